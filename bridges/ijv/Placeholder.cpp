@@ -1,0 +1,2 @@
+// The export layer of this bridge is built here.
+namespace qz::bridges {}

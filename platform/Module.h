@@ -1,0 +1,59 @@
+#pragma once
+// Loading of sibling modules by name, in place of LoadLibrary/GetProcAddress/FreeLibrary.
+//
+// A Windows module name maps to a file of this system: lower case, ".dll" becomes
+// ".so" and "lib" goes in front ("QZ240LE.DLL" -> "libqz240le.so"). A module asked
+// for by bare name is looked for, in this order, in the directory of the module that
+// loads it, in the directory given by the module-directory setting, and then through
+// the dynamic linker's default search; never in the current directory. A name that
+// holds a path separator is loaded from that path as given.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qz::platform {
+
+using ModuleHandle = void*;
+
+// Win32 error numbers reported by LastModuleError().
+inline constexpr uint32_t kErrorModNotFound = 126;
+inline constexpr uint32_t kErrorProcNotFound = 127;
+
+// "QZ240LE.DLL" -> "libqz240le.so"; a name without ".dll" gets ".so" appended;
+// a name that already has the "lib" prefix or ends in ".so" keeps it.
+std::string MapModuleName(std::string_view windowsName);
+
+// The directory setting searched after the loading module's own directory. Its
+// default is the environment variable QZ_MODULE_DIR (empty when unset).
+void SetModuleDirectory(std::string directory);
+std::string GetModuleDirectory();
+
+// Directory (without trailing slash) of the module that holds the given address;
+// empty when it cannot be told.
+std::string ModuleDirectoryOf(const void* addressInModule);
+
+// Loads a module. `loaderAddress` is any address inside the module that asks (its
+// directory is searched first); null means the module that holds this platform
+// layer's copy, which is the asking module itself since the layer is linked into each.
+ModuleHandle LoadModule(std::string_view name, const void* loaderAddress = nullptr);
+ModuleHandle LoadModuleW(const char16_t* name, const void* loaderAddress = nullptr);
+
+// The address of an exported name, or null (LastModuleError() then gives 127).
+void* GetModuleSymbol(ModuleHandle module, const char* name);
+
+// Unloads a module loaded by LoadModule. A null handle is ignored.
+void FreeModule(ModuleHandle module);
+
+// The path of the file a loaded module came from; empty for a null handle.
+std::string ModulePath(ModuleHandle module);
+
+// 0 after a success, else kErrorModNotFound or kErrorProcNotFound (per thread).
+uint32_t LastModuleError();
+
+// Typed lookup: GetModuleFunction<int(*)(int)>(module, "Name").
+template <typename Fn>
+Fn GetModuleFunction(ModuleHandle module, const char* name) {
+  return reinterpret_cast<Fn>(GetModuleSymbol(module, name));
+}
+
+}  // namespace qz::platform

@@ -1,0 +1,95 @@
+#pragma once
+// Threads and synchronisation in place of the Win32 kernel objects the modules use:
+// critical sections (recursive, like Win32's), events (manual or auto reset),
+// semaphores, interlocked operations on plain 32-bit words that live in shared
+// records, the tick count and the message box.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string_view>
+
+namespace qz::platform {
+
+inline constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+inline constexpr uint32_t kWaitObject0 = 0;
+inline constexpr uint32_t kWaitTimeout = 258;
+
+class CriticalSection {
+ public:
+  void Enter() { m_lock.lock(); }
+  bool TryEnter() { return m_lock.try_lock(); }
+  void Leave() { m_lock.unlock(); }
+
+ private:
+  std::recursive_mutex m_lock;
+};
+
+class CriticalSectionLock {
+ public:
+  explicit CriticalSectionLock(CriticalSection& section) : m_section(section) { m_section.Enter(); }
+  ~CriticalSectionLock() { m_section.Leave(); }
+  CriticalSectionLock(const CriticalSectionLock&) = delete;
+  CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
+
+ private:
+  CriticalSection& m_section;
+};
+
+// A Win32-style event. An auto-reset event releases one waiter per Set and
+// resets itself when that waiter wakes.
+class Event {
+ public:
+  Event(bool manualReset, bool initialState) : m_manualReset(manualReset), m_signalled(initialState) {}
+  void Set();
+  void Reset();
+  // kWaitObject0 when signalled, kWaitTimeout when the time ran out.
+  uint32_t Wait(uint32_t timeoutMs = kInfinite);
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  const bool m_manualReset;
+  bool m_signalled;
+};
+
+class Semaphore {
+ public:
+  Semaphore(int32_t initialCount, int32_t maximumCount) : m_count(initialCount), m_maximum(maximumCount) {}
+  // False (and nothing released) when the count would pass the maximum.
+  bool Release(int32_t count = 1, int32_t* previous = nullptr);
+  uint32_t Wait(uint32_t timeoutMs = kInfinite);
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  int32_t m_count;
+  const int32_t m_maximum;
+};
+
+// Interlocked operations on 32-bit words inside shared records (string headers,
+// reference counts). They answer what the Win32 functions answer.
+inline int32_t InterlockedIncrement(int32_t* word) { return std::atomic_ref<int32_t>(*word).fetch_add(1) + 1; }
+inline int32_t InterlockedDecrement(int32_t* word) { return std::atomic_ref<int32_t>(*word).fetch_sub(1) - 1; }
+inline int32_t InterlockedExchangeAdd(int32_t* word, int32_t value) {
+  return std::atomic_ref<int32_t>(*word).fetch_add(value);
+}
+inline int32_t InterlockedExchange(int32_t* word, int32_t value) {
+  return std::atomic_ref<int32_t>(*word).exchange(value);
+}
+inline int32_t InterlockedCompareExchange(int32_t* word, int32_t exchange, int32_t comparand) {
+  std::atomic_ref<int32_t>(*word).compare_exchange_strong(comparand, exchange);
+  return comparand;
+}
+
+// Milliseconds since an arbitrary start, wrapping at 2^32 like GetTickCount.
+// Tests may replace the source; a null source restores the monotonic clock.
+uint32_t GetTickCount();
+void SetTickCountSource(std::function<uint32_t()> source);
+
+// A message box has no screen here: it becomes one line on standard error,
+// "[caption] text". Answers 1 (the OK button).
+int ShowMessageBox(std::string_view caption, std::string_view text);
+
+}  // namespace qz::platform

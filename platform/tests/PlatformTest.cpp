@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/Module.h"
+#include "platform/Sync.h"
+
+namespace qz::platform {
+namespace {
+
+TEST(ModuleNames, MapWindowsNamesToSharedObjects) {
+  struct Case {
+    const char* windows;
+    const char* file;
+  } cases[] = {
+      {"QZ240LE.DLL", "libqz240le.so"},
+      {"qz240vm.dll", "libqz240vm.so"},
+      {"QZDE", "libqzde.so"},
+      {"libqz240page.so", "libqz240page.so"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MapModuleName(c.windows), c.file) << c.windows;
+}
+
+TEST(ModuleLoading, MissingModuleAndSymbolReportWin32Errors) {
+  EXPECT_EQ(LoadModule("NOSUCHMODULE.DLL"), nullptr);
+  EXPECT_EQ(LastModuleError(), kErrorModNotFound);
+  EXPECT_EQ(LoadModule(""), nullptr);
+  EXPECT_EQ(GetModuleSymbol(nullptr, "Execution"), nullptr);
+  EXPECT_EQ(LastModuleError(), kErrorProcNotFound);
+}
+
+TEST(ModuleLoading, FindsModuleInTheConfiguredDirectory) {
+  SetModuleDirectory(QZ_LIB_DIR);
+  ModuleHandle module = LoadModule("QZ240PAGE.DLL");
+  ASSERT_NE(module, nullptr);
+  EXPECT_NE(GetModuleSymbol(module, "Execution"), nullptr);
+  EXPECT_EQ(GetModuleSymbol(module, "NoSuchExport"), nullptr);
+  EXPECT_EQ(LastModuleError(), kErrorProcNotFound);
+  EXPECT_NE(ModulePath(module).find("libqz240page.so"), std::string::npos);
+  FreeModule(module);
+  SetModuleDirectory("");
+}
+
+TEST(Sync, AutoResetEventReleasesOneWaitThenResets) {
+  Event event(false, false);
+  EXPECT_EQ(event.Wait(0), kWaitTimeout);
+  event.Set();
+  EXPECT_EQ(event.Wait(0), kWaitObject0);
+  EXPECT_EQ(event.Wait(0), kWaitTimeout);
+  Event manual(true, true);
+  EXPECT_EQ(manual.Wait(0), kWaitObject0);
+  EXPECT_EQ(manual.Wait(0), kWaitObject0);
+  std::thread setter([&] { event.Set(); });
+  EXPECT_EQ(event.Wait(), kWaitObject0);
+  setter.join();
+}
+
+TEST(Sync, SemaphoreHonoursItsMaximum) {
+  Semaphore semaphore(0, 2);
+  int32_t previous = -1;
+  EXPECT_TRUE(semaphore.Release(2, &previous));
+  EXPECT_EQ(previous, 0);
+  EXPECT_FALSE(semaphore.Release(1));
+  EXPECT_EQ(semaphore.Wait(0), kWaitObject0);
+  EXPECT_EQ(semaphore.Wait(0), kWaitObject0);
+  EXPECT_EQ(semaphore.Wait(0), kWaitTimeout);
+}
+
+TEST(Sync, InterlockedOperationsAnswerLikeWin32) {
+  int32_t word = 5;
+  EXPECT_EQ(InterlockedIncrement(&word), 6);
+  EXPECT_EQ(InterlockedDecrement(&word), 5);
+  EXPECT_EQ(InterlockedExchangeAdd(&word, 0), 5);
+  EXPECT_EQ(InterlockedCompareExchange(&word, 9, 4), 5);
+  EXPECT_EQ(InterlockedCompareExchange(&word, 9, 5), 5);
+  EXPECT_EQ(word, 9);
+}
+
+TEST(Sync, TickCountSourceIsInjectable) {
+  SetTickCountSource([] { return 0xFFFFFFF0u; });
+  EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
+  SetTickCountSource(nullptr);
+}
+
+}  // namespace
+}  // namespace qz::platform
