@@ -39,13 +39,17 @@ QZ_EXPORT void* pQueryProxy(int id) {
 
 // The module declares no proxies.
 QZ_EXPORT void DeclareProxy(void** proxy1, uint16_t* word1, void** proxy2, uint16_t* word2) {
-  if (proxy1) *proxy1 = nullptr;
-  if (word1) *word1 = 0;
-  if (proxy2) *proxy2 = nullptr;
-  if (word2) *word2 = 0;
+  qz::GuardedEntry([&] {
+    if (proxy1) *proxy1 = nullptr;
+    if (word1) *word1 = 0;
+    if (proxy2) *proxy2 = nullptr;
+    if (word2) *word2 = 0;
+  });
 }
 
-QZ_EXPORT int CheckVersion() { return kModuleVersion; }
+QZ_EXPORT int CheckVersion() {
+  return qz::GuardedEntry(kModuleVersion, [] { return kModuleVersion; });
+}
 
 QZ_EXPORT int bExternalInitLibrary(void* module) {
   return qz::GuardedEntry(1, [&] { return qz::InitLibrary(module); });
