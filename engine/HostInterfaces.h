@@ -1,0 +1,101 @@
+#pragma once
+// The host language runtime's objects, as the module sees them. The first attach
+// binds them (sub-codes of the host's Execution 3053) and the module borrows them
+// for its whole life: it never releases them. Each interface lists its operations in
+// slot order; slots the module never calls are declared as reserved so that the
+// order stays visible. Later code adds the operations it needs in their slots.
+#include <cstdint>
+
+namespace qz {
+
+class CXError;         // the module's error object
+class CElementFacade;  // property facade of an element
+
+// Sub-code 9.
+class IHostRuntime {
+ public:
+  virtual int32_t GetLevel() = 0;  // slot 0: 2 or more means runtime types must be resolved
+  virtual void Reserved1() = 0;    // slot 1
+  virtual void Reserved2() = 0;    // slot 2
+  virtual void Reserved3() = 0;    // slot 3
+  // Slot 4: the handle of a runtime type named by its descriptor text (UTF-8, such as
+  // "+:010:13:COM:g\xC3\xA9oPosition"), resolved with the host block of the request;
+  // null when the type is unknown.
+  virtual void* ResolveType(const char* typeText, void* hostBlock) = 0;
+
+ protected:
+  ~IHostRuntime() = default;
+};
+
+// Sub-code 12, replaced by Execution 4878: case mapping and locale comparisons. Its
+// operations are declared by the text helpers that call them.
+class IHostStringService {
+ protected:
+  ~IHostStringService() = default;
+};
+
+// Sub-code 15: the name texts of descriptor entries. Position 1 names a function,
+// position 2 a constant, position 4 a property; their callers (function, constant and
+// property naming) declare them with their arguments.
+class IHostDescriptorNames {
+ protected:
+  ~IHostDescriptorNames() = default;
+};
+
+// Sub-code 7 or word 4 of the attach block: the factory of named host services.
+class IHostMainObject {
+ public:
+  virtual void Reserved0() = 0;  // slot 0
+  virtual void Reserved1() = 0;  // slot 1
+  virtual void Reserved2() = 0;  // slot 2
+  virtual void Reserved3() = 0;  // slot 3
+  virtual void Reserved4() = 0;  // slot 4
+  virtual void Reserved5() = 0;  // slot 5
+  // Slot 6: a new service object of that name, or null (the error object says why).
+  virtual void* GetService(int32_t kind, int32_t id, const char16_t* name, CXError* error) = 0;
+  virtual void Reserved7() = 0;  // slot 7
+  virtual void Reserved8() = 0;  // slot 8
+  // Slot 9: a new object of that name, or null.
+  virtual void* GetNamedObject(int32_t kind, int32_t zero, int32_t fifteen, int32_t one, const char16_t* name,
+                               int32_t moduleNumber, CXError* error) = 0;
+  // Slot 10: the module handle of the host module that serves a service id.
+  virtual void* GetServiceModule(int32_t serviceId, CXError* error) = 0;
+
+ protected:
+  ~IHostMainObject() = default;
+};
+
+// The host's visitor of Execution 5238: the module reports its pages and controls.
+class IHostMemoryReport {
+ public:
+  // Slot 0: `child` hangs below `parent`; the third argument is 0.
+  virtual void LinkChild(CElementFacade* parent, CElementFacade* child, int32_t zero) = 0;
+  // Slot 1: a page, with the kind 23, its footprint in bytes and its name.
+  virtual void ReportPage(CElementFacade* page, int32_t kind, uint32_t footprint, const char16_t* name) = 0;
+  // Slot 2: a control, with the kind 24, its footprint, name and control type code.
+  virtual void ReportControl(CElementFacade* control, int32_t kind, uint32_t footprint, const char16_t* name,
+                             int32_t typeCode) = 0;
+
+ protected:
+  ~IHostMemoryReport() = default;
+};
+
+// Command and sub-codes of the host's own Execution export.
+inline constexpr unsigned int kHostCommandService = 3053;
+enum HostSubCode : intptr_t {
+  kHostVersion8 = 8,
+  kHostFlags = 4,
+  kHostMainObject = 7,
+  kHostRuntime = 9,
+  kHostStringService = 12,
+  kHostAllocator = 13,
+  kHostDescriptorNames = 15,
+};
+
+// The host's Execution export: command 3053 with a sub-code answers a host object or value.
+using HostExecutionFn = intptr_t (*)(unsigned int command, intptr_t subcode);
+
+// The host flag the module tests (the bit of value 4 of the host flags word).
+inline constexpr uint32_t kHostFlag4 = 4;
+
+}  // namespace qz

@@ -1,0 +1,240 @@
+#include "engine/ModuleFrame.h"
+
+#include <array>
+#include <new>
+
+#include "engine/PageEngine.h"
+#include "foundation/HostAllocator.h"
+
+namespace qz {
+namespace {
+
+ModuleState g_module;
+
+// ---- binding the host at the first attach -------------------------------------------
+
+// What the module keeps of a sub-code's answer.
+enum class Keep { Nothing, Runtime, StringService, Allocator, DescriptorNames, MainObjectIfMissing, Flags };
+
+struct HostBindingStep {
+  intptr_t nSubCode;
+  Keep eKeep;
+};
+
+// The host's Execution 3053 calls of the first attach, in their order. Sub-code 7 is
+// asked only when the attach block brought no main object.
+constexpr HostBindingStep kHostBindingSteps[] = {
+    {kHostRuntime, Keep::Runtime},
+    {10, Keep::Nothing},
+    {kHostStringService, Keep::StringService},
+    {kHostAllocator, Keep::Allocator},
+    {kHostDescriptorNames, Keep::DescriptorNames},
+    {14, Keep::Nothing},
+    {17, Keep::Nothing},
+    {kHostMainObject, Keep::MainObjectIfMissing},
+    {1, Keep::Nothing},
+    {5, Keep::Nothing},
+    {2, Keep::Nothing},
+    {3, Keep::Nothing},
+    {kHostFlags, Keep::Flags},
+    {kHostVersion8, Keep::Nothing},
+};
+
+template <typename T>
+T* AsObject(intptr_t answer) {
+  return reinterpret_cast<T*>(answer);
+}
+
+void BindHost(HostExecutionFn hostExecution) {
+  ModuleState& m = g_module;
+  for (const HostBindingStep& step : kHostBindingSteps) {
+    if (step.eKeep == Keep::MainObjectIfMissing && m.pHostMainObject) continue;
+    const intptr_t answer = hostExecution(kHostCommandService, step.nSubCode);
+    switch (step.eKeep) {
+      case Keep::Nothing: break;
+      case Keep::Runtime: m.pHostRuntime = AsObject<IHostRuntime>(answer); break;
+      case Keep::StringService: m.pHostStringService = AsObject<IHostStringService>(answer); break;
+      case Keep::Allocator:
+        // The string layer keeps it for the module's life; without an answer the
+        // module goes on with its own heap allocator.
+        if (answer) SetHostAllocator(AsObject<IHostAllocator>(answer));
+        break;
+      case Keep::DescriptorNames: m.pHostDescriptorNames = AsObject<IHostDescriptorNames>(answer); break;
+      case Keep::MainObjectIfMissing: m.pHostMainObject = AsObject<IHostMainObject>(answer); break;
+      case Keep::Flags: m.nHostFlags = static_cast<uint32_t>(answer); break;
+    }
+  }
+}
+
+// The first attach: binds the host and makes the manager. False when it fails; the
+// frame then stays, with the host services bound so far.
+bool RunFirstAttach(CPageExecutionDLL& frame, const CAttachBlock& block) {
+  ModuleState& m = g_module;
+  m.pHostMainObject = block.nLevel >= kAttachLevelWithMainObject
+                          ? static_cast<IHostMainObject*>(block.pHostMainObject)
+                          : nullptr;
+  if (block.hHostModule) {
+    frame.m_hHostModule = block.hHostModule;
+    frame.m_pfnHostExecution = platform::GetModuleFunction<HostExecutionFn>(block.hHostModule, "Execution");
+    if (!frame.m_pfnHostExecution) return false;
+    BindHost(frame.m_pfnHostExecution);
+  }
+  return frame.CreateManager() != 0;
+}
+
+void DestroyFrame() {
+  ModuleState& m = g_module;
+  CPageExecutionDLL* frame = m.pFrame;
+  m.pFrame = nullptr;
+  if (!frame) return;
+  frame->ReleaseManager();
+  delete frame;
+}
+
+// ---- module protocol ------------------------------------------------------------------
+
+int Attach(void* block) {
+  ModuleState& m = g_module;
+  if (!block) return 0;
+  const CAttachBlock& attach = *static_cast<const CAttachBlock*>(block);
+  // A frame without any attach counted is what a failed first attach left behind: it
+  // has no manager (and maybe no host services), so the first attach runs again.
+  if (m.pFrame && m.nAttachCount == 0) DestroyFrame();
+  if (!m.pFrame) {
+    m.pFrame = new CPageExecutionDLL();
+    if (!RunFirstAttach(*m.pFrame, attach)) return 0;
+  }
+  m.pFrame->SetAttachValues(attach.nValue2, attach.nValue3);
+  ++m.nAttachCount;
+  return 1;
+}
+
+int Detach(void*) {
+  ModuleState& m = g_module;
+  if (m.nAttachCount > 0 && --m.nAttachCount > 0) return 1;
+  DestroyFrame();
+  return 1;
+}
+
+int ReplaceStringService(void* block) {
+  g_module.pHostStringService = static_cast<IHostStringService*>(block);
+  return 1;
+}
+
+template <void (CBaseExecutionDLL::*Hook)()>
+int ForwardToFrame(void*) {
+  if (g_module.pFrame) (g_module.pFrame->*Hook)();
+  return 1;
+}
+
+int ResolveRuntimeTypes(void* hostBlock) {
+  ModuleState& m = g_module;
+  if (!m.pHostRuntime || m.pHostRuntime->GetLevel() < 2) return 1;
+  if (!m.pFrame) return 2;
+  return m.pFrame->DeclareRuntimeTypes(hostBlock) ? 1 : 2;
+}
+
+int ReportMemory(void* visitor) {
+  CPageExecutionDLL* frame = g_module.pFrame;
+  if (!frame) return 0;
+  return frame->ReportMemory(static_cast<IHostMemoryReport*>(visitor)) ? 1 : 0;
+}
+
+struct ModuleCommandEntry {
+  unsigned int nCommand;
+  int (*pfnHandler)(void* block);
+};
+
+constexpr ModuleCommandEntry kModuleCommands[] = {
+    {kCommandAttach, &Attach},
+    {kCommandDetach, &Detach},
+    {kCommandStringService, &ReplaceStringService},
+    {kCommand4879, &ForwardToFrame<&CBaseExecutionDLL::OnCommand4879>},
+    {kCommandRuntimeTypes, &ResolveRuntimeTypes},
+    {kCommandMemoryReport, &ReportMemory},
+    {kCommand5684, &ForwardToFrame<&CBaseExecutionDLL::OnCommand5684>},
+    {kCommand5864, &ForwardToFrame<&CBaseExecutionDLL::OnCommand5864>},
+};
+
+// The runtime types the module uses, in the order they are resolved.
+constexpr const char* kRuntimeTypeTexts[] = {
+    "+:010:13:COM:géoPosition",
+    "+:010:19:COM:Adresse",
+    "+:070:11:MODEL:Marqueur",
+};
+
+}  // namespace
+
+ModuleState& Module() { return g_module; }
+
+// ---- the frame --------------------------------------------------------------------------
+
+int CPageExecutionDLL::CreateManager() {
+  if (!m_bHoldsManager) {
+    try {
+      new CPageEngine();
+    } catch (...) {
+      return 0;
+    }
+    m_bHoldsManager = GetPageEngine() != nullptr;
+  }
+  return m_bHoldsManager ? 1 : 0;
+}
+
+void CPageExecutionDLL::ReleaseManager() {
+  if (!m_bHoldsManager) return;
+  m_bHoldsManager = false;
+  if (CPageEngine* manager = GetPageEngine()) manager->Release();
+}
+
+int CPageExecutionDLL::DeclareRuntimeTypes(void* hostBlock) {
+  ModuleState& m = g_module;
+  if (!m.pHostRuntime) return 0;
+  void** handles[] = {&m.hTypeGeoPosition, &m.hTypeAddress, &m.hTypeMapMarker};
+  static_assert(std::size(handles) == std::size(kRuntimeTypeTexts));
+  for (std::size_t i = 0; i < std::size(handles); ++i) {
+    void* handle = m.pHostRuntime->ResolveType(kRuntimeTypeTexts[i], hostBlock);
+    if (!handle) return 0;
+    *handles[i] = handle;
+  }
+  return 1;
+}
+
+int CPageExecutionDLL::ReportMemory(IHostMemoryReport* visitor) {
+  CPageEngine* manager = GetPageEngine();
+  if (!visitor || !manager) return 0;
+  // Each open page of the manager is reported with its controls, in list order. The
+  // manager holds no pages until pages can be opened, so the report is empty.
+  return 1;
+}
+
+// ---- entry points -----------------------------------------------------------------------
+
+int RunModuleCommand(unsigned int command, void* block) {
+  for (const ModuleCommandEntry& entry : kModuleCommands) {
+    if (entry.nCommand == command) return entry.pfnHandler(block);
+  }
+  return 0;
+}
+
+int InitLibrary(platform::ModuleHandle module) {
+  ModuleState& m = g_module;
+  if (m.nLibraryInitCount <= 0) {
+    m.hModule = module;
+    m.nElementIdentifierBase = kElementIdentifierBase;
+  }
+  ++m.nLibraryInitCount;
+  return 1;
+}
+
+void TermLibrary() {
+  ModuleState& m = g_module;
+  if (--m.nLibraryInitCount != 0 || !m.pFrame) return;
+  // A frame still present at the last termination belongs to a failed first attach or
+  // to a host that never detached: its manager reference is dropped with it (never
+  // leaked), and no attach is counted any more.
+  DestroyFrame();
+  m.nAttachCount = 0;
+}
+
+}  // namespace qz

@@ -1,0 +1,130 @@
+// The module frame's state behind the exports, in the statically linked module: what
+// the host cannot see from outside (kept handles, host objects, the manager itself).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/ComponentDescriptor.h"
+#include "engine/ModuleFrame.h"
+#include "engine/PageEngine.h"
+#include "engine/tests/HostFixture.h"
+#include "foundation/HostAllocator.h"
+
+extern "C" int Execution(unsigned int command, void* block);
+extern "C" int bExternalInitLibrary(void* module);
+extern "C" void ExternalTermLibrary();
+
+namespace qz {
+namespace {
+
+// Installs a detached, uninitialised module frame and restores it afterwards.
+class ModuleFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Host().IsLoaded());
+    Reset();
+  }
+  void TearDown() override { Reset(); }
+
+  static void Reset() {
+    for (int i = 0; i < 8; ++i) Execution(kCommandDetach, nullptr);
+    Module() = ModuleState{};
+    Host().Reset();
+  }
+  static standin::HostStubClient& Host() { return testing::StandInHost(); }
+  static int Attach(uint32_t level, void* hostModule = Host().Handle()) {
+    CAttachBlock block{level, hostModule, 0, 0, nullptr};
+    return Execution(kCommandAttach, &block);
+  }
+};
+
+TEST_F(ModuleFrame, FirstAttachKeepsTheHostObjects) {
+  Host().SetFlags(kHostFlag4 | 1);
+  ASSERT_EQ(Attach(8), 1);
+  const ModuleState& m = Module();
+  EXPECT_EQ(reinterpret_cast<intptr_t>(m.pHostRuntime), Host().GetObject(kHostRuntime));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(m.pHostStringService), Host().GetObject(kHostStringService));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(m.pHostDescriptorNames), Host().GetObject(kHostDescriptorNames));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(m.pHostMainObject), Host().GetObject(kHostMainObject));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(GetHostAllocator()), Host().GetObject(kHostAllocator));
+  EXPECT_EQ(m.nHostFlags, kHostFlag4 | 1);
+  EXPECT_EQ(m.nAttachCount, 1u);
+  ASSERT_NE(m.pFrame, nullptr);
+  EXPECT_EQ(m.pFrame->m_hHostModule, Host().Handle());
+  EXPECT_NE(GetPageEngine(), nullptr);
+
+  int replacement = 0;
+  EXPECT_EQ(Execution(kCommandStringService, &replacement), 1);
+  EXPECT_EQ(static_cast<void*>(m.pHostStringService), &replacement);
+}
+
+TEST_F(ModuleFrame, RuntimeTypeHandlesStayNullBelowLevel2AndStopAtTheFirstFailure) {
+  ASSERT_EQ(Attach(8), 1);
+  const ModuleState& m = Module();
+  Host().SetLevel(1);
+  EXPECT_EQ(Execution(kCommandRuntimeTypes, nullptr), 1);
+  EXPECT_EQ(m.hTypeGeoPosition, nullptr);
+  EXPECT_EQ(m.hTypeAddress, nullptr);
+  EXPECT_EQ(m.hTypeMapMarker, nullptr);
+
+  Host().SetLevel(2);
+  Host().FailType("+:070:11:MODEL:Marqueur");
+  EXPECT_EQ(Execution(kCommandRuntimeTypes, nullptr), 2);
+  EXPECT_NE(m.hTypeGeoPosition, nullptr);  // resolved so far: kept
+  EXPECT_NE(m.hTypeAddress, nullptr);
+  EXPECT_EQ(m.hTypeMapMarker, nullptr);
+
+  Host().FailType(nullptr);
+  EXPECT_EQ(Execution(kCommandRuntimeTypes, nullptr), 1);
+  EXPECT_NE(m.hTypeMapMarker, nullptr);
+}
+
+TEST_F(ModuleFrame, LibraryInitKeepsTheFirstHandleAndTheLastTermDropsTheManager) {
+  int first = 0;
+  int second = 0;
+  EXPECT_EQ(bExternalInitLibrary(&first), 1);
+  EXPECT_EQ(bExternalInitLibrary(&second), 1);
+  EXPECT_EQ(Module().hModule, &first);
+  EXPECT_EQ(Module().nElementIdentifierBase, 0x20000000u);
+  ASSERT_EQ(Attach(8), 1);
+  CPageEngine* manager = GetPageEngine();
+  ASSERT_NE(manager, nullptr);
+  manager->AddRef();  // someone else holds the manager too
+
+  ExternalTermLibrary();
+  EXPECT_NE(Module().pFrame, nullptr);
+  ExternalTermLibrary();
+  EXPECT_EQ(Module().pFrame, nullptr);
+  EXPECT_EQ(Module().nAttachCount, 0u);
+  // The frame's reference went with the frame; the other one remains.
+  EXPECT_EQ(GetPageEngine(), manager);
+  EXPECT_EQ(manager->Release(), 0);
+  EXPECT_EQ(GetPageEngine(), nullptr);
+
+  // Terminating again below zero and initialising again: the handle is taken anew.
+  ExternalTermLibrary();
+  EXPECT_EQ(Module().nLibraryInitCount, -1);
+  EXPECT_EQ(bExternalInitLibrary(&second), 1);
+  EXPECT_EQ(Module().hModule, &second);
+}
+
+TEST_F(ModuleFrame, FailedFirstAttachLeavesTheFrameUntilTermination) {
+  platform::ModuleHandle bare = platform::LoadModule(std::string(QZ_LIB_DIR) + "/libqzhostbare.so");
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bExternalInitLibrary(nullptr), 1);
+  EXPECT_EQ(Attach(8, bare), 0);
+  EXPECT_NE(Module().pFrame, nullptr);
+  EXPECT_EQ(Module().nAttachCount, 0u);
+  EXPECT_EQ(GetPageEngine(), nullptr);
+  ExternalTermLibrary();
+  EXPECT_EQ(Module().pFrame, nullptr);
+  platform::FreeModule(bare);
+}
+
+TEST(ComponentDescriptorChain, TheModuleDescriptorIsTheHead) {
+  EXPECT_EQ(GetDescriptorChainHead(), &gstComponentDescriptor);
+  EXPECT_EQ(gstComponentDescriptor.nSize, sizeof(CComponentDescriptor));
+}
+
+}  // namespace
+}  // namespace qz

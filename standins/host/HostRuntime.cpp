@@ -1,0 +1,311 @@
+// Stand-in of the host language runtime. Its Execution export answers the service
+// sub-codes of command 3053 with host objects (runtime, string service, allocator,
+// descriptor names, main object) and every call any of them receives is recorded, in
+// order, for the tests to read through the HostStub_ functions.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/HostInterfaces.h"
+#include "foundation/HostAllocator.h"
+#include "platform/Export.h"
+#include "standins/host/HostStub.h"
+
+namespace qz::standin {
+namespace {
+
+// Settings and record; one lock guards both.
+struct HostState {
+  std::mutex lock;
+  std::vector<HostStubCall> calls;
+  int32_t level = 2;
+  uint32_t flags = 0;
+  std::string failingType;
+  int32_t allocationFailure = 0;
+  std::map<intptr_t, intptr_t> overrides;
+  std::map<std::string, std::unique_ptr<int>> typeHandles;
+  size_t liveBlocks = 0;
+};
+
+HostState& State() {
+  static HostState* state = new HostState();  // outlives every module that calls in
+  return *state;
+}
+
+void Record(const char* name, std::initializer_list<intptr_t> args, const char* text = nullptr) {
+  HostStubCall call{};
+  std::snprintf(call.szName, sizeof call.szName, "%s", name);
+  size_t i = 0;
+  for (intptr_t arg : args) {
+    if (i < 4) call.anArgs[i++] = arg;
+  }
+  if (text) std::snprintf(call.szText, sizeof call.szText, "%s", text);
+  HostState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.calls.push_back(call);
+}
+
+std::string Narrow(const char16_t* text) {
+  std::string out;
+  for (; text && *text; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
+  return out;
+}
+
+intptr_t AsInt(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+
+class StubRuntime final : public IHostRuntime {
+ public:
+  int32_t GetLevel() override {
+    Record("GetLevel", {});
+    HostState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.level;
+  }
+  void Reserved1() override { Record("Runtime1", {}); }
+  void Reserved2() override { Record("Runtime2", {}); }
+  void Reserved3() override { Record("Runtime3", {}); }
+  // Any type text resolves to a handle of its own, except the one set to fail.
+  void* ResolveType(const char* typeText, void* hostBlock) override {
+    Record("ResolveType", {AsInt(hostBlock)}, typeText);
+    if (!typeText || !*typeText) return nullptr;
+    HostState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.failingType == typeText) return nullptr;
+    std::unique_ptr<int>& handle = s.typeHandles[typeText];
+    if (!handle) handle = std::make_unique<int>(static_cast<int>(s.typeHandles.size()));
+    return handle.get();
+  }
+};
+
+class StubStringService final : public IHostStringService {};
+
+class StubDescriptorNames final : public IHostDescriptorNames {};
+
+// Blocks from the process heap with the shared 16-byte header in front of the data and
+// two zero bytes after it.
+class StubAllocator final : public IHostAllocator {
+ public:
+  struct Header {
+    uint32_t nFlags;
+    int32_t nCount;
+    uint32_t nCapacity;
+    uint32_t nLength;
+  };
+  static_assert(sizeof(Header) == 16);
+  static constexpr int32_t kBadHolder = 87;
+
+  void Reserved0() override { Record("Allocator0", {}); }
+  void Reserved1() override { Record("Allocator1", {}); }
+  void Reserved2() override { Record("Allocator2", {}); }
+
+  void Free(void* data) override {
+    Record("Free", {AsInt(data)});
+    if (!data) return;
+    std::free(HeaderOf(data));
+    HostState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    --s.liveBlocks;
+  }
+
+  int32_t Allocate(void** holder, uint32_t bytes, int32_t hint) override {
+    Record("Allocate", {static_cast<intptr_t>(bytes), hint});
+    if (int32_t failure = Failure()) return failure;
+    if (!holder) return kBadHolder;
+    auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size_t{bytes} + 2));
+    if (!header) return kAllocOutOfMemory;
+    *header = Header{0, 1, bytes, 0};
+    auto* data = reinterpret_cast<uint8_t*>(header + 1);
+    data[0] = data[1] = 0;
+    *holder = data;
+    HostState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    ++s.liveBlocks;
+    return 0;
+  }
+
+  int32_t Reallocate(void** holder, uint32_t bytes, int32_t hint) override {
+    Record("Reallocate", {static_cast<intptr_t>(bytes), hint});
+    if (int32_t failure = Failure()) return failure;
+    if (!holder || !*holder) return kBadHolder;
+    Header* header = HeaderOf(*holder);
+    if (header->nCapacity >= bytes) return 0;
+    auto* grown = static_cast<Header*>(std::realloc(header, sizeof(Header) + size_t{bytes} + 2));
+    if (!grown) return kAllocOutOfMemory;
+    grown->nCapacity = bytes;
+    *holder = grown + 1;
+    return 0;
+  }
+
+ private:
+  static Header* HeaderOf(void* data) { return static_cast<Header*>(data) - 1; }
+  static int32_t Failure() {
+    HostState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.allocationFailure;
+  }
+};
+
+class StubMainObject final : public IHostMainObject {
+ public:
+  void Reserved0() override { Record("MainObject0", {}); }
+  void Reserved1() override { Record("MainObject1", {}); }
+  void Reserved2() override { Record("MainObject2", {}); }
+  void Reserved3() override { Record("MainObject3", {}); }
+  void Reserved4() override { Record("MainObject4", {}); }
+  void Reserved5() override { Record("MainObject5", {}); }
+  // No named services yet: every request answers null.
+  void* GetService(int32_t kind, int32_t id, const char16_t* name, CXError* error) override {
+    Record("GetService", {kind, id, AsInt(error)}, Narrow(name).c_str());
+    return nullptr;
+  }
+  void Reserved7() override { Record("MainObject7", {}); }
+  void Reserved8() override { Record("MainObject8", {}); }
+  void* GetNamedObject(int32_t kind, int32_t zero, int32_t fifteen, int32_t one, const char16_t* name,
+                       int32_t moduleNumber, CXError* /*error*/) override {
+    Record("GetNamedObject", {kind, zero, fifteen, one + (intptr_t{moduleNumber} << 16)}, Narrow(name).c_str());
+    return nullptr;
+  }
+  void* GetServiceModule(int32_t serviceId, CXError* error) override {
+    Record("GetServiceModule", {serviceId, AsInt(error)});
+    return nullptr;
+  }
+};
+
+class StubMemoryVisitor final : public IHostMemoryReport {
+ public:
+  void LinkChild(CElementFacade* parent, CElementFacade* child, int32_t zero) override {
+    Record("LinkChild", {AsInt(parent), AsInt(child), zero});
+  }
+  void ReportPage(CElementFacade* page, int32_t kind, uint32_t footprint, const char16_t* name) override {
+    Record("ReportPage", {AsInt(page), kind, static_cast<intptr_t>(footprint)}, Narrow(name).c_str());
+  }
+  void ReportControl(CElementFacade* control, int32_t kind, uint32_t footprint, const char16_t* name,
+                     int32_t typeCode) override {
+    Record("ReportControl", {AsInt(control), kind, static_cast<intptr_t>(footprint), typeCode},
+           Narrow(name).c_str());
+  }
+};
+
+// The host objects live as long as the process.
+struct HostObjects {
+  StubRuntime runtime;
+  StubStringService strings;
+  StubAllocator allocator;
+  StubDescriptorNames names;
+  StubMainObject mainObject;
+  StubMemoryVisitor memoryVisitor;
+};
+
+HostObjects& Objects() {
+  static HostObjects* objects = new HostObjects();
+  return *objects;
+}
+
+constexpr intptr_t kHostVersion = 24;
+
+// What a service sub-code answers (overrides first).
+intptr_t ServiceAnswer(intptr_t subCode) {
+  HostState& s = State();
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto found = s.overrides.find(subCode);
+    if (found != s.overrides.end()) return found->second;
+  }
+  HostObjects& o = Objects();
+  switch (subCode) {
+    case kHostRuntime: return AsInt(static_cast<IHostRuntime*>(&o.runtime));
+    case kHostStringService: return AsInt(static_cast<IHostStringService*>(&o.strings));
+    case kHostAllocator: return AsInt(static_cast<IHostAllocator*>(&o.allocator));
+    case kHostDescriptorNames: return AsInt(static_cast<IHostDescriptorNames*>(&o.names));
+    case kHostMainObject: return AsInt(static_cast<IHostMainObject*>(&o.mainObject));
+    case kHostFlags: {
+      std::lock_guard<std::mutex> guard(s.lock);
+      return static_cast<intptr_t>(s.flags);
+    }
+    case kHostVersion8: return kHostVersion;
+    default: return 0;  // sub-codes served for their effect only
+  }
+}
+
+}  // namespace
+}  // namespace qz::standin
+
+using namespace qz::standin;
+
+QZ_EXPORT intptr_t Execution(unsigned int command, intptr_t subCode) {
+  Record("Execution", {static_cast<intptr_t>(command), subCode});
+  if (command != qz::kHostCommandService) return 0;
+  return ServiceAnswer(subCode);
+}
+
+QZ_EXPORT void HostStub_Reset() {
+  HostState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.calls.clear();
+  s.level = 2;
+  s.flags = 0;
+  s.failingType.clear();
+  s.allocationFailure = 0;
+  s.overrides.clear();
+}
+
+QZ_EXPORT size_t HostStub_GetCallCount() {
+  HostState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.calls.size();
+}
+
+QZ_EXPORT int HostStub_GetCall(size_t index, HostStubCall* out) {
+  HostState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (!out || index >= s.calls.size()) return 0;
+  *out = s.calls[index];
+  return 1;
+}
+
+QZ_EXPORT void HostStub_SetLevel(int32_t level) {
+  HostState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.level = level;
+}
+
+QZ_EXPORT void HostStub_SetFlags(uint32_t flags) {
+  HostState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.flags = flags;
+}
+
+QZ_EXPORT void HostStub_FailType(const char* typeText) {
+  HostState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.failingType = typeText ? typeText : "";
+}
+
+QZ_EXPORT void HostStub_FailAllocations(int32_t code) {
+  HostState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.allocationFailure = code;
+}
+
+QZ_EXPORT void HostStub_OverrideAnswer(intptr_t subCode, intptr_t answer) {
+  HostState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.overrides[subCode] = answer;
+}
+
+QZ_EXPORT intptr_t HostStub_GetObject(intptr_t subCode) { return ServiceAnswer(subCode); }
+
+QZ_EXPORT void* HostStub_GetMemoryVisitor() {
+  return static_cast<qz::IHostMemoryReport*>(&Objects().memoryVisitor);
+}
+
+QZ_EXPORT size_t HostStub_GetLiveBlocks() {
+  HostState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.liveBlocks;
+}

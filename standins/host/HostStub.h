@@ -1,0 +1,135 @@
+#pragma once
+// Control surface of the stand-in host runtime (libqzhostrt.so). Tests and the
+// demonstration load the library by file name and reach these functions by name; the
+// module under test reaches the host only through the library's Execution export and
+// the host objects it hands out.
+#include <stddef.h>
+#include <stdint.h>
+
+// One recorded call into the host: the operation's name, its integer arguments in
+// order and its text argument (UTF-8, cut to fit), if any.
+struct HostStubCall {
+  char szName[32];
+  intptr_t anArgs[4];
+  char szText[128];
+};
+
+// Exported C functions of libqzhostrt.so (looked up by these names):
+//   intptr_t Execution(unsigned int command, intptr_t subCode);    the host's own entry
+//   void     HostStub_Reset(void);                 clear the record and every setting
+//   size_t   HostStub_GetCallCount(void);
+//   int      HostStub_GetCall(size_t index, HostStubCall* out);     1, or 0 past the end
+//   void     HostStub_SetLevel(int32_t level);      IHostRuntime::GetLevel (default 2)
+//   void     HostStub_SetFlags(uint32_t flags);     answer of sub-code 4 (default 0)
+//   void     HostStub_FailType(const char* text);   ResolveType answers null for it (null: none)
+//   void     HostStub_FailAllocations(int32_t code); Allocate/Reallocate answer code (0: off)
+//   void     HostStub_OverrideAnswer(intptr_t subCode, intptr_t answer);
+//   intptr_t HostStub_GetObject(intptr_t subCode);  what sub-code answers, unrecorded
+//   void*    HostStub_GetMemoryVisitor(void);       an IHostMemoryReport that records its calls
+//   size_t   HostStub_GetLiveBlocks(void);          allocator blocks not yet freed
+typedef intptr_t (*HostStubExecutionFn)(unsigned int, intptr_t);
+typedef void (*HostStubResetFn)(void);
+typedef size_t (*HostStubGetCallCountFn)(void);
+typedef int (*HostStubGetCallFn)(size_t, struct HostStubCall*);
+typedef void (*HostStubSetLevelFn)(int32_t);
+typedef void (*HostStubSetFlagsFn)(uint32_t);
+typedef void (*HostStubFailTypeFn)(const char*);
+typedef void (*HostStubFailAllocationsFn)(int32_t);
+typedef void (*HostStubOverrideAnswerFn)(intptr_t, intptr_t);
+typedef intptr_t (*HostStubGetObjectFn)(intptr_t);
+typedef void* (*HostStubGetMemoryVisitorFn)(void);
+typedef size_t (*HostStubGetLiveBlocksFn)(void);
+
+#ifdef __cplusplus
+#include <string>
+#include <vector>
+
+#include "platform/Module.h"
+
+namespace qz::standin {
+
+// The stand-in host loaded by file name, with its control functions bound by name.
+class HostStubClient {
+ public:
+  // `libraryDirectory`: where libqzhostrt.so lies.
+  explicit HostStubClient(const std::string& libraryDirectory) {
+    m_module = platform::LoadModule(libraryDirectory + "/libqzhostrt.so");
+    if (!m_module) return;
+    Bind(m_execution, "Execution");
+    Bind(m_reset, "HostStub_Reset");
+    Bind(m_getCallCount, "HostStub_GetCallCount");
+    Bind(m_getCall, "HostStub_GetCall");
+    Bind(m_setLevel, "HostStub_SetLevel");
+    Bind(m_setFlags, "HostStub_SetFlags");
+    Bind(m_failType, "HostStub_FailType");
+    Bind(m_failAllocations, "HostStub_FailAllocations");
+    Bind(m_overrideAnswer, "HostStub_OverrideAnswer");
+    Bind(m_getObject, "HostStub_GetObject");
+    Bind(m_getMemoryVisitor, "HostStub_GetMemoryVisitor");
+    Bind(m_getLiveBlocks, "HostStub_GetLiveBlocks");
+  }
+  ~HostStubClient() { platform::FreeModule(m_module); }
+  HostStubClient(const HostStubClient&) = delete;
+  HostStubClient& operator=(const HostStubClient&) = delete;
+
+  bool IsLoaded() const { return m_module && m_bound; }
+  // The module handle to put into an attach block.
+  platform::ModuleHandle Handle() const { return m_module; }
+
+  void Reset() const { m_reset(); }
+  void SetLevel(int32_t level) const { m_setLevel(level); }
+  void SetFlags(uint32_t flags) const { m_setFlags(flags); }
+  void FailType(const char* text) const { m_failType(text); }
+  void FailAllocations(int32_t code) const { m_failAllocations(code); }
+  void OverrideAnswer(intptr_t subCode, intptr_t answer) const { m_overrideAnswer(subCode, answer); }
+  intptr_t GetObject(intptr_t subCode) const { return m_getObject(subCode); }
+  void* GetMemoryVisitor() const { return m_getMemoryVisitor(); }
+  size_t GetLiveBlocks() const { return m_getLiveBlocks(); }
+
+  std::vector<HostStubCall> Calls() const {
+    std::vector<HostStubCall> calls(m_getCallCount());
+    for (size_t i = 0; i < calls.size(); ++i) m_getCall(i, &calls[i]);
+    return calls;
+  }
+  // The sub-codes of the Execution 3053 calls received, in order.
+  std::vector<intptr_t> ServiceSubCodes() const {
+    std::vector<intptr_t> codes;
+    for (const HostStubCall& call : Calls()) {
+      if (std::string(call.szName) == "Execution" && call.anArgs[0] == 3053) codes.push_back(call.anArgs[1]);
+    }
+    return codes;
+  }
+  // The recorded calls of one operation.
+  std::vector<HostStubCall> CallsNamed(const std::string& name) const {
+    std::vector<HostStubCall> found;
+    for (const HostStubCall& call : Calls()) {
+      if (name == call.szName) found.push_back(call);
+    }
+    return found;
+  }
+
+ private:
+  template <typename Fn>
+  void Bind(Fn& fn, const char* name) {
+    fn = platform::GetModuleFunction<Fn>(m_module, name);
+    if (!fn) m_bound = false;
+  }
+
+  platform::ModuleHandle m_module = nullptr;
+  bool m_bound = true;
+  HostStubExecutionFn m_execution = nullptr;
+  HostStubResetFn m_reset = nullptr;
+  HostStubGetCallCountFn m_getCallCount = nullptr;
+  HostStubGetCallFn m_getCall = nullptr;
+  HostStubSetLevelFn m_setLevel = nullptr;
+  HostStubSetFlagsFn m_setFlags = nullptr;
+  HostStubFailTypeFn m_failType = nullptr;
+  HostStubFailAllocationsFn m_failAllocations = nullptr;
+  HostStubOverrideAnswerFn m_overrideAnswer = nullptr;
+  HostStubGetObjectFn m_getObject = nullptr;
+  HostStubGetMemoryVisitorFn m_getMemoryVisitor = nullptr;
+  HostStubGetLiveBlocksFn m_getLiveBlocks = nullptr;
+};
+
+}  // namespace qz::standin
+#endif
