@@ -137,9 +137,10 @@ void AppendInsert(std::u16string& out, const CMessageInsert& insert, const Inser
         AppendPrintf(out, spec, "", type,
                      isSigned ? static_cast<double>(insert.Signed()) : static_cast<double>(insert.Unsigned()));
       } else if (integerType && type != 'd' && type != 'i') {
-        AppendPrintf(out, spec, "ll", type, static_cast<unsigned long long>(insert.Unsigned()));
-      } else if (integerType || !isSigned) {
-        // "d"/"i", or a text directive: decimal of the value as it is typed.
+        const uint64_t bits = insert.IsWide() ? insert.Unsigned() : (insert.Unsigned() & 0xFFFFFFFFu);
+        AppendPrintf(out, spec, "ll", type, static_cast<unsigned long long>(bits));
+      } else {
+        // "d"/"i", or a text directive: the decimal of the value as it is typed.
         InsertSpec decimal = spec;
         if (!integerType) decimal.precision = -1;
         if (isSigned) {
@@ -147,10 +148,6 @@ void AppendInsert(std::u16string& out, const CMessageInsert& insert, const Inser
         } else {
           AppendPrintf(out, decimal, "ll", 'u', static_cast<unsigned long long>(insert.Unsigned()));
         }
-      } else {
-        InsertSpec decimal = spec;
-        decimal.precision = -1;
-        AppendPrintf(out, decimal, "ll", 'd', static_cast<long long>(insert.Signed()));
       }
       return;
     }

@@ -36,7 +36,7 @@ class CMessageInsert {
   template <typename T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
              !std::is_same_v<T, char16_t>)
-  constexpr CMessageInsert(T value) noexcept {
+  constexpr CMessageInsert(T value) noexcept : m_wide(sizeof(T) > 4) {
     if constexpr (std::is_signed_v<T>) {
       m_kind = Kind::Signed;
       m_signed = value;
@@ -58,10 +58,13 @@ class CMessageInsert {
   int64_t Signed() const { return m_signed; }
   uint64_t Unsigned() const { return m_unsigned; }
   double Real() const { return m_real; }
+  // True for 64-bit integers; a 32-bit value prints in 32 bits under "x", "X", "o" and "u".
+  bool IsWide() const { return m_wide; }
   const void* Pointer() const { return m_pointer; }
 
  private:
   Kind m_kind;
+  bool m_wide = false;
   union {
     const char16_t* m_text;
     const char* m_narrow;
