@@ -95,20 +95,20 @@ std::u16string TextOf(const CMessageInsert& insert) {
 // A value through the C library's printf with a directive rebuilt from the spec;
 // the buffer bounds it (widths and precisions are capped at 10000 by the parser).
 void AppendPrintf(std::u16string& out, const InsertSpec& spec, const char* lengthPrefix, char type, ...) {
-  std::string directive = "%" + spec.flags;
-  if (spec.width >= 0) directive += std::to_string(spec.width);
-  if (spec.precision >= 0) directive += "." + std::to_string(spec.precision);
-  directive += lengthPrefix;
-  directive += type;
+  char directive[32];
+  int used = std::snprintf(directive, sizeof directive, "%%%s", spec.flags.c_str());
+  if (spec.width >= 0) used += std::snprintf(directive + used, sizeof directive - used, "%d", spec.width);
+  if (spec.precision >= 0) used += std::snprintf(directive + used, sizeof directive - used, ".%d", spec.precision);
+  std::snprintf(directive + used, sizeof directive - used, "%s%c", lengthPrefix, type);
   va_list args;
   va_start(args, type);
   va_list measure;
   va_copy(measure, args);
-  const int needed = std::vsnprintf(nullptr, 0, directive.c_str(), measure);
+  const int needed = std::vsnprintf(nullptr, 0, directive, measure);
   va_end(measure);
   if (needed > 0) {
     std::string buffer(static_cast<size_t>(needed) + 1, '\0');
-    std::vsnprintf(buffer.data(), buffer.size(), directive.c_str(), args);
+    std::vsnprintf(buffer.data(), buffer.size(), directive, args);
     AppendAscii(out, buffer.data(), static_cast<size_t>(needed));
   }
   va_end(args);
