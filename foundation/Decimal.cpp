@@ -130,20 +130,39 @@ __extension__ typedef unsigned __int128 u128;
 // The magnitude of the signed `count`-word integer; answers whether it was
 // negative.
 inline bool LoadMagnitude128(const uint16_t* words, int count, u128& magnitude) {
-  u128 raw = 0;
-  for (int i = count - 1; i >= 0; --i) raw = (raw << 16) | words[i];
-  const int bits = 16 * count;
-  const bool negative = (words[count - 1] & 0x8000u) != 0;
-  if (negative) {
-    const u128 mask = (bits == 128) ? ~u128{0} : ((u128{1} << bits) - 1);
-    raw = (~raw + 1) & mask;
+  u128 raw;
+  if (count == CDecimal::kWordCount) {
+    // The common case, written so that the compiler reads the low four words at once.
+    const uint64_t low = uint64_t{words[0]} | (uint64_t{words[1]} << 16) | (uint64_t{words[2]} << 32) |
+                         (uint64_t{words[3]} << 48);
+    raw = (u128{words[4]} << 64) | low;
+  } else {
+    raw = 0;
+    for (int i = count - 1; i >= 0; --i) raw = (raw << 16) | words[i];
   }
+  const bool negative = (words[count - 1] & 0x8000u) != 0;
+  if (negative) raw = (~raw + 1) & ((u128{1} << (16 * count)) - 1);
   magnitude = raw;
   return negative;
 }
 
+// a × b; false when the product needs more than 128 bits.
+inline bool MultiplyChecked(u128 a, u128 b, u128& product) {
+  if ((a >> 64) == 0 && (b >> 64) == 0) {
+    product = u128{static_cast<uint64_t>(a)} * static_cast<uint64_t>(b);
+    return true;
+  }
+  return !__builtin_mul_overflow(a, b, &product);
+}
+
 inline void Store128(uint16_t* words, int count, u128 magnitude, bool negative) {
   if (negative) magnitude = ~magnitude + 1;
+  if (count == CDecimal::kWordCount) {
+    const auto low = static_cast<uint64_t>(magnitude);
+    for (int i = 0; i < 4; ++i) words[i] = static_cast<uint16_t>(low >> (16 * i));
+    words[4] = static_cast<uint16_t>(magnitude >> 64);
+    return;
+  }
   for (int i = 0; i < count; ++i) {
     words[i] = static_cast<uint16_t>(magnitude);
     magnitude >>= 16;
@@ -409,7 +428,7 @@ bool CDecimal::Multiply(uint16_t* words, int count, const CDecimal& factor, bool
   const bool negative = LoadMagnitude128(words, count, a) != LoadMagnitude128(factor.m_words, kWordCount, b);
   u128 product;
   // A product of 2^128 or more fits in no five words, even divided by 1,000,000.
-  if (__builtin_mul_overflow(a, b, &product)) return false;
+  if (!MultiplyChecked(a, b, product)) return false;
   if (rescale) product = DivideByScaleRounded(product);
   if (product >= (u128{1} << (16 * count - 1))) return false;
   Store128(words, count, product, negative);
@@ -431,7 +450,7 @@ bool CDecimal::Divide(uint16_t* words, int count, const CDecimal& divisor, const
     u128 m;
     negative ^= LoadMagnitude128(multiplier->m_words, kWordCount, m);
     // Dividends beyond 128 bits take the ten-word path.
-    if (__builtin_mul_overflow(dividend, m, &dividend))
+    if (!MultiplyChecked(dividend, m, dividend))
       return decimal_detail::DivideWords(words, count, divisor, multiplier);
   }
   const u128 quotient = DivideRounded(dividend, d);
