@@ -209,3 +209,44 @@ TEST_F(TextCompareTest, TrimWhite) {
 
 }  // namespace
 }  // namespace qz
+
+#include "foundation/RefString.h"
+
+namespace qz {
+namespace {
+
+TEST_F(TextCompareTest, CompareLoose) {
+  struct Case {
+    const char16_t* a;
+    const char16_t* b;
+    int expected;
+  };
+  const Case cases[] = {
+      {u" Abc ", u"abc", 0},  {u"", u"", 0},          {u"", u"a", -1},  {u"a", u"", 1},
+      {u"abc", u"abd", -1},   {u"ab", u"abc", -1},    {u"  ", u"", 0},  {u" \u00e9t\u00e9", u"ETE", 0},
+      {u"\tabc", u"abc", -1},  // only U+0020 is trimmed
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sign(CompareLoose(CRefString(c.a), CRefString(c.b))), c.expected);
+  }
+}
+
+TEST_F(TextCompareTest, MapTextInPlace) {
+  CRefString a(u"abc\u00e9");
+  CRefString b(a);  // shared: the mapping copies first
+  EXPECT_EQ(MapTextInPlace(a, 1), 0);
+  EXPECT_EQ(std::u16string(a.GetText()), u"ABC\u00c9");
+  EXPECT_EQ(std::u16string(b.GetText()), u"abc\u00e9");
+  EXPECT_EQ(service_.calls.back(), "MapText 1036 1");
+  // A mapping that answers fewer characters cuts the string.
+  service_.mapShortenBy = 2;
+  EXPECT_EQ(MapTextInPlace(b, 1), 0);
+  EXPECT_EQ(std::u16string(b.GetText()), u"AB");
+  EXPECT_EQ(b.GetLength(), 2);
+  CRefString empty;
+  EXPECT_EQ(MapTextInPlace(empty, 1), 0);
+  EXPECT_TRUE(empty.IsEmpty());
+}
+
+}  // namespace
+}  // namespace qz
