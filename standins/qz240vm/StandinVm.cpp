@@ -284,15 +284,21 @@ int32_t StandinVm::Init(VmContextBlock* ctx, qz::le::VmInitParameters* parameter
   if (!ctx || ctx->m_wFormat != qz::le::kVmBlockFormat || ctx->m_dwFormat2 != qz::le::kVmBlockFormat2 ||
       !ctx->m_pResult || !ctx->m_pStatus)
     return kQzVmSyntaxError;
-  m_lastContext = ctx;
+  std::erase(m_contexts, ctx);
+  m_contexts.push_back(ctx);
   return m_initCode;
 }
 
 int32_t StandinVm::Term(VmContextBlock* ctx) {
   std::lock_guard guard(m_lock);
   m_log.push_back("term");
-  if (m_lastContext == ctx) m_lastContext = nullptr;
+  std::erase(m_contexts, ctx);
   return 0;
+}
+
+VmContextBlock* StandinVm::LastContext() {
+  std::lock_guard guard(m_lock);
+  return m_contexts.empty() ? nullptr : m_contexts.back();
 }
 
 int32_t StandinVm::Execute(VmContextBlock* ctx, const char* statement) {

@@ -78,7 +78,8 @@ class StandinVm {
   void SetCallStatus(int32_t status);
   void SetInitCode(int32_t code);
   void QueueEvent(int32_t mode, const std::string& text);
-  qz::le::VmContextBlock* LastContext() { return m_lastContext; }
+  // The most recently initialised context block that has not been terminated.
+  qz::le::VmContextBlock* LastContext();
 
   // Used by the interpreter.
   bool LookupElement(const std::string& key, VmValue& out);
@@ -110,7 +111,7 @@ class StandinVm {
   int32_t m_initCode = 0;
   std::string m_preparedText;
   VmValue m_lastValue;
-  qz::le::VmContextBlock* m_lastContext = nullptr;
+  std::vector<qz::le::VmContextBlock*> m_contexts;  // initialised, not yet terminated
   qz::le::VmEventCallback m_callbacks[2] = {nullptr, nullptr};
   void* m_callbackContexts[2] = {nullptr, nullptr};
   StandinRuntime m_runtime;
