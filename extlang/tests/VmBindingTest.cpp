@@ -88,10 +88,15 @@ TEST_F(VmBindingTest, LoadCodes) {
   EXPECT_EQ(vm.Log("init"), std::vector<std::string>{"init:16,44"}) << "one load, one initialisation";
 
   const VmContextBlock& block = GetVmContextBlock();
-  EXPECT_EQ(block.m_wFormat, 16);
-  EXPECT_EQ(block.m_dwFormat2, 20u);
-  EXPECT_EQ(block.m_pResult, &GetVmResultArea());
-  EXPECT_NE(block.m_pStatus, nullptr);
+  // Packed fields are read by value: gtest would bind references to them.
+  const uint16_t format = block.m_wFormat;
+  const uint32_t format2 = block.m_dwFormat2;
+  const VmResultArea* result = block.m_pResult;
+  const VmStatusArea* status = block.m_pStatus;
+  EXPECT_EQ(format, 16);
+  EXPECT_EQ(format2, 20u);
+  EXPECT_EQ(result, &GetVmResultArea());
+  EXPECT_NE(status, nullptr);
 
   UnloadLanguageVm();
   EXPECT_FALSE(IsVmLoaded());
