@@ -226,5 +226,35 @@ TEST_F(VmBindingTest, VirtualMachineBoundAsHostGivesTheStringService) {
   ModuleExecution(kCmdStringService, nullptr);
 }
 
+
+// The stand-in runs a window's events through the registered callbacks; a statement
+// run from inside a callback can close the window.
+TEST_F(VmBindingTest, WindowEventsReachTheCallbacks) {
+  LoadFrom(LibDir());
+  PFN_QzVmTest_QueueEvent queue = platform::GetModuleFunction<PFN_QzVmTest_QueueEvent>(vm.module, "QzVmTest_QueueEvent");
+  ASSERT_NE(queue, nullptr);
+  struct Seen {
+    std::vector<std::string> events;
+  } seen;
+  auto callback = [](void* context, const char* event) {
+    auto* s = static_cast<Seen*>(context);
+    s->events.push_back(event);
+    if (std::string(event) == "CLOSE") VmExecute("Ferme()");
+  };
+  ASSERT_EQ(VmSetEventCallback(callback, &seen), kVmOk);
+  ASSERT_EQ(VmSetCompatibleCallback(callback, &seen), kVmOk);
+  queue(0, "BTN");
+  queue(1, "__ESC__");
+  queue(0, "CLOSE");
+  queue(0, "AFTER");
+  EXPECT_EQ(VmExecute("Ouvre(\"WIN\",\"a\")"), kVmOk);
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"", "BTN", "__ESC__", "CLOSE"}));
+  EXPECT_EQ(VmExecute("NombreFen\xEAtre()"), kVmOk);
+  EXPECT_EQ(nGetValeurRetour(), 0);
+  EXPECT_EQ(vm.Log("window:"), (std::vector<std::string>{"window:open:WIN", "window:close:WIN"}));
+  VmSetEventCallback(nullptr, nullptr);
+  VmSetCompatibleCallback(nullptr, nullptr);
+}
+
 }  // namespace
 }  // namespace qz::le::test
