@@ -30,9 +30,15 @@ class IHostAllocator {
   ~IHostAllocator() = default;
 };
 
-// The module-wide allocator, set at the first attach and never cleared. Until a
-// host sets one, a process-heap allocator serves the module (standalone use).
+// The module-wide allocator, set at the first attach and never cleared by the
+// module. Until a host sets one, a process-heap allocator serves the module
+// (standalone use); setting null puts that allocator back (test fixtures).
 void SetHostAllocator(IHostAllocator* allocator);
 IHostAllocator* GetHostAllocator();
+
+// The process-heap allocator: the 16-byte header lives in front of the data in a
+// malloc'd block. Test allocators delegate to it, so their blocks stay
+// interchangeable with blocks made before they were installed.
+IHostAllocator* GetProcessHeapAllocator();
 
 }  // namespace qz
