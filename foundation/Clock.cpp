@@ -1,8 +1,10 @@
 #include "foundation/Clock.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 namespace qz {
 namespace {
@@ -125,12 +127,15 @@ class CSystemClock final : public IClock {
     std::tm tm{};
     gmtime_r(&now, &tm);
     std::lock_guard<std::mutex> lock(m_lock);
-    // The rules are derived once per calendar year (UTC); the scan costs a few
-    // hundred localtime calls.
-    if (!m_valid || m_year != tm.tm_year) {
+    // The rules are derived once per calendar year (UTC) and zone setting; the
+    // scan costs a few hundred localtime calls.
+    const char* tz = getenv("TZ");
+    const std::string zoneName = tz != nullptr ? tz : "";
+    if (!m_valid || m_year != tm.tm_year || m_zoneName != zoneName) {
       tzset();
       m_valid = DeriveTimeZone(now, m_zone);
       m_year = tm.tm_year;
+      m_zoneName = zoneName;
     }
     if (m_valid) zone = m_zone;
     return m_valid;
@@ -140,6 +145,7 @@ class CSystemClock final : public IClock {
   std::mutex m_lock;
   bool m_valid = false;
   int m_year = 0;
+  std::string m_zoneName;
   CTimeZoneInfo m_zone{};
 };
 
