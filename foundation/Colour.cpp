@@ -1,5 +1,7 @@
 #include "foundation/Colour.h"
 
+#include "foundation/RefString.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -313,6 +315,19 @@ bool ParseCssColour(std::u16string_view text, uint32_t& colour, double& alpha) {
     return MakeColourFromParts(component(0), component(1), a, component(2), colour, alpha);
   }
   return false;
+}
+
+bool ColourToValueText(uint32_t colour, CRefString& text) {
+  if (colour > kColourWhite) {
+    text.Empty();
+    return false;
+  }
+  // The word is 0x00BBGGRR; the text shows red first.
+  static const char16_t kHex[] = u"0123456789ABCDEF";
+  const uint32_t rrggbb = (Red(colour) << 16) | (Green(colour) << 8) | Blue(colour);
+  char16_t out[7] = {u'#'};
+  for (int i = 0; i < 6; ++i) out[1 + i] = kHex[(rrggbb >> (20 - 4 * i)) & 0xF];
+  return text.Assign(out, 7) == 0;
 }
 
 uint32_t GetTableColour(int64_t n, int mode, const uint32_t (&table)[11]) {

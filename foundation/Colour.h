@@ -7,6 +7,8 @@
 
 namespace qz {
 
+class CRefString;
+
 inline constexpr uint32_t kColourBlack = 0x00000000u;
 inline constexpr uint32_t kColourWhite = 0x00FFFFFFu;
 // Transparent: both codes.
@@ -71,6 +73,10 @@ bool MakeColourFromParts(int red, int green, double alpha, int blue, uint32_t& c
 // "rgb(r,g,b,a)", "rgba(r,g,b,a)"; white space anywhere is ignored) to a colour
 // and an alpha (-1 when the text gave none). False leaves the outputs unset.
 bool ParseCssColour(std::u16string_view text, uint32_t& colour, double& alpha);
+
+// The text form of a colour in a language value: "#RRGGBB" for a colour up to
+// 0x00FFFFFF (true); a larger word gives an empty text and false.
+bool ColourToValueText(uint32_t colour, CRefString& text);
 
 // The automatic colours of the items of a series (stored 0x00BBGGRR): table A for
 // modes 0 and below and above 3, table B for modes 1 and 2.

@@ -1,6 +1,7 @@
 #include "foundation/DateTime.h"
 
 #include <cmath>
+#include <new>
 
 namespace qz {
 namespace {
@@ -26,8 +27,6 @@ void CDateTime::CopyFrom(const CDateTime& other) {
   m_nSubMillis = other.m_nSubMillis;
   ReleaseText();
 }
-
-void CDateTime::ReleaseText() {}
 
 void CDateTime::Set(int year, int month, int day, uint32_t hours, uint32_t minutes, uint32_t seconds,
                     uint32_t ms) {
@@ -237,6 +236,21 @@ void CDateTime::FormatDigits(char16_t* out) const {
   WriteDecimalDigits(out + 14, m_nMilliseconds % 1000, 3);
   out[17] = 0;
 }
+
+const CRefString& CDateTime::CacheDigits(int start, int count) {
+  char16_t digits[kDateTimeDigitsChars];
+  FormatDigits(digits);
+  try {
+    if (m_text.Assign(digits + start, count) != 0) m_text.Empty();
+  } catch (const std::bad_alloc&) {
+    m_text.Empty();
+  }
+  return m_text;
+}
+
+const CRefString& CDateTime::GetDateText() { return CacheDigits(0, 8); }
+
+const CRefString& CDateTime::GetHourMinuteText() { return CacheDigits(8, 4); }
 
 bool CDateTime::SetDateFromText(std::u16string_view text) {
   if (!m_date.SetFromText(text)) return false;

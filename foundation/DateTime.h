@@ -8,6 +8,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Date.h"
 #include "foundation/Duration.h"
+#include "foundation/RefString.h"
 
 namespace qz {
 
@@ -25,6 +26,8 @@ class CDateTime {
   uint32_t m_nSubMillis = 0;     // nanoseconds, 0..999,999
 
   CDateTime() = default;
+  CDateTime(int year, int month, int day, uint32_t ms = 0, uint32_t subMillis = 0)
+      : m_date(year, month, day), m_nMilliseconds(ms), m_nSubMillis(subMillis) {}
   CDateTime(const CDateTime& other) { CopyFrom(other); }
   CDateTime& operator=(const CDateTime& other) {
     if (this != &other) CopyFrom(other);
@@ -32,9 +35,10 @@ class CDateTime {
   }
   ~CDateTime() { ReleaseText(); }
 
-  // Copies the three value fields; the cached text is not copied.
+  // Copies the three value fields; the copy's cached text becomes null.
   void CopyFrom(const CDateTime& other);
-  void ReleaseText();
+  // Releases the cached text.
+  void ReleaseText() { m_text.Empty(); }
 
   // Stores the fields without checks.
   void Set(int year, int month, int day, uint32_t hours, uint32_t minutes, uint32_t seconds, uint32_t ms);
@@ -74,6 +78,11 @@ class CDateTime {
 
   // YYYYMMDDHHMMSSCCC and a terminator into kDateTimeDigitsChars characters.
   void FormatDigits(char16_t* out) const;
+  // YYYYMMDD / HHMM, kept in the cached text (each call replaces it); an empty
+  // text when the cache could not be set. The reference stays good until the
+  // next text getter, ReleaseText or the end of the value.
+  const CRefString& GetDateText();
+  const CRefString& GetHourMinuteText();
 
   bool SetDateFromText(std::u16string_view text);
   // YYYYMMDD, optionally a time HH, HHMM or HHMMSS and 1 to 3 fraction digits.
@@ -88,6 +97,12 @@ class CDateTime {
   int SetTimeFromCheckedText(std::u16string_view text);
 
   friend bool operator==(const CDateTime& a, const CDateTime& b) { return a.Compare(b) == 0; }
+
+ private:
+  // Sets the cached text to `count` digits of FormatDigits from `start`.
+  const CRefString& CacheDigits(int start, int count);
+
+  CRefString m_text;  // the last text of GetDateText / GetHourMinuteText, or null
 };
 
 // At least 16 characters, the first 16 digits, a valid date and a time whose

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/Clock.h"
-#include "foundation/tests/TestClock.h"
+#include "foundation/tests/support/TestClock.h"
 
 namespace qz {
 namespace {

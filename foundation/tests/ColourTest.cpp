@@ -4,6 +4,8 @@
 #include <string>
 
 #include "foundation/Colour.h"
+#include "foundation/RefString.h"
+#include "foundation/tests/support/TestAllocator.h"
 
 namespace qz {
 namespace {
@@ -199,6 +201,25 @@ TEST(AutoColours, TableColoursAndTextIndex) {
   for (const Case& c : cases) {
     EXPECT_EQ(ColourIndexOfText(c.text, c.mode), c.index) << c.mode;
   }
+}
+
+}  // namespace
+}  // namespace qz
+
+namespace qz {
+namespace {
+
+class ColourTexts : public test::ProcessStateFixture {};
+
+TEST_F(ColourTexts, ColourToValueText) {
+  CRefString text(u"old");
+  EXPECT_TRUE(ColourToValueText(0x00332211u, text));
+  EXPECT_EQ(std::u16string(text.GetText()), u"#112233");
+  EXPECT_TRUE(ColourToValueText(0x00FFFFFFu, text));
+  EXPECT_EQ(std::u16string(text.GetText()), u"#FFFFFF");
+  EXPECT_FALSE(ColourToValueText(0xFF000000u, text));
+  EXPECT_TRUE(text.IsEmpty());
+  EXPECT_FALSE(ColourToValueText(0x01000000u, text));
 }
 
 }  // namespace

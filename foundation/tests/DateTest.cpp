@@ -3,7 +3,7 @@
 #include <string>
 
 #include "foundation/Date.h"
-#include "foundation/tests/TestClock.h"
+#include "foundation/tests/support/TestClock.h"
 
 namespace qz {
 namespace {

@@ -4,7 +4,8 @@
 
 #include "foundation/DateTime.h"
 #include "foundation/Duration.h"
-#include "foundation/tests/TestClock.h"
+#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/tests/support/TestClock.h"
 
 namespace qz {
 namespace {
@@ -307,6 +308,47 @@ TEST(Durations, MaskedText) {
     EXPECT_EQ(d.SetFromMaskedText(c.text, c.mask), 0);
     EXPECT_EQ(d.m_nMilliseconds, c.ms) << std::u16string_view(c.mask).size();
   }
+}
+
+}  // namespace
+}  // namespace qz
+
+namespace qz {
+namespace {
+
+class DateTimeCachedText : public test::ProcessStateFixture {};
+
+TEST_F(DateTimeCachedText, GettersReplaceTheCacheAndCopiesDoNotShareIt) {
+  CDateTime t(2024, 2, 29, 13 * 3600000 + 45 * 60000 + 30250);
+  EXPECT_EQ(std::u16string(t.GetDateText().GetText()), u"20240229");
+  EXPECT_EQ(Allocator().LiveBlocks(), 1u);
+  EXPECT_EQ(std::u16string(t.GetHourMinuteText().GetText()), u"1345");
+  EXPECT_EQ(Allocator().LiveBlocks(), 1u);  // replaced, not added
+
+  CDateTime copy(t);
+  EXPECT_TRUE(copy == t);
+  EXPECT_EQ(Allocator().LiveBlocks(), 1u);  // the copy's cache is null
+  copy = t;
+  EXPECT_EQ(Allocator().LiveBlocks(), 1u);
+  t.ReleaseText();
+  EXPECT_EQ(Allocator().LiveBlocks(), 0u);
+
+  // A cache that cannot be set answers an empty text.
+  Allocator().FailNext(kAllocOutOfMemory);
+  EXPECT_TRUE(t.GetDateText().IsEmpty());
+  Allocator().FailNext(7);
+  EXPECT_TRUE(t.GetHourMinuteText().IsEmpty());
+  EXPECT_EQ(std::u16string(t.GetHourMinuteText().GetText()), u"1345");
+}
+
+TEST_F(DateTimeCachedText, TodayAndNowFollowTheFixtureClock) {
+  Clock().local = CSystemTime{1999, 12, 5, 31, 23, 59, 59, 999};
+  CDateTime now;
+  now.SetNow();
+  EXPECT_EQ(std::u16string(now.GetDateText().GetText()), u"19991231");
+  char16_t today[kDateTextChars];
+  DateToday(today);
+  EXPECT_EQ(std::u16string(today), u"19991231");
 }
 
 }  // namespace
