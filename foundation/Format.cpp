@@ -42,6 +42,7 @@ struct Directive {
   int width = 0;
   int precision = -1;  // -1: none
   Size size = Size::Default;
+  bool longPrefix = false;  // "l": a wide character or text for c, s
   char type = 0;
 };
 
@@ -100,7 +101,8 @@ bool ParseDirective(const FChar*& p, Directive& d, va_list* ap) {
         d.size = Size::Long64;
         p += 2;
       } else {
-        ++p;  // 32-bit, as on the host platform
+        d.longPrefix = true;  // 32-bit integers, as on the host platform
+        ++p;
       }
     } else if (*p == 'I' && p[1] == '6' && p[2] == '4') {
       d.size = Size::Long64;
@@ -194,6 +196,16 @@ Char ConvertUnit(Src c) {
   if constexpr (sizeof(Char) == sizeof(Src)) return static_cast<Char>(c);
   else if constexpr (sizeof(Char) == 2) return Widen(static_cast<char>(c));
   else return Narrow(static_cast<char16_t>(c));
+}
+
+// Whether a c/s/C/S directive takes the format's own width: "h" always means
+// narrow and "l" wide; otherwise c and s are the own width, C and S the other.
+template <class Char>
+bool OwnWidth(const Directive& d) {
+  constexpr bool wide = sizeof(Char) == 2;
+  if (d.size == Size::Short) return !wide;
+  if (d.longPrefix) return wide;
+  return d.type == 'c' || d.type == 's';
 }
 
 template <class Char, class Src>
@@ -292,14 +304,13 @@ size_t FormatCore(Char* out, size_t capacity, const Char* format, va_list* ap) {
       case 'c':
       case 'C': {
         int c = va_arg(*ap, int);
-        bool own = (d.type == 'c') != (d.size == Size::Short && sizeof(Char) == 2);
-        Char unit = own ? static_cast<Char>(c) : ConvertUnit<Char>(static_cast<Other>(c));
+        Char unit = OwnWidth<Char>(d) ? static_cast<Char>(c) : ConvertUnit<Char>(static_cast<Other>(c));
         PutPadded(sink, d, 1, [&] { sink.Put(unit); });
         break;
       }
       case 's':
       case 'S':
-        if (d.type == 's') PutText<Char>(sink, d, va_arg(*ap, const Char*));
+        if (OwnWidth<Char>(d)) PutText<Char>(sink, d, va_arg(*ap, const Char*));
         else PutText<Char>(sink, d, va_arg(*ap, const Other*));
         break;
       case 'e':
@@ -355,7 +366,7 @@ size_t EstimateCore(const Char* format, va_list* ap) {
       case 's':
       case 'S': {
         size_t n;
-        if (d.type == 's') {
+        if (OwnWidth<Char>(d)) {
           const Char* text = va_arg(*ap, const Char*);
           n = text ? TextLengthOf(text) : (sizeof(Char) == 2 ? 6 : 1);
         } else {

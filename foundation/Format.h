@@ -12,7 +12,8 @@
 //              s  text of the format's own width (char16_t* in a wide format,
 //                 char* in a narrow one), S  text of the other width,
 //                 converted through code page 1252 ('?' where a character
-//                 has no byte); C likewise for a character
+//                 has no byte); C likewise for a character; with "h" a c or
+//                 s directive is narrow, with "l" wide, in either format
 //              p  pointer (upper-case hex, pointer-width digits)
 //              e E f F g G a A   double
 //              n  consumes its pointer, writes nothing
