@@ -236,7 +236,7 @@ const CXErrorDef gstErrorDef[kErrorDefCount] = {
 // clang-format on
 
 const CErrorSource gModuleErrorSource = {
-    gstErrorDef, kErrorDefCount, kModuleNumber, u"qz240page.dll", u"24.0.89.0", &LookupMessage,
+    gstErrorDef, kErrorDefCount, kErrorModuleNumber, u"qz240page.dll", u"24.0.89.0", &LookupMessage,
 };
 
 const CXErrorDef* FindErrorDef(const CErrorSource& source, int32_t id) {

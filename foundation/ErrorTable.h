@@ -41,7 +41,7 @@ struct CErrorSource {
   MessageLookupFn pfnLookup;
 };
 
-inline constexpr int32_t kModuleNumber = 31;
+inline constexpr int32_t kErrorModuleNumber = 31;
 
 // qz240page's own source: gstErrorDef, module 31, "qz240page.dll", "24.0.89.0",
 // the built-in message lookup.

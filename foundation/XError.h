@@ -180,7 +180,7 @@ class CXError : public CQZUnknown {
   uint16_t m_wExtra[2] = {0, 0};        // carried and copied
   std::vector<CXError*>* m_pChildren = nullptr;
   char16_t* m_pszExtraText3 = nullptr;  // carried and copied
-  int32_t m_nModuleNumber = kModuleNumber;
+  int32_t m_nModuleNumber = kErrorModuleNumber;
   int32_t m_nExtraWord = 0;             // carried and copied
 };
 
