@@ -38,12 +38,12 @@ void WriteLe32(uint8_t* p, uint32_t v) {
 inline uint32_t FirstSlot(uint32_t p, uint32_t c) { return ((c * 256 + p) * 2 + 1) & 0x1FFFF; }
 inline uint32_t FollowingSlot(uint32_t s, uint32_t k) { return ((s + 1019 + k) & 0xFFFF) * 2; }
 
-// A decoder entry: prefix code and last byte, plus the first byte and length of
-// the entry's string so that strings are written straight into place.
+// A decoder entry. Every entry's string (a prefix string plus the first byte of
+// the string after it) already stands in the output where it was decoded, so the
+// decoder keeps its place and length there and copies it in one go instead of
+// following prefix links; the bytes are the same.
 struct DecodeEntry {
-  uint16_t prefix;
-  uint8_t byte;
-  uint8_t first;
+  uint32_t offset;
   uint32_t length;
 };
 
@@ -364,22 +364,16 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
   m_bestRatio = 0.0;
   size_t pos = 0;
   bool fresh = true;  // at the start and after a reset only a single byte or the end may come
-  uint32_t previous = 0;
+  // Where the previous code's string stands in the output, and its length.
+  size_t previousStart = 0;
+  uint32_t previousLength = 0;
 
-  auto firstOf = [&](uint32_t code) -> uint8_t { return code <= 256 ? uint8_t(code - 1) : entries[code].first; };
-  auto lengthOf = [&](uint32_t code) -> uint32_t { return code <= 256 ? 1 : entries[code].length; };
-  // Writes the string of `code` at pos, cut at the plain length.
-  auto writeString = [&](uint32_t code) {
-    const size_t length = lengthOf(code);
-    const size_t end = std::min(pos + length, n);
-    size_t at = pos + length - 1;
-    while (code > 256) {
-      if (at < end) out[at] = entries[code].byte;
-      --at;
-      code = entries[code].prefix;
-    }
-    if (at < end) out[at] = uint8_t(code - 1);
-    pos = end;
+  // Copies an earlier part of the output to the end, cut at the plain length.
+  // The source always ends at or before pos, so the ranges never overlap.
+  auto copyEarlier = [&](size_t from, uint32_t length) {
+    const size_t take = std::min<size_t>(length, n - pos);
+    std::memcpy(out + pos, out + from, take);
+    pos += take;
   };
 
   while (pos < n) {
@@ -395,8 +389,9 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
     if (code == kEndCode) break;
     if (fresh) {
       if (code == kResetCode || code > 256) return -1;
+      previousStart = pos;
+      previousLength = 1;
       out[pos++] = uint8_t(code - 1);
-      previous = code;
       fresh = false;
       continue;
     }
@@ -408,29 +403,32 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
       continue;
     }
     if (code > next) return -1;
-    uint8_t first;
-    if (code < next) {
-      first = firstOf(code);
-      writeString(code);
+    const size_t start = pos;
+    uint32_t length;
+    if (code <= 256) {
+      out[pos++] = uint8_t(code - 1);
+      length = 1;
+    } else if (code < next) {
+      length = entries[code].length;
+      copyEarlier(entries[code].offset, length);
     } else {
       // The code being defined: the previous string plus its own first byte.
-      first = firstOf(previous);
-      writeString(previous);
-      if (pos < n) out[pos++] = first;
+      length = previousLength + 1;
+      copyEarlier(previousStart, previousLength);
+      if (pos < n) out[pos++] = out[previousStart];
     }
+    // The new entry is the previous string plus the first byte of this one, which
+    // now follows it in the output.
     if (next < kCodeCount) {
-      DecodeEntry& entry = entries[next];
-      entry.prefix = uint16_t(previous);
-      entry.byte = first;
-      entry.first = firstOf(previous);
-      entry.length = lengthOf(previous) + 1;
+      entries[next] = DecodeEntry{uint32_t(previousStart), previousLength + 1};
       ++next;
       if (width < kMaxWidth && next >= threshold) {
         threshold *= 2;
         ++width;
       }
     }
-    previous = code;
+    previousStart = start;
+    previousLength = length;
   }
   // A code stream that ends before the announced plain length is damaged: its
   // missing bytes are never handed out as data.
