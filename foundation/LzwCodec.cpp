@@ -368,6 +368,12 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
   size_t previousStart = 0;
   uint32_t previousLength = 0;
 
+  // A damaged stream leaves no half-decoded bytes behind.
+  auto Fail = [out](size_t written) -> int64_t {
+    if (written > 0) std::memset(out, 0, written);
+    return -1;
+  };
+
   // Copies an earlier part of the output to the end, cut at the plain length.
   // The source always ends at or before pos, so the ranges never overlap.
   auto copyEarlier = [&](size_t from, uint32_t length) {
@@ -388,7 +394,7 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
 
     if (code == kEndCode) break;
     if (fresh) {
-      if (code == kResetCode || code > 256) return -1;
+      if (code == kResetCode || code > 256) return Fail(pos);
       previousStart = pos;
       previousLength = 1;
       out[pos++] = uint8_t(code - 1);
@@ -402,7 +408,7 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
       fresh = true;
       continue;
     }
-    if (code > next) return -1;
+    if (code > next) return Fail(pos);
     const size_t start = pos;
     uint32_t length;
     if (code <= 256) {
@@ -432,7 +438,7 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
   }
   // A code stream that ends before the announced plain length is damaged: its
   // missing bytes are never handed out as data.
-  if (pos < n) return -1;
+  if (pos < n) return Fail(pos);
   return int64_t(n);
 }
 

@@ -318,6 +318,8 @@ TEST_F(LzwCodecTest, HandWrittenCodeStreams) {
     EXPECT_EQ(Decompress(CodedBlock(c.codes, c.plainLength), &back, c.plainLength), c.answer);
     if (c.answer >= 0) {
       EXPECT_EQ(std::string(back.begin(), back.end()), c.plain);
+    } else {
+      EXPECT_EQ(back, Bytes(c.plainLength, 0)) << "no half-decoded bytes are left";
     }
   }
 }
