@@ -22,16 +22,22 @@ using namespace qz::le;
 
 namespace {
 
+// The answer of a call that did nothing: 0, or the empty text.
+template <typename R>
+R Neutral() {
+  if constexpr (std::is_same_v<R, const char*>) {
+    return "";
+  } else {
+    return R{};
+  }
+}
+
 template <typename R, typename F>
 R Guarded(F body) noexcept {
   try {
     return body();
   } catch (...) {
-    if constexpr (std::is_same_v<R, const char*>) {
-      return "";
-    } else if constexpr (!std::is_void_v<R>) {
-      return R{};
-    }
+    if constexpr (!std::is_void_v<R>) return Neutral<R>();
   }
 }
 
@@ -86,7 +92,7 @@ constexpr bool DecorationMatches(const char* name, const char* decorated, int wo
 #define LE_REC(R, fileArg, ...)                                      \
   return Guarded<R>([&]() -> R {                                     \
     RecordDescription* desc = SetBufferCompact(ctx, fileArg, buf);   \
-    R answer{};                                                      \
+    R answer = Neutral<R>();                                         \
     if (CJTContext* ad = Live(ctx)) {                                \
       __VA_ARGS__                                                    \
     }                                                                \
