@@ -35,17 +35,11 @@ constexpr AsciiFoldTable kAsciiFold;
 
 }  // namespace
 
-bool EqualsIgnoreCaseAnsi(const char* a, const char* b) {
-  if (!a) a = "";
-  if (!b) b = "";
-  const unsigned char* fold = GetAnsiCodePage() == kCodePage1252 ? k1252Fold.map : kAsciiFold.map;
-  const auto* p = reinterpret_cast<const unsigned char*>(a);
-  const auto* q = reinterpret_cast<const unsigned char*>(b);
-  for (;; ++p, ++q) {
-    if (fold[*p] != fold[*q]) return false;
-    if (*p == 0) return true;
-  }
+const unsigned char* AnsiFoldTable() {
+  return GetAnsiCodePage() == kCodePage1252 ? k1252Fold.map : kAsciiFold.map;
 }
+
+bool EqualsIgnoreCaseAnsi(const char* a, const char* b) { return EqualsIgnoreCaseAnsi(AnsiFoldTable(), a, b); }
 
 // ---------------------------------------------------------------------------
 // CJTTabAssociation
@@ -66,8 +60,9 @@ int32_t CJTTabAssociation::Add(const char* name, void* buffer, uint32_t size) {
 }
 
 int32_t CJTTabAssociation::Find(const char* name, void** buffer, uint32_t* size) const {
+  const unsigned char* fold = AnsiFoldTable();
   for (uint32_t i = 0; i < m_nCount; ++i) {
-    if (EqualsIgnoreCaseAnsi(m_pItems[i].m_pszName, name)) {
+    if (EqualsIgnoreCaseAnsi(fold, m_pItems[i].m_pszName, name)) {
       if (buffer) *buffer = m_pItems[i].m_pBuffer;
       if (size) *size = m_pItems[i].m_nSize;
       return 1;

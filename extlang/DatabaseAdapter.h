@@ -26,6 +26,17 @@ namespace qz::le {
 // letters of its repertoire fold; in other code pages only ASCII letters fold (bytes
 // above 0x7F of multibyte characters compare exactly).
 bool EqualsIgnoreCaseAnsi(const char* a, const char* b);
+// The folding table of the current code page, and the comparison with a given table
+// (for loops over many names).
+const unsigned char* AnsiFoldTable();
+inline bool EqualsIgnoreCaseAnsi(const unsigned char* fold, const char* a, const char* b) {
+  const auto* p = reinterpret_cast<const unsigned char*>(a ? a : "");
+  const auto* q = reinterpret_cast<const unsigned char*>(b ? b : "");
+  for (;; ++p, ++q) {
+    if (fold[*p] != fold[*q]) return false;
+    if (*p == 0) return true;
+  }
+}
 
 // File names and their record buffers.
 class CJTTabAssociation {

@@ -39,9 +39,10 @@ SelfTestSettings& Settings() {
 }  // namespace
 
 RecordDescription* FindDescription(LEContext& context, const char* name) {
+  const unsigned char* fold = AnsiFoldTable();
   for (uint32_t i = 0; i < context.m_nDescriptions; ++i) {
     RecordDescription* d = context.m_ppDescriptions[i];
-    if (EqualsIgnoreCaseAnsi(d->m_szFile, name)) {
+    if (EqualsIgnoreCaseAnsi(fold, d->m_szFile, name)) {
       context.m_pLastDescription = d;
       return d;
     }
