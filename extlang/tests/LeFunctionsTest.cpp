@@ -74,12 +74,14 @@ class LeFunctions : public testing::Test {
     ASSERT_EQ(LE_Houvreanalyse(ctx, analysis.c_str(), "", 0, 0, 0), 1);
   }
 
+  // Adds through the fixture's buffer: a buffer passed to a record function stays
+  // registered for the file, so it must outlive the later calls without a buffer.
   void AddClient(const char* code, int32_t age, int64_t balance) {
-    Client c{};
-    std::strncpy(c.code, code, sizeof(c.code) - 1);
-    c.age = age;
-    c.balance = balance;
-    LE_Hajoute(ctx, "CLIENT", &c);
+    client = Client{};
+    std::strncpy(client.code, code, sizeof(client.code) - 1);
+    client.age = age;
+    client.balance = balance;
+    LE_Hajoute(ctx, "CLIENT", &client);
   }
 
   std::vector<std::string> Trace() const {
