@@ -10,7 +10,10 @@
 //              I, z (pointer-sized); F, L, N are read and ignored
 //   types      d i u x X o   integers          c C  characters
 //              s  text of the format's own width (char16_t* in a wide format,
-//                 char* in a narrow one), S  text of the other width
+//                 char* in a narrow one), S  text of the other width,
+//                 converted through code page 1252 ('?' where a character
+//                 has no byte); C likewise for a character; with "h" a c or
+//                 s directive is narrow, with "l" wide, in either format
 //              p  pointer (upper-case hex, pointer-width digits)
 //              e E f F g G a A   double
 //              n  consumes its pointer, writes nothing
@@ -25,14 +28,14 @@ namespace qz {
 // Wide formatting: answers the length of the complete result.
 size_t FormatWideV(char16_t* out, size_t capacity, const char16_t* format, va_list args);
 size_t FormatWide(char16_t* out, size_t capacity, const char16_t* format, ...);
-// Narrow formatting (%s narrow, %S wide, converted to UTF-8).
+// Narrow formatting (%s narrow, %S wide).
 size_t FormatNarrowV(char* out, size_t capacity, const char* format, va_list args);
 size_t FormatNarrow(char* out, size_t capacity, const char* format, ...);
 
 // Upper bounds of a formatted length, as older callers size their buffers:
 // a plain character counts 2 (wide) or 1 (narrow), "%s" the text length, an
 // integer or pointer max(width + precision, 32), a double max(width +
-// precision, 512). The arguments are consumed from `args`.
+// precision, 512). The arguments are read from a copy of `args`.
 size_t EstimateFormatLength(const char16_t* format, va_list args);
 size_t EstimateFormatLengthNarrow(const char* format, va_list args);
 

@@ -132,7 +132,7 @@ class ProcessStateFixture : public ::testing::Test {
   }
 
   void TearDown() override {
-    SetHostAllocator(m_previousAllocator == GetProcessHeapAllocator() ? nullptr : m_previousAllocator);
+    SetHostAllocator(m_previousAllocator);
     if (m_checkLeaks) {
       EXPECT_EQ(m_allocator.LiveBlocks(), 0u) << "host blocks made by the test were not freed";
     }

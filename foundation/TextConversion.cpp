@@ -1,0 +1,352 @@
+// Code page 1252 and UTF-8 by the project's own code; other code pages through
+// iconv.
+#include "foundation/TextConversion.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace qz {
+namespace {
+
+// Bytes 0x80-0x9F of code page 1252; the five undefined positions map to the
+// same code point.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+};
+
+bool IsUndefinedCp1252(uint8_t byte) {
+  return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
+// The byte of c in code page 1252, the five undefined positions included (so
+// that every byte survives a round trip); false when there is none.
+bool Cp1252ByteOf(char16_t c, uint8_t* out) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+    *out = static_cast<uint8_t>(c);
+    return true;
+  }
+  for (int i = 0; i < 32; ++i) {
+    if (kCp1252High[i] == c) {
+      *out = static_cast<uint8_t>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class Char>
+void PutUnit(Char* out, size_t capacity, size_t at, Char unit) {
+  if (out && at < capacity) out[at] = unit;
+}
+
+const char* IconvName(uint32_t codePage, char* scratch, size_t size) {
+  switch (codePage) {
+    case 1200: return "UTF-16LE";
+    case 1201: return "UTF-16BE";
+    case 12000: return "UTF-32LE";
+    case 12001: return "UTF-32BE";
+    case 20127: return "ASCII";
+    case 20866: return "KOI8-R";
+    case 21866: return "KOI8-U";
+    case 20932:
+    case 51932: return "EUC-JP";
+    case 50220:
+    case 50221:
+    case 50222: return "ISO-2022-JP";
+    case 51936: return "EUC-CN";
+    case 51949: return "EUC-KR";
+    case 52936: return "HZ";
+    case 54936: return "GB18030";
+    case 65000: return "UTF-7";
+    case 1361: return "JOHAB";
+    case 10000: return "MACINTOSH";
+    default: break;
+  }
+  if (codePage >= 28591 && codePage <= 28606) {
+    std::snprintf(scratch, size, "ISO-8859-%u", codePage - 28590);
+    return scratch;
+  }
+  std::snprintf(scratch, size, "CP%u", codePage);
+  return scratch;
+}
+
+// Converts through iconv with per-unit fall-backs. In: unit size of the input,
+// the replacement to put out (UTF-16LE bytes or narrow bytes) when a unit has
+// no conversion.
+bool IconvConvert(const char* to, const char* from, const char* in, size_t inBytes, size_t inUnit,
+                  const char* replacement, size_t replacementBytes, std::string& out) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  out.assign(inBytes * 2 + 16, '\0');
+  size_t written = 0;
+  char* src = const_cast<char*>(in);
+  size_t left = inBytes;
+  while (left > 0) {
+    char* dst = out.data() + written;
+    size_t room = out.size() - written;
+    size_t r = iconv(cd, &src, &left, &dst, &room);
+    written = out.size() - room;
+    if (r != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2);
+      continue;
+    }
+    // EILSEQ or EINVAL (a sequence cut at the end): one replacement, skip a unit.
+    if (out.size() - written < replacementBytes) out.resize(out.size() * 2 + replacementBytes);
+    std::memcpy(out.data() + written, replacement, replacementBytes);
+    written += replacementBytes;
+    size_t skip = left < inUnit ? left : inUnit;
+    src += skip;
+    left -= skip;
+  }
+  // Flush any shift state.
+  for (;;) {
+    char* dst = out.data() + written;
+    size_t room = out.size() - written;
+    size_t r = iconv(cd, nullptr, nullptr, &dst, &room);
+    written = out.size() - room;
+    if (r != static_cast<size_t>(-1) || errno != E2BIG) break;
+    out.resize(out.size() * 2);
+  }
+  iconv_close(cd);
+  out.resize(written);
+  return true;
+}
+
+}  // namespace
+
+char16_t Cp1252ToUnicode(uint8_t byte) {
+  return (byte >= 0x80 && byte <= 0x9F) ? kCp1252High[byte - 0x80] : static_cast<char16_t>(byte);
+}
+
+int UnicodeToCp1252Char(char16_t c, uint8_t* out) {
+  uint8_t byte = 0;
+  if (!Cp1252ByteOf(c, &byte)) return 0;
+  if (byte >= 0x80 && byte <= 0x9F && IsUndefinedCp1252(byte)) return 0;
+  if (out) *out = byte;
+  return 1;
+}
+
+int IsCodePage1252Text(const char16_t* text) {
+  if (!text) return 1;
+  for (; *text; ++text)
+    if (!UnicodeToCp1252Char(*text, nullptr)) return 0;
+  return 1;
+}
+
+int Utf8SequenceLength(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  if (lead < 0xF8) return 4;
+  if (lead < 0xFC) return 5;
+  if (lead < 0xFE) return 6;
+  return 1;
+}
+
+bool IsValidUtf8(const char* bytes, size_t n) {
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes);
+  size_t i = 0;
+  while (i < n) {
+    uint8_t lead = p[i];
+    size_t follow;
+    if (lead < 0x80) follow = 0;
+    else if (lead >= 0xC0 && lead <= 0xDF) follow = 1;
+    else if (lead >= 0xE0 && lead <= 0xEF) follow = 2;
+    else if (lead >= 0xF0 && lead <= 0xF7) follow = 3;
+    else return false;
+    if (follow > n - i - 1) return false;
+    for (size_t k = 1; k <= follow; ++k)
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    i += follow + 1;
+  }
+  return true;
+}
+
+int IsValidUtf8(const char* text) {
+  if (!text) return 0;
+  return IsValidUtf8(text, std::strlen(text)) ? 1 : 0;
+}
+
+uint32_t CharsetToCodePage(uint32_t charset) {
+  static constexpr struct {
+    uint32_t charset;
+    uint32_t codePage;
+  } kTable[] = {
+      {0, 1252},   {255, 1252}, {2, 42},     {128, 932},  {129, 949},  {130, 1361},
+      {134, 936},  {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255},
+      {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {65001, 65001},
+  };
+  for (const auto& row : kTable)
+    if (row.charset == charset) return row.codePage;
+  return 0;
+}
+
+size_t WideFromUtf8(const char* bytes, size_t n, char16_t* out, size_t capacity) {
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes);
+  size_t at = 0;
+  size_t i = 0;
+  while (i < n) {
+    uint8_t lead = p[i];
+    if (lead < 0x80) {
+      PutUnit<char16_t>(out, capacity, at++, lead);
+      ++i;
+      continue;
+    }
+    size_t follow;
+    uint32_t cp;
+    uint32_t minimum;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      follow = 1, cp = lead & 0x1Fu, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      follow = 2, cp = lead & 0x0Fu, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      follow = 3, cp = lead & 0x07u, minimum = 0x10000;
+    } else {
+      PutUnit<char16_t>(out, capacity, at++, 0xFFFD);
+      ++i;
+      continue;
+    }
+    size_t k = 1;
+    for (; k <= follow && i + k < n && (p[i + k] & 0xC0) == 0x80; ++k) cp = (cp << 6) | (p[i + k] & 0x3Fu);
+    if (k <= follow || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      // A cut, overlong, surrogate or out-of-range sequence: one U+FFFD for the
+      // bytes read so far.
+      PutUnit<char16_t>(out, capacity, at++, 0xFFFD);
+      i += k;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      PutUnit<char16_t>(out, capacity, at++, static_cast<char16_t>(0xD800 + (cp >> 10)));
+      PutUnit<char16_t>(out, capacity, at++, static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      PutUnit<char16_t>(out, capacity, at++, static_cast<char16_t>(cp));
+    }
+    i += follow + 1;
+  }
+  return at;
+}
+
+size_t Utf8FromWide(const char16_t* text, size_t n, char* out, size_t capacity) {
+  size_t at = 0;
+  auto put = [&](uint32_t byte) { PutUnit<char>(out, capacity, at++, static_cast<char>(byte)); };
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // an unpaired surrogate
+    }
+    if (c < 0x80) {
+      put(c);
+    } else if (c < 0x800) {
+      put(0xC0 | (c >> 6));
+      put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      put(0xE0 | (c >> 12));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    } else {
+      put(0xF0 | (c >> 18));
+      put(0x80 | ((c >> 12) & 0x3F));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    }
+  }
+  return at;
+}
+
+size_t WideFromCp1252(const char* bytes, size_t n, char16_t* out, size_t capacity) {
+  if (out) {
+    size_t count = n < capacity ? n : capacity;
+    for (size_t i = 0; i < count; ++i) out[i] = Cp1252ToUnicode(static_cast<uint8_t>(bytes[i]));
+  }
+  return n;
+}
+
+size_t Cp1252FromWide(const char16_t* text, size_t n, char* out, size_t capacity) {
+  if (out) {
+    size_t count = n < capacity ? n : capacity;
+    for (size_t i = 0; i < count; ++i) {
+      uint8_t byte = '?';
+      Cp1252ByteOf(text[i], &byte);
+      out[i] = static_cast<char>(byte);
+    }
+  }
+  return n;
+}
+
+bool MultiByteToWide(uint32_t codePage, const char* bytes, size_t n, std::u16string& out) {
+  out.clear();
+  if (codePage == kCodePage1252) {
+    out.resize(n);
+    WideFromCp1252(bytes, n, out.data(), n);
+    return true;
+  }
+  if (codePage == kCodePageUtf8) {
+    out.resize(WideFromUtf8(bytes, n, nullptr, 0));
+    WideFromUtf8(bytes, n, out.data(), out.size());
+    return true;
+  }
+  char scratch[24];
+  std::string converted;
+  static constexpr char kReplacement[] = {'\xFD', '\xFF'};  // U+FFFD in UTF-16LE
+  if (!IconvConvert("UTF-16LE", IconvName(codePage, scratch, sizeof scratch), bytes, n, 1, kReplacement, 2,
+                    converted))
+    return false;
+  out.resize(converted.size() / 2);
+  std::memcpy(out.data(), converted.data(), out.size() * 2);
+  return true;
+}
+
+bool WideToMultiByte(uint32_t codePage, const char16_t* text, size_t n, std::string& out) {
+  out.clear();
+  if (codePage == kCodePage1252) {
+    out.resize(n);
+    Cp1252FromWide(text, n, out.data(), n);
+    return true;
+  }
+  if (codePage == kCodePageUtf8) {
+    out.resize(Utf8FromWide(text, n, nullptr, 0));
+    Utf8FromWide(text, n, out.data(), out.size());
+    return true;
+  }
+  char scratch[24];
+  return IconvConvert(IconvName(codePage, scratch, sizeof scratch), "UTF-16LE", reinterpret_cast<const char*>(text),
+                      n * 2, 2, "?", 1, out);
+}
+
+char16_t* WideFromCodePage(const char* bytes, int32_t n, uint32_t codePage) {
+  if (!bytes) return nullptr;
+  size_t count = n < 0 ? std::strlen(bytes) : static_cast<size_t>(n);
+  std::u16string wide;
+  if (!MultiByteToWide(codePage, bytes, count, wide)) return nullptr;
+  auto* result = static_cast<char16_t*>(std::malloc((wide.size() + 1) * sizeof(char16_t)));
+  if (!result) return nullptr;
+  if (!wide.empty()) std::memcpy(result, wide.data(), wide.size() * sizeof(char16_t));
+  result[wide.size()] = 0;
+  return result;
+}
+
+std::string Utf8FromWideText(std::u16string_view text) {
+  std::string out(Utf8FromWide(text.data(), text.size(), nullptr, 0), '\0');
+  Utf8FromWide(text.data(), text.size(), out.data(), out.size());
+  return out;
+}
+
+std::u16string WideFromUtf8Text(std::string_view text) {
+  std::u16string out(WideFromUtf8(text.data(), text.size(), nullptr, 0), u'\0');
+  WideFromUtf8(text.data(), text.size(), out.data(), out.size());
+  return out;
+}
+
+}  // namespace qz
