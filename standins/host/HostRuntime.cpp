@@ -14,6 +14,7 @@
 #include "engine/HostInterfaces.h"
 #include "foundation/HostAllocator.h"
 #include "platform/Export.h"
+#include "standins/host/HostRecord.h"
 #include "standins/host/HostStub.h"
 
 namespace qz::standin {
@@ -233,6 +234,13 @@ intptr_t ServiceAnswer(intptr_t subCode) {
 }
 
 }  // namespace
+
+void RecordHostCall(const char* name, std::initializer_list<intptr_t> args, const char* text) {
+  Record(name, args, text);
+}
+
+IHostAllocator* HostAllocatorObject() { return &Objects().allocator; }
+
 }  // namespace qz::standin
 
 using namespace qz::standin;
