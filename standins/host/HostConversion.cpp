@@ -431,8 +431,16 @@ std::string Narrow(const std::u16string& text) {
 
 void StorePointer(void* area, const void* pointer) { std::memcpy(area, &pointer, sizeof pointer); }
 
+IRuntimeValueObject* NewRuntimeObject(const Neutral& n);
+
 int32_t WriteTarget(const Neutral& n, int32_t sourceType, void* area, int32_t target) {
   switch (target) {
+    case kTypeRuntimeObject: {
+      IRuntimeValueObject* object = NewRuntimeObject(n);
+      if (!object) return kNotConverted;
+      StorePointer(area, object);
+      return 0;
+    }
     case kTypeBoolean: {
       int32_t truth = 0;
       if (n.kind == Kind::Text) {
@@ -613,6 +621,19 @@ StubValueFactory& Factory() {
   return *factory;
 }
 
+// A runtime object made by a conversion: its data form starts with the value's
+// whole number (8 bytes).
+IRuntimeValueObject* NewRuntimeObject(const Neutral& n) {
+  Whole whole;
+  int64_t value = 0;
+  if (IntegerOf(n, whole) != 0 || !ToSigned(whole, value)) return nullptr;
+  uint8_t data[kRuntimeObjectDataSize] = {};
+  std::memcpy(data, &value, sizeof value);
+  IRuntimeValueObject* object = Factory().CreateObject(0);
+  object->ReadData(data);
+  return object;
+}
+
 }  // namespace
 }  // namespace qz::standin
 
@@ -652,6 +673,9 @@ QZ_EXPORT void FinConversion(void* area, int32_t targetType) {
     case qz::kTypeWideOwned:
     case qz::kTypeNarrowOwned:
       std::free(pointer);
+      break;
+    case qz::kTypeRuntimeObject:
+      Factory().ReleaseObject(static_cast<qz::IRuntimeValueObject*>(pointer));
       break;
     default:
       break;
