@@ -30,7 +30,6 @@ constexpr int32_t kBadText = 1002;
 constexpr int32_t kOverflow = 1003;
 
 struct ConversionSettings {
-  std::atomic<bool> record{true};
   std::atomic<int32_t> failure{0};
   std::atomic<int64_t> liveObjects{0};
 };
@@ -642,10 +641,8 @@ using namespace qz::standin;
 QZ_EXPORT int32_t nConversionDepassementExt(const void* source, int32_t sourceType, void* area, int32_t targetType,
                                             int32_t flags, const qz::ConversionOptions* options) {
   ConversionSettings& s = Settings();
-  if (s.record.load(std::memory_order_relaxed)) {
-    RecordHostCall("nConversionDepassementExt",
-                   {sourceType, targetType, flags, options ? intptr_t{options->nCodePage} : intptr_t{-1}});
-  }
+  RecordHostCall("nConversionDepassementExt",
+                 {sourceType, targetType, flags, options ? intptr_t{options->nCodePage} : intptr_t{-1}});
   try {
     if (int32_t failure = s.failure.load(std::memory_order_relaxed)) return failure;
     if (!source || !area) return kNotConverted;
@@ -658,8 +655,7 @@ QZ_EXPORT int32_t nConversionDepassementExt(const void* source, int32_t sourceTy
 }
 
 QZ_EXPORT void FinConversion(void* area, int32_t targetType) {
-  ConversionSettings& s = Settings();
-  if (s.record.load(std::memory_order_relaxed)) RecordHostCall("FinConversion", {targetType});
+  RecordHostCall("FinConversion", {targetType});
   if (!area) return;
   void* pointer = nullptr;
   std::memcpy(&pointer, area, sizeof pointer);
@@ -689,6 +685,5 @@ QZ_EXPORT void* pQueryProxy(int id) {
 }
 
 // Control of the stand-in conversions (tests and benchmarks).
-QZ_EXPORT void HostStub_SetConversionRecording(int on) { Settings().record.store(on != 0); }
 QZ_EXPORT void HostStub_FailConversions(int32_t code) { Settings().failure.store(code); }
 QZ_EXPORT int64_t HostStub_GetLiveValueObjects() { return Settings().liveObjects.load(); }

@@ -4,7 +4,7 @@
 // bInitVKConvFromVM; tests and benchmarks reach these control functions by name:
 //   int32_t nConversionDepassementExt(...), void FinConversion(void*, int32_t),
 //   void* pQueryProxy(int)                     the runtime's own exports
-//   void    HostStub_SetConversionRecording(int on)   record the hook calls (default 1)
+//   void    HostStub_SetRecording(int on)      record host calls at all (default 1; reset sets 1)
 //   void    HostStub_FailConversions(int32_t code)    every conversion answers code (0: off)
 //   int64_t HostStub_GetLiveValueObjects(void)        runtime objects not yet released
 #include <stdint.h>
@@ -17,7 +17,7 @@ namespace qz::standin {
 class HostConversionClient {
  public:
   explicit HostConversionClient(platform::ModuleHandle module)
-      : m_setRecording(platform::GetModuleFunction<void (*)(int)>(module, "HostStub_SetConversionRecording")),
+      : m_setRecording(platform::GetModuleFunction<void (*)(int)>(module, "HostStub_SetRecording")),
         m_fail(platform::GetModuleFunction<void (*)(int32_t)>(module, "HostStub_FailConversions")),
         m_liveObjects(platform::GetModuleFunction<int64_t (*)()>(module, "HostStub_GetLiveValueObjects")) {}
 
