@@ -1,5 +1,7 @@
 #include "foundation/Decimal.h"
 
+#include "foundation/OwnedString.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -383,6 +385,12 @@ size_t CDecimal::ToText(char16_t* out, size_t capacity) const {
   }
   out[pos] = 0;
   return pos;
+}
+
+void CDecimal::ToText(COwnedString& out) const {
+  char16_t text[kTextCapacity];
+  ToText(text, kTextCapacity);
+  out.Set(text);
 }
 
 CDecimal* CDecimal::Add(const CDecimal& other) {

@@ -15,6 +15,8 @@
 
 namespace qz {
 
+class COwnedString;
+
 class CDecimal {
  public:
   static constexpr int kWordCount = 5;
@@ -59,6 +61,8 @@ class CDecimal {
   // kTextCapacity characters; with less room it gets an empty text and the
   // answer is 0.
   size_t ToText(char16_t* out, size_t capacity) const;
+  // The same text into an owned string.
+  void ToText(COwnedString& out) const;
 
   // this += other. Null when both have one sign and the result has the other, or
   // when two negative values give exactly -2^79. `other` may be this object.

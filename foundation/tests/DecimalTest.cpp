@@ -1,5 +1,7 @@
 #include "foundation/Decimal.h"
 
+#include "foundation/OwnedString.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,6 +111,10 @@ TEST(DecimalTest, WritesRawValues) {
   EXPECT_EQ(FromRaw(-1).ToText(small, 4), 0u);
   EXPECT_EQ(small[0], 0);
   EXPECT_EQ(FromRaw(1000000).ToText(small, 2), 1u);
+
+  COwnedString owned;
+  FromRaw(-1).ToText(owned);
+  EXPECT_TRUE(owned.Equals(u"-0.000001"));
 }
 
 TEST(DecimalTest, Round) {

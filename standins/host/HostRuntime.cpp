@@ -14,6 +14,7 @@
 
 #include "engine/HostInterfaces.h"
 #include "foundation/HostAllocator.h"
+#include "foundation/StandaloneStringService.h"
 #include "platform/Export.h"
 #include "standins/host/HostRecord.h"
 #include "standins/host/HostStub.h"
@@ -86,8 +87,6 @@ class StubRuntime final : public IHostRuntime {
     return handle.get();
   }
 };
-
-class StubStringService final : public IHostStringService {};
 
 class StubDescriptorNames final : public IHostDescriptorNames {};
 
@@ -199,7 +198,6 @@ class StubMemoryVisitor final : public IHostMemoryReport {
 // The host objects live as long as the process.
 struct HostObjects {
   StubRuntime runtime;
-  StubStringService strings;
   StubAllocator allocator;
   StubDescriptorNames names;
   StubMainObject mainObject;
@@ -224,7 +222,9 @@ intptr_t ServiceAnswer(intptr_t subCode) {
   HostObjects& o = Objects();
   switch (subCode) {
     case kHostRuntime: return AsInt(static_cast<IHostRuntime*>(&o.runtime));
-    case kHostStringService: return AsInt(static_cast<IHostStringService*>(&o.strings));
+    case kHostStringService:
+      // The host's locale service: ordinal comparison after code page 1252 folding.
+      return AsInt(static_cast<IHostStringService*>(&qz::CStandaloneStringService::Instance()));
     case kHostAllocator: return AsInt(static_cast<IHostAllocator*>(&o.allocator));
     case kHostDescriptorNames: return AsInt(static_cast<IHostDescriptorNames*>(&o.names));
     case kHostMainObject: return AsInt(static_cast<IHostMainObject*>(&o.mainObject));

@@ -8,8 +8,8 @@
 //
 // ProcessStateFixture: THE fixture for tests that touch process-wide state.
 // SetUp installs a fresh CTestAllocator as the module's host allocator; TearDown
-// checks that every block the test made was freed (a failure names the count)
-// and puts the previous allocator back. Derive test fixtures from it:
+// checks that every block the test made was freed (a failure names the count),
+// puts the previous allocator back and resets the reported system version. Derive test fixtures from it:
 //
 //   class MyTest : public qz::test::ProcessStateFixture {};
 //   TEST_F(MyTest, Works) { ...; EXPECT_EQ(Allocator().LiveBlocks(), 0u); }
@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "foundation/HostAllocator.h"
+#include "foundation/SystemVersion.h"
+#include "foundation/tests/support/TestClock.h"
 
 namespace qz::test {
 
@@ -133,17 +135,22 @@ class ProcessStateFixture : public ::testing::Test {
 
   void TearDown() override {
     SetHostAllocator(m_previousAllocator);
+    SetReportedWindowsVersion(kDefaultWindowsMajor, kDefaultWindowsMinor);
     if (m_checkLeaks) {
       EXPECT_EQ(m_allocator.LiveBlocks(), 0u) << "host blocks made by the test were not freed";
     }
   }
 
   CTestAllocator& Allocator() { return m_allocator; }
+  // The module's clock for the test's duration (a fixed local time of
+  // 2024-02-29 13:45:30.250); set its fields to move it.
+  CFixedClock& Clock() { return m_clock; }
   // For a test that deliberately hands blocks to a longer-lived owner.
   void SkipLeakCheck() { m_checkLeaks = false; }
 
  private:
   CTestAllocator m_allocator;
+  CFixedClock m_clock;
   IHostAllocator* m_previousAllocator = nullptr;
   bool m_checkLeaks = true;
 };
