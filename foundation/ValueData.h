@@ -134,7 +134,10 @@ const ValueHandlerTable* EmptyValueHandler();
 
 // The record part of a value. Its fields are what the runtime sees: the handler
 // reference, the type word, the payload (pointers in the payload are stored
-// unaligned; they are read and written with memcpy).
+// unaligned; they are read and written with memcpy). The handler reference is
+// pointer-sized: on 32-bit x86 the record is 28 bytes (type word at 4, payload at
+// 6) and a CValue 32; on x86-64 the record is 32 bytes (type word at 8, payload
+// at 10) and a CValue 40.
 class CValueData {
  public:
   const ValueHandlerTable* m_pHandler;
