@@ -48,6 +48,9 @@ char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 // caller waits.
 std::string TakeCommand(CommandInterpreterState& state) {
   state.m_bCallerWaiting = 1;
+  // A stop is requested under the caller lock before its command is handed over, so a
+  // command taken while the flag is set is the stop command.
+  if (state.m_bStop) state.m_bStopTaken = 1;
   return state.m_pszCommand ? std::string(state.m_pszCommand) : std::string();
 }
 
@@ -59,12 +62,12 @@ void WorkerThread(CommandInterpreterState* state) {
     BindVmAsHost(vm);
   }
   state->m_hCommandDone.Set();
-  while (!state->m_bStop) {
+  while (!state->m_bStopTaken) {
     state->m_hCommandReady.Wait();
     std::string command = TakeCommand(*state);
-    if (state->m_pExchange) {
+    if (ExchangeBlock* exchange = state->m_pExchange) {
       try {
-        DispatchCommand(*state->m_pExchange, command.c_str());
+        DispatchCommand(*exchange, command.c_str());
       } catch (...) {
         state->m_nLastCode = 1;
       }
@@ -73,6 +76,7 @@ void WorkerThread(CommandInterpreterState* state) {
     ReleaseCaller(*state);
   }
   UnloadLanguageVm();
+  state->m_bStopTaken = 0;
   state->m_bStop = 0;
 }
 
@@ -107,11 +111,12 @@ void ServeEvent(CommandInterpreterState& state, int mode, const char* eventText)
   }
   if (state.m_bPolling) return;
   if (!state.m_bClosing) ReleaseCaller(state);
-  while (!state.m_bStop && !state.m_bClosing) {
+  while (!state.m_bStopTaken && !state.m_bClosing) {
     state.m_hCommandReady.Wait();
     std::string command = TakeCommand(state);
-    if (!state.m_pExchange) continue;
-    if (DispatchCommand(*state.m_pExchange, command.c_str()) != 0) break;
+    ExchangeBlock* next = state.m_pExchange;
+    if (!next) continue;
+    if (DispatchCommand(*next, command.c_str()) != 0) break;
     // The command stays in this loop: its caller must not wait for an event.
     ReleaseCaller(state);
   }
@@ -327,6 +332,7 @@ QZ_EXPORT int32_t InitModule(void* /*ignored*/) {
     state.m_hCommandReady.Reset();
     state.m_hCommandDone.Reset();
     state.m_bStop = 0;
+    state.m_bStopTaken = 0;
     state.m_bCallerWaiting = 0;
     state.m_hThread = std::thread(WorkerThread, &state);
     return static_cast<int32_t>(state.m_hCommandDone.Wait());

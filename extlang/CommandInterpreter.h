@@ -53,7 +53,7 @@ struct CommandInterpreterState {
   platform::Event m_hCommandDone{false, false};
   const char* m_pszCommand = nullptr;  // points into m_sCommand
   CAnsiString m_sCommand;
-  ExchangeBlock* m_pExchange = nullptr;
+  std::atomic<ExchangeBlock*> m_pExchange{nullptr};  // written by the caller's thread
   int32_t m_nLastCode = 0;
   std::atomic<int32_t> m_bTrace{0};  // read on the caller's thread too
   std::atomic<int32_t> m_bStop{0};
@@ -67,6 +67,10 @@ struct CommandInterpreterState {
   // callback released its caller meanwhile).
   int32_t m_bCallerWaiting = 0;
   uint32_t m_nReleases = 0;
+  // The worker took the stop command: its loops end. Taken, not merely requested, so
+  // that the closing "FinProgramme" always runs, even when the stop is requested
+  // between a release and the next wait.
+  int32_t m_bStopTaken = 0;
 };
 
 CommandInterpreterState& InterpreterState();

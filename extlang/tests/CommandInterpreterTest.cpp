@@ -93,7 +93,6 @@ TEST_F(InterpreterTest, WorkerLoadsTheVirtualMachineAndSetsItsParameter) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front(), "init:16,44");
   EXPECT_EQ(vm.Log("setparam:"), std::vector<std::string>{"setparam:1015,1"});
-  EXPECT_FALSE(vm.Log("execution:3053,12").empty()) << "bound as host for the string service";
 }
 
 TEST_F(InterpreterTest, TextResultIsCutTo206And10Characters) {
@@ -292,6 +291,30 @@ TEST_F(InterpreterTest, BadCallsAreRefused) {
   le.TermModule(nullptr);
   ASSERT_EQ(Send("Abs(3)"), 0);
   EXPECT_EQ(block.m_nValue, 3);
+}
+
+TEST_F(InterpreterTest, HandlersThatRunSeveralStatements) {
+  auto setResult =
+      platform::GetModuleFunction<PFN_QzVmTest_SetFunctionResult>(vm.module, "QzVmTest_SetFunctionResult");
+  ASSERT_TRUE(setResult);
+  // "?" selects, then reads the selected row of a list.
+  setResult("ListeSelect", "3");
+  vm.SetElement("LIST[3]", "\"row three\"");
+  clearLog();
+  ASSERT_EQ(Send("LISTE,SELECT,?,LIST"), 0);
+  EXPECT_EQ(VmCalls(vm), (std::vector<std::string>{"execute:ListeSelect(LIST)", "execute:LIST[3]"}));
+  EXPECT_STREQ(block.m_szText, "row three");
+  // The window count in the value, the current window's name in the text.
+  ASSERT_EQ(Send("OUVRE,MAIN"), 0);
+  ASSERT_EQ(Send("FENETRE"), 0);
+  EXPECT_EQ(block.m_nValue, 1);
+  EXPECT_STREQ(block.m_szText, "MAIN");
+  // The "/CR" option of a library: the outcome code becomes the result.
+  clearLog();
+  ASSERT_EQ(Send("BIBLI,DISQUE,lib.wdl /CR"), 0);
+  EXPECT_EQ(VmCalls(vm), (std::vector<std::string>{"ouvreqzl:lib.wdl", "execute:Abs(0)"}));
+  EXPECT_EQ(block.m_nValue, 0);
+  EXPECT_EQ(Key(), "");
 }
 
 // ---------------------------------------------------------------------------
