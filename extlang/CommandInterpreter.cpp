@@ -75,6 +75,8 @@ void WorkerThread(CommandInterpreterState* state) {
     // Control is back here: nothing else will answer a caller that still waits.
     ReleaseCaller(*state);
   }
+  // The frame bound to the virtual machine holds its objects: released before it goes.
+  ReleaseVmAsHost(VmModule());
   UnloadLanguageVm();
   state->m_bStopTaken = 0;
   state->m_bStop = 0;

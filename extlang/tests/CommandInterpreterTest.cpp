@@ -106,7 +106,7 @@ TEST_F(InterpreterTest, TextResultIsCutTo206And10Characters) {
   EXPECT_EQ(std::strlen(block.m_szName), 10u);
   EXPECT_EQ(block.m_szName[10], '\0');
   EXPECT_EQ(std::string(block.m_szName), text.substr(0, 10));
-  ASSERT_NE(block.m_pszLongText, nullptr);
+  ASSERT_NE(+block.m_pszLongText, nullptr);
   EXPECT_EQ(std::string(block.m_pszLongText), text) << "the full text stays reachable";
   EXPECT_EQ(Key(), "");
 }
@@ -132,14 +132,14 @@ TEST_F(InterpreterTest, NumericResults) {
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Send(c.command), 0);
-    EXPECT_EQ(block.m_nValue, c.value) << c.command;
-    EXPECT_DOUBLE_EQ(block.m_dValue, c.real) << c.command;
+    EXPECT_EQ(+block.m_nValue, c.value) << c.command;
+    EXPECT_DOUBLE_EQ(+block.m_dValue, c.real) << c.command;
     EXPECT_STREQ(block.m_szText, c.text) << c.command;
   }
   // "%f" of a huge real is longer than the text field: cut, never overrun.
   ASSERT_EQ(Send("1" + std::string(299, '0') + ".5"), 0);
   EXPECT_EQ(std::strlen(block.m_szText), 206u);
-  EXPECT_EQ(block.m_nValue, INT32_MAX);
+  EXPECT_EQ(+block.m_nValue, INT32_MAX);
 }
 
 TEST_F(InterpreterTest, SaturatingConversion) {
@@ -197,7 +197,7 @@ TEST_F(InterpreterTest, EventCallbackReleasesTheCallerAndServesCommands) {
   EXPECT_EQ(vm.Log("window:"), (std::vector<std::string>{"window:open:WIN", "window:close:WIN"}));
   // Back at the top: commands still run.
   ASSERT_EQ(Send("Abs(5)"), 0);
-  EXPECT_EQ(block.m_nValue, 5);
+  EXPECT_EQ(+block.m_nValue, 5);
 }
 
 TEST_F(InterpreterTest, WindowThatRunsNoEventStillReleasesTheCaller) {
@@ -211,7 +211,7 @@ TEST_F(InterpreterTest, WindowThatRunsNoEventStillReleasesTheCaller) {
   ASSERT_EQ(Send("OUVRE,WIN"), 0);
   ASSERT_EQ(Send("ECRAN,SAISIE,"), 0);
   ASSERT_EQ(Send("Abs(6)"), 0);
-  EXPECT_EQ(block.m_nValue, 6);
+  EXPECT_EQ(+block.m_nValue, 6);
 }
 
 TEST_F(InterpreterTest, MenuEventCarriesTheUpperCasedTextAndValue) {
@@ -277,12 +277,12 @@ TEST_F(InterpreterTest, TermModuleStopsTheWorker) {
   EXPECT_EQ(vm.Log("term").size(), 1u) << "the worker unloaded the virtual machine";
   EXPECT_FALSE(vm.Log("execute:FinProgramme()").empty());
   EXPECT_EQ(vm.Log("window:close:WIN").size(), 1u);
-  EXPECT_EQ(block.m_bActive, 1) << "the active flag is the bridge's";
+  EXPECT_EQ(+block.m_bActive, 1) << "the active flag is the bridge's";
   EXPECT_EQ(Send("Abs(1)"), kWaitFailed) << "no worker serves commands any more";
   // A new start serves again.
   ASSERT_EQ(le.InitModule(&block), 0);
   ASSERT_EQ(Send("Abs(2)"), 0);
-  EXPECT_EQ(block.m_nValue, 2);
+  EXPECT_EQ(+block.m_nValue, 2);
 }
 
 TEST_F(InterpreterTest, BadCallsAreRefused) {
@@ -290,7 +290,7 @@ TEST_F(InterpreterTest, BadCallsAreRefused) {
   EXPECT_EQ(le.QZExecuteCommande(&block, nullptr), kWaitFailed);
   le.TermModule(nullptr);
   ASSERT_EQ(Send("Abs(3)"), 0);
-  EXPECT_EQ(block.m_nValue, 3);
+  EXPECT_EQ(+block.m_nValue, 3);
 }
 
 TEST_F(InterpreterTest, HandlersThatRunSeveralStatements) {
@@ -307,13 +307,13 @@ TEST_F(InterpreterTest, HandlersThatRunSeveralStatements) {
   // The window count in the value, the current window's name in the text.
   ASSERT_EQ(Send("OUVRE,MAIN"), 0);
   ASSERT_EQ(Send("FENETRE"), 0);
-  EXPECT_EQ(block.m_nValue, 1);
+  EXPECT_EQ(+block.m_nValue, 1);
   EXPECT_STREQ(block.m_szText, "MAIN");
   // The "/CR" option of a library: the outcome code becomes the result.
   clearLog();
   ASSERT_EQ(Send("BIBLI,DISQUE,lib.wdl /CR"), 0);
   EXPECT_EQ(VmCalls(vm), (std::vector<std::string>{"ouvreqzl:lib.wdl", "execute:Abs(0)"}));
-  EXPECT_EQ(block.m_nValue, 0);
+  EXPECT_EQ(+block.m_nValue, 0);
   EXPECT_EQ(Key(), "");
 }
 

@@ -32,8 +32,8 @@ class BridgeCoreTest : public ::testing::Test {
 };
 
 TEST_F(BridgeCoreTest, BlockStartsInactiveWithItsFormatWord) {
-  EXPECT_EQ(core.Block().m_wFormat, 2);
-  EXPECT_EQ(core.Block().m_bActive, 0);
+  EXPECT_EQ(+core.Block().m_wFormat, 2);
+  EXPECT_EQ(+core.Block().m_bActive, 0);
   core.TerminateBridge();  // before any command: nothing
   EXPECT_TRUE(vm.Log().empty());
 }
@@ -41,14 +41,14 @@ TEST_F(BridgeCoreTest, BlockStartsInactiveWithItsFormatWord) {
 TEST_F(BridgeCoreTest, FirstCommandStartsQz240leAndResultsComeBack) {
   EXPECT_EQ(core.SendCommand("Abs(%d)", -42), 0);
   const ExchangeBlock& block = core.Block();
-  EXPECT_EQ(block.m_bActive, 1);
-  EXPECT_EQ(block.m_nValue, 42);
-  EXPECT_DOUBLE_EQ(block.m_dValue, 42.0);
+  EXPECT_EQ(+block.m_bActive, 1);
+  EXPECT_EQ(+block.m_nValue, 42);
+  EXPECT_DOUBLE_EQ(+block.m_dValue, 42.0);
   EXPECT_STREQ(block.m_szText, "42");
   EXPECT_EQ(vm.Log("init").size(), 1u);
   // A second command reuses the running interpreter.
   EXPECT_EQ(core.SendCommand("%s", "Abs(7)"), 0);
-  EXPECT_EQ(block.m_nValue, 7);
+  EXPECT_EQ(+block.m_nValue, 7);
   EXPECT_EQ(vm.Log("init").size(), 1u);
 }
 
@@ -67,18 +67,18 @@ TEST_F(BridgeCoreTest, LongCommandIsCutTo255Characters) {
 TEST_F(BridgeCoreTest, LongTextTravelsByPointer) {
   const std::string longText(5000, 'L');
   EXPECT_EQ(core.DisplayLongText("X:WIN,EDT1", longText.c_str(), -2), 0);
-  EXPECT_EQ(core.Block().m_pszLongText, longText.c_str());
-  EXPECT_EQ(core.Block().m_nValue, -2) << "the number widened with its sign; the assignment writes no value";
+  EXPECT_EQ(+core.Block().m_pszLongText, longText.c_str());
+  EXPECT_EQ(+core.Block().m_nValue, -2) << "the number widened with its sign; the assignment writes no value";
   EXPECT_EQ(vm.Log("execute:"), std::vector<std::string>{"execute:WIN.EDT1=\"" + longText + "\""});
 }
 
 TEST_F(BridgeCoreTest, TerminateStopsAndALaterCommandStartsAgain) {
   core.SendCommand("Abs(1)");
   core.TerminateBridge();
-  EXPECT_EQ(core.Block().m_bActive, 0);
+  EXPECT_EQ(+core.Block().m_bActive, 0);
   EXPECT_EQ(vm.Log("term").size(), 1u);
   EXPECT_EQ(core.SendCommand("Abs(2)"), 0);
-  EXPECT_EQ(core.Block().m_nValue, 2);
+  EXPECT_EQ(+core.Block().m_nValue, 2);
   EXPECT_EQ(vm.Log("init").size(), 2u);
 }
 
