@@ -1,7 +1,9 @@
 #include "extlang/VmBinding.h"
 
+
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "extlang/AnsiText.h"
@@ -73,7 +75,15 @@ int32_t CallVm(Fn fn, Args... args) {
 
 }  // namespace
 
+// Loading and unloading may be asked for from a foreign thread (pGetJTContext) while
+// the interpreter's worker starts or stops the machine: one lock keeps them apart.
+std::recursive_mutex& VmLoadLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 int32_t LoadLanguageVm() {
+  std::lock_guard guard(VmLoadLock());
   if (gVmModule) return kVmOk;
   platform::ModuleHandle module = platform::LoadModule(kVmModuleName, reinterpret_cast<const void*>(&LoadLanguageVm));
   if (!module) return kVmModuleNotFound;
@@ -101,6 +111,7 @@ int32_t LoadLanguageVm() {
 }
 
 void UnloadLanguageVm() {
+  std::lock_guard guard(VmLoadLock());
   if (!gVmModule) return;
   gVm.VKETerm(&gContext);
   if (gVmLoadedHere) platform::FreeModule(gVmModule);
