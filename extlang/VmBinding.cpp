@@ -1,6 +1,5 @@
 #include "extlang/VmBinding.h"
 
-
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
