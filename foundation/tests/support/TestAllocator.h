@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "foundation/HostAllocator.h"
+#include "foundation/tests/support/TestClock.h"
 
 namespace qz::test {
 
@@ -139,11 +140,15 @@ class ProcessStateFixture : public ::testing::Test {
   }
 
   CTestAllocator& Allocator() { return m_allocator; }
+  // The module's clock for the test's duration (a fixed local time of
+  // 2024-02-29 13:45:30.250); set its fields to move it.
+  CFixedClock& Clock() { return m_clock; }
   // For a test that deliberately hands blocks to a longer-lived owner.
   void SkipLeakCheck() { m_checkLeaks = false; }
 
  private:
   CTestAllocator m_allocator;
+  CFixedClock m_clock;
   IHostAllocator* m_previousAllocator = nullptr;
   bool m_checkLeaks = true;
 };

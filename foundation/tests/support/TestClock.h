@@ -1,0 +1,28 @@
+#pragma once
+// A fixed clock for tests: installs itself as the module's clock and puts the C
+// library's clock back when it goes.
+#include "foundation/Clock.h"
+
+namespace qz::test {
+
+class CFixedClock final : public IClock {
+ public:
+  CFixedClock() { SetClockForTesting(this); }
+  ~CFixedClock() override { SetClockForTesting(nullptr); }
+  CFixedClock(const CFixedClock&) = delete;
+  CFixedClock& operator=(const CFixedClock&) = delete;
+
+  void GetLocalTime(CSystemTime& now) override { now = local; }
+  void GetUtcTime(CSystemTime& now) override { now = utc; }
+  bool GetTimeZoneInfo(CTimeZoneInfo& info) override {
+    info = zone;
+    return zoneReadable;
+  }
+
+  CSystemTime local{2024, 2, 4, 29, 13, 45, 30, 250};
+  CSystemTime utc{2024, 2, 4, 29, 12, 45, 30, 250};
+  CTimeZoneInfo zone{-60, {0, 10, 0, 5, 3, 0, 0, 0}, 0, {0, 3, 0, 5, 2, 0, 0, 0}, -60};
+  bool zoneReadable = true;
+};
+
+}  // namespace qz::test
