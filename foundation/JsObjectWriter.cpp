@@ -65,72 +65,81 @@ int32_t CheckedLength(size_t n) {
   return static_cast<int32_t>(n);
 }
 
-}  // namespace
+// Escaped UTF-8 bytes into out, which has room for 6 bytes per input byte.
+inline char* EscapeUtf8Into(char* out, const uint8_t* p, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    const Escape& e = kJsonEscapes[p[i]];
+    if (e.length == 0) {
+      *out++ = static_cast<char>(p[i]);
+    } else {
+      std::memcpy(out, e.text, 6);
+      out += e.length;
+    }
+  }
+  return out;
+}
 
-void CJsObjectWriter::AppendEscapedUtf8(const char* bytes, int32_t n) {
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes);
-  int32_t i = 0;
-  while (i < n) {
-    const int32_t stop = n - i > kChunk ? i + kChunk : n;
-    char* out = Room((stop - i) * kMaxPerUnit);
-    char* const start = out;
-    for (; i < stop; ++i) {
-      const Escape& e = kJsonEscapes[p[i]];
+// The wide units [i, stop) as escaped UTF-8 into out, which has room for 6
+// bytes per unit and one unit more (a surrogate pair may end one unit after
+// stop, never after n). Answers the new output position; i ends at stop or
+// stop + 1.
+inline char* EscapeWideInto(char* out, const char16_t* text, int32_t& i, int32_t stop, int32_t n) {
+  while (i < stop) {
+    uint32_t c = text[i++];
+    if (c < 0x80) {
+      const Escape& e = kJsonEscapes[c];
       if (e.length == 0) {
-        *out++ = static_cast<char>(p[i]);
+        *out++ = static_cast<char>(c);
       } else {
         std::memcpy(out, e.text, 6);
         out += e.length;
       }
+      continue;
     }
-    m_nUsed += static_cast<int32_t>(out - start);
+    // UTF-8 as the module's converter writes it: pairs joined, a lone
+    // surrogate as U+FFFD.
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c <= 0xDBFF && i < n && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[i] - 0xDC00u);
+        ++i;
+      } else {
+        c = 0xFFFD;
+      }
+    }
+    if (c < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *out++ = static_cast<char>(0xF0 | (c >> 18));
+      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void CJsObjectWriter::AppendEscapedUtf8(const char* bytes, int32_t n) {
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes);
+  for (int32_t i = 0; i < n;) {
+    const int32_t count = n - i > kChunk ? kChunk : n - i;
+    char* out = Room(count * kMaxPerUnit);
+    m_nUsed += static_cast<int32_t>(EscapeUtf8Into(out, p + i, count) - out);
+    i += count;
   }
 }
 
 void CJsObjectWriter::AppendEscapedWide(const char16_t* text, int32_t n) {
-  int32_t i = 0;
-  while (i < n) {
+  for (int32_t i = 0; i < n;) {
     const int32_t stop = n - i > kChunk ? i + kChunk : n;
-    // A surrogate pair may run one unit past the chunk: room for one more unit.
     char* out = Room((stop - i + 1) * kMaxPerUnit);
-    char* const start = out;
-    while (i < stop) {
-      uint32_t c = text[i++];
-      if (c < 0x80) {
-        const Escape& e = kJsonEscapes[c];
-        if (e.length == 0) {
-          *out++ = static_cast<char>(c);
-        } else {
-          std::memcpy(out, e.text, 6);
-          out += e.length;
-        }
-        continue;
-      }
-      // UTF-8 as the module's converter writes it: pairs joined, a lone
-      // surrogate as U+FFFD.
-      if (c >= 0xD800 && c <= 0xDFFF) {
-        if (c <= 0xDBFF && i < n && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
-          c = 0x10000 + ((c - 0xD800) << 10) + (text[i] - 0xDC00u);
-          ++i;
-        } else {
-          c = 0xFFFD;
-        }
-      }
-      if (c < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (c >> 6));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-      } else if (c < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (c >> 12));
-        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        *out++ = static_cast<char>(0xF0 | (c >> 18));
-        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
-    m_nUsed += static_cast<int32_t>(out - start);
+    m_nUsed += static_cast<int32_t>(EscapeWideInto(out, text, i, stop, n) - out);
   }
 }
 
@@ -201,8 +210,29 @@ void CJsObjectWriter::AddWideStringMember(const char* name, bool last, int32_t m
 
 void CJsObjectWriter::AddWideStringMember(const char* name, bool last, int32_t mode, const char16_t* text,
                                           int32_t length) {
-  WriteNamePart(name);
   if (text == nullptr || length < 0) length = 0;
+  if (mode == kJsEscaped && length < kChunk) {
+    // A short member in one reservation: "name":"text",
+    const int32_t nameLength = name ? CheckedLength(std::strlen(name)) : 0;
+    if (nameLength < kChunk) {
+      char* out = Room((nameLength + length + 1) * kMaxPerUnit + 6);
+      char* const start = out;
+      if (name != nullptr) {
+        *out++ = '"';
+        out = EscapeUtf8Into(out, reinterpret_cast<const uint8_t*>(name), nameLength);
+        *out++ = '"';
+        *out++ = ':';
+      }
+      *out++ = '"';
+      int32_t i = 0;
+      out = EscapeWideInto(out, text, i, length, length);
+      *out++ = '"';
+      if (!last) *out++ = ',';
+      m_nUsed += static_cast<int32_t>(out - start);
+      return;
+    }
+  }
+  WriteNamePart(name);
   if (mode == kJsEscaped) {
     AppendByte('"');
     AppendEscapedWide(text, length);
