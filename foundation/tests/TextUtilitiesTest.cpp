@@ -189,10 +189,10 @@ TEST_F(TextUtilitiesTest, SplittingTexts) {
 TEST_F(TextUtilitiesTest, PathParts) {
   struct Case {
     std::u16string path;
-    const char16_t* drive;
-    const char16_t* directory;
-    const char16_t* name;
-    const char16_t* extension;
+    std::u16string drive;
+    std::u16string directory;
+    std::u16string name;
+    std::u16string extension;
   } cases[] = {
       {u"C:\\dir\\sub\\file.tar.gz", u"C:", u"\\dir\\sub\\", u"file.tar", u".gz"},
       {u"\\\\server\\share\\dir/f.txt", u"\\\\server\\share", u"\\dir/", u"f", u".txt"},
@@ -200,7 +200,7 @@ TEST_F(TextUtilitiesTest, PathParts) {
       {u"name", u"", u"", u"name", u""},
       {u"dir.v2/file", u"", u"dir.v2/", u"file", u""},
       {std::u16string(261, u'a'), u"", u"", u"", u""},
-      {std::u16string(260, u'a'), u"", u"", std::u16string(260, u'a').c_str(), u""},
+      {std::u16string(260, u'a'), u"", u"", std::u16string(260, u'a'), u""},
   };
   for (const Case& c : cases) {
     CRefString drive(u"?"), directory(u"?"), name(u"?"), extension(u"?");
