@@ -161,7 +161,8 @@ class Interpreter {
       kept = std::to_string(c.ReadNumber(9));
       if (c.Peek() == '[') {
         ++c.i;
-        kept += "," + std::to_string(c.ReadNumber(9));
+        kept.push_back(',');
+        kept += std::to_string(c.ReadNumber(9));
         if (c.Peek() == ']') {
           ++c.i;
           if (!m_plain) m_out += kept;

@@ -112,7 +112,8 @@ void AppendWithSpace(CRefBuffer& buffer, const CRefBuffer& other) {
 void SetDefaultNumberedName(CRefBuffer& buffer, const char* prefix, int32_t n) {
   if (buffer.GetLength() != 0) return;
   std::string name = prefix ? prefix : "";
-  name += "_" + std::to_string(n);
+  name.push_back('_');
+  name += std::to_string(n);
   Check(buffer.Assign(name.data(), static_cast<int32_t>(name.size())));
 }
 
