@@ -6,6 +6,8 @@
 // order stays visible. Later code adds the operations it needs in their slots.
 #include <cstdint>
 
+#include "foundation/HostStringService.h"
+
 namespace qz {
 
 class CXError;         // the module's error object
@@ -27,12 +29,8 @@ class IHostRuntime {
   ~IHostRuntime() = default;
 };
 
-// Sub-code 12, replaced by Execution 4878: case mapping and locale comparisons. Its
-// operations are declared by the text helpers that call them.
-class IHostStringService {
- protected:
-  ~IHostStringService() = default;
-};
+// Sub-code 12, replaced by Execution 4878: case mapping and locale comparisons
+// (IHostStringService, declared beside the text helpers that call it).
 
 // Sub-code 15: the name texts of descriptor entries. Position 1 names a function,
 // position 2 a constant, position 4 a property; their callers (function, constant and

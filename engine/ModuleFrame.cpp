@@ -53,7 +53,10 @@ void BindHost(HostExecutionFn hostExecution) {
     switch (step.eKeep) {
       case Keep::Nothing: break;
       case Keep::Runtime: m.pHostRuntime = AsObject<IHostRuntime>(answer); break;
-      case Keep::StringService: m.pHostStringService = AsObject<IHostStringService>(answer); break;
+      case Keep::StringService:
+        m.pHostStringService = AsObject<IHostStringService>(answer);
+        SetHostStringService(m.pHostStringService);
+        break;
       case Keep::Allocator:
         // The string layer keeps it for the module's life; without an answer the
         // module goes on with its own heap allocator.
@@ -118,6 +121,7 @@ int Detach(void*) {
 
 int ReplaceStringService(void* block) {
   g_module.pHostStringService = static_cast<IHostStringService*>(block);
+  SetHostStringService(g_module.pHostStringService);
   return 1;
 }
 

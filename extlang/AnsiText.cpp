@@ -1,0 +1,711 @@
+#include "extlang/AnsiText.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "extlang/ModuleFrame.h"
+
+namespace qz::le {
+namespace {
+
+uint32_t InitialCodePage() {
+  const char* env = std::getenv("QZ_ANSI_CODEPAGE");
+  if (env && *env) {
+    char* end = nullptr;
+    unsigned long value = std::strtoul(env, &end, 10);
+    if (end && *end == '\0' && value > 0 && value <= 0xFFFF) return static_cast<uint32_t>(value);
+  }
+  return kCodePage1252;
+}
+
+std::atomic<uint32_t>& CodePageSetting() {
+  static std::atomic<uint32_t> codePage{InitialCodePage()};
+  return codePage;
+}
+
+// Code page 1252 bytes 0x80..0x9F; the five undefined bytes map to the same code unit.
+constexpr char16_t k1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char16_t From1252(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? k1252High[byte - 0x80] : static_cast<char16_t>(byte);
+}
+
+char To1252(char16_t unit) {
+  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return static_cast<char>(unit);
+  for (int i = 0; i < 32; ++i) {
+    if (k1252High[i] == unit) return static_cast<char>(0x80 + i);
+  }
+  return '?';
+}
+
+void Utf8ToWide(std::string_view in, std::u16string& out) {
+  size_t i = 0;
+  while (i < in.size()) {
+    unsigned char c = static_cast<unsigned char>(in[i]);
+    uint32_t cp = 0;
+    size_t extra = 0;
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      extra = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      extra = 3;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    if (i + extra >= in.size()) {
+      // Truncated sequence at the end.
+      out.push_back(0xFFFD);
+      break;
+    }
+    bool ok = true;
+    for (size_t k = 1; k <= extra; ++k) {
+      unsigned char cc = static_cast<unsigned char>(in[i + k]);
+      if ((cc & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    static constexpr uint32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
+    if (!ok || cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += extra + 1;
+  }
+}
+
+void WideToUtf8(const char16_t* text, size_t length, std::string& out) {
+  for (size_t i = 0; i < length; ++i) {
+    uint32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      out.push_back('?');
+      continue;
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+}
+
+// Other code pages through iconv ("CP<n>"), one character at a time on failure so
+// that an unmappable character becomes a replacement instead of ending the text.
+bool IconvConvert(const char* to, const char* from, const char* in, size_t inBytes, size_t unitBytes,
+                  std::string& out, const char* replacement, size_t replacementBytes) {
+  iconv_t cd = ::iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  char* src = const_cast<char*>(in);
+  size_t left = inBytes;
+  std::vector<char> buffer(std::max<size_t>(64, inBytes * 4 + 16));
+  while (left > 0) {
+    char* dst = buffer.data();
+    size_t room = buffer.size();
+    size_t rc = ::iconv(cd, &src, &left, &dst, &room);
+    out.append(buffer.data(), buffer.size() - room);
+    if (rc == static_cast<size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      // Invalid or incomplete input: replace one unit and go on.
+      out.append(replacement, replacementBytes);
+      size_t skip = std::min(left, unitBytes);
+      src += skip;
+      left -= skip;
+      ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  ::iconv_close(cd);
+  return true;
+}
+
+std::string IconvName(uint32_t codePage) { return "CP" + std::to_string(codePage); }
+
+void AnsiToWide(std::string_view in, std::u16string& out) {
+  const uint32_t codePage = GetAnsiCodePage();
+  if (codePage == kCodePageUtf8) {
+    Utf8ToWide(in, out);
+    return;
+  }
+  if (codePage != kCodePage1252) {
+    std::string bytes;
+    static const char16_t kReplacement = 0xFFFD;
+    if (IconvConvert("UTF-16LE", IconvName(codePage).c_str(), in.data(), in.size(), 1, bytes,
+                     reinterpret_cast<const char*>(&kReplacement), 2)) {
+      out.resize(bytes.size() / 2);
+      std::memcpy(out.data(), bytes.data(), out.size() * 2);
+      return;
+    }
+  }
+  out.reserve(in.size());
+  for (char c : in) out.push_back(From1252(static_cast<unsigned char>(c)));
+}
+
+char16_t UpperUnit(char16_t c) {
+  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 0x20);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 0x20);
+  switch (c) {
+    case 0xFF: return 0x178;
+    case 0x161: return 0x160;
+    case 0x153: return 0x152;
+    case 0x17E: return 0x17D;
+    default: return c;
+  }
+}
+
+// Base letter of a code-page 1252 repertoire character, for the accent-blind fallback.
+char16_t BaseLetter(char16_t c) {
+  c = UpperUnit(c);
+  static constexpr struct {
+    char16_t first, last, base;
+  } kRanges[] = {{0xC0, 0xC5, u'A'}, {0xC7, 0xC7, u'C'}, {0xC8, 0xCB, u'E'}, {0xCC, 0xCF, u'I'},
+                 {0xD1, 0xD1, u'N'}, {0xD2, 0xD6, u'O'}, {0xD8, 0xD8, u'O'}, {0xD9, 0xDC, u'U'},
+                 {0xDD, 0xDD, u'Y'}, {0x178, 0x178, u'Y'}, {0x160, 0x160, u'S'}, {0x17D, 0x17D, u'Z'}};
+  for (const auto& r : kRanges) {
+    if (c >= r.first && c <= r.last) return r.base;
+  }
+  return c;
+}
+
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+void SetAnsiCodePage(uint32_t codePage) { CodePageSetting().store(codePage ? codePage : kCodePage1252); }
+uint32_t GetAnsiCodePage() { return CodePageSetting().load(); }
+
+const char16_t* ToWide(WideText& holder, const char* ansi) {
+  holder.m_text.clear();
+  holder.m_bNull = ansi == nullptr;
+  if (ansi) AnsiToWide(ansi, holder.m_text);
+  return holder.Get();
+}
+
+std::string ToNarrow(const char16_t* text, size_t length) {
+  std::string out;
+  if (!text) return out;
+  if (length == std::string::npos) length = std::char_traits<char16_t>::length(text);
+  const uint32_t codePage = GetAnsiCodePage();
+  if (codePage == kCodePageUtf8) {
+    WideToUtf8(text, length, out);
+    return out;
+  }
+  if (codePage != kCodePage1252 &&
+      IconvConvert(IconvName(codePage).c_str(), "UTF-16LE", reinterpret_cast<const char*>(text), length * 2, 2,
+                   out, "?", 1)) {
+    return out;
+  }
+  out.reserve(length);
+  for (size_t i = 0; i < length; ++i) {
+    char16_t unit = text[i];
+    // A surrogate pair is one character the code page lacks: one "?".
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+    out.push_back(To1252(unit));
+  }
+  return out;
+}
+
+void ToNarrow(const char16_t* text, CAnsiString& out) {
+  if (!text) {
+    out.Clear();
+    return;
+  }
+  std::string narrow = ToNarrow(text);
+  out.AssignExactly(narrow.data(), narrow.size());
+}
+
+void UpperCaseAnsi(std::string& text) {
+  if (text.empty()) return;
+  WideText wide;
+  ToWide(wide, text.c_str());
+  std::u16string upper = wide.Text();
+  for (char16_t& c : upper) c = UpperUnit(c);
+  text = ToNarrow(upper.data(), upper.size());
+}
+
+bool LooseEquals(const char* a, const char* b) {
+  if (IHostStringService* service = GetHostStringService()) {
+    return service->CompareNarrow(kLooseCompareLocale, kLooseCompareFlags, a, -1, b, -1) == 0;
+  }
+  WideText wa, wb;
+  ToWide(wa, a);
+  ToWide(wb, b);
+  const std::u16string& ta = wa.Text();
+  const std::u16string& tb = wb.Text();
+  if (ta.size() != tb.size()) return false;
+  for (size_t i = 0; i < ta.size(); ++i) {
+    if (BaseLetter(ta[i]) != BaseLetter(tb[i])) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Formatting
+
+size_t EstimateFormattedLength(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  size_t n = EstimateFormattedLengthV(format, arguments);
+  va_end(arguments);
+  return n;
+}
+
+size_t EstimateFormattedLengthV(const char* format, va_list arguments) {
+  if (!format) return 0;
+  va_list args;
+  va_copy(args, arguments);
+  size_t total = 0;
+  const char* p = format;
+  while (*p) {
+    if (*p != '%') {
+      ++total;
+      ++p;
+      continue;
+    }
+    ++p;
+    if (*p == '%') {
+      ++total;
+      ++p;
+      continue;
+    }
+    size_t extra = 0;
+    for (;; ++p) {
+      if (*p == ' ' || *p == '+' || *p == '-' || *p == '0') continue;
+      if (*p == '#') {
+        extra += 2;
+        continue;
+      }
+      break;
+    }
+    size_t width = 0;
+    if (*p == '*') {
+      int w = va_arg(args, int);
+      width = w < 0 ? static_cast<size_t>(-static_cast<int64_t>(w)) : static_cast<size_t>(w);
+      ++p;
+    } else {
+      while (*p >= '0' && *p <= '9') width = width * 10 + static_cast<size_t>(*p++ - '0');
+    }
+    size_t precision = 0;
+    bool hasPrecision = false;
+    if (*p == '.') {
+      hasPrecision = true;
+      ++p;
+      if (*p == '*') {
+        int pr = va_arg(args, int);
+        precision = pr < 0 ? 0 : static_cast<size_t>(pr);
+        hasPrecision = pr >= 0;
+        ++p;
+      } else {
+        while (*p >= '0' && *p <= '9') precision = precision * 10 + static_cast<size_t>(*p++ - '0');
+      }
+    }
+    enum class Size { Default, Short, Long, LongLong, I64 } size = Size::Default;
+    for (bool more = true; more;) {
+      switch (*p) {
+        case 'F': case 'L': case 'N': ++p; break;
+        case 'h': size = Size::Short; ++p; break;
+        case 'l':
+          if (p[1] == 'l') {
+            size = Size::LongLong;
+            p += 2;
+          } else {
+            size = Size::Long;
+            ++p;
+          }
+          break;
+        case 'I':
+          if (p[1] == '6' && p[2] == '4') {
+            size = Size::I64;
+            p += 3;
+          } else if (p[1] == '3' && p[2] == '2') {
+            size = Size::Default;
+            p += 3;
+          } else {
+            size = Size::Default;
+            ++p;
+          }
+          break;
+        case 'z': case 'j': case 't': size = Size::LongLong; ++p; break;
+        default: more = false;
+      }
+    }
+    const char type = *p;
+    if (type == '\0') break;
+    ++p;
+    size_t count = 0;
+    switch (type) {
+      case 'c':
+      case 'C':
+        (void)va_arg(args, int);
+        count = 2;
+        break;
+      case 's':
+      case 'S': {
+        const bool wide = type == 'S' ? size != Size::Short : size == Size::Long;
+        size_t length;
+        if (wide) {
+          const char16_t* w = va_arg(args, const char16_t*);
+          length = w ? std::char_traits<char16_t>::length(w) : 6;
+        } else {
+          const char* s = va_arg(args, const char*);
+          length = s ? std::strlen(s) : 6;
+        }
+        count = std::max<size_t>(std::max(width, length), 1);
+        if (hasPrecision) count = std::min(count, std::max<size_t>(precision, 1));
+        break;
+      }
+      case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'p':
+        if (type == 'p') {
+          (void)va_arg(args, void*);
+        } else if (size == Size::I64 || size == Size::LongLong) {
+          (void)va_arg(args, long long);
+        } else if (size == Size::Long) {
+          (void)va_arg(args, long);
+        } else {
+          (void)va_arg(args, int);
+        }
+        count = std::max<size_t>(32, width + precision);
+        break;
+      case 'n':
+        (void)va_arg(args, void*);
+        count = 0;
+        break;
+      default:
+        (void)va_arg(args, double);
+        count = std::max<size_t>(512, width + precision);
+        break;
+    }
+    total += count + extra;
+  }
+  va_end(args);
+  return total;
+}
+
+bool FormatAnsi(std::string& out, const char* format, va_list arguments) {
+  if (!format) return false;
+  // Rewrite the Windows size prefixes; refuse wide conversions, whose char16_t
+  // arguments the C library cannot read.
+  std::string fmt;
+  fmt.reserve(std::strlen(format) + 8);
+  for (const char* p = format; *p;) {
+    if (*p != '%') {
+      fmt.push_back(*p++);
+      continue;
+    }
+    fmt.push_back(*p++);
+    if (*p == '%') {
+      fmt.push_back(*p++);
+      continue;
+    }
+    while (*p && std::strchr(" +-0#", *p)) fmt.push_back(*p++);
+    while (*p && (std::isdigit(static_cast<unsigned char>(*p)) || *p == '*' || *p == '.')) fmt.push_back(*p++);
+    bool wideSize = false;
+    for (bool more = true; more && *p;) {
+      if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
+        fmt += "ll";
+        p += 3;
+      } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
+        p += 3;
+      } else if (p[0] == 'I') {
+        ++p;
+      } else if (p[0] == 'l' && p[1] == 'l') {
+        fmt += "ll";
+        p += 2;
+      } else if (p[0] == 'l') {
+        wideSize = true;
+        fmt.push_back(*p++);
+      } else if (std::strchr("hzjtL", p[0])) {
+        fmt.push_back(*p++);
+      } else if (p[0] == 'F' || p[0] == 'N') {
+        ++p;
+      } else {
+        more = false;
+      }
+    }
+    if (!*p) return false;
+    const char type = *p;
+    if (type == 'S' || type == 'C' || (wideSize && (type == 's' || type == 'c'))) return false;
+    if (type == 'n') return false;  // writes through an argument: never from a format here
+    fmt.push_back(*p++);
+  }
+  va_list measure;
+  va_copy(measure, arguments);
+  int needed = std::vsnprintf(nullptr, 0, fmt.c_str(), measure);
+  va_end(measure);
+  if (needed < 0) return false;
+  std::string result(static_cast<size_t>(needed) + 1, '\0');
+  va_list write;
+  va_copy(write, arguments);
+  int written = std::vsnprintf(result.data(), result.size(), fmt.c_str(), write);
+  va_end(write);
+  if (written < 0) return false;
+  result.resize(static_cast<size_t>(std::min(written, needed)));
+  out = std::move(result);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// CAnsiString
+
+CAnsiString& CAnsiString::operator=(CAnsiString&& other) noexcept {
+  if (this != &other) {
+    Clear();
+    m_psz = other.m_psz;
+    m_nLength = other.m_nLength;
+    other.m_psz = nullptr;
+    other.m_nLength = 0;
+  }
+  return *this;
+}
+
+void CAnsiString::SetBlock(const char* text, size_t n) {
+  if (n == 0) {
+    Clear();
+    return;
+  }
+  if (m_psz && n == m_nLength) {
+    std::memmove(m_psz, text, n);
+    return;
+  }
+  char* block = static_cast<char*>(std::malloc(n + 1));
+  if (!block) return;  // allocation failure leaves the text unchanged
+  std::memcpy(block, text, n);
+  block[n] = '\0';
+  std::free(m_psz);
+  m_psz = block;
+  m_nLength = n;
+}
+
+void CAnsiString::Assign(const char* text) {
+  if (text == m_psz && text) return;
+  if (!text || !*text) {
+    Clear();
+    return;
+  }
+  SetBlock(text, std::strlen(text));
+}
+
+void CAnsiString::AssignExactly(const char* text, size_t n) {
+  if (!text) {
+    Clear();
+    return;
+  }
+  if (n == 0) {
+    Clear();
+    return;
+  }
+  // The bytes may hold a NUL; the length is what strlen finds, as every reader sees it.
+  char* block = static_cast<char*>(std::malloc(n + 1));
+  if (!block) return;
+  std::memcpy(block, text, n);
+  block[n] = '\0';
+  std::free(m_psz);
+  m_psz = block;
+  m_nLength = std::strlen(block);
+  if (m_nLength == 0) Clear();
+}
+
+void CAnsiString::AssignAtMost(const char* text, size_t n) {
+  if (!text) {
+    Clear();
+    return;
+  }
+  const void* nul = std::memchr(text, '\0', n);
+  size_t length = nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : n;
+  if (text == m_psz && length == m_nLength) return;
+  std::string copy(text, length);
+  SetBlock(copy.data(), copy.size());
+}
+
+void CAnsiString::Clear() {
+  std::free(m_psz);
+  m_psz = nullptr;
+  m_nLength = 0;
+}
+
+void CAnsiString::SetDot() { Assign("."); }
+
+void CAnsiString::AppendDot() {
+  if (IsEmpty()) {
+    SetDot();
+  } else {
+    Append(".");
+  }
+}
+
+void CAnsiString::AppendBytes(const char* text, size_t n) {
+  if (!text || n == 0) return;
+  if (text[n - 1] == '\0') --n;
+  if (IsEmpty()) {
+    AssignExactly(text, n);
+    return;
+  }
+  std::string joined(View());
+  joined.append(text, n);
+  SetBlock(joined.data(), std::strlen(joined.c_str()));
+}
+
+void CAnsiString::Append(const char* text) {
+  if (text) AppendBytes(text, std::strlen(text));
+}
+
+CAnsiString CAnsiString::Concat(const char* other) const {
+  CAnsiString result(*this);
+  result.Append(other);
+  return result;
+}
+
+void CAnsiString::MakeUpper() {
+  if (IsEmpty()) return;
+  std::string text(View());
+  UpperCaseAnsi(text);
+  SetBlock(text.data(), text.size());
+}
+
+void CAnsiString::Trim() {
+  std::string_view v = View();
+  while (!v.empty() && IsSpace(v.back())) v.remove_suffix(1);
+  while (!v.empty() && IsSpace(v.front())) v.remove_prefix(1);
+  if (v.size() == m_nLength) return;
+  std::string copy(v);
+  SetBlock(copy.data(), copy.size());
+}
+
+bool CAnsiString::TextEquals(const char* a, const char* b) {
+  if (!a || !*a) return !b || !*b;
+  return LooseEquals(a, b ? b : "");
+}
+
+CAnsiString CAnsiString::Mid(size_t start) const {
+  CAnsiString result;
+  if (start < m_nLength) result.AssignExactly(m_psz + start, m_nLength - start);
+  return result;
+}
+
+CAnsiString CAnsiString::Mid(size_t start, size_t count) const {
+  CAnsiString result;
+  if (start < m_nLength) result.AssignExactly(m_psz + start, std::min(count, m_nLength - start));
+  return result;
+}
+
+CAnsiString CAnsiString::Left(size_t count) const { return Mid(0, count); }
+
+// Searches are byte-wise: exact for the single-byte code pages and for UTF-8, whose
+// multibyte sequences never contain an ASCII byte.
+int32_t CAnsiString::Find(char c) const {
+  if (IsEmpty()) return -1;
+  const void* hit = std::memchr(m_psz, c, m_nLength);
+  return hit ? static_cast<int32_t>(static_cast<const char*>(hit) - m_psz) : -1;
+}
+
+int32_t CAnsiString::ReverseFind(char c) const {
+  if (IsEmpty()) return -1;
+  size_t at = View().rfind(c);
+  return at == std::string_view::npos ? -1 : static_cast<int32_t>(at);
+}
+
+int32_t CAnsiString::Find(const char* text, size_t start) const {
+  if (!text || start > m_nLength) return -1;
+  size_t at = View().find(text, start);
+  return at == std::string_view::npos ? -1 : static_cast<int32_t>(at);
+}
+
+void CAnsiString::ReplaceAll(const char* search, const char* replacement) {
+  if (!search || !*search || IsEmpty()) return;
+  const std::string_view what(search);
+  const std::string_view with(replacement ? replacement : "");
+  std::string_view text = View();
+  if (text.find(what) == std::string_view::npos) return;
+  std::string result;
+  result.reserve(text.size());
+  size_t from = 0;
+  for (size_t at; (at = text.find(what, from)) != std::string_view::npos; from = at + what.size()) {
+    result.append(text.substr(from, at - from));
+    result.append(with);
+  }
+  result.append(text.substr(from));
+  if (result.empty()) {
+    Clear();
+  } else {
+    SetBlock(result.data(), result.size());
+  }
+}
+
+bool CAnsiString::Token(const char* separator, size_t n, CAnsiString& out) const {
+  if (!separator || !*separator) return false;
+  const std::string_view sep(separator);
+  const std::string_view text = View();
+  size_t start = 0;
+  for (size_t i = 0; i < n; ++i) {
+    size_t at = text.find(sep, start);
+    if (at == std::string_view::npos) return false;
+    start = at + sep.size();
+  }
+  size_t end = text.find(sep, start);
+  if (end == std::string_view::npos) end = text.size();
+  std::string token(text.substr(start, end - start));
+  out.AssignExactly(token.data(), token.size());
+  return true;
+}
+
+bool CAnsiString::Format(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  bool ok = FormatV(format, arguments);
+  va_end(arguments);
+  return ok;
+}
+
+bool CAnsiString::FormatV(const char* format, va_list arguments) {
+  std::string text;
+  if (!FormatAnsi(text, format, arguments)) return false;
+  AssignExactly(text.data(), text.size());
+  return true;
+}
+
+int64_t CAnsiString::ToInt64() const {
+  uint64_t value = 0;
+  for (const char* p = Text(); *p >= '0' && *p <= '9'; ++p) value = value * 10 + static_cast<uint64_t>(*p - '0');
+  return static_cast<int64_t>(value);
+}
+
+}  // namespace qz::le
