@@ -6,6 +6,7 @@
 #include "foundation/RefBuffer.h"
 #include "foundation/RefString.h"
 #include "foundation/TextConversion.h"
+#include "foundation/Value.h"
 
 namespace qz {
 
@@ -303,6 +304,56 @@ void EncodeEscKeySection(const char16_t* text, int32_t n, CRefString& out) {
   }
   encoded += {kEsc, u'K'};
   Check(out.Assign(encoded.data(), static_cast<int32_t>(encoded.size())));
+}
+
+namespace {
+
+void SetStringValue(CValue& out, const CRefString& text) {
+  if (out.SetString(text) == 100) throw std::bad_alloc();
+}
+
+}  // namespace
+
+void StripEscFormatting(const char16_t* text, bool utf8, CValue& out, uint32_t options) {
+  CRefBuffer stripped;
+  StripEscFormatting(text, utf8, options, stripped);
+  if (utf8) {
+    SetStringValue(out, RefStringFromUtf8(stripped.GetText()));
+  } else if (out.SetBuffer(stripped) == 100) {
+    throw std::bad_alloc();
+  }
+}
+
+void StripEscFormattingFromValue(CValue& value, uint32_t options) {
+  if (value.IsNull()) return;
+  const uint8_t code = value.GetTypeCode();
+  if (!CValue::IsTextType(code)) return;
+  if (CValue::IsWideText(code)) {
+    CRefString text;
+    if (value.GetAsString(text, nullptr) != 0 || text.FindChars(&kEsc, 1, 0) < 0) return;
+    StripEscFormatting(text.GetText(), true, value, options);
+    return;
+  }
+  CRefBuffer bytes;
+  if (value.GetAsBuffer(bytes, nullptr) != 0 || std::string_view(bytes.GetText()).find(kEscByte) == std::string_view::npos)
+    return;
+  CRefBuffer stripped;
+  StripEscFormattingBytes(bytes.GetText(), bytes.GetLength(), options, stripped);
+  if (value.SetBuffer(stripped) == 100) throw std::bad_alloc();
+}
+
+bool GetEscVSection(const char16_t* text, CValue& out) {
+  CRefString section;
+  if (!GetEscVSection(text, section)) return false;
+  SetStringValue(out, section);
+  return true;
+}
+
+bool ExtractEscKeySection(const char16_t* text, CValue& out) {
+  CRefString key;
+  if (!ExtractEscKeySectionText(text, key)) return false;
+  SetStringValue(out, key);
+  return true;
 }
 
 }  // namespace qz

@@ -9,6 +9,7 @@ namespace qz {
 
 class CRefBuffer;
 class CRefString;
+class CValue;
 
 inline constexpr char16_t kEsc = 27;
 // Option of StripEscFormatting: the output is only the plain text.
@@ -24,12 +25,20 @@ void StripEscFormattingBytes(const char* text, int32_t n, uint32_t options, CRef
 // A wide text converted to UTF-8 (utf8 set) or code page 1252, then as above.
 void StripEscFormatting(const char16_t* text, bool utf8, uint32_t options, CRefBuffer& out);
 
+// The same into a language value: a string value with the UTF-8 flag, else a
+// byte-buffer value (type 19) in code page 1252.
+void StripEscFormatting(const char16_t* text, bool utf8, CValue& out, uint32_t options);
+// A text value holding an ESC character is replaced by its stripped text.
+void StripEscFormattingFromValue(CValue& value, uint32_t options);
+
 // The text between the first two ESC "V" markers; false (out empty) when
 // missing.
 bool GetEscVSection(const char16_t* text, CRefString& out);
+bool GetEscVSection(const char16_t* text, CValue& out);
 // The key section, unescaped; false (out empty) when the two ESC "K" markers
 // are missing.
 bool ExtractEscKeySectionText(const char16_t* text, CRefString& out);
+bool ExtractEscKeySection(const char16_t* text, CValue& out);
 // The key section of n characters of text (which may hold NULs), escaped and
 // framed by an ESC "K" marker on both sides.
 void EncodeEscKeySection(const char16_t* text, int32_t n, CRefString& out);

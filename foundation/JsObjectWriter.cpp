@@ -13,6 +13,7 @@
 #include "foundation/DateTime.h"
 #include "foundation/RefBuffer.h"
 #include "foundation/RefString.h"
+#include "foundation/Value.h"
 
 namespace qz {
 
@@ -250,6 +251,12 @@ void CJsObjectWriter::AddRefStringMember(const char* name, bool last, int32_t mo
   AddWideStringMember(name, last, mode, text.GetText(), text.GetLength());
 }
 
+void CJsObjectWriter::AddValueTextMember(const char* name, bool last, int32_t mode, const CValue& value) {
+  CRefString text;
+  if (value.GetAsString(text, nullptr) != 0) text.Empty();
+  AddRefStringMember(name, last, mode, text);
+}
+
 void CJsObjectWriter::AddEscapedMember(const char* name, bool last, const CRefBuffer& utf8) {
   AddEscapedMember(name, last, utf8.GetText(), utf8.GetLength());
 }
@@ -300,6 +307,19 @@ CJsObjectScope::CJsObjectScope(CJsObjectWriter& writer, bool last)
 CJsObjectScope::~CJsObjectScope() noexcept(false) {
   if (std::uncaught_exceptions() > m_exceptions) return;  // abandoned by an exception
   m_writer.EndObject(m_last);
+}
+
+bool WriteJsObjectValue(IJsObjectDescriber& describer, bool bare, CValue& result) {
+  CJsObjectWriter writer;
+  const bool wrote = writer.WriteObject(describer, bare);
+  if (!wrote || writer.GetUsed() == 0) {
+    result.Clear();
+    return wrote;
+  }
+  CRefBuffer text;
+  if (text.Assign(writer.GetData(), writer.GetUsed()) != 0) throw std::bad_alloc();
+  if (result.SetBuffer(text) == 100) throw std::bad_alloc();
+  return wrote;
 }
 
 bool FormatCssColour(uint32_t colour, char* out, int32_t alpha) {

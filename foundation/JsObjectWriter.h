@@ -24,6 +24,7 @@ class CRefString;
 class CRefBuffer;
 class CDateTime;
 class CJsObjectWriter;
+class CValue;
 
 // The object whose members CJsObjectWriter::WriteObject writes.
 class IJsObjectDescriber {
@@ -61,6 +62,8 @@ class CJsObjectWriter : public CWriteBuffer {
   void AddWideStringMember(const char* name, bool last, int32_t mode, const char16_t* text);
   void AddWideStringMember(const char* name, bool last, int32_t mode, const char16_t* text, int32_t length);
   void AddRefStringMember(const char* name, bool last, int32_t mode, const CRefString& text);
+  // The language value's text (empty when it has none), as AddRefStringMember.
+  void AddValueTextMember(const char* name, bool last, int32_t mode, const CValue& value);
   // UTF-8 bytes, always escaped and quoted.
   void AddEscapedMember(const char* name, bool last, const CRefBuffer& utf8);
   void AddEscapedMember(const char* name, bool last, const char* utf8, int32_t n);
@@ -106,6 +109,11 @@ class CJsObjectScope {
   bool m_last;
   int m_exceptions;
 };
+
+// Runs WriteObject on a temporary writer: when the describer answered true and
+// wrote something, the result becomes a byte-buffer value (type 19) holding the
+// text; otherwise the result is emptied.
+bool WriteJsObjectValue(IJsObjectDescriber& describer, bool bare, CValue& result);
 
 // Colour text into out (at least 22 bytes), zero-terminated: fails (nothing
 // written) for colours above 0xFFFFFF; with the colour 0x00BBGGRR writes

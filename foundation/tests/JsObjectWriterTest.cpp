@@ -236,3 +236,34 @@ TEST_F(JsObjectWriterTest, FindAndReplaceBytes) {
 
 }  // namespace
 }  // namespace qz
+
+#include "foundation/Value.h"
+
+namespace qz {
+namespace {
+
+TEST_F(JsObjectWriterTest, ValuesAsMembersAndAsResults) {
+  CJsObjectWriter w;
+  w.AddValueTextMember("v", true, kJsEscaped, CValue::CValueFromString(CRefString(u"a<\"b")));
+  EXPECT_EQ(Text(w), "\"v\":\"a\\u003C\\\"b\"");
+
+  struct Describer : IJsObjectDescriber {
+    bool DescribeMembers(int32_t, CJsObjectWriter& writer) override {
+      if (write) writer.AddIntegerMember("n", true, 1);
+      return write;
+    }
+    bool write = true;
+  } describer;
+  CValue result;
+  EXPECT_TRUE(WriteJsObjectValue(describer, false, result));
+  EXPECT_EQ(result.GetTypeCode(), 19);
+  CRefBuffer text;
+  ASSERT_EQ(result.GetBuffer(text), 0);
+  EXPECT_STREQ(text.GetText(), "{\"n\":1}");
+  describer.write = false;
+  EXPECT_FALSE(WriteJsObjectValue(describer, false, result));
+  EXPECT_TRUE(result.IsEmpty());
+}
+
+}  // namespace
+}  // namespace qz

@@ -306,3 +306,40 @@ TEST_F(TextUtilitiesTest, UrlPartsShareTextsAndHoldTheObject) {
 
 }  // namespace
 }  // namespace qz
+
+#include "foundation/Value.h"
+
+namespace qz {
+namespace {
+
+TEST_F(TextUtilitiesTest, EscFormattingOfValues) {
+  CValue value = CValue::CValueFromString(CRefString(u"ab\u001BR(1)c\u00e9"));
+  StripEscFormattingFromValue(value, kEscPlainText);
+  CRefString text;
+  ASSERT_EQ(value.GetString(text), 0);
+  EXPECT_EQ(Str(text), u"abc\u00e9");
+  CValue plain = CValue::CValueFromString(CRefString(u"no escape"));
+  StripEscFormattingFromValue(plain, 0);
+  ASSERT_EQ(plain.GetString(text), 0);
+  EXPECT_EQ(Str(text), u"no escape");
+
+  CValue narrow;
+  StripEscFormatting(u"x\u001BTJ\u00e9", false, narrow, kEscPlainText);
+  EXPECT_EQ(narrow.GetTypeCode(), 19);
+  CRefBuffer bytes;
+  ASSERT_EQ(narrow.GetBuffer(bytes), 0);
+  EXPECT_EQ(Str(bytes), "x\xE9");
+
+  CValue key;
+  EXPECT_FALSE(ExtractEscKeySection(u"none", key));
+  EXPECT_TRUE(ExtractEscKeySection(u"\u001BKa\\nb\u001BK", key));
+  ASSERT_EQ(key.GetString(text), 0);
+  EXPECT_EQ(Str(text), u"a\nb");
+  CValue section;
+  EXPECT_TRUE(GetEscVSection(u"\u001BVv\u001BV", section));
+  ASSERT_EQ(section.GetString(text), 0);
+  EXPECT_EQ(Str(text), u"v");
+}
+
+}  // namespace
+}  // namespace qz
