@@ -121,12 +121,17 @@ void OpenWindow(CommandCall& call) {
   const std::string first = head.substr(0, comma);
   const std::string rest = comma == std::string::npos ? std::string() : head.substr(comma);
   const bool closedFirst = tab == std::string::npos && comma == std::string::npos;
-  std::string quoted = "\"" + first + (closedFirst ? "\"" : "");
+  std::string quoted(1, '"');
+  quoted.append(first);
+  if (closedFirst) quoted.push_back('"');
   const bool crOption = StripCrOption(quoted);
   std::string content = quoted.substr(1);
   if (closedFirst && !content.empty() && content.back() == '"') content.pop_back();
   std::string statement = std::string(call.entry.m_pszLanguageName) + "(" + QuoteLiteral(content + rest);
-  for (const std::string& text : more) statement += "," + QuoteLiteral(text);
+  for (const std::string& text : more) {
+    statement.push_back(',');
+    statement += QuoteLiteral(text);
+  }
   statement += ")";
 
   state.m_bOpenPending = 1;
