@@ -47,6 +47,7 @@ public class OrvaneClient {
         builder.append(" \u00e0 la fin");
         String longText = builder.toString();
         Orvane.AfficheTexteLong("X:WIN,EDT1", longText, 1);
+        expect(Orvane.QZTexteLong() == null, "the bridge's copy of the long text is not handed out after the command");
         Orvane.APPELQZ("RECUP,WIN.EDT1");
         expect(Orvane.QZChaine().equals(longText.substring(0, 206)), "long text cut to 206 in QZChaine");
         expect(longText.equals(Orvane.QZTexteLong()), "long text whole in QZTexteLong");
