@@ -8,7 +8,6 @@
 #include "foundation/CodecError.h"
 #include "foundation/CodecSettings.h"
 #include "foundation/TextConversion.h"
-#include "platform/Sync.h"
 
 namespace qz {
 
@@ -129,22 +128,14 @@ std::u16string_view TextOf(const char16_t* text) {
 
 }  // namespace
 
-CStreamScrambler::CStreamScrambler() { std::memset(m_keyBlock, 0, sizeof(m_keyBlock)); }
+CStreamScrambler::CStreamScrambler() {
+  m_refCount = 0;
+  std::memset(m_keyBlock, 0, sizeof(m_keyBlock));
+}
 
 CStreamScrambler::~CStreamScrambler() {
   volatile uint8_t* p = m_keyBlock;
   for (size_t i = 0; i < kScramblerKeySize; ++i) p[i] = 0;
-}
-
-void CStreamScrambler::AddRef() { platform::InterlockedIncrement(&m_refCount); }
-
-int32_t CStreamScrambler::Release() {
-  const int32_t count = platform::InterlockedDecrement(&m_refCount);
-  if (count == 0) {
-    delete this;
-    return 0;
-  }
-  return count;
 }
 
 void CStreamScrambler::SetKeyBlock(const uint8_t* record) { std::memcpy(m_keyBlock, record, kScramblerKeySize); }

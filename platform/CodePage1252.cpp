@@ -17,12 +17,23 @@ char16_t Cp1252ToUtf16(unsigned char byte) {
   return byte >= 0x80 && byte <= 0x9F ? kHigh[byte - 0x80] : static_cast<char16_t>(byte);
 }
 
-char Utf16ToCp1252(char16_t character) {
-  if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) return static_cast<char>(character);
-  for (int i = 0; i < 32; ++i) {
-    if (kHigh[i] == character) return static_cast<char>(0x80 + i);
+bool Utf16ToCp1252Byte(char16_t character, unsigned char* byte) {
+  if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) {
+    *byte = static_cast<unsigned char>(character);
+    return true;
   }
-  return '?';
+  for (int i = 0; i < 32; ++i) {
+    if (kHigh[i] == character) {
+      *byte = static_cast<unsigned char>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
+}
+
+char Utf16ToCp1252(char16_t character) {
+  unsigned char byte = 0;
+  return Utf16ToCp1252Byte(character, &byte) ? static_cast<char>(byte) : '?';
 }
 
 std::u16string Cp1252ToUtf16(std::string_view text) {
