@@ -136,6 +136,40 @@ class CValue {
   static int32_t IsGreater(const CValue& a, const CValue& b, void* context);
   static int32_t IsLess(const CValue& a, const CValue& b, void* context);
 
+  // Copying text accessors (ValueAccessors.cpp). The ConvertToString family
+  // converts the value itself to type 16 and reads its string; the CopyAs family
+  // leaves the value as it is. All answer 0 or the conversion's result.
+  static int32_t ConvertToString(CValue& value, CRefString& out);
+  static int32_t ConvertToStringFlags(CValue& value, int32_t flags, int32_t optionWord, CRefString& out);
+  static int32_t CopyAsString(const CValue& value, int32_t flags, const ConversionOptions* options, CRefString& out);
+  static int32_t CopyAsBufferWithOptions(const CValue& value, int32_t flags, const ConversionOptions* options,
+                                         CRefBuffer& out);
+  static int32_t CopyAsStringOpt(const CValue& value, int32_t flags, int32_t optionWord, CRefString& out);
+  static int32_t CopyAsBuffer(const CValue& value, int32_t flags, int32_t codePage, CRefBuffer& out);
+
+  // Value tests and text-kind helpers (ValueAccessors.cpp).
+  // A text kind whose text is missing or starts with a zero character / byte.
+  static bool IsEmptyText(const CValue& value);
+  // 1 when the value survives the round trip through a double (else through a
+  // 32-bit integer) back to text unchanged; 0 otherwise.
+  static int32_t IsNumber(const CValue& value, void* context);
+  // Two NULLs, or two values with the marker bit, are equal; else IsEqual, with 0
+  // for any failure.
+  static int32_t IsEqualNullSafe(const CValue& a, const CValue& b, void* context);
+  // The wide text of the value, or of a copy made in `scratch`; never null.
+  static const char16_t* GetTextViaCopy(CValue& value, CValue& scratch);
+  // Wide: 16 and 110 stay, others become 16; narrow: 18 and 19 stay, others
+  // become 19. An empty value becomes an empty text of the kind.
+  static int32_t ConvertToTextKind(int32_t wide, int32_t flags, CValue& value);
+  // Trims the text of a value (spaces only, or all white space) at its start
+  // and/or end and converts it back to the kind it had.
+  static int32_t TrimText(int32_t spacesOnly, int32_t trimStart, int32_t trimEnd, CValue& value);
+  // 17 -> 81, 18 -> 110, 19 -> 16, 128 -> 24, 129 -> 25 (the text kept); other
+  // kinds stay.
+  static int32_t WidenTextKind(CValue& value);
+  // The object pointer of a type-108 value: 103 NULL, 105 other types.
+  static int32_t GetObjectRef108(const CValue& value, void*& out);
+
   // Type groups on the type code (low byte).
   static bool IsTextType(uint8_t code);
   static bool IsWideText(uint8_t code);
