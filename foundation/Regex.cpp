@@ -1,0 +1,232 @@
+#include "foundation/Regex.h"
+
+#include <locale.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "foundation/Date.h"
+#include "foundation/TextCompare.h"
+#include "foundation/TextConversion.h"
+
+namespace qz {
+namespace {
+
+// The engine's syntax setting is process-wide: every compilation sets it and
+// compiles under this lock.
+std::mutex& SyntaxLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The C locale, made once; the engine reads the thread's locale when it compiles
+// and matches, so code-page 1252 bytes are single characters there.
+locale_t CLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+class CUseCLocale {
+ public:
+  CUseCLocale() : m_previous(CLocale() != nullptr ? uselocale(CLocale()) : nullptr) {}
+  ~CUseCLocale() {
+    if (m_previous != nullptr) uselocale(m_previous);
+  }
+  CUseCLocale(const CUseCLocale&) = delete;
+  CUseCLocale& operator=(const CUseCLocale&) = delete;
+
+ private:
+  locale_t m_previous;
+};
+
+// A wide text as code page 1252, one byte per character ('?' for a character
+// without a byte); texts of up to 1,023 bytes stay on the stack.
+class CNarrowText {
+ public:
+  explicit CNarrowText(std::u16string_view text) {
+    char* out = m_local;
+    if (text.size() >= sizeof(m_local)) {
+      m_heap.resize(text.size() + 1);
+      out = m_heap.data();
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+      uint8_t byte = 0;
+      out[i] = UnicodeToCp1252Char(text[i], &byte) ? static_cast<char>(byte) : '?';
+    }
+    out[text.size()] = 0;
+    m_text = std::string_view(out, text.size());
+  }
+  CNarrowText(const CNarrowText&) = delete;
+  CNarrowText& operator=(const CNarrowText&) = delete;
+  std::string_view View() const { return m_text; }
+
+ private:
+  char m_local[1024];
+  std::vector<char> m_heap;
+  std::string_view m_text;
+};
+
+char16_t MapCharacterCase(char16_t c, bool upper) {
+  char16_t mapped = c;
+  if (MapChar(c, upper ? 0x1u : 0x100u, &mapped) != 1) return c;
+  return mapped;
+}
+
+}  // namespace
+
+CRegex::CRegex() {
+  std::memset(&m_pattern, 0, sizeof(m_pattern));
+  std::memset(&m_registers, 0, sizeof(m_registers));
+}
+
+CRegex::~CRegex() {
+  FreeRegisters();
+  FreePattern();
+}
+
+void CRegex::FreeRegisters() {
+  std::free(m_registers.start);
+  std::free(m_registers.end);
+  m_registers.start = nullptr;
+  m_registers.end = nullptr;
+  m_registers.num_regs = 0;
+  m_pattern.regs_allocated = REGS_UNALLOCATED;
+}
+
+void CRegex::FreePattern() {
+  // regfree releases the program, the fastmap and the translate table, and sets
+  // their pointers to null; a record that never compiled holds only what we gave.
+  regfree(&m_pattern);
+  std::memset(&m_pattern, 0, sizeof(m_pattern));
+  m_bCompiled = 0;
+}
+
+int32_t CRegex::Compile(const char16_t* pattern) {
+  const CNarrowText narrow(TerminatedView(pattern));
+  FreeRegisters();
+  return CompileNarrow(narrow.View(), true) == 1 ? 0 : -1;
+}
+
+int32_t CRegex::CompileNarrow(const char* pattern, bool caseSensitive) {
+  return CompileNarrow(std::string_view(pattern != nullptr ? pattern : ""), caseSensitive);
+}
+
+int32_t CRegex::CompileNarrow(std::string_view pattern, bool caseSensitive) {
+  FreeRegisters();
+  FreePattern();
+  // The engine frees the fastmap and the translate table with the program, so
+  // both are heap blocks of their own.
+  m_pattern.fastmap = static_cast<char*>(std::malloc(256));
+  const CUseCLocale cLocale;
+  if (!caseSensitive) {
+    auto* table = static_cast<unsigned char*>(std::malloc(256));
+    if (table != nullptr) {
+      for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(std::isupper(c) ? std::tolower(c) : c);
+    }
+    m_pattern.translate = table;  // without a table the pattern is compiled without folding
+  }
+  const reg_syntax_t syntax = kRegexSyntax | (m_bEscapeInLists == 1 ? RE_BACKSLASH_ESCAPE_IN_LISTS : 0);
+  const char* message = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(SyntaxLock());
+    const reg_syntax_t previous = re_set_syntax(syntax);
+    message = re_compile_pattern(pattern.data(), pattern.size(), &m_pattern);
+    re_set_syntax(previous);
+  }
+  if (message != nullptr) {
+    FreePattern();
+    return 0;
+  }
+  m_pattern.regs_allocated = REGS_UNALLOCATED;
+  m_bCompiled = 1;
+  return 1;
+}
+
+int32_t CRegex::MatchAt(std::string_view text, int32_t position) {
+  if (m_bCompiled == 0) return kRegexNotCompiled;
+  if (text.size() > static_cast<size_t>(INT32_MAX) || position < 0 ||
+      static_cast<size_t>(position) > text.size()) {
+    return -1;
+  }
+  const regoff_t length = static_cast<regoff_t>(text.size());
+  const CUseCLocale cLocale;
+  const regoff_t answer = re_match_2(&m_pattern, nullptr, 0, text.data(), length, position, &m_registers, length);
+  // An engine failure (out of memory) counts as no match.
+  return answer >= 0 ? static_cast<int32_t>(answer) : -1;
+}
+
+int32_t CRegex::MatchAtWide(std::u16string_view text, int32_t position) {
+  if (m_bCompiled == 0) return kRegexNotCompiled;
+  const CNarrowText narrow(text);
+  return MatchAt(narrow.View(), position);
+}
+
+bool CRegex::GroupSpan(int32_t group, int32_t& start, int32_t& end) const {
+  if (m_bCompiled == 0 || group < 0 || static_cast<size_t>(group) > m_pattern.re_nsub ||
+      static_cast<size_t>(group) >= m_registers.num_regs || m_registers.start == nullptr) {
+    return false;
+  }
+  if (m_registers.start[group] < 0 || m_registers.end[group] < m_registers.start[group]) return false;
+  start = m_registers.start[group];
+  end = m_registers.end[group];
+  return true;
+}
+
+void CRegex::ExpandReplacement(std::u16string_view subject, std::u16string_view format, std::u16string& out) const {
+  auto appendGroup = [&](int32_t group, int caseMode) {
+    int32_t start = 0;
+    int32_t end = 0;
+    if (!GroupSpan(group, start, end) || static_cast<size_t>(end) > subject.size()) return;
+    for (int32_t i = start; i < end; ++i) {
+      const char16_t c = subject[static_cast<size_t>(i)];
+      out += caseMode == 0 ? c : MapCharacterCase(c, caseMode > 0);
+    }
+  };
+  size_t i = 0;
+  while (i < format.size()) {
+    const char16_t c = format[i++];
+    if (c != u'%') {
+      out += c;
+      continue;
+    }
+    if (i >= format.size()) break;  // a '%' that ends the format ends the expansion
+    const char16_t next = format[i++];
+    if (next == u'%') {
+      out += u'%';
+    } else if (next >= u'1' && next <= u'9') {
+      appendGroup(next - u'0', 0);
+    } else if (next == u'A' || next == u'a') {
+      if (i < format.size() && format[i] >= u'0' && format[i] <= u'9') {
+        appendGroup(format[i++] - u'0', next == u'A' ? 1 : -1);
+      }
+    }
+    // '%' and any other character: both dropped.
+  }
+}
+
+CRefString CRegex::ReplaceAll(std::u16string_view text, std::u16string_view format) {
+  std::u16string result;
+  result.reserve(text.size() < 1024 ? 1024 : text.size());
+  if (m_bCompiled == 0) {
+    result.assign(text);
+  } else {
+    const CNarrowText narrow(text);
+    size_t position = 0;
+    while (position < text.size()) {
+      const int32_t length = MatchAt(narrow.View(), static_cast<int32_t>(position));
+      if (length <= 0) {
+        result += text[position++];
+        continue;
+      }
+      ExpandReplacement(text, format, result);
+      position += static_cast<size_t>(length);
+    }
+  }
+  return CRefString(result.data(), static_cast<int32_t>(result.size()));
+}
+
+}  // namespace qz
