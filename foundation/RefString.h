@@ -150,6 +150,9 @@ class CRefString {
   char16_t* m_data = nullptr;
 };
 
+static_assert(sizeof(CRefString) == sizeof(void*), "a CRefString is one data pointer");
+static_assert(sizeof(CRefBuffer) == sizeof(void*), "a CRefBuffer is one data pointer");
+
 // out = first, then "." and second when both are non-empty.
 int32_t JoinWithDot(CRefString& out, const CRefString& first, const CRefString& second);
 // CRefString::Compare between two strings (a sort comparison).

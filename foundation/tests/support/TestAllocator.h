@@ -8,8 +8,8 @@
 //
 // ProcessStateFixture: THE fixture for tests that touch process-wide state.
 // SetUp installs a fresh CTestAllocator as the module's host allocator; TearDown
-// checks that every block the test made was freed (a failure names the count)
-// and puts the previous allocator back. Derive test fixtures from it:
+// checks that every block the test made was freed (a failure names the count),
+// puts the previous allocator back and resets the reported system version. Derive test fixtures from it:
 //
 //   class MyTest : public qz::test::ProcessStateFixture {};
 //   TEST_F(MyTest, Works) { ...; EXPECT_EQ(Allocator().LiveBlocks(), 0u); }
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "foundation/HostAllocator.h"
+#include "foundation/SystemVersion.h"
 #include "foundation/tests/support/TestClock.h"
 
 namespace qz::test {
@@ -133,7 +134,8 @@ class ProcessStateFixture : public ::testing::Test {
   }
 
   void TearDown() override {
-    SetHostAllocator(m_previousAllocator == GetProcessHeapAllocator() ? nullptr : m_previousAllocator);
+    SetHostAllocator(m_previousAllocator);
+    SetReportedWindowsVersion(kDefaultWindowsMajor, kDefaultWindowsMinor);
     if (m_checkLeaks) {
       EXPECT_EQ(m_allocator.LiveBlocks(), 0u) << "host blocks made by the test were not freed";
     }

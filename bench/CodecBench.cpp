@@ -1,0 +1,273 @@
+// The stream codec against zlib (level 1) and LZ4 on the same inputs: a synthetic
+// saved page state of about 1 MB, and 10,000 row tokens of 60 bytes each coded on
+// its own. Throughput counts plain bytes; "ratio" is coded size / plain size.
+#include <benchmark/benchmark.h>
+#include <lz4.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/StreamCompressor.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Lcg {
+  uint32_t state;
+  uint32_t Next() {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  }
+};
+
+void PutDword(Bytes& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+void PutTaggedText(Bytes& out, const std::string& text) {
+  const uint8_t open[] = {0xFF, 0xCE, 0x88, 0xF1};
+  const uint8_t close[] = {0x00, 0xFE, 0xED, 0x98, 0xE1};
+  out.insert(out.end(), open, open + 4);
+  PutDword(out, uint32_t(text.size() + 13));
+  out.insert(out.end(), text.begin(), text.end());
+  out.insert(out.end(), close, close + 5);
+}
+
+// Element blocks as a page state holds them: versions, block lengths, property
+// words, names, captions and style texts, with the variety of a real page.
+Bytes PageState() {
+  static const char* const kKinds[] = {"SAI_", "BTN_", "LIB_", "TABLE_", "COMBO_", "IMG_", "CELL_", "LOOP_"};
+  static const char* const kCaptions[] = {"Nom du client", "Adresse", "Code postal", "Ville", "Valider",
+                                          "Annuler", "Montant TTC", "Date de commande", "Quantite"};
+  Lcg rng{2024};
+  Bytes out;
+  PutDword(out, 2);
+  PutDword(out, 0x60009);
+  PutDword(out, 7158);
+  PutDword(out, 1);
+  for (uint32_t element = 0; out.size() < 1000000; ++element) {
+    PutDword(out, 12);
+    PutDword(out, 0x20000 + rng.Next() % 8);
+    PutDword(out, 0x20000);
+    const size_t lengthAt = out.size();
+    PutDword(out, 0);
+    PutDword(out, element);
+    PutTaggedText(out, std::string(kKinds[element % 8]) + std::to_string(element % 97));
+    PutTaggedText(out, kCaptions[rng.Next() % 9]);
+    for (int p = 0; p < 24; ++p) PutDword(out, (rng.Next() % 4 == 0) ? rng.Next() % 1000 : uint32_t(p * 4));
+    if (element % 3 == 0)
+      PutTaggedText(out, "font-family:Arial;font-size:" + std::to_string(8 + rng.Next() % 10) +
+                             "pt;color:#" + std::to_string(100000 + rng.Next() % 900000) + ";");
+    const uint32_t length = uint32_t(out.size() - lengthAt);
+    std::memcpy(out.data() + lengthAt, &length, 4);
+  }
+  return out;
+}
+
+// A row token: version, record number, a 20-byte digest, the table's name and a
+// few flags, 60 bytes in all.
+std::vector<Bytes> RowTokens() {
+  Lcg rng{77};
+  std::vector<Bytes> tokens;
+  tokens.reserve(10000);
+  for (uint32_t row = 0; row < 10000; ++row) {
+    Bytes token;
+    PutDword(token, 0x10001);
+    PutDword(token, 1000 + row);
+    for (int i = 0; i < 20; ++i) token.push_back(uint8_t(rng.Next()));
+    const std::string table = "TABLE_Commandes";
+    token.insert(token.end(), table.begin(), table.end());
+    token.push_back(0);
+    while (token.size() < 60) token.push_back(uint8_t(token.size() % 3));
+    tokens.push_back(std::move(token));
+  }
+  return tokens;
+}
+
+const Bytes& PageInput() {
+  static const Bytes input = PageState();
+  return input;
+}
+
+const std::vector<Bytes>& TokenInputs() {
+  static const std::vector<Bytes> inputs = RowTokens();
+  return inputs;
+}
+
+// --- the three codecs behind one shape -------------------------------------
+
+struct Ours {
+  qz::CStreamCompressor compressor;
+  Ours() { compressor.SetUp(4); }
+  size_t Compress(const Bytes& in, Bytes& out) {
+    out.resize(in.size() + 7);
+    compressor.SetInput(in.data(), in.size());
+    compressor.SetOutput(out.data(), out.size());
+    return size_t(compressor.Compress());
+  }
+  size_t Decompress(const uint8_t* in, size_t n, Bytes& out) {
+    compressor.SetInput(in, n);
+    compressor.SetOutput(out.data(), out.size());
+    return size_t(compressor.Decompress());
+  }
+};
+
+struct Zlib1 {
+  z_stream deflater{};
+  z_stream inflater{};
+  Zlib1() {
+    deflateInit(&deflater, 1);
+    inflateInit(&inflater);
+  }
+  ~Zlib1() {
+    deflateEnd(&deflater);
+    inflateEnd(&inflater);
+  }
+  size_t Compress(const Bytes& in, Bytes& out) {
+    deflateReset(&deflater);
+    out.resize(deflateBound(&deflater, uLong(in.size())));
+    deflater.next_in = const_cast<Bytef*>(in.data());
+    deflater.avail_in = uInt(in.size());
+    deflater.next_out = out.data();
+    deflater.avail_out = uInt(out.size());
+    deflate(&deflater, Z_FINISH);
+    return out.size() - deflater.avail_out;
+  }
+  size_t Decompress(const uint8_t* in, size_t n, Bytes& out) {
+    inflateReset(&inflater);
+    inflater.next_in = const_cast<Bytef*>(in);
+    inflater.avail_in = uInt(n);
+    inflater.next_out = out.data();
+    inflater.avail_out = uInt(out.size());
+    inflate(&inflater, Z_FINISH);
+    return out.size() - inflater.avail_out;
+  }
+};
+
+struct Lz4 {
+  size_t Compress(const Bytes& in, Bytes& out) {
+    out.resize(size_t(LZ4_compressBound(int(in.size()))));
+    return size_t(LZ4_compress_default(reinterpret_cast<const char*>(in.data()), reinterpret_cast<char*>(out.data()),
+                                       int(in.size()), int(out.size())));
+  }
+  size_t Decompress(const uint8_t* in, size_t n, Bytes& out) {
+    return size_t(LZ4_decompress_safe(reinterpret_cast<const char*>(in), reinterpret_cast<char*>(out.data()), int(n),
+                                      int(out.size())));
+  }
+};
+
+// --- page state ---------------------------------------------------------------
+
+template <class Codec>
+void PageCompress(benchmark::State& state) {
+  const Bytes& input = PageInput();
+  Codec codec;
+  Bytes out;
+  size_t coded = 0;
+  for (auto _ : state) {
+    coded = codec.Compress(input, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * input.size()));
+  state.counters["ratio"] = double(coded) / double(input.size());
+}
+
+template <class Codec>
+void PageDecompress(benchmark::State& state) {
+  const Bytes& input = PageInput();
+  Codec codec;
+  Bytes coded;
+  coded.resize(codec.Compress(input, coded));
+  Bytes plain(input.size());
+  for (auto _ : state) {
+    const size_t n = codec.Decompress(coded.data(), coded.size(), plain);
+    if (n != input.size()) state.SkipWithError("decoded size differs");
+    benchmark::DoNotOptimize(plain.data());
+  }
+  if (plain != input) state.SkipWithError("decoded bytes differ");
+  state.SetBytesProcessed(int64_t(state.iterations() * input.size()));
+  state.counters["ratio"] = double(coded.size()) / double(input.size());
+}
+
+// --- row tokens: each token coded on its own, as every token is a stream of its own ---
+
+template <class Codec>
+void TokenCompress(benchmark::State& state) {
+  const std::vector<Bytes>& tokens = TokenInputs();
+  Codec codec;
+  Bytes out;
+  size_t plainTotal = 0, codedTotal = 0;
+  for (auto _ : state) {
+    plainTotal = codedTotal = 0;
+    for (const Bytes& token : tokens) {
+      codedTotal += codec.Compress(token, out);
+      plainTotal += token.size();
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * plainTotal));
+  state.counters["ratio"] = double(codedTotal) / double(plainTotal);
+}
+
+template <class Codec>
+void TokenDecompress(benchmark::State& state) {
+  const std::vector<Bytes>& tokens = TokenInputs();
+  Codec codec;
+  std::vector<Bytes> coded;
+  size_t plainTotal = 0, codedTotal = 0;
+  for (const Bytes& token : tokens) {
+    Bytes out;
+    out.resize(codec.Compress(token, out));
+    codedTotal += out.size();
+    plainTotal += token.size();
+    coded.push_back(std::move(out));
+  }
+  Bytes plain(60);
+  for (auto _ : state) {
+    for (const Bytes& block : coded) {
+      const size_t n = codec.Decompress(block.data(), block.size(), plain);
+      if (n != 60) state.SkipWithError("decoded size differs");
+      benchmark::DoNotOptimize(plain.data());
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * plainTotal));
+  state.counters["ratio"] = double(codedTotal) / double(plainTotal);
+}
+
+// A new compressor for every token, as a fresh stream per token would make.
+void TokenCompressFreshCodec(benchmark::State& state) {
+  const std::vector<Bytes>& tokens = TokenInputs();
+  Bytes out;
+  size_t plainTotal = 0, codedTotal = 0;
+  for (auto _ : state) {
+    plainTotal = codedTotal = 0;
+    for (const Bytes& token : tokens) {
+      Ours codec;
+      codedTotal += codec.Compress(token, out);
+      plainTotal += token.size();
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * plainTotal));
+  state.counters["ratio"] = double(codedTotal) / double(plainTotal);
+}
+
+BENCHMARK_TEMPLATE(PageCompress, Ours)->Name("Codec/PageState1MB/Compress/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PageCompress, Zlib1)->Name("Codec/PageState1MB/Compress/zlib1")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PageCompress, Lz4)->Name("Codec/PageState1MB/Compress/lz4")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PageDecompress, Ours)->Name("Codec/PageState1MB/Decompress/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PageDecompress, Zlib1)->Name("Codec/PageState1MB/Decompress/zlib1")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PageDecompress, Lz4)->Name("Codec/PageState1MB/Decompress/lz4")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(TokenCompress, Ours)->Name("Codec/RowTokens10k/Compress/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(TokenCompressFreshCodec)->Name("Codec/RowTokens10k/Compress/ours_fresh_codec")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(TokenCompress, Zlib1)->Name("Codec/RowTokens10k/Compress/zlib1")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(TokenCompress, Lz4)->Name("Codec/RowTokens10k/Compress/lz4")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(TokenDecompress, Ours)->Name("Codec/RowTokens10k/Decompress/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(TokenDecompress, Zlib1)->Name("Codec/RowTokens10k/Decompress/zlib1")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(TokenDecompress, Lz4)->Name("Codec/RowTokens10k/Decompress/lz4")->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,445 @@
+#include "foundation/LzwCodec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "foundation/CodecSettings.h"
+
+namespace qz {
+
+namespace {
+
+constexpr uint32_t kResetCode = 0;
+constexpr uint32_t kEndCode = 257;
+constexpr uint32_t kFirstEntryCode = 258;
+constexpr uint32_t kCodeCount = 65536;
+constexpr uint32_t kFirstWidth = 9;
+constexpr uint32_t kFirstThreshold = 512;
+constexpr uint32_t kMaxWidth = 16;
+constexpr uint32_t kLookupSlots = 131072;
+constexpr uint32_t kFurtherProbes = 10;  // an entry lies in the first slot or one of the 10 after it
+constexpr uint8_t kEndPadByte = 0x0F;     // the "next byte" paired with the last code
+
+uint32_t ReadLe32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+void WriteLe32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+// First slot of the pair (prefix code p, byte c), and the slot after s at probe k.
+inline uint32_t FirstSlot(uint32_t p, uint32_t c) { return ((c * 256 + p) * 2 + 1) & 0x1FFFF; }
+inline uint32_t FollowingSlot(uint32_t s, uint32_t k) { return ((s + 1019 + k) & 0xFFFF) * 2; }
+
+// A decoder entry. Every entry's string (a prefix string plus the first byte of
+// the string after it) already stands in the output where it was decoded, so the
+// decoder keeps its place and length there and copies it in one go instead of
+// following prefix links; the bytes are the same.
+struct DecodeEntry {
+  uint32_t offset;
+  uint32_t length;
+};
+
+}  // namespace
+
+// Tables of one compression or decompression. The lookup table is all zero
+// whenever the area is in the pool: a compression clears exactly the slots it
+// filled (listed in usedSlots) instead of the whole table.
+struct LzwWorkArea {
+  std::unique_ptr<uint16_t[]> lookup;       // 131072 slots, entry code or 0 = empty
+  std::unique_ptr<uint32_t[]> keys;         // coder entries by code: (byte << 16) | prefix
+  std::unique_ptr<uint32_t[]> usedSlots;    // slots filled since the last clear
+  uint32_t usedCount = 0;
+  std::unique_ptr<DecodeEntry[]> decoded;   // decoder entries by code
+
+  void PrepareCoder() {
+    if (!lookup) {
+      lookup = std::make_unique<uint16_t[]>(kLookupSlots);  // zero-filled
+      keys = std::make_unique_for_overwrite<uint32_t[]>(kCodeCount);
+      usedSlots = std::make_unique_for_overwrite<uint32_t[]>(kCodeCount);
+      usedCount = 0;
+    }
+  }
+  void PrepareDecoder() {
+    if (!decoded) decoded = std::make_unique_for_overwrite<DecodeEntry[]>(kCodeCount);
+  }
+  void ClearUsedSlots() {
+    for (uint32_t i = 0; i < usedCount; ++i) lookup[usedSlots[i]] = 0;
+    usedCount = 0;
+  }
+};
+
+namespace {
+
+// Idle work areas, shared by every codec of the process.
+class WorkAreaPool {
+ public:
+  static WorkAreaPool& Instance() {
+    static WorkAreaPool pool;
+    return pool;
+  }
+  LzwWorkArea* Take() {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (!m_idle.empty()) {
+        LzwWorkArea* area = m_idle.back().release();
+        m_idle.pop_back();
+        return area;
+      }
+    }
+    return new LzwWorkArea();
+  }
+  void Give(LzwWorkArea* area) {
+    std::unique_ptr<LzwWorkArea> owned(area);
+    if (owned->lookup) owned->ClearUsedSlots();
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_idle.size() < kMaxIdle) m_idle.push_back(std::move(owned));
+  }
+
+ private:
+  static constexpr size_t kMaxIdle = 8;
+  std::mutex m_lock;
+  std::vector<std::unique_ptr<LzwWorkArea>> m_idle;
+};
+
+// Lends a work area to a codec for the span of one operation.
+class WorkAreaLease {
+ public:
+  explicit WorkAreaLease(LzwWorkArea*& slot) : m_slot(slot) { m_slot = WorkAreaPool::Instance().Take(); }
+  ~WorkAreaLease() {
+    WorkAreaPool::Instance().Give(m_slot);
+    m_slot = nullptr;
+  }
+  WorkAreaLease(const WorkAreaLease&) = delete;
+  WorkAreaLease& operator=(const WorkAreaLease&) = delete;
+
+ private:
+  LzwWorkArea*& m_slot;
+};
+
+}  // namespace
+
+CLzwCodec::CLzwCodec(bool storedOnly) : m_storedOnly(storedOnly) {}
+
+CLzwCodec::~CLzwCodec() = default;
+
+int64_t CLzwCodec::CodedSize(const uint8_t* block, size_t available) const {
+  if (block == nullptr || available < 1) return -1;
+  switch (block[0]) {
+    case kLzwBlockStored:
+      if (available < kLzwStoredHeaderSize) return -1;
+      return int64_t(ReadLe32(block + 1)) + kLzwStoredHeaderSize;
+    case kLzwBlockEmpty:
+    case kLzwBlockCoded:
+      if (available < kLzwCodedHeaderSize) return -1;
+      return int64_t(ReadLe32(block + 1)) + kLzwCodedHeaderSize;
+    default:
+      return -1;
+  }
+}
+
+int64_t CLzwCodec::PlainSize(const uint8_t* block, size_t available) const {
+  if (block == nullptr || available < 1) return -1;
+  switch (block[0]) {
+    case kLzwBlockStored:
+      if (available < kLzwStoredHeaderSize) return -1;
+      return ReadLe32(block + 1);
+    case kLzwBlockEmpty:
+    case kLzwBlockCoded:
+      if (available < kLzwCodedHeaderSize) return -1;
+      return ReadLe32(block + 5);
+    default:
+      return -1;
+  }
+}
+
+int64_t CLzwCodec::MaxCodedSize(uint64_t n) const { return int64_t(n + 7); }
+
+LzwBlockCheck CLzwCodec::InspectBlock(const uint8_t* block, size_t available, LzwBlockInfo* info) {
+  if (block == nullptr || available < 1) return LzwBlockCheck::Truncated;
+  LzwBlockInfo found;
+  found.type = block[0];
+  if (found.type == kLzwBlockStored) {
+    if (available < kLzwStoredHeaderSize) return LzwBlockCheck::Truncated;
+    found.plainSize = ReadLe32(block + 1);
+    found.codedSize = uint64_t(found.plainSize) + kLzwStoredHeaderSize;
+  } else if (found.type == kLzwBlockEmpty || found.type == kLzwBlockCoded) {
+    if (available < kLzwCodedHeaderSize) return LzwBlockCheck::Truncated;
+    found.codedSize = uint64_t(ReadLe32(block + 1)) + kLzwCodedHeaderSize;
+    found.plainSize = ReadLe32(block + 5);
+  } else {
+    return LzwBlockCheck::UnknownType;
+  }
+  if (found.plainSize > CCodecSettings::GetMaxPlainSize()) return LzwBlockCheck::TooLarge;
+  if (found.codedSize > available) return LzwBlockCheck::Truncated;
+  if (info != nullptr) *info = found;
+  return LzwBlockCheck::Ok;
+}
+
+void CLzwCodec::WriteHeader(uint8_t type, uint32_t codedLength) {
+  m_output[0] = type;
+  if (type == kLzwBlockStored) {
+    WriteLe32(m_output + 1, uint32_t(m_inputLength));
+  } else {
+    WriteLe32(m_output + 1, codedLength);
+    WriteLe32(m_output + 5, uint32_t(m_inputLength));
+    m_output[9] = 0;
+    m_output[10] = 0;
+  }
+}
+
+int64_t CLzwCodec::WriteStored() {
+  WriteHeader(kLzwBlockStored, 0);
+  if (m_inputLength > 0) std::memcpy(m_output + kLzwStoredHeaderSize, m_input, m_inputLength);
+  return int64_t(m_inputLength) + kLzwStoredHeaderSize;
+}
+
+void CLzwCodec::ResetDictionary() {
+  m_work->ClearUsedSlots();
+  m_nextCode = kFirstEntryCode;
+  m_codeWidth = kFirstWidth;
+  m_widthThreshold = kFirstThreshold;
+  m_bestRatio = 0.0;
+}
+
+inline void CLzwCodec::WriteCode(uint32_t code) {
+  m_bitBuffer |= code << m_bitCount;
+  m_bitCount += m_codeWidth;
+  while (m_bitCount >= 8) {
+    m_output[m_outputPosition++] = uint8_t(m_bitBuffer);
+    m_bitBuffer >>= 8;
+    m_bitCount -= 8;
+    ++m_bytesWritten;
+  }
+}
+
+void CLzwCodec::AddEntry(uint32_t prefix, uint32_t byte) {
+  if (m_nextCode >= kCodeCount) {
+    // Full dictionary: keep it while it compresses about as well as it ever did.
+    const double ratio = 1.0 - double(m_bytesWritten) / double(m_bytesRead);
+    if (ratio > m_bestRatio) {
+      m_bestRatio = ratio;
+    } else if (m_bestRatio > ratio + std::max(0.2, 1.0 - m_bestRatio)) {
+      WriteCode(kResetCode);
+      ResetDictionary();
+    }
+    return;
+  }
+  uint16_t* const lookup = m_work->lookup.get();
+  uint32_t slot = FirstSlot(prefix, byte);
+  for (uint32_t k = 0;; ++k) {
+    if (lookup[slot] == 0) {
+      lookup[slot] = uint16_t(m_nextCode);
+      m_work->usedSlots[m_work->usedCount++] = slot;
+      m_work->keys[m_nextCode] = (byte << 16) | prefix;
+      ++m_nextCode;
+      if (m_codeWidth < kMaxWidth && m_nextCode > m_widthThreshold) {
+        m_widthThreshold *= 2;
+        ++m_codeWidth;
+      }
+      return;
+    }
+    if (k == kFurtherProbes) break;
+    slot = FollowingSlot(slot, k);
+  }
+  // No free slot within reach: start a new dictionary. The decoder has already
+  // widened its codes when its next code reached the threshold.
+  if (m_codeWidth < kMaxWidth && m_nextCode == m_widthThreshold) ++m_codeWidth;
+  WriteCode(kResetCode);
+  ResetDictionary();
+}
+
+int64_t CLzwCodec::Compress() {
+  const uint64_t n = m_inputLength;
+  if (n > UINT32_MAX - 16 || m_output == nullptr || (n > 0 && m_input == nullptr) ||
+      uint64_t(m_outputCapacity) < n + 7)
+    return -1;
+  m_outputPosition = kLzwCodedHeaderSize;
+  m_bitBuffer = 0;
+  m_bitCount = 0;
+  m_bytesRead = 0;
+  m_bytesWritten = 0;
+  m_nextCode = kFirstEntryCode;
+  m_codeWidth = kFirstWidth;
+  m_widthThreshold = kFirstThreshold;
+  m_bestRatio = 0.0;
+  if (m_storedOnly || n < 20) return WriteStored();
+
+  WorkAreaLease lease(m_work);
+  m_work->PrepareCoder();
+  ResetDictionary();
+
+  const uint8_t* const in = m_input;
+  const uint16_t* const lookup = m_work->lookup.get();
+  const uint32_t* const keys = m_work->keys.get();
+  const uint64_t limit = n + 3;  // coding never makes the region grow past a stored block
+  size_t i = 0;
+  while (i < n) {
+    if (m_outputPosition >= limit) break;
+    uint32_t code = uint32_t(in[i++]) + 1;
+    ++m_bytesRead;
+    // Extend the match while the dictionary holds (code, next byte).
+    while (i < n) {
+      const uint32_t byte = in[i];
+      const uint32_t key = (byte << 16) | code;
+      uint32_t slot = FirstSlot(code, byte);
+      uint32_t found = 0;
+      for (uint32_t k = 0;; ++k) {
+        const uint32_t candidate = lookup[slot];
+        if (candidate == 0) break;
+        if (keys[candidate] == key) {
+          found = candidate;
+          break;
+        }
+        if (k == kFurtherProbes) break;  // entries are never placed further out
+        slot = FollowingSlot(slot, k);
+      }
+      if (found == 0) break;
+      code = found;
+      ++i;
+      ++m_bytesRead;
+    }
+    WriteCode(code);
+    AddEntry(code, i < n ? in[i] : kEndPadByte);
+  }
+  if (m_outputPosition >= limit) return WriteStored();
+
+  WriteCode(kEndCode);
+  if (m_bitCount > 0) {
+    m_output[m_outputPosition++] = uint8_t(m_bitBuffer);
+    m_bitBuffer = 0;
+    m_bitCount = 0;
+    ++m_bytesWritten;
+  }
+  WriteHeader(kLzwBlockCoded, uint32_t(m_outputPosition - kLzwCodedHeaderSize));
+  return int64_t(m_outputPosition);
+}
+
+int64_t CLzwCodec::Decompress() {
+  if (m_input == nullptr || m_inputLength < 1) return -1;
+  const uint8_t type = m_input[0];
+  const uint32_t limit = CCodecSettings::GetMaxPlainSize();
+  if (type == kLzwBlockStored) {
+    if (m_inputLength < kLzwStoredHeaderSize) return -1;
+    const uint32_t n = ReadLe32(m_input + 1);
+    if (n > limit || m_inputLength - kLzwStoredHeaderSize < n) return -1;
+    if (n > m_outputCapacity) return 0;
+    if (n > 0) std::memcpy(m_output, m_input + kLzwStoredHeaderSize, n);
+    return n;
+  }
+  if (type == kLzwBlockEmpty || type == kLzwBlockCoded) {
+    if (m_inputLength < kLzwCodedHeaderSize) return -1;
+    const uint32_t m = ReadLe32(m_input + 1);
+    const uint32_t n = ReadLe32(m_input + 5);
+    if (n > limit || m_inputLength - kLzwCodedHeaderSize < m) return -1;
+    if (type == kLzwBlockEmpty) return 0;
+    if (n == 0) return 0;
+    if (m_output == nullptr || n > m_outputCapacity) return -1;
+    return DecodeCodes(n, size_t(kLzwCodedHeaderSize) + m);
+  }
+  return 0;
+}
+
+int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
+  WorkAreaLease lease(m_work);
+  m_work->PrepareDecoder();
+  DecodeEntry* const entries = m_work->decoded.get();
+  const uint8_t* const in = m_input;
+  uint8_t* const out = m_output;
+  const size_t n = plainLength;
+
+  size_t inPos = kLzwCodedHeaderSize;
+  uint32_t bitBuffer = 0;
+  uint32_t bitCount = 0;
+  uint32_t width = kFirstWidth;
+  uint32_t threshold = kFirstThreshold;
+  uint32_t next = kFirstEntryCode;
+  m_bestRatio = 0.0;
+  size_t pos = 0;
+  bool fresh = true;  // at the start and after a reset only a single byte or the end may come
+  // Where the previous code's string stands in the output, and its length.
+  size_t previousStart = 0;
+  uint32_t previousLength = 0;
+
+  // A damaged stream leaves no half-decoded bytes behind.
+  auto Fail = [out](size_t written) -> int64_t {
+    if (written > 0) std::memset(out, 0, written);
+    return -1;
+  };
+
+  // Copies an earlier part of the output to the end, cut at the plain length.
+  // The source always ends at or before pos, so the ranges never overlap.
+  auto copyEarlier = [&](size_t from, uint32_t length) {
+    const size_t take = std::min<size_t>(length, n - pos);
+    std::memcpy(out + pos, out + from, take);
+    pos += take;
+  };
+
+  while (pos < n) {
+    while (bitCount < width && inPos < codedEnd) {
+      bitBuffer |= uint32_t(in[inPos++]) << bitCount;
+      bitCount += 8;
+    }
+    if (bitCount == 0) break;  // the input is exhausted: the end code
+    const uint32_t code = bitBuffer & ((1u << width) - 1);
+    bitBuffer >>= width;
+    bitCount = bitCount > width ? bitCount - width : 0;
+
+    if (code == kEndCode) break;
+    if (fresh) {
+      if (code == kResetCode || code > 256) return Fail(pos);
+      previousStart = pos;
+      previousLength = 1;
+      out[pos++] = uint8_t(code - 1);
+      fresh = false;
+      continue;
+    }
+    if (code == kResetCode) {
+      next = kFirstEntryCode;
+      width = kFirstWidth;
+      threshold = kFirstThreshold;
+      fresh = true;
+      continue;
+    }
+    if (code > next) return Fail(pos);
+    const size_t start = pos;
+    uint32_t length;
+    if (code <= 256) {
+      out[pos++] = uint8_t(code - 1);
+      length = 1;
+    } else if (code < next) {
+      length = entries[code].length;
+      copyEarlier(entries[code].offset, length);
+    } else {
+      // The code being defined: the previous string plus its own first byte.
+      length = previousLength + 1;
+      copyEarlier(previousStart, previousLength);
+      if (pos < n) out[pos++] = out[previousStart];
+    }
+    // The new entry is the previous string plus the first byte of this one, which
+    // now follows it in the output.
+    if (next < kCodeCount) {
+      entries[next] = DecodeEntry{uint32_t(previousStart), previousLength + 1};
+      ++next;
+      if (width < kMaxWidth && next >= threshold) {
+        threshold *= 2;
+        ++width;
+      }
+    }
+    previousStart = start;
+    previousLength = length;
+  }
+  // A code stream that ends before the announced plain length is damaged: its
+  // missing bytes are never handed out as data.
+  if (pos < n) return Fail(pos);
+  return int64_t(n);
+}
+
+}  // namespace qz

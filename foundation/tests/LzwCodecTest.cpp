@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/CodecSettings.h"
+#include "foundation/LzwCodec.h"
+#include "foundation/StreamCompressor.h"
+
+namespace qz {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Compress(CStreamCompressor& compressor, const Bytes& plain) {
+  Bytes out(plain.size() + 7, 0xEE);
+  compressor.SetInput(plain.data(), plain.size());
+  compressor.SetOutput(out.data(), out.size());
+  const int64_t size = compressor.Compress();
+  EXPECT_GE(size, 0);
+  out.resize(size < 0 ? 0 : size_t(size));
+  return out;
+}
+
+Bytes Compress(const Bytes& plain) {
+  CStreamCompressor compressor;
+  compressor.SetUp(4);
+  return Compress(compressor, plain);
+}
+
+// Answers the decoder's result and fills *plain with the bytes it produced.
+int64_t Decompress(const Bytes& block, Bytes* plain, size_t capacity) {
+  CStreamCompressor compressor;
+  compressor.SetUp(4);
+  plain->assign(capacity, 0);
+  compressor.SetInput(block.data(), block.size());
+  compressor.SetOutput(plain->data(), plain->size());
+  const int64_t size = compressor.Decompress();
+  if (size >= 0) plain->resize(size_t(size));
+  return size;
+}
+
+Bytes PseudoRandom(size_t n, uint32_t seed) {
+  Bytes bytes(n);
+  for (auto& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = uint8_t(seed >> 16);
+  }
+  return bytes;
+}
+
+// Text-like data from a small vocabulary: compresses well and, in bulk, fills
+// the dictionary.
+Bytes Words(size_t n, uint32_t seed, int vocabulary) {
+  static const char* const kWords[] = {"alpha ", "beta ", "gamma ", "delta ", "epsilon ", "<tr>", "</td>",
+                                       "value=\"", "42", "0x7F", "\r\n", "QZPage", "row ", "colonne "};
+  Bytes bytes;
+  bytes.reserve(n);
+  while (bytes.size() < n) {
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t r = seed >> 8;
+    if (int(r % 100) < vocabulary) {
+      const char* w = kWords[r % 14];
+      bytes.insert(bytes.end(), w, w + std::strlen(w));
+    } else {
+      bytes.push_back(uint8_t(r >> 12));
+    }
+  }
+  bytes.resize(n);
+  return bytes;
+}
+
+struct ReferenceStats {
+  int addFailureResets = 0;
+  int fullDictionaryChecks = 0;
+  int ratioResets = 0;
+  int maxWidth = 0;
+};
+
+// Random letters from the first `letters` of the alphabet.
+Bytes Letters(size_t n, uint32_t seed, int letters) {
+  Bytes bytes(n);
+  for (auto& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = uint8_t('a' + (seed >> 16) % uint32_t(letters));
+  }
+  return bytes;
+}
+
+// Incompressible bytes (xorshift).
+Bytes Noise(size_t n, uint64_t seed) {
+  Bytes bytes(n);
+  for (auto& b : bytes) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    b = uint8_t(seed >> 24);
+  }
+  return bytes;
+}
+
+// A straightforward coder written from the block format's rules, with a freshly
+// cleared table and unbounded lookup probing for every compression: the codec's
+// pooled tables, partial clearing and bounded lookups must give the same bytes.
+Bytes ReferenceCompress(const Bytes& in, ReferenceStats* stats = nullptr) {
+  ReferenceStats ignored;
+  ReferenceStats& st = stats ? *stats : ignored;
+  const size_t n = in.size();
+  auto stored = [&] {
+    Bytes out{0, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+    out.insert(out.end(), in.begin(), in.end());
+    return out;
+  };
+  if (n < 20) return stored();
+  std::vector<uint16_t> table(131072);
+  std::vector<uint32_t> prefixOf(65536), byteOf(65536);
+  uint32_t next = 258, width = 9, threshold = 512, bits = 0, count = 0;
+  double best = 0, read = 0, written = 0;
+  Bytes out(11);
+  auto reset = [&] {
+    std::fill(table.begin(), table.end(), 0);
+    next = 258, width = 9, threshold = 512, best = 0;
+  };
+  auto put = [&](uint32_t code) {
+    bits |= code << count;
+    count += width;
+    while (count >= 8) out.push_back(uint8_t(bits)), bits >>= 8, count -= 8, written += 1;
+  };
+  auto slotAfter = [](uint32_t s, uint32_t k) { return ((s + 1019 + k) % 65536) * 2; };
+  reset();
+  size_t i = 0;
+  while (i < n) {
+    if (out.size() >= n + 3) break;
+    uint32_t p = in[i++] + 1u;
+    read += 1;
+    while (i < n) {
+      const uint32_t c = in[i];
+      uint32_t s = ((c * 256 + p) * 2 + 1) & 0x1FFFF, found = 0;
+      for (uint32_t k = 0; table[s] != 0; s = slotAfter(s, k++))
+        if (prefixOf[table[s]] == p && byteOf[table[s]] == c) {
+          found = table[s];
+          break;
+        }
+      if (!found) break;
+      p = found, ++i, read += 1;
+    }
+    put(p);
+    const uint32_t c = i < n ? in[i] : 0x0F;
+    if (next >= 65536) {
+      ++st.fullDictionaryChecks;
+      const double r = 1 - written / read;
+      if (r > best) best = r;
+      else if (best > r + std::max(0.2, 1 - best)) put(0), reset(), ++st.ratioResets;
+      continue;
+    }
+    uint32_t s = ((c * 256 + p) * 2 + 1) & 0x1FFFF;
+    bool added = false;
+    for (uint32_t k = 0; k <= 10; s = slotAfter(s, k++)) {
+      if (table[s] == 0) {
+        table[s] = uint16_t(next), prefixOf[next] = p, byteOf[next] = c, ++next, added = true;
+        if (width < 16 && next > threshold) threshold *= 2, ++width;
+        break;
+      }
+    }
+    if (!added) {
+      if (width < 16 && next == threshold) ++width;
+      put(0), reset(), ++st.addFailureResets;
+    }
+    st.maxWidth = std::max(st.maxWidth, int(width));
+  }
+  if (out.size() >= n + 3) return stored();
+  put(257);
+  if (count > 0) out.push_back(uint8_t(bits));
+  const uint32_t m = uint32_t(out.size() - 11);
+  const uint8_t header[11] = {4, uint8_t(m), uint8_t(m >> 8), uint8_t(m >> 16), uint8_t(m >> 24),
+                              uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24), 0, 0};
+  std::memcpy(out.data(), header, 11);
+  return out;
+}
+
+// Packs (code, width) pairs least significant bit first behind a type-4 header.
+Bytes CodedBlock(const std::vector<std::pair<uint32_t, uint32_t>>& codes, uint32_t plainLength) {
+  Bytes stream;
+  uint32_t bits = 0, count = 0;
+  for (auto [code, width] : codes) {
+    bits |= code << count;
+    count += width;
+    while (count >= 8) stream.push_back(uint8_t(bits)), bits >>= 8, count -= 8;
+  }
+  if (count > 0) stream.push_back(uint8_t(bits));
+  const uint32_t m = uint32_t(stream.size());
+  const uint8_t header[11] = {4, uint8_t(m), uint8_t(m >> 8), uint8_t(m >> 16), uint8_t(m >> 24), uint8_t(plainLength),
+                              uint8_t(plainLength >> 8), uint8_t(plainLength >> 16), uint8_t(plainLength >> 24), 0, 0};
+  stream.insert(stream.begin(), header, header + 11);
+  return stream;
+}
+
+class LzwCodecTest : public ::testing::Test {
+ protected:
+  void TearDown() override { CCodecSettings::SetMaxPlainSize(CCodecSettings::kDefaultMaxPlainSize); }
+};
+
+TEST_F(LzwCodecTest, NineteenBytesAreStored) {
+  const Bytes plain(19, 'a');
+  Bytes expected{0x00, 0x13, 0x00, 0x00, 0x00};
+  expected.insert(expected.end(), plain.begin(), plain.end());
+  EXPECT_EQ(Compress(plain), expected);
+}
+
+TEST_F(LzwCodecTest, HundredZeroBytesGiveTheExpectedCodedBlock) {
+  // Runs of zeros: the byte, then entries 258..269 of lengths 2..13 (91 bytes), then
+  // entry 265 for the last 9 bytes, then the end code; all codes 9 bits wide.
+  std::vector<std::pair<uint32_t, uint32_t>> codes{{1, 9}};
+  for (uint32_t c = 258; c <= 269; ++c) codes.push_back({c, 9});
+  codes.push_back({265, 9});
+  codes.push_back({257, 9});
+  const Bytes plain(100, 0);
+  const Bytes block = Compress(plain);
+  EXPECT_EQ(block, CodedBlock(codes, 100));
+  ASSERT_EQ(block.size(), 28u);  // 11 + 15 codes x 9 bits in 17 bytes
+
+  CLzwCodec codec;
+  EXPECT_EQ(codec.CodedSize(block.data(), block.size()), 28);
+  EXPECT_EQ(codec.PlainSize(block.data(), block.size()), 100);
+  Bytes back;
+  EXPECT_EQ(Decompress(block, &back, 100), 100);
+  EXPECT_EQ(back, plain);
+}
+
+TEST_F(LzwCodecTest, PseudoRandomThousandBytesAreStored) {
+  const Bytes plain = PseudoRandom(1000, 7);
+  const Bytes block = Compress(plain);
+  ASSERT_EQ(block.size(), 1005u);
+  EXPECT_EQ(Bytes(block.begin(), block.begin() + 5), (Bytes{0x00, 0xE8, 0x03, 0x00, 0x00}));
+  EXPECT_EQ(Bytes(block.begin() + 5, block.end()), plain);
+  EXPECT_EQ(ReferenceCompress(plain), block);
+}
+
+TEST_F(LzwCodecTest, RoundTripsMatchTheReferenceCoder) {
+  // Two-letter text fills the dictionary without a failed insertion; the noise
+  // behind it then drags the running ratio down until the full dictionary is reset.
+  Bytes fullThenWorse = Letters(1500000, 3, 2);
+  const Bytes noise = Noise(3000000, 99);
+  fullThenWorse.insert(fullThenWorse.end(), noise.begin(), noise.end());
+  struct Case {
+    const char* name;
+    Bytes plain;
+  };
+  const std::vector<Case> cases{
+      {"empty", {}},
+      {"one byte", {42}},
+      {"twenty bytes", Bytes(20, 'x')},
+      {"row token", Words(60, 1, 90)},
+      {"small text", Words(5000, 2, 80)},
+      {"long runs", Bytes(300000, 0)},
+      {"insertions fail", Words(2000000, 4, 97)},
+      {"full dictionary", fullThenWorse},
+  };
+  ReferenceStats total;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReferenceStats stats;
+    const Bytes block = Compress(c.plain);
+    EXPECT_EQ(block, ReferenceCompress(c.plain, &stats));
+    total.addFailureResets += stats.addFailureResets;
+    total.fullDictionaryChecks += stats.fullDictionaryChecks;
+    total.ratioResets += stats.ratioResets;
+    total.maxWidth = std::max(total.maxWidth, stats.maxWidth);
+    EXPECT_LE(block.size(), c.plain.size() + 5);
+    Bytes back;
+    EXPECT_EQ(Decompress(block, &back, c.plain.size()), int64_t(c.plain.size()));
+    EXPECT_EQ(back, c.plain);
+  }
+  // The inputs reach every rule of the coder.
+  EXPECT_GT(total.addFailureResets, 0);
+  EXPECT_GT(total.fullDictionaryChecks, 0);
+  EXPECT_GT(total.ratioResets, 0);
+  EXPECT_EQ(total.maxWidth, 16);
+}
+
+TEST_F(LzwCodecTest, ReusedCodecGivesTheSameBytesAsAFreshOne) {
+  const Bytes big = Words(400000, 8, 96);
+  const Bytes small = Words(200, 9, 90);
+  CStreamCompressor reused;
+  reused.SetUp(4);
+  const Bytes first = Compress(reused, small);
+  Compress(reused, big);
+  EXPECT_EQ(Compress(reused, small), first);
+  EXPECT_EQ(first, ReferenceCompress(small));
+}
+
+TEST_F(LzwCodecTest, HandWrittenCodeStreams) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint32_t, uint32_t>> codes;
+    uint32_t plainLength;
+    int64_t answer;
+    std::string plain;
+  };
+  const uint32_t a = 'a' + 1, b = 'b' + 1;
+  const std::vector<Case> cases{
+      {"code being defined", {{a, 9}, {258, 9}, {257, 9}}, 3, 3, "aaa"},
+      {"reset then a byte", {{a, 9}, {0, 9}, {b, 9}, {257, 9}}, 2, 2, "ab"},
+      {"reset then the end", {{a, 9}, {0, 9}, {257, 9}}, 1, 1, "a"},
+      {"stops at the plain length", {{a, 9}, {b, 9}, {258, 9}}, 3, 3, "aba"},
+      {"entry after a reset", {{a, 9}, {0, 9}, {258, 9}}, 3, -1, ""},
+      {"reset after a reset", {{a, 9}, {0, 9}, {0, 9}, {b, 9}}, 2, -1, ""},
+      {"code beyond the next code", {{a, 9}, {259, 9}}, 3, -1, ""},
+      {"entry as first code", {{258, 9}}, 2, -1, ""},
+      {"reset as first code", {{0, 9}, {a, 9}}, 1, -1, ""},
+      {"stream ends early", {{a, 9}, {257, 9}}, 5, -1, ""},
+      {"input runs out", {{a, 9}}, 4, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes back;
+    EXPECT_EQ(Decompress(CodedBlock(c.codes, c.plainLength), &back, c.plainLength), c.answer);
+    if (c.answer >= 0) {
+      EXPECT_EQ(std::string(back.begin(), back.end()), c.plain);
+    } else {
+      EXPECT_EQ(back, Bytes(c.plainLength, 0)) << "no half-decoded bytes are left";
+    }
+  }
+}
+
+TEST_F(LzwCodecTest, BadHeadersFailCleanly) {
+  Bytes back;
+  const Bytes stored = Compress(Bytes(19, 'q'));
+  const Bytes coded = Compress(Bytes(100, 0));
+  struct Case {
+    const char* name;
+    Bytes block;
+    size_t capacity;
+    int64_t answer;
+    LzwBlockCheck check;
+  };
+  Bytes bigStored{0, 0xFF, 0xFF, 0xFF, 0x7F};  // announces 2 GB
+  Bytes bigCoded = coded;
+  bigCoded[8] = 0x7F;
+  const std::vector<Case> cases{
+      {"empty input", {}, 10, -1, LzwBlockCheck::Truncated},
+      {"short stored header", {0, 19, 0}, 19, -1, LzwBlockCheck::Truncated},
+      {"stored bytes missing", Bytes(stored.begin(), stored.end() - 1), 19, -1, LzwBlockCheck::Truncated},
+      {"stored block over the output", stored, 18, 0, LzwBlockCheck::Ok},
+      {"stored size over the limit", bigStored, 19, -1, LzwBlockCheck::TooLarge},
+      {"short coded header", Bytes(coded.begin(), coded.begin() + 10), 100, -1, LzwBlockCheck::Truncated},
+      {"code bytes missing", Bytes(coded.begin(), coded.end() - 1), 100, -1, LzwBlockCheck::Truncated},
+      {"coded size over the limit", bigCoded, 100, -1, LzwBlockCheck::TooLarge},
+      {"coded block over the output", coded, 99, -1, LzwBlockCheck::Ok},
+      {"empty block", {2, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0}, 5, 0, LzwBlockCheck::Ok},
+      {"unknown type", {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 5, 0, LzwBlockCheck::UnknownType},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Decompress(c.block, &back, c.capacity), c.answer);
+    EXPECT_EQ(CLzwCodec::InspectBlock(c.block.data(), c.block.size(), nullptr), c.check);
+  }
+
+  CLzwCodec codec;
+  const Bytes unknown{7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(codec.CodedSize(unknown.data(), unknown.size()), -1);
+  EXPECT_EQ(codec.PlainSize(unknown.data(), unknown.size()), -1);
+  EXPECT_EQ(codec.CodedSize(coded.data(), 10), -1);
+  const Bytes empty{2, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0};
+  EXPECT_EQ(codec.CodedSize(empty.data(), empty.size()), 11);
+  EXPECT_EQ(codec.PlainSize(empty.data(), empty.size()), 5);
+  EXPECT_EQ(codec.MaxCodedSize(1000), 1007);
+
+  // The limit is a setting: a block that fits today's limit is refused under a lower one.
+  CCodecSettings::SetMaxPlainSize(99);
+  EXPECT_EQ(Decompress(coded, &back, 100), -1);
+  EXPECT_EQ(CLzwCodec::InspectBlock(coded.data(), coded.size(), nullptr), LzwBlockCheck::TooLarge);
+  CCodecSettings::SetMaxPlainSize(100);
+  LzwBlockInfo info;
+  EXPECT_EQ(CLzwCodec::InspectBlock(coded.data(), coded.size(), &info), LzwBlockCheck::Ok);
+  EXPECT_EQ(info.type, kLzwBlockCoded);
+  EXPECT_EQ(info.codedSize, coded.size());
+  EXPECT_EQ(info.plainSize, 100u);
+}
+
+TEST_F(LzwCodecTest, CompressorModes) {
+  const Bytes plain(100, 0);
+  CStreamCompressor compressor;
+  EXPECT_EQ(compressor.Mode(), CStreamCompressor::kModeUnset);
+  compressor.SetUp(1);  // any non-zero mode codes with LZW
+  EXPECT_EQ(compressor.Mode(), CStreamCompressor::kModeLzw);
+  CLzwCodec* const codec = compressor.Codec();
+  compressor.SetUp(0);  // a codec exists: kept
+  compressor.SetUp(4);
+  EXPECT_EQ(compressor.Codec(), codec);
+
+  // Decompression sets up for the block's type and returns to the mode it had.
+  const Bytes stored = Compress(Bytes(19, 'z'));
+  Bytes out(19);
+  compressor.SetInput(stored.data(), stored.size());
+  compressor.SetOutput(out.data(), out.size());
+  EXPECT_EQ(compressor.Decompress(), 19);
+  EXPECT_EQ(out, Bytes(19, 'z'));
+  EXPECT_EQ(compressor.Mode(), CStreamCompressor::kModeLzw);
+  EXPECT_EQ(compressor.Input(), stored.data());
+
+  // Compress clears the input; an output area below n + 7 is refused.
+  Bytes small(plain.size() + 6);
+  compressor.SetInput(plain.data(), plain.size());
+  compressor.SetOutput(small.data(), small.size());
+  EXPECT_EQ(compressor.Compress(), -1);
+  EXPECT_EQ(compressor.Input(), nullptr);
+
+  CStreamCompressor storedOnly;
+  storedOnly.SetUp(0);
+  EXPECT_EQ(storedOnly.Mode(), CStreamCompressor::kModeStoredOnly);
+  const Bytes block = Compress(storedOnly, plain);
+  ASSERT_EQ(block.size(), 105u);
+  EXPECT_EQ(block[0], kLzwBlockStored);
+}
+
+}  // namespace
+}  // namespace qz
