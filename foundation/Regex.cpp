@@ -70,6 +70,57 @@ class CNarrowText {
   std::string_view m_text;
 };
 
+// The fixed start of a pattern in the syntax above: the ordinary bytes before the
+// first special character (without the last one when a repetition follows it),
+// or nothing when an alternative at the top level (or a leading anchor) means a
+// match need not start with them. Unusual texts give no prefix.
+std::string LiteralPrefix(std::string_view pattern, bool escapeInLists) {
+  static constexpr std::string_view kSpecial = ".[]()*+?{}|^$\\";
+  int depth = 0;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\') {
+      ++i;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth > 0) --depth;
+    } else if (c == '|') {
+      if (depth == 0) return {};
+    } else if (c == '[') {
+      // A bracket expression: "[", "^"?, "]"?, then members up to "]";
+      // "[:", "[.", "[=" run to their closing pair.
+      size_t j = i + 1;
+      if (j < pattern.size() && pattern[j] == '^') ++j;
+      if (j < pattern.size() && pattern[j] == ']') ++j;
+      for (;;) {
+        if (j >= pattern.size()) return {};
+        const char m = pattern[j];
+        if (m == ']') break;
+        if (m == '\\' && escapeInLists) {
+          j += 2;
+        } else if (m == '[' && j + 1 < pattern.size() &&
+                   (pattern[j + 1] == ':' || pattern[j + 1] == '.' || pattern[j + 1] == '=')) {
+          const char close[2] = {pattern[j + 1], ']'};
+          const size_t end = pattern.find(std::string_view(close, 2), j + 2);
+          if (end == std::string_view::npos) return {};
+          j = end + 2;
+        } else {
+          ++j;
+        }
+      }
+      i = j;
+    }
+  }
+  size_t n = 0;
+  while (n < pattern.size() && kSpecial.find(pattern[n]) == std::string_view::npos) ++n;
+  if (n < pattern.size() && n > 0) {
+    const char next = pattern[n];
+    if (next == '*' || next == '+' || next == '?' || next == '{') --n;
+  }
+  return std::string(pattern.substr(0, n));
+}
+
 char16_t MapCharacterCase(char16_t c, bool upper) {
   char16_t mapped = c;
   if (MapChar(c, upper ? 0x1u : 0x100u, &mapped) != 1) return c;
@@ -103,6 +154,7 @@ void CRegex::FreePattern() {
   regfree(&m_pattern);
   std::memset(&m_pattern, 0, sizeof(m_pattern));
   m_bCompiled = 0;
+  m_literalPrefix.clear();
 }
 
 int32_t CRegex::Compile(const char16_t* pattern) {
@@ -143,6 +195,10 @@ int32_t CRegex::CompileNarrow(std::string_view pattern, bool caseSensitive) {
   }
   m_pattern.regs_allocated = REGS_UNALLOCATED;
   m_bCompiled = 1;
+  m_literalPrefix = LiteralPrefix(pattern, m_bEscapeInLists == 1);
+  if (m_pattern.translate != nullptr) {
+    for (char& c : m_literalPrefix) c = static_cast<char>(m_pattern.translate[static_cast<unsigned char>(c)]);
+  }
   return 1;
 }
 
@@ -151,6 +207,16 @@ int32_t CRegex::MatchAt(std::string_view text, int32_t position) {
   if (text.size() > static_cast<size_t>(INT32_MAX) || position < 0 ||
       static_cast<size_t>(position) > text.size()) {
     return -1;
+  }
+  if (!m_literalPrefix.empty()) {
+    const size_t n = m_literalPrefix.size();
+    if (text.size() - static_cast<size_t>(position) < n) return -1;
+    const unsigned char* translate = m_pattern.translate;
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char c = static_cast<unsigned char>(text[static_cast<size_t>(position) + i]);
+      if (translate != nullptr) c = translate[c];
+      if (c != static_cast<unsigned char>(m_literalPrefix[i])) return -1;
+    }
   }
   const regoff_t length = static_cast<regoff_t>(text.size());
   const CUseCLocale cLocale;

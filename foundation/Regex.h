@@ -83,6 +83,10 @@ class CRegex {
 
  private:
   void FreePattern();
+
+  // The bytes every match must start with (empty when unknown), checked before the
+  // engine is asked: most route patterns fail on their fixed start.
+  std::string m_literalPrefix;
 };
 
 }  // namespace qz
