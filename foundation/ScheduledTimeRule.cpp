@@ -294,7 +294,9 @@ bool CScheduledTimeRule::Matches(const CDateTime& when) const {
   if (!MatchesDay(when.m_date.m_nYear, month, when.m_date.m_nDay)) return false;
   if (!HasTimeOfDay()) return true;
   const uint32_t minutes = when.m_nMilliseconds / static_cast<uint32_t>(kMillisPerMinute);
-  return ((m_nHours >> (minutes / 60)) & 1u) && ((m_nMinutes >> (minutes % 60)) & 1u);
+  // Hours without minutes mean the full hours, as the search takes them.
+  const bool minuteMatches = m_nMinutes == 0 ? minutes % 60 == 0 : ((m_nMinutes >> (minutes % 60)) & 1u) != 0;
+  return ((m_nHours >> (minutes / 60)) & 1u) && minuteMatches;
 }
 
 bool CScheduledTimeRule::FindNext(const CDateTime& start, CDateTime& out) const {

@@ -66,7 +66,8 @@ class CScheduledTimeRule {
   bool HasTimeOfDay() const { return m_nHours != 0 || m_nMinutes != 0; }
 
   // The month, then the day (both sets or either, by the day combination), then,
-  // when the rule has hours or minutes, both the hour and the minute of `when`.
+  // when the rule has hours or minutes, both the hour and the minute of `when`
+  // (hours without minutes allow minute 0 of those hours, as FindNext does).
   bool Matches(const CDateTime& when) const;
   bool MatchesDay(int year, int month, int day) const;
 

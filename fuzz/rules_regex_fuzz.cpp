@@ -82,9 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   holidays.AddPatternLines(Wide(parts[6]), nullptr);
   holidays.IsHoliday(date);
 
-  // Nested intervals can make the engine's program huge: one interval at most.
+  // Stacked repetitions make the engine's program grow exponentially (the engine
+  // copies the repeated part for each one), so patterns here are short with one
+  // interval and a few repetitions at most; patterns come from developers.
   const std::string& pattern = parts[8];
-  if (pattern.size() <= 64 && pattern.find('{') == pattern.rfind('{')) {
+  size_t repetitions = 0;
+  for (char c : pattern) repetitions += (c == '*' || c == '+' || c == '?' || c == '{') ? 1 : 0;
+  if (pattern.size() <= 64 && pattern.find('{') == pattern.rfind('{') && repetitions <= 6) {
     qz::CRegex re;
     re.m_bEscapeInLists = static_cast<int32_t>(size & 1);
     const std::u16string subject = Wide(parts[9]);

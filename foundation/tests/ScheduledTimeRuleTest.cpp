@@ -211,6 +211,13 @@ TEST_F(RuleSearchTest, MatchesChecksEveryField) {
   EXPECT_FALSE(rule.Matches(At(u"202405060945")));   // minute
   EXPECT_FALSE(rule.Matches(At(u"202405061830")));   // hour
   EXPECT_FALSE(rule.Matches(At(u"202406030930")));   // month
+  const CScheduledTimeRule fullHours = Rule(u"*", u"*", u"*", u"9", u"");
+  EXPECT_TRUE(fullHours.Matches(At(u"202405060900")));
+  EXPECT_FALSE(fullHours.Matches(At(u"202405060930")));
+  CDateTime next;
+  ASSERT_TRUE(fullHours.FindNext(At(u"202405060901"), next));
+  EXPECT_EQ(Text(next), u"202405070900");
+  EXPECT_TRUE(fullHours.Matches(next));
   const CScheduledTimeRule wholeDays = Rule(u"*", u"*", u"1", u"", u"");
   EXPECT_TRUE(wholeDays.Matches(At(u"202405061745")));
 }
