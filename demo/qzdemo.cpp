@@ -11,6 +11,7 @@
 #include "engine/ComponentDescriptor.h"
 #include "engine/HostInterfaces.h"
 #include "engine/ModuleFrame.h"
+#include "foundation/MessageTexts.h"
 #include "platform/Module.h"
 #include "standins/host/HostStub.h"
 
@@ -102,6 +103,28 @@ int main() {
 
   const int report = execution(qz::kCommandMemoryReport, host.GetMemoryVisitor());
   std::printf("\nmemory report (5238): %d\n", report);
+
+  // A message text as the host reads it: CommandeComposante 3 into the host's buffer.
+  auto command = GetModuleFunction<int (*)(int, intptr_t)>(module, "CommandeComposante");
+  if (command == nullptr) return Fail("CommandeComposante not exported");
+  char16_t text[256] = {};
+  qz::CMessageBlock messageBlock{0, 2677, text, 256, 0};
+  const int length = command(3, reinterpret_cast<intptr_t>(&messageBlock));
+  std::string utf8;  // the host program's own narrowing (characters of the first plane)
+  for (int i = 0; i < length; ++i) {
+    const unsigned c = text[i];
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xE0 | (c >> 12));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  std::printf("\nmessage 2677 (error 310014): %d characters\n  %s\n", length, utf8.c_str());
 
   host.Reset();
   const int detached = execution(qz::kCommandDetach, nullptr);

@@ -1,0 +1,7 @@
+#include "foundation/XErrorModule31.h"
+
+namespace qz {
+
+_CXErrorModule31::~_CXErrorModule31() = default;
+
+}  // namespace qz
