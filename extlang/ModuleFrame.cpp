@@ -126,6 +126,14 @@ int32_t BindVmAsHost(platform::ModuleHandle vmModule) {
   return 1;
 }
 
+void ReleaseVmAsHost(platform::ModuleHandle vmModule) {
+  CBaseExecutionDLL* frame = gFrame.load();
+  if (!vmModule || !frame || frame->HostModule() != vmModule || gAttachCount != 0) return;
+  DestroyFrame();
+  gHostRuntime = nullptr;
+  gHostStringService = nullptr;
+}
+
 IHostRuntime* GetHostRuntime() { return gHostRuntime.load(); }
 IHostStringService* GetHostStringService() { return gHostStringService.load(); }
 intptr_t GetHostVersion() { return gHostVersion.load(); }

@@ -54,6 +54,9 @@ int32_t ModuleExecution(unsigned int command, void* block);
 // none exists and asks the virtual machine's own "Execution" for the runtime object and
 // the string service. Answers 1, or 0 when the export is missing.
 int32_t BindVmAsHost(platform::ModuleHandle vmModule);
+// Undoes BindVmAsHost before the virtual machine is unloaded: the frame bound to it
+// (and no host that attached since) is released with the objects it got from it.
+void ReleaseVmAsHost(platform::ModuleHandle vmModule);
 
 // Host objects and values kept from the binding (null / 0 when unknown).
 IHostRuntime* GetHostRuntime();

@@ -2,6 +2,7 @@
 // sub-codes of command 3053 with host objects (runtime, string service, allocator,
 // descriptor names, main object) and every call any of them receives is recorded, in
 // order, for the tests to read through the HostStub_ functions.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "foundation/HostAllocator.h"
 #include "foundation/StandaloneStringService.h"
 #include "platform/Export.h"
+#include "standins/host/HostRecord.h"
 #include "standins/host/HostStub.h"
 
 namespace qz::standin {
@@ -31,6 +33,8 @@ struct HostState {
   std::map<intptr_t, intptr_t> overrides;
   std::map<std::string, std::unique_ptr<int>> typeHandles;
   size_t liveBlocks = 0;
+  // Off for benchmarks: nothing is recorded (the settings still apply).
+  std::atomic<bool> recording{true};
 };
 
 HostState& State() {
@@ -39,6 +43,7 @@ HostState& State() {
 }
 
 void Record(const char* name, std::initializer_list<intptr_t> args, const char* text = nullptr) {
+  if (!State().recording.load(std::memory_order_relaxed)) return;
   HostStubCall call{};
   std::snprintf(call.szName, sizeof call.szName, "%s", name);
   size_t i = 0;
@@ -233,6 +238,13 @@ intptr_t ServiceAnswer(intptr_t subCode) {
 }
 
 }  // namespace
+
+void RecordHostCall(const char* name, std::initializer_list<intptr_t> args, const char* text) {
+  Record(name, args, text);
+}
+
+IHostAllocator* HostAllocatorObject() { return &Objects().allocator; }
+
 }  // namespace qz::standin
 
 using namespace qz::standin;
@@ -247,6 +259,7 @@ QZ_EXPORT void HostStub_Reset() {
   HostState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   s.calls.clear();
+  s.recording = true;
   s.level = 2;
   s.flags = 0;
   s.failingType.clear();
@@ -309,3 +322,5 @@ QZ_EXPORT size_t HostStub_GetLiveBlocks() {
   std::lock_guard<std::mutex> guard(s.lock);
   return s.liveBlocks;
 }
+
+QZ_EXPORT void HostStub_SetRecording(int on) { State().recording.store(on != 0); }

@@ -27,6 +27,7 @@ struct HostStubCall {
 //   intptr_t HostStub_GetObject(intptr_t subCode);  what sub-code answers, unrecorded
 //   void*    HostStub_GetMemoryVisitor(void);       an IHostMemoryReport that records its calls
 //   size_t   HostStub_GetLiveBlocks(void);          allocator blocks not yet freed
+//   void     HostStub_SetRecording(int on);         record calls at all (default 1; reset sets 1)
 typedef intptr_t (*HostStubExecutionFn)(unsigned int, intptr_t);
 typedef void (*HostStubResetFn)(void);
 typedef size_t (*HostStubGetCallCountFn)(void);

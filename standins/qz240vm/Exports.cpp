@@ -123,6 +123,8 @@ QZ_EXPORT int32_t VK_SetParam(int32_t parameter, int32_t value) {
 
 QZ_EXPORT void QzVmTest_Reset() { Vm().Reset(); }
 
+QZ_EXPORT void QzVmTest_ClearLog() { Vm().ClearLog(); }
+
 QZ_EXPORT size_t QzVmTest_Log(char* buffer, size_t capacity) {
   std::string text = Vm().LogText();
   if (buffer && capacity > 0) {

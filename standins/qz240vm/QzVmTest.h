@@ -19,6 +19,8 @@ extern "C" {
 // Forgets the log, the elements, the configured answers, the queued events and the
 // windows; the registered callbacks stay.
 using PFN_QzVmTest_Reset = void (*)();
+// Forgets the log only; elements, windows, queued events and answers stay.
+using PFN_QzVmTest_ClearLog = void (*)();
 // Copies the log (lines joined by '\n') into the buffer (NUL-terminated when there is
 // room); answers the log's length.
 using PFN_QzVmTest_Log = size_t (*)(char* buffer, size_t capacity);

@@ -111,6 +111,11 @@ std::string StandinVm::LogText() {
   return text;
 }
 
+void StandinVm::ClearLog() {
+  std::lock_guard guard(m_lock);
+  m_log.clear();
+}
+
 void StandinVm::Reset() {
   std::lock_guard guard(m_lock);
   m_log.clear();

@@ -71,6 +71,8 @@ class StandinVm {
   // Recording and test controls.
   void Record(std::string line);
   std::string LogText();
+  // Forgets the log only (elements, windows and queued events stay).
+  void ClearLog();
   void Reset();
   void SetElement(const std::string& name, const std::string& expression);
   void SetFunctionResult(const std::string& function, const std::string& expression);

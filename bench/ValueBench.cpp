@@ -1,0 +1,106 @@
+// Value conversions through the runtime's hooks (the stand-in runtime loaded by
+// file name, bound with bInitVKConvFromVM): one million integer-to-text and
+// text-to-integer conversions, beside the same work done directly in the module
+// (number text into a shared string, and the text parsed back) as a floor.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/HostInterfaces.h"
+#include "foundation/NumberText.h"
+#include "foundation/RefString.h"
+#include "foundation/Value.h"
+#include "standins/host/HostConversionStub.h"
+#include "standins/host/HostStub.h"
+
+namespace {
+
+constexpr int64_t kConversions = 1000000;
+
+// Loads and binds the stand-in runtime once for the whole program.
+bool BindRuntime() {
+  static bool bound = [] {
+    static auto* host = new qz::standin::HostStubClient(QZ_LIB_DIR);
+    if (!host->IsLoaded()) return false;
+    qz::standin::HostConversionClient(host->Handle()).SetRecording(false);
+    qz::SetHostAllocator(reinterpret_cast<qz::IHostAllocator*>(host->GetObject(qz::kHostAllocator)));
+    return qz::bInitVKConvFromVM(host->Handle(), 2, 1) == 1;
+  }();
+  return bound;
+}
+
+void BM_IntegerToTextThroughHook(benchmark::State& state) {
+  if (!BindRuntime()) {
+    state.SkipWithError("stand-in runtime not loaded");
+    return;
+  }
+  qz::CValue value;
+  int32_t i = 0;
+  for (auto _ : state) {
+    value.SetInt(i++ * 7919);
+    if (value.ConvertTo(qz::kTypeWideText, nullptr, 0) != 0) state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(value.GetPayload());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IntegerToTextThroughHook)->Iterations(kConversions);
+
+std::vector<qz::CRefString> NumberTexts() {
+  std::vector<qz::CRefString> texts(1024);
+  for (size_t i = 0; i < texts.size(); ++i) texts[i].AssignInt(static_cast<int32_t>(i * 7919) - 4000000);
+  return texts;
+}
+
+void BM_TextToIntegerThroughHook(benchmark::State& state) {
+  if (!BindRuntime()) {
+    state.SkipWithError("stand-in runtime not loaded");
+    return;
+  }
+  std::vector<qz::CRefString> texts = NumberTexts();
+  qz::CValue value;
+  size_t i = 0;
+  for (auto _ : state) {
+    value.SetString(texts[i++ & 1023]);
+    if (value.ConvertTo(qz::kTypeInt32, nullptr, 0) != 0) state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(value.GetPayload());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TextToIntegerThroughHook)->Iterations(kConversions);
+
+// The floor: the same results made without the hooks.
+void BM_IntegerToTextDirect(benchmark::State& state) {
+  BindRuntime();
+  qz::CValue value;
+  qz::CRefString text;
+  int32_t i = 0;
+  for (auto _ : state) {
+    char16_t digits[16];
+    size_t n = qz::Int32ToText(digits, 16, i++ * 7919);
+    text.Assign(digits, static_cast<int32_t>(n));
+    value.SetString(text);
+    benchmark::DoNotOptimize(value.GetPayload());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IntegerToTextDirect)->Iterations(kConversions);
+
+void BM_TextToIntegerDirect(benchmark::State& state) {
+  BindRuntime();
+  std::vector<qz::CRefString> texts = NumberTexts();
+  qz::CValue value;
+  size_t i = 0;
+  for (auto _ : state) {
+    const char16_t* text = texts[i++ & 1023].GetText();
+    bool negative = *text == u'-';
+    int64_t number = 0;
+    for (const char16_t* p = text + (negative ? 1 : 0); *p; ++p) number = number * 10 + (*p - u'0');
+    value.SetInt(static_cast<int32_t>(negative ? -number : number));
+    benchmark::DoNotOptimize(value.GetPayload());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TextToIntegerDirect)->Iterations(kConversions);
+
+}  // namespace

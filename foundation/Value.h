@@ -1,0 +1,146 @@
+#pragma once
+// CValue: a value of the product's language as the module sees it. Its layout is
+// shared with the host language runtime: a holder count, then the value record
+// (handler table, type word, 22 bytes of payload; see ValueData.h).
+//
+// Every type-specific operation goes through the handler table of the current type.
+// Conversions go to the runtime's conversion hook (ValueHooks.h). No operation
+// throws by itself except for running out of memory: failures are the handler
+// results 102, 103 and 105 and the hook's errors (100 and above).
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/ValueData.h"
+#include "foundation/ValueHooks.h"
+
+namespace qz {
+
+class CRefString;
+class CRefBuffer;
+
+class CValue {
+ public:
+  // Counts the holders of a value shared on the heap; set to 0 by every
+  // constructor and otherwise untouched by value operations.
+  int32_t m_nHolders;
+  CValueData m_oData;
+
+  // Construction and lifetime.
+  CValue();
+  CValue(const CValue& other);                                  // CValueCopy
+  CValue(const void* payload, uint16_t typeCode);               // CValueTyped
+  ~CValue() { m_oData.Destroy(0); }
+  CValue& operator=(const CValue& other) {
+    Assign(other);
+    return *this;
+  }
+  static CValue CValueEmptyString();
+  static CValue CValueFromBuffer(const CRefBuffer& buffer);
+  static CValue CValueFromString(const CRefString& text);
+  static CValue CValueFromInt(int32_t value);
+  // Drops one holder of a heap-allocated value; deletes it at 0.
+  static void DeleteShared(CValue* value);
+
+  uint16_t GetTypeWord() const { return m_oData.m_wType; }
+  uint8_t GetTypeCode() const { return m_oData.TypeCode(); }
+  bool IsNull() const { return m_oData.IsNull(); }
+  bool IsEmpty() const { return m_oData.m_wType == 0; }
+  const void* GetPayload() const { return m_oData.m_abyPayload; }
+  CValueData& Data() { return m_oData; }
+
+  // Destroys the payload and becomes empty (type word 0, both flag bits gone).
+  void Clear() { m_oData.Clear(); }
+  // Clear, switch to the source's type code, then the source's CopyTo (which
+  // copies the source's NULL and marker bits). Nothing on self-assignment.
+  void Assign(const CValue& source);
+  void SetType(uint16_t typeCode) { m_oData.SwitchType(typeCode); }
+  // Becomes an empty value of the type (freshly initialised either way).
+  void ResetToType(uint16_t typeCode);
+  void ResetToText(int32_t wide) { ResetToType(wide ? kTypeWideText : kTypeNarrowText); }
+  uint16_t SetFlag400(int32_t flag) { return m_oData.SetFlag400(flag); }
+
+  // Typed setters: switch type, hand the argument to slot 9, clear both flag bits.
+  int32_t SetBoolean(int32_t value);
+  int32_t SetUInt32(uint32_t value);
+  int32_t SetInt(int32_t value);
+  int32_t SetInt64(int64_t value);
+  // The three parts of the 10-byte currency form: low 32 bits, middle 32 bits,
+  // top 16 bits.
+  int32_t SetCurrency(uint32_t low, uint32_t middle, uint16_t high);
+  int32_t SetDouble(double value);
+  int32_t SetString(const CRefString& text);
+  int32_t SetBuffer(const CRefBuffer& buffer);
+  int32_t SetDateText(const char16_t* text);
+  // The 8-byte form of a date-time: the packed date word, then the milliseconds.
+  int32_t SetDateTime(uint32_t dateWord, uint32_t milliseconds);
+  int32_t SetBinary(const CRefBuffer& buffer);
+  int32_t SetObject(CCountedHostObject* object);
+  int32_t SetText110(const char16_t* text);
+  int32_t SetElementRef(IValueObject* element);
+  int32_t SetObjectRef(IValueObject* object);
+  // Type 19 from a zero-terminated 8-bit text (through slot 8).
+  int32_t SetBufferFromText(const char* text);
+  // Type 16 from a zero-terminated UTF-16 text (through slot 8); null gives the
+  // empty text.
+  int32_t SetText(const char16_t* text);
+
+  // Typed getters: 103 for a NULL value, 105 unless the full type word is the
+  // type's code, else the payload through slot 4.
+  int32_t GetString(CRefString& out);
+  int32_t GetBuffer(CRefBuffer& out);
+  int32_t GetInt64(int64_t& out);
+  int32_t GetDoubleExact(double& out);
+  int32_t GetBinary(CRefBuffer& out);
+  int32_t GetFileRef(CCountedHostObject*& out);
+  int32_t GetElementRef(IValueObject*& out);
+
+  // Wider readers (full type word, so a NULL value is never read).
+  int32_t GetInt(int32_t& out) const;
+  int32_t GetSmallInt(int32_t& out) const;
+  int32_t GetInt64Widened(int64_t& out) const;
+  // GetInt, else a converted copy (type 1, flags 1), else the default.
+  int32_t GetAsBoolean(int32_t defaultValue) const;
+  double GetDoubleConverted(double defaultValue) const;
+  double GetDouble(double defaultValue = 0) const { return GetDoubleConverted(defaultValue); }
+
+  // Text access.
+  // Slot 11; a value without a wide text form is converted in place to type 16
+  // (flags 1) and asked again. `out` may be null.
+  int32_t GetText(const char16_t** out, const ConversionOptions* options);
+  // Never null: the static empty text when the text cannot be had.
+  const char16_t* GetTextPtr();
+  // The value as a shared string, without changing the value.
+  int32_t GetAsString(CRefString& out, const ConversionOptions* options) const;
+  int32_t GetAsBuffer(CRefBuffer& out, const ConversionOptions* options) const;
+  // A wide text converted to 8 bits in the host's code page, as type 19.
+  int32_t SetBufferFromWide(const char16_t* text, int32_t length);
+
+  // Converts the value in place (see the algorithm in Value.cpp). 0, or the
+  // hook's result; a failure leaves the value as it was.
+  int32_t ConvertTo(uint16_t target, const ConversionOptions* options, int32_t flags);
+
+  // Type groups on the type code (low byte).
+  static bool IsTextType(uint8_t code);
+  static bool IsWideText(uint8_t code);
+  static bool IsNarrowTextType(uint8_t code);
+  static bool IsNumericType(uint8_t code);
+
+ private:
+  // Switch type, slot 9 with the payload address, clear both flag bits.
+  int32_t SetTyped(uint8_t code, const void* payload);
+  // Reads the full-type-word payload through slot 4.
+  int32_t GetTyped(uint8_t code, void* out);
+};
+
+#if UINTPTR_MAX == 0xFFFFFFFF
+static_assert(offsetof(CValue, m_nHolders) == 0);
+static_assert(offsetof(CValue, m_oData) == 4);
+static_assert(offsetof(CValue, m_oData) + offsetof(CValueData, m_wType) == 8);
+static_assert(offsetof(CValue, m_oData) + offsetof(CValueData, m_abyPayload) == 10);
+static_assert(sizeof(CValue) == 32);
+#else
+static_assert(sizeof(CValueData::m_pHandler) == sizeof(void*));
+static_assert(sizeof(CValue) == 40);
+#endif
+
+}  // namespace qz

@@ -1,0 +1,16 @@
+#pragma once
+// Shared by the files of the stand-in host runtime: the call record and the host
+// allocator (both live in HostRuntime.cpp).
+#include <cstdint>
+#include <initializer_list>
+
+#include "foundation/HostAllocator.h"
+
+namespace qz::standin {
+
+// Appends one call to the record (name, up to four integer arguments, a text).
+void RecordHostCall(const char* name, std::initializer_list<intptr_t> args, const char* text = nullptr);
+// The allocator the host hands out with sub-code 13.
+IHostAllocator* HostAllocatorObject();
+
+}  // namespace qz::standin
