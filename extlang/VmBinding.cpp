@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "extlang/AnsiText.h"
@@ -73,7 +74,15 @@ int32_t CallVm(Fn fn, Args... args) {
 
 }  // namespace
 
+// Loading and unloading may be asked for from a foreign thread (pGetJTContext) while
+// the interpreter's worker starts or stops the machine: one lock keeps them apart.
+std::recursive_mutex& VmLoadLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 int32_t LoadLanguageVm() {
+  std::lock_guard guard(VmLoadLock());
   if (gVmModule) return kVmOk;
   platform::ModuleHandle module = platform::LoadModule(kVmModuleName, reinterpret_cast<const void*>(&LoadLanguageVm));
   if (!module) return kVmModuleNotFound;
@@ -101,6 +110,7 @@ int32_t LoadLanguageVm() {
 }
 
 void UnloadLanguageVm() {
+  std::lock_guard guard(VmLoadLock());
   if (!gVmModule) return;
   gVm.VKETerm(&gContext);
   if (gVmLoadedHere) platform::FreeModule(gVmModule);

@@ -160,3 +160,18 @@ QZ_EXPORT int32_t QzVmTest_Evaluate(const char* expression) {
 }
 
 QZ_EXPORT void* QzVmTest_DatabaseContext() { return Vm().DatabaseContextObject(); }
+
+// Database context test controls.
+QZ_EXPORT void QzVmTest_DatabaseReset() { Vm().Database().ResetDatabase(); }
+
+QZ_EXPORT void QzVmTest_DatabaseTrace(int32_t on) { Vm().Database().SetTrace(on != 0); }
+
+QZ_EXPORT size_t QzVmTest_DatabaseLog(char* buffer, size_t capacity) {
+  std::string text = Vm().Database().TraceText();
+  if (buffer && capacity > 0) {
+    size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+  }
+  return text.size();
+}

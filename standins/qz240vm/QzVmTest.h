@@ -46,6 +46,12 @@ using PFN_QzVmTest_RaiseEvent = int32_t (*)(int32_t mode, const char* text);
 using PFN_QzVmTest_Evaluate = int32_t (*)(const char* expression);
 // The database context object the stand-in hands out.
 using PFN_QzVmTest_DatabaseContext = void* (*)();
+// Empties the database context: no analysis, no files, no trace.
+using PFN_QzVmTest_DatabaseReset = void (*)();
+// Turns the database context's call trace on (non-zero) or off.
+using PFN_QzVmTest_DatabaseTrace = void (*)(int32_t on);
+// Copies the trace ("Name(arguments)" lines joined by '\n') like QzVmTest_Log.
+using PFN_QzVmTest_DatabaseLog = size_t (*)(char* buffer, size_t capacity);
 }
 
 // Codes of the stand-in (other than 0).

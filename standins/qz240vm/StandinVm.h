@@ -64,7 +64,8 @@ class StandinVm {
   int32_t PrepareText(qz::le::VmContextBlock* ctx, int32_t a, int32_t b, int32_t c);
   int32_t SetCallback(int32_t mode, qz::le::VmEventCallback callback, void* context);
   int32_t RaiseEvent(int32_t mode, const char* text);
-  void* DatabaseContextObject() { return &m_database; }
+  void* DatabaseContextObject() { return static_cast<qz::le::IWideDatabaseContext*>(&m_database); }
+  StandinDatabaseContext& Database() { return m_database; }
   StandinRuntime& Runtime() { return m_runtime; }
   StandinStringService& StringService() { return m_strings; }
 

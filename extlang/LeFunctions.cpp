@@ -1,0 +1,382 @@
+// The LE_ exports, generated from the export table of LeFunctions.h: each form below
+// is one signature with one behaviour; the table row supplies the name and the
+// database-context call with its constants.
+//
+// Record functions follow one pattern: (1) LE_HSetBufferCompact(file, buf): a non-null
+// buf selects the compact layout and registers buf, a null buf packs the registered
+// buffer in the length-prefixed layout; (2) the adapter operation in its shape; (3) the
+// description found in (1) is unpacked into the caller's buffer. For view functions the
+// description is that of the file named after the view arguments.
+//
+// Every export catches everything. A null context, a destroyed adapter or an adapter
+// without a database context answers 0 or the empty text and calls nothing.
+#include "extlang/LeFunctions.h"
+
+#include <exception>
+#include <type_traits>
+
+#include "extlang/DatabaseAdapter.h"
+#include "extlang/LeContext.h"
+
+using namespace qz::le;
+
+namespace {
+
+// The answer of a call that did nothing: 0, or the empty text.
+template <typename R>
+R Neutral() {
+  if constexpr (std::is_same_v<R, const char*>) {
+    return "";
+  } else {
+    return R{};
+  }
+}
+
+template <typename R, typename F>
+R Guarded(F body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    if constexpr (!std::is_void_v<R>) return Neutral<R>();
+  }
+}
+
+IWideDatabaseContext* Db(void* ctx) {
+  CJTContext* adapter = AdapterOf(ctx);
+  return adapter ? adapter->Context() : nullptr;
+}
+
+// The adapter of a context that may call the database (else null).
+CJTContext* Live(void* ctx) {
+  CJTContext* adapter = AdapterOf(ctx);
+  return adapter && adapter->Context() ? adapter : nullptr;
+}
+
+const char* TextAnswer(void* ctx, const char16_t* text) {
+  CJTContext* adapter = AdapterOf(ctx);
+  return adapter ? adapter->NarrowResult(text) : "";
+}
+
+// A UTF-16 copy of an ANSI argument for the length of one call.
+struct W {
+  WideText holder;
+  explicit W(const char* text) { ToWide(holder, text); }
+  operator const char16_t*() const { return holder.Get(); }  // NOLINT(google-explicit-constructor)
+};
+
+// Compile-time check of a row: the decorated name is "_" + name + "@" + 4 x words.
+constexpr bool DecorationMatches(const char* name, const char* decorated, int words) {
+  if (*decorated++ != '_') return false;
+  while (*name) {
+    if (*name++ != *decorated++) return false;
+  }
+  if (*decorated++ != '@') return false;
+  int bytes = 0;
+  if (!*decorated) return false;
+  while (*decorated) {
+    if (*decorated < '0' || *decorated > '9') return false;
+    bytes = bytes * 10 + (*decorated++ - '0');
+  }
+  return bytes == 4 * words;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Forms. `LE_REC(file, statements)` wraps the record-function pattern around the
+// statements; `ad` is the live adapter inside them.
+
+#define LE_EXPORT_FN(form, name) QZ_LE_EXPORT LE_SIG_##form(name)
+#define QZ_LE_EXPORT extern "C" __attribute__((visibility("default")))
+
+#define LE_REC(R, fileArg, ...)                                      \
+  return Guarded<R>([&]() -> R {                                     \
+    RecordDescription* desc = SetBufferCompact(ctx, fileArg, buf);   \
+    R answer = Neutral<R>();                                         \
+    if (CJTContext* ad = Live(ctx)) {                                \
+      __VA_ARGS__                                                    \
+    }                                                                \
+    UnpackRecordBuffer(desc);                                        \
+    return answer;                                                   \
+  })
+#define LE_REC_VOID(fileArg, ...)                                  \
+  Guarded<void>([&]() {                                            \
+    RecordDescription* desc = SetBufferCompact(ctx, fileArg, buf); \
+    if (CJTContext* ad = Live(ctx)) {                              \
+      __VA_ARGS__                                                  \
+    }                                                              \
+    UnpackRecordBuffer(desc);                                      \
+  })
+#define LE_OP(call) [&](IWideDatabaseContext* db, const char16_t* f) { return db->call; }
+
+#define LE_FORM_R_NUM_MOVE(name, call) \
+  LE_EXPORT_FN(R_NUM_MOVE, name) { LE_REC_VOID(file, ad->Move(file, LE_OP(call));); }
+#define LE_FORM_R_NUM_WRITE(name, call) \
+  LE_EXPORT_FN(R_NUM_WRITE, name) { LE_REC_VOID(file, ad->Write(file, LE_OP(call));); }
+#define LE_FORM_R_NUM_PLAIN(name, call) \
+  LE_EXPORT_FN(R_NUM_PLAIN, name) { LE_REC_VOID(file, W f(file); ad->Context()->call;); }
+#define LE_FORM_R_KEY_MOVE(name, call) \
+  LE_EXPORT_FN(R_KEY_MOVE, name) { LE_REC_VOID(file, W k(key); ad->Move(file, LE_OP(call));); }
+#define LE_FORM_R_KEY_PLAIN(name, call) \
+  LE_EXPORT_FN(R_KEY_PLAIN, name) { LE_REC_VOID(file, W f(file); W k(key); ad->Context()->call;); }
+#define LE_FORM_R_SEEK_PLAIN(name, call) \
+  LE_EXPORT_FN(R_SEEK_PLAIN, name) { LE_REC_VOID(file, W f(file); W k(key); ad->Context()->call;); }
+#define LE_FORM_R_SEEKITEM_PLAIN(name, call) \
+  LE_EXPORT_FN(R_SEEKITEM_PLAIN, name) { LE_REC_VOID(file, W f(file); W k(key); ad->Context()->call;); }
+#define LE_FORM_R_SEEK_MOVE(name, call) \
+  LE_EXPORT_FN(R_SEEK_MOVE, name) { LE_REC_VOID(file, W k(key); ad->Move(file, LE_OP(call));); }
+#define LE_FORM_R_SEEKITEM_MOVE(name, call) \
+  LE_EXPORT_FN(R_SEEKITEM_MOVE, name) { LE_REC_VOID(file, W k(key); ad->Move(file, LE_OP(call));); }
+#define LE_FORM_R_SEEK2_MOVE(name, call) \
+  LE_EXPORT_FN(R_SEEK2_MOVE, name) {     \
+    (void)i1;                            \
+    (void)i2;                            \
+    LE_REC_VOID(file, W k(key); ad->Move(file, LE_OP(call)););  \
+  }
+#define LE_FORM_R_COUNT_MOVE(name, call) \
+  LE_EXPORT_FN(R_COUNT_MOVE, name) { LE_REC_VOID(file, W k(key); ad->Move(file, LE_OP(call));); }
+#define LE_FORM_R_POSITION(name, call) \
+  LE_EXPORT_FN(R_POSITION, name) {     \
+    (void)i1;                          \
+    LE_REC(int32_t, file, W k(key); answer = ad->MoveCalledUnresolved(file, LE_OP(call)););  \
+  }
+#define LE_FORM_R_FILE_WRITE(name, call) \
+  LE_EXPORT_FN(R_FILE_WRITE, name) { LE_REC_VOID(file, ad->Write(file, LE_OP(call));); }
+#define LE_FORM_R_FILE_PLAIN(name, call) \
+  LE_EXPORT_FN(R_FILE_PLAIN, name) { LE_REC_VOID(file, W f(file); ad->Context()->call;); }
+#define LE_FORM_R_FILE_MOVE(name, call) \
+  LE_EXPORT_FN(R_FILE_MOVE, name) { LE_REC_VOID(file, ad->Move(file, LE_OP(call));); }
+#define LE_FORM_R_COPY(name, call) \
+  LE_EXPORT_FN(R_COPY, name) { LE_REC(int16_t, destination, answer = static_cast<int16_t>(ad->CopyRecord(destination, source));); }
+#define LE_FORM_R_SAVEPOS(name, call)                 \
+  LE_EXPORT_FN(R_SAVEPOS, name) {                     \
+    LE_REC(int16_t, file, W f(file); int32_t out = 0; \
+           ad->Context()->call; answer = static_cast<int16_t>(out););  \
+  }
+#define LE_FORM_R_RESTOREPOS(name, call) \
+  LE_EXPORT_FN(R_RESTOREPOS, name) {     \
+    LE_REC_VOID(file, ad->RestorePosition(static_cast<int16_t>(position)););  \
+  }
+#define LE_FORM_R_FILTER(name, call)                                  \
+  LE_EXPORT_FN(R_FILTER, name) {                                      \
+    LE_REC_VOID(file, W f(file); W k(key); W w_condition(condition);  \
+                const char16_t* out = nullptr; ad->Context()->call;); \
+  }
+#define LE_FORM_R_MEMO(name, call) \
+  LE_EXPORT_FN(R_MEMO, name) { LE_REC(int32_t, file, W f(file); W w_item(item); answer = ad->Context()->call;); }
+#define LE_FORM_R_CREATEVIEW(name, call)                                                              \
+  LE_EXPORT_FN(R_CREATEVIEW, name) {                                                                  \
+    LE_REC(int32_t, file, W v(view); W w_file(file); W w_items(items); W w_sort(sort);                \
+           W w_condition(condition); answer = ad->Context()->call;);                                  \
+  }
+#define LE_FORM_R_EXECVIEW(name, call) \
+  LE_EXPORT_FN(R_EXECVIEW, name) { LE_REC(int16_t, file, W v(view); answer = static_cast<int16_t>(ad->Context()->call);); }
+#define LE_FORM_R_SORTVIEW(name, call) \
+  LE_EXPORT_FN(R_SORTVIEW, name) {     \
+    (void)i1;                          \
+    LE_REC(int16_t, file, W v(view); W w_sort(sort); answer = static_cast<int16_t>(ad->Context()->call););  \
+  }
+#define LE_FORM_R_VIEW16(name, call) \
+  LE_EXPORT_FN(R_VIEW16, name) { LE_REC(int16_t, file, W v(view); answer = static_cast<int16_t>(ad->Context()->call);); }
+#define LE_FORM_R_VIEWNUM_MOVE(name, call) \
+  LE_EXPORT_FN(R_VIEWNUM_MOVE, name) { LE_REC_VOID(file, ad->Move(view, LE_OP(call));); }
+#define LE_FORM_R_VIEW_MOVE(name, call) \
+  LE_EXPORT_FN(R_VIEW_MOVE, name) { LE_REC_VOID(file, ad->Move(view, LE_OP(call));); }
+#define LE_FORM_R_VIEW_WRITE(name, call) \
+  LE_EXPORT_FN(R_VIEW_WRITE, name) { LE_REC_VOID(file, ad->Write(view, LE_OP(call));); }
+#define LE_FORM_R_VIEW_PLAIN(name, call) \
+  LE_EXPORT_FN(R_VIEW_PLAIN, name) { LE_REC_VOID(file, W v(view); ad->Context()->call;); }
+#define LE_FORM_R_VIEWITEM_TEXT(name, call)                                                     \
+  LE_EXPORT_FN(R_VIEWITEM_TEXT, name) {                                                         \
+    LE_REC(const char*, file, W v(view); const char16_t* out = nullptr; ad->Context()->call;    \
+           answer = ad->NarrowResult(out););                                                    \
+  }
+#define LE_FORM_R_VIEW_TEXT(name, call)                                                      \
+  LE_EXPORT_FN(R_VIEW_TEXT, name) {                                                          \
+    LE_REC(const char*, file, W v(view); const char16_t* out = nullptr; ad->Context()->call; \
+           answer = ad->NarrowResult(out););                                                 \
+  }
+#define LE_FORM_R_PACK1(name, call) \
+  LE_EXPORT_FN(R_PACK1, name) {     \
+    (void)i1;                       \
+    LE_REC_VOID(file, (void)ad;);   \
+  }
+#define LE_FORM_R_PACK4(name, call) \
+  LE_EXPORT_FN(R_PACK4, name) {     \
+    (void)i1, (void)i2, (void)i3, (void)i4; \
+    LE_REC_VOID(file, (void)ad;);   \
+  }
+#define LE_FORM_R_PACK5(name, call) \
+  LE_EXPORT_FN(R_PACK5, name) {     \
+    (void)i1, (void)i2, (void)i3, (void)i4, (void)i5; \
+    LE_REC(int32_t, file, (void)ad;);  \
+  }
+
+// Functions without a record buffer.
+#define LE_PLAIN(R, ...)                             \
+  return Guarded<R>([&]() -> R {                     \
+    IWideDatabaseContext* db = Db(ctx);              \
+    if (!db) return R{};                             \
+    __VA_ARGS__                                      \
+  })
+#define LE_FORM_N_OPENANALYSIS(name, call)                 \
+  LE_EXPORT_FN(N_OPENANALYSIS, name) {                     \
+    (void)i1, (void)i2, (void)i3;                          \
+    LE_PLAIN(int32_t, W a(path); W b(password);            \
+             if (db->call == 0) return 0;                  \
+             LearnAllDimensions(ctx); return 1;);          \
+  }
+#define LE_FORM_N_I64(name, call) \
+  LE_EXPORT_FN(N_I64, name) { LE_PLAIN(int64_t, return db->call;); }
+#define LE_FORM_N_I64_T(name, call) \
+  LE_EXPORT_FN(N_I64_T, name) { LE_PLAIN(int64_t, W a(ta); return db->call;); }
+#define LE_FORM_N_I64_TT(name, call) \
+  LE_EXPORT_FN(N_I64_TT, name) { LE_PLAIN(int64_t, W a(ta); W b(tb); return db->call;); }
+#define LE_FORM_N_I64_TTT(name, call) \
+  LE_EXPORT_FN(N_I64_TTT, name) { LE_PLAIN(int64_t, W a(ta); W b(tb); W c(tc); return db->call;); }
+#define LE_FORM_N_I64_TWTT(name, call) \
+  LE_EXPORT_FN(N_I64_TWTT, name) {     \
+    (void)i1;                          \
+    LE_PLAIN(int64_t, W a(ta); W c(tc); W d(td); return db->call;);  \
+  }
+#define LE_FORM_N_I64_TTN(name, call) \
+  LE_EXPORT_FN(N_I64_TTN, name) { LE_PLAIN(int64_t, W a(ta); W b(tb); return db->call;); }
+#define LE_FORM_N_I64_TTTN(name, call) \
+  LE_EXPORT_FN(N_I64_TTTN, name) { LE_PLAIN(int64_t, W a(ta); W b(tb); W c(tc); return db->call;); }
+#define LE_FORM_N_I64_TTTNWW(name, call) \
+  LE_EXPORT_FN(N_I64_TTTNWW, name) {     \
+    (void)i1, (void)i2;                  \
+    LE_PLAIN(int64_t, W a(ta); W b(tb); W c(tc); return db->call;);  \
+  }
+#define LE_FORM_N_I64_TTTTNW(name, call) \
+  LE_EXPORT_FN(N_I64_TTTTNW, name) {     \
+    (void)i1;                            \
+    LE_PLAIN(int64_t, W a(ta); W b(tb); W c(tc); W d(td); return db->call;);  \
+  }
+#define LE_FORM_N_OUT_T(name, initial, call) \
+  LE_EXPORT_FN(N_OUT_T, name) { LE_PLAIN(int32_t, W a(ta); int32_t out = initial; db->call; return out;); }
+#define LE_FORM_N_OUT_TTWW(name, initial, call) \
+  LE_EXPORT_FN(N_OUT_TTWW, name) {              \
+    (void)i1, (void)i2;                         \
+    LE_PLAIN(int32_t, W a(ta); W b(tb); int32_t out = initial; db->call; return out;);  \
+  }
+#define LE_TEXT_RESULT(call)             \
+  const char16_t* out = nullptr;         \
+  db->call;                              \
+  return TextAnswer(ctx, out);
+#define LE_PLAIN_TEXT(...)                                 \
+  return Guarded<const char*>([&]() -> const char* {       \
+    IWideDatabaseContext* db = Db(ctx);                    \
+    if (!db) return "";                                    \
+    __VA_ARGS__                                            \
+  })
+#define LE_FORM_N_TXT_T(name, call) \
+  LE_EXPORT_FN(N_TXT_T, name) { LE_PLAIN_TEXT(W a(ta); LE_TEXT_RESULT(call)); }
+#define LE_FORM_N_TXT_TT(name, call) \
+  LE_EXPORT_FN(N_TXT_TT, name) { LE_PLAIN_TEXT(W a(ta); W b(tb); LE_TEXT_RESULT(call)); }
+#define LE_FORM_N_TXT_TN(name, call) \
+  LE_EXPORT_FN(N_TXT_TN, name) { LE_PLAIN_TEXT(W a(ta); LE_TEXT_RESULT(call)); }
+#define LE_FORM_N_TXT_TTN(name, call) \
+  LE_EXPORT_FN(N_TXT_TTN, name) { LE_PLAIN_TEXT(W a(ta); W b(tb); LE_TEXT_RESULT(call)); }
+#define LE_FORM_N_TXT_TTT(name, call) \
+  LE_EXPORT_FN(N_TXT_TTT, name) { LE_PLAIN_TEXT(W a(ta); W b(tb); W c(tc); LE_TEXT_RESULT(call)); }
+#define LE_FORM_N_TXT_TTTN(name, call) \
+  LE_EXPORT_FN(N_TXT_TTTN, name) { LE_PLAIN_TEXT(W a(ta); W b(tb); W c(tc); LE_TEXT_RESULT(call)); }
+#define LE_FORM_N_TOITEM(name, call)                                         \
+  LE_EXPORT_FN(N_TOITEM, name) {                                             \
+    return Guarded<int32_t>([&]() -> int32_t {                               \
+      CJTContext* ad = Live(ctx);                                            \
+      if (!ad) return 0;                                                     \
+      W w_value(value);                                                      \
+      return ad->MoveUnresolved(file, LE_OP(call));                          \
+    });                                                                      \
+  }
+#define LE_FORM_N_OUT(name, initial, call) \
+  LE_EXPORT_FN(N_OUT, name) { LE_PLAIN(int32_t, int32_t out = initial; db->call; return out;); }
+#define LE_FORM_N_OUT_N(name, initial, call) \
+  LE_EXPORT_FN(N_OUT_N, name) { LE_PLAIN(int32_t, int32_t out = initial; db->call; return out;); }
+#define LE_FORM_N_OUT64(name, call) \
+  LE_EXPORT_FN(N_OUT64, name) { LE_PLAIN(int64_t, int64_t out = 0; db->call; return out;); }
+#define LE_FORM_N_OUT64_N(name, call) \
+  LE_EXPORT_FN(N_OUT64_N, name) { LE_PLAIN(int64_t, int64_t out = 0; db->call; return out;); }
+
+// Fixed answers.
+#define LE_FORM_F_NONE_1(name, answer) \
+  LE_EXPORT_FN(F_NONE_1, name) { (void)ctx; }
+#define LE_FORM_F_NONE_2(name, answer) \
+  LE_EXPORT_FN(F_NONE_2, name) { (void)ctx, (void)i1; }
+#define LE_FORM_F_NONE_3(name, answer) \
+  LE_EXPORT_FN(F_NONE_3, name) { (void)ctx, (void)i1, (void)i2; }
+#define LE_FORM_F_NONE_7(name, answer) \
+  LE_EXPORT_FN(F_NONE_7, name) { (void)ctx, (void)i1, (void)i2, (void)i3, (void)i4, (void)i5, (void)i6; }
+#define LE_FORM_F_TEXT_1(name, answer) \
+  LE_EXPORT_FN(F_TEXT_1, name) {       \
+    (void)ctx;                         \
+    return "";                         \
+  }
+#define LE_FORM_F_TEXT_3(name, answer) \
+  LE_EXPORT_FN(F_TEXT_3, name) {       \
+    (void)ctx, (void)i1, (void)i2;     \
+    return "";                         \
+  }
+#define LE_FORM_F_INT_1(name, answer) \
+  LE_EXPORT_FN(F_INT_1, name) {       \
+    (void)ctx;                        \
+    return answer;                    \
+  }
+#define LE_FORM_F_INT_2(name, answer) \
+  LE_EXPORT_FN(F_INT_2, name) {       \
+    (void)ctx, (void)i1;              \
+    return answer;                    \
+  }
+#define LE_FORM_F_INT_3(name, answer) \
+  LE_EXPORT_FN(F_INT_3, name) {       \
+    (void)ctx, (void)i1, (void)i2;    \
+    return answer;                    \
+  }
+#define LE_FORM_F_INT_5(name, answer)            \
+  LE_EXPORT_FN(F_INT_5, name) {                  \
+    (void)ctx, (void)i1, (void)i2, (void)i3, (void)i4; \
+    return answer;                               \
+  }
+#define LE_FORM_F_BOOL8_1(name, answer) \
+  LE_EXPORT_FN(F_BOOL8_1, name) {       \
+    (void)ctx;                          \
+    return answer;                      \
+  }
+
+// Context and buffer functions.
+#define LE_FORM_C_CREATE(name, call) \
+  LE_EXPORT_FN(C_CREATE, name) {     \
+    (void)ignored;                   \
+    return Guarded<void*>([&]() -> void* { return call; });  \
+  }
+#define LE_FORM_C_CTX(name, call) \
+  LE_EXPORT_FN(C_CTX, name) { return Guarded<int32_t>([&]() -> int32_t { return call; }); }
+#define LE_FORM_C_ATTACH(name, call) \
+  LE_EXPORT_FN(C_ATTACH, name) { return Guarded<int32_t>([&]() -> int32_t { return call; }); }
+#define LE_FORM_C_DESCRIBE(name, call) \
+  LE_EXPORT_FN(C_DESCRIBE, name) { return Guarded<int32_t>([&]() -> int32_t { return call; }); }
+#define LE_FORM_C_SETBUFFER(name, call) \
+  LE_EXPORT_FN(C_SETBUFFER, name) { return Guarded<void*>([&]() -> void* { return call; }); }
+#define LE_FORM_C_TEST(name, call) \
+  LE_EXPORT_FN(C_TEST, name) { return Guarded<int32_t>([&]() -> int32_t { return call; }); }
+
+#define LE_DEFINE_EXPORT(form, name, words, decorated, ...) LE_FORM_##form(name, __VA_ARGS__)
+#define LE_CHECK_DECORATION(form, name, words, decorated, ...) \
+  static_assert(DecorationMatches(#name, decorated, words), "decorated name of " #name);
+
+LE_EXPORT_TABLE(LE_CHECK_DECORATION)
+LE_EXPORT_TABLE(LE_DEFINE_EXPORT)
+
+namespace qz::le {
+
+const LeExportInfo* LeExports(size_t* count) {
+#define LE_EXPORT_ROW(form, name, words, decorated, ...) {#name, decorated, words},
+  static const LeExportInfo kRows[] = {LE_EXPORT_TABLE(LE_EXPORT_ROW)};
+#undef LE_EXPORT_ROW
+  if (count) *count = sizeof(kRows) / sizeof(kRows[0]);
+  return kRows;
+}
+
+}  // namespace qz::le

@@ -1,0 +1,201 @@
+#include "extlang/RecordDescription.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace qz::le {
+namespace {
+
+size_t BoundedLength(const char* text, size_t limit) {
+  const void* nul = std::memchr(text, 0, limit);
+  return nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : limit;
+}
+
+}  // namespace
+
+RecordDescription* CreateRecordDescription(const char* file, uint32_t recordSize, const uint32_t* sizes,
+                                           uint32_t count, const char* types, void* callerBuffer,
+                                           DescriptionError* error) {
+  DescriptionError unused;
+  DescriptionError& why = error ? *error : unused;
+  why = kDescriptionOk;
+  if (recordSize >= kMaxRecordSize) {
+    why = kDescriptionRecordTooLarge;
+    return nullptr;
+  }
+  if (count > 0xFFFF || (count > 0 && (!sizes || !types || BoundedLength(types, count) < count))) {
+    why = kDescriptionBadItems;
+    return nullptr;
+  }
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < count; ++i) total += sizes[i];
+  if (total > recordSize) {
+    why = kDescriptionItemsTooLarge;
+    return nullptr;
+  }
+
+  auto* d = static_cast<RecordDescription*>(std::calloc(1, sizeof(RecordDescription)));
+  if (!d) {
+    why = kDescriptionNoMemory;
+    return nullptr;
+  }
+  if (file) {
+    size_t n = BoundedLength(file, kMaxFileNameLength);
+    std::memcpy(d->m_szFile, file, n);
+  }
+  d->m_nCount = count;
+  d->m_nRecordSize = recordSize;
+  d->m_pSizes = static_cast<uint32_t*>(std::calloc(count ? count : 1, sizeof(uint32_t)));
+  d->m_pDimensions = static_cast<uint32_t*>(std::calloc(count ? count : 1, sizeof(uint32_t)));
+  d->m_pszTypes = static_cast<char*>(std::calloc(count + 1, 1));
+  d->m_pEngineRecord = static_cast<uint8_t*>(std::calloc(recordSize ? recordSize : 1, 1));
+  if (!d->m_pSizes || !d->m_pDimensions || !d->m_pszTypes || !d->m_pEngineRecord) {
+    DestroyRecordDescription(d);
+    why = kDescriptionNoMemory;
+    return nullptr;
+  }
+  if (count) {
+    std::memcpy(d->m_pSizes, sizes, count * sizeof(uint32_t));
+    std::memcpy(d->m_pszTypes, types, count);
+  }
+  for (uint32_t i = 0; i < count; ++i) d->m_pDimensions[i] = 1;
+  d->m_pCallerBuffer = callerBuffer;
+  return d;
+}
+
+void DestroyRecordDescription(RecordDescription* description) {
+  if (!description) return;
+  std::free(description->m_pSizes);
+  std::free(description->m_pDimensions);
+  std::free(description->m_pszTypes);
+  std::free(description->m_pEngineRecord);
+  std::free(description);
+}
+
+uint32_t ItemAlignment(const RecordDescription& description, uint32_t item) {
+  return static_cast<uint8_t>(description.m_pszTypes[item] - '0');
+}
+
+bool IsTextItem(const RecordDescription& description, uint32_t item) {
+  return ItemAlignment(description, item) == 1 && description.m_pSizes[item] > 1;
+}
+
+bool SetItemDimension(RecordDescription& description, uint32_t item, int64_t dimension) {
+  if (item >= description.m_nCount || dimension < 2) return false;
+  // Every element needs room for a length byte (or a NUL) and one character.
+  if (static_cast<uint64_t>(description.m_pSizes[item]) / static_cast<uint64_t>(dimension) < 2) return false;
+  description.m_pDimensions[item] = static_cast<uint32_t>(dimension);
+  return true;
+}
+
+void LearnDimensions(RecordDescription& description, const char* itemList) {
+  if (!itemList) return;
+  const char* line = itemList;
+  for (uint32_t item = 0; item < description.m_nCount && *line; ++item) {
+    const char* end = std::strstr(line, "\r\n");
+    size_t lineLength = end ? static_cast<size_t>(end - line) : std::strlen(line);
+    // Field 4 of the line.
+    const char* field = line;
+    const char* lineEnd = line + lineLength;
+    int tabs = 0;
+    while (field < lineEnd && tabs < 4) {
+      if (*field++ == '\t') ++tabs;
+    }
+    if (tabs == 4) {
+      int64_t value = 0;
+      bool digits = false;
+      bool negative = false;
+      const char* p = field;
+      if (p < lineEnd && (*p == '-' || *p == '+')) negative = *p++ == '-';
+      while (p < lineEnd && *p >= '0' && *p <= '9' && value < 0x7FFFFFFF) {
+        value = value * 10 + (*p++ - '0');
+        digits = true;
+      }
+      if (digits && !negative) SetItemDimension(description, item, value);
+    }
+    if (!end) break;
+    line = end + 2;
+  }
+}
+
+size_t CallerLayoutSize(const RecordDescription& description) {
+  size_t c = 0;
+  for (uint32_t i = 0; i < description.m_nCount; ++i) {
+    uint32_t a = ItemAlignment(description, i);
+    if (description.m_bCompact && a > 1 && c % a) c += a - c % a;
+    c += description.m_pSizes[i];
+  }
+  return c;
+}
+
+void PackRecordBuffer(RecordDescription& description) {
+  const auto* caller = static_cast<const uint8_t*>(description.m_pCallerBuffer);
+  if (!caller) return;
+  uint8_t* engine = description.m_pEngineRecord;
+  std::memset(engine, 0, description.m_nRecordSize);
+  size_t e = 0;
+  size_t c = 0;
+  for (uint32_t i = 0; i < description.m_nCount; ++i) {
+    const size_t s = description.m_pSizes[i];
+    if (description.m_bCompact) {
+      const uint32_t a = ItemAlignment(description, i);
+      if (a > 1 && c % a) c += a - c % a;
+      std::memcpy(engine + e, caller + c, s);
+    } else if (IsTextItem(description, i)) {
+      const uint32_t d = description.m_pDimensions[i];
+      const size_t z = s / d;
+      for (uint32_t j = 0; j < d; ++j) {
+        const size_t at = j * z;
+        size_t n = caller[c + at];
+        if (n > z - 1) n = z - 1;
+        std::memcpy(engine + e + at, caller + c + at + 1, n);
+        engine[e + at + n] = 0;
+      }
+    } else {
+      std::memcpy(engine + e, caller + c, s);
+    }
+    c += s;
+    e += s;
+  }
+}
+
+void UnpackRecordBuffer(const RecordDescription* description) {
+  if (!description || !description->m_pCallerBuffer) return;
+  auto* caller = static_cast<uint8_t*>(description->m_pCallerBuffer);
+  const uint8_t* engine = description->m_pEngineRecord;
+  const uint32_t count = description->m_nCount;
+  size_t e = 0;
+  size_t c = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t s = description->m_pSizes[i];
+    const size_t itemStart = c;
+    std::memcpy(caller + c, engine + e, s);
+    const size_t engineStart = e;
+    e += s;
+    c += s;
+    if (description->m_bCompact) {
+      if (i + 1 < count) {
+        const uint32_t a = ItemAlignment(*description, i + 1);
+        if (a > 1 && c % a) {
+          const size_t gap = a - c % a;
+          std::memset(caller + c, 0, gap);
+          c += gap;
+        }
+      }
+    } else if (IsTextItem(*description, i)) {
+      const uint32_t d = description->m_pDimensions[i];
+      const size_t z = s / d;
+      for (uint32_t j = 0; j < d; ++j) {
+        const size_t at = j * z;
+        size_t n = BoundedLength(reinterpret_cast<const char*>(engine + engineStart + at), z);
+        if (n > z - 1) n = z - 1;
+        if (n > 255) n = 255;
+        caller[itemStart + at] = static_cast<uint8_t>(n);
+        std::memcpy(caller + itemStart + at + 1, engine + engineStart + at, n);
+      }
+    }
+  }
+}
+
+}  // namespace qz::le

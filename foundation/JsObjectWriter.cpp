@@ -1,0 +1,339 @@
+#include "foundation/JsObjectWriter.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <new>
+
+#include "foundation/Colour.h"
+#include "foundation/DateTime.h"
+#include "foundation/RefBuffer.h"
+#include "foundation/RefString.h"
+#include "foundation/Value.h"
+
+namespace qz {
+
+namespace {
+
+// The JSON form of every byte: backslash and double quote with a backslash,
+// "<" and ">" as \u003C and \u003E (so that no "</script>" or "<!--" can be
+// formed), the control bytes by their short or \u00XX forms; every other byte
+// (UTF-8 sequences included) unchanged (length 0).
+struct Escape {
+  uint8_t length;
+  char text[7];
+};
+
+constexpr std::array<Escape, 256> MakeJsonEscapes() {
+  std::array<Escape, 256> table{};
+  constexpr char kHex[] = "0123456789ABCDEF";
+  auto set = [&table](int byte, const char* text) {
+    uint8_t n = 0;
+    while (text[n] != 0) {
+      table[byte].text[n] = text[n];
+      ++n;
+    }
+    table[byte].length = n;
+  };
+  for (int byte = 0; byte < 0x20; ++byte) {
+    char text[7] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 15], 0};
+    set(byte, text);
+  }
+  set('\b', "\\b");
+  set('\t', "\\t");
+  set('\n', "\\n");
+  set('\f', "\\f");
+  set('\r', "\\r");
+  set('\\', "\\\\");
+  set('"', "\\\"");
+  set('<', "\\u003C");
+  set('>', "\\u003E");
+  return table;
+}
+
+constexpr std::array<Escape, 256> kJsonEscapes = MakeJsonEscapes();
+
+// Input units handled per reservation: every unit writes at most 6 bytes.
+constexpr int32_t kChunk = 4096;
+constexpr int32_t kMaxPerUnit = 6;
+
+int32_t CheckedLength(size_t n) {
+  if (n >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
+  return static_cast<int32_t>(n);
+}
+
+// Escaped UTF-8 bytes into out, which has room for 6 bytes per input byte.
+inline char* EscapeUtf8Into(char* out, const uint8_t* p, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    const Escape& e = kJsonEscapes[p[i]];
+    if (e.length == 0) {
+      *out++ = static_cast<char>(p[i]);
+    } else {
+      std::memcpy(out, e.text, 6);
+      out += e.length;
+    }
+  }
+  return out;
+}
+
+// The wide units [i, stop) as escaped UTF-8 into out, which has room for 6
+// bytes per unit and one unit more (a surrogate pair may end one unit after
+// stop, never after n). Answers the new output position; i ends at stop or
+// stop + 1.
+inline char* EscapeWideInto(char* out, const char16_t* text, int32_t& i, int32_t stop, int32_t n) {
+  while (i < stop) {
+    uint32_t c = text[i++];
+    if (c < 0x80) {
+      const Escape& e = kJsonEscapes[c];
+      if (e.length == 0) {
+        *out++ = static_cast<char>(c);
+      } else {
+        std::memcpy(out, e.text, 6);
+        out += e.length;
+      }
+      continue;
+    }
+    // UTF-8 as the module's converter writes it: pairs joined, a lone
+    // surrogate as U+FFFD.
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c <= 0xDBFF && i < n && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[i] - 0xDC00u);
+        ++i;
+      } else {
+        c = 0xFFFD;
+      }
+    }
+    if (c < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *out++ = static_cast<char>(0xF0 | (c >> 18));
+      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void CJsObjectWriter::AppendEscapedUtf8(const char* bytes, int32_t n) {
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes);
+  for (int32_t i = 0; i < n;) {
+    const int32_t count = n - i > kChunk ? kChunk : n - i;
+    char* out = Room(count * kMaxPerUnit);
+    m_nUsed += static_cast<int32_t>(EscapeUtf8Into(out, p + i, count) - out);
+    i += count;
+  }
+}
+
+void CJsObjectWriter::AppendEscapedWide(const char16_t* text, int32_t n) {
+  for (int32_t i = 0; i < n;) {
+    const int32_t stop = n - i > kChunk ? i + kChunk : n;
+    char* out = Room((stop - i + 1) * kMaxPerUnit);
+    m_nUsed += static_cast<int32_t>(EscapeWideInto(out, text, i, stop, n) - out);
+  }
+}
+
+void CJsObjectWriter::WriteNamePart(const char* name) {
+  if (name == nullptr) return;
+  AppendByte('"');
+  AppendEscapedUtf8(name, CheckedLength(std::strlen(name)));
+  AppendBytes("\":", 2);
+}
+
+void CJsObjectWriter::AddMember(const char* name, bool last, bool quoted, const char* bytes, int32_t n) {
+  WriteNamePart(name);
+  if (quoted) AppendByte('"');
+  if (n > 0 && bytes != nullptr) {
+    if (quoted) {
+      AppendEscapedUtf8(bytes, n);
+    } else {
+      AppendBytes(bytes, n);
+    }
+  }
+  if (quoted) AppendByte('"');
+  EndMember(last);
+}
+
+void CJsObjectWriter::AddMemberName(const char* name) { WriteNamePart(name); }
+
+void CJsObjectWriter::AddTextMember(const char* name, bool last, bool quoted, const char* text) {
+  AddMember(name, last, quoted, text, text ? CheckedLength(std::strlen(text)) : 0);
+}
+
+void CJsObjectWriter::AddIntegerMember(const char* name, bool last, int64_t n) {
+  WriteNamePart(name);
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, n);
+  AppendBytes(digits, static_cast<int32_t>(result.ptr - digits));
+  EndMember(last);
+}
+
+void CJsObjectWriter::AddRealMember(const char* name, bool last, double x) {
+  WriteNamePart(name);
+  if (!std::isfinite(x)) {
+    AppendBytes("null", 4);
+  } else {
+    // The general format with 6 significant digits is "%g" in the C locale.
+    char digits[32];
+    const auto result = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::general, 6);
+    AppendBytes(digits, static_cast<int32_t>(result.ptr - digits));
+  }
+  EndMember(last);
+}
+
+void CJsObjectWriter::WriteBoolean(const char* name, bool last, bool b) {
+  WriteNamePart(name);
+  if (b) {
+    AppendBytes("true", 4);
+  } else {
+    AppendBytes("false", 5);
+  }
+  EndMember(last);
+}
+
+void CJsObjectWriter::AddWideStringMember(const char* name, bool last, int32_t mode, const char16_t* text) {
+  size_t length = 0;
+  if (text != nullptr)
+    while (text[length] != 0) ++length;
+  AddWideStringMember(name, last, mode, text, CheckedLength(length));
+}
+
+void CJsObjectWriter::AddWideStringMember(const char* name, bool last, int32_t mode, const char16_t* text,
+                                          int32_t length) {
+  if (text == nullptr || length < 0) length = 0;
+  if (mode == kJsEscaped && length < kChunk) {
+    // A short member in one reservation: "name":"text",
+    const int32_t nameLength = name ? CheckedLength(std::strlen(name)) : 0;
+    if (nameLength < kChunk) {
+      char* out = Room((nameLength + length + 1) * kMaxPerUnit + 6);
+      char* const start = out;
+      if (name != nullptr) {
+        *out++ = '"';
+        out = EscapeUtf8Into(out, reinterpret_cast<const uint8_t*>(name), nameLength);
+        *out++ = '"';
+        *out++ = ':';
+      }
+      *out++ = '"';
+      int32_t i = 0;
+      out = EscapeWideInto(out, text, i, length, length);
+      *out++ = '"';
+      if (!last) *out++ = ',';
+      m_nUsed += static_cast<int32_t>(out - start);
+      return;
+    }
+  }
+  WriteNamePart(name);
+  if (mode == kJsEscaped) {
+    AppendByte('"');
+    AppendEscapedWide(text, length);
+    AppendByte('"');
+  } else if (length > 0) {
+    const size_t bytes = Utf8FromWide(text, static_cast<size_t>(length), nullptr, 0);
+    char* out = Room(CheckedLength(bytes));
+    Utf8FromWide(text, static_cast<size_t>(length), out, bytes);
+    m_nUsed += static_cast<int32_t>(bytes);
+  }
+  EndMember(last);
+}
+
+void CJsObjectWriter::AddRefStringMember(const char* name, bool last, int32_t mode, const CRefString& text) {
+  AddWideStringMember(name, last, mode, text.GetText(), text.GetLength());
+}
+
+void CJsObjectWriter::AddValueTextMember(const char* name, bool last, int32_t mode, const CValue& value) {
+  CRefString text;
+  if (value.GetAsString(text, nullptr) != 0) text.Empty();
+  AddRefStringMember(name, last, mode, text);
+}
+
+void CJsObjectWriter::AddEscapedMember(const char* name, bool last, const CRefBuffer& utf8) {
+  AddEscapedMember(name, last, utf8.GetText(), utf8.GetLength());
+}
+
+void CJsObjectWriter::AddEscapedMember(const char* name, bool last, const char* utf8, int32_t n) {
+  WriteNamePart(name);
+  AppendByte('"');
+  if (utf8 != nullptr && n > 0) AppendEscapedUtf8(utf8, n);
+  AppendByte('"');
+  EndMember(last);
+}
+
+void CJsObjectWriter::AddDateMember(const char* name, bool last, const CDateTime& date) {
+  WriteNamePart(name);
+  char digits[48] = "new Date(";
+  char* at = digits + 9;
+  at = std::to_chars(at, digits + sizeof digits - 1, date.ToUnixMilliseconds()).ptr;
+  *at++ = ')';
+  AppendBytes(digits, static_cast<int32_t>(at - digits));
+  EndMember(last);
+}
+
+void CJsObjectWriter::AddColourMember(const char* name, bool last, int32_t /*spare*/, bool keepQuiet,
+                                      uint32_t colour, int32_t alpha) {
+  char text[32];
+  if (!FormatCssColour(colour, text, alpha)) {
+    if (keepQuiet || !IsColourNone(colour)) return;
+    std::strcpy(text, "transparent");
+  }
+  AddTextMember(name, last, true, text);
+}
+
+void CJsObjectWriter::EndObject(bool last) {
+  AppendByte('}');
+  EndMember(last);
+}
+
+bool CJsObjectWriter::WriteObject(IJsObjectDescriber& describer, bool bare) {
+  if (!bare) AppendByte('{');
+  const bool wrote = describer.DescribeMembers(1, *this);
+  if (!bare) AppendByte('}');
+  return wrote;
+}
+
+CJsObjectScope::CJsObjectScope(CJsObjectWriter& writer, bool last)
+    : m_writer(writer), m_last(last), m_exceptions(std::uncaught_exceptions()) {}
+
+CJsObjectScope::~CJsObjectScope() noexcept(false) {
+  if (std::uncaught_exceptions() > m_exceptions) return;  // abandoned by an exception
+  m_writer.EndObject(m_last);
+}
+
+bool WriteJsObjectValue(IJsObjectDescriber& describer, bool bare, CValue& result) {
+  CJsObjectWriter writer;
+  const bool wrote = writer.WriteObject(describer, bare);
+  if (!wrote || writer.GetUsed() == 0) {
+    result.Clear();
+    return wrote;
+  }
+  CRefBuffer text;
+  if (text.Assign(writer.GetData(), writer.GetUsed()) != 0) throw std::bad_alloc();
+  if (result.SetBuffer(text) == 100) throw std::bad_alloc();
+  return wrote;
+}
+
+bool FormatCssColour(uint32_t colour, char* out, int32_t alpha) {
+  if (colour > 0xFFFFFFu) return false;
+  const unsigned red = colour & 0xFF;
+  const unsigned green = (colour >> 8) & 0xFF;
+  const unsigned blue = (colour >> 16) & 0xFF;
+  const unsigned alphaByte = static_cast<unsigned>(alpha) & 0xFF;
+  if (alphaByte == 0xFF) {
+    std::snprintf(out, 22, "#%06X", (red << 16) | (green << 8) | blue);
+  } else {
+    std::snprintf(out, 22, "rgba(%u,%u,%u,%u)", red, green, blue, alphaByte);
+  }
+  return true;
+}
+
+}  // namespace qz

@@ -1,0 +1,42 @@
+#pragma once
+// CTextList: a growable list of malloc'd wide texts (growth step 10).
+#include <cstdint>
+
+namespace qz {
+
+class CTextList {
+ public:
+  CTextList() = default;
+  CTextList(const CTextList&) = delete;
+  CTextList& operator=(const CTextList&) = delete;
+  virtual ~CTextList();  // slot 0
+
+  // Slot 1: capacity raised to at least n (new slots zeroed); false when
+  // memory runs out.
+  virtual bool Reserve(int32_t n);
+  // Slot 2: capacity raised by n.
+  virtual bool GrowBy(int32_t n);
+  // Slot 3: capacity raised by the growth step.
+  virtual bool Grow();
+  // Slot 4: frees every text; count 0 (the item array stays).
+  virtual void FreeAll();
+
+  // Adds a malloc'd copy of n characters (-1: zero-terminated); false when
+  // memory runs out.
+  bool Add(const char16_t* text, int32_t n = -1);
+  // Empties the list, then adds every piece of the text cut at the separator.
+  // An empty text leaves the list empty. Answers 1, or 0 when adding fails.
+  int Split(const char16_t* text, const char16_t* separator);
+
+  int32_t Count() const { return m_nCount; }
+  int32_t Capacity() const { return m_nCapacity; }
+  const char16_t* At(int32_t i) const { return i >= 0 && i < m_nCount ? m_ppItems[i] : nullptr; }
+
+ private:
+  char16_t** m_ppItems = nullptr;
+  int32_t m_nCount = 0;
+  int32_t m_nCapacity = 0;
+  int32_t m_nGrowthStep = 10;
+};
+
+}  // namespace qz
