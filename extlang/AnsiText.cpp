@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extlang/ModuleFrame.h"
+#include "platform/CodePage1252.h"
 
 namespace qz::le {
 namespace {
@@ -31,23 +32,8 @@ std::atomic<uint32_t>& CodePageSetting() {
   return codePage;
 }
 
-// Code page 1252 bytes 0x80..0x9F; the five undefined bytes map to the same code unit.
-constexpr char16_t k1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char16_t From1252(unsigned char byte) {
-  return byte >= 0x80 && byte < 0xA0 ? k1252High[byte - 0x80] : static_cast<char16_t>(byte);
-}
-
-char To1252(char16_t unit) {
-  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return static_cast<char>(unit);
-  for (int i = 0; i < 32; ++i) {
-    if (k1252High[i] == unit) return static_cast<char>(0x80 + i);
-  }
-  return '?';
-}
+char16_t From1252(unsigned char byte) { return platform::Cp1252ToUtf16(byte); }
+char To1252(char16_t unit) { return platform::Utf16ToCp1252(unit); }
 
 void Utf8ToWide(std::string_view in, std::u16string& out) {
   size_t i = 0;

@@ -1,6 +1,8 @@
 #include "foundation/Colour.h"
 
+#include "foundation/CaseTables1252.h"
 #include "foundation/RefString.h"
+#include "foundation/Value.h"
 
 #include <charconv>
 #include <cmath>
@@ -180,19 +182,6 @@ constexpr CCssForm kCssForms[] = {
     {u"rgba(%d,%d,%d,%lg)", 4, 1, AlphaFrom::kReal},
 };
 
-// Upper case of one UTF-16 unit for the Latin letters of code page 1252.
-char16_t UpperLatin(char16_t c) {
-  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 0x20);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 0x20);
-  switch (c) {
-    case 0xFF: return 0x178;
-    case 0x153: return 0x152;
-    case 0x161: return 0x160;
-    case 0x17E: return 0x17D;
-    default: return c;
-  }
-}
-
 }  // namespace
 
 bool IsSystemColour(uint32_t colour) {
@@ -330,6 +319,30 @@ bool ColourToValueText(uint32_t colour, CRefString& text) {
   return text.Assign(out, 7) == 0;
 }
 
+bool ColourToValueText(uint32_t colour, CValue& value) {
+  CRefString text;
+  const bool done = ColourToValueText(colour, text);
+  if (value.SetString(text) >= kValueFirstError) return false;
+  return done;
+}
+
+bool ColourValueToText(const CValue& source, CValue& value) {
+  int64_t number = 0;
+  if (source.GetInt64Widened(number) != kValueDone) {
+    // Any other type goes through the runtime's conversion, on a copy.
+    CValue converted(source);
+    if (converted.ConvertTo(kTypeInt32, nullptr, 1) >= kValueFirstError) return false;
+    int32_t word = 0;
+    if (converted.GetInt(word) != kValueDone) return false;
+    number = word;
+  }
+  // A colour word is 32 bits: an integer outside them is no colour (an empty text
+  // and false below), never a colour of its low bits.
+  const uint32_t colour = number >= INT32_MIN && number <= UINT32_MAX ? static_cast<uint32_t>(number)
+                                                                      : kColourTransparentAlt;
+  return ColourToValueText(colour, value);
+}
+
 uint32_t GetTableColour(int64_t n, int mode, const uint32_t (&table)[11]) {
   if (n < 0) return 0;
   if (n < 11 && mode != 2) return table[n];
@@ -365,7 +378,7 @@ int ColourIndexOfText(std::u16string_view text, int mode) {
     if (number > 0) return static_cast<int>(number - 1);
   }
   uint32_t h = 0;
-  for (char16_t c : text) h += UpperLatin(c);
+  for (char16_t c : text) h += UpperCaseWide(c);
   if (mode == 3) return static_cast<int>(h % 11);
   return static_cast<int>((743u * h + 89u) % 33u);
 }

@@ -8,6 +8,7 @@
 namespace qz {
 
 class CRefString;
+class CValue;
 
 inline constexpr uint32_t kColourBlack = 0x00000000u;
 inline constexpr uint32_t kColourWhite = 0x00FFFFFFu;
@@ -77,6 +78,13 @@ bool ParseCssColour(std::u16string_view text, uint32_t& colour, double& alpha);
 // The text form of a colour in a language value: "#RRGGBB" for a colour up to
 // 0x00FFFFFF (true); a larger word gives an empty text and false.
 bool ColourToValueText(uint32_t colour, CRefString& text);
+// The same into a language value, which becomes a wide text ("#RRGGBB", or empty
+// and false for a larger word).
+bool ColourToValueText(uint32_t colour, CValue& value);
+// Reads the source value as an integer colour word and continues with
+// ColourToValueText. False, with the value untouched, when the source cannot be
+// read as an integer (a conversion answer of 100 or more).
+bool ColourValueToText(const CValue& source, CValue& value);
 
 // The automatic colours of the items of a series (stored 0x00BBGGRR): table A for
 // modes 0 and below and above 3, table B for modes 1 and 2.

@@ -9,33 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/TextCompare.h"
+
 namespace qz {
 namespace {
 
 using View = std::u16string_view;
 
 size_t Measure(const char16_t* text) { return text ? std::char_traits<char16_t>::length(text) : 0; }
-
-// Simple case folding for equality ignoring case: ASCII, Latin-1, Latin
-// Extended-A, basic Greek and Cyrillic.
-char16_t Fold(char16_t c) {
-  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);
-  if (c == 0x178) return 0xFF;
-  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return static_cast<char16_t>(c | 1);
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? static_cast<char16_t>(c + 1) : c;
-  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return static_cast<char16_t>(c + 0x20);
-  if (c >= 0x410 && c <= 0x42F) return static_cast<char16_t>(c + 0x20);
-  if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 0x50);
-  return c;
-}
-
-bool EqualIgnoringCase(View a, View b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && Fold(a[i]) != Fold(b[i])) return false;
-  return true;
-}
 
 char16_t* NewText(size_t length) {
   auto* text = static_cast<char16_t*>(AllocOrThrow((length + 1) * sizeof(char16_t)));
@@ -337,7 +318,11 @@ bool COwnedString::Equals(const char16_t* text) const {
 bool COwnedString::EqualsIgnoreCase(const COwnedString& other) const { return EqualsIgnoreCaseText(other.m_text); }
 
 bool COwnedString::EqualsIgnoreCaseText(const char16_t* text) const {
-  return EqualIgnoringCase(View(GetText()), View(text ? text : u""));
+  // Both empty: equal without asking the string service.
+  const char16_t* own = m_text ? m_text : u"";
+  if (!text) text = u"";
+  if (!*own || !*text) return !*own && !*text;
+  return CompareTexts(own, text, kStrIgnoreCase | kStrIgnoreAccents) == 0;
 }
 
 bool COwnedString::GetField(int32_t n, const char16_t* separator, COwnedString& out) const {

@@ -78,7 +78,8 @@ class COwnedString {
   void ReplaceAll(const char16_t* text, const char16_t* by);
   // Exact equality; empty equals a null or "" text.
   bool Equals(const char16_t* text) const;
-  // Equality ignoring case.
+  // Equality ignoring case and accents, through the locale comparison of the
+  // string service; empty equals empty.
   bool EqualsIgnoreCase(const COwnedString& other) const;
   bool EqualsIgnoreCaseText(const char16_t* text) const;
   // Field n (from 0) into out; false when there are fewer fields or the string

@@ -7,7 +7,7 @@
 
 #include "foundation/CodecError.h"
 #include "foundation/CodecSettings.h"
-#include "platform/Sync.h"
+#include "foundation/TextConversion.h"
 
 namespace qz {
 
@@ -85,18 +85,14 @@ void UnscrambleWith(uint8_t* b, size_t length, const uint8_t* key) {
   b[0] = uint8_t((b[0] - key[15]) ^ b[last]);
 }
 
-// Code page 1252 bytes 0x80 to 0x9F. The five bytes the code page leaves
-// undefined map to the control characters of the same value, both ways.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// The code-page-1252 byte of a character, or -1 when it has none.
+// The code-page-1252 byte of a character, or -1 when it has none. The five bytes
+// the code page leaves undefined stand for the control characters of the same
+// value, both ways (as in the module's conversion table), so such a character
+// keeps its byte in the key material.
 int Cp1252Byte(char16_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
-  for (int k = 0; k < 32; ++k)
-    if (kCp1252High[k] == c) return 0x80 + k;
+  uint8_t byte = 0;
+  if (UnicodeToCp1252Char(c, &byte)) return byte;
+  if (c >= 0x80 && c <= 0x9F && Cp1252ToUnicode(static_cast<uint8_t>(c)) == c) return c;
   return -1;
 }
 
@@ -132,22 +128,14 @@ std::u16string_view TextOf(const char16_t* text) {
 
 }  // namespace
 
-CStreamScrambler::CStreamScrambler() { std::memset(m_keyBlock, 0, sizeof(m_keyBlock)); }
+CStreamScrambler::CStreamScrambler() {
+  m_refCount = 0;
+  std::memset(m_keyBlock, 0, sizeof(m_keyBlock));
+}
 
 CStreamScrambler::~CStreamScrambler() {
   volatile uint8_t* p = m_keyBlock;
   for (size_t i = 0; i < kScramblerKeySize; ++i) p[i] = 0;
-}
-
-void CStreamScrambler::AddRef() { platform::InterlockedIncrement(&m_refCount); }
-
-int32_t CStreamScrambler::Release() {
-  const int32_t count = platform::InterlockedDecrement(&m_refCount);
-  if (count == 0) {
-    delete this;
-    return 0;
-  }
-  return count;
 }
 
 void CStreamScrambler::SetKeyBlock(const uint8_t* record) { std::memcpy(m_keyBlock, record, kScramblerKeySize); }

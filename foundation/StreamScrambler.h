@@ -9,20 +9,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include "foundation/QZUnknown.h"
+
 namespace qz {
 
 inline constexpr size_t kScramblerKeySize = 16;
 
-class CStreamScrambler {
+class CStreamScrambler : public CQZUnknown {
  public:
+  // Reference count 0 on creation (the holder that keeps it adds its own).
   CStreamScrambler();
   CStreamScrambler(const CStreamScrambler&) = delete;
   CStreamScrambler& operator=(const CStreamScrambler&) = delete;
 
-  virtual ~CStreamScrambler();  // slot 0
-  // Slot 1: interlocked decrement of the reference count; at 0 the scrambler is
+  ~CStreamScrambler() override;  // slot 0
+  // Slot 1 is CQZUnknown::Release: interlocked decrement; at 0 the scrambler is
   // deleted and 0 answered, else the new count.
-  virtual int32_t Release();
   // Slot 2: the internal key block from a 16-byte record.
   virtual void SetKeyBlock(const uint8_t* record);
   // Slot 3: the internal key block from up to 16 bytes, the rest zero.
@@ -52,14 +54,12 @@ class CStreamScrambler {
   // Text overload for callers that hold a length (no terminator needed).
   void DeriveKeyFromText(uint8_t* keyState, std::u16string_view text);
 
-  void AddRef();
   // The flag of key derivation: set, the key material is scrambled with the key
   // state being built; clear (on creation), with the fixed material block.
   void SetScrambleMaterialWithState(bool on) { m_scrambleMaterialWithState = on; }
   const uint8_t* InternalKeyBlock() const { return m_keyBlock; }
 
  private:
-  int32_t m_refCount = 0;
   uint8_t m_keyBlock[kScramblerKeySize];
   bool m_scrambleMaterialWithState = false;
 };

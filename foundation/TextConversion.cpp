@@ -9,17 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/CodePage1252.h"
+
 namespace qz {
 namespace {
-
-// Bytes 0x80-0x9F of code page 1252; the five undefined positions map to the
-// same code point.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
-};
 
 bool IsUndefinedCp1252(uint8_t byte) {
   return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
@@ -27,19 +20,7 @@ bool IsUndefinedCp1252(uint8_t byte) {
 
 // The byte of c in code page 1252, the five undefined positions included (so
 // that every byte survives a round trip); false when there is none.
-bool Cp1252ByteOf(char16_t c, uint8_t* out) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-    *out = static_cast<uint8_t>(c);
-    return true;
-  }
-  for (int i = 0; i < 32; ++i) {
-    if (kCp1252High[i] == c) {
-      *out = static_cast<uint8_t>(0x80 + i);
-      return true;
-    }
-  }
-  return false;
-}
+bool Cp1252ByteOf(char16_t c, uint8_t* out) { return platform::Utf16ToCp1252Byte(c, out); }
 
 template <class Char>
 void PutUnit(Char* out, size_t capacity, size_t at, Char unit) {
@@ -123,7 +104,7 @@ bool IconvConvert(const char* to, const char* from, const char* in, size_t inByt
 }  // namespace
 
 char16_t Cp1252ToUnicode(uint8_t byte) {
-  return (byte >= 0x80 && byte <= 0x9F) ? kCp1252High[byte - 0x80] : static_cast<char16_t>(byte);
+  return platform::Cp1252ToUtf16(byte);
 }
 
 int UnicodeToCp1252Char(char16_t c, uint8_t* out) {

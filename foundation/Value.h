@@ -17,6 +17,7 @@ namespace qz {
 
 class CRefString;
 class CRefBuffer;
+class CSerialStream;
 
 class CValue {
  public:
@@ -118,6 +119,22 @@ class CValue {
   // Converts the value in place (see the algorithm in Value.cpp). 0, or the
   // hook's result; a failure leaves the value as it was.
   int32_t ConvertTo(uint16_t target, const ConversionOptions* options, int32_t flags);
+
+  // Persistence (ValuePersistence.cpp): the framed saved form at the stream's
+  // position; Load also takes the older unframed form. Load raises 310011 when the
+  // stored form runs past the data.
+  void Save(CSerialStream& stream);
+  void Load(CSerialStream& stream);
+
+  // Trace text (ValueOperations.cpp): "<Empty>", "<NULL>", the value as text, or
+  // "<ERROR>" with the reason as the answer. The value is never changed.
+  static int32_t GetDebugText(CRefString& out, const CValue& value);
+  // Equality and order through the runtime's operator hooks (bInitVKCalcFromVM):
+  // 103 when either value is NULL, 105 while the hook is not bound, else the
+  // hook's answer.
+  static int32_t IsEqual(const CValue& a, const CValue& b, void* context);
+  static int32_t IsGreater(const CValue& a, const CValue& b, void* context);
+  static int32_t IsLess(const CValue& a, const CValue& b, void* context);
 
   // Type groups on the type code (low byte).
   static bool IsTextType(uint8_t code);

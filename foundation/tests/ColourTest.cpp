@@ -4,7 +4,12 @@
 #include <string>
 
 #include "foundation/Colour.h"
+#include "engine/HostInterfaces.h"
+#include "engine/tests/HostFixture.h"
+#include "foundation/HostAllocator.h"
 #include "foundation/RefString.h"
+#include "foundation/Value.h"
+#include "standins/host/HostConversionStub.h"
 #include "foundation/tests/support/TestAllocator.h"
 
 namespace qz {
@@ -220,6 +225,83 @@ TEST_F(ColourTexts, ColourToValueText) {
   EXPECT_FALSE(ColourToValueText(0xFF000000u, text));
   EXPECT_TRUE(text.IsEmpty());
   EXPECT_FALSE(ColourToValueText(0x01000000u, text));
+}
+
+TEST_F(ColourTexts, ColourToValueTextMakesAWideTextValue) {
+  CValue value = CValue::CValueFromInt(5);
+  EXPECT_TRUE(ColourToValueText(0x00332211u, value));
+  EXPECT_EQ(value.GetTypeWord(), kTypeWideText);
+  EXPECT_EQ(std::u16string(value.GetTextPtr()), u"#112233");
+  EXPECT_FALSE(ColourToValueText(0xFF000000u, value));
+  EXPECT_EQ(value.GetTypeWord(), kTypeWideText);
+  EXPECT_EQ(std::u16string(value.GetTextPtr()), u"");
+}
+
+TEST_F(ColourTexts, ColourValueToTextReadsIntegerValues) {
+  struct Case {
+    uint8_t type;
+    int64_t number;
+    bool ok;
+    const char16_t* text;
+  } cases[] = {
+      {kTypeInt32, 0x00332211, true, u"#112233"},
+      {kTypeUInt8, 0xFF, true, u"#FF0000"},
+      {kTypeInt64, 0x00FFFFFF, true, u"#FFFFFF"},
+      {kTypeUInt32, 0xFF000000, false, u""},  // transparent
+      {kTypeInt32, -1, false, u""},
+      // Beyond 32 bits: no colour, not the colour of the low bits.
+      {kTypeInt64, 0x100332211LL, false, u""},
+  };
+  for (const Case& c : cases) {
+    CValue source;
+    source.SetType(c.type);
+    source.Data().SetPayload(&c.number);  // little-endian: the low bytes first
+    CValue value = CValue::CValueFromInt(7);
+    EXPECT_EQ(ColourValueToText(source, value), c.ok) << c.number;
+    EXPECT_EQ(value.GetTypeWord(), kTypeWideText) << c.number;
+    EXPECT_EQ(std::u16string(value.GetTextPtr()), c.text) << c.number;
+  }
+}
+
+// Sources of other types go through the runtime's conversion hook, bound from the
+// stand-in runtime.
+class ColourValueConversion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(testing::StandInHost().IsLoaded());
+    ASSERT_TRUE(m_control.IsLoaded());
+    testing::StandInHost().Reset();
+    m_control.FailConversions(0);
+    m_previousAllocator = GetHostAllocator();
+    SetHostAllocator(reinterpret_cast<IHostAllocator*>(testing::StandInHost().GetObject(kHostAllocator)));
+    ASSERT_EQ(bInitVKConvFromVM(testing::StandInHost().Handle(), 2, 1), 1);
+  }
+  void TearDown() override {
+    m_control.FailConversions(0);
+    SetHostAllocator(m_previousAllocator);
+  }
+
+  standin::HostConversionClient m_control{testing::StandInHost().Handle()};
+  IHostAllocator* m_previousAllocator = nullptr;
+};
+
+TEST_F(ColourValueConversion, TextSourceIsConvertedOrLeavesTheValue) {
+  {
+    CValue source = CValue::CValueFromString(CRefString(u"3351057"));  // 0x332211
+    CValue value;
+    EXPECT_TRUE(ColourValueToText(source, value));
+    EXPECT_EQ(std::u16string(value.GetTextPtr()), u"#112233");
+    EXPECT_EQ(source.GetTypeWord(), kTypeWideText);  // the source is not converted in place
+  }
+  {
+    CValue source = CValue::CValueFromString(CRefString(u"12"));
+    CValue value = CValue::CValueFromInt(9);
+    m_control.FailConversions(150);
+    EXPECT_FALSE(ColourValueToText(source, value));
+    int32_t kept = 0;
+    EXPECT_EQ(value.GetInt(kept), kValueDone);
+    EXPECT_EQ(kept, 9);
+  }
 }
 
 }  // namespace

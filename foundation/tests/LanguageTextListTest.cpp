@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "foundation/LanguageService.h"
 #include "foundation/LanguageTextList.h"
+#include "foundation/SerialStream.h"
 #include "foundation/RefObjArray.h"
 
 namespace qz {
@@ -73,6 +76,65 @@ TEST(RefObjArrayTest, ReleasesItsReferences) {
   EXPECT_EQ(deaths, 3);
   shared->Release();
   EXPECT_EQ(deaths, 4);
+}
+
+
+// A language service that knows only the languages it was given.
+class KnownLanguages final : public ILanguageService {
+ public:
+  bool GetLanguageCharset(int32_t language, int32_t* charset) override {
+    if (language > 10) return false;
+    *charset = 0;
+    return true;
+  }
+};
+
+TEST(LanguageTextListTest, SaveAndLoad) {
+  CLanguageTextList list;
+  list.SetWord(0x01020304);
+  list.MakeEntry(u"Bonjour", 1);
+  list.MakeEntry(u"", 2);
+  list.MakeEntry(u"\u041f\u0440\u0438\u0432\u0435\u0442", 16);
+  CSerialStream stream;
+  ASSERT_EQ(list.Save(stream), 1);
+  const std::vector<uint8_t> head(stream.GetData(), stream.GetData() + 12);
+  EXPECT_EQ(head, (std::vector<uint8_t>{4, 3, 2, 1, 3, 0, 0, 0, 1, 0, 0, 0}));
+
+  stream.Rewind();
+  CLanguageTextList back;
+  back.MakeEntry(u"old", 5);
+  ASSERT_EQ(back.Load(stream, nullptr), 1);
+  EXPECT_EQ(back.GetWord(), 0x01020304u);
+  ASSERT_EQ(back.Count(), 3);
+  EXPECT_EQ(std::u16string(back.GetText(1)), u"Bonjour");
+  EXPECT_EQ(std::u16string(back.GetText(2)), u"");
+  EXPECT_EQ(std::u16string(back.GetText(16)), u"\u041f\u0440\u0438\u0432\u0435\u0442");
+  EXPECT_EQ(back.IndexOfLanguage(5), -1);
+  EXPECT_EQ(stream.GetPosition(), stream.GetLength());
+
+  // A service without the language object refuses the load.
+  KnownLanguages known;
+  stream.Rewind();
+  EXPECT_EQ(back.Load(stream, &known), 0);
+}
+
+TEST(LanguageTextListTest, LoadRefusesForgedCountsAndTruncatedData) {
+  CSerialStream stream;
+  stream.WriteDword(0);
+  stream.WriteDword(0x7FFFFFFF);  // far more entries than bytes
+  stream.WriteDword(1);
+  stream.Rewind();
+  CLanguageTextList list;
+  EXPECT_EQ(list.Load(stream, nullptr), 0);
+  EXPECT_EQ(list.Count(), 0);
+
+  CLanguageTextList one;
+  one.MakeEntry(u"texte", 1);
+  CSerialStream saved;
+  one.Save(saved);
+  saved.SetLength(saved.GetLength() - 3);  // cut inside the tagged text
+  saved.Rewind();
+  EXPECT_EQ(list.Load(saved, nullptr), 0);
 }
 
 }  // namespace

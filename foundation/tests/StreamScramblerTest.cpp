@@ -110,6 +110,19 @@ TEST_F(StreamScramblerTest, KeyDerivation) {
   EXPECT_EQ(0, std::memcmp(scrambler.InternalKeyBlock(), Key{1, 2, 3}.data(), kScramblerKeySize));
 }
 
+TEST_F(StreamScramblerTest, UndefinedCodePagePositionsKeepTheirBytes) {
+  // U+0081, U+008D, U+008F, U+0090 and U+009D stand for the five bytes code page
+  // 1252 leaves undefined: the text keeps code-page material, one byte each.
+  Key fromBytes{};
+  const uint8_t material[] = {'k', 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x9F};
+  scrambler.DeriveKeyFromBytes(fromBytes.data(), material, sizeof material);
+  EXPECT_EQ(FromText(u"k\u0081\u008D\u008F\u0090\u009D\u0178"), fromBytes);
+  // U+0080 is no character of the code page (the euro sign is 0x80): UTF-16 material.
+  const uint8_t utf16[] = {'k', 0, 0x80, 0};
+  scrambler.DeriveKeyFromBytes(fromBytes.data(), utf16, sizeof utf16);
+  EXPECT_EQ(FromText(u"k\u0080"), fromBytes);
+}
+
 TEST_F(StreamScramblerTest, DefaultKeySetting) {
   Key key{};
   // Neither a key nor the setting: a clear error, nothing derived.

@@ -9,7 +9,8 @@
 // ProcessStateFixture: THE fixture for tests that touch process-wide state.
 // SetUp installs a fresh CTestAllocator as the module's host allocator; TearDown
 // checks that every block the test made was freed (a failure names the count),
-// puts the previous allocator back and resets the reported system version. Derive test fixtures from it:
+// puts the previous allocator back, resets the reported system version and the
+// codec settings (no default scrambler key, the default plain-size limit). Derive test fixtures from it:
 //
 //   class MyTest : public qz::test::ProcessStateFixture {};
 //   TEST_F(MyTest, Works) { ...; EXPECT_EQ(Allocator().LiveBlocks(), 0u); }
@@ -22,6 +23,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/CodecSettings.h"
 #include "foundation/HostAllocator.h"
 #include "foundation/SystemVersion.h"
 #include "foundation/tests/support/TestClock.h"
@@ -136,6 +138,8 @@ class ProcessStateFixture : public ::testing::Test {
   void TearDown() override {
     SetHostAllocator(m_previousAllocator);
     SetReportedWindowsVersion(kDefaultWindowsMajor, kDefaultWindowsMinor);
+    CCodecSettings::ClearDefaultScramblerKey();
+    CCodecSettings::SetMaxPlainSize(CCodecSettings::kDefaultMaxPlainSize);
     if (m_checkLeaks) {
       EXPECT_EQ(m_allocator.LiveBlocks(), 0u) << "host blocks made by the test were not freed";
     }

@@ -1,2 +1,0 @@
-// The export layer of this bridge is built here.
-namespace qz::bridges {}

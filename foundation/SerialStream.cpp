@@ -1,0 +1,892 @@
+#include "foundation/SerialStream.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "foundation/CodecError.h"
+#include "foundation/LzwCodec.h"
+#include "foundation/OwnedString.h"
+#include "foundation/RefBuffer.h"
+#include "foundation/RefString.h"
+#include "foundation/StateBlock.h"
+#include "foundation/StreamCompressor.h"
+#include "foundation/TextConversion.h"
+#include "foundation/XErrorModule31.h"
+
+namespace qz {
+
+namespace {
+
+constexpr uint32_t kHalfGrowthCap = 0x100000;        // 1 MB
+constexpr uint32_t kHalfGrowthCapFrom = 0x200000;    // once the capacity reaches 2 MB
+constexpr uint64_t kMaxStreamSize = 0xFFFFFFFFull;
+// Room the coding work buffer needs beyond the capacity (CLzwCodec::MaxCodedSize).
+constexpr uint32_t kCodingSlack = 7;
+
+inline void PutLe32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+inline uint32_t GetLe32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+size_t WideLength(const char16_t* text) {
+  if (text == nullptr) return 0;
+  size_t n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
+// Clamps an offset computed in 64 bits to [low, high].
+uint32_t ClampOffset(int64_t value, uint32_t low, uint32_t high) {
+  if (value < int64_t(low)) return low;
+  if (value > int64_t(high)) return high;
+  return uint32_t(value);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+// ---------------------------------------------------------------------------
+
+CSerialStream::CSerialStream() : CSerialStream(0, 0, 0, kDefaultMinGrowth, nullptr) {}
+
+CSerialStream::CSerialStream(uint32_t initialSize, uint32_t minGrowth)
+    : CSerialStream(0, 0, initialSize, minGrowth, nullptr) {}
+
+CSerialStream::CSerialStream(int32_t scrambleMode, int32_t compressionMode, uint32_t initialSize,
+                             uint32_t minGrowth, const char16_t* key) {
+  m_refCount = 0;
+  try {
+    Initialise(scrambleMode, compressionMode, initialSize, minGrowth, key);
+  } catch (...) {
+    CSerialStream::FreeBuffer();
+    CSerialStream::FreeCodingBuffer();
+    CSerialStream::DestroyCompressor();
+    CSerialStream::DestroyScrambler();
+    throw;
+  }
+}
+
+CSerialStream::~CSerialStream() {
+  CSerialStream::FreeBuffer();
+  CSerialStream::FreeCodingBuffer();
+  CSerialStream::DestroyCompressor();
+  CSerialStream::DestroyScrambler();
+  volatile uint8_t* key = m_keyState;
+  for (size_t i = 0; i < kScramblerKeySize; ++i) key[i] = 0;
+}
+
+void CSerialStream::Initialise(int32_t scrambleMode, int32_t compressionMode, uint32_t initialSize,
+                               uint32_t minGrowth, const char16_t* key) {
+  m_scrambleMode = scrambleMode;
+  m_compressionMode = compressionMode;
+  m_scrambled = m_compressed = m_coded = 0;
+  m_minGrowth = minGrowth;
+  SetKey(key);
+  if (m_compressionMode != 0) CreateCompressor();
+  AllocateBuffer(initialSize);
+}
+
+// ---------------------------------------------------------------------------
+// Buffer operations
+// ---------------------------------------------------------------------------
+
+void CSerialStream::AllocateBuffer(uint32_t size) {
+  FreeBuffer();
+  if (size != 0) {
+    m_buffer = static_cast<uint8_t*>(std::calloc(size, 1));
+    if (m_buffer == nullptr) throw std::bad_alloc();
+  }
+  m_capacity = size;
+  m_position = 0;
+  if (m_compressionMode != 0) AllocateCodingBuffer();
+  m_length = size;
+}
+
+void CSerialStream::ResizeBuffer(uint32_t capacity) {
+  if (capacity == 0) {
+    FreeBuffer();
+  } else {
+    void* grown = std::realloc(m_buffer, capacity);
+    if (grown == nullptr) throw std::bad_alloc();
+    m_buffer = static_cast<uint8_t*>(grown);
+    if (capacity > m_capacity) std::memset(m_buffer + m_capacity, 0, capacity - m_capacity);
+  }
+  m_capacity = capacity;
+  if (m_length > capacity) m_length = capacity;
+  if (m_position > capacity) m_position = 0;
+  if (m_compressionMode != 0) AllocateCodingBuffer();
+}
+
+void CSerialStream::FreeBuffer() {
+  std::free(m_buffer);
+  m_buffer = nullptr;
+  m_capacity = 0;
+  m_length = 0;
+  m_position = 0;
+}
+
+void CSerialStream::AllocateCodingBuffer() {
+  // Keeps its content: coded bytes may wait in it while the buffer grows.
+  const size_t size = size_t(m_capacity) + kCodingSlack;
+  if (m_work != nullptr && m_workSize == size) return;
+  void* grown = std::realloc(m_work, size);
+  if (grown == nullptr) throw std::bad_alloc();
+  m_work = static_cast<uint8_t*>(grown);
+  if (size > m_workSize) std::memset(m_work + m_workSize, 0, size - m_workSize);
+  m_workSize = size;
+}
+
+void CSerialStream::FreeCodingBuffer() {
+  std::free(m_work);
+  m_work = nullptr;
+  m_workSize = 0;
+}
+
+void CSerialStream::CreateCompressor() {
+  if (!m_compressor) {
+    m_compressor = std::make_unique<CStreamCompressor>();
+    m_compressor->SetUp(CStreamCompressor::kModeLzw);
+  }
+}
+
+void CSerialStream::DestroyCompressor() { m_compressor.reset(); }
+
+void CSerialStream::CreateScrambler() {
+  if (m_scrambler == nullptr) {
+    m_scrambler = new CStreamScrambler();
+    m_scrambler->AddRef();
+  }
+}
+
+void CSerialStream::DestroyScrambler() {
+  if (m_scrambler != nullptr) {
+    m_scrambler->Release();
+    m_scrambler = nullptr;
+  }
+}
+
+void CSerialStream::SetLength(uint32_t n) {
+  if (n == m_length) return;
+  if (n == 0) {
+    FreeBuffer();
+    AllocateBuffer(0);
+    return;
+  }
+  Resize(n);
+}
+
+void CSerialStream::Resize(uint32_t n) { SetDataLength(n, true); }
+
+void CSerialStream::SetDataLength(uint32_t n, bool zeroNew) {
+  const uint32_t oldLength = m_length;
+  if (n > m_capacity) {
+    uint32_t half = m_capacity / 2;
+    if (m_capacity >= kHalfGrowthCapFrom) half = std::min(half, kHalfGrowthCap);
+    const uint64_t growth = std::max<uint64_t>({m_minGrowth, uint64_t(n) - m_capacity, half});
+    const uint64_t capacity = std::min<uint64_t>(uint64_t(m_capacity) + growth, kMaxStreamSize);
+    ResizeBuffer(uint32_t(capacity));
+    m_length = n;
+  } else if (n > m_length) {
+    m_length = n;
+  } else {
+    if (uint64_t(m_capacity) >= uint64_t(n) + m_minGrowth && n < m_capacity) {
+      ResizeBuffer(n);
+      m_length = n;
+    } else {
+      m_length = n;
+    }
+    if (m_position >= n) m_position = 0;
+  }
+  // Room that held older data (or nothing) never shows through.
+  if (zeroNew && m_length > oldLength) std::memset(m_buffer + oldLength, 0, m_length - oldLength);
+}
+
+void CSerialStream::Reset() {
+  m_length = 0;
+  m_position = 0;
+  m_scrambled = m_compressed = m_coded = 0;
+}
+
+uint32_t CSerialStream::ReadEnd() const {
+  if (m_block.active) return std::min(m_block.end, m_length);
+  return m_length;
+}
+
+uint32_t CSerialStream::Remaining() const {
+  const uint32_t end = ReadEnd();
+  return m_position < end ? end - m_position : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Position
+// ---------------------------------------------------------------------------
+
+void CSerialStream::Seek(int64_t offset, int32_t origin) {
+  int64_t target;
+  if (origin == kSeekFromStart)
+    target = offset;
+  else if (origin == kSeekFromPosition)
+    target = int64_t(m_position) + offset;
+  else
+    target = m_position;
+  m_position = ClampOffset(target, 0, m_length);
+}
+
+void CSerialStream::SeekExtend(int64_t offset, int32_t origin) {
+  int64_t target;
+  if (origin == kSeekFromStart)
+    target = offset;
+  else if (origin == kSeekFromPosition)
+    target = int64_t(m_position) + offset;
+  else
+    target = m_position;
+  if (target > int64_t(m_length)) {
+    if (uint64_t(target) > kMaxStreamSize) throw std::bad_alloc();
+    SetLength(uint32_t(target));
+  }
+  m_position = ClampOffset(target, 0, m_length);
+}
+
+// ---------------------------------------------------------------------------
+// Raw data
+// ---------------------------------------------------------------------------
+
+void CSerialStream::RaiseOverrun(uint64_t n) {
+  const uint64_t end = uint64_t(m_position) + n;
+  if (m_block.active && end > m_block.end && m_block.end <= m_length) {
+    // Over-read of the block being read: leave the position at its end so that a
+    // caller that catches the error can go on with the next block.
+    const uint64_t consumed = end - m_block.start;
+    const int64_t length = int64_t(m_block.end) - int64_t(m_block.start);
+    m_position = m_block.end;
+    ThrowModuleError(kErrorStreamOverrun, consumed, length);
+  }
+  ThrowModuleError(kErrorStreamOverrun, uint64_t(m_position), uint64_t(Remaining()));
+}
+
+void CSerialStream::Need(uint64_t n) {
+  if (n > Remaining()) RaiseOverrun(n);
+}
+
+void CSerialStream::DecodeCheck(uint64_t n) {
+  if (m_coded && uint64_t(m_codedStart) < uint64_t(m_position) + n) {
+    if (!Decode()) ThrowModuleError(kErrorStreamOverrun, uint64_t(m_position), uint64_t(m_length));
+  }
+}
+
+uint8_t* CSerialStream::Room(uint32_t n) {
+  DecodeCheck(n);
+  const uint64_t end = uint64_t(m_position) + n;
+  if (end > kMaxStreamSize) throw std::bad_alloc();
+  // The caller fills all n bytes at once, so the extension needs no zero-fill.
+  if (end > m_length) SetDataLength(uint32_t(end), false);
+  return m_buffer + m_position;
+}
+
+void CSerialStream::Write(const void* bytes, uint32_t n) {
+  if (n == 0) return;
+  uint8_t* target = Room(n);
+  std::memcpy(target, bytes, n);
+  m_position += n;
+}
+
+void CSerialStream::Read(void* out, uint32_t n) {
+  DecodeCheck(n);
+  Need(n);
+  if (n != 0) std::memcpy(out, m_buffer + m_position, n);
+  m_position += n;
+}
+
+uint32_t CSerialStream::ReadUpTo(void* out, uint32_t n) {
+  DecodeCheck(n);
+  const uint32_t count = std::min(n, Remaining());
+  if (count != 0) std::memcpy(out, m_buffer + m_position, count);
+  m_position += count;
+  return count;
+}
+
+void CSerialStream::WriteFromStream(CSerialStream& source, uint32_t n) {
+  source.DecodeCheck(n);
+  source.Need(n);
+  if (&source == this) {
+    std::vector<uint8_t> copy(m_buffer + m_position, m_buffer + m_position + n);
+    m_position += n;
+    Write(copy.data(), n);
+    return;
+  }
+  if (n == 0) return;
+  uint8_t* target = Room(n);
+  std::memcpy(target, source.m_buffer + source.m_position, n);
+  source.m_position += n;
+  m_position += n;
+}
+
+void CSerialStream::WriteCodedBytes(const void* bytes, uint32_t n) {
+  if (!m_coded && uint64_t(m_codedStart) < uint64_t(m_position) + n) Encode();
+  if (n == 0) return;
+  const uint64_t end = uint64_t(m_position) + n;
+  if (end > kMaxStreamSize) throw std::bad_alloc();
+  if (end > m_length) SetDataLength(uint32_t(end), false);
+  std::memcpy(m_buffer + m_position, bytes, n);
+  m_position += n;
+}
+
+uint8_t CSerialStream::ReadByteValue() {
+  uint8_t value;
+  Read(&value, 1);
+  return value;
+}
+
+void CSerialStream::WriteWord(uint16_t value) {
+  const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+  Write(bytes, 2);
+}
+
+uint16_t CSerialStream::ReadWordValue() {
+  uint8_t bytes[2];
+  Read(bytes, 2);
+  return uint16_t(bytes[0] | (bytes[1] << 8));
+}
+
+void CSerialStream::WriteDword(int32_t value) {
+  uint8_t bytes[4];
+  PutLe32(bytes, uint32_t(value));
+  Write(bytes, 4);
+}
+
+int32_t CSerialStream::ReadDwordValue() {
+  uint8_t bytes[4];
+  Read(bytes, 4);
+  return int32_t(GetLe32(bytes));
+}
+
+void CSerialStream::WriteQword(int64_t value) {
+  uint8_t bytes[8];
+  PutLe32(bytes, uint32_t(uint64_t(value)));
+  PutLe32(bytes + 4, uint32_t(uint64_t(value) >> 32));
+  Write(bytes, 8);
+}
+
+int64_t CSerialStream::ReadQwordValue() {
+  uint8_t bytes[8];
+  Read(bytes, 8);
+  return int64_t(uint64_t(GetLe32(bytes)) | (uint64_t(GetLe32(bytes + 4)) << 32));
+}
+
+int32_t CSerialStream::ReadBoundedInt(int32_t minimum, int32_t maximum) {
+  const int32_t value = ReadDwordValue();
+  if (value < minimum) ThrowModuleError(kErrorVersionTooOld, kStreamModuleName);
+  if (value > maximum) ThrowModuleError(kErrorVersionTooNew, kStreamModuleName);
+  return value;
+}
+
+void CSerialStream::WriteIntArray(const int32_t* values, int32_t count) {
+  if (count < 0) count = 0;
+  WriteDword(count);
+  for (int32_t i = 0; i < count; ++i) WriteDword(values[i]);
+}
+
+int32_t CSerialStream::ReadIntArray(int32_t* out, int32_t capacity, const int32_t* defaultValue) {
+  const int32_t count = ReadDwordValue();
+  if (count < 0) ThrowModuleError(kErrorStreamOverrun, int64_t(count), uint64_t(Remaining()));
+  const uint64_t bytes = uint64_t(count) * 4;
+  DecodeCheck(bytes);
+  Need(bytes);
+  const uint8_t* p = m_buffer + m_position;
+  const int32_t kept = std::min(count, std::max(capacity, 0));
+  for (int32_t i = 0; i < kept; ++i) out[i] = int32_t(GetLe32(p + size_t(i) * 4));
+  if (defaultValue != nullptr)
+    for (int32_t i = kept; i < capacity; ++i) out[i] = *defaultValue;
+  m_position += uint32_t(bytes);
+  return count;
+}
+
+// ---------------------------------------------------------------------------
+// Texts
+// ---------------------------------------------------------------------------
+
+void CSerialStream::WriteText(const char* text) {
+  const size_t n = text == nullptr ? 0 : std::strlen(text);
+  if (n >= kMaxStreamSize) throw std::bad_alloc();
+  uint8_t* target = Room(uint32_t(n + 1));
+  if (n != 0) std::memcpy(target, text, n);
+  target[n] = 0;
+  m_position += uint32_t(n + 1);
+}
+
+void CSerialStream::WriteTextCp(const char16_t* text, uint32_t codePage) {
+  const size_t n = WideLength(text);
+  std::string bytes;
+  if (n != 0 && WideToMultiByte(codePage, text, n, bytes)) {
+    // A code page that maps a character to a zero byte ends the text there.
+    bytes.resize(std::strlen(bytes.c_str()));
+    WriteText(bytes.c_str());
+  } else {
+    WriteByte(0);
+  }
+}
+
+void CSerialStream::WriteTaggedUtf8(const char16_t* text, bool emptyAsZero) {
+  const size_t n = WideLength(text);
+  if (emptyAsZero && n == 0) {
+    WriteByte(0);
+    return;
+  }
+  const size_t utf8 = n == 0 ? 0 : qz::Utf8FromWide(text, n, nullptr, 0);
+  const uint64_t total = uint64_t(utf8) + kTaggedTextOverhead;
+  if (total > uint64_t(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
+  uint8_t* target = Room(uint32_t(total));
+  PutLe32(target, kTextTagHead);
+  PutLe32(target + 4, uint32_t(total));
+  if (utf8 != 0) qz::Utf8FromWide(text, n, reinterpret_cast<char*>(target + 8), utf8);
+  target[8 + utf8] = 0;
+  PutLe32(target + 9 + utf8, kTextTagTail);
+  m_position += uint32_t(total);
+}
+
+void CSerialStream::WriteUtf8(const char16_t* text) {
+  const size_t n = WideLength(text);
+  const size_t utf8 = n == 0 ? 0 : qz::Utf8FromWide(text, n, nullptr, 0);
+  if (utf8 >= kMaxStreamSize) throw std::bad_alloc();
+  uint8_t* target = Room(uint32_t(utf8 + 1));
+  if (utf8 != 0) qz::Utf8FromWide(text, n, reinterpret_cast<char*>(target), utf8);
+  target[utf8] = 0;
+  m_position += uint32_t(utf8 + 1);
+}
+
+void CSerialStream::WriteTextInMode(const char16_t* text, int32_t mode, uint32_t codePage) {
+  switch (mode) {
+    case kTextModeTaggedOrZero:
+      WriteTaggedUtf8(text, true);
+      break;
+    case kTextModeCodePage:
+      WriteTextCp(text, codePage);
+      break;
+    case kTextModeTagged:
+      WriteTaggedUtf8(text, false);
+      break;
+    case kTextModeUtf8:
+      WriteUtf8(text);
+      break;
+    default:
+      break;
+  }
+}
+
+uint32_t CSerialStream::MeasureZeroText() {
+  const uint32_t available = Remaining();
+  const uint8_t* p = m_buffer + m_position;
+  const void* zero = available == 0 ? nullptr : std::memchr(p, 0, available);
+  if (zero == nullptr) RaiseOverrun(uint64_t(available) + 1);
+  return uint32_t(static_cast<const uint8_t*>(zero) - p);
+}
+
+uint32_t CSerialStream::ValidTaggedBlock(bool emptyAsZero) const {
+  const uint32_t available = Remaining();
+  const uint8_t* p = m_buffer + m_position;
+  if (emptyAsZero && available >= 1 && p[0] == 0) return 1;
+  const uint32_t minimum = emptyAsZero ? kTaggedTextOverhead + 1 : kTaggedTextOverhead;
+  if (available < minimum) return 0;
+  if (GetLe32(p) != kTextTagHead) return 0;
+  const int32_t total = int32_t(GetLe32(p + 4));
+  if (total < int32_t(minimum) || uint32_t(total) > available) return 0;
+  if (GetLe32(p + total - 4) != kTextTagTail) return 0;
+  if (p[total - 5] != 0) return 0;
+  const uint32_t length = uint32_t(total) - kTaggedTextOverhead;
+  if (length != 0 && std::memchr(p + 8, 0, length) != nullptr) return 0;
+  return uint32_t(total);
+}
+
+bool CSerialStream::ReadWideText(std::u16string& out, int32_t mode, uint32_t codePage) {
+  DecodeCheck(kMaxStreamSize);
+  if (mode != kTextModeCodePage && mode != kTextModeUtf8) {
+    const uint32_t total = ValidTaggedBlock(mode != kTextModeTagged);
+    if (total == 1) {
+      out.clear();
+      m_position += 1;
+      return true;
+    }
+    if (total != 0) {
+      out = WideFromUtf8Text(std::string_view(reinterpret_cast<const char*>(m_buffer + m_position + 8),
+                                              total - kTaggedTextOverhead));
+      m_position += total;
+      return true;
+    }
+    if (mode == kTextModeTaggedOrZero || mode == kTextModeTagged) return false;
+  }
+  const uint32_t length = MeasureZeroText();
+  if (length == 0) {
+    out.clear();
+    m_position += 1;
+    return true;
+  }
+  const uint32_t cp = mode == kTextModeUtf8 ? kCodePageUtf8 : codePage;
+  std::u16string converted;
+  if (!MultiByteToWide(cp, reinterpret_cast<const char*>(m_buffer + m_position), length, converted)) return false;
+  out.swap(converted);
+  m_position += length + 1;
+  return true;
+}
+
+bool CSerialStream::ReadText(COwnedString& out, int32_t mode, uint32_t codePage) {
+  std::u16string text;
+  if (!ReadWideText(text, mode, codePage)) return false;
+  // A converted text keeps only what comes before a zero character.
+  out.Set(text.empty() ? nullptr : text.c_str());
+  return true;
+}
+
+bool CSerialStream::ReadRefText(CRefString& out, int32_t mode, uint32_t codePage) {
+  std::u16string text;
+  if (!ReadWideText(text, mode, codePage)) return false;
+  if (text.empty()) {
+    out.Empty();
+  } else if (out.Assign(text.c_str(), int32_t(std::min<size_t>(text.size(), INT32_MAX))) != 0) {
+    return false;
+  }
+  return true;
+}
+
+bool CSerialStream::ReadDefaultText(COwnedString& out) { return ReadText(out, m_defaultTextMode, kCodePage1252); }
+
+int32_t CSerialStream::ReadCpText(char16_t* out, int32_t capacity, uint32_t codePage) {
+  DecodeCheck(kMaxStreamSize);
+  const uint32_t length = MeasureZeroText();
+  std::u16string text;
+  if (length != 0)
+    MultiByteToWide(codePage, reinterpret_cast<const char*>(m_buffer + m_position), length, text);
+  if (capacity > 0) {
+    const size_t copied = std::min<size_t>(text.size(), size_t(capacity) - 1);
+    if (copied != 0) std::memcpy(out, text.data(), copied * sizeof(char16_t));
+    out[copied] = 0;
+  }
+  if (capacity >= 0) m_position += length + 1;
+  return int32_t(std::min<size_t>(text.size(), INT32_MAX));
+}
+
+bool CSerialStream::SkipText(int32_t mode) {
+  DecodeCheck(kMaxStreamSize);
+  if (mode != kTextModeCodePage) {
+    const uint32_t total = ValidTaggedBlock(mode != kTextModeTagged);
+    if (total != 0) {
+      m_position += total;
+      return true;
+    }
+    if (mode == kTextModeTaggedOrZero || mode == kTextModeTagged) return false;
+  }
+  m_position += MeasureZeroText() + 1;
+  return true;
+}
+
+bool CSerialStream::ReadNarrowText(CRefBuffer& out) {
+  DecodeCheck(kMaxStreamSize);
+  const uint32_t length = MeasureZeroText();
+  if (length == 0) {
+    out.Empty();
+    m_position += 1;
+    return true;
+  }
+  int32_t answer;
+  try {
+    answer = out.Assign(reinterpret_cast<const char*>(m_buffer + m_position), int32_t(length));
+  } catch (const std::bad_alloc&) {
+    answer = 100;
+  }
+  m_position += length + 1;
+  return answer == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Blocks, tags and headers
+// ---------------------------------------------------------------------------
+
+uint32_t CSerialStream::BeginBlock() {
+  const uint32_t offset = m_position;
+  WriteDword(0);
+  return offset;
+}
+
+void CSerialStream::EndBlock(uint32_t offset) {
+  const uint32_t here = m_position;
+  if (offset > here || uint64_t(offset) + 4 > m_length) return;  // not a block of this stream
+  m_position = offset;
+  WriteDword(int32_t(here - offset));
+  m_position = here;
+}
+
+uint32_t CSerialStream::ReadBlockLength(int32_t& length) {
+  DecodeCheck(4);
+  const uint32_t offset = m_position;
+  if (Remaining() < 4) {
+    length = 0;
+    return offset;
+  }
+  length = ReadDwordValue();
+  return ClampOffset(int64_t(offset) + length, 0, std::numeric_limits<uint32_t>::max());
+}
+
+void CheckBlockEnd(CSerialStream& stream, uint32_t offset, int32_t length) {
+  const int64_t consumed = int64_t(stream.GetPosition()) - int64_t(offset);
+  if (consumed == length) return;
+  // Never back into or before the length field, whatever the stored length says.
+  const int64_t end = std::max<int64_t>(int64_t(offset) + length, int64_t(offset) + 4);
+  stream.Seek(end, kSeekFromStart);
+  if (consumed > length) ThrowModuleError(kErrorStreamOverrun, consumed, length);
+}
+
+CSerialStream::ReadBounds CSerialStream::EnterBlock(uint32_t start, uint32_t end) {
+  const ReadBounds previous = m_block;
+  if (previous.active) end = std::min(end, previous.end);
+  m_block = {start, end, true};
+  return previous;
+}
+
+int32_t CSerialStream::ReadOptionalTag(int32_t tag) {
+  DecodeCheck(4);
+  if (Remaining() < 4) return 0;
+  if (int32_t(GetLe32(m_buffer + m_position)) != tag) return 1;
+  m_position += 4;
+  return 2;
+}
+
+void CSerialStream::WriteVersionHeader(uint32_t version, uint32_t oldestReaderVersion) {
+  WriteDword(int32_t(kVersionHeaderSize));
+  WriteDword(int32_t(version));
+  WriteDword(int32_t(oldestReaderVersion));
+}
+
+int32_t CSerialStream::ReadVersionHeader(uint32_t readerVersion, uint32_t minimumVersion, uint32_t* version) {
+  DecodeCheck(kVersionHeaderSize);
+  if (Remaining() < 4) return 1;
+  const uint32_t size = uint32_t(ReadDwordValue());
+  if (Remaining() < 4) return 1;
+  const uint32_t dataVersion = uint32_t(ReadDwordValue());
+  if (version != nullptr) *version = dataVersion;
+  if (Remaining() < 4) return 1;
+  const uint32_t oldestReader = uint32_t(ReadDwordValue());
+  if (size < kVersionHeaderSize) return 2;
+  if (size > kVersionHeaderSize) {
+    Seek(int64_t(size) - kVersionHeaderSize, kSeekFromPosition);
+    if (Remaining() == 0) return 2;
+  }
+  if (oldestReader > readerVersion) return -1;
+  if (dataVersion < minimumVersion) return -2;
+  return 0;
+}
+
+void CSerialStream::WriteIntPairBlock(const int32_t values[2]) {
+  CStateBlockWriter block(*this, kIntPairVersion);
+  WriteIntArray(values, 2);
+  block.End();
+}
+
+void CSerialStream::ReadIntPairBlock(int32_t values[2]) {
+  CStateBlockReader block(*this, kIntPairVersion, kIntPairLastVersion);
+  const int32_t none = -1;
+  ReadIntArray(values, 2, &none);
+  block.End();
+}
+
+void CSerialStream::ReadSubStream(CSerialStream& source, CSerialStream& target) {
+  const int32_t count = source.ReadDwordValue();
+  if (count < 0) ThrowModuleError(kErrorStreamOverrun, int64_t(count), uint64_t(source.Remaining()));
+  source.DecodeCheck(uint32_t(count));
+  source.Need(uint32_t(count));
+  target.Reset();
+  if (count != 0) target.WriteFromStream(source, uint32_t(count));
+  target.Rewind();
+}
+
+void CSerialStream::WriteSubStream(CSerialStream& source, CSerialStream& target) {
+  const uint32_t length = source.DecodeAndRewind();
+  if (length > uint32_t(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
+  target.WriteDword(int32_t(length));
+  if (&source == &target) {
+    std::vector<uint8_t> copy(source.m_buffer, source.m_buffer + length);
+    target.Write(copy.data(), length);
+  } else {
+    target.Write(source.m_buffer, length);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Coding
+// ---------------------------------------------------------------------------
+
+void CSerialStream::SetKey(const char16_t* key) {
+  if (m_scrambleMode == 0) {
+    DestroyScrambler();
+    return;
+  }
+  if (m_scrambleMode != 1) return;
+  CreateScrambler();
+  try {
+    if (key != nullptr)
+      m_scrambler->DeriveKeyFromText(m_keyState, key);
+    else
+      m_scrambler->DeriveKeyFromDefaultSetting(m_keyState);
+  } catch (const CCodecError&) {
+    ThrowModuleError(kErrorStreamBadParameter,
+                     u"clé de brouillage du flux absente (aucune clé donnée, aucune clé par défaut configurée)");
+  }
+}
+
+bool CSerialStream::SetCompressionMode(int32_t mode) {
+  if (mode == m_compressionMode) return true;
+  if (m_coded && !Decode()) return false;
+  if (mode == 0) {
+    DestroyCompressor();
+    FreeCodingBuffer();
+  } else {
+    CreateCompressor();
+  }
+  m_compressionMode = mode;
+  m_compressed = 0;
+  if (mode != 0) AllocateCodingBuffer();
+  return true;
+}
+
+void CSerialStream::AttachCompressedState(bool compressed) {
+  if (m_compressionMode == 1) return;
+  m_compressed = compressed ? 1 : 0;
+  m_coded = (m_scrambled != 0 || compressed) ? 1 : 0;
+  m_compressionMode = 1;
+  CreateCompressor();
+  AllocateCodingBuffer();
+}
+
+void CSerialStream::Compress() {
+  const uint32_t start = m_codedStart;
+  const uint32_t region = m_length - start;
+  AllocateCodingBuffer();
+  m_compressor->SetInput(m_buffer + start, region);
+  m_compressor->SetOutput(m_work, m_workSize);
+  const int64_t size = m_compressor->Compress();
+  if (size < 0 || uint64_t(start) + uint64_t(size) > kMaxStreamSize) throw std::bad_alloc();
+  // The coded bytes wait in the work buffer, which keeps them while the buffer grows.
+  SetDataLength(uint32_t(start + size), false);
+  if (size != 0) std::memcpy(m_buffer + start, m_work, size_t(size));
+  m_compressed = 1;
+}
+
+void CSerialStream::Scramble() {
+  const uint32_t start = m_codedStart;
+  const uint32_t region = m_length - start;
+  const size_t scrambled = m_scrambler->ScrambledSize(region);
+  if (uint64_t(start) + scrambled != m_length) SetDataLength(uint32_t(start + scrambled), true);
+  m_scrambler->Scramble(m_buffer + start, scrambled, m_keyState);
+  m_scrambled = 1;
+}
+
+void CSerialStream::Unscramble() {
+  const uint32_t start = m_codedStart;
+  const uint32_t region = m_length - start;
+  m_scrambler->Unscramble(m_buffer + start, region, m_keyState);
+  const size_t plain = m_scrambler->PlainSizeOf(region);
+  if (uint64_t(start) + plain != m_length) SetDataLength(uint32_t(start + plain), true);
+  m_scrambled = 0;
+}
+
+bool CSerialStream::Decompress() {
+  const uint32_t start = m_codedStart;
+  const uint32_t region = m_length - start;
+  LzwBlockInfo info;
+  // The header is checked (type, sizes against the bytes held and against the
+  // configured plain-size limit) before anything is sized from it.
+  if (CLzwCodec::InspectBlock(m_buffer + start, region, &info) != LzwBlockCheck::Ok) return false;
+  const uint32_t codedLength = m_length;
+  const uint64_t need = uint64_t(start) + std::max<uint64_t>(info.codedSize, info.plainSize);
+  if (need > kMaxStreamSize) return false;
+  int64_t plain;
+  try {
+    SetDataLength(uint32_t(need), true);
+    AllocateCodingBuffer();
+    // The decoder reads only the bytes of the coded region as it was (both modes).
+    m_compressor->SetInput(m_buffer + start, region);
+    m_compressor->SetOutput(m_work, m_workSize);
+    plain = m_compressor->Decompress();
+  } catch (...) {
+    SetDataLength(codedLength, false);
+    throw;
+  }
+  const bool ok = plain >= 0 && (info.type == kLzwBlockEmpty ? plain == 0 : uint64_t(plain) == info.plainSize);
+  if (!ok) {
+    SetDataLength(codedLength, false);
+    return false;
+  }
+  SetDataLength(uint32_t(start + uint64_t(plain)), false);
+  if (plain != 0) std::memcpy(m_buffer + start, m_work, size_t(plain));
+  m_compressed = 0;
+  return true;
+}
+
+void CSerialStream::Encode() {
+  if (m_coded) return;
+  const uint32_t position = m_position;
+  if (m_codedStart > m_length) SetDataLength(m_codedStart, true);
+  try {
+    if (m_compressionMode != 0 && m_compressor) Compress();
+    if (m_scrambleMode == 1 && m_scrambler != nullptr) Scramble();
+  } catch (...) {
+    if (m_scrambled) Unscramble();
+    if (m_compressed) Decompress();
+    m_coded = 0;
+    m_position = std::min(position, m_length);
+    throw;
+  }
+  m_coded = 1;
+  m_position = std::min(position, m_length);
+}
+
+bool CSerialStream::Decode() {
+  if (!m_coded) return true;
+  const uint32_t position = m_position;
+  const bool wasScrambled = m_scrambled != 0;
+  if (m_codedStart > m_length) return false;
+  try {
+    if (wasScrambled && m_scrambler != nullptr) Unscramble();
+    if (m_compressed && m_compressor) {
+      if (!Decompress()) {
+        // Put the stream back as it was: still coded and unchanged.
+        if (wasScrambled && m_scrambler != nullptr) Scramble();
+        m_position = std::min(position, m_length);
+        return false;
+      }
+    }
+  } catch (...) {
+    // Decompress leaves the coded bytes in place when it throws: scramble them back.
+    if (wasScrambled && !m_scrambled && m_scrambler != nullptr) Scramble();
+    m_coded = 1;
+    m_position = std::min(position, m_length);
+    throw;
+  }
+  m_coded = 0;
+  m_position = std::min(position, m_length);
+  return true;
+}
+
+uint32_t CSerialStream::EncodeAndRewind() {
+  if (!m_coded) Encode();
+  m_position = 0;
+  return m_length;
+}
+
+uint32_t CSerialStream::DecodeAndRewind() {
+  if (m_coded && !Decode()) ThrowModuleError(kErrorStreamOverrun, uint64_t(m_codedStart), uint64_t(m_length));
+  m_position = 0;
+  return m_length;
+}
+
+}  // namespace qz

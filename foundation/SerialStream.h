@@ -1,0 +1,276 @@
+#pragma once
+// CSerialStream: the byte stream in which every saved state is written and read.
+//
+// A growable in-memory buffer with one read/write position. Fields follow each
+// other byte by byte, little-endian, never aligned. The tail of the buffer from the
+// coded-region start can be coded: compressed (CStreamCompressor), then scrambled
+// with the stream's key state (CStreamScrambler); any read or write that reaches
+// the coded region decodes it first.
+//
+// Formats:
+//   32-bit field      4 bytes; 64-bit field 8 bytes (low word first)
+//   integer array     int32 count n, then n int32 values
+//   tagged UTF-8 text FF CE 88 F1, int32 total L + 13, L bytes of UTF-8, 00, FE ED 98 E1
+//   zero-terminated   the bytes of the text and one zero byte ("" is the zero byte)
+//   block             int32 length counting itself, then the content (empty: 04 00 00 00)
+//   version header    int32 12, int32 data version, int32 oldest reader version
+//   sub-stream        int32 byte count n (not counting itself), then n bytes
+//
+// Reading is strict: saved bytes may come back from outside. A read that needs
+// more bytes than remain in the data, or in the block being read (see
+// CStateBlockReader), raises 310011 and copies nothing; counts read from the bytes
+// are checked against what remains before anything is allocated or looped over.
+// New buffer room is always zero-filled, so stale memory is never written out.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/QZUnknown.h"
+#include "foundation/StreamScrambler.h"
+
+namespace qz {
+
+class COwnedString;
+class CRefBuffer;
+class CRefString;
+class CStreamCompressor;
+
+// Errors raised by the stream (thrown as _CXErrorModule31).
+inline constexpr int32_t kErrorStreamOverrun = 310011;      // read past the data or a block
+inline constexpr int32_t kErrorVersionTooOld = 310014;      // below the accepted versions
+inline constexpr int32_t kErrorVersionTooNew = 310084;      // above the accepted versions
+inline constexpr int32_t kErrorStreamBadParameter = 310042; // coding asked without a key
+// The module name given with 310014 and 310084.
+inline constexpr const char16_t* kStreamModuleName = u"QZPage";
+
+// Text modes.
+inline constexpr int32_t kTextModeTaggedOrZero = 1;  // tagged UTF-8, "" as one zero byte
+inline constexpr int32_t kTextModeCodePage = 2;      // zero-terminated, in a code page
+inline constexpr int32_t kTextModeTagged = 3;        // tagged UTF-8 always ("" is 13 bytes)
+inline constexpr int32_t kTextModeUtf8 = 4;          // zero-terminated UTF-8
+
+// Seek origins.
+inline constexpr int32_t kSeekFromStart = 0;
+inline constexpr int32_t kSeekFromPosition = 1;
+
+class CSerialStream : public CQZUnknown {
+ public:
+  static constexpr uint32_t kDefaultMinGrowth = 65536;
+  static constexpr uint32_t kTextTagHead = 0xF188CEFFu;  // bytes FF CE 88 F1
+  static constexpr uint32_t kTextTagTail = 0xE198EDFEu;  // bytes FE ED 98 E1
+  static constexpr uint32_t kTaggedTextOverhead = 13;
+  static constexpr uint32_t kVersionHeaderSize = 12;
+  static constexpr int32_t kIntPairVersion = 15101;
+  static constexpr int32_t kIntPairLastVersion = 15199;
+
+  // No coding, initial size 0, minimum growth 65536.
+  CSerialStream();
+  // CSerialStreamWithSize: no coding; the stream starts with initialSize bytes of
+  // data (zero-filled); writers that want it empty call Reset or SetLength(0).
+  CSerialStream(uint32_t initialSize, uint32_t minGrowth);
+  // The common initialisation with coding: scramble mode (0 none, 1 keyed),
+  // compression mode (0 none, 1 or 2), initial size, minimum growth and key text
+  // (null: the module's default key setting; raises 310042 in scramble mode 1
+  // when that setting is absent).
+  CSerialStream(int32_t scrambleMode, int32_t compressionMode, uint32_t initialSize, uint32_t minGrowth,
+                const char16_t* key);
+  ~CSerialStream() override;  // slot 0 (slot 1: CQZUnknown::Release)
+
+  // Virtual operations, in slot order after Release.
+  virtual void AllocateBuffer(uint32_t size);        // slot 2
+  virtual void ResizeBuffer(uint32_t capacity);      // slot 3
+  virtual void FreeBuffer();                         // slot 4
+  virtual void AllocateCodingBuffer();               // slot 5
+  virtual void FreeCodingBuffer();                   // slot 6
+  virtual void CreateCompressor();                   // slot 7
+  virtual void DestroyCompressor();                  // slot 8
+  virtual void CreateScrambler();                    // slot 9
+  virtual void DestroyScrambler();                   // slot 10
+
+  // Buffer.
+  void SetLength(uint32_t n);
+  void Resize(uint32_t n);
+  // Empty data (capacity kept), position 0, plain.
+  void Reset();
+  uint32_t GetLength() const { return m_length; }
+  uint32_t GetCapacity() const { return m_capacity; }
+  uint32_t GetPosition() const { return m_position; }
+  uint32_t GetMinGrowth() const { return m_minGrowth; }
+  // The data as it stands (coded or not).
+  const uint8_t* GetData() const { return m_buffer; }
+  // Bytes that can be read at the position (within the data and the current block).
+  uint32_t Remaining() const;
+
+  // Position. Origin 0 from the start, 1 from the position, other values leave
+  // the position; the result is clamped to [0, data length].
+  void Seek(int64_t offset, int32_t origin);
+  // The same, but a position beyond the data length extends the data (zeros).
+  void SeekExtend(int64_t offset, int32_t origin);
+  void Rewind() { m_position = 0; }
+
+  // Raw data.
+  void Write(const void* bytes, uint32_t n);
+  // Copies n bytes and advances; raises 310011 (nothing copied, position kept)
+  // when fewer remain.
+  void Read(void* out, uint32_t n);
+  // Copies min(n, remaining), advances by that much, answers the count.
+  uint32_t ReadUpTo(void* out, uint32_t n);
+  // n bytes read from the source (310011 when it has fewer) written here.
+  void WriteFromStream(CSerialStream& source, uint32_t n);
+  // Loads an image that is already coded: a plain stream is first encoded when the
+  // write reaches the coded region; the bytes are then copied without decoding.
+  void WriteCodedBytes(const void* bytes, uint32_t n);
+
+  void WriteByte(uint8_t value) { Write(&value, 1); }
+  uint8_t ReadByteValue();
+  void WriteWord(uint16_t value);
+  uint16_t ReadWordValue();
+  void WriteDword(int32_t value);
+  void WriteDwordFrom(const int32_t* value) { WriteDword(*value); }
+  void ReadDword(int32_t& out) { out = ReadDwordValue(); }
+  int32_t ReadDwordValue();
+  void WriteQword(int64_t value);
+  void ReadQword(int64_t& out) { out = ReadQwordValue(); }
+  int64_t ReadQwordValue();
+  // A 32-bit field within [minimum, maximum]; raises 310014 below, 310084 above,
+  // with "QZPage" as the parameter.
+  int32_t ReadBoundedInt(int32_t minimum, int32_t maximum);
+
+  // Integer arrays. ReadIntArray reads the stored count c (310011 when negative or
+  // larger than the bytes that remain allow), fills min(c, capacity) slots, skips
+  // the rest and, with a default, sets the slots beyond c to it; answers c.
+  void WriteIntArray(const int32_t* values, int32_t count);
+  int32_t ReadIntArray(int32_t* out, int32_t capacity, const int32_t* defaultValue = nullptr);
+
+  // Texts.
+  void WriteText(const char* text);
+  void WriteTextCp(const char16_t* text, uint32_t codePage);
+  void WriteTaggedUtf8(const char16_t* text, bool emptyAsZero);
+  void WriteUtf8(const char16_t* text);
+  // Mode 1 tagged with "" as a zero byte, 2 code page, 3 tagged, 4 UTF-8; any
+  // other mode writes nothing.
+  void WriteTextInMode(const char16_t* text, int32_t mode, uint32_t codePage);
+  // Read a text of the mode: false (position kept, output unchanged) when a
+  // required tagged block is missing or invalid or the code page is unknown; an
+  // empty text empties the output. A zero-terminated text without its zero before
+  // the end raises 310011.
+  bool ReadText(COwnedString& out, int32_t mode, uint32_t codePage);
+  bool ReadRefText(CRefString& out, int32_t mode, uint32_t codePage);
+  // ReadText with the default text mode and code page 1252.
+  bool ReadDefaultText(COwnedString& out);
+  void SetDefaultTextMode(int32_t mode) { m_defaultTextMode = mode; }
+  int32_t GetDefaultTextMode() const { return m_defaultTextMode; }
+  // The zero-terminated text at the position converted from the code page;
+  // capacity < 0 only measures; capacity > 0 always terminates the output within
+  // it; with capacity >= 0 the position moves past the text. Answers the full
+  // converted length in characters.
+  int32_t ReadCpText(char16_t* out, int32_t capacity, uint32_t codePage);
+  bool SkipText(int32_t mode);
+  // The zero-terminated 8-bit text at the position with its terminator; an empty
+  // text empties the output.
+  bool ReadNarrowText(CRefBuffer& out);
+
+  // Blocks, tags and headers.
+  uint32_t BeginBlock();
+  void EndBlock(uint32_t offset);
+  // Reads the block length (0, position kept, when fewer than four bytes remain)
+  // and answers the offset at which the block ends.
+  uint32_t ReadBlockLength(int32_t& length);
+  // 0 when fewer than four bytes remain; 2 when the next int32 is the tag
+  // (consumed); 1 otherwise (not consumed).
+  int32_t ReadOptionalTag(int32_t tag);
+  void WriteVersionHeader(uint32_t version, uint32_t oldestReaderVersion);
+  // 0 accepted, 1 truncated, 2 bad header size, -1 the data needs a newer reader,
+  // -2 the data is older than the minimum. *version is set as soon as it is read.
+  int32_t ReadVersionHeader(uint32_t readerVersion, uint32_t minimumVersion, uint32_t* version);
+  // The two-number array block (version 15101, accepted 15101 to 15199).
+  void WriteIntPairBlock(const int32_t values[2]);
+  void ReadIntPairBlock(int32_t values[2]);
+
+  // Sub-streams: reading resets the target, copies the n bytes and rewinds it;
+  // writing rewinds and decodes the source, then writes its length and data.
+  static void ReadSubStream(CSerialStream& source, CSerialStream& target);
+  static void WriteSubStream(CSerialStream& source, CSerialStream& target);
+
+  // Coding.
+  void SetKey(const char16_t* key);
+  // Nothing when unchanged (true); a coded stream is decoded first (false when
+  // that fails).
+  bool SetCompressionMode(int32_t mode);
+  void AttachCompressedState(bool compressed);
+  void SetCodedRegionStart(uint32_t offset) { m_codedStart = offset; }
+  uint32_t GetCodedRegionStart() const { return m_codedStart; }
+  void Encode();
+  // False when the coded region cannot be decoded (damaged, truncated or above the
+  // configured plain-size limit); the stream then stays coded and unchanged.
+  bool Decode();
+  uint32_t EncodeAndRewind();
+  // Raises 310011 when the coded region cannot be decoded.
+  uint32_t DecodeAndRewind();
+  bool IsCoded() const { return m_coded != 0; }
+  int32_t GetScrambleMode() const { return m_scrambleMode; }
+  int32_t GetCompressionMode() const { return m_compressionMode; }
+
+  // The innermost block being read (for CStateBlockReader): reads stop at its end.
+  struct ReadBounds {
+    uint32_t start;
+    uint32_t end;
+    bool active;
+  };
+  ReadBounds EnterBlock(uint32_t start, uint32_t end);
+  void LeaveBlock(const ReadBounds& previous) { m_block = previous; }
+
+  // Decodes the stream when the n bytes at the position reach the coded region
+  // (raises 310011 when the region cannot be decoded). Every read and write does
+  // this itself; a reader that sizes something from Remaining() calls it first.
+  void DecodeCheck(uint64_t n);
+
+ private:
+  void Initialise(int32_t scrambleMode, int32_t compressionMode, uint32_t initialSize, uint32_t minGrowth,
+                  const char16_t* key);
+  // Throws 310011 unless n bytes can be read at the position.
+  void Need(uint64_t n);
+  [[noreturn]] void RaiseOverrun(uint64_t n);
+  uint32_t ReadEnd() const;
+  // Makes room for n bytes at the position (data extended, gap zero-filled).
+  uint8_t* Room(uint32_t n);
+  void SetDataLength(uint32_t n, bool zeroNew);
+  void Compress();
+  void Scramble();
+  void Unscramble();
+  bool Decompress();
+  // Length of the zero-terminated text at the position, without its zero; raises
+  // 310011 when no zero comes before the end.
+  uint32_t MeasureZeroText();
+  // The tagged block at the position: 0 not valid, else its total size; *empty
+  // for the one-byte empty form.
+  uint32_t ValidTaggedBlock(bool emptyAsZero) const;
+  bool ReadWideText(std::u16string& out, int32_t mode, uint32_t codePage);
+
+  int32_t m_scrambleMode = 0;
+  int32_t m_compressionMode = 0;
+  int32_t m_scrambled = 0;
+  int32_t m_compressed = 0;
+  int32_t m_coded = 0;
+  uint32_t m_capacity = 0;
+  uint32_t m_length = 0;
+  uint32_t m_codedStart = 0;
+  uint32_t m_minGrowth = kDefaultMinGrowth;
+  uint8_t* m_buffer = nullptr;
+  uint32_t m_position = 0;
+  uint8_t* m_work = nullptr;
+  size_t m_workSize = 0;
+  std::unique_ptr<CStreamCompressor> m_compressor;
+  int32_t m_defaultTextMode = 0;
+  CStreamScrambler* m_scrambler = nullptr;
+  uint8_t m_keyState[kScramblerKeySize] = {};
+  ReadBounds m_block{0, 0, false};
+};
+
+// Ends the reading of a block whose length field lies at `offset`: an unread rest
+// is skipped; a reader that consumed more than `length` bytes leaves the position
+// at the block's end and raises 310011 with the two counts.
+void CheckBlockEnd(CSerialStream& stream, uint32_t offset, int32_t length);
+
+}  // namespace qz
