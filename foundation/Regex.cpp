@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "foundation/Date.h"
+#include "foundation/SerialStream.h"
+#include "foundation/XErrorModule31.h"
 #include "foundation/TextCompare.h"
 #include "foundation/TextConversion.h"
 
@@ -293,6 +295,104 @@ CRefString CRegex::ReplaceAll(std::u16string_view text, std::u16string_view form
     }
   }
   return CRefString(result.data(), static_cast<int32_t>(result.size()));
+}
+
+namespace {
+
+// The saved form's version.
+constexpr uint32_t kCompiledFormVersion = 1;
+constexpr int32_t kTableBytes = 256;
+
+// A byte block: int32 present flag; when not 0, int32 count and the bytes.
+void WriteByteBlock(CSerialStream& stream, const void* bytes, int32_t count) {
+  if (bytes == nullptr) {
+    stream.WriteDword(0);
+    return;
+  }
+  stream.WriteDword(1);
+  stream.WriteDword(count);
+  stream.Write(bytes, static_cast<uint32_t>(count));
+}
+
+// Passes over a byte block without keeping its bytes; answers whether one was
+// present. A count that is negative or larger than what remains raises 310011.
+bool SkipByteBlock(CSerialStream& stream) {
+  if (stream.ReadDwordValue() == 0) return false;
+  const int32_t count = stream.ReadDwordValue();
+  if (count > 0) stream.DecodeCheck(static_cast<uint64_t>(count));
+  if (count < 0 || static_cast<uint32_t>(count) > stream.Remaining()) {
+    ThrowModuleError(kErrorStreamOverrun, static_cast<uint64_t>(stream.GetPosition()),
+                     static_cast<uint64_t>(stream.Remaining()));
+  }
+  stream.Seek(count, kSeekFromPosition);
+  return true;
+}
+
+}  // namespace
+
+void CRegex::SaveCompiled(CSerialStream& stream) const {
+  stream.WriteVersionHeader(kCompiledFormVersion, kCompiledFormVersion);
+  const uint32_t block = stream.BeginBlock();
+  stream.WriteDword(m_bCompiled != 0 ? 1 : 0);
+  if (m_bCompiled != 0) {
+    // The engine's program is a structure of this process (it holds pointers): it
+    // is never written out. A reader compiles the pattern text again.
+    stream.WriteDword(0);  // allocated size of the program
+    WriteByteBlock(stream, nullptr, 0);
+    stream.WriteDword(static_cast<int32_t>(m_pattern.syntax));
+    WriteByteBlock(stream, m_pattern.fastmap, kTableBytes);
+    WriteByteBlock(stream, m_pattern.translate, kTableBytes);
+    stream.WriteDword(static_cast<int32_t>(m_pattern.re_nsub));
+    const uint8_t flags[7] = {static_cast<uint8_t>(m_pattern.can_be_null),
+                              static_cast<uint8_t>(m_pattern.regs_allocated),
+                              static_cast<uint8_t>(m_pattern.fastmap_accurate),
+                              static_cast<uint8_t>(m_pattern.no_sub),
+                              static_cast<uint8_t>(m_pattern.not_bol),
+                              static_cast<uint8_t>(m_pattern.not_eol),
+                              static_cast<uint8_t>(m_pattern.newline_anchor)};
+    stream.Write(flags, sizeof(flags));
+  }
+  stream.EndBlock(block);
+}
+
+int32_t CRegex::LoadCompiled(CSerialStream& stream, const char* pattern) {
+  const uint32_t start = stream.GetPosition();
+  uint32_t version = 0;
+  if (stream.ReadVersionHeader(kCompiledFormVersion, kCompiledFormVersion, &version) != 0) {
+    stream.Seek(start, kSeekFromStart);  // no valid header: nothing read
+    return 1;
+  }
+  int32_t length = 0;
+  const uint32_t offset = stream.GetPosition();
+  const uint32_t end = stream.ReadBlockLength(length);
+  const bool bounded = length >= 4;
+  const CSerialStream::ReadBounds previous = bounded ? stream.EnterBlock(offset, end) : CSerialStream::ReadBounds{};
+  bool compiled = false;
+  bool folding = false;
+  int32_t syntax = 0;
+  try {
+    compiled = stream.ReadDwordValue() != 0;
+    if (compiled) {
+      stream.ReadDwordValue();  // allocated size of the program
+      SkipByteBlock(stream);    // a stored program is never taken from the bytes
+      syntax = stream.ReadDwordValue();
+      SkipByteBlock(stream);            // fastmap: the engine builds its own
+      folding = SkipByteBlock(stream);  // a translate table means case folding
+      stream.ReadDwordValue();          // number of groups
+      uint8_t flags[7];
+      stream.Read(flags, sizeof(flags));
+    }
+  } catch (...) {
+    if (bounded) stream.LeaveBlock(previous);
+    throw;
+  }
+  if (bounded) stream.LeaveBlock(previous);
+  if (length != 0) CheckBlockEnd(stream, offset, length);
+  FreeRegisters();
+  FreePattern();
+  if (!compiled || pattern == nullptr) return 1;
+  m_bEscapeInLists = (static_cast<uint32_t>(syntax) & RE_BACKSLASH_ESCAPE_IN_LISTS) != 0 ? 1 : 0;
+  return CompileNarrow(pattern, !folding);
 }
 
 }  // namespace qz

@@ -66,12 +66,19 @@ class CRegex {
   //   have, or that took no part in the match, writes nothing.
   void ExpandReplacement(std::u16string_view subject, std::u16string_view format, std::u16string& out) const;
 
-  // The saved compiled form. A stored program is never taken from the bytes: the
-  // block is read and checked, and when it says a pattern was compiled and the
-  // caller gives its text, the text is compiled again (case folding as stored).
-  // Answers 1 when the header is no valid version header (nothing read) or when
-  // everything could be read (and compiled), else 0.
-  int32_t LoadCompiled(CSerialStream& stream, const char16_t* patternText);
+  // The saved compiled form: a version header (version 1) and a block holding the
+  // compiled flag, the program's allocated size, the program bytes, the syntax
+  // bits, the fastmap and translate tables, the number of groups and seven flag
+  // bytes. The engine's program is a structure of this process and is never
+  // written out nor taken from the bytes: LoadCompiled reads and checks the block,
+  // then, when it says a pattern was compiled and the caller gives the pattern's
+  // text (in the code page the caller matches in), compiles it again with the
+  // stored case folding and list escapes; without a text the object stays not
+  // compiled. Answers 1 when the header is no valid version header (nothing is
+  // read) or when the block was read (and the text compiled), 0 when the text does
+  // not compile. Bytes that overrun the block raise 310011; the stream is left at
+  // the end of the block.
+  int32_t LoadCompiled(CSerialStream& stream, const char* pattern);
   void SaveCompiled(CSerialStream& stream) const;
 
   // Number of groups of the compiled expression.

@@ -3,7 +3,8 @@
 // start YYYYMMDDHHMM, a holiday pattern, a date text, a pattern, a subject and a
 // replacement format (bytes read as code page 1252). Checks: every field written
 // back reads back to the same bits; a found next occurrence is not before the
-// start and satisfies the rule; the regular expression never faults.
+// start and satisfies the rule; the regular expression never faults; the whole
+// input read as a saved compiled expression loads or fails with a numbered error.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,8 @@
 #include "foundation/HolidayList.h"
 #include "foundation/Regex.h"
 #include "foundation/ScheduledTimeRule.h"
+#include "foundation/SerialStream.h"
+#include "foundation/XError.h"
 #include "foundation/TextConversion.h"
 
 namespace {
@@ -104,6 +107,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       re.ReplaceAll(subject, Wide(parts[10]));
     } else {
       Check(re.MatchAt(parts[9], 0) == qz::kRegexNotCompiled);
+    }
+  }
+  {
+    qz::CSerialStream stream;
+    stream.SetLength(0);
+    stream.Write(data, static_cast<uint32_t>(size));
+    stream.Rewind();
+    qz::CRegex loaded;
+    try {
+      loaded.LoadCompiled(stream, "a+");
+      Check(loaded.m_bCompiled == 0 || loaded.MatchAt("aa", 0) == 2);
+    } catch (const qz::CXError&) {
+      Check(loaded.m_bCompiled == 0);
     }
   }
   return 0;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "foundation/SerialStream.h"
+#include "foundation/XError.h"
 #include "foundation/tests/support/TestAllocator.h"
 
 namespace qz {
@@ -165,6 +168,92 @@ TEST_F(RegexTest, CompilesFromSeveralThreads) {
   }
   for (auto& thread : threads) thread.join();
   for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[t], 0) << t;
+}
+
+TEST_F(RegexTest, SavedFormCompilesThePatternAgain) {
+  CRegex saved;
+  ASSERT_EQ(saved.CompileNarrow("/shop/([a-z]+)/([0-9]+)", false), 1);
+  CSerialStream stream;
+  stream.SetLength(0);
+  saved.SaveCompiled(stream);
+  stream.WriteDword(0x5A5A5A5A);  // what follows the block
+  // Version header {12, 1, 1}, then the block: its length, compiled 1, allocated
+  // size 0, no program, the syntax bits.
+  const uint8_t* data = stream.GetData();
+  const uint8_t head[] = {12, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  ASSERT_GE(stream.GetLength(), 40u);
+  EXPECT_EQ(std::memcmp(data, head, sizeof(head)), 0);
+  const uint8_t fields[] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x44, 0xB2, 0x02, 0};
+  EXPECT_EQ(std::memcmp(data + 16, fields, sizeof(fields)), 0);
+
+  stream.Rewind();
+  CRegex loaded;
+  EXPECT_EQ(loaded.LoadCompiled(stream, "/shop/([a-z]+)/([0-9]+)"), 1);
+  EXPECT_EQ(stream.ReadDwordValue(), 0x5A5A5A5A);  // positioned at the end of the block
+  EXPECT_EQ(loaded.m_bCompiled, 1);
+  EXPECT_EQ(loaded.GroupCount(), 2);
+  EXPECT_EQ(loaded.MatchAt("/SHOP/Abc/12", 0), 12);  // case folding came back
+
+  // Without the text the object stays uncompiled for its owner to compile.
+  stream.Rewind();
+  CRegex bare;
+  EXPECT_EQ(bare.LoadCompiled(stream, nullptr), 1);
+  EXPECT_EQ(bare.MatchAt("x", 0), kRegexNotCompiled);
+}
+
+TEST_F(RegexTest, StoredProgramBytesAreNeverLoaded) {
+  // A block that claims a compiled program of 64 bytes: the bytes are passed over.
+  CSerialStream stream;
+  stream.SetLength(0);
+  stream.WriteVersionHeader(1, 1);
+  const uint32_t block = stream.BeginBlock();
+  stream.WriteDword(1);
+  stream.WriteDword(64);
+  stream.WriteDword(1);
+  stream.WriteDword(64);
+  const std::vector<uint8_t> junk(64, 0xEE);
+  stream.Write(junk.data(), 64);
+  stream.WriteDword(static_cast<int32_t>(kRegexSyntax | RE_BACKSLASH_ESCAPE_IN_LISTS));
+  stream.WriteDword(0);
+  stream.WriteDword(0);
+  stream.WriteDword(0);
+  const uint8_t flags[7] = {};
+  stream.Write(flags, 7);
+  stream.EndBlock(block);
+  stream.Rewind();
+  CRegex re;
+  EXPECT_EQ(re.LoadCompiled(stream, "[\\]]"), 1);
+  EXPECT_EQ(re.m_bEscapeInLists, 1);
+  EXPECT_EQ(re.MatchAt("]", 0), 1);
+  EXPECT_EQ(re.MatchAt("A", 0), -1);
+
+  // A byte count beyond the block is refused with 310011.
+  CSerialStream bad;
+  bad.SetLength(0);
+  bad.WriteVersionHeader(1, 1);
+  const uint32_t badBlock = bad.BeginBlock();
+  bad.WriteDword(1);
+  bad.WriteDword(0);
+  bad.WriteDword(1);
+  bad.WriteDword(0x7FFFFFFF);
+  bad.EndBlock(badBlock);
+  bad.Rewind();
+  CRegex victim;
+  try {
+    victim.LoadCompiled(bad, "a");
+    ADD_FAILURE() << "no error";
+  } catch (const CXError& e) {
+    EXPECT_EQ(e.GetId(), kErrorStreamOverrun);
+  }
+  EXPECT_EQ(victim.m_bCompiled, 0);
+
+  // A header that is no version header: 1, nothing read.
+  CSerialStream other;
+  other.SetLength(0);
+  other.WriteDword(5);
+  other.Rewind();
+  EXPECT_EQ(victim.LoadCompiled(other, "a"), 1);
+  EXPECT_EQ(other.GetPosition(), 0u);
 }
 
 }  // namespace
