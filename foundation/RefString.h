@@ -108,6 +108,13 @@ class CRefString {
   int32_t Format(const char16_t* format, ...);
   int32_t FormatV(const char16_t* format, va_list args);
 
+  // True when the text begins with `text`, compared with case; a null or empty
+  // text always matches.
+  bool StartsWith(const char16_t* text) const;
+  // Replaces every `from` up to the first zero character with `to` (the string made
+  // unique first); answers the count, 0 when empty or from == to.
+  int32_t ReplaceChar(char16_t from, char16_t to);
+
   // memcmp of the UTF-16LE bytes over the common length, then the shorter
   // sorts first: < 0, 0, > 0.
   int32_t Compare(const char16_t* text) const;

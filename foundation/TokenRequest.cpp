@@ -1,0 +1,16 @@
+#include "foundation/TokenRequest.h"
+
+#include <atomic>
+
+namespace qz {
+namespace {
+
+std::atomic<IRequestHolder*> gRequestHolder{nullptr};
+
+}  // namespace
+
+void SetRequestHolder(IRequestHolder* holder) { gRequestHolder.store(holder); }
+
+IRequestHolder* GetRequestHolder() { return gRequestHolder.load(); }
+
+}  // namespace qz
