@@ -1,6 +1,7 @@
 #include "foundation/Duration.h"
 
 #include "foundation/Date.h"
+#include "foundation/DateTime.h"
 
 namespace qz {
 namespace {
@@ -145,6 +146,20 @@ int CDuration::SetFromMaskedText(std::u16string_view text, std::u16string_view m
                         seconds * kMillisPerSecond + millis;
   m_nMilliseconds = negative ? -total : total;
   m_nSubMillis = 0;
+  return 0;
+}
+
+int CDuration::SetBetween(const CDateTime& a, const CDateTime& b) {
+  int64_t ms = 0;
+  const int answer = CDateTime::DiffMilliseconds(a, b, ms);
+  if (answer != 0) return answer;
+  int64_t sub = static_cast<int64_t>(a.m_nSubMillis) - static_cast<int64_t>(b.m_nSubMillis);
+  if (sub < 0) {
+    sub += 1000000;
+    --ms;
+  }
+  m_nMilliseconds = ms;
+  m_nSubMillis = static_cast<uint32_t>(sub);
   return 0;
 }
 

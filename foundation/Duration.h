@@ -8,6 +8,8 @@
 
 namespace qz {
 
+class CDateTime;
+
 // Buffer of CDuration::Format: a sign, up to 13 digits of days, 9 digits, terminator.
 inline constexpr int kDurationTextChars = 24;
 
@@ -34,6 +36,11 @@ class CDuration {
   void SetMinutes(int64_t m);
   void SetSeconds(int64_t s);
   void SetMilliseconds(int64_t ms);
+
+  // The duration a - b: the milliseconds between them and the difference of their
+  // parts below the millisecond (borrowing a millisecond when it is negative).
+  // Answers 0, or 110 when either date is invalid (nothing changes then).
+  int SetBetween(const CDateTime& a, const CDateTime& b);
 
   // Writes days, HH, MM, SS and mmm of the absolute value, '-' first for a negative
   // duration, and a terminator into kDurationTextChars characters; answers the length.
