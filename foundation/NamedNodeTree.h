@@ -3,10 +3,22 @@
 // nodes, indexed by name without regard to case, that answers which node of a
 // name best matches the parameters of the current request.
 //
-// Its persistence (the saved collection read from a serialization stream)
-// comes with the serialization stream: Load, LoadNode and the nodes' Save,
-// Load and LoadOld are declared here and defined there. Until then trees are
-// built with AppendRoot, AppendChild, AddLooseNode and IndexNode.
+// The collection is loaded from its saved data (SavedData) on the first lookup;
+// trees can also be built with AppendRoot, AppendChild, AddLooseNode and
+// IndexNode.
+//
+// Saved collection (every block is an int32 length counting itself, then its
+// content):
+//   int32 format version (4251 to 4300)
+//   block { int32 root count, per root a node record }
+//   block { int32 loose-node count, per loose node a block { node data } }
+// Node record: block { node data, int32 child count }, then the child records.
+// Node data (version 4252 on): block { name, int32 condition count, per
+// condition block { int32 0, kind, second word, parameter name, expected value } },
+// block { first text, second text }; texts are written tagged UTF-8 ("" as one
+// zero byte) and read tagged or zero-terminated (name and conditions in code
+// page 1252, the two texts in the code page of the language). Version 4251
+// holds name, first and second text one after the other, without blocks.
 #include <cstdint>
 
 #include "foundation/CursorList.h"
@@ -14,10 +26,9 @@
 #include "foundation/HashTable.h"
 #include "foundation/OwnedString.h"
 #include "foundation/QZUnknown.h"
+#include "foundation/SerialStream.h"
 
 namespace qz {
-
-class CSerialStream;
 
 // One condition of a node: a request parameter and its expected value ("*"
 // holds whatever the request says).
@@ -60,11 +71,14 @@ class CNamedNode {
   virtual ~CNamedNode();
   virtual void SetFirstText(const char16_t* text) { m_firstText.Set(text); }                  // 11
   virtual void SetSecondText(const char16_t* text) { m_secondText.Set(text); }                // 12
-  // Slots 13 to 15 (with the serialization stream): the new and old forms of
-  // the node's data.
-  bool Save(CSerialStream& stream, int32_t language);
-  bool Load(CSerialStream& stream, int32_t version, int32_t language);
-  bool LoadOld(CSerialStream& stream, int32_t language);
+  // Slot 13: writes the node's data in the new form (texts asked with the
+  // language).
+  virtual bool Save(CSerialStream& stream, int32_t language);
+  // Slot 14: reads the node's data; version 4251 is the old form. False when a
+  // text cannot be read; truncated or forged counts raise 310011.
+  virtual bool Load(CSerialStream& stream, int32_t version, int32_t language);
+  // Slot 15: the old form (name, first text, second text).
+  virtual bool LoadOld(CSerialStream& stream, int32_t language);
 
   void SetName(const char16_t* name) { m_name.Set(name); }
   // Takes ownership of the condition.
@@ -120,10 +134,20 @@ class CNamedNodeTree : public CQZUnknown {
   // Slot 2: a new, empty node.
   virtual CNamedNode* CreateNode();
 
-  // With the serialization stream: reads the saved collection (format versions
-  // 4251 to 4300); answers 1 when every node loaded.
+  static constexpr int32_t kFirstVersion = 4251;
+  static constexpr int32_t kFirstNewFormVersion = 4252;
+  static constexpr int32_t kLastVersion = 4300;
+
+  // Clears the tree and reads the saved data (format versions 4251 to 4300);
+  // answers 1 when every node loaded, 0 (tree left empty) when the data is
+  // empty, of another version or a node fails. Truncated or forged counts and
+  // blocks raise 310011 (tree left empty).
   int Load(int32_t language);
+  // Reads a node record and its descendants (attached under the parent, which
+  // does not list it: the caller does) and indexes them; null when a node fails.
   CNamedNode* LoadNode(CSerialStream& stream, CNamedNode* parent, int32_t language, int32_t version);
+  // The saved collection, read by Load.
+  CSerialStream& SavedData() { return m_savedData; }
 
   // Building: a root (attached, no parent), a child, a loose node (indexed,
   // never attached, not in the tree). The tree owns them; each is indexed.
@@ -133,7 +157,8 @@ class CNamedNodeTree : public CQZUnknown {
   // Puts the node at the front of its name's chain.
   void IndexNode(CNamedNode* node);
 
-  // The first node of that name (its chain gives the others), or null.
+  // The first node of that name (its chain gives the others), or null; an
+  // empty index first loads the saved data.
   CNamedNode* FindByName(const char16_t* name, int32_t language);
   // The attached node of the context's name whose conditions all hold and
   // that has the most conditions (the first in the chain among equals); null
@@ -161,6 +186,7 @@ class CNamedNodeTree : public CQZUnknown {
   NameIndex m_index;    // name -> ChainHead*
   CCursorList m_heads;  // of ChainHead*, owned
   CCursorList m_loose;  // of CNamedNode*, owned
+  CSerialStream m_savedData{0, CSerialStream::kDefaultMinGrowth};
   int32_t m_nReserved = 0;
 };
 
