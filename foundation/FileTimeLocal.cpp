@@ -3,10 +3,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/FileHelpers.h"
-#if __has_include("foundation/TimeZone.h")
 #include "foundation/TimeZone.h"
-#define QZ_HAVE_TIME_ZONE 1
-#endif
 
 namespace qz {
 namespace {
@@ -50,11 +47,7 @@ bool FileTimeToLocalParts(uint64_t fileTime, uint16_t parts[7]) {
   utc.wSecond = static_cast<uint16_t>(rest / 1000 % 60);
   utc.wMilliseconds = static_cast<uint16_t>(rest % 1000);
   CSystemTime local{};
-#ifdef QZ_HAVE_TIME_ZONE
   if (!UtcToLocalTime(utc, local)) return false;
-#else
-  local = utc;
-#endif
   parts[0] = local.wYear;
   parts[1] = local.wMonth;
   parts[2] = local.wDay;
