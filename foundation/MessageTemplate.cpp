@@ -92,7 +92,7 @@ std::u16string TextOf(const CMessageInsert& insert) {
   return WideFromUtf8Text(insert.NarrowText());
 }
 
-// A value through the C library's printf with a directive rebuilt from the spec;
+// A value through the C library's printf with a directive rebuilt from the parsed fields;
 // the buffer bounds it (widths and precisions are capped at 10000 by the parser).
 void AppendPrintf(std::u16string& out, const InsertSpec& spec, const char* lengthPrefix, char type, ...) {
   char directive[32];
