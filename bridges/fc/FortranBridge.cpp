@@ -194,13 +194,19 @@ QZ_EXPORT int32_t APPELQZFC(const char* format, ...) {
   return answer;
 }
 
-QZ_EXPORT int32_t APPELHS(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  const int32_t answer = Guarded(0, [&] {
+// APPELHS and CALLLHS: the command formatted by the C rules, then sent with the
+// results copied into the registered variables.
+static int32_t SendFormattedC(const char* format, va_list arguments) {
+  return Guarded(0, [&] {
     qz::bridge::FormatC(Layer(), format, arguments);
     return qz::bridge::SendAndFetch(Layer());
   });
+}
+
+QZ_EXPORT int32_t APPELHS(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const int32_t answer = SendFormattedC(format, arguments);
   va_end(arguments);
   return answer;
 }
@@ -208,10 +214,7 @@ QZ_EXPORT int32_t APPELHS(const char* format, ...) {
 QZ_EXPORT int32_t CALLLHS(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  const int32_t answer = Guarded(0, [&] {
-    qz::bridge::FormatC(Layer(), format, arguments);
-    return qz::bridge::SendAndFetch(Layer());
-  });
+  const int32_t answer = SendFormattedC(format, arguments);
   va_end(arguments);
   return answer;
 }
