@@ -13,6 +13,7 @@
 #include "foundation/DateTime.h"
 #include "foundation/RefBuffer.h"
 #include "foundation/RefString.h"
+#include "foundation/Utf8Encode.h"
 #include "foundation/Value.h"
 
 namespace qz {
@@ -99,27 +100,7 @@ inline char* EscapeWideInto(char* out, const char16_t* text, int32_t& i, int32_t
     }
     // UTF-8 as the module's converter writes it: pairs joined, a lone
     // surrogate as U+FFFD.
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      if (c <= 0xDBFF && i < n && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[i] - 0xDC00u);
-        ++i;
-      } else {
-        c = 0xFFFD;
-      }
-    }
-    if (c < 0x800) {
-      *out++ = static_cast<char>(0xC0 | (c >> 6));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      *out++ = static_cast<char>(0xE0 | (c >> 12));
-      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      *out++ = static_cast<char>(0xF0 | (c >> 18));
-      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
+    out = PutUtf8OfUnit(out, c, text, n, i);
   }
   return out;
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/TextConversion.h"
 #include "foundation/TextConverter.h"
+#include "foundation/Utf8Encode.h"
 
 namespace qz {
 
@@ -172,27 +173,7 @@ int CXmlWriter::WriteEscapedText(const char16_t* text, int32_t n) {
         out = PutByte(out, byte, table);
         continue;
       }
-      if (c >= 0xD800 && c <= 0xDFFF) {
-        if (c <= 0xDBFF && i < n && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
-          c = 0x10000 + ((c - 0xD800) << 10) + (text[i] - 0xDC00u);
-          ++i;
-        } else {
-          c = 0xFFFD;
-        }
-      }
-      if (c < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (c >> 6));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-      } else if (c < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (c >> 12));
-        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        *out++ = static_cast<char>(0xF0 | (c >> 18));
-        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-      }
+      out = PutUtf8OfUnit(out, c, text, n, i);
     }
     m_nUsed += static_cast<int32_t>(out - start);
   }
