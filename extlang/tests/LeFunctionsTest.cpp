@@ -1,6 +1,7 @@
 // The LE_ functions end to end over the stand-in virtual machine's database engine,
 // the adapter's association table and the export table.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -31,7 +32,8 @@ static_assert(sizeof(Client) == 24);
 constexpr uint32_t kClientSizes[] = {10, 4, 8};
 
 std::string WriteAnalysis() {
-  std::string path = testing::TempDir() + "/qz240le_test.ana";
+  // One file per process: CTest runs the tests of this suite in parallel processes.
+  std::string path = testing::TempDir() + "/qz240le_test_" + std::to_string(::getpid()) + ".ana";
   std::ofstream out(path);
   out << "# test analysis\n"
          "FILE\tCLIENT\n"
@@ -59,9 +61,11 @@ class LeFunctions : public testing::Test {
     ASSERT_NE(ctx, nullptr);
   }
   void TearDown() override {
-    if (!ctx) return;
-    LE_HftermineCTX(ctx);
-    EXPECT_EQ(LE_bHinitCTX(ctx), 0) << "without an adapter the context is freed";
+    if (ctx) {
+      LE_HftermineCTX(ctx);
+      EXPECT_EQ(LE_bHinitCTX(ctx), 0) << "without an adapter the context is freed";
+    }
+    if (!analysis.empty()) std::remove(analysis.c_str());
   }
 
   // Describes CLIENT (and NOTES), initialises, attaches and opens the analysis.
