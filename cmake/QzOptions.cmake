@@ -49,5 +49,5 @@ function(qz_add_test_suite name)
     QZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QZ_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(${name} qz_runtime_modules)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QZ_LIB_DIR=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "QZ_LIB_DIR=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
 endfunction()
