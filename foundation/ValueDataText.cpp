@@ -77,28 +77,37 @@ struct SharedBlockFamily : ValueFamilyBase<F> {
   }
 };
 
-// Wide text, shared (16, and 148, 149 which keep their code).
-struct WideTextFamily : SharedBlockFamily<WideTextFamily> {
-  static const char16_t* Text(const CValueData* self) {
-    auto* text = static_cast<const char16_t*>(LoadPointer(self));
-    return text ? text : kEmptyWide;
+// What the shared wide text (16) and the shared narrow text or bytes (19) have in
+// common: a block of the host's, read and copied with its terminator (two zero
+// bytes for a wide text, one for a narrow one).
+template <typename F, typename Holder, typename Char>
+struct SharedTextFamily : SharedBlockFamily<F> {
+  static const Char* Text(const CValueData* self) {
+    auto* text = static_cast<const Char*>(LoadPointer(self));
+    if (text) return text;
+    if constexpr (sizeof(Char) == 2) return kEmptyWide;
+    else return kEmptyNarrow;
+  }
+  static Holder Share(CValueData* self) {
+    Holder shared;
+    shared.ShareData(static_cast<Char*>(LoadPointer(self)));
+    return shared;
   }
   static int32_t CopyTo(CValueData* self, CValue* target) {
-    CRefString shared;
-    shared.ShareData(static_cast<char16_t*>(LoadPointer(self)));
-    if (&target->m_oData != self) target->SetString(shared);
+    Holder shared = Share(self);
+    if (&target->m_oData != self) {
+      if constexpr (sizeof(Char) == 2) target->SetString(shared);
+      else target->SetBuffer(shared);
+    }
     CopyFlagBits(self, target);
     return kValueDone;
   }
   static int32_t CopyPayload(CValueData* self, void* area) {
-    if (!area) return kValueDone;
-    CRefString shared;
-    shared.ShareData(static_cast<char16_t*>(LoadPointer(self)));
-    *static_cast<CRefString*>(area) = shared;
+    if (area) *static_cast<Holder*>(area) = Share(self);
     return kValueDone;
   }
   static int32_t GetDataSize(CValueData* self, uint32_t* size) {
-    if (size) *size = BlockLength(self) + 2;
+    if (size) *size = BlockLength(self) + sizeof(Char);
     return kValueDone;
   }
   static int32_t GetDataAddress(CValueData* self, const void** address) {
@@ -106,7 +115,7 @@ struct WideTextFamily : SharedBlockFamily<WideTextFamily> {
     return kValueDone;
   }
   static int32_t CopyData(CValueData* self, void* area) {
-    if (area) std::memcpy(area, Text(self), BlockLength(self) + 2);
+    if (area) std::memcpy(area, Text(self), BlockLength(self) + sizeof(Char));
     return kValueDone;
   }
   static int32_t GetDataSizeNoTerminator(CValueData* self, uint32_t* size) {
@@ -118,12 +127,17 @@ struct WideTextFamily : SharedBlockFamily<WideTextFamily> {
     return kValueDone;
   }
   static int32_t SetData(CValueData* self, const void* data, uint32_t count) {
-    CRefString text;
-    int32_t answer = text.Assign(static_cast<const char16_t*>(data), data ? static_cast<int32_t>(count / 2) : 0);
+    Holder text;
+    int32_t answer =
+        text.Assign(static_cast<const Char*>(data), data ? static_cast<int32_t>(count / sizeof(Char)) : 0);
     if (answer != kRefOk) return answer;
     ReplaceBlock(self, text.DetachData());
     return kValueDone;
   }
+};
+
+// Wide text, shared (16, and 148, 149 which keep their code).
+struct WideTextFamily : SharedTextFamily<WideTextFamily, CRefString, char16_t> {
   static int32_t GetWideText(CValueData* self, const char16_t** text) {
     if (text) *text = Text(self);
     return kValueDone;
@@ -157,52 +171,7 @@ struct WideTextFamily : SharedBlockFamily<WideTextFamily> {
 };
 
 // Narrow text or bytes, shared (19).
-struct NarrowTextFamily : SharedBlockFamily<NarrowTextFamily> {
-  static const char* Text(const CValueData* self) {
-    auto* text = static_cast<const char*>(LoadPointer(self));
-    return text ? text : kEmptyNarrow;
-  }
-  static int32_t CopyTo(CValueData* self, CValue* target) {
-    CRefBuffer shared;
-    shared.ShareData(static_cast<char*>(LoadPointer(self)));
-    if (&target->m_oData != self) target->SetBuffer(shared);
-    CopyFlagBits(self, target);
-    return kValueDone;
-  }
-  static int32_t CopyPayload(CValueData* self, void* area) {
-    if (!area) return kValueDone;
-    CRefBuffer shared;
-    shared.ShareData(static_cast<char*>(LoadPointer(self)));
-    *static_cast<CRefBuffer*>(area) = shared;
-    return kValueDone;
-  }
-  static int32_t GetDataSize(CValueData* self, uint32_t* size) {
-    if (size) *size = BlockLength(self) + 1;
-    return kValueDone;
-  }
-  static int32_t GetDataAddress(CValueData* self, const void** address) {
-    if (address) *address = Text(self);
-    return kValueDone;
-  }
-  static int32_t CopyData(CValueData* self, void* area) {
-    if (area) std::memcpy(area, Text(self), BlockLength(self) + 1);
-    return kValueDone;
-  }
-  static int32_t GetDataSizeNoTerminator(CValueData* self, uint32_t* size) {
-    if (size) *size = BlockLength(self);
-    return kValueDone;
-  }
-  static int32_t CopyDataNoTerminator(CValueData* self, void* area) {
-    if (area) std::memcpy(area, Text(self), BlockLength(self));
-    return kValueDone;
-  }
-  static int32_t SetData(CValueData* self, const void* data, uint32_t count) {
-    CRefBuffer bytes;
-    int32_t answer = bytes.Assign(static_cast<const char*>(data), data ? static_cast<int32_t>(count) : 0);
-    if (answer != kRefOk) return answer;
-    ReplaceBlock(self, bytes.DetachData());
-    return kValueDone;
-  }
+struct NarrowTextFamily : SharedTextFamily<NarrowTextFamily, CRefBuffer, char> {
   static int32_t GetNarrowText(CValueData* self, const char** text) {
     if (text) *text = Text(self);
     return kValueDone;
