@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/StreamCompressor.h"
+#include "foundation/serial/StreamCompressor.h"
 
 namespace {
 

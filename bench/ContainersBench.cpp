@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/HashMap.h"
-#include "foundation/SortByCallbacks.h"
+#include "foundation/containers/HashMap.h"
+#include "foundation/containers/SortByCallbacks.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // One million currency multiplications and divisions through CDecimal, against
 // the same products and quotients computed directly on 128-bit integers with the
 // same rounding (halves away from zero).
-#include "foundation/Decimal.h"
+#include "foundation/values/Decimal.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "bridges/core/ExchangeBlock.h"
+#include "interfaces/ExchangeBlock.h"
 #include "platform/Module.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/RefString.h"
+#include "foundation/strings/RefString.h"
 
 namespace {
 

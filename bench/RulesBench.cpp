@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Recurrence.h"
-#include "foundation/Regex.h"
-#include "foundation/ScheduledTimeRule.h"
+#include "foundation/time/Recurrence.h"
+#include "foundation/regex/Regex.h"
+#include "foundation/time/ScheduledTimeRule.h"
 
 namespace {
 

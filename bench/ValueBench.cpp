@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/HostInterfaces.h"
-#include "foundation/NumberText.h"
-#include "foundation/RefString.h"
-#include "foundation/Value.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/values/Value.h"
 #include "standins/host/HostConversionStub.h"
 #include "standins/host/HostStub.h"
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/JsObjectWriter.h"
-#include "foundation/TextConversion.h"
-#include "foundation/XmlWriter.h"
+#include "foundation/writers/JsObjectWriter.h"
+#include "foundation/text/TextConversion.h"
+#include "foundation/writers/XmlWriter.h"
 
 namespace {
 

@@ -1,19 +1,45 @@
-# qz240page, the dynamic-pages engine. Its code is compiled once into an object
-# library; the shared library exports only the module's entry points, and the
-# static twin lets the unit tests reach the classes inside.
-qz_collect_sources(QZ240PAGE_SOURCES foundation controls drawing engine functions)
+# qz240page, the dynamic-pages engine. Each group of foundation/ compiles into an object
+# library that links only the groups below it (cmake/Layers.cmake); the upper folders
+# compile into one more. The shared library exports only the module's entry points, and
+# the static twin lets the unit tests reach the classes inside.
+include(cmake/Layers.cmake)
+
+set(QZ240PAGE_OBJECT_LIBS)
+set(below qzplatform)
+foreach(group IN LISTS QZ_FOUNDATION_GROUPS)
+  qz_collect_sources(sources foundation/${group})
+  add_library(qzf_${group} OBJECT ${sources})
+  target_include_directories(qzf_${group} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(qzf_${group} PUBLIC ${below})
+  list(APPEND QZ240PAGE_OBJECT_LIBS qzf_${group})
+  set(below qzf_${group})
+endforeach()
+
+qz_collect_sources(QZ240PAGE_SOURCES controls drawing engine functions)
 add_library(qz240page_obj OBJECT ${QZ240PAGE_SOURCES})
 target_include_directories(qz240page_obj PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(qz240page_obj PUBLIC qzplatform)
+target_link_libraries(qz240page_obj PUBLIC ${below})
+list(APPEND QZ240PAGE_OBJECT_LIBS qz240page_obj)
 
-add_library(qz240page SHARED $<TARGET_OBJECTS:qz240page_obj>)
+set(QZ240PAGE_OBJECTS)
+foreach(lib IN LISTS QZ240PAGE_OBJECT_LIBS)
+  list(APPEND QZ240PAGE_OBJECTS $<TARGET_OBJECTS:${lib}>)
+endforeach()
+
+add_library(qz240page SHARED ${QZ240PAGE_OBJECTS})
 target_link_libraries(qz240page PRIVATE qzplatform)
 add_dependencies(qz_runtime_modules qz240page)
 
-add_library(qz240page_static STATIC $<TARGET_OBJECTS:qz240page_obj>)
+add_library(qz240page_static STATIC ${QZ240PAGE_OBJECTS})
 target_include_directories(qz240page_static PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(qz240page_static PUBLIC qzplatform)
 
 qz_add_test_suite(qz240page_tests
   DIRS foundation controls drawing engine functions
   LIBS qz240page_static)
+
+if(QZ_BUILD_TESTS)
+  # No file includes a group above its own.
+  add_test(NAME layering_includes_only_groups_below
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
+endif()

@@ -11,7 +11,7 @@
 #include "engine/ComponentDescriptor.h"
 #include "engine/HostInterfaces.h"
 #include "engine/ModuleFrame.h"
-#include "foundation/MessageTexts.h"
+#include "foundation/errors/MessageTexts.h"
 #include "platform/Module.h"
 #include "standins/host/HostStub.h"
 

@@ -6,7 +6,7 @@
 // order stays visible. Later code adds the operations it needs in their slots.
 #include <cstdint>
 
-#include "foundation/HostStringService.h"
+#include "foundation/text/HostStringService.h"
 
 namespace qz {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "engine/ExportGuard.h"
-#include "foundation/MessageTexts.h"
+#include "foundation/errors/MessageTexts.h"
 #include "platform/Export.h"
 
 // 2: register the host's message callback; 3: copy a message text into the host's

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "engine/PageEngine.h"
-#include "foundation/HostAllocator.h"
+#include "foundation/core/HostAllocator.h"
 
 namespace qz {
 namespace {

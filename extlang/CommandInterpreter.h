@@ -11,14 +11,14 @@
 // releases the caller and serves further commands from inside the callback until one
 // gives control back to the virtual machine.
 //
-// Results travel back in the caller's exchange block (bridges/core/ExchangeBlock.h).
+// Results travel back in the caller's exchange block (interfaces/ExchangeBlock.h).
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <thread>
 
-#include "bridges/core/ExchangeBlock.h"
+#include "interfaces/ExchangeBlock.h"
 #include "extlang/AnsiText.h"
 #include "platform/Sync.h"
 

@@ -1,6 +1,6 @@
 // Base64: any bytes survive an encode and decode round trip, and any text decodes
 // without a fault into no more bytes than its block holds.
-#include "foundation/Base64.h"
+#include "foundation/text/Base64.h"
 
 #include <cstdint>
 #include <cstdlib>

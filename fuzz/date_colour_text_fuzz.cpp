@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/Colour.h"
-#include "foundation/Date.h"
-#include "foundation/DateTime.h"
-#include "foundation/Duration.h"
+#include "foundation/values/Colour.h"
+#include "foundation/time/Date.h"
+#include "foundation/time/DateTime.h"
+#include "foundation/time/Duration.h"
 
 using namespace qz;
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "foundation/CodecSettings.h"
-#include "foundation/LzwCodec.h"
-#include "foundation/StreamCompressor.h"
+#include "foundation/serial/CodecSettings.h"
+#include "foundation/serial/LzwCodec.h"
+#include "foundation/serial/StreamCompressor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using qz::CStreamCompressor;

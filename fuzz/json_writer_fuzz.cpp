@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/JsObjectWriter.h"
-#include "foundation/RefBuffer.h"
-#include "foundation/TextConversion.h"
+#include "foundation/writers/JsObjectWriter.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/text/TextConversion.h"
 
 namespace {
 

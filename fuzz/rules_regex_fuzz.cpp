@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/DateTime.h"
-#include "foundation/HolidayList.h"
-#include "foundation/Regex.h"
-#include "foundation/ScheduledTimeRule.h"
-#include "foundation/SerialStream.h"
-#include "foundation/XError.h"
-#include "foundation/TextConversion.h"
+#include "foundation/time/DateTime.h"
+#include "foundation/time/HolidayList.h"
+#include "foundation/regex/Regex.h"
+#include "foundation/time/ScheduledTimeRule.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/errors/XError.h"
+#include "foundation/text/TextConversion.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "foundation/CodecSettings.h"
-#include "foundation/LanguageTextList.h"
-#include "foundation/OwnedString.h"
-#include "foundation/RefBuffer.h"
-#include "foundation/RefString.h"
-#include "foundation/SerialStream.h"
-#include "foundation/StateBlock.h"
-#include "foundation/Value.h"
-#include "foundation/ValuePersistence.h"
-#include "foundation/XError.h"
+#include "foundation/serial/CodecSettings.h"
+#include "foundation/containers/LanguageTextList.h"
+#include "foundation/strings/OwnedString.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/serial/StateBlock.h"
+#include "foundation/values/Value.h"
+#include "foundation/values/ValuePersistence.h"
+#include "foundation/errors/XError.h"
 
 namespace {
 

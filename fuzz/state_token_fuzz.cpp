@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/Base64.h"
-#include "foundation/RefString.h"
-#include "foundation/StateToken.h"
-#include "foundation/XError.h"
+#include "foundation/text/Base64.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/serial/StateToken.h"
+#include "foundation/errors/XError.h"
 
 namespace {
 

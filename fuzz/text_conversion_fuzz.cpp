@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/NumberText.h"
-#include "foundation/RefString.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/strings/RefString.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qz;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/TextConversion.h"
-#include "foundation/XmlWriter.h"
+#include "foundation/text/TextConversion.h"
+#include "foundation/writers/XmlWriter.h"
 
 namespace {
 

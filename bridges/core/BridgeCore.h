@@ -9,7 +9,7 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "bridges/core/ExchangeBlock.h"
+#include "interfaces/ExchangeBlock.h"
 #include "platform/Module.h"
 
 namespace qz::bridge {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MessageTexts.h"
+#include "foundation/errors/MessageTexts.h"
 #include "platform/Module.h"
 
 namespace qz {

@@ -13,7 +13,7 @@
 #include "engine/ModuleFrame.h"
 #include "engine/PageComponent.h"
 #include "engine/PageEngineProxy.h"
-#include "engine/tests/HostFixture.h"
+#include "standins/host/StandInHost.h"
 #include "platform/Module.h"
 
 namespace qz {

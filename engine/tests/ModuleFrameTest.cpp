@@ -7,8 +7,8 @@
 #include "engine/ComponentDescriptor.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageEngine.h"
-#include "engine/tests/HostFixture.h"
-#include "foundation/HostAllocator.h"
+#include "standins/host/StandInHost.h"
+#include "foundation/core/HostAllocator.h"
 
 extern "C" int Execution(unsigned int command, void* block);
 extern "C" int bExternalInitLibrary(void* module);

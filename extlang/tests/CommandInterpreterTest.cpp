@@ -1,6 +1,6 @@
 // The command interpreter driven through qz240le's exports, as a bridge drives it: the
 // test loads lib/libqz240le.so by path, hands it an exchange block (the C record of
-// bridges/core/ExchangeBlock.h) and reads the block's fields after each command. The
+// interfaces/ExchangeBlock.h) and reads the block's fields after each command. The
 // stand-in virtual machine beside it records every statement and call it receives.
 #include <atomic>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "bridges/core/ExchangeBlock.h"
+#include "interfaces/ExchangeBlock.h"
 #include "extlang/CommandInterpreter.h"
 #include "extlang/CommandTable.h"
 #include "extlang/tests/LeTestSupport.h"

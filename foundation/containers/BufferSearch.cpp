@@ -1,11 +1,11 @@
-#include "foundation/BufferSearch.h"
+#include "foundation/containers/BufferSearch.h"
 
 #include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
 
-#include "foundation/RefBuffer.h"
+#include "foundation/strings/RefBuffer.h"
 
 namespace qz {
 

@@ -1,9 +1,9 @@
-#include "foundation/CursorList.h"
+#include "foundation/containers/CursorList.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/ContainerMemory.h"
+#include "foundation/core/ContainerMemory.h"
 
 namespace qz {
 

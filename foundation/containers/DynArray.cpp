@@ -1,4 +1,4 @@
-#include "foundation/DynArray.h"
+#include "foundation/containers/DynArray.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "foundation/ContainerMemory.h"
+#include "foundation/core/ContainerMemory.h"
 
 namespace qz {
 

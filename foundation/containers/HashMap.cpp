@@ -1,10 +1,10 @@
-#include "foundation/HashMap.h"
+#include "foundation/containers/HashMap.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "foundation/ContainerMemory.h"
+#include "foundation/core/ContainerMemory.h"
 
 namespace qz {
 

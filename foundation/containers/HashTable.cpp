@@ -1,10 +1,10 @@
-#include "foundation/HashTable.h"
+#include "foundation/containers/HashTable.h"
 
 #include <cstdlib>
 #include <new>
 
-#include "foundation/CaseTables1252.h"
-#include "foundation/ContainerMemory.h"
+#include "foundation/text/CaseTables1252.h"
+#include "foundation/core/ContainerMemory.h"
 
 namespace qz {
 

@@ -3,7 +3,7 @@
 // owner supplies the hash of a key and the equality of a stored key with a key.
 #include <cstdint>
 
-#include "foundation/CursorList.h"
+#include "foundation/containers/CursorList.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "foundation/LanguageTextList.h"
+#include "foundation/containers/LanguageTextList.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 // entries, with a 32-bit word saved with the list.
 #include <cstdint>
 
-#include "foundation/OwnedPtrArray.h"
-#include "foundation/OwnedString.h"
+#include "foundation/containers/OwnedPtrArray.h"
+#include "foundation/strings/OwnedString.h"
 
 namespace qz {
 

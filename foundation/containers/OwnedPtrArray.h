@@ -1,7 +1,7 @@
 #pragma once
 // COwnedPtrArray<T>: an array of pointers to objects it owns; they are deleted
 // through their (virtual) destructor when the array is emptied or destroyed.
-#include "foundation/TypedArray.h"
+#include "foundation/containers/TypedArray.h"
 
 namespace qz {
 

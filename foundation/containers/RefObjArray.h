@@ -1,8 +1,8 @@
 #pragma once
 // CRefObjArray: an array of pointers to CRefCountedObjects, each holding one
 // reference that the array releases when it is emptied or destroyed.
-#include "foundation/QZUnknown.h"
-#include "foundation/TypedArray.h"
+#include "foundation/core/QZUnknown.h"
+#include "foundation/containers/TypedArray.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "foundation/SortByCallbacks.h"
+#include "foundation/containers/SortByCallbacks.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "foundation/SortedRecordSet.h"
+#include "foundation/containers/SortedRecordSet.h"
 
 #include <cstring>
 

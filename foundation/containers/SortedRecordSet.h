@@ -5,7 +5,7 @@
 // equal to one in the set does nothing.
 #include <cstdint>
 
-#include "foundation/DynArray.h"
+#include "foundation/containers/DynArray.h"
 
 namespace qz {
 

@@ -1,9 +1,9 @@
-#include "foundation/TextList.h"
+#include "foundation/containers/TextList.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/TextSplit.h"
+#include "foundation/containers/TextSplit.h"
 
 namespace qz {
 

@@ -1,9 +1,9 @@
-#include "foundation/TextSplit.h"
+#include "foundation/containers/TextSplit.h"
 
 #include <cstring>
 #include <new>
 
-#include "foundation/RefString.h"
+#include "foundation/strings/RefString.h"
 
 namespace qz {
 

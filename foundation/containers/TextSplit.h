@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/DynArray.h"
+#include "foundation/containers/DynArray.h"
 
 namespace qz {
 

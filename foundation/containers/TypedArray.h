@@ -3,7 +3,7 @@
 // copyable type, with typed access.
 #include <type_traits>
 
-#include "foundation/DynArray.h"
+#include "foundation/containers/DynArray.h"
 
 namespace qz {
 

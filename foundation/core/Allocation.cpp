@@ -1,5 +1,5 @@
 // Throwing allocation helpers.
-#include "foundation/Allocation.h"
+#include "foundation/core/Allocation.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,5 +1,5 @@
 // CByteBuffer: a small malloc'd byte buffer.
-#include "foundation/ByteBuffer.h"
+#include "foundation/core/ByteBuffer.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <new>
 
-#include "foundation/Allocation.h"
+#include "foundation/core/Allocation.h"
 
 namespace qz::detail {
 

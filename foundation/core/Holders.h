@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "foundation/QZUnknown.h"
+#include "foundation/core/QZUnknown.h"
 
 namespace qz {
 

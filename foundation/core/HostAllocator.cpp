@@ -1,12 +1,12 @@
 // The module-wide allocator pointer and the process-heap allocator that serves
 // when no host has set one.
-#include "foundation/HostAllocator.h"
+#include "foundation/core/HostAllocator.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/RefBlock.h"
+#include "foundation/core/RefBlock.h"
 
 namespace qz {
 namespace {

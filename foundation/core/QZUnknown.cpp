@@ -1,5 +1,5 @@
 // Interlocked reference counting of the module's own objects.
-#include "foundation/QZUnknown.h"
+#include "foundation/core/QZUnknown.h"
 
 #include <atomic>
 

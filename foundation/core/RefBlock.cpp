@@ -1,13 +1,13 @@
 // Reference counting, allocation and copy on write of the blocks shared with the
 // host (the layout is in RefBlock.h).
-#include "foundation/RefBlock.h"
+#include "foundation/core/RefBlock.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
 
-#include "foundation/HostAllocator.h"
+#include "foundation/core/HostAllocator.h"
 
 namespace qz::refblock {
 

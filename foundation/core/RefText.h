@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/RefBlock.h"
+#include "foundation/core/RefBlock.h"
 
 namespace qz::reftext {
 

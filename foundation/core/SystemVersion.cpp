@@ -1,5 +1,5 @@
 // The reported operating-system version.
-#include "foundation/SystemVersion.h"
+#include "foundation/core/SystemVersion.h"
 
 #include <atomic>
 

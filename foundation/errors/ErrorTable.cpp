@@ -1,6 +1,6 @@
-#include "foundation/ErrorTable.h"
+#include "foundation/errors/ErrorTable.h"
 
-#include "foundation/MessageTexts.h"
+#include "foundation/errors/MessageTexts.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "foundation/MessageTable.h"
+#include "foundation/errors/MessageTable.h"
 
 #include <algorithm>
 #include <iterator>

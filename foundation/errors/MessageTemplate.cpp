@@ -1,10 +1,10 @@
-#include "foundation/MessageTemplate.h"
+#include "foundation/errors/MessageTemplate.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/OwnedString.h"
-#include "foundation/RefString.h"
+#include "foundation/strings/OwnedString.h"
+#include "foundation/strings/RefString.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "foundation/MessageTexts.h"
+#include "foundation/errors/MessageTexts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/MessageTable.h"
-#include "foundation/OwnedString.h"
-#include "foundation/RefString.h"
+#include "foundation/errors/MessageTable.h"
+#include "foundation/strings/OwnedString.h"
+#include "foundation/strings/RefString.h"
 
 namespace qz {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/ErrorTable.h"
-#include "foundation/MessageTemplate.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/MessageTemplate.h"
 
 namespace qz {
 

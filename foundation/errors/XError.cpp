@@ -1,4 +1,4 @@
-#include "foundation/XError.h"
+#include "foundation/errors/XError.h"
 
 #include <cstdarg>
 #include <cstdlib>
@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "foundation/ComUnknown.h"
-#include "foundation/Format.h"
-#include "foundation/MessageTexts.h"
+#include "foundation/core/ComUnknown.h"
+#include "foundation/strings/Format.h"
+#include "foundation/errors/MessageTexts.h"
 #include "platform/SystemError.h"
 
 namespace qz {

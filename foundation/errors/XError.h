@@ -13,9 +13,9 @@
 #include <span>
 #include <vector>
 
-#include "foundation/ErrorTable.h"
-#include "foundation/MessageTemplate.h"
-#include "foundation/QZUnknown.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/MessageTemplate.h"
+#include "foundation/core/QZUnknown.h"
 
 namespace qz {
 

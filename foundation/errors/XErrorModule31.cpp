@@ -1,4 +1,4 @@
-#include "foundation/XErrorModule31.h"
+#include "foundation/errors/XErrorModule31.h"
 
 namespace qz {
 

@@ -3,7 +3,7 @@
 // to CXError; a thrown error is caught as _CXErrorModule31, CXError or CQZUnknown.
 #include <cstdint>
 
-#include "foundation/XError.h"
+#include "foundation/errors/XError.h"
 
 namespace qz {
 

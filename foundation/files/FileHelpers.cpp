@@ -1,12 +1,12 @@
-#include "foundation/FileHelpers.h"
+#include "foundation/files/FileHelpers.h"
 
 #include <cstring>
 #include <string>
 
-#include "foundation/ByteBuffer.h"
-#include "foundation/ErrorTable.h"
-#include "foundation/FileStream.h"
-#include "foundation/XError.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/files/FileStream.h"
+#include "foundation/errors/XError.h"
 #include "platform/SystemError.h"
 
 namespace qz {

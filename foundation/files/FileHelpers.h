@@ -10,7 +10,7 @@
 // failed call's.
 #include <cstdint>
 
-#include "foundation/RefString.h"
+#include "foundation/strings/RefString.h"
 #include "platform/FileSystem.h"
 
 namespace qz {

@@ -1,10 +1,10 @@
-#include "foundation/FileStream.h"
+#include "foundation/files/FileStream.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "foundation/ErrorTable.h"
+#include "foundation/errors/ErrorTable.h"
 #include "platform/SystemError.h"
 
 namespace qz {

@@ -6,8 +6,8 @@
 // number with the path, and the path as parameter 1.
 #include <cstdint>
 
-#include "foundation/PathBuffer.h"
-#include "foundation/XStream.h"
+#include "foundation/files/PathBuffer.h"
+#include "foundation/files/XStream.h"
 #include "platform/FileSystem.h"
 
 namespace qz {

@@ -1,9 +1,9 @@
 // Win32 file times to local date-time parts.
 #include <cstdint>
 
-#include "foundation/Clock.h"
-#include "foundation/FileHelpers.h"
-#include "foundation/TimeZone.h"
+#include "foundation/time/Clock.h"
+#include "foundation/files/FileHelpers.h"
+#include "foundation/time/TimeZone.h"
 
 namespace qz {
 namespace {

@@ -1,8 +1,8 @@
-#include "foundation/FindState.h"
+#include "foundation/files/FindState.h"
 
 #include <cstring>
 
-#include "foundation/FileHelpers.h"
+#include "foundation/files/FileHelpers.h"
 #include "platform/SystemError.h"
 
 namespace qz {

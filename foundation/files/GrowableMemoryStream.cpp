@@ -1,9 +1,9 @@
-#include "foundation/GrowableMemoryStream.h"
+#include "foundation/files/GrowableMemoryStream.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/MemoryStream.h"
+#include "foundation/files/MemoryStream.h"
 
 namespace qz {
 namespace {

@@ -4,7 +4,7 @@
 // with creation 2: state 2). It reports nothing into its error object.
 #include <cstdint>
 
-#include "foundation/XStream.h"
+#include "foundation/files/XStream.h"
 
 namespace qz {
 

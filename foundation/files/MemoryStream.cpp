@@ -1,4 +1,4 @@
-#include "foundation/MemoryStream.h"
+#include "foundation/files/MemoryStream.h"
 
 #include <cstdlib>
 #include <cstring>

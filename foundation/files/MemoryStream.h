@@ -5,7 +5,7 @@
 // provider). It reports nothing into its error object.
 #include <cstdint>
 
-#include "foundation/XStream.h"
+#include "foundation/files/XStream.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "foundation/PathBuffer.h"
+#include "foundation/files/PathBuffer.h"
 
 #include <cstring>
 #include <string>

@@ -8,7 +8,7 @@
 // (108 too long, an allocator code), leaving the path as it was.
 #include <cstdint>
 
-#include "foundation/RefString.h"
+#include "foundation/strings/RefString.h"
 
 namespace qz {
 

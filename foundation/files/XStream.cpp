@@ -1,4 +1,4 @@
-#include "foundation/XStream.h"
+#include "foundation/files/XStream.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "foundation/Format.h"
+#include "foundation/strings/Format.h"
 
 namespace qz {
 namespace {

@@ -15,8 +15,8 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "foundation/QZUnknown.h"
-#include "foundation/XError.h"
+#include "foundation/core/QZUnknown.h"
+#include "foundation/errors/XError.h"
 
 namespace qz {
 

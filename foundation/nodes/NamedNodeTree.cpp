@@ -1,14 +1,14 @@
-#include "foundation/NamedNodeTree.h"
+#include "foundation/nodes/NamedNodeTree.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "foundation/CaseTables1252.h"
-#include "foundation/LanguageTextList.h"
-#include "foundation/TextCompare.h"
-#include "foundation/TextConversion.h"
-#include "foundation/XErrorModule31.h"
+#include "foundation/text/CaseTables1252.h"
+#include "foundation/containers/LanguageTextList.h"
+#include "foundation/text/TextCompare.h"
+#include "foundation/text/TextConversion.h"
+#include "foundation/errors/XErrorModule31.h"
 
 namespace qz {
 

@@ -21,12 +21,12 @@
 // holds name, first and second text one after the other, without blocks.
 #include <cstdint>
 
-#include "foundation/CursorList.h"
-#include "foundation/DynArray.h"
-#include "foundation/HashTable.h"
-#include "foundation/OwnedString.h"
-#include "foundation/QZUnknown.h"
-#include "foundation/SerialStream.h"
+#include "foundation/containers/CursorList.h"
+#include "foundation/containers/DynArray.h"
+#include "foundation/containers/HashTable.h"
+#include "foundation/strings/OwnedString.h"
+#include "foundation/core/QZUnknown.h"
+#include "foundation/serial/SerialStream.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "foundation/Regex.h"
+#include "foundation/regex/Regex.h"
 
 #include <locale.h>
 
@@ -9,11 +9,11 @@
 #include <new>
 #include <vector>
 
-#include "foundation/Date.h"
-#include "foundation/SerialStream.h"
-#include "foundation/XErrorModule31.h"
-#include "foundation/TextCompare.h"
-#include "foundation/TextConversion.h"
+#include "foundation/time/Date.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "foundation/text/TextCompare.h"
+#include "foundation/text/TextConversion.h"
 
 namespace qz {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/RefString.h"
+#include "foundation/strings/RefString.h"
 
 namespace qz {
 

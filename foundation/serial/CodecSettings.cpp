@@ -1,4 +1,4 @@
-#include "foundation/CodecSettings.h"
+#include "foundation/serial/CodecSettings.h"
 
 #include <atomic>
 #include <mutex>

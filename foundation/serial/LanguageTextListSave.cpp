@@ -1,7 +1,7 @@
 // Persistence of CLanguageTextList through the serialization stream.
-#include "foundation/LanguageService.h"
-#include "foundation/LanguageTextList.h"
-#include "foundation/SerialStream.h"
+#include "foundation/serial/LanguageService.h"
+#include "foundation/containers/LanguageTextList.h"
+#include "foundation/serial/SerialStream.h"
 
 namespace qz {
 

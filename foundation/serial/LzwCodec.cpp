@@ -1,4 +1,4 @@
-#include "foundation/LzwCodec.h"
+#include "foundation/serial/LzwCodec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "foundation/CodecSettings.h"
+#include "foundation/serial/CodecSettings.h"
 
 namespace qz {
 

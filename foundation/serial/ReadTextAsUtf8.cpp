@@ -1,10 +1,10 @@
-#include "foundation/ReadTextAsUtf8.h"
+#include "foundation/serial/ReadTextAsUtf8.h"
 
-#include "foundation/NameText.h"
-#include "foundation/RefBuffer.h"
-#include "foundation/SerialStream.h"
-#include "foundation/TextConversion.h"
-#include "foundation/TextConverter.h"
+#include "foundation/strings/NameText.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/text/TextConversion.h"
+#include "foundation/strings/TextConverter.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "foundation/SerialStream.h"
+#include "foundation/serial/SerialStream.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CodecError.h"
-#include "foundation/LzwCodec.h"
-#include "foundation/OwnedString.h"
-#include "foundation/RefBuffer.h"
-#include "foundation/RefString.h"
-#include "foundation/StateBlock.h"
-#include "foundation/StreamCompressor.h"
-#include "foundation/TextConversion.h"
-#include "foundation/XErrorModule31.h"
+#include "foundation/serial/CodecError.h"
+#include "foundation/serial/LzwCodec.h"
+#include "foundation/strings/OwnedString.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/serial/StateBlock.h"
+#include "foundation/serial/StreamCompressor.h"
+#include "foundation/text/TextConversion.h"
+#include "foundation/errors/XErrorModule31.h"
 
 namespace qz {
 

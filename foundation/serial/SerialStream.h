@@ -26,8 +26,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/QZUnknown.h"
-#include "foundation/StreamScrambler.h"
+#include "foundation/core/QZUnknown.h"
+#include "foundation/serial/StreamScrambler.h"
 
 namespace qz {
 

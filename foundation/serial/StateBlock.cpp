@@ -1,6 +1,6 @@
-#include "foundation/StateBlock.h"
+#include "foundation/serial/StateBlock.h"
 
-#include "foundation/XErrorModule31.h"
+#include "foundation/errors/XErrorModule31.h"
 
 namespace qz {
 

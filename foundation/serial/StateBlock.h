@@ -14,7 +14,7 @@
 // left for it) opens no bound and checks nothing, as older writers left it.
 #include <cstdint>
 
-#include "foundation/SerialStream.h"
+#include "foundation/serial/SerialStream.h"
 
 namespace qz {
 

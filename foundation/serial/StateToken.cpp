@@ -1,9 +1,9 @@
-#include "foundation/StateToken.h"
+#include "foundation/serial/StateToken.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/Base64.h"
+#include "foundation/text/Base64.h"
 
 namespace qz {
 namespace {

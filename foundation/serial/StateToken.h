@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/ByteRunSource.h"
-#include "foundation/RefBuffer.h"
-#include "foundation/SerialStream.h"
-#include "foundation/TokenRequest.h"
+#include "foundation/serial/ByteRunSource.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/serial/TokenRequest.h"
 
 namespace qz {
 

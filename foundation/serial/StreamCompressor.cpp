@@ -1,4 +1,4 @@
-#include "foundation/StreamCompressor.h"
+#include "foundation/serial/StreamCompressor.h"
 
 namespace qz {
 

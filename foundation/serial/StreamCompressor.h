@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/LzwCodec.h"
+#include "foundation/serial/LzwCodec.h"
 
 namespace qz {
 

@@ -1,13 +1,13 @@
-#include "foundation/StreamScrambler.h"
+#include "foundation/serial/StreamScrambler.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "foundation/CodecError.h"
-#include "foundation/CodecSettings.h"
-#include "foundation/TextConversion.h"
+#include "foundation/serial/CodecError.h"
+#include "foundation/serial/CodecSettings.h"
+#include "foundation/text/TextConversion.h"
 
 namespace qz {
 

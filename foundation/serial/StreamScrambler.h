@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "foundation/QZUnknown.h"
+#include "foundation/core/QZUnknown.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "foundation/TokenRequest.h"
+#include "foundation/serial/TokenRequest.h"
 
 #include <atomic>
 

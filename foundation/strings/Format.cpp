@@ -1,12 +1,12 @@
 // The bounded printf-style formatter and the format-length estimates.
-#include "foundation/Format.h"
+#include "foundation/strings/Format.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "foundation/TextConversion.h"
+#include "foundation/text/TextConversion.h"
 
 namespace qz {
 namespace {

@@ -1,10 +1,10 @@
-#include "foundation/HtmlText.h"
+#include "foundation/strings/HtmlText.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/RefBuffer.h"
-#include "foundation/TextConversion.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/text/TextConversion.h"
 
 namespace qz {
 

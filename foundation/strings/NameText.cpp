@@ -1,13 +1,13 @@
-#include "foundation/NameText.h"
+#include "foundation/strings/NameText.h"
 
 #include <array>
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "foundation/RefBuffer.h"
-#include "foundation/TextCompare.h"
-#include "foundation/TextConversion.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/text/TextCompare.h"
+#include "foundation/text/TextConversion.h"
 
 namespace qz {
 

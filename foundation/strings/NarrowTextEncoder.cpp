@@ -1,9 +1,9 @@
-#include "foundation/NarrowTextEncoder.h"
+#include "foundation/strings/NarrowTextEncoder.h"
 
 #include <new>
 
-#include "foundation/RefBuffer.h"
-#include "foundation/TextConversion.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/text/TextConversion.h"
 
 namespace qz {
 

@@ -2,14 +2,14 @@
 //
 // Operations whose argument may point into the string's own text (a substring
 // of itself) copy it aside or move it before the block can be reallocated.
-#include "foundation/OwnedString.h"
+#include "foundation/strings/OwnedString.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "foundation/TextCompare.h"
+#include "foundation/text/TextCompare.h"
 
 namespace qz {
 namespace {

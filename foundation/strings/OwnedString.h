@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "foundation/Allocation.h"
-#include "foundation/BoundedText.h"
-#include "foundation/ByteBuffer.h"
-#include "foundation/Format.h"
-#include "foundation/NumberText.h"
-#include "foundation/TextConversion.h"
+#include "foundation/core/Allocation.h"
+#include "foundation/text/BoundedText.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/strings/Format.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/text/TextConversion.h"
 
 namespace qz {
 

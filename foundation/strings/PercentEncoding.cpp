@@ -1,10 +1,10 @@
-#include "foundation/PercentEncoding.h"
+#include "foundation/strings/PercentEncoding.h"
 
 #include <limits>
 #include <new>
 
-#include "foundation/NarrowTextEncoder.h"
-#include "foundation/RefBuffer.h"
+#include "foundation/strings/NarrowTextEncoder.h"
+#include "foundation/strings/RefBuffer.h"
 
 namespace qz {
 

@@ -1,12 +1,12 @@
 // CRefBuffer: the 8-bit twin of CRefString.
-#include "foundation/RefBuffer.h"
+#include "foundation/strings/RefBuffer.h"
 
 #include <cstring>
 #include <string>
 
-#include "foundation/NumberText.h"
-#include "foundation/RefString.h"
-#include "foundation/RefText.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/core/RefText.h"
 
 namespace qz {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "foundation/RefBlock.h"
+#include "foundation/core/RefBlock.h"
 
 namespace qz {
 

@@ -1,13 +1,13 @@
 // CRefString: the reference-counted UTF-16 string in host memory.
-#include "foundation/RefString.h"
+#include "foundation/strings/RefString.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "foundation/NumberText.h"
-#include "foundation/RefText.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/core/RefText.h"
 
 namespace qz {
 

@@ -16,14 +16,14 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "foundation/Format.h"
-#include "foundation/Holders.h"
-#include "foundation/HostAllocator.h"
-#include "foundation/HostCallInfo.h"
-#include "foundation/QZUnknown.h"
-#include "foundation/RefBlock.h"
-#include "foundation/RefBuffer.h"
-#include "foundation/TextConversion.h"
+#include "foundation/strings/Format.h"
+#include "foundation/core/Holders.h"
+#include "foundation/core/HostAllocator.h"
+#include "foundation/core/HostCallInfo.h"
+#include "foundation/core/QZUnknown.h"
+#include "foundation/core/RefBlock.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/text/TextConversion.h"
 
 namespace qz {
 

@@ -1,5 +1,5 @@
 // The CRefString operations of the file layer.
-#include "foundation/RefString.h"
+#include "foundation/strings/RefString.h"
 
 namespace qz {
 

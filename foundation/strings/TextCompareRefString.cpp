@@ -1,6 +1,6 @@
 // The comparison and mapping helpers that work on CRefString holders.
-#include "foundation/RefString.h"
-#include "foundation/TextCompare.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/text/TextCompare.h"
 
 namespace qz {
 

@@ -1,11 +1,11 @@
-#include "foundation/TextConverter.h"
+#include "foundation/strings/TextConverter.h"
 
 #include <cstring>
 #include <limits>
 #include <new>
 #include <string>
 
-#include "foundation/TextConversion.h"
+#include "foundation/text/TextConversion.h"
 
 namespace qz {
 

@@ -6,8 +6,8 @@
 // unknown code page); an empty input gives an empty result.
 #include <cstdint>
 
-#include "foundation/RefBuffer.h"
-#include "foundation/RefString.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
 
 namespace qz {
 

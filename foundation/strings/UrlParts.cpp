@@ -1,8 +1,8 @@
-#include "foundation/UrlParts.h"
+#include "foundation/strings/UrlParts.h"
 
 #include <new>
 
-#include "foundation/QZUnknown.h"
+#include "foundation/core/QZUnknown.h"
 
 namespace qz {
 

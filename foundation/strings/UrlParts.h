@@ -4,7 +4,7 @@
 // copied from.
 #include <cstdint>
 
-#include "foundation/RefString.h"
+#include "foundation/strings/RefString.h"
 
 namespace qz {
 

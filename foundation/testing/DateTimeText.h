@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "foundation/DateTime.h"
+#include "foundation/time/DateTime.h"
 
 namespace qz::test {
 

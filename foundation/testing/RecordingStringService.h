@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/HostStringService.h"
-#include "foundation/StandaloneStringService.h"
+#include "foundation/text/HostStringService.h"
+#include "foundation/text/StandaloneStringService.h"
 
 namespace qz::test {
 

@@ -23,10 +23,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "foundation/CodecSettings.h"
-#include "foundation/HostAllocator.h"
-#include "foundation/SystemVersion.h"
-#include "foundation/tests/support/TestClock.h"
+#include "foundation/serial/CodecSettings.h"
+#include "foundation/core/HostAllocator.h"
+#include "foundation/core/SystemVersion.h"
+#include "foundation/testing/TestClock.h"
 
 namespace qz::test {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A fixed clock for tests: installs itself as the module's clock and puts the C
 // library's clock back when it goes.
-#include "foundation/Clock.h"
+#include "foundation/time/Clock.h"
 
 namespace qz::test {
 

@@ -1,5 +1,5 @@
 // Plain zero-terminated text helpers.
-#include "foundation/BoundedText.h"
+#include "foundation/text/BoundedText.h"
 
 #include <cstdlib>
 #include <cstring>

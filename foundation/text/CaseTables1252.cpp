@@ -1,4 +1,4 @@
-#include "foundation/CaseTables1252.h"
+#include "foundation/text/CaseTables1252.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,8 @@
-#include "foundation/HostStringService.h"
+#include "foundation/text/HostStringService.h"
 
 #include <atomic>
 
-#include "foundation/StandaloneStringService.h"
+#include "foundation/text/StandaloneStringService.h"
 
 namespace qz {
 

@@ -1,5 +1,5 @@
 // Number texts: bounded integer writers and the text-to-double parser.
-#include "foundation/NumberText.h"
+#include "foundation/text/NumberText.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "foundation/NumberTextNormalise.h"
+#include "foundation/text/NumberTextNormalise.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "foundation/StandaloneStringService.h"
+#include "foundation/text/StandaloneStringService.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/CaseTables1252.h"
+#include "foundation/text/CaseTables1252.h"
 
 namespace qz {
 

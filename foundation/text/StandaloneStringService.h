@@ -4,7 +4,7 @@
 // the module's code page 1252 tables. Service flags: 1 ignores case, 2 ignores
 // accents; every locale is the same. Mapping flags and modes: 1 upper case, 2
 // accents removed, 0x100 lower case; other bits leave characters as they are.
-#include "foundation/HostStringService.h"
+#include "foundation/text/HostStringService.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "foundation/TextCompare.h"
+#include "foundation/text/TextCompare.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <cwctype>
 #include <memory>
 
-#include "foundation/CaseTables1252.h"
+#include "foundation/text/CaseTables1252.h"
 
 namespace qz {
 

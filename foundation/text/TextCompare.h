@@ -3,7 +3,7 @@
 // (HostStringService.h), with the module's own option handling around it.
 #include <cstdint>
 
-#include "foundation/HostStringService.h"
+#include "foundation/text/HostStringService.h"
 
 namespace qz {
 

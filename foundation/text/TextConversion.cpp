@@ -1,6 +1,6 @@
 // Code page 1252 and UTF-8 by the project's own code; other code pages through
 // iconv.
-#include "foundation/TextConversion.h"
+#include "foundation/text/TextConversion.h"
 
 #include <iconv.h>
 

@@ -1,6 +1,6 @@
-#include "foundation/Appointment.h"
+#include "foundation/time/Appointment.h"
 
-#include "foundation/TextCompare.h"
+#include "foundation/text/TextCompare.h"
 
 namespace qz {
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/DateTime.h"
-#include "foundation/Duration.h"
-#include "foundation/RefString.h"
-#include "foundation/Recurrence.h"
+#include "foundation/time/DateTime.h"
+#include "foundation/time/Duration.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/time/Recurrence.h"
 
 namespace qz {
 

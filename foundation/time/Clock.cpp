@@ -1,4 +1,4 @@
-#include "foundation/Clock.h"
+#include "foundation/time/Clock.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "foundation/Date.h"
+#include "foundation/time/Date.h"
 
-#include "foundation/Clock.h"
+#include "foundation/time/Clock.h"
 
 namespace qz {
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "foundation/Clock.h"
-#include "foundation/Date.h"
-#include "foundation/Duration.h"
-#include "foundation/RefString.h"
+#include "foundation/time/Clock.h"
+#include "foundation/time/Date.h"
+#include "foundation/time/Duration.h"
+#include "foundation/strings/RefString.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "foundation/HolidayList.h"
+#include "foundation/time/HolidayList.h"
 
 namespace qz {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "foundation/Date.h"
-#include "foundation/RefString.h"
-#include "foundation/TypedArray.h"
+#include "foundation/time/Date.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/containers/TypedArray.h"
 
 namespace qz {
 

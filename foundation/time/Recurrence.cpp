@@ -1,4 +1,4 @@
-#include "foundation/Recurrence.h"
+#include "foundation/time/Recurrence.h"
 
 namespace qz {
 

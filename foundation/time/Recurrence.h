@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/DateTime.h"
-#include "foundation/RefString.h"
-#include "foundation/ScheduledTimeRule.h"
+#include "foundation/time/DateTime.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/time/ScheduledTimeRule.h"
 
 namespace qz {
 

@@ -1,11 +1,11 @@
-#include "foundation/ScheduledTimeRule.h"
+#include "foundation/time/ScheduledTimeRule.h"
 
 #include <string>
 
-#include "foundation/CaseTables1252.h"
-#include "foundation/Date.h"
-#include "foundation/DateTime.h"
-#include "foundation/TimeZone.h"
+#include "foundation/text/CaseTables1252.h"
+#include "foundation/time/Date.h"
+#include "foundation/time/DateTime.h"
+#include "foundation/time/TimeZone.h"
 
 namespace qz {
 namespace {

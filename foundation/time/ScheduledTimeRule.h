@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "foundation/RefString.h"
+#include "foundation/strings/RefString.h"
 
 namespace qz {
 

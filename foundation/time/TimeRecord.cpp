@@ -1,5 +1,5 @@
 // The broken-down time record and Gregorian calendar helpers.
-#include "foundation/TimeRecord.h"
+#include "foundation/time/TimeRecord.h"
 
 #include <ctime>
 

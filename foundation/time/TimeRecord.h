@@ -3,7 +3,7 @@
 // Gregorian calendar helpers that go with it.
 #include <cstdint>
 
-#include "foundation/Clock.h"  // CSystemTime
+#include "foundation/time/Clock.h"  // CSystemTime
 
 namespace qz {
 

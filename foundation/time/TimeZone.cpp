@@ -1,7 +1,7 @@
-#include "foundation/TimeZone.h"
+#include "foundation/time/TimeZone.h"
 
-#include "foundation/Date.h"
-#include "foundation/DateTime.h"
+#include "foundation/time/Date.h"
+#include "foundation/time/DateTime.h"
 
 namespace qz {
 namespace {

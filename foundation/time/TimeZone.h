@@ -3,7 +3,7 @@
 // rules, read through the module's clock (Clock.h) so tests can install a zone.
 // local = UTC - (bias + the standard or daylight bias in force at that instant),
 // all biases in minutes.
-#include "foundation/Clock.h"
+#include "foundation/time/Clock.h"
 
 namespace qz {
 

@@ -1,8 +1,8 @@
-#include "foundation/Colour.h"
+#include "foundation/values/Colour.h"
 
-#include "foundation/CaseTables1252.h"
-#include "foundation/RefString.h"
-#include "foundation/Value.h"
+#include "foundation/text/CaseTables1252.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/values/Value.h"
 
 #include <charconv>
 #include <cmath>

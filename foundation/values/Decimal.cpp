@@ -1,6 +1,6 @@
-#include "foundation/Decimal.h"
+#include "foundation/values/Decimal.h"
 
-#include "foundation/OwnedString.h"
+#include "foundation/strings/OwnedString.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,12 +1,12 @@
-#include "foundation/EscFormatting.h"
+#include "foundation/values/EscFormatting.h"
 
 #include <new>
 #include <string>
 
-#include "foundation/RefBuffer.h"
-#include "foundation/RefString.h"
-#include "foundation/TextConversion.h"
-#include "foundation/Value.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/text/TextConversion.h"
+#include "foundation/values/Value.h"
 
 namespace qz {
 

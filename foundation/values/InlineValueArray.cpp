@@ -1,4 +1,4 @@
-#include "foundation/InlineValueArray.h"
+#include "foundation/values/InlineValueArray.h"
 
 namespace qz {
 

@@ -4,7 +4,7 @@
 // the row sources and the list controls in this form.
 #include <cstdint>
 
-#include "foundation/Value.h"
+#include "foundation/values/Value.h"
 
 namespace qz {
 

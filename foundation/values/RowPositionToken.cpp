@@ -1,4 +1,4 @@
-#include "foundation/RowPositionToken.h"
+#include "foundation/values/RowPositionToken.h"
 
 namespace qz {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/StateToken.h"
-#include "foundation/Value.h"
+#include "foundation/serial/StateToken.h"
+#include "foundation/values/Value.h"
 
 namespace qz {
 

@@ -1,12 +1,12 @@
 // Text comparison with option flags (see TextComparer.h).
-#include "foundation/TextComparer.h"
+#include "foundation/values/TextComparer.h"
 
 #include <string>
 
-#include "foundation/EscFormatting.h"
-#include "foundation/RefBuffer.h"
-#include "foundation/TextCompare.h"
-#include "foundation/TextConversion.h"
+#include "foundation/values/EscFormatting.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/text/TextCompare.h"
+#include "foundation/text/TextConversion.h"
 
 namespace qz {
 

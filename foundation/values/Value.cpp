@@ -1,12 +1,12 @@
 // CValue: construction, typed setters and getters, text access and conversion
 // through the runtime's hook.
-#include "foundation/Value.h"
+#include "foundation/values/Value.h"
 
 #include <cstring>
 
-#include "foundation/RefBuffer.h"
-#include "foundation/RefString.h"
-#include "foundation/ValueFamilies.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/values/ValueFamilies.h"
 
 namespace qz {
 

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/ValueData.h"
-#include "foundation/ValueHooks.h"
+#include "foundation/values/ValueData.h"
+#include "foundation/values/ValueHooks.h"
 
 namespace qz {
 

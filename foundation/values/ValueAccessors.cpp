@@ -2,9 +2,9 @@
 // element code.
 #include <cwctype>
 
-#include "foundation/RefBuffer.h"
-#include "foundation/RefString.h"
-#include "foundation/Value.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/values/Value.h"
 
 namespace qz {
 

@@ -1,8 +1,8 @@
-#include "foundation/ValueArray.h"
+#include "foundation/values/ValueArray.h"
 
 #include <memory>
 
-#include "foundation/Value.h"
+#include "foundation/values/Value.h"
 
 namespace qz {
 

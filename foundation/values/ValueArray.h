@@ -3,7 +3,7 @@
 // (growth step 20). Emptying or destroying the array destroys the values.
 #include <cstdint>
 
-#include "foundation/TypedArray.h"
+#include "foundation/containers/TypedArray.h"
 
 namespace qz {
 

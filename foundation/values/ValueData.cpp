@@ -1,12 +1,12 @@
 // The type-code registry of the handler tables and the record operations of
 // CValueData: type switching with the initial payloads, the marker bit, the real
 // reader.
-#include "foundation/ValueData.h"
+#include "foundation/values/ValueData.h"
 
 #include <array>
 #include <cstring>
 
-#include "foundation/ValueFamilies.h"
+#include "foundation/values/ValueFamilies.h"
 
 namespace qz {
 namespace {

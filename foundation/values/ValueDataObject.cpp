@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "foundation/ValueFamilies.h"
+#include "foundation/values/ValueFamilies.h"
 
 namespace qz::valuedata {
 namespace {

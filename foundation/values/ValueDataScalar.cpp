@@ -5,9 +5,9 @@
 #include <cstring>
 #include <limits>
 
-#include "foundation/Decimal.h"
-#include "foundation/NumberText.h"
-#include "foundation/ValueFamilies.h"
+#include "foundation/values/Decimal.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/values/ValueFamilies.h"
 
 namespace qz::valuedata {
 namespace {

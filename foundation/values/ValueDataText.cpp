@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/RefBuffer.h"
-#include "foundation/RefString.h"
-#include "foundation/TextConversion.h"
-#include "foundation/ValueFamilies.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/text/TextConversion.h"
+#include "foundation/values/ValueFamilies.h"
 
 namespace qz::valuedata {
 

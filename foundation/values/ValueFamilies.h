@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "foundation/Value.h"
-#include "foundation/ValueData.h"
+#include "foundation/values/Value.h"
+#include "foundation/values/ValueData.h"
 
 namespace qz::valuedata {
 

@@ -1,9 +1,9 @@
 // Binding of the runtime's conversion hooks and value factory by name.
-#include "foundation/ValueHooks.h"
+#include "foundation/values/ValueHooks.h"
 
 #include <atomic>
 
-#include "foundation/TextConversion.h"
+#include "foundation/text/TextConversion.h"
 #include "platform/Module.h"
 
 namespace qz {

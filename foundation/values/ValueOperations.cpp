@@ -1,7 +1,7 @@
 // Trace texts of values and their comparison through the runtime's operator hooks.
-#include "foundation/RefString.h"
-#include "foundation/Value.h"
-#include "foundation/ValueOperators.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/values/Value.h"
+#include "foundation/values/ValueOperators.h"
 
 namespace qz {
 

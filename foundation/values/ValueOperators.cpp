@@ -1,5 +1,5 @@
 // Binding of the runtime's operator hooks by name.
-#include "foundation/ValueOperators.h"
+#include "foundation/values/ValueOperators.h"
 
 #include <atomic>
 

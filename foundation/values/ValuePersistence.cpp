@@ -8,17 +8,17 @@
 //  10     the payload bytes of the type (L - 4 bytes)
 // Older unframed form, still read: the type word; unless its low byte is 0, an
 // int32 byte count n and n bytes of the value's data form.
-#include "foundation/ValuePersistence.h"
+#include "foundation/values/ValuePersistence.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "foundation/RefBuffer.h"
-#include "foundation/SerialStream.h"
-#include "foundation/StateBlock.h"
-#include "foundation/Value.h"
-#include "foundation/XErrorModule31.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/serial/StateBlock.h"
+#include "foundation/values/Value.h"
+#include "foundation/errors/XErrorModule31.h"
 
 namespace qz {
 

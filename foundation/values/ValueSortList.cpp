@@ -1,7 +1,7 @@
-#include "foundation/ValueSortList.h"
+#include "foundation/values/ValueSortList.h"
 
-#include "foundation/SortByCallbacks.h"
-#include "foundation/Value.h"
+#include "foundation/containers/SortByCallbacks.h"
+#include "foundation/values/Value.h"
 
 namespace qz {
 

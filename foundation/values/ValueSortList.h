@@ -4,8 +4,8 @@
 // list controls sorts its memory rows this way).
 #include <cstdint>
 
-#include "foundation/OwnedString.h"
-#include "foundation/ValueArray.h"
+#include "foundation/strings/OwnedString.h"
+#include "foundation/values/ValueArray.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "foundation/JsObjectWriter.h"
+#include "foundation/writers/JsObjectWriter.h"
 
 #include <array>
 #include <charconv>
@@ -9,12 +9,12 @@
 #include <limits>
 #include <new>
 
-#include "foundation/Colour.h"
-#include "foundation/DateTime.h"
-#include "foundation/RefBuffer.h"
-#include "foundation/RefString.h"
-#include "foundation/Utf8Encode.h"
-#include "foundation/Value.h"
+#include "foundation/values/Colour.h"
+#include "foundation/time/DateTime.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/text/Utf8Encode.h"
+#include "foundation/values/Value.h"
 
 namespace qz {
 

@@ -16,7 +16,7 @@
 // - A buffer that cannot grow throws std::bad_alloc (see CWriteBuffer).
 #include <cstdint>
 
-#include "foundation/WriteBuffer.h"
+#include "foundation/writers/WriteBuffer.h"
 
 namespace qz {
 

@@ -1,11 +1,11 @@
-#include "foundation/WriteBuffer.h"
+#include "foundation/writers/WriteBuffer.h"
 
 #include <cstdlib>
 #include <limits>
 #include <new>
 #include <string>
 
-#include "foundation/TextConversion.h"
+#include "foundation/text/TextConversion.h"
 
 namespace qz {
 

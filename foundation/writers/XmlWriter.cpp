@@ -1,4 +1,4 @@
-#include "foundation/XmlWriter.h"
+#include "foundation/writers/XmlWriter.h"
 
 #include <array>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "foundation/TextConversion.h"
-#include "foundation/TextConverter.h"
-#include "foundation/Utf8Encode.h"
+#include "foundation/text/TextConversion.h"
+#include "foundation/strings/TextConverter.h"
+#include "foundation/text/Utf8Encode.h"
 
 namespace qz {
 

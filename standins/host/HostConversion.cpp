@@ -17,8 +17,8 @@
 #include <mutex>
 #include <string>
 
-#include "foundation/ValueData.h"
-#include "foundation/ValueHooks.h"
+#include "foundation/values/ValueData.h"
+#include "foundation/values/ValueHooks.h"
 #include "platform/Export.h"
 #include "standins/host/HostRecord.h"
 

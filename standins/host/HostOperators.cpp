@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/ValueData.h"
+#include "foundation/values/ValueData.h"
 #include "platform/Export.h"
 #ifndef QZ_STANDIN_WITHOUT_MODULO
 #include "standins/host/HostRecord.h"

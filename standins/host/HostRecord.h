@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "foundation/HostAllocator.h"
+#include "foundation/core/HostAllocator.h"
 
 namespace qz::standin {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/HostInterfaces.h"
-#include "foundation/HostAllocator.h"
-#include "foundation/StandaloneStringService.h"
+#include "foundation/core/HostAllocator.h"
+#include "foundation/text/StandaloneStringService.h"
 #include "platform/Export.h"
 #include "standins/host/HostRecord.h"
 #include "standins/host/HostStub.h"

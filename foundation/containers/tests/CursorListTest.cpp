@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CursorList.h"
-#include "foundation/HashTable.h"
+#include "foundation/containers/CursorList.h"
+#include "foundation/containers/HashTable.h"
 
 namespace qz {
 namespace {

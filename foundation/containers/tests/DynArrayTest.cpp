@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/DynArray.h"
-#include "foundation/OwnedPtrArray.h"
-#include "foundation/TypedArray.h"
+#include "foundation/containers/DynArray.h"
+#include "foundation/containers/OwnedPtrArray.h"
+#include "foundation/containers/TypedArray.h"
 
 namespace qz {
 namespace {

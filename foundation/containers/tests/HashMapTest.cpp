@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/HashMap.h"
+#include "foundation/containers/HashMap.h"
 
 namespace qz {
 namespace {

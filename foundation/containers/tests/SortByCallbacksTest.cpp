@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/SortByCallbacks.h"
+#include "foundation/containers/SortByCallbacks.h"
 
 namespace qz {
 namespace {

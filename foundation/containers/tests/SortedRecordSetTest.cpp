@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/SortedRecordSet.h"
+#include "foundation/containers/SortedRecordSet.h"
 
 namespace qz {
 namespace {

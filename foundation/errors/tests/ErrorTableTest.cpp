@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
-#include "foundation/ErrorTable.h"
-#include "foundation/MessageTable.h"
-#include "foundation/MessageTexts.h"
-#include "foundation/tests/MessageFixture.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/MessageTable.h"
+#include "foundation/errors/MessageTexts.h"
+#include "foundation/errors/tests/MessageFixture.h"
 
 namespace qz {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // Tests that touch the module's message callback: the process-state fixture, with
 // the callback removed before and after each test.
-#include "foundation/MessageTexts.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/errors/MessageTexts.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz::test {
 

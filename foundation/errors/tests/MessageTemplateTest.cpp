@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MessageTemplate.h"
-#include "foundation/OwnedString.h"
-#include "foundation/RefString.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/errors/MessageTemplate.h"
+#include "foundation/strings/OwnedString.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MessageTable.h"
-#include "foundation/MessageTexts.h"
-#include "foundation/OwnedString.h"
-#include "foundation/RefString.h"
-#include "foundation/tests/MessageFixture.h"
+#include "foundation/errors/MessageTable.h"
+#include "foundation/errors/MessageTexts.h"
+#include "foundation/strings/OwnedString.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/errors/tests/MessageFixture.h"
 
 namespace qz {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "foundation/ComUnknown.h"
-#include "foundation/PropNomImplemente.h"
-#include "foundation/XError.h"
-#include "foundation/XErrorModule31.h"
-#include "foundation/tests/MessageFixture.h"
+#include "foundation/core/ComUnknown.h"
+#include "foundation/errors/PropNomImplemente.h"
+#include "foundation/errors/XError.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "foundation/errors/tests/MessageFixture.h"
 
 namespace qz {
 namespace {

@@ -1,4 +1,4 @@
-#include "foundation/FileStream.h"
+#include "foundation/files/FileStream.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ByteBuffer.h"
-#include "foundation/FileHelpers.h"
-#include "foundation/FindState.h"
-#include "foundation/tests/support/TempDirectory.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/files/FileHelpers.h"
+#include "foundation/files/FindState.h"
+#include "foundation/testing/TempDirectory.h"
+#include "foundation/testing/TestAllocator.h"
 #include "platform/SystemError.h"
 
 namespace qz {

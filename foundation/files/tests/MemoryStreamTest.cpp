@@ -1,4 +1,4 @@
-#include "foundation/MemoryStream.h"
+#include "foundation/files/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "foundation/GrowableMemoryStream.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/files/GrowableMemoryStream.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

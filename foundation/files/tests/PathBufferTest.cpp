@@ -1,11 +1,11 @@
-#include "foundation/PathBuffer.h"
+#include "foundation/files/PathBuffer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "foundation/FileHelpers.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/files/FileHelpers.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

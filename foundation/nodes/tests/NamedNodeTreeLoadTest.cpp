@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/NamedNodeTree.h"
-#include "foundation/SerialStream.h"
-#include "foundation/XError.h"
+#include "foundation/nodes/NamedNodeTree.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/errors/XError.h"
 
 namespace qz {
 namespace {

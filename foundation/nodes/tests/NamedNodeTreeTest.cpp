@@ -1,4 +1,4 @@
-#include "foundation/NamedNodeTree.h"
+#include "foundation/nodes/NamedNodeTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/Regex.h"
+#include "foundation/regex/Regex.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/SerialStream.h"
-#include "foundation/XError.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/errors/XError.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

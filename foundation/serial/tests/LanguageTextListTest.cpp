@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/LanguageService.h"
-#include "foundation/LanguageTextList.h"
-#include "foundation/SerialStream.h"
-#include "foundation/RefObjArray.h"
+#include "foundation/serial/LanguageService.h"
+#include "foundation/containers/LanguageTextList.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/containers/RefObjArray.h"
 
 namespace qz {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CodecSettings.h"
-#include "foundation/LzwCodec.h"
-#include "foundation/StreamCompressor.h"
+#include "foundation/serial/CodecSettings.h"
+#include "foundation/serial/LzwCodec.h"
+#include "foundation/serial/StreamCompressor.h"
 
 namespace qz {
 namespace {

@@ -1,12 +1,12 @@
-#include "foundation/ReadTextAsUtf8.h"
+#include "foundation/serial/ReadTextAsUtf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "foundation/RefBuffer.h"
-#include "foundation/SerialStream.h"
-#include "foundation/XError.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/errors/XError.h"
 
 namespace qz {
 namespace {

@@ -1,4 +1,4 @@
-#include "foundation/SerialStream.h"
+#include "foundation/serial/SerialStream.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CodecSettings.h"
-#include "foundation/OwnedString.h"
-#include "foundation/RefBuffer.h"
-#include "foundation/RefString.h"
-#include "foundation/StateBlock.h"
-#include "foundation/XError.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/serial/CodecSettings.h"
+#include "foundation/strings/OwnedString.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/serial/StateBlock.h"
+#include "foundation/errors/XError.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CodecError.h"
-#include "foundation/CodecSettings.h"
-#include "foundation/StreamScrambler.h"
+#include "foundation/serial/CodecError.h"
+#include "foundation/serial/CodecSettings.h"
+#include "foundation/serial/StreamScrambler.h"
 
 namespace qz {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/Format.h"
-#include "foundation/OwnedString.h"
-#include "foundation/RefString.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/strings/Format.h"
+#include "foundation/strings/OwnedString.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

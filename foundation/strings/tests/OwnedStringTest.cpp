@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/OwnedString.h"
+#include "foundation/strings/OwnedString.h"
 
 namespace qz {
 namespace {

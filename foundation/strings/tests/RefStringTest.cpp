@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/RefString.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

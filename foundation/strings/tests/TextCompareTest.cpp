@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TextCompare.h"
-#include "foundation/tests/support/RecordingStringService.h"
+#include "foundation/text/TextCompare.h"
+#include "foundation/testing/RecordingStringService.h"
 
 namespace qz {
 namespace {
@@ -210,7 +210,7 @@ TEST_F(TextCompareTest, TrimWhite) {
 }  // namespace
 }  // namespace qz
 
-#include "foundation/RefString.h"
+#include "foundation/strings/RefString.h"
 
 namespace qz {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/RefString.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/CaseTables1252.h"
+#include "foundation/text/CaseTables1252.h"
 
 namespace qz {
 namespace {

@@ -1,13 +1,13 @@
-#include "foundation/Appointment.h"
+#include "foundation/time/Appointment.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "foundation/Recurrence.h"
-#include "foundation/tests/support/DateTimeText.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/time/Recurrence.h"
+#include "foundation/testing/DateTimeText.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

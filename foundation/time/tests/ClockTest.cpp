@@ -4,8 +4,8 @@
 #include <ctime>
 #include <string>
 
-#include "foundation/Clock.h"
-#include "foundation/tests/support/TestClock.h"
+#include "foundation/time/Clock.h"
+#include "foundation/testing/TestClock.h"
 
 namespace qz {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "foundation/Date.h"
-#include "foundation/tests/support/TestClock.h"
+#include "foundation/time/Date.h"
+#include "foundation/testing/TestClock.h"
 
 namespace qz {
 namespace {

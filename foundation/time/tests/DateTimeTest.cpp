@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "foundation/DateTime.h"
-#include "foundation/Duration.h"
-#include "foundation/tests/support/TestAllocator.h"
-#include "foundation/tests/support/TestClock.h"
+#include "foundation/time/DateTime.h"
+#include "foundation/time/Duration.h"
+#include "foundation/testing/TestAllocator.h"
+#include "foundation/testing/TestClock.h"
 
 namespace qz {
 namespace {

@@ -1,10 +1,10 @@
-#include "foundation/HolidayList.h"
+#include "foundation/time/HolidayList.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

@@ -1,9 +1,9 @@
 // Calendar helpers, the time record and the version test.
 #include <gtest/gtest.h>
 
-#include "foundation/SystemVersion.h"
-#include "foundation/TimeRecord.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/core/SystemVersion.h"
+#include "foundation/time/TimeRecord.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

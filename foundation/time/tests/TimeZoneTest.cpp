@@ -1,12 +1,12 @@
-#include "foundation/TimeZone.h"
+#include "foundation/time/TimeZone.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "foundation/DateTime.h"
-#include "foundation/tests/support/DateTimeText.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/time/DateTime.h"
+#include "foundation/testing/DateTimeText.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

@@ -3,14 +3,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/Colour.h"
-#include "engine/HostInterfaces.h"
-#include "engine/tests/HostFixture.h"
-#include "foundation/HostAllocator.h"
-#include "foundation/RefString.h"
-#include "foundation/Value.h"
+#include "foundation/values/Colour.h"
+#include "standins/host/StandInHost.h"
+#include "foundation/core/HostAllocator.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/values/Value.h"
 #include "standins/host/HostConversionStub.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {
@@ -273,7 +272,7 @@ class ColourValueConversion : public ::testing::Test {
     testing::StandInHost().Reset();
     m_control.FailConversions(0);
     m_previousAllocator = GetHostAllocator();
-    SetHostAllocator(reinterpret_cast<IHostAllocator*>(testing::StandInHost().GetObject(kHostAllocator)));
+    SetHostAllocator(testing::StandInHostAllocator());
     ASSERT_EQ(bInitVKConvFromVM(testing::StandInHost().Handle(), 2, 1), 1);
   }
   void TearDown() override {

@@ -1,4 +1,4 @@
-#include "foundation/StateToken.h"
+#include "foundation/serial/StateToken.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CodecSettings.h"
-#include "foundation/RefString.h"
-#include "foundation/RowPositionToken.h"
-#include "foundation/XError.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/serial/CodecSettings.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/values/RowPositionToken.h"
+#include "foundation/errors/XError.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "foundation/EscFormatting.h"
-#include "foundation/HtmlText.h"
-#include "foundation/NameText.h"
-#include "foundation/NarrowTextEncoder.h"
-#include "foundation/PercentEncoding.h"
-#include "foundation/QZUnknown.h"
-#include "foundation/RefBuffer.h"
-#include "foundation/RefString.h"
-#include "foundation/TextList.h"
-#include "foundation/TextSplit.h"
-#include "foundation/UrlParts.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/values/EscFormatting.h"
+#include "foundation/strings/HtmlText.h"
+#include "foundation/strings/NameText.h"
+#include "foundation/strings/NarrowTextEncoder.h"
+#include "foundation/strings/PercentEncoding.h"
+#include "foundation/core/QZUnknown.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/containers/TextList.h"
+#include "foundation/containers/TextSplit.h"
+#include "foundation/strings/UrlParts.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {
@@ -307,7 +307,7 @@ TEST_F(TextUtilitiesTest, UrlPartsShareTextsAndHoldTheObject) {
 }  // namespace
 }  // namespace qz
 
-#include "foundation/Value.h"
+#include "foundation/values/Value.h"
 
 namespace qz {
 namespace {

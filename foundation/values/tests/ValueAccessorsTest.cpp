@@ -4,13 +4,12 @@
 
 #include <string>
 
-#include "engine/HostInterfaces.h"
-#include "engine/tests/HostFixture.h"
-#include "foundation/RefBuffer.h"
-#include "foundation/RefString.h"
-#include "foundation/TextComparer.h"
-#include "foundation/Value.h"
-#include "foundation/ValueOperators.h"
+#include "standins/host/StandInHost.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/values/TextComparer.h"
+#include "foundation/values/Value.h"
+#include "foundation/values/ValueOperators.h"
 
 namespace qz {
 namespace {
@@ -23,7 +22,7 @@ class ValueAccessorsTest : public ::testing::Test {
     ASSERT_TRUE(StandInHost().IsLoaded());
     StandInHost().Reset();
     m_previousAllocator = GetHostAllocator();
-    SetHostAllocator(reinterpret_cast<IHostAllocator*>(StandInHost().GetObject(kHostAllocator)));
+    SetHostAllocator(testing::StandInHostAllocator());
     m_liveBlocks = StandInHost().GetLiveBlocks();
     ASSERT_EQ(bInitVKConvFromVM(StandInHost().Handle(), 2, 1), 1);
     ASSERT_EQ(bInitVKCalcFromVM(StandInHost().Handle(), 2, 2), 1);

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/InlineValueArray.h"
-#include "foundation/RefString.h"
-#include "foundation/SortByCallbacks.h"
-#include "foundation/Value.h"
-#include "foundation/ValueArray.h"
-#include "foundation/ValueSortList.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/values/InlineValueArray.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/containers/SortByCallbacks.h"
+#include "foundation/values/Value.h"
+#include "foundation/values/ValueArray.h"
+#include "foundation/values/ValueSortList.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

@@ -5,11 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/tests/HostFixture.h"
-#include "engine/HostInterfaces.h"
-#include "foundation/RefBuffer.h"
-#include "foundation/RefString.h"
-#include "foundation/Value.h"
+#include "standins/host/StandInHost.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/values/Value.h"
 #include "standins/host/HostConversionStub.h"
 
 namespace qz {
@@ -27,7 +26,7 @@ class ValueConversionTest : public ::testing::Test {
     m_control.FailConversions(0);
     // The host's allocator serves the module, as after an attach.
     m_previousAllocator = GetHostAllocator();
-    SetHostAllocator(reinterpret_cast<IHostAllocator*>(StandInHost().GetObject(kHostAllocator)));
+    SetHostAllocator(testing::StandInHostAllocator());
     m_liveBlocks = StandInHost().GetLiveBlocks();
     m_liveObjects = m_control.LiveValueObjects();
     ASSERT_EQ(bInitVKConvFromVM(StandInHost().Handle(), 2, 1), 1);

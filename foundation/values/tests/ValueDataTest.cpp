@@ -6,10 +6,10 @@
 #include <cstring>
 #include <limits>
 
-#include "foundation/RefBuffer.h"
-#include "foundation/RefString.h"
-#include "foundation/Value.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/values/Value.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

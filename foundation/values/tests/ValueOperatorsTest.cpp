@@ -1,15 +1,14 @@
 // The operator hooks bound by bInitVKCalcFromVM from the stand-in runtime loaded by
 // file name, and the comparisons and trace texts that go through the runtime.
-#include "foundation/ValueOperators.h"
+#include "foundation/values/ValueOperators.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/HostInterfaces.h"
-#include "engine/tests/HostFixture.h"
-#include "foundation/RefString.h"
-#include "foundation/Value.h"
+#include "standins/host/StandInHost.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/values/Value.h"
 #include "platform/Module.h"
 
 namespace qz {
@@ -23,7 +22,7 @@ class ValueOperatorsTest : public ::testing::Test {
     ASSERT_TRUE(StandInHost().IsLoaded());
     StandInHost().Reset();
     m_previousAllocator = GetHostAllocator();
-    SetHostAllocator(reinterpret_cast<IHostAllocator*>(StandInHost().GetObject(kHostAllocator)));
+    SetHostAllocator(testing::StandInHostAllocator());
     UnbindOperatorHooks();
   }
   void TearDown() override {

@@ -1,5 +1,5 @@
 // Saved forms of values, the two-number block and streams loaded from binary content.
-#include "foundation/ValuePersistence.h"
+#include "foundation/values/ValuePersistence.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RefBuffer.h"
-#include "foundation/RefString.h"
-#include "foundation/SerialStream.h"
-#include "foundation/Value.h"
-#include "foundation/XError.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/values/Value.h"
+#include "foundation/errors/XError.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

@@ -1,4 +1,4 @@
-#include "foundation/JsObjectWriter.h"
+#include "foundation/writers/JsObjectWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <random>
 #include <string>
 
-#include "foundation/BufferSearch.h"
-#include "foundation/DateTime.h"
-#include "foundation/RefBuffer.h"
-#include "foundation/RefString.h"
-#include "foundation/TextConversion.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/containers/BufferSearch.h"
+#include "foundation/time/DateTime.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/text/TextConversion.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {
@@ -237,7 +237,7 @@ TEST_F(JsObjectWriterTest, FindAndReplaceBytes) {
 }  // namespace
 }  // namespace qz
 
-#include "foundation/Value.h"
+#include "foundation/values/Value.h"
 
 namespace qz {
 namespace {

@@ -1,11 +1,11 @@
-#include "foundation/XmlWriter.h"
+#include "foundation/writers/XmlWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "foundation/TextConverter.h"
-#include "foundation/tests/support/TestAllocator.h"
+#include "foundation/strings/TextConverter.h"
+#include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {

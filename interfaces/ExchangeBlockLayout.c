@@ -1,6 +1,6 @@
 /* The exchange block seen from C, as foreign callers and C test programs see it: the
  * same offsets as the C++ view. */
-#include "bridges/core/ExchangeBlock.h"
+#include "interfaces/ExchangeBlock.h"
 
 _Static_assert(offsetof(ExchangeBlock, m_nValue) == 2, "m_nValue");
 _Static_assert(offsetof(ExchangeBlock, m_dValue) == 6, "m_dValue");

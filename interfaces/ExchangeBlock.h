@@ -1,5 +1,5 @@
-#ifndef QZ_BRIDGES_CORE_EXCHANGEBLOCK_H
-#define QZ_BRIDGES_CORE_EXCHANGEBLOCK_H
+#ifndef QZ_INTERFACES_EXCHANGEBLOCK_H
+#define QZ_INTERFACES_EXCHANGEBLOCK_H
 /* The exchange block: the record a language bridge owns and qz240le fills after each
  * command. It is shared in memory between the two modules, so it is a C struct with
  * the 32-bit field order and widths; the long-text pointer is pointer-sized, so on
@@ -53,4 +53,4 @@ static_assert(sizeof(ExchangeBlock) == 244 + (sizeof(void*) - 4));
 }  // namespace qz::bridge
 #endif
 
-#endif /* QZ_BRIDGES_CORE_EXCHANGEBLOCK_H */
+#endif /* QZ_INTERFACES_EXCHANGEBLOCK_H */

@@ -1,0 +1,103 @@
+# Checks every project #include line against the declared order of the groups
+# (cmake/Layers.cmake): a file may include its own group and the groups below it,
+# never one above it. Run as: cmake -DSOURCE_DIR=<checkout> -P CheckLayers.cmake
+include(${SOURCE_DIR}/cmake/Layers.cmake)
+
+# Rank of each place that code can include: a file may include places of its own rank
+# or below. Every foundation group has a rank of its own; qz240page's upper folders
+# share one rank for now.
+set(rank_platform 0)
+set(rank_interfaces 1)
+set(i 10)
+foreach(group IN LISTS QZ_FOUNDATION_GROUPS)
+  set(rank_foundation/${group} ${i})
+  math(EXPR i "${i} + 1")
+endforeach()
+set(rank_foundation/testing 90)
+foreach(folder controls drawing engine functions)
+  set(rank_${folder} 100)
+endforeach()
+set(rank_extlang 10)
+set(rank_bridges 11)
+
+# The group a path (relative to the checkout) belongs to: foundation/<group> or the
+# top-level folder.
+function(group_of path out)
+  if(path MATCHES "^foundation/([^/]+)/")
+    set(${out} foundation/${CMAKE_MATCH_1} PARENT_SCOPE)
+  elseif(path MATCHES "^([^/]+)/")
+    set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Which stacks may meet: qz240page's groups, or qz240le and the bridges.
+function(stack_of group out)
+  if(group MATCHES "^(extlang|bridges)$")
+    set(${out} external PARENT_SCOPE)
+  elseif(group MATCHES "^(platform|interfaces)$")
+    set(${out} base PARENT_SCOPE)
+  else()
+    set(${out} page PARENT_SCOPE)
+  endif()
+endfunction()
+
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
+  ${SOURCE_DIR}/platform/*.[ch] ${SOURCE_DIR}/platform/*.cpp
+  ${SOURCE_DIR}/interfaces/*.[ch] ${SOURCE_DIR}/interfaces/*.cpp
+  ${SOURCE_DIR}/foundation/*.[ch] ${SOURCE_DIR}/foundation/*.cpp
+  ${SOURCE_DIR}/controls/*.[ch] ${SOURCE_DIR}/controls/*.cpp
+  ${SOURCE_DIR}/drawing/*.[ch] ${SOURCE_DIR}/drawing/*.cpp
+  ${SOURCE_DIR}/engine/*.[ch] ${SOURCE_DIR}/engine/*.cpp
+  ${SOURCE_DIR}/functions/*.[ch] ${SOURCE_DIR}/functions/*.cpp
+  ${SOURCE_DIR}/extlang/*.[ch] ${SOURCE_DIR}/extlang/*.cpp
+  ${SOURCE_DIR}/bridges/*.[ch] ${SOURCE_DIR}/bridges/*.cpp)
+
+set(faults 0)
+foreach(file IN LISTS files)
+  group_of(${file} from)
+  set(is_test FALSE)
+  if(file MATCHES "/tests/")
+    set(is_test TRUE)
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "\"([^\"]+)\"")
+      continue()
+    endif()
+    set(target ${CMAKE_MATCH_1})
+    if(NOT target MATCHES "/")
+      continue()  # a file beside the includer
+    endif()
+    group_of(${target} to)
+    if(to STREQUAL from)
+      continue()
+    endif()
+    # Tests may use the stand-ins and the foundation's test helpers, and the bridges'
+    # tests the test support of qz240le they drive.
+    if(is_test AND (to STREQUAL "standins" OR to STREQUAL "foundation/testing"
+                    OR (from STREQUAL "bridges" AND target MATCHES "^extlang/tests/")))
+      continue()
+    endif()
+    if(NOT DEFINED rank_${to})
+      message(SEND_ERROR "${file}: includes ${target}, outside the layered code")
+      math(EXPR faults "${faults} + 1")
+      continue()
+    endif()
+    stack_of(${from} from_stack)
+    stack_of(${to} to_stack)
+    if(NOT to_stack STREQUAL "base" AND NOT to_stack STREQUAL from_stack)
+      message(SEND_ERROR "${file}: includes ${target}, from another module's code")
+      math(EXPR faults "${faults} + 1")
+    elseif(rank_${to} GREATER rank_${from})
+      message(SEND_ERROR "${file}: includes ${target}, a group above its own")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} include(s) break the declared layering")
+endif()
+list(LENGTH files count)
+message(STATUS "layering: ${count} files checked")
