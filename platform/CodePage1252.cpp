@@ -44,10 +44,20 @@ std::u16string Cp1252ToUtf16(std::string_view text) {
 }
 
 std::string Utf16ToCp1252(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char16_t c : text) out.push_back(Utf16ToCp1252(c));
+  std::string out(Cp1252FromUtf16(text.data(), text.size(), nullptr, 0), '\0');
+  Cp1252FromUtf16(text.data(), text.size(), out.data(), out.size());
   return out;
+}
+
+size_t Cp1252FromUtf16(const char16_t* text, size_t n, char* out, size_t capacity) {
+  size_t at = 0;
+  for (size_t i = 0; i < n;) {
+    const char16_t c = text[i++];
+    const char byte = Cp1252OfUnit(c, text, n, i);
+    if (out && at < capacity) out[at] = byte;
+    ++at;
+  }
+  return at;
 }
 
 }  // namespace qz::platform
