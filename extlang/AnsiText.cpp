@@ -13,6 +13,8 @@
 
 #include "extlang/ModuleFrame.h"
 #include "platform/CodePage1252.h"
+#include "platform/FormatDirective.h"
+#include "platform/TextCodec.h"
 
 namespace qz::le {
 namespace {
@@ -33,88 +35,6 @@ std::atomic<uint32_t>& CodePageSetting() {
 }
 
 char16_t From1252(unsigned char byte) { return platform::Cp1252ToUtf16(byte); }
-char To1252(char16_t unit) { return platform::Utf16ToCp1252(unit); }
-
-void Utf8ToWide(std::string_view in, std::u16string& out) {
-  size_t i = 0;
-  while (i < in.size()) {
-    unsigned char c = static_cast<unsigned char>(in[i]);
-    uint32_t cp = 0;
-    size_t extra = 0;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F;
-      extra = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F;
-      extra = 2;
-    } else if ((c & 0xF8) == 0xF0) {
-      cp = c & 0x07;
-      extra = 3;
-    } else {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    if (i + extra >= in.size()) {
-      // Truncated sequence at the end.
-      out.push_back(0xFFFD);
-      break;
-    }
-    bool ok = true;
-    for (size_t k = 1; k <= extra; ++k) {
-      unsigned char cc = static_cast<unsigned char>(in[i + k]);
-      if ((cc & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    static constexpr uint32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
-    if (!ok || cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    i += extra + 1;
-  }
-}
-
-void WideToUtf8(const char16_t* text, size_t length, std::string& out) {
-  for (size_t i = 0; i < length; ++i) {
-    uint32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      out.push_back('?');
-      continue;
-    }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-}
 
 // Other code pages through iconv ("CP<n>"), one character at a time on failure so
 // that an unmappable character becomes a replacement instead of ending the text.
@@ -149,7 +69,7 @@ std::string IconvName(uint32_t codePage) { return "CP" + std::to_string(codePage
 void AnsiToWide(std::string_view in, std::u16string& out) {
   const uint32_t codePage = GetAnsiCodePage();
   if (codePage == kCodePageUtf8) {
-    Utf8ToWide(in, out);
+    platform::AppendUtf8ToUtf16(in, out);
     return;
   }
   if (codePage != kCodePage1252) {
@@ -212,7 +132,7 @@ std::string ToNarrow(const char16_t* text, size_t length) {
   if (length == std::string::npos) length = std::char_traits<char16_t>::length(text);
   const uint32_t codePage = GetAnsiCodePage();
   if (codePage == kCodePageUtf8) {
-    WideToUtf8(text, length, out);
+    platform::AppendUtf16ToUtf8(std::u16string_view(text, length), out);
     return out;
   }
   if (codePage != kCodePage1252 &&
@@ -220,14 +140,7 @@ std::string ToNarrow(const char16_t* text, size_t length) {
                    out, "?", 1)) {
     return out;
   }
-  out.reserve(length);
-  for (size_t i = 0; i < length; ++i) {
-    char16_t unit = text[i];
-    // A surrogate pair is one character the code page lacks: one "?".
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
-    out.push_back(To1252(unit));
-  }
-  return out;
+  return platform::Utf16ToCp1252(std::u16string_view(text, length));
 }
 
 void ToNarrow(const char16_t* text, CAnsiString& out) {
@@ -275,6 +188,26 @@ size_t EstimateFormattedLength(const char* format, ...) {
   return n;
 }
 
+namespace {
+
+// C flags, lengths and "*", the Windows size prefixes and the 16-bit pointer
+// prefixes (dropped).
+constexpr platform::FormatSyntax kFormatSyntax{"-+ 0#", platform::kCFormatLengths | platform::kWindowsFormatLengths,
+                                               true, true};
+
+bool Is64BitLength(platform::FormatLength length) {
+  using L = platform::FormatLength;
+  return length == L::kLongLong || length == L::kQuad || length == L::kIntMax || length == L::kInt64;
+}
+
+// "I" and "I32" take an int here, as on the 32-bit platform the callers were written for.
+bool IsLongLength(platform::FormatLength length) {
+  using L = platform::FormatLength;
+  return length == L::kLong || length == L::kSize || length == L::kPtrDiff;
+}
+
+}  // namespace
+
 size_t EstimateFormattedLengthV(const char* format, va_list arguments) {
   if (!format) return 0;
   va_list args;
@@ -293,70 +226,24 @@ size_t EstimateFormattedLengthV(const char* format, va_list arguments) {
       ++p;
       continue;
     }
-    size_t extra = 0;
-    for (;; ++p) {
-      if (*p == ' ' || *p == '+' || *p == '-' || *p == '0') continue;
-      if (*p == '#') {
-        extra += 2;
-        continue;
-      }
-      break;
-    }
-    size_t width = 0;
-    if (*p == '*') {
-      int w = va_arg(args, int);
+    platform::FormatDirective d;
+    const char* at = platform::ParseFormatDirective(p, static_cast<const char*>(nullptr), kFormatSyntax, d);
+    if (!at) break;
+    p = at + 1;
+    const size_t extra = d.alternate ? 2 : 0;
+    size_t width = d.width < 0 ? 0 : static_cast<size_t>(d.width);
+    if (d.widthFromArgument) {
+      const int w = va_arg(args, int);
       width = w < 0 ? static_cast<size_t>(-static_cast<int64_t>(w)) : static_cast<size_t>(w);
-      ++p;
-    } else {
-      while (*p >= '0' && *p <= '9') width = width * 10 + static_cast<size_t>(*p++ - '0');
     }
-    size_t precision = 0;
-    bool hasPrecision = false;
-    if (*p == '.') {
-      hasPrecision = true;
-      ++p;
-      if (*p == '*') {
-        int pr = va_arg(args, int);
-        precision = pr < 0 ? 0 : static_cast<size_t>(pr);
-        hasPrecision = pr >= 0;
-        ++p;
-      } else {
-        while (*p >= '0' && *p <= '9') precision = precision * 10 + static_cast<size_t>(*p++ - '0');
-      }
+    bool hasPrecision = d.precision >= 0;
+    size_t precision = hasPrecision ? static_cast<size_t>(d.precision) : 0;
+    if (d.precisionFromArgument) {
+      const int pr = va_arg(args, int);
+      hasPrecision = pr >= 0;
+      precision = pr < 0 ? 0 : static_cast<size_t>(pr);
     }
-    enum class Size { Default, Short, Long, LongLong, I64 } size = Size::Default;
-    for (bool more = true; more;) {
-      switch (*p) {
-        case 'F': case 'L': case 'N': ++p; break;
-        case 'h': size = Size::Short; ++p; break;
-        case 'l':
-          if (p[1] == 'l') {
-            size = Size::LongLong;
-            p += 2;
-          } else {
-            size = Size::Long;
-            ++p;
-          }
-          break;
-        case 'I':
-          if (p[1] == '6' && p[2] == '4') {
-            size = Size::I64;
-            p += 3;
-          } else if (p[1] == '3' && p[2] == '2') {
-            size = Size::Default;
-            p += 3;
-          } else {
-            size = Size::Default;
-            ++p;
-          }
-          break;
-        case 'z': case 'j': case 't': size = Size::LongLong; ++p; break;
-        default: more = false;
-      }
-    }
-    const char type = *p;
-    if (type == '\0') break;
-    ++p;
+    const char32_t type = d.conversion;
     size_t count = 0;
     switch (type) {
       case 'c':
@@ -366,7 +253,8 @@ size_t EstimateFormattedLengthV(const char* format, va_list arguments) {
         break;
       case 's':
       case 'S': {
-        const bool wide = type == 'S' ? size != Size::Short : size == Size::Long;
+        const bool wide = type == 'S' ? d.length != platform::FormatLength::kShort
+                                      : d.length == platform::FormatLength::kLong;
         size_t length;
         if (wide) {
           const char16_t* w = va_arg(args, const char16_t*);
@@ -382,9 +270,9 @@ size_t EstimateFormattedLengthV(const char* format, va_list arguments) {
       case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'p':
         if (type == 'p') {
           (void)va_arg(args, void*);
-        } else if (size == Size::I64 || size == Size::LongLong) {
+        } else if (Is64BitLength(d.length)) {
           (void)va_arg(args, long long);
-        } else if (size == Size::Long) {
+        } else if (IsLongLength(d.length)) {
           (void)va_arg(args, long);
         } else {
           (void)va_arg(args, int);
@@ -408,8 +296,9 @@ size_t EstimateFormattedLengthV(const char* format, va_list arguments) {
 
 bool FormatAnsi(std::string& out, const char* format, va_list arguments) {
   if (!format) return false;
-  // Rewrite the Windows size prefixes; refuse wide conversions, whose char16_t
-  // arguments the C library cannot read.
+  // Rebuild each directive for the C library: the Windows size prefixes become
+  // their C forms; wide conversions, whose char16_t arguments the C library cannot
+  // read, are refused.
   std::string fmt;
   fmt.reserve(std::strlen(format) + 8);
   for (const char* p = format; *p;) {
@@ -422,36 +311,39 @@ bool FormatAnsi(std::string& out, const char* format, va_list arguments) {
       fmt.push_back(*p++);
       continue;
     }
-    while (*p && std::strchr(" +-0#", *p)) fmt.push_back(*p++);
-    while (*p && (std::isdigit(static_cast<unsigned char>(*p)) || *p == '*' || *p == '.')) fmt.push_back(*p++);
-    bool wideSize = false;
-    for (bool more = true; more && *p;) {
-      if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
-        fmt += "ll";
-        p += 3;
-      } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
-        p += 3;
-      } else if (p[0] == 'I') {
-        ++p;
-      } else if (p[0] == 'l' && p[1] == 'l') {
-        fmt += "ll";
-        p += 2;
-      } else if (p[0] == 'l') {
-        wideSize = true;
-        fmt.push_back(*p++);
-      } else if (std::strchr("hzjtL", p[0])) {
-        fmt.push_back(*p++);
-      } else if (p[0] == 'F' || p[0] == 'N') {
-        ++p;
-      } else {
-        more = false;
-      }
-    }
-    if (!*p) return false;
-    const char type = *p;
+    platform::FormatDirective d;
+    const char* at = platform::ParseFormatDirective(p, static_cast<const char*>(nullptr), kFormatSyntax, d);
+    if (!at) return false;
+    p = at + 1;
+    const char32_t type = d.conversion;
+    const bool wideSize = d.length == platform::FormatLength::kLong;
     if (type == 'S' || type == 'C' || (wideSize && (type == 's' || type == 'c'))) return false;
     if (type == 'n') return false;  // writes through an argument: never from a format here
-    fmt.push_back(*p++);
+    if (type > 0x7F) return false;
+    if (d.left) fmt.push_back('-');
+    if (d.plus) fmt.push_back('+');
+    if (d.space) fmt.push_back(' ');
+    if (d.zero) fmt.push_back('0');
+    if (d.alternate) fmt.push_back('#');
+    if (d.widthFromArgument) fmt.push_back('*');
+    else if (d.width >= 0) fmt += std::to_string(d.width);
+    if (d.precisionFromArgument) fmt += ".*";
+    else if (d.precision >= 0) fmt += "." + std::to_string(d.precision);
+    using L = platform::FormatLength;
+    switch (d.length) {
+      case L::kChar: fmt += "hh"; break;
+      case L::kShort: fmt += "h"; break;
+      case L::kLong: fmt += "l"; break;
+      case L::kLongLong:
+      case L::kQuad:
+      case L::kInt64: fmt += "ll"; break;
+      case L::kIntMax: fmt += "j"; break;
+      case L::kSize: fmt += "z"; break;
+      case L::kPtrDiff: fmt += "t"; break;
+      case L::kLongDouble: fmt += "L"; break;
+      default: break;
+    }
+    fmt.push_back(static_cast<char>(type));
   }
   va_list measure;
   va_copy(measure, arguments);

@@ -17,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Decoded text always encodes back to valid UTF-8.
   std::string back = Utf8FromWideText(wide);
   if (!IsValidUtf8(back.data(), back.size())) std::abort();
+  // Valid input comes back byte for byte; any input's decoded text decodes again to itself.
+  if (IsValidUtf8(bytes, size) && back != std::string_view(bytes, size)) std::abort();
+  if (WideFromUtf8Text(back) != wide) std::abort();
   std::u16string fromCp1252;
   MultiByteToWide(kCodePage1252, bytes, size, fromCp1252);
   std::string toCp1252;

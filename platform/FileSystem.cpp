@@ -16,37 +16,18 @@
 #include <vector>
 
 #include "platform/SystemError.h"
+#include "platform/TextCodec.h"
 
 namespace qz::platform {
 namespace {
 
-// ---- UTF-16 <-> UTF-8 -------------------------------------------------------
+// ---- UTF-16 -> UTF-8 -----------------------------------------------------------
 
+// A path with a lone surrogate is refused rather than written with a replacement
+// character, which would name another file.
 bool AppendUtf8(std::u16string_view text, std::string& out) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return false;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  if (!IsWellFormedUtf16(text)) return false;
+  AppendUtf16ToUtf8(text, out);
   return true;
 }
 
@@ -312,51 +293,7 @@ bool ToNativePath(const char16_t* path, std::string& native, uint32_t* error) {
   return true;
 }
 
-std::u16string FromNativePath(std::string_view native) {
-  std::u16string out;
-  out.reserve(native.size());
-  size_t i = 0;
-  while (i < native.size()) {
-    uint8_t b = static_cast<uint8_t>(native[i]);
-    uint32_t c = 0;
-    size_t len = 0;
-    if (b < 0x80) {
-      c = b;
-      len = 1;
-    } else if ((b & 0xE0) == 0xC0) {
-      c = b & 0x1F;
-      len = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      c = b & 0x0F;
-      len = 3;
-    } else if ((b & 0xF8) == 0xF0) {
-      c = b & 0x07;
-      len = 4;
-    }
-    bool valid = len > 0 && i + len <= native.size();
-    for (size_t k = 1; valid && k < len; ++k) {
-      uint8_t cont = static_cast<uint8_t>(native[i + k]);
-      if ((cont & 0xC0) != 0x80) valid = false;
-      c = (c << 6) | (cont & 0x3F);
-    }
-    static constexpr uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid && (c < kMinimum[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) valid = false;
-    if (!valid) {
-      out += u'\uFFFD';
-      ++i;
-      continue;
-    }
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-    i += len;
-  }
-  return out;
-}
+std::u16string FromNativePath(std::string_view native) { return Utf8ToUtf16(native); }
 
 FileHandle CreateFile(const char16_t* path, uint32_t access, uint32_t /*share*/, uint32_t creation,
                       uint32_t /*flags*/) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/CodePage1252.h"
+#include "platform/FormatDirective.h"
 
 namespace qz::bridge {
 namespace {
@@ -44,15 +45,15 @@ struct Spec {
   size_t precision = 0;
 };
 
-// Reads a decimal count, saturating far above any output this formatter writes.
-size_t ReadCount(const char*& p) {
-  size_t n = 0;
-  while (*p >= '0' && *p <= '9') {
-    n = std::min<size_t>(n * 10 + static_cast<size_t>(*p - '0'), 1u << 20);
-    ++p;
-  }
-  return n;
-}
+// The directives of wvsprintfA: flags '-', '0' and '#', counts written as numbers,
+// the size prefixes h, l and I64.
+constexpr platform::FormatSyntax kSyntax{
+    "-0#",
+    platform::LengthBit(platform::FormatLength::kShort) | platform::LengthBit(platform::FormatLength::kLong) |
+        platform::LengthBit(platform::FormatLength::kInt64),
+    false, false};
+// Counts are kept far above any output this formatter writes.
+constexpr size_t kCountLimit = size_t{1} << 20;
 
 // Writes a field body with its padding; `prefix` (sign or "0x") goes before zeros.
 void PutField(BoundedOutput& out, const Spec& spec, const char* prefix, size_t prefixLength, const char* body,
@@ -113,7 +114,10 @@ void PutWideText(BoundedOutput& out, const Spec& spec, const char16_t* text) {
   while (length < limit && text[length]) ++length;
   const size_t pad = spec.width > length ? spec.width - length : 0;
   if (!spec.left) out.Repeat(spec.zero ? '0' : ' ', pad);
-  for (size_t i = 0; i < length && !out.Full(); ++i) out.Put(platform::Utf16ToCp1252(text[i]));
+  for (size_t i = 0; i < length && !out.Full();) {
+    const char16_t c = text[i++];
+    out.Put(platform::Cp1252OfUnit(c, text, length, i));
+  }
   if (spec.left) out.Repeat(' ', pad);
 }
 
@@ -135,35 +139,21 @@ size_t FormatWindowsV(char* out, size_t capacity, const char* format, va_list ar
       output.Put(*p++);
       continue;
     }
+    platform::FormatDirective parsed;
+    const char* at = platform::ParseFormatDirective(p, static_cast<const char*>(nullptr), kSyntax, parsed);
+    if (!at) break;
+    p = at;
     Spec spec;
-    for (;; ++p) {
-      if (*p == '-') {
-        spec.left = true;
-      } else if (*p == '0') {
-        spec.zero = true;
-      } else if (*p == '#') {
-        spec.alternate = true;
-      } else {
-        break;
-      }
-    }
-    spec.width = ReadCount(p);
-    if (*p == '.') {
-      ++p;
-      spec.hasPrecision = true;
-      spec.precision = ReadCount(p);
-    }
+    spec.left = parsed.left;
+    spec.zero = parsed.zero;
+    spec.alternate = parsed.alternate;
+    spec.width = parsed.width < 0 ? 0 : std::min<size_t>(static_cast<size_t>(parsed.width), kCountLimit);
+    spec.hasPrecision = parsed.precision >= 0;
+    spec.precision = spec.hasPrecision ? std::min<size_t>(static_cast<size_t>(parsed.precision), kCountLimit) : 0;
     enum class Size { Default, Short, Long, Wide64 } size = Size::Default;
-    if (*p == 'h') {
-      size = Size::Short;
-      ++p;
-    } else if (*p == 'l') {
-      size = Size::Long;
-      ++p;
-    } else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
-      size = Size::Wide64;
-      p += 3;
-    }
+    if (parsed.length == platform::FormatLength::kShort) size = Size::Short;
+    if (parsed.length == platform::FormatLength::kLong) size = Size::Long;
+    if (parsed.length == platform::FormatLength::kInt64) size = Size::Wide64;
     const char type = *p;
     if (!type) break;
     ++p;

@@ -31,8 +31,8 @@ bool ToAnsi(JNIEnv* env, jstring text, std::string& out) {
   const jsize length = env->GetStringLength(text);
   const jchar* chars = env->GetStringChars(text, nullptr);
   if (!chars) return false;
-  out.reserve(static_cast<size_t>(length));
-  for (jsize i = 0; i < length; ++i) out.push_back(platform::Utf16ToCp1252(static_cast<char16_t>(chars[i])));
+  static_assert(sizeof(jchar) == sizeof(char16_t));
+  out = platform::Utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length)));
   env->ReleaseStringChars(text, chars);
   return true;
 }

@@ -60,6 +60,10 @@ TEST_F(AnsiTextTest, OtherCodePages) {
   // Broken UTF-8 gives replacement characters and never reads past the end.
   EXPECT_EQ(std::u16string(ToWide(holder, "a\xC3")), u"a\uFFFD");
   EXPECT_EQ(std::u16string(ToWide(holder, "\xE0\x80\x80z")), u"\uFFFD\uFFFD\uFFFDz");
+  // The platform codec's rule: a cut sequence never swallows the byte that cut it,
+  // and a lone surrogate is written as U+FFFD.
+  EXPECT_EQ(std::u16string(ToWide(holder, "x\xE2" "A")), u"x\uFFFDA");
+  EXPECT_EQ(ToNarrow(std::u16string{u'a', 0xD800, u'b'}.c_str()), "a\xEF\xBF\xBD" "b");
   // Any other code page goes through iconv.
   SetAnsiCodePage(1251);
   EXPECT_EQ(std::u16string(ToWide(holder, "\xC0\xE1")), u"\u0410\u0431");

@@ -1,10 +1,12 @@
 #include "foundation/errors/MessageTemplate.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefString.h"
+#include "platform/FormatDirective.h"
 
 namespace qz {
 
@@ -23,46 +25,30 @@ struct InsertSpec {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// Reads "flags width .precision size type" between the exclamation marks. Size
-// prefixes (h, l, ll, w, I32, I64, z, L) are read and dropped: the insert's own
-// kind decides the width of the value. Answers false when the part is malformed.
+// Size prefixes (h, l, ll, w, I, I32, I64, z, L ...) are read and dropped: the
+// insert's own kind decides the width of the value. Counts come from the text only.
+constexpr platform::FormatSyntax kSyntax{
+    "-+ 0#", platform::kCFormatLengths | platform::kWindowsFormatLengths | platform::LengthBit(platform::FormatLength::kWide),
+    false, false};
+// Counts are capped so that a rebuilt directive and its output stay small.
+constexpr int kCountLimit = 10000;
+
+// Reads "flags width .precision size type" between the exclamation marks.
+// Answers false when the part is malformed.
 bool ParseSpec(const char16_t* begin, const char16_t* end, InsertSpec& spec) {
-  const char16_t* p = begin;
-  while (p < end && (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'0' || *p == u'#')) {
-    if (spec.flags.find(static_cast<char>(*p)) == std::string::npos) spec.flags += static_cast<char>(*p);
-    ++p;
-  }
-  auto readNumber = [&](int& out) {
-    if (p < end && IsDigit(*p)) {
-      int value = 0;
-      while (p < end && IsDigit(*p)) {
-        if (value < 10000) value = value * 10 + (*p - u'0');
-        ++p;
-      }
-      out = value;
-    }
-  };
-  readNumber(spec.width);
-  if (p < end && *p == u'.') {
-    ++p;
-    spec.precision = 0;
-    readNumber(spec.precision);
-  }
-  while (p < end) {
-    if (*p == u'h' || *p == u'l' || *p == u'w' || *p == u'z' || *p == u'L' || *p == u'q' || *p == u'j' ||
-        *p == u't') {
-      ++p;
-    } else if (*p == u'I') {
-      ++p;
-      if (end - p >= 2 && ((p[0] == u'3' && p[1] == u'2') || (p[0] == u'6' && p[1] == u'4'))) p += 2;
-    } else {
-      break;
-    }
-  }
-  if (end - p != 1) return false;
-  const char16_t type = *p;
-  if (type > 0x7F || std::strchr("diouxXcCsSeEfFgGaAp", static_cast<char>(type)) == nullptr) return false;
-  spec.type = static_cast<char>(type);
+  platform::FormatDirective parsed;
+  const char16_t* type = platform::ParseFormatDirective(begin, end, kSyntax, parsed);
+  if (type == nullptr || end - type != 1) return false;
+  if (parsed.conversion > 0x7F || std::strchr("diouxXcCsSeEfFgGaAp", static_cast<char>(parsed.conversion)) == nullptr)
+    return false;
+  if (parsed.left) spec.flags += '-';
+  if (parsed.plus) spec.flags += '+';
+  if (parsed.space) spec.flags += ' ';
+  if (parsed.zero) spec.flags += '0';
+  if (parsed.alternate) spec.flags += '#';
+  spec.width = parsed.width < 0 ? -1 : std::min(parsed.width, kCountLimit);
+  spec.precision = parsed.precision < 0 ? -1 : std::min(parsed.precision, kCountLimit);
+  spec.type = static_cast<char>(parsed.conversion);
   return true;
 }
 

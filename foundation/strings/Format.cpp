@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/text/TextConversion.h"
+#include "platform/FormatDirective.h"
 
 namespace qz {
 namespace {
@@ -46,84 +47,57 @@ struct Directive {
   char type = 0;
 };
 
-template <class FChar>
-int ReadNumber(const FChar*& p) {
-  int64_t value = 0;
-  while (*p >= '0' && *p <= '9') {
-    value = value * 10 + (*p - '0');
-    if (value > INT_MAX) value = INT_MAX;
-    ++p;
+// The directives of this formatter: C flags, lengths and "*", the Windows size
+// prefixes, and the 16-bit pointer prefixes (dropped).
+constexpr platform::FormatSyntax kSyntax{"-+ 0#", platform::kCFormatLengths | platform::kWindowsFormatLengths, true,
+                                         true};
+
+Size SizeOf(platform::FormatLength length) {
+  using L = platform::FormatLength;
+  switch (length) {
+    case L::kChar: return Size::Char8;
+    case L::kShort: return Size::Short;
+    case L::kLongLong:
+    case L::kQuad:
+    case L::kIntMax:
+    case L::kInt64: return Size::Long64;
+    case L::kPointer:
+    case L::kSize:
+    case L::kPtrDiff: return Size::Pointer;
+    default: return Size::Default;
   }
-  return static_cast<int>(value);
 }
 
-bool IsPrefixedType(int c) { return c && std::strchr("sSpcCdiouxXn", c) != nullptr; }
-
-// Reads flags, width, precision and size of the directive after '%'; p ends on
-// the type character. Answers false when the format ends inside the directive.
+// Reads the directive after '%' (and its "*" arguments); p ends on the type
+// character. Answers false when the format ends inside the directive.
 template <class FChar>
 bool ParseDirective(const FChar*& p, Directive& d, va_list* ap) {
-  for (;; ++p) {
-    if (*p == '-') d.left = true;
-    else if (*p == '+') d.plus = true;
-    else if (*p == ' ') d.space = true;
-    else if (*p == '0') d.zero = true;
-    else if (*p == '#') d.alt = true;
-    else break;
-  }
-  if (*p == '*') {
+  platform::FormatDirective parsed;
+  const FChar* type = platform::ParseFormatDirective(p, static_cast<const FChar*>(nullptr), kSyntax, parsed);
+  d.left = parsed.left;
+  d.plus = parsed.plus;
+  d.space = parsed.space;
+  d.zero = parsed.zero;
+  d.alt = parsed.alternate;
+  d.width = parsed.width < 0 ? 0 : parsed.width;
+  d.precision = parsed.precision;
+  if (parsed.widthFromArgument) {
     int w = va_arg(*ap, int);
     if (w < 0) {
       d.left = true;
       w = (w == INT_MIN) ? INT_MAX : -w;
     }
     d.width = w;
-    ++p;
-  } else {
-    d.width = ReadNumber(p);
   }
-  if (*p == '.') {
-    ++p;
-    if (*p == '*') {
-      int prec = va_arg(*ap, int);
-      d.precision = prec < 0 ? -1 : prec;
-      ++p;
-    } else {
-      d.precision = ReadNumber(p);
-    }
+  if (parsed.precisionFromArgument) {
+    const int prec = va_arg(*ap, int);
+    d.precision = prec < 0 ? -1 : prec;
   }
-  for (;;) {
-    if (*p == 'h') {
-      d.size = (p[1] == 'h') ? Size::Char8 : Size::Short;
-      p += (p[1] == 'h') ? 2 : 1;
-    } else if (*p == 'l') {
-      if (p[1] == 'l') {
-        d.size = Size::Long64;
-        p += 2;
-      } else {
-        d.longPrefix = true;  // 32-bit integers, as on the host platform
-        ++p;
-      }
-    } else if (*p == 'I' && p[1] == '6' && p[2] == '4') {
-      d.size = Size::Long64;
-      p += 3;
-    } else if (*p == 'I' && p[1] == '3' && p[2] == '2') {
-      d.size = Size::Default;
-      p += 3;
-    } else if (*p == 'I' || *p == 'z' || *p == 't') {
-      d.size = Size::Pointer;
-      ++p;
-    } else if (*p == 'j' || *p == 'q') {
-      d.size = Size::Long64;
-      ++p;
-    } else if (*p == 'L' || *p == 'N' || (*p == 'F' && IsPrefixedType(static_cast<int>(p[1])))) {
-      ++p;
-    } else {
-      break;
-    }
-  }
-  if (*p == 0) return false;
-  d.type = (*p > 0 && *p < 128) ? static_cast<char>(*p) : '?';
+  d.size = SizeOf(parsed.length);
+  d.longPrefix = parsed.length == platform::FormatLength::kLong;  // 32-bit integers, as on the host platform
+  if (type == nullptr) return false;
+  p = type;
+  d.type = parsed.conversion < 128 ? static_cast<char>(parsed.conversion) : '?';
   return true;
 }
 

@@ -121,7 +121,7 @@ int32_t CRefBuffer::SetFromWide(const char16_t* text, int32_t n, int32_t extra, 
   size_t converted = 0;
   std::string viaIconv;
   if (codePage == kCodePage1252) {
-    converted = count;
+    converted = Cp1252FromWide(text, count, nullptr, 0);
   } else if (codePage == kCodePageUtf8) {
     converted = Utf8FromWide(text, count, nullptr, 0);
   } else {

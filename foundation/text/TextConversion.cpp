@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/CodePage1252.h"
+#include "platform/TextCodec.h"
 
 namespace qz {
 namespace {
@@ -21,11 +22,6 @@ bool IsUndefinedCp1252(uint8_t byte) {
 // The byte of c in code page 1252, the five undefined positions included (so
 // that every byte survives a round trip); false when there is none.
 bool Cp1252ByteOf(char16_t c, uint8_t* out) { return platform::Utf16ToCp1252Byte(c, out); }
-
-template <class Char>
-void PutUnit(Char* out, size_t capacity, size_t at, Char unit) {
-  if (out && at < capacity) out[at] = unit;
-}
 
 const char* IconvName(uint32_t codePage, char* scratch, size_t size) {
   switch (codePage) {
@@ -132,24 +128,7 @@ int Utf8SequenceLength(uint8_t lead) {
   return 1;
 }
 
-bool IsValidUtf8(const char* bytes, size_t n) {
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes);
-  size_t i = 0;
-  while (i < n) {
-    uint8_t lead = p[i];
-    size_t follow;
-    if (lead < 0x80) follow = 0;
-    else if (lead >= 0xC0 && lead <= 0xDF) follow = 1;
-    else if (lead >= 0xE0 && lead <= 0xEF) follow = 2;
-    else if (lead >= 0xF0 && lead <= 0xF7) follow = 3;
-    else return false;
-    if (follow > n - i - 1) return false;
-    for (size_t k = 1; k <= follow; ++k)
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-    i += follow + 1;
-  }
-  return true;
-}
+bool IsValidUtf8(const char* bytes, size_t n) { return platform::IsValidUtf8(bytes, n); }
 
 int IsValidUtf8(const char* text) {
   if (!text) return 0;
@@ -171,79 +150,11 @@ uint32_t CharsetToCodePage(uint32_t charset) {
 }
 
 size_t WideFromUtf8(const char* bytes, size_t n, char16_t* out, size_t capacity) {
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes);
-  size_t at = 0;
-  size_t i = 0;
-  while (i < n) {
-    uint8_t lead = p[i];
-    if (lead < 0x80) {
-      PutUnit<char16_t>(out, capacity, at++, lead);
-      ++i;
-      continue;
-    }
-    size_t follow;
-    uint32_t cp;
-    uint32_t minimum;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      follow = 1, cp = lead & 0x1Fu, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      follow = 2, cp = lead & 0x0Fu, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      follow = 3, cp = lead & 0x07u, minimum = 0x10000;
-    } else {
-      PutUnit<char16_t>(out, capacity, at++, 0xFFFD);
-      ++i;
-      continue;
-    }
-    size_t k = 1;
-    for (; k <= follow && i + k < n && (p[i + k] & 0xC0) == 0x80; ++k) cp = (cp << 6) | (p[i + k] & 0x3Fu);
-    if (k <= follow || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      // A cut, overlong, surrogate or out-of-range sequence: one U+FFFD for the
-      // bytes read so far.
-      PutUnit<char16_t>(out, capacity, at++, 0xFFFD);
-      i += k;
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      PutUnit<char16_t>(out, capacity, at++, static_cast<char16_t>(0xD800 + (cp >> 10)));
-      PutUnit<char16_t>(out, capacity, at++, static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      PutUnit<char16_t>(out, capacity, at++, static_cast<char16_t>(cp));
-    }
-    i += follow + 1;
-  }
-  return at;
+  return platform::Utf16FromUtf8(bytes, n, out, capacity);
 }
 
 size_t Utf8FromWide(const char16_t* text, size_t n, char* out, size_t capacity) {
-  size_t at = 0;
-  auto put = [&](uint32_t byte) { PutUnit<char>(out, capacity, at++, static_cast<char>(byte)); };
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;  // an unpaired surrogate
-    }
-    if (c < 0x80) {
-      put(c);
-    } else if (c < 0x800) {
-      put(0xC0 | (c >> 6));
-      put(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      put(0xE0 | (c >> 12));
-      put(0x80 | ((c >> 6) & 0x3F));
-      put(0x80 | (c & 0x3F));
-    } else {
-      put(0xF0 | (c >> 18));
-      put(0x80 | ((c >> 12) & 0x3F));
-      put(0x80 | ((c >> 6) & 0x3F));
-      put(0x80 | (c & 0x3F));
-    }
-  }
-  return at;
+  return platform::Utf8FromUtf16(text, n, out, capacity);
 }
 
 size_t WideFromCp1252(const char* bytes, size_t n, char16_t* out, size_t capacity) {
@@ -255,15 +166,7 @@ size_t WideFromCp1252(const char* bytes, size_t n, char16_t* out, size_t capacit
 }
 
 size_t Cp1252FromWide(const char16_t* text, size_t n, char* out, size_t capacity) {
-  if (out) {
-    size_t count = n < capacity ? n : capacity;
-    for (size_t i = 0; i < count; ++i) {
-      uint8_t byte = '?';
-      Cp1252ByteOf(text[i], &byte);
-      out[i] = static_cast<char>(byte);
-    }
-  }
-  return n;
+  return platform::Cp1252FromUtf16(text, n, out, capacity);
 }
 
 bool MultiByteToWide(uint32_t codePage, const char* bytes, size_t n, std::u16string& out) {
@@ -292,8 +195,8 @@ bool MultiByteToWide(uint32_t codePage, const char* bytes, size_t n, std::u16str
 bool WideToMultiByte(uint32_t codePage, const char16_t* text, size_t n, std::string& out) {
   out.clear();
   if (codePage == kCodePage1252) {
-    out.resize(n);
-    Cp1252FromWide(text, n, out.data(), n);
+    out.resize(Cp1252FromWide(text, n, nullptr, 0));
+    Cp1252FromWide(text, n, out.data(), out.size());
     return true;
   }
   if (codePage == kCodePageUtf8) {

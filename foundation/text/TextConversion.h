@@ -3,9 +3,12 @@
 // numbers; 65001 is UTF-8). Code page 1252 and UTF-8 are the project's own
 // code; any other code page goes through iconv.
 //
-// Invalid input never stops a conversion: an invalid UTF-8 sequence or a byte
-// that iconv refuses becomes U+FFFD, an unpaired surrogate becomes U+FFFD in
-// UTF-8, and a character without a byte in the target code page becomes '?'.
+// Invalid input never stops a conversion. UTF-8 and code page 1252 follow the
+// platform codec's one rule (platform/TextCodec.h, platform/CodePage1252.h): each
+// maximal ill-formed UTF-8 subpart becomes one U+FFFD, an unpaired surrogate
+// becomes U+FFFD in UTF-8, and a character without a byte in code page 1252 (a
+// surrogate pair counts as one character) becomes one '?'. Through iconv, a byte
+// that iconv refuses becomes U+FFFD and a character without a byte becomes '?'.
 // A code page that iconv does not know converts nothing.
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +31,8 @@ int IsCodePage1252Text(const char16_t* text);
 
 // Sequence length announced by a UTF-8 lead byte (1 to 6; 1 for 0xFE, 0xFF).
 int Utf8SequenceLength(uint8_t lead);
-// 1 when every sequence of the zero-terminated text is well formed (two-, three-
-// and four-byte sequences with their continuation bytes); null answers 0.
+// 1 when the zero-terminated text is well-formed UTF-8 (no overlong form, no
+// encoded surrogate, nothing above U+10FFFF); null answers 0.
 int IsValidUtf8(const char* text);
 // The same over n bytes.
 bool IsValidUtf8(const char* bytes, size_t n);
@@ -39,7 +42,8 @@ uint32_t CharsetToCodePage(uint32_t charset);
 
 // Low-level converters: they answer the full converted length in units and
 // write at most `capacity` units into out (out may be null to measure). Input
-// is exactly n units (no terminator is looked for).
+// is exactly n units (no terminator is looked for). Cp1252FromWide writes one
+// byte per character, so a surrogate pair gives one byte.
 size_t WideFromUtf8(const char* bytes, size_t n, char16_t* out, size_t capacity);
 size_t Utf8FromWide(const char16_t* text, size_t n, char* out, size_t capacity);
 size_t WideFromCp1252(const char* bytes, size_t n, char16_t* out, size_t capacity);

@@ -13,8 +13,8 @@
 #include "foundation/time/DateTime.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
-#include "foundation/text/Utf8Encode.h"
 #include "foundation/values/Value.h"
+#include "platform/TextCodec.h"
 
 namespace qz {
 
@@ -100,7 +100,7 @@ inline char* EscapeWideInto(char* out, const char16_t* text, int32_t& i, int32_t
     }
     // UTF-8 as the module's converter writes it: pairs joined, a lone
     // surrogate as U+FFFD.
-    out = PutUtf8OfUnit(out, c, text, n, i);
+    out = platform::PutUtf8OfUnit(out, c, text, n, i);
   }
   return out;
 }

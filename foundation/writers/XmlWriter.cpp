@@ -8,7 +8,7 @@
 
 #include "foundation/text/TextConversion.h"
 #include "foundation/strings/TextConverter.h"
-#include "foundation/text/Utf8Encode.h"
+#include "platform/TextCodec.h"
 
 namespace qz {
 
@@ -126,14 +126,7 @@ int CXmlWriter::WriteEscapedNarrow(const char* text) {
         if (p[i] < 0x80) {
           out = PutByte(out, p[i], table);
         } else {
-          const char16_t c = Cp1252ToUnicode(p[i]);
-          if (c < 0x800) {
-            *out++ = static_cast<char>(0xC0 | (c >> 6));
-          } else {
-            *out++ = static_cast<char>(0xE0 | (c >> 12));
-            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-          }
-          *out++ = static_cast<char>(0x80 | (c & 0x3F));
+          out = platform::PutUtf8(out, Cp1252ToUnicode(p[i]));
         }
       }
       m_nUsed += static_cast<int32_t>(out - start);
@@ -167,13 +160,15 @@ int CXmlWriter::WriteEscapedText(const char16_t* text, int32_t n) {
         continue;
       }
       if (!m_bUtf8) {
-        // Code page 1252: a character without a byte there becomes '?'.
+        // Code page 1252: a character without a byte there (a surrogate pair
+        // included) becomes one '?'.
         uint8_t byte = '?';
-        UnicodeToCp1252Char(static_cast<char16_t>(c), &byte);
+        if (platform::IsSurrogate(c)) platform::JoinUtf16(c, text, n, i);
+        else UnicodeToCp1252Char(static_cast<char16_t>(c), &byte);
         out = PutByte(out, byte, table);
         continue;
       }
-      out = PutUtf8OfUnit(out, c, text, n, i);
+      out = platform::PutUtf8OfUnit(out, c, text, n, i);
     }
     m_nUsed += static_cast<int32_t>(out - start);
   }

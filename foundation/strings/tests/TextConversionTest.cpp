@@ -44,7 +44,8 @@ TEST(TextConversionTest, Utf8Validity) {
     int valid;
   };
   const Case cases[] = {
-      {"plain", 1},         {"\xC3\x28", 0},         {"\xE2\x82\xAC", 1}, {"\xF0\x9F\x98\x80", 1},
+      {"plain", 1},         {"\xC3\x28", 0},         {"\xC0\x80", 0},     {"\xED\xA0\x80", 0},
+      {"\xF4\x90\x80\x80", 0},         {"\xE2\x82\xAC", 1}, {"\xF0\x9F\x98\x80", 1},
       {"\xE2\x82", 0},      {"\xF8\x88\x80\x80\x80", 0}, {"\x80", 0},     {"caf\xC3\xA9", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
@@ -57,14 +58,16 @@ TEST(TextConversionTest, Utf8Validity) {
 
 TEST(TextConversionTest, Utf8BothWays) {
   EXPECT_EQ(WideFromUtf8Text("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), u"a\u00E9\u20AC\U0001F600");
-  // Invalid input becomes U+FFFD, never read past the end.
+  // Invalid input becomes U+FFFD by the platform codec's rule (its table of
+  // cases is platform/tests/TextCodecTest.cpp).
   EXPECT_EQ(WideFromUtf8Text("a\xC3(b"), u"a\uFFFD(b");
-  EXPECT_EQ(WideFromUtf8Text("\xC0\x80"), u"\uFFFD\uFFFD");       // overlong
-  EXPECT_EQ(WideFromUtf8Text("\xED\xA0\x80"), u"\uFFFD");         // surrogate
-  EXPECT_EQ(WideFromUtf8Text("x\xE2\x82"), u"x\uFFFD");           // cut at the end
-  EXPECT_EQ(WideFromUtf8Text("\xF4\x90\x80\x80"), u"\uFFFD");     // above U+10FFFF
+  EXPECT_EQ(WideFromUtf8Text("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
   EXPECT_EQ(Utf8FromWideText(u"\u00E9\U0001F600"), "\xC3\xA9\xF0\x9F\x98\x80");
   EXPECT_EQ(Utf8FromWideText(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
+  // Code page 1252: one '?' per character it lacks, a surrogate pair included.
+  std::string narrow;
+  ASSERT_TRUE(WideToMultiByte(kCodePage1252, u"a\U0001F600b", 4, narrow));
+  EXPECT_EQ(narrow, "a?b");
 }
 
 TEST(TextConversionTest, OtherCodePagesThroughIconv) {
