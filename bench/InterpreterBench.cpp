@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "extlang/LeExports.h"
 #include "interfaces/ExchangeBlock.h"
 #include "platform/Module.h"
 
@@ -21,9 +22,9 @@ constexpr int kRoundTrips = 100000;
 
 struct Interpreter {
   qz::platform::ModuleHandle module = nullptr;
-  int32_t (*InitModule)(void*) = nullptr;
-  int32_t (*Execute)(ExchangeBlock*, const char*) = nullptr;
-  void (*TermModule)(ExchangeBlock*) = nullptr;
+  PFN_InitModule InitModule = nullptr;
+  PFN_QZExecuteCommande Execute = nullptr;
+  PFN_TermModule TermModule = nullptr;
   void (*ClearLog)() = nullptr;
 };
 

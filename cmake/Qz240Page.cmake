@@ -42,4 +42,9 @@ if(QZ_BUILD_TESTS)
   # No file includes a group above its own.
   add_test(NAME layering_includes_only_groups_below
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  # The module's one declaration of its exports compiles as C; a C program calls them.
+  add_executable(qz240page_c_test ${CMAKE_SOURCE_DIR}/engine/tests/PageExportsCTest.c)
+  target_include_directories(qz240page_c_test PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(qz240page_c_test PRIVATE qz240page)
+  add_test(NAME qz240page_c_program COMMAND qz240page_c_test)
 endif()

@@ -11,8 +11,10 @@
 #include "engine/ComponentDescriptor.h"
 #include "engine/HostInterfaces.h"
 #include "engine/ModuleFrame.h"
+#include "engine/PageExports.h"
 #include "foundation/errors/MessageTexts.h"
 #include "platform/Module.h"
+#include "platform/TextCodec.h"
 #include "standins/host/HostStub.h"
 
 namespace {
@@ -59,11 +61,11 @@ int main() {
   std::printf("loaded %s\n", qz::platform::ModulePath(module).c_str());
   std::printf("host   %s\n", qz::platform::ModulePath(host.Handle()).c_str());
 
-  auto execution = GetModuleFunction<int (*)(unsigned int, void*)>(module, "Execution");
-  auto info = GetModuleFunction<intptr_t (*)(unsigned int, int)>(module, "InfoComposante");
-  auto checkVersion = GetModuleFunction<int (*)()>(module, "CheckVersion");
-  auto initLibrary = GetModuleFunction<int (*)(void*)>(module, "bExternalInitLibrary");
-  auto termLibrary = GetModuleFunction<void (*)()>(module, "ExternalTermLibrary");
+  auto execution = GetModuleFunction<PFN_Execution>(module, "Execution");
+  auto info = GetModuleFunction<PFN_InfoComposante>(module, "InfoComposante");
+  auto checkVersion = GetModuleFunction<PFN_CheckVersion>(module, "CheckVersion");
+  auto initLibrary = GetModuleFunction<PFN_bExternalInitLibrary>(module, "bExternalInitLibrary");
+  auto termLibrary = GetModuleFunction<PFN_ExternalTermLibrary>(module, "ExternalTermLibrary");
   if (!execution || !info || !checkVersion || !initLibrary || !termLibrary) return Fail("missing entry point");
 
   std::printf("CheckVersion: %d\n", checkVersion());
@@ -105,25 +107,12 @@ int main() {
   std::printf("\nmemory report (5238): %d\n", report);
 
   // A message text as the host reads it: CommandeComposante 3 into the host's buffer.
-  auto command = GetModuleFunction<int (*)(int, intptr_t)>(module, "CommandeComposante");
+  auto command = GetModuleFunction<PFN_CommandeComposante>(module, "CommandeComposante");
   if (command == nullptr) return Fail("CommandeComposante not exported");
   char16_t text[256] = {};
   qz::CMessageBlock messageBlock{0, 2677, text, 256, 0};
   const int length = command(3, reinterpret_cast<intptr_t>(&messageBlock));
-  std::string utf8;  // the host program's own narrowing (characters of the first plane)
-  for (int i = 0; i < length; ++i) {
-    const unsigned c = text[i];
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xE0 | (c >> 12));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  const std::string utf8 = qz::platform::Utf16ToUtf8(std::u16string_view(text, length > 0 ? static_cast<size_t>(length) : 0));
   std::printf("\nmessage 2677 (error 310014): %d characters\n  %s\n", length, utf8.c_str());
 
   host.Reset();

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/ExportGuard.h"
+#include "engine/PageExports.h"
 #include "foundation/errors/MessageTexts.h"
 #include "platform/Export.h"
 

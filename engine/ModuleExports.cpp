@@ -7,6 +7,7 @@
 #include "engine/ModuleFrame.h"
 #include "engine/PageComponent.h"
 #include "engine/PageEngineProxy.h"
+#include "engine/PageExports.h"
 #include "platform/Export.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "extlang/CommandTable.h"
+#include "extlang/LeExports.h"
 #include "extlang/ModuleFrame.h"
 #include "extlang/VmBinding.h"
 #include "platform/Export.h"

@@ -1,5 +1,6 @@
 // Entry points of qz240le that belong to the module protocol and to the virtual
 // machine's binding. Every export catches everything: no exception leaves the module.
+#include "extlang/LeExports.h"
 #include "extlang/ModuleFrame.h"
 #include "extlang/VmBinding.h"
 #include "platform/Export.h"

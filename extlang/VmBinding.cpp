@@ -6,6 +6,7 @@
 #include <string>
 
 #include "extlang/AnsiText.h"
+#include "extlang/LeExports.h"
 #include "platform/Export.h"
 
 namespace qz::le {

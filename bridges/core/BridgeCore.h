@@ -9,19 +9,14 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "extlang/LeExports.h"
 #include "interfaces/ExchangeBlock.h"
 #include "platform/Module.h"
 
 namespace qz::bridge {
 
-// The four exports of qz240le a bridge binds. InitModule's argument is ignored by
-// qz240le; it is pointer-sized so that the bridges may hand the block over.
-extern "C" {
-using PFN_InitModule = int32_t (*)(void* ignored);
-using PFN_TermModule = void (*)(ExchangeBlock* block);
-using PFN_QZExecuteCommande = int32_t (*)(ExchangeBlock* block, const char* command);
-using PFN_pGetJTContext = void* (*)();
-}
+// A bridge binds four exports of qz240le (InitModule, TermModule, QZExecuteCommande
+// and pGetJTContext), declared with their pointer types in extlang/LeExports.h.
 
 inline constexpr const char* kLanguageModuleName = "QZ240LE.DLL";
 inline constexpr int kCommandBufferSize = 256;  // 255 characters and a NUL

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/PageExports.h"
 #include "foundation/errors/MessageTexts.h"
 #include "platform/Module.h"
 
 namespace qz {
 namespace {
 
-using CommandFn = int (*)(int, intptr_t);
+using CommandFn = PFN_CommandeComposante;
 
 std::vector<int32_t> gCapacities;
 std::u16string gHostText;

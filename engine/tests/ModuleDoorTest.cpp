@@ -13,6 +13,7 @@
 #include "engine/ModuleFrame.h"
 #include "engine/PageComponent.h"
 #include "engine/PageEngineProxy.h"
+#include "engine/PageExports.h"
 #include "standins/host/StandInHost.h"
 #include "platform/Module.h"
 
@@ -30,13 +31,13 @@ class LoadedModule : public ::testing::Test {
     ASSERT_TRUE(Host().IsLoaded());
     m_module = platform::LoadModule(std::string(QZ_LIB_DIR) + "/libqz240page.so");
     ASSERT_NE(m_module, nullptr);
-    m_execution = GetModuleFunction<int (*)(unsigned int, void*)>(m_module, "Execution");
-    m_info = GetModuleFunction<intptr_t (*)(unsigned int, int)>(m_module, "InfoComposante");
-    m_queryProxy = GetModuleFunction<void* (*)(int)>(m_module, "pQueryProxy");
-    m_declareProxy = GetModuleFunction<void (*)(void**, uint16_t*, void**, uint16_t*)>(m_module, "DeclareProxy");
-    m_checkVersion = GetModuleFunction<int (*)()>(m_module, "CheckVersion");
-    m_initLibrary = GetModuleFunction<int (*)(void*)>(m_module, "bExternalInitLibrary");
-    m_termLibrary = GetModuleFunction<void (*)()>(m_module, "ExternalTermLibrary");
+    m_execution = GetModuleFunction<PFN_Execution>(m_module, "Execution");
+    m_info = GetModuleFunction<PFN_InfoComposante>(m_module, "InfoComposante");
+    m_queryProxy = GetModuleFunction<PFN_pQueryProxy>(m_module, "pQueryProxy");
+    m_declareProxy = GetModuleFunction<PFN_DeclareProxy>(m_module, "DeclareProxy");
+    m_checkVersion = GetModuleFunction<PFN_CheckVersion>(m_module, "CheckVersion");
+    m_initLibrary = GetModuleFunction<PFN_bExternalInitLibrary>(m_module, "bExternalInitLibrary");
+    m_termLibrary = GetModuleFunction<PFN_ExternalTermLibrary>(m_module, "ExternalTermLibrary");
     ASSERT_TRUE(m_execution && m_info && m_queryProxy && m_declareProxy && m_checkVersion && m_initLibrary &&
                 m_termLibrary);
     Host().Reset();
@@ -62,13 +63,13 @@ class LoadedModule : public ::testing::Test {
   bool HasManager() { return m_execution(kCommandMemoryReport, Host().GetMemoryVisitor()) == 1; }
 
   platform::ModuleHandle m_module = nullptr;
-  int (*m_execution)(unsigned int, void*) = nullptr;
-  intptr_t (*m_info)(unsigned int, int) = nullptr;
-  void* (*m_queryProxy)(int) = nullptr;
-  void (*m_declareProxy)(void**, uint16_t*, void**, uint16_t*) = nullptr;
-  int (*m_checkVersion)() = nullptr;
-  int (*m_initLibrary)(void*) = nullptr;
-  void (*m_termLibrary)() = nullptr;
+  PFN_Execution m_execution = nullptr;
+  PFN_InfoComposante m_info = nullptr;
+  PFN_pQueryProxy m_queryProxy = nullptr;
+  PFN_DeclareProxy m_declareProxy = nullptr;
+  PFN_CheckVersion m_checkVersion = nullptr;
+  PFN_bExternalInitLibrary m_initLibrary = nullptr;
+  PFN_ExternalTermLibrary m_termLibrary = nullptr;
 };
 
 TEST_F(LoadedModule, FirstAttachAsksTheHostInOrder) {
@@ -331,8 +332,7 @@ TEST(ModuleExports, TheSharedLibraryExportsExactlyTheEntryPoints) {
     }
   }
   if (names.empty()) GTEST_SKIP() << "nm is not available";
-  for (const char* entry : {"Execution", "InfoComposante", "pQueryProxy", "DeclareProxy", "CheckVersion",
-                            "bExternalInitLibrary", "ExternalTermLibrary"}) {
+  for (const char* entry : {QZ_PAGE_EXPORT_TABLE(QZ_PAGE_EXPORT_NAME)}) {
     EXPECT_EQ(names.count(entry), 1u) << entry;
   }
 }

@@ -7,12 +7,9 @@
 #include "engine/ComponentDescriptor.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageEngine.h"
+#include "engine/PageExports.h"
 #include "standins/host/StandInHost.h"
 #include "foundation/core/HostAllocator.h"
-
-extern "C" int Execution(unsigned int command, void* block);
-extern "C" int bExternalInitLibrary(void* module);
-extern "C" void ExternalTermLibrary();
 
 namespace qz {
 namespace {

@@ -21,9 +21,9 @@ using bridge::ExchangeBlock;
 
 struct InterpreterExports {
   platform::ModuleHandle module = nullptr;
-  int32_t (*InitModule)(void*) = nullptr;
-  int32_t (*QZExecuteCommande)(ExchangeBlock*, const char*) = nullptr;
-  void (*TermModule)(ExchangeBlock*) = nullptr;
+  PFN_InitModule InitModule = nullptr;
+  PFN_QZExecuteCommande QZExecuteCommande = nullptr;
+  PFN_TermModule TermModule = nullptr;
 
   static InterpreterExports Open() {
     InterpreterExports e;

@@ -9,9 +9,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "extlang/LeFunctions.h"
-
-extern void* pGetJTContext(void);
+#include "extlang/LeExports.h"
 
 static int failures = 0;
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "extlang/LeExports.h"
 #include "platform/Module.h"
 #include "standins/qz240vm/QzVmTest.h"
 
@@ -89,14 +90,14 @@ struct VmControls {
 // A copy of qz240le loaded by path, with its exports.
 struct LeModule {
   platform::ModuleHandle module = nullptr;
-  int (*Execution)(unsigned int, void*) = nullptr;
-  void* (*pGetJTContext)() = nullptr;
-  uint16_t (*wGetTypeValeurRetour)() = nullptr;
-  int32_t (*nGetValeurRetour)() = nullptr;
-  int32_t (*bGetValeurRetour)() = nullptr;
-  int64_t (*i64GetValeurRetour)() = nullptr;
-  double (*dGetValeurRetour)() = nullptr;
-  const char* (*pszGetValeurRetour)() = nullptr;
+  PFN_Execution Execution = nullptr;
+  PFN_pGetJTContext pGetJTContext = nullptr;
+  PFN_wGetTypeValeurRetour wGetTypeValeurRetour = nullptr;
+  PFN_nGetValeurRetour nGetValeurRetour = nullptr;
+  PFN_bGetValeurRetour bGetValeurRetour = nullptr;
+  PFN_i64GetValeurRetour i64GetValeurRetour = nullptr;
+  PFN_dGetValeurRetour dGetValeurRetour = nullptr;
+  PFN_pszGetValeurRetour pszGetValeurRetour = nullptr;
 
   static LeModule Open(const std::string& dir) {
     LeModule m;

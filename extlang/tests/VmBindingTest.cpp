@@ -10,12 +10,6 @@
 #include "extlang/VmBinding.h"
 #include "extlang/tests/LeTestSupport.h"
 
-extern "C" {
-uint16_t wGetTypeValeurRetour();
-int32_t nGetValeurRetour();
-const char* pszGetValeurRetour();
-}
-
 namespace qz::le::test {
 namespace {
 
