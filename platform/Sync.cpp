@@ -41,6 +41,10 @@ void Event::Reset() {
   m_signalled = false;
 }
 
+uint32_t WaitForObject(Waitable* handle, uint32_t timeoutMs) {
+  return handle ? handle->Wait(timeoutMs) : kWaitFailed;
+}
+
 uint32_t Event::Wait(uint32_t timeoutMs) {
   std::unique_lock lock(m_lock);
   if (!WaitFor(m_changed, lock, timeoutMs, [this] { return m_signalled; })) return kWaitTimeout;

@@ -15,6 +15,7 @@ namespace qz::platform {
 inline constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 inline constexpr uint32_t kWaitObject0 = 0;
 inline constexpr uint32_t kWaitTimeout = 258;
+inline constexpr uint32_t kWaitFailed = 0xFFFFFFFFu;
 
 class CriticalSection {
  public:
@@ -37,15 +38,26 @@ class CriticalSectionLock {
   CriticalSection& m_section;
 };
 
+// What a wait can be made on (the Win32 wait functions take any such handle).
+class Waitable {
+ public:
+  virtual ~Waitable() = default;
+  // kWaitObject0 when signalled, kWaitTimeout when the time ran out.
+  virtual uint32_t Wait(uint32_t timeoutMs = kInfinite) = 0;
+};
+
+// Waits on a handle: kWaitFailed for a null handle.
+uint32_t WaitForObject(Waitable* handle, uint32_t timeoutMs);
+
 // A Win32-style event. An auto-reset event releases one waiter per Set and
 // resets itself when that waiter wakes.
-class Event {
+class Event : public Waitable {
  public:
   Event(bool manualReset, bool initialState) : m_manualReset(manualReset), m_signalled(initialState) {}
   void Set();
   void Reset();
   // kWaitObject0 when signalled, kWaitTimeout when the time ran out.
-  uint32_t Wait(uint32_t timeoutMs = kInfinite);
+  uint32_t Wait(uint32_t timeoutMs = kInfinite) override;
 
  private:
   std::mutex m_lock;
@@ -54,12 +66,12 @@ class Event {
   bool m_signalled;
 };
 
-class Semaphore {
+class Semaphore : public Waitable {
  public:
   Semaphore(int32_t initialCount, int32_t maximumCount) : m_count(initialCount), m_maximum(maximumCount) {}
   // False (and nothing released) when the count would pass the maximum.
   bool Release(int32_t count = 1, int32_t* previous = nullptr);
-  uint32_t Wait(uint32_t timeoutMs = kInfinite);
+  uint32_t Wait(uint32_t timeoutMs = kInfinite) override;
 
  private:
   std::mutex m_lock;

@@ -51,6 +51,11 @@ int32_t CRefBuffer::AppendBytes(const void* bytes, int32_t n) {
   return BOps::Append(m_data, static_cast<const char*>(bytes), n);
 }
 
+int32_t CRefBuffer::AppendChar(char c) {
+  if (c == 0) return kRefOk;
+  return BOps::Append(m_data, &c, 1);
+}
+
 int32_t CRefBuffer::AppendText(const char* text) { return BOps::Append(m_data, text, -1); }
 
 int32_t CRefBuffer::AppendTexts(std::initializer_list<const char*> texts) { return BOps::AppendTexts(m_data, texts); }

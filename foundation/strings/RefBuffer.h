@@ -45,6 +45,8 @@ class CRefBuffer {
   int32_t Truncate(int32_t n);
 
   int32_t AppendBytes(const void* bytes, int32_t n);
+  // One byte at the end; nothing for 0.
+  int32_t AppendChar(char c);
   int32_t AppendText(const char* text);
   int32_t AppendTexts(std::initializer_list<const char*> texts);
   int32_t Concat(std::initializer_list<const char*> texts);

@@ -6,6 +6,7 @@
 
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
+#include "foundation/time/DateTime.h"
 #include "foundation/values/ValueFamilies.h"
 
 namespace qz {
@@ -139,6 +140,10 @@ int32_t CValue::SetDateText(const char16_t* text) { return SetTyped(kTypeFixedWi
 int32_t CValue::SetDateTime(uint32_t dateWord, uint32_t milliseconds) {
   uint32_t words[2] = {dateWord, milliseconds};
   return SetTyped(kTypeDateTime, words);
+}
+
+int32_t CValue::SetDateTime(const CDateTime& dateTime) {
+  return SetDateTime(dateTime.m_date.Word(), dateTime.m_nMilliseconds);
 }
 
 int32_t CValue::SetBinary(const CRefBuffer& buffer) { return SetTyped(kTypeBinary, &buffer); }

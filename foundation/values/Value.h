@@ -18,6 +18,7 @@ namespace qz {
 class CRefString;
 class CRefBuffer;
 class CSerialStream;
+class CDateTime;
 
 class CValue {
  public:
@@ -74,6 +75,8 @@ class CValue {
   int32_t SetDateText(const char16_t* text);
   // The 8-byte form of a date-time: the packed date word, then the milliseconds.
   int32_t SetDateTime(uint32_t dateWord, uint32_t milliseconds);
+  // The date and the milliseconds of the day (the sub-millisecond part is not kept).
+  int32_t SetDateTime(const CDateTime& dateTime);
   int32_t SetBinary(const CRefBuffer& buffer);
   int32_t SetObject(CCountedHostObject* object);
   int32_t SetText110(const char16_t* text);

@@ -382,6 +382,17 @@ TEST_F(RefStringTest, BufferBinaryOperations) {
   ASSERT_EQ(t.Concat({"x", "y"}), 0);
   EXPECT_STREQ(t.GetText(), "xy");
   EXPECT_EQ(t.GetText()[3], 0);  // zero-terminated as wide text too
+
+  // AppendChar: one byte, never a zero; a shared block is copied first.
+  CRefBuffer copy(t);
+  ASSERT_EQ(t.AppendChar('z'), 0);
+  ASSERT_EQ(t.AppendChar('\0'), 0);
+  ASSERT_EQ(t.AppendChar('\xE9'), 0);
+  EXPECT_STREQ(t.GetText(), "xyz\xE9");
+  EXPECT_STREQ(copy.GetText(), "xy");
+  CRefBuffer empty;
+  ASSERT_EQ(empty.AppendChar('q'), 0);
+  EXPECT_STREQ(empty.GetText(), "q");
 }
 
 TEST_F(RefStringTest, QZUnknownAndHolders) {

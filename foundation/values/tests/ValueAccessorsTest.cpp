@@ -9,6 +9,7 @@
 #include "foundation/strings/RefString.h"
 #include "foundation/values/TextComparer.h"
 #include "foundation/values/Value.h"
+#include "foundation/time/DateTime.h"
 #include "foundation/values/ValueOperators.h"
 
 namespace qz {
@@ -301,6 +302,18 @@ TEST(TextComparerTest, CountsAndEscFormatting) {
   }
   EXPECT_EQ(CTextComparer(0).Compare(nullptr, u"", -1, 1, 0), 0);
   EXPECT_EQ(CTextComparer(0).Compare(nullptr, u"a", -1, 1, 0), -1);
+}
+
+TEST_F(ValueAccessorsTest, SetDateTimeFromADateTime) {
+  CValue value;
+  value.SetInt(1);
+  CDateTime dateTime(2024, 2, 29, 13 * 3600000u + 5 * 60000u + 7 * 1000u + 89u, 999999u);
+  value.SetDateTime(dateTime);
+  EXPECT_EQ(value.GetTypeCode(), kTypeDateTime);
+  EXPECT_EQ(TextOf(value), u"20240229130507089");  // the sub-millisecond part is not kept
+  CValue words;
+  words.SetDateTime(dateTime.m_date.Word(), dateTime.m_nMilliseconds);
+  EXPECT_EQ(TextOf(words), TextOf(value));
 }
 
 }  // namespace
