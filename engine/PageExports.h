@@ -11,25 +11,25 @@
 
 #include <stdint.h>
 
-#define QZ_PAGE_EXPORT_TABLE(X)                                                          \
-  /* The module protocol the host drives (attach, detach, runtime types...). */          \
-  X(int, Execution, (unsigned int command, void* block))                                 \
-  /* The descriptor query: a descriptor value for a code. */                             \
-  X(intptr_t, InfoComposante, (unsigned int code, int index))                            \
-  /* 60: a new component object; 19: a new control proxy; anything else: null. */       \
-  X(void*, pQueryProxy, (int id))                                                        \
+#define QZ_PAGE_EXPORT_TABLE(X)                                                           \
+  /* The module protocol the host drives (attach, detach, runtime types...). */           \
+  X(int, Execution, (unsigned int command, void* block))                                  \
+  /* The descriptor query: a descriptor value for a code. */                              \
+  X(intptr_t, InfoComposante, (unsigned int code, int index))                             \
+  /* 60: a new component object; 19: a new control proxy; anything else: null. */         \
+  X(void*, pQueryProxy, (int id))                                                         \
   X(void, DeclareProxy, (void** proxy1, uint16_t* word1, void** proxy2, uint16_t* word2)) \
-  X(int, CheckVersion, (void))                                                           \
-  X(int, bExternalInitLibrary, (void* module))                                           \
-  X(void, ExternalTermLibrary, (void))                                                   \
-  /* Commands of the component; 3: a message text into the caller's block. */          \
+  X(int, CheckVersion, (void))                                                            \
+  X(int, bExternalInitLibrary, (void* module))                                            \
+  X(void, ExternalTermLibrary, (void))                                                    \
+  /* Commands of the component; 3: a message text into the caller's block. */             \
   X(int, CommandeComposante, (int command, intptr_t argument))
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-#define QZ_PAGE_DECLARE_EXPORT(type, name, parameters) \
+#define QZ_PAGE_DECLARE_EXPORT(type, name, parameters)         \
   __attribute__((visibility("default"))) type name parameters; \
   typedef type(*PFN_##name) parameters;
 QZ_PAGE_EXPORT_TABLE(QZ_PAGE_DECLARE_EXPORT)

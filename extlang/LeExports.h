@@ -21,29 +21,29 @@
 #define QZ_LE_EXCHANGE_BLOCK ExchangeBlock
 #endif
 
-#define QZ_LE_EXPORT_TABLE(X)                                                          \
-  /* The module protocol the host drives (attach, detach, runtime types...). */        \
-  X(int, Execution, (unsigned int command, void* block))                               \
-  /* The virtual machine's database context (loads the virtual machine); or null. */   \
-  X(void*, pGetJTContext, (void))                                                      \
-  /* The command interpreter: start, one text command, stop. InitModule's argument is \
-   * ignored; it is pointer-sized so that the bridges may hand the block over. */      \
-  X(int32_t, InitModule, (void* ignored))                                              \
-  X(int32_t, QZExecuteCommande, (QZ_LE_EXCHANGE_BLOCK* exchange, const char* command)) \
-  X(void, TermModule, (QZ_LE_EXCHANGE_BLOCK* exchange))                      \
-  /* The value of the virtual machine's last statement or call. */                     \
-  X(uint16_t, wGetTypeValeurRetour, (void))                                            \
-  X(int32_t, nGetValeurRetour, (void))                                                 \
-  X(int32_t, bGetValeurRetour, (void))                                                 \
-  X(int64_t, i64GetValeurRetour, (void))                                               \
-  X(double, dGetValeurRetour, (void))                                                  \
+#define QZ_LE_EXPORT_TABLE(X)                                                           \
+  /* The module protocol the host drives (attach, detach, runtime types...). */         \
+  X(int, Execution, (unsigned int command, void* block))                                \
+  /* The virtual machine's database context (loads the virtual machine); or null. */    \
+  X(void*, pGetJTContext, (void))                                                       \
+  /* The command interpreter: start, one text command, stop. InitModule's argument is   \
+   * ignored; it is pointer-sized so that the bridges may hand the block over. */       \
+  X(int32_t, InitModule, (void* ignored))                                               \
+  X(int32_t, QZExecuteCommande, (QZ_LE_EXCHANGE_BLOCK * exchange, const char* command)) \
+  X(void, TermModule, (QZ_LE_EXCHANGE_BLOCK * exchange))                                \
+  /* The value of the virtual machine's last statement or call. */                      \
+  X(uint16_t, wGetTypeValeurRetour, (void))                                             \
+  X(int32_t, nGetValeurRetour, (void))                                                  \
+  X(int32_t, bGetValeurRetour, (void))                                                  \
+  X(int64_t, i64GetValeurRetour, (void))                                                \
+  X(double, dGetValeurRetour, (void))                                                   \
   X(const char*, pszGetValeurRetour, (void))
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-#define QZ_LE_DECLARE_EXPORT(type, name, parameters) \
+#define QZ_LE_DECLARE_EXPORT(type, name, parameters)           \
   __attribute__((visibility("default"))) type name parameters; \
   typedef type(*PFN_##name) parameters;
 QZ_LE_EXPORT_TABLE(QZ_LE_DECLARE_EXPORT)

@@ -104,9 +104,9 @@ bool ReadLength(Cursor<Char>& in, uint32_t known, FormatLength& length) {
   };
   // Longest first, so that "ll" wins over "l" and "I64" over "I".
   static constexpr Token kTokens[] = {
-      {"I64", FormatLength::kInt64}, {"I32", FormatLength::kInt32}, {"hh", FormatLength::kChar},
-      {"ll", FormatLength::kLongLong}, {"h", FormatLength::kShort},  {"l", FormatLength::kLong},
-      {"q", FormatLength::kQuad},      {"j", FormatLength::kIntMax}, {"z", FormatLength::kSize},
+      {"I64", FormatLength::kInt64},   {"I32", FormatLength::kInt32},    {"hh", FormatLength::kChar},
+      {"ll", FormatLength::kLongLong}, {"h", FormatLength::kShort},      {"l", FormatLength::kLong},
+      {"q", FormatLength::kQuad},      {"j", FormatLength::kIntMax},     {"z", FormatLength::kSize},
       {"t", FormatLength::kPtrDiff},   {"L", FormatLength::kLongDouble}, {"I", FormatLength::kPointer},
       {"w", FormatLength::kWide},
   };

@@ -10,8 +10,7 @@ namespace {
 using L = FormatLength;
 
 constexpr FormatSyntax kC{"-+ 0#", kCFormatLengths | kWindowsFormatLengths, true, true};
-constexpr FormatSyntax kWindows{"-0#", LengthBit(L::kShort) | LengthBit(L::kLong) | LengthBit(L::kInt64), false,
-                                false};
+constexpr FormatSyntax kWindows{"-0#", LengthBit(L::kShort) | LengthBit(L::kLong) | LengthBit(L::kInt64), false, false};
 
 struct Case {
   const char* directive;  // what follows the '%'
@@ -43,13 +42,13 @@ const Case kCases[] = {
     {"zu", &kC, "", -1, -1, false, false, L::kSize, 'u', 1},
     {"jd", &kC, "", -1, -1, false, false, L::kIntMax, 'd', 1},
     {"Lf", &kC, "", -1, -1, false, false, L::kLongDouble, 'f', 1},
-    {"Fs", &kC, "", -1, -1, false, false, L::kNone, 's', 1},   // far pointer prefix
-    {"Ns", &kC, "", -1, -1, false, false, L::kNone, 's', 1},   // near pointer prefix
+    {"Fs", &kC, "", -1, -1, false, false, L::kNone, 's', 1},  // far pointer prefix
+    {"Ns", &kC, "", -1, -1, false, false, L::kNone, 's', 1},  // near pointer prefix
     {"Flx", &kC, "", -1, -1, false, false, L::kLong, 'x', 2},
-    {"F", &kC, "", -1, -1, false, false, L::kNone, 'F', 0},    // a conversion of its own
+    {"F", &kC, "", -1, -1, false, false, L::kNone, 'F', 0},  // a conversion of its own
     {"Ff", &kC, "", -1, -1, false, false, L::kNone, 'F', 0},
-    {"ws", &kC, "", -1, -1, false, false, L::kNone, 'w', 0},   // not known to this syntax
-    {"5.2", &kC, "", 5, 2, false, false, L::kNone, 0, 3},      // ends inside
+    {"ws", &kC, "", -1, -1, false, false, L::kNone, 'w', 0},  // not known to this syntax
+    {"5.2", &kC, "", 5, 2, false, false, L::kNone, 0, 3},     // ends inside
     {"I6", &kC, "", -1, -1, false, false, L::kPointer, '6', 1},
     {"", &kC, "", -1, -1, false, false, L::kNone, 0, 0},
     // The Windows formatter knows fewer flags, no '*' and three sizes.
@@ -97,7 +96,9 @@ TEST(FormatDirectiveTest, Directives) {
       }
       EXPECT_EQ(found, c.conversion != 0) << form;
       EXPECT_EQ(static_cast<char>(d.conversion), c.conversion) << form;
-      if (found) EXPECT_EQ(at, c.consumed) << form;
+      if (found) {
+        EXPECT_EQ(at, c.consumed) << form;
+      }
       EXPECT_EQ(FlagsOf(d), c.flags) << form;
       EXPECT_EQ(d.width, c.width) << form;
       EXPECT_EQ(d.precision, c.precision) << form;

@@ -29,10 +29,10 @@ const Utf8Case kUtf8Cases[] = {
     {"maximum code point U+10FFFF", "\xF4\x8F\xBF\xBF", u"\U0010FFFF", true},
     {"around the surrogates", "\xED\x9F\xBF\xEE\x80\x80", u"\uD7FF\uE000", true},
     {"the replacement character itself", "\xEF\xBF\xBD", {R}, true},
-    // Cut sequences: one U+FFFD, and the byte that cut it is read again.
-    {"cut lead byte before ASCII", "x\xE2" "A", {u'x', R, u'A'}, false},
-    {"cut after two of three bytes", "x\xE2\x82" "A", {u'x', R, u'A'}, false},
-    {"cut three of four bytes", "\xF0\x9F\x98" "A", {R, u'A'}, false},
+    // Cut sequences: one U+FFFD, and the byte that cut it (\x41 is "A") is read again.
+    {"cut lead byte before ASCII", "x\xE2\x41", {u'x', R, u'A'}, false},
+    {"cut after two of three bytes", "x\xE2\x82\x41", {u'x', R, u'A'}, false},
+    {"cut three of four bytes", "\xF0\x9F\x98\x41", {R, u'A'}, false},
     {"cut at the end", "x\xE2\x82", {u'x', R}, false},
     {"lead byte at the end", "x\xF0", {u'x', R}, false},
     {"two cut sequences in a row", "\xE2\x82\xE2\x82\xAC", {R, u'\u20AC'}, false},
@@ -62,7 +62,9 @@ TEST(TextCodecTest, Utf8Cases) {
     EXPECT_EQ(Utf8ToUtf16(c.bytes), c.text);
     EXPECT_EQ(IsValidUtf8(c.bytes.data(), c.bytes.size()), c.valid);
     // What is valid comes back byte for byte.
-    if (c.valid) EXPECT_EQ(Utf16ToUtf8(c.text), c.bytes);
+    if (c.valid) {
+      EXPECT_EQ(Utf16ToUtf8(c.text), c.bytes);
+    }
     // The measuring form agrees and never writes past its capacity.
     const size_t length = Utf16FromUtf8(c.bytes.data(), c.bytes.size(), nullptr, 0);
     EXPECT_EQ(length, c.text.size());

@@ -48,8 +48,8 @@ TEST_F(ByteBufferSerialTest, SizeThenBytesBothWays) {
 }
 
 TEST_F(ByteBufferSerialTest, SizesBeyondTheDataAreRefusedBeforeAllocating) {
-  for (const std::string& bytes : {std::string("\x04\0\0\0abc", 7), std::string("\xFF\xFF\xFF\x7F", 4),
-                                   std::string("\xFF\xFF\xFF\xFF", 4)}) {
+  for (const std::string& bytes :
+       {std::string("\x04\0\0\0abc", 7), std::string("\xFF\xFF\xFF\x7F", 4), std::string("\xFF\xFF\xFF\xFF", 4)}) {
     CSerialStream s;
     s.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     s.Rewind();
