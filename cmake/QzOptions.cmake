@@ -1,5 +1,12 @@
 # Compiler settings shared by every target of the project.
-add_compile_options(-Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+add_compile_options(-Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wshadow=local)  # Clang has no such option; the GCC build checks it
+else()
+  # Clang's -Wall holds -Woverloaded-virtual, which GCC's does not: both builds check
+  # the same set.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-overloaded-virtual>)
+endif()
 if(QZ_WERROR)
   add_compile_options(-Werror)
 endif()
