@@ -98,6 +98,6 @@ function(qz_add_test_suite name)
   qz_use_build_paths(${name})
   add_dependencies(${name} qz_runtime_modules)
   # Every test gets a time limit (QZ_TEST_TIMEOUT seconds), so a hang fails the run.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES PROPERTIES
     ENVIRONMENT "QZ_LIB_DIR=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}" TIMEOUT ${QZ_TEST_TIMEOUT})
 endfunction()
