@@ -28,12 +28,13 @@ fuzz_seconds=${QZ_FUZZ_SECONDS:-15}
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true CCACHE_COMPILERCHECK=content
 if command -v ccache >/dev/null; then ccache --zero-stats >/dev/null; fi
 
-# CPU seconds (user + sys) of every finished child of this shell, from bash's times
-# (run in this shell: a subshell would count only its own children).
-children_cpu() {
+# cpu_now: sets cpu to the CPU seconds (user + sys) of every finished child of this
+# shell, from bash's times (which must run in this shell: in a subshell it would count
+# only the subshell's own children).
+cpu_now() {
   times >"$scratch/times"
-  awk 'END { t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); sub("s", "", p[2]); t += p[1] * 60 + p[2] }
-             printf "%.1f\n", t }' "$scratch/times"
+  cpu=$(awk 'END { t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); sub("s", "", p[2]); t += p[1] * 60 + p[2] }
+                   printf "%.1f\n", t }' "$scratch/times")
 }
 elapsed() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f\n", b - a }'; }
 
@@ -42,21 +43,24 @@ print_times() {
   echo "== times (seconds; CPU = user + sys of every process started)"
   printf '%-6s %-10s %8s %8s\n' build phase wall cpu
   printf '%s\n' "${timings[@]}"
-  printf 'total: %s s wall, %s s CPU (%d jobs)\n' "$(elapsed "$run_start")" "$(children_cpu)" "$njobs"
+  cpu_now
+  printf 'total: %s s wall, %s s CPU (%d jobs)\n' "$(elapsed "$run_start")" "$cpu" "$njobs"
 }
 
 # phase <build> <phase> <command...>: runs the command and records its wall time and
 # the CPU time (user + sys) of everything it started.
 phase() {
   local build=$1 name=$2; shift 2
-  local start before wall cpu status=0
+  local start before wall used status=0
   start=$(date +%s.%N)
-  before=$(children_cpu)
+  cpu_now
+  before=$cpu
   "$@" || status=$?
   wall=$(elapsed "$start")
-  cpu=$(awk -v a="$before" -v b="$(children_cpu)" 'BEGIN { printf "%.1f\n", b - a }')
-  timings+=("$(printf '%-6s %-10s %8s %8s' "$build" "$name" "$wall" "$cpu")")
-  echo "== $build $name: $wall s wall, $cpu s CPU"
+  cpu_now
+  used=$(awk -v a="$before" -v b="$cpu" 'BEGIN { printf "%.1f\n", b - a }')
+  timings+=("$(printf '%-6s %-10s %8s %8s' "$build" "$name" "$wall" "$used")")
+  echo "== $build $name: $wall s wall, $used s CPU"
   if [ "$status" -ne 0 ]; then
     echo "== $build $name FAILED (exit $status)"
     print_times
