@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kRecords = 1000;
+constexpr int kLeRecords = 1000;
 constexpr int kCalls = 1000000;
 
 struct Small {
@@ -53,7 +53,7 @@ struct LeSetup {
     LE_Hinitpartage(ctx, context());
     ok = LE_Houvreanalyse(ctx, path.c_str(), "", 0, 0, 0) == 1;
     std::remove(path.c_str());
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < kLeRecords; ++i) {
       std::snprintf(small.code, sizeof(small.code), "K%06d", (i * 7919) % 1000003);
       small.n1 = i;
       LE_Hajoute(ctx, "SMALL", &small);
@@ -78,7 +78,7 @@ void ReadNext(benchmark::State& state, const char* file, void* buffer) {
   int n = 0;
   LE_Hlitpremier(s.ctx, file, "", buffer);
   for (auto _ : state) {
-    if (++n == kRecords) {
+    if (++n == kLeRecords) {
       n = 0;
       LE_Hlitpremier(s.ctx, file, "", buffer);
     } else {

@@ -1,5 +1,12 @@
 # Compiler settings shared by every target of the project.
-add_compile_options(-Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+add_compile_options(-Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wshadow=local)  # Clang has no such option; the GCC build checks it
+else()
+  # Clang's -Wall holds -Woverloaded-virtual, which GCC's does not: both builds check
+  # the same set.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-overloaded-virtual>)
+endif()
 if(QZ_WERROR)
   add_compile_options(-Werror)
 endif()
@@ -7,11 +14,55 @@ if(QZ_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(QZ_FUZZ)
+  # Coverage instrumentation for libFuzzer in every object; only the fuzz programs
+  # link libFuzzer's driver (fuzz/CMakeLists.txt).
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
+endif()
 if(QZ_M32_CHECK)
   add_compile_options(-m32)
   add_link_options(-m32)
   add_compile_definitions(QZ_M32_CHECK=1)
 endif()
+
+# A fast linker when installed (scripts/setup.sh installs mold).
+set(QZ_LINKER "mold" CACHE STRING "Linker passed to the compiler driver as -fuse-ld= (empty: the default linker)")
+if(QZ_LINKER)
+  find_program(QZ_LINKER_PROGRAM ld.${QZ_LINKER})
+  if(QZ_LINKER_PROGRAM)
+    add_link_options(-fuse-ld=${QZ_LINKER})
+  endif()
+endif()
+
+# The compiler cache, when installed. Paths below the source root are hashed relative
+# to the build folder and the folder itself is left out of the hash, so a fresh clone in
+# another folder reuses the objects of an earlier build of the same sources; the
+# compiler is identified by its content, so a cache restored on another machine with
+# the same compiler still hits.
+option(QZ_CCACHE "Compile through ccache when it is installed" ON)
+if(QZ_CCACHE)
+  find_program(QZ_CCACHE_PROGRAM ccache)
+  if(QZ_CCACHE_PROGRAM)
+    set(launcher env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
+        CCACHE_COMPILERCHECK=content ${QZ_CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+  endif()
+endif()
+
+# qz_use_build_paths(<target>): gives the target QZ_LIB_DIR, QZ_SOURCE_DIR and
+# QZ_BINARY_DIR (cmake/QzBuildPaths.h): one generated source holds the build tree's
+# paths, so no other object does.
+function(qz_use_build_paths target)
+  if(NOT TARGET qzbuildpaths)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/QzBuildPaths.cpp.in ${CMAKE_BINARY_DIR}/qz_build_paths.cpp @ONLY)
+    add_library(qzbuildpaths STATIC ${CMAKE_BINARY_DIR}/qz_build_paths.cpp)
+    target_include_directories(qzbuildpaths PUBLIC ${CMAKE_SOURCE_DIR})
+  endif()
+  target_link_libraries(${target} PRIVATE qzbuildpaths)
+  target_compile_options(${target} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/QzBuildPaths.h")
+endfunction()
 
 # qz_collect_sources(<out-var> <dir>...): the C++ sources below the given folders,
 # leaving out tests/ folders (those are gathered by qz_add_test_suite).
@@ -44,10 +95,9 @@ function(qz_add_test_suite name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE
-    QZ_LIB_DIR="${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
-    QZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    QZ_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  qz_use_build_paths(${name})
   add_dependencies(${name} qz_runtime_modules)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "QZ_LIB_DIR=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
+  # Every test gets a time limit (QZ_TEST_TIMEOUT seconds), so a hang fails the run.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES PROPERTIES
+    ENVIRONMENT "QZ_LIB_DIR=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}" TIMEOUT ${QZ_TEST_TIMEOUT})
 endfunction()

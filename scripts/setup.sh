@@ -2,11 +2,15 @@
 # Installs what the build, the tests and the benchmarks need and the machine lacks.
 # Required packages stop the script when they cannot be installed; the language
 # toolchains of the bridge clients are optional (their tests then skip).
+# clang with its sanitizer and libFuzzer run-times (libclang-rt-14-dev) and
+# llvm-symbolizer build and report the sanitizer build; ccache keeps compiled objects
+# between builds and checkouts; mold links.
 set -euo pipefail
 
 required=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev g++-multilib
-          zlib1g-dev liblz4-dev rapidjson-dev libpugixml-dev)
-optional=(gfortran gnucobol3 openjdk-17-jdk-headless mono-mcs mono-runtime clang)
+          zlib1g-dev liblz4-dev rapidjson-dev libpugixml-dev
+          clang libclang-rt-14-dev llvm ccache mold)
+optional=(gfortran gnucobol3 openjdk-17-jdk-headless mono-mcs mono-runtime)
 
 missing() {
   local out=()

@@ -80,7 +80,9 @@ std::u16string TextOf(const CMessageInsert& insert) {
 
 // A value through the C library's printf with a directive rebuilt from the parsed fields;
 // the buffer bounds it (widths and precisions are capped at 10000 by the parser).
-void AppendPrintf(std::u16string& out, const InsertSpec& spec, const char* lengthPrefix, char type, ...) {
+// The directive character comes as an int: va_start after a parameter that undergoes
+// promotion (a char) is undefined.
+void AppendPrintf(std::u16string& out, const InsertSpec& spec, const char* lengthPrefix, int type, ...) {
   char directive[32];
   int used = std::snprintf(directive, sizeof directive, "%%%s", spec.flags.c_str());
   if (spec.width >= 0) used += std::snprintf(directive + used, sizeof directive - used, "%d", spec.width);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint8_t kAccessRead = 1;
 constexpr uint8_t kAccessWrite = 2;
-constexpr uint32_t kOpenExistingMode = 3;
+constexpr uint32_t kMemoryOpenExistingMode = 3;
 
 }  // namespace
 
@@ -37,7 +37,7 @@ int32_t CMemoryStream::Open(const char16_t* path, uint32_t access, uint32_t, uin
   if (m_open) return 0;
   std::free(m_path);
   m_path = DuplicateStreamText(path);
-  if (creation != kOpenExistingMode) return 0;
+  if (creation != kMemoryOpenExistingMode) return 0;
   if (access & kStreamRead) {
     if (m_provider == nullptr) return 0;
     uint8_t* block = nullptr;

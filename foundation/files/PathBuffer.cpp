@@ -9,14 +9,14 @@
 namespace qz {
 namespace {
 
-int32_t TextLength(const char16_t* text) {
+int32_t PathTextLength(const char16_t* text) {
   if (text == nullptr) return 0;
   const char16_t* p = text;
   while (*p) ++p;
   return static_cast<int32_t>(p - text);
 }
 
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool IsPathSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ bool CPathBuffer::IsOwnText(const char16_t* text) const {
 
 int32_t CPathBuffer::Length() const {
   if (!m_long.IsEmpty()) return m_long.GetLength();
-  return TextLength(m_inline);
+  return PathTextLength(m_inline);
 }
 
 int32_t CPathBuffer::Assign(const char16_t* text, int32_t n) {
@@ -63,7 +63,7 @@ int32_t CPathBuffer::Assign(const char16_t* text, int32_t n) {
     Clear();
     return 0;
   }
-  if (n < 0) n = TextLength(text);
+  if (n < 0) n = PathTextLength(text);
   if (IsOwnText(text)) {
     // A part of the own text: take a copy before the buffer changes.
     std::u16string copy(text, static_cast<size_t>(n));
@@ -89,7 +89,7 @@ void CPathBuffer::Clear() noexcept {
 }
 
 int32_t CPathBuffer::Append(const char16_t* text) {
-  int32_t added = TextLength(text);
+  int32_t added = PathTextLength(text);
   if (added == 0) return 0;
   if (IsOwnText(text)) {
     std::u16string copy(text, static_cast<size_t>(added));
@@ -115,7 +115,7 @@ int32_t CPathBuffer::Append(const char16_t* text) {
 
 int32_t CPathBuffer::AddSeparator() {
   int32_t length = Length();
-  if (length == 0 || IsSeparator(GetText()[length - 1])) return 0;
+  if (length == 0 || IsPathSeparator(GetText()[length - 1])) return 0;
   return Append(u"\\");
 }
 
@@ -128,7 +128,7 @@ int32_t CPathBuffer::Compose(const char16_t* folder, const char16_t* name, const
     if (rc == 0) rc = AddSeparator();
   }
   if (rc == 0 && name != nullptr && name[0] != 0) {
-    if (hasFolder && IsSeparator(name[0])) ++name;
+    if (hasFolder && IsPathSeparator(name[0])) ++name;
     rc = Append(name);
   }
   if (rc == 0 && extension != nullptr && extension[0] != 0) {

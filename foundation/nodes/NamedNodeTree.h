@@ -187,7 +187,7 @@ class CNamedNodeTree : public CQZUnknown {
   CCursorList m_heads;  // of ChainHead*, owned
   CCursorList m_loose;  // of CNamedNode*, owned
   CSerialStream m_savedData{0, CSerialStream::kDefaultMinGrowth};
-  int32_t m_nReserved = 0;
+  [[maybe_unused]] int32_t m_nReserved = 0;  // never read
 };
 
 }  // namespace qz

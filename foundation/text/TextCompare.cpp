@@ -12,7 +12,7 @@ namespace qz {
 
 namespace {
 
-int32_t Measure(const char16_t* text, int32_t length) {
+int32_t MeasureCompared(const char16_t* text, int32_t length) {
   if (text == nullptr) return 0;
   if (length >= 0) return length;
   int32_t n = 0;
@@ -40,7 +40,7 @@ int32_t CompareOrdinal(const char16_t* a, int32_t na, const char16_t* b, int32_t
   return r != 0 ? r : Sign(int64_t{na} - nb);
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsCompareDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsBlank(char16_t c) { return c == u' ' || (c >= 9 && c <= 13); }
 
 int32_t LocaleFor(uint32_t& flags, const char16_t* text) {
@@ -157,8 +157,8 @@ int32_t CompareNamesByMode(int32_t mode, const char* text1, const char* text2) {
 
 int32_t CompareNatural(const char16_t* text1, int32_t length1, const char16_t* text2, int32_t length2,
                        uint32_t flags) {
-  const int32_t n1 = Measure(text1, length1);
-  const int32_t n2 = Measure(text2, length2);
+  const int32_t n1 = MeasureCompared(text1, length1);
+  const int32_t n2 = MeasureCompared(text2, length2);
   const bool locale = (flags & kStrPieces) != 0;
   int32_t r = 0;
   int32_t i = 0;
@@ -166,17 +166,17 @@ int32_t CompareNatural(const char16_t* text1, int32_t length1, const char16_t* t
   for (;;) {
     if (j >= n2 && i < n1) return 1;
     if (i >= n1) return j < n2 ? -1 : r;
-    const bool d1 = IsDigit(text1[i]);
-    const bool d2 = IsDigit(text2[j]);
+    const bool d1 = IsCompareDigit(text1[i]);
+    const bool d2 = IsCompareDigit(text2[j]);
     if (d1 != d2) {
       return locale ? CompareCharsLocale(text1[i], text2[j], flags)
                     : CompareUtf16LeBytes(&text1[i], &text2[j], 1);
     }
     if (d1) {
       int32_t a = 0;
-      while (i + a < n1 && IsDigit(text1[i + a])) ++a;
+      while (i + a < n1 && IsCompareDigit(text1[i + a])) ++a;
       int32_t b = 0;
-      while (j + b < n2 && IsDigit(text2[j + b])) ++b;
+      while (j + b < n2 && IsCompareDigit(text2[j + b])) ++b;
       // Leading zeros of the longer run down to the shorter run's length; any
       // other digit there makes the longer number larger.
       for (int32_t k = 0; k < a - b; ++k) {
@@ -193,9 +193,9 @@ int32_t CompareNatural(const char16_t* text1, int32_t length1, const char16_t* t
       j += b;
     } else {
       int32_t a = 0;
-      while (i + a < n1 && !IsDigit(text1[i + a])) ++a;
+      while (i + a < n1 && !IsCompareDigit(text1[i + a])) ++a;
       int32_t b = 0;
-      while (j + b < n2 && !IsDigit(text2[j + b])) ++b;
+      while (j + b < n2 && !IsCompareDigit(text2[j + b])) ++b;
       int32_t c = locale ? CompareTextsLocale(&text1[i], a, &text2[j], b, flags)
                          : CompareUtf16LeBytes(&text1[i], &text2[j], std::min(a, b));
       if (c == 0) c = Sign(int64_t{a} - b);
@@ -215,8 +215,8 @@ uint32_t CompareMappingMode(uint32_t flags) {
 
 int32_t CompareWithOptions(const char16_t* text1, int32_t length1, const char16_t* text2, int32_t length2,
                            uint32_t flags) {
-  const int32_t n1 = Measure(text1, length1);
-  const int32_t n2 = Measure(text2, length2);
+  const int32_t n1 = MeasureCompared(text1, length1);
+  const int32_t n2 = MeasureCompared(text2, length2);
   const uint32_t mode = CompareMappingMode(flags);
   CWorkBuffer work(static_cast<size_t>(n1) + static_cast<size_t>(n2));
   char16_t* p1 = work.Data();
@@ -232,7 +232,7 @@ int32_t CompareWithOptions(const char16_t* text1, int32_t length1, const char16_
 }
 
 void FoldCaseInPlace(char16_t* text) {
-  int32_t n = Measure(text, -1);
+  int32_t n = MeasureCompared(text, -1);
   IHostStringService& service = StringService();
   for (int32_t i = 0; i < n; ++i) {
     char16_t mapped = text[i];
@@ -242,8 +242,8 @@ void FoldCaseInPlace(char16_t* text) {
 
 const char16_t* FindTextNoCase(const char16_t* text, const char16_t* searched) {
   if (text == nullptr || searched == nullptr) return nullptr;
-  const int32_t n = Measure(text, -1);
-  const int32_t m = Measure(searched, -1);
+  const int32_t n = MeasureCompared(text, -1);
+  const int32_t m = MeasureCompared(searched, -1);
   if (m == 0) return text;
   if (m > n) return nullptr;
   // Each character is mapped on its own, so both texts can be mapped once.
@@ -288,7 +288,7 @@ int32_t MapNarrowText(char* output, int32_t length, const char* input) {
 
 void TrimWhiteRight(char16_t* text) {
   if (text == nullptr) return;
-  int32_t n = Measure(text, -1);
+  int32_t n = MeasureCompared(text, -1);
   while (n > 0 && std::iswspace(static_cast<wint_t>(text[n - 1]))) --n;
   text[n] = 0;
 }
@@ -299,7 +299,7 @@ void TrimWhite(char16_t* text) {
   int32_t lead = 0;
   while (text[lead] != 0 && std::iswspace(static_cast<wint_t>(text[lead]))) ++lead;
   if (lead > 0) {
-    int32_t n = Measure(text + lead, -1);
+    int32_t n = MeasureCompared(text + lead, -1);
     std::memmove(text, text + lead, sizeof(char16_t) * (static_cast<size_t>(n) + 1));
   }
 }

@@ -11,9 +11,9 @@ constexpr uint32_t kMsPerHour = 3600000;
 constexpr uint32_t kMsPerMinute = 60000;
 constexpr uint32_t kLastSecondOfDay = 86399000;  // 23:59:59.000
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDateTimeDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-int Digits(std::u16string_view text, size_t start, size_t count) {
+int DateTimeDigits(std::u16string_view text, size_t start, size_t count) {
   int value = 0;
   for (size_t i = start; i < start + count; ++i) value = value * 10 + (text[i] - u'0');
   return value;
@@ -291,14 +291,14 @@ int CDateTime::SetTimeFromCheckedText(std::u16string_view text) {
   if (length == 1 || length == 3 || length == 5) return 0;
   const size_t fixed = length < 6 ? length : 6;
   for (size_t i = 0; i < fixed; ++i) {
-    if (!IsDigit(text[i])) return 0;
+    if (!IsDateTimeDigit(text[i])) return 0;
   }
-  const uint32_t hours = length >= 2 ? static_cast<uint32_t>(Digits(text, 0, 2)) : 0;
-  const uint32_t minutes = length >= 4 ? static_cast<uint32_t>(Digits(text, 2, 2)) : 0;
-  const uint32_t seconds = length >= 6 ? static_cast<uint32_t>(Digits(text, 4, 2)) : 0;
+  const uint32_t hours = length >= 2 ? static_cast<uint32_t>(DateTimeDigits(text, 0, 2)) : 0;
+  const uint32_t minutes = length >= 4 ? static_cast<uint32_t>(DateTimeDigits(text, 2, 2)) : 0;
+  const uint32_t seconds = length >= 6 ? static_cast<uint32_t>(DateTimeDigits(text, 4, 2)) : 0;
   uint32_t fraction = 0;
   size_t count = 0;
-  while (count < 3 && 6 + count < length && IsDigit(text[6 + count])) {
+  while (count < 3 && 6 + count < length && IsDateTimeDigit(text[6 + count])) {
     fraction = fraction * 10 + (text[6 + count] - u'0');
     ++count;
   }
@@ -312,14 +312,14 @@ int CDateTime::SetTimeFromCheckedText(std::u16string_view text) {
 bool IsValidDateTimeText(std::u16string_view text) {
   if (text.size() < 16) return false;
   for (size_t i = 0; i < 16; ++i) {
-    if (!IsDigit(text[i])) return false;
+    if (!IsDateTimeDigit(text[i])) return false;
   }
-  const int year = Digits(text, 0, 4);
-  const int month = Digits(text, 4, 2);
-  const int day = Digits(text, 6, 2);
+  const int year = DateTimeDigits(text, 0, 4);
+  const int month = DateTimeDigits(text, 4, 2);
+  const int day = DateTimeDigits(text, 6, 2);
   if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(month, year)) return false;
-  return Digits(text, 8, 2) <= 24 && Digits(text, 10, 2) <= 60 && Digits(text, 12, 2) <= 60 &&
-         Digits(text, 14, 2) <= 99;
+  return DateTimeDigits(text, 8, 2) <= 24 && DateTimeDigits(text, 10, 2) <= 60 && DateTimeDigits(text, 12, 2) <= 60 &&
+         DateTimeDigits(text, 14, 2) <= 99;
 }
 
 }  // namespace qz

@@ -9,7 +9,7 @@ namespace {
 // The largest day count whose milliseconds fit a signed 64-bit number.
 constexpr int64_t kMaxDays = INT64_MAX / kMillisPerDay - 10;  // room for HHMMSSmmm
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDurationDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 uint64_t Magnitude(int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); }
 
@@ -29,7 +29,7 @@ int WriteNumber(char16_t* out, uint64_t value) {
 bool ReadDays(std::u16string_view digits, int64_t& days) {
   days = 0;
   for (char16_t c : digits) {
-    if (!IsDigit(c)) break;
+    if (!IsDurationDigit(c)) break;
     days = days * 10 + (c - u'0');
     if (days > kMaxDays) return false;
   }
@@ -128,7 +128,7 @@ int CDuration::SetFromMaskedText(std::u16string_view text, std::u16string_view m
     --m;
     if (c == u'J') {
       size_t start = t;
-      while (start > 0 && IsDigit(text[start - 1])) --start;
+      while (start > 0 && IsDurationDigit(text[start - 1])) --start;
       if (!ReadDays(text.substr(start, t - start), days)) days = kMaxDays;
       t = start;
     } else if (c == u'+') {

@@ -3,7 +3,7 @@
 namespace qz {
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsHolidayDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // Day offsets of the Easter-relative feasts "@1" to "@5".
 constexpr int kEasterOffsets[] = {0, 39, 50, -2, 1};
@@ -45,7 +45,7 @@ bool HolidayPatternMatches(std::u16string_view pattern, std::u16string_view date
   if (pattern.size() == 8) return false;
   if (date.size() < 8) return false;
   for (size_t i = 0; i < 8; ++i) {
-    if (!IsDigit(date[i])) return false;
+    if (!IsHolidayDigit(date[i])) return false;
   }
   const int year = ReadDecimalDigits(date, 0, 4);
   if (year == 0) return false;
@@ -63,8 +63,8 @@ bool HolidayPatternMatches(std::u16string_view pattern, std::u16string_view date
     case 4:
       return pattern == date.substr(4, 4);
     case 6: {
-      if (!IsDigit(pattern[0]) || !IsDigit(pattern[1]) || IsDigit(pattern[2]) || !IsDigit(pattern[3]) ||
-          IsDigit(pattern[4]) || !IsDigit(pattern[5])) {
+      if (!IsHolidayDigit(pattern[0]) || !IsHolidayDigit(pattern[1]) || IsHolidayDigit(pattern[2]) || !IsHolidayDigit(pattern[3]) ||
+          IsHolidayDigit(pattern[4]) || !IsHolidayDigit(pattern[5])) {
         return false;
       }
       if (pattern.substr(0, 2) != date.substr(4, 2)) return false;

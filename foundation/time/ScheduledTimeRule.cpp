@@ -30,7 +30,7 @@ constexpr CRuleName kWeekdayNames[] = {
 };
 
 bool IsSeparator(char16_t c) { return c == u' ' || c == u'\t' || c == u','; }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsRuleDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsLetter(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
 }
@@ -76,9 +76,9 @@ struct CFieldReader {
   // A value: digits or a name of the field's table.
   bool ReadValue(int& value) {
     const size_t start = pos;
-    if (pos < text.size() && IsDigit(text[pos])) {
+    if (pos < text.size() && IsRuleDigit(text[pos])) {
       int64_t v = 0;
-      while (pos < text.size() && IsDigit(text[pos])) {
+      while (pos < text.size() && IsRuleDigit(text[pos])) {
         if (v <= largest) v = v * 10 + (text[pos] - u'0');
         ++pos;
       }
@@ -162,13 +162,13 @@ bool ParseRuleField(std::u16string_view text, uint64_t& bits, int largest, ERule
     if (reader.pos < text.size() && text[reader.pos] == u'/') {
       ++reader.pos;
       const size_t stepStart = reader.pos;
-      if (reader.pos >= text.size() || !IsDigit(text[reader.pos])) {
+      if (reader.pos >= text.size() || !IsRuleDigit(text[reader.pos])) {
         reader.Fail(kRuleErrBadCharacter, reader.pos);
         ok = false;
         break;
       }
       int64_t s = 0;
-      while (reader.pos < text.size() && IsDigit(text[reader.pos])) {
+      while (reader.pos < text.size() && IsRuleDigit(text[reader.pos])) {
         if (s <= stepLimit) s = s * 10 + (text[reader.pos] - u'0');
         ++reader.pos;
       }

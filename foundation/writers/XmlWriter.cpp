@@ -56,10 +56,10 @@ constexpr XmlTable kXmlPlain = MakeXmlTable(false, false);
 constexpr XmlTable kXmlLineEnds = MakeXmlTable(true, false);
 constexpr XmlTable kXmlCData = MakeXmlTable(false, true);
 
-constexpr int32_t kChunk = 4096;
-constexpr int32_t kMaxPerUnit = 6;
+constexpr int32_t kXmlChunk = 4096;
+constexpr int32_t kXmlMaxPerUnit = 6;
 
-int32_t CheckedLength(size_t n) {
+int32_t CheckedXmlLength(size_t n) {
   if (n >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
   return static_cast<int32_t>(n);
 }
@@ -95,8 +95,8 @@ int CXmlWriter::WriteEscapedBytes(const char* bytes, int32_t n) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes);
   int32_t i = 0;
   while (i < n) {
-    const int32_t stop = n - i > kChunk ? i + kChunk : n;
-    char* out = Room((stop - i) * kMaxPerUnit);
+    const int32_t stop = n - i > kXmlChunk ? i + kXmlChunk : n;
+    char* out = Room((stop - i) * kXmlMaxPerUnit);
     char* const start = out;
     for (; i < stop; ++i) out = PutByte(out, p[i], table);
     m_nUsed += static_cast<int32_t>(out - start);
@@ -106,12 +106,12 @@ int CXmlWriter::WriteEscapedBytes(const char* bytes, int32_t n) {
 
 int CXmlWriter::WriteEscapedCString(const char* text) {
   if (text == nullptr) return 1;
-  return WriteEscapedBytes(text, CheckedLength(std::strlen(text)));
+  return WriteEscapedBytes(text, CheckedXmlLength(std::strlen(text)));
 }
 
 int CXmlWriter::WriteEscapedNarrow(const char* text) {
   if (text == nullptr || text[0] == 0) return 1;
-  const int32_t n = CheckedLength(std::strlen(text));
+  const int32_t n = CheckedXmlLength(std::strlen(text));
   if (!m_bUtf8 || m_nSourceCodePage == kCodePageUtf8) return WriteEscapedBytes(text, n);
   if (m_nSourceCodePage == kCodePage1252) {
     // Code page 1252 straight to UTF-8, escaped on the way.
@@ -119,8 +119,8 @@ int CXmlWriter::WriteEscapedNarrow(const char* text) {
     const auto* p = reinterpret_cast<const uint8_t*>(text);
     int32_t i = 0;
     while (i < n) {
-      const int32_t stop = n - i > kChunk ? i + kChunk : n;
-      char* out = Room((stop - i) * kMaxPerUnit);
+      const int32_t stop = n - i > kXmlChunk ? i + kXmlChunk : n;
+      char* out = Room((stop - i) * kXmlMaxPerUnit);
       char* const start = out;
       for (; i < stop; ++i) {
         if (p[i] < 0x80) {
@@ -142,7 +142,7 @@ int CXmlWriter::WriteEscapedText(const char16_t* text) {
   if (text == nullptr) return 1;
   size_t length = 0;
   while (text[length] != 0) ++length;
-  return WriteEscapedText(text, CheckedLength(length));
+  return WriteEscapedText(text, CheckedXmlLength(length));
 }
 
 int CXmlWriter::WriteEscapedText(const char16_t* text, int32_t n) {
@@ -150,8 +150,8 @@ int CXmlWriter::WriteEscapedText(const char16_t* text, int32_t n) {
   const XmlTable& table = m_bEscapeLineEnds ? kXmlLineEnds : kXmlPlain;
   int32_t i = 0;
   while (i < n) {
-    const int32_t stop = n - i > kChunk ? i + kChunk : n;
-    char* out = Room((stop - i + 1) * kMaxPerUnit);
+    const int32_t stop = n - i > kXmlChunk ? i + kXmlChunk : n;
+    char* out = Room((stop - i + 1) * kXmlMaxPerUnit);
     char* const start = out;
     while (i < stop) {
       uint32_t c = text[i++];
@@ -197,7 +197,7 @@ int CXmlWriter::WriteCData(const char* bytes, int32_t n) {
   int brackets = 0;
   int32_t i = 0;
   while (i < n) {
-    const int32_t stop = n - i > kChunk ? i + kChunk : n;
+    const int32_t stop = n - i > kXmlChunk ? i + kXmlChunk : n;
     char* out = Room((stop - i) * 13);
     char* const start = out;
     for (; i < stop; ++i) {

@@ -31,7 +31,7 @@ void RecordOperator(const char* name, int32_t typeA, int32_t typeB, void* contex
 }
 
 template <typename T>
-T Load(const void* payload) {
+T LoadOperand(const void* payload) {
   T value;
   std::memcpy(&value, payload, sizeof value);
   return value;
@@ -49,19 +49,19 @@ Operand Read(const void* payload, int32_t type) {
   Operand o;
   if (payload == nullptr) return o;
   switch (type & 0xFF) {
-    case kTypeBoolean: case kTypeInt32: o.number = Load<int32_t>(payload); o.isNumber = true; break;
-    case kTypeUInt32: o.number = Load<uint32_t>(payload); o.isNumber = true; break;
-    case kTypeUInt8: o.number = Load<uint8_t>(payload); o.isNumber = true; break;
-    case kTypeInt8: o.number = Load<int8_t>(payload); o.isNumber = true; break;
-    case kTypeUInt16: o.number = Load<uint16_t>(payload); o.isNumber = true; break;
-    case kTypeInt16: o.number = Load<int16_t>(payload); o.isNumber = true; break;
-    case kTypeInt64: o.number = double(Load<int64_t>(payload)); o.isNumber = true; break;
-    case kTypeUInt64: o.number = double(Load<uint64_t>(payload)); o.isNumber = true; break;
-    case kTypeFloat: o.number = Load<float>(payload); o.isNumber = true; break;
-    case kTypeDouble: o.number = Load<double>(payload); o.isNumber = true; break;
+    case kTypeBoolean: case kTypeInt32: o.number = LoadOperand<int32_t>(payload); o.isNumber = true; break;
+    case kTypeUInt32: o.number = LoadOperand<uint32_t>(payload); o.isNumber = true; break;
+    case kTypeUInt8: o.number = LoadOperand<uint8_t>(payload); o.isNumber = true; break;
+    case kTypeInt8: o.number = LoadOperand<int8_t>(payload); o.isNumber = true; break;
+    case kTypeUInt16: o.number = LoadOperand<uint16_t>(payload); o.isNumber = true; break;
+    case kTypeInt16: o.number = LoadOperand<int16_t>(payload); o.isNumber = true; break;
+    case kTypeInt64: o.number = double(LoadOperand<int64_t>(payload)); o.isNumber = true; break;
+    case kTypeUInt64: o.number = double(LoadOperand<uint64_t>(payload)); o.isNumber = true; break;
+    case kTypeFloat: o.number = LoadOperand<float>(payload); o.isNumber = true; break;
+    case kTypeDouble: o.number = LoadOperand<double>(payload); o.isNumber = true; break;
     case kTypeWideText:
     case kTypeWideOwned: {
-      const auto* text = Load<const char16_t*>(payload);
+      const auto* text = LoadOperand<const char16_t*>(payload);
       o.text = text != nullptr ? text : u"";
       o.isText = true;
       break;

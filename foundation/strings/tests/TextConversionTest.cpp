@@ -10,7 +10,7 @@
 namespace qz {
 namespace {
 
-std::u16string Text(const CRefString& s) { return std::u16string(s.GetText(), static_cast<size_t>(s.GetLength())); }
+std::u16string RefText(const CRefString& s) { return std::u16string(s.GetText(), static_cast<size_t>(s.GetLength())); }
 std::string Bytes(const CRefBuffer& b) { return std::string(b.GetText(), static_cast<size_t>(b.GetLength())); }
 
 TEST(TextConversionTest, CodePage1252Table) {
@@ -108,7 +108,7 @@ TEST_F(RefConversionTest, MarkerSurvivesTheRoundTrip) {
 
   CRefString back;
   ASSERT_EQ(back.SetFromRefBuffer(buffer, kCodePage1252), 0);
-  EXPECT_EQ(Text(back), Text(text));
+  EXPECT_EQ(RefText(back), RefText(text));
   EXPECT_EQ(back.GetFlags(), 1u);
 
   // UTF-8 converts the marker as an ordinary character and sets no flag.
@@ -128,7 +128,7 @@ TEST_F(RefConversionTest, MarkerSurvivesTheRoundTrip) {
 TEST_F(RefConversionTest, SetFromBytesAndWide) {
   CRefString s(u"old");
   ASSERT_EQ(s.SetFromBytes("caf\xE9", -1, 5, kCodePage1252), 0);
-  EXPECT_EQ(Text(s), u"caf\u00E9");
+  EXPECT_EQ(RefText(s), u"caf\u00E9");
   EXPECT_EQ(s.GetCapacity(), 4 + 5 + 1);
   ASSERT_EQ(s.SetFromBytes("", -1, 0, kCodePage1252), 0);
   EXPECT_TRUE(s.IsEmpty());
@@ -137,7 +137,7 @@ TEST_F(RefConversionTest, SetFromBytesAndWide) {
   EXPECT_EQ(s.SetFromBytes("x", 1, 0, 4242), kRefConversionFailed);
   EXPECT_TRUE(s.IsEmpty());
   ASSERT_EQ(s.SetFromBytes("\xD0\x96", 2, 0, kCodePageUtf8), 0);
-  EXPECT_EQ(Text(s), u"\u0416");
+  EXPECT_EQ(RefText(s), u"\u0416");
 
   CRefBuffer b;
   ASSERT_EQ(b.SetFromWide(u"\u0416", -1, 0, 1251), 0);
@@ -145,7 +145,7 @@ TEST_F(RefConversionTest, SetFromBytesAndWide) {
   EXPECT_EQ(b.SetFromWide(u"x", 1, 0, 4242), kRefConversionFailed);
 
   EXPECT_EQ(Bytes(Utf8FromWide(u"\u00E9")), "\xC3\xA9");
-  EXPECT_EQ(Text(RefStringFromUtf8("\xC3\xA9")), u"\u00E9");
+  EXPECT_EQ(RefText(RefStringFromUtf8("\xC3\xA9")), u"\u00E9");
   EXPECT_EQ(Bytes(Utf8FromRefString(CRefString(u"\u20AC"))), "\xE2\x82\xAC");
   CRefBuffer cp1252("\x80\xE9");
   EXPECT_EQ(Bytes(Utf8FromCodePage1252(cp1252)), "\xE2\x82\xAC\xC3\xA9");
@@ -157,12 +157,12 @@ TEST_F(RefConversionTest, Environment) {
   unsetenv("QZ_STR_TEST_MISSING");
   CRefString s(u"before");
   EXPECT_FALSE(s.SetFromEnvironment(u"QZ_STR_TEST_MISSING"));
-  EXPECT_EQ(Text(s), u"before");
+  EXPECT_EQ(RefText(s), u"before");
   EXPECT_TRUE(s.SetFromEnvironment(u"QZ_STR_TEST_EMPTY"));
   EXPECT_TRUE(s.IsEmpty());
   const char16_t* names[] = {u"QZ_STR_TEST_MISSING", u"QZ_STR_TEST_VALUE"};
   EXPECT_EQ(FirstEnvironmentVariable(s, names, 2), 1);
-  EXPECT_EQ(Text(s), u"caf\u00E9");
+  EXPECT_EQ(RefText(s), u"caf\u00E9");
   EXPECT_EQ(FirstEnvironmentVariable(s, names, 1), -1);
 }
 
