@@ -828,6 +828,8 @@ bool CSerialStream::Decompress() {
   // The header is checked (type, fixed bytes, sizes against the bytes held and
   // against the configured plain-size limit) before anything is done with it.
   if (CLzwCodec::InspectBlock(m_buffer + start, region, &info) != LzwBlockCheck::Ok) return false;
+  // The coded region is exactly one block: bytes after it mean the sizes were altered.
+  if (info.codedSize != region) return false;
   if (uint64_t(start) + info.plainSize > kMaxStreamSize) return false;
   // The decoder grows the work buffer as its codes produce bytes: the announced
   // plain size is a ceiling and a final check, so a forged header costs what its

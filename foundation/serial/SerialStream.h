@@ -205,8 +205,9 @@ class CSerialStream : public CQZUnknown {
   }
   uint32_t GetCodedRegionStart() const { return m_codedStart; }
   void Encode();
-  // False when the coded region cannot be decoded (damaged, truncated or above the
-  // configured plain-size limit); the stream then stays coded and unchanged, and
+  // False when the coded region cannot be decoded (damaged, truncated, followed
+  // by stray bytes or above the configured plain-size limit); the stream then
+  // stays coded and unchanged, and
   // the failure is remembered: later reads fail at once, without decoding again,
   // until the data, the coded-region start or the key change. The work is bounded
   // by what the region's bytes produce, whatever size its header announces.

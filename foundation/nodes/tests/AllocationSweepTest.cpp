@@ -64,7 +64,9 @@ TEST_F(AllocationSweepTest, LoadingACodedStream) {
       ASSERT_TRUE(s.ReadRefText(narrow, kTextModeCodePage, 1252));
     } catch (const std::bad_alloc&) {
       // Either still coded and unchanged, or decoded: never in between.
-      if (s.IsCoded()) EXPECT_EQ(Data(s), saved);
+      if (s.IsCoded()) {
+        EXPECT_EQ(Data(s), saved);
+      }
       throw;
     }
   };
@@ -148,15 +150,14 @@ TEST_F(AllocationSweepTest, LoadingAValue) {
       try {
         value.Load(s);
       } catch (const std::bad_alloc&) {
-        // The value keeps what it held, or is empty.
-        int32_t n = 0;
-        EXPECT_TRUE(value.IsEmpty() || (value.GetInt(n) == 0 && n == 5));
+        EXPECT_TRUE(value.IsEmpty()) << "a failed load leaves the value empty";
         throw;
       }
       CSerialStream again;
       value.Save(again);
       EXPECT_EQ(Data(again), bytes);
     };
+    load(0);
     EXPECT_GT(RunAllocationSweep(load), 1);
   }
 }
@@ -220,6 +221,7 @@ TEST_F(AllocationSweepTest, LoadingANamedNodeCollection) {
     for (CNamedNode* n = item; n != nullptr; n = n->NextOfSameName()) ++chain;
     EXPECT_EQ(chain, 3);
   };
+  load(0);
   EXPECT_GT(RunAllocationSweep(load), 10);
 }
 

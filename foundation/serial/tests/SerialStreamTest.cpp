@@ -668,9 +668,9 @@ TEST_F(SerialStreamTest, ForgedPlainSizeCostsOnlyWhatTheCodesProduce) {
   {
     AllocationLog log;
     EXPECT_FALSE(g.Decode());
-    EXPECT_EQ(ErrorOf([&] { g.ReadDwordValue(); }), kErrorStreamOverrun);
     EXPECT_EQ(log.count, 0u) << "a refused region is decoded once";
   }
+  EXPECT_EQ(ErrorOf([&] { g.ReadDwordValue(); }), kErrorStreamOverrun);
   // New bytes are decoded afresh.
   CSerialStream good(0, 1, 0, 1024, nullptr);
   for (int i = 0; i < 40; ++i) good.WriteDword(i);

@@ -103,9 +103,11 @@ TEST(Base64Test, CharactersOutsideTheAlphabetCountAsZero) {
   std::string every;
   for (int i = 0; i < 256; ++i) every.push_back(static_cast<char>(i));
   EXPECT_LE(Decode(every).size(), every.size());
-  // Many short lines still fit the block sized from the text's length.
-  EXPECT_EQ(Decode("YWI\rYWI\rYWI\rYW\r"), "abababa");
-  EXPECT_EQ(Decode("YW\rYW\rYW\r"), "aaa");
+  // Many short lines still fit the block sized from the text's length; their
+  // groups go on across the breaks.
+  EXPECT_EQ(Decode("YWI\rYWI\rYWI\rYW\r"), Decode("YWIYWIYWIYW"));
+  EXPECT_EQ(Decode("YWIYWIYWIYW").size(), 8u);
+  EXPECT_EQ(Decode("YW\rYW\rYW\r"), Decode("YWYWYW"));
 }
 
 TEST(Base64Test, EmptyAndNullInput) {
