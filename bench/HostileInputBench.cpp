@@ -7,9 +7,11 @@
 // Cases: a 13-byte block announcing 64 MiB; a 60-character token with one letter
 // altered; random code bytes behind a header announcing 64 MiB; codes that each
 // define a longer entry (the most output a code stream can produce per byte) and
-// end short of the 64 MiB announced; and a second read of a region that failed.
+// end short of what they announce (64 MiB: refused at once; as much as such codes
+// could give: decoded to the end); and a second read of a region that failed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -87,7 +89,7 @@ Bytes RandomCodes(size_t n) {
 
 // 'a', then code after code naming the entry being defined: entry k is k + 1
 // bytes long, so c codes produce about c²/2 bytes.
-Bytes GreedyCodes(uint32_t count) {
+Bytes GreedyCodes(uint32_t count, bool atTheBound) {
   Bytes codes;
   uint32_t bits = 0, used = 0, width = 9, threshold = 512, next = 258;
   auto put = [&](uint32_t code) {
@@ -102,7 +104,11 @@ Bytes GreedyCodes(uint32_t count) {
   }
   put(257);
   if (used > 0) codes.push_back(uint8_t(bits));
-  Bytes block = Header(uint32_t(codes.size()), k64MiB);
+  // The most bytes that many code bytes could produce (the decoder's own bound):
+  // announcing it makes the decoder do all the work before it finds the block short.
+  const uint64_t most = (uint64_t(codes.size()) * 8 + 8) / 9;
+  const uint32_t announced = atTheBound ? uint32_t(std::min<uint64_t>(k64MiB, most * (most + 1) / 2)) : k64MiB;
+  Bytes block = Header(uint32_t(codes.size()), announced);
   block.insert(block.end(), codes.begin(), codes.end());
   return block;
 }
@@ -127,18 +133,22 @@ BENCHMARK(BM_ForgedHeader64MiB);
 void BM_RandomCodes64MiB(benchmark::State& state) { ReadBlock(state, RandomCodes(size_t(state.range(0)))); }
 BENCHMARK(BM_RandomCodes64MiB)->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 18);
 
-void BM_GreedyCodes64MiB(benchmark::State& state) {
-  const Bytes block = GreedyCodes(uint32_t(state.range(0)));
+void BM_GreedyCodes64MiB(benchmark::State& state) { ReadBlock(state, GreedyCodes(uint32_t(state.range(0)), false)); }
+BENCHMARK(BM_GreedyCodes64MiB)->Arg(250)->Arg(1000)->Arg(4000);
+
+// The worst a short block can do: it announces as much as its codes could give.
+void BM_GreedyCodesAtTheBound(benchmark::State& state) {
+  const Bytes block = GreedyCodes(uint32_t(state.range(0)), true);
   ReadBlock(state, block);
   // What the codes produce before they end (about count²/2 bytes).
   const double count = double(state.range(0));
   state.counters["produced"] = count * (count + 3) / 2 + 1;
 }
-BENCHMARK(BM_GreedyCodes64MiB)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GreedyCodesAtTheBound)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 // A region that failed once: the next reads answer at once.
 void BM_SecondReadOfAFailedRegion(benchmark::State& state) {
-  const Bytes block = GreedyCodes(4000);
+  const Bytes block = GreedyCodes(4000, true);
   CSerialStream stream(0, 1, 0, 1024, nullptr);
   stream.WriteCodedBytes(block.data(), uint32_t(block.size()));
   if (stream.Decode()) state.SkipWithError("the forged block decoded");

@@ -361,6 +361,13 @@ int64_t CLzwCodec::Decompress() {
 }
 
 int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
+  // The k-th code of a stream yields at most k bytes (an entry is one byte longer
+  // than the string before it), so m code bytes of codes at least 9 bits wide
+  // yield at most c(c+1)/2 bytes for c = 8m/9 (rounded up: a last partial code
+  // counts). A block announcing more cannot decode: refused before any work.
+  const uint64_t mostCodes = (uint64_t(codedEnd - kLzwCodedHeaderSize) * 8 + kFirstWidth - 1) / kFirstWidth;
+  if (mostCodes < (uint64_t(1) << 32) && mostCodes * (mostCodes + 1) / 2 < plainLength) return -1;
+
   WorkAreaLease lease(m_work);
   m_work->PrepareDecoder();
   DecodeEntry* const entries = m_work->decoded.get();
@@ -374,7 +381,7 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
   uint8_t* out = m_output;
   size_t capacity = n;
   if (growable != nullptr) {
-    constexpr size_t kFirstRoom = 4096;
+    constexpr size_t kFirstRoom = 256;
     out = growable->Grow(std::min<size_t>(n, std::max<size_t>(kFirstRoom, 4 * (codedEnd - kLzwCodedHeaderSize))), 0,
                          &capacity);
   }

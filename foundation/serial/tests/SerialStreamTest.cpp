@@ -602,9 +602,9 @@ TEST_F(SerialStreamTest, WrongKeyOrDamagedRegionIsUnreadable) {
 }
 
 // A type-4 block whose codes define entry after entry (each the previous string
-// plus one byte), so that a few KB of codes produce `count`²/2 bytes, and whose
-// header announces 64 MiB: it ends long before that and never decodes.
-Bytes GreedyForgedBlock(uint32_t count) {
+// plus one byte), so that a few KB of codes produce about `count`²/2 bytes, and
+// whose header announces `announced` bytes: more than that, so it never decodes.
+Bytes GreedyForgedBlock(uint32_t count, uint32_t announced) {
   Bytes codes;
   uint32_t bits = 0, used = 0, width = 9, threshold = 512, next = 258;
   auto put = [&](uint32_t code) {
@@ -620,7 +620,9 @@ Bytes GreedyForgedBlock(uint32_t count) {
   put(257);
   if (used > 0) codes.push_back(uint8_t(bits));
   const uint32_t m = uint32_t(codes.size());
-  Bytes block{4, uint8_t(m), uint8_t(m >> 8), uint8_t(m >> 16), uint8_t(m >> 24), 0, 0, 0, 4, 0, 0};
+  const uint32_t n = announced;
+  Bytes block{4, uint8_t(m), uint8_t(m >> 8), uint8_t(m >> 16), uint8_t(m >> 24),
+              uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24), 0, 0};
   block.insert(block.end(), codes.begin(), codes.end());
   return block;
 }
@@ -654,9 +656,21 @@ TEST_F(SerialStreamTest, ForgedPlainSizeCostsOnlyWhatTheCodesProduce) {
   EXPECT_TRUE(s.IsCoded());
   EXPECT_EQ(Data(s), forged);
 
-  // A block whose codes produce 2 MB before they end: the room follows the bytes
-  // produced; once refused, the region is not decoded again.
-  const Bytes greedy = GreedyForgedBlock(2000);
+  // Codes that could never produce what the header announces: refused before any
+  // work.
+  const Bytes hopeless = GreedyForgedBlock(2000, 64u << 20);
+  CSerialStream h(0, 1, 0, 1024, nullptr);
+  h.WriteCodedBytes(hopeless.data(), uint32_t(hopeless.size()));
+  {
+    AllocationLog log;
+    EXPECT_FALSE(h.Decode());
+    EXPECT_EQ(log.count, 0u);
+  }
+
+  // A block whose codes produce 2 MB before they end, short of the 2.5 MB it
+  // announces: the room follows the bytes produced; once refused, the region is
+  // not decoded again.
+  const Bytes greedy = GreedyForgedBlock(2000, 2500000);
   CSerialStream g(0, 1, 0, 1024, nullptr);
   g.WriteCodedBytes(greedy.data(), uint32_t(greedy.size()));
   {
