@@ -35,7 +35,9 @@ RecordDescription* CreateRecordDescription(const char* file, uint32_t recordSize
     return nullptr;
   }
 
-  auto* d = static_cast<RecordDescription*>(std::calloc(1, sizeof(RecordDescription)));
+  // Made with the non-throwing new (zero-filled), so that a failing allocation of
+  // any of the five blocks answers kDescriptionNoMemory with nothing left behind.
+  auto* d = new (std::nothrow) RecordDescription();
   if (!d) {
     why = kDescriptionNoMemory;
     return nullptr;
@@ -46,10 +48,10 @@ RecordDescription* CreateRecordDescription(const char* file, uint32_t recordSize
   }
   d->m_nCount = count;
   d->m_nRecordSize = recordSize;
-  d->m_pSizes = static_cast<uint32_t*>(std::calloc(count ? count : 1, sizeof(uint32_t)));
-  d->m_pDimensions = static_cast<uint32_t*>(std::calloc(count ? count : 1, sizeof(uint32_t)));
-  d->m_pszTypes = static_cast<char*>(std::calloc(count + 1, 1));
-  d->m_pEngineRecord = static_cast<uint8_t*>(std::calloc(recordSize ? recordSize : 1, 1));
+  d->m_pSizes = new (std::nothrow) uint32_t[count ? count : 1]();
+  d->m_pDimensions = new (std::nothrow) uint32_t[count ? count : 1]();
+  d->m_pszTypes = new (std::nothrow) char[count + 1]();
+  d->m_pEngineRecord = new (std::nothrow) uint8_t[recordSize ? recordSize : 1]();
   if (!d->m_pSizes || !d->m_pDimensions || !d->m_pszTypes || !d->m_pEngineRecord) {
     DestroyRecordDescription(d);
     why = kDescriptionNoMemory;
@@ -66,11 +68,11 @@ RecordDescription* CreateRecordDescription(const char* file, uint32_t recordSize
 
 void DestroyRecordDescription(RecordDescription* description) {
   if (!description) return;
-  std::free(description->m_pSizes);
-  std::free(description->m_pDimensions);
-  std::free(description->m_pszTypes);
-  std::free(description->m_pEngineRecord);
-  std::free(description);
+  delete[] description->m_pSizes;
+  delete[] description->m_pDimensions;
+  delete[] description->m_pszTypes;
+  delete[] description->m_pEngineRecord;
+  delete description;
 }
 
 uint32_t ItemAlignment(const RecordDescription& description, uint32_t item) {

@@ -2,6 +2,7 @@
 // past the input or write past the output, and a block it accepts must survive a
 // second coding round.
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -26,6 +27,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   compressor.SetOutput(output.data(), output.size());
   const int64_t plain = compressor.Decompress();
   if (plain < -1 || plain > int64_t(capacity)) std::abort();
+  // Through a growable area: the same answer and bytes, and never more room than
+  // the block announces.
+  struct Area final : qz::ILzwOutputArea {
+    std::vector<uint8_t> bytes;
+    uint8_t* Grow(size_t needed, size_t, size_t* room) override {
+      if (needed > bytes.size()) bytes.resize(needed);
+      *room = bytes.size();
+      return bytes.data();
+    }
+  } area;
+  compressor.SetGrowableOutput(&area);
+  const int64_t grown = compressor.Decompress();
+  compressor.SetGrowableOutput(nullptr);
+  if (check == qz::LzwBlockCheck::Ok && grown != plain) std::abort();
+  if (area.bytes.size() > info.plainSize && check == qz::LzwBlockCheck::Ok) std::abort();
+  if (plain > 0 && !std::equal(output.begin(), output.begin() + plain, area.bytes.begin())) std::abort();
   // A block the header check refuses never decodes to data.
   if (check != qz::LzwBlockCheck::Ok && plain > 0) std::abort();
   if (plain <= 0) return 0;

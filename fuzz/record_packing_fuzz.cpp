@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LearnDimensions(*d, itemList.c_str());
   d->m_bCompact = compact;
   std::vector<uint8_t> caller(CallerLayoutSize(*d));
-  std::memcpy(caller.data(), data + at, std::min(caller.size(), size - at));
+  // An empty layout has no buffer at all (its data() is null): nothing to copy.
+  const size_t given = std::min(caller.size(), size - at);
+  if (given > 0) std::memcpy(caller.data(), data + at, given);
   d->m_pCallerBuffer = caller.empty() ? nullptr : caller.data();
   PackRecordBuffer(*d);
   UnpackRecordBuffer(d);

@@ -8,7 +8,7 @@
 set -euo pipefail
 
 required=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev g++-multilib
-          zlib1g-dev liblz4-dev rapidjson-dev libpugixml-dev
+          zlib1g-dev liblz4-dev rapidjson-dev libpugixml-dev locales
           clang libclang-rt-14-dev llvm ccache mold)
 optional=(gfortran gnucobol3 openjdk-17-jdk-headless mono-mcs mono-runtime)
 
@@ -20,12 +20,24 @@ missing() {
   echo "${out[@]:-}"
 }
 
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+
+# A locale with a decimal comma: the writers' tests check that numbers ignore the
+# process locale.
+decimal_comma_locale() {
+  locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$' && return 0
+  [ -f /etc/locale.gen ] || return 0
+  echo "setup: generating the de_DE.UTF-8 locale"
+  grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
+}
+
 need=$(missing "${required[@]}")
 want=$(missing "${optional[@]}")
 if [ -z "$need" ] && [ -z "$want" ]; then
+  decimal_comma_locale
   exit 0
 fi
-if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 if [ -n "$need" ]; then
@@ -37,3 +49,4 @@ for p in $want; do
   echo "setup: installing optional $p"
   $SUDO apt-get install -y -qq "$p" || echo "setup: $p could not be installed; the tests that need it will be skipped"
 done
+decimal_comma_locale

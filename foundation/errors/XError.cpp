@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/core/Allocation.h"
 #include "foundation/core/ComUnknown.h"
 #include "foundation/strings/Format.h"
 #include "foundation/errors/MessageTexts.h"
@@ -55,13 +56,13 @@ CXError::CXError() { m_refCount = 0; }
 
 CXError::CXError(const CXError& other) : CQZUnknown() {
   m_refCount = 0;
-  CopyFrom(other);
+  CopyOrClean(other);
 }
 
 CXError::CXError(const CXError& other, NoModuleTag) : CQZUnknown() {
   m_refCount = 0;
   m_nModuleNumber = 0;
-  CopyFrom(other);
+  CopyOrClean(other);
 }
 
 CXError::CXError(int32_t moduleNumber, CXError& other, bool move) : CQZUnknown() {
@@ -70,7 +71,18 @@ CXError::CXError(int32_t moduleNumber, CXError& other, bool move) : CQZUnknown()
   if (move) {
     MoveFrom(other);
   } else {
+    CopyOrClean(other);
+  }
+}
+
+// A constructor whose copy runs out of memory frees what it had copied (its
+// destructor will not run) before the std::bad_alloc goes on.
+void CXError::CopyOrClean(const CXError& other) {
+  try {
     CopyFrom(other);
+  } catch (...) {
+    Clear();
+    throw;
   }
 }
 
@@ -83,12 +95,14 @@ CXError::~CXError() {
 
 // --- text operations ----------------------------------------------------------------
 
+// The text operations throw std::bad_alloc when memory runs out, leaving the text
+// they were given as it was: a text is never silently dropped.
+
 char16_t* CXError::DuplicateText(char16_t*& out, const char16_t* text) {
   out = nullptr;
   if (text == nullptr) return nullptr;
   const size_t n = Length(text);
-  auto* copy = static_cast<char16_t*>(std::malloc((n + 1) * sizeof(char16_t)));
-  if (copy == nullptr) return nullptr;
+  auto* copy = static_cast<char16_t*>(AllocOrThrow((n + 1) * sizeof(char16_t)));
   std::memcpy(copy, text, (n + 1) * sizeof(char16_t));
   out = copy;
   return out;
@@ -96,12 +110,7 @@ char16_t* CXError::DuplicateText(char16_t*& out, const char16_t* text) {
 
 char16_t* CXError::ReallocText(char16_t*& text, int32_t n) {
   if (n < 0) n = 0;
-  auto* grown = static_cast<char16_t*>(std::realloc(text, (static_cast<size_t>(n) + 1) * sizeof(char16_t)));
-  if (grown == nullptr) {
-    FreeText(text);
-    return nullptr;
-  }
-  text = grown;
+  text = static_cast<char16_t*>(ReallocOrThrow(text, (static_cast<size_t>(n) + 1) * sizeof(char16_t)));
   return text;
 }
 
@@ -113,11 +122,7 @@ char16_t* CXError::AssignText(char16_t*& text, const char16_t* other) {
   }
   const size_t n = Length(other);
   // `other` may point into the owned text itself: copy before giving the block up.
-  auto* copy = static_cast<char16_t*>(std::malloc((n + 1) * sizeof(char16_t)));
-  if (copy == nullptr) {
-    FreeText(text);
-    return nullptr;
-  }
+  auto* copy = static_cast<char16_t*>(AllocOrThrow((n + 1) * sizeof(char16_t)));
   std::memcpy(copy, other, (n + 1) * sizeof(char16_t));
   std::free(text);
   text = copy;
@@ -129,11 +134,7 @@ char16_t* CXError::AppendText(char16_t*& text, const char16_t* other) {
   if (text == nullptr) return DuplicateText(text, other);
   const size_t old = Length(text);
   const size_t n = Length(other);
-  auto* grown = static_cast<char16_t*>(std::malloc((old + n + 1) * sizeof(char16_t)));
-  if (grown == nullptr) {
-    FreeText(text);
-    return nullptr;
-  }
+  auto* grown = static_cast<char16_t*>(AllocOrThrow((old + n + 1) * sizeof(char16_t)));
   std::memcpy(grown, text, old * sizeof(char16_t));
   std::memcpy(grown + old, other, (n + 1) * sizeof(char16_t));
   std::free(text);
@@ -221,14 +222,10 @@ void CXError::SetErrorWithText(int32_t id, const char16_t* text) {
 
 void CXError::AddResourceMessage(const CErrorSource& source, int32_t number, MessageInserts inserts, bool prepend) {
   TakeModuleTexts(source, false);
-  try {
-    if (prepend) {
-      m_messageNumbers.insert(m_messageNumbers.begin(), number);
-    } else {
-      m_messageNumbers.push_back(number);
-    }
-  } catch (const std::bad_alloc&) {
-    return;
+  if (prepend) {
+    m_messageNumbers.insert(m_messageNumbers.begin(), number);
+  } else {
+    m_messageNumbers.push_back(number);
   }
   std::u16string messageTemplate;
   if (!GetMessageText(source, number, messageTemplate)) {
@@ -277,10 +274,14 @@ void CXError::PrependLine(const char16_t* text) {
     return;
   }
   char16_t* joined = nullptr;
-  if (DuplicateText(joined, text) == nullptr) return;
-  AppendText(joined, kLineBreak);
-  AppendText(joined, m_pszMessage);
-  if (joined == nullptr) return;
+  DuplicateText(joined, text);
+  try {
+    AppendText(joined, kLineBreak);
+    AppendText(joined, m_pszMessage);
+  } catch (...) {
+    FreeText(joined);
+    throw;
+  }
   FreeText(m_pszMessage);
   m_pszMessage = joined;
 }
@@ -356,7 +357,7 @@ bool CXError::StoreParameter(int32_t kind, uintptr_t value, uintptr_t second) {
   switch (form) {
     case ParamForm::Text: {
       char16_t* copy = nullptr;
-      if (DuplicateText(copy, reinterpret_cast<const char16_t*>(value)) == nullptr) return false;
+      DuplicateText(copy, reinterpret_cast<const char16_t*>(value));
       fresh.nValue = reinterpret_cast<uintptr_t>(copy);
       break;
     }
@@ -376,9 +377,9 @@ bool CXError::StoreParameter(int32_t kind, uintptr_t value, uintptr_t second) {
   }
   try {
     m_params.push_back(fresh);
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     ReleaseParameterValue(fresh);
-    return false;
+    throw;
   }
   return true;
 }
@@ -419,7 +420,7 @@ void CXError::ClearParameters() {
 
 void CXError::CopyFrom(const CXError& other) {
   if (&other == this) return;
-  try {
+  {
     m_nSeverity = other.m_nSeverity;
     m_nId = other.m_nId;
     m_nExtraWord = other.m_nExtraWord;
@@ -445,8 +446,6 @@ void CXError::CopyFrom(const CXError& other) {
     if (other.m_pChildren != nullptr) {
       for (CXError* child : *other.m_pChildren) AddChildError(*child, false, true);
     }
-  } catch (...) {
-    // A copy that runs out of memory keeps what it has.
   }
 }
 
@@ -486,7 +485,7 @@ void CXError::Assign(const CXError& other) {
 }
 
 void CXError::AddChildError(CXError& child, bool move, bool noMerge) {
-  try {
+  {
     if (m_pChildren == nullptr) {
       m_pChildren = new std::vector<CXError*>();
       m_pChildren->reserve(10);
@@ -502,8 +501,6 @@ void CXError::AddChildError(CXError& child, bool move, bool noMerge) {
       if (m_pszMessage != nullptr && m_pszMessage[0] != 0) AppendText(m_pszMessage, kLineBreak);
       AppendText(m_pszMessage, copy->m_pszMessage);
     }
-  } catch (...) {
-    // Out of memory: the error object keeps what it had.
   }
 }
 

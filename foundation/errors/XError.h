@@ -51,8 +51,10 @@ class CXError : public CQZUnknown {
   // CopyConstructNoModule: a copy with module number 0.
   static CXError CopyConstructNoModule(const CXError& other);
 
-  // Slots 3 to 7: the text operations. Each answers the new text (null when empty
-  // or when memory runs out, the text then being empty).
+  // Slots 3 to 7: the text operations. Each answers the new text (null when
+  // empty). When memory runs out they throw std::bad_alloc and the text keeps its
+  // value; so do the operations below that add texts, numbers, parameters or
+  // children: nothing is dropped silently.
   virtual char16_t* DuplicateText(char16_t*& out, const char16_t* text);    // slot 3
   virtual char16_t* ReallocText(char16_t*& text, int32_t n);               // slot 4
   virtual char16_t* AssignText(char16_t*& text, const char16_t* other);    // slot 5
@@ -137,6 +139,7 @@ class CXError : public CQZUnknown {
 
   void CopyFrom(const CXError& other);
   void MoveFrom(CXError& other);
+  void CopyOrClean(const CXError& other);
 
   // Reading.
   int32_t GetSeverity() const { return m_nSeverity; }

@@ -145,9 +145,11 @@ void CNamedNode::AddCondition(CNodeCondition* condition) {
 }
 
 void CNamedNode::AppendChild(CNamedNode* child) {
+  std::unique_ptr<CNamedNode> owned(child);  // until the list holds it
   child->SetParent(this, true);
   MoveToLast(m_children);
   m_children.Insert(&child, false);
+  owned.release();
 }
 
 bool CNamedNode::Equals(const CNamedNode& other) const {
@@ -289,9 +291,11 @@ CNamedNodeTree::~CNamedNodeTree() { Clear(); }
 CNamedNode* CNamedNodeTree::CreateNode() { return new CNamedNode; }
 
 void CNamedNodeTree::AppendRoot(CNamedNode* node) {
+  std::unique_ptr<CNamedNode> owned(node);  // until the list holds it
   node->SetParent(nullptr, true);
   MoveToLast(m_roots);
   m_roots.Insert(&node, false);
+  owned.release();
   IndexNode(node);
 }
 
@@ -301,8 +305,10 @@ void CNamedNodeTree::AppendChild(CNamedNode* parent, CNamedNode* child) {
 }
 
 void CNamedNodeTree::AddLooseNode(CNamedNode* node) {
+  std::unique_ptr<CNamedNode> owned(node);  // until the list holds it
   node->SetParent(nullptr, false);
   m_loose.Insert(&node, false);
+  owned.release();
   IndexNode(node);
 }
 
@@ -314,10 +320,13 @@ void CNamedNodeTree::IndexNode(CNamedNode* node) {
     head->first = node;
     return;
   }
-  auto* head = new ChainHead{COwnedString(node->Name()), node};
-  node->m_pNextSameName = nullptr;
+  // The head belongs to the head list before the index refers to it.
+  auto owned = std::make_unique<ChainHead>(ChainHead{COwnedString(node->Name()), node});
+  ChainHead* head = owned.get();
   m_heads.Insert(&head, false);
+  owned.release();
   m_index.Insert(head->name.GetText(), head);
+  node->m_pNextSameName = nullptr;
 }
 
 int CNamedNodeTree::Load(int32_t language) {
@@ -335,11 +344,13 @@ int CNamedNodeTree::Load(int32_t language) {
       CheckCount(stream, count, kMinNodeRecord);
       for (int32_t i = 0; i < count && loaded; ++i) {
         // The record ends after the root's last descendant, where LoadNode stops.
-        CNamedNode* root = LoadNode(stream, nullptr, language, version);
-        if (root == nullptr) {
+        std::unique_ptr<CNamedNode> owned(LoadNode(stream, nullptr, language, version));
+        if (owned == nullptr) {
           loaded = false;
         } else {
+          CNamedNode* root = owned.get();
           m_roots.Insert(&root, false);
+          owned.release();
         }
       }
       if (loaded) roots.End();

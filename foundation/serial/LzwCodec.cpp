@@ -78,7 +78,9 @@ struct LzwWorkArea {
 
 namespace {
 
-// Idle work areas, shared by every codec of the process.
+// Idle work areas, shared by every codec of the process. Its list has room for
+// all the areas it keeps from the start, so handing an area back (which happens
+// in a destructor) never allocates and never throws.
 class WorkAreaPool {
  public:
   static WorkAreaPool& Instance() {
@@ -96,14 +98,16 @@ class WorkAreaPool {
     }
     return new LzwWorkArea();
   }
-  void Give(LzwWorkArea* area) {
+  void Give(LzwWorkArea* area) noexcept {
     std::unique_ptr<LzwWorkArea> owned(area);
+    if (owned == nullptr) return;
     if (owned->lookup) owned->ClearUsedSlots();
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_idle.size() < kMaxIdle) m_idle.push_back(std::move(owned));
+    if (m_idle.size() < m_idle.capacity()) m_idle.push_back(std::move(owned));
   }
 
  private:
+  WorkAreaPool() { m_idle.reserve(kMaxIdle); }
   static constexpr size_t kMaxIdle = 8;
   std::mutex m_lock;
   std::vector<std::unique_ptr<LzwWorkArea>> m_idle;
@@ -114,7 +118,7 @@ class WorkAreaLease {
  public:
   explicit WorkAreaLease(LzwWorkArea*& slot) : m_slot(slot) { m_slot = WorkAreaPool::Instance().Take(); }
   ~WorkAreaLease() {
-    WorkAreaPool::Instance().Give(m_slot);
+    WorkAreaPool::Instance().Give(m_slot);  // noexcept
     m_slot = nullptr;
   }
   WorkAreaLease(const WorkAreaLease&) = delete;
@@ -174,6 +178,7 @@ LzwBlockCheck CLzwCodec::InspectBlock(const uint8_t* block, size_t available, Lz
     if (available < kLzwCodedHeaderSize) return LzwBlockCheck::Truncated;
     found.codedSize = uint64_t(ReadLe32(block + 1)) + kLzwCodedHeaderSize;
     found.plainSize = ReadLe32(block + 5);
+    if (block[9] != 0 || block[10] != 0) return LzwBlockCheck::BadHeader;
   } else {
     return LzwBlockCheck::UnknownType;
   }
@@ -330,8 +335,15 @@ int64_t CLzwCodec::Decompress() {
     if (m_inputLength < kLzwStoredHeaderSize) return -1;
     const uint32_t n = ReadLe32(m_input + 1);
     if (n > limit || m_inputLength - kLzwStoredHeaderSize < n) return -1;
-    if (n > m_outputCapacity) return 0;
-    if (n > 0) std::memcpy(m_output, m_input + kLzwStoredHeaderSize, n);
+    uint8_t* out = m_output;
+    if (m_growable != nullptr) {
+      // The input holds the n bytes: the room is bounded by what was given.
+      size_t capacity = 0;
+      if (n > 0) out = m_growable->Grow(n, 0, &capacity);
+    } else if (n > m_outputCapacity || (n > 0 && out == nullptr)) {
+      return -1;
+    }
+    if (n > 0) std::memcpy(out, m_input + kLzwStoredHeaderSize, n);
     return n;
   }
   if (type == kLzwBlockEmpty || type == kLzwBlockCoded) {
@@ -339,21 +351,46 @@ int64_t CLzwCodec::Decompress() {
     const uint32_t m = ReadLe32(m_input + 1);
     const uint32_t n = ReadLe32(m_input + 5);
     if (n > limit || m_inputLength - kLzwCodedHeaderSize < m) return -1;
+    if (m_input[9] != 0 || m_input[10] != 0) return -1;
     if (type == kLzwBlockEmpty) return 0;
     if (n == 0) return 0;
-    if (m_output == nullptr || n > m_outputCapacity) return -1;
+    if (m_growable == nullptr && (m_output == nullptr || n > m_outputCapacity)) return -1;
     return DecodeCodes(n, size_t(kLzwCodedHeaderSize) + m);
   }
-  return 0;
+  return -1;
 }
 
 int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
+  // The k-th code of a stream yields at most k bytes (an entry is one byte longer
+  // than the string before it), so m code bytes of codes at least 9 bits wide
+  // yield at most c(c+1)/2 bytes for c = 8m/9 (rounded up: a last partial code
+  // counts). A block announcing more cannot decode: refused before any work.
+  const uint64_t mostCodes = (uint64_t(codedEnd - kLzwCodedHeaderSize) * 8 + kFirstWidth - 1) / kFirstWidth;
+  if (mostCodes < (uint64_t(1) << 32) && mostCodes * (mostCodes + 1) / 2 < plainLength) return -1;
+
   WorkAreaLease lease(m_work);
   m_work->PrepareDecoder();
   DecodeEntry* const entries = m_work->decoded.get();
   const uint8_t* const in = m_input;
-  uint8_t* const out = m_output;
   const size_t n = plainLength;
+  ILzwOutputArea* const growable = m_growable;
+
+  // A fixed output holds the n bytes already (checked by the caller). A growable
+  // one starts small and doubles as the codes produce bytes, never beyond n, so
+  // its size follows the bytes produced, not the size announced.
+  uint8_t* out = m_output;
+  size_t capacity = n;
+  if (growable != nullptr) {
+    constexpr size_t kFirstRoom = 256;
+    out = growable->Grow(std::min<size_t>(n, std::max<size_t>(kFirstRoom, 4 * (codedEnd - kLzwCodedHeaderSize))), 0,
+                         &capacity);
+  }
+  // Room for `count` more bytes at pos (count never takes pos past n).
+  auto ensure = [&](size_t pos, size_t count) {
+    if (pos + count <= capacity) return;
+    const size_t wanted = std::min<size_t>(n, std::max<size_t>(pos + count, 2 * capacity));
+    out = growable->Grow(wanted, pos, &capacity);
+  };
 
   size_t inPos = kLzwCodedHeaderSize;
   uint32_t bitBuffer = 0;
@@ -368,9 +405,10 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
   size_t previousStart = 0;
   uint32_t previousLength = 0;
 
-  // A damaged stream leaves no half-decoded bytes behind.
-  auto Fail = [out](size_t written) -> int64_t {
-    if (written > 0) std::memset(out, 0, written);
+  // A damaged stream leaves no half-decoded bytes behind in a fixed output (a
+  // growable area is the caller's to drop).
+  auto Fail = [&](size_t written) -> int64_t {
+    if (growable == nullptr && written > 0) std::memset(out, 0, written);
     return -1;
   };
 
@@ -378,6 +416,7 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
   // The source always ends at or before pos, so the ranges never overlap.
   auto copyEarlier = [&](size_t from, uint32_t length) {
     const size_t take = std::min<size_t>(length, n - pos);
+    ensure(pos, take);
     std::memcpy(out + pos, out + from, take);
     pos += take;
   };
@@ -397,6 +436,7 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
       if (code == kResetCode || code > 256) return Fail(pos);
       previousStart = pos;
       previousLength = 1;
+      ensure(pos, 1);
       out[pos++] = uint8_t(code - 1);
       fresh = false;
       continue;
@@ -412,6 +452,7 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
     const size_t start = pos;
     uint32_t length;
     if (code <= 256) {
+      ensure(pos, 1);
       out[pos++] = uint8_t(code - 1);
       length = 1;
     } else if (code < next) {
@@ -421,7 +462,11 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
       // The code being defined: the previous string plus its own first byte.
       length = previousLength + 1;
       copyEarlier(previousStart, previousLength);
-      if (pos < n) out[pos++] = out[previousStart];
+      if (pos < n) {
+        ensure(pos, 1);
+        out[pos] = out[previousStart];
+        ++pos;
+      }
     }
     // The new entry is the previous string plus the first byte of this one, which
     // now follows it in the output.
@@ -439,6 +484,30 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
   // A code stream that ends before the announced plain length is damaged: its
   // missing bytes are never handed out as data.
   if (pos < n) return Fail(pos);
+  // After the last byte the coder writes at most a reset, then the end code, then
+  // zero bits up to the byte boundary, and nothing after it. Anything else there
+  // (a changed end code, set padding bits, bytes beyond) means the block was
+  // altered, even though the bytes above came out.
+  for (;;) {
+    while (bitCount < width && inPos < codedEnd) {
+      bitBuffer |= uint32_t(in[inPos++]) << bitCount;
+      bitCount += 8;
+    }
+    if (bitCount < width) {
+      // The input ends without an end code: only zero bits may remain.
+      if (bitBuffer != 0) return Fail(pos);
+      break;
+    }
+    const uint32_t code = bitBuffer & ((1u << width) - 1);
+    bitBuffer >>= width;
+    bitCount -= width;
+    if (code == kEndCode) {
+      if (bitBuffer != 0 || inPos != codedEnd) return Fail(pos);
+      break;
+    }
+    if (code != kResetCode) return Fail(pos);
+    width = kFirstWidth;
+  }
   return int64_t(n);
 }
 

@@ -5,6 +5,8 @@
 //   stored (type 0): [0]=0, [1..4]=plain length n, [5..]=the n plain bytes
 //   coded  (type 4): [0]=4, [1..4]=coded length m, [5..8]=n, [9..10]=0, [11..]=m code bytes
 //   empty  (type 2): the type-4 header; it decodes to no bytes.
+// Bytes 9 and 10 of a type-2 or type-4 header are always 0; a block with other
+// values there is refused.
 // Code stream: codes packed least significant bit first, 9 bits wide at first and
 // growing to 16. Code 0 resets the dictionary, 1..256 are the bytes 0..255, 257
 // ends the data, 258..65535 are dictionary entries (prefix code + one byte).
@@ -30,6 +32,7 @@ enum class LzwBlockCheck {
   Truncated,    // the header is incomplete or the block runs past the bytes given
   UnknownType,  // type byte other than 0, 2 and 4
   TooLarge,     // the announced plain size exceeds the configured limit
+  BadHeader,    // a header byte whose value is fixed (bytes 9 and 10 of types 2 and 4) differs
 };
 
 struct LzwBlockInfo {
@@ -39,6 +42,19 @@ struct LzwBlockInfo {
 };
 
 struct LzwWorkArea;
+
+// An output area that the decoder grows as its codes produce bytes: the plain size
+// a block announces is a ceiling and a final check, never a first allocation, so
+// the work done for a block is bounded by what its bytes actually produce.
+class ILzwOutputArea {
+ public:
+  // Makes the area hold at least `needed` bytes, keeping its first `kept` bytes;
+  // answers the area and sets *capacity (>= needed). Throws std::bad_alloc.
+  virtual uint8_t* Grow(size_t needed, size_t kept, size_t* capacity) = 0;
+
+ protected:
+  ~ILzwOutputArea() = default;
+};
 
 class CLzwCodec {
  public:
@@ -58,9 +74,10 @@ class CLzwCodec {
   // Slot 4: codes the input into the output; answers the block size, or -1 when
   // the output has less room than MaxCodedSize(input length).
   virtual int64_t Compress();
-  // Slot 5: decodes the block at the input into the output; answers the plain size,
-  // 0 for a stored block larger than the output, for a type-2 block and for an
-  // unknown type, -1 for a damaged or over-limit block.
+  // Slot 5: decodes the block at the input into the output (or into the growable
+  // output area when one is set); answers the plain size, 0 for a type-2 block,
+  // -1 for a damaged, over-limit or unknown block and for a block larger than a
+  // fixed output. A failure leaves no half-decoded bytes in a fixed output.
   virtual int64_t Decompress();
   // Slot 6: writes the header of a block of the given type at the output start.
   virtual void WriteHeader(uint8_t type, uint32_t codedLength);
@@ -77,6 +94,9 @@ class CLzwCodec {
     m_output = area;
     m_outputCapacity = capacity;
   }
+  // With an area set, Decompress writes into it instead of the output, growing it
+  // as the codes produce bytes (null goes back to the fixed output).
+  void SetGrowableOutput(ILzwOutputArea* area) { m_growable = area; }
   platform::CriticalSection& Lock() { return m_lock; }
   bool StoredOnly() const { return m_storedOnly; }
 
@@ -91,6 +111,7 @@ class CLzwCodec {
   size_t m_inputLength = 0;
   uint8_t* m_output = nullptr;
   size_t m_outputCapacity = 0;
+  ILzwOutputArea* m_growable = nullptr;
   uint32_t m_codeWidth = 9;
   uint32_t m_widthThreshold = 512;
   uint32_t m_nextCode = 258;

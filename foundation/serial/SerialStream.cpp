@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/core/Allocation.h"
 #include "foundation/serial/CodecError.h"
 #include "foundation/serial/LzwCodec.h"
 #include "foundation/strings/OwnedString.h"
@@ -52,6 +53,25 @@ uint32_t ClampOffset(int64_t value, uint32_t low, uint32_t high) {
   if (value > int64_t(high)) return high;
   return uint32_t(value);
 }
+
+// The coding work buffer as the decoder's growable output: grown (never zeroed:
+// the decoder writes every byte it hands back) as the codes produce bytes.
+class CodingWorkArea final : public ILzwOutputArea {
+ public:
+  CodingWorkArea(uint8_t*& work, size_t& size) : m_work(work), m_size(size) {}
+  uint8_t* Grow(size_t needed, size_t /*kept*/, size_t* capacity) override {
+    if (needed > m_size) {
+      m_work = static_cast<uint8_t*>(ReallocOrThrow(m_work, needed));
+      m_size = needed;
+    }
+    *capacity = m_size;
+    return m_work;
+  }
+
+ private:
+  uint8_t*& m_work;
+  size_t& m_size;
+};
 
 }  // namespace
 
@@ -105,8 +125,8 @@ void CSerialStream::Initialise(int32_t scrambleMode, int32_t compressionMode, ui
 void CSerialStream::AllocateBuffer(uint32_t size) {
   FreeBuffer();
   if (size != 0) {
-    m_buffer = static_cast<uint8_t*>(std::calloc(size, 1));
-    if (m_buffer == nullptr) throw std::bad_alloc();
+    m_buffer = static_cast<uint8_t*>(AllocOrThrow(size));
+    std::memset(m_buffer, 0, size);
   }
   m_capacity = size;
   m_position = 0;
@@ -118,9 +138,7 @@ void CSerialStream::ResizeBuffer(uint32_t capacity) {
   if (capacity == 0) {
     FreeBuffer();
   } else {
-    void* grown = std::realloc(m_buffer, capacity);
-    if (grown == nullptr) throw std::bad_alloc();
-    m_buffer = static_cast<uint8_t*>(grown);
+    m_buffer = static_cast<uint8_t*>(ReallocOrThrow(m_buffer, capacity));
     if (capacity > m_capacity) std::memset(m_buffer + m_capacity, 0, capacity - m_capacity);
   }
   m_capacity = capacity;
@@ -130,6 +148,7 @@ void CSerialStream::ResizeBuffer(uint32_t capacity) {
 }
 
 void CSerialStream::FreeBuffer() {
+  m_decodeFailed = false;
   std::free(m_buffer);
   m_buffer = nullptr;
   m_capacity = 0;
@@ -138,13 +157,11 @@ void CSerialStream::FreeBuffer() {
 }
 
 void CSerialStream::AllocateCodingBuffer() {
-  // Keeps its content: coded bytes may wait in it while the buffer grows.
+  // Keeps its content: coded bytes may wait in it while the buffer grows. Its
+  // bytes never leave the stream unless the codec wrote them, so it is not zeroed.
   const size_t size = size_t(m_capacity) + kCodingSlack;
   if (m_work != nullptr && m_workSize == size) return;
-  void* grown = std::realloc(m_work, size);
-  if (grown == nullptr) throw std::bad_alloc();
-  m_work = static_cast<uint8_t*>(grown);
-  if (size > m_workSize) std::memset(m_work + m_workSize, 0, size - m_workSize);
+  m_work = static_cast<uint8_t*>(ReallocOrThrow(m_work, size));
   m_workSize = size;
 }
 
@@ -190,6 +207,7 @@ void CSerialStream::SetLength(uint32_t n) {
 void CSerialStream::Resize(uint32_t n) { SetDataLength(n, true); }
 
 void CSerialStream::SetDataLength(uint32_t n, bool zeroNew) {
+  m_decodeFailed = false;
   const uint32_t oldLength = m_length;
   if (n > m_capacity) {
     uint32_t half = m_capacity / 2;
@@ -214,6 +232,7 @@ void CSerialStream::SetDataLength(uint32_t n, bool zeroNew) {
 }
 
 void CSerialStream::Reset() {
+  m_decodeFailed = false;
   m_length = 0;
   m_position = 0;
   m_scrambled = m_compressed = m_coded = 0;
@@ -334,6 +353,7 @@ void CSerialStream::WriteFromStream(CSerialStream& source, uint32_t n) {
 }
 
 void CSerialStream::WriteCodedBytes(const void* bytes, uint32_t n) {
+  m_decodeFailed = false;
   if (!m_coded && uint64_t(m_codedStart) < uint64_t(m_position) + n) Encode();
   if (n == 0) return;
   const uint64_t end = uint64_t(m_position) + n;
@@ -726,6 +746,7 @@ void CSerialStream::WriteSubStream(CSerialStream& source, CSerialStream& target)
 // ---------------------------------------------------------------------------
 
 void CSerialStream::SetKey(const char16_t* key) {
+  m_decodeFailed = false;
   if (m_scrambleMode == 0) {
     DestroyScrambler();
     return;
@@ -760,6 +781,7 @@ bool CSerialStream::SetCompressionMode(int32_t mode) {
 
 void CSerialStream::AttachCompressedState(bool compressed) {
   if (m_compressionMode == 1) return;
+  m_decodeFailed = false;
   m_compressed = compressed ? 1 : 0;
   m_coded = (m_scrambled != 0 || compressed) ? 1 : 0;
   m_compressionMode = 1;
@@ -803,27 +825,31 @@ bool CSerialStream::Decompress() {
   const uint32_t start = m_codedStart;
   const uint32_t region = m_length - start;
   LzwBlockInfo info;
-  // The header is checked (type, sizes against the bytes held and against the
-  // configured plain-size limit) before anything is sized from it.
+  // The header is checked (type, fixed bytes, sizes against the bytes held and
+  // against the configured plain-size limit) before anything is done with it.
   if (CLzwCodec::InspectBlock(m_buffer + start, region, &info) != LzwBlockCheck::Ok) return false;
-  const uint32_t codedLength = m_length;
-  const uint64_t need = uint64_t(start) + std::max<uint64_t>(info.codedSize, info.plainSize);
-  if (need > kMaxStreamSize) return false;
+  // The coded region is exactly one block: bytes after it mean the sizes were altered.
+  if (info.codedSize != region) return false;
+  if (uint64_t(start) + info.plainSize > kMaxStreamSize) return false;
+  // The decoder grows the work buffer as its codes produce bytes: the announced
+  // plain size is a ceiling and a final check, so a forged header costs what its
+  // code bytes produce, not what it announces. The buffer itself is left alone
+  // until the region has decoded.
+  CodingWorkArea area(m_work, m_workSize);
   int64_t plain;
   try {
-    SetDataLength(uint32_t(need), true);
-    AllocateCodingBuffer();
-    // The decoder reads only the bytes of the coded region as it was (both modes).
     m_compressor->SetInput(m_buffer + start, region);
-    m_compressor->SetOutput(m_work, m_workSize);
+    m_compressor->SetGrowableOutput(&area);
     plain = m_compressor->Decompress();
   } catch (...) {
-    SetDataLength(codedLength, false);
+    m_compressor->SetGrowableOutput(nullptr);
     throw;
   }
+  m_compressor->SetGrowableOutput(nullptr);
   const bool ok = plain >= 0 && (info.type == kLzwBlockEmpty ? plain == 0 : uint64_t(plain) == info.plainSize);
   if (!ok) {
-    SetDataLength(codedLength, false);
+    // Give back the room the failed decoding grew.
+    if (m_workSize > size_t(m_capacity) + kCodingSlack) AllocateCodingBuffer();
     return false;
   }
   SetDataLength(uint32_t(start + uint64_t(plain)), false);
@@ -852,6 +878,8 @@ void CSerialStream::Encode() {
 
 bool CSerialStream::Decode() {
   if (!m_coded) return true;
+  // A region that failed once fails again until its bytes or the key change.
+  if (m_decodeFailed) return false;
   const uint32_t position = m_position;
   const bool wasScrambled = m_scrambled != 0;
   if (m_codedStart > m_length) return false;
@@ -862,6 +890,7 @@ bool CSerialStream::Decode() {
         // Put the stream back as it was: still coded and unchanged.
         if (wasScrambled && m_scrambler != nullptr) Scramble();
         m_position = std::min(position, m_length);
+        m_decodeFailed = true;
         return false;
       }
     }

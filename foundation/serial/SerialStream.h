@@ -199,11 +199,18 @@ class CSerialStream : public CQZUnknown {
   // that fails).
   bool SetCompressionMode(int32_t mode);
   void AttachCompressedState(bool compressed);
-  void SetCodedRegionStart(uint32_t offset) { m_codedStart = offset; }
+  void SetCodedRegionStart(uint32_t offset) {
+    m_codedStart = offset;
+    m_decodeFailed = false;
+  }
   uint32_t GetCodedRegionStart() const { return m_codedStart; }
   void Encode();
-  // False when the coded region cannot be decoded (damaged, truncated or above the
-  // configured plain-size limit); the stream then stays coded and unchanged.
+  // False when the coded region cannot be decoded (damaged, truncated, followed
+  // by stray bytes or above the configured plain-size limit); the stream then
+  // stays coded and unchanged, and
+  // the failure is remembered: later reads fail at once, without decoding again,
+  // until the data, the coded-region start or the key change. The work is bounded
+  // by what the region's bytes produce, whatever size its header announces.
   bool Decode();
   uint32_t EncodeAndRewind();
   // Raises 310011 when the coded region cannot be decoded.
@@ -266,6 +273,7 @@ class CSerialStream : public CQZUnknown {
   CStreamScrambler* m_scrambler = nullptr;
   uint8_t m_keyState[kScramblerKeySize] = {};
   ReadBounds m_block{0, 0, false};
+  bool m_decodeFailed = false;  // the coded region as it stands does not decode
 };
 
 // Ends the reading of a block whose length field lies at `offset`: an unread rest

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "foundation/text/Base64.h"
 
@@ -62,10 +64,11 @@ bool CStateToken::ToBase64(CRefBuffer& out) {
   char* text = nullptr;
   size_t textLength = 0;
   Base64EncodeAlloc(m_stream->GetData(), length, &text, &textLength);
-  if (text == nullptr) return false;
-  const bool ok = textLength <= 0x7FFFFFFFu && out.Assign(text, static_cast<int32_t>(textLength)) == 0;
-  std::free(text);
-  return ok;
+  if (text == nullptr) throw std::bad_alloc();
+  std::unique_ptr<char, decltype(&std::free)> owned(text, &std::free);
+  if (textLength > 0x7FFFFFFFu) return false;
+  if (out.Assign(text, static_cast<int32_t>(textLength)) != 0) throw std::bad_alloc();
+  return true;
 }
 
 int32_t CStateToken::ImportBase64(const char* text) {
@@ -75,19 +78,23 @@ int32_t CStateToken::ImportBase64(const char* text) {
   uint8_t* bytes = nullptr;
   size_t decoded = 0;
   Base64DecodeAlloc(text, n, &bytes, &decoded);
-  if (bytes == nullptr) return 0;
-  bool ok = decoded > 0;
-  if (ok) {
-    try {
-      m_stream->WriteCodedBytes(bytes, static_cast<uint32_t>(decoded));
-      m_stream->Seek(0, kSeekFromStart);
-      // Decode now: a text that was altered or made with another key fails here.
-      ok = m_stream->Decode();
-    } catch (...) {
-      ok = false;
-    }
+  // Decoding a non-empty text fails only for want of memory: that is no verdict on
+  // the token.
+  if (bytes == nullptr) throw std::bad_alloc();
+  std::unique_ptr<uint8_t, decltype(&std::free)> owned(bytes, &std::free);
+  if (decoded == 0) return 0;
+  bool ok = false;
+  try {
+    m_stream->WriteCodedBytes(bytes, static_cast<uint32_t>(decoded));
+    m_stream->Seek(0, kSeekFromStart);
+    // Decode now: a text that was altered or made with another key fails here.
+    ok = m_stream->Decode();
+  } catch (...) {
+    // Out of memory (or anything else that is not about the text): the token is
+    // left empty and the caller learns why.
+    m_stream->Reset();
+    throw;
   }
-  std::free(bytes);
   if (!ok) {
     m_stream->Reset();
     return 0;

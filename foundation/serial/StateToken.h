@@ -39,11 +39,12 @@ class CStateToken {
   // byte count above 0, end. False when the token has no digest object.
   bool FeedEnumerator(IByteRunSource& source);
   // The stream, coded when still plain and rewound, as base64 text. False when
-  // memory runs out.
+  // the text would exceed 2 GB; std::bad_alloc when memory runs out.
   bool ToBase64(CRefBuffer& out);
   // Replaces the stream with the token text (up to its terminator; null is "")
   // and decodes it, positioned at the start. 0 for a text that is not strict
   // base64 or whose content does not decode (the stream is then empty); 1 otherwise.
+  // Running out of memory is not an invalid token: std::bad_alloc (stream empty).
   int32_t ImportBase64(const char* text);
 
   CSerialStream& Stream() { return *m_stream; }

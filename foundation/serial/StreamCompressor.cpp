@@ -34,7 +34,15 @@ int64_t CStreamCompressor::Decompress() {
     platform::CriticalSectionLock guard(m_codec->Lock());
     m_codec->SetInput(m_input, m_inputLength);
     m_codec->SetOutput(m_output, m_outputSize);
-    size = m_codec->Decompress();
+    m_codec->SetGrowableOutput(m_growable);
+    try {
+      size = m_codec->Decompress();
+    } catch (...) {
+      m_codec->SetGrowableOutput(nullptr);
+      m_codec->SetInput(nullptr, 0);
+      throw;
+    }
+    m_codec->SetGrowableOutput(nullptr);
     m_codec->SetInput(nullptr, 0);
   }
   SetUp(remembered);

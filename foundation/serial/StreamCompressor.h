@@ -37,9 +37,12 @@ class CStreamCompressor {
   // Codes the input into the output area; answers the block size (-1 when the
   // area is smaller than the codec's MaxCodedSize of the input). Clears the input.
   int64_t Compress();
-  // Decodes the block at the input into the output area; answers the plain size,
-  // or -1 for a damaged block (see CLzwCodec::Decompress).
+  // Decodes the block at the input into the output area (or into the growable
+  // area when one is set); answers the plain size, or -1 for a damaged block (see
+  // CLzwCodec::Decompress).
   int64_t Decompress();
+  // A growable area for Decompress instead of the output area (null: none).
+  void SetGrowableOutput(ILzwOutputArea* area) { m_growable = area; }
 
   CLzwCodec* Codec() const { return m_codec.get(); }
   uint8_t Mode() const { return m_mode; }
@@ -53,6 +56,7 @@ class CStreamCompressor {
   size_t m_inputLength = 0;
   uint8_t* m_output = nullptr;
   size_t m_outputSize = 0;
+  ILzwOutputArea* m_growable = nullptr;
 };
 
 }  // namespace qz

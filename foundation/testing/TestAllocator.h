@@ -26,6 +26,7 @@
 #include "foundation/serial/CodecSettings.h"
 #include "foundation/core/HostAllocator.h"
 #include "foundation/core/SystemVersion.h"
+#include "foundation/testing/AllocationSweep.h"
 #include "foundation/testing/TestClock.h"
 
 namespace qz::test {
@@ -46,6 +47,7 @@ class CTestAllocator final : public IHostAllocator {
 
   void Free(void* data) override {
     {
+      AllocationSweep::Pause pause;
       std::lock_guard<std::mutex> lock(m_lock);
       m_calls.push_back({Op::Free, 0, 0, 0});
       ++m_frees;
@@ -57,6 +59,7 @@ class CTestAllocator final : public IHostAllocator {
   int32_t Allocate(void** holder, uint32_t bytes, int32_t hint) override {
     int32_t answer = TakeFailure();
     if (answer == 0) answer = GetProcessHeapAllocator()->Allocate(holder, bytes, hint);
+    AllocationSweep::Pause pause;
     std::lock_guard<std::mutex> lock(m_lock);
     m_calls.push_back({Op::Allocate, bytes, hint, answer});
     ++m_allocations;
@@ -68,6 +71,7 @@ class CTestAllocator final : public IHostAllocator {
     int32_t answer = TakeFailure();
     void* before = *holder;
     if (answer == 0) answer = GetProcessHeapAllocator()->Reallocate(holder, bytes, hint);
+    AllocationSweep::Pause pause;
     std::lock_guard<std::mutex> lock(m_lock);
     m_calls.push_back({Op::Reallocate, bytes, hint, answer});
     ++m_reallocations;
@@ -107,6 +111,7 @@ class CTestAllocator final : public IHostAllocator {
 
  private:
   int32_t TakeFailure() {
+    if (AllocationSweep::ShouldFail()) return kAllocOutOfMemory;
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_failCount <= 0) return 0;
     --m_failCount;

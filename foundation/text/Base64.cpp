@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "foundation/core/Allocation.h"
+
 namespace qz {
 
 namespace {
@@ -26,7 +28,7 @@ size_t Base64EncodeAlloc(const void* bytes, size_t n, char** outText, size_t* ou
   if (outLength != nullptr) *outLength = 0;
   if ((bytes == nullptr && n != 0) || n / 3 >= (SIZE_MAX - 5) / 4) return 0;
   const size_t length = 4 * ((n + 2) / 3);
-  char* text = static_cast<char*>(std::malloc(length + 1));
+  char* text = static_cast<char*>(AllocOrNull(length + 1));
   if (text == nullptr) return 0;
   const auto* in = static_cast<const uint8_t*>(bytes);
   size_t pos = 0;
@@ -57,48 +59,43 @@ size_t Base64DecodeAlloc(const char* text, size_t n, uint8_t** outBytes, size_t*
   *outBytes = nullptr;
   if (outLength != nullptr) *outLength = 0;
   if (text == nullptr && n != 0) return 0;
-  // Every line of s significant characters gives at most 3s/4 bytes, so the
-  // block below always has room for the bytes and the NUL.
+  // Every 4 significant characters give at most 3 bytes, so the block below always
+  // has room for the bytes and the NUL.
   const size_t capacity = (n / 4 + (n % 4 != 0 ? 1 : 0)) * 3 + 1;
-  auto* out = static_cast<uint8_t*>(std::malloc(capacity));
+  auto* out = static_cast<uint8_t*>(AllocOrNull(capacity));
   if (out == nullptr) return 0;
 
+  // Line breaks (CR, LF, CR LF) and spaces may stand anywhere, also inside a
+  // group of four: they are skipped and the group goes on after them. One or two
+  // '=' closing a group take their bytes off the output.
   size_t length = 0;
-  size_t i = 0;
-  while (i < n) {
-    // One line: up to a carriage return. Line feeds and spaces inside are skipped.
-    const size_t lineStart = length;
-    uint32_t group = 0;
-    int inGroup = 0;
-    size_t padding = 0;  // '=' at the end of the line's significant characters
-    for (; i < n && text[i] != '\r'; ++i) {
-      const auto c = static_cast<unsigned char>(text[i]);
-      if (c == '\n' || c == ' ') continue;
-      padding = c == '=' ? padding + 1 : 0;
-      group = (group << 6) | kDecode[c];
-      if (++inGroup == 4) {
-        out[length++] = static_cast<uint8_t>(group >> 16);
-        out[length++] = static_cast<uint8_t>(group >> 8);
-        out[length++] = static_cast<uint8_t>(group);
-        group = 0;
-        inGroup = 0;
-      }
-    }
-    // An unpadded last group of two or three characters gives one or two bytes.
-    if (inGroup >= 2) {
-      group <<= 6 * (4 - inGroup);
+  uint32_t group = 0;
+  int inGroup = 0;
+  size_t padding = 0;  // '=' at the end of the significant characters so far
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\r' || c == '\n' || c == ' ') continue;
+    padding = c == '=' ? padding + 1 : 0;
+    group = (group << 6) | kDecode[c];
+    if (++inGroup == 4) {
       out[length++] = static_cast<uint8_t>(group >> 16);
-      if (inGroup == 3) out[length++] = static_cast<uint8_t>(group >> 8);
+      out[length++] = static_cast<uint8_t>(group >> 8);
+      out[length++] = static_cast<uint8_t>(group);
+      length -= padding < 2 ? padding : 2;
+      group = 0;
+      inGroup = 0;
+      padding = 0;
     }
-    // One or two '=' at the end of the line take their bytes off the output; the
-    // next line goes on from there.
+  }
+  // An unpadded last group of two or three characters gives one or two bytes.
+  if (inGroup >= 2) {
+    const size_t lineStart = length;
+    group <<= 6 * (4 - inGroup);
+    out[length++] = static_cast<uint8_t>(group >> 16);
+    if (inGroup == 3) out[length++] = static_cast<uint8_t>(group >> 8);
     const size_t made = length - lineStart;
     const size_t drop = padding < 2 ? padding : 2;
     length -= drop < made ? drop : made;
-    if (i < n) {  // the carriage return and a line feed after it
-      ++i;
-      if (i < n && text[i] == '\n') ++i;
-    }
   }
   out[length] = 0;
   *outBytes = out;

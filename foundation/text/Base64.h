@@ -1,7 +1,8 @@
 #pragma once
 // Base64 with the standard alphabet and '=' padding, written without line
-// breaks. Decoding takes the text line by line and refuses nothing: line breaks
-// and spaces are skipped, characters outside the alphabet count as zero.
+// breaks. Decoding refuses nothing: line breaks (CR, LF, CR LF) and spaces are
+// skipped wherever they stand, also inside a group of four characters;
+// characters outside the alphabet count as zero.
 #include <cstddef>
 #include <cstdint>
 

@@ -125,7 +125,8 @@ class CValue {
 
   // Persistence (ValuePersistence.cpp): the framed saved form at the stream's
   // position; Load also takes the older unframed form. Load raises 310011 when the
-  // stored form runs past the data.
+  // stored form runs past the data; a load that fails (overrun or std::bad_alloc)
+  // leaves the value empty.
   void Save(CSerialStream& stream);
   void Load(CSerialStream& stream);
 

@@ -249,7 +249,12 @@ void CValue::Load(CSerialStream& stream) {
     stream.DecodeCheck(uint32_t(count));
     std::vector<uint8_t> bytes(std::min<uint32_t>(uint32_t(count), stream.Remaining()));
     stream.ReadUpTo(bytes.data(), uint32_t(bytes.size()));
-    SetFromStoredData(*this, word, bytes.data(), uint32_t(bytes.size()));
+    try {
+      SetFromStoredData(*this, word, bytes.data(), uint32_t(bytes.size()));
+    } catch (...) {
+      Clear();  // never a value of the new type without its payload
+      throw;
+    }
     return;
   }
   const uint32_t length = uint32_t(stream.ReadDwordValue());
@@ -268,6 +273,7 @@ void CValue::Load(CSerialStream& stream) {
     ReadPayload(*this, stream, length - header);
     ApplyFlagBits(*this, word);
   } catch (...) {
+    Clear();  // never a value of the new type without its payload
     stream.LeaveBlock(previous);
     stream.Seek(int64_t(start) + length, kSeekFromStart);
     throw;

@@ -164,7 +164,8 @@ TEST(DynArrayTest, AppendingManyStaysFast) {
   // step, the storage underneath grows geometrically.
   CTypedArray<int32_t> a(1);
   for (int32_t i = 0; i < 1000000; ++i) a.Add(i);
-  EXPECT_EQ(a.Capacity(), 101 + (1000000 - 101 + 19) / 20 * 20);
+  // One by one up to 101, then 49,995 steps of 20: 101 + 999,900.
+  EXPECT_EQ(a.Capacity(), 1000001);
   EXPECT_EQ(a[999999], 999999);
 }
 

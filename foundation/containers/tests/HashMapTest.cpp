@@ -27,11 +27,8 @@ TEST(HashMapTest, Djb2WithSignedBytes) {
   };
   for (const Case& c : cases) EXPECT_EQ(HashTextDjb2(c.key), c.hash) << c.key;
   EXPECT_EQ(HashTextDjb2("\xE9"), 177550u);
-  // 32-bit wrap-around on long keys.
-  std::string lng(100, 'z');
-  uint32_t h = 5381;
-  for (char ch : lng) h = h * 33u + static_cast<uint32_t>(ch);
-  EXPECT_EQ(HashTextDjb2(lng.c_str()), h);
+  // 32-bit wrap-around on long keys (value worked out apart from the code).
+  EXPECT_EQ(HashTextDjb2(std::string(100, 'z').c_str()), 3393731245u);
 }
 
 struct Keys {

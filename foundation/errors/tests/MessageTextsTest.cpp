@@ -51,7 +51,7 @@ TEST_F(MessageTexts, LookupFindsMessagesAndTheStopMarkerButNotTheStartMarker) {
   record.nNumber = 2677;
   ASSERT_EQ(LookupMessage(&record), 1);
   EXPECT_EQ(record.nEncoding, kMessageUtf16);
-  EXPECT_GE(record.nKindBits, 0);
+  EXPECT_EQ(record.nKindBits, 0);  // the table's kind bits of message 2677
   record = CMessageRecord();
   record.nNumber = 0x0101;
   EXPECT_EQ(LookupMessage(&record), 0);

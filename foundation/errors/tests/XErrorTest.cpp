@@ -7,6 +7,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/errors/tests/MessageFixture.h"
+#include "foundation/testing/AllocationSweep.h"
 
 namespace qz {
 namespace {
@@ -284,6 +285,39 @@ TEST_F(XError, HeapCopiesAreReferenceCounted) {
   error->AddRef();
   error->SetError(310001, u"x");
   EXPECT_EQ(error->Release(), 0);  // deleted at 0
+}
+
+}  // namespace
+}  // namespace qz
+
+namespace qz {
+namespace {
+
+// With each allocation failing in turn, building an error either completes with
+// every text, or stops with std::bad_alloc: a text is never dropped silently.
+TEST_F(XError, RunningOutOfMemoryIsReportedNotSwallowed) {
+  auto build = [](int64_t) {
+    CXError error;
+    error.SetError(310014, u"QZPage");
+    error.AddContextLine(u"##(IXStream)-A lire=<%u>##", 10u);
+    error.PrependLine(u"en tete");
+    ASSERT_TRUE(error.SetParameter(kParamPath, u"c:\\donnees\\fichier.dat"));
+    CXError child;
+    child.SetError(310001, u"enfant");
+    error.AddChildError(child, false, false);
+    CXError copy(error);
+    for (const CXError* e : {&error, &copy}) {
+      EXPECT_TRUE(Contains(e->GetMessage(), u"QZPage"));
+      EXPECT_TRUE(Contains(e->GetMessage(), u"en tete\r\n"));
+      EXPECT_TRUE(Contains(e->GetMessage(), u"enfant"));
+      EXPECT_EQ(std::u16string(e->GetContext()), u"##(IXStream)-A lire=<10>##");
+      EXPECT_EQ(std::u16string(e->GetParameterText(kParamPath)), u"c:\\donnees\\fichier.dat");
+      EXPECT_EQ(e->GetChildCount(), 1);
+      EXPECT_EQ(e->GetMessageNumbers().size(), 1u);
+    }
+  };
+  build(0);  // message tables loaded once, outside the sweep
+  EXPECT_GT(test::RunAllocationSweep(build), 10);
 }
 
 }  // namespace

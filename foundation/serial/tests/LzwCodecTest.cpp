@@ -338,18 +338,26 @@ TEST_F(LzwCodecTest, BadHeadersFailCleanly) {
   Bytes bigStored{0, 0xFF, 0xFF, 0xFF, 0x7F};  // announces 2 GB
   Bytes bigCoded = coded;
   bigCoded[8] = 0x7F;
+  Bytes byte9 = coded;
+  byte9[9] = 1;
+  Bytes byte10 = coded;
+  byte10[10] = 0x40;
   const std::vector<Case> cases{
       {"empty input", {}, 10, -1, LzwBlockCheck::Truncated},
       {"short stored header", {0, 19, 0}, 19, -1, LzwBlockCheck::Truncated},
       {"stored bytes missing", Bytes(stored.begin(), stored.end() - 1), 19, -1, LzwBlockCheck::Truncated},
-      {"stored block over the output", stored, 18, 0, LzwBlockCheck::Ok},
+      {"stored block over the output", stored, 18, -1, LzwBlockCheck::Ok},
       {"stored size over the limit", bigStored, 19, -1, LzwBlockCheck::TooLarge},
       {"short coded header", Bytes(coded.begin(), coded.begin() + 10), 100, -1, LzwBlockCheck::Truncated},
       {"code bytes missing", Bytes(coded.begin(), coded.end() - 1), 100, -1, LzwBlockCheck::Truncated},
       {"coded size over the limit", bigCoded, 100, -1, LzwBlockCheck::TooLarge},
       {"coded block over the output", coded, 99, -1, LzwBlockCheck::Ok},
       {"empty block", {2, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0}, 5, 0, LzwBlockCheck::Ok},
-      {"unknown type", {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 5, 0, LzwBlockCheck::UnknownType},
+      {"unknown type", {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 5, -1, LzwBlockCheck::UnknownType},
+      {"coded header byte 9 set", byte9, 100, -1, LzwBlockCheck::BadHeader},
+      {"coded header byte 10 set", byte10, 100, -1, LzwBlockCheck::BadHeader},
+      {"empty header byte 9 set", {2, 0, 0, 0, 0, 5, 0, 0, 0, 1, 0}, 5, -1, LzwBlockCheck::BadHeader},
+      {"empty header byte 10 set", {2, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0x80}, 5, -1, LzwBlockCheck::BadHeader},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -377,6 +385,55 @@ TEST_F(LzwCodecTest, BadHeadersFailCleanly) {
   EXPECT_EQ(info.type, kLzwBlockCoded);
   EXPECT_EQ(info.codedSize, coded.size());
   EXPECT_EQ(info.plainSize, 100u);
+}
+
+// A growable output that records how large it was asked to grow.
+class CRecordingArea final : public ILzwOutputArea {
+ public:
+  uint8_t* Grow(size_t needed, size_t kept, size_t* capacity) override {
+    EXPECT_LE(kept, bytes.size());
+    ++grows;
+    largest = std::max(largest, needed);
+    if (needed > bytes.size()) bytes.resize(needed);
+    *capacity = bytes.size();
+    return bytes.data();
+  }
+  Bytes bytes;
+  size_t largest = 0;
+  int grows = 0;
+};
+
+int64_t DecompressGrowing(const Bytes& block, CRecordingArea& area) {
+  CStreamCompressor compressor;
+  compressor.SetUp(4);
+  compressor.SetInput(block.data(), block.size());
+  compressor.SetGrowableOutput(&area);
+  return compressor.Decompress();
+}
+
+TEST_F(LzwCodecTest, GrowableOutputFollowsTheBytesProduced) {
+  // What a block announces is a ceiling: a 13-byte block announcing 64 MiB gets
+  // a few KB of room, not 64 MiB.
+  const Bytes forged{4, 2, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0x62, 0x00};
+  CRecordingArea small;
+  EXPECT_EQ(DecompressGrowing(forged, small), -1);
+  EXPECT_LE(small.largest, 4096u);
+
+  // A long valid block grows by doubling up to its exact plain size.
+  const Bytes plain = Words(1000000, 5, 95);
+  const Bytes block = Compress(plain);
+  CRecordingArea area;
+  ASSERT_EQ(DecompressGrowing(block, area), int64_t(plain.size()));
+  EXPECT_EQ(area.largest, plain.size());
+  EXPECT_LE(area.grows, 12);
+  EXPECT_EQ(Bytes(area.bytes.begin(), area.bytes.begin() + plain.size()), plain);
+
+  // A stored block through a growable area: exactly its bytes.
+  const Bytes stored = Compress(Bytes(19, 's'));
+  CRecordingArea storedArea;
+  ASSERT_EQ(DecompressGrowing(stored, storedArea), 19);
+  EXPECT_EQ(storedArea.largest, 19u);
+  EXPECT_EQ(Bytes(storedArea.bytes.begin(), storedArea.bytes.begin() + 19), Bytes(19, 's'));
 }
 
 TEST_F(LzwCodecTest, CompressorModes) {

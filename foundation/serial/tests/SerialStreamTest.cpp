@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/core/Allocation.h"
 #include "foundation/serial/CodecSettings.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefBuffer.h"
@@ -568,6 +570,22 @@ TEST_F(SerialStreamTest, WrongKeyOrDamagedRegionIsUnreadable) {
     EXPECT_EQ(error, kErrorStreamOverrun);
     EXPECT_TRUE(wrong.IsCoded());
     EXPECT_EQ(Data(wrong), coded);
+  } else {
+    EXPECT_FALSE(wrong.IsCoded());
+    Bytes written;
+    for (int i = 0; i < 50; ++i) written.insert(written.end(), {uint8_t(i), 0, 0, 0});
+    EXPECT_NE(Data(wrong), written) << "a wrong key must not give the plain bytes back";
+  }
+  // Neither does any other key of a small set.
+  for (const char16_t* key : {u"Right", u"right ", u"righ", u"", u"r"}) {
+    CSerialStream other(1, 1, 0, 1024, key);
+    other.WriteCodedBytes(coded.data(), uint32_t(coded.size()));
+    other.Rewind();
+    if (ErrorOf([&] { other.ReadDwordValue(); }) == 0) {
+      Bytes written;
+      for (int i = 0; i < 50; ++i) written.insert(written.end(), {uint8_t(i), 0, 0, 0});
+      EXPECT_NE(Data(other), written);
+    }
   }
 
   // A plain size above the configured limit is refused before anything is sized.
@@ -581,6 +599,104 @@ TEST_F(SerialStreamTest, WrongKeyOrDamagedRegionIsUnreadable) {
   EXPECT_EQ(Data(limited), bigHeader);
   EXPECT_EQ(ErrorOf([&] { limited.DecodeAndRewind(); }), kErrorStreamOverrun);
   EXPECT_LT(limited.GetCapacity(), 1u << 20);
+}
+
+// A type-4 block whose codes define entry after entry (each the previous string
+// plus one byte), so that a few KB of codes produce about `count`²/2 bytes, and
+// whose header announces `announced` bytes: more than that, so it never decodes.
+Bytes GreedyForgedBlock(uint32_t count, uint32_t announced) {
+  Bytes codes;
+  uint32_t bits = 0, used = 0, width = 9, threshold = 512, next = 258;
+  auto put = [&](uint32_t code) {
+    bits |= code << used;
+    used += width;
+    while (used >= 8) codes.push_back(uint8_t(bits)), bits >>= 8, used -= 8;
+  };
+  put('a' + 1);
+  for (uint32_t i = 0; i < count; ++i) {
+    put(next);
+    if (++next >= threshold && width < 16) threshold *= 2, ++width;
+  }
+  put(257);
+  if (used > 0) codes.push_back(uint8_t(bits));
+  const uint32_t m = uint32_t(codes.size());
+  const uint32_t n = announced;
+  Bytes block{4, uint8_t(m), uint8_t(m >> 8), uint8_t(m >> 16), uint8_t(m >> 24),
+              uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24), 0, 0};
+  block.insert(block.end(), codes.begin(), codes.end());
+  return block;
+}
+
+// Allocation requests seen through the module's allocation helpers.
+struct AllocationLog {
+  static inline size_t count = 0;
+  static inline size_t largest = 0;
+  static bool Record(size_t bytes) {
+    ++count;
+    largest = std::max(largest, bytes);
+    return false;
+  }
+  AllocationLog() {
+    count = largest = 0;
+    SetAllocationProbe(&Record);
+  }
+  ~AllocationLog() { SetAllocationProbe(nullptr); }
+};
+
+TEST_F(SerialStreamTest, ForgedPlainSizeCostsOnlyWhatTheCodesProduce) {
+  // 13 bytes announcing 64 MiB: nothing near that size is asked for.
+  const Bytes forged{4, 2, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0x62, 0x00};
+  CSerialStream s(0, 1, 0, 1024, nullptr);
+  s.WriteCodedBytes(forged.data(), uint32_t(forged.size()));
+  {
+    AllocationLog log;
+    EXPECT_FALSE(s.Decode());
+    EXPECT_LE(log.largest, size_t(64 * 1024));
+  }
+  EXPECT_TRUE(s.IsCoded());
+  EXPECT_EQ(Data(s), forged);
+
+  // Codes that could never produce what the header announces: refused before any
+  // work.
+  const Bytes hopeless = GreedyForgedBlock(2000, 64u << 20);
+  CSerialStream h(0, 1, 0, 1024, nullptr);
+  h.WriteCodedBytes(hopeless.data(), uint32_t(hopeless.size()));
+  {
+    AllocationLog log;
+    EXPECT_FALSE(h.Decode());
+    EXPECT_EQ(log.count, 0u);
+  }
+
+  // A block whose codes produce 2 MB before they end, short of the 2.5 MB it
+  // announces: the room follows the bytes produced; once refused, the region is
+  // not decoded again.
+  const Bytes greedy = GreedyForgedBlock(2000, 2500000);
+  CSerialStream g(0, 1, 0, 1024, nullptr);
+  g.WriteCodedBytes(greedy.data(), uint32_t(greedy.size()));
+  {
+    AllocationLog log;
+    EXPECT_FALSE(g.Decode());
+    EXPECT_GT(log.count, 0u);
+    EXPECT_LE(log.largest, size_t(8 * 1024 * 1024));
+  }
+  {
+    AllocationLog log;
+    EXPECT_FALSE(g.Decode());
+    EXPECT_EQ(log.count, 0u) << "a refused region is decoded once";
+  }
+  EXPECT_EQ(ErrorOf([&] { g.ReadDwordValue(); }), kErrorStreamOverrun);
+  // New bytes are decoded afresh.
+  CSerialStream good(0, 1, 0, 1024, nullptr);
+  for (int i = 0; i < 40; ++i) good.WriteDword(i);
+  good.EncodeAndRewind();
+  CSerialStream plainOnly(0, 1, 0, 1024, nullptr);
+  plainOnly.WriteCodedBytes(greedy.data(), uint32_t(greedy.size()));
+  EXPECT_FALSE(plainOnly.Decode());
+  plainOnly.Reset();
+  plainOnly.WriteCodedBytes(good.GetData(), good.GetLength());
+  plainOnly.Rewind();
+  EXPECT_TRUE(plainOnly.Decode());
+  EXPECT_EQ(plainOnly.ReadDwordValue(), 0);
 }
 
 TEST_F(SerialStreamTest, ScramblingWithoutAnyKeyIsAClearError) {

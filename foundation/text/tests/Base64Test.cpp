@@ -65,8 +65,9 @@ TEST(Base64Test, DecodingIsLenient) {
     std::string_view bytes;
   } cases[] = {
       {"YW Jj\n", "abc"},         // spaces and line feeds are skipped
-      {"YWJj\rYWI=\r\nYQ==", "abcaba"},  // CR and CR LF end lines; padding is per line
-      {"YWI=\rYWJj", "ababc"},    // the next line continues where the padded one stopped
+      {"YWJj\rYWI=\r\nYQ==", "abcaba"},  // CR and CR LF are skipped; padding is per group
+      {"YWI=\rYWJj", "ababc"},    // the next group continues where the padded one stopped
+      {"YW\r\nJj", "abc"},        // a break inside a group
       {"YWI", "ab"},              // unpadded last group
       {"YQ", "a"},
       {"Y", ""},
@@ -77,6 +78,23 @@ TEST(Base64Test, DecodingIsLenient) {
   for (const auto& c : cases) EXPECT_EQ(Decode(c.text), c.bytes) << c.text;
 }
 
+TEST(Base64Test, LineBreaksAnywhere) {
+  // A text broken every w characters (w = 1 to 80) by CR, LF or CR LF decodes to
+  // the same bytes as the unbroken text, whether or not w is a multiple of 4.
+  std::string bytes;
+  for (int i = 0; i < 200; ++i) bytes.push_back(static_cast<char>(i * 37 + 11));
+  for (size_t n : {size_t(200), size_t(199), size_t(198)}) {
+    const std::string text = Encode(std::string_view(bytes).substr(0, n));
+    for (const char* lineBreak : {"\r\n", "\r", "\n"}) {
+      for (size_t width = 1; width <= 80; ++width) {
+        std::string broken;
+        for (size_t i = 0; i < text.size(); i += width) broken += text.substr(i, width) + lineBreak;
+        ASSERT_EQ(Decode(broken), bytes.substr(0, n)) << "width " << width << ", length " << n;
+      }
+    }
+  }
+}
+
 TEST(Base64Test, CharactersOutsideTheAlphabetCountAsZero) {
   // Bytes 0x80 and above, controls and punctuation are neither refused nor
   // looked up outside the table.
@@ -85,9 +103,11 @@ TEST(Base64Test, CharactersOutsideTheAlphabetCountAsZero) {
   std::string every;
   for (int i = 0; i < 256; ++i) every.push_back(static_cast<char>(i));
   EXPECT_LE(Decode(every).size(), every.size());
-  // Many short lines still fit the block sized from the text's length.
-  EXPECT_EQ(Decode("YWI\rYWI\rYWI\rYW\r"), "abababa");
-  EXPECT_EQ(Decode("YW\rYW\rYW\r"), "aaa");
+  // Many short lines still fit the block sized from the text's length; their
+  // groups go on across the breaks.
+  EXPECT_EQ(Decode("YWI\rYWI\rYWI\rYW\r"), Decode("YWIYWIYWIYW"));
+  EXPECT_EQ(Decode("YWIYWIYWIYW").size(), 8u);
+  EXPECT_EQ(Decode("YW\rYW\rYW\r"), Decode("YWYWYW"));
 }
 
 TEST(Base64Test, EmptyAndNullInput) {

@@ -29,21 +29,25 @@ TEST_F(TimeZoneTest, UtcToLocalInBothHemispheres) {
     CTimeZoneInfo zone;
     const char16_t* utc;
     const char16_t* local;
+    const char16_t* back;  // local time read back as UTC (null: the same as utc)
   } cases[] = {
-      {"north winter", kNorthern, u"202401151200", u"202401151300"},
-      {"north summer", kNorthern, u"202407011200", u"202407011400"},
-      {"north before spring change", kNorthern, u"202403310059", u"202403310159"},
-      {"north at spring change", kNorthern, u"202403310100", u"202403310300"},
-      {"north before autumn change", kNorthern, u"202410270059", u"202410270259"},
-      {"north at autumn change", kNorthern, u"202410270100", u"202410270200"},
-      {"north new year", kNorthern, u"202412312330", u"202501010030"},
-      {"south summer", kSouthern, u"202401150000", u"202401151100"},
-      {"south winter", kSouthern, u"202407010000", u"202407011000"},
-      {"south before autumn change", kSouthern, u"202404061559", u"202404070259"},
-      {"south at autumn change", kSouthern, u"202404061600", u"202404070200"},
-      {"south before spring change", kSouthern, u"202410051559", u"202410060159"},
-      {"south at spring change", kSouthern, u"202410051600", u"202410060300"},
-      {"south new year", kSouthern, u"202412311330", u"202501010030"},
+      {"north winter", kNorthern, u"202401151200", u"202401151300", nullptr},
+      {"north summer", kNorthern, u"202407011200", u"202407011400", nullptr},
+      {"north before spring change", kNorthern, u"202403310059", u"202403310159", nullptr},
+      {"north at spring change", kNorthern, u"202403310100", u"202403310300", nullptr},
+      {"north before autumn change", kNorthern, u"202410270059", u"202410270259", nullptr},
+      // 02:00 local comes twice (00:00 UTC in daylight time, 01:00 UTC in standard
+      // time): read back, it is the first.
+      {"north at autumn change", kNorthern, u"202410270100", u"202410270200", u"202410270000"},
+      {"north new year", kNorthern, u"202412312330", u"202501010030", nullptr},
+      {"south summer", kSouthern, u"202401150000", u"202401151100", nullptr},
+      {"south winter", kSouthern, u"202407010000", u"202407011000", nullptr},
+      {"south before autumn change", kSouthern, u"202404061559", u"202404070259", nullptr},
+      // 02:00 local on 7 April comes at 15:00 UTC (UTC+11) and at 16:00 UTC (UTC+10).
+      {"south at autumn change", kSouthern, u"202404061600", u"202404070200", u"202404061500"},
+      {"south before spring change", kSouthern, u"202410051559", u"202410060159", nullptr},
+      {"south at spring change", kSouthern, u"202410051600", u"202410060300", nullptr},
+      {"south new year", kSouthern, u"202412311330", u"202501010030", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -52,12 +56,9 @@ TEST_F(TimeZoneTest, UtcToLocalInBothHemispheres) {
     ASSERT_TRUE(UtcToLocalDateTime(At(c.utc), local));
     EXPECT_EQ(Text(local), c.local);
     // The hour repeated when daylight time ends maps back to its first instant.
-    const bool repeated = std::string(c.name).find("at autumn change") != std::string::npos;
     CDateTime back;
     ASSERT_TRUE(LocalToUtcDateTime(local, back));
-    if (!repeated) {
-      EXPECT_EQ(Text(back), c.utc);
-    }
+    EXPECT_EQ(Text(back), c.back != nullptr ? c.back : c.utc);
   }
 }
 

@@ -136,8 +136,8 @@ TEST_F(StateTokenTest, AnotherKeyOrAlteredTextFailsCleanly) {
   CStateToken other(u"another key");
   EXPECT_FALSE(other.ImportBase64(text.c_str()) == 1 && ReadsBack(other, digest));
 
-  // Every single-letter change: refused, or read back as different fields; never
-  // a fault.
+  // Every single-letter change is refused, or reads back as different fields;
+  // never as the fields that were written, never a fault.
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   const size_t letters = text.find('=') == std::string::npos ? text.size() : text.find('=');
   for (size_t i = 0; i < letters; ++i) {
@@ -145,7 +145,7 @@ TEST_F(StateTokenTest, AnotherKeyOrAlteredTextFailsCleanly) {
     altered[i] = kLetters[(std::strchr(kLetters, text[i]) - kLetters + 17) % 64];
     CStateToken reader(u"key of the list");
     if (reader.ImportBase64(altered.c_str()) == 1) {
-      EXPECT_FALSE(ReadsBack(reader, digest) && altered.substr(0, letters) == text.substr(0, letters));
+      EXPECT_FALSE(ReadsBack(reader, digest)) << "letter " << i << " of " << text;
     } else {
       EXPECT_EQ(reader.Stream().GetLength(), 0u);
     }

@@ -206,8 +206,10 @@ TEST_F(JsObjectWriterTest, ObjectsAndScopes) {
 TEST_F(JsObjectWriterTest, NumbersIgnoreTheProcessLocale) {
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = previous ? previous : "C";
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr)
-    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  // scripts/setup.sh installs de_DE.UTF-8.
+  ASSERT_TRUE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr)
+      << "no locale with a decimal comma is installed (scripts/setup.sh generates de_DE.UTF-8)";
+  ASSERT_EQ(*std::localeconv()->decimal_point, ',');
   CJsObjectWriter w;
   w.AddRealMember(nullptr, true, 2.5);
   std::setlocale(LC_NUMERIC, saved.c_str());
