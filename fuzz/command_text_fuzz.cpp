@@ -5,6 +5,7 @@
 // texts.
 //
 // The stand-in (libqz240vm.so) is found in the build's library folder beside bin/.
+// Each input starts from a fresh interpreter and virtual-machine session.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,7 +37,11 @@ void CheckTerminated(const char* field, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
-    qz::platform::SetModuleDirectory(qz::platform::ModuleDirectoryOf(nullptr) + "/../lib");
+    const std::string lib = qz::platform::ModuleDirectoryOf(nullptr) + "/../lib";
+    qz::platform::SetModuleDirectory(lib);
+    // Held for the whole run: the interpreter loads and unloads the stand-in with every
+    // input, and an instrumented module must stay mapped while the fuzzer counts in it.
+    qz::platform::LoadModule(lib + "/libqz240vm.so");
     return true;
   }();
   (void)ready;
