@@ -29,6 +29,7 @@ endforeach()
 add_library(qz240page SHARED ${QZ240PAGE_OBJECTS})
 target_link_libraries(qz240page PRIVATE qzplatform)
 add_dependencies(qz_runtime_modules qz240page)
+qz_exact_exports(qz240page DIRS foundation controls drawing engine functions OBJECTS ${QZ240PAGE_OBJECT_LIBS})
 
 add_library(qz240page_static STATIC ${QZ240PAGE_OBJECTS})
 target_include_directories(qz240page_static PUBLIC ${CMAKE_SOURCE_DIR})

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "extlang/ModuleFrame.h"
@@ -364,6 +365,15 @@ bool FormatAnsi(std::string& out, const char* format, va_list arguments) {
 // ---------------------------------------------------------------------------
 // CAnsiString
 
+namespace {
+
+// Text blocks come from the C++ heap without exceptions: a failed allocation answers
+// null, which every setter reports instead of throwing.
+char* NewTextBlock(size_t bytes) { return static_cast<char*>(::operator new(bytes, std::nothrow)); }
+void FreeTextBlock(char* block) { ::operator delete(block); }
+
+}  // namespace
+
 CAnsiString& CAnsiString::operator=(CAnsiString&& other) noexcept {
   if (this != &other) {
     Clear();
@@ -375,31 +385,32 @@ CAnsiString& CAnsiString::operator=(CAnsiString&& other) noexcept {
   return *this;
 }
 
-void CAnsiString::SetBlock(const char* text, size_t n) {
+bool CAnsiString::SetBlock(const char* text, size_t n) {
   if (n == 0) {
     Clear();
-    return;
+    return true;
   }
   if (m_psz && n == m_nLength) {
     std::memmove(m_psz, text, n);
-    return;
+    return true;
   }
-  char* block = static_cast<char*>(std::malloc(n + 1));
-  if (!block) return;  // allocation failure leaves the text unchanged
+  char* block = NewTextBlock(n + 1);
+  if (!block) return false;  // the text stays as it was; the caller is told
   std::memcpy(block, text, n);
   block[n] = '\0';
-  std::free(m_psz);
+  FreeTextBlock(m_psz);
   m_psz = block;
   m_nLength = n;
+  return true;
 }
 
-void CAnsiString::Assign(const char* text) {
-  if (text == m_psz && text) return;
+bool CAnsiString::Assign(const char* text) {
+  if (text == m_psz && text) return true;
   if (!text || !*text) {
     Clear();
-    return;
+    return true;
   }
-  SetBlock(text, std::strlen(text));
+  return SetBlock(text, std::strlen(text));
 }
 
 void CAnsiString::AssignExactly(const char* text, size_t n) {
@@ -412,11 +423,11 @@ void CAnsiString::AssignExactly(const char* text, size_t n) {
     return;
   }
   // The bytes may hold a NUL; the length is what strlen finds, as every reader sees it.
-  char* block = static_cast<char*>(std::malloc(n + 1));
+  char* block = NewTextBlock(n + 1);
   if (!block) return;
   std::memcpy(block, text, n);
   block[n] = '\0';
-  std::free(m_psz);
+  FreeTextBlock(m_psz);
   m_psz = block;
   m_nLength = std::strlen(block);
   if (m_nLength == 0) Clear();
@@ -435,7 +446,7 @@ void CAnsiString::AssignAtMost(const char* text, size_t n) {
 }
 
 void CAnsiString::Clear() {
-  std::free(m_psz);
+  FreeTextBlock(m_psz);
   m_psz = nullptr;
   m_nLength = 0;
 }

@@ -87,8 +87,9 @@ class CAnsiString {
     return *this;
   }
 
-  // Empty or null clears; the same pointer does nothing.
-  void Assign(const char* text);
+  // Empty or null clears; the same pointer does nothing. False when the copy could not
+  // be allocated: the text is then left as it was.
+  bool Assign(const char* text);
   // Exactly n bytes and a NUL (null clears).
   void AssignExactly(const char* text, size_t n);
   // Up to the first NUL within the first n + 1 bytes, or exactly n bytes.
@@ -133,7 +134,7 @@ class CAnsiString {
   int64_t ToInt64() const;
 
  private:
-  void SetBlock(const char* text, size_t n);
+  bool SetBlock(const char* text, size_t n);
   char* m_psz = nullptr;
   size_t m_nLength = 0;
 };

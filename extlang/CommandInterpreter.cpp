@@ -45,40 +45,59 @@ bool IsKeywordSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == 
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Takes the waiting command on the worker: copies its text and remembers that its
-// caller waits.
-std::string TakeCommand(CommandInterpreterState& state) {
+// Takes the waiting command on the worker: remembers that its caller waits.
+void TakeCommand(CommandInterpreterState& state) {
   state.m_bCallerWaiting = 1;
   // A stop is requested under the caller lock before its command is handed over, so a
   // command taken while the flag is set is the stop command.
   if (state.m_bStop) state.m_bStopTaken = 1;
-  return state.m_pszCommand ? std::string(state.m_pszCommand) : std::string();
+}
+
+// Takes the waiting command, copies its text and dispatches it; answers the dispatch
+// answer. Nothing escapes: a failure anywhere (the copy included) answers the error
+// key in the caller's block, which is then released.
+int32_t ServeCommand(CommandInterpreterState& state) {
+  TakeCommand(state);
+  ExchangeBlock* exchange = state.m_pExchange;
+  if (!exchange) return 0;
+  try {
+    if (!state.m_pszCommand) {
+      ReportFailure(*exchange);  // no command text was handed over
+      return 0;
+    }
+    const std::string command(state.m_pszCommand);
+    return DispatchCommand(*exchange, command.c_str());
+  } catch (...) {
+    ReportFailure(*exchange);
+    ReleaseCaller(state);
+    return 0;
+  }
 }
 
 void WorkerThread(CommandInterpreterState* state) {
-  LoadLanguageVm();
-  state->m_bTrace = 0;
-  if (platform::ModuleHandle vm = VmModule()) {
-    if (auto setParam = platform::GetModuleFunction<PFN_VK_SetParam>(vm, "VK_SetParam")) setParam(1015, 1);
-    BindVmAsHost(vm);
+  try {
+    LoadLanguageVm();
+    state->m_bTrace = 0;
+    if (platform::ModuleHandle vm = VmModule()) {
+      if (auto setParam = platform::GetModuleFunction<PFN_VK_SetParam>(vm, "VK_SetParam")) setParam(1015, 1);
+      BindVmAsHost(vm);
+    }
+  } catch (...) {
+    // Commands run with what could be set up; each answers its own failure.
   }
   state->m_hCommandDone.Set();
   while (!state->m_bStopTaken) {
     state->m_hCommandReady.Wait();
-    std::string command = TakeCommand(*state);
-    if (ExchangeBlock* exchange = state->m_pExchange) {
-      try {
-        DispatchCommand(*exchange, command.c_str());
-      } catch (...) {
-        state->m_nLastCode = 1;
-      }
-    }
+    ServeCommand(*state);
     // Control is back here: nothing else will answer a caller that still waits.
     ReleaseCaller(*state);
   }
-  // The frame bound to the virtual machine holds its objects: released before it goes.
-  ReleaseVmAsHost(VmModule());
-  UnloadLanguageVm();
+  try {
+    // The frame bound to the virtual machine holds its objects: released before it goes.
+    ReleaseVmAsHost(VmModule());
+    UnloadLanguageVm();
+  } catch (...) {
+  }
   state->m_bStopTaken = 0;
   state->m_bStop = 0;
 }
@@ -116,10 +135,7 @@ void ServeEvent(CommandInterpreterState& state, int mode, const char* eventText)
   if (!state.m_bClosing) ReleaseCaller(state);
   while (!state.m_bStopTaken && !state.m_bClosing) {
     state.m_hCommandReady.Wait();
-    std::string command = TakeCommand(state);
-    ExchangeBlock* next = state.m_pExchange;
-    if (!next) continue;
-    if (DispatchCommand(*next, command.c_str()) != 0) break;
+    if (ServeCommand(state) != 0) break;
     // The command stays in this loop: its caller must not wait for an event.
     ReleaseCaller(state);
   }
@@ -127,18 +143,34 @@ void ServeEvent(CommandInterpreterState& state, int mode, const char* eventText)
 
 void Callback(void* context, int mode, const char* event) {
   if (!context) return;
+  auto& state = *static_cast<CommandInterpreterState*>(context);
   try {
-    ServeEvent(*static_cast<CommandInterpreterState*>(context), mode, event);
+    ServeEvent(state, mode, event);
   } catch (...) {
-    // Nothing may unwind into the virtual machine.
+    // Nothing may unwind into the virtual machine; a caller waiting for this event
+    // learns of the failure.
+    if (state.m_bCallerWaiting) {
+      if (ExchangeBlock* exchange = state.m_pExchange) ReportFailure(*exchange);
+      ReleaseCaller(state);
+    }
   }
 }
 
-// Hands a command to the worker (caller's thread, caller lock held).
+// Hands a command to the worker (caller's thread, caller lock held). A command whose
+// copy cannot be made is not handed over: the block answers the error key at once.
 int32_t HandOver(CommandInterpreterState& state, ExchangeBlock* exchange, const char* text) {
-  state.m_sCommand = text;
+  const char* handed = state.m_sCommand.Assign(text) ? state.m_sCommand.Text() : nullptr;
+  if (!handed) {
+    if (!state.m_bStop) {
+      ReportFailure(*exchange);
+      return kWaitFailed;
+    }
+    // The stop command is a literal of this module: it is handed over as it stands,
+    // so that the worker always ends.
+    handed = text;
+  }
   ShowTrace(text);
-  state.m_pszCommand = state.m_sCommand.Text();
+  state.m_pszCommand = handed;
   state.m_pExchange = exchange;
   state.m_hCommandReady.Set();
   if (state.m_bStop) return 0;
@@ -243,7 +275,7 @@ void WriteResult(ExchangeBlock& exchange, bool showTrace) {
   const char* traceText = trace;
   if (state.m_nLastCode != 0) {
     VmResume();
-    SetKey(exchange, kKeyError);
+    ReportFailure(exchange);
     std::snprintf(trace, sizeof trace, "%s", kKeyError);
   } else {
     if (std::strcmp(exchange.m_szKey, kKeyError) == 0) SetKey(exchange, "");
@@ -310,6 +342,15 @@ void ShowTrace(const char* text) {
   if (!state.m_bTrace) return;
   constexpr int kAnswerOk = 1;
   if (platform::ShowMessageBox("Option,test", text ? text : "") != kAnswerOk) state.m_bTrace = 0;
+}
+
+void ReportFailure(ExchangeBlock& exchange) {
+  SetKey(exchange, kKeyError);
+  exchange.m_nValue = 0;
+  exchange.m_dValue = 0.0;
+  std::memset(exchange.m_szText, 0, sizeof exchange.m_szText);
+  std::memset(exchange.m_szName, 0, sizeof exchange.m_szName);
+  // The long-text pointer stays: it is also the caller's input of "_ATL,".
 }
 
 void SetKey(ExchangeBlock& exchange, const char* text) { CopyField(exchange.m_szKey, sizeof exchange.m_szKey, text); }

@@ -87,6 +87,10 @@ void WriteResult(ExchangeBlock& exchange, bool showTrace);
 int32_t RunAndRead(ExchangeBlock& exchange, const char* statement);
 void ShowTrace(const char* text);
 void SetKey(ExchangeBlock& exchange, const char* text);
+// A failed command: the error key, and the value fields (integer, real, text, name)
+// cleared, so that no earlier result reads as this command's. The long-text pointer
+// is left: callers also hand "_ATL," its text through it.
+void ReportFailure(ExchangeBlock& exchange);
 void SetText(ExchangeBlock& exchange, const char* text);
 // Releases the caller when one waits for the command the worker took.
 void ReleaseCaller(CommandInterpreterState& state);

@@ -1,9 +1,11 @@
 #include "extlang/LeContext.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "extlang/LeFunctions.h"
 
@@ -164,16 +166,20 @@ std::string SelfTestPassword() {
 
 int32_t RunSelfTest() {
   static const uint32_t kSizes[7] = {1, 2, 4, 1, 4, 8, 5};
-  // Room for the compact layout of the type text's alignments.
-  unsigned char buffer[512] = {};
+  static const char kTypes[] = "TNNTNNN";
+  constexpr uint32_t kRecordSize = 25;
+  // The buffer holds the record in either layout of its checked description. These
+  // type characters name no alignment, so the description is refused and the read
+  // runs without packing: the record size is then all the buffer needs.
+  std::vector<unsigned char> buffer(std::max<size_t>(kRecordSize, CompactLayoutSize(kSizes, 7, kTypes)));
   void* context = LE_CreateContexteJT(0);
   if (!context) return 0;
-  LE_HDecritEnregistrement(context, "CLIENT", 25, kSizes, 7, "TNNTNNN", buffer);
+  LE_HDecritEnregistrement(context, "CLIENT", kRecordSize, kSizes, 7, kTypes, buffer.data());
   if (!LE_bHinitCTX(context)) return 0;  // the failed initialisation freed the context
   const std::string path = SelfTestAnalysisPath();
   const std::string password = SelfTestPassword();
   LE_Houvreanalyse(context, path.c_str(), password.c_str(), 0, 0, 0);
-  LE_Hlit(context, "CLIENT", 1, buffer);
+  LE_Hlit(context, "CLIENT", 1, buffer.data());
   int32_t answer = LE_HftermineCTX(context);
   FreeContext(Ctx(context));
   return answer;

@@ -28,6 +28,12 @@ RecordDescription* CreateRecordDescription(const char* file, uint32_t recordSize
     why = kDescriptionBadItems;
     return nullptr;
   }
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!IsItemTypeCharacter(types[i])) {
+      why = kDescriptionBadType;
+      return nullptr;
+    }
+  }
   uint64_t total = 0;
   for (uint32_t i = 0; i < count; ++i) total += sizes[i];
   if (total > recordSize) {
@@ -119,6 +125,17 @@ void LearnDimensions(RecordDescription& description, const char* itemList) {
     if (!end) break;
     line = end + 2;
   }
+}
+
+size_t CompactLayoutSize(const uint32_t* sizes, uint32_t count, const char* types) {
+  size_t c = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!IsItemTypeCharacter(types[i])) return 0;
+    const uint32_t a = static_cast<uint32_t>(types[i] - '0');
+    if (a > 1 && c % a) c += a - c % a;
+    c += sizes[i];
+  }
+  return c;
 }
 
 size_t CallerLayoutSize(const RecordDescription& description) {

@@ -11,7 +11,9 @@
 // Item types: one character per item, the item's alignment written as a digit (the
 // character's code minus '0', as an unsigned byte). Alignment 0 and 1 mean no gap; an
 // item of alignment 1 longer than one byte is a text item, holding `dimension` text
-// elements of (size / dimension) bytes.
+// elements of (size / dimension) bytes. Only the digits "0" to "9" are type characters:
+// a description with any other is refused, so that no layout is sized from a
+// character that names no alignment.
 #include <cstddef>
 #include <cstdint>
 
@@ -48,7 +50,15 @@ enum DescriptionError : int32_t {
   kDescriptionItemsTooLarge = 2,   // item sizes add up to more than the record size
   kDescriptionBadItems = 3,        // no sizes or type text for the items, or too many items
   kDescriptionNoMemory = 4,
+  kDescriptionBadType = 5,  // a type character that is not a digit
 };
+
+// Whether a character names an item alignment.
+inline bool IsItemTypeCharacter(char type) { return type >= '0' && type <= '9'; }
+
+// Bytes a caller's buffer needs for the items in the compact layout (the larger of the
+// two layouts), or 0 when a type character is refused.
+size_t CompactLayoutSize(const uint32_t* sizes, uint32_t count, const char* types);
 
 // Makes a description (engine record zero-filled, dimensions 1, compact flag 0), or
 // answers null with the reason in `error`. The name is cut to 255 characters; the type

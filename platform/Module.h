@@ -4,12 +4,15 @@
 // A Windows module name maps to a file of this system: lower case, ".dll" becomes
 // ".so" and "lib" goes in front ("QZ240LE.DLL" -> "libqz240le.so"). A module asked
 // for by bare name is looked for, in this order, in the directory of the module that
-// loads it, in the directory given by the module-directory setting, and then through
-// the dynamic linker's default search; never in the current directory. A name that
-// holds a path separator is loaded from that path as given.
+// loads it, in the directory given by the module-directory setting (when absolute),
+// among the modules the process has loaded already (by name), and then in the
+// directories of the default search (DefaultModuleSearchPath); every file is loaded by
+// its full path, so nothing is ever looked for in the current directory. A name that
+// holds a path separator must be an absolute path, loaded as given.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qz::platform {
 
@@ -24,9 +27,17 @@ inline constexpr uint32_t kErrorProcNotFound = 127;
 std::string MapModuleName(std::string_view windowsName);
 
 // The directory setting searched after the loading module's own directory. Its
-// default is the environment variable QZ_MODULE_DIR (empty when unset).
+// default is the environment variable QZ_MODULE_DIR (empty when unset). A relative
+// directory is not searched.
 void SetModuleDirectory(std::string directory);
 std::string GetModuleDirectory();
+
+// The directories of the default search, in the dynamic linker's order: the absolute
+// entries of LD_LIBRARY_PATH (empty and relative entries, which would mean the current
+// directory, are skipped), the absolute directories of the system's linker
+// configuration (/etc/ld.so.conf and the files it includes, which the linker's cache
+// is built from), then the standard library directories.
+std::vector<std::string> DefaultModuleSearchPath();
 
 // Directory (without trailing slash) of the module that holds the given address;
 // empty when it cannot be told.

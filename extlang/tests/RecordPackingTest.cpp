@@ -25,6 +25,18 @@ DescriptionPtr Make(std::vector<uint32_t> sizes, const char* types, uint32_t rec
   return d;
 }
 
+TEST(RecordDescription, CompactLayoutIsSizedFromCheckedTypes) {
+  const uint32_t client[] = {1, 2, 4, 1, 4, 8, 5};
+  // 1, gap 1, 2, 4, 1, gap 3, 4, 8, 5.
+  EXPECT_EQ(CompactLayoutSize(client, 7, "1241480"), 29u);
+  EXPECT_EQ(CompactLayoutSize(client, 7, "0000000"), 25u);
+  // Letters name no alignment ("T" would read as 36, "N" as 30).
+  EXPECT_EQ(CompactLayoutSize(client, 7, "TNNTNNN"), 0u);
+  DescriptionError error = kDescriptionOk;
+  EXPECT_EQ(CreateRecordDescription("CLIENT", 25, client, 7, "TNNTNNN", nullptr, &error), nullptr);
+  EXPECT_EQ(error, kDescriptionBadType);
+}
+
 TEST(RecordDescription, BadDescriptionsAreRefused) {
   const uint32_t sizes[] = {10, 20, 30};
   struct Case {
@@ -42,6 +54,10 @@ TEST(RecordDescription, BadDescriptionsAreRefused) {
       {"no types", 60, sizes, 3, nullptr, kDescriptionBadItems},
       {"type text shorter than the items", 60, sizes, 3, "11", kDescriptionBadItems},
       {"more than 65,535 items", 60, sizes, 70000, "111", kDescriptionBadItems},
+      {"letter as a type", 60, sizes, 3, "1T1", kDescriptionBadType},
+      {"character below the digits", 60, sizes, 3, "11/", kDescriptionBadType},
+      {"character above the digits", 60, sizes, 3, ":11", kDescriptionBadType},
+      {"byte above 127", 60, sizes, 3, "1\xB9" "1", kDescriptionBadType},
   };
   for (const Case& c : cases) {
     DescriptionError error = kDescriptionOk;

@@ -19,6 +19,17 @@ namespace {
 
 StandinVm& Vm() { return StandinVm::Instance(); }
 
+// Entry points qz240le calls during a command answer a code instead of letting an
+// exception (a failed allocation) unwind into their caller.
+template <typename Fn>
+int32_t Guarded(Fn&& fn) {
+  try {
+    return fn();
+  } catch (...) {
+    return kQzVmOutOfMemory;
+  }
+}
+
 }  // namespace
 
 // The entry points qz240le looks up but never calls.
@@ -40,13 +51,17 @@ QZ_EXPORT int32_t VKETerm(VmContextBlock* ctx) { return Vm().Term(ctx); }
 #endif
 
 QZ_EXPORT int32_t nVKEOuvreQZLA(VmContextBlock*, const char* path) {
-  Vm().Record(std::string("ouvreqzl:") + (path ? path : ""));
-  return 0;
+  return Guarded([&]() -> int32_t {
+    Vm().Record(std::string("ouvreqzl:") + (path ? path : ""));
+    return 0;
+  });
 }
 
 QZ_EXPORT int32_t nVKEInitProjet(VmContextBlock*, const char* project) {
-  Vm().Record(std::string("initprojet:") + (project ? project : ""));
-  return 0;
+  return Guarded([&]() -> int32_t {
+    Vm().Record(std::string("initprojet:") + (project ? project : ""));
+    return 0;
+  });
 }
 
 QZ_EXPORT int32_t nVKESetCallbackA(VmContextBlock*, qz::le::VmEventCallback callback, void* context) {
@@ -58,42 +73,56 @@ QZ_EXPORT int32_t nVKESetCompatibleA(VmContextBlock*, qz::le::VmEventCallback ca
 }
 
 QZ_EXPORT int32_t nVKESetParent(VmContextBlock*, intptr_t parent) {
-  Vm().Record("setparent:" + std::to_string(parent));
-  return 0;
+  return Guarded([&]() -> int32_t {
+    Vm().Record("setparent:" + std::to_string(parent));
+    return 0;
+  });
 }
 
-QZ_EXPORT int32_t nVKEExecuteA(VmContextBlock* ctx, const char* statement) { return Vm().Execute(ctx, statement); }
+QZ_EXPORT int32_t nVKEExecuteA(VmContextBlock* ctx, const char* statement) {
+  return Guarded([&] { return Vm().Execute(ctx, statement); });
+}
 
 QZ_EXPORT int32_t nVKEEvalueA(VmContextBlock* ctx, const char* expression) {
-  return Vm().Evaluate(ctx, expression);
+  return Guarded([&] { return Vm().Evaluate(ctx, expression); });
 }
 
-QZ_EXPORT int32_t nVKEEmpile(VmContextBlock*, const void* value, int32_t type) { return Vm().Push(value, type); }
+QZ_EXPORT int32_t nVKEEmpile(VmContextBlock*, const void* value, int32_t type) {
+  return Guarded([&] { return Vm().Push(value, type); });
+}
 
 QZ_EXPORT int32_t nVKEAppelle(VmContextBlock* ctx, int32_t one, int32_t number, int32_t variant, int32_t count) {
   if (one != 1) return kQzVmSyntaxError;
-  return Vm().CallByNumber(ctx, number, variant, count);
+  return Guarded([&] { return Vm().CallByNumber(ctx, number, variant, count); });
 }
 
 QZ_EXPORT int32_t nVKEEcritPropElemA(VmContextBlock*, const char* element, int32_t index) {
-  return Vm().WriteElement(element, index);
+  return Guarded([&]() -> int32_t {
+    return Vm().WriteElement(element, index);
+  });
 }
 
 QZ_EXPORT int32_t VKEReprise(VmContextBlock*) {
-  Vm().Record("reprise");
-  return 0;
+  return Guarded([&]() -> int32_t {
+    Vm().Record("reprise");
+    return 0;
+  });
 }
 
 QZ_EXPORT int32_t nVKEGetJTContext(VmContextBlock*, void** context) {
-  Vm().Record("getjtcontext");
-  if (!context) return kQzVmSyntaxError;
-  *context = Vm().DatabaseContextObject();
-  return 0;
+  return Guarded([&]() -> int32_t {
+    Vm().Record("getjtcontext");
+    if (!context) return kQzVmSyntaxError;
+    *context = Vm().DatabaseContextObject();
+    return 0;
+  });
 }
 
 #ifndef QZVM_WITHOUT_OPERATION
 QZ_EXPORT int32_t nVKEOperation(VmContextBlock* ctx, int32_t a, int32_t b, int32_t c) {
-  return Vm().PrepareText(ctx, a, b, c);
+  return Guarded([&]() -> int32_t {
+    return Vm().PrepareText(ctx, a, b, c);
+  });
 }
 #endif
 

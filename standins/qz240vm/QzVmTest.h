@@ -58,3 +58,4 @@ using PFN_QzVmTest_DatabaseLog = size_t (*)(char* buffer, size_t capacity);
 inline constexpr int32_t kQzVmSyntaxError = 4;
 inline constexpr int32_t kQzVmUnknownElement = 5;
 inline constexpr int32_t kQzVmNoValue = 6;
+inline constexpr int32_t kQzVmOutOfMemory = 7;  // an allocation failed inside the call

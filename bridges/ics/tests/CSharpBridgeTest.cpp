@@ -1,5 +1,6 @@
 // qz240ics driven through its exports as a C# program would, against qz240le and the
 // stand-in virtual machine.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -89,6 +90,23 @@ TEST_F(CSharpBridgeTest, GettersReadTheBlockAsTheLastCommandLeftIt) {
   EXPECT_STREQ(QZTouche(), "*E*");
   APPELQZ("RECUP,Abs(3)");
   EXPECT_STREQ(QZTouche(), "");
+}
+
+TEST_F(CSharpBridgeTest, TerminatedBridgeLoadsAFreshLanguageModule) {
+  // The error code of a failed command stays with the module: a statement sent next
+  // reports the error again.
+  APPELQZ("RECUP,NOSUCH");
+  APPELQZ("Abs(3)");
+  ASSERT_STREQ(QZTouche(), "*E*");
+  QZTermine();
+  const std::string le = test::LibDir() + "/libqz240le.so";
+  void* still = ::dlopen(le.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  EXPECT_EQ(still, nullptr) << "qz240le stayed loaded after the bridge unloaded it";
+  if (still) ::dlclose(still);
+  // Loaded again, the module starts from nothing.
+  ASSERT_EQ(APPELQZ("Abs(3)"), 0);
+  EXPECT_STREQ(QZTouche(), "");
+  EXPECT_EQ(QZEntier(), 3);
 }
 
 TEST_F(CSharpBridgeTest, CommandTextIsSentAsData) {
