@@ -5,14 +5,24 @@
 // - an XML answer of about 1 MB: CXmlWriter against pugixml, both saving a tree
 //   built beforehand and building the tree then saving it.
 // Bytes per second count the bytes of the text produced.
+//
+// The JSON writer is also measured in pairs: each iteration writes the whole
+// state with ours and with RapidJSON, in a random order, timed apart; the
+// counters give both times per state and the ratio (RapidJSON's time / ours:
+// above 1 ours is faster). Run with repetitions and random interleaving:
+//   qzbench --benchmark_filter=JsonPair --benchmark_repetitions=10
+//           --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <rapidjson/encodings.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <pugixml.hpp>
 
+#include <chrono>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,6 +140,118 @@ void JsonRapidFromUtf16(benchmark::State& state) {
   state.counters["out_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(JsonRapidFromUtf16)->Unit(benchmark::kMillisecond);
+
+// Large blocks stay in the heap and the heap is never trimmed, so that a run
+// does not pay first touches of fresh pages (about 11 us a page here) in some
+// iterations and not in others.
+const bool kAllocatorFixed = [] {
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  return true;
+}();
+
+size_t JsonStateOursUtf8(const Cells& cells) {
+  qz::CJsObjectWriter writer;
+  writer.AppendByte('[');
+  for (int row = 0; row < kRows; ++row) {
+    writer.AppendByte('{');
+    for (int column = 0; column < kColumns; ++column) {
+      const std::string& cell = cells.utf8[row * kColumns + column];
+      writer.AddEscapedMember(kColumnNames[column], column == kColumns - 1, cell.data(),
+                              static_cast<int32_t>(cell.size()));
+    }
+    writer.EndObject(row == kRows - 1);
+  }
+  writer.AppendByte(']');
+  benchmark::DoNotOptimize(writer.GetData());
+  return static_cast<size_t>(writer.GetUsed());
+}
+
+size_t JsonStateOursUtf16(const Cells& cells) {
+  qz::CJsObjectWriter writer;
+  writer.AppendByte('[');
+  for (int row = 0; row < kRows; ++row) {
+    writer.AppendByte('{');
+    for (int column = 0; column < kColumns; ++column) {
+      const std::u16string& cell = cells.wide[row * kColumns + column];
+      writer.AddWideStringMember(kColumnNames[column], column == kColumns - 1, qz::kJsEscaped, cell.data(),
+                                 static_cast<int32_t>(cell.size()));
+    }
+    writer.EndObject(row == kRows - 1);
+  }
+  writer.AppendByte(']');
+  benchmark::DoNotOptimize(writer.GetData());
+  return static_cast<size_t>(writer.GetUsed());
+}
+
+size_t JsonStateRapidUtf8(const Cells& cells) {
+  rapidjson::StringBuffer buffer(nullptr, 32768);
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  writer.StartArray();
+  for (int row = 0; row < kRows; ++row) {
+    writer.StartObject();
+    for (int column = 0; column < kColumns; ++column) {
+      const std::string& cell = cells.utf8[row * kColumns + column];
+      writer.Key(kColumnNames[column], 2);
+      writer.String(cell.data(), static_cast<rapidjson::SizeType>(cell.size()));
+    }
+    writer.EndObject();
+  }
+  writer.EndArray();
+  benchmark::DoNotOptimize(buffer.GetString());
+  return buffer.GetSize();
+}
+
+size_t JsonStateRapidFromUtf16(const Cells& cells) {
+  static const char16_t* const kWideNames[kColumns] = {u"c0", u"c1", u"c2", u"c3", u"c4",
+                                                       u"c5", u"c6", u"c7", u"c8", u"c9"};
+  rapidjson::StringBuffer buffer(nullptr, 32768);
+  rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF16<char16_t>, rapidjson::UTF8<>> writer(buffer);
+  writer.StartArray();
+  for (int row = 0; row < kRows; ++row) {
+    writer.StartObject();
+    for (int column = 0; column < kColumns; ++column) {
+      const std::u16string& cell = cells.wide[row * kColumns + column];
+      writer.Key(kWideNames[column], 2);
+      writer.String(cell.data(), static_cast<rapidjson::SizeType>(cell.size()));
+    }
+    writer.EndObject();
+  }
+  writer.EndArray();
+  benchmark::DoNotOptimize(buffer.GetString());
+  return buffer.GetSize();
+}
+
+// Ours and the peer once each per iteration, in a random order.
+void JsonPair(benchmark::State& state, size_t (*ours)(const Cells&), size_t (*peer)(const Cells&)) {
+  (void)kAllocatorFixed;
+  const Cells& cells = TheCells();
+  std::mt19937 random(std::random_device{}());
+  std::chrono::steady_clock::duration oursTime{};
+  std::chrono::steady_clock::duration peerTime{};
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const bool oursFirst = (random() & 1) != 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool runOurs = (turn == 0) == oursFirst;
+      const auto start = std::chrono::steady_clock::now();
+      if (runOurs) {
+        bytes = ours(cells);
+      } else {
+        benchmark::DoNotOptimize(peer(cells));
+      }
+      (runOurs ? oursTime : peerTime) += std::chrono::steady_clock::now() - start;
+    }
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(oursTime).count() / iterations;
+  state.counters["peer_ms"] = std::chrono::duration<double, std::milli>(peerTime).count() / iterations;
+  state.counters["ratio"] = std::chrono::duration<double>(peerTime).count() /
+                            std::chrono::duration<double>(oursTime).count();
+  state.counters["out_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK_CAPTURE(JsonPair, Utf8Cells, JsonStateOursUtf8, JsonStateRapidUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JsonPair, Utf16Cells, JsonStateOursUtf16, JsonStateRapidFromUtf16)->Unit(benchmark::kMillisecond);
 
 // The XML answer: rows of <R id="n"> with ten <C> cells, about 1 MB in all.
 constexpr int kXmlRows = 3500;

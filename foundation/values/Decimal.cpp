@@ -68,6 +68,18 @@ uint32_t RemainderBySmall(const uint16_t* words, int count, uint32_t divisor) {
   return static_cast<uint32_t>(remainder);
 }
 
+// value × 10 + digit on the unsigned five-word integer; false on a carry out of
+// the fifth word.
+bool MultiplyMagnitudeBy10AndAdd(uint16_t* words, uint32_t digit) {
+  uint32_t carry = digit;
+  for (int i = 0; i < CDecimal::kWordCount; ++i) {
+    const uint32_t t = static_cast<uint32_t>(words[i]) * 10u + carry;
+    words[i] = static_cast<uint16_t>(t);
+    carry = t >> 16;
+  }
+  return carry == 0;
+}
+
 // Adds a small amount to the unsigned `count`-word integer; answers the carry out.
 uint32_t AddSmall(uint16_t* words, int count, uint32_t amount) {
   uint32_t carry = amount;
@@ -304,16 +316,24 @@ CDecimal* CDecimal::ParseText(std::basic_string_view<Char> text) {
       ++i;
     }
   }
+  // The magnitude is gathered unsigned, so that the text of -2^79 (whose
+  // magnitude has the top bit set) reads back; it only grows, so checking it
+  // once at the end against the limit of its sign is enough.
   for (; i < n && IsDigit(CodeOf(text[i])); ++i)
-    if (!MultiplyBy10AndAdd(static_cast<char16_t>(CodeOf(text[i])))) return nullptr;
+    if (!MultiplyMagnitudeBy10AndAdd(m_words, CodeOf(text[i]) - '0')) return nullptr;
   int decimals = 0;
   if (i + 1 < n && CodeOf(text[i]) == '.' && IsDigit(CodeOf(text[i + 1]))) {
     // Digits past the sixth are ignored, not rounded.
     for (++i; i < n && decimals < 6 && IsDigit(CodeOf(text[i])); ++i, ++decimals)
-      if (!MultiplyBy10AndAdd(static_cast<char16_t>(CodeOf(text[i])))) return nullptr;
+      if (!MultiplyMagnitudeBy10AndAdd(m_words, CodeOf(text[i]) - '0')) return nullptr;
   }
   for (; decimals < 6; ++decimals)
-    if (!MultiplyBy10AndAdd(u'0')) return nullptr;
+    if (!MultiplyMagnitudeBy10AndAdd(m_words, 0)) return nullptr;
+  if (IsNegative()) {
+    // Above 2^79 - 1 only -2^79 itself fits.
+    if (!negative || m_words[kWordCount - 1] != 0x8000u || !IsZeroWords(m_words, kWordCount - 1)) return nullptr;
+    return this;  // -2^79 is its own two's complement
+  }
   if (negative) Negate(m_words, kWordCount);
   return this;
 }
@@ -410,13 +430,7 @@ CDecimal* CDecimal::Add(const CDecimal& other) {
 
 bool CDecimal::MultiplyBy10AndAdd(char16_t digit) {
   if (digit < u'0' || digit > u'9') return false;
-  uint32_t carry = static_cast<uint32_t>(digit - u'0');
-  for (int i = 0; i < kWordCount; ++i) {
-    const uint32_t t = static_cast<uint32_t>(m_words[i]) * 10u + carry;
-    m_words[i] = static_cast<uint16_t>(t);
-    carry = t >> 16;
-  }
-  return carry == 0 && !IsNegative();
+  return MultiplyMagnitudeBy10AndAdd(m_words, static_cast<uint32_t>(digit - u'0')) && !IsNegative();
 }
 
 void CDecimal::Negate(uint16_t* words, int count) {
@@ -481,15 +495,19 @@ CDecimal* CDecimal::Divide(const CDecimal& divisor) {
 
 CDecimal* CDecimal::Round(int n) {
   if (n < 0 || n >= 6) return this;
-  // Half of the last kept decimal, added to the magnitude; then everything below
-  // that decimal is dropped.
-  static constexpr uint32_t kHalf[6] = {500000, 50000, 5000, 500, 50, 5};
+  // Everything below the last kept decimal is dropped from the magnitude, and
+  // one unit of that decimal added back when the dropped part was at least
+  // half of it. Only the rounded result is checked against the range, so a
+  // value within half a unit of the largest magnitude rounds down when it may.
   static constexpr uint32_t kUnit[6] = {1000000, 100000, 10000, 1000, 100, 10};
   uint16_t magnitude[kWordCount];
   const bool negative = LoadMagnitude(m_words, kWordCount, magnitude);
-  if (AddSmall(magnitude, kWordCount, kHalf[n]) != 0 || (magnitude[kWordCount - 1] & 0x8000u) != 0)
-    return nullptr;
-  SubtractSmall(magnitude, kWordCount, RemainderBySmall(magnitude, kWordCount, kUnit[n]));
+  const uint32_t dropped = RemainderBySmall(magnitude, kWordCount, kUnit[n]);
+  SubtractSmall(magnitude, kWordCount, dropped);
+  if (2 * dropped >= kUnit[n] && AddSmall(magnitude, kWordCount, kUnit[n]) != 0) return nullptr;
+  // A rounded magnitude is a multiple of ten, so it is never 2^79 itself: with
+  // the top bit set it fits neither sign.
+  if ((magnitude[kWordCount - 1] & 0x8000u) != 0) return nullptr;
   StoreResult(m_words, kWordCount, magnitude, negative);
   return this;
 }

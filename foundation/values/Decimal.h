@@ -42,7 +42,9 @@ class CDecimal {
 
   // Decimal text: leading spaces, one sign ('+', '-', U+FF0B, U+FF0D), digits,
   // then '.' and at most six fraction digits (further digits are ignored, not
-  // rounded); any other character ends the number. Null on overflow.
+  // rounded); any other character ends the number. Null on overflow: the value
+  // must lie in -2^79 .. 2^79 - 1 millionths, so every text ToText writes reads
+  // back.
   CDecimal* Parse(std::u16string_view text);
   CDecimal* Parse(std::string_view text);
 
@@ -78,7 +80,7 @@ class CDecimal {
   CDecimal* Divide(const CDecimal& divisor);
 
   // Rounds to n decimals (n = 0..5), halves away from zero; any other n leaves
-  // the value unchanged. Null on overflow.
+  // the value unchanged. Null only when the rounded value does not fit.
   CDecimal* Round(int n);
 
   // value × 10 + (digit - '0') on the raw integer; false when the digit is not

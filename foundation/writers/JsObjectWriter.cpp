@@ -9,6 +9,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/values/Colour.h"
 #include "foundation/time/DateTime.h"
 #include "foundation/strings/RefBuffer.h"
@@ -67,17 +71,89 @@ int32_t CheckedLength(size_t n) {
   return static_cast<int32_t>(n);
 }
 
-// Escaped UTF-8 bytes into out, which has room for 6 bytes per input byte.
-inline char* EscapeUtf8Into(char* out, const uint8_t* p, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    const Escape& e = kJsonEscapes[p[i]];
-    if (e.length == 0) {
-      *out++ = static_cast<char>(p[i]);
-    } else {
-      std::memcpy(out, e.text, 6);
-      out += e.length;
-    }
+inline char* PutEscapedByte(char* out, uint8_t byte) {
+  const Escape& e = kJsonEscapes[byte];
+  if (e.length == 0) {
+    *out++ = static_cast<char>(byte);
+  } else {
+    std::memcpy(out, e.text, 6);
+    out += e.length;
   }
+  return out;
+}
+
+#if defined(__SSE2__)
+// The lanes of x that hold a byte the table escapes: below 0x20, '"', '\\',
+// '<' or '>' ('<' and '>' differ in one bit only).
+inline __m128i EscapedLanes(__m128i x) {
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x);
+  const __m128i quote = _mm_cmpeq_epi8(x, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(x, _mm_set1_epi8('\\'));
+  const __m128i angle = _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x02)), _mm_set1_epi8('>'));
+  return _mm_or_si128(_mm_or_si128(control, quote), _mm_or_si128(backslash, angle));
+}
+#endif
+
+// Escaped UTF-8 bytes into out, which has room for 6 bytes per input byte.
+// Sixteen bytes at a time are copied as they are up to the first byte that
+// needs escaping (the copy may write past that byte, within the room of the
+// bytes that follow, and is overwritten).
+inline char* EscapeUtf8Into(char* out, const uint8_t* p, int32_t n) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  while (n - i >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
+    const int hits = _mm_movemask_epi8(EscapedLanes(x));
+    if (hits == 0) {
+      out += 16;
+      i += 16;
+      continue;
+    }
+    const int plain = __builtin_ctz(static_cast<unsigned>(hits));
+    out += plain;
+    i += plain;
+    out = PutEscapedByte(out, p[i++]);
+  }
+  // The rest of a short text: eight, then four bytes at a time the same way.
+  if (n - i >= 8) {
+    const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), x);
+    const int hits = _mm_movemask_epi8(EscapedLanes(x)) & 0xFF;
+    const int plain = hits == 0 ? 8 : __builtin_ctz(static_cast<unsigned>(hits));
+    out += plain;
+    i += plain;
+  }
+  if (n - i >= 4) {
+    int32_t four;
+    std::memcpy(&four, p + i, 4);
+    std::memcpy(out, &four, 4);
+    const int hits = _mm_movemask_epi8(EscapedLanes(_mm_cvtsi32_si128(four))) & 0xF;
+    const int plain = hits == 0 ? 4 : __builtin_ctz(static_cast<unsigned>(hits));
+    out += plain;
+    i += plain;
+  }
+#endif
+  for (; i < n; ++i) out = PutEscapedByte(out, p[i]);
+  return out;
+}
+
+// Member names are short: one that fits in kShortName bytes is escaped while
+// it is measured, into the room the member's reservation keeps for it.
+constexpr int32_t kShortName = 64;
+
+// "name": into out (room for kShortName * kMaxPerUnit + 3 bytes), nothing for a
+// null name; answers the new output position, or null when the name is longer
+// than kShortName bytes (what was written is then left uncounted).
+inline char* PutShortNamePart(char* out, const char* name) {
+  if (name == nullptr) return out;
+  const auto* p = reinterpret_cast<const uint8_t*>(name);
+  *out++ = '"';
+  int32_t k = 0;
+  for (; k < kShortName && p[k] != 0; ++k) out = PutEscapedByte(out, p[k]);
+  if (p[k] != 0) return nullptr;
+  *out++ = '"';
+  *out++ = ':';
   return out;
 }
 
@@ -87,6 +163,34 @@ inline char* EscapeUtf8Into(char* out, const uint8_t* p, int32_t n) {
 // stop + 1.
 inline char* EscapeWideInto(char* out, const char16_t* text, int32_t& i, int32_t stop, int32_t n) {
   while (i < stop) {
+#if defined(__SSE2__)
+    // Eight ASCII units that need no escaping are narrowed and copied at once
+    // (units of 0x80 and above narrow to bytes with the top bit set).
+    if (stop - i >= 8) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      const __m128i bytes = _mm_packus_epi16(units, units);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+      const int stops = _mm_movemask_epi8(_mm_or_si128(EscapedLanes(bytes), bytes)) & 0xFF;
+      if (stops == 0) {
+        out += 8;
+        i += 8;
+        continue;
+      }
+      const int plain = __builtin_ctz(static_cast<unsigned>(stops));
+      out += plain;
+      i += plain;
+    } else if (stop - i >= 4) {
+      const __m128i units = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + i));
+      const __m128i bytes = _mm_packus_epi16(units, units);
+      const int32_t four = _mm_cvtsi128_si32(bytes);
+      std::memcpy(out, &four, 4);
+      const int stops = _mm_movemask_epi8(_mm_or_si128(EscapedLanes(bytes), bytes)) & 0xF;
+      const int plain = stops == 0 ? 4 : __builtin_ctz(static_cast<unsigned>(stops));
+      out += plain;
+      i += plain;
+      if (stops == 0) continue;
+    }
+#endif
     uint32_t c = text[i++];
     if (c < 0x80) {
       const Escape& e = kJsonEscapes[c];
@@ -195,16 +299,9 @@ void CJsObjectWriter::AddWideStringMember(const char* name, bool last, int32_t m
   if (text == nullptr || length < 0) length = 0;
   if (mode == kJsEscaped && length < kChunk) {
     // A short member in one reservation: "name":"text",
-    const int32_t nameLength = name ? CheckedLength(std::strlen(name)) : 0;
-    if (nameLength < kChunk) {
-      char* out = Room((nameLength + length + 1) * kMaxPerUnit + 6);
-      char* const start = out;
-      if (name != nullptr) {
-        *out++ = '"';
-        out = EscapeUtf8Into(out, reinterpret_cast<const uint8_t*>(name), nameLength);
-        *out++ = '"';
-        *out++ = ':';
-      }
+    char* const start = Room((kShortName + length + 1) * kMaxPerUnit + 6);
+    char* out = PutShortNamePart(start, name);
+    if (out != nullptr) {
       *out++ = '"';
       int32_t i = 0;
       out = EscapeWideInto(out, text, i, length, length);
@@ -243,6 +340,20 @@ void CJsObjectWriter::AddEscapedMember(const char* name, bool last, const CRefBu
 }
 
 void CJsObjectWriter::AddEscapedMember(const char* name, bool last, const char* utf8, int32_t n) {
+  if (utf8 == nullptr || n < 0) n = 0;
+  if (n < kChunk) {
+    // A short member in one reservation: "name":"text",
+    char* const start = Room((kShortName + n) * kMaxPerUnit + 6);
+    char* out = PutShortNamePart(start, name);
+    if (out != nullptr) {
+      *out++ = '"';
+      out = EscapeUtf8Into(out, reinterpret_cast<const uint8_t*>(utf8), n);
+      *out++ = '"';
+      if (!last) *out++ = ',';
+      m_nUsed += static_cast<int32_t>(out - start);
+      return;
+    }
+  }
   WriteNamePart(name);
   AppendByte('"');
   if (utf8 != nullptr && n > 0) AppendEscapedUtf8(utf8, n);

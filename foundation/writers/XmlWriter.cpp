@@ -59,6 +59,37 @@ constexpr XmlTable kXmlCData = MakeXmlTable(false, true);
 constexpr int32_t kXmlChunk = 4096;
 constexpr int32_t kXmlMaxPerUnit = 6;
 
+// UTF-8 output holds only characters of XML 1.0 (tab, LF, CR, U+0020..U+D7FF,
+// U+E000..U+FFFD, U+10000..U+10FFFF), whatever the input:
+// - a character XML does not allow is dropped, on every path: the control
+//   characters below U+0020 by the byte tables, U+FFFE and U+FFFF here;
+// - bytes that are no well-formed UTF-8 (a stray continuation or lead byte, a
+//   cut, overlong or surrogate sequence, one beyond U+10FFFF) are read as the
+//   platform codec reads them, one U+FFFD for each maximal ill-formed subpart,
+//   and written as U+FFFD. In wide texts the UTF-8 encoding turns an
+//   unpaired surrogate into U+FFFD the same way.
+constexpr bool IsXmlNonCharacter(uint32_t c) { return c == 0xFFFE || c == 0xFFFF; }
+
+constexpr char kXmlReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+// Writes the UTF-8 sequence that starts at p[i] (a byte of 0x80 or above) and
+// moves i past it. A continuation byte is taken only while the sequence lasts,
+// so an ASCII byte is never swallowed by a broken sequence and always goes
+// through the escaping. Answers the new output position (unchanged when the
+// character is dropped); at most 4 bytes are written.
+inline char* PutUtf8Sequence(char* out, const uint8_t* p, int32_t n, int32_t& i) {
+  const platform::Utf8Step step = platform::DecodeUtf8(p + i, static_cast<size_t>(n - i));
+  const uint8_t* const sequence = p + i;
+  i += static_cast<int32_t>(step.length);
+  if (!step.valid) {
+    std::memcpy(out, kXmlReplacement, 3);
+    return out + 3;
+  }
+  if (IsXmlNonCharacter(step.character)) return out;
+  std::memcpy(out, sequence, step.length);
+  return out + step.length;
+}
+
 int32_t CheckedXmlLength(size_t n) {
   if (n >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
   return static_cast<int32_t>(n);
@@ -89,16 +120,24 @@ CXmlWriter::CXmlWriter(bool utf8Output, uint32_t sourceCodePage, bool escapeLine
 int CXmlWriter::WriteEscapedBytes(const char* bytes, int32_t n) {
   if (bytes == nullptr || n <= 0) return 1;
   const XmlTable& table = m_bEscapeLineEnds ? kXmlLineEnds : kXmlPlain;
-  // Bytes of 0x80 and above are copied as they are (the table says so), so the
-  // continuation bytes of a UTF-8 sequence stay with their lead byte, while an
-  // ASCII byte is always escaped, even where a broken sequence announced more.
+  // ASCII bytes go through the table; with UTF-8 output a byte of 0x80 and
+  // above starts a sequence kept whole with its continuation bytes (or
+  // replaced, or dropped: see PutUtf8Sequence); code page 1252 bytes of 0x80
+  // and above are all characters and are copied.
   const auto* p = reinterpret_cast<const uint8_t*>(bytes);
+  const bool utf8 = m_bUtf8 != 0;
   int32_t i = 0;
   while (i < n) {
     const int32_t stop = n - i > kXmlChunk ? i + kXmlChunk : n;
     char* out = Room((stop - i) * kXmlMaxPerUnit);
     char* const start = out;
-    for (; i < stop; ++i) out = PutByte(out, p[i], table);
+    while (i < stop) {
+      if (p[i] < 0x80 || !utf8) {
+        out = PutByte(out, p[i++], table);
+      } else {
+        out = PutUtf8Sequence(out, p, n, i);
+      }
+    }
     m_nUsed += static_cast<int32_t>(out - start);
   }
   return 1;
@@ -159,6 +198,7 @@ int CXmlWriter::WriteEscapedText(const char16_t* text, int32_t n) {
         out = PutByte(out, static_cast<uint8_t>(c), table);
         continue;
       }
+      if (IsXmlNonCharacter(c)) continue;  // dropped in both outputs
       if (!m_bUtf8) {
         // Code page 1252: a character without a byte there (a surrogate pair
         // included) becomes one '?'.
@@ -178,11 +218,23 @@ int CXmlWriter::WriteEscapedText(const char16_t* text, int32_t n) {
 void CXmlWriter::WriteWithoutControls(const char* bytes, int32_t n) {
   if (bytes == nullptr || n <= 0) return;
   const auto* p = reinterpret_cast<const uint8_t*>(bytes);
-  char* out = Room(n);
-  char* const start = out;
-  for (int32_t i = 0; i < n; ++i)
-    if (kXmlCData[p[i]].length == kCopy) *out++ = static_cast<char>(p[i]);
-  m_nUsed += static_cast<int32_t>(out - start);
+  const bool utf8 = m_bUtf8 != 0;
+  int32_t i = 0;
+  while (i < n) {
+    const int32_t stop = n - i > kChunk ? i + kChunk : n;
+    // A bad byte becomes the three bytes of U+FFFD.
+    char* out = Room((stop - i) * 3);
+    char* const start = out;
+    while (i < stop) {
+      if (p[i] < 0x80 || !utf8) {
+        if (kXmlCData[p[i]].length == kCopy) *out++ = static_cast<char>(p[i]);
+        ++i;
+      } else {
+        out = PutUtf8Sequence(out, p, n, i);
+      }
+    }
+    m_nUsed += static_cast<int32_t>(out - start);
+  }
 }
 
 int CXmlWriter::WriteCData(const char* bytes, int32_t n) {
@@ -190,18 +242,26 @@ int CXmlWriter::WriteCData(const char* bytes, int32_t n) {
   static constexpr char kOpen[] = "<![CDATA[";
   static constexpr char kSplit[] = "]]><![CDATA[";
   AppendBytes(kOpen, 9);
-  // Control bytes are dropped first, so the "]]>" looked for is the one the
-  // output would hold: the brackets are counted as they are written, and a ">"
-  // after two of them starts a new section in front of it.
+  // Characters XML does not allow are dropped first, so the "]]>" looked for
+  // is the one the output would hold: the brackets are counted as they are
+  // written, and a ">" after two of them starts a new section in front of it.
   const auto* p = reinterpret_cast<const uint8_t*>(bytes);
+  const bool utf8 = m_bUtf8 != 0;
   int brackets = 0;
   int32_t i = 0;
   while (i < n) {
     const int32_t stop = n - i > kXmlChunk ? i + kXmlChunk : n;
     char* out = Room((stop - i) * 13);
     char* const start = out;
-    for (; i < stop; ++i) {
+    while (i < stop) {
       const uint8_t byte = p[i];
+      if (byte >= 0x80 && utf8) {
+        char* const before = out;
+        out = PutUtf8Sequence(out, p, n, i);
+        if (out != before) brackets = 0;
+        continue;
+      }
+      ++i;
       if (kXmlCData[byte].length != kCopy) continue;  // dropped control byte
       if (byte == '>' && brackets >= 2) {
         std::memcpy(out, kSplit, 12);

@@ -5,8 +5,14 @@
 // buffer's append operations, contents through the escaping writers below.
 //
 // Safety rules of this writer:
-// - Contents are escaped in one pass: <, >, &, " and ' become entities, the
-//   control bytes that XML 1.0 forbids (NUL included) are dropped.
+// - Contents are escaped in one pass: <, >, &, " and ' become entities.
+// - Every character that XML 1.0 does not allow is dropped, in escaped bytes,
+//   wide texts and CDATA alike: the control characters other than tab, LF and
+//   CR (NUL included), U+FFFE and U+FFFF.
+// - With UTF-8 output, bytes that are no well-formed UTF-8 are written as
+//   U+FFFD (one per bad sequence, as the module's converter reads them), as an
+//   unpaired surrogate of a wide text is; so the answer is always readable by
+//   a conforming XML parser.
 // - A byte of a UTF-8 sequence never hides an ASCII byte from the escaping:
 //   only continuation bytes are kept with their lead byte.
 // - CDATA data that contains "]]>" is split into two sections, so that it
@@ -33,10 +39,11 @@ class CXmlWriter : public CWriteBuffer {
   // A wide text, converted to UTF-8 or code page 1252 (by the output), escaped.
   int WriteEscapedText(const char16_t* text);
   int WriteEscapedText(const char16_t* text, int32_t n);
-  // For n > 0: <![CDATA[, the bytes without the forbidden control bytes, ]]>
-  // (a "]]>" inside is split across two sections). Answers 1.
+  // For n > 0: <![CDATA[, the bytes without the characters XML does not allow,
+  // ]]> (a "]]>" inside is split across two sections). Answers 1.
   int WriteCData(const char* bytes, int32_t n);
-  // The bytes without the forbidden control bytes.
+  // The bytes without the characters XML does not allow (bad UTF-8 sequences
+  // become U+FFFD with UTF-8 output).
   void WriteWithoutControls(const char* bytes, int32_t n);
 
   bool IsUtf8Output() const { return m_bUtf8 != 0; }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace qz {
 namespace {
@@ -137,17 +138,242 @@ TEST(DecimalTest, Round) {
       {"123.456789", 9, "123.456789"},
       {"123.456789", -1, "123.456789"},
       {"604462909807314587.353082", 5, "604462909807314587.35308"},
-      {"604462909807314587.353087", 5, std::nullopt},  // the amount added first overflows
-      {"604462909807314587.353087", 0, std::nullopt},  // 0.5 more does not fit
-      {"-604462909807314587.353087", 0, std::nullopt},
   };
   for (const auto& c : cases) {
     CDecimal d = Dec(c.value);
     CDecimal* result = d.Round(c.places);
     EXPECT_EQ(result ? std::optional<std::string>(Text(d)) : std::nullopt, c.expected) << c.value << " " << c.places;
   }
-  CDecimal lowest = FromRaw(-kMaxRaw - 1);
-  EXPECT_EQ(lowest.Round(2), nullptr);
+}
+
+// Within half a unit of the largest magnitudes, rounding down fits and must not
+// report the overflow that adding the half unit first would meet; rounding up
+// past the limit still overflows.
+TEST(DecimalTest, RoundNearTheLimits) {
+  const i128 kMinRaw = -kMaxRaw - 1;  // -604462909807314587.353088
+  struct Case {
+    i128 raw;
+    int places;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {kMaxRaw, 0, "604462909807314587"},
+      {kMaxRaw, 1, std::nullopt},  // .4 is past .353087
+      {kMaxRaw, 2, "604462909807314587.35"},
+      {kMaxRaw, 3, "604462909807314587.353"},
+      {kMaxRaw, 4, std::nullopt},  // .3531
+      {kMaxRaw, 5, std::nullopt},  // .35309
+      {kMaxRaw - 53087, 0, "604462909807314587"},  // .3
+      {-kMaxRaw, 0, "-604462909807314587"},
+      {-kMaxRaw, 2, "-604462909807314587.35"},
+      {kMinRaw, 0, "-604462909807314587"},
+      {kMinRaw, 1, std::nullopt},
+      {kMinRaw, 2, "-604462909807314587.35"},
+      {kMinRaw, 3, "-604462909807314587.353"},
+      {kMinRaw, 4, std::nullopt},
+      {kMinRaw, 5, std::nullopt},  // -.35309 is below -.353088
+      {kMinRaw, 6, "-604462909807314587.353088"},
+  };
+  for (const auto& c : cases) {
+    CDecimal d = FromRaw(c.raw);
+    CDecimal* result = d.Round(c.places);
+    EXPECT_EQ(result ? std::optional<std::string>(Text(d)) : std::nullopt, c.expected)
+        << Text(FromRaw(c.raw)) << " " << c.places;
+  }
+}
+
+// The smallest value, -2^79 millionths, is written as a text that reads back;
+// one millionth below it, or the same magnitude positive, does not fit.
+TEST(DecimalTest, SmallestValueReadsBack) {
+  const i128 kMinRaw = -kMaxRaw - 1;
+  struct Case {
+    std::string_view text;
+    std::optional<i128> raw;
+  } cases[] = {
+      {"-604462909807314587.353088", kMinRaw},
+      {"-604462909807314587.3530889", kMinRaw},  // the seventh decimal is ignored
+      {" -0604462909807314587.353088x", kMinRaw},
+      {"-604462909807314587.353089", std::nullopt},
+      {"604462909807314587.353088", std::nullopt},
+      {"+604462909807314587.353088", std::nullopt},
+      {"-1208925819614629174.706175", std::nullopt},  // 2^80 - 1 millionths
+      {"-1208925819614629174.706176", std::nullopt},  // 2^80: a carry out of the words
+      {"-6044629098073145873.53088", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    CDecimal d;
+    CDecimal* result = d.Parse(c.text);
+    EXPECT_EQ(result ? std::optional<i128>(Raw(d)) : std::nullopt, c.raw) << c.text;
+  }
+  CDecimal wide;
+  ASSERT_NE(wide.Parse(std::u16string_view(u"\uFF0D604462909807314587.353088")), nullptr);
+  EXPECT_EQ(Raw(wide), kMinRaw);
+
+  const CDecimal lowest = FromRaw(kMinRaw);
+  char16_t text[CDecimal::kTextCapacity];
+  const size_t length = lowest.ToText(text, CDecimal::kTextCapacity);
+  CDecimal back;
+  ASSERT_NE(back.Parse(std::u16string_view(text, length)), nullptr);
+  EXPECT_EQ(back, lowest);
+}
+
+// Generated values over the whole range, its edges and the rounding boundaries
+// next to them, held against an independent computation on 128-bit integers:
+// the text written, the value read back from that text and from decorated or
+// random texts, and rounding to 0..5 decimals.
+namespace model {
+
+__extension__ typedef unsigned __int128 u128;
+
+const i128 kMinRaw = -kMaxRaw - 1;
+const u128 kLimit = u128{1} << 79;  // magnitudes up to 2^79 - 1, or 2^79 when negative
+
+u128 Magnitude(i128 raw) { return raw < 0 ? static_cast<u128>(-(raw + 1)) + 1 : static_cast<u128>(raw); }
+
+std::optional<i128> Signed(u128 magnitude, bool negative) {
+  if (magnitude > (negative ? kLimit : kLimit - 1)) return std::nullopt;
+  return negative ? -static_cast<i128>(magnitude - 1) - 1 : static_cast<i128>(magnitude);
+}
+
+std::string Digits(u128 n) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+    n /= 10;
+  } while (n != 0);
+  return digits;
+}
+
+std::string Text(i128 raw) {
+  const u128 magnitude = Magnitude(raw);
+  std::string fraction = Digits(magnitude % 1000000 + 1000000).substr(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  return (raw < 0 ? "-" : "") + Digits(magnitude / 1000000) + (fraction.empty() ? "" : "." + fraction);
+}
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Parse by the grammar: spaces, one sign, digits, '.' and a digit then at most
+// six fraction digits counted; anything else ends the number.
+std::optional<i128> Parse(std::u16string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == u' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'\uFF0D')) {
+    negative = true;
+    ++i;
+  } else if (i < text.size() && (text[i] == u'+' || text[i] == u'\uFF0B')) {
+    ++i;
+  }
+  u128 magnitude = 0;
+  bool tooLarge = false;
+  auto take = [&](char16_t digit) {
+    magnitude = magnitude * 10 + static_cast<unsigned>(digit - u'0');
+    if (magnitude >= (u128{1} << 100)) tooLarge = true, magnitude = 0;
+  };
+  for (; i < text.size() && IsDigit(text[i]); ++i) take(text[i]);
+  int decimals = 0;
+  if (i + 1 < text.size() && text[i] == u'.' && IsDigit(text[i + 1]))
+    for (++i; i < text.size() && IsDigit(text[i]) && decimals < 6; ++i, ++decimals) take(text[i]);
+  for (; decimals < 6; ++decimals) take(u'0');
+  if (tooLarge) return std::nullopt;
+  return Signed(magnitude, negative);
+}
+
+std::optional<i128> Round(i128 raw, int places) {
+  u128 unit = 1;
+  for (int k = places; k < 6; ++k) unit *= 10;
+  const u128 magnitude = Magnitude(raw);
+  const u128 dropped = magnitude % unit;
+  return Signed(magnitude - dropped + (2 * dropped >= unit ? unit : 0), raw < 0);
+}
+
+}  // namespace model
+
+TEST(DecimalTest, GeneratedValuesAgreeWithIntegerArithmetic) {
+  std::mt19937_64 random(20261214);
+  std::vector<i128> values = {0, 1, -1, kMaxRaw, kMaxRaw - 1, model::kMinRaw, model::kMinRaw + 1, 500000, -500000};
+  // Around each edge, and around every rounding boundary next to the edges.
+  for (i128 d = -1500; d <= 1500; ++d) {
+    values.push_back(kMaxRaw - 1500 + d);
+    values.push_back(model::kMinRaw + 1500 + d);
+    values.push_back(d);
+  }
+  for (i128 unit = 10; unit <= 1000000; unit *= 10) {
+    for (const i128 edge : {kMaxRaw, -kMaxRaw - 1}) {
+      const i128 base = edge - edge % unit;  // the multiple of unit next to the edge, toward zero
+      for (const i128 step : {i128{0}, unit, 2 * unit})
+        for (i128 d = -1; d <= 1; ++d) {
+          const i128 v = edge < 0 ? base + step - unit / 2 + d : base - step + unit / 2 + d;
+          if (v >= model::kMinRaw && v <= kMaxRaw) values.push_back(v);
+        }
+    }
+  }
+  for (int k = 0; k < 60000; ++k) {
+    const int bits = static_cast<int>(random() % 80);
+    i128 raw = static_cast<i128>((static_cast<model::u128>(random()) << 64 | random()) & ((model::u128{1} << bits) - 1));
+    if (random() & 1) raw = -raw - static_cast<i128>(random() & 1);
+    values.push_back(raw);
+  }
+
+  static const std::u16string kEndings[] = {u"", u"x", u"e5", u".", u"..1", u" 1", u",5", u"-"};
+  for (const i128 raw : values) {
+    const CDecimal value = FromRaw(raw);
+    ASSERT_EQ(Raw(value), raw);
+    const std::string text = model::Text(raw);
+    ASSERT_EQ(Text(value), text);
+
+    // Its own text and a decorated form of it read back.
+    CDecimal back;
+    ASSERT_NE(back.Parse(std::string_view(text)), nullptr) << text;
+    ASSERT_EQ(Raw(back), raw) << text;
+    std::u16string decorated(random() % 3, u' ');
+    const bool negative = raw < 0;
+    const int sign = static_cast<int>(random() % 3);
+    if (negative) decorated += sign == 0 ? u'\uFF0D' : u'-';
+    else if (sign == 1) decorated += u'+';
+    else if (sign == 2) decorated += u'\uFF0B';
+    decorated.append(random() % 3, u'0');
+    for (const char c : text.substr(negative ? 1 : 0)) decorated += static_cast<char16_t>(c);
+    if (text.find('.') != std::string::npos && text.size() - text.find('.') == 7 && (random() & 1))
+      decorated += static_cast<char16_t>(u'0' + random() % 10);  // a seventh decimal, ignored
+    decorated += kEndings[random() % std::size(kEndings)];
+    const std::optional<i128> expected = model::Parse(decorated);
+    ASSERT_TRUE(expected.has_value());
+    CDecimal parsed;
+    ASSERT_NE(parsed.Parse(decorated), nullptr) << text;
+    ASSERT_EQ(Raw(parsed), *expected) << text;
+
+    for (int places = 0; places <= 5; ++places) {
+      CDecimal rounded = value;
+      const CDecimal* result = rounded.Round(places);
+      const std::optional<i128> want = model::Round(raw, places);
+      ASSERT_EQ(result != nullptr, want.has_value()) << text << " " << places;
+      if (want) {
+        ASSERT_EQ(Raw(rounded), *want) << text << " " << places;
+      }
+    }
+  }
+
+  // Random digit texts, most of them beyond the range.
+  for (int k = 0; k < 40000; ++k) {
+    std::u16string text;
+    if (random() & 1) text += u'-';
+    const int whole = static_cast<int>(random() % 26);
+    for (int d = 0; d < whole; ++d) text += static_cast<char16_t>(u'0' + random() % 10);
+    if (random() % 4 != 0) {
+      text += u'.';
+      const int fraction = static_cast<int>(random() % 9);
+      for (int d = 0; d < fraction; ++d) text += static_cast<char16_t>(u'0' + random() % 10);
+    }
+    const std::optional<i128> expected = model::Parse(text);
+    CDecimal parsed;
+    const CDecimal* result = parsed.Parse(text);
+    const std::string narrow(text.begin(), text.end());
+    ASSERT_EQ(result != nullptr, expected.has_value()) << narrow;
+    if (expected) {
+      ASSERT_EQ(Raw(parsed), *expected) << narrow;
+    }
+  }
 }
 
 TEST(DecimalTest, Add) {

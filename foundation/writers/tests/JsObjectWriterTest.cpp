@@ -121,6 +121,37 @@ TEST_F(JsObjectWriterTest, OnePassEscapingMatchesTheReplacementTable) {
   }
 }
 
+// Mostly plain texts, where the escaping copies runs of bytes or units at
+// once: one byte to escape (or one non-ASCII character) at every position of
+// every length up to 40, and names on both sides of the short-name limit.
+TEST_F(JsObjectWriterTest, PlainRunsWithOneSpecialCharacterAnywhere) {
+  static const char16_t kSpecial[] = {u'"', u'\\', u'<', u'>', u'\n', 0x1F, 0x7F, 0xE9, 0x20AC, 0xD83D};
+  for (int length = 0; length <= 40; ++length) {
+    for (int at = 0; at <= length; ++at) {
+      for (const char16_t special : kSpecial) {
+        std::u16string wide(static_cast<size_t>(length), u'a');
+        for (int k = 0; k < length; ++k) wide[k] = static_cast<char16_t>(u'a' + k % 26);
+        if (at < length) wide[at] = special;
+        const std::string utf8 = Utf8FromWideText(wide);
+        const std::string expected = "\"n\":\"" + ReferenceEscape(utf8) + "\",";
+        CJsObjectWriter w;
+        w.AddEscapedMember("n", false, utf8.data(), static_cast<int32_t>(utf8.size()));
+        w.AddWideStringMember("n", false, kJsEscaped, wide.data(), static_cast<int32_t>(wide.size()));
+        ASSERT_EQ(Text(w), expected + expected) << length << " " << at << " " << static_cast<int>(special);
+      }
+    }
+  }
+  for (const size_t nameLength : {63u, 64u, 65u, 200u}) {
+    std::string name(nameLength, 'x');
+    name[nameLength / 2] = '"';
+    const std::string expected = "\"" + ReferenceEscape(name) + "\":\"v\"";
+    CJsObjectWriter w;
+    w.AddEscapedMember(name.c_str(), true, "v", 1);
+    w.AddWideStringMember(name.c_str(), true, kJsEscaped, u"v", 1);
+    EXPECT_EQ(Text(w), expected + expected) << nameLength;
+  }
+}
+
 TEST_F(JsObjectWriterTest, LongTextsCrossTheChunksAndGrowTheBuffer) {
   std::u16string wide(100000, u'<');
   wide[4095] = 0xD83D;  // a pair split across two chunks

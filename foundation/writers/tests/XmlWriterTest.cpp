@@ -44,8 +44,9 @@ TEST_F(XmlWriterTest, EscapingTable) {
       {"a\nb\rc", false, "a\nb\rc"},
       {"a\nb\rc", true, "a&#xa;b&#xd;c"},
       {"\xC3\xA9<", false, "\xC3\xA9&lt;"},
-      // A lead byte announcing three bytes never takes the "<" along unescaped.
-      {"\xE2<a", false, "\xE2&lt;a"},
+      // A lead byte announcing three bytes never takes the "<" along unescaped
+      // (the cut sequence itself is no UTF-8: it becomes U+FFFD).
+      {"\xE2<a", false, "\xEF\xBF\xBD&lt;a"},
   };
   for (const Case& c : cases) {
     CXmlWriter w(true, kCodePageUtf8, c.lineEnds);
@@ -73,6 +74,59 @@ TEST_F(XmlWriterTest, CDataSectionsCannotBeClosedByTheData) {
     EXPECT_EQ(w.WriteCData(c.in.data(), static_cast<int32_t>(c.in.size())), 1);
     EXPECT_EQ(Body(w), c.out) << c.in;
   }
+}
+
+// Every path writes only characters of XML 1.0: U+FFFE and U+FFFF are dropped
+// like the control characters, and bytes that are no UTF-8 become U+FFFD.
+TEST_F(XmlWriterTest, OnlyXmlCharactersInEveryPath) {
+  enum Path { kBytes, kCData, kWide };
+  struct Case {
+    Path path;
+    bool utf8;
+    std::u16string wide;  // for kWide
+    std::string in;       // for kBytes and kCData
+    std::string out;
+  } cases[] = {
+      {kBytes, true, u"", "a\xEF\xBF\xBE" "b\xEF\xBF\xBF", "ab"},
+      {kBytes, true, u"", "\xEF\xBF\xBD\xEF\xBF\xBC", "\xEF\xBF\xBD\xEF\xBF\xBC"},  // allowed
+      {kBytes, true, u"", "\xF0\x9F\xBF\xBE\xF4\x8F\xBF\xBF", "\xF0\x9F\xBF\xBE\xF4\x8F\xBF\xBF"},
+      {kBytes, true, u"", "\xED\xA0\x80" "a", "\xEF\xBF\xBD" "a"},  // an encoded surrogate
+      {kBytes, true, u"", "\x80\xFF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {kBytes, true, u"", "\xE0\x80\xAF<", "\xEF\xBF\xBD&lt;"},  // overlong
+      {kBytes, true, u"", "\xF4\x90\x80\x80", "\xEF\xBF\xBD"},  // beyond U+10FFFF
+      {kBytes, true, u"", "x\xEF\xBF", "x\xEF\xBF\xBD"},       // cut at the end
+      {kBytes, false, u"", "\xEF\xBF\xBE\x80", "\xEF\xBF\xBE\x80"},  // code page 1252 characters
+      {kCData, true, u"", "a\xEF\xBF\xBF" "b", "<![CDATA[ab]]>"},
+      {kCData, true, u"", "]]\xEF\xBF\xBE>", "<![CDATA[]]]]><![CDATA[>]]>"},  // dropped first
+      {kCData, true, u"", "]]\x80>", "<![CDATA[]]\xEF\xBF\xBD>]]>"},
+      {kCData, false, u"", "\xFF\xFE", "<![CDATA[\xFF\xFE]]>"},
+      {kWide, true, u"a\uFFFE" "b\uFFFF", "", "ab"},
+      {kWide, false, u"a\uFFFE" "b\uFFFF", "", "ab"},
+      {kWide, true, u"\uFFFD\U0001FFFE", "", "\xEF\xBF\xBD\xF0\x9F\xBF\xBE"},
+      {kWide, true, std::u16string{char16_t{0xD800}, u'a', char16_t{0xDC00}}, "", "\xEF\xBF\xBD" "a\xEF\xBF\xBD"},
+      {kWide, true, u"\x01\x1F\t", "", "\t"},
+  };
+  for (const Case& c : cases) {
+    CXmlWriter w(c.utf8, c.utf8 ? kCodePageUtf8 : kCodePage1252, false);
+    switch (c.path) {
+      case kBytes:
+        EXPECT_EQ(w.WriteEscapedBytes(c.in.data(), static_cast<int32_t>(c.in.size())), 1);
+        break;
+      case kCData:
+        EXPECT_EQ(w.WriteCData(c.in.data(), static_cast<int32_t>(c.in.size())), 1);
+        break;
+      case kWide:
+        EXPECT_EQ(w.WriteEscapedText(c.wide.data(), static_cast<int32_t>(c.wide.size())), 1);
+        break;
+    }
+    EXPECT_EQ(Body(w), c.out) << c.path << " " << c.in;
+  }
+  // The same rule through the narrow entries and WriteWithoutControls.
+  CXmlWriter w(true, kCodePageUtf8, false);
+  w.WriteEscapedNarrow("1\xEF\xBF\xBF" "2");
+  w.WriteEscapedCString("3\xEF\xBF\xBE" "4\x85");
+  w.WriteWithoutControls("5\xEF\xBF\xBF\x02\xC3", 6);
+  EXPECT_EQ(Body(w), "1234\xEF\xBF\xBD" "5\xEF\xBF\xBD");
 }
 
 TEST_F(XmlWriterTest, NarrowAndWideTextsInBothOutputs) {
