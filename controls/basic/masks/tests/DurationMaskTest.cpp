@@ -98,7 +98,7 @@ TEST_F(DurationMaskTest, ReadsTypedDurations) {
       {u"abc", u"kept"},
       {u"5", u"kept"},
       {u"", u"kept"},
-      {u"99999999999999999999999 j 99999999999 h", u"99999999915000000"},
+      {u"99999999999999999999999 j 99999999999 h", u"999999999150000000"},
   };
   for (const TypedCase& c : cases) {
     std::u16string out = u"kept";

@@ -75,9 +75,11 @@ TEST_F(NumericMaskTest, WritesNumbersUnderMasks) {
       {u"+999 999", kNoLocale, 0, u"+12", "12"},
       {u"000 000", kNoLocale, 0, u"42", "000 042"},
       {u"999", kNoLocale, 0, u"", "0"},
-      {u"999 999.99", kNoLocale, 0, u"1234", "1 234."},  // '.' with no position after it
-      {u"$ 999", kNoLocale, 0, u"12", "\u20AC 12"},
-      {u"$$ 999", kNoLocale, 0, u"12", "$ 12"},
+      {u"999.", kNoLocale, 0, u"12", "12."},     // '.' with no position after it
+      {u"9.999", kNoLocale, 0, u"1234", "1 234"},  // '.' as a group position
+      {u"$ 999", kNoLocale, 0, u"12", "\u20AC12"},  // no group separator before the first position
+      {u"$$ 999", kNoLocale, 0, u"12", "$12"},
+      {u"999 $", kNoLocale, 0, u"12", "12 \u20AC"},
       {u"99 %", kNoLocale, 0, u"0.25", "25 %"},
       {u"999,9 %%", kNoLocale, 0, u"12.5", "12,5 %"},
       {u"999,99;(999,99);[Rouge]z\u00E9ro", kNoLocale, 0, u"-12.5", "(12,50)"},
@@ -101,7 +103,6 @@ TEST_F(NumericMaskTest, WritesNumbersUnderMasks) {
       {u"DiskSize", kEnglishProfile, 0, u"3221225472", "3.00 GB"},
       {u"DiskSize", kNoLocale, 0, u"1e30", "888178419700125,25 Po"},
       {u"UseNumFloat", kNoLocale, 0, u"12.345", "12.345"},
-      {u"+++++", kNoLocale, 0, u"+++++", "+++++"},
   };
   for (const FormatCase& c : cases) {
     CNumericMask mask(c.mask);
@@ -127,6 +128,8 @@ TEST_F(NumericMaskTest, OverflowShowsPlusSignsAndWarnsTheOwner) {
   CNumericMask wide(u"99 999 999");
   wide.FormatValue(u"123456789", out, owner);
   EXPECT_EQ(out, u"+++++");
+  EXPECT_TRUE(mask.FormatNumber(kOverflowText, out));  // the overflow text stays as it is
+  EXPECT_EQ(out, kOverflowText);
   CNumericMask none(u"h");
   none.FormatValue(u"12", out, nullptr);  // no owner: nothing reported
   EXPECT_EQ(out, u"+");
