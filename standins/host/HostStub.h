@@ -5,6 +5,9 @@
 // the host objects it hands out.
 #include <stddef.h>
 #include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
 
 // One recorded call into the host: the operation's name, its integer arguments in
 // order and its text argument (UTF-8, cut to fit), if any.

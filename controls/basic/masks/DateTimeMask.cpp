@@ -576,7 +576,7 @@ void CDateTimeMask::Format(const CMaskDateFields& fields, std::u16string_view ma
 
 // --- reading ---
 
-int32_t CDateTimeMask::Parse(std::u16string_view text, const CParsedMask& mask, CMaskDateFields& f) const {
+int32_t CDateTimeMask::Parse(std::u16string_view text, const CParsedMask& mask, CMaskDateFields& f) {
   f = CMaskDateFields();
   size_t pos = 0;
   bool early = false;
@@ -584,9 +584,8 @@ int32_t CDateTimeMask::Parse(std::u16string_view text, const CParsedMask& mask, 
   std::u16string afternoon;
   auto markers = [&]() {
     if (morning.empty()) {
-      auto* self = const_cast<CDateTimeMask*>(this);
-      morning = self->GetMorningMarker();
-      afternoon = self->GetAfternoonMarker();
+      morning = GetMorningMarker();
+      afternoon = GetAfternoonMarker();
     }
   };
   for (const CMaskToken& t : mask.tokens) {
@@ -655,11 +654,10 @@ int32_t CDateTimeMask::Parse(std::u16string_view text, const CParsedMask& mask, 
         break;
       case K::kMonthName:
       case K::kMonthAbbreviation: {
-        auto* self = const_cast<CDateTimeMask*>(this);
         const bool abbreviated = t.kind == K::kMonthAbbreviation;
-        int month = self->FindMonthByName(piece, abbreviated, t.caseForm, false, false);
-        if (month < 0) month = self->FindMonthByName(piece, abbreviated, t.caseForm, true, false);
-        if (month < 0) month = self->FindMonthByName(piece, true, kNameAsGiven, false, true);
+        int month = FindMonthByName(piece, abbreviated, t.caseForm, false, false);
+        if (month < 0) month = FindMonthByName(piece, abbreviated, t.caseForm, true, false);
+        if (month < 0) month = FindMonthByName(piece, true, kNameAsGiven, false, true);
         if (month > 0) {
           f.wMonth = static_cast<uint16_t>(month);
         } else if (!unset) {
@@ -730,7 +728,7 @@ int32_t CDateTimeMask::Parse(std::u16string_view text, const CParsedMask& mask, 
   return 1;
 }
 
-int32_t CDateTimeMask::Parse(std::u16string_view text, std::u16string_view maskText, CMaskDateFields& fields) const {
+int32_t CDateTimeMask::Parse(std::u16string_view text, std::u16string_view maskText, CMaskDateFields& fields) {
   return Parse(text, ParseMask(maskText), fields);
 }
 

@@ -107,8 +107,8 @@ class CDateTimeMask : public CInputMask {
 
   // Reads a text along a mask; answers 0 when the text does not fit the mask (the
   // fields read so far stay), 1 otherwise.
-  int32_t Parse(std::u16string_view text, const CParsedMask& mask, CMaskDateFields& fields) const;
-  int32_t Parse(std::u16string_view text, std::u16string_view maskText, CMaskDateFields& fields) const;
+  int32_t Parse(std::u16string_view text, const CParsedMask& mask, CMaskDateFields& fields);
+  int32_t Parse(std::u16string_view text, std::u16string_view maskText, CMaskDateFields& fields);
   // Writes fields along a mask.
   void Format(const CMaskDateFields& fields, const CParsedMask& mask, std::u16string& out, uint32_t flags = 0);
   void Format(const CMaskDateFields& fields, std::u16string_view maskText, std::u16string& out, uint32_t flags = 0);
