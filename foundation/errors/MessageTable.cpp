@@ -327,7 +327,10 @@ const CBuiltinMessage gBuiltinMessages[] = {
     {25595, 0, u"%1 : aucune liste de jours fériés n'est définie."},  // error 310134
     {25596, 0, u"Erreur dans <%1> : %2"},  // error 310136
     {25858, 0, u"Notation"},
-    {25888, 0, u"Précédent\r\nSuivant\r\nAujourd'hui\r\nJour\r\nSemaine\r\nMois"},
+    // The 24 captions of the relative-duration mask, one a line: past from two years
+    // or more down to now (0 to 11), then future from under a minute up (12 to 22),
+    // then today (23).
+    {25888, 0, u"il y a RAA an(s)\nil y a un an\nil y a RMM mois\nil y a un mois\nil y a RWW semaine(s)\nla semaine dernière\nil y a RJJ jour(s)\nhier\nil y a RHH heure(s)\nil y a Rmm minute(s)\nil y a RSS seconde(s)\nmaintenant\ndans RSS seconde(s)\ndans Rmm minute(s)\ndans RHH heure(s)\ndemain\ndans RJJ jour(s)\nla semaine prochaine\ndans RWW semaine(s)\ndans un mois\ndans RMM mois\ndans un an\ndans RAA an(s)\naujourd'hui"},
     {28001, 0, u"Impossible d'écrire les données en attente dans le fichier <%1>."},
     {28002, 0, u"Impossible d'ouvrir ou de créer le fichier <%1>."},
     {28003, 0, u"Impossible de lire dans le fichier <%1>."},

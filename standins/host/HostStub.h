@@ -5,6 +5,9 @@
 // the host objects it hands out.
 #include <stddef.h>
 #include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
 
 // One recorded call into the host: the operation's name, its integer arguments in
 // order and its text argument (UTF-8, cut to fit), if any.
@@ -28,6 +31,14 @@ struct HostStubCall {
 //   void*    HostStub_GetMemoryVisitor(void);       an IHostMemoryReport that records its calls
 //   size_t   HostStub_GetLiveBlocks(void);          allocator blocks not yet freed
 //   void     HostStub_SetRecording(int on);         record calls at all (default 1; reset sets 1)
+//   void*    HostStub_NewLocale(int32_t profile);   a new locale object (IHostLocale*, one
+//            reference): profile 0 English, 1 French; it also answers the computer's
+//            regional settings and date names of its profile
+//   void     HostStub_SetLocaleText(void* locale, int32_t item, const char16_t* text);
+//   void     HostStub_SetLocaleFlag(void* locale, int32_t item, int32_t value);
+//   void     HostStub_SetLocaleProfileSetting(void* locale, const char* key, const char16_t* value);
+//            (a null value removes the key)
+//   int32_t  HostStub_GetLocaleReferences(void* locale);
 typedef intptr_t (*HostStubExecutionFn)(unsigned int, intptr_t);
 typedef void (*HostStubResetFn)(void);
 typedef size_t (*HostStubGetCallCountFn)(void);
@@ -40,6 +51,40 @@ typedef void (*HostStubOverrideAnswerFn)(intptr_t, intptr_t);
 typedef intptr_t (*HostStubGetObjectFn)(intptr_t);
 typedef void* (*HostStubGetMemoryVisitorFn)(void);
 typedef size_t (*HostStubGetLiveBlocksFn)(void);
+typedef void* (*HostStubNewLocaleFn)(int32_t);
+typedef void (*HostStubSetLocaleTextFn)(void*, int32_t, const char16_t*);
+typedef void (*HostStubSetLocaleFlagFn)(void*, int32_t, int32_t);
+typedef void (*HostStubSetLocaleProfileSettingFn)(void*, const char*, const char16_t*);
+typedef int32_t (*HostStubGetLocaleReferencesFn)(void*);
+
+// Items of HostStub_SetLocaleText.
+enum {
+  kLocaleShortDate = 0,
+  kLocaleWeekdays = 1,
+  kLocaleMonths = 2,
+  kLocaleTimeMask = 3,
+  kLocaleMorning = 4,
+  kLocaleAfternoon = 5,
+  kLocaleDuration = 6,
+  kLocaleDiskUnits = 7,
+  kLocaleCurrency = 8,
+  kLocaleCaption0 = 100  /* captions 0..23: 100..123 */
+};
+// Items of HostStub_SetLocaleFlag (all 0/1 except the version; a new locale has
+// version 7, every group of settings present and none following the system).
+enum {
+  kLocaleVersion = 0,
+  kLocaleHasDate = 1,
+  kLocaleHasTime = 2,
+  kLocaleHasNumbers = 3,
+  kLocaleHasCurrency = 4,
+  kLocaleHasDuration = 5,
+  kLocaleDateFollows = 6,
+  kLocaleTimeFollows = 7,
+  kLocaleNumbersFollow = 8,
+  kLocaleCurrencyFollows = 9,
+  kLocaleNarrowGroupSpace = 10
+};
 
 #ifdef __cplusplus
 #include <string>
@@ -68,6 +113,11 @@ class HostStubClient {
     Bind(m_getObject, "HostStub_GetObject");
     Bind(m_getMemoryVisitor, "HostStub_GetMemoryVisitor");
     Bind(m_getLiveBlocks, "HostStub_GetLiveBlocks");
+    Bind(m_newLocale, "HostStub_NewLocale");
+    Bind(m_setLocaleText, "HostStub_SetLocaleText");
+    Bind(m_setLocaleFlag, "HostStub_SetLocaleFlag");
+    Bind(m_setLocaleProfileSetting, "HostStub_SetLocaleProfileSetting");
+    Bind(m_getLocaleReferences, "HostStub_GetLocaleReferences");
   }
   ~HostStubClient() { platform::FreeModule(m_module); }
   HostStubClient(const HostStubClient&) = delete;
@@ -86,6 +136,13 @@ class HostStubClient {
   intptr_t GetObject(intptr_t subCode) const { return m_getObject(subCode); }
   void* GetMemoryVisitor() const { return m_getMemoryVisitor(); }
   size_t GetLiveBlocks() const { return m_getLiveBlocks(); }
+  void* NewLocale(int32_t profile) const { return m_newLocale(profile); }
+  void SetLocaleText(void* locale, int32_t item, const char16_t* text) const { m_setLocaleText(locale, item, text); }
+  void SetLocaleFlag(void* locale, int32_t item, int32_t value) const { m_setLocaleFlag(locale, item, value); }
+  void SetLocaleProfileSetting(void* locale, const char* key, const char16_t* value) const {
+    m_setLocaleProfileSetting(locale, key, value);
+  }
+  int32_t GetLocaleReferences(void* locale) const { return m_getLocaleReferences(locale); }
 
   std::vector<HostStubCall> Calls() const {
     std::vector<HostStubCall> calls(m_getCallCount());
@@ -130,6 +187,11 @@ class HostStubClient {
   HostStubGetObjectFn m_getObject = nullptr;
   HostStubGetMemoryVisitorFn m_getMemoryVisitor = nullptr;
   HostStubGetLiveBlocksFn m_getLiveBlocks = nullptr;
+  HostStubNewLocaleFn m_newLocale = nullptr;
+  HostStubSetLocaleTextFn m_setLocaleText = nullptr;
+  HostStubSetLocaleFlagFn m_setLocaleFlag = nullptr;
+  HostStubSetLocaleProfileSettingFn m_setLocaleProfileSetting = nullptr;
+  HostStubGetLocaleReferencesFn m_getLocaleReferences = nullptr;
 };
 
 }  // namespace qz::standin
