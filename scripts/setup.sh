@@ -5,7 +5,7 @@
 set -euo pipefail
 
 required=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev g++-multilib
-          zlib1g-dev liblz4-dev rapidjson-dev libpugixml-dev)
+          zlib1g-dev liblz4-dev rapidjson-dev libpugixml-dev libcairo2-dev)
 optional=(gfortran gnucobol3 openjdk-17-jdk-headless mono-mcs mono-runtime clang)
 
 missing() {
