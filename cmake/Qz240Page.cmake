@@ -35,9 +35,16 @@ add_library(qz240page_static STATIC ${QZ240PAGE_OBJECTS})
 target_include_directories(qz240page_static PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(qz240page_static PUBLIC qzplatform)
 
+set(QZ240PAGE_TEST_LIBS qz240page_static)
+if(QZ_BUILD_TESTS)
+  # The drawing tests read back the PNG files that the stand-in painter writes.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(QZ_TEST_CAIRO REQUIRED IMPORTED_TARGET cairo)
+  list(APPEND QZ240PAGE_TEST_LIBS PkgConfig::QZ_TEST_CAIRO)
+endif()
 qz_add_test_suite(qz240page_tests
   DIRS foundation controls drawing engine functions
-  LIBS qz240page_static)
+  LIBS ${QZ240PAGE_TEST_LIBS})
 
 if(QZ_BUILD_TESTS)
   # No file includes a group above its own.

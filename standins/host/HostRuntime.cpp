@@ -16,6 +16,7 @@
 #include "foundation/core/HostAllocator.h"
 #include "foundation/text/StandaloneStringService.h"
 #include "platform/Export.h"
+#include "standins/host/HostPainter.h"
 #include "standins/host/HostRecord.h"
 #include "standins/host/HostStub.h"
 
@@ -162,9 +163,10 @@ class StubMainObject final : public IHostMainObject {
   void Reserved3() override { Record("MainObject3", {}); }
   void Reserved4() override { Record("MainObject4", {}); }
   void Reserved5() override { Record("MainObject5", {}); }
-  // No named services yet: every request answers null.
+  // The painter service (HostPainter.cpp); every other request answers null.
   void* GetService(int32_t kind, int32_t id, const char16_t* name, CXError* error) override {
     Record("GetService", {kind, id, AsInt(error)}, Narrow(name).c_str());
+    if (kind == 47 && id == 61 && Narrow(name) == "MainPnt") return NewPainterService();
     return nullptr;
   }
   void Reserved7() override { Record("MainObject7", {}); }

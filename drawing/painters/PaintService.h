@@ -1,0 +1,108 @@
+#pragma once
+// The host's painter service ("MainPnt") as this system calls it. The service is a
+// host object handed out by the host main object for each use; it makes drawing
+// surfaces and image objects, and the surfaces draw what the description records
+// (PaintRecords.h) describe. Operations are listed in slot order; nothing relies on
+// vtable positions.
+#include <cstdint>
+
+#include "drawing/fonts/LogFont.h"
+#include "drawing/painters/PaintRecords.h"
+
+namespace qz {
+
+// The metrics of a font object's selected font. Only the family class (the high four
+// bits of the pitch-and-family byte) is read by this system.
+struct CPaintTextMetrics {
+  int32_t nHeight;
+  int32_t nAscent;
+  int32_t nDescent;
+  int32_t nAverageCharWidth;
+  int32_t nWeight;
+  uint8_t bPitchAndFamily;
+  uint8_t bCharSet;
+  uint8_t abReserved[2];
+};
+
+// A font of a surface: set to a LOGFONTW, it selects an installed face.
+class IPaintFontObject {
+ public:
+  virtual void Release() = 0;                                 // slot 0
+  virtual int32_t SetLogFont(const LOGFONTW& font) = 0;       // slot 1: 0 when set
+  // Slot 2: the face really selected (a substitute when the asked face is not
+  // installed), terminated within the capacity; answers its length.
+  virtual int32_t GetFaceName(char16_t* out, int32_t capacity) = 0;
+  virtual int32_t GetTextMetrics(CPaintTextMetrics& out) = 0;  // slot 3: 0 when filled
+
+ protected:
+  ~IPaintFontObject() = default;
+};
+
+// A drawing surface. Rectangles of FillRect and ClipRect are position and size;
+// the text operations take corner rectangles.
+class IPaintSurface {
+ public:
+  virtual void Release() = 0;  // slot 0
+  // Slot 1: the rectangle filled with the brush (the second argument is 0).
+  virtual void FillRect(const CBrushSpec* brush, int32_t zero, int32_t x, int32_t y, int32_t width,
+                        int32_t height) = 0;
+  // Slot 2: a closed polygon, filled with the brush (none: not filled), outlined with
+  // the pen (none: no outline).
+  virtual void Polygon(const CBrushSpec* brush, const CPenSpec* pen, const POINT* points, int32_t count) = 0;
+  virtual void Polyline(const CPenSpec* pen, const POINT* points, int32_t count) = 0;  // slot 3
+  // Slot 4: a text inside a rectangle, in the single-call form.
+  virtual void DrawText(IPaintFontObject* font, const CTextDrawOptions* options, const char16_t* text,
+                        const RECT* rect) = 0;
+  // Slot 5: the other form: the text laid out in the first rectangle, limited to the
+  // second.
+  virtual void DrawTextClipped(IPaintFontObject* font, const CTextDrawOptions* options, const char16_t* text,
+                               const RECT* rect, const RECT* clip) = 0;
+  // Slot 6: the text's extent: the rectangle's right and bottom are set from its
+  // left and top.
+  virtual void MeasureText(const CTextDrawOptions* options, IPaintFontObject* font, const char16_t* text,
+                           RECT* rect) = 0;
+  virtual IPaintFontObject* CreateFontObject() = 0;  // slot 7: null when the surface has none
+  virtual void SaveState() = 0;                      // slot 8
+  // Slot 9: limits further drawing to the rectangle (mode 2: within the current limit).
+  virtual void ClipRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode) = 0;
+  virtual void RestoreState() = 0;  // slot 10: the state of the matching SaveState
+  virtual void PushState() = 0;     // slot 11
+  virtual void PopState() = 0;      // slot 12
+
+ protected:
+  ~IPaintSurface() = default;
+};
+
+// An image object of the service (reference counted).
+class IPaintImage {
+ public:
+  virtual void AddRef() = 0;   // slot 0
+  virtual void Release() = 0;  // slot 1
+
+ protected:
+  ~IPaintImage() = default;
+};
+
+// The service itself, released after each use.
+class IPaintService {
+ public:
+  virtual void Release() = 0;  // slot 0
+  // Slot 1: a surface over a device context.
+  virtual IPaintSurface* CreateSurfaceFromDc(void* deviceContext, int32_t mode) = 0;
+  // Slot 2: a surface over two device contexts.
+  virtual IPaintSurface* CreateSurfaceFromDcPair(void* deviceContext, void* second, int32_t mode) = 0;
+  // Slot 3: a new surface of a size.
+  virtual IPaintSurface* CreateSurface(const CPaintSize* size, int32_t a, int32_t b) = 0;
+  // Slot 4: a new image object, from a surface or empty.
+  virtual IPaintImage* CreateImage(IPaintSurface* surface, int32_t mode) = 0;
+
+ protected:
+  ~IPaintService() = default;
+};
+
+// The named service of the host main object.
+inline constexpr const char16_t* kPaintServiceName = u"MainPnt";
+inline constexpr int32_t kPaintServiceKind = 47;
+inline constexpr int32_t kPaintServiceNumber = 61;
+
+}  // namespace qz

@@ -1,0 +1,488 @@
+// Stand-in of the host's painter service "MainPnt". Every call is recorded as one text
+// line for the tests, and surfaces draw into real cairo image surfaces, so that a
+// drawing can be written as a PNG file (HostPainter_WritePng) and looked at.
+#include "standins/host/HostPainter.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "drawing/painters/PaintService.h"
+#include "platform/Export.h"
+#include "standins/host/HostPainterStub.h"
+
+namespace qz::standin {
+namespace {
+
+struct PainterState {
+  std::mutex lock;
+  std::vector<std::string> log;
+  std::set<const void*> surfaces;
+  std::atomic<bool> available{true};
+  std::atomic<size_t> liveObjects{0};
+};
+
+PainterState& Painter() {
+  static PainterState* state = new PainterState();  // outlives every module that calls in
+  return *state;
+}
+
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Log(const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  PainterState& p = Painter();
+  std::lock_guard<std::mutex> guard(p.lock);
+  p.log.emplace_back(line);
+}
+
+std::string Utf8(const char16_t* text) {
+  std::string out;
+  for (; text && *text; ++text) {
+    uint32_t c = *text;
+    if (c >= 0xD800 && c < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[1] - 0xDC00);
+      ++text;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out.push_back(char(c));
+    } else if (c < 0x800) {
+      out.push_back(char(0xC0 | (c >> 6)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(char(0xE0 | (c >> 12)));
+      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(char(0xF0 | (c >> 18)));
+      out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::u16string Face(const LOGFONTW& font) {
+  std::u16string face;
+  for (int i = 0; i < kFaceNameSize && font.lfFaceName[i]; ++i) face.push_back(font.lfFaceName[i]);
+  return face;
+}
+
+// The faces the stand-in has, with their family class.
+struct InstalledFace {
+  const char16_t* name;
+  uint8_t family;
+};
+constexpr InstalledFace kInstalledFaces[] = {
+    {u"Arial", kFamilySwiss},   {u"Verdana", kFamilySwiss}, {u"Tahoma", kFamilySwiss},
+    {u"Times New Roman", kFamilyRoman}, {u"Georgia", kFamilyRoman}, {u"Courier New", kFamilyModern},
+};
+constexpr const InstalledFace& kSubstituteFace = kInstalledFaces[3];
+
+bool SameFaceName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
+    if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+const InstalledFace& SelectFace(const LOGFONTW& font) {
+  const std::u16string asked = Face(font);
+  for (const InstalledFace& face : kInstalledFaces) {
+    if (SameFaceName(asked, face.name)) return face;
+  }
+  return kSubstituteFace;
+}
+
+bool IsNoColour(uint32_t colour) { return colour == 0xFF000000u || colour == 0xFFFFFFFFu; }
+
+void SetColour(cairo_t* cr, uint32_t colour, int32_t alpha) {
+  cairo_set_source_rgba(cr, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                        ((colour >> 16) & 0xFF) / 255.0, std::clamp(alpha, 0, 255) / 255.0);
+}
+
+std::string BrushText(const CBrushSpec* brush) {
+  if (!brush) return "brush(none)";
+  char text[64];
+  std::snprintf(text, sizeof text, "brush(%d,0x%06X,%d)", brush->nKind, brush->nColour, brush->nAlpha);
+  return text;
+}
+
+std::string PenText(const CPenSpec* pen) {
+  if (!pen) return "pen(none)";
+  char text[64];
+  std::snprintf(text, sizeof text, "pen(%d,%d,0x%06X)", pen->nKind, pen->nWidth, pen->nColour);
+  return text;
+}
+
+std::string PointsText(const POINT* points, int32_t count) {
+  std::string text = std::to_string(count) + ":";
+  for (int32_t i = 0; points && i < count; ++i) {
+    text += " " + std::to_string(points[i].x) + "," + std::to_string(points[i].y);
+  }
+  return text;
+}
+
+std::string RectText(const RECT* rect) {
+  if (!rect) return "none";
+  char text[64];
+  std::snprintf(text, sizeof text, "%d,%d,%d,%d", rect->left, rect->top, rect->right, rect->bottom);
+  return text;
+}
+
+class StubFont final : public IPaintFontObject {
+ public:
+  StubFont() { ++Painter().liveObjects; }
+  void Release() override {
+    Log("ReleaseFont");
+    --Painter().liveObjects;
+    delete this;
+  }
+  int32_t SetLogFont(const LOGFONTW& font) override {
+    m_font = font;
+    Log("FontSetLogFont %s %d", Utf8(Face(font).c_str()).c_str(), font.lfHeight);
+    return 0;
+  }
+  int32_t GetFaceName(char16_t* out, int32_t capacity) override {
+    const char16_t* name = SelectFace(m_font).name;
+    Log("FontGetFaceName %s", Utf8(name).c_str());
+    const int32_t length = int32_t(std::char_traits<char16_t>::length(name));
+    if (out && capacity > 0) {
+      const int32_t n = std::min(length, capacity - 1);
+      std::memcpy(out, name, size_t(n) * sizeof(char16_t));
+      out[n] = 0;
+    }
+    return length;
+  }
+  int32_t GetTextMetrics(CPaintTextMetrics& out) override {
+    const InstalledFace& face = SelectFace(m_font);
+    Log("FontGetTextMetrics 0x%02X", face.family);
+    const int32_t height = m_font.lfHeight < 0 ? -m_font.lfHeight : (m_font.lfHeight ? m_font.lfHeight : 16);
+    out = CPaintTextMetrics{};
+    out.nHeight = height;
+    out.nAscent = height * 4 / 5;
+    out.nDescent = height - out.nAscent;
+    out.nAverageCharWidth = height / 2;
+    out.nWeight = m_font.lfWeight ? m_font.lfWeight : kFontWeightNormal;
+    out.bPitchAndFamily = uint8_t(face.family | 0x02);
+    out.bCharSet = m_font.lfCharSet;
+    return 0;
+  }
+
+  // Selects the font on a cairo context; answers the pixel size.
+  double Apply(cairo_t* cr) const {
+    const std::string face = Utf8(SelectFace(m_font).name);
+    cairo_select_font_face(cr, face.c_str(), m_font.lfItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           m_font.lfWeight >= kFontWeightBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    const double size = m_font.lfHeight == 0 ? 16.0 : std::abs(double(m_font.lfHeight));
+    cairo_set_font_size(cr, size);
+    return size;
+  }
+  std::string Text() const {
+    char text[96];
+    std::snprintf(text, sizeof text, "font(%s,%d,%d)", Utf8(Face(m_font).c_str()).c_str(), m_font.lfHeight,
+                  m_font.lfWeight);
+    return text;
+  }
+
+ private:
+  ~StubFont() = default;
+  LOGFONTW m_font{};
+};
+
+std::string FontText(IPaintFontObject* font) {
+  return font ? static_cast<StubFont*>(font)->Text() : std::string("font(none)");
+}
+
+std::string OptionsText(const CTextDrawOptions* options) {
+  if (!options) return "options(none)";
+  char text[64];
+  std::snprintf(text, sizeof text, "options(%d,%d,%d,0x%06X)", options->nHorizontalMode, options->nMultiLine,
+                options->nWrap, options->nColour);
+  return text;
+}
+
+class StubSurface final : public IPaintSurface {
+ public:
+  StubSurface(int32_t width, int32_t height) {
+    m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 1), std::max(height, 1));
+    m_cr = cairo_create(m_surface);
+    ++Painter().liveObjects;
+    PainterState& p = Painter();
+    std::lock_guard<std::mutex> guard(p.lock);
+    p.surfaces.insert(static_cast<IPaintSurface*>(this));
+  }
+
+  void Release() override {
+    Log("ReleaseSurface");
+    {
+      PainterState& p = Painter();
+      std::lock_guard<std::mutex> guard(p.lock);
+      p.surfaces.erase(static_cast<IPaintSurface*>(this));
+    }
+    --Painter().liveObjects;
+    delete this;
+  }
+
+  void FillRect(const CBrushSpec* brush, int32_t zero, int32_t x, int32_t y, int32_t width, int32_t height) override {
+    Log("FillRect %s %d %d,%d,%d,%d", BrushText(brush).c_str(), zero, x, y, width, height);
+    if (!brush || IsNoColour(brush->nColour)) return;
+    cairo_rectangle(m_cr, x, y, width, height);
+    SetColour(m_cr, brush->nColour, brush->nAlpha);
+    cairo_fill(m_cr);
+  }
+
+  void Polygon(const CBrushSpec* brush, const CPenSpec* pen, const POINT* points, int32_t count) override {
+    Log("Polygon %s %s %s", BrushText(brush).c_str(), PenText(pen).c_str(), PointsText(points, count).c_str());
+    if (!points || count < 2) return;
+    Path(points, count);
+    cairo_close_path(m_cr);
+    if (brush && !IsNoColour(brush->nColour)) {
+      SetColour(m_cr, brush->nColour, brush->nAlpha);
+      cairo_fill_preserve(m_cr);
+    }
+    Stroke(pen);
+  }
+
+  void Polyline(const CPenSpec* pen, const POINT* points, int32_t count) override {
+    Log("Polyline %s %s", PenText(pen).c_str(), PointsText(points, count).c_str());
+    if (!points || count < 2) return;
+    Path(points, count);
+    Stroke(pen);
+  }
+
+  void DrawText(IPaintFontObject* font, const CTextDrawOptions* options, const char16_t* text,
+                const RECT* rect) override {
+    Log("DrawText %s %s \"%s\" %s", FontText(font).c_str(), OptionsText(options).c_str(), Utf8(text).c_str(),
+        RectText(rect).c_str());
+    Text(font, options, text, rect, nullptr);
+  }
+
+  void DrawTextClipped(IPaintFontObject* font, const CTextDrawOptions* options, const char16_t* text,
+                       const RECT* rect, const RECT* clip) override {
+    Log("DrawText %s %s \"%s\" %s clip %s", FontText(font).c_str(), OptionsText(options).c_str(),
+        Utf8(text).c_str(), RectText(rect).c_str(), RectText(clip).c_str());
+    Text(font, options, text, rect, clip);
+  }
+
+  void MeasureText(const CTextDrawOptions* options, IPaintFontObject* font, const char16_t* text,
+                   RECT* rect) override {
+    if (!rect) return;
+    cairo_save(m_cr);
+    const double size = font ? static_cast<StubFont*>(font)->Apply(m_cr) : 16.0;
+    cairo_text_extents_t extents;
+    const std::string utf8 = Utf8(text);
+    cairo_text_extents(m_cr, utf8.c_str(), &extents);
+    cairo_restore(m_cr);
+    rect->right = rect->left + int32_t(extents.x_advance + 0.999);
+    rect->bottom = rect->top + int32_t(size + 0.999);
+    Log("MeasureText %s %s \"%s\" -> %s", OptionsText(options).c_str(), FontText(font).c_str(), utf8.c_str(),
+        RectText(rect).c_str());
+  }
+
+  IPaintFontObject* CreateFontObject() override {
+    Log("CreateFontObject");
+    return new StubFont();
+  }
+
+  void SaveState() override {
+    Log("SaveState");
+    cairo_save(m_cr);
+    ++m_depth;
+  }
+  void ClipRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode) override {
+    Log("ClipRect %d,%d,%d,%d %d", x, y, width, height, mode);
+    if (mode != 2) cairo_reset_clip(m_cr);
+    cairo_rectangle(m_cr, x, y, width, height);
+    cairo_clip(m_cr);
+  }
+  void RestoreState() override {
+    Log("RestoreState");
+    Restore();
+  }
+  void PushState() override {
+    Log("PushState");
+    cairo_save(m_cr);
+    ++m_depth;
+  }
+  void PopState() override {
+    Log("PopState");
+    Restore();
+  }
+
+  bool WritePng(const char* path) {
+    cairo_surface_flush(m_surface);
+    return cairo_surface_write_to_png(m_surface, path) == CAIRO_STATUS_SUCCESS;
+  }
+
+ private:
+  ~StubSurface() {
+    cairo_destroy(m_cr);
+    cairo_surface_destroy(m_surface);
+  }
+
+  void Restore() {
+    if (m_depth == 0) return;  // an unmatched restore changes nothing
+    cairo_restore(m_cr);
+    --m_depth;
+  }
+
+  void Path(const POINT* points, int32_t count) {
+    cairo_new_path(m_cr);
+    // Pixel centres, so that one-pixel lines cover whole pixels.
+    cairo_move_to(m_cr, points[0].x + 0.5, points[0].y + 0.5);
+    for (int32_t i = 1; i < count; ++i) cairo_line_to(m_cr, points[i].x + 0.5, points[i].y + 0.5);
+  }
+
+  void Stroke(const CPenSpec* pen) {
+    if (!pen || pen->nKind == CPenSpec::kNoLine || IsNoColour(pen->nColour)) {
+      cairo_new_path(m_cr);
+      return;
+    }
+    SetColour(m_cr, pen->nColour, pen->nAlpha);
+    cairo_set_line_width(m_cr, std::max(pen->nWidth, 1));
+    cairo_stroke(m_cr);
+  }
+
+  void Text(IPaintFontObject* font, const CTextDrawOptions* options, const char16_t* text, const RECT* rect,
+            const RECT* clip) {
+    if (!rect || !text) return;
+    cairo_save(m_cr);
+    if (clip) {
+      cairo_rectangle(m_cr, clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top);
+      cairo_clip(m_cr);
+    }
+    if (font) static_cast<StubFont*>(font)->Apply(m_cr);
+    const std::string utf8 = Utf8(text);
+    cairo_font_extents_t fontExtents;
+    cairo_font_extents(m_cr, &fontExtents);
+    cairo_text_extents_t extents;
+    cairo_text_extents(m_cr, utf8.c_str(), &extents);
+    const int32_t mode = options ? options->nHorizontalMode : CTextDrawOptions::kAlignLeft;
+    double x = rect->left;
+    if (mode == CTextDrawOptions::kAlignCentre) x = (rect->left + rect->right - extents.x_advance) / 2;
+    if (mode == CTextDrawOptions::kAlignRight) x = rect->right - extents.x_advance;
+    SetColour(m_cr, options ? options->nColour : 0, options ? options->nAlpha : 255);
+    cairo_move_to(m_cr, x, rect->top + fontExtents.ascent);
+    cairo_show_text(m_cr, utf8.c_str());
+    cairo_restore(m_cr);
+  }
+
+  cairo_surface_t* m_surface = nullptr;
+  cairo_t* m_cr = nullptr;
+  int32_t m_depth = 0;
+};
+
+class StubImage final : public IPaintImage {
+ public:
+  StubImage() { ++Painter().liveObjects; }
+  void AddRef() override { ++m_count; }
+  void Release() override {
+    if (--m_count > 0) return;
+    Log("ReleaseImage");
+    --Painter().liveObjects;
+    delete this;
+  }
+
+ private:
+  ~StubImage() = default;
+  std::atomic<int32_t> m_count{1};
+};
+
+class StubPaintService final : public IPaintService {
+ public:
+  StubPaintService() { ++Painter().liveObjects; }
+  void Release() override {
+    Log("ReleaseService");
+    --Painter().liveObjects;
+    delete this;
+  }
+  IPaintSurface* CreateSurfaceFromDc(void* deviceContext, int32_t mode) override {
+    Log("CreateSurfaceFromDc %s %d", deviceContext ? "dc" : "null", mode);
+    return new StubSurface(1, 1);
+  }
+  IPaintSurface* CreateSurfaceFromDcPair(void* deviceContext, void* second, int32_t mode) override {
+    Log("CreateSurfaceFromDcPair %s %s %d", deviceContext ? "dc" : "null", second ? "dc" : "null", mode);
+    return new StubSurface(1, 1);
+  }
+  IPaintSurface* CreateSurface(const CPaintSize* size, int32_t a, int32_t b) override {
+    const int32_t width = size ? size->nWidth : 0;
+    const int32_t height = size ? size->nHeight : 0;
+    Log("CreateSurface %dx%d %d %d", width, height, a, b);
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
+    return new StubSurface(width, height);
+  }
+  IPaintImage* CreateImage(IPaintSurface* surface, int32_t mode) override {
+    Log("CreateImage %s %d", surface ? "surface" : "null", mode);
+    return new StubImage();
+  }
+
+ private:
+  ~StubPaintService() = default;
+};
+
+}  // namespace
+
+void* NewPainterService() {
+  if (!Painter().available.load()) return nullptr;
+  return static_cast<IPaintService*>(new StubPaintService());
+}
+
+}  // namespace qz::standin
+
+using namespace qz::standin;
+
+QZ_EXPORT void HostPainter_Reset() {
+  PainterState& p = Painter();
+  p.available = true;
+  std::lock_guard<std::mutex> guard(p.lock);
+  p.log.clear();
+}
+
+QZ_EXPORT void HostPainter_SetAvailable(int on) { Painter().available = on != 0; }
+
+QZ_EXPORT size_t HostPainter_GetLogCount() {
+  PainterState& p = Painter();
+  std::lock_guard<std::mutex> guard(p.lock);
+  return p.log.size();
+}
+
+QZ_EXPORT int HostPainter_GetLogLine(size_t index, char* out, size_t capacity) {
+  PainterState& p = Painter();
+  std::lock_guard<std::mutex> guard(p.lock);
+  if (!out || capacity == 0 || index >= p.log.size()) return 0;
+  std::snprintf(out, capacity, "%s", p.log[index].c_str());
+  return 1;
+}
+
+QZ_EXPORT int HostPainter_WritePng(void* surface, const char* path) {
+  if (!surface || !path) return 0;
+  PainterState& p = Painter();
+  {
+    std::lock_guard<std::mutex> guard(p.lock);
+    if (p.surfaces.count(static_cast<qz::IPaintSurface*>(surface)) == 0) return 0;
+  }
+  auto* stub = static_cast<StubSurface*>(static_cast<qz::IPaintSurface*>(surface));
+  return stub->WritePng(path) ? 1 : 0;
+}
+
+QZ_EXPORT size_t HostPainter_GetLiveObjects() { return Painter().liveObjects.load(); }

@@ -1,0 +1,93 @@
+#pragma once
+// Control surface of the stand-in painter service inside libqzhostrt.so. The painter
+// records every call it receives as one text line (brushes, pens, texts, clips, state
+// operations, surfaces and font objects made and released) and draws into real pixel
+// surfaces with cairo, so that a drawing can be written as a PNG file and looked at.
+// Tests compare the call log, not pixels.
+//
+// Exported C functions (looked up by these names):
+//   void   HostPainter_Reset(void);                    clear the log, service on
+//   void   HostPainter_SetAvailable(int on);           whether "MainPnt" is served
+//   size_t HostPainter_GetLogCount(void);
+//   int    HostPainter_GetLogLine(size_t i, char* out, size_t capacity);  1, or 0 past the end
+//   int    HostPainter_WritePng(void* surface, const char* path);   1 when written
+//   size_t HostPainter_GetLiveObjects(void);           services, surfaces, fonts and images alive
+//
+// Log lines (colours as 0xBBGGRR words in hexadecimal, rectangles as x,y,w,h for
+// FillRect/ClipRect and left,top,right,bottom for texts):
+//   CreateSurface 64x32 a b | CreateSurfaceFromDc <dc> mode | CreateImage <surface> mode
+//   FillRect brush(kind,colour,alpha) 0 x,y,w,h
+//   Polygon brush(...)|brush(none) pen(kind,width,colour) n: x,y x,y ...
+//   Polyline pen(...) n: x,y ...
+//   DrawText font(face,height,weight) options(h,multi,wrap,colour) "text" l,t,r,b [clip l,t,r,b]
+//   MeasureText ... | CreateFontObject | FontSetLogFont face height | FontGetFaceName face
+//   FontGetTextMetrics family | SaveState | ClipRect x,y,w,h mode | RestoreState
+//   PushState | PopState | ReleaseSurface | ReleaseFont | ReleaseImage | ReleaseService
+// Faces installed on the stand-in: Arial, Verdana, Tahoma (sans-serif), Times New
+// Roman, Georgia (serif), Courier New (fixed); any other face selects Times New Roman.
+#include <stddef.h>
+
+typedef void (*HostPainterResetFn)(void);
+typedef void (*HostPainterSetAvailableFn)(int);
+typedef size_t (*HostPainterGetLogCountFn)(void);
+typedef int (*HostPainterGetLogLineFn)(size_t, char*, size_t);
+typedef int (*HostPainterWritePngFn)(void*, const char*);
+typedef size_t (*HostPainterGetLiveObjectsFn)(void);
+
+#ifdef __cplusplus
+#include <string>
+#include <vector>
+
+#include "platform/Module.h"
+
+namespace qz::standin {
+
+class HostPainterClient {
+ public:
+  explicit HostPainterClient(const std::string& libraryDirectory) {
+    m_module = platform::LoadModule(libraryDirectory + "/libqzhostrt.so");
+    if (!m_module) return;
+    Bind(m_reset, "HostPainter_Reset");
+    Bind(m_setAvailable, "HostPainter_SetAvailable");
+    Bind(m_getLogCount, "HostPainter_GetLogCount");
+    Bind(m_getLogLine, "HostPainter_GetLogLine");
+    Bind(m_writePng, "HostPainter_WritePng");
+    Bind(m_getLiveObjects, "HostPainter_GetLiveObjects");
+  }
+  ~HostPainterClient() { platform::FreeModule(m_module); }
+  HostPainterClient(const HostPainterClient&) = delete;
+  HostPainterClient& operator=(const HostPainterClient&) = delete;
+
+  bool IsLoaded() const { return m_module && m_bound; }
+  void Reset() const { m_reset(); }
+  void SetAvailable(bool on) const { m_setAvailable(on ? 1 : 0); }
+  bool WritePng(void* surface, const std::string& path) const { return m_writePng(surface, path.c_str()) != 0; }
+  size_t LiveObjects() const { return m_getLiveObjects(); }
+  std::vector<std::string> Log() const {
+    std::vector<std::string> lines(m_getLogCount());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      char line[512];
+      if (m_getLogLine(i, line, sizeof line)) lines[i] = line;
+    }
+    return lines;
+  }
+
+ private:
+  template <typename Fn>
+  void Bind(Fn& fn, const char* name) {
+    fn = platform::GetModuleFunction<Fn>(m_module, name);
+    if (!fn) m_bound = false;
+  }
+
+  platform::ModuleHandle m_module = nullptr;
+  bool m_bound = true;
+  HostPainterResetFn m_reset = nullptr;
+  HostPainterSetAvailableFn m_setAvailable = nullptr;
+  HostPainterGetLogCountFn m_getLogCount = nullptr;
+  HostPainterGetLogLineFn m_getLogLine = nullptr;
+  HostPainterWritePngFn m_writePng = nullptr;
+  HostPainterGetLiveObjectsFn m_getLiveObjects = nullptr;
+};
+
+}  // namespace qz::standin
+#endif
