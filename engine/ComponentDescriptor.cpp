@@ -66,7 +66,7 @@ CComponentDescriptor gstComponentDescriptor = {
     gstConstantTable.data(),
     nullptr,
     gstPropertyTable,
-    gabyCapabilityMatrix,
+    gstCapabilityMatrix.aby,
     gstControlTypeLists.data(),
     gszTypeNames,
     gstDeclaredTypes,

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "controls/framework/PropertyTable.h"
+#include "controls/framework/registry/PropertyTable.h"
 #include "functions/DeclaredTypes.h"
 #include "functions/FunctionTable.h"
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <new>
 
+#include "controls/framework/element/ElementIdentifier.h"
+#include "controls/framework/element/HostObjectHolder.h"
 #include "engine/PageEngine.h"
 #include "foundation/core/HostAllocator.h"
 
@@ -64,7 +66,10 @@ void BindHost(HostExecutionFn hostExecution) {
         break;
       case Keep::DescriptorNames: m.pHostDescriptorNames = AsObject<IHostDescriptorNames>(answer); break;
       case Keep::MainObjectIfMissing: m.pHostMainObject = AsObject<IHostMainObject>(answer); break;
-      case Keep::Flags: m.nHostFlags = static_cast<uint32_t>(answer); break;
+      case Keep::Flags:
+        m.nHostFlags = static_cast<uint32_t>(answer);
+        SetHostFlag4((m.nHostFlags & kHostFlag4) != 0);
+        break;
     }
   }
 }
@@ -226,6 +231,7 @@ int InitLibrary(platform::ModuleHandle module) {
   if (m.nLibraryInitCount <= 0) {
     m.hModule = module;
     m.nElementIdentifierBase = kElementIdentifierBase;
+    SetElementIdentifierBase(kElementIdentifierBase);
   }
   ++m.nLibraryInitCount;
   return 1;

@@ -19,6 +19,7 @@ class CRefString;
 class CRefBuffer;
 class CSerialStream;
 class CDateTime;
+class CElementFacade;
 
 class CValue {
  public:
@@ -97,6 +98,9 @@ class CValue {
   int32_t GetBinary(CRefBuffer& out);
   int32_t GetFileRef(CCountedHostObject*& out);
   int32_t GetElementRef(IValueObject*& out);
+  // For a type-111 value, the referenced element's facade with one reference on the
+  // element (the caller releases it); null for any other type or a null reference.
+  CElementFacade* GetElementFacade() const;
 
   // Wider readers (full type word, so a NULL value is never read).
   int32_t GetInt(int32_t& out) const;

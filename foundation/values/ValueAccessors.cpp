@@ -4,6 +4,7 @@
 
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
+#include "foundation/values/ElementObject.h"
 #include "foundation/values/Value.h"
 
 namespace qz {
@@ -214,6 +215,14 @@ int32_t CValue::GetObjectRef108(const CValue& value, void*& out) {
   if (value.IsNull()) return kValueIsNull;
   if (value.GetTypeCode() != kTypeObject108) return kValueUnsupported;
   return const_cast<CValueData&>(value.m_oData).CopyPayload(&out);
+}
+
+CElementFacade* CValue::GetElementFacade() const {
+  if (IsNull() || GetTypeCode() != kTypeElementRef) return nullptr;
+  void* object = nullptr;
+  if (const_cast<CValueData&>(m_oData).CopyPayload(&object) >= kValueFirstError || !object) return nullptr;
+  // Every type-111 value holds an element's IElementObject.
+  return static_cast<IElementObject*>(static_cast<IValueObject*>(object))->GetFacade();
 }
 
 }  // namespace qz

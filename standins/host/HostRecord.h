@@ -12,5 +12,7 @@ namespace qz::standin {
 void RecordHostCall(const char* name, std::initializer_list<intptr_t> args, const char* text = nullptr);
 // The allocator the host hands out with sub-code 13.
 IHostAllocator* HostAllocatorObject();
+// Forgets the answers set for the execution object (HostExecution.cpp).
+void ResetExecutionSettings();
 
 }  // namespace qz::standin

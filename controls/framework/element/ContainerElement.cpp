@@ -1,0 +1,320 @@
+#include "controls/framework/element/ContainerElement.h"
+
+#include <algorithm>
+
+#include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/HostExecution.h"
+#include "controls/framework/element/PageSite.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "foundation/strings/RefString.h"
+
+namespace qz {
+namespace {
+
+constexpr int32_t kTypeTable = 9;
+constexpr int32_t kTypeTreeViewTable = 35;
+constexpr int32_t kTypeTabPane = 49;
+constexpr uint32_t kStateVisibleBit = 0x4000;
+constexpr uint32_t kPageFlagAttached = 1u << 12;
+
+bool IsTextKind(uint8_t code) {
+  switch (code) {
+    case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25:
+    case 81: case 110: case 128: case 129: case 134: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+CContainerElement::CContainerElement(CElement* owner) : CElement(owner) {
+  CContainerElement* container = owner ? owner->AsContainer() : nullptr;
+  if (container && (container->m_nFlags & kFlagCreatingPart)) m_nFlags |= kFlagInternalPart;
+}
+
+CContainerElement::~CContainerElement() {
+  if (m_pAttached) m_pAttached->Release();
+  if (m_pSharedValue) CValue::DeleteShared(m_pSharedValue);
+  // A child that a host reference keeps alive must not point at its dead owner.
+  for (CElement* child : m_tabChildren) {
+    child->SetOwner(nullptr);
+    child->Release();
+  }
+}
+
+void CContainerElement::SetName(const char16_t* name) {
+  CElement::SetName(name);
+  RegisterNames(2, GetAlias(), GetAlias(), GetPage());
+}
+
+int32_t CContainerElement::SetAttachedObject(IHostCountedObject* object) {
+  if (m_pAttached) m_pAttached->Release();
+  m_pAttached = object;
+  if (IPageSite* page = GetPage()) page->SetFlagsBits(kPageFlagAttached);
+  return 1;
+}
+
+int32_t CContainerElement::GetPositionNumber(int32_t row, int32_t column) {
+  if (!m_pPositionBasis) return m_nPositionBase;
+  const int32_t rowTerm = column == 0 && row >= 1 ? (row - 1) * m_pPositionBasis->GetStride() : 0;
+  return m_nPositionBase + m_pPositionBasis->GetFirstPosition(-1, -1) + rowTerm;
+}
+
+CElement* CContainerElement::FindElement(const char16_t* name, const char* alias, int32_t flags) {
+  if (m_tabChildren.empty()) return CElement::FindElement(name, alias, flags);
+  if ((flags & kFindSelf) && MatchesName(name, alias)) return this;
+  if (flags & kFindChildren) {
+    for (CElement* child : m_tabChildren) {
+      if (child->MatchesName(name, alias)) return child;
+    }
+  }
+  if (flags & kFindDescendants) {
+    for (CElement* child : m_tabChildren) {
+      if (CElement* found = child->FindElement(name, alias, kFindChildren | kFindDescendants)) return found;
+    }
+  }
+  if (flags & kFindUpward) {
+    if ((flags & kFindSelf) && MatchesName(name, alias)) return this;
+    if (m_pOwner) {
+      return m_pOwner->FindElement(name, alias, kFindUpward | kFindSelf | kFindChildren | kFindDescendants);
+    }
+  }
+  return nullptr;
+}
+
+int32_t CContainerElement::SetStateWord(int32_t mode) {
+  switch (m_nMode) {
+    case 4: break;
+    case 3: m_nMode = mode == 4 ? 4 : 3; break;
+    case 2: m_nMode = mode == 3 || mode == 4 ? mode : 2; break;
+    default: m_nMode = mode; break;
+  }
+  return m_nMode;
+}
+
+int32_t CContainerElement::GetUnicodeOption() { return m_pOwner ? m_pOwner->GetUnicodeOption() : 1; }
+int32_t CContainerElement::IsUnicodeElement() { return m_pOwner ? m_pOwner->IsUnicodeElement() : 1; }
+
+uint32_t CContainerElement::GetMemoryFootprint(int32_t unused) {
+  return CElement::GetMemoryFootprint(unused) + 2 * static_cast<uint32_t>(m_sGroups.Length()) +
+         2 * static_cast<uint32_t>(m_sHtmlClass.Length()) + static_cast<uint32_t>(m_sAlias.GetLength());
+}
+
+void CContainerElement::RegisterNames(int32_t /*mode*/, const char* /*keyAlias*/, const char* wantedAlias,
+                                      IPageSite* /*page*/) {
+  // The page's alias registration comes with the page; here the wanted alias is kept.
+  if (wantedAlias && *wantedAlias && wantedAlias != m_sAlias.GetText()) SetAlias(wantedAlias);
+}
+
+int32_t CContainerElement::NormaliseState(int32_t state, int32_t mode) {
+  switch (mode) {
+    case 2: return state == 0 ? 1 : state;
+    case 3: return state == 0 || state == 1 ? 4 : state;
+    case 4: return 2;
+    default: return state;
+  }
+}
+
+void CContainerElement::Refresh(int32_t first, int32_t second) {
+  m_nState = NormaliseState(m_nState, m_nMode);
+  if (m_nMode == 4) m_nOptions &= ~kOptionVisible;
+  if (m_nState == 2) SetVisible(false, true);
+  m_nStateShown = m_nState;
+  m_nFlags = IsVisibleSelf() ? (m_nFlags | kFlagShownVisible) : (m_nFlags & ~kFlagShownVisible);
+  for (CElement* child : m_tabChildren) {
+    if (CContainerElement* container = child->AsContainer()) container->Refresh(first, second);
+  }
+}
+
+void CContainerElement::CreateHelpers(int32_t argument) {
+  for (CElement* child : m_tabChildren) {
+    if (CContainerElement* container = child->AsContainer()) container->CreateHelpers(argument);
+  }
+}
+
+void CContainerElement::PrepareOutput(int32_t argument) {
+  for (CElement* child : m_tabChildren) {
+    if (CContainerElement* container = child->AsContainer()) container->PrepareOutput(argument);
+  }
+  // A shared value holding a text becomes wide text (the visual level then reduces it
+  // as a resource path).
+  if (m_pSharedValue && IsTextKind(m_pSharedValue->GetTypeCode())) CValue::WidenTextKind(*m_pSharedValue);
+}
+
+void CContainerElement::Detach(void* record) {
+  for (CElement* child : m_tabChildren) {
+    if (CContainerElement* container = child->AsContainer()) container->Detach(record);
+  }
+}
+
+void CContainerElement::ApplyState(int32_t state) {
+  state = NormaliseState(state, m_nMode);
+  if (state == m_nState) return;
+  m_nState = state;
+  if (state == 2) SetVisible(false, true);
+}
+
+int32_t CContainerElement::IsVisible() {
+  if (m_nFlags & kFlagAlwaysVisible) return 1;
+  if (!IsVisibleSelf()) return 0;
+  CContainerElement* owner = m_pOwner ? m_pOwner->AsContainer() : nullptr;
+  return owner ? owner->IsVisible() : 1;
+}
+
+void CContainerElement::SetVisible(bool visible, bool keep) {
+  if (visible && m_nMode != 4) {
+    m_nOptions |= kOptionVisible;
+  } else {
+    m_nOptions &= ~kOptionVisible;
+  }
+  if (!keep && m_nState == 2) m_nState = 0;
+}
+
+int32_t CContainerElement::TestState4() {
+  if (m_nState == 4) return 1;
+  CContainerElement* owner = m_pOwner ? m_pOwner->AsContainer() : nullptr;
+  return owner ? owner->TestState4() : 0;
+}
+
+int32_t CContainerElement::TestState0() {
+  if (m_nState != 0) return 0;
+  CContainerElement* owner = m_pOwner ? m_pOwner->AsContainer() : nullptr;
+  return owner ? owner->TestState0() : 1;
+}
+
+int32_t CContainerElement::TestState1Or5() {
+  CContainerElement* owner = m_pOwner ? m_pOwner->AsContainer() : nullptr;
+  if (owner) {
+    const int32_t type = owner->GetTypeCode();
+    const bool tableInState1 = (type == kTypeTable || type == kTypeTreeViewTable) && owner->m_nState == 1;
+    if (!tableInState1 && !owner->TestState0()) return 1;
+  }
+  return m_nState == 1 || m_nState == 5;
+}
+
+void CContainerElement::CollectChildren(std::vector<CElement*>& out, int32_t argument) {
+  for (CElement* child : m_tabChildren) {
+    out.push_back(child);
+    if (CContainerElement* container = child->AsContainer()) container->CollectChildren(out, argument);
+  }
+}
+
+int32_t CContainerElement::CountDescendants() {
+  int32_t count = GetChildCount();
+  for (CElement* child : m_tabChildren) {
+    if (CContainerElement* container = child->AsContainer()) count += container->CountDescendants();
+  }
+  return count;
+}
+
+CElement* CContainerElement::GetDescendant(int32_t n) {
+  if (n < 0) return nullptr;
+  for (CElement* child : m_tabChildren) {
+    if (n == 0) return child;
+    --n;
+    CContainerElement* container = child->AsContainer();
+    if (!container) continue;
+    const int32_t below = container->CountDescendants();
+    if (n < below) return container->GetDescendant(n);
+    n -= below;
+  }
+  return nullptr;
+}
+
+void CContainerElement::AddIfMatching(const char16_t* groupName, std::vector<CElement*>& out) {
+  if (!groupName || !*groupName) return;
+  COwnedString group;
+  for (int32_t i = 0; m_sGroups.GetFieldByChar(i, u',', group); ++i) {
+    if (group.EqualsIgnoreCaseText(groupName)) {
+      out.push_back(this);
+      return;
+    }
+  }
+}
+
+void CContainerElement::RemoveAllChildren() {
+  std::vector<CElement*> children;
+  children.swap(m_tabChildren);
+  for (CElement* child : children) {
+    child->SetOwner(nullptr);
+    child->Release();
+  }
+}
+
+void CContainerElement::SetProperty12(const CValue& value) {
+  auto state = static_cast<uint32_t>(ValueToInteger(this, true, value));
+  if (state & kStateVisibleBit) {
+    RaiseControlError(this, true, kWarnMadeVisible);
+    if (GetTypeCode() != kTypeTabPane) SetVisible(true, false);
+    state &= ~kStateVisibleBit;
+  }
+  if (!IsValidState(static_cast<int32_t>(state))) {
+    RaiseControlError(this, true, kWarnInvalidState, static_cast<int32_t>(state));
+    return;
+  }
+  ApplyState(static_cast<int32_t>(state));
+  NotifyPropertyChange(kPropState);
+}
+
+void CContainerElement::GetProperty12(CValue& result) { result.SetInt(m_nState); }
+
+void CContainerElement::AddChild(CElement* element, bool makeOwner) {
+  if (!element) return;
+  if (element == m_pOwner) return;
+  element->AddRef();
+  m_tabChildren.push_back(element);
+  if (makeOwner) element->SetOwner(this);
+}
+
+bool CContainerElement::RemoveChild(CElement* element) {
+  auto found = std::find(m_tabChildren.begin(), m_tabChildren.end(), element);
+  if (found == m_tabChildren.end()) return false;
+  m_tabChildren.erase(found);
+  element->SetOwner(nullptr);
+  element->Release();
+  return true;
+}
+
+void CContainerElement::AddChildFromFacade(CElementFacade* facade) {
+  if (!facade) return;
+  CElement& child = facade->GetElement();
+  AddChild(&child, true);
+  if (CContainerElement* container = child.AsContainer()) {
+    container->RegisterNames(2, child.GetAlias(), child.GetAlias(), GetPage());
+  }
+}
+
+bool CContainerElement::RemoveChildFromFacade(CElementFacade* facade) {
+  return facade && RemoveChild(&facade->GetElement());
+}
+
+void CContainerElement::MoveChild(CElementFacade* facade, int32_t position) {
+  if (!facade || m_tabChildren.empty()) return;
+  auto found = std::find(m_tabChildren.begin(), m_tabChildren.end(), &facade->GetElement());
+  if (found == m_tabChildren.end()) return;
+  const auto last = static_cast<int32_t>(m_tabChildren.size()) - 1;
+  position = std::clamp(position, 0, last);
+  const auto from = static_cast<int32_t>(found - m_tabChildren.begin());
+  if (from == position) return;
+  CElement* child = *found;
+  m_tabChildren.erase(found);
+  m_tabChildren.insert(m_tabChildren.begin() + position, child);
+}
+
+CElement* CContainerElement::FindChild(const char16_t* name, const char* alias) {
+  if ((!name || !*name) && (!alias || !*alias)) return nullptr;
+  for (CElement* child : m_tabChildren) {
+    if (child->MatchesName(name, alias)) return child;
+  }
+  return nullptr;
+}
+
+uint32_t CCaptionedElement::GetMemoryFootprint(int32_t unused) {
+  CRefString text;
+  const int32_t length = m_oCaption.IsEmpty() || m_oCaption.GetAsString(text, nullptr) >= kValueFirstError
+                             ? 0
+                             : text.GetLength();
+  return CContainerElement::GetMemoryFootprint(unused) + 2 * static_cast<uint32_t>(length);
+}
+
+}  // namespace qz

@@ -1,0 +1,76 @@
+#pragma once
+// The host's execution object, as the elements see it: the host language runtime's
+// object through which element code runs and to which elements report warnings and
+// errors. A context holder (CHostObjectHolder) keeps one; the page owns a holder and
+// a module-wide default holder serves elements without a page.
+//
+// Host objects are abstract classes with named operations in slot order; the module
+// never relies on slot positions.
+#include <cstdint>
+
+namespace qz {
+
+class CXError;
+class CElementFacade;
+class IElementObject;
+
+// A counted object handed out by the host (for instance the object that describes an
+// element to the error sink): the receiver releases it.
+class IHostCountedObject {
+ public:
+  virtual void AddRef() = 0;   // slot 0
+  virtual void Release() = 0;  // slot 1
+
+ protected:
+  ~IHostCountedObject() = default;
+};
+
+class IHostExecution {
+ public:
+  virtual void AddRef() = 0;   // slot 0
+  virtual void Release() = 0;  // slot 1
+  // Slot 2: the host's mode (4: the host works without checks of the properties in use).
+  virtual int32_t GetMode() = 0;
+  // Slot 3: non-zero when the host works in 8-bit text.
+  virtual int32_t GetTextWidth() = 0;
+  // Slot 4: the owner of this execution object, by its facade (with no reference).
+  virtual void SetOwnerFacade(CElementFacade* owner) = 0;
+  // Slots 5 and 6: the owner is gone (the first form, or the second).
+  virtual void ClearOwner() = 0;
+  virtual void ClearOwnerFinal() = 0;
+  // Slot 7: a numbered notification (13: the holder lets the object go).
+  virtual void Notify(int32_t code) = 0;
+  // Slot 8: numbered flag n of the element with that identifier (n as the page-engine
+  // manager maps it) and the element's attached object.
+  virtual int32_t QueryFlag(uint64_t elementId, int32_t flag, void* attached) = 0;
+  // Slot 9: the neighbouring query, for flag 16.
+  virtual int32_t QueryFlag16(uint64_t elementId, void* attached) = 0;
+  // Slot 10: the element named by a dotted path, by its facade with one reference on
+  // the element; null when the path names nothing.
+  virtual CElementFacade* FindElementByPath(const char16_t* path) = 0;
+  // Slot 11: whether the host wants reports at all.
+  virtual int32_t WantsReports() = 0;
+  // Slots 12 to 15: the gates of the severity groups (warnings of level 1, of level 2,
+  // of level 3, everything else).
+  virtual int32_t AcceptsWarnings1() = 0;
+  virtual int32_t AcceptsWarnings2() = 0;
+  virtual int32_t AcceptsWarnings3() = 0;
+  virtual int32_t AcceptsOtherReports() = 0;
+  // Slot 16: the warning sink.
+  virtual void ReportWarning(const CXError& error) = 0;
+  // Slot 17: the error sink, with the object that describes the element (may be null).
+  virtual void ReportError(const CXError& error, IHostCountedObject* element) = 0;
+  // Slot 18: a new object describing the element with that identifier, from a text
+  // argument (the element's full name); the caller releases it. May answer null.
+  virtual IHostCountedObject* DescribeElement(const char16_t* argument, uint64_t elementId) = 0;
+  // Slot 19: whether property P of that element may be used now.
+  virtual int32_t IsPropertyAllowed(uint64_t elementId, int32_t property) = 0;
+  // Slot 20: runs the event code of an element (its interface and identifier) for an
+  // event number; answers the host's result, the error object receiving failures.
+  virtual int32_t RunEventCode(IElementObject* element, uint64_t elementId, int32_t event, CXError* error) = 0;
+
+ protected:
+  ~IHostExecution() = default;
+};
+
+}  // namespace qz

@@ -1,0 +1,174 @@
+// Stand-in of the host's execution object: the object a context holder keeps, through
+// which element code runs and to which elements report warnings and errors. Every call
+// is recorded (names "Exec.<operation>"); the answers are settings the tests choose.
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "controls/framework/element/HostExecution.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "foundation/errors/XError.h"
+#include "platform/Export.h"
+#include "standins/host/HostRecord.h"
+
+namespace qz::standin {
+namespace {
+
+intptr_t AsInt(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+
+std::string Utf8(const char16_t* text) {
+  std::string out;
+  for (; text && *text; ++text) {
+    const char16_t c = *text;
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// Answers by operation name; every operation not set answers its default.
+struct ExecutionSettings {
+  std::mutex lock;
+  std::map<std::string, intptr_t> answers;
+
+  intptr_t Get(const char* name, intptr_t fallback) {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = answers.find(name);
+    return found == answers.end() ? fallback : found->second;
+  }
+};
+
+ExecutionSettings& Settings() {
+  static auto* settings = new ExecutionSettings();
+  return *settings;
+}
+
+// The object that describes an element to the error sink.
+class StubDescription final : public IHostCountedObject {
+ public:
+  void AddRef() override { RecordHostCall("Exec.Description.AddRef", {AsInt(this)}); }
+  void Release() override { RecordHostCall("Exec.Description.Release", {AsInt(this)}); }
+};
+
+class StubExecution final : public IHostExecution {
+ public:
+  void AddRef() override {
+    RecordHostCall("Exec.AddRef", {});
+    m_refs.fetch_add(1);
+  }
+  void Release() override {
+    RecordHostCall("Exec.Release", {});
+    m_refs.fetch_sub(1);
+  }
+  int32_t GetMode() override {
+    RecordHostCall("Exec.GetMode", {});
+    return static_cast<int32_t>(Settings().Get("GetMode", 1));
+  }
+  int32_t GetTextWidth() override {
+    RecordHostCall("Exec.GetTextWidth", {});
+    return static_cast<int32_t>(Settings().Get("GetTextWidth", 0));
+  }
+  void SetOwnerFacade(CElementFacade* owner) override { RecordHostCall("Exec.SetOwnerFacade", {AsInt(owner)}); }
+  void ClearOwner() override { RecordHostCall("Exec.ClearOwner", {}); }
+  void ClearOwnerFinal() override { RecordHostCall("Exec.ClearOwnerFinal", {}); }
+  void Notify(int32_t code) override { RecordHostCall("Exec.Notify", {code}); }
+  int32_t QueryFlag(uint64_t elementId, int32_t flag, void* attached) override {
+    RecordHostCall("Exec.QueryFlag", {static_cast<intptr_t>(elementId), flag, AsInt(attached)});
+    return static_cast<int32_t>(Settings().Get("QueryFlag", 0));
+  }
+  int32_t QueryFlag16(uint64_t elementId, void* attached) override {
+    RecordHostCall("Exec.QueryFlag16", {static_cast<intptr_t>(elementId), AsInt(attached)});
+    return static_cast<int32_t>(Settings().Get("QueryFlag16", 0));
+  }
+  // Answers the facade set under "FindElementByPath" (with a reference), else null.
+  CElementFacade* FindElementByPath(const char16_t* path) override {
+    RecordHostCall("Exec.FindElementByPath", {}, Utf8(path).c_str());
+    auto* facade = reinterpret_cast<CElementFacade*>(Settings().Get("FindElementByPath", 0));
+    if (facade) facade->AddRef();
+    return facade;
+  }
+  int32_t WantsReports() override {
+    RecordHostCall("Exec.WantsReports", {});
+    return static_cast<int32_t>(Settings().Get("WantsReports", 1));
+  }
+  int32_t AcceptsWarnings1() override {
+    RecordHostCall("Exec.AcceptsWarnings1", {});
+    return static_cast<int32_t>(Settings().Get("AcceptsWarnings1", 1));
+  }
+  int32_t AcceptsWarnings2() override {
+    RecordHostCall("Exec.AcceptsWarnings2", {});
+    return static_cast<int32_t>(Settings().Get("AcceptsWarnings2", 1));
+  }
+  int32_t AcceptsWarnings3() override {
+    RecordHostCall("Exec.AcceptsWarnings3", {});
+    return static_cast<int32_t>(Settings().Get("AcceptsWarnings3", 1));
+  }
+  int32_t AcceptsOtherReports() override {
+    RecordHostCall("Exec.AcceptsOtherReports", {});
+    return static_cast<int32_t>(Settings().Get("AcceptsOtherReports", 1));
+  }
+  // The error's id and severity, and its context lines (the trace text).
+  void ReportWarning(const CXError& error) override {
+    RecordHostCall("Exec.ReportWarning", {error.GetId(), error.GetSeverity()}, Utf8(error.GetContext()).c_str());
+  }
+  void ReportError(const CXError& error, IHostCountedObject* element) override {
+    RecordHostCall("Exec.ReportError", {error.GetId(), error.GetSeverity(), AsInt(element)},
+                   Utf8(error.GetContext()).c_str());
+  }
+  IHostCountedObject* DescribeElement(const char16_t* argument, uint64_t elementId) override {
+    RecordHostCall("Exec.DescribeElement", {static_cast<intptr_t>(elementId)}, Utf8(argument).c_str());
+    return &m_description;
+  }
+  int32_t IsPropertyAllowed(uint64_t elementId, int32_t property) override {
+    RecordHostCall("Exec.IsPropertyAllowed", {static_cast<intptr_t>(elementId), property});
+    return static_cast<int32_t>(Settings().Get("IsPropertyAllowed", 1));
+  }
+  int32_t RunEventCode(IElementObject* element, uint64_t elementId, int32_t event, CXError* error) override {
+    RecordHostCall("Exec.RunEventCode", {AsInt(element), static_cast<intptr_t>(elementId), event, AsInt(error)});
+    return static_cast<int32_t>(Settings().Get("RunEventCode", 1));
+  }
+
+  int32_t RefCount() const { return m_refs.load(); }
+
+ private:
+  std::atomic<int32_t> m_refs{0};
+  StubDescription m_description;
+};
+
+StubExecution& Execution() {
+  static auto* object = new StubExecution();  // outlives every holder
+  return *object;
+}
+
+}  // namespace
+
+void ResetExecutionSettings() {
+  ExecutionSettings& s = Settings();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.answers.clear();
+}
+
+}  // namespace qz::standin
+
+using namespace qz::standin;
+
+QZ_EXPORT void* HostStub_GetExecutionObject() { return static_cast<qz::IHostExecution*>(&Execution()); }
+
+QZ_EXPORT void HostStub_SetExecutionAnswer(const char* operation, intptr_t answer) {
+  if (!operation) return;
+  ExecutionSettings& s = Settings();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.answers[operation] = answer;
+}
+
+QZ_EXPORT int32_t HostStub_GetExecutionRefCount() { return Execution().RefCount(); }

@@ -1,0 +1,37 @@
+#pragma once
+// Control surface of the stand-in host's execution object (in libqzhostrt.so):
+//   void*   HostStub_GetExecutionObject(void)       the IHostExecution (one per process)
+//   void    HostStub_SetExecutionAnswer(const char* operation, intptr_t answer)
+//           what an operation answers (by its name: "GetMode", "WantsReports",
+//           "AcceptsWarnings1", "FindElementByPath", ...); HostStub_Reset forgets them
+//   int32_t HostStub_GetExecutionRefCount(void)     references held on the object
+// Calls are recorded as "Exec.<operation>"; reports carry the error's id and severity
+// and, as text, its context lines (the trace text).
+#include <stdint.h>
+
+#ifdef __cplusplus
+#include "controls/framework/element/HostExecution.h"
+#include "platform/Module.h"
+
+namespace qz::standin {
+
+class HostExecutionClient {
+ public:
+  explicit HostExecutionClient(platform::ModuleHandle module)
+      : m_get(platform::GetModuleFunction<void* (*)()>(module, "HostStub_GetExecutionObject")),
+        m_set(platform::GetModuleFunction<void (*)(const char*, intptr_t)>(module, "HostStub_SetExecutionAnswer")),
+        m_refs(platform::GetModuleFunction<int32_t (*)()>(module, "HostStub_GetExecutionRefCount")) {}
+
+  bool IsLoaded() const { return m_get && m_set && m_refs; }
+  IHostExecution* Object() const { return static_cast<IHostExecution*>(m_get()); }
+  void SetAnswer(const char* operation, intptr_t answer) const { m_set(operation, answer); }
+  int32_t RefCount() const { return m_refs(); }
+
+ private:
+  void* (*m_get)();
+  void (*m_set)(const char*, intptr_t);
+  int32_t (*m_refs)();
+};
+
+}  // namespace qz::standin
+#endif
