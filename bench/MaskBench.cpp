@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kOperations = 1000000;
+constexpr int kMaskOperations = 1000000;
 constexpr int kValues = 4096;  // values cycled through
 
 struct Values {
@@ -73,25 +73,25 @@ std::unique_ptr<icu::SimpleDateFormat> IcuFormat(const char* pattern) {
 void MaskFormat(benchmark::State& state, qz::CInputMask& mask, const std::vector<std::u16string>& stored) {
   std::u16string out;
   for (auto _ : state) {
-    for (int i = 0; i < kOperations; ++i) {
+    for (int i = 0; i < kMaskOperations; ++i) {
       mask.FormatValue(stored[i % kValues], out, nullptr);
       benchmark::DoNotOptimize(out.data());
     }
   }
-  state.SetItemsProcessed(state.iterations() * kOperations);
+  state.SetItemsProcessed(state.iterations() * kMaskOperations);
 }
 
 void IcuFormatRun(benchmark::State& state, const char* pattern, const std::vector<UDate>& values) {
   auto format = IcuFormat(pattern);
   icu::UnicodeString out;
   for (auto _ : state) {
-    for (int i = 0; i < kOperations; ++i) {
+    for (int i = 0; i < kMaskOperations; ++i) {
       out.remove();
       format->format(values[i % kValues], out);
       benchmark::DoNotOptimize(out.getBuffer());
     }
   }
-  state.SetItemsProcessed(state.iterations() * kOperations);
+  state.SetItemsProcessed(state.iterations() * kMaskOperations);
 }
 
 void IcuParseRun(benchmark::State& state, const char* pattern, const std::vector<std::u16string>& shown) {
@@ -99,13 +99,13 @@ void IcuParseRun(benchmark::State& state, const char* pattern, const std::vector
   std::vector<icu::UnicodeString> texts;
   for (const std::u16string& text : shown) texts.emplace_back(text.data(), static_cast<int32_t>(text.size()));
   for (auto _ : state) {
-    for (int i = 0; i < kOperations; ++i) {
+    for (int i = 0; i < kMaskOperations; ++i) {
       UErrorCode status = U_ZERO_ERROR;
       UDate value = format->parse(texts[i % kValues], status);
       benchmark::DoNotOptimize(value);
     }
   }
-  state.SetItemsProcessed(state.iterations() * kOperations);
+  state.SetItemsProcessed(state.iterations() * kMaskOperations);
 }
 
 void BM_MaskFormatDate(benchmark::State& state) {
@@ -131,12 +131,12 @@ void BM_MaskParseDate(benchmark::State& state) {
   const auto& shown = Inputs().shownDates;
   std::u16string out;
   for (auto _ : state) {
-    for (int i = 0; i < kOperations; ++i) {
+    for (int i = 0; i < kMaskOperations; ++i) {
       mask.ParseDisplayText(shown[i % kValues], out);
       benchmark::DoNotOptimize(out.data());
     }
   }
-  state.SetItemsProcessed(state.iterations() * kOperations);
+  state.SetItemsProcessed(state.iterations() * kMaskOperations);
 }
 BENCHMARK(BM_MaskParseDate)->Unit(benchmark::kMillisecond);
 
@@ -157,12 +157,12 @@ void BM_MaskParseTime(benchmark::State& state) {
   const auto& shown = Inputs().shownTimes;
   std::u16string out;
   for (auto _ : state) {
-    for (int i = 0; i < kOperations; ++i) {
+    for (int i = 0; i < kMaskOperations; ++i) {
       mask.ParseDisplayText(shown[i % kValues], out);
       benchmark::DoNotOptimize(out.data());
     }
   }
-  state.SetItemsProcessed(state.iterations() * kOperations);
+  state.SetItemsProcessed(state.iterations() * kMaskOperations);
 }
 BENCHMARK(BM_MaskParseTime)->Unit(benchmark::kMillisecond);
 
@@ -184,12 +184,12 @@ void BM_MaskParseDuration(benchmark::State& state) {
   const auto& shown = Inputs().shownDurations;
   std::u16string out;
   for (auto _ : state) {
-    for (int i = 0; i < kOperations; ++i) {
+    for (int i = 0; i < kMaskOperations; ++i) {
       qz::CDurationMask::ParseDisplayText(shown[i % kValues], out);
       benchmark::DoNotOptimize(out.data());
     }
   }
-  state.SetItemsProcessed(state.iterations() * kOperations);
+  state.SetItemsProcessed(state.iterations() * kMaskOperations);
 }
 BENCHMARK(BM_MaskParseDuration)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,9 @@
 
 namespace qz {
 
+class CRefBuffer;
+class CCountedHostObject;
+
 // The metrics of a font object's selected font. Only the family class (the high four
 // bits of the pitch-and-family byte) is read by this system.
 struct CPaintTextMetrics {
@@ -78,6 +81,16 @@ class IPaintImage {
  public:
   virtual void AddRef() = 0;   // slot 0
   virtual void Release() = 0;  // slot 1
+  // Slot 23: a new image of that size rendered from this image source, or null.
+  virtual IPaintImage* RenderImage(int32_t width, int32_t height, int32_t zero) = 0;
+  // Slot 26 (1, 1): the format: 3 JPEG, 4 GIF, anything else PNG.
+  virtual int32_t GetFormat(int32_t one, int32_t alsoOne) = 0;
+  // Slot 27: encodes the image into the buffer with the save options of a format;
+  // false on failure.
+  virtual bool Encode(CRefBuffer& out, int32_t saveOptions, int32_t zero) = 0;
+  // Slot 46: loads the image from a file reference with the project's load option;
+  // false on failure.
+  virtual bool LoadFromFileReference(int32_t loadOption, CCountedHostObject* reference, int32_t zero) = 0;
 
  protected:
   ~IPaintImage() = default;

@@ -10,8 +10,7 @@
 
 // This program has no foundation allocation helpers: the sweep counts operator new.
 #define QZ_SWEEP_WITHOUT_MODULE_HELPERS
-#include "foundation/testing/AllocationSweep.h"
-#include "foundation/testing/FailingOperatorNew.h"
+#include "foundation/testing/AllocationSweep.h"  // operator new fails through FailingNew.cpp
 
 namespace qz::le {
 namespace {
@@ -29,7 +28,7 @@ TEST(RecordPackingSweep, EveryAllocationOfADescriptionMayFail) {
   std::memcpy(caller.text, "twelve bytes", 12);
   caller.real = 2.5;
   caller.flag = 'y';
-  const int64_t runs = test::RunAllocationSweep([&](int64_t) {
+  const int64_t runs = qz::test::RunAllocationSweep([&](int64_t) {
     DescriptionError error = kDescriptionOk;
     RecordDescription* d = CreateRecordDescription("CUSTOMER", 25, sizes, 4, "4181", &caller, &error);
     if (d == nullptr) {

@@ -421,7 +421,7 @@ Char* Duplicate(const std::basic_string<Char>& text) {
   return copy;
 }
 
-std::string Narrow(const std::u16string& text) {
+std::string ToCp1252Text(const std::u16string& text) {
   std::string narrow;
   narrow.reserve(text.size());
   for (char16_t c : text) narrow.push_back(ToCp1252(c));
@@ -501,7 +501,7 @@ int32_t WriteTarget(const Neutral& n, int32_t sourceType, void* area, int32_t ta
       return 0;
     }
     case kTypeNarrowText: {
-      std::string text = Narrow(TextOf(n));
+      std::string text = ToCp1252Text(TextOf(n));
       void* block = text.empty() ? nullptr : MakeBlock(text.data(), static_cast<uint32_t>(text.size()));
       if (!text.empty() && !block) return kOverflow;
       StorePointer(area, block);
@@ -513,12 +513,12 @@ int32_t WriteTarget(const Neutral& n, int32_t sourceType, void* area, int32_t ta
       return 0;
     }
     case kTypeNarrowOwned: {
-      std::string text = Narrow(TextOf(n));
+      std::string text = ToCp1252Text(TextOf(n));
       StorePointer(area, text.empty() ? nullptr : Duplicate(text));
       return 0;
     }
     case kTypeNarrowChar: {
-      std::string text = Narrow(TextOf(n));
+      std::string text = ToCp1252Text(TextOf(n));
       uint8_t bytes[2] = {static_cast<uint8_t>(text.empty() ? 0 : text[0]), 0};
       std::memcpy(area, bytes, 2);
       return 0;
@@ -542,7 +542,7 @@ int32_t WriteTarget(const Neutral& n, int32_t sourceType, void* area, int32_t ta
       if (target == kTypeFixedWide8 || target == kTypeFixedWide9) {
         std::memcpy(area, text.data(), text.size() * 2);
       } else {
-        std::string narrow = Narrow(text);
+        std::string narrow = ToCp1252Text(text);
         std::memcpy(area, narrow.data(), narrow.size());
       }
       return 0;

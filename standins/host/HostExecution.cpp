@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "standins/host/StandinText.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "foundation/errors/XError.h"
@@ -16,25 +17,6 @@
 namespace qz::standin {
 namespace {
 
-intptr_t AsInt(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
-
-std::string Utf8(const char16_t* text) {
-  std::string out;
-  for (; text && *text; ++text) {
-    const char16_t c = *text;
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
 
 // Answers by operation name; every operation not set answers its default.
 struct ExecutionSettings {
@@ -48,7 +30,7 @@ struct ExecutionSettings {
   }
 };
 
-ExecutionSettings& Settings() {
+ExecutionSettings& ExecSettings() {
   static auto* settings = new ExecutionSettings();
   return *settings;
 }
@@ -72,11 +54,11 @@ class StubExecution final : public IHostExecution {
   }
   int32_t GetMode() override {
     RecordHostCall("Exec.GetMode", {});
-    return static_cast<int32_t>(Settings().Get("GetMode", 1));
+    return static_cast<int32_t>(ExecSettings().Get("GetMode", 1));
   }
   int32_t GetTextWidth() override {
     RecordHostCall("Exec.GetTextWidth", {});
-    return static_cast<int32_t>(Settings().Get("GetTextWidth", 0));
+    return static_cast<int32_t>(ExecSettings().Get("GetTextWidth", 0));
   }
   void SetOwnerFacade(CElementFacade* owner) override { RecordHostCall("Exec.SetOwnerFacade", {AsInt(owner)}); }
   void ClearOwner() override { RecordHostCall("Exec.ClearOwner", {}); }
@@ -84,38 +66,38 @@ class StubExecution final : public IHostExecution {
   void Notify(int32_t code) override { RecordHostCall("Exec.Notify", {code}); }
   int32_t QueryFlag(uint64_t elementId, int32_t flag, void* attached) override {
     RecordHostCall("Exec.QueryFlag", {static_cast<intptr_t>(elementId), flag, AsInt(attached)});
-    return static_cast<int32_t>(Settings().Get("QueryFlag", 0));
+    return static_cast<int32_t>(ExecSettings().Get("QueryFlag", 0));
   }
   int32_t QueryFlag16(uint64_t elementId, void* attached) override {
     RecordHostCall("Exec.QueryFlag16", {static_cast<intptr_t>(elementId), AsInt(attached)});
-    return static_cast<int32_t>(Settings().Get("QueryFlag16", 0));
+    return static_cast<int32_t>(ExecSettings().Get("QueryFlag16", 0));
   }
   // Answers the facade set under "FindElementByPath" (with a reference), else null.
   CElementFacade* FindElementByPath(const char16_t* path) override {
     RecordHostCall("Exec.FindElementByPath", {}, Utf8(path).c_str());
-    auto* facade = reinterpret_cast<CElementFacade*>(Settings().Get("FindElementByPath", 0));
+    auto* facade = reinterpret_cast<CElementFacade*>(ExecSettings().Get("FindElementByPath", 0));
     if (facade) facade->AddRef();
     return facade;
   }
   int32_t WantsReports() override {
     RecordHostCall("Exec.WantsReports", {});
-    return static_cast<int32_t>(Settings().Get("WantsReports", 1));
+    return static_cast<int32_t>(ExecSettings().Get("WantsReports", 1));
   }
   int32_t AcceptsWarnings1() override {
     RecordHostCall("Exec.AcceptsWarnings1", {});
-    return static_cast<int32_t>(Settings().Get("AcceptsWarnings1", 1));
+    return static_cast<int32_t>(ExecSettings().Get("AcceptsWarnings1", 1));
   }
   int32_t AcceptsWarnings2() override {
     RecordHostCall("Exec.AcceptsWarnings2", {});
-    return static_cast<int32_t>(Settings().Get("AcceptsWarnings2", 1));
+    return static_cast<int32_t>(ExecSettings().Get("AcceptsWarnings2", 1));
   }
   int32_t AcceptsWarnings3() override {
     RecordHostCall("Exec.AcceptsWarnings3", {});
-    return static_cast<int32_t>(Settings().Get("AcceptsWarnings3", 1));
+    return static_cast<int32_t>(ExecSettings().Get("AcceptsWarnings3", 1));
   }
   int32_t AcceptsOtherReports() override {
     RecordHostCall("Exec.AcceptsOtherReports", {});
-    return static_cast<int32_t>(Settings().Get("AcceptsOtherReports", 1));
+    return static_cast<int32_t>(ExecSettings().Get("AcceptsOtherReports", 1));
   }
   // The error's id and severity, and its context lines (the trace text).
   void ReportWarning(const CXError& error) override {
@@ -131,11 +113,11 @@ class StubExecution final : public IHostExecution {
   }
   int32_t IsPropertyAllowed(uint64_t elementId, int32_t property) override {
     RecordHostCall("Exec.IsPropertyAllowed", {static_cast<intptr_t>(elementId), property});
-    return static_cast<int32_t>(Settings().Get("IsPropertyAllowed", 1));
+    return static_cast<int32_t>(ExecSettings().Get("IsPropertyAllowed", 1));
   }
   int32_t RunEventCode(IElementObject* element, uint64_t elementId, int32_t event, CXError* error) override {
     RecordHostCall("Exec.RunEventCode", {AsInt(element), static_cast<intptr_t>(elementId), event, AsInt(error)});
-    return static_cast<int32_t>(Settings().Get("RunEventCode", 1));
+    return static_cast<int32_t>(ExecSettings().Get("RunEventCode", 1));
   }
 
   int32_t RefCount() const { return m_refs.load(); }
@@ -153,7 +135,7 @@ StubExecution& Execution() {
 }  // namespace
 
 void ResetExecutionSettings() {
-  ExecutionSettings& s = Settings();
+  ExecutionSettings& s = ExecSettings();
   std::lock_guard<std::mutex> guard(s.lock);
   s.answers.clear();
 }
@@ -166,7 +148,7 @@ QZ_EXPORT void* HostStub_GetExecutionObject() { return static_cast<qz::IHostExec
 
 QZ_EXPORT void HostStub_SetExecutionAnswer(const char* operation, intptr_t answer) {
   if (!operation) return;
-  ExecutionSettings& s = Settings();
+  ExecutionSettings& s = ExecSettings();
   std::lock_guard<std::mutex> guard(s.lock);
   s.answers[operation] = answer;
 }

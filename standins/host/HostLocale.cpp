@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "standins/host/StandinText.h"
 #include "controls/basic/masks/HostLocale.h"
 #include "platform/Export.h"
 #include "standins/host/HostRecord.h"
@@ -82,11 +83,7 @@ CProfile FrenchProfile() {
   return p;
 }
 
-std::string Narrow(const char16_t* text) {
-  std::string out;
-  for (; text && *text && out.size() < 100; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
-  return out;
-}
+std::string Narrow100(const char16_t* text) { return Narrow(text, 100); }
 
 int32_t CopyOut(const std::u16string& text, char16_t* buffer, int32_t capacity) {
   if (!buffer || capacity <= 0) return 0;
@@ -144,7 +141,7 @@ class CStandInLocale final : public IHostLocale {
   bool UsesNarrowGroupSpace() override { return m_flags[kLocaleNarrowGroupSpace]; }
   int32_t GetProfileSetting(const char16_t* key, const char16_t* defaultText, char16_t* buffer,
                             int32_t capacity) override {
-    RecordHostCall("Locale.GetProfileSetting", {}, Narrow(key).c_str());
+    RecordHostCall("Locale.GetProfileSetting", {}, Narrow100(key).c_str());
     const auto found = key ? m_profile.intl.find(key) : m_profile.intl.end();
     if (found == m_profile.intl.end()) return CopyOut(defaultText ? defaultText : u"", buffer, capacity);
     return CopyOut(found->second, buffer, capacity);

@@ -1,6 +1,7 @@
 // Stand-in of the host's painter service "MainPnt". Every call is recorded as one text
 // line for the tests, and surfaces draw into real cairo image surfaces, so that a
 // drawing can be written as a PNG file (HostPainter_WritePng) and looked at.
+#include "standins/host/StandinText.h"
 #include "standins/host/HostPainter.h"
 
 #include <cairo.h>
@@ -48,34 +49,6 @@ void Log(const char* format, ...) {
   p.log.emplace_back(line);
 }
 
-std::string Utf8(const char16_t* text) {
-  std::string out;
-  for (; text && *text; ++text) {
-    uint32_t c = *text;
-    if (c >= 0xD800 && c < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[1] - 0xDC00);
-      ++text;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out.push_back(char(c));
-    } else if (c < 0x800) {
-      out.push_back(char(0xC0 | (c >> 6)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(char(0xE0 | (c >> 12)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(char(0xF0 | (c >> 18)));
-      out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
 
 std::u16string Face(const LOGFONTW& font) {
   std::u16string face;
@@ -401,6 +374,22 @@ class StubImage final : public IPaintImage {
     Log("ReleaseImage");
     --Painter().liveObjects;
     delete this;
+  }
+  IPaintImage* RenderImage(int32_t width, int32_t height, int32_t zero) override {
+    Log("RenderImage %d %d %d", width, height, zero);
+    return new StubImage();
+  }
+  int32_t GetFormat(int32_t one, int32_t alsoOne) override {
+    Log("GetFormat %d %d", one, alsoOne);
+    return 0;
+  }
+  bool Encode(CRefBuffer&, int32_t saveOptions, int32_t zero) override {
+    Log("Encode %d %d", saveOptions, zero);
+    return false;
+  }
+  bool LoadFromFileReference(int32_t loadOption, CCountedHostObject*, int32_t zero) override {
+    Log("LoadFromFileReference %d %d", loadOption, zero);
+    return false;
   }
 
  private:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "standins/host/StandinText.h"
 #include "engine/HostInterfaces.h"
 #include "foundation/core/HostAllocator.h"
 #include "foundation/text/StandaloneStringService.h"
@@ -57,13 +58,6 @@ void Record(const char* name, std::initializer_list<intptr_t> args, const char* 
   s.calls.push_back(call);
 }
 
-std::string Narrow(const char16_t* text) {
-  std::string out;
-  for (; text && *text; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
-  return out;
-}
-
-intptr_t AsInt(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
 
 class StubRuntime final : public IHostRuntime {
  public:

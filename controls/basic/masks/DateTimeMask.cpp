@@ -1,3 +1,4 @@
+#include "controls/basic/masks/MaskText.h"
 #include "controls/basic/masks/DateTimeMask.h"
 
 #include <algorithm>
@@ -12,6 +13,10 @@
 #include "foundation/values/Value.h"
 
 namespace qz {
+using masks::EqualsNoCase;
+using masks::IsAsciiLetter;
+using masks::IsDigit;
+
 namespace {
 
 using K = EMaskTokenKind;
@@ -65,17 +70,7 @@ constexpr size_t kMaxNameChars = 64;
 // Pieces are read over at most 15 characters.
 constexpr size_t kMaxPieceChars = 15;
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] == b[i]) continue;
-    if (CompareCharsNoCase(a[i], b[i]) != 0) return false;
-  }
-  return true;
-}
 
 void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
   if (from.empty()) return;

@@ -1,3 +1,4 @@
+#include "controls/basic/masks/MaskText.h"
 #include "controls/basic/masks/DurationMask.h"
 
 #include <algorithm>
@@ -7,18 +8,13 @@
 #include "foundation/time/Duration.h"
 
 namespace qz {
+using masks::EqualsNoCase;
+using masks::IsAsciiLetter;
+using masks::IsDigit;
+
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i] && CompareCharsNoCase(a[i], b[i]) != 0) return false;
-  }
-  return true;
-}
 
 bool IsProjectMaskName(std::u16string_view text) { return EqualsNoCase(text, u"DureeProjetMask"); }
 

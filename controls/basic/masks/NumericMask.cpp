@@ -1,3 +1,4 @@
+#include "controls/basic/masks/MaskText.h"
 #include "controls/basic/masks/NumericMask.h"
 
 #include <algorithm>
@@ -10,6 +11,10 @@
 #include "foundation/text/TextCompare.h"
 
 namespace qz {
+using masks::EqualsNoCase;
+using masks::IsAsciiLetter;
+using masks::IsDigit;
+
 namespace {
 
 constexpr char16_t kMaskGroup = u' ';
@@ -19,16 +24,8 @@ constexpr int32_t kMaxDecimals = 15;
 
 std::atomic<MaskWarningReporter> gReporter{nullptr};
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsPosition(char16_t c) { return c == u'0' || c == u'9'; }
 
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i] && CompareCharsNoCase(a[i], b[i]) != 0) return false;
-  }
-  return true;
-}
 
 // The number of a setting text, bounded.
 int32_t SettingNumber(const std::u16string& text, int32_t low, int32_t high) {

@@ -1,3 +1,4 @@
+#include "controls/basic/masks/MaskText.h"
 #include "controls/basic/masks/PredefinedMask.h"
 
 #include <algorithm>
@@ -5,6 +6,10 @@
 #include "foundation/text/TextCompare.h"
 
 namespace qz {
+using masks::EqualsNoCase;
+using masks::IsAsciiLetter;
+using masks::IsDigit;
+
 namespace {
 
 struct CPatternRow {
@@ -46,7 +51,6 @@ constexpr CPatternRow kPatterns[] = {
     {80, u"\\{?([A-Fa-f0-9\\-]*)\\}?", u"{%1}"},
 };
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
 

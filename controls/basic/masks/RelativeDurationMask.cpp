@@ -1,3 +1,4 @@
+#include "controls/basic/masks/MaskText.h"
 #include "controls/basic/masks/RelativeDurationMask.h"
 
 #include <algorithm>
@@ -9,9 +10,12 @@
 #include "foundation/errors/MessageTexts.h"
 
 namespace qz {
+using masks::EqualsNoCase;
+using masks::IsAsciiLetter;
+using masks::IsDigit;
+
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 constexpr std::u16string_view kWorkingFormat = u"YYYYMMDDHHmmSS";
 

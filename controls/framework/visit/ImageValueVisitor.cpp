@@ -43,7 +43,7 @@ CRefBuffer Utf8Buffer(std::u16string_view text) {
 
 void SetPaintImageMaker(CreatePaintImageFn maker) { g_paintImageMaker.store(maker); }
 
-IPaintImage* CreatePaintImage(IPaintImage* source, int32_t mode) {
+IPaintImage* MakePaintImage(IPaintImage* source, int32_t mode) {
   CreatePaintImageFn maker = g_paintImageMaker.load();
   return maker ? maker(source, mode) : nullptr;
 }
@@ -128,7 +128,7 @@ int32_t VisitFileReference(IImageFileReference* reference, CImageValueVisitor& v
     return VisitTextValue(text, visitor);
   }
   if (IPaintImage* image = reference->GetPaintImage()) return visitor.VisitImage(image);
-  IPaintImage* fresh = CreatePaintImage(nullptr, 0);
+  IPaintImage* fresh = MakePaintImage(nullptr, 0);
   if (!fresh) return kVisitNothing;
   const int32_t loadOption = visitor.GetProject() ? visitor.GetProject()->GetImageLoadOption() : 0;
   int32_t answer = kVisitNothing;

@@ -11,6 +11,7 @@
 
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/ValueHooks.h"
+#include "drawing/painters/PaintService.h"
 
 namespace qz {
 
@@ -22,31 +23,11 @@ inline constexpr int32_t kVisitNothing = 0;
 inline constexpr int32_t kVisitNotHandled = 2;
 inline constexpr int32_t kVisitNotSupported = 3;
 
-// The image object of the painting service, as the image walk uses it.
-class IPaintImage {
- public:
-  virtual void AddRef() = 0;   // operation 0
-  virtual void Release() = 0;  // operation 1
-  // Operation 23: a new image of that size rendered from this image source, or null.
-  virtual IPaintImage* RenderImage(int32_t width, int32_t height, int32_t zero) = 0;
-  // Operation 26 (1, 1): the format: 3 JPEG, 4 GIF, anything else PNG.
-  virtual int32_t GetFormat(int32_t one, int32_t alsoOne) = 0;
-  // Operation 27: encodes the image into the buffer with the save options of a
-  // format; false on failure.
-  virtual bool Encode(CRefBuffer& out, int32_t saveOptions, int32_t zero) = 0;
-  // Operation 46: loads the image from a file reference with the project's load
-  // option; false on failure.
-  virtual bool LoadFromFileReference(int32_t loadOption, CCountedHostObject* reference, int32_t zero) = 0;
-
- protected:
-  ~IPaintImage() = default;
-};
-
 // Makes a fresh image object (the host painter service); installed by the drawing
 // layer. Without a maker no image object is made.
 using CreatePaintImageFn = IPaintImage* (*)(IPaintImage* source, int32_t mode);
 void SetPaintImageMaker(CreatePaintImageFn maker);
-IPaintImage* CreatePaintImage(IPaintImage* source, int32_t mode);
+IPaintImage* MakePaintImage(IPaintImage* source, int32_t mode);
 
 // The object of a type-108 value (and an element's facade) as an image source.
 class IImageObjectSource {

@@ -56,6 +56,10 @@ class CountedImage final : public IPaintImage {
  public:
   void AddRef() override { ++count; }
   void Release() override { --count; }
+  IPaintImage* RenderImage(int32_t, int32_t, int32_t) override { return nullptr; }
+  int32_t GetFormat(int32_t, int32_t) override { return 0; }
+  bool Encode(CRefBuffer&, int32_t, int32_t) override { return false; }
+  bool LoadFromFileReference(int32_t, CCountedHostObject*, int32_t) override { return false; }
   int32_t count = 1;
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Data(const CSerialStream& s) { return Bytes(s.GetData(), s.GetData() + s.GetLength()); }
+Bytes SavedData(const CSerialStream& s) { return Bytes(s.GetData(), s.GetData() + s.GetLength()); }
 
 int32_t ErrorOf(const std::function<void()>& f) {
   try {
@@ -84,7 +84,7 @@ Bytes SampleCollection(int32_t version = 4260) {
   home->AppendChild(list);
   CNamedNode* help = MakeNode(u"Help", {});
   w.Write(version, {home, help}, {MakeNode(u"Item", {{u"loose", u"1"}}, u"Loose")});
-  return Data(w.s);
+  return SavedData(w.s);
 }
 
 TEST(NamedNodeSaveTest, WritesTheExactBlocksAndRoundTrips) {
@@ -94,7 +94,7 @@ TEST(NamedNodeSaveTest, WritesTheExactBlocksAndRoundTrips) {
   ASSERT_TRUE(small.Save(s, 0));
   const Bytes expected = {0x16, 0, 0, 0, 0xFF, 0xCE, 0x88, 0xF1, 0x0E, 0, 0, 0, 'a', 0, 0xFE, 0xED, 0x98, 0xE1,
                           0,    0, 0, 0, 0x06, 0,    0,    0,    0,    0};
-  EXPECT_EQ(Data(s), expected);
+  EXPECT_EQ(SavedData(s), expected);
 
   // A node with conditions of both kinds and non-ASCII texts reads back and
   // writes the same bytes again.
@@ -111,7 +111,7 @@ TEST(NamedNodeSaveTest, WritesTheExactBlocksAndRoundTrips) {
   EXPECT_EQ(std::u16string(loaded.SecondText(0)), u"\u20ac");
   CSerialStream again;
   loaded.Save(again, 0);
-  EXPECT_EQ(Data(again), Data(first));
+  EXPECT_EQ(SavedData(again), SavedData(first));
 }
 
 TEST(NamedNodeTreeLoadTest, LoadsOnFirstLookupWithTreeLooseNodesAndChains) {
@@ -171,7 +171,7 @@ TEST(NamedNodeTreeLoadTest, ReadsTheOldFormInCodePages) {
   s.EndBlock(loose);
 
   CNamedNodeTree tree;
-  PutInto(tree, Data(s));
+  PutInto(tree, SavedData(s));
   EXPECT_EQ(tree.Load(0), 1);
   CNamedNode* root = tree.FindByName(u"r\u00c9s", 0);
   ASSERT_NE(root, nullptr);
@@ -268,7 +268,7 @@ Bytes NestedCollection(int32_t depth, bool looseCount) {
   const uint32_t loose = s.BeginBlock();
   if (looseCount) s.WriteDword(0);
   s.EndBlock(loose);
-  return Data(s);
+  return SavedData(s);
 }
 
 TEST(NamedNodeTreeLoadTest, DeeplyNestedTreesLoadAndFreeWithoutRecursion) {
