@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LearnDimensions(*d, itemList.c_str());
   d->m_bCompact = compact;
   std::vector<uint8_t> caller(CallerLayoutSize(*d));
-  std::memcpy(caller.data(), data + at, std::min(caller.size(), size - at));
+  if (!caller.empty()) std::memcpy(caller.data(), data + at, std::min(caller.size(), size - at));
   d->m_pCallerBuffer = caller.empty() ? nullptr : caller.data();
   PackRecordBuffer(*d);
   UnpackRecordBuffer(d);
