@@ -270,8 +270,9 @@ TEST_F(LoadedModule, InfoComposanteAnswersTheDescriptor) {
 
   const auto* constants = reinterpret_cast<const CConstantRow*>(m_info(13, 0));
   for (uint32_t i = 0; i < kConstantCount; ++i) {
-    ASSERT_EQ(constants[i].nIdentifier, 363 + i);
-    ASSERT_EQ(constants[i].nWord81, 0x81u);
+    // The rows are packed: their fields are read by value, never bound to a reference.
+    ASSERT_EQ(static_cast<uint32_t>(constants[i].nIdentifier), 363 + i);
+    ASSERT_EQ(static_cast<uint32_t>(constants[i].nWord81), 0x81u);
     ASSERT_EQ(constants[i].wTag & 0xFF, 31);
   }
 

@@ -243,7 +243,8 @@ TEST_F(XError, CopyKeepsCarriedFieldsAndAppendsChildren) {
   EXPECT_EQ(std::u16string(target.GetSystemErrorText()), std::u16string(source.GetSystemErrorText()));
   EXPECT_EQ(std::u16string(target.GetContext()), u"##ctx 1##");
   EXPECT_EQ(target.GetChildCount(), 2);
-  target = target;  // self-assignment changes nothing
+  const CXError& self = target;  // through a reference: compilers warn of a plain x = x
+  target = self;                  // self-assignment changes nothing
   EXPECT_EQ(target.GetChildCount(), 2);
 }
 

@@ -71,7 +71,8 @@ TEST_F(RefStringTest, CopySharesAndWriteCopies) {
   EXPECT_EQ(Text(c), u"shared!");
   EXPECT_EQ(c.GetFlags(), 0x40u);
 
-  c = c;  // self-assignment keeps the text
+  const CRefString& self = c;  // through a reference: compilers warn of a plain x = x
+  c = self;                    // self-assignment keeps the text
   EXPECT_EQ(Text(c), u"shared!");
 }
 
