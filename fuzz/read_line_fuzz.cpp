@@ -12,7 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qz;
   if (size < 1 || size > 0x10000) return 0;
-  const int32_t capacity = 1 + data[0] % 64;
+  // A capacity of 1 holds only the terminator: such a call answers 1 without
+  // moving on (kept out of the loop below).
+  const int32_t capacity = 2 + data[0] % 63;
   const uint32_t flags = (data[0] & 0x40) ? kReadLineCrLfOnly : 0;
   const bool wide = (data[0] & 0x80) != 0;
   std::vector<uint8_t> content(data + 1, data + size);
