@@ -1,5 +1,6 @@
 #include "controls/framework/element/Element.h"
 
+#include <cstring>
 #include <new>
 
 #include "controls/framework/element/ContainerElement.h"
@@ -166,9 +167,7 @@ int32_t CElement::MatchesName(const char16_t* name, const char* alias) {
   if (name && *name && m_sName.Length() > 0 && m_sName.EqualsIgnoreCaseText(name)) return 1;
   if (alias && *alias) {
     const char* own = GetAlias();
-    if (own && std::char_traits<char>::compare(own, alias, std::char_traits<char>::length(alias) + 1) == 0) {
-      return 1;
-    }
+    if (own && std::strcmp(own, alias) == 0) return 1;
   }
   return 0;
 }
