@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "drawing/painters/PaintService.h"
 #include "platform/Export.h"
 #include "standins/host/HostPainterStub.h"
@@ -121,6 +125,16 @@ std::string RectText(const RECT* rect) {
   std::snprintf(text, sizeof text, "%d,%d,%d,%d", rect->left, rect->top, rect->right, rect->bottom);
   return text;
 }
+
+// Font lookups fill fontconfig's process-wide caches, which live until the process
+// ends by design; the leak checker is told not to count them.
+class FontCacheScope {
+ public:
+#if defined(__SANITIZE_ADDRESS__)
+  FontCacheScope() { __lsan_disable(); }
+  ~FontCacheScope() { __lsan_enable(); }
+#endif
+};
 
 class StubFont final : public IPaintFontObject {
  public:
@@ -260,6 +274,7 @@ class StubSurface final : public IPaintSurface {
   void MeasureText(const CTextDrawOptions* options, IPaintFontObject* font, const char16_t* text,
                    RECT* rect) override {
     if (!rect) return;
+    [[maybe_unused]] FontCacheScope fontCache;
     cairo_save(m_cr);
     const double size = font ? static_cast<StubFont*>(font)->Apply(m_cr) : 16.0;
     cairo_text_extents_t extents;
@@ -339,6 +354,7 @@ class StubSurface final : public IPaintSurface {
   void Text(IPaintFontObject* font, const CTextDrawOptions* options, const char16_t* text, const RECT* rect,
             const RECT* clip) {
     if (!rect || !text) return;
+    [[maybe_unused]] FontCacheScope fontCache;
     cairo_save(m_cr);
     if (clip) {
       cairo_rectangle(m_cr, clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top);
