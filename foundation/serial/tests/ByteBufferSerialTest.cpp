@@ -13,7 +13,7 @@ namespace {
 
 class ByteBufferSerialTest : public test::ProcessStateFixture {};
 
-std::string Bytes(const CSerialStream& s) {
+std::string StreamBytes(const CSerialStream& s) {
   return std::string(reinterpret_cast<const char*>(s.GetData()), s.GetLength());
 }
 
@@ -33,7 +33,7 @@ TEST_F(ByteBufferSerialTest, SizeThenBytesBothWays) {
   WriteByteBuffer(s, buffer);
   WriteByteBuffer(s, CByteBuffer());  // an empty buffer: the size alone
   s.WriteByte('!');
-  EXPECT_EQ(Bytes(s), std::string("\x03\0\0\0abc\0\0\0\0!", 12));
+  EXPECT_EQ(StreamBytes(s), std::string("\x03\0\0\0abc\0\0\0\0!", 12));
 
   s.Rewind();
   CByteBuffer first;

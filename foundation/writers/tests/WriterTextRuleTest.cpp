@@ -11,7 +11,7 @@
 namespace qz {
 namespace {
 
-std::string Body(const CXmlWriter& w) {
+std::string RuleBody(const CXmlWriter& w) {
   const std::string all(w.View());
   return all.substr(w.IsUtf8Output() ? 39 : 44);
 }
@@ -22,14 +22,14 @@ TEST_F(WriterTextRuleTest, XmlTextsFollowTheOneRule) {
   const std::u16string text = {u'a', 0xD83D, 0xDE00, u'b', 0xD800, u'c', 0xDC00};
   CXmlWriter latin(false, kCodePage1252, false);
   latin.WriteEscapedText(text.data(), static_cast<int32_t>(text.size()));
-  EXPECT_EQ(Body(latin), "a?b?c?");  // a pair is one character
+  EXPECT_EQ(RuleBody(latin), "a?b?c?");  // a pair is one character
   std::string viaConverter;
   ASSERT_TRUE(WideToMultiByte(kCodePage1252, text.data(), text.size(), viaConverter));
-  EXPECT_EQ(Body(latin), viaConverter);
+  EXPECT_EQ(RuleBody(latin), viaConverter);
 
   CXmlWriter utf8(true, kCodePage1252, false);
   utf8.WriteEscapedText(text.data(), static_cast<int32_t>(text.size()));
-  EXPECT_EQ(Body(utf8), Utf8FromWideText(text));
+  EXPECT_EQ(RuleBody(utf8), Utf8FromWideText(text));
 
   // Every byte of code page 1252 text reaches UTF-8 as the converter writes it.
   std::string all;
@@ -38,7 +38,7 @@ TEST_F(WriterTextRuleTest, XmlTextsFollowTheOneRule) {
   narrow.WriteEscapedNarrow(all.c_str());
   std::u16string wide;
   ASSERT_TRUE(MultiByteToWide(kCodePage1252, all.data(), all.size(), wide));
-  EXPECT_EQ(Body(narrow), Utf8FromWideText(wide));
+  EXPECT_EQ(RuleBody(narrow), Utf8FromWideText(wide));
 }
 
 }  // namespace
