@@ -77,7 +77,8 @@ TEST_F(XmlWriterTest, CDataSectionsCannotBeClosedByTheData) {
 }
 
 // Every path writes only characters of XML 1.0: U+FFFE and U+FFFF are dropped
-// like the control characters, and bytes that are no UTF-8 become U+FFFD.
+// like the control characters, and bytes that are no UTF-8 become U+FFFD by the
+// platform codec's rule (one per maximal ill-formed subpart).
 TEST_F(XmlWriterTest, OnlyXmlCharactersInEveryPath) {
   enum Path { kBytes, kCData, kWide };
   struct Case {
@@ -90,10 +91,10 @@ TEST_F(XmlWriterTest, OnlyXmlCharactersInEveryPath) {
       {kBytes, true, u"", "a\xEF\xBF\xBE" "b\xEF\xBF\xBF", "ab"},
       {kBytes, true, u"", "\xEF\xBF\xBD\xEF\xBF\xBC", "\xEF\xBF\xBD\xEF\xBF\xBC"},  // allowed
       {kBytes, true, u"", "\xF0\x9F\xBF\xBE\xF4\x8F\xBF\xBF", "\xF0\x9F\xBF\xBE\xF4\x8F\xBF\xBF"},
-      {kBytes, true, u"", "\xED\xA0\x80" "a", "\xEF\xBF\xBD" "a"},  // an encoded surrogate
+      {kBytes, true, u"", "\xED\xA0\x80" "a", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "a"},  // an encoded surrogate: one per byte
       {kBytes, true, u"", "\x80\xFF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {kBytes, true, u"", "\xE0\x80\xAF<", "\xEF\xBF\xBD&lt;"},  // overlong
-      {kBytes, true, u"", "\xF4\x90\x80\x80", "\xEF\xBF\xBD"},  // beyond U+10FFFF
+      {kBytes, true, u"", "\xE0\x80\xAF<", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD&lt;"},  // overlong: one per byte
+      {kBytes, true, u"", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // beyond U+10FFFF: one per byte
       {kBytes, true, u"", "x\xEF\xBF", "x\xEF\xBF\xBD"},       // cut at the end
       {kBytes, false, u"", "\xEF\xBF\xBE\x80", "\xEF\xBF\xBE\x80"},  // code page 1252 characters
       {kCData, true, u"", "a\xEF\xBF\xBF" "b", "<![CDATA[ab]]>"},
