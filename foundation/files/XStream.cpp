@@ -37,6 +37,12 @@ int32_t ReadLineImpl(IXStream& stream, Char* buffer, int32_t capacity, bool* tru
     uint32_t endLength = 0;   // its units (1 or 2)
     for (uint32_t i = 0; i < units; ++i) {
       if (chunk[i] == Char('\r')) {
+        if (i + 1 == units && units > kChunk) {
+          // A second CR at the end of an already extended chunk: this chunk stops
+          // before it, and the next chunk starts with it.
+          units = end = i;
+          break;
+        }
         if (i + 1 == units) {
           // A CR at the chunk's end: the next unit decides.
           uint32_t more = 0;

@@ -132,5 +132,24 @@ TEST_F(MemoryStreamTest, GrowableAttachedBlock) {
   EXPECT_EQ(stream.ResizeBuffer(32, false), 0);  // not owned
 }
 
+// With CR LF as the only line end, a run of CRs reaching past the end of an
+// 80-unit chunk is read on the next chunk, never past the chunk's room.
+TEST_F(MemoryStreamTest, CrRunAtTheChunkEndStaysInTheLine) {
+  std::string content(79, 'a');
+  content += "\r\r\r\nb";
+  CGrowableMemoryStream stream;
+  ASSERT_EQ(stream.AttachBuffer(reinterpret_cast<uint8_t*>(content.data()), content.size()), 1);
+  ASSERT_EQ(stream.Open(u"a", kStreamReadWrite, 0, 3, 0, nullptr), 1);
+  char line[200];
+  bool truncated = true;
+  ASSERT_EQ(stream.ReadLine(line, 200, &truncated, kReadLineCrLfOnly), 1);
+  EXPECT_EQ(std::string(line), std::string(79, 'a') + "\r\r");
+  EXPECT_FALSE(truncated);
+  ASSERT_EQ(stream.ReadLine(line, 200, &truncated, kReadLineCrLfOnly), 1);
+  EXPECT_EQ(std::string(line), "b");
+  EXPECT_EQ(stream.ReadLine(line, 200, &truncated, kReadLineCrLfOnly), 0);
+  EXPECT_EQ(stream.Close(), 1);
+}
+
 }  // namespace
 }  // namespace qz
