@@ -54,5 +54,8 @@ if(QZ_BUILD_TESTS)
   add_executable(qz240page_c_test ${CMAKE_SOURCE_DIR}/engine/tests/PageExportsCTest.c)
   target_include_directories(qz240page_c_test PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(qz240page_c_test PRIVATE qz240page)
+  # Linked as C++: the sanitizer build's run-time for the library's C++ checks
+  # comes with the C++ link.
+  set_target_properties(qz240page_c_test PROPERTIES LINKER_LANGUAGE CXX)
   add_test(NAME qz240page_c_program COMMAND qz240page_c_test)
 endif()

@@ -26,6 +26,7 @@ static const char* const kNames[] = {QZ_PAGE_EXPORT_TABLE(QZ_PAGE_EXPORT_NAME)};
 
 int main(void) {
   CHECK(sizeof kNames / sizeof kNames[0] == 8);
+  for (size_t i = 0; i < sizeof kNames / sizeof kNames[0]; ++i) CHECK(kNames[i][0] != '\0');
   CHECK(check_CheckVersion() == 24);
   CHECK(check_pQueryProxy(0) == NULL);
   void* proxy1 = &failures;

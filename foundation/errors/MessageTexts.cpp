@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "foundation/errors/MessageTable.h"
@@ -127,10 +128,9 @@ bool GetMessageText(const CErrorSource& source, int32_t number, std::u16string& 
   record.nNumber = number;
   if (source.pfnLookup(&record) == 0) return false;
   out.clear();
-  if (char16_t* text = UnpackMessageText(record)) {
-    out = text;
-    std::free(text);
-  }
+  // The copy is freed also when the assignment runs out of memory.
+  const std::unique_ptr<char16_t, decltype(&std::free)> text(UnpackMessageText(record), &std::free);
+  if (text) out = text.get();
   return true;
 }
 
