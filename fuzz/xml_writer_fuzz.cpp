@@ -48,12 +48,20 @@ std::string ExpectedOfBytes(const std::string& bytes, bool utf8) {
 std::string ExpectedOfWide(const std::u16string& wide, bool utf8) {
   // Through UTF-8 and back, an unpaired surrogate becomes U+FFFD.
   if (utf8) return XmlText(qz::WideFromUtf8Text(qz::Utf8FromWideText(wide)));
+  // Code page 1252: a character without a byte (a surrogate pair is one
+  // character) becomes one '?'.
   std::u16string latin;
-  for (char16_t c : wide) {
+  for (size_t i = 0; i < wide.size(); ++i) {
+    const char16_t c = wide[i];
     if (!IsXmlUnit(c)) continue;
     uint8_t byte = '?';
-    if (c < 0x80) byte = static_cast<uint8_t>(c);
-    else qz::UnicodeToCp1252Char(c, &byte);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c < 0x80) {
+      byte = static_cast<uint8_t>(c);
+    } else {
+      qz::UnicodeToCp1252Char(c, &byte);
+    }
     latin.push_back(byte);
   }
   return XmlText(latin);
