@@ -10,27 +10,11 @@
 namespace qz {
 namespace {
 
+using test::kNoLocale;
+using test::Utf8;
+
 using test::kEnglishProfile;
 using test::kFrenchProfile;
-
-constexpr int32_t kNoLocale = -1;
-
-std::string Narrow(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
 
 class DateTimeMaskTest : public test::MaskFixture {
  protected:
@@ -99,7 +83,7 @@ TEST_F(DateTimeMaskTest, FormatsTheTokenGrammarUnderEachProfile) {
     ApplyProfile(mask, c.profile);
     std::u16string out;
     EXPECT_EQ(mask.FormatValueWithFlags(c.stored, out, 0), 1);
-    EXPECT_EQ(Narrow(out), c.expected) << Narrow(c.mask) << " / " << Narrow(c.stored);
+    EXPECT_EQ(Utf8(out), c.expected) << Utf8(c.mask) << " / " << Utf8(c.stored);
   }
 }
 
@@ -111,15 +95,15 @@ TEST_F(DateTimeMaskTest, SystemNamesWhenTheLocaleFollowsTheSystem) {
   mask.SetLocale(locale, 0, 1252);
   std::u16string out;
   mask.FormatValueWithFlags(u"20240105", out, 0);
-  EXPECT_EQ(Narrow(out), "Friday 5 Jan");
+  EXPECT_EQ(Utf8(out), "Friday 5 Jan");
   // Asking for the system's abbreviation takes the system's own.
   UseSystemProfile(kFrenchProfile);
   CDateTimeMask french(u"J Mmm", true);
   french.SetLocale(locale, 0, 1252);
   french.FormatValueWithFlags(u"20240205", out, kFormatSystemAbbreviation);
-  EXPECT_EQ(Narrow(out), "5 F\u00E9vr.");
+  EXPECT_EQ(Utf8(out), "5 F\u00E9vr.");
   french.FormatValueWithFlags(u"20240205", out, 0);
-  EXPECT_EQ(Narrow(out), "5 F\u00E9v");
+  EXPECT_EQ(Utf8(out), "5 F\u00E9v");
 }
 
 TEST_F(DateTimeMaskTest, ShortLocaleListsAndOverlongNamesAreBounded) {
@@ -209,7 +193,7 @@ TEST_F(DateTimeMaskTest, ReadsTypedTextsBack) {
     ApplyProfile(mask, c.profile);
     std::u16string out = u"kept";
     mask.ParseDisplayText(c.display, out);
-    EXPECT_EQ(Narrow(out), c.expected) << Narrow(c.mask) << " / " << Narrow(c.display);
+    EXPECT_EQ(Utf8(out), c.expected) << Utf8(c.mask) << " / " << Utf8(c.display);
   }
 }
 
@@ -272,7 +256,7 @@ TEST_F(DateTimeMaskTest, ResolvesNamedAndSystemMasks) {
     CDateTimeMask mask(c.mask, c.isDate, c.storage);
     std::u16string out;
     EXPECT_EQ(mask.GetMaskText(out), 1);
-    EXPECT_EQ(out, c.expected) << Narrow(c.mask);
+    EXPECT_EQ(out, c.expected) << Utf8(c.mask);
   }
 }
 

@@ -7,12 +7,23 @@
 
 #include <vector>
 
+#include <string>
+#include <string_view>
+
 #include "controls/basic/masks/HostLocale.h"
 #include "controls/basic/masks/InputMask.h"
 #include "foundation/testing/TestAllocator.h"
+#include "platform/TextCodec.h"
 #include "standins/host/StandInHost.h"
 
 namespace qz::test {
+
+// No locale object: a mask reads the module's defaults.
+inline constexpr int32_t kNoLocale = -1;
+
+// A mask text in readable form for test messages.
+inline std::string Utf8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
+
 
 inline constexpr int32_t kEnglishProfile = 0;
 inline constexpr int32_t kFrenchProfile = 1;

@@ -10,27 +10,12 @@
 namespace qz {
 namespace {
 
+using test::kNoLocale;
+using test::Utf8;
+
 using test::kEnglishProfile;
 using test::kFrenchProfile;
 
-constexpr int32_t kNumericNoLocale = -1;
-
-std::string NumericUtf8(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
 
 struct CReported {
   int32_t error;
@@ -65,51 +50,51 @@ struct NumericFormatCase {
 
 TEST_F(NumericMaskTest, WritesNumbersUnderMasks) {
   const NumericFormatCase cases[] = {
-      {u"999 999,99", kNumericNoLocale, 0, u"1234.5", "1 234,50"},
-      {u"999 999,99", kNumericNoLocale, 0, u"12", "12,00"},
-      {u"999 999,00", kNumericNoLocale, 0, u"12", "12"},
-      {u"999 999,00", kNumericNoLocale, 0, u"12.5", "12,5"},
-      {u"9,99", kNumericNoLocale, 0, u"1.2345", "1,23"},  // cut, not rounded
-      {u"999 999,99", kNumericNoLocale, 0, u"-1234.5", "-1 234,50"},
-      {u"+999 999", kNumericNoLocale, 0, u"-12", "-12"},
-      {u"+999 999", kNumericNoLocale, 0, u"+12", "12"},
-      {u"000 000", kNumericNoLocale, 0, u"42", "000 042"},
-      {u"999", kNumericNoLocale, 0, u"", "0"},
-      {u"999.", kNumericNoLocale, 0, u"12", "12."},     // '.' with no position after it
-      {u"9.999", kNumericNoLocale, 0, u"1234", "1 234"},  // '.' as a group position
-      {u"$ 999", kNumericNoLocale, 0, u"12", "\u20AC12"},  // no group separator before the first position
-      {u"$$ 999", kNumericNoLocale, 0, u"12", "$12"},
-      {u"999 $", kNumericNoLocale, 0, u"12", "12 \u20AC"},
-      {u"99 %", kNumericNoLocale, 0, u"0.25", "25 %"},
-      {u"999,9 %%", kNumericNoLocale, 0, u"12.5", "12,5 %"},
-      {u"999,99;(999,99);[Rouge]z\u00E9ro", kNumericNoLocale, 0, u"-12.5", "(12,50)"},
-      {u"999,99;(999,99);[Rouge]z\u00E9ro", kNumericNoLocale, 0, u"0", "z\u00E9ro"},
-      {u"999,99;(999,99);[Rouge]z\u00E9ro", kNumericNoLocale, 0, u"7", "7,00"},
-      {u"+999;-999", kNumericNoLocale, 0, u"5", "+5"},  // with sections a '+' is written as '+'
-      {u"999--", kNumericNoLocale, 0, u"5", "5-"},
-      {u"(999)", kNumericNoLocale, 0, u"5", "5"},
-      {u"(999)", kNumericNoLocale, 0, u"-5", "(5)"},
-      {u"999 h", kNumericNoLocale, 0, u"5", "5 h"},
+      {u"999 999,99", kNoLocale, 0, u"1234.5", "1 234,50"},
+      {u"999 999,99", kNoLocale, 0, u"12", "12,00"},
+      {u"999 999,00", kNoLocale, 0, u"12", "12"},
+      {u"999 999,00", kNoLocale, 0, u"12.5", "12,5"},
+      {u"9,99", kNoLocale, 0, u"1.2345", "1,23"},  // cut, not rounded
+      {u"999 999,99", kNoLocale, 0, u"-1234.5", "-1 234,50"},
+      {u"+999 999", kNoLocale, 0, u"-12", "-12"},
+      {u"+999 999", kNoLocale, 0, u"+12", "12"},
+      {u"000 000", kNoLocale, 0, u"42", "000 042"},
+      {u"999", kNoLocale, 0, u"", "0"},
+      {u"999.", kNoLocale, 0, u"12", "12."},     // '.' with no position after it
+      {u"9.999", kNoLocale, 0, u"1234", "1 234"},  // '.' as a group position
+      {u"$ 999", kNoLocale, 0, u"12", "\u20AC12"},  // no group separator before the first position
+      {u"$$ 999", kNoLocale, 0, u"12", "$12"},
+      {u"999 $", kNoLocale, 0, u"12", "12 \u20AC"},
+      {u"99 %", kNoLocale, 0, u"0.25", "25 %"},
+      {u"999,9 %%", kNoLocale, 0, u"12.5", "12,5 %"},
+      {u"999,99;(999,99);[Rouge]z\u00E9ro", kNoLocale, 0, u"-12.5", "(12,50)"},
+      {u"999,99;(999,99);[Rouge]z\u00E9ro", kNoLocale, 0, u"0", "z\u00E9ro"},
+      {u"999,99;(999,99);[Rouge]z\u00E9ro", kNoLocale, 0, u"7", "7,00"},
+      {u"+999;-999", kNoLocale, 0, u"5", "+5"},  // with sections a '+' is written as '+'
+      {u"999--", kNoLocale, 0, u"5", "5-"},
+      {u"(999)", kNoLocale, 0, u"5", "5"},
+      {u"(999)", kNoLocale, 0, u"-5", "(5)"},
+      {u"999 h", kNoLocale, 0, u"5", "5 h"},
       {u"99 999", kEnglishProfile, 0, u"12345", "12,345"},
       {u"99 999,99", kEnglishProfile, 0, u"12345.5", "12,345.50"},
       {u"99 999,99 $", kFrenchProfile, 0, u"12345.5", "12 345,50 \u20AC"},
       {u"99 999,99 $", kEnglishProfile, 0, u"12345.5", "12,345.50 $"},
-      {u"MoneySystemMask", kNumericNoLocale, 0, u"1234.5", "1 234"},  // "iCurrDigits" absent: 0 decimals
-      {u"DiskSize", kNumericNoLocale, 0, u"1536", "1,50 Ko"},
-      {u"DiskSize", kNumericNoLocale, 0, u"512", "512 octets"},
-      {u"DiskSize", kNumericNoLocale, 0, u"1", "1 octets"},
+      {u"MoneySystemMask", kNoLocale, 0, u"1234.5", "1 234"},  // "iCurrDigits" absent: 0 decimals
+      {u"DiskSize", kNoLocale, 0, u"1536", "1,50 Ko"},
+      {u"DiskSize", kNoLocale, 0, u"512", "512 octets"},
+      {u"DiskSize", kNoLocale, 0, u"1", "1 octets"},
       {u"DiskSize", kEnglishProfile, 0, u"1", "1 byte"},
       {u"DiskSize", kEnglishProfile, 0, u"2", "2 bytes"},
       {u"DiskSize", kEnglishProfile, 0, u"3221225472", "3.00 GB"},
-      {u"DiskSize", kNumericNoLocale, 0, u"1e30", "888178419700125,25 Po"},
-      {u"UseNumFloat", kNumericNoLocale, 0, u"12.345", "12.345"},
+      {u"DiskSize", kNoLocale, 0, u"1e30", "888178419700125,25 Po"},
+      {u"UseNumFloat", kNoLocale, 0, u"12.345", "12.345"},
   };
   for (const NumericFormatCase& c : cases) {
     CNumericMask mask(c.mask);
-    if (c.profile != kNumericNoLocale) mask.SetLocale(NewLocale(c.profile), c.flags, 1252);
+    if (c.profile != kNoLocale) mask.SetLocale(NewLocale(c.profile), c.flags, 1252);
     std::u16string out;
     mask.FormatValue(c.value, out, nullptr);
-    EXPECT_EQ(NumericUtf8(out), c.expected) << NumericUtf8(c.mask) << " / " << NumericUtf8(c.value);
+    EXPECT_EQ(Utf8(out), c.expected) << Utf8(c.mask) << " / " << Utf8(c.value);
   }
   EXPECT_TRUE(gReported.empty());
 }
@@ -146,27 +131,27 @@ struct SystemCase {
 
 TEST_F(NumericMaskTest, BuildsSystemMasks) {
   const SystemCase cases[] = {
-      {u"NumSystemMask", kFrenchProfile, kNumericNoLocale, 0, u"+99 999 999 999 999 999,99"},
-      {u"NumSystemMask", kNumericNoLocale, kNumericNoLocale, 0, u"+99 999 999 999 999 999"},
-      {u"MoneySystemMask", kFrenchProfile, kNumericNoLocale, 0, u"+99 999 999 999 999 999,99"},
+      {u"NumSystemMask", kFrenchProfile, kNoLocale, 0, u"+99 999 999 999 999 999,99"},
+      {u"NumSystemMask", kNoLocale, kNoLocale, 0, u"+99 999 999 999 999 999"},
+      {u"MoneySystemMask", kFrenchProfile, kNoLocale, 0, u"+99 999 999 999 999 999,99"},
       // "iNegCurr" 8, "iCurrency" 3.
-      {u"MoneySystemMask$", kFrenchProfile, kNumericNoLocale, 0, u"+99 999 999 999 999 999,99 $"},
+      {u"MoneySystemMask$", kFrenchProfile, kNoLocale, 0, u"+99 999 999 999 999 999,99 $"},
       // "iNegCurr" 0 gives the parenthesised form, "iCurrency" 0 the symbol first.
-      {u"MoneySystemMask$", kEnglishProfile, kNumericNoLocale, 0,
+      {u"MoneySystemMask$", kEnglishProfile, kNoLocale, 0,
        u"$99 999 999 999 999 999,99;$(99 999 999 999 999 999,99)"},
       // A locale object with its own settings.
-      {u"NumSystemMask", kNumericNoLocale, kEnglishProfile, 0, u"+99 999 999 999 999 999,99"},
-      {u"MoneySystemMask$", kNumericNoLocale, kEnglishProfile, 0, u"+$99 999 999 999 999 999,99"},
-      {u"MoneySystemMask$", kNumericNoLocale, kFrenchProfile, 0, u"+99 999 999 999 999 999,99 $"},
-      {u"UseNumFloat", kNumericNoLocale, kNumericNoLocale, 0, u""},
-      {u"DiskSize", kNumericNoLocale, kNumericNoLocale, 0, u"DiskSize"},
+      {u"NumSystemMask", kNoLocale, kEnglishProfile, 0, u"+99 999 999 999 999 999,99"},
+      {u"MoneySystemMask$", kNoLocale, kEnglishProfile, 0, u"+$99 999 999 999 999 999,99"},
+      {u"MoneySystemMask$", kNoLocale, kFrenchProfile, 0, u"+99 999 999 999 999 999,99 $"},
+      {u"UseNumFloat", kNoLocale, kNoLocale, 0, u""},
+      {u"DiskSize", kNoLocale, kNoLocale, 0, u"DiskSize"},
   };
   for (const SystemCase& c : cases) {
     ResetRegionalSettingsForTesting();
-    SetSystemLocale(c.systemProfile == kNumericNoLocale ? nullptr : NewLocale(c.systemProfile));
+    SetSystemLocale(c.systemProfile == kNoLocale ? nullptr : NewLocale(c.systemProfile));
     CNumericMask mask(c.mask);
-    if (c.localeProfile != kNumericNoLocale) mask.SetLocale(NewLocale(c.localeProfile), c.flags, 1252);
-    EXPECT_EQ(mask.MaskText(), c.expected) << NumericUtf8(c.mask);
+    if (c.localeProfile != kNoLocale) mask.SetLocale(NewLocale(c.localeProfile), c.flags, 1252);
+    EXPECT_EQ(mask.MaskText(), c.expected) << Utf8(c.mask);
   }
 }
 
@@ -234,7 +219,7 @@ TEST_F(NumericMaskTest, UnformatsTypedTexts) {
     CNumericMask mask(c.mask);
     std::u16string out = u"kept";
     mask.Unformat(c.display, out);
-    EXPECT_EQ(out, c.expected) << NumericUtf8(c.mask) << " / " << NumericUtf8(c.display);
+    EXPECT_EQ(out, c.expected) << Utf8(c.mask) << " / " << Utf8(c.display);
   }
 }
 

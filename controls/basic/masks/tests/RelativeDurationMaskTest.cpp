@@ -10,25 +10,14 @@
 namespace qz {
 namespace {
 
+using test::kNoLocale;
+using test::Utf8;
+
 using test::kEnglishProfile;
 using test::kFrenchProfile;
 
 constexpr const char16_t* kDateTime = u"AAAAMMJJHHmmSS";
 constexpr const char16_t* kDateOnly = u"AAAAMMJJ";
-constexpr int32_t kRelativeNoLocale = -1;
-
-std::string Utf8(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
 
 class RelativeDurationMaskTest : public test::MaskFixture {};
 
@@ -42,36 +31,36 @@ struct RelativeCase {
 // The clock stands at Thursday 2024-02-29 13:45:30.250 local time.
 TEST_F(RelativeDurationMaskTest, ChoosesAndWritesCaptions) {
   const RelativeCase cases[] = {
-      {kDateTime, kRelativeNoLocale, u"20240229134500", "il y a 30 secondes"},
-      {kDateTime, kRelativeNoLocale, u"20240229134529", "il y a 1 seconde"},
-      {kDateTime, kRelativeNoLocale, u"20240228235959", "hier"},
-      {kDateTime, kRelativeNoLocale, u"20240228000000", "hier"},
-      {kDateTime, kRelativeNoLocale, u"20240229134000", "il y a 5 minutes"},
-      {kDateTime, kRelativeNoLocale, u"20240229134430", "il y a 1 minute"},
-      {kDateTime, kRelativeNoLocale, u"20240229104530", "il y a 3 heures"},
-      {kDateTime, kRelativeNoLocale, u"20240229000000", "il y a 13 heures"},
-      {kDateTime, kRelativeNoLocale, u"20240226120000", "il y a 3 jours"},
-      {kDateTime, kRelativeNoLocale, u"20240219120000", "la semaine derni\xC3\xA8re"},
-      {kDateTime, kRelativeNoLocale, u"20240208120000", "il y a 3 semaines"},
-      {kDateTime, kRelativeNoLocale, u"20240115120000", "il y a un mois"},
-      {kDateTime, kRelativeNoLocale, u"20231215120000", "il y a un an"},  // one calendar year apart
-      {kDateTime, kRelativeNoLocale, u"20210101120000", "il y a 3 ans"},
-      {kDateTime, kRelativeNoLocale, u"20240229134600", "dans 29 secondes"},
-      {kDateTime, kRelativeNoLocale, u"20240229140000", "dans 14 minutes"},
-      {kDateTime, kRelativeNoLocale, u"20240229220000", "dans 8 heures"},
-      {kDateTime, kRelativeNoLocale, u"20240301000000", "demain"},
-      {kDateTime, kRelativeNoLocale, u"20240303000000", "dans 3 jours"},
-      {kDateTime, kRelativeNoLocale, u"20240306000000", "la semaine prochaine"},
-      {kDateTime, kRelativeNoLocale, u"20240320000000", "dans un mois"},  // the next calendar month
-      {kDateTime, kRelativeNoLocale, u"20240501000000", "dans 3 mois"},
-      {kDateTime, kRelativeNoLocale, u"20250301000000", "dans un an"},
-      {kDateTime, kRelativeNoLocale, u"20300301000000", "dans 6 ans"},
+      {kDateTime, kNoLocale, u"20240229134500", "il y a 30 secondes"},
+      {kDateTime, kNoLocale, u"20240229134529", "il y a 1 seconde"},
+      {kDateTime, kNoLocale, u"20240228235959", "hier"},
+      {kDateTime, kNoLocale, u"20240228000000", "hier"},
+      {kDateTime, kNoLocale, u"20240229134000", "il y a 5 minutes"},
+      {kDateTime, kNoLocale, u"20240229134430", "il y a 1 minute"},
+      {kDateTime, kNoLocale, u"20240229104530", "il y a 3 heures"},
+      {kDateTime, kNoLocale, u"20240229000000", "il y a 13 heures"},
+      {kDateTime, kNoLocale, u"20240226120000", "il y a 3 jours"},
+      {kDateTime, kNoLocale, u"20240219120000", "la semaine derni\xC3\xA8re"},
+      {kDateTime, kNoLocale, u"20240208120000", "il y a 3 semaines"},
+      {kDateTime, kNoLocale, u"20240115120000", "il y a un mois"},
+      {kDateTime, kNoLocale, u"20231215120000", "il y a un an"},  // one calendar year apart
+      {kDateTime, kNoLocale, u"20210101120000", "il y a 3 ans"},
+      {kDateTime, kNoLocale, u"20240229134600", "dans 29 secondes"},
+      {kDateTime, kNoLocale, u"20240229140000", "dans 14 minutes"},
+      {kDateTime, kNoLocale, u"20240229220000", "dans 8 heures"},
+      {kDateTime, kNoLocale, u"20240301000000", "demain"},
+      {kDateTime, kNoLocale, u"20240303000000", "dans 3 jours"},
+      {kDateTime, kNoLocale, u"20240306000000", "la semaine prochaine"},
+      {kDateTime, kNoLocale, u"20240320000000", "dans un mois"},  // the next calendar month
+      {kDateTime, kNoLocale, u"20240501000000", "dans 3 mois"},
+      {kDateTime, kNoLocale, u"20250301000000", "dans un an"},
+      {kDateTime, kNoLocale, u"20300301000000", "dans 6 ans"},
       // Date-only values: the present day is "today".
-      {kDateOnly, kRelativeNoLocale, u"20240229", "aujourd'hui"},
-      {kDateOnly, kRelativeNoLocale, u"20240228", "hier"},
-      {kDateOnly, kRelativeNoLocale, u"20240301", "demain"},
-      {kDateOnly, kRelativeNoLocale, u"20240227", "il y a 2 jours"},
-      {kDateOnly, kRelativeNoLocale, u"20240225", "la semaine derni\xC3\xA8re"},  // a Sunday: last week
+      {kDateOnly, kNoLocale, u"20240229", "aujourd'hui"},
+      {kDateOnly, kNoLocale, u"20240228", "hier"},
+      {kDateOnly, kNoLocale, u"20240301", "demain"},
+      {kDateOnly, kNoLocale, u"20240227", "il y a 2 jours"},
+      {kDateOnly, kNoLocale, u"20240225", "la semaine derni\xC3\xA8re"},  // a Sunday: last week
       // English captions from the locale object (version 7).
       {kDateTime, kEnglishProfile, u"20240229134500", "30 seconds ago"},
       {kDateTime, kEnglishProfile, u"20240228090000", "yesterday"},
@@ -80,16 +69,16 @@ TEST_F(RelativeDurationMaskTest, ChoosesAndWritesCaptions) {
       // A locale without captions keeps the module's.
       {kDateTime, kFrenchProfile, u"20240229134500", "il y a 30 secondes"},
       // Values that cannot be read are shown as stored.
-      {kDateTime, kRelativeNoLocale, u"2024", "2024"},
-      {kDateTime, kRelativeNoLocale, u"zzzz", "zzzz"},
-      {kDateTime, kRelativeNoLocale, u"", ""},
-      {kDateTime, kRelativeNoLocale, u"20241399000000", "20241399000000"},
-      {kDateTime, kRelativeNoLocale, u"20240229250000", "20240229250000"},
-      {kDateOnly, kRelativeNoLocale, u"2024022", "2024022"},
+      {kDateTime, kNoLocale, u"2024", "2024"},
+      {kDateTime, kNoLocale, u"zzzz", "zzzz"},
+      {kDateTime, kNoLocale, u"", ""},
+      {kDateTime, kNoLocale, u"20241399000000", "20241399000000"},
+      {kDateTime, kNoLocale, u"20240229250000", "20240229250000"},
+      {kDateOnly, kNoLocale, u"2024022", "2024022"},
   };
   for (const RelativeCase& c : cases) {
     CRelativeDurationMask mask(u"UseDateRelativeDurationMask", c.storage);
-    if (c.profile != kRelativeNoLocale) mask.SetLocale(NewLocale(c.profile), 0, 1252);
+    if (c.profile != kNoLocale) mask.SetLocale(NewLocale(c.profile), 0, 1252);
     std::u16string out;
     mask.FormatValue(c.stored, out, nullptr);
     EXPECT_EQ(Utf8(out), c.expected) << Utf8(c.stored);
