@@ -12,17 +12,17 @@
 #include "engine/ModuleFrame.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
+#include "foundation/testing/SavedBytes.h"
 
 namespace qz {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes operator<<(Bytes bytes, const Bytes& more) {
-  bytes.insert(bytes.end(), more.begin(), more.end());
-  return bytes;
-}
-Bytes Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+using test::Bytes;
+using test::Data;
+using test::ErrorOf;
+using test::Le32;
+using test::Load;
+using test::operator<<;
 // A tagged UTF-8 text (ASCII here).
 Bytes Tagged(const std::string& text) {
   Bytes bytes = {0xFF, 0xCE, 0x88, 0xF1};
@@ -40,20 +40,6 @@ Bytes TextBlock(int32_t version, const Bytes& content) {
   return Bytes() << Le32(0xdb3450bb) << Le32(uint32_t(version)) << Le32(uint32_t(content.size() + 4)) << content;
 }
 
-Bytes Data(const CSerialStream& s) { return Bytes(s.GetData(), s.GetData() + s.GetLength()); }
-void Load(CSerialStream& s, const Bytes& bytes) {
-  s.Reset();
-  s.Write(bytes.data(), uint32_t(bytes.size()));
-  s.Rewind();
-}
-int32_t ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const CXError& e) {
-    return e.GetId();
-  }
-  return 0;
-}
 
 LOGFONTW Font(const char16_t* face, int32_t height, int32_t weight = 400) {
   LOGFONTW font{};

@@ -9,18 +9,18 @@
 #include "drawing/painters/PaintService.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
+#include "foundation/testing/SavedBytes.h"
 #include "foundation/testing/TestAllocator.h"
 
 namespace qz {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes operator<<(Bytes bytes, const Bytes& more) {
-  bytes.insert(bytes.end(), more.begin(), more.end());
-  return bytes;
-}
-Bytes Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+using test::Bytes;
+using test::Data;
+using test::ErrorOf;
+using test::Le32;
+using test::Load;
+using test::operator<<;
 Bytes Words(std::initializer_list<uint32_t> words) {
   Bytes bytes;
   for (uint32_t w : words) bytes = bytes << Le32(w);
@@ -32,20 +32,6 @@ Bytes Real(double value) {
   return Bytes() << Le32(uint32_t(bits)) << Le32(uint32_t(bits >> 32));
 }
 
-Bytes Data(const CSerialStream& s) { return Bytes(s.GetData(), s.GetData() + s.GetLength()); }
-void Load(CSerialStream& s, const Bytes& bytes) {
-  s.Reset();
-  s.Write(bytes.data(), uint32_t(bytes.size()));
-  s.Rewind();
-}
-int32_t ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const CXError& e) {
-    return e.GetId();
-  }
-  return 0;
-}
 
 // The ten words every version has: kind 3, mode 4, 30 × 20, words 5 and 6, point
 // (7, 8), word 9, an object reference.
