@@ -1,0 +1,95 @@
+#include "functions/table/EntryStubs.h"
+
+#include <array>
+
+#include "engine/PageComponent.h"
+#include "foundation/strings/RefString.h"
+#include "functions/BuiltFunctions.h"
+#include "functions/CallContext.h"
+#include "functions/LanguageCall.h"
+#include "functions/table/Catalogue.h"
+
+namespace qz {
+namespace {
+
+using catalogue::kStubLines;
+using catalogue::StubKind;
+using catalogue::StubLine;
+
+// The work of each stub: the built function, or null for the not-built route.
+constexpr std::array<StubWorkFn, kEntryStubCount> MakeStubWork() {
+  std::array<StubWorkFn, kEntryStubCount> work{};
+  for (const CBuiltStub& built : kBuiltStubs) {
+    const int32_t stub = catalogue::StubOf(built.nFunction, built.nForm);
+    if (stub >= 0) work[static_cast<uint32_t>(stub)] = built.pfnWork;
+  }
+  return work;
+}
+constexpr std::array<StubWorkFn, kEntryStubCount> kStubWork = MakeStubWork();
+
+constexpr bool EveryBuiltStubIsACall() {
+  for (const CBuiltStub& built : kBuiltStubs) {
+    const int32_t stub = catalogue::StubOf(built.nFunction, built.nForm);
+    if (stub < 0 || kStubLines[stub].eKind != StubKind::Call) return false;
+  }
+  return true;
+}
+static_assert(EveryBuiltStubIsACall());
+
+// Hands the call over to a function of another host module: the target goes into the
+// call record, the error object's state says so, and the stub answers 1.
+int32_t ForwardCall(CFunctionCallContext* call, IFunctionComponent* component, const StubLine& line) {
+  if (!call) return 0;
+  call->nModuleNumber = line.nFirst;
+  call->nFunctionPosition = line.nSecond;
+  if (CXError* error = component ? component->GetCallError() : nullptr) {
+    if (error->GetSeverity() != kForwardedCallState) error->SetSeverity(kForwardedCallState);
+  }
+  return 1;
+}
+
+// The route of every function whose work is not in this module yet: error 310188 naming
+// the function (its number when the host gives no name) and the neutral result.
+int32_t FunctionNotBuiltYet(const CLanguageCall& call, const StubLine& line) {
+  CRefString name;
+  call.GetCurrentFunctionName(name);
+  if (name.IsEmpty() && call.Context()) name.AssignInt(static_cast<int32_t>(call.Context()->nFunctionPosition) + 1);
+  call.SetError(kErrFunctionNotBuilt, name.GetText());
+  call.HandBackNeutral(line.nSecond);
+  return 0;
+}
+
+}  // namespace
+
+int32_t RunEntryStub(int32_t stub, CFunctionCallContext* call, CComponentObject* component,
+                     void* const* arguments) {
+  const StubLine& line = kStubLines[stub];
+  IFunctionComponent* side = component ? FunctionSideOf(component) : nullptr;
+  switch (line.eKind) {
+    case StubKind::Forward: return ForwardCall(call, side, line);
+    case StubKind::Nothing: return 0;
+    case StubKind::Call: break;
+  }
+  const CLanguageCall languageCall(call, side);
+  // A call that carries fewer arguments than the stub reads, or a missing argument
+  // storage: 310009 with the first missing position, and nothing is read.
+  const uint32_t declared = line.nFirst;
+  const uint32_t given = call ? call->nArgumentCount : 0;
+  uint32_t missing = 0;  // position from 1, 0 when every declared argument is there
+  if (declared > 0 && !arguments) {
+    missing = 1;
+  } else if (given < declared) {
+    missing = given + 1;
+  } else {
+    for (uint32_t i = 0; i < declared && !missing; ++i) missing = arguments[i] ? 0 : i + 1;
+  }
+  if (missing) {
+    languageCall.SetError(kErrArgumentNotText, static_cast<int32_t>(missing));
+    languageCall.HandBackNeutral(line.nSecond);
+    return 0;
+  }
+  if (StubWorkFn work = kStubWork[static_cast<uint32_t>(stub)]) return work(languageCall, arguments);
+  return FunctionNotBuiltYet(languageCall, line);
+}
+
+}  // namespace qz
