@@ -1,8 +1,11 @@
 #include "functions/table/EntryStubs.h"
 
 #include <array>
+#include <new>
 
+#include "engine/ExportGuard.h"
 #include "engine/PageComponent.h"
+#include "foundation/errors/PropNomImplemente.h"
 #include "foundation/strings/RefString.h"
 #include "functions/BuiltFunctions.h"
 #include "functions/CallContext.h"
@@ -59,6 +62,24 @@ int32_t FunctionNotBuiltYet(const CLanguageCall& call, const StubLine& line) {
   return 0;
 }
 
+inline constexpr int32_t kErrStubOutOfMemory = 310027;         // out of memory (what)
+inline constexpr int32_t kErrStubPropertyNotImplemented = 310020;  // property not implemented
+
+// What a stub's function let through never reaches the host as an exception: it becomes
+// the error of the component, and the stub answers 0.
+int32_t GuardedWork(const CLanguageCall& call, StubWorkFn work, void* const* arguments) noexcept {
+  try {
+    return work(call, arguments);
+  } catch (const CXError& thrown) {
+    if (CXError* error = call.Error()) GuardedEntry([&] { error->CopyFrom(thrown); });
+  } catch (const CXPropNomImplemente&) {
+    GuardedEntry([&] { call.SetError(kErrStubPropertyNotImplemented); });
+  } catch (...) {
+    GuardedEntry([&] { call.SetError(kErrStubOutOfMemory, u""); });
+  }
+  return 0;
+}
+
 }  // namespace
 
 int32_t RunEntryStub(int32_t stub, CFunctionCallContext* call, CComponentObject* component,
@@ -84,12 +105,12 @@ int32_t RunEntryStub(int32_t stub, CFunctionCallContext* call, CComponentObject*
     for (uint32_t i = 0; i < declared && !missing; ++i) missing = arguments[i] ? 0 : i + 1;
   }
   if (missing) {
-    languageCall.SetError(kErrArgumentNotText, static_cast<int32_t>(missing));
+    GuardedEntry([&] { languageCall.SetError(kErrArgumentNotText, static_cast<int32_t>(missing)); });
     languageCall.HandBackNeutral(line.nSecond);
     return 0;
   }
-  if (StubWorkFn work = kStubWork[static_cast<uint32_t>(stub)]) return work(languageCall, arguments);
-  return FunctionNotBuiltYet(languageCall, line);
+  if (StubWorkFn work = kStubWork[static_cast<uint32_t>(stub)]) return GuardedWork(languageCall, work, arguments);
+  return GuardedEntry(0, [&] { return FunctionNotBuiltYet(languageCall, line); });
 }
 
 }  // namespace qz

@@ -9,7 +9,16 @@
 namespace qz {
 namespace {
 
-using namespace catalogue;
+using catalogue::FirstOverloadOf;
+using catalogue::FunctionLine;
+using catalogue::kFunctionLineCount;
+using catalogue::kFunctionLines;
+using catalogue::kOverloadLineCount;
+using catalogue::kOverloadLines;
+using catalogue::kSignatureLineCount;
+using catalogue::kStubLineCount;
+using catalogue::OverloadLine;
+using catalogue::SignatureOffset;
 
 inline constexpr uint32_t kTableModuleNumber = 31;
 
