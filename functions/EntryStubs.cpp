@@ -51,25 +51,14 @@ int32_t ForwardCall(CFunctionCallContext* call, IFunctionComponent* component, c
   return 1;
 }
 
-// The route of every function whose work is not in this module yet: error 310188 naming
-// the function (its number when the host gives no name) and the neutral result.
-int32_t FunctionNotBuiltYet(const CLanguageCall& call, const StubLine& line) {
-  CRefString name;
-  call.GetCurrentFunctionName(name);
-  if (name.IsEmpty() && call.Context()) name.AssignInt(static_cast<int32_t>(call.Context()->nFunctionPosition) + 1);
-  call.SetError(kErrFunctionNotBuilt, name.GetText());
-  call.HandBackNeutral(line.nSecond);
-  return 0;
-}
-
 inline constexpr int32_t kErrStubOutOfMemory = 310027;         // out of memory (what)
 inline constexpr int32_t kErrStubPropertyNotImplemented = 310020;  // property not implemented
 
 // What a stub's function let through never reaches the host as an exception: it becomes
 // the error of the component, and the stub answers 0.
-int32_t GuardedWork(const CLanguageCall& call, StubWorkFn work, void* const* arguments) noexcept {
+int32_t GuardedWork(const CLanguageCall& call, StubWorkFn work, void* const* arguments, uint32_t resultWord) noexcept {
   try {
-    return work(call, arguments);
+    return work(call, arguments, resultWord);
   } catch (const CXError& thrown) {
     if (CXError* error = call.Error()) GuardedEntry([&] { error->CopyFrom(thrown); });
   } catch (const CXPropNomImplemente&) {
@@ -81,6 +70,15 @@ int32_t GuardedWork(const CLanguageCall& call, StubWorkFn work, void* const* arg
 }
 
 }  // namespace
+
+int32_t FunctionNotBuiltYet(const CLanguageCall& call, uint32_t resultWord) {
+  CRefString name;
+  call.GetCurrentFunctionName(name);
+  if (name.IsEmpty() && call.Context()) name.AssignInt(static_cast<int32_t>(call.Context()->nFunctionPosition) + 1);
+  call.SetError(kErrFunctionNotBuilt, name.GetText());
+  call.HandBackNeutral(resultWord);
+  return 0;
+}
 
 int32_t RunEntryStub(int32_t stub, CFunctionCallContext* call, CComponentObject* component,
                      void* const* arguments) {
@@ -109,8 +107,10 @@ int32_t RunEntryStub(int32_t stub, CFunctionCallContext* call, CComponentObject*
     languageCall.HandBackNeutral(line.nSecond);
     return 0;
   }
-  if (StubWorkFn work = kStubWork[static_cast<uint32_t>(stub)]) return GuardedWork(languageCall, work, arguments);
-  return GuardedEntry(0, [&] { return FunctionNotBuiltYet(languageCall, line); });
+  if (StubWorkFn work = kStubWork[static_cast<uint32_t>(stub)]) {
+    return GuardedWork(languageCall, work, arguments, line.nSecond);
+  }
+  return GuardedEntry(0, [&] { return FunctionNotBuiltYet(languageCall, line.nSecond); });
 }
 
 }  // namespace qz

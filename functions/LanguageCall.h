@@ -5,15 +5,21 @@
 #include <cstdint>
 
 #include "foundation/errors/XError.h"
+#include "foundation/strings/RefString.h"
 
 namespace qz {
 
 class CComponentObject;
 class CElement;
-class CRefString;
 class CValue;
 struct CFunctionCallContext;
 class IVMCallHost;
+
+// The component's pending text: null or a text with its mode 1 to 3.
+struct CPendingText {
+  CRefString oText;
+  int32_t nMode = 0;
+};
 
 // What the language functions need of the component object the host calls them with.
 // The module's component implements it beside CComponentObject; a stub reaches it from
@@ -23,6 +29,8 @@ class IFunctionComponent {
   virtual CXError* GetCallError() = 0;                     // the component's error object
   virtual CFunctionCallContext* GetCurrentCall() = 0;      // null outside a call
   virtual int32_t IncrementCallCounter() = 0;              // the new count, 1 on the first call
+  virtual CRefString& GetSharedText() = 0;                 // the text field a function shares a text into
+  virtual CPendingText& GetPendingText() = 0;              // passed on when tasks are added or changed
 
  protected:
   ~IFunctionComponent() = default;
@@ -35,6 +43,8 @@ IFunctionComponent* FunctionSideOf(CComponentObject* component);
 inline constexpr int32_t kErrArgumentNotText = 310009;  // an argument cannot be read or converted (position)
 inline constexpr int32_t kErrWrongElementKind = 310130;  // function, element, type label, expected kind
 inline constexpr int32_t kErrFunctionNotBuilt = 310188;  // a function whose work is not in this module yet
+inline constexpr int32_t kErrNotATreeView = 310101;      // the control's name
+inline constexpr int32_t kErrPathMustBeText = 310106;
 
 // Message numbers of the expected kinds of element errors.
 inline constexpr int32_t kMsgAnyElement = 2724;

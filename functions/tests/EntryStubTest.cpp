@@ -29,9 +29,13 @@ class CTestComponent final : public CComponentObject, public IFunctionComponent 
   CXError* GetCallError() override { return &error; }
   CFunctionCallContext* GetCurrentCall() override { return nullptr; }
   int32_t IncrementCallCounter() override { return ++calls; }
+  CRefString& GetSharedText() override { return sharedText; }
+  CPendingText& GetPendingText() override { return pending; }
 
   CXError error;
   int32_t calls = 0;
+  CRefString sharedText;
+  CPendingText pending;
   ~CTestComponent() override = default;
 };
 
@@ -206,6 +210,70 @@ TEST_F(EntryStubTest, ArgumentReaderReadsLinesUntilOneIsMissing) {
   m_vm.Call(reinterpret_cast<void*>(&AnswerLinesProbe), static_cast<CComponentObject*>(component), 0,
             arguments.data(), 1, answer);
   EXPECT_EQ(std::string(answer.szText), "total");
+}
+
+TEST_F(EntryStubTest, ComponentKeepsTheTextsItIsGiven) {
+  CRefString given(u"suivi");
+  char16_t* text = given.GetBuffer();
+  Call(186, 1, {&text});
+  EXPECT_EQ(component->sharedText.GetBuffer(), text);  // shared, not copied
+  EXPECT_EQ(given.GetRefCount(), 2);
+
+  const struct {
+    const char16_t* text;
+    int32_t mode;
+    bool kept;
+  } cases[] = {{u"tache", 1, true}, {u"tache", 3, true}, {u"tache", 0, false}, {u"tache", 4, false}, {u"", 2, false}};
+  for (const auto& c : cases) {
+    CRefString pending(c.text);
+    char16_t* data = pending.GetBuffer();
+    int32_t mode = c.mode;
+    component->pending.oText.AssignText(u"avant");
+    Call(343, 1, {&data, &mode});
+    EXPECT_EQ(!component->pending.oText.IsEmpty(), c.kept) << c.mode;
+    EXPECT_EQ(component->pending.nMode, c.kept ? c.mode : 0);
+  }
+  EXPECT_TRUE(component->error.IsCleared());
+}
+
+TEST_F(EntryStubTest, ControlsOfTheWrongKindAnswerTheirErrors) {
+  auto* button = new test::CTestElement(nullptr, u"BOUTON1", 5);
+  auto* tree = new test::CTestElement(nullptr, u"ARBRE1", 25);
+  const char16_t* path = u"A";
+  // Tree-view functions: 310101 with the control's name and the neutral result.
+  const struct {
+    uint32_t number;
+    uint32_t resultType;
+  } treeCases[] = {{144, 1}, {146, 1}, {148, 8}, {154, 0x79}, {155, 1}, {158, 8}, {161, 1}};
+  for (const auto& c : treeCases) {
+    component->error.Clear();
+    HostStubVmAnswer answer = Call(c.number, 1, {&button, &path});
+    EXPECT_EQ(component->error.GetId(), kErrNotATreeView) << c.number;
+    EXPECT_NE(std::u16string(component->error.GetMessage()).find(u"BOUTON1"), std::u16string::npos);
+    EXPECT_EQ(answer.nResultType, c.resultType);
+    EXPECT_EQ(answer.nInteger, 0);
+    // A tree view passes the check; the rest of the work is not built yet.
+    component->error.Clear();
+    Call(c.number, 1, {&tree, &path});
+    EXPECT_EQ(component->error.GetId(), kErrFunctionNotBuilt) << c.number;
+  }
+  // Function 153, integer form: a path number other than 0 is 310106.
+  int32_t one = 1;
+  component->error.Clear();
+  EXPECT_TRUE(Call(153, 2, {&tree, &one, &one}).bNullText);
+  EXPECT_EQ(component->error.GetId(), kErrPathMustBeText);
+  // Calendar functions: the element error naming the calendar kind.
+  for (uint32_t number : {198u, 199u}) {
+    component->error.Clear();
+    HostStubVmAnswer answer = Call(number, 1, {&button});
+    EXPECT_EQ(component->error.GetId(), kErrWrongElementKind) << number;
+    EXPECT_EQ(answer.nResultCount, 1);
+  }
+  // Function 193: a control that is no tab pane's gives the empty text.
+  HostStubVmAnswer pane = Call(193, 1, {&button});
+  EXPECT_TRUE(pane.bNullText);
+  button->Release();
+  tree->Release();
 }
 
 TEST_F(EntryStubTest, ElementErrorsNameTheExpectedKind) {
