@@ -1,7 +1,6 @@
 #include "functions/table/EntryStubs.h"
 
 #include <array>
-#include <new>
 
 #include "engine/ExportGuard.h"
 #include "engine/PageComponent.h"

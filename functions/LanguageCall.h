@@ -22,8 +22,8 @@ struct CPendingText {
 };
 
 // What the language functions need of the component object the host calls them with.
-// The module's component implements it beside CComponentObject; a stub reaches it from
-// the component pointer it is given.
+// The component implements it beside CComponentObject, and a stub reaches it from the
+// component pointer it is given; for a component without it, no error can be recorded.
 class IFunctionComponent {
  public:
   virtual CXError* GetCallError() = 0;                     // the component's error object

@@ -276,6 +276,34 @@ TEST_F(EntryStubTest, ControlsOfTheWrongKindAnswerTheirErrors) {
   tree->Release();
 }
 
+// A component object without the function side.
+class CBareComponent final : public CComponentObject {
+ public:
+  int32_t GetKind() override { return 8; }
+  int32_t GetVersion() override { return 2; }
+  int32_t GetModuleNumber() override { return 31; }
+};
+
+TEST_F(EntryStubTest, StubsStandAComponentWithoutFunctionSide) {
+  auto* bare = new CBareComponent();
+  const char16_t* text = u"abc";
+  HostStubVmAnswer answer{};
+  const auto call = [&](uint32_t number, std::vector<void*> arguments) {
+    m_vm.Call(reinterpret_cast<void*>(gstFunctionTable[number - 1].pOverloads[0].pfnStub), bare, number - 1,
+              arguments.data(), static_cast<uint32_t>(arguments.size()), answer);
+  };
+  call(73, {&text});
+  EXPECT_EQ(std::string(answer.szText), "\x1BVabc\x1BV");
+  call(73, {});
+  EXPECT_TRUE(answer.bNullText);  // short call: the neutral result, nowhere to record the error
+  call(2, {});
+  EXPECT_EQ(answer.nStubAnswer, 0);
+  call(27, {});
+  EXPECT_EQ(answer.nStubAnswer, 1);
+  EXPECT_EQ(answer.nModuleNumber, 0u);
+  bare->Destroy();
+}
+
 TEST_F(EntryStubTest, ElementErrorsNameTheExpectedKind) {
   auto* button = new test::CTestElement(nullptr, u"BOUTON1", 5);
   CFunctionCallContext call{nullptr, 31, 63, 0, nullptr, nullptr};
