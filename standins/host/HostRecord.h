@@ -14,5 +14,7 @@ void RecordHostCall(const char* name, std::initializer_list<intptr_t> args, cons
 IHostAllocator* HostAllocatorObject();
 // Forgets the answers set for the execution object (HostExecution.cpp).
 void ResetExecutionSettings();
+// Forgets the argument reader of the call interface (HostVmCall.cpp).
+void ResetVmCallSettings();
 
 }  // namespace qz::standin

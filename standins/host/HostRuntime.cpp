@@ -253,6 +253,7 @@ QZ_EXPORT intptr_t Execution(unsigned int command, intptr_t subCode) {
 
 QZ_EXPORT void HostStub_Reset() {
   ResetExecutionSettings();
+  ResetVmCallSettings();
   HostState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   s.calls.clear();

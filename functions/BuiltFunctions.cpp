@@ -1,0 +1,168 @@
+#include "functions/BuiltFunctions.h"
+
+#include <cstring>
+
+#include "controls/framework/element/Element.h"
+#include "foundation/strings/RefString.h"
+#include "functions/CallContext.h"
+
+#include <unistd.h>
+
+namespace qz {
+namespace {
+
+inline constexpr uint32_t kResultBoolean = 0x01;
+inline constexpr uint32_t kResultInteger = 0x08;
+inline constexpr uint32_t kResultText79 = 0x79;
+inline constexpr uint32_t kResultText82 = 0x82;
+
+// Internal control-type codes the stubs test.
+inline constexpr int32_t kTypeTreeView = 25;
+inline constexpr int32_t kTypeTabPane = 44;
+inline constexpr int32_t kTypeCalendar = 47;
+
+bool HasType(const CElement* element, int32_t type) { return element && element->GetTypeCode() == type; }
+
+// Text arguments arrive as the text pointer held in the argument's storage.
+const char16_t* TextArgument(void* const* arguments, int index) {
+  return *static_cast<char16_t* const*>(arguments[index]);
+}
+
+// Controls given as the element itself.
+CElement* ElementArgument(void* const* arguments, int index) { return *static_cast<CElement* const*>(arguments[index]); }
+
+int32_t ArgumentInt(void* const* arguments, int index) {
+  int32_t value = 0;
+  std::memcpy(&value, arguments[index], sizeof value);
+  return value;
+}
+
+// Hands a text back and lets the stub's reference go (the host took its own).
+int32_t HandBackText(const CLanguageCall& call, CRefString& text, uint32_t resultWord) {
+  const char16_t* data = text.IsEmpty() ? nullptr : text.GetText();
+  call.HandBack(&data, resultWord);
+  return 0;
+}
+
+int32_t WrapInEsc(const CLanguageCall& call, void* const* arguments, const char16_t* mark) {
+  CRefString text;
+  text.Concat({mark, TextArgument(arguments, 0), mark});
+  return HandBackText(call, text, kResultText82);
+}
+
+}  // namespace
+
+int32_t CountComponentCalls(const CLanguageCall& call, void* const*, uint32_t) {
+  const int32_t count = call.Component() ? call.Component()->IncrementCallCounter() : 0;
+  call.HandBack(&count, kResultInteger);
+  return 0;
+}
+
+int32_t WrapInEscV(const CLanguageCall& call, void* const* arguments, uint32_t) { return WrapInEsc(call, arguments, u"\x1BV"); }
+
+int32_t WrapInEscI(const CLanguageCall& call, void* const* arguments, uint32_t) { return WrapInEsc(call, arguments, u"\x1BI"); }
+
+int32_t AnswerTrue(const CLanguageCall& call, void* const*, uint32_t) {
+  const int32_t yes = 1;
+  call.HandBack(&yes, kResultBoolean);
+  return 0;
+}
+
+int32_t ReadUserAgent(const CLanguageCall& call, void* const*, uint32_t) {
+  CRefString text;
+  if (!text.SetFromEnvironment(u"HTTP_USER_AGENT")) text.Empty();
+  return HandBackText(call, text, kResultText79);
+}
+
+// The n-th "HTTP_" entry of the process environment (n below 2: the first), without its
+// prefix: the variable's name, "=" and its value; none: the null text.
+int32_t NthHttpVariable(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  const int32_t wanted = ArgumentInt(arguments, 0) < 2 ? 1 : ArgumentInt(arguments, 0);
+  static constexpr char kPrefix[] = "HTTP_";
+  CRefString text;
+  int32_t seen = 0;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    if (std::strncmp(*entry, kPrefix, sizeof kPrefix - 1) != 0) continue;
+    if (++seen == wanted) {
+      text.SetFromBytes(*entry + sizeof kPrefix - 1, -1, 0, kCodePageUtf8);
+      break;
+    }
+  }
+  return HandBackText(call, text, kResultText82);
+}
+
+// Function 186: the component's text field shares the text.
+int32_t ShareTextIntoComponent(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  if (IFunctionComponent* component = call.Component()) {
+    CRefString& field = component->GetSharedText();
+    field.Empty();
+    field.ShareData(*static_cast<char16_t* const*>(arguments[0]));
+  }
+  return 0;
+}
+
+// Function 193: the name of the tab pane that holds the control; empty when the control's
+// nearest enclosing container is no tab pane (or the argument is no control).
+int32_t EnclosingTabPaneName(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  CRefString name;
+  CElement* element = ElementArgument(arguments, 0);
+  if (element && element->AsControl()) {
+    CElement* container = element->FindEnclosing(0);
+    if (HasType(container, kTypeTabPane)) name.AssignText(NameOf(container));
+  }
+  return HandBackText(call, name, kResultText79);
+}
+
+// Function 343: a text with a mode of 1 to 3 becomes the pending text; anything else
+// clears it.
+int32_t KeepPendingText(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  IFunctionComponent* component = call.Component();
+  if (!component) return 0;
+  CPendingText& pending = component->GetPendingText();
+  char16_t* text = *static_cast<char16_t* const*>(arguments[0]);
+  const int32_t mode = ArgumentInt(arguments, 1);
+  pending.oText.Empty();
+  pending.nMode = 0;
+  if (text && *text && mode >= 1 && mode <= 3) {
+    pending.oText.ShareData(text);
+    pending.nMode = mode;
+  }
+  return 0;
+}
+
+// Functions 144, 146, 148, 154, 155, 158 and 161 work on tree views only: any other
+// control is 310101 with its name and the neutral result.
+int32_t CheckTreeView(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
+  const CElement* element = ElementArgument(arguments, 0);
+  if (!HasType(element, kTypeTreeView)) {
+    call.SetError(kErrNotATreeView, NameOf(element));
+    call.HandBackNeutral(resultWord);
+    return 0;
+  }
+  return FunctionNotBuiltYet(call, resultWord);
+}
+
+// Function 153, integer form: the second argument stands for a path and must be 0 (no
+// path); any other value is 310106 and the null text.
+int32_t CheckPathIsText(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
+  if (ArgumentInt(arguments, 1) != 0) {
+    call.SetError(kErrPathMustBeText);
+    call.HandBackNeutral(resultWord);
+    return 0;
+  }
+  return FunctionNotBuiltYet(call, resultWord);
+}
+
+// Functions 198 and 199 work on calendars only: any other control is the element error
+// naming the calendar kind, with the neutral result.
+int32_t CheckCalendar(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
+  CElement* element = ElementArgument(arguments, 0);
+  if (!HasType(element, kTypeCalendar)) {
+    call.RaiseElementError(element, kMsgCalendar);
+    call.HandBackNeutral(resultWord);
+    return 0;
+  }
+  return FunctionNotBuiltYet(call, resultWord);
+}
+
+}  // namespace qz

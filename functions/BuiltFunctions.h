@@ -1,0 +1,65 @@
+#pragma once
+// The language functions whose work this module does today, by function and form. Every
+// other stub of the catalogue takes the not-built route (EntryStubs.cpp).
+#include <cstdint>
+
+#include "functions/LanguageCall.h"
+#include "functions/table/Catalogue.h"
+
+namespace qz {
+
+// A stub's work: the call, one pointer per declared argument (as many as the stub's
+// overloads declare; the caller has checked that the call carries them) and the result
+// word of the stub's overloads.
+using StubWorkFn = int32_t (*)(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+
+// The one route of every function whose work is not in this module yet: error 310188
+// naming the function (its number when the host gives no name), and the neutral result
+// of the result word. Stubs whose checks are built take it once their checks pass.
+int32_t FunctionNotBuiltYet(const CLanguageCall& call, uint32_t resultWord);
+
+int32_t CountComponentCalls(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t WrapInEscV(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t AnswerTrue(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t ReadUserAgent(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t WrapInEscI(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t ShareTextIntoComponent(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t EnclosingTabPaneName(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t NthHttpVariable(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t KeepPendingText(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+// Checking stubs: the argument checks of the stub; the work after them is not built yet.
+int32_t CheckTreeView(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t CheckPathIsText(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t CheckCalendar(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+
+struct CBuiltStub {
+  uint32_t nFunction;
+  uint32_t nForm;  // from 1
+  StubWorkFn pfnWork;
+};
+
+// The built stubs. A function that shares another's stubs (an alias, or "as function n")
+// is built with it.
+inline constexpr CBuiltStub kBuiltStubs[] = {
+    {66, 1, &CountComponentCalls},    //
+    {73, 1, &WrapInEscV},             //
+    {85, 1, &AnswerTrue},             //
+    {119, 1, &ReadUserAgent},         //
+    {144, 1, &CheckTreeView},         //
+    {146, 1, &CheckTreeView},         //
+    {148, 1, &CheckTreeView},         //
+    {153, 2, &CheckPathIsText},       //
+    {154, 1, &CheckTreeView},         //
+    {155, 1, &CheckTreeView},         //
+    {158, 1, &CheckTreeView},         //
+    {161, 1, &CheckTreeView},         //
+    {167, 1, &WrapInEscI},            //
+    {186, 1, &ShareTextIntoComponent},//
+    {193, 1, &EnclosingTabPaneName},  //
+    {198, 1, &CheckCalendar},         //
+    {199, 1, &CheckCalendar},         //
+    {320, 2, &NthHttpVariable},       //
+    {343, 1, &KeepPendingText},       //
+};
+
+}  // namespace qz

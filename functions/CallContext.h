@@ -1,0 +1,58 @@
+#pragma once
+// What a language call brings with it: the host's call record (installed in the
+// component object for the duration of the call) and the host's call interface, through
+// which stubs hand back their result and implementations read arguments by position.
+// The record is shared with the host: pointer fields are pointer-sized, so on x86-64 the
+// offsets after them shift; the 32-bit check build asserts the documented layout.
+#include <cstddef>
+#include <cstdint>
+
+namespace qz {
+
+class CRefString;
+class CValue;
+class CXError;
+
+// The host's call interface of one call (an object of the host). Operations in slot order.
+class IVMCallHost {
+ public:
+  // Slot 0: hands the result back: the address of a value of the stub's and the result
+  // type code. The host takes its own reference to a text, buffer or value: the stub's
+  // is gone when the stub returns.
+  virtual void SetResult(void* callHandle, const void* value, uint32_t resultType) = 0;
+  // Slot 1: argument `position` (from 1) as text into `out`; nonzero when the argument
+  // exists. `reserved` is 0.
+  virtual int32_t GetArgumentText(void* callHandle, int32_t position, CRefString& out, int32_t reserved,
+                                  CXError* error) = 0;
+  // Slot 2: argument `position` (from 1) as a language value into `out`; nonzero when the
+  // argument exists.
+  virtual int32_t GetArgumentValue(void* callHandle, int32_t position, CValue& out, CXError* error) = 0;
+
+ protected:
+  ~IVMCallHost() = default;
+};
+
+// The call record: the first argument of every entry stub.
+struct CFunctionCallContext {
+  IVMCallHost* pHost;         // 0: the call interface of this call
+  uint32_t nModuleNumber;     // 4: 31 on entry; a forwarding stub writes the target module
+  uint32_t nFunctionPosition; // 8: row of the called function; a forwarding stub writes the target
+  uint32_t nArgumentCount;    // 12: arguments the call carries (declared and further ones)
+  void* pCallHandle;          // 16: passed back to every IVMCallHost operation
+  void* pCallingElement;      // 20: an object with a test operation, or null
+};
+
+#if defined(QZ_M32_CHECK)
+static_assert(sizeof(CFunctionCallContext) == 24);
+static_assert(offsetof(CFunctionCallContext, nModuleNumber) == 4);
+static_assert(offsetof(CFunctionCallContext, nFunctionPosition) == 8);
+static_assert(offsetof(CFunctionCallContext, nArgumentCount) == 12);
+static_assert(offsetof(CFunctionCallContext, pCallHandle) == 16);
+static_assert(offsetof(CFunctionCallContext, pCallingElement) == 20);
+#endif
+
+// State word the error object of the component holds after a forwarding stub: the host
+// then calls the target function of the target module with the same arguments.
+inline constexpr int32_t kForwardedCallState = 0x40000010;
+
+}  // namespace qz

@@ -1,0 +1,110 @@
+#pragma once
+// The side of the component object that the entry stubs and the language functions use,
+// and one language call as they see it: its record, its component, the argument reader,
+// the current function's name, the element errors and the answer lines.
+#include <cstdint>
+
+#include "foundation/errors/XError.h"
+#include "foundation/strings/RefString.h"
+
+namespace qz {
+
+class CComponentObject;
+class CElement;
+class CValue;
+struct CFunctionCallContext;
+class IVMCallHost;
+
+// The component's pending text: null or a text with its mode 1 to 3.
+struct CPendingText {
+  CRefString oText;
+  int32_t nMode = 0;
+};
+
+// What the language functions need of the component object the host calls them with.
+// The component implements it beside CComponentObject, and a stub reaches it from the
+// component pointer it is given; for a component without it, no error can be recorded.
+class IFunctionComponent {
+ public:
+  virtual CXError* GetCallError() = 0;                     // the component's error object
+  virtual CFunctionCallContext* GetCurrentCall() = 0;      // null outside a call
+  virtual int32_t IncrementCallCounter() = 0;              // the new count, 1 on the first call
+  virtual CRefString& GetSharedText() = 0;                 // the text field a function shares a text into
+  virtual CPendingText& GetPendingText() = 0;              // passed on when tasks are added or changed
+
+ protected:
+  ~IFunctionComponent() = default;
+};
+
+// The function side of a component pointer the host passed, or null when the object has none.
+IFunctionComponent* FunctionSideOf(CComponentObject* component);
+
+// Error numbers of the language calls.
+inline constexpr int32_t kErrArgumentNotText = 310009;  // an argument cannot be read or converted (position)
+inline constexpr int32_t kErrWrongElementKind = 310130;  // function, element, type label, expected kind
+inline constexpr int32_t kErrFunctionNotBuilt = 310188;  // a function whose work is not in this module yet
+inline constexpr int32_t kErrNotATreeView = 310101;      // the control's name
+inline constexpr int32_t kErrPathMustBeText = 310106;
+
+// Message numbers of the expected kinds of element errors.
+inline constexpr int32_t kMsgAnyElement = 2724;
+inline constexpr int32_t kMsgEditControl = 2731;
+inline constexpr int32_t kMsgScheduler = 6603;
+inline constexpr int32_t kMsgTreeViewTable = 6985;
+inline constexpr int32_t kMsgDashboard = 7616;
+inline constexpr int32_t kMsgMap = 8034;
+inline constexpr int32_t kMsgCalendar = 25590;
+
+// Highest argument position the argument lines read.
+inline constexpr int32_t kLastArgumentLine = 255;
+
+// The names of functions by table row, through the installed loader (the host's
+// descriptor-name service); the empty text when no loader is installed.
+using FunctionNameLoaderFn = void (*)(CRefString& out, uint32_t row);
+void SetFunctionNameLoader(FunctionNameLoaderFn loader);
+
+class CLanguageCall {
+ public:
+  CLanguageCall(CFunctionCallContext* context, IFunctionComponent* component)
+      : m_pContext(context), m_pComponent(component) {}
+
+  CFunctionCallContext* Context() const { return m_pContext; }
+  IFunctionComponent* Component() const { return m_pComponent; }
+  // The component's error object (null without component).
+  CXError* Error() const;
+  IVMCallHost* Host() const;
+
+  // Records a numbered error of the module in the component's error object.
+  template <typename... Inserts>
+  void SetError(int32_t id, const Inserts&... inserts) const {
+    if (CXError* error = Error()) error->SetError(id, inserts...);
+  }
+
+  // Hands a result back to the host (nothing without a call interface).
+  void HandBack(const void* value, uint32_t resultWord) const;
+  // Hands back the neutral result of a result word: 0, false, null text, empty value.
+  void HandBackNeutral(uint32_t resultWord) const;
+
+  // Argument `position` (from 1) of the current call as a language value; true when the
+  // argument exists.
+  bool GetArgument(int32_t position, CValue& out) const;
+  // The name of the function being executed; empty outside a call or for a position
+  // beyond the table.
+  void GetCurrentFunctionName(CRefString& out) const;
+  // Records 310130: the current function's name, the element's name, its type label (the
+  // label of message 2724 without element) and the text of the message of the expected kind.
+  void RaiseElementError(CElement* element, int32_t expectedMessage) const;
+  // Appends the arguments from `first` on (at most up to position 255), each as text after
+  // CR LF, until one is missing. An argument that cannot be converted records 310009 with
+  // its position and answers false; the text keeps what was appended before.
+  bool ReadArgumentLines(int32_t first, CRefString& out) const;
+  // The answer text of functions 1 and 35: the text followed by the further arguments
+  // from position 2, one per line; false (after 310009) when one cannot be converted.
+  bool BuildAnswerLines(const char16_t* text, CRefString& out) const;
+
+ private:
+  CFunctionCallContext* m_pContext;
+  IFunctionComponent* m_pComponent;
+};
+
+}  // namespace qz

@@ -1,0 +1,119 @@
+// Stand-in of the virtual machine's call interface: calls an entry stub with a call
+// record of its own, answers argument reads from the arguments it was given and keeps
+// what the stub hands back.
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "functions/CallContext.h"
+#include "functions/FunctionTable.h"
+#include "platform/Export.h"
+#include "standins/host/HostRecord.h"
+#include "standins/host/HostVmCallStub.h"
+#include "standins/host/StandinText.h"
+
+namespace qz::standin {
+namespace {
+
+std::atomic<HostStubArgumentReader> g_argumentReader{nullptr};
+
+// One call in progress: what the call interface reads and fills.
+struct VmCallState {
+  void* const* arguments;
+  uint32_t count;
+  HostStubVmAnswer* answer;
+};
+
+int32_t ReadArgument(void* callHandle, int32_t position, int32_t kind, void* out) {
+  auto* state = static_cast<VmCallState*>(callHandle);
+  if (!state || position < 1 || static_cast<uint32_t>(position) > state->count) return 0;
+  void* storage = state->arguments ? state->arguments[position - 1] : nullptr;
+  if (!storage) return 0;
+  HostStubArgumentReader reader = g_argumentReader.load();
+  return reader ? reader(storage, kind, out) : 1;
+}
+
+class StubVmCallHost final : public IVMCallHost {
+ public:
+  void SetResult(void* callHandle, const void* value, uint32_t resultType) override {
+    RecordHostCall("VM.SetResult", {static_cast<intptr_t>(resultType)});
+    auto* state = static_cast<VmCallState*>(callHandle);
+    if (!state || !state->answer) return;
+    HostStubVmAnswer& answer = *state->answer;
+    ++answer.nResultCount;
+    answer.nResultType = resultType;
+    answer.nInteger = 0;
+    answer.bNullText = 0;
+    answer.szText[0] = 0;
+    if (!value) return;
+    switch (resultType) {
+      case 1:
+      case 8: {
+        int32_t word = 0;
+        std::memcpy(&word, value, sizeof word);
+        answer.nInteger = word;
+        break;
+      }
+      case 9: std::memcpy(&answer.nInteger, value, sizeof answer.nInteger); break;
+      case 19: {
+        const char* bytes = nullptr;
+        std::memcpy(&bytes, value, sizeof bytes);
+        answer.bNullText = bytes == nullptr;
+        std::snprintf(answer.szText, sizeof answer.szText, "%s", bytes ? bytes : "");
+        break;
+      }
+      case 28:
+      case 121:
+      case 126:
+      case 130: {
+        const char16_t* text = nullptr;
+        std::memcpy(&text, value, sizeof text);
+        answer.bNullText = text == nullptr;
+        std::snprintf(answer.szText, sizeof answer.szText, "%s", Utf8(text).c_str());
+        break;
+      }
+      default: break;
+    }
+  }
+  int32_t GetArgumentText(void* callHandle, int32_t position, CRefString& out, int32_t /*reserved*/,
+                          CXError* /*error*/) override {
+    RecordHostCall("VM.GetArgumentText", {position});
+    return ReadArgument(callHandle, position, kHostStubReadText, &out);
+  }
+  int32_t GetArgumentValue(void* callHandle, int32_t position, CValue& out, CXError* /*error*/) override {
+    RecordHostCall("VM.GetArgumentValue", {position});
+    return ReadArgument(callHandle, position, kHostStubReadValue, &out);
+  }
+};
+
+StubVmCallHost& VmCallHost() {
+  static auto* host = new StubVmCallHost();  // outlives every module that calls in
+  return *host;
+}
+
+}  // namespace
+
+void ResetVmCallSettings() { g_argumentReader.store(nullptr); }
+
+}  // namespace qz::standin
+
+using namespace qz::standin;
+
+QZ_EXPORT int32_t HostStub_CallEntryStub(void* stub, void* component, uint32_t functionPosition,
+                                         void* const* arguments, uint32_t argumentCount, HostStubVmAnswer* answer) {
+  if (answer) *answer = HostStubVmAnswer{};
+  if (!stub) return 0;
+  VmCallState state{arguments, argumentCount, answer};
+  qz::CFunctionCallContext call{&VmCallHost(), 31, functionPosition, argumentCount, &state, nullptr};
+  qz::EntryStubFn fn = nullptr;
+  std::memcpy(&fn, &stub, sizeof fn);
+  const int32_t result = fn(&call, static_cast<qz::CComponentObject*>(component), arguments);
+  if (answer) {
+    answer->nStubAnswer = result;
+    answer->nModuleNumber = call.nModuleNumber;
+    answer->nFunctionPosition = call.nFunctionPosition;
+  }
+  return result;
+}
+
+QZ_EXPORT void HostStub_SetArgumentReader(HostStubArgumentReader reader) { g_argumentReader.store(reader); }

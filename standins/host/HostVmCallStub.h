@@ -1,0 +1,60 @@
+#pragma once
+// Control surface of the stand-in host's call interface (IVMCallHost, in libqzhostrt.so):
+// it calls an entry stub of the module the way the virtual machine does and keeps what
+// the stub hands back.
+//   int32_t HostStub_CallEntryStub(void* stub, void* component, uint32_t functionPosition,
+//                                  void* const* arguments, uint32_t argumentCount,
+//                                  HostStubVmAnswer* answer)
+//           builds the call record (module 31, the position, the count, this call
+//           interface), installs nothing else, calls the stub with the arguments (one
+//           storage pointer each, declared and further ones) and answers the stub's answer
+//   void    HostStub_SetArgumentReader(HostStubArgumentReader reader)
+//           how the call interface reads argument storage as text or as a language value
+//           (the storage's layout is the caller's): kind 1 fills a text, kind 2 a value;
+//           without a reader, arguments exist but are not read. HostStub_Reset removes it.
+// Calls are recorded as "VM.SetResult" (result type), "VM.GetArgumentText" and
+// "VM.GetArgumentValue" (position).
+#include <stdint.h>
+
+// What one call left behind.
+struct HostStubVmAnswer {
+  int32_t nStubAnswer;        // 0 handled, 1 forwarded
+  int32_t nResultCount;       // SetResult calls
+  uint32_t nResultType;       // type code of the last one
+  int64_t nInteger;           // codes 1 and 8 (32 bits, sign-extended) and 9 (64 bits)
+  int32_t bNullText;          // a text result that was the null pointer
+  char szText[256];           // UTF-8 of a text result (codes 19, 28, 121, 126, 130), cut to fit
+  uint32_t nModuleNumber;     // the call record after the call
+  uint32_t nFunctionPosition;
+};
+
+enum { kHostStubReadText = 1, kHostStubReadValue = 2 };
+typedef int32_t (*HostStubArgumentReader)(void* storage, int32_t kind, void* out);
+typedef int32_t (*HostStubCallEntryStubFn)(void*, void*, uint32_t, void* const*, uint32_t, struct HostStubVmAnswer*);
+typedef void (*HostStubSetArgumentReaderFn)(HostStubArgumentReader);
+
+#ifdef __cplusplus
+#include "platform/Module.h"
+
+namespace qz::standin {
+
+class HostVmCallClient {
+ public:
+  explicit HostVmCallClient(platform::ModuleHandle module)
+      : m_call(platform::GetModuleFunction<HostStubCallEntryStubFn>(module, "HostStub_CallEntryStub")),
+        m_setReader(platform::GetModuleFunction<HostStubSetArgumentReaderFn>(module, "HostStub_SetArgumentReader")) {}
+
+  bool IsLoaded() const { return m_call && m_setReader; }
+  int32_t Call(void* stub, void* component, uint32_t functionPosition, void* const* arguments, uint32_t count,
+               HostStubVmAnswer& answer) const {
+    return m_call(stub, component, functionPosition, arguments, count, &answer);
+  }
+  void SetArgumentReader(HostStubArgumentReader reader) const { m_setReader(reader); }
+
+ private:
+  HostStubCallEntryStubFn m_call;
+  HostStubSetArgumentReaderFn m_setReader;
+};
+
+}  // namespace qz::standin
+#endif
