@@ -93,8 +93,8 @@ class IBrowserServices {
                                           int64_t /*index1*/, int64_t /*index2*/) {
     return 0;
   }
-  // GetWebFolderUrl of the page (UTF-8).
-  virtual void GetWebFolderUrl(IPageSite& /*page*/, CRefBuffer& /*out*/) {}
+  // GetWebFolderUrl of the page.
+  virtual void GetWebFolderUrl(IPageSite& /*page*/, CRefString& /*out*/) {}
   // The page's option for absolute media paths.
   virtual bool UsesAbsoluteMediaPaths(IPageSite& /*page*/) { return false; }
 

@@ -67,7 +67,7 @@ class CFakeBrowserServices : public IBrowserServices {
     marked.push_back({&element, property, form, index1, index2});
     return 1;
   }
-  void GetWebFolderUrl(IPageSite&, CRefBuffer& out) override { out.AssignText(webFolder.c_str()); }
+  void GetWebFolderUrl(IPageSite&, CRefString& out) override { out.SetText(webFolder.c_str()); }
   bool UsesAbsoluteMediaPaths(IPageSite&) override { return absoluteMedia; }
   bool IsAjaxRequest() override { return ajax; }
   bool GetRequestParameter(const char* name, CRefBuffer& out, CXError*) override {
@@ -112,7 +112,7 @@ class CFakeBrowserServices : public IBrowserServices {
   int32_t rowRecord[2] = {-1, -1};
   std::u16string reducePrefix;
   int32_t pageModeWord = 0;
-  std::string webFolder;
+  std::u16string webFolder;
   bool absoluteMedia = false;
   std::vector<std::pair<std::string, std::string>> parameters;
   int32_t cssKind = -1;
