@@ -20,6 +20,7 @@ class CRefString;
 class CValue;
 class CXError;
 class IElementSite;
+class CImageInfoCache;
 class IImageInfoDatabase;
 class IPageSite;
 class IPostedJsonTarget;
@@ -124,6 +125,8 @@ class IBrowserServices {
   // A new host database context ("JTContextExtended", kind 72, id 7) for the image
   // information cache; null when the host gives none (the error says why).
   virtual IImageInfoDatabase* CreateImageInfoDatabase(CXError& /*error*/) { return nullptr; }
+  // CPageEngine::GetImageInfoCache: the process's image-information store, or null.
+  virtual CImageInfoCache* GetImageInfoCache() { return nullptr; }
 };
 
 // The installed services, or the neutral ones when none is installed.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/browser/BrowserServices.h"
+#include "engine/browser/ImageInfoCache.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/errors/XError.h"
@@ -32,7 +33,10 @@ struct MarkedProperty {
 class CFakeBrowserServices : public IBrowserServices {
  public:
   CFakeBrowserServices() { SetBrowserServices(this); }
-  ~CFakeBrowserServices() override { SetBrowserServices(nullptr); }
+  ~CFakeBrowserServices() override {
+    SetBrowserServices(nullptr);
+    for (auto& [kind, object] : registered) object->Release();
+  }
   CFakeBrowserServices(const CFakeBrowserServices&) = delete;
   CFakeBrowserServices& operator=(const CFakeBrowserServices&) = delete;
 
@@ -85,8 +89,11 @@ class CFakeBrowserServices : public IBrowserServices {
     return true;
   }
   bool RegisterRequestObject(int32_t kind, IRequestHook* object) override {
+    // The request keeps what it accepted until it ends.
+    if (!acceptRegistration) return false;
+    object->AddRef();
     registered.push_back({kind, object});
-    return acceptRegistration;
+    return true;
   }
   uint32_t ResolvePaletteColour(CElement&, const char16_t* name) override {
     paletteNames.push_back(name ? name : u"");
