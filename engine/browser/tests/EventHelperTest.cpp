@@ -245,5 +245,40 @@ TEST_F(EventHelperTest, FindTargetAsksTheFirstOwnerWithAnEventSite) {
   EXPECT_EQ(services.resolved[0].nKind, 5);
 }
 
+// A kind's helper as later kinds add theirs: its own event with the strict state test,
+// everything else left to the common handling.
+class CSliderLikeHelper final : public CControlEventHelper {
+ public:
+  using CControlEventHelper::CControlEventHelper;
+  int32_t CheckEvent(int32_t event, int32_t mode, CXError* error) override {
+    const int32_t base = CControlEventHelper::CheckEvent(event, mode, error);
+    if (base != kEventGoOn || event != 5) return base;
+    return CControlEventHelper::CheckEvent(event, kCheckState0Only, error);
+  }
+  int32_t ProcessEvent(int32_t event, CValue* data, CXError* error) override {
+    if (event != 5) return CControlEventHelper::ProcessEvent(event, data, error);
+    ++moved;
+    return kEventGoOn;
+  }
+  int moved = 0;
+};
+
+TEST_F(EventHelperTest, AKindAddsItsEventsAndKeepsTheCommonOnes) {
+  CBrowserTestControl slider(nullptr, u"SLD", 100);
+  CSliderLikeHelper helper(&slider);
+  IPostedValueHandler* handler = helper.GetPostedValueHandler();
+  CXError error;
+  EXPECT_EQ(handler->HandlePosted(5, nullptr, &error), kEventGoOn);
+  EXPECT_EQ(helper.moved, 1);
+  slider.SetStateForTest(1);  // read-only: its own event is refused, the click is not
+  EXPECT_EQ(handler->HandlePosted(5, nullptr, &error), kEventRefused);
+  EXPECT_EQ(error.GetId(), kErrEventRefusedInState);
+  EXPECT_EQ(handler->HandlePosted(0, nullptr, &error), kEventGoOn);
+  ASSERT_EQ(services.events.size(), 1u);
+  EXPECT_EQ(services.events[0].nKind, kEventKindValueChange);
+  EXPECT_EQ(helper.moved, 1);
+  handler->Release();
+}
+
 }  // namespace
 }  // namespace qz::test
