@@ -85,8 +85,8 @@ int32_t CPostedValueHandlerAdapter::Load(const CByteBuffer& bytes) {
 }
 
 const char* CPostedValueHandlerAdapter::ParsePostedValue(const char* text, CXError* error) {
-  // Without its helper the adapter does nothing: the text stays the value.
-  return m_pHelper ? m_pHelper->GuardedParsePostedValue(text, error) : text;
+  // Without its helper the adapter does nothing and answers null: no value to apply.
+  return m_pHelper ? m_pHelper->GuardedParsePostedValue(text, error) : nullptr;
 }
 
 // --- CControlEventHelperBase ---

@@ -5,6 +5,8 @@
 
 #include <rapidjson/reader.h>
 
+#include "foundation/text/TextConversion.h"
+
 namespace qz {
 
 namespace {
@@ -31,15 +33,17 @@ class CJsonDepthHandler final : public rapidjson::BaseReaderHandler<rapidjson::U
 }  // namespace
 
 bool IsSingleJsonValue(const char* text, size_t n) {
-  if (!text || n == 0 || std::memchr(text, 0, n) != nullptr) return false;
-  // Parsed in place over a private copy: strings and numbers are then read without
-  // the reader's own stack.
+  // The encoding is checked first and whole: the reader's own check decodes a sequence
+  // cut short by the end of the text past its terminator.
+  if (!text || n == 0 || std::memchr(text, 0, n) != nullptr || !IsValidUtf8(text, n)) return false;
+  // Parsed in place over a private copy (strings and numbers are then read without
+  // the reader's own stack), with spare terminators behind it.
   std::string copy(text, n);
+  copy.append(4, '\0');
   rapidjson::InsituStringStream stream(copy.data());
   CJsonDepthHandler handler;
   rapidjson::Reader reader;
-  constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag;
-  return !reader.Parse<kFlags>(stream, handler).IsError();
+  return !reader.Parse<rapidjson::kParseInsituFlag>(stream, handler).IsError();
 }
 
 }  // namespace qz

@@ -171,7 +171,7 @@ TEST_F(EventHelperTest, AdapterIsSharedAndOutlivesItsHelper) {
   CByteBuffer buffer;
   EXPECT_EQ(second->Save(buffer), 0);
   EXPECT_EQ(second->Load(buffer), 0);
-  EXPECT_STREQ(second->ParsePostedValue("12,3", &error), "12,3");
+  EXPECT_EQ(second->ParsePostedValue("12,3", &error), nullptr);
   second->Release();  // the last reference: the adapter goes (the leak checker watches)
 }
 
