@@ -20,6 +20,7 @@ class CBrowserTestControl : public CTestElement {
   CPlaneState* GetPlaneState() override { return m_planes.get(); }
   IElementSite* GetEventSite() override { return m_pSite; }
   void SetProperty118(const CValue& value) override {
+    if (planeSetterMissing) PropertyNotImplemented();
     int32_t plane = 0;
     value.GetInt(plane);
     planesSet.push_back(plane);
@@ -27,6 +28,7 @@ class CBrowserTestControl : public CTestElement {
 
   IElementSite* m_pSite = nullptr;
   std::vector<int32_t> planesSet;
+  bool planeSetterMissing = false;
 
  private:
   class CTestPlanes final : public CPlaneState {

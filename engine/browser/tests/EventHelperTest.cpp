@@ -116,6 +116,20 @@ TEST_F(EventHelperTest, ProcessEventRunsTheEventKindOfTheControl) {
   }
 }
 
+TEST_F(EventHelperTest, APlaneTheControlCannotTakeIsRefused) {
+  control.EnablePlanes();
+  control.planeSetterMissing = true;
+  CControlEventHelper helper(&control);
+  IPostedValueHandler* handler = helper.GetPostedValueHandler();
+  CValue plane;
+  plane.SetInt(2);
+  CXError error;
+  EXPECT_EQ(handler->HandlePosted(23, &plane, &error), kEventRefused);
+  EXPECT_FALSE(error.IsCleared());
+  EXPECT_TRUE(services.events.empty());
+  handler->Release();
+}
+
 TEST_F(EventHelperTest, RunModeFollowsThePage) {
   CControlEventHelper helper(&control);
   CXError error;
