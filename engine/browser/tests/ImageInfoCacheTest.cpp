@@ -485,21 +485,18 @@ TEST_F(ImageInfoCacheTest, ConcurrentRequestsShareTheStore) {
   CImageInfoPageClient shown(&cache, &caller);
   for (uint8_t i = 0; i < 32; ++i) shown.AddImageKey(MakeKey(i).data(), &caller);
   std::vector<std::thread> threads;
-  std::atomic<int> stored{0};
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < 20; ++round) {
         CImageInfoPageClient page(&cache, nullptr);
         const Key key = MakeKey(static_cast<uint8_t>((t * 7 + round) % 32));
         page.AddImageKey(key.data(), nullptr);
-        CByteBuffer block;
         if (round % 5 == 0) {
           CByteBuffer saved;
           cache.SaveKeys(saved);
           cache.LoadKeys(saved.GetData(), saved.GetSize());
         }
       }
-      (void)stored;
     });
   }
   for (std::thread& thread : threads) thread.join();
