@@ -1,0 +1,232 @@
+#include "engine/browser/EventHelper.h"
+
+#include <new>
+
+#include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/registry/PropertyList.h"
+#include "engine/browser/BrowserServices.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/PropNomImplemente.h"
+#include "foundation/errors/XError.h"
+#include "foundation/values/Value.h"
+
+namespace qz {
+
+namespace {
+
+// Event numbers of the common handler.
+constexpr int32_t kEventClick = 0;
+constexpr int32_t kEventSecond = 1;
+constexpr int32_t kEventPlane = 23;
+
+// Event 0 by control type code: the kinds whose click is a change of value, and the
+// composite control.
+struct ClickKindRow {
+  int32_t nTypeCode;
+  int32_t nEventKind;
+};
+constexpr ClickKindRow kClickKinds[] = {
+    {5, kEventKindValueChange},    // check box
+    {6, kEventKindValueChange},    // radio button
+    {7, kEventKindValueChange},    // list box
+    {14, kEventKindValueChange},   // combo box
+    {72, kEventKindValueChange},   // range slider
+    {85, kEventKindValueChange},   // rating
+    {100, kEventKindValueChange},  // slider
+    {132, kEventKindValueChange},  // switch
+    {121, kEventKindComposite},    // composite control
+};
+
+// Runs a handler operation so that nothing thrown inside leaves it: a module error is
+// copied into the caller's error object, a property the control does not implement
+// becomes the matching numbered error; the answer is then `failed`.
+template <typename Result, typename Body>
+Result GuardHandlerCall(CElement* control, CXError* error, Result failed, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const CXError& thrown) {
+    if (error && error != &thrown) error->CopyFrom(thrown);
+  } catch (const CXPropNomImplemente&) {
+    try {
+      ReportPropertyNotImplemented(control, -1, error);
+    } catch (...) {
+    }
+  } catch (...) {
+  }
+  return failed;
+}
+
+}  // namespace
+
+int32_t ClickEventKindOf(int32_t typeCode) {
+  for (const ClickKindRow& row : kClickKinds) {
+    if (row.nTypeCode == typeCode) return row.nEventKind;
+  }
+  return kEventKindClick;
+}
+
+// --- CPostedValueHandlerAdapter ---
+
+void CPostedValueHandlerAdapter::Release() {
+  if (m_nRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+int32_t CPostedValueHandlerAdapter::HandlePosted(int32_t event, CValue* data, CXError* error) {
+  return m_pHelper ? m_pHelper->HandlePosted(event, data, error) : 0;
+}
+
+int32_t CPostedValueHandlerAdapter::Save(CByteBuffer& buffer) {
+  return m_pHelper ? m_pHelper->GuardedSave(buffer) : 0;
+}
+
+int32_t CPostedValueHandlerAdapter::Load(const CByteBuffer& bytes) {
+  return m_pHelper ? m_pHelper->GuardedLoad(bytes) : 0;
+}
+
+const char* CPostedValueHandlerAdapter::ParsePostedValue(const char* text, CXError* error) {
+  // Without its helper the adapter does nothing and answers null: no value to apply.
+  return m_pHelper ? m_pHelper->GuardedParsePostedValue(text, error) : nullptr;
+}
+
+// --- CControlEventHelperBase ---
+
+CControlEventHelperBase::CControlEventHelperBase(CContainerElement* control, bool ownedByHandler)
+    : m_pControl(control), m_bOwnedByHandler(ownedByHandler) {}
+
+CControlEventHelperBase::~CControlEventHelperBase() {
+  if (m_pAdapter) {
+    m_pAdapter->ForgetHelper();
+    m_pAdapter->Release();
+    m_pAdapter = nullptr;
+  }
+}
+
+void CControlEventHelperBase::CHandlerPart::Release() {
+  if (m_helper.m_bOwnedByHandler) delete &m_helper;
+}
+
+IPostedValueHandler* CControlEventHelperBase::GetPostedValueHandler() {
+  if (m_bOwnedByHandler) return &m_oHandler;
+  if (!m_pAdapter) m_pAdapter = new CPostedValueHandlerAdapter(this);
+  m_pAdapter->AddRef();
+  return m_pAdapter;
+}
+
+int32_t CControlEventHelperBase::CheckEvent(int32_t event, int32_t mode, CXError* error) {
+  if (!m_pControl) return kEventIgnored;
+  const int32_t stateWord = m_pControl->GetStateWord();
+  if (stateWord != 1 && stateWord != 5) return kEventIgnored;
+  if (mode == kCheckStateWordOnly) return kEventGoOn;
+  const int32_t state = m_pControl->GetState();
+  if (state == 0 || (state == 1 && mode == kCheckStateAtMost1)) return kEventGoOn;
+  if (error) {
+    error->SetError(kErrEventRefusedInState, event, m_pControl->GetName());
+    error->AppendResourceMessage(gModuleErrorSource, kMsgEventNotAllowedNow);
+  }
+  return kEventRefused;
+}
+
+int32_t CControlEventHelperBase::ProcessEvent(int32_t event, CValue* data, CXError* error) {
+  return ProcessCommonEvent(event, data, error);
+}
+
+int32_t CControlEventHelperBase::ProcessCommonEvent(int32_t event, CValue* data, CXError* error) {
+  switch (event) {
+    case kEventClick:
+      RunControlEvent(kEventKindClick, error);
+      return kEventGoOn;
+    case kEventSecond:
+      RunControlEvent(kEventKindEvent1, error);
+      return kEventGoOn;
+    case kEventPlane:
+      if (m_pControl && m_pControl->GetPlaneState() && data && data->GetTypeCode() == kTypeInt32) {
+        if (!TrySetProperty(m_pControl, kPropPlane, *data, 1, error)) return kEventRefused;
+        RunControlEvent(kEventKindPlaneChange, 1, error);
+        return kEventGoOn;
+      }
+      return RefuseUnknownEvent(event, error);
+    default:
+      return RefuseUnknownEvent(event, error);
+  }
+}
+
+int32_t CControlEventHelperBase::RefuseUnknownEvent(int32_t event, CXError* error) {
+  if (error) error->SetError(kErrEventUnknown, NameOf(m_pControl), event);
+  return kEventRefused;
+}
+
+void CControlEventHelperBase::RunControlEvent(int32_t kind, CXError* error) {
+  if (!m_pControl) return;
+  const int32_t runMode = BrowserServices().GetPageRunMode(*m_pControl) != 0 ? 1 : 0;
+  RunControlEvent(kind, runMode, error);
+}
+
+void CControlEventHelperBase::RunControlEvent(int32_t kind, int32_t runMode, CXError* error) {
+  if (!m_pControl) return;
+  // The answer of the event code is not used: its failures are in the error object.
+  (void)BrowserServices().RunEvent(*m_pControl, kind, runMode, error);
+}
+
+int32_t CControlEventHelperBase::HandlePosted(int32_t event, CValue* data, CXError* error) {
+  return GuardHandlerCall<int32_t>(m_pControl, error, kEventRefused, [&] {
+    const int32_t check = CheckEvent(event, kCheckStateWordOnly, error);
+    if (check != kEventGoOn) return check;
+    return ProcessEvent(event, data, error);
+  });
+}
+
+int32_t CControlEventHelperBase::GuardedSave(CByteBuffer& buffer) {
+  return GuardHandlerCall<int32_t>(m_pControl, nullptr, 0, [&] { return Save(buffer); });
+}
+
+int32_t CControlEventHelperBase::GuardedLoad(const CByteBuffer& bytes) {
+  return GuardHandlerCall<int32_t>(m_pControl, nullptr, 0, [&] { return Load(bytes); });
+}
+
+const char* CControlEventHelperBase::GuardedParsePostedValue(const char* text, CXError* error) {
+  return GuardHandlerCall<const char*>(m_pControl, error, nullptr, [&] { return ParsePostedValue(text, error); });
+}
+
+// --- CControlEventHelper ---
+
+CControlEventHelper::CControlEventHelper(CContainerElement* control, bool ownedByHandler)
+    : CControlEventHelperBase(control, ownedByHandler), m_bAjax(BrowserServices().IsAjaxRequest() ? 1 : 0) {}
+
+int32_t CControlEventHelper::ProcessEvent(int32_t event, CValue* data, CXError* error) {
+  if (event == kEventClick && m_pControl) {
+    const int32_t kind = ClickEventKindOf(m_pControl->GetTypeCode());
+    if (kind != kEventKindClick) {
+      RunControlEvent(kind, error);
+      return kEventGoOn;
+    }
+  }
+  return ProcessCommonEvent(event, data, error);
+}
+
+IElementSite* CControlEventHelper::FindTarget(int32_t eventKind, CElement*& out) {
+  out = nullptr;
+  if (!m_pControl) return nullptr;
+  for (CElement* owner = m_pControl->GetOwner(); owner; owner = owner->GetOwner()) {
+    if (IElementSite* site = owner->GetEventSite()) {
+      out = BrowserServices().ResolveEventSite(*site, *m_pControl, eventKind);
+      return site;
+    }
+  }
+  return nullptr;
+}
+
+// --- Creation ---
+
+CControlEventHelperBase* CreateDefaultEventHelper(CContainerElement* control, bool isPage) {
+  if (isPage) return new CControlEventHelperBase(control, true);
+  return new CControlEventHelper(control, true);
+}
+
+IPostedValueHandler* GetControlPostedValueHandler(CControlEventHelperBase* helper, CContainerElement* control,
+                                                  bool isPage) {
+  if (helper) return helper->AsEventHelper()->GetPostedValueHandler();
+  return CreateDefaultEventHelper(control, isPage)->GetPostedValueHandler();
+}
+
+}  // namespace qz

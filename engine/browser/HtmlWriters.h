@@ -1,0 +1,75 @@
+#pragma once
+// The small text writers that client-state writers share: HTML text, tags and
+// attributes, CSS declarations, JSON array members, image members (a site path or the
+// file itself as a data URL), media URLs and real-number texts.
+//
+// Escaping belongs to these writers, never to their callers: AppendAttribute escapes
+// every value it writes; AppendRawAttribute exists only for values the module
+// composed itself (numbers, fixed words, texts it escaped already).
+#include <cstdint>
+
+namespace qz {
+
+class CContainerElement;
+class CJsObjectWriter;
+class CRefBuffer;
+class CRefString;
+class CValue;
+
+// HTML text of a UTF-8 text. With spaces, a space becomes "&nbsp;" and every other
+// character is escaped (CR and LF each a "<br />" with lineBreaks). Without spaces,
+// with lineBreaks the pair CR LF becomes one "<br />" and every other character is
+// escaped (a lone CR, LF or VT also a "<br />").
+void AppendHtmlText(CRefBuffer& buffer, const char* text, bool lineBreaks, bool spaces);
+// One character at the cursor: '"', '&', '<' and '>' as entities; LF, VT and CR as
+// "<br />" with lineBreaks; a UTF-8 sequence copied whole; any other byte as itself.
+void HtmlEscapeChar(const char*& cursor, CRefBuffer& buffer, bool lineBreaks);
+
+void AppendNoscriptTag(CRefBuffer& buffer);
+// "<" and the name: the caller adds the attributes and the closing ">".
+void AppendOpenTag(CRefBuffer& buffer, const char* name);
+void AppendCloseTag(CRefBuffer& buffer, const char* name);
+// ' name="value"' with the value (UTF-8) escaped.
+void AppendAttribute(CRefBuffer& buffer, const char* name, const char* value);
+// ' name="value"' with the value as it stands: only for text the module composed.
+void AppendRawAttribute(CRefBuffer& buffer, const char* name, const char* value);
+// name ":" value ";".
+void AppendCssDeclaration(CRefBuffer& buffer, const char* name, const char* value);
+// The current request's CSS text of kind for the number, as a declaration (nothing
+// when the request gives no text).
+void AppendCssValueDeclaration(CRefBuffer& buffer, const char* name, int32_t number, int32_t kind);
+
+// The elements of an array member.
+class IArrayMemberDescriber {
+ public:
+  // Writes element index (last: the last index) as an array element (null name).
+  virtual void WriteElement(int32_t index, int32_t zero, bool last, CJsObjectWriter& writer) = 0;
+
+ protected:
+  ~IArrayMemberDescriber() = default;
+};
+// "name":[elements] followed by ',' unless last.
+void WriteArrayMember(CJsObjectWriter& writer, IArrayMemberDescriber& describer, const char* name, int32_t count,
+                      bool last);
+
+// An image member (never the last): the site resource path of the file when the
+// control can reduce it; else, with embed, the file's bytes as a PNG data URL when it
+// can be read whole and is no larger than the data-URL limit; else the path.
+void WriteImageMember(CContainerElement* control, const char16_t* path, bool embed, const char* name,
+                      CJsObjectWriter& writer);
+// The largest file (in bytes) that WriteImageMember embeds: the setting
+// QZ_DATA_URL_MAX_BYTES (a decimal number of bytes; default 1 MiB), or what
+// SetDataUrlImageLimit set.
+uint64_t GetDataUrlImageLimit();
+// Sets the limit (tests, the host's configuration); 0 puts the setting back.
+void SetDataUrlImageLimit(uint64_t bytes);
+
+// A media URL for the browser: empty for an empty url; unchanged for an absolute web
+// address, a url starting with '/', or any url on a page set to absolute media
+// paths; else "/" + the page's web folder + "/" + url.
+void ResolveMediaUrl(CContainerElement* control, const char16_t* url, CRefString& out);
+
+// The text of x with six decimals (C locale), followed by the suffix, as a text value.
+void FormatRealText(double x, const char16_t* suffix, CValue& out);
+
+}  // namespace qz

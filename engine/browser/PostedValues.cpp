@@ -1,0 +1,152 @@
+#include "engine/browser/PostedValues.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <limits>
+
+#include "engine/browser/BrowserServices.h"
+#include "engine/browser/EventHelper.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/time/DateTime.h"
+
+namespace qz {
+
+namespace {
+
+bool IsPostedDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits from text on, as an unsigned value no greater than limit: false when
+// there is no digit or the value passes the limit.
+bool AccumulateDigits(const char* text, uint64_t limit, uint64_t& value) {
+  if (!IsPostedDigit(*text)) return false;
+  uint64_t n = 0;
+  for (; IsPostedDigit(*text); ++text) {
+    const auto digit = static_cast<uint64_t>(*text - '0');
+    if (n > (limit - digit) / 10) return false;
+    n = n * 10 + digit;
+  }
+  value = n;
+  return true;
+}
+
+}  // namespace
+
+bool GetPostedParameter(const char* name, CXError* error, CRefBuffer& out) {
+  out.Empty();
+  if (!name) return false;
+  return BrowserServices().GetRequestParameter(name, out, error);
+}
+
+bool ParsePostedInteger(const char* text, bool allowMinus, int32_t& out) {
+  if (!text || !*text) return false;
+  const bool negative = allowMinus && text[0] == '-';
+  if (negative) ++text;
+  // The magnitude of INT32_MIN is one more than INT32_MAX.
+  const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0);
+  uint64_t magnitude = 0;
+  if (!AccumulateDigits(text, limit, magnitude)) return false;
+  out = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
+  return true;
+}
+
+bool ParsePostedUInt64(const char* text, uint64_t& out) {
+  uint64_t value = 0;
+  if (!text || !AccumulateDigits(text, std::numeric_limits<uint64_t>::max(), value)) {
+    out = 0;
+    return false;
+  }
+  out = value;
+  return true;
+}
+
+bool ParsePostedDate(const char* text, CDateTime& out) {
+  uint64_t ms = 0;
+  if (!ParsePostedUInt64(text, ms) || ms > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+    return false;
+  }
+  CDateTime date(1970, 1, 1);
+  if (!date.AddMilliseconds(static_cast<int64_t>(ms))) return false;
+  out = date;
+  return true;
+}
+
+bool ParsePostedIndex(const char* text, int32_t count, int32_t& out) {
+  int32_t index = 0;
+  if (!ParsePostedInteger(text, false, index) || !IsPostedIndexInRange(index, count)) return false;
+  out = index;
+  return true;
+}
+
+void ReadBooleanMember(IPostedStructure& structure, const char* name, uint8_t& out) {
+  int32_t value = 0;
+  out = ParsePostedInteger(structure.GetMemberText(name), false, value) && value != 0 ? 1 : 0;
+}
+
+bool GetPipeField(int32_t n, const char* text, int32_t length, const char*& field, int32_t& fieldLength) {
+  field = nullptr;
+  fieldLength = 0;
+  if (!text || n < 0 || length < 0) return false;
+  int32_t start = 0;
+  int32_t index = 0;
+  for (int32_t i = 0;; ++i) {
+    const bool end = i >= length || text[i] == '\0';
+    if (end || text[i] == '|') {
+      if (index == n) {
+        field = text + start;
+        fieldLength = i - start;
+        return fieldLength > 0;
+      }
+      if (end) return false;
+      ++index;
+      start = i + 1;
+    }
+  }
+}
+
+bool VisitPipePair(CControlEventHelperBase& helper, const char* text, void* target, CXError* error) {
+  if (!text) return false;
+  const auto length = static_cast<int32_t>(std::min<size_t>(std::strlen(text), std::numeric_limits<int32_t>::max()));
+  const char* name = nullptr;
+  const char* value = nullptr;
+  int32_t nameLength = 0;
+  int32_t valueLength = 0;
+  if (!GetPipeField(0, text, length, name, nameLength) || !GetPipeField(1, text, length, value, valueLength)) {
+    return false;
+  }
+  return helper.VisitMember(name, nameLength, value, valueLength, target, error);
+}
+
+bool ReadPostedJson(const char* text, int32_t expectedKind, IPostedJsonTarget& target, CXError* error) {
+  if (!text) return false;
+  IPostedJsonValue* value = BrowserServices().ParsePostedJson(text, error);
+  if (!value) return false;
+  bool accepted = false;
+  try {
+    accepted = value->GetKind() == expectedKind && value->HandContent(target, error) == 1;
+  } catch (...) {
+    value->Release();
+    throw;
+  }
+  value->Release();
+  return accepted;
+}
+
+bool SkipToComma(const char*& cursor) {
+  const char* comma = cursor ? std::strchr(cursor, ',') : nullptr;
+  cursor = comma ? comma + 1 : nullptr;
+  return comma != nullptr;
+}
+
+bool TakeUpToComma(const char*& cursor, CRefBuffer& out) {
+  out.Empty();
+  if (!cursor) return false;
+  const char* comma = std::strchr(cursor, ',');
+  const size_t n = comma ? static_cast<size_t>(comma - cursor) : std::strlen(cursor);
+  if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2)) throw std::bad_alloc();
+  if (n > 0) out.Assign(cursor, static_cast<int32_t>(n));
+  cursor = comma ? comma + 1 : nullptr;
+  return comma != nullptr;
+}
+
+}  // namespace qz

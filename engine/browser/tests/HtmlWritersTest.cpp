@@ -1,0 +1,214 @@
+#include "engine/browser/HtmlWriters.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "engine/browser/tests/BrowserTestSupport.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/testing/TempDirectory.h"
+#include "foundation/values/Value.h"
+#include "foundation/writers/JsObjectWriter.h"
+
+namespace qz::test {
+namespace {
+
+struct HtmlTextCase {
+  const char* pszText;
+  bool bLineBreaks;
+  bool bSpaces;
+  const char* pszExpected;
+};
+
+TEST(HtmlWritersTest, HtmlTextEscapesAndBreaksLines) {
+  const HtmlTextCase cases[] = {
+      {"a b\r\nc", true, false, "a b<br />c"},
+      {"a b\r\nc", true, true, "a&nbsp;b<br /><br />c"},
+      {"a b\r\nc", false, false, "a b\r\nc"},
+      {"a b\r\nc", false, true, "a&nbsp;b\r\nc"},
+      {"x\ny\rz\vw", true, false, "x<br />y<br />z<br />w"},
+      {"<b class=\"x\">&amp;</b>", false, false, "&lt;b class=&quot;x&quot;&gt;&amp;amp;&lt;/b&gt;"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", false, false, "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"it's", false, false, "it's"},
+      {"", true, true, ""},
+  };
+  for (const HtmlTextCase& c : cases) {
+    SCOPED_TRACE(c.pszText);
+    CRefBuffer buffer;
+    AppendHtmlText(buffer, c.pszText, c.bLineBreaks, c.bSpaces);
+    EXPECT_STREQ(buffer.GetText(), c.pszExpected);
+  }
+}
+
+struct AttributeCase {
+  const char* pszValue;
+  const char* pszEscaped;
+};
+
+TEST(HtmlWritersTest, AttributeValuesAreEscapedInsideTheWriter) {
+  const AttributeCase cases[] = {
+      {"x", " title=\"x\""},
+      {"\" onmouseover=\"alert(1)", " title=\"&quot; onmouseover=&quot;alert(1)\""},
+      {"<script>&", " title=\"&lt;script&gt;&amp;\""},
+      {"a\nb", " title=\"a\nb\""},
+      {"\xC3\xA9t\xC3\xA9", " title=\"\xC3\xA9t\xC3\xA9\""},
+      {"", " title=\"\""},
+      {nullptr, " title=\"\""},
+  };
+  for (const AttributeCase& c : cases) {
+    SCOPED_TRACE(c.pszValue ? c.pszValue : "(null)");
+    CRefBuffer buffer;
+    AppendAttribute(buffer, "title", c.pszValue);
+    EXPECT_STREQ(buffer.GetText(), c.pszEscaped);
+  }
+  // The raw form writes what the module composed as it stands.
+  CRefBuffer raw;
+  AppendRawAttribute(raw, "onclick", "OnJourClick(3,'x')");
+  EXPECT_STREQ(raw.GetText(), " onclick=\"OnJourClick(3,'x')\"");
+}
+
+TEST(HtmlWritersTest, TagsAndCss) {
+  CRefBuffer buffer;
+  AppendOpenTag(buffer, "video");
+  AppendAttribute(buffer, "src", "a&b.mp4");
+  buffer.AppendText(">");
+  AppendNoscriptTag(buffer);
+  AppendCloseTag(buffer, "video");
+  AppendCloseTag(buffer, "noscript");
+  EXPECT_STREQ(buffer.GetText(), "<video src=\"a&amp;b.mp4\"><noscript></video></noscript>");
+
+  CRefBuffer css;
+  AppendCssDeclaration(css, "color", "#FF0000");
+  EXPECT_STREQ(css.GetText(), "color:#FF0000;");
+}
+
+class CssValueTest : public BrowserFixture {};
+
+TEST_F(CssValueTest, CssValuesComeFromTheRequest) {
+  services.cssKind = 3;
+  services.cssText = "center";
+  CRefBuffer css;
+  AppendCssValueDeclaration(css, "text-align", 2, 3);
+  AppendCssValueDeclaration(css, "color", 2, 4);  // no text of that kind: nothing
+  EXPECT_STREQ(css.GetText(), "text-align:center;");
+}
+
+class Numbers final : public IArrayMemberDescriber {
+ public:
+  void WriteElement(int32_t index, int32_t zero, bool last, CJsObjectWriter& writer) override {
+    EXPECT_EQ(zero, 0);
+    writer.AddIntegerMember(nullptr, last, index * 10);
+  }
+};
+
+TEST(HtmlWritersTest, ArrayMembers) {
+  const struct {
+    int32_t nCount;
+    bool bLast;
+    const char* pszExpected;
+  } cases[] = {{0, false, "\"m_tab\":[],"}, {0, true, "\"m_tab\":[]"}, {3, true, "\"m_tab\":[0,10,20]"},
+               {1, false, "\"m_tab\":[0],"}};
+  for (const auto& c : cases) {
+    CJsObjectWriter writer;
+    Numbers numbers;
+    WriteArrayMember(writer, numbers, "m_tab", c.nCount, c.bLast);
+    EXPECT_EQ(writer.View(), c.pszExpected);
+  }
+}
+
+class ImageMemberTest : public BrowserFixture {
+ protected:
+  void SetUp() override {
+    BrowserFixture::SetUp();
+    std::ofstream(dir.NativePath("small.png"), std::ios::binary) << "abc";
+    std::ofstream(dir.NativePath("big.png"), std::ios::binary) << "abcdefgh";
+    SetDataUrlImageLimit(4);
+  }
+  void TearDown() override {
+    SetDataUrlImageLimit(0);
+    BrowserFixture::TearDown();
+  }
+  std::string Write(const std::u16string& path, bool embed) {
+    CJsObjectWriter writer;
+    WriteImageMember(&control, path.c_str(), embed, "m_sImage", writer);
+    return std::string(writer.View());
+  }
+
+  CTempDirectory dir;
+  CBrowserTestControl control{nullptr, u"IMG", 4};
+};
+
+TEST_F(ImageMemberTest, DataUrlsAreBoundedByTheSetting) {
+  const std::u16string small = dir.Path("small.png");
+  const std::string smallText(small.begin(), small.end());
+  EXPECT_EQ(Write(small, true), "\"m_sImage\":\"data:image/png;base64,YWJj\",");
+  EXPECT_EQ(Write(small, false), "\"m_sImage\":\"" + smallText + "\",");
+  const std::u16string big = dir.Path("big.png");
+  EXPECT_EQ(Write(big, true), "\"m_sImage\":\"" + std::string(big.begin(), big.end()) + "\",");
+  EXPECT_EQ(Write(dir.Path("missing.png"), true).find("data:"), std::string::npos);
+  EXPECT_EQ(Write(dir.Path(), true).find("data:"), std::string::npos);  // a directory
+  EXPECT_EQ(Write(u"", true), "\"m_sImage\":\"\",");
+  // A path the control reduces to a site resource wins.
+  services.reducePrefix = u"res/";
+  EXPECT_EQ(Write(u"a\"b.png", true), "\"m_sImage\":\"res/a\\\"b.png\",");
+}
+
+TEST(HtmlWritersTest, DataUrlLimitDefaultsToOneMebibyte) {
+  SetDataUrlImageLimit(0);
+  if (std::getenv("QZ_DATA_URL_MAX_BYTES") == nullptr) {
+    EXPECT_EQ(GetDataUrlImageLimit(), 1024u * 1024u);
+  }
+  SetDataUrlImageLimit(10);
+  EXPECT_EQ(GetDataUrlImageLimit(), 10u);
+  SetDataUrlImageLimit(0);
+}
+
+class MediaUrlTest : public BrowserFixture {};
+
+TEST_F(MediaUrlTest, RelativeNamesGoBelowTheWebFolder) {
+  CTestPage page(u"PAGE");
+  CTestElement* control = AddTestChild(&page, u"VIDEO", 3);
+  services.webFolder = u"W";
+  const struct {
+    const char16_t* pszUrl;
+    bool bAbsolute;
+    CContainerElement* pControl;
+    const char16_t* pszExpected;
+  } cases[] = {
+      {u"clip.mp4", false, control, u"/W/clip.mp4"},
+      {u"/media/clip.mp4", false, control, u"/media/clip.mp4"},
+      {u"HTTPS://example.org/a.mp4", false, control, u"HTTPS://example.org/a.mp4"},
+      {u"clip.mp4", true, control, u"clip.mp4"},
+      {u"", false, control, u""},
+      {nullptr, false, control, u""},
+      {u"clip.mp4", false, nullptr, u"//clip.mp4"},
+  };
+  for (const auto& c : cases) {
+    services.absoluteMedia = c.bAbsolute;
+    CRefString out;
+    ResolveMediaUrl(c.pControl, c.pszUrl, out);
+    EXPECT_EQ(std::u16string(out.GetText()), c.pszExpected);
+  }
+}
+
+class RealTextTest : public BrowserFixture {};
+
+TEST_F(RealTextTest, SixDecimalsAndTheSuffix) {
+  const struct {
+    double x;
+    const char16_t* pszSuffix;
+    const char16_t* pszExpected;
+  } cases[] = {{1.5, u"px", u"1.500000px"}, {-0.25, nullptr, u"-0.250000"}, {2.0 / 3, u"%", u"0.666667%"}};
+  for (const auto& c : cases) {
+    CValue value;
+    FormatRealText(c.x, c.pszSuffix, value);
+    CRefString text;
+    ASSERT_EQ(value.GetString(text), 0);
+    EXPECT_EQ(std::u16string(text.GetText()), c.pszExpected);
+  }
+}
+
+}  // namespace
+}  // namespace qz::test
