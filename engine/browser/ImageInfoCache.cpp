@@ -11,6 +11,7 @@
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/XError.h"
 #include "foundation/files/PathBuffer.h"
+#include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/time/Clock.h"
 #include "foundation/time/Date.h"

@@ -221,7 +221,7 @@ void CXmlWriter::WriteWithoutControls(const char* bytes, int32_t n) {
   const bool utf8 = m_bUtf8 != 0;
   int32_t i = 0;
   while (i < n) {
-    const int32_t stop = n - i > kChunk ? i + kChunk : n;
+    const int32_t stop = n - i > kXmlChunk ? i + kXmlChunk : n;
     // A bad byte becomes the three bytes of U+FFFD.
     char* out = Room((stop - i) * 3);
     char* const start = out;

@@ -166,7 +166,7 @@ void CControl::PrepareOutput(int32_t argument) {
   CVisualElement::PrepareOutput(argument);
   ApplyPendingValueGuarded(argument | kPrepareOutputApplyFlags);
   if (m_pEventHelper) {
-    if (CControlEventHelper* helper = m_pEventHelper->AsEventHelper()) helper->OnPrepareOutput();
+    if (CControlEventHelperBase* helper = m_pEventHelper->AsEventHelper()) helper->OnPrepareOutput();
   }
 }
 

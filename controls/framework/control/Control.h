@@ -75,7 +75,6 @@ class CControl : public CVisualElement {
   void OnOwnerDestroyed(CElement* owner) override;
   void ForgetPage() override;
   void RefreshValue(int32_t first, int32_t second) override;
-  CControlEventHelper* CreateDefaultEventHelper() override { return new CControlEventHelper(); }
 
   // --- Operations this level appends ---
   // Hands the pending value to the value setter (property 1; a missing setter is

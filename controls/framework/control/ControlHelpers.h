@@ -6,10 +6,11 @@
 // real classes from these bases.
 #include <cstdint>
 
+#include "engine/browser/EventHelper.h"
+
 namespace qz {
 
 class CVisualElement;
-class IPostedValueHandler;  // the host's view of an event helper (posted values)
 
 // The painter's query interface, through which a control answers the host's
 // information queries of other kinds than its own.
@@ -50,21 +51,6 @@ class CPainter {
 
  private:
   bool m_bSuspended = false;
-};
-
-// The browser-event helper of an element (the base kind; the kinds' helpers derive
-// from it).
-class CControlEventHelper {
- public:
-  CControlEventHelper() = default;
-  CControlEventHelper(const CControlEventHelper&) = delete;
-  CControlEventHelper& operator=(const CControlEventHelper&) = delete;
-  virtual ~CControlEventHelper() = default;
-  virtual CControlEventHelper* AsEventHelper() { return this; }
-  // The handler through which the host hands posted values and browser events.
-  virtual IPostedValueHandler* GetPostedValueHandler() { return nullptr; }
-  // Called at the end of the element's PrepareOutput.
-  virtual void OnPrepareOutput() {}
 };
 
 // The style record of a visual element (the drawing layer's record derives from it).

@@ -107,9 +107,8 @@ void CVisualElement::StoreInnerBoxes(const CBox& margins, const CBox& borders, c
 }
 
 IPostedValueHandler* CVisualElement::GetPostedValueHandler() {
-  if (!m_pEventHelper) m_pEventHelper.reset(CreateDefaultEventHelper());
-  if (!m_pEventHelper) return nullptr;
-  CControlEventHelper* helper = m_pEventHelper->AsEventHelper();
+  if (m_pEventHelper) return m_pEventHelper->AsEventHelper()->GetPostedValueHandler();
+  CControlEventHelperBase* helper = CreateDefaultEventHelper();
   return helper ? helper->GetPostedValueHandler() : nullptr;
 }
 
@@ -131,8 +130,6 @@ int32_t CVisualElement::ReportNotSupported(CXError* error) {
   }
   return 0;
 }
-
-CControlEventHelper* CVisualElement::CreateDefaultEventHelper() { return new CControlEventHelper(); }
 
 void CVisualElement::SetProperty4(const CValue& value) {
   ValueTextOf(value, m_sText4);

@@ -61,7 +61,7 @@ class CVisualElement : public CCaptionedElement {
   // Mode 1: the server-side painter; mode 2: the client-state writer; null at this level.
   virtual CPainter* CreatePainter(int32_t /*mode*/) { return nullptr; }
   // Kinds with a browser-event helper make it for mode 2 only.
-  virtual CControlEventHelper* CreateEventHelper(int32_t /*mode*/) { return nullptr; }
+  virtual CControlEventHelperBase* CreateEventHelper(int32_t /*mode*/) { return nullptr; }
   virtual const uint16_t* GetExtraPropertyTable(int32_t& count) {
     count = 0;
     return nullptr;
@@ -71,7 +71,9 @@ class CVisualElement : public CCaptionedElement {
   // Reports 310044 (name, type label) into the error object; answers 0.
   virtual int32_t ReportNotSupported(CXError* error);
   virtual void RefreshValue(int32_t /*first*/, int32_t /*second*/) {}
-  virtual CControlEventHelper* CreateDefaultEventHelper();
+  // A default helper made on demand for posted values when the kind keeps none; it is
+  // deleted when the caller releases its handler.
+  virtual CControlEventHelperBase* CreateDefaultEventHelper() { return ::qz::CreateDefaultEventHelper(this, false); }
 
   // --- Property accessors of this level ---
   void SetProperty4(const CValue& value) override;
@@ -108,7 +110,7 @@ class CVisualElement : public CCaptionedElement {
   uint64_t GetStateBits() const { return m_nStateBits; }
   void SetStateBits(uint64_t bits) { m_nStateBits = bits; }
   CPainter* GetPainter() const { return m_pPainter.get(); }
-  CControlEventHelper* GetEventHelper() const { return m_pEventHelper.get(); }
+  CControlEventHelperBase* GetEventHelper() const { return m_pEventHelper.get(); }
   IElementStyleRecord* GetStyleRecord() const { return m_pStyle.get(); }
   const char16_t* GetTooltip() const { return m_sTooltip.GetText(); }
   uint32_t GetDefaultTextColour() const { return m_nDefaultTextColour; }
@@ -137,7 +139,7 @@ class CVisualElement : public CCaptionedElement {
   uint32_t m_nDefaultTextColour = 0;
   uint32_t m_nDefaultBackColour = kNoBackground;
   std::unique_ptr<CPainter> m_pPainter;
-  std::unique_ptr<CControlEventHelper> m_pEventHelper;
+  std::unique_ptr<CControlEventHelperBase> m_pEventHelper;
   IHostCountedObject* m_pLocale = nullptr;           // counted
   IHostCountedObject* m_pResourceContext = nullptr;  // owned, released by its own operation
 };

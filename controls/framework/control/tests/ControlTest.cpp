@@ -255,9 +255,12 @@ TEST_F(ControlTest, PainterNotificationsAndHelpers) {
   EXPECT_TRUE(edit->painterLog.empty());
   edit->Detach(nullptr);
   EXPECT_EQ(edit->GetPainter(), nullptr);
-  // A default event helper serves the posted values when the kind has none.
-  edit->GetPostedValueHandler();
-  EXPECT_NE(edit->GetEventHelper(), nullptr);
+  // A default event helper serves the posted values when the kind keeps none; it goes
+  // with the handler's release and the control keeps no helper.
+  IPostedValueHandler* handler = edit->GetPostedValueHandler();
+  ASSERT_NE(handler, nullptr);
+  handler->Release();
+  EXPECT_EQ(edit->GetEventHelper(), nullptr);
 }
 
 TEST_F(ControlTest, CommonPropertiesOfTheControlLevel) {
