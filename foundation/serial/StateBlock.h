@@ -12,6 +12,9 @@
 // block's end); End skips what a newer writer added and raises 310011 when more
 // was consumed than the block holds. A stored length of 0 (or fewer than four bytes
 // left for it) opens no bound and checks nothing, as older writers left it.
+//
+// Sub-blocks inside a level's block that carry a length but no version (a child
+// list, for one) use the same classes through their one-argument constructors.
 #include <cstdint>
 
 #include "foundation/serial/SerialStream.h"
@@ -21,6 +24,8 @@ namespace qz {
 class CStateBlockWriter {
  public:
   CStateBlockWriter(CSerialStream& stream, int32_t version);
+  // A sub-block: the length only.
+  explicit CStateBlockWriter(CSerialStream& stream);
   CStateBlockWriter(const CStateBlockWriter&) = delete;
   CStateBlockWriter& operator=(const CStateBlockWriter&) = delete;
   // Writes the block's length.
@@ -35,6 +40,8 @@ class CStateBlockWriter {
 class CStateBlockReader {
  public:
   CStateBlockReader(CSerialStream& stream, int32_t oldestVersion, int32_t newestVersion);
+  // A sub-block: the length only (Version answers 0).
+  explicit CStateBlockReader(CSerialStream& stream);
   CStateBlockReader(const CStateBlockReader&) = delete;
   CStateBlockReader& operator=(const CStateBlockReader&) = delete;
   // Closes the bound when End was not reached (an error is on its way).
@@ -46,8 +53,14 @@ class CStateBlockReader {
   // Bytes left in the block.
   uint32_t Remaining() const { return m_stream.Remaining(); }
   void End();
+  // Leaves the block without reading the rest: the position moves to its end
+  // (310011 when that lies beyond the data). Nothing moves when the stored length
+  // is 0.
+  void Skip();
 
  private:
+  void Open();
+
   CSerialStream& m_stream;
   int32_t m_version = 0;
   uint32_t m_offset = 0;
