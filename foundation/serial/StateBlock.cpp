@@ -23,7 +23,10 @@ CStateBlockReader::CStateBlockReader(CSerialStream& stream, int32_t oldestVersio
   Open();
 }
 
-CStateBlockReader::CStateBlockReader(CSerialStream& stream) : m_stream(stream) { Open(); }
+CStateBlockReader::CStateBlockReader(CSerialStream& stream, LengthOnlyBlock form)
+    : m_stream(stream), m_version(form.version) {
+  Open();
+}
 
 void CStateBlockReader::Open() {
   m_offset = m_stream.GetPosition();

@@ -222,7 +222,7 @@ void CContainerElement::LoadState(CSerialStream& stream, const CSerialOptions& o
   CStateBlockReader block(stream, kContainerFirstVersion, kContainerLastVersion);
   const int32_t version = block.Version();
   {
-    CStateBlockReader list(stream);
+    CStateBlockReader list(stream, LengthOnlyBlock{0});
     if (options.Has(CSerialOptions::kLoadSkipChildren)) {
       list.Skip();
     } else {
