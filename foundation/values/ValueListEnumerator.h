@@ -78,8 +78,6 @@ class CValueCursor final : public IItemCursor {
   CValue& Value() { return m_oValue; }
 
  private:
-  int32_t m_nPosition = 0;
-  uint8_t m_abyState[32] = {};
   CValue m_oValue;
 };
 
