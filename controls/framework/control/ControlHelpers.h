@@ -8,6 +8,7 @@
 
 namespace qz {
 
+class CSerialStream;
 class CVisualElement;
 class IPostedValueHandler;  // the host's view of an event helper (posted values)
 
@@ -71,6 +72,9 @@ class CControlEventHelper {
 class IElementStyleRecord {
  public:
   virtual ~IElementStyleRecord() = default;
+  // The record's own saved form, inside the control's saved block.
+  virtual void SaveState(CSerialStream& /*stream*/) {}
+  virtual void LoadState(CSerialStream& /*stream*/) {}
 };
 
 // Makes the style record of an element; installed by the drawing layer. Without a

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "controls/framework/control/VisualElement.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/ElementIdentifier.h"
@@ -117,7 +118,7 @@ CElementFacade* CElementFacade::GetOwnerFacade() {
   return Guarded<CElementFacade*>(nullptr, [&] { return m_element.GetOwnerFacade(); });
 }
 void CElementFacade::GetTypeDisplayName(COwnedString& out) {
-  out.Set(nullptr);
+  GuardedVoid([&] { m_element.GetTypeDisplayName(out); });
 }
 int32_t CElementFacade::IsPageFlag3Or0() {
   return Guarded<int32_t>(1, [&] { return m_element.IsPageFlag3Or0(); });
@@ -171,20 +172,27 @@ int32_t CElementFacade::QueryInfo(void* query, CValue& answer) {
   return 1;
 }
 int32_t CElementFacade::SetMargins(const int32_t* margin, const int32_t* border, const int32_t* padding) {
-  (void)margin;
-  (void)border;
-  (void)padding;
-  return 1;
+  return Guarded<int32_t>(0, [&] {
+    CVisualElement* visual = m_element.AsVisual();
+    if (!visual) return 1;
+    auto box = [](const int32_t* words) {
+      return words ? CBox{words[0], words[1], words[2], words[3]} : CBox{};
+    };
+    return visual->SetMargins(box(margin), box(border), box(padding));
+  });
 }
 int32_t CElementFacade::IsActionKind() {
-  return 0;
+  return Guarded<int32_t>(0, [&] { return m_element.GetTypeFlagBit0(); });
 }
 void* CElementFacade::GetCloneOwnerAnswer() { return nullptr; }
 int32_t CElementFacade::GetPositionNumber(int32_t row, int32_t column) {
   return Guarded<int32_t>(0, [&] { return m_element.GetPositionNumber(row, column); });
 }
 void* CElementFacade::GetPostedValueHandler() {
-  return nullptr;
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    CVisualElement* visual = m_element.AsVisual();
+    return visual ? visual->GetPostedValueHandler() : nullptr;
+  });
 }
 int32_t CElementFacade::IsInCurrentPlane() {
   return Guarded<int32_t>(0, [&] { return m_element.IsInCurrentPlane(); });
