@@ -1,16 +1,22 @@
-// Saved element trees read from arbitrary bytes: the first byte picks the load
-// options (children passed over, property sets after the block), the rest is loaded
-// into a root container whose saved child lists make their children by type code.
-// A tree that loads is saved again; that form must load and save to the same bytes.
+// Saved element trees read from arbitrary bytes. The first byte picks the form and the
+// options: bit 2 set, the rest is a control's buffer (its type code, then the current
+// or the older layout, as LoadFromBuffer tells them apart); clear, the rest is loaded
+// into a root container. Bit 0 passes saved child lists over, bit 1 reads the
+// property sets after the container block. Saved child lists make their children
+// through the registry's rows (kinds allowed in saved lists only), as controls of a
+// kind made here.
+// A tree that loads is saved again; that form must load, and save to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/control/Control.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/CodecSettings.h"
 #include "foundation/serial/SerialStream.h"
@@ -19,17 +25,11 @@ namespace {
 
 using namespace qz;
 
-// A captioned kind that writes its type code in front of its state, as the control
-// kinds do, so that it can stand in saved child lists.
-class CFuzzKind final : public CCaptionedElement {
+class CFuzzControl final : public CControl {
  public:
-  CFuzzKind(CElement* owner, int32_t type) : CCaptionedElement(owner, 0), m_type(type) {}
+  CFuzzControl(CElement* owner, int32_t type) : CControl(owner, 0), m_type(type) {}
   int32_t GetTypeCode() const override { return m_type; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
-  void SaveState(CSerialStream& stream, const CSerialOptions& options) override {
-    stream.WriteDword(m_type);
-    CCaptionedElement::SaveState(stream, options);
-  }
 
  private:
   int32_t m_type;
@@ -42,57 +42,69 @@ class CFuzzRoot final : public CContainerElement {
   uint32_t GetObjectSize() override { return sizeof(*this); }
 };
 
-CElement* MakeFuzzKind(int32_t type, CContainerElement* owner) {
-  return type == 3 || type == 7 ? new CFuzzKind(owner, type) : nullptr;
+CElement* MakeFuzzControl(int32_t type, CContainerElement* owner) {
+  if (!(GetControlTypeDef(type).m_nFlags & kTypeFlagSavedChild)) return nullptr;
+  return new CFuzzControl(owner, type);
 }
 
-void SaveTree(CElement& root, CSerialStream& out, const CSerialOptions& options) {
-  out.Reset();
-  root.SaveState(out, options);
+bool SameBytes(const CByteBuffer& a, const CByteBuffer& b) {
+  return a.GetSize() == b.GetSize() && (a.GetSize() == 0 || std::memcmp(a.GetData(), b.GetData(), size_t(a.GetSize())) == 0);
+}
+
+// Loads; false when the bytes are refused with a numbered error.
+template <typename Fn>
+bool Loads(Fn&& load) {
+  try {
+    load();
+    return true;
+  } catch (const CXError&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return false;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = (CCodecSettings::SetMaxPlainSize(1u << 20), SetSavedChildFactory(&MakeFuzzKind), true);
+  static const bool ready =
+      (CCodecSettings::SetMaxPlainSize(1u << 20), SetSavedChildFactory(&MakeFuzzControl), true);
   (void)ready;
   if (size < 1 || size > 0x100000) return 0;
-  CSerialOptions loadOptions;
+  CSerialOptions options;
   CSerialOptions saveOptions;
-  if (data[0] & 1) loadOptions.nBits |= 1u << CSerialOptions::kLoadSkipChildren;
+  if (data[0] & 1) options.nBits |= 1u << CSerialOptions::kLoadSkipChildren;
   if (data[0] & 2) {
-    loadOptions.nBits |= 1u << CSerialOptions::kLoadPropertySets;
+    options.nBits |= 1u << CSerialOptions::kLoadPropertySets;
     saveOptions.nBits |= 1u << CSerialOptions::kSavePropertySets;
   }
-  CFuzzRoot* root = new CFuzzRoot();
-  bool loaded = false;
-  try {
-    CSerialStream stream;
-    stream.Write(data + 1, static_cast<uint32_t>(size - 1));
-    stream.Rewind();
-    root->LoadState(stream, loadOptions);
-    loaded = true;
-  } catch (const CXError&) {
-  } catch (const std::bad_alloc&) {
+  CByteBuffer input;
+  input.Assign(data + 1, static_cast<int32_t>(size - 1));
+
+  if (data[0] & 4) {
+    auto* control = new CFuzzControl(nullptr, 4);
+    if (Loads([&] { control->LoadFromBuffer(input, nullptr); })) {
+      CByteBuffer first;
+      control->SaveToBuffer(first);
+      auto* again = new CFuzzControl(nullptr, 4);
+      if (!Loads([&] { again->LoadFromBuffer(first, nullptr); })) std::abort();
+      CByteBuffer second;
+      again->SaveToBuffer(second);
+      if (!SameBytes(first, second)) std::abort();
+      again->Release();
+    }
+    control->Release();
+    return 0;
   }
-  if (loaded) {
-    // What loaded saves, and that form loads and saves again to the same bytes.
-    CSerialStream first;
-    SaveTree(*root, first, saveOptions);
-    CFuzzRoot* again = new CFuzzRoot();
-    try {
-      first.Rewind();
-      again->LoadState(first, loadOptions);
-    } catch (...) {
-      std::abort();
-    }
-    CSerialStream second;
-    SaveTree(*again, second, saveOptions);
-    const bool childrenKept = !(data[0] & 1);
-    if (childrenKept && (first.GetLength() != second.GetLength() ||
-                         std::memcmp(first.GetData(), second.GetData(), first.GetLength()) != 0)) {
-      std::abort();
-    }
+
+  auto* root = new CFuzzRoot();
+  if (Loads([&] { root->LoadFromBufferWithOptions(input, options); })) {
+    CByteBuffer first;
+    root->SaveToBufferWithOptions(first, saveOptions);
+    auto* again = new CFuzzRoot();
+    if (!Loads([&] { again->LoadFromBufferWithOptions(first, options); })) std::abort();
+    CByteBuffer second;
+    again->SaveToBufferWithOptions(second, saveOptions);
+    if (!(data[0] & 1) && !SameBytes(first, second)) std::abort();
     again->Release();
   }
   root->Release();
