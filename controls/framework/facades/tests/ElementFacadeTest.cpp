@@ -70,6 +70,23 @@ TEST_F(ElementFacadeTest, ForwardsToTheElementAndCountsOnIt) {
   EXPECT_EQ(child->GetRefCount(), 1);
 }
 
+TEST_F(ElementFacadeTest, RegistryRowAnswersTheActionBitAndDisplayName) {
+  CTestElement button(nullptr, u"B", 4);
+  CTestElement text(nullptr, u"T", 3);
+  EXPECT_EQ(button.GetFacade()->IsActionKind(), 1);
+  EXPECT_EQ(text.GetFacade()->IsActionKind(), 0);
+  COwnedString fromFacade;
+  text.GetFacade()->GetTypeDisplayName(fromFacade);
+  COwnedString fromElement;
+  text.GetTypeDisplayName(fromElement);
+  EXPECT_EQ(std::u16string(fromFacade.GetText()), std::u16string(fromElement.GetText()));
+  button.Release();
+  text.Release();
+  text.Release();
+  EXPECT_EQ(button.GetRefCount(), 1);
+  EXPECT_EQ(text.GetRefCount(), 1);
+}
+
 TEST_F(ElementFacadeTest, OptionFacadesStepOverTheirSecondInterface) {
   CTestElement element(nullptr, u"OPTION");
   COptionElementFacade facade(element);
