@@ -36,16 +36,15 @@ void CKeyedValueTable::Save(CSerialStream& stream) {
 
 void CKeyedValueTable::Load(CSerialStream& stream) {
   const int32_t perRow = stream.ReadDwordValue();
-  stream.DecodeCheck(0);
-  if (perRow < 0 || uint64_t(perRow) * kSmallestSavedValue > stream.Remaining()) {
-    ThrowModuleError(kErrorStreamOverrun, int64_t(perRow), int64_t(stream.Remaining()));
-  }
+  if (perRow < 0) ThrowModuleError(kErrorStreamOverrun, int64_t(perRow), int64_t(stream.Remaining()));
   m_tabRows.clear();
   m_nValuesPerRow = perRow;
   while (true) {
     const int32_t key = stream.ReadDwordValue();
     if (key == kEndOfRows) break;
-    // Each row's values take at least their type words: checked before the row is made.
+    // Each row's values take at least their type words: checked before the row is
+    // made (a table without rows may announce any width).
+    stream.DecodeCheck(0);
     if (uint64_t(perRow) * kSmallestSavedValue > stream.Remaining()) {
       ThrowModuleError(kErrorStreamOverrun, int64_t(perRow), int64_t(stream.Remaining()));
     }

@@ -164,6 +164,11 @@ TEST_F(ElementStateTest, ContainerFieldsRoundTripAndOlderVersionsLoad) {
   ASSERT_NE(image.GetSharedValue(), nullptr);
   EXPECT_EQ(std::u16string(image.GetSharedValue()->GetTextPtr()), u"fond.png");
   EXPECT_EQ(image.GetExtra(), 7);
+  // A keyed value table without rows may announce more values per row than bytes follow.
+  CTestElement wide(nullptr, nullptr);
+  LoadBytes(wide, head << ContainerBlock({.keyed = Le32(1000) << Le32(0xFFFFFFFF)}));
+  EXPECT_EQ(wide.KeyedValues().GetValuesPerRow(), 1000);
+  EXPECT_EQ(Saved(wide), head << ContainerBlock({.keyed = Le32(1000) << Le32(0xFFFFFFFF)}));
   CTestElement noImage(nullptr, nullptr);
   LoadBytes(noImage, head << Block(20404, v20404 << Zero()));
   EXPECT_EQ(noImage.GetSharedValue(), nullptr);
@@ -335,7 +340,7 @@ TEST_F(ElementStateTest, BadBytesRaiseTheirNumberedErrors) {
       {"unknown child type", element << alias << withChildren(Le32(1) << child(5)) << caption, kErrUnknownSavedChild},
       {"child past its list", element << alias << withChildren(Le32(2) << child(3)) << caption, kErrorStreamOverrun},
       {"keyed values beyond the bytes",
-       element << alias << ContainerBlock({.keyed = Le32(0x10000000) << Le32(0xFFFFFFFF)}) << caption,
+       element << alias << ContainerBlock({.keyed = Le32(0x10000000) << Le32(5) << Le32(0xFFFFFFFF)}) << caption,
        kErrorStreamOverrun},
       {"unreadable group text", element << alias << ContainerBlock({.groups = Bytes{'G', 0}}) << caption,
        kErrorStreamOverrun},
