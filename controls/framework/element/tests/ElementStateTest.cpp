@@ -353,6 +353,19 @@ TEST_F(ElementStateTest, BadBytesRaiseTheirNumberedErrors) {
   }
 }
 
+TEST_F(ElementStateTest, WithoutAFactoryChildrenComeFromTheRegistrysRows) {
+  SetSavedChildFactory(nullptr);
+  // A page (not allowed in saved lists), a code above the table, and a kind allowed
+  // whose creator is not built yet.
+  for (const int32_t type : {1, 200, -5, 3}) {
+    CTestElement root(nullptr, nullptr);
+    CSerialStream stream(0, 65536);
+    Load(stream, ElementBlock("", 1) << AliasBlock("")
+                                    << ContainerBlock({.children = SubBlock(Le32(1) << Le32(uint32_t(type)))}));
+    EXPECT_EQ(ErrorOf([&] { root.LoadState(stream, {}); }), kErrUnknownSavedChild) << type;
+  }
+}
+
 TEST_F(ElementStateTest, ChildListsNestOnlySoDeep) {
   // Each level: a child of type 7 whose container holds the next level.
   Bytes nested = Le32(0);
