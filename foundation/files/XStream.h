@@ -76,8 +76,8 @@ class IXStream : public CQZUnknown {
   virtual const char16_t* GetPath() const = 0;                                          // slot 26
   virtual uint64_t GetPosition() const = 0;                                              // slot 27
   virtual bool IsOpen() const = 0;                                                       // slot 28
-  CXError* GetError() const { return m_error; }                                          // slot 29
-  CXError* GetError2() const { return m_error; }                                         // slot 30
+  virtual CXError* GetError() const { return m_error; }                                  // slot 29
+  virtual CXError* GetError2() const { return m_error; }                                 // slot 30
   virtual void SetPath(const char16_t* path);                                            // slot 31
   virtual uint32_t GetAccess() const = 0;                                                // slot 32
   // Slot 33: the path of the open file found from its handle (260 characters).

@@ -46,8 +46,10 @@ inline constexpr int32_t kConversionInterfaceVersion = 2;
 // operations named here; their meaning is the runtime's.
 class IRuntimeValueObject {
  public:
-  virtual void Reserved0() = 0;   // slot 0
-  virtual void Reserved1() = 0;   // slot 1
+  // Slot 0: the address of the object's bytes (what a digest of the object reads).
+  virtual const void* GetBytes() = 0;
+  // Slot 1: the number of those bytes.
+  virtual uint32_t GetByteCount() = 0;
   virtual void Reserved2() = 0;   // slot 2
   virtual void Reserved3() = 0;   // slot 3
   virtual void Reserved4() = 0;   // slot 4

@@ -561,8 +561,8 @@ int32_t WriteTarget(const Neutral& n, int32_t sourceType, void* area, int32_t ta
 
 class StubRuntimeObject final : public IRuntimeValueObject {
  public:
-  void Reserved0() override {}
-  void Reserved1() override {}
+  const void* GetBytes() override { return m_data; }
+  uint32_t GetByteCount() override { return sizeof m_data; }
   void Reserved2() override {}
   void Reserved3() override {}
   void Reserved4() override {}

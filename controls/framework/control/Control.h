@@ -75,6 +75,11 @@ class CControl : public CVisualElement {
   void OnOwnerDestroyed(CElement* owner) override;
   void ForgetPage() override;
   void RefreshValue(int32_t first, int32_t second) override;
+  // The type code (the third options word, or the own code), the visual levels'
+  // blocks, then the control block (627). With the older-layout bit, the load reads
+  // the older control block instead, with everything the common levels hold.
+  void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
+  void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 
   // --- Operations this level appends ---
   // Hands the pending value to the value setter (property 1; a missing setter is
@@ -168,6 +173,25 @@ class CControl : public CVisualElement {
   bool IsApplyingValue() const { return m_bApplyingValue != 0; }
   CRefreshRecord* GetRefreshRecord() const { return m_pRefreshRecord; }
   void SetBindingName(const char16_t* name) { m_sBindingName.Set(name); }
+  const char16_t* GetBindingText() const { return m_sBindingText.GetText(); }
+
+  // --- Saved state ---
+  // Reads the saved type code (with the type-check bit, a code other than the
+  // expected one raises 310013 naming it), then LoadState; a locale object other than
+  // the control's stands in for it during the load.
+  void LoadChecked(CSerialStream& stream, const CSerialOptions& options, IHostCountedObject* locale,
+                   int32_t expectedType);
+  // A buffer of SaveToBuffer; one whose element block does not follow the type code
+  // is read in the older layout.
+  void LoadFromBuffer(const CByteBuffer& buffer, IHostCountedObject* locale);
+  // Only the common levels and the level of that type, whose code the buffer must hold.
+  void LoadFromBufferAs(const CByteBuffer& buffer, int32_t typeCode, IHostCountedObject* locale);
+  // A new control of the type under the same owner, given the common levels and the
+  // button level of this one; its facade with a reference (null when none can be made).
+  CElementFacade* ConvertToType(int32_t typeCode);
+  // The type code and the style record's saved form.
+  void SaveStyleToBuffer(CByteBuffer& buffer);
+  void LoadStyleFromBuffer(const CByteBuffer& buffer);
 
  protected:
   // The check of code that moves or resizes the control (properties 5, 6, 41, 42):
@@ -184,6 +208,7 @@ class CControl : public CVisualElement {
   IHostCountedObject* m_pInterfaceObject = nullptr;
   uint32_t m_nBindingFlags = kInitialBindingFlags;
   CValue m_oPendingValue;
+  COwnedString m_sBindingText;  // as saved; the binding of the text is kept by the binding level
   COwnedString m_sBindingName;
   CRefString m_sHtmlBefore;
   CRefString m_sHtmlAfter;
@@ -201,6 +226,10 @@ class CControl : public CVisualElement {
   int32_t m_nAbsY = 0;
 
  private:
+  void LoadLegacyState(CSerialStream& stream);
+  void LoadLegacyFields(CSerialStream& stream, int32_t version);
+  void LoadCaptionSubBlock(CSerialStream& stream);
+
   bool m_bListed = false;  // in m_pPage's control list
 };
 

@@ -10,6 +10,7 @@
 
 namespace qz {
 
+class CSerialStream;
 class CVisualElement;
 
 // The painter's query interface, through which a control answers the host's
@@ -57,6 +58,9 @@ class CPainter {
 class IElementStyleRecord {
  public:
   virtual ~IElementStyleRecord() = default;
+  // The record's own saved form, inside the control's saved block.
+  virtual void SaveState(CSerialStream& /*stream*/) {}
+  virtual void LoadState(CSerialStream& /*stream*/) {}
 };
 
 // Makes the style record of an element; installed by the drawing layer. Without a

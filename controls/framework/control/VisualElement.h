@@ -40,6 +40,9 @@ class CVisualElement : public CCaptionedElement {
   void Detach(void* record) override;
   void CreateHelpers(int32_t argument) override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
+  // The captioned levels' blocks, then the visual block (606).
+  void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
+  void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 
   // Stores the three boxes; calls OnInnerSizeChanged when the inner size changed;
   // answers 1.

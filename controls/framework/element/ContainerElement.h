@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/framework/element/Element.h"
+#include "controls/framework/element/KeyedValueTable.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
 
@@ -51,6 +52,9 @@ class CContainerElement : public CElement {
   int32_t IsUnicodeElement() override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
   void ForgetPage() override;
+  // The element block, the alias block, then the container block (20405).
+  void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
+  void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 
   // --- Operations this level appends ---
   // Gives the element its alias in the page.
@@ -88,6 +92,12 @@ class CContainerElement : public CElement {
   bool RemoveChildFromFacade(CElementFacade* facade);
   void MoveChild(CElementFacade* facade, int32_t position);
   CElement* FindChild(const char16_t* name, const char* alias);
+  // The child list of a saved page state and of a few container kinds: optionally
+  // framed by the marker 0xA12E45EA and a block {20000-20099} that ends with the
+  // option word.
+  void LoadChildren(CSerialStream& stream, const CSerialOptions& options);
+  // Writes that form (marker, block, child list, option word).
+  void SaveChildren(CSerialStream& stream, const CSerialOptions& options);
   int32_t GetChildCount() const { return static_cast<int32_t>(m_tabChildren.size()); }
   CElement* GetChild(int32_t i) const {
     return i >= 0 && i < GetChildCount() ? m_tabChildren[static_cast<size_t>(i)] : nullptr;
@@ -106,6 +116,16 @@ class CContainerElement : public CElement {
   uint32_t GetFlags() const { return m_nFlags; }
   void SetAlias(const char* alias) { m_sAlias.AssignText(alias ? alias : ""); }
   void SetGroups(const char16_t* groups) { m_sGroups.Set(groups); }
+  const char16_t* GetGroups() const { return m_sGroups.GetText(); }
+  void SetOptions(uint32_t options) { m_nOptions = options; }
+  void SetExtra(int32_t extra) { m_nExtra = extra; }
+  int32_t GetExtra() const { return m_nExtra; }
+  CKeyedValueTable& KeyedValues() { return m_oKeyedValues; }
+  CValue* GetSharedValue() const { return m_pSharedValue; }
+  // Copies the value into the shared value (made with one holder when absent).
+  void SetSharedValue(const CValue& value);
+  uint32_t* LayoutA() { return m_tabLayoutA; }
+  uint32_t* LayoutB() { return m_tabLayoutB; }
   void SetPositionSource(int32_t base, IPositionSource* source) {
     m_nPositionBase = base;
     m_pPositionBasis = source;
@@ -114,7 +134,16 @@ class CContainerElement : public CElement {
   // The state normalised by a mode word.
   static int32_t NormaliseState(int32_t state, int32_t mode);
 
+  // The marker in front of a framed child list.
+  static constexpr int32_t kChildListMarker = static_cast<int32_t>(0xA12E45EAu);
+
  protected:
+  // The saved child list {count, each child's state}.
+  void SaveChildList(CSerialStream& stream, const CSerialOptions& options);
+  void LoadChildList(CSerialStream& stream, const CSerialOptions& options);
+  // After the container block of a clone-copy load: the origin's link.
+  virtual void CopyFromOrigin(CElement& origin);
+
   CRefBuffer m_sAlias;
   std::vector<CElement*> m_tabChildren;
   uint32_t m_nOptions = kOptionVisible;
@@ -123,7 +152,7 @@ class CContainerElement : public CElement {
   COwnedString m_sHtmlClass;
   CValue* m_pSharedValue = nullptr;
   int32_t m_nExtra = -1;
-  int32_t m_nValuesPerRow = 1;  // the keyed value table: values per row (no rows yet)
+  CKeyedValueTable m_oKeyedValues;
   uint32_t m_nFlags = kFlagShownVisible;
   int32_t m_nStateShown = 0;
   int32_t m_nMode = 1;
@@ -140,9 +169,13 @@ class CCaptionedElement : public CContainerElement {
       : CContainerElement(owner), m_nCaptionState(captionState) {}
 
   uint32_t GetMemoryFootprint(int32_t unused) override;
+  // The container's blocks, then the caption block (20500).
+  void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
+  void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 
   CValue& CaptionValue() { return m_oCaption; }
   int32_t GetCaptionState() const { return m_nCaptionState; }
+  void SetCaptionState(int32_t state) { m_nCaptionState = state; }
 
  protected:
   CValue m_oCaption;

@@ -21,8 +21,11 @@
 
 namespace qz {
 
+class CByteBuffer;
 class CContainerElement;
 class CControl;
+class CSerialStream;
+struct CSerialOptions;
 class CVisualElement;
 class CElementFacade;
 class CElementVisitHelper;
@@ -159,6 +162,11 @@ class CElement : public CPropertyAccessors {
   // the caller releases the answer.
   virtual IHostCountedObject* NotifyWithId(IHostExecution* host, const char16_t* argument);
   virtual IHostCountedObject* NotifyHostFullName();
+  // The element's saved state: each class level writes (reads) its block after its
+  // base's. Loading raises the stream's errors (310011, 310014, 310084) and the child
+  // list's (310012, 310013); a load that fails leaves the element partly loaded.
+  virtual void SaveState(CSerialStream& stream, const CSerialOptions& options);
+  virtual void LoadState(CSerialStream& stream, const CSerialOptions& options);
   // Whether value texts are converted for this element with the conversion flag 64
   // (ConvertToStringFor); no at this level.
   virtual int32_t UsesTextConversionFlag() { return 0; }
@@ -201,6 +209,21 @@ class CElement : public CPropertyAccessors {
   void FormatIndexedName(int32_t index, COwnedString& out) const;
   // Bit 0 of the flags of the element's registry row (an action element).
   int32_t GetTypeFlagBit0() const;
+
+  // --- Saved state in byte buffers ---
+  // SaveState with {0, -1, -1} into the buffer (replacing its bytes).
+  void SaveToBuffer(CByteBuffer& buffer);
+  // Without children unless they are wanted.
+  void SaveToBufferEx(CByteBuffer& buffer, bool withChildren);
+  void SaveToBufferWithOptions(CByteBuffer& buffer, const CSerialOptions& options);
+  // LoadState from a copy of the buffer's bytes; raises what LoadState raises.
+  void LoadFromBufferWithOptions(const CByteBuffer& buffer, const CSerialOptions& options);
+  // This element takes the source's state (a clone copy): the source saved with the
+  // clone-copy bit, this element loaded with its pair. Answers 1; raises what
+  // LoadState raises.
+  int32_t CopyStateFrom(CElement& source);
+  // The element block read without its tag and length (the older control layout).
+  void LoadNameAndIdentifier(CSerialStream& stream);
 
   static constexpr uint32_t kNoColour = 0xFBADC0DE;
 

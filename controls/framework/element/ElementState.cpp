@@ -1,0 +1,340 @@
+// The saved state of the common element levels (element, alias, container, caption),
+// the saved child lists and the buffer helpers.
+//
+// Every level block goes through CStateBlockWriter / CStateBlockReader: the version
+// tag, the length counting itself, the accepted range (310014 below, 310084 above),
+// the bound that stops reads at the block's end (310011) and the end check.
+#include <new>
+
+#include "controls/framework/element/CloneLinks.h"
+#include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/element/SavedChildren.h"
+#include "controls/framework/element/SerialOptions.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/serial/StateBlock.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/text/TextConversion.h"
+
+namespace qz {
+namespace {
+
+constexpr int32_t kElementVersion = 20100;
+constexpr int32_t kElementLastVersion = 20199;
+constexpr int32_t kAliasVersion = 20300;
+constexpr int32_t kAliasLastVersion = 20399;
+constexpr int32_t kContainerVersion = 20405;
+constexpr int32_t kContainerFirstVersion = 20400;
+constexpr int32_t kContainerLastVersion = 20499;
+constexpr int32_t kCaptionVersion = 20500;
+constexpr int32_t kCaptionLastVersion = 20599;
+constexpr int32_t kCaptionValueVersion = 19101;
+constexpr int32_t kCaptionValueLastVersion = 19199;
+constexpr int32_t kChildListVersion = 20000;
+constexpr int32_t kChildListLastVersion = 20099;
+constexpr int32_t kPropertySetWords = 5;
+// Saved child lists nest no deeper than this (deeper bytes are refused as damaged).
+constexpr int32_t kMaxSavedNesting = 200;
+constexpr uint32_t kBufferGrowth = 65536;
+
+[[noreturn]] void RaiseUnreadable(CSerialStream& stream) {
+  ThrowModuleError(kErrorStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
+}
+
+void ReadTextField(CSerialStream& stream, COwnedString& out, int32_t mode) {
+  if (!stream.ReadText(out, mode, kCodePage1252)) RaiseUnreadable(stream);
+}
+
+void WriteTextField(CSerialStream& stream, const char16_t* text) {
+  stream.WriteTextInMode(text, kTextModeTaggedOrZero, kCodePage1252);
+}
+
+void WritePropertySet(CSerialStream& stream, const uint32_t* words) {
+  int32_t values[kPropertySetWords];
+  for (int32_t i = 0; i < kPropertySetWords; ++i) values[i] = static_cast<int32_t>(words[i]);
+  stream.WriteIntArray(values, kPropertySetWords);
+}
+
+void ReadPropertySet(CSerialStream& stream, uint32_t* words) {
+  int32_t values[kPropertySetWords];
+  const int32_t zero = 0;
+  stream.ReadIntArray(values, kPropertySetWords, &zero);
+  for (int32_t i = 0; i < kPropertySetWords; ++i) words[i] = static_cast<uint32_t>(values[i]);
+}
+
+thread_local int32_t tlsSavedNesting = 0;
+
+class CNestingGuard {
+ public:
+  explicit CNestingGuard(CSerialStream& stream) {
+    if (++tlsSavedNesting > kMaxSavedNesting) {
+      --tlsSavedNesting;
+      ThrowModuleError(kErrorStreamOverrun, int64_t(stream.GetPosition()), int64_t(kMaxSavedNesting));
+    }
+  }
+  CNestingGuard(const CNestingGuard&) = delete;
+  CNestingGuard& operator=(const CNestingGuard&) = delete;
+  ~CNestingGuard() { --tlsSavedNesting; }
+};
+
+}  // namespace
+
+// --- CElement ---
+
+void CElement::SaveState(CSerialStream& stream, const CSerialOptions& /*options*/) {
+  CStateBlockWriter block(stream, kElementVersion);
+  WriteTextField(stream, GetName());
+  stream.WriteQword(static_cast<int64_t>(m_nUniqueId));
+  block.End();
+}
+
+void CElement::LoadNameAndIdentifier(CSerialStream& stream) {
+  COwnedString name;
+  ReadTextField(stream, name, 0);
+  const uint64_t id = static_cast<uint64_t>(stream.ReadQwordValue());
+  m_sName.Assign(name);
+  m_nUniqueId = id;
+}
+
+void CElement::LoadState(CSerialStream& stream, const CSerialOptions& options) {
+  // The older control layout has no element block: the control level reads it all.
+  if (options.Has(CSerialOptions::kLoadLegacy)) return;
+  CStateBlockReader block(stream, kElementVersion, kElementLastVersion);
+  LoadNameAndIdentifier(stream);
+  block.End();
+}
+
+void CElement::SaveToBuffer(CByteBuffer& buffer) { SaveToBufferWithOptions(buffer, CSerialOptions{}); }
+
+void CElement::SaveToBufferEx(CByteBuffer& buffer, bool withChildren) {
+  CSerialOptions options;
+  if (!withChildren) options.nBits = 1u << CSerialOptions::kSaveNoChildren;
+  SaveToBufferWithOptions(buffer, options);
+}
+
+void CElement::SaveToBufferWithOptions(CByteBuffer& buffer, const CSerialOptions& options) {
+  CSerialStream stream(0, kBufferGrowth);
+  SaveState(stream, options);
+  buffer.Assign(stream.GetData(), static_cast<int32_t>(stream.GetLength()));
+}
+
+void CElement::LoadFromBufferWithOptions(const CByteBuffer& buffer, const CSerialOptions& options) {
+  CSerialStream stream(0, kBufferGrowth);
+  if (buffer.GetSize() > 0) stream.Write(buffer.GetData(), static_cast<uint32_t>(buffer.GetSize()));
+  stream.Rewind();
+  LoadState(stream, options);
+}
+
+int32_t CElement::CopyStateFrom(CElement& source) {
+  const uint32_t mark = CCloneLinks::Mark();
+  try {
+    CSerialStream stream(0, kBufferGrowth);
+    source.SaveState(stream, CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kSaveCloneCopy));
+    // A control's state starts with its type code, which the load does not read.
+    stream.Seek(AsControl() ? 4 : 0, kSeekFromStart);
+    LoadState(stream, CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadCloneCopy));
+  } catch (...) {
+    CCloneLinks::ForgetSince(mark);
+    throw;
+  }
+  CCloneLinks::ForgetSince(mark);
+  return 1;
+}
+
+// --- CContainerElement ---
+
+void CContainerElement::SetSharedValue(const CValue& value) {
+  if (!m_pSharedValue) m_pSharedValue = new CValue();
+  m_pSharedValue->Assign(value);
+}
+
+void CContainerElement::SaveChildList(CSerialStream& stream, const CSerialOptions& options) {
+  CStateBlockWriter list(stream);
+  const CSerialOptions childOptions{options.nBits, -1, -1};
+  std::vector<CElement*> saved;
+  if (!options.Has(CSerialOptions::kSaveNoChildren)) {
+    const bool dropClones = options.Has(CSerialOptions::kSaveCloneCopy) && (m_nOptions & kOptionNoSavedClones);
+    for (CElement* child : m_tabChildren) {
+      if (dropClones && child->GetCloneState() == 2) continue;
+      saved.push_back(child);
+    }
+  }
+  stream.WriteDword(static_cast<int32_t>(saved.size()));
+  for (CElement* child : saved) child->SaveState(stream, childOptions);
+  list.End();
+}
+
+void CContainerElement::LoadChildList(CSerialStream& stream, const CSerialOptions& options) {
+  CNestingGuard nesting(stream);
+  const int32_t count = stream.ReadDwordValue();
+  // Every child starts with its 32-bit type code: a count the bytes cannot hold is
+  // refused before anything is removed or made.
+  stream.DecodeCheck(0);
+  if (count < 0 || uint64_t(count) * 4 > stream.Remaining()) {
+    ThrowModuleError(kErrorStreamOverrun, int64_t(count), int64_t(stream.Remaining()));
+  }
+  RemoveAllChildren();
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t type = stream.ReadDwordValue();
+    CElementRef child(CreateSavedChild(type, this));
+    AddChild(child.Get(), true);
+    child->LoadState(stream, options);
+  }
+}
+
+void CContainerElement::SaveState(CSerialStream& stream, const CSerialOptions& options) {
+  CElement::SaveState(stream, options);
+  {
+    CStateBlockWriter alias(stream, kAliasVersion);
+    stream.WriteText(m_sAlias.GetText());
+    alias.End();
+  }
+  CStateBlockWriter block(stream, kContainerVersion);
+  SaveChildList(stream, options);
+  stream.WriteDword(static_cast<int32_t>(m_nOptions));
+  stream.WriteDword(m_nState);
+  WriteTextField(stream, m_sGroups.GetText());
+  WriteTextField(stream, m_sHtmlClass.GetText());
+  stream.WriteDword(m_nExtra);
+  m_oKeyedValues.Save(stream);
+  WriteTextField(stream, nullptr);  // an empty text kept in the layout
+  stream.WriteDword(m_pSharedValue ? 1 : 0);
+  if (m_pSharedValue) m_pSharedValue->Save(stream);
+  block.End();
+  if (options.Has(CSerialOptions::kSaveCloneCopy)) {
+    stream.WriteDword(static_cast<int32_t>(CCloneLinks::Register(this)));
+  }
+  if (options.Has(CSerialOptions::kSavePropertySets)) {
+    WritePropertySet(stream, m_tabLayoutA);
+    WritePropertySet(stream, m_tabLayoutB);
+  }
+}
+
+void CContainerElement::LoadState(CSerialStream& stream, const CSerialOptions& options) {
+  if (options.Has(CSerialOptions::kLoadLegacy)) return;
+  CElement::LoadState(stream, options);
+  {
+    CStateBlockReader alias(stream, kAliasVersion, kAliasLastVersion);
+    if (!stream.ReadNarrowText(m_sAlias)) RaiseUnreadable(stream);
+    alias.End();
+  }
+  CStateBlockReader block(stream, kContainerFirstVersion, kContainerLastVersion);
+  const int32_t version = block.Version();
+  {
+    CStateBlockReader list(stream, LengthOnlyBlock{0});
+    if (options.Has(CSerialOptions::kLoadSkipChildren)) {
+      list.Skip();
+    } else {
+      LoadChildList(stream, options);
+      list.End();
+    }
+  }
+  m_nOptions = static_cast<uint32_t>(stream.ReadDwordValue());
+  m_nFlags = (m_nOptions & kOptionVisible) ? (m_nFlags | kFlagShownVisible) : (m_nFlags & ~kFlagShownVisible);
+  m_nState = stream.ReadDwordValue();
+  m_nStateShown = m_nState;
+  ReadTextField(stream, m_sGroups, kTextModeTaggedOrZero);
+  if (version > 20400) ReadTextField(stream, m_sHtmlClass, kTextModeTaggedOrZero);
+  if (version > 20401) m_nExtra = stream.ReadDwordValue();
+  if (version > 20402) m_oKeyedValues.Load(stream);
+  if (version > 20404) {
+    if (!stream.SkipText(kTextModeTaggedOrZero)) RaiseUnreadable(stream);
+  } else if (version == 20404) {
+    // This version kept the background image here as a text.
+    COwnedString image;
+    ReadTextField(stream, image, kTextModeTaggedOrZero);
+    if (image.Length() > 0) {
+      CValue value;
+      value.SetText(image.GetText());
+      SetSharedValue(value);
+    }
+  }
+  if (version > 20404) {
+    if (stream.ReadDwordValue() == 1) {
+      auto* shared = new CValue();
+      try {
+        shared->Load(stream);
+      } catch (...) {
+        CValue::DeleteShared(shared);
+        throw;
+      }
+      if (m_pSharedValue) CValue::DeleteShared(m_pSharedValue);
+      m_pSharedValue = shared;
+    } else if (m_pSharedValue) {
+      CValue::DeleteShared(m_pSharedValue);
+      m_pSharedValue = nullptr;
+    }
+  }
+  block.End();
+  if (options.Has(CSerialOptions::kLoadCloneCopy)) {
+    CElementRef origin(CCloneLinks::Take(static_cast<uint32_t>(stream.ReadDwordValue())));
+    CopyFromOrigin(*origin.Get());
+  }
+  if (options.Has(CSerialOptions::kLoadPropertySets)) {
+    ReadPropertySet(stream, m_tabLayoutA);
+    ReadPropertySet(stream, m_tabLayoutB);
+  }
+}
+
+void CContainerElement::CopyFromOrigin(CElement& /*origin*/) {
+  // The origin's event code, clone record and attached object are taken over by the
+  // levels that keep them.
+}
+
+void CContainerElement::SaveChildren(CSerialStream& stream, const CSerialOptions& options) {
+  stream.WriteDword(kChildListMarker);
+  CStateBlockWriter block(stream, kChildListVersion);
+  stream.WriteDword(0);  // the count, patched below
+  const uint32_t countAt = stream.GetPosition() - 4;
+  int32_t count = 0;
+  if (!options.Has(CSerialOptions::kSaveNoChildren)) {
+    const CSerialOptions childOptions{options.nBits, -1, -1};
+    for (CElement* child : m_tabChildren) {
+      child->SaveState(stream, childOptions);
+      ++count;
+    }
+  }
+  const uint32_t end = stream.GetPosition();
+  stream.Seek(countAt, kSeekFromStart);
+  stream.WriteDword(count);
+  stream.Seek(end, kSeekFromStart);
+  stream.WriteDword(static_cast<int32_t>(m_nOptions));
+  block.End();
+}
+
+void CContainerElement::LoadChildren(CSerialStream& stream, const CSerialOptions& options) {
+  if (stream.ReadOptionalTag(kChildListMarker) != 2) {
+    LoadChildList(stream, options);
+    return;
+  }
+  CStateBlockReader block(stream, kChildListVersion, kChildListLastVersion);
+  LoadChildList(stream, options);
+  m_nOptions = static_cast<uint32_t>(stream.ReadDwordValue()) | kOptionVisible;
+  block.End();
+}
+
+// --- CCaptionedElement ---
+
+void CCaptionedElement::SaveState(CSerialStream& stream, const CSerialOptions& options) {
+  CContainerElement::SaveState(stream, options);
+  CStateBlockWriter block(stream, kCaptionVersion);
+  CStateBlockWriter caption(stream, kCaptionValueVersion);
+  m_oCaption.Save(stream);
+  stream.WriteDword(m_nCaptionState);
+  caption.End();
+  block.End();
+}
+
+void CCaptionedElement::LoadState(CSerialStream& stream, const CSerialOptions& options) {
+  if (options.Has(CSerialOptions::kLoadLegacy)) return;
+  CContainerElement::LoadState(stream, options);
+  CStateBlockReader block(stream, kCaptionVersion, kCaptionLastVersion);
+  CStateBlockReader caption(stream, kCaptionValueVersion, kCaptionValueLastVersion);
+  m_oCaption.Load(stream);
+  m_nCaptionState = stream.ReadDwordValue();
+  caption.End();
+  block.End();
+}
+
+}  // namespace qz

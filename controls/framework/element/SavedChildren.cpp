@@ -1,0 +1,36 @@
+#include "controls/framework/element/SavedChildren.h"
+
+#include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "foundation/errors/XErrorModule31.h"
+
+namespace qz {
+namespace {
+
+SavedChildFactory& Factory() {
+  static SavedChildFactory factory = nullptr;
+  return factory;
+}
+
+}  // namespace
+
+void SetSavedChildFactory(SavedChildFactory factory) { Factory() = factory; }
+
+CElement* CreateSavedChild(int32_t typeCode, CContainerElement* owner) {
+  if (Factory()) {
+    CElement* child = Factory()(typeCode, owner);
+    if (!child) ThrowModuleError(kErrUnknownSavedChild, int64_t(typeCode));
+    return child;
+  }
+  // The registry's row must allow the kind in saved child lists (codes above 133
+  // answer the default row, which does not).
+  if (!(GetControlTypeDef(typeCode).m_nFlags & kTypeFlagSavedChild)) {
+    ThrowModuleError(kErrUnknownSavedChild, int64_t(typeCode));
+  }
+  CElement* child = nullptr;
+  if (!CreateControl(typeCode, owner, false, child)) child = nullptr;
+  if (!child) ThrowModuleError(kErrUnknownSavedChild, int64_t(typeCode));
+  return child;
+}
+
+}  // namespace qz

@@ -1,0 +1,112 @@
+// Saved element trees read from arbitrary bytes. The first byte picks the form and the
+// options: bit 2 set, the rest is a control's buffer (its type code, then the current
+// or the older layout, as LoadFromBuffer tells them apart); clear, the rest is loaded
+// into a root container. Bit 0 passes saved child lists over, bit 1 reads the
+// property sets after the container block. Saved child lists make their children
+// through the registry's rows (kinds allowed in saved lists only), as controls of a
+// kind made here.
+// A tree that loads is saved again; that form must load, and save to the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "controls/framework/control/Control.h"
+#include "controls/framework/element/SavedChildren.h"
+#include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/XError.h"
+#include "foundation/serial/CodecSettings.h"
+#include "foundation/serial/SerialStream.h"
+
+namespace {
+
+using namespace qz;
+
+class CFuzzControl final : public CControl {
+ public:
+  CFuzzControl(CElement* owner, int32_t type) : CControl(owner, 0), m_type(type) {}
+  int32_t GetTypeCode() const override { return m_type; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+
+ private:
+  int32_t m_type;
+};
+
+class CFuzzRoot final : public CContainerElement {
+ public:
+  CFuzzRoot() : CContainerElement(nullptr) {}
+  int32_t GetTypeCode() const override { return 1; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+};
+
+CElement* MakeFuzzControl(int32_t type, CContainerElement* owner) {
+  if (!(GetControlTypeDef(type).m_nFlags & kTypeFlagSavedChild)) return nullptr;
+  return new CFuzzControl(owner, type);
+}
+
+bool SameBytes(const CByteBuffer& a, const CByteBuffer& b) {
+  return a.GetSize() == b.GetSize() && (a.GetSize() == 0 || std::memcmp(a.GetData(), b.GetData(), size_t(a.GetSize())) == 0);
+}
+
+// Loads; false when the bytes are refused with a numbered error.
+template <typename Fn>
+bool Loads(Fn&& load) {
+  try {
+    load();
+    return true;
+  } catch (const CXError&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready =
+      (CCodecSettings::SetMaxPlainSize(1u << 20), SetSavedChildFactory(&MakeFuzzControl), true);
+  (void)ready;
+  if (size < 1 || size > 0x100000) return 0;
+  CSerialOptions options;
+  CSerialOptions saveOptions;
+  if (data[0] & 1) options.nBits |= 1u << CSerialOptions::kLoadSkipChildren;
+  if (data[0] & 2) {
+    options.nBits |= 1u << CSerialOptions::kLoadPropertySets;
+    saveOptions.nBits |= 1u << CSerialOptions::kSavePropertySets;
+  }
+  CByteBuffer input;
+  input.Assign(data + 1, static_cast<int32_t>(size - 1));
+
+  if (data[0] & 4) {
+    auto* control = new CFuzzControl(nullptr, 4);
+    if (Loads([&] { control->LoadFromBuffer(input, nullptr); })) {
+      CByteBuffer first;
+      control->SaveToBuffer(first);
+      auto* again = new CFuzzControl(nullptr, 4);
+      if (!Loads([&] { again->LoadFromBuffer(first, nullptr); })) std::abort();
+      CByteBuffer second;
+      again->SaveToBuffer(second);
+      if (!SameBytes(first, second)) std::abort();
+      again->Release();
+    }
+    control->Release();
+    return 0;
+  }
+
+  auto* root = new CFuzzRoot();
+  if (Loads([&] { root->LoadFromBufferWithOptions(input, options); })) {
+    CByteBuffer first;
+    root->SaveToBufferWithOptions(first, saveOptions);
+    auto* again = new CFuzzRoot();
+    if (!Loads([&] { again->LoadFromBufferWithOptions(first, options); })) std::abort();
+    CByteBuffer second;
+    again->SaveToBufferWithOptions(second, saveOptions);
+    if (!(data[0] & 1) && !SameBytes(first, second)) std::abort();
+    again->Release();
+  }
+  root->Release();
+  return 0;
+}
