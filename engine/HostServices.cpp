@@ -74,6 +74,8 @@ std::string NarrowUtf8(const char16_t* text) {
 
 // ---- answer descriptors ------------------------------------------------------------------
 
+void COutText::SetText(const char16_t* text, int32_t length) { m_target.Assign(text ? text : u"", text ? length : 0); }
+
 CHttpContent::CHttpContent(const char* contentType, const char* charset, const void* data) : m_pData(data) {
   m_sContentType = contentType ? contentType : "";
   if (!m_sContentType.empty() && charset && *charset) {

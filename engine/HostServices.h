@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/core/ComUnknown.h"
 #include "foundation/strings/RefString.h"
 
 namespace qz {
@@ -39,7 +40,7 @@ class IOutText {
 class COutText final : public IOutText {
  public:
   explicit COutText(CRefString& target) : m_target(target) {}
-  void SetText(const char16_t* text, int32_t length) override { m_target.Assign(text ? text : u"", text ? length : 0); }
+  void SetText(const char16_t* text, int32_t length) override;
 
  private:
   CRefString& m_target;

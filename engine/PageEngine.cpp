@@ -333,9 +333,9 @@ int32_t CPageEngine::StartUiThread(int32_t startFlags, bool prepare, CXError* er
       start = t.m_nThreadId.load() == 0;
       break;
     case CUiThread::kPrepared:
+      // The prepared thread goes on; a start waits for its window, a prepare does not.
       t.m_nState.store(CUiThread::kRun);
       t.m_semaphore.Release();
-      wait = true;
       break;
     default:  // cancelled
       break;
