@@ -115,7 +115,9 @@ TEST_F(PageEngine, PropertiesByNumberAndByName) {
     CValue named;
     named.SetInt(1);
     main->GetPropertyByName(facade, c.name, named);
-    if (!c.expected) EXPECT_EQ(named.GetTypeCode(), kTypeWideText);
+    if (!c.expected) {
+      EXPECT_EQ(named.GetTypeCode(), kTypeWideText);
+    }
     EXPECT_EQ(std::u16string(named.GetTextPtr()), std::u16string(c.expected ? c.expected : u""));
   }
   EXPECT_EQ(FindPropertyByName("libellé"), -1);
