@@ -3,11 +3,13 @@
 // current request, request parameters and JSON, and the answer descriptors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/ImageRefreshCounter.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/writers/XmlWriter.h"
 
@@ -178,3 +180,27 @@ TEST(AnswerDescriptors, ContentTypesAndDefaults) {
 
 }  // namespace
 }  // namespace qz::test
+
+namespace qz {
+namespace {
+
+TEST(ImageRefreshNumber, EveryCallerGetsItsOwnNumber) {
+  constexpr int kThreads = 4;
+  constexpr int kCalls = 1000;
+  std::vector<std::vector<uint32_t>> seen(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&seen, t] {
+      for (int i = 0; i < kCalls; ++i) seen[static_cast<size_t>(t)].push_back(NextImageRefreshNumber());
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::vector<uint32_t> all;
+  for (const auto& numbers : seen) all.insert(all.end(), numbers.begin(), numbers.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+  EXPECT_EQ(all.back() - all.front(), static_cast<uint32_t>(kThreads * kCalls - 1));
+}
+
+}  // namespace
+}  // namespace qz
