@@ -19,7 +19,6 @@ namespace {
 
 constexpr int32_t kPageKindOld4 = 4;
 constexpr int32_t kPageKindOld1 = 1;
-constexpr uint32_t kRouteFormatCode = 0xD0003;
 
 std::u16string_view View(const char16_t* text) { return text ? std::u16string_view(text) : std::u16string_view(); }
 
@@ -230,7 +229,6 @@ int32_t BuildElementUrl(CElement* element, void* languageContext, int32_t scheme
   }
   if (facade) facade->Release();
   request->EndCall();
-  (void)kRouteFormatCode;
   return 1;
 }
 

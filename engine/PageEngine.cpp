@@ -26,8 +26,6 @@ std::atomic<CPageEngine*> g_pageEngine{nullptr};
 constexpr int32_t kProxyObjectServices = 18;
 constexpr int32_t kErrorOutOfMemory = 310027;
 constexpr int32_t kUiThreadHolderSize = 156;
-constexpr int32_t kWarningRequest = 310709;
-constexpr int32_t kWarningRequestKind2 = 310711;
 constexpr uint32_t kUiStopWaitMs = 1000;
 constexpr int32_t kEditControlType = 2;
 constexpr int32_t kPropertyEditValue = 8;
@@ -104,13 +102,9 @@ CPageEngine* GetPageEngine() { return g_pageEngine.load(); }
 
 void* CPageEngine::CHolder::GetSecondInterface() { return m_engine.GetSecondInterface(); }
 
-int32_t CPageEngine::CHolder::ReportRequestError(int32_t kind, intptr_t /*argument*/, const char16_t* text) {
-  // Warnings go to the language execution context of the manager, which the page
-  // opening gives it; without one no warning is wanted.
-  (void)kind;
-  (void)text;
-  (void)kWarningRequest;
-  (void)kWarningRequestKind2;
+int32_t CPageEngine::CHolder::ReportRequestError(int32_t /*kind*/, intptr_t /*argument*/, const char16_t* /*text*/) {
+  // Warnings 310711 (kind 2) and 310709 go to the manager's language execution
+  // context, which page opening gives it; without one no warning is wanted.
   return 0;
 }
 
@@ -205,13 +199,10 @@ intptr_t CPageEngine::ElementTreeChanged(CElement* element, CElement* parent) {
   CElement* within = parent ? parent : element;
   IPageSite* site = within ? within->GetPage() : nullptr;
   CElement* pageElement = site ? site->GetPageElement() : nullptr;
-  bool told = false;
   for (IEnginePage* page : m_tabPages) {
     if (pageElement && page->GetPageElement() != pageElement) continue;
     page->ForgetElement(element);
-    told = true;
   }
-  (void)told;
   return 0;
 }
 
