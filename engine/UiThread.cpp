@@ -112,6 +112,7 @@ CUiThread::~CUiThread() {
 }
 
 bool CUiThread::WindowExists() const {
+  std::lock_guard<std::mutex> guard(m_windowLock);
   IUiWindow* window = m_hWindow.load();
   return window && window->IsWindow();
 }
@@ -201,8 +202,11 @@ void CUiThread::Run(std::shared_ptr<CUiThread> self) {
     }
   }
   t.EndQueue();
-  if (t.m_pServices) t.m_pServices->OnWindowThreadEnd(window);
-  t.m_hWindow.store(nullptr);
+  {
+    std::lock_guard<std::mutex> guard(t.m_windowLock);
+    t.m_hWindow.store(nullptr);
+    if (t.m_pServices) t.m_pServices->OnWindowThreadEnd(window);
+  }
   t.m_nThreadId.store(0);
   {
     std::lock_guard<std::mutex> guard(t.m_queueLock);

@@ -180,6 +180,9 @@ class CUiThread {
   bool GetMessage(CMessage& out);
   void EndQueue();
 
+  // Held while the handle is tested and while the thread lets its window go, so that
+  // no test reaches a window that qz240obj is destroying.
+  mutable std::mutex m_windowLock;
   std::mutex m_queueLock;
   std::condition_variable m_queueChanged;
   std::deque<CMessage> m_queue;

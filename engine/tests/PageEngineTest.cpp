@@ -179,10 +179,17 @@ TEST_F(PageEngine, CurrentPageAndClosingThePages) {
   EXPECT_EQ(&facade->GetElement(), first);
   facade->Release();
 
+  second->AddRef();  // kept here after the manager lets them go
+  third->AddRef();
   Manager().CloseOpenPages(nullptr, 0);
   EXPECT_EQ(first->m_nCloses, 1);
   EXPECT_EQ(second->m_nCloses, 1);
   EXPECT_EQ(third->m_nCloses, 0);
+  EXPECT_EQ(second->m_nLeaves, 1);
+  EXPECT_EQ(third->m_nLeaves, 1);
+  EXPECT_EQ(first->m_nLeaves, 0);
+  second->Release();
+  third->Release();
   ASSERT_EQ(Manager().GetPages().size(), 1u);  // the two marked pages left
   EXPECT_EQ(Manager().GetPages()[0], first);
   EXPECT_EQ(Manager().GetCurrentPage(), nullptr);

@@ -27,9 +27,11 @@ struct ObjState {
   std::atomic<int> createDelayMs{0};
 };
 
+// Destroyed when the module is unloaded; its user-interface threads have ended by then
+// (the module stays loaded while one may still run).
 ObjState& State() {
-  static ObjState* state = new ObjState();  // outlives the threads that call in
-  return *state;
+  static ObjState state;
+  return state;
 }
 
 void Log(const std::string& line) {
