@@ -289,3 +289,28 @@ TEST_F(PageEngine, AutomaticColoursOfMode3ResolveThroughTheManagersPalette) {
 
 }  // namespace
 }  // namespace qz::test
+
+namespace qz::test {
+namespace {
+
+TEST_F(PageEngine, ElementTreeChangesReachTheRequestAndThePages) {
+  CEnginePage* page = AddPage(u"Page");
+  CEnginePage* other = AddPage(u"Autre");
+  CTestElement* control = AddTestChild(page, u"C");
+  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+  Manager().ElementTreeChanged(control, nullptr);  // no facade yet: the request is not told
+  CElementFacade* facade = control->GetFacade();
+  Manager().ElementTreeChanged(control, nullptr);
+  Manager().ElementTreeChanged(control, page);
+  facade->Release();
+  const std::vector<std::string> expected = {"SetChangedElement object", "SetChangedElement null"};
+  EXPECT_EQ(m_web.Log(m_request), expected);
+  EXPECT_EQ(page->m_nForgets, 3);
+  EXPECT_EQ(other->m_nForgets, 0);
+  Manager().ElementTreeChanged(nullptr, nullptr);  // no page: every page forgets
+  EXPECT_EQ(other->m_nForgets, 1);
+  Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
+}
+
+}  // namespace
+}  // namespace qz::test
