@@ -12,6 +12,7 @@ namespace qz {
 
 class CXError;         // the module's error object
 class CElementFacade;  // property facade of an element
+class IOutBytes;       // out bytes the host fills (HostServices.h)
 
 // Sub-code 9.
 class IHostRuntime {
@@ -61,6 +62,34 @@ class IHostMainObject {
 
  protected:
   ~IHostMainObject() = default;
+};
+
+// A host project object, as the page engine asks it about page names, projects and
+// palettes. The host's project objects answer more; these are the operations the
+// module calls, in the order of this interface.
+class IHostProject {
+ public:
+  virtual void AddRef() = 0;   // slot 0
+  virtual void Release() = 0;  // slot 1
+  // Slot 2: the project's name.
+  virtual const char16_t* GetName() = 0;
+  // Slot 3: the project of that name reachable from this one (borrowed), or null.
+  virtual IHostProject* FindProjectByName(const char16_t* name) = 0;
+  // Slot 4: the parent project (borrowed), or null.
+  virtual IHostProject* GetParentProject() = 0;
+  // Slot 5: the project's own project object (borrowed), or null.
+  virtual IHostProject* GetOwnProject() = 0;
+  // Slot 6: the kind of page a name designates in the project (0 when unknown).
+  virtual int32_t GetPageKind(const char16_t* name) = 0;
+  // Slot 7: the palette name of the project settings (empty for none).
+  virtual const char16_t* GetPaletteName() = 0;
+  // Slot 8: the bytes of a file of the project (palettes): true when read.
+  virtual bool LoadFile(const char16_t* name, IOutBytes* out) = 0;
+  // Slot 9: whether this project is `other` or belongs to it.
+  virtual bool BelongsTo(IHostProject* other) = 0;
+
+ protected:
+  ~IHostProject() = default;
 };
 
 // The host's visitor of Execution 5238: the module reports its pages and controls.

@@ -1,10 +1,14 @@
 #include "engine/ModuleFrame.h"
 
 #include <array>
+#include <cstdlib>
 #include <new>
 
+#include "controls/framework/element/Element.h"
 #include "controls/framework/element/ElementIdentifier.h"
 #include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/visit/ElementVisitHelper.h"
 #include "engine/PageEngine.h"
 #include "foundation/core/HostAllocator.h"
 
@@ -12,6 +16,55 @@ namespace qz {
 namespace {
 
 ModuleState g_module;
+
+// At process exit (or when the module is unloaded) the object kept in the module-wide
+// default context holder is released. Registered when the module is loaded.
+void ReleaseDefaultHolderObject() { DefaultHostObjectHolder().Attach(nullptr, nullptr); }
+
+struct CModuleLoadSteps {
+  CModuleLoadSteps() {
+    DefaultHostObjectHolder();  // made before the handler, so it outlives it
+    std::atexit(&ReleaseDefaultHolderObject);
+  }
+};
+const CModuleLoadSteps g_moduleLoadSteps;
+
+// ---- the memory report ---------------------------------------------------------------
+
+constexpr int32_t kReportKindPage = 23;
+constexpr int32_t kReportKindControl = 24;
+
+// Walks a page's elements through their child visits: each element with a footprint
+// is reported and linked to the facade of its parent; an element whose footprint is 0
+// is skipped together with its children.
+class CMemoryReportVisitor final : private IElementVisitor, public CElementVisitHelper {
+ public:
+  CMemoryReportVisitor(IHostMemoryReport& report, CElementFacade* pageFacade)
+      : CElementVisitHelper(*this, {}), m_report(report), m_pParent(pageFacade) {}
+
+  int32_t VisitElementWith(CElement* element, int32_t /*context*/) override { return VisitElement(element); }
+  int32_t VisitRoot(CElement* element) override { return VisitElement(element); }
+  int32_t VisitElement(CElement* element) override {
+    if (!element) return 2;
+    const uint32_t footprint = element->GetMemoryFootprint(0);
+    if (footprint == 0) return 2;
+    CElementFacade* facade = element->GetFacade();
+    m_report.ReportControl(facade, kReportKindControl, footprint, element->GetName(), element->GetTypeCode());
+    if (m_pParent) m_report.LinkChild(m_pParent, facade, 0);
+    CElementFacade* parent = m_pParent;
+    m_pParent = facade;
+    element->VisitChildren(*this, 0);
+    m_pParent = parent;
+    facade->Release();
+    return 2;
+  }
+
+ private:
+  int32_t VisitFacade(CElementFacade* /*facade*/) override { return 0; }
+
+  IHostMemoryReport& m_report;
+  CElementFacade* m_pParent;
+};
 
 // ---- binding the host at the first attach -------------------------------------------
 
@@ -212,8 +265,15 @@ int CPageExecutionDLL::DeclareRuntimeTypes(void* hostBlock) {
 int CPageExecutionDLL::ReportMemory(IHostMemoryReport* visitor) {
   CPageEngine* manager = GetPageEngine();
   if (!visitor || !manager) return 0;
-  // Each open page of the manager is reported with its controls, in list order. The
-  // manager holds no pages until pages can be opened, so the report is empty.
+  // Each open page of the manager with its controls, in list order.
+  for (IEnginePage* page : manager->GetPages()) {
+    CElement* element = page->GetPageElement();
+    CElementFacade* facade = element->GetFacade();
+    visitor->ReportPage(facade, kReportKindPage, element->GetMemoryFootprint(0), element->GetName());
+    CMemoryReportVisitor walk(*visitor, facade);
+    element->VisitChildren(walk, 0);
+    facade->Release();
+  }
   return 1;
 }
 

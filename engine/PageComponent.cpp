@@ -2,16 +2,103 @@
 
 #include <new>
 
+#include "engine/ThreadId.h"
+
 namespace qz {
+
+CComponentObject::CComponentObject() : m_pError(new CXError()), m_nCreatingThread(CurrentThreadId()) {
+  m_pError->AddRef();
+}
+
+CComponentObject::~CComponentObject() {
+  CXError* error = m_pError;
+  m_pError = nullptr;
+  if (error) error->Release();
+}
 
 int32_t CComponentObject::Destroy() {
   delete this;
   return 0;
 }
 
+int32_t CComponentObject::SetOption(int32_t option, intptr_t value) {
+  if (option != 1) return 0;
+  m_nCreatingThread = static_cast<uint32_t>(value);
+  return 1;
+}
+
+CHostCallRecord* CComponentObject::SwapCaller(CHostCallRecord* call) {
+  CHostCallRecord* previous = m_pCurrentCall;
+  m_pCurrentCall = call;
+  m_nCallingThread = CurrentThreadId();
+  return previous;
+}
+
+namespace {
+
+// Puts the remembered call record back when the call ends, thrown or not.
+class CCallerRestore {
+ public:
+  CCallerRestore(CHostCallRecord*& slot, uint32_t& thread, CHostCallRecord* call)
+      : m_slot(slot), m_thread(thread), m_previous(slot) {
+    m_slot = call;
+    m_thread = CurrentThreadId();
+  }
+  ~CCallerRestore() {
+    m_thread = CurrentThreadId();
+    m_slot = m_previous;
+  }
+  CCallerRestore(const CCallerRestore&) = delete;
+  CCallerRestore& operator=(const CCallerRestore&) = delete;
+
+ private:
+  CHostCallRecord*& m_slot;
+  uint32_t& m_thread;
+  CHostCallRecord* m_previous;
+};
+
+}  // namespace
+
+intptr_t CComponentObject::CallWithCaller(CHostCallRecord* call) {
+  CCallerRestore restore(m_pCurrentCall, m_nCallingThread, call);
+  return Run(call ? call->nFunctionNumber : 0);
+}
+
+int32_t CComponentObject::CallWithCallerEx(CHostCallRecord* call) {
+  {
+    CCallerRestore restore(m_pCurrentCall, m_nCallingThread, call);
+    RunEx(call ? call->nFunctionNumber : 0, call ? call->nExtra : 0);
+  }
+  return m_pError->IsCleared() ? 1 : 0;
+}
+
+void CComponentObject::GetCurrentFunctionName(CRefString& out) const {
+  // The host's descriptor names give a function's name; until they are bound for it
+  // the name stays empty, inside a call as outside.
+  out.Empty();
+}
+
+CPageComponent::~CPageComponent() {
+  m_sTextA.Empty();
+  m_sTextB.Empty();
+}
+
+void TakeError(CComponentObject& component, const CXError* error) {
+  CXError* own = component.GetError();
+  if (error) {
+    own->CopyFrom(*error);
+  } else {
+    own->Clear();
+  }
+}
+
 void* CreatePageComponent() noexcept {
-  CComponentObject* component = new (std::nothrow) CPageComponent();
-  return component;
+  try {
+    CComponentObject* component = new CPageComponent();
+    return component;
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 }  // namespace qz

@@ -1,29 +1,474 @@
 #include "engine/PageEngine.h"
 
-#include <atomic>
+#include <chrono>
+#include <new>
+#include <thread>
 
-#include "platform/Sync.h"
+#include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/element/PageSite.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "engine/HostInterfaces.h"
+#include "engine/Languages.h"
+#include "engine/ModuleFrame.h"
+#include "engine/PropertyNameTable.h"
+#include "engine/ThreadId.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/PropNomImplemente.h"
+#include "foundation/values/Colour.h"
+#include "foundation/values/ValueData.h"
+#include "foundation/writers/XmlWriter.h"
 
 namespace qz {
 namespace {
+
 std::atomic<CPageEngine*> g_pageEngine{nullptr};
+
+constexpr int32_t kProxyObjectServices = 18;
+constexpr int32_t kErrorOutOfMemory = 310027;
+constexpr int32_t kUiThreadHolderSize = 156;
+constexpr uint32_t kUiStopWaitMs = 1000;
+constexpr int32_t kEditControlType = 2;
+constexpr int32_t kPropertyEditValue = 8;
+constexpr char16_t kPaletteExtension[] = u".xjd";
+
+// The manager's root: a bare container element with no properties of its own.
+class CEngineRootElement final : public CContainerElement {
+ public:
+  CEngineRootElement() : CContainerElement(nullptr) {}
+  int32_t GetTypeCode() const override { return -1; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+};
+
+// Mode 3 of the automatic colours resolves through the manager's palettes.
+uint32_t ResolveAutoColourThroughManager(int64_t colourNumber, const void* element, void* context,
+                                         uint32_t defaultColour) {
+  CPageEngine* manager = GetPageEngine();
+  if (!manager) return defaultColour;
+  return manager->ResolvePaletteColour(colourNumber, const_cast<CElement*>(static_cast<const CElement*>(element)),
+                                       static_cast<IHostProject*>(context), defaultColour, 0);
+}
+
+bool PageBearsName(IEnginePage* page, const char16_t* name) {
+  CElement* element = page->GetPageElement();
+  return element && element->MatchesName(name, nullptr) != 0;
+}
+
 }  // namespace
 
-CPageEngine::CPageEngine() { g_pageEngine.store(this); }
+// ---- lifetime ---------------------------------------------------------------------------------
+
+CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
+  m_pRoot = new CEngineRootElement();
+  static const char16_t* const kStandardTexts[] = {u"+++++", u"#####", u"###", u""};
+  for (int i = 0; i < 4; ++i) m_aoTexts[i].SetText(kStandardTexts[i]);
+  RecomputeGenerationCode();
+  SetAutoColourPaletteResolver(&ResolveAutoColourThroughManager);
+  g_pageEngine.store(this);
+}
 
 CPageEngine::~CPageEngine() {
+  // The user-interface thread first: it may still use qz240obj.
+  const bool threadEnded = StopUiThread();
+  if (m_pObjectServices) {
+    m_pObjectServices->Release();
+    m_pObjectServices = nullptr;
+  }
+  m_oPalettes.Clear();
+  // A thread that did not end in time may still call into qz240obj: it stays loaded.
+  if (threadEnded && !m_bKeepObjectServices) m_oObjectServices.Unload();
+  for (CValue& text : m_aoTexts) text.Clear();
+  if (m_pRoot) m_pRoot->Release();
+  m_pRoot = nullptr;
+  SetCurrentPage(nullptr);
+  std::vector<IEnginePage*> pages;
+  pages.swap(m_tabPages);
+  for (IEnginePage* page : pages) page->GetPageElement()->Release();
+  SetAutoColourPaletteResolver(nullptr);
   CPageEngine* self = this;
   g_pageEngine.compare_exchange_strong(self, nullptr);
 }
 
-int32_t CPageEngine::AddRef() { return platform::InterlockedIncrement(&m_nRefCount); }
+int32_t CPageEngine::AddRef() { return m_nRefCount.fetch_add(1) + 1; }
 
 int32_t CPageEngine::Release() {
-  const int32_t remaining = platform::InterlockedDecrement(&m_nRefCount);
+  const int32_t remaining = m_nRefCount.fetch_sub(1) - 1;
   if (remaining == 0) delete this;
   return remaining;
 }
 
 CPageEngine* GetPageEngine() { return g_pageEngine.load(); }
+
+// ---- the request holder -------------------------------------------------------------------------
+
+void* CPageEngine::CHolder::GetSecondInterface() { return m_engine.GetSecondInterface(); }
+
+int32_t CPageEngine::CHolder::ReportRequestError(int32_t /*kind*/, intptr_t /*argument*/, const char16_t* /*text*/) {
+  // Warnings 310711 (kind 2) and 310709 go to the manager's language execution
+  // context, which page opening gives it; without one no warning is wanted.
+  return 0;
+}
+
+// ---- pages ----------------------------------------------------------------------------------------
+
+void CPageEngine::AddPage(IEnginePage* page) {
+  if (!page) return;
+  m_tabPages.reserve(m_tabPages.size() + 1);
+  page->GetPageElement()->AddRef();
+  m_tabPages.push_back(page);
+}
+
+void CPageEngine::SetCurrentPage(IEnginePage* page) {
+  if (page == m_pCurrentPage) return;
+  if (page) page->GetPageElement()->AddRef();
+  IEnginePage* old = m_pCurrentPage;
+  m_pCurrentPage = page;
+  if (old) old->GetPageElement()->Release();
+}
+
+IEnginePage* CPageEngine::FindPageNamed(const char16_t* name) const {
+  for (IEnginePage* page : m_tabPages) {
+    if (PageBearsName(page, name)) return page;
+  }
+  return nullptr;
+}
+
+IEnginePage* CPageEngine::FindLoadedPage(const char16_t* name, IHostProject* project) {
+  if (!name || !*name) return nullptr;
+  const char16_t* dot = name;
+  while (*dot && *dot != u'.') ++dot;
+  if (*dot) {
+    const std::u16string projectName(name, static_cast<size_t>(dot - name));
+    const char16_t* pageName = dot + 1;
+    IHostProject* base = project ? project : m_pCurrentProject;
+    IHostProject* named = base ? base->FindProjectByName(projectName.c_str()) : nullptr;
+    if (!named) return FindPageNamed(pageName);
+    project = named;
+    name = pageName;
+  } else if (!project) {
+    return FindPageNamed(name);
+  } else if (IHostProject* own = project->GetOwnProject()) {
+    project = own;
+  }
+  for (IHostProject* level = project; level; level = level->GetParentProject()) {
+    for (IEnginePage* page : m_tabPages) {
+      if (!page->IsActive()) continue;
+      IHostProject* context = page->GetContextProject();
+      if (!context || !context->BelongsTo(level)) continue;
+      if (PageBearsName(page, name)) return page;
+    }
+  }
+  return nullptr;
+}
+
+void CPageEngine::CloseOpenPages(void* context, int32_t flags) {
+  if (!m_tabPages.empty()) {
+    std::vector<IEnginePage*> active;
+    for (IEnginePage* page : m_tabPages) {
+      if (page->IsActive()) {
+        page->GetPageElement()->AddRef();
+        active.push_back(page);
+      }
+    }
+    for (IEnginePage* page : active) {
+      if (page->IsActive() && !page->IsClosing()) page->Close(context, flags);
+    }
+    for (IEnginePage* page : active) page->GetPageElement()->Release();
+  }
+  std::vector<IEnginePage*> leaving;
+  for (IEnginePage* page : m_tabPages) {
+    if (page->IsMarkedForRemoval() && !page->IsActive()) leaving.push_back(page);
+  }
+  for (IEnginePage* page : leaving) {
+    std::erase(m_tabPages, page);
+    page->LeaveManager();
+    page->GetPageElement()->Release();
+  }
+  SetCurrentPage(nullptr);
+}
+
+intptr_t CPageEngine::ElementTreeChanged(CElement* element, CElement* parent) {
+  if (IWebRequest* request = m_oHolder.GetCachedRequest()) {
+    if (!element || parent) {
+      request->SetChangedElement(nullptr);
+    } else if (element->HasFacade()) {
+      CElementFacade* facade = element->GetFacade();
+      request->SetChangedElement(facade);
+      facade->Release();
+    }
+  }
+  CElement* within = parent ? parent : element;
+  IPageSite* site = within ? within->GetPage() : nullptr;
+  CElement* pageElement = site ? site->GetPageElement() : nullptr;
+  for (IEnginePage* page : m_tabPages) {
+    if (pageElement && page->GetPageElement() != pageElement) continue;
+    page->ForgetElement(element);
+  }
+  return 0;
+}
+
+// ---- options ---------------------------------------------------------------------------------------
+
+void CPageEngine::RecomputeGenerationCode() {
+  m_nGenerationCode = m_nOldPageKinds ? 20 : (m_nCompatibility ? 19 : 13);
+}
+
+void CPageEngine::SetCompatibilityOption(int32_t flag) {
+  m_nCompatibility = flag;
+  RecomputeGenerationCode();
+}
+
+void CPageEngine::SetOldPageKinds(int32_t option) {
+  m_nOldPageKinds = option;
+  RecomputeGenerationCode();
+}
+
+uint32_t CPageEngine::MakeHostFlagCode(uint16_t n) const {
+  const uint32_t word = m_nGenerationCode == 19 ? 0x130000u : m_nGenerationCode == 20 ? 0x140000u : 0xD0000u;
+  return uint32_t{n} + word;
+}
+
+// ---- properties ------------------------------------------------------------------------------------
+
+void CPageEngine::GetPropertyByNumber(CElement* element, int32_t property, CValue& out) {
+  struct ReadingFlag {
+    bool& flag;
+    bool previous;
+    explicit ReadingFlag(bool& f) : flag(f), previous(f) { flag = true; }
+    ~ReadingFlag() { flag = previous; }
+  } reading(m_bReading);
+  try {
+    if (!element) throw CXPropNomImplemente();
+    element->GetPropertyByNumber(property, out);
+  } catch (const CXError&) {
+    out.ResetToType(kTypeWideText);
+  } catch (const CXPropNomImplemente&) {
+    out.ResetToType(kTypeWideText);
+  }
+}
+
+bool CPageEngine::SetPropertyByNumber(CElement* element, int32_t property, const CValue& value) {
+  if (!element) return false;
+  try {
+    element->SetPropertyByNumber(property, value, 1);
+    return true;
+  } catch (const CXError&) {
+    return false;
+  } catch (const CXPropNomImplemente&) {
+    return false;
+  }
+}
+
+void CPageEngine::GetPropertyByName(CElement* element, const char* name, CValue& out) {
+  const int32_t property = FindPropertyByName(name);
+  if (property < 0) {
+    out.ResetToType(kTypeWideText);
+    return;
+  }
+  GetPropertyByNumber(element, property, out);
+}
+
+// ---- answers ---------------------------------------------------------------------------------------
+
+int32_t CPageEngine::WriteAjaxRedirect(const char* url, intptr_t value) {
+  CXmlWriter xml(true, 1252, false);
+  xml.AppendText("<ZAJAX>");
+  xml.AppendText("<REDIR>");
+  xml.WriteEscapedNarrow(url ? url : "");
+  xml.AppendText("</REDIR>");
+  xml.AppendText("</ZAJAX>");
+  CXError error;
+  return SendXmlAnswer(&m_oHolder, xml, value, nullptr, &error);
+}
+
+// ---- qz240obj and the user-interface thread ---------------------------------------------------
+
+IObjectServices* CPageEngine::GetObjectServices(CXError* error) {
+  if (m_pObjectServices) return m_pObjectServices;
+  if (!m_oObjectServices.hModule) {
+    if (!LoadObjectServicesModule(m_oObjectServices, error, ObjectServicesDirectory())) return nullptr;
+    using InitConversionFn = int (*)(void*, int, int);
+    if (auto init = platform::GetModuleFunction<InitConversionFn>(m_oObjectServices.hModule, "bInitVKConvFromVM")) {
+      void* runtime = nullptr;
+      if (IHostMainObject* main = GetHostMainObject()) runtime = main->GetServiceModule(0, error);
+      init(runtime, 2, 1);
+    }
+  }
+  if (!m_oObjectServices.pfnQueryProxy) return nullptr;
+  m_pObjectServices = static_cast<IObjectServices*>(m_oObjectServices.pfnQueryProxy(kProxyObjectServices));
+  return m_pObjectServices;
+}
+
+int32_t CPageEngine::StartUiThread(int32_t startFlags, bool prepare, CXError* error) {
+  if (GetRequestServerFlag(&m_oHolder) == 0) return 2;
+  if (!m_pUiThread) {
+    try {
+      m_pUiThread = std::make_shared<CUiThread>();
+    } catch (const std::bad_alloc&) {
+      if (error) error->SetError(gModuleErrorSource, kErrorOutOfMemory, kUiThreadHolderSize);
+      return 0;
+    }
+  }
+  CUiThread& t = *m_pUiThread;
+  t.m_nWindowFlag.store((startFlags >> 12) & 1);
+  if (t.WindowExists()) return 1;
+
+  bool start = false;
+  bool wait = !prepare;
+  switch (t.m_nState.load()) {
+    case CUiThread::kNeverStarted:
+      t.m_nState.store(prepare ? CUiThread::kPrepared : CUiThread::kRun);
+      start = true;
+      break;
+    case CUiThread::kRun:
+      // A thread that is still running is waited for; a new one replaces an ended one.
+      start = t.m_nThreadId.load() == 0;
+      break;
+    case CUiThread::kPrepared:
+      // The prepared thread goes on; a start waits for its window, a prepare does not.
+      t.m_nState.store(CUiThread::kRun);
+      t.m_semaphore.Release();
+      break;
+    default:  // cancelled
+      break;
+  }
+  if (start) {
+    t.m_oError.Clear();
+    if (!t.m_pServices) {
+      if (IObjectServices* services = GetObjectServices(&t.m_oError)) {
+        services->AddRef();
+        t.m_pServices = services;
+      }
+    }
+    t.m_pHostMainObject = GetHostMainObject();
+    t.m_pProject = m_pCurrentProject;
+    if (t.m_thread.joinable()) t.m_thread.join();  // an earlier thread, already ended
+    t.PrepareNewThread();
+    t.m_nThreadId.store(-1);
+    try {
+      t.m_thread = std::thread(&CUiThread::Run, m_pUiThread);
+    } catch (...) {
+      t.m_nThreadId.store(0);
+      t.MarkEnded();
+      if (error) error->SetError(gModuleErrorSource, kErrorOutOfMemory, kUiThreadHolderSize);
+      return 0;
+    }
+  }
+  if (wait) {
+    for (;;) {
+      if (t.WindowExists()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (t.HasEnded() || t.m_nThreadId.load() == 0) break;
+    }
+  }
+  if (prepare || t.WindowExists()) return 1;
+  if (error) error->CopyFrom(t.m_oError);
+  return 0;
+}
+
+int32_t CPageEngine::PostToUiThread(intptr_t parameter, CXError* error) {
+  if (!m_pUiThread || !m_pUiThread->WindowExists()) {
+    const int32_t started = StartUiThread(0, false, error);
+    if (started == 0) return 0;
+    if (started == 2) return 1;
+  }
+  m_pUiThread->SendMessage(kUiMessageHost, 0, parameter);
+  return 1;
+}
+
+bool CPageEngine::StopUiThread() {
+  std::shared_ptr<CUiThread> holder = std::move(m_pUiThread);
+  if (!holder) return true;
+  CUiThread& t = *holder;
+  bool ended = true;
+  if (t.m_thread.joinable()) {
+    if (t.m_nState.load() == CUiThread::kPrepared) {
+      t.m_nState.store(CUiThread::kCancelled);
+      t.m_semaphore.Release();
+    } else {
+      t.PostMessage(kUiMessageClose, 0, 0);
+      t.PostMessage(kUiMessageQuit, 0, 0);
+    }
+    ended = t.WaitEnded(kUiStopWaitMs);
+    if (ended) {
+      t.m_thread.join();
+    } else {
+      // The thread keeps its own reference of the holder and lets it go when it ends.
+      t.m_thread.detach();
+      m_bKeepObjectServices = true;
+    }
+  }
+  return ended;
+}
+
+// ---- palettes --------------------------------------------------------------------------------------
+
+uint32_t CPageEngine::ResolvePaletteColour(int64_t colourNumber, CElement* /*element*/, IHostProject* project,
+                                           uint32_t defaultColour, intptr_t extra) {
+  IColourPalette* palette = nullptr;
+  for (IHostProject* owner : {project, m_pCurrentProject}) {
+    if (palette || !owner) continue;
+    const char16_t* name = owner->GetPaletteName();
+    if (!name || !*name) continue;
+    palette = m_oPalettes.Find(std::u16string(name) + kPaletteExtension, owner);
+  }
+  if (!palette) palette = m_oPalettes.GetDefault();
+  if (!palette) return defaultColour;
+  const CPaletteLookup lookup{0, extra, colourNumber, -1, 100};
+  return palette->LookupColour(lookup);
+}
+
+// ---- interfaces ------------------------------------------------------------------------------------
+
+CElementFacade* CPageEngine::CMain::GetCurrentPageFacade() {
+  IEnginePage* page = m_engine.GetCurrentPage();
+  return page ? page->GetPageElement()->GetFacade() : nullptr;
+}
+
+void CPageEngine::CMain::RefreshEditControls() {
+  for (IEnginePage* page : m_engine.GetPages()) {
+    CContainerElement* container = page->GetPageElement()->AsContainer();
+    if (!container) continue;
+    std::vector<CElement*> controls;
+    container->CollectChildren(controls, 0);
+    for (CElement* control : controls) {
+      if (control->GetTypeCode() != kEditControlType) continue;
+      CValue value;
+      m_engine.GetPropertyByNumber(control, kPropertyEditValue, value);
+      m_engine.SetPropertyByNumber(control, kPropertyEditValue, value);
+    }
+  }
+}
+
+void CPageEngine::CMain::GetPropertyByName(CElementFacade* facade, const char* name, CValue& out) {
+  m_engine.GetPropertyByName(facade ? &facade->GetElement() : nullptr, name, out);
+}
+
+CElementFacade* CPageEngine::CMain::FindPageByName(const char16_t* name, IHostProject* project) {
+  if (!name || !*name) return nullptr;
+  IEnginePage* page = m_engine.FindLoadedPage(name, project);
+  return page ? page->GetPageElement()->GetFacade() : nullptr;
+}
+
+void CPageEngine::CMain::GetPropertyByNumber(CElementFacade* facade, int32_t property, CValue& out) {
+  m_engine.GetPropertyByNumber(facade ? &facade->GetElement() : nullptr, property, out);
+}
+
+int32_t CPageEngine::CMain::SetPropertyByNumber(CElementFacade* facade, int32_t property, const CValue& value) {
+  return m_engine.SetPropertyByNumber(facade ? &facade->GetElement() : nullptr, property, value) ? 1 : 0;
+}
+
+void CPageEngine::CMain::GetCssImage(CElement* element, const CValue& value, CRefString& out) {
+  qz::GetCssImage(element, value, true, out);
+}
+
+CElementFacade* CPageEngine::CSecond::GetRootFacade() {
+  CContainerElement* root = m_engine.GetRootElement();
+  return root ? root->GetFacade() : nullptr;
+}
+
+intptr_t CPageEngine::CSecond::RequestOperation17() {
+  IWebRequest* request = m_engine.GetRequestHolder()->GetCachedRequest();
+  return request ? request->Operation17() : 0;
+}
 
 }  // namespace qz

@@ -1,10 +1,142 @@
 #pragma once
-// The page-engine manager: one per module, reference counted, reachable through one
-// process-wide pointer. This is its lifetime frame only; pages, the root element and
-// the manager's interfaces for the host join it as the page engine is built.
+// CPageEngine: the one page-engine manager of the module. The module frame creates it
+// at the first attach; it is reference counted (the frame holds one reference, the
+// host may take more) and reachable through one process-wide pointer. It owns the
+// open pages and the current page, a root element, the user-interface thread with the
+// object-services module qz240obj, the palette cache and the request holder through
+// which the host hands it the request being served. The host and the control proxy
+// reach it through its two interfaces, whose operations are listed in slot order.
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/HostServices.h"
+#include "engine/Palettes.h"
+#include "engine/UiThread.h"
+#include "foundation/values/Value.h"
 
 namespace qz {
+
+class CContainerElement;
+class CElement;
+class CElementFacade;
+class CPageEngine;
+class CXError;
+class IHostProject;
+class IHostDataContext;
+
+// What the manager asks of an open page (the page control answers it).
+class IEnginePage {
+ public:
+  // The page as an element; its reference count is the page's.
+  virtual CElement* GetPageElement() = 0;
+  // State flag bit 0: the page is open.
+  virtual bool IsActive() = 0;
+  virtual bool IsClosing() = 0;
+  // Flag 0x20: the page leaves the list once it is no longer active.
+  virtual bool IsMarkedForRemoval() = 0;
+  // The project the page was opened in (null for none).
+  virtual IHostProject* GetContextProject() = 0;
+  virtual void Close(void* context, int32_t flags) = 0;
+  // Told before the manager lets the page go.
+  virtual void LeaveManager() = 0;
+  // The page mode (1 mini page; 2 to 5 take language codes from the page).
+  virtual int32_t GetPageMode() = 0;
+  // The page's current language number (1 to 65).
+  virtual int32_t GetLanguageNumber() = 0;
+  // Forgets cached references to an element that left the tree.
+  virtual void ForgetElement(CElement* element) = 0;
+
+ protected:
+  ~IEnginePage() = default;
+};
+
+// The manager's main interface (slot order).
+class IPageEngineMain {
+ public:
+  virtual int32_t GetInterfaceVersion() = 0;                                        // 0
+  virtual int32_t AddRef() = 0;                                                     // 1
+  virtual int32_t Release() = 0;                                                    // 2
+  virtual class IPageEngineSecond* GetSecondInterface() = 0;                        // 3
+  virtual CRequestHolder* GetRequestHolder() = 0;                                   // 4
+  virtual CElementFacade* GetCurrentPageFacade() = 0;                               // 5
+  virtual int32_t GetSizeA() = 0;                                                   // 6
+  virtual int32_t GetSizeB() = 0;                                                   // 7
+  virtual void RefreshEditControls() = 0;                                           // 8
+  virtual void GetPropertyByName(CElementFacade* facade, const char* name, CValue& out) = 0;  // 9
+  virtual CElementFacade* FindPageByName(const char16_t* name, IHostProject* project) = 0;   // 10
+  virtual int32_t IsMiniPage(void* target) = 0;                                      // 11
+  virtual intptr_t OpenNestedPage(void* target, int32_t flags, intptr_t value) = 0;  // 12
+  virtual void SetCompatibilityOption(int32_t flag) = 0;                            // 13
+  virtual int32_t GetCompatibilityOption() = 0;                                     // 14
+  virtual int32_t IsPageOfKind3(void* target) = 0;                                  // 15
+  virtual void SetPendingLoadMode(int32_t mode) = 0;                                // 16
+  virtual int32_t GetPendingLoadMode() = 0;                                         // 17
+  virtual char16_t GetGroupSeparator(CElement* element) = 0;                       // 18
+  virtual char16_t GetDecimalSeparator(CElement* element) = 0;                     // 19
+  virtual void GetPropertyByNumber(CElementFacade* facade, int32_t property, CValue& out) = 0;  // 20
+  virtual int32_t RenderControlImage(CElementFacade* facade, void* source, int32_t reuse, CValue& out,
+                                     int32_t& imageKind, CXError* error) = 0;        // 21
+  virtual CElementFacade* OpenPageFacade(void* target, IHostProject* project, CXError* error) = 0;  // 22
+  virtual intptr_t GetFacadeItem(CElementFacade* facade) = 0;                       // 23
+  virtual int32_t BuildTargetUrl(void* target, IHostProject* project, CRefString& url) = 0;  // 24
+  virtual void SetOldPageKinds(int32_t option) = 0;                                 // 25
+  virtual intptr_t CallTableOperation(CElementFacade* facade, intptr_t a, CXError* error) = 0;  // 26
+  virtual CElementFacade* CreatePageFromState(const void* state, int32_t flags, CXError* error) = 0;  // 27
+  virtual int32_t MatchUrlRoute(const void* routeFile, const char16_t* url, CElement* element,
+                                CXError* error) = 0;                               // 28
+  virtual intptr_t WriteAjaxPart(CElementFacade* facade, intptr_t a, intptr_t b) = 0;  // 29
+  virtual int32_t SetPropertyByNumber(CElementFacade* facade, int32_t property, const CValue& value) = 0;  // 30
+  virtual CElementFacade* FindPageByTarget(void* target, IHostProject* project) = 0;  // 31
+  virtual void GetCssImage(CElement* element, const CValue& value, CRefString& out) = 0;  // 32
+  virtual void* GetImageInfoCache() = 0;                                            // 33
+  virtual int32_t WriteAjaxRedirect(const char* url, intptr_t value) = 0;           // 34
+  virtual int32_t GetElementImage(CElementFacade* facade, intptr_t a, intptr_t b, int32_t flag, intptr_t c,
+                                  int32_t& outFlag, CElementFacade*& outFacade,
+                                  CElementFacade*& outSecond) = 0;                 // 35
+
+ protected:
+  ~IPageEngineMain() = default;
+};
+
+// The manager's second interface (slot order); the process-wide pointer points here.
+class IPageEngineSecond {
+ public:
+  virtual int32_t Answer2() = 0;                                                    // 0
+  virtual int32_t AddRef() = 0;                                                     // 1
+  virtual int32_t Release() = 0;                                                    // 2
+  virtual int32_t Answer1() = 0;                                                    // 3
+  virtual IPageEngineMain* GetMain() = 0;                                           // 4
+  virtual int32_t Answer0A() = 0;                                                   // 5
+  virtual CRequestHolder* GetRequestHolder() = 0;                                   // 6
+  virtual int32_t Answer0B() = 0;                                                   // 7
+  virtual void SetCurrentProject(IHostProject* project) = 0;                        // 8
+  virtual IHostProject* GetCurrentProject() = 0;                                    // 9
+  virtual void SetDefaultDataContext(IHostDataContext* context) = 0;                // 10
+  virtual IHostDataContext* GetDefaultDataContext() = 0;                            // 11
+  virtual CElementFacade* GetRootFacade() = 0;                                      // 12
+  virtual void Nothing13() = 0;                                                     // 13
+  virtual int32_t Answer0C() = 0;                                                   // 14
+  virtual void CloseOpenPages(void* context, int32_t flags) = 0;                    // 15
+  virtual int32_t StartUiThreadOnly(int32_t startFlags, CXError* error) = 0;        // 16
+  virtual void Nothing17() = 0;                                                     // 17
+  virtual intptr_t RequestOperation17() = 0;                                        // 18
+  virtual int32_t StartUiThread(int32_t startFlags, CXError* error) = 0;            // 19
+  virtual void StopUiThread() = 0;                                                  // 20
+  virtual int32_t PostToUiThread(intptr_t parameter, CXError* error) = 0;           // 21
+  virtual void* CreateRuntimeListA() = 0;                                           // 22
+  virtual void* CreateRuntimeListB() = 0;                                           // 23
+  virtual void LoadProjectValues() = 0;                                             // 24
+
+ protected:
+  ~IPageEngineSecond() = default;
+};
+
+// The separators until the regional settings of the controls change them.
+inline constexpr char16_t kDefaultGroupSeparator = u' ';
+inline constexpr char16_t kDefaultDecimalSeparator = u',';
 
 class CPageEngine {
  public:
@@ -15,13 +147,219 @@ class CPageEngine {
   CPageEngine& operator=(const CPageEngine&) = delete;
 
   int32_t AddRef();
-  // Drops one reference; at zero the manager clears the process-wide pointer and
-  // deletes itself. Answers the remaining count.
+  // Drops one reference; at zero the manager destroys itself (see the destructor).
+  // Answers the remaining count.
   int32_t Release();
+  int32_t GetRefCount() const { return m_nRefCount.load(); }
+
+  IPageEngineMain* GetMainInterface() { return &m_oMain; }
+  IPageEngineSecond* GetSecondInterface() { return &m_oSecond; }
+  CRequestHolder* GetRequestHolder() { return &m_oHolder; }
+  uint32_t GetCreatingThread() const { return m_nCreatingThread; }
+
+  // --- pages ---
+  // Lists an opened page (one reference taken).
+  void AddPage(IEnginePage* page);
+  const std::vector<IEnginePage*>& GetPages() const { return m_tabPages; }
+  IEnginePage* GetCurrentPage() const { return m_pCurrentPage; }
+  // Takes a reference on the new page, drops the old one; the same page changes nothing.
+  void SetCurrentPage(IEnginePage* page);
+  // See the manager's rules: a project part before the first ".", then the walk of the
+  // project and its parents; null when no open page bears the name.
+  IEnginePage* FindLoadedPage(const char16_t* name, IHostProject* project);
+  void CloseOpenPages(void* context, int32_t flags);
+  // An element changed in the tree: the request is told and the pages forget it.
+  intptr_t ElementTreeChanged(CElement* element, CElement* parent);
+  CContainerElement* GetRootElement() const { return m_pRoot; }
+
+  // --- projects and options ---
+  void SetCurrentProject(IHostProject* project) { m_pCurrentProject = project; }
+  IHostProject* GetCurrentProject() const { return m_pCurrentProject; }
+  void SetCompatibilityOption(int32_t flag);
+  int32_t GetCompatibilityOption() const { return m_nCompatibility; }
+  void SetOldPageKinds(int32_t option);
+  int32_t GetOldPageKinds() const { return m_nOldPageKinds; }
+  int32_t GetGenerationCode() const { return m_nGenerationCode; }
+  // The 16-bit n plus the generation's code word (0x130000, 0x140000 or 0xD0000).
+  uint32_t MakeHostFlagCode(uint16_t n) const;
+  int32_t GetOptionWord(int i) const { return m_anOptions[i]; }
+  void SetOptionWord(int i, int32_t value) { m_anOptions[i] = value; }
+  // One of the four standard texts: 0 "+++++", 1 "#####", 2 "###", 3 empty.
+  const CValue& GetStandardText(int i) const { return m_aoTexts[i]; }
+
+  // --- properties ---
+  // The property by number: a property the element does not implement (or that fails)
+  // gives the empty value of type 16.
+  void GetPropertyByNumber(CElement* element, int32_t property, CValue& out);
+  bool SetPropertyByNumber(CElement* element, int32_t property, const CValue& value);
+  // By a name of the property-name table; an unknown name gives the empty value of type 16.
+  void GetPropertyByName(CElement* element, const char* name, CValue& out);
+  bool IsReadingProperty() const { return m_bReading; }
+
+  // --- answers ---
+  // "<ZAJAX><REDIR>url</REDIR></ZAJAX>" as "text/xml" in UTF-8, status 200.
+  int32_t WriteAjaxRedirect(const char* url, intptr_t value);
+
+  // --- user-interface thread and qz240obj ---
+  // The object-services interface (qz240obj's proxy 18), loading qz240obj on first need.
+  IObjectServices* GetObjectServices(CXError* error);
+  const CObjectServicesModule& GetObjectServicesModule() const { return m_oObjectServices; }
+  // 1 started or already running, 2 not allowed by the request, 0 failed.
+  int32_t StartUiThread(int32_t startFlags, bool prepare, CXError* error);
+  // Message 1025 to the window (the thread started when needed): 1, or 0 when it
+  // could not be started.
+  int32_t PostToUiThread(intptr_t parameter, CXError* error);
+  // Stops the thread and lets the holder go; false when the thread did not end within
+  // the wait (the holder then stays with the thread until it ends).
+  bool StopUiThread();
+  std::shared_ptr<CUiThread> GetUiThread() const { return m_pUiThread; }
+
+  // --- palettes ---
+  CPaletteCache& Palettes() { return m_oPalettes; }
+  // The palette colour: the given project's palette, else the current project's, else
+  // the default palette; with none, the default colour.
+  uint32_t ResolvePaletteColour(int64_t colourNumber, CElement* element, IHostProject* project,
+                                uint32_t defaultColour, intptr_t extra);
+  void PushDefaultPalette(IColourPalette* palette) { m_oPalettes.PushDefault(palette); }
 
  private:
   ~CPageEngine();
-  int32_t m_nRefCount = 1;
+
+  class CMain;
+  class CSecond;
+  class CHolder final : public CRequestHolder {
+   public:
+    explicit CHolder(CPageEngine& engine) : m_engine(engine) {}
+    int32_t AddRef() override { return m_engine.AddRef(); }
+    int32_t Release() override { return m_engine.Release(); }
+    void* GetSecondInterface() override;
+    int32_t ReportRequestError(int32_t kind, intptr_t argument, const char16_t* text) override;
+
+   private:
+    CPageEngine& m_engine;
+  };
+
+  class CMain final : public IPageEngineMain {
+   public:
+    explicit CMain(CPageEngine& engine) : m_engine(engine) {}
+    int32_t GetInterfaceVersion() override { return 6; }
+    int32_t AddRef() override { return m_engine.AddRef(); }
+    int32_t Release() override { return m_engine.Release(); }
+    IPageEngineSecond* GetSecondInterface() override { return m_engine.GetSecondInterface(); }
+    CRequestHolder* GetRequestHolder() override { return m_engine.GetRequestHolder(); }
+    CElementFacade* GetCurrentPageFacade() override;
+    int32_t GetSizeA() override { return 32; }
+    int32_t GetSizeB() override { return 44; }
+    void RefreshEditControls() override;
+    void GetPropertyByName(CElementFacade* facade, const char* name, CValue& out) override;
+    CElementFacade* FindPageByName(const char16_t* name, IHostProject* project) override;
+    int32_t IsMiniPage(void*) override { return 0; }
+    intptr_t OpenNestedPage(void*, int32_t, intptr_t) override { return 0; }
+    void SetCompatibilityOption(int32_t flag) override { m_engine.SetCompatibilityOption(flag); }
+    int32_t GetCompatibilityOption() override { return m_engine.GetCompatibilityOption(); }
+    int32_t IsPageOfKind3(void*) override { return 0; }
+    void SetPendingLoadMode(int32_t mode) override { m_engine.m_nPendingLoadMode = mode; }
+    int32_t GetPendingLoadMode() override { return m_engine.m_nPendingLoadMode; }
+    char16_t GetGroupSeparator(CElement*) override { return kDefaultGroupSeparator; }
+    char16_t GetDecimalSeparator(CElement*) override { return kDefaultDecimalSeparator; }
+    void GetPropertyByNumber(CElementFacade* facade, int32_t property, CValue& out) override;
+    int32_t RenderControlImage(CElementFacade*, void*, int32_t, CValue&, int32_t&, CXError*) override { return 0; }
+    CElementFacade* OpenPageFacade(void*, IHostProject*, CXError*) override { return nullptr; }
+    intptr_t GetFacadeItem(CElementFacade*) override { return 0; }
+    int32_t BuildTargetUrl(void*, IHostProject*, CRefString& url) override {
+      url.Empty();
+      return 0;
+    }
+    void SetOldPageKinds(int32_t option) override { m_engine.SetOldPageKinds(option); }
+    intptr_t CallTableOperation(CElementFacade*, intptr_t, CXError*) override { return 0; }
+    CElementFacade* CreatePageFromState(const void*, int32_t, CXError*) override { return nullptr; }
+    int32_t MatchUrlRoute(const void*, const char16_t*, CElement*, CXError*) override { return 0; }
+    intptr_t WriteAjaxPart(CElementFacade*, intptr_t, intptr_t) override { return 0; }
+    int32_t SetPropertyByNumber(CElementFacade* facade, int32_t property, const CValue& value) override;
+    CElementFacade* FindPageByTarget(void*, IHostProject*) override { return nullptr; }
+    void GetCssImage(CElement* element, const CValue& value, CRefString& out) override;
+    void* GetImageInfoCache() override { return nullptr; }
+    int32_t WriteAjaxRedirect(const char* url, intptr_t value) override {
+      return m_engine.WriteAjaxRedirect(url, value);
+    }
+    int32_t GetElementImage(CElementFacade*, intptr_t, intptr_t, int32_t, intptr_t, int32_t& outFlag,
+                            CElementFacade*& outFacade, CElementFacade*& outSecond) override {
+      outFlag = 0;
+      outFacade = outSecond = nullptr;
+      return 0;
+    }
+
+   private:
+    CPageEngine& m_engine;
+  };
+
+  class CSecond final : public IPageEngineSecond {
+   public:
+    explicit CSecond(CPageEngine& engine) : m_engine(engine) {}
+    int32_t Answer2() override { return 2; }
+    int32_t AddRef() override { return m_engine.AddRef(); }
+    int32_t Release() override { return m_engine.Release(); }
+    int32_t Answer1() override { return 1; }
+    IPageEngineMain* GetMain() override { return m_engine.GetMainInterface(); }
+    int32_t Answer0A() override { return 0; }
+    CRequestHolder* GetRequestHolder() override { return m_engine.GetRequestHolder(); }
+    int32_t Answer0B() override { return 0; }
+    void SetCurrentProject(IHostProject* project) override { m_engine.SetCurrentProject(project); }
+    IHostProject* GetCurrentProject() override { return m_engine.GetCurrentProject(); }
+    void SetDefaultDataContext(IHostDataContext* context) override { m_engine.m_pDefaultDataContext = context; }
+    IHostDataContext* GetDefaultDataContext() override { return m_engine.m_pDefaultDataContext; }
+    CElementFacade* GetRootFacade() override;
+    void Nothing13() override {}
+    int32_t Answer0C() override { return 0; }
+    void CloseOpenPages(void* context, int32_t flags) override { m_engine.CloseOpenPages(context, flags); }
+    int32_t StartUiThreadOnly(int32_t startFlags, CXError* error) override {
+      return m_engine.StartUiThread(startFlags, false, error);
+    }
+    void Nothing17() override {}
+    intptr_t RequestOperation17() override;
+    int32_t StartUiThread(int32_t startFlags, CXError* error) override {
+      return m_engine.StartUiThread(startFlags, false, error) != 0 ? 1 : 0;
+    }
+    void StopUiThread() override { m_engine.StopUiThread(); }
+    int32_t PostToUiThread(intptr_t parameter, CXError* error) override {
+      return m_engine.PostToUiThread(parameter, error);
+    }
+    void* CreateRuntimeListA() override { return nullptr; }
+    void* CreateRuntimeListB() override { return nullptr; }
+    void LoadProjectValues() override {}
+
+   private:
+    CPageEngine& m_engine;
+  };
+
+  void RecomputeGenerationCode();
+  IEnginePage* FindPageNamed(const char16_t* name) const;
+
+  CMain m_oMain{*this};
+  CSecond m_oSecond{*this};
+  std::atomic<int32_t> m_nRefCount{1};
+  IHostProject* m_pCurrentProject = nullptr;
+  IHostDataContext* m_pDefaultDataContext = nullptr;
+  uint32_t m_nCreatingThread;
+  int32_t m_anProjectValues[2] = {-1, -1};
+  CHolder m_oHolder{*this};
+  std::vector<IEnginePage*> m_tabPages;
+  IEnginePage* m_pCurrentPage = nullptr;
+  CContainerElement* m_pRoot = nullptr;
+  std::shared_ptr<CUiThread> m_pUiThread;
+  CValue m_aoTexts[4];
+  int32_t m_anOptions[3] = {0, 0, 1};
+  int32_t m_nCompatibility = 0;
+  IObjectServices* m_pObjectServices = nullptr;
+  CObjectServicesModule m_oObjectServices;
+  int32_t m_nPendingLoadMode = 0;
+  int16_t m_nGenerationCode = 13;
+  int32_t m_nOldPageKinds = 0;
+  CPaletteCache m_oPalettes;
+  bool m_bReading = false;
+  // Whether qz240obj must stay loaded: a user-interface thread that did not end in
+  // time may still call into it.
+  bool m_bKeepObjectServices = false;
 };
 
 // The process-wide manager, null when none exists.

@@ -4,5 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$(nproc)" --target qzdemo
+cmake --build --preset dev -j "$(nproc)" --target qzdemo qzdemo_engine
 ./build/dev/bin/qzdemo
+echo
+./build/dev/bin/qzdemo_engine

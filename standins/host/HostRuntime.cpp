@@ -18,6 +18,7 @@
 #include "foundation/text/StandaloneStringService.h"
 #include "platform/Export.h"
 #include "standins/host/HostPainter.h"
+#include "standins/host/HostWebServer.h"
 #include "standins/host/HostRecord.h"
 #include "standins/host/HostStub.h"
 
@@ -161,6 +162,7 @@ class StubMainObject final : public IHostMainObject {
   void* GetService(int32_t kind, int32_t id, const char16_t* name, CXError* error) override {
     Record("GetService", {kind, id, AsInt(error)}, Narrow(name).c_str());
     if (kind == 47 && id == 61 && Narrow(name) == "MainPnt") return NewPainterService();
+    if (kind == 19 && id == 62 && Narrow(name) == "Oxta") return NewWebServerService();
     return nullptr;
   }
   void Reserved7() override { Record("MainObject7", {}); }

@@ -1,0 +1,474 @@
+#pragma once
+// The host's web services as the module sees them: the web-server service "Oxta" and
+// the request it serves, the objects the request hands out, the answer descriptors the
+// module sends bodies with, and the module's side of the exchange (the current-request
+// lookup, answers, headers, request parameters).
+//
+// Host objects are listed in slot order (positions count from 0, in comments); slots
+// the module never calls are reserved so that the order stays visible.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "foundation/core/ComUnknown.h"
+#include "foundation/strings/RefString.h"
+
+namespace qz {
+
+class CElementFacade;
+class CValue;
+class CXError;
+class CXmlWriter;
+class CComponentObject;
+class IHostMainObject;
+class CServiceCallContext;
+
+#define QZ_HOST_RESERVED_SLOT(n) \
+  virtual void Reserved##n() {}
+
+// An out text the host fills (a wide text of `length` characters, -1: up to the zero).
+class IOutText {
+ public:
+  virtual void SetText(const char16_t* text, int32_t length) = 0;
+
+ protected:
+  ~IOutText() = default;
+};
+
+// An out text over a CRefString of the module.
+class COutText final : public IOutText {
+ public:
+  explicit COutText(CRefString& target) : m_target(target) {}
+  void SetText(const char16_t* text, int32_t length) override;
+
+ private:
+  CRefString& m_target;
+};
+
+// Out bytes the host fills (route files).
+class IOutBytes {
+ public:
+  virtual void SetBytes(const void* bytes, size_t count) = 0;
+
+ protected:
+  ~IOutBytes() = default;
+};
+
+// The visitor of ListUploadedFiles: one call per file of the upload request.
+class IUploadedFileVisitor {
+ public:
+  virtual void VisitFile(const char16_t* path) = 0;
+
+ protected:
+  ~IUploadedFileVisitor() = default;
+};
+
+// The pair handed to RegisterRequestObject: kind 1 a control's facade, kind 2 the
+// callback object of the image-information cache.
+struct CRequestObjectPair {
+  int32_t nKind;
+  void* pObject;
+};
+
+class CHttpContent;
+
+// The parameter collection of a request (IWebRequest::GetParameters).
+class IRequestParameters {
+ public:
+  QZ_HOST_RESERVED_SLOT(0)
+  virtual void Release() = 0;  // 1
+  QZ_HOST_RESERVED_SLOT(2)
+  virtual intptr_t GetJsonOption() = 0;  // 3: the option value for ParseJson
+  // 4: the parts of a named field; non-zero when the field exists.
+  virtual int32_t GetFieldParts(const char* name, IOutText* first, IOutText* second, IOutText* third) = 0;
+  // 5: the value of a named parameter (narrow text owned by the collection), or null.
+  virtual const char* GetValue(const char* name) = 0;
+
+ protected:
+  ~IRequestParameters() = default;
+};
+
+// A JSON value the host parsed (IWebRequest::ParseJson).
+class IHostJsonObject {
+ public:
+  QZ_HOST_RESERVED_SLOT(0)
+  virtual void Release() = 0;  // 1
+  QZ_HOST_RESERVED_SLOT(2)
+  QZ_HOST_RESERVED_SLOT(3)
+  QZ_HOST_RESERVED_SLOT(4)
+  // 5: a member's value by name, as narrow UTF-8 text owned by the object; null when absent.
+  virtual const char* GetMember(const char* name) = 0;
+
+ protected:
+  ~IHostJsonObject() = default;
+};
+
+// The request being served and its answer. The module never releases it.
+class IWebRequest {
+ public:
+  // 0: writes the text into the answer.
+  virtual intptr_t WriteAnswerText(CServiceCallContext* context, const char16_t* text, int32_t one) = 0;
+  QZ_HOST_RESERVED_SLOT(1)
+  virtual IRequestParameters* GetParameters(CXError* error) = 0;                      // 2
+  virtual IHostJsonObject* ParseJson(const char* text, intptr_t option) = 0;          // 3
+  virtual int32_t GetFieldPart(const char* field, int32_t part, IOutText* out) = 0;   // 4
+  QZ_HOST_RESERVED_SLOT(5)
+  QZ_HOST_RESERVED_SLOT(6)
+  virtual int32_t GetServerFlag() = 0;  // 7: the user-interface thread and timed image loading are allowed
+  QZ_HOST_RESERVED_SLOT(8)
+  QZ_HOST_RESERVED_SLOT(9)
+  virtual void GetSiteDirectory(IOutText* out) = 0;  // 10
+  QZ_HOST_RESERVED_SLOT(11)
+  virtual int32_t GetRequestKind() = 0;            // 12: 1 for an AJAX request
+  virtual void BeginCall(void* languageContext) = 0;  // 13: always paired with EndCall
+  QZ_HOST_RESERVED_SLOT(14)
+  virtual void JoinUrl(const char16_t* url, const char16_t* parameters, IOutText* out) = 0;  // 15
+  QZ_HOST_RESERVED_SLOT(16)
+  virtual intptr_t Operation17() = 0;  // 17 (the manager's second interface forwards it)
+  virtual void EndCall() = 0;          // 18
+  // 19: the bytes (never null) become the answer body described by the content.
+  virtual int32_t SendData(const void* bytes, uint32_t count, CHttpContent* content) = 0;
+  QZ_HOST_RESERVED_SLOT(20)
+  virtual void GetBasePath(IOutText* out) = 0;  // 21
+  QZ_HOST_RESERVED_SLOT(22)
+  QZ_HOST_RESERVED_SLOT(23)
+  virtual int32_t RegisterRequestObject(const CRequestObjectPair* pair, CXError* error) = 0;  // 24
+  QZ_HOST_RESERVED_SLOT(25)
+  QZ_HOST_RESERVED_SLOT(26)
+  QZ_HOST_RESERVED_SLOT(27)
+  QZ_HOST_RESERVED_SLOT(28)
+  QZ_HOST_RESERVED_SLOT(29)
+  QZ_HOST_RESERVED_SLOT(30)
+  // 31: null when the page's description was loaded, else the error.
+  virtual CXError* LoadPageDescription(CElementFacade* page, void* loadDescription, void* languageContext,
+                                       void* descriptionBuffer, IOutText* text, void* entries) = 0;
+  QZ_HOST_RESERVED_SLOT(32)
+  QZ_HOST_RESERVED_SLOT(33)
+  virtual void GetWebFolder(intptr_t vmProject, void* project, IOutText* out) = 0;  // 34
+  QZ_HOST_RESERVED_SLOT(35)
+  virtual const char* GetCssText(int32_t kind, const CValue* value) = 0;  // 36
+  virtual void SetKind5Page(CElementFacade* page) = 0;                    // 37
+  QZ_HOST_RESERVED_SLOT(38)
+  // 39: the scheme and host part of an absolute URL (scheme code 0 http, 1 https, 2 other).
+  virtual void GetBaseUrl(int32_t schemeCode, const char16_t* host, IOutText* out) = 0;
+  virtual void GetPageUrl(CElementFacade* element, IOutText* out) = 0;  // 40
+  QZ_HOST_RESERVED_SLOT(41)
+  virtual void SetChangedElement(CElementFacade* element) = 0;                      // 42
+  virtual int32_t AcceptUploadedFile(const char16_t* path, CXError* error) = 0;     // 43
+  virtual void ReleaseUploadedFile(const char16_t* path) = 0;                       // 44
+  virtual int32_t ListUploadedFiles(IUploadedFileVisitor* visitor, CXError* error) = 0;  // 45
+  virtual int32_t ReadRouteFile(void* targetParts, uint32_t formatCode, IOutBytes* out, CXError* error) = 0;  // 46
+  virtual void GetPageAddress(void* targetParts, intptr_t a, int32_t escaping, IOutText* out) = 0;       // 47
+  virtual int32_t IsUtf8Answer() = 0;  // 48
+  QZ_HOST_RESERVED_SLOT(49)
+  virtual void* GetStorageObject() = 0;  // 50
+  QZ_HOST_RESERVED_SLOT(51)
+  QZ_HOST_RESERVED_SLOT(52)
+  // 53: the language code text to use for the element (owned by the request), or null.
+  virtual const char16_t* GetElementLanguage(CElementFacade* element) = 0;
+  QZ_HOST_RESERVED_SLOT(54)
+  QZ_HOST_RESERVED_SLOT(55)
+  virtual void GetElementExtra(CElementFacade* element, int32_t zero, IOutText* out) = 0;  // 56
+  QZ_HOST_RESERVED_SLOT(57)
+  QZ_HOST_RESERVED_SLOT(58)
+  QZ_HOST_RESERVED_SLOT(59)
+  QZ_HOST_RESERVED_SLOT(60)
+  QZ_HOST_RESERVED_SLOT(61)
+  QZ_HOST_RESERVED_SLOT(62)
+  QZ_HOST_RESERVED_SLOT(63)
+  QZ_HOST_RESERVED_SLOT(64)
+  QZ_HOST_RESERVED_SLOT(65)
+  QZ_HOST_RESERVED_SLOT(66)
+  QZ_HOST_RESERVED_SLOT(67)
+  QZ_HOST_RESERVED_SLOT(68)
+  virtual int32_t GetAjaxLoadMode() = 0;                                // 69
+  virtual int32_t IsKnownPage(const char16_t* name, void* project) = 0;  // 70
+  virtual int32_t OfferTarget(void* target, intptr_t value) = 0;        // 71
+  virtual void AddHeader(const char16_t* name, const char16_t* value, int32_t option) = 0;  // 72
+  virtual void* GetNameParser() = 0;                                    // 73
+
+ protected:
+  ~IWebRequest() = default;
+};
+
+// The object at position 4 of a request context: its position 5 is the request.
+class IWebRequestSource {
+ public:
+  QZ_HOST_RESERVED_SLOT(0)
+  QZ_HOST_RESERVED_SLOT(1)
+  QZ_HOST_RESERVED_SLOT(2)
+  QZ_HOST_RESERVED_SLOT(3)
+  QZ_HOST_RESERVED_SLOT(4)
+  virtual IWebRequest* GetRequest() = 0;  // 5
+
+ protected:
+  ~IWebRequestSource() = default;
+};
+
+class IWebRequestContext {
+ public:
+  QZ_HOST_RESERVED_SLOT(0)
+  QZ_HOST_RESERVED_SLOT(1)
+  virtual void Release() = 0;  // 2
+  QZ_HOST_RESERVED_SLOT(3)
+  virtual IWebRequestSource* GetSource() = 0;  // 4
+
+ protected:
+  ~IWebRequestContext() = default;
+};
+
+// The web-server service "Oxta" (GetService kind 19, id 62).
+class IWebServerService {
+ public:
+  virtual void Release() = 0;  // 0: destroys the service object
+  QZ_HOST_RESERVED_SLOT(1)
+  virtual IWebRequestContext* GetRequestContext() = 0;  // 2: a new reference
+
+ protected:
+  ~IWebServerService() = default;
+};
+
+// The host's model service "MainModel" (kind 11, id 70).
+class IHostModelService {
+ public:
+  QZ_HOST_RESERVED_SLOT(0)
+  QZ_HOST_RESERVED_SLOT(1)
+  QZ_HOST_RESERVED_SLOT(2)
+  QZ_HOST_RESERVED_SLOT(3)
+  QZ_HOST_RESERVED_SLOT(4)
+  QZ_HOST_RESERVED_SLOT(5)
+  virtual void Release() = 0;  // 6
+  QZ_HOST_RESERVED_SLOT(7)
+  virtual void* GetItem() = 0;  // 8
+  QZ_HOST_RESERVED_SLOT(9)
+  QZ_HOST_RESERVED_SLOT(10)
+  QZ_HOST_RESERVED_SLOT(11)
+  QZ_HOST_RESERVED_SLOT(12)
+  QZ_HOST_RESERVED_SLOT(13)
+  QZ_HOST_RESERVED_SLOT(14)
+  virtual void* GetObject() = 0;  // 15: the caller owns the answer
+
+ protected:
+  ~IHostModelService() = default;
+};
+
+#undef QZ_HOST_RESERVED_SLOT
+
+// Named services of IHostMainObject::GetService.
+struct CNamedService {
+  int32_t nKind;
+  int32_t nId;
+  const char16_t* pszName;
+};
+inline constexpr CNamedService kServiceWebServer{19, 62, u"Oxta"};
+inline constexpr CNamedService kServiceMainModel{11, 70, u"MainModel"};
+inline constexpr CNamedService kServiceImage{1, 25, u"MainIMG"};
+inline constexpr CNamedService kServiceUnicode{76, 59, u"UnicodeManager"};
+
+// ---- answer descriptors -------------------------------------------------------------
+
+class CHttpAnswer;
+
+// What an answer body is: its content type (with "; charset=" and the charset when
+// both are given), the kind 1 and the data pointer. The host reads it through these
+// operations and reaches the enclosing answer through GetOwner.
+class CHttpContent {
+ public:
+  CHttpContent(const char* contentType, const char* charset, const void* data = nullptr);
+  CHttpContent(const CHttpContent&) = delete;
+  CHttpContent& operator=(const CHttpContent&) = delete;
+  virtual ~CHttpContent() = default;
+
+  virtual CHttpAnswer* GetOwner() { return m_pOwner; }                 // 0
+  virtual const char* GetContentType() { return m_sContentType.c_str(); }  // 1
+  virtual int32_t GetKind() { return m_nKind; }                          // 2
+  virtual const void* GetData() { return m_pData; }                     // 3
+
+ private:
+  friend class CHttpAnswer;
+  std::string m_sContentType;
+  int32_t m_nKind = 1;
+  const void* m_pData;
+  void* m_pBuffer = nullptr;
+  CHttpAnswer* m_pOwner = nullptr;
+};
+
+// The answer part of a page control (its value and text); the page control gives it.
+class IPageAnswerPart {
+ public:
+  virtual intptr_t GetAnswerValue() = 0;
+  virtual const char16_t* GetAnswerText() = 0;
+
+ protected:
+  ~IPageAnswerPart() = default;
+};
+
+// The answer descriptor: status 200, the page's answer part, the content.
+class CHttpAnswer {
+ public:
+  CHttpAnswer(IPageAnswerPart* page, const char* contentType, const char* charset, const void* data = nullptr,
+              int32_t status = 200);
+  CHttpAnswer(const CHttpAnswer&) = delete;
+  CHttpAnswer& operator=(const CHttpAnswer&) = delete;
+  virtual ~CHttpAnswer() = default;
+
+  virtual intptr_t GetPageValue() { return m_pPage ? m_pPage->GetAnswerValue() : 0; }
+  virtual const char16_t* GetPageText() {
+    const char16_t* text = m_pPage ? m_pPage->GetAnswerText() : nullptr;
+    return text ? text : u"";
+  }
+  virtual int32_t GetStatus() { return m_nStatus; }
+  virtual int32_t IsComplete() { return 1; }
+
+  CHttpContent& Content() { return m_oContent; }
+
+ private:
+  int32_t m_nStatus;
+  IPageAnswerPart* m_pPage;
+  CHttpContent m_oContent;
+};
+
+// CHttpAnswer followed by a body part (content, value) and a value.
+class CHttpAnswerEx : public CHttpAnswer {
+ public:
+  CHttpAnswerEx(IPageAnswerPart* page, const char* contentType, const char* charset, const void* data,
+                intptr_t bodyValue, int32_t value)
+      : CHttpAnswer(page, contentType, charset, data), m_nBodyValue(bodyValue), m_nValue(value) {}
+  virtual CHttpContent* GetBodyContent() { return &Content(); }
+  virtual intptr_t GetBodyValue() { return m_nBodyValue; }
+  int32_t GetValue() const { return m_nValue; }
+
+ private:
+  intptr_t m_nBodyValue;
+  int32_t m_nValue;
+};
+
+// A light descriptor with the answer operations: a value in place of the status, the
+// page's answer part, no content.
+class CHttpAnswerRef {
+ public:
+  CHttpAnswerRef(int32_t value, IPageAnswerPart* page) : m_nValue(value), m_pPage(page) {}
+  virtual ~CHttpAnswerRef() = default;
+  virtual intptr_t GetPageValue() { return m_pPage ? m_pPage->GetAnswerValue() : 0; }
+  virtual const char16_t* GetPageText() {
+    const char16_t* text = m_pPage ? m_pPage->GetAnswerText() : nullptr;
+    return text ? text : u"";
+  }
+  virtual int32_t GetStatus() { return m_nValue; }
+  virtual int32_t IsComplete() { return 1; }
+
+ private:
+  int32_t m_nValue;
+  IPageAnswerPart* m_pPage;
+};
+
+// The context of a service call handed to WriteAnswerText and the upload operations:
+// the service object of the call's execution object (twice) and the name of the
+// language function being executed.
+class CServiceCallContext {
+ public:
+  // `service` is taken as a reference the caller already holds (released by Release).
+  CServiceCallContext(IComUnknown* service, const char16_t* functionName);
+  // From a component: its current call's function name; no service object.
+  explicit CServiceCallContext(CComponentObject& component);
+  CServiceCallContext(const CServiceCallContext&) = delete;
+  CServiceCallContext& operator=(const CServiceCallContext&) = delete;
+  ~CServiceCallContext() { Release(); }
+  // The text, then the service object.
+  void Release();
+
+  IComUnknown* GetService() const { return m_pService; }
+  const CRefString& GetFunctionName() const { return m_sFunctionName; }
+
+ private:
+  IComUnknown* m_pService;
+  IComUnknown* m_pServiceAgain;
+  CRefString m_sFunctionName;
+};
+
+// The option word of URL escaping: 2 by default; bit value 2 is cleared when the
+// host context answers true to its option query (13, 8).
+class IHostOptionQuery {
+ public:
+  virtual int32_t QueryOption(int32_t a, int32_t b) = 0;
+
+ protected:
+  ~IHostOptionQuery() = default;
+};
+class CUrlEscapeOptions {
+ public:
+  explicit CUrlEscapeOptions(IHostOptionQuery* context);
+  uint32_t GetWord() const { return m_nWord; }
+
+ private:
+  uint32_t m_nWord = 2;
+};
+
+// ---- the request holder and the current request ------------------------------------
+
+// An object that may carry a cached current request. The manager owns one; the host
+// sets the request at the start of a request and clears it afterwards.
+class CRequestHolder {
+ public:
+  CRequestHolder() = default;
+  CRequestHolder(const CRequestHolder&) = delete;
+  CRequestHolder& operator=(const CRequestHolder&) = delete;
+
+  virtual int32_t GetKind() { return 2; }                       // 0
+  virtual int32_t AddRef() = 0;                                // 1
+  virtual int32_t Release() = 0;                               // 2
+  virtual void* GetSecondInterface() = 0;                      // 3
+  virtual void SetCurrentRequest(IWebRequest* request) { m_pRequest.store(request); }  // 4
+  virtual IWebRequest* GetCachedRequest() { return m_pRequest.load(); }               // 5
+  virtual int32_t ReportRequestError(int32_t kind, intptr_t argument, const char16_t* text) = 0;  // 6
+  virtual ~CRequestHolder() = default;                          // 7
+
+ private:
+  std::atomic<IWebRequest*> m_pRequest{nullptr};
+};
+
+// The module's host main object (set by the attach; tests may replace it).
+IHostMainObject* GetHostMainObject();
+
+// The current request or null. A cached request of the holder answers directly;
+// otherwise the web-server service is created (or shared while another lookup runs),
+// asked for its request context and released when the last running lookup ends. A
+// null holder means the manager's holder (null without a manager).
+IWebRequest* GetCurrentRequest(CRequestHolder* holder, CXError* error);
+// The same; without an error object a temporary one is used.
+IWebRequest* FindCurrentRequest(CRequestHolder* holder, CXError* error = nullptr);
+
+bool IsAjaxRequest(CRequestHolder* holder);
+int32_t GetRequestServerFlag(CRequestHolder* holder);
+intptr_t CallOnCurrentRequest(CRequestHolder* holder, CServiceCallContext* context, const char16_t* text,
+                              int32_t option, CXError* error);
+// SendData of the current request: 1, 0 without a request. No bytes send an empty
+// text with count 0.
+int32_t SendResponseData(CRequestHolder* holder, const void* bytes, uint32_t count, CHttpContent* content,
+                         CXError* error);
+// The XML buffer's bytes as "text/xml" with "utf-8" (UTF-8 buffer) or "ISO-8859-1".
+int32_t SendXmlAnswer(CRequestHolder* holder, const CXmlWriter& xml, intptr_t value, const void* data,
+                      CXError* error);
+// The parts of a posted field (narrow name); 0 (the out texts emptied) without a
+// request or a parameter collection.
+int32_t GetRequestFieldParts(CRequestHolder* holder, const char16_t* field, CRefString& first, CRefString& second,
+                             CRefString& third, CXError* error);
+// The value of a named parameter as UTF-8 text; false without a request, collection or
+// parameter.
+bool GetRequestParameter(CRequestHolder* holder, const char* name, std::string& value, CXError* error);
+// The host's JSON object of a text (length -1: zero-terminated); null for an empty text
+// or without a request. The caller releases the answer.
+IHostJsonObject* ParseRequestJson(CRequestHolder* holder, const char* text, int32_t length, CXError* error);
+void AddResponseHeader(CRequestHolder* holder, const char16_t* name, const char16_t* value, int32_t option);
+
+// MainModel: the service itself, its object (position 15, owned by the caller) and
+// its item (position 8); null when MainModel cannot be had.
+IHostModelService* GetMainModel(CXError* error);
+void* GetMainModelObject(CXError* error);
+void* GetMainModelItem(CXError* error);
+
+// Lookups in progress (for tests: 0 when no web-server service is alive).
+int32_t GetWebServiceUseCount();
+
+}  // namespace qz

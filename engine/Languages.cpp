@@ -1,0 +1,257 @@
+#include "engine/Languages.h"
+
+#include <string>
+#include <string_view>
+
+#include "controls/framework/element/Element.h"
+#include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/PageSite.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "engine/HostInterfaces.h"
+#include "engine/HostServices.h"
+#include "engine/PageEngine.h"
+#include "foundation/text/TextCompare.h"
+#include "foundation/values/Value.h"
+#include "foundation/values/ValueData.h"
+
+namespace qz {
+namespace {
+
+constexpr int32_t kPageKindOld4 = 4;
+constexpr int32_t kPageKindOld1 = 1;
+
+std::u16string_view View(const char16_t* text) { return text ? std::u16string_view(text) : std::u16string_view(); }
+
+char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+// Whether the text ends with the extension, compared without case, and is longer.
+bool HasExtension(std::u16string_view text, std::u16string_view extension) {
+  if (text.size() <= extension.size()) return false;
+  const std::u16string_view tail = text.substr(text.size() - extension.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    if (LowerAscii(tail[i]) != LowerAscii(extension[i])) return false;
+  }
+  return true;
+}
+
+void Assign(CRefString& out, std::u16string_view text) {
+  out.Assign(text.data(), static_cast<int32_t>(text.size()));
+}
+
+CRequestHolder* ManagerHolder() {
+  CPageEngine* manager = GetPageEngine();
+  return manager ? manager->GetRequestHolder() : nullptr;
+}
+
+IWebRequest* CachedRequest() {
+  CRequestHolder* holder = ManagerHolder();
+  return holder ? holder->GetCachedRequest() : nullptr;
+}
+
+IEnginePage* EnginePageOf(CElement* element) {
+  CPageEngine* manager = GetPageEngine();
+  IPageSite* site = element ? element->GetPage() : nullptr;
+  CElement* pageElement = site ? site->GetPageElement() : nullptr;
+  if (!manager || !pageElement) return nullptr;
+  for (IEnginePage* page : manager->GetPages()) {
+    if (page->GetPageElement() == pageElement) return page;
+  }
+  return nullptr;
+}
+
+// The host's "VMProjet" object (kind 3), positions 8 and 10.
+class IHostVmProject {
+ public:
+  virtual void Reserved0() {}
+  virtual void Reserved1() {}
+  virtual void Reserved2() {}
+  virtual void Reserved3() {}
+  virtual void Reserved4() {}
+  virtual void Reserved5() {}
+  virtual void Reserved6() {}
+  virtual void Reserved7() {}
+  virtual intptr_t GetValue() = 0;  // 8
+  virtual void Reserved9() {}
+  virtual void* GetItem() = 0;  // 10
+
+ protected:
+  ~IHostVmProject() = default;
+};
+
+IHostVmProject* VmProject() {
+  IHostMainObject* main = GetHostMainObject();
+  if (!main) return nullptr;
+  CXError error;
+  constexpr int32_t kVmProjectKind = 3;
+  return static_cast<IHostVmProject*>(
+      main->GetNamedObject(kVmProjectKind, 0, 15, 1, u"VMProjet", kErrorModuleNumber, &error));
+}
+
+}  // namespace
+
+const char16_t* const gstLanguageCodes[kLanguageCount] = {
+    u"FR",   u"UK",   u"DE",   u"US",   u"AU",   u"CAFR", u"DK",   u"ES",   u"FI",   u"IS",   u"IT",
+    u"NL",   u"NO",   u"PT",   u"BRPT", u"RU",   u"SE",   u"CZ",   u"L201", u"L202", u"L203", u"L204",
+    u"L205", u"L206", u"L207", u"L208", u"L209", u"L210", u"L211", u"L212", u"L19",  u"L20",  u"L21",
+    u"L22",  u"L23",  u"L24",  u"L25",  u"L26",  u"L27",  u"L28",  u"L29",  u"L30",  u"L31",  u"L32",
+    u"L33",  u"L34",  u"L35",  u"L36",  u"L37",  u"L38",  u"L39",  u"L40",  u"L41",  u"L42",  u"L43",
+    u"L44",  u"L45",  u"L46",  u"L47",  u"L48",  u"L49",  u"L213", u"L214", u"L215", u"L50",
+};
+
+const char16_t* LanguageCodeOfNumber(int32_t number) {
+  if (number < 1 || number > kLanguageCount) return gstLanguageCodes[0];
+  return gstLanguageCodes[number - 1];
+}
+
+int32_t ClassifyPageName(const char16_t* name, IHostProject* project) {
+  const std::u16string_view text = View(name);
+  if (text.starts_with(u"http://") || text.starts_with(u"https://")) return kPageKindAbsoluteUrl;
+  int32_t kind = project ? project->GetPageKind(name) : 0;
+  for (std::u16string_view extension : {std::u16string_view(u".zlt"), std::u16string_view(u".php")}) {
+    if (kind != 0 || !project || !HasExtension(text, extension)) continue;
+    const std::u16string bare(text.substr(0, text.size() - extension.size()));
+    kind = project->GetPageKind(bare.c_str());
+  }
+  if (kind == 0) {
+    if (IWebRequest* request = CachedRequest()) {
+      if (request->IsKnownPage(name, project)) kind = kPageKindServerPage;
+    }
+  }
+  CPageEngine* manager = GetPageEngine();
+  if (manager && manager->GetOldPageKinds() && kind == kPageKindOld4) kind = kPageKindOld1;
+  return kind;
+}
+
+void GetWebFolderName(IHostProject* project, CRefString& out) {
+  if (!project) {
+    GetWebFolderUrl(true, nullptr, out);
+    return;
+  }
+  std::u16string text(View(project->GetName()));
+  text += u"_WEB";
+  if (text.size() >= 2) FoldCaseInPlace(text.data());
+  Assign(out, text);
+}
+
+void GetWebFolderUrl(bool withProject, IHostProject* project, CRefString& out) {
+  IWebRequest* request = CachedRequest();
+  if (!request) return;
+  if (project) project->AddRef();
+  COutText text(out);
+  request->GetWebFolder(withProject ? GetProjectValue() : 0, project, &text);
+  if (project) project->Release();
+}
+
+void GetSiteFolder(bool withProject, IHostProject* project, CRefString& out) {
+  out.Empty();
+  IWebRequest* request = CachedRequest();
+  if (!request) return;
+  COutText text(out);
+  request->GetSiteDirectory(&text);
+  if (!withProject || !project) return;
+  IHostProject* own = project->GetOwnProject();
+  const std::u16string_view name = View(own ? own->GetName() : nullptr);
+  if (name.empty()) return;
+  std::u16string folder(View(out.GetText()));
+  folder += u'\\';
+  folder += name;
+  Assign(out, folder);
+}
+
+void GetProjectFolderName(IHostProject* project, CRefString& out) {
+  IHostProject* own = project ? project->GetOwnProject() : nullptr;
+  Assign(out, View(own ? own->GetName() : nullptr));
+}
+
+void* GetProjectItem() {
+  IHostVmProject* vm = VmProject();
+  return vm ? vm->GetItem() : nullptr;
+}
+
+intptr_t GetProjectValue() {
+  IHostVmProject* vm = VmProject();
+  return vm ? vm->GetValue() : 0;
+}
+
+const char16_t* GetLanguageCode(CElement* element) {
+  if (HasHostFlag4()) {
+    IEnginePage* page = EnginePageOf(element);
+    if (!page) return nullptr;
+    const int32_t mode = page->GetPageMode();
+    if (mode < 2 || mode > 5) return nullptr;
+    return LanguageCodeOfNumber(page->GetLanguageNumber());
+  }
+  IWebRequest* request = CachedRequest();
+  if (!request) return nullptr;
+  CElementFacade* facade = element ? element->GetFacade() : nullptr;
+  const char16_t* code = request->GetElementLanguage(facade);
+  if (facade) facade->Release();
+  return code;
+}
+
+void ComposeUrl(int32_t schemeMode, const char16_t* host, bool needSlash, const char16_t* path, CRefString& out) {
+  const std::u16string_view pathText = View(path);
+  std::u16string url;
+  if (schemeMode != 0) {
+    if (HasHostFlag4()) {
+      url = schemeMode == 2 ? u"https://" : u"http://";
+      url += View(host);
+    } else if (IWebRequest* request = CachedRequest()) {
+      CRefString prefix;
+      COutText text(prefix);
+      const int32_t schemeCode = schemeMode == 1 ? 0 : schemeMode == 2 ? 1 : 2;
+      request->GetBaseUrl(schemeCode, host ? host : u"", &text);
+      url = View(prefix.GetText());
+    }
+  }
+  if (needSlash && !pathText.starts_with(u'/')) url += u'/';
+  url += pathText;
+  Assign(out, url);
+}
+
+int32_t BuildElementUrl(CElement* element, void* languageContext, int32_t schemeMode, CRefString& url,
+                        CRefString* extra) {
+  IWebRequest* request = CachedRequest();
+  if (!request) {
+    url.Empty();
+    if (extra) extra->Empty();
+    return 0;
+  }
+  request->BeginCall(languageContext);
+  CElementFacade* facade = element ? element->GetFacade() : nullptr;
+  CRefString relative;
+  COutText relativeText(relative);
+  request->GetPageUrl(facade, &relativeText);
+  ComposeUrl(schemeMode, nullptr, false, relative.GetText(), url);
+  if (extra) {
+    COutText extraText(*extra);
+    request->GetElementExtra(facade, 0, &extraText);
+  }
+  if (facade) facade->Release();
+  request->EndCall();
+  return 1;
+}
+
+void GetCssImage(CElement* element, const CValue& value, bool cssFlag, CRefString& out) {
+  const uint8_t type = value.GetTypeCode();
+  CRefString text;
+  if (element && !value.IsNull() && CValue::IsTextType(type) && !CValue::IsEmptyText(value)) {
+    CValue::CopyAsString(value, 0, nullptr, text);
+  }
+  if (text.GetLength() > 0) {
+    if (!cssFlag) {
+      out = text;
+      return;
+    }
+    std::u16string css = u"url('";
+    css += View(text.GetText());
+    css += u"')";
+    Assign(out, css);
+    return;
+  }
+  Assign(out, cssFlag ? u"none" : u"");
+}
+
+bool IsPdfName(const char16_t* name) { return HasExtension(View(name), u".pdf"); }
+
+}  // namespace qz

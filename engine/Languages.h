@@ -1,0 +1,58 @@
+#pragma once
+// What the page engine answers about names and addresses: the kind of page a name
+// designates, the web folders of a project and the site, the language code of a page,
+// URLs of pages and elements, and CSS image texts.
+#include <cstdint>
+
+#include "foundation/strings/RefString.h"
+
+namespace qz {
+
+class CElement;
+class CValue;
+class IHostProject;
+
+// Language codes by page language number 1 to 65.
+inline constexpr int32_t kLanguageCount = 65;
+extern const char16_t* const gstLanguageCodes[kLanguageCount];
+// The code of a language number; numbers outside 1..65 give "FR".
+const char16_t* LanguageCodeOfNumber(int32_t number);
+
+// Page kinds.
+inline constexpr int32_t kPageKindAbsoluteUrl = 0;
+inline constexpr int32_t kPageKindServerPage = 5;
+
+// 0 for "http://" and "https://" names; else the project's kind of the name (also
+// without a ".zlt" or ".php" extension), 5 for a name the current request knows as a
+// page; with the old-page-kinds option kind 4 becomes 1.
+int32_t ClassifyPageName(const char16_t* name, IHostProject* project);
+
+// Web folders.
+void GetWebFolderName(IHostProject* project, CRefString& out);
+void GetWebFolderUrl(bool withProject, IHostProject* project, CRefString& out);
+void GetSiteFolder(bool withProject, IHostProject* project, CRefString& out);
+void GetProjectFolderName(IHostProject* project, CRefString& out);
+// Positions 10 and 8 of the host's "VMProjet" object; 0 without one.
+void* GetProjectItem();
+intptr_t GetProjectValue();
+
+// The language code of the element: from its page with host flag 4 (null unless the
+// page mode is 2 to 5), else from the current request; null without a request.
+const char16_t* GetLanguageCode(CElement* element);
+
+// Scheme modes of URL composition: 0 no prefix, 2 https, others http.
+// The URL is the prefix, "/" when asked for and the path does not start with one, and
+// the path.
+void ComposeUrl(int32_t schemeMode, const char16_t* host, bool needSlash, const char16_t* path, CRefString& out);
+// The element's URL through the current request (relative URL of its page, and the
+// extra text when asked for): 1, or 0 with both texts emptied without a request.
+int32_t BuildElementUrl(CElement* element, void* languageContext, int32_t schemeMode, CRefString& url,
+                        CRefString* extra);
+
+// The CSS image text of a value: a text value gives "url('text')" (the bare text
+// without the css flag); anything else "none" (empty without the css flag).
+void GetCssImage(CElement* element, const CValue& value, bool cssFlag, CRefString& out);
+// Whether a file name ends with ".pdf" (compared without case).
+bool IsPdfName(const char16_t* name);
+
+}  // namespace qz

@@ -1,0 +1,91 @@
+#include "engine/Palettes.h"
+
+#include <atomic>
+#include <vector>
+
+#include "engine/HostInterfaces.h"
+#include "engine/HostServices.h"
+
+namespace qz {
+namespace {
+
+std::atomic<PaletteMakerFn> g_paletteMaker{nullptr};
+
+char16_t UpperPaletteChar(char16_t c) {
+  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
+  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<char16_t>(c - 32);
+  return c;
+}
+
+class CPaletteBytes final : public IOutBytes {
+ public:
+  void SetBytes(const void* bytes, size_t count) override {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    m_bytes.assign(p, p + (p ? count : 0));
+  }
+  std::vector<uint8_t> m_bytes;
+};
+
+}  // namespace
+
+void SetPaletteMaker(PaletteMakerFn maker) { g_paletteMaker.store(maker); }
+
+uint32_t PaletteNameHash(std::u16string_view name) {
+  uint32_t hash = 5381;
+  for (char16_t c : name) hash = hash * 33 + UpperPaletteChar(c);
+  return hash;
+}
+
+bool CPaletteCache::SameName::operator()(const std::u16string& a, const std::u16string& b) const {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperPaletteChar(a[i]) != UpperPaletteChar(b[i])) return false;
+  }
+  return true;
+}
+
+IColourPalette* CPaletteCache::Find(const std::u16string& name, IHostProject* owner) {
+  if (name.empty()) return nullptr;
+  auto found = m_entries.find(name);
+  if (found != m_entries.end()) return found->second;
+  PaletteMakerFn maker = g_paletteMaker.load();
+  if (!owner || !maker) return nullptr;
+  CPaletteBytes bytes;
+  if (!owner->LoadFile(name.c_str(), &bytes)) return nullptr;
+  IColourPalette* palette = maker(bytes.m_bytes.data(), bytes.m_bytes.size());
+  if (!palette) return nullptr;
+  try {
+    m_entries.emplace(name, palette);  // the cache keeps the maker's reference
+  } catch (...) {
+    palette->Release();
+    throw;
+  }
+  return palette;
+}
+
+void CPaletteCache::Clear() {
+  for (auto& entry : m_entries) entry.second->Release();
+  m_entries.clear();
+  if (m_pDefault) m_pDefault->Release();
+  m_pDefault = nullptr;
+  m_nDefaultUses = 0;
+}
+
+void CPaletteCache::PushDefault(IColourPalette* palette) {
+  if (palette) {
+    if (palette != m_pDefault) {
+      palette->AddRef();
+      if (m_pDefault) m_pDefault->Release();
+      m_pDefault = palette;
+    }
+    ++m_nDefaultUses;
+    return;
+  }
+  if (m_nDefaultUses > 0) --m_nDefaultUses;
+  if (m_nDefaultUses == 0 && m_pDefault) {
+    m_pDefault->Release();
+    m_pDefault = nullptr;
+  }
+}
+
+}  // namespace qz

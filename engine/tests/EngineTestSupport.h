@@ -1,0 +1,148 @@
+#pragma once
+// The page engine over the stand-in host: a fixture that attaches the module through
+// Execution 3985 (so the manager is made by the real attach sequence) and detaches it
+// afterwards, test pages the manager can list, and host projects.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "controls/framework/element/tests/ElementTestSupport.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "engine/HostInterfaces.h"
+#include "engine/HostServices.h"
+#include "engine/ModuleFrame.h"
+#include "engine/PageEngine.h"
+#include "engine/PageExports.h"
+#include "standins/host/HostWebServerStub.h"
+
+namespace qz::test {
+
+using standin::HostWebClient;
+
+// A page the manager can list: an element tree root with its own context holder.
+class CEnginePage final : public CTestElement, public IPageSite, public IEnginePage {
+ public:
+  explicit CEnginePage(const char16_t* name, IHostProject* project = nullptr)
+      : CTestElement(nullptr, name, 1), m_pProject(project) {}
+
+  // IPageSite
+  IPageSite* GetPage() override { return this; }
+  CHostObjectHolder* GetContextHolder() override { return &m_holder; }
+  uint32_t GetFlagsWord() override { return 0; }
+  void SetFlagsBits(uint32_t) override {}
+  int32_t GetRunMode() override { return 0; }
+  void RecordPropertyChange(CElement*, const CPropertyChange&) override {}
+  int32_t GetCreatorVersion() override { return 24; }
+  CHostObjectHolder* GetPageHolder() override { return &m_holder; }
+
+  // IEnginePage
+  CElement* GetPageElement() override { return this; }
+  bool IsActive() override { return m_bActive; }
+  bool IsClosing() override { return m_bClosing; }
+  bool IsMarkedForRemoval() override { return m_bRemove; }
+  IHostProject* GetContextProject() override { return m_pProject; }
+  void Close(void*, int32_t) override {
+    m_bClosing = true;
+    m_bActive = false;
+    ++m_nCloses;
+  }
+  void LeaveManager() override { ++m_nLeaves; }
+  int32_t GetPageMode() override { return m_nPageMode; }
+  int32_t GetLanguageNumber() override { return m_nLanguage; }
+  void ForgetElement(CElement*) override { ++m_nForgets; }
+
+  IHostProject* m_pProject;
+  bool m_bActive = true;
+  bool m_bClosing = false;
+  bool m_bRemove = false;
+  int32_t m_nPageMode = 2;
+  int32_t m_nLanguage = 1;
+  int m_nCloses = 0;
+  int m_nLeaves = 0;
+  int m_nForgets = 0;
+  CHostObjectHolder m_holder;
+};
+
+// A host project: a name, a parent, page kinds by name, a palette and its files.
+class CTestProject final : public IHostProject {
+ public:
+  explicit CTestProject(std::u16string name, CTestProject* parent = nullptr)
+      : m_sName(std::move(name)), m_pParent(parent) {}
+  void AddRef() override { ++m_nRefs; }
+  void Release() override { --m_nRefs; }
+  const char16_t* GetName() override { return m_sName.c_str(); }
+  IHostProject* FindProjectByName(const char16_t* name) override {
+    for (CTestProject* project : m_known) {
+      if (project->m_sName == name) return project;
+    }
+    return nullptr;
+  }
+  IHostProject* GetParentProject() override { return m_pParent; }
+  IHostProject* GetOwnProject() override { return this; }
+  int32_t GetPageKind(const char16_t* name) override {
+    m_asKindQueries.emplace_back(name);
+    auto found = m_pageKinds.find(name);
+    return found == m_pageKinds.end() ? 0 : found->second;
+  }
+  const char16_t* GetPaletteName() override { return m_sPalette.c_str(); }
+  bool LoadFile(const char16_t* name, IOutBytes* out) override {
+    ++m_nFileLoads;
+    auto found = m_files.find(name);
+    if (found == m_files.end()) return false;
+    out->SetBytes(found->second.data(), found->second.size());
+    return true;
+  }
+  bool BelongsTo(IHostProject* other) override { return other == this; }
+
+  std::u16string m_sName;
+  CTestProject* m_pParent;
+  std::vector<CTestProject*> m_known;
+  std::map<std::u16string, int32_t> m_pageKinds;
+  std::vector<std::u16string> m_asKindQueries;
+  std::u16string m_sPalette;
+  std::map<std::u16string, std::string> m_files;
+  int m_nFileLoads = 0;
+  int m_nRefs = 0;
+};
+
+class EngineFixture : public ElementFixture {
+ protected:
+  void SetUp() override {
+    ElementFixture::SetUp();
+    ASSERT_TRUE(m_web.IsLoaded());
+    ResetModule();
+    m_web.Reset();
+    CAttachBlock block{12, testing::StandInHost().Handle(), 0, 0, nullptr};
+    ASSERT_EQ(Execution(kCommandAttach, &block), 1);
+    ASSERT_NE(GetPageEngine(), nullptr);
+    m_request = m_web.NewRequest();
+    m_web.SetThreadRequest(m_request);
+  }
+  void TearDown() override {
+    ResetModule();
+    m_web.SetThreadRequest(nullptr);
+    m_web.FreeRequest(m_request);
+    ElementFixture::TearDown();
+  }
+  static void ResetModule() {
+    for (int i = 0; i < 8; ++i) Execution(kCommandDetach, nullptr);
+    Module() = ModuleState{};
+  }
+
+  CPageEngine& Manager() const { return *GetPageEngine(); }
+  // A page listed by the manager (the list holds the only reference).
+  CEnginePage* AddPage(const char16_t* name, IHostProject* project = nullptr) {
+    auto* page = new CEnginePage(name, project);
+    Manager().AddPage(page);
+    page->Release();
+    return page;
+  }
+  std::vector<HostWebClient::Answer> Answers() const { return m_web.Answers(m_request); }
+
+  standin::HostWebClient m_web{testing::StandInHost().Handle()};
+  void* m_request = nullptr;
+};
+
+}  // namespace qz::test

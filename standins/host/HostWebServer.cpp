@@ -1,0 +1,390 @@
+// Stand-in of the host's web-server service "Oxta" and the requests it serves. Every
+// answer sent through a request is kept (status, content type, kind, body bytes) with
+// the headers added, so that tests compare answers byte for byte; other request
+// operations are logged as text lines.
+#include "standins/host/HostWebServer.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/HostServices.h"
+#include "platform/Export.h"
+#include "standins/host/HostWebServerStub.h"
+#include "standins/host/StandinText.h"
+
+namespace qz::standin {
+namespace {
+
+struct WebState {
+  std::mutex lock;
+  std::atomic<size_t> created{0};
+  std::atomic<size_t> released{0};
+  std::atomic<bool> available{true};
+  void (*hook)(void*) = nullptr;
+  void* hookArgument = nullptr;
+};
+
+WebState& Web() {
+  static WebState* state = new WebState();  // outlives every module that calls in
+  return *state;
+}
+
+thread_local IWebRequest* tCurrentRequest = nullptr;
+
+class StubParameters;
+class StubJson;
+
+class StubRequest final : public IWebRequest {
+ public:
+  struct Answer {
+    int32_t status;
+    int32_t kind;
+    std::string contentType;
+    std::string body;
+  };
+
+  intptr_t WriteAnswerText(CServiceCallContext* /*context*/, const char16_t* text, int32_t one) override {
+    Log("WriteAnswerText " + Utf8(text) + " " + std::to_string(one));
+    return 1;
+  }
+  IRequestParameters* GetParameters(CXError* error) override;
+  IHostJsonObject* ParseJson(const char* text, intptr_t option) override;
+  int32_t GetFieldPart(const char* field, int32_t part, IOutText* out) override {
+    Log(std::string("GetFieldPart ") + (field ? field : "") + " " + std::to_string(part));
+    if (out) out->SetText(u"", 0);
+    return 0;
+  }
+  int32_t GetServerFlag() override { return Int("GetServerFlag"); }
+  void GetSiteDirectory(IOutText* out) override { Text("SiteDirectory", out); }
+  int32_t GetRequestKind() override { return Int("GetRequestKind"); }
+  void BeginCall(void* languageContext) override { Log("BeginCall " + Pointer(languageContext)); }
+  void JoinUrl(const char16_t* url, const char16_t* parameters, IOutText* out) override {
+    std::u16string joined = url ? url : u"";
+    if (parameters && *parameters) {
+      joined += u'?';
+      joined += parameters;
+    }
+    if (out) out->SetText(joined.c_str(), -1);
+  }
+  intptr_t Operation17() override {
+    Log("Operation17");
+    return Int("Operation17");
+  }
+  void EndCall() override { Log("EndCall"); }
+  int32_t SendData(const void* bytes, uint32_t count, CHttpContent* content) override {
+    Answer answer{0, 0, "", std::string(static_cast<const char*>(bytes), count)};
+    if (content) {
+      answer.kind = content->GetKind();
+      answer.contentType = content->GetContentType() ? content->GetContentType() : "";
+      if (CHttpAnswer* owner = content->GetOwner()) answer.status = owner->GetStatus();
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_answers.push_back(answer);
+    return 1;
+  }
+  void GetBasePath(IOutText* out) override { Text("BasePath", out); }
+  int32_t RegisterRequestObject(const CRequestObjectPair* pair, CXError* /*error*/) override {
+    Log("RegisterRequestObject " + std::to_string(pair ? pair->nKind : -1));
+    return 1;
+  }
+  CXError* LoadPageDescription(CElementFacade*, void*, void*, void*, IOutText*, void*) override {
+    Log("LoadPageDescription");
+    return nullptr;
+  }
+  void GetWebFolder(intptr_t vmProject, void* project, IOutText* out) override {
+    Log("GetWebFolder " + std::to_string(vmProject) + " " + Pointer(project));
+    Text("WebFolder", out);
+  }
+  const char* GetCssText(int32_t /*kind*/, const CValue* /*value*/) override { return nullptr; }
+  void SetKind5Page(CElementFacade* page) override { Log("SetKind5Page " + Pointer(page)); }
+  void GetBaseUrl(int32_t schemeCode, const char16_t* host, IOutText* out) override {
+    std::u16string url = schemeCode == 0 ? u"http://" : schemeCode == 1 ? u"https://" : u"";
+    url += host ? host : u"";
+    if (out) out->SetText(url.c_str(), -1);
+  }
+  void GetPageUrl(CElementFacade* element, IOutText* out) override {
+    Log("GetPageUrl " + Pointer(element));
+    Text("PageUrl", out);
+  }
+  void SetChangedElement(CElementFacade* element) override { Log("SetChangedElement " + Pointer(element)); }
+  int32_t AcceptUploadedFile(const char16_t* path, CXError*) override {
+    Log("AcceptUploadedFile " + Utf8(path));
+    return 1;
+  }
+  void ReleaseUploadedFile(const char16_t* path) override { Log("ReleaseUploadedFile " + Utf8(path)); }
+  int32_t ListUploadedFiles(IUploadedFileVisitor*, CXError*) override { return 1; }
+  int32_t ReadRouteFile(void*, uint32_t, IOutBytes*, CXError*) override { return 0; }
+  void GetPageAddress(void*, intptr_t, int32_t, IOutText* out) override {
+    if (out) out->SetText(u"", 0);
+  }
+  int32_t IsUtf8Answer() override { return Int("IsUtf8Answer"); }
+  void* GetStorageObject() override { return nullptr; }
+  const char16_t* GetElementLanguage(CElementFacade* element) override {
+    Log("GetElementLanguage " + Pointer(element));
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto found = m_texts.find("ElementLanguage");
+    return found == m_texts.end() ? nullptr : found->second.c_str();
+  }
+  void GetElementExtra(CElementFacade* element, int32_t zero, IOutText* out) override {
+    Log("GetElementExtra " + Pointer(element) + " " + std::to_string(zero));
+    Text("ElementExtra", out);
+  }
+  int32_t GetAjaxLoadMode() override { return Int("GetAjaxLoadMode"); }
+  int32_t IsKnownPage(const char16_t* name, void* /*project*/) override {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_knownPages.count(name ? name : u"") ? 1 : 0;
+  }
+  int32_t OfferTarget(void*, intptr_t) override { return 0; }
+  void AddHeader(const char16_t* name, const char16_t* value, int32_t option) override {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_headers.push_back({Utf8(name), Utf8(value), option});
+  }
+  void* GetNameParser() override { return nullptr; }
+
+  // --- control ---
+  std::mutex m_lock;
+  std::map<std::string, intptr_t> m_ints;
+  std::map<std::string, std::u16string> m_texts;
+  std::set<std::u16string> m_knownPages;
+  std::map<std::string, std::string> m_parameters;
+  std::vector<Answer> m_answers;
+  std::vector<HostWebClient::Header> m_headers;
+  std::vector<std::string> m_log;
+
+  void Log(const std::string& line) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_log.push_back(line);
+  }
+
+ private:
+  static std::string Pointer(const void* p) { return p ? "object" : "null"; }
+  int32_t Int(const char* name) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto found = m_ints.find(name);
+    return found == m_ints.end() ? 0 : static_cast<int32_t>(found->second);
+  }
+  void Text(const char* name, IOutText* out) {
+    if (!out) return;
+    std::u16string text;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      auto found = m_texts.find(name);
+      if (found != m_texts.end()) text = found->second;
+    }
+    out->SetText(text.c_str(), static_cast<int32_t>(text.size()));
+  }
+};
+
+class StubParameters final : public IRequestParameters {
+ public:
+  explicit StubParameters(StubRequest& request) : m_request(request) {}
+  void Release() override { delete this; }
+  intptr_t GetJsonOption() override { return 7; }
+  int32_t GetFieldParts(const char* name, IOutText* first, IOutText* second, IOutText* third) override {
+    m_request.Log(std::string("GetFieldParts ") + (name ? name : ""));
+    for (IOutText* out : {first, second, third}) {
+      if (out) out->SetText(u"", 0);
+    }
+    return 0;
+  }
+  const char* GetValue(const char* name) override {
+    std::lock_guard<std::mutex> guard(m_request.m_lock);
+    auto found = m_request.m_parameters.find(name ? name : "");
+    if (found == m_request.m_parameters.end()) return nullptr;
+    m_value = found->second;
+    return m_value.c_str();
+  }
+
+ private:
+  StubRequest& m_request;
+  std::string m_value;
+};
+
+class StubJson final : public IHostJsonObject {
+ public:
+  explicit StubJson(std::string text) : m_text(std::move(text)) {}
+  void Release() override { delete this; }
+  const char* GetMember(const char* /*name*/) override { return m_text.c_str(); }
+
+ private:
+  std::string m_text;
+};
+
+IRequestParameters* StubRequest::GetParameters(CXError* /*error*/) { return new StubParameters(*this); }
+
+IHostJsonObject* StubRequest::ParseJson(const char* text, intptr_t option) {
+  Log(std::string("ParseJson ") + (text ? text : "") + " " + std::to_string(option));
+  return new StubJson(text ? text : "");
+}
+
+class StubRequestContext final : public IWebRequestContext, public IWebRequestSource {
+ public:
+  explicit StubRequestContext(IWebRequest* request) : m_request(request) {}
+  void Release() override { delete this; }
+  IWebRequestSource* GetSource() override { return this; }
+  IWebRequest* GetRequest() override { return m_request; }
+
+ private:
+  IWebRequest* m_request;
+};
+
+class StubWebService final : public IWebServerService {
+ public:
+  StubWebService() { ++Web().created; }
+  ~StubWebService() { ++Web().released; }
+  void Release() override { delete this; }
+  IWebRequestContext* GetRequestContext() override {
+    WebState& w = Web();
+    void (*hook)(void*) = nullptr;
+    void* argument = nullptr;
+    {
+      std::lock_guard<std::mutex> guard(w.lock);
+      hook = w.hook;
+      argument = w.hookArgument;
+    }
+    if (hook) hook(argument);
+    return new StubRequestContext(tCurrentRequest);
+  }
+};
+
+StubRequest* AsRequest(void* request) { return static_cast<StubRequest*>(static_cast<IWebRequest*>(request)); }
+
+size_t CopyOut(const std::string& text, char* out, size_t capacity) {
+  if (out && capacity) std::snprintf(out, capacity, "%s", text.c_str());
+  return text.size();
+}
+
+}  // namespace
+
+void* NewWebServerService() {
+  if (!Web().available.load()) return nullptr;
+  return static_cast<IWebServerService*>(new StubWebService());
+}
+
+}  // namespace qz::standin
+
+using namespace qz::standin;
+
+QZ_EXPORT void HostWeb_Reset() {
+  WebState& w = Web();
+  std::lock_guard<std::mutex> guard(w.lock);
+  w.created = 0;
+  w.released = 0;
+  w.available = true;
+  w.hook = nullptr;
+  w.hookArgument = nullptr;
+}
+
+QZ_EXPORT void* HostWeb_NewRequest() { return static_cast<qz::IWebRequest*>(new StubRequest()); }
+
+QZ_EXPORT void HostWeb_FreeRequest(void* request) {
+  if (tCurrentRequest == request) tCurrentRequest = nullptr;
+  delete AsRequest(request);
+}
+
+QZ_EXPORT void HostWeb_SetThreadRequest(void* request) { tCurrentRequest = static_cast<qz::IWebRequest*>(request); }
+
+QZ_EXPORT void HostWeb_SetAnswer(void* request, const char* operation, intptr_t value) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  r->m_ints[operation ? operation : ""] = value;
+}
+
+QZ_EXPORT void HostWeb_SetText(void* request, const char* what, const char16_t* text) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  if (text) {
+    r->m_texts[what ? what : ""] = text;
+  } else {
+    r->m_texts.erase(what ? what : "");
+  }
+}
+
+QZ_EXPORT void HostWeb_AddKnownPage(void* request, const char16_t* name) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  r->m_knownPages.insert(name ? name : u"");
+}
+
+QZ_EXPORT void HostWeb_SetParameter(void* request, const char* name, const char* value) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  r->m_parameters[name ? name : ""] = value ? value : "";
+}
+
+QZ_EXPORT size_t HostWeb_GetAnswerCount(void* request) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  return r->m_answers.size();
+}
+
+QZ_EXPORT int HostWeb_GetAnswer(void* request, size_t i, HostWebAnswer* out) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  if (!out || i >= r->m_answers.size()) return 0;
+  const StubRequest::Answer& a = r->m_answers[i];
+  out->nStatus = a.status;
+  out->nKind = a.kind;
+  CopyOut(a.contentType, out->szContentType, sizeof out->szContentType);
+  out->nBodySize = a.body.size();
+  return 1;
+}
+
+QZ_EXPORT size_t HostWeb_GetAnswerBody(void* request, size_t i, char* out, size_t capacity) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  if (i >= r->m_answers.size()) return 0;
+  const std::string& body = r->m_answers[i].body;
+  if (out) std::memcpy(out, body.data(), body.size() < capacity ? body.size() : capacity);
+  return body.size();
+}
+
+QZ_EXPORT size_t HostWeb_GetHeaderCount(void* request) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  return r->m_headers.size();
+}
+
+QZ_EXPORT int HostWeb_GetHeader(void* request, size_t i, HostWebHeader* out) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  if (!out || i >= r->m_headers.size()) return 0;
+  CopyOut(r->m_headers[i].sName, out->szName, sizeof out->szName);
+  CopyOut(r->m_headers[i].sValue, out->szValue, sizeof out->szValue);
+  out->nOption = r->m_headers[i].nOption;
+  return 1;
+}
+
+QZ_EXPORT size_t HostWeb_GetLogCount(void* request) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  return r->m_log.size();
+}
+
+QZ_EXPORT int HostWeb_GetLogLine(void* request, size_t i, char* out, size_t capacity) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  if (i >= r->m_log.size()) return 0;
+  CopyOut(r->m_log[i], out, capacity);
+  return 1;
+}
+
+QZ_EXPORT void HostWeb_GetServiceCounts(size_t* created, size_t* released) {
+  if (created) *created = Web().created.load();
+  if (released) *released = Web().released.load();
+}
+
+QZ_EXPORT void HostWeb_SetServiceAvailable(int on) { Web().available.store(on != 0); }
+
+QZ_EXPORT void HostWeb_SetContextHook(void (*hook)(void*), void* argument) {
+  WebState& w = Web();
+  std::lock_guard<std::mutex> guard(w.lock);
+  w.hook = hook;
+  w.hookArgument = argument;
+}

@@ -1,0 +1,165 @@
+#pragma once
+// Control surface of the stand-in web-server service "Oxta" inside libqzhostrt.so.
+// A test makes request objects, sets what they answer, makes one the current request
+// of its thread (the service's request context answers the calling thread's request),
+// and reads back every answer sent (status, content type, body bytes), every header
+// added and a log of the other request operations called.
+//
+// Exported C functions (looked up by these names):
+//   void   HostWeb_Reset(void);                  forget settings and counts (requests stay)
+//   void*  HostWeb_NewRequest(void);             a new request object (IWebRequest*)
+//   void   HostWeb_FreeRequest(void* request);
+//   void   HostWeb_SetThreadRequest(void* request);  the calling thread's current request
+//   void   HostWeb_SetAnswer(void* request, const char* operation, intptr_t value);
+//          "GetServerFlag", "GetRequestKind", "IsUtf8Answer", "GetAjaxLoadMode" (default 0)
+//   void   HostWeb_SetText(void* request, const char* what, const char16_t* text);
+//          "SiteDirectory", "BasePath", "PageUrl", "ElementExtra", "ElementLanguage", "WebFolder"
+//   void   HostWeb_AddKnownPage(void* request, const char16_t* name);   IsKnownPage answers 1
+//   void   HostWeb_SetParameter(void* request, const char* name, const char* value);
+//   size_t HostWeb_GetAnswerCount(void* request);
+//   int    HostWeb_GetAnswer(void* request, size_t i, HostWebAnswer* out);   1, or 0 past the end
+//   size_t HostWeb_GetAnswerBody(void* request, size_t i, char* out, size_t capacity);  body size
+//   size_t HostWeb_GetHeaderCount(void* request);
+//   int    HostWeb_GetHeader(void* request, size_t i, HostWebHeader* out);
+//   size_t HostWeb_GetLogCount(void* request);
+//   int    HostWeb_GetLogLine(void* request, size_t i, char* out, size_t capacity);
+//   void   HostWeb_GetServiceCounts(size_t* created, size_t* released);
+//   void   HostWeb_SetServiceAvailable(int on);  whether "Oxta" is served (default 1)
+//   void   HostWeb_SetContextHook(void (*hook)(void*), void* argument);
+//          called inside every GetRequestContext (null: none)
+// GetBaseUrl answers "http://" (scheme code 0), "https://" (1) or "" (2), then the host.
+#include <stddef.h>
+#include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+struct HostWebAnswer {
+  int32_t nStatus;
+  int32_t nKind;
+  char szContentType[128];
+  size_t nBodySize;
+};
+
+struct HostWebHeader {
+  char szName[64];
+  char szValue[256];
+  int32_t nOption;
+};
+
+#ifdef __cplusplus
+#include <string>
+#include <vector>
+
+#include "platform/Module.h"
+
+namespace qz::standin {
+
+class HostWebClient {
+ public:
+  explicit HostWebClient(platform::ModuleHandle module) : m_module(module) {
+    Bind(m_reset, "HostWeb_Reset");
+    Bind(m_newRequest, "HostWeb_NewRequest");
+    Bind(m_freeRequest, "HostWeb_FreeRequest");
+    Bind(m_setThreadRequest, "HostWeb_SetThreadRequest");
+    Bind(m_setAnswer, "HostWeb_SetAnswer");
+    Bind(m_setText, "HostWeb_SetText");
+    Bind(m_addKnownPage, "HostWeb_AddKnownPage");
+    Bind(m_setParameter, "HostWeb_SetParameter");
+    Bind(m_getAnswerCount, "HostWeb_GetAnswerCount");
+    Bind(m_getAnswer, "HostWeb_GetAnswer");
+    Bind(m_getAnswerBody, "HostWeb_GetAnswerBody");
+    Bind(m_getHeaderCount, "HostWeb_GetHeaderCount");
+    Bind(m_getHeader, "HostWeb_GetHeader");
+    Bind(m_getLogCount, "HostWeb_GetLogCount");
+    Bind(m_getLogLine, "HostWeb_GetLogLine");
+    Bind(m_getServiceCounts, "HostWeb_GetServiceCounts");
+    Bind(m_setServiceAvailable, "HostWeb_SetServiceAvailable");
+    Bind(m_setContextHook, "HostWeb_SetContextHook");
+  }
+
+  struct Answer {
+    int32_t nStatus;
+    int32_t nKind;
+    std::string sContentType;
+    std::string sBody;
+  };
+  struct Header {
+    std::string sName;
+    std::string sValue;
+    int32_t nOption;
+  };
+
+  bool IsLoaded() const { return m_bound; }
+  void Reset() const { m_reset(); }
+  void* NewRequest() const { return m_newRequest(); }
+  void FreeRequest(void* request) const { m_freeRequest(request); }
+  void SetThreadRequest(void* request) const { m_setThreadRequest(request); }
+  void SetAnswer(void* request, const char* operation, intptr_t value) const { m_setAnswer(request, operation, value); }
+  void SetText(void* request, const char* what, const char16_t* text) const { m_setText(request, what, text); }
+  void AddKnownPage(void* request, const char16_t* name) const { m_addKnownPage(request, name); }
+  void SetParameter(void* request, const char* name, const char* value) const { m_setParameter(request, name, value); }
+  void SetServiceAvailable(bool on) const { m_setServiceAvailable(on ? 1 : 0); }
+  void SetContextHook(void (*hook)(void*), void* argument) const { m_setContextHook(hook, argument); }
+  void ServiceCounts(size_t& created, size_t& released) const { m_getServiceCounts(&created, &released); }
+
+  std::vector<Answer> Answers(void* request) const {
+    std::vector<Answer> answers;
+    for (size_t i = 0; i < m_getAnswerCount(request); ++i) {
+      HostWebAnswer raw{};
+      if (!m_getAnswer(request, i, &raw)) break;
+      std::string body(raw.nBodySize, '\0');
+      m_getAnswerBody(request, i, body.data(), body.size());
+      answers.push_back({raw.nStatus, raw.nKind, raw.szContentType, body});
+    }
+    return answers;
+  }
+  std::vector<Header> Headers(void* request) const {
+    std::vector<Header> headers;
+    for (size_t i = 0; i < m_getHeaderCount(request); ++i) {
+      HostWebHeader raw{};
+      if (!m_getHeader(request, i, &raw)) break;
+      headers.push_back({raw.szName, raw.szValue, raw.nOption});
+    }
+    return headers;
+  }
+  std::vector<std::string> Log(void* request) const {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < m_getLogCount(request); ++i) {
+      char line[256];
+      if (m_getLogLine(request, i, line, sizeof line)) lines.emplace_back(line);
+    }
+    return lines;
+  }
+
+ private:
+  template <typename Fn>
+  void Bind(Fn& fn, const char* name) {
+    fn = platform::GetModuleFunction<Fn>(m_module, name);
+    if (!fn) m_bound = false;
+  }
+
+  platform::ModuleHandle m_module;
+  bool m_bound = true;
+  void (*m_reset)() = nullptr;
+  void* (*m_newRequest)() = nullptr;
+  void (*m_freeRequest)(void*) = nullptr;
+  void (*m_setThreadRequest)(void*) = nullptr;
+  void (*m_setAnswer)(void*, const char*, intptr_t) = nullptr;
+  void (*m_setText)(void*, const char*, const char16_t*) = nullptr;
+  void (*m_addKnownPage)(void*, const char16_t*) = nullptr;
+  void (*m_setParameter)(void*, const char*, const char*) = nullptr;
+  size_t (*m_getAnswerCount)(void*) = nullptr;
+  int (*m_getAnswer)(void*, size_t, HostWebAnswer*) = nullptr;
+  size_t (*m_getAnswerBody)(void*, size_t, char*, size_t) = nullptr;
+  size_t (*m_getHeaderCount)(void*) = nullptr;
+  int (*m_getHeader)(void*, size_t, HostWebHeader*) = nullptr;
+  size_t (*m_getLogCount)(void*) = nullptr;
+  int (*m_getLogLine)(void*, size_t, char*, size_t) = nullptr;
+  void (*m_getServiceCounts)(size_t*, size_t*) = nullptr;
+  void (*m_setServiceAvailable)(int) = nullptr;
+  void (*m_setContextHook)(void (*)(void*), void*) = nullptr;
+};
+
+}  // namespace qz::standin
+#endif

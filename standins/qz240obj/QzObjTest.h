@@ -1,0 +1,65 @@
+#pragma once
+// Control surface of the stand-in qz240obj (libqz240obj.so). It records every call it
+// receives as a text line:
+//   "CheckVersion" | "bExternalInitLibrary" | "bInitVKConvFromVM <runtime?> 2 1" |
+//   "pQueryProxy <id>" | "SetHostMainObject" | "CreateUiWindow flag=<f>" |
+//   "Message <n> param=<p> onWindowThread=<0|1>" | "OnWindowThreadEnd window=<0|1>" |
+//   "Release" | "ExternalTermLibrary"
+// Exported C functions:
+//   void   QzObj_Reset(void);                     clear the log and the settings
+//   size_t QzObj_GetLogCount(void);
+//   int    QzObj_GetLogLine(size_t i, char* out, size_t capacity);
+//   int    QzObj_GetLiveObjects(void);            interfaces and windows not yet released
+//   void   QzObj_SetWindowFails(int on);          CreateUiWindow answers 0 (no window)
+//   void   QzObj_SetCreateDelay(int ms);          CreateUiWindow waits this long first
+#include <stddef.h>
+
+#ifdef __cplusplus
+#include <string>
+#include <vector>
+
+#include "platform/Module.h"
+
+namespace qz::standin {
+
+class QzObjClient {
+ public:
+  explicit QzObjClient(const std::string& path) : m_module(platform::LoadModule(path)) {
+    if (!m_module) return;
+    m_reset = platform::GetModuleFunction<void (*)()>(m_module, "QzObj_Reset");
+    m_count = platform::GetModuleFunction<size_t (*)()>(m_module, "QzObj_GetLogCount");
+    m_line = platform::GetModuleFunction<int (*)(size_t, char*, size_t)>(m_module, "QzObj_GetLogLine");
+    m_live = platform::GetModuleFunction<int (*)()>(m_module, "QzObj_GetLiveObjects");
+    m_windowFails = platform::GetModuleFunction<void (*)(int)>(m_module, "QzObj_SetWindowFails");
+    m_createDelay = platform::GetModuleFunction<void (*)(int)>(m_module, "QzObj_SetCreateDelay");
+  }
+  ~QzObjClient() { platform::FreeModule(m_module); }
+  QzObjClient(const QzObjClient&) = delete;
+  QzObjClient& operator=(const QzObjClient&) = delete;
+
+  bool IsLoaded() const { return m_reset && m_count && m_line && m_live && m_windowFails && m_createDelay; }
+  void Reset() const { m_reset(); }
+  int LiveObjects() const { return m_live(); }
+  void SetWindowFails(bool on) const { m_windowFails(on ? 1 : 0); }
+  void SetCreateDelay(int ms) const { m_createDelay(ms); }
+  std::vector<std::string> Log() const {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < m_count(); ++i) {
+      char line[160];
+      if (m_line(i, line, sizeof line)) lines.emplace_back(line);
+    }
+    return lines;
+  }
+
+ private:
+  platform::ModuleHandle m_module;
+  void (*m_reset)() = nullptr;
+  size_t (*m_count)() = nullptr;
+  int (*m_line)(size_t, char*, size_t) = nullptr;
+  int (*m_live)() = nullptr;
+  void (*m_windowFails)(int) = nullptr;
+  void (*m_createDelay)(int) = nullptr;
+};
+
+}  // namespace qz::standin
+#endif

@@ -1,0 +1,162 @@
+// Stand-in of the object-services module qz240obj: it answers the entry points the
+// page engine binds and hands out its object-services interface (proxy 18), which
+// makes the user-interface thread's window. The window records the messages it
+// handles and closes itself on the close message.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/UiThread.h"
+#include "platform/Export.h"
+
+#ifndef QZ_OBJ_VERSION
+#define QZ_OBJ_VERSION 24
+#endif
+
+namespace {
+
+struct ObjState {
+  std::mutex lock;
+  std::vector<std::string> log;
+  std::atomic<int> live{0};
+  std::atomic<bool> windowFails{false};
+  std::atomic<int> createDelayMs{0};
+};
+
+// Destroyed when the module is unloaded; its user-interface threads have ended by then
+// (the module stays loaded while one may still run).
+ObjState& State() {
+  static ObjState state;
+  return state;
+}
+
+void Log(const std::string& line) {
+  ObjState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.log.push_back(line);
+}
+
+class StubWindow final : public qz::IUiWindow {
+ public:
+  StubWindow() : m_thread(std::this_thread::get_id()) { ++State().live; }
+  ~StubWindow() { --State().live; }
+  intptr_t HandleMessage(uint32_t message, intptr_t /*wParam*/, intptr_t lParam) override {
+    if (message == qz::kUiMessageClose) {
+      m_open = false;
+      Log("Message close");
+      return 0;
+    }
+    Log("Message " + std::to_string(message) + " param=" + std::to_string(lParam) +
+        " onWindowThread=" + (std::this_thread::get_id() == m_thread ? "1" : "0"));
+    return lParam;
+  }
+  int32_t IsWindow() override { return m_open ? 1 : 0; }
+
+ private:
+  std::thread::id m_thread;
+  std::atomic<bool> m_open{true};
+};
+
+class StubObjectServices final : public qz::IObjectServices {
+ public:
+  StubObjectServices() { ++State().live; }
+  int32_t QueryInterface(const void*, void** out) override {
+    if (out) *out = nullptr;
+    return -1;
+  }
+  uint32_t AddRef() override { return static_cast<uint32_t>(++m_refs); }
+  uint32_t Release() override {
+    const int remaining = --m_refs;
+    if (remaining == 0) {
+      Log("Release");
+      --State().live;
+      delete this;
+    }
+    return static_cast<uint32_t>(remaining);
+  }
+  int32_t CreateUiWindow(qz::CWindowRequest* request, qz::CXError* /*error*/) override {
+    const int delay = State().createDelayMs.load();
+    if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    Log("CreateUiWindow flag=" + std::to_string(request ? request->nWindowFlag : -1));
+    if (!request || State().windowFails.load()) return 0;
+    request->hWindow = new StubWindow();
+    return 1;
+  }
+  void OnWindowThreadEnd(qz::IUiWindow* window) override {
+    Log(std::string("OnWindowThreadEnd window=") + (window ? "1" : "0"));
+    delete static_cast<StubWindow*>(window);
+  }
+  void SetHostMainObject(qz::IHostMainObject* /*main*/) override { Log("SetHostMainObject"); }
+
+ private:
+  std::atomic<int> m_refs{1};
+};
+
+}  // namespace
+
+#ifndef QZ_OBJ_WITHOUT_CHECKVERSION
+QZ_EXPORT int CheckVersion() {
+  Log("CheckVersion");
+  return QZ_OBJ_VERSION;
+}
+#endif
+
+QZ_EXPORT int bExternalInitLibrary(void* /*module*/) {
+  Log("bExternalInitLibrary");
+  return 1;
+}
+
+QZ_EXPORT void ExternalTermLibrary() { Log("ExternalTermLibrary"); }
+
+QZ_EXPORT int bInitVKConvFromVM(void* runtime, int a, int b) {
+  Log(std::string("bInitVKConvFromVM ") + (runtime ? "runtime" : "null") + " " + std::to_string(a) + " " +
+      std::to_string(b));
+  return 1;
+}
+
+QZ_EXPORT void* pQueryProxy(int id) {
+  Log("pQueryProxy " + std::to_string(id));
+  if (id != 18) return nullptr;
+  return static_cast<qz::IObjectServices*>(new StubObjectServices());
+}
+
+QZ_EXPORT void* pQueryProxyEx(int /*id*/, void* /*argument*/) { return nullptr; }
+
+QZ_EXPORT void DeclareProxy(void** proxy1, uint16_t* word1, void** proxy2, uint16_t* word2) {
+  if (proxy1) *proxy1 = nullptr;
+  if (word1) *word1 = 0;
+  if (proxy2) *proxy2 = nullptr;
+  if (word2) *word2 = 0;
+}
+
+QZ_EXPORT intptr_t CommandeComposante(int /*command*/, void* /*argument*/) { return 0; }
+
+QZ_EXPORT void QzObj_Reset() {
+  ObjState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.log.clear();
+  s.windowFails = false;
+  s.createDelayMs = 0;
+}
+
+QZ_EXPORT size_t QzObj_GetLogCount() {
+  ObjState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.log.size();
+}
+
+QZ_EXPORT int QzObj_GetLogLine(size_t i, char* out, size_t capacity) {
+  ObjState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (i >= s.log.size()) return 0;
+  if (out && capacity) std::snprintf(out, capacity, "%s", s.log[i].c_str());
+  return 1;
+}
+
+QZ_EXPORT int QzObj_GetLiveObjects() { return State().live.load(); }
+QZ_EXPORT void QzObj_SetWindowFails(int on) { State().windowFails.store(on != 0); }
+QZ_EXPORT void QzObj_SetCreateDelay(int ms) { State().createDelayMs.store(ms); }
