@@ -3,6 +3,7 @@
 // membership, a shared value, position numbering and an attached host object.
 // CCaptionedElement adds the caption value.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "controls/framework/element/Element.h"
@@ -10,6 +11,9 @@
 #include "foundation/values/Value.h"
 
 namespace qz {
+
+class CCloneRecord;
+class CPageAliasIndex;
 
 // The source of a container's position numbers (first operation with -1, -1, and the
 // stride of one row).
@@ -51,6 +55,9 @@ class CContainerElement : public CElement {
   int32_t IsUnicodeElement() override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
   void ForgetPage() override;
+  // With a clone record: 2 for its clone root, else 3; without: the owner's state (1
+  // stays 1, any other non-zero value becomes 3), 0 without owner.
+  int32_t GetCloneState() override;
 
   // --- Operations this level appends ---
   // Gives the element its alias in the page.
@@ -104,7 +111,22 @@ class CContainerElement : public CElement {
   int32_t GetStateShown() const { return m_nStateShown; }
   uint32_t GetOptions() const { return m_nOptions; }
   uint32_t GetFlags() const { return m_nFlags; }
-  void SetAlias(const char* alias) { m_sAlias.AssignText(alias ? alias : ""); }
+  // Every change of the alias goes through here, so that the page's alias index
+  // follows it.
+  void SetAlias(const char* alias);
+  // Enters the element (alone) in the index, leaving the one it was in; null: none.
+  void MoveToAliasIndex(CPageAliasIndex* index);
+  // The index going away: the element is no longer entered in it.
+  void ForgetAliasIndex(const CPageAliasIndex* index) {
+    if (m_pAliasIndex == index) m_pAliasIndex = nullptr;
+  }
+  // Takes over one reference of the record, replacing (and releasing) an earlier one.
+  void SetCloneRecord(CCloneRecord* record);
+  CCloneRecord* GetCloneRecord() const { return m_pCloneRecord; }
+  // The clone record's text; null without a record.
+  const char16_t* GetCloneInfo() const;
+  // The entry, for the element, of the first record up from the element; null when none.
+  CCloneRecord* GetCloneOwnerAnswer();
   void SetGroups(const char16_t* groups) { m_sGroups.Set(groups); }
   void SetPositionSource(int32_t base, IPositionSource* source) {
     m_nPositionBase = base;
@@ -132,7 +154,23 @@ class CContainerElement : public CElement {
   int32_t m_nPositionBase = -1;
   IPositionSource* m_pPositionBasis = nullptr;
   IHostCountedObject* m_pAttached = nullptr;
+  CCloneRecord* m_pCloneRecord = nullptr;
+
+ private:
+  // The registration steps of RegisterNames.
+  bool IsAliasFree(const std::string& alias, IPageSite* page);
+  CElement* FindAliasInPage(const std::string& alias, IPageSite* page);
+  std::string ComputeAliasFromName(const char16_t* name, IPageSite* page);
+  void EnterInCloneAliasMap(const char* key);
+
+  CPageAliasIndex* m_pAliasIndex = nullptr;  // the page index the element is entered in
 };
+
+// The alias index of a page (null when the page keeps none).
+CPageAliasIndex* PageAliasIndexOf(IPageSite* page);
+// Enters every container of the subtree that bears an alias in the index (null: takes
+// them out of their index).
+void EnterAliasesInIndex(CElement* element, CPageAliasIndex* index);
 
 class CCaptionedElement : public CContainerElement {
  public:
