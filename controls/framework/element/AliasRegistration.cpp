@@ -36,12 +36,9 @@ CElement* CContainerElement::FindAliasInPage(const std::string& alias, IPageSite
   CPageAliasIndex* index = PageAliasIndexOf(page);
   if (!index) return pageElement->FindElement(nullptr, alias.c_str(), kFindSelf | kFindChildren | kFindDescendants);
   if (alias == pageElement->GetAlias()) return pageElement;
-  if (const auto* entries = index->Find(alias.c_str())) {
-    for (CContainerElement* element : *entries) {
-      if (element != pageElement && alias == element->GetAlias() && IsInPageTree(element, pageElement)) return element;
-    }
-  }
-  return nullptr;
+  return index->FindIf(alias.c_str(), [&](CContainerElement* element) {
+    return element != pageElement && alias == element->GetAlias() && IsInPageTree(element, pageElement);
+  });
 }
 
 // A hit on the page itself counts as taken, except for a second-kind internal page
@@ -53,7 +50,8 @@ bool CContainerElement::IsAliasFree(const std::string& alias, IPageSite* page) {
   return hit == pageElement && GetTypeCode() == kTypeSecondInternalPage && FindEnclosing(0) == pageElement;
 }
 
-std::string CContainerElement::ComputeAliasFromName(const char16_t* name, IPageSite* page) {
+std::string CContainerElement::ComputeAliasFromName(const char16_t* name, IPageSite* page, bool* knownFree) {
+  if (knownFree) *knownFree = false;
   std::string alias = CleanAliasFromName(name);
   if (!alias.empty()) return alias;
   const char* code = GetControlTypeDef(GetTypeCode()).m_pszCode;
@@ -70,7 +68,15 @@ std::string CContainerElement::ComputeAliasFromName(const char16_t* name, IPageS
     candidate = prefix + "_" + std::to_string(++n);
   }
   if (index) index->SetNumberHint(prefix, n);
+  // The page finds nothing under it, so the registration need not search again.
+  if (knownFree) *knownFree = true;
   return candidate;
+}
+
+bool CContainerElement::IsComputedAliasFree(const char16_t* name, IPageSite* page, std::string& computed) {
+  bool knownFree = false;
+  computed = ComputeAliasFromName(name, page, &knownFree);
+  return knownFree || IsAliasFree(computed, page);
 }
 
 void CContainerElement::EnterInCloneAliasMap(const char* key) {
@@ -90,7 +96,7 @@ void CContainerElement::RegisterNames(int32_t mode, const char* keyAlias, const 
   const std::string wanted = wantedAlias ? wantedAlias : "";
   const char16_t* name = GetName();
   if (!m_pOwner) {
-    SetAlias(ComputeAliasFromName(name, page).c_str());
+    SetAlias(ComputeAliasFromName(name, page, nullptr).c_str());
     return;
   }
   if (!page) return;
@@ -101,7 +107,7 @@ void CContainerElement::RegisterNames(int32_t mode, const char* keyAlias, const 
     std::string chosen;
     if (!wanted.empty() && IsAliasFree(wanted, page)) {
       chosen = wanted;
-    } else if (std::string computed; aliasMode == 0 && IsAliasFree(computed = ComputeAliasFromName(name, page), page)) {
+    } else if (std::string computed; aliasMode == 0 && IsComputedAliasFree(name, page, computed)) {
       chosen = computed;
     } else {
       int32_t localCounter = 0;  // a page without an alias service keeps no counter

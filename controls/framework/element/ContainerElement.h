@@ -160,7 +160,8 @@ class CContainerElement : public CElement {
   // The registration steps of RegisterNames.
   bool IsAliasFree(const std::string& alias, IPageSite* page);
   CElement* FindAliasInPage(const std::string& alias, IPageSite* page);
-  std::string ComputeAliasFromName(const char16_t* name, IPageSite* page);
+  std::string ComputeAliasFromName(const char16_t* name, IPageSite* page, bool* knownFree);
+  bool IsComputedAliasFree(const char16_t* name, IPageSite* page, std::string& computed);
   void EnterInCloneAliasMap(const char* key);
 
   CPageAliasIndex* m_pAliasIndex = nullptr;  // the page index the element is entered in

@@ -37,42 +37,63 @@ bool SplitNumberedAlias(const std::string& alias, std::string& prefix, int32_t& 
 }  // namespace
 
 CPageAliasIndex::~CPageAliasIndex() {
-  for (auto& [alias, elements] : m_mapAliases) {
-    for (CContainerElement* element : elements) element->ForgetAliasIndex(this);
-  }
+  ForEachElement([](CContainerElement* element, const CPageAliasIndex* index) { element->ForgetAliasIndex(index); });
+}
+
+void CPageAliasIndex::ForEachElement(void (*fn)(CContainerElement*, const CPageAliasIndex*)) const {
+  auto visit = [&](const CEntry& entry) {
+    if (entry.pFirst) fn(entry.pFirst, this);
+    for (CContainerElement* element : entry.tabMore) fn(element, this);
+  };
+  visit(m_oPlaceholders);
+  for (const auto& [alias, entry] : m_mapAliases) visit(entry);
+}
+
+const CPageAliasIndex::CEntry* CPageAliasIndex::FindEntry(const char* alias) const {
+  if (!alias || !*alias) return nullptr;
+  if (alias[0] == '*' && alias[1] == 0) return &m_oPlaceholders;
+  auto found = m_mapAliases.find(alias);
+  return found == m_mapAliases.end() ? nullptr : &found->second;
 }
 
 void CPageAliasIndex::Add(CContainerElement* element, const char* alias) {
   if (!element || !alias || !*alias) return;
-  m_mapAliases[alias].push_back(element);
+  CEntry& entry = alias[0] == '*' && alias[1] == 0 ? m_oPlaceholders : m_mapAliases[alias];
+  if (!entry.pFirst) {
+    entry.pFirst = element;
+  } else {
+    entry.tabMore.push_back(element);
+  }
   ++m_nEntries;
 }
 
 void CPageAliasIndex::Remove(CContainerElement* element, const char* alias) {
   if (!element || !alias || !*alias) return;
-  auto found = m_mapAliases.find(alias);
-  if (found == m_mapAliases.end()) return;
-  auto& elements = found->second;
-  auto entry = std::find(elements.begin(), elements.end(), element);
-  if (entry == elements.end()) return;
-  elements.erase(entry);
-  --m_nEntries;
-  if (elements.empty()) {
-    // A numbered alias that leaves may be the smallest free number of its prefix.
-    std::string prefix;
-    int32_t number = 0;
-    if (SplitNumberedAlias(found->first, prefix, number)) {
-      auto hint = m_mapNumberHints.find(prefix);
-      if (hint != m_mapNumberHints.end() && number < hint->second) hint->second = number;
+  const bool placeholder = alias[0] == '*' && alias[1] == 0;
+  auto found = placeholder ? m_mapAliases.end() : m_mapAliases.find(alias);
+  if (!placeholder && found == m_mapAliases.end()) return;
+  CEntry& entry = placeholder ? m_oPlaceholders : found->second;
+  if (entry.pFirst == element) {
+    entry.pFirst = nullptr;
+    if (!entry.tabMore.empty()) {
+      entry.pFirst = entry.tabMore.back();
+      entry.tabMore.pop_back();
     }
-    m_mapAliases.erase(found);
+  } else {
+    auto more = std::find(entry.tabMore.begin(), entry.tabMore.end(), element);
+    if (more == entry.tabMore.end()) return;
+    entry.tabMore.erase(more);
   }
-}
-
-const std::vector<CContainerElement*>* CPageAliasIndex::Find(const char* alias) const {
-  if (!alias || !*alias) return nullptr;
-  auto found = m_mapAliases.find(alias);
-  return found == m_mapAliases.end() ? nullptr : &found->second;
+  --m_nEntries;
+  if (placeholder || !entry.IsEmpty()) return;
+  // A numbered alias that leaves may be the smallest free number of its prefix.
+  std::string prefix;
+  int32_t number = 0;
+  if (SplitNumberedAlias(found->first, prefix, number)) {
+    auto hint = m_mapNumberHints.find(prefix);
+    if (hint != m_mapNumberHints.end() && number < hint->second) hint->second = number;
+  }
+  m_mapAliases.erase(found);
 }
 
 int32_t CPageAliasIndex::GetNumberHint(const std::string& prefix) const {

@@ -29,16 +29,39 @@ class CPageAliasIndex {
 
   void Add(CContainerElement* element, const char* alias);
   void Remove(CContainerElement* element, const char* alias);
-  // The elements entered under the alias (checked by the caller against the tree).
-  const std::vector<CContainerElement*>* Find(const char* alias) const;
+  // Calls fn for each element entered under the alias until it answers true (the
+  // caller checks each against the tree); answers that element, null when none.
+  template <typename Fn>
+  CContainerElement* FindIf(const char* alias, Fn&& fn) const {
+    const CEntry* entry = FindEntry(alias);
+    if (!entry) return nullptr;
+    if (entry->pFirst && fn(entry->pFirst)) return entry->pFirst;
+    for (CContainerElement* element : entry->tabMore) {
+      if (fn(element)) return element;
+    }
+    return nullptr;
+  }
   // The smallest number from which "prefix_n" may be free: every smaller number is
   // known taken. Numbers become free again when an alias of that form leaves.
   int32_t GetNumberHint(const std::string& prefix) const;
   void SetNumberHint(const std::string& prefix, int32_t number);
   size_t Size() const { return m_nEntries; }
+  // Room for that many aliases (a page that knows its element count after loading).
+  void Reserve(size_t count) { m_mapAliases.reserve(count); }
 
  private:
-  std::unordered_map<std::string, std::vector<CContainerElement*>> m_mapAliases;
+  // The elements bearing one alias: nearly always one, kept without an allocation.
+  struct CEntry {
+    CContainerElement* pFirst = nullptr;
+    std::vector<CContainerElement*> tabMore;
+    bool IsEmpty() const { return !pFirst && tabMore.empty(); }
+  };
+  const CEntry* FindEntry(const char* alias) const;
+  void ForEachElement(void (*fn)(CContainerElement*, const CPageAliasIndex*)) const;
+
+  std::unordered_map<std::string, CEntry> m_mapAliases;
+  // The placeholder alias "*" an element bears while it registers, kept apart.
+  CEntry m_oPlaceholders;
   std::unordered_map<std::string, int32_t> m_mapNumberHints;
   size_t m_nEntries = 0;
 };
