@@ -14,5 +14,7 @@ void RecordHostCall(const char* name, std::initializer_list<intptr_t> args, cons
 IHostAllocator* HostAllocatorObject();
 // Forgets the answers set for the execution object (HostExecution.cpp).
 void ResetExecutionSettings();
+// The further services of the execution object by kind (HostServices.cpp).
+void* GetStandinHostService(int32_t kind);
 
 }  // namespace qz::standin

@@ -55,6 +55,9 @@ class CContainerElement : public CElement {
   int32_t IsUnicodeElement() override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
   void ForgetPage() override;
+  // Kind 36 (sub-kind 1): event 13 of every child that is a clone root; kind 46:
+  // whether a child is visible by itself; other kinds: no answer.
+  int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
   // With a clone record: 2 for its clone root, else 3; without: the owner's state (1
   // stays 1, any other non-zero value becomes 3), 0 without owner.
   int32_t GetCloneState() override;
@@ -179,9 +182,32 @@ class CCaptionedElement : public CContainerElement {
       : CContainerElement(owner), m_nCaptionState(captionState) {}
 
   uint32_t GetMemoryFootprint(int32_t unused) override;
+  // Kind 24: the caption as stored (states 0 and 1); in states 2 and 3 the element's
+  // event code 7 runs and there is no answer.
+  int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
+
+  // Caption states.
+  static constexpr int32_t kCaptionPlain = 0;
+  static constexpr int32_t kCaptionPlainChecked = 1;
+  static constexpr int32_t kCaptionDynamic = 2;
+  static constexpr int32_t kCaptionEvaluated = 3;
+
+  // A plain caption: the text, state 0.
+  void SetCaptionText(const char16_t* text);
+  // The caption's wide text (empty when none).
+  void GetCaptionText(COwnedString& out) const;
+  // The setter of property 96: a caption with "[%" ... "%]" parts that the host
+  // accepts as dynamic text is kept in state 3 (1 when refused).
+  void SetCaption(const CValue& value);
+  // The getter of property 3: the caption, evaluated by the host's text function
+  // unless its state is 0.
+  void GetCaptionValue(CValue& result);
+  // The getter of property 96 (with the 8-bit flag).
+  void GetCaption(CValue& result, bool narrow);
 
   CValue& CaptionValue() { return m_oCaption; }
   int32_t GetCaptionState() const { return m_nCaptionState; }
+  void SetCaptionState(int32_t state) { m_nCaptionState = state; }
 
  protected:
   CValue m_oCaption;

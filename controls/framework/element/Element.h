@@ -33,6 +33,8 @@ class CValue;
 class CXError;
 class IHostCountedObject;
 class IHostExecution;
+class IHostQuery;
+struct CQueryAnswer;
 class IPageSite;
 
 // Opaque objects of other subsystems that the interface hands around.
@@ -106,6 +108,8 @@ class CElement : public CPropertyAccessors {
   virtual int32_t IsInCurrentPlane();
   // The dotted full name: the enclosing container's full name, ".", the own name.
   virtual void GetFullName(COwnedString& out);
+  // The host's information query: no answer at this level; answers 1.
+  virtual int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer);
   virtual CHostObjectHolder* GetContextHolder();
   virtual void SetOwner(CElement* owner) { m_pOwner = owner; }
   // The owner is being destroyed: the owner link is cleared (SetOwner with null).
@@ -199,6 +203,8 @@ class CElement : public CPropertyAccessors {
   int32_t GetPageVersion();
   bool IsPageFlag3();
   void FormatIndexedName(int32_t index, COwnedString& out) const;
+  // QueryInfo with a CXError turned into "no answer".
+  int32_t QueryInfoSafe(IHostQuery& query, CQueryAnswer& answer);
   // Bit 0 of the flags of the element's registry row (an action element).
   int32_t GetTypeFlagBit0() const;
 
