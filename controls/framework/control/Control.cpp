@@ -202,18 +202,13 @@ void CControl::SetOwner(CElement* owner) {
   OnOwnerChanged();
 }
 
-void CControl::OnOwnerDestroyed(CElement* owner) {
-  // The page going away is never called again: this control and the controls below
-  // it forget it.
-  if (owner && owner == m_pPageElement) ForgetPage();
-  CVisualElement::OnOwnerDestroyed(owner);
-}
-
-void CControl::ForgetPage() {
-  m_pPage = nullptr;
-  m_pPageElement = nullptr;
-  m_bListed = false;
-  CVisualElement::ForgetPage();
+void CControl::ForgetPage(CElement* page) {
+  if (page && page == m_pPageElement) {
+    m_pPage = nullptr;
+    m_pPageElement = nullptr;
+    m_bListed = false;
+  }
+  CVisualElement::ForgetPage(page);
 }
 
 void CControl::RefreshValue(int32_t /*first*/, int32_t /*second*/) { ApplyPendingValueGuarded(kApplyNoChange); }

@@ -72,8 +72,7 @@ class CControl : public CVisualElement {
   void OnOwnerChanged() override;
   // The page link follows the owner.
   void SetOwner(CElement* owner) override;
-  void OnOwnerDestroyed(CElement* owner) override;
-  void ForgetPage() override;
+  void ForgetPage(CElement* page) override;
   void RefreshValue(int32_t first, int32_t second) override;
   CControlEventHelper* CreateDefaultEventHelper() override { return new CControlEventHelper(); }
   // Kinds 24, 36 and 46 as the captioned and container levels; other kinds through

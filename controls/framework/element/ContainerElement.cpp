@@ -95,14 +95,19 @@ CContainerElement::~CContainerElement() {
   if (m_pAttached) m_pAttached->Release();
   if (m_pSharedValue) CValue::DeleteShared(m_pSharedValue);
   // A child that a host reference keeps alive must not point at its dead owner.
+  // A page (an element without owner) going away is never called again by the
+  // elements below it, some of which the host may keep alive.
+  if (!m_pOwner) {
+    for (CElement* child : m_tabChildren) child->ForgetPage(this);
+  }
   for (CElement* child : m_tabChildren) {
     child->OnOwnerDestroyed(this);
     child->Release();
   }
 }
 
-void CContainerElement::ForgetPage() {
-  for (CElement* child : m_tabChildren) child->ForgetPage();
+void CContainerElement::ForgetPage(CElement* page) {
+  for (CElement* child : m_tabChildren) child->ForgetPage(page);
 }
 
 void CContainerElement::SetName(const char16_t* name) {

@@ -54,7 +54,7 @@ class CContainerElement : public CElement {
   int32_t GetUnicodeOption() override;
   int32_t IsUnicodeElement() override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
-  void ForgetPage() override;
+  void ForgetPage(CElement* page) override;
   // Kind 36 (sub-kind 1): event 13 of every child that is a clone root; kind 46:
   // whether a child is visible by itself; other kinds: no answer.
   int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;

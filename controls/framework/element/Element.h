@@ -114,9 +114,9 @@ class CElement : public CPropertyAccessors {
   virtual void SetOwner(CElement* owner) { m_pOwner = owner; }
   // The owner is being destroyed: the owner link is cleared (SetOwner with null).
   virtual void OnOwnerDestroyed(CElement* /*owner*/) { SetOwner(nullptr); }
-  // The page this element and the elements below it know is going away: they forget
-  // it without calling it again.
-  virtual void ForgetPage() {}
+  // The page (as an element) is going away: this element and the elements below it
+  // that know it forget it without calling it again.
+  virtual void ForgetPage(CElement* /*page*/) {}
   virtual CContainerElement* AsContainer() { return nullptr; }
   virtual IElementSite* GetEventSite() { return nullptr; }
   virtual IElementSite* GetBindingSite() { return nullptr; }
