@@ -120,6 +120,8 @@ class StubExecution final : public IHostExecution {
     return static_cast<int32_t>(ExecSettings().Get("RunEventCode", 1));
   }
 
+  void* GetHostService(int32_t kind) override { return GetStandinHostService(kind); }
+
   int32_t RefCount() const { return m_refs.load(); }
 
  private:

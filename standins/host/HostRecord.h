@@ -16,5 +16,7 @@ IHostAllocator* HostAllocatorObject();
 void ResetExecutionSettings();
 // Forgets the argument reader of the call interface (HostVmCall.cpp).
 void ResetVmCallSettings();
+// The further services of the execution object by kind (HostServices.cpp).
+void* GetStandinHostService(int32_t kind);
 
 }  // namespace qz::standin

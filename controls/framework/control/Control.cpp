@@ -1,11 +1,13 @@
 #include "controls/framework/control/Control.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/HostQuery.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/PlaneState.h"
 #include "controls/framework/facades/ControlFacade.h"
@@ -200,18 +202,13 @@ void CControl::SetOwner(CElement* owner) {
   OnOwnerChanged();
 }
 
-void CControl::OnOwnerDestroyed(CElement* owner) {
-  // The page going away is never called again: this control and the controls below
-  // it forget it.
-  if (owner && owner == m_pPageElement) ForgetPage();
-  CVisualElement::OnOwnerDestroyed(owner);
-}
-
-void CControl::ForgetPage() {
-  m_pPage = nullptr;
-  m_pPageElement = nullptr;
-  m_bListed = false;
-  CVisualElement::ForgetPage();
+void CControl::ForgetPage(CElement* page) {
+  if (page && page == m_pPageElement) {
+    m_pPage = nullptr;
+    m_pPageElement = nullptr;
+    m_bListed = false;
+  }
+  CVisualElement::ForgetPage(page);
 }
 
 void CControl::RefreshValue(int32_t /*first*/, int32_t /*second*/) { ApplyPendingValueGuarded(kApplyNoChange); }
@@ -357,6 +354,49 @@ int32_t CControl::AdjustedYForGetter(int32_t y) const {
 }
 
 // --- Property accessors ---
+
+void CControl::SetCaption(const CValue& value) {
+  CRefString text;
+  ValueAsWideText(value, text);
+  if (HasHostFlag4() && text.GetLength() == 0 && m_nCaptionState != kCaptionPlain) return;
+  m_oCaption.SetString(text);
+  m_nCaptionState = kCaptionPlain;
+}
+
+int32_t CControl::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
+  switch (query.GetKind()) {
+    case kQueryCaption:
+    case kQueryCloneEvents:
+    case 38:
+    case 44:
+    case 45:
+    case kQueryAnyChildVisible: return CVisualElement::QueryInfo(query, answer);
+    default: break;
+  }
+  std::unique_ptr<CPainter> temporary;
+  CPainter* painter = m_pPainter.get();
+  if (HasHostFlag4()) {
+    temporary.reset(CreatePainter(2));
+    painter = temporary.get();
+  }
+  if (IPainterQuery* queries = painter ? painter->GetQueryInterface() : nullptr) {
+    return queries->QueryInfo(&query, &answer);
+  }
+  return CVisualElement::QueryInfo(query, answer);
+}
+
+void CControl::SetProperty3(const CValue& value) {
+  SetCaption(value);
+  NotifyPropertyChange(kPropCaption);
+}
+void CControl::GetProperty3(CValue& result) { GetCaptionValue(result); }
+void CControl::SetProperty17(const CValue& value) { SetProperty3(value); }
+void CControl::GetProperty17(CValue& result) { GetProperty3(result); }
+void CControl::SetProperty96(const CValue& value) {
+  CCaptionedElement::SetCaption(value);
+  NotifyPropertyChange(96);
+}
+void CControl::GetProperty96(CValue& result) { GetCaption(result, true); }
 
 void CControl::GetProperty2(CValue& result) { result.SetInt(GetReportedTypeNumber(GetTypeCode(), GetPageVersion())); }
 

@@ -72,14 +72,16 @@ class CControl : public CVisualElement {
   void OnOwnerChanged() override;
   // The page link follows the owner.
   void SetOwner(CElement* owner) override;
-  void OnOwnerDestroyed(CElement* owner) override;
-  void ForgetPage() override;
+  void ForgetPage(CElement* page) override;
   void RefreshValue(int32_t first, int32_t second) override;
   // The type code (the third options word, or the own code), the visual levels'
   // blocks, then the control block (627). With the older-layout bit, the load reads
   // the older control block instead, with everything the common levels hold.
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+  // Kinds 24, 36 and 46 as the captioned and container levels; other kinds through
+  // the painter's query interface, else the container level.
+  int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
 
   // --- Operations this level appends ---
   // Hands the pending value to the value setter (property 1; a missing setter is
@@ -104,8 +106,18 @@ class CControl : public CVisualElement {
   virtual int32_t OnOutputPass2(int32_t /*a*/, int32_t /*b*/) { return 1; }
   virtual void OnTreeChanged(CElement* /*changed*/, CElement* /*other*/) {}
 
+  // The setter of property 3: the value, as wide text, becomes a plain caption (in host
+  // mode 4 an empty text leaves a caption whose state is not 0).
+  void SetCaption(const CValue& value);
+
   // --- Property accessors of this level ---
   void GetProperty2(CValue& result) override;        // type number
+  void SetProperty3(const CValue& value) override;   // "LIBELLE"
+  void GetProperty3(CValue& result) override;
+  void SetProperty17(const CValue& value) override;  // "TITRE"
+  void GetProperty17(CValue& result) override;
+  void SetProperty96(const CValue& value) override;  // "LIBELLEHTML"
+  void GetProperty96(CValue& result) override;
   void SetProperty5(const CValue& value) override;   // "HAUTEUR"
   void GetProperty5(CValue& result) override;
   void SetProperty6(const CValue& value) override;   // "LARGEUR"

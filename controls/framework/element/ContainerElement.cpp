@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "controls/framework/element/CloneRecord.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
+#include "controls/framework/element/PageAliases.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "foundation/strings/RefString.h"
@@ -27,23 +29,85 @@ bool IsTextKind(uint8_t code) {
 
 }  // namespace
 
+CPageAliasIndex* PageAliasIndexOf(IPageSite* page) {
+  IPageAliases* aliases = page ? page->GetAliases() : nullptr;
+  return aliases ? aliases->GetAliasIndex() : nullptr;
+}
+
+void EnterAliasesInIndex(CElement* element, CPageAliasIndex* index) {
+  CContainerElement* container = element ? element->AsContainer() : nullptr;
+  if (!container) return;
+  container->MoveToAliasIndex(index);
+  for (int32_t i = 0; i < container->GetChildCount(); ++i) EnterAliasesInIndex(container->GetChild(i), index);
+}
+
+void CContainerElement::MoveToAliasIndex(CPageAliasIndex* index) {
+  if (m_pAliasIndex == index) return;
+  if (m_pAliasIndex) m_pAliasIndex->Remove(this, m_sAlias.GetText());
+  m_pAliasIndex = nullptr;
+  if (index && m_sAlias.GetLength() > 0) {
+    index->Add(this, m_sAlias.GetText());
+    m_pAliasIndex = index;
+  }
+}
+
+void CContainerElement::SetAlias(const char* alias) {
+  if (m_pAliasIndex) m_pAliasIndex->Remove(this, m_sAlias.GetText());
+  m_pAliasIndex = nullptr;
+  m_sAlias.AssignText(alias ? alias : "");
+  MoveToAliasIndex(PageAliasIndexOf(GetPage()));
+}
+
+void CContainerElement::SetCloneRecord(CCloneRecord* record) {
+  if (m_pCloneRecord == record) {
+    if (record) record->Release();  // the caller's reference; one is already held
+    return;
+  }
+  if (m_pCloneRecord) m_pCloneRecord->Release();
+  m_pCloneRecord = record;
+}
+
+const char16_t* CContainerElement::GetCloneInfo() const { return m_pCloneRecord ? m_pCloneRecord->GetText() : nullptr; }
+
+CCloneRecord* CContainerElement::GetCloneOwnerAnswer() {
+  for (CElement* element = this; element; element = element->GetOwner()) {
+    CContainerElement* container = element->AsContainer();
+    if (container && container->m_pCloneRecord) return container->m_pCloneRecord->GetEntryFor(*this);
+  }
+  return nullptr;
+}
+
+int32_t CContainerElement::GetCloneState() {
+  if (m_pCloneRecord) return m_pCloneRecord->GetCloneState(*this);
+  if (!m_pOwner) return 0;
+  const int32_t owner = m_pOwner->GetCloneState();
+  return owner == 0 || owner == 1 ? owner : 3;
+}
+
 CContainerElement::CContainerElement(CElement* owner) : CElement(owner) {
   CContainerElement* container = owner ? owner->AsContainer() : nullptr;
   if (container && (container->m_nFlags & kFlagCreatingPart)) m_nFlags |= kFlagInternalPart;
 }
 
 CContainerElement::~CContainerElement() {
+  if (m_pAliasIndex) m_pAliasIndex->Remove(this, m_sAlias.GetText());
+  if (m_pCloneRecord) m_pCloneRecord->Release();
   if (m_pAttached) m_pAttached->Release();
   if (m_pSharedValue) CValue::DeleteShared(m_pSharedValue);
   // A child that a host reference keeps alive must not point at its dead owner.
+  // A page (an element without owner) going away is never called again by the
+  // elements below it, some of which the host may keep alive.
+  if (!m_pOwner) {
+    for (CElement* child : m_tabChildren) child->ForgetPage(this);
+  }
   for (CElement* child : m_tabChildren) {
     child->OnOwnerDestroyed(this);
     child->Release();
   }
 }
 
-void CContainerElement::ForgetPage() {
-  for (CElement* child : m_tabChildren) child->ForgetPage();
+void CContainerElement::ForgetPage(CElement* page) {
+  for (CElement* child : m_tabChildren) child->ForgetPage(page);
 }
 
 void CContainerElement::SetName(const char16_t* name) {
@@ -102,12 +166,6 @@ int32_t CContainerElement::IsUnicodeElement() { return m_pOwner ? m_pOwner->IsUn
 uint32_t CContainerElement::GetMemoryFootprint(int32_t unused) {
   return CElement::GetMemoryFootprint(unused) + 2 * static_cast<uint32_t>(m_sGroups.Length()) +
          2 * static_cast<uint32_t>(m_sHtmlClass.Length()) + static_cast<uint32_t>(m_sAlias.GetLength());
-}
-
-void CContainerElement::RegisterNames(int32_t /*mode*/, const char* /*keyAlias*/, const char* wantedAlias,
-                                      IPageSite* /*page*/) {
-  // The page's alias registration comes with the page; here the wanted alias is kept.
-  if (wantedAlias && *wantedAlias && wantedAlias != m_sAlias.GetText()) SetAlias(wantedAlias);
 }
 
 int32_t CContainerElement::NormaliseState(int32_t state, int32_t mode) {
@@ -240,6 +298,7 @@ void CContainerElement::RemoveAllChildren() {
   std::vector<CElement*> children;
   children.swap(m_tabChildren);
   for (CElement* child : children) {
+    EnterAliasesInIndex(child, nullptr);
     child->SetOwner(nullptr);
     child->Release();
   }
@@ -268,12 +327,14 @@ void CContainerElement::AddChild(CElement* element, bool makeOwner) {
   element->AddRef();
   m_tabChildren.push_back(element);
   if (makeOwner) element->SetOwner(this);
+  EnterAliasesInIndex(element, PageAliasIndexOf(GetPage()));
 }
 
 bool CContainerElement::RemoveChild(CElement* element) {
   auto found = std::find(m_tabChildren.begin(), m_tabChildren.end(), element);
   if (found == m_tabChildren.end()) return false;
   m_tabChildren.erase(found);
+  EnterAliasesInIndex(element, nullptr);
   element->SetOwner(nullptr);
   element->Release();
   return true;

@@ -3,6 +3,7 @@
 // membership, a shared value, position numbering and an attached host object.
 // CCaptionedElement adds the caption value.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "controls/framework/element/Element.h"
@@ -11,6 +12,9 @@
 #include "foundation/values/Value.h"
 
 namespace qz {
+
+class CCloneRecord;
+class CPageAliasIndex;
 
 // The source of a container's position numbers (first operation with -1, -1, and the
 // stride of one row).
@@ -51,10 +55,16 @@ class CContainerElement : public CElement {
   int32_t GetUnicodeOption() override;
   int32_t IsUnicodeElement() override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
-  void ForgetPage() override;
   // The element block, the alias block, then the container block (20405).
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+  void ForgetPage(CElement* page) override;
+  // Kind 36 (sub-kind 1): event 13 of every child that is a clone root; kind 46:
+  // whether a child is visible by itself; other kinds: no answer.
+  int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
+  // With a clone record: 2 for its clone root, else 3; without: the owner's state (1
+  // stays 1, any other non-zero value becomes 3), 0 without owner.
+  int32_t GetCloneState() override;
 
   // --- Operations this level appends ---
   // Gives the element its alias in the page.
@@ -114,7 +124,22 @@ class CContainerElement : public CElement {
   int32_t GetStateShown() const { return m_nStateShown; }
   uint32_t GetOptions() const { return m_nOptions; }
   uint32_t GetFlags() const { return m_nFlags; }
-  void SetAlias(const char* alias) { m_sAlias.AssignText(alias ? alias : ""); }
+  // Every change of the alias goes through here, so that the page's alias index
+  // follows it.
+  void SetAlias(const char* alias);
+  // Enters the element (alone) in the index, leaving the one it was in; null: none.
+  void MoveToAliasIndex(CPageAliasIndex* index);
+  // The index going away: the element is no longer entered in it.
+  void ForgetAliasIndex(const CPageAliasIndex* index) {
+    if (m_pAliasIndex == index) m_pAliasIndex = nullptr;
+  }
+  // Takes over one reference of the record, replacing (and releasing) an earlier one.
+  void SetCloneRecord(CCloneRecord* record);
+  CCloneRecord* GetCloneRecord() const { return m_pCloneRecord; }
+  // The clone record's text; null without a record.
+  const char16_t* GetCloneInfo() const;
+  // The entry, for the element, of the first record up from the element; null when none.
+  CCloneRecord* GetCloneOwnerAnswer();
   void SetGroups(const char16_t* groups) { m_sGroups.Set(groups); }
   const char16_t* GetGroups() const { return m_sGroups.GetText(); }
   void SetOptions(uint32_t options) { m_nOptions = options; }
@@ -161,7 +186,24 @@ class CContainerElement : public CElement {
   int32_t m_nPositionBase = -1;
   IPositionSource* m_pPositionBasis = nullptr;
   IHostCountedObject* m_pAttached = nullptr;
+  CCloneRecord* m_pCloneRecord = nullptr;
+
+ private:
+  // The registration steps of RegisterNames.
+  bool IsAliasFree(const std::string& alias, IPageSite* page);
+  CElement* FindAliasInPage(const std::string& alias, IPageSite* page);
+  std::string ComputeAliasFromName(const char16_t* name, IPageSite* page, bool* knownFree);
+  bool IsComputedAliasFree(const char16_t* name, IPageSite* page, std::string& computed);
+  void EnterInCloneAliasMap(const char* key);
+
+  CPageAliasIndex* m_pAliasIndex = nullptr;  // the page index the element is entered in
 };
+
+// The alias index of a page (null when the page keeps none).
+CPageAliasIndex* PageAliasIndexOf(IPageSite* page);
+// Enters every container of the subtree that bears an alias in the index (null: takes
+// them out of their index).
+void EnterAliasesInIndex(CElement* element, CPageAliasIndex* index);
 
 class CCaptionedElement : public CContainerElement {
  public:
@@ -172,6 +214,28 @@ class CCaptionedElement : public CContainerElement {
   // The container's blocks, then the caption block (20500).
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+  // Kind 24: the caption as stored (states 0 and 1); in states 2 and 3 the element's
+  // event code 7 runs and there is no answer.
+  int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
+
+  // Caption states.
+  static constexpr int32_t kCaptionPlain = 0;
+  static constexpr int32_t kCaptionPlainChecked = 1;
+  static constexpr int32_t kCaptionDynamic = 2;
+  static constexpr int32_t kCaptionEvaluated = 3;
+
+  // A plain caption: the text, state 0.
+  void SetCaptionText(const char16_t* text);
+  // The caption's wide text (empty when none).
+  void GetCaptionText(COwnedString& out) const;
+  // The setter of property 96: a caption with "[%" ... "%]" parts that the host
+  // accepts as dynamic text is kept in state 3 (1 when refused).
+  void SetCaption(const CValue& value);
+  // The getter of property 3: the caption, evaluated by the host's text function
+  // unless its state is 0.
+  void GetCaptionValue(CValue& result);
+  // The getter of property 96 (with the 8-bit flag).
+  void GetCaption(CValue& result, bool narrow);
 
   CValue& CaptionValue() { return m_oCaption; }
   int32_t GetCaptionState() const { return m_nCaptionState; }

@@ -7,6 +7,7 @@
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/ElementIdentifier.h"
 #include "controls/framework/element/HostExecution.h"
+#include "controls/framework/element/HostQuery.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -161,6 +162,20 @@ void CElement::GetFullName(COwnedString& out) {
     }
   }
   out.Set(GetName());
+}
+
+int32_t CElement::QueryInfo(IHostQuery& /*query*/, CQueryAnswer& answer) {
+  answer.SetNoAnswer();
+  return 1;
+}
+
+int32_t CElement::QueryInfoSafe(IHostQuery& query, CQueryAnswer& answer) {
+  try {
+    return QueryInfo(query, answer);
+  } catch (const CXError&) {
+    answer.SetNoAnswer();
+    return 1;
+  }
 }
 
 CHostObjectHolder* CElement::GetContextHolder() {

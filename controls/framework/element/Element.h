@@ -36,6 +36,8 @@ class CValue;
 class CXError;
 class IHostCountedObject;
 class IHostExecution;
+class IHostQuery;
+struct CQueryAnswer;
 class IPageSite;
 
 // Opaque objects of other subsystems that the interface hands around.
@@ -109,13 +111,15 @@ class CElement : public CPropertyAccessors {
   virtual int32_t IsInCurrentPlane();
   // The dotted full name: the enclosing container's full name, ".", the own name.
   virtual void GetFullName(COwnedString& out);
+  // The host's information query: no answer at this level; answers 1.
+  virtual int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer);
   virtual CHostObjectHolder* GetContextHolder();
   virtual void SetOwner(CElement* owner) { m_pOwner = owner; }
   // The owner is being destroyed: the owner link is cleared (SetOwner with null).
   virtual void OnOwnerDestroyed(CElement* /*owner*/) { SetOwner(nullptr); }
-  // The page this element and the elements below it know is going away: they forget
-  // it without calling it again.
-  virtual void ForgetPage() {}
+  // The page (as an element) is going away: this element and the elements below it
+  // that know it forget it without calling it again.
+  virtual void ForgetPage(CElement* /*page*/) {}
   virtual CContainerElement* AsContainer() { return nullptr; }
   virtual IElementSite* GetEventSite() { return nullptr; }
   virtual IElementSite* GetBindingSite() { return nullptr; }
@@ -207,6 +211,8 @@ class CElement : public CPropertyAccessors {
   int32_t GetPageVersion();
   bool IsPageFlag3();
   void FormatIndexedName(int32_t index, COwnedString& out) const;
+  // QueryInfo with a CXError turned into "no answer".
+  int32_t QueryInfoSafe(IHostQuery& query, CQueryAnswer& answer);
   // Bit 0 of the flags of the element's registry row (an action element).
   int32_t GetTypeFlagBit0() const;
 

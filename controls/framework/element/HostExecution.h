@@ -68,6 +68,8 @@ class IHostExecution {
   // Slot 20: runs the event code of an element (its interface and identifier) for an
   // event number; answers the host's result, the error object receiving failures.
   virtual int32_t RunEventCode(IElementObject* element, uint64_t elementId, int32_t event, CXError* error) = 0;
+  // Slot 21: a further service by kind (HostServices.h), null when the host has none.
+  virtual void* GetHostService(int32_t /*kind*/) { return nullptr; }
 
  protected:
   ~IHostExecution() = default;

@@ -223,13 +223,20 @@ TEST_F(ControlTest, ControlsFollowTheirPageAndInternalPartsAreNotListed) {
   part->Release();
   EXPECT_EQ(second.controls.size(), 2u);
   EXPECT_EQ(part->GetPage(), &second);
-  // A control kept alive by the host forgets a page that goes away.
+  // Controls kept alive by the host forget a page that goes away, also below an
+  // element that is not a control (which goes with the page).
   CTestControl* kept = AddTestControl(first.get(), u"K");
   kept->AddRef();
+  CTestElement* group = AddTestChild(first.get(), u"G");
+  CTestControl* below = AddTestControl(group, u"L");
+  EXPECT_EQ(below->GetPage(), first.get());
+  below->AddRef();
   first.reset();
   EXPECT_EQ(kept->GetPage(), nullptr);
   EXPECT_EQ(kept->GetOwner(), nullptr);
+  EXPECT_EQ(below->GetPage(), nullptr);
   kept->Release();
+  below->Release();
 }
 
 TEST_F(ControlTest, PainterNotificationsAndHelpers) {

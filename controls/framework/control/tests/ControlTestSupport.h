@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controls/framework/control/Control.h"
+#include "controls/framework/element/PageAliases.h"
 #include "controls/framework/element/PlaneState.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
 
@@ -70,6 +71,21 @@ class CTestPlaneState final : public CPlaneState {
   int32_t GetKind() const override { return 2; }
 };
 
+// A page's alias service: mode, counter, alias map, and an alias index when asked.
+class CTestPageAliases final : public IPageAliases {
+ public:
+  int32_t GetAliasMode() override { return mode; }
+  int32_t TakeAliasCounter() override { return counter++; }
+  void EnterInAliasMap(const char* key, CElement* element) override { map.emplace_back(key, element); }
+  CPageAliasIndex* GetAliasIndex() override { return indexed ? &index : nullptr; }
+
+  int32_t mode = 0;
+  int32_t counter = 1;
+  bool indexed = true;
+  CPageAliasIndex index;
+  std::vector<std::pair<std::string, CElement*>> map;
+};
+
 // A page drawn on screen: a visual element that is its own page, with a control list.
 class CTestVisualPage final : public CVisualElement, public IPageSite {
  public:
@@ -92,6 +108,7 @@ class CTestVisualPage final : public CVisualElement, public IPageSite {
   CElement* GetPageElement() override { return this; }
   void AddControl(CControl* control) override { controls.push_back(control); }
   void RemoveControl(CControl* control) override { std::erase(controls, control); }
+  IPageAliases* GetAliases() override { return &aliases; }
   bool GetChildOffsetX(int32_t& offset) override {
     offset = childOffset;
     return childOffset != 0;
@@ -103,6 +120,7 @@ class CTestVisualPage final : public CVisualElement, public IPageSite {
   int32_t childOffset = 0;
   CHostObjectHolder m_holder;
   CTestPlaneState planes;
+  CTestPageAliases aliases;
   std::vector<std::pair<CElement*, int32_t>> changes;
   std::vector<CControl*> controls;
 };

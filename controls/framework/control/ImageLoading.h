@@ -1,0 +1,23 @@
+#pragma once
+// Loading an image for an element, with the time it took: an image that does not load
+// never fails the request; it is reported on the element as warning 310600 (missing
+// file or empty path) or 310601 (the file exists but did not load, with the seconds
+// spent).
+#include <cstdint>
+
+namespace qz {
+
+class CElement;
+class IHostImage;
+class IHostImageService;
+
+inline constexpr int32_t kWarnImageMissing = 310600;
+inline constexpr int32_t kWarnImageNotLoaded = 310601;
+
+// Makes an image object through the image service and loads the path through the
+// project loader (the host execution object's). Answers the image object with one
+// reference (also when loading failed; the caller releases it), null when the
+// service made none; `size` receives the image's two dimensions.
+IHostImage* LoadElementImage(CElement* element, const char16_t* path, IHostImageService* images, int32_t size[2]);
+
+}  // namespace qz

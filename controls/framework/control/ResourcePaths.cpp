@@ -1,0 +1,70 @@
+#include "controls/framework/control/ResourcePaths.h"
+
+#include <vector>
+
+namespace qz {
+namespace {
+
+constexpr size_t kMaxPathPart = 260;
+
+bool IsAbsolutePath(const std::u16string& path) {
+  if (path.empty()) return false;
+  if (path[0] == u'\\') return true;
+  const bool driveLetter = path.size() >= 2 && path[1] == u':' &&
+                           ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+  return driveLetter || path.back() == u':';
+}
+
+std::vector<std::u16string> SplitComponents(const std::u16string& text) {
+  std::vector<std::u16string> parts;
+  std::u16string part;
+  for (char16_t c : text) {
+    if (c == u'/' || c == u'\\') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+}  // namespace
+
+bool ReduceResourcePath(std::u16string& path, const std::u16string& webFolder, const std::u16string& languageFolder,
+                        bool keepAbsolute) {
+  if (!IsAbsolutePath(path)) return false;
+  std::u16string text = path;
+  for (char16_t& c : text) {
+    if (c == u'\\') c = u'/';
+  }
+  const std::u16string marker = webFolder + u"/";
+  const size_t found = webFolder.empty() ? std::u16string::npos : text.rfind(marker);
+  if (found == std::u16string::npos) {
+    const size_t slash = text.rfind(u'/');
+    std::u16string file = slash == std::u16string::npos ? text : text.substr(slash + 1);
+    if (file.size() > kMaxPathPart) file.resize(kMaxPathPart);
+    path = file;
+    return false;
+  }
+  std::u16string rest = text.substr(found + marker.size());
+  if (keepAbsolute) {
+    path = rest;
+    return true;
+  }
+  const std::vector<std::u16string> folder = SplitComponents(languageFolder);
+  std::vector<std::u16string> parts = SplitComponents(rest);
+  size_t same = 0;
+  while (same < folder.size() && same + 1 < parts.size() && parts[same] == folder[same]) ++same;
+  std::u16string result;
+  for (size_t i = same; i < folder.size(); ++i) result += u"../";
+  for (size_t i = same; i < parts.size(); ++i) {
+    result += parts[i];
+    if (i + 1 < parts.size()) result += u"/";
+  }
+  path = result;
+  return true;
+}
+
+}  // namespace qz

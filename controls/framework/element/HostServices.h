@@ -1,0 +1,79 @@
+#pragma once
+// Further services of the host that the execution object hands out by kind
+// (IHostExecution::GetHostService): the text service (dynamic and multilingual
+// texts), the XML service, the image service and the project's loader. Each is a host
+// object with named operations in slot order; texts cross as UTF-16 or as bytes, so
+// that no module type crosses the boundary.
+#include <cstdint>
+
+namespace qz {
+
+class CElementFacade;
+
+enum HostServiceKind : int32_t {
+  kHostServiceText = 1,
+  kHostServiceXml = 2,
+  kHostServiceImages = 3,
+  kHostServiceLoader = 4,
+};
+
+// Dynamic captions ("[%" ... "%]" parts evaluated each time) and the host's text
+// function (its evaluation of dynamic or multilingual text).
+class IHostTextService {
+ public:
+  // Slot 0: registers a text (UTF-8) as the dynamic text of the element; 1 when the
+  // host accepts it.
+  virtual int32_t RegisterDynamicText(CElementFacade* element, const char* utf8) = 0;
+  // Slot 1: the text evaluated for the element, valid until the next call; null on
+  // failure, with the host's message in `message` (valid as long).
+  virtual const char16_t* EvaluateText(CElementFacade* element, const char16_t* text, const char16_t** message) = 0;
+
+ protected:
+  ~IHostTextService() = default;
+};
+
+// The host's XML documents.
+class IHostXmlService {
+ public:
+  // Slot 0: parses a text as an XML document (UTF-8 options when `utf8`); on success
+  // answers 1 with the document's 8-bit form in *out (valid until the next call).
+  virtual int32_t ParseDocument(const char16_t* text, int32_t utf8, const char** out, int32_t* outLength) = 0;
+
+ protected:
+  ~IHostXmlService() = default;
+};
+
+// A loader of project files (the host's project loader, or a resource context's).
+class IHostImageLoader {
+ public:
+  // Slot 0: the loader's name for traces.
+  virtual const char16_t* GetName() = 0;
+
+ protected:
+  ~IHostImageLoader() = default;
+};
+
+// An image object of the painting service.
+class IHostImage {
+ public:
+  virtual void AddRef() = 0;   // slot 0
+  virtual void Release() = 0;  // slot 1
+  // Slot 2: loads a file through the loader; 1 when loaded.
+  virtual int32_t LoadFromLoader(IHostImageLoader* loader, const char16_t* path, int32_t option, int32_t zero) = 0;
+  virtual int32_t GetFirstDimension() = 0;   // slot 3
+  virtual int32_t GetSecondDimension() = 0;  // slot 4
+
+ protected:
+  ~IHostImage() = default;
+};
+
+class IHostImageService {
+ public:
+  // Slot 0: a new image object (one reference), or null.
+  virtual IHostImage* CreateImage() = 0;
+
+ protected:
+  ~IHostImageService() = default;
+};
+
+}  // namespace qz

@@ -1,0 +1,188 @@
+// Stand-ins of the further host services the execution object hands out by kind: the
+// text service (dynamic captions and the text function), the XML service (documents
+// parsed and written with pugixml), the image service with its image objects, and the
+// project loader. Every call is recorded ("Services.<operation>"); the answers are
+// settings the tests choose (HostServicesStub.h).
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "controls/framework/element/HostServices.h"
+#include "platform/Export.h"
+#include "platform/TextCodec.h"
+#include "standins/host/HostRecord.h"
+#include "standins/host/StandinText.h"
+
+namespace qz::standin {
+namespace {
+
+struct ServiceSettings {
+  std::mutex lock;
+  std::map<std::string, intptr_t> answers;
+  intptr_t Get(const char* name, intptr_t fallback) {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = answers.find(name);
+    return found == answers.end() ? fallback : found->second;
+  }
+};
+
+ServiceSettings& ServiceAnswers() {
+  static auto* settings = new ServiceSettings();
+  return *settings;
+}
+
+std::atomic<int32_t> g_liveServiceImages{0};
+
+class StubTextService final : public IHostTextService {
+ public:
+  // Accepts a dynamic text unless "RegisterDynamicText" is set to 0.
+  int32_t RegisterDynamicText(CElementFacade* element, const char* utf8) override {
+    RecordHostCall("Services.RegisterDynamicText", {AsInt(element)}, utf8);
+    return static_cast<int32_t>(ServiceAnswers().Get("RegisterDynamicText", 1));
+  }
+  // Evaluates "[%x%]" parts as "<x>"; fails when "EvaluateText" is set to 0.
+  const char16_t* EvaluateText(CElementFacade* element, const char16_t* text, const char16_t** message) override {
+    RecordHostCall("Services.EvaluateText", {AsInt(element)}, Utf8(text).c_str());
+    if (!ServiceAnswers().Get("EvaluateText", 1)) {
+      if (message) *message = u"texte refusé";
+      return nullptr;
+    }
+    std::u16string in = text ? text : u"";
+    m_result.clear();
+    for (size_t i = 0; i < in.size();) {
+      const size_t open = in.find(u"[%", i);
+      const size_t close = open == std::u16string::npos ? open : in.find(u"%]", open + 2);
+      if (close == std::u16string::npos) {
+        m_result.append(in, i, std::u16string::npos);
+        break;
+      }
+      m_result.append(in, i, open - i);
+      m_result += u"<" + in.substr(open + 2, close - open - 2) + u">";
+      i = close + 2;
+    }
+    return m_result.c_str();
+  }
+
+ private:
+  std::u16string m_result;
+};
+
+class StubXmlService final : public IHostXmlService {
+ public:
+  // A well-formed document answers its raw form (UTF-8, or Latin-1 without the UTF-8
+  // options), without declaration.
+  int32_t ParseDocument(const char16_t* text, int32_t utf8, const char** out, int32_t* outLength) override {
+    RecordHostCall("Services.ParseDocument", {utf8}, Utf8(text).c_str());
+    const std::string bytes = Utf8(text);
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed || !document.first_child()) return 0;
+    std::ostringstream written;
+    document.save(written, "", pugi::format_raw | pugi::format_no_declaration,
+                  utf8 ? pugi::encoding_utf8 : pugi::encoding_latin1);
+    m_result = written.str();
+    if (out) *out = m_result.data();
+    if (outLength) *outLength = static_cast<int32_t>(m_result.size());
+    return 1;
+  }
+
+ private:
+  std::string m_result;
+};
+
+class StubProjectLoader final : public IHostImageLoader {
+ public:
+  const char16_t* GetName() override { return u"Project"; }
+};
+
+// Reads the size of a PNG file (its IHDR chunk); false for any other file.
+bool ReadServicePngSize(const std::string& path, int32_t& width, int32_t& height) {
+  std::ifstream file(path, std::ios::binary);
+  unsigned char header[24] = {};
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) return false;
+  width = (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
+  height = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
+  return true;
+}
+
+class StubServiceImage final : public IHostImage {
+ public:
+  StubServiceImage() { g_liveServiceImages.fetch_add(1); }
+  void AddRef() override { m_refs.fetch_add(1); }
+  void Release() override {
+    if (m_refs.fetch_sub(1) == 1) {
+      g_liveServiceImages.fetch_sub(1);
+      delete this;
+    }
+  }
+  // Loads PNG files: the path names the file directly (UTF-8).
+  int32_t LoadFromLoader(IHostImageLoader* loader, const char16_t* path, int32_t option, int32_t zero) override {
+    RecordHostCall("Services.LoadImage", {AsInt(loader), option, zero}, Utf8(path).c_str());
+    if (!loader || !path || !*path) return 0;
+    return ReadServicePngSize(Utf8(path), m_width, m_height) ? 1 : 0;
+  }
+  int32_t GetFirstDimension() override { return m_width; }
+  int32_t GetSecondDimension() override { return m_height; }
+
+ private:
+  ~StubServiceImage() = default;
+  std::atomic<int32_t> m_refs{1};
+  int32_t m_width = 0;
+  int32_t m_height = 0;
+};
+
+class StubImageService final : public IHostImageService {
+ public:
+  IHostImage* CreateImage() override {
+    RecordHostCall("Services.CreateImage", {});
+    if (!ServiceAnswers().Get("CreateImage", 1)) return nullptr;
+    return new StubServiceImage();
+  }
+};
+
+}  // namespace
+
+void* GetStandinHostService(int32_t kind) {
+  static auto* text = new StubTextService();
+  static auto* xml = new StubXmlService();
+  static auto* images = new StubImageService();
+  static auto* loader = new StubProjectLoader();
+  // Each service can be switched off ("Service<kind>" set to 0).
+  const std::string key = "Service" + std::to_string(kind);
+  if (!ServiceAnswers().Get(key.c_str(), 1)) return nullptr;
+  switch (kind) {
+    case kHostServiceText: return static_cast<IHostTextService*>(text);
+    case kHostServiceXml: return static_cast<IHostXmlService*>(xml);
+    case kHostServiceImages: return static_cast<IHostImageService*>(images);
+    case kHostServiceLoader: return static_cast<IHostImageLoader*>(loader);
+    default: return nullptr;
+  }
+}
+
+}  // namespace qz::standin
+
+using namespace qz::standin;
+
+QZ_EXPORT void HostServices_SetAnswer(const char* operation, intptr_t answer) {
+  if (!operation) return;
+  ServiceSettings& s = ServiceAnswers();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.answers[operation] = answer;
+}
+
+QZ_EXPORT void HostServices_Reset() {
+  ServiceSettings& s = ServiceAnswers();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.answers.clear();
+}
+
+QZ_EXPORT int32_t HostServices_GetLiveImages() { return g_liveServiceImages.load(); }
