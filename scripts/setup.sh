@@ -4,7 +4,7 @@
 # toolchains of the bridge clients are optional (their tests then skip).
 # clang with its sanitizer and libFuzzer run-times (libclang-rt-14-dev) and
 # llvm-symbolizer build and report the sanitizer build; ccache keeps compiled objects
-# between builds and checkouts; mold links.
+# between builds and checkouts; mold links; RE2 is the URL routes' benchmark peer.
 set -euo pipefail
 
 required=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev g++-multilib

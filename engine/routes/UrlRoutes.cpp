@@ -1,5 +1,6 @@
 #include "engine/routes/UrlRoutes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +85,111 @@ bool AnyRouteOptionLine(std::u16string_view text, Fn&& line) {
     if (end == std::u16string_view::npos) return false;
     start = end + 2;
   }
+}
+
+// Route patterns the engine could not serve safely. GNU regex matches a pattern
+// with a back-reference by backtracking: its time grows steeply with the address
+// (and some such patterns exhaust the stack whatever the address); and the engine
+// unrolls repetition intervals at compilation, so nested intervals ("((a{1,99}){1,99})")
+// cost seconds and gigabytes. A route pattern holding a back-reference, or whose
+// intervals would add more than kRouteIntervalCopies atoms once unrolled, is refused
+// like a pattern that does not compile. The scan follows the engine's syntax
+// (extended, kRegexSyntax); what it cannot follow is left to the compiler.
+constexpr uint64_t kRouteIntervalCopies = 1024;
+
+bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
+  struct Frame {
+    uint64_t expanded = 0;  // atoms of the frame with its intervals unrolled
+    uint64_t last = 0;      // the expanded size of the frame's last atom
+  };
+  constexpr uint64_t kCap = uint64_t(1) << 40;  // sizes saturate here
+  std::vector<Frame> frames(1);
+  uint64_t atoms = 0;
+  auto add = [&](uint64_t size) {
+    Frame& f = frames.back();
+    f.expanded = std::min(kCap, f.expanded + size);
+    f.last = size;
+  };
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\') {
+      if (i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') return false;
+      ++i;
+      ++atoms;
+      add(1);
+    } else if (c == '(') {
+      frames.emplace_back();
+    } else if (c == ')' && frames.size() > 1) {
+      const uint64_t size = std::min(kCap, frames.back().expanded + 1);
+      frames.pop_back();
+      ++atoms;
+      add(size);
+    } else if (c == '|') {
+      frames.back().last = 0;
+    } else if (c == '[') {
+      // A bracket expression is one atom: "[", "^"?, "]"?, members up to "]".
+      size_t j = i + 1;
+      if (j < pattern.size() && pattern[j] == '^') ++j;
+      if (j < pattern.size() && pattern[j] == ']') ++j;
+      while (j < pattern.size() && pattern[j] != ']') {
+        if (pattern[j] == '\\' && escapeInLists) {
+          j += 2;
+        } else if (pattern[j] == '[' && j + 1 < pattern.size() &&
+                   (pattern[j + 1] == ':' || pattern[j + 1] == '.' || pattern[j + 1] == '=')) {
+          const char close[2] = {pattern[j + 1], ']'};
+          const size_t end = pattern.find(std::string_view(close, 2), j + 2);
+          j = end == std::string_view::npos ? pattern.size() : end + 2;
+        } else {
+          ++j;
+        }
+      }
+      i = j;
+      ++atoms;
+      add(1);
+    } else if (c == '{') {
+      // "{m}", "{m,}", "{m,n}" or "{,n}": the last atom m, m + 1, n or n times in all.
+      size_t j = i + 1;
+      auto number = [&](uint64_t& value) {
+        const size_t first = j;
+        value = 0;
+        while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9') {
+          value = std::min(kCap, value * 10 + uint64_t(pattern[j++] - '0'));
+        }
+        return j > first;
+      };
+      uint64_t low = 0;
+      uint64_t high = 0;
+      bool valid = number(low);
+      high = low;
+      if (j < pattern.size() && pattern[j] == ',') {
+        ++j;
+        if (number(high)) {
+          valid = true;
+        } else {
+          high = low + 1;
+        }
+      }
+      if (!valid || j >= pattern.size() || pattern[j] != '}') {
+        ++atoms;  // not an interval: the compiler decides
+        add(1);
+        continue;
+      }
+      i = j;
+      Frame& f = frames.back();
+      const uint64_t times = std::max<uint64_t>(high, 1);
+      const uint64_t grown = f.last > kCap / times ? kCap : f.last * times;
+      f.expanded = std::min(kCap, f.expanded - f.last + grown);
+      f.last = grown;
+    } else if (c == '*' || c == '+' || c == '?' || c == '^' || c == '$') {
+      // Repetition and anchors add no copies.
+    } else {
+      ++atoms;
+      add(1);
+    }
+  }
+  uint64_t expanded = 0;
+  for (const Frame& f : frames) expanded = std::min(kCap, expanded + f.expanded);
+  return expanded <= atoms + kRouteIntervalCopies;
 }
 
 // The route address limit set by the host or a test (0: none set).
@@ -221,7 +327,10 @@ bool CUrlRoute::Load(CSerialStream& stream, const char16_t* expectedName) {
         // The saved compiled form gives only the case folding and the list escapes;
         // the pattern text is compiled again.
         const std::string pattern = Utf8FromWideText(std::u16string_view(m_sPattern.GetText()));
-        read = m_regex.LoadCompiled(stream, pattern.c_str()) == 1 &&
+        // The stored form says later whether backslashes escape inside brackets:
+        // the pattern must be servable read either way before anything compiles.
+        read = RoutePatternIsServable(pattern, false) && RoutePatternIsServable(pattern, true) &&
+               m_regex.LoadCompiled(stream, pattern.c_str()) == 1 &&
                (m_regex.m_bCompiled != 0 || m_regex.CompileNarrow(pattern, true) == 1);
       }
     }
@@ -268,9 +377,11 @@ bool FindRoute(CSerialStream& stream, const char16_t* name, CUrlRoute& route) {
 bool MatchRoute(CUrlRoute& route, std::string_view address, uint8_t separator, IUrlRouteSink& sink) {
   if (address.size() > size_t(GetRouteAddressLimit())) return false;
   CRegex& regex = route.m_regex;
-  if (regex.m_bCompiled == 0 &&
-      regex.CompileNarrow(Utf8FromWideText(std::u16string_view(route.m_sPattern.GetText())), true) != 1) {
-    return false;
+  if (regex.m_bCompiled == 0) {
+    const std::string pattern = Utf8FromWideText(std::u16string_view(route.m_sPattern.GetText()));
+    if (!RoutePatternIsServable(pattern, regex.m_bEscapeInLists == 1) || regex.CompileNarrow(pattern, true) != 1) {
+      return false;
+    }
   }
   // The engine's match is anchored at 0 and the longest there: it covers the whole
   // address exactly when its length is the address's.

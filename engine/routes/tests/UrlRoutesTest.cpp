@@ -278,6 +278,37 @@ TEST(UrlRouteFileTest, FilesThatCannotBeReadReport310142) {
   EXPECT_TRUE(ok.matched);
 }
 
+// Patterns the engine cannot serve safely are refused like patterns that do not
+// compile: back-references (steep matching time, stack exhaustion) and nested or
+// large repetition intervals (unrolled at compilation).
+TEST(UrlRouteFileTest, PatternsTheEngineCannotServeSafelyAreRefused) {
+  struct Case {
+    const char* pattern;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"/(a*)\\1", false},
+      {"(|)(\\1\\1)*", false},
+      {"/x[\\1]", true},  // inside brackets: no back-reference
+      {"/\\.html", true},
+      {"/blog/([0-9]{4})/([0-9]{2})/([a-z-]+)", true},
+      {"/a{1,1000}", true},
+      {"/a{1,1100}", false},
+      {"/a{,1100}", false},
+      {"/a{1100,}", false},
+      {"/((a{1,99}){1,99})", false},
+      {"/((ab){1,10}){1,10}", true},
+      {"/((ab){1,40}){1,40}", false},
+      {"/(a|b{2000})", false},
+      {"/a{x}", false},  // does not compile
+  };
+  for (const Case& c : cases) {
+    CRouteMatch m;
+    Match(m, RouteFile('/', {{"r", {}, c.pattern}}), u"/a");
+    EXPECT_EQ(m.error.GetId() == 0, c.readable) << c.pattern;
+  }
+}
+
 TEST(UrlRouteFileTest, RoutesReadBeforeADamagedOneAreKept) {
   std::vector<RouteSpec> routes{kShop, {"two", {Numbered(1)}, "/t/(["}};
   const std::vector<uint8_t> bytes = RouteFile('/', routes);
