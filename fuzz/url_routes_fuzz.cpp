@@ -8,6 +8,7 @@
 // gives segments that write back the bytes they were read from, and FindRoute
 // with the address as the name never faults.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,9 +20,13 @@
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
+void CheckAt(bool condition, int line) {
+  if (!condition) {
+    fprintf(stderr, "check failed at line %d\n", line);
+    std::abort();
+  }
 }
+#define Check(c) CheckAt((c), __LINE__)
 
 class CCheckingSink final : public qz::IUrlRouteSink {
  public:
@@ -77,8 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)limited;
   const size_t n = std::min<size_t>(data[0] % 64, size - 1);
-  const std::u16string address =
-      qz::WideFromUtf8Text(std::string_view(reinterpret_cast<const char*>(data + 1), n));
+  // The host hands a zero-terminated address: it ends at its first zero.
+  std::u16string address = qz::WideFromUtf8Text(std::string_view(reinterpret_cast<const char*>(data + 1), n));
+  address.resize(std::u16string_view(address.c_str()).size());
   const uint8_t* file = data + 1 + n;
   const uint32_t fileSize = uint32_t(size - 1 - n);
   const std::string utf8 = qz::Utf8FromWideText(address);
