@@ -90,9 +90,10 @@ bool AnyRouteOptionLine(std::u16string_view text, Fn&& line) {
 // Route patterns the engine could not serve safely. GNU regex matches a pattern
 // with a back-reference by backtracking: its time grows steeply with the address
 // (and some such patterns exhaust the stack whatever the address); and the engine
-// unrolls repetition intervals at compilation, so nested intervals ("((a{1,99}){1,99})")
-// cost seconds and gigabytes. A route pattern holding a back-reference, or whose
-// intervals would add more than kRouteIntervalCopies atoms once unrolled, is refused
+// unrolls repetition intervals at compilation (and reads "x+" as "xx*"), so nested
+// intervals ("((a{1,99}){1,99})") or stacked "+" ("a++++++++++++++++++++") cost
+// seconds and gigabytes. A route pattern holding a back-reference, or whose
+// repetitions would add more than kRouteIntervalCopies atoms once unrolled, is refused
 // like a pattern that does not compile. The scan follows the engine's syntax
 // (extended, kRegexSyntax); what it cannot follow is left to the compiler.
 constexpr uint64_t kRouteIntervalCopies = 1024;
@@ -180,8 +181,15 @@ bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
       const uint64_t grown = f.last > kCap / times ? kCap : f.last * times;
       f.expanded = std::min(kCap, f.expanded - f.last + grown);
       f.last = grown;
-    } else if (c == '*' || c == '+' || c == '?' || c == '^' || c == '$') {
-      // Repetition and anchors add no copies.
+    } else if (c == '+') {
+      // The engine reads "x+" as "xx*": one more copy of the last atom, so that
+      // "x++++" doubles it at each "+".
+      Frame& f = frames.back();
+      const uint64_t grown = std::min(kCap, f.last * 2);
+      f.expanded = std::min(kCap, f.expanded - f.last + grown);
+      f.last = grown;
+    } else if (c == '*' || c == '?' || c == '^' || c == '$') {
+      // "*", "?" and anchors add no copies.
     } else {
       ++atoms;
       add(1);

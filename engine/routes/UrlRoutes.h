@@ -23,8 +23,8 @@
 // A stored compiled expression is never loaded into the engine: the pattern text is
 // compiled again (CRegex::LoadCompiled keeps only the stored case folding and list
 // escapes). Patterns and addresses reach the engine as UTF-8 bytes. A pattern with a
-// back-reference, or whose repetition intervals would add more than 1,024 atoms once
-// unrolled, is refused like one that does not compile: the engine can take
+// back-reference, or whose repetitions (intervals, "+") would add more than 1,024 atoms
+// once unrolled, is refused like one that does not compile: the engine can take
 // seconds, gigabytes or its whole stack on them.
 //
 // Addresses come from whoever sends the request: an address longer than the route

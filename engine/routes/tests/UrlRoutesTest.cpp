@@ -300,6 +300,8 @@ TEST(UrlRouteFileTest, PatternsTheEngineCannotServeSafelyAreRefused) {
       {"/((ab){1,10}){1,10}", true},
       {"/((ab){1,40}){1,40}", false},
       {"/(a|b{2000})", false},
+      {"/a++++++++++++++++++++++++", false},  // each "+" copies what it repeats
+      {"/(a+)+/([a-z]+/)+x+", true},
       {"/a{x}", false},  // does not compile
   };
   for (const Case& c : cases) {
