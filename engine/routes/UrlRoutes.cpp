@@ -89,14 +89,19 @@ bool AnyRouteOptionLine(std::u16string_view text, Fn&& line) {
 
 // Route patterns the engine could not serve safely. GNU regex matches a pattern
 // with a back-reference by backtracking: its time grows steeply with the address
-// (and some such patterns exhaust the stack whatever the address); and the engine
-// unrolls repetition intervals at compilation (and reads "x+" as "xx*"), so nested
-// intervals ("((a{1,99}){1,99})") or stacked "+" ("a++++++++++++++++++++") cost
-// seconds and gigabytes. A route pattern holding a back-reference, or whose
-// repetitions would add more than kRouteIntervalCopies atoms once unrolled, is refused
-// like a pattern that does not compile. The scan follows the engine's syntax
+// (and some such patterns exhaust the stack whatever the address). It unrolls
+// repetition intervals at compilation (and reads "x+" as "xx*"), so nested intervals
+// ("((a{1,99}){1,99})") or stacked "+" ("a++++++++++++++++++++") cost seconds and
+// gigabytes; its compilation grows faster than the pattern (an alternative of 4,000
+// words takes seconds) and recurses once per nested group (some 30,000 levels
+// exhaust the stack). A route pattern is refused like one that does not compile when
+// it holds a back-reference, nests groups deeper than kRouteGroupDepth, or, with its
+// repetitions unrolled, holds more than kRoutePatternAtoms atoms or more than
+// kRouteRepeatCopies atoms beyond its own. The scan follows the engine's syntax
 // (extended, kRegexSyntax); what it cannot follow is left to the compiler.
-constexpr uint64_t kRouteIntervalCopies = 1024;
+constexpr uint64_t kRouteRepeatCopies = 1024;
+constexpr uint64_t kRoutePatternAtoms = 4096;
+constexpr size_t kRouteGroupDepth = 64;
 
 bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
   struct Frame {
@@ -119,6 +124,7 @@ bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
       ++atoms;
       add(1);
     } else if (c == '(') {
+      if (frames.size() > kRouteGroupDepth) return false;
       frames.emplace_back();
     } else if (c == ')' && frames.size() > 1) {
       const uint64_t size = std::min(kCap, frames.back().expanded + 1);
@@ -197,7 +203,7 @@ bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
   }
   uint64_t expanded = 0;
   for (const Frame& f : frames) expanded = std::min(kCap, expanded + f.expanded);
-  return expanded <= atoms + kRouteIntervalCopies;
+  return expanded <= kRoutePatternAtoms && expanded <= atoms + kRouteRepeatCopies;
 }
 
 // The route address limit set by the host or a test (0: none set).

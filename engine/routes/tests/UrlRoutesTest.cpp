@@ -304,10 +304,19 @@ TEST(UrlRouteFileTest, PatternsTheEngineCannotServeSafelyAreRefused) {
       {"/(a+)+/([a-z]+/)+x+", true},
       {"/a{x}", false},  // does not compile
   };
-  for (const Case& c : cases) {
+  const std::string deep64 = std::string(64, '(') + "a" + std::string(64, ')');
+  const std::string deep65 = "(" + deep64 + ")";
+  const std::string words4096 = "/" + std::string(4095, 'w');
+  const std::string words4097 = words4096 + "w";
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({deep64.c_str(), true});
+  all.push_back({deep65.c_str(), false});
+  all.push_back({words4096.c_str(), true});
+  all.push_back({words4097.c_str(), false});
+  for (const Case& c : all) {
     CRouteMatch m;
     Match(m, RouteFile('/', {{"r", {}, c.pattern}}), u"/a");
-    EXPECT_EQ(m.error.GetId() == 0, c.readable) << c.pattern;
+    EXPECT_EQ(m.error.GetId() == 0, c.readable) << std::string(c.pattern).substr(0, 80);
   }
 }
 
