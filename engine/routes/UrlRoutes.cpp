@@ -153,7 +153,7 @@ bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
       i = j;
       ++atoms;
       add(1);
-    } else if (c == '{') {
+    } else if (c == '{' && frames.back().last != 0) {
       // "{m}", "{m,}", "{m,n}" or "{,n}": the last atom m, m + 1, n or n times in all.
       size_t j = i + 1;
       auto number = [&](uint64_t& value) {
@@ -187,6 +187,11 @@ bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
       const uint64_t grown = f.last > kCap / times ? kCap : f.last * times;
       f.expanded = std::min(kCap, f.expanded - f.last + grown);
       f.last = grown;
+    } else if ((c == '+' || c == '*' || c == '?') && frames.back().last == 0) {
+      // Nothing to repeat (the start, after "(", "|" or an anchor): an ordinary
+      // character, which later operators repeat.
+      ++atoms;
+      add(1);
     } else if (c == '+') {
       // The engine reads "x+" as "xx*": one more copy of the last atom, so that
       // "x++++" doubles it at each "+".
@@ -194,8 +199,10 @@ bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
       const uint64_t grown = std::min(kCap, f.last * 2);
       f.expanded = std::min(kCap, f.expanded - f.last + grown);
       f.last = grown;
-    } else if (c == '*' || c == '?' || c == '^' || c == '$') {
-      // "*", "?" and anchors add no copies.
+    } else if (c == '*' || c == '?') {
+      // No copies.
+    } else if (c == '^' || c == '$') {
+      frames.back().last = 0;  // an anchor cannot be repeated
     } else {
       ++atoms;
       add(1);

@@ -302,6 +302,11 @@ TEST(UrlRouteFileTest, PatternsTheEngineCannotServeSafelyAreRefused) {
       {"/(a|b{2000})", false},
       {"/a++++++++++++++++++++++++", false},  // each "+" copies what it repeats
       {"/(a+)+/([a-z]+/)+x+", true},
+      {"/(++++++++++++++++++++++++)", false},  // a leading "+" is a character that the others repeat
+      {"*++++++++++++++++++++++++", false},
+      {"/a|?++++++++++++++++++++++++", false},
+      {"^{2}+++++++++++++++++++++++", false},
+      {"/(+)", true},
       {"/a{x}", false},  // does not compile
   };
   const std::string deep64 = std::string(64, '(') + "a" + std::string(64, ')');
