@@ -92,16 +92,17 @@ bool AnyRouteOptionLine(std::u16string_view text, Fn&& line) {
 // (and some such patterns exhaust the stack whatever the address). It unrolls
 // repetition intervals at compilation (and reads "x+" as "xx*"), so nested intervals
 // ("((a{1,99}){1,99})") or stacked "+" ("a++++++++++++++++++++") cost seconds and
-// gigabytes; its compilation grows faster than the pattern (an alternative of 4,000
-// words takes seconds) and recurses once per nested group (some 30,000 levels
-// exhaust the stack). A route pattern is refused like one that does not compile when
-// it holds a back-reference, nests groups deeper than kRouteGroupDepth, or, with its
-// repetitions unrolled, holds more than kRoutePatternAtoms atoms or more than
-// kRouteRepeatCopies atoms beyond its own. The scan follows the engine's syntax
-// (extended, kRegexSyntax); what it cannot follow is left to the compiler.
-constexpr uint64_t kRouteRepeatCopies = 1024;
-constexpr uint64_t kRoutePatternAtoms = 4096;
-constexpr size_t kRouteGroupDepth = 64;
+// gigabytes; its compilation grows faster than the pattern and its groups (1,000
+// groups take seconds; some 30,000 nested ones exhaust the stack), and its matching
+// time is the address's length times the pattern's size. A route pattern is refused
+// like one that does not compile when it holds a back-reference, more than
+// kRouteGroups groups, or, with its repetitions unrolled, more than kRoutePatternAtoms
+// atoms or more than kRouteRepeatCopies atoms beyond its own. The scan follows the
+// engine's syntax (extended, kRegexSyntax); what it cannot follow is left to the
+// compiler.
+constexpr uint64_t kRouteRepeatCopies = 512;
+constexpr uint64_t kRoutePatternAtoms = 1024;
+constexpr size_t kRouteGroups = 64;
 
 bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
   struct Frame {
@@ -111,6 +112,7 @@ bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
   constexpr uint64_t kCap = uint64_t(1) << 40;  // sizes saturate here
   std::vector<Frame> frames(1);
   uint64_t atoms = 0;
+  size_t groups = 0;
   auto add = [&](uint64_t size) {
     Frame& f = frames.back();
     f.expanded = std::min(kCap, f.expanded + size);
@@ -124,7 +126,7 @@ bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
       ++atoms;
       add(1);
     } else if (c == '(') {
-      if (frames.size() > kRouteGroupDepth) return false;
+      if (++groups > kRouteGroups) return false;
       frames.emplace_back();
     } else if (c == ')' && frames.size() > 1) {
       const uint64_t size = std::min(kCap, frames.back().expanded + 1);

@@ -23,10 +23,10 @@
 // A stored compiled expression is never loaded into the engine: the pattern text is
 // compiled again (CRegex::LoadCompiled keeps only the stored case folding and list
 // escapes). Patterns and addresses reach the engine as UTF-8 bytes. A pattern is
-// refused like one that does not compile when it holds a back-reference, nests
-// groups more than 64 deep, or, with its repetitions (intervals, "+") unrolled, holds
-// more than 4,096 atoms or more than 1,024 beyond its own: the engine can spend
-// seconds, gigabytes or its whole stack on such patterns.
+// refused like one that does not compile when it holds a back-reference, more than
+// 64 groups, or, with its repetitions (intervals, "+") unrolled, more than 1,024 atoms
+// or more than 512 beyond its own: the engine can spend seconds, gigabytes or its
+// whole stack on such patterns.
 //
 // Addresses come from whoever sends the request: an address longer than the route
 // address limit (UTF-8 bytes; SetRouteAddressLimit, else the QZ_ROUTE_ADDRESS_MAX

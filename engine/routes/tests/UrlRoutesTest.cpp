@@ -292,10 +292,10 @@ TEST(UrlRouteFileTest, PatternsTheEngineCannotServeSafelyAreRefused) {
       {"/x[\\1]", true},  // inside brackets: no back-reference
       {"/\\.html", true},
       {"/blog/([0-9]{4})/([0-9]{2})/([a-z-]+)", true},
-      {"/a{1,1000}", true},
-      {"/a{1,1100}", false},
-      {"/a{,1100}", false},
-      {"/a{1100,}", false},
+      {"/a{1,500}", true},
+      {"/a{1,600}", false},
+      {"/a{,600}", false},
+      {"/a{600,}", false},
       {"/((a{1,99}){1,99})", false},
       {"/((ab){1,10}){1,10}", true},
       {"/((ab){1,40}){1,40}", false},
@@ -309,15 +309,16 @@ TEST(UrlRouteFileTest, PatternsTheEngineCannotServeSafelyAreRefused) {
       {"/(+)", true},
       {"/a{x}", false},  // does not compile
   };
-  const std::string deep64 = std::string(64, '(') + "a" + std::string(64, ')');
-  const std::string deep65 = "(" + deep64 + ")";
-  const std::string words4096 = "/" + std::string(4095, 'w');
-  const std::string words4097 = words4096 + "w";
+  std::string groups64 = "/";
+  for (int i = 0; i < 64; ++i) groups64 += "(x)";
+  const std::string groups65 = groups64 + "(x)";
+  const std::string atoms1024 = "/" + std::string(1023, 'w');
+  const std::string atoms1025 = atoms1024 + "w";
   std::vector<Case> all(std::begin(cases), std::end(cases));
-  all.push_back({deep64.c_str(), true});
-  all.push_back({deep65.c_str(), false});
-  all.push_back({words4096.c_str(), true});
-  all.push_back({words4097.c_str(), false});
+  all.push_back({groups64.c_str(), true});
+  all.push_back({groups65.c_str(), false});
+  all.push_back({atoms1024.c_str(), true});
+  all.push_back({atoms1025.c_str(), false});
   for (const Case& c : all) {
     CRouteMatch m;
     Match(m, RouteFile('/', {{"r", {}, c.pattern}}), u"/a");
