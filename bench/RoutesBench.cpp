@@ -215,8 +215,18 @@ constexpr CHostileCase kHostile[] = {
     {"/([^/]*/)*([^/]*)\\.html", "ab/", ".html"},           // 3: a directory route, long path
     {"/(a*)\\1", "a", ""},                                  // 4: back-reference
     {"/(a*)*\\1", "a", ""},                                 // 5: repeated group and back-reference
-    {"/([a-z]{1,30}){1,30}", "a", "0"},                     // 6: the largest intervals the reader takes
+    {"/([a-z]{1,16}){1,30}", "a", "0"},                     // 6: about the largest intervals the reader takes
+    {nullptr, "a", ""},                                     // 7: "/(a|a|...|a)*", 500 alternatives
 };
+
+const char* HostilePattern(int64_t index) {
+  static const std::string wide = [] {
+    std::string p = "/(a";
+    for (int i = 1; i < 500; ++i) p += "|a";
+    return p + ")*";
+  }();
+  return kHostile[index].pattern != nullptr ? kHostile[index].pattern : wide.c_str();
+}
 
 std::string HostileAddress(const CHostileCase& c, int64_t length) {
   std::string address = "/";
@@ -228,7 +238,7 @@ std::string HostileAddress(const CHostileCase& c, int64_t length) {
 void BM_Hostile_GnuRegex(benchmark::State& state) {
   const CHostileCase& c = kHostile[state.range(0)];
   const std::string address = HostileAddress(c, state.range(1));
-  auto set = LoadSet({{"hostile", {}, c.pattern}});
+  auto set = LoadSet({{"hostile", {}, HostilePattern(state.range(0))}});
   if (!set) return state.SkipWithError("route file not read");
   CCountingSink sink;
   bool matched = false;
@@ -245,7 +255,7 @@ void BM_Hostile_RE2(benchmark::State& state) {
   options.set_longest_match(true);
   options.set_encoding(re2::RE2::Options::EncodingLatin1);
   options.set_log_errors(false);
-  re2::RE2 re(c.pattern, options);
+  re2::RE2 re(HostilePattern(state.range(0)), options);
   if (!re.ok()) return state.SkipWithError("RE2 has no back-references");
   std::vector<re2::StringPiece> groups(size_t(re.NumberOfCapturingGroups()) + 1);
   bool matched = false;
@@ -261,7 +271,7 @@ void BM_Hostile_GnuEngine(benchmark::State& state) {
   const CHostileCase& c = kHostile[state.range(0)];
   const std::string address = HostileAddress(c, state.range(1));
   qz::CRegex regex;
-  if (regex.CompileNarrow(c.pattern, true) != 1) return state.SkipWithError("pattern refused");
+  if (regex.CompileNarrow(HostilePattern(state.range(0)), true) != 1) return state.SkipWithError("pattern refused");
   bool matched = false;
   for (auto _ : state) matched = regex.MatchAt(address, 0) == int32_t(address.size());
   state.counters["address_bytes"] = double(address.size());
@@ -269,7 +279,7 @@ void BM_Hostile_GnuEngine(benchmark::State& state) {
 }
 
 void HostileArguments(benchmark::internal::Benchmark* b) {
-  for (int64_t c : {0, 1, 2, 3, 6}) {
+  for (int64_t c : {0, 1, 2, 3, 6, 7}) {
     for (int64_t length : {256, 1024, 2048}) b->Args({c, length});
   }
 }
