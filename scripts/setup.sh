@@ -4,12 +4,12 @@
 # toolchains of the bridge clients are optional (their tests then skip).
 # clang with its sanitizer and libFuzzer run-times (libclang-rt-14-dev) and
 # llvm-symbolizer build and report the sanitizer build; ccache keeps compiled objects
-# between builds and checkouts; mold links.
+# between builds and checkouts; mold links; RE2 is the URL routes' benchmark peer.
 set -euo pipefail
 
 required=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev g++-multilib
           zlib1g-dev liblz4-dev rapidjson-dev libpugixml-dev locales libexpat1-dev libicu-dev
-          libcairo2-dev
+          libcairo2-dev libre2-dev
           clang libclang-rt-14-dev llvm ccache mold)
 optional=(gfortran gnucobol3 openjdk-17-jdk-headless mono-mcs mono-runtime)
 

@@ -1,0 +1,153 @@
+#pragma once
+// Message and dialog boxes in the browser. The language functions show them by
+// running a built-in page ("KelpraMessageBox", "KELPRADialogBox") with a procedure:
+// this file holds what decides such a call without running it: the message-box
+// kinds, the page-call entries tried in order, the JSON description of a dialog box,
+// the kinds of a dialog's input, the reading of the call's outcome and the errors
+// of a page that cannot be called.
+//
+// The language context, the component's page-call operation and the host's JSON
+// object belong to the host and to the language functions: the least interfaces
+// they must offer are declared here (IHostJsonValue, IDialogInput, IPageCallRunner)
+// and are implemented where those are built.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "foundation/strings/RefString.h"
+
+namespace qz {
+
+class CValue;
+class CXError;
+
+// Errors of a built-in page call.
+inline constexpr int32_t kErrorPageNotCallable = 310118;  // "%1 : impossible d'appeler <%2>."
+inline constexpr int32_t kErrorPageNotFound = 310188;     // "%1 : fonction introuvable."
+
+// The built-in pages: a resource of the module, handed to the host's loaders.
+inline constexpr const char* kBuiltInPagesResourceType = "BIN";
+inline constexpr int32_t kBuiltInPagesResourceId = 6949;
+inline constexpr const char16_t* kMessageBoxCallName = u"KelpraMessageBox";
+inline constexpr const char16_t* kDialogBoxCallName = u"KELPRADialogBox";
+
+// The kind of a message box of a type: each type keeps only some kinds and
+// replaces any other by its default (the type itself is kept as given).
+int32_t NormaliseMessageBoxKind(int32_t type, int32_t kind);
+
+// The button a message box answers: 1 to 7, anything else 0.
+int32_t MessageBoxButton(int64_t answer);
+
+// One entry of a built-in page call: the page target and whether its first and its
+// second page source are the module's built-in resource (else none).
+struct CBuiltInPageEntry {
+  const char16_t* target;
+  bool firstFromResource;
+  bool secondFromResource;
+};
+// The entries of a message box, in the order they are tried: with the project's
+// style setting on, the ambiance and skin pages come first (4 entries), else 2.
+std::span<const CBuiltInPageEntry> MessageBoxEntries(bool projectStyled);
+std::span<const CBuiltInPageEntry> DialogBoxEntries();
+
+// The parameters a message box pushes into the called page: title and message as
+// texts (context position 243), type and kind as integers (position 150).
+inline constexpr int32_t kMessageBoxParameterCount = 4;
+
+// ---- Dialog boxes ----
+
+// The input of a dialog box (least interface; the language functions implement it).
+class IDialogInput {
+ public:
+  // The type code of the input value (its low 8 bits give the input kind).
+  virtual uint32_t GetTypeCode() = 0;
+  virtual bool ReadValue(CValue& out) = 0;
+  virtual bool WriteValue(const CValue& value) = 0;
+
+ protected:
+  ~IDialogInput() = default;
+};
+
+// The input kind that the dialog page shows for a type code: 1 gives 5; 10 gives 4;
+// 2 to 15 (other than 10) give 1; 24, 26 and 128 give 2; 25 and 129 give 3; any
+// other gives 0.
+int32_t DialogInputKind(uint32_t typeCode);
+inline constexpr int32_t kDialogInputWithOptionalLabel = 5;
+
+struct CDialogButton {
+  CRefString text;  // may hold "&" marks of keyboard shortcuts
+  int32_t number = 0;
+};
+
+// The description of a dialog box (its least form: what the JSON is made of).
+struct CDialogBoxDescription {
+  CRefString title;
+  CRefString message;
+  CRefString image;
+  int32_t type = 0;
+  int32_t defaultButton = 0;  // index into buttons
+  int32_t cancelButton = 0;   // index into buttons
+  std::vector<CDialogButton> buttons;
+  IDialogInput* input = nullptr;  // borrowed; null without an input
+};
+
+// The host's JSON value (least interface of the object made through IHostRuntime).
+// Members are kept in the order they are set; the values the Add operations answer
+// belong to this value.
+class IHostJsonValue {
+ public:
+  virtual void SetText(const char16_t* member, const char16_t* text) = 0;
+  virtual void SetInteger(const char16_t* member, int64_t value) = 0;
+  // A new object or array member; with a null member name, a new element of this
+  // array.
+  virtual IHostJsonValue* AddObject(const char16_t* member) = 0;
+  virtual IHostJsonValue* AddArray(const char16_t* member) = 0;
+  // A member holding a language value; answers the member, which stays valid while
+  // this value lives.
+  virtual IHostJsonValue* SetValue(const char16_t* member, const CValue& value) = 0;
+
+ protected:
+  ~IHostJsonValue() = default;
+};
+
+// Writes the dialog JSON into `json`, members in this order: "titre", "message",
+// "boutonParDefaut" and "boutonAnnulation" (indexes + 1), "type", "image",
+// "tabBouton" (per button {"lib": its text without "&", "val": its number}), and,
+// with an input, "saisie" {"type": input kind, "libelleOptionnel" (input kind 5
+// only), "valeur": the input's value (only when `valeur` is given, which then
+// receives that member)}. False when the input's value cannot be read.
+bool WriteDialogJson(const CDialogBoxDescription& description, const char16_t* optionalLabel, IHostJsonValue& json,
+                     IHostJsonValue** valeur);
+
+// ---- Running a built-in page call ----
+
+// What the component offers for a built-in page call (least interface; the
+// language functions implement it).
+class IPageCallRunner {
+ public:
+  enum class Callable { kYes, kExistsNotCallable, kNotFound };
+  virtual Callable CanCall(const char16_t* target) = 0;
+  // Runs the entries in order; `status` starts at 7. Answers whether the run
+  // succeeded; `result` and `hasResult` give the value the page answered.
+  virtual bool RunEntries(std::span<const CBuiltInPageEntry> entries, int32_t& status, int64_t& result,
+                          bool& hasResult) = 0;
+  // Whether the execution object reports errors of status 2 and 4 as warnings
+  // (its position 96 with 1).
+  virtual bool ReportsAsWarning() = 0;
+  virtual void TurnErrorIntoWarning() = 0;
+  virtual CXError& Error() = 0;
+  // The name of the language function being executed.
+  virtual const char16_t* FunctionName() = 0;
+
+ protected:
+  ~IPageCallRunner() = default;
+};
+
+// Runs a built-in page call: the answer is the page's integer result when the run
+// succeeded with status 0, a clear error and a result (then `answered` is true);
+// otherwise 0. A target that cannot be called records 310118 (function name, call
+// name) when it exists, else 310188 (function name).
+int64_t RunBuiltInPageCall(IPageCallRunner& runner, std::span<const CBuiltInPageEntry> entries,
+                           const char16_t* target, const char16_t* callName, bool& answered);
+
+}  // namespace qz
