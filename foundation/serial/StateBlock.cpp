@@ -9,6 +9,8 @@ CStateBlockWriter::CStateBlockWriter(CSerialStream& stream, int32_t version) : m
   m_offset = m_stream.BeginBlock();
 }
 
+CStateBlockWriter::CStateBlockWriter(CSerialStream& stream) : m_stream(stream), m_offset(m_stream.BeginBlock()) {}
+
 void CStateBlockWriter::End() {
   if (m_ended) return;
   m_stream.EndBlock(m_offset);
@@ -18,6 +20,15 @@ void CStateBlockWriter::End() {
 CStateBlockReader::CStateBlockReader(CSerialStream& stream, int32_t oldestVersion, int32_t newestVersion)
     : m_stream(stream) {
   m_version = m_stream.ReadBoundedInt(oldestVersion, newestVersion);
+  Open();
+}
+
+CStateBlockReader::CStateBlockReader(CSerialStream& stream, LengthOnlyBlock form)
+    : m_stream(stream), m_version(form.version) {
+  Open();
+}
+
+void CStateBlockReader::Open() {
   m_offset = m_stream.GetPosition();
   const uint32_t end = m_stream.ReadBlockLength(m_length);
   if (m_length == 0) return;

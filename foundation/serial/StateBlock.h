@@ -12,15 +12,26 @@
 // block's end); End skips what a newer writer added and raises 310011 when more
 // was consumed than the block holds. A stored length of 0 (or fewer than four bytes
 // left for it) opens no bound and checks nothing, as older writers left it.
+//
+// Formats whose version word comes earlier, is optional or is read by rules of
+// their own open the block with the length-only forms: the writer writes just the
+// length, the reader takes the version the caller already read.
 #include <cstdint>
 
 #include "foundation/serial/SerialStream.h"
 
 namespace qz {
 
+// The length-only form of a block (see above).
+struct LengthOnlyBlock {
+  int32_t version;  // what the reader's Version() answers
+};
+
 class CStateBlockWriter {
  public:
   CStateBlockWriter(CSerialStream& stream, int32_t version);
+  // Writes no version: the block's length only.
+  explicit CStateBlockWriter(CSerialStream& stream);
   CStateBlockWriter(const CStateBlockWriter&) = delete;
   CStateBlockWriter& operator=(const CStateBlockWriter&) = delete;
   // Writes the block's length.
@@ -35,6 +46,8 @@ class CStateBlockWriter {
 class CStateBlockReader {
  public:
   CStateBlockReader(CSerialStream& stream, int32_t oldestVersion, int32_t newestVersion);
+  // Reads the block's length only; the version is the one the caller read.
+  CStateBlockReader(CSerialStream& stream, LengthOnlyBlock form);
   CStateBlockReader(const CStateBlockReader&) = delete;
   CStateBlockReader& operator=(const CStateBlockReader&) = delete;
   // Closes the bound when End was not reached (an error is on its way).
@@ -48,6 +61,8 @@ class CStateBlockReader {
   void End();
 
  private:
+  void Open();
+
   CSerialStream& m_stream;
   int32_t m_version = 0;
   uint32_t m_offset = 0;
