@@ -17,6 +17,7 @@ using test::Bytes;
 using test::Data;
 using test::ErrorOf;
 using test::Le32;
+using test::operator<<;
 
 template <class T>
 Bytes Saved(const T& style) {

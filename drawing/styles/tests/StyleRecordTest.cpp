@@ -19,6 +19,7 @@ using test::Bytes;
 using test::Data;
 using test::ErrorOf;
 using test::Le32;
+using test::operator<<;
 
 std::unique_ptr<CStyleRecord> Make(EStyleRecordClass recordClass) {
   return std::unique_ptr<CStyleRecord>(CreateStyleRecordOfClass(recordClass, nullptr));

@@ -9,6 +9,7 @@ namespace {
 
 using test::Bytes;
 using test::Le32;
+using test::operator<<;
 
 TEST(BlockScopeTest, RewindsToTheBlockAndPatchesItsLength) {
   CSerialStream stream;
