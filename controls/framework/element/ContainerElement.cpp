@@ -37,9 +37,13 @@ CContainerElement::~CContainerElement() {
   if (m_pSharedValue) CValue::DeleteShared(m_pSharedValue);
   // A child that a host reference keeps alive must not point at its dead owner.
   for (CElement* child : m_tabChildren) {
-    child->SetOwner(nullptr);
+    child->OnOwnerDestroyed(this);
     child->Release();
   }
+}
+
+void CContainerElement::ForgetPage() {
+  for (CElement* child : m_tabChildren) child->ForgetPage();
 }
 
 void CContainerElement::SetName(const char16_t* name) {

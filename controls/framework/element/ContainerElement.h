@@ -50,6 +50,7 @@ class CContainerElement : public CElement {
   int32_t GetUnicodeOption() override;
   int32_t IsUnicodeElement() override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
+  void ForgetPage() override;
 
   // --- Operations this level appends ---
   // Gives the element its alias in the page.
@@ -92,6 +93,13 @@ class CContainerElement : public CElement {
     return i >= 0 && i < GetChildCount() ? m_tabChildren[static_cast<size_t>(i)] : nullptr;
   }
 
+  // Sets or clears the "creating an internal part" flag (bit 0 of m_nFlags), which a
+  // new element's constructor copies; answers the previous setting.
+  bool SetCreatingPart(bool on) {
+    const bool previous = (m_nFlags & kFlagCreatingPart) != 0;
+    m_nFlags = on ? (m_nFlags | kFlagCreatingPart) : (m_nFlags & ~kFlagCreatingPart);
+    return previous;
+  }
   int32_t GetState() const { return m_nState; }
   int32_t GetStateShown() const { return m_nStateShown; }
   uint32_t GetOptions() const { return m_nOptions; }

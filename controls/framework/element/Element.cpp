@@ -10,6 +10,7 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
@@ -60,9 +61,13 @@ int32_t CElement::Release() {
 }
 
 CElementFacade* CElement::CreateFacade() {
-  delete m_pFacade;
-  m_pFacade = new CElementFacade(*this);
+  ReplaceFacade(new CElementFacade(*this));
   return m_pFacade;
+}
+
+void CElement::ReplaceFacade(CElementFacade* facade) {
+  delete m_pFacade;
+  m_pFacade = facade;
 }
 
 const char16_t* CElement::GetName() const { return m_sName.GetText(); }
@@ -102,6 +107,12 @@ void CElement::SetUniqueId(uint32_t low, uint32_t high) { m_nUniqueId = (uint64_
 int32_t CElement::SetAttachedObject(IHostCountedObject* /*object*/) { return 0; }
 
 CElementFacade* CElement::GetOwnerFacade() { return m_pOwner ? m_pOwner->GetFacade() : nullptr; }
+
+void CElement::GetTypeDisplayName(COwnedString& out) { GetControlTypeDisplayName(GetTypeCode(), out); }
+
+int32_t CElement::GetTypeFlagBit0() const {
+  return (GetControlTypeDef(GetTypeCode()).m_nFlags & kTypeFlagAction) != 0;
+}
 
 int32_t CElement::IsPageFlag3Or0() {
   IPageSite* page = GetPage();

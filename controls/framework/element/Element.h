@@ -88,6 +88,8 @@ class CElement : public CPropertyAccessors {
   virtual CElementFacade* GetItemByIndex2(int32_t index, CXError* error);
   virtual CElementFacade* GetItemByKey(const CValue& key, CXError* error);
   virtual CElementFacade* GetOwnerFacade();
+  // The display-name text of the element's row in the control-type registry.
+  virtual void GetTypeDisplayName(COwnedString& out);
   virtual int32_t IsPageFlag3Or0();
   virtual int32_t GetValueType(int32_t kind);
   // True when the identifier is among the 16-bit identifiers of GetPropertyTable.
@@ -106,6 +108,11 @@ class CElement : public CPropertyAccessors {
   virtual void GetFullName(COwnedString& out);
   virtual CHostObjectHolder* GetContextHolder();
   virtual void SetOwner(CElement* owner) { m_pOwner = owner; }
+  // The owner is being destroyed: the owner link is cleared (SetOwner with null).
+  virtual void OnOwnerDestroyed(CElement* /*owner*/) { SetOwner(nullptr); }
+  // The page this element and the elements below it know is going away: they forget
+  // it without calling it again.
+  virtual void ForgetPage() {}
   virtual CContainerElement* AsContainer() { return nullptr; }
   virtual IElementSite* GetEventSite() { return nullptr; }
   virtual IElementSite* GetBindingSite() { return nullptr; }
@@ -192,6 +199,8 @@ class CElement : public CPropertyAccessors {
   int32_t GetPageVersion();
   bool IsPageFlag3();
   void FormatIndexedName(int32_t index, COwnedString& out) const;
+  // Bit 0 of the flags of the element's registry row (an action element).
+  int32_t GetTypeFlagBit0() const;
 
   static constexpr uint32_t kNoColour = 0xFBADC0DE;
 
@@ -201,6 +210,8 @@ class CElement : public CPropertyAccessors {
   bool PageTracksChanges(IPageSite*& page);
   // Sent by the setters of the common levels; visual elements pass it to their painter.
   virtual void NotifyPropertyChange(int32_t /*property*/) {}
+  // Replaces the cached facade (CreateFacade of the derived levels).
+  void ReplaceFacade(CElementFacade* facade);
 
   CElement* m_pOwner = nullptr;
 

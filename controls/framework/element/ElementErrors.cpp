@@ -5,6 +5,7 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
@@ -50,10 +51,11 @@ void LoadPropertyName(COwnedString& out, int32_t property) {
 }
 
 void GetElementTypeLabel(CElement* element, COwnedString& out) {
-  // The control-type registry's label; until the registry describes the kinds, the
-  // internal type code.
-  out.Set(nullptr);
-  if (element) out.SetInt(element->GetTypeCode());
+  if (element) {
+    element->GetTypeDisplayName(out);
+  } else {
+    GetControlTypeDisplayName(-1, out);
+  }
 }
 
 void BuildTraceText(CElement* element, int32_t property, const CValue* value, COwnedString& out) {

@@ -5,8 +5,10 @@
 
 namespace qz {
 
+class CControl;
 class CElement;
 class CHostObjectHolder;
+class IPageAliases;
 class CElementFacade;
 
 // A property change recorded for the browser: the property and five further words
@@ -32,6 +34,21 @@ class IPageSite {
   virtual CHostObjectHolder* GetPageHolder() = 0;
   // The page as an element.
   virtual CElement* GetPageElement() = 0;
+
+  // What the control base asks of its page; a page that keeps none of these answers
+  // the defaults.
+  // The page's control list: a control enters it when it comes under the page and
+  // leaves it when it moves away.
+  virtual void AddControl(CControl* /*control*/) {}
+  virtual void RemoveControl(CControl* /*control*/) {}
+  // The horizontal offset the page adds to the x of its direct children (when its
+  // option 4 is set and its layout word is 1); false when it adds none.
+  virtual bool GetChildOffsetX(int32_t& /*offset*/) { return false; }
+  // The page's second option word.
+  virtual uint32_t GetOptions2() { return 0; }
+  // The page's side of aliases (alias mode, counter, alias index and map); null for a
+  // page that registers none.
+  virtual IPageAliases* GetAliases() { return nullptr; }
 
  protected:
   ~IPageSite() = default;

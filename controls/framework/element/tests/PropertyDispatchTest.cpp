@@ -116,7 +116,7 @@ TEST_F(PropertyDispatchTest, ProtectedAccessorsGiveNumberedErrors) {
   EXPECT_TRUE(error.IsCleared());
   CXError message;
   TryGetProperty(&sized, 7, *std::make_unique<CValue>(), &message);
-  EXPECT_EQ(std::u16string(message.GetMessage()), u"La propriété <TAILLE> n'est pas disponible sur le champ <S> (3).");
+  EXPECT_EQ(std::u16string(message.GetMessage()), u"La propriété <TAILLE> n'est pas disponible sur le champ <S> (Libellé).");
 }
 
 TEST_F(PropertyDispatchTest, FacadeEntriesNeverLetAnythingThrough) {

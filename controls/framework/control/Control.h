@@ -1,0 +1,208 @@
+#pragma once
+// CControl: the base of every control kind. It adds to the visual level the pending
+// value (property 16, handed to the kind's value setter at output time), the control
+// texts, the plane membership, the page link kept current as the control moves, the
+// position and size checks of code that moves controls, and the operations the page
+// engine calls on every control.
+#include <cstdint>
+#include <vector>
+
+#include "controls/framework/control/VisualElement.h"
+
+namespace qz {
+
+class CElementFacade;
+class CXError;
+
+// A sorted list (ascending, duplicates allowed) of signed 32-bit numbers.
+class CNumberList {
+ public:
+  void Insert(int32_t number);
+  bool Contains(int32_t number) const;
+  bool IsEmpty() const { return m_tabNumbers.empty(); }
+  void Clear() { m_tabNumbers.clear(); }
+  const std::vector<int32_t>& Numbers() const { return m_tabNumbers; }
+
+ private:
+  std::vector<int32_t> m_tabNumbers;
+};
+
+// The refresh record of a table refresh under way for a control (owned by the table).
+struct CRefreshRecord {
+  int32_t bPending = 0;
+};
+
+class CControl : public CVisualElement {
+ public:
+  CControl(CElement* owner, int32_t captionState);
+  ~CControl() override;
+
+  // Binding flags (the flag word of the control's binding).
+  static constexpr uint32_t kBindLegacyPosition = 1u << 1;
+  static constexpr uint32_t kBindResetPosition = 1u << 2;
+  static constexpr uint32_t kBindMayMoveX = 1u << 4;
+  static constexpr uint32_t kBindMayMoveY = 1u << 5;
+  static constexpr uint32_t kBindMayResizeWidth = 1u << 6;
+  static constexpr uint32_t kBindMayResizeHeight = 1u << 7;
+  static constexpr uint32_t kBindInLooperRow = 1u << 8;
+  static constexpr uint32_t kBindUnicode = 1u << 9;
+  static constexpr uint32_t kInitialBindingFlags = 9;
+  // Flag of ApplyPendingValue: record no change for the page.
+  static constexpr int32_t kApplyNoChange = 0x10000;
+
+  static constexpr int32_t kErrMoveInLooper = 310185;
+  static constexpr int32_t kErrMoveForbidden = 310113;
+
+  // --- Overrides of the element interface ---
+  CElementFacade* CreateFacade() override;
+  CControl* AsControl() override { return this; }
+  int32_t IsInCurrentPlane() override;
+  IPageSite* GetPage() override { return m_pPage; }
+  int32_t GetUnicodeOption() override { return (m_nBindingFlags & kBindUnicode) != 0; }
+  int32_t IsUnicodeElement() override;
+  uint32_t GetMemoryFootprint(int32_t unused) override;
+  void GetTextColour(uint32_t& colour) override { colour = m_nTextColour; }
+  void GetBackColour(uint32_t& colour) override { colour = m_nBackColour; }
+  void GetEffectiveBackColour(uint32_t& colour) override { colour = m_nBackColour; }
+  // One entry: the identifier 12 (every control has the state property).
+  const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
+  void Refresh(int32_t first, int32_t second) override;
+  void PrepareOutput(int32_t argument) override;
+  void Detach(void* record) override;
+  void OnOwnerChanged() override;
+  // The page link follows the owner.
+  void SetOwner(CElement* owner) override;
+  void OnOwnerDestroyed(CElement* owner) override;
+  void ForgetPage() override;
+  void RefreshValue(int32_t first, int32_t second) override;
+  CControlEventHelper* CreateDefaultEventHelper() override { return new CControlEventHelper(); }
+
+  // --- Operations this level appends ---
+  // Hands the pending value to the value setter (property 1; a missing setter is
+  // passed over) and, without kApplyNoChange, records a change of property 1 for the
+  // page. 0 when there is no pending value.
+  virtual int32_t ApplyPendingValue(int32_t flags);
+  virtual int32_t ReadBoundValue(CXError* /*error*/) { return 0; }
+  virtual int32_t WriteBoundValue(CXError* /*error*/) { return 0; }
+  // Event 12 (initialisation) with the page's tracking state as run mode.
+  virtual int32_t RunInitEvent();
+  virtual void FillFromBinding() {}
+  // The control when the text equals the binding name (ignoring case and accents).
+  virtual CControl* MatchesBindingName(const char16_t* text);
+  virtual CRefreshRecord* ExchangeRefreshRecord(CRefreshRecord* record);
+  virtual void SetRefreshRecord(CRefreshRecord* record) { m_pRefreshRecord = record; }
+  virtual void OnRefreshEntry1(void* /*entry*/) {}
+  virtual void OnRefreshEntry(void* /*entry*/) {}
+  virtual void* GetFormatObject() { return nullptr; }
+  // Hands the error to the host execution object's error sink (nothing without one).
+  virtual void ReportToHost(const CXError& error);
+  virtual int32_t OnOutputPass1(int32_t /*b*/) { return 1; }
+  virtual int32_t OnOutputPass2(int32_t /*a*/, int32_t /*b*/) { return 1; }
+  virtual void OnTreeChanged(CElement* /*changed*/, CElement* /*other*/) {}
+
+  // --- Property accessors of this level ---
+  void GetProperty2(CValue& result) override;        // type number
+  void SetProperty5(const CValue& value) override;   // "HAUTEUR"
+  void GetProperty5(CValue& result) override;
+  void SetProperty6(const CValue& value) override;   // "LARGEUR"
+  void GetProperty6(CValue& result) override;
+  void SetProperty10(const CValue& value) override;  // "COULEUR"
+  void GetProperty10(CValue& result) override;
+  void SetProperty11(const CValue& value) override;  // "COULEURFOND"
+  void GetProperty11(CValue& result) override;
+  void SetProperty16(const CValue& value) override;  // pending value
+  void GetProperty16(CValue& result) override;
+  void SetProperty18(const CValue& value) override;  // "VISIBLE"
+  void GetProperty18(CValue& result) override;
+  void SetProperty33(const CValue& value) override;  // groups
+  void GetProperty33(CValue& result) override;
+  void SetProperty35(const CValue& value) override;  // "ALIAS"
+  void GetProperty35(CValue& result) override;
+  void SetProperty41(const CValue& value) override;  // "X"
+  void GetProperty41(CValue& result) override;
+  void SetProperty42(const CValue& value) override;  // "Y"
+  void GetProperty42(CValue& result) override;
+  void SetProperty44(const CValue& value) override;  // "HTMLAVANT"
+  void GetProperty44(CValue& result) override;
+  void SetProperty45(const CValue& value) override;  // "HTMLAPRES"
+  void GetProperty45(CValue& result) override;
+  void SetProperty57(const CValue& value) override;  // Unicode option
+  void GetProperty57(CValue& result) override;
+  void SetProperty83(const CValue& value) override;  // "DNDCIBLE"
+  void GetProperty83(CValue& result) override;
+  void SetProperty84(const CValue& value) override;  // "DNDSOURCE"
+  void GetProperty84(CValue& result) override;
+  void SetProperty113(const CValue& value) override;  // "CLASSEHTML"
+  void GetProperty113(CValue& result) override;
+  void SetProperty116(const CValue& value) override;
+  void GetProperty116(CValue& result) override;
+  void SetProperty117(const CValue& value) override;
+  void GetProperty117(CValue& result) override;
+  void SetProperty122(const CValue& value) override;  // "IMAGEFOND"
+  void GetProperty122(CValue& result) override;
+  void GetProperty124(CValue& result) override;
+  void GetProperty125(CValue& result) override;
+  void GetProperty126(CValue& result) override;
+  void GetProperty127(CValue& result) override;
+
+  // --- Non-virtual services ---
+  // ApplyPendingValue with m_bApplyingValue set during the call (restored also when an
+  // exception passes).
+  int32_t ApplyPendingValueGuarded(int32_t flags);
+  // Sets or clears binding flag n; answers n.
+  int32_t SetBindingFlag(int32_t bit, bool on);
+  uint32_t GetBindingFlags() const { return m_nBindingFlags; }
+  // The mask ANDed with the state bits of every enclosing control, of the page and of
+  // the control itself.
+  uint64_t GetEffectiveStateBits(uint64_t mask);
+  bool IsPageOptions2Bit9();
+  // The planes: "3,2,5" puts the control in plane 3 and also in planes 2 and 5.
+  void SetNumberListText(const char16_t* text);
+  void GetNumberListText(COwnedString& out) const;
+  // The second list: every positive number; its text starts with a comma.
+  void SetNumberList2Text(const char16_t* text);
+  void GetNumberList2Text(COwnedString& out) const;
+  // Forgets the cached in-plane answer.
+  void ForgetPlaneAnswer() { m_nInPlaneCache = 0; }
+  int32_t GetPlane() const { return m_nPlane; }
+  const CValue& GetPendingValue() const { return m_oPendingValue; }
+  bool IsApplyingValue() const { return m_bApplyingValue != 0; }
+  CRefreshRecord* GetRefreshRecord() const { return m_pRefreshRecord; }
+  void SetBindingName(const char16_t* name) { m_sBindingName.Set(name); }
+
+ protected:
+  // The check of code that moves or resizes the control (properties 5, 6, 41, 42):
+  // throws 310185 (positioned in a looper row) or 310113 unless the binding allows
+  // it, host flag 4 is set, or (for a size) the owner lets its children be resized.
+  void CheckLayoutChange(int32_t property, bool size, uint32_t permission);
+  // The owner as a visual element, null when it is not one.
+  CVisualElement* VisualOwner() const;
+  bool OwnerIsPageWithOffset(int32_t& offset) const;
+  int32_t AdjustedXForGetter(int32_t x) const;
+  int32_t AdjustedYForGetter(int32_t y) const;
+
+  IHostCountedObject* m_pExternal = nullptr;
+  IHostCountedObject* m_pInterfaceObject = nullptr;
+  uint32_t m_nBindingFlags = kInitialBindingFlags;
+  CValue m_oPendingValue;
+  COwnedString m_sBindingName;
+  CRefString m_sHtmlBefore;
+  CRefString m_sHtmlAfter;
+  int32_t m_nDndFrom = 0;
+  int32_t m_nDndTo = 0;
+  IPageSite* m_pPage = nullptr;
+  CElement* m_pPageElement = nullptr;  // the page as an element, while m_pPage is set
+  CRefreshRecord* m_pRefreshRecord = nullptr;
+  uint8_t m_bApplyingValue = 0;
+  int32_t m_nPlane = 1;
+  CNumberList m_tabPlanes;
+  CNumberList m_tabNumbers2;
+  int32_t m_nInPlaneCache = 0;  // 0 unknown, 1 in the current plane, 2 not
+  int32_t m_nAbsX = 0;
+  int32_t m_nAbsY = 0;
+
+ private:
+  bool m_bListed = false;  // in m_pPage's control list
+};
+
+}  // namespace qz

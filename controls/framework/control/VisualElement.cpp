@@ -1,0 +1,238 @@
+#include "controls/framework/control/VisualElement.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/HostExecution.h"
+#include "controls/framework/element/HostObjectHolder.h"
+#include "foundation/errors/XError.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/values/Value.h"
+
+namespace qz {
+namespace {
+
+constexpr int32_t kErrNotSupported = 310044;
+constexpr uint32_t kVisualCodePage = 1252;
+
+std::atomic<StyleRecordMakerFn> g_styleRecordMaker{nullptr};
+
+// The value's text as wide text (a narrow text read in code page 1252).
+void ValueTextOf(const CValue& value, CRefString& out) {
+  out.Empty();
+  if (!value.IsEmpty()) CValue::CopyAsString(value, 0, nullptr, out);
+}
+
+// A text answered as 8-bit text in code page 1252 for an 8-bit host, else as wide text.
+void AnswerTextForHost(CElement& element, const CRefString& text, CValue& result) {
+  if (element.GetContextHolder()->GetTextWidth() != 0) {
+    CRefBuffer narrow;
+    narrow.SetFromRefString(text, kVisualCodePage);
+    result.SetBuffer(narrow);
+  } else {
+    result.SetString(text);
+  }
+}
+
+bool IsAllDigits(const char16_t* text) {
+  if (!text || !*text) return false;
+  for (; *text; ++text) {
+    if (*text < u'0' || *text > u'9') return false;
+  }
+  return true;
+}
+
+int32_t InnerOf(int32_t size, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f) {
+  const int64_t inner = int64_t{size} - a - b - c - d - e - f;
+  return inner < 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(inner, INT32_MAX));
+}
+
+}  // namespace
+
+void SetStyleRecordMaker(StyleRecordMakerFn maker) { g_styleRecordMaker.store(maker); }
+StyleRecordMakerFn GetStyleRecordMaker() { return g_styleRecordMaker.load(); }
+
+CVisualElement::CVisualElement(CElement* owner, int32_t captionState) : CCaptionedElement(owner, captionState) {
+  m_sCursor.Set(kDefaultCursor);
+}
+
+CVisualElement::~CVisualElement() {
+  DropPainterAndHelper();
+  m_pStyle.reset();
+  if (m_pResourceContext) m_pResourceContext->Release();
+  if (m_pLocale) m_pLocale->Release();
+}
+
+void CVisualElement::PrepareOutput(int32_t argument) {
+  // The tooltip is stored again in its normal form; the colours of this output become
+  // the defaults that -3 selects.
+  COwnedString tooltip(m_sTooltip.Get());
+  m_sTooltip = std::move(tooltip);
+  GetTextColour(m_nDefaultTextColour);
+  GetBackColour(m_nDefaultBackColour);
+  CCaptionedElement::PrepareOutput(argument);
+}
+
+void CVisualElement::Detach(void* record) {
+  DropPainterAndHelper();
+  CCaptionedElement::Detach(record);
+}
+
+void CVisualElement::CreateHelpers(int32_t argument) {
+  CreatePainterAndHelper(2, 2);
+  CCaptionedElement::CreateHelpers(argument);
+}
+
+uint32_t CVisualElement::GetMemoryFootprint(int32_t unused) {
+  return CCaptionedElement::GetMemoryFootprint(unused) + 2 * static_cast<uint32_t>(m_sTooltip.Length()) +
+         2 * static_cast<uint32_t>(m_sText4.GetLength() + m_sText27.GetLength()) +
+         2 * static_cast<uint32_t>(m_sCursor.Length());
+}
+
+int32_t CVisualElement::SetMargins(const CBox& margins, const CBox& borders, const CBox& paddings) {
+  StoreInnerBoxes(margins, borders, paddings);
+  return 1;
+}
+
+void CVisualElement::StoreInnerBoxes(const CBox& margins, const CBox& borders, const CBox& paddings) {
+  const int32_t oldWidth = GetInnerWidth();
+  const int32_t oldHeight = GetInnerHeight();
+  m_rcMargins = margins;
+  m_rcBorders = borders;
+  m_rcPaddings = paddings;
+  const int32_t newWidth = GetInnerWidth();
+  const int32_t newHeight = GetInnerHeight();
+  if (newWidth != oldWidth || newHeight != oldHeight) OnInnerSizeChanged(oldWidth, oldHeight, newWidth, newHeight, 0);
+}
+
+IPostedValueHandler* CVisualElement::GetPostedValueHandler() {
+  if (!m_pEventHelper) m_pEventHelper.reset(CreateDefaultEventHelper());
+  if (!m_pEventHelper) return nullptr;
+  CControlEventHelper* helper = m_pEventHelper->AsEventHelper();
+  return helper ? helper->GetPostedValueHandler() : nullptr;
+}
+
+int32_t CVisualElement::AfterCreate() {
+  CreateStyleSet();
+  return 1;
+}
+
+void CVisualElement::CreateStyleSet() {
+  StyleRecordMakerFn maker = GetStyleRecordMaker();
+  m_pStyle.reset(maker ? maker(*this) : nullptr);
+}
+
+int32_t CVisualElement::ReportNotSupported(CXError* error) {
+  if (error) {
+    COwnedString label;
+    GetElementTypeLabel(this, label);
+    error->SetError(kErrNotSupported, GetName(), label.GetText());
+  }
+  return 0;
+}
+
+CControlEventHelper* CVisualElement::CreateDefaultEventHelper() { return new CControlEventHelper(); }
+
+void CVisualElement::SetProperty4(const CValue& value) {
+  ValueTextOf(value, m_sText4);
+  NotifyPropertyChange(4);
+}
+void CVisualElement::GetProperty4(CValue& result) { AnswerTextForHost(*this, m_sText4, result); }
+
+void CVisualElement::SetProperty27(const CValue& value) {
+  ValueTextOf(value, m_sText27);
+  NotifyPropertyChange(27);
+}
+void CVisualElement::GetProperty27(CValue& result) { result.SetString(m_sText27); }
+
+void CVisualElement::SetProperty39(const CValue& value) {
+  CRefString text;
+  ValueTextOf(value, text);
+  m_sTooltip.Set(text.GetLength() > 0 ? text.GetText() : nullptr);
+  NotifyPropertyChange(39);
+}
+void CVisualElement::GetProperty39(CValue& result) { result.SetText110(m_sTooltip.GetText()); }
+
+void CVisualElement::SetProperty43(const CValue& value) {
+  CRefString text;
+  ValueTextOf(value, text);
+  // The cursor is a code page 1252 text: characters outside it become "?".
+  CRefBuffer narrow;
+  narrow.SetFromRefString(text, kVisualCodePage);
+  CRefString back;
+  back.SetFromBytes(narrow.GetText(), narrow.GetLength(), 0, kVisualCodePage);
+  m_sCursor.Set(back.GetText());
+  NotifyPropertyChange(43);
+}
+void CVisualElement::GetProperty43(CValue& result) {
+  const char16_t* text = m_sCursor.GetText();
+  if (IsAllDigits(text)) {
+    int32_t number = 0;
+    for (const char16_t* c = text; *c; ++c) {
+      const int64_t next = int64_t{number} * 10 + (*c - u'0');
+      number = next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
+    }
+    result.SetInt(number);
+  } else {
+    result.SetText(text);
+  }
+}
+
+void CVisualElement::PainterNotify(int32_t a, int32_t b) {
+  if (HasHostFlag4() || !m_pPainter || m_pPainter->IsSuspended()) return;
+  m_pPainter->Notify(a, b, 0);
+}
+
+void CVisualElement::PainterNotifyState(int32_t a, int32_t b) {
+  if (!m_pPainter || m_pPainter->IsSuspended()) return;
+  m_pPainter->NotifyState(a, b, 0);
+}
+
+void CVisualElement::PainterNotifyEx(int32_t a, int32_t b) {
+  if (HasHostFlag4() || !m_pPainter || m_pPainter->IsSuspended()) return;
+  m_pPainter->NotifyEx(a, b, 0x80000000u, 0);
+}
+
+void CVisualElement::SetSize(int32_t width, int32_t height) {
+  const int32_t oldWidth = GetInnerWidth();
+  const int32_t oldHeight = GetInnerHeight();
+  m_nWidth = std::max(width, 0);
+  m_nHeight = std::max(height, 0);
+  const int32_t newWidth = GetInnerWidth();
+  const int32_t newHeight = GetInnerHeight();
+  if (newWidth != oldWidth || newHeight != oldHeight) OnInnerSizeChanged(oldWidth, oldHeight, newWidth, newHeight, 0);
+}
+
+int32_t CVisualElement::GetInnerWidth() {
+  return InnerOf(GetWidth(), m_rcMargins.nLeft, m_rcMargins.nRight, m_rcBorders.nLeft, m_rcBorders.nRight,
+                 m_rcPaddings.nLeft, m_rcPaddings.nRight);
+}
+
+int32_t CVisualElement::GetInnerHeight() {
+  return InnerOf(GetHeight(), m_rcMargins.nTop, m_rcMargins.nBottom, m_rcBorders.nTop, m_rcBorders.nBottom,
+                 m_rcPaddings.nTop, m_rcPaddings.nBottom);
+}
+
+void CVisualElement::CreatePainterAndHelper(int32_t painterMode, int32_t helperMode) {
+  DropPainterAndHelper();
+  m_pPainter.reset(CreatePainter(painterMode));
+  m_pEventHelper.reset(CreateEventHelper(helperMode));
+}
+
+void CVisualElement::DropPainterAndHelper() {
+  m_pPainter.reset();
+  m_pEventHelper.reset();
+}
+
+int32_t CVisualElement::DrawContent(int32_t x, int32_t y, void* target, int32_t argument) {
+  if (!HasHostFlag4()) return 0;
+  if (!m_pPainter) m_pPainter.reset(CreatePainter(1));
+  IPainterPaint* paint = m_pPainter ? m_pPainter->GetPaintInterface() : nullptr;
+  if (!paint) return 0;
+  const int32_t dx = m_rcMargins.nLeft + m_rcBorders.nLeft + m_rcPaddings.nLeft;
+  const int32_t dy = m_rcMargins.nTop + m_rcBorders.nTop + m_rcPaddings.nTop;
+  return paint->Paint(x + dx, y + dy, target, argument) ? 1 : 0;
+}
+
+}  // namespace qz

@@ -1,0 +1,145 @@
+#pragma once
+// CVisualElement: the level of every element drawn on a page (the page and every
+// control): position and size, margins, borders and paddings, colours, the tooltip,
+// cursor and two further texts, the 64-bit state bits, and the helpers it owns: the
+// style record, the server-side painter, the browser-event helper, the locale object
+// and the resource context.
+#include <cstdint>
+#include <memory>
+
+#include "controls/framework/control/ControlHelpers.h"
+#include "controls/framework/element/ContainerElement.h"
+#include "foundation/strings/RefString.h"
+
+namespace qz {
+
+class CXError;
+class IHostCountedObject;
+
+// A box: left, top, right, bottom.
+struct CBox {
+  int32_t nLeft = 0;
+  int32_t nTop = 0;
+  int32_t nRight = 0;
+  int32_t nBottom = 0;
+  bool operator==(const CBox&) const = default;
+};
+
+class CVisualElement : public CCaptionedElement {
+ public:
+  CVisualElement(CElement* owner, int32_t captionState);
+  ~CVisualElement() override;
+
+  static constexpr uint32_t kNoBackground = 0xFF000000;
+  static constexpr uint32_t kColourDefaultSelector = 0xF2000000;  // the colour -2 selects
+  static constexpr const char16_t* kDefaultCursor = u"31004";
+
+  // --- Overrides ---
+  CVisualElement* AsVisual() override { return this; }
+  void PrepareOutput(int32_t argument) override;
+  void Detach(void* record) override;
+  void CreateHelpers(int32_t argument) override;
+  uint32_t GetMemoryFootprint(int32_t unused) override;
+
+  // Stores the three boxes; calls OnInnerSizeChanged when the inner size changed;
+  // answers 1.
+  virtual int32_t SetMargins(const CBox& margins, const CBox& borders, const CBox& paddings);
+  // The event helper's handler; an element without helper makes a default one, kept
+  // until the helpers are dropped.
+  virtual IPostedValueHandler* GetPostedValueHandler();
+
+  // --- Operations this level appends ---
+  virtual int32_t GetWidth() { return m_nWidth; }
+  virtual int32_t GetHeight() { return m_nHeight; }
+  // Makes the style record; every creator answers this.
+  virtual int32_t AfterCreate();
+  virtual void CreateStyleSet();
+  virtual void SetTextColour(uint32_t colour) { m_nTextColour = colour; }
+  virtual void SetBackColour(uint32_t colour) { m_nBackColour = colour; }
+  // Kinds with parts call the visitor's creator for the part.
+  virtual void Accept(int32_t /*partKind*/, void* /*visitor*/) {}
+  // Mode 1: the server-side painter; mode 2: the client-state writer; null at this level.
+  virtual CPainter* CreatePainter(int32_t /*mode*/) { return nullptr; }
+  // Kinds with a browser-event helper make it for mode 2 only.
+  virtual CControlEventHelper* CreateEventHelper(int32_t /*mode*/) { return nullptr; }
+  virtual const uint16_t* GetExtraPropertyTable(int32_t& count) {
+    count = 0;
+    return nullptr;
+  }
+  virtual void OnInnerSizeChanged(int32_t /*oldWidth*/, int32_t /*oldHeight*/, int32_t /*newWidth*/,
+                                  int32_t /*newHeight*/, int32_t /*flag*/) {}
+  // Reports 310044 (name, type label) into the error object; answers 0.
+  virtual int32_t ReportNotSupported(CXError* error);
+  virtual void RefreshValue(int32_t /*first*/, int32_t /*second*/) {}
+  virtual CControlEventHelper* CreateDefaultEventHelper();
+
+  // --- Property accessors of this level ---
+  void SetProperty4(const CValue& value) override;
+  void GetProperty4(CValue& result) override;
+  void SetProperty27(const CValue& value) override;
+  void GetProperty27(CValue& result) override;
+  void SetProperty39(const CValue& value) override;  // "BULLE"
+  void GetProperty39(CValue& result) override;
+  void SetProperty43(const CValue& value) override;  // "CURSEURSOURIS"
+  void GetProperty43(CValue& result) override;
+
+  // --- Non-virtual services ---
+  // The painter's notifications: none when the painter is absent or suspended; the
+  // first and third also none under host flag 4.
+  void PainterNotify(int32_t a, int32_t b);
+  void PainterNotifyState(int32_t a, int32_t b);
+  void PainterNotifyEx(int32_t a, int32_t b);
+  // Negative values become 0; OnInnerSizeChanged when the inner size changed.
+  void SetSize(int32_t width, int32_t height);
+  int32_t GetInnerWidth();
+  int32_t GetInnerHeight();
+  // Drops the painter and the event helper, then makes them with the two modes.
+  void CreatePainterAndHelper(int32_t painterMode, int32_t helperMode);
+  void DropPainterAndHelper();
+  // Host mode 4 only: paints through the painter (made with mode 1 when absent) at the
+  // origin moved by the left and top of the three boxes; 1 when painted.
+  int32_t DrawContent(int32_t x, int32_t y, void* target, int32_t argument);
+
+  int32_t GetX() const { return m_nX; }
+  int32_t GetY() const { return m_nY; }
+  const CBox& GetMargins() const { return m_rcMargins; }
+  const CBox& GetBorders() const { return m_rcBorders; }
+  const CBox& GetPaddings() const { return m_rcPaddings; }
+  uint64_t GetStateBits() const { return m_nStateBits; }
+  void SetStateBits(uint64_t bits) { m_nStateBits = bits; }
+  CPainter* GetPainter() const { return m_pPainter.get(); }
+  CControlEventHelper* GetEventHelper() const { return m_pEventHelper.get(); }
+  IElementStyleRecord* GetStyleRecord() const { return m_pStyle.get(); }
+  const char16_t* GetTooltip() const { return m_sTooltip.GetText(); }
+  uint32_t GetDefaultTextColour() const { return m_nDefaultTextColour; }
+  uint32_t GetDefaultBackColour() const { return m_nDefaultBackColour; }
+
+ protected:
+  // Every setter of the common levels tells the painter (second notification).
+  void NotifyPropertyChange(int32_t property) override { PainterNotifyState(property, 0); }
+  void StoreInnerBoxes(const CBox& margins, const CBox& borders, const CBox& paddings);
+
+  std::unique_ptr<IElementStyleRecord> m_pStyle;
+  int32_t m_nX = 0;
+  int32_t m_nY = 0;
+  int32_t m_nWidth = 0;
+  int32_t m_nHeight = 0;
+  COwnedString m_sTooltip;
+  CRefString m_sText4;
+  CRefString m_sText27;
+  uint32_t m_nTextColour = 0;
+  uint32_t m_nBackColour = kNoBackground;
+  COwnedString m_sCursor;
+  uint64_t m_nStateBits = ~uint64_t{0};
+  CBox m_rcMargins;
+  CBox m_rcBorders;
+  CBox m_rcPaddings;
+  uint32_t m_nDefaultTextColour = 0;
+  uint32_t m_nDefaultBackColour = kNoBackground;
+  std::unique_ptr<CPainter> m_pPainter;
+  std::unique_ptr<CControlEventHelper> m_pEventHelper;
+  IHostCountedObject* m_pLocale = nullptr;           // counted
+  IHostCountedObject* m_pResourceContext = nullptr;  // owned, released by its own operation
+};
+
+}  // namespace qz

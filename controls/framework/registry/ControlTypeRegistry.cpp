@@ -1,0 +1,161 @@
+#include "controls/framework/registry/ControlTypeRegistry.h"
+
+#include <array>
+
+#include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/registry/ControlTypeList.h"
+#include "foundation/errors/MessageTexts.h"
+#include "foundation/errors/XErrorModule31.h"
+
+namespace qz {
+namespace {
+
+constexpr CControlTypeDef kEmptyTypeRow{nullptr, kEmptyRowMessage, nullptr, -1, -1, -1, 0};
+
+struct CTypeTable {
+  std::array<CControlTypeDef, kControlTypeCount + 1> rows;  // the last is the default row
+  std::array<bool, kControlTypeCount> inUse;
+};
+
+constexpr CTypeTable MakeTypeTable() {
+  CTypeTable table{};
+  for (auto& row : table.rows) row = kEmptyTypeRow;
+  for (auto& used : table.inUse) used = false;
+#define QZ_TYPE_ROW(CODE, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS) \
+  table.rows[CODE] = CControlTypeDef{CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS};  \
+  table.inUse[CODE] = true;
+  QZ_CONTROL_TYPE_LIST(QZ_TYPE_ROW)
+#undef QZ_TYPE_ROW
+  return table;
+}
+
+constexpr CTypeTable kTypeTable = MakeTypeTable();
+
+// Type numbers of the language's type constants that differ from the internal codes.
+struct CExternalType {
+  int32_t nNumber;
+  int32_t nCode;
+};
+constexpr CExternalType kExternalTypes[] = {
+    {10, 83},     {12, 100},    {16, 44},     {19, 25},     {24, 20},     {26, 91},     {30, 11},
+    {57, 49},     {10002, 14},  {40001, 57},  {50001, 10},  {50002, 12},  {50003, 13},  {50004, 15},
+    {50005, 16},  {50006, 17},  {50007, 18},  {50008, 19},  {50009, 21},  {50010, 22},  {50011, 23},
+    {50012, 26},  {50013, 27},  {50014, 39},  {50015, 64},
+};
+constexpr int32_t kFirstEditNumber = 20001;  // 20001 to 20006: the edit kinds
+constexpr int32_t kLastEditNumber = 20006;
+constexpr int32_t kTypeEdit = 2;
+
+// Restores the parent's "creating an internal part" flag on every way out.
+class CCreatingPartScope {
+ public:
+  CCreatingPartScope(CElement* parent, bool creatingPart)
+      : m_pContainer(parent ? parent->AsContainer() : nullptr) {
+    if (m_pContainer) m_bPrevious = m_pContainer->SetCreatingPart(creatingPart);
+  }
+  ~CCreatingPartScope() {
+    if (m_pContainer) m_pContainer->SetCreatingPart(m_bPrevious);
+  }
+  CCreatingPartScope(const CCreatingPartScope&) = delete;
+  CCreatingPartScope& operator=(const CCreatingPartScope&) = delete;
+
+ private:
+  CContainerElement* m_pContainer;
+  bool m_bPrevious = false;
+};
+
+}  // namespace
+
+const CControlTypeDef& GetControlTypeDef(int32_t typeCode) {
+  const auto index = static_cast<uint32_t>(typeCode);
+  return index < static_cast<uint32_t>(kControlTypeCount) ? kTypeTable.rows[index] : kTypeTable.rows.back();
+}
+
+bool IsControlTypeInUse(int32_t typeCode) {
+  const auto index = static_cast<uint32_t>(typeCode);
+  return index < static_cast<uint32_t>(kControlTypeCount) && kTypeTable.inUse[index];
+}
+
+int32_t GetReportedTypeNumber(int32_t typeCode, int32_t pageGeneration) {
+  const CControlTypeDef& row = GetControlTypeDef(typeCode);
+  return pageGeneration < kTypeNumberV18Generation ? row.m_nTypeNumber : row.m_nTypeNumberV18;
+}
+
+int32_t CreateControlFromRow(int32_t typeCode, const CControlTypeDef& row, CElement* parent, bool creatingPart,
+                             CElement*& out) {
+  out = nullptr;
+  if (!row.m_pfnCreate) {
+    // A kind that is not built cannot be created; a row that names no kind answers 0.
+    if (IsControlTypeInUse(typeCode)) ThrowModuleError(kErrUnknownControlType, typeCode);
+    return 0;
+  }
+  CCreatingPartScope scope(parent, creatingPart);
+  CElement* created = nullptr;
+  const int32_t ok = row.m_pfnCreate(&created, parent);
+  if (!ok || !created) {
+    if (created) created->Release();
+    return 0;
+  }
+  out = created;
+  return 1;
+}
+
+int32_t CreateControl(int32_t typeCode, CElement* parent, bool creatingPart, CElement*& out) {
+  out = nullptr;
+  if (static_cast<uint32_t>(typeCode) >= static_cast<uint32_t>(kControlTypeCount)) {
+    ThrowModuleError(kErrUnknownControlType, typeCode);
+  }
+  return CreateControlFromRow(typeCode, GetControlTypeDef(typeCode), parent, creatingPart, out);
+}
+
+int32_t CreateFacadeOfType(CElement* element, int32_t typeCode, CElementFacade*& out) {
+  if (out) return 0;
+  if (element) {
+    element->AddRef();
+  } else if (!CreateControl(typeCode, nullptr, false, element) || !element) {
+    return 0;
+  }
+  out = element->GetFacade();
+  element->Release();
+  return 1;
+}
+
+int32_t ExternalTypeToCode(int32_t typeNumber) {
+  if (typeNumber >= kFirstEditNumber && typeNumber <= kLastEditNumber) return kTypeEdit;
+  for (const CExternalType& entry : kExternalTypes) {
+    if (entry.nNumber == typeNumber) return entry.nCode;
+  }
+  return typeNumber;
+}
+
+bool IsImageFamilyType(int32_t typeCode) {
+  switch (typeCode) {
+    case 8: case 22: case 26: case 33: case 82: case 91: return true;
+    default: return false;
+  }
+}
+
+uint32_t IsTypeInMask(int32_t property, uint32_t mask) {
+  int32_t bit = -1;
+  switch (property) {
+    case 5: case 6: bit = 0; break;                        // size
+    case 41: case 42: bit = 1; break;                      // position
+    case 18: bit = 2; break;                               // visibility
+    case 43: case 52: case 113: bit = 3; break;            // cursor, opacity, HTML class
+    case 11: case 123: bit = 4; break;                     // background and gauge colours
+    case 10: case 46: case 47: case 48: case 49: case 50:  // text colour and font
+    case 51: case 53: case 54: bit = 5; break;
+    case 122: bit = 6; break;                              // background image
+    case 118: bit = 7; break;                              // plane
+    default: return 0;
+  }
+  return mask & (1u << bit);
+}
+
+void GetControlTypeDisplayName(int32_t typeCode, COwnedString& out) {
+  out.Set(nullptr);
+  GetMessageTextOwned(gModuleErrorSource, GetControlTypeDef(typeCode).m_nNameMessage, out);
+}
+
+}  // namespace qz

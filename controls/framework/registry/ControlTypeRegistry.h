@@ -1,0 +1,86 @@
+#pragma once
+// The control-type registry: one row per internal control-type code (0 to 133), giving
+// the creator that builds an element of that kind, the message number of its display
+// name, its short code (used in aliases and in the host's descriptions), the kind it
+// belongs to, the type numbers the host sees and two flags. Codes above 133 (compared
+// unsigned, so negative codes too) answer the default row.
+//
+// The rows come from one list (ControlTypeList.h). A row points at its kind's creator
+// or at nothing: until a kind is built, creating it raises 310012; rows that name no
+// kind at all answer 0.
+#include <cstdint>
+
+namespace qz {
+
+class CElement;
+class CElementFacade;
+class COwnedString;
+
+// Builds an element of the row's kind with `parent` as owner, stores it (one
+// reference) in `out` and answers non-zero on success.
+using ControlCreatorFn = int32_t (*)(CElement** out, CElement* parent);
+
+struct CControlTypeDef {
+  ControlCreatorFn m_pfnCreate;  // null for an empty row or a kind not built yet
+  int32_t m_nNameMessage;        // display name (message table)
+  const char* m_pszCode;         // "EDT", "PAGE"...; null for kinds without a code
+  int32_t m_nParentType;         // the kind an item belongs to, or -1
+  int32_t m_nTypeNumber;         // reported for pages of generation below 18
+  int32_t m_nTypeNumberV18;      // reported from generation 18 on
+  uint32_t m_nFlags;             // kTypeFlag...
+};
+
+inline constexpr int32_t kControlTypeCount = 134;
+inline constexpr int32_t kEmptyRowMessage = 2724;
+// Bit 0: the facade reports the kind as an action element.
+inline constexpr uint32_t kTypeFlagAction = 0x1;
+// Bit 1: the kind may appear in a saved child list.
+inline constexpr uint32_t kTypeFlagSavedChild = 0x2;
+// Pages of this generation and later see the second type number.
+inline constexpr int32_t kTypeNumberV18Generation = 18;
+
+inline constexpr int32_t kErrUnknownControlType = 310012;
+
+// The row of a type code; the default row for codes above 133 and negative codes.
+const CControlTypeDef& GetControlTypeDef(int32_t typeCode);
+// Whether the code's row describes a kind (false for empty rows and the default row).
+bool IsControlTypeInUse(int32_t typeCode);
+// The type number the host sees for an element of that kind on a page of that generation.
+int32_t GetReportedTypeNumber(int32_t typeCode, int32_t pageGeneration);
+
+// Creates an element of the kind: 1 with the element (one reference, not yet a child
+// of the parent) in `out`, 0 when the row names no kind or its creator fails. A code
+// above the table, or a kind whose creator is not built, throws module error 310012
+// naming the code. With a parent, the parent's "creating an internal part" flag is the
+// creation flag during the call and is restored afterwards, also when an exception
+// passes.
+int32_t CreateControl(int32_t typeCode, CElement* parent, bool creatingPart, CElement*& out);
+// The same over a given row (the factory's steps without the table lookup).
+int32_t CreateControlFromRow(int32_t typeCode, const CControlTypeDef& row, CElement* parent, bool creatingPart,
+                             CElement*& out);
+
+// When `out` is already set, answers 0. Otherwise takes the element (a reference) or
+// creates one of the kind without owner, stores its facade (with a reference) in
+// `out`, drops the element's own reference and answers 1: the element then lives as
+// long as the facade's references. 0 when the creation fails.
+int32_t CreateFacadeOfType(CElement* element, int32_t typeCode, CElementFacade*& out);
+
+// The internal code of a type number as the language's type constants give it;
+// numbers not listed map to themselves.
+int32_t ExternalTypeToCode(int32_t typeNumber);
+
+// Image, image map, thumbnail, chart, captcha and bar code.
+bool IsImageFamilyType(int32_t typeCode);
+
+// The bit of `mask` that a property selects among the property classes (size,
+// position, visibility, look, colours, font, background image, plane); 0 for a
+// property of no class.
+uint32_t IsTypeInMask(int32_t property, uint32_t mask);
+// The same test under the name the page's group operations use.
+inline uint32_t IsPropertyInClass(int32_t property, uint32_t mask) { return IsTypeInMask(property, mask); }
+
+// The display-name text of a type code's row (the text of message 2724 for the
+// default row).
+void GetControlTypeDisplayName(int32_t typeCode, COwnedString& out);
+
+}  // namespace qz
