@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/framework/control/ControlHelpers.h"
 #include "drawing/fonts/FontDescriptor.h"
 #include "drawing/styles/FrameStyle.h"
 #include "drawing/styles/TextFrameStyle.h"
@@ -36,7 +37,8 @@ enum class EStyleRecordClass : int32_t {
   kScheduler,
 };
 
-class CStyleRecord {
+// The element's style record as the control base holds it (IElementStyleRecord).
+class CStyleRecord : public IElementStyleRecord {
  public:
   static constexpr int32_t kBodyVersion = 7004;
   static constexpr int32_t kBodyUnversioned = 7000;
@@ -46,7 +48,7 @@ class CStyleRecord {
   explicit CStyleRecord(ICodePageSource* owner = nullptr);
   CStyleRecord(const CStyleRecord&) = delete;
   CStyleRecord& operator=(const CStyleRecord&) = delete;
-  virtual ~CStyleRecord();                        // slot 0
+  ~CStyleRecord() override;                        // slot 0
   virtual void Save(CSerialStream& stream) const;  // slot 1
   virtual void Load(CSerialStream& stream);        // slot 2
 
