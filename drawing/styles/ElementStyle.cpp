@@ -127,7 +127,7 @@ void CElementStyle::Save(CSerialStream& stream) const {
 void CElementStyle::Load(CSerialStream& stream) {
   CStateBlockReader block(stream, INT32_MIN, INT32_MAX);
   CTextFrameStyle::Load(stream);
-  m_optionBits = uint32_t(stream.ReadDwordValue()) & ~kComputedBits;
+  m_optionBits = uint32_t(stream.ReadDwordValue());
   const int32_t tag = block.Version();
   if ((tag < kFrameBitTag && m_kind == kKindFilled) || (tag < kTag && m_borderColour == kStyleColourUnset)) {
     m_optionBits &= ~uint32_t(kStyleImposesFrame);

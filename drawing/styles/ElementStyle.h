@@ -42,7 +42,7 @@ class CElementStyle : public CTextFrameStyle {
 
   // The captioned frame and the option bits.
   void CopyFrom(const CElementStyle& other);
-  // Sets or clears bits; the computed bits are never stored.
+  // Sets or clears bits, the computed bits excepted (saved bits keep what they held).
   void SetOptionBits(uint32_t bits, bool on);
   uint32_t GetOptionBits() const { return m_optionBits; }
   // The option bits with the two computed bits.

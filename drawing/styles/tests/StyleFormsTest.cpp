@@ -167,8 +167,9 @@ TEST(StyleFormsTest, ElementStyleOlderTagsClearTheFrameBit) {
     const Bytes* frame;
     uint32_t bits;
   };
-  for (const Case& c : {Case{13202, &kindOne, 0x300}, Case{13203, &kindOne, 0x380}, Case{13203, &unsetBorder, 0x300},
-                        Case{13204, &unsetBorder, 0x380}, Case{13202, &unsetBorder, 0x300}}) {
+  for (const Case& c : {Case{13202, &kindOne, 0x30300}, Case{13203, &kindOne, 0x30380},
+                        Case{13203, &unsetBorder, 0x30300}, Case{13204, &unsetBorder, 0x30380},
+                        Case{13202, &unsetBorder, 0x30300}}) {
     CSerialStream stream;
     test::Load(stream, test::ElementBytes(*c.frame, 0x380 | 0x30000, c.tag));
     CElementStyle style;
