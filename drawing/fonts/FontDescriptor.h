@@ -22,6 +22,9 @@ class IPaintSurface;
 class ICodePageSource {
  public:
   virtual uint32_t GetCodePage() = 0;  // slot 0
+  // Slot 1: whether captions of the element's styles are laid out on the server
+  // (non-zero: yes, which is what an element answers unless it says otherwise).
+  virtual int32_t LaysOutCaptions() { return 1; }
 
  protected:
   ~ICodePageSource() = default;
@@ -88,6 +91,10 @@ class CFontDescriptor {
   uint32_t GetColour() const { return m_colour; }
   void SetColour(uint32_t colour) { m_colour = colour; }
   ICodePageSource* GetOwner() const { return m_owner; }
+  // Field access for the styles that merge parts of one font into another.
+  LOGFONTW& KeptLogFont() { return m_logFont; }
+  void SetSizeTextKept(const CRefString& text) { m_sizeText = text; }
+  void SetFamilyText(const CRefString& text) { m_familyText = text; }
 
  private:
   LOGFONTW m_logFont{};

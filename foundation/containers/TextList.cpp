@@ -29,6 +29,19 @@ bool CTextList::GrowBy(int32_t n) {
   return Reserve(m_nCapacity + n);
 }
 
+bool CTextList::Init(int32_t n) {
+  FreeAll();
+  std::free(m_ppItems);
+  m_ppItems = nullptr;
+  m_nCapacity = 0;
+  return Reserve(n);
+}
+
+bool CTextList::GrowTo(int32_t n) {
+  if (n > INT32_MAX - m_nGrowthStep) return false;
+  return Reserve(n + m_nGrowthStep);
+}
+
 bool CTextList::Grow() { return GrowBy(m_nGrowthStep); }
 
 void CTextList::FreeAll() {

@@ -21,6 +21,13 @@ class CTextList {
   // Slot 4: frees every text; count 0 (the item array stays).
   virtual void FreeAll();
 
+  // Drops every text and the item array, then makes n empty slots (count 0).
+  bool Init(int32_t n);
+  // Capacity raised to n plus the growth step (new slots zeroed).
+  bool GrowTo(int32_t n);
+  // Frees every text; count 0 (the item array stays).
+  void Clear() { FreeAll(); }
+
   // Adds a malloc'd copy of n characters (-1: zero-terminated); false when
   // memory runs out.
   bool Add(const char16_t* text, int32_t n = -1);

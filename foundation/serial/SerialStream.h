@@ -131,6 +131,10 @@ class CSerialStream : public CQZUnknown {
   void ReadDword(int32_t& out) { out = ReadDwordValue(); }
   int32_t ReadDwordValue();
   void WriteQword(int64_t value);
+  // The two halves of a 64-bit field, low word first.
+  void WriteQword(int32_t low, int32_t high) {
+    WriteQword(int64_t(uint64_t(uint32_t(low)) | (uint64_t(uint32_t(high)) << 32)));
+  }
   void ReadQword(int64_t& out) { out = ReadQwordValue(); }
   int64_t ReadQwordValue();
   // A 32-bit field within [minimum, maximum]; raises 310014 below, 310084 above,

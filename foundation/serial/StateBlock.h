@@ -75,4 +75,17 @@ class CStateBlockReader {
   bool m_open = false;
 };
 
+// A block opened with CSerialStream::BeginBlock, to go back to or to close.
+struct BlockScope {
+  CSerialStream& stream;
+  uint32_t offset;  // of the block's length field
+  // Seeks to the block's length field; answers the new position.
+  uint32_t Rewind() {
+    stream.Seek(offset, kSeekFromStart);
+    return stream.GetPosition();
+  }
+  // Writes the block's length as EndBlock does.
+  void End() { stream.EndBlock(offset); }
+};
+
 }  // namespace qz

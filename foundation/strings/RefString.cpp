@@ -93,6 +93,20 @@ int32_t CRefString::SetLength(int32_t n) { return Ops::SetLength(m_data, n); }
 
 int32_t CRefString::Truncate(int32_t n) { return Ops::Truncate(m_data, n); }
 
+int32_t CRefString::Delete(int32_t start, int32_t count) {
+  const int32_t length = GetLength();
+  if (length == 0 || start < 0 || start >= length || count <= 0) return kRefOk;
+  if (count > length - start) count = length - start;
+  if (start == 0 && count == length) {
+    Empty();
+    return kRefOk;
+  }
+  const int32_t answer = MakeUnique();
+  if (answer != kRefOk) return answer;
+  std::memmove(m_data + start, m_data + start + count, sizeof(char16_t) * size_t(length - start - count));
+  return SetLength(length - count);
+}
+
 int32_t CRefString::TrimRightSpaces() {
   int32_t length = GetLength();
   int32_t keep = length;

@@ -80,6 +80,9 @@ class CRefString {
   // Keeps the first n characters; ignored when empty, n < 0 or n >= length;
   // 0 empties; clears flag bit 0.
   int32_t Truncate(int32_t n);
+  // Removes count characters at start (cut to what follows start); nothing when
+  // empty, start < 0 or start >= length; removing everything empties the holder.
+  int32_t Delete(int32_t start, int32_t count);
   // Removes trailing U+0020 characters.
   int32_t TrimRightSpaces();
   // Length n: cut when longer, else padded on the right with "0".
