@@ -18,6 +18,8 @@
 #include "controls/basic/masks/DurationMask.h"
 #include "foundation/time/Duration.h"
 
+// Named so that the benchmark files of one unity batch keep their helpers apart.
+namespace date_mask_bench {
 namespace {
 
 constexpr int kMaskOperations = 1000000;
@@ -199,3 +201,4 @@ void BM_IcuParseDuration(benchmark::State& state) {
 BENCHMARK(BM_IcuParseDuration)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace date_mask_bench

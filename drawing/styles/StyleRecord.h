@@ -51,6 +51,9 @@ class CStyleRecord : public IElementStyleRecord {
   ~CStyleRecord() override;                        // slot 0
   virtual void Save(CSerialStream& stream) const;  // slot 1
   virtual void Load(CSerialStream& stream);        // slot 2
+  // The control's saved block holds the record in its own saved form.
+  void SaveState(CSerialStream& stream) override { Save(stream); }
+  void LoadState(CSerialStream& stream) override { Load(stream); }
 
   virtual EStyleRecordClass GetRecordClass() const { return EStyleRecordClass::kBase; }
 
