@@ -424,6 +424,35 @@ TEST(LeAssociation, FirstAssociationStaysAndTheTableGrowsByFive) {
   EXPECT_EQ(table.Count(), 5u);
 }
 
+TEST(LeAssociation, RepeatedLookupsFollowRemovalsAndTheCodePage) {
+  // The adapter answers a repeated lookup of one name from its last answer: that
+  // answer must not outlive a removal, a new association or a change of code page.
+  SetAnsiCodePage(kCodePage1252);
+  CJTContext adapter;
+  char a[4], b[4];
+  void* buffer = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(adapter.Associate("CAF\xC9", a, 4), 1);
+  ASSERT_EQ(adapter.Lookup("caf\xE9", &buffer, &size), 1);
+  EXPECT_EQ(adapter.Lookup("caf\xE9", &buffer, &size), 1);
+  EXPECT_EQ(buffer, a);
+  EXPECT_EQ(adapter.Associate("caf\xE9", b, 8), 0);  // present already: the first stays
+  EXPECT_EQ(adapter.Dissociate("CAF\xC9"), 1);
+  EXPECT_EQ(adapter.Lookup("caf\xE9", &buffer, &size), 0);
+  EXPECT_EQ(buffer, nullptr);
+  ASSERT_EQ(adapter.Associate("caf\xE9", b, 8), 1);
+  ASSERT_EQ(adapter.Lookup("caf\xE9", &buffer, &size), 1);
+  EXPECT_EQ(buffer, b);
+  EXPECT_EQ(size, 8u);
+  // Outside code page 1252 only ASCII letters fold: the accented capital differs.
+  ASSERT_EQ(adapter.Lookup("CAF\xE9", &buffer, &size), 1);
+  SetAnsiCodePage(kCodePageUtf8);
+  EXPECT_EQ(adapter.Lookup("CAF\xE9", &buffer, &size), 1);  // ASCII folds, the byte is equal
+  EXPECT_EQ(adapter.Lookup("CAF\xC9", &buffer, &size), 0);
+  SetAnsiCodePage(kCodePage1252);
+  EXPECT_EQ(adapter.Lookup("CAF\xC9", &buffer, &size), 1);
+}
+
 TEST(LeAssociation, NamesCompareIgnoringCaseInTheCodePage) {
   EXPECT_TRUE(EqualsIgnoreCaseAnsi("caf\xE9", "CAF\xC9"));
   EXPECT_TRUE(EqualsIgnoreCaseAnsi("\x9C" "uvre", "\x8C" "UVRE"));
