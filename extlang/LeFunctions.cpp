@@ -60,8 +60,10 @@ const char* TextAnswer(void* ctx, const char16_t* text) {
 // A UTF-16 copy of an ANSI argument for the length of one call.
 struct W {
   WideText holder;
-  explicit W(const char* text) { ToWide(holder, text); }
-  operator const char16_t*() const { return holder.Get(); }  // NOLINT(google-explicit-constructor)
+  const char16_t* text;
+  // An empty text (the usual key argument) needs no conversion.
+  explicit W(const char* ansi) : text(ansi && !*ansi ? u"" : ToWide(holder, ansi)) {}
+  operator const char16_t*() const { return text; }  // NOLINT(google-explicit-constructor)
 };
 
 // Compile-time check of a row: the decorated name is "_" + name + "@" + 4 x words.
