@@ -130,7 +130,11 @@ void CVJTContext::BufferToEngine(const char* name, const char16_t* wideName) {
 void CVJTContext::EngineToBuffer(const char* name, const char16_t* wideName) {
   void* buffer = nullptr;
   uint32_t size = 0;
-  if (m_pContext && Lookup(name, &buffer, &size)) m_pContext->GetRecord(wideName, buffer, size);
+  if (m_pContext && Lookup(name, &buffer, &size)) {
+    m_pContext->GetRecord(wideName, buffer, size);
+    m_pFilled = buffer;
+    m_nFilledSize = size;
+  }
 }
 
 void CVJTContext::AfterMove(const char* name, const char16_t* wideName) {

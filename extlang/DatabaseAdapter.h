@@ -107,6 +107,10 @@ class CVJTContext {
   void EngineToBuffer(const char* name, const char16_t* wideName);
   // EngineToBuffer when the last move left a current record.
   void AfterMove(const char* name, const char16_t* wideName);
+  // Whether EngineToBuffer filled these `size` bytes at `record` since the last
+  // ForgetFilledRecord (the engine writes every byte of the size it is given).
+  void ForgetFilledRecord() { m_pFilled = nullptr; }
+  bool Filled(const void* record, uint32_t size) const { return record && m_pFilled == record && m_nFilledSize >= size; }
 
   // A text the context answered (UTF-16, owned by it), converted to ANSI; the answer
   // stays valid until the next text answer of this adapter.
@@ -174,6 +178,8 @@ class CVJTContext {
 
   std::string m_resolved;
   std::string m_text;
+  const void* m_pFilled = nullptr;
+  uint32_t m_nFilledSize = 0;
   std::string m_wideName;  // the ANSI name m_wide was converted from
   uint32_t m_wideCodePage = 0;  // the code page it was converted in (0: none yet)
   WideText m_wide;

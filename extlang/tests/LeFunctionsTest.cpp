@@ -154,6 +154,19 @@ TEST_F(LeFunctions, AReadThatFindsNothingLeavesTheBufferAlone) {
   LE_Hlitrecherche(ctx, "CLIENT", "CODE", reinterpret_cast<intptr_t>("ZZZ"), &c);
   EXPECT_EQ(LE_Htrouve(ctx), 0);
   EXPECT_STREQ(c.code, "KEEP");
+  // The caller gets its own record back through the compact layout, as after any
+  // read: the fields kept, the alignment gaps zeroed.
+  unsigned char raw[sizeof(Client)];
+  std::memset(raw, 0xAA, sizeof(raw));
+  std::memcpy(raw, "KEPT", 5);
+  LE_Hlitsuivant(ctx, "CLIENT", "CODE", raw);
+  LE_Hlit(ctx, "CLIENT", 9, raw);
+  EXPECT_EQ(LE_Hendehors(ctx), 1);
+  EXPECT_STREQ(reinterpret_cast<char*>(raw), "KEPT");
+  EXPECT_EQ(raw[9], 0xAA);  // inside the 10-byte code item: kept as it was
+  EXPECT_EQ(raw[10], 0);
+  EXPECT_EQ(raw[11], 0);
+  EXPECT_EQ(raw[16], 0xAA);
 }
 
 TEST_F(LeFunctions, SearchesAndTheEmptyFileName) {
