@@ -143,7 +143,7 @@ void CVJTContext::AfterMove(const char* name, const char16_t* wideName) {
 
 const char16_t* CVJTContext::WideFileName(const char* name) {
   const uint32_t codePage = GetAnsiCodePage();
-  if (codePage != m_wideCodePage || m_wideName != name) {
+  if (codePage != m_wideCodePage || std::strcmp(m_wideName.c_str(), name) != 0) {
     m_wideCodePage = 0;
     m_wideName = name;
     ToWide(m_wide, name);
@@ -154,7 +154,7 @@ const char16_t* CVJTContext::WideFileName(const char* name) {
 
 bool CJTContext::IsLastFound(const char* name) const {
   return m_lastCodePage != 0 && m_lastCodePage == GetAnsiCodePage() && m_lastGeneration == m_table.Generation() &&
-         name && m_lastName == name;
+         name && std::strcmp(m_lastName.c_str(), name) == 0;
 }
 
 int32_t CJTContext::Lookup(const char* name, void** buffer, uint32_t* size) {
