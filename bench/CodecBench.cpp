@@ -5,11 +5,17 @@
 #include <lz4.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/PairTiming.h"
+#include "foundation/serial/LzwCodec.h"
 #include "foundation/serial/StreamCompressor.h"
 
 namespace {
@@ -255,6 +261,89 @@ void TokenCompressFreshCodec(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations() * plainTotal));
   state.counters["ratio"] = double(codedTotal) / double(plainTotal);
 }
+
+// --- pairs: ours and zlib level 1 on the same input, in a random order ----------
+
+// Real text nobody in the project wrote: the licence texts and the changelogs that
+// Debian installs with every package (the changelogs decompressed), in name order,
+// concatenated up to 4 MB.
+const Bytes& TextCorpus() {
+  static const Bytes corpus = [] {
+    constexpr size_t kCorpusSize = 4 << 20;
+    namespace fs = std::filesystem;
+    std::vector<fs::path> packages;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/usr/share/doc", error)) {
+      packages.push_back(entry.path());
+    }
+    std::sort(packages.begin(), packages.end());
+    Bytes out;
+    for (const fs::path& package : packages) {
+      if (out.size() >= kCorpusSize) break;
+      std::ifstream licence(package / "copyright", std::ios::binary);
+      if (licence) out.insert(out.end(), std::istreambuf_iterator<char>(licence), std::istreambuf_iterator<char>());
+      const std::string changelog = (package / "changelog.Debian.gz").string();
+      if (gzFile file = gzopen(changelog.c_str(), "rb")) {
+        uint8_t chunk[65536];
+        int got;
+        while ((got = gzread(file, chunk, sizeof chunk)) > 0) out.insert(out.end(), chunk, chunk + got);
+        gzclose(file);
+      }
+    }
+    if (out.size() > kCorpusSize) out.resize(kCorpusSize);
+    return out;
+  }();
+  return corpus;
+}
+
+// The block codec itself (what a coded stream region goes through).
+struct OursBlock {
+  qz::CLzwCodec codec;
+  size_t Compress(const Bytes& in, Bytes& out) {
+    out.resize(in.size() + 7);
+    codec.SetInput(in.data(), in.size());
+    codec.SetOutput(out.data(), out.size());
+    return size_t(codec.Compress());
+  }
+  size_t Decompress(const uint8_t* in, size_t n, Bytes& out) {
+    codec.SetInput(in, n);
+    codec.SetOutput(out.data(), out.size());
+    return size_t(codec.Decompress());
+  }
+};
+
+void CodecPair(benchmark::State& state, const Bytes& (*input)(), bool decompress) {
+  qzbench::FixAllocator();
+  const Bytes& plain = input();
+  if (plain.size() < 1000) {
+    state.SkipWithError("no input");
+    return;
+  }
+  OursBlock ours;
+  Zlib1 zlib;
+  Bytes oursCoded, zlibCoded, oursOut, zlibOut;
+  oursCoded.resize(ours.Compress(plain, oursCoded));
+  zlibCoded.resize(zlib.Compress(plain, zlibCoded));
+  Bytes oursPlain(plain.size()), zlibPlain(plain.size());
+  std::vector<qzbench::Contender> contenders;
+  if (decompress) {
+    contenders = {{"ours", [&] { ours.Decompress(oursCoded.data(), oursCoded.size(), oursPlain); }},
+                  {"zlib1", [&] { zlib.Decompress(zlibCoded.data(), zlibCoded.size(), zlibPlain); }}};
+  } else {
+    contenders = {{"ours", [&] { ours.Compress(plain, oursOut); }},
+                  {"zlib1", [&] { zlib.Compress(plain, zlibOut); }}};
+  }
+  qzbench::RunInRandomOrder(state, contenders, 1.0);
+  if (decompress && (oursPlain != plain || zlibPlain != plain)) state.SkipWithError("decoded bytes differ");
+  state.SetBytesProcessed(int64_t(state.iterations() * plain.size()));
+  state.counters["ours_ratio"] = double(oursCoded.size()) / double(plain.size());
+  state.counters["zlib1_ratio"] = double(zlibCoded.size()) / double(plain.size());
+}
+
+BENCHMARK_CAPTURE(CodecPair, PageCompress, PageInput, false)->Name("CodecPair/PageState1MB/Compress")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CodecPair, PageDecompress, PageInput, true)->Name("CodecPair/PageState1MB/Decompress")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CodecPair, TextCompress, TextCorpus, false)->Name("CodecPair/DebianText4MB/Compress")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CodecPair, TextDecompress, TextCorpus, true)->Name("CodecPair/DebianText4MB/Decompress")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_TEMPLATE(PageCompress, Ours)->Name("Codec/PageState1MB/Compress/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(PageCompress, Zlib1)->Name("Codec/PageState1MB/Compress/zlib1")->Unit(benchmark::kMillisecond);

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/PairTiming.h"
 #include "extlang/LeContext.h"
 #include "extlang/LeFunctions.h"
+#include "extlang/WideDatabaseContext.h"
 #include "platform/Module.h"
 
 namespace {
@@ -30,6 +32,7 @@ struct Small {
 // One LE context over the stand-in engine with the two files filled.
 struct LeSetup {
   void* ctx = nullptr;
+  qz::le::IWideDatabaseContext* engine = nullptr;
   Small small{};
   std::vector<char> big = std::vector<char>(4096);
   bool ok = false;
@@ -50,7 +53,8 @@ struct LeSetup {
     LE_HDecritEnregistrement(ctx, "SMALL", 25, smallSizes, 4, "1481", &small);
     LE_HDecritEnregistrement(ctx, "BIG", 4096, bigSizes, 2, "11", big.data());
     LE_bHinitCTX(ctx);
-    LE_Hinitpartage(ctx, context());
+    engine = static_cast<qz::le::IWideDatabaseContext*>(context());
+    LE_Hinitpartage(ctx, engine);
     ok = LE_Houvreanalyse(ctx, path.c_str(), "", 0, 0, 0) == 1;
     std::remove(path.c_str());
     for (int i = 0; i < kLeRecords; ++i) {
@@ -124,8 +128,51 @@ void BM_FindDescription100Files(benchmark::State& state) {
   LE_bHinitCTX(ctx);
 }
 
+// In one run, in a random order: 1,000 LE_Hlitsuivant calls (after LE_Hlitpremier),
+// the same reads made directly on the stand-in engine (ReadFirst / ReadNext, IsOut
+// and GetRecord of the record into a buffer of its size), and 1,000 memcpy of the
+// record. The module's own cost per call is the call's time less the engine's;
+// "own_over_memcpy" compares it with the memcpy.
+void LeReadPair(benchmark::State& state, const char* file, const char16_t* wideFile, void* buffer, size_t bytes) {
+  LeSetup& s = Setup();
+  if (!s.ok || !s.engine) {
+    state.SkipWithError("the stand-in database did not open");
+    return;
+  }
+  std::vector<uint8_t> engineRecord(bytes), from(bytes, 1), to(bytes);
+  qz::le::IWideDatabaseContext* engine = s.engine;
+  std::vector<qzbench::Contender> contenders{
+      {"le", [&] {
+         LE_Hlitpremier(s.ctx, file, "", buffer);
+         for (int i = 1; i < kLeRecords; ++i) LE_Hlitsuivant(s.ctx, file, "", buffer);
+         benchmark::ClobberMemory();
+       }},
+      {"engine", [&] {
+         engine->ReadFirst(wideFile, u"", 128);
+         if (engine->IsOut() == 0) engine->GetRecord(wideFile, engineRecord.data(), uint32_t(bytes));
+         for (int i = 1; i < kLeRecords; ++i) {
+           engine->ReadNext(wideFile, u"", 128);
+           if (engine->IsOut() == 0) engine->GetRecord(wideFile, engineRecord.data(), uint32_t(bytes));
+         }
+         benchmark::ClobberMemory();
+       }},
+      {"memcpy", [&] {
+         for (int i = 0; i < kLeRecords; ++i) {
+           std::memcpy(to.data(), from.data(), bytes);
+           benchmark::DoNotOptimize(to.data());
+           benchmark::ClobberMemory();
+         }
+       }},
+  };
+  const std::vector<double> seconds = qzbench::RunInRandomOrder(state, contenders, kLeRecords);
+  state.counters["own_ns"] = (seconds[0] - seconds[1]) * 1e9 / kLeRecords;
+  state.counters["own_over_memcpy"] = (seconds[0] - seconds[1]) / seconds[2];
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(LeReadPair, Record25Bytes, "SMALL", u"SMALL", &Setup().small, 25)->Name("LeReadPair/25Bytes");
+BENCHMARK_CAPTURE(LeReadPair, Record4KB, "BIG", u"BIG", Setup().big.data(), 4096)->Name("LeReadPair/4KB");
 BENCHMARK(BM_LeReadNext25Bytes)->Iterations(kCalls);
 BENCHMARK(BM_Memcpy25Bytes)->Iterations(kCalls);
 BENCHMARK(BM_LeReadNext4KB)->Iterations(kCalls);

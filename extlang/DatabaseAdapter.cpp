@@ -56,6 +56,7 @@ int32_t CJTTabAssociation::Add(const char* name, void* buffer, uint32_t size) {
   char* copy = strdup(name);
   if (!copy) return 0;
   m_pItems[m_nCount++] = Item{copy, buffer, size};
+  ++m_nGeneration;
   return 1;
 }
 
@@ -79,6 +80,7 @@ int32_t CJTTabAssociation::Remove(const char* name) {
       std::free(m_pItems[i].m_pszName);
       std::memmove(m_pItems + i, m_pItems + i + 1, (m_nCount - i - 1) * sizeof(Item));
       --m_nCount;
+      ++m_nGeneration;
       return 1;
     }
   }
@@ -128,11 +130,53 @@ void CVJTContext::BufferToEngine(const char* name, const char16_t* wideName) {
 void CVJTContext::EngineToBuffer(const char* name, const char16_t* wideName) {
   void* buffer = nullptr;
   uint32_t size = 0;
-  if (m_pContext && Lookup(name, &buffer, &size)) m_pContext->GetRecord(wideName, buffer, size);
+  if (m_pContext && Lookup(name, &buffer, &size)) {
+    m_pContext->GetRecord(wideName, buffer, size);
+    m_pFilled = buffer;
+    m_nFilledSize = size;
+  }
 }
 
 void CVJTContext::AfterMove(const char* name, const char16_t* wideName) {
   if (m_pContext && m_pContext->IsOut() == 0) EngineToBuffer(name, wideName);
+}
+
+const char16_t* CVJTContext::WideFileName(const char* name) {
+  const uint32_t codePage = GetAnsiCodePage();
+  if (codePage != m_wideCodePage || std::strcmp(m_wideName.c_str(), name) != 0) {
+    m_wideCodePage = 0;
+    m_wideName = name;
+    ToWide(m_wide, name);
+    m_wideCodePage = codePage;
+  }
+  return m_wide.Get();
+}
+
+bool CJTContext::IsLastFound(const char* name) const {
+  return m_lastCodePage != 0 && m_lastCodePage == GetAnsiCodePage() && m_lastGeneration == m_table.Generation() &&
+         name && std::strcmp(m_lastName.c_str(), name) == 0;
+}
+
+int32_t CJTContext::Lookup(const char* name, void** buffer, uint32_t* size) {
+  if (IsLastFound(name)) {
+    if (buffer) *buffer = m_lastBuffer;
+    if (size) *size = m_lastSize;
+    return 1;
+  }
+  void* found = nullptr;
+  uint32_t foundSize = 0;
+  const int32_t r = m_table.Find(name, &found, &foundSize);
+  if (buffer) *buffer = found;
+  if (size) *size = foundSize;
+  m_lastCodePage = 0;
+  if (r && name) {
+    m_lastName = name;
+    m_lastBuffer = found;
+    m_lastSize = foundSize;
+    m_lastGeneration = m_table.Generation();
+    m_lastCodePage = GetAnsiCodePage();
+  }
+  return r;
 }
 
 const char* CVJTContext::NarrowResult(const char16_t* text) {

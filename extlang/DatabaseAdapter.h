@@ -15,6 +15,7 @@
 // An adapter without an attached context answers 0 (or the empty text) and calls
 // nothing.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "extlang/AnsiText.h"
@@ -64,8 +65,11 @@ class CJTTabAssociation {
 
   uint32_t Count() const { return m_nCount; }
   uint32_t Capacity() const { return m_nCapacity; }
+  // Changes whenever a name is added or removed (for caches of lookups).
+  uint32_t Generation() const { return m_nGeneration; }
 
  private:
+  uint32_t m_nGeneration = 0;
   uint32_t m_nCount = 0;
   uint32_t m_nCapacity = 0;
   Item* m_pItems = nullptr;
@@ -103,6 +107,10 @@ class CVJTContext {
   void EngineToBuffer(const char* name, const char16_t* wideName);
   // EngineToBuffer when the last move left a current record.
   void AfterMove(const char* name, const char16_t* wideName);
+  // Whether EngineToBuffer filled these `size` bytes at `record` since the last
+  // ForgetFilledRecord (the engine writes every byte of the size it is given).
+  void ForgetFilledRecord() { m_pFilled = nullptr; }
+  bool Filled(const void* record, uint32_t size) const { return record && m_pFilled == record && m_nFilledSize >= size; }
 
   // A text the context answered (UTF-16, owned by it), converted to ANSI; the answer
   // stays valid until the next text answer of this adapter.
@@ -119,21 +127,19 @@ class CVJTContext {
   int32_t Move(const char* name, Op op) {
     if (!m_pContext) return 0;
     const char* f = ResolveFile(name);
-    WideText wide;
-    ToWide(wide, f);
-    int32_t r = op(m_pContext, wide.Get());
-    AfterMove(f, wide.Get());
+    const char16_t* wide = WideFileName(f);
+    int32_t r = op(m_pContext, wide);
+    AfterMove(f, wide);
     return r;
   }
   template <typename Op>
   int32_t Write(const char* name, Op op) {
     if (!m_pContext) return 0;
     const char* f = ResolveFile(name);
-    WideText wide;
-    ToWide(wide, f);
-    BufferToEngine(f, wide.Get());
-    int32_t r = op(m_pContext, wide.Get());
-    AfterMove(f, wide.Get());
+    const char16_t* wide = WideFileName(f);
+    BufferToEngine(f, wide);
+    int32_t r = op(m_pContext, wide);
+    AfterMove(f, wide);
     return r;
   }
   // The name is used as given, for the call and for the transfer afterwards.
@@ -166,23 +172,41 @@ class CVJTContext {
   IWideDatabaseContext* m_pContext = nullptr;
 
  private:
+  // The UTF-16 form of a resolved file name, kept for the last name converted (record
+  // functions name the same file call after call); valid until the next call.
+  const char16_t* WideFileName(const char* name);
+
   std::string m_resolved;
   std::string m_text;
+  const void* m_pFilled = nullptr;
+  uint32_t m_nFilledSize = 0;
+  std::string m_wideName;  // the ANSI name m_wide was converted from
+  uint32_t m_wideCodePage = 0;  // the code page it was converted in (0: none yet)
+  WideText m_wide;
 };
 
 class CJTContext : public CVJTContext {
  public:
+  // A name found by the last lookup is present: Add would refuse it.
   int32_t Associate(const char* name, void* buffer, uint32_t size) override {
+    if (IsLastFound(name)) return 0;
     return m_table.Add(name, buffer, size);
   }
-  int32_t Lookup(const char* name, void** buffer, uint32_t* size) override {
-    return m_table.Find(name, buffer, size);
-  }
+  int32_t Lookup(const char* name, void** buffer, uint32_t* size) override;
   int32_t Dissociate(const char* name) override { return m_table.Remove(name); }
   const CJTTabAssociation& Table() const { return m_table; }
 
  private:
+  // The last name looked up and found, with its association, while the table and the
+  // code page (which decides the case folding) stay as they were.
+  bool IsLastFound(const char* name) const;
+
   CJTTabAssociation m_table;
+  std::string m_lastName;
+  uint32_t m_lastGeneration = 0;
+  uint32_t m_lastCodePage = 0;  // 0: nothing cached
+  void* m_lastBuffer = nullptr;
+  uint32_t m_lastSize = 0;
 };
 
 }  // namespace qz::le

@@ -116,11 +116,14 @@ RecordDescription* SetBuffer(void* context, const char* file, void* buffer) {
 }
 
 RecordDescription* SetBufferCompact(void* context, const char* file, void* buffer) {
+  RecordDescription* d = SetBufferUnpacked(context, file, buffer);
+  if (d) PackRecordBuffer(*d);
+  return d;
+}
+
+RecordDescription* SetBufferUnpacked(void* context, const char* file, void* buffer) {
   RecordDescription* d = SetBuffer(context, file, buffer);
-  if (d) {
-    d->m_bCompact = buffer != nullptr;
-    PackRecordBuffer(*d);
-  }
+  if (d) d->m_bCompact = buffer != nullptr;
   return d;
 }
 

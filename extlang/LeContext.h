@@ -41,6 +41,8 @@ int32_t DescribeRecord(void* context, const char* file, int32_t recordSize, cons
                        const char* types, void* buffer);
 RecordDescription* SetBuffer(void* context, const char* file, void* buffer);
 RecordDescription* SetBufferCompact(void* context, const char* file, void* buffer);
+// SetBufferCompact without the pack (for a caller that packs later, when needed).
+RecordDescription* SetBufferUnpacked(void* context, const char* file, void* buffer);
 int32_t DecompactAll(void* context);
 // After the analysis opened: the array dimensions of every description.
 void LearnAllDimensions(void* context);

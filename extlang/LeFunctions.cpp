@@ -60,8 +60,10 @@ const char* TextAnswer(void* ctx, const char16_t* text) {
 // A UTF-16 copy of an ANSI argument for the length of one call.
 struct W {
   WideText holder;
-  explicit W(const char* text) { ToWide(holder, text); }
-  operator const char16_t*() const { return holder.Get(); }  // NOLINT(google-explicit-constructor)
+  const char16_t* text;
+  // An empty text (the usual key argument) needs no conversion.
+  explicit W(const char* ansi) : text(ansi && !*ansi ? u"" : ToWide(holder, ansi)) {}
+  operator const char16_t*() const { return text; }  // NOLINT(google-explicit-constructor)
 };
 
 // Compile-time check of a row: the decorated name is "_" + name + "@" + 4 x words.
@@ -79,6 +81,26 @@ constexpr bool DecorationMatches(const char* name, const char* decorated, int wo
   }
   return bytes == 4 * words;
 }
+
+// Packs the description's buffer when it leaves scope (an exception included),
+// unless the adapter filled the description's engine record meanwhile.
+class PackUnlessFilled {
+ public:
+  PackUnlessFilled(RecordDescription* description, CJTContext* adapter) : m_description(description), m_adapter(adapter) {
+    if (m_adapter) m_adapter->ForgetFilledRecord();
+  }
+  ~PackUnlessFilled() {
+    if (!m_description) return;
+    if (m_adapter && m_adapter->Filled(m_description->m_pEngineRecord, m_description->m_nRecordSize)) return;
+    PackRecordBuffer(*m_description);
+  }
+  PackUnlessFilled(const PackUnlessFilled&) = delete;
+  PackUnlessFilled& operator=(const PackUnlessFilled&) = delete;
+
+ private:
+  RecordDescription* m_description;
+  CJTContext* m_adapter;
+};
 
 }  // namespace
 
@@ -107,16 +129,31 @@ constexpr bool DecorationMatches(const char* name, const char* decorated, int wo
     }                                                              \
     UnpackRecordBuffer(desc);                                      \
   })
+// Moves send nothing from the buffer to the engine: the buffer is packed only when
+// the move did not fill the engine record (no current record, or no association):
+// then the unpack gives the caller back its own record, as a pack before the move
+// would have.
+#define LE_MOVE_VOID(fileArg, ...)                                        \
+  Guarded<void>([&]() {                                                   \
+    RecordDescription* desc = SetBufferUnpacked(ctx, fileArg, buf);       \
+    {                                                                     \
+      PackUnlessFilled pending(desc, Live(ctx));                          \
+      if (CJTContext* ad = Live(ctx)) {                                   \
+        __VA_ARGS__                                                       \
+      }                                                                   \
+    }                                                                     \
+    UnpackRecordBuffer(desc);                                             \
+  })
 #define LE_OP(call) [&](IWideDatabaseContext* db, const char16_t* f) { return db->call; }
 
 #define LE_FORM_R_NUM_MOVE(name, call) \
-  LE_EXPORT_FN(R_NUM_MOVE, name) { LE_REC_VOID(file, ad->Move(file, LE_OP(call));); }
+  LE_EXPORT_FN(R_NUM_MOVE, name) { LE_MOVE_VOID(file, ad->Move(file, LE_OP(call));); }
 #define LE_FORM_R_NUM_WRITE(name, call) \
   LE_EXPORT_FN(R_NUM_WRITE, name) { LE_REC_VOID(file, ad->Write(file, LE_OP(call));); }
 #define LE_FORM_R_NUM_PLAIN(name, call) \
   LE_EXPORT_FN(R_NUM_PLAIN, name) { LE_REC_VOID(file, W f(file); ad->Context()->call;); }
 #define LE_FORM_R_KEY_MOVE(name, call) \
-  LE_EXPORT_FN(R_KEY_MOVE, name) { LE_REC_VOID(file, W k(key); ad->Move(file, LE_OP(call));); }
+  LE_EXPORT_FN(R_KEY_MOVE, name) { LE_MOVE_VOID(file, W k(key); ad->Move(file, LE_OP(call));); }
 #define LE_FORM_R_KEY_PLAIN(name, call) \
   LE_EXPORT_FN(R_KEY_PLAIN, name) { LE_REC_VOID(file, W f(file); W k(key); ad->Context()->call;); }
 #define LE_FORM_R_SEEK_PLAIN(name, call) \
@@ -124,17 +161,17 @@ constexpr bool DecorationMatches(const char* name, const char* decorated, int wo
 #define LE_FORM_R_SEEKITEM_PLAIN(name, call) \
   LE_EXPORT_FN(R_SEEKITEM_PLAIN, name) { LE_REC_VOID(file, W f(file); W k(key); ad->Context()->call;); }
 #define LE_FORM_R_SEEK_MOVE(name, call) \
-  LE_EXPORT_FN(R_SEEK_MOVE, name) { LE_REC_VOID(file, W k(key); ad->Move(file, LE_OP(call));); }
+  LE_EXPORT_FN(R_SEEK_MOVE, name) { LE_MOVE_VOID(file, W k(key); ad->Move(file, LE_OP(call));); }
 #define LE_FORM_R_SEEKITEM_MOVE(name, call) \
-  LE_EXPORT_FN(R_SEEKITEM_MOVE, name) { LE_REC_VOID(file, W k(key); ad->Move(file, LE_OP(call));); }
+  LE_EXPORT_FN(R_SEEKITEM_MOVE, name) { LE_MOVE_VOID(file, W k(key); ad->Move(file, LE_OP(call));); }
 #define LE_FORM_R_SEEK2_MOVE(name, call) \
   LE_EXPORT_FN(R_SEEK2_MOVE, name) {     \
     (void)i1;                            \
     (void)i2;                            \
-    LE_REC_VOID(file, W k(key); ad->Move(file, LE_OP(call)););  \
+    LE_MOVE_VOID(file, W k(key); ad->Move(file, LE_OP(call)););  \
   }
 #define LE_FORM_R_COUNT_MOVE(name, call) \
-  LE_EXPORT_FN(R_COUNT_MOVE, name) { LE_REC_VOID(file, W k(key); ad->Move(file, LE_OP(call));); }
+  LE_EXPORT_FN(R_COUNT_MOVE, name) { LE_MOVE_VOID(file, W k(key); ad->Move(file, LE_OP(call));); }
 #define LE_FORM_R_POSITION(name, call) \
   LE_EXPORT_FN(R_POSITION, name) {     \
     (void)i1;                          \
@@ -145,7 +182,7 @@ constexpr bool DecorationMatches(const char* name, const char* decorated, int wo
 #define LE_FORM_R_FILE_PLAIN(name, call) \
   LE_EXPORT_FN(R_FILE_PLAIN, name) { LE_REC_VOID(file, W f(file); ad->Context()->call;); }
 #define LE_FORM_R_FILE_MOVE(name, call) \
-  LE_EXPORT_FN(R_FILE_MOVE, name) { LE_REC_VOID(file, ad->Move(file, LE_OP(call));); }
+  LE_EXPORT_FN(R_FILE_MOVE, name) { LE_MOVE_VOID(file, ad->Move(file, LE_OP(call));); }
 #define LE_FORM_R_COPY(name, call) \
   LE_EXPORT_FN(R_COPY, name) { LE_REC(int16_t, destination, answer = static_cast<int16_t>(ad->CopyRecord(destination, source));); }
 #define LE_FORM_R_SAVEPOS(name, call)                 \
@@ -179,9 +216,9 @@ constexpr bool DecorationMatches(const char* name, const char* decorated, int wo
 #define LE_FORM_R_VIEW16(name, call) \
   LE_EXPORT_FN(R_VIEW16, name) { LE_REC(int16_t, file, W v(view); answer = static_cast<int16_t>(ad->Context()->call);); }
 #define LE_FORM_R_VIEWNUM_MOVE(name, call) \
-  LE_EXPORT_FN(R_VIEWNUM_MOVE, name) { LE_REC_VOID(file, ad->Move(view, LE_OP(call));); }
+  LE_EXPORT_FN(R_VIEWNUM_MOVE, name) { LE_MOVE_VOID(file, ad->Move(view, LE_OP(call));); }
 #define LE_FORM_R_VIEW_MOVE(name, call) \
-  LE_EXPORT_FN(R_VIEW_MOVE, name) { LE_REC_VOID(file, ad->Move(view, LE_OP(call));); }
+  LE_EXPORT_FN(R_VIEW_MOVE, name) { LE_MOVE_VOID(file, ad->Move(view, LE_OP(call));); }
 #define LE_FORM_R_VIEW_WRITE(name, call) \
   LE_EXPORT_FN(R_VIEW_WRITE, name) { LE_REC_VOID(file, ad->Write(view, LE_OP(call));); }
 #define LE_FORM_R_VIEW_PLAIN(name, call) \

@@ -148,6 +148,42 @@ size_t CallerLayoutSize(const RecordDescription& description) {
   return c;
 }
 
+namespace {
+
+// The bytes from c to the next multiple of a (a = 0 or 1: none). Alignments are
+// digits: the common powers of two are masked, the others divided.
+inline size_t GapBefore(size_t c, uint32_t a) {
+  if (a <= 1) return 0;
+  const size_t rest = (a & (a - 1)) == 0 ? (c & (a - 1)) : (c % a);
+  return rest ? a - rest : 0;
+}
+
+// An item's bytes: short items (the usual fields) copied inline, without a library
+// call per item; the two buffers never overlap.
+inline void CopyItemBytes(uint8_t* to, const uint8_t* from, size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+}  // namespace
+
 void PackRecordBuffer(RecordDescription& description) {
   const auto* caller = static_cast<const uint8_t*>(description.m_pCallerBuffer);
   if (!caller) return;
@@ -158,9 +194,8 @@ void PackRecordBuffer(RecordDescription& description) {
   for (uint32_t i = 0; i < description.m_nCount; ++i) {
     const size_t s = description.m_pSizes[i];
     if (description.m_bCompact) {
-      const uint32_t a = ItemAlignment(description, i);
-      if (a > 1 && c % a) c += a - c % a;
-      std::memcpy(engine + e, caller + c, s);
+      c += GapBefore(c, ItemAlignment(description, i));
+      CopyItemBytes(engine + e, caller + c, s);
     } else if (IsTextItem(description, i)) {
       const uint32_t d = description.m_pDimensions[i];
       const size_t z = s / d;
@@ -172,7 +207,7 @@ void PackRecordBuffer(RecordDescription& description) {
         engine[e + at + n] = 0;
       }
     } else {
-      std::memcpy(engine + e, caller + c, s);
+      CopyItemBytes(engine + e, caller + c, s);
     }
     c += s;
     e += s;
@@ -189,15 +224,14 @@ void UnpackRecordBuffer(const RecordDescription* description) {
   for (uint32_t i = 0; i < count; ++i) {
     const size_t s = description->m_pSizes[i];
     const size_t itemStart = c;
-    std::memcpy(caller + c, engine + e, s);
+    CopyItemBytes(caller + c, engine + e, s);
     const size_t engineStart = e;
     e += s;
     c += s;
     if (description->m_bCompact) {
       if (i + 1 < count) {
-        const uint32_t a = ItemAlignment(*description, i + 1);
-        if (a > 1 && c % a) {
-          const size_t gap = a - c % a;
+        const size_t gap = GapBefore(c, ItemAlignment(*description, i + 1));
+        if (gap != 0) {
           std::memset(caller + c, 0, gap);
           c += gap;
         }

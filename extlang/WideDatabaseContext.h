@@ -18,6 +18,7 @@ class IWideDatabaseContext {
  public:
   virtual void Release() = 0;                                                      // slot 0
   virtual void PutRecord(WideText16 file, const void* buffer, uint32_t size) = 0;  // slot 1
+  // GetRecord writes all `size` bytes: the current record, zeros past its end.
   virtual void GetRecord(WideText16 file, void* buffer, uint32_t size) = 0;        // slot 2
   // Writes the current file's name (at most 127 characters and a NUL) into 128 units.
   virtual void CurrentFile(char16_t* name) = 0;                                    // slot 3

@@ -49,21 +49,35 @@ class Waitable {
 // Waits on a handle: kWaitFailed for a null handle.
 uint32_t WaitForObject(Waitable* handle, uint32_t timeoutMs);
 
+// Futex wait and wake on a 32-bit word of this process. FutexWait sleeps while
+// the word holds `expected`, at most `timeoutMs` (kInfinite: no limit); it answers
+// false when the time ran out, true otherwise (woken, the word differed, or a
+// signal interrupted the sleep: callers check their word again). FutexWake wakes up
+// to `count` sleepers.
+bool FutexWait(std::atomic<uint32_t>& word, uint32_t expected, uint32_t timeoutMs);
+void FutexWake(std::atomic<uint32_t>& word, int32_t count);
+
 // A Win32-style event. An auto-reset event releases one waiter per Set and
 // resets itself when that waiter wakes.
+//
+// The whole state is one word: bit 0 is the signal, the rest counts the threads
+// that sleep (or are about to sleep) on the word. Set and Wait make no system
+// call unless a thread has to sleep or be woken, so a hand-over between two
+// threads costs one wake and one wait in each direction.
 class Event : public Waitable {
  public:
-  Event(bool manualReset, bool initialState) : m_manualReset(manualReset), m_signalled(initialState) {}
+  Event(bool manualReset, bool initialState) : m_manualReset(manualReset), m_word(initialState ? kSignalled : 0) {}
   void Set();
   void Reset();
   // kWaitObject0 when signalled, kWaitTimeout when the time ran out.
   uint32_t Wait(uint32_t timeoutMs = kInfinite) override;
 
  private:
-  std::mutex m_lock;
-  std::condition_variable m_changed;
+  static constexpr uint32_t kSignalled = 1;
+  static constexpr uint32_t kOneSleeper = 2;
+
   const bool m_manualReset;
-  bool m_signalled;
+  std::atomic<uint32_t> m_word;
 };
 
 class Semaphore : public Waitable {

@@ -154,6 +154,19 @@ TEST_F(LeFunctions, AReadThatFindsNothingLeavesTheBufferAlone) {
   LE_Hlitrecherche(ctx, "CLIENT", "CODE", reinterpret_cast<intptr_t>("ZZZ"), &c);
   EXPECT_EQ(LE_Htrouve(ctx), 0);
   EXPECT_STREQ(c.code, "KEEP");
+  // The caller gets its own record back through the compact layout, as after any
+  // read: the fields kept, the alignment gaps zeroed.
+  unsigned char raw[sizeof(Client)];
+  std::memset(raw, 0xAA, sizeof(raw));
+  std::memcpy(raw, "KEPT", 5);
+  LE_Hlitsuivant(ctx, "CLIENT", "CODE", raw);
+  LE_Hlit(ctx, "CLIENT", 9, raw);
+  EXPECT_EQ(LE_Hendehors(ctx), 1);
+  EXPECT_STREQ(reinterpret_cast<char*>(raw), "KEPT");
+  EXPECT_EQ(raw[9], 0xAA);  // inside the 10-byte code item: kept as it was
+  EXPECT_EQ(raw[10], 0);
+  EXPECT_EQ(raw[11], 0);
+  EXPECT_EQ(raw[16], 0xAA);
 }
 
 TEST_F(LeFunctions, SearchesAndTheEmptyFileName) {
@@ -422,6 +435,35 @@ TEST(LeAssociation, FirstAssociationStaysAndTheTableGrowsByFive) {
   ASSERT_EQ(table.Find("f5", &buffer, nullptr), 1);
   EXPECT_EQ(buffer, buffers[5]);
   EXPECT_EQ(table.Count(), 5u);
+}
+
+TEST(LeAssociation, RepeatedLookupsFollowRemovalsAndTheCodePage) {
+  // The adapter answers a repeated lookup of one name from its last answer: that
+  // answer must not outlive a removal, a new association or a change of code page.
+  SetAnsiCodePage(kCodePage1252);
+  CJTContext adapter;
+  char a[4], b[4];
+  void* buffer = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(adapter.Associate("CAF\xC9", a, 4), 1);
+  ASSERT_EQ(adapter.Lookup("caf\xE9", &buffer, &size), 1);
+  EXPECT_EQ(adapter.Lookup("caf\xE9", &buffer, &size), 1);
+  EXPECT_EQ(buffer, a);
+  EXPECT_EQ(adapter.Associate("caf\xE9", b, 8), 0);  // present already: the first stays
+  EXPECT_EQ(adapter.Dissociate("CAF\xC9"), 1);
+  EXPECT_EQ(adapter.Lookup("caf\xE9", &buffer, &size), 0);
+  EXPECT_EQ(buffer, nullptr);
+  ASSERT_EQ(adapter.Associate("caf\xE9", b, 8), 1);
+  ASSERT_EQ(adapter.Lookup("caf\xE9", &buffer, &size), 1);
+  EXPECT_EQ(buffer, b);
+  EXPECT_EQ(size, 8u);
+  // Outside code page 1252 only ASCII letters fold: the accented capital differs.
+  ASSERT_EQ(adapter.Lookup("CAF\xE9", &buffer, &size), 1);
+  SetAnsiCodePage(kCodePageUtf8);
+  EXPECT_EQ(adapter.Lookup("CAF\xE9", &buffer, &size), 1);  // ASCII folds, the byte is equal
+  EXPECT_EQ(adapter.Lookup("CAF\xC9", &buffer, &size), 0);
+  SetAnsiCodePage(kCodePage1252);
+  EXPECT_EQ(adapter.Lookup("CAF\xC9", &buffer, &size), 1);
 }
 
 TEST(LeAssociation, NamesCompareIgnoringCaseInTheCodePage) {

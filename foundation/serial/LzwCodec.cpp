@@ -206,90 +206,94 @@ int64_t CLzwCodec::WriteStored() {
   return int64_t(m_inputLength) + kLzwStoredHeaderSize;
 }
 
-void CLzwCodec::ResetDictionary() {
-  m_work->ClearUsedSlots();
-  m_nextCode = kFirstEntryCode;
-  m_codeWidth = kFirstWidth;
-  m_widthThreshold = kFirstThreshold;
-  m_bestRatio = 0.0;
-}
-
-inline void CLzwCodec::WriteCode(uint32_t code) {
-  m_bitBuffer |= code << m_bitCount;
-  m_bitCount += m_codeWidth;
-  while (m_bitCount >= 8) {
-    m_output[m_outputPosition++] = uint8_t(m_bitBuffer);
-    m_bitBuffer >>= 8;
-    m_bitCount -= 8;
-    ++m_bytesWritten;
-  }
-}
-
-void CLzwCodec::AddEntry(uint32_t prefix, uint32_t byte) {
-  if (m_nextCode >= kCodeCount) {
-    // Full dictionary: keep it while it compresses about as well as it ever did.
-    const double ratio = 1.0 - double(m_bytesWritten) / double(m_bytesRead);
-    if (ratio > m_bestRatio) {
-      m_bestRatio = ratio;
-    } else if (m_bestRatio > ratio + std::max(0.2, 1.0 - m_bestRatio)) {
-      WriteCode(kResetCode);
-      ResetDictionary();
-    }
-    return;
-  }
-  uint16_t* const lookup = m_work->lookup.get();
-  uint32_t slot = FirstSlot(prefix, byte);
-  for (uint32_t k = 0;; ++k) {
-    if (lookup[slot] == 0) {
-      lookup[slot] = uint16_t(m_nextCode);
-      m_work->usedSlots[m_work->usedCount++] = slot;
-      m_work->keys[m_nextCode] = (byte << 16) | prefix;
-      ++m_nextCode;
-      if (m_codeWidth < kMaxWidth && m_nextCode > m_widthThreshold) {
-        m_widthThreshold *= 2;
-        ++m_codeWidth;
-      }
-      return;
-    }
-    if (k == kFurtherProbes) break;
-    slot = FollowingSlot(slot, k);
-  }
-  // No free slot within reach: start a new dictionary. The decoder has already
-  // widened its codes when its next code reached the threshold.
-  if (m_codeWidth < kMaxWidth && m_nextCode == m_widthThreshold) ++m_codeWidth;
-  WriteCode(kResetCode);
-  ResetDictionary();
-}
-
 int64_t CLzwCodec::Compress() {
   const uint64_t n = m_inputLength;
   if (n > UINT32_MAX - 16 || m_output == nullptr || (n > 0 && m_input == nullptr) ||
       uint64_t(m_outputCapacity) < n + 7)
     return -1;
-  m_outputPosition = kLzwCodedHeaderSize;
-  m_bitBuffer = 0;
-  m_bitCount = 0;
-  m_bytesRead = 0;
-  m_bytesWritten = 0;
-  m_nextCode = kFirstEntryCode;
-  m_codeWidth = kFirstWidth;
-  m_widthThreshold = kFirstThreshold;
-  m_bestRatio = 0.0;
   if (m_storedOnly || n < 20) return WriteStored();
 
   WorkAreaLease lease(m_work);
   m_work->PrepareCoder();
-  ResetDictionary();
+  m_work->ClearUsedSlots();
 
+  // The whole state lives in locals for the loop. The counts the full-dictionary
+  // rule compares are the input bytes consumed (i) and the whole output bytes
+  // written (outPos less the header).
   const uint8_t* const in = m_input;
-  const uint16_t* const lookup = m_work->lookup.get();
-  const uint32_t* const keys = m_work->keys.get();
+  uint8_t* const out = m_output;
+  // A slot holding the key beside the code (40 bits) makes the table four times
+  // as large; its cache misses cost more than the second read saves.
+  uint16_t* const lookup = m_work->lookup.get();
+  uint32_t* const keys = m_work->keys.get();
+  uint32_t* const usedSlots = m_work->usedSlots.get();
+  uint32_t usedCount = 0;
+  size_t outPos = kLzwCodedHeaderSize;
+  uint32_t bitBuffer = 0;
+  uint32_t bitCount = 0;
+  uint32_t width = kFirstWidth;
+  uint32_t threshold = kFirstThreshold;
+  uint32_t next = kFirstEntryCode;
+  double bestRatio = 0.0;
+
+  auto writeCode = [&](uint32_t code) {
+    bitBuffer |= code << bitCount;
+    bitCount += width;
+    while (bitCount >= 8) {
+      out[outPos++] = uint8_t(bitBuffer);
+      bitBuffer >>= 8;
+      bitCount -= 8;
+    }
+  };
+  auto resetDictionary = [&] {
+    for (uint32_t u = 0; u < usedCount; ++u) lookup[usedSlots[u]] = 0;
+    usedCount = 0;
+    next = kFirstEntryCode;
+    width = kFirstWidth;
+    threshold = kFirstThreshold;
+    bestRatio = 0.0;
+  };
+  // Adds the entry (prefix, byte) once `consumed` input bytes are coded.
+  auto addEntry = [&](uint32_t prefix, uint32_t byte, size_t consumed) {
+    if (next >= kCodeCount) {
+      // Full dictionary: keep it while it compresses about as well as it ever did.
+      const double ratio = 1.0 - double(outPos - kLzwCodedHeaderSize) / double(consumed);
+      if (ratio > bestRatio) {
+        bestRatio = ratio;
+      } else if (bestRatio > ratio + std::max(0.2, 1.0 - bestRatio)) {
+        writeCode(kResetCode);
+        resetDictionary();
+      }
+      return;
+    }
+    uint32_t slot = FirstSlot(prefix, byte);
+    for (uint32_t k = 0;; ++k) {
+      if (lookup[slot] == 0) {
+        lookup[slot] = uint16_t(next);
+        keys[next] = (byte << 16) | prefix;
+        usedSlots[usedCount++] = slot;
+        ++next;
+        if (width < kMaxWidth && next > threshold) {
+          threshold *= 2;
+          ++width;
+        }
+        return;
+      }
+      if (k == kFurtherProbes) break;
+      slot = FollowingSlot(slot, k);
+    }
+    // No free slot within reach: start a new dictionary. The decoder has already
+    // widened its codes when its next code reached the threshold.
+    if (width < kMaxWidth && next == threshold) ++width;
+    writeCode(kResetCode);
+    resetDictionary();
+  };
+
   const uint64_t limit = n + 3;  // coding never makes the region grow past a stored block
   size_t i = 0;
   while (i < n) {
-    if (m_outputPosition >= limit) break;
+    if (outPos >= limit) break;
     uint32_t code = uint32_t(in[i++]) + 1;
-    ++m_bytesRead;
     // Extend the match while the dictionary holds (code, next byte).
     while (i < n) {
       const uint32_t byte = in[i];
@@ -309,22 +313,17 @@ int64_t CLzwCodec::Compress() {
       if (found == 0) break;
       code = found;
       ++i;
-      ++m_bytesRead;
     }
-    WriteCode(code);
-    AddEntry(code, i < n ? in[i] : kEndPadByte);
+    writeCode(code);
+    addEntry(code, i < n ? in[i] : kEndPadByte, i);
   }
-  if (m_outputPosition >= limit) return WriteStored();
+  m_work->usedCount = usedCount;  // the pool clears these slots
+  if (outPos >= limit) return WriteStored();
 
-  WriteCode(kEndCode);
-  if (m_bitCount > 0) {
-    m_output[m_outputPosition++] = uint8_t(m_bitBuffer);
-    m_bitBuffer = 0;
-    m_bitCount = 0;
-    ++m_bytesWritten;
-  }
-  WriteHeader(kLzwBlockCoded, uint32_t(m_outputPosition - kLzwCodedHeaderSize));
-  return int64_t(m_outputPosition);
+  writeCode(kEndCode);
+  if (bitCount > 0) out[outPos++] = uint8_t(bitBuffer);
+  WriteHeader(kLzwBlockCoded, uint32_t(outPos - kLzwCodedHeaderSize));
+  return int64_t(outPos);
 }
 
 int64_t CLzwCodec::Decompress() {
@@ -398,26 +397,38 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
   uint32_t width = kFirstWidth;
   uint32_t threshold = kFirstThreshold;
   uint32_t next = kFirstEntryCode;
-  m_bestRatio = 0.0;
   size_t pos = 0;
   bool fresh = true;  // at the start and after a reset only a single byte or the end may come
   // Where the previous code's string stands in the output, and its length.
   size_t previousStart = 0;
   uint32_t previousLength = 0;
 
+  // A short string is copied as one block of kShortCopy bytes, which may write up
+  // to that many bytes past pos (within the room): later codes overwrite them.
+  constexpr size_t kShortCopy = 16;
+
   // A damaged stream leaves no half-decoded bytes behind in a fixed output (a
-  // growable area is the caller's to drop).
+  // growable area is the caller's to drop), nor the surplus of a short copy.
   auto Fail = [&](size_t written) -> int64_t {
+    written = std::min(capacity, written + kShortCopy);
     if (growable == nullptr && written > 0) std::memset(out, 0, written);
     return -1;
   };
 
   // Copies an earlier part of the output to the end, cut at the plain length.
-  // The source always ends at or before pos, so the ranges never overlap.
+  // The source always ends at or before pos, so the taken bytes never overlap.
   auto copyEarlier = [&](size_t from, uint32_t length) {
     const size_t take = std::min<size_t>(length, n - pos);
     ensure(pos, take);
-    std::memcpy(out + pos, out + from, take);
+    if (take <= kShortCopy && capacity - pos >= kShortCopy) {
+      // One load, then one store: the taken bytes come out right even where the
+      // block's surplus overlaps the target.
+      uint8_t block[kShortCopy];
+      std::memcpy(block, out + from, kShortCopy);
+      std::memcpy(out + pos, block, kShortCopy);
+    } else {
+      std::memcpy(out + pos, out + from, take);
+    }
     pos += take;
   };
 

@@ -102,9 +102,6 @@ class CLzwCodec {
 
  private:
   int64_t WriteStored();
-  void ResetDictionary();
-  void WriteCode(uint32_t code);
-  void AddEntry(uint32_t prefix, uint32_t byte);
   int64_t DecodeCodes(uint32_t plainLength, size_t codedEnd);
 
   const uint8_t* m_input = nullptr;
@@ -112,20 +109,9 @@ class CLzwCodec {
   uint8_t* m_output = nullptr;
   size_t m_outputCapacity = 0;
   ILzwOutputArea* m_growable = nullptr;
-  uint32_t m_codeWidth = 9;
-  uint32_t m_widthThreshold = 512;
-  uint32_t m_nextCode = 258;
-  uint32_t m_bitBuffer = 0;
-  uint32_t m_bitCount = 0;
-  size_t m_outputPosition = 0;
-  // Running counts of input bytes read and output bytes written; whole numbers, so
-  // holding them as integers and converting for the ratio gives the same doubles.
-  uint64_t m_bytesRead = 0;
-  uint64_t m_bytesWritten = 0;
-  double m_bestRatio = 0.0;
   // The lookup table and the entries, borrowed from a process-wide pool for one
   // compression or decompression and handed back clean, so that a request does not
-  // allocate or clear 256 KB tables for every small region.
+  // allocate or clear its tables for every small region.
   LzwWorkArea* m_work = nullptr;
   bool m_storedOnly;
   platform::CriticalSection m_lock;

@@ -321,7 +321,7 @@ void CSerialStream::Write(const void* bytes, uint32_t n) {
   m_position += n;
 }
 
-void CSerialStream::Read(void* out, uint32_t n) {
+void CSerialStream::ReadChecked(void* out, uint32_t n) {
   DecodeCheck(n);
   Need(n);
   if (n != 0) std::memcpy(out, m_buffer + m_position, n);
@@ -361,48 +361,6 @@ void CSerialStream::WriteCodedBytes(const void* bytes, uint32_t n) {
   if (end > m_length) SetDataLength(uint32_t(end), false);
   std::memcpy(m_buffer + m_position, bytes, n);
   m_position += n;
-}
-
-uint8_t CSerialStream::ReadByteValue() {
-  uint8_t value;
-  Read(&value, 1);
-  return value;
-}
-
-void CSerialStream::WriteWord(uint16_t value) {
-  const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
-  Write(bytes, 2);
-}
-
-uint16_t CSerialStream::ReadWordValue() {
-  uint8_t bytes[2];
-  Read(bytes, 2);
-  return uint16_t(bytes[0] | (bytes[1] << 8));
-}
-
-void CSerialStream::WriteDword(int32_t value) {
-  uint8_t bytes[4];
-  PutLe32(bytes, uint32_t(value));
-  Write(bytes, 4);
-}
-
-int32_t CSerialStream::ReadDwordValue() {
-  uint8_t bytes[4];
-  Read(bytes, 4);
-  return int32_t(GetLe32(bytes));
-}
-
-void CSerialStream::WriteQword(int64_t value) {
-  uint8_t bytes[8];
-  PutLe32(bytes, uint32_t(uint64_t(value)));
-  PutLe32(bytes + 4, uint32_t(uint64_t(value) >> 32));
-  Write(bytes, 8);
-}
-
-int64_t CSerialStream::ReadQwordValue() {
-  uint8_t bytes[8];
-  Read(bytes, 8);
-  return int64_t(uint64_t(GetLe32(bytes)) | (uint64_t(GetLe32(bytes + 4)) << 32));
 }
 
 int32_t CSerialStream::ReadBoundedInt(int32_t minimum, int32_t maximum) {
@@ -529,42 +487,60 @@ uint32_t CSerialStream::ValidTaggedBlock(bool emptyAsZero) const {
   return uint32_t(total);
 }
 
-bool CSerialStream::ReadWideText(std::u16string& out, int32_t mode, uint32_t codePage) {
+bool CSerialStream::LocateText(TextAt& at, int32_t mode, uint32_t codePage) {
   DecodeCheck(kMaxStreamSize);
+  const char* here = reinterpret_cast<const char*>(m_buffer + m_position);
   if (mode != kTextModeCodePage && mode != kTextModeUtf8) {
     const uint32_t total = ValidTaggedBlock(mode != kTextModeTagged);
     if (total == 1) {
-      out.clear();
-      m_position += 1;
+      at = TextAt{here, 0, kCodePageUtf8, 1};
       return true;
     }
     if (total != 0) {
-      out = WideFromUtf8Text(std::string_view(reinterpret_cast<const char*>(m_buffer + m_position + 8),
-                                              total - kTaggedTextOverhead));
-      m_position += total;
+      at = TextAt{here + 8, total - kTaggedTextOverhead, kCodePageUtf8, total};
       return true;
     }
     if (mode == kTextModeTaggedOrZero || mode == kTextModeTagged) return false;
   }
   const uint32_t length = MeasureZeroText();
-  if (length == 0) {
+  at = TextAt{here, length, mode == kTextModeUtf8 ? kCodePageUtf8 : codePage, length + 1};
+  return true;
+}
+
+bool CSerialStream::ReadWideText(std::u16string& out, int32_t mode, uint32_t codePage) {
+  TextAt at;
+  if (!LocateText(at, mode, codePage)) return false;
+  if (at.length == 0) {
     out.clear();
-    m_position += 1;
-    return true;
+  } else {
+    std::u16string converted;
+    if (!MultiByteToWide(at.codePage, at.bytes, at.length, converted)) return false;
+    out.swap(converted);
   }
-  const uint32_t cp = mode == kTextModeUtf8 ? kCodePageUtf8 : codePage;
-  std::u16string converted;
-  if (!MultiByteToWide(cp, reinterpret_cast<const char*>(m_buffer + m_position), length, converted)) return false;
-  out.swap(converted);
-  m_position += length + 1;
+  m_position += at.consumed;
   return true;
 }
 
 bool CSerialStream::ReadText(COwnedString& out, int32_t mode, uint32_t codePage) {
-  std::u16string text;
-  if (!ReadWideText(text, mode, codePage)) return false;
-  // A converted text keeps only what comes before a zero character.
-  out.Set(text.empty() ? nullptr : text.c_str());
+  TextAt at;
+  if (!LocateText(at, mode, codePage)) return false;
+  if (at.length == 0) {
+    out.Set(nullptr);
+  } else if (at.codePage == kCodePageUtf8 || at.codePage == kCodePage1252) {
+    // Decoded straight into the string's own block: n bytes give at most n units,
+    // and neither decoder makes a zero unit from bytes that hold no zero.
+    auto* text = static_cast<char16_t*>(AllocOrThrow((size_t(at.length) + 1) * sizeof(char16_t)));
+    const size_t units = at.codePage == kCodePageUtf8 ? WideFromUtf8(at.bytes, at.length, text, at.length)
+                                                      : WideFromCp1252(at.bytes, at.length, text, at.length);
+    text[units] = 0;
+    out.Attach(text);
+  } else {
+    std::u16string converted;
+    if (!MultiByteToWide(at.codePage, at.bytes, at.length, converted)) return false;
+    // A converted text keeps only what comes before a zero character.
+    out.Set(converted.empty() ? nullptr : converted.c_str());
+  }
+  m_position += at.consumed;
   return true;
 }
 

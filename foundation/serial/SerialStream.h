@@ -21,8 +21,10 @@
 // CStateBlockReader), raises 310011 and copies nothing; counts read from the bytes
 // are checked against what remains before anything is allocated or looped over.
 // New buffer room is always zero-filled, so stale memory is never written out.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -95,7 +97,7 @@ class CSerialStream : public CQZUnknown {
   void Reset();
   uint32_t GetLength() const { return m_length; }
   uint32_t GetCapacity() const { return m_capacity; }
-  uint32_t GetPosition() const { return m_position; }
+  uint32_t GetPosition() const { return uint32_t(m_position); }
   uint32_t GetMinGrowth() const { return m_minGrowth; }
   // The data as it stands (coded or not).
   const uint8_t* GetData() const { return m_buffer; }
@@ -113,7 +115,14 @@ class CSerialStream : public CQZUnknown {
   void Write(const void* bytes, uint32_t n);
   // Copies n bytes and advances; raises 310011 (nothing copied, position kept)
   // when fewer remain.
-  void Read(void* out, uint32_t n);
+  void Read(void* out, uint32_t n) {
+    if (PlainRead(n)) {
+      if (n != 0) std::memcpy(out, m_buffer + m_position, n);
+      m_position += n;
+      return;
+    }
+    ReadChecked(out, n);
+  }
   // Copies min(n, remaining), advances by that much, answers the count.
   uint32_t ReadUpTo(void* out, uint32_t n);
   // n bytes read from the source (310011 when it has fewer) written here.
@@ -122,21 +131,24 @@ class CSerialStream : public CQZUnknown {
   // write reaches the coded region; the bytes are then copied without decoding.
   void WriteCodedBytes(const void* bytes, uint32_t n);
 
-  void WriteByte(uint8_t value) { Write(&value, 1); }
-  uint8_t ReadByteValue();
-  void WriteWord(uint16_t value);
-  uint16_t ReadWordValue();
-  void WriteDword(int32_t value);
+  // Fixed-size fields. A plain stream with the bytes at hand is read and written
+  // inline; anything else (coding, growth, the end of the data or of a block) goes
+  // through the general path.
+  void WriteByte(uint8_t value) { PutField(value); }
+  uint8_t ReadByteValue() { return GetField<uint8_t>(); }
+  void WriteWord(uint16_t value) { PutField(value); }
+  uint16_t ReadWordValue() { return GetField<uint16_t>(); }
+  void WriteDword(int32_t value) { PutField(value); }
   void WriteDwordFrom(const int32_t* value) { WriteDword(*value); }
   void ReadDword(int32_t& out) { out = ReadDwordValue(); }
-  int32_t ReadDwordValue();
-  void WriteQword(int64_t value);
+  int32_t ReadDwordValue() { return GetField<int32_t>(); }
+  void WriteQword(int64_t value) { PutField(value); }
   // The two halves of a 64-bit field, low word first.
   void WriteQword(int32_t low, int32_t high) {
     WriteQword(int64_t(uint64_t(uint32_t(low)) | (uint64_t(uint32_t(high)) << 32)));
   }
   void ReadQword(int64_t& out) { out = ReadQwordValue(); }
-  int64_t ReadQwordValue();
+  int64_t ReadQwordValue() { return GetField<int64_t>(); }
   // A 32-bit field within [minimum, maximum]; raises 310014 below, 310084 above,
   // with "QZPage" as the parameter.
   int32_t ReadBoundedInt(int32_t minimum, int32_t maximum);
@@ -238,6 +250,48 @@ class CSerialStream : public CQZUnknown {
   void DecodeCheck(uint64_t n);
 
  private:
+  // Fields are stored little-endian: the host's own order here.
+  static_assert(std::endian::native == std::endian::little, "fields are copied in the host's byte order");
+
+  // True when the n bytes at the position can be read plainly: the stream is not
+  // coded and they lie within the data and the block being read.
+  bool PlainRead(size_t n) const {
+    if (m_coded) return false;
+    const size_t end = m_block.active && m_block.end < m_length ? m_block.end : m_length;
+    return m_position <= end && end - m_position >= n;
+  }
+  // True when n bytes can be written plainly at the position (within the capacity of
+  // a plain stream); the data is then extended over them, as Room does.
+  bool PlainWrite(size_t n) {
+    if (m_coded || m_position > m_capacity || m_capacity - m_position < n) return false;
+    if (m_position > m_length || m_length - m_position < n) {
+      m_length = uint32_t(m_position + n);
+      m_decodeFailed = false;
+    }
+    return true;
+  }
+  template <class Field>
+  Field GetField() {
+    Field value;
+    if (PlainRead(sizeof(Field))) {
+      std::memcpy(&value, m_buffer + m_position, sizeof(Field));
+      m_position += sizeof(Field);
+    } else {
+      ReadChecked(&value, sizeof(Field));
+    }
+    return value;
+  }
+  template <class Field>
+  void PutField(Field value) {
+    if (PlainWrite(sizeof(Field))) {
+      std::memcpy(m_buffer + m_position, &value, sizeof(Field));
+      m_position += sizeof(Field);
+    } else {
+      Write(&value, sizeof(Field));
+    }
+  }
+  // Read's general path: decodes, checks the bounds, copies.
+  void ReadChecked(void* out, uint32_t n);
   void Initialise(int32_t scrambleMode, int32_t compressionMode, uint32_t initialSize, uint32_t minGrowth,
                   const char16_t* key);
   // Throws 310011 unless n bytes can be read at the position.
@@ -257,6 +311,16 @@ class CSerialStream : public CQZUnknown {
   // The tagged block at the position: 0 not valid, else its total size; *empty
   // for the one-byte empty form.
   uint32_t ValidTaggedBlock(bool emptyAsZero) const;
+  // Where the text of the mode at the position lies: its bytes, their code page and
+  // the bytes the whole field takes. False when a required tagged block is missing
+  // or invalid; raises 310011 for a zero-terminated text without its zero.
+  struct TextAt {
+    const char* bytes;
+    uint32_t length;
+    uint32_t codePage;
+    uint32_t consumed;
+  };
+  bool LocateText(TextAt& at, int32_t mode, uint32_t codePage);
   bool ReadWideText(std::u16string& out, int32_t mode, uint32_t codePage);
 
   int32_t m_scrambleMode = 0;
@@ -269,7 +333,10 @@ class CSerialStream : public CQZUnknown {
   uint32_t m_codedStart = 0;
   uint32_t m_minGrowth = kDefaultMinGrowth;
   uint8_t* m_buffer = nullptr;
-  uint32_t m_position = 0;
+  // Never above the data length (a 32-bit count). Held in a wider type than the
+  // 32-bit fields a reader stores into its records, so that such a store cannot
+  // alias it and a run of inline field reads keeps the position in a register.
+  size_t m_position = 0;
   uint8_t* m_work = nullptr;
   size_t m_workSize = 0;
   std::unique_ptr<CStreamCompressor> m_compressor;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/Module.h"
 #include "platform/Sync.h"
@@ -53,6 +56,55 @@ TEST(Sync, AutoResetEventReleasesOneWaitThenResets) {
   std::thread setter([&] { event.Set(); });
   EXPECT_EQ(event.Wait(), kWaitObject0);
   setter.join();
+}
+
+TEST(Sync, EventWakesEveryWaiterItMust) {
+  // A manual-reset event releases every sleeper; an auto-reset one exactly one per Set.
+  constexpr int kWaiters = 4;
+  Event manual(true, false);
+  Event autoReset(false, false);
+  std::atomic<int> passedManual{0}, passedAuto{0};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < kWaiters; ++i) {
+    waiters.emplace_back([&] {
+      if (manual.Wait() == kWaitObject0) ++passedManual;
+      if (autoReset.Wait() == kWaitObject0) ++passedAuto;
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  manual.Set();
+  for (int released = 1; released <= kWaiters; ++released) {
+    autoReset.Set();
+    while (passedAuto < released) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(passedAuto, released);
+  }
+  for (std::thread& waiter : waiters) waiter.join();
+  EXPECT_EQ(passedManual, kWaiters);
+  EXPECT_EQ(autoReset.Wait(0), kWaitTimeout);
+  manual.Reset();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(manual.Wait(30), kWaitTimeout);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+}
+
+TEST(Sync, EventHandsOverBetweenTwoThreadsManyTimes) {
+  Event ready(false, false), done(false, false);
+  constexpr int kRounds = 20000;
+  int value = 0;
+  std::thread worker([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      ready.Wait();
+      ++value;
+      done.Set();
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    ready.Set();
+    ASSERT_EQ(done.Wait(5000), kWaitObject0);
+    ASSERT_EQ(value, i + 1);
+  }
+  worker.join();
 }
 
 TEST(Sync, SemaphoreHonoursItsMaximum) {

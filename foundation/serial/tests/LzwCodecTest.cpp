@@ -324,6 +324,19 @@ TEST_F(LzwCodecTest, HandWrittenCodeStreams) {
   }
 }
 
+TEST_F(LzwCodecTest, AFailedDecodeClearsWhatShortCopiesWrotePastTheEnd) {
+  // Short strings are copied in blocks that reach past the output decoded so far; a
+  // later failure leaves none of those bytes in the caller's output either.
+  const uint32_t a = 'a' + 1, b = 'b' + 1;
+  const Bytes block = CodedBlock({{a, 9}, {b, 9}, {258, 9}, {259, 9}, {260, 9}, {258, 9}, {0, 9}, {0, 9}}, 30);
+  CLzwCodec codec;
+  Bytes out(30, 0);
+  codec.SetInput(block.data(), block.size());
+  codec.SetOutput(out.data(), out.size());
+  EXPECT_EQ(codec.Decompress(), -1);
+  EXPECT_EQ(out, Bytes(30, 0));
+}
+
 TEST_F(LzwCodecTest, BadHeadersFailCleanly) {
   Bytes back;
   const Bytes stored = Compress(Bytes(19, 'q'));

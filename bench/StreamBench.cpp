@@ -1,0 +1,220 @@
+// The serialization stream against a plain std::vector<uint8_t> reading and writing
+// the same fields, in one run (bench/PairTiming.h): 20,000 records of a saved
+// state, each a byte, a 16-bit and six 32-bit fields and a 64-bit one; the mixed
+// records add two tagged UTF-8 texts (a name and a caption, some with accents).
+// The vector reader checks every field against the end and the text's tags, decodes
+// texts straight into its records' strings; the vector writer appends.
+// "speed_vector" = vector's time / stream's time (above 1 the stream is faster).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/PairTiming.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/strings/OwnedString.h"
+#include "foundation/text/TextConversion.h"
+
+namespace {
+
+constexpr int kStreamRecords = 20000;
+
+const char16_t* const kStreamNames[] = {u"SAI_Nom", u"BTN_Valider", u"LIB_Adresse", u"TABLE_Commandes",
+                                        u"COMBO_Ville", u"IMG_Logo"};
+const char16_t* const kStreamCaptions[] = {u"Nom du client", u"Adresse de livraison", u"Code postal",
+                                           u"Montant TTC", u"Date de cr\u00e9ation", u"Quantit\u00e9 command\u00e9e"};
+
+struct StreamRecord {
+  uint8_t kind;
+  uint16_t flags;
+  int32_t words[6];
+  int64_t stamp;
+};
+
+StreamRecord MakeStreamRecord(int i) {
+  StreamRecord r{};
+  r.kind = uint8_t(i % 7);
+  r.flags = uint16_t(i * 3);
+  for (int w = 0; w < 6; ++w) r.words[w] = i * 17 + w;
+  r.stamp = int64_t(i) << 33;
+  return r;
+}
+
+// --- the plain vector peer ---------------------------------------------------
+
+class VectorReader {
+ public:
+  explicit VectorReader(const std::vector<uint8_t>& data) : m_data(data) {}
+  template <class Field>
+  Field Get() {
+    if (m_data.size() - m_position < sizeof(Field)) throw std::out_of_range("field");
+    Field value;
+    std::memcpy(&value, m_data.data() + m_position, sizeof(Field));
+    m_position += sizeof(Field);
+    return value;
+  }
+  void Text(std::u16string& out) {
+    const uint32_t head = Get<uint32_t>();
+    const uint32_t total = Get<uint32_t>();
+    if (head != qz::CSerialStream::kTextTagHead || total < 13 || m_data.size() - m_position < total - 8)
+      throw std::out_of_range("text");
+    const size_t length = total - 13;
+    const char* bytes = reinterpret_cast<const char*>(m_data.data() + m_position);
+    uint32_t tail;
+    std::memcpy(&tail, bytes + length + 1, 4);
+    if (tail != qz::CSerialStream::kTextTagTail) throw std::out_of_range("text");
+    out.resize(length);
+    out.resize(qz::WideFromUtf8(bytes, length, out.data(), length));
+    m_position += total - 8;
+  }
+
+ private:
+  const std::vector<uint8_t>& m_data;
+  size_t m_position = 0;
+};
+
+class VectorWriter {
+ public:
+  explicit VectorWriter(std::vector<uint8_t>& data) : m_data(data) { m_data.clear(); }
+  template <class Field>
+  void Put(Field value) {
+    const size_t at = m_data.size();
+    m_data.resize(at + sizeof(Field));
+    std::memcpy(m_data.data() + at, &value, sizeof(Field));
+  }
+  void Text(const char16_t* text) {
+    size_t n = 0;
+    while (text[n] != 0) ++n;
+    const size_t utf8 = qz::Utf8FromWide(text, n, nullptr, 0);
+    Put(qz::CSerialStream::kTextTagHead);
+    Put(uint32_t(utf8 + 13));
+    const size_t at = m_data.size();
+    m_data.resize(at + utf8 + 1);
+    qz::Utf8FromWide(text, n, reinterpret_cast<char*>(m_data.data() + at), utf8);
+    m_data[at + utf8] = 0;
+    Put(qz::CSerialStream::kTextTagTail);
+  }
+
+ private:
+  std::vector<uint8_t>& m_data;
+};
+
+// --- the fields, written and read by both ------------------------------------
+
+void WriteStreamRecords(qz::CSerialStream& stream, bool texts) {
+  stream.Reset();
+  for (int i = 0; i < kStreamRecords; ++i) {
+    const StreamRecord r = MakeStreamRecord(i);
+    stream.WriteByte(r.kind);
+    stream.WriteWord(r.flags);
+    for (int32_t word : r.words) stream.WriteDword(word);
+    stream.WriteQword(r.stamp);
+    if (texts) {
+      stream.WriteTaggedUtf8(kStreamNames[i % 6], false);
+      stream.WriteTaggedUtf8(kStreamCaptions[i % 6], false);
+    }
+  }
+}
+
+void WriteVectorRecords(std::vector<uint8_t>& data, bool texts) {
+  VectorWriter w(data);
+  for (int i = 0; i < kStreamRecords; ++i) {
+    const StreamRecord r = MakeStreamRecord(i);
+    w.Put(r.kind);
+    w.Put(r.flags);
+    for (int32_t word : r.words) w.Put(word);
+    w.Put(r.stamp);
+    if (texts) {
+      w.Text(kStreamNames[i % 6]);
+      w.Text(kStreamCaptions[i % 6]);
+    }
+  }
+}
+
+struct ReadBackOwned {
+  StreamRecord fields;
+  qz::COwnedString name;
+  qz::COwnedString caption;
+};
+
+struct ReadBackPlain {
+  StreamRecord fields;
+  std::u16string name;
+  std::u16string caption;
+};
+
+void ReadStreamRecords(qz::CSerialStream& stream, std::vector<ReadBackOwned>& out, bool texts) {
+  stream.Rewind();
+  for (ReadBackOwned& r : out) {
+    r.fields.kind = stream.ReadByteValue();
+    r.fields.flags = stream.ReadWordValue();
+    for (int32_t& word : r.fields.words) word = stream.ReadDwordValue();
+    r.fields.stamp = stream.ReadQwordValue();
+    if (texts) {
+      stream.ReadText(r.name, qz::kTextModeTagged, qz::kCodePage1252);
+      stream.ReadText(r.caption, qz::kTextModeTagged, qz::kCodePage1252);
+    }
+  }
+}
+
+void ReadVectorRecords(const std::vector<uint8_t>& data, std::vector<ReadBackPlain>& out, bool texts) {
+  VectorReader reader(data);
+  for (ReadBackPlain& r : out) {
+    r.fields.kind = reader.Get<uint8_t>();
+    r.fields.flags = reader.Get<uint16_t>();
+    for (int32_t& word : r.fields.words) word = reader.Get<int32_t>();
+    r.fields.stamp = reader.Get<int64_t>();
+    if (texts) {
+      reader.Text(r.name);
+      reader.Text(r.caption);
+    }
+  }
+}
+
+void StreamReadPair(benchmark::State& state, bool texts) {
+  qzbench::FixAllocator();
+  qz::CSerialStream stream;
+  WriteStreamRecords(stream, texts);
+  std::vector<uint8_t> data;
+  WriteVectorRecords(data, texts);
+  if (data.size() != stream.GetLength() || std::memcmp(data.data(), stream.GetData(), data.size()) != 0) {
+    state.SkipWithError("the stream and the vector hold different bytes");
+    return;
+  }
+  std::vector<ReadBackOwned> ours(kStreamRecords);
+  std::vector<ReadBackPlain> peer(kStreamRecords);
+  std::vector<qzbench::Contender> contenders{
+      {"stream", [&] { ReadStreamRecords(stream, ours, texts); }},
+      {"vector", [&] { ReadVectorRecords(data, peer, texts); }},
+  };
+  qzbench::RunInRandomOrder(state, contenders, kStreamRecords);
+  benchmark::DoNotOptimize(ours.back().fields.stamp);
+  benchmark::DoNotOptimize(peer.back().fields.stamp);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+
+void StreamWritePair(benchmark::State& state, bool texts) {
+  qzbench::FixAllocator();
+  qz::CSerialStream stream;
+  std::vector<uint8_t> data;
+  WriteStreamRecords(stream, texts);
+  WriteVectorRecords(data, texts);
+  std::vector<qzbench::Contender> contenders{
+      {"stream", [&] { WriteStreamRecords(stream, texts); }},
+      {"vector", [&] { WriteVectorRecords(data, texts); }},
+  };
+  qzbench::RunInRandomOrder(state, contenders, kStreamRecords);
+  if (data.size() != stream.GetLength() || std::memcmp(data.data(), stream.GetData(), data.size()) != 0)
+    state.SkipWithError("the stream and the vector wrote different bytes");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+
+BENCHMARK_CAPTURE(StreamReadPair, Fields, false)->Name("StreamPair/Read/Fields")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(StreamReadPair, FieldsAndTexts, true)->Name("StreamPair/Read/FieldsAndTexts")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(StreamWritePair, Fields, false)->Name("StreamPair/Write/Fields")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(StreamWritePair, FieldsAndTexts, true)->Name("StreamPair/Write/FieldsAndTexts")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
