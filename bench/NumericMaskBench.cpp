@@ -18,6 +18,8 @@
 
 #include "controls/basic/masks/NumericMask.h"
 
+// Named so that the unity batch of this folder keeps its names apart from the other benchmarks.
+namespace numeric_mask_bench {
 namespace {
 
 constexpr int kOperations = 1000000;
@@ -138,3 +140,4 @@ void BM_IcuParseAmount(benchmark::State& state) { IcuParse(state, true); }
 BENCHMARK(BM_IcuParseAmount)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace numeric_mask_bench
