@@ -1,5 +1,6 @@
 #include "engine/PageComponent.h"
 
+#include <atomic>
 #include <new>
 
 #include "engine/ThreadId.h"
@@ -81,6 +82,11 @@ void CComponentObject::GetCurrentFunctionName(CRefString& out) const {
 CPageComponent::~CPageComponent() {
   m_sTextA.Empty();
   m_sTextB.Empty();
+  m_oPendingText.oText.Empty();
+}
+
+int32_t CPageComponent::IncrementCallCounter() {
+  return std::atomic_ref<int32_t>(m_anWordsA[0]).fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void TakeError(CComponentObject& component, const CXError* error) {

@@ -58,7 +58,7 @@ bool CLanguageCall::GetArgument(int32_t position, CValue& out) const {
 
 void CLanguageCall::GetCurrentFunctionName(CRefString& out) const {
   out.Empty();
-  const CFunctionCallContext* call = m_pComponent ? m_pComponent->GetCurrentCall() : nullptr;
+  const CFunctionCallContext* call = m_pComponent ? m_pComponent->GetFunctionCall() : nullptr;
   if (!call) call = m_pContext;
   if (!call || call->nFunctionPosition >= kFunctionCount) return;
   if (FunctionNameLoaderFn loader = g_functionNameLoader.load()) loader(out, call->nFunctionPosition);
