@@ -74,9 +74,12 @@ int32_t CComponentObject::CallWithCallerEx(CHostCallRecord* call) {
 }
 
 void CComponentObject::GetCurrentFunctionName(CRefString& out) const {
-  // The host's descriptor names give a function's name; until they are bound for it
-  // the name stays empty, inside a call as outside.
+  // The host's descriptor names give the name of the call's function (its number counts
+  // table entries from 1); empty outside a call.
   out.Empty();
+  if (m_pCurrentCall && m_pCurrentCall->nFunctionNumber > 0) {
+    LoadFunctionName(out, static_cast<uint32_t>(m_pCurrentCall->nFunctionNumber - 1));
+  }
 }
 
 CPageComponent::~CPageComponent() {

@@ -62,6 +62,9 @@ inline constexpr int32_t kLastArgumentLine = 255;
 // descriptor-name service); the empty text when no loader is installed.
 using FunctionNameLoaderFn = void (*)(CRefString& out, uint32_t row);
 void SetFunctionNameLoader(FunctionNameLoaderFn loader);
+// The name of the function at that row through the installed loader (empty without one
+// or beyond the table).
+void LoadFunctionName(CRefString& out, uint32_t row);
 
 class CLanguageCall {
  public:

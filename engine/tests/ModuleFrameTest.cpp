@@ -84,6 +84,15 @@ TEST_F(ModuleFrame, EntryStubsRecordErrorsInThePageComponentWithTheHostsFunction
   EXPECT_EQ(component->GetError()->GetId(), kErrFunctionNotBuilt);
   EXPECT_NE(std::u16string(component->GetError()->GetMessage()).find(u"Function16"), std::u16string::npos);
   EXPECT_EQ(Host().CallsNamed("GetFunctionName").size(), 1u);
+  // The component names the function of the host's call record it holds.
+  CHostCallRecord record{nullptr, 0, 17, 0};
+  CRefString name;
+  component->GetCurrentFunctionName(name);
+  EXPECT_EQ(std::u16string(name.GetText()), u"");
+  component->SwapCaller(&record);
+  component->GetCurrentFunctionName(name);
+  EXPECT_EQ(std::u16string(name.GetText()), u"Function16");
+  component->SwapCaller(nullptr);
 
   // The function side counts calls and keeps the shared and pending texts.
   auto* page = static_cast<CPageComponent*>(component);
