@@ -37,6 +37,12 @@ class IHostRuntime {
 // position 2 a constant, position 4 a property; their callers (function, constant and
 // property naming) declare them with their arguments.
 class IHostDescriptorNames {
+ public:
+  virtual void Reserved0() = 0;  // slot 0
+  // Slot 1: the name of the function at that row of the module's function table, a text
+  // of the host valid until the thread's next call; null when the host has none.
+  virtual const char16_t* GetFunctionName(uint32_t row) = 0;
+
  protected:
   ~IHostDescriptorNames() = default;
 };

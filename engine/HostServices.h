@@ -73,6 +73,23 @@ struct CRequestObjectPair {
 
 class CHttpContent;
 
+// The object a request hands out at its position 50 (the image-information store keeps
+// it while its data file is open); released through its position 7.
+class IHostRequestStorage {
+ public:
+  QZ_HOST_RESERVED_SLOT(0)
+  QZ_HOST_RESERVED_SLOT(1)
+  QZ_HOST_RESERVED_SLOT(2)
+  QZ_HOST_RESERVED_SLOT(3)
+  QZ_HOST_RESERVED_SLOT(4)
+  QZ_HOST_RESERVED_SLOT(5)
+  QZ_HOST_RESERVED_SLOT(6)
+  virtual void Release() = 0;  // 7
+
+ protected:
+  ~IHostRequestStorage() = default;
+};
+
 // The parameter collection of a request (IWebRequest::GetParameters).
 class IRequestParameters {
  public:

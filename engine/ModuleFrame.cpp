@@ -11,6 +11,8 @@
 #include "controls/framework/visit/ElementVisitHelper.h"
 #include "engine/PageEngine.h"
 #include "foundation/core/HostAllocator.h"
+#include "foundation/strings/RefString.h"
+#include "functions/LanguageCall.h"
 
 namespace qz {
 namespace {
@@ -95,6 +97,14 @@ constexpr HostBindingStep kHostBindingSteps[] = {
     {kHostVersion8, Keep::Nothing},
 };
 
+// The language functions' names come from the host's descriptor names, while it has them.
+void LoadFunctionNameFromHost(CRefString& out, uint32_t row) {
+  out.Empty();
+  IHostDescriptorNames* names = g_module.pHostDescriptorNames;
+  const char16_t* name = names ? names->GetFunctionName(row) : nullptr;
+  if (name) out.AssignText(name);
+}
+
 template <typename T>
 T* AsObject(intptr_t answer) {
   return reinterpret_cast<T*>(answer);
@@ -117,7 +127,10 @@ void BindHost(HostExecutionFn hostExecution) {
         // module goes on with its own heap allocator.
         if (answer) SetHostAllocator(AsObject<IHostAllocator>(answer));
         break;
-      case Keep::DescriptorNames: m.pHostDescriptorNames = AsObject<IHostDescriptorNames>(answer); break;
+      case Keep::DescriptorNames:
+        m.pHostDescriptorNames = AsObject<IHostDescriptorNames>(answer);
+        SetFunctionNameLoader(m.pHostDescriptorNames ? &LoadFunctionNameFromHost : nullptr);
+        break;
       case Keep::MainObjectIfMissing: m.pHostMainObject = AsObject<IHostMainObject>(answer); break;
       case Keep::Flags:
         m.nHostFlags = static_cast<uint32_t>(answer);

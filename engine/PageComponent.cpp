@@ -1,5 +1,6 @@
 #include "engine/PageComponent.h"
 
+#include <atomic>
 #include <new>
 
 #include "engine/ThreadId.h"
@@ -73,14 +74,22 @@ int32_t CComponentObject::CallWithCallerEx(CHostCallRecord* call) {
 }
 
 void CComponentObject::GetCurrentFunctionName(CRefString& out) const {
-  // The host's descriptor names give a function's name; until they are bound for it
-  // the name stays empty, inside a call as outside.
+  // The host's descriptor names give the name of the call's function (its number counts
+  // table entries from 1); empty outside a call.
   out.Empty();
+  if (m_pCurrentCall && m_pCurrentCall->nFunctionNumber > 0) {
+    LoadFunctionName(out, static_cast<uint32_t>(m_pCurrentCall->nFunctionNumber - 1));
+  }
 }
 
 CPageComponent::~CPageComponent() {
   m_sTextA.Empty();
   m_sTextB.Empty();
+  m_oPendingText.oText.Empty();
+}
+
+int32_t CPageComponent::IncrementCallCounter() {
+  return std::atomic_ref<int32_t>(m_anWordsA[0]).fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void TakeError(CComponentObject& component, const CXError* error) {

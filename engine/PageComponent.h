@@ -9,6 +9,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
+#include "functions/LanguageCall.h"
 
 namespace qz {
 
@@ -78,7 +79,9 @@ class CComponentObject {
   uint32_t m_nCallingThread = 0;
 };
 
-class CPageComponent : public CComponentObject {
+// The component the host's virtual machine passes to every entry stub; its function side
+// gives the stubs its error object, call counter, shared text and pending text.
+class CPageComponent : public CComponentObject, public IFunctionComponent {
  public:
   CPageComponent() = default;
   int32_t GetKind() override { return 8; }
@@ -86,12 +89,23 @@ class CPageComponent : public CComponentObject {
   int32_t GetModuleNumber() override { return 31; }
   ~CPageComponent() override;
 
+  // --- IFunctionComponent ---
+  CXError* GetCallError() override { return GetError(); }
+  // The stub's own call record serves as the current call: the component keeps the
+  // host's call record (GetCurrentCall), not the stub's.
+  CFunctionCallContext* GetFunctionCall() override { return nullptr; }
+  // The first word is the call counter, incremented atomically.
+  int32_t IncrementCallCounter() override;
+  CRefString& GetSharedText() override { return m_sTextA; }
+  CPendingText& GetPendingText() override { return m_oPendingText; }
+
   // The three words and texts the language functions use. The third word is also set
   // by the host through the control proxy.
   int32_t m_anWordsA[3] = {};
   CRefString m_sTextA;
   int32_t m_anWordsB[3] = {};
   CRefString m_sTextB;
+  CPendingText m_oPendingText;
 };
 
 // Records a numbered error of the source with its inserts in the component's error

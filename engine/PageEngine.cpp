@@ -64,9 +64,11 @@ CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
   RecomputeGenerationCode();
   SetAutoColourPaletteResolver(&ResolveAutoColourThroughManager);
   g_pageEngine.store(this);
+  SetBrowserServices(&m_oBrowserServices);
 }
 
 CPageEngine::~CPageEngine() {
+  RemoveBrowserServices(&m_oBrowserServices);
   // The user-interface thread first: it may still use qz240obj.
   const bool threadEnded = StopUiThread();
   if (m_pObjectServices) {

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "engine/HostServices.h"
+#include "engine/EngineBrowserServices.h"
 #include "engine/Palettes.h"
+#include "engine/browser/ImageInfoCache.h"
 #include "engine/UiThread.h"
 #include "foundation/values/Value.h"
 
@@ -222,6 +224,10 @@ class CPageEngine {
                                 uint32_t defaultColour, intptr_t extra);
   void PushDefaultPalette(IColourPalette* palette) { m_oPalettes.PushDefault(palette); }
 
+  // --- the browser-event layer ---
+  // The process's image-information store.
+  CImageInfoCache& GetImageInfoCache() { return m_oImageInfoCache; }
+
  private:
   ~CPageEngine();
 
@@ -278,7 +284,7 @@ class CPageEngine {
     int32_t SetPropertyByNumber(CElementFacade* facade, int32_t property, const CValue& value) override;
     CElementFacade* FindPageByTarget(void*, IHostProject*) override { return nullptr; }
     void GetCssImage(CElement* element, const CValue& value, CRefString& out) override;
-    void* GetImageInfoCache() override { return nullptr; }
+    void* GetImageInfoCache() override { return &m_engine.GetImageInfoCache(); }
     int32_t WriteAjaxRedirect(const char* url, intptr_t value) override {
       return m_engine.WriteAjaxRedirect(url, value);
     }
@@ -360,6 +366,9 @@ class CPageEngine {
   // Whether qz240obj must stay loaded: a user-interface thread that did not end in
   // time may still call into it.
   bool m_bKeepObjectServices = false;
+  // Installed as the browser-event layer's services while the manager exists.
+  CImageInfoCache m_oImageInfoCache;
+  CEngineBrowserServices m_oBrowserServices{*this};
 };
 
 // The process-wide manager, null when none exists.

@@ -26,6 +26,12 @@ IFunctionComponent* FunctionSideOf(CComponentObject* component) {
 
 void SetFunctionNameLoader(FunctionNameLoaderFn loader) { g_functionNameLoader.store(loader); }
 
+void LoadFunctionName(CRefString& out, uint32_t row) {
+  out.Empty();
+  if (row >= kFunctionCount) return;
+  if (FunctionNameLoaderFn loader = g_functionNameLoader.load()) loader(out, row);
+}
+
 CXError* CLanguageCall::Error() const { return m_pComponent ? m_pComponent->GetCallError() : nullptr; }
 
 IVMCallHost* CLanguageCall::Host() const { return m_pContext ? m_pContext->pHost : nullptr; }
@@ -58,10 +64,9 @@ bool CLanguageCall::GetArgument(int32_t position, CValue& out) const {
 
 void CLanguageCall::GetCurrentFunctionName(CRefString& out) const {
   out.Empty();
-  const CFunctionCallContext* call = m_pComponent ? m_pComponent->GetCurrentCall() : nullptr;
+  const CFunctionCallContext* call = m_pComponent ? m_pComponent->GetFunctionCall() : nullptr;
   if (!call) call = m_pContext;
-  if (!call || call->nFunctionPosition >= kFunctionCount) return;
-  if (FunctionNameLoaderFn loader = g_functionNameLoader.load()) loader(out, call->nFunctionPosition);
+  if (call) LoadFunctionName(out, call->nFunctionPosition);
 }
 
 void CLanguageCall::RaiseElementError(CElement* element, int32_t expectedMessage) const {

@@ -27,7 +27,7 @@ struct CPendingText {
 class IFunctionComponent {
  public:
   virtual CXError* GetCallError() = 0;                     // the component's error object
-  virtual CFunctionCallContext* GetCurrentCall() = 0;      // null outside a call
+  virtual CFunctionCallContext* GetFunctionCall() = 0;     // null outside a call
   virtual int32_t IncrementCallCounter() = 0;              // the new count, 1 on the first call
   virtual CRefString& GetSharedText() = 0;                 // the text field a function shares a text into
   virtual CPendingText& GetPendingText() = 0;              // passed on when tasks are added or changed
@@ -62,6 +62,9 @@ inline constexpr int32_t kLastArgumentLine = 255;
 // descriptor-name service); the empty text when no loader is installed.
 using FunctionNameLoaderFn = void (*)(CRefString& out, uint32_t row);
 void SetFunctionNameLoader(FunctionNameLoaderFn loader);
+// The name of the function at that row through the installed loader (empty without one
+// or beyond the table).
+void LoadFunctionName(CRefString& out, uint32_t row);
 
 class CLanguageCall {
  public:

@@ -25,4 +25,8 @@ void SetBrowserServices(IBrowserServices* services) {
   g_browserServices.store(services, std::memory_order_release);
 }
 
+void RemoveBrowserServices(IBrowserServices* services) {
+  g_browserServices.compare_exchange_strong(services, nullptr, std::memory_order_acq_rel);
+}
+
 }  // namespace qz

@@ -134,5 +134,8 @@ IBrowserServices& BrowserServices();
 // Installs the services (the page engine at start-up, tests); null puts the neutral
 // ones back. The caller keeps ownership and uninstalls before the object dies.
 void SetBrowserServices(IBrowserServices* services);
+// Puts the neutral services back when `services` is the installed object (another
+// installed since stays).
+void RemoveBrowserServices(IBrowserServices* services);
 
 }  // namespace qz

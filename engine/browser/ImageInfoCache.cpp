@@ -182,8 +182,9 @@ bool CImageInfoCache::EnsureOpen(CImageInfoHandle& handle, IImageInfoCaller* cal
 bool CImageInfoCache::OpenForHandle(CImageInfoHandle& handle, IImageInfoCaller* caller, CXError& error) {
   IBrowserServices& services = BrowserServices();
   IImageInfoDatabase* context = nullptr;
+  // The context is one object for every handle: each call into it runs under the lock.
+  std::lock_guard<std::recursive_mutex> lock(m_oLock);
   {
-    std::lock_guard<std::recursive_mutex> lock(m_oLock);
     if (m_nUsers == 0) {
       IImageInfoDatabase* made = services.CreateImageInfoDatabase(error);
       if (!made) return false;
@@ -236,14 +237,14 @@ bool CImageInfoCache::OpenOrCreateFile(IImageInfoDatabase& context, const char16
 }
 
 void CImageInfoCache::CloseForHandle(CImageInfoHandle& handle) {
-  for (IImageInfoItem*& item : handle.apItems) {
-    if (item) item->Release();
-    item = nullptr;
-  }
   IImageInfoDatabase* release = nullptr;
   IRequestStorageObject* requestObject = nullptr;
   {
     std::lock_guard<std::recursive_mutex> lock(m_oLock);
+    for (IImageInfoItem*& item : handle.apItems) {
+      if (item) item->Release();
+      item = nullptr;
+    }
     if (m_pContext) m_pContext->CloseAlias(handle.sAlias.GetText());
     if (m_nUsers > 0 && --m_nUsers == 0) {
       release = m_pContext;
@@ -292,6 +293,8 @@ bool CImageInfoCache::WriteEntry(const uint8_t* key, const char* json, int32_t j
   if (!context) return false;
 
   CScopedErrorReporter reporter(*this, caller);
+  // Released before the reporter hands its error to the caller.
+  std::lock_guard<std::recursive_mutex> lock(m_oLock);
   const int32_t found = FindRecord(*context, handle, key, reporter.Error());
   if (found == 2) return false;
   CRefBuffer keyBytes;
@@ -316,6 +319,7 @@ bool CImageInfoCache::WriteEntry(const uint8_t* key, const char* json, int32_t j
 
 int32_t CImageInfoCache::ReadEntry(const uint8_t* key, CImageInfoHandle& handle, CRefBuffer& json, CXError& error) {
   json.Empty();
+  std::lock_guard<std::recursive_mutex> lock(m_oLock);
   IImageInfoDatabase* context = handle.nState == CImageInfoHandle::kOpen ? Context() : nullptr;
   if (!context) return 2;
   const int32_t found = FindRecord(*context, handle, key, error);

@@ -12,8 +12,10 @@
 // survives between requests through a hook registered with the request.
 //
 // Threads: requests of several threads share the store; its users, context, request
-// object, report flag and key set are touched only under its lock. Database reads and
-// writes of one handle run outside the lock.
+// object, report flag and key set are touched only under its lock. The database context
+// is one object for all handles and is not safe for concurrent calls, so every call into
+// it (opening, reading, writing and closing an alias) runs under the lock as well; errors
+// reach the caller's context after the lock is released.
 #include <atomic>
 #include <cstdint>
 #include <mutex>

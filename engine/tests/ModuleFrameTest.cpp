@@ -7,7 +7,10 @@
 #include "engine/ComponentDescriptor.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageEngine.h"
+#include "engine/PageComponent.h"
 #include "engine/PageExports.h"
+#include "functions/FunctionTable.h"
+#include "standins/host/HostVmCallStub.h"
 #include "standins/host/StandInHost.h"
 #include "foundation/core/HostAllocator.h"
 
@@ -53,6 +56,53 @@ TEST_F(ModuleFrame, FirstAttachKeepsTheHostObjects) {
   int replacement = 0;
   EXPECT_EQ(Execution(kCommandStringService, &replacement), 1);
   EXPECT_EQ(static_cast<void*>(m.pHostStringService), &replacement);
+}
+
+// An entry stub called through the host's call interface with the module's own component:
+// the not-built error lands in the component's error object, naming the function by the
+// host's descriptor names once the first attach has bound them.
+TEST_F(ModuleFrame, EntryStubsRecordErrorsInThePageComponentWithTheHostsFunctionNames) {
+  const standin::HostVmCallClient vm(Host().Handle());
+  ASSERT_TRUE(vm.IsLoaded());
+  auto* component = static_cast<CComponentObject*>(CreatePageComponent());
+  ASSERT_NE(component, nullptr);
+  int element = 0;
+  void* arguments[] = {&element};
+  const auto call = [&](uint32_t number) {
+    component->GetError()->Clear();
+    HostStubVmAnswer answer{};
+    void* stub = reinterpret_cast<void*>(gstFunctionTable[number - 1].pOverloads[0].pfnStub);
+    vm.Call(stub, component, number - 1, arguments, 1, answer);
+    return answer;
+  };
+  EXPECT_EQ(call(17).nStubAnswer, 0);
+  EXPECT_EQ(component->GetError()->GetId(), kErrFunctionNotBuilt);
+  EXPECT_EQ(std::u16string(component->GetError()->GetMessage()).find(u"Function16"), std::u16string::npos);
+
+  ASSERT_EQ(Attach(8), 1);
+  call(17);
+  EXPECT_EQ(component->GetError()->GetId(), kErrFunctionNotBuilt);
+  EXPECT_NE(std::u16string(component->GetError()->GetMessage()).find(u"Function16"), std::u16string::npos);
+  EXPECT_EQ(Host().CallsNamed("GetFunctionName").size(), 1u);
+  // The component names the function of the host's call record it holds.
+  CHostCallRecord record{nullptr, 0, 17, 0};
+  CRefString name;
+  component->GetCurrentFunctionName(name);
+  EXPECT_EQ(std::u16string(name.GetText()), u"");
+  component->SwapCaller(&record);
+  component->GetCurrentFunctionName(name);
+  EXPECT_EQ(std::u16string(name.GetText()), u"Function16");
+  component->SwapCaller(nullptr);
+
+  // The function side counts calls and keeps the shared and pending texts.
+  auto* page = static_cast<CPageComponent*>(component);
+  IFunctionComponent* side = FunctionSideOf(component);
+  ASSERT_EQ(side, static_cast<IFunctionComponent*>(page));
+  EXPECT_EQ(side->GetCallError(), component->GetError());
+  EXPECT_EQ(side->IncrementCallCounter(), 1);
+  EXPECT_EQ(side->IncrementCallCounter(), 2);
+  EXPECT_EQ(&side->GetSharedText(), &page->m_sTextA);
+  EXPECT_EQ(component->Destroy(), 0);
 }
 
 TEST_F(ModuleFrame, RuntimeTypeHandlesStayNullBelowLevel2AndStopAtTheFirstFailure) {

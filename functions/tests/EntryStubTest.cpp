@@ -27,7 +27,7 @@ class CTestComponent final : public CComponentObject, public IFunctionComponent 
   int32_t GetVersion() override { return 2; }
   int32_t GetModuleNumber() override { return 31; }
   CXError* GetCallError() override { return &error; }
-  CFunctionCallContext* GetCurrentCall() override { return nullptr; }
+  CFunctionCallContext* GetFunctionCall() override { return nullptr; }
   int32_t IncrementCallCounter() override { return ++calls; }
   CRefString& GetSharedText() override { return sharedText; }
   CPendingText& GetPendingText() override { return pending; }

@@ -84,7 +84,18 @@ class StubRuntime final : public IHostRuntime {
   }
 };
 
-class StubDescriptorNames final : public IHostDescriptorNames {};
+// Names every function "Function<row>".
+class StubDescriptorNames final : public IHostDescriptorNames {
+ public:
+  void Reserved0() override { Record("Names0", {}); }
+  const char16_t* GetFunctionName(uint32_t row) override {
+    Record("GetFunctionName", {static_cast<intptr_t>(row)});
+    thread_local std::u16string name;
+    name = u"Function";
+    for (char digit : std::to_string(row)) name.push_back(static_cast<char16_t>(digit));
+    return name.c_str();
+  }
+};
 
 // Blocks from the process heap with the shared 16-byte header in front of the data and
 // two zero bytes after it.

@@ -42,6 +42,19 @@ class StubJson;
 
 class StubRequest final : public IWebRequest {
  public:
+  class StubStorage final : public IHostRequestStorage {
+   public:
+    explicit StubStorage(StubRequest& request) : m_request(request) {}
+    void Release() override {
+      m_request.Log("StorageRelease");
+      delete this;
+    }
+
+   private:
+    ~StubStorage() = default;
+    StubRequest& m_request;
+  };
+
   struct Answer {
     int32_t status;
     int32_t kind;
@@ -101,7 +114,13 @@ class StubRequest final : public IWebRequest {
     Log("GetWebFolder " + std::to_string(vmProject) + " " + Pointer(project));
     Text("WebFolder", out);
   }
-  const char* GetCssText(int32_t /*kind*/, const CValue* /*value*/) override { return nullptr; }
+  // The CSS text of a kind: "css-<kind>" (valid until the next call).
+  const char* GetCssText(int32_t kind, const CValue* /*value*/) override {
+    Log("GetCssText " + std::to_string(kind));
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_css = "css-" + std::to_string(kind);
+    return m_css.c_str();
+  }
   void SetKind5Page(CElementFacade* page) override { Log("SetKind5Page " + Pointer(page)); }
   void GetBaseUrl(int32_t schemeCode, const char16_t* host, IOutText* out) override {
     std::u16string url = schemeCode == 0 ? u"http://" : schemeCode == 1 ? u"https://" : u"";
@@ -124,7 +143,11 @@ class StubRequest final : public IWebRequest {
     if (out) out->SetText(u"", 0);
   }
   int32_t IsUtf8Answer() override { return Int("IsUtf8Answer"); }
-  void* GetStorageObject() override { return nullptr; }
+  // A new storage object that logs its release with the request.
+  void* GetStorageObject() override {
+    Log("GetStorageObject");
+    return static_cast<IHostRequestStorage*>(new StubStorage(*this));
+  }
   const char16_t* GetElementLanguage(CElementFacade* element) override {
     Log("GetElementLanguage " + Pointer(element));
     std::lock_guard<std::mutex> guard(m_lock);
@@ -156,6 +179,7 @@ class StubRequest final : public IWebRequest {
   std::vector<Answer> m_answers;
   std::vector<HostWebClient::Header> m_headers;
   std::vector<std::string> m_log;
+  std::string m_css;
 
   void Log(const std::string& line) {
     std::lock_guard<std::mutex> guard(m_lock);

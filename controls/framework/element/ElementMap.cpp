@@ -29,7 +29,7 @@ std::string NameKey(const char16_t* name) {
 
 }  // namespace
 
-void CElementMap::Add(const char* key, CElement* element) {
+void CElementNameMap::Add(const char* key, CElement* element) {
   if (!key || !element) return;
   element->AddRef();
   if (void** slot = Find(key)) {
@@ -41,20 +41,20 @@ void CElementMap::Add(const char* key, CElement* element) {
   Insert(OwnedKey(key), element);
 }
 
-CElement* CElementMap::Lookup(const char* key) const {
+CElement* CElementNameMap::Lookup(const char* key) const {
   if (!key) return nullptr;
   void** slot = Find(key);
   return slot ? static_cast<CElement*>(*slot) : nullptr;
 }
 
-bool CElementMap::RemoveKey(const char* key) {
+bool CElementNameMap::RemoveKey(const char* key) {
   CElement* element = Lookup(key);
   if (!element || !Remove(key)) return false;
   element->Release();
   return true;
 }
 
-void CElementMap::ReleaseAll() {
+void CElementNameMap::ReleaseAll() {
   if (Count() == 0) return;
   int32_t cursor = 0;
   void* value = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// CElementMap: a hash map from 8-bit keys (copies owned by the map) to elements, each
+// CElementNameMap: a hash map from 8-bit keys (copies owned by the map) to elements, each
 // held with one reference that ReleaseAll gives back. CElementNameIndex: elements by
 // name (compared without case), in the least form the element lookups need.
 #include <cstdint>
@@ -10,10 +10,10 @@ namespace qz {
 
 class CElement;
 
-class CElementMap : public CKeyOwningHashMap {
+class CElementNameMap : public CKeyOwningHashMap {
  public:
-  CElementMap() = default;
-  ~CElementMap() override { ReleaseAll(); }
+  CElementNameMap() = default;
+  ~CElementNameMap() override { ReleaseAll(); }
 
   // Takes a reference on the element; replaces (and releases) an element already under
   // that key.
@@ -34,7 +34,7 @@ class CElementNameIndex {
   int32_t Count() const { return m_map.Count(); }
 
  private:
-  CElementMap m_map;
+  CElementNameMap m_map;
 };
 
 }  // namespace qz

@@ -34,7 +34,7 @@ class CFakeBrowserServices : public IBrowserServices {
  public:
   CFakeBrowserServices() { SetBrowserServices(this); }
   ~CFakeBrowserServices() override {
-    SetBrowserServices(nullptr);
+    RemoveBrowserServices(this);
     for (auto& [kind, object] : registered) object->Release();
   }
   CFakeBrowserServices(const CFakeBrowserServices&) = delete;

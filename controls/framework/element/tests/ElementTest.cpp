@@ -283,10 +283,10 @@ TEST_F(ElementTest, HostFlagQueriesAnswerTheDefaultWithoutHost) {
   page.m_holder.Detach(false, false);
 }
 
-TEST_F(ElementTest, ElementMapHoldsReferences) {
+TEST_F(ElementTest, ElementNameMapHoldsReferences) {
   CTestElement element(nullptr, u"Name");
   {
-    CElementMap map;
+    CElementNameMap map;
     map.Add("k", &element);
     map.Add("k", &element);  // replaces; still one reference held
     EXPECT_EQ(element.GetRefCount(), 2);

@@ -1,0 +1,113 @@
+#include "engine/EngineBrowserServices.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "controls/framework/control/ElementEvents.h"
+#include "controls/framework/element/Element.h"
+#include "controls/framework/element/PageSite.h"
+#include "engine/HostServices.h"
+#include "engine/PageEngine.h"
+#include "foundation/errors/XError.h"
+#include "foundation/strings/RefBuffer.h"
+
+namespace qz {
+
+namespace {
+
+// The request's storage object as the image-information store holds it.
+class CRequestStorageHolder final : public IRequestStorageObject {
+ public:
+  explicit CRequestStorageHolder(IHostRequestStorage* storage) : m_pStorage(storage) {}
+  CRequestStorageHolder(const CRequestStorageHolder&) = delete;
+  CRequestStorageHolder& operator=(const CRequestStorageHolder&) = delete;
+  void Release() override {
+    m_pStorage->Release();
+    delete this;
+  }
+
+ private:
+  ~CRequestStorageHolder() = default;
+  IHostRequestStorage* m_pStorage;
+};
+
+void AssignNarrow(CRefBuffer& out, const char* text, size_t length) {
+  if (length > static_cast<size_t>(std::numeric_limits<int32_t>::max()) ||
+      out.Assign(text, static_cast<int32_t>(length)) != 0) {
+    throw std::bad_alloc();
+  }
+}
+
+// A palette entry name of decimal digits as its colour number; false for any other name.
+bool PaletteNumberOfName(const char16_t* name, int64_t& number) {
+  if (!name || !*name) return false;
+  number = 0;
+  for (; *name; ++name) {
+    if (*name < u'0' || *name > u'9' || number > (std::numeric_limits<int32_t>::max() - 9) / 10) return false;
+    number = number * 10 + (*name - u'0');
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t CEngineBrowserServices::RunEvent(CElement& element, int32_t kind, int32_t runMode, CXError* error) {
+  return qz::RunEvent(&element, kind, runMode, error);
+}
+
+int32_t CEngineBrowserServices::GetPageRunMode(CElement& element) {
+  IPageSite* page = element.GetPage();
+  return page ? page->GetRunMode() : 0;
+}
+
+bool CEngineBrowserServices::IsAjaxRequest() { return qz::IsAjaxRequest(m_engine.GetRequestHolder()); }
+
+bool CEngineBrowserServices::GetRequestParameter(const char* name, CRefBuffer& out, CXError* error) {
+  CXError local;
+  std::string value;
+  if (!qz::GetRequestParameter(m_engine.GetRequestHolder(), name, value, error ? error : &local)) return false;
+  AssignNarrow(out, value.data(), value.size());
+  return true;
+}
+
+bool CEngineBrowserServices::GetCssText(int32_t kind, const CValue& value, CRefBuffer& out) {
+  IWebRequest* request = FindCurrentRequest(m_engine.GetRequestHolder());
+  const char* text = request ? request->GetCssText(kind, &value) : nullptr;
+  if (!text) return false;
+  AssignNarrow(out, text, std::strlen(text));
+  return true;
+}
+
+bool CEngineBrowserServices::RegisterRequestObject(int32_t kind, IRequestHook* object) {
+  CXError error;
+  IWebRequest* request = FindCurrentRequest(m_engine.GetRequestHolder(), &error);
+  if (!request || !object) return false;
+  const CRequestObjectPair pair{kind, object};
+  return request->RegisterRequestObject(&pair, &error) != 0;
+}
+
+IRequestStorageObject* CEngineBrowserServices::GetStorageObject() {
+  IWebRequest* request = FindCurrentRequest(m_engine.GetRequestHolder());
+  auto* storage = request ? static_cast<IHostRequestStorage*>(request->GetStorageObject()) : nullptr;
+  if (!storage) return nullptr;
+  try {
+    return new CRequestStorageHolder(storage);
+  } catch (...) {
+    storage->Release();
+    throw;
+  }
+}
+
+uint32_t CEngineBrowserServices::ResolvePaletteColour(CElement& control, const char16_t* name) {
+  int64_t number = 0;
+  if (!PaletteNumberOfName(name, number)) return 0;
+  return m_engine.ResolvePaletteColour(number, &control, nullptr, 0, 0);
+}
+
+bool CEngineBrowserServices::HasPageEngine() { return GetPageEngine() != nullptr; }
+
+CImageInfoCache* CEngineBrowserServices::GetImageInfoCache() { return &m_engine.GetImageInfoCache(); }
+
+}  // namespace qz
