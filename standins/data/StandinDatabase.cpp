@@ -519,8 +519,9 @@ int64_t CDatabase::First(int file, const Browse& browse, int64_t skip) {
   const FileInfo* info = Info(file);
   if (!info || skip < 0) return 0;
   std::vector<const Field*> binds;
-  std::string sql = "SELECT rowid FROM " + Table(*info) + Conditions(*info, browse, binds) + OrderTerm(browse, false) +
-                    " LIMIT 1 OFFSET ?" + std::to_string(binds.size() + 1);
+  // The conditions first: they number the parameters before the offset's.
+  std::string sql = "SELECT rowid FROM " + Table(*info) + Conditions(*info, browse, binds);
+  sql += OrderTerm(browse, false) + " LIMIT 1 OFFSET ?" + std::to_string(binds.size() + 1);
   Statement first(Prepare(sql));
   if (!first) return 0;
   first.Bind(binds);

@@ -70,8 +70,8 @@ class IHostDataContext {
   virtual IHostDataItem* GetItem(const char16_t* source, const char16_t* item) = 0;
   // Slot 1: the same, in the alternative form the caller asks for.
   virtual IHostDataItem* GetItemAlternative(const char16_t* source, const char16_t* item) = 0;
-  // Slot 2: makes current the first record whose key item equals the value (options
-  // 0x201000: exact search, the file's filter ignored); true when one was found.
+  // Slot 2: makes current the first record whose key item equals the value (data
+  // binding passes the options 0x201000); true when one was found.
   virtual bool Seek(const char16_t* source, const char16_t* keyItem, const CValue& value, int32_t options) = 0;
   // Slots 3 to 5: the current record of a file (browsed by the item, or by record
   // number when null) saved under an identifier, restored (mode 4: the record becomes
@@ -86,8 +86,8 @@ class IHostDataContext {
   // Slots 8 and 9: suspends and resumes the query's own use of a key item around a seek.
   virtual void SuspendKey(const char16_t* source, const char16_t* keyItem) = 0;
   virtual void ResumeKey(const char16_t* source, const char16_t* keyItem) = 0;
-  // Slot 10: the last error of the context (kind 2000: the database error) set into
-  // the error object when one is given, then cleared.
+  // Slot 10: the last error of the context, of a kind (data binding asks for 2000),
+  // handed to the error object when one is given, then cleared.
   virtual void ReportLastError(CXError* error, int32_t kind) = 0;
   // Slots 11 and 12: brackets the calls made for one language context.
   virtual void Enter(void* languageContext, int32_t flags) = 0;
