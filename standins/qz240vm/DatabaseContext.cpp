@@ -35,18 +35,6 @@ std::string Upper(std::string text) {
 
 std::string UpperName(T16 name) { return Upper(Utf8(name)); }
 
-int CompareTextIgnoreCase(const char* a, size_t aMax, const char* b, size_t bMax) {
-  size_t i = 0;
-  for (;; ++i) {
-    unsigned char x = i < aMax ? static_cast<unsigned char>(a[i]) : 0;
-    unsigned char y = i < bMax ? static_cast<unsigned char>(b[i]) : 0;
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return x < y ? -1 : 1;
-    if (x == 0) return 0;
-  }
-}
-
 int64_t ReadInteger(const uint8_t* p, uint32_t size) {
   switch (size) {
     case 1:
@@ -103,6 +91,7 @@ void StandinDatabaseContext::Trace(const char* name, A... arguments) {
 void StandinDatabaseContext::ResetDatabase() {
   m_log.clear();
   m_files.clear();
+  m_db.Close();
   m_views.clear();
   m_positions.clear();
   m_modes.clear();
@@ -161,91 +150,89 @@ int StandinDatabaseContext::ItemIndex(const File& file, T16 name) const {
 
 namespace {
 
-int CompareItem(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, char type, uint32_t offset,
-                uint32_t size) {
-  const uint8_t* p = a.data() + offset;
-  const uint8_t* q = b.data() + offset;
-  if (type == 'T') {
-    return CompareTextIgnoreCase(reinterpret_cast<const char*>(p), size, reinterpret_cast<const char*>(q), size);
-  }
-  if (type == 'I') {
-    int64_t x = ReadInteger(p, size);
-    int64_t y = ReadInteger(q, size);
-    return x < y ? -1 : x > y ? 1 : 0;
-  }
-  return std::memcmp(p, q, size);
+// The value word of a search or a filter bound as a field of the item's kind: the
+// integer itself for an integer item, else the ANSI text at that address (null =
+// empty).
+data::Field ValueField(char type, intptr_t value) {
+  if (type == 'I') return data::Field::Integer(value);
+  const char* text = value ? reinterpret_cast<const char*>(value) : "";
+  return type == 'T' ? data::Field::Text(text) : data::Field::Bytes(text);
 }
 
-// The record's item against a value word: < 0, 0 or > 0; `prefix` tells whether a text
-// item starts with the value.
-int CompareToValue(const std::vector<uint8_t>& record, char type, uint32_t offset, uint32_t size, intptr_t value,
-                   bool* prefix) {
+// A text item's bytes up to its terminating NUL.
+std::string ItemText(const uint8_t* p, uint32_t size) {
+  const void* nul = std::memchr(p, 0, size);
+  const size_t n = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - p) : size;
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+// Whether the record's item matches a search value: equal integers, or a text that
+// starts with the value (ignoring ASCII case).
+bool MatchesValue(const std::vector<uint8_t>& record, char type, uint32_t offset, uint32_t size, intptr_t value) {
+  const uint8_t* p = record.data() + offset;
+  if (type == 'I') return ReadInteger(p, size) == value;
+  const std::string text = value ? reinterpret_cast<const char*>(value) : "";
+  return text.size() <= size && data::CDatabase::StartsWithText(ItemText(p, size), text);
+}
+
+int CompareToValueText(const std::vector<uint8_t>& record, char type, uint32_t offset, uint32_t size,
+                       intptr_t value) {
   const uint8_t* p = record.data() + offset;
   if (type == 'I') {
-    int64_t x = ReadInteger(p, size);
-    if (prefix) *prefix = x == value;
+    const int64_t x = ReadInteger(p, size);
     return x < value ? -1 : x > value ? 1 : 0;
   }
-  const char* text = value ? reinterpret_cast<const char*>(value) : "";
-  size_t length = std::strlen(text);
-  if (prefix) {
-    *prefix = CompareTextIgnoreCase(reinterpret_cast<const char*>(p), std::min<size_t>(length, size), text,
-                                    length) == 0 &&
-              length <= size;
-  }
-  return CompareTextIgnoreCase(reinterpret_cast<const char*>(p), size, text, length);
+  return data::CDatabase::CompareText(ItemText(p, size), value ? reinterpret_cast<const char*>(value) : "");
 }
 
 }  // namespace
 
-bool StandinDatabaseContext::Passes(const File& file, const Record& record) const {
-  if (record.deleted || record.crossed) return false;
+data::Browse StandinDatabaseContext::BrowseOf(const File& file, int keyItem) const {
+  data::Browse browse;
+  browse.column = keyItem;
   const FilterBounds& f = file.filter;
-  if (!f.defined || !f.active || f.item < 0) return true;
-  const Item& item = file.items[static_cast<size_t>(f.item)];
-  if (f.low && CompareToValue(record.bytes, item.type, item.offset, item.size, f.low, nullptr) < 0) return false;
-  if (f.high && CompareToValue(record.bytes, item.type, item.offset, item.size, f.high, nullptr) > 0) return false;
+  if (f.defined && f.active && f.item >= 0) {
+    browse.filterColumn = f.item;
+    browse.hasLow = f.hasLow;
+    browse.hasHigh = f.hasHigh;
+    browse.low = f.low;
+    browse.high = f.high;
+  }
+  return browse;
+}
+
+std::vector<data::Field> StandinDatabaseContext::FieldsOf(const File& file, const std::vector<uint8_t>& record) const {
+  std::vector<data::Field> fields;
+  fields.reserve(file.items.size() + 1);
+  for (const Item& item : file.items) {
+    const uint8_t* p = record.data() + item.offset;
+    if (item.type == 'I') {
+      fields.push_back(data::Field::Integer(ReadInteger(p, item.size)));
+    } else if (item.type == 'T') {
+      fields.push_back(data::Field::Text(ItemText(p, item.size)));
+    } else {
+      fields.push_back(data::Field::Bytes(std::string(reinterpret_cast<const char*>(p), item.size)));
+    }
+  }
+  fields.push_back(data::Field::Bytes(std::string(record.begin(), record.end())));
+  return fields;
+}
+
+bool StandinDatabaseContext::RecordBytes(const File& file, int64_t number, std::vector<uint8_t>& bytes) {
+  data::Field field;
+  if (!m_db.ReadColumn(file.table, number, static_cast<int>(file.items.size()), field)) return false;
+  bytes.assign(file.size, 0);
+  std::memcpy(bytes.data(), field.bytes.data(), std::min<size_t>(field.bytes.size(), bytes.size()));
   return true;
 }
 
 void StandinDatabaseContext::BuildOrder(File& file, int keyItem, std::vector<int64_t>& order) {
-  order.clear();
-  for (size_t i = 0; i < file.records.size(); ++i) {
-    if (Passes(file, file.records[i])) order.push_back(static_cast<int64_t>(i + 1));
-  }
-  if (keyItem < 0) return;
-  const Item& item = file.items[static_cast<size_t>(keyItem)];
-  std::stable_sort(order.begin(), order.end(), [&](int64_t x, int64_t y) {
-    return CompareItem(file.records[static_cast<size_t>(x - 1)].bytes, file.records[static_cast<size_t>(y - 1)].bytes,
-                       item.type, item.offset, item.size) < 0;
-  });
-}
-
-bool StandinDatabaseContext::MakeCursor(T16 name, T16 key, Cursor& cursor) {
-  if (File* file = FindFile(name)) {
-    int keyItem = ItemIndex(*file, key);
-    std::string orderKey = keyItem < 0 ? std::string() : file->items[static_cast<size_t>(keyItem)].name;
-    if (!file->orderValid || file->orderKey != orderKey) {
-      BuildOrder(*file, keyItem, file->order);
-      file->orderKey = orderKey;
-      file->orderValid = true;
-      file->posKnown = false;
-    }
-    cursor = Cursor{file, &file->order, &file->pos, &file->posKnown};
-    return true;
-  }
-  if (View* view = FindView(name)) {
-    auto it = m_files.find(view->file);
-    if (it == m_files.end()) return false;
-    cursor = Cursor{&it->second, &view->order, &view->pos, &view->posKnown};
-    return true;
-  }
-  return false;
+  order = m_db.Collect(file.table, BrowseOf(file, keyItem));
 }
 
 void StandinDatabaseContext::MakeCurrent(File& file, int64_t number) {
   file.number = number;
-  file.current = file.records[static_cast<size_t>(number - 1)].bytes;
+  if (!RecordBytes(file, number, file.current)) file.current.assign(file.size, 0);
   m_currentFile = file.name;
   m_out = 0;
   m_found = 1;
@@ -258,90 +245,157 @@ void StandinDatabaseContext::MarkOut(File* file) {
 }
 
 void StandinDatabaseContext::Changed(File& file) {
-  file.orderValid = false;
-  file.posKnown = false;
+  file.place = Place::Unknown;
   ++file.version;
   for (auto& [name, view] : m_views) {
     if (view.file == file.name) view.posKnown = false;
   }
 }
 
-int32_t StandinDatabaseContext::Move(T16 name, T16 key, Step step, int64_t count) {
-  Cursor c;
-  if (!MakeCursor(name, key, c)) {
+// A view is a snapshot of record numbers: moves go through its list.
+int32_t StandinDatabaseContext::MoveInView(View& view, Step step, int64_t count) {
+  auto it = m_files.find(view.file);
+  if (it == m_files.end()) {
     m_lastError = 1;
     MarkOut(nullptr);
     return 0;
   }
-  const auto size = static_cast<int64_t>(c.order->size());
-  int64_t& pos = *c.pos;
-  if (!*c.posKnown) {
+  File& file = it->second;
+  const auto size = static_cast<int64_t>(view.order.size());
+  int64_t& pos = view.pos;
+  if (!view.posKnown) {
     // Find the current record in this order; before the first when it is not there.
-    auto it = std::find(c.order->begin(), c.order->end(), c.file->number);
-    pos = it == c.order->end() ? -1 : static_cast<int64_t>(it - c.order->begin());
-    if (it == c.order->end() && (step == Step::Previous || step == Step::Backward)) pos = size;
-    *c.posKnown = true;
+    auto found = std::find(view.order.begin(), view.order.end(), file.number);
+    pos = found == view.order.end() ? -1 : static_cast<int64_t>(found - view.order.begin());
+    if (found == view.order.end() && (step == Step::Previous || step == Step::Backward)) pos = size;
+    view.posKnown = true;
   }
   switch (step) {
-    case Step::First:
-      pos = 0;
-      break;
-    case Step::Last:
-      pos = size - 1;
-      break;
-    case Step::Next:
-      pos = pos + 1;
-      break;
-    case Step::Previous:
-      pos = pos - 1;
-      break;
-    case Step::Forward:
-      pos = pos + count;
-      break;
-    case Step::Backward:
-      pos = pos - count;
-      break;
+    case Step::First: pos = 0; break;
+    case Step::Last: pos = size - 1; break;
+    case Step::Next: pos = pos + 1; break;
+    case Step::Previous: pos = pos - 1; break;
+    case Step::Forward: pos = pos + count; break;
+    case Step::Backward: pos = pos - count; break;
   }
   if (pos < 0 || pos >= size) {
     pos = pos < 0 ? -1 : size;
-    MarkOut(c.file);
+    MarkOut(&file);
     return 0;
   }
-  MakeCurrent(*c.file, (*c.order)[static_cast<size_t>(pos)]);
+  MakeCurrent(file, view.order[static_cast<size_t>(pos)]);
+  return 1;
+}
+
+// A file's moves are indexed queries from the current record: the record after or
+// before it in the key's order, or the first or last of the order.
+int32_t StandinDatabaseContext::Move(T16 name, T16 key, Step step, int64_t count) {
+  File* file = FindFile(name);
+  if (!file) {
+    if (View* view = FindView(name)) return MoveInView(*view, step, count);
+    m_lastError = 1;
+    MarkOut(nullptr);
+    return 0;
+  }
+  const int keyItem = ItemIndex(*file, key);
+  const std::string orderKey = keyItem < 0 ? std::string() : file->items[static_cast<size_t>(keyItem)].name;
+  if (file->orderKey != orderKey) {
+    file->orderKey = orderKey;
+    file->place = Place::Unknown;
+  }
+  data::Browse browse = BrowseOf(*file, keyItem);
+  // Forward and backward by a count; a negative count goes the other way.
+  bool forward = true;
+  int64_t places = 1;
+  switch (step) {
+    case Step::First:
+    case Step::Next: break;
+    case Step::Last:
+    case Step::Previous: forward = false; break;
+    case Step::Forward: places = count; break;
+    case Step::Backward:
+      places = count;
+      forward = false;
+      break;
+  }
+  if (places < 0) {
+    places = -places;
+    forward = !forward;
+  }
+  if (file->place == Place::Unknown) {
+    const bool on = file->number > 0 && m_db.Passes(file->table, browse, file->number);
+    file->place = on ? Place::At
+                  : (step == Step::Previous || step == Step::Backward) ? Place::AfterLast
+                                                                        : Place::BeforeFirst;
+  }
+  int64_t target = 0;
+  if (step == Step::First || step == Step::Last) {
+    browse.descending = !forward;
+    target = m_db.First(file->table, browse);
+  } else if (places == 0) {
+    target = file->place == Place::At ? file->number : 0;
+  } else if (file->place == Place::At) {
+    target = m_db.Step(file->table, browse, file->number, forward, places - 1);
+  } else if ((file->place == Place::BeforeFirst) == forward) {
+    browse.descending = !forward;
+    target = m_db.First(file->table, browse, places - 1);
+  }
+  if (target == 0) {
+    if (places != 0 || file->place == Place::At) file->place = forward ? Place::AfterLast : Place::BeforeFirst;
+    MarkOut(file);
+    return 0;
+  }
+  file->place = Place::At;
+  MakeCurrent(*file, target);
   return 1;
 }
 
 int32_t StandinDatabaseContext::SeekTo(T16 name, T16 key, intptr_t value) {
-  Cursor c;
-  if (!MakeCursor(name, key, c)) {
+  File* file = FindFile(name);
+  View* view = file ? nullptr : FindView(name);
+  if (view) {
+    auto it = m_files.find(view->file);
+    file = it == m_files.end() ? nullptr : &it->second;
+  }
+  if (!file) {
     MarkOut(nullptr);
     return 0;
   }
-  int keyItem = ItemIndex(*c.file, key);
+  const int keyItem = ItemIndex(*file, key);
   if (keyItem < 0) {
-    MarkOut(c.file);
+    MarkOut(file);
     return 0;
   }
-  const Item& item = c.file->items[static_cast<size_t>(keyItem)];
-  auto it = std::lower_bound(c.order->begin(), c.order->end(), value, [&](int64_t number, intptr_t v) {
-    return CompareToValue(c.file->records[static_cast<size_t>(number - 1)].bytes, item.type, item.offset, item.size,
-                          v, nullptr) < 0;
-  });
-  bool match = false;
-  if (it != c.order->end()) {
-    CompareToValue(c.file->records[static_cast<size_t>(*it - 1)].bytes, item.type, item.offset, item.size, value,
-                   &match);
+  const Item& item = file->items[static_cast<size_t>(keyItem)];
+  std::vector<uint8_t> bytes;
+  if (view) {
+    // The first record of the view's list whose key is not below the value.
+    auto it = std::lower_bound(view->order.begin(), view->order.end(), value, [&](int64_t number, intptr_t v) {
+      return RecordBytes(*file, number, bytes) && CompareToValueText(bytes, item.type, item.offset, item.size, v) < 0;
+    });
+    if (it == view->order.end() || !RecordBytes(*file, *it, bytes) ||
+        !MatchesValue(bytes, item.type, item.offset, item.size, value)) {
+      view->posKnown = false;
+      MarkOut(file);
+      return 0;
+    }
+    view->pos = it - view->order.begin();
+    view->posKnown = true;
+    MakeCurrent(*file, *it);
+    return 1;
   }
-  if (!match) {
-    *c.posKnown = false;
-    MarkOut(c.file);
+  if (file->orderKey != item.name) file->orderKey = item.name;
+  const int64_t found = m_db.LowerBound(file->table, BrowseOf(*file, keyItem), ValueField(item.type, value));
+  if (found == 0 || !RecordBytes(*file, found, bytes) || !MatchesValue(bytes, item.type, item.offset, item.size, value)) {
+    file->place = Place::Unknown;
+    MarkOut(file);
     return 0;
   }
-  *c.pos = it - c.order->begin();
-  *c.posKnown = true;
-  MakeCurrent(*c.file, *it);
+  file->place = Place::At;
+  MakeCurrent(*file, found);
   return 1;
 }
+
 
 StandinDatabaseContext::T16 StandinDatabaseContext::Answer(std::u16string text) {
   m_answer = std::move(text);
@@ -407,21 +461,18 @@ int32_t StandinDatabaseContext::Add(T16 file, int32_t mode) {
   Trace("Add", file, mode);
   File* f = FindFile(file);
   if (!f) return 0;
-  f->records.push_back(Record{f->current, false, false});
+  const int64_t number = m_db.Add(f->table, FieldsOf(*f, f->current));
+  if (number == 0) return 0;
   Changed(*f);
-  MakeCurrent(*f, static_cast<int64_t>(f->records.size()));
+  MakeCurrent(*f, number);
   return 1;
 }
 
 int32_t StandinDatabaseContext::Write(T16 file, int32_t record, int32_t zero, int32_t mode) {
   Trace("Write", file, record, zero, mode);
   File* f = FindFile(file);
-  if (!f || record < 1 || static_cast<size_t>(record) > f->records.size() + 1) return 0;
-  if (static_cast<size_t>(record) == f->records.size() + 1) {
-    f->records.push_back(Record{f->current, false, false});
-  } else {
-    f->records[static_cast<size_t>(record - 1)] = Record{f->current, false, false};
-  }
+  if (!f || record < 1 || record > m_db.LastRecord(f->table) + 1) return 0;
+  if (!m_db.Put(f->table, record, FieldsOf(*f, f->current))) return 0;
   Changed(*f);
   MakeCurrent(*f, record);
   return 1;
@@ -430,11 +481,11 @@ int32_t StandinDatabaseContext::Write(T16 file, int32_t record, int32_t zero, in
 int32_t StandinDatabaseContext::Modify(T16 file, int32_t zero1, int32_t zero2, int32_t mode) {
   Trace("Modify", file, zero1, zero2, mode);
   File* f = FindFileOrViewFile(file);
-  if (!f || f->number < 1 || static_cast<size_t>(f->number) > f->records.size()) {
+  if (!f || f->number < 1 || f->number > m_db.LastRecord(f->table) ||
+      !m_db.Update(f->table, f->number, FieldsOf(*f, f->current))) {
     m_lastError = 1;
     return 0;
   }
-  f->records[static_cast<size_t>(f->number - 1)].bytes = f->current;
   Changed(*f);
   MakeCurrent(*f, f->number);
   return 1;
@@ -443,8 +494,7 @@ int32_t StandinDatabaseContext::Modify(T16 file, int32_t zero1, int32_t zero2, i
 int32_t StandinDatabaseContext::Delete(T16 file, int32_t zero1, int32_t zero2) {
   Trace("Delete", file, zero1, zero2);
   File* f = FindFileOrViewFile(file);
-  if (!f || f->number < 1 || static_cast<size_t>(f->number) > f->records.size()) return 0;
-  f->records[static_cast<size_t>(f->number - 1)].deleted = true;
+  if (!f || f->number < 1 || !m_db.SetDeleted(f->table, f->number, true)) return 0;
   Changed(*f);
   return 1;
 }
@@ -452,8 +502,7 @@ int32_t StandinDatabaseContext::Delete(T16 file, int32_t zero1, int32_t zero2) {
 int32_t StandinDatabaseContext::Cross(T16 file, int32_t zero1, int32_t zero2, int32_t mode) {
   Trace("Cross", file, zero1, zero2, mode);
   File* f = FindFileOrViewFile(file);
-  if (!f || f->number < 1 || static_cast<size_t>(f->number) > f->records.size()) return 0;
-  f->records[static_cast<size_t>(f->number - 1)].crossed = true;
+  if (!f || f->number < 1 || !m_db.SetCrossed(f->table, f->number, true)) return 0;
   Changed(*f);
   return 1;
 }
@@ -499,12 +548,11 @@ int32_t StandinDatabaseContext::Read(T16 file, int32_t record, int32_t zero, int
     }
   }
   File* f = FindFile(file);
-  if (!f || record < 1 || static_cast<size_t>(record) > f->records.size() ||
-      f->records[static_cast<size_t>(record - 1)].deleted) {
+  if (!f || record < 1 || record > m_db.LastRecord(f->table) || m_db.IsDeleted(f->table, record)) {
     MarkOut(f);
     return 0;
   }
-  f->posKnown = false;
+  f->place = Place::Unknown;
   MakeCurrent(*f, record);
   return 1;
 }
@@ -562,21 +610,48 @@ int32_t StandinDatabaseContext::Seek(T16 file, T16 key, intptr_t value, int32_t 
 
 int32_t StandinDatabaseContext::Position(T16 file, T16 key, int32_t position, int32_t mode) {
   Trace("Position", file, key, position, mode);
-  Cursor c;
-  if (!MakeCursor(file, key, c) || position < 1 || static_cast<size_t>(position) > c.order->size()) {
-    MarkOut(c.file);
+  File* f = FindFile(file);
+  if (!f) {
+    View* view = FindView(file);
+    auto it = view ? m_files.find(view->file) : m_files.end();
+    if (it == m_files.end() || position < 1 || static_cast<size_t>(position) > view->order.size()) {
+      MarkOut(it == m_files.end() ? nullptr : &it->second);
+      return 0;
+    }
+    view->pos = position - 1;
+    view->posKnown = true;
+    MakeCurrent(it->second, view->order[static_cast<size_t>(position - 1)]);
+    return 1;
+  }
+  const int keyItem = ItemIndex(*f, key);
+  const std::string orderKey = keyItem < 0 ? std::string() : f->items[static_cast<size_t>(keyItem)].name;
+  if (f->orderKey != orderKey) {
+    f->orderKey = orderKey;
+    f->place = Place::Unknown;
+  }
+  const int64_t found = position < 1 ? 0 : m_db.First(f->table, BrowseOf(*f, keyItem), position - 1);
+  if (found == 0) {
+    MarkOut(f);
     return 0;
   }
-  *c.pos = position - 1;
-  *c.posKnown = true;
-  MakeCurrent(*c.file, (*c.order)[static_cast<size_t>(position - 1)]);
+  f->place = Place::At;
+  MakeCurrent(*f, found);
   return 1;
 }
 
 int32_t StandinDatabaseContext::ChangeKey(T16 file, T16 key, int32_t mode) {
   Trace("ChangeKey", file, key, mode);
-  Cursor c;
-  return MakeCursor(file, key, c) ? 1 : 0;
+  if (File* f = FindFile(file)) {
+    const int keyItem = ItemIndex(*f, key);
+    const std::string orderKey = keyItem < 0 ? std::string() : f->items[static_cast<size_t>(keyItem)].name;
+    if (f->orderKey != orderKey) {
+      f->orderKey = orderKey;
+      f->place = Place::Unknown;
+    }
+    return 1;
+  }
+  View* view = FindView(file);
+  return view && m_files.count(view->file) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -611,8 +686,8 @@ int32_t StandinDatabaseContext::RestorePosition(int32_t position, int32_t mode) 
   auto it = m_files.find(fileName);
   if (it == m_files.end()) return 0;
   File& f = it->second;
-  f.posKnown = false;
-  if (number < 1 || static_cast<size_t>(number) > f.records.size()) {
+  f.place = Place::Unknown;
+  if (number < 1 || number > m_db.LastRecord(f.table)) {
     MarkOut(&f);
     return 1;
   }
@@ -640,7 +715,12 @@ void StandinDatabaseContext::Filter(T16* out, T16 file, T16 key, intptr_t a, uin
   if (out) *out = Answer(u"");
   if (!f) return;
   int item = ItemIndex(*f, key);
-  f->filter = FilterBounds{item >= 0, item >= 0, item, a, c};
+  // The bounds are copied: the words may point at texts the caller frees.
+  f->filter = FilterBounds{};
+  if (item >= 0) {
+    const Item& bounded = f->items[static_cast<size_t>(item)];
+    f->filter = FilterBounds{true, true, item, a != 0, c != 0, ValueField(bounded.type, a), ValueField(bounded.type, c)};
+  }
   Changed(*f);
   if (out && item >= 0) *out = Answer(Wide(f->items[static_cast<size_t>(item)].name));
 }
@@ -697,7 +777,7 @@ void StandinDatabaseContext::RecordCount(int64_t* out, const void* reserved, int
   *out = 0;
   auto it = m_files.find(m_currentFile);
   if (it == m_files.end()) return;
-  for (const Record& r : it->second.records) *out += r.deleted ? 0 : 1;
+  *out = m_db.LastRecord(it->second.table) - m_db.CountDeleted(it->second.table);
 }
 
 void StandinDatabaseContext::RecordNumber(int64_t* out, const void* reserved) {
@@ -712,7 +792,7 @@ void StandinDatabaseContext::SetRecordNumber(int64_t* out, int64_t record) {
   auto it = m_files.find(m_currentFile);
   if (it != m_files.end()) {
     it->second.number = record;
-    it->second.posKnown = false;
+    it->second.place = Place::Unknown;
   }
   if (out) *out = record;
 }
@@ -723,7 +803,7 @@ void StandinDatabaseContext::DeletedCount(int64_t* out, const void* reserved) {
   *out = 0;
   auto it = m_files.find(m_currentFile);
   if (it == m_files.end()) return;
-  for (const Record& r : it->second.records) *out += r.deleted ? 1 : 0;
+  *out = m_db.CountDeleted(it->second.table);
 }
 
 void StandinDatabaseContext::Version(int32_t* out, T16 file) {
@@ -814,7 +894,27 @@ int32_t StandinDatabaseContext::OpenAnalysis(T16 path, T16 password) {
     m_lastError = 2;
     return 0;
   }
-  for (auto& [name, f] : files) f.current.assign(f.size, 0);
+  // A new in-memory database with one table per file: a column per item (KEY items
+  // indexed) and the record's bytes.
+  data::CDatabase db;
+  if (!db.Open(":memory:")) return 0;
+  db.Begin();
+  for (auto& [name, f] : files) {
+    f.current.assign(f.size, 0);
+    std::vector<data::Column> columns;
+    for (size_t i = 0; i < f.items.size(); ++i) {
+      const Item& item = f.items[i];
+      const auto kind = item.type == 'I' ? data::Field::kInteger : item.type == 'T' ? data::Field::kText
+                                                                                   : data::Field::kBytes;
+      // Column names only label the table: items of one name are told apart by place.
+      columns.push_back(data::Column{std::to_string(i) + ":" + item.name, kind, item.key});
+    }
+    columns.push_back(data::Column{"record", data::Field::kBytes, false});
+    f.table = db.CreateFile(name, columns);
+    if (f.table < 0) return 0;
+  }
+  db.Commit();
+  m_db.Swap(db);
   m_files = std::move(files);
   m_views.clear();
   m_positions.clear();
@@ -830,6 +930,7 @@ int32_t StandinDatabaseContext::OpenAnalysis(T16 path, T16 password) {
 int64_t StandinDatabaseContext::CloseAnalysis() {
   Trace("CloseAnalysis");
   m_files.clear();
+  m_db.Close();
   m_views.clear();
   m_positions.clear();
   m_cacheName.clear();
@@ -855,7 +956,7 @@ int64_t StandinDatabaseContext::Create(T16 file, int32_t zero) {
   Trace("Create", file, zero);
   File* f = FindFile(file);
   if (!f) return 0;
-  f->records.clear();
+  if (!m_db.Clear(f->table)) return 0;
   f->number = 0;
   Changed(*f);
   return 1;
@@ -868,11 +969,7 @@ int64_t StandinDatabaseContext::Free(T16 file) {
   Trace("Free", file);
   File* f = FindFile(file);
   if (!f) return 0;
-  std::vector<Record> kept;
-  for (Record& r : f->records) {
-    if (!r.deleted) kept.push_back(std::move(r));
-  }
-  f->records = std::move(kept);
+  if (!m_db.Compact(f->table)) return 0;
   f->number = 0;
   Changed(*f);
   return 1;

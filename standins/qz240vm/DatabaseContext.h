@@ -1,6 +1,8 @@
 #pragma once
 // The database context the stand-in virtual machine hands out through
-// nVKEGetJTContext: a small in-memory database engine behind IWideDatabaseContext.
+// nVKEGetJTContext: the stand-ins' database (StandinDatabase.h, an in-memory SQLite
+// database) behind IWideDatabaseContext. Each file is a table holding the record bytes
+// and one column per item; KEY items are indexed columns.
 //
 // Files and items come from an analysis file opened with OpenAnalysis(path, password),
 // a text file of lines (TAB between fields, '#' starts a comment):
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "extlang/WideDatabaseContext.h"
+#include "standins/data/StandinDatabase.h"
 
 namespace qz::standin {
 
@@ -152,33 +155,29 @@ class StandinDatabaseContext final : public qz::le::IWideDatabaseContext {
     uint32_t dimension = 1;
     bool key = false;
   };
-  struct Record {
-    std::vector<uint8_t> bytes;
-    bool deleted = false;
-    bool crossed = false;
-  };
   struct FilterBounds {
     bool defined = false;
     bool active = false;
     int item = -1;
-    intptr_t low = 0;
-    intptr_t high = 0;
+    bool hasLow = false;
+    bool hasHigh = false;
+    data::Field low;
+    data::Field high;
   };
+  // Where a file's browse stands: on its current record, before the first or after
+  // the last record, or not known yet (found from the current record at the next move).
+  enum class Place { Unknown, At, BeforeFirst, AfterLast };
   struct File {
     std::string name;  // upper case
     std::vector<Item> items;
     uint32_t size = 0;
-    std::vector<Record> records;
+    int table = -1;                // the file's table in the database
     std::vector<uint8_t> current;  // the engine's record of the file
     int64_t number = 0;            // current record, 0 = none
     int32_t version = 0;
     FilterBounds filter;
-    // Key order cache.
-    std::string orderKey;
-    bool orderValid = false;
-    std::vector<int64_t> order;
-    int64_t pos = -1;
-    bool posKnown = false;
+    std::string orderKey;  // item of the last browse (empty: record number)
+    Place place = Place::Unknown;
   };
   struct View {
     std::string file;
@@ -187,13 +186,6 @@ class StandinDatabaseContext final : public qz::le::IWideDatabaseContext {
     int64_t pos = -1;
     bool posKnown = false;
   };
-  // A sequence of record numbers to move through and the place in it.
-  struct Cursor {
-    File* file = nullptr;
-    std::vector<int64_t>* order = nullptr;
-    int64_t* pos = nullptr;
-    bool* posKnown = nullptr;
-  };
   enum class Step { First, Last, Next, Previous, Forward, Backward };
 
   template <typename... A>
@@ -201,11 +193,13 @@ class StandinDatabaseContext final : public qz::le::IWideDatabaseContext {
   File* FindFile(T16 name);
   File* FindFileOrViewFile(T16 name);
   View* FindView(T16 name);
-  bool MakeCursor(T16 name, T16 key, Cursor& cursor);
   void BuildOrder(File& file, int keyItem, std::vector<int64_t>& order);
   int ItemIndex(const File& file, T16 name) const;
-  bool Passes(const File& file, const Record& record) const;
+  data::Browse BrowseOf(const File& file, int keyItem) const;
+  std::vector<data::Field> FieldsOf(const File& file, const std::vector<uint8_t>& record) const;
+  bool RecordBytes(const File& file, int64_t number, std::vector<uint8_t>& bytes);
   int32_t Move(T16 file, T16 key, Step step, int64_t count);
+  int32_t MoveInView(View& view, Step step, int64_t count);
   int32_t SeekTo(T16 file, T16 key, intptr_t value);
   void MakeCurrent(File& file, int64_t number);
   void MarkOut(File* file);
@@ -216,6 +210,7 @@ class StandinDatabaseContext final : public qz::le::IWideDatabaseContext {
   uint32_t m_magic = kMagic;
   bool m_trace = false;
   std::vector<std::string> m_log;
+  data::CDatabase m_db;
   std::map<std::string, File> m_files;
   std::map<std::string, View> m_views;
   std::vector<std::pair<std::string, int64_t>> m_positions;

@@ -1,0 +1,137 @@
+#pragma once
+// The stand-in host's database context: data files of the stand-ins' database
+// (standins/data, SQLite underneath) behind IHostDataContext, with the browsing that
+// bound lists, tables and loopers do (key order both ways, first, last, next and
+// previous, seek, positions, filters, record numbers), every move an indexed query.
+//
+// Each file has a record buffer (the values of its current record, written by item
+// Write and stored by Add or Modify), a current record (0 = none) and the item it was
+// last browsed by. Items have one occurrence (subscript 1). Item value types: integer
+// columns read as 64-bit integers (database item type 1), text columns as wide texts
+// (item type 29), byte columns as binary (item type 16).
+//
+// Every call of the context is recorded ("Name(arguments)") for tests. Errors leave a
+// text that GetErrorText answers and ReportLastError hands over (as error `kind`).
+// One thread at a time.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/framework/binding/HostDataContext.h"
+#include "standins/data/StandinDatabase.h"
+
+namespace qz::standin {
+
+class CStandinDataItem;
+
+class CStandinDataContext final : public IHostDataContext {
+ public:
+  CStandinDataContext();
+  ~CStandinDataContext();
+  CStandinDataContext(const CStandinDataContext&) = delete;
+  CStandinDataContext& operator=(const CStandinDataContext&) = delete;
+
+  // Opens the database at the path (":memory:" by default); files stored there are
+  // known again. Item objects handed out before go stale.
+  [[nodiscard]] bool Open(const std::string& path = ":memory:");
+  data::CDatabase& Database() { return m_db; }
+
+  // Files and records (names are UTF-16 like the interface's).
+  [[nodiscard]] bool CreateFile(const char16_t* file, const std::vector<data::Column>& columns);
+  // The buffer of a file: set by item Write, filled by every read.
+  [[nodiscard]] bool SetBuffer(const char16_t* file, const std::vector<data::Field>& values);
+  std::vector<data::Field> Buffer(const char16_t* file) const;
+  int64_t Add(const char16_t* file);      // the buffer as a new record: its number, 0 on failure
+  [[nodiscard]] bool Modify(const char16_t* file);  // the buffer over the current record
+  [[nodiscard]] bool Delete(const char16_t* file);  // marks the current record deleted
+  // Groups a bulk load into one transaction.
+  void BeginBulk() { m_db.Begin(); }
+  void EndBulk() { m_db.Commit(); }
+
+  // Browsing by an item (null or empty: record-number order); each answers true when
+  // a record became current. A failed move leaves no current record.
+  bool ReadFirst(const char16_t* file, const char16_t* item);
+  bool ReadLast(const char16_t* file, const char16_t* item);
+  bool ReadNext(const char16_t* file, const char16_t* item);
+  bool ReadPrevious(const char16_t* file, const char16_t* item);
+  bool Read(const char16_t* file, int64_t record);  // by record number
+  // The `place`-th record (1-based) in the item's order.
+  bool ReadAt(const char16_t* file, const char16_t* item, int64_t place);
+  int64_t RecordNumber(const char16_t* file) const;  // current record, 0 = none
+  // 1-based place of the current record in the order of its last browse; 0 = none.
+  int64_t PlaceOfCurrent(const char16_t* file);
+  int64_t RecordCount(const char16_t* file);  // records the file's browses go through
+  // Bounds filter on an item (inclusive; a null bound is open); ClearFilter drops it.
+  [[nodiscard]] bool SetFilter(const char16_t* file, const char16_t* item, const data::Field* low,
+                               const data::Field* high);
+  void ClearFilter(const char16_t* file);
+  // Test control: the query text GetSourceQuery answers for a file (empty: none).
+  void SetSourceQuery(const char16_t* file, const char16_t* query);
+
+  // The call record.
+  const std::vector<std::string>& Calls() const { return m_calls; }
+  void ClearCalls() { m_calls.clear(); }
+
+  // IHostDataContext
+  IHostDataItem* GetItem(const char16_t* source, const char16_t* item) override;
+  IHostDataItem* GetItemAlternative(const char16_t* source, const char16_t* item) override;
+  bool Seek(const char16_t* source, const char16_t* keyItem, const CValue& value, int32_t options) override;
+  bool SavePosition(int32_t* position, const char16_t* source, const char16_t* item, int32_t mode) override;
+  bool RestorePosition(int32_t position, int32_t mode) override;
+  void FreePosition(int32_t position) override;
+  bool GetSourceQuery(const char16_t* source, char16_t** text) override;
+  void FreeText(char16_t* text) override;
+  void SuspendKey(const char16_t* source, const char16_t* keyItem) override;
+  void ResumeKey(const char16_t* source, const char16_t* keyItem) override;
+  void ReportLastError(CXError* error, int32_t kind) override;
+  void Enter(void* languageContext, int32_t flags) override;
+  void Leave() override;
+  const char16_t* GetName() override;
+  const char16_t* GetErrorText() override;
+
+  // The mode of RestorePosition that also frees the identifier.
+  static constexpr int32_t kRestoreAndFree = 4;
+
+ private:
+  friend class CStandinDataItem;
+  enum class Place { Unknown, At, BeforeFirst, AfterLast };
+  struct FileState {
+    int table = -1;
+    int64_t record = 0;
+    int column = -1;  // browse item, -1 = record number
+    Place place = Place::Unknown;
+    std::vector<data::Field> buffer;
+    data::Browse filter;  // filterColumn -1 = none
+    std::u16string query;
+  };
+  struct SavedPosition {
+    std::string file;
+    int64_t record = 0;
+    int column = -1;
+  };
+
+  FileState* State(const char16_t* file, bool record = true);
+  const FileState* State(const char16_t* file) const;
+  int Column(const FileState& state, const char16_t* item);
+  data::Browse BrowseOf(const FileState& state, int column) const;
+  bool MakeCurrent(FileState& state, int64_t record);
+  bool Out(FileState& state, Place place);
+  bool Move(const char* name, const char16_t* file, const char16_t* item, bool first, bool forward);
+  bool Error(std::string text);
+  void Record(const char* name, const char16_t* a = nullptr, const char16_t* b = nullptr, int64_t n = 0);
+
+  data::CDatabase m_db;
+  std::map<std::string, FileState> m_states;  // by upper-case UTF-8 name
+  std::map<std::pair<std::string, int>, CStandinDataItem*> m_items;
+  std::map<int32_t, SavedPosition> m_positions;
+  int32_t m_nextPosition = 1;
+  uint32_t m_generation = 1;
+  int32_t m_entered = 0;
+  std::string m_error;
+  std::u16string m_errorText;
+  std::vector<std::string> m_calls;
+};
+
+}  // namespace qz::standin
