@@ -3,6 +3,8 @@
 #include "controls/framework/binding/BindingPath.h"
 #include "controls/framework/binding/DataBinding.h"
 #include "controls/framework/binding/tests/BindingTestSupport.h"
+#include "controls/framework/binding/HostBinding.h"
+#include "controls/framework/element/HostObjectHolder.h"
 #include "foundation/errors/XError.h"
 
 namespace qz::test {
@@ -247,6 +249,118 @@ TEST_F(BindingTest, EmptyAndVariableBindingsWithoutHostDoNothing) {
   EXPECT_EQ(std::u16string(error.GetMessage()).rfind(u":gsName", 0), 0u);  // refused: the text leads the message
   EXPECT_TRUE(binding.LoadElement(element, nullptr, &error));
   EXPECT_TRUE(context.log.empty());
+}
+
+}  // namespace
+}  // namespace qz::test
+
+namespace qz::test {
+namespace {
+
+// A host runtime whose accessors record what they are asked.
+class CRecordingRuntime final : public IHostBindingRuntime {
+ public:
+  class Accessor final : public IHostBindingAccessor {
+   public:
+    explicit Accessor(CRecordingRuntime& runtime) : m_runtime(runtime) {}
+    void Release() override {
+      ++m_runtime.released;
+      delete this;
+    }
+    bool BindVariable(const char16_t* name, intptr_t& handle, CXError* error) override {
+      m_runtime.log.push_back(std::u16string(u"BindVariable ") + name);
+      if (m_runtime.refuse) {
+        if (error) error->SetError(310075, u"refused");
+        return false;
+      }
+      handle = 42;
+      return true;
+    }
+    bool BindItem(IHostExecution*, const char16_t*, const char16_t*, intptr_t&, CXError*) override { return true; }
+    void Unbind() override { m_runtime.log.push_back(u"Unbind"); }
+    bool LoadVariable(CXError*, int32_t) override {
+      m_runtime.log.push_back(u"LoadVariable");
+      return true;
+    }
+    bool LoadIntoElement(IHostExecution*, IElementObject*, CXError*, int32_t) override { return true; }
+    bool StoreVariable(CXError*, int32_t) override {
+      m_runtime.log.push_back(u"StoreVariable");
+      return !m_runtime.refuse;
+    }
+    bool StoreFromElement(IHostExecution*, IElementObject*, CXError*, int32_t) override { return true; }
+    bool LoadOccurrence(int32_t, IElementObject*, CXError*, int32_t) override { return true; }
+    bool StoreOccurrence(int32_t, IElementObject*, CXError*, int32_t) override { return true; }
+    void RewriteBindingText(COwnedString& out, const char16_t* text, const char16_t*, const char16_t*) override {
+      out.Set(text);
+    }
+
+   private:
+    CRecordingRuntime& m_runtime;
+  };
+
+  int32_t GetLevel() override { return 2; }
+  IElementObject* CreatePeer(IElementObject*) override { return nullptr; }
+  IHostBindingAccessor* CreateAccessor(CItemLink*) override {
+    ++created;
+    return new Accessor(*this);
+  }
+  void RewriteBindingText(COwnedString& out, const char16_t* text, const char16_t*, const char16_t*) override {
+    out.Set(text);
+  }
+
+  std::vector<std::u16string> log;
+  int created = 0;
+  int released = 0;
+  bool refuse = false;
+};
+
+class VariableBindingTest : public BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    SetBindingRuntime(&runtime);
+  }
+  void TearDown() override {
+    SetBindingRuntime(nullptr);
+    BindingTest::TearDown();
+  }
+  CRecordingRuntime runtime;
+};
+
+TEST_F(VariableBindingTest, BindsOnceLoadsStoresAndUnbindsWithTheBinding) {
+  {
+    CControlBinding binding;
+    binding.Path().m_nProperty = 3;  // not the value: the property's language name follows a TAB
+    CXError error;
+    binding.SetBindingText(element, u":gsName", &error);
+    EXPECT_EQ(error.GetId(), 0);
+    ASSERT_EQ(runtime.log.size(), 1u);
+    EXPECT_EQ(runtime.log[0], u"BindVariable gsName\tLIBELLE");
+    EXPECT_TRUE(binding.LoadElement(element, nullptr, &error));
+    EXPECT_TRUE(binding.StoreElement(element, &error));
+    EXPECT_EQ(runtime.created, 1);
+    EXPECT_TRUE(context.log.empty());  // the data context is not involved
+  }
+  EXPECT_EQ(runtime.log.back(), u"Unbind");
+  EXPECT_EQ(runtime.released, 1);
+
+  runtime.refuse = true;
+  CControlBinding refused;
+  CXError error;
+  refused.SetBindingText(element, u":gsOther", &error);
+  EXPECT_EQ(std::u16string(error.GetMessage()).rfind(u":gsOther", 0), 0u);
+}
+
+TEST_F(VariableBindingTest, HostFlag4KeepsTheDesignedText) {
+  SetHostFlag4(true);
+  CControlBinding binding;
+  binding.SetBindingText(element, u":gsName", nullptr);
+  EXPECT_TRUE(runtime.log.empty());  // not bound in this mode
+  EXPECT_TRUE(binding.m_sBindingSaved.Equals(u":gsName"));
+  binding.m_sBinding.Set(nullptr);
+  EXPECT_EQ(std::u16string(binding.GetBindingText()), u":gsName");  // the designed text stands in
+  SetHostFlag4(false);
+  EXPECT_EQ(std::u16string(binding.GetBindingText()), u"");
 }
 
 }  // namespace
