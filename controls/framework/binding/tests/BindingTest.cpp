@@ -365,3 +365,40 @@ TEST_F(VariableBindingTest, HostFlag4KeepsTheDesignedText) {
 
 }  // namespace
 }  // namespace qz::test
+
+namespace qz::test {
+namespace {
+
+// A switch-like element whose options are its occurrences.
+class COptionsElement final : public CTestElement {
+ public:
+  COptionsElement(CElement* owner, CMemoryDataContext* context) : CTestElement(owner, u"SWITCH", 4) {
+    for (auto& option : options) option = new CBoundElement(this, u"OPTION", context);
+  }
+  ~COptionsElement() override {
+    for (auto* option : options) option->Release();
+  }
+  IHostDataContext* GetDataContext() override { return options[0]->m_context; }
+  CElementFacade* GetItemByIndex(int32_t index, CXError* error) override {
+    if (index < 1 || index > 2) return CTestElement::GetItemByIndex(index, error);
+    return options[index - 1]->GetFacade();
+  }
+  CBoundElement* options[2];
+};
+
+TEST_F(BindingTest, OccurrencesReadOneSubscriptEach) {
+  auto* options = new COptionsElement(&page, &context);
+  page.AddChild(options, true);
+  options->Release();
+  CControlBinding binding;
+  binding.SetBindingText(options, u"CUSTOMER.NAME", nullptr);
+  EXPECT_TRUE(binding.LoadOccurrences(options, 2, nullptr));
+  EXPECT_EQ(options->options[0]->Text(), u"Ada");
+  EXPECT_EQ(options->options[1]->Text(), u"Lovelace");
+  EXPECT_EQ(binding.Path().Level(0).m_nSubscript, -1);  // restored after the loop
+  binding.SetBindingText(options, u"", nullptr);
+  EXPECT_EQ(options->options[0]->GetRefCount(), 1);  // every occurrence facade was released
+}
+
+}  // namespace
+}  // namespace qz::test
