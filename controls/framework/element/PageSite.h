@@ -10,6 +10,8 @@ class CElement;
 class CHostObjectHolder;
 class IPageAliases;
 class CElementFacade;
+class CValue;
+class CXError;
 
 // A property change recorded for the browser: the property and five further words
 // (-1 when unused).
@@ -49,6 +51,25 @@ class IPageSite {
   // The page's side of aliases (alias mode, counter, alias index and map); null for a
   // page that registers none.
   virtual IPageAliases* GetAliases() { return nullptr; }
+
+  // Control groups: the members of a group are the page's elements whose group list
+  // names it, in the page's element order, computed anew at every call. A page that
+  // keeps no groups has no members.
+  virtual int32_t GetGroupMemberCount(const char16_t* /*group*/) { return 0; }
+  // Member i (borrowed), or null past the end.
+  virtual CElement* GetGroupMember(const char16_t* /*group*/, int32_t /*i*/) { return nullptr; }
+  // Sets the property on every member through its tolerant setter: a member that
+  // lacks the property is passed over.
+  virtual void SetGroupProperty(const char16_t* /*group*/, int32_t /*property*/, const CValue& /*value*/) {}
+  // The first member that answers fills the value: true; false (value untouched) when
+  // none answers.
+  virtual bool GetGroupProperty(const char16_t* /*group*/, int32_t /*property*/, CValue& /*value*/) {
+    return false;
+  }
+  virtual void SetGroupVisible(const char16_t* /*group*/, bool /*visible*/) {}
+  virtual int32_t ApplyGroupBindingText(const char16_t* /*group*/, const char16_t* /*text*/, CXError* /*error*/) {
+    return 0;
+  }
 
  protected:
   ~IPageSite() = default;

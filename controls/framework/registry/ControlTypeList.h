@@ -9,7 +9,7 @@
 
 // clang-format off
 #define QZ_CONTROL_TYPE_LIST(X) \
-  X(0,   nullptr, 2727,  nullptr,  -1,  0,     0,     0) /* CControlGroup */ \
+  X(0,   CreateControlGroup, 2727,  nullptr,  -1,  0,     0,     0) /* CControlGroup */ \
   X(1,   nullptr, 2712,  "PAGE",   -1,  1,     1,     0) /* CPage */ \
   X(2,   nullptr, 2731,  "EDT",    -1,  2,     2,     2) /* CEditControl */ \
   X(3,   nullptr, 2716,  "STC",    -1,  3,     3,     2) /* CStaticControl */ \
@@ -60,7 +60,7 @@
   X(55,  nullptr, 3340,  "OPT",    -1,  55,    55,    1) /* CMenuOption */ \
   X(56,  nullptr, 2719,  "COL",    -1,  56,    56,    0) /* CTableColumn */ \
   X(57,  nullptr, 5854,  "OPT",    -1,  40001, 40001, 1) /* COptionElement */ \
-  X(58,  nullptr, 2720,  "GR",     -1,  58,    58,    1) /* CControlGroup */ \
+  X(58,  CreateControlGroup, 2720,  "GR",     -1,  58,    58,    1) /* CControlGroup */ \
   X(59,  nullptr, 1863,  nullptr,  25,  59,    59,    0) /* tree element */ \
   X(64,  nullptr, 2724,  nullptr,  23,  64,    50015, 0) /* site-map-path element */ \
   X(65,  nullptr, 4868,  "BRK",    -1,  65,    65,    0) /* CBreakControl */ \

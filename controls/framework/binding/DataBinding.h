@@ -1,0 +1,137 @@
+#pragma once
+// The binding descriptor every bound element embeds: a variable binding (":name",
+// handed to the host runtime, which binds it and moves the value) or an item binding
+// (a CBindingPath read from and written to the data context).
+#include <cstdint>
+
+#include "controls/framework/binding/BindingPath.h"
+#include "foundation/strings/OwnedString.h"
+
+namespace qz {
+
+class CElement;
+class CItemLink;
+class CVariableResolver;
+class CXError;
+class IElementObject;
+class IHostBindingAccessor;
+class IHostExecution;
+
+// The object handed to the host when it binds; the host calls back through it.
+class CItemLink {
+ public:
+  explicit CItemLink(CVariableResolver& holder) : m_holder(holder) {}
+  CItemLink(const CItemLink&) = delete;
+  CItemLink& operator=(const CItemLink&) = delete;
+  virtual ~CItemLink() = default;
+
+  virtual void AddRef();
+  virtual void Release();
+  // The owner element's interface, with a reference added (null when none).
+  virtual IElementObject* GetOwner();
+  virtual int32_t Answer1() { return 1; }
+  virtual void Nothing4() {}
+  virtual void Nothing5() {}
+
+  // Created by the host runtime on first use; null without runtime.
+  IHostBindingAccessor* GetAccessor();
+  IHostBindingAccessor* PeekAccessor() const { return m_pAccessor; }
+  bool BindItem(IHostExecution* context, const char16_t* source, const char16_t* item, CXError* error);
+  bool BindVariable(const char16_t* name, CXError* error);
+  void Unbind();
+  bool LoadIntoElement(IHostExecution* context, IElementObject* element, CXError* error);
+  bool StoreFromElement(IHostExecution* context, IElementObject* element, CXError* error);
+  bool LoadOccurrence(int32_t i, IElementObject* occurrence, CXError* error);
+  bool StoreOccurrence(int32_t i, IElementObject* occurrence, CXError* error);
+  void RewriteBindingText(COwnedString& out, const char16_t* text, const char16_t* oldSource,
+                          const char16_t* newSource);
+
+  void SetOwner(IElementObject* owner) { m_pOwner = owner; }
+  intptr_t GetBoundHandle() const { return m_hBound; }
+
+ private:
+  CVariableResolver& m_holder;
+  IHostBindingAccessor* m_pAccessor = nullptr;
+  intptr_t m_hBound = 0;
+  IElementObject* m_pOwner = nullptr;
+};
+
+// Reference-counted holder of the link: the host may keep the link beyond the
+// binding, so the holder lives until the last reference goes.
+class CVariableResolver {
+ public:
+  CVariableResolver() : m_oLink(*this) {}
+  CVariableResolver(const CVariableResolver&) = delete;
+  CVariableResolver& operator=(const CVariableResolver&) = delete;
+  virtual ~CVariableResolver();
+
+  void AddRef() { ++m_nRefCount; }
+  void Release() {
+    if (--m_nRefCount == 0) delete this;
+  }
+  CItemLink& Link() { return m_oLink; }
+
+ private:
+  int32_t m_nRefCount = 1;
+  CItemLink m_oLink;
+};
+
+class CDataBinding {
+ public:
+  CDataBinding() = default;
+  CDataBinding(const CDataBinding&) = delete;
+  CDataBinding& operator=(const CDataBinding&) = delete;
+  virtual ~CDataBinding();
+
+  static bool IsVariableBinding(const char16_t* text) { return text && text[0] == u':'; }
+
+  // The binding text in effect.
+  virtual const char16_t* GetBindingText() const { return m_sBinding.GetText(); }
+  bool ParsePath();
+  bool ResolveVariable(CElement* element, CXError* error);
+  bool LoadElement(CElement* element, IHostDataContext* context, CXError* error);
+  bool StoreElement(CElement* element, CXError* error);
+  bool LoadOccurrences(CElement* element, int32_t count, CXError* error);
+  bool StoreOccurrences(CElement* element, int32_t count, CXError* error);
+  bool IsBoundToVariable(const char16_t* name, bool exactAllowed) const;
+  bool IsBoundToSource(const char16_t* source) const;
+  int32_t GetItemValueType(IHostDataContext* context, IHostSourceResolver* resolver);
+  bool IsValid(IHostDataContext* context, IHostSourceResolver* resolver);
+  const char16_t* GetResolvedSource(IHostSourceResolver* resolver);
+
+  // The text as it stands, parsed (an item binding, with the error object) or bound
+  // (a variable binding).
+  virtual void SetBindingText(CElement* element, const char16_t* text, CXError* error);
+  // "new=old" renames the source old to new when the binding uses it; any other text
+  // becomes the binding text. Answers 1.
+  int32_t ApplyBindingText(CElement* element, const char16_t* text, CXError* error);
+
+  CBindingPath& Path() { return m_oPath; }
+  CItemLink& Link();
+  bool HasResolver() const { return m_pResolver != nullptr; }
+
+  COwnedString m_sBinding;
+
+ protected:
+  // Rewrites the binding text for a renamed source (the path and, for variable
+  // bindings, the host's rewrite).
+  void RenameSource(const char16_t* oldSource, const char16_t* newSource);
+
+  CBindingPath m_oPath;
+  CVariableResolver* m_pResolver = nullptr;
+};
+
+// The binding of a control: with the host flag 4 the designed text is kept beside the
+// text in effect and stands in for an empty one.
+class CControlBinding : public CDataBinding {
+ public:
+  const char16_t* GetBindingText() const override;
+  void SetBindingText(CElement* element, const char16_t* text, CXError* error) override;
+  void Prepare();
+  bool Resolve(CElement* element, CXError* error);
+
+  COwnedString m_sBindingSaved;
+  uint32_t m_nFlags = 9;
+};
+
+}  // namespace qz

@@ -1,0 +1,83 @@
+#pragma once
+// What data bindings ask of the host language runtime: the binding accessor it makes
+// for a link (variables bound by name, values moved between a variable and an
+// element), the host peers of controls, and the rewrite of a binding text when a data
+// source is renamed. The module borrows the runtime; the engine installs it at attach
+// (null before, and then variable bindings bind nothing).
+#include <cstdint>
+
+#include "foundation/strings/OwnedString.h"
+
+namespace qz {
+
+class CElement;
+class CItemLink;
+class CXError;
+class IElementObject;
+class IHostExecution;
+class IHostSourceResolver;
+
+// The host binding accessor of one link.
+class IHostBindingAccessor {
+ public:
+  virtual void Release() = 0;
+  virtual bool BindVariable(const char16_t* name, intptr_t& handle, CXError* error) = 0;
+  virtual bool BindItem(IHostExecution* context, const char16_t* source, const char16_t* item, intptr_t& handle,
+                        CXError* error) = 0;
+  virtual void Unbind() = 0;
+  // The bound variable into the link's owner.
+  virtual bool LoadVariable(CXError* error, int32_t zero) = 0;
+  virtual bool LoadIntoElement(IHostExecution* context, IElementObject* element, CXError* error, int32_t zero) = 0;
+  virtual bool StoreVariable(CXError* error, int32_t zero) = 0;
+  virtual bool StoreFromElement(IHostExecution* context, IElementObject* element, CXError* error, int32_t zero) = 0;
+  virtual bool LoadOccurrence(int32_t i, IElementObject* occurrence, CXError* error, int32_t zero) = 0;
+  virtual bool StoreOccurrence(int32_t i, IElementObject* occurrence, CXError* error, int32_t zero) = 0;
+  virtual void RewriteBindingText(COwnedString& out, const char16_t* text, const char16_t* oldSource,
+                                  const char16_t* newSource) = 0;
+
+ protected:
+  ~IHostBindingAccessor() = default;
+};
+
+// The binding side of the host runtime.
+class IHostBindingRuntime {
+ public:
+  virtual int32_t GetLevel() = 0;
+  // The host peer of a control's state-holder interface (one reference), or null.
+  virtual IElementObject* CreatePeer(IElementObject* object) = 0;
+  virtual IHostBindingAccessor* CreateAccessor(CItemLink* link) = 0;
+  virtual void RewriteBindingText(COwnedString& out, const char16_t* text, const char16_t* oldSource,
+                                  const char16_t* newSource) = 0;
+
+ protected:
+  ~IHostBindingRuntime() = default;
+};
+
+void SetBindingRuntime(IHostBindingRuntime* runtime);
+IHostBindingRuntime* GetBindingRuntime();
+
+// The name resolver of data sources of the elements' context (the project's
+// analysis); null when none is installed.
+// A source found by the name resolver.
+class IHostSource {
+ public:
+  virtual const char16_t* GetName() = 0;
+
+ protected:
+  ~IHostSource() = default;
+};
+
+// The name resolver of the elements' context: data-source names as the page designer
+// wrote them to the real source names.
+class IHostSourceResolver {
+ public:
+  virtual IHostSource* FindSource(const char16_t* name) = 0;
+
+ protected:
+  ~IHostSourceResolver() = default;
+};
+
+void SetSourceResolver(IHostSourceResolver* resolver);
+IHostSourceResolver* GetSourceResolver(CElement* element);
+
+}  // namespace qz
