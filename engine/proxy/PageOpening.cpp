@@ -225,8 +225,32 @@ IEnginePage* LoadPage(CPageTarget& target, const CLoadPageArguments& arguments, 
   return page;
 }
 
+namespace {
+
+class CRequestFieldReader final : public IPostedFieldReader {
+ public:
+  explicit CRequestFieldReader(CRequestHolder* holder) : m_pHolder(holder) {}
+  bool ReadField(const char16_t* name, CRefString& value, CXError* error) override {
+    CRefString second, third;
+    return GetRequestFieldParts(m_pHolder, name, value, second, third, error) != 0;
+  }
+
+ private:
+  CRequestHolder* m_pHolder;
+};
+
+std::u16string ParameterFieldName(int32_t n) {
+  std::u16string name = u"P";
+  for (const char c : std::to_string(n)) name.push_back(char16_t(c));
+  return name;
+}
+
+}  // namespace
+
 int32_t PushPostedParameters(IHostLanguageContext& context, uint64_t pageId, int32_t count, CXError& error,
-                             CRequestHolder* holder) {
+                             IPostedFieldReader* reader, CRequestHolder* holder) {
+  CRequestFieldReader requestReader(holder);
+  IPostedFieldReader& fields = reader ? *reader : requestReader;
   int32_t minimum = 0, maximum = 0, anyNumber = 0;
   CPageEngine* engine = GetPageEngine();
   const uint32_t flagCode = engine ? engine->MakeHostFlagCode(0) : 0;
@@ -235,13 +259,8 @@ int32_t PushPostedParameters(IHostLanguageContext& context, uint64_t pageId, int
   const int32_t upper = anyNumber ? kMaxPostedParameters : std::clamp(maximum, 0, kMaxPostedParameters);
   int32_t pushed = 0;
   for (int32_t i = std::max(count, 0) + 1; i <= upper; ++i) {
-    const std::u16string field = u"P" + [](int32_t n) {
-      std::u16string digits;
-      for (const char c : std::to_string(n)) digits.push_back(char16_t(c));
-      return digits;
-    }(i);
-    CRefString value, second, third;
-    if (GetRequestFieldParts(holder, field.c_str(), value, second, third, &error) != 0) {
+    CRefString value;
+    if (fields.ReadField(ParameterFieldName(i).c_str(), value, &error)) {
       context.PushPostedParameter(value.GetText(), &error);
     } else {
       if (i <= minimum || i > maximum) break;

@@ -180,8 +180,17 @@ inline constexpr int32_t kMaxPostedParameters = 256;
 // the run when it is not above the minimum or is above the maximum; otherwise the
 // context uses its default (position 179). Stops as soon as the error is neither
 // clear nor at level 2. Answers the number of parameters handed over.
+// The posted fields are read through the reader (null: the current request's fields).
+class IPostedFieldReader {
+ public:
+  // Whether the field was posted; its value text in `value`.
+  virtual bool ReadField(const char16_t* name, CRefString& value, CXError* error) = 0;
+
+ protected:
+  ~IPostedFieldReader() = default;
+};
 int32_t PushPostedParameters(IHostLanguageContext& context, uint64_t pageId, int32_t count, CXError& error,
-                             CRequestHolder* holder = nullptr);
+                             IPostedFieldReader* reader = nullptr, CRequestHolder* holder = nullptr);
 
 // ---- page-context scope ----
 
