@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dialogs/BuiltInPagesResource.h"
 #include "engine/proxy/LanguageContext.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
@@ -214,6 +215,13 @@ TEST_F(NestedPageCallTest, DialogBoxPushesItsJsonAndReadsTheInputBack) {
   site.m_error.SetError(kErrorPageNotFound, u"x");
   ShowDialogBox(site, description);
   EXPECT_EQ(untouched.m_written, -1);
+}
+
+TEST(BuiltInPagesResourceTest, TheSourceNamesTheResourceOfTheModule) {
+  const CBuiltInPageSource source = GetBuiltInPageSource();
+  EXPECT_STREQ(source.pszType, "BIN");
+  EXPECT_EQ(source.nId, 6949);
+  EXPECT_FALSE(source.bytes.empty());
 }
 
 }  // namespace
