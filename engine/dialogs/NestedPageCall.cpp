@@ -7,7 +7,7 @@
 namespace qz {
 namespace {
 
-bool HasText(const char16_t* text) { return text != nullptr && *text != u'\0'; }
+bool HasTitleText(const char16_t* text) { return text != nullptr && *text != u'\0'; }
 
 }  // namespace
 
@@ -32,10 +32,10 @@ CTitledPageCall::CTitledPageCall(IDialogCallSite& site, INestedCallPage* target,
     : CNestedPageCall(target ? target : site.GetCurrentPage(), nullptr, site.GetComponent(), 0),
       m_pNumbers(flag ? &kTitledCallNumbersSet : &kTitledCallNumbersClear) {
   const char16_t* componentTitle = site.GetComponentTitle();
-  if (HasText(componentTitle)) {
+  if (HasTitleText(componentTitle)) {
     m_bTitleFromComponent = true;
     m_sTitle = CRefString(componentTitle);
-  } else if (GetTarget() && HasText(GetTarget()->GetTitle())) {
+  } else if (GetTarget() && HasTitleText(GetTarget()->GetTitle())) {
     m_sTitle = CRefString(GetTarget()->GetTitle());
   } else {
     const char16_t* name = site.GetExecutionName();
