@@ -107,6 +107,7 @@ TEST_F(PageEngineProxyTest, FindElementByNameInThePagesOrBelowAParent) {
   EXPECT_EQ(m_proxy->FindElement(u"PAGE_Main", nullptr), page);
   EXPECT_EQ(m_proxy->FindElement(u"SAI_Name", facade), edit);
   EXPECT_EQ(m_proxy->FindElement(u"PAGE_Other", nullptr), nullptr);
+  facade->Release();
 }
 
 TEST_F(PageEngineProxyTest, HolidaysAreAddedOnceAndCleared) {
