@@ -1,16 +1,114 @@
 #pragma once
-// The flat interface through which the host drives controls and pages (pQueryProxy
-// 19). It holds no state; each call of pQueryProxy 19 makes a new one, destroyed with
-// its first operation. Its further operations join it as the page engine is built.
+// The flat interface through which the host drives controls and pages without knowing
+// their classes (pQueryProxy 19): it creates controls by type code, finds elements,
+// reads and writes properties by number, answers property capabilities and names,
+// opens pages, sends raw answers and builds element identifiers for HTML. It holds no
+// state: every operation works on the process-wide page-engine manager or on the
+// objects it is given. Each pQueryProxy 19 call makes a new one; DestroyProxy deletes
+// it. Operations are listed in slot order (numbers in comments); every operation is
+// guarded: nothing thrown inside leaves it.
+#include <cstdint>
+
 namespace qz {
+
+class CByteBuffer;
+class CElement;
+class CElementFacade;
+class CRefString;
+class CValue;
+class CXError;
+class IColourPalette;
+class IHostCountedObject;
+class IHostLanguageContext;
+class IHostProject;
+class IPageEngineMain;
+class IUrlRouteSink;
+
+inline constexpr const char* kPageEngineVersionText = "24.0.89.0";
+inline constexpr int32_t kProxyPropertyCount = 137;
+inline constexpr int32_t kProxyControlTypeCount = 134;
+inline constexpr int32_t kErrorMemberWithoutIdentifier = 310201;
+inline constexpr int32_t kErrorOwnerWithoutElement = 310202;
+inline constexpr int32_t kErrorPageCallRunning = 310208;
+inline constexpr int32_t kRunPageCodeNotRun = int32_t(0x80000001u);
 
 class CPageEngineProxy {
  public:
-  // Slot 0: deletes the proxy.
-  virtual void DestroyProxy() { delete this; }
+  CPageEngineProxy() = default;
+  CPageEngineProxy(const CPageEngineProxy&) = delete;
+  CPageEngineProxy& operator=(const CPageEngineProxy&) = delete;
+
+  virtual void DestroyProxy();                                                              // 0
+  virtual int32_t CreateControl(int32_t typeCode, CElement** out);                          // 1
+  virtual int32_t ReleaseInterface(IHostCountedObject* object);                             // 2
+  virtual void PushDefaultPalette(IColourPalette* palette);                                 // 3
+  virtual void Nothing4() {}                                                                // 4
+  virtual const char* GetVersionText();                                                     // 5
+  virtual void Nothing6() {}                                                                // 6
+  virtual void Nothing7() {}                                                                // 7
+  virtual void ReleaseManager();                                                            // 8
+  virtual void Nothing9() {}                                                                // 9
+  virtual int32_t SetProperty(CElement* element, int32_t property, const CValue* value, CXError* error);  // 10
+  virtual int32_t GetProperty(CElement* element, int32_t property, CValue* value, CXError* error);        // 11
+  virtual CElement* FindElement(const char16_t* name, CElementFacade* parent);              // 12
+  virtual int32_t CreateChildControl(int32_t typeCode, CElement** out, CElement* parent);   // 13
+  virtual int32_t HasProperty(int32_t typeIndex, int32_t property, int32_t testKind, int32_t flag);  // 14
+  virtual int32_t GetPropertyCount();                                                       // 15
+  virtual void Nothing16() {}                                                               // 16
+  virtual int32_t CallPageProcedure(const char16_t* pageName, intptr_t a, IHostLanguageContext* context,
+                                    intptr_t b, CValue* out, CXError* error);               // 17
+  virtual void Nothing18() {}                                                               // 18
+  virtual int32_t SetComponentWord(IHostLanguageContext* context, int32_t value, CXError* error);  // 19
+  virtual int32_t ShowBuiltInMessage(const char16_t* name, const char16_t* text, void* component,
+                                     CXError* error);                                       // 20
+  virtual int32_t SetHolidays(const char16_t* text);                                        // 21
+  virtual int32_t ClearHolidays();                                                          // 22
+  virtual int32_t SendRawAnswer(const CByteBuffer* buffer, const char* contentType, const char* charset,
+                                intptr_t value, CXError* error);                            // 23
+  virtual int32_t RunPageCode(const char16_t* pageName, int32_t flag, IHostLanguageContext* context,
+                              CValue* value, CXError* error);                               // 24
+  virtual int32_t MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* address,
+                                IUrlRouteSink* sink, CXError* error);                       // 25
+  virtual IPageEngineMain* GetManager();                                                    // 26
+  virtual void Nothing27() {}                                                               // 27
+  virtual int32_t GetPropertyName(int32_t property, int32_t vmType, CRefString* out);       // 28
+  virtual CElementFacade* OpenPageByName(const char16_t* pageName, int32_t loadMode, IHostProject* project,
+                                         CXError* error);                                   // 29
+  virtual int32_t BuildLinkUrl(const intptr_t* linkArguments, const char16_t* pageName,
+                               IHostLanguageContext* context, intptr_t last);              // 30
+  virtual int32_t SetPropertyByNumber(CElement* element, int32_t property, const CValue* value);  // 31
+  virtual int32_t GetPropertyByNumber(CElement* element, int32_t property, CValue* value);        // 32
+  virtual CElementFacade* CreateTableObject(intptr_t first, intptr_t second);               // 33
+  virtual int32_t GetHtmlIdentifier(CValue* value, IHostLanguageContext* context, CXError* error);  // 34
 
  protected:
   virtual ~CPageEngineProxy() = default;
 };
+
+// pQueryProxy 19: a new proxy, or null when it cannot be made. Never throws.
+CPageEngineProxy* CreatePageEngineProxy() noexcept;
+
+// The naming mode of the host's descriptor names for a VM type: 1 for type 2, 2 for
+// type 35, else 0.
+int32_t PropertyNamingMode(int32_t vmType);
+
+// The host's descriptor names, as the property naming calls them (position 4 names a
+// row of the property table).
+class IHostPropertyNaming {
+ public:
+  virtual void Reserved0() = 0;
+  virtual void Reserved1() = 0;
+  virtual void Reserved2() = 0;
+  virtual void Reserved3() = 0;
+  // Slot 4: the name of a property-table row (28-byte rows) in a naming mode; the
+  // answer is owned by the host, null or empty for none.
+  virtual const char16_t* NameProperty(const void* propertyRow, int32_t mode) = 0;
+
+ protected:
+  ~IHostPropertyNaming() = default;
+};
+// The naming object the proxy asks; null (the default) answers no name. The module
+// frame binds it when the host's descriptor names are bound.
+void SetHostPropertyNaming(IHostPropertyNaming* naming);
 
 }  // namespace qz

@@ -105,6 +105,9 @@ class IHostJsonValue {
   // A member holding a language value; answers the member, which stays valid while
   // this value lives.
   virtual IHostJsonValue* SetValue(const char16_t* member, const CValue& value) = 0;
+  // The language value a member made by SetValue holds now (the called page may have
+  // changed it); false when it cannot be read.
+  virtual bool ReadValue(CValue& /*out*/) { return false; }
 
  protected:
   ~IHostJsonValue() = default;

@@ -1,0 +1,312 @@
+#include "engine/PageEngineProxy.h"
+
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "controls/framework/element/Element.h"
+#include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/HostExecution.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/framework/registry/PropertyTable.h"
+#include "engine/HostServices.h"
+#include "engine/PageComponent.h"
+#include "engine/PageEngine.h"
+#include "engine/proxy/LanguageContext.h"
+#include "engine/proxy/PageOpening.h"
+#include "engine/proxy/ProxyHolidays.h"
+#include "engine/routes/UrlRoutes.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/XError.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "foundation/errors/PropNomImplemente.h"
+#include "foundation/text/TextCompare.h"
+#include "foundation/text/TextConversion.h"
+#include "foundation/values/Value.h"
+
+namespace qz {
+namespace {
+
+IHostPropertyNaming* gPropertyNaming = nullptr;
+
+// Capability bits of the capability matrix.
+constexpr uint8_t kCapabilityRead = 1;
+constexpr uint8_t kCapabilityWrite = 2;
+constexpr uint8_t kCapabilityOther = 4;
+
+// The type codes whose aliases make the owner part of an HTML identifier.
+bool IsIdentifierOwnerType(int32_t typeCode) {
+  switch (typeCode) {
+    case 31: case 32: case 40: case 42: case 43: case 90: return true;
+    default: return false;
+  }
+}
+constexpr int32_t kPageTypeCode = 1;
+constexpr uint32_t kIdentifierMapping = 7;
+
+CPageComponent* ModuleComponent(IHostLanguageContext* context) {
+  if (context == nullptr) return nullptr;
+  CComponentObject* component = context->FindComponent(31);
+  if (component == nullptr || component->GetModuleNumber() != 31) return nullptr;
+  return static_cast<CPageComponent*>(component);
+}
+
+// Runs an operation body: nothing thrown leaves it; an error goes into `error`
+// when given and the fallback is answered.
+template <typename Result, typename Body>
+Result Guarded(CXError* error, Result fallback, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const CXError& thrown) {
+    if (error) error->CopyFrom(thrown);
+  } catch (const CXPropNomImplemente&) {
+  } catch (...) {
+  }
+  return fallback;
+}
+
+// A name mapped for an identifier: host mapping mode 7, spaces replaced by "_".
+void MapIdentifierPart(CRefString& text) {
+  (void)MapTextInPlace(text, kIdentifierMapping);
+  std::u16string out(text.GetText(), size_t(text.GetLength()));
+  for (char16_t& c : out)
+    if (c == u' ') c = u'_';
+  text = CRefString(out.c_str());
+}
+
+}  // namespace
+
+int32_t PropertyNamingMode(int32_t vmType) { return vmType == 2 ? 1 : vmType == 35 ? 2 : 0; }
+void SetHostPropertyNaming(IHostPropertyNaming* naming) { gPropertyNaming = naming; }
+
+CPageEngineProxy* CreatePageEngineProxy() noexcept { return new (std::nothrow) CPageEngineProxy(); }
+
+void CPageEngineProxy::DestroyProxy() { delete this; }
+
+int32_t CPageEngineProxy::CreateControl(int32_t typeCode, CElement** out) {
+  return CreateChildControl(typeCode, out, nullptr);
+}
+
+int32_t CPageEngineProxy::CreateChildControl(int32_t typeCode, CElement** out, CElement* parent) {
+  if (out == nullptr) return 0;
+  *out = nullptr;
+  return Guarded<int32_t>(nullptr, 0, [&] { return qz::CreateControl(typeCode, parent, false, *out); });
+}
+
+int32_t CPageEngineProxy::ReleaseInterface(IHostCountedObject* object) {
+  if (object) object->Release();
+  return 0;
+}
+
+void CPageEngineProxy::PushDefaultPalette(IColourPalette* palette) {
+  if (CPageEngine* engine = GetPageEngine()) engine->PushDefaultPalette(palette);
+}
+
+const char* CPageEngineProxy::GetVersionText() { return kPageEngineVersionText; }
+
+void CPageEngineProxy::ReleaseManager() {
+  if (CPageEngine* engine = GetPageEngine()) engine->Release();
+}
+
+int32_t CPageEngineProxy::SetProperty(CElement* element, int32_t property, const CValue* value, CXError* error) {
+  if (element == nullptr || value == nullptr) return 0;
+  return Guarded<int32_t>(error, 0, [&] { return TrySetProperty(element, property, *value, 1, error); });
+}
+
+int32_t CPageEngineProxy::GetProperty(CElement* element, int32_t property, CValue* value, CXError* error) {
+  if (element == nullptr || value == nullptr) return 0;
+  return Guarded<int32_t>(error, 0, [&] { return TryGetProperty(element, property, *value, error); });
+}
+
+CElement* CPageEngineProxy::FindElement(const char16_t* name, CElementFacade* parent) {
+  if (name == nullptr || *name == u'\0') return nullptr;
+  return Guarded<CElement*>(nullptr, nullptr, [&]() -> CElement* {
+    if (parent != nullptr) return parent->GetElement().FindElement(name, nullptr, kFindSelf | kFindChildren | kFindDescendants);
+    CPageEngine* engine = GetPageEngine();
+    if (engine == nullptr) return nullptr;
+    IEnginePage* page = engine->FindLoadedPage(name, nullptr);
+    return page ? page->GetPageElement() : nullptr;
+  });
+}
+
+int32_t CPageEngineProxy::HasProperty(int32_t typeIndex, int32_t property, int32_t testKind, int32_t flag) {
+  if (property < 0 || property >= kProxyPropertyCount || property > 136) return 0;
+  if (typeIndex < 0 || typeIndex >= kProxyControlTypeCount) return 0;
+  const uint8_t cell = gstCapabilityMatrix.aby[property * kProxyControlTypeCount + typeIndex];
+  const uint8_t bit = testKind == 0 ? kCapabilityWrite : flag != 0 ? kCapabilityRead : kCapabilityOther;
+  return (cell & bit) != 0 ? 1 : 0;
+}
+
+int32_t CPageEngineProxy::GetPropertyCount() { return kProxyPropertyCount; }
+
+int32_t CPageEngineProxy::CallPageProcedure(const char16_t*, intptr_t, IHostLanguageContext* context, intptr_t,
+                                            CValue*, CXError*) {
+  // Calling a page procedure is decided by the page-navigation language functions,
+  // which fill the call description; until they exist no procedure can be called.
+  (void)ModuleComponent(context);
+  return 0;
+}
+
+int32_t CPageEngineProxy::SetComponentWord(IHostLanguageContext* context, int32_t value, CXError*) {
+  CPageComponent* component = ModuleComponent(context);
+  if (component == nullptr) return 0;
+  component->m_anWordsA[2] = value;
+  return 1;
+}
+
+int32_t CPageEngineProxy::ShowBuiltInMessage(const char16_t*, const char16_t*, void*, CXError*) {
+  // The manager's built-in messages are not loaded by this module yet.
+  return 0;
+}
+
+int32_t CPageEngineProxy::SetHolidays(const char16_t* text) {
+  return Guarded<int32_t>(nullptr, 0, [&] {
+    AddHolidayLines(ManagerHolidays(), text ? text : u"");
+    return 1;
+  });
+}
+
+int32_t CPageEngineProxy::ClearHolidays() {
+  ManagerHolidays().Clear();
+  SetHolidaysDefined(true);
+  return 1;
+}
+
+int32_t CPageEngineProxy::SendRawAnswer(const CByteBuffer* buffer, const char* contentType, const char* charset,
+                                        intptr_t value, CXError* error) {
+  CPageEngine* engine = GetPageEngine();
+  if (engine == nullptr) return 0;
+  return Guarded<int32_t>(error, 0, [&] {
+    const void* bytes = buffer ? buffer->GetData() : nullptr;
+    const uint32_t count = buffer ? uint32_t(buffer->GetSize()) : 0;
+    CHttpAnswerEx answer(nullptr, contentType ? contentType : "", charset ? charset : "", bytes, value, 0);
+    return SendResponseData(engine->GetRequestHolder(), bytes, count, answer.GetBodyContent(), error);
+  });
+}
+
+int32_t CPageEngineProxy::RunPageCode(const char16_t* pageName, int32_t, IHostLanguageContext* context, CValue*,
+                                      CXError* error) {
+  if (context && context->IsPageCallRunning()) {
+    if (error) error->SetError(kErrorPageCallRunning, pageName ? pageName : u"");
+    return kRunPageCodeNotRun;
+  }
+  // The page's code is run by the page-navigation language functions, not built yet:
+  // the code is not run.
+  return kRunPageCodeNotRun;
+}
+
+int32_t CPageEngineProxy::MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* address,
+                                        IUrlRouteSink* sink, CXError* error) {
+  return qz::MatchUrlRoute(routeFile, size, address, sink, error) ? 1 : 0;
+}
+
+IPageEngineMain* CPageEngineProxy::GetManager() {
+  CPageEngine* engine = GetPageEngine();
+  if (engine == nullptr) return nullptr;
+  engine->AddRef();
+  return engine->GetMainInterface();
+}
+
+int32_t CPageEngineProxy::GetPropertyName(int32_t property, int32_t vmType, CRefString* out) {
+  if (out) out->Empty();
+  if (out == nullptr || property < 0 || property > 136 || property >= kProxyPropertyCount) return 0;
+  if (gPropertyNaming == nullptr) return 0;
+  const char16_t* name = gPropertyNaming->NameProperty(&gstPropertyTable[property], PropertyNamingMode(vmType));
+  if (name == nullptr || *name == u'\0') return 0;
+  *out = CRefString(name);
+  return 1;
+}
+
+CElementFacade* CPageEngineProxy::OpenPageByName(const char16_t* pageName, int32_t loadMode, IHostProject* project,
+                                                 CXError* error) {
+  CPageEngine* engine = GetPageEngine();
+  if (engine == nullptr) return nullptr;
+  return Guarded<CElementFacade*>(error, nullptr, [&] {
+    IPageEngineMain* main = engine->GetMainInterface();
+    if (loadMode != 0) main->SetPendingLoadMode(loadMode);
+    CPageTarget target(pageName, project);
+    return main->OpenPageFacade(&target, project, error);
+  });
+}
+
+int32_t CPageEngineProxy::BuildLinkUrl(const intptr_t*, const char16_t*, IHostLanguageContext*, intptr_t) {
+  // The link builder belongs to the navigation controls, not built yet.
+  return 0;
+}
+
+int32_t CPageEngineProxy::SetPropertyByNumber(CElement* element, int32_t property, const CValue* value) {
+  if (element == nullptr || value == nullptr) return 0;
+  return Guarded<int32_t>(nullptr, 0, [&] {
+    element->SetPropertyByNumber(property, *value, 1);
+    return 1;
+  });
+}
+
+int32_t CPageEngineProxy::GetPropertyByNumber(CElement* element, int32_t property, CValue* value) {
+  if (element == nullptr || value == nullptr) return 0;
+  return Guarded<int32_t>(nullptr, 0, [&] {
+    element->GetPropertyByNumber(property, *value);
+    return 1;
+  });
+}
+
+CElementFacade* CPageEngineProxy::CreateTableObject(intptr_t, intptr_t) {
+  // The table family's objects are not built yet.
+  return nullptr;
+}
+
+int32_t CPageEngineProxy::GetHtmlIdentifier(CValue* value, IHostLanguageContext* context, CXError* error) {
+  if (value == nullptr || context == nullptr) return 0;
+  return Guarded<int32_t>(error, 0, [&]() -> int32_t {
+    const char16_t* read = nullptr;
+    if (value->GetText(&read, nullptr) != 0 || read == nullptr) return 0;
+    const std::u16string text(read);
+    const size_t dot = text.rfind(u'.');
+    const bool hasOwner = dot != std::u16string::npos;
+    const std::u16string owner = hasOwner ? text.substr(0, dot) : std::u16string();
+    const std::u16string member = hasOwner ? text.substr(dot + 1) : text;
+
+    if (IHostLanguageMember* found = context->FindMember(hasOwner ? owner.c_str() : nullptr, member.c_str())) {
+      const char16_t* identifier = found->GetIdentifierText();
+      const std::u16string copy = identifier ? identifier : u"";
+      found->Release();
+      if (copy.empty()) {
+        if (error) error->SetError(kErrorMemberWithoutIdentifier);
+        return 0;
+      }
+      value->SetText(copy.c_str());
+      return 1;
+    }
+    if (!hasOwner) return 1;
+
+    CRefString ownerPart;
+    CElement* element = nullptr;
+    if (context->FindObject(owner.c_str(), element)) {
+      if (element == nullptr) {
+        if (error) error->SetError(kErrorOwnerWithoutElement, text.c_str());
+        return 0;
+      }
+      std::string narrow;
+      for (CElement* level = element; level != nullptr && level->GetTypeCode() != kPageTypeCode;
+           level = level->GetOwner()) {
+        if (IsIdentifierOwnerType(level->GetTypeCode())) narrow = std::string("_") + level->GetAlias() + narrow;
+      }
+      // Aliases are code page 1252 texts.
+      std::u16string wide;
+      for (const char c : narrow) wide.push_back(Cp1252ToUnicode(static_cast<uint8_t>(c)));
+      ownerPart = CRefString(wide.c_str());
+    } else {
+      ownerPart = CRefString(owner.c_str());
+      MapIdentifierPart(ownerPart);
+      ownerPart.AppendText(u"_");
+    }
+    CRefString memberPart(member.c_str());
+    if (ownerPart.GetLength() > 0) MapIdentifierPart(memberPart);
+    ownerPart.AppendString(memberPart);
+    value->SetText(ownerPart.GetText());
+    return 1;
+  });
+}
+
+}  // namespace qz

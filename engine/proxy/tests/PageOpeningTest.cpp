@@ -1,0 +1,363 @@
+#include "engine/proxy/PageOpening.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/proxy/LanguageContext.h"
+#include "engine/tests/EngineTestSupport.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "standins/host/HostLanguageContextStub.h"
+
+namespace qz::test {
+namespace {
+
+// Errors as the host answers them: codes of the host, by severity.
+constexpr CXErrorDef kHostErrorRows[] = {
+    {900001, 0, kHostRetryWithCaller, kSeverityError},
+    {900002, 0, 0x777, kSeverityError},
+    {900003, 0, kHostDetachedOk, kSeverityError},
+    {900004, 0, kHostNotFound, kSeverityError},
+    {900005, 0, 0x778, kSeverityError2},
+};
+const CErrorSource kHostErrors{kHostErrorRows, 5, 99, u"host", u"1", nullptr};
+
+std::unique_ptr<CXError> HostError(int32_t id) {
+  auto error = std::make_unique<CXError>();
+  error->SetError(kHostErrors, id);
+  return error;
+}
+
+// Builds the page control from the loaded description, as the page state will.
+class CTestStateLoader final : public IPageStateLoader {
+ public:
+  IEnginePage* BuildLoadedPage(CPageTarget& target, const CLoadedDescription& loaded, IHostLanguageContext*,
+                               uint32_t options) override {
+    m_sPath = loaded.pszPhysicalPath;
+    m_nOptions = options;
+    if (m_bFail) throw _CXErrorModule31::ConstructFromId(kErrorNoPage);
+    auto* page = new CEnginePage(target.GetText()->GetText());
+    m_pages.push_back(page);
+    return page;
+  }
+  std::u16string m_sPath;
+  uint32_t m_nOptions = 0;
+  bool m_bFail = false;
+  std::vector<CEnginePage*> m_pages;
+};
+
+class PageOpening : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    ASSERT_TRUE(m_lang.IsLoaded());
+    m_context = m_lang.New();
+  }
+  void TearDown() override {
+    m_lang.Free(m_context);
+    EngineFixture::TearDown();
+  }
+  std::vector<std::string> Log() const { return m_lang.Log(m_context); }
+  size_t Count(const std::string& prefix) const {
+    size_t n = 0;
+    for (const std::string& line : Log()) n += line.rfind(prefix, 0) == 0;
+    return n;
+  }
+  void ReleasePages() {
+    for (CEnginePage* page : m_loader.m_pages) page->Release();
+    m_loader.m_pages.clear();
+  }
+  CLoadPageArguments Arguments(uint32_t options = 0) {
+    CLoadPageArguments arguments;
+    arguments.pContext = m_context;
+    arguments.nOptions = options;
+    arguments.pStateLoader = &m_loader;
+    return arguments;
+  }
+
+  standin::HostLanguageClient m_lang{testing::StandInHost().Handle()};
+  IHostLanguageContext* m_context = nullptr;
+  CTestStateLoader m_loader;
+};
+
+TEST_F(PageOpening, LoadModeRules) {
+  struct Case {
+    int32_t pending;
+    int32_t contextMode;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {0, 65540, kLoadModeDefault}, {0, 65542, 65542},   {0, 65541, 65541}, {0, 65543, 65543},
+      {0, 65538, 65538},            {0, 0, 65538},       {0, -1, 65538},    {0, 65544, 65538},
+      {65541, 65540, 65541},        {12345, 65542, 12345},
+  };
+  CPageTarget target(u"PAGE_Main", nullptr);
+  for (const Case& c : cases) {
+    m_lang.SetAnswer(m_context, "GetPageLoadMode", c.contextMode);
+    EXPECT_EQ(ChooseLoadMode(target, m_context, c.pending), c.expected) << c.pending << " " << c.contextMode;
+  }
+}
+
+TEST_F(PageOpening, APendingModeServesExactlyOneLoadThenTheRequestsModeForAjax) {
+  IPageEngineMain* main = Manager().GetMainInterface();
+  main->SetPendingLoadMode(65541);
+  EXPECT_EQ(TakePendingLoadMode(nullptr), 65541);
+  EXPECT_EQ(main->GetPendingLoadMode(), 0);
+  EXPECT_EQ(TakePendingLoadMode(nullptr), 0);  // not an AJAX request
+  m_web.SetAnswer(m_request, "GetRequestKind", 1);
+  m_web.SetAnswer(m_request, "GetAjaxLoadMode", 65543);
+  EXPECT_EQ(TakePendingLoadMode(nullptr), 65543);
+
+  // The standard chooser through a load: the pending mode reaches the description once.
+  m_web.SetAnswer(m_request, "GetRequestKind", 0);
+  main->SetPendingLoadMode(65542);
+  bool special = false;
+  CPageTarget target(u"PAGE_A", nullptr);
+  LoadPage(target, Arguments(kLoadDetached), special);
+  LoadPage(target, Arguments(kLoadDetached), special);
+  const std::vector<std::string> log = Log();
+  std::vector<std::string> loads;
+  for (const std::string& line : log)
+    if (line.rfind("LoadPageDescription", 0) == 0) loads.push_back(line.substr(0, line.find(" flags")));
+  EXPECT_EQ(loads, (std::vector<std::string>{"LoadPageDescription mode=65542", "LoadPageDescription mode=65538"}));
+  ReleasePages();
+}
+
+TEST_F(PageOpening, TargetsOfAbsoluteUrlsAndQualifiedNames) {
+  CPageTarget secure(u"https://example.org/x", nullptr);
+  EXPECT_EQ(secure.GetResolvedName().GetLength(), 0);
+  EXPECT_EQ(secure.GetTargetKind(), 0);
+  CPageTarget plain(u"PAGE_Main", nullptr);
+  EXPECT_EQ(std::u16string(plain.GetResolvedName().GetText()), u"PAGE_Main");
+
+  CTestProject parent(u"Site");
+  CTestProject child(u"Shop", &parent);
+  child.m_pageKinds[u"Site.Shop.PAGE_Cart"] = 1;
+  CPageTarget qualified(u"PAGE_Cart", &child);
+  // The child level does not know the name; with its parent in front it is known.
+  EXPECT_EQ(std::u16string(qualified.GetText()->GetText()), u"Site.Shop.PAGE_Cart");
+  // No level knows it: qualified with the starting project only.
+  CPageTarget unknown(u"PAGE_None", &child);
+  EXPECT_EQ(std::u16string(unknown.GetText()->GetText()), u"Shop.PAGE_None");
+}
+
+TEST_F(PageOpening, LoadDescriptionWordsAndTheRetryAfter0x401) {
+  auto retry = HostError(900001);
+  m_lang.QueueLoadAnswer(m_context, retry.get());
+  m_lang.SetAnswer(m_context, "GetLoadValue", 77);
+  CLoadPageArguments arguments = Arguments();
+  int callingPage = 0;
+  arguments.pCallingPage = &callingPage;
+  arguments.nValue = 5;
+  bool special = false;
+  CPageTarget target(u"PAGE_B", nullptr);
+  IEnginePage* page = LoadPage(target, arguments, special);
+  ASSERT_NE(page, nullptr);
+  std::vector<std::string> loads;
+  for (const std::string& line : Log())
+    if (line.rfind("LoadPageDescription", 0) == 0) loads.push_back(line);
+  ASSERT_EQ(loads.size(), 2u);
+  char expected[2][256];
+  std::snprintf(expected[0], 256,
+                "LoadPageDescription mode=65538 flags=516 caller=%p caller2=(nil) raise=0 value=5 w6=77 w20=-1",
+                static_cast<void*>(&callingPage));
+  std::snprintf(expected[1], 256,
+                "LoadPageDescription mode=65538 flags=516 caller=(nil) caller2=%p raise=0 value=5 w6=77 w20=-1",
+                static_cast<void*>(&callingPage));
+  EXPECT_EQ(loads[0], expected[0]);
+  EXPECT_EQ(loads[1], expected[1]);
+  // Not detached: the manager lists the page.
+  EXPECT_EQ(Manager().GetPages().size(), 1u);
+  ReleasePages();
+}
+
+TEST_F(PageOpening, AjaxRetriesOfTheDefaultModeOnAnErrorOfSeverity3) {
+  struct Case {
+    bool ajax;
+    int32_t mode;                 // the context's mode
+    std::vector<int32_t> errors;  // host answers in order (0: none)
+    std::vector<int32_t> modes;   // the modes asked
+    bool loads;
+  };
+  const Case cases[] = {
+      {true, 65538, {900002, 900002, 900002}, {65538, 65541, 65543}, false},
+      {true, 65538, {900002, 0}, {65538, 65541}, true},
+      {true, 65538, {900002, 900005}, {65538, 65541}, false},  // severity 2 stops the retries
+      {false, 65538, {900002}, {65538}, false},                 // not an AJAX request
+      {true, 65542, {900002}, {65542}, false},                  // another mode
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.modes));
+    m_lang.Free(m_context);
+    m_context = m_lang.New();
+    m_web.SetAnswer(m_request, "GetRequestKind", c.ajax ? 1 : 0);
+    m_lang.SetAnswer(m_context, "GetPageLoadMode", c.mode);
+    std::vector<std::unique_ptr<CXError>> errors;
+    for (const int32_t id : c.errors) {
+      errors.push_back(id ? HostError(id) : nullptr);
+      m_lang.QueueLoadAnswer(m_context, errors.back().get());
+    }
+    CPageTarget target(u"PAGE_C", nullptr);
+    bool special = false;
+    bool loaded = true;
+    try {
+      LoadPage(target, Arguments(kLoadDetached), special);
+    } catch (const CXError& error) {
+      loaded = false;
+      EXPECT_EQ(error.GetId(), kErrorPageNotLoaded);
+    }
+    EXPECT_EQ(loaded, c.loads);
+    std::vector<int32_t> modes;
+    for (const std::string& line : Log())
+      if (line.rfind("LoadPageDescription mode=", 0) == 0) modes.push_back(std::stoi(line.substr(25)));
+    EXPECT_EQ(modes, c.modes);
+    ReleasePages();
+  }
+}
+
+TEST_F(PageOpening, TheHeldObjectIsReleasedOnEveryPath) {
+  int held = 0;
+  char heldText[64];
+  std::snprintf(heldText, sizeof heldText, "ReleaseHeldObject %p", static_cast<void*>(&held));
+  struct Case {
+    int32_t error;     // host answer (0: none)
+    bool raise;
+    uint32_t options;
+    bool stateFails;
+    bool loads;
+    int32_t thrownId;  // when it fails
+  };
+  const Case cases[] = {
+      {0, false, 0, false, true, 0},
+      {900002, false, 0, false, false, kErrorPageNotLoaded},  // released although "raise" is clear
+      {900002, true, 0, false, false, kErrorPageNotLoaded},
+      {900004, false, 0, false, false, 900004},                // 0x404 passes unchanged
+      {900003, false, kLoadDetached, false, true, 0},          // 0x43A is success when detached
+      {900003, false, 0, false, false, kErrorPageNotLoaded},
+      {0, false, 0, true, false, kErrorNoPage},                // the page-state step throws
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    m_lang.Free(m_context);
+    m_context = m_lang.New();
+    m_lang.SetAnswer(m_context, "HeldObject", reinterpret_cast<intptr_t>(&held));
+    auto error = c.error ? HostError(c.error) : nullptr;
+    m_lang.QueueLoadAnswer(m_context, error.get());
+    m_loader.m_bFail = c.stateFails;
+    CLoadPageArguments arguments = Arguments(c.options);
+    arguments.bRaise = c.raise;
+    CPageTarget target(u"PAGE_D", nullptr);
+    bool special = false;
+    int32_t thrown = 0;
+    try {
+      LoadPage(target, arguments, special);
+    } catch (const CXError& e) {
+      thrown = e.GetId();
+    }
+    EXPECT_EQ(thrown == 0, c.loads);
+    EXPECT_EQ(thrown, c.thrownId);
+    EXPECT_EQ(Count(heldText), 1u);
+    ReleasePages();
+  }
+  m_loader.m_bFail = false;
+}
+
+TEST_F(PageOpening, DetachedPagesStayOutOfTheListAndThePathAndSpecialKindComeBack) {
+  m_lang.SetPath(m_context, u"/site/pages/a.page");
+  m_lang.SetAnswer(m_context, "PageKind", kSpecialPageKind);
+  CPageTarget target(u"PAGE_E", nullptr);
+  bool special = false;
+  LoadPage(target, Arguments(kLoadDetached | kLoadNoRequestDescription), special);
+  EXPECT_TRUE(special);
+  EXPECT_EQ(m_loader.m_sPath, u"/site/pages/a.page");
+  EXPECT_EQ(m_loader.m_nOptions, kLoadDetached | kLoadNoRequestDescription);
+  EXPECT_TRUE(Manager().GetPages().empty());
+  // Word 14 set to 1 empties the path.
+  m_lang.SetAnswer(m_context, "EmptyPath", 1);
+  LoadPage(target, Arguments(kLoadDetached), special);
+  EXPECT_EQ(m_loader.m_sPath, u"");
+  ReleasePages();
+}
+
+// Posted fields by name.
+class CPostedFields final : public IPostedFieldReader {
+ public:
+  bool ReadField(const char16_t* name, CRefString& value, CXError*) override {
+    auto found = m_fields.find(name);
+    if (found == m_fields.end()) return false;
+    value = CRefString(found->second.c_str());
+    return true;
+  }
+  std::map<std::u16string, std::u16string> m_fields;
+};
+
+TEST_F(PageOpening, PostedParametersP1ToPnAreHandedOverAsTexts) {
+  struct Case {
+    const char* name;
+    int32_t count;  // parameters the caller gave
+    int32_t minimum, maximum, any;
+    std::vector<std::u16string> posted;  // P1.. in order; empty text: absent
+    std::vector<std::string> pushed;     // the context's calls
+  };
+  const Case cases[] = {
+      {"all posted", 0, 2, 3, 0, {u"1+1", u"x", u"=y"},
+       {"PushPostedParameter 1+1", "PushPostedParameter x", "PushPostedParameter =y"}},
+      {"optional third uses its default", 0, 2, 3, 0, {u"a", u"b"},
+       {"PushPostedParameter a", "PushPostedParameter b", "UseParameterDefault"}},
+      {"a missing required one stops", 0, 2, 3, 0, {u"a"}, {"PushPostedParameter a"}},
+      {"given by the caller are skipped", 1, 0, 2, 0, {u"a", u"b"}, {"PushPostedParameter b"}},
+      {"above the maximum is not read", 0, 0, 1, 0, {u"a", u"b"}, {"PushPostedParameter a"}},
+      {"any number reads on to the first gap", 0, 0, 0, 1, {u"a", u"b"},
+       {"PushPostedParameter a", "PushPostedParameter b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_lang.Free(m_context);
+    m_context = m_lang.New();
+    m_lang.SetAnswer(m_context, "ParameterMinimum", c.minimum);
+    m_lang.SetAnswer(m_context, "ParameterMaximum", c.maximum);
+    m_lang.SetAnswer(m_context, "ParameterAnyNumber", c.any);
+    CPostedFields fields;
+    for (size_t i = 0; i < c.posted.size(); ++i)
+      fields.m_fields[u"P" + std::u16string(1, char16_t(u'1' + i))] = c.posted[i];
+    CXError error;
+    PushPostedParameters(*m_context, 42, c.count, error, &fields);
+    std::vector<std::string> pushed;
+    for (const std::string& line : Log())
+      if (line.rfind("Push", 0) == 0 || line.rfind("Use", 0) == 0) pushed.push_back(line);
+    EXPECT_EQ(pushed, c.pushed);
+  }
+}
+
+TEST_F(PageOpening, PostedParametersAreBoundedBy256) {
+  m_lang.SetAnswer(m_context, "ParameterAnyNumber", 1);
+  m_lang.SetAnswer(m_context, "ParameterMaximum", 100000);
+  CPostedFields fields;
+  for (int i = 1; i <= 300; ++i) {
+    std::u16string name = u"P";
+    for (const char ch : std::to_string(i)) name.push_back(char16_t(ch));
+    fields.m_fields[name] = u"v";
+  }
+  CXError error;
+  EXPECT_EQ(PushPostedParameters(*m_context, 1, 0, error, &fields), kMaxPostedParameters);
+}
+
+TEST_F(PageOpening, NestedContextScopesSwitchOnceInAndOnceOut) {
+  int holder = 0;
+  CPageContextRecord record{&holder, 0};
+  {
+    CPageContextScope outer(*m_context, &record);
+    CPageContextScope inner(*m_context, &record);
+    EXPECT_EQ(record.nNesting, 2);
+  }
+  EXPECT_EQ(record.nNesting, 0);
+  EXPECT_EQ(Count("SwitchPageContext"), 2u);
+  { CPageContextScope none(*m_context, nullptr); }
+  EXPECT_EQ(Count("SwitchPageContext"), 2u);
+}
+
+}  // namespace
+}  // namespace qz::test

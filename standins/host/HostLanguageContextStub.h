@@ -1,0 +1,98 @@
+#pragma once
+// Control surface of the stand-in host's language context (in libqzhostrt.so): the
+// object through which the page engine loads page descriptions, hands parameters to
+// pages and switches the active page. A test makes contexts, sets what they answer
+// and reads back a log of every operation called ("Operation arg arg ...").
+//
+// Exported C functions:
+//   void*  HostLang_New(void);                    a new context (IHostLanguageContext*)
+//   void   HostLang_Free(void* context);
+//   void   HostLang_SetAnswer(void* context, const char* operation, intptr_t value);
+//          "GetPageLoadMode", "GetLoadValue", "IsPageCallRunning", "FindComponent",
+//          "ParameterMinimum", "ParameterMaximum", "ParameterAnyNumber",
+//          "HeldObject" (word 17 of every load), "PageKind" (word 13), "EmptyPath"
+//          (word 14), "GetServerPageOffer"; unset answers are 0
+//   void   HostLang_SetPath(void* context, const char16_t* path);   copied into word 8
+//   void   HostLang_QueueLoadAnswer(void* context, void* error);     answers of
+//          LoadPageDescription in order (a CXError* or null); once empty, null
+//   void   HostLang_AddMember(void* context, const char16_t* owner, const char16_t* member,
+//                             const char16_t* identifier);           FindMember finds it
+//   void   HostLang_AddObject(void* context, const char16_t* name, void* element);
+//   size_t HostLang_GetLogCount(void* context);
+//   int    HostLang_GetLogLine(void* context, size_t i, char* out, size_t capacity);
+//   int32_t HostLang_GetMemberReleases(void* context);
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+#include <string>
+#include <vector>
+
+#include "engine/proxy/LanguageContext.h"
+#include "platform/Module.h"
+
+namespace qz::standin {
+
+class HostLanguageClient {
+ public:
+  explicit HostLanguageClient(platform::ModuleHandle module) : m_module(module) {
+    Bind(m_new, "HostLang_New");
+    Bind(m_free, "HostLang_Free");
+    Bind(m_setAnswer, "HostLang_SetAnswer");
+    Bind(m_setPath, "HostLang_SetPath");
+    Bind(m_queue, "HostLang_QueueLoadAnswer");
+    Bind(m_addMember, "HostLang_AddMember");
+    Bind(m_addObject, "HostLang_AddObject");
+    Bind(m_logCount, "HostLang_GetLogCount");
+    Bind(m_logLine, "HostLang_GetLogLine");
+    Bind(m_memberReleases, "HostLang_GetMemberReleases");
+  }
+
+  bool IsLoaded() const { return m_bound; }
+  IHostLanguageContext* New() const { return static_cast<IHostLanguageContext*>(m_new()); }
+  void Free(IHostLanguageContext* context) const { m_free(context); }
+  void SetAnswer(IHostLanguageContext* context, const char* operation, intptr_t value) const {
+    m_setAnswer(context, operation, value);
+  }
+  void SetPath(IHostLanguageContext* context, const char16_t* path) const { m_setPath(context, path); }
+  void QueueLoadAnswer(IHostLanguageContext* context, void* error) const { m_queue(context, error); }
+  void AddMember(IHostLanguageContext* context, const char16_t* owner, const char16_t* member,
+                 const char16_t* identifier) const {
+    m_addMember(context, owner, member, identifier);
+  }
+  void AddObject(IHostLanguageContext* context, const char16_t* name, void* element) const {
+    m_addObject(context, name, element);
+  }
+  int32_t MemberReleases(IHostLanguageContext* context) const { return m_memberReleases(context); }
+  std::vector<std::string> Log(IHostLanguageContext* context) const {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < m_logCount(context); ++i) {
+      char line[256];
+      if (m_logLine(context, i, line, sizeof line)) lines.emplace_back(line);
+    }
+    return lines;
+  }
+
+ private:
+  template <typename Fn>
+  void Bind(Fn& fn, const char* name) {
+    fn = platform::GetModuleFunction<Fn>(m_module, name);
+    if (!fn) m_bound = false;
+  }
+
+  platform::ModuleHandle m_module;
+  bool m_bound = true;
+  void* (*m_new)() = nullptr;
+  void (*m_free)(void*) = nullptr;
+  void (*m_setAnswer)(void*, const char*, intptr_t) = nullptr;
+  void (*m_setPath)(void*, const char16_t*) = nullptr;
+  void (*m_queue)(void*, void*) = nullptr;
+  void (*m_addMember)(void*, const char16_t*, const char16_t*, const char16_t*) = nullptr;
+  void (*m_addObject)(void*, const char16_t*, void*) = nullptr;
+  size_t (*m_logCount)(void*) = nullptr;
+  int (*m_logLine)(void*, size_t, char*, size_t) = nullptr;
+  int32_t (*m_memberReleases)(void*) = nullptr;
+};
+
+}  // namespace qz::standin
+#endif
