@@ -1,0 +1,108 @@
+// The page's two hot paths in one run. Lookups: 1,000,000 finds by name on a page of
+// 2,000 controls through the page's alias cache, against absl::flat_hash_map holding
+// the same names (counter "rate_vs_absl": the page's lookups per second over the
+// map's). Changes: 10,000 and 100,000 distinct property changes recorded in one
+// request (counter "ns_per_change"; flat when the access list's check stays constant).
+#include <absl/container/flat_hash_map.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "controls/framework/control/Control.h"
+#include "engine/page/Page.h"
+
+namespace {
+
+class CLookupBenchControl final : public qz::CControl {
+ public:
+  explicit CLookupBenchControl(const std::string& alias) : CControl(nullptr, 0) {
+    const std::u16string name(alias.begin(), alias.end());
+    CElement::SetName(name.c_str());
+    SetAlias(alias.c_str());
+  }
+  int32_t GetTypeCode() const override { return 2; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+};
+
+struct CBenchPage {
+  explicit CBenchPage(int32_t controls) : page(new qz::CPage(nullptr, 0)) {
+    page->SetAlias("PAGE");
+    for (int32_t i = 0; i < controls; ++i) {
+      names.push_back("CTL_" + std::to_string(i));
+      auto* control = new CLookupBenchControl(names.back());
+      page->AddChild(control, true);
+      control->Release();
+      elements.push_back(control);
+    }
+  }
+  ~CBenchPage() { page->Release(); }
+  qz::CPage* page;
+  std::vector<std::string> names;
+  std::vector<qz::CElement*> elements;
+};
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_PageLookupByName(benchmark::State& state) {
+  constexpr int32_t kControls = 2000;
+  constexpr int32_t kLookups = 1000000;
+  CBenchPage bench(kControls);
+  absl::flat_hash_map<std::string, qz::CElement*> peer;
+  for (int32_t i = 0; i < kControls; ++i) {
+    peer.emplace(bench.names[static_cast<size_t>(i)], bench.elements[static_cast<size_t>(i)]);
+    bench.page->FindElementByName(bench.names[static_cast<size_t>(i)].c_str(), false);  // fills the cache
+  }
+  // A fixed scattered order of names, the same for both.
+  std::vector<const char*> order;
+  for (int32_t i = 0; i < kLookups; ++i) {
+    order.push_back(bench.names[static_cast<size_t>((static_cast<int64_t>(i) * 7919) % kControls)].c_str());
+  }
+  double pageSeconds = 0;
+  double peerSeconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    for (const char* name : order) benchmark::DoNotOptimize(bench.page->FindElementByName(name, false));
+    pageSeconds += Seconds(start);
+    start = std::chrono::steady_clock::now();
+    for (const char* name : order) {
+      auto it = peer.find(std::string_view(name));
+      benchmark::DoNotOptimize(it == peer.end() ? nullptr : it->second);
+    }
+    peerSeconds += Seconds(start);
+  }
+  const double runs = static_cast<double>(state.iterations()) * kLookups;
+  state.counters["page_ns_per_lookup"] = pageSeconds * 1e9 / runs;
+  state.counters["absl_ns_per_lookup"] = peerSeconds * 1e9 / runs;
+  state.counters["rate_vs_absl"] = peerSeconds / pageSeconds;
+}
+BENCHMARK(BM_PageLookupByName)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Properties an edit control lets the browser refresh as they are.
+constexpr int32_t kRefreshedProperties[] = {4, 5, 6, 10, 11, 18, 21, 27, 34, 39,
+                                            41, 42, 43, 47, 48, 49, 50, 51, 52, 53};
+
+void BM_PageRecordChanges(benchmark::State& state) {
+  const auto changes = static_cast<int32_t>(state.range(0));
+  constexpr int32_t kPerControl = static_cast<int32_t>(std::size(kRefreshedProperties));
+  CBenchPage bench(changes / kPerControl);
+  double seconds = 0;
+  for (auto _ : state) {
+    bench.page->BeginRequestTracking();
+    const auto start = std::chrono::steady_clock::now();
+    for (qz::CElement* element : bench.elements) {
+      for (int32_t property : kRefreshedProperties) qz::MarkPropertyModified(element, property);
+    }
+    seconds += Seconds(start);
+    if (bench.page->AccessList().Size() != static_cast<size_t>(changes)) state.SkipWithError("changes lost");
+    bench.page->EndRequestTracking();
+  }
+  state.counters["ns_per_change"] = seconds * 1e9 / (static_cast<double>(state.iterations()) * changes);
+}
+BENCHMARK(BM_PageRecordChanges)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
