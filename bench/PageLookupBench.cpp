@@ -4,11 +4,11 @@
 // map's). Changes: 10,000 and 100,000 distinct property changes recorded in one
 // request (counter "ns_per_change"; flat when the access list's check stays constant).
 #include <absl/container/flat_hash_map.h>
+#include <absl/strings/string_view.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "controls/framework/control/Control.h"
@@ -70,7 +70,7 @@ void BM_PageLookupByName(benchmark::State& state) {
     pageSeconds += Seconds(start);
     start = std::chrono::steady_clock::now();
     for (const char* name : order) {
-      auto it = peer.find(std::string_view(name));
+      auto it = peer.find(absl::string_view(name));
       benchmark::DoNotOptimize(it == peer.end() ? nullptr : it->second);
     }
     peerSeconds += Seconds(start);
