@@ -65,17 +65,25 @@ void BM_PageLookupByName(benchmark::State& state) {
   double pageSeconds = 0;
   double peerSeconds = 0;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    for (const char* name : order) benchmark::DoNotOptimize(bench.page->FindElementByName(name, false));
-    pageSeconds += Seconds(start);
-    start = std::chrono::steady_clock::now();
-    for (const char* name : order) {
-      auto it = peer.find(absl::string_view(name));
-      benchmark::DoNotOptimize(it == peer.end() ? nullptr : it->second);
+    // Each pass times the map first and the page second, then the other way round, so
+    // that neither profits from caches the other warmed.
+    for (int32_t pass = 0; pass < 2; ++pass) {
+      for (int32_t which = 0; which < 2; ++which) {
+        const auto start = std::chrono::steady_clock::now();
+        if ((which ^ pass) == 0) {
+          for (const char* name : order) {
+            auto it = peer.find(absl::string_view(name));
+            benchmark::DoNotOptimize(it == peer.end() ? nullptr : it->second);
+          }
+          peerSeconds += Seconds(start);
+        } else {
+          for (const char* name : order) benchmark::DoNotOptimize(bench.page->FindElementByName(name, false));
+          pageSeconds += Seconds(start);
+        }
+      }
     }
-    peerSeconds += Seconds(start);
   }
-  const double runs = static_cast<double>(state.iterations()) * kLookups;
+  const double runs = 2.0 * static_cast<double>(state.iterations()) * kLookups;
   state.counters["page_ns_per_lookup"] = pageSeconds * 1e9 / runs;
   state.counters["absl_ns_per_lookup"] = peerSeconds * 1e9 / runs;
   state.counters["rate_vs_absl"] = peerSeconds / pageSeconds;

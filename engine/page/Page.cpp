@@ -163,16 +163,7 @@ void CPage::ElementTreeChanged(CElement* element, CElement* other) {
   if (element && !other) {
     // The entries of the element and of everything below it: they left the tree or
     // were renamed with it.
-    std::vector<std::string> stale;
-    int32_t cursor = 0;
-    void* value = nullptr;
-    const char* key = nullptr;
-    while (m_oAliasCache.Next(cursor, &value, &key, nullptr)) {
-      auto* cached = static_cast<CElement*>(value);
-      if (cached == element || cached->IsDescendantOf(element)) stale.emplace_back(key);
-    }
-    m_oAliasCache.EndIteration();
-    for (const std::string& name : stale) m_oAliasCache.RemoveKey(name.c_str());
+    m_oAliasCache.RemoveIf([element](CElement* cached) { return cached == element || cached->IsDescendantOf(element); });
   } else {
     m_oAliasCache.ReleaseAll();
   }

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "controls/framework/control/VisualElement.h"
-#include "controls/framework/element/ElementMap.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageAliases.h"
 #include "controls/framework/element/PageSite.h"
 #include "engine/PageEngine.h"
+#include "engine/page/AliasCache.h"
 #include "engine/page/PropertyRef.h"
 #include "foundation/values/Value.h"
 
@@ -204,7 +204,7 @@ class CPage : public CVisualElement, public IPageSite, public IPageAliases, publ
   std::vector<CElement*> m_aElements;  // not counted
   std::u16string m_sGroupNames;
   std::u16string m_sGroupNameBuffer;
-  CElementMap m_oAliasCache;           // counted
+  CAliasCache m_oAliasCache;           // counted
   CPageAliasIndex m_oAliasIndex;
   uint32_t m_nOptions2 = 0x80;
   int32_t m_nPageMode = 0;
