@@ -2,12 +2,13 @@
 // 2,000 controls through the page's alias cache, against absl::flat_hash_map holding
 // the same names (counter "rate_vs_absl": the page's lookups per second over the
 // map's). Changes: 10,000 and 100,000 distinct property changes recorded in one
-// request (counter "ns_per_change"; flat when the access list's check stays constant).
+// request on one page (counter "ns_per_change"; flat when the access list's check
+// stays constant).
 #include <absl/container/flat_hash_map.h>
 #include <absl/strings/string_view.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,14 @@ struct CBenchPage {
   std::vector<qz::CElement*> elements;
 };
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The thread's processor time: the machine is shared, and time spent preempted would
+// fall on whichever side happened to be running.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+double Seconds(double start) { return ThreadSeconds() - start; }
 
 void BM_PageLookupByName(benchmark::State& state) {
   constexpr int32_t kControls = 2000;
@@ -69,7 +75,7 @@ void BM_PageLookupByName(benchmark::State& state) {
     // that neither profits from caches the other warmed.
     for (int32_t pass = 0; pass < 2; ++pass) {
       for (int32_t which = 0; which < 2; ++which) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         if ((which ^ pass) == 0) {
           for (const char* name : order) {
             auto it = peer.find(absl::string_view(name));
@@ -95,15 +101,18 @@ constexpr int32_t kRefreshedProperties[] = {4, 5, 6, 10, 11, 18, 21, 27, 34, 39,
                                             41, 42, 43, 47, 48, 49, 50, 51, 52, 53};
 
 void BM_PageRecordChanges(benchmark::State& state) {
+  // One page of 5,000 controls for both sizes, so that only the number of changes in
+  // the request differs: each control gets the first changes/5,000 properties.
+  constexpr int32_t kControls = 5000;
   const auto changes = static_cast<int32_t>(state.range(0));
-  constexpr int32_t kPerControl = static_cast<int32_t>(std::size(kRefreshedProperties));
-  CBenchPage bench(changes / kPerControl);
+  const int32_t perControl = changes / kControls;
+  CBenchPage bench(kControls);
   double seconds = 0;
   for (auto _ : state) {
     bench.page->BeginRequestTracking();
-    const auto start = std::chrono::steady_clock::now();
-    for (qz::CElement* element : bench.elements) {
-      for (int32_t property : kRefreshedProperties) qz::MarkPropertyModified(element, property);
+    const double start = ThreadSeconds();
+    for (int32_t i = 0; i < perControl; ++i) {
+      for (qz::CElement* element : bench.elements) qz::MarkPropertyModified(element, kRefreshedProperties[i]);
     }
     seconds += Seconds(start);
     if (bench.page->AccessList().Size() != static_cast<size_t>(changes)) state.SkipWithError("changes lost");

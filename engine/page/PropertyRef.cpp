@@ -30,27 +30,49 @@ CPropertyChange CPropertyRef::ToChange() const {
 
 // ---- access list ----------------------------------------------------------------------------------
 
-size_t CAccessList::CKeyHash::operator()(const CKey& key) const noexcept {
-  const size_t a = std::hash<const void*>()(key.pElement);
-  return a ^ (static_cast<size_t>(static_cast<uint32_t>(key.nProperty)) * 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
+size_t CAccessList::HashPair(const CElement* element, int32_t property) {
+  uint64_t value = reinterpret_cast<uintptr_t>(element) ^ (uint64_t{static_cast<uint32_t>(property)} << 48);
+  value ^= value >> 33;
+  value *= 0xFF51AFD7ED558CCDull;
+  value ^= value >> 33;
+  return static_cast<size_t>(value);
+}
+
+size_t CAccessList::FindSlot(const CElement* element, int32_t property) const {
+  const size_t mask = m_tabKeys.size() - 1;
+  size_t i = HashPair(element, property) & mask;
+  while (m_tabKeys[i].pElement && !(m_tabKeys[i].pElement == element && m_tabKeys[i].nProperty == property)) {
+    i = (i + 1) & mask;
+  }
+  return i;
+}
+
+void CAccessList::RebuildKeys(size_t size) {
+  while ((m_tabEntries.size() + 1) * 2 > size) size *= 2;
+  m_tabKeys.assign(size, CKey{nullptr, 0});
+  for (const CEntry& entry : m_tabEntries) m_tabKeys[FindSlot(entry.pElement, entry.nProperty)] = {entry.pElement, entry.nProperty};
 }
 
 bool CAccessList::Add(CElement* element, int32_t property) {
-  if (!m_setKeys.insert(CKey{element, property}).second) return false;
+  if (!element) return false;
+  if ((m_tabEntries.size() + 1) * 2 > m_tabKeys.size()) RebuildKeys(m_tabKeys.empty() ? 64 : m_tabKeys.size() * 2);
+  const size_t slot = FindSlot(element, property);
+  if (m_tabKeys[slot].pElement) return false;
+  m_tabKeys[slot] = {element, property};
   element->AddRef();
   m_tabEntries.push_back(CEntry{element, property});
   return true;
 }
 
 bool CAccessList::Contains(CElement* element, int32_t property) const {
-  return m_setKeys.contains(CKey{element, property});
+  return element && !m_tabKeys.empty() && m_tabKeys[FindSlot(element, property)].pElement != nullptr;
 }
 
 void CAccessList::Clear() {
   // Taken out first: an element told of the end of its access may record again.
   std::vector<CEntry> entries;
   entries.swap(m_tabEntries);
-  m_setKeys.clear();
+  m_tabKeys.clear();
   for (const CEntry& entry : entries) {
     entry.pElement->OnAccessEnd(entry.nProperty);
     entry.pElement->Release();
@@ -68,7 +90,7 @@ std::vector<CAccessList::CEntry> CAccessList::Sorted() const {
 
 void CAccessList::Reserve(size_t count) {
   m_tabEntries.reserve(count);
-  m_setKeys.reserve(count);
+  if (count * 2 > m_tabKeys.size()) RebuildKeys(count * 2);
 }
 
 // ---- pending list answer ---------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "foundation/errors/XError.h"
@@ -41,8 +40,8 @@ class CPropertyRef {
 
 // The elements and properties changed during the current request, in the order of
 // recording. Each element is present at most once per property and held with one
-// reference from its first recording until the list is cleared. A hash set of the
-// pairs beside the list answers "already recorded?" in constant time.
+// reference from its first recording until the list is cleared. An open-addressing
+// set of the pairs beside the list answers "already recorded?" in constant time.
 class CAccessList {
  public:
   struct CEntry {
@@ -73,13 +72,14 @@ class CAccessList {
   struct CKey {
     const CElement* pElement;
     int32_t nProperty;
-    bool operator==(const CKey&) const = default;
   };
-  struct CKeyHash {
-    size_t operator()(const CKey& key) const noexcept;
-  };
+  static size_t HashPair(const CElement* element, int32_t property);
+  // The slot of the pair, or the free slot where it belongs.
+  size_t FindSlot(const CElement* element, int32_t property) const;
+  void RebuildKeys(size_t size);
+
   std::vector<CEntry> m_tabEntries;
-  std::unordered_set<CKey, CKeyHash> m_setKeys;
+  std::vector<CKey> m_tabKeys;  // a power of two in size, at most half full; free: null element
 };
 
 // The pending list or table answer of the current request (at most one per page): the
