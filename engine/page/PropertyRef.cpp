@@ -30,49 +30,83 @@ CPropertyChange CPropertyRef::ToChange() const {
 
 // ---- access list ----------------------------------------------------------------------------------
 
-size_t CAccessList::HashPair(const CElement* element, int32_t property) {
-  uint64_t value = reinterpret_cast<uintptr_t>(element) ^ (uint64_t{static_cast<uint32_t>(property)} << 48);
+namespace {
+
+constexpr int32_t kFirstBitProperty = -1;
+constexpr int32_t kLastBitProperty = 136;
+
+}  // namespace
+
+size_t CAccessList::HashElement(const CElement* element) {
+  uint64_t value = reinterpret_cast<uintptr_t>(element);
   value ^= value >> 33;
   value *= 0xFF51AFD7ED558CCDull;
   value ^= value >> 33;
   return static_cast<size_t>(value);
 }
 
-size_t CAccessList::FindSlot(const CElement* element, int32_t property) const {
-  const size_t mask = m_tabKeys.size() - 1;
-  size_t i = HashPair(element, property) & mask;
-  while (m_tabKeys[i].pElement && !(m_tabKeys[i].pElement == element && m_tabKeys[i].nProperty == property)) {
-    i = (i + 1) & mask;
-  }
+size_t CAccessList::FindSlot(const CElement* element) const {
+  const size_t mask = m_tabSlots.size() - 1;
+  size_t i = HashElement(element) & mask;
+  while (m_tabSlots[i].pElement && m_tabSlots[i].pElement != element) i = (i + 1) & mask;
   return i;
 }
 
-void CAccessList::RebuildKeys(size_t size) {
-  while ((m_tabEntries.size() + 1) * 2 > size) size *= 2;
-  m_tabKeys.assign(size, CKey{nullptr, 0});
-  for (const CEntry& entry : m_tabEntries) m_tabKeys[FindSlot(entry.pElement, entry.nProperty)] = {entry.pElement, entry.nProperty};
+void CAccessList::RebuildSlots(size_t size) {
+  while ((m_nElements + 1) * 2 > size) size *= 2;
+  std::vector<CElementSlot> old(size, CElementSlot{nullptr, {0, 0, 0}});
+  old.swap(m_tabSlots);
+  for (const CElementSlot& slot : old) {
+    if (slot.pElement) m_tabSlots[FindSlot(slot.pElement)] = slot;
+  }
 }
 
 bool CAccessList::Add(CElement* element, int32_t property) {
   if (!element) return false;
-  if ((m_tabEntries.size() + 1) * 2 > m_tabKeys.size()) RebuildKeys(m_tabKeys.empty() ? 64 : m_tabKeys.size() * 2);
-  const size_t slot = FindSlot(element, property);
-  if (m_tabKeys[slot].pElement) return false;
-  m_tabKeys[slot] = {element, property};
+  if (property < kFirstBitProperty || property > kLastBitProperty) {
+    for (const COddKey& key : m_tabOddKeys) {
+      if (key.pElement == element && key.nProperty == property) return false;
+    }
+    m_tabOddKeys.push_back({element, property});
+  } else {
+    if ((m_nElements + 1) * 2 > m_tabSlots.size()) RebuildSlots(m_tabSlots.empty() ? 64 : m_tabSlots.size() * 2);
+    CElementSlot& slot = m_tabSlots[FindSlot(element)];
+    if (!slot.pElement) {
+      slot.pElement = element;
+      ++m_nElements;
+    }
+    const auto bit = static_cast<uint32_t>(property - kFirstBitProperty);
+    uint64_t& word = slot.anBits[bit / 64];
+    const uint64_t mask = uint64_t{1} << (bit % 64);
+    if (word & mask) return false;
+    word |= mask;
+  }
   element->AddRef();
   m_tabEntries.push_back(CEntry{element, property});
   return true;
 }
 
 bool CAccessList::Contains(CElement* element, int32_t property) const {
-  return element && !m_tabKeys.empty() && m_tabKeys[FindSlot(element, property)].pElement != nullptr;
+  if (!element) return false;
+  if (property < kFirstBitProperty || property > kLastBitProperty) {
+    for (const COddKey& key : m_tabOddKeys) {
+      if (key.pElement == element && key.nProperty == property) return true;
+    }
+    return false;
+  }
+  if (m_tabSlots.empty()) return false;
+  const CElementSlot& slot = m_tabSlots[FindSlot(element)];
+  const auto bit = static_cast<uint32_t>(property - kFirstBitProperty);
+  return slot.pElement && (slot.anBits[bit / 64] >> (bit % 64)) & 1u;
 }
 
 void CAccessList::Clear() {
   // Taken out first: an element told of the end of its access may record again.
   std::vector<CEntry> entries;
   entries.swap(m_tabEntries);
-  m_tabKeys.clear();
+  m_tabSlots.clear();
+  m_nElements = 0;
+  m_tabOddKeys.clear();
   for (const CEntry& entry : entries) {
     entry.pElement->OnAccessEnd(entry.nProperty);
     entry.pElement->Release();
@@ -90,7 +124,6 @@ std::vector<CAccessList::CEntry> CAccessList::Sorted() const {
 
 void CAccessList::Reserve(size_t count) {
   m_tabEntries.reserve(count);
-  if (count * 2 > m_tabKeys.size()) RebuildKeys(count * 2);
 }
 
 // ---- pending list answer ---------------------------------------------------------------------------

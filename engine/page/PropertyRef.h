@@ -40,8 +40,10 @@ class CPropertyRef {
 
 // The elements and properties changed during the current request, in the order of
 // recording. Each element is present at most once per property and held with one
-// reference from its first recording until the list is cleared. An open-addressing
-// set of the pairs beside the list answers "already recorded?" in constant time.
+// reference from its first recording until the list is cleared. Beside the list, an
+// open-addressing table gives each recorded element a bit set of its recorded
+// properties, which answers "already recorded?" in constant time with one table entry
+// per element whatever the number of changes.
 class CAccessList {
  public:
   struct CEntry {
@@ -69,17 +71,27 @@ class CAccessList {
   void Reserve(size_t count);
 
  private:
-  struct CKey {
+  // The properties -1 to 136 recorded for one element, one bit each (bit P + 1).
+  struct CElementSlot {
+    const CElement* pElement;
+    uint64_t anBits[3];
+  };
+  struct COddKey {
     const CElement* pElement;
     int32_t nProperty;
   };
-  static size_t HashPair(const CElement* element, int32_t property);
-  // The slot of the pair, or the free slot where it belongs.
-  size_t FindSlot(const CElement* element, int32_t property) const;
-  void RebuildKeys(size_t size);
+  static size_t HashElement(const CElement* element);
+  // The slot of the element, or the free slot where it belongs.
+  size_t FindSlot(const CElement* element) const;
+  void RebuildSlots(size_t size);
 
   std::vector<CEntry> m_tabEntries;
-  std::vector<CKey> m_tabKeys;  // a power of two in size, at most half full; free: null element
+  // One slot per recorded element: a power of two in size, at most half full; free
+  // slots have a null element.
+  std::vector<CElementSlot> m_tabSlots;
+  size_t m_nElements = 0;
+  // Pairs whose property is outside -1 to 136 (rare): searched in order.
+  std::vector<COddKey> m_tabOddKeys;
 };
 
 // The pending list or table answer of the current request (at most one per page): the

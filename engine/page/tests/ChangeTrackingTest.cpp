@@ -171,3 +171,29 @@ TEST_F(TrackingFixture, AccessListSortsByElementThenProperty) {
 
 }  // namespace
 }  // namespace qz::test
+
+namespace qz::test {
+namespace {
+
+TEST_F(TrackingFixture, AccessListAnswersPairsOnceAcrossGrowth) {
+  CAccessList list;
+  std::vector<CTrackedControl*> controls;
+  for (int i = 0; i < 300; ++i) controls.push_back(AddTracked(m_page, 2, ("C" + std::to_string(i)).c_str()));
+  for (int32_t property : {-1, 0, 63, 64, 136, 137, -2, 200}) {
+    for (CTrackedControl* control : controls) EXPECT_TRUE(list.Add(control, property));
+  }
+  for (int32_t property : {-1, 136, 200, -2}) {
+    EXPECT_FALSE(list.Add(controls[7], property));
+    EXPECT_TRUE(list.Contains(controls[299], property));
+  }
+  EXPECT_FALSE(list.Contains(controls[0], 5));
+  EXPECT_FALSE(list.Contains(edit, 200));
+  EXPECT_EQ(list.Size(), 8u * 300u);
+  EXPECT_EQ(list.Entries()[300].nProperty, 0);
+  list.Clear();
+  EXPECT_FALSE(list.Contains(controls[0], -1));
+  EXPECT_TRUE(list.Add(controls[0], -1));
+}
+
+}  // namespace
+}  // namespace qz::test
