@@ -1,5 +1,6 @@
 #include "engine/PageEngine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <thread>
@@ -117,6 +118,14 @@ void CPageEngine::AddPage(IEnginePage* page) {
   m_tabPages.reserve(m_tabPages.size() + 1);
   page->GetPageElement()->AddRef();
   m_tabPages.push_back(page);
+}
+
+bool CPageEngine::RemovePage(IEnginePage* page) {
+  const auto it = std::find(m_tabPages.begin(), m_tabPages.end(), page);
+  if (it == m_tabPages.end()) return false;
+  m_tabPages.erase(it);
+  page->GetPageElement()->Release();
+  return true;
 }
 
 void CPageEngine::SetCurrentPage(IEnginePage* page) {

@@ -162,6 +162,9 @@ class CPageEngine {
   // --- pages ---
   // Lists an opened page (one reference taken).
   void AddPage(IEnginePage* page);
+  // Takes a closed page out of the list (releasing the list's reference); false when
+  // it was not listed.
+  bool RemovePage(IEnginePage* page);
   const std::vector<IEnginePage*>& GetPages() const { return m_tabPages; }
   IEnginePage* GetCurrentPage() const { return m_pCurrentPage; }
   // Takes a reference on the new page, drops the old one; the same page changes nothing.

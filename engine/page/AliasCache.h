@@ -1,0 +1,131 @@
+#pragma once
+// CAliasCache: the page's elements by 8-bit alias, each held with one reference until
+// it leaves the cache. Every lookup of an element by name goes through it, so it keeps
+// its entries in one dense array and finds them through a compact open-addressing
+// index of (hash tag, entry number) words that stays in the first-level cache.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qz {
+
+class CElement;
+
+class CAliasCache {
+ public:
+  CAliasCache() = default;
+  CAliasCache(const CAliasCache&) = delete;
+  CAliasCache& operator=(const CAliasCache&) = delete;
+  ~CAliasCache() { ReleaseAll(); }
+
+  // The element under the key (no reference taken), null when none.
+  inline CElement* Lookup(const char* key) const;
+  // Takes a reference on the element; an element already under the key is released
+  // and replaced.
+  void Add(const char* key, CElement* element);
+  // Removes (and releases) every entry whose element the predicate names.
+  template <typename Fn>
+  void RemoveIf(Fn&& fn) {
+    std::vector<CElement*> gone;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_tabEntries.size(); ++i) {
+      if (fn(m_tabEntries[i].pElement)) {
+        gone.push_back(m_tabEntries[i].pElement);
+      } else {
+        if (kept != i) m_tabEntries[kept] = std::move(m_tabEntries[i]);
+        ++kept;
+      }
+    }
+    if (gone.empty()) return;
+    m_tabEntries.resize(kept);
+    RebuildIndex(m_tabIndex.size());
+    for (CElement* element : gone) ReleaseElement(element);
+  }
+  void ReleaseAll();
+  size_t Count() const { return m_tabEntries.size(); }
+
+  static inline uint64_t HashKey(const char* key, size_t length);
+
+ private:
+  struct CEntry {
+    uint64_t nHash;
+    CElement* pElement;
+    std::string sKey;
+  };
+  // The entry number of the key, -1 when absent.
+  inline ptrdiff_t FindEntry(const char* key, size_t length, uint64_t hash) const;
+  void RebuildIndex(size_t size);
+  void IndexEntry(size_t entry);
+  static void ReleaseElement(CElement* element);
+
+  std::vector<CEntry> m_tabEntries;
+  // A power of two in size, at most half full: 0 free, else the hash's upper half and
+  // the entry number plus one.
+  std::vector<uint64_t> m_tabIndex;
+};
+
+namespace alias_cache_detail {
+inline constexpr uint64_t kTagMask = 0xFFFFFFFF00000000ull;
+inline uint64_t MixWord(uint64_t value) {
+  value ^= value >> 33;
+  value *= 0xFF51AFD7ED558CCDull;
+  value ^= value >> 33;
+  return value;
+}
+
+// Aliases are short: a loop the compiler keeps inline beats a call of memcmp.
+inline bool SameBytes(const char* a, const char* b, size_t length) {
+  size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a + at, 8);
+    std::memcpy(&y, b + at, 8);
+    if (x != y) return false;
+  }
+  for (; at < length; ++at) {
+    if (a[at] != b[at]) return false;
+  }
+  return true;
+}
+}  // namespace alias_cache_detail
+
+inline uint64_t CAliasCache::HashKey(const char* key, size_t length) {
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
+  size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, key + at, 8);
+    hash = (hash ^ alias_cache_detail::MixWord(word)) * 0x9E3779B97F4A7C15ull;
+  }
+  // The last bytes one by one: a call of memcpy for a few bytes costs more than the hash.
+  uint64_t tail = 0;
+  for (size_t k = 0; at + k < length; ++k) tail |= uint64_t{static_cast<unsigned char>(key[at + k])} << (8 * k);
+  return alias_cache_detail::MixWord(hash ^ tail);
+}
+
+inline ptrdiff_t CAliasCache::FindEntry(const char* key, size_t length, uint64_t hash) const {
+  if (m_tabIndex.empty()) return -1;
+  const size_t mask = m_tabIndex.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint64_t word = m_tabIndex[i];
+    if (!word) return -1;
+    if ((word & alias_cache_detail::kTagMask) != (hash & alias_cache_detail::kTagMask)) continue;
+    const size_t entry = static_cast<size_t>(word & ~alias_cache_detail::kTagMask) - 1;
+    const CEntry& candidate = m_tabEntries[entry];
+    if (candidate.nHash == hash && candidate.sKey.size() == length && alias_cache_detail::SameBytes(candidate.sKey.data(), key, length)) {
+      return static_cast<ptrdiff_t>(entry);
+    }
+  }
+}
+
+inline CElement* CAliasCache::Lookup(const char* key) const {
+  if (!key || m_tabEntries.empty()) return nullptr;
+  const size_t length = std::strlen(key);
+  const ptrdiff_t entry = FindEntry(key, length, HashKey(key, length));
+  return entry < 0 ? nullptr : m_tabEntries[static_cast<size_t>(entry)].pElement;
+}
+
+}  // namespace qz

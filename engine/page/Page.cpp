@@ -1,0 +1,440 @@
+#include "engine/page/Page.h"
+
+#include <algorithm>
+#include <string>
+
+#include "controls/framework/control/Control.h"
+#include "controls/framework/control/ElementEvents.h"
+#include "controls/framework/element/HostExecution.h"
+#include "engine/page/PageRules.h"
+#include "engine/page/TrackedKind.h"
+#include "foundation/errors/PropNomImplemente.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/text/TextCompare.h"
+
+namespace qz {
+
+namespace {
+
+constexpr int32_t kPageTypeOrganizer = 76;
+constexpr int32_t kPageTypeScheduler = 80;
+constexpr int32_t kOptionNoOrder = 6;
+constexpr int32_t kOptionInitMode = 5;
+constexpr int32_t kInitModeOption5 = 0x20000;
+constexpr char16_t kGroupSeparator[] = u"\r\n";
+
+// The name without any CR LF pair.
+std::u16string NormaliseGroupName(const char16_t* name) {
+  std::u16string text = name ? name : u"";
+  for (size_t at = text.find(kGroupSeparator); at != std::u16string::npos; at = text.find(kGroupSeparator, at)) {
+    text.erase(at, 2);
+  }
+  return text;
+}
+
+// The CR LF-separated entries of the group list.
+std::vector<std::u16string> SplitGroupNames(const std::u16string& list) {
+  std::vector<std::u16string> entries;
+  size_t start = 0;
+  for (size_t at = list.find(kGroupSeparator); at != std::u16string::npos; at = list.find(kGroupSeparator, start)) {
+    entries.push_back(list.substr(start, at - start));
+    start = at + 2;
+  }
+  if (start < list.size()) entries.push_back(list.substr(start));
+  return entries;
+}
+
+bool GroupNamesEqual(const std::u16string& a, const std::u16string& b) {
+  return CompareLoose(CRefString(a.c_str()), CRefString(b.c_str())) == 0;
+}
+
+bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (CompareCharsNoCase(text[i], prefix[i]) != 0) return false;
+  }
+  return true;
+}
+
+void ReplaceAll(std::u16string& text, const std::u16string& from, const std::u16string& to) {
+  for (size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+}  // namespace
+
+CPage::CPage(CElement* owner, int32_t flag) : CVisualElement(owner, 0) {
+  m_nPageFlags = kFlagPositiveParam | (flag ? kFlagConstructed : 0u);
+  m_nPageOptions = 1u << kOptionNoOrder;
+}
+
+CPage::~CPage() {
+  // The access list and the pending answer go on every path (a failed answer write
+  // leaves the state at 0 with both still held).
+  m_oAccessList.Clear();
+  m_pPendingListAnswer.reset();
+  m_oAliasCache.ReleaseAll();
+  ReleaseHostObjects();
+  ReleaseSyncVariables();
+  m_oContextHolder.Detach(false, false);
+  m_aElements.clear();
+}
+
+IHostDataContext* CPage::GetDataContext() {
+  if (m_pDataContext) return m_pDataContext;
+  CPageEngine* manager = GetPageEngine();
+  return manager ? manager->GetSecondInterface()->GetDefaultDataContext() : nullptr;
+}
+
+int32_t CPage::IsUnicodeElement() {
+  const bool recompute = HasHostFlag4();
+  if (recompute || !(m_nPageFlags & kFlagUnicodeKnown)) {
+    for (size_t i = 0; i < m_aElements.size() && !(m_nPageFlags & kFlagUnicode); ++i) {
+      CElement* element = m_aElements[i];
+      const int32_t type = element->GetTypeCode();
+      if (element->IsUnicodeElement() || type == kPageTypeOrganizer || type == kPageTypeScheduler) {
+        m_nPageFlags |= kFlagUnicode;
+      }
+    }
+    if (!recompute) m_nPageFlags |= kFlagUnicodeKnown;
+  }
+  return (m_nPageFlags & kFlagUnicode) != 0;
+}
+
+void CPage::Detach(void* record) { CVisualElement::Detach(record); }
+
+void CPage::RecordPropertyChange(CElement* element, const CPropertyChange& change) {
+  RecordChange(element, CPropertyRef::FromChange(change));
+}
+
+int32_t CPage::GetCreatorVersion() { return GenerationOfFormat(m_nFormat); }
+
+// ---- element list and lookup ----------------------------------------------------------------
+
+void CPage::AddControl(CControl* control) {
+  if (control) m_aElements.push_back(control);
+}
+
+void CPage::RemoveControl(CControl* control) { RemoveElement(control); }
+
+int32_t CPage::RemoveElement(CElement* element) {
+  const auto it = std::find(m_aElements.begin(), m_aElements.end(), element);
+  if (it == m_aElements.end()) return -1;
+  m_aElements.erase(it);
+  return 0;
+}
+
+void CPage::EnterInAliasMap(const char* /*key*/, CElement* /*element*/) {
+  // Alias mode 1 enters elements in a map the page description gives; a page without
+  // one keeps nothing.
+}
+
+CElement* CPage::FindElementByName(const char* name, bool /*allowAttribute*/) {
+  if (!name || !*name) return nullptr;
+  const bool useCache = !HasHostFlag4();
+  if (useCache) {
+    if (CElement* cached = m_oAliasCache.Lookup(name)) return cached;
+  }
+  CElement* found = FindElement(nullptr, name, kFindSelf | kFindChildren | kFindDescendants);
+  if (found && useCache) {
+    const char* alias = found->GetAlias();
+    m_oAliasCache.Add(alias && *alias ? alias : name, found);
+  }
+  // Attribute proxies ("ATT_" names) are resolved by the attribute-proxy table, which
+  // the page does not carry yet: a name that no element bears answers null.
+  return found;
+}
+
+int32_t CPage::FindPagerOf(CElement* list, int32_t start) {
+  if (!list) return -1;
+  const char16_t* listName = list->GetName();
+  for (size_t i = static_cast<size_t>(std::max(start, 0)); i < m_aElements.size(); ++i) {
+    CElement* element = m_aElements[i];
+    if (element->GetTypeCode() != 21) continue;
+    auto* pager = dynamic_cast<ITrackedKind*>(element);
+    const char16_t* pagedName = pager ? pager->GetPagedListName() : nullptr;
+    if (pagedName && CompareTextsLocale(pagedName, -1, listName, -1, 0) == 0) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+void CPage::ElementTreeChanged(CElement* element, CElement* other) {
+  if (element && !other) {
+    // The entries of the element and of everything below it: they left the tree or
+    // were renamed with it.
+    m_oAliasCache.RemoveIf([element](CElement* cached) { return cached == element || cached->IsDescendantOf(element); });
+  } else {
+    m_oAliasCache.ReleaseAll();
+  }
+  auto tellEnclosing = [](CElement* changed) {
+    for (CElement* owner = changed->GetOwner(); owner; owner = owner->GetOwner()) {
+      if (CControl* control = owner->AsControl()) control->OnTreeChanged(changed, nullptr);
+    }
+  };
+  if (element) tellEnclosing(element);
+  if (other) {
+    tellEnclosing(other);
+    if (CControl* control = other->AsControl()) control->OnTreeChanged(nullptr, other);
+  }
+  if (!element && !other) {
+    for (CElement* listed : m_aElements) {
+      if (CControl* control = listed->AsControl()) control->OnTreeChanged(nullptr, nullptr);
+    }
+  }
+  if (m_nCloneListState != 0) m_nCloneListState = 2;
+  m_bOrderDirty = 1;
+}
+
+// ---- options --------------------------------------------------------------------------------------
+
+int32_t CPage::SetOption(int32_t bit, bool on) {
+  if (bit < 0 || bit > 63) return -1;
+  uint32_t& word = bit < 32 ? m_nPageOptions : m_nPageFlags;
+  const uint32_t mask = 1u << (bit & 31);
+  word = on ? (word | mask) : (word & ~mask);
+  return bit < 32 ? 0 : 1;
+}
+
+bool CPage::HasOption(int32_t bit) const {
+  if (bit < 0 || bit > 63) return false;
+  return ((bit < 32 ? m_nPageOptions : m_nPageFlags) >> (bit & 31)) & 1u;
+}
+
+// ---- groups -----------------------------------------------------------------------------------------
+
+bool CPage::HasGroupName(const char16_t* name) const {
+  const std::u16string wanted = NormaliseGroupName(name);
+  if (wanted.empty()) return false;
+  for (const std::u16string& entry : SplitGroupNames(m_sGroupNames)) {
+    if (GroupNamesEqual(entry, wanted)) return true;
+  }
+  return false;
+}
+
+void CPage::AddGroupName(const char16_t* name) {
+  const std::u16string normalised = NormaliseGroupName(name);
+  if (normalised.empty() || HasGroupName(normalised.c_str())) return;
+  m_sGroupNames += normalised;
+  m_sGroupNames += kGroupSeparator;
+}
+
+void CPage::RemoveGroupName(const char16_t* name) {
+  const std::u16string normalised = NormaliseGroupName(name);
+  if (normalised.empty() || !HasGroupName(normalised.c_str())) return;
+  const std::u16string framed = kGroupSeparator + normalised + kGroupSeparator;
+  ReplaceAll(m_sGroupNames, framed, kGroupSeparator);
+  const std::u16string first = normalised + kGroupSeparator;
+  if (StartsWithNoCase(m_sGroupNames, first)) m_sGroupNames.erase(0, first.size());
+}
+
+void CPage::RenameGroupName(const char16_t* oldName, const char16_t* newName) {
+  const std::u16string from = NormaliseGroupName(oldName);
+  const std::u16string to = NormaliseGroupName(newName);
+  if (from.empty() || to.empty() || !HasGroupName(from.c_str()) || HasGroupName(to.c_str())) return;
+  ReplaceAll(m_sGroupNames, kGroupSeparator + from + kGroupSeparator, kGroupSeparator + to + kGroupSeparator);
+  const std::u16string first = from + kGroupSeparator;
+  if (StartsWithNoCase(m_sGroupNames, first)) m_sGroupNames.replace(0, first.size(), to + kGroupSeparator);
+}
+
+const char16_t* CPage::GetGroupName(int32_t i) {
+  const std::vector<std::u16string> entries = SplitGroupNames(m_sGroupNames);
+  if (i < 0 || static_cast<size_t>(i) >= entries.size() || entries[static_cast<size_t>(i)].empty()) return nullptr;
+  m_sGroupNameBuffer = entries[static_cast<size_t>(i)];
+  return m_sGroupNameBuffer.c_str();
+}
+
+void CPage::CollectGroupMembers(const char16_t* name, std::vector<CElement*>& members) {
+  for (CElement* element : m_aElements) {
+    if (CContainerElement* container = element->AsContainer()) container->AddIfMatching(name, members);
+  }
+}
+
+void CPage::SetGroupProperty(int32_t property, const CValue& value, const char16_t* name) {
+  std::vector<CElement*> members;
+  CollectGroupMembers(name, members);
+  for (CElement* member : members) {
+    // A member that lacks the property is passed over.
+    try {
+      member->SetPropertyByNumber(property, value, 1);
+    } catch (const CXPropNomImplemente&) {
+    }
+  }
+}
+
+bool CPage::GetGroupProperty(CValue& value, int32_t property, const char16_t* name) {
+  std::vector<CElement*> members;
+  CollectGroupMembers(name, members);
+  for (CElement* member : members) {
+    try {
+      member->GetPropertyByNumber(property, value);
+      return true;
+    } catch (const CXPropNomImplemente&) {
+    }
+  }
+  return false;
+}
+
+void CPage::SetGroupVisible(const char16_t* name, bool visible) {
+  std::vector<CElement*> members;
+  CollectGroupMembers(name, members);
+  CValue value;
+  value.SetBoolean(visible ? 1 : 0);
+  for (CElement* member : members) {
+    if (CControl* control = member->AsControl()) {
+      control->SetVisible(visible, false);
+      if (m_nTracking == kTrackPage || m_nTracking == kTrackProcedure) RecordChange(control, CPropertyRef::Plain(18));
+    } else {
+      try {
+        member->SetPropertyByNumber(18, value, 0);
+      } catch (const CXPropNomImplemente&) {
+      }
+    }
+  }
+}
+
+// ---- lifecycle --------------------------------------------------------------------------------------
+
+void CPage::Open(void* openContext) {
+  m_nPageFlags &= ~kFlagOpening;
+  // Without a context of its own the page works in the manager's default context; a
+  // context it was given is kept (and let go by the destructor).
+  if (m_pDataContext) m_nPageFlags |= kFlagContextKept;
+  void* previous = m_pOpenContext;
+  m_pOpenContext = openContext;
+  RunInitialization(HasOption(kOptionInitMode) ? kInitModeOption5 : 0);
+  m_nPageFlags |= kFlagOpen;
+  m_pOpenContext = previous;
+}
+
+void CPage::RunLoadEvents(void* /*context*/, bool skipFill) {
+  CElementRef hold((AddRef(), this));
+  std::vector<CElement*> descendants;
+  CollectChildren(descendants, 0);
+  for (CElement* element : descendants) {
+    if (!IsActive()) return;
+    RunEvent(element, kEventInitialise, m_nTracking, nullptr);
+  }
+  if (!IsActive()) return;
+  if (!skipFill && !FillElementsFromBindings()) return;
+  for (int32_t event : {kEventLoadA, kEventLoadB}) {
+    RunEvent(this, event, m_nTracking, nullptr);
+    if (!IsActive()) return;
+  }
+}
+
+bool CPage::FillElementsFromBindings() {
+  const std::vector<CElement*> copy = m_aElements;
+  CElementRef hold((AddRef(), this));
+  for (CElement* element : copy) {
+    if (CControl* control = element->AsControl()) control->FillFromBinding();
+    if (!IsActive()) return false;
+  }
+  return true;
+}
+
+bool CPage::Close(void* /*context*/, int32_t /*info*/, int32_t /*reason*/) {
+  if (!IsActive()) return true;
+  if (m_bClosing) return false;
+  m_bClosing = 1;
+  // The closing event: a host that answers false keeps the page open.
+  if (IHostExecution* host = GetHostObject()) {
+    CXError error;
+    const int32_t accepted = RunElementEventCode(kEventClose, this, host, &error);
+    if (!accepted) {
+      m_bClosing = 0;
+      return false;
+    }
+  }
+  m_bClosing = 0;
+  if (IsActive()) {
+    Detach(nullptr);
+    ClearRegisteredHostObjects();
+    ReleaseSyncVariables();
+    m_nPageFlags &= ~kFlagOpening;
+    CElementRef hold((AddRef(), this));
+    if (CPageEngine* manager = GetPageEngine()) {
+      if (manager->GetCurrentPage() == this) manager->SetCurrentPage(nullptr);
+      manager->RemovePage(this);
+    }
+    m_nPageFlags &= ~kFlagOpen;
+  }
+  return true;
+}
+
+// ---- host objects and synchronised variables -------------------------------------------------------
+
+IRegisteredHostObject* CPage::RegisterHostObject(IRegisteredHostObject* object, CElement* element, int32_t mode) {
+  if (!object) return nullptr;
+  for (size_t i = 0; i < m_aRegisteredObjects.size(); ++i) {
+    IRegisteredHostObject* found = m_aRegisteredObjects[i];
+    CElement* owner = m_aRegisteredOwners[i];
+    const bool sameElement = owner == element || (element && owner->GetUniqueId() == element->GetUniqueId() &&
+                                                  std::string(owner->GetAlias()) == element->GetAlias());
+    if (!sameElement || found->GetObjectType() != object->GetObjectType() ||
+        found->GetObjectKind() != object->GetObjectKind()) {
+      continue;
+    }
+    if (mode == 1) {
+      object->AddRef();
+      m_aRegisteredObjects[i] = object;
+      found->Release();
+      return object;
+    }
+    if (mode == 2) found->Absorb(object);
+    return found;
+  }
+  object->AddRef();
+  if (element) element->AddRef();
+  m_aRegisteredObjects.push_back(object);
+  m_aRegisteredOwners.push_back(element);
+  return object;
+}
+
+IRegisteredHostObject* CPage::FindRegisteredHostObject(int32_t type, int32_t kind, CElement* element) {
+  auto find = [&](int32_t wantedKind) -> IRegisteredHostObject* {
+    for (size_t i = 0; i < m_aRegisteredObjects.size(); ++i) {
+      IRegisteredHostObject* object = m_aRegisteredObjects[i];
+      if (m_aRegisteredOwners[i] == element && object->GetObjectType() == type &&
+          object->GetObjectKind() == wantedKind) {
+        return object;
+      }
+    }
+    return nullptr;
+  };
+  if (kind == 2 || kind == 3) {
+    if (IRegisteredHostObject* first = find(1)) return first;
+    if (kind == 3) return nullptr;
+  }
+  return find(0);
+}
+
+void CPage::ClearRegisteredHostObjects() { ReleaseHostObjects(); }
+
+void CPage::ReleaseHostObjects() {
+  std::vector<IRegisteredHostObject*> objects;
+  std::vector<CElement*> owners;
+  objects.swap(m_aRegisteredObjects);
+  owners.swap(m_aRegisteredOwners);
+  for (IRegisteredHostObject* object : objects) object->Release();
+  for (CElement* owner : owners) {
+    if (owner) owner->Release();
+  }
+}
+
+void CPage::AddSyncVariable(IHostCountedObject* variable, const char16_t* parentName, int32_t parentType) {
+  if (!variable) return;
+  for (const CSyncVariable& entry : m_aSyncVariables) {
+    if (entry.pVariable == variable) return;
+  }
+  variable->AddRef();
+  m_aSyncVariables.push_back({variable, parentName ? parentName : u"", parentType});
+}
+
+void CPage::ReleaseSyncVariables() {
+  std::vector<CSyncVariable> variables;
+  variables.swap(m_aSyncVariables);
+  for (CSyncVariable& entry : variables) entry.pVariable->Release();
+}
+
+}  // namespace qz

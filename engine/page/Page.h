@@ -1,0 +1,233 @@
+#pragma once
+// CPage: the control of kind PAGE, the root of a page's control tree and the owner of
+// what belongs to one page: the list of its controls, the cache of elements by alias,
+// the control groups, the option and state words, the description format and the
+// generation derived from it, the synchronised variables, the host objects registered
+// by its controls, and the change tracking of AJAX requests.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/framework/control/VisualElement.h"
+#include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/PageAliases.h"
+#include "controls/framework/element/PageSite.h"
+#include "engine/PageEngine.h"
+#include "engine/page/AliasCache.h"
+#include "engine/page/PropertyRef.h"
+#include "foundation/values/Value.h"
+
+namespace qz {
+
+class CControl;
+
+// A host object registered by a control of the page.
+class IRegisteredHostObject {
+ public:
+  virtual void AddRef() = 0;
+  virtual void Release() = 0;
+  virtual int32_t GetObjectType() = 0;
+  virtual int32_t GetObjectKind() = 0;
+  // The object takes over what the other one carries (registration mode 2).
+  virtual void Absorb(IRegisteredHostObject* other) = 0;
+
+ protected:
+  ~IRegisteredHostObject() = default;
+};
+
+class CPage : public CVisualElement, public IPageSite, public IPageAliases, public IEnginePage {
+ public:
+  static constexpr int32_t kTypeCode = 1;
+  static constexpr uint32_t kDefaultFormat = 7158;
+  static constexpr int32_t kErrUntrackedChange = 310706;
+
+  // State flags.
+  static constexpr uint32_t kFlagOpen = 1u << 0;
+  static constexpr uint32_t kFlagContextKept = 1u << 1;
+  static constexpr uint32_t kFlagOpening = 1u << 2;
+  static constexpr uint32_t kFlagPositiveParam = 1u << 4;
+  static constexpr uint32_t kFlagRemoveWhenClosed = 1u << 5;
+  static constexpr uint32_t kFlagConstructed = 1u << 6;
+  static constexpr uint32_t kFlagUnicode = 1u << 7;
+  static constexpr uint32_t kFlagUnicodeKnown = 1u << 8;
+  static constexpr uint32_t kFlagNoLinkRecord = 1u << 10;
+
+  // Page events.
+  static constexpr int32_t kEventClose = 2;
+  static constexpr int32_t kEventLoadA = 234;
+  static constexpr int32_t kEventLoadB = 28;
+  static constexpr int32_t kEventLoadC = 151;
+
+  // Tracking states.
+  static constexpr int32_t kTrackIdle = 0;
+  static constexpr int32_t kTrackPage = 1;
+  static constexpr int32_t kTrackProcedure = 2;
+  static constexpr int32_t kTrackSyncOnly = 3;
+
+  CPage(CElement* owner, int32_t flag);
+  ~CPage() override;
+
+  // --- Element interface ---
+  int32_t GetTypeCode() const override { return kTypeCode; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  IPageSite* GetPage() override { return this; }
+  CHostObjectHolder* GetContextHolder() override { return &m_oContextHolder; }
+  IHostDataContext* GetDataContext() override;
+  int32_t IsUnicodeElement() override;
+  void Detach(void* record) override;
+
+  // --- IPageSite ---
+  uint32_t GetFlagsWord() override { return m_nPageFlags; }
+  void SetFlagsBits(uint32_t bits) override { m_nPageFlags |= bits; }
+  int32_t GetRunMode() override { return m_nTracking; }
+  void RecordPropertyChange(CElement* element, const CPropertyChange& change) override;
+  int32_t GetCreatorVersion() override;
+  CHostObjectHolder* GetPageHolder() override { return &m_oContextHolder; }
+  CElement* GetPageElement() override { return this; }
+  void AddControl(CControl* control) override;
+  void RemoveControl(CControl* control) override;
+  uint32_t GetOptions2() override { return m_nOptions2; }
+  IPageAliases* GetAliases() override { return this; }
+
+  // --- IPageAliases ---
+  int32_t GetAliasMode() override { return m_nAliasMode; }
+  int32_t TakeAliasCounter() override { return m_nAliasCounter++; }
+  void EnterInAliasMap(const char* key, CElement* element) override;
+  CPageAliasIndex* GetAliasIndex() override { return &m_oAliasIndex; }
+
+  // --- IEnginePage ---
+  bool IsActive() override { return (m_nPageFlags & kFlagOpen) != 0; }
+  bool IsClosing() override { return m_bClosing != 0; }
+  bool IsMarkedForRemoval() override { return (m_nPageFlags & kFlagRemoveWhenClosed) != 0; }
+  IHostProject* GetContextProject() override { return m_pContextProject; }
+  void Close(void* context, int32_t flags) override { Close(context, flags, 0); }
+  void LeaveManager() override {}
+  int32_t GetPageMode() override { return m_nPageMode; }
+  int32_t GetLanguageNumber() override { return 1; }
+  void ForgetElement(CElement* element) override { ElementTreeChanged(element, nullptr); }
+
+  // --- Element list and lookup ---
+  // The element bearing the 8-bit alias (or name): the alias cache, else the tree;
+  // null when none. The answer holds no reference.
+  CElement* FindElementByName(const char* name, bool allowAttribute);
+  // 0 when the element was listed and is removed, -1 when it was not listed.
+  int32_t RemoveElement(CElement* element);
+  const std::vector<CElement*>& Elements() const { return m_aElements; }
+  // Index of the next listed pager (from start) attached to the list, -1 when none.
+  int32_t FindPagerOf(CElement* list, int32_t start);
+  // An element was added, removed or renamed: the cache entries it invalidates go.
+  void ElementTreeChanged(CElement* element, CElement* other);
+  size_t GetAliasCacheSize() const { return static_cast<size_t>(m_oAliasCache.Count()); }
+
+  // --- Options, flags, format ---
+  // Bits 0 to 31 fall on the option word, 32 to 63 on the flags word; answers the word index.
+  int32_t SetOption(int32_t bit, bool on);
+  bool HasOption(int32_t bit) const;
+  uint32_t GetPageOptions() const { return m_nPageOptions; }
+  uint32_t GetFormat() const { return m_nFormat; }
+  void SetFormat(uint32_t format) { m_nFormat = format; }
+  void SetPageMode(int32_t mode) { m_nPageMode = mode; }
+  void SetDataContext(IHostDataContext* context) { m_pDataContext = context; }
+  void SetContextProject(IHostProject* project) { m_pContextProject = project; }
+
+  // --- Groups ---
+  bool HasGroupName(const char16_t* name) const;
+  void AddGroupName(const char16_t* name);
+  void RemoveGroupName(const char16_t* name);
+  void RenameGroupName(const char16_t* oldName, const char16_t* newName);
+  // The i-th entry (from 0) when it exists and is not empty, else null.
+  const char16_t* GetGroupName(int32_t i);
+  const std::u16string& GetGroupNames() const { return m_sGroupNames; }
+  void CollectGroupMembers(const char16_t* name, std::vector<CElement*>& members);
+  void SetGroupProperty(int32_t property, const CValue& value, const char16_t* name);
+  bool GetGroupProperty(CValue& value, int32_t property, const char16_t* name);
+  void SetGroupVisible(const char16_t* name, bool visible);
+
+  // --- Lifecycle ---
+  void Open(void* openContext);
+  void RunLoadEvents(void* context, bool skipFill);
+  bool FillElementsFromBindings();
+  // False when the closing event refused or a close is under way.
+  bool Close(void* context, int32_t info, int32_t reason);
+  const CValue& GetReturnValue() const { return m_oReturnValue; }
+
+  // --- Host objects and synchronised variables ---
+  // Mode 0 answers an object already registered for the element, 1 replaces it, 2 lets
+  // it absorb the new one; a new object is appended. Answers the object kept.
+  IRegisteredHostObject* RegisterHostObject(IRegisteredHostObject* object, CElement* element, int32_t mode);
+  IRegisteredHostObject* FindRegisteredHostObject(int32_t type, int32_t kind, CElement* element);
+  void ClearRegisteredHostObjects();
+  void AddSyncVariable(IHostCountedObject* variable, const char16_t* parentName, int32_t parentType);
+  size_t GetSyncVariableCount() const { return m_aSyncVariables.size(); }
+
+  // --- Request change tracking ---
+  void BeginRequestTracking();
+  // Tracking state 2 (element parts wanted) or 3 (synchronised variables only) for a
+  // browser procedure call, when idle.
+  void BeginProcedureTracking(bool elementParts);
+  // Records a change for the browser (the decision procedure of change tracking).
+  void RecordChange(CElement* element, const CPropertyRef& ref);
+  // Ends a tracked request by writing its answer. The answer writer is not part of the
+  // page yet: the state goes to 0, the list and the pending answer are released, and
+  // nothing is written (answers 0).
+  int32_t WriteRequestAnswer(int32_t escape, const void* result, void* request, void* output);
+  void EndRequestTracking();
+  void SetPendingListAnswer(CElement* control, const int32_t (&words)[10], const CXError* error);
+  void ClearAccessList() { m_oAccessList.Clear(); }
+  int32_t GetTrackingState() const { return m_nTracking; }
+  const CAccessList& AccessList() const { return m_oAccessList; }
+  CPendingListAnswer* GetPendingListAnswer() const { return m_pPendingListAnswer.get(); }
+
+ private:
+  // The stages of RecordChange: 2 go on, 1 record nothing, 0 refused.
+  int32_t MoveToRefreshedElement(CElement*& element, CPropertyRef& ref);
+  int32_t ApplyKindRule(CElement*& element, CPropertyRef& ref);
+  int32_t ApplyPropertyRule(CElement*& element, CPropertyRef& ref);
+  void RecordPair(CElement* element, const CPropertyRef& ref);
+  void ReleaseHostObjects();
+  void ReleaseSyncVariables();
+
+  struct CSyncVariable {
+    IHostCountedObject* pVariable;
+    std::u16string sParentName;
+    int32_t nParentType;
+  };
+
+  uint32_t m_nPageOptions = 0;
+  uint32_t m_nPageFlags = 0;
+  uint8_t m_bClosing = 0;
+  int32_t m_nTracking = kTrackIdle;
+  IHostDataContext* m_pDataContext = nullptr;
+  IHostProject* m_pContextProject = nullptr;
+  CHostObjectHolder m_oContextHolder;
+  std::vector<CElement*> m_aElements;  // not counted
+  std::u16string m_sGroupNames;
+  std::u16string m_sGroupNameBuffer;
+  CAliasCache m_oAliasCache;           // counted
+  CPageAliasIndex m_oAliasIndex;
+  uint32_t m_nOptions2 = 0x80;
+  int32_t m_nPageMode = 0;
+  uint32_t m_nFormat = kDefaultFormat;
+  int32_t m_nAliasMode = 0;
+  int32_t m_nAliasCounter = 0;
+  CAccessList m_oAccessList;
+  std::unique_ptr<CPendingListAnswer> m_pPendingListAnswer;
+  std::vector<IRegisteredHostObject*> m_aRegisteredObjects;  // counted
+  std::vector<CElement*> m_aRegisteredOwners;                // counted
+  CValue m_oReturnValue;
+  void* m_pOpenContext = nullptr;
+  int32_t m_nCloneListState = 0;
+  int32_t m_bOrderDirty = 1;
+  std::vector<CSyncVariable> m_aSyncVariables;
+};
+
+}  // namespace qz
+
+namespace qz {
+// The marking calls of property setters: the change is recorded when the element's
+// page tracks changes (state 1 or 2) and host flag 4 is clear. MarkPropertyModified
+// also records nothing while the control's refresh record is pending. Both answer 0.
+int32_t MarkPropertyModified(CElement* element, int32_t property);
+int32_t MarkPropertyRefModified(CElement* element, const CPropertyRef& ref);
+}  // namespace qz

@@ -1,0 +1,153 @@
+#include "engine/page/PropertyRef.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "controls/framework/element/Element.h"
+#include "controls/framework/element/PageSite.h"
+
+namespace qz {
+
+namespace {
+
+int32_t LowWord(int64_t value) { return static_cast<int32_t>(static_cast<uint64_t>(value) & 0xFFFFFFFFu); }
+int32_t HighWord(int64_t value) { return static_cast<int32_t>(static_cast<uint64_t>(value) >> 32); }
+int64_t JoinWords(int32_t low, int32_t high) {
+  return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) | static_cast<uint32_t>(low));
+}
+
+}  // namespace
+
+CPropertyRef CPropertyRef::FromChange(const CPropertyChange& change) {
+  return {change.nProperty, change.anWords[0], JoinWords(change.anWords[1], change.anWords[2]),
+          JoinWords(change.anWords[3], change.anWords[4])};
+}
+
+CPropertyChange CPropertyRef::ToChange() const {
+  return CPropertyChange{m_nProperty, {m_nForm, LowWord(m_llIndex1), HighWord(m_llIndex1), LowWord(m_llIndex2),
+                                       HighWord(m_llIndex2)}};
+}
+
+// ---- access list ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kFirstBitProperty = -1;
+constexpr int32_t kLastBitProperty = 136;
+
+}  // namespace
+
+size_t CAccessList::HashElement(const CElement* element) {
+  uint64_t value = reinterpret_cast<uintptr_t>(element);
+  value ^= value >> 33;
+  value *= 0xFF51AFD7ED558CCDull;
+  value ^= value >> 33;
+  return static_cast<size_t>(value);
+}
+
+size_t CAccessList::FindSlot(const CElement* element) const {
+  const size_t mask = m_tabSlots.size() - 1;
+  size_t i = HashElement(element) & mask;
+  while (m_tabSlots[i].pElement && m_tabSlots[i].pElement != element) i = (i + 1) & mask;
+  return i;
+}
+
+void CAccessList::RebuildSlots(size_t size) {
+  while ((m_nElements + 1) * 2 > size) size *= 2;
+  std::vector<CElementSlot> old(size, CElementSlot{nullptr, {0, 0, 0}});
+  old.swap(m_tabSlots);
+  for (const CElementSlot& slot : old) {
+    if (slot.pElement) m_tabSlots[FindSlot(slot.pElement)] = slot;
+  }
+}
+
+bool CAccessList::Add(CElement* element, int32_t property) {
+  if (!element) return false;
+  if (property < kFirstBitProperty || property > kLastBitProperty) {
+    for (const COddKey& key : m_tabOddKeys) {
+      if (key.pElement == element && key.nProperty == property) return false;
+    }
+    m_tabOddKeys.push_back({element, property});
+  } else {
+    if ((m_nElements + 1) * 2 > m_tabSlots.size()) RebuildSlots(m_tabSlots.empty() ? 64 : m_tabSlots.size() * 2);
+    CElementSlot& slot = m_tabSlots[FindSlot(element)];
+    if (!slot.pElement) {
+      slot.pElement = element;
+      ++m_nElements;
+    }
+    const auto bit = static_cast<uint32_t>(property - kFirstBitProperty);
+    uint64_t& word = slot.anBits[bit / 64];
+    const uint64_t mask = uint64_t{1} << (bit % 64);
+    if (word & mask) return false;
+    word |= mask;
+  }
+  element->AddRef();
+  m_tabEntries.push_back(CEntry{element, property});
+  return true;
+}
+
+bool CAccessList::Contains(CElement* element, int32_t property) const {
+  if (!element) return false;
+  if (property < kFirstBitProperty || property > kLastBitProperty) {
+    for (const COddKey& key : m_tabOddKeys) {
+      if (key.pElement == element && key.nProperty == property) return true;
+    }
+    return false;
+  }
+  if (m_tabSlots.empty()) return false;
+  const CElementSlot& slot = m_tabSlots[FindSlot(element)];
+  const auto bit = static_cast<uint32_t>(property - kFirstBitProperty);
+  return slot.pElement && (slot.anBits[bit / 64] >> (bit % 64)) & 1u;
+}
+
+void CAccessList::Clear() {
+  // Taken out first: an element told of the end of its access may record again.
+  std::vector<CEntry> entries;
+  entries.swap(m_tabEntries);
+  m_tabSlots.clear();
+  m_nElements = 0;
+  m_tabOddKeys.clear();
+  for (const CEntry& entry : entries) {
+    entry.pElement->OnAccessEnd(entry.nProperty);
+    entry.pElement->Release();
+  }
+}
+
+std::vector<CAccessList::CEntry> CAccessList::Sorted() const {
+  std::vector<CEntry> sorted = m_tabEntries;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const CEntry& a, const CEntry& b) {
+    if (a.pElement != b.pElement) return std::less<const CElement*>()(a.pElement, b.pElement);
+    return a.nProperty < b.nProperty;
+  });
+  return sorted;
+}
+
+void CAccessList::Reserve(size_t count) {
+  m_tabEntries.reserve(count);
+}
+
+// ---- pending list answer ---------------------------------------------------------------------------
+
+CPendingListAnswer::CPendingListAnswer(CElement* control, const int32_t (&words)[10], const CXError* error)
+    : m_pControl(control),
+      m_llStart(JoinWords(words[0], words[1])),
+      m_nCount(words[2]),
+      m_llTotal(JoinWords(words[3], words[4])),
+      m_llTotal2(JoinWords(words[5], words[6])),
+      m_bEnd(words[7]),
+      m_llFirst(JoinWords(words[8], words[9])) {
+  if (m_pControl) m_pControl->AddRef();
+  if (error && !error->IsCleared()) m_oError = *error;
+}
+
+CPendingListAnswer::~CPendingListAnswer() {
+  if (m_pControl) m_pControl->Release();
+}
+
+bool CPendingListAnswer::SameAs(const CPendingListAnswer& other) const {
+  return m_pControl == other.m_pControl && m_llStart == other.m_llStart && m_nCount == other.m_nCount &&
+         m_llTotal == other.m_llTotal && m_llTotal2 == other.m_llTotal2 && m_bEnd == other.m_bEnd &&
+         m_llFirst == other.m_llFirst && m_oError.GetId() == other.m_oError.GetId();
+}
+
+}  // namespace qz
