@@ -10,6 +10,8 @@ class CElement;
 class CHostObjectHolder;
 class IPageAliases;
 class CElementFacade;
+class CRefBuffer;
+class IPageAnswerPart;
 
 // A property change recorded for the browser: the property and five further words
 // (-1 when unused).
@@ -49,6 +51,21 @@ class IPageSite {
   // The page's side of aliases (alias mode, counter, alias index and map); null for a
   // page that registers none.
   virtual IPageAliases* GetAliases() { return nullptr; }
+
+  // What a browser procedure call asks of its page (CControl::AnswerBrowserProcedureCall).
+  // The page forgets its access list and starts tracking the request in a state.
+  virtual void ClearAccessList() {}
+  virtual void SetRunMode(int32_t /*state*/) {}
+  // Ends the request tracking started for the call, without an answer.
+  virtual void EndRequestTracking() {}
+  // The hook of the page's AJAX answer writer: writes the AJAX answer around the body
+  // into `answer` (UTF-8 XML) and answers true; false when the page writes none, and
+  // the body is then sent as it is. A CXError it throws goes to the answer object.
+  virtual bool WriteRequestAnswer(const uint8_t* /*body*/, int32_t /*length*/, CRefBuffer& /*answer*/) {
+    return false;
+  }
+  // The page's answer part for the answer descriptor; null when it keeps none.
+  virtual IPageAnswerPart* GetAnswerPart() { return nullptr; }
 
  protected:
   ~IPageSite() = default;
