@@ -12,6 +12,7 @@ class IPageAliases;
 class CElementFacade;
 class CRefBuffer;
 class IPageAnswerPart;
+class IHostJsonValue;
 
 // A property change recorded for the browser: the property and five further words
 // (-1 when unused).
@@ -64,6 +65,9 @@ class IPageSite {
   virtual bool WriteRequestAnswer(const uint8_t* /*body*/, int32_t /*length*/, CRefBuffer& /*answer*/) {
     return false;
   }
+  // The page's synchronisation list: JSON objects that asked to be synchronised with
+  // the browser; the page takes its own reference on what it keeps.
+  virtual void AddToSynchronisation(IHostJsonValue* /*value*/) {}
   // The page's answer part for the answer descriptor; null when it keeps none.
   virtual IPageAnswerPart* GetAnswerPart() { return nullptr; }
 
