@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "controls/framework/control/ImageRecord.h"
+#include "controls/framework/element/SerialOptions.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 
@@ -30,12 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CSerialStream s;
   s.Write(data + 1, uint32_t(size - 1));
   s.Rewind();
-  const uint32_t flags = (data[0] & 1) ? CImageRecord::kLoadLegacyLayout : 0;
+  const CSerialOptions options =
+      (data[0] & 1) ? CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy) : CSerialOptions{};
   CImageRecord record(-7, -8);
   record.m_nNumber = 99;
   const CImageRecord before = record;
   try {
-    record.LoadState(s, flags);
+    record.LoadState(s, options);
   } catch (const CXError&) {
     if (!SameRecord(record, before)) std::abort();  // a failed load changes nothing
     return 0;
@@ -45,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   record.SaveState(saved);
   saved.Rewind();
   CImageRecord again(0, 0);
-  again.LoadState(saved, 0);  // must not throw
+  again.LoadState(saved, CSerialOptions{});  // must not throw
   CSerialStream savedAgain;
   again.SaveState(savedAgain);
   if (!SameData(saved, savedAgain)) std::abort();

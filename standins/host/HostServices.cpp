@@ -13,6 +13,9 @@
 #include <string>
 
 #include <pugixml.hpp>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "controls/framework/element/HostServices.h"
 #include "platform/Export.h"
@@ -149,6 +152,114 @@ class StubImageService final : public IHostImageService {
   }
 };
 
+// The variables of the JSON queries: JSON texts the tests set, read with RapidJSON.
+struct JsonVariable {
+  std::string json;
+  bool synchronise = false;
+};
+
+struct JsonVariables {
+  std::mutex lock;
+  std::map<std::string, JsonVariable> variables;
+};
+
+JsonVariables& StandinJsonVariables() {
+  static auto* variables = new JsonVariables();
+  return *variables;
+}
+
+bool FindJsonVariable(const std::string& name, JsonVariable& out) {
+  JsonVariables& v = StandinJsonVariables();
+  std::lock_guard<std::mutex> guard(v.lock);
+  auto found = v.variables.find(name);
+  if (found == v.variables.end()) return false;
+  out = found->second;
+  return true;
+}
+
+std::string WriteJsonValue(const rapidjson::Value& value) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  value.Accept(writer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+class StubJsonValue final : public IHostJsonValue {
+ public:
+  StubJsonValue(std::string json, bool synchronise) : m_json(std::move(json)), m_synchronise(synchronise) {}
+  void AddRef() override { m_refs.fetch_add(1); }
+  void Release() override {
+    if (m_refs.fetch_sub(1) == 1) delete this;
+  }
+  const char* GetJsonText() override { return m_json.c_str(); }
+  int32_t WantsSynchronisation() override { return m_synchronise ? 1 : 0; }
+
+ private:
+  ~StubJsonValue() = default;
+  std::atomic<int32_t> m_refs{1};
+  std::string m_json;
+  bool m_synchronise;
+};
+
+class StubJsonService final : public IHostJsonService {
+ public:
+  // A text variable answers 2 with its text; a number or a boolean 1 with its JSON
+  // form; null, arrays, objects and unknown variables 0.
+  int32_t GetVariableText(CElementFacade* element, const char16_t* name, const char** text) override {
+    RecordHostCall("Services.GetVariableText", {AsInt(element)}, Utf8(name).c_str());
+    JsonVariable variable;
+    if (!FindJsonVariable(Utf8(name), variable)) return 0;
+    rapidjson::Document document;
+    if (document.Parse(variable.json.c_str()).HasParseError()) return 0;
+    if (document.IsString()) {
+      m_text.assign(document.GetString(), document.GetStringLength());
+      if (text) *text = m_text.c_str();
+      return 2;
+    }
+    if (!document.IsNumber() && !document.IsBool()) return 0;
+    m_text = WriteJsonValue(document);
+    if (text) *text = m_text.c_str();
+    return 1;
+  }
+  // The variable's JSON object, its text written again by RapidJSON; null for an
+  // unknown variable or one that does not parse.
+  IHostJsonValue* GetVariableJson(CElementFacade* element, const char16_t* name) override {
+    RecordHostCall("Services.GetVariableJson", {AsInt(element)}, Utf8(name).c_str());
+    JsonVariable variable;
+    if (!FindJsonVariable(Utf8(name), variable)) return nullptr;
+    rapidjson::Document document;
+    if (document.Parse(variable.json.c_str()).HasParseError()) return nullptr;
+    return new StubJsonValue(WriteJsonValue(document), variable.synchronise);
+  }
+
+ private:
+  std::string m_text;
+};
+
+// A JSON writer handed to a query: an object opened at creation and closed when its
+// text is read.
+class StubJsonWriter final : public IHostJsonWriter {
+ public:
+  StubJsonWriter() : m_writer(m_buffer) { m_writer.StartObject(); }
+  void Key(const char* name) override { m_writer.Key(name ? name : ""); }
+  void StartObject() override { m_writer.StartObject(); }
+  void EndObject() override { m_writer.EndObject(); }
+  void String(const char* text) override { m_writer.String(text ? text : ""); }
+  void RawValue(const char* json) override {
+    const std::string text = json ? json : "null";
+    m_writer.RawValue(text.c_str(), text.size(), rapidjson::kNumberType);
+  }
+  void Boolean(int32_t value) override { m_writer.Bool(value != 0); }
+  std::string Text() {
+    if (!m_writer.IsComplete()) m_writer.EndObject();
+    return m_writer.IsComplete() ? std::string(m_buffer.GetString(), m_buffer.GetSize()) : std::string();
+  }
+
+ private:
+  rapidjson::StringBuffer m_buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> m_writer;
+};
+
 }  // namespace
 
 void* GetStandinHostService(int32_t kind) {
@@ -156,6 +267,7 @@ void* GetStandinHostService(int32_t kind) {
   static auto* xml = new StubXmlService();
   static auto* images = new StubImageService();
   static auto* loader = new StubProjectLoader();
+  static auto* json = new StubJsonService();
   // Each service can be switched off ("Service<kind>" set to 0).
   const std::string key = "Service" + std::to_string(kind);
   if (!ServiceAnswers().Get(key.c_str(), 1)) return nullptr;
@@ -164,6 +276,7 @@ void* GetStandinHostService(int32_t kind) {
     case kHostServiceXml: return static_cast<IHostXmlService*>(xml);
     case kHostServiceImages: return static_cast<IHostImageService*>(images);
     case kHostServiceLoader: return static_cast<IHostImageLoader*>(loader);
+    case kHostServiceJson: return static_cast<IHostJsonService*>(json);
     default: return nullptr;
   }
 }
@@ -183,6 +296,33 @@ QZ_EXPORT void HostServices_Reset() {
   ServiceSettings& s = ServiceAnswers();
   std::lock_guard<std::mutex> guard(s.lock);
   s.answers.clear();
+  JsonVariables& v = StandinJsonVariables();
+  std::lock_guard<std::mutex> variables(v.lock);
+  v.variables.clear();
+}
+
+QZ_EXPORT void HostServices_SetJsonVariable(const char* name, const char* json, int32_t synchronise) {
+  if (!name) return;
+  JsonVariables& v = StandinJsonVariables();
+  std::lock_guard<std::mutex> guard(v.lock);
+  v.variables[name] = JsonVariable{json ? json : "null", synchronise != 0};
+}
+
+QZ_EXPORT void* HostServices_NewJsonWriter() { return static_cast<qz::IHostJsonWriter*>(new StubJsonWriter()); }
+
+QZ_EXPORT size_t HostServices_GetJsonWriterText(void* writer, char* out, size_t capacity) {
+  if (!writer) return 0;
+  const std::string text = static_cast<StubJsonWriter*>(static_cast<qz::IHostJsonWriter*>(writer))->Text();
+  if (out && capacity > 0) {
+    const size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+  }
+  return text.size();
+}
+
+QZ_EXPORT void HostServices_FreeJsonWriter(void* writer) {
+  delete static_cast<StubJsonWriter*>(static_cast<qz::IHostJsonWriter*>(writer));
 }
 
 QZ_EXPORT int32_t HostServices_GetLiveImages() { return g_liveServiceImages.load(); }

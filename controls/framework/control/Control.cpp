@@ -367,9 +367,9 @@ int32_t CControl::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
   switch (query.GetKind()) {
     case kQueryCaption:
     case kQueryCloneEvents:
-    case 38:
-    case 44:
-    case 45:
+    case kQueryJsonValue:
+    case kQueryJsonObject:
+    case kQueryJsonManagerObject:
     case kQueryAnyChildVisible: return CVisualElement::QueryInfo(query, answer);
     default: break;
   }

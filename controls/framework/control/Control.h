@@ -12,6 +12,7 @@
 namespace qz {
 
 class CElementFacade;
+class IBrowserProcedureCall;
 class CXError;
 
 // A sorted list (ascending, duplicates allowed) of signed 32-bit numbers.
@@ -105,6 +106,11 @@ class CControl : public CVisualElement {
   virtual int32_t OnOutputPass1(int32_t /*b*/) { return 1; }
   virtual int32_t OnOutputPass2(int32_t /*a*/, int32_t /*b*/) { return 1; }
   virtual void OnTreeChanged(CElement* /*changed*/, CElement* /*other*/) {}
+
+  // A server procedure of the control called from the browser: hands the posted
+  // parameters to the host, runs the procedure and sends its answer (BrowserProcedure.h).
+  // A CXError of the host's run ends the request tracking started here and passes on.
+  void AnswerBrowserProcedureCall(IBrowserProcedureCall& call);
 
   // The setter of property 3: the value, as wide text, becomes a plain caption (in host
   // mode 4 an empty text leaves a caption whose state is not 0).

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "controls/framework/element/SerialOptions.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/ByteBufferSerial.h"
 #include "foundation/serial/SerialStream.h"
@@ -34,12 +35,12 @@ void CImageRecord::SaveState(CSerialStream& stream) const {
   block.End();
 }
 
-void CImageRecord::LoadState(CSerialStream& stream, uint32_t loadFlags) {
+void CImageRecord::LoadState(CSerialStream& stream, const CSerialOptions& options) {
   // Read into a copy: a failed load leaves the record as it was.
   CImageRecord loaded(m_nKind, m_nValue);
   loaded.m_nCount = m_nCount;
   COwnedString name;
-  if (!(loadFlags & kLoadLegacyLayout)) {
+  if (!options.Has(CSerialOptions::kLoadLegacy)) {
     CStateBlockReader block(stream, kOldestVersion, kNewestVersion);
     loaded.m_nKind = stream.ReadDwordValue();
     ReadRecordText(stream, name, kTaggedTextMode);
@@ -50,6 +51,7 @@ void CImageRecord::LoadState(CSerialStream& stream, uint32_t loadFlags) {
     loaded.m_nCount = stream.ReadDwordValue();
     block.End();
   } else {
+    // The older layout: the version leads, the block's length follows the number.
     const int32_t version = stream.ReadBoundedInt(kOldestVersion, kNewestVersion);
     loaded.m_nKind = stream.ReadDwordValue();
     ReadRecordText(stream, name, kPlainTextMode);
@@ -59,18 +61,11 @@ void CImageRecord::LoadState(CSerialStream& stream, uint32_t loadFlags) {
       int32_t skipped = 0;
       stream.ReadDword(skipped);
     } else {
-      int32_t length = 0;
-      const uint32_t end = stream.ReadBlockLength(length);
+      CStateBlockReader block(stream, LengthOnlyBlock{version});
       ReadByteBuffer(stream, loaded.m_oImageBytes);
       if (version > 121) loaded.m_nValue = stream.ReadDwordValue();
       if (version > 122) loaded.m_nCount = stream.ReadDwordValue();
-      // The end check: nothing may have been read past the block.
-      if (length > 0) {
-        if (stream.GetPosition() > end) {
-          ThrowModuleError(kErrorStreamOverrun, uint64_t(stream.GetPosition()), uint64_t(end));
-        }
-        stream.Seek(end, 0);
-      }
+      block.End();
     }
   }
   loaded.m_sImageName.SetText(name.GetText());

@@ -12,23 +12,22 @@
 namespace qz {
 
 class CSerialStream;
+struct CSerialOptions;
 
 class CImageRecord {
  public:
   static constexpr int32_t kVersion = 123;
   static constexpr int32_t kOldestVersion = 120;
   static constexpr int32_t kNewestVersion = 199;
-  // Load flag: the record was saved in the older layout (texts in mode 0, the length
-  // after the number).
-  static constexpr uint32_t kLoadLegacyLayout = 0x2;
 
   CImageRecord(int32_t kind, int32_t value) : m_nKind(kind), m_nValue(value) {}
 
   // Kind, image name, second text, number, image bytes, value, count.
   void SaveState(CSerialStream& stream) const;
   // Raises 310014 or 310084 for a version outside 120..199 and 310011 when the block
-  // ends early; a failed load leaves the record unchanged.
-  void LoadState(CSerialStream& stream, uint32_t loadFlags);
+  // ends early; a failed load leaves the record unchanged. With the legacy load bit the
+  // record was saved in the older layout (texts in mode 0, the length after the number).
+  void LoadState(CSerialStream& stream, const CSerialOptions& options);
 
   int32_t m_nKind;
   int32_t m_nValue;

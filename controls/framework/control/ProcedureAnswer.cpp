@@ -2,6 +2,7 @@
 
 #include "controls/framework/element/HostServices.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
+#include "engine/HostServices.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/text/TextConversion.h"
 #include "foundation/values/Value.h"
@@ -72,9 +73,11 @@ CProcedureAnswer ChooseProcedureAnswer(const CValue& result, uint32_t codePage, 
   return answer;
 }
 
-void SendProcedureAnswer(IProcedureAnswerSender& sender, const CProcedureAnswer& answer) {
-  if (answer.bXmlHeader) sender.AddResponseHeader(kXmlDocumentHeader, answer.sXmlHeaderValue.GetText());
-  sender.SendResponseData(answer.body.GetBytes(), answer.body.GetLength(), answer.pszContentType, answer.pszCharset);
+int32_t SendProcedureAnswer(const CProcedureAnswer& answer, IPageAnswerPart* page, CXError* error) {
+  if (answer.bXmlHeader) AddResponseHeader(nullptr, kXmlDocumentHeader, answer.sXmlHeaderValue.GetText(), 0);
+  CHttpAnswer descriptor(page, answer.pszContentType, answer.pszCharset);
+  return SendResponseData(nullptr, answer.body.GetBytes(), static_cast<uint32_t>(answer.body.GetLength()),
+                          &descriptor.Content(), error);
 }
 
 }  // namespace qz

@@ -2,7 +2,8 @@
 // The answer of a server procedure that the browser called on a control: the value
 // the procedure returned becomes a body with a content type and a character set,
 // chosen by the value's kind. ChooseProcedureAnswer decides; SendProcedureAnswer is
-// the one place where the answer leaves, through the web-server service.
+// the one place where the answer leaves, through the web-server service
+// (engine/HostServices).
 #include <cstdint>
 
 #include "foundation/strings/OwnedString.h"
@@ -11,7 +12,9 @@
 namespace qz {
 
 class CValue;
+class CXError;
 class IHostXmlService;
+class IPageAnswerPart;
 
 inline constexpr const char* kContentTypeText = "text/plain";
 inline constexpr const char* kContentTypeXml = "text/xml";
@@ -37,19 +40,10 @@ struct CProcedureAnswer {
 CProcedureAnswer ChooseProcedureAnswer(const CValue& result, uint32_t codePage, bool specificCodePage,
                                        IHostXmlService* xml);
 
-// What the web-server service implements for these answers (its AddResponseHeader and
-// SendResponseData): a header, then the body with its content type and character set
-// (null: none).
-class IProcedureAnswerSender {
- public:
-  virtual void AddResponseHeader(const char16_t* name, const char16_t* value) = 0;
-  virtual void SendResponseData(const uint8_t* body, int32_t length, const char* contentType, const char* charset) = 0;
-
- protected:
-  ~IProcedureAnswerSender() = default;
-};
-
-// Sends the answer: the XML header when there is one, then the body.
-void SendProcedureAnswer(IProcedureAnswerSender& sender, const CProcedureAnswer& answer);
+// Sends the answer through the web-server service of the current request: the XML
+// header when there is one, then the body as an answer descriptor (status 200, the
+// page's answer part, the content type with its character set). Answers 1 when the
+// request took it, 0 without a current request.
+int32_t SendProcedureAnswer(const CProcedureAnswer& answer, IPageAnswerPart* page, CXError* error);
 
 }  // namespace qz

@@ -88,6 +88,11 @@ class CVisualElement : public CCaptionedElement {
   void SetProperty43(const CValue& value) override;  // "CURSEURSOURIS"
   void GetProperty43(CValue& result) override;
 
+  // The code page of the element's texts; true when a specific code page applies (or
+  // in host mode 4). The locale objects the framework holds do not tell their
+  // character set yet, so the code page is 1252 in both modes until they do.
+  bool QueryCodePage(uint32_t& codePage);
+
   // --- Non-virtual services ---
   // The painter's notifications: none when the painter is absent or suspended; the
   // first and third also none under host flag 4.

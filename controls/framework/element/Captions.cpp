@@ -160,6 +160,9 @@ int32_t CContainerElement::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
         }
       }
       return 1;
+    case kQueryJsonValue:
+    case kQueryJsonObject:
+    case kQueryJsonManagerObject: return AnswerJsonQuery(query, answer);
     case kQueryAnyChildVisible: {
       bool visible = false;
       for (CElement* child : m_tabChildren) visible = visible || child->IsVisibleSelf();

@@ -62,6 +62,9 @@ class CContainerElement : public CElement {
   // Kind 36 (sub-kind 1): event 13 of every child that is a clone root; kind 46:
   // whether a child is visible by itself; other kinds: no answer.
   int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
+  // Kinds 38, 44 and 45: the element's synchronised values through the JSON writer of
+  // the answer (nothing without one).
+  int32_t AnswerJsonQuery(IHostQuery& query, CQueryAnswer& answer);
   // With a clone record: 2 for its clone root, else 3; without: the owner's state (1
   // stays 1, any other non-zero value becomes 3), 0 without owner.
   int32_t GetCloneState() override;

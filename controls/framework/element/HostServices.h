@@ -15,6 +15,7 @@ enum HostServiceKind : int32_t {
   kHostServiceXml = 2,
   kHostServiceImages = 3,
   kHostServiceLoader = 4,
+  kHostServiceJson = 5,
 };
 
 // Dynamic captions ("[%" ... "%]" parts evaluated each time) and the host's text
@@ -74,6 +75,49 @@ class IHostImageService {
 
  protected:
   ~IHostImageService() = default;
+};
+
+// The host's JSON writer handed in a query answer (synchronised values of the
+// browser). Names and texts cross as UTF-8.
+class IHostJsonWriter {
+ public:
+  virtual void Key(const char* name) = 0;        // slot 0: the next member's name
+  virtual void StartObject() = 0;                // slot 1
+  virtual void EndObject() = 0;                  // slot 2
+  virtual void String(const char* text) = 0;     // slot 3: a quoted string
+  virtual void RawValue(const char* json) = 0;   // slot 4: a value written as it stands
+  virtual void Boolean(int32_t value) = 0;       // slot 5
+
+ protected:
+  ~IHostJsonWriter() = default;
+};
+
+// The JSON object of a variable.
+class IHostJsonValue {
+ public:
+  virtual void AddRef() = 0;   // slot 0
+  virtual void Release() = 0;  // slot 1
+  // Slot 2: its JSON text (UTF-8, valid until the release); null when it has none.
+  virtual const char* GetJsonText() = 0;
+  // Slot 3: non-zero when the object asks to be synchronised with the browser.
+  virtual int32_t WantsSynchronisation() = 0;
+
+ protected:
+  ~IHostJsonValue() = default;
+};
+
+// The host's variables as the JSON queries read them.
+class IHostJsonService {
+ public:
+  // Slot 0: the value of a variable as text for the element (UTF-8 in *text, valid
+  // until the next call); answers 0 when it cannot be turned into text, 1 for a
+  // number or other plain value, 2 for a text kind (written as a quoted string).
+  virtual int32_t GetVariableText(CElementFacade* element, const char16_t* name, const char** text) = 0;
+  // Slot 1: the JSON object of a variable (one reference), null when there is none.
+  virtual IHostJsonValue* GetVariableJson(CElementFacade* element, const char16_t* name) = 0;
+
+ protected:
+  ~IHostJsonService() = default;
 };
 
 }  // namespace qz

@@ -76,6 +76,9 @@ class IPageAliases {
   virtual void EnterInAliasMap(const char* key, CElement* element) = 0;
   // The page's alias index; null: registration searches the page's tree.
   virtual CPageAliasIndex* GetAliasIndex() { return nullptr; }
+  // The elements the page has registered under the alias (alias mode 1), in the
+  // order of registration; a page that keeps no alias map adds none.
+  virtual void CollectRegistered(const char* /*alias*/, std::vector<CElement*>& /*out*/) {}
 
  protected:
   ~IPageAliases() = default;

@@ -12,6 +12,9 @@ class IPageAliases;
 class CElementFacade;
 class CValue;
 class CXError;
+class CRefBuffer;
+class IPageAnswerPart;
+class IHostJsonValue;
 
 // A property change recorded for the browser: the property and five further words
 // (-1 when unused).
@@ -70,6 +73,23 @@ class IPageSite {
   virtual int32_t ApplyGroupBindingText(const char16_t* /*group*/, const char16_t* /*text*/, CXError* /*error*/) {
     return 0;
   }
+  // What a browser procedure call asks of its page (CControl::AnswerBrowserProcedureCall).
+  // The page forgets its access list and starts tracking the request in a state.
+  virtual void ClearAccessList() {}
+  virtual void SetRunMode(int32_t /*state*/) {}
+  // Ends the request tracking started for the call, without an answer.
+  virtual void EndRequestTracking() {}
+  // The hook of the page's AJAX answer writer: writes the AJAX answer around the body
+  // into `answer` (UTF-8 XML) and answers true; false when the page writes none, and
+  // the body is then sent as it is. A CXError it throws goes to the answer object.
+  virtual bool WriteRequestAnswer(const uint8_t* /*body*/, int32_t /*length*/, CRefBuffer& /*answer*/) {
+    return false;
+  }
+  // The page's synchronisation list: JSON objects that asked to be synchronised with
+  // the browser; the page takes its own reference on what it keeps.
+  virtual void AddToSynchronisation(IHostJsonValue* /*value*/) {}
+  // The page's answer part for the answer descriptor; null when it keeps none.
+  virtual IPageAnswerPart* GetAnswerPart() { return nullptr; }
 
  protected:
   ~IPageSite() = default;

@@ -78,6 +78,11 @@ class CTestPageAliases final : public IPageAliases {
   int32_t TakeAliasCounter() override { return counter++; }
   void EnterInAliasMap(const char* key, CElement* element) override { map.emplace_back(key, element); }
   CPageAliasIndex* GetAliasIndex() override { return indexed ? &index : nullptr; }
+  void CollectRegistered(const char* alias, std::vector<CElement*>& out) override {
+    for (const auto& entry : map) {
+      if (entry.first == alias) out.push_back(entry.second);
+    }
+  }
 
   int32_t mode = 0;
   int32_t counter = 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/framework/control/ImageRecord.h"
+#include "controls/framework/element/SerialOptions.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/SavedBytes.h"
 
@@ -39,7 +40,7 @@ TEST(ImageRecordTest, RoundTripAndBounds) {
   EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 4), Le32(123));
   CImageRecord loaded(0, 0);
   Load(stream, saved);
-  loaded.LoadState(stream, 0);
+  loaded.LoadState(stream, CSerialOptions{});
   ExpectSame(loaded, Sample());
   EXPECT_EQ(stream.Remaining(), 0u);
 
@@ -54,7 +55,7 @@ TEST(ImageRecordTest, RoundTripAndBounds) {
     Load(stream, changed);
     CImageRecord target = Sample();
     target.m_nKind = 99;
-    EXPECT_EQ(ErrorOf([&] { target.LoadState(stream, 0); }), c.error) << c.version;
+    EXPECT_EQ(ErrorOf([&] { target.LoadState(stream, CSerialOptions{}); }), c.error) << c.version;
     if (c.error) {
       EXPECT_EQ(target.m_nKind, 99);  // unchanged
     }
@@ -63,12 +64,13 @@ TEST(ImageRecordTest, RoundTripAndBounds) {
   for (size_t cut = 4; cut < saved.size(); cut += 3) {
     Load(stream, Bytes(saved.begin(), saved.begin() + static_cast<ptrdiff_t>(cut)));
     CImageRecord target(5, 6);
-    EXPECT_EQ(ErrorOf([&] { target.LoadState(stream, 0); }), 310011) << cut;
+    EXPECT_EQ(ErrorOf([&] { target.LoadState(stream, CSerialOptions{}); }), 310011) << cut;
     EXPECT_EQ(target.m_nKind, 5);
   }
 }
 
 TEST(ImageRecordTest, OlderLayout) {
+  const CSerialOptions kLegacy = CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy);
   // Version 123 in the older layout: kind, texts in mode 0, number, then the length,
   // the image bytes, the value and the count.
   const Bytes tail = Le32(3) << Bytes{9, 8, 7} << Le32(11) << Le32(12);
@@ -77,7 +79,7 @@ TEST(ImageRecordTest, OlderLayout) {
   CSerialStream stream;
   Load(stream, v123);
   CImageRecord record(0, 0);
-  record.LoadState(stream, CImageRecord::kLoadLegacyLayout);
+  record.LoadState(stream, kLegacy);
   EXPECT_EQ(record.m_nKind, 4);
   EXPECT_EQ(std::u16string(record.m_sImageName.GetText()), u"a");
   EXPECT_EQ(std::u16string(record.m_sSecondText.GetText()), u"b");
@@ -88,9 +90,15 @@ TEST(ImageRecordTest, OlderLayout) {
   // Version 120: four bytes skipped, nothing more.
   Load(stream, Le32(120) << Le32(4) << Bytes{'a', 0} << Bytes{0} << Le32(5) << Le32(0xDEAD));
   CImageRecord old(1, 2);
-  old.LoadState(stream, CImageRecord::kLoadLegacyLayout);
+  old.LoadState(stream, kLegacy);
   EXPECT_EQ(old.m_nValue, 2);
   EXPECT_EQ(stream.Remaining(), 0u);
+  // A length that ends the block before the value: 310011, the record unchanged.
+  const Bytes shortBlock = Le32(123) << Le32(4) << Bytes{'a', 0} << Bytes{'b', 0} << Le32(5) << Le32(8) << tail;
+  Load(stream, shortBlock);
+  CImageRecord kept(1, 2);
+  EXPECT_EQ(ErrorOf([&] { kept.LoadState(stream, kLegacy); }), 310011);
+  EXPECT_EQ(kept.m_nKind, 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The answer of a browser procedure by the kind of the returned value: body bytes,
-// content type, character set and the XML header.
+// content type, character set and the XML header (the answer sent end to end:
+// BrowserProcedureTest).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,23 +33,6 @@ class CFakeXml final : public IHostXmlService {
 
  private:
   std::string m_result;
-};
-
-class CRecordingSender final : public IProcedureAnswerSender {
- public:
-  void AddResponseHeader(const char16_t* name, const char16_t* value) override {
-    log.push_back("header " + Narrow(name) + "=" + Narrow(value));
-  }
-  void SendResponseData(const uint8_t* body, int32_t length, const char* contentType, const char* charset) override {
-    log.push_back("data " + std::string(reinterpret_cast<const char*>(body), static_cast<size_t>(length)) + " " +
-                  contentType + " " + (charset ? charset : "-"));
-  }
-  static std::string Narrow(const char16_t* text) {
-    std::string out;
-    for (; text && *text; ++text) out.push_back(static_cast<char>(*text));
-    return out;
-  }
-  std::vector<std::string> log;
 };
 
 class ProcedureAnswerTest : public ElementFixture {};
@@ -116,19 +100,6 @@ TEST_F(ProcedureAnswerTest, ContentTypeByValueKind) {
   EXPECT_EQ(xml.calls, 0);
   ChooseProcedureAnswer(xmlText, 1252, true, &xml);
   EXPECT_EQ(xml.lastUtf8, 1);
-}
-
-TEST_F(ProcedureAnswerTest, TheAnswerLeavesThroughOneSender) {
-  CFakeXml xml;
-  CValue xmlText;
-  xmlText.SetText(u"<b/>");
-  CRecordingSender sender;
-  SendProcedureAnswer(sender, ChooseProcedureAnswer(xmlText, 1252, false, &xml));
-  CValue text;
-  text.SetText(u"ok");
-  SendProcedureAnswer(sender, ChooseProcedureAnswer(text, 1252, false, &xml));
-  EXPECT_EQ(sender.log, (std::vector<std::string>{"header KelpraXMLDoc=<b/>", "data <?xml?><b/> text/xml -",
-                                                   "data ok text/plain ISO-8859-1"}));
 }
 
 }  // namespace
