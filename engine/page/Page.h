@@ -142,7 +142,14 @@ class CPage : public CVisualElement, public IPageSite, public IPageAliases, publ
   void CollectGroupMembers(const char16_t* name, std::vector<CElement*>& members);
   void SetGroupProperty(int32_t property, const CValue& value, const char16_t* name);
   bool GetGroupProperty(CValue& value, int32_t property, const char16_t* name);
-  void SetGroupVisible(const char16_t* name, bool visible);
+  void SetGroupVisible(const char16_t* name, bool visible) override;
+  // The page-site forms of the group properties (the control groups go through them).
+  void SetGroupProperty(const char16_t* name, int32_t property, const CValue& value) override {
+    SetGroupProperty(property, value, name);
+  }
+  bool GetGroupProperty(const char16_t* name, int32_t property, CValue& value) override {
+    return GetGroupProperty(value, property, name);
+  }
 
   // --- Lifecycle ---
   void Open(void* openContext);
@@ -172,9 +179,9 @@ class CPage : public CVisualElement, public IPageSite, public IPageAliases, publ
   // page yet: the state goes to 0, the list and the pending answer are released, and
   // nothing is written (answers 0).
   int32_t WriteRequestAnswer(int32_t escape, const void* result, void* request, void* output);
-  void EndRequestTracking();
+  void EndRequestTracking() override;
   void SetPendingListAnswer(CElement* control, const int32_t (&words)[10], const CXError* error);
-  void ClearAccessList() { m_oAccessList.Clear(); }
+  void ClearAccessList() override { m_oAccessList.Clear(); }
   int32_t GetTrackingState() const { return m_nTracking; }
   const CAccessList& AccessList() const { return m_oAccessList; }
   CPendingListAnswer* GetPendingListAnswer() const { return m_pPendingListAnswer.get(); }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "standins/host/NamedAnswers.h"
 #include "standins/host/StandinText.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -17,21 +18,9 @@
 namespace qz::standin {
 namespace {
 
-
 // Answers by operation name; every operation not set answers its default.
-struct ExecutionSettings {
-  std::mutex lock;
-  std::map<std::string, intptr_t> answers;
-
-  intptr_t Get(const char* name, intptr_t fallback) {
-    std::lock_guard<std::mutex> guard(lock);
-    auto found = answers.find(name);
-    return found == answers.end() ? fallback : found->second;
-  }
-};
-
-ExecutionSettings& ExecSettings() {
-  static auto* settings = new ExecutionSettings();
+CNamedAnswers& ExecSettings() {
+  static auto* settings = new CNamedAnswers();
   return *settings;
 }
 
@@ -137,9 +126,7 @@ StubExecution& Execution() {
 }  // namespace
 
 void ResetExecutionSettings() {
-  ExecutionSettings& s = ExecSettings();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.answers.clear();
+  ExecSettings().Clear();
 }
 
 }  // namespace qz::standin
@@ -149,10 +136,7 @@ using namespace qz::standin;
 QZ_EXPORT void* HostStub_GetExecutionObject() { return static_cast<qz::IHostExecution*>(&Execution()); }
 
 QZ_EXPORT void HostStub_SetExecutionAnswer(const char* operation, intptr_t answer) {
-  if (!operation) return;
-  ExecutionSettings& s = ExecSettings();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.answers[operation] = answer;
+  ExecSettings().Set(operation, answer);
 }
 
 QZ_EXPORT int32_t HostStub_GetExecutionRefCount() { return Execution().RefCount(); }

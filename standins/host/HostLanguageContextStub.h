@@ -30,12 +30,13 @@
 
 #include "engine/proxy/LanguageContext.h"
 #include "platform/Module.h"
+#include "standins/host/StubBinder.h"
 
 namespace qz::standin {
 
-class HostLanguageClient {
+class HostLanguageClient : private CStubBinder {
  public:
-  explicit HostLanguageClient(platform::ModuleHandle module) : m_module(module) {
+  explicit HostLanguageClient(platform::ModuleHandle module) : CStubBinder(module) {
     Bind(m_new, "HostLang_New");
     Bind(m_free, "HostLang_Free");
     Bind(m_setAnswer, "HostLang_SetAnswer");
@@ -65,23 +66,10 @@ class HostLanguageClient {
   }
   int32_t MemberReleases(IHostLanguageContext* context) const { return m_memberReleases(context); }
   std::vector<std::string> Log(IHostLanguageContext* context) const {
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < m_logCount(context); ++i) {
-      char line[256];
-      if (m_logLine(context, i, line, sizeof line)) lines.emplace_back(line);
-    }
-    return lines;
+    return ReadLog(m_logCount, m_logLine, static_cast<void*>(context));
   }
 
  private:
-  template <typename Fn>
-  void Bind(Fn& fn, const char* name) {
-    fn = platform::GetModuleFunction<Fn>(m_module, name);
-    if (!fn) m_bound = false;
-  }
-
-  platform::ModuleHandle m_module;
-  bool m_bound = true;
   void* (*m_new)() = nullptr;
   void (*m_free)(void*) = nullptr;
   void (*m_setAnswer)(void*, const char*, intptr_t) = nullptr;

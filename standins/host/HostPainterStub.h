@@ -39,13 +39,14 @@ typedef size_t (*HostPainterGetLiveObjectsFn)(void);
 #include <vector>
 
 #include "platform/Module.h"
+#include "standins/host/StubBinder.h"
 
 namespace qz::standin {
 
-class HostPainterClient {
+class HostPainterClient : private CStubBinder {
  public:
-  explicit HostPainterClient(const std::string& libraryDirectory) {
-    m_module = platform::LoadModule(libraryDirectory + "/libqzhostrt.so");
+  explicit HostPainterClient(const std::string& libraryDirectory)
+      : CStubBinder(platform::LoadModule(libraryDirectory + "/libqzhostrt.so")) {
     if (!m_module) return;
     Bind(m_reset, "HostPainter_Reset");
     Bind(m_setAvailable, "HostPainter_SetAvailable");
@@ -73,14 +74,6 @@ class HostPainterClient {
   }
 
  private:
-  template <typename Fn>
-  void Bind(Fn& fn, const char* name) {
-    fn = platform::GetModuleFunction<Fn>(m_module, name);
-    if (!fn) m_bound = false;
-  }
-
-  platform::ModuleHandle m_module = nullptr;
-  bool m_bound = true;
   HostPainterResetFn m_reset = nullptr;
   HostPainterSetAvailableFn m_setAvailable = nullptr;
   HostPainterGetLogCountFn m_getLogCount = nullptr;

@@ -20,24 +20,15 @@
 #include "controls/framework/element/HostServices.h"
 #include "platform/Export.h"
 #include "platform/TextCodec.h"
+#include "standins/host/NamedAnswers.h"
 #include "standins/host/HostRecord.h"
 #include "standins/host/StandinText.h"
 
 namespace qz::standin {
 namespace {
 
-struct ServiceSettings {
-  std::mutex lock;
-  std::map<std::string, intptr_t> answers;
-  intptr_t Get(const char* name, intptr_t fallback) {
-    std::lock_guard<std::mutex> guard(lock);
-    auto found = answers.find(name);
-    return found == answers.end() ? fallback : found->second;
-  }
-};
-
-ServiceSettings& ServiceAnswers() {
-  static auto* settings = new ServiceSettings();
+CNamedAnswers& ServiceAnswers() {
+  static auto* settings = new CNamedAnswers();
   return *settings;
 }
 
@@ -286,16 +277,11 @@ void* GetStandinHostService(int32_t kind) {
 using namespace qz::standin;
 
 QZ_EXPORT void HostServices_SetAnswer(const char* operation, intptr_t answer) {
-  if (!operation) return;
-  ServiceSettings& s = ServiceAnswers();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.answers[operation] = answer;
+  ServiceAnswers().Set(operation, answer);
 }
 
 QZ_EXPORT void HostServices_Reset() {
-  ServiceSettings& s = ServiceAnswers();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.answers.clear();
+  ServiceAnswers().Clear();
   JsonVariables& v = StandinJsonVariables();
   std::lock_guard<std::mutex> variables(v.lock);
   v.variables.clear();

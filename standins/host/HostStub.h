@@ -91,15 +91,16 @@ enum {
 #include <vector>
 
 #include "platform/Module.h"
+#include "standins/host/StubBinder.h"
 
 namespace qz::standin {
 
 // The stand-in host loaded by file name, with its control functions bound by name.
-class HostStubClient {
+class HostStubClient : private CStubBinder {
  public:
   // `libraryDirectory`: where libqzhostrt.so lies.
-  explicit HostStubClient(const std::string& libraryDirectory) {
-    m_module = platform::LoadModule(libraryDirectory + "/libqzhostrt.so");
+  explicit HostStubClient(const std::string& libraryDirectory)
+      : CStubBinder(platform::LoadModule(libraryDirectory + "/libqzhostrt.so")) {
     if (!m_module) return;
     Bind(m_execution, "Execution");
     Bind(m_reset, "HostStub_Reset");
@@ -167,14 +168,6 @@ class HostStubClient {
   }
 
  private:
-  template <typename Fn>
-  void Bind(Fn& fn, const char* name) {
-    fn = platform::GetModuleFunction<Fn>(m_module, name);
-    if (!fn) m_bound = false;
-  }
-
-  platform::ModuleHandle m_module = nullptr;
-  bool m_bound = true;
   HostStubExecutionFn m_execution = nullptr;
   HostStubResetFn m_reset = nullptr;
   HostStubGetCallCountFn m_getCallCount = nullptr;

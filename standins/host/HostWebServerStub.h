@@ -52,12 +52,13 @@ struct HostWebHeader {
 #include <vector>
 
 #include "platform/Module.h"
+#include "standins/host/StubBinder.h"
 
 namespace qz::standin {
 
-class HostWebClient {
+class HostWebClient : private CStubBinder {
  public:
-  explicit HostWebClient(platform::ModuleHandle module) : m_module(module) {
+  explicit HostWebClient(platform::ModuleHandle module) : CStubBinder(module) {
     Bind(m_reset, "HostWeb_Reset");
     Bind(m_newRequest, "HostWeb_NewRequest");
     Bind(m_freeRequest, "HostWeb_FreeRequest");
@@ -123,24 +124,9 @@ class HostWebClient {
     }
     return headers;
   }
-  std::vector<std::string> Log(void* request) const {
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < m_getLogCount(request); ++i) {
-      char line[256];
-      if (m_getLogLine(request, i, line, sizeof line)) lines.emplace_back(line);
-    }
-    return lines;
-  }
+  std::vector<std::string> Log(void* request) const { return ReadLog(m_getLogCount, m_getLogLine, request); }
 
  private:
-  template <typename Fn>
-  void Bind(Fn& fn, const char* name) {
-    fn = platform::GetModuleFunction<Fn>(m_module, name);
-    if (!fn) m_bound = false;
-  }
-
-  platform::ModuleHandle m_module;
-  bool m_bound = true;
   void (*m_reset)() = nullptr;
   void* (*m_newRequest)() = nullptr;
   void (*m_freeRequest)(void*) = nullptr;

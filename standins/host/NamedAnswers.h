@@ -1,0 +1,34 @@
+#pragma once
+// Answers a test sets by operation name; an operation not set answers its default.
+// Shared by the stand-in host's objects (any thread).
+#include <stdint.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace qz::standin {
+
+class CNamedAnswers {
+ public:
+  intptr_t Get(const char* name, intptr_t fallback) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto found = m_answers.find(name);
+    return found == m_answers.end() ? fallback : found->second;
+  }
+  void Set(const char* name, intptr_t answer) {
+    if (!name) return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_answers[name] = answer;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_answers.clear();
+  }
+
+ private:
+  std::mutex m_lock;
+  std::map<std::string, intptr_t> m_answers;
+};
+
+}  // namespace qz::standin
