@@ -42,6 +42,11 @@ class IHostDescriptorNames {
   // Slot 1: the name of the function at that row of the module's function table, a text
   // of the host valid until the thread's next call; null when the host has none.
   virtual const char16_t* GetFunctionName(uint32_t row) = 0;
+  virtual void Reserved2() = 0;  // slot 2
+  virtual void Reserved3() = 0;  // slot 3
+  // Slot 4: the name of a property-table row (28-byte rows) in a naming mode; the
+  // answer is owned by the host, null or empty for none.
+  virtual const char16_t* NameProperty(const void* propertyRow, int32_t mode) = 0;
 
  protected:
   ~IHostDescriptorNames() = default;

@@ -10,6 +10,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
 #include "engine/PageEngine.h"
+#include "engine/PageEngineProxy.h"
 #include "foundation/core/HostAllocator.h"
 #include "foundation/strings/RefString.h"
 #include "functions/LanguageCall.h"
@@ -130,6 +131,7 @@ void BindHost(HostExecutionFn hostExecution) {
       case Keep::DescriptorNames:
         m.pHostDescriptorNames = AsObject<IHostDescriptorNames>(answer);
         SetFunctionNameLoader(m.pHostDescriptorNames ? &LoadFunctionNameFromHost : nullptr);
+        SetHostPropertyNaming(m.pHostDescriptorNames);
         break;
       case Keep::MainObjectIfMissing: m.pHostMainObject = AsObject<IHostMainObject>(answer); break;
       case Keep::Flags:

@@ -9,6 +9,8 @@
 // guarded: nothing thrown inside leaves it.
 #include <cstdint>
 
+#include "engine/HostInterfaces.h"
+
 namespace qz {
 
 class CByteBuffer;
@@ -92,23 +94,8 @@ CPageEngineProxy* CreatePageEngineProxy() noexcept;
 // type 35, else 0.
 int32_t PropertyNamingMode(int32_t vmType);
 
-// The host's descriptor names, as the property naming calls them (position 4 names a
-// row of the property table).
-class IHostPropertyNaming {
- public:
-  virtual void Reserved0() = 0;
-  virtual void Reserved1() = 0;
-  virtual void Reserved2() = 0;
-  virtual void Reserved3() = 0;
-  // Slot 4: the name of a property-table row (28-byte rows) in a naming mode; the
-  // answer is owned by the host, null or empty for none.
-  virtual const char16_t* NameProperty(const void* propertyRow, int32_t mode) = 0;
-
- protected:
-  ~IHostPropertyNaming() = default;
-};
 // The naming object the proxy asks; null (the default) answers no name. The module
 // frame binds it when the host's descriptor names are bound.
-void SetHostPropertyNaming(IHostPropertyNaming* naming);
+void SetHostPropertyNaming(IHostDescriptorNames* naming);
 
 }  // namespace qz

@@ -84,8 +84,8 @@ int32_t DialogInputKind(uint32_t typeCode) {
   return 0;
 }
 
-bool WriteDialogJson(const CDialogBoxDescription& description, const char16_t* optionalLabel, IHostJsonValue& json,
-                     IHostJsonValue** valeur) {
+bool WriteDialogJson(const CDialogBoxDescription& description, const char16_t* optionalLabel, IHostJsonBuilder& json,
+                     IHostJsonBuilder** valeur) {
   if (valeur != nullptr) *valeur = nullptr;
   json.SetText(u"titre", description.title.GetText());
   json.SetText(u"message", description.message.GetText());
@@ -93,14 +93,14 @@ bool WriteDialogJson(const CDialogBoxDescription& description, const char16_t* o
   json.SetInteger(u"boutonAnnulation", int64_t(description.cancelButton) + 1);
   json.SetInteger(u"type", description.type);
   json.SetText(u"image", description.image.GetText());
-  IHostJsonValue* buttons = json.AddArray(u"tabBouton");
+  IHostJsonBuilder* buttons = json.AddArray(u"tabBouton");
   for (const CDialogButton& button : description.buttons) {
-    IHostJsonValue* entry = buttons->AddObject(nullptr);
+    IHostJsonBuilder* entry = buttons->AddObject(nullptr);
     entry->SetText(u"lib", WithoutAmpersands(button.text.GetText()).c_str());
     entry->SetInteger(u"val", button.number);
   }
   if (description.input == nullptr) return true;
-  IHostJsonValue* input = json.AddObject(u"saisie");
+  IHostJsonBuilder* input = json.AddObject(u"saisie");
   const int32_t kind = DialogInputKind(description.input->GetTypeCode());
   input->SetInteger(u"type", kind);
   if (kind == kDialogInputWithOptionalLabel) input->SetText(u"libelleOptionnel", optionalLabel ? optionalLabel : u"");

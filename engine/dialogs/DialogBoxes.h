@@ -8,7 +8,7 @@
 //
 // The language context, the component's page-call operation and the host's JSON
 // object belong to the host and to the language functions: the least interfaces
-// they must offer are declared here (IHostJsonValue, IDialogInput, IPageCallRunner)
+// they must offer are declared here (IHostJsonBuilder, IDialogInput, IPageCallRunner)
 // and are implemented where those are built.
 #include <cstdint>
 #include <span>
@@ -91,26 +91,28 @@ struct CDialogBoxDescription {
   IDialogInput* input = nullptr;  // borrowed; null without an input
 };
 
-// The host's JSON value (least interface of the object made through IHostRuntime).
+// The host's JSON object as the dialog boxes build it (least interface of the object
+// made through IHostRuntime; the element queries read variables' JSON objects through
+// IHostJsonValue).
 // Members are kept in the order they are set; the values the Add operations answer
 // belong to this value.
-class IHostJsonValue {
+class IHostJsonBuilder {
  public:
   virtual void SetText(const char16_t* member, const char16_t* text) = 0;
   virtual void SetInteger(const char16_t* member, int64_t value) = 0;
   // A new object or array member; with a null member name, a new element of this
   // array.
-  virtual IHostJsonValue* AddObject(const char16_t* member) = 0;
-  virtual IHostJsonValue* AddArray(const char16_t* member) = 0;
+  virtual IHostJsonBuilder* AddObject(const char16_t* member) = 0;
+  virtual IHostJsonBuilder* AddArray(const char16_t* member) = 0;
   // A member holding a language value; answers the member, which stays valid while
   // this value lives.
-  virtual IHostJsonValue* SetValue(const char16_t* member, const CValue& value) = 0;
+  virtual IHostJsonBuilder* SetValue(const char16_t* member, const CValue& value) = 0;
   // The language value a member made by SetValue holds now (the called page may have
   // changed it); false when it cannot be read.
   virtual bool ReadValue(CValue& /*out*/) { return false; }
 
  protected:
-  ~IHostJsonValue() = default;
+  ~IHostJsonBuilder() = default;
 };
 
 // Writes the dialog JSON into `json`, members in this order: "titre", "message",
@@ -119,8 +121,8 @@ class IHostJsonValue {
 // with an input, "saisie" {"type": input kind, "libelleOptionnel" (input kind 5
 // only), "valeur": the input's value (only when `valeur` is given, which then
 // receives that member)}. False when the input's value cannot be read.
-bool WriteDialogJson(const CDialogBoxDescription& description, const char16_t* optionalLabel, IHostJsonValue& json,
-                     IHostJsonValue** valeur);
+bool WriteDialogJson(const CDialogBoxDescription& description, const char16_t* optionalLabel, IHostJsonBuilder& json,
+                     IHostJsonBuilder** valeur);
 
 // ---- Running a built-in page call ----
 

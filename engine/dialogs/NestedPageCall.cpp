@@ -64,7 +64,7 @@ CDialogBoxCall::CDialogBoxCall(IDialogCallSite& site, CDialogBoxDescription& des
 
 int32_t CDialogBoxCall::PushParameters(IHostLanguageContext& context) {
   CValue json;
-  IHostJsonValue* object = m_site.CreateJsonObject(json);
+  IHostJsonBuilder* object = m_site.CreateJsonObject(json);
   if (object == nullptr) return 0;
   const char16_t* label = m_site.GetOptionalLabel();
   if (!WriteDialogJson(m_description, label, *object, m_description.input ? &m_pValeur : nullptr)) return 0;

@@ -90,7 +90,7 @@ class IDialogCallSite {
   virtual const char16_t* GetOptionalLabel() = 0;
   // A new JSON object made through IHostRuntime; `out` becomes an object reference to
   // it (value type 143). Null when the host cannot make one.
-  virtual IHostJsonValue* CreateJsonObject(CValue& out) = 0;
+  virtual IHostJsonBuilder* CreateJsonObject(CValue& out) = 0;
   // The runner of the component, pushing parameters with the pusher.
   virtual IPageCallRunner& GetRunner(IPageParameterPusher& pusher) = 0;
 
@@ -139,12 +139,12 @@ class CDialogBoxCall final : public CTitledPageCall {
   CDialogBoxCall(IDialogCallSite& site, CDialogBoxDescription& description);
   // The dialog JSON, pushed as one value (54): 1.
   int32_t PushParameters(IHostLanguageContext& context) override;
-  IHostJsonValue* GetValeur() const { return m_pValeur; }
+  IHostJsonBuilder* GetValeur() const { return m_pValeur; }
 
  private:
   IDialogCallSite& m_site;
   CDialogBoxDescription& m_description;
-  IHostJsonValue* m_pValeur = nullptr;
+  IHostJsonBuilder* m_pValeur = nullptr;
 };
 
 // The pressed button (1 to 7) or 0.

@@ -28,7 +28,7 @@
 namespace qz {
 namespace {
 
-IHostPropertyNaming* gPropertyNaming = nullptr;
+IHostDescriptorNames* gPropertyNaming = nullptr;
 
 // Capability bits of the capability matrix.
 constexpr uint8_t kCapabilityRead = 1;
@@ -78,7 +78,7 @@ void MapIdentifierPart(CRefString& text) {
 }  // namespace
 
 int32_t PropertyNamingMode(int32_t vmType) { return vmType == 2 ? 1 : vmType == 35 ? 2 : 0; }
-void SetHostPropertyNaming(IHostPropertyNaming* naming) { gPropertyNaming = naming; }
+void SetHostPropertyNaming(IHostDescriptorNames* naming) { gPropertyNaming = naming; }
 
 CPageEngineProxy* CreatePageEngineProxy() noexcept { return new (std::nothrow) CPageEngineProxy(); }
 

@@ -95,6 +95,13 @@ class StubDescriptorNames final : public IHostDescriptorNames {
     for (char digit : std::to_string(row)) name.push_back(static_cast<char16_t>(digit));
     return name.c_str();
   }
+  void Reserved2() override { Record("Names2", {}); }
+  void Reserved3() override { Record("Names3", {}); }
+  // Names no property: the module falls back to its own names.
+  const char16_t* NameProperty(const void* row, int32_t mode) override {
+    Record("NameProperty", {AsInt(row), mode});
+    return nullptr;
+  }
 };
 
 // Blocks from the process heap with the shared 16-byte header in front of the data and

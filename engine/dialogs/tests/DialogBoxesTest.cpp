@@ -60,14 +60,14 @@ TEST(DialogJsonTest, InputKindsComeFromTheLowByteOfTheTypeCode) {
 }
 
 // Renders what it receives as JSON text, members in the order set.
-class CJsonText final : public IHostJsonValue {
+class CJsonText final : public IHostJsonBuilder {
  public:
   explicit CJsonText(bool array = false) : m_array(array) {}
   void SetText(const char16_t* member, const char16_t* text) override { Add(member, "\"" + Narrow(text) + "\""); }
   void SetInteger(const char16_t* member, int64_t value) override { Add(member, std::to_string(value)); }
-  IHostJsonValue* AddObject(const char16_t* member) override { return AddChild(member, false); }
-  IHostJsonValue* AddArray(const char16_t* member) override { return AddChild(member, true); }
-  IHostJsonValue* SetValue(const char16_t* member, const CValue& value) override {
+  IHostJsonBuilder* AddObject(const char16_t* member) override { return AddChild(member, false); }
+  IHostJsonBuilder* AddArray(const char16_t* member) override { return AddChild(member, true); }
+  IHostJsonBuilder* SetValue(const char16_t* member, const CValue& value) override {
     m_children.push_back(std::make_unique<CJsonText>());
     m_parts.push_back({Key(member) + "<value of type " + std::to_string(value.GetTypeCode()) + ">", nullptr});
     return m_children.back().get();
@@ -83,7 +83,7 @@ class CJsonText final : public IHostJsonValue {
  private:
   std::string Key(const char16_t* member) const { return member ? "\"" + Narrow(member) + "\":" : ""; }
   void Add(const char16_t* member, const std::string& value) { m_parts.push_back({Key(member) + value, nullptr}); }
-  IHostJsonValue* AddChild(const char16_t* member, bool array) {
+  IHostJsonBuilder* AddChild(const char16_t* member, bool array) {
     m_children.push_back(std::make_unique<CJsonText>(array));
     m_parts.push_back({Key(member), m_children.back().get()});
     return m_children.back().get();
@@ -121,7 +121,7 @@ CDialogBoxDescription Description() {
 
 TEST(DialogJsonTest, MembersInOrderWithButtonTextsWithoutAmpersands) {
   CJsonText json;
-  IHostJsonValue* valeur = &json;
+  IHostJsonBuilder* valeur = &json;
   ASSERT_TRUE(WriteDialogJson(Description(), u"label", json, &valeur));
   EXPECT_EQ(json.Text(),
             "{\"titre\":\"Titre\",\"message\":\"Continuer ?\",\"boutonParDefaut\":1,\"boutonAnnulation\":2,"
@@ -146,7 +146,7 @@ TEST(DialogJsonTest, TheInputGivesItsKindItsLabelAndItsValue) {
     CFakeInput input(c.code);
     d.input = &input;
     CJsonText json;
-    IHostJsonValue* valeur = nullptr;
+    IHostJsonBuilder* valeur = nullptr;
     ASSERT_TRUE(WriteDialogJson(d, u"label", json, c.place ? &valeur : nullptr));
     const std::string text = json.Text();
     EXPECT_EQ(text.substr(text.find("\"saisie\"")), std::string(c.saisie) + "}") << c.code;

@@ -33,19 +33,19 @@ class CFakePage final : public INestedCallPage {
 
 // The JSON object of the host: keeps the "valeur" member's value, which the called
 // page may change.
-class CJsonRecorder final : public IHostJsonValue {
+class CJsonRecorder final : public IHostJsonBuilder {
  public:
   void SetText(const char16_t* member, const char16_t*) override { Add(member); }
   void SetInteger(const char16_t* member, int64_t) override { Add(member); }
-  IHostJsonValue* AddObject(const char16_t* member) override {
+  IHostJsonBuilder* AddObject(const char16_t* member) override {
     Add(member);
     return this;
   }
-  IHostJsonValue* AddArray(const char16_t* member) override {
+  IHostJsonBuilder* AddArray(const char16_t* member) override {
     Add(member);
     return this;
   }
-  IHostJsonValue* SetValue(const char16_t* member, const CValue& value) override {
+  IHostJsonBuilder* SetValue(const char16_t* member, const CValue& value) override {
     Add(member);
     m_value = value;
     return this;
@@ -88,7 +88,7 @@ class CFakeSite final : public IDialogCallSite, public IPageCallRunner {
   const char16_t* GetExecutionName() override { return u"Projet"; }
   bool IsProjectStyled() override { return m_bStyled; }
   const char16_t* GetOptionalLabel() override { return u"Ne plus afficher"; }
-  IHostJsonValue* CreateJsonObject(CValue& out) override {
+  IHostJsonBuilder* CreateJsonObject(CValue& out) override {
     out = CValue::CValueFromInt(143);
     return &m_json;
   }

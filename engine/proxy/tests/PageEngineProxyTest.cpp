@@ -36,10 +36,10 @@ class PageEngineProxyTest : public EngineFixture {
   CPageEngineProxy* m_proxy = nullptr;
 };
 
-class CRecordingNaming final : public IHostPropertyNaming {
+class CRecordingNaming final : public IHostDescriptorNames {
  public:
   void Reserved0() override {}
-  void Reserved1() override {}
+  const char16_t* GetFunctionName(uint32_t /*row*/) override { return nullptr; }
   void Reserved2() override {}
   void Reserved3() override {}
   const char16_t* NameProperty(const void* row, int32_t mode) override {
