@@ -61,17 +61,6 @@ void CPage::BeginProcedureTracking(bool elementParts) {
   m_nTracking = elementParts ? kTrackProcedure : kTrackSyncOnly;
 }
 
-int32_t CPage::WriteRequestAnswer(int32_t /*escape*/, const void* /*result*/, void* /*request*/, void* /*output*/) {
-  if (m_nTracking == kTrackIdle) return 0;
-  m_nTracking = kTrackIdle;
-  // Writing the answer belongs to the AJAX answer writer, which the page does not carry
-  // yet: nothing is written. The list and the pending answer are released here as
-  // after every write, so that nothing stays held.
-  m_oAccessList.Clear();
-  m_pPendingListAnswer.reset();
-  return 0;
-}
-
 void CPage::EndRequestTracking() {
   // Released also when the state is already 0 (a failed answer write set it before
   // the list could be released).

@@ -77,6 +77,7 @@ CPage::~CPage() {
   m_oAliasCache.ReleaseAll();
   ReleaseHostObjects();
   ReleaseSyncVariables();
+  SetHostRef(nullptr);
   m_oContextHolder.Detach(false, false);
   m_aElements.clear();
 }
@@ -103,6 +104,13 @@ int32_t CPage::IsUnicodeElement() {
 }
 
 void CPage::Detach(void* record) { CVisualElement::Detach(record); }
+
+void CPage::SetHostRef(IHostCountedObject* object) {
+  if (object == m_pHostRef) return;
+  if (object) object->AddRef();
+  if (m_pHostRef) m_pHostRef->Release();
+  m_pHostRef = object;
+}
 
 void CPage::RecordPropertyChange(CElement* element, const CPropertyChange& change) {
   RecordChange(element, CPropertyRef::FromChange(change));

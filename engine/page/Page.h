@@ -13,14 +13,53 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageAliases.h"
 #include "controls/framework/element/PageSite.h"
+#include "controls/framework/element/PlaneState.h"
 #include "engine/PageEngine.h"
 #include "engine/page/AliasCache.h"
 #include "engine/page/PropertyRef.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/strings/UrlParts.h"
 #include "foundation/values/Value.h"
 
 namespace qz {
 
 class CControl;
+class CRefString;
+class CSerialStream;
+class CXError;
+struct CSerialOptions;
+
+// The page's texts and words that come from its description or that the host keeps
+// on it: most are saved with the page state, all are read and written through the
+// page facade.
+struct CPageSettings {
+  int32_t m_nLayoutMode = 0;          // saved
+  int32_t m_nHostWord = 0;            // not saved
+  std::u16string m_sFrameList;        // comma-separated frame sub-page names; saved
+  std::u16string m_sTitle;            // property 17; saved
+  std::u16string m_sHostTextA;        // saved
+  std::u16string m_sCallAlias;        // alias given by the opening call
+  std::u16string m_sParamName;        // property 22; saved
+  std::u16string m_sParamValue;       // property 23 without a leading "-"; saved
+  std::u16string m_sHostTextB;        // saved
+  std::u16string m_sVirtualPath;      // saved
+  std::u16string m_sPhysicalPath;     // set by the page loader; not saved
+  std::u16string m_sRightsPages;      // CR LF list; saved
+  int32_t m_nHostPageValue = 0;       // answered by the host when the page is loaded
+  int32_t m_nLoadMode = 0;            // 65538, 65541, 65542 or 65543
+  int32_t m_nLoadWord = 0;            // stored by the page loader, handed to the host by Open
+  std::u16string m_sLoadedDescription;
+  CByteBuffer m_oDescriptionSlot;     // bytes the request gave while loading the description
+  std::u16string m_sKeywords;         // property 59; saved
+  std::u16string m_sDescription;      // property 60; saved
+  int64_t m_llDeadline = 0;           // saved as two int32
+  std::u16string m_sDeadlineText1;    // saved
+  std::u16string m_sDeadlineText2;    // saved
+  int32_t m_nDeadlineFlags = 5;       // saved
+  std::u16string m_sHostTextC;        // saved
+  std::u16string m_sHtmlHeader;       // property 85; saved
+  std::u16string m_sHtmlFooter;       // property 86; saved
+};
 
 // A host object registered by a control of the page.
 class IRegisteredHostObject {
@@ -34,6 +73,12 @@ class IRegisteredHostObject {
 
  protected:
   ~IRegisteredHostObject() = default;
+};
+
+// The page's plane state: planes are usable once option bit 0 is set.
+class CPagePlaneState final : public CPlaneState {
+ public:
+  int32_t GetKind() const override { return 1; }
 };
 
 class CPage : public CVisualElement, public IPageSite, public IPageAliases, public IEnginePage {
@@ -75,6 +120,12 @@ class CPage : public CVisualElement, public IPageSite, public IPageAliases, publ
   CHostObjectHolder* GetContextHolder() override { return &m_oContextHolder; }
   IHostDataContext* GetDataContext() override;
   int32_t IsUnicodeElement() override;
+  CPlaneState* GetPlaneState() override { return &m_oPlaneState; }
+  // The page's facade (CPageFacade).
+  CElementFacade* CreateFacade() override;
+  // The page block of the saved page state, after the element blocks.
+  void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
+  void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
   void Detach(void* record) override;
 
   // --- IPageSite ---
@@ -150,6 +201,33 @@ class CPage : public CVisualElement, public IPageSite, public IPageAliases, publ
   bool GetGroupProperty(const char16_t* name, int32_t property, CValue& value) override {
     return GetGroupProperty(value, property, name);
   }
+
+  // --- Texts and words of the description and the host ---
+  CPageSettings& Settings() { return m_oSettings; }
+  const CPageSettings& Settings() const { return m_oSettings; }
+  CUrlParts& Target() { return m_oTarget; }
+  int32_t GetLoadCodePage() const { return m_nLoadCodePage; }
+  void SetLoadCodePage(int32_t codePage) { m_nLoadCodePage = codePage; }
+  // Keeps the object with a reference, releasing the previous one.
+  void SetHostRef(IHostCountedObject* object);
+  IHostCountedObject* GetHostRef() const { return m_pHostRef; }
+  CPage* GetParentPage() const { return m_pParentPage; }
+  void SetParentPage(CPage* page) { m_pParentPage = page; }
+
+  // --- Saved page state ---
+  // The saved page state (header, element blocks, page block compressed).
+  void SaveToBuffer(CByteBuffer& output);
+  // Restores the page from a saved state or a compiled description; throws CXError.
+  void LoadFromBuffer(const uint8_t* data, size_t size, bool skipChildren, void* context);
+  // Saves this page and loads the bytes into the other page; a CXError is dropped.
+  void CopyStateTo(CPage& other);
+
+  // --- JSON exchange with the browser ---
+  // The JSON texts of host queries 41 (host-attached list), 42 (secured properties)
+  // and 47 (control groups); false for other queries.
+  bool WriteJsonQuery(int32_t query, CRefString& text);
+  // Applies a posted JSON text: 1 for an empty text, else whether the walk succeeded.
+  int32_t ApplyPostedJson(const char* text, CValue* value, CXError* error);
 
   // --- Lifecycle ---
   void Open(void* openContext);
@@ -227,6 +305,12 @@ class CPage : public CVisualElement, public IPageSite, public IPageAliases, publ
   int32_t m_nCloneListState = 0;
   int32_t m_bOrderDirty = 1;
   std::vector<CSyncVariable> m_aSyncVariables;
+  CPageSettings m_oSettings;
+  CPagePlaneState m_oPlaneState;
+  CUrlParts m_oTarget;
+  CPage* m_pParentPage = nullptr;          // not counted
+  IHostCountedObject* m_pHostRef = nullptr;  // counted
+  int32_t m_nLoadCodePage = -1;
 };
 
 }  // namespace qz

@@ -26,6 +26,7 @@ class CPlaneState {
 
   bool HasOption(int32_t bit) const { return (m_nOptions >> bit & 1u) != 0; }
   void SetOptions(uint32_t options) { m_nOptions = options; }
+  uint32_t GetOptions() const { return m_nOptions; }
   int32_t GetPlane() const { return m_nPlane; }
   const std::vector<int32_t>& GetShownPlanes() const { return m_tabPlanes; }
 
