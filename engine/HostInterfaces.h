@@ -13,6 +13,7 @@ namespace qz {
 class CXError;         // the module's error object
 class CElementFacade;  // property facade of an element
 class IOutBytes;       // out bytes the host fills (HostServices.h)
+class IHostLanguageContext;  // the host's language context (proxy/LanguageContext.h)
 
 // Sub-code 9.
 class IHostRuntime {
@@ -98,6 +99,9 @@ class IHostProject {
   virtual bool LoadFile(const char16_t* name, IOutBytes* out) = 0;
   // Slot 9: whether this project is `other` or belongs to it.
   virtual bool BelongsTo(IHostProject* other) = 0;
+  // Slot 10: the language context in which the project's pages are loaded and run
+  // (borrowed), or null.
+  virtual IHostLanguageContext* GetLanguageContext() { return nullptr; }
 
  protected:
   ~IHostProject() = default;
