@@ -28,6 +28,9 @@ constexpr int32_t kSubPageKindSkipped = 2;
 constexpr int32_t kFrameOption = 0;
 constexpr int32_t kErrLoaderOutOfMemory = 310027;
 constexpr int32_t kPageModeMini = 1;
+// Frame sub-pages open their own frame sub-pages; descriptions whose frame lists
+// lead back to pages not yet open would go on for ever: deeper nesting fails.
+constexpr int32_t kMaxFrameNesting = 16;
 
 // Releases the host object once the scope ends.
 class CCountedRelease {
@@ -91,13 +94,13 @@ class CPageHold {
   CPage* m_pPage;
 };
 
-CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::vector<CPage*>& opened);
+CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::vector<CPage*>& opened, int32_t depth);
 
 // Opens the sub-pages of the page's frame list: a kind-2 target is skipped, a page
 // already open is used as it is, any other is opened with the same sequence.
-void OpenFramePages(CPage& page, const COpenPageRequest& request, std::vector<CPage*>& opened) {
+void OpenFramePages(CPage& page, const COpenPageRequest& request, std::vector<CPage*>& opened, int32_t depth) {
   if (!page.HasOption(kFrameOption)) return;
-  IHostProject* project = request.pContext ? request.pContext->GetProject() : nullptr;
+  IHostProject* project = page.GetContextProject();
   for (const std::u16string& name : FrameNames(page.Settings().m_sFrameList)) {
     if (!page.IsActive()) return;
     CPageTarget target(name.c_str(), project);
@@ -107,15 +110,18 @@ void OpenFramePages(CPage& page, const COpenPageRequest& request, std::vector<CP
                    engine->FindLoadedPage(target.GetText()->GetText(), project))) {
       continue;
     }
+    if (depth >= kMaxFrameNesting) {
+      ThrowModuleError(kErrorPageNotLoaded, target.GetText()->GetText(), kStreamModuleName);
+    }
     COpenPageRequest sub;
     sub.pContext = request.pContext;
-    CPage* child = OpenOnePage(target, sub, opened);
+    CPage* child = OpenOnePage(target, sub, opened, depth + 1);
     child->SetParentPage(&page);
     child->Release();
   }
 }
 
-CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::vector<CPage*>& opened) {
+CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::vector<CPage*>& opened, int32_t depth) {
   CPageStateLoader loader;
   CLoadPageArguments arguments;
   arguments.pCallingPage = request.pCallingPage;
@@ -129,6 +135,7 @@ CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::ve
   CPage& page = *hold.Get();
   page.AddRef();
   opened.push_back(&page);
+  if (target.GetProject()) page.SetContextProject(target.GetProject());
 
   SettleDataContext(page, request.pCallingPage);
   page.Open(nullptr);
@@ -141,7 +148,7 @@ CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::ve
     if (!ErrorAllowsOpening(error)) throw _CXErrorModule31(error);
     if (page.IsActive()) page.RunLoadEvents(context, false);
   }
-  OpenFramePages(page, request, opened);
+  OpenFramePages(page, request, opened, depth);
   if (page.IsActive()) {
     if (CPageEngine* engine = GetPageEngine()) engine->SetCurrentPage(&page);
   }
@@ -240,7 +247,7 @@ CPage* CreatePageFromState(const uint8_t* data, size_t size, bool skipChildren, 
 CPage* OpenPageSequence(CPageTarget& target, const COpenPageRequest& request) {
   std::vector<CPage*> opened;  // each with a reference of the sequence's
   try {
-    CPage* page = OpenOnePage(target, request, opened);
+    CPage* page = OpenOnePage(target, request, opened, 0);
     for (CPage* each : opened) each->Release();
     return page;
   } catch (...) {

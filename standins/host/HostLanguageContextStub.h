@@ -15,6 +15,8 @@
 //   void   HostLang_SetPath(void* context, const char16_t* path);   copied into word 8
 //   void   HostLang_SetDescription(void* context, const void* bytes, size_t size);
 //          the compiled description every load puts in the description buffer
+//   void   HostLang_QueueDescription(void* context, const void* bytes, size_t size);
+//          descriptions for the next loads, in order, before the one set above
 //   void   HostLang_QueueLoadAnswer(void* context, void* error);     answers of
 //          LoadPageDescription in order (a CXError* or null); once empty, null
 //   void   HostLang_AddMember(void* context, const char16_t* owner, const char16_t* member,
@@ -44,6 +46,7 @@ class HostLanguageClient : private CStubBinder {
     Bind(m_setAnswer, "HostLang_SetAnswer");
     Bind(m_setPath, "HostLang_SetPath");
     Bind(m_setDescription, "HostLang_SetDescription");
+    Bind(m_queueDescription, "HostLang_QueueDescription");
     Bind(m_queue, "HostLang_QueueLoadAnswer");
     Bind(m_addMember, "HostLang_AddMember");
     Bind(m_addObject, "HostLang_AddObject");
@@ -61,6 +64,9 @@ class HostLanguageClient : private CStubBinder {
   void SetPath(IHostLanguageContext* context, const char16_t* path) const { m_setPath(context, path); }
   void SetDescription(IHostLanguageContext* context, const void* bytes, size_t size) const {
     m_setDescription(context, bytes, size);
+  }
+  void QueueDescription(IHostLanguageContext* context, const void* bytes, size_t size) const {
+    m_queueDescription(context, bytes, size);
   }
   void QueueLoadAnswer(IHostLanguageContext* context, void* error) const { m_queue(context, error); }
   void AddMember(IHostLanguageContext* context, const char16_t* owner, const char16_t* member,
@@ -81,6 +87,7 @@ class HostLanguageClient : private CStubBinder {
   void (*m_setAnswer)(void*, const char*, intptr_t) = nullptr;
   void (*m_setPath)(void*, const char16_t*) = nullptr;
   void (*m_setDescription)(void*, const void*, size_t) = nullptr;
+  void (*m_queueDescription)(void*, const void*, size_t) = nullptr;
   void (*m_queue)(void*, void*) = nullptr;
   void (*m_addMember)(void*, const char16_t*, const char16_t*, const char16_t*) = nullptr;
   void (*m_addObject)(void*, const char16_t*, void*) = nullptr;

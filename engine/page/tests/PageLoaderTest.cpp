@@ -43,11 +43,15 @@ class PageLoaderTest : public EngineFixture {
     EngineFixture::TearDown();
   }
   // A compiled description: a page with a cell holding a static, an edit and a button.
-  static Bytes Description() {
+  static Bytes Description(const char16_t* name = u"PAGE_A", const char16_t* frames = nullptr) {
     CElementRef made(new CPage(nullptr, 0));
     CPage& page = *static_cast<CPage*>(made.Get());
     page.AfterCreate();
-    page.SetName(u"PAGE_A");
+    page.SetName(name);
+    if (frames) {
+      page.Settings().m_sFrameList = frames;
+      page.SetOption(0, true);
+    }
     page.Settings().m_sTitle = u"Accueil";
     CTrackedControl* cell = AddTracked(&page, 3, "CELL");
     AddTracked(cell, 3, "STC1");
@@ -131,6 +135,35 @@ TEST_F(PageLoaderTest, AFailedOpeningAnswersNoPageReleasesTheHeldObjectAndListsN
   EXPECT_EQ(m_proxy->OpenPageByName(u"PAGE_A", 65543, &alone, &error), nullptr);
   EXPECT_EQ(error.GetId(), 310019);
   EXPECT_EQ(Manager().GetMainInterface()->GetPendingLoadMode(), 65543);
+}
+
+TEST_F(PageLoaderTest, FramePagesOpenWithTheirParentAndLoopsEnd) {
+  const Bytes framed = Description(u"PAGE_A", u"PAGE_B,,PAGE_A");
+  const Bytes inner = Description(u"PAGE_B");
+  m_lang.QueueDescription(m_context, framed.data(), framed.size());
+  m_lang.QueueDescription(m_context, inner.data(), inner.size());
+  CXError error;
+  CElementFacade* facade = m_proxy->OpenPageByName(u"PAGE_A", 0, &m_project, &error);
+  ASSERT_NE(facade, nullptr) << error.GetId();
+  auto* page = dynamic_cast<CPage*>(&facade->GetElement());
+  ASSERT_EQ(Manager().GetPages().size(), 2u);  // PAGE_A, already open, is not opened again
+  auto* frame = dynamic_cast<CPage*>(Manager().GetPages()[1]->GetPageElement());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(std::u16string(frame->GetName()), u"PAGE_B");
+  EXPECT_EQ(frame->GetParentPage(), page);
+  EXPECT_EQ(Manager().GetCurrentPage(), static_cast<IEnginePage*>(page));
+  facade->Release();
+  Manager().CloseOpenPages(nullptr, 0);
+
+  // Every load answers a page whose frame list names a page that never gets open:
+  // the nesting ends with an error and every page opened so far is closed.
+  const Bytes loop = Description(u"PAGE_C", u"PAGE_D");
+  m_lang.SetDescription(m_context, loop.data(), loop.size());
+  CXError loopError;
+  EXPECT_EQ(m_proxy->OpenPageByName(u"PAGE_C", 0, &m_project, &loopError), nullptr);
+  EXPECT_EQ(loopError.GetId(), 310019);
+  for (IEnginePage* open : Manager().GetPages()) EXPECT_FALSE(open->IsActive());
+  EXPECT_EQ(Manager().GetCurrentPage(), nullptr);
 }
 
 TEST_F(PageLoaderTest, NestedOpeningUsesTheFixedModeOfTheCurrentProject) {
