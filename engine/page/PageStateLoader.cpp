@@ -22,32 +22,32 @@
 namespace qz {
 namespace {
 
-constexpr int32_t kEntryWords = 5;
+constexpr int32_t kDescriptionEntryWords = 5;
 constexpr uint32_t kEntriesReaderVersion = 0xFFFFFFFFu;
 constexpr int32_t kSubPageKindSkipped = 2;
-constexpr int32_t kFrameOption = 0;
+constexpr int32_t kFramePagesOption = 0;
 constexpr int32_t kErrLoaderOutOfMemory = 310027;
-constexpr int32_t kPageModeMini = 1;
+constexpr int32_t kOpenedMiniPageMode = 1;
 // Frame sub-pages open their own frame sub-pages; descriptions whose frame lists
 // lead back to pages not yet open would go on for ever: deeper nesting fails.
 constexpr int32_t kMaxFrameNesting = 16;
 
 // Releases the host object once the scope ends.
-class CCountedRelease {
+class CLoaderObjectRelease {
  public:
-  explicit CCountedRelease(IHostCountedObject* object) : m_pObject(object) {}
-  ~CCountedRelease() {
+  explicit CLoaderObjectRelease(IHostCountedObject* object) : m_pObject(object) {}
+  ~CLoaderObjectRelease() {
     if (m_pObject) m_pObject->Release();
   }
-  CCountedRelease(const CCountedRelease&) = delete;
-  CCountedRelease& operator=(const CCountedRelease&) = delete;
+  CLoaderObjectRelease(const CLoaderObjectRelease&) = delete;
+  CLoaderObjectRelease& operator=(const CLoaderObjectRelease&) = delete;
 
  private:
   IHostCountedObject* m_pObject;
 };
 
 // The comma-separated names of a frame list, without empty entries.
-std::vector<std::u16string> FrameNames(const std::u16string& list) {
+std::vector<std::u16string> SplitFrameList(const std::u16string& list) {
   std::vector<std::u16string> names;
   size_t start = 0;
   while (start <= list.size()) {
@@ -75,14 +75,14 @@ void SettleDataContext(CPage& page, CPage* calling) {
 }
 
 // The page is released when the sequence fails.
-class CPageHold {
+class CLoadedPageHold {
  public:
-  explicit CPageHold(CPage* page) : m_pPage(page) {}
-  ~CPageHold() {
+  explicit CLoadedPageHold(CPage* page) : m_pPage(page) {}
+  ~CLoadedPageHold() {
     if (m_pPage) m_pPage->Release();
   }
-  CPageHold(const CPageHold&) = delete;
-  CPageHold& operator=(const CPageHold&) = delete;
+  CLoadedPageHold(const CLoadedPageHold&) = delete;
+  CLoadedPageHold& operator=(const CLoadedPageHold&) = delete;
   CPage* Get() const { return m_pPage; }
   CPage* Take() {
     CPage* page = m_pPage;
@@ -99,9 +99,9 @@ CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::ve
 // Opens the sub-pages of the page's frame list: a kind-2 target is skipped, a page
 // already open is used as it is, any other is opened with the same sequence.
 void OpenFramePages(CPage& page, const COpenPageRequest& request, std::vector<CPage*>& opened, int32_t depth) {
-  if (!page.HasOption(kFrameOption)) return;
+  if (!page.HasOption(kFramePagesOption)) return;
   IHostProject* project = page.GetContextProject();
-  for (const std::u16string& name : FrameNames(page.Settings().m_sFrameList)) {
+  for (const std::u16string& name : SplitFrameList(page.Settings().m_sFrameList)) {
     if (!page.IsActive()) return;
     CPageTarget target(name.c_str(), project);
     if (target.GetTargetKind() == kSubPageKindSkipped) continue;
@@ -131,7 +131,7 @@ CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::ve
   arguments.pStateLoader = &loader;
   bool special = false;
   IEnginePage* loaded = LoadPage(target, arguments, special);
-  CPageHold hold(static_cast<CPage*>(loaded));
+  CLoadedPageHold hold(static_cast<CPage*>(loaded));
   CPage& page = *hold.Get();
   page.AddRef();
   opened.push_back(&page);
@@ -139,7 +139,7 @@ CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::ve
 
   SettleDataContext(page, request.pCallingPage);
   page.Open(nullptr);
-  if (page.GetPageMode() != kPageModeMini && page.IsActive()) {
+  if (page.GetPageMode() != kOpenedMiniPageMode && page.IsActive()) {
     IHostLanguageContext* context = request.pContext;
     CXError error;
     if (context && IsAjaxRequest(nullptr) && !context->IsPageCallRunning()) {
@@ -159,7 +159,7 @@ CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::ve
 
 IEnginePage* CPageStateLoader::BuildLoadedPage(CPageTarget& target, const CLoadedDescription& loaded,
                                                IHostLanguageContext* context, uint32_t options) {
-  CPageHold hold(new CPage(nullptr, (options & kLoadConstructorBit) ? 1 : 0));
+  CLoadedPageHold hold(new CPage(nullptr, (options & kLoadConstructorBit) ? 1 : 0));
   CPage& page = *hold.Get();
   page.AfterCreate();
   page.Target().CopyFromAccessors(target);
@@ -169,7 +169,7 @@ IEnginePage* CPageStateLoader::BuildLoadedPage(CPageTarget& target, const CLoade
   if (loaded.pDataContext) page.SetDataContext(static_cast<IHostDataContext*>(loaded.pDataContext));
   {
     IHostCountedObject* loaderObject = context ? context->GetLoaderObject() : nullptr;
-    CCountedRelease release(loaderObject);
+    CLoaderObjectRelease release(loaderObject);
     page.LoadFromBuffer(static_cast<const uint8_t*>(loaded.pDescriptionBytes), loaded.nDescriptionSize, false,
                         loaderObject);
   }
@@ -192,7 +192,7 @@ IEnginePage* CPageStateLoader::BuildLoadedPage(CPageTarget& target, const CLoade
   // The page keeps nothing of the entries yet: they are read, so that damaged bytes
   // fail the load, and passed over.
   ReadDescriptionEntries(entries.GetData(), size_t(entries.GetSize()),
-                         [](const char*, const int32_t (&)[kEntryWords], const int32_t (&)[kEntryWords]) {});
+                         [](const char*, const int32_t (&)[kDescriptionEntryWords], const int32_t (&)[kDescriptionEntryWords]) {});
   return hold.Take();
 }
 
@@ -217,10 +217,10 @@ void ReadDescriptionEntries(const uint8_t* data, size_t size, const DescriptionE
     if (!stream.ReadNarrowText(name)) {
       ThrowModuleError(kErrorStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
     }
-    int32_t first[kEntryWords] = {};
-    int32_t second[kEntryWords] = {};
-    if (version != 0) stream.ReadIntArray(first, kEntryWords, &zero);
-    stream.ReadIntArray(second, kEntryWords, &zero);
+    int32_t first[kDescriptionEntryWords] = {};
+    int32_t second[kDescriptionEntryWords] = {};
+    if (version != 0) stream.ReadIntArray(first, kDescriptionEntryWords, &zero);
+    stream.ReadIntArray(second, kDescriptionEntryWords, &zero);
     block.End();
     visit(name.GetText() ? name.GetText() : "", first, second);
   }
