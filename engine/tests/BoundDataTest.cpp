@@ -14,6 +14,7 @@
 #include "engine/page/Page.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/errors/XError.h"
+#include "foundation/core/ByteBuffer.h"
 #include "foundation/strings/RefString.h"
 #include "platform/Module.h"
 #include "standins/host/StandInHost.h"
@@ -131,7 +132,12 @@ TEST_F(BoundDataTest, ControlsLoadAndStoreItemsOfTheManagersDataContext) {
   CValue text;
   name->GetPropertyByNumber(20, text);
   EXPECT_EQ(TextOfValue(text), u"CUSTOMER.NAME");
-  EXPECT_TRUE(name->Binding().IsBoundToSource(u"customer"));
+  CByteBuffer saved;
+  name->SaveToBuffer(saved);
+  CTestControl* copy = AddTestControl(m_page, u"EDCOPY");
+  copy->LoadFromBuffer(saved, nullptr);
+  EXPECT_TRUE(copy->Binding().IsBoundToSource(u"customer"));
+  EXPECT_EQ(Loaded(copy), u"Robert");
 }
 
 TEST_F(BoundDataTest, LinkLevelsLookUpTheDisplayedValueAndFallBackToMarkers) {
@@ -287,10 +293,12 @@ struct BindingHost {
     define = platform::GetModuleFunction<void (*)(const char16_t*)>(host, "HostStub_DefineVariable");
     answer = platform::GetModuleFunction<void (*)(const char*, intptr_t)>(host, "HostStub_SetBindingAnswer");
     live = platform::GetModuleFunction<int32_t (*)()>(host, "HostStub_GetLiveAccessors");
+    peers = platform::GetModuleFunction<int32_t (*)()>(host, "HostStub_GetLivePeers");
   }
   void (*define)(const char16_t*) = nullptr;
   void (*answer)(const char*, intptr_t) = nullptr;
   int32_t (*live)() = nullptr;
+  int32_t (*peers)() = nullptr;
 };
 
 std::vector<std::string> BindingCalls() {
@@ -334,6 +342,59 @@ TEST_F(BoundDataTest, VariableBindingsGoThroughTheHostsAccessors) {
   known->Detach(nullptr);
   EXPECT_EQ(BindingCalls(), (std::vector<std::string>{"Unbind", "Release"}));
   EXPECT_EQ(host.live(), before + 1);  // the refused control's accessor stays with it
+}
+
+TEST_F(BoundDataTest, AppointmentEntriesTravelThroughTheHostsAccessors) {
+  BindingHost host;
+  ASSERT_TRUE(host.answer);
+  CTestControl* organizer = AddTestControl(m_page, u"ORGANIZER");
+  CAttributeItemList list;
+  list.m_sSource.Set(u"CUSTOMER");
+  list.SetOwner(organizer);
+  list.SetItem(100, u"NAME", 0);
+  list.SetItem(2, u"OPT", 0);
+  CXError error;
+  ASSERT_TRUE(list.BindAll(nullptr, &error));
+  list.SetItem(101, u"DONE", 1);  // added after the binding: an accessor, no bound item
+  ASSERT_NE(list.GetEntry(2).m_oBinding.Link().GetAccessor(), nullptr);
+  CTestAppointment appointment;
+  testing::StandInHost().Reset();
+  EXPECT_TRUE(list.LoadUnboundIntoAppointment(appointment, nullptr, &error));
+  EXPECT_EQ(BindingCalls(), std::vector<std::string>{"LoadIntoElement"});  // the unbound entry only
+
+  // The element handed to the host carries the entry's attribute as its value.
+  testing::StandInHost().Reset();
+  EXPECT_TRUE(list.TransferEntry(list.GetEntry(0), appointment, nullptr, &error));
+  EXPECT_EQ(BindingCalls(), (std::vector<std::string>{"StoreFromElement", "LoadIntoElement"}));
+  testing::StandInHost().Reset();
+  host.answer("StoreFromElement", 0);
+  EXPECT_FALSE(list.TransferEntry(list.GetEntry(0), appointment, nullptr, &error));
+  EXPECT_EQ(BindingCalls(), std::vector<std::string>{"StoreFromElement"});  // refused: no load
+
+  // A bind the host refuses puts the entry's text in front of the message.
+  host.answer("BindItem", 0);
+  CXError refused;
+  EXPECT_FALSE(list.BindAll(nullptr, &refused));
+  EXPECT_EQ(std::u16string(refused.GetMessage()).rfind(u"NAME", 0), 0u);
+}
+
+TEST_F(BoundDataTest, ControlsKeepTheHostPeerTheyAskedFor) {
+  BindingHost host;
+  ASSERT_TRUE(host.answer && host.peers);
+  auto* control = new CTestControl(m_page, u"EDPEER");
+  EXPECT_EQ(control->GetHostPeer(), nullptr);  // a host that makes none: asked again later
+  host.answer("CreatePeer", 1);
+  const int32_t before = host.peers();
+  IElementObject* peer = control->GetHostPeer();
+  ASSERT_NE(peer, nullptr);
+  IElementObject* again = control->GetHostPeer();
+  EXPECT_EQ(again, peer);
+  again->Release();
+  peer->Release();
+  EXPECT_EQ(host.peers(), before + 1);  // the control keeps its own reference
+  EXPECT_EQ(testing::StandInHost().CallsNamed("Binding.CreatePeer").size(), 2u);
+  control->Release();
+  EXPECT_EQ(host.peers(), before);
 }
 
 }  // namespace

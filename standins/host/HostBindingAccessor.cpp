@@ -5,8 +5,10 @@
 // name that is not declared fails. The value transfers themselves belong to the host's
 // interpreter: here each is recorded with what it would move (the link's owner, the
 // element handed over, the occurrence) and answers what the test set through
-// HostStub_SetBindingAnswer (true by default). Every call is recorded under
-// "Binding.<operation>".
+// HostStub_SetBindingAnswer (true by default). Peers of controls are made only when
+// the answer "CreatePeer" is set to 1. Every call is recorded under
+// "Binding.<operation>". HostStub_GetLiveAccessors and HostStub_GetLivePeers count
+// the objects not yet released.
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -28,6 +30,7 @@ struct BindingState {
   std::set<std::u16string> variables;  // upper-case ASCII names
   CNamedAnswers answers;
   std::atomic<int32_t> liveAccessors{0};
+  std::atomic<int32_t> livePeers{0};
 };
 
 BindingState& Binding() {
@@ -162,9 +165,42 @@ const char16_t* StubRewriteBindingText(const char16_t* text, const char16_t* old
   return Rewrite(text, oldSource, newSource);
 }
 
+namespace {
+
+// A control's peer: counted; it holds nothing of the control.
+class StubPeer final : public IElementObject {
+ public:
+  StubPeer() { ++Binding().livePeers; }
+  void AddRef() override { ++m_refs; }
+  void Release() override {
+    if (--m_refs == 0) {
+      --Binding().livePeers;
+      delete this;
+    }
+  }
+  IElementObject* QueryElementObject() override {
+    AddRef();
+    return this;
+  }
+  int32_t Answer1() override { return 1; }
+  void Nothing4() override {}
+  void Nothing5() override {}
+  int32_t Answer2() override { return 2; }
+  int32_t Answer0() override { return 0; }
+  CElementFacade* GetFacade() override { return nullptr; }
+
+ private:
+  ~StubPeer() = default;
+  int32_t m_refs = 1;
+};
+
+}  // namespace
+
+// Peers are made only when the test asks for them (answer "CreatePeer" set to 1).
 IElementObject* StubCreatePeer(IElementObject* object) {
   RecordHostCall("Binding.CreatePeer", {AsInt(object)});
-  return nullptr;  // this host makes no peers
+  if (Binding().answers.Get("CreatePeer", 0) == 0) return nullptr;
+  return new StubPeer();
 }
 
 void ResetBindingSettings() {
@@ -190,3 +226,5 @@ QZ_EXPORT void HostStub_SetBindingAnswer(const char* operation, intptr_t answer)
 }
 
 QZ_EXPORT int32_t HostStub_GetLiveAccessors() { return Binding().liveAccessors.load(); }
+
+QZ_EXPORT int32_t HostStub_GetLivePeers() { return Binding().livePeers.load(); }

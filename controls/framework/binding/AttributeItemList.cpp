@@ -3,6 +3,7 @@
 #include "controls/framework/binding/HostDataContext.h"
 #include "controls/framework/element/Element.h"
 #include "foundation/strings/RefString.h"
+#include "foundation/values/ElementObject.h"
 #include "foundation/values/Value.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -318,6 +319,55 @@ bool CAttributeItemList::StoreEntryValue(CAttributeBinding& entry, const CValue&
     item->SetOption(level.SubscriptOrOne(), kItemOptionNull, on, 0);
   }
   return true;
+}
+
+namespace {
+
+// The host code that lets a refused store go on to the load.
+constexpr int32_t kHostCodeLoadAnyway = 2424;
+
+// A temporary element for one transfer of an entry through the host: its value
+// (property 1) is the entry's attribute of the appointment; everything else is the
+// element's default. Made with one reference, released after the transfer.
+class CAttributeValueElement final : public CElement {
+ public:
+  CAttributeValueElement(CAttributeBinding& entry, IAppointment& appointment)
+      : CElement(nullptr), m_entry(entry), m_appointment(appointment) {}
+  int32_t GetTypeCode() const override { return -1; }  // no row of the control-type registry
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  void SetProperty1(const CValue& value) override { WriteToAppointment(m_appointment, m_entry.GetAttribute(), value); }
+  void GetProperty1(CValue& result) override { ReadFromAppointment(m_appointment, m_entry.GetAttribute(), result); }
+
+ private:
+  CAttributeBinding& m_entry;
+  IAppointment& m_appointment;
+};
+
+struct CReleaseElement {
+  void operator()(CElement* element) const { element->Release(); }
+};
+using CTransferElement = std::unique_ptr<CAttributeValueElement, CReleaseElement>;
+
+}  // namespace
+
+bool CAttributeItemList::LoadUnboundIntoAppointment(IAppointment& appointment, IHostExecution* context,
+                                                    CXError* error) {
+  for (auto& owned : m_tabEntries) {
+    CAttributeBinding& entry = *owned;
+    if (!*entry.GetText() || entry.m_oBinding.Link().GetBoundHandle() != 0) continue;
+    CTransferElement element(new CAttributeValueElement(entry, appointment));
+    if (!entry.m_oBinding.Link().LoadIntoElement(context, element->GetElementObject(), error)) return false;
+  }
+  return true;
+}
+
+bool CAttributeItemList::TransferEntry(CAttributeBinding& entry, IAppointment& appointment, IHostExecution* context,
+                                       CXError* error) {
+  CTransferElement element(new CAttributeValueElement(entry, appointment));
+  CItemLink& link = entry.m_oBinding.Link();
+  const bool stored = link.StoreFromElement(context, element->GetElementObject(), error);
+  if (!stored && !(error && error->GetCode() == kHostCodeLoadAnyway)) return false;
+  return link.LoadIntoElement(context, element->GetElementObject(), error);
 }
 
 bool CAttributeItemList::ReadEntryValue(CAttributeBinding& entry, CElement* organizer, IHostDataContext* context,

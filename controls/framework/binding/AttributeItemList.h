@@ -97,6 +97,14 @@ class CAttributeItemList {
   // without source.
   bool ReadEntryValue(CAttributeBinding& entry, CElement* organizer, IHostDataContext* context, CValue& value);
 
+  // Through the host's accessors (entries bound by BindAll). The appointment the
+  // organizer found (at an index of its own): every entry with a text but no bound
+  // handle loads its attribute; false at the first refusal.
+  bool LoadUnboundIntoAppointment(IAppointment& appointment, IHostExecution* context, CXError* error);
+  // One entry stored from the appointment and, when that worked or the host answered
+  // its code 2424, loaded back into it.
+  bool TransferEntry(CAttributeBinding& entry, IAppointment& appointment, IHostExecution* context, CXError* error);
+
   // The saved block: length, fill mode, source, second text, the word 7, the entries
   // (id and text). Loading raises 310011 for a block or an entry count that overruns
   // the data.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "controls/framework/binding/HostBinding.h"
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
@@ -15,6 +16,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefBuffer.h"
+#include "foundation/values/ElementObject.h"
 #include "foundation/values/Value.h"
 
 namespace qz {
@@ -104,6 +106,7 @@ CControl::~CControl() {
   if (m_bListed && m_pPage) m_pPage->RemoveControl(this);
   if (m_pInterfaceObject) m_pInterfaceObject->Release();
   if (m_pExternal) m_pExternal->Release();
+  if (m_pHostPeer) m_pHostPeer->Release();
 }
 
 CElementFacade* CControl::CreateFacade() {
@@ -262,6 +265,17 @@ int32_t CControl::ReloadFromBinding(CXError* error) {
   const bool loaded = m_oBinding.LoadElement(this, nullptr, &local);
   if (!loaded && error) *error = local;
   return loaded ? 1 : 0;
+}
+
+IElementObject* CControl::GetHostPeer() {
+  if (!m_pHostPeer) {
+    IHostBindingRuntime* runtime = GetBindingRuntime();
+    if (!runtime) return nullptr;
+    m_pHostPeer = runtime->CreatePeer(GetElementObject());
+    if (!m_pHostPeer) return nullptr;
+  }
+  m_pHostPeer->AddRef();
+  return m_pHostPeer;
 }
 
 void CControl::SetProperty20(const CValue& value) {

@@ -189,6 +189,9 @@ class CControl : public CVisualElement {
   // reason in the error object when one is given).
   int32_t ReloadFromBinding(CXError* error);
   CControlBinding& Binding() { return m_oBinding; }
+  // The control's host peer, made by the host runtime at the first request and kept:
+  // one reference for the caller; null without runtime or when it makes none.
+  IElementObject* GetHostPeer();
   // The mask ANDed with the state bits of every enclosing control, of the page and of
   // the control itself.
   uint64_t GetEffectiveStateBits(uint64_t mask);
@@ -241,6 +244,7 @@ class CControl : public CVisualElement {
   IHostCountedObject* m_pInterfaceObject = nullptr;
   // The binding (its flag word is the binding flags, kInitialBindingFlags at first).
   CControlBinding m_oBinding;
+  IElementObject* m_pHostPeer = nullptr;
   CValue m_oPendingValue;
   COwnedString m_sBindingName;
   CRefString m_sHtmlBefore;
