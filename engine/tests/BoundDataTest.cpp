@@ -36,17 +36,16 @@ std::u16string TextOfValue(const CValue& value) {
 // A switch-like control whose two options are its occurrences.
 class COptionsControl final : public CTestControl {
  public:
-  explicit COptionsControl(CElement* owner) : CTestControl(owner, u"SWITCH", 5) {
-    for (auto*& option : options) option = new CTestControl(this, u"OPTION");
-  }
-  ~COptionsControl() override {
-    for (auto* option : options) option->Release();
+  explicit COptionsControl(CElement* owner) : CTestControl(owner, u"SWITCH", 5) {}
+  // The options become children once the switch is in the page (the switch holds them).
+  void AddOptions() {
+    for (auto*& option : options) option = AddTestControl(this, u"OPTION");
   }
   CElementFacade* GetItemByIndex(int32_t index, CXError* error) override {
     if (index < 1 || index > 2) return CTestControl::GetItemByIndex(index, error);
     return options[index - 1]->GetFacade();
   }
-  CTestControl* options[2];
+  CTestControl* options[2] = {nullptr, nullptr};
 };
 
 class BoundDataTest : public EngineFixture {
@@ -202,6 +201,7 @@ TEST_F(BoundDataTest, OccurrencesTravelOneSubscriptEach) {
   auto* options = new COptionsControl(m_page);
   m_page->AddChild(options, true);
   options->Release();
+  options->AddOptions();
   CXError error;
   options->Binding().SetBindingText(options, u"CUSTOMER.OPT", &error);
   const struct {
@@ -264,6 +264,21 @@ TEST_F(BoundDataTest, AppointmentAttributesTravelToAndFromTheSource) {
   EXPECT_EQ(read.GetTypeCode(), kTypeUInt32);
   ReadFromAppointment(appointment, 55, read);  // unknown attribute
   EXPECT_EQ(read.GetTypeCode(), kTypeWideText);
+  // Start and end take numbers as they are and texts only when they read as a date-time.
+  const struct {
+    const char16_t* text;
+    bool taken;
+  } dates[] = {{u"2026121409300000", true}, {u"20261214", false}, {u"tomorrow", false}, {u"2026131409300000", false}};
+  for (const auto& d : dates) {
+    CTestAppointment empty;
+    CValue date;
+    date.SetText(d.text);
+    WriteToAppointment(empty, 3, date);
+    EXPECT_EQ(empty.attributes.count(3), d.taken ? 1u : 0u) << (&d - dates);
+  }
+  CTestAppointment numbers;
+  WriteToAppointment(numbers, 4, CValue::CValueFromInt(5));
+  EXPECT_EQ(numbers.attributes[4].GetTypeCode(), CValue::CValueFromInt(5).GetTypeCode());
 
   appointment.attributes[100].SetText(u"Roberta");
   appointment.attributes[2].SetInt(1);

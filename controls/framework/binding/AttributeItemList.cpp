@@ -3,6 +3,7 @@
 #include "controls/framework/binding/HostDataContext.h"
 #include "controls/framework/element/Element.h"
 #include "foundation/strings/RefString.h"
+#include "foundation/time/DateTime.h"
 #include "foundation/values/ElementObject.h"
 #include "foundation/values/Value.h"
 #include "foundation/errors/XError.h"
@@ -83,7 +84,7 @@ void WriteToAppointment(IAppointment& appointment, int32_t id, const CValue& val
       } else {
         CRefString text;
         AttributeText(value, text);
-        if (converted.SetDateText(text.GetText()) != kValueDone) return;  // not a date-time: left alone
+        if (!IsValidDateTimeText(text.GetText())) return;  // not a date-time: the attribute is left alone
         converted.SetText110(text.GetText());
       }
       break;
