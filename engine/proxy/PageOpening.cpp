@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "controls/framework/element/Element.h"
+#include "controls/framework/element/PageSite.h"
 #include "engine/HostServices.h"
 #include "engine/Languages.h"
+#include "engine/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/proxy/LanguageContext.h"
 #include "foundation/core/ByteBuffer.h"
@@ -50,6 +53,21 @@ CRefString QualifyWithProject(const CRefString& text, IHostProject* project) {
   return start;
 }
 
+// The page kind of a page's kind word.
+int32_t PageKindFromKindWord(int32_t word) {
+  switch (word) {
+    case 1: return 3;
+    case 2: return 2;
+    case 4: return 5;
+    default: return 1;
+  }
+}
+
+IWebRequest* TargetCachedRequest() {
+  CPageEngine* engine = GetPageEngine();
+  return engine ? engine->GetRequestHolder()->GetCachedRequest() : nullptr;
+}
+
 bool IsAcceptedLoadMode(int32_t mode) {
   return mode == kLoadModeDefault || (mode >= kLoadModeAjaxFirst && mode <= kLoadModeAjaxLast);
 }
@@ -72,6 +90,23 @@ CPageTarget::CPageTarget(const char16_t* text, IHostProject* project) : m_pProje
   Resolve(CRefString(text ? text : u""));
 }
 
+CPageTarget::CPageTarget(const CRefString& text, const CUrlParts* pageParts, int32_t pageKindWord,
+                         IHostProject* project, CComponentObject* component)
+    : m_pProject(project) {
+  if (text.GetLength() > 0) {
+    Resolve(text);
+    return;
+  }
+  if (pageParts == nullptr) {
+    if (component && component->GetError()) component->GetError()->SetError(kErrorNoPage);
+    return;
+  }
+  CopyFromAccessors(*pageParts);
+  m_nPageKind = PageKindFromKindWord(pageKindWord);
+  m_bKindKnown = true;
+  m_sResolvedName = *pageParts->GetSecondPairA();
+}
+
 void CPageTarget::Resolve(const CRefString& text) {
   if (StartsWith(text, u"http://") || StartsWith(text, u"https://")) {
     // An absolute URL: no page name to resolve.
@@ -79,7 +114,19 @@ void CPageTarget::Resolve(const CRefString& text) {
     return;
   }
   const CRefString qualified = m_pProject ? QualifyWithProject(text, m_pProject) : text;
-  SetFromName(qualified);
+  // The cached request's name parser splits the name when a request is being served.
+  IWebRequest* request = TargetCachedRequest();
+  auto* parser = request ? static_cast<IUrlPartsProvider*>(request->GetNameParser()) : nullptr;
+  if (parser != nullptr) {
+    SetText(qualified);
+    Fill(const_cast<char16_t*>(qualified.GetText()), *parser);
+  } else {
+    // Parsed here: the page part after the last "." is the second pair's page name,
+    // so that the resolved name below is the qualified name.
+    SetFromName(qualified);
+    const CRefString page(*GetFirstPairA());
+    SecondPair().Set(page, page);
+  }
   const int32_t dot = LastDot(qualified);
   if (dot > 0) {
     m_sResolvedName = qualified.Mid(0, dot);
@@ -94,6 +141,33 @@ int32_t CPageTarget::GetTargetKind() {
     m_bKindKnown = true;
   }
   return m_nPageKind;
+}
+
+IEnginePage* FindPageTarget(CPageTarget& target, IHostProject* project) {
+  CPageEngine* engine = GetPageEngine();
+  if (engine == nullptr) return nullptr;
+  if (target.GetResolvedName().GetLength() > 0) {
+    if (IEnginePage* page = engine->FindLoadedPage(target.GetResolvedName().GetText(), project)) return page;
+  }
+  return engine->FindLoadedPage(target.GetText()->GetText(), project);
+}
+
+IEnginePage* ResolvePageTarget(CPageTarget& target, IHostLanguageContext* context) {
+  CPageEngine* engine = GetPageEngine();
+  if (engine == nullptr) return nullptr;
+  // The page of the context's element, as the manager lists it.
+  IEnginePage* start = nullptr;
+  CElement* element = context ? context->GetElement() : nullptr;
+  IPageSite* site = element ? element->GetPage() : nullptr;
+  if (CElement* pageElement = site ? site->GetPageElement() : nullptr) {
+    for (IEnginePage* page : engine->GetPages()) {
+      if (page->GetPageElement() == pageElement) start = page;
+    }
+  }
+  const char16_t* name = target.GetText()->GetText();
+  if (*name == u'\0') return start ? start : engine->GetCurrentPage();
+  if (start && start->IsActive() && start->GetPageElement()->MatchesName(name, nullptr) != 0) return start;
+  return FindPageTarget(target, target.GetProject());
 }
 
 int32_t TakePendingLoadMode(CRequestHolder* holder) {
@@ -127,7 +201,8 @@ int32_t OfferTargetToRequest(CPageTarget& target, IHostLanguageContext* context,
   IWebRequest* request = FindCurrentRequest(holder, error);
   if (request == nullptr) return 0;
   CRefString text;
-  const intptr_t value = context->GetServerPageOffer(text);
+  COutText textOut(text);
+  const intptr_t value = context->GetServerPageOffer(&textOut);
   const int32_t answer = request->OfferTarget(&target, value);
   if (answer == 2 && flag) return 1;
   if (answer == 1 || answer == 2) {

@@ -15,6 +15,7 @@
 
 namespace qz {
 
+class CComponentObject;
 class CRequestHolder;
 class CXError;
 class IEnginePage;
@@ -86,6 +87,12 @@ class CPageTarget : public CUrlParts {
  public:
   CPageTarget(const CRefString& text, IHostProject* project);
   CPageTarget(const char16_t* text, IHostProject* project);
+  // A non-empty text is resolved as above. An empty text names the page itself: the
+  // target copies the page's own URL parts, takes its kind from the page's kind word
+  // (1 gives 3, 2 gives 2, 4 gives 5, any other 1) and its resolved name from the
+  // parts' fourth accessor. Without a page (null parts) the component records 310034.
+  CPageTarget(const CRefString& text, const CUrlParts* pageParts, int32_t pageKindWord, IHostProject* project,
+              CComponentObject* component);
   ~CPageTarget() override = default;
 
   // The page kind, classified on first use from the resolved name and kept.
@@ -101,6 +108,15 @@ class CPageTarget : public CUrlParts {
   IHostProject* m_pProject;  // borrowed
   CRefString m_sResolvedName;
 };
+
+// FindPageTarget: the loaded page of the target's resolved name, else of its text
+// (the manager's rules for names and projects); null when none.
+IEnginePage* FindPageTarget(CPageTarget& target, IHostProject* project);
+// ResolvePageTarget: the open page the target designates, starting from the page of
+// the context's element. A target with a text keeps that page only when it is
+// active and bears the target's name, else searches the loaded pages; a target
+// without a text answers that page, else the manager's current page. Null when none.
+IEnginePage* ResolvePageTarget(CPageTarget& target, IHostLanguageContext* context);
 
 // The manager's one-shot pending mode, else for an AJAX request the request's mode
 // (position 69), else 0. A pending mode is reset once taken.

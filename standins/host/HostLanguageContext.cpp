@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/HostServices.h"
 #include "engine/proxy/LanguageContext.h"
 #include "engine/proxy/PageOpening.h"
 #include "platform/Export.h"
@@ -82,8 +83,9 @@ class StubLanguageContext final : public IHostLanguageContext {
     m_loadAnswers.pop_front();
     return answer;
   }
-  intptr_t GetServerPageOffer(CRefString&) override {
+  intptr_t GetServerPageOffer(IOutText* text) override {
     Log("GetServerPageOffer");
+    if (text) text->SetText(m_offerText.c_str(), static_cast<int32_t>(m_offerText.size()));
     return Get("GetServerPageOffer");
   }
   void ReleaseHeldObject(void* held) override { Log("ReleaseHeldObject " + LangPointerText(held)); }
@@ -120,6 +122,7 @@ class StubLanguageContext final : public IHostLanguageContext {
   std::map<std::u16string, void*> m_objects;
   std::deque<CXError*> m_loadAnswers;
   std::u16string m_path;
+  std::u16string m_offerText;
   std::vector<std::string> m_log;
   int32_t m_nMemberReleases = 0;
 };
@@ -141,6 +144,9 @@ QZ_EXPORT void HostLang_SetAnswer(void* context, const char* operation, intptr_t
   AsLanguageStub(context)->m_answers[operation ? operation : ""] = value;
 }
 QZ_EXPORT void HostLang_SetPath(void* context, const char16_t* path) { AsLanguageStub(context)->m_path = path ? path : u""; }
+QZ_EXPORT void HostLang_SetOfferText(void* context, const char16_t* text) {
+  AsLanguageStub(context)->m_offerText = text ? text : u"";
+}
 QZ_EXPORT void HostLang_QueueLoadAnswer(void* context, void* error) {
   AsLanguageStub(context)->m_loadAnswers.push_back(static_cast<qz::CXError*>(error));
 }

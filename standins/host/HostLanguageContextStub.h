@@ -13,6 +13,8 @@
 //          "HeldObject" (word 17 of every load), "PageKind" (word 13), "EmptyPath"
 //          (word 14), "GetServerPageOffer"; unset answers are 0
 //   void   HostLang_SetPath(void* context, const char16_t* path);   copied into word 8
+//   void   HostLang_SetOfferText(void* context, const char16_t* text);  the text
+//          GetServerPageOffer fills (empty until set)
 //   void   HostLang_QueueLoadAnswer(void* context, void* error);     answers of
 //          LoadPageDescription in order (a CXError* or null); once empty, null
 //   void   HostLang_AddMember(void* context, const char16_t* owner, const char16_t* member,
@@ -41,6 +43,7 @@ class HostLanguageClient : private CStubBinder {
     Bind(m_free, "HostLang_Free");
     Bind(m_setAnswer, "HostLang_SetAnswer");
     Bind(m_setPath, "HostLang_SetPath");
+    Bind(m_setOfferText, "HostLang_SetOfferText");
     Bind(m_queue, "HostLang_QueueLoadAnswer");
     Bind(m_addMember, "HostLang_AddMember");
     Bind(m_addObject, "HostLang_AddObject");
@@ -56,6 +59,7 @@ class HostLanguageClient : private CStubBinder {
     m_setAnswer(context, operation, value);
   }
   void SetPath(IHostLanguageContext* context, const char16_t* path) const { m_setPath(context, path); }
+  void SetOfferText(IHostLanguageContext* context, const char16_t* text) const { m_setOfferText(context, text); }
   void QueueLoadAnswer(IHostLanguageContext* context, void* error) const { m_queue(context, error); }
   void AddMember(IHostLanguageContext* context, const char16_t* owner, const char16_t* member,
                  const char16_t* identifier) const {
@@ -74,6 +78,7 @@ class HostLanguageClient : private CStubBinder {
   void (*m_free)(void*) = nullptr;
   void (*m_setAnswer)(void*, const char*, intptr_t) = nullptr;
   void (*m_setPath)(void*, const char16_t*) = nullptr;
+  void (*m_setOfferText)(void*, const char16_t*) = nullptr;
   void (*m_queue)(void*, void*) = nullptr;
   void (*m_addMember)(void*, const char16_t*, const char16_t*, const char16_t*) = nullptr;
   void (*m_addObject)(void*, const char16_t*, void*) = nullptr;
