@@ -1,6 +1,7 @@
 #include "engine/proxy/PageOpening.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "controls/framework/element/Element.h"
@@ -242,6 +243,13 @@ class CHeldObjectRelease {
 
 }  // namespace
 
+namespace {
+std::atomic<IPageStateLoader*> gPageStateLoader{nullptr};
+}  // namespace
+
+void SetPageStateLoader(IPageStateLoader* loader) { gPageStateLoader.store(loader); }
+IPageStateLoader* GetPageStateLoader() { return gPageStateLoader.load(); }
+
 IEnginePage* LoadPage(CPageTarget& target, const CLoadPageArguments& arguments, bool& specialKind) {
   specialKind = false;
   IHostLanguageContext* context = arguments.pContext;
@@ -289,15 +297,46 @@ IEnginePage* LoadPage(CPageTarget& target, const CLoadPageArguments& arguments, 
       error && !error->IsCleared() &&
       !((arguments.nOptions & kLoadDetached) && error->GetCode() == kHostDetachedOk);
   if (context == nullptr || failed) ThrowLoadFailure(error, target);
-  if (arguments.pStateLoader == nullptr) ThrowLoadFailure(nullptr, target);
+  IPageStateLoader* stateLoader = arguments.pStateLoader ? arguments.pStateLoader : GetPageStateLoader();
+  if (stateLoader == nullptr) ThrowLoadFailure(nullptr, target);
 
   CLoadedDescription loaded{&description, buffer.GetData(), size_t(buffer.GetSize()), path, loadWord, dataContext};
-  IEnginePage* page = arguments.pStateLoader->BuildLoadedPage(target, loaded, context, arguments.nOptions);
+  IEnginePage* page = stateLoader->BuildLoadedPage(target, loaded, context, arguments.nOptions);
   if (page == nullptr) ThrowLoadFailure(nullptr, target);
   if (!(arguments.nOptions & kLoadDetached)) {
     if (CPageEngine* engine = GetPageEngine()) engine->AddPage(page);
   }
   return page;
+}
+
+IEnginePage* ProbeTargetPage(CPageTarget& target, IHostLanguageContext* context, CXError* error,
+                             IPageStateLoader* loader) {
+  CLoadPageArguments arguments;
+  arguments.pContext = context;
+  arguments.nOptions = kLoadDetached | kLoadNoRequestDescription | kLoadFlag8000;
+  arguments.pStateLoader = loader;
+  try {
+    bool specialKind = false;
+    return LoadPage(target, arguments, specialKind);
+  } catch (const CXError& thrown) {
+    if (error) error->CopyFrom(thrown);
+  }
+  return nullptr;
+}
+
+IEnginePage* OpenPageInModes(CPageTarget& target, IHostLanguageContext* context, CXError* error,
+                             IPageStateLoader* loader) {
+  CPageEngine* engine = GetPageEngine();
+  if (engine == nullptr) return nullptr;
+  IPageEngineMain* main = engine->GetMainInterface();
+  for (const int32_t mode : {kLoadModeAjaxFirst, kLoadModeAjaxLast}) {
+    const int32_t pending = main->GetPendingLoadMode();
+    main->SetPendingLoadMode(mode);
+    IEnginePage* page = ProbeTargetPage(target, context, error, loader);
+    main->SetPendingLoadMode(pending);
+    if (page != nullptr) return page;
+  }
+  return nullptr;
 }
 
 namespace {

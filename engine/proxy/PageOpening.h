@@ -163,6 +163,11 @@ class IPageStateLoader {
   ~IPageStateLoader() = default;
 };
 
+// The page-state step LoadPage uses when its arguments name none (the page control
+// registers its loader; null: none, and loads fail with 310019).
+void SetPageStateLoader(IPageStateLoader* loader);
+IPageStateLoader* GetPageStateLoader();
+
 struct CLoadPageArguments {
   void* pCallingPage = nullptr;
   IHostLanguageContext* pContext = nullptr;
@@ -171,7 +176,7 @@ struct CLoadPageArguments {
   uint32_t nOptions = 0;
   CLoadModeChooser chooser = CLoadModeChooser::Standard();
   CRequestHolder* pHolder = nullptr;  // null: the manager's
-  IPageStateLoader* pStateLoader = nullptr;
+  IPageStateLoader* pStateLoader = nullptr;  // null: the registered loader
 };
 
 // Loads a page: a new page, or throws _CXErrorModule31 (310019 naming the target's
@@ -179,6 +184,17 @@ struct CLoadPageArguments {
 // object is released on every path. `specialKind` is set when the host reported
 // kind 13.
 IEnginePage* LoadPage(CPageTarget& target, const CLoadPageArguments& arguments, bool& specialKind);
+
+// Opens the target's page as a probe, without running its code: a detached load
+// that does not ask the request for the description (load options 11, with the
+// standard chooser). Answers the page (the caller holds its one reference), or null
+// with the load's error copied into `error`.
+IEnginePage* ProbeTargetPage(CPageTarget& target, IHostLanguageContext* context, CXError* error,
+                             IPageStateLoader* loader = nullptr);
+// OpenPageInModes: probes the target with the pending load mode set to 65541, then to
+// 65543 (the pending mode is restored after each); the first page obtained, or null.
+IEnginePage* OpenPageInModes(CPageTarget& target, IHostLanguageContext* context, CXError* error,
+                             IPageStateLoader* loader = nullptr);
 
 // Offers a server-page target (kind 5) to the AJAX request (position 71): 1 when
 // the request took it.

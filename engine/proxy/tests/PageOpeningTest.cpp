@@ -320,6 +320,59 @@ TEST_F(PageOpening, DetachedPagesStayOutOfTheListAndThePathAndSpecialKindComeBac
   ReleasePages();
 }
 
+TEST_F(PageOpening, ProbesLoadDetachedAndTryTheAjaxModesInTurn) {
+  struct Case {
+    std::vector<int32_t> errors;  // host answers in order (0: none)
+    std::vector<std::string> loads;
+    bool opened;
+  };
+  const Case cases[] = {
+      {{0}, {"mode=65541 flags=33284"}, true},
+      {{900002, 0}, {"mode=65541 flags=33284", "mode=65543 flags=33284"}, true},
+      {{900002, 900002}, {"mode=65541 flags=33284", "mode=65543 flags=33284"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loads.size());
+    m_lang.Free(m_context);
+    m_context = m_lang.New();
+    std::vector<std::unique_ptr<CXError>> errors;
+    for (const int32_t id : c.errors) {
+      errors.push_back(id ? HostError(id) : nullptr);
+      m_lang.QueueLoadAnswer(m_context, errors.back().get());
+    }
+    Manager().GetMainInterface()->SetPendingLoadMode(65542);
+    CPageTarget target(u"PAGE_Probe", nullptr);
+    CXError error;
+    IEnginePage* page = OpenPageInModes(target, m_context, &error, &m_loader);
+    EXPECT_EQ(page != nullptr, c.opened);
+    if (!c.opened) {
+      EXPECT_EQ(error.GetId(), kErrorPageNotLoaded);
+    }
+    std::vector<std::string> loads;
+    for (const std::string& line : Log())
+      if (line.rfind("LoadPageDescription", 0) == 0) loads.push_back(line.substr(20, line.find(" caller") - 20));
+    EXPECT_EQ(loads, c.loads);
+    // Detached, without the request's description; the pending mode is restored.
+    if (page) {
+      EXPECT_EQ(m_loader.m_nOptions, 11u);
+    }
+    EXPECT_TRUE(Manager().GetPages().empty());
+    EXPECT_EQ(Manager().GetMainInterface()->GetPendingLoadMode(), 65542);
+    ReleasePages();
+  }
+  Manager().GetMainInterface()->SetPendingLoadMode(0);
+
+  // Without a loader of its own the registered one builds the page.
+  CPageTarget target(u"PAGE_Probe", nullptr);
+  CXError error;
+  EXPECT_EQ(ProbeTargetPage(target, m_context, &error), nullptr);
+  EXPECT_EQ(error.GetId(), kErrorPageNotLoaded);
+  SetPageStateLoader(&m_loader);
+  EXPECT_NE(ProbeTargetPage(target, m_context, &error), nullptr);
+  SetPageStateLoader(nullptr);
+  ReleasePages();
+}
+
 // Posted fields by name.
 class CPostedFields final : public IPostedFieldReader {
  public:
