@@ -7,6 +7,7 @@
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
+#include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/registry/PropertyTable.h"
@@ -186,7 +187,11 @@ int32_t CPageEngineProxy::SendRawAnswer(const CByteBuffer* buffer, const char* c
   return Guarded<int32_t>(error, 0, [&] {
     const void* bytes = buffer ? buffer->GetData() : nullptr;
     const uint32_t count = buffer ? uint32_t(buffer->GetSize()) : 0;
-    CHttpAnswerEx answer(nullptr, contentType ? contentType : "", charset ? charset : "", bytes, value, 0);
+    // The answer part of the manager's current page, when there is one.
+    IEnginePage* current = engine->GetCurrentPage();
+    IPageSite* site = current ? current->GetPageElement()->GetPage() : nullptr;
+    IPageAnswerPart* part = site ? site->GetAnswerPart() : nullptr;
+    CHttpAnswerEx answer(part, contentType ? contentType : "", charset ? charset : "", bytes, value, 0);
     return SendResponseData(engine->GetRequestHolder(), bytes, count, answer.GetBodyContent(), error);
   });
 }
