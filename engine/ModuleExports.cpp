@@ -33,7 +33,7 @@ QZ_EXPORT intptr_t InfoComposante(unsigned int code, int index) {
 QZ_EXPORT void* pQueryProxy(int id) {
   return qz::GuardedEntry<void*>(nullptr, [&]() -> void* {
     if (id == kProxyComponent) return qz::CreatePageComponent();
-    if (id == kProxyControlProxy) return new qz::CPageEngineProxy();
+    if (id == kProxyControlProxy) return qz::CreatePageEngineProxy();
     return nullptr;
   });
 }

@@ -18,6 +18,9 @@
 #include "engine/page/PageStateLoader.h"
 #include "engine/proxy/LanguageContext.h"
 #include "foundation/core/ByteBuffer.h"
+#include "engine/dialogs/BuiltInPagesResource.h"
+#include "engine/proxy/PageOpening.h"
+#include "engine/routes/UrlRoutes.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/values/Colour.h"
@@ -72,10 +75,14 @@ CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
   SetAutoColourPaletteResolver(&ResolveAutoColourThroughManager);
   g_pageEngine.store(this);
   SetBrowserServices(&m_oBrowserServices);
+  // Pages loaded through LoadPage without a loader of their own are built by the page.
+  static CPageStateLoader pageStateLoader;
+  SetPageStateLoader(&pageStateLoader);
 }
 
 CPageEngine::~CPageEngine() {
   RemoveBrowserServices(&m_oBrowserServices);
+  SetPageStateLoader(nullptr);
   // The user-interface thread first: it may still use qz240obj.
   const bool threadEnded = StopUiThread();
   if (m_pObjectServices) {
@@ -106,6 +113,39 @@ int32_t CPageEngine::Release() {
 }
 
 CPageEngine* GetPageEngine() { return g_pageEngine.load(); }
+
+// ---- built-in messages ---------------------------------------------------------------------------
+
+intptr_t CPageEngine::LoadBuiltInMessages(IBuiltInMessageComponent* component, const char16_t* name,
+                                          const char16_t* text, CXError* error) {
+  if (component == nullptr) return 0;
+  if (!m_bMessagesLoaded) {
+    if (const CXError* failure = component->RegisterMessageResource(GetBuiltInPageSource())) {
+      if (error) error->CopyFrom(*failure);
+      return 0;
+    }
+    m_bMessagesLoaded = true;
+  }
+  return component->ShowMessage(kBuiltInMessageKind, name, text, kBuiltInMessageOption);
+}
+
+// ---- public holidays ----------------------------------------------------------------------------
+
+void CPageEngine::AddHolidayLines(std::u16string_view text) {
+  size_t start = 0;
+  while (true) {
+    const size_t end = text.find(u"\r\n", start);
+    const std::u16string_view line = text.substr(start, end == std::u16string_view::npos ? end : end - start);
+    m_oHolidays.AddPattern(line);  // an equal pattern already there is not added again
+    if (end == std::u16string_view::npos) break;
+    start = end + 2;
+  }
+}
+
+void CPageEngine::ClearHolidays() {
+  m_oHolidays.Clear();
+  m_bHolidaysDefined = true;
+}
 
 // ---- the request holder -------------------------------------------------------------------------
 
@@ -464,6 +504,17 @@ CElementFacade* CPageEngine::CMain::FindPageByName(const char16_t* name, IHostPr
   if (!name || !*name) return nullptr;
   IEnginePage* page = m_engine.FindLoadedPage(name, project);
   return page ? page->GetPageElement()->GetFacade() : nullptr;
+}
+
+CElementFacade* CPageEngine::CMain::FindPageByTarget(void* target, IHostProject* project) {
+  if (!target) return nullptr;
+  IEnginePage* page = FindPageTarget(*static_cast<CPageTarget*>(target), project);
+  return page ? page->GetPageElement()->GetFacade() : nullptr;
+}
+
+int32_t CPageEngine::CMain::MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* url,
+                                          IUrlRouteSink* sink, CXError* error) {
+  return qz::MatchUrlRoute(routeFile, size, url, sink, error) ? 1 : 0;
 }
 
 void CPageEngine::CMain::GetPropertyByNumber(CElementFacade* facade, int32_t property, CValue& out) {

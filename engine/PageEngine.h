@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/HostServices.h"
@@ -17,6 +18,7 @@
 #include "engine/Palettes.h"
 #include "engine/browser/ImageInfoCache.h"
 #include "engine/UiThread.h"
+#include "foundation/time/HolidayList.h"
 #include "foundation/values/Value.h"
 
 namespace qz {
@@ -28,6 +30,8 @@ class CPageEngine;
 class CXError;
 class IHostProject;
 class IHostDataContext;
+class IUrlRouteSink;
+class IBuiltInMessageComponent;
 
 // What the manager asks of an open page (the page control answers it).
 class IEnginePage {
@@ -90,8 +94,9 @@ class IPageEngineMain {
   virtual intptr_t CallTableOperation(CElementFacade* facade, intptr_t a, CXError* error) = 0;  // 26
   // State: a CByteBuffer holding a saved page state; the flags are not used.
   virtual CElementFacade* CreatePageFromState(const void* state, int32_t flags, CXError* error) = 0;  // 27
-  virtual int32_t MatchUrlRoute(const void* routeFile, const char16_t* url, CElement* element,
-                                CXError* error) = 0;                               // 28
+  // The route file's bytes, the address and the host's match sink.
+  virtual int32_t MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* url,
+                                IUrlRouteSink* sink, CXError* error) = 0;          // 28
   virtual intptr_t WriteAjaxPart(CElementFacade* facade, intptr_t a, intptr_t b) = 0;  // 29
   virtual int32_t SetPropertyByNumber(CElementFacade* facade, int32_t property, const CValue& value) = 0;  // 30
   virtual CElementFacade* FindPageByTarget(void* target, IHostProject* project) = 0;  // 31
@@ -230,6 +235,23 @@ class CPageEngine {
                                 uint32_t defaultColour, intptr_t extra);
   void PushDefaultPalette(IColourPalette* palette) { m_oPalettes.PushDefault(palette); }
 
+  // --- built-in messages ---
+  // Registers the module's message resource with the component's loader on the first
+  // call (again after a failure, whose error is copied into `error`, answering 0),
+  // then lets the component show the message (kind 20, option 1) and answers it.
+  intptr_t LoadBuiltInMessages(IBuiltInMessageComponent* component, const char16_t* name, const char16_t* text,
+                               CXError* error);
+
+  // --- public holidays ---
+  // The list the host fills through the control proxy and the date functions read.
+  CHolidayList& Holidays() { return m_oHolidays; }
+  // Adds each CR LF-separated line of the text unless already present, empty lines
+  // included.
+  void AddHolidayLines(std::u16string_view text);
+  // Empties the list; the host then has defined the holidays (none).
+  void ClearHolidays();
+  bool AreHolidaysDefined() const { return m_bHolidaysDefined; }
+
   // --- the browser-event layer ---
   // The process's image-information store.
   CImageInfoCache& GetImageInfoCache() { return m_oImageInfoCache; }
@@ -285,10 +307,11 @@ class CPageEngine {
     void SetOldPageKinds(int32_t option) override { m_engine.SetOldPageKinds(option); }
     intptr_t CallTableOperation(CElementFacade*, intptr_t, CXError*) override { return 0; }
     CElementFacade* CreatePageFromState(const void* state, int32_t flags, CXError* error) override;
-    int32_t MatchUrlRoute(const void*, const char16_t*, CElement*, CXError*) override { return 0; }
+    int32_t MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* url, IUrlRouteSink* sink,
+                          CXError* error) override;
     intptr_t WriteAjaxPart(CElementFacade*, intptr_t, intptr_t) override { return 0; }
     int32_t SetPropertyByNumber(CElementFacade* facade, int32_t property, const CValue& value) override;
-    CElementFacade* FindPageByTarget(void*, IHostProject*) override { return nullptr; }
+    CElementFacade* FindPageByTarget(void* target, IHostProject* project) override;
     void GetCssImage(CElement* element, const CValue& value, CRefString& out) override;
     void* GetImageInfoCache() override { return &m_engine.GetImageInfoCache(); }
     int32_t WriteAjaxRedirect(const char* url, intptr_t value) override {
@@ -367,6 +390,9 @@ class CPageEngine {
   int32_t m_nPendingLoadMode = 0;
   int16_t m_nGenerationCode = 13;
   int32_t m_nOldPageKinds = 0;
+  CHolidayList m_oHolidays;
+  bool m_bHolidaysDefined = false;
+  bool m_bMessagesLoaded = false;
   CPaletteCache m_oPalettes;
   bool m_bReading = false;
   // Whether qz240obj must stay loaded: a user-interface thread that did not end in

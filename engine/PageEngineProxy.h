@@ -19,6 +19,7 @@ class CElementFacade;
 class CRefString;
 class CValue;
 class CXError;
+class IBuiltInMessageComponent;
 class IColourPalette;
 class IHostCountedObject;
 class IHostLanguageContext;
@@ -61,7 +62,7 @@ class CPageEngineProxy {
                                     intptr_t b, CValue* out, CXError* error);               // 17
   virtual void Nothing18() {}                                                               // 18
   virtual int32_t SetComponentWord(IHostLanguageContext* context, int32_t value, CXError* error);  // 19
-  virtual int32_t ShowBuiltInMessage(const char16_t* name, const char16_t* text, void* component,
+  virtual int32_t ShowBuiltInMessage(const char16_t* name, const char16_t* text, IBuiltInMessageComponent* component,
                                      CXError* error);                                       // 20
   virtual int32_t SetHolidays(const char16_t* text);                                        // 21
   virtual int32_t ClearHolidays();                                                          // 22

@@ -14,6 +14,7 @@ class CValue;
 class CXError;
 class IHostCountedObject;
 class IHostProject;
+class IOutText;
 struct CLoadDescription;
 
 // A member of an object of the language (GetHtmlIdentifier): released by the caller.
@@ -47,7 +48,7 @@ class IHostLanguageContext {
   virtual int32_t GetPageLoadMode(const char16_t* resolvedName) = 0;                     // 6
   virtual CXError* LoadPageDescription(CLoadDescription* description) = 0;               // 10
   // Fills the text of a server page target and answers the value the request takes.
-  virtual intptr_t GetServerPageOffer(CRefString& text) = 0;                             // 17
+  virtual intptr_t GetServerPageOffer(IOutText* text) = 0;                             // 17
   virtual void ReleaseHeldObject(void* held) = 0;                                       // 21
   virtual void PushValueParameter(const CValue& value) = 0;                              // 54
   virtual void RunServerPage(int32_t a, int32_t b, int32_t c, int32_t d, CXError* error) = 0;  // 67

@@ -7,6 +7,7 @@
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
+#include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/registry/PropertyTable.h"
@@ -15,7 +16,6 @@
 #include "engine/PageEngine.h"
 #include "engine/proxy/LanguageContext.h"
 #include "engine/proxy/PageOpening.h"
-#include "engine/proxy/ProxyHolidays.h"
 #include "engine/routes/UrlRoutes.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/XError.h"
@@ -155,21 +155,28 @@ int32_t CPageEngineProxy::SetComponentWord(IHostLanguageContext* context, int32_
   return 1;
 }
 
-int32_t CPageEngineProxy::ShowBuiltInMessage(const char16_t*, const char16_t*, void*, CXError*) {
-  // The manager's built-in messages are not loaded by this module yet.
-  return 0;
+int32_t CPageEngineProxy::ShowBuiltInMessage(const char16_t* name, const char16_t* text,
+                                             IBuiltInMessageComponent* component, CXError* error) {
+  CPageEngine* engine = GetPageEngine();
+  if (engine == nullptr) return 0;
+  return Guarded<int32_t>(error, 0, [&] {
+    return static_cast<int32_t>(engine->LoadBuiltInMessages(component, name, text, error));
+  });
 }
 
 int32_t CPageEngineProxy::SetHolidays(const char16_t* text) {
+  CPageEngine* engine = GetPageEngine();
+  if (engine == nullptr) return 0;
   return Guarded<int32_t>(nullptr, 0, [&] {
-    AddHolidayLines(ManagerHolidays(), text ? text : u"");
+    engine->AddHolidayLines(text ? text : u"");
     return 1;
   });
 }
 
 int32_t CPageEngineProxy::ClearHolidays() {
-  ManagerHolidays().Clear();
-  SetHolidaysDefined(true);
+  CPageEngine* engine = GetPageEngine();
+  if (engine == nullptr) return 0;
+  engine->ClearHolidays();
   return 1;
 }
 
@@ -180,7 +187,11 @@ int32_t CPageEngineProxy::SendRawAnswer(const CByteBuffer* buffer, const char* c
   return Guarded<int32_t>(error, 0, [&] {
     const void* bytes = buffer ? buffer->GetData() : nullptr;
     const uint32_t count = buffer ? uint32_t(buffer->GetSize()) : 0;
-    CHttpAnswerEx answer(nullptr, contentType ? contentType : "", charset ? charset : "", bytes, value, 0);
+    // The answer part of the manager's current page, when there is one.
+    IEnginePage* current = engine->GetCurrentPage();
+    IPageSite* site = current ? current->GetPageElement()->GetPage() : nullptr;
+    IPageAnswerPart* part = site ? site->GetAnswerPart() : nullptr;
+    CHttpAnswerEx answer(part, contentType ? contentType : "", charset ? charset : "", bytes, value, 0);
     return SendResponseData(engine->GetRequestHolder(), bytes, count, answer.GetBodyContent(), error);
   });
 }

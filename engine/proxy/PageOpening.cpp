@@ -1,10 +1,14 @@
 #include "engine/proxy/PageOpening.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
+#include "controls/framework/element/Element.h"
+#include "controls/framework/element/PageSite.h"
 #include "engine/HostServices.h"
 #include "engine/Languages.h"
+#include "engine/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/proxy/LanguageContext.h"
 #include "foundation/core/ByteBuffer.h"
@@ -50,6 +54,21 @@ CRefString QualifyWithProject(const CRefString& text, IHostProject* project) {
   return start;
 }
 
+// The page kind of a page's kind word.
+int32_t PageKindFromKindWord(int32_t word) {
+  switch (word) {
+    case 1: return 3;
+    case 2: return 2;
+    case 4: return 5;
+    default: return 1;
+  }
+}
+
+IWebRequest* TargetCachedRequest() {
+  CPageEngine* engine = GetPageEngine();
+  return engine ? engine->GetRequestHolder()->GetCachedRequest() : nullptr;
+}
+
 bool IsAcceptedLoadMode(int32_t mode) {
   return mode == kLoadModeDefault || (mode >= kLoadModeAjaxFirst && mode <= kLoadModeAjaxLast);
 }
@@ -72,6 +91,23 @@ CPageTarget::CPageTarget(const char16_t* text, IHostProject* project) : m_pProje
   Resolve(CRefString(text ? text : u""));
 }
 
+CPageTarget::CPageTarget(const CRefString& text, const CUrlParts* pageParts, int32_t pageKindWord,
+                         IHostProject* project, CComponentObject* component)
+    : m_pProject(project) {
+  if (text.GetLength() > 0) {
+    Resolve(text);
+    return;
+  }
+  if (pageParts == nullptr) {
+    if (component && component->GetError()) component->GetError()->SetError(kErrorNoPage);
+    return;
+  }
+  CopyFromAccessors(*pageParts);
+  m_nPageKind = PageKindFromKindWord(pageKindWord);
+  m_bKindKnown = true;
+  m_sResolvedName = *pageParts->GetSecondPairA();
+}
+
 void CPageTarget::Resolve(const CRefString& text) {
   if (StartsWith(text, u"http://") || StartsWith(text, u"https://")) {
     // An absolute URL: no page name to resolve.
@@ -79,7 +115,19 @@ void CPageTarget::Resolve(const CRefString& text) {
     return;
   }
   const CRefString qualified = m_pProject ? QualifyWithProject(text, m_pProject) : text;
-  SetFromName(qualified);
+  // The cached request's name parser splits the name when a request is being served.
+  IWebRequest* request = TargetCachedRequest();
+  auto* parser = request ? static_cast<IUrlPartsProvider*>(request->GetNameParser()) : nullptr;
+  if (parser != nullptr) {
+    SetText(qualified);
+    Fill(const_cast<char16_t*>(qualified.GetText()), *parser);
+  } else {
+    // Parsed here: the page part after the last "." is the second pair's page name,
+    // so that the resolved name below is the qualified name.
+    SetFromName(qualified);
+    const CRefString page(*GetFirstPairA());
+    SecondPair().Set(page, page);
+  }
   const int32_t dot = LastDot(qualified);
   if (dot > 0) {
     m_sResolvedName = qualified.Mid(0, dot);
@@ -94,6 +142,33 @@ int32_t CPageTarget::GetTargetKind() {
     m_bKindKnown = true;
   }
   return m_nPageKind;
+}
+
+IEnginePage* FindPageTarget(CPageTarget& target, IHostProject* project) {
+  CPageEngine* engine = GetPageEngine();
+  if (engine == nullptr) return nullptr;
+  if (target.GetResolvedName().GetLength() > 0) {
+    if (IEnginePage* page = engine->FindLoadedPage(target.GetResolvedName().GetText(), project)) return page;
+  }
+  return engine->FindLoadedPage(target.GetText()->GetText(), project);
+}
+
+IEnginePage* ResolvePageTarget(CPageTarget& target, IHostLanguageContext* context) {
+  CPageEngine* engine = GetPageEngine();
+  if (engine == nullptr) return nullptr;
+  // The page of the context's element, as the manager lists it.
+  IEnginePage* start = nullptr;
+  CElement* element = context ? context->GetElement() : nullptr;
+  IPageSite* site = element ? element->GetPage() : nullptr;
+  if (CElement* pageElement = site ? site->GetPageElement() : nullptr) {
+    for (IEnginePage* page : engine->GetPages()) {
+      if (page->GetPageElement() == pageElement) start = page;
+    }
+  }
+  const char16_t* name = target.GetText()->GetText();
+  if (*name == u'\0') return start ? start : engine->GetCurrentPage();
+  if (start && start->IsActive() && start->GetPageElement()->MatchesName(name, nullptr) != 0) return start;
+  return FindPageTarget(target, target.GetProject());
 }
 
 int32_t TakePendingLoadMode(CRequestHolder* holder) {
@@ -127,7 +202,8 @@ int32_t OfferTargetToRequest(CPageTarget& target, IHostLanguageContext* context,
   IWebRequest* request = FindCurrentRequest(holder, error);
   if (request == nullptr) return 0;
   CRefString text;
-  const intptr_t value = context->GetServerPageOffer(text);
+  COutText textOut(text);
+  const intptr_t value = context->GetServerPageOffer(&textOut);
   const int32_t answer = request->OfferTarget(&target, value);
   if (answer == 2 && flag) return 1;
   if (answer == 1 || answer == 2) {
@@ -166,6 +242,13 @@ class CHeldObjectRelease {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<IPageStateLoader*> gPageStateLoader{nullptr};
+}  // namespace
+
+void SetPageStateLoader(IPageStateLoader* loader) { gPageStateLoader.store(loader); }
+IPageStateLoader* GetPageStateLoader() { return gPageStateLoader.load(); }
 
 IEnginePage* LoadPage(CPageTarget& target, const CLoadPageArguments& arguments, bool& specialKind) {
   specialKind = false;
@@ -214,15 +297,46 @@ IEnginePage* LoadPage(CPageTarget& target, const CLoadPageArguments& arguments, 
       error && !error->IsCleared() &&
       !((arguments.nOptions & kLoadDetached) && error->GetCode() == kHostDetachedOk);
   if (context == nullptr || failed) ThrowLoadFailure(error, target);
-  if (arguments.pStateLoader == nullptr) ThrowLoadFailure(nullptr, target);
+  IPageStateLoader* stateLoader = arguments.pStateLoader ? arguments.pStateLoader : GetPageStateLoader();
+  if (stateLoader == nullptr) ThrowLoadFailure(nullptr, target);
 
   CLoadedDescription loaded{&description, buffer.GetData(), size_t(buffer.GetSize()), path, loadWord, dataContext};
-  IEnginePage* page = arguments.pStateLoader->BuildLoadedPage(target, loaded, context, arguments.nOptions);
+  IEnginePage* page = stateLoader->BuildLoadedPage(target, loaded, context, arguments.nOptions);
   if (page == nullptr) ThrowLoadFailure(nullptr, target);
   if (!(arguments.nOptions & kLoadDetached)) {
     if (CPageEngine* engine = GetPageEngine()) engine->AddPage(page);
   }
   return page;
+}
+
+IEnginePage* ProbeTargetPage(CPageTarget& target, IHostLanguageContext* context, CXError* error,
+                             IPageStateLoader* loader) {
+  CLoadPageArguments arguments;
+  arguments.pContext = context;
+  arguments.nOptions = kLoadDetached | kLoadNoRequestDescription | kLoadFlag8000;
+  arguments.pStateLoader = loader;
+  try {
+    bool specialKind = false;
+    return LoadPage(target, arguments, specialKind);
+  } catch (const CXError& thrown) {
+    if (error) error->CopyFrom(thrown);
+  }
+  return nullptr;
+}
+
+IEnginePage* OpenPageInModes(CPageTarget& target, IHostLanguageContext* context, CXError* error,
+                             IPageStateLoader* loader) {
+  CPageEngine* engine = GetPageEngine();
+  if (engine == nullptr) return nullptr;
+  IPageEngineMain* main = engine->GetMainInterface();
+  for (const int32_t mode : {kLoadModeAjaxFirst, kLoadModeAjaxLast}) {
+    const int32_t pending = main->GetPendingLoadMode();
+    main->SetPendingLoadMode(mode);
+    IEnginePage* page = ProbeTargetPage(target, context, error, loader);
+    main->SetPendingLoadMode(pending);
+    if (page != nullptr) return page;
+  }
+  return nullptr;
 }
 
 namespace {

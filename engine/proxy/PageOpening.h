@@ -15,6 +15,7 @@
 
 namespace qz {
 
+class CComponentObject;
 class CRequestHolder;
 class CXError;
 class IEnginePage;
@@ -86,6 +87,12 @@ class CPageTarget : public CUrlParts {
  public:
   CPageTarget(const CRefString& text, IHostProject* project);
   CPageTarget(const char16_t* text, IHostProject* project);
+  // A non-empty text is resolved as above. An empty text names the page itself: the
+  // target copies the page's own URL parts, takes its kind from the page's kind word
+  // (1 gives 3, 2 gives 2, 4 gives 5, any other 1) and its resolved name from the
+  // parts' fourth accessor. Without a page (null parts) the component records 310034.
+  CPageTarget(const CRefString& text, const CUrlParts* pageParts, int32_t pageKindWord, IHostProject* project,
+              CComponentObject* component);
   ~CPageTarget() override = default;
 
   // The page kind, classified on first use from the resolved name and kept.
@@ -101,6 +108,15 @@ class CPageTarget : public CUrlParts {
   IHostProject* m_pProject;  // borrowed
   CRefString m_sResolvedName;
 };
+
+// FindPageTarget: the loaded page of the target's resolved name, else of its text
+// (the manager's rules for names and projects); null when none.
+IEnginePage* FindPageTarget(CPageTarget& target, IHostProject* project);
+// ResolvePageTarget: the open page the target designates, starting from the page of
+// the context's element. A target with a text keeps that page only when it is
+// active and bears the target's name, else searches the loaded pages; a target
+// without a text answers that page, else the manager's current page. Null when none.
+IEnginePage* ResolvePageTarget(CPageTarget& target, IHostLanguageContext* context);
 
 // The manager's one-shot pending mode, else for an AJAX request the request's mode
 // (position 69), else 0. A pending mode is reset once taken.
@@ -147,6 +163,11 @@ class IPageStateLoader {
   ~IPageStateLoader() = default;
 };
 
+// The page-state step LoadPage uses when its arguments name none (the page control
+// registers its loader; null: none, and loads fail with 310019).
+void SetPageStateLoader(IPageStateLoader* loader);
+IPageStateLoader* GetPageStateLoader();
+
 struct CLoadPageArguments {
   void* pCallingPage = nullptr;
   IHostLanguageContext* pContext = nullptr;
@@ -155,7 +176,7 @@ struct CLoadPageArguments {
   uint32_t nOptions = 0;
   CLoadModeChooser chooser = CLoadModeChooser::Standard();
   CRequestHolder* pHolder = nullptr;  // null: the manager's
-  IPageStateLoader* pStateLoader = nullptr;
+  IPageStateLoader* pStateLoader = nullptr;  // null: the registered loader
 };
 
 // Loads a page: a new page, or throws _CXErrorModule31 (310019 naming the target's
@@ -163,6 +184,17 @@ struct CLoadPageArguments {
 // object is released on every path. `specialKind` is set when the host reported
 // kind 13.
 IEnginePage* LoadPage(CPageTarget& target, const CLoadPageArguments& arguments, bool& specialKind);
+
+// Opens the target's page as a probe, without running its code: a detached load
+// that does not ask the request for the description (load options 11, with the
+// standard chooser). Answers the page (the caller holds its one reference), or null
+// with the load's error copied into `error`.
+IEnginePage* ProbeTargetPage(CPageTarget& target, IHostLanguageContext* context, CXError* error,
+                             IPageStateLoader* loader = nullptr);
+// OpenPageInModes: probes the target with the pending load mode set to 65541, then to
+// 65543 (the pending mode is restored after each); the first page obtained, or null.
+IEnginePage* OpenPageInModes(CPageTarget& target, IHostLanguageContext* context, CXError* error,
+                             IPageStateLoader* loader = nullptr);
 
 // Offers a server-page target (kind 5) to the AJAX request (position 71): 1 when
 // the request took it.

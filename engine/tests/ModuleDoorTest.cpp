@@ -290,6 +290,7 @@ TEST_F(LoadedModule, ProxiesAndVersion) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(first, second);
+  EXPECT_STREQ(first->GetVersionText(), "24.0.89.0");
   first->DestroyProxy();
   second->DestroyProxy();
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/HostServices.h"
 #include "engine/proxy/LanguageContext.h"
 #include "engine/proxy/PageOpening.h"
 #include "foundation/core/ByteBuffer.h"
@@ -94,8 +95,9 @@ class StubLanguageContext final : public IHostLanguageContext {
     m_loadAnswers.pop_front();
     return answer;
   }
-  intptr_t GetServerPageOffer(CRefString&) override {
+  intptr_t GetServerPageOffer(IOutText* text) override {
     Log("GetServerPageOffer");
+    if (text) text->SetText(m_offerText.c_str(), static_cast<int32_t>(m_offerText.size()));
     return Get("GetServerPageOffer");
   }
   void ReleaseHeldObject(void* held) override { Log("ReleaseHeldObject " + LangPointerText(held)); }
@@ -134,6 +136,7 @@ class StubLanguageContext final : public IHostLanguageContext {
   std::u16string m_path;
   std::vector<uint8_t> m_description;
   std::deque<std::vector<uint8_t>> m_queuedDescriptions;
+  std::u16string m_offerText;
   std::vector<std::string> m_log;
   int32_t m_nMemberReleases = 0;
 };
@@ -162,6 +165,9 @@ QZ_EXPORT void HostLang_SetDescription(void* context, const void* bytes, size_t 
 QZ_EXPORT void HostLang_QueueDescription(void* context, const void* bytes, size_t size) {
   const auto* first = static_cast<const uint8_t*>(bytes);
   AsLanguageStub(context)->m_queuedDescriptions.emplace_back(first, first + (bytes ? size : 0));
+}
+QZ_EXPORT void HostLang_SetOfferText(void* context, const char16_t* text) {
+  AsLanguageStub(context)->m_offerText = text ? text : u"";
 }
 QZ_EXPORT void HostLang_QueueLoadAnswer(void* context, void* error) {
   AsLanguageStub(context)->m_loadAnswers.push_back(static_cast<qz::CXError*>(error));

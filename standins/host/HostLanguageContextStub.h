@@ -17,6 +17,8 @@
 //          the compiled description every load puts in the description buffer
 //   void   HostLang_QueueDescription(void* context, const void* bytes, size_t size);
 //          descriptions for the next loads, in order, before the one set above
+//   void   HostLang_SetOfferText(void* context, const char16_t* text);  the text
+//          GetServerPageOffer fills (empty until set)
 //   void   HostLang_QueueLoadAnswer(void* context, void* error);     answers of
 //          LoadPageDescription in order (a CXError* or null); once empty, null
 //   void   HostLang_AddMember(void* context, const char16_t* owner, const char16_t* member,
@@ -47,6 +49,7 @@ class HostLanguageClient : private CStubBinder {
     Bind(m_setPath, "HostLang_SetPath");
     Bind(m_setDescription, "HostLang_SetDescription");
     Bind(m_queueDescription, "HostLang_QueueDescription");
+    Bind(m_setOfferText, "HostLang_SetOfferText");
     Bind(m_queue, "HostLang_QueueLoadAnswer");
     Bind(m_addMember, "HostLang_AddMember");
     Bind(m_addObject, "HostLang_AddObject");
@@ -68,6 +71,7 @@ class HostLanguageClient : private CStubBinder {
   void QueueDescription(IHostLanguageContext* context, const void* bytes, size_t size) const {
     m_queueDescription(context, bytes, size);
   }
+  void SetOfferText(IHostLanguageContext* context, const char16_t* text) const { m_setOfferText(context, text); }
   void QueueLoadAnswer(IHostLanguageContext* context, void* error) const { m_queue(context, error); }
   void AddMember(IHostLanguageContext* context, const char16_t* owner, const char16_t* member,
                  const char16_t* identifier) const {
@@ -88,6 +92,7 @@ class HostLanguageClient : private CStubBinder {
   void (*m_setPath)(void*, const char16_t*) = nullptr;
   void (*m_setDescription)(void*, const void*, size_t) = nullptr;
   void (*m_queueDescription)(void*, const void*, size_t) = nullptr;
+  void (*m_setOfferText)(void*, const char16_t*) = nullptr;
   void (*m_queue)(void*, void*) = nullptr;
   void (*m_addMember)(void*, const char16_t*, const char16_t*, const char16_t*) = nullptr;
   void (*m_addObject)(void*, const char16_t*, void*) = nullptr;

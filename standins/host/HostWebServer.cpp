@@ -15,6 +15,7 @@
 
 #include "engine/HostServices.h"
 #include "platform/Export.h"
+#include "standins/host/HostWebRequestParts.h"
 #include "standins/host/HostWebServerStub.h"
 #include "standins/host/StandinText.h"
 
@@ -163,12 +164,16 @@ class StubRequest final : public IWebRequest {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_knownPages.count(name ? name : u"") ? 1 : 0;
   }
-  int32_t OfferTarget(void*, intptr_t) override { return 0; }
+  // Records the offer; answers what "OfferTarget" was set to (0 by default).
+  int32_t OfferTarget(void* target, intptr_t value) override {
+    RecordOfferedTarget(static_cast<IWebRequest*>(this), target, value);
+    return Int("OfferTarget");
+  }
   void AddHeader(const char16_t* name, const char16_t* value, int32_t option) override {
     std::lock_guard<std::mutex> guard(m_lock);
     m_headers.push_back({Utf8(name), Utf8(value), option});
   }
-  void* GetNameParser() override { return nullptr; }
+  void* GetNameParser() override { return RequestNameParser(static_cast<IWebRequest*>(this)); }
 
   // --- control ---
   std::mutex m_lock;
@@ -212,10 +217,7 @@ class StubParameters final : public IRequestParameters {
   intptr_t GetJsonOption() override { return 7; }
   int32_t GetFieldParts(const char* name, IOutText* first, IOutText* second, IOutText* third) override {
     m_request.Log(std::string("GetFieldParts ") + (name ? name : ""));
-    for (IOutText* out : {first, second, third}) {
-      if (out) out->SetText(u"", 0);
-    }
-    return 0;
+    return ReadRequestFieldParts(static_cast<IWebRequest*>(&m_request), name, first, second, third);
   }
   const char* GetValue(const char* name) override {
     std::lock_guard<std::mutex> guard(m_request.m_lock);
@@ -309,6 +311,7 @@ QZ_EXPORT void* HostWeb_NewRequest() { return static_cast<qz::IWebRequest*>(new 
 
 QZ_EXPORT void HostWeb_FreeRequest(void* request) {
   if (tCurrentRequest == request) tCurrentRequest = nullptr;
+  ForgetRequestParts(request);
   delete AsRequest(request);
 }
 

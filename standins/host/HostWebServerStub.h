@@ -16,6 +16,16 @@
 //          "SiteDirectory", "BasePath", "PageUrl", "ElementExtra", "ElementLanguage", "WebFolder"
 //   void   HostWeb_AddKnownPage(void* request, const char16_t* name);   IsKnownPage answers 1
 //   void   HostWeb_SetParameter(void* request, const char* name, const char* value);
+//   void   HostWeb_SetField(void* request, const char* name, const char16_t* first,
+//                           const char16_t* second, const char16_t* third);
+//          the parts GetFieldParts answers for the field (a null first part removes it)
+//   void   HostWeb_SetAnswer(request, "OfferTarget", n): what OfferTarget answers
+//   void   HostWeb_SetNameParser(void* request, int on);  GetNameParser answers a parser
+//          (default: none) that puts the page part after the last "." in both texts
+//          of both pairs and answers 73
+//   size_t HostWeb_GetPartsLogCount(void* request);
+//   int    HostWeb_GetPartsLogLine(void* request, size_t i, char* out, size_t capacity);
+//          "OfferTarget <target text> <value>" and "ParseName <name>", in order
 //   size_t HostWeb_GetAnswerCount(void* request);
 //   int    HostWeb_GetAnswer(void* request, size_t i, HostWebAnswer* out);   1, or 0 past the end
 //   size_t HostWeb_GetAnswerBody(void* request, size_t i, char* out, size_t capacity);  body size
@@ -77,6 +87,10 @@ class HostWebClient : private CStubBinder {
     Bind(m_getServiceCounts, "HostWeb_GetServiceCounts");
     Bind(m_setServiceAvailable, "HostWeb_SetServiceAvailable");
     Bind(m_setContextHook, "HostWeb_SetContextHook");
+    Bind(m_setField, "HostWeb_SetField");
+    Bind(m_setNameParser, "HostWeb_SetNameParser");
+    Bind(m_getPartsLogCount, "HostWeb_GetPartsLogCount");
+    Bind(m_getPartsLogLine, "HostWeb_GetPartsLogLine");
   }
 
   struct Answer {
@@ -100,6 +114,15 @@ class HostWebClient : private CStubBinder {
   void SetText(void* request, const char* what, const char16_t* text) const { m_setText(request, what, text); }
   void AddKnownPage(void* request, const char16_t* name) const { m_addKnownPage(request, name); }
   void SetParameter(void* request, const char* name, const char* value) const { m_setParameter(request, name, value); }
+  void SetField(void* request, const char* name, const char16_t* first, const char16_t* second = u"",
+                const char16_t* third = u"") const {
+    m_setField(request, name, first, second, third);
+  }
+  void SetNameParser(void* request, bool on) const { m_setNameParser(request, on ? 1 : 0); }
+  // The offers and names parsed, in order.
+  std::vector<std::string> PartsLog(void* request) const {
+    return ReadLog(m_getPartsLogCount, m_getPartsLogLine, request);
+  }
   void SetServiceAvailable(bool on) const { m_setServiceAvailable(on ? 1 : 0); }
   void SetContextHook(void (*hook)(void*), void* argument) const { m_setContextHook(hook, argument); }
   void ServiceCounts(size_t& created, size_t& released) const { m_getServiceCounts(&created, &released); }
@@ -145,6 +168,10 @@ class HostWebClient : private CStubBinder {
   void (*m_getServiceCounts)(size_t*, size_t*) = nullptr;
   void (*m_setServiceAvailable)(int) = nullptr;
   void (*m_setContextHook)(void (*)(void*), void*) = nullptr;
+  void (*m_setField)(void*, const char*, const char16_t*, const char16_t*, const char16_t*) = nullptr;
+  void (*m_setNameParser)(void*, int) = nullptr;
+  size_t (*m_getPartsLogCount)(void*) = nullptr;
+  int (*m_getPartsLogLine)(void*, size_t, char*, size_t) = nullptr;
 };
 
 }  // namespace qz::standin

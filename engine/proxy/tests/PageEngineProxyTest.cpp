@@ -7,8 +7,10 @@
 
 #include "controls/framework/registry/PropertyTable.h"
 #include "engine/PageComponent.h"
+#include "engine/dialogs/BuiltInPagesResource.h"
 #include "engine/proxy/LanguageContext.h"
-#include "engine/proxy/ProxyHolidays.h"
+#include "engine/routes/UrlRoutes.h"
+#include "engine/routes/tests/RouteFileBuilder.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/errors/XError.h"
 #include "foundation/text/TextCompare.h"
@@ -110,18 +112,20 @@ TEST_F(PageEngineProxyTest, FindElementByNameInThePagesOrBelowAParent) {
   facade->Release();
 }
 
-TEST_F(PageEngineProxyTest, HolidaysAreAddedOnceAndCleared) {
-  m_proxy->ClearHolidays();
-  EXPECT_TRUE(AreHolidaysDefined());
+TEST_F(PageEngineProxyTest, HolidaysGoToTheManagersListOnceAndAreCleared) {
+  CHolidayList& holidays = Manager().Holidays();
+  EXPECT_FALSE(Manager().AreHolidaysDefined());
   EXPECT_EQ(m_proxy->SetHolidays(u"0101\r\n0501\r\n1225"), 1);
-  EXPECT_EQ(ManagerHolidays().Count(), 3);
+  EXPECT_EQ(holidays.Count(), 3);
+  EXPECT_TRUE(holidays.IsHoliday(u"20260501"));
   m_proxy->SetHolidays(u"0101\r\n0501\r\n1225");
-  EXPECT_EQ(ManagerHolidays().Count(), 3);
+  EXPECT_EQ(holidays.Count(), 3);
   m_proxy->SetHolidays(u"0714\r\n\r\n");  // the empty lines are patterns too (once)
-  EXPECT_EQ(ManagerHolidays().Count(), 5);
-  m_proxy->ClearHolidays();
-  EXPECT_EQ(ManagerHolidays().Count(), 0);
-  SetHolidaysDefined(false);
+  EXPECT_EQ(holidays.Count(), 5);
+  EXPECT_EQ(m_proxy->ClearHolidays(), 1);
+  EXPECT_EQ(holidays.Count(), 0);
+  EXPECT_TRUE(Manager().AreHolidaysDefined());
+  EXPECT_FALSE(holidays.IsHoliday(u"20260501"));
 }
 
 TEST_F(PageEngineProxyTest, ComponentWordAndPageCodeAlreadyRunning) {
@@ -165,6 +169,90 @@ TEST_F(PageEngineProxyTest, OpenPageByNameStoresThePendingLoadMode) {
   Manager().GetMainInterface()->SetPendingLoadMode(0);
   m_proxy->OpenPageByName(u"PAGE_A", 0, nullptr, &error);
   EXPECT_EQ(Manager().GetMainInterface()->GetPendingLoadMode(), 0);
+}
+
+// Keeps the route name and the group spans a match hands over.
+class CSpanSink final : public IUrlRouteSink {
+ public:
+  void Reset() override { text.clear(); }
+  void SetRouteName(const char16_t* name, int32_t) override { text += std::string(name, name + 4); }
+  void SetGroupCount(int32_t count) override { text += " " + std::to_string(count); }
+  void SetGroupSpan(int32_t, int32_t start, int32_t length) override {
+    text += " " + std::to_string(start) + "+" + std::to_string(length);
+  }
+  void SetGroupName(int32_t, const char16_t*) override {}
+  void SetOptions(uint32_t, uint32_t, uint32_t) override {}
+  void Reserved6() override {}
+  void SetSeparatorCount(int32_t count) override { text += " /" + std::to_string(count); }
+  std::string text;
+};
+
+TEST_F(PageEngineProxyTest, RoutesMatchThroughTheManagerAndTheProxy) {
+  const std::vector<uint8_t> file =
+      test::RouteFile('/', {{"shop", {{3, 0, "category", {}}}, "/shop/([a-z]+)"}});
+  IPageEngineMain* main = Manager().GetMainInterface();
+  struct Case {
+    const char16_t* address;
+    int32_t answer;
+    const char* sink;
+  };
+  const Case cases[] = {{u"/shop/hats", 1, "shop 1 6+4 /2"}, {u"/shop/hats/1", 0, ""}};
+  for (const Case& c : cases) {
+    for (const bool throughProxy : {false, true}) {
+      CSpanSink sink;
+      sink.text = "stale";
+      CXError error;
+      const int32_t answer =
+          throughProxy ? m_proxy->MatchUrlRoute(file.data(), uint32_t(file.size()), c.address, &sink, &error)
+                       : main->MatchUrlRoute(file.data(), uint32_t(file.size()), c.address, &sink, &error);
+      EXPECT_EQ(answer, c.answer);
+      EXPECT_EQ(sink.text, c.sink);
+      EXPECT_TRUE(error.IsCleared());
+    }
+  }
+  // A damaged file: 310142 through the manager too.
+  CSpanSink sink;
+  CXError error;
+  EXPECT_EQ(main->MatchUrlRoute(file.data(), 7, u"/shop/hats", &sink, &error), 0);
+  EXPECT_EQ(error.GetId(), kErrorBadRouteFile);
+}
+
+// A host component whose message loader fails while `failures` lasts.
+class CMessageComponent final : public IBuiltInMessageComponent {
+ public:
+  const CXError* RegisterMessageResource(const CBuiltInPageSource& source) override {
+    registered.push_back(std::string(source.pszType) + " " + std::to_string(source.nId));
+    if (failures > 0) {
+      --failures;
+      failure.SetError(310107);
+      return &failure;
+    }
+    return nullptr;
+  }
+  intptr_t ShowMessage(int32_t kind, const char16_t* name, const char16_t* text, int32_t option) override {
+    shown.push_back(std::to_string(kind) + " " + std::string(name, name + 3) + " " +
+                    std::string(text, text + 2) + " " + std::to_string(option));
+    return 6;
+  }
+  int failures = 1;
+  CXError failure;
+  std::vector<std::string> registered;
+  std::vector<std::string> shown;
+};
+
+TEST_F(PageEngineProxyTest, BuiltInMessagesRegisterTheResourceOnceItSucceeds) {
+  CMessageComponent component;
+  CXError error;
+  EXPECT_EQ(m_proxy->ShowBuiltInMessage(u"MSG", u"hi", &component, &error), 0);
+  EXPECT_EQ(error.GetId(), 310107);  // the loader's error is copied
+  EXPECT_TRUE(component.shown.empty());
+  error.Clear();
+  EXPECT_EQ(m_proxy->ShowBuiltInMessage(u"MSG", u"hi", &component, &error), 6);  // tried again
+  EXPECT_EQ(m_proxy->ShowBuiltInMessage(u"MSG", u"yo", &component, &error), 6);  // registered once
+  EXPECT_EQ(component.registered, (std::vector<std::string>{"BIN 6949", "BIN 6949"}));
+  EXPECT_EQ(component.shown, (std::vector<std::string>{"20 MSG hi 1", "20 MSG yo 1"}));
+  EXPECT_TRUE(error.IsCleared());
+  EXPECT_EQ(m_proxy->ShowBuiltInMessage(u"MSG", u"hi", nullptr, &error), 0);
 }
 
 class CAliasedElement final : public CTestElement {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Languages.h"
+#include "engine/PageComponent.h"
 #include "engine/proxy/LanguageContext.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/errors/ErrorTable.h"
@@ -139,9 +141,45 @@ TEST_F(PageOpening, TargetsOfAbsoluteUrlsAndQualifiedNames) {
   CPageTarget qualified(u"PAGE_Cart", &child);
   // The child level does not know the name; with its parent in front it is known.
   EXPECT_EQ(std::u16string(qualified.GetText()->GetText()), u"Site.Shop.PAGE_Cart");
+  EXPECT_EQ(std::u16string(qualified.GetResolvedName().GetText()), u"Site.Shop.PAGE_Cart");
+  EXPECT_EQ(qualified.GetTargetKind(), 1);
   // No level knows it: qualified with the starting project only.
   CPageTarget unknown(u"PAGE_None", &child);
   EXPECT_EQ(std::u16string(unknown.GetText()->GetText()), u"Shop.PAGE_None");
+  EXPECT_EQ(std::u16string(unknown.GetResolvedName().GetText()), u"Shop.PAGE_None");
+
+  // While a request is served, its name parser splits the qualified name and its
+  // answer is kept.
+  m_web.SetNameParser(m_request, true);
+  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+  CPageTarget parsed(u"PAGE_Cart", &child);
+  EXPECT_EQ(m_web.PartsLog(m_request), (std::vector<std::string>{"ParseName Site.Shop.PAGE_Cart"}));
+  EXPECT_EQ(std::u16string(parsed.GetText()->GetText()), u"Site.Shop.PAGE_Cart");
+  EXPECT_EQ(std::u16string(parsed.GetResolvedName().GetText()), u"Site.Shop.PAGE_Cart");
+  EXPECT_EQ(parsed.GetNumber(), 73);
+  Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
+}
+
+TEST_F(PageOpening, ATargetWithoutTextNamesThePageItself) {
+  CUrlParts pageParts;
+  pageParts.SetFromName(CRefString(u"Shop.PAGE_Cart"));
+  const int32_t kinds[][2] = {{1, 3}, {2, 2}, {4, 5}, {0, 1}, {3, 1}, {13, 1}};
+  for (const auto& [word, kind] : kinds) {
+    CPageTarget target(CRefString(), &pageParts, word, nullptr, nullptr);
+    EXPECT_EQ(target.GetTargetKind(), kind) << word;
+    EXPECT_EQ(std::u16string(target.GetText()->GetText()), u"Shop.PAGE_Cart");
+    EXPECT_EQ(std::u16string(target.GetResolvedName().GetText()),
+              std::u16string(pageParts.GetSecondPairA()->GetText()));
+  }
+  // A text wins over the page.
+  CPageTarget named(CRefString(u"PAGE_Other"), &pageParts, 4, nullptr, nullptr);
+  EXPECT_EQ(std::u16string(named.GetResolvedName().GetText()), u"PAGE_Other");
+
+  auto* component = static_cast<CComponentObject*>(CreatePageComponent());
+  ASSERT_NE(component, nullptr);
+  CPageTarget none(CRefString(), nullptr, 1, nullptr, component);
+  EXPECT_EQ(component->GetError()->GetId(), kErrorNoPage);
+  component->Destroy();
 }
 
 TEST_F(PageOpening, LoadDescriptionWordsAndTheRetryAfter0x401) {
@@ -282,6 +320,62 @@ TEST_F(PageOpening, DetachedPagesStayOutOfTheListAndThePathAndSpecialKindComeBac
   ReleasePages();
 }
 
+TEST_F(PageOpening, ProbesLoadDetachedAndTryTheAjaxModesInTurn) {
+  struct Case {
+    std::vector<int32_t> errors;  // host answers in order (0: none)
+    std::vector<std::string> loads;
+    bool opened;
+  };
+  const Case cases[] = {
+      {{0}, {"mode=65541 flags=33284"}, true},
+      {{900002, 0}, {"mode=65541 flags=33284", "mode=65543 flags=33284"}, true},
+      {{900002, 900002}, {"mode=65541 flags=33284", "mode=65543 flags=33284"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loads.size());
+    m_lang.Free(m_context);
+    m_context = m_lang.New();
+    std::vector<std::unique_ptr<CXError>> errors;
+    for (const int32_t id : c.errors) {
+      errors.push_back(id ? HostError(id) : nullptr);
+      m_lang.QueueLoadAnswer(m_context, errors.back().get());
+    }
+    Manager().GetMainInterface()->SetPendingLoadMode(65542);
+    CPageTarget target(u"PAGE_Probe", nullptr);
+    CXError error;
+    IEnginePage* page = OpenPageInModes(target, m_context, &error, &m_loader);
+    EXPECT_EQ(page != nullptr, c.opened);
+    if (!c.opened) {
+      EXPECT_EQ(error.GetId(), kErrorPageNotLoaded);
+    }
+    std::vector<std::string> loads;
+    for (const std::string& line : Log())
+      if (line.rfind("LoadPageDescription", 0) == 0) loads.push_back(line.substr(20, line.find(" caller") - 20));
+    EXPECT_EQ(loads, c.loads);
+    // Detached, without the request's description; the pending mode is restored.
+    if (page) {
+      EXPECT_EQ(m_loader.m_nOptions, 11u);
+    }
+    EXPECT_TRUE(Manager().GetPages().empty());
+    EXPECT_EQ(Manager().GetMainInterface()->GetPendingLoadMode(), 65542);
+    ReleasePages();
+  }
+  Manager().GetMainInterface()->SetPendingLoadMode(0);
+
+  // Without a loader of its own the registered one builds the page; with none
+  // registered nothing is loaded.
+  IPageStateLoader* const registered = GetPageStateLoader();
+  CPageTarget target(u"PAGE_Probe", nullptr);
+  CXError error;
+  SetPageStateLoader(nullptr);
+  EXPECT_EQ(ProbeTargetPage(target, m_context, &error), nullptr);
+  EXPECT_EQ(error.GetId(), kErrorPageNotLoaded);
+  SetPageStateLoader(&m_loader);
+  EXPECT_NE(ProbeTargetPage(target, m_context, &error), nullptr);
+  SetPageStateLoader(registered);
+  ReleasePages();
+}
+
 // Posted fields by name.
 class CPostedFields final : public IPostedFieldReader {
  public:
@@ -343,6 +437,112 @@ TEST_F(PageOpening, PostedParametersAreBoundedBy256) {
   }
   CXError error;
   EXPECT_EQ(PushPostedParameters(*m_context, 1, 0, error, &fields), kMaxPostedParameters);
+}
+
+TEST_F(PageOpening, ServerPageTargetsAreOfferedToTheRequest) {
+  // The request knows PAGE_Srv as a server page (kind 5); PAGE_Plain is not one.
+  m_web.AddKnownPage(m_request, u"PAGE_Srv");
+  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+  struct Case {
+    const char16_t* page;
+    bool flag;
+    intptr_t requestAnswer;  // position 71
+    int32_t answer;
+    bool runs;               // the text is handed over and the server page run
+  };
+  const Case cases[] = {
+      {u"PAGE_Srv", true, 1, 1, true},   {u"PAGE_Srv", false, 1, 1, true},
+      {u"PAGE_Srv", true, 2, 1, false},  {u"PAGE_Srv", false, 2, 1, true},
+      {u"PAGE_Srv", true, 0, 0, false},  {u"PAGE_Srv", false, 3, 0, false},
+      {u"PAGE_Plain", false, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<intptr_t>{c.flag, c.requestAnswer}));
+    m_lang.Free(m_context);
+    m_context = m_lang.New();
+    m_lang.SetAnswer(m_context, "GetServerPageOffer", 77);
+    m_lang.SetOfferText(m_context, u"srv?a=1");
+    m_web.SetAnswer(m_request, "OfferTarget", c.requestAnswer);
+    const size_t offersBefore = m_web.PartsLog(m_request).size();
+    CPageTarget target(c.page, nullptr);
+    CXError error;
+    EXPECT_EQ(OfferTargetToRequest(target, m_context, c.flag, &error), c.answer);
+    const std::vector<std::string> offers = m_web.PartsLog(m_request);
+    if (target.GetTargetKind() == kPageKindServerPage) {
+      ASSERT_EQ(offers.size(), offersBefore + 1);
+      EXPECT_EQ(offers.back(), "OfferTarget PAGE_Srv 77");
+    } else {
+      EXPECT_EQ(offers.size(), offersBefore);
+    }
+    std::vector<std::string> runs;
+    for (const std::string& line : Log())
+      if (line.rfind("PushTextParameter", 0) == 0 || line.rfind("RunServerPage", 0) == 0) runs.push_back(line);
+    const std::vector<std::string> expected =
+        c.runs ? std::vector<std::string>{"PushTextParameter srv?a=1 0", "RunServerPage 0 3 0 1"}
+               : std::vector<std::string>{};
+    EXPECT_EQ(runs, expected);
+  }
+  Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
+}
+
+TEST_F(PageOpening, AnAjaxLoadOffersAServerPageBeforeLoadingIt) {
+  m_web.AddKnownPage(m_request, u"PAGE_Srv");
+  m_web.SetAnswer(m_request, "GetRequestKind", 1);
+  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+  CPageTarget target(u"PAGE_Srv", nullptr);
+  bool special = false;
+  LoadPage(target, Arguments(kLoadDetached), special);
+  EXPECT_EQ(m_web.PartsLog(m_request), (std::vector<std::string>{"OfferTarget PAGE_Srv 0"}));
+  ReleasePages();
+  Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
+}
+
+TEST_F(PageOpening, PostedParametersAreReadFromTheRequestsFields) {
+  m_lang.SetAnswer(m_context, "ParameterMinimum", 1);
+  m_lang.SetAnswer(m_context, "ParameterMaximum", 4);
+  m_web.SetField(m_request, "P1", u"=1+2", u"second", u"third");
+  m_web.SetField(m_request, "P2", u"");  // posted empty: still a parameter
+  m_web.SetField(m_request, "P4", u"after a gap");
+  CXError error;
+  EXPECT_EQ(PushPostedParameters(*m_context, 42, 0, error), 4);
+  std::vector<std::string> pushed;
+  for (const std::string& line : Log())
+    if (line.rfind("Push", 0) == 0 || line.rfind("Use", 0) == 0) pushed.push_back(line);
+  EXPECT_EQ(pushed, (std::vector<std::string>{"PushPostedParameter =1+2", "PushPostedParameter ",
+                                              "UseParameterDefault", "PushPostedParameter after a gap"}));
+  std::vector<std::string> asked;
+  for (const std::string& line : m_web.Log(m_request))
+    if (line.rfind("GetFieldParts", 0) == 0) asked.push_back(line);
+  EXPECT_EQ(asked, (std::vector<std::string>{"GetFieldParts P1", "GetFieldParts P2", "GetFieldParts P3",
+                                             "GetFieldParts P4"}));
+}
+
+TEST_F(PageOpening, TargetsResolveToOpenPages) {
+  CEnginePage* main = AddPage(u"PAGE_Main");
+  CEnginePage* other = AddPage(u"PAGE_Other");
+  CTestElement* edit = AddTestChild(main, u"SAI_Name");
+  m_lang.SetAnswer(m_context, "GetElement", reinterpret_cast<intptr_t>(static_cast<CElement*>(edit)));
+  Manager().SetCurrentPage(other);
+
+  CPageTarget self(u"PAGE_Main", nullptr);
+  CPageTarget elsewhere(u"PAGE_Other", nullptr);
+  CPageTarget missing(u"PAGE_None", nullptr);
+  CPageTarget empty(u"", nullptr);
+  EXPECT_EQ(ResolvePageTarget(self, m_context), main);
+  EXPECT_EQ(ResolvePageTarget(elsewhere, m_context), other);
+  EXPECT_EQ(ResolvePageTarget(missing, m_context), nullptr);
+  EXPECT_EQ(ResolvePageTarget(empty, m_context), main);
+  EXPECT_EQ(ResolvePageTarget(empty, nullptr), other);  // no element: the current page
+  main->m_bActive = false;                               // an inactive page is searched for
+  EXPECT_EQ(ResolvePageTarget(self, m_context), main);
+
+  // Through the manager's main interface, with a facade that carries a reference.
+  CElementFacade* facade = Manager().GetMainInterface()->FindPageByTarget(&elsewhere, nullptr);
+  ASSERT_NE(facade, nullptr);
+  EXPECT_EQ(&facade->GetElement(), other);
+  facade->Release();
+  EXPECT_EQ(Manager().GetMainInterface()->FindPageByTarget(&missing, nullptr), nullptr);
+  Manager().SetCurrentPage(nullptr);
 }
 
 TEST_F(PageOpening, NestedContextScopesSwitchOnceInAndOnceOut) {
