@@ -13,6 +13,7 @@ namespace qz {
 class CXError;         // the module's error object
 class CElementFacade;  // property facade of an element
 class IOutBytes;       // out bytes the host fills (HostServices.h)
+class IHostVariableContext;  // a code context's variables (HostJsonContent.h)
 
 // Sub-code 9.
 class IHostRuntime {
@@ -98,6 +99,8 @@ class IHostProject {
   virtual bool LoadFile(const char16_t* name, IOutBytes* out) = 0;
   // Slot 9: whether this project is `other` or belongs to it.
   virtual bool BelongsTo(IHostProject* other) = 0;
+  // Slot 10: the project's variables (borrowed), null when it offers none.
+  virtual IHostVariableContext* GetVariables() { return nullptr; }
 
  protected:
   ~IHostProject() = default;
