@@ -102,7 +102,7 @@ const char16_t* CJsonContentView::GetText(int32_t* length) {
   JsonTextBuffer buffer;
   rapidjson::Writer<JsonTextBuffer, JsonEncoding, JsonEncoding> writer(buffer);
   m_value.Accept(writer);
-  const std::u16string& kept = m_root.Keep(std::u16string(buffer.GetString(), buffer.GetSize()));
+  const std::u16string& kept = m_root.Keep(std::u16string(buffer.GetString(), buffer.GetSize() / sizeof(char16_t)));
   if (length) *length = static_cast<int32_t>(kept.size());
   return kept.c_str();
 }
@@ -133,9 +133,14 @@ struct PostedVariableRecord {
   std::string text;  // UTF-8
 };
 
+class CStandinVariable;
+
+// The variables of the two contexts, and the variable objects handed out (one per
+// variable while it is referenced, as a host hands out its variables).
 struct PostedVariableStore {
   std::mutex lock;
   std::map<std::string, PostedVariableRecord> variables[2];
+  std::map<std::string, CStandinVariable*> objects[2];
 };
 
 PostedVariableStore& PostedVariables() {
@@ -148,10 +153,21 @@ class CStandinVariable final : public IHostVariable {
   CStandinVariable(int32_t context, std::string name) : m_context(context), m_name(std::move(name)) {
     ++g_liveJsonObjects;
   }
-  void AddRef() override { m_refs.fetch_add(1); }
-  void Release() override {
-    if (m_refs.fetch_sub(1) == 1) delete this;
+  void AddRef() override {
+    std::lock_guard<std::mutex> guard(PostedVariables().lock);
+    ++m_refs;
   }
+  void Release() override {
+    PostedVariableStore& s = PostedVariables();
+    {
+      std::lock_guard<std::mutex> guard(s.lock);
+      if (--m_refs > 0) return;
+      s.objects[m_context].erase(m_name);
+    }
+    delete this;
+  }
+  // Under the store's lock.
+  void AddRefLocked() { ++m_refs; }
   int32_t WantsSynchronisation() override { return With([](PostedVariableRecord& r) { return r.synchronise ? 1 : 0; }); }
   int32_t AcceptsOperation(int32_t kind) override {
     return With([kind](PostedVariableRecord& r) { return kind == 47 && r.accepts ? 1 : 0; });
@@ -175,7 +191,7 @@ class CStandinVariable final : public IHostVariable {
     return found == s.variables[m_context].end() ? 0 : fn(found->second);
   }
 
-  std::atomic<int32_t> m_refs{1};
+  int32_t m_refs = 1;  // under the store's lock
   int32_t m_context;
   std::string m_name;
 };
@@ -189,7 +205,13 @@ class CStandinVariableContext final : public IHostVariableContext {
     PostedVariableStore& s = PostedVariables();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.variables[m_context].count(name) == 0) return nullptr;
-    return new CStandinVariable(m_context, name);
+    CStandinVariable*& object = s.objects[m_context][name];
+    if (object) {
+      object->AddRefLocked();
+    } else {
+      object = new CStandinVariable(m_context, name);
+    }
+    return object;
   }
 
  private:
