@@ -226,6 +226,9 @@ int64_t ParseMemberNumber(std::u16string_view name) {
 CElement* FindPostedElement(CPage& page, std::u16string_view name) {
   if (name.empty() || name.find(u'\0') != std::u16string_view::npos) return nullptr;
   const std::string narrow = platform::Utf16ToCp1252(name);
+  // The page itself is answered without the alias cache, which would otherwise hold a
+  // reference on the page that owns it.
+  if (page.MatchesName(nullptr, narrow.c_str())) return &page;
   return page.FindElementByName(narrow.c_str(), false);
 }
 

@@ -256,8 +256,10 @@ TEST_F(PageJsonFixture, OlderGenerationsPostNamesAtTheRoot) {
 TEST_F(PageJsonFixture, TheBrowserSetsOnlyWhatTheElementsOwnSetAllows) {
   // The page itself: its own set rules too, so the HTML header cannot be posted
   // unless the page lists it.
+  const int32_t refs = m_page->GetRefCount();
   EXPECT_EQ(Apply(R"({"M_OPROPRIETESSECURISEES":{"PAGE":{"85":"<script>x</script>"}}})"), 1);
   EXPECT_EQ(m_page->Settings().m_sHtmlHeader, u"");
+  EXPECT_EQ(m_page->GetRefCount(), refs);  // finding the page by name holds no reference on it
   m_page->LayoutB()[85 / 32] |= 1u << (85 % 32);
   CValue header;
   bool settable = true;
