@@ -165,14 +165,23 @@ void WriteElementSecuredProperties(CElement& element, CJsObjectWriter& writer, b
 
 // ---- host-attached list --------------------------------------------------------------------
 
-// The number an element type offers to its attached host object; 0 for other types.
+// The number each element type offers to its attached host object; other types offer
+// none.
+struct AttachedBehaviourRow {
+  int32_t nType;
+  int32_t nNumber;
+};
+constexpr std::array<AttachedBehaviourRow, 12> kAttachedBehaviours{{
+    {5, 47}, {6, 47}, {7, 47}, {14, 47}, {72, 47}, {85, 47}, {100, 47}, {132, 47},
+    {55, 26}, {57, 26}, {105, 26},
+    {92, 162},
+}};
+
 int32_t AttachedBehaviourNumber(int32_t type) {
-  switch (type) {
-    case 5: case 6: case 7: case 14: case 72: case 85: case 100: case 132: return 47;
-    case 55: case 57: case 105: return 26;
-    case 92: return 162;
-    default: return 0;
+  for (const AttachedBehaviourRow& row : kAttachedBehaviours) {
+    if (row.nType == type) return row.nNumber;
   }
+  return 0;
 }
 
 // The host's code for a number its attached objects are asked about.
