@@ -112,13 +112,20 @@ FuzzHost& Host() {
         h->module, "HostJson_SetVariable");
     auto context = platform::GetModuleFunction<void* (*)(int32_t)>(h->module, "HostJson_GetVariableContext");
     auto execution = platform::GetModuleFunction<void* (*)()>(h->module, "HostStub_GetExecutionObject");
-    if (!h->liveObjects || !setVariable || !context || !execution) std::abort();
+    auto recording = platform::GetModuleFunction<void (*)(int)>(h->module, "HostStub_SetRecording");
+    if (!h->liveObjects || !setVariable || !context || !execution || !recording) std::abort();
+    recording(0);  // the host's call record would grow with every input
     setVariable(0, "G.a", 1, 1);
     setVariable(0, "G.b", 0, 0);
     setVariable(1, "v", 1, 1);
     h->project.m_pVariables = static_cast<IHostVariableContext*>(context(0));
     h->execution = static_cast<IHostExecution*>(execution());
     GetPageEngine()->SetCurrentProject(&h->project);
+    // The module lets its manager go before the leak check at exit.
+    std::atexit([] {
+      if (CPageEngine* manager = GetPageEngine()) manager->SetCurrentProject(nullptr);
+      for (int i = 0; i < 8 && GetPageEngine(); ++i) Execution(kCommandDetach, nullptr);
+    });
     return h;
   }();
   return *host;

@@ -73,6 +73,10 @@ TEST_F(PostedJsonFixture, BadTextsParseToNothing) {
     EXPECT_FALSE(ReadPostedJson(text, kHostJsonObject, visitor, nullptr)) << text;
     EXPECT_TRUE(visitor.seen.empty()) << text;
   }
+  // Lone surrogates are JSON; their text reaches the visitor (as replacement characters).
+  CRecordingJsonVisitor visitor;
+  EXPECT_TRUE(ReadPostedJson(R"({"\udddd":"\ud800x"})", kHostJsonObject, visitor, nullptr));
+  ASSERT_EQ(visitor.seen.size(), 1u);
 }
 
 TEST_F(PostedJsonFixture, WhatAVisitorThrowsWaitsForTheHostsWalkToReturn) {

@@ -1,5 +1,5 @@
 // Stand-in of the host's JSON service "ContenuJSON": texts parsed with RapidJSON into
-// UTF-16 documents whose members the module walks in order; and the stand-in code
+// documents whose members the module walks in order; and the stand-in code
 // contexts (the project's, the page's) whose variables posted JSON sets. Controls in
 // HostJsonContentStub.h.
 #include "standins/host/HostJsonContent.h"
@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -17,19 +18,25 @@
 
 #include "engine/HostJsonContent.h"
 #include "platform/Export.h"
+#include "platform/TextCodec.h"
 #include "standins/host/HostRecord.h"
 #include "standins/host/StandinText.h"
 
 namespace qz::standin {
 namespace {
 
-using JsonEncoding = rapidjson::UTF16<char16_t>;
-using JsonDocument = rapidjson::GenericDocument<JsonEncoding>;
-using JsonValue = rapidjson::GenericValue<JsonEncoding>;
-using JsonTextBuffer = rapidjson::GenericStringBuffer<JsonEncoding>;
+// Documents stay in UTF-8 (RapidJSON's UTF-16 target refuses, by assertion, the lone
+// surrogates a "\\u" escape can name); names and texts reach the module in UTF-16
+// through the platform codec.
+using JsonDocument = rapidjson::Document;
+using JsonValue = rapidjson::Value;
 
 // Encoding checked; nesting parsed with the parser's own stack, not the thread's.
 constexpr unsigned kJsonParseFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
+
+std::u16string JsonTextAsUtf16(const JsonValue& text) {
+  return platform::Utf8ToUtf16(std::string_view(text.GetString(), text.GetStringLength()));
+}
 
 std::atomic<int32_t> g_liveJsonObjects{0};
 std::atomic<bool> g_jsonServiceAvailable{true};
@@ -58,7 +65,7 @@ class CParsedJson final : public CJsonContentView {
   CParsedJson() : CJsonContentView(*this, m_document) { ++g_liveJsonObjects; }
   ~CParsedJson() { --g_liveJsonObjects; }
   bool Parse(const char* text, size_t length) {
-    m_document.Parse<kJsonParseFlags, rapidjson::UTF8<>>(text, length);
+    m_document.Parse<kJsonParseFlags>(text, length);
     return !m_document.HasParseError();
   }
   void Release() override { delete this; }
@@ -84,9 +91,9 @@ int32_t CJsonContentView::WalkMembers(IHostJsonMemberVisitor* visitor) {
   RecordHostCall("Json.WalkMembers", {static_cast<intptr_t>(m_value.MemberCount())});
   for (auto member = m_value.MemberBegin(); member != m_value.MemberEnd(); ++member) {
     CJsonContentView value(m_root, member->value);
-    const int32_t answer = visitor ? visitor->VisitMember(member->name.GetString(),
-                                                          static_cast<int32_t>(member->name.GetStringLength()), &value)
-                                   : 1;
+    const std::u16string name = JsonTextAsUtf16(member->name);
+    const int32_t answer =
+        visitor ? visitor->VisitMember(name.c_str(), static_cast<int32_t>(name.size()), &value) : 1;
     if (answer != 1) return answer;
   }
   return 1;
@@ -94,15 +101,18 @@ int32_t CJsonContentView::WalkMembers(IHostJsonMemberVisitor* visitor) {
 
 const char16_t* CJsonContentView::GetText(int32_t* length) {
   if (length) *length = 0;
+  std::u16string text;
   if (m_value.IsString()) {
-    if (length) *length = static_cast<int32_t>(m_value.GetStringLength());
-    return m_value.GetString();
+    text = JsonTextAsUtf16(m_value);
+  } else if (m_value.IsNumber() || m_value.IsBool()) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    m_value.Accept(writer);
+    text = platform::Utf8ToUtf16(std::string_view(buffer.GetString(), buffer.GetSize()));
+  } else {
+    return nullptr;
   }
-  if (!m_value.IsNumber() && !m_value.IsBool()) return nullptr;
-  JsonTextBuffer buffer;
-  rapidjson::Writer<JsonTextBuffer, JsonEncoding, JsonEncoding> writer(buffer);
-  m_value.Accept(writer);
-  const std::u16string& kept = m_root.Keep(std::u16string(buffer.GetString(), buffer.GetSize() / sizeof(char16_t)));
+  const std::u16string& kept = m_root.Keep(std::move(text));
   if (length) *length = static_cast<int32_t>(kept.size());
   return kept.c_str();
 }

@@ -14,9 +14,9 @@
 //   void*   HostJson_GetVariableContext(int32_t context)   the context (IHostVariableContext*)
 //   int32_t HostJson_GetLiveObjects(void)        services, parsed values and variable
 //           references not yet released
-// The service parses with RapidJSON (UTF-8 in, UTF-16 names and texts out, the text's
-// encoding checked, nesting parsed without recursion); an object's members are visited
-// in their order in the text.
+// The service parses with RapidJSON (UTF-8 in, the text's encoding checked, nesting
+// parsed without recursion) and hands names and texts out in UTF-16 through the
+// platform codec; an object's members are visited in their order in the text.
 #include <stddef.h>
 #include <stdint.h>
 
