@@ -73,9 +73,10 @@ TEST_F(PostedJsonFixture, BadTextsParseToNothing) {
     EXPECT_FALSE(ReadPostedJson(text, kHostJsonObject, visitor, nullptr)) << text;
     EXPECT_TRUE(visitor.seen.empty()) << text;
   }
-  // Lone surrogates are JSON; their text reaches the visitor (as replacement characters).
+  // Lone low surrogates pass the parser; their text reaches the visitor (a high one
+  // without its pair does not parse).
   CRecordingJsonVisitor visitor;
-  EXPECT_TRUE(ReadPostedJson(R"({"\udddd":"\ud800x"})", kHostJsonObject, visitor, nullptr));
+  EXPECT_TRUE(ReadPostedJson(R"({"\udddd":"x\udc00"})", kHostJsonObject, visitor, nullptr));
   ASSERT_EQ(visitor.seen.size(), 1u);
 }
 
