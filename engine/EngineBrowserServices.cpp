@@ -10,6 +10,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "engine/HostServices.h"
 #include "engine/PageEngine.h"
+#include "engine/PostedJson.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
 
@@ -109,5 +110,9 @@ uint32_t CEngineBrowserServices::ResolvePaletteColour(CElement& control, const c
 bool CEngineBrowserServices::HasPageEngine() { return GetPageEngine() != nullptr; }
 
 CImageInfoCache* CEngineBrowserServices::GetImageInfoCache() { return &m_engine.GetImageInfoCache(); }
+
+IPostedJsonValue* CEngineBrowserServices::ParsePostedJson(const char* text, CXError* error) {
+  return ParsePostedJsonWithHost(text, error);
+}
 
 }  // namespace qz

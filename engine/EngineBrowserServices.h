@@ -3,8 +3,9 @@
 // through the manager's request holder, the manager's palettes and image-information
 // store, and the element operations of the control base. The manager installs it when
 // it is made and removes it when it goes. Operations whose owner is not part of the
-// engine (the page control, the list controls, the host's JSON and database services)
-// keep the neutral answers of IBrowserServices.
+// engine (the page control, the list controls, the host's database services)
+// keep the neutral answers of IBrowserServices. Posted JSON texts are parsed by the
+// host's JSON service.
 #include <cstdint>
 
 #include "engine/browser/BrowserServices.h"
@@ -35,6 +36,9 @@ class CEngineBrowserServices final : public IBrowserServices {
   uint32_t ResolvePaletteColour(CElement& control, const char16_t* name) override;
   bool HasPageEngine() override;
   CImageInfoCache* GetImageInfoCache() override;
+
+  // --- the host's JSON service ("ContenuJSON") ---
+  IPostedJsonValue* ParsePostedJson(const char* text, CXError* error) override;
 
  private:
   CPageEngine& m_engine;

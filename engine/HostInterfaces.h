@@ -15,6 +15,7 @@ class CXError;         // the module's error object
 class CElementFacade;  // property facade of an element
 class IOutBytes;       // out bytes the host fills (HostServices.h)
 class IHostLanguageContext;  // the host's language context (proxy/LanguageContext.h)
+class IHostVariableContext;  // a code context's variables (HostJsonContent.h)
 
 // Sub-code 9. Slots 0 to 3 serve data binding (HostBinding.h): the level (2 or more
 // means runtime types must be resolved), peers, binding accessors and the rewriting of
@@ -101,6 +102,8 @@ class IHostProject {
   // Slot 10: the language context in which the project's pages are loaded and run
   // (borrowed), or null.
   virtual IHostLanguageContext* GetLanguageContext() { return nullptr; }
+  // Slot 11: the project's variables (borrowed), null when it offers none.
+  virtual IHostVariableContext* GetVariables() { return nullptr; }
 
  protected:
   ~IHostProject() = default;

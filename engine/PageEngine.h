@@ -192,6 +192,10 @@ class CPageEngine {
   int32_t GetCompatibilityOption() const { return m_nCompatibility; }
   void SetOldPageKinds(int32_t option);
   int32_t GetOldPageKinds() const { return m_nOldPageKinds; }
+  // The last flag given to a page facade's flag-9 operation (read by the calendar
+  // controls).
+  void SetPageFlagCopy(int32_t flag) { m_nPageFlagCopy = flag; }
+  int32_t GetPageFlagCopy() const { return m_nPageFlagCopy; }
   int32_t GetGenerationCode() const { return m_nGenerationCode; }
   // The 16-bit n plus the generation's code word (0x130000, 0x140000 or 0xD0000).
   uint32_t MakeHostFlagCode(uint16_t n) const;
@@ -385,6 +389,7 @@ class CPageEngine {
   CValue m_aoTexts[4];
   int32_t m_anOptions[3] = {0, 0, 1};
   int32_t m_nCompatibility = 0;
+  int32_t m_nPageFlagCopy = 0;
   IObjectServices* m_pObjectServices = nullptr;
   CObjectServicesModule m_oObjectServices;
   int32_t m_nPendingLoadMode = 0;

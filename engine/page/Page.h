@@ -241,6 +241,21 @@ class CPage : public CVisualElement, public IPageSite, public IPageAliases, publ
   // Applies a posted JSON text: 1 for an empty text, else whether the walk succeeded.
   int32_t ApplyPostedJson(const char* text, CValue* value, CXError* error);
 
+  // --- Operations the page facade forwards to (CPageFacade reads and writes the
+  // page's flag and option words directly). The definitions in PageFacade.cpp are
+  // temporary: they answer "nothing" until the page builds these operations. ---
+  friend class CPageFacade;
+  // Numbers the output order (run by the facade's output passes).
+  void PrepareOrder();
+  // Reads the bound values of the named binding; false when none was read.
+  bool ReadBoundValues(const char16_t* name, CXError* error);
+  // The table a text designates; null when none.
+  CElement* FindTableByText(const char16_t* text);
+  // The page's link record (copied into out when given); null when it has none.
+  void* GetLinkRecord(void* out);
+  // The page's image-information set; null when it has none.
+  void* GetImageSet();
+
   // --- Lifecycle ---
   void Open(void* openContext);
   void RunLoadEvents(void* context, bool skipFill);

@@ -1,10 +1,486 @@
 // The page's facade.
-#include "controls/framework/facades/ElementFacade.h"
+#include "engine/page/PageFacade.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controls/basic/masks/DateTimeMask.h"
+#include "controls/framework/control/Control.h"
+#include "controls/framework/control/ElementEvents.h"
+#include "controls/framework/visit/ElementVisitHelper.h"
+#include "drawing/styles/StyleRecord.h"
+#include "engine/HostServices.h"
+#include "engine/PageEngine.h"
 #include "engine/page/Page.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/XError.h"
+#include "foundation/time/Date.h"
+#include "foundation/values/Value.h"
 
 namespace qz {
 
-// Not built yet: the visual element's facade.
-CElementFacade* CPage::CreateFacade() { return CVisualElement::CreateFacade(); }
+namespace {
+
+template <typename T, typename Fn>
+T PageGuarded(T failure, Fn&& fn) {
+  try {
+    return fn();
+  } catch (...) {
+    return failure;
+  }
+}
+
+template <typename Fn>
+void PageGuardedVoid(Fn&& fn) {
+  try {
+    fn();
+  } catch (...) {
+  }
+}
+
+// A CXError goes into the error object; anything else answers the failure alone.
+template <typename Fn>
+int32_t PageGuardedWithError(CXError* error, Fn&& fn) {
+  try {
+    return fn();
+  } catch (const CXError& thrown) {
+    if (error && error != &thrown) PageGuardedVoid([&] { error->CopyFrom(thrown); });
+  } catch (...) {
+  }
+  return 0;
+}
+
+// A text setter's copy: null gives the empty text.
+void CopyPageText(std::u16string& target, const char16_t* text) { target.assign(text ? text : u""); }
+
+uint32_t WithPageBit(uint32_t word, uint32_t bit, bool on) { return on ? (word | bit) : (word & ~bit); }
+
+constexpr uint32_t kPageFlagOpen = 1u << 0;
+constexpr uint32_t kPageFlagOpening = 1u << 2;
+constexpr uint32_t kPageFlag3 = 1u << 3;
+constexpr uint32_t kPageFlag6 = 1u << 6;
+constexpr uint32_t kPageFlag9 = 1u << 9;
+
+// Element types whose opening the page runs: internal pages and templates.
+bool IsOpenedWithPage(int32_t type) { return type == 31 || type == 32 || type == 43; }
+
+// The kind masks of the page's tree walks, by walk kind.
+struct PageWalkMask {
+  int32_t nKind;
+  uint32_t nMask;
+};
+constexpr std::array<PageWalkMask, 5> kPageWalkMasks{{{1, 151}, {2, 239}, {3, 15}, {4, 15}, {5, 239}}};
+
+// ---- deadline ------------------------------------------------------------------------------
+
+// The deadline is kept as the 8-byte date-time form: the packed date word in the low
+// half, the milliseconds of the day in the high half.
+int64_t PackDeadline(uint32_t dateWord, uint32_t milliseconds) {
+  return static_cast<int64_t>((uint64_t{milliseconds} << 32) | dateWord);
+}
+CDate DeadlineDate(int64_t deadline) {
+  CDate date;
+  date.SetWord(static_cast<uint32_t>(static_cast<uint64_t>(deadline) & 0xFFFFFFFFu));
+  return date;
+}
+
+// The date of a date-time value or of a date text (YYYYMMDD...); false for any other value.
+bool DateOfValue(const CValue& value, CDate& out) {
+  if (value.IsNull()) return false;
+  if (value.GetTypeCode() == kTypeDateTime) {
+    uint32_t word = 0;
+    std::memcpy(&word, value.GetPayload(), sizeof word);
+    out.SetWord(word);
+    return out.IsValid();
+  }
+  if (!CValue::IsTextType(value.GetTypeCode())) return false;
+  CRefString text;
+  if (CValue::CopyAsString(value, 0, nullptr, text) != 0) return false;
+  return out.SetFromText(std::u16string_view(text.GetText()));
+}
+
+// The warning windows, in the order they are tried: flag bit, days before the deadline.
+struct DeadlineWindow {
+  uint32_t nFlag;
+  int32_t nDays;
+};
+constexpr std::array<DeadlineWindow, 4> kDeadlineWindows{{{0x1, 1}, {0x2, 3}, {0x4, 7}, {0x8, 30}}};
+
+// A missing current date counts as this many days from the deadline.
+constexpr int32_t kDaysWithoutCurrentDate = -100;
+
+// The date as the stored text of a date mask (YYYYMMDD).
+std::u16string StoredDateText(const CDate& date) {
+  char16_t digits[8];
+  WriteDecimalDigits(digits, date.m_nYear, 4);
+  WriteDecimalDigits(digits + 4, date.m_nMonth, 2);
+  WriteDecimalDigits(digits + 6, date.m_nDay, 2);
+  return std::u16string(digits, 8);
+}
+
+}  // namespace
+
+// ---- temporary page operations ------------------------------------------------------------
+// These answer "nothing" until the page builds them.
+
+void CPage::PrepareOrder() { m_bOrderDirty = 0; }
+
+bool CPage::ReadBoundValues(const char16_t* /*name*/, CXError* /*error*/) { return false; }
+
+CElement* CPage::FindTableByText(const char16_t* /*text*/) { return nullptr; }
+
+void* CPage::GetLinkRecord(void* /*out*/) { return nullptr; }
+
+void* CPage::GetImageSet() { return nullptr; }
+
+// ---- the facade ---------------------------------------------------------------------------
+
+CElementFacade* CPage::CreateFacade() {
+  auto* facade = new CPageFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
+
+CPageFacade::CPageFacade(CPage& page) : CControlFacade(page), m_page(page) {}
+
+void CPageFacade::SaveToBuffer(CByteBuffer* output) {
+  if (output) PageGuardedVoid([&] { m_page.SaveToBuffer(*output); });
+}
+
+int32_t CPageFacade::RestoreFromBuffer(const CByteBuffer* buffer, void* context) {
+  if (!buffer) return 0;
+  return PageGuarded<int32_t>(0, [&] {
+    m_page.LoadFromBuffer(buffer->GetData(), static_cast<size_t>(buffer->GetSize()), false, context);
+    return 1;
+  });
+}
+
+void CPageFacade::SetStyleWord(int32_t word) {
+  if (auto* style = dynamic_cast<CStyleRecord*>(m_page.GetStyleRecord())) style->SetExtraWord(word);
+}
+
+int32_t CPageFacade::SetOption(int32_t bit, int32_t on) { return m_page.SetOption(bit, on != 0); }
+
+int32_t CPageFacade::HasOption(int32_t bit) { return m_page.HasOption(bit) ? 1 : 0; }
+
+void CPageFacade::AddGroupName(const char16_t* name) { PageGuardedVoid([&] { m_page.AddGroupName(name); }); }
+
+void CPageFacade::RemoveGroupName(const char16_t* name) {
+  PageGuardedVoid([&] { m_page.RemoveGroupName(name); });
+}
+
+void CPageFacade::RenameGroupName(const char16_t* oldName, const char16_t* newName) {
+  PageGuardedVoid([&] { m_page.RenameGroupName(oldName, newName); });
+}
+
+const char16_t* CPageFacade::GetGroupName(int32_t i) {
+  return PageGuarded<const char16_t*>(nullptr, [&] { return m_page.GetGroupName(i); });
+}
+
+int32_t CPageFacade::HasGroupName(const char16_t* name) {
+  return PageGuarded<int32_t>(0, [&] { return m_page.HasGroupName(name) ? 1 : 0; });
+}
+
+void CPageFacade::CopyStateTo(CElementFacade* other) {
+  auto* target = other ? dynamic_cast<CPage*>(&other->GetElement()) : nullptr;
+  if (target && target != &m_page) PageGuardedVoid([&] { m_page.CopyStateTo(*target); });
+}
+
+void CPageFacade::SetFlag3() { m_page.m_nPageFlags |= kPageFlag3; }
+
+uint8_t CPageFacade::IsOpen() { return (m_page.m_nPageFlags & kPageFlagOpen) != 0 ? 1 : 0; }
+
+void CPageFacade::SetHostWord(int32_t word) { m_page.Settings().m_nHostWord = word; }
+
+int32_t CPageFacade::GetHostWord() { return m_page.Settings().m_nHostWord; }
+
+int32_t CPageFacade::Close() {
+  return PageGuarded<int32_t>(0, [&] { return m_page.Close(nullptr, 0, 1) ? 1 : 0; });
+}
+
+CUrlParts* CPageFacade::GetTarget() { return &m_page.Target(); }
+
+int32_t CPageFacade::ApplyPostedJson(const char* text, CValue* value, CXError* error) {
+  return PageGuardedWithError(error, [&] { return m_page.ApplyPostedJson(text, value, error); });
+}
+
+void CPageFacade::SetFrameList(const char16_t* text) {
+  PageGuardedVoid([&] { CopyPageText(m_page.Settings().m_sFrameList, text); });
+}
+
+const char16_t* CPageFacade::GetFrameList() { return m_page.Settings().m_sFrameList.c_str(); }
+
+void CPageFacade::SetPlaneOption0(int32_t on) {
+  CPlaneState& plane = m_page.m_oPlaneState;
+  plane.SetOptions(WithPageBit(plane.GetOptions(), 1u << 0, on != 0));
+}
+
+int32_t CPageFacade::GetPlaneOption0() { return m_page.m_oPlaneState.HasOption(0) ? 1 : 0; }
+
+CElementFacade* CPageFacade::FindElementFacade(const char* name) {
+  return PageGuarded<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
+    CElement* element = m_page.FindElementByName(name, true);
+    return element ? element->GetFacade() : nullptr;
+  });
+}
+
+uint8_t CPageFacade::RunOpening(CXError* context) {
+  CPage& page = m_page;
+  CXError local;
+  CXError* error = context ? context : &local;
+  auto failed = [&] {
+    page.m_nPageFlags &= ~kPageFlagOpening;
+    return uint8_t{0};
+  };
+  try {
+    page.m_nPageFlags |= kPageFlagOpening;
+    const std::vector<CElement*> elements = page.Elements();
+    for (CElement* element : elements) {
+      if (!IsOpenedWithPage(element->GetTypeCode())) continue;
+      if (auto* part = dynamic_cast<IPageOpeningPart*>(element)) part->RunOpening(error);
+      if (!error->IsCleared()) return failed();
+      if (!page.IsActive()) break;
+    }
+    RunEvent(&page, 0, page.GetRunMode(), error);
+  } catch (const CXError& thrown) {
+    if (error != &thrown) PageGuardedVoid([&] { error->CopyFrom(thrown); });
+    return failed();
+  } catch (...) {
+    return failed();
+  }
+  if (!error->IsCleared()) return failed();
+  return (page.m_nPageFlags & kPageFlagOpen) != 0 ? 1 : 0;
+}
+
+int32_t CPageFacade::RunLoadEvents(CXError* error) {
+  return PageGuardedWithError(error, [&] {
+    m_page.RunLoadEvents(nullptr, false);
+    return 1;
+  });
+}
+
+const char16_t* CPageFacade::GetParamName() { return m_page.Settings().m_sParamName.c_str(); }
+
+const char16_t* CPageFacade::GetParamValue() { return m_page.Settings().m_sParamValue.c_str(); }
+
+int32_t CPageFacade::ReadBoundValues(const char16_t* name, CXError* error) {
+  return PageGuardedWithError(error, [&] { return m_page.ReadBoundValues(name, error) ? 1 : 0; });
+}
+
+CElementFacade* CPageFacade::FindTableFacade(const char16_t* text) {
+  return PageGuarded<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
+    CElement* table = m_page.FindTableByText(text);
+    return table ? table->GetFacade() : nullptr;
+  });
+}
+
+void CPageFacade::SetHostTextB(const char16_t* text) {
+  PageGuardedVoid([&] { CopyPageText(m_page.Settings().m_sHostTextB, text); });
+}
+
+const char16_t* CPageFacade::GetHostTextB() { return m_page.Settings().m_sHostTextB.c_str(); }
+
+int32_t CPageFacade::GetElementCount() { return static_cast<int32_t>(m_page.Elements().size()); }
+
+CElementFacade* CPageFacade::GetElementFacade(int32_t i) {
+  const std::vector<CElement*>& elements = m_page.Elements();
+  if (i < 0 || static_cast<size_t>(i) >= elements.size() || !elements[static_cast<size_t>(i)]) return nullptr;
+  return elements[static_cast<size_t>(i)]->GetFacade();
+}
+
+uint32_t* CPageFacade::GetOptions2() { return &m_page.m_nOptions2; }
+
+void CPageFacade::SetPlaneOption1(int32_t on) {
+  CPlaneState& plane = m_page.m_oPlaneState;
+  plane.SetOptions(WithPageBit(plane.GetOptions(), 1u << 1, on != 0));
+}
+
+int32_t CPageFacade::GetPlaneOption1() { return m_page.m_oPlaneState.HasOption(1) ? 1 : 0; }
+
+void CPageFacade::SetVirtualPath(const char16_t* text) {
+  PageGuardedVoid([&] { CopyPageText(m_page.Settings().m_sVirtualPath, text); });
+}
+
+const char16_t* CPageFacade::GetVirtualPath() { return m_page.Settings().m_sVirtualPath.c_str(); }
+
+int32_t CPageFacade::PrepareOutputPasses(int32_t /*ignored*/, int32_t a, int32_t b) {
+  if (!m_page.IsActive()) return 1;
+  return PageGuarded<int32_t>(0, [&] {
+    const std::vector<CElement*> elements = m_page.Elements();
+    for (CElement* element : elements) {
+      CControl* control = element->AsControl();
+      if (control && !control->OnOutputPass1(b)) return 0;
+    }
+    if (!(m_page.m_nPageOptions & (1u << 6)) && m_page.m_bOrderDirty) m_page.PrepareOrder();
+    for (CElement* element : elements) {
+      CControl* control = element->AsControl();
+      if (control && !control->OnOutputPass2(a, b)) return 0;
+    }
+    return 1;
+  });
+}
+
+void CPageFacade::BeginRequestTracking() { PageGuardedVoid([&] { m_page.BeginRequestTracking(); }); }
+
+int32_t CPageFacade::WriteRequestAnswer(void* request, void* output) {
+  return PageGuarded<int32_t>(0, [&] { return m_page.WriteRequestAnswer(1, nullptr, request, output); });
+}
+
+void CPageFacade::EndRequestTracking() { PageGuardedVoid([&] { m_page.EndRequestTracking(); }); }
+
+void* CPageFacade::GetImageSet() { return m_page.GetImageSet(); }
+
+void CPageFacade::ClearRegisteredHostObjects() { PageGuardedVoid([&] { m_page.ClearRegisteredHostObjects(); }); }
+
+int32_t CPageFacade::GetLoadWords(int32_t* loadMode) {
+  if (loadMode) *loadMode = m_page.Settings().m_nLoadMode;
+  return m_page.Settings().m_nHostPageValue;
+}
+
+void* CPageFacade::GetLinkRecord(void* out) {
+  return PageGuarded<void*>(nullptr, [&] { return m_page.GetLinkRecord(out); });
+}
+
+int32_t CPageFacade::GetStateWord() { return PageGuarded<int32_t>(0, [&] { return m_page.GetStateWord(); }); }
+
+void CPageFacade::SetLayoutMode(int32_t mode) { m_page.Settings().m_nLayoutMode = mode; }
+
+int32_t CPageFacade::GetLayoutMode() { return m_page.Settings().m_nLayoutMode; }
+
+uint8_t CPageFacade::GetFlag6() { return (m_page.m_nPageFlags & kPageFlag6) != 0 ? 1 : 0; }
+
+void CPageFacade::SetRightsPages(const char16_t* text) {
+  PageGuardedVoid([&] { CopyPageText(m_page.Settings().m_sRightsPages, text); });
+}
+
+const char16_t* CPageFacade::GetRightsPages() { return m_page.Settings().m_sRightsPages.c_str(); }
+
+int32_t CPageFacade::IsUnicodePage() {
+  return PageGuarded<int32_t>(0, [&] { return m_page.IsUnicodeElement() ? 1 : 0; });
+}
+
+const char16_t* CPageFacade::GetLoadedDescription() { return m_page.Settings().m_sLoadedDescription.c_str(); }
+
+CByteBuffer* CPageFacade::GetDescriptionSlot() { return &m_page.Settings().m_oDescriptionSlot; }
+
+IRegisteredHostObject* CPageFacade::RegisterHostObject(IRegisteredHostObject* object, CElementFacade* element,
+                                                       int32_t mode) {
+  if (!element) return nullptr;
+  return PageGuarded<IRegisteredHostObject*>(
+      nullptr, [&] { return m_page.RegisterHostObject(object, &element->GetElement(), mode); });
+}
+
+void CPageFacade::SetFlag9(int32_t on) {
+  m_page.m_nPageFlags = WithPageBit(m_page.m_nPageFlags, kPageFlag9, on != 0);
+  if (CPageEngine* manager = GetPageEngine()) manager->SetPageFlagCopy(on);
+}
+
+void CPageFacade::SetDeadline(const CValue* value) {
+  int64_t deadline = 0;
+  if (value && !value->IsNull() && value->GetTypeCode() == kTypeDateTime) {
+    uint32_t words[2] = {};
+    std::memcpy(words, value->GetPayload(), sizeof words);
+    deadline = PackDeadline(words[0], words[1]);
+  }
+  m_page.Settings().m_llDeadline = deadline;
+}
+
+void CPageFacade::GetDeadline(CValue* value) {
+  if (!value) return;
+  const auto deadline = static_cast<uint64_t>(m_page.Settings().m_llDeadline);
+  PageGuardedVoid([&] {
+    value->SetDateTime(static_cast<uint32_t>(deadline & 0xFFFFFFFFu), static_cast<uint32_t>(deadline >> 32));
+  });
+}
+
+void CPageFacade::SetDeadlineText1(const char16_t* text) {
+  PageGuardedVoid([&] { CopyPageText(m_page.Settings().m_sDeadlineText1, text); });
+}
+
+const char16_t* CPageFacade::GetDeadlineText1() { return m_page.Settings().m_sDeadlineText1.c_str(); }
+
+void CPageFacade::SetDeadlineText2(const char16_t* text) {
+  PageGuardedVoid([&] { CopyPageText(m_page.Settings().m_sDeadlineText2, text); });
+}
+
+const char16_t* CPageFacade::GetDeadlineText2() { return m_page.Settings().m_sDeadlineText2.c_str(); }
+
+void CPageFacade::SetDeadlineFlags(int32_t mask, int32_t on) {
+  int32_t& flags = m_page.Settings().m_nDeadlineFlags;
+  flags = on ? (flags | mask) : (flags & ~mask);
+}
+
+int32_t CPageFacade::HasDeadlineFlags(int32_t mask) {
+  return (m_page.Settings().m_nDeadlineFlags & mask) == mask ? 1 : 0;
+}
+
+int32_t CPageFacade::GetDeadlineFlags() { return m_page.Settings().m_nDeadlineFlags; }
+
+int32_t CPageFacade::GetDeadlineStatus(const CValue* current, IOutText* out) {
+  const int64_t deadline = m_page.Settings().m_llDeadline;
+  if (deadline == 0) return kDeadlineNone;
+  const CDate deadlineDate = DeadlineDate(deadline);
+  int32_t days = kDaysWithoutCurrentDate;
+  CDate today;
+  if (current && DateOfValue(*current, today) && !DaysBetween(today, deadlineDate, days)) {
+    days = kDaysWithoutCurrentDate;
+  }
+  int32_t status = kDeadlineReached;
+  if (days < 0) {
+    status = kDeadlineNone;
+    const auto flags = static_cast<uint32_t>(m_page.Settings().m_nDeadlineFlags);
+    for (const DeadlineWindow& window : kDeadlineWindows) {
+      if ((flags & window.nFlag) == 0 || days < -window.nDays) continue;
+      status = days == -window.nDays ? kDeadlineWindowStart : kDeadlineWithinWindow;
+      break;
+    }
+    if (status == kDeadlineNone) return kDeadlineNone;
+  }
+  if (out) {
+    PageGuardedVoid([&] {
+      std::u16string text;
+      if (deadlineDate.IsValid()) {
+        CDateTimeMask mask(kUseSystemMask, true);
+        mask.FormatValue(StoredDateText(deadlineDate), text, &m_page);
+      }
+      out->SetText(text.c_str(), static_cast<int32_t>(text.size()));
+    });
+  }
+  return status;
+}
+
+void CPageFacade::GetFullName(IOutText* out, IPageNameContext* context) {
+  if (!out) return;
+  PageGuardedVoid([&] {
+    const char16_t* prefix = context ? context->GetNamePrefix() : nullptr;
+    std::u16string name;
+    if (prefix && *prefix) {
+      name = prefix;
+      name += u'.';
+    }
+    name += m_page.GetName();
+    out->SetText(name.c_str(), static_cast<int32_t>(name.size()));
+  });
+}
+
+void CPageFacade::VisitElements(IElementVisitor* visitor, int32_t walkKind) {
+  if (!visitor) return;
+  for (const PageWalkMask& walk : kPageWalkMasks) {
+    if (walk.nKind != walkKind) continue;
+    PageGuardedVoid([&] {
+      CElementVisitHelper helper(*visitor, {walk.nMask});
+      helper.VisitRoot(&m_page);
+    });
+    return;
+  }
+}
+
+void CPageFacade::SetHostTextC(const char16_t* text) {
+  PageGuardedVoid([&] { CopyPageText(m_page.Settings().m_sHostTextC, text); });
+}
+
+void CPageFacade::SetHostRef(IHostCountedObject* object) { m_page.SetHostRef(object); }
 
 }  // namespace qz

@@ -17,6 +17,7 @@
 #include "foundation/core/HostAllocator.h"
 #include "foundation/text/StandaloneStringService.h"
 #include "platform/Export.h"
+#include "standins/host/HostJsonContent.h"
 #include "standins/host/HostPainter.h"
 #include "standins/host/HostWebServer.h"
 #include "standins/host/HostRecord.h"
@@ -179,11 +180,12 @@ class StubMainObject final : public IHostMainObject {
   void Reserved3() override { Record("MainObject3", {}); }
   void Reserved4() override { Record("MainObject4", {}); }
   void Reserved5() override { Record("MainObject5", {}); }
-  // The painter service (HostPainter.cpp); every other request answers null.
+  // The painter, web-server and JSON services; every other request answers null.
   void* GetService(int32_t kind, int32_t id, const char16_t* name, CXError* error) override {
     Record("GetService", {kind, id, AsInt(error)}, Narrow(name).c_str());
     if (kind == 47 && id == 61 && Narrow(name) == "MainPnt") return NewPainterService();
     if (kind == 19 && id == 62 && Narrow(name) == "Oxta") return NewWebServerService();
+    if (kind == 563 && id == 4 && Narrow(name) == "ContenuJSON") return NewJsonContentService();
     return nullptr;
   }
   void Reserved7() override { Record("MainObject7", {}); }

@@ -21,6 +21,7 @@
 #include "platform/Export.h"
 #include "platform/TextCodec.h"
 #include "standins/host/NamedAnswers.h"
+#include "standins/host/HostJsonContent.h"
 #include "standins/host/HostRecord.h"
 #include "standins/host/StandinText.h"
 
@@ -268,6 +269,7 @@ void* GetStandinHostService(int32_t kind) {
     case kHostServiceImages: return static_cast<IHostImageService*>(images);
     case kHostServiceLoader: return static_cast<IHostImageLoader*>(loader);
     case kHostServiceJson: return static_cast<IHostJsonService*>(json);
+    case kHostServiceVariables: return GetStandinPageVariables();
     default: return nullptr;
   }
 }

@@ -16,6 +16,9 @@ enum HostServiceKind : int32_t {
   kHostServiceImages = 3,
   kHostServiceLoader = 4,
   kHostServiceJson = 5,
+  // The variables of the execution object's code context (IHostVariableContext,
+  // engine/HostJsonContent.h).
+  kHostServiceVariables = 6,
 };
 
 // Dynamic captions ("[%" ... "%]" parts evaluated each time) and the host's text

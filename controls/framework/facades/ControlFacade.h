@@ -11,10 +11,13 @@ namespace qz {
 
 class CControl;
 class CValue;
+class CVisualElement;
 
 class CControlFacade : public CElementFacade {
  public:
-  explicit CControlFacade(CControl& control);
+  // A control, or the page (a visual element that is not a control), whose facade
+  // appends its operations after these.
+  explicit CControlFacade(CVisualElement& element);
 
   virtual void NoOp95() {}                                                   // 95
   virtual int32_t GetChildCount();                                           // 96
@@ -46,7 +49,12 @@ class CControlFacade : public CElementFacade {
   virtual void NoOp115() {}                                                  // 115
   ~CControlFacade() override = default;                                      // 116 (deleting destructor)
 
+  // The control (the element must be one).
   CControl& GetControl() const;
+
+ private:
+  // The element these operations work on (a control or the page).
+  CVisualElement& Visual() const;
 };
 
 }  // namespace qz

@@ -1,0 +1,160 @@
+// Posted JSON states applied to a small page through the host's JSON service (the
+// stand-in host's, which parses with RapidJSON): secured property settings, project
+// and page variables, unknown sections and names. No input may crash, hang, leak a
+// parsed value or a variable, or set a property that the element's own set does not
+// allow.
+//
+// The first byte chooses the page: bit 0 an older generation (names at the root),
+// bit 1 the AJAX page mode (posted variables become synchronised ones). The rest is
+// the posted text, cut at its first NUL as the browser's text would be.
+//
+// The stand-in (libqzhostrt.so) is found in the build's library folder beside bin/.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "controls/framework/control/Control.h"
+#include "engine/HostInterfaces.h"
+#include "engine/HostJsonContent.h"
+#include "engine/ModuleFrame.h"
+#include "engine/PageEngine.h"
+#include "engine/PageExports.h"
+#include "engine/page/Page.h"
+#include "foundation/errors/PropNomImplemente.h"
+#include "foundation/errors/XError.h"
+#include "foundation/values/ValueHooks.h"
+#include "platform/Module.h"
+
+namespace {
+
+using namespace qz;
+
+// Properties the fuzzed elements allow; the others must never change.
+constexpr int32_t kAllowedProperties[] = {0, 4, 12, 16, 118};
+constexpr int32_t kThrowingProperty = 16;  // its setter fails with a module error
+
+class CFuzzControl final : public CControl {
+ public:
+  CFuzzControl(int32_t type, const char* alias) : CControl(nullptr, 0), m_type(type) { SetAlias(alias); }
+  int32_t GetTypeCode() const override { return m_type; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  void SetPropertyByNumber(int32_t property, const CValue& value, int32_t /*notify*/) override {
+    bool allowed = false;
+    for (int32_t p : kAllowedProperties) allowed = allowed || p == property;
+    if (!allowed) std::abort();  // the page let the browser set a property it may not
+    if (property == kThrowingProperty) {
+      CXError error;
+      error.SetError(310011);
+      throw error;
+    }
+    if (property == 118) throw CXPropNomImplemente();
+    m_values[property].Assign(value);
+  }
+  void GetPropertyByNumber(int32_t property, CValue& result) override {
+    auto found = m_values.find(property);
+    if (found == m_values.end()) throw CXPropNomImplemente();
+    result.Assign(found->second);
+  }
+
+ private:
+  int32_t m_type;
+  std::map<int32_t, CValue> m_values;
+};
+
+CFuzzControl* AddFuzzControl(CContainerElement* parent, int32_t type, const char* alias, bool allow) {
+  auto* control = new CFuzzControl(type, alias);
+  parent->AddChild(control, true);
+  control->Release();
+  if (allow) {
+    for (int32_t p : kAllowedProperties) control->LayoutB()[p / 32] |= 1u << (p % 32);
+  }
+  return control;
+}
+
+// The stand-in's project variables as the manager's project offers them.
+class CFuzzProject final : public IHostProject {
+ public:
+  void AddRef() override {}
+  void Release() override {}
+  const char16_t* GetName() override { return u"P"; }
+  IHostProject* FindProjectByName(const char16_t*) override { return nullptr; }
+  IHostProject* GetParentProject() override { return nullptr; }
+  IHostProject* GetOwnProject() override { return this; }
+  int32_t GetPageKind(const char16_t*) override { return 0; }
+  const char16_t* GetPaletteName() override { return u""; }
+  bool LoadFile(const char16_t*, IOutBytes*) override { return false; }
+  bool BelongsTo(IHostProject* other) override { return other == this; }
+  IHostVariableContext* GetVariables() override { return m_pVariables; }
+  IHostVariableContext* m_pVariables = nullptr;
+};
+
+struct FuzzHost {
+  platform::ModuleHandle module = nullptr;
+  int32_t (*liveObjects)() = nullptr;
+  IHostExecution* execution = nullptr;
+  CFuzzProject project;
+};
+
+FuzzHost& Host() {
+  static FuzzHost* host = [] {
+    auto* h = new FuzzHost();
+    const std::string lib = platform::ModuleDirectoryOf(nullptr) + "/../lib";
+    platform::SetModuleDirectory(lib);
+    h->module = platform::LoadModule(lib + "/libqzhostrt.so");
+    if (!h->module) std::abort();
+    CAttachBlock block{12, h->module, 0, 0, nullptr};
+    if (Execution(kCommandAttach, &block) != 1 || !GetPageEngine()) std::abort();
+    if (bInitVKConvFromVM(h->module, 2, 1) != 1) std::abort();
+    h->liveObjects = platform::GetModuleFunction<int32_t (*)()>(h->module, "HostJson_GetLiveObjects");
+    auto setVariable = platform::GetModuleFunction<void (*)(int32_t, const char*, int32_t, int32_t)>(
+        h->module, "HostJson_SetVariable");
+    auto context = platform::GetModuleFunction<void* (*)(int32_t)>(h->module, "HostJson_GetVariableContext");
+    auto execution = platform::GetModuleFunction<void* (*)()>(h->module, "HostStub_GetExecutionObject");
+    auto recording = platform::GetModuleFunction<void (*)(int)>(h->module, "HostStub_SetRecording");
+    if (!h->liveObjects || !setVariable || !context || !execution || !recording) std::abort();
+    recording(0);  // the host's call record would grow with every input
+    setVariable(0, "G.a", 1, 1);
+    setVariable(0, "G.b", 0, 0);
+    setVariable(1, "v", 1, 1);
+    h->project.m_pVariables = static_cast<IHostVariableContext*>(context(0));
+    h->execution = static_cast<IHostExecution*>(execution());
+    GetPageEngine()->SetCurrentProject(&h->project);
+    // The module lets its manager go before the leak check at exit.
+    std::atexit([] {
+      if (CPageEngine* manager = GetPageEngine()) manager->SetCurrentProject(nullptr);
+      for (int i = 0; i < 8 && GetPageEngine(); ++i) Execution(kCommandDetach, nullptr);
+    });
+    return h;
+  }();
+  return *host;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzHost& host = Host();
+  if (size == 0) return 0;
+  const int32_t live = host.liveObjects();
+  const uint8_t mode = data[0];
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  auto* page = new CPage(nullptr, 0);
+  page->SetAlias("PAGE");
+  page->GetContextHolder()->Attach(host.execution, page);
+  if (mode & 1) page->SetFormat(7153);
+  if (mode & 2) page->SetPageMode(4);
+  CFuzzControl* cell = AddFuzzControl(page, 3, "CELL", true);
+  AddFuzzControl(cell, 2, "INNER", false);  // the container's set must not reach it
+  AddFuzzControl(page, 2, "A", true);
+  AddFuzzControl(page, 14, "B", false);
+
+  CXError error;
+  const int32_t answer = page->ApplyPostedJson(text.c_str(), nullptr, &error);
+  if (answer != 0 && answer != 1) std::abort();
+  page->GetContextHolder()->Detach(false, false);
+  page->Release();
+  if (host.liveObjects() != live) std::abort();
+  return 0;
+}
