@@ -174,7 +174,9 @@ int32_t CPage::FindPagerOf(CElement* list, int32_t start) {
     if (element->GetTypeCode() != 21) continue;
     auto* pager = dynamic_cast<ITrackedKind*>(element);
     const char16_t* pagedName = pager ? pager->GetPagedListName() : nullptr;
-    if (pagedName && CompareTextsLocale(pagedName, -1, listName, -1, 0) == 0) return static_cast<int32_t>(i);
+    if (pagedName && CompareTextsLocale(pagedName, -1, listName, -1, kStrIgnoreCase | kStrIgnoreAccents) == 0) {
+      return static_cast<int32_t>(i);
+    }
   }
   return -1;
 }

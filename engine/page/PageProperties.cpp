@@ -27,6 +27,8 @@ constexpr int32_t kTypeInternalPageContent = 32;
 constexpr int32_t kTypeTemplate = 42;
 constexpr uint32_t kContainerOptionCaption96 = 0x2;  // bit 1 of the container option word
 constexpr size_t kMaxSitePath = 260;
+// Names and paths compare through the string service ignoring case and accents.
+constexpr uint32_t kPageNameComparison = kStrIgnoreCase | kStrIgnoreAccents;
 
 std::u16string PropertyValueText(const CValue& value) {
   CRefString text;
@@ -197,7 +199,7 @@ const char* CPage::GetAlias() const {
 int32_t CPage::MatchesName(const char16_t* name, const char* alias) {
   const CRefString* target = m_oTarget.GetText();
   if (name && *name && target && target->GetLength() > 0 &&
-      CompareTextsLocale(target->GetText(), target->GetLength(), name, -1, 0) == 0) {
+      CompareTextsLocale(target->GetText(), target->GetLength(), name, -1, kPageNameComparison) == 0) {
     return 1;
   }
   return CVisualElement::MatchesName(name, alias);
@@ -302,7 +304,7 @@ bool CPage::GetSiteRoots(std::u16string& virtualRoot, std::u16string& physicalRo
   const std::u16string& physicalPath = m_oSettings.m_sPhysicalPath;
   if (virtualPath.empty() || physicalPath.empty()) return false;
   if (CompareTextsLocale(virtualPath.c_str(), static_cast<int32_t>(virtualPath.size()), physicalPath.c_str(),
-                         static_cast<int32_t>(physicalPath.size()), 0) == 0) {
+                         static_cast<int32_t>(physicalPath.size()), kPageNameComparison) == 0) {
     return false;
   }
   virtualRoot = FolderOfPath(virtualPath);
@@ -316,7 +318,7 @@ CElement* CPage::FindTableByText(const char16_t* text) {
     if (!element->AsTable()) continue;
     auto* parts = dynamic_cast<ITableInnerParts*>(element);
     const char16_t* part = parts ? parts->GetInnerPartText(0) : nullptr;
-    if (part && CompareTextsLocale(part, -1, text, -1, 0) == 0) return element;
+    if (part && CompareTextsLocale(part, -1, text, -1, kPageNameComparison) == 0) return element;
   }
   return nullptr;
 }
@@ -337,7 +339,7 @@ CControlGroup* CPage::GetGroupObject(const char16_t* name) {
   if (!HasGroupName(name)) return nullptr;
   const std::u16string wanted = name;
   for (CControlGroup* group : m_aGroupObjects) {
-    if (CompareTextsLocale(group->GetName(), -1, wanted.c_str(), -1, 0) == 0) return group;
+    if (CompareTextsLocale(group->GetName(), -1, wanted.c_str(), -1, kPageNameComparison) == 0) return group;
   }
   // The page keeps the group objects it hands out, so that an answer without a
   // reference stays valid as long as the page.
