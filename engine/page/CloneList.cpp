@@ -26,33 +26,33 @@ constexpr int32_t kCloneTypeCalendar = 47;
 constexpr int32_t kCloneTypeCheckItem = 50;
 constexpr int32_t kCloneTypeRadioItem = 51;
 constexpr uint32_t kCloneBindingShownHidden = 1u << 3;
-constexpr int32_t kQueryCloneTree = 37;
-constexpr int32_t kQueryAttachedList = 41;
-constexpr int32_t kQuerySecuredProperties = 42;
-constexpr int32_t kQueryGroups = 47;
+constexpr int32_t kPageQueryCloneTree = 37;
+constexpr int32_t kPageQueryAttachedList = 41;
+constexpr int32_t kPageQuerySecured = 42;
+constexpr int32_t kPageQueryGroups = 47;
 
-bool IsClonedState(int32_t state) { return state == 2 || state == 3; }
+bool IsCloneListState(int32_t state) { return state == 2 || state == 3; }
 
 // An 8-bit alias as UTF-8 for the JSON writer.
-std::string AliasUtf8(const char* alias) {
+std::string CloneAliasUtf8(const char* alias) {
   return platform::Utf16ToUtf8(platform::Cp1252ToUtf16(std::string_view(alias ? alias : "")));
 }
 
 // The alias the element bore in the element it was copied from: the entry of the
 // nearest clone record's alias map; the clone root itself goes by the record's text.
-std::string OriginalAliasOf(CElement* element) {
+std::string CloneOriginalAliasOf(CElement* element) {
   for (CElement* at = element; at; at = at->GetOwner()) {
     CContainerElement* container = at->AsContainer();
     CCloneRecord* record = container ? container->GetCloneRecord() : nullptr;
     if (!record) continue;
-    if (const char* alias = record->GetAliasFor(*element)) return AliasUtf8(alias);
+    if (const char* alias = record->GetAliasFor(*element)) return CloneAliasUtf8(alias);
     if (record->IsRoot(*element) && record->GetText()) return platform::Utf16ToUtf8(record->GetText());
     return {};
   }
   return {};
 }
 
-bool IsCalendarOfEdit(CElement* element) {
+bool IsCloneCalendarOfEdit(CElement* element) {
   return element->GetTypeCode() == kCloneTypeCalendar && element->GetOwner() &&
          element->GetOwner()->GetTypeCode() == kCloneTypeEdit;
 }
@@ -76,13 +76,13 @@ void WriteCloneParameters(CJsObjectWriter& writer, CElement* element, IClonePara
   writer.AppendByte('[');
   if (element->AsTable() && tracked && tracked->GetAjaxModeWord() == 1) {
     writer.AddWideStringMember(nullptr, true, kJsEscaped, parameters.GetParameterText());
-  } else if (IsCalendarOfEdit(element)) {
-    writer.AddTextMember(nullptr, true, true, AliasUtf8(element->GetOwner()->GetAlias()).c_str());
+  } else if (IsCloneCalendarOfEdit(element)) {
+    writer.AddTextMember(nullptr, true, true, CloneAliasUtf8(element->GetOwner()->GetAlias()).c_str());
   } else if (element->GetTypeCode() == kCloneTypeEdit) {
     writer.AddWideStringMember(nullptr, false, kJsEscaped, parameters.GetPictureText());
     CElement* popup = tracked ? tracked->GetCalendarPopup() : nullptr;
     if (popup) {
-      writer.AddTextMember(nullptr, true, true, AliasUtf8(popup->GetAlias()).c_str());
+      writer.AddTextMember(nullptr, true, true, CloneAliasUtf8(popup->GetAlias()).c_str());
     } else {
       writer.AppendText("undefined");
     }
@@ -107,7 +107,7 @@ void CPage::RebuildCloneList() {
   std::unordered_map<const CElement*, int32_t> indexOf;
   for (CElement* element : elements) {
     CContainerElement* container = element->AsContainer();
-    if (!container || !IsClonedState(container->GetCloneState())) continue;
+    if (!container || !IsCloneListState(container->GetCloneState())) continue;
     indexOf.emplace(element, static_cast<int32_t>(m_aCloneList.size()));
     m_aCloneList.push_back({element, -1, -1, -1, -1});
   }
@@ -152,8 +152,8 @@ void CPage::WriteCloneLevel(CJsObjectWriter& writer, int32_t first, bool& wroteA
     if (type == kCloneTypeCheckItem || type == kCloneTypeRadioItem) continue;
     CControl* control = element->AsControl();
     if (control && !(control->GetBindingFlags() & kCloneBindingShownHidden) && !element->IsVisibleSelf()) continue;
-    const std::string alias = AliasUtf8(element->GetAlias());
-    const std::string original = OriginalAliasOf(element);
+    const std::string alias = CloneAliasUtf8(element->GetAlias());
+    const std::string original = CloneOriginalAliasOf(element);
     if (alias.empty() || original.empty()) continue;
     // Members are separated by commas: one before every member after the first.
     if (wroteAny) writer.AppendByte(',');
@@ -180,8 +180,8 @@ int32_t CPage::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
       // The events may change the tree: the listed elements are held while they run.
       std::vector<CElement*> listed;
       for (const CCloneEntry& entry : GetCloneList()) {
-        if (!IsClonedState(entry.pElement->GetCloneState())) continue;
-        if (sub == 6 && !IsCalendarOfEdit(entry.pElement)) continue;
+        if (!IsCloneListState(entry.pElement->GetCloneState())) continue;
+        if (sub == 6 && !IsCloneCalendarOfEdit(entry.pElement)) continue;
         entry.pElement->AddRef();
         listed.push_back(entry.pElement);
       }
@@ -192,14 +192,14 @@ int32_t CPage::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
       for (CElement* element : listed) element->Release();
       return 1;
     }
-    case kQueryCloneTree: {
+    case kPageQueryCloneTree: {
       CCloneTreeDescriber describer(*this);
       WriteJsObjectValue(describer, false, answer.oResult);
       return 1;
     }
-    case kQueryAttachedList:
-    case kQuerySecuredProperties:
-    case kQueryGroups: {
+    case kPageQueryAttachedList:
+    case kPageQuerySecured:
+    case kPageQueryGroups: {
       CRefString text;
       if (WriteJsonQuery(kind, text)) {
         answer.oResult.SetString(text);

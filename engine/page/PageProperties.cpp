@@ -22,29 +22,29 @@ namespace qz {
 
 namespace {
 
-constexpr int32_t kTypeInternalPage = 31;
-constexpr int32_t kTypeInternalPageContent = 32;
-constexpr int32_t kTypeTemplate = 42;
+constexpr int32_t kPropsTypeInternalPage = 31;
+constexpr int32_t kPropsTypeInternalContent = 32;
+constexpr int32_t kPropsTypeTemplate = 42;
 constexpr uint32_t kContainerOptionCaption96 = 0x2;  // bit 1 of the container option word
 constexpr size_t kMaxSitePath = 260;
 // Names and paths compare through the string service ignoring case and accents.
 constexpr uint32_t kPageNameComparison = kStrIgnoreCase | kStrIgnoreAccents;
 
-std::u16string PropertyValueText(const CValue& value) {
+std::u16string PageValueText(const CValue& value) {
   CRefString text;
   if (!value.IsEmpty()) CValue::CopyAsString(value, 0, nullptr, text);
   return std::u16string(text.GetText(), static_cast<size_t>(text.GetLength()));
 }
 
 // The drive and folder of a path: everything up to its last separator.
-std::u16string FolderOfPath(const std::u16string& path) {
+std::u16string SiteFolderOfPath(const std::u16string& path) {
   if (path.size() > kMaxSitePath) return {};
   const size_t last = path.find_last_of(u"\\/");
   return last == std::u16string::npos ? std::u16string() : path.substr(0, last + 1);
 }
 
-bool IsInternalContentOrTemplate(const CElement* element) {
-  return element && (element->GetTypeCode() == kTypeInternalPageContent || element->GetTypeCode() == kTypeTemplate);
+bool IsPageContentOrTemplate(const CElement* element) {
+  return element && (element->GetTypeCode() == kPropsTypeInternalContent || element->GetTypeCode() == kPropsTypeTemplate);
 }
 
 // The page's own creator for row 1 of the control-type registry: a page with the
@@ -97,7 +97,7 @@ void CPage::SetProperty11(const CValue& value) {
                                                               static_cast<int32_t>(kColourDefaultSelector))));
   NotifyPropertyChange(11);
   // A page that shows an internal page over its whole surface gives it the colour too.
-  if (CElement* first = GetChild(0); first && first->GetTypeCode() == kTypeInternalPage) {
+  if (CElement* first = GetChild(0); first && first->GetTypeCode() == kPropsTypeInternalPage) {
     try {
       first->SetPropertyByNumber(11, value, 0);
     } catch (const CXPropNomImplemente&) {
@@ -115,21 +115,21 @@ void CPage::GetProperty11(CValue& result) {
   }
 }
 
-void CPage::SetProperty17(const CValue& value) { TextOfProperty(17) = PropertyValueText(value); }
+void CPage::SetProperty17(const CValue& value) { TextOfProperty(17) = PageValueText(value); }
 void CPage::GetProperty17(CValue& result) { result.SetText(TextOfProperty(17).c_str()); }
-void CPage::SetProperty22(const CValue& value) { TextOfProperty(22) = PropertyValueText(value); }
+void CPage::SetProperty22(const CValue& value) { TextOfProperty(22) = PageValueText(value); }
 void CPage::GetProperty22(CValue& result) { result.SetText(TextOfProperty(22).c_str()); }
-void CPage::SetProperty59(const CValue& value) { TextOfProperty(59) = PropertyValueText(value); }
+void CPage::SetProperty59(const CValue& value) { TextOfProperty(59) = PageValueText(value); }
 void CPage::GetProperty59(CValue& result) { result.SetText(TextOfProperty(59).c_str()); }
-void CPage::SetProperty60(const CValue& value) { TextOfProperty(60) = PropertyValueText(value); }
+void CPage::SetProperty60(const CValue& value) { TextOfProperty(60) = PageValueText(value); }
 void CPage::GetProperty60(CValue& result) { result.SetText(TextOfProperty(60).c_str()); }
-void CPage::SetProperty85(const CValue& value) { TextOfProperty(85) = PropertyValueText(value); }
+void CPage::SetProperty85(const CValue& value) { TextOfProperty(85) = PageValueText(value); }
 void CPage::GetProperty85(CValue& result) { result.SetText(TextOfProperty(85).c_str()); }
-void CPage::SetProperty86(const CValue& value) { TextOfProperty(86) = PropertyValueText(value); }
+void CPage::SetProperty86(const CValue& value) { TextOfProperty(86) = PageValueText(value); }
 void CPage::GetProperty86(CValue& result) { result.SetText(TextOfProperty(86).c_str()); }
 
 void CPage::SetProperty23(const CValue& value) {
-  std::u16string text = PropertyValueText(value);
+  std::u16string text = PageValueText(value);
   if (!text.empty() && text[0] == u'-') {
     text.erase(0, 1);
     m_nPageFlags &= ~kFlagPositiveParam;
@@ -265,7 +265,7 @@ int32_t CPage::VisitChildren(CElementVisitHelper& helper, int32_t context) {
   const bool withInternal = helper.HasKind(kVisitKindInternalPages);
   const std::vector<CElement*> elements = m_aElements;
   for (CElement* element : elements) {
-    if (!withInternal && IsInternalContentOrTemplate(element)) continue;
+    if (!withInternal && IsPageContentOrTemplate(element)) continue;
     if (helper.Visit(element, context, false) == 0) return 0;
   }
   return 2;
@@ -307,8 +307,8 @@ bool CPage::GetSiteRoots(std::u16string& virtualRoot, std::u16string& physicalRo
                          static_cast<int32_t>(physicalPath.size()), kPageNameComparison) == 0) {
     return false;
   }
-  virtualRoot = FolderOfPath(virtualPath);
-  physicalRoot = FolderOfPath(physicalPath);
+  virtualRoot = SiteFolderOfPath(virtualPath);
+  physicalRoot = SiteFolderOfPath(physicalPath);
   return true;
 }
 
@@ -332,7 +332,7 @@ bool CPage::IsPageFormatBefore(CElement* element, uint32_t n) {
 int32_t CPage::CallOnPart(PartFunction function, int32_t part, intptr_t a, intptr_t b) {
   if (!function) return 0;
   CElement* first = GetChild(0);
-  return function(IsInternalContentOrTemplate(first) ? first : this, part, a, b);
+  return function(IsPageContentOrTemplate(first) ? first : this, part, a, b);
 }
 
 CControlGroup* CPage::GetGroupObject(const char16_t* name) {
