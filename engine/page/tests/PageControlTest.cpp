@@ -46,6 +46,10 @@ class CKindControl final : public CControl,
     return mode;
   }
   int32_t ReadBoundValue(CXError* /*error*/) override { return readAnswer; }
+  int32_t ApplyBindingText(const char16_t* first, const char16_t* /*second*/) override {
+    bindingTexts.push_back(first ? first : u"");
+    return readAnswer;
+  }
 
   int32_t GetOrderKey() override { return orderKey; }
   void SetOrderNumber(int32_t number, IOrderedKind* columnList) override {
@@ -69,6 +73,7 @@ class CKindControl final : public CControl,
   std::u16string tableText;
   CElement* popup = nullptr;
   std::vector<int32_t> states;
+  std::vector<std::u16string> bindingTexts;
   int32_t readAnswer = 1;
 };
 
@@ -593,6 +598,32 @@ TEST_F(PageControlFixture, BoundValuesAndTracking) {
   second->readAnswer = 0;
   EXPECT_FALSE(m_page->ReadBoundValues(u"CUSTOMER", nullptr));
   EXPECT_TRUE(m_page->ReadBoundValues(u"NOBODY", nullptr));
+}
+
+TEST_F(PageControlFixture, GroupBindingTextsAndPendingValues) {
+  CKindControl* first = AddKind(m_page, 2, "EDT1");
+  CKindControl* second = AddKind(m_page, 2, "EDT2");
+  for (CKindControl* control : {first, second}) control->SetGroups(u"G");
+  m_page->AddGroupName(u"G");
+  CXError error;
+  error.SetError(310001);
+  EXPECT_EQ(m_page->ApplyGroupBindingText(u"G", u"CUSTOMER.NAME", &error), 1);
+  EXPECT_EQ(error.GetId(), 0);
+  EXPECT_EQ(second->bindingTexts, std::vector<std::u16string>{u"CUSTOMER.NAME"});
+  // The first control that refuses ends the walk.
+  first->readAnswer = 0;
+  EXPECT_EQ(m_page->ApplyGroupBindingText(u"G", u"X", &error), 0);
+  EXPECT_EQ(second->bindingTexts.size(), 1u);
+
+  CValue pending;
+  pending.SetInt(5);
+  second->SetPropertyByNumber(16, pending, 0);
+  m_page->ApplyGroupPendingValues(u"Unknown", 0);
+  EXPECT_TRUE(second->m_value.IsEmpty());
+  m_page->ApplyGroupPendingValues(u"g", 0);
+  int32_t n = 0;
+  second->m_value.GetInt(n);
+  EXPECT_EQ(n, 5);
 }
 
 class CCollectingVisitor final : public IElementVisitor {
