@@ -6,6 +6,9 @@
 #include "controls/framework/control/Control.h"
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/element/HostExecution.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/groups/ControlGroup.h"
+#include "foundation/errors/XErrorModule31.h"
 #include "engine/page/PageRules.h"
 #include "engine/page/TrackedKind.h"
 #include "foundation/errors/PropNomImplemente.h"
@@ -19,8 +22,6 @@ namespace {
 constexpr int32_t kPageTypeOrganizer = 76;
 constexpr int32_t kPageTypeScheduler = 80;
 constexpr int32_t kOptionNoOrder = 6;
-constexpr int32_t kOptionInitMode = 5;
-constexpr int32_t kInitModeOption5 = 0x20000;
 constexpr char16_t kGroupSeparator[] = u"\r\n";
 
 // The name without any CR LF pair.
@@ -64,9 +65,15 @@ void ReplaceAll(std::u16string& text, const std::u16string& from, const std::u16
 
 }  // namespace
 
-CPage::CPage(CElement* owner, int32_t flag) : CVisualElement(owner, 0) {
+extern const bool kPageKindCreatorInstalled;
+
+CPage::CPage(CElement* owner, int32_t flag, const CUrlParts* target) : CVisualElement(owner, 0) {
+  (void)kPageKindCreatorInstalled;
   m_nPageFlags = kFlagPositiveParam | (flag ? kFlagConstructed : 0u);
+  if (target) m_oTarget.CopyFromAccessors(*target);
   m_nPageOptions = 1u << kOptionNoOrder;
+  CreateStyleSet();
+  m_nPageFlags &= ~kFlagNoLinkRecord;
 }
 
 CPage::~CPage() {
@@ -75,6 +82,11 @@ CPage::~CPage() {
   m_oAccessList.Clear();
   m_pPendingListAnswer.reset();
   m_oAliasCache.ReleaseAll();
+  for (CControlGroup* group : m_aGroupObjects) {
+    group->SetOwner(nullptr);
+    group->Release();
+  }
+  m_aGroupObjects.clear();
   ReleaseHostObjects();
   ReleaseSyncVariables();
   SetHostRef(nullptr);
@@ -162,7 +174,9 @@ int32_t CPage::FindPagerOf(CElement* list, int32_t start) {
     if (element->GetTypeCode() != 21) continue;
     auto* pager = dynamic_cast<ITrackedKind*>(element);
     const char16_t* pagedName = pager ? pager->GetPagedListName() : nullptr;
-    if (pagedName && CompareTextsLocale(pagedName, -1, listName, -1, 0) == 0) return static_cast<int32_t>(i);
+    if (pagedName && CompareTextsLocale(pagedName, -1, listName, -1, kStrIgnoreCase | kStrIgnoreAccents) == 0) {
+      return static_cast<int32_t>(i);
+    }
   }
   return -1;
 }
@@ -303,18 +317,6 @@ void CPage::SetGroupVisible(const char16_t* name, bool visible) {
 
 // ---- lifecycle --------------------------------------------------------------------------------------
 
-void CPage::Open(void* openContext) {
-  m_nPageFlags &= ~kFlagOpening;
-  // Without a context of its own the page works in the manager's default context; a
-  // context it was given is kept (and let go by the destructor).
-  if (m_pDataContext) m_nPageFlags |= kFlagContextKept;
-  void* previous = m_pOpenContext;
-  m_pOpenContext = openContext;
-  RunInitialization(HasOption(kOptionInitMode) ? kInitModeOption5 : 0);
-  m_nPageFlags |= kFlagOpen;
-  m_pOpenContext = previous;
-}
-
 void CPage::RunLoadEvents(void* /*context*/, bool skipFill) {
   CElementRef hold((AddRef(), this));
   std::vector<CElement*> descendants;
@@ -341,10 +343,17 @@ bool CPage::FillElementsFromBindings() {
   return true;
 }
 
-bool CPage::Close(void* /*context*/, int32_t /*info*/, int32_t /*reason*/) {
+bool CPage::Close(void* /*context*/, int32_t /*info*/, int32_t reason) {
   if (!IsActive()) return true;
   if (m_bClosing) return false;
   m_bClosing = 1;
+  if (m_nTracking != kTrackIdle) {
+    if (IPageHostObject* pageHost = GetPageHostObject()) {
+      CElementFacade* facade = GetFacade();
+      pageHost->PageClosing(facade, reason);
+      facade->Release();
+    }
+  }
   // The closing event: a host that answers false keeps the page open.
   if (IHostExecution* host = GetHostObject()) {
     CXError error;
@@ -358,7 +367,10 @@ bool CPage::Close(void* /*context*/, int32_t /*info*/, int32_t /*reason*/) {
   if (IsActive()) {
     Detach(nullptr);
     ClearRegisteredHostObjects();
+    CPageEngine* engine = GetPageEngine();
+    if (engine && !HasHostFlag4()) engine->ElementTreeChanged(this, nullptr);
     ReleaseSyncVariables();
+    m_oContextHolder.Detach(false, false);
     m_nPageFlags &= ~kFlagOpening;
     CElementRef hold((AddRef(), this));
     if (CPageEngine* manager = GetPageEngine()) {
@@ -374,6 +386,17 @@ bool CPage::Close(void* /*context*/, int32_t /*info*/, int32_t /*reason*/) {
 
 IRegisteredHostObject* CPage::RegisterHostObject(IRegisteredHostObject* object, CElement* element, int32_t mode) {
   if (!object) return nullptr;
+  if (!(m_nPageFlags & kFlagHostObjectsValid)) {
+    // The first registration checks the page's facade with the manager's host object.
+    if (IPageHostObject* pageHost = GetPageHostObject()) {
+      CXError error;
+      CElementFacade* facade = GetFacade();
+      const bool valid = pageHost->ValidateFacade(facade, &error);
+      facade->Release();
+      if (!valid) throw _CXErrorModule31(error);
+    }
+    m_nPageFlags |= kFlagHostObjectsValid;
+  }
   for (size_t i = 0; i < m_aRegisteredObjects.size(); ++i) {
     IRegisteredHostObject* found = m_aRegisteredObjects[i];
     CElement* owner = m_aRegisteredOwners[i];

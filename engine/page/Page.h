@@ -20,10 +20,14 @@
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/strings/UrlParts.h"
 #include "foundation/values/Value.h"
+#include "engine/page/PageHost.h"
 
 namespace qz {
 
 class CControl;
+class CControlGroup;
+class CElementVisitHelper;
+class CJsObjectWriter;
 class CRefString;
 class CSerialStream;
 class CXError;
@@ -113,7 +117,8 @@ class CPage : public CVisualElement, public IPageSite, public IPageAliases, publ
   static constexpr int32_t kTrackProcedure = 2;
   static constexpr int32_t kTrackSyncOnly = 3;
 
-  CPage(CElement* owner, int32_t flag);
+  // Flag bit 6 from the flag; the target, when given, is copied into the page's target.
+  CPage(CElement* owner, int32_t flag, const CUrlParts* target = nullptr);
   ~CPage() override;
 
   // --- Element interface ---
@@ -241,23 +246,13 @@ class CPage : public CVisualElement, public IPageSite, public IPageAliases, publ
   // Applies a posted JSON text: 1 for an empty text, else whether the walk succeeded.
   int32_t ApplyPostedJson(const char* text, CValue* value, CXError* error);
 
-  // --- Operations the page facade forwards to (CPageFacade reads and writes the
-  // page's flag and option words directly). The definitions in PageFacade.cpp are
-  // temporary: they answer "nothing" until the page builds these operations. ---
+  // --- The page facade reads and writes the page's flag and option words directly ---
   friend class CPageFacade;
-  // Numbers the output order (run by the facade's output passes).
-  void PrepareOrder();
-  // Reads the bound values of the named binding; false when none was read.
-  bool ReadBoundValues(const char16_t* name, CXError* error);
-  // The table a text designates; null when none.
-  CElement* FindTableByText(const char16_t* text);
-  // The page's link record (copied into out when given); null when it has none.
-  void* GetLinkRecord(void* out);
-  // The page's image-information set; null when it has none.
+  // The page's image-information set; null while the page keeps none.
   void* GetImageSet();
 
   // --- Lifecycle ---
-  void Open(void* openContext);
+  void Open(const CPageOpenContext* openContext);
   void RunLoadEvents(void* context, bool skipFill);
   bool FillElementsFromBindings();
   // False when the closing event refused or a close is under way.
@@ -328,7 +323,7 @@ class CPage : public CVisualElement, public IPageSite, public IPageAliases, publ
   std::vector<IRegisteredHostObject*> m_aRegisteredObjects;  // counted
   std::vector<CElement*> m_aRegisteredOwners;                // counted
   CValue m_oReturnValue;
-  void* m_pOpenContext = nullptr;
+  const CPageOpenContext* m_pOpenContext = nullptr;
   int32_t m_nCloneListState = 0;
   int32_t m_bOrderDirty = 1;
   std::vector<CSyncVariable> m_aSyncVariables;
@@ -338,6 +333,143 @@ class CPage : public CVisualElement, public IPageSite, public IPageAliases, publ
   CPage* m_pParentPage = nullptr;          // not counted
   IHostCountedObject* m_pHostRef = nullptr;  // counted
   int32_t m_nLoadCodePage = -1;
+
+  // --- Page control: properties, lookup, clone list, order, rights, link record ---
+ public:
+  static constexpr uint32_t kFlagHostObjectsValid = 1u << 11;
+  static constexpr uint32_t kFlagSecuredInJson = 1u << 12;
+  static constexpr int32_t kLoadModeFirstChild96A = 65542;
+  static constexpr int32_t kLoadModeFirstChild96B = 65543;
+
+  // One row of the page's property table: {identifier, parent identifier or -1, flags}.
+  struct CPropertyRow {
+    uint16_t nIdentifier;
+    int16_t nParent;
+    uint16_t nFlags;
+  };
+  static constexpr int32_t kPropertyRows = 38;
+  static const CPropertyRow kPropertyTable[kPropertyRows];
+
+  // A record of the clone list: the element and the links of the list's tree.
+  struct CCloneEntry {
+    CElement* pElement;
+    int32_t nFirstChild;  // first record under this one, -1 when none
+    int32_t nNext;        // next record of the same level, -1 when last
+    int32_t nParent;      // the owner's record, -1 at the top level
+    int32_t nSpare;
+  };
+
+  // The page's link record (SetLinkRecord).
+  struct CLinkRecord {
+    int32_t nKind = -1;
+    const char16_t* pszText = nullptr;  // points into sText once set
+    int32_t nWord1 = 0;
+    int32_t nWord2 = 0;
+    std::u16string sText;
+  };
+
+  // Element operations of the page.
+  const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
+  int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
+  CElement* FindElement(const char16_t* name, const char* alias, int32_t flags) override;
+  int32_t MatchesName(const char16_t* name, const char* alias) override;
+  const char* GetAlias() const override;
+  int32_t GetUnicodeOption() override { return m_oContextHolder.GetTextWidth(); }
+  uint32_t GetMemoryFootprint(int32_t unused) override;
+  int32_t VisitChildren(CElementVisitHelper& helper, int32_t context) override;
+  int32_t ResolveBinding(CXError* error) override;
+  int32_t AfterCreate() override;
+  // Kinds of the tree walk the page's VisitChildren reads: the control groups are
+  // visited, internal page contents and templates are not passed over.
+  static constexpr int32_t kVisitKindGroups = 4;
+  static constexpr int32_t kVisitKindInternalPages = 5;
+
+  // Property slots of the page.
+  void SetProperty11(const CValue& value) override;
+  void GetProperty11(CValue& result) override;
+  void SetProperty17(const CValue& value) override;
+  void GetProperty17(CValue& result) override;
+  void SetProperty22(const CValue& value) override;
+  void GetProperty22(CValue& result) override;
+  void SetProperty23(const CValue& value) override;
+  void GetProperty23(CValue& result) override;
+  void GetProperty33(CValue& result) override;
+  void SetProperty59(const CValue& value) override;
+  void GetProperty59(CValue& result) override;
+  void SetProperty60(const CValue& value) override;
+  void GetProperty60(CValue& result) override;
+  void SetProperty61(const CValue& value) override;
+  void GetProperty61(CValue& result) override;
+  void SetProperty85(const CValue& value) override;
+  void GetProperty85(CValue& result) override;
+  void SetProperty86(const CValue& value) override;
+  void GetProperty86(CValue& result) override;
+  void SetProperty96(const CValue& value) override;
+  void GetProperty96(CValue& result) override;
+  void SetProperty118(const CValue& value) override;
+  void GetProperty118(CValue& result) override;
+
+  // Lookup and services of the page.
+  // The container part of the element of that name after its two property sets (five
+  // words each) were copied in; null when there is no such container.
+  CContainerElement* SetElementPropertySets(const char* name, const uint32_t (&setA)[5], const uint32_t (&setB)[5]);
+  // The smallest x of the page's direct children; INT32_MAX without children.
+  int32_t GetMinChildX();
+  // False when either path is empty or both are the same path; else the drive and
+  // folder of each.
+  bool GetSiteRoots(std::u16string& virtualRoot, std::u16string& physicalRoot);
+  // The first table that answers the text to its inner-part query 0; null when none.
+  CElement* FindTableByText(const char16_t* text);
+  // Whether the element's page has a format number below n (false without a page).
+  static bool IsPageFormatBefore(CElement* element, uint32_t n);
+  // The function called with the element as the given part of itself: the page's first
+  // child stands in when it is an internal page content or a template.
+  using PartFunction = int32_t (*)(CElement* element, int32_t part, intptr_t a, intptr_t b);
+  int32_t CallOnPart(PartFunction function, int32_t part, intptr_t a, intptr_t b);
+  // The control group object of a registered name (kept by the page); null when the
+  // name is not registered.
+  CControlGroup* GetGroupObject(const char16_t* name);
+  int32_t ApplyGroupBindingText(const char16_t* name, const char16_t* text, CXError* error) override;
+  int32_t GetGroupMemberCount(const char16_t* group) override;
+  CElement* GetGroupMember(const char16_t* group, int32_t i) override;
+  void ApplyGroupPendingValues(const char16_t* name, int32_t flags);
+
+  // Bound values: each control whose binding name matches; false at the first failure.
+  bool ReadBoundValues(const char16_t* name, CXError* error);
+  bool WriteBoundValues(const char16_t* name, CXError* error);
+
+  // The link record: the primary record, else the fallback (flag bit 10 set).
+  void SetLinkRecord(const CLinkRecord* primary, const CLinkRecord* fallback);
+  // Null under flag bit 10, for kind -1 or an empty text.
+  const CLinkRecord* GetLinkRecord() const;
+
+  // The page's clone list, rebuilt when it must be.
+  const std::vector<CCloneEntry>& GetCloneList();
+  int32_t GetCloneListHead() const { return m_nCloneListHead; }
+  int32_t GetCloneListState() const { return m_nCloneListState; }
+  // The JSON members of the clone tree (without the outer braces).
+  void WriteCloneTree(CJsObjectWriter& writer);
+
+  // The order numbering of the page's controls, when option bit 6 is clear and the
+  // numbering is due.
+  void PrepareOrder();
+  bool IsOrderDirty() const { return m_bOrderDirty != 0; }
+
+  // Applies the groupware rights of the current user to the page's controls.
+  void ApplyUserRights();
+
+ private:
+  void RebuildCloneList();
+  void WriteCloneLevel(CJsObjectWriter& writer, int32_t first, bool& wroteAny);
+  void ApplyRightsOf(const char16_t* pageName, IHostGroupwareUser& user, int32_t depth);
+  void SettleDataContext();
+  std::u16string& TextOfProperty(int32_t property);
+
+  std::vector<CCloneEntry> m_aCloneList;
+  int32_t m_nCloneListHead = -1;
+  CLinkRecord m_oLinkRecord;
+  std::vector<CControlGroup*> m_aGroupObjects;  // counted
+  std::string m_sAliasBuffer;
 };
 
 }  // namespace qz

@@ -122,17 +122,7 @@ std::u16string StoredDateText(const CDate& date) {
 
 }  // namespace
 
-// ---- temporary page operations ------------------------------------------------------------
-// These answer "nothing" until the page builds them.
-
-void CPage::PrepareOrder() { m_bOrderDirty = 0; }
-
-bool CPage::ReadBoundValues(const char16_t* /*name*/, CXError* /*error*/) { return false; }
-
-CElement* CPage::FindTableByText(const char16_t* /*text*/) { return nullptr; }
-
-void* CPage::GetLinkRecord(void* /*out*/) { return nullptr; }
-
+// The page keeps no image-information set yet.
 void* CPage::GetImageSet() { return nullptr; }
 
 // ---- the facade ---------------------------------------------------------------------------
@@ -339,8 +329,15 @@ int32_t CPageFacade::GetLoadWords(int32_t* loadMode) {
   return m_page.Settings().m_nHostPageValue;
 }
 
-void* CPageFacade::GetLinkRecord(void* out) {
-  return PageGuarded<void*>(nullptr, [&] { return m_page.GetLinkRecord(out); });
+const CPage::CLinkRecord* CPageFacade::GetLinkRecord(CPage::CLinkRecord* out) {
+  return PageGuarded<const CPage::CLinkRecord*>(nullptr, [&] {
+    const CPage::CLinkRecord* record = m_page.GetLinkRecord();
+    if (record && out) {
+      *out = *record;
+      out->pszText = out->sText.c_str();
+    }
+    return record;
+  });
 }
 
 int32_t CPageFacade::GetStateWord() { return PageGuarded<int32_t>(0, [&] { return m_page.GetStateWord(); }); }

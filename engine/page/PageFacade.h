@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "controls/framework/facades/ControlFacade.h"
+#include "engine/page/Page.h"
 
 namespace qz {
 
@@ -114,7 +115,7 @@ class CPageFacade : public CControlFacade {
   virtual void ClearRegisteredHostObjects();                                            // 49
   // Writes the load mode into *loadMode and answers the host's page value.
   virtual int32_t GetLoadWords(int32_t* loadMode);                                      // 50
-  virtual void* GetLinkRecord(void* out);                                               // 51
+  virtual const CPage::CLinkRecord* GetLinkRecord(CPage::CLinkRecord* out);            // 51
   virtual int32_t GetStateWord();                                                       // 52
   virtual void SetLayoutMode(int32_t mode);                                             // 53
   virtual int32_t GetLayoutMode();                                                      // 54

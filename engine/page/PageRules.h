@@ -1,15 +1,11 @@
 #pragma once
-// The page's fixed tables: the property classes that page and tracking decisions test,
-// and the product generation given by a description format number.
+// The page's fixed tables: the product generation given by a description format number.
 #include <cstdint>
 
-namespace qz {
+// The property classes (IsPropertyInClass) are the registry's.
+#include "controls/framework/registry/ControlTypeRegistry.h"
 
-// Whether the class bit of the property is set in the mask: bit 0 height and width,
-// bit 1 X and Y, bit 2 visible, bit 3 cursor, opacity and HTML class, bit 4 background
-// and gauge colour, bit 5 text colour, font and alignment, bit 6 background image,
-// bit 7 plane. Any other property is in no class.
-bool IsPropertyInClass(int32_t property, uint32_t mask);
+namespace qz {
 
 // The generation of the product that wrote a description of that format number (16 to
 // 24; 22 is never produced).

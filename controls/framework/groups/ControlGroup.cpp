@@ -31,7 +31,12 @@ CControlGroup::CControlGroup(CElement* owner, const char16_t* name) : CElement(o
   if (name) CElement::SetName(name);
 }
 
-CElementFacade* CControlGroup::CreateFacade() { return new CSimpleElementFacade(*this); }
+CElementFacade* CControlGroup::CreateFacade() {
+  // Kept as the group's facade, as every element keeps the one it makes.
+  auto* facade = new CSimpleElementFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 IPageSite* CControlGroup::Page() { return GetPage(); }
 

@@ -10,7 +10,7 @@
 // clang-format off
 #define QZ_CONTROL_TYPE_LIST(X) \
   X(0,   CreateControlGroup, 2727,  nullptr,  -1,  0,     0,     0) /* CControlGroup */ \
-  X(1,   nullptr, 2712,  "PAGE",   -1,  1,     1,     0) /* CPage */ \
+  X(1,   CreatePageKind, 2712,  "PAGE",   -1,  1,     1,     0) /* CPage */ \
   X(2,   nullptr, 2731,  "EDT",    -1,  2,     2,     2) /* CEditControl */ \
   X(3,   nullptr, 2716,  "STC",    -1,  3,     3,     2) /* CStaticControl */ \
   X(4,   nullptr, 4174,  "BTN",    -1,  4,     4,     3) /* CButtonControl */ \

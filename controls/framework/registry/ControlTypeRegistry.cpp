@@ -1,6 +1,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 
 #include <array>
+#include <atomic>
 
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -11,6 +12,8 @@
 
 namespace qz {
 namespace {
+
+std::atomic<ControlCreatorFn> g_pageKindCreator{nullptr};
 
 constexpr CControlTypeDef kEmptyTypeRow{nullptr, kEmptyRowMessage, nullptr, -1, -1, -1, 0};
 
@@ -76,6 +79,13 @@ const CControlTypeDef& GetControlTypeDef(int32_t typeCode) {
 bool IsControlTypeInUse(int32_t typeCode) {
   const auto index = static_cast<uint32_t>(typeCode);
   return index < static_cast<uint32_t>(kControlTypeCount) && kTypeTable.inUse[index];
+}
+
+void SetPageKindCreator(ControlCreatorFn creator) { g_pageKindCreator.store(creator); }
+
+int32_t CreatePageKind(CElement** out, CElement* parent) {
+  const ControlCreatorFn creator = g_pageKindCreator.load();
+  return creator ? creator(out, parent) : 0;
 }
 
 int32_t GetReportedTypeNumber(int32_t typeCode, int32_t pageGeneration) {

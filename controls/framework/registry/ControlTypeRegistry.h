@@ -20,6 +20,12 @@ class COwnedString;
 // reference) in `out` and answers non-zero on success.
 using ControlCreatorFn = int32_t (*)(CElement** out, CElement* parent);
 
+// The page kind is built above the control layer: its creator is installed when the
+// page engine is loaded, and row 1 calls it through CreatePageKind (0 while none is
+// installed).
+void SetPageKindCreator(ControlCreatorFn creator);
+int32_t CreatePageKind(CElement** out, CElement* parent);
+
 struct CControlTypeDef {
   ControlCreatorFn m_pfnCreate;  // null for an empty row or a kind not built yet
   int32_t m_nNameMessage;        // display name (message table)

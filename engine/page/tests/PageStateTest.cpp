@@ -52,9 +52,16 @@ class PageStateTest : public EngineFixture {
     SetSavedChildFactory(nullptr);
     EngineFixture::TearDown();
   }
-  // A page without style record: its saved state is the header, the element blocks
-  // and the page block.
+  // A new page: its saved state is the header, the element blocks, its default style
+  // record and the page block.
   static CPage* BarePage() { return new CPage(nullptr, 0); }
+  // The saved form of a new page's style record.
+  static Bytes DefaultStyle() {
+    CElementRef page(BarePage());
+    CSerialStream stream(0, 4096);
+    static_cast<CPage*>(page.Get())->GetStyleRecord()->SaveState(stream);
+    return Data(stream);
+  }
   static Bytes Saved(CPage& page, uint32_t bits = 0) {
     CSerialStream stream(0, 65536);
     page.WriteHeader(stream, CSerialOptions{bits, -1, -1});
@@ -69,6 +76,7 @@ class PageStateTest : public EngineFixture {
   static size_t PageBlockOffset(CPage& page) {
     CSerialStream stream(0, 65536);
     page.CVisualElement::SaveState(stream, CSerialOptions{});
+    page.GetStyleRecord()->SaveState(stream);
     return 16 + stream.GetLength();
   }
 };
@@ -232,7 +240,9 @@ TEST_F(PageStateTest, BadStatesGiveTheirNumberedErrorAndPutTheCodePageBack) {
     return bytes;
   };
   const Bytes pageBlock(good.begin() + long(block), good.end());
-  auto legacyWithChild = [&](uint32_t type) { return Header(0x60008, 7158) << pageBlock << Le32(1) << Le32(type); };
+  auto legacyWithChild = [&](uint32_t type) {
+    return Header(0x60008, 7158) << DefaultStyle() << pageBlock << Le32(1) << Le32(type);
+  };
   Bytes compressedGarbage = Header(0x60009, 7158);
   compressedGarbage[12] = 1;
   compressedGarbage = compressedGarbage << Bytes{0x13, 0x37, 0x00, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3};
@@ -290,7 +300,7 @@ TEST_F(PageStateTest, TheOlderLayoutReadsTheChildrenAfterThePageBlock) {
   const size_t block = PageBlockOffset(a);
   // Version 0x60008: no element blocks; the page block, then the child list.
   const Bytes pageBlock(current.begin() + long(block), current.end());
-  const Bytes legacy = Header(0x60008, 7158) << pageBlock << Le32(2) << OldControl(2, "ANCIEN", 5)
+  const Bytes legacy = Header(0x60008, 7158) << DefaultStyle() << pageBlock << Le32(2) << OldControl(2, "ANCIEN", 5)
                                              << OldControl(4, "BOUTON", 9);
   for (const bool skip : {false, true}) {
     SCOPED_TRACE(skip);
@@ -334,7 +344,7 @@ TEST_F(PageStateTest, OlderFormatsReadTheirOwnFields) {
     CElementRef target(BarePage());
     CPage& b = *static_cast<CPage*>(target.Get());
     b.SetOption(6, false);
-    ASSERT_EQ(LoadInto(b, Header(0x60008, 7020) << LengthBlock(block7020) << Le32(0)), 0);
+    ASSERT_EQ(LoadInto(b, Header(0x60008, 7020) << DefaultStyle() << LengthBlock(block7020) << Le32(0)), 0);
     const CPageSettings& s = b.Settings();
     EXPECT_EQ(s.m_sTitle, u"Titre");
     EXPECT_EQ(b.GetGroupNames(), u"G1\r\nG2\r\n");
@@ -355,7 +365,7 @@ TEST_F(PageStateTest, OlderFormatsReadTheirOwnFields) {
     CElementRef target(BarePage());
     CPage& b = *static_cast<CPage*>(target.Get());
     b.Settings().m_sParamName = u"kept";
-    ASSERT_EQ(LoadInto(b, Header(0x60008, 7010) << LengthBlock(block7010) << Le32(0)), 0);
+    ASSERT_EQ(LoadInto(b, Header(0x60008, 7010) << DefaultStyle() << LengthBlock(block7010) << Le32(0)), 0);
     EXPECT_EQ(b.Settings().m_sParamName, u"kept");
     EXPECT_EQ(b.GetPageMode(), 0);
     EXPECT_EQ(b.Settings().m_nLayoutMode, 1);
@@ -367,7 +377,7 @@ TEST_F(PageStateTest, OlderFormatsReadTheirOwnFields) {
   {
     CElementRef target(BarePage());
     CPage& b = *static_cast<CPage*>(target.Get());
-    ASSERT_EQ(LoadInto(b, Header(0x60008, 7010) << LengthBlock(block7010d) << Le32(0)), 0);
+    ASSERT_EQ(LoadInto(b, Header(0x60008, 7010) << DefaultStyle() << LengthBlock(block7010d) << Le32(0)), 0);
     EXPECT_EQ(b.Settings().m_sParamValue, u"V");
     EXPECT_EQ(b.GetPageMode(), 1);
   }

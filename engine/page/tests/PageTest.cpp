@@ -38,7 +38,7 @@ TEST(PageRulesTest, PropertyClasses) {
   } cases[] = {{5, 1, true},   {6, 1, true},    {41, 2, true},  {18, 4, true},   {52, 8, true},  {123, 16, true},
                {46, 32, true}, {54, 32, true},  {122, 64, true}, {118, 128, true}, {18, 15, true}, {10, 15, false},
                {1, 0xFF, false}, {113, 0xDF, true}, {10, 0xDF, false}, {-1, 0xFF, false}};
-  for (const auto& c : cases) EXPECT_EQ(IsPropertyInClass(c.property, c.mask), c.in) << c.property << "/" << c.mask;
+  for (const auto& c : cases) EXPECT_EQ(IsPropertyInClass(c.property, c.mask) != 0, c.in) << c.property << "/" << c.mask;
 }
 
 TEST_F(PageFixture, PropertyNamesAsTheHostWritesThem) {

@@ -1,0 +1,97 @@
+#pragma once
+// The host objects a page deals with while it opens and closes: the page-engine
+// manager's host object (which makes a page's host-side object, validates the page's
+// facade, hears of closing pages and of database contexts) and the two services it
+// hands out, the database manager ("JTManager", which derives a page's own database
+// context) and the user-groupware object ("UmxUtilisateur", which tells the rights of
+// the current user on the controls of a page).
+//
+// Host objects are abstract classes with named operations in slot order; the module
+// never relies on slot positions.
+#include <cstdint>
+
+namespace qz {
+
+class CElementFacade;
+class CXError;
+class IHostDataContext;
+class IHostExecution;
+class CPage;
+
+// Services the manager's host object hands out by name (kind, id).
+struct CPageHostServiceName {
+  int32_t nKind;
+  int32_t nId;
+  const char16_t* pszName;
+};
+inline constexpr CPageHostServiceName kServiceDataManager = {76, 7, u"JTManager"};
+inline constexpr CPageHostServiceName kServiceGroupwareUser = {31, 2, u"UmxUtilisateur"};
+
+// "JTManager": the host's database manager.
+class IHostDataManager {
+ public:
+  virtual void Release() = 0;  // slot 0
+  // Slot 1: a new database context derived from `context` in the mode (31 for a page
+  // with its own context); null when it makes none.
+  virtual IHostDataContext* DeriveContext(IHostDataContext* context, int32_t mode) = 0;
+
+ protected:
+  ~IHostDataManager() = default;
+};
+
+// The receiver of the groupware's rights entries: (binding name, state).
+class IRightsEntryVisitor {
+ public:
+  virtual void VisitEntry(const char16_t* bindingName, int32_t state) = 0;
+
+ protected:
+  ~IRightsEntryVisitor() = default;
+};
+
+// "UmxUtilisateur": the groupware's view of the current user.
+class IHostGroupwareUser {
+ public:
+  virtual void Release() = 0;  // slot 0
+  // Slot 1: calls the visitor with every rights entry of the page of that name.
+  virtual void EnumerateRights(const char16_t* pageName, IRightsEntryVisitor& visitor) = 0;
+
+ protected:
+  ~IHostGroupwareUser() = default;
+};
+
+// The page-engine manager's host object, as a page uses it.
+class IPageHostObject {
+ public:
+  // Slot 0: a new host-side object for the page (the open context's first word, mode
+  // 1 or 2, the page's load word, the error object); null when the host makes none.
+  // The caller keeps the reference it answers.
+  virtual IHostExecution* MakePageObject(intptr_t firstWord, int32_t mode, int32_t loadWord, CXError* error) = 0;
+  // Slot 1: the page keeps a database context it was given.
+  virtual void AttachDataContext(IHostDataContext* context) = 0;
+  // Slot 2: the page's facade is checked before the first host object a control
+  // registers; false with the reason in the error object.
+  virtual bool ValidateFacade(CElementFacade* facade, CXError* error) = 0;
+  // Slot 3: a page closes while a request is tracked, with the closing reason.
+  virtual void PageClosing(CElementFacade* facade, int32_t reason) = 0;
+  // Slot 4: whether the groupware is active for the current user in that context.
+  virtual bool IsGroupwareActive(IHostDataContext* context) = 0;
+  // Slot 5: a named service (kServiceDataManager, kServiceGroupwareUser); null when
+  // the host has none. The caller releases it.
+  virtual void* GetService(int32_t kind, int32_t id, const char16_t* name) = 0;
+
+ protected:
+  ~IPageHostObject() = default;
+};
+
+// The manager's host object, null while the host has given none. It is installed once
+// the host gives it and borrowed, never released, by the pages.
+void SetPageHostObject(IPageHostObject* host);
+IPageHostObject* GetPageHostObject();
+
+// What the page opening call hands to CPage::Open.
+struct CPageOpenContext {
+  intptr_t nFirstWord = 0;
+  CXError* pError = nullptr;
+};
+
+}  // namespace qz

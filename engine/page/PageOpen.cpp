@@ -1,0 +1,144 @@
+// Opening a page on the host side: the page's host-side object, its database context
+// and the groupware rights of the current user.
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "controls/framework/control/Control.h"
+#include "controls/framework/element/HostExecution.h"
+#include "engine/page/Page.h"
+
+namespace qz {
+
+namespace {
+
+constexpr int32_t kOptionOwnDataContext = 2;
+constexpr int32_t kOptionOpenInitMode = 5;
+constexpr int32_t kOpenInitMode = 0x20000;
+constexpr int32_t kDerivedContextMode = 31;
+// A chain of rights pages deeper than this is a loop of pages naming each other.
+constexpr int32_t kMaxRightsDepth = 16;
+
+std::atomic<IPageHostObject*> g_pageHostObject{nullptr};
+
+// The entries of a CR LF list, empty ones left out.
+std::vector<std::u16string> SplitRightsPages(const std::u16string& list) {
+  std::vector<std::u16string> names;
+  size_t from = 0;
+  for (size_t at = list.find(u"\r\n"); at != std::u16string::npos; at = list.find(u"\r\n", from)) {
+    if (at > from) names.push_back(list.substr(from, at - from));
+    from = at + 2;
+  }
+  if (from < list.size()) names.push_back(list.substr(from));
+  return names;
+}
+
+// Gives each control of the page whose binding name matches the entry's state.
+class CRightsApplier final : public IRightsEntryVisitor {
+ public:
+  explicit CRightsApplier(const std::vector<CElement*>& elements) : m_elements(elements) {}
+  void VisitEntry(const char16_t* bindingName, int32_t state) override {
+    for (CElement* element : m_elements) {
+      CControl* control = element->AsControl();
+      if (control && control->MatchesBindingName(bindingName)) control->SetStateWord(state);
+    }
+  }
+
+ private:
+  const std::vector<CElement*>& m_elements;
+};
+
+}  // namespace
+
+void SetPageHostObject(IPageHostObject* host) { g_pageHostObject.store(host); }
+IPageHostObject* GetPageHostObject() { return g_pageHostObject.load(); }
+
+void CPage::Open(const CPageOpenContext* openContext) {
+  m_nPageFlags &= ~kFlagOpening;
+  IPageHostObject* host = GetPageHostObject();
+  if (host) {
+    IHostExecution* object =
+        host->MakePageObject(openContext ? openContext->nFirstWord : 0, (m_nPageFlags & kFlagConstructed) ? 1 : 2,
+                             m_oSettings.m_nLoadWord, openContext ? openContext->pError : nullptr);
+    if (object) {
+      // The holder hands the object the page's facade and keeps a reference of its own.
+      m_oContextHolder.Attach(object, this);
+      object->Release();
+    }
+  }
+  SettleDataContext();
+  ApplyUserRights();
+  const CPageOpenContext* previous = m_pOpenContext;
+  m_pOpenContext = openContext;
+  RunInitialization(HasOption(kOptionOpenInitMode) ? kOpenInitMode : 0);
+  m_nPageFlags |= kFlagOpen;
+  m_pOpenContext = previous;
+}
+
+void CPage::SettleDataContext() {
+  CPageEngine* manager = GetPageEngine();
+  IHostDataContext* fallback = manager ? manager->GetSecondInterface()->GetDefaultDataContext() : nullptr;
+  IPageHostObject* host = GetPageHostObject();
+  if (!m_pDataContext) {
+    m_pDataContext = fallback;
+    return;
+  }
+  if (!HasOption(kOptionOwnDataContext)) {
+    if (host) host->AttachDataContext(m_pDataContext);
+    m_nPageFlags |= kFlagContextKept;
+    return;
+  }
+  // A page with a context of its own works in one the database manager derives.
+  auto* dataManager = host ? static_cast<IHostDataManager*>(host->GetService(
+                                 kServiceDataManager.nKind, kServiceDataManager.nId, kServiceDataManager.pszName))
+                           : nullptr;
+  IHostDataContext* derived = nullptr;
+  if (dataManager) {
+    host->AttachDataContext(m_pDataContext);
+    derived = dataManager->DeriveContext(m_pDataContext, kDerivedContextMode);
+    dataManager->Release();
+  }
+  if (derived) {
+    m_pDataContext = derived;
+    m_nPageFlags |= kFlagContextKept;
+  } else {
+    m_pDataContext = fallback;
+  }
+}
+
+void CPage::ApplyUserRights() {
+  IPageHostObject* host = GetPageHostObject();
+  if (!host || !host->IsGroupwareActive(GetDataContext())) return;
+  auto* user = static_cast<IHostGroupwareUser*>(
+      host->GetService(kServiceGroupwareUser.nKind, kServiceGroupwareUser.nId, kServiceGroupwareUser.pszName));
+  if (!user) return;
+  try {
+    ApplyRightsOf(nullptr, *user, 0);
+  } catch (...) {
+    user->Release();
+    throw;
+  }
+  user->Release();
+}
+
+// The rights of the named page (null: this page) on this page's controls: the pages
+// its own list names first, then the entries of its name.
+void CPage::ApplyRightsOf(const char16_t* pageName, IHostGroupwareUser& user, int32_t depth) {
+  if (depth > kMaxRightsDepth) return;
+  CPage* source = this;
+  if (pageName) {
+    CPageEngine* manager = GetPageEngine();
+    IEnginePage* found = manager ? manager->FindLoadedPage(pageName, m_pContextProject) : nullptr;
+    source = found ? dynamic_cast<CPage*>(found->GetPageElement()) : nullptr;
+  }
+  if (source) {
+    for (const std::u16string& name : SplitRightsPages(source->m_oSettings.m_sRightsPages)) {
+      ApplyRightsOf(name.c_str(), user, depth + 1);
+    }
+  }
+  const std::vector<CElement*> elements = m_aElements;
+  CRightsApplier applier(elements);
+  user.EnumerateRights(source ? source->GetName() : pageName, applier);
+}
+
+}  // namespace qz
