@@ -18,5 +18,9 @@ void ResetExecutionSettings();
 void ResetVmCallSettings();
 // The further services of the execution object by kind (HostServices.cpp).
 void* GetStandinHostService(int32_t kind);
+// The locale service (HostLocaleService.cpp).
+void* StandinLocaleService();
+// The locale service answers no locale any more.
+void ClearStandinLocale();
 
 }  // namespace qz::standin

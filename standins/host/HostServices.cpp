@@ -268,6 +268,7 @@ void* GetStandinHostService(int32_t kind) {
     case kHostServiceImages: return static_cast<IHostImageService*>(images);
     case kHostServiceLoader: return static_cast<IHostImageLoader*>(loader);
     case kHostServiceJson: return static_cast<IHostJsonService*>(json);
+    case kHostServiceLocale: return StandinLocaleService();
     default: return nullptr;
   }
 }
@@ -282,6 +283,7 @@ QZ_EXPORT void HostServices_SetAnswer(const char* operation, intptr_t answer) {
 
 QZ_EXPORT void HostServices_Reset() {
   ServiceAnswers().Clear();
+  ClearStandinLocale();
   JsonVariables& v = StandinJsonVariables();
   std::lock_guard<std::mutex> variables(v.lock);
   v.variables.clear();
