@@ -122,7 +122,12 @@ class StubServiceImage final : public IHostImage {
   int32_t LoadFromLoader(IHostImageLoader* loader, const char16_t* path, int32_t option, int32_t zero) override {
     RecordHostCall("Services.LoadImage", {AsInt(loader), option, zero}, Utf8(path).c_str());
     if (!loader || !path || !*path) return 0;
-    return ReadServicePngSize(Utf8(path), m_width, m_height) ? 1 : 0;
+    // The host's paths separate folders with a backslash too.
+    std::string file = Utf8(path);
+    for (char& c : file) {
+      if (c == '\\') c = '/';
+    }
+    return ReadServicePngSize(file, m_width, m_height) ? 1 : 0;
   }
   int32_t GetFirstDimension() override { return m_width; }
   int32_t GetSecondDimension() override { return m_height; }

@@ -63,6 +63,13 @@ class IPageSite {
   virtual bool ForcesCodePage() { return false; }
   // The page's site roots (GetSiteRoots): false when the page maps no site paths.
   virtual bool GetSiteRoots(std::u16string& /*virtualRoot*/, std::u16string& /*physicalRoot*/) { return false; }
+  // What reducing resource paths needs (the page-engine manager's side and the
+  // page's): the project's web folder name, the page's language folder and the
+  // site directory; false when the page knows none.
+  virtual bool GetResourceFolders(std::u16string& /*webFolder*/, std::u16string& /*languageFolder*/,
+                                  std::u16string& /*siteDirectory*/) {
+    return false;
+  }
   // The page's code buffer, and the code block of an element's event in it (offset
   // and length in the buffer), looked up under `scope` (the enclosing internal page,
   // null for the page itself) with lookup mode 0, or 2 for clones: false when none.

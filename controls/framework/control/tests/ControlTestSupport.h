@@ -121,6 +121,13 @@ class CTestVisualPage final : public CVisualElement, public IPageSite {
     physicalRoot = this->physicalRoot;
     return !virtualRoot.empty() && !physicalRoot.empty();
   }
+  bool GetResourceFolders(std::u16string& webFolder, std::u16string& languageFolder,
+                          std::u16string& siteDirectory) override {
+    webFolder = this->webFolder;
+    languageFolder = this->languageFolder;
+    siteDirectory = this->siteDirectory;
+    return !webFolder.empty();
+  }
   const uint8_t* GetCodeBuffer(size_t& size) override {
     size = codeBuffer.size();
     return reinterpret_cast<const uint8_t*>(codeBuffer.data());
@@ -161,6 +168,9 @@ class CTestVisualPage final : public CVisualElement, public IPageSite {
   bool forcesCodePage = false;
   std::u16string virtualRoot;
   std::u16string physicalRoot;
+  std::u16string webFolder;
+  std::u16string languageFolder;
+  std::u16string siteDirectory;
   std::string codeBuffer;
   std::vector<CCodeBlock> codeBlocks;
   std::vector<CCodeLookup> codeLookups;
