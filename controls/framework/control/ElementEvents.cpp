@@ -1,5 +1,8 @@
 #include "controls/framework/control/ElementEvents.h"
 
+#include <vector>
+
+#include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/PageSite.h"
@@ -94,6 +97,34 @@ int32_t RunEventWithMode(CElement* element, int32_t event, bool forced, CXError*
   IPageSite* page = element->GetPage();
   const int32_t runMode = forced ? 1 : (page ? page->GetRunMode() : 0);
   return RunEvent(element, event, runMode, error);
+}
+
+bool RunInitEvents(CElement& element, IPageSite& page, CXError* error) {
+  // The descendants are collected first, each with a reference: an event may change
+  // the tree.
+  struct CHeld {
+    std::vector<CElement*> tabElements;
+    ~CHeld() {
+      for (CElement* held : tabElements) held->Release();
+    }
+  } descendants;
+  std::vector<CElement*> pending{&element};
+  while (!pending.empty()) {
+    CElement* next = pending.back();
+    pending.pop_back();
+    if (next != &element) {
+      next->AddRef();
+      descendants.tabElements.push_back(next);
+    }
+    if (CContainerElement* container = next->AsContainer()) {
+      for (int32_t i = container->GetChildCount() - 1; i >= 0; --i) pending.push_back(container->GetChild(i));
+    }
+  }
+  for (CElement* descendant : descendants.tabElements) {
+    if (!(page.GetFlagsWord() & kPageRunsEvents)) return false;
+    RunEventWithMode(descendant, kEventInitialise, false, error);
+  }
+  return (page.GetFlagsWord() & kPageRunsEvents) != 0;
 }
 
 int32_t GetProcedureCallText(CElement* element, int32_t eventKind, COwnedString& out, int32_t& code) {

@@ -5,7 +5,9 @@
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
+#include "foundation/strings/RefString.h"
 #include "foundation/text/TextCompare.h"
+#include "foundation/values/Value.h"
 
 namespace qz {
 namespace {
@@ -91,6 +93,18 @@ bool ReduceResourcePathString(CElement& element, const std::u16string& path, boo
   if (path.empty() || !page || !page->GetResourceFolders(webFolder, languageFolder, siteDirectory)) return false;
   out = path;
   return ReduceResourcePath(out, webFolder, languageFolder, keepAbsolute);
+}
+
+bool ReduceResourcePathValue(CElement& element, CValue& value, bool keepAbsolute) {
+  CRefString text;
+  if (CValue::CopyAsString(value, 0, nullptr, text) >= kValueFirstError) return false;
+  std::u16string path = text.GetText();
+  if (!IsAbsolutePath(path)) return false;
+  std::u16string webFolder, languageFolder, siteDirectory;
+  if (IPageSite* page = element.GetPage()) page->GetResourceFolders(webFolder, languageFolder, siteDirectory);
+  const bool reduced = ReduceResourcePath(path, webFolder, languageFolder, keepAbsolute);
+  value.SetText(path.c_str());
+  return reduced;
 }
 
 bool MapSitePath(CElement& element, const std::u16string& path, std::u16string& out) {

@@ -6,6 +6,7 @@
 namespace qz {
 
 class CElement;
+class CValue;
 
 // An absolute path (starting with a backslash, or with a letter and ":", or ending
 // with ":") has its backslashes turned into "/". When "<webFolder>/" occurs in it,
@@ -26,6 +27,11 @@ bool PathStaysInside(const std::u16string& relative);
 // not reduce.
 bool ReduceResourcePathString(CElement& element, const std::u16string& path, bool keepAbsolute,
                               std::u16string& out);
+
+// ReduceResourcePath on a value's text, with the folders of the element's page (none
+// when it has no page that knows them): only a value whose text is an absolute path
+// changes (it becomes the reduced wide text). Answers ReduceResourcePath's answer.
+bool ReduceResourcePathValue(CElement& element, CValue& value, bool keepAbsolute);
 
 // Outside host mode 4, for a page that knows its site roots: a path that starts,
 // ignoring case, with the page's virtual root is mapped into its physical root (the

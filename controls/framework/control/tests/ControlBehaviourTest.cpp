@@ -132,6 +132,22 @@ TEST_F(ControlBehaviourTest, HostQueries) {
   EXPECT_EQ(unknown.nFlags, CQueryAnswer::kNoAnswer);
 }
 
+TEST_F(ControlBehaviourTest, ResourcePathValues) {
+  CTestControl* image = AddTestControl(&page, u"IMG", 8);
+  page.webFolder = u"Site_WEB";
+  page.languageFolder = u"FR";
+  CValue value;
+  value.SetText(u"C:\\P\\Site_WEB\\FR\\img\\a.png");
+  EXPECT_TRUE(ReduceResourcePathValue(*image, value, false));
+  EXPECT_EQ(TextOf(value), u"img/a.png");
+  value.SetText(u"img\\a.png");  // relative: unchanged
+  EXPECT_FALSE(ReduceResourcePathValue(*image, value, false));
+  EXPECT_EQ(TextOf(value), u"img\\a.png");
+  value.SetText(u"D:\\autre\\b.png");  // outside the web folder: its file name
+  EXPECT_FALSE(ReduceResourcePathValue(*image, value, true));
+  EXPECT_EQ(TextOf(value), u"b.png");
+}
+
 TEST_F(ControlBehaviourTest, SitePathsMapIntoThePhysicalRoot) {
   CTestControl* image = AddTestControl(&page, u"IMG", 8);
   page.virtualRoot = u"C:\\Site\\";

@@ -66,6 +66,25 @@ TEST_F(EventCodeManagerTest, GenerationsAndTheFallbackOfGeneration19) {
   EXPECT_EQ(asked[0].anArgs[1], 7 + 0x130000);
 }
 
+TEST_F(EventCodeTest, InitEventsRunInPreOrderWhileThePageRunsEvents) {
+  CTestControl* a = AddTestControl(&page, u"A");
+  CTestControl* a1 = AddTestControl(a, u"A1");
+  CTestControl* b = AddTestControl(&page, u"B");
+  EXPECT_TRUE(RunInitEvents(page, page, nullptr));
+  auto runs = Calls("Exec.RunEventCode");
+  ASSERT_EQ(runs.size(), 3u);
+  const CElement* order[] = {a, a1, b};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(static_cast<uint64_t>(runs[i].anArgs[1]), order[i]->GetUniqueId());
+    EXPECT_EQ(runs[i].anArgs[2], 12 + 0xD0000);
+  }
+  // A page that stops running events stops the walk.
+  page.flags = 0x4;
+  testing::StandInHost().Reset();
+  EXPECT_FALSE(RunInitEvents(page, page, nullptr));
+  EXPECT_TRUE(Calls("Exec.RunEventCode").empty());
+}
+
 TEST_F(EventCodeTest, BrowserCodeTextIsCutFromThePagesCodeBuffer) {
   CTestControl* button = AddTestControl(&page, u"B", 4);
   CTestControl* other = AddTestControl(&page, u"O", 4);
