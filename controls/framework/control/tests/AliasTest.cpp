@@ -20,9 +20,7 @@ CTestControl* Named(CContainerElement* owner, const char16_t* name, int32_t type
   return AddTestControl(owner, name, type);
 }
 
-void Register(CContainerElement* element, IPageSite* page) {
-  element->RegisterNames(2, element->GetAlias(), element->GetAlias(), page);
-}
+void Register(CContainerElement* element, IPageSite* page) { element->RegisterSubElement(2, page); }
 
 TEST_F(AliasTest, NamesCleanIntoAliases) {
   // The name is mapped first (upper case, no accents).
