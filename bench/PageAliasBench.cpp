@@ -54,39 +54,55 @@ class CBenchPage final : public qz::CVisualElement, public qz::IPageSite {
   qz::CHostObjectHolder m_holder;
 };
 
-// Builds a page of n controls, then times the registration of all of them.
-double NanosecondsPerControl(int32_t n, bool indexed) {
-  auto page = std::make_unique<CBenchPage>();
-  page->aliases.indexed = indexed;
-  std::vector<CBenchControl*> controls;
-  controls.reserve(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) {
-    auto* control = new CBenchControl(page.get());
-    page->AddChild(control, true);
-    control->Release();
-    controls.push_back(control);
+// Builds `pages` pages of n controls each, then times the registration of all their
+// controls, page after page.
+double NanosecondsPerControl(int32_t n, bool indexed, int32_t pages = 1) {
+  std::vector<std::unique_ptr<CBenchPage>> built;
+  std::vector<std::vector<CBenchControl*>> controls(static_cast<size_t>(pages));
+  for (int32_t p = 0; p < pages; ++p) {
+    auto page = std::make_unique<CBenchPage>();
+    page->aliases.indexed = indexed;
+    controls[static_cast<size_t>(p)].reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+      auto* control = new CBenchControl(page.get());
+      page->AddChild(control, true);
+      control->Release();
+      controls[static_cast<size_t>(p)].push_back(control);
+    }
+    page->aliases.index.Reserve(static_cast<size_t>(n) + 1);  // the page knows its element count
+    built.push_back(std::move(page));
   }
-  page->aliases.index.Reserve(static_cast<size_t>(n) + 1);  // the page knows its element count
   const auto start = std::chrono::steady_clock::now();
-  for (CBenchControl* control : controls) control->RegisterNames(2, nullptr, nullptr, page.get());
+  for (int32_t p = 0; p < pages; ++p) {
+    for (CBenchControl* control : controls[static_cast<size_t>(p)]) {
+      control->RegisterNames(2, nullptr, nullptr, built[static_cast<size_t>(p)].get());
+    }
+  }
   const auto stop = std::chrono::steady_clock::now();
-  benchmark::DoNotOptimize(controls.back()->GetAlias());
-  return std::chrono::duration<double, std::nano>(stop - start).count() / n;
+  benchmark::DoNotOptimize(controls.back().back()->GetAlias());
+  return std::chrono::duration<double, std::nano>(stop - start).count() / (static_cast<double>(n) * pages);
 }
 
 // The machine is shared: each size is measured in turn several times and the fastest
-// run of each counts.
+// run of each counts. A single page of 2,000 registers in a twentieth of the time of
+// one of 20,000, so its fastest run is likelier to fall in a quiet moment, and its
+// controls are still in the cache from building it; ten pages of 2,000 registered one
+// after the other take as long as the large page, from memory as cold (the second
+// ratio).
 void BM_NamePageWithAliasIndex(benchmark::State& state) {
-  double small = 1e300, large = 1e300;
+  double small = 1e300, large = 1e300, tenSmall = 1e300;
   for (auto _ : state) {
     for (int round = 0; round < 9; ++round) {
       small = std::min(small, NanosecondsPerControl(2000, true));
+      tenSmall = std::min(tenSmall, NanosecondsPerControl(2000, true, 10));
       large = std::min(large, NanosecondsPerControl(20000, true));
     }
   }
   state.counters["ns_per_control_2000"] = small;
   state.counters["ns_per_control_20000"] = large;
   state.counters["ratio_20000_to_2000"] = large / small;
+  state.counters["ns_per_control_10x2000"] = tenSmall;
+  state.counters["ratio_20000_to_10x2000"] = large / tenSmall;
 }
 BENCHMARK(BM_NamePageWithAliasIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -157,6 +157,9 @@ class CStandInLocale final : public IHostLocale {
     return 0;
   }
 
+  int32_t GetCharset() override { return m_charset; }
+  int32_t GetLanguage() override { return m_language; }
+
   void SetText(int32_t item, const char16_t* text) {
     std::u16string value = text ? text : u"";
     switch (item) {
@@ -180,6 +183,10 @@ class CStandInLocale final : public IHostLocale {
   void SetFlag(int32_t item, int32_t value) {
     if (item == kLocaleVersion) {
       m_version = value;
+    } else if (item == kLocaleCharset) {
+      m_charset = value;
+    } else if (item == kLocaleLanguage) {
+      m_language = value;
     } else if (item > kLocaleVersion && item < kFlagCount) {
       m_flags[static_cast<size_t>(item)] = value != 0;
     }
@@ -201,6 +208,8 @@ class CStandInLocale final : public IHostLocale {
 
   std::atomic<int32_t> m_refs{1};
   int32_t m_version = 7;
+  int32_t m_charset = 0;
+  int32_t m_language = 0;
   std::array<bool, kFlagCount> m_flags{false, true, true, true, true, true, false, false, false, false, false};
   static_assert(kFlagCount == 11);
   CProfile m_profile;

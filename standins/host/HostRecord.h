@@ -30,5 +30,9 @@ IElementObject* StubCreatePeer(IElementObject* object);
 void ResetBindingSettings();
 // The further services of the execution object by kind (HostServices.cpp).
 void* GetStandinHostService(int32_t kind);
+// The locale service (HostLocaleService.cpp).
+void* StandinLocaleService();
+// The locale service answers no locale any more.
+void ClearStandinLocale();
 
 }  // namespace qz::standin

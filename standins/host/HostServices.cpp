@@ -123,7 +123,12 @@ class StubServiceImage final : public IHostImage {
   int32_t LoadFromLoader(IHostImageLoader* loader, const char16_t* path, int32_t option, int32_t zero) override {
     RecordHostCall("Services.LoadImage", {AsInt(loader), option, zero}, Utf8(path).c_str());
     if (!loader || !path || !*path) return 0;
-    return ReadServicePngSize(Utf8(path), m_width, m_height) ? 1 : 0;
+    // The host's paths separate folders with a backslash too.
+    std::string file = Utf8(path);
+    for (char& c : file) {
+      if (c == '\\') c = '/';
+    }
+    return ReadServicePngSize(file, m_width, m_height) ? 1 : 0;
   }
   int32_t GetFirstDimension() override { return m_width; }
   int32_t GetSecondDimension() override { return m_height; }
@@ -270,6 +275,7 @@ void* GetStandinHostService(int32_t kind) {
     case kHostServiceLoader: return static_cast<IHostImageLoader*>(loader);
     case kHostServiceJson: return static_cast<IHostJsonService*>(json);
     case kHostServiceVariables: return GetStandinPageVariables();
+    case kHostServiceLocale: return StandinLocaleService();
     default: return nullptr;
   }
 }
@@ -284,6 +290,7 @@ QZ_EXPORT void HostServices_SetAnswer(const char* operation, intptr_t answer) {
 
 QZ_EXPORT void HostServices_Reset() {
   ServiceAnswers().Clear();
+  ClearStandinLocale();
   JsonVariables& v = StandinJsonVariables();
   std::lock_guard<std::mutex> variables(v.lock);
   v.variables.clear();

@@ -13,6 +13,9 @@
 //   size_t  HostServices_GetJsonWriterText(void* writer, char* out, size_t capacity)
 //           closes the object and answers the text's size (written when it fits)
 //   void    HostServices_FreeJsonWriter(void* writer)
+//   void    HostServices_SetLocale(void* locale)   the locale object (IHostLocale*, a
+//           reference taken) the locale service answers for pages and elements; null:
+//           none (also after Reset)
 // Calls are recorded as "Services.<operation>". The text function evaluates "[%x%]"
 // parts as "<x>"; the XML service answers a well-formed document in its raw form; the
 // image objects load PNG files named by their path; the JSON service reads its variables
@@ -39,9 +42,11 @@ class HostServicesClient {
         m_newWriter(platform::GetModuleFunction<void* (*)()>(module, "HostServices_NewJsonWriter")),
         m_writerText(platform::GetModuleFunction<size_t (*)(void*, char*, size_t)>(
             module, "HostServices_GetJsonWriterText")),
-        m_freeWriter(platform::GetModuleFunction<void (*)(void*)>(module, "HostServices_FreeJsonWriter")) {}
+        m_freeWriter(platform::GetModuleFunction<void (*)(void*)>(module, "HostServices_FreeJsonWriter")),
+        m_setLocale(platform::GetModuleFunction<void (*)(void*)>(module, "HostServices_SetLocale")) {}
 
-  bool IsLoaded() const { return m_set && m_reset && m_live && m_setJson && m_newWriter && m_writerText && m_freeWriter; }
+  bool IsLoaded() const { return m_set && m_reset && m_live && m_setJson && m_newWriter && m_writerText && m_freeWriter &&
+                                m_setLocale; }
   void SetJsonVariable(const char* name, const char* json, bool synchronise = false) const {
     m_setJson(name, json, synchronise ? 1 : 0);
   }
@@ -53,6 +58,7 @@ class HostServicesClient {
     return std::string(buffer.data(), text.size());
   }
   void FreeJsonWriter(void* writer) const { m_freeWriter(writer); }
+  void SetLocale(void* locale) const { m_setLocale(locale); }
   void SetAnswer(const char* operation, intptr_t answer) const { m_set(operation, answer); }
   void Reset() const { m_reset(); }
   int32_t LiveImages() const { return m_live(); }
@@ -65,6 +71,7 @@ class HostServicesClient {
   void* (*m_newWriter)();
   size_t (*m_writerText)(void*, char*, size_t);
   void (*m_freeWriter)(void*);
+  void (*m_setLocale)(void*);
 };
 
 }  // namespace qz::standin

@@ -70,8 +70,9 @@ enum {
   kLocaleCurrency = 8,
   kLocaleCaption0 = 100  /* captions 0..23: 100..123 */
 };
-// Items of HostStub_SetLocaleFlag (all 0/1 except the version; a new locale has
-// version 7, every group of settings present and none following the system).
+// Items of HostStub_SetLocaleFlag (all 0/1 except the version, the character set and
+// the language; a new locale has version 7, character set 0, language 0, every group
+// of settings present and none following the system).
 enum {
   kLocaleVersion = 0,
   kLocaleHasDate = 1,
@@ -83,7 +84,9 @@ enum {
   kLocaleTimeFollows = 7,
   kLocaleNumbersFollow = 8,
   kLocaleCurrencyFollows = 9,
-  kLocaleNarrowGroupSpace = 10
+  kLocaleNarrowGroupSpace = 10,
+  kLocaleCharset = 11,
+  kLocaleLanguage = 12
 };
 
 #ifdef __cplusplus

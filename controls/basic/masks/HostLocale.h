@@ -78,6 +78,11 @@ class IHostLocale {
   // Slot 16: a weekday or month name of the system (kinds above), written like
   // slot 15; 0 when the system has none.
   virtual int32_t GetSystemDateName(int32_t kind, int32_t index, char16_t* buffer, int32_t capacity) = 0;
+  // Slot 17: the Windows character set of the locale's texts (0 and 127: the default
+  // set, code page 1252).
+  virtual int32_t GetCharset() { return 0; }
+  // Slot 18: the locale's language number (0: none).
+  virtual int32_t GetLanguage() { return 0; }
 
  protected:
   ~IHostLocale() = default;

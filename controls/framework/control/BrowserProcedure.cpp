@@ -48,11 +48,6 @@ void PushPostedParameters(CControl& control, IBrowserProcedureCall& call) {
 
 }  // namespace
 
-bool CVisualElement::QueryCodePage(uint32_t& codePage) {
-  codePage = 1252;
-  return HasHostFlag4();
-}
-
 void CControl::AnswerBrowserProcedureCall(IBrowserProcedureCall& call) {
   IHostExecution* host = GetHostObject();
   if (!host) return;

@@ -215,13 +215,13 @@ class CControl : public CVisualElement {
   // Reads the saved type code (with the type-check bit, a code other than the
   // expected one raises 310013 naming it), then LoadState; a locale object other than
   // the control's stands in for it during the load.
-  void LoadChecked(CSerialStream& stream, const CSerialOptions& options, IHostCountedObject* locale,
+  void LoadChecked(CSerialStream& stream, const CSerialOptions& options, IHostLocale* locale,
                    int32_t expectedType);
   // A buffer of SaveToBuffer; one whose element block does not follow the type code
   // is read in the older layout.
-  void LoadFromBuffer(const CByteBuffer& buffer, IHostCountedObject* locale);
+  void LoadFromBuffer(const CByteBuffer& buffer, IHostLocale* locale);
   // Only the common levels and the level of that type, whose code the buffer must hold.
-  void LoadFromBufferAs(const CByteBuffer& buffer, int32_t typeCode, IHostCountedObject* locale);
+  void LoadFromBufferAs(const CByteBuffer& buffer, int32_t typeCode, IHostLocale* locale);
   // A new control of the type under the same owner, given the common levels and the
   // button level of this one; its facade with a reference (null when none can be made).
   CElementFacade* ConvertToType(int32_t typeCode);

@@ -354,13 +354,13 @@ void CControl::LoadCaptionSubBlock(CSerialStream& stream) {
   caption.End();
 }
 
-void CControl::LoadChecked(CSerialStream& stream, const CSerialOptions& options, IHostCountedObject* locale,
+void CControl::LoadChecked(CSerialStream& stream, const CSerialOptions& options, IHostLocale* locale,
                            int32_t expectedType) {
   const int32_t saved = stream.ReadDwordValue();
   if (options.Has(CSerialOptions::kLoadCheckType) && saved != expectedType) {
     ThrowModuleError(kErrSavedTypeMismatch, int64_t(saved));
   }
-  IHostCountedObject* previous = nullptr;
+  IHostLocale* previous = nullptr;
   const bool swap = locale && locale != m_pLocale;
   if (swap) {
     previous = m_pLocale;
@@ -375,7 +375,7 @@ void CControl::LoadChecked(CSerialStream& stream, const CSerialOptions& options,
   if (swap) m_pLocale = previous;
 }
 
-void CControl::LoadFromBuffer(const CByteBuffer& buffer, IHostCountedObject* locale) {
+void CControl::LoadFromBuffer(const CByteBuffer& buffer, IHostLocale* locale) {
   CSerialStream stream(0, kControlBufferGrowth);
   if (buffer.GetSize() > 0) stream.Write(buffer.GetData(), static_cast<uint32_t>(buffer.GetSize()));
   stream.Rewind();
@@ -389,7 +389,7 @@ void CControl::LoadFromBuffer(const CByteBuffer& buffer, IHostCountedObject* loc
   LoadChecked(stream, options, locale, GetTypeCode());
 }
 
-void CControl::LoadFromBufferAs(const CByteBuffer& buffer, int32_t typeCode, IHostCountedObject* locale) {
+void CControl::LoadFromBufferAs(const CByteBuffer& buffer, int32_t typeCode, IHostLocale* locale) {
   CSerialStream stream(0, kControlBufferGrowth);
   if (buffer.GetSize() > 0) stream.Write(buffer.GetData(), static_cast<uint32_t>(buffer.GetSize()));
   stream.Rewind();

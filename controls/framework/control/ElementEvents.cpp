@@ -1,8 +1,12 @@
 #include "controls/framework/control/ElementEvents.h"
 
+#include <vector>
+
+#include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/PageSite.h"
+#include "engine/PageEngine.h"
 #include "foundation/strings/OwnedString.h"
 #include "platform/CodePage1252.h"
 
@@ -10,6 +14,20 @@ namespace qz {
 namespace {
 
 constexpr uint32_t kPageRunsEvents = 0x1;    // flags word bit 0
+// The words the manager adds to event numbers: the default generation's, and the
+// one of generation 19, for which the host may keep no code of its own.
+constexpr uint32_t kEventWordDefault = 0xD0000;
+constexpr uint32_t kEventWordGeneration19 = 0x130000;
+constexpr int32_t kLookupPlain = 0;
+constexpr int32_t kLookupClone = 2;
+constexpr int32_t kCloneRootState = 2;
+constexpr int32_t kCloneMemberState = 3;
+
+// Code blocks of clones are looked up with their own mode.
+int32_t CodeLookupMode(CElement& element) {
+  const int32_t clone = element.GetCloneState();
+  return clone == kCloneRootState || clone == kCloneMemberState ? kLookupClone : kLookupPlain;
+}
 constexpr uint32_t kPageRunsAllEvents = 0x4; // flags word bit 2
 
 struct CProcedureName {
@@ -25,9 +43,44 @@ constexpr CProcedureName kOtherProcedure{0, u"CLI", 0};
 
 }  // namespace
 
+uint32_t MapEventCode(int32_t event, CElement* element, IHostExecution* host) {
+  const auto number = static_cast<uint16_t>(event);
+  const CPageEngine* manager = GetPageEngine();
+  const uint32_t code = manager ? manager->MakeHostFlagCode(number) : number + kEventWordDefault;
+  if (code != number + kEventWordGeneration19 || !host || !element) return code;
+  // The host's test of the element's code under that code.
+  if (host->QueryFlag(element->GetUniqueId(), static_cast<int32_t>(code), element->GetAttachedObject())) return code;
+  return number | kEventWordDefault;
+}
+
 int32_t RunElementEventCode(int32_t event, CElement* element, IHostExecution* host, CXError* error) {
   if (!element || !host) return 0;
-  return host->RunEventCode(element->GetElementObject(), element->GetUniqueId(), event, error);
+  const uint32_t code = MapEventCode(event, element, host);
+  return host->RunEventCode(element->GetElementObject(), element->GetUniqueId(), static_cast<int32_t>(code), error);
+}
+
+bool FindEventCode(CElement& element, int32_t event, uint32_t& offset, uint32_t& length) {
+  offset = length = 0;
+  IPageSite* page = element.GetPage();
+  if (!page) return false;
+  return page->FindEventCodeBlock(&element, element.FindEnclosingInternalPage(), event, CodeLookupMode(element), offset,
+                                  length);
+}
+
+void GetEventCodeText(CElement& element, IPageSite* page, std::string& out) {
+  out.clear();
+  if (!page) return;
+  uint32_t offset = 0;
+  uint32_t length = 0;
+  if (!page->FindEventCodeBlock(&element, element.FindEnclosingInternalPage(), kEventCaption, CodeLookupMode(element),
+                                offset, length)) {
+    return;
+  }
+  size_t size = 0;
+  const uint8_t* buffer = page->GetCodeBuffer(size);
+  if (!buffer || offset >= size) return;
+  const size_t available = size - offset;
+  out.assign(reinterpret_cast<const char*>(buffer) + offset, length < available ? length : available);
 }
 
 int32_t RunEvent(CElement* element, int32_t event, int32_t /*runMode*/, CXError* error) {
@@ -44,6 +97,34 @@ int32_t RunEventWithMode(CElement* element, int32_t event, bool forced, CXError*
   IPageSite* page = element->GetPage();
   const int32_t runMode = forced ? 1 : (page ? page->GetRunMode() : 0);
   return RunEvent(element, event, runMode, error);
+}
+
+bool RunInitEvents(CElement& element, IPageSite& page, CXError* error) {
+  // The descendants are collected first, each with a reference: an event may change
+  // the tree.
+  struct CHeld {
+    std::vector<CElement*> tabElements;
+    ~CHeld() {
+      for (CElement* held : tabElements) held->Release();
+    }
+  } descendants;
+  std::vector<CElement*> pending{&element};
+  while (!pending.empty()) {
+    CElement* next = pending.back();
+    pending.pop_back();
+    if (next != &element) {
+      next->AddRef();
+      descendants.tabElements.push_back(next);
+    }
+    if (CContainerElement* container = next->AsContainer()) {
+      for (int32_t i = container->GetChildCount() - 1; i >= 0; --i) pending.push_back(container->GetChild(i));
+    }
+  }
+  for (CElement* descendant : descendants.tabElements) {
+    if (!(page.GetFlagsWord() & kPageRunsEvents)) return false;
+    RunEventWithMode(descendant, kEventInitialise, false, error);
+  }
+  return (page.GetFlagsWord() & kPageRunsEvents) != 0;
 }
 
 int32_t GetProcedureCallText(CElement* element, int32_t eventKind, COwnedString& out, int32_t& code) {

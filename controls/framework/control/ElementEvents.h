@@ -2,10 +2,12 @@
 // Running an element's event code through the host execution object, and the
 // JavaScript reference of a control's server procedures.
 #include <cstdint>
+#include <string>
 
 namespace qz {
 
 class CElement;
+class IPageSite;
 class COwnedString;
 class CXError;
 class IHostExecution;
@@ -15,15 +17,36 @@ inline constexpr int32_t kEventCaption = 7;          // browser code (dynamic ca
 inline constexpr int32_t kEventInitialise = 12;
 inline constexpr int32_t kEventCloneInitialise = 13;
 
-// Runs the element's code for the event through the host: answers the host's answer,
-// 0 without host object. Failures go to the error object (when given).
+// The event code under which the host keeps an element's code for an event number:
+// the page-engine manager's code for the number (the number plus the word of its
+// generation, 0xD0000 without a manager); when that is the number plus 0x130000 and
+// the host keeps no code for the element under it, the number OR 0xD0000.
+uint32_t MapEventCode(int32_t event, CElement* element, IHostExecution* host);
+
+// Runs the element's code for the event through the host, under the event code
+// (MapEventCode): answers the host's answer, 0 without host object. Failures go to
+// the error object (when given).
 int32_t RunElementEventCode(int32_t event, CElement* element, IHostExecution* host, CXError* error);
+
+// The code block of an event of the element in its page (offset and length in the
+// page's code buffer), looked up under the enclosing internal page when there is
+// one, with lookup mode 2 for an element in clone state 2 or 3, else 0. False
+// without a page or a block.
+bool FindEventCode(CElement& element, int32_t event, uint32_t& offset, uint32_t& length);
+// The text of the element's browser code (event 7): the bytes of its code block cut
+// from the page's code buffer (the block clamped to the buffer); empty when there
+// is none.
+void GetEventCodeText(CElement& element, IPageSite* page, std::string& out);
 
 // Runs the event only when the element has a page whose flags word has bit 0 set and
 // either bit 2 set or the event number 0; 0 otherwise.
 int32_t RunEvent(CElement* element, int32_t event, int32_t runMode, CXError* error);
 // Run mode 1 when forced, else the page's tracking state.
 int32_t RunEventWithMode(CElement* element, int32_t event, bool forced, CXError* error);
+// Runs the initialisation event (12) of each of the element's descendants, in
+// pre-order, while the page keeps bit 0 of its flags word; false as soon as it loses
+// it.
+bool RunInitEvents(CElement& element, IPageSite& page, CXError* error);
 
 // Event kinds of browser procedures and their procedure names and codes.
 inline constexpr int32_t kProcedureKindServer = 46;   // "SUB", code 18

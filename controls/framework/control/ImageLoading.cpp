@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "controls/framework/control/ResourcePaths.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"
@@ -38,21 +39,30 @@ IHostImage* LoadElementImage(CElement* element, const char16_t* path, IHostImage
   if (size) size[0] = size[1] = 0;
   IHostImage* image = images ? images->CreateImage() : nullptr;
   if (!image) return nullptr;
-  const char16_t* text = path ? path : u"";
+  std::u16string text = path ? path : u"";
+  std::u16string mapped;
+  if (element && MapSitePath(*element, text, mapped)) text = mapped;
   const uint32_t t0 = platform::GetTickCount();
   // Outside host mode 4 the host's project loader; in host mode 4 the resource
   // context's loader, which no element kind makes yet.
-  IHostExecution* host = element && !HasHostFlag4() ? element->GetHostObject() : nullptr;
+  const bool hostMode4 = HasHostFlag4();
+  IHostExecution* host = element && !hostMode4 ? element->GetHostObject() : nullptr;
   auto* loader = host ? static_cast<IHostImageLoader*>(host->GetHostService(kHostServiceLoader)) : nullptr;
-  const bool loaded = loader && *text && image->LoadFromLoader(loader, text, kLoadOption, 0) != 0;
+  bool loaded = loader && !text.empty() && image->LoadFromLoader(loader, text.c_str(), kLoadOption, 0) != 0;
+  // A resource path of the project's web folder may still be a file of the site.
+  std::u16string siteFile;
+  if (!loaded && loader && !hostMode4 && SiteFileOfResource(*element, text, siteFile) &&
+      FileIsThere(siteFile.c_str())) {
+    loaded = image->LoadFromLoader(loader, siteFile.c_str(), kLoadOption, 0) != 0;
+  }
   const uint32_t t1 = platform::GetTickCount();
   if (!loaded && element) {
-    if (!*text || !FileIsThere(text)) {
-      RaiseControlError(element, true, kWarnImageMissing, text);
+    if (text.empty() || !FileIsThere(text.c_str())) {
+      RaiseControlError(element, true, kWarnImageMissing, text.c_str());
     } else {
       char seconds[32];
       std::snprintf(seconds, sizeof seconds, "%1.3f", static_cast<double>(t1 - t0) / 1000.0);
-      RaiseControlError(element, true, kWarnImageNotLoaded, text, seconds);
+      RaiseControlError(element, true, kWarnImageNotLoaded, text.c_str(), seconds);
     }
   }
   if (size) {

@@ -15,7 +15,10 @@ inline constexpr int32_t kWarnImageMissing = 310600;
 inline constexpr int32_t kWarnImageNotLoaded = 310601;
 
 // Makes an image object through the image service and loads the path through the
-// project loader (the host execution object's). Answers the image object with one
+// project loader (the host execution object's): the path mapped into the site's
+// physical root when it lies under the page's virtual root (MapSitePath); when that
+// load fails, the site file the path stands for as a resource path of the web folder
+// (SiteFileOfResource), when that file exists. Answers the image object with one
 // reference (also when loading failed; the caller releases it), null when the
 // service made none; `size` receives the image's two dimensions.
 IHostImage* LoadElementImage(CElement* element, const char16_t* path, IHostImageService* images, int32_t size[2]);

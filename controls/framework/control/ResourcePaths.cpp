@@ -2,6 +2,13 @@
 
 #include <vector>
 
+#include "controls/framework/element/Element.h"
+#include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/PageSite.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/text/TextCompare.h"
+#include "foundation/values/Value.h"
+
 namespace qz {
 namespace {
 
@@ -64,6 +71,68 @@ bool ReduceResourcePath(std::u16string& path, const std::u16string& webFolder, c
     if (i + 1 < parts.size()) result += u"/";
   }
   path = result;
+  return true;
+}
+
+bool PathStaysInside(const std::u16string& relative) {
+  int32_t depth = 0;
+  for (const std::u16string& part : SplitComponents(relative)) {
+    if (part == u"..") {
+      if (--depth < 0) return false;
+    } else if (part != u".") {
+      ++depth;
+    }
+  }
+  return true;
+}
+
+bool ReduceResourcePathString(CElement& element, const std::u16string& path, bool keepAbsolute,
+                              std::u16string& out) {
+  IPageSite* page = element.GetPage();
+  std::u16string webFolder, languageFolder, siteDirectory;
+  if (path.empty() || !page || !page->GetResourceFolders(webFolder, languageFolder, siteDirectory)) return false;
+  out = path;
+  return ReduceResourcePath(out, webFolder, languageFolder, keepAbsolute);
+}
+
+bool ReduceResourcePathValue(CElement& element, CValue& value, bool keepAbsolute) {
+  CRefString text;
+  if (CValue::CopyAsString(value, 0, nullptr, text) >= kValueFirstError) return false;
+  std::u16string path = text.GetText();
+  if (!IsAbsolutePath(path)) return false;
+  std::u16string webFolder, languageFolder, siteDirectory;
+  if (IPageSite* page = element.GetPage()) page->GetResourceFolders(webFolder, languageFolder, siteDirectory);
+  const bool reduced = ReduceResourcePath(path, webFolder, languageFolder, keepAbsolute);
+  value.SetText(path.c_str());
+  return reduced;
+}
+
+bool MapSitePath(CElement& element, const std::u16string& path, std::u16string& out) {
+  if (HasHostFlag4()) return false;
+  IPageSite* page = element.GetPage();
+  std::u16string virtualRoot, physicalRoot;
+  if (!page || !page->GetSiteRoots(virtualRoot, physicalRoot) || virtualRoot.empty()) return false;
+  if (path.size() < virtualRoot.size()) return false;
+  for (size_t i = 0; i < virtualRoot.size(); ++i) {
+    if (CompareCharsNoCase(path[i], virtualRoot[i]) != 0) return false;
+  }
+  size_t rest = virtualRoot.size();
+  while (rest < path.size() && path[rest] == u'\\') ++rest;
+  const std::u16string tail = path.substr(rest);
+  if (!PathStaysInside(tail)) return false;
+  out = physicalRoot;
+  if (!out.empty() && out.back() != u'\\' && out.back() != u'/' && !tail.empty()) out.push_back(u'\\');
+  out += tail;
+  return true;
+}
+
+bool SiteFileOfResource(CElement& element, const std::u16string& path, std::u16string& out) {
+  IPageSite* page = element.GetPage();
+  std::u16string webFolder, languageFolder, siteDirectory;
+  if (path.empty() || !page || !page->GetResourceFolders(webFolder, languageFolder, siteDirectory)) return false;
+  std::u16string reduced = path;
+  if (!ReduceResourcePath(reduced, webFolder, languageFolder, false) || !PathStaysInside(reduced)) return false;
+  out = siteDirectory + u"\\" + reduced;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "controls/basic/masks/HostLocale.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"

@@ -13,8 +13,10 @@
 
 namespace qz {
 
+class CInputMask;
 class CXError;
 class IHostCountedObject;
+class IHostLocale;
 
 // A box: left, top, right, bottom.
 struct CBox {
@@ -88,10 +90,23 @@ class CVisualElement : public CCaptionedElement {
   void SetProperty43(const CValue& value) override;  // "CURSEURSOURIS"
   void GetProperty43(CValue& result) override;
 
-  // The code page of the element's texts; true when a specific code page applies (or
-  // in host mode 4). The locale objects the framework holds do not tell their
-  // character set yet, so the code page is 1252 in both modes until they do.
+  // The code page of the element's texts; true when a specific code page applies.
+  // In host mode 4: the code page of the locale found on the element and up its
+  // pages (1252 without one), answering true; otherwise GetCodePageFor with the
+  // element's host object, the page's host object and the page's forcing flag.
   bool QueryCodePage(uint32_t& codePage);
+  // The element's locale object, with a reference (the caller releases it); null
+  // when none. Outside host mode 4 the host makes it for the element; in host mode 4
+  // the first locale set on the element, then on its pages.
+  IHostLocale* GetLocale();
+  // The code page of GetLocale's character set; 1252 without a locale.
+  uint32_t GetLocaleCodePage();
+  // Takes a reference on the new locale and releases the old one.
+  void SetLocale(IHostLocale* locale);
+  // The locale set on this element (no reference).
+  IHostLocale* GetOwnLocale() const { return m_pLocale; }
+  // Hands a format object the element's locale and its code page (flags OR 4).
+  void ApplyLocale(CInputMask& format, uint32_t flags);
 
   // --- Non-virtual services ---
   // The painter's notifications: none when the painter is absent or suspended; the
@@ -148,7 +163,7 @@ class CVisualElement : public CCaptionedElement {
   uint32_t m_nDefaultBackColour = kNoBackground;
   std::unique_ptr<CPainter> m_pPainter;
   std::unique_ptr<CControlEventHelperBase> m_pEventHelper;
-  IHostCountedObject* m_pLocale = nullptr;           // counted
+  IHostLocale* m_pLocale = nullptr;                  // counted
   IHostCountedObject* m_pResourceContext = nullptr;  // owned, released by its own operation
 };
 

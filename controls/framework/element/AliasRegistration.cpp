@@ -133,4 +133,9 @@ void CContainerElement::RegisterNames(int32_t mode, const char* keyAlias, const 
   }
 }
 
+void CContainerElement::RegisterSubElement(int32_t mode, IPageSite* page) {
+  // RegisterNames copies the texts before the alias changes.
+  RegisterNames(mode, GetAlias(), GetAlias(), page);
+}
+
 }  // namespace qz

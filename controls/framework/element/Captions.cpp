@@ -3,6 +3,7 @@
 // captioned elements.
 #include <string>
 
+#include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
@@ -139,11 +140,14 @@ void CCaptionedElement::GetCaption(CValue& result, bool narrow) {
       result.SetText(evaluated);
       return;
     }
-    case kCaptionDynamic:
-      // The element's browser code (event 7) comes from the page's code buffer; a page
-      // that keeps none gives the empty text.
-      result.SetText(u"");
+    case kCaptionDynamic: {
+      // The element's browser code (event 7) from the page's code buffer, in UTF-8; a
+      // page that keeps none gives the empty text.
+      std::string code;
+      GetEventCodeText(*this, GetPage(), code);
+      result.SetText(platform::Utf8ToUtf16(code).c_str());
       return;
+    }
     default: return;
   }
 }

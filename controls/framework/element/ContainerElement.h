@@ -130,6 +130,9 @@ class CContainerElement : public CElement {
   // Every change of the alias goes through here, so that the page's alias index
   // follows it.
   void SetAlias(const char* alias);
+  // RegisterNames of an option, pane or item, with its own alias as key and as the
+  // wanted alias.
+  void RegisterSubElement(int32_t mode, IPageSite* page);
   // Enters the element (alone) in the index, leaving the one it was in; null: none.
   void MoveToAliasIndex(CPageAliasIndex* index);
   // The index going away: the element is no longer entered in it.

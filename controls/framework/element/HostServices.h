@@ -9,6 +9,8 @@
 namespace qz {
 
 class CElementFacade;
+class IHostExecution;
+class IHostLocale;
 
 enum HostServiceKind : int32_t {
   kHostServiceText = 1,
@@ -19,6 +21,7 @@ enum HostServiceKind : int32_t {
   // The variables of the execution object's code context (IHostVariableContext,
   // engine/HostJsonContent.h).
   kHostServiceVariables = 6,
+  kHostServiceLocale = 7,
 };
 
 // Dynamic captions ("[%" ... "%]" parts evaluated each time) and the host's text
@@ -121,6 +124,21 @@ class IHostJsonService {
 
  protected:
   ~IHostJsonService() = default;
+};
+
+// The host's locale objects (IHostLocale, the regional conventions and character set
+// of an element's texts), made by the execution object.
+class IHostLocaleService {
+ public:
+  // Slot 0: the locale object of the page whose context holds `pageHost` (null: the
+  // host's default), with one reference; null when the host gives none.
+  virtual IHostLocale* GetPageLocale(IHostExecution* pageHost) = 0;
+  // Slot 1: a new locale object for the element with that identifier (one
+  // reference); null when the host gives none.
+  virtual IHostLocale* MakeElementLocale(uint64_t elementId) = 0;
+
+ protected:
+  ~IHostLocaleService() = default;
 };
 
 }  // namespace qz

@@ -1,6 +1,7 @@
 #include "controls/framework/element/PageAliases.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "controls/framework/element/ContainerElement.h"
 #include "foundation/strings/RefString.h"
@@ -34,6 +35,16 @@ bool SplitNumberedAlias(const std::string& alias, std::string& prefix, int32_t& 
   return true;
 }
 
+constexpr size_t kAliasTableMinSlots = 16;
+
+bool IsPlaceholderAlias(const char* alias) { return alias[0] == '*' && alias[1] == 0; }
+
+// Never 0, which marks a free slot.
+size_t HashAlias(std::string_view alias) {
+  const size_t hash = std::hash<std::string_view>{}(alias);
+  return hash ? hash : 1;
+}
+
 }  // namespace
 
 CPageAliasIndex::~CPageAliasIndex() {
@@ -46,33 +57,101 @@ void CPageAliasIndex::ForEachElement(void (*fn)(CContainerElement*, const CPageA
     for (CContainerElement* element : entry.tabMore) fn(element, this);
   };
   visit(m_oPlaceholders);
-  for (const auto& [alias, entry] : m_mapAliases) visit(entry);
+  for (size_t i = 0; i < m_tabSlots.size(); ++i) {
+    if (m_tabHashes[i]) visit(m_tabSlots[i].oEntry);
+  }
+}
+
+size_t CPageAliasIndex::Probe(std::string_view alias, size_t hash) const {
+  const size_t mask = m_tabHashes.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const size_t slotHash = m_tabHashes[i];
+    if (!slotHash || (slotHash == hash && m_tabSlots[i].sAlias == alias)) return i;
+  }
+}
+
+void CPageAliasIndex::Grow(size_t capacity) {
+  size_t size = kAliasTableMinSlots;
+  while (size < capacity) size *= 2;
+  if (size <= m_tabSlots.size()) return;
+  std::vector<size_t> oldHashes(size, 0);
+  std::vector<CSlot> oldSlots(size);
+  oldHashes.swap(m_tabHashes);
+  oldSlots.swap(m_tabSlots);
+  for (size_t i = 0; i < oldSlots.size(); ++i) {
+    if (!oldHashes[i]) continue;
+    const size_t at = Probe(oldSlots[i].sAlias, oldHashes[i]);
+    m_tabHashes[at] = oldHashes[i];
+    m_tabSlots[at] = std::move(oldSlots[i]);
+  }
+}
+
+void CPageAliasIndex::Reserve(size_t count) {
+  if (count > 0) Grow(count + count / 3 + 1);
+}
+
+void CPageAliasIndex::EraseSlot(size_t i) {
+  const size_t mask = m_tabHashes.size() - 1;
+  m_tabHashes[i] = 0;
+  m_tabSlots[i] = CSlot();
+  --m_nUsedSlots;
+  // Each following slot of the run moves into the hole when its home position does
+  // not lie between the hole and itself.
+  for (size_t j = (i + 1) & mask; m_tabHashes[j]; j = (j + 1) & mask) {
+    const size_t home = m_tabHashes[j] & mask;
+    const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+    if (stays) continue;
+    m_tabHashes[i] = m_tabHashes[j];
+    m_tabSlots[i] = std::move(m_tabSlots[j]);
+    m_tabHashes[j] = 0;
+    m_tabSlots[j] = CSlot();
+    i = j;
+  }
 }
 
 const CPageAliasIndex::CEntry* CPageAliasIndex::FindEntry(const char* alias) const {
   if (!alias || !*alias) return nullptr;
-  if (alias[0] == '*' && alias[1] == 0) return &m_oPlaceholders;
-  auto found = m_mapAliases.find(alias);
-  return found == m_mapAliases.end() ? nullptr : &found->second;
+  if (IsPlaceholderAlias(alias)) return &m_oPlaceholders;
+  if (m_tabSlots.empty()) return nullptr;
+  const std::string_view key(alias);
+  const size_t at = Probe(key, HashAlias(key));
+  return m_tabHashes[at] ? &m_tabSlots[at].oEntry : nullptr;
 }
 
 void CPageAliasIndex::Add(CContainerElement* element, const char* alias) {
   if (!element || !alias || !*alias) return;
-  CEntry& entry = alias[0] == '*' && alias[1] == 0 ? m_oPlaceholders : m_mapAliases[alias];
-  if (!entry.pFirst) {
-    entry.pFirst = element;
+  CEntry* entry = &m_oPlaceholders;
+  if (!IsPlaceholderAlias(alias)) {
+    if ((m_nUsedSlots + 1) * 4 > m_tabSlots.size() * 3) Grow(m_tabSlots.size() * 2);
+    const std::string_view key(alias);
+    const size_t hash = HashAlias(key);
+    const size_t at = Probe(key, hash);
+    if (!m_tabHashes[at]) {
+      m_tabHashes[at] = hash;
+      m_tabSlots[at].sAlias.assign(key);
+      ++m_nUsedSlots;
+    }
+    entry = &m_tabSlots[at].oEntry;
+  }
+  if (!entry->pFirst) {
+    entry->pFirst = element;
   } else {
-    entry.tabMore.push_back(element);
+    entry->tabMore.push_back(element);
   }
   ++m_nEntries;
 }
 
 void CPageAliasIndex::Remove(CContainerElement* element, const char* alias) {
   if (!element || !alias || !*alias) return;
-  const bool placeholder = alias[0] == '*' && alias[1] == 0;
-  auto found = placeholder ? m_mapAliases.end() : m_mapAliases.find(alias);
-  if (!placeholder && found == m_mapAliases.end()) return;
-  CEntry& entry = placeholder ? m_oPlaceholders : found->second;
+  const bool placeholder = IsPlaceholderAlias(alias);
+  size_t at = 0;
+  if (!placeholder) {
+    if (m_tabSlots.empty()) return;
+    const std::string_view key(alias);
+    at = Probe(key, HashAlias(key));
+    if (!m_tabHashes[at]) return;
+  }
+  CEntry& entry = placeholder ? m_oPlaceholders : m_tabSlots[at].oEntry;
   if (entry.pFirst == element) {
     entry.pFirst = nullptr;
     if (!entry.tabMore.empty()) {
@@ -89,11 +168,11 @@ void CPageAliasIndex::Remove(CContainerElement* element, const char* alias) {
   // A numbered alias that leaves may be the smallest free number of its prefix.
   std::string prefix;
   int32_t number = 0;
-  if (SplitNumberedAlias(found->first, prefix, number)) {
+  if (SplitNumberedAlias(m_tabSlots[at].sAlias, prefix, number)) {
     auto hint = m_mapNumberHints.find(prefix);
     if (hint != m_mapNumberHints.end() && number < hint->second) hint->second = number;
   }
-  m_mapAliases.erase(found);
+  EraseSlot(at);
 }
 
 int32_t CPageAliasIndex::GetNumberHint(const std::string& prefix) const {

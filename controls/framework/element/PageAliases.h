@@ -11,6 +11,7 @@
 // or below it), so the index answers exactly what the page's search would answer.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -47,7 +48,7 @@ class CPageAliasIndex {
   void SetNumberHint(const std::string& prefix, int32_t number);
   size_t Size() const { return m_nEntries; }
   // Room for that many aliases (a page that knows its element count after loading).
-  void Reserve(size_t count) { m_mapAliases.reserve(count); }
+  void Reserve(size_t count);
 
  private:
   // The elements bearing one alias: nearly always one, kept without an allocation.
@@ -56,10 +57,26 @@ class CPageAliasIndex {
     std::vector<CContainerElement*> tabMore;
     bool IsEmpty() const { return !pFirst && tabMore.empty(); }
   };
+  // One slot of the open-addressing table: an alias (short aliases stay inside the
+  // string, without an allocation) with its elements.
+  struct CSlot {
+    std::string sAlias;
+    CEntry oEntry;
+  };
   const CEntry* FindEntry(const char* alias) const;
+  // The slot holding the alias, or the free slot where it would go.
+  size_t Probe(std::string_view alias, size_t hash) const;
+  void Grow(size_t capacity);
+  // Empties slot i and moves the slots after it back (linear probing without markers).
+  void EraseSlot(size_t i);
   void ForEachElement(void (*fn)(CContainerElement*, const CPageAliasIndex*)) const;
 
-  std::unordered_map<std::string, CEntry> m_mapAliases;
+  // Linear probing over a power-of-two number of slots, at most 3/4 used. The aliases'
+  // hashes (never 0; 0 marks a free slot) lie apart from the slots, so that a probe
+  // reads a compact array and touches a slot only when the hash matches.
+  std::vector<size_t> m_tabHashes;
+  std::vector<CSlot> m_tabSlots;
+  size_t m_nUsedSlots = 0;
   // The placeholder alias "*" an element bears while it registers, kept apart.
   CEntry m_oPlaceholders;
   std::unordered_map<std::string, int32_t> m_mapNumberHints;

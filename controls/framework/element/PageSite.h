@@ -1,7 +1,9 @@
 #pragma once
 // What an element needs of its page. The page control implements it; an element
 // reaches it through GetPage.
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace qz {
 
@@ -54,6 +56,31 @@ class IPageSite {
   // The page's side of aliases (alias mode, counter, alias index and map); null for a
   // page that registers none.
   virtual IPageAliases* GetAliases() { return nullptr; }
+  // The page's code-page word: -1 when the page's texts follow its locale object.
+  virtual int32_t GetCodePageWord() { return -1; }
+  // The flag the page derives from its flags word that makes a specific code page
+  // apply whatever its locale's character set.
+  virtual bool ForcesCodePage() { return false; }
+  // The page's site roots (GetSiteRoots): false when the page maps no site paths.
+  virtual bool GetSiteRoots(std::u16string& /*virtualRoot*/, std::u16string& /*physicalRoot*/) { return false; }
+  // What reducing resource paths needs (the page-engine manager's side and the
+  // page's): the project's web folder name, the page's language folder and the
+  // site directory; false when the page knows none.
+  virtual bool GetResourceFolders(std::u16string& /*webFolder*/, std::u16string& /*languageFolder*/,
+                                  std::u16string& /*siteDirectory*/) {
+    return false;
+  }
+  // The page's code buffer, and the code block of an element's event in it (offset
+  // and length in the buffer), looked up under `scope` (the enclosing internal page,
+  // null for the page itself) with lookup mode 0, or 2 for clones: false when none.
+  virtual const uint8_t* GetCodeBuffer(size_t& size) {
+    size = 0;
+    return nullptr;
+  }
+  virtual bool FindEventCodeBlock(CElement* /*element*/, CElement* /*scope*/, int32_t /*event*/,
+                                  int32_t /*lookupMode*/, uint32_t& /*offset*/, uint32_t& /*length*/) {
+    return false;
+  }
 
   // Control groups: the members of a group are the page's elements whose group list
   // names it, in the page's element order, computed anew at every call. A page that

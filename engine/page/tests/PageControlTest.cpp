@@ -408,7 +408,8 @@ TEST_F(PageControlFixture, CloneTreeAndCloneEvents) {
     EXPECT_EQ(m_page->QueryInfo(query, answer), 1);
     const auto calls = Calls("Exec.RunEventCode");
     ASSERT_EQ(calls.size(), static_cast<size_t>(runs)) << sub;
-    for (const auto& call : calls) EXPECT_EQ(call.anArgs[2], event);
+    // The host receives the event number with the manager's host-flag word.
+    for (const auto& call : calls) EXPECT_EQ(call.anArgs[2], event | 0xD0000);
   }
   m_page->GetContextHolder()->Detach(false, false);
 

@@ -3,7 +3,9 @@
 // alias index giving the same answers as the page's search.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "controls/framework/control/tests/ControlTestSupport.h"
@@ -18,9 +20,7 @@ CTestControl* Named(CContainerElement* owner, const char16_t* name, int32_t type
   return AddTestControl(owner, name, type);
 }
 
-void Register(CContainerElement* element, IPageSite* page) {
-  element->RegisterNames(2, element->GetAlias(), element->GetAlias(), page);
-}
+void Register(CContainerElement* element, IPageSite* page) { element->RegisterSubElement(2, page); }
 
 TEST_F(AliasTest, NamesCleanIntoAliases) {
   // The name is mapped first (upper case, no accents).
@@ -119,6 +119,53 @@ TEST_F(AliasTest, IndexAndSearchAgreeOverALargePage) {
   }
   EXPECT_EQ(withIndex, withSearch);
   EXPECT_NE(withIndex.find("EDT_"), std::string::npos);
+}
+
+TEST_F(AliasTest, IndexKeepsEveryAliasThroughGrowthAndRemovals) {
+  // Elements entered and removed in a scrambled order, some aliases shared and some
+  // longer than a short string holds: the index answers as a plain multimap would.
+  std::vector<std::unique_ptr<CTestControl, void (*)(CTestControl*)>> elements;
+  for (int i = 0; i < 600; ++i) {
+    elements.emplace_back(new CTestControl(nullptr, u"E"), [](CTestControl* e) { e->Release(); });
+  }
+  auto aliasOf = [](int i) {
+    return i % 5 == 0 ? "A_LONG_ALIAS_BEYOND_SIXTEEN_" + std::to_string(i % 40) : "EDT_" + std::to_string(i % 250);
+  };
+  CPageAliasIndex index;
+  std::multimap<std::string, CContainerElement*> model;
+  auto check = [&] {
+    ASSERT_EQ(index.Size(), model.size());
+    for (int i = 0; i < 300; ++i) {
+      const std::string alias = aliasOf(i);
+      std::set<CContainerElement*> found;
+      index.FindIf(alias.c_str(), [&](CContainerElement* e) { return !found.insert(e).second; });
+      std::set<CContainerElement*> expected;
+      for (auto [it, end] = model.equal_range(alias); it != end; ++it) expected.insert(it->second);
+      ASSERT_EQ(found, expected) << alias;
+    }
+  };
+  for (int i = 0; i < 600; ++i) {
+    index.Add(elements[i].get(), aliasOf(i).c_str());
+    model.emplace(aliasOf(i), elements[i].get());
+  }
+  index.Add(elements[0].get(), "*");
+  model.emplace("*", elements[0].get());
+  check();
+  for (int step = 0; step < 600; ++step) {
+    const int i = (step * 257) % 600;  // 257 is prime to 600: every element once
+    index.Remove(elements[i].get(), aliasOf(i).c_str());
+    for (auto [it, end] = model.equal_range(aliasOf(i)); it != end; ++it) {
+      if (it->second == elements[i].get()) {
+        model.erase(it);
+        break;
+      }
+    }
+    if (step % 50 == 0) check();
+  }
+  index.Remove(elements[1].get(), "EDT_1");  // not entered: nothing changes
+  index.Remove(elements[0].get(), "*");
+  model.clear();
+  check();
 }
 
 TEST_F(AliasTest, AliasMapsOfThePageAndOfCloneRoots) {

@@ -9,6 +9,7 @@
 
 #include "controls/framework/control/ImageLoading.h"
 #include "controls/framework/control/ProcedureAnswer.h"
+#include "controls/framework/control/ResourcePaths.h"
 #include "controls/framework/control/tests/ControlTestSupport.h"
 #include "controls/framework/element/HostQuery.h"
 #include "controls/framework/element/HostServices.h"
@@ -129,6 +130,102 @@ TEST_F(ControlBehaviourTest, HostQueries) {
   CQueryAnswer unknown;
   EXPECT_EQ(button->QueryInfo(other, unknown), 1);
   EXPECT_EQ(unknown.nFlags, CQueryAnswer::kNoAnswer);
+}
+
+TEST_F(ControlBehaviourTest, ResourcePathValues) {
+  CTestControl* image = AddTestControl(&page, u"IMG", 8);
+  page.webFolder = u"Site_WEB";
+  page.languageFolder = u"FR";
+  CValue value;
+  value.SetText(u"C:\\P\\Site_WEB\\FR\\img\\a.png");
+  EXPECT_TRUE(ReduceResourcePathValue(*image, value, false));
+  EXPECT_EQ(TextOf(value), u"img/a.png");
+  value.SetText(u"img\\a.png");  // relative: unchanged
+  EXPECT_FALSE(ReduceResourcePathValue(*image, value, false));
+  EXPECT_EQ(TextOf(value), u"img\\a.png");
+  value.SetText(u"D:\\autre\\b.png");  // outside the web folder: its file name
+  EXPECT_FALSE(ReduceResourcePathValue(*image, value, true));
+  EXPECT_EQ(TextOf(value), u"b.png");
+}
+
+TEST_F(ControlBehaviourTest, SitePathsMapIntoThePhysicalRoot) {
+  CTestControl* image = AddTestControl(&page, u"IMG", 8);
+  page.virtualRoot = u"C:\\Site\\";
+  page.physicalRoot = u"/srv/site";
+  struct Case {
+    std::u16string path;
+    bool mapped;
+    std::u16string result;
+  };
+  const Case cases[] = {
+      {u"c:\\SITE\\img\\a.png", true, u"/srv/site\\img\\a.png"},  // ignoring case
+      {u"C:\\Site\\\\\\b.png", true, u"/srv/site\\b.png"},         // leading backslashes skipped
+      {u"C:\\Sit", false, u""},
+      {u"D:\\Site\\a.png", false, u""},
+      {u"C:\\Site\\..\\..\\etc\\passwd", false, u""},  // would leave the root
+      {u"C:\\Site\\x\\..\\y.png", true, u"/srv/site\\x\\..\\y.png"},
+  };
+  for (const Case& c : cases) {
+    std::u16string out;
+    EXPECT_EQ(MapSitePath(*image, c.path, out), c.mapped) << std::string(c.path.begin(), c.path.end());
+    EXPECT_EQ(c.mapped ? out : u"", c.result);
+  }
+  std::u16string out;
+  SetHostFlag4(true);
+  EXPECT_FALSE(MapSitePath(*image, u"C:\\Site\\a.png", out));
+  SetHostFlag4(false);
+  page.physicalRoot.clear();
+  EXPECT_FALSE(MapSitePath(*image, u"C:\\Site\\a.png", out));
+}
+
+TEST_F(ControlBehaviourTest, ImagesLoadFromTheSiteWhenTheirPathFails) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qzsite" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "img");
+  {
+    std::ofstream file(dir / "img" / "a.png", std::ios::binary);
+    const unsigned char bytes[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                   0,    0,   0,   7,   0,    0,    0,    9,    8, 6, 0, 0,  0};
+    file.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  }
+  const std::string root = dir.string();
+  auto u16 = [](const std::string& text) { return std::u16string(text.begin(), text.end()); };
+  CTestControl* image = AddTestControl(&page, u"IMG", 8);
+  auto* service = static_cast<IHostImageService*>(Host()->GetHostService(kHostServiceImages));
+  int32_t size[2] = {0, 0};
+  // Under the page's virtual root: loaded from the physical root at once.
+  page.virtualRoot = u"V:\\";
+  page.physicalRoot = u16(root);
+  IHostImage* loaded = LoadElementImage(image, u"v:\\img\\a.png", service, size);
+  ASSERT_NE(loaded, nullptr);
+  loaded->Release();
+  EXPECT_EQ(size[0], 7);
+  EXPECT_EQ(size[1], 9);
+  page.physicalRoot.clear();
+
+  // A path of the project's web folder that fails is tried again as a file of the
+  // site directory (here the language folder's), reduced relative to it.
+  page.webFolder = u"Site_WEB";
+  page.languageFolder = u"img";
+  page.siteDirectory = u16((dir / "img").string());
+  testing::StandInHost().Reset();
+  loaded = LoadElementImage(image, u"C:\\Projets\\Site_WEB\\img\\a.png", service, size);
+  loaded->Release();
+  EXPECT_EQ(size[0], 7);
+  auto loads = Calls("Services.LoadImage");
+  ASSERT_EQ(loads.size(), 2u);
+  EXPECT_EQ(std::string(loads[1].szText), (dir / "img").string() + "\\a.png");
+  EXPECT_TRUE(Calls("Exec.ReportWarning").empty());
+  // Reduced relative to another language folder the path climbs out of the site
+  // directory: no second load, the missing file is reported.
+  page.languageFolder = u"EN";
+  testing::StandInHost().Reset();
+  loaded = LoadElementImage(image, u"C:\\Projets\\Site_WEB\\img\\a.png", service, size);
+  loaded->Release();
+  EXPECT_EQ(Calls("Services.LoadImage").size(), 1u);
+  auto warnings = Calls("Exec.ReportWarning");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].anArgs[0], 310600);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ControlBehaviourTest, HostXmlServiceDecidesTheXmlAnswer) {

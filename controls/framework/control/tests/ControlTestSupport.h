@@ -114,14 +114,66 @@ class CTestVisualPage final : public CVisualElement, public IPageSite {
   void AddControl(CControl* control) override { controls.push_back(control); }
   void RemoveControl(CControl* control) override { std::erase(controls, control); }
   IPageAliases* GetAliases() override { return &aliases; }
+  int32_t GetCodePageWord() override { return codePageWord; }
+  bool ForcesCodePage() override { return forcesCodePage; }
+  bool GetSiteRoots(std::u16string& virtualRoot, std::u16string& physicalRoot) override {
+    virtualRoot = this->virtualRoot;
+    physicalRoot = this->physicalRoot;
+    return !virtualRoot.empty() && !physicalRoot.empty();
+  }
+  bool GetResourceFolders(std::u16string& webFolder, std::u16string& languageFolder,
+                          std::u16string& siteDirectory) override {
+    webFolder = this->webFolder;
+    languageFolder = this->languageFolder;
+    siteDirectory = this->siteDirectory;
+    return !webFolder.empty();
+  }
+  const uint8_t* GetCodeBuffer(size_t& size) override {
+    size = codeBuffer.size();
+    return reinterpret_cast<const uint8_t*>(codeBuffer.data());
+  }
+  bool FindEventCodeBlock(CElement* element, CElement* scope, int32_t event, int32_t lookupMode, uint32_t& offset,
+                          uint32_t& length) override {
+    codeLookups.push_back({element, scope, event, lookupMode});
+    for (const CCodeBlock& block : codeBlocks) {
+      if (block.element == element && block.event == event) {
+        offset = block.offset;
+        length = block.length;
+        return true;
+      }
+    }
+    return false;
+  }
   bool GetChildOffsetX(int32_t& offset) override {
     offset = childOffset;
     return childOffset != 0;
   }
 
+  struct CCodeBlock {
+    CElement* element;
+    int32_t event;
+    uint32_t offset;
+    uint32_t length;
+  };
+  struct CCodeLookup {
+    CElement* element;
+    CElement* scope;
+    int32_t event;
+    int32_t mode;
+  };
   uint32_t flags = 0;
   int32_t runMode = 0;
   int32_t generation = 24;
+  int32_t codePageWord = -1;
+  bool forcesCodePage = false;
+  std::u16string virtualRoot;
+  std::u16string physicalRoot;
+  std::u16string webFolder;
+  std::u16string languageFolder;
+  std::u16string siteDirectory;
+  std::string codeBuffer;
+  std::vector<CCodeBlock> codeBlocks;
+  std::vector<CCodeLookup> codeLookups;
   int32_t childOffset = 0;
   CHostObjectHolder m_holder;
   CTestPlaneState planes;

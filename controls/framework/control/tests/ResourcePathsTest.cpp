@@ -36,5 +36,13 @@ TEST(ResourcePathsTest, AbsolutePathsBecomeRelativeToTheLanguageFolder) {
   EXPECT_EQ(longName.size(), 260u);
 }
 
+TEST(ResourcePathsTest, RelativePathsThatClimbOutAreNotInside) {
+  const std::pair<std::u16string, bool> cases[] = {
+      {u"img/a.png", true},         {u"a\\..\\b.png", true}, {u"./x/../y", true}, {u"", true},
+      {u"../FR/a.png", false},      {u"a/../../b", false},       {u"x\\..\\..\\etc", false},
+  };
+  for (const auto& [path, inside] : cases) EXPECT_EQ(PathStaysInside(path), inside) << std::string(path.begin(), path.end());
+}
+
 }  // namespace
 }  // namespace qz::test
