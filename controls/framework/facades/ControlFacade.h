@@ -9,12 +9,15 @@
 
 namespace qz {
 
+class CCaptionedElement;
 class CControl;
 class CValue;
 
 class CControlFacade : public CElementFacade {
  public:
   explicit CControlFacade(CControl& control);
+  // Captioned items that are not controls (options, tab panes) hand out this facade too.
+  explicit CControlFacade(CCaptionedElement& item);
 
   virtual void NoOp95() {}                                                   // 95
   virtual int32_t GetChildCount();                                           // 96
@@ -47,6 +50,9 @@ class CControlFacade : public CElementFacade {
   ~CControlFacade() override = default;                                      // 116 (deleting destructor)
 
   CControl& GetControl() const;
+
+ private:
+  CCaptionedElement& Item() const;
 };
 
 }  // namespace qz
