@@ -31,7 +31,11 @@ CControlGroup::CControlGroup(CElement* owner, const char16_t* name) : CElement(o
   if (name) CElement::SetName(name);
 }
 
-CElementFacade* CControlGroup::CreateFacade() { return new CSimpleElementFacade(*this); }
+CElementFacade* CControlGroup::CreateFacade() {
+  auto* facade = new CSimpleElementFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 IPageSite* CControlGroup::Page() { return GetPage(); }
 

@@ -30,7 +30,11 @@ class CChildLinkFacade final : public CElementFacade {
 
 }  // namespace
 
-CElementFacade* CChildLinkElement::CreateFacade() { return new CChildLinkFacade(*this); }
+CElementFacade* CChildLinkElement::CreateFacade() {
+  auto* facade = new CChildLinkFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 uint32_t CChildLinkElement::GetMemoryFootprint(int32_t unused) {
   return CElement::GetMemoryFootprint(unused) + static_cast<uint32_t>(sizeof(CImageRecord));

@@ -52,7 +52,11 @@ CPropertySnapshot::~CPropertySnapshot() = default;
 
 // --- List rows ---
 
-CElementFacade* CIndexedElement::CreateFacade() { return new CSimpleElementFacade(*this); }
+CElementFacade* CIndexedElement::CreateFacade() {
+  auto* facade = new CSimpleElementFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 IIndexedList* CIndexedElement::List() const { return dynamic_cast<IIndexedList*>(m_pOwner); }
 
@@ -333,7 +337,11 @@ int32_t CreateTableRowElement(CElement** out, CElement* parent) {
 
 // --- Tree nodes ---
 
-CElementFacade* CTreeNodeElement::CreateFacade() { return new CSimpleElementFacade(*this); }
+CElementFacade* CTreeNodeElement::CreateFacade() {
+  auto* facade = new CSimpleElementFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 ITreeNodes* CTreeNodeElement::Tree() const { return m_pNode ? dynamic_cast<ITreeNodes*>(m_pOwner) : nullptr; }
 
@@ -416,7 +424,11 @@ bool IsRefusedOnPathItem(int32_t property) {
 
 }  // namespace
 
-CElementFacade* CSiteMapPathItemElement::CreateFacade() { return new CSimpleElementFacade(*this); }
+CElementFacade* CSiteMapPathItemElement::CreateFacade() {
+  auto* facade = new CSimpleElementFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 ISiteMapPath* CSiteMapPathItemElement::Path() const {
   auto* path = dynamic_cast<ISiteMapPath*>(m_pOwner);

@@ -67,7 +67,11 @@ CBreakPair::~CBreakPair() {
   if (m_pAttached) m_pAttached->Release();
 }
 
-CElementFacade* CBreakPair::CreateFacade() { return new CBreakPairFacade(*this); }
+CElementFacade* CBreakPair::CreateFacade() {
+  auto* facade = new CBreakPairFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 int32_t CBreakPair::SetAttachedObject(IHostCountedObject* object) {
   if (m_pAttached) m_pAttached->Release();

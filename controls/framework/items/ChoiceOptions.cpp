@@ -17,7 +17,11 @@ constexpr int32_t kRadioLevelType = 51;
 
 }  // namespace
 
-CElementFacade* CCheckBoxOption::CreateFacade() { return new CControlFacade(*this); }
+CElementFacade* CCheckBoxOption::CreateFacade() {
+  auto* facade = new CControlFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 IChoiceOwner* CCheckBoxOption::ChoiceOwner() const { return dynamic_cast<IChoiceOwner*>(m_pOwner); }
 

@@ -65,7 +65,11 @@ COptionElement::~COptionElement() {
   delete m_pParameter;
 }
 
-CElementFacade* COptionElement::CreateFacade() { return new COptionElementFacade(*this); }
+CElementFacade* COptionElement::CreateFacade() {
+  auto* facade = new COptionElementFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 CElementFacade* COptionElement::GetOwnerFacade() {
   CElement* parent = m_pOwner;
@@ -428,7 +432,11 @@ CPopupMenuOption::CPopupMenuOption(CElement* owner) : COptionElement(owner) {
   m_bPopupFlag = !(grand && grand->AsControl()) || (site && site->GetLayoutFlag()) ? 1 : 0;
 }
 
-CElementFacade* CPopupMenuOption::CreateFacade() { return new CPopupMenuOptionFacade(*this); }
+CElementFacade* CPopupMenuOption::CreateFacade() {
+  auto* facade = new CPopupMenuOptionFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 CElement* CPopupMenuOption::FindPopup() {
   if (m_sPopup.Length() == 0) return nullptr;

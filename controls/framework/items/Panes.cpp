@@ -65,7 +65,11 @@ template class CNamedPane<CContainerElement>;
 
 // --- Tab panes ---
 
-CElementFacade* CTabPane::CreateFacade() { return new CControlFacade(*this); }
+CElementFacade* CTabPane::CreateFacade() {
+  auto* facade = new CControlFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 void CTabPane::SetProperty3(const CValue& value) {
   COwnedString text;
@@ -132,7 +136,11 @@ void CTabPane::LoadLegacy(CSerialStream& stream, const CSerialOptions& options) 
 
 // --- Banner items ---
 
-CElementFacade* CBannerItem::CreateFacade() { return new CBannerItemFacade(*this); }
+CElementFacade* CBannerItem::CreateFacade() {
+  auto* facade = new CBannerItemFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 void CBannerItem::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   CContainerElement::SaveState(stream, options);
@@ -151,7 +159,11 @@ void CBannerItem::LoadState(CSerialStream& stream, const CSerialOptions& options
 
 // --- DISP panes ---
 
-CElementFacade* CDispPane::CreateFacade() { return new CDispPaneFacade(*this); }
+CElementFacade* CDispPane::CreateFacade() {
+  auto* facade = new CDispPaneFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 int32_t CDispPane::IsVisible() {
   if (!CContainerElement::IsVisible()) return 0;

@@ -122,7 +122,11 @@ CElement* CAttributeProxyTable::Resolve(const char16_t* name, const std::string&
 
 CAttributeProxy::CAttributeProxy(const char* alias) : CElement(nullptr), m_sAlias(alias ? alias : "") {}
 
-CElementFacade* CAttributeProxy::CreateFacade() { return new CRowCellRefFacade(*this); }
+CElementFacade* CAttributeProxy::CreateFacade() {
+  auto* facade = new CRowCellRefFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 void CAttributeProxy::SetPropertyByNumber(int32_t /*property*/, const CValue& /*value*/, int32_t /*notify*/) {
   PropertyNotImplemented();

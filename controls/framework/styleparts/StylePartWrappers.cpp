@@ -56,7 +56,11 @@ CStylePartWrapper::~CStylePartWrapper() {
   m_pControl->Release();
 }
 
-CElementFacade* CStylePartWrapper::CreateFacade() { return new CStylePartFacade(*this); }
+CElementFacade* CStylePartWrapper::CreateFacade() {
+  auto* facade = new CStylePartFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 IStylePartHost* CStylePartWrapper::Host() const { return dynamic_cast<IStylePartHost*>(m_pControl); }
 
