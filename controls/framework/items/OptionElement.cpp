@@ -4,6 +4,7 @@
 #include "controls/framework/element/CloneLinks.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/HostQuery.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/items/ItemState.h"
@@ -26,6 +27,8 @@ constexpr int32_t kEventAction = 26;
 constexpr int32_t kDefaultAlignH = 0;
 constexpr int32_t kDefaultAlignV = 1;
 constexpr int32_t kDefaultOpacity = 100;
+constexpr int32_t kQueryOptionScript = 7;
+constexpr int32_t kQueryOptionAction = 23;
 
 // The element property table: {identifier, source, flags}.
 constexpr uint16_t kOptionPropertyRows[] = {48, 0xFFFF, 0, 26, 0xFFFF, 3, 193, 26, 0};
@@ -87,6 +90,19 @@ const uint16_t* COptionElement::GetPropertyTable(int32_t& count, int32_t& stride
 CElement* COptionElement::FindElement(const char16_t* name, const char* alias, int32_t flags) {
   if (!GetOwnerMenuOption()) flags &= ~kFindSelf;
   return CCaptionedElement::FindElement(name, alias, flags);
+}
+
+int32_t COptionElement::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
+  switch (query.GetKind()) {
+    case kQueryOptionScript:
+      answer.oResult.SetBufferFromText("");
+      return 1;
+    case kQueryOptionAction:
+      answer.oResult.SetBufferFromText(m_pProcedure || GetChildCount() > 0 ? "1" : "0");
+      return 1;
+    default:
+      return CCaptionedElement::QueryInfo(query, answer);
+  }
 }
 
 CElement* COptionElement::GetOwnerMenuOption() const {

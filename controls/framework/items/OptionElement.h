@@ -93,6 +93,9 @@ class COptionElement : public CCaptionedElement {
   void GetBackColour(uint32_t& colour) override;
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+  // Query 7: an empty 8-bit text; query 23: "1" when a procedure is attached or the
+  // option has sub-options, else "0"; other queries as the captioned level.
+  int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
 
   void SetProperty1(const CValue& value) override;
   void GetProperty1(CValue& result) override;

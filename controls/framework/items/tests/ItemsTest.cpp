@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controls/framework/element/CloneLinks.h"
+#include "controls/framework/element/HostQuery.h"
 #include "controls/framework/items/ChoiceOptions.h"
 #include "controls/framework/items/OptionElement.h"
 #include "controls/framework/items/PaneNaming.h"
@@ -285,6 +286,26 @@ TEST_F(ItemsTest, OptionSizeOccurrenceAndRefusedProperties) {
   value.SetBoolean(1);
   option->SetProperty55(value);
   EXPECT_EQ(option->GetOptionBits() & COptionElement::kBitSelected, COptionElement::kBitSelected);
+
+  // Query 23: whether choosing the option does something.
+  struct CQuery final : IHostQuery {
+    int32_t GetKind() override { return kind; }
+    int32_t GetSubKind() override { return 0; }
+    const char16_t* GetName() override { return u""; }
+    int32_t kind = 23;
+  } query;
+  const auto answerOf = [&](int32_t kind) {
+    query.kind = kind;
+    CQueryAnswer answer;
+    option->QueryInfo(query, answer);
+    CRefBuffer text;
+    answer.oResult.GetBuffer(text);
+    return std::string(text.GetText() ? text.GetText() : "");
+  };
+  EXPECT_EQ(answerOf(23), "0");
+  Add<COptionElement>(option);
+  EXPECT_EQ(answerOf(23), "1");
+  EXPECT_EQ(answerOf(7), "");
 }
 
 TEST_F(ItemsTest, ProcedureRunsAndCloneCopiesShareItByHandle) {
