@@ -263,6 +263,21 @@ void COptionElement::SetProperty55(const CValue& value) {
 }
 void COptionElement::GetProperty55(CValue& result) { result.SetBoolean((m_nOptionBits & kBitSelected) != 0); }
 
+void COptionElement::SetOptionFont(const LOGFONTW& font, const char16_t* sizeText, const char16_t* faceText,
+                                   uint32_t colour) {
+  CFontColourSet::CEntry& entry = OwnFontColours().Entry(kTextEntry);
+  entry.font.SetLogFont(font, sizeText, faceText);
+  if (colour != kNoColour) entry.colour = colour;
+  DropOwnSetIfInherited();
+}
+
+bool COptionElement::GetOptionFont(LOGFONTW& font) {
+  CFontColourSet* set = GetEffectiveFontColours();
+  if (!set) return false;
+  set->Entry(kTextEntry).font.GetLogFont(&font, nullptr, nullptr);
+  return true;
+}
+
 // --- Procedure ---
 
 void COptionElement::AttachProcedure(IHostProcedure* procedure, const CValue* parameter) {

@@ -7,6 +7,7 @@
 
 #include "controls/framework/control/ImageRecord.h"
 #include "controls/framework/element/ContainerElement.h"
+#include "drawing/fonts/LogFont.h"
 
 namespace qz {
 
@@ -124,6 +125,12 @@ class COptionElement : public CCaptionedElement {
   void GetProperty54(CValue& result) override;
   void SetProperty55(const CValue& value) override;  // "SELECTIONNEE"
   void GetProperty55(CValue& result) override;
+
+  // The font of the option's set (its own, made on first use); a colour other than
+  // 0xFBADC0DE also becomes the set's text colour.
+  void SetOptionFont(const LOGFONTW& font, const char16_t* sizeText, const char16_t* faceText, uint32_t colour);
+  // The font of the effective set; false when there is no set.
+  bool GetOptionFont(LOGFONTW& font);
 
   // Keeps the procedure (a reference taken, the previous one released) and a shared
   // copy of the parameter (none for null).

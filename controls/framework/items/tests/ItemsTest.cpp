@@ -265,6 +265,21 @@ TEST_F(ItemsTest, MenuOptionFontSetIsOwnOnlyWhenItDiffers) {
   EXPECT_EQ(static_cast<COptionElement*>(copy.Get())->GetEffectiveFontColours(), menu->fonts);
   // The link takes the menu's link mode.
   EXPECT_EQ(option->Link().m_nValue, 7);
+
+  // A font with a colour sets both on the option's own set.
+  auto* fonted = Add<COptionElement>(menu);
+  LOGFONTW font{};
+  font.lfHeight = -16;
+  font.lfWeight = 700;
+  std::char_traits<char16_t>::copy(font.lfFaceName, u"Verdana", 8);
+  fonted->SetOptionFont(font, nullptr, nullptr, 0x00ABCDEF);
+  ASSERT_NE(fonted->GetOwnFontColours(), nullptr);
+  fonted->GetTextColour(text);
+  EXPECT_EQ(text, 0x00ABCDEFu);
+  LOGFONTW read{};
+  ASSERT_TRUE(fonted->GetOptionFont(read));
+  EXPECT_EQ(std::u16string(read.lfFaceName), u"Verdana");
+  EXPECT_EQ(read.lfWeight, 700);
 }
 
 TEST_F(ItemsTest, OptionSizeOccurrenceAndRefusedProperties) {
