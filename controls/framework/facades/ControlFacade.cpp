@@ -30,70 +30,72 @@ uint32_t WithBit(uint32_t word, uint32_t bit, int32_t on) { return on ? (word | 
 
 }  // namespace
 
-CControlFacade::CControlFacade(CVisualElement& element) : CElementFacade(element) {}
+CControlFacade::CControlFacade(CControl& control) : CElementFacade(control) {}
+
+CControlFacade::CControlFacade(CCaptionedElement& item) : CElementFacade(item) {}
 
 CControl& CControlFacade::GetControl() const { return *GetElement().AsControl(); }
 
-CVisualElement& CControlFacade::Visual() const { return *GetElement().AsVisual(); }
+CCaptionedElement& CControlFacade::Item() const { return static_cast<CCaptionedElement&>(GetElement()); }
 
-int32_t CControlFacade::GetChildCount() { return Visual().GetChildCount(); }
+int32_t CControlFacade::GetChildCount() { return Item().GetChildCount(); }
 
 void CControlFacade::SetOption0(int32_t on) {
-  Visual().SetOptions(WithBit(Visual().GetOptions(), kOptionResizableChildren, on));
+  Item().SetOptions(WithBit(Item().GetOptions(), kOptionResizableChildren, on));
 }
 
 CElementFacade* CControlFacade::GetChildFacade(int32_t index) {
-  return GuardedControl<CElementFacade*>(nullptr, [&] { return FacadeOf(Visual().GetChild(index)); });
+  return GuardedControl<CElementFacade*>(nullptr, [&] { return FacadeOf(Item().GetChild(index)); });
 }
 
 CElementFacade* CControlFacade::FindChildFacadeByName(const char16_t* name) {
-  return GuardedControl<CElementFacade*>(nullptr, [&] { return Visual().GetChildFacadeByName(name); });
+  return GuardedControl<CElementFacade*>(nullptr, [&] { return Item().GetChildFacadeByName(name); });
 }
 
 void CControlFacade::AddChild(CElementFacade* child) {
-  GuardedControlVoid([&] { Visual().AddChildFromFacade(child); });
+  GuardedControlVoid([&] { Item().AddChildFromFacade(child); });
 }
 
 int32_t CControlFacade::RemoveChild(CElementFacade* child) {
-  return GuardedControl<int32_t>(0, [&] { return Visual().RemoveChildFromFacade(child) ? 1 : 0; });
+  return GuardedControl<int32_t>(0, [&] { return Item().RemoveChildFromFacade(child) ? 1 : 0; });
 }
 
 int32_t CControlFacade::CountDescendants() {
-  return GuardedControl<int32_t>(0, [&] { return Visual().CountDescendants(); });
+  return GuardedControl<int32_t>(0, [&] { return Item().CountDescendants(); });
 }
 
 CElementFacade* CControlFacade::GetDescendantFacade(int32_t n) {
-  return GuardedControl<CElementFacade*>(nullptr, [&] { return Visual().GetDescendantFacade(n); });
+  return GuardedControl<CElementFacade*>(nullptr, [&] { return Item().GetDescendantFacade(n); });
 }
 
 void CControlFacade::MoveChild(CElementFacade* child, int32_t position) {
-  GuardedControlVoid([&] { Visual().MoveChild(child, position); });
+  GuardedControlVoid([&] { Item().MoveChild(child, position); });
 }
 
-int32_t CControlFacade::GetOption0() { return (Visual().GetOptions() & kOptionResizableChildren) != 0; }
+int32_t CControlFacade::GetOption0() { return (Item().GetOptions() & kOptionResizableChildren) != 0; }
 
 void CControlFacade::SetOption1(int32_t on) {
-  Visual().SetOptions(WithBit(Visual().GetOptions(), CContainerElement::kOptionNoSavedClones, on));
+  Item().SetOptions(WithBit(Item().GetOptions(), CContainerElement::kOptionNoSavedClones, on));
 }
 
 int32_t CControlFacade::GetOption1() {
-  return (Visual().GetOptions() & CContainerElement::kOptionNoSavedClones) != 0;
+  return (Item().GetOptions() & CContainerElement::kOptionNoSavedClones) != 0;
 }
 
-const char16_t* CControlFacade::GetGroups() { return Visual().GetGroups(); }
+const char16_t* CControlFacade::GetGroups() { return Item().GetGroups(); }
 
 void CControlFacade::SetGroups(const char16_t* groups) {
-  GuardedControlVoid([&] { Visual().SetGroups(groups); });
+  GuardedControlVoid([&] { Item().SetGroups(groups); });
 }
 
-void CControlFacade::SetExtra(int32_t extra) { Visual().SetExtra(extra); }
+void CControlFacade::SetExtra(int32_t extra) { Item().SetExtra(extra); }
 
 void CControlFacade::SetKeyedValues(int32_t key, int32_t valuesPerRow, const CValue* values) {
-  GuardedControlVoid([&] { Visual().KeyedValues().AddRow(key, valuesPerRow, values); });
+  GuardedControlVoid([&] { Item().KeyedValues().AddRow(key, valuesPerRow, values); });
 }
 
 void CControlFacade::SetDynamicCaption(int32_t on) {
-  CVisualElement& control = Visual();
+  CCaptionedElement& control = Item();
   if (on) {
     control.SetCaptionState(kCaptionDynamic);
   } else if (control.GetCaptionState() == kCaptionDynamic) {
@@ -102,7 +104,7 @@ void CControlFacade::SetDynamicCaption(int32_t on) {
 }
 
 int32_t CControlFacade::IsDynamicCaption() {
-  const int32_t state = Visual().GetCaptionState();
+  const int32_t state = Item().GetCaptionState();
   return state == kCaptionDynamic || state == kCaptionEvaluated;
 }
 

@@ -9,15 +9,15 @@
 
 namespace qz {
 
+class CCaptionedElement;
 class CControl;
 class CValue;
-class CVisualElement;
 
 class CControlFacade : public CElementFacade {
  public:
-  // A control, or the page (a visual element that is not a control), whose facade
-  // appends its operations after these.
-  explicit CControlFacade(CVisualElement& element);
+  explicit CControlFacade(CControl& control);
+  // Captioned items that are not controls (options, tab panes) hand out this facade too.
+  explicit CControlFacade(CCaptionedElement& item);
 
   virtual void NoOp95() {}                                                   // 95
   virtual int32_t GetChildCount();                                           // 96
@@ -49,12 +49,10 @@ class CControlFacade : public CElementFacade {
   virtual void NoOp115() {}                                                  // 115
   ~CControlFacade() override = default;                                      // 116 (deleting destructor)
 
-  // The control (the element must be one).
   CControl& GetControl() const;
 
  private:
-  // The element these operations work on (a control or the page).
-  CVisualElement& Visual() const;
+  CCaptionedElement& Item() const;
 };
 
 }  // namespace qz

@@ -66,7 +66,11 @@ int32_t EffectivePropertyNumber(CElement* control, int32_t property) {
 
 // --- Base ---
 
-CElementFacade* CSubElementRef::CreateFacade() { return new CElementFacade(*this); }
+CElementFacade* CSubElementRef::CreateFacade() {
+  auto* facade = new CElementFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 void CSubElementRef::GetProperty0(CValue& result) { result.SetText110(GetName()); }
 

@@ -51,15 +51,15 @@
   X(46,  nullptr, 5733,  "SL",     -1,  46,    46,    2) /* CFlashControl */ \
   X(47,  nullptr, 25590, "CAL",    -1,  47,    47,    2) /* CCalendarControl */ \
   X(48,  nullptr, 5776,  "FLEX",   -1,  48,    48,    2) /* CFlashControl */ \
-  X(49,  nullptr, 744,   nullptr,  44,  57,    57,    0) /* CTabPane */ \
-  X(50,  nullptr, 2725,  nullptr,  5,   50,    50,    0) /* CCheckBoxOption */ \
-  X(51,  nullptr, 2726,  nullptr,  6,   51,    51,    0) /* CCheckBoxOption */ \
-  X(52,  nullptr, 2722,  nullptr,  7,   52,    52,    0) /* CIndexedElement */ \
-  X(53,  nullptr, 2723,  nullptr,  9,   53,    53,    0) /* CTableRowElement */ \
+  X(49,  CreateTabPane, 744,   nullptr,  44,  57,    57,    0) /* CTabPane */ \
+  X(50,  CreateCheckBoxOption, 2725,  nullptr,  5,   50,    50,    0) /* CCheckBoxOption */ \
+  X(51,  CreateRadioButtonOption, 2726,  nullptr,  6,   51,    51,    0) /* CRadioButtonOption */ \
+  X(52,  CreateIndexedElement, 2722,  nullptr,  7,   52,    52,    0) /* CIndexedElement */ \
+  X(53,  CreateTableRowElement, 2723,  nullptr,  9,   53,    53,    0) /* CTableRowElement */ \
   X(54,  nullptr, 2713,  nullptr,  9,   54,    54,    0) /* CRowCellRef */ \
   X(55,  nullptr, 3340,  "OPT",    -1,  55,    55,    1) /* CMenuOption */ \
   X(56,  nullptr, 2719,  "COL",    -1,  56,    56,    0) /* CTableColumn */ \
-  X(57,  nullptr, 5854,  "OPT",    -1,  40001, 40001, 1) /* COptionElement */ \
+  X(57,  CreateOptionElement, 5854,  "OPT",    -1,  40001, 40001, 1) /* COptionElement */ \
   X(58,  CreateControlGroup, 2720,  "GR",     -1,  58,    58,    1) /* CControlGroup */ \
   X(59,  nullptr, 1863,  nullptr,  25,  59,    59,    0) /* tree element */ \
   X(64,  nullptr, 2724,  nullptr,  23,  64,    50015, 0) /* site-map-path element */ \
@@ -68,7 +68,7 @@
   X(67,  nullptr, 2713,  nullptr,  35,  67,    67,    0) /* CRowCellRef */ \
   X(68,  nullptr, 2719,  "COL",    -1,  68,    68,    0) /* CTableColumn */ \
   X(69,  nullptr, 5751,  nullptr,  47,  69,    69,    0) /* calendar element */ \
-  X(71,  nullptr, 2724,  nullptr,  65,  71,    71,    0) /* CBreakPair */ \
+  X(71,  CreateBreakPair, 2724,  nullptr,  65,  71,    71,    0) /* CBreakPair */ \
   X(72,  nullptr, 7243,  "POTI",   -1,  72,    72,    2) /* CRangeSliderControl */ \
   X(73,  nullptr, 6146,  "UPL",    -1,  73,    73,    2) /* CUploadControl */ \
   X(76,  nullptr, 6197,  "ORG",    -1,  76,    76,    2) /* COrganizerControl */ \
@@ -84,18 +84,18 @@
   X(91,  nullptr, 3459,  "BCOD",   -1,  26,    26,    2) /* CBarCodeControl */ \
   X(92,  nullptr, 8034,  "MAP",    -1,  92,    92,    2) /* CMapControl */ \
   X(100, nullptr, 7244,  "POT",    -1,  -1,    12,    2) /* CSliderControl */ \
-  X(101, nullptr, 2724,  nullptr,  -1,  101,   101,   0) /* CChildLinkElement */ \
+  X(101, CreateChildLinkElement, 2724,  nullptr,  -1,  101,   101,   0) /* CChildLinkElement */ \
   X(103, nullptr, 7247,  "SOC",    -1,  103,   103,   2) /* CSocialNetworkControl */ \
-  X(105, nullptr, 7304,  "OPT",    -1,  105,   105,   3) /* CPopupMenuOption */ \
+  X(105, CreatePopupMenuOption, 7304,  "OPT",    -1,  105,   105,   3) /* CPopupMenuOption */ \
   X(109, nullptr, 7590,  "RTA",    -1,  109,   109,   2) /* CRtaControl */ \
   X(111, nullptr, 7616,  "DASH",   -1,  111,   111,   2) /* CDashboardControl */ \
   X(115, nullptr, 8356,  nullptr,  117, 115,   115,   0) /* navigation item */ \
   X(117, nullptr, 8355,  "NAV",    -1,  117,   117,   2) /* CNavControl */ \
   X(121, nullptr, 9044,  "CMP",    -1,  121,   121,   2) /* CCmpControl */ \
   X(122, nullptr, 9098,  "BAN",    -1,  122,   122,   2) /* CBannerControl */ \
-  X(123, nullptr, 9099,  nullptr,  122, 123,   123,   0) /* banner item */ \
+  X(123, CreateBannerItem, 9099,  nullptr,  122, 123,   123,   0) /* banner item */ \
   X(126, nullptr, 9516,  "DISP",   -1,  126,   126,   2) /* CDispControl */ \
-  X(127, nullptr, 9511,  nullptr,  126, 127,   127,   0) /* CDispPane */ \
+  X(127, CreateDispPane, 9511,  nullptr,  126, 127,   127,   0) /* CDispPane */ \
   X(132, nullptr, 9928,  "SWITCH", -1,  132,   132,   2) /* CSwitchControl */ \
   X(133, nullptr, 9929,  nullptr,  132, 133,   133,   0) /* CSwitchOption */
 // clang-format on

@@ -6,6 +6,7 @@
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/groups/ControlGroup.h"
+#include "controls/framework/items/ItemCreators.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "foundation/errors/MessageTexts.h"
 #include "foundation/errors/XErrorModule31.h"
