@@ -11,6 +11,8 @@
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/HostQuery.h"
+#include "controls/framework/element/PageSite.h"
+#include "engine/Languages.h"
 #include "controls/framework/element/PlaneState.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/browser/HostValueAnswer.h"
@@ -181,6 +183,14 @@ bool IsInactive(int32_t state) { return state == 1 || state == 4; }
 }  // namespace
 
 std::u16string IAjaxRenderer::GetErrorText(const CXError& error) { return error.GetMessage(); }
+
+std::u16string IAjaxRenderer::GetPageAddress(CElement* control) {
+  IPageSite* site = control ? control->GetPage() : nullptr;
+  CElement* page = site ? site->GetPageElement() : control;
+  CRefString url;
+  if (!page || BuildElementUrl(page, nullptr, 0, url, nullptr) == 0) return {};
+  return {url.GetText(), static_cast<size_t>(url.GetLength())};
+}
 
 CAjaxAnswerWriter::CAjaxAnswerWriter(bool utf8, uint32_t codePage, bool escapeLineBreaks, const CAjaxPageInfo& page,
                                      IAjaxRenderer* renderer, CImageInfoPageClient* imageSet)

@@ -267,6 +267,10 @@ class CPage : public CVisualElement, public IPageSite, public IPageAliases, publ
   bool WriteRequestAnswer(const uint8_t* body, int32_t length, CRefBuffer& answer) override;
   // What the answer writer takes of the page: format, generation, mode, variables.
   void FillAjaxPageInfo(struct CAjaxPageInfo& info);
+  // The page is the root of its planes: its controls ask it whether they are shown,
+  // and it always is (an element without owner answers 0, which would hide every
+  // control of every page from the answer).
+  int32_t IsInCurrentPlane() override { return 1; }
   void EndRequestTracking() override;
   void SetPendingListAnswer(CElement* control, const int32_t (&words)[10], const CXError* error);
   void ClearAccessList() override { m_oAccessList.Clear(); }
