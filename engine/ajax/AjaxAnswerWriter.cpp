@@ -2,6 +2,7 @@
 #include "engine/ajax/AjaxAnswerWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -200,8 +201,8 @@ CAjaxAnswerWriter::CAjaxAnswerWriter(bool utf8, uint32_t codePage, bool escapeLi
 
 void CAjaxAnswerWriter::Number(int64_t value) {
   char text[24];
-  const int n = std::snprintf(text, sizeof text, "%" PRId64, value);
-  AppendBytes(text, n);
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+  AppendBytes(text, static_cast<int32_t>(end.ptr - text));
 }
 
 void CAjaxAnswerWriter::Attribute(const char* name, int64_t value) {
@@ -250,6 +251,14 @@ void CAjaxAnswerWriter::Utf8(std::string_view text) {
 }
 
 void CAjaxAnswerWriter::ValueText(const CValue& value) {
+  if (value.GetTypeWord() == kTypeWideText) {
+    // A wide text is read where it is, without a shared copy.
+    const char16_t* wide = nullptr;
+    if (const_cast<CValue&>(value).GetText(&wide, nullptr) == kValueDone && wide) {
+      WriteEscapedText(wide);
+      return;
+    }
+  }
   CRefString text;
   if (CValue::CopyAsString(value, 0, nullptr, text) >= 100) return;
   WriteEscapedText(text.GetText(), text.GetLength());
@@ -416,6 +425,11 @@ bool CAjaxAnswerWriter::WritePageAnswer(const CAccessList& accessList, CPendingL
                                         const uint8_t* result, int32_t resultLength) {
   const uint32_t flags = m_pRenderer ? m_pRenderer->GetAnswerFlags() : 0;
   bool written = false;
+  // Room for a usual answer at once, so that a large answer is not copied at every
+  // doubling of the buffer.
+  int64_t estimate = 64 * static_cast<int64_t>(accessList.Size()) + resultLength;
+  if (pending && pending->m_nCount > 0) estimate += int64_t{pending->m_nCount} * 320;
+  if (estimate > GetCapacity() && estimate < (int64_t{1} << 28)) Reserve(static_cast<int32_t>(estimate));
   Raw("<ZAJAX>");
   if (flags & IAjaxRenderer::kWantElementParts) {
     std::vector<CElement*> planeList;
