@@ -441,8 +441,10 @@ bool CAjaxAnswerWriter::WritePageAnswer(const CAccessList& accessList, CPendingL
     }
     const std::u16string script = m_pRenderer->GetJavaScript();
     if (!script.empty()) {
+      // The statements reach the browser as the element's text: escaped, so that a
+      // "<" or "&" in them cannot break the answer.
       Raw("<JS>");
-      AppendWide(script.c_str(), IsUtf8Output() ? 65001 : 1252);
+      Wide(script);
       Raw("</JS>");
       written = true;
     }

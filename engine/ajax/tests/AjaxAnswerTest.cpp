@@ -161,7 +161,7 @@ TEST_F(AjaxFixture, FrameResultVariablesAndScript) {
                              (firstIsOne ? "S2" : "S1") + "\" TYPE=\"103\"><PROP NUM=\"21\"></PROP></CHAMP>";
   EXPECT_EQ(Body(Answer({{social1, 21}, {social2, 21}}, renderer, nullptr, &result)),
             "<ZAJAX>" + champs +
-            "<JS>alert('\xC3\xA9');</JS><LIENSOCIAL>8</LIENSOCIAL>"
+            "<JS>alert(&apos;\xC3\xA9&apos;);</JS><LIENSOCIAL>8</LIENSOCIAL>"
             "<RESULTAT><![CDATA[r]]]]><![CDATA[>s]]></RESULTAT>"
             "<VARSYNC parentnom=\"Page&lt;1&gt;\" parenttype=\"7\" nom=\"gn&quot;Var\">v&amp;1</VARSYNC>"
             "<VARSYNC parentnom=\"P\" parenttype=\"1\" nom=\"vide\"></VARSYNC></ZAJAX>");
@@ -174,7 +174,7 @@ TEST_F(AjaxFixture, FrameResultVariablesAndScript) {
 
   // Code page 1252 output.
   const std::string latin = Answer({}, renderer, nullptr, nullptr, false);
-  EXPECT_EQ(latin, "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?><ZAJAX><JS>alert('\xE9');</JS>"
+  EXPECT_EQ(latin, "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?><ZAJAX><JS>alert(&apos;\xE9&apos;);</JS>"
                    "<VARSYNC parentnom=\"Page&lt;1&gt;\" parenttype=\"7\" nom=\"gn&quot;Var\">v&amp;1</VARSYNC>"
                    "<VARSYNC parentnom=\"P\" parenttype=\"1\" nom=\"vide\"></VARSYNC></ZAJAX>");
 }
