@@ -138,7 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t type = kKinds[kind.empty() ? 0 : static_cast<uint8_t>(kind[0]) % 4];
     std::string alias = reader.Field();
     alias = alias.substr(0, alias.find('\0'));
-    const std::u16string text = WideFromUtf8Text(reader.Field());
+    // Property values are zero-terminated texts.
+    std::u16string text = WideFromUtf8Text(reader.Field());
+    text = text.substr(0, text.find(u'\0'));
     auto* control = new CFuzzControl(type, alias, text);
     root->AddChild(control, true);
     control->Release();
