@@ -5,20 +5,25 @@
 // not allow (control characters other than tab, LF and CR, U+FFFE, U+FFFF). The UTF-8
 // answers are read back text by text; the code page 1252 answers must parse.
 //
-// Input: a flags byte (bits 0-2 the number of controls, bit 3 code page 1252 output),
-// then fields, each a length byte and that many bytes: per control a kind byte, its
-// alias and its text; then the result, the variable's name, its value and the script.
+// Input: a flags byte (bits 0-2 the number of controls, bit 3 code page 1252 output,
+// bit 4 escaped line ends, bit 5 a table with a pending list answer), then fields,
+// each a length byte and that many bytes: per control a kind byte, its alias and its
+// text; then the result, the variable's name, its value and the script; then, for the
+// table, a shape byte (columns 1-3, rows 0-3), per column its alias and title, per
+// row its key and one text per column.
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/framework/control/Control.h"
 #include "engine/ajax/AjaxAnswerWriter.h"
 #include "engine/ajax/AjaxKinds.h"
+#include "engine/ajax/AjaxListKinds.h"
 #include "foundation/text/TextConversion.h"
 #include "foundation/values/Value.h"
 
@@ -90,6 +95,41 @@ class CFuzzControl final : public CControl, public IAjaxListKind, public IAjaxIt
   std::vector<std::u16string> m_tabRows;
 };
 
+class CFuzzColumn final : public IAjaxListColumn {
+ public:
+  CFuzzColumn(CControl* element, std::u16string title) : m_pElement(element), m_sTitle(std::move(title)) {}
+  CElement* GetColumnElement() override { return m_pElement; }
+  int32_t GetColumnType() override { return 2; }
+  std::u16string GetTitle() override { return m_sTitle; }
+  void GetCellValue(int64_t row, CValue& value) override { value.SetText(cells[static_cast<size_t>(row)].c_str()); }
+
+  CControl* m_pElement;
+  std::u16string m_sTitle;
+  std::vector<std::u16string> cells;
+};
+
+// A table (9) whose columns and rows come from the input.
+class CFuzzTable final : public CControl, public IAjaxListControl {
+ public:
+  CFuzzTable() : CControl(nullptr, 0) { SetAlias("TABLE"); }
+  int32_t GetTypeCode() const override { return 9; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  int64_t GetRowCount() override { return static_cast<int64_t>(keys.size()); }
+  int64_t GetRowPosition(int64_t index) override { return index < GetRowCount() ? index : -1; }
+  int32_t GetColumnCount() override { return static_cast<int32_t>(columns.size()); }
+  IAjaxListColumn* GetColumn(int32_t i) override { return &columns[static_cast<size_t>(i)]; }
+  bool KeepsRowKeys() override { return true; }
+  bool BuildRowKey(int64_t row, std::string& key) override {
+    if (row < 0 || row >= GetRowCount()) return false;
+    key = keys[static_cast<size_t>(row)];
+    return true;
+  }
+
+  std::vector<CFuzzColumn> columns;
+  std::vector<std::string> keys;
+  std::vector<std::string> aliases;
+};
+
 class CFuzzRenderer final : public IAjaxRenderer {
  public:
   uint32_t GetAnswerFlags() override { return kWantElementParts | kWantSyncVariables; }
@@ -158,8 +198,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CFuzzRenderer renderer;
   renderer.script = WideFromUtf8Text(reader.Field());
 
+  CFuzzTable* table = nullptr;
+  std::unique_ptr<CPendingListAnswer> pending;
+  if (flags & 32) {
+    table = new CFuzzTable();
+    root->AddChild(table, true);
+    table->Release();
+    const std::string shape = reader.Field();
+    const uint8_t bits = shape.empty() ? 0 : static_cast<uint8_t>(shape[0]);
+    const size_t columnCount = 1 + bits % 3;
+    const size_t rowCount = (bits >> 2) % 4;
+    table->aliases.reserve(columnCount);
+    table->columns.reserve(columnCount);
+    for (size_t c = 0; c < columnCount; ++c) {
+      std::string alias = reader.Field();
+      table->aliases.push_back(alias.substr(0, alias.find('\0')));
+      auto* element = new CFuzzControl(56, table->aliases.back(), u"");
+      table->AddChild(element, true);
+      element->Release();
+      table->columns.emplace_back(element, WideFromUtf8Text(reader.Field()));
+    }
+    for (size_t r = 0; r < rowCount; ++r) {
+      table->keys.push_back(reader.Field());
+      for (size_t c = 0; c < columnCount; ++c) {
+        std::u16string text = WideFromUtf8Text(reader.Field());
+        table->columns[c].cells.push_back(text.substr(0, text.find(u'\0')));
+      }
+    }
+    const int32_t rows = static_cast<int32_t>(rowCount);
+    const int32_t words[10] = {0, 0, rows, rows, 0, 0, 0, 1, -1, -1};
+    pending = std::make_unique<CPendingListAnswer>(table, words, nullptr);
+  }
+
   CAjaxAnswerWriter writer(utf8, 1252, (flags & 16) != 0, info, &renderer);
-  (void)writer.WritePageAnswer(list, nullptr, reinterpret_cast<const uint8_t*>(result.data()),
+  (void)writer.WritePageAnswer(list, pending.get(), reinterpret_cast<const uint8_t*>(result.data()),
                                static_cast<int32_t>(result.size()));
 
   pugi::xml_document document;
@@ -204,7 +276,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(sync.attribute("nom").value() == XmlText(variable.sName));
     Check(TextOf(sync) == XmlText(variable.sValue));
     if (!renderer.script.empty()) Check(TextOf(answer.child("JS")) == XmlText(renderer.script));
+    if (table) {
+      pugi::xml_node liste = answer.child("LISTE");
+      Check(liste.attribute("CLEENREGAP").value() ==
+            XmlText(WideFromUtf8Text(table->keys.empty() ? std::string() : table->keys[0])));
+      Check(table->keys.empty() || static_cast<bool>(liste.attribute("CLEENREGAP")));
+      size_t c = 0;
+      for (pugi::xml_node column : liste.child("COLONNES").children("COLONNE")) {
+        Check(c < table->columns.size());
+        Check(column.attribute("ALIAS").value() == XmlText(WideOfCp1252(table->aliases[c])));
+        Check(column.attribute("TITRE").value() == XmlText(table->columns[c].m_sTitle));
+        ++c;
+      }
+      Check(c == table->columns.size());
+      size_t r = 0;
+      for (pugi::xml_node row : liste.child("LIGNES").children("LIGNE")) {
+        Check(r < table->keys.size());
+        Check(row.attribute("CLEENREG").value() == XmlText(WideFromUtf8Text(table->keys[r])));
+        size_t k = 0;
+        for (pugi::xml_node cell : row.children("COLONNE")) {
+          Check(k < table->columns.size());
+          Check(TextOf(cell) == XmlText(table->columns[k].cells[r]));
+          ++k;
+        }
+        Check(k == table->columns.size());
+        ++r;
+      }
+      Check(r == table->keys.size());
+    }
   }
+  pending.reset();
   list.Clear();
   root->Release();
   return 0;
