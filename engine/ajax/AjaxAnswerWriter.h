@@ -92,6 +92,9 @@ class CAjaxAnswerWriter : public CXmlWriter {
   bool WriteListAnswer(const CPendingListAnswer& answer);
   bool WriteRowRefresh(CElement* control);
   int32_t WriteAjaxTableRefresh(CElement* control);
+  // The list part of the control's current window (the client state of tables passes
+  // the rows to the browser with it).
+  bool WriteCurrentListPart(CElement* control);
 
   // The social bits collected by the parts written so far.
   uint64_t GetSocialBits() const { return m_nSocialBits; }

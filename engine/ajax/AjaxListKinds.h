@@ -78,6 +78,10 @@ class IAjaxListControl {
   virtual bool IsRowHidden(int64_t /*row*/) { return false; }
   virtual bool IsRowFolded(int64_t /*row*/) { return false; }
   virtual bool HasRefreshRange() { return false; }
+  // The control's scroll computation: adjusts the window asked for to what it can
+  // show (start, count, total, end); it may move its first displayed row.
+  virtual void AdjustScroll(int64_t& /*start*/, int32_t& /*count*/, int64_t& /*total*/, int32_t& /*end*/) {}
+  virtual void SetFirstDisplayedRow(int64_t /*row*/) {}
 
   // --- Sort, reset, data ---
   // The visible sort column's index, -1 when there is none.

@@ -1,6 +1,7 @@
 // The list and table parts of the AJAX answer: the list part of a pending list answer
 // ("<LISTE>") and the row refresh of a list-like control ("<LIGNES>", "<REFRESH>").
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <initializer_list>
 
@@ -366,6 +367,40 @@ bool CAjaxAnswerWriter::WriteListAnswer(const CPendingListAnswer& answer) {
   Raw("</LISTE>");
   if (auto* social = dynamic_cast<IAjaxSocialKind*>(control)) m_nSocialBits |= social->GetSocialBits();
   return ok;
+}
+
+bool CAjaxAnswerWriter::WriteCurrentListPart(CElement* control) {
+  IAjaxListControl* list = ListOf(control);
+  if (!list) return false;
+  const int64_t shown = list->GetDisplayedRowCount();
+  const int64_t first = list->GetFirstDisplayedRow();
+  int64_t start = first - 2 * shown;
+  if (start < 0) start = 0;
+  const int64_t wanted = shown > 0 ? 5 * shown + 2 : 0;
+  int32_t count = wanted > INT32_MAX ? INT32_MAX : static_cast<int32_t>(wanted);
+  int64_t total = list->GetRowCount();
+  int32_t end = 0;
+  // The computation settles in a few rounds; a control that never settles is taken
+  // as it stands after a bounded number of them.
+  for (int round = 0; round < 16; ++round) {
+    const int64_t startBefore = start;
+    const int32_t countBefore = count;
+    const int64_t totalBefore = total;
+    const int32_t endBefore = end;
+    list->AdjustScroll(start, count, total, end);
+    if (start == startBefore && count == countBefore && total == totalBefore && end == endBefore) break;
+  }
+  const int64_t firstRow = first == 0 ? -1 : first;
+  const int32_t words[10] = {static_cast<int32_t>(start),  static_cast<int32_t>(start >> 32),
+                             count,                        static_cast<int32_t>(total),
+                             static_cast<int32_t>(total >> 32), 0,
+                             0,                            end,
+                             static_cast<int32_t>(firstRow), static_cast<int32_t>(firstRow >> 32)};
+  CPendingListAnswer answer(control, words, nullptr);
+  answer.m_llTotal2 = total;
+  const bool written = WriteListAnswer(answer);
+  if (list->GetFirstDisplayedRow() != first) list->SetFirstDisplayedRow(first);
+  return written;
 }
 
 int32_t CAjaxAnswerWriter::WriteAjaxTableRefresh(CElement* control) {

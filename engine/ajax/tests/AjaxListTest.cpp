@@ -58,6 +58,14 @@ class CTestList final : public CAjaxControl, public IAjaxListControl {
   bool IsRowDisplayed(int64_t row) override { return row != undisplayed; }
   bool HasResetMark() override { return resetMark; }
   bool HasRefreshRange() override { return true; }
+  // The window is cut at the row count; asking moves the first displayed row.
+  void AdjustScroll(int64_t& start, int32_t& count, int64_t& total, int32_t& end) override {
+    total = rowCount;
+    if (start + count > rowCount) count = static_cast<int32_t>(rowCount - start);
+    end = start + count >= rowCount ? 1 : 0;
+    firstShown = start;
+  }
+  void SetFirstDisplayedRow(int64_t row) override { firstShown = row; }
   bool GetDataText(std::string& text) override {
     text = data;
     return !data.empty();
@@ -231,6 +239,32 @@ TEST_F(AjaxListFixture, RowRefreshes) {
   const auto pending = Pending(table, 0, 0, 10, 0, -1);
   const std::string answer = Body(Answer({{table, -1}}, renderer, pending.get()));
   EXPECT_EQ(answer.rfind("<ZAJAX><LISTE NOMBRE=\"10\"", 0), 0u) << answer;
+}
+
+TEST_F(AjaxListFixture, CurrentWindowListPart) {
+  auto* table = AddAjaxControl<CTestList>(m_page, 9, "T");
+  table->rowCount = 20;
+  table->firstShown = 6;
+  table->shownCount = 2;
+  CTestRenderer renderer(IAjaxRenderer::kWantElementParts);
+  CAjaxAnswerWriter writer(true, 1252, false, info, &renderer);
+  const int32_t start = writer.GetUsed();
+  EXPECT_TRUE(writer.WriteCurrentListPart(table));
+  const std::string part(writer.View().substr(static_cast<size_t>(start)));
+  // From 2n rows before the first shown row (6 - 4), 5n + 2 rows, cut at the end.
+  EXPECT_EQ(part.rfind("<LISTE NOMBRE=\"20\" FIN=\"0\" DEBUT=\"6\"", 0), 0u) << part;
+  EXPECT_NE(part.find("<LIGNE NUMERO=\"2\""), std::string::npos);
+  EXPECT_NE(part.find("<LIGNE NUMERO=\"13\""), std::string::npos);
+  EXPECT_EQ(part.find("<LIGNE NUMERO=\"14\""), std::string::npos);
+  EXPECT_EQ(table->firstShown, 6);  // put back
+
+  table->firstShown = 0;
+  table->shownCount = 0;
+  const int32_t again = writer.GetUsed();
+  EXPECT_TRUE(writer.WriteCurrentListPart(table));
+  const std::string empty(writer.View().substr(static_cast<size_t>(again)));
+  EXPECT_EQ(empty.rfind("<LISTE NOMBRE=\"20\" FIN=\"0\" TYPE=\"9\"", 0), 0u) << empty;
+  EXPECT_NE(empty.find("<LIGNES></LIGNES>"), std::string::npos);
 }
 
 }  // namespace
