@@ -161,8 +161,8 @@ void BuildAnswerTree(pugi::xml_document& document, CBenchPage& page) {
   for (int column = 0; column < kColumns; ++column) {
     pugi::xml_node c = columns.append_child("COLONNE");
     c.append_attribute("ALIAS") = ("COL" + std::to_string(column)).c_str();
-    for (const char* name : {"SAISISSABLE", "LIEN", "TYPEVK", "VISIBLE", "TYPE", "TITRE", "TRI", "RECHERCHE",
-                             "FILTRE", "DEPLACE", "AJUSTABLE"}) {
+    for (const char* name : {"SAISISSABLE", "LIEN", "TYPEVK", "VISIBLE", "TYPE", "TITRE", "TRI", "RECHERCHE", "FILTRE",
+                             "DEPLACE", "AJUSTABLE"}) {
       c.append_attribute(name) = 0;
     }
   }

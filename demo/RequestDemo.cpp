@@ -188,9 +188,10 @@ int main() {
     page->Release();
     page = new CPage(nullptr, 0);
     BuildOrderPage(*page);
-    std::printf("1. page PAGE_Commande made as designed (%zu bytes of compiled description: the page state\n"
-                "   loader is not in this build)\n",
-                static_cast<size_t>(description.GetSize()));
+    std::printf(
+        "1. page PAGE_Commande made as designed (%zu bytes of compiled description: the page state\n"
+        "   loader is not in this build)\n",
+        static_cast<size_t>(description.GetSize()));
   }
   page->Open(nullptr);
   page->GetContextHolder()->Attach(execution.Object(), page);

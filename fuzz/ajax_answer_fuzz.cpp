@@ -35,9 +35,7 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-bool IsXmlUnit(char16_t c) {
-  return (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') && c != 0xFFFE && c != 0xFFFF;
-}
+bool IsXmlUnit(char16_t c) { return (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') && c != 0xFFFE && c != 0xFFFF; }
 
 std::string XmlText(const std::u16string& wide) {
   std::u16string kept;
@@ -236,9 +234,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   pugi::xml_document document;
   const unsigned parse = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata | pugi::parse_declaration;
-  const pugi::xml_parse_result parsed =
-      document.load_buffer(writer.GetData(), static_cast<size_t>(writer.GetUsed()), parse,
-                           utf8 ? pugi::encoding_utf8 : pugi::encoding_latin1);
+  const pugi::xml_parse_result parsed = document.load_buffer(writer.GetData(), static_cast<size_t>(writer.GetUsed()),
+                                                             parse, utf8 ? pugi::encoding_utf8 : pugi::encoding_latin1);
   Check(static_cast<bool>(parsed));
   pugi::xml_node answer = document.child("ZAJAX");
   Check(static_cast<bool>(answer));
@@ -261,8 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       } else {
         size_t row = 0;
         for (pugi::xml_node option : champ.child("OPTIONS").children("OPTION")) {
-          const std::u16string& expected =
-              control->m_nType == 7 ? control->m_tabRows.at(row) : control->m_sText;
+          const std::u16string& expected = control->m_nType == 7 ? control->m_tabRows.at(row) : control->m_sText;
           Check(TextOf(option) == XmlText(expected));
           ++row;
         }

@@ -121,44 +121,25 @@ struct CPropertyRule {
 
 // The property parts; a property that is not listed is generic with format 1.
 constexpr CPropertyRule kPropertyRules[] = {
-    {-1, EPart::kWhole, 0},
-    {1, EPart::kValue, 0},
-    {3, EPart::kCaption, 1},
-    {96, EPart::kCaption, 1},
-    {4, EPart::kOwnProperty, 1},
-    {27, EPart::kOwnProperty, 1},
-    {5, EPart::kVerticalOffset, 3},
-    {6, EPart::kHorizontalOffset, 3},
-    {10, EPart::kGeneric, 5},
-    {11, EPart::kGeneric, 5},
-    {123, EPart::kGeneric, 5},
-    {12, EPart::kState, 0},
-    {18, EPart::kVisibility, 1},
-    {21, EPart::kText, 2},
-    {33, EPart::kClientPart33, 0},
-    {34, EPart::kImageRefresh, 0},
-    {38, EPart::kGeneric, 1},
-    {39, EPart::kGeneric, 1},
-    {49, EPart::kGeneric, 1},
-    {58, EPart::kGeneric, 1},
-    {113, EPart::kGeneric, 1},
-    {115, EPart::kGeneric, 1},
-    {131, EPart::kGeneric, 1},
-    {41, EPart::kGeneric, 3},
-    {42, EPart::kGeneric, 3},
-    {48, EPart::kGeneric, 3},
-    {50, EPart::kGeneric, 3},
-    {52, EPart::kGeneric, 3},
-    {55, EPart::kGeneric, 3},
-    {66, EPart::kGeneric, 3},
-    {43, EPart::kGeneric, 6},
-    {53, EPart::kGeneric, 6},
-    {54, EPart::kGeneric, 6},
-    {47, EPart::kBold, 3},
-    {51, EPart::kFontSize, 1},
-    {63, EPart::kAssistedRows, 1},
-    {118, EPart::kPlane, 3},
-    {122, EPart::kImagePath, 2},
+    {-1, EPart::kWhole, 0},         {1, EPart::kValue, 0},
+    {3, EPart::kCaption, 1},        {96, EPart::kCaption, 1},
+    {4, EPart::kOwnProperty, 1},    {27, EPart::kOwnProperty, 1},
+    {5, EPart::kVerticalOffset, 3}, {6, EPart::kHorizontalOffset, 3},
+    {10, EPart::kGeneric, 5},       {11, EPart::kGeneric, 5},
+    {123, EPart::kGeneric, 5},      {12, EPart::kState, 0},
+    {18, EPart::kVisibility, 1},    {21, EPart::kText, 2},
+    {33, EPart::kClientPart33, 0},  {34, EPart::kImageRefresh, 0},
+    {38, EPart::kGeneric, 1},       {39, EPart::kGeneric, 1},
+    {49, EPart::kGeneric, 1},       {58, EPart::kGeneric, 1},
+    {113, EPart::kGeneric, 1},      {115, EPart::kGeneric, 1},
+    {131, EPart::kGeneric, 1},      {41, EPart::kGeneric, 3},
+    {42, EPart::kGeneric, 3},       {48, EPart::kGeneric, 3},
+    {50, EPart::kGeneric, 3},       {52, EPart::kGeneric, 3},
+    {55, EPart::kGeneric, 3},       {66, EPart::kGeneric, 3},
+    {43, EPart::kGeneric, 6},       {53, EPart::kGeneric, 6},
+    {54, EPart::kGeneric, 6},       {47, EPart::kBold, 3},
+    {51, EPart::kFontSize, 1},      {63, EPart::kAssistedRows, 1},
+    {118, EPart::kPlane, 3},        {122, EPart::kImagePath, 2},
 };
 
 CPropertyRule FindPropertyRule(int32_t property) {
@@ -481,7 +462,8 @@ bool CAjaxAnswerWriter::WritePageAnswer(const CAccessList& accessList, CPendingL
       Raw("<GALERIESIDS>");
       if (answer.oValue.GetTypeCode() == 16) {
         CRefString text;
-        if (CValue::CopyAsString(answer.oValue, 0, nullptr, text) < 100) Wide({text.GetText(), size_t(text.GetLength())});
+        if (CValue::CopyAsString(answer.oValue, 0, nullptr, text) < 100)
+          Wide({text.GetText(), size_t(text.GetLength())});
       } else {
         CRefBuffer bytes;
         if (answer.oValue.GetBuffer(bytes) < 100) Utf8({bytes.GetText(), size_t(bytes.GetLength())});
@@ -544,9 +526,7 @@ void CAjaxAnswerWriter::WritePropertyValue(int32_t property, const CValue& value
       if (ValueAsInt(value, number)) Number(static_cast<int64_t>(number) + offset);
       break;
     }
-    case kFormatDouble:
-      Raw(FormatDouble(value.GetDouble(0)));
-      break;
+    case kFormatDouble: Raw(FormatDouble(value.GetDouble(0))); break;
     case kFormatColour: {
       int32_t colour = 0;
       char text[32];
@@ -558,9 +538,7 @@ void CAjaxAnswerWriter::WritePropertyValue(int32_t property, const CValue& value
       if (m_pRenderer && m_pRenderer->FormatPropertyValue(property, value, text)) Wide(text);
       break;
     }
-    default:
-      ValueText(value);
-      break;
+    default: ValueText(value); break;
   }
   Raw("</PROP>");
 }
@@ -579,12 +557,8 @@ void CAjaxAnswerWriter::WritePropertyPart(CElement* element, int32_t property,
   const CPropertyRule rule = FindPropertyRule(property);
   try {
     switch (rule.ePart) {
-      case EPart::kGeneric:
-        WriteGeneric(element, property, rule.nFormat);
-        break;
-      case EPart::kWhole:
-        WriteWholeElement(element);
-        break;
+      case EPart::kGeneric: WriteGeneric(element, property, rule.nFormat); break;
+      case EPart::kWhole: WriteWholeElement(element); break;
       case EPart::kValue:
         if (type == kTypeRadio) {
           WriteRadioValue(element);
@@ -630,9 +604,7 @@ void CAjaxAnswerWriter::WritePropertyPart(CElement* element, int32_t property,
         }
         break;
       }
-      case EPart::kOwnProperty:
-        WriteGeneric(element, property, kFormatText);
-        break;
+      case EPart::kOwnProperty: WriteGeneric(element, property, kFormatText); break;
       case EPart::kVerticalOffset:
       case EPart::kHorizontalOffset: {
         int32_t offset = 0;
@@ -693,9 +665,7 @@ void CAjaxAnswerWriter::WritePropertyPart(CElement* element, int32_t property,
         WriteClientPart(element, kQueryBlock33);
         Raw("</PROP>");
         break;
-      case EPart::kImageRefresh:
-        WriteImageRefresh(element, type);
-        break;
+      case EPart::kImageRefresh: WriteImageRefresh(element, type); break;
       case EPart::kBold: {
         CValue value;
         element->GetPropertyByNumber(47, value);
@@ -743,9 +713,7 @@ void CAjaxAnswerWriter::WritePropertyPart(CElement* element, int32_t property,
           WriteGeneric(element, property, kFormatInteger);
         }
         break;
-      case EPart::kImagePath:
-        WriteGeneric(element, property, kFormatUtf8Text);
-        break;
+      case EPart::kImagePath: WriteGeneric(element, property, kFormatUtf8Text); break;
     }
   } catch (const CXPropNomImplemente&) {
     // The element does not have the property: its part is left out whole.
@@ -1005,9 +973,7 @@ void CAjaxAnswerWriter::WriteEditWhole(CElement* element) {
 void CAjaxAnswerWriter::WriteWholeElement(CElement* element) {
   const int32_t type = element->GetTypeCode();
   switch (type) {
-    case kTypeEdit:
-      WriteEditWhole(element);
-      return;
+    case kTypeEdit: WriteEditWhole(element); return;
     case kTypeCheckBox: {
       CValue value;
       element->GetPropertyByNumber(12, value);
@@ -1017,12 +983,8 @@ void CAjaxAnswerWriter::WriteWholeElement(CElement* element) {
       WriteOptions(element, true);
       return;
     }
-    case kTypeRadio:
-      WriteOptions(element, false);
-      return;
-    case kTypeList:
-      WriteListOptions(KindOf<IAjaxListKind>(element), false, element);
-      return;
+    case kTypeRadio: WriteOptions(element, false); return;
+    case kTypeList: WriteListOptions(KindOf<IAjaxListKind>(element), false, element); return;
     case kTypeCombo: {
       auto* combo = KindOf<IAjaxComboKind>(element);
       WriteListOptions(combo ? combo->GetComboList() : nullptr, true, element);
@@ -1052,8 +1014,7 @@ void CAjaxAnswerWriter::WriteWholeElement(CElement* element) {
       WriteClientPart(element, kQueryVideo);
       Raw("</PROP>");
       return;
-    default:
-      break;
+    default: break;
   }
   if (IsListLikeKind(type)) {
     if (auto* social = KindOf<IAjaxSocialKind>(element)) m_nSocialBits |= social->GetSocialBits();
@@ -1085,21 +1046,11 @@ bool CAjaxAnswerWriter::WriteCodeBlock(CElement* element, int32_t codeKind, cons
     switch (piece.nKind) {
       case 0:
       case 10:
-      case 11:
-        WriteWithoutControls(bytes.data(), size);
-        break;
-      case 7:
-        WriteCData(bytes.data(), size);
-        break;
-      case 1:
-        wrapped("<STYLE>", "</STYLE>");
-        break;
-      case 8:
-        wrapped("<HAUT>", "</HAUT>");
-        break;
-      case 9:
-        wrapped("<BAS>", "</BAS>");
-        break;
+      case 11: WriteWithoutControls(bytes.data(), size); break;
+      case 7: WriteCData(bytes.data(), size); break;
+      case 1: wrapped("<STYLE>", "</STYLE>"); break;
+      case 8: wrapped("<HAUT>", "</HAUT>"); break;
+      case 9: wrapped("<BAS>", "</BAS>"); break;
       case 2: {
         const size_t first = std::min(piece.nSplit1, bytes.size());
         const size_t second = std::min(std::max(piece.nSplit2, first), bytes.size());
@@ -1112,8 +1063,7 @@ bool CAjaxAnswerWriter::WriteCodeBlock(CElement* element, int32_t codeKind, cons
         Raw("</FIN>");
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   return true;

@@ -37,9 +37,7 @@ constexpr uint32_t kNoCellColour = 0xFF000000u;
 bool IsLooperType(int32_t type) { return type == kListLooper || type == kListLooper77; }
 bool IsTableType(int32_t type) { return type == kListTable || type == kListTreeTable; }
 
-IAjaxListControl* ListOf(CElement* control) {
-  return control ? dynamic_cast<IAjaxListControl*>(control) : nullptr;
-}
+IAjaxListControl* ListOf(CElement* control) { return control ? dynamic_cast<IAjaxListControl*>(control) : nullptr; }
 
 // Whether the list part carries the source's data text.
 bool CarriesData(IAjaxListControl& list, int32_t type) {
@@ -161,8 +159,7 @@ void CAjaxAnswerWriter::WriteColumns(IAjaxListControl& list, CElement* control,
 }
 
 bool CAjaxAnswerWriter::WriteListRow(IAjaxListControl& list, CElement* control, int64_t row, int64_t position,
-                                     int64_t nextPosition, int32_t type,
-                                     const std::vector<std::string>& imageAddresses,
+                                     int64_t nextPosition, int32_t type, const std::vector<std::string>& imageAddresses,
                                      const std::vector<std::string>& imageParameters, int64_t& looperOffset) {
   bool ok = true;
   CAjaxRowContext context;
@@ -192,12 +189,8 @@ bool CAjaxAnswerWriter::WriteListRow(IAjaxListControl& list, CElement* control, 
     const int32_t depth = list.GetNodeDepth(row);
     if (depth > 0) Attribute("PROFONDEUR", depth);
     switch (list.GetNodeState(row)) {
-      case 0:
-        Attribute("FEUILLE", 1);
-        break;
-      case 1:
-        Attribute("DEROULE", 1);
-        break;
+      case 0: Attribute("FEUILLE", 1); break;
+      case 1: Attribute("DEROULE", 1); break;
       default: {
         const int64_t collapsed = list.GetCollapsedChildCount(row);
         if (collapsed != 0) Attribute("NBENROULEES", collapsed);
@@ -245,8 +238,8 @@ bool CAjaxAnswerWriter::WriteListRow(IAjaxListControl& list, CElement* control, 
           CValue value;
           column->GetCellValue(row, value);
           CRefBuffer binary;
-          if (columnType == IAjaxListColumn::kTypeImage && value.GetTypeCode() == 28 &&
-              value.GetBinary(binary) < 100 && binary.GetLength() > 1) {
+          if (columnType == IAjaxListColumn::kTypeImage && value.GetTypeCode() == 28 && value.GetBinary(binary) < 100 &&
+              binary.GetLength() > 1) {
             const size_t at = static_cast<size_t>(i);
             std::string address = at < imageAddresses.size() ? imageAddresses[at] : std::string();
             address += std::to_string(row + 1);
@@ -349,8 +342,7 @@ bool CAjaxAnswerWriter::WriteListAnswer(const CPendingListAnswer& answer) {
   int64_t position = answer.m_nCount > 0 ? list->GetRowPosition(first) : -1;
   for (int64_t i = 0; i < answer.m_nCount && position != -1; ++i) {
     const int64_t next = i + 1 < answer.m_nCount ? list->GetRowPosition(first + i + 1) : -1;
-    if (!WriteListRow(*list, control, first + i, position, next, type, imageAddresses, imageParameters,
-                      looperOffset)) {
+    if (!WriteListRow(*list, control, first + i, position, next, type, imageAddresses, imageParameters, looperOffset)) {
       ok = false;
     }
     position = next;
@@ -391,11 +383,16 @@ bool CAjaxAnswerWriter::WriteCurrentListPart(CElement* control) {
     if (start == startBefore && count == countBefore && total == totalBefore && end == endBefore) break;
   }
   const int64_t firstRow = first == 0 ? -1 : first;
-  const int32_t words[10] = {static_cast<int32_t>(start),  static_cast<int32_t>(start >> 32),
-                             count,                        static_cast<int32_t>(total),
-                             static_cast<int32_t>(total >> 32), 0,
-                             0,                            end,
-                             static_cast<int32_t>(firstRow), static_cast<int32_t>(firstRow >> 32)};
+  const int32_t words[10] = {static_cast<int32_t>(start),
+                             static_cast<int32_t>(start >> 32),
+                             count,
+                             static_cast<int32_t>(total),
+                             static_cast<int32_t>(total >> 32),
+                             0,
+                             0,
+                             end,
+                             static_cast<int32_t>(firstRow),
+                             static_cast<int32_t>(firstRow >> 32)};
   CPendingListAnswer answer(control, words, nullptr);
   answer.m_llTotal2 = total;
   const bool written = WriteListAnswer(answer);

@@ -99,8 +99,9 @@ TEST_F(AjaxFixture, PartsAreSortedFilteredAndDropped) {
   CTestRenderer renderer(kParts);
   // Two properties of one element: one CHAMP, properties in order.
   const std::string both = Body(Answer({{first, 41}, {first, 38}}, renderer));
-  EXPECT_EQ(both, "<ZAJAX><CHAMP ALIAS=\"A\" TYPE=\"4\"><PROP NUM=\"38\">x</PROP><PROP NUM=\"41\">7</PROP></CHAMP>"
-                  "</ZAJAX>");
+  EXPECT_EQ(both,
+            "<ZAJAX><CHAMP ALIAS=\"A\" TYPE=\"4\"><PROP NUM=\"38\">x</PROP><PROP NUM=\"41\">7</PROP></CHAMP>"
+            "</ZAJAX>");
   // A token edit recorded with -1 and 21 writes only the whole-element part.
   EXPECT_EQ(Body(Answer({{token, 21}, {token, -1}}, renderer)),
             "<ZAJAX><CHAMP ALIAS=\"TOKEN\" TYPE=\"2\"><SAISIEAJETON></SAISIEAJETON></CHAMP></ZAJAX>");
@@ -161,10 +162,10 @@ TEST_F(AjaxFixture, FrameResultVariablesAndScript) {
                              (firstIsOne ? "S2" : "S1") + "\" TYPE=\"103\"><PROP NUM=\"21\"></PROP></CHAMP>";
   EXPECT_EQ(Body(Answer({{social1, 21}, {social2, 21}}, renderer, nullptr, &result)),
             "<ZAJAX>" + champs +
-            "<JS>alert(&apos;\xC3\xA9&apos;);</JS><LIENSOCIAL>8</LIENSOCIAL>"
-            "<RESULTAT><![CDATA[r]]]]><![CDATA[>s]]></RESULTAT>"
-            "<VARSYNC parentnom=\"Page&lt;1&gt;\" parenttype=\"7\" nom=\"gn&quot;Var\">v&amp;1</VARSYNC>"
-            "<VARSYNC parentnom=\"P\" parenttype=\"1\" nom=\"vide\"></VARSYNC></ZAJAX>");
+                "<JS>alert(&apos;\xC3\xA9&apos;);</JS><LIENSOCIAL>8</LIENSOCIAL>"
+                "<RESULTAT><![CDATA[r]]]]><![CDATA[>s]]></RESULTAT>"
+                "<VARSYNC parentnom=\"Page&lt;1&gt;\" parenttype=\"7\" nom=\"gn&quot;Var\">v&amp;1</VARSYNC>"
+                "<VARSYNC parentnom=\"P\" parenttype=\"1\" nom=\"vide\"></VARSYNC></ZAJAX>");
   EXPECT_TRUE(written);
 
   // Only the result: the variables and element parts were not asked for.
@@ -174,9 +175,10 @@ TEST_F(AjaxFixture, FrameResultVariablesAndScript) {
 
   // Code page 1252 output.
   const std::string latin = Answer({}, renderer, nullptr, nullptr, false);
-  EXPECT_EQ(latin, "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?><ZAJAX><JS>alert(&apos;\xE9&apos;);</JS>"
-                   "<VARSYNC parentnom=\"Page&lt;1&gt;\" parenttype=\"7\" nom=\"gn&quot;Var\">v&amp;1</VARSYNC>"
-                   "<VARSYNC parentnom=\"P\" parenttype=\"1\" nom=\"vide\"></VARSYNC></ZAJAX>");
+  EXPECT_EQ(latin,
+            "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?><ZAJAX><JS>alert(&apos;\xE9&apos;);</JS>"
+            "<VARSYNC parentnom=\"Page&lt;1&gt;\" parenttype=\"7\" nom=\"gn&quot;Var\">v&amp;1</VARSYNC>"
+            "<VARSYNC parentnom=\"P\" parenttype=\"1\" nom=\"vide\"></VARSYNC></ZAJAX>");
 }
 
 TEST_F(AjaxFixture, AliasesAreEscapedWhereTheyAreWritten) {
@@ -236,11 +238,10 @@ TEST(AjaxLayout, RadioDisplayedIndex) {
     int32_t n, c;
     std::vector<int32_t> shown;
   } cases[] = {
-      {6, 2, {0, 2, 4, 1, 3, 5}},  // full grid: 3 rows of 2
-      {5, 2, {0, 2, 4, 1, 3}},     // column by column, numbered by row
-      {4, 3, {0, 2, 1, 3}},        // 2 rows, the third column empty
-      {3, 1, {0, 1, 2}},
-      {3, 0, {0, 0, 0}},  // no columns: 0
+      {6, 2, {0, 2, 4, 1, 3, 5}},                     // full grid: 3 rows of 2
+      {5, 2, {0, 2, 4, 1, 3}},                        // column by column, numbered by row
+      {4, 3, {0, 2, 1, 3}},                           // 2 rows, the third column empty
+      {3, 1, {0, 1, 2}},          {3, 0, {0, 0, 0}},  // no columns: 0
       {3, -2, {0, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -302,11 +303,11 @@ TEST_F(AjaxFixture, PageSiteFormWrapsTheProcedureBody) {
   CRefBuffer answer;
   const std::string body = "{\"a\":\"]]>\"}";
   IPageSite* site = m_page;
-  ASSERT_TRUE(site->WriteRequestAnswer(reinterpret_cast<const uint8_t*>(body.data()),
-                                       static_cast<int32_t>(body.size()), answer));
-  EXPECT_EQ(std::string(answer.GetText(), static_cast<size_t>(answer.GetLength())),
-            std::string(kUtf8Declaration) +
-                "<ZAJAX><RESULTAT><![CDATA[{\"a\":\"]]]]><![CDATA[>\"}]]></RESULTAT></ZAJAX>");
+  ASSERT_TRUE(site->WriteRequestAnswer(reinterpret_cast<const uint8_t*>(body.data()), static_cast<int32_t>(body.size()),
+                                       answer));
+  EXPECT_EQ(
+      std::string(answer.GetText(), static_cast<size_t>(answer.GetLength())),
+      std::string(kUtf8Declaration) + "<ZAJAX><RESULTAT><![CDATA[{\"a\":\"]]]]><![CDATA[>\"}]]></RESULTAT></ZAJAX>");
   EXPECT_EQ(m_page->GetTrackingState(), CPage::kTrackIdle);
   EXPECT_FALSE(site->WriteRequestAnswer(nullptr, 0, answer));
 }

@@ -92,10 +92,11 @@ class CTestList final : public CAjaxControl, public IAjaxListControl {
   std::string data;
 };
 
-std::unique_ptr<CPendingListAnswer> Pending(CElement* control, int64_t start, int32_t count, int64_t total,
-                                            int32_t end, int64_t first) {
-  const int32_t words[10] = {static_cast<int32_t>(start), 0, count, static_cast<int32_t>(total), 0, 0, 0, end,
-                             static_cast<int32_t>(first), first < 0 ? -1 : 0};
+std::unique_ptr<CPendingListAnswer> Pending(CElement* control, int64_t start, int32_t count, int64_t total, int32_t end,
+                                            int64_t first) {
+  const int32_t words[10] = {
+      static_cast<int32_t>(start), 0, count, static_cast<int32_t>(total), 0, 0, 0, end, static_cast<int32_t>(first),
+      first < 0 ? -1 : 0};
   return std::make_unique<CPendingListAnswer>(control, words, nullptr);
 }
 

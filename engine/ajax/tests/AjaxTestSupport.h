@@ -172,8 +172,7 @@ class AjaxFixture : public EngineFixture {
   }
   // The answer for the recorded pairs (the renderer's flags say which parts).
   std::string Answer(const std::vector<std::pair<CElement*, int32_t>>& pairs, IAjaxRenderer& renderer,
-                     CPendingListAnswer* pending = nullptr, const std::string* result = nullptr,
-                     bool utf8 = true) {
+                     CPendingListAnswer* pending = nullptr, const std::string* result = nullptr, bool utf8 = true) {
     CAccessList list;
     for (const auto& pair : pairs) list.Add(pair.first, pair.second);
     CAjaxAnswerWriter writer(utf8, 1252, true, info, &renderer);
