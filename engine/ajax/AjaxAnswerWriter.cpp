@@ -210,12 +210,11 @@ void CAjaxAnswerWriter::WideAttribute(const char* name, std::u16string_view valu
   AppendByte('"');
 }
 
-void CAjaxAnswerWriter::NarrowAttribute(const char* name, std::string_view value) {
+void CAjaxAnswerWriter::NarrowAttribute(const char* name, const char* value) {
   AppendByte(' ');
   AppendText(name);
   Raw("=\"");
-  const std::string text(value);
-  WriteEscapedNarrow(text.c_str());
+  WriteEscapedNarrow(value);
   AppendByte('"');
 }
 

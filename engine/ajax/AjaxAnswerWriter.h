@@ -117,7 +117,8 @@ class CAjaxAnswerWriter : public CXmlWriter {
   void Attribute(const char* name, int64_t value);
   void RawAttribute(const char* name, std::string_view value);
   void WideAttribute(const char* name, std::u16string_view value);
-  void NarrowAttribute(const char* name, std::string_view value);
+  // A zero-terminated 8-bit text (null: empty).
+  void NarrowAttribute(const char* name, const char* value);
   void Wide(std::u16string_view text);
   void Utf8(std::string_view text);
   // The value in format 1 (text of the value).

@@ -326,7 +326,7 @@ bool CAjaxAnswerWriter::WriteListAnswer(const CPendingListAnswer& answer) {
   Attribute("TYPESELECTION", m_pRenderer ? m_pRenderer->GetSelectionKind(control) : 0);
   std::string data;
   if (m_pRenderer && m_pRenderer->IsAjaxRequest() && CarriesData(*list, type) && list->GetDataText(data)) {
-    NarrowAttribute("DATA", data);
+    NarrowAttribute("DATA", data.c_str());
   }
   WriteRowKey(*list, "CLEENREGAP", answer.m_llStart);
   AppendByte('>');
@@ -419,7 +419,7 @@ int32_t CAjaxAnswerWriter::WriteAjaxTableRefresh(CElement* control) {
     Attribute("NOMBRE", list->GetRowCount());
   }
   std::string data;
-  if (ajax && CarriesData(*list, type) && list->GetDataText(data)) NarrowAttribute("DATA", data);
+  if (ajax && CarriesData(*list, type) && list->GetDataText(data)) NarrowAttribute("DATA", data.c_str());
   if (ajax) {
     AppendByte('>');
     WriteSelections(*list);
