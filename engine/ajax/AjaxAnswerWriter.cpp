@@ -416,8 +416,9 @@ bool CAjaxAnswerWriter::WritePageAnswer(const CAccessList& accessList, CPendingL
     const std::vector<CAccessList::CEntry> entries = PrepareEntries(accessList, planeList);
     if (WriteElementParts(entries, pending ? pending->m_pControl : nullptr, planeList)) written = true;
     if (pending) {
+      const int32_t before = m_nUsed;
       (void)WriteListAnswer(*pending);
-      written = true;
+      if (m_nUsed != before) written = true;
     }
     const std::u16string script = m_pRenderer->GetJavaScript();
     if (!script.empty()) {
