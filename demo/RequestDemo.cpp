@@ -8,6 +8,7 @@
 // The control kinds of the page (edit, check box, list) are small stand-ins of their
 // own here: they keep their properties in a table, report every change to the page
 // and answer what the answer writer asks of their kind.
+#include <strings.h>
 #include <unistd.h>
 
 #include <climits>
@@ -19,6 +20,7 @@
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/SavedChildren.h"
 #include "engine/HostInterfaces.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageEngine.h"
@@ -54,15 +56,24 @@ constexpr int32_t kCaption = 3;
 constexpr int32_t kState = 12;
 constexpr int32_t kDisplayedText = 21;
 
+// The designer's texts of the stand-in kinds, by control name: item captions and
+// list rows (a real kind saves them with its own state).
+const char* DesignedCaption(const std::u16string& name) {
+  if (name == u"INT_Options_1") return "Livraison express";
+  if (name == u"INT_Options_2") return "Emballage cadeau";
+  return "";
+}
+const std::vector<std::string>& DesignedRows(const std::u16string& name) {
+  static const std::vector<std::string> countries = {"France", "Belgique", "Suisse"};
+  static const std::vector<std::string> none;
+  return name == u"SEL_Pays" ? countries : none;
+}
+
 // A control of the demonstration: an edit (2), a check box (5) with its items (51) or
 // a list (7).
 class CDemoControl final : public CControl, public ITrackedKind, public IAjaxItemsKind, public IAjaxListKind {
  public:
-  CDemoControl(int32_t type, const char* alias) : CControl(nullptr, 0), m_nType(type) {
-    SetName(platform::Utf8ToUtf16(alias).c_str());
-    SetAlias(alias);
-    m_tabProperties[kState].SetInt(0);
-  }
+  explicit CDemoControl(int32_t type) : CControl(nullptr, 0), m_nType(type) {}
   int32_t GetTypeCode() const override { return m_nType; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
 
@@ -74,32 +85,32 @@ class CDemoControl final : public CControl, public ITrackedKind, public IAjaxIte
   void GetPropertyByNumber(int32_t property, CValue& result) override {
     if (property == kDisplayedText) property = kValue;
     auto it = m_tabProperties.find(property);
-    if (it == m_tabProperties.end()) throw CXPropNomImplemente();
-    result.Assign(it->second);
+    if (it != m_tabProperties.end()) {
+      result.Assign(it->second);
+    } else if (property == kCaption) {
+      result.SetText(platform::Utf8ToUtf16(DesignedCaption(GetName())).c_str());
+    } else if (property == kValue && m_nType == 2) {
+      result.SetText(u"");
+    } else if (property == kValue || property == kState) {
+      result.SetInt(0);
+    } else {
+      throw CXPropNomImplemente();
+    }
   }
 
-  // Check boxes: their items.
-  int32_t GetItemCount() override { return static_cast<int32_t>(m_tabItems.size()); }
+  // Check boxes: their items are their children.
+  int32_t GetItemCount() override { return AsContainer() ? AsContainer()->GetChildCount() : 0; }
   bool IsItemChecked(int32_t item) override {
     CValue value;
-    m_tabItems[static_cast<size_t>(item)]->GetPropertyByNumber(kValue, value);
-    return value.GetAsBoolean(0) != 0;
+    GetItem(item)->GetPropertyByNumber(kValue, value);
+    return value.GetDouble(0) != 0;
   }
-  CElement* GetItem(int32_t item) override { return m_tabItems[static_cast<size_t>(item)]; }
-  CDemoControl* AddItem(const char* alias, const char* caption) {
-    auto* item = new CDemoControl(51, alias);
-    item->m_tabProperties[kCaption].SetText(platform::Utf8ToUtf16(caption).c_str());
-    item->m_tabProperties[kValue].SetBoolean(0);
-    AddChild(item, true);
-    item->Release();
-    m_tabItems.push_back(item);
-    return item;
-  }
+  CElement* GetItem(int32_t item) override { return AsContainer()->GetChild(item); }
 
   // Lists: their rows and the selected one (property 1, 1-based, 0 none).
-  int64_t GetRowCount() override { return static_cast<int64_t>(m_tabRows.size()); }
+  int64_t GetRowCount() override { return static_cast<int64_t>(DesignedRows(GetName()).size()); }
   void GetRowText(int64_t row, CValue& text) override {
-    text.SetText(platform::Utf8ToUtf16(m_tabRows[static_cast<size_t>(row)]).c_str());
+    text.SetText(platform::Utf8ToUtf16(DesignedRows(GetName())[static_cast<size_t>(row)]).c_str());
   }
   void GetSelectedRows(std::vector<int64_t>& rows) override {
     CValue value;
@@ -108,35 +119,43 @@ class CDemoControl final : public CControl, public ITrackedKind, public IAjaxIte
     if (selected >= 1) rows.push_back(static_cast<int64_t>(selected) - 1);
   }
 
-  std::vector<std::string> m_tabRows;
-
  private:
   int32_t m_nType;
   std::map<int32_t, CValue> m_tabProperties;
-  std::vector<CDemoControl*> m_tabItems;
 };
+
+CElement* MakeDemoControl(int32_t type, CContainerElement* /*owner*/) {
+  return type == 2 || type == 5 || type == 7 || type == 51 ? new CDemoControl(type) : nullptr;
+}
+
+CDemoControl* AddDemoControl(CContainerElement& parent, int32_t type, const char16_t* name) {
+  auto* control = new CDemoControl(type);
+  control->SetName(name);
+  parent.AddChild(control, true);
+  control->Release();
+  return control;
+}
 
 // The order page as its designer made it.
 void BuildOrderPage(CPage& page) {
   page.SetName(u"PAGE_Commande");
-  page.SetAlias("PAGE_Commande");
-  auto add = [&](CDemoControl* control) {
-    page.AddChild(control, true);
-    control->Release();
-    return control;
-  };
-  auto* name = add(new CDemoControl(2, "SAI_Nom"));
-  CValue empty;
-  empty.SetText(u"");
-  name->SetPropertyByNumber(kValue, empty, 0);
-  auto* options = add(new CDemoControl(5, "INT_Options"));
-  options->AddItem("INT_Options_1", "Livraison express");
-  options->AddItem("INT_Options_2", "Emballage cadeau");
-  auto* country = add(new CDemoControl(7, "SEL_Pays"));
-  country->m_tabRows = {"France", "Belgique", "Suisse"};
-  CValue none;
-  none.SetInt(0);
-  country->SetPropertyByNumber(kValue, none, 0);
+  AddDemoControl(page, 2, u"SAI_Nom");
+  CDemoControl* options = AddDemoControl(page, 5, u"INT_Options");
+  AddDemoControl(*options, 51, u"INT_Options_1");
+  AddDemoControl(*options, 51, u"INT_Options_2");
+  AddDemoControl(page, 7, u"SEL_Pays");
+}
+
+// The control bearing the alias (compared without case), searched in the tree.
+CElement* FindByAlias(CContainerElement& parent, const char* alias) {
+  for (int32_t i = 0; i < parent.GetChildCount(); ++i) {
+    CElement* child = parent.GetChild(i);
+    if (strcasecmp(child->GetAlias(), alias) == 0) return child;
+    if (CContainerElement* container = child->AsContainer()) {
+      if (CElement* found = FindByAlias(*container, alias)) return found;
+    }
+  }
+  return nullptr;
 }
 
 int Fail(const char* what) {
@@ -162,7 +181,8 @@ int main() {
   CPageEngine* manager = GetPageEngine();
   std::printf("module attached: page-engine manager ready\n");
 
-  // 1. The page from its compiled description bytes.
+  // 1. The page from its compiled description bytes (the designer's page saved).
+  SetSavedChildFactory(&MakeDemoControl);
   CByteBuffer description;
   {
     auto* designed = new CPage(nullptr, 0);
@@ -175,23 +195,20 @@ int main() {
   if (description.GetSize() > 0) {
     try {
       page->LoadFromBuffer(description.GetData(), static_cast<size_t>(description.GetSize()), false, nullptr);
-      fromBytes = page->FindElementByName("SAI_Nom", false) != nullptr;
+      fromBytes = FindByAlias(*page, "SAI_Nom") != nullptr;
     } catch (const CXError& error) {
       std::printf("  the description could not be loaded: %s\n", platform::Utf16ToUtf8(error.GetMessage()).c_str());
     }
   }
   if (fromBytes) {
-    std::printf("1. page PAGE_Commande loaded from its compiled description (%zu bytes)\n",
-                static_cast<size_t>(description.GetSize()));
+    std::printf("1. page %s loaded from its compiled description (%d bytes)\n",
+                platform::Utf16ToUtf8(page->GetName()).c_str(), description.GetSize());
   } else {
-    // The page state is not part of this build yet: the page is made as designed.
+    // Without the page state in the build, the page is made as designed.
     page->Release();
     page = new CPage(nullptr, 0);
     BuildOrderPage(*page);
-    std::printf(
-        "1. page PAGE_Commande made as designed (%zu bytes of compiled description: the page state\n"
-        "   loader is not in this build)\n",
-        static_cast<size_t>(description.GetSize()));
+    std::printf("1. page PAGE_Commande made as designed (the page state loader is not in this build)\n");
   }
   page->Open(nullptr);
   page->GetContextHolder()->Attach(execution.Object(), page);
@@ -220,11 +237,7 @@ int main() {
   page->BeginRequestTracking();
   for (const auto& field : posted) {
     CElement* element = page->FindElementByName(field.field, false);
-    if (!element) {
-      for (CElement* listed : page->Elements()) {
-        if (std::string(listed->GetAlias()) == field.field) element = listed;
-      }
-    }
+    if (!element) element = FindByAlias(*page, field.field);
     if (!element) continue;
     CValue value;
     value.SetText(platform::Utf8ToUtf16(field.value).c_str());
@@ -258,12 +271,13 @@ int main() {
   // 5. The saved state for the next request.
   CByteBuffer state;
   page->SaveToBuffer(state);
-  std::printf("5. saved page state: %zu bytes\n", static_cast<size_t>(state.GetSize()));
+  std::printf("5. saved page state for the next request: %d bytes\n", state.GetSize());
 
   page->GetContextHolder()->Detach(false, false);
   page->Release();
   web.SetThreadRequest(nullptr);
   web.FreeRequest(request);
+  SetSavedChildFactory(nullptr);
   Execution(kCommandDetach, nullptr);
   ExternalTermLibrary();
   return written ? 0 : Fail("no answer was written");
