@@ -38,7 +38,8 @@ add_library(qz240page_static STATIC ${QZ240PAGE_OBJECTS})
 target_include_directories(qz240page_static PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(qz240page_static PUBLIC qzplatform)
 
-set(QZ240PAGE_TEST_LIBS qz240page_static)
+# The host's database context over the stand-ins' database (bound-data tests).
+set(QZ240PAGE_TEST_LIBS qz240page_static qzhostdata)
 if(QZ_BUILD_TESTS)
   # The drawing tests read back the PNG files that the stand-in painter writes.
   find_package(PkgConfig REQUIRED)

@@ -6,6 +6,7 @@
 // order stays visible. Later code adds the operations it needs in their slots.
 #include <cstdint>
 
+#include "controls/framework/binding/HostBinding.h"
 #include "foundation/text/HostStringService.h"
 
 namespace qz {
@@ -13,14 +14,13 @@ namespace qz {
 class CXError;         // the module's error object
 class CElementFacade;  // property facade of an element
 class IOutBytes;       // out bytes the host fills (HostServices.h)
+class IHostLanguageContext;  // the host's language context (proxy/LanguageContext.h)
 
-// Sub-code 9.
-class IHostRuntime {
+// Sub-code 9. Slots 0 to 3 serve data binding (HostBinding.h): the level (2 or more
+// means runtime types must be resolved), peers, binding accessors and the rewriting of
+// binding texts.
+class IHostRuntime : public IHostBindingRuntime {
  public:
-  virtual int32_t GetLevel() = 0;  // slot 0: 2 or more means runtime types must be resolved
-  virtual void Reserved1() = 0;    // slot 1
-  virtual void Reserved2() = 0;    // slot 2
-  virtual void Reserved3() = 0;    // slot 3
   // Slot 4: the handle of a runtime type named by its descriptor text (UTF-8, such as
   // "+:010:13:COM:g\xC3\xA9oPosition"), resolved with the host block of the request;
   // null when the type is unknown.
@@ -98,6 +98,9 @@ class IHostProject {
   virtual bool LoadFile(const char16_t* name, IOutBytes* out) = 0;
   // Slot 9: whether this project is `other` or belongs to it.
   virtual bool BelongsTo(IHostProject* other) = 0;
+  // Slot 10: the language context in which the project's pages are loaded and run
+  // (borrowed), or null.
+  virtual IHostLanguageContext* GetLanguageContext() { return nullptr; }
 
  protected:
   ~IHostProject() = default;

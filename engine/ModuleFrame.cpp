@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "controls/framework/binding/HostBinding.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/ElementIdentifier.h"
 #include "controls/framework/element/HostObjectHolder.h"
@@ -118,7 +119,11 @@ void BindHost(HostExecutionFn hostExecution) {
     const intptr_t answer = hostExecution(kHostCommandService, step.nSubCode);
     switch (step.eKeep) {
       case Keep::Nothing: break;
-      case Keep::Runtime: m.pHostRuntime = AsObject<IHostRuntime>(answer); break;
+      case Keep::Runtime:
+        m.pHostRuntime = AsObject<IHostRuntime>(answer);
+        // Data bindings make their accessors through it.
+        SetBindingRuntime(m.pHostRuntime);
+        break;
       case Keep::StringService:
         m.pHostStringService = AsObject<IHostStringService>(answer);
         SetHostStringService(m.pHostStringService);
@@ -165,6 +170,7 @@ void DestroyFrame() {
   if (!frame) return;
   frame->ReleaseManager();
   delete frame;
+  SetBindingRuntime(nullptr);
 }
 
 // ---- module protocol ------------------------------------------------------------------

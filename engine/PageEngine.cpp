@@ -8,11 +8,16 @@
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "engine/ExportGuard.h"
 #include "engine/HostInterfaces.h"
 #include "engine/Languages.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PropertyNameTable.h"
 #include "engine/ThreadId.h"
+#include "engine/page/Page.h"
+#include "engine/page/PageStateLoader.h"
+#include "engine/proxy/LanguageContext.h"
+#include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/values/Colour.h"
@@ -26,6 +31,7 @@ std::atomic<CPageEngine*> g_pageEngine{nullptr};
 
 constexpr int32_t kProxyObjectServices = 18;
 constexpr int32_t kErrorOutOfMemory = 310027;
+constexpr int32_t kPageModuleNumber = 31;
 constexpr int32_t kUiThreadHolderSize = 156;
 constexpr uint32_t kUiStopWaitMs = 1000;
 constexpr int32_t kEditControlType = 2;
@@ -470,6 +476,74 @@ int32_t CPageEngine::CMain::SetPropertyByNumber(CElementFacade* facade, int32_t 
 
 void CPageEngine::CMain::GetCssImage(CElement* element, const CValue& value, CRefString& out) {
   qz::GetCssImage(element, value, true, out);
+}
+
+// ---- pages from saved states and page opening ----
+
+CElementFacade* CPageEngine::CMain::CreatePageFromState(const void* state, int32_t /*flags*/, CXError* error) {
+  const auto* buffer = static_cast<const CByteBuffer*>(state);
+  return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
+    CPage* page = qz::CreatePageFromState(buffer ? buffer->GetData() : nullptr,
+                                          buffer ? size_t(buffer->GetSize()) : 0, false, error);
+    if (page == nullptr) return nullptr;
+    CElementFacade* facade = page->GetFacade();
+    page->Release();
+    return facade;
+  });
+}
+
+namespace {
+
+// The language context of the project (null: the manager's current project).
+IHostLanguageContext* ContextOfProject(IHostProject* project) {
+  if (project == nullptr) {
+    CPageEngine* engine = GetPageEngine();
+    project = engine ? engine->GetCurrentProject() : nullptr;
+  }
+  return project ? project->GetLanguageContext() : nullptr;
+}
+
+// Opens the target and answers the page's facade when the page is open (the page's
+// facade holds a reference of its own); errors go into the error object.
+CElementFacade* OpenedPageFacade(CPageTarget& target, const COpenPageRequest& request, CXError* error) {
+  try {
+    CPage* page = OpenPageSequence(target, request);
+    CElementFacade* facade = page->IsActive() ? page->GetFacade() : nullptr;
+    page->Release();
+    return facade;
+  } catch (const CXError& thrown) {
+    if (error) error->CopyFrom(thrown);
+  } catch (const CXPropNomImplemente&) {
+  } catch (const std::bad_alloc&) {
+    if (error) error->SetError(gModuleErrorSource, kErrorOutOfMemory, int64_t(0));
+  } catch (...) {
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CElementFacade* CPageEngine::CMain::OpenPageFacade(void* target, IHostProject* project, CXError* error) {
+  if (target == nullptr) return nullptr;
+  auto& pageTarget = *static_cast<CPageTarget*>(target);
+  COpenPageRequest request;
+  request.pContext = ContextOfProject(project);
+  if (request.pContext == nullptr) {
+    // Nothing can load the page: the load fails as LoadPage fails without a context.
+    if (error) error->SetError(gModuleErrorSource, kErrorPageNotLoaded, pageTarget.GetText()->GetText(), u"QZPage");
+    return nullptr;
+  }
+  return OpenedPageFacade(pageTarget, request, error);
+}
+
+intptr_t CPageEngine::CMain::OpenNestedPage(void* target, int32_t flags, intptr_t loadMode) {
+  if (target == nullptr || m_engine.GetCurrentProject() == nullptr) return 0;
+  COpenPageRequest request;
+  request.pContext = ContextOfProject(nullptr);
+  if (request.pContext == nullptr || request.pContext->FindComponent(kPageModuleNumber) == nullptr) return 0;
+  request.nLoadOptions = flags ? kLoadNoRequestDescription : 0;
+  request.chooser = CLoadModeChooser::Fixed(int32_t(loadMode));
+  return reinterpret_cast<intptr_t>(OpenedPageFacade(*static_cast<CPageTarget*>(target), request, nullptr));
 }
 
 CElementFacade* CPageEngine::CSecond::GetRootFacade() {

@@ -70,6 +70,7 @@ class IPageEngineMain {
   virtual void GetPropertyByName(CElementFacade* facade, const char* name, CValue& out) = 0;  // 9
   virtual CElementFacade* FindPageByName(const char16_t* name, IHostProject* project) = 0;   // 10
   virtual int32_t IsMiniPage(void* target) = 0;                                      // 11
+  // A CPageTarget opened as a nested call: the page's facade, or 0.
   virtual intptr_t OpenNestedPage(void* target, int32_t flags, intptr_t value) = 0;  // 12
   virtual void SetCompatibilityOption(int32_t flag) = 0;                            // 13
   virtual int32_t GetCompatibilityOption() = 0;                                     // 14
@@ -81,11 +82,13 @@ class IPageEngineMain {
   virtual void GetPropertyByNumber(CElementFacade* facade, int32_t property, CValue& out) = 0;  // 20
   virtual int32_t RenderControlImage(CElementFacade* facade, void* source, int32_t reuse, CValue& out,
                                      int32_t& imageKind, CXError* error) = 0;        // 21
+  // Opens the page of a CPageTarget in the project (null: the current project).
   virtual CElementFacade* OpenPageFacade(void* target, IHostProject* project, CXError* error) = 0;  // 22
   virtual intptr_t GetFacadeItem(CElementFacade* facade) = 0;                       // 23
   virtual int32_t BuildTargetUrl(void* target, IHostProject* project, CRefString& url) = 0;  // 24
   virtual void SetOldPageKinds(int32_t option) = 0;                                 // 25
   virtual intptr_t CallTableOperation(CElementFacade* facade, intptr_t a, CXError* error) = 0;  // 26
+  // State: a CByteBuffer holding a saved page state; the flags are not used.
   virtual CElementFacade* CreatePageFromState(const void* state, int32_t flags, CXError* error) = 0;  // 27
   virtual int32_t MatchUrlRoute(const void* routeFile, const char16_t* url, CElement* element,
                                 CXError* error) = 0;                               // 28
@@ -263,7 +266,7 @@ class CPageEngine {
     void GetPropertyByName(CElementFacade* facade, const char* name, CValue& out) override;
     CElementFacade* FindPageByName(const char16_t* name, IHostProject* project) override;
     int32_t IsMiniPage(void*) override { return 0; }
-    intptr_t OpenNestedPage(void*, int32_t, intptr_t) override { return 0; }
+    intptr_t OpenNestedPage(void* target, int32_t flags, intptr_t loadMode) override;
     void SetCompatibilityOption(int32_t flag) override { m_engine.SetCompatibilityOption(flag); }
     int32_t GetCompatibilityOption() override { return m_engine.GetCompatibilityOption(); }
     int32_t IsPageOfKind3(void*) override { return 0; }
@@ -273,7 +276,7 @@ class CPageEngine {
     char16_t GetDecimalSeparator(CElement*) override { return kDefaultDecimalSeparator; }
     void GetPropertyByNumber(CElementFacade* facade, int32_t property, CValue& out) override;
     int32_t RenderControlImage(CElementFacade*, void*, int32_t, CValue&, int32_t&, CXError*) override { return 0; }
-    CElementFacade* OpenPageFacade(void*, IHostProject*, CXError*) override { return nullptr; }
+    CElementFacade* OpenPageFacade(void* target, IHostProject* project, CXError* error) override;
     intptr_t GetFacadeItem(CElementFacade*) override { return 0; }
     int32_t BuildTargetUrl(void*, IHostProject*, CRefString& url) override {
       url.Empty();
@@ -281,7 +284,7 @@ class CPageEngine {
     }
     void SetOldPageKinds(int32_t option) override { m_engine.SetOldPageKinds(option); }
     intptr_t CallTableOperation(CElementFacade*, intptr_t, CXError*) override { return 0; }
-    CElementFacade* CreatePageFromState(const void*, int32_t, CXError*) override { return nullptr; }
+    CElementFacade* CreatePageFromState(const void* state, int32_t flags, CXError* error) override;
     int32_t MatchUrlRoute(const void*, const char16_t*, CElement*, CXError*) override { return 0; }
     intptr_t WriteAjaxPart(CElementFacade*, intptr_t, intptr_t) override { return 0; }
     int32_t SetPropertyByNumber(CElementFacade* facade, int32_t property, const CValue& value) override;

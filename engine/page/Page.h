@@ -59,6 +59,9 @@ struct CPageSettings {
   std::u16string m_sHostTextC;        // saved
   std::u16string m_sHtmlHeader;       // property 85; saved
   std::u16string m_sHtmlFooter;       // property 86; saved
+  // Two words of the visual part saved in the page block's word-pair block (tag
+  // 15101); nothing names them, so they are kept and saved as they were read.
+  int32_t m_anVisualPair[2] = {-1, -1};
 };
 
 // A host object registered by a control of the page.
@@ -221,6 +224,15 @@ class CPage : public CVisualElement, public IPageSite, public IPageAliases, publ
   void LoadFromBuffer(const uint8_t* data, size_t size, bool skipChildren, void* context);
   // Saves this page and loads the bytes into the other page; a CXError is dropped.
   void CopyStateTo(CPage& other);
+  // The format word 2, the version 0x60009, then SaveState.
+  void WriteHeader(CSerialStream& stream, const CSerialOptions& options);
+  // Reads the header and the state (errors 310013, 310014, 310084, 310011, 310012);
+  // versions below 0x60009 are read in the older layout, children after the page.
+  void ReadHeader(CSerialStream& stream, const CSerialOptions& options);
+  // ReadHeader inside a load scope that gives the elements the caller's context.
+  void LoadWithContext(CSerialStream& stream, const CSerialOptions& options, void* context);
+  // The page block's fields are read and written by the page-state code.
+  friend class CPageBlockFields;
 
   // --- JSON exchange with the browser ---
   // The JSON texts of host queries 41 (host-attached list), 42 (secured properties)

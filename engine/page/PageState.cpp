@@ -1,18 +1,396 @@
-// The saved page state: header, element blocks and the page block.
+// The saved page state: the header {2, 0x60009, format number, compressed flag},
+// the element blocks with the whole control tree, the style record and the page
+// block. Page blocks of every accepted format (7001 to 7200) are read by one table
+// of steps; the current format (7158) writes the same steps' fields in order.
+#include <algorithm>
+#include <string>
+
 #include "controls/framework/element/SerialOptions.h"
 #include "engine/page/Page.h"
+#include "engine/page/PageStateLoader.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/serial/StateBlock.h"
+#include "foundation/strings/OwnedString.h"
+#include "foundation/text/TextConversion.h"
 
 namespace qz {
+namespace {
 
-// Not built yet: the page saves and loads its element blocks only.
-void CPage::SaveState(CSerialStream& stream, const CSerialOptions& options) { CVisualElement::SaveState(stream, options); }
+constexpr int32_t kStateFormatWord = 2;
+constexpr int32_t kStateVersion = 0x60009;
+constexpr int32_t kStateVersionHigh = 6;
+constexpr int32_t kStateVersionLowFirst = 6;
+constexpr int32_t kStateVersionLowLast = 9;
+constexpr int32_t kPageFormatWritten = 7158;
+constexpr int32_t kPageFormatFirst = 7001;
+constexpr int32_t kPageFormatLast = 7200;
+constexpr int32_t kErrStateFormat = 310013;
+// Save option bit 1: everything after the compressed flag is compressed.
+constexpr int32_t kSaveCompressed = 1;
+constexpr uint32_t kStateBytesPerElement = 2048;
+constexpr uint32_t kStateInitialCap = 16u << 20;
+constexpr uint32_t kStateGrowth = 65536;
+constexpr uint32_t kOldOptions2Base = 0x80;
+constexpr char16_t kPageGroupSeparator[] = u"\r\n";
 
-void CPage::LoadState(CSerialStream& stream, const CSerialOptions& options) { CVisualElement::LoadState(stream, options); }
+thread_local void* tlsPageLoadContext = nullptr;
 
-void CPage::SaveToBuffer(CByteBuffer& /*output*/) {}
+// Gives the elements the caller's context while a page state is read.
+class CPageLoadContextScope {
+ public:
+  explicit CPageLoadContextScope(void* context) : m_previous(tlsPageLoadContext) { tlsPageLoadContext = context; }
+  ~CPageLoadContextScope() { tlsPageLoadContext = m_previous; }
+  CPageLoadContextScope(const CPageLoadContextScope&) = delete;
+  CPageLoadContextScope& operator=(const CPageLoadContextScope&) = delete;
 
-void CPage::LoadFromBuffer(const uint8_t* /*data*/, size_t /*size*/, bool /*skipChildren*/, void* /*context*/) {}
+ private:
+  void* m_previous;
+};
 
-void CPage::CopyStateTo(CPage& /*other*/) {}
+// Puts the page's load code page back however the load ends.
+class CLoadCodePageScope {
+ public:
+  CLoadCodePageScope(CPage& page, int32_t codePage) : m_page(page), m_previous(page.GetLoadCodePage()) {
+    page.SetLoadCodePage(codePage);
+  }
+  ~CLoadCodePageScope() { m_page.SetLoadCodePage(m_previous); }
+  CLoadCodePageScope(const CLoadCodePageScope&) = delete;
+  CLoadCodePageScope& operator=(const CLoadCodePageScope&) = delete;
+
+ private:
+  CPage& m_page;
+  int32_t m_previous;
+};
+
+// The group list of formats below 7022: every entry stripped of CR and LF, the
+// entries that are left joined again with CR LF after each.
+std::u16string NormaliseOldGroupList(const std::u16string& list) {
+  std::u16string out;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(kPageGroupSeparator, start);
+    if (end == std::u16string::npos) end = list.size();
+    std::u16string entry = list.substr(start, end - start);
+    std::erase_if(entry, [](char16_t c) { return c == u'\r' || c == u'\n'; });
+    if (!entry.empty()) out.append(entry).append(kPageGroupSeparator);
+    start = end + 2;
+  }
+  return out;
+}
+
+uint32_t StateInitialSize(size_t elements) {
+  const uint64_t size = uint64_t(elements + 1) * kStateBytesPerElement;
+  return uint32_t(std::min<uint64_t>(size, kStateInitialCap));
+}
+
+}  // namespace
+
+uint32_t ConvertOldPageFlags(int32_t w) {
+  const uint32_t word = w < 0 ? 0x7BFFFFFFu : uint32_t(w);
+  uint32_t result = kOldOptions2Base;
+  if ((word & 0x40u) && (word & 0x80u)) result += 1;
+  if (word & 0x24006u) result |= 0x2u;
+  if (word & 0x20000000u) result |= 0x10u;
+  if (word & 0x4000000u) result |= 0x4u;
+  return result;
+}
+
+void* CurrentPageLoadContext() { return tlsPageLoadContext; }
+
+// The page block: the reading steps of every format and the writer of the current one.
+class CPageBlockFields {
+ public:
+  struct CReading {
+    CSerialStream& stream;
+    CPage& page;
+    CStateBlockReader& block;
+    int32_t format;
+    int32_t d;            // the word of step f (0 when absent)
+    uint32_t codePage;    // the page's code page for the title, keywords and description
+  };
+  struct CStep {
+    int32_t from;  // first format the step applies to
+    int32_t to;    // last format
+    bool (*extra)(const CReading&);  // a further condition, or null
+    void (*read)(CReading&);
+  };
+
+  static void Read(CReading& r);
+  static void Write(CSerialStream& stream, CPage& page);
+
+ private:
+  static void Text(CReading& r, std::u16string& out, int32_t mode = 0, uint32_t codePage = kCodePage1252) {
+    COwnedString text;
+    if (!r.stream.ReadText(text, mode, codePage)) {
+      ThrowModuleError(kErrorStreamOverrun, int64_t(r.stream.GetPosition()), int64_t(r.stream.Remaining()));
+    }
+    out = text.GetText();
+  }
+  static int32_t Word(CReading& r) { return r.stream.ReadDwordValue(); }
+  static int32_t Array1(CReading& r) {
+    const int32_t zero = 0;
+    int32_t value = 0;
+    r.stream.ReadIntArray(&value, 1, &zero);
+    return value;
+  }
+  static void Skip(CReading& r, uint32_t n) {
+    uint8_t bytes[12];
+    r.stream.Read(bytes, n);
+  }
+  static void Option(CReading& r, int32_t bit) { r.page.SetOption(bit, Word(r) != 0); }
+
+  static void ReadA(CReading& r) {
+    Text(r, r.page.m_oSettings.m_sTitle, 0, r.codePage);
+    Text(r, r.page.m_oSettings.m_sHostTextA);
+  }
+  static void ReadB(CReading& r) {
+    Skip(r, 12);
+    Option(r, 2);
+  }
+  static void ReadC(CReading& r) {
+    Text(r, r.page.m_sGroupNames);
+    if (r.format < 7022) r.page.m_sGroupNames = NormaliseOldGroupList(r.page.m_sGroupNames);
+  }
+  static void ReadD(CReading& r) {
+    Skip(r, 4);
+    Option(r, 0);
+  }
+  static void ReadE(CReading& r) { Text(r, r.page.m_oSettings.m_sFrameList); }
+  static void ReadF(CReading& r) {
+    Option(r, 1);
+    r.d = r.block.Remaining() > 0 ? Word(r) : 0;
+  }
+  static bool HasParameters(const CReading& r) { return r.format >= 7024 || r.d != 0; }
+  static void ReadG(CReading& r) {
+    Text(r, r.page.m_oSettings.m_sParamName);
+    Text(r, r.page.m_oSettings.m_sParamValue);
+    if (r.format >= 7011) Text(r, r.page.m_oSettings.m_sHostTextB);
+  }
+  static void ReadH(CReading& r) {
+    const int32_t w = Word(r);
+    if (r.format < 7112) r.page.m_nOptions2 = w != 0 ? ConvertOldPageFlags(w) : kOldOptions2Base;
+  }
+  static void ReadOptions2(CReading& r) { r.page.m_nOptions2 = uint32_t(Array1(r)); }
+  static void ReadI(CReading& r) { Option(r, 3); }
+  static void ReadJ(CReading& r) { r.page.m_nBackColour = uint32_t(Word(r)); }
+  static void ReadK(CReading& r) { r.page.m_nPageMode = Word(r); }
+  static void ReadOldPageMode(CReading& r) {
+    if (r.d != 0) r.page.m_nPageMode = 1;
+  }
+  static void ReadL(CReading& r) { Text(r, r.page.m_oSettings.m_sVirtualPath); }
+  static void ReadM(CReading& r) { r.page.m_oSettings.m_nLayoutMode = 1; }
+  static void ReadM2(CReading& r) {
+    const uint32_t w = uint32_t(Word(r));
+    r.page.SetOption(4, (w >> 1) & 1u);
+    r.page.SetOption(5, (w >> 2) & 1u);
+    r.page.m_oSettings.m_nLayoutMode = (w >> 3) & 1u ? 0 : (r.page.m_nOptions >> 1) & 1u ? 2 : 1;
+  }
+  static void ReadN(CReading& r) { Text(r, r.page.m_oSettings.m_sRightsPages); }
+  static void ReadO(CReading& r) {
+    std::u16string cursor;
+    Text(r, cursor);
+    r.page.m_sCursor.Set(cursor.c_str());
+  }
+  static void ReadP(CReading& r) {
+    Text(r, r.page.m_oSettings.m_sKeywords, 0, r.codePage);
+    Text(r, r.page.m_oSettings.m_sDescription, 0, r.codePage);
+  }
+  static void ReadQ(CReading& r) {
+    CPageSettings& s = r.page.m_oSettings;
+    s.m_llDeadline = r.stream.ReadQwordValue();
+    Text(r, s.m_sDeadlineText1);
+    Text(r, s.m_sDeadlineText2);
+    s.m_nDeadlineFlags = Word(r);
+  }
+  static void ReadR(CReading& r) { r.stream.ReadIntPairBlock(r.page.m_oSettings.m_anVisualPair); }
+  static void ReadT(CReading& r) { Text(r, r.page.m_oSettings.m_sHostTextC, kTextModeTaggedOrZero); }
+  static void ReadU(CReading& r) {
+    Text(r, r.page.m_oSettings.m_sHtmlHeader, kTextModeTaggedOrZero);
+    Text(r, r.page.m_oSettings.m_sHtmlFooter, kTextModeTaggedOrZero);
+  }
+  static void ReadV(CReading& r) {
+    std::u16string dropped;
+    Text(r, dropped);
+  }
+  static void ReadW(CReading& r) {
+    r.page.m_nPageOptions = uint32_t(Array1(r));
+    r.page.m_oSettings.m_nLayoutMode = Word(r);
+  }
+  static void ReadX(CReading& r) { r.page.SetOption(6, true); }
+  static void ReadY(CReading& r) { r.page.m_oPlaneState.SetOptions(uint32_t(Array1(r))); }
+
+  static constexpr int32_t kAny = kPageFormatLast;
+  static constexpr CStep kSteps[] = {
+      {kPageFormatFirst, kAny, nullptr, &ReadA},            // a
+      {kPageFormatFirst, 7150, nullptr, &ReadB},            // b
+      {kPageFormatFirst, kAny, nullptr, &ReadC},            // c
+      {kPageFormatFirst, 7150, nullptr, &ReadD},            // d
+      {kPageFormatFirst, kAny, nullptr, &ReadE},            // e
+      {kPageFormatFirst, 7150, nullptr, &ReadF},            // f
+      {kPageFormatFirst, kAny, &HasParameters, &ReadG},     // g
+      {7012, 7112, nullptr, &ReadH},                        // h
+      {7113, kAny, nullptr, &ReadOptions2},                 // h'
+      {7013, 7150, nullptr, &ReadI},                        // i
+      {7014, 7117, nullptr, &ReadJ},                        // j
+      {7015, kAny, nullptr, &ReadK},                        // k
+      {kPageFormatFirst, 7014, nullptr, &ReadOldPageMode},  // k, older formats
+      {7017, kAny, nullptr, &ReadL},                        // l
+      {kPageFormatFirst, 7017, nullptr, &ReadM},            // m
+      {7018, 7150, nullptr, &ReadM2},                       // m'
+      {7019, kAny, nullptr, &ReadN},                        // n
+      {7020, 7117, nullptr, &ReadO},                        // o
+      {7021, kAny, nullptr, &ReadP},                        // p
+      {7023, kAny, nullptr, &ReadQ},                        // q
+      {7025, kAny, nullptr, &ReadR},                        // r
+      {7112, 7112, nullptr, &ReadOptions2},                 // s
+      {7114, kAny, nullptr, &ReadT},                        // t
+      {7115, kAny, nullptr, &ReadU},                        // u
+      {7116, 7150, nullptr, &ReadV},                        // v
+      {7151, kAny, nullptr, &ReadW},                        // w
+      {kPageFormatFirst, 7152, nullptr, &ReadX},            // x
+      {7155, kAny, nullptr, &ReadY},                        // y
+  };
+};
+
+void CPageBlockFields::Read(CReading& r) {
+  for (const CStep& step : kSteps) {
+    if (r.format < step.from || r.format > step.to) continue;
+    if (step.extra && !step.extra(r)) continue;
+    step.read(r);
+  }
+}
+
+void CPageBlockFields::Write(CSerialStream& stream, CPage& page) {
+  const CPageSettings& s = page.m_oSettings;
+  auto text = [&stream](const std::u16string& value) { stream.WriteTaggedUtf8(value.c_str(), true); };
+  auto array1 = [&stream](uint32_t value) {
+    const int32_t word = int32_t(value);
+    stream.WriteIntArray(&word, 1);
+  };
+  text(s.m_sTitle);
+  text(s.m_sHostTextA);
+  text(page.m_sGroupNames);
+  text(s.m_sFrameList);
+  text(s.m_sParamName);
+  text(s.m_sParamValue);
+  text(s.m_sHostTextB);
+  array1(page.m_nOptions2);
+  stream.WriteDword(page.m_nPageMode);
+  text(s.m_sVirtualPath);
+  text(s.m_sRightsPages);
+  text(s.m_sKeywords);
+  text(s.m_sDescription);
+  stream.WriteQword(s.m_llDeadline);
+  text(s.m_sDeadlineText1);
+  text(s.m_sDeadlineText2);
+  stream.WriteDword(s.m_nDeadlineFlags);
+  stream.WriteIntPairBlock(s.m_anVisualPair);
+  text(s.m_sHostTextC);
+  text(s.m_sHtmlHeader);
+  text(s.m_sHtmlFooter);
+  array1(page.m_nPageOptions);
+  stream.WriteDword(s.m_nLayoutMode);
+  array1(page.m_oPlaneState.GetOptions());
+}
+
+void CPage::SaveState(CSerialStream& stream, const CSerialOptions& options) {
+  const bool compressed = options.Has(kSaveCompressed);
+  stream.WriteDword(kPageFormatWritten);
+  stream.WriteDword(compressed ? 1 : 0);
+  if (compressed) {
+    stream.AttachCompressedState(false);
+    stream.SetCodedRegionStart(stream.GetPosition());
+  }
+  CVisualElement::SaveState(stream, options);
+  if (m_pStyle) m_pStyle->SaveState(stream);
+  CStateBlockWriter block(stream);
+  CPageBlockFields::Write(stream, *this);
+  block.End();
+}
+
+void CPage::LoadState(CSerialStream& stream, const CSerialOptions& options) {
+  const int32_t format = stream.ReadBoundedInt(kPageFormatFirst, kPageFormatLast);
+  if (stream.ReadDwordValue() == 1) {
+    stream.AttachCompressedState(true);
+    stream.SetCodedRegionStart(stream.GetPosition());
+    if (!stream.SetCompressionMode(0)) {
+      ThrowModuleError(kErrorStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.GetLength()));
+    }
+  }
+  m_nFormat = uint32_t(format);
+  CVisualElement::LoadState(stream, options);
+  RegisterNames(2, GetAlias(), GetAlias(), this);
+  if (m_pStyle) m_pStyle->LoadState(stream);
+  CStateBlockReader block(stream, LengthOnlyBlock{format});
+  CPageBlockFields::CReading reading{stream, *this, block, format, 0,
+                                     m_nLoadCodePage > 0 ? uint32_t(m_nLoadCodePage) : kCodePage1252};
+  CPageBlockFields::Read(reading);
+  block.End();
+}
+
+void CPage::WriteHeader(CSerialStream& stream, const CSerialOptions& options) {
+  stream.WriteDword(kStateFormatWord);
+  stream.WriteDword(kStateVersion);
+  SaveState(stream, options);
+}
+
+void CPage::ReadHeader(CSerialStream& stream, const CSerialOptions& options) {
+  const int32_t format = stream.ReadDwordValue();
+  if (format != kStateFormatWord) ThrowModuleError(kErrStateFormat, int64_t(format));
+  const uint32_t version = uint32_t(stream.ReadDwordValue());
+  const uint32_t low = version & 0xFFFFu;
+  if ((version >> 16) != uint32_t(kStateVersionHigh) || low < uint32_t(kStateVersionLowFirst)) {
+    ThrowModuleError(kErrorVersionTooOld, kStreamModuleName);
+  }
+  if (low > uint32_t(kStateVersionLowLast)) ThrowModuleError(kErrorVersionTooNew, kStreamModuleName);
+  CSerialOptions loadOptions = options;
+  const bool legacy = version < uint32_t(kStateVersion);
+  if (legacy) loadOptions.nBits |= 1u << CSerialOptions::kLoadLegacy;
+
+  uint32_t codePage = kCodePage1252;
+  QueryCodePage(codePage);
+  CLoadCodePageScope codePageScope(*this, int32_t(codePage));
+  // The elements are listed again as the saved tree makes them.
+  m_aElements.clear();
+  m_oAliasCache.ReleaseAll();
+  LoadState(stream, loadOptions);
+  if (legacy && !loadOptions.Has(CSerialOptions::kLoadSkipChildren)) LoadChildren(stream, loadOptions);
+}
+
+void CPage::LoadWithContext(CSerialStream& stream, const CSerialOptions& options, void* context) {
+  CPageLoadContextScope scope(context);
+  ReadHeader(stream, options);
+}
+
+void CPage::SaveToBuffer(CByteBuffer& output) {
+  CSerialStream stream(StateInitialSize(m_aElements.size()), kStateGrowth);
+  stream.Reset();
+  WriteHeader(stream, CSerialOptions::CSerialOptionsWithBit(kSaveCompressed));
+  const uint32_t length = stream.EncodeAndRewind();
+  output.Assign(stream.GetData(), int32_t(length));
+}
+
+void CPage::LoadFromBuffer(const uint8_t* data, size_t size, bool skipChildren, void* context) {
+  if (size > size_t(INT32_MAX)) ThrowModuleError(kErrorStreamOverrun, int64_t(0), int64_t(INT32_MAX));
+  CSerialStream stream(0, kStateGrowth);
+  if (size != 0) stream.Write(data, uint32_t(size));
+  stream.Rewind();
+  CSerialOptions options;
+  if (skipChildren) options.nBits |= 1u << CSerialOptions::kLoadSkipChildren;
+  LoadWithContext(stream, options, context);
+}
+
+void CPage::CopyStateTo(CPage& other) {
+  try {
+    CSerialStream stream(StateInitialSize(m_aElements.size()), kStateGrowth);
+    stream.Reset();
+    WriteHeader(stream, CSerialOptions{});
+    stream.Seek(0, kSeekFromStart);
+    other.LoadWithContext(stream, CSerialOptions{}, GetContextHolder());
+  } catch (const CXError&) {
+    // The other page keeps what was restored before the failure.
+  }
+}
 
 }  // namespace qz

@@ -95,8 +95,10 @@ class CTestProject final : public IHostProject {
     return true;
   }
   bool BelongsTo(IHostProject* other) override { return other == this; }
+  IHostLanguageContext* GetLanguageContext() override { return m_pLanguageContext; }
 
   std::u16string m_sName;
+  IHostLanguageContext* m_pLanguageContext = nullptr;
   CTestProject* m_pParent;
   std::vector<CTestProject*> m_known;
   std::map<std::u16string, int32_t> m_pageKinds;

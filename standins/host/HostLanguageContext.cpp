@@ -9,6 +9,7 @@
 
 #include "engine/proxy/LanguageContext.h"
 #include "engine/proxy/PageOpening.h"
+#include "foundation/core/ByteBuffer.h"
 #include "platform/Export.h"
 #include "standins/host/StandinText.h"
 
@@ -77,6 +78,17 @@ class StubLanguageContext final : public IHostLanguageContext {
       for (; i < m_path.size() && i + 1 < size_t(kPathBufferChars); ++i) description->pPathBuffer[i] = m_path[i];
       description->pPathBuffer[i] = u'\0';
     }
+    std::vector<uint8_t> bytes = m_description;
+    if (!m_queuedDescriptions.empty()) {
+      bytes = std::move(m_queuedDescriptions.front());
+      m_queuedDescriptions.pop_front();
+    }
+    if (description->pDescriptionBuffer && !bytes.empty()) {
+      // The module's own buffer: sized through its virtual operation, then filled.
+      auto* buffer = static_cast<CByteBuffer*>(description->pDescriptionBuffer);
+      buffer->Resize(int32_t(bytes.size()));
+      if (buffer->GetSize() == int32_t(bytes.size())) std::memcpy(buffer->GetData(), bytes.data(), bytes.size());
+    }
     if (m_loadAnswers.empty()) return nullptr;
     CXError* answer = m_loadAnswers.front();
     m_loadAnswers.pop_front();
@@ -120,6 +132,8 @@ class StubLanguageContext final : public IHostLanguageContext {
   std::map<std::u16string, void*> m_objects;
   std::deque<CXError*> m_loadAnswers;
   std::u16string m_path;
+  std::vector<uint8_t> m_description;
+  std::deque<std::vector<uint8_t>> m_queuedDescriptions;
   std::vector<std::string> m_log;
   int32_t m_nMemberReleases = 0;
 };
@@ -141,6 +155,14 @@ QZ_EXPORT void HostLang_SetAnswer(void* context, const char* operation, intptr_t
   AsLanguageStub(context)->m_answers[operation ? operation : ""] = value;
 }
 QZ_EXPORT void HostLang_SetPath(void* context, const char16_t* path) { AsLanguageStub(context)->m_path = path ? path : u""; }
+QZ_EXPORT void HostLang_SetDescription(void* context, const void* bytes, size_t size) {
+  const auto* first = static_cast<const uint8_t*>(bytes);
+  AsLanguageStub(context)->m_description.assign(first, first + (bytes ? size : 0));
+}
+QZ_EXPORT void HostLang_QueueDescription(void* context, const void* bytes, size_t size) {
+  const auto* first = static_cast<const uint8_t*>(bytes);
+  AsLanguageStub(context)->m_queuedDescriptions.emplace_back(first, first + (bytes ? size : 0));
+}
 QZ_EXPORT void HostLang_QueueLoadAnswer(void* context, void* error) {
   AsLanguageStub(context)->m_loadAnswers.push_back(static_cast<qz::CXError*>(error));
 }

@@ -6,6 +6,12 @@
 
 #include "foundation/core/HostAllocator.h"
 
+namespace qz {
+class CItemLink;
+class IElementObject;
+class IHostBindingAccessor;
+}  // namespace qz
+
 namespace qz::standin {
 
 // Appends one call to the record (name, up to four integer arguments, a text).
@@ -16,6 +22,12 @@ IHostAllocator* HostAllocatorObject();
 void ResetExecutionSettings();
 // Forgets the argument reader of the call interface (HostVmCall.cpp).
 void ResetVmCallSettings();
+// The runtime's data-binding side (HostBindingAccessor.cpp): a new accessor for a
+// link, the rewrite of a binding text, a control's peer, and the reset of its settings.
+IHostBindingAccessor* NewStubBindingAccessor(CItemLink* link);
+const char16_t* StubRewriteBindingText(const char16_t* text, const char16_t* oldSource, const char16_t* newSource);
+IElementObject* StubCreatePeer(IElementObject* object);
+void ResetBindingSettings();
 // The further services of the execution object by kind (HostServices.cpp).
 void* GetStandinHostService(int32_t kind);
 

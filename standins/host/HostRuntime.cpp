@@ -68,9 +68,12 @@ class StubRuntime final : public IHostRuntime {
     std::lock_guard<std::mutex> guard(s.lock);
     return s.level;
   }
-  void Reserved1() override { Record("Runtime1", {}); }
-  void Reserved2() override { Record("Runtime2", {}); }
-  void Reserved3() override { Record("Runtime3", {}); }
+  IElementObject* CreatePeer(IElementObject* object) override { return StubCreatePeer(object); }
+  IHostBindingAccessor* CreateAccessor(CItemLink* link) override { return NewStubBindingAccessor(link); }
+  const char16_t* RewriteBindingText(const char16_t* text, const char16_t* oldSource,
+                                     const char16_t* newSource) override {
+    return StubRewriteBindingText(text, oldSource, newSource);
+  }
   // Any type text resolves to a handle of its own, except the one set to fail.
   void* ResolveType(const char* typeText, void* hostBlock) override {
     Record("ResolveType", {AsInt(hostBlock)}, typeText);
@@ -274,6 +277,7 @@ QZ_EXPORT intptr_t Execution(unsigned int command, intptr_t subCode) {
 QZ_EXPORT void HostStub_Reset() {
   ResetExecutionSettings();
   ResetVmCallSettings();
+  ResetBindingSettings();
   HostState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   s.calls.clear();

@@ -86,8 +86,8 @@ bool SameField(const data::Field& a, const data::Field& b) {
 // One item of a file, read from and written to the file's record buffer.
 class CStandinDataItem final : public IHostDataItem, private IHostItemDescription {
  public:
-  CStandinDataItem(CStandinDataContext* context, std::string file, int column, data::Field::Kind kind)
-      : m_context(context), m_file(std::move(file)), m_column(column), m_kind(kind),
+  CStandinDataItem(CStandinDataContext* context, std::string file, std::vector<int> columns, data::Field::Kind kind)
+      : m_context(context), m_file(std::move(file)), m_columns(std::move(columns)), m_kind(kind),
         m_generation(context->m_generation) {}
 
   void Detach() { m_context = nullptr; }
@@ -139,16 +139,17 @@ class CStandinDataItem final : public IHostDataItem, private IHostItemDescriptio
   // The buffer's field of the item, or null (stale item, bad subscript, no buffer;
   // for a read, no current record).
   data::Field* Field(int32_t subscript, bool read = false) {
-    if (!IsCurrent() || subscript != 1) return nullptr;
+    if (!IsCurrent() || subscript < 1 || static_cast<size_t>(subscript) > m_columns.size()) return nullptr;
     auto it = m_context->m_states.find(m_file);
     if (read && it->second.record == 0) return nullptr;
     std::vector<data::Field>& buffer = it->second.buffer;
-    return static_cast<size_t>(m_column) < buffer.size() ? &buffer[static_cast<size_t>(m_column)] : nullptr;
+    const auto column = static_cast<size_t>(m_columns[static_cast<size_t>(subscript - 1)]);
+    return column < buffer.size() ? &buffer[column] : nullptr;
   }
 
   CStandinDataContext* m_context;
   std::string m_file;
-  int m_column;
+  std::vector<int> m_columns;  // occurrence k in m_columns[k - 1]
   data::Field::Kind m_kind;
   uint32_t m_generation;
   int32_t m_references = 1;
@@ -422,7 +423,15 @@ IHostDataItem* CStandinDataContext::GetItem(const char16_t* source, const char16
   }
   if (it == m_items.end()) {
     const data::Field::Kind kind = m_db.Columns(state->table)[static_cast<size_t>(column)].kind;
-    it = m_items.emplace(key, new CStandinDataItem(this, key.first, column, kind)).first;
+    // The further occurrences of an array item: the columns "ITEM[2]", "ITEM[3]"...
+    std::vector<int> columns{column};
+    const std::string name = Utf8Of(item);
+    for (int k = 2;; ++k) {
+      const int next = m_db.FindColumn(state->table, name + "[" + std::to_string(k) + "]");
+      if (next < 0) break;
+      columns.push_back(next);
+    }
+    it = m_items.emplace(key, new CStandinDataItem(this, key.first, std::move(columns), kind)).first;
   }
   return it->second;
 }

@@ -6,7 +6,9 @@
 //
 // Each file has a record buffer (the values of its current record, written by item
 // Write and stored by Add or Modify), a current record (0 = none) and the item it was
-// last browsed by. Items have one occurrence (subscript 1). Item value types: integer
+// last browsed by. An item has one occurrence (subscript 1) unless the file also has
+// the columns "ITEM[2]", "ITEM[3]"... (an array item: occurrence k is the k-th of
+// them, read and written through the item "ITEM"). Item value types: integer
 // columns read as 64-bit integers (database item type 1), text columns as wide texts
 // (item type 29), byte columns as binary (item type 16).
 //

@@ -1,6 +1,11 @@
 #include "controls/framework/binding/AttributeItemList.h"
 
+#include "controls/framework/binding/HostDataContext.h"
 #include "controls/framework/element/Element.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/time/DateTime.h"
+#include "foundation/values/ElementObject.h"
+#include "foundation/values/Value.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
@@ -21,7 +26,104 @@ void ReadAttributeText(CSerialStream& stream, COwnedString& out) {
   if (!stream.ReadText(out, kAttributeTextMode, kAttributeTextCodePage)) ThrowModuleError(kErrorStreamOverrun);
 }
 
+// How each appointment attribute takes and gives its value.
+enum class AttributeForm : uint8_t { Text, Integer, Integer8, DateTime, Object, Boolean, Unknown };
+
+struct AttributeFormRow {
+  int32_t id;
+  AttributeForm form;
+};
+
+constexpr AttributeFormRow kAttributeForms[] = {
+    {0, AttributeForm::Text},       {1, AttributeForm::Text},      {2, AttributeForm::Integer},
+    {3, AttributeForm::DateTime},   {4, AttributeForm::DateTime},  {5, AttributeForm::Text},
+    {6, AttributeForm::Text},       {7, AttributeForm::Text},      {8, AttributeForm::Text},
+    {9, AttributeForm::Text},       {10, AttributeForm::Integer8}, {11, AttributeForm::Text},
+    {12, AttributeForm::Object},    {13, AttributeForm::Text},     {100, AttributeForm::Text},
+    {101, AttributeForm::Boolean},
+};
+
+AttributeForm FormOfAttribute(int32_t id) {
+  for (const AttributeFormRow& row : kAttributeForms) {
+    if (row.id == id) return row.form;
+  }
+  return AttributeForm::Unknown;
+}
+
+// The attributes whose item a later entry of another attribute must not write again.
+bool IsRememberedAttribute(int32_t id) { return id == 100 || id == 3 || id == 4; }
+
+void AttributeText(const CValue& value, CRefString& out) {
+  CValue copy(value);
+  CValue::ConvertToString(copy, out);
+}
+
 }  // namespace
+
+void WriteToAppointment(IAppointment& appointment, int32_t id, const CValue& value) {
+  if (value.GetTypeCode() == 0) return;
+  CValue converted;
+  switch (FormOfAttribute(id)) {
+    case AttributeForm::Unknown: return;
+    case AttributeForm::Text: {
+      CRefString text;
+      AttributeText(value, text);
+      converted.SetText110(text.GetText());
+      break;
+    }
+    case AttributeForm::Integer:
+    case AttributeForm::Integer8: {
+      int32_t number = 0;
+      value.GetInt(number);
+      converted.SetInt(number);
+      break;
+    }
+    case AttributeForm::DateTime:
+      if (CValue::IsNumericType(value.GetTypeCode())) {
+        converted.Assign(value);
+      } else {
+        CRefString text;
+        AttributeText(value, text);
+        if (!IsValidDateTimeText(text.GetText())) return;  // not a date-time: the attribute is left alone
+        converted.SetText110(text.GetText());
+      }
+      break;
+    case AttributeForm::Object: converted.Assign(value); break;
+    case AttributeForm::Boolean: converted.SetBoolean(value.GetAsBoolean(0)); break;
+  }
+  appointment.SetAttribute(id, converted);
+}
+
+void ReadFromAppointment(IAppointment& appointment, int32_t id, CValue& value) {
+  const AttributeForm form = FormOfAttribute(id);
+  CValue got;
+  if (form == AttributeForm::Unknown || !appointment.GetAttribute(id, got)) {
+    value.SetText(u"");  // the empty value of type 16
+    return;
+  }
+  switch (form) {
+    case AttributeForm::Text: {
+      CRefString text;
+      AttributeText(got, text);
+      value.SetText110(text.GetText());
+      break;
+    }
+    case AttributeForm::Integer: {
+      int32_t number = 0;
+      got.GetInt(number);
+      value.SetUInt32(static_cast<uint32_t>(number));  // type 4
+      break;
+    }
+    case AttributeForm::Integer8: {
+      int32_t number = 0;
+      got.GetInt(number);
+      value.SetInt(number);
+      break;
+    }
+    case AttributeForm::Boolean: value.SetBoolean(got.GetAsBoolean(0)); break;
+    default: value.Assign(got); break;
+  }
+}
 
 void CAttributeBinding::SetText(const char16_t* text, const char16_t* defaultSource) {
   CDataBinding& binding = m_oBinding;
@@ -141,6 +243,145 @@ void CAttributeItemList::Load(CSerialStream& stream) {
     SetItem(id, text.GetText(), kAppendMode);
   }
   block.End();
+}
+
+void CAttributeItemList::WriteValuesToAppointment(const CValue* values, int32_t count, IAppointment& appointment) {
+  for (int32_t i = 0; i < count && i < GetEntryCount(); ++i) {
+    CAttributeBinding& entry = GetEntry(i);
+    if (entry.IsBound()) WriteToAppointment(appointment, entry.GetAttribute(), values[i]);
+  }
+}
+
+namespace {
+
+// Two entries write the same item: equal texts or, when one has a link level, the
+// same level-0 source, item and subscript.
+bool SameTargetItem(CAttributeBinding& a, CAttributeBinding& b) {
+  if (COwnedString(a.GetText()).Equals(b.GetText())) return true;
+  CBindingPath& pa = a.m_oBinding.Path();
+  CBindingPath& pb = b.m_oBinding.Path();
+  if (!pa.HasLinks() && !pb.HasLinks()) return false;
+  const CBindingLevel& la = pa.Level(0);
+  const CBindingLevel& lb = pb.Level(0);
+  return la.m_sSource.EqualsIgnoreCase(lb.m_sSource) && la.m_sItem.EqualsIgnoreCase(lb.m_sItem) &&
+         la.m_nSubscript == lb.m_nSubscript;
+}
+
+}  // namespace
+
+bool CAttributeItemList::StoreAppointmentToSource(CElement* organizer, IAppointment& appointment,
+                                                  IHostDataContext* context, CXError* error) {
+  std::vector<CAttributeBinding*> remembered;
+  for (auto& owned : m_tabEntries) {
+    CAttributeBinding& entry = *owned;
+    bool skip = false;
+    for (CAttributeBinding* other : remembered) {
+      if (other->GetAttribute() != entry.GetAttribute() && SameTargetItem(*other, entry)) skip = true;
+    }
+    if (IsRememberedAttribute(entry.GetAttribute())) remembered.push_back(&entry);
+    if (skip || !entry.IsBound()) continue;
+    CValue value;
+    ReadFromAppointment(appointment, entry.GetAttribute(), value);
+    if (!StoreEntryValue(entry, value, organizer, context, error) && error && error->GetSeverity() != 1) return false;
+  }
+  return true;
+}
+
+bool CAttributeItemList::StoreEntryValue(CAttributeBinding& entry, const CValue& value, CElement* organizer,
+                                         IHostDataContext* context, CXError* error) {
+  CBindingPath& path = entry.m_oBinding.Path();
+  CBindingLevel& level = path.Level(0);
+  if (level.m_sSource.IsEmpty() || !context || value.GetTypeCode() == 0) return false;
+  CValue copy(value);
+  for (int32_t n = 2; n >= 1; --n) {
+    if (path.Level(n).m_sSource.IsEmpty()) continue;
+    if (!path.LookUpLink(n, organizer, context, copy, nullptr, error)) {
+      if (error && error->GetId() == 0) {
+        CRefString text;
+        AttributeText(value, text);
+        error->SetError(kErrAttributeLink, text.GetText(), path.Level(n).m_sSource.GetText(),
+                        path.Level(n).m_sItem.GetText());
+      }
+      return false;
+    }
+  }
+  if (!level.Resolve(GetSourceResolver(organizer))) return false;
+  IHostDataItem* item = context->GetItem(level.m_sResolved.GetText(), level.m_sItem.GetText());
+  if (!item) {
+    context->ReportLastError(error, kReportLastErrorCode);
+    return false;
+  }
+  const int32_t type = item->GetValueType();
+  if (type != copy.GetTypeCode() && copy.ConvertTo(static_cast<uint16_t>(type), nullptr, 0) != kValueDone) return false;
+  if (!item->Write(copy, level.SubscriptOrOne(), 0)) return false;
+  if ((copy.GetTypeWord() & kValueMarkerBit) != 0) {
+    CValue on;
+    on.SetInt(1);
+    item->SetOption(level.SubscriptOrOne(), kItemOptionNull, on, 0);
+  }
+  return true;
+}
+
+namespace {
+
+// The host code that lets a refused store go on to the load.
+constexpr int32_t kHostCodeLoadAnyway = 2424;
+
+// A temporary element for one transfer of an entry through the host: its value
+// (property 1) is the entry's attribute of the appointment; everything else is the
+// element's default. Made with one reference, released after the transfer.
+class CAttributeValueElement final : public CElement {
+ public:
+  CAttributeValueElement(CAttributeBinding& entry, IAppointment& appointment)
+      : CElement(nullptr), m_entry(entry), m_appointment(appointment) {}
+  int32_t GetTypeCode() const override { return -1; }  // no row of the control-type registry
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  void SetProperty1(const CValue& value) override { WriteToAppointment(m_appointment, m_entry.GetAttribute(), value); }
+  void GetProperty1(CValue& result) override { ReadFromAppointment(m_appointment, m_entry.GetAttribute(), result); }
+
+ private:
+  CAttributeBinding& m_entry;
+  IAppointment& m_appointment;
+};
+
+struct CReleaseElement {
+  void operator()(CElement* element) const { element->Release(); }
+};
+using CTransferElement = std::unique_ptr<CAttributeValueElement, CReleaseElement>;
+
+}  // namespace
+
+bool CAttributeItemList::LoadUnboundIntoAppointment(IAppointment& appointment, IHostExecution* context,
+                                                    CXError* error) {
+  for (auto& owned : m_tabEntries) {
+    CAttributeBinding& entry = *owned;
+    if (!*entry.GetText() || entry.m_oBinding.Link().GetBoundHandle() != 0) continue;
+    CTransferElement element(new CAttributeValueElement(entry, appointment));
+    if (!entry.m_oBinding.Link().LoadIntoElement(context, element->GetElementObject(), error)) return false;
+  }
+  return true;
+}
+
+bool CAttributeItemList::TransferEntry(CAttributeBinding& entry, IAppointment& appointment, IHostExecution* context,
+                                       CXError* error) {
+  CTransferElement element(new CAttributeValueElement(entry, appointment));
+  CItemLink& link = entry.m_oBinding.Link();
+  const bool stored = link.StoreFromElement(context, element->GetElementObject(), error);
+  if (!stored && !(error && error->GetCode() == kHostCodeLoadAnyway)) return false;
+  return link.LoadIntoElement(context, element->GetElementObject(), error);
+}
+
+bool CAttributeItemList::ReadEntryValue(CAttributeBinding& entry, CElement* organizer, IHostDataContext* context,
+                                        CValue& value) {
+  CBindingPath& path = entry.m_oBinding.Path();
+  if (path.Level(0).m_sSource.IsEmpty()) return true;
+  if (!context) return false;
+  CSavedPosition positions[2];
+  const bool read = path.ReadItemValue(organizer, context, value, positions, false);
+  for (CSavedPosition& saved : positions) {
+    if (saved.m_nPosition != kNoPosition) saved.m_pContext->FreePosition(saved.m_nPosition);
+  }
+  return read;
 }
 
 }  // namespace qz

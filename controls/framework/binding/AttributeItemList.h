@@ -16,6 +16,32 @@ class CSerialStream;
 class CXError;
 class IHostExecution;
 
+class CValue;
+class IHostDataContext;
+
+// The organizer's appointment as the attribute list reaches it: one getter and one
+// setter per attribute id (the organizer owns the object and its rules). The list
+// hands each setter the value in the attribute's form (below) and shapes what each
+// getter answers.
+class IAppointment {
+ public:
+  virtual void SetAttribute(int32_t id, const CValue& value) = 0;
+  // False for an attribute the appointment does not hold.
+  virtual bool GetAttribute(int32_t id, CValue& value) = 0;
+
+ protected:
+  ~IAppointment() = default;
+};
+
+// How a value travels to and from an appointment attribute (ids 0 to 13, 100, 101;
+// the table in the source): texts (read back as type 110), 32-bit integers (id 2 read
+// back as type 4, id 10 as type 8), dates and times (numbers as they are, texts only
+// when they read as a date-time), the object of id 12, booleans (id 101). A value
+// whose type byte is 0, or an unknown id, writes nothing; an unknown id reads as the
+// empty value of type 16.
+void WriteToAppointment(IAppointment& appointment, int32_t id, const CValue& value);
+void ReadFromAppointment(IAppointment& appointment, int32_t id, CValue& value);
+
 class CAttributeBinding {
  public:
   explicit CAttributeBinding(int32_t attribute) : m_nAttribute(attribute) {}
@@ -54,6 +80,30 @@ class CAttributeItemList {
   int32_t FindEntry(int32_t id) const;
   void RenameSource(const char16_t* name);
   bool BindAll(IHostExecution* context, CXError* error);
+
+  // Value i to the appointment, for every bound entry i below both counts.
+  void WriteValuesToAppointment(const CValue* values, int32_t count, IAppointment& appointment);
+  // Every bound entry's attribute of the appointment into the entry's item of the
+  // current record (through its link levels, translated back from the displayed
+  // value); entries that would write an item already written for the start, end or
+  // title attribute (100, 3, 4) are passed over. False at the first failure whose
+  // severity is not 1.
+  bool StoreAppointmentToSource(CElement* organizer, IAppointment& appointment, IHostDataContext* context,
+                                CXError* error);
+  // One entry's value into its item: 310164 when a link level finds no record.
+  bool StoreEntryValue(CAttributeBinding& entry, const CValue& value, CElement* organizer,
+                       IHostDataContext* context, CXError* error);
+  // One entry's item (followed through its links) into the value; true for an entry
+  // without source.
+  bool ReadEntryValue(CAttributeBinding& entry, CElement* organizer, IHostDataContext* context, CValue& value);
+
+  // Through the host's accessors (entries bound by BindAll). The appointment the
+  // organizer found (at an index of its own): every entry with a text but no bound
+  // handle loads its attribute; false at the first refusal.
+  bool LoadUnboundIntoAppointment(IAppointment& appointment, IHostExecution* context, CXError* error);
+  // One entry stored from the appointment and, when that worked or the host answered
+  // its code 2424, loaded back into it.
+  bool TransferEntry(CAttributeBinding& entry, IAppointment& appointment, IHostExecution* context, CXError* error);
 
   // The saved block: length, fill mode, source, second text, the word 7, the entries
   // (id and text). Loading raises 310011 for a block or an entry count that overruns

@@ -83,21 +83,26 @@ bool CItemLink::StoreOccurrence(int32_t i, IElementObject* occurrence, CXError* 
 void CItemLink::RewriteBindingText(COwnedString& out, const char16_t* text, const char16_t* oldSource,
                                    const char16_t* newSource) {
   IHostBindingRuntime* runtime = GetBindingRuntime();
+  const char16_t* rewritten = nullptr;
   if (runtime && runtime->GetLevel() > 2) {
-    runtime->RewriteBindingText(out, text, oldSource, newSource);
+    rewritten = runtime->RewriteBindingText(text, oldSource, newSource);
   } else if (IHostBindingAccessor* accessor = GetAccessor()) {
-    accessor->RewriteBindingText(out, text, oldSource, newSource);
-  } else {
-    out.Set(text);
+    rewritten = accessor->RewriteBindingText(text, oldSource, newSource);
   }
+  out.Set(rewritten ? rewritten : text);
 }
 
 CVariableResolver::~CVariableResolver() { m_oLink.Unbind(); }
 
 // --- Binding ---
 
-CDataBinding::~CDataBinding() {
-  if (m_pResolver) m_pResolver->Release();
+CDataBinding::~CDataBinding() { ResetResolver(); }
+
+void CDataBinding::ResetResolver() {
+  if (!m_pResolver) return;
+  CVariableResolver* resolver = m_pResolver;
+  m_pResolver = nullptr;
+  resolver->Release();
 }
 
 CItemLink& CDataBinding::Link() {

@@ -109,6 +109,8 @@ class CDataBinding {
   CBindingPath& Path() { return m_oPath; }
   CItemLink& Link();
   bool HasResolver() const { return m_pResolver != nullptr; }
+  // Lets the host link go (the resolver unbinds when its last reference goes).
+  void ResetResolver();
 
   COwnedString m_sBinding;
 

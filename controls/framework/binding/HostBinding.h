@@ -32,22 +32,27 @@ class IHostBindingAccessor {
   virtual bool StoreFromElement(IHostExecution* context, IElementObject* element, CXError* error, int32_t zero) = 0;
   virtual bool LoadOccurrence(int32_t i, IElementObject* occurrence, CXError* error, int32_t zero) = 0;
   virtual bool StoreOccurrence(int32_t i, IElementObject* occurrence, CXError* error, int32_t zero) = 0;
-  virtual void RewriteBindingText(COwnedString& out, const char16_t* text, const char16_t* oldSource,
-                                  const char16_t* newSource) = 0;
+  // The binding text with the data source old renamed to new: a text of the host,
+  // valid until the thread's next call into it; null when the host has none.
+  virtual const char16_t* RewriteBindingText(const char16_t* text, const char16_t* oldSource,
+                                             const char16_t* newSource) = 0;
 
  protected:
   ~IHostBindingAccessor() = default;
 };
 
-// The binding side of the host runtime.
+// The binding side of the host runtime: its first four slots (the engine's view of
+// the runtime object, IHostRuntime, goes on after them).
 class IHostBindingRuntime {
  public:
-  virtual int32_t GetLevel() = 0;
-  // The host peer of a control's state-holder interface (one reference), or null.
+  virtual int32_t GetLevel() = 0;  // slot 0
+  // Slot 1: the host peer of a control's state-holder interface (one reference), or null.
   virtual IElementObject* CreatePeer(IElementObject* object) = 0;
+  // Slot 2: the accessor of a link (one reference, dropped with Release), or null.
   virtual IHostBindingAccessor* CreateAccessor(CItemLink* link) = 0;
-  virtual void RewriteBindingText(COwnedString& out, const char16_t* text, const char16_t* oldSource,
-                                  const char16_t* newSource) = 0;
+  // Slot 3: as the accessor's rewrite; asked instead of it when the level is above 2.
+  virtual const char16_t* RewriteBindingText(const char16_t* text, const char16_t* oldSource,
+                                             const char16_t* newSource) = 0;
 
  protected:
   ~IHostBindingRuntime() = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "controls/framework/binding/HostBinding.h"
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
@@ -15,6 +16,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefBuffer.h"
+#include "foundation/values/ElementObject.h"
 #include "foundation/values/Value.h"
 
 namespace qz {
@@ -104,6 +106,7 @@ CControl::~CControl() {
   if (m_bListed && m_pPage) m_pPage->RemoveControl(this);
   if (m_pInterfaceObject) m_pInterfaceObject->Release();
   if (m_pExternal) m_pExternal->Release();
+  if (m_pHostPeer) m_pHostPeer->Release();
 }
 
 CElementFacade* CControl::CreateFacade() {
@@ -146,7 +149,8 @@ const uint16_t* CControl::GetPropertyTable(int32_t& count, int32_t& stride) {
 
 void CControl::Refresh(int32_t first, int32_t second) {
   CVisualElement::Refresh(first, second);
-  if ((m_nBindingFlags & kBindResetPosition) && (m_nBindingFlags & (kBindMayMoveX | kBindMayMoveY))) {
+  m_oBinding.Prepare();
+  if ((m_oBinding.m_nFlags & kBindResetPosition) && (m_oBinding.m_nFlags & (kBindMayMoveX | kBindMayMoveY))) {
     std::vector<CElement*> descendants;
     CollectChildren(descendants, 0);
     int32_t offset = 0;
@@ -156,8 +160,8 @@ void CControl::Refresh(int32_t first, int32_t second) {
         break;
       }
     }
-    if (m_nBindingFlags & kBindMayMoveX) m_nX = offset;
-    if (m_nBindingFlags & kBindMayMoveY) m_nY = offset;
+    if (m_oBinding.m_nFlags & kBindMayMoveX) m_nX = offset;
+    if (m_oBinding.m_nFlags & kBindMayMoveY) m_nY = offset;
   }
   // The looper row adjustment (binding flags 1 or 8) belongs to the looper kind.
   m_nAbsX = m_nX;
@@ -166,6 +170,7 @@ void CControl::Refresh(int32_t first, int32_t second) {
 
 void CControl::PrepareOutput(int32_t argument) {
   CVisualElement::PrepareOutput(argument);
+  m_oBinding.ResolveVariable(this, nullptr);
   ApplyPendingValueGuarded(argument | kPrepareOutputApplyFlags);
   if (m_pEventHelper) {
     if (CControlEventHelperBase* helper = m_pEventHelper->AsEventHelper()) helper->OnPrepareOutput();
@@ -177,6 +182,7 @@ void CControl::Detach(void* record) {
     m_pInterfaceObject->Release();
     m_pInterfaceObject = nullptr;
   }
+  m_oBinding.ResetResolver();
   CVisualElement::Detach(record);
 }
 
@@ -240,6 +246,49 @@ int32_t CControl::ApplyPendingValueGuarded(int32_t flags) {
   return ApplyPendingValue(flags);
 }
 
+// --- Binding ---
+
+int32_t CControl::ResolveBinding(CXError* error) { return m_oBinding.Resolve(this, error) ? 1 : 0; }
+
+int32_t CControl::ApplyBindingText(const char16_t* text, CXError* error) {
+  return m_oBinding.ApplyBindingText(this, text, error);
+}
+
+int32_t CControl::ReadBoundValue(CXError* error) { return m_oBinding.LoadElement(this, nullptr, error) ? 1 : 0; }
+
+int32_t CControl::WriteBoundValue(CXError* error) { return m_oBinding.StoreElement(this, error) ? 1 : 0; }
+
+int32_t CControl::ReloadFromBinding(CXError* error) {
+  m_oBinding.m_sBinding.Assign(m_oBinding.m_sBindingSaved);
+  if (m_oBinding.Path().Level(0).m_sSource.IsEmpty()) m_oBinding.ParsePath();
+  CXError local;
+  const bool loaded = m_oBinding.LoadElement(this, nullptr, &local);
+  if (!loaded && error) *error = local;
+  return loaded ? 1 : 0;
+}
+
+IElementObject* CControl::GetHostPeer() {
+  if (!m_pHostPeer) {
+    IHostBindingRuntime* runtime = GetBindingRuntime();
+    if (!runtime) return nullptr;
+    m_pHostPeer = runtime->CreatePeer(GetElementObject());
+    if (!m_pHostPeer) return nullptr;
+  }
+  m_pHostPeer->AddRef();
+  return m_pHostPeer;
+}
+
+void CControl::SetProperty20(const CValue& value) {
+  CRefString text;
+  ValueAsWideText(value, text);
+  CXError error;
+  m_oBinding.SetBindingText(this, text.GetText(), &error);
+  if (error.GetId() == kErrBindingSyntax && text.GetLength() > 0) ThrowModuleError(kErrBindingSyntax, text.GetText());
+  NotifyPropertyChange(20);
+}
+
+void CControl::GetProperty20(CValue& result) { result.SetText(GetBindingText()); }
+
 int32_t CControl::RunInitEvent() { return RunEventWithMode(this, kEventInitialisation, false, nullptr); }
 
 CControl* CControl::MatchesBindingName(const char16_t* text) {
@@ -259,7 +308,7 @@ void CControl::ReportToHost(const CXError& error) {
 int32_t CControl::SetBindingFlag(int32_t bit, bool on) {
   if (bit >= 0 && bit < 32) {
     const uint32_t mask = 1u << bit;
-    m_nBindingFlags = on ? (m_nBindingFlags | mask) : (m_nBindingFlags & ~mask);
+    m_oBinding.m_nFlags = on ? (m_oBinding.m_nFlags | mask) : (m_oBinding.m_nFlags & ~mask);
   }
   return bit;
 }
@@ -320,7 +369,7 @@ void CControl::GetNumberList2Text(COwnedString& out) const {
 // --- Layout checks and positions ---
 
 void CControl::CheckLayoutChange(int32_t property, bool size, uint32_t permission) {
-  if ((m_nBindingFlags & permission) || HasHostFlag4()) return;
+  if ((m_oBinding.m_nFlags & permission) || HasHostFlag4()) return;
   if (size) {
     CContainerElement* owner = m_pOwner ? m_pOwner->AsContainer() : nullptr;
     if (owner && (owner->GetOptions() & kOwnerChildrenResizable)) return;
@@ -330,7 +379,7 @@ void CControl::CheckLayoutChange(int32_t property, bool size, uint32_t permissio
   COwnedString what;
   what.SetConcat(u"<", GetName(), u">..");
   what.Append(propertyName.GetText());
-  const bool inLooperRow = (m_nBindingFlags & (kBindLegacyPosition | kBindInLooperRow)) != 0;
+  const bool inLooperRow = (m_oBinding.m_nFlags & (kBindLegacyPosition | kBindInLooperRow)) != 0;
   ThrowModuleError(inLooperRow ? kErrMoveInLooper : kErrMoveForbidden, what.GetText());
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "controls/framework/binding/DataBinding.h"
 #include "controls/framework/control/VisualElement.h"
 
 namespace qz {
@@ -59,7 +60,7 @@ class CControl : public CVisualElement {
   CControl* AsControl() override { return this; }
   int32_t IsInCurrentPlane() override;
   IPageSite* GetPage() override { return m_pPage; }
-  int32_t GetUnicodeOption() override { return (m_nBindingFlags & kBindUnicode) != 0; }
+  int32_t GetUnicodeOption() override { return (m_oBinding.m_nFlags & kBindUnicode) != 0; }
   int32_t IsUnicodeElement() override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
   void GetTextColour(uint32_t& colour) override { colour = m_nTextColour; }
@@ -80,6 +81,11 @@ class CControl : public CVisualElement {
   // the older control block instead, with everything the common levels hold.
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+  // The binding resolved again (a variable binding is bound, an item path re-parsed):
+  // 1 when it resolved, 0 with the reason in the error object.
+  int32_t ResolveBinding(CXError* error) override;
+  // A new binding text, or "new=old" to rename the data source old of the binding.
+  int32_t ApplyBindingText(const char16_t* text, CXError* error) override;
   // Kinds 24, 36 and 46 as the captioned and container levels; other kinds through
   // the painter's query interface, else the container level.
   int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
@@ -89,8 +95,10 @@ class CControl : public CVisualElement {
   // passed over) and, without kApplyNoChange, records a change of property 1 for the
   // page. 0 when there is no pending value.
   virtual int32_t ApplyPendingValue(int32_t flags);
-  virtual int32_t ReadBoundValue(CXError* /*error*/) { return 0; }
-  virtual int32_t WriteBoundValue(CXError* /*error*/) { return 0; }
+  // The bound variable or item into the control, and the control's value back to
+  // it: 1, or 0 when the host refused (its reason in the error object).
+  virtual int32_t ReadBoundValue(CXError* error);
+  virtual int32_t WriteBoundValue(CXError* error);
   // Event 12 (initialisation) with the page's tracking state as run mode.
   virtual int32_t RunInitEvent();
   virtual void FillFromBinding() {}
@@ -136,6 +144,8 @@ class CControl : public CVisualElement {
   void GetProperty16(CValue& result) override;
   void SetProperty18(const CValue& value) override;  // "VISIBLE"
   void GetProperty18(CValue& result) override;
+  void SetProperty20(const CValue& value) override;  // the binding text
+  void GetProperty20(CValue& result) override;
   void SetProperty33(const CValue& value) override;  // groups
   void GetProperty33(CValue& result) override;
   void SetProperty35(const CValue& value) override;  // "ALIAS"
@@ -173,7 +183,15 @@ class CControl : public CVisualElement {
   int32_t ApplyPendingValueGuarded(int32_t flags);
   // Sets or clears binding flag n; answers n.
   int32_t SetBindingFlag(int32_t bit, bool on);
-  uint32_t GetBindingFlags() const { return m_nBindingFlags; }
+  uint32_t GetBindingFlags() const { return m_oBinding.m_nFlags; }
+  // Puts the designed binding text back, parses an item path that names no source
+  // yet and loads the control from its binding: 1, or 0 when the load failed (the
+  // reason in the error object when one is given).
+  int32_t ReloadFromBinding(CXError* error);
+  CControlBinding& Binding() { return m_oBinding; }
+  // The control's host peer, made by the host runtime at the first request and kept:
+  // one reference for the caller; null without runtime or when it makes none.
+  IElementObject* GetHostPeer();
   // The mask ANDed with the state bits of every enclosing control, of the page and of
   // the control itself.
   uint64_t GetEffectiveStateBits(uint64_t mask);
@@ -191,7 +209,7 @@ class CControl : public CVisualElement {
   bool IsApplyingValue() const { return m_bApplyingValue != 0; }
   CRefreshRecord* GetRefreshRecord() const { return m_pRefreshRecord; }
   void SetBindingName(const char16_t* name) { m_sBindingName.Set(name); }
-  const char16_t* GetBindingText() const { return m_sBindingText.GetText(); }
+  const char16_t* GetBindingText() const { return m_oBinding.GetBindingText(); }
 
   // --- Saved state ---
   // Reads the saved type code (with the type-check bit, a code other than the
@@ -224,9 +242,10 @@ class CControl : public CVisualElement {
 
   IHostCountedObject* m_pExternal = nullptr;
   IHostCountedObject* m_pInterfaceObject = nullptr;
-  uint32_t m_nBindingFlags = kInitialBindingFlags;
+  // The binding (its flag word is the binding flags, kInitialBindingFlags at first).
+  CControlBinding m_oBinding;
+  IElementObject* m_pHostPeer = nullptr;
   CValue m_oPendingValue;
-  COwnedString m_sBindingText;  // as saved; the binding of the text is kept by the binding level
   COwnedString m_sBindingName;
   CRefString m_sHtmlBefore;
   CRefString m_sHtmlAfter;
@@ -247,6 +266,9 @@ class CControl : public CVisualElement {
   void LoadLegacyState(CSerialStream& stream);
   void LoadLegacyFields(CSerialStream& stream, int32_t version);
   void LoadCaptionSubBlock(CSerialStream& stream);
+  // A binding text read from saved state: both the designed text and the text in
+  // effect, its path parsed (no error: a bad text binds nothing).
+  void SetLoadedBindingText(const COwnedString& text);
 
   bool m_bListed = false;  // in m_pPage's control list
 };

@@ -157,7 +157,8 @@ class CElement : public CPropertyAccessors {
   virtual int32_t GetReadMode() { return 0; }
   virtual void SetReadMode(int32_t /*mode*/) {}
   virtual int32_t ResolveBinding(CXError* /*error*/) { return 0; }
-  virtual int32_t ApplyBindingText(const char16_t* /*first*/, const char16_t* /*second*/) { return 0; }
+  // A new binding text, or "new=old" renaming a data source (controls and groups).
+  virtual int32_t ApplyBindingText(const char16_t* /*text*/, CXError* /*error*/) { return 0; }
   virtual void GetTextColour(uint32_t& colour) { colour = kNoColour; }
   virtual void GetBackColour(uint32_t& colour) { colour = kNoColour; }
   virtual void GetEffectiveBackColour(uint32_t& colour) { GetBackColour(colour); }

@@ -111,7 +111,7 @@ int32_t CControlGroup::ResolveBinding(CXError* error) {
   return answers;
 }
 
-int32_t CControlGroup::ApplyGroupBindingText(const char16_t* text, CXError* error) {
+int32_t CControlGroup::ApplyBindingText(const char16_t* text, CXError* error) {
   IPageSite* page = Page();
   return page ? page->ApplyGroupBindingText(GetName(), text, error) : 0;
 }

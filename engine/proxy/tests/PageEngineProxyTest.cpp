@@ -158,8 +158,8 @@ TEST_F(PageEngineProxyTest, ManagerReferenceAndRawAnswer) {
 
 TEST_F(PageEngineProxyTest, OpenPageByNameStoresThePendingLoadMode) {
   CXError error;
-  // The manager's opening answers no page until the page state is built; the mode
-  // waits for the next load.
+  // Without a project there is no language context to load the page from: no page,
+  // and the mode waits for the next load.
   EXPECT_EQ(m_proxy->OpenPageByName(u"PAGE_A", 65543, nullptr, &error), nullptr);
   EXPECT_EQ(Manager().GetMainInterface()->GetPendingLoadMode(), 65543);
   Manager().GetMainInterface()->SetPendingLoadMode(0);

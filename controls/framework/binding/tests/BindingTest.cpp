@@ -290,8 +290,8 @@ class CRecordingRuntime final : public IHostBindingRuntime {
     bool StoreFromElement(IHostExecution*, IElementObject*, CXError*, int32_t) override { return true; }
     bool LoadOccurrence(int32_t, IElementObject*, CXError*, int32_t) override { return true; }
     bool StoreOccurrence(int32_t, IElementObject*, CXError*, int32_t) override { return true; }
-    void RewriteBindingText(COwnedString& out, const char16_t* text, const char16_t*, const char16_t*) override {
-      out.Set(text);
+    const char16_t* RewriteBindingText(const char16_t*, const char16_t*, const char16_t*) override {
+      return nullptr;
     }
 
    private:
@@ -304,9 +304,7 @@ class CRecordingRuntime final : public IHostBindingRuntime {
     ++created;
     return new Accessor(*this);
   }
-  void RewriteBindingText(COwnedString& out, const char16_t* text, const char16_t*, const char16_t*) override {
-    out.Set(text);
-  }
+  const char16_t* RewriteBindingText(const char16_t*, const char16_t*, const char16_t*) override { return nullptr; }
 
   std::vector<std::u16string> log;
   int created = 0;

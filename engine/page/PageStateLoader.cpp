@@ -1,0 +1,262 @@
+// The page loader, the page-from-state of the manager and the opening sequence.
+#include "engine/page/PageStateLoader.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "controls/framework/element/HostExecution.h"
+#include "engine/HostServices.h"
+#include "engine/PageEngine.h"
+#include "engine/page/Page.h"
+#include "engine/proxy/LanguageContext.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/PropNomImplemente.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/serial/StateBlock.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/text/TextCompare.h"
+
+namespace qz {
+namespace {
+
+constexpr int32_t kDescriptionEntryWords = 5;
+constexpr uint32_t kEntriesReaderVersion = 0xFFFFFFFFu;
+constexpr int32_t kSubPageKindSkipped = 2;
+constexpr int32_t kFramePagesOption = 0;
+constexpr int32_t kErrLoaderOutOfMemory = 310027;
+constexpr int32_t kOpenedMiniPageMode = 1;
+// Frame sub-pages open their own frame sub-pages; descriptions whose frame lists
+// lead back to pages not yet open would go on for ever: deeper nesting fails.
+constexpr int32_t kMaxFrameNesting = 16;
+
+// Releases the host object once the scope ends.
+class CLoaderObjectRelease {
+ public:
+  explicit CLoaderObjectRelease(IHostCountedObject* object) : m_pObject(object) {}
+  ~CLoaderObjectRelease() {
+    if (m_pObject) m_pObject->Release();
+  }
+  CLoaderObjectRelease(const CLoaderObjectRelease&) = delete;
+  CLoaderObjectRelease& operator=(const CLoaderObjectRelease&) = delete;
+
+ private:
+  IHostCountedObject* m_pObject;
+};
+
+// The comma-separated names of a frame list, without empty entries.
+std::vector<std::u16string> SplitFrameList(const std::u16string& list) {
+  std::vector<std::u16string> names;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(u',', start);
+    if (end == std::u16string::npos) end = list.size();
+    if (end > start) names.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+bool ErrorAllowsOpening(const CXError& error) {
+  return error.IsCleared() || error.GetSeverity() == kSeverityError2;
+}
+
+// The database context of a new page: the calling page's (its own, else the
+// manager's default) when the new page has none or bears the calling page's name.
+void SettleDataContext(CPage& page, CPage* calling) {
+  if (calling == nullptr) return;
+  const bool sameName = CompareTextsLocale(calling->GetName(), -1, page.GetName(), -1, 0) == 0;
+  IHostDataContext* own = page.GetDataContext();
+  CPageEngine* engine = GetPageEngine();
+  IHostDataContext* fallback = engine ? engine->GetSecondInterface()->GetDefaultDataContext() : nullptr;
+  if (own == nullptr || own == fallback || sameName) page.SetDataContext(calling->GetDataContext());
+}
+
+// The page is released when the sequence fails.
+class CLoadedPageHold {
+ public:
+  explicit CLoadedPageHold(CPage* page) : m_pPage(page) {}
+  ~CLoadedPageHold() {
+    if (m_pPage) m_pPage->Release();
+  }
+  CLoadedPageHold(const CLoadedPageHold&) = delete;
+  CLoadedPageHold& operator=(const CLoadedPageHold&) = delete;
+  CPage* Get() const { return m_pPage; }
+  CPage* Take() {
+    CPage* page = m_pPage;
+    m_pPage = nullptr;
+    return page;
+  }
+
+ private:
+  CPage* m_pPage;
+};
+
+CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::vector<CPage*>& opened, int32_t depth);
+
+// Opens the sub-pages of the page's frame list: a kind-2 target is skipped, a page
+// already open is used as it is, any other is opened with the same sequence.
+void OpenFramePages(CPage& page, const COpenPageRequest& request, std::vector<CPage*>& opened, int32_t depth) {
+  if (!page.HasOption(kFramePagesOption)) return;
+  IHostProject* project = page.GetContextProject();
+  for (const std::u16string& name : SplitFrameList(page.Settings().m_sFrameList)) {
+    if (!page.IsActive()) return;
+    CPageTarget target(name.c_str(), project);
+    if (target.GetTargetKind() == kSubPageKindSkipped) continue;
+    CPageEngine* engine = GetPageEngine();
+    if (engine && (engine->FindLoadedPage(target.GetResolvedName().GetText(), project) ||
+                   engine->FindLoadedPage(target.GetText()->GetText(), project))) {
+      continue;
+    }
+    if (depth >= kMaxFrameNesting) {
+      ThrowModuleError(kErrorPageNotLoaded, target.GetText()->GetText(), kStreamModuleName);
+    }
+    COpenPageRequest sub;
+    sub.pContext = request.pContext;
+    CPage* child = OpenOnePage(target, sub, opened, depth + 1);
+    child->SetParentPage(&page);
+    child->Release();
+  }
+}
+
+CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::vector<CPage*>& opened, int32_t depth) {
+  CPageStateLoader loader;
+  CLoadPageArguments arguments;
+  arguments.pCallingPage = request.pCallingPage;
+  arguments.pContext = request.pContext;
+  arguments.nOptions = request.nLoadOptions;
+  arguments.chooser = request.chooser;
+  arguments.pStateLoader = &loader;
+  bool special = false;
+  IEnginePage* loaded = LoadPage(target, arguments, special);
+  CLoadedPageHold hold(static_cast<CPage*>(loaded));
+  CPage& page = *hold.Get();
+  page.AddRef();
+  opened.push_back(&page);
+  if (target.GetProject()) page.SetContextProject(target.GetProject());
+
+  SettleDataContext(page, request.pCallingPage);
+  page.Open(nullptr);
+  if (page.GetPageMode() != kOpenedMiniPageMode && page.IsActive()) {
+    IHostLanguageContext* context = request.pContext;
+    CXError error;
+    if (context && IsAjaxRequest(nullptr) && !context->IsPageCallRunning()) {
+      PushPostedParameters(*context, page.GetUniqueId(), 0, error);
+    }
+    if (!ErrorAllowsOpening(error)) throw _CXErrorModule31(error);
+    if (page.IsActive()) page.RunLoadEvents(context, false);
+  }
+  OpenFramePages(page, request, opened, depth);
+  if (page.IsActive()) {
+    if (CPageEngine* engine = GetPageEngine()) engine->SetCurrentPage(&page);
+  }
+  return hold.Take();
+}
+
+}  // namespace
+
+IEnginePage* CPageStateLoader::BuildLoadedPage(CPageTarget& target, const CLoadedDescription& loaded,
+                                               IHostLanguageContext* context, uint32_t options) {
+  CLoadedPageHold hold(new CPage(nullptr, (options & kLoadConstructorBit) ? 1 : 0));
+  CPage& page = *hold.Get();
+  page.AfterCreate();
+  page.Target().CopyFromAccessors(target);
+  CPageSettings& settings = page.Settings();
+  if (loaded.pszPhysicalPath && *loaded.pszPhysicalPath) settings.m_sPhysicalPath = loaded.pszPhysicalPath;
+  settings.m_nLoadWord = loaded.nLoadWord;
+  if (loaded.pDataContext) page.SetDataContext(static_cast<IHostDataContext*>(loaded.pDataContext));
+  {
+    IHostCountedObject* loaderObject = context ? context->GetLoaderObject() : nullptr;
+    CLoaderObjectRelease release(loaderObject);
+    page.LoadFromBuffer(static_cast<const uint8_t*>(loaded.pDescriptionBytes), loaded.nDescriptionSize, false,
+                        loaderObject);
+  }
+  settings.m_nHostPageValue = loaded.pDescription->nPageValue;
+  settings.m_nLoadMode = loaded.pDescription->nLoadMode;
+
+  CByteBuffer entries;
+  if (!(options & kLoadNoRequestDescription)) {
+    if (IWebRequest* request = FindCurrentRequest(nullptr)) {
+      CRefString text;
+      COutText out(text);
+      CElementFacade* facade = page.GetFacade();
+      CXError* error = request->LoadPageDescription(facade, loaded.pDescription, context,
+                                                    &settings.m_oDescriptionSlot, &out, &entries);
+      page.Release();  // the facade's reference
+      if (error && !error->IsCleared()) throw _CXErrorModule31(*error);
+      settings.m_sLoadedDescription.assign(text.GetText(), size_t(text.GetLength()));
+    }
+  }
+  // The page keeps nothing of the entries yet: they are read, so that damaged bytes
+  // fail the load, and passed over.
+  ReadDescriptionEntries(entries.GetData(), size_t(entries.GetSize()),
+                         [](const char*, const int32_t (&)[kDescriptionEntryWords], const int32_t (&)[kDescriptionEntryWords]) {});
+  return hold.Take();
+}
+
+void ReadDescriptionEntries(const uint8_t* data, size_t size, const DescriptionEntryVisitor& visit) {
+  if (data == nullptr || size == 0) return;
+  if (size > size_t(INT32_MAX)) ThrowModuleError(kErrorStreamOverrun, int64_t(0), int64_t(INT32_MAX));
+  CSerialStream stream(0, 65536);
+  stream.Write(data, uint32_t(size));
+  stream.Rewind();
+  uint32_t version = 0;
+  const int32_t header = stream.ReadVersionHeader(kEntriesReaderVersion, 0, &version);
+  if (header != 0) ThrowModuleError(kErrorStreamOverrun, int64_t(header), int64_t(size));
+  const int32_t count = stream.ReadDwordValue();
+  // Every entry takes at least its length word: a count the bytes cannot hold is refused.
+  if (count < 0 || uint64_t(count) * 4 > stream.Remaining()) {
+    ThrowModuleError(kErrorStreamOverrun, int64_t(count), int64_t(stream.Remaining()));
+  }
+  const int32_t zero = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    CStateBlockReader block(stream, LengthOnlyBlock{0});
+    CRefBuffer name;
+    if (!stream.ReadNarrowText(name)) {
+      ThrowModuleError(kErrorStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
+    }
+    int32_t first[kDescriptionEntryWords] = {};
+    int32_t second[kDescriptionEntryWords] = {};
+    if (version != 0) stream.ReadIntArray(first, kDescriptionEntryWords, &zero);
+    stream.ReadIntArray(second, kDescriptionEntryWords, &zero);
+    block.End();
+    visit(name.GetText() ? name.GetText() : "", first, second);
+  }
+}
+
+CPage* CreatePageFromState(const uint8_t* data, size_t size, bool skipChildren, CXError* error) {
+  CPage* page = nullptr;
+  try {
+    page = new CPage(nullptr, 0);
+    page->AfterCreate();
+    page->LoadFromBuffer(data, size, skipChildren, nullptr);
+    return page;
+  } catch (const CXError& thrown) {
+    if (error) error->CopyFrom(thrown);
+  } catch (const CXPropNomImplemente&) {
+    if (error) error->SetError(gModuleErrorSource, kErrorStreamOverrun, int64_t(0), int64_t(size));
+  } catch (const std::bad_alloc&) {
+    if (error) error->SetError(gModuleErrorSource, kErrLoaderOutOfMemory, int64_t(size));
+  }
+  if (page) page->Release();
+  return nullptr;
+}
+
+CPage* OpenPageSequence(CPageTarget& target, const COpenPageRequest& request) {
+  std::vector<CPage*> opened;  // each with a reference of the sequence's
+  try {
+    CPage* page = OpenOnePage(target, request, opened, 0);
+    for (CPage* each : opened) each->Release();
+    return page;
+  } catch (...) {
+    for (CPage* each : opened) {
+      each->Close(nullptr, 0, 0);
+      each->Release();
+    }
+    throw;
+  }
+}
+
+}  // namespace qz

@@ -1,0 +1,64 @@
+#pragma once
+// Pages built from saved page states and compiled descriptions: the page loader that
+// LoadPage hands its one page-state step to, the reader of the description's entries,
+// the manager's page-from-state and the opening sequence that loads, opens and
+// settles a page.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "engine/proxy/PageOpening.h"
+
+namespace qz {
+
+class CByteBuffer;
+class CPage;
+class CXError;
+class IHostLanguageContext;
+
+// The old-flags conversion of page blocks of formats 7012 to 7111: the option word
+// that an older flags word w stands for.
+uint32_t ConvertOldPageFlags(int32_t w);
+
+// The context the page being loaded gives its elements (null outside a load).
+void* CurrentPageLoadContext();
+
+// Builds the page control from a loaded description: a new page (constructor flag:
+// load option bit 2) with the target, the physical path, the load word and database
+// context, the description's bytes (children included, with the context's loader
+// object, released afterwards), the host's page value and the load mode, the request's
+// description (unless load option bit 1) and the description's entries.
+class CPageStateLoader final : public IPageStateLoader {
+ public:
+  IEnginePage* BuildLoadedPage(CPageTarget& target, const CLoadedDescription& loaded, IHostLanguageContext* context,
+                               uint32_t options) override;
+};
+
+// The entries of a page description (a version header, a count, then per entry a block
+// with a zero-terminated 8-bit name, five words when the version is not 0 (missing
+// values 0) and five further words), each handed to the visitor. An empty buffer has
+// none; damaged bytes raise 310011.
+using DescriptionEntryVisitor =
+    std::function<void(const char* name, const int32_t (&first)[5], const int32_t (&second)[5])>;
+void ReadDescriptionEntries(const uint8_t* data, size_t size, const DescriptionEntryVisitor& visit);
+
+// A new page (no owner, no flag, no target) loaded from the saved state: the page with
+// one reference, or null with the error copied into `error` (the page is released).
+CPage* CreatePageFromState(const uint8_t* data, size_t size, bool skipChildren, CXError* error);
+
+// How the opening sequence loads its page.
+struct COpenPageRequest {
+  IHostLanguageContext* pContext = nullptr;
+  uint32_t nLoadOptions = 0;
+  CLoadModeChooser chooser = CLoadModeChooser::Standard();
+  CPage* pCallingPage = nullptr;
+};
+
+// The opening sequence: loads the target's page, settles its database context, opens
+// it (initialisation, posted parameters of AJAX requests, load events), opens the
+// frame sub-pages named in its frame list and makes it the current page while it
+// stays open. Answers the page with one reference (the caller's); throws CXError, and
+// then every page the sequence opened is closed.
+CPage* OpenPageSequence(CPageTarget& target, const COpenPageRequest& request);
+
+}  // namespace qz
