@@ -275,10 +275,24 @@ class CPage : public CVisualElement, public IPageSite, public IPageAliases, publ
   void BeginProcedureTracking(bool elementParts);
   // Records a change for the browser (the decision procedure of change tracking).
   void RecordChange(CElement* element, const CPropertyRef& ref);
-  // Ends a tracked request by writing its answer. The answer writer is not part of the
-  // page yet: the state goes to 0, the list and the pending answer are released, and
-  // nothing is written (answers 0).
+  // --- The AJAX answer of a tracked request (RequestAnswer.cpp) ---
+  // Ends a tracked request by writing its answer (nothing in state 0): escape asks for
+  // escaped line breaks; result is the procedure's result body (a CRefBuffer, null for
+  // none); request is the request's IAjaxRenderer (null: the answer flags follow the
+  // tracking state); output is a CRefBuffer that receives the answer when something was
+  // written (null: the answer is sent through the web-server service). Answers 1 when
+  // something was written. Whatever happens, the state is 0 afterwards and the access
+  // list and the pending list answer are released; a CXError passes to the caller.
   int32_t WriteRequestAnswer(int32_t escape, const void* result, void* request, void* output);
+  // The page-site form of a browser procedure call: the answer around the body, in
+  // UTF-8, into `answer`; false when the page tracks nothing.
+  bool WriteRequestAnswer(const uint8_t* body, int32_t length, CRefBuffer& answer) override;
+  // What the answer writer takes of the page: format, generation, mode, variables.
+  void FillAjaxPageInfo(struct CAjaxPageInfo& info);
+  // The page is the root of its planes: its controls ask it whether they are shown,
+  // and it always is (an element without owner answers 0, which would hide every
+  // control of every page from the answer).
+  int32_t IsInCurrentPlane() override { return 1; }
   void EndRequestTracking() override;
   void SetPendingListAnswer(CElement* control, const int32_t (&words)[10], const CXError* error);
   void ClearAccessList() override { m_oAccessList.Clear(); }

@@ -1,16 +1,100 @@
 // Writing the answer of a tracked AJAX request.
+#include "controls/framework/element/HostExecution.h"
+#include "engine/HostServices.h"
+#include "engine/ajax/AjaxAnswerWriter.h"
+#include "engine/ajax/AjaxKinds.h"
 #include "engine/page/Page.h"
+#include "foundation/errors/XError.h"
+#include "foundation/strings/RefBuffer.h"
 
 namespace qz {
 
-int32_t CPage::WriteRequestAnswer(int32_t /*escape*/, const void* /*result*/, void* /*request*/, void* /*output*/) {
+namespace {
+
+constexpr int32_t kAnswerKindPlain = 1;
+constexpr int32_t kAnswerKindList = 2;
+
+// The answer flags of a request that gave no renderer, by the tracking state: a page
+// request and a full procedure call want both parts, a partial call only the variables.
+uint32_t FlagsOfTrackingState(int32_t state) {
+  if (state == CPage::kTrackSyncOnly) return IAjaxRenderer::kWantSyncVariables;
+  return IAjaxRenderer::kWantElementParts | IAjaxRenderer::kWantSyncVariables;
+}
+
+// Releases the request's list and pending answer when the answer is done, on every path.
+class CAnswerRelease {
+ public:
+  explicit CAnswerRelease(CPage& page) : m_page(page) {}
+  CAnswerRelease(const CAnswerRelease&) = delete;
+  CAnswerRelease& operator=(const CAnswerRelease&) = delete;
+  ~CAnswerRelease() { m_page.EndRequestTracking(); }
+
+ private:
+  CPage& m_page;
+};
+
+}  // namespace
+
+void CPage::FillAjaxPageInfo(CAjaxPageInfo& info) {
+  info.nFormat = m_nFormat;
+  info.nGeneration = GetPageVersion();
+  info.nPageMode = m_nPageMode;
+  info.tabSyncVariables.clear();
+  for (const CSyncVariable& entry : m_aSyncVariables) {
+    CAjaxSyncVariable variable;
+    variable.sParentName = entry.sParentName;
+    variable.nParentType = entry.nParentType;
+    if (auto* source = dynamic_cast<IAjaxSyncVariable*>(entry.pVariable)) {
+      variable.sName = source->GetVariableName();
+      variable.bHasValue = source->GetVariableValue(variable.sValue);
+    }
+    info.tabSyncVariables.push_back(std::move(variable));
+  }
+}
+
+int32_t CPage::WriteRequestAnswer(int32_t escape, const void* result, void* request, void* output) {
   if (m_nTracking == kTrackIdle) return 0;
+  const int32_t state = m_nTracking;
+  // Changes made while the answer is written are not recorded.
   m_nTracking = kTrackIdle;
-  // The answer writer is not built yet: nothing is written. The list and the pending
-  // answer are released here as after every write, so that nothing stays held.
-  m_oAccessList.Clear();
-  m_pPendingListAnswer.reset();
-  return 0;
+  CAnswerRelease release(*this);
+
+  uint32_t codePage = 1252;
+  const bool utf8 = QueryCodePage(codePage);
+  CAjaxPageInfo info;
+  FillAjaxPageInfo(info);
+  CPlainAjaxRenderer plain(FlagsOfTrackingState(state));
+  auto* renderer = request ? static_cast<IAjaxRenderer*>(request) : &plain;
+  CAjaxAnswerWriter writer(utf8, codePage, escape != 0, info, renderer);
+  const auto* body = static_cast<const CRefBuffer*>(result);
+  const bool written = writer.WritePageAnswer(m_oAccessList, m_pPendingListAnswer.get(),
+                                              body ? body->GetBytes() : nullptr, body ? body->GetLength() : 0);
+  if (output) {
+    if (written) static_cast<CRefBuffer*>(output)->Assign(writer.GetData(), writer.GetUsed());
+  } else {
+    CXError error;
+    const intptr_t kind = m_pPendingListAnswer ? kAnswerKindList : kAnswerKindPlain;
+    // A failed send is reported by the request service and goes no further.
+    (void)SendXmlAnswer(nullptr, writer, kind, &m_oTarget, &error);
+  }
+  return written ? 1 : 0;
+}
+
+bool CPage::WriteRequestAnswer(const uint8_t* body, int32_t length, CRefBuffer& answer) {
+  if (m_nTracking == kTrackIdle) return false;
+  const int32_t state = m_nTracking;
+  m_nTracking = kTrackIdle;
+  CAnswerRelease release(*this);
+
+  CAjaxPageInfo info;
+  FillAjaxPageInfo(info);
+  CPlainAjaxRenderer renderer(FlagsOfTrackingState(state));
+  // The caller sends the answer as UTF-8 XML.
+  CAjaxAnswerWriter writer(true, 1252, false, info, &renderer);
+  static const uint8_t kEmpty[1] = {0};
+  (void)writer.WritePageAnswer(m_oAccessList, m_pPendingListAnswer.get(), body ? body : kEmpty, body ? length : 0);
+  answer.Assign(writer.GetData(), writer.GetUsed());
+  return true;
 }
 
 }  // namespace qz

@@ -133,7 +133,7 @@ TEST_F(TrackingFixture, EveryEndReleasesTheListAndThePendingAnswer) {
   m_page->BeginRequestTracking();
   MarkPropertyModified(edit, 5);
   m_page->SetPendingListAnswer(table, words, nullptr);
-  EXPECT_EQ(m_page->WriteRequestAnswer(1, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(m_page->WriteRequestAnswer(1, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(m_page->GetTrackingState(), CPage::kTrackIdle);
   EXPECT_TRUE(m_page->AccessList().IsEmpty());
   EXPECT_EQ(m_page->GetPendingListAnswer(), nullptr);

@@ -1,0 +1,284 @@
+// The request road of a page, end to end, over the stand-in host: the module is
+// attached; a small order page is made from its compiled description bytes; a request
+// arrives with posted values and the page's JSON state; the page applies them while it
+// tracks its changes; its AJAX answer leaves through the host's web-server service;
+// the page's state is saved for the next request. The program plays the host: it links
+// the module's classes so that it can show what a host sees only from outside.
+//
+// The control kinds of the page (edit, check box, list) are small stand-ins of their
+// own here: they keep their properties in a table, report every change to the page
+// and answer what the answer writer asks of their kind.
+#include <strings.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "controls/framework/control/Control.h"
+#include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/SavedChildren.h"
+#include "engine/HostInterfaces.h"
+#include "engine/ModuleFrame.h"
+#include "engine/PageEngine.h"
+#include "engine/PageExports.h"
+#include "engine/ajax/AjaxKinds.h"
+#include "engine/page/Page.h"
+#include "engine/page/TrackedKind.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/PropNomImplemente.h"
+#include "foundation/errors/XError.h"
+#include "foundation/values/Value.h"
+#include "foundation/values/ValueHooks.h"
+#include "platform/TextCodec.h"
+#include "standins/host/HostExecutionStub.h"
+#include "standins/host/HostStub.h"
+#include "standins/host/HostWebServerStub.h"
+
+namespace {
+
+using namespace qz;
+
+std::string LibraryDirectory() {
+  if (const char* configured = std::getenv("QZ_LIB_DIR"); configured && *configured) return configured;
+  char path[PATH_MAX] = {};
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string program = length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string(".");
+  const size_t slash = program.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : program.substr(0, slash)) + "/../lib";
+}
+
+constexpr int32_t kValue = 1;
+constexpr int32_t kCaption = 3;
+constexpr int32_t kState = 12;
+constexpr int32_t kDisplayedText = 21;
+
+// The designer's texts of the stand-in kinds, by control name: item captions and
+// list rows (a real kind saves them with its own state).
+const char* DesignedCaption(const std::u16string& name) {
+  if (name == u"INT_Options_1") return "Livraison express";
+  if (name == u"INT_Options_2") return "Emballage cadeau";
+  return "";
+}
+const std::vector<std::string>& DesignedRows(const std::u16string& name) {
+  static const std::vector<std::string> countries = {"France", "Belgique", "Suisse"};
+  static const std::vector<std::string> none;
+  return name == u"SEL_Pays" ? countries : none;
+}
+
+// A control of the demonstration: an edit (2), a check box (5) with its items (51) or
+// a list (7).
+class CDemoControl final : public CControl, public ITrackedKind, public IAjaxItemsKind, public IAjaxListKind {
+ public:
+  explicit CDemoControl(int32_t type) : CControl(nullptr, 0), m_nType(type) {}
+  int32_t GetTypeCode() const override { return m_nType; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+
+  // Every change reaches the page, which records what the browser must refresh.
+  void SetPropertyByNumber(int32_t property, const CValue& value, int32_t /*notify*/) override {
+    m_tabProperties[property].Assign(value);
+    MarkPropertyModified(this, property);
+  }
+  void GetPropertyByNumber(int32_t property, CValue& result) override {
+    if (property == kDisplayedText) property = kValue;
+    auto it = m_tabProperties.find(property);
+    if (it != m_tabProperties.end()) {
+      result.Assign(it->second);
+    } else if (property == kCaption) {
+      result.SetText(platform::Utf8ToUtf16(DesignedCaption(GetName())).c_str());
+    } else if (property == kValue && m_nType == 2) {
+      result.SetText(u"");
+    } else if (property == kValue || property == kState) {
+      result.SetInt(0);
+    } else {
+      throw CXPropNomImplemente();
+    }
+  }
+
+  // Check boxes: their items are their children.
+  int32_t GetItemCount() override { return AsContainer() ? AsContainer()->GetChildCount() : 0; }
+  bool IsItemChecked(int32_t item) override {
+    CValue value;
+    GetItem(item)->GetPropertyByNumber(kValue, value);
+    return value.GetDouble(0) != 0;
+  }
+  CElement* GetItem(int32_t item) override { return AsContainer()->GetChild(item); }
+
+  // Lists: their rows and the selected one (property 1, 1-based, 0 none).
+  int64_t GetRowCount() override { return static_cast<int64_t>(DesignedRows(GetName()).size()); }
+  void GetRowText(int64_t row, CValue& text) override {
+    text.SetText(platform::Utf8ToUtf16(DesignedRows(GetName())[static_cast<size_t>(row)]).c_str());
+  }
+  void GetSelectedRows(std::vector<int64_t>& rows) override {
+    CValue value;
+    GetPropertyByNumber(kValue, value);
+    const double selected = value.GetDouble(0);
+    if (selected >= 1) rows.push_back(static_cast<int64_t>(selected) - 1);
+  }
+
+ private:
+  int32_t m_nType;
+  std::map<int32_t, CValue> m_tabProperties;
+};
+
+CElement* MakeDemoControl(int32_t type, CContainerElement* /*owner*/) {
+  return type == 2 || type == 5 || type == 7 || type == 51 ? new CDemoControl(type) : nullptr;
+}
+
+CDemoControl* AddDemoControl(CContainerElement& parent, int32_t type, const char16_t* name) {
+  auto* control = new CDemoControl(type);
+  control->SetName(name);
+  parent.AddChild(control, true);
+  control->Release();
+  return control;
+}
+
+// The order page as its designer made it.
+void BuildOrderPage(CPage& page) {
+  page.SetName(u"PAGE_Commande");
+  AddDemoControl(page, 2, u"SAI_Nom");
+  CDemoControl* options = AddDemoControl(page, 5, u"INT_Options");
+  AddDemoControl(*options, 51, u"INT_Options_1");
+  AddDemoControl(*options, 51, u"INT_Options_2");
+  AddDemoControl(page, 7, u"SEL_Pays");
+}
+
+// The control bearing the alias (compared without case), searched in the tree.
+CElement* FindByAlias(CContainerElement& parent, const char* alias) {
+  for (int32_t i = 0; i < parent.GetChildCount(); ++i) {
+    CElement* child = parent.GetChild(i);
+    if (strcasecmp(child->GetAlias(), alias) == 0) return child;
+    if (CContainerElement* container = child->AsContainer()) {
+      if (CElement* found = FindByAlias(*container, alias)) return found;
+    }
+  }
+  return nullptr;
+}
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "qzdemo_request: %s\n", what);
+  return 1;
+}
+
+}  // namespace
+
+int main() {
+  const std::string libDir = LibraryDirectory();
+  standin::HostStubClient host(libDir);
+  if (!host.IsLoaded()) return Fail("cannot load the stand-in host libqzhostrt.so");
+  standin::HostWebClient web(host.Handle());
+  standin::HostExecutionClient execution(host.Handle());
+  if (!web.IsLoaded() || !execution.IsLoaded()) return Fail("cannot bind the stand-in web server");
+  platform::SetModuleDirectory(libDir);
+
+  bExternalInitLibrary(nullptr);
+  CAttachBlock block{12, host.Handle(), 0, 0, nullptr};
+  if (Execution(kCommandAttach, &block) != 1 || !GetPageEngine()) return Fail("the attach failed");
+  bInitVKConvFromVM(host.Handle(), 2, 1);
+  CPageEngine* manager = GetPageEngine();
+  std::printf("module attached: page-engine manager ready\n");
+
+  // 1. The page from its compiled description bytes (the designer's page saved).
+  SetSavedChildFactory(&MakeDemoControl);
+  CByteBuffer description;
+  {
+    auto* designed = new CPage(nullptr, 0);
+    BuildOrderPage(*designed);
+    designed->SaveToBuffer(description);
+    designed->Release();
+  }
+  auto* page = new CPage(nullptr, 0);
+  bool fromBytes = false;
+  if (description.GetSize() > 0) {
+    try {
+      page->LoadFromBuffer(description.GetData(), static_cast<size_t>(description.GetSize()), false, nullptr);
+      fromBytes = FindByAlias(*page, "SAI_Nom") != nullptr;
+    } catch (const CXError& error) {
+      std::printf("  the description could not be loaded: %s\n", platform::Utf16ToUtf8(error.GetMessage()).c_str());
+    }
+  }
+  if (fromBytes) {
+    std::printf("1. page %s loaded from its compiled description (%d bytes)\n",
+                platform::Utf16ToUtf8(page->GetName()).c_str(), description.GetSize());
+  } else {
+    // Without the page state in the build, the page is made as designed.
+    page->Release();
+    page = new CPage(nullptr, 0);
+    BuildOrderPage(*page);
+    std::printf("1. page PAGE_Commande made as designed (the page state loader is not in this build)\n");
+  }
+  page->Open(nullptr);
+  page->GetContextHolder()->Attach(execution.Object(), page);
+
+  // 2. The request: posted values and the page's JSON state.
+  void* request = web.NewRequest();
+  web.SetThreadRequest(request);
+  web.SetAnswer(request, "GetRequestKind", 1);
+  const struct {
+    const char* field;
+    const char* value;
+  } posted[] = {
+      {"SAI_Nom", "Zo\xC3\xA9 <Durand> & fils"},
+      {"SEL_Pays", "2"},
+      {"INT_Options_2", "1"},
+  };
+  std::printf("2. request with posted values:\n");
+  for (const auto& field : posted) {
+    web.SetParameter(request, field.field, field.value);
+    std::printf("     %s = %s\n", field.field, field.value);
+  }
+  const char* json = "{\"M_OVARIABLESPAGE\":{\"gnEtape\":2}}";
+  std::printf("   and the JSON state %s\n", json);
+
+  // 3. The page applies them while it tracks its changes.
+  page->BeginRequestTracking();
+  for (const auto& field : posted) {
+    CElement* element = page->FindElementByName(field.field, false);
+    if (!element) element = FindByAlias(*page, field.field);
+    if (!element) continue;
+    CValue value;
+    value.SetText(platform::Utf8ToUtf16(field.value).c_str());
+    if (element->GetTypeCode() != 2) value.SetInt(std::atoi(field.value));
+    CElementFacade* facade = element->GetFacade();
+    manager->GetMainInterface()->SetPropertyByNumber(facade, kValue, value);
+  }
+  CXError jsonError;
+  const int32_t applied = page->ApplyPostedJson(json, nullptr, &jsonError);
+  std::printf("3. values applied; JSON state %s; changes recorded for the browser:\n",
+              applied ? "applied" : "not applied (the JSON exchange is not in this build)");
+  for (const CAccessList::CEntry& entry : page->AccessList().Entries()) {
+    std::printf("     %s, property %d\n", entry.pElement->GetAlias(), entry.nProperty);
+  }
+
+  // 4. The AJAX answer through the web-server service.
+  const int32_t written = page->WriteRequestAnswer(1, nullptr, nullptr, nullptr);
+  std::printf("4. AJAX answer (%s):\n", written ? "written" : "nothing to write");
+  for (const auto& answer : web.Answers(request)) {
+    // Shown in UTF-8 whatever the answer's charset.
+    std::string shown = answer.sBody;
+    if (answer.sContentType.find("ISO-8859-1") != std::string::npos) {
+      std::u16string wide;
+      for (char c : answer.sBody) wide.push_back(static_cast<uint8_t>(c));
+      shown = platform::Utf16ToUtf8(wide);
+    }
+    std::printf("   status %d, %s, %zu bytes\n   %s\n", answer.nStatus, answer.sContentType.c_str(),
+                answer.sBody.size(), shown.c_str());
+  }
+
+  // 5. The saved state for the next request.
+  CByteBuffer state;
+  page->SaveToBuffer(state);
+  std::printf("5. saved page state for the next request: %d bytes\n", state.GetSize());
+
+  page->GetContextHolder()->Detach(false, false);
+  page->Release();
+  web.SetThreadRequest(nullptr);
+  web.FreeRequest(request);
+  SetSavedChildFactory(nullptr);
+  Execution(kCommandDetach, nullptr);
+  ExternalTermLibrary();
+  return written ? 0 : Fail("no answer was written");
+}
