@@ -248,7 +248,7 @@ int main() {
   CXError jsonError;
   const int32_t applied = page->ApplyPostedJson(json, nullptr, &jsonError);
   std::printf("3. values applied; JSON state %s; changes recorded for the browser:\n",
-              applied ? "applied" : "not applied (the JSON exchange is not in this build)");
+              applied ? "applied" : "not applied");
   for (const CAccessList::CEntry& entry : page->AccessList().Entries()) {
     std::printf("     %s, property %d\n", entry.pElement->GetAlias(), entry.nProperty);
   }

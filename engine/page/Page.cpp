@@ -10,6 +10,7 @@
 #include "controls/framework/groups/ControlGroup.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "engine/page/PageRules.h"
+#include "platform/CodePage1252.h"
 #include "engine/page/TrackedKind.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/strings/RefString.h"
@@ -82,6 +83,7 @@ CPage::~CPage() {
   m_oAccessList.Clear();
   m_pPendingListAnswer.reset();
   m_oAliasCache.ReleaseAll();
+  m_oAttributeProxies.Clear();
   for (CControlGroup* group : m_aGroupObjects) {
     group->SetOwner(nullptr);
     group->Release();
@@ -150,21 +152,23 @@ void CPage::EnterInAliasMap(const char* /*key*/, CElement* /*element*/) {
   // one keeps nothing.
 }
 
-CElement* CPage::FindElementByName(const char* name, bool /*allowAttribute*/) {
+CElement* CPage::FindElementByName(const char* name, bool allowAttribute) {
   if (!name || !*name) return nullptr;
   const bool useCache = !HasHostFlag4();
   if (useCache) {
     if (CElement* cached = m_oAliasCache.Lookup(name)) return cached;
   }
   CElement* found = FindElement(nullptr, name, kFindSelf | kFindChildren | kFindDescendants);
-  if (found && useCache) {
+  // The page itself is never cached: the cache's reference would keep it alive.
+  if (found && useCache && found != this) {
     const char* alias = found->GetAlias();
     m_oAliasCache.Add(alias && *alias ? alias : name, found);
   }
-  // Attribute proxies ("ATT_" names) are resolved by the attribute-proxy table, which
-  // the page does not carry yet: a name that no element bears answers null.
+  if (!found && allowAttribute) return m_oAttributeProxies.Find(platform::Cp1252ToUtf16(name).c_str());
   return found;
 }
+
+CElement* CPage::FindProxyControl(const char16_t* name) { return FindElement(name, nullptr, 12); }
 
 int32_t CPage::FindPagerOf(CElement* list, int32_t start) {
   if (!list) return -1;
@@ -182,6 +186,7 @@ int32_t CPage::FindPagerOf(CElement* list, int32_t start) {
 }
 
 void CPage::ElementTreeChanged(CElement* element, CElement* other) {
+  m_oAttributeProxies.Clear();
   if (element && !other) {
     // The entries of the element and of everything below it: they left the tree or
     // were renamed with it.

@@ -14,6 +14,7 @@
 #include "controls/framework/element/PageAliases.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/PlaneState.h"
+#include "controls/framework/proxies/AttributeProxies.h"
 #include "engine/PageEngine.h"
 #include "engine/page/AliasCache.h"
 #include "engine/page/PropertyRef.h"
@@ -88,7 +89,11 @@ class CPagePlaneState final : public CPlaneState {
   int32_t GetKind() const override { return 1; }
 };
 
-class CPage : public CVisualElement, public IPageSite, public IPageAliases, public IEnginePage {
+class CPage : public CVisualElement,
+              public IPageSite,
+              public IPageAliases,
+              public IEnginePage,
+              private IProxyElementLookup {
  public:
   static constexpr int32_t kTypeCode = 1;
   static constexpr uint32_t kDefaultFormat = 7158;
@@ -120,6 +125,8 @@ class CPage : public CVisualElement, public IPageSite, public IPageAliases, publ
   // Flag bit 6 from the flag; the target, when given, is copied into the page's target.
   CPage(CElement* owner, int32_t flag, const CUrlParts* target = nullptr);
   ~CPage() override;
+  // The proxy table's lookup: the control of that name among the page's descendants.
+  CElement* FindProxyControl(const char16_t* name) override;
 
   // --- Element interface ---
   int32_t GetTypeCode() const override { return kTypeCode; }
@@ -327,6 +334,8 @@ class CPage : public CVisualElement, public IPageSite, public IPageAliases, publ
   std::u16string m_sGroupNameBuffer;
   CAliasCache m_oAliasCache;           // counted
   CPageAliasIndex m_oAliasIndex;
+  // "ATT_" names: the proxies find their control through the page (FindProxyControl).
+  CAttributeProxyTable m_oAttributeProxies{this};
   uint32_t m_nOptions2 = 0x80;
   int32_t m_nPageMode = 0;
   uint32_t m_nFormat = kDefaultFormat;

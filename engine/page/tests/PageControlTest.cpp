@@ -84,6 +84,20 @@ CKindControl* AddKind(CContainerElement* parent, int32_t type, const char* alias
   return control;
 }
 
+// A table kind as the attribute proxies see it: no columns, no row storage.
+class CProxyTableKind final : public CControl, public IProxyTableSite {
+ public:
+  CProxyTableKind() : CControl(nullptr, 0) {
+    CElement::SetName(u"TABLE1");
+    SetAlias("TABLE1");
+  }
+  int32_t GetTypeCode() const override { return 9; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  CElement* FindColumnByName(const char16_t* /*name*/) override { return nullptr; }
+  IRowAttributeStorage* GetProxyRowStorage() override { return nullptr; }
+  int32_t GetModeWord() override { return 0; }
+};
+
 class CQuery final : public IHostQuery {
  public:
   CQuery(int32_t kind, int32_t sub) : m_kind(kind), m_sub(sub) {}
@@ -655,6 +669,33 @@ TEST_F(PageControlFixture, VisitChildrenByKind) {
     EXPECT_EQ(helper.VisitRoot(m_page), 2);
     EXPECT_EQ(visitor.aliases, c.visited) << c.kinds;
   }
+}
+
+// "ATT_" names reach the page's proxy table only when attribute proxies are allowed;
+// a tree change empties the table; the page itself is never cached by alias.
+TEST_F(PageControlFixture, AttributeProxiesAndTheAliasCache) {
+  auto* table = new CProxyTableKind();
+  m_page->AddChild(table, true);
+  table->Release();
+  AddKind(table, 2, "EDT1");
+  AddKind(m_page, 2, "ALONE");
+  EXPECT_EQ(m_page->FindElementByName("ATT_EDT1_3", false), nullptr);
+  CElement* proxy = m_page->FindElementByName("ATT_EDT1_3", true);
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->GetTypeCode(), 58);
+  EXPECT_EQ(m_page->FindElementByName("ATT_EDT1_3", true), proxy);
+  for (const char* name : {"ATT_EDT1_137", "ATT_EDT1_0", "ATT_ALONE_3", "ATT_NOBODY_3", "EDT1_3"}) {
+    EXPECT_EQ(m_page->FindElementByName(name, true), nullptr) << name;
+  }
+  m_page->ElementTreeChanged(nullptr, nullptr);
+  CElement* again = m_page->FindElementByName("ATT_EDT1_3", true);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetTypeCode(), 58);
+
+  const int32_t before = m_page->GetRefCount();
+  EXPECT_EQ(m_page->FindElementByName("PAGE", false), m_page);
+  EXPECT_EQ(m_page->GetRefCount(), before);
+  EXPECT_EQ(m_page->GetAliasCacheSize(), 0u);
 }
 
 }  // namespace
