@@ -440,7 +440,7 @@ class CPage : public CVisualElement,
   int32_t GetMinChildX();
   // False when either path is empty or both are the same path; else the drive and
   // folder of each.
-  bool GetSiteRoots(std::u16string& virtualRoot, std::u16string& physicalRoot);
+  bool GetSiteRoots(std::u16string& virtualRoot, std::u16string& physicalRoot) override;
   // The first table that answers the text to its inner-part query 0; null when none.
   CElement* FindTableByText(const char16_t* text);
   // Whether the element's page has a format number below n (false without a page).
