@@ -96,9 +96,11 @@ class CTestProject final : public IHostProject {
   }
   bool BelongsTo(IHostProject* other) override { return other == this; }
   IHostLanguageContext* GetLanguageContext() override { return m_pLanguageContext; }
+  IHostVariableContext* GetVariables() override { return m_pVariables; }
 
   std::u16string m_sName;
   IHostLanguageContext* m_pLanguageContext = nullptr;
+  IHostVariableContext* m_pVariables = nullptr;
   CTestProject* m_pParent;
   std::vector<CTestProject*> m_known;
   std::map<std::u16string, int32_t> m_pageKinds;

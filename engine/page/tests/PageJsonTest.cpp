@@ -76,26 +76,6 @@ CValue TextValue(const char16_t* text) {
   return value;
 }
 
-// A host project whose variables are the stand-in's project context.
-class CVariablesProject final : public IHostProject {
- public:
-  explicit CVariablesProject(IHostVariableContext* variables) : m_pVariables(variables) {}
-  void AddRef() override {}
-  void Release() override {}
-  const char16_t* GetName() override { return u"PROJ"; }
-  IHostProject* FindProjectByName(const char16_t*) override { return nullptr; }
-  IHostProject* GetParentProject() override { return nullptr; }
-  IHostProject* GetOwnProject() override { return this; }
-  int32_t GetPageKind(const char16_t*) override { return 0; }
-  const char16_t* GetPaletteName() override { return u""; }
-  bool LoadFile(const char16_t*, IOutBytes*) override { return false; }
-  bool BelongsTo(IHostProject* other) override { return other == this; }
-  IHostVariableContext* GetVariables() override { return m_pVariables; }
-
- private:
-  IHostVariableContext* m_pVariables;
-};
-
 // An attached host object of a control.
 class CAttachedObject final : public IHostCountedObject {
  public:
@@ -286,7 +266,8 @@ TEST_F(PageJsonFixture, TheBrowserSetsOnlyWhatTheElementsOwnSetAllows) {
 }
 
 TEST_F(PageJsonFixture, ProjectAndPageVariables) {
-  CVariablesProject project(static_cast<IHostVariableContext*>(m_json.VariableContext(0)));
+  CTestProject project(u"PROJ");
+  project.m_pVariables = static_cast<IHostVariableContext*>(m_json.VariableContext(0));
   Manager().SetCurrentProject(&project);
   AddJsonControl(m_page, 2, "A");
   m_json.SetVariable(0, "G.v1", true, true);
