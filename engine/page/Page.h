@@ -441,6 +441,13 @@ class CPage : public CVisualElement,
   // False when either path is empty or both are the same path; else the drive and
   // folder of each.
   bool GetSiteRoots(std::u16string& virtualRoot, std::u16string& physicalRoot) override;
+  // The code page of the page's texts while its state is loaded, else -1 (the
+  // locale's).
+  int32_t GetCodePageWord() override { return m_nLoadCodePage; }
+  // The web folder of the page's project, its language code and the site directory
+  // of the current request; false when the page knows neither folder.
+  bool GetResourceFolders(std::u16string& webFolder, std::u16string& languageFolder,
+                          std::u16string& siteDirectory) override;
   // The first table that answers the text to its inner-part query 0; null when none.
   CElement* FindTableByText(const char16_t* text);
   // Whether the element's page has a format number below n (false without a page).

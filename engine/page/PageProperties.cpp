@@ -11,12 +11,13 @@
 #include "controls/framework/groups/ControlGroup.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
+#include "engine/Languages.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageKinds.h"
 #include "foundation/errors/PropNomImplemente.h"
-#include "platform/CodePage1252.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/text/TextCompare.h"
+#include "platform/CodePage1252.h"
 
 namespace qz {
 
@@ -297,6 +298,23 @@ int32_t CPage::GetMinChildX() {
     if (CVisualElement* visual = GetChild(i)->AsVisual()) least = std::min(least, visual->GetX());
   }
   return least;
+}
+
+bool CPage::GetResourceFolders(std::u16string& webFolder, std::u16string& languageFolder,
+                               std::u16string& siteDirectory) {
+  IHostProject* project = m_pContextProject;
+  if (!project) {
+    CPageEngine* manager = GetPageEngine();
+    project = manager ? manager->GetCurrentProject() : nullptr;
+  }
+  CRefString text;
+  GetWebFolderName(project, text);
+  webFolder = text.GetText() ? text.GetText() : u"";
+  const char16_t* language = GetLanguageCode(this);
+  languageFolder = language ? language : u"";
+  GetSiteFolder(false, nullptr, text);
+  siteDirectory = text.GetText() ? text.GetText() : u"";
+  return !webFolder.empty() || !siteDirectory.empty();
 }
 
 bool CPage::GetSiteRoots(std::u16string& virtualRoot, std::u16string& physicalRoot) {

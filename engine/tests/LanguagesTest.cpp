@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Languages.h"
+#include "engine/page/Page.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/values/Value.h"
 
@@ -154,6 +155,27 @@ TEST_F(Languages, CssImageTexts) {
   }
   EXPECT_TRUE(IsPdfName(u"doc.PDF"));
   EXPECT_FALSE(IsPdfName(u".pdf"));
+}
+
+// The page answers its elements' resource folders: its project's web folder, its
+// language code and the request's site directory; nothing without either folder.
+TEST_F(Languages, PageResourceFolders) {
+  CElementRef ref(new CPage(nullptr, 0));
+  CPage& page = *static_cast<CPage*>(ref.Get());
+  std::u16string web, language, site;
+  EXPECT_FALSE(page.GetResourceFolders(web, language, site));
+  CTestProject project(u"Shop");
+  page.SetContextProject(&project);
+  m_web.SetText(m_request, "SiteDirectory", u"C:\\site");
+  CacheRequest(true);
+  EXPECT_TRUE(page.GetResourceFolders(web, language, site));
+  EXPECT_EQ(site, u"C:\\site");
+  EXPECT_FALSE(web.empty());
+  EXPECT_EQ(page.GetCodePageWord(), -1);
+  page.SetLoadCodePage(1253);
+  EXPECT_EQ(page.GetCodePageWord(), 1253);
+  page.SetContextProject(nullptr);
+  CacheRequest(false);
 }
 
 }  // namespace
