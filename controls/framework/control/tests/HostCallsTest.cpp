@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "controls/framework/control/ElementEvents.h"
+#include "controls/framework/control/ElementOwners.h"
 #include "controls/framework/control/HostCalls.h"
 #include "controls/framework/control/tests/ControlTestSupport.h"
+#include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/tests/ElementTestSupport.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/values/Value.h"
 
@@ -196,6 +199,49 @@ TEST_F(HostCallsTest, EventCodeRunsThroughTheExecutorOrAnswersItsDefault) {
   const Case cases[] = {{12, &page, 1}, {5, &page, 0}, {12, nullptr, 1}, {4, nullptr, 0}};
   for (const Case& c : cases) EXPECT_EQ(CallEventCode(*panel, c.event, c.site, executor), c.answer) << c.event;
   EXPECT_EQ(executor.runs.size(), 1u);
+}
+
+TEST_F(HostCallsTest, TheParentControlIsTheNearestOwnerThatIsAControl) {
+  CTestControl* outer = AddTestControl(&page, u"Outer");
+  CTestElement* cell = AddTestChild(outer, u"Cell");  // a plain container between them
+  CTestControl* inner = AddTestControl(cell, u"Inner");
+  CElementFacade* expected = outer->GetFacade();
+  outer->Release();
+  CElementFacade* facade = GetParentControlFacade(*inner);
+  EXPECT_EQ(facade, expected);
+  if (facade) outer->Release();  // the reference the answer carries
+  EXPECT_EQ(GetParentControlFacade(*outer), nullptr);  // the page is no control
+}
+
+class CCountedContext final : public IHostCountedObject {
+ public:
+  void AddRef() override { ++refs; }
+  void Release() override { --refs; }
+  int refs = 1;
+};
+
+TEST_F(HostCallsTest, TheResourceContextIsFoundUpTheChainInHostMode4Only) {
+  CTestControl* outer = AddTestControl(&page, u"Outer");
+  CTestElement* cell = AddTestChild(outer, u"Cell");
+  CTestControl* inner = AddTestControl(cell, u"Inner");
+  CCountedContext pageContext;
+  CCountedContext outerContext;
+  page.SetResourceContext(&pageContext);
+  outer->SetResourceContext(&outerContext);
+  EXPECT_EQ(FindResourceContext(*inner), nullptr);  // outside host mode 4
+  SetHostFlag4(true);
+  EXPECT_EQ(FindResourceContext(*inner), &outerContext);
+  EXPECT_EQ(FindResourceContext(*cell), &outerContext);
+  EXPECT_EQ(FindResourceContext(page), &pageContext);
+  CCountedContext innerContext;
+  inner->SetResourceContext(&innerContext);
+  EXPECT_EQ(FindResourceContext(*inner), &innerContext);
+  SetHostFlag4(false);
+  // A new context releases the one it replaces.
+  outer->SetResourceContext(nullptr);
+  EXPECT_EQ(outerContext.refs, 0);
+  inner->SetResourceContext(nullptr);
+  page.SetResourceContext(nullptr);
 }
 
 using SendTextTest = EngineFixture;
