@@ -122,7 +122,9 @@ class CThrowingHost final : public IHostExecution {
   IHostCountedObject* DescribeElement(const char16_t* argument, uint64_t id) override {
     return m_pInner->DescribeElement(argument, id);
   }
-  int32_t IsPropertyAllowed(uint64_t id, int32_t property) override { return m_pInner->IsPropertyAllowed(id, property); }
+  int32_t IsPropertyAllowed(uint64_t id, int32_t property) override {
+    return m_pInner->IsPropertyAllowed(id, property);
+  }
   int32_t RunEventCode(IElementObject* element, uint64_t id, int32_t event, CXError* error) override {
     return m_pInner->RunEventCode(element, id, event, error);
   }
@@ -209,7 +211,7 @@ TEST_F(HostCallsTest, TheParentControlIsTheNearestOwnerThatIsAControl) {
   outer->Release();
   CElementFacade* facade = GetParentControlFacade(*inner);
   EXPECT_EQ(facade, expected);
-  if (facade) outer->Release();  // the reference the answer carries
+  if (facade) outer->Release();                        // the reference the answer carries
   EXPECT_EQ(GetParentControlFacade(*outer), nullptr);  // the page is no control
 }
 
