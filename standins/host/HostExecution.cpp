@@ -3,6 +3,7 @@
 // is recorded (names "Exec.<operation>"); the answers are settings the tests choose.
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "foundation/errors/XError.h"
+#include "foundation/values/Value.h"
 #include "platform/Export.h"
 #include "standins/host/HostRecord.h"
 
@@ -110,6 +112,33 @@ class StubExecution final : public IHostExecution {
   }
 
   void* GetHostService(int32_t kind) override { return GetStandinHostService(kind); }
+  // The value's type code and the first 32-bit word of its payload (an integer's
+  // value).
+  void PushArgument(const CValue& value) override {
+    int32_t word = 0;
+    std::memcpy(&word, value.m_oData.m_abyPayload, sizeof(word));
+    RecordHostCall("Exec.PushArgument", {value.GetTypeCode(), word});
+  }
+  void CloseArguments() override { RecordHostCall("Exec.CloseArguments", {}); }
+  // Modes keep the values set (answers "Mode.<n>" until then, 0 by default).
+  int32_t SetModeValue(int32_t mode, int32_t value) override {
+    RecordHostCall("Exec.SetModeValue", {mode, value});
+    const std::string name = "Mode." + std::to_string(mode);
+    const auto previous = static_cast<int32_t>(ExecSettings().Get(name.c_str(), 0));
+    ExecSettings().Set(name.c_str(), value);
+    return previous;
+  }
+  // Records the call with the mode 159 in force at that moment (not the error object).
+  int32_t CallProcedure(void* procedure, void* arguments, CElementFacade* current, CXError* error) override {
+    RecordHostCall("Exec.CallProcedure",
+                   {AsInt(procedure), AsInt(arguments), AsInt(current), ExecSettings().Get("Mode.159", 0)});
+    (void)error;
+    return static_cast<int32_t>(ExecSettings().Get("CallProcedure", 1));
+  }
+  void* QueryObject(int32_t kind, void* argument) override {
+    RecordHostCall("Exec.QueryObject", {kind, AsInt(argument)});
+    return reinterpret_cast<void*>(ExecSettings().Get("QueryObject", 0));
+  }
 
   int32_t RefCount() const { return m_refs.load(); }
 

@@ -60,8 +60,11 @@ int32_t RunElementEventCode(int32_t event, CElement* element, IHostExecution* ho
 }
 
 bool FindEventCode(CElement& element, int32_t event, uint32_t& offset, uint32_t& length) {
+  return FindEventCodeInPage(element, element.GetPage(), event, offset, length);
+}
+
+bool FindEventCodeInPage(CElement& element, IPageSite* page, int32_t event, uint32_t& offset, uint32_t& length) {
   offset = length = 0;
-  IPageSite* page = element.GetPage();
   if (!page) return false;
   return page->FindEventCodeBlock(&element, element.FindEnclosingInternalPage(), event, CodeLookupMode(element), offset,
                                   length);

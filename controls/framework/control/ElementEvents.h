@@ -33,6 +33,8 @@ int32_t RunElementEventCode(int32_t event, CElement* element, IHostExecution* ho
 // one, with lookup mode 2 for an element in clone state 2 or 3, else 0. False
 // without a page or a block.
 bool FindEventCode(CElement& element, int32_t event, uint32_t& offset, uint32_t& length);
+// The same in a given page (false without one).
+bool FindEventCodeInPage(CElement& element, IPageSite* page, int32_t event, uint32_t& offset, uint32_t& length);
 // The text of the element's browser code (event 7): the bytes of its code block cut
 // from the page's code buffer (the block clamped to the buffer); empty when there
 // is none.

@@ -100,10 +100,18 @@ bool ReduceResourcePathValue(CElement& element, CValue& value, bool keepAbsolute
   if (CValue::CopyAsString(value, 0, nullptr, text) >= kValueFirstError) return false;
   std::u16string path = text.GetText();
   if (!IsAbsolutePath(path)) return false;
+  const bool reduced = ReduceResourcePathText(element, text, keepAbsolute);
+  value.SetText(text.GetText());
+  return reduced;
+}
+
+bool ReduceResourcePathText(CElement& element, CRefString& text, bool keepAbsolute) {
+  std::u16string path = text.GetText();
+  if (!IsAbsolutePath(path)) return false;
   std::u16string webFolder, languageFolder, siteDirectory;
   if (IPageSite* page = element.GetPage()) page->GetResourceFolders(webFolder, languageFolder, siteDirectory);
   const bool reduced = ReduceResourcePath(path, webFolder, languageFolder, keepAbsolute);
-  value.SetText(path.c_str());
+  text.SetText(path.c_str());
   return reduced;
 }
 

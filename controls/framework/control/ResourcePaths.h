@@ -6,6 +6,7 @@
 namespace qz {
 
 class CElement;
+class CRefString;
 class CValue;
 
 // An absolute path (starting with a backslash, or with a letter and ":", or ending
@@ -32,6 +33,8 @@ bool ReduceResourcePathString(CElement& element, const std::u16string& path, boo
 // when it has no page that knows them): only a value whose text is an absolute path
 // changes (it becomes the reduced wide text). Answers ReduceResourcePath's answer.
 bool ReduceResourcePathValue(CElement& element, CValue& value, bool keepAbsolute);
+// The same on a text: only an absolute path changes.
+bool ReduceResourcePathText(CElement& element, CRefString& text, bool keepAbsolute);
 
 // Outside host mode 4, for a page that knows its site roots: a path that starts,
 // ignoring case, with the page's virtual root is mapped into its physical root (the

@@ -65,6 +65,12 @@ CVisualElement::~CVisualElement() {
   if (m_pLocale) m_pLocale->Release();
 }
 
+void CVisualElement::SetResourceContext(IHostCountedObject* context) {
+  if (m_pResourceContext == context) return;
+  if (m_pResourceContext) m_pResourceContext->Release();
+  m_pResourceContext = context;
+}
+
 void CVisualElement::PrepareOutput(int32_t argument) {
   // The tooltip is stored again in its normal form; the colours of this output become
   // the defaults that -3 selects.

@@ -138,6 +138,10 @@ class CVisualElement : public CCaptionedElement {
   const char16_t* GetTooltip() const { return m_sTooltip.GetText(); }
   uint32_t GetDefaultTextColour() const { return m_nDefaultTextColour; }
   uint32_t GetDefaultBackColour() const { return m_nDefaultBackColour; }
+  // The element's own resource context (host mode 4), null when it has none; setting
+  // one hands it over (a previous one is released).
+  IHostCountedObject* GetResourceContext() const { return m_pResourceContext; }
+  void SetResourceContext(IHostCountedObject* context);
 
  protected:
   // Every setter of the common levels tells the painter (second notification).

@@ -10,6 +10,7 @@
 
 namespace qz {
 
+class CValue;
 class CXError;
 class CElementFacade;
 class IElementObject;
@@ -70,6 +71,23 @@ class IHostExecution {
   virtual int32_t RunEventCode(IElementObject* element, uint64_t elementId, int32_t event, CXError* error) = 0;
   // Slot 21: a further service by kind (HostServices.h), null when the host has none.
   virtual void* GetHostService(int32_t /*kind*/) { return nullptr; }
+  // Slot 22: adds a value (copied by the host) to the argument list of the next run of
+  // event code.
+  virtual void PushArgument(const CValue& /*value*/) {}
+  // Slot 23: closes that argument list.
+  virtual void CloseArguments() {}
+  // Slot 24: sets the host's numbered mode to a value; answers its previous value.
+  virtual int32_t SetModeValue(int32_t /*mode*/, int32_t /*value*/) { return 0; }
+  // Slot 25: calls a host procedure with its arguments (host objects), the element's
+  // facade being the current object; answers the host's result, failures going to
+  // the error object (when given).
+  virtual int32_t CallProcedure(void* /*procedure*/, void* /*arguments*/, CElementFacade* /*current*/,
+                                CXError* /*error*/) {
+    return 0;
+  }
+  // Slot 26: an object of a numbered kind made from an argument; null when the host
+  // has none.
+  virtual void* QueryObject(int32_t /*kind*/, void* /*argument*/) { return nullptr; }
 
  protected:
   ~IHostExecution() = default;

@@ -13,6 +13,7 @@
 #include "controls/framework/control/tests/ControlTestSupport.h"
 #include "controls/framework/element/HostQuery.h"
 #include "controls/framework/element/HostServices.h"
+#include "foundation/strings/RefString.h"
 #include "foundation/errors/XError.h"
 #include "platform/Sync.h"
 #include "standins/host/HostServicesStub.h"
@@ -146,6 +147,27 @@ TEST_F(ControlBehaviourTest, ResourcePathValues) {
   value.SetText(u"D:\\autre\\b.png");  // outside the web folder: its file name
   EXPECT_FALSE(ReduceResourcePathValue(*image, value, true));
   EXPECT_EQ(TextOf(value), u"b.png");
+
+  // The text form changes the text the same way.
+  struct Case {
+    const char16_t* path;
+    bool keepAbsolute;
+    bool reduced;
+    const char16_t* result;
+  };
+  const Case cases[] = {
+      {u"C:\\P\\Site_WEB\\FR\\img\\a.png", false, true, u"img/a.png"},
+      {u"C:\\P\\Site_WEB\\EN\\a.png", false, true, u"../EN/a.png"},
+      {u"C:\\P\\Site_WEB\\EN\\a.png", true, true, u"EN/a.png"},
+      {u"img\\a.png", false, false, u"img\\a.png"},
+      {u"D:\\autre\\b.png", false, false, u"b.png"},
+  };
+  for (const Case& c : cases) {
+    CRefString text;
+    text.SetText(c.path);
+    EXPECT_EQ(ReduceResourcePathText(*image, text, c.keepAbsolute), c.reduced);
+    EXPECT_EQ(std::u16string(text.GetText()), c.result);
+  }
 }
 
 TEST_F(ControlBehaviourTest, SitePathsMapIntoThePhysicalRoot) {
