@@ -46,6 +46,22 @@ bool HostAcceptsDynamicText(CElement& element, const CRefString& text) {
   return accepted == 1;
 }
 
+// The value's text evaluated by the host's text service for the element, into the
+// value: false when the host gives no text service; a failed evaluation throws.
+bool EvaluateWithHost(CElement& element, CValue& result) {
+  IHostTextService* service = TextServiceOf(element);
+  if (!service) return false;
+  CRefString text;
+  ValueText(result, text);
+  CElementFacade* facade = element.GetFacade();
+  const char16_t* message = nullptr;
+  const char16_t* evaluated = service->EvaluateText(facade, text.GetText(), &message);
+  facade->Release();
+  if (!evaluated) ThrowModuleError(kErrWrappedCall, element.GetName(), message ? message : u"");
+  result.SetText(evaluated);
+  return true;
+}
+
 // The caption value made 8-bit (narrow) or wide.
 void CaptionAs(const CValue& caption, bool narrow, CValue& result) {
   result.Assign(caption);
@@ -107,16 +123,7 @@ void CCaptionedElement::GetCaptionValue(CValue& result) {
     result.SetText(u"");
     return;
   }
-  IHostTextService* service = TextServiceOf(*this);
-  if (!service) return;
-  CRefString text;
-  ValueText(result, text);
-  CElementFacade* facade = GetFacade();
-  const char16_t* message = nullptr;
-  const char16_t* evaluated = service->EvaluateText(facade, text.GetText(), &message);
-  facade->Release();
-  if (!evaluated) ThrowModuleError(kErrWrappedCall, GetName(), message ? message : u"");
-  result.SetText(evaluated);
+  if (!EvaluateWithHost(*this, result)) return;
   if (!IsUnicodeElement()) CValue::ConvertToTextKind(0, 0, result);
 }
 
@@ -128,16 +135,7 @@ void CCaptionedElement::GetCaption(CValue& result, bool narrow) {
   CaptionAs(m_oCaption, narrow && !IsUnicodeElement(), result);
   switch (m_nCaptionState) {
     case kCaptionPlain: {
-      IHostTextService* service = TextServiceOf(*this);
-      if (!service) return;
-      CRefString text;
-      ValueText(result, text);
-      CElementFacade* facade = GetFacade();
-      const char16_t* message = nullptr;
-      const char16_t* evaluated = service->EvaluateText(facade, text.GetText(), &message);
-      facade->Release();
-      if (!evaluated) ThrowModuleError(kErrWrappedCall, GetName(), message ? message : u"");
-      result.SetText(evaluated);
+      EvaluateWithHost(*this, result);
       return;
     }
     case kCaptionDynamic: {

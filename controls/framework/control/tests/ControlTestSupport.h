@@ -182,4 +182,20 @@ class CTestVisualPage final : public CVisualElement, public IPageSite {
   std::vector<CControl*> controls;
 };
 
+// A visual page whose context holder is attached to the stand-in host and whose
+// flags let every event run.
+class AttachedPageFixture : public ElementFixture {
+ protected:
+  void SetUp() override {
+    ElementFixture::SetUp();
+    page.m_holder.Attach(Host(), &page);
+    page.flags = 0x5;  // runs every event
+  }
+  void TearDown() override {
+    page.m_holder.Detach(false, false);
+    ElementFixture::TearDown();
+  }
+  CTestVisualPage page{u"P"};
+};
+
 }  // namespace qz::test

@@ -20,19 +20,7 @@
 namespace qz::test {
 namespace {
 
-class HostCallsTest : public ElementFixture {
- protected:
-  void SetUp() override {
-    ElementFixture::SetUp();
-    page.m_holder.Attach(Host(), &page);
-    page.flags = 0x5;  // runs every event
-  }
-  void TearDown() override {
-    page.m_holder.Detach(false, false);
-    ElementFixture::TearDown();
-  }
-  CTestVisualPage page{u"P"};
-};
+using HostCallsTest = AttachedPageFixture;
 
 TEST_F(HostCallsTest, ArgumentsArePushedAndClosedBeforeTheEventRuns) {
   CTestControl* edit = AddTestControl(&page, u"E");
