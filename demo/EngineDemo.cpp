@@ -4,11 +4,8 @@
 // the pages and their controls; the last detach frees the manager, which unloads
 // qz240obj. This program links the module's classes directly (the module's own
 // exports hide them), so it can show what the host cannot see from outside.
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "controls/framework/element/ContainerElement.h"
@@ -24,17 +21,9 @@
 #include "standins/host/HostStub.h"
 #include "standins/host/HostWebServerStub.h"
 #include "standins/qz240obj/QzObjTest.h"
+#include "demo/DemoSupport.h"
 
 namespace {
-
-std::string LibraryDirectory() {
-  if (const char* configured = std::getenv("QZ_LIB_DIR"); configured && *configured) return configured;
-  char path[PATH_MAX] = {};
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string program = length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string(".");
-  const size_t slash = program.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : program.substr(0, slash)) + "/../lib";
-}
 
 // An element of the demonstration's pages: a container that visits its children.
 class CDemoElement : public qz::CContainerElement {
@@ -99,7 +88,7 @@ int Fail(const char* what) {
 }  // namespace
 
 int main() {
-  const std::string libDir = LibraryDirectory();
+  const std::string libDir = qzdemo::LibraryDirectory();
   qz::standin::HostStubClient host(libDir);
   if (!host.IsLoaded()) return Fail("cannot load the stand-in host libqzhostrt.so");
   qz::standin::HostWebClient web(host.Handle());

@@ -9,9 +9,7 @@
 // own here: they keep their properties in a table, report every change to the page
 // and answer what the answer writer asks of their kind.
 #include <strings.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -37,19 +35,11 @@
 #include "standins/host/HostExecutionStub.h"
 #include "standins/host/HostStub.h"
 #include "standins/host/HostWebServerStub.h"
+#include "demo/DemoSupport.h"
 
 namespace {
 
 using namespace qz;
-
-std::string LibraryDirectory() {
-  if (const char* configured = std::getenv("QZ_LIB_DIR"); configured && *configured) return configured;
-  char path[PATH_MAX] = {};
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string program = length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string(".");
-  const size_t slash = program.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : program.substr(0, slash)) + "/../lib";
-}
 
 constexpr int32_t kValue = 1;
 constexpr int32_t kCaption = 3;
@@ -166,7 +156,7 @@ int Fail(const char* what) {
 }  // namespace
 
 int main() {
-  const std::string libDir = LibraryDirectory();
+  const std::string libDir = qzdemo::LibraryDirectory();
   standin::HostStubClient host(libDir);
   if (!host.IsLoaded()) return Fail("cannot load the stand-in host libqzhostrt.so");
   standin::HostWebClient web(host.Handle());

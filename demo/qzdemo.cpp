@@ -1,11 +1,8 @@
 // The stand-in host demonstration: loads libqz240page.so by file name as the host
 // does, attaches with the stand-in host runtime, shows the component descriptor and
 // the calls the host received, resolves the runtime types and detaches.
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "engine/ComponentDescriptor.h"
@@ -16,6 +13,7 @@
 #include "platform/Module.h"
 #include "platform/TextCodec.h"
 #include "standins/host/HostStub.h"
+#include "demo/DemoSupport.h"
 
 namespace {
 
@@ -23,16 +21,6 @@ using qz::platform::GetModuleFunction;
 
 // The libraries lie in ../lib beside the program's bin directory, unless QZ_LIB_DIR
 // names another directory.
-std::string LibraryDirectory() {
-  if (const char* configured = std::getenv("QZ_LIB_DIR"); configured && *configured) return configured;
-  char path[PATH_MAX] = {};
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string program = length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string(".");
-  const size_t slash = program.rfind('/');
-  const std::string bin = slash == std::string::npos ? std::string(".") : program.substr(0, slash);
-  return bin + "/../lib";
-}
-
 void PrintCalls(const qz::standin::HostStubClient& host) {
   for (const HostStubCall& call : host.Calls()) {
     if (std::string(call.szName) == "Execution") {
@@ -53,7 +41,7 @@ int Fail(const char* what) {
 }  // namespace
 
 int main() {
-  const std::string libDir = LibraryDirectory();
+  const std::string libDir = qzdemo::LibraryDirectory();
   qz::standin::HostStubClient host(libDir);
   if (!host.IsLoaded()) return Fail("cannot load the stand-in host libqzhostrt.so");
   qz::platform::ModuleHandle module = qz::platform::LoadModule(libDir + "/libqz240page.so");
