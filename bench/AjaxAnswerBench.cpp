@@ -60,8 +60,10 @@ class CBenchColumn final : public IAjaxListColumn {
       : m_pElement(element), m_nIndex(index), m_pCells(cells) {}
   CElement* GetColumnElement() override { return m_pElement; }
   int32_t GetColumnType() override { return 2; }
-  void GetCellValue(int64_t row, CValue& value) override {
-    value.Assign((*m_pCells)[static_cast<size_t>(row) * kColumns + static_cast<size_t>(m_nIndex)]);
+  void GetCellValue(int64_t row, CValue& value) override { value.Assign(*FindStoredCell(row)); }
+  // The table keeps its rows in memory: the writer reads the cells in place.
+  const CValue* FindStoredCell(int64_t row) override {
+    return &(*m_pCells)[static_cast<size_t>(row) * kColumns + static_cast<size_t>(m_nIndex)];
   }
 
  private:

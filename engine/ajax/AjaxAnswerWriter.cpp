@@ -2,10 +2,12 @@
 #include "engine/ajax/AjaxAnswerWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "controls/framework/control/VisualElement.h"
@@ -142,11 +144,22 @@ constexpr CPropertyRule kPropertyRules[] = {
     {118, EPart::kPlane, 3},        {122, EPart::kImagePath, 2},
 };
 
-CPropertyRule FindPropertyRule(int32_t property) {
-  for (const CPropertyRule& rule : kPropertyRules) {
-    if (rule.nProperty == property) return rule;
+// The rules by property number (-1 to the highest listed), made once from the list.
+constexpr int32_t kHighestRuleProperty = 131;
+using RuleIndex = std::array<CPropertyRule, kHighestRuleProperty + 2>;
+constexpr RuleIndex MakeRuleIndex() {
+  RuleIndex index{};
+  for (int32_t property = -1; property <= kHighestRuleProperty; ++property) {
+    index[static_cast<size_t>(property + 1)] = {property, EPart::kGeneric, 1};
   }
-  return {property, EPart::kGeneric, 1};
+  for (const CPropertyRule& rule : kPropertyRules) index[static_cast<size_t>(rule.nProperty + 1)] = rule;
+  return index;
+}
+constexpr RuleIndex kRuleIndex = MakeRuleIndex();
+
+CPropertyRule FindPropertyRule(int32_t property) {
+  if (property < -1 || property > kHighestRuleProperty) return {property, EPart::kGeneric, 1};
+  return kRuleIndex[static_cast<size_t>(property + 1)];
 }
 
 // Value formats of property 1 by kind.
@@ -181,39 +194,49 @@ CAjaxAnswerWriter::CAjaxAnswerWriter(bool utf8, uint32_t codePage, bool escapeLi
 // ---- text pieces ---------------------------------------------------------------------
 
 void CAjaxAnswerWriter::Number(int64_t value) {
-  char text[24];
-  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-  AppendBytes(text, static_cast<int32_t>(end.ptr - text));
+  char* out = Room(24);
+  m_nUsed += static_cast<int32_t>(std::to_chars(out, out + 24, value).ptr - out);
 }
 
-void CAjaxAnswerWriter::Attribute(const char* name, int64_t value) {
-  AppendByte(' ');
-  AppendText(name);
-  Raw("=\"");
-  Number(value);
-  AppendByte('"');
+void CAjaxAnswerWriter::AttributeStart(std::string_view name) {
+  const auto n = static_cast<int32_t>(name.size());
+  char* out = Room(n + 3);
+  out[0] = ' ';
+  std::memcpy(out + 1, name.data(), name.size());
+  out[n + 1] = '=';
+  out[n + 2] = '"';
+  m_nUsed += n + 3;
 }
 
-void CAjaxAnswerWriter::RawAttribute(const char* name, std::string_view value) {
-  AppendByte(' ');
-  AppendText(name);
-  Raw("=\"");
+void CAjaxAnswerWriter::Attribute(std::string_view name, int64_t value) {
+  // Name, number and quotes in one reservation: list rows write thousands of these.
+  const auto n = static_cast<int32_t>(name.size());
+  char* out = Room(n + 28);
+  char* at = out;
+  *at++ = ' ';
+  std::memcpy(at, name.data(), name.size());
+  at += n;
+  *at++ = '=';
+  *at++ = '"';
+  at = std::to_chars(at, at + 24, value).ptr;
+  *at++ = '"';
+  m_nUsed += static_cast<int32_t>(at - out);
+}
+
+void CAjaxAnswerWriter::RawAttribute(std::string_view name, std::string_view value) {
+  AttributeStart(name);
   Raw(value);
   AppendByte('"');
 }
 
-void CAjaxAnswerWriter::WideAttribute(const char* name, std::u16string_view value) {
-  AppendByte(' ');
-  AppendText(name);
-  Raw("=\"");
+void CAjaxAnswerWriter::WideAttribute(std::string_view name, std::u16string_view value) {
+  AttributeStart(name);
   Wide(value);
   AppendByte('"');
 }
 
-void CAjaxAnswerWriter::NarrowAttribute(const char* name, const char* value) {
-  AppendByte(' ');
-  AppendText(name);
-  Raw("=\"");
+void CAjaxAnswerWriter::NarrowAttribute(std::string_view name, const char* value) {
+  AttributeStart(name);
   WriteEscapedNarrow(value);
   AppendByte('"');
 }
@@ -231,13 +254,12 @@ void CAjaxAnswerWriter::Utf8(std::string_view text) {
 }
 
 void CAjaxAnswerWriter::ValueText(const CValue& value) {
-  if (value.GetTypeWord() == kTypeWideText) {
-    // A wide text is read where it is, without a shared copy.
-    const char16_t* wide = nullptr;
-    if (const_cast<CValue&>(value).GetText(&wide, nullptr) == kValueDone && wide) {
-      WriteEscapedText(wide);
-      return;
-    }
+  // A wide text is read where it is, without a shared copy.
+  const char16_t* wide = nullptr;
+  uint32_t length = 0;
+  if (value.ViewWideText(wide, length)) {
+    WriteEscapedText(wide, static_cast<int32_t>(length));
+    return;
   }
   CRefString text;
   if (CValue::CopyAsString(value, 0, nullptr, text) >= 100) return;
@@ -408,7 +430,6 @@ bool CAjaxAnswerWriter::WritePageAnswer(const CAccessList& accessList, CPendingL
   // Room for a usual answer at once, so that a large answer is not copied at every
   // doubling of the buffer.
   int64_t estimate = 64 * static_cast<int64_t>(accessList.Size()) + resultLength;
-  if (pending && pending->m_nCount > 0) estimate += int64_t{pending->m_nCount} * 320;
   if (estimate > GetCapacity() && estimate < (int64_t{1} << 28)) Reserve(static_cast<int32_t>(estimate));
   Raw("<ZAJAX>");
   if (flags & IAjaxRenderer::kWantElementParts) {

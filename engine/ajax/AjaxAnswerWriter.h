@@ -114,11 +114,13 @@ class CAjaxAnswerWriter : public CXmlWriter {
   // Text pieces.
   void Raw(std::string_view text) { AppendBytes(text.data(), static_cast<int32_t>(text.size())); }
   void Number(int64_t value);
-  void Attribute(const char* name, int64_t value);
-  void RawAttribute(const char* name, std::string_view value);
-  void WideAttribute(const char* name, std::u16string_view value);
+  // ' name="' in one append; the attribute writers below start with it.
+  void AttributeStart(std::string_view name);
+  void Attribute(std::string_view name, int64_t value);
+  void RawAttribute(std::string_view name, std::string_view value);
+  void WideAttribute(std::string_view name, std::u16string_view value);
   // A zero-terminated 8-bit text (null: empty).
-  void NarrowAttribute(const char* name, const char* value);
+  void NarrowAttribute(std::string_view name, const char* value);
   void Wide(std::u16string_view text);
   void Utf8(std::string_view text);
   // The value in format 1 (text of the value).
@@ -140,11 +142,25 @@ class CAjaxAnswerWriter : public CXmlWriter {
   void WriteEditWhole(CElement* element);
 
   // List parts.
-  void WriteColumns(IAjaxListControl& list, CElement* control, std::vector<std::string>& imageAddresses,
-                    std::vector<std::string>& imageParameters);
+  // What the rows of one list part share: the columns as the rows write them (read
+  // once for all rows) and the image addresses of the image columns.
+  struct CRowColumn {
+    IAjaxListColumn* pColumn;
+    CElement* pElement;
+    int32_t nIndex;
+    int32_t nType;
+    bool bShown;
+  };
+  struct CListRowPlan {
+    std::vector<CRowColumn> tabColumns;
+    std::vector<std::string> tabImageAddresses;
+    std::vector<std::string> tabImageParameters;
+  };
+  void WriteColumns(IAjaxListControl& list, CElement* control, CListRowPlan& plan);
   bool WriteListRow(IAjaxListControl& list, CElement* control, int64_t row, int64_t position, int64_t nextPosition,
-                    int32_t type, const std::vector<std::string>& imageAddresses,
-                    const std::vector<std::string>& imageParameters, int64_t& looperOffset);
+                    int32_t type, const CListRowPlan& plan, int64_t& looperOffset);
+  // The value of one cell (may throw CXError or CXPropNomImplemente).
+  void WriteCell(const CRowColumn& column, int64_t row, const CListRowPlan& plan);
   void WriteCellColours(uint32_t text, uint32_t back);
   void WriteSelections(IAjaxListControl& list);
   void WriteRowKey(IAjaxListControl& list, const char* name, int64_t row);

@@ -46,6 +46,9 @@ class IAjaxListColumn {
   virtual int32_t GetDisplayMode() { return 0; }
   // The cell value of the row; may throw CXError or CXPropNomImplemente.
   virtual void GetCellValue(int64_t row, CValue& value) = 0;
+  // The cell value of the row where the column keeps it, read in place without a
+  // copy; null when the column produces it (GetCellValue then does).
+  virtual const CValue* FindStoredCell(int64_t /*row*/) { return nullptr; }
   // The cell colours of the row (0xFF000000 or -1: none).
   virtual void GetCellColours(int64_t /*row*/, uint32_t& text, uint32_t& back) {
     text = 0xFF000000u;

@@ -81,9 +81,9 @@ void CAjaxAnswerWriter::WriteCellColours(uint32_t text, uint32_t back) {
   }
 }
 
-void CAjaxAnswerWriter::WriteColumns(IAjaxListControl& list, CElement* control,
-                                     std::vector<std::string>& imageAddresses,
-                                     std::vector<std::string>& imageParameters) {
+void CAjaxAnswerWriter::WriteColumns(IAjaxListControl& list, CElement* control, CListRowPlan& plan) {
+  std::vector<std::string>& imageAddresses = plan.tabImageAddresses;
+  std::vector<std::string>& imageParameters = plan.tabImageParameters;
   Raw("<COLONNES>");
   const int32_t count = list.GetColumnCount() - list.GetHiddenColumnCount();
   imageAddresses.assign(count > 0 ? static_cast<size_t>(count) : 0, std::string());
@@ -158,9 +158,33 @@ void CAjaxAnswerWriter::WriteColumns(IAjaxListControl& list, CElement* control,
   Raw("</COLONNES>");
 }
 
+void CAjaxAnswerWriter::WriteCell(const CRowColumn& column, int64_t row, const CListRowPlan& plan) {
+  // A cell the column keeps is read in place; an image cell needs its own value.
+  if (column.nType != IAjaxListColumn::kTypeImage) {
+    if (const CValue* stored = column.pColumn->FindStoredCell(row)) {
+      ValueText(*stored);
+      return;
+    }
+  }
+  CValue value;
+  column.pColumn->GetCellValue(row, value);
+  CRefBuffer binary;
+  if (column.nType == IAjaxListColumn::kTypeImage && value.GetTypeCode() == 28 && value.GetBinary(binary) < 100 &&
+      binary.GetLength() > 1) {
+    const auto at = static_cast<size_t>(column.nIndex);
+    std::string address = at < plan.tabImageAddresses.size() ? plan.tabImageAddresses[at] : std::string();
+    address += std::to_string(row + 1);
+    address += '&';
+    if (at < plan.tabImageParameters.size()) address += plan.tabImageParameters[at];
+    WriteEscapedBytes(address.data(), static_cast<int32_t>(address.size()));
+  } else {
+    ValueText(value);
+  }
+}
+
 bool CAjaxAnswerWriter::WriteListRow(IAjaxListControl& list, CElement* control, int64_t row, int64_t position,
-                                     int64_t nextPosition, int32_t type, const std::vector<std::string>& imageAddresses,
-                                     const std::vector<std::string>& imageParameters, int64_t& looperOffset) {
+                                     int64_t nextPosition, int32_t type, const CListRowPlan& plan,
+                                     int64_t& looperOffset) {
   bool ok = true;
   CAjaxRowContext context;
   if (m_pRenderer) {
@@ -216,13 +240,11 @@ bool CAjaxAnswerWriter::WriteListRow(IAjaxListControl& list, CElement* control, 
     WriteCodeBlock(control, kCodeRow, &context);
     Raw("</COLONNE>");
   } else {
-    const int32_t count = list.GetColumnCount() - list.GetHiddenColumnCount();
-    for (int32_t i = 0; i < count; ++i) {
-      IAjaxListColumn* column = list.GetColumn(i);
-      CElement* element = column ? column->GetColumnElement() : nullptr;
-      if (!element) continue;
-      const int32_t columnType = column->GetColumnType();
-      const bool shown = column->IsShown();
+    for (const CRowColumn& cell : plan.tabColumns) {
+      IAjaxListColumn* column = cell.pColumn;
+      CElement* element = cell.pElement;
+      const int32_t columnType = cell.nType;
+      const bool shown = cell.bShown;
       Raw("<COLONNE");
       if (shown && !context.bHasRowIndex) {
         uint32_t text = kNoCellColour;
@@ -235,20 +257,7 @@ bool CAjaxAnswerWriter::WriteListRow(IAjaxListControl& list, CElement* control, 
         // A cell that cannot be read stays empty; the row reports the failure.
         const int32_t mark = m_nUsed;
         try {
-          CValue value;
-          column->GetCellValue(row, value);
-          CRefBuffer binary;
-          if (columnType == IAjaxListColumn::kTypeImage && value.GetTypeCode() == 28 && value.GetBinary(binary) < 100 &&
-              binary.GetLength() > 1) {
-            const size_t at = static_cast<size_t>(i);
-            std::string address = at < imageAddresses.size() ? imageAddresses[at] : std::string();
-            address += std::to_string(row + 1);
-            address += '&';
-            if (at < imageParameters.size()) address += imageParameters[at];
-            WriteEscapedBytes(address.data(), static_cast<int32_t>(address.size()));
-          } else {
-            ValueText(value);
-          }
+          WriteCell(cell, row, plan);
         } catch (const CXPropNomImplemente&) {
           m_nUsed = mark;
           ok = false;
@@ -332,9 +341,23 @@ bool CAjaxAnswerWriter::WriteListAnswer(const CPendingListAnswer& answer) {
   AppendByte('>');
 
   WriteSelections(*list);
-  std::vector<std::string> imageAddresses;
-  std::vector<std::string> imageParameters;
-  if (IsTableType(type)) WriteColumns(*list, control, imageAddresses, imageParameters);
+  CListRowPlan plan;
+  if (IsTableType(type)) WriteColumns(*list, control, plan);
+  if (!IsLooperType(type)) {
+    const int32_t count = list->GetColumnCount() - list->GetHiddenColumnCount();
+    for (int32_t i = 0; i < count; ++i) {
+      IAjaxListColumn* column = list->GetColumn(i);
+      CElement* element = column ? column->GetColumnElement() : nullptr;
+      if (element) plan.tabColumns.push_back({column, element, i, column->GetColumnType(), column->IsShown()});
+    }
+  }
+  // Room for the rows at once (a row tag and about 48 bytes a cell), so that a long
+  // list part is not copied at every doubling of the buffer.
+  if (answer.m_nCount > 0) {
+    const int64_t cells = plan.tabColumns.empty() ? 1 : static_cast<int64_t>(plan.tabColumns.size());
+    const int64_t estimate = GetUsed() + int64_t{answer.m_nCount} * (64 + 48 * cells);
+    if (estimate > GetCapacity() && estimate < (int64_t{1} << 28)) Reserve(static_cast<int32_t>(estimate - GetUsed()));
+  }
 
   Raw("<LIGNES>");
   const int64_t first = list->RowToDisplayIndex(answer.m_llStart);
@@ -342,7 +365,7 @@ bool CAjaxAnswerWriter::WriteListAnswer(const CPendingListAnswer& answer) {
   int64_t position = answer.m_nCount > 0 ? list->GetRowPosition(first) : -1;
   for (int64_t i = 0; i < answer.m_nCount && position != -1; ++i) {
     const int64_t next = i + 1 < answer.m_nCount ? list->GetRowPosition(first + i + 1) : -1;
-    if (!WriteListRow(*list, control, first + i, position, next, type, imageAddresses, imageParameters, looperOffset)) {
+    if (!WriteListRow(*list, control, first + i, position, next, type, plan, looperOffset)) {
       ok = false;
     }
     position = next;

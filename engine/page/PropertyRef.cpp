@@ -115,7 +115,8 @@ void CAccessList::Clear() {
 
 std::vector<CAccessList::CEntry> CAccessList::Sorted() const {
   std::vector<CEntry> sorted = m_tabEntries;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const CEntry& a, const CEntry& b) {
+  // The list holds each pair once, so the order is total and need not be stable.
+  std::sort(sorted.begin(), sorted.end(), [](const CEntry& a, const CEntry& b) {
     if (a.pElement != b.pElement) return std::less<const CElement*>()(a.pElement, b.pElement);
     return a.nProperty < b.nProperty;
   });

@@ -11,15 +11,7 @@
 
 namespace qz::refblock {
 
-int32_t ReadCount(const void* data) {
-  return std::atomic_ref<int32_t>(const_cast<RefBlockHeader*>(Header(data))->refCount).fetch_add(0);
-}
-
-void AddRef(void* data) { std::atomic_ref<int32_t>(Header(data)->refCount).fetch_add(1); }
-
-void Release(void* data) {
-  if (std::atomic_ref<int32_t>(Header(data)->refCount).fetch_sub(1) == 1) GetHostAllocator()->Free(data);
-}
+void FreeBlock(void* data) { GetHostAllocator()->Free(data); }
 
 int32_t Allocate(void** holder, uint32_t bytes, int32_t hint) {
   void* fresh = nullptr;

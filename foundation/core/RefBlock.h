@@ -9,6 +9,7 @@
 //
 // CRefString and CRefBuffer are thin typed faces of the functions below, which
 // work on the data pointer of a holder and count in bytes.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -39,10 +40,17 @@ inline RefBlockHeader* Header(void* data) { return static_cast<RefBlockHeader*>(
 inline const RefBlockHeader* Header(const void* data) { return static_cast<const RefBlockHeader*>(data) - 1; }
 
 // Interlocked read of the count (an add of 0).
-int32_t ReadCount(const void* data);
-void AddRef(void* data);
+// Inline: every copy of a shared text or value passes here.
+inline int32_t ReadCount(const void* data) {
+  return std::atomic_ref<int32_t>(const_cast<RefBlockHeader*>(Header(data))->refCount).fetch_add(0);
+}
+inline void AddRef(void* data) { std::atomic_ref<int32_t>(Header(data)->refCount).fetch_add(1); }
+// Hands a block whose count fell to 0 back to the allocator.
+void FreeBlock(void* data);
 // ReleaseRefText: interlocked decrement; at 0 the block goes back to the allocator.
-void Release(void* data);
+inline void Release(void* data) {
+  if (std::atomic_ref<int32_t>(Header(data)->refCount).fetch_sub(1) == 1) FreeBlock(data);
+}
 
 // Allocates a fresh block of `bytes` into *holder (which must be null or is
 // overwritten without release). Allocator answer 100 throws std::bad_alloc;

@@ -20,7 +20,9 @@ class CRefBuffer {
   CRefBuffer(CRefBuffer&& other) noexcept : m_data(other.m_data) { other.m_data = nullptr; }
   // CRefBufferFromText: a zero-terminated text (null or "" gives empty).
   explicit CRefBuffer(const char* text);
-  ~CRefBuffer() { Empty(); }
+  ~CRefBuffer() {
+    if (m_data) Empty();
+  }
   CRefBuffer& operator=(const CRefBuffer& other) noexcept {
     Share(other);
     return *this;

@@ -36,7 +36,9 @@ class CRefString {
   explicit CRefString(const char16_t* text);
   // CRefStringFromChars: n characters (-1 measures).
   CRefString(const char16_t* text, int32_t n);
-  ~CRefString() { Empty(); }
+  ~CRefString() {
+    if (m_data) Empty();
+  }
   CRefString& operator=(const CRefString& other) noexcept {
     AssignString(other);
     return *this;

@@ -117,6 +117,9 @@ class CValue {
   int32_t GetText(const char16_t** out, const ConversionOptions* options);
   // Never null: the static empty text when the text cannot be had.
   const char16_t* GetTextPtr();
+  // A wide text (type word 16 exactly) where it lies, without a shared copy and
+  // without the handler calls; false for any other value.
+  bool ViewWideText(const char16_t*& text, uint32_t& length) const;
   // The value as a shared string, without changing the value.
   int32_t GetAsString(CRefString& out, const ConversionOptions* options) const;
   int32_t GetAsBuffer(CRefBuffer& out, const ConversionOptions* options) const;

@@ -6,6 +6,7 @@
 #include "foundation/strings/RefString.h"
 #include "foundation/values/ElementObject.h"
 #include "foundation/values/Value.h"
+#include "foundation/values/ValueFamilies.h"
 
 namespace qz {
 
@@ -68,8 +69,7 @@ bool IsTrimmed(Char c, bool spacesOnly) {
 
 // The [first, last) range of text that remains after trimming.
 template <typename Char>
-void TrimRange(const Char* text, int32_t length, bool spacesOnly, bool start, bool end, int32_t& first,
-               int32_t& last) {
+void TrimRange(const Char* text, int32_t length, bool spacesOnly, bool start, bool end, int32_t& first, int32_t& last) {
   first = 0;
   last = length;
   if (start) {
@@ -137,6 +137,14 @@ int32_t CValue::IsEqualNullSafe(const CValue& a, const CValue& b, void* context)
   return IsFailure(answer) ? 0 : answer;
 }
 
+bool CValue::ViewWideText(const char16_t*& text, uint32_t& length) const {
+  if (m_oData.m_wType != kTypeWideText || m_oData.m_pHandler != &valuedata::gstWideTextValue) return false;
+  void* block = valuedata::LoadPointer(&m_oData);
+  text = block ? static_cast<const char16_t*>(block) : u"";
+  length = block ? refblock::Header(block)->length / 2 : 0;
+  return true;
+}
+
 const char16_t* CValue::GetTextViaCopy(CValue& value, CValue& scratch) {
   const char16_t* text = nullptr;
   if (value.m_oData.GetWideText(&text) == kValueDone) return text != nullptr ? text : u"";
@@ -201,7 +209,7 @@ int32_t CValue::WidenTextKind(CValue& value) {
     uint8_t narrow;
     uint8_t wide;
   } kWidened[] = {
-      {kTypeNarrowChar, kTypeWideChar},     {kTypeNarrowOwned, kTypeWideOwned},  {kTypeNarrowText, kTypeWideText},
+      {kTypeNarrowChar, kTypeWideChar},     {kTypeNarrowOwned, kTypeWideOwned},   {kTypeNarrowText, kTypeWideText},
       {kTypeFixedNarrow8, kTypeFixedWide8}, {kTypeFixedNarrow9, kTypeFixedWide9},
   };
   const uint8_t code = value.GetTypeCode();

@@ -1,6 +1,7 @@
 #include "foundation/writers/XmlWriter.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -9,6 +10,10 @@
 #include "foundation/text/TextConversion.h"
 #include "foundation/strings/TextConverter.h"
 #include "platform/TextCodec.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qz {
 
@@ -90,6 +95,93 @@ inline char* PutUtf8Sequence(char* out, const uint8_t* p, int32_t n, int32_t& i)
   return out + step.length;
 }
 
+// Copies the leading run of wide units that are printable ASCII and need no
+// escaping (0x20..0x7E but for " & ' < >), eight at a time, as bytes. Answers the
+// number of units copied: up to the first unit that needs work, or the whole text
+// (a tail shorter than eight units only after a run). The caller writes the next
+// unit itself. Cells and property texts are mostly such runs.
+inline int32_t CopyPlainAsciiRun(char* out, const char16_t* text, int32_t n) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi16(0x20);
+  const __m128i span = _mm_set1_epi16(0x7F - 0x20);
+  const __m128i minusOne = _mm_set1_epi16(-1);
+  const __m128i quote = _mm_set1_epi16('"');
+  const __m128i amp = _mm_set1_epi16('&');
+  const __m128i apos = _mm_set1_epi16('\'');
+  const __m128i lt = _mm_set1_epi16('<');
+  const __m128i gt = _mm_set1_epi16('>');
+  // Two mask bits per unit, set for the plain ones.
+  auto plainMask = [&](const char16_t* at, __m128i& v) {
+    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // v - 0x20 in 0..0x5E as a signed word: units below 0x20 and from 0x8020 up
+    // turn negative, units from 0x7F up reach 0x5F.
+    const __m128i shifted = _mm_sub_epi16(v, low);
+    const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi16(shifted, minusOne), _mm_cmplt_epi16(shifted, span));
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, amp)),
+        _mm_or_si128(_mm_cmpeq_epi16(v, apos), _mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt))));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(special, inRange)));
+  };
+  __m128i v;
+  for (; i + 8 <= n; i += 8) {
+    const unsigned mask = plainMask(text + i, v);
+    // The eight bytes are stored either way (the caller's room covers them); the
+    // output then advances by the plain units in front of the first other one.
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+    if (mask != 0xFFFF) return i + std::countr_one(mask) / 2;
+  }
+  // A short tail after a plain run: the last eight units, overlapping the run
+  // (whose bytes are written again, the same).
+  if (i > 0 && i < n && plainMask(text + n - 8, v) == 0xFFFF) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 8), _mm_packus_epi16(v, v));
+    return n;
+  }
+#else
+  (void)out;
+  (void)text;
+  (void)n;
+#endif
+  return i;
+}
+
+// The same for bytes, sixteen at a time (an 8-bit text or UTF-8).
+inline int32_t CopyPlainAsciiBytes(char* out, const uint8_t* bytes, int32_t n) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi8(0x20);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i apos = _mm_set1_epi8('\'');
+  const __m128i lt = _mm_set1_epi8('<');
+  const __m128i gt = _mm_set1_epi8('>');
+  auto plain = [&](const uint8_t* at, __m128i& v) {
+    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // As signed bytes, 0x80..0xFF are negative: below 0x20 like the controls.
+    const __m128i bad =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, low), _mm_cmpeq_epi8(v, del)),
+                                  _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, amp))),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, apos), _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt))));
+    return _mm_movemask_epi8(bad) == 0;
+  };
+  __m128i v;
+  for (; i + 16 <= n; i += 16) {
+    if (!plain(bytes + i, v)) return i;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+  }
+  if (i > 0 && i < n && plain(bytes + n - 16, v)) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), v);
+    return n;
+  }
+#else
+  (void)out;
+  (void)bytes;
+  (void)n;
+#endif
+  return i;
+}
+
 int32_t CheckedXmlLength(size_t n) {
   if (n >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
   return static_cast<int32_t>(n);
@@ -110,9 +202,7 @@ inline char* PutByte(char* out, uint8_t byte, const XmlTable& table) {
 }  // namespace
 
 CXmlWriter::CXmlWriter(bool utf8Output, uint32_t sourceCodePage, bool escapeLineEnds)
-    : m_bUtf8(utf8Output ? 1 : 0),
-      m_nSourceCodePage(sourceCodePage),
-      m_bEscapeLineEnds(escapeLineEnds ? 1 : 0) {
+    : m_bUtf8(utf8Output ? 1 : 0), m_nSourceCodePage(sourceCodePage), m_bEscapeLineEnds(escapeLineEnds ? 1 : 0) {
   AppendText(utf8Output ? "<?xml version=\"1.0\" encoding=\"utf-8\" ?>"
                         : "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>");
 }
@@ -132,10 +222,16 @@ int CXmlWriter::WriteEscapedBytes(const char* bytes, int32_t n) {
     char* out = Room((stop - i) * kXmlMaxPerUnit);
     char* const start = out;
     while (i < stop) {
-      if (p[i] < 0x80 || !utf8) {
-        out = PutByte(out, p[i++], table);
-      } else {
-        out = PutUtf8Sequence(out, p, n, i);
+      const int32_t run = CopyPlainAsciiBytes(out, p + i, stop - i);
+      out += run;
+      i += run;
+      const int32_t blockEnd = stop - i > 16 ? i + 16 : stop;
+      while (i < blockEnd) {
+        if (p[i] < 0x80 || !utf8) {
+          out = PutByte(out, p[i++], table);
+        } else {
+          out = PutUtf8Sequence(out, p, n, i);
+        }
       }
     }
     m_nUsed += static_cast<int32_t>(out - start);
@@ -161,11 +257,17 @@ int CXmlWriter::WriteEscapedNarrow(const char* text) {
       const int32_t stop = n - i > kXmlChunk ? i + kXmlChunk : n;
       char* out = Room((stop - i) * kXmlMaxPerUnit);
       char* const start = out;
-      for (; i < stop; ++i) {
-        if (p[i] < 0x80) {
-          out = PutByte(out, p[i], table);
-        } else {
-          out = platform::PutUtf8(out, Cp1252ToUnicode(p[i]));
+      while (i < stop) {
+        const int32_t run = CopyPlainAsciiBytes(out, p + i, stop - i);
+        out += run;
+        i += run;
+        const int32_t blockEnd = stop - i > 16 ? i + 16 : stop;
+        for (; i < blockEnd; ++i) {
+          if (p[i] < 0x80) {
+            out = PutByte(out, p[i], table);
+          } else {
+            out = platform::PutUtf8(out, Cp1252ToUnicode(p[i]));
+          }
         }
       }
       m_nUsed += static_cast<int32_t>(out - start);
@@ -193,22 +295,31 @@ int CXmlWriter::WriteEscapedText(const char16_t* text, int32_t n) {
     char* out = Room((stop - i + 1) * kXmlMaxPerUnit);
     char* const start = out;
     while (i < stop) {
-      uint32_t c = text[i++];
-      if (c < 0x80) {
-        out = PutByte(out, static_cast<uint8_t>(c), table);
-        continue;
+      const int32_t run = CopyPlainAsciiRun(out, text + i, stop - i);
+      out += run;
+      i += run;
+      // The unit that ended the run, or a tail shorter than eight units, one by one.
+      const int32_t blockEnd = stop - i >= 8 ? i + 1 : stop;
+      while (i < blockEnd) {
+        const uint32_t c = text[i++];
+        if (c < 0x80) {
+          out = PutByte(out, static_cast<uint8_t>(c), table);
+          continue;
+        }
+        if (IsXmlNonCharacter(c)) continue;  // dropped in both outputs
+        if (!m_bUtf8) {
+          // Code page 1252: a character without a byte there (a surrogate pair
+          // included) becomes one '?'.
+          uint8_t byte = '?';
+          if (platform::IsSurrogate(c))
+            platform::JoinUtf16(c, text, n, i);
+          else
+            UnicodeToCp1252Char(static_cast<char16_t>(c), &byte);
+          out = PutByte(out, byte, table);
+          continue;
+        }
+        out = platform::PutUtf8OfUnit(out, c, text, n, i);
       }
-      if (IsXmlNonCharacter(c)) continue;  // dropped in both outputs
-      if (!m_bUtf8) {
-        // Code page 1252: a character without a byte there (a surrogate pair
-        // included) becomes one '?'.
-        uint8_t byte = '?';
-        if (platform::IsSurrogate(c)) platform::JoinUtf16(c, text, n, i);
-        else UnicodeToCp1252Char(static_cast<char16_t>(c), &byte);
-        out = PutByte(out, byte, table);
-        continue;
-      }
-      out = platform::PutUtf8OfUnit(out, c, text, n, i);
     }
     m_nUsed += static_cast<int32_t>(out - start);
   }

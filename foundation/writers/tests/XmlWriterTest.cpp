@@ -148,6 +148,77 @@ TEST_F(XmlWriterTest, NarrowAndWideTextsInBothOutputs) {
   EXPECT_EQ(Body(same), "\xC3\xA9" "a&amp;b");
 }
 
+// The writers copy runs of plain ASCII in blocks of 8 units (wide) or 16 bytes;
+// a character that needs work at any place of a text of any length around those
+// sizes must come out as when it is written alone, between the runs around it.
+TEST_F(XmlWriterTest, BlockCopiesMatchCharacterByCharacterWriting) {
+  const std::u16string wideSpecials[] = {u"&",    u"<",      u">",      u"\"",     u"'",          u"\n",    u"\x01",
+                                         u"\x7F", u"\u00E9", u"\u20AC", u"\uFFFE", u"\U0001F600", u"\xD800"};
+  const std::string byteSpecials[] = {"&", "<", ">", "\"", "'", "\n", "\x01", "\x7F", "\xC3\xA9", "\xE9", "\xFF"};
+  for (const bool utf8 : {true, false}) {
+    for (const bool lineEnds : {false, true}) {
+      auto wideAlone = [&](const std::u16string& text) {
+        CXmlWriter w(utf8, kCodePage1252, lineEnds);
+        w.WriteEscapedText(text.data(), static_cast<int32_t>(text.size()));
+        return Body(w);
+      };
+      auto bytesAlone = [&](const std::string& text) {
+        CXmlWriter w(utf8, kCodePage1252, lineEnds);
+        w.WriteEscapedBytes(text.data(), static_cast<int32_t>(text.size()));
+        return Body(w);
+      };
+      auto narrowAlone = [&](const std::string& text) {
+        CXmlWriter w(utf8, kCodePage1252, lineEnds);
+        w.WriteEscapedNarrow(text.c_str());
+        return Body(w);
+      };
+      for (int length = 1; length <= 40; ++length) {
+        for (int at = 0; at < length; ++at) {
+          const std::u16string before(static_cast<size_t>(at), u'a');
+          const std::u16string after(static_cast<size_t>(length - at - 1), u'b');
+          for (const std::u16string& special : wideSpecials) {
+            EXPECT_EQ(wideAlone(before + special + after), wideAlone(before) + wideAlone(special) + wideAlone(after))
+                << "wide, length " << length << " at " << at << " utf8 " << utf8;
+          }
+          const std::string narrowBefore(static_cast<size_t>(at), 'a');
+          const std::string narrowAfter(static_cast<size_t>(length - at - 1), 'b');
+          for (const std::string& special : byteSpecials) {
+            const std::string text = narrowBefore + special + narrowAfter;
+            EXPECT_EQ(bytesAlone(text), bytesAlone(narrowBefore) + bytesAlone(special) + bytesAlone(narrowAfter))
+                << "bytes, length " << length << " at " << at << " utf8 " << utf8;
+            EXPECT_EQ(narrowAlone(text), narrowAlone(narrowBefore) + narrowAlone(special) + narrowAlone(narrowAfter))
+                << "narrow, length " << length << " at " << at << " utf8 " << utf8;
+          }
+        }
+      }
+    }
+  }
+  // A plain text is copied as it stands, whatever its length.
+  for (int length = 0; length <= 70; ++length) {
+    std::u16string wide;
+    std::string narrow;
+    for (int i = 0; i < length; ++i) {
+      wide += static_cast<char16_t>(u' ' + (i * 7) % 95);
+      narrow += static_cast<char>(' ' + (i * 7) % 95);
+    }
+    std::string expected;
+    for (char c : narrow) {
+      switch (c) {
+        case '&': expected += "&amp;"; break;
+        case '<': expected += "&lt;"; break;
+        case '>': expected += "&gt;"; break;
+        case '"': expected += "&quot;"; break;
+        case '\'': expected += "&apos;"; break;
+        default: expected += c;
+      }
+    }
+    CXmlWriter w(true, kCodePage1252, false);
+    w.WriteEscapedText(wide.data(), static_cast<int32_t>(wide.size()));
+    w.WriteEscapedBytes(narrow.data(), static_cast<int32_t>(narrow.size()));
+    EXPECT_EQ(Body(w), expected + expected) << length;
+  }
+}
+
 TEST_F(XmlWriterTest, TextConverterKeepsShortResultsInline) {
   CTextConverter converter;
   EXPECT_EQ(converter.FromWide(u"\u00E9t\u00E9", -1, kCodePageUtf8), 0);
