@@ -117,7 +117,11 @@ int32_t CPage::IsUnicodeElement() {
   return (m_nPageFlags & kFlagUnicode) != 0;
 }
 
-void CPage::Detach(void* record) { CVisualElement::Detach(record); }
+void CPage::Detach(void* record) {
+  // The image set's handle on the store's data file closes with the page's detach.
+  m_pImageSet.reset();
+  CVisualElement::Detach(record);
+}
 
 void CPage::SetHostRef(IHostCountedObject* object) {
   if (object == m_pHostRef) return;
@@ -190,7 +194,8 @@ void CPage::ElementTreeChanged(CElement* element, CElement* other) {
   if (element && !other) {
     // The entries of the element and of everything below it: they left the tree or
     // were renamed with it.
-    m_oAliasCache.RemoveIf([element](CElement* cached) { return cached == element || cached->IsDescendantOf(element); });
+    m_oAliasCache.RemoveIf(
+        [element](CElement* cached) { return cached == element || cached->IsDescendantOf(element); });
   } else {
     m_oAliasCache.ReleaseAll();
   }

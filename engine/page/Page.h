@@ -16,6 +16,7 @@
 #include "controls/framework/element/PlaneState.h"
 #include "controls/framework/proxies/AttributeProxies.h"
 #include "engine/PageEngine.h"
+#include "engine/browser/ImageInfoCache.h"
 #include "engine/page/AliasCache.h"
 #include "engine/page/PropertyRef.h"
 #include "foundation/core/ByteBuffer.h"
@@ -255,8 +256,10 @@ class CPage : public CVisualElement,
 
   // --- The page facade reads and writes the page's flag and option words directly ---
   friend class CPageFacade;
-  // The page's image-information set; null while the page keeps none.
-  void* GetImageSet();
+  // The page's image-information set: the keys of the images the page shows in this
+  // request, whose descriptions go with the AJAX answer. Made at the first call; null
+  // when the process keeps no image-information store.
+  CImageInfoPageClient* GetImageSet();
 
   // --- Lifecycle ---
   void Open(const CPageOpenContext* openContext);
@@ -336,6 +339,19 @@ class CPage : public CVisualElement,
   CPageAliasIndex m_oAliasIndex;
   // "ATT_" names: the proxies find their control through the page (FindProxyControl).
   CAttributeProxyTable m_oAttributeProxies{this};
+  // The page as the image-information store's caller: the store's errors go to the
+  // host as the page's reports; its data file lies in the page's site folder.
+  class CImageCaller final : public IImageInfoCaller {
+   public:
+    explicit CImageCaller(CPage& page) : m_page(page) {}
+    void ReportError(const CXError& error) override;
+    void GetDirectory(CRefString& out) override;
+
+   private:
+    CPage& m_page;
+  };
+  CImageCaller m_oImageCaller{*this};
+  std::unique_ptr<CImageInfoPageClient> m_pImageSet;
   uint32_t m_nOptions2 = 0x80;
   int32_t m_nPageMode = 0;
   uint32_t m_nFormat = kDefaultFormat;

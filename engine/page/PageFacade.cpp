@@ -9,10 +9,13 @@
 #include "controls/basic/masks/DateTimeMask.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/control/ElementEvents.h"
+#include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
 #include "drawing/styles/StyleRecord.h"
 #include "engine/HostServices.h"
+#include "engine/Languages.h"
 #include "engine/PageEngine.h"
+#include "engine/browser/BrowserServices.h"
 #include "engine/page/Page.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/XError.h"
@@ -122,8 +125,18 @@ std::u16string StoredDateText(const CDate& date) {
 
 }  // namespace
 
-// The page keeps no image-information set yet.
-void* CPage::GetImageSet() { return nullptr; }
+CImageInfoPageClient* CPage::GetImageSet() {
+  if (!m_pImageSet) {
+    CImageInfoCache* cache = BrowserServices().GetImageInfoCache();
+    if (!cache) return nullptr;
+    m_pImageSet = std::make_unique<CImageInfoPageClient>(cache, &m_oImageCaller);
+  }
+  return m_pImageSet.get();
+}
+
+void CPage::CImageCaller::ReportError(const CXError& error) { ReportPreparedError(&m_page, error); }
+
+void CPage::CImageCaller::GetDirectory(CRefString& out) { GetSiteFolder(false, nullptr, out); }
 
 // ---- the facade ---------------------------------------------------------------------------
 
@@ -155,7 +168,9 @@ int32_t CPageFacade::SetOption(int32_t bit, int32_t on) { return m_page.SetOptio
 
 int32_t CPageFacade::HasOption(int32_t bit) { return m_page.HasOption(bit) ? 1 : 0; }
 
-void CPageFacade::AddGroupName(const char16_t* name) { PageGuardedVoid([&] { m_page.AddGroupName(name); }); }
+void CPageFacade::AddGroupName(const char16_t* name) {
+  PageGuardedVoid([&] { m_page.AddGroupName(name); });
+}
 
 void CPageFacade::RemoveGroupName(const char16_t* name) {
   PageGuardedVoid([&] { m_page.RemoveGroupName(name); });
@@ -312,17 +327,23 @@ int32_t CPageFacade::PrepareOutputPasses(int32_t /*ignored*/, int32_t a, int32_t
   });
 }
 
-void CPageFacade::BeginRequestTracking() { PageGuardedVoid([&] { m_page.BeginRequestTracking(); }); }
+void CPageFacade::BeginRequestTracking() {
+  PageGuardedVoid([&] { m_page.BeginRequestTracking(); });
+}
 
 int32_t CPageFacade::WriteRequestAnswer(void* request, void* output) {
   return PageGuarded<int32_t>(0, [&] { return m_page.WriteRequestAnswer(1, nullptr, request, output); });
 }
 
-void CPageFacade::EndRequestTracking() { PageGuardedVoid([&] { m_page.EndRequestTracking(); }); }
+void CPageFacade::EndRequestTracking() {
+  PageGuardedVoid([&] { m_page.EndRequestTracking(); });
+}
 
 void* CPageFacade::GetImageSet() { return m_page.GetImageSet(); }
 
-void CPageFacade::ClearRegisteredHostObjects() { PageGuardedVoid([&] { m_page.ClearRegisteredHostObjects(); }); }
+void CPageFacade::ClearRegisteredHostObjects() {
+  PageGuardedVoid([&] { m_page.ClearRegisteredHostObjects(); });
+}
 
 int32_t CPageFacade::GetLoadWords(int32_t* loadMode) {
   if (loadMode) *loadMode = m_page.Settings().m_nLoadMode;
@@ -340,7 +361,9 @@ const CPage::CLinkRecord* CPageFacade::GetLinkRecord(CPage::CLinkRecord* out) {
   });
 }
 
-int32_t CPageFacade::GetStateWord() { return PageGuarded<int32_t>(0, [&] { return m_page.GetStateWord(); }); }
+int32_t CPageFacade::GetStateWord() {
+  return PageGuarded<int32_t>(0, [&] { return m_page.GetStateWord(); });
+}
 
 void CPageFacade::SetLayoutMode(int32_t mode) { m_page.Settings().m_nLayoutMode = mode; }
 

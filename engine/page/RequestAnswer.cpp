@@ -65,7 +65,7 @@ int32_t CPage::WriteRequestAnswer(int32_t escape, const void* result, void* requ
   FillAjaxPageInfo(info);
   CPlainAjaxRenderer plain(FlagsOfTrackingState(state));
   auto* renderer = request ? static_cast<IAjaxRenderer*>(request) : &plain;
-  CAjaxAnswerWriter writer(utf8, codePage, escape != 0, info, renderer);
+  CAjaxAnswerWriter writer(utf8, codePage, escape != 0, info, renderer, m_pImageSet.get());
   const auto* body = static_cast<const CRefBuffer*>(result);
   const bool written = writer.WritePageAnswer(m_oAccessList, m_pPendingListAnswer.get(),
                                               body ? body->GetBytes() : nullptr, body ? body->GetLength() : 0);
@@ -90,7 +90,7 @@ bool CPage::WriteRequestAnswer(const uint8_t* body, int32_t length, CRefBuffer& 
   FillAjaxPageInfo(info);
   CPlainAjaxRenderer renderer(FlagsOfTrackingState(state));
   // The caller sends the answer as UTF-8 XML.
-  CAjaxAnswerWriter writer(true, 1252, false, info, &renderer);
+  CAjaxAnswerWriter writer(true, 1252, false, info, &renderer, m_pImageSet.get());
   static const uint8_t kEmpty[1] = {0};
   (void)writer.WritePageAnswer(m_oAccessList, m_pPendingListAnswer.get(), body ? body : kEmpty, body ? length : 0);
   answer.Assign(writer.GetData(), writer.GetUsed());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/browser/tests/ImageInfoTestSupport.h"
 #include "engine/page/tests/PageTestSupport.h"
 
 namespace qz::test {
@@ -193,6 +194,61 @@ TEST_F(TrackingFixture, AccessListAnswersPairsOnceAcrossGrowth) {
   list.Clear();
   EXPECT_FALSE(list.Contains(controls[0], -1));
   EXPECT_TRUE(list.Add(controls[0], -1));
+}
+
+// The images the page shows in a request: their stored descriptions end the AJAX
+// answer, escaped; the page's keys are read once; closing the page closes its handle
+// on the data file; the store's failures reach the host as the page's reports.
+TEST_F(TrackingFixture, AnswersCarryTheDescriptionsOfThePagesImages) {
+  CCacheServices services;
+  CImageInfoCache cache;
+  services.cache = &cache;
+  const Key key = MakeKey(0xA0);
+  {
+    CRecordingCaller caller;
+    CImageInfoPageClient other(&cache, &caller);
+    other.AddImageKey(key.data(), &caller);
+    CImageInfoAccessor* accessor = cache.CreateAccessor(&caller);
+    ASSERT_TRUE(accessor->StoreImageInfo(key.data(), "{\"w\":640,\"t\":\"a<b\"}", &caller));
+    accessor->Release();
+  }
+  auto answerOf = [&] {
+    m_page->BeginRequestTracking();
+    CRefBuffer answer;
+    EXPECT_TRUE(m_page->WriteRequestAnswer(nullptr, 0, answer));
+    return std::string(answer.GetText(), static_cast<size_t>(answer.GetLength()));
+  };
+  // No image shown yet: no gallery part.
+  EXPECT_EQ(answerOf().find("GALERIESIDS"), std::string::npos);
+
+  CImageInfoPageClient* images = m_page->GetImageSet();
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(m_page->GetImageSet(), images);
+  images->AddImageKey(key.data(), nullptr);
+  images->AddImageKey(MakeKey(1).data(), nullptr);  // shown, never described
+  char hex[2 * kImageKeySize + 1];
+  FormatImageKey(key.data(), hex);
+  const std::string gallery = "<GALERIESIDS>{&quot;" + std::string(hex) +
+                              "&quot;:{&quot;w&quot;:640,&quot;t&quot;:&quot;a&lt;b&quot;}}</GALERIESIDS></ZAJAX>";
+  const std::string first = answerOf();
+  ASSERT_GE(first.size(), gallery.size());
+  EXPECT_EQ(first.substr(first.size() - gallery.size()), gallery);
+  // The keys were read: the next answer has an empty set.
+  const std::string second = answerOf();
+  EXPECT_NE(second.find("<GALERIESIDS>{}</GALERIESIDS></ZAJAX>"), std::string::npos) << second;
+
+  EXPECT_EQ(services.disk.contexts, 1);
+  m_page->Detach(nullptr);
+  EXPECT_EQ(services.disk.contexts, 0);
+
+  // A store that cannot read its data file: no gallery part, and one report through
+  // the page.
+  m_page->GetImageSet()->AddImageKey(key.data(), nullptr);
+  services.disk.failSearch = true;
+  const size_t before = Reports();
+  EXPECT_EQ(answerOf().find("GALERIESIDS"), std::string::npos);
+  EXPECT_EQ(Reports(), before + 1);
+  m_page->Detach(nullptr);  // before the store goes
 }
 
 }  // namespace
