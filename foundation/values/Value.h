@@ -9,7 +9,9 @@
 // results 102, 103 and 105 and the hook's errors (100 and above).
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "foundation/core/RefBlock.h"
 #include "foundation/values/ValueData.h"
 #include "foundation/values/ValueHooks.h"
 
@@ -21,6 +23,11 @@ class CSerialStream;
 class CDateTime;
 class CElementFacade;
 
+namespace valuedata {
+// The handler table of the shared wide text (type 16).
+extern const ValueHandlerTable gstWideTextValue;
+}  // namespace valuedata
+
 class CValue {
  public:
   // Counts the holders of a value shared on the heap; set to 0 by every
@@ -30,8 +37,8 @@ class CValue {
 
   // Construction and lifetime.
   CValue();
-  CValue(const CValue& other);                                  // CValueCopy
-  CValue(const void* payload, uint16_t typeCode);               // CValueTyped
+  CValue(const CValue& other);                     // CValueCopy
+  CValue(const void* payload, uint16_t typeCode);  // CValueTyped
   ~CValue() { m_oData.Destroy(0); }
   CValue& operator=(const CValue& other) {
     Assign(other);
@@ -118,8 +125,16 @@ class CValue {
   // Never null: the static empty text when the text cannot be had.
   const char16_t* GetTextPtr();
   // A wide text (type word 16 exactly) where it lies, without a shared copy and
-  // without the handler calls; false for any other value.
-  bool ViewWideText(const char16_t*& text, uint32_t& length) const;
+  // without the handler calls; false for any other value. Inline: answers read
+  // every cell through it.
+  bool ViewWideText(const char16_t*& text, uint32_t& length) const {
+    if (m_oData.m_wType != kTypeWideText || m_oData.m_pHandler != &valuedata::gstWideTextValue) return false;
+    void* block = nullptr;  // the payload starts with the block's data pointer
+    std::memcpy(&block, m_oData.m_abyPayload, sizeof block);
+    text = block ? static_cast<const char16_t*>(block) : u"";
+    length = block ? refblock::Header(block)->length / 2 : 0;
+    return true;
+  }
   // The value as a shared string, without changing the value.
   int32_t GetAsString(CRefString& out, const ConversionOptions* options) const;
   int32_t GetAsBuffer(CRefBuffer& out, const ConversionOptions* options) const;

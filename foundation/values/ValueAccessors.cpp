@@ -6,7 +6,6 @@
 #include "foundation/strings/RefString.h"
 #include "foundation/values/ElementObject.h"
 #include "foundation/values/Value.h"
-#include "foundation/values/ValueFamilies.h"
 
 namespace qz {
 
@@ -135,14 +134,6 @@ int32_t CValue::IsEqualNullSafe(const CValue& a, const CValue& b, void* context)
   if ((a.GetTypeWord() & kValueMarkerBit) != 0 && (b.GetTypeWord() & kValueMarkerBit) != 0) return 1;
   const int32_t answer = IsEqual(a, b, context);
   return IsFailure(answer) ? 0 : answer;
-}
-
-bool CValue::ViewWideText(const char16_t*& text, uint32_t& length) const {
-  if (m_oData.m_wType != kTypeWideText || m_oData.m_pHandler != &valuedata::gstWideTextValue) return false;
-  void* block = valuedata::LoadPointer(&m_oData);
-  text = block ? static_cast<const char16_t*>(block) : u"";
-  length = block ? refblock::Header(block)->length / 2 : 0;
-  return true;
 }
 
 const char16_t* CValue::GetTextViaCopy(CValue& value, CValue& scratch) {

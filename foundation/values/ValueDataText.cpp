@@ -85,8 +85,10 @@ struct SharedTextFamily : SharedBlockFamily<F> {
   static const Char* Text(const CValueData* self) {
     auto* text = static_cast<const Char*>(LoadPointer(self));
     if (text) return text;
-    if constexpr (sizeof(Char) == 2) return kEmptyWide;
-    else return kEmptyNarrow;
+    if constexpr (sizeof(Char) == 2)
+      return kEmptyWide;
+    else
+      return kEmptyNarrow;
   }
   static Holder Share(CValueData* self) {
     Holder shared;
@@ -94,10 +96,12 @@ struct SharedTextFamily : SharedBlockFamily<F> {
     return shared;
   }
   static int32_t CopyTo(CValueData* self, CValue* target) {
-    Holder shared = Share(self);
     if (&target->m_oData != self) {
-      if constexpr (sizeof(Char) == 2) target->SetString(shared);
-      else target->SetBuffer(shared);
+      // What SetString (SetBuffer) does, with the block shared straight into the
+      // target: one more holder, and no holder object in between.
+      target->SetType(sizeof(Char) == 2 ? kTypeWideText : kTypeNarrowText);
+      ShareBlockAt(&target->m_oData, self->m_abyPayload);
+      target->m_oData.m_wType = static_cast<uint16_t>(target->m_oData.m_wType & ~kValueFlagBits);
     }
     CopyFlagBits(self, target);
     return kValueDone;
@@ -128,8 +132,7 @@ struct SharedTextFamily : SharedBlockFamily<F> {
   }
   static int32_t SetData(CValueData* self, const void* data, uint32_t count) {
     Holder text;
-    int32_t answer =
-        text.Assign(static_cast<const Char*>(data), data ? static_cast<int32_t>(count / sizeof(Char)) : 0);
+    int32_t answer = text.Assign(static_cast<const Char*>(data), data ? static_cast<int32_t>(count / sizeof(Char)) : 0);
     if (answer != kRefOk) return answer;
     ReplaceBlock(self, text.DetachData());
     return kValueDone;

@@ -95,6 +95,16 @@ inline char* PutUtf8Sequence(char* out, const uint8_t* p, int32_t n, int32_t& i)
   return out + step.length;
 }
 
+#if defined(__SSE2__)
+// All ones in each lane of v that equals one of the five lanes-wide characters the
+// escaping replaces (" & ' < >), compared with the lane width's equality.
+template <typename Equal>
+inline __m128i XmlSpecialLanes(__m128i v, const __m128i (&specials)[5], Equal equal) {
+  return _mm_or_si128(_mm_or_si128(equal(v, specials[0]), equal(v, specials[1])),
+                      _mm_or_si128(equal(v, specials[2]), _mm_or_si128(equal(v, specials[3]), equal(v, specials[4]))));
+}
+#endif
+
 // Copies the leading run of wide units that are printable ASCII and need no
 // escaping (0x20..0x7E but for " & ' < >), eight at a time, as bytes. Answers the
 // number of units copied: up to the first unit that needs work, or the whole text
@@ -106,11 +116,8 @@ inline int32_t CopyPlainAsciiRun(char* out, const char16_t* text, int32_t n) {
   const __m128i low = _mm_set1_epi16(0x20);
   const __m128i span = _mm_set1_epi16(0x7F - 0x20);
   const __m128i minusOne = _mm_set1_epi16(-1);
-  const __m128i quote = _mm_set1_epi16('"');
-  const __m128i amp = _mm_set1_epi16('&');
-  const __m128i apos = _mm_set1_epi16('\'');
-  const __m128i lt = _mm_set1_epi16('<');
-  const __m128i gt = _mm_set1_epi16('>');
+  const __m128i specials[5] = {_mm_set1_epi16('"'), _mm_set1_epi16('&'), _mm_set1_epi16('\''), _mm_set1_epi16('<'),
+                               _mm_set1_epi16('>')};
   // Two mask bits per unit, set for the plain ones.
   auto plainMask = [&](const char16_t* at, __m128i& v) {
     v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -118,9 +125,7 @@ inline int32_t CopyPlainAsciiRun(char* out, const char16_t* text, int32_t n) {
     // turn negative, units from 0x7F up reach 0x5F.
     const __m128i shifted = _mm_sub_epi16(v, low);
     const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi16(shifted, minusOne), _mm_cmplt_epi16(shifted, span));
-    const __m128i special = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, amp)),
-        _mm_or_si128(_mm_cmpeq_epi16(v, apos), _mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt))));
+    const __m128i special = XmlSpecialLanes(v, specials, [](__m128i a, __m128i b) { return _mm_cmpeq_epi16(a, b); });
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(special, inRange)));
   };
   __m128i v;
@@ -151,18 +156,14 @@ inline int32_t CopyPlainAsciiBytes(char* out, const uint8_t* bytes, int32_t n) {
 #if defined(__SSE2__)
   const __m128i low = _mm_set1_epi8(0x20);
   const __m128i del = _mm_set1_epi8(0x7F);
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i amp = _mm_set1_epi8('&');
-  const __m128i apos = _mm_set1_epi8('\'');
-  const __m128i lt = _mm_set1_epi8('<');
-  const __m128i gt = _mm_set1_epi8('>');
+  const __m128i specials[5] = {_mm_set1_epi8('"'), _mm_set1_epi8('&'), _mm_set1_epi8('\''), _mm_set1_epi8('<'),
+                               _mm_set1_epi8('>')};
   auto plain = [&](const uint8_t* at, __m128i& v) {
     v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     // As signed bytes, 0x80..0xFF are negative: below 0x20 like the controls.
     const __m128i bad =
-        _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, low), _mm_cmpeq_epi8(v, del)),
-                                  _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, amp))),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, apos), _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt))));
+        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, low), _mm_cmpeq_epi8(v, del)),
+                     XmlSpecialLanes(v, specials, [](__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }));
     return _mm_movemask_epi8(bad) == 0;
   };
   __m128i v;
