@@ -36,11 +36,16 @@ class CTestColumn final : public IAjaxListColumn {
     text = row == 0 ? 0x0000FFu : 0xFF000000u;
     back = 0xFFFFFFFFu;
   }
+  // A column that keeps its cells hands them out in place.
+  const CValue* FindStoredCell(int64_t row) override {
+    return keptCells.empty() ? nullptr : &keptCells.at(static_cast<size_t>(row));
+  }
 
   CAjaxControl* m_pElement;
   int32_t m_nType;
   std::u16string title;
   std::vector<std::string> cells;
+  std::vector<CValue> keptCells;
 };
 
 // A table (9), looper (11) or tree-view table (35) of n rows shown in order.
@@ -155,6 +160,36 @@ TEST_F(AjaxListFixture, TableListPart) {
                 part.substr(part.find("<ERREUR>") + 8));
   EXPECT_NE(part.find("DEBUT=\"0\""), std::string::npos);
   EXPECT_EQ(part.rfind("</ERREUR></LISTE>"), part.size() - 17);
+}
+
+// Cells a column keeps are read in place and come out as the cells it produces; an
+// image column still produces its own.
+TEST_F(AjaxListFixture, KeptCellsWriteAsProducedOnes) {
+  auto* table = AddAjaxControl<CTestList>(m_page, 9, "TABLE");
+  CTestColumn* name = table->AddColumn("COL_NOM", 2);
+  CTestColumn* image = table->AddColumn("COL_IMG", 8);
+  name->cells = {"Ann", "", "a<b & \"c\" ]]>", "caf\xC3\xA9 \xE2\x82\xAC\n", "42"};
+  image->cells = {"Ann", "", "x", "y", "bin"};
+  table->rowCount = 5;
+  // Image addresses carry a refresh number of their own at every answer.
+  auto written = [&] {
+    bool ok = false;
+    std::string part = ListPart(*Pending(table, 0, 5, 5, 1, 0), ok);
+    EXPECT_TRUE(ok);
+    for (size_t at = part.find("REFRESH="); at != std::string::npos; at = part.find("REFRESH=", at + 1)) {
+      const size_t end = part.find_first_not_of("0123456789", at + 8);
+      part.replace(at + 8, end - at - 8, "#");
+    }
+    return part;
+  };
+  const std::string produced = written();
+  ASSERT_NE(produced.find("QZ_ACTION_=IMAGE"), std::string::npos);
+  for (size_t row = 0; row < 4; ++row) name->keptCells.push_back(TextValue(name->cells[row].c_str()));
+  CValue number;  // not a wide text: written through its text form
+  number.SetInt(42);
+  name->keptCells.push_back(number);
+  for (const char* text : {"no", "no", "no", "no", "no"}) image->keptCells.push_back(TextValue(text));
+  EXPECT_EQ(written(), produced);
 }
 
 TEST_F(AjaxListFixture, ImageColumnsTakeTheirOwnRefreshNumbers) {
