@@ -17,6 +17,7 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "foundation/core/ByteBuffer.h"
+#include "fuzz/FuzzSupport.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/CodecSettings.h"
 #include "foundation/serial/SerialStream.h"
@@ -24,6 +25,8 @@
 namespace {
 
 using namespace qz;
+using fuzz::Loads;
+using fuzz::SameBytes;
 
 class CFuzzControl final : public CControl {
  public:
@@ -45,22 +48,6 @@ class CFuzzRoot final : public CContainerElement {
 CElement* MakeFuzzControl(int32_t type, CContainerElement* owner) {
   if (!(GetControlTypeDef(type).m_nFlags & kTypeFlagSavedChild)) return nullptr;
   return new CFuzzControl(owner, type);
-}
-
-bool SameBytes(const CByteBuffer& a, const CByteBuffer& b) {
-  return a.GetSize() == b.GetSize() && (a.GetSize() == 0 || std::memcmp(a.GetData(), b.GetData(), size_t(a.GetSize())) == 0);
-}
-
-// Loads; false when the bytes are refused with a numbered error.
-template <typename Fn>
-bool Loads(Fn&& load) {
-  try {
-    load();
-    return true;
-  } catch (const CXError&) {
-  } catch (const std::bad_alloc&) {
-  }
-  return false;
 }
 
 }  // namespace

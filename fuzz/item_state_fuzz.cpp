@@ -13,12 +13,15 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "foundation/core/ByteBuffer.h"
+#include "fuzz/FuzzSupport.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/CodecSettings.h"
 
 namespace {
 
 using namespace qz;
+using fuzz::Loads;
+using fuzz::SameBytes;
 
 class CItemFuzzOwner final : public CContainerElement {
  public:
@@ -39,21 +42,6 @@ CElement* MakeItem(int32_t kind, CItemFuzzOwner& owner) {
   return item;
 }
 
-template <typename Fn>
-bool ItemLoads(Fn&& load) {
-  try {
-    load();
-    return true;
-  } catch (const CXError&) {
-  } catch (const std::bad_alloc&) {
-  }
-  return false;
-}
-
-bool SameItemBytes(const CByteBuffer& a, const CByteBuffer& b) {
-  return a.GetSize() == b.GetSize() && (a.GetSize() == 0 || std::memcmp(a.GetData(), b.GetData(), size_t(a.GetSize())) == 0);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -68,15 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto* owner = new CItemFuzzOwner();
   CElement* item = MakeItem(kind, *owner);
-  if (ItemLoads([&] { item->LoadFromBufferWithOptions(input, options); })) {
+  if (Loads([&] { item->LoadFromBufferWithOptions(input, options); })) {
     CByteBuffer first;
     item->SaveToBuffer(first);
     owner->RemoveChild(item);
     CElement* again = MakeItem(kind, *owner);
-    if (!ItemLoads([&] { again->LoadFromBufferWithOptions(first, CSerialOptions{}); })) std::abort();
+    if (!Loads([&] { again->LoadFromBufferWithOptions(first, CSerialOptions{}); })) std::abort();
     CByteBuffer second;
     again->SaveToBuffer(second);
-    if (!SameItemBytes(first, second)) std::abort();
+    if (!SameBytes(first, second)) std::abort();
   }
   owner->Release();
   return 0;

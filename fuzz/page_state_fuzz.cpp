@@ -16,6 +16,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/page/Page.h"
 #include "foundation/core/ByteBuffer.h"
+#include "fuzz/FuzzSupport.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/CodecSettings.h"
 #include "foundation/serial/SerialStream.h"
@@ -23,6 +24,8 @@
 namespace {
 
 using namespace qz;
+using fuzz::Loads;
+using fuzz::SameBytes;
 
 class CPageFuzzControl final : public CControl {
  public:
@@ -57,17 +60,7 @@ void SaveFuzzPage(CPage& page, CByteBuffer& out, bool compressed) {
 }
 
 bool LoadsPage(CPage& page, const uint8_t* data, size_t size, bool skipChildren) {
-  try {
-    page.LoadFromBuffer(data, size, skipChildren, nullptr);
-    return true;
-  } catch (const CXError&) {
-  } catch (const std::bad_alloc&) {
-  }
-  return false;
-}
-
-bool SameBuffer(const CByteBuffer& a, const CByteBuffer& b) {
-  return a.GetSize() == b.GetSize() && (a.GetSize() == 0 || std::memcmp(a.GetData(), b.GetData(), size_t(a.GetSize())) == 0);
+  return Loads([&] { page.LoadFromBuffer(data, size, skipChildren, nullptr); });
 }
 
 }  // namespace
@@ -88,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!LoadsPage(*again, first.GetData(), size_t(first.GetSize()), false)) std::abort();
     CByteBuffer second;
     SaveFuzzPage(*again, second, compressed);
-    if (!SameBuffer(first, second)) std::abort();
+    if (!SameBytes(first, second)) std::abort();
     again->Release();
   }
   page->Release();
