@@ -9,6 +9,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/groups/ControlGroup.h"
 #include "foundation/errors/XErrorModule31.h"
+#include "engine/page/CrLfList.h"
 #include "engine/page/PageRules.h"
 #include "platform/CodePage1252.h"
 #include "engine/page/TrackedKind.h"
@@ -32,18 +33,6 @@ std::u16string NormaliseGroupName(const char16_t* name) {
     text.erase(at, 2);
   }
   return text;
-}
-
-// The CR LF-separated entries of the group list.
-std::vector<std::u16string> SplitGroupNames(const std::u16string& list) {
-  std::vector<std::u16string> entries;
-  size_t start = 0;
-  for (size_t at = list.find(kGroupSeparator); at != std::u16string::npos; at = list.find(kGroupSeparator, start)) {
-    entries.push_back(list.substr(start, at - start));
-    start = at + 2;
-  }
-  if (start < list.size()) entries.push_back(list.substr(start));
-  return entries;
 }
 
 bool GroupNamesEqual(const std::u16string& a, const std::u16string& b) {
@@ -238,7 +227,7 @@ bool CPage::HasOption(int32_t bit) const {
 bool CPage::HasGroupName(const char16_t* name) const {
   const std::u16string wanted = NormaliseGroupName(name);
   if (wanted.empty()) return false;
-  for (const std::u16string& entry : SplitGroupNames(m_sGroupNames)) {
+  for (const std::u16string& entry : SplitCrLfList(m_sGroupNames, true)) {
     if (GroupNamesEqual(entry, wanted)) return true;
   }
   return false;
@@ -270,7 +259,7 @@ void CPage::RenameGroupName(const char16_t* oldName, const char16_t* newName) {
 }
 
 const char16_t* CPage::GetGroupName(int32_t i) {
-  const std::vector<std::u16string> entries = SplitGroupNames(m_sGroupNames);
+  const std::vector<std::u16string> entries = SplitCrLfList(m_sGroupNames, true);
   if (i < 0 || static_cast<size_t>(i) >= entries.size() || entries[static_cast<size_t>(i)].empty()) return nullptr;
   m_sGroupNameBuffer = entries[static_cast<size_t>(i)];
   return m_sGroupNameBuffer.c_str();

@@ -15,6 +15,7 @@
 #include "engine/HostInterfaces.h"
 #include "engine/HostJsonContent.h"
 #include "engine/PostedJson.h"
+#include "engine/page/CrLfList.h"
 #include "engine/page/Page.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
@@ -188,19 +189,6 @@ int32_t AttachedBehaviourNumber(int32_t type) {
 constexpr int32_t kAttachedCheckBase = 0xD0000;
 
 // ---- control groups -----------------------------------------------------------------------
-
-// The non-empty entries of the CR LF-separated group list, in order.
-std::vector<std::u16string> ListedGroupNames(const std::u16string& list) {
-  std::vector<std::u16string> names;
-  size_t start = 0;
-  while (start < list.size()) {
-    const size_t end = list.find(u"\r\n", start);
-    const size_t stop = end == std::u16string::npos ? list.size() : end;
-    if (stop > start) names.push_back(list.substr(start, stop - start));
-    start = end == std::u16string::npos ? list.size() : end + 2;
-  }
-  return names;
-}
 
 // ---- posted JSON -------------------------------------------------------------------------------
 
@@ -443,7 +431,7 @@ bool CPage::WriteJsonQuery(int32_t query, CRefString& text) {
     case 47: {
       writer.AppendByte('[');
       bool anyGroup = false;
-      for (const std::u16string& group : ListedGroupNames(GetGroupNames())) {
+      for (const std::u16string& group : SplitCrLfList(GetGroupNames())) {
         if (anyGroup) writer.AppendByte(',');
         anyGroup = true;
         writer.AppendByte('{');

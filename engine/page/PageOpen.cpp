@@ -6,6 +6,7 @@
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/HostExecution.h"
+#include "engine/page/CrLfList.h"
 #include "engine/page/Page.h"
 
 namespace qz {
@@ -20,18 +21,6 @@ constexpr int32_t kDerivedContextMode = 31;
 constexpr int32_t kMaxRightsDepth = 16;
 
 std::atomic<IPageHostObject*> g_pageHostObject{nullptr};
-
-// The entries of a CR LF list, empty ones left out.
-std::vector<std::u16string> SplitRightsPages(const std::u16string& list) {
-  std::vector<std::u16string> names;
-  size_t from = 0;
-  for (size_t at = list.find(u"\r\n"); at != std::u16string::npos; at = list.find(u"\r\n", from)) {
-    if (at > from) names.push_back(list.substr(from, at - from));
-    from = at + 2;
-  }
-  if (from < list.size()) names.push_back(list.substr(from));
-  return names;
-}
 
 // Gives each control of the page whose binding name matches the entry's state.
 class CRightsApplier final : public IRightsEntryVisitor {
@@ -132,7 +121,7 @@ void CPage::ApplyRightsOf(const char16_t* pageName, IHostGroupwareUser& user, in
     source = found ? dynamic_cast<CPage*>(found->GetPageElement()) : nullptr;
   }
   if (source) {
-    for (const std::u16string& name : SplitRightsPages(source->m_oSettings.m_sRightsPages)) {
+    for (const std::u16string& name : SplitCrLfList(source->m_oSettings.m_sRightsPages)) {
       ApplyRightsOf(name.c_str(), user, depth + 1);
     }
   }

@@ -12,6 +12,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
 #include "engine/Languages.h"
+#include "engine/page/CrLfList.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageKinds.h"
 #include "foundation/errors/PropNomImplemente.h"
@@ -252,14 +253,7 @@ uint32_t CPage::GetMemoryFootprint(int32_t unused) {
 
 int32_t CPage::VisitChildren(CElementVisitHelper& helper, int32_t context) {
   if (helper.HasKind(kVisitKindGroups)) {
-    std::vector<std::u16string> names;
-    size_t from = 0;
-    for (size_t at = m_sGroupNames.find(u"\r\n"); at != std::u16string::npos; at = m_sGroupNames.find(u"\r\n", from)) {
-      if (at > from) names.push_back(m_sGroupNames.substr(from, at - from));
-      from = at + 2;
-    }
-    if (from < m_sGroupNames.size()) names.push_back(m_sGroupNames.substr(from));
-    for (const std::u16string& name : names) {
+    for (const std::u16string& name : SplitCrLfList(m_sGroupNames)) {
       if (helper.Visit(GetGroupObject(name.c_str()), context, false) == 0) return 0;
     }
   }
