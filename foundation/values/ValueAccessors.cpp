@@ -196,16 +196,9 @@ int32_t CValue::TrimText(int32_t spacesOnly, int32_t trimStart, int32_t trimEnd,
 }
 
 int32_t CValue::WidenTextKind(CValue& value) {
-  static constexpr struct {
-    uint8_t narrow;
-    uint8_t wide;
-  } kWidened[] = {
-      {kTypeNarrowChar, kTypeWideChar},     {kTypeNarrowOwned, kTypeWideOwned},   {kTypeNarrowText, kTypeWideText},
-      {kTypeFixedNarrow8, kTypeFixedWide8}, {kTypeFixedNarrow9, kTypeFixedWide9},
-  };
   const uint8_t code = value.GetTypeCode();
-  for (const auto& entry : kWidened) {
-    if (entry.narrow == code) return value.ConvertTo(entry.wide, nullptr, 0);
+  for (const CTextKindTwin& twin : kTextKindTwins) {
+    if (twin.nNarrow == code) return value.ConvertTo(twin.nWide, nullptr, 0);
   }
   return kValueDone;
 }

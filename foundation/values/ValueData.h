@@ -90,6 +90,16 @@ enum ValueTypeCode : uint8_t {
   kTypeBytes32 = 155,
 };
 
+// Each wide text kind with its 8-bit twin.
+struct CTextKindTwin {
+  uint8_t nWide;
+  uint8_t nNarrow;
+};
+inline constexpr CTextKindTwin kTextKindTwins[] = {
+    {kTypeWideText, kTypeNarrowText},     {kTypeWideChar, kTypeNarrowChar},     {kTypeWideOwned, kTypeNarrowOwned},
+    {kTypeFixedWide8, kTypeFixedNarrow8}, {kTypeFixedWide9, kTypeFixedNarrow9},
+};
+
 // The operations of a handler table, in slot order. Out arguments receive the
 // answer; sizes and counts are in bytes unless the name says characters.
 struct ValueHandlerTable {

@@ -24,17 +24,8 @@ constexpr int32_t kCharsetDefaultOem = 127;
 constexpr int32_t kConversionFlag8Bit = 64;
 constexpr uint32_t kApplyLocaleFlag = 4;
 
-// Wide text kinds and their 8-bit twins.
-struct CTextTwin {
-  uint8_t nWide;
-  uint8_t nNarrow;
-};
-constexpr CTextTwin kTextTwins[] = {
-    {16, 19}, {20, 19}, {24, 128}, {25, 129}, {81, 17}, {110, 18},
-};
+// The empty wide text kind: it becomes the empty 8-bit text.
 constexpr uint8_t kTypeEmptyWide = 20;
-constexpr uint8_t kTypeWideString = 16;
-constexpr uint8_t kTypeNarrowString = 19;
 
 IHostLocaleService* LocaleServiceOf(IHostExecution* host) {
   return host ? static_cast<IHostLocaleService*>(host->GetHostService(kHostServiceLocale)) : nullptr;
@@ -84,15 +75,19 @@ int32_t WideTextOf(const CValue& value, uint32_t codePage, int32_t flags, CRefSt
 
 void NarrowInCodePage(CValue& value, uint32_t codePage) {
   const uint8_t kind = value.GetTypeCode();
-  for (const CTextTwin& twin : kTextTwins) {
+  if (kind == kTypeEmptyWide) {
+    value.ResetToText(0);
+    return;
+  }
+  for (const CTextKindTwin& twin : kTextKindTwins) {
     if (twin.nWide != kind) continue;
     CRefString text;
-    if (kind != kTypeEmptyWide && value.GetAsString(text, nullptr) >= kValueFirstError) return;
-    if (kind == kTypeEmptyWide || text.GetLength() == 0) {
+    if (value.GetAsString(text, nullptr) >= kValueFirstError) return;
+    if (text.GetLength() == 0) {
       value.ResetToText(0);
       return;
     }
-    if (twin.nNarrow == kTypeNarrowString) {
+    if (twin.nNarrow == kTypeNarrowText) {
       CRefBuffer bytes;
       if (bytes.SetFromWide(text.GetText(), text.GetLength(), 0, codePage) < kValueFirstError) value.SetBuffer(bytes);
       return;
@@ -222,7 +217,7 @@ void CopyValueAsText(const CValue& source, bool makeWide, CValue& target) {
     target.ResetToText(1);
     return;
   }
-  if (kind == kTypeWideString || (!makeWide && !CValue::IsTextType(kind))) {
+  if (kind == kTypeWideText || (!makeWide && !CValue::IsTextType(kind))) {
     target.Assign(source);
     return;
   }
