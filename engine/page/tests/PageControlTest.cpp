@@ -22,18 +22,13 @@ namespace {
 
 // A control of any kind that answers what the page's order numbering, clone tree,
 // table lookup and rights ask of the kinds.
-class CKindControl final : public CControl,
+class CKindControl final : public CNamedTestControl,
                            public IOrderedKind,
                            public ICloneParameters,
                            public ITableInnerParts,
                            public ITrackedKind {
  public:
-  CKindControl(int32_t type, const char* alias) : CControl(nullptr, 0), m_type(type) {
-    const std::u16string name(alias, alias + std::char_traits<char>::length(alias));
-    CElement::SetName(name.c_str());
-    SetAlias(alias);
-  }
-  int32_t GetTypeCode() const override { return m_type; }
+  using CNamedTestControl::CNamedTestControl;
   uint32_t GetObjectSize() override { return sizeof(*this); }
   CTableControl* AsTable() override { return tableText.empty() ? nullptr : reinterpret_cast<CTableControl*>(this); }
   void SetProperty1(const CValue& value) override { m_value.Assign(value); }
@@ -63,7 +58,6 @@ class CKindControl final : public CControl,
   const char16_t* GetInnerPartText(int32_t query) override { return query == 0 ? tableText.c_str() : nullptr; }
   CElement* GetCalendarPopup() override { return popup; }
 
-  int32_t m_type;
   CValue m_value;
   int32_t orderKey = -1;
   int32_t orderNumber = -1;

@@ -18,14 +18,9 @@ namespace {
 
 // A control of any type that counts the page's calls: its opening (internal pages and
 // templates) and its two output passes, each answering as the test says.
-class CFacadeControl final : public CControl, public IPageOpeningPart {
+class CFacadeControl final : public CNamedTestControl, public IPageOpeningPart {
  public:
-  CFacadeControl(int32_t type, const char* alias) : CControl(nullptr, 0), m_type(type) {
-    const std::u16string name(alias, alias + std::char_traits<char>::length(alias));
-    CElement::SetName(name.c_str());
-    SetAlias(alias);
-  }
-  int32_t GetTypeCode() const override { return m_type; }
+  using CNamedTestControl::CNamedTestControl;
   uint32_t GetObjectSize() override { return sizeof(*this); }
   void RunOpening(CXError* context) override {
     ++openings;
@@ -40,7 +35,6 @@ class CFacadeControl final : public CControl, public IPageOpeningPart {
     return pass2;
   }
 
-  int32_t m_type;
   int openings = 0;
   bool failOpening = false;
   int32_t pass1 = 1;

@@ -20,14 +20,9 @@ constexpr int32_t kPropertyMissing = 41;
 
 // A control whose properties are a table the test fills; a property not in the table
 // is not implemented.
-class CJsonControl final : public CControl {
+class CJsonControl final : public CNamedTestControl {
  public:
-  CJsonControl(int32_t type, const char* alias) : CControl(nullptr, 0), m_type(type) {
-    const std::u16string name(alias, alias + std::char_traits<char>::length(alias));
-    CElement::SetName(name.c_str());
-    SetAlias(alias);
-  }
-  int32_t GetTypeCode() const override { return m_type; }
+  using CNamedTestControl::CNamedTestControl;
   uint32_t GetObjectSize() override { return sizeof(*this); }
   void SetPropertyByNumber(int32_t property, const CValue& value, int32_t /*notify*/) override {
     if (property == kPropertyThrowsError) {
@@ -53,7 +48,6 @@ class CJsonControl final : public CControl {
     return platform::Utf16ToUtf8(text.GetText());
   }
 
-  int32_t m_type;
   std::map<int32_t, CValue> values;
 };
 

@@ -11,14 +11,22 @@
 
 namespace qz::test {
 
-class CTrackedControl final : public CControl, public ITrackedKind {
+// A control of any type code whose name and alias are one ASCII text.
+class CNamedTestControl : public CControl {
  public:
-  CTrackedControl(int32_t type, const char* alias) : CControl(nullptr, 0), m_type(type) {
+  CNamedTestControl(int32_t type, const char* alias) : CControl(nullptr, 0), m_type(type) {
     const std::u16string name(alias, alias + std::char_traits<char>::length(alias));
     CElement::SetName(name.c_str());
     SetAlias(alias);
   }
   int32_t GetTypeCode() const override { return m_type; }
+
+  int32_t m_type;
+};
+
+class CTrackedControl final : public CNamedTestControl, public ITrackedKind {
+ public:
+  using CNamedTestControl::CNamedTestControl;
   uint32_t GetObjectSize() override { return sizeof(*this); }
   void SetProperty1(const CValue& value) override { m_value.Assign(value); }
   void GetProperty1(CValue& result) override { result.Assign(m_value); }
@@ -30,7 +38,6 @@ class CTrackedControl final : public CControl, public ITrackedKind {
   int64_t GetCurrentRow() override { return row; }
   const char16_t* GetPagedListName() override { return pagedList.empty() ? nullptr : pagedList.c_str(); }
 
-  int32_t m_type;
   CValue m_value;
   uint32_t options = 0;
   int64_t row = -1;
