@@ -2,6 +2,8 @@
 // host, the host runs the procedure, and the returned value leaves as the answer.
 #include "controls/framework/control/BrowserProcedure.h"
 
+#include <exception>
+
 #include "controls/framework/control/Control.h"
 #include "controls/framework/control/ProcedureAnswer.h"
 #include "controls/framework/element/HostExecution.h"
@@ -10,6 +12,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "engine/browser/EventHelper.h"
+#include "foundation/core/Holders.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
@@ -28,7 +31,8 @@ constexpr const char* kAjaxCharset = "utf-8";
 // Each posted parameter: as the value the control's handler converts it to, else as
 // raw text.
 void PushPostedParameters(CControl& control, IBrowserProcedureCall& call) {
-  IPostedValueHandler* handler = control.GetPostedValueHandler();
+  const CIfacePtr<IPostedValueHandler> held(control.GetPostedValueHandler());
+  IPostedValueHandler* handler = held.Get();
   const int32_t count = call.GetParameterCount();
   for (int32_t i = 0; i < count; ++i) {
     const char* text = call.GetParameter(i);
@@ -43,8 +47,30 @@ void PushPostedParameters(CControl& control, IBrowserProcedureCall& call) {
       call.PushRawArgument(text);
     }
   }
-  if (handler) handler->Release();
 }
+
+// Ends the request tracking that this call started when anything leaves the call by
+// an exception (the host's CXError, a property the host asked for that is not
+// implemented, a failed allocation, ...); a call that returns leaves it to the page's
+// answer.
+class CTrackingOnFailure {
+ public:
+  explicit CTrackingOnFailure(IPageSite* startedOn) : m_page(startedOn), m_exceptions(std::uncaught_exceptions()) {}
+  ~CTrackingOnFailure() {
+    if (!m_page || std::uncaught_exceptions() == m_exceptions) return;
+    try {
+      m_page->EndRequestTracking();
+    } catch (...) {
+      // Already unwinding: the first failure is the one that passes on.
+    }
+  }
+  CTrackingOnFailure(const CTrackingOnFailure&) = delete;
+  CTrackingOnFailure& operator=(const CTrackingOnFailure&) = delete;
+
+ private:
+  IPageSite* m_page;
+  int m_exceptions;
+};
 
 }  // namespace
 
@@ -55,25 +81,22 @@ void CControl::AnswerBrowserProcedureCall(IBrowserProcedureCall& call) {
   const uint32_t flags = call.GetAnswerFlags();
   const bool ajax = (flags & IBrowserProcedureCall::kAnswerAjaxBits) != 0;
   IPageSite* page = GetPage();
-  bool trackingStarted = false;
+  IPageSite* trackingStarted = nullptr;
   if (ajax && page && page->GetRunMode() == kTrackingNone) {
     page->ClearAccessList();
     page->SetRunMode((flags & IBrowserProcedureCall::kAnswerAjaxFull) ? kTrackingFull : kTrackingPartial);
-    trackingStarted = true;
+    trackingStarted = page;
   }
+  const CTrackingOnFailure endTracking(trackingStarted);
   PushPostedParameters(*this, call);
 
   CValue result;
   bool ran = false;
-  CElementFacade* facade = GetFacade();
-  try {
-    ran = call.RunProcedure(facade, answerObject, result);
-  } catch (const CXError&) {
-    facade->Release();
-    if (trackingStarted) page->EndRequestTracking();
-    throw;
+  {
+    // The facade's reference on the control goes back on every path.
+    const CIfacePtr<CElementFacade> facade(GetFacade());
+    ran = call.RunProcedure(facade.Get(), answerObject, result);
   }
-  facade->Release();
   if (!ran || !answerObject || answerObject->GetMode() != kAnswerObjectSends ||
       call.GetCallState() == IBrowserProcedureCall::kCallStateNoAnswer) {
     return;

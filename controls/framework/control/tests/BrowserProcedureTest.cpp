@@ -3,12 +3,14 @@
 // the request was sent (content type, body bytes, headers).
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
 #include "controls/framework/control/BrowserProcedure.h"
 #include "controls/framework/control/tests/ControlTestSupport.h"
 #include "engine/tests/EngineTestSupport.h"
+#include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
@@ -77,6 +79,7 @@ class CProcedureCall final : public IBrowserProcedureCall {
     EXPECT_NE(current, nullptr);
     EXPECT_EQ(object, &answer);
     if (fail) ThrowModuleError(310011, uint64_t(3), uint64_t(4));
+    if (throwOther) throwOther();
     out.Assign(result);
     return ran;
   }
@@ -89,6 +92,7 @@ class CProcedureCall final : public IBrowserProcedureCall {
   CValue result;
   bool ran = true;
   bool fail = false;
+  void (*throwOther)() = nullptr;  // a failure that is not a CXError
   int32_t callState = 0;
 };
 
@@ -246,6 +250,33 @@ TEST_F(BrowserProcedureTest, AHostFailureEndsTrackingAndPassesOn) {
   EXPECT_TRUE(thrown);
   EXPECT_EQ(page.log, (std::vector<std::string>{"clear", "track 2", "end"}));
   EXPECT_TRUE(Answers().empty());
+}
+
+// Any other failure of the host's run does the same: the facade's reference on the
+// control goes back and the page leaves the tracking this call started.
+TEST_F(BrowserProcedureTest, AnyFailureReleasesTheFacadeAndEndsTracking) {
+  const struct {
+    const char* what;
+    void (*raise)();
+  } cases[] = {
+      {"property not implemented", [] { throw CXPropNomImplemente(); }},
+      {"out of memory", [] { throw std::bad_alloc(); }},
+      {"anything else", [] { throw 7; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    page.runMode = 0;
+    page.log.clear();
+    const int32_t refs = control->GetRefCount();
+    CProcedureCall call;
+    call.flags = 1;
+    call.throwOther = c.raise;
+    EXPECT_ANY_THROW(control->AnswerBrowserProcedureCall(call));
+    EXPECT_EQ(control->GetRefCount(), refs);
+    EXPECT_EQ(page.runMode, 0);
+    EXPECT_EQ(page.log, (std::vector<std::string>{"clear", "track 2", "end"}));
+    EXPECT_TRUE(Answers().empty());
+  }
 }
 
 }  // namespace
