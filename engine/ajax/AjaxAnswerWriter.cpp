@@ -523,7 +523,7 @@ bool CAjaxAnswerWriter::WriteElementParts(const std::vector<CAccessList::CEntry>
 
 void CAjaxAnswerWriter::WritePropertyValue(int32_t property, const CValue& value, int32_t format,
                                            std::string_view prefix, const char* attributeName,
-                                           std::string_view attributeValue, int32_t offset) {
+                                           std::string_view attributeValue, int64_t offset) {
   Raw("<PROP");
   Attribute("NUM", property);
   if (attributeName) RawAttribute(attributeName, attributeValue);
@@ -544,7 +544,7 @@ void CAjaxAnswerWriter::WritePropertyValue(int32_t property, const CValue& value
       break;
     case kFormatInteger: {
       int32_t number = 0;
-      if (ValueAsInt(value, number)) Number(static_cast<int64_t>(number) + offset);
+      if (ValueAsInt(value, number)) Number(std::clamp<int64_t>(number + offset, INT32_MIN, INT32_MAX));
       break;
     }
     case kFormatDouble: Raw(FormatDouble(value.GetDouble(0))); break;
@@ -565,7 +565,7 @@ void CAjaxAnswerWriter::WritePropertyValue(int32_t property, const CValue& value
 }
 
 void CAjaxAnswerWriter::WriteGeneric(CElement* element, int32_t property, int32_t format, const char* attributeName,
-                                     std::string_view attributeValue, int32_t offset) {
+                                     std::string_view attributeValue, int64_t offset) {
   CValue value;
   element->GetPropertyByNumber(property, value);
   WritePropertyValue(property, value, format, {}, attributeName, attributeValue, offset);
@@ -628,15 +628,17 @@ void CAjaxAnswerWriter::WritePropertyPart(CElement* element, int32_t property,
       case EPart::kOwnProperty: WriteGeneric(element, property, kFormatText); break;
       case EPart::kVerticalOffset:
       case EPart::kHorizontalOffset: {
-        int32_t offset = 0;
+        // The sides come from saved bytes and may hold any 32-bit value: summed wide,
+        // and the written size kept within 32 bits (WritePropertyValue clamps).
+        int64_t sides = 0;
         CVisualElement* visual = element->AsVisual();
         if (visual && type != 34) {
           const bool vertical = rule.ePart == EPart::kVerticalOffset;
           for (const CBox* box : {&visual->GetMargins(), &visual->GetBorders(), &visual->GetPaddings()}) {
-            offset -= vertical ? box->nTop + box->nBottom : box->nLeft + box->nRight;
+            sides += vertical ? int64_t{box->nTop} + box->nBottom : int64_t{box->nLeft} + box->nRight;
           }
         }
-        WriteGeneric(element, property, kFormatInteger, nullptr, {}, offset);
+        WriteGeneric(element, property, kFormatInteger, nullptr, {}, -sides);
         break;
       }
       case EPart::kState: {

@@ -72,7 +72,7 @@ class CAjaxAnswerWriter : public CXmlWriter {
   // "<PROP NUM=...[ name="value"]>" + prefix (raw) + value in the format + "</PROP>".
   void WritePropertyValue(int32_t property, const CValue& value, int32_t format, std::string_view prefix = {},
                           const char* attributeName = nullptr, std::string_view attributeValue = {},
-                          int32_t offset = 0);
+                          int64_t offset = 0);
   // The element's answer to information query n, escaped; false when it has none.
   bool WriteClientPart(CElement* element, int32_t n);
   // The element's code block of the kind, wrapped by piece kind; false when none.
@@ -136,7 +136,7 @@ class CAjaxAnswerWriter : public CXmlWriter {
   void WriteImageRefresh(CElement* element, int32_t type);
   void WriteImageAddressPart(CElement* element);
   void WriteGeneric(CElement* element, int32_t property, int32_t format, const char* attributeName = nullptr,
-                    std::string_view attributeValue = {}, int32_t offset = 0);
+                    std::string_view attributeValue = {}, int64_t offset = 0);
   void WriteRadioValue(CElement* element);
   void WritePlanePart(CElement* element);
   void WriteEditWhole(CElement* element);
