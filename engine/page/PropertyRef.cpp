@@ -1,7 +1,7 @@
 #include "engine/page/PropertyRef.h"
 
 #include <algorithm>
-#include <functional>
+#include <unordered_map>
 
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/PageSite.h"
@@ -114,12 +114,32 @@ void CAccessList::Clear() {
 }
 
 std::vector<CAccessList::CEntry> CAccessList::Sorted() const {
-  std::vector<CEntry> sorted = m_tabEntries;
-  // The list holds each pair once, so the order is total and need not be stable.
-  std::sort(sorted.begin(), sorted.end(), [](const CEntry& a, const CEntry& b) {
-    if (a.pElement != b.pElement) return std::less<const CElement*>()(a.pElement, b.pElement);
-    return a.nProperty < b.nProperty;
+  // By element identifier, never by address, so that one request on one page writes
+  // the same answer bytes whatever the allocator did. Elements that share an
+  // identifier (a damaged saved state) stay apart, in the order of their first
+  // recording. Within an element, by property number (each pair is present once).
+  struct CKeyed {
+    uint64_t nId;
+    size_t nFirst;
+    CEntry oEntry;
+  };
+  std::unordered_map<const CElement*, size_t> first;
+  first.reserve(m_tabEntries.size());
+  std::vector<CKeyed> keyed;
+  keyed.reserve(m_tabEntries.size());
+  for (size_t i = 0; i < m_tabEntries.size(); ++i) {
+    const CEntry& entry = m_tabEntries[i];
+    const size_t recorded = first.emplace(entry.pElement, i).first->second;
+    keyed.push_back(CKeyed{entry.pElement->GetUniqueId(), recorded, entry});
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const CKeyed& a, const CKeyed& b) {
+    if (a.nId != b.nId) return a.nId < b.nId;
+    if (a.nFirst != b.nFirst) return a.nFirst < b.nFirst;
+    return a.oEntry.nProperty < b.oEntry.nProperty;
   });
+  std::vector<CEntry> sorted;
+  sorted.reserve(keyed.size());
+  for (const CKeyed& item : keyed) sorted.push_back(item.oEntry);
   return sorted;
 }
 

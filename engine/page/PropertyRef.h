@@ -62,8 +62,9 @@ class CAccessList {
   bool Contains(CElement* element, int32_t property) const;
   // Tells each element, in order, that its access ended, releases it and empties the list.
   void Clear();
-  // The entries sorted by element identity, then property number (the order in which
-  // the answer is written).
+  // The entries sorted by element identifier (creation order, or what a saved state
+  // gave back; elements sharing one stay apart, in recording order), then property
+  // number: the order in which the answer is written, the same on every run.
   std::vector<CEntry> Sorted() const;
   const std::vector<CEntry>& Entries() const { return m_tabEntries; }
   size_t Size() const { return m_tabEntries.size(); }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
+#include <memory>
 
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "foundation/strings/RefBuffer.h"
@@ -155,12 +157,11 @@ TEST_F(AjaxFixture, FrameResultVariablesAndScript) {
   CTestRenderer renderer(kBoth);
   renderer.script = u"alert('é');";
   const std::string result = "r]]>s\x01";
-  // Elements come in the order of their identity.
-  const bool firstIsOne = std::less<CElement*>()(social1, social2);
-  const std::string champs = std::string("<CHAMP ALIAS=\"") + (firstIsOne ? "S1" : "S2") +
-                             "\" TYPE=\"103\"><PROP NUM=\"21\"></PROP></CHAMP><CHAMP ALIAS=\"" +
-                             (firstIsOne ? "S2" : "S1") + "\" TYPE=\"103\"><PROP NUM=\"21\"></PROP></CHAMP>";
-  EXPECT_EQ(Body(Answer({{social1, 21}, {social2, 21}}, renderer, nullptr, &result)),
+  // Elements come in the order of their identifiers (creation order).
+  const std::string champs =
+      "<CHAMP ALIAS=\"S1\" TYPE=\"103\"><PROP NUM=\"21\"></PROP></CHAMP>"
+      "<CHAMP ALIAS=\"S2\" TYPE=\"103\"><PROP NUM=\"21\"></PROP></CHAMP>";
+  EXPECT_EQ(Body(Answer({{social2, 21}, {social1, 21}}, renderer, nullptr, &result)),
             "<ZAJAX>" + champs +
                 "<JS>alert(&apos;\xC3\xA9&apos;);</JS><LIENSOCIAL>8</LIENSOCIAL>"
                 "<RESULTAT><![CDATA[r]]]]><![CDATA[>s]]></RESULTAT>"
@@ -179,6 +180,80 @@ TEST_F(AjaxFixture, FrameResultVariablesAndScript) {
             "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?><ZAJAX><JS>alert(&apos;\xE9&apos;);</JS>"
             "<VARSYNC parentnom=\"Page&lt;1&gt;\" parenttype=\"7\" nom=\"gn&quot;Var\">v&amp;1</VARSYNC>"
             "<VARSYNC parentnom=\"P\" parenttype=\"1\" nom=\"vide\"></VARSYNC></ZAJAX>");
+}
+
+// One request on one page writes the same bytes whatever the allocator did: the parts
+// go by element identifier (what a page loaded from one saved state gives back), then
+// property number, never by address.
+TEST_F(AjaxFixture, TheSameRequestWritesTheSameBytesWhateverTheAddresses) {
+  const std::vector<std::pair<const char*, uint32_t>> saved = {{"A", 30}, {"B", 10}, {"C", 20}};
+  auto answerFor = [&](const std::vector<size_t>& creation) {
+    std::vector<CAjaxControl*> made(saved.size());
+    std::vector<std::unique_ptr<char[]>> padding;
+    for (size_t i : creation) {
+      padding.emplace_back(new char[64 * (i + 1)]);  // a different allocation pattern each run
+      made[i] = AddAjaxControl(m_page, 4, saved[i].first);
+      made[i]->SetUniqueId(saved[i].second, 1);
+      made[i]->properties[38] = TextValue(saved[i].first);
+      made[i]->properties[41] = IntValue(static_cast<int32_t>(i));
+    }
+    CTestRenderer renderer(kParts);
+    const std::string answer = Body(
+        Answer({{made[0], 41}, {made[2], 38}, {made[1], 41}, {made[0], 38}, {made[1], 38}, {made[2], 41}}, renderer));
+    for (CAjaxControl* control : made) m_page->RemoveChild(control);
+    return answer;
+  };
+  const std::string expected =
+      "<ZAJAX><CHAMP ALIAS=\"B\" TYPE=\"4\"><PROP NUM=\"38\">B</PROP><PROP NUM=\"41\">1</PROP></CHAMP>"
+      "<CHAMP ALIAS=\"C\" TYPE=\"4\"><PROP NUM=\"38\">C</PROP><PROP NUM=\"41\">2</PROP></CHAMP>"
+      "<CHAMP ALIAS=\"A\" TYPE=\"4\"><PROP NUM=\"38\">A</PROP><PROP NUM=\"41\">0</PROP></CHAMP></ZAJAX>";
+  EXPECT_EQ(answerFor({0, 1, 2}), expected);
+  EXPECT_EQ(answerFor({2, 1, 0}), expected);
+  EXPECT_EQ(answerFor({1, 2, 0}), expected);
+
+  // Two elements with one identifier (a damaged state) stay apart, in recording order.
+  auto* first = AddAjaxControl(m_page, 4, "X");
+  auto* second = AddAjaxControl(m_page, 4, "Y");
+  for (CAjaxControl* control : {first, second}) {
+    control->SetUniqueId(5, 0);
+    control->properties[38] = TextValue("v");
+    control->properties[41] = IntValue(1);
+  }
+  CTestRenderer renderer(kParts);
+  EXPECT_EQ(Body(Answer({{second, 41}, {first, 38}, {second, 38}, {first, 41}}, renderer)),
+            "<ZAJAX><CHAMP ALIAS=\"Y\" TYPE=\"4\"><PROP NUM=\"38\">v</PROP><PROP NUM=\"41\">1</PROP></CHAMP>"
+            "<CHAMP ALIAS=\"X\" TYPE=\"4\"><PROP NUM=\"38\">v</PROP><PROP NUM=\"41\">1</PROP></CHAMP></ZAJAX>");
+}
+
+// The height and width parts take off the element's margins, borders and paddings;
+// sides read from saved bytes may hold any 32-bit value, so the sum is taken wide and
+// the written number kept within 32 bits.
+TEST_F(AjaxFixture, OffsetsOfHugeBoxSidesAreClamped) {
+  auto* control = AddAjaxControl(m_page, 4, "BOX");
+  constexpr int32_t kMax = INT32_MAX;
+  constexpr int32_t kMin = INT32_MIN;
+  const struct {
+    const char* what;
+    CBox box;
+    int32_t size;
+    const char* height;
+    const char* width;
+  } cases[] = {
+      {"ordinary", {1, 2, 3, 4}, 100, "82", "88"},
+      {"huge sides", {kMax, kMax, kMax, kMax}, 100, "-2147483648", "-2147483648"},
+      {"negative sides", {kMin, kMin, kMin, kMin}, 100, "2147483647", "2147483647"},
+      {"mixed", {kMax, kMin, kMax, 1}, 0, "2147483647", "-2147483648"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    control->SetMargins(c.box, c.box, c.box);
+    control->properties[5] = IntValue(c.size);
+    control->properties[6] = IntValue(c.size);
+    CTestRenderer renderer(kParts);
+    EXPECT_EQ(Body(Answer({{control, 5}, {control, 6}}, renderer)),
+              std::string("<ZAJAX><CHAMP ALIAS=\"BOX\" TYPE=\"4\"><PROP NUM=\"5\">") + c.height +
+                  "</PROP><PROP NUM=\"6\">" + c.width + "</PROP></CHAMP></ZAJAX>");
+  }
 }
 
 TEST_F(AjaxFixture, AliasesAreEscapedWhereTheyAreWritten) {

@@ -161,8 +161,10 @@ TEST_F(TrackingFixture, AccessListSortsByElementThenProperty) {
   const auto sorted = m_page->AccessList().Sorted();
   ASSERT_EQ(sorted.size(), 4u);
   for (size_t i = 1; i < sorted.size(); ++i) {
-    const bool ordered = sorted[i - 1].pElement < sorted[i].pElement ||
-                         (sorted[i - 1].pElement == sorted[i].pElement && sorted[i - 1].nProperty < sorted[i].nProperty);
+    const uint64_t before = sorted[i - 1].pElement->GetUniqueId();
+    const uint64_t after = sorted[i].pElement->GetUniqueId();
+    const bool ordered = before < after || (sorted[i - 1].pElement == sorted[i].pElement &&
+                                            sorted[i - 1].nProperty < sorted[i].nProperty);
     EXPECT_TRUE(ordered) << i;
   }
   EXPECT_EQ(DescribeAccessList(m_page->AccessList()),
