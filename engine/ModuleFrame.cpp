@@ -10,6 +10,7 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
+#include "drawing/painters/DrawContext.h"
 #include "engine/PageEngine.h"
 #include "engine/PageEngineProxy.h"
 #include "foundation/core/HostAllocator.h"
@@ -165,6 +166,9 @@ bool RunFirstAttach(CPageExecutionDLL& frame, const CAttachBlock& block) {
 
 void DestroyFrame() {
   ModuleState& m = g_module;
+  // The shared paint surface was made by the attached host's painter: it goes with the
+  // frame, before that host can go.
+  ReleaseSharedSurface();
   CPageExecutionDLL* frame = m.pFrame;
   m.pFrame = nullptr;
   if (!frame) return;

@@ -1,6 +1,7 @@
 #include "drawing/painters/DrawContext.h"
 
 #include <mutex>
+#include <utility>
 
 #include "engine/HostInterfaces.h"
 #include "engine/ModuleFrame.h"
@@ -44,12 +45,25 @@ IPaintImage* CreatePaintImage(IPaintSurface* surface, int32_t mode) {
   return service ? service->CreateImage(surface, mode) : nullptr;
 }
 
-IPaintSurface* GetSharedSurface() {
-  static std::mutex lock;
-  static IPaintSurface* shared = nullptr;
-  std::lock_guard<std::mutex> guard(lock);
-  if (!shared) shared = CreatePaintSurface(CPaintSize{1, 1}, 0, 0);
-  return shared;
+namespace {
+
+std::recursive_mutex& SharedSurfaceLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+IPaintSurface* g_sharedSurface = nullptr;  // guarded by SharedSurfaceLock
+
+}  // namespace
+
+CSharedSurface::CSharedSurface() : m_lock(SharedSurfaceLock()) {
+  if (!g_sharedSurface) g_sharedSurface = CreatePaintSurface(CPaintSize{1, 1}, 0, 0);
+  m_surface = g_sharedSurface;
+}
+
+void ReleaseSharedSurface() {
+  std::lock_guard<std::recursive_mutex> guard(SharedSurfaceLock());
+  if (IPaintSurface* surface = std::exchange(g_sharedSurface, nullptr)) surface->Release();
 }
 
 CDrawContext::~CDrawContext() {

@@ -3,6 +3,7 @@
 // routine receives. When the host has no painter service, every operation that needs
 // a surface answers 0 or null and draws nothing; no error is raised.
 #include <cstdint>
+#include <mutex>
 
 #include "drawing/painters/PaintRecords.h"
 #include "drawing/painters/PaintService.h"
@@ -16,9 +17,25 @@ IPaintService* GetPaintService();
 IPaintSurface* CreatePaintSurface(const CPaintSize& size, int32_t a, int32_t b);
 // A new image object of the service (the caller releases it); null without service.
 IPaintImage* CreatePaintImage(IPaintSurface* surface, int32_t mode);
-// A 1 × 1 surface made on first use and kept for the process's lifetime, to measure
-// texts without a context; null while the host has no painter service.
-IPaintSurface* GetSharedSurface();
+// The 1 × 1 surface that measures texts without a context, shared by every request
+// thread. It is made on first use and released at the module's last detach (the
+// painter that made it belongs to the host that attached). Holding a CSharedSurface
+// locks the surface for the holder's thread: use the surface, and font objects made
+// on it, only while it is held. Get() is null while the host has no painter service.
+class CSharedSurface {
+ public:
+  CSharedSurface();
+  ~CSharedSurface() = default;
+  CSharedSurface(const CSharedSurface&) = delete;
+  CSharedSurface& operator=(const CSharedSurface&) = delete;
+  IPaintSurface* Get() const { return m_surface; }
+
+ private:
+  std::unique_lock<std::recursive_mutex> m_lock;
+  IPaintSurface* m_surface = nullptr;
+};
+// Releases the shared surface (the module's last detach); the next use makes another.
+void ReleaseSharedSurface();
 
 class CDrawContext {
  public:

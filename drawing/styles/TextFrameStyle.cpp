@@ -84,12 +84,14 @@ void CTextFrameStyle::SetTextAlignment(int32_t vertical, int32_t horizontal) {
 int32_t CTextFrameStyle::GetLineHeight() const {
   if (!m_hasCaption) return 0;
   // The caption font's cell height as the system's screen measures it.
-  IPaintSurface* screen = GetSharedSurface();
-  if (IPaintFontObject* font = m_textStyle.Font().CreateFontObject(screen)) {
-    CPaintTextMetrics metrics{};
-    const bool measured = font->GetTextMetrics(metrics) == 0;
-    font->Release();
-    if (measured) return metrics.nHeight;
+  {
+    CSharedSurface screen;
+    if (IPaintFontObject* font = m_textStyle.Font().CreateFontObject(screen.Get())) {
+      CPaintTextMetrics metrics{};
+      const bool measured = font->GetTextMetrics(metrics) == 0;
+      font->Release();
+      if (measured) return metrics.nHeight;
+    }
   }
   LOGFONTW resolved;
   m_textStyle.Font().ResolveLogFont(nullptr, resolved);

@@ -1,6 +1,7 @@
 #include "drawing/styles/TextStyle.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "drawing/painters/DrawContext.h"
@@ -84,7 +85,9 @@ void CTextStyle::FillTextOptions(CTextDrawOptions& options) const {
 CTextExtent CTextStyle::MeasureText(CDrawContext* context, const char16_t* text, CTextExtent box,
                                     int32_t flags) const {
   if (!text || !text[0]) return CTextExtent{};
-  IPaintSurface* surface = context ? context->GetSurface() : GetSharedSurface();
+  // Without a context the shared surface measures, held (locked) until the end.
+  std::optional<CSharedSurface> shared;
+  IPaintSurface* surface = context ? context->GetSurface() : shared.emplace().Get();
   if (!surface) return CTextExtent{};
   CTextDrawOptions options;
   FillTextOptions(options);

@@ -34,6 +34,7 @@ struct PainterState {
   std::set<const void*> surfaces;
   std::atomic<bool> available{true};
   std::atomic<size_t> liveObjects{0};
+  std::atomic<size_t> overlaps{0};
 };
 
 PainterState& Painter() {
@@ -208,6 +209,22 @@ std::string OptionsText(const CTextDrawOptions* options) {
   return text;
 }
 
+// A surface serves one thread at a time (its cairo context is not shared between
+// threads): a call that enters while another call on the same surface runs counts as
+// an overlap.
+class SurfaceUse {
+ public:
+  explicit SurfaceUse(std::atomic<int>& users) : m_users(users) {
+    if (m_users.fetch_add(1) != 0) ++Painter().overlaps;
+  }
+  ~SurfaceUse() { --m_users; }
+  SurfaceUse(const SurfaceUse&) = delete;
+  SurfaceUse& operator=(const SurfaceUse&) = delete;
+
+ private:
+  std::atomic<int>& m_users;
+};
+
 class StubSurface final : public IPaintSurface {
  public:
   StubSurface(int32_t width, int32_t height) {
@@ -231,6 +248,7 @@ class StubSurface final : public IPaintSurface {
   }
 
   void FillRect(const CBrushSpec* brush, int32_t zero, int32_t x, int32_t y, int32_t width, int32_t height) override {
+    SurfaceUse use(m_users);
     Log("FillRect %s %d %d,%d,%d,%d", BrushText(brush).c_str(), zero, x, y, width, height);
     if (!brush || IsNoColour(brush->nColour)) return;
     cairo_rectangle(m_cr, x, y, width, height);
@@ -239,6 +257,7 @@ class StubSurface final : public IPaintSurface {
   }
 
   void Polygon(const CBrushSpec* brush, const CPenSpec* pen, const POINT* points, int32_t count) override {
+    SurfaceUse use(m_users);
     Log("Polygon %s %s %s", BrushText(brush).c_str(), PenText(pen).c_str(), PointsText(points, count).c_str());
     if (!points || count < 2) return;
     Path(points, count);
@@ -251,6 +270,7 @@ class StubSurface final : public IPaintSurface {
   }
 
   void Polyline(const CPenSpec* pen, const POINT* points, int32_t count) override {
+    SurfaceUse use(m_users);
     Log("Polyline %s %s", PenText(pen).c_str(), PointsText(points, count).c_str());
     if (!points || count < 2) return;
     Path(points, count);
@@ -259,6 +279,7 @@ class StubSurface final : public IPaintSurface {
 
   void DrawText(IPaintFontObject* font, const CTextDrawOptions* options, const char16_t* text,
                 const RECT* rect) override {
+    SurfaceUse use(m_users);
     Log("DrawText %s %s \"%s\" %s", FontText(font).c_str(), OptionsText(options).c_str(), Utf8(text).c_str(),
         RectText(rect).c_str());
     Text(font, options, text, rect, nullptr);
@@ -266,6 +287,7 @@ class StubSurface final : public IPaintSurface {
 
   void DrawTextClipped(IPaintFontObject* font, const CTextDrawOptions* options, const char16_t* text,
                        const RECT* rect, const RECT* clip) override {
+    SurfaceUse use(m_users);
     Log("DrawText %s %s \"%s\" %s clip %s", FontText(font).c_str(), OptionsText(options).c_str(),
         Utf8(text).c_str(), RectText(rect).c_str(), RectText(clip).c_str());
     Text(font, options, text, rect, clip);
@@ -273,6 +295,7 @@ class StubSurface final : public IPaintSurface {
 
   void MeasureText(const CTextDrawOptions* options, IPaintFontObject* font, const char16_t* text,
                    RECT* rect) override {
+    SurfaceUse use(m_users);
     if (!rect) return;
     [[maybe_unused]] FontCacheScope fontCache;
     cairo_save(m_cr);
@@ -288,31 +311,37 @@ class StubSurface final : public IPaintSurface {
   }
 
   IPaintFontObject* CreateFontObject() override {
+    SurfaceUse use(m_users);
     Log("CreateFontObject");
     return new StubFont();
   }
 
   void SaveState() override {
+    SurfaceUse use(m_users);
     Log("SaveState");
     cairo_save(m_cr);
     ++m_depth;
   }
   void ClipRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode) override {
+    SurfaceUse use(m_users);
     Log("ClipRect %d,%d,%d,%d %d", x, y, width, height, mode);
     if (mode != 2) cairo_reset_clip(m_cr);
     cairo_rectangle(m_cr, x, y, width, height);
     cairo_clip(m_cr);
   }
   void RestoreState() override {
+    SurfaceUse use(m_users);
     Log("RestoreState");
     Restore();
   }
   void PushState() override {
+    SurfaceUse use(m_users);
     Log("PushState");
     cairo_save(m_cr);
     ++m_depth;
   }
   void PopState() override {
+    SurfaceUse use(m_users);
     Log("PopState");
     Restore();
   }
@@ -378,6 +407,7 @@ class StubSurface final : public IPaintSurface {
 
   cairo_surface_t* m_surface = nullptr;
   cairo_t* m_cr = nullptr;
+  std::atomic<int> m_users{0};
   int32_t m_depth = 0;
 };
 
@@ -459,6 +489,7 @@ using namespace qz::standin;
 QZ_EXPORT void HostPainter_Reset() {
   PainterState& p = Painter();
   p.available = true;
+  p.overlaps = 0;
   std::lock_guard<std::mutex> guard(p.lock);
   p.log.clear();
 }
@@ -491,3 +522,5 @@ QZ_EXPORT int HostPainter_WritePng(void* surface, const char* path) {
 }
 
 QZ_EXPORT size_t HostPainter_GetLiveObjects() { return Painter().liveObjects.load(); }
+
+QZ_EXPORT size_t HostPainter_GetOverlaps() { return Painter().overlaps.load(); }

@@ -12,6 +12,8 @@
 //   int    HostPainter_GetLogLine(size_t i, char* out, size_t capacity);  1, or 0 past the end
 //   int    HostPainter_WritePng(void* surface, const char* path);   1 when written
 //   size_t HostPainter_GetLiveObjects(void);           services, surfaces, fonts and images alive
+//   size_t HostPainter_GetOverlaps(void);              calls that entered a surface while another
+//                                                      call on it ran (since the last reset)
 //
 // Log lines (colours as 0xBBGGRR words in hexadecimal, rectangles as x,y,w,h for
 // FillRect/ClipRect and left,top,right,bottom for texts):
@@ -33,6 +35,7 @@ typedef size_t (*HostPainterGetLogCountFn)(void);
 typedef int (*HostPainterGetLogLineFn)(size_t, char*, size_t);
 typedef int (*HostPainterWritePngFn)(void*, const char*);
 typedef size_t (*HostPainterGetLiveObjectsFn)(void);
+typedef size_t (*HostPainterGetOverlapsFn)(void);
 
 #ifdef __cplusplus
 #include <string>
@@ -54,6 +57,7 @@ class HostPainterClient : private CStubBinder {
     Bind(m_getLogLine, "HostPainter_GetLogLine");
     Bind(m_writePng, "HostPainter_WritePng");
     Bind(m_getLiveObjects, "HostPainter_GetLiveObjects");
+    Bind(m_getOverlaps, "HostPainter_GetOverlaps");
   }
   ~HostPainterClient() { platform::FreeModule(m_module); }
   HostPainterClient(const HostPainterClient&) = delete;
@@ -64,6 +68,7 @@ class HostPainterClient : private CStubBinder {
   void SetAvailable(bool on) const { m_setAvailable(on ? 1 : 0); }
   bool WritePng(void* surface, const std::string& path) const { return m_writePng(surface, path.c_str()) != 0; }
   size_t LiveObjects() const { return m_getLiveObjects(); }
+  size_t Overlaps() const { return m_getOverlaps(); }
   std::vector<std::string> Log() const {
     std::vector<std::string> lines(m_getLogCount());
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -80,6 +85,7 @@ class HostPainterClient : private CStubBinder {
   HostPainterGetLogLineFn m_getLogLine = nullptr;
   HostPainterWritePngFn m_writePng = nullptr;
   HostPainterGetLiveObjectsFn m_getLiveObjects = nullptr;
+  HostPainterGetOverlapsFn m_getOverlaps = nullptr;
 };
 
 }  // namespace qz::standin

@@ -3,11 +3,16 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drawing/fonts/FontDescriptor.h"
 #include "drawing/painters/tests/PainterTestSupport.h"
+#include "drawing/styles/TextStyle.h"
+#include "engine/PageExports.h"
 #include "foundation/testing/TempDirectory.h"
 
 namespace qz {
@@ -102,15 +107,59 @@ TEST_F(DrawContextTest, ImagesAndTheSharedSurface) {
   IPaintImage* image = CreatePaintImage(nullptr, 4);
   ASSERT_NE(image, nullptr);
   image->Release();
-  IPaintSurface* shared = GetSharedSurface();
-  ASSERT_NE(shared, nullptr);
-  EXPECT_EQ(GetSharedSurface(), shared);
-  // The shared surface lives as long as the process; it was made here unless an
-  // earlier test made it.
-  const Lines log = Drawing();
-  if (log.size() == 3 && log[2] == "CreateSurface 1x1 0 0") KeepObjects(1);
-  EXPECT_EQ(log[0], "CreateImage null 4");
-  EXPECT_EQ(log[1], "ReleaseImage");
+  IPaintSurface* shared = nullptr;
+  {
+    CSharedSurface held;
+    shared = held.Get();
+    ASSERT_NE(shared, nullptr);
+    CSharedSurface again;  // the holder's own thread may hold it again
+    EXPECT_EQ(again.Get(), shared);
+  }
+  EXPECT_EQ(CSharedSurface().Get(), shared);
+  ReleaseSharedSurface();
+  EXPECT_EQ(Drawing(), (Lines{"CreateImage null 4", "ReleaseImage", "CreateSurface 1x1 0 0", "ReleaseSurface"}));
+}
+
+// Request threads measure texts on the one shared surface at the same time: each
+// measure holds it, so no call on it ever overlaps another (the stand-in counts
+// overlaps; under the sanitizers a shared drawing context would also show as a fault).
+TEST_F(DrawContextTest, TwoThreadsMeasureOnTheSharedSurfaceInTurn) {
+  std::atomic<int> measured{0};
+  auto measure = [&] {
+    CTextStyle style;
+    for (int i = 0; i < 400; ++i) {
+      if (style.MeasureText(nullptr, u"Shared surface", CTextExtent{}, 0).width > 0) ++measured;
+    }
+  };
+  std::thread first(measure);
+  std::thread second(measure);
+  first.join();
+  second.join();
+  EXPECT_EQ(measured.load(), 800);
+  EXPECT_EQ(test::StandInPainter().Overlaps(), 0u);
+}
+
+// The surface belongs to the painter of the host that attached: the module's last
+// detach releases it, and a later attach makes a new one.
+TEST_F(DrawContextTest, TheSharedSurfaceGoesAtTheLastDetach) {
+  auto* mainObject = reinterpret_cast<void*>(qz::testing::StandInHost().GetObject(kHostMainObject));
+  CAttachBlock block{12, qz::testing::StandInHost().Handle(), 0, 0, mainObject};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    test::StandInPainter().Reset();
+    const size_t live = test::StandInPainter().LiveObjects();
+    ASSERT_EQ(Execution(kCommandAttach, &block), 1);
+    ASSERT_EQ(Execution(kCommandAttach, &block), 1);
+    EXPECT_GT(CTextStyle().MeasureText(nullptr, u"x", CTextExtent{}, 0).width, 0);
+    EXPECT_EQ(test::StandInPainter().LiveObjects(), live + 1);
+    EXPECT_EQ(Execution(kCommandDetach, nullptr), 1);  // still attached once
+    EXPECT_EQ(test::StandInPainter().LiveObjects(), live + 1);
+    EXPECT_EQ(Execution(kCommandDetach, nullptr), 1);
+    EXPECT_EQ(test::StandInPainter().LiveObjects(), live);
+    const Lines log = Drawing();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "CreateSurface 1x1 0 0"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ReleaseSurface"), 1);
+  }
 }
 
 // Draws a small picture through the stand-in painter, writes it as a PNG file and reads

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/painters/DrawContext.h"
 #include "engine/HostInterfaces.h"
 #include "engine/ModuleFrame.h"
 #include "foundation/testing/TestAllocator.h"
@@ -34,6 +35,7 @@ class PainterFixture : public ProcessStateFixture {
     m_liveAtStart = StandInPainter().LiveObjects();
   }
   void TearDown() override {
+    ReleaseSharedSurface();  // as the module's last detach does
     EXPECT_EQ(StandInPainter().LiveObjects(), m_liveAtStart) << "painter objects left unreleased";
     StandInPainter().Reset();
     Module().pHostMainObject = m_previousMainObject;
