@@ -243,8 +243,12 @@ int CDatabase::FindColumn(int file, const std::string& name) const {
 int CDatabase::CreateFile(const std::string& name, const std::vector<Column>& columns) {
   if (!m_db) return Fail("database not open"), -1;
   if (name.empty() || columns.empty()) return m_error = "a file needs a name and columns", -1;
+  // The catalogue keeps names as SQL texts, which end at a NUL: such a name would come
+  // back shorter after a reopen, so it is refused here.
+  if (name.find('\0') != std::string::npos) return m_error = "a file name holds a NUL", -1;
   for (size_t i = 0; i < columns.size(); ++i) {
     if (columns[i].name.empty() || columns[i].kind == Field::kNull) return m_error = "bad column", -1;
+    if (columns[i].name.find('\0') != std::string::npos) return m_error = "a column name holds a NUL", -1;
     for (size_t j = 0; j < i; ++j) {
       if (SameName(columns[i].name, columns[j].name)) return m_error = "duplicate column " + columns[i].name, -1;
     }
@@ -493,13 +497,17 @@ std::string CDatabase::Conditions(const FileInfo& info, const Browse& browse,
   std::string sql = " WHERE qz_deleted = 0 AND qz_crossed = 0";
   if (browse.filterColumn >= 0 && static_cast<size_t>(browse.filterColumn) < info.columns.size()) {
     const std::string column = ColumnName(browse.filterColumn);
-    if (browse.hasLow) {
+    // Null is below every value: a null low bound is no bound, a null high bound keeps
+    // the null keys only, and any high bound keeps them.
+    if (browse.hasLow && browse.low.kind != Field::kNull) {
       binds.push_back(&browse.low);
       sql += " AND " + column + " >= ?" + std::to_string(binds.size());
     }
-    if (browse.hasHigh) {
+    if (browse.hasHigh && browse.high.kind == Field::kNull) {
+      sql += " AND " + column + " IS NULL";
+    } else if (browse.hasHigh) {
       binds.push_back(&browse.high);
-      sql += " AND " + column + " <= ?" + std::to_string(binds.size());
+      sql += " AND (" + column + " <= ?" + std::to_string(binds.size()) + " OR " + column + " IS NULL)";
     }
   }
   return sql;
@@ -529,35 +537,69 @@ int64_t CDatabase::First(int file, const Browse& browse, int64_t skip) {
   return first.Step() == SQLITE_ROW ? first.Integer(0) : 0;
 }
 
+int64_t CDatabase::NthOf(const FileInfo& info, const Browse& browse, const std::string& term, const Field* key,
+                         const Field* record, bool reversed, int64_t skip, int64_t* met) {
+  std::vector<const Field*> binds;
+  // The filter's values are numbered first; the term's are bound by name after them.
+  const std::string where = Conditions(info, browse, binds) + (term.empty() ? "" : " AND " + term);
+  const std::string table = Table(info);
+  auto bindNamed = [&](Statement& statement) {
+    statement.Bind(binds);
+    const int keyAt = sqlite3_bind_parameter_index(statement.get(), ":key");
+    const int recordAt = sqlite3_bind_parameter_index(statement.get(), ":record");
+    if (key && keyAt > 0) BindField(statement.get(), keyAt, *key);
+    if (record && recordAt > 0) sqlite3_bind_int64(statement.get(), recordAt, record->integer);
+  };
+  {
+    Statement nth(
+        Prepare("SELECT rowid FROM " + table + where + OrderTerm(browse, reversed) + " LIMIT 1 OFFSET :skip"));
+    if (!nth) return 0;
+    bindNamed(nth);
+    sqlite3_bind_int64(nth.get(), sqlite3_bind_parameter_index(nth.get(), ":skip"), skip);
+    if (nth.Step() == SQLITE_ROW) return nth.Integer(0);
+  }
+  if (met) {
+    *met = 0;
+    Statement count(Prepare("SELECT count(*) FROM " + table + where));
+    if (!count) return 0;
+    bindNamed(count);
+    if (count.Step() == SQLITE_ROW) *met = count.Integer(0);
+  }
+  return 0;
+}
+
 int64_t CDatabase::Step(int file, const Browse& browse, int64_t from, bool forward, int64_t skip) {
   const FileInfo* info = Info(file);
   if (!info || skip < 0) return 0;
   Field key;
   if (browse.column >= 0 && !ReadColumn(file, from, browse.column, key)) return 0;
-  std::vector<const Field*> binds;
-  std::string sql = "SELECT rowid FROM " + Table(*info) + Conditions(*info, browse, binds);
   // Towards greater keys when moving forward in an ascending browse or backward in a
   // descending one. The range term on the key alone lets the index serve it.
   const bool up = forward != browse.descending;
   const Field record = Field::Integer(from);
   if (browse.column < 0) {
-    binds.push_back(&record);
-    sql += std::string(" AND rowid ") + (up ? ">" : "<") + " ?" + std::to_string(binds.size());
-  } else {
-    const std::string column = ColumnName(browse.column);
-    binds.push_back(&key);
-    const std::string k = "?" + std::to_string(binds.size());
-    binds.push_back(&record);
-    const std::string r = "?" + std::to_string(binds.size());
-    sql += " AND " + column + (up ? " >= " : " <= ") + k + " AND (" + column + (up ? " > " : " < ") + k +
-           " OR rowid " + (up ? "> " : "< ") + r + ")";
+    return NthOf(*info, browse, std::string("rowid ") + (up ? ">" : "<") + " :record", nullptr, &record, !forward, skip,
+                 nullptr);
   }
-  sql += OrderTerm(browse, !forward) + " LIMIT 1 OFFSET ?" + std::to_string(binds.size() + 1);
-  Statement step(Prepare(sql));
-  if (!step) return 0;
-  step.Bind(binds);
-  sqlite3_bind_int64(step.get(), static_cast<int>(binds.size()) + 1, skip);
-  return step.Step() == SQLITE_ROW ? step.Integer(0) : 0;
+  // Null keys are below every other key. The records on the way are first those of the
+  // given key's side (null keys, or the others), then all those of the other side:
+  // going up from a null key, every key that is not null; going down from another key,
+  // every null key.
+  const std::string column = ColumnName(browse.column);
+  std::string near;
+  std::string far;
+  if (key.kind == Field::kNull) {
+    near = column + " IS NULL AND rowid " + (up ? ">" : "<") + " :record";
+    if (up) far = column + " IS NOT NULL";
+  } else {
+    near = column + (up ? " >= " : " <= ") + ":key AND (" + column + (up ? " > " : " < ") + ":key OR rowid " +
+           (up ? "> " : "< ") + ":record)";
+    if (!up) far = column + " IS NULL";
+  }
+  int64_t met = 0;
+  const int64_t found = NthOf(*info, browse, near, &key, &record, !forward, skip, far.empty() ? nullptr : &met);
+  if (found != 0 || far.empty()) return found;
+  return NthOf(*info, browse, far, nullptr, nullptr, !forward, skip - met, nullptr);
 }
 
 bool CDatabase::Passes(int file, const Browse& browse, int64_t record) {
@@ -581,38 +623,41 @@ int64_t CDatabase::PlaceOf(int file, const Browse& browse, int64_t record) {
   if (browse.column >= 0 && !ReadColumn(file, record, browse.column, key)) return 0;
   std::vector<const Field*> binds;
   std::string sql = "SELECT count(*) FROM " + Table(*info) + Conditions(*info, browse, binds);
-  const Field number = Field::Integer(record);
   const char* before = browse.descending ? ">" : "<";
   if (browse.column < 0) {
-    binds.push_back(&number);
-    sql += std::string(" AND rowid ") + before + " ?" + std::to_string(binds.size());
+    sql += std::string(" AND rowid ") + before + " :record";
   } else {
+    // The records placed before it; null keys are below every other key.
     const std::string column = ColumnName(browse.column);
-    binds.push_back(&key);
-    const std::string k = "?" + std::to_string(binds.size());
-    binds.push_back(&number);
-    const std::string r = "?" + std::to_string(binds.size());
-    sql += " AND " + column + " " + before + "= " + k + " AND (" + column + " " + before + " " + k + " OR rowid " +
-           before + " " + r + ")";
+    if (key.kind == Field::kNull) {
+      sql += browse.descending ? " AND (" + column + " IS NOT NULL OR rowid > :record)"
+                               : " AND " + column + " IS NULL AND rowid < :record";
+    } else {
+      const std::string ordered =
+          column + " " + before + "= :key AND (" + column + " " + before + " :key OR rowid " + before + " :record)";
+      sql += browse.descending ? " AND " + ordered : " AND (" + column + " IS NULL OR (" + ordered + "))";
+    }
   }
   Statement place(Prepare(sql));
   if (!place) return 0;
   place.Bind(binds);
+  if (const int at = sqlite3_bind_parameter_index(place.get(), ":key")) BindField(place.get(), at, key);
+  sqlite3_bind_int64(place.get(), sqlite3_bind_parameter_index(place.get(), ":record"), record);
   return place.Step() == SQLITE_ROW ? place.Integer(0) + 1 : 0;
 }
 
 int64_t CDatabase::LowerBound(int file, const Browse& browse, const Field& value) {
   const FileInfo* info = Info(file);
   if (!info) return 0;
-  std::vector<const Field*> binds;
-  std::string sql = "SELECT rowid FROM " + Table(*info) + Conditions(*info, browse, binds);
-  binds.push_back(&value);
-  sql += " AND " + KeyExpression(browse) + (browse.descending ? " <= ?" : " >= ?") + std::to_string(binds.size());
-  sql += OrderTerm(browse, false) + " LIMIT 1";
-  Statement seek(Prepare(sql));
-  if (!seek) return 0;
-  seek.Bind(binds);
-  return seek.Step() == SQLITE_ROW ? seek.Integer(0) : 0;
+  if (browse.column < 0 || value.kind != Field::kNull) {
+    const int64_t found = NthOf(*info, browse, KeyExpression(browse) + (browse.descending ? " <= :key" : " >= :key"),
+                                &value, nullptr, false, 0, nullptr);
+    // Null keys are below every value: a descending browse ends on them.
+    if (found != 0 || browse.column < 0 || !browse.descending) return found;
+  } else if (!browse.descending) {
+    return First(file, browse);  // every key is at least null
+  }
+  return NthOf(*info, browse, ColumnName(browse.column) + " IS NULL", nullptr, nullptr, false, 0, nullptr);
 }
 
 std::vector<int64_t> CDatabase::Collect(int file, const Browse& browse) {

@@ -15,7 +15,8 @@
 //
 // Text columns compare case-insensitively for ASCII letters (letters folded to upper
 // case, then byte order), the way the host's keys order texts; equal keys are in
-// record-number order.
+// record-number order. A null key is below every other key (first in ascending order),
+// and a browse goes through the records with null keys like any other.
 //
 // Errors: operations that can fail answer false (or 0 for a record number) and leave
 // the message in LastError(). One thread at a time.
@@ -81,7 +82,8 @@ class CDatabase {
   // ignoring ASCII case).
   int FindFile(const std::string& name) const;
   // Creates the file with its columns, replacing any file of the same name; answers
-  // its number, or -1 (empty or duplicate column names, no columns).
+  // its number, or -1 (empty or duplicate column names, a name holding a NUL, no
+  // columns).
   int CreateFile(const std::string& name, const std::vector<Column>& columns);
   [[nodiscard]] bool DropFile(int file);
   const std::vector<Column>& Columns(int file) const;
@@ -154,6 +156,12 @@ class CDatabase {
   std::string Conditions(const FileInfo& info, const Browse& browse, std::vector<const Field*>& binds) const;
   std::string OrderTerm(const Browse& browse, bool reversed) const;
   std::string KeyExpression(const Browse& browse) const;
+  // The record `skip` places into the browse's records that also meet `term` (whose
+  // values are bound by name: ":key", ":record"), in the browse's order or against it;
+  // 0 when there are not that many, and then `met` (when given) receives how many
+  // records meet the term.
+  int64_t NthOf(const FileInfo& info, const Browse& browse, const std::string& term, const Field* key,
+                const Field* record, bool reversed, int64_t skip, int64_t* met);
   bool LoadCatalogue();
 
   sqlite3* m_db = nullptr;

@@ -2,6 +2,7 @@
 // never reach SQL as code, files that survive a reopen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,120 @@ TEST(StandinDatabaseNames, HostileNamesAndValuesNeitherBreakNorInject) {
   Browse byQuote;
   byQuote.column = 1;
   EXPECT_EQ(again.Count(file, byQuote), static_cast<int64_t>(hostile.size()));
+}
+
+// A record whose key is null is a record like any other: null keys come first (the
+// lowest value), then the others in key order, equal keys in record-number order;
+// every record is visited forward and backward, and steps, places and seeks agree.
+TEST(StandinDatabaseNullKeys, NullKeysComeFirstAndEveryRecordIsVisitedBothWays) {
+  CDatabase db;
+  ASSERT_TRUE(db.Open(":memory:"));
+  const int file = db.CreateFile("K", {{"NAME", Field::kText, true}, {"N", Field::kInteger, true}});
+  ASSERT_GE(file, 0) << db.LastError();
+  constexpr int64_t kRecords = 379;
+  std::vector<Field> names(kRecords + 1);
+  db.Begin();
+  for (int64_t r = 1; r <= kRecords; ++r) {
+    const Field name = r % 7 == 3 ? Field{} : Field::Text(std::string(1, static_cast<char>('a' + (r * 13) % 26)));
+    const Field number = r % 5 == 1 ? Field{} : Field::Integer((r * 37) % 11 - 5);
+    names[static_cast<size_t>(r)] = name;
+    ASSERT_EQ(db.Add(file, {name, number}), r);
+  }
+  db.Commit();
+
+  for (int column : {0, 1}) {
+    SCOPED_TRACE(column);
+    Browse up;
+    up.column = column;
+    Browse down = up;
+    down.descending = true;
+    // The order the host's engine gives: nulls first, then by key, then by number.
+    Records expected;
+    for (int64_t r = 1; r <= kRecords; ++r) expected.push_back(r);
+    auto keyOf = [&](int64_t r) {
+      Field key;
+      EXPECT_TRUE(db.ReadColumn(file, r, column, key));
+      return key;
+    };
+    std::stable_sort(expected.begin(), expected.end(), [&](int64_t a, int64_t b) {
+      const Field x = keyOf(a), y = keyOf(b);
+      if ((x.kind == Field::kNull) != (y.kind == Field::kNull)) return x.kind == Field::kNull;
+      if (x.kind == Field::kNull) return false;
+      return column == 0 ? CDatabase::CompareText(x.bytes, y.bytes) < 0 : x.integer < y.integer;
+    });
+    Records forward, backward;
+    for (int64_t r = db.First(file, up); r != 0; r = db.Step(file, up, r, true)) forward.push_back(r);
+    for (int64_t r = db.First(file, down); r != 0; r = db.Step(file, down, r, true)) backward.push_back(r);
+    EXPECT_EQ(forward, expected);
+    EXPECT_EQ(backward, Records(expected.rbegin(), expected.rend()));
+    // Backward steps retrace; steps that skip cross from the null keys to the others
+    // and back; places count the nulls.
+    Records retraced;
+    for (int64_t r = db.First(file, down); r != 0; r = db.Step(file, up, r, false)) retraced.push_back(r);
+    EXPECT_EQ(retraced, backward);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      for (int64_t skip : {1, 4, 60}) {
+        const size_t ahead = i + static_cast<size_t>(skip) + 1;
+        EXPECT_EQ(db.Step(file, up, expected[i], true, skip), ahead < expected.size() ? expected[ahead] : 0);
+        EXPECT_EQ(db.Step(file, down, expected[i], false, skip), ahead < expected.size() ? expected[ahead] : 0);
+        EXPECT_EQ(db.Step(file, up, expected[i], false, skip),
+                  i >= static_cast<size_t>(skip) + 1 ? expected[i - static_cast<size_t>(skip) - 1] : 0);
+      }
+      EXPECT_EQ(db.PlaceOf(file, up, expected[i]), static_cast<int64_t>(i) + 1);
+      EXPECT_EQ(db.PlaceOf(file, down, expected[i]), kRecords - static_cast<int64_t>(i));
+      EXPECT_EQ(db.First(file, up, static_cast<int64_t>(i)), expected[i]);
+    }
+    EXPECT_EQ(db.Count(file, up), kRecords);
+    EXPECT_EQ(db.Collect(file, up), expected);
+    // Seeking null finds the first null key; below every key, a descending seek ends
+    // on the nulls.
+    const Field lowest = column == 0 ? Field::Text("") : Field::Integer(-100);
+    EXPECT_EQ(db.LowerBound(file, up, Field{}), expected.front());
+    const auto firstNonNull =
+        std::find_if(expected.begin(), expected.end(), [&](int64_t r) { return keyOf(r).kind != Field::kNull; });
+    EXPECT_EQ(db.LowerBound(file, up, lowest), *firstNonNull);
+    EXPECT_EQ(db.LowerBound(file, down, Field{}), *(firstNonNull - 1));
+    EXPECT_EQ(db.LowerBound(file, down, lowest), *(firstNonNull - 1));
+  }
+
+  // Bounds filters place null below every bound: a filter with only a high bound keeps
+  // the null keys, one with a low bound drops them, a null low bound is no bound.
+  Browse filtered;
+  filtered.column = 0;
+  filtered.filterColumn = 0;
+  filtered.hasHigh = true;
+  filtered.high = Field::Text("b");
+  const int64_t nulls = kRecords / 7 + (kRecords % 7 >= 3 ? 1 : 0);
+  int64_t aOrB = 0;
+  for (int64_t r = 1; r <= kRecords; ++r) {
+    const Field& name = names[static_cast<size_t>(r)];
+    if (name.kind != Field::kNull && name.bytes <= "b") ++aOrB;
+  }
+  EXPECT_EQ(db.Count(file, filtered), nulls + aOrB);
+  filtered.hasLow = true;
+  filtered.low = Field{};
+  EXPECT_EQ(db.Count(file, filtered), nulls + aOrB);
+  filtered.low = Field::Text("a");
+  EXPECT_EQ(db.Count(file, filtered), aOrB);
+}
+
+// A name is kept whole: a file or column name holding a NUL byte is refused when it is
+// declared (a reopened catalogue would otherwise give a shorter name).
+TEST(StandinDatabaseNames, NamesWithANulAreRefused) {
+  test::CTempDirectory directory;
+  const std::string path = directory.NativePath("nul.db");
+  const std::string withNul("ab\0cd", 5);
+  {
+    CDatabase db;
+    ASSERT_TRUE(db.Open(path));
+    EXPECT_LT(db.CreateFile(withNul, {{"k", Field::kText, true}}), 0);
+    EXPECT_FALSE(db.LastError().empty());
+    EXPECT_LT(db.CreateFile("f", {{"k", Field::kText, true}, {withNul, Field::kInteger, false}}), 0);
+    ASSERT_GE(db.CreateFile("g", {{"k", Field::kText, true}}), 0);
+  }
+  CDatabase again;
+  ASSERT_TRUE(again.Open(path));
+  EXPECT_EQ(again.FileNames(), std::vector<std::string>{"g"});
 }
 
 }  // namespace
