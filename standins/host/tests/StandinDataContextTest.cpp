@@ -220,6 +220,31 @@ TEST_F(StandinDataContextTest, FiltersPlacesAndBothEnds) {
   EXPECT_EQ(CurrentId(), 9);
 }
 
+// Records whose key is null are browsed like the others, first in key order: both
+// ways the browse visits every record, and their places count.
+TEST_F(StandinDataContextTest, NullKeysAreBrowsedFirstBothWays) {
+  for (int64_t id = 1; id <= 9; ++id) {
+    const Field name = id % 3 == 0 ? Field{} : Field::Text(NameOf(10 - id));
+    ASSERT_TRUE(m_context.SetBuffer(kFile, {Field::Integer(id), name, Field::Text("Lyon")}));
+    ASSERT_NE(m_context.Add(kFile), 0);
+  }
+  const std::vector<int64_t> expected = {3, 6, 9, 8, 7, 5, 4, 2, 1};
+  std::vector<int64_t> forward, backward;
+  for (bool ok = m_context.ReadFirst(kFile, u"NAME"); ok; ok = m_context.ReadNext(kFile, u"NAME")) {
+    forward.push_back(CurrentId());
+  }
+  for (bool ok = m_context.ReadLast(kFile, u"NAME"); ok; ok = m_context.ReadPrevious(kFile, u"NAME")) {
+    backward.push_back(CurrentId());
+  }
+  EXPECT_EQ(forward, expected);
+  EXPECT_EQ(backward, std::vector<int64_t>(expected.rbegin(), expected.rend()));
+  ASSERT_TRUE(m_context.ReadAt(kFile, u"NAME", 4));
+  EXPECT_EQ(CurrentId(), 8);
+  ASSERT_TRUE(m_context.ReadPrevious(kFile, u"NAME"));
+  EXPECT_EQ(CurrentId(), 9);
+  EXPECT_EQ(m_context.PlaceOfCurrent(kFile), 3);
+}
+
 // File names, item names and key values with quotes and semicolons are data.
 TEST_F(StandinDataContextTest, HostileNamesAndKeysNeitherBreakNorInject) {
   const char16_t* file = u"T\"; DROP TABLE qz_files; --";
