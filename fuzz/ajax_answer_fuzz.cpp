@@ -243,9 +243,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (utf8) {
     // Line ends written as themselves reach the parser unchanged (pugixml is told
     // not to normalise them).
+    // The parts come in the order of the elements' identifiers, never their addresses.
     std::vector<CFuzzControl*> sorted = controls;
     std::sort(sorted.begin(), sorted.end(), [](const CFuzzControl* a, const CFuzzControl* b) {
-      return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
+      return a->GetUniqueId() < b->GetUniqueId();
     });
     size_t index = 0;
     for (pugi::xml_node champ : answer.children("CHAMP")) {
