@@ -7,6 +7,7 @@
 #include "engine/Languages.h"
 #include "engine/page/Page.h"
 #include "engine/tests/EngineTestSupport.h"
+#include "foundation/strings/RefBuffer.h"
 #include "foundation/testing/BrowserTokens.h"
 #include "foundation/values/Value.h"
 
@@ -174,6 +175,15 @@ TEST_F(Languages, CssImageTextsStayInsideTheirString) {
   EXPECT_EQ(css(u"none"), u"none");
   EXPECT_EQ(css(u"linear-gradient(red, rgba(0,0,255,0.5))"), u"linear-gradient(red, rgba(0,0,255,0.5))");
   EXPECT_EQ(css(u"url('img/a.png')"), u"url('img/a.png')");
+  EXPECT_EQ(css(u"data:image/gif;base64,R0lG"), u"url('data:image/gif;base64,R0lG')");
+  // Image content becomes a data URL.
+  CRefBuffer bytes;
+  bytes.Assign("abc", 3);
+  CValue binary;
+  binary.SetBinary(bytes);
+  CRefString out;
+  GetCssImage(page, binary, true, out);
+  EXPECT_EQ(Text(out), u"url('data:image/png;base64,YWJj')");
   const char16_t* hostile[] = {
       u"a').b{x:y}",
       u"a\").b{x:y}",
