@@ -45,6 +45,9 @@ if(QZ_BUILD_TESTS)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(QZ_TEST_CAIRO REQUIRED IMPORTED_TARGET cairo)
   list(APPEND QZ240PAGE_TEST_LIBS PkgConfig::QZ_TEST_CAIRO)
+  # The writers' tests read their answers back with an XML parser, as a browser does.
+  find_package(pugixml REQUIRED)
+  list(APPEND QZ240PAGE_TEST_LIBS pugixml::pugixml)
 endif()
 qz_add_test_suite(qz240page_tests
   DIRS foundation controls drawing engine functions

@@ -1,18 +1,23 @@
 #include "engine/Languages.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/visit/ImageValueVisitor.h"
 #include "engine/HostInterfaces.h"
 #include "engine/HostServices.h"
 #include "engine/PageEngine.h"
 #include "foundation/text/TextCompare.h"
 #include "foundation/values/Value.h"
 #include "foundation/values/ValueData.h"
+#include "foundation/writers/CssText.h"
+#include "platform/TextCodec.h"
 
 namespace qz {
 namespace {
@@ -232,22 +237,75 @@ int32_t BuildElementUrl(CElement* element, void* languageContext, int32_t scheme
   return 1;
 }
 
-void GetCssImage(CElement* element, const CValue& value, bool cssFlag, CRefString& out) {
-  const uint8_t type = value.GetTypeCode();
-  CRefString text;
-  if (element && !value.IsNull() && CValue::IsTextType(type) && !CValue::IsEmptyText(value)) {
-    CValue::CopyAsString(value, 0, nullptr, text);
+namespace {
+
+constexpr int32_t kCssImageWritten = 1;
+
+// The CSS image of a value, through the image-value visitor. With the css flag a
+// name or URL becomes one CSS string inside "url(...)", escaped in full, with the
+// request's base path in front of a name the project resolved; a CSS image value that
+// stands whole is used as it stands, one that would reach past its declaration is a
+// name like any other; image content and image objects become data URLs. Without
+// the css flag the text is bare (the caller's writer escapes it for its context).
+class CCssImageVisitor final : public CImageValueVisitor {
+ public:
+  CCssImageVisitor(CElement* element, bool cssFlag) : CImageValueVisitor(element), m_bCss(cssFlag) {}
+
+  int32_t VisitEmpty() override { return kVisitNothing; }
+  int32_t VisitUrl(const CRefBuffer& url, int32_t flag) override {
+    std::u16string text;
+    if (flag == 1) {
+      if (IWebRequest* request = CachedRequest()) {
+        CRefString base;
+        COutText baseText(base);
+        request->GetBasePath(&baseText);
+        text.append(View(base.GetText()));
+      }
+    }
+    text += platform::Utf8ToUtf16(
+        std::string_view(url.GetText() ? url.GetText() : "", static_cast<size_t>(std::max(url.GetLength(), 0))));
+    if (!m_bCss) {
+      m_sText = std::move(text);
+      return kCssImageWritten;
+    }
+    m_sText = u"url('";
+    AppendCssStringText(m_sText, text);
+    m_sText += u"')";
+    return kCssImageWritten;
   }
-  if (text.GetLength() > 0) {
-    if (!cssFlag) {
-      out = text;
+  int32_t VisitCssValue(const char16_t* css) override {
+    if (m_bCss && !IsWholeCssValue(View(css))) return VisitUtf8Url(css, *this);
+    m_sText = View(css);
+    return kCssImageWritten;
+  }
+  int32_t VisitResolvedPath(const char16_t* /*path*/) override { return kVisitNotHandled; }
+  int32_t VisitBinary(const CRefBuffer& content) override {
+    return VisitBinaryAsDataUrl(content.GetText(), content.GetLength(), nullptr);
+  }
+  int32_t VisitBlock(const void* bytes, int32_t count, const char* mimeType) override {
+    return VisitBinaryAsDataUrl(bytes, count, mimeType);
+  }
+  int32_t VisitFileRef(IImageFileReference& /*reference*/) override { return kVisitNotHandled; }
+  int32_t VisitObject(IHostCountedObject* /*object*/) override { return kVisitNotSupported; }
+  int32_t VisitImage(IPaintImage* image) override { return VisitImageAsBlock(image); }
+  int32_t CanTakeContent() override { return 0; }
+
+  const std::u16string& GetText() const { return m_sText; }
+
+ private:
+  bool m_bCss;
+  std::u16string m_sText;
+};
+
+}  // namespace
+
+void GetCssImage(CElement* element, const CValue& value, bool cssFlag, CRefString& out) {
+  if (element) {
+    CCssImageVisitor visitor(element, cssFlag);
+    if (DispatchValueToVisitor(value, visitor) == kCssImageWritten && !visitor.GetText().empty()) {
+      Assign(out, visitor.GetText());
       return;
     }
-    std::u16string css = u"url('";
-    css += View(text.GetText());
-    css += u"')";
-    Assign(out, css);
-    return;
   }
   Assign(out, cssFlag ? u"none" : u"");
 }

@@ -49,8 +49,12 @@ void ComposeUrl(int32_t schemeMode, const char16_t* host, bool needSlash, const 
 int32_t BuildElementUrl(CElement* element, void* languageContext, int32_t schemeMode, CRefString& url,
                         CRefString* extra);
 
-// The CSS image text of a value: a text value gives "url('text')" (the bare text
-// without the css flag); anything else "none" (empty without the css flag).
+// The CSS image text of a value, as the image-value visitor reads it: a name or URL
+// gives "url('text')" with the text escaped for a CSS string (the request's base path
+// in front of a name the project resolved), a CSS image value that stands whole
+// ("none", a gradient) itself, image content or an image object a data URL; without
+// the css flag the bare text. Nothing to show (no element, an empty or other value):
+// "none" with the css flag, else empty.
 void GetCssImage(CElement* element, const CValue& value, bool cssFlag, CRefString& out);
 // Whether a file name ends with ".pdf" (compared without case).
 bool IsPdfName(const char16_t* name);

@@ -24,6 +24,7 @@
 #include "engine/ajax/AjaxAnswerWriter.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/ajax/AjaxListKinds.h"
+#include "foundation/testing/BrowserTokens.h"
 #include "foundation/text/TextConversion.h"
 #include "foundation/values/Value.h"
 
@@ -59,8 +60,9 @@ class CFuzzRoot final : public CControl {
 };
 
 // A control of kind 4 (text in property 38), 2 (displayed text 21), 7 (list rows, the
-// text cut at line feeds) or 5 (one check-box item whose caption is the text).
-class CFuzzControl final : public CControl, public IAjaxListKind, public IAjaxItemsKind {
+// text cut at line feeds), 5 (one check-box item whose caption is the text) or 30 (an
+// image whose address, the text, reaches the browser as a script assignment).
+class CFuzzControl final : public CControl, public IAjaxListKind, public IAjaxItemsKind, public IAjaxImageKind {
  public:
   CFuzzControl(int32_t type, const std::string& alias, const std::u16string& text)
       : CControl(nullptr, 0), m_nType(type), m_sAlias(alias), m_sText(text) {
@@ -86,6 +88,7 @@ class CFuzzControl final : public CControl, public IAjaxListKind, public IAjaxIt
   void GetRowText(int64_t row, CValue& text) override { text.SetText(m_tabRows[static_cast<size_t>(row)].c_str()); }
   int32_t GetItemCount() override { return 1; }
   CElement* GetItem(int32_t) override { return this; }
+  std::u16string GetImageAddress() override { return m_sText; }
 
   int32_t m_nType;
   std::string m_sAlias;
@@ -157,7 +160,16 @@ std::string TextOf(const pugi::xml_node& node) {
   return text;
 }
 
-constexpr int32_t kKinds[4] = {4, 2, 7, 5};
+constexpr int32_t kKinds[5] = {4, 2, 7, 5, 30};
+
+// The value of the script statement ".src=<string>" as a browser reads it; false when
+// the string does not end the statement or the statement holds "</".
+bool ReadAddressStatement(const std::string& utf8, std::u16string& value) {
+  const std::u16string script = WideFromUtf8Text(utf8);
+  if (script.compare(0, 5, u".src=") != 0 || script.find(u"</") != std::u16string::npos) return false;
+  size_t pos = 5;
+  return qz::test::ReadJsStringLiteral(script, pos, value) && pos == script.size();
+}
 
 }  // namespace
 
@@ -173,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int count = flags & 7;
   for (int i = 0; i < count; ++i) {
     const std::string kind = reader.Field();
-    const int32_t type = kKinds[kind.empty() ? 0 : static_cast<uint8_t>(kind[0]) % 4];
+    const int32_t type = kKinds[kind.empty() ? 0 : static_cast<uint8_t>(kind[0]) % 5];
     std::string alias = reader.Field();
     alias = alias.substr(0, alias.find('\0'));
     // Property values are zero-terminated texts.
@@ -183,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     root->AddChild(control, true);
     control->Release();
     controls.push_back(control);
-    list.Add(control, type == 4 ? 38 : type == 2 ? 21 : -1);
+    list.Add(control, type == 4 ? 38 : type == 2 ? 21 : type == 30 ? 34 : -1);
   }
   const std::string result = reader.Field();
   CAjaxPageInfo info;
@@ -256,6 +268,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(champ.attribute("TYPE").as_int() == control->m_nType);
       if (control->m_nType == 4 || control->m_nType == 2) {
         Check(TextOf(champ.child("PROP")) == XmlText(control->m_sText));
+      } else if (control->m_nType == 30) {
+        // Escaped for a script string, every character but those XML cannot carry
+        // comes back.
+        std::u16string address;
+        Check(ReadAddressStatement(TextOf(champ.child("JS")), address));
+        std::u16string expected;
+        for (char16_t c : control->m_sText) {
+          if (c != 0xFFFE && c != 0xFFFF) expected.push_back(c);
+        }
+        Check(address == expected);
       } else {
         size_t row = 0;
         for (pugi::xml_node option : champ.child("OPTIONS").children("OPTION")) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -700,5 +701,76 @@ bool StatPath(const char16_t* path, FileStatus& status) {
 }
 
 uint64_t FileTimeFromUnix(int64_t seconds, int64_t nanoseconds) { return Unix100ns(seconds, nanoseconds); }
+
+// ---- real paths ----------------------------------------------------------------
+
+namespace {
+
+// Whether `path` is `root` or below it; both absolute and normal (no "." or "..", no
+// doubled or trailing separator except the root "/").
+bool IsNativeInside(std::string_view path, std::string_view root) {
+  if (root == "/") return !path.empty() && path[0] == '/';
+  if (path.size() < root.size() || path.substr(0, root.size()) != root) return false;
+  return path.size() == root.size() || path[root.size()] == '/';
+}
+
+// The real path of an open file; false when the kernel does not tell it.
+bool RealPathOfHandle(FileHandle handle, std::string& real) {
+  if (handle < 0 || handle > INT_MAX) return false;
+  const std::string link = "/proc/self/fd/" + std::to_string(handle);
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t n = readlink(link.c_str(), buffer.data(), buffer.size() - 1);
+  if (n <= 0 || static_cast<size_t>(n) >= buffer.size() - 1 || buffer[0] != '/') return false;
+  real.assign(buffer.data(), static_cast<size_t>(n));
+  return true;
+}
+
+}  // namespace
+
+bool GetRealPath(const char16_t* path, std::string& real) {
+  real.clear();
+  std::string native;
+  if (!ToNativePath(path, native, nullptr)) return false;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(native, error);
+  if (error) return false;
+  // Part by part: while the parts exist each link is resolved where it stands (so a
+  // ".." after a link climbs from the link's target); a dangling link is refused, since
+  // its target may appear later; after the first missing part the rest is lexical.
+  std::filesystem::path current("/");
+  bool exists = true;
+  for (const std::filesystem::path& part : absolute.relative_path()) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      current = current.parent_path();
+      continue;
+    }
+    current /= part;
+    if (!exists) continue;
+    const std::filesystem::file_status link = std::filesystem::symlink_status(current, error);
+    if (link.type() == std::filesystem::file_type::not_found) {
+      exists = false;
+      continue;
+    }
+    if (error) return false;
+    if (link.type() == std::filesystem::file_type::symlink) {
+      current = std::filesystem::canonical(current, error);
+      if (error) return false;  // dangling, or a loop
+    }
+  }
+  real = current.lexically_normal().string();
+  while (real.size() > 1 && real.back() == '/') real.pop_back();
+  return !real.empty() && real[0] == '/';
+}
+
+bool IsRealPathInside(const char16_t* path, const char16_t* root) {
+  std::string realPath, realRoot;
+  return GetRealPath(path, realPath) && GetRealPath(root, realRoot) && IsNativeInside(realPath, realRoot);
+}
+
+bool IsOpenFileInside(FileHandle handle, const char16_t* root) {
+  std::string realPath, realRoot;
+  return RealPathOfHandle(handle, realPath) && GetRealPath(root, realRoot) && IsNativeInside(realPath, realRoot);
+}
 
 }  // namespace qz::platform

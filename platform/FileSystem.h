@@ -169,4 +169,21 @@ bool StatPath(const char16_t* path, FileStatus& status);
 // Win32 file time of seconds and nanoseconds since 1970.
 uint64_t FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);
 
+// Containment of files in a root folder, as the kernel resolves paths: a symbolic link
+// inside the root may name a file outside it, so a lexical test alone does not show
+// where a path leads.
+//
+// The real path (Linux form) of a path in either form: its longest leading part that
+// exists with every symbolic link resolved, then the rest with "." and ".." applied
+// (a part that does not exist cannot be a link); a relative path is taken from the
+// current directory. False for a path that cannot be mapped.
+bool GetRealPath(const char16_t* path, std::string& real);
+// Whether the real path of `path` is the real path of `root` or lies below it,
+// compared on component boundaries ("/srv/site2" is not below "/srv/site"). False when
+// either path cannot be mapped.
+bool IsRealPathInside(const char16_t* path, const char16_t* root);
+// The same for the file an open handle refers to (the file itself, whatever path
+// opened it, so that a link swapped after the open changes nothing).
+bool IsOpenFileInside(FileHandle handle, const char16_t* root);
+
 }  // namespace qz::platform

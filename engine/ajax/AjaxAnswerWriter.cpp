@@ -343,10 +343,18 @@ void CAjaxAnswerWriter::WriteJsAssign(std::string_view target, std::string_view 
   Raw("<JS>");
   WriteEscapedBytes(target.data(), static_cast<int32_t>(target.size()));
   AppendByte('=');
-  if (quoted) Raw("&quot;");
-  WriteEscapedBytes(text.data(), static_cast<int32_t>(text.size()));
-  Wide(wide);
-  if (quoted) Raw("&quot;");
+  if (quoted) {
+    // The browser runs the statement: a quoted value is escaped for a script string
+    // first, so that no quote, backslash, line terminator or "</" of it ends the
+    // string, then for XML like the rest.
+    Raw("&quot;");
+    Wide(JsStringEscape(platform::Utf8ToUtf16(text)));
+    Wide(JsStringEscape(wide));
+    Raw("&quot;");
+  } else {
+    WriteEscapedBytes(text.data(), static_cast<int32_t>(text.size()));
+    Wide(wide);
+  }
   Raw("</JS>");
 }
 

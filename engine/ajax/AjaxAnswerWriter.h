@@ -78,7 +78,9 @@ class CAjaxAnswerWriter : public CXmlWriter {
   // The element's code block of the kind, wrapped by piece kind; false when none.
   bool WriteCodeBlock(CElement* element, int32_t codeKind, const CAjaxRowContext* row = nullptr);
 
-  // JavaScript statements, each one "<JS>" element.
+  // JavaScript statements, each one "<JS>" element. WriteJsAssign writes target "="
+  // value; a quoted value (text, then wide) is escaped for a script string between
+  // double quotes and then for XML.
   void WriteJsAssign(std::string_view target, std::string_view text, std::u16string_view wide, bool quoted);
   void WriteJsBoolean(std::string_view target, bool flag);
   void WriteJsIndexed(std::string_view prefix, int64_t index, std::string_view suffix, bool flag);

@@ -44,14 +44,31 @@ uint64_t DataUrlLimitOfEnvironment() {
   return error == std::errc() && stop == end ? value : kDefaultDataUrlLimit;
 }
 
-// The whole file when it can be read and is no larger than limit.
-bool ReadWholeFile(const char16_t* path, uint64_t limit, std::vector<uint8_t>& bytes) {
+// Whether the open file lies, with its real path, under a root of the control's
+// page: the site directory (the projects' folders are below it) or the physical root
+// of the site.
+bool IsFileOfSite(CContainerElement* control, platform::FileHandle file) {
+  IPageSite* page = control ? control->GetPage() : nullptr;
+  if (!page) return false;
+  std::u16string webFolder, languageFolder, siteDirectory;
+  if (page->GetResourceFolders(webFolder, languageFolder, siteDirectory) && !siteDirectory.empty() &&
+      platform::IsOpenFileInside(file, siteDirectory.c_str())) {
+    return true;
+  }
+  std::u16string virtualRoot, physicalRoot;
+  return page->GetSiteRoots(virtualRoot, physicalRoot) && !physicalRoot.empty() &&
+         platform::IsOpenFileInside(file, physicalRoot.c_str());
+}
+
+// The whole file when it is a file of the control's site, can be read and is no
+// larger than limit.
+bool ReadSiteFile(CContainerElement* control, const char16_t* path, uint64_t limit, std::vector<uint8_t>& bytes) {
   const platform::FileHandle file = platform::CreateFile(path, platform::kGenericRead,
                                                          platform::kShareRead | platform::kShareWrite,
                                                          platform::kOpenExisting, 0);
   if (file == platform::kInvalidFileHandle) return false;
   uint64_t size = 0;
-  bool ok = platform::GetFileSize(file, &size) && size <= limit && size <= UINT32_MAX;
+  bool ok = IsFileOfSite(control, file) && platform::GetFileSize(file, &size) && size <= limit && size <= UINT32_MAX;
   if (ok) {
     bytes.resize(static_cast<size_t>(size));
     size_t done = 0;
@@ -64,6 +81,37 @@ bool ReadWholeFile(const char16_t* path, uint64_t limit, std::vector<uint8_t>& b
   }
   platform::CloseHandle(file);
   return ok;
+}
+
+// The address with what a browser skips at its start (spaces, control characters)
+// and the slashes and backslashes that follow taken off, as a name below a folder.
+std::u16string_view TrimAddressStart(std::u16string_view text) {
+  while (!text.empty() && (text.front() <= u' ' || text.front() == u'/' || text.front() == u'\\')) {
+    text.remove_prefix(1);
+  }
+  return text;
+}
+
+// Whether a browser reads the address as one that leaves the site: once it has dropped
+// the spaces and control characters in front and the tabs and line breaks anywhere,
+// two slashes (a backslash counts as one) start another host, and a scheme ("x:")
+// another place altogether.
+bool LeavesSite(std::u16string_view text) {
+  std::u16string read;
+  for (char16_t c : text) {
+    if (c == u'\t' || c == u'\n' || c == u'\r') continue;
+    if (read.empty() && c <= u' ') continue;
+    read.push_back(c);
+  }
+  const auto isSlash = [](char16_t c) { return c == u'/' || c == u'\\'; };
+  if (read.size() >= 2 && isSlash(read[0]) && isSlash(read[1])) return true;
+  const auto isLetter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  if (read.empty() || !isLetter(read[0])) return false;
+  for (char16_t c : read) {
+    if (c == u':') return true;
+    if (!isLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.') return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -155,7 +203,7 @@ void WriteImageMember(CContainerElement* control, const char16_t* path, bool emb
     return;
   }
   std::vector<uint8_t> bytes;
-  if (embed && path && *path && ReadWholeFile(path, GetDataUrlImageLimit(), bytes)) {
+  if (embed && path && *path && ReadSiteFile(control, path, GetDataUrlImageLimit(), bytes)) {
     char* encoded = nullptr;
     size_t length = 0;
     Base64EncodeAlloc(bytes.data(), bytes.size(), &encoded, &length);
@@ -173,13 +221,28 @@ void ResolveMediaUrl(CContainerElement* control, const char16_t* url, CRefString
   out.Empty();
   if (!url || !*url) return;
   IPageSite* page = control ? control->GetPage() : nullptr;
-  if (IsHttpUrl(url) || url[0] == u'/' || (page && BrowserServices().UsesAbsoluteMediaPaths(*page))) {
+  if (IsHttpUrl(url)) {
     out.SetText(url);
     return;
   }
+  const std::u16string_view text(url);
+  if ((text[0] == u'/' || (page && BrowserServices().UsesAbsoluteMediaPaths(*page))) && !LeavesSite(text)) {
+    out.SetText(url);
+    return;
+  }
+  // Below the web folder; neither part may start the address with two slashes.
   CRefString folder;
   if (page) BrowserServices().GetWebFolderUrl(*page, folder);
-  if (out.Concat({u"/", folder.GetText(), u"/", url}) != 0) throw std::bad_alloc();
+  std::u16string_view folderText(folder.GetText() ? folder.GetText() : u"");
+  folderText = TrimAddressStart(folderText);
+  while (!folderText.empty() && (folderText.back() == u'/' || folderText.back() == u'\\')) folderText.remove_suffix(1);
+  std::u16string address(u"/");
+  if (!folderText.empty()) {
+    address.append(folderText);
+    address.push_back(u'/');
+  }
+  address.append(TrimAddressStart(text));
+  if (out.Assign(address.data(), static_cast<int32_t>(address.size())) != 0) throw std::bad_alloc();
 }
 
 void FormatRealText(double x, const char16_t* suffix, CValue& out) {

@@ -53,8 +53,10 @@ void WriteArrayMember(CJsObjectWriter& writer, IArrayMemberDescriber& describer,
                       bool last);
 
 // An image member (never the last): the site resource path of the file when the
-// control can reduce it; else, with embed, the file's bytes as a PNG data URL when it
-// can be read whole and is no larger than the data-URL limit; else the path.
+// control can reduce it; else, with embed, the file's bytes as a PNG data URL when its
+// real path lies under the site directory or the physical site root of the control's
+// page, it can be read whole and is no larger than the data-URL limit; else the path
+// (a file outside the site is never read).
 void WriteImageMember(CContainerElement* control, const char16_t* path, bool embed, const char* name,
                       CJsObjectWriter& writer);
 // The largest file (in bytes) that WriteImageMember embeds: the setting
@@ -64,9 +66,12 @@ uint64_t GetDataUrlImageLimit();
 // Sets the limit (tests, the host's configuration); 0 puts the setting back.
 void SetDataUrlImageLimit(uint64_t bytes);
 
-// A media URL for the browser: empty for an empty url; unchanged for an absolute web
-// address, a url starting with '/', or any url on a page set to absolute media
-// paths; else "/" + the page's web folder + "/" + url.
+// A media URL for the browser: empty for an empty url; unchanged for an absolute
+// http(s) address, and for a url starting with '/' or any url on a page set to
+// absolute media paths as long as a browser reads it as an address of the site;
+// else "/" + the page's web folder + "/" + url, with the slashes (and what a browser
+// skips) at the start of both parts taken off, so that the address never starts with
+// two slashes. Only an absolute http(s) address given by the page leaves the site.
 void ResolveMediaUrl(CContainerElement* control, const char16_t* url, CRefString& out);
 
 // The text of x with six decimals (C locale), followed by the suffix, as a text value.

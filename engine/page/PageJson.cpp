@@ -125,11 +125,14 @@ void WriteElementSecuredProperties(CElement& element, CJsObjectWriter& writer, b
     int32_t number = 0;
     switch (row.eComparison) {
       case SecuredComparison::kNotEmpty: {
-        if (value.IsEmpty() || value.IsNull() || CValue::IsEmptyText(value)) continue;
+        if (value.IsEmpty() || value.IsNull()) continue;
         const uint8_t code = value.GetTypeCode();
         CRefString converted;
         CValue::CopyAsString(value, 0, nullptr, converted);
-        text.assign(converted.GetText() ? converted.GetText() : u"");
+        // The whole text, NUL characters included (the writer escapes them): a text
+        // is empty only when it holds nothing at all, not when it starts with a NUL.
+        if (converted.GetText()) text.assign(converted.GetText(), static_cast<size_t>(converted.GetLength()));
+        if (text.empty() && CValue::IsEmptyText(value)) continue;
         // Any text that is not a number goes between quotes, so the answer stays JSON.
         quoted = IsQuotedSecuredType(code) || !IsJsonNumberText(text);
         break;

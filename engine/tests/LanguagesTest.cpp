@@ -7,6 +7,8 @@
 #include "engine/Languages.h"
 #include "engine/page/Page.h"
 #include "engine/tests/EngineTestSupport.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/testing/BrowserTokens.h"
 #include "foundation/values/Value.h"
 
 namespace qz::test {
@@ -155,6 +157,55 @@ TEST_F(Languages, CssImageTexts) {
   }
   EXPECT_TRUE(IsPdfName(u"doc.PDF"));
   EXPECT_FALSE(IsPdfName(u".pdf"));
+}
+
+// A name reaches the style sheet as one CSS string inside url(): whatever it holds,
+// the browser's tokenizer reads back the whole name and nothing after the function.
+// CSS image values ("none", gradients) are used as they stand when they are whole
+// values; one that would reach past its declaration is a name like any other.
+TEST_F(Languages, CssImageTextsStayInsideTheirString) {
+  CEnginePage* page = AddPage(u"Page");
+  const auto css = [page](const char16_t* text, bool cssFlag = true) {
+    CValue value;
+    value.SetText(text);
+    CRefString out;
+    GetCssImage(page, value, cssFlag, out);
+    return Text(out);
+  };
+  EXPECT_EQ(css(u"none"), u"none");
+  EXPECT_EQ(css(u"linear-gradient(red, rgba(0,0,255,0.5))"), u"linear-gradient(red, rgba(0,0,255,0.5))");
+  EXPECT_EQ(css(u"url('img/a.png')"), u"url('img/a.png')");
+  EXPECT_EQ(css(u"data:image/gif;base64,R0lG"), u"url('data:image/gif;base64,R0lG')");
+  // Image content becomes a data URL.
+  CRefBuffer bytes;
+  bytes.Assign("abc", 3);
+  CValue binary;
+  binary.SetBinary(bytes);
+  CRefString out;
+  GetCssImage(page, binary, true, out);
+  EXPECT_EQ(Text(out), u"url('data:image/png;base64,YWJj')");
+  const char16_t* hostile[] = {
+      u"a').b{x:y}",
+      u"a\").b{x:y}",
+      u"a\\'",
+      u"line\nfeed\rreturn\fform",
+      u"a)b(c",
+      u"</style><script>x=1</script>",
+      u"url(a);}.b{x:y}x()",
+      u"url(a) /*(x)",
+      u"linear-gradient(red, blue));}.b{x:y}(",
+      u"url(')",
+      u"\u00e9t\u00e9 \U0001F600.png",
+  };
+  for (const char16_t* text : hostile) {
+    const std::u16string written = css(text);
+    SCOPED_TRACE(std::string(written.begin(), written.end()));
+    std::u16string value;
+    ASSERT_TRUE(ReadCssUrlFunction(written, value));
+    EXPECT_EQ(value, text);
+    EXPECT_EQ(written.find(u"</"), std::u16string::npos);
+    EXPECT_EQ(css(text, false), text);  // without the css flag: the bare text
+  }
 }
 
 // The page answers its elements' resource folders: its project's web folder, its

@@ -1,5 +1,6 @@
 #include "controls/framework/control/ResourcePaths.h"
 
+#include <utility>
 #include <vector>
 
 #include "controls/framework/element/Element.h"
@@ -8,6 +9,7 @@
 #include "foundation/strings/RefString.h"
 #include "foundation/text/TextCompare.h"
 #include "foundation/values/Value.h"
+#include "platform/FileSystem.h"
 
 namespace qz {
 namespace {
@@ -128,9 +130,12 @@ bool MapSitePath(CElement& element, const std::u16string& path, std::u16string& 
   while (rest < path.size() && path[rest] == u'\\') ++rest;
   const std::u16string tail = path.substr(rest);
   if (!PathStaysInside(tail)) return false;
-  out = physicalRoot;
-  if (!out.empty() && out.back() != u'\\' && out.back() != u'/' && !tail.empty()) out.push_back(u'\\');
-  out += tail;
+  std::u16string mapped = physicalRoot;
+  if (!mapped.empty() && mapped.back() != u'\\' && mapped.back() != u'/' && !tail.empty()) mapped.push_back(u'\\');
+  mapped += tail;
+  // A link inside the root may lead out of it: where the path really leads decides.
+  if (!platform::IsRealPathInside(mapped.c_str(), physicalRoot.c_str())) return false;
+  out = std::move(mapped);
   return true;
 }
 
@@ -140,7 +145,9 @@ bool SiteFileOfResource(CElement& element, const std::u16string& path, std::u16s
   if (path.empty() || !page || !page->GetResourceFolders(webFolder, languageFolder, siteDirectory)) return false;
   std::u16string reduced = path;
   if (!ReduceResourcePath(reduced, webFolder, languageFolder, false) || !PathStaysInside(reduced)) return false;
-  out = siteDirectory + u"\\" + reduced;
+  std::u16string file = siteDirectory + u"\\" + reduced;
+  if (!platform::IsRealPathInside(file.c_str(), siteDirectory.c_str())) return false;
+  out = std::move(file);
   return true;
 }
 

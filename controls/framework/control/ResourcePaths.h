@@ -39,13 +39,14 @@ bool ReduceResourcePathText(CElement& element, CRefString& text, bool keepAbsolu
 // Outside host mode 4, for a page that knows its site roots: a path that starts,
 // ignoring case, with the page's virtual root is mapped into its physical root (the
 // rest of the path, leading backslashes skipped, appended to the physical root).
-// A rest that would climb out of the root with ".." is refused. Answers whether the
-// path was mapped.
+// A rest that would climb out of the root with "..", or whose real path (symbolic
+// links resolved) lies outside the root's, is refused. Answers whether the path was
+// mapped.
 bool MapSitePath(CElement& element, const std::u16string& path, std::u16string& out);
 
 // The site file a resource path stands for: the site directory of the element's
 // page, a backslash and the reduced path. False when the path does not reduce or the
-// reduced path would leave the site directory.
+// reduced path would leave the site directory, lexically or through a symbolic link.
 bool SiteFileOfResource(CElement& element, const std::u16string& path, std::u16string& out);
 
 }  // namespace qz

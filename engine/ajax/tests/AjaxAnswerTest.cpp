@@ -3,9 +3,11 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <pugixml.hpp>
 
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "foundation/strings/RefBuffer.h"
+#include "foundation/testing/BrowserTokens.h"
 
 namespace qz::test {
 namespace {
@@ -385,6 +387,63 @@ TEST_F(AjaxFixture, PageSiteFormWrapsTheProcedureBody) {
       std::string(kUtf8Declaration) + "<ZAJAX><RESULTAT><![CDATA[{\"a\":\"]]]]><![CDATA[>\"}]]></RESULTAT></ZAJAX>");
   EXPECT_EQ(m_page->GetTrackingState(), CPage::kTrackIdle);
   EXPECT_FALSE(site->WriteRequestAnswer(nullptr, 0, answer));
+}
+
+// ---- hostile texts in script parts ---------------------------------------------------------
+
+// An image kind without an image address part: its address reaches the browser as a
+// script assignment.
+class CAddressControl final : public CAjaxControl, public IAjaxImageKind {
+ public:
+  using CAjaxControl::CAjaxControl;
+  std::u16string GetImageAddress() override { return address; }
+  std::u16string address;
+};
+
+// The text of the answer's one "JS" element, read by an XML parser as the browser's
+// client reads it.
+std::u16string ParsedScript(const std::string& answer) {
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed = document.load_buffer(answer.data(), answer.size());
+  EXPECT_TRUE(parsed) << parsed.description() << ": " << answer;
+  const pugi::xml_node js = document.child("ZAJAX").child("CHAMP").child("JS");
+  EXPECT_TRUE(js) << answer;
+  return platform::Utf8ToUtf16(js.text().get());
+}
+
+TEST_F(AjaxFixture, ImageAddressesStayInsideTheirScriptString) {
+  auto* image = AddAjaxControl<CAddressControl>(m_page, 30, "IMG");
+  image->properties[34] = TextValue("");
+  CTestRenderer renderer(kParts);
+  // An ordinary address is written as it always was.
+  image->address = u"img/a.png";
+  EXPECT_EQ(Body(Answer({{image, 34}}, renderer)),
+            "<ZAJAX><CHAMP ALIAS=\"IMG\" TYPE=\"30\"><JS>.src=&quot;img/a.png&quot;</JS></CHAMP></ZAJAX>");
+  const std::u16string hostile[] = {
+      u"pic.png\";window.x=1;//",
+      u"pic.png';window.x=1;//",
+      u"a\\\";window.x=1;//",
+      u"line\nfeed\rreturn\tx",
+      u"para\u2028graph\u2029end",
+      u"</script><script>window.x=1</script>",
+      u"<!--&amp;]]>",
+      u"nul\x01\x1f",
+      u"\\",
+  };
+  for (const std::u16string& address : hostile) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(address));
+    image->address = address;
+    for (const bool utf8 : {true, false}) {
+      const std::u16string script = ParsedScript(Answer({{image, 34}}, renderer, nullptr, nullptr, utf8));
+      ASSERT_EQ(script.substr(0, 5), u".src=");
+      size_t pos = 5;
+      std::u16string value;
+      ASSERT_TRUE(ReadJsStringLiteral(script, pos, value)) << platform::Utf16ToUtf8(script);
+      EXPECT_EQ(pos, script.size()) << "the browser would run: " << platform::Utf16ToUtf8(script.substr(pos));
+      EXPECT_EQ(value, address);
+      EXPECT_EQ(script.find(u"</"), std::u16string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -118,12 +119,52 @@ TEST(HtmlWritersTest, ArrayMembers) {
   }
 }
 
+// A page that knows its site directory and its physical site root.
+class CSitePage final : public CTestElement, public IPageSite {
+ public:
+  CSitePage() : CTestElement(nullptr, u"PAGE", 1) {}
+  IPageSite* GetPage() override { return this; }
+  CHostObjectHolder* GetContextHolder() override { return &m_holder; }
+  uint32_t GetFlagsWord() override { return 0; }
+  void SetFlagsBits(uint32_t) override {}
+  int32_t GetRunMode() override { return 0; }
+  void RecordPropertyChange(CElement*, const CPropertyChange&) override {}
+  int32_t GetCreatorVersion() override { return 22; }
+  CHostObjectHolder* GetPageHolder() override { return &m_holder; }
+  CElement* GetPageElement() override { return this; }
+  bool GetResourceFolders(std::u16string& webFolder, std::u16string& languageFolder,
+                          std::u16string& siteDirectory) override {
+    webFolder = u"SITE_WEB";
+    languageFolder.clear();
+    siteDirectory = this->siteDirectory;
+    return true;
+  }
+  bool GetSiteRoots(std::u16string& virtualRoot, std::u16string& physicalRoot) override {
+    virtualRoot = u"C:\\Site";
+    physicalRoot = this->physicalRoot;
+    return !physicalRoot.empty();
+  }
+
+  std::u16string siteDirectory;
+  std::u16string physicalRoot;
+  CHostObjectHolder m_holder;
+};
+
 class ImageMemberTest : public BrowserFixture {
  protected:
   void SetUp() override {
     BrowserFixture::SetUp();
-    std::ofstream(dir.NativePath("small.png"), std::ios::binary) << "abc";
-    std::ofstream(dir.NativePath("big.png"), std::ios::binary) << "abcdefgh";
+    for (const char* folder : {"site", "site2", "phys", "outside"})
+      std::filesystem::create_directory(dir.NativePath(folder));
+    std::ofstream(dir.NativePath("site/small.png"), std::ios::binary) << "abc";
+    std::ofstream(dir.NativePath("site/big.png"), std::ios::binary) << "abcdefgh";
+    for (const char* name : {"site2/a.png", "phys/a.png", "outside/secret.png"}) {
+      std::ofstream(dir.NativePath(name), std::ios::binary) << "abc";
+    }
+    page.siteDirectory = dir.Path("site");
+    control = new CBrowserTestControl(&page, u"IMG", 4);
+    page.AddChild(control, true);
+    control->Release();  // the page keeps the only reference
     SetDataUrlImageLimit(4);
   }
   void TearDown() override {
@@ -132,27 +173,65 @@ class ImageMemberTest : public BrowserFixture {
   }
   std::string Write(const std::u16string& path, bool embed) {
     CJsObjectWriter writer;
-    WriteImageMember(&control, path.c_str(), embed, "m_sImage", writer);
+    WriteImageMember(control, path.c_str(), embed, "m_sImage", writer);
     return std::string(writer.View());
   }
+  bool Embeds(const std::u16string& path) { return Write(path, true).find("data:") != std::string::npos; }
 
   CTempDirectory dir;
-  CBrowserTestControl control{nullptr, u"IMG", 4};
+  CSitePage page;
+  CBrowserTestControl* control = nullptr;
 };
 
 TEST_F(ImageMemberTest, DataUrlsAreBoundedByTheSetting) {
-  const std::u16string small = dir.Path("small.png");
+  const std::u16string small = dir.Path("site/small.png");
   const std::string smallText(small.begin(), small.end());
   EXPECT_EQ(Write(small, true), "\"m_sImage\":\"data:image/png;base64,YWJj\",");
   EXPECT_EQ(Write(small, false), "\"m_sImage\":\"" + smallText + "\",");
-  const std::u16string big = dir.Path("big.png");
+  const std::u16string big = dir.Path("site/big.png");
   EXPECT_EQ(Write(big, true), "\"m_sImage\":\"" + std::string(big.begin(), big.end()) + "\",");
-  EXPECT_EQ(Write(dir.Path("missing.png"), true).find("data:"), std::string::npos);
-  EXPECT_EQ(Write(dir.Path(), true).find("data:"), std::string::npos);  // a directory
+  EXPECT_FALSE(Embeds(dir.Path("site/missing.png")));
+  EXPECT_FALSE(Embeds(dir.Path("site")));  // a directory
   EXPECT_EQ(Write(u"", true), "\"m_sImage\":\"\",");
   // A path the control reduces to a site resource wins.
   services.reducePrefix = u"res/";
   EXPECT_EQ(Write(u"a\"b.png", true), "\"m_sImage\":\"res/a\\\"b.png\",");
+}
+
+// Only files whose real path lies under the site directory or the physical site root
+// become data URLs; any other file is sent as its path, never read.
+TEST_F(ImageMemberTest, OnlyFilesOfTheSiteAreEmbedded) {
+  std::filesystem::create_symlink(dir.NativePath("outside/secret.png"), dir.NativePath("site/link.png"));
+  std::filesystem::create_symlink(dir.NativePath("outside"), dir.NativePath("site/folder"));
+  std::filesystem::create_symlink(dir.NativePath("site/small.png"), dir.NativePath("site/inner.png"));
+  std::filesystem::create_symlink(dir.NativePath("site/small.png"), dir.NativePath("outside/back.png"));
+  const struct {
+    const char* name;
+    bool embedded;
+  } cases[] = {
+      {"site/small.png", true},
+      {"site/inner.png", true},    // a link that stays inside
+      {"outside/back.png", true},  // a link from outside to a file of the site
+      {"outside/secret.png", false},
+      {"site/link.png", false},           // a link inside the site to a file outside
+      {"site/folder/secret.png", false},  // a linked folder
+      {"site/../outside/secret.png", false},
+      {"site2/a.png", false},  // a sibling whose name starts with the site's
+      {"phys/a.png", false},   // no physical root yet
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Embeds(dir.Path(c.name)), c.embedded);
+  }
+  const std::u16string secret = dir.Path("site/link.png");
+  EXPECT_EQ(Write(secret, true), "\"m_sImage\":\"" + std::string(secret.begin(), secret.end()) + "\",");
+  page.physicalRoot = dir.Path("phys");
+  EXPECT_TRUE(Embeds(dir.Path("phys/a.png")));
+  // A control outside any page embeds nothing.
+  CBrowserTestControl orphan{nullptr, u"IMG", 4};
+  CJsObjectWriter writer;
+  WriteImageMember(&orphan, dir.Path("site/small.png").c_str(), true, "m_sImage", writer);
+  EXPECT_EQ(writer.View().find("data:"), std::string::npos);
 }
 
 TEST(HtmlWritersTest, DataUrlLimitDefaultsToOneMebibyte) {
@@ -183,7 +262,22 @@ TEST_F(MediaUrlTest, RelativeNamesGoBelowTheWebFolder) {
       {u"clip.mp4", true, control, u"clip.mp4"},
       {u"", false, control, u""},
       {nullptr, false, control, u""},
-      {u"clip.mp4", false, nullptr, u"//clip.mp4"},
+      {u"clip.mp4", false, nullptr, u"/clip.mp4"},  // no web folder: still below the site
+      // Addresses a browser reads as another host or another scheme stay on the site,
+      // unless the page gave an absolute http(s) address.
+      {u"//evil.example/x.mp4", false, control, u"/W/evil.example/x.mp4"},
+      {u"/\\evil.example/x.mp4", false, control, u"/W/evil.example/x.mp4"},
+      {u"\\\\evil.example\\x.mp4", false, control, u"/W/evil.example\\x.mp4"},
+      {u"/\t/evil.example/x.mp4", false, control, u"/W/evil.example/x.mp4"},
+      {u" //evil.example/x.mp4", false, control, u"/W/evil.example/x.mp4"},
+      {u"//evil.example/x.mp4", true, control, u"/W/evil.example/x.mp4"},
+      {u"javascript:alert(1)", true, control, u"/W/javascript:alert(1)"},
+      {u"\tjavascript:alert(1)", true, control, u"/W/javascript:alert(1)"},
+      {u"data:video/mp4;base64,AAAA", true, control, u"/W/data:video/mp4;base64,AAAA"},
+      {u"javascript:alert(1)", false, control, u"/W/javascript:alert(1)"},
+      {u"\t//evil.example/x.mp4", false, nullptr, u"/evil.example/x.mp4"},
+      {u"/media/clip.mp4", true, control, u"/media/clip.mp4"},
+      {u"https://example.org/a.mp4", true, control, u"https://example.org/a.mp4"},
   };
   for (const auto& c : cases) {
     services.absoluteMedia = c.bAbsolute;
@@ -191,6 +285,12 @@ TEST_F(MediaUrlTest, RelativeNamesGoBelowTheWebFolder) {
     ResolveMediaUrl(c.pControl, c.pszUrl, out);
     EXPECT_EQ(std::u16string(out.GetText()), c.pszExpected);
   }
+  // A web folder given with its slashes does not double them ("//W//" names host W).
+  services.webFolder = u"/W/";
+  services.absoluteMedia = false;
+  CRefString out;
+  ResolveMediaUrl(control, u"clip.mp4", out);
+  EXPECT_EQ(std::u16string(out.GetText()), u"/W/clip.mp4");
 }
 
 class RealTextTest : public BrowserFixture {};

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/HostJsonContent.h"
 #include "engine/page/tests/PageTestSupport.h"
@@ -134,6 +135,23 @@ TEST_F(PageJsonFixture, SecuredPropertiesFollowTheTableInBothGenerations) {
   m_page->SetFormat(7153);  // generation 21: the members at the root
   EXPECT_EQ(Query(42), "{" + members + "}");
   EXPECT_EQ(Query(37), "<none>");  // not a query of the JSON exchange
+}
+
+// A text holding NUL characters is written whole, each NUL escaped.
+TEST_F(PageJsonFixture, SecuredTextsKeepWhatFollowsANul) {
+  CJsonControl* a = AddJsonControl(m_page, 2, "A");
+  a->List(4);
+  a->List(16);
+  const auto withNul = [](std::u16string_view text) {
+    CRefString held;
+    held.Assign(text.data(), static_cast<int32_t>(text.size()));
+    CValue value;
+    value.SetString(held);
+    return value;
+  };
+  a->values[4] = withNul(std::u16string_view(u"a\0b\"}c", 6));
+  a->values[16] = withNul(std::u16string_view(u"\0\0", 2));
+  EXPECT_EQ(Query(42), R"({"m_oProprietesSecurisees":{"A":{"4":"a\u0000b\"}c","16":"\u0000\u0000"}}})");
 }
 
 TEST_F(PageJsonFixture, ControlGroupsListTheirMembersInOrder) {

@@ -14,6 +14,7 @@
 #include "controls/framework/element/HostQuery.h"
 #include "controls/framework/element/HostServices.h"
 #include "foundation/strings/RefString.h"
+#include "foundation/testing/TempDirectory.h"
 #include "foundation/errors/XError.h"
 #include "platform/Sync.h"
 #include "standins/host/HostServicesStub.h"
@@ -198,6 +199,59 @@ TEST_F(ControlBehaviourTest, SitePathsMapIntoThePhysicalRoot) {
   SetHostFlag4(false);
   page.physicalRoot.clear();
   EXPECT_FALSE(MapSitePath(*image, u"C:\\Site\\a.png", out));
+}
+
+// A path is mapped, or taken as a file of the site directory, only when its real
+// path (symbolic links resolved) stays inside the root: a link placed in the site
+// reaches no file outside it, and a sibling folder whose name starts with the root's
+// is outside.
+TEST_F(ControlBehaviourTest, SiteFilesReachedThroughLinksStayInsideTheRoot) {
+  CTempDirectory dir;
+  for (const char* folder : {"site", "site2", "outside"}) std::filesystem::create_directory(dir.NativePath(folder));
+  for (const char* name : {"site/a.png", "site2/a.png", "outside/secret.png"})
+    std::ofstream(dir.NativePath(name)) << "x";
+  std::filesystem::create_directory_symlink(dir.NativePath("outside"), dir.NativePath("site/link"));
+  std::filesystem::create_symlink(dir.NativePath("outside/secret.png"), dir.NativePath("site/file.png"));
+  std::filesystem::create_directory_symlink(dir.NativePath("site2"), dir.NativePath("site/sibling"));
+  std::filesystem::create_symlink(dir.NativePath("site/a.png"), dir.NativePath("site/inner.png"));
+  std::filesystem::create_symlink(dir.NativePath("outside/later.png"), dir.NativePath("site/dangling.png"));
+  CTestControl* image = AddTestControl(&page, u"IMG", 8);
+  page.virtualRoot = u"V:\\";
+  page.physicalRoot = dir.Path("site");
+  page.webFolder = u"Site_WEB";
+  page.siteDirectory = dir.Path("site");
+  const struct {
+    const char16_t* rest;
+    bool inside;
+  } cases[] = {
+      {u"a.png", true},
+      {u"inner.png", true},
+      {u"missing\\b.png", true},  // nothing there yet: the part that exists decides
+      {u"link\\secret.png", false},
+      {u"file.png", false},
+      {u"dangling.png", false},  // its target outside may appear later
+      {u"sibling\\a.png", false},
+      {u"link\\..\\outside\\secret.png", false},  // ".." climbs from the link's real folder
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.rest, c.rest + std::char_traits<char16_t>::length(c.rest)));
+    std::u16string out;
+    EXPECT_EQ(MapSitePath(*image, u"V:\\" + std::u16string(c.rest), out), c.inside);
+    if (c.inside) {
+      EXPECT_EQ(out, dir.Path("site") + u"\\" + c.rest);
+    }
+    EXPECT_EQ(SiteFileOfResource(*image, u"C:\\P\\Site_WEB\\" + std::u16string(c.rest), out), c.inside);
+  }
+  // The image is not loaded from the linked file.
+  auto* service = static_cast<IHostImageService*>(Host()->GetHostService(kHostServiceImages));
+  int32_t size[2] = {0, 0};
+  testing::StandInHost().Reset();
+  IHostImage* loaded = LoadElementImage(image, u"V:\\link\\secret.png", service, size);
+  ASSERT_NE(loaded, nullptr);
+  loaded->Release();
+  const auto loads = Calls("Services.LoadImage");
+  EXPECT_FALSE(loads.empty());
+  for (const auto& load : loads) EXPECT_NE(std::string(load.szText).rfind(dir.Native(), 0), 0u) << load.szText;
 }
 
 TEST_F(ControlBehaviourTest, ImagesLoadFromTheSiteWhenTheirPathFails) {
