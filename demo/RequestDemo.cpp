@@ -3,34 +3,46 @@
 // arrives with posted values and the page's JSON state; the page applies them while it
 // tracks its changes; its AJAX answer leaves through the host's web-server service;
 // the page's state is saved for the next request. The program plays the host: it links
-// the module's classes so that it can show what a host sees only from outside.
+// the module's classes so that it can show what a host sees only from outside. It says
+// what happened at each step: which posted values and JSON members were applied and
+// which were passed over, and which posted values the saved state carries.
 //
 // The control kinds of the page (edit, check box, list) are small stand-ins of their
 // own here: they keep their properties in a table, report every change to the page
 // and answer what the answer writer asks of their kind.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/SavedChildren.h"
+#include "controls/framework/facades/ElementFacade.h"
 #include "engine/HostInterfaces.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageEngine.h"
 #include "engine/PageExports.h"
+#include "engine/PostedJson.h"
+#include "engine/HostJsonContent.h"
+#include "engine/browser/PostedValues.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/page/Page.h"
 #include "engine/page/TrackedKind.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/core/Holders.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
 #include "foundation/values/ValueHooks.h"
+#include "platform/CodePage1252.h"
 #include "platform/TextCodec.h"
 #include "standins/host/HostExecutionStub.h"
 #include "standins/host/HostStub.h"
@@ -148,6 +160,51 @@ CElement* FindByAlias(CContainerElement& parent, const char* alias) {
   return nullptr;
 }
 
+// The members of a posted JSON state, in order, each with the names of its own
+// members (when it is an object).
+class CJsonOutline final : public IPostedJsonVisitor {
+ public:
+  struct CMember {
+    std::string sName;    // UTF-8, to be shown
+    std::string sLookup;  // code page 1252, as the page looks elements up
+    std::vector<CMember> tabMembers;
+  };
+  explicit CJsonOutline(int32_t depth) : m_depth(depth) {}
+  int32_t VisitMember(std::u16string_view name, CPostedJsonMember& value, CXError* error) override {
+    members.push_back({platform::Utf16ToUtf8(std::u16string(name)), platform::Utf16ToCp1252(name), {}});
+    if (m_depth > 1 && value.GetKind() == kHostJsonObject) {
+      CJsonOutline inner(m_depth - 1);
+      value.WalkMembers(inner, error);
+      members.back().tabMembers = std::move(inner.members);
+    }
+    return kPostedJsonGoOn;
+  }
+  std::vector<CMember> members;
+
+ private:
+  int32_t m_depth;
+};
+
+// The sections of a posted state (pages of generation 23 and later).
+constexpr const char* kSectionSecured = "M_OPROPRIETESSECURISEES";
+constexpr const char* kSectionProjectVariables = "M_OVARIABLESPROJET";
+constexpr const char* kSectionPageVariables = "M_OVARIABLESPAGE";
+constexpr int32_t kLastGenerationWithoutSections = 22;
+
+// The (element, property) pairs the page has recorded for the browser so far.
+std::set<std::pair<const CElement*, int32_t>> RecordedChanges(CPage& page) {
+  std::set<std::pair<const CElement*, int32_t>> out;
+  for (const CAccessList::CEntry& entry : page.AccessList().Entries()) out.emplace(entry.pElement, entry.nProperty);
+  return out;
+}
+
+// The control a posted value's name designates: by alias, else by alias compared
+// without case. (A JSON member names an element by its alias exactly.)
+CElement* FindPosted(CPage& page, const char* name) {
+  CElement* element = page.FindElementByName(name, false);
+  return element ? element : FindByAlias(page, name);
+}
+
 int Fail(const char* what) {
   std::fprintf(stderr, "qzdemo_request: %s\n", what);
   return 1;
@@ -223,22 +280,99 @@ int main() {
   const char* json = "{\"M_OVARIABLESPAGE\":{\"gnEtape\":2}}";
   std::printf("   and the JSON state %s\n", json);
 
-  // 3. The page applies them while it tracks its changes.
-  page->BeginRequestTracking();
+  // 3. The page applies them while it tracks its changes. Each value goes through the
+  // control's facade, whose reference is released once the value is set. The page's
+  // list of changes holds its own references until the answer is written: the
+  // references of the posted controls are counted before and after the request.
+  std::vector<std::pair<CElement*, int32_t>> references;
   for (const auto& field : posted) {
-    CElement* element = page->FindElementByName(field.field, false);
-    if (!element) element = FindByAlias(*page, field.field);
-    if (!element) continue;
+    if (CElement* element = FindPosted(*page, field.field)) references.emplace_back(element, element->GetRefCount());
+  }
+  page->BeginRequestTracking();
+  std::printf("3. the posted values:\n");
+  for (const auto& field : posted) {
+    CElement* element = FindPosted(*page, field.field);
+    if (!element) {
+      std::printf("     %s names no control of the page: passed over\n", field.field);
+      continue;
+    }
     CValue value;
     value.SetText(platform::Utf8ToUtf16(field.value).c_str());
     if (element->GetTypeCode() != 2) value.SetInt(std::atoi(field.value));
-    CElementFacade* facade = element->GetFacade();
-    manager->GetMainInterface()->SetPropertyByNumber(facade, kValue, value);
+    int32_t set = 0;
+    {
+      CIfacePtr<CElementFacade> facade(element->GetFacade());
+      if (facade) set = manager->GetMainInterface()->SetPropertyByNumber(facade.Get(), kValue, value);
+    }
+    std::printf("     %s: %s %s\n", field.field, set ? "value set on" : "value refused by", element->GetAlias());
   }
+
+  // The JSON state: its members, then what applying them changed.
+  CJsonOutline outline(3);
+  CXError readError;
+  if (!ReadPostedJson(json, kHostJsonObject, outline, &readError)) return Fail("the JSON state could not be read");
+  const auto before = RecordedChanges(*page);
   CXError jsonError;
-  const int32_t applied = page->ApplyPostedJson(json, nullptr, &jsonError);
-  std::printf("3. values applied; JSON state %s; changes recorded for the browser:\n",
-              applied ? "applied" : "not applied");
+  const int32_t accepted = page->ApplyPostedJson(json, nullptr, &jsonError);
+  const auto after = RecordedChanges(*page);
+  std::printf("   the JSON state %s by the page (description generation %d):\n", accepted ? "was read" : "was refused",
+              page->GetCreatorVersion());
+  int32_t applied = 0;
+  // Members naming elements, with property numbers: which were set.
+  auto reportProperties = [&](const std::vector<CJsonOutline::CMember>& members, const char* indent) {
+    for (const CJsonOutline::CMember& member : members) {
+      CElement* element = page->FindElementByName(member.sLookup.c_str(), false);
+      std::string changed;
+      for (const auto& [changedElement, property] : after) {
+        if (element && changedElement == element && !before.count({changedElement, property})) {
+          changed += (changed.empty() ? "" : ", ") + std::to_string(property);
+        }
+      }
+      if (!element) {
+        std::printf("%s%s names no element of the page: passed over\n", indent, member.sName.c_str());
+      } else if (changed.empty()) {
+        std::printf("%s%s (%s): none of its properties was set: passed over\n", indent, member.sName.c_str(),
+                    element->GetAlias());
+      } else {
+        std::printf("%s%s (%s): applied, properties %s set\n", indent, member.sName.c_str(), element->GetAlias(),
+                    changed.c_str());
+        ++applied;
+      }
+    }
+  };
+  if (page->GetCreatorVersion() <= kLastGenerationWithoutSections) {
+    reportProperties(outline.members, "     ");
+  } else {
+    for (const CJsonOutline::CMember& section : outline.members) {
+      const char* name = section.sName.c_str();
+      if (section.sName == kSectionSecured) {
+        std::printf("     section %s (secured properties):\n", name);
+        reportProperties(section.tabMembers, "       ");
+      } else if (section.sName == kSectionPageVariables) {
+        std::printf("     section %s (variables of the page and its controls):\n", name);
+        for (const CJsonOutline::CMember& member : section.tabMembers) {
+          CElement* element = page->FindElementByName(member.sLookup.c_str(), false);
+          if (!element) {
+            std::printf("       %s names no element of the page: passed over\n", member.sName.c_str());
+            continue;
+          }
+          std::printf("       %s (%s): its variables handed over:", member.sName.c_str(), element->GetAlias());
+          for (const CJsonOutline::CMember& variable : member.tabMembers) std::printf(" %s", variable.sName.c_str());
+          std::printf("\n");
+          ++applied;
+        }
+      } else if (section.sName == kSectionProjectVariables) {
+        const bool project = manager->GetCurrentProject() != nullptr;
+        std::printf("     section %s (project variables): %s\n", name,
+                    project ? "handed to the project's variables" : "no current project: passed over");
+        if (project) ++applied;
+      } else {
+        std::printf("     %s is no section of a posted state: passed over\n", name);
+      }
+    }
+  }
+  if (applied == 0) std::printf("     nothing of the JSON state was applied\n");
+  std::printf("   changes recorded for the browser:\n");
   for (const CAccessList::CEntry& entry : page->AccessList().Entries()) {
     std::printf("     %s, property %d\n", entry.pElement->GetAlias(), entry.nProperty);
   }
@@ -258,10 +392,51 @@ int main() {
                 answer.sBody.size(), shown.c_str());
   }
 
-  // 5. The saved state for the next request.
+  for (const auto& [element, count] : references) {
+    if (element->GetRefCount() != count) return Fail("a reference taken during the request was kept");
+  }
+  std::printf("   every reference the request took on the posted controls was released\n");
+
+  // 5. The saved state for the next request, and which posted values it carries: a
+  // page loaded from it shows them again, or not.
   CByteBuffer state;
   page->SaveToBuffer(state);
-  std::printf("5. saved page state for the next request: %d bytes\n", state.GetSize());
+  const bool unchanged = state.GetSize() == description.GetSize() &&
+                         std::equal(state.GetData(), state.GetData() + state.GetSize(), description.GetData());
+  std::printf("5. page state saved for the next request: %d bytes, %s\n", state.GetSize(),
+              unchanged ? "the same bytes as the page's description" : "different from the page's description");
+  std::vector<const char*> carried;
+  std::vector<const char*> lost;
+  {
+    auto* next = new CPage(nullptr, 0);
+    try {
+      next->LoadFromBuffer(state.GetData(), static_cast<size_t>(state.GetSize()), false, nullptr);
+    } catch (const CXError& error) {
+      std::printf("   the saved state could not be loaded: %s\n", platform::Utf16ToUtf8(error.GetMessage()).c_str());
+    }
+    for (const auto& field : posted) {
+      CElement* element = FindPosted(*next, field.field);
+      CValue shown;
+      if (element) element->GetPropertyByNumber(kValue, shown);
+      const bool same =
+          element && (element->GetTypeCode() == 2 ? platform::Utf16ToUtf8(shown.GetTextPtr()) == field.value
+                                                  : shown.GetDouble(0) == std::atoi(field.value));
+      (same ? carried : lost).push_back(field.field);
+    }
+    next->Release();
+  }
+  auto list = [](const std::vector<const char*>& names) {
+    std::string out;
+    for (const char* name : names) out += (out.empty() ? "" : ", ") + std::string(name);
+    return out.empty() ? std::string("none") : out;
+  };
+  std::printf("   posted values it carries: %s\n", list(carried).c_str());
+  std::printf("   posted values it does not carry: %s\n", list(lost).c_str());
+  if (!lost.empty()) {
+    std::printf(
+        "   (the stand-in controls of this demonstration keep their values outside the saved\n"
+        "   state: the next request starts from the page as designed for those)\n");
+  }
 
   page->GetContextHolder()->Detach(false, false);
   page->Release();

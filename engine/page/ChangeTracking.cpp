@@ -98,9 +98,7 @@ void CPage::RecordPair(CElement* element, const CPropertyRef& ref) {
   element->OnAccessBegin(ref);
   const int32_t property = ref.m_nProperty;
   if (IsListLike(element->GetTypeCode()) && !IsPropertyInClass(property, 15) && property != 3 && property != 39) {
-    for (int32_t at = FindPagerOf(element, 0); at >= 0; at = FindPagerOf(element, at + 1)) {
-      RecordChange(m_aElements[static_cast<size_t>(at)], CPropertyRef::Plain(1));
-    }
+    for (CElement* pager : PagersOf(element)) RecordChange(pager, CPropertyRef::Plain(1));
   }
 }
 

@@ -1,11 +1,16 @@
 #include "engine/page/Page.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
+#include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/element/HostExecution.h"
+#include "controls/framework/element/TreeGeneration.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/groups/ControlGroup.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -133,12 +138,7 @@ void CPage::AddControl(CControl* control) {
 
 void CPage::RemoveControl(CControl* control) { RemoveElement(control); }
 
-int32_t CPage::RemoveElement(CElement* element) {
-  const auto it = std::find(m_aElements.begin(), m_aElements.end(), element);
-  if (it == m_aElements.end()) return -1;
-  m_aElements.erase(it);
-  return 0;
-}
+int32_t CPage::RemoveElement(CElement* element) { return m_aElements.erase(element) ? 0 : -1; }
 
 void CPage::EnterInAliasMap(const char* /*key*/, CElement* /*element*/) {
   // Alias mode 1 enters elements in a map the page description gives; a page without
@@ -148,10 +148,14 @@ void CPage::EnterInAliasMap(const char* /*key*/, CElement* /*element*/) {
 CElement* CPage::FindElementByName(const char* name, bool allowAttribute) {
   if (!name || !*name) return nullptr;
   const bool useCache = !HasHostFlag4();
+  CElement* found = nullptr;
   if (useCache) {
     if (CElement* cached = m_oAliasCache.Lookup(name)) return cached;
+    found = FindInTreeIndex(name);
+    if (!found) found = FindBeyondTree(nullptr, name, kFindSelf | kFindChildren | kFindDescendants);
+  } else {
+    found = FindElement(nullptr, name, kFindSelf | kFindChildren | kFindDescendants);
   }
-  CElement* found = FindElement(nullptr, name, kFindSelf | kFindChildren | kFindDescendants);
   // The page itself is never cached: the cache's reference would keep it alive.
   if (found && useCache && found != this) {
     const char* alias = found->GetAlias();
@@ -161,25 +165,130 @@ CElement* CPage::FindElementByName(const char* name, bool allowAttribute) {
   return found;
 }
 
+namespace {
+
+constexpr uint64_t kNoGeneration = UINT64_MAX;
+
+// Elements that search below themselves their own way (table rows, row and cell
+// references, a page inside the page): with one of them in the tree, only the search
+// itself can say what it finds.
+bool SearchesItsOwnWay(CElement* element) {
+  const int32_t type = element->GetTypeCode();
+  if (type == 53 || type == 54 || type == 67) return true;
+  return element->AsContainer() && dynamic_cast<CPage*>(element);
+}
+
+uint64_t HashTreeAlias(std::string_view alias) {
+  const uint64_t hash = std::hash<std::string_view>{}(alias);
+  return hash ? hash : 1;  // 0 marks a free slot
+}
+
+// Enters the aliases below the container in the order in which the tree search meets
+// them (the container's children, then each child's subtree); the first element met
+// keeps an alias. False when an element searches its own way.
+bool EnterTreeAliases(CContainerElement& container, CPage::CTreeAliases& index) {
+  const int32_t count = container.GetChildCount();
+  for (int32_t i = 0; i < count; ++i) {
+    CElement* child = container.GetChild(i);
+    if (SearchesItsOwnWay(child)) return false;
+    const char* alias = child->GetAlias();
+    if (alias && *alias) index.Add(alias, child);
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    CContainerElement* below = container.GetChild(i)->AsContainer();
+    if (below && !EnterTreeAliases(*below, index)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CPage::CTreeAliases::Clear() {
+  m_tabSlots.clear();
+  m_nUsed = 0;
+}
+
+void CPage::CTreeAliases::Add(const char* alias, CElement* element) {
+  if ((m_nUsed + 1) * 2 > m_tabSlots.size()) {
+    std::vector<CSlot> slots(m_tabSlots.empty() ? 64 : m_tabSlots.size() * 2);
+    slots.swap(m_tabSlots);
+    for (const CSlot& slot : slots) {
+      if (slot.nHash) m_tabSlots[FreeSlot(slot.nHash)] = slot;
+    }
+  }
+  const uint64_t hash = HashTreeAlias(alias);
+  if (Find(alias, hash)) return;  // the first element met keeps the alias
+  m_tabSlots[FreeSlot(hash)] = {hash, element};
+  ++m_nUsed;
+}
+
+size_t CPage::CTreeAliases::FreeSlot(uint64_t hash) const {
+  const size_t mask = m_tabSlots.size() - 1;
+  size_t at = static_cast<size_t>(hash) & mask;
+  while (m_tabSlots[at].nHash) at = (at + 1) & mask;
+  return at;
+}
+
+CElement* CPage::CTreeAliases::Find(const char* alias, uint64_t hash) const {
+  if (m_tabSlots.empty()) return nullptr;
+  const size_t mask = m_tabSlots.size() - 1;
+  for (size_t at = static_cast<size_t>(hash) & mask; m_tabSlots[at].nHash; at = (at + 1) & mask) {
+    const CSlot& slot = m_tabSlots[at];
+    if (slot.nHash == hash && std::strcmp(slot.pElement->GetAlias(), alias) == 0) return slot.pElement;
+  }
+  return nullptr;
+}
+
+CElement* CPage::CTreeAliases::Find(const char* alias) const { return Find(alias, HashTreeAlias(alias)); }
+
+CElement* CPage::FindInTreeIndex(const char* alias) {
+  const uint64_t generation = GetElementTreeGeneration();
+  if (generation != m_nTreeIndexGeneration) {
+    // Made again once the element trees held still from one search to the next:
+    // while they keep changing, each search walks the tree as it is.
+    const bool still = generation == m_nTreeSeenGeneration;
+    m_nTreeSeenGeneration = generation;
+    m_oTreeAliases.Clear();
+    m_nTreeIndexGeneration = kNoGeneration;
+    if (!still) return CVisualElement::FindElement(nullptr, alias, kFindChildren | kFindDescendants);
+    bool made = false;
+    try {
+      made = EnterTreeAliases(*this, m_oTreeAliases);
+    } catch (const std::bad_alloc&) {
+      // Without the index the tree is searched, as before it existed.
+    }
+    if (!made) m_oTreeAliases.Clear();
+    m_bTreeIndexUsable = made;
+    m_nTreeIndexGeneration = generation;
+  }
+  if (!m_bTreeIndexUsable) return CVisualElement::FindElement(nullptr, alias, kFindChildren | kFindDescendants);
+  return m_oTreeAliases.Find(alias);
+}
+
 CElement* CPage::FindProxyControl(const char16_t* name) { return FindElement(name, nullptr, 12); }
 
-int32_t CPage::FindPagerOf(CElement* list, int32_t start) {
-  if (!list) return -1;
+namespace {
+constexpr int32_t kTypePager = 21;  // the pager, which follows a list named by its paged list name
+}  // namespace
+
+std::vector<CElement*> CPage::PagersOf(CElement* list) {
+  std::vector<CElement*> pagers;
+  if (!list) return pagers;
   const char16_t* listName = list->GetName();
-  for (size_t i = static_cast<size_t>(std::max(start, 0)); i < m_aElements.size(); ++i) {
-    CElement* element = m_aElements[i];
-    if (element->GetTypeCode() != 21) continue;
+  for (CElement* element : m_aElements.OfType(kTypePager)) {
     auto* pager = dynamic_cast<ITrackedKind*>(element);
     const char16_t* pagedName = pager ? pager->GetPagedListName() : nullptr;
     if (pagedName && CompareTextsLocale(pagedName, -1, listName, -1, kStrIgnoreCase | kStrIgnoreAccents) == 0) {
-      return static_cast<int32_t>(i);
+      pagers.push_back(element);
     }
   }
-  return -1;
+  return pagers;
 }
 
 void CPage::ElementTreeChanged(CElement* element, CElement* other) {
   m_oAttributeProxies.Clear();
+  m_oTreeAliases.Clear();
+  m_nTreeIndexGeneration = kNoGeneration;
   if (element && !other) {
     // The entries of the element and of everything below it: they left the tree or
     // were renamed with it.

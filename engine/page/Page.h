@@ -18,6 +18,7 @@
 #include "engine/PageEngine.h"
 #include "engine/browser/ImageInfoCache.h"
 #include "engine/page/AliasCache.h"
+#include "engine/page/ElementList.h"
 #include "engine/page/PropertyRef.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/strings/UrlParts.h"
@@ -175,14 +176,36 @@ class CPage : public CVisualElement,
   void ForgetElement(CElement* element) override { ElementTreeChanged(element, nullptr); }
 
   // --- Element list and lookup ---
+  // The tree's elements by 8-bit alias: open addressing over (hash, element) pairs, at
+  // most half full, so that a name nobody bears costs one probe whatever the page's
+  // size. An alias is compared with the element's own text only when the hashes match.
+  class CTreeAliases {
+   public:
+    void Clear();
+    // The first element added under an alias keeps it.
+    void Add(const char* alias, CElement* element);
+    CElement* Find(const char* alias) const;
+
+   private:
+    struct CSlot {
+      uint64_t nHash = 0;  // 0: free
+      CElement* pElement = nullptr;
+    };
+    CElement* Find(const char* alias, uint64_t hash) const;
+    size_t FreeSlot(uint64_t hash) const;
+    std::vector<CSlot> m_tabSlots;
+    size_t m_nUsed = 0;
+  };
+
   // The element bearing the 8-bit alias (or name): the alias cache, else the tree;
-  // null when none. The answer holds no reference.
+  // null when none. The answer holds no reference. The tree is searched through an
+  // index of its aliases, made again after an element tree changed.
   CElement* FindElementByName(const char* name, bool allowAttribute);
   // 0 when the element was listed and is removed, -1 when it was not listed.
   int32_t RemoveElement(CElement* element);
-  const std::vector<CElement*>& Elements() const { return m_aElements; }
-  // Index of the next listed pager (from start) attached to the list, -1 when none.
-  int32_t FindPagerOf(CElement* list, int32_t start);
+  const CElementList& Elements() const { return m_aElements; }
+  // The listed pagers attached to the list, in list order.
+  std::vector<CElement*> PagersOf(CElement* list);
   // An element was added, removed or renamed: the cache entries it invalidates go.
   void ElementTreeChanged(CElement* element, CElement* other);
   size_t GetAliasCacheSize() const { return static_cast<size_t>(m_oAliasCache.Count()); }
@@ -316,6 +339,12 @@ class CPage : public CVisualElement,
   int32_t ApplyKindRule(CElement*& element, CPropertyRef& ref);
   int32_t ApplyPropertyRule(CElement*& element, CPropertyRef& ref);
   void RecordPair(CElement* element, const CPropertyRef& ref);
+  // What the tree search (no name, the alias, children and descendants) finds, from
+  // the index of the tree's aliases.
+  CElement* FindInTreeIndex(const char* alias);
+  // The part of the page's search after its tree: its control groups, itself, then
+  // upward the other pages.
+  CElement* FindBeyondTree(const char16_t* name, const char* alias, int32_t flags);
   void ReleaseHostObjects();
   void ReleaseSyncVariables();
 
@@ -332,7 +361,14 @@ class CPage : public CVisualElement,
   IHostDataContext* m_pDataContext = nullptr;
   IHostProject* m_pContextProject = nullptr;
   CHostObjectHolder m_oContextHolder;
-  std::vector<CElement*> m_aElements;  // not counted
+  CElementList m_aElements;  // not counted
+  // The tree's elements by alias, each the first the tree search meets, made at an
+  // element tree generation (GetElementTreeGeneration); unusable when an element of
+  // the tree searches its own way.
+  CTreeAliases m_oTreeAliases;
+  uint64_t m_nTreeIndexGeneration = UINT64_MAX;
+  uint64_t m_nTreeSeenGeneration = UINT64_MAX;  // the generation at the last search
+  bool m_bTreeIndexUsable = false;
   std::u16string m_sGroupNames;
   std::u16string m_sGroupNameBuffer;
   CAliasCache m_oAliasCache;           // counted

@@ -290,7 +290,7 @@ const char16_t* CPageFacade::GetHostTextB() { return m_page.Settings().m_sHostTe
 int32_t CPageFacade::GetElementCount() { return static_cast<int32_t>(m_page.Elements().size()); }
 
 CElementFacade* CPageFacade::GetElementFacade(int32_t i) {
-  const std::vector<CElement*>& elements = m_page.Elements();
+  const CElementList& elements = m_page.Elements();
   if (i < 0 || static_cast<size_t>(i) >= elements.size() || !elements[static_cast<size_t>(i)]) return nullptr;
   return elements[static_cast<size_t>(i)]->GetFacade();
 }

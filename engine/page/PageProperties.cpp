@@ -213,6 +213,10 @@ CElement* CPage::FindElement(const char16_t* name, const char* alias, int32_t fl
       return found;
     }
   }
+  return FindBeyondTree(name, alias, flags);
+}
+
+CElement* CPage::FindBeyondTree(const char16_t* name, const char* alias, int32_t flags) {
   if (flags & kFindChildren) {
     const std::u16string groupName =
         name && *name ? std::u16string(name) : platform::Cp1252ToUtf16(std::string_view(alias ? alias : ""));

@@ -7,6 +7,7 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/PageAliases.h"
 #include "controls/framework/element/PageSite.h"
+#include "controls/framework/element/TreeGeneration.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "foundation/strings/RefString.h"
 
@@ -52,6 +53,7 @@ void CContainerElement::MoveToAliasIndex(CPageAliasIndex* index) {
 }
 
 void CContainerElement::SetAlias(const char* alias) {
+  NoteElementTreeChange();
   if (m_pAliasIndex) m_pAliasIndex->Remove(this, m_sAlias.GetText());
   m_pAliasIndex = nullptr;
   m_sAlias.AssignText(alias ? alias : "");
@@ -295,6 +297,7 @@ void CContainerElement::AddIfMatching(const char16_t* groupName, std::vector<CEl
 }
 
 void CContainerElement::RemoveAllChildren() {
+  NoteElementTreeChange();
   std::vector<CElement*> children;
   children.swap(m_tabChildren);
   for (CElement* child : children) {
@@ -322,6 +325,7 @@ void CContainerElement::SetProperty12(const CValue& value) {
 void CContainerElement::GetProperty12(CValue& result) { result.SetInt(m_nState); }
 
 void CContainerElement::AddChild(CElement* element, bool makeOwner) {
+  NoteElementTreeChange();
   if (!element) return;
   if (element == m_pOwner) return;
   element->AddRef();
@@ -331,6 +335,7 @@ void CContainerElement::AddChild(CElement* element, bool makeOwner) {
 }
 
 bool CContainerElement::RemoveChild(CElement* element) {
+  NoteElementTreeChange();
   auto found = std::find(m_tabChildren.begin(), m_tabChildren.end(), element);
   if (found == m_tabChildren.end()) return false;
   m_tabChildren.erase(found);
@@ -354,6 +359,7 @@ bool CContainerElement::RemoveChildFromFacade(CElementFacade* facade) {
 }
 
 void CContainerElement::MoveChild(CElementFacade* facade, int32_t position) {
+  NoteElementTreeChange();
   if (!facade || m_tabChildren.empty()) return;
   auto found = std::find(m_tabChildren.begin(), m_tabChildren.end(), &facade->GetElement());
   if (found == m_tabChildren.end()) return;

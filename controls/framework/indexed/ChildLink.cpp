@@ -3,6 +3,7 @@
 #include <string>
 
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/element/TreeGeneration.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/framework/items/ItemCreators.h"
@@ -60,6 +61,7 @@ void CChildLinkElement::LoadState(CSerialStream& stream, const CSerialOptions& o
   if (options.Has(CSerialOptions::kLoadLegacy)) {
     LoadNameAndIdentifier(stream);
     m_oLink.LoadState(stream, options);
+    NoteElementTreeChange();  // the link bears an alias of its own
     if (!stream.ReadNarrowText(m_sAlias)) {
       ThrowModuleError(kErrorStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
     }
