@@ -19,6 +19,7 @@
 #include "engine/browser/ImageInfoCache.h"
 #include "engine/page/AliasCache.h"
 #include "engine/page/PropertyRef.h"
+#include "engine/proxy/PageOpening.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/strings/UrlParts.h"
 #include "foundation/values/Value.h"
@@ -317,6 +318,9 @@ class CPage : public CVisualElement,
   int32_t ApplyPropertyRule(CElement*& element, CPropertyRef& ref);
   void RecordPair(CElement* element, const CPropertyRef& ref);
   void ReleaseHostObjects();
+  // The language context of the page's project (else the manager's current project);
+  // null when there is none.
+  IHostLanguageContext* GetLanguageContextOfPage();
   void ReleaseSyncVariables();
 
   struct CSyncVariable {
@@ -332,6 +336,9 @@ class CPage : public CVisualElement,
   IHostDataContext* m_pDataContext = nullptr;
   IHostProject* m_pContextProject = nullptr;
   CHostObjectHolder m_oContextHolder;
+  // The page's context record: the page's code runs in its language context while a
+  // scope holds it (nested scopes switch once).
+  CPageContextRecord m_oContextRecord{&m_oContextHolder, 0};
   std::vector<CElement*> m_aElements;  // not counted
   std::u16string m_sGroupNames;
   std::u16string m_sGroupNameBuffer;

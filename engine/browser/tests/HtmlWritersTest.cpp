@@ -165,12 +165,13 @@ TEST(HtmlWritersTest, DataUrlLimitDefaultsToOneMebibyte) {
   SetDataUrlImageLimit(0);
 }
 
-class MediaUrlTest : public BrowserFixture {};
+class MediaUrlTest : public BrowserServicesFixture {};
+INSTANTIATE_TEST_SUITE_P(BothServices, MediaUrlTest, kBothServices, ServicesName);
 
-TEST_F(MediaUrlTest, RelativeNamesGoBelowTheWebFolder) {
+TEST_P(MediaUrlTest, RelativeNamesGoBelowTheWebFolder) {
   CTestPage page(u"PAGE");
   CTestElement* control = AddTestChild(&page, u"VIDEO", 3);
-  services.webFolder = u"W";
+  GivenWebFolder(u"W");
   const struct {
     const char16_t* pszUrl;
     bool bAbsolute;
@@ -186,7 +187,9 @@ TEST_F(MediaUrlTest, RelativeNamesGoBelowTheWebFolder) {
       {u"clip.mp4", false, nullptr, u"//clip.mp4"},
   };
   for (const auto& c : cases) {
-    services.absoluteMedia = c.bAbsolute;
+    // The page's option for absolute media paths has no owner in the engine yet.
+    if (c.bAbsolute && !m_fake) continue;
+    if (m_fake) m_fake->absoluteMedia = c.bAbsolute;
     CRefString out;
     ResolveMediaUrl(c.pControl, c.pszUrl, out);
     EXPECT_EQ(std::u16string(out.GetText()), c.pszExpected);
