@@ -82,6 +82,10 @@ class BrowserServicesFixture : public EngineFixture, public ::testing::WithParam
     if (m_fake) m_fake->pageModeWord = mode;
     page.m_nPageMode = mode;
   }
+  void GivenRequestParameter(const char* name, const char* value) {
+    if (m_fake) m_fake->parameters.emplace_back(name, value);
+    m_web.SetParameter(m_request, name, value);
+  }
   void GivenWebFolder(const char16_t* folder) {
     if (m_fake) m_fake->webFolder = folder;
     m_web.SetText(m_request, "WebFolder", folder);

@@ -118,17 +118,17 @@ TEST(HtmlWritersTest, ArrayMembers) {
   }
 }
 
-class ImageMemberTest : public BrowserFixture {
+class ImageMemberTest : public BrowserServicesFixture {
  protected:
   void SetUp() override {
-    BrowserFixture::SetUp();
+    BrowserServicesFixture::SetUp();
     std::ofstream(dir.NativePath("small.png"), std::ios::binary) << "abc";
     std::ofstream(dir.NativePath("big.png"), std::ios::binary) << "abcdefgh";
     SetDataUrlImageLimit(4);
   }
   void TearDown() override {
     SetDataUrlImageLimit(0);
-    BrowserFixture::TearDown();
+    BrowserServicesFixture::TearDown();
   }
   std::string Write(const std::u16string& path, bool embed) {
     CJsObjectWriter writer;
@@ -140,7 +140,9 @@ class ImageMemberTest : public BrowserFixture {
   CBrowserTestControl control{nullptr, u"IMG", 4};
 };
 
-TEST_F(ImageMemberTest, DataUrlsAreBoundedByTheSetting) {
+INSTANTIATE_TEST_SUITE_P(BothServices, ImageMemberTest, kBothServices, ServicesName);
+
+TEST_P(ImageMemberTest, DataUrlsAreBoundedByTheSetting) {
   const std::u16string small = dir.Path("small.png");
   const std::string smallText(small.begin(), small.end());
   EXPECT_EQ(Write(small, true), "\"m_sImage\":\"data:image/png;base64,YWJj\",");
@@ -150,9 +152,18 @@ TEST_F(ImageMemberTest, DataUrlsAreBoundedByTheSetting) {
   EXPECT_EQ(Write(dir.Path("missing.png"), true).find("data:"), std::string::npos);
   EXPECT_EQ(Write(dir.Path(), true).find("data:"), std::string::npos);  // a directory
   EXPECT_EQ(Write(u"", true), "\"m_sImage\":\"\",");
-  // A path the control reduces to a site resource wins.
+}
+
+// A path the control reduces to a site resource wins (the engine's reduction through
+// the page's folders: HostRoadTest).
+class ImageMemberFakeTest : public BrowserFixture {};
+
+TEST_F(ImageMemberFakeTest, AReducedPathWins) {
+  CBrowserTestControl control{nullptr, u"IMG", 4};
   services.reducePrefix = u"res/";
-  EXPECT_EQ(Write(u"a\"b.png", true), "\"m_sImage\":\"res/a\\\"b.png\",");
+  CJsObjectWriter writer;
+  WriteImageMember(&control, u"a\"b.png", true, "m_sImage", writer);
+  EXPECT_EQ(writer.View(), "\"m_sImage\":\"res/a\\\"b.png\",");
 }
 
 TEST(HtmlWritersTest, DataUrlLimitDefaultsToOneMebibyte) {
