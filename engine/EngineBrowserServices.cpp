@@ -6,17 +6,26 @@
 #include <string>
 
 #include "controls/framework/control/ElementEvents.h"
+#include "controls/framework/control/ResourcePaths.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/PageSite.h"
+#include "engine/HostInterfaces.h"
 #include "engine/HostServices.h"
+#include "engine/Languages.h"
 #include "engine/PageEngine.h"
 #include "engine/PostedJson.h"
+#include "engine/page/Page.h"
+#include "engine/page/PropertyRef.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
 
 namespace qz {
 
 namespace {
+
+// The host's database context of the image-information store.
+constexpr CNamedService kServiceImageDatabase{72, 7, u"JTContextExtended"};
 
 // The request's storage object as the image-information store holds it.
 class CRequestStorageHolder final : public IRequestStorageObject {
@@ -52,6 +61,12 @@ bool PaletteNumberOfName(const char16_t* name, int64_t& number) {
   return true;
 }
 
+// The engine's page behind a page site; null for any other site.
+IEnginePage* EnginePageOfSite(IPageSite& site) {
+  CElement* element = site.GetPageElement();
+  return element ? dynamic_cast<IEnginePage*>(element) : nullptr;
+}
+
 }  // namespace
 
 int32_t CEngineBrowserServices::RunEvent(CElement& element, int32_t kind, int32_t runMode, CXError* error) {
@@ -61,6 +76,30 @@ int32_t CEngineBrowserServices::RunEvent(CElement& element, int32_t kind, int32_
 int32_t CEngineBrowserServices::GetPageRunMode(CElement& element) {
   IPageSite* page = element.GetPage();
   return page ? page->GetRunMode() : 0;
+}
+
+bool CEngineBrowserServices::ReduceResourcePath(CElement& control, const char16_t* path, CRefString& out) {
+  std::u16string reduced;
+  if (!path || !ReduceResourcePathString(control, path, false, reduced)) return false;
+  if (out.Assign(reduced.data(), static_cast<int32_t>(reduced.size())) != 0) throw std::bad_alloc();
+  return true;
+}
+
+int32_t CEngineBrowserServices::GetPageModeWord(IPageSite& page) {
+  IEnginePage* enginePage = EnginePageOfSite(page);
+  return enginePage ? enginePage->GetPageMode() : 0;
+}
+
+int32_t CEngineBrowserServices::MarkPropertyRefModified(CElement& element, int32_t property, int32_t form,
+                                                        int64_t index1, int64_t index2) {
+  return qz::MarkPropertyRefModified(&element, CPropertyRef{property, form, index1, index2});
+}
+
+void CEngineBrowserServices::GetWebFolderUrl(IPageSite& page, CRefString& out) {
+  IEnginePage* enginePage = EnginePageOfSite(page);
+  IHostProject* project = enginePage ? enginePage->GetContextProject() : nullptr;
+  if (!project) project = m_engine.GetCurrentProject();
+  qz::GetWebFolderUrl(true, project, out);
 }
 
 bool CEngineBrowserServices::IsAjaxRequest() { return qz::IsAjaxRequest(m_engine.GetRequestHolder()); }
@@ -110,6 +149,13 @@ uint32_t CEngineBrowserServices::ResolvePaletteColour(CElement& control, const c
 bool CEngineBrowserServices::HasPageEngine() { return GetPageEngine() != nullptr; }
 
 CImageInfoCache* CEngineBrowserServices::GetImageInfoCache() { return &m_engine.GetImageInfoCache(); }
+
+IImageInfoDatabase* CEngineBrowserServices::CreateImageInfoDatabase(CXError& error) {
+  IHostMainObject* main = GetHostMainObject();
+  if (!main) return nullptr;
+  return static_cast<IImageInfoDatabase*>(
+      main->GetService(kServiceImageDatabase.nKind, kServiceImageDatabase.nId, kServiceImageDatabase.pszName, &error));
+}
 
 IPostedJsonValue* CEngineBrowserServices::ParsePostedJson(const char* text, CXError* error) {
   return ParsePostedJsonWithHost(text, error);

@@ -1,11 +1,12 @@
 #pragma once
 // The page-engine manager's answers to the browser-event layer: the current web request
 // through the manager's request holder, the manager's palettes and image-information
-// store, and the element operations of the control base. The manager installs it when
-// it is made and removes it when it goes. Operations whose owner is not part of the
-// engine (the page control, the list controls, the host's database services)
-// keep the neutral answers of IBrowserServices. Posted JSON texts are parsed by the
-// host's JSON service.
+// store, the element operations of the control base (resource paths), the page's mode,
+// change tracking and web folder, and the host's database context of the
+// image-information store. The manager installs it when it is made and removes it when
+// it goes. Operations whose owner is not built yet (the list controls, the item
+// visibility of the controls) keep the neutral answers of IBrowserServices. Posted JSON
+// texts are parsed by the host's JSON service.
 #include <cstdint>
 
 #include "engine/browser/BrowserServices.h"
@@ -23,6 +24,19 @@ class CEngineBrowserServices final : public IBrowserServices {
   // --- the control base ---
   int32_t RunEvent(CElement& element, int32_t kind, int32_t runMode, CXError* error) override;
   int32_t GetPageRunMode(CElement& element) override;
+  // CElement::ReduceResourcePathString with the folders of the control's page (relative
+  // to its language folder).
+  bool ReduceResourcePath(CElement& control, const char16_t* path, CRefString& out) override;
+
+  // --- the page ---
+  // The page's mode (CPage::m_nPageMode); 0 for a site that is no page of the engine.
+  int32_t GetPageModeWord(IPageSite& page) override;
+  // The page's change tracking (MarkPropertyRefModified).
+  int32_t MarkPropertyRefModified(CElement& element, int32_t property, int32_t form, int64_t index1,
+                                  int64_t index2) override;
+  // The web folder of the page's project (else the manager's current project) as the
+  // current request gives it, with the host's project value.
+  void GetWebFolderUrl(IPageSite& page, CRefString& out) override;
 
   // --- the manager's current web request ---
   bool IsAjaxRequest() override;
@@ -36,6 +50,9 @@ class CEngineBrowserServices final : public IBrowserServices {
   uint32_t ResolvePaletteColour(CElement& control, const char16_t* name) override;
   bool HasPageEngine() override;
   CImageInfoCache* GetImageInfoCache() override;
+  // A new host database context ("JTContextExtended", kind 72, id 7) of the host's main
+  // object; null with the host's reason in the error when it gives none.
+  IImageInfoDatabase* CreateImageInfoDatabase(CXError& error) override;
 
   // --- the host's JSON service ("ContenuJSON") ---
   IPostedJsonValue* ParsePostedJson(const char* text, CXError* error) override;

@@ -37,12 +37,16 @@ class IHostRuntime : public IHostBindingRuntime {
 // Sub-code 15: the name texts of descriptor entries. Position 1 names a function,
 // position 2 a constant, position 4 a property; their callers (function, constant and
 // property naming) declare them with their arguments.
+// The second argument of GetFunctionName the module always passes.
+inline constexpr int32_t kFunctionNameAnyForm = -1;
+
 class IHostDescriptorNames {
  public:
   virtual void Reserved0() = 0;  // slot 0
   // Slot 1: the name of the function at that row of the module's function table, a text
-  // of the host valid until the thread's next call; null when the host has none.
-  virtual const char16_t* GetFunctionName(uint32_t row) = 0;
+  // of the host valid until the thread's next call; null when the host has none. The
+  // module passes kFunctionNameAnyForm as the second argument.
+  virtual const char16_t* GetFunctionName(uint32_t row, int32_t form) = 0;
   virtual void Reserved2() = 0;  // slot 2
   virtual void Reserved3() = 0;  // slot 3
   // Slot 4: the name of a property-table row (28-byte rows) in a naming mode; the
@@ -75,6 +79,30 @@ class IHostMainObject {
  protected:
   ~IHostMainObject() = default;
 };
+
+// The host's "VMProjet" object (GetNamedObject kind 3): the running project as the
+// virtual machine sees it. Each GetNamedObject answers a new object that the caller
+// releases (slot 1) once it has read what it asked for.
+class IHostVmProject {
+ public:
+  virtual void Reserved0() = 0;  // slot 0
+  virtual void Release() = 0;    // slot 1
+  virtual void Reserved2() = 0;  // slot 2
+  virtual void Reserved3() = 0;  // slot 3
+  virtual void Reserved4() = 0;  // slot 4
+  virtual void Reserved5() = 0;  // slot 5
+  virtual void Reserved6() = 0;  // slot 6
+  virtual void Reserved7() = 0;  // slot 7
+  // Slot 8: the project value the current request's web-folder query takes.
+  virtual intptr_t GetValue() = 0;
+  virtual void Reserved9() = 0;  // slot 9
+  // Slot 10: the project's item, owned by the host (it outlives the object).
+  virtual void* GetItem() = 0;
+
+ protected:
+  ~IHostVmProject() = default;
+};
+inline constexpr int32_t kVmProjectKind = 3;
 
 // A host project object, as the page engine asks it about page names, projects and
 // palettes. The host's project objects answer more; these are the operations the

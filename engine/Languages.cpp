@@ -64,33 +64,27 @@ IEnginePage* EnginePageOf(CElement* element) {
   return nullptr;
 }
 
-// The host's "VMProjet" object (kind 3), positions 8 and 10.
-class IHostVmProject {
+// A new "VMProjet" object of the host, released when the holder goes; null when the
+// host gives none.
+class CVmProjectHold {
  public:
-  virtual void Reserved0() {}
-  virtual void Reserved1() {}
-  virtual void Reserved2() {}
-  virtual void Reserved3() {}
-  virtual void Reserved4() {}
-  virtual void Reserved5() {}
-  virtual void Reserved6() {}
-  virtual void Reserved7() {}
-  virtual intptr_t GetValue() = 0;  // 8
-  virtual void Reserved9() {}
-  virtual void* GetItem() = 0;  // 10
+  CVmProjectHold() {
+    if (IHostMainObject* main = GetHostMainObject()) {
+      CXError error;
+      m_pProject = static_cast<IHostVmProject*>(
+          main->GetNamedObject(kVmProjectKind, 0, 15, 1, u"VMProjet", kErrorModuleNumber, &error));
+    }
+  }
+  ~CVmProjectHold() {
+    if (m_pProject) m_pProject->Release();
+  }
+  CVmProjectHold(const CVmProjectHold&) = delete;
+  CVmProjectHold& operator=(const CVmProjectHold&) = delete;
+  IHostVmProject* Get() const { return m_pProject; }
 
- protected:
-  ~IHostVmProject() = default;
+ private:
+  IHostVmProject* m_pProject = nullptr;
 };
-
-IHostVmProject* VmProject() {
-  IHostMainObject* main = GetHostMainObject();
-  if (!main) return nullptr;
-  CXError error;
-  constexpr int32_t kVmProjectKind = 3;
-  return static_cast<IHostVmProject*>(
-      main->GetNamedObject(kVmProjectKind, 0, 15, 1, u"VMProjet", kErrorModuleNumber, &error));
-}
 
 }  // namespace
 
@@ -169,13 +163,13 @@ void GetProjectFolderName(IHostProject* project, CRefString& out) {
 }
 
 void* GetProjectItem() {
-  IHostVmProject* vm = VmProject();
-  return vm ? vm->GetItem() : nullptr;
+  const CVmProjectHold vm;
+  return vm.Get() ? vm.Get()->GetItem() : nullptr;
 }
 
 intptr_t GetProjectValue() {
-  IHostVmProject* vm = VmProject();
-  return vm ? vm->GetValue() : 0;
+  const CVmProjectHold vm;
+  return vm.Get() ? vm.Get()->GetValue() : 0;
 }
 
 const char16_t* GetLanguageCode(CElement* element) {

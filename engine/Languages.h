@@ -32,7 +32,8 @@ void GetWebFolderName(IHostProject* project, CRefString& out);
 void GetWebFolderUrl(bool withProject, IHostProject* project, CRefString& out);
 void GetSiteFolder(bool withProject, IHostProject* project, CRefString& out);
 void GetProjectFolderName(IHostProject* project, CRefString& out);
-// Positions 10 and 8 of the host's "VMProjet" object; 0 without one.
+// Positions 10 and 8 of a new "VMProjet" object of the host, released before they
+// answer; 0 without one.
 void* GetProjectItem();
 intptr_t GetProjectValue();
 

@@ -104,7 +104,7 @@ constexpr HostBindingStep kHostBindingSteps[] = {
 void LoadFunctionNameFromHost(CRefString& out, uint32_t row) {
   out.Empty();
   IHostDescriptorNames* names = g_module.pHostDescriptorNames;
-  const char16_t* name = names ? names->GetFunctionName(row) : nullptr;
+  const char16_t* name = names ? names->GetFunctionName(row, kFunctionNameAnyForm) : nullptr;
   if (name) out.AssignText(name);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/PropertyNameTable.h"
 #include "engine/ThreadId.h"
 #include "engine/page/Page.h"
+#include "engine/page/PageHost.h"
 #include "engine/page/PageStateLoader.h"
 #include "engine/proxy/LanguageContext.h"
 #include "foundation/core/ByteBuffer.h"
@@ -99,6 +100,8 @@ CPageEngine::~CPageEngine() {
   std::vector<IEnginePage*> pages;
   pages.swap(m_tabPages);
   for (IEnginePage* page : pages) page->GetPageElement()->Release();
+  // The pages have let their host-side objects and data contexts go.
+  ForgetPageHostObject();
   SetAutoColourPaletteResolver(nullptr);
   CPageEngine* self = this;
   g_pageEngine.compare_exchange_strong(self, nullptr);

@@ -6,9 +6,23 @@ namespace qz {
 
 namespace {
 
-// The answers every helper sees while the page engine has installed nothing.
+// The answers every helper sees while the page engine has installed nothing: nothing
+// is reduced, marked or found.
+class CNeutralBrowserServices final : public IBrowserServices {
+ public:
+  bool ReduceResourcePath(CElement& /*control*/, const char16_t* /*path*/, CRefString& /*out*/) override {
+    return false;
+  }
+  int32_t GetPageModeWord(IPageSite& /*page*/) override { return 0; }
+  int32_t MarkPropertyRefModified(CElement& /*element*/, int32_t /*property*/, int32_t /*form*/,
+                                  int64_t /*index1*/, int64_t /*index2*/) override {
+    return 0;
+  }
+  void GetWebFolderUrl(IPageSite& /*page*/, CRefString& /*out*/) override {}
+};
+
 IBrowserServices& NeutralBrowserServices() {
-  static IBrowserServices neutral;
+  static CNeutralBrowserServices neutral;
   return neutral;
 }
 

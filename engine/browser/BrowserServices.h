@@ -5,9 +5,11 @@
 // web request and the page-engine manager. The helpers reach them through one
 // process-wide object so that a new control kind never needs to know who answers.
 //
-// Each section names the object that implements its operations. Every operation has a
-// neutral answer here (nothing happens, nothing is found), which is what a helper sees
-// while no services object is installed.
+// Each section names the object that implements its operations. The operations whose
+// owner is built are pure: the page engine's services (CEngineBrowserServices) must
+// answer them. Every other operation has a neutral answer here (nothing happens,
+// nothing is found) until its owner lands. While no services object is installed a
+// helper sees neutral answers for all of them.
 #include <cstdint>
 
 namespace qz {
@@ -82,20 +84,16 @@ class IBrowserServices {
   virtual int32_t GetItemVisibilityMode(CElement& /*control*/) { return 0; }
   // CElement::ReduceResourcePathString: the site resource path of a file, false when
   // the path cannot be reduced.
-  virtual bool ReduceResourcePath(CElement& /*control*/, const char16_t* /*path*/, CRefString& /*out*/) {
-    return false;
-  }
+  virtual bool ReduceResourcePath(CElement& control, const char16_t* path, CRefString& out) = 0;
 
   // --- The page (CPage) implements these ---
   // The page's mode word (4: the page answers an AJAX request).
-  virtual int32_t GetPageModeWord(IPageSite& /*page*/) { return 0; }
+  virtual int32_t GetPageModeWord(IPageSite& page) = 0;
   // MarkPropertyRefModified (element, property designator): answers its result.
-  virtual int32_t MarkPropertyRefModified(CElement& /*element*/, int32_t /*property*/, int32_t /*form*/,
-                                          int64_t /*index1*/, int64_t /*index2*/) {
-    return 0;
-  }
+  virtual int32_t MarkPropertyRefModified(CElement& element, int32_t property, int32_t form, int64_t index1,
+                                          int64_t index2) = 0;
   // GetWebFolderUrl of the page.
-  virtual void GetWebFolderUrl(IPageSite& /*page*/, CRefString& /*out*/) {}
+  virtual void GetWebFolderUrl(IPageSite& page, CRefString& out) = 0;
   // The page's option for absolute media paths.
   virtual bool UsesAbsoluteMediaPaths(IPageSite& /*page*/) { return false; }
 

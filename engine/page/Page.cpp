@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 #include <cstring>
 #include <functional>
@@ -12,6 +13,8 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/TreeGeneration.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "engine/HostInterfaces.h"
+#include "engine/proxy/LanguageContext.h"
 #include "controls/framework/groups/ControlGroup.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "engine/page/CrLfList.h"
@@ -88,6 +91,11 @@ CPage::~CPage() {
   SetHostRef(nullptr);
   m_oContextHolder.Detach(false, false);
   m_aElements.clear();
+  // A database context that Open kept or derived goes with the page.
+  if ((m_nPageFlags & kFlagContextKept) && m_pDataContext) {
+    if (IPageHostObject* pageHost = GetPageHostObject()) pageHost->ReleaseDataContext(m_pDataContext);
+  }
+  m_pDataContext = nullptr;
 }
 
 IHostDataContext* CPage::GetDataContext() {
@@ -462,10 +470,17 @@ bool CPage::Close(void* /*context*/, int32_t /*info*/, int32_t reason) {
       facade->Release();
     }
   }
-  // The closing event: a host that answers false keeps the page open.
+  // The closing event, in the page's context: its value is kept (property 61); a host
+  // that answers false keeps the page open.
   if (IHostExecution* host = GetHostObject()) {
     CXError error;
-    const int32_t accepted = RunElementEventCode(kEventClose, this, host, &error);
+    int32_t accepted = 0;
+    {
+      IHostLanguageContext* language = GetLanguageContextOfPage();
+      std::optional<CPageContextScope> scope;
+      if (language) scope.emplace(*language, &m_oContextRecord);
+      accepted = RunElementEventCode(kEventClose, this, host, &error, &m_oReturnValue);
+    }
     if (!accepted) {
       m_bClosing = 0;
       return false;
@@ -549,6 +564,15 @@ IRegisteredHostObject* CPage::FindRegisteredHostObject(int32_t type, int32_t kin
 }
 
 void CPage::ClearRegisteredHostObjects() { ReleaseHostObjects(); }
+
+IHostLanguageContext* CPage::GetLanguageContextOfPage() {
+  IHostProject* project = m_pContextProject;
+  if (!project) {
+    CPageEngine* manager = GetPageEngine();
+    project = manager ? manager->GetCurrentProject() : nullptr;
+  }
+  return project ? project->GetLanguageContext() : nullptr;
+}
 
 void CPage::ReleaseHostObjects() {
   std::vector<IRegisteredHostObject*> objects;

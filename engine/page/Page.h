@@ -20,6 +20,7 @@
 #include "engine/page/AliasCache.h"
 #include "engine/page/ElementList.h"
 #include "engine/page/PropertyRef.h"
+#include "engine/proxy/PageOpening.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/strings/UrlParts.h"
 #include "foundation/values/Value.h"
@@ -346,6 +347,9 @@ class CPage : public CVisualElement,
   // upward the other pages.
   CElement* FindBeyondTree(const char16_t* name, const char* alias, int32_t flags);
   void ReleaseHostObjects();
+  // The language context of the page's project (else the manager's current project);
+  // null when there is none.
+  IHostLanguageContext* GetLanguageContextOfPage();
   void ReleaseSyncVariables();
 
   struct CSyncVariable {
@@ -361,6 +365,9 @@ class CPage : public CVisualElement,
   IHostDataContext* m_pDataContext = nullptr;
   IHostProject* m_pContextProject = nullptr;
   CHostObjectHolder m_oContextHolder;
+  // The page's context record: the page's code runs in its language context while a
+  // scope holds it (nested scopes switch once).
+  CPageContextRecord m_oContextRecord{&m_oContextHolder, 0};
   CElementList m_aElements;  // not counted
   // The tree's elements by alias, each the first the tree search meets, made at an
   // element tree generation (GetElementTreeGeneration); unusable when an element of

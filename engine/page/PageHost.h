@@ -18,13 +18,16 @@ class IHostDataContext;
 class IHostExecution;
 class CPage;
 
-// Services the manager's host object hands out by name (kind, id).
+// Services by name (kind, id): the manager's host object itself, and those it hands out.
 struct CPageHostServiceName {
   int32_t nKind;
   int32_t nId;
   const char16_t* pszName;
 };
 inline constexpr CPageHostServiceName kServiceDataManager = {76, 7, u"JTManager"};
+// The manager's host object itself, asked of the host's main object (GetService) when
+// the host opens its first page.
+inline constexpr CPageHostServiceName kServicePageHost = {31, 1, u"GestionnairePage"};
 inline constexpr CPageHostServiceName kServiceGroupwareUser = {31, 2, u"UmxUtilisateur"};
 
 // "JTManager": the host's database manager.
@@ -78,15 +81,25 @@ class IPageHostObject {
   // Slot 5: a named service (kServiceDataManager, kServiceGroupwareUser); null when
   // the host has none. The caller releases it.
   virtual void* GetService(int32_t kind, int32_t id, const char16_t* name) = 0;
+  // Slot 6: a page that kept or derived a database context when it opened lets it go
+  // (the page is destroyed).
+  virtual void ReleaseDataContext(IHostDataContext* context) = 0;
 
  protected:
   ~IPageHostObject() = default;
 };
 
-// The manager's host object, null while the host has given none. It is installed once
-// the host gives it and borrowed, never released, by the pages.
+// The manager's host object, null while the host has given none. The first page that
+// the host opens installs it (EnsurePageHostObject: the host main object's service
+// kServicePageHost, asked once); the manager removes it when it goes
+// (ForgetPageHostObject). The manager and the pages borrow it, never release it.
 void SetPageHostObject(IPageHostObject* host);
 IPageHostObject* GetPageHostObject();
+// Asks the host's main object for the manager's host object, once, and installs it
+// (nothing when one is installed, the host has no main object or gives none).
+void EnsurePageHostObject();
+// Removes it; the next opening asks again.
+void ForgetPageHostObject();
 
 // What the page opening call hands to CPage::Open.
 struct CPageOpenContext {

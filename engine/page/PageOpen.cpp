@@ -6,6 +6,9 @@
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/HostExecution.h"
+#include "foundation/errors/XError.h"
+#include "engine/HostInterfaces.h"
+#include "engine/HostServices.h"
 #include "engine/page/CrLfList.h"
 #include "engine/page/Page.h"
 
@@ -21,6 +24,8 @@ constexpr int32_t kDerivedContextMode = 31;
 constexpr int32_t kMaxRightsDepth = 16;
 
 std::atomic<IPageHostObject*> g_pageHostObject{nullptr};
+// Whether the host's main object was asked for the manager's host object.
+std::atomic<bool> g_pageHostAsked{false};
 
 // Gives each control of the page whose binding name matches the entry's state.
 class CRightsApplier final : public IRightsEntryVisitor {
@@ -41,6 +46,20 @@ class CRightsApplier final : public IRightsEntryVisitor {
 
 void SetPageHostObject(IPageHostObject* host) { g_pageHostObject.store(host); }
 IPageHostObject* GetPageHostObject() { return g_pageHostObject.load(); }
+
+void EnsurePageHostObject() {
+  if (g_pageHostAsked.exchange(true) || GetPageHostObject()) return;
+  IHostMainObject* main = GetHostMainObject();
+  if (!main) return;
+  CXError error;
+  SetPageHostObject(static_cast<IPageHostObject*>(
+      main->GetService(kServicePageHost.nKind, kServicePageHost.nId, kServicePageHost.pszName, &error)));
+}
+
+void ForgetPageHostObject() {
+  SetPageHostObject(nullptr);
+  g_pageHostAsked.store(false);
+}
 
 void CPage::Open(const CPageOpenContext* openContext) {
   m_nPageFlags &= ~kFlagOpening;

@@ -9,6 +9,7 @@
 #include "engine/HostServices.h"
 #include "engine/PageEngine.h"
 #include "engine/page/Page.h"
+#include "engine/page/PageHost.h"
 #include "engine/proxy/LanguageContext.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/ErrorTable.h"
@@ -26,6 +27,8 @@ constexpr int32_t kDescriptionEntryWords = 5;
 constexpr uint32_t kEntriesReaderVersion = 0xFFFFFFFFu;
 constexpr int32_t kSubPageKindSkipped = 2;
 constexpr int32_t kFramePagesOption = 0;
+// Option bit 5 marks a page of kind 5, which the request hears of before it opens.
+constexpr int32_t kKind5PageOption = 5;
 constexpr int32_t kErrLoaderOutOfMemory = 310027;
 constexpr int32_t kOpenedMiniPageMode = 1;
 // Frame sub-pages open their own frame sub-pages; descriptions whose frame lists
@@ -138,6 +141,13 @@ CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::ve
   if (target.GetProject()) page.SetContextProject(target.GetProject());
 
   SettleDataContext(page, request.pCallingPage);
+  if (page.HasOption(kKind5PageOption)) {
+    if (IWebRequest* current = FindCurrentRequest(nullptr)) {
+      CElementFacade* facade = page.GetFacade();
+      current->SetKind5Page(facade);
+      page.Release();  // the facade's reference
+    }
+  }
   page.Open(nullptr);
   if (page.GetPageMode() != kOpenedMiniPageMode && page.IsActive()) {
     IHostLanguageContext* context = request.pContext;
@@ -245,6 +255,8 @@ CPage* CreatePageFromState(const uint8_t* data, size_t size, bool skipChildren, 
 }
 
 CPage* OpenPageSequence(CPageTarget& target, const COpenPageRequest& request) {
+  // Pages open on the host side through the manager's host object.
+  EnsurePageHostObject();
   std::vector<CPage*> opened;  // each with a reference of the sequence's
   try {
     CPage* page = OpenOnePage(target, request, opened, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/ComponentDescriptor.h"
 #include "engine/ModuleFrame.h"
@@ -83,7 +84,10 @@ TEST_F(ModuleFrame, EntryStubsRecordErrorsInThePageComponentWithTheHostsFunction
   call(17);
   EXPECT_EQ(component->GetError()->GetId(), kErrFunctionNotBuilt);
   EXPECT_NE(std::u16string(component->GetError()->GetMessage()).find(u"Function16"), std::u16string::npos);
-  EXPECT_EQ(Host().CallsNamed("GetFunctionName").size(), 1u);
+  const std::vector<HostStubCall> named = Host().CallsNamed("GetFunctionName");
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(named[0].anArgs[0], 16);  // the row
+  EXPECT_EQ(named[0].anArgs[1], -1);  // every form of the function
   // The component names the function of the host's call record it holds.
   CHostCallRecord record{nullptr, 0, 17, 0};
   CRefString name;

@@ -2,6 +2,7 @@
 // which element code runs and to which elements report warnings and errors. Every call
 // is recorded (names "Exec.<operation>"); the answers are settings the tests choose.
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -108,7 +109,14 @@ class StubExecution final : public IHostExecution {
   }
   int32_t RunEventCode(IElementObject* element, uint64_t elementId, int32_t event, CXError* error) override {
     RecordHostCall("Exec.RunEventCode", {AsInt(element), static_cast<intptr_t>(elementId), event, AsInt(error)});
+    // The code returns the integer set under "EventResult" (nothing when none is set).
+    const intptr_t result = ExecSettings().Get("EventResult", kNoEventResult);
+    if (m_pResultHolder && result != kNoEventResult) m_pResultHolder->SetInteger(result);
     return static_cast<int32_t>(ExecSettings().Get("RunEventCode", 1));
+  }
+  void SetResultHolder(IHostResultHolder* holder) override {
+    RecordHostCall("Exec.SetResultHolder", {AsInt(holder)});
+    m_pResultHolder = holder;
   }
 
   void* GetHostService(int32_t kind) override { return GetStandinHostService(kind); }
@@ -143,8 +151,10 @@ class StubExecution final : public IHostExecution {
   int32_t RefCount() const { return m_refs.load(); }
 
  private:
+  static constexpr intptr_t kNoEventResult = INTPTR_MIN;
   std::atomic<int32_t> m_refs{0};
   StubDescription m_description;
+  IHostResultHolder* m_pResultHolder = nullptr;
 };
 
 StubExecution& Execution() {

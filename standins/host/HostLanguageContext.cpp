@@ -74,6 +74,7 @@ class StubLanguageContext final : public IHostLanguageContext {
     description->pHeldObject = reinterpret_cast<void*>(Get("HeldObject"));
     description->nPageKind = int32_t(Get("PageKind"));
     description->nEmptyPath = int32_t(Get("EmptyPath"));
+    if (description->pDataContext) *description->pDataContext = reinterpret_cast<void*>(Get("DataContext"));
     if (description->pPathBuffer) {
       size_t i = 0;
       for (; i < m_path.size() && i + 1 < size_t(kPathBufferChars); ++i) description->pPathBuffer[i] = m_path[i];

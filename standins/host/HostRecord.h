@@ -28,6 +28,8 @@ IHostBindingAccessor* NewStubBindingAccessor(CItemLink* link);
 const char16_t* StubRewriteBindingText(const char16_t* text, const char16_t* oldSource, const char16_t* newSource);
 IElementObject* StubCreatePeer(IElementObject* object);
 void ResetBindingSettings();
+// The page-engine manager's host object (HostPageHost.cpp), an IPageHostObject.
+void* StandinPageHostObject();
 // The further services of the execution object by kind (HostServices.cpp).
 void* GetStandinHostService(int32_t kind);
 // The locale service (HostLocaleService.cpp).

@@ -37,6 +37,12 @@ struct HostState {
   std::map<intptr_t, intptr_t> overrides;
   std::map<std::string, std::unique_ptr<int>> typeHandles;
   size_t liveBlocks = 0;
+  // Services the main object makes with a maker set by the host's set-up.
+  struct ServiceMaker {
+    void* (*make)(void*);
+    void* argument;
+  };
+  std::map<std::string, ServiceMaker> serviceMakers;
   // Off for benchmarks: nothing is recorded (the settings still apply).
   std::atomic<bool> recording{true};
 };
@@ -92,8 +98,8 @@ class StubRuntime final : public IHostRuntime {
 class StubDescriptorNames final : public IHostDescriptorNames {
  public:
   void Reserved0() override { Record("Names0", {}); }
-  const char16_t* GetFunctionName(uint32_t row) override {
-    Record("GetFunctionName", {static_cast<intptr_t>(row)});
+  const char16_t* GetFunctionName(uint32_t row, int32_t form) override {
+    Record("GetFunctionName", {static_cast<intptr_t>(row), form});
     thread_local std::u16string name;
     name = u"Function";
     for (char digit : std::to_string(row)) name.push_back(static_cast<char16_t>(digit));
@@ -172,6 +178,48 @@ class StubAllocator final : public IHostAllocator {
   }
 };
 
+// The "VMProjet" object: a new one per request, recorded when it is released.
+constexpr intptr_t kVmProjectValue = 0x5150;
+int g_vmProjectItem = 0;
+
+class StubVmProject final : public IHostVmProject {
+ public:
+  void Reserved0() override { Record("VMProjet0", {}); }
+  void Release() override {
+    Record("VMProjetRelease", {});
+    delete this;
+  }
+  void Reserved2() override { Record("VMProjet2", {}); }
+  void Reserved3() override { Record("VMProjet3", {}); }
+  void Reserved4() override { Record("VMProjet4", {}); }
+  void Reserved5() override { Record("VMProjet5", {}); }
+  void Reserved6() override { Record("VMProjet6", {}); }
+  void Reserved7() override { Record("VMProjet7", {}); }
+  intptr_t GetValue() override { return kVmProjectValue; }
+  void Reserved9() override { Record("VMProjet9", {}); }
+  void* GetItem() override { return &g_vmProjectItem; }
+
+ private:
+  ~StubVmProject() = default;
+};
+
+std::string ServiceKey(int32_t kind, int32_t id, const std::string& name) {
+  return std::to_string(kind) + ":" + std::to_string(id) + ":" + name;
+}
+
+// A new object of the service when a maker is set for it, else null.
+void* MakeService(int32_t kind, int32_t id, const std::string& name) {
+  HostState::ServiceMaker maker{};
+  {
+    HostState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto found = s.serviceMakers.find(ServiceKey(kind, id, name));
+    if (found == s.serviceMakers.end()) return nullptr;
+    maker = found->second;
+  }
+  return maker.make(maker.argument);
+}
+
 class StubMainObject final : public IHostMainObject {
  public:
   void Reserved0() override { Record("MainObject0", {}); }
@@ -180,12 +228,15 @@ class StubMainObject final : public IHostMainObject {
   void Reserved3() override { Record("MainObject3", {}); }
   void Reserved4() override { Record("MainObject4", {}); }
   void Reserved5() override { Record("MainObject5", {}); }
-  // The painter, web-server and JSON services; every other request answers null.
+  // A service the set-up gave a maker for; the painter, web-server and JSON services and
+  // the page-engine manager's host object; every other request answers null.
   void* GetService(int32_t kind, int32_t id, const char16_t* name, CXError* error) override {
     Record("GetService", {kind, id, AsInt(error)}, Narrow(name).c_str());
+    if (void* made = MakeService(kind, id, Narrow(name))) return made;
     if (kind == 47 && id == 61 && Narrow(name) == "MainPnt") return NewPainterService();
     if (kind == 19 && id == 62 && Narrow(name) == "Oxta") return NewWebServerService();
     if (kind == 563 && id == 4 && Narrow(name) == "ContenuJSON") return NewJsonContentService();
+    if (kind == 31 && id == 1 && Narrow(name) == "GestionnairePage") return StandinPageHostObject();
     return nullptr;
   }
   void Reserved7() override { Record("MainObject7", {}); }
@@ -193,6 +244,7 @@ class StubMainObject final : public IHostMainObject {
   void* GetNamedObject(int32_t kind, int32_t zero, int32_t fifteen, int32_t one, const char16_t* name,
                        int32_t moduleNumber, CXError* /*error*/) override {
     Record("GetNamedObject", {kind, zero, fifteen, one + (intptr_t{moduleNumber} << 16)}, Narrow(name).c_str());
+    if (kind == kVmProjectKind && Narrow(name) == "VMProjet") return static_cast<IHostVmProject*>(new StubVmProject());
     return nullptr;
   }
   void* GetServiceModule(int32_t serviceId, CXError* error) override {
@@ -289,6 +341,19 @@ QZ_EXPORT void HostStub_Reset() {
   s.failingType.clear();
   s.allocationFailure = 0;
   s.overrides.clear();
+  s.serviceMakers.clear();
+}
+
+QZ_EXPORT void HostStub_SetServiceMaker(int32_t kind, int32_t id, const char* name, void* (*make)(void*),
+                                        void* argument) {
+  HostState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  const std::string key = ServiceKey(kind, id, name ? name : "");
+  if (make) {
+    s.serviceMakers[key] = {make, argument};
+  } else {
+    s.serviceMakers.erase(key);
+  }
 }
 
 QZ_EXPORT size_t HostStub_GetCallCount() {

@@ -39,6 +39,10 @@ struct HostStubCall {
 //   void     HostStub_SetLocaleProfileSetting(void* locale, const char* key, const char16_t* value);
 //            (a null value removes the key)
 //   int32_t  HostStub_GetLocaleReferences(void* locale);
+//   void     HostStub_SetServiceMaker(int32_t kind, int32_t id, const char* name,
+//                                     void* (*make)(void*), void* argument);
+//            the main object's GetService answers make(argument) for that service
+//            (a null maker removes it; reset removes them all)
 typedef intptr_t (*HostStubExecutionFn)(unsigned int, intptr_t);
 typedef void (*HostStubResetFn)(void);
 typedef size_t (*HostStubGetCallCountFn)(void);
@@ -122,6 +126,7 @@ class HostStubClient : private CStubBinder {
     Bind(m_setLocaleFlag, "HostStub_SetLocaleFlag");
     Bind(m_setLocaleProfileSetting, "HostStub_SetLocaleProfileSetting");
     Bind(m_getLocaleReferences, "HostStub_GetLocaleReferences");
+    Bind(m_setServiceMaker, "HostStub_SetServiceMaker");
   }
   ~HostStubClient() { platform::FreeModule(m_module); }
   HostStubClient(const HostStubClient&) = delete;
@@ -147,6 +152,9 @@ class HostStubClient : private CStubBinder {
     m_setLocaleProfileSetting(locale, key, value);
   }
   int32_t GetLocaleReferences(void* locale) const { return m_getLocaleReferences(locale); }
+  void SetServiceMaker(int32_t kind, int32_t id, const char* name, void* (*make)(void*), void* argument) const {
+    m_setServiceMaker(kind, id, name, make, argument);
+  }
 
   std::vector<HostStubCall> Calls() const {
     std::vector<HostStubCall> calls(m_getCallCount());
@@ -188,6 +196,7 @@ class HostStubClient : private CStubBinder {
   HostStubSetLocaleFlagFn m_setLocaleFlag = nullptr;
   HostStubSetLocaleProfileSettingFn m_setLocaleProfileSetting = nullptr;
   HostStubGetLocaleReferencesFn m_getLocaleReferences = nullptr;
+  void (*m_setServiceMaker)(int32_t, int32_t, const char*, void* (*)(void*), void*) = nullptr;
 };
 
 }  // namespace qz::standin

@@ -1,5 +1,6 @@
 #include "controls/framework/control/ElementEvents.h"
 
+#include <new>
 #include <vector>
 
 #include "controls/framework/element/ContainerElement.h"
@@ -7,6 +8,8 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/PageSite.h"
 #include "engine/PageEngine.h"
+#include "foundation/values/Value.h"
+#include "foundation/values/ValueData.h"
 #include "foundation/strings/OwnedString.h"
 #include "platform/CodePage1252.h"
 
@@ -57,6 +60,31 @@ int32_t RunElementEventCode(int32_t event, CElement* element, IHostExecution* ho
   if (!element || !host) return 0;
   const uint32_t code = MapEventCode(event, element, host);
   return host->RunEventCode(element->GetElementObject(), element->GetUniqueId(), static_cast<int32_t>(code), error);
+}
+
+int32_t RunElementEventCode(int32_t event, CElement* element, IHostExecution* host, CXError* error, CValue* result) {
+  if (!result || !element || !host) return RunElementEventCode(event, element, host, error);
+  // The holder is the host's for the run only, whatever way the run ends.
+  class CValueHolder final : public IHostResultHolder {
+   public:
+    explicit CValueHolder(CValue& value) : m_value(value) {}
+    void SetInteger(int64_t value) override {
+      if (m_value.SetInt64(value) >= kValueFirstError) throw std::bad_alloc();
+    }
+    void SetText(const char16_t* text) override {
+      if (m_value.SetText(text ? text : u"") >= kValueFirstError) throw std::bad_alloc();
+    }
+
+   private:
+    CValue& m_value;
+  } holder(*result);
+  struct CHolderScope {
+    IHostExecution* pHost;
+    ~CHolderScope() { pHost->SetResultHolder(nullptr); }
+  };
+  host->SetResultHolder(&holder);
+  const CHolderScope scope{host};
+  return RunElementEventCode(event, element, host, error);
 }
 
 bool FindEventCode(CElement& element, int32_t event, uint32_t& offset, uint32_t& length) {

@@ -7,6 +7,7 @@
 namespace qz {
 
 class CElement;
+class CValue;
 class IPageSite;
 class COwnedString;
 class CXError;
@@ -27,6 +28,9 @@ uint32_t MapEventCode(int32_t event, CElement* element, IHostExecution* host);
 // (MapEventCode): answers the host's answer, 0 without host object. Failures go to
 // the error object (when given).
 int32_t RunElementEventCode(int32_t event, CElement* element, IHostExecution* host, CXError* error);
+// The same with a result value: the host's result holder for the run, so that the
+// value the code returned lands in `result` (left as it is when the code returns none).
+int32_t RunElementEventCode(int32_t event, CElement* element, IHostExecution* host, CXError* error, CValue* result);
 
 // The code block of an event of the element in its page (offset and length in the
 // page's code buffer), looked up under the enclosing internal page when there is

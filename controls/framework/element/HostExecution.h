@@ -26,6 +26,17 @@ class IHostCountedObject {
   ~IHostCountedObject() = default;
 };
 
+// Where the host puts the value that an element's code returned (the result holder
+// of a run of event code): the module implements it over one of its values.
+class IHostResultHolder {
+ public:
+  virtual void SetInteger(int64_t value) = 0;
+  virtual void SetText(const char16_t* text) = 0;
+
+ protected:
+  ~IHostResultHolder() = default;
+};
+
 class IHostExecution {
  public:
   virtual void AddRef() = 0;   // slot 0
@@ -88,6 +99,9 @@ class IHostExecution {
   // Slot 26: an object of a numbered kind made from an argument; null when the host
   // has none.
   virtual void* QueryObject(int32_t /*kind*/, void* /*argument*/) { return nullptr; }
+  // Slot 27: the holder that receives the value returned by the next runs of event
+  // code (null: none); the module sets it around one run.
+  virtual void SetResultHolder(IHostResultHolder* /*holder*/) {}
 
  protected:
   ~IHostExecution() = default;

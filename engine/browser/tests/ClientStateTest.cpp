@@ -119,7 +119,37 @@ TEST_F(ClientStateTest, ValueQueriesByKind) {
   EXPECT_EQ(ownAnswer.oValue.GetAsBoolean(0), 1);
 }
 
-TEST_F(ClientStateTest, NotifyMarksTheControlOrTheRepeatingList) {
+class ClientStateServicesTest : public BrowserServicesFixture {
+ protected:
+  CTestPage page{u"PAGE"};
+};
+INSTANTIATE_TEST_SUITE_P(BothServices, ClientStateServicesTest, kBothServices, ServicesName);
+
+// Outside a list-like control: codes 0 and 1 mark the control's whole-element
+// property; other codes mark nothing.
+TEST_P(ClientStateServicesTest, NotifyMarksTheControl) {
+  page.m_runMode = 1;  // the page records changes
+  CBrowserTestControl* inner = new CBrowserTestControl(&page, u"TXT", 3);
+  page.AddChild(inner, true);
+  inner->Release();
+  CClientState state(inner);
+
+  state.Notify(2, 5, 6);
+  EXPECT_TRUE(Marked(page).empty());
+  int32_t pair[2] = {7, 7};
+  EXPECT_EQ(state.GetCurrentRow(pair), nullptr);
+  EXPECT_EQ(pair[0], -1);
+  EXPECT_EQ(pair[1], -1);
+  state.Notify(0, 5, 6);
+  state.Notify(1, 0, 0);
+  const std::vector<std::pair<CElement*, int32_t>> expected(2, {inner, -1});
+  EXPECT_EQ(Marked(page), expected);
+  if (m_fake) {
+    EXPECT_EQ(m_fake->marked[0], (MarkedProperty{inner, -1, -1, -1, -1}));
+  }
+}
+
+TEST_F(ClientStateTest, NotifyMarksTheRepeatingList) {
   CBrowserTestControl* looper = new CBrowserTestControl(&page, u"LOOPER", 3);
   page.AddChild(looper, true);
   looper->Release();
@@ -127,18 +157,9 @@ TEST_F(ClientStateTest, NotifyMarksTheControlOrTheRepeatingList) {
   looper->AddChild(inner, true);
   inner->Release();
   CClientState state(inner);
-
-  state.Notify(2, 5, 6);
-  EXPECT_TRUE(services.marked.empty());
-
-  // Outside a list-like control: the control's whole-element property.
   int32_t pair[2] = {7, 7};
-  EXPECT_EQ(state.GetCurrentRow(pair), nullptr);
-  EXPECT_EQ(pair[0], -1);
-  EXPECT_EQ(pair[1], -1);
   state.Notify(0, 5, 6);
   ASSERT_EQ(services.marked.size(), 1u);
-  EXPECT_EQ(services.marked[0], (MarkedProperty{inner, -1, -1, -1, -1}));
 
   // In a looper that resolves the control: the looper, with its current row.
   int siteObject = 0;
@@ -170,19 +191,22 @@ TEST_F(ClientStateTest, NotifyMarksTheControlOrTheRepeatingList) {
   EXPECT_EQ(orphan.UpdatePosition(-1, 0, 0), 0);
 }
 
-TEST_F(ClientStateTest, AjaxAnswerIsFixedAtConstruction) {
-  CBrowserTestControl onPage(&page, u"ON", 3);
+// Page mode 4 gives the AJAX answer; a control without a page follows the request,
+// except under host flag 4.
+TEST_P(ClientStateServicesTest, AjaxAnswerIsFixedAtConstruction) {
+  CEnginePage enginePage(u"PAGE");
+  CBrowserTestControl onPage(&enginePage, u"ON", 3);
   CBrowserTestControl alone(nullptr, u"ALONE", 3);
-  services.pageModeWord = 4;
-  services.ajax = true;
+  GivenPageMode(enginePage, 4);
+  GivenAjaxRequest(true);
   CClientState a(&onPage);
   CClientState b(&alone);
-  services.pageModeWord = 1;
+  GivenPageMode(enginePage, 1);
   CClientState c(&onPage);
   SetHostFlag4(true);
   CClientState d(&alone);
   SetHostFlag4(false);
-  services.ajax = false;
+  GivenAjaxRequest(false);
   CClientState e(&alone);
   EXPECT_TRUE(a.IsAjaxAnswer());
   EXPECT_TRUE(b.IsAjaxAnswer());

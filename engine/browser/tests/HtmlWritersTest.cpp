@@ -193,9 +193,18 @@ TEST_F(ImageMemberTest, DataUrlsAreBoundedByTheSetting) {
   EXPECT_FALSE(Embeds(dir.Path("site/missing.png")));
   EXPECT_FALSE(Embeds(dir.Path("site")));  // a directory
   EXPECT_EQ(Write(u"", true), "\"m_sImage\":\"\",");
-  // A path the control reduces to a site resource wins.
+}
+
+// A path the control reduces to a site resource wins (the engine's reduction through
+// the page's folders: HostRoadTest).
+class ImageMemberFakeTest : public BrowserFixture {};
+
+TEST_F(ImageMemberFakeTest, AReducedPathWins) {
+  CBrowserTestControl control{nullptr, u"IMG", 4};
   services.reducePrefix = u"res/";
-  EXPECT_EQ(Write(u"a\"b.png", true), "\"m_sImage\":\"res/a\\\"b.png\",");
+  CJsObjectWriter writer;
+  WriteImageMember(&control, u"a\"b.png", true, "m_sImage", writer);
+  EXPECT_EQ(writer.View(), "\"m_sImage\":\"res/a\\\"b.png\",");
 }
 
 // Only files whose real path lies under the site directory or the physical site root
@@ -244,12 +253,13 @@ TEST(HtmlWritersTest, DataUrlLimitDefaultsToOneMebibyte) {
   SetDataUrlImageLimit(0);
 }
 
-class MediaUrlTest : public BrowserFixture {};
+class MediaUrlTest : public BrowserServicesFixture {};
+INSTANTIATE_TEST_SUITE_P(BothServices, MediaUrlTest, kBothServices, ServicesName);
 
-TEST_F(MediaUrlTest, RelativeNamesGoBelowTheWebFolder) {
+TEST_P(MediaUrlTest, RelativeNamesGoBelowTheWebFolder) {
   CTestPage page(u"PAGE");
   CTestElement* control = AddTestChild(&page, u"VIDEO", 3);
-  services.webFolder = u"W";
+  GivenWebFolder(u"W");
   const struct {
     const char16_t* pszUrl;
     bool bAbsolute;
@@ -280,14 +290,16 @@ TEST_F(MediaUrlTest, RelativeNamesGoBelowTheWebFolder) {
       {u"https://example.org/a.mp4", true, control, u"https://example.org/a.mp4"},
   };
   for (const auto& c : cases) {
-    services.absoluteMedia = c.bAbsolute;
+    // The page's option for absolute media paths has no owner in the engine yet.
+    if (c.bAbsolute && !m_fake) continue;
+    if (m_fake) m_fake->absoluteMedia = c.bAbsolute;
     CRefString out;
     ResolveMediaUrl(c.pControl, c.pszUrl, out);
     EXPECT_EQ(std::u16string(out.GetText()), c.pszExpected);
   }
   // A web folder given with its slashes does not double them ("//W//" names host W).
-  services.webFolder = u"/W/";
-  services.absoluteMedia = false;
+  GivenWebFolder(u"/W/");
+  if (m_fake) m_fake->absoluteMedia = false;
   CRefString out;
   ResolveMediaUrl(control, u"clip.mp4", out);
   EXPECT_EQ(std::u16string(out.GetText()), u"/W/clip.mp4");

@@ -199,10 +199,11 @@ TEST(PostedValuesTest, PipePairsGoToTheHelper) {
   EXPECT_FALSE(VisitPipePair(base, "a|b", nullptr, nullptr));
 }
 
-class PostedParameterTest : public BrowserFixture {};
+class PostedParameterTest : public BrowserServicesFixture {};
+INSTANTIATE_TEST_SUITE_P(BothServices, PostedParameterTest, kBothServices, ServicesName);
 
-TEST_F(PostedParameterTest, ParametersComeFromTheRequest) {
-  services.parameters = {{"QZ_PARAM_", "3"}};
+TEST_P(PostedParameterTest, ParametersComeFromTheRequest) {
+  GivenRequestParameter("QZ_PARAM_", "3");
   CRefBuffer out;
   EXPECT_TRUE(GetPostedParameter("QZ_PARAM_", nullptr, out));
   EXPECT_STREQ(out.GetText(), "3");

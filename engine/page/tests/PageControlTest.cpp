@@ -127,6 +127,9 @@ class CPageHostStub final : public IPageHostObject, public IHostDataManager, pub
     if (kind == kServiceGroupwareUser.nKind) return static_cast<IHostGroupwareUser*>(this);
     return nullptr;
   }
+  void ReleaseDataContext(IHostDataContext* context) override {
+    calls.push_back(context == derived ? "release derived" : "release");
+  }
   void Release() override { ++releases; }
   IHostDataContext* DeriveContext(IHostDataContext*, int32_t mode) override {
     calls.push_back("derive " + std::to_string(mode));

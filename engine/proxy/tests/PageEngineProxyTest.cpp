@@ -41,7 +41,7 @@ class PageEngineProxyTest : public EngineFixture {
 class CRecordingNaming final : public IHostDescriptorNames {
  public:
   void Reserved0() override {}
-  const char16_t* GetFunctionName(uint32_t /*row*/) override { return nullptr; }
+  const char16_t* GetFunctionName(uint32_t /*row*/, int32_t /*form*/) override { return nullptr; }
   void Reserved2() override {}
   void Reserved3() override {}
   const char16_t* NameProperty(const void* row, int32_t mode) override {
