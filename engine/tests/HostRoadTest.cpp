@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/element/CloneRecord.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/FontProperties.h"
 #include "controls/framework/element/HostObjectHolder.h"
@@ -277,6 +278,33 @@ TEST_F(HostRoadTest, ImageObjectAndUnicodeServiceAreAskedOnceAndKept) {
   ResetModule();  // the manager ends with the module
   EXPECT_EQ(Calls("ImageObject.Released").size(), 1u);
   EXPECT_EQ(Calls("UnicodeManager.Released").size(), 1u);
+}
+
+// A clone copy takes over from its origin: a copy of the clone root gets the alias the
+// clone record maps the origin to and a clone record of its own; a copy of another
+// member gets the alias only.
+TEST_F(HostRoadTest, CloneCopiesTakeTheAliasAndCloneRecordOfTheirOrigin) {
+  CPage& page = OpenPage();
+  CControl& origin = Control(page, "EDT1");
+  origin.SetCloneRecord(new CCloneRecord(origin, u"clone text"));
+  origin.GetCloneRecord()->EnterAlias("EDT1_2", origin);
+  CElementRef copy(MakeRoadControl(2, nullptr));
+  auto& root = *static_cast<CControl*>(copy.Get());
+  ASSERT_EQ(root.CopyStateFrom(origin), 1);
+  EXPECT_STREQ(root.GetAlias(), "EDT1_2");
+  ASSERT_NE(root.GetCloneRecord(), nullptr);
+  EXPECT_NE(root.GetCloneRecord(), origin.GetCloneRecord());
+  EXPECT_EQ(std::u16string(root.GetCloneInfo()), u"clone text");
+  EXPECT_EQ(root.GetCloneState(), 2);
+
+  CControl& member = Control(page, "STC1");
+  page.SetCloneRecord(new CCloneRecord(page, u"page clone"));  // the member's nearest record
+  page.GetCloneRecord()->EnterAlias("STC1_2", member);
+  CElementRef memberCopy(MakeRoadControl(3, nullptr));
+  auto& copied = *static_cast<CControl*>(memberCopy.Get());
+  ASSERT_EQ(copied.CopyStateFrom(member), 1);
+  EXPECT_STREQ(copied.GetAlias(), "STC1_2");
+  EXPECT_EQ(copied.GetCloneRecord(), nullptr);
 }
 
 int32_t ReadRoadArgument(void* storage, int32_t kind, void* out) {
