@@ -270,6 +270,20 @@ class IHostModelService {
   ~IHostModelService() = default;
 };
 
+// The image service "MainIMG": position 7 hands out the image object (a reference
+// for the caller).
+class IHostMainImageService : public IComUnknown {  // 0 QueryInterface, 1 AddRef, 2 Release
+ public:
+  QZ_HOST_RESERVED_SLOT(3)
+  QZ_HOST_RESERVED_SLOT(4)
+  QZ_HOST_RESERVED_SLOT(5)
+  QZ_HOST_RESERVED_SLOT(6)
+  virtual IComUnknown* GetImageObject() = 0;  // 7
+
+ protected:
+  ~IHostMainImageService() = default;
+};
+
 #undef QZ_HOST_RESERVED_SLOT
 
 // Named services of IHostMainObject::GetService.

@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/ExportGuard.h"
 #include "engine/HostInterfaces.h"
 #include "engine/Languages.h"
@@ -84,6 +86,8 @@ CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
 CPageEngine::~CPageEngine() {
   RemoveBrowserServices(&m_oBrowserServices);
   SetPageStateLoader(nullptr);
+  if (m_pUnicodeService) m_pUnicodeService->Release();
+  m_pUnicodeService = nullptr;
   // The user-interface thread first: it may still use qz240obj.
   const bool threadEnded = StopUiThread();
   if (m_pObjectServices) {
@@ -96,6 +100,8 @@ CPageEngine::~CPageEngine() {
   for (CValue& text : m_aoTexts) text.Clear();
   if (m_pRoot) m_pRoot->Release();
   m_pRoot = nullptr;
+  if (m_pImageObject) m_pImageObject->Release();
+  m_pImageObject = nullptr;
   SetCurrentPage(nullptr);
   std::vector<IEnginePage*> pages;
   pages.swap(m_tabPages);
@@ -105,6 +111,29 @@ CPageEngine::~CPageEngine() {
   SetAutoColourPaletteResolver(nullptr);
   CPageEngine* self = this;
   g_pageEngine.compare_exchange_strong(self, nullptr);
+}
+
+IComUnknown* CPageEngine::GetImageObject(CXError* error) {
+  if (m_pImageObject) return m_pImageObject;
+  IHostMainObject* main = GetHostMainObject();
+  if (!main) return nullptr;
+  auto* service = static_cast<IHostMainImageService*>(
+      main->GetService(kServiceImage.nKind, kServiceImage.nId, kServiceImage.pszName, error));
+  if (!service) return nullptr;
+  IComUnknown* object = service->GetImageObject();
+  if (m_pImageObject) m_pImageObject->Release();
+  m_pImageObject = object;
+  service->Release();
+  return m_pImageObject;
+}
+
+IComUnknown* CPageEngine::GetUnicodeService(CXError* error) {
+  if (m_pUnicodeService) return m_pUnicodeService;
+  if (IHostMainObject* main = GetHostMainObject()) {
+    m_pUnicodeService = static_cast<IComUnknown*>(
+        main->GetService(kServiceUnicode.nKind, kServiceUnicode.nId, kServiceUnicode.pszName, error));
+  }
+  return m_pUnicodeService;
 }
 
 int32_t CPageEngine::AddRef() { return m_nRefCount.fetch_add(1) + 1; }
@@ -259,9 +288,15 @@ intptr_t CPageEngine::ElementTreeChanged(CElement* element, CElement* parent) {
   CElement* within = parent ? parent : element;
   IPageSite* site = within ? within->GetPage() : nullptr;
   CElement* pageElement = site ? site->GetPageElement() : nullptr;
+  bool told = false;
   for (IEnginePage* page : m_tabPages) {
     if (pageElement && page->GetPageElement() != pageElement) continue;
     page->ForgetElement(element);
+    told = true;
+  }
+  // A page the manager does not list (made from a saved state, say) is told directly.
+  if (!told && site) {
+    if (auto* page = dynamic_cast<IEnginePage*>(site)) page->ForgetElement(element);
   }
   return 0;
 }
@@ -598,6 +633,22 @@ intptr_t CPageEngine::CMain::OpenNestedPage(void* target, int32_t flags, intptr_
   request.nLoadOptions = flags ? kLoadNoRequestDescription : 0;
   request.chooser = CLoadModeChooser::Fixed(int32_t(loadMode));
   return reinterpret_cast<intptr_t>(OpenedPageFacade(*static_cast<CPageTarget*>(target), request, nullptr));
+}
+
+int32_t CPageEngine::CMain::RenderControlImage(CElementFacade* facade, void* source, int32_t /*reuse*/, CValue& /*out*/,
+                                               int32_t& /*imageKind*/, CXError* error) {
+  if (!source || !facade) return 0;
+  CElement& element = facade->GetElement();
+  constexpr int32_t kErrNotImageFamily = 310044;
+  if (!IsImageFamilyType(element.GetTypeCode())) {
+    if (error) {
+      COwnedString label;
+      GetElementTypeLabel(&element, label);
+      error->SetError(gModuleErrorSource, kErrNotImageFamily, element.GetName(), label.GetText());
+    }
+    return 0;
+  }
+  return 0;
 }
 
 CElementFacade* CPageEngine::CSecond::GetRootFacade() {

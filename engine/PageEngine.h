@@ -256,6 +256,15 @@ class CPageEngine {
   void ClearHolidays();
   bool AreHolidaysDefined() const { return m_bHolidaysDefined; }
 
+  // --- host services kept by the manager ---
+  // The image object of the host's image service "MainIMG" (its position 7), asked for
+  // on first need and kept (a previous object is released); null when the host gives
+  // none. The manager keeps the reference.
+  IComUnknown* GetImageObject(CXError* error);
+  // The host's "UnicodeManager" service, made once and kept until the manager ends;
+  // null when the host gives none. The manager keeps the reference.
+  IComUnknown* GetUnicodeService(CXError* error);
+
   // --- the browser-event layer ---
   // The process's image-information store.
   CImageInfoCache& GetImageInfoCache() { return m_oImageInfoCache; }
@@ -301,7 +310,10 @@ class CPageEngine {
     char16_t GetGroupSeparator(CElement*) override { return kDefaultGroupSeparator; }
     char16_t GetDecimalSeparator(CElement*) override { return kDefaultDecimalSeparator; }
     void GetPropertyByNumber(CElementFacade* facade, int32_t property, CValue& out) override;
-    int32_t RenderControlImage(CElementFacade*, void*, int32_t, CValue&, int32_t&, CXError*) override { return 0; }
+    // Checks that the element is of the image family (else 310044 with its name and
+    // type label); the drawing and encoding belong to the image family's kinds.
+    int32_t RenderControlImage(CElementFacade* facade, void* source, int32_t reuse, CValue& out, int32_t& imageKind,
+                               CXError* error) override;
     CElementFacade* OpenPageFacade(void* target, IHostProject* project, CXError* error) override;
     intptr_t GetFacadeItem(CElementFacade*) override { return 0; }
     int32_t BuildTargetUrl(void*, IHostProject*, CRefString& url) override {
@@ -399,6 +411,8 @@ class CPageEngine {
   bool m_bHolidaysDefined = false;
   bool m_bMessagesLoaded = false;
   CPaletteCache m_oPalettes;
+  IComUnknown* m_pImageObject = nullptr;
+  IComUnknown* m_pUnicodeService = nullptr;
   bool m_bReading = false;
   // Whether qz240obj must stay loaded: a user-interface thread that did not end in
   // time may still call into it.

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "controls/framework/element/Element.h"
+#include "engine/HostServices.h"
+#include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
 #include "functions/CallContext.h"
 
@@ -89,6 +91,32 @@ int32_t NthHttpVariable(const CLanguageCall& call, void* const* arguments, uint3
     }
   }
   return HandBackText(call, text, kResultText82);
+}
+
+namespace {
+
+// Nothing is written when an argument cannot be converted (310009 is recorded) or when
+// there is no current request.
+int32_t WriteAnswerLines(const CLanguageCall& call, void* const* arguments, int32_t flag) {
+  CRefString lines;
+  if (!call.BuildAnswerLines(*static_cast<const char16_t* const*>(arguments[0]), lines)) return 0;
+  CRefString name;
+  call.GetCurrentFunctionName(name);
+  CServiceCallContext context(nullptr, name.IsEmpty() ? u"" : name.GetText());
+  CXError noRequest;
+  CallOnCurrentRequest(nullptr, &context, lines.IsEmpty() ? u"" : lines.GetText(), flag, &noRequest);
+  context.Release();
+  return 0;
+}
+
+}  // namespace
+
+int32_t WriteAnswerLines0(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return WriteAnswerLines(call, arguments, 0);
+}
+
+int32_t WriteAnswerLines1(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return WriteAnswerLines(call, arguments, 1);
 }
 
 // Function 186: the component's text field shares the text.

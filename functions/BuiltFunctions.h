@@ -27,6 +27,10 @@ int32_t ShareTextIntoComponent(const CLanguageCall& call, void* const* arguments
 int32_t EnclosingTabPaneName(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t NthHttpVariable(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t KeepPendingText(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+// Functions 1 and 35: the text and the further arguments, one per line, written to the
+// current request's answer with the flag 0 (function 1) or 1 (function 35).
+int32_t WriteAnswerLines0(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t WriteAnswerLines1(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 // Checking stubs: the argument checks of the stub; the work after them is not built yet.
 int32_t CheckTreeView(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t CheckPathIsText(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
@@ -41,6 +45,8 @@ struct CBuiltStub {
 // The built stubs. A function that shares another's stubs (an alias, or "as function n")
 // is built with it.
 inline constexpr CBuiltStub kBuiltStubs[] = {
+    {1, 1, &WriteAnswerLines0},       //
+    {35, 1, &WriteAnswerLines1},      //
     {66, 1, &CountComponentCalls},    //
     {73, 1, &WrapInEscV},             //
     {85, 1, &AnswerTrue},             //

@@ -9,9 +9,10 @@
 namespace qz {
 namespace {
 
-void DestroyFontValue(CFontValue* value) { delete value; }
+void DestroyFontValue(void* record) { delete static_cast<CFontValue*>(record); }
 
-void ReleaseFontValue(CFontValue* value) {
+void ReleaseFontValue(void* record) {
+  auto* value = static_cast<CFontValue*>(record);
   if (!value) return;
   if (std::atomic_ref<int32_t>(value->nRefCount).fetch_sub(1) <= 1) delete value;
 }

@@ -9,16 +9,13 @@
 #include <cstdint>
 
 #include "drawing/fonts/LogFont.h"
+#include "foundation/values/ValueHooks.h"
 
 namespace qz {
 
-struct CFontValue;
-
-// Operations of the record, in this order.
-struct CFontValueOps {
-  void (*pfnDestroy)(CFontValue* value);  // deletes the record
-  void (*pfnRelease)(CFontValue* value);  // interlocked decrement, delete at zero
-};
+// Operations of the record, in this order: delete the record; interlocked decrement,
+// delete at zero. A language value of type 65 holds the record through them.
+using CFontValueOps = CCountedRecordOps;
 
 inline constexpr uint32_t kFontStyleNew = 0x01;  // set in a new record only
 inline constexpr uint32_t kFontStyleUnderline = 0x02;

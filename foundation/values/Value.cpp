@@ -151,6 +151,7 @@ int32_t CValue::SetObject(CCountedHostObject* object) { return SetTyped(kTypeFil
 int32_t CValue::SetText110(const char16_t* text) { return SetTyped(kTypeWideOwned, text); }
 int32_t CValue::SetElementRef(IValueObject* element) { return SetTyped(kTypeElementRef, element); }
 int32_t CValue::SetObjectRef(IValueObject* object) { return SetTyped(kTypeObjectRef, object); }
+int32_t CValue::SetCountedRecord(void* record) { return SetTyped(kTypeObject65, record); }
 
 int32_t CValue::SetBufferFromText(const char* text) {
   SetType(kTypeNarrowText);
@@ -179,6 +180,7 @@ int32_t CValue::GetDoubleExact(double& out) { return GetTyped(kTypeDouble, &out)
 int32_t CValue::GetBinary(CRefBuffer& out) { return GetTyped(kTypeBinary, &out); }
 int32_t CValue::GetFileRef(CCountedHostObject*& out) { return GetTyped(kTypeFileRef, &out); }
 int32_t CValue::GetElementRef(IValueObject*& out) { return GetTyped(kTypeElementRef, &out); }
+int32_t CValue::GetCountedRecord(void*& out) { return GetTyped(kTypeObject65, &out); }
 
 int32_t CValue::GetInt(int32_t& out) const {
   switch (m_oData.m_wType) {

@@ -90,6 +90,8 @@ class CValue {
   int32_t SetText110(const char16_t* text);
   int32_t SetElementRef(IValueObject* element);
   int32_t SetObjectRef(IValueObject* object);
+  // Type 65 holding a counted C record (CCountedRecordHead); one reference is taken.
+  int32_t SetCountedRecord(void* record);
   // Type 19 from a zero-terminated 8-bit text (through slot 8).
   int32_t SetBufferFromText(const char* text);
   // Type 16 from a zero-terminated UTF-16 text (through slot 8); null gives the
@@ -105,6 +107,8 @@ class CValue {
   int32_t GetBinary(CRefBuffer& out);
   int32_t GetFileRef(CCountedHostObject*& out);
   int32_t GetElementRef(IValueObject*& out);
+  // The record of a type-65 value (no reference taken).
+  int32_t GetCountedRecord(void*& out);
   // For a type-111 value, the referenced element's facade with one reference on the
   // element (the caller releases it); null for any other type or a null reference.
   CElementFacade* GetElementFacade() const;

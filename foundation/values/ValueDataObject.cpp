@@ -1,5 +1,5 @@
 // Handler tables of the object kinds: runtime objects (13), the borrowed block
-// (29), counted host objects (30, 65, 50), interfaces (83) and the objects counted
+// (29), counted host objects (30, 50), counted C records (65), interfaces (83) and the objects counted
 // by their operations 0 and 1 (108, 135, 136, 141, 142, 111, 143).
 #include <atomic>
 #include <cstring>
@@ -74,13 +74,22 @@ struct ObjectFamily : ValueFamilyBase<F> {
   static int32_t SetFromWide(CValueData*, const char16_t*, uint32_t) { return kValueUnsupported; }
 };
 
-// 30, 65 and 50: the count is the object's second word, taken by an interlocked
+// 30 and 50: the count is the object's second word, taken by an interlocked
 // increment; operation 1 releases.
 struct CountedObjectFamily : ObjectFamily<CountedObjectFamily> {
   static void Take(void* object) {
     std::atomic_ref<int32_t>(static_cast<CCountedHostObject*>(object)->m_nRefCount).fetch_add(1);
   }
   static void Drop(void* object) { static_cast<CCountedHostObject*>(object)->Release(); }
+};
+
+// 65: C records; the count is the record's second word, taken by an interlocked
+// increment; operation 1 of the record's table releases.
+struct CountedRecordFamily : ObjectFamily<CountedRecordFamily> {
+  static void Take(void* object) {
+    std::atomic_ref<int32_t>(static_cast<CCountedRecordHead*>(object)->nRefCount).fetch_add(1);
+  }
+  static void Drop(void* object) { static_cast<CCountedRecordHead*>(object)->pOps->pfnRelease(object); }
 };
 
 // 83: operation 1 takes, operation 2 drops.
@@ -221,6 +230,7 @@ void InitRuntimeObjectPayload(CValueData* self) {
 constinit const ValueHandlerTable gstRuntimeObjectValue = MakeValueHandlerTable<RuntimeObjectFamily>();
 constinit const ValueHandlerTable gstBorrowedBlockValue = MakeValueHandlerTable<BorrowedBlockFamily>();
 constinit const ValueHandlerTable gstFileRefValue = MakeValueHandlerTable<CountedObjectFamily>();
+constinit const ValueHandlerTable gstCountedRecordValue = MakeValueHandlerTable<CountedRecordFamily>();
 constinit const ValueHandlerTable gstObjectOrNullValue = MakeValueHandlerTable<CountedObjectFamily>();
 constinit const ValueHandlerTable gstInterfaceValue = MakeValueHandlerTable<InterfaceFamily>();
 constinit const ValueHandlerTable gstObject108Value = MakeValueHandlerTable<ObjectRefFamily>();

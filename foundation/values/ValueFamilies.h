@@ -258,6 +258,7 @@ extern const ValueHandlerTable gstBytes32Value;
 extern const ValueHandlerTable gstRuntimeObjectValue;
 extern const ValueHandlerTable gstBorrowedBlockValue;
 extern const ValueHandlerTable gstFileRefValue;
+extern const ValueHandlerTable gstCountedRecordValue;
 extern const ValueHandlerTable gstObjectOrNullValue;
 extern const ValueHandlerTable gstInterfaceValue;
 extern const ValueHandlerTable gstObject108Value;

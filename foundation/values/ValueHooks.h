@@ -93,7 +93,7 @@ class IValueFactory {
   ~IValueFactory() = default;
 };
 
-// Objects of the kinds 30, 50 and 65: the reference count is the first 32-bit word
+// Objects of the kinds 30 and 50: the reference count is the first 32-bit word
 // after the operation table (the object's second word), taken by an interlocked
 // increment; operation 1 releases one reference.
 class CCountedHostObject {
@@ -104,6 +104,19 @@ class CCountedHostObject {
 
  protected:
   ~CCountedHostObject() = default;
+};
+
+// Records of kind 65 (the font record): plain C records whose first word points to
+// their operation table (operation 1 releases one reference) and whose reference
+// count is the 32-bit word after it. They are called through the table, never as
+// C++ objects.
+struct CCountedRecordOps {
+  void (*pfnDestroy)(void* record);  // operation 0: deletes the record
+  void (*pfnRelease)(void* record);  // operation 1: drops one reference
+};
+struct CCountedRecordHead {
+  const CCountedRecordOps* pOps;
+  int32_t nRefCount;
 };
 
 // Interfaces of kind 83: operation 1 takes a reference, operation 2 drops one.

@@ -14,6 +14,7 @@
 
 #include "standins/host/StandinText.h"
 #include "engine/HostInterfaces.h"
+#include "engine/HostServices.h"
 #include "foundation/core/HostAllocator.h"
 #include "foundation/text/StandaloneStringService.h"
 #include "platform/Export.h"
@@ -220,6 +221,58 @@ void* MakeService(int32_t kind, int32_t id, const std::string& name) {
   return maker.make(maker.argument);
 }
 
+// A counted object that records its last release under its name ("<name>.Released").
+class StubNamedCountedObject : public IComUnknown {
+ public:
+  explicit StubNamedCountedObject(const char* name) : m_name(name) {}
+  int32_t QueryInterface(const void*, void** out) override {
+    if (out) *out = nullptr;
+    return -1;
+  }
+  uint32_t AddRef() override { return ++m_count; }
+  uint32_t Release() override {
+    const uint32_t left = --m_count;
+    if (left == 0) {
+      Record((m_name + ".Released").c_str(), {});
+      delete this;
+    }
+    return left;
+  }
+
+ protected:
+  virtual ~StubNamedCountedObject() = default;
+
+ private:
+  std::string m_name;
+  std::atomic<uint32_t> m_count{1};
+};
+
+// The image service "MainIMG": position 7 hands out a new image object.
+class StubMainImageService final : public IHostMainImageService {
+ public:
+  int32_t QueryInterface(const void*, void** out) override {
+    if (out) *out = nullptr;
+    return -1;
+  }
+  uint32_t AddRef() override { return ++m_count; }
+  uint32_t Release() override {
+    const uint32_t left = --m_count;
+    if (left == 0) {
+      Record("ImageService.Released", {});
+      delete this;
+    }
+    return left;
+  }
+  IComUnknown* GetImageObject() override {
+    Record("ImageService.GetImageObject", {});
+    return new StubNamedCountedObject("ImageObject");
+  }
+
+ private:
+  ~StubMainImageService() = default;
+  std::atomic<uint32_t> m_count{1};
+};
+
 class StubMainObject final : public IHostMainObject {
  public:
   void Reserved0() override { Record("MainObject0", {}); }
@@ -228,8 +281,9 @@ class StubMainObject final : public IHostMainObject {
   void Reserved3() override { Record("MainObject3", {}); }
   void Reserved4() override { Record("MainObject4", {}); }
   void Reserved5() override { Record("MainObject5", {}); }
-  // A service the set-up gave a maker for; the painter, web-server and JSON services and
-  // the page-engine manager's host object; every other request answers null.
+  // A service the set-up gave a maker for; the painter, web-server, JSON, image and
+  // Unicode services and the page-engine manager's host object; every other request
+  // answers null.
   void* GetService(int32_t kind, int32_t id, const char16_t* name, CXError* error) override {
     Record("GetService", {kind, id, AsInt(error)}, Narrow(name).c_str());
     if (void* made = MakeService(kind, id, Narrow(name))) return made;
@@ -237,6 +291,12 @@ class StubMainObject final : public IHostMainObject {
     if (kind == 19 && id == 62 && Narrow(name) == "Oxta") return NewWebServerService();
     if (kind == 563 && id == 4 && Narrow(name) == "ContenuJSON") return NewJsonContentService();
     if (kind == 31 && id == 1 && Narrow(name) == "GestionnairePage") return StandinPageHostObject();
+    if (kind == 1 && id == 25 && Narrow(name) == "MainIMG") {
+      return static_cast<IHostMainImageService*>(new StubMainImageService());
+    }
+    if (kind == 76 && id == 59 && Narrow(name) == "UnicodeManager") {
+      return static_cast<IComUnknown*>(new StubNamedCountedObject("UnicodeManager"));
+    }
     return nullptr;
   }
   void Reserved7() override { Record("MainObject7", {}); }

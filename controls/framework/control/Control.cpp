@@ -6,6 +6,7 @@
 #include "controls/framework/binding/HostBinding.h"
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/FontProperties.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/HostQuery.h"
@@ -13,8 +14,10 @@
 #include "controls/framework/element/PlaneState.h"
 #include "controls/framework/facades/ControlFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "drawing/styles/StyleRecord.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
+#include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/ElementObject.h"
 #include "foundation/values/Value.h"
@@ -305,6 +308,22 @@ void CControl::ReportToHost(const CXError& error) {
   if (IHostExecution* host = GetHostObject()) host->ReportError(error, nullptr);
 }
 
+void CControl::ReportWrappedError(CControl* control, bool flag, const char16_t* name, CXError* error,
+                                  const CXError& inner) {
+  constexpr int32_t kWrappedLevel = 0x40000004;
+  try {
+    CXError local;
+    CXError& target = error ? *error : local;
+    COwnedString innerMessage(inner.GetMessage());
+    if (&target != &inner) target.CopyFrom(inner);
+    target.SetErrorKeepContext(gModuleErrorSource, flag ? kErrWrappedProcedure : kErrWrappedCall, name ? name : u"",
+                               innerMessage.GetText());
+    if (inner.GetSeverity() == kWrappedLevel) target.SetSeverity(kWrappedLevel);
+    if (!error && control && inner.GetCode() != kCodeNotReportedAgain) control->ReportToHost(target);
+  } catch (...) {
+  }
+}
+
 int32_t CControl::SetBindingFlag(int32_t bit, bool on) {
   if (bit >= 0 && bit < 32) {
     const uint32_t mask = 1u << bit;
@@ -551,6 +570,55 @@ void CControl::SetProperty45(const CValue& value) {
   NotifyPropertyChange(45);
 }
 void CControl::GetProperty45(CValue& result) { result.SetString(m_sHtmlAfter); }
+
+CStyleRecord& CControl::FontStyleRecord() const {
+  auto* record = dynamic_cast<CStyleRecord*>(GetStyleRecord());
+  if (!record) PropertyNotImplemented();
+  return *record;
+}
+
+void CControl::SetFont(const LOGFONTW& font, const char16_t* sizeText, const char16_t* faceText, uint32_t colour) {
+  FontStyleRecord().Frame().SetFont(font, sizeText, faceText);
+  if (colour != kNoColour) SetTextColour(colour);
+}
+
+void CControl::GetFont(LOGFONTW& font, CRefString* sizeText, CRefString* faceText) {
+  FontStyleRecord().Frame().Caption().Font().GetLogFont(&font, sizeText, faceText);
+}
+
+#define QZ_CONTROL_FONT_PROPERTY(P)                    \
+  void CControl::SetProperty##P(const CValue& value) { \
+    SetFontProperty(*this, P, value);                  \
+    NotifyPropertyChange(P);                           \
+  }                                                    \
+  void CControl::GetProperty##P(CValue& result) { GetFontProperty(*this, P, result); }
+QZ_CONTROL_FONT_PROPERTY(46)
+QZ_CONTROL_FONT_PROPERTY(47)
+QZ_CONTROL_FONT_PROPERTY(48)
+QZ_CONTROL_FONT_PROPERTY(49)
+QZ_CONTROL_FONT_PROPERTY(50)
+QZ_CONTROL_FONT_PROPERTY(51)
+#undef QZ_CONTROL_FONT_PROPERTY
+
+void CControl::SetProperty52(const CValue& value) {
+  FontStyleRecord().Frame().SetOpacity(std::clamp(ValueToInteger(this, true, value), 0, kMaxOpacity));
+  NotifyPropertyChange(52);
+}
+void CControl::GetProperty52(CValue& result) { result.SetInt(FontStyleRecord().Frame().GetOpacity()); }
+
+void CControl::SetProperty53(const CValue& value) {
+  CTextFrameStyle& frame = FontStyleRecord().Frame();
+  frame.SetTextAlignment(frame.Caption().GetVAlign(), ValueToInteger(this, true, value));
+  NotifyPropertyChange(53);
+}
+void CControl::GetProperty53(CValue& result) { result.SetInt(FontStyleRecord().Frame().Caption().GetHAlign()); }
+
+void CControl::SetProperty54(const CValue& value) {
+  CTextFrameStyle& frame = FontStyleRecord().Frame();
+  frame.SetTextAlignment(ValueToInteger(this, true, value), frame.Caption().GetHAlign());
+  NotifyPropertyChange(54);
+}
+void CControl::GetProperty54(CValue& result) { result.SetInt(FontStyleRecord().Frame().Caption().GetVAlign()); }
 
 void CControl::SetProperty57(const CValue& value) {
   // Only an 8-bit host (or host flag 4) lets code choose the Unicode option.

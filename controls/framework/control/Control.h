@@ -15,6 +15,7 @@ namespace qz {
 class CElementFacade;
 class IBrowserProcedureCall;
 class CXError;
+class CStyleRecord;
 
 // A sorted list (ascending, duplicates allowed) of signed 32-bit numbers.
 class CNumberList {
@@ -72,6 +73,9 @@ class CControl : public CVisualElement {
   void PrepareOutput(int32_t argument) override;
   void Detach(void* record) override;
   void OnOwnerChanged() override;
+  // The font of the style record's caption; without a style record, CXPropNomImplemente.
+  void SetFont(const LOGFONTW& font, const char16_t* sizeText, const char16_t* faceText, uint32_t colour) override;
+  void GetFont(LOGFONTW& font, CRefString* sizeText, CRefString* faceText) override;
   // The page link follows the owner.
   void SetOwner(CElement* owner) override;
   void ForgetPage(CElement* page) override;
@@ -111,6 +115,12 @@ class CControl : public CVisualElement {
   virtual void* GetFormatObject() { return nullptr; }
   // Hands the error to the host execution object's error sink (nothing without one).
   virtual void ReportToHost(const CXError& error);
+  // Wraps an error of a procedure or data access the control called: copied into the
+  // error object (or a local one) with the message 310136 (flag set) or 310085 naming
+  // `name` and the inner message; when no error object was given and the inner code
+  // is not 70420, the control's ReportToHost hands it to the host. Never throws.
+  static void ReportWrappedError(CControl* control, bool flag, const char16_t* name, CXError* error,
+                                 const CXError& inner);
   virtual int32_t OnOutputPass1(int32_t /*b*/) { return 1; }
   virtual int32_t OnOutputPass2(int32_t /*a*/, int32_t /*b*/) { return 1; }
   virtual void OnTreeChanged(CElement* /*changed*/, CElement* /*other*/) {}
@@ -158,6 +168,25 @@ class CControl : public CVisualElement {
   void GetProperty44(CValue& result) override;
   void SetProperty45(const CValue& value) override;  // "HTMLAPRES"
   void GetProperty45(CValue& result) override;
+  // 46 to 51: the font (FontProperties.h); 52 to 54: the style's opacity and alignments.
+  void SetProperty46(const CValue& value) override;
+  void GetProperty46(CValue& result) override;
+  void SetProperty47(const CValue& value) override;  // "POLICEGRAS"
+  void GetProperty47(CValue& result) override;
+  void SetProperty48(const CValue& value) override;  // "POLICEITALIQUE"
+  void GetProperty48(CValue& result) override;
+  void SetProperty49(const CValue& value) override;  // "POLICENOM"
+  void GetProperty49(CValue& result) override;
+  void SetProperty50(const CValue& value) override;  // "POLICESOULIGNEE"
+  void GetProperty50(CValue& result) override;
+  void SetProperty51(const CValue& value) override;  // "POLICETAILLE"
+  void GetProperty51(CValue& result) override;
+  void SetProperty52(const CValue& value) override;  // "OPACITE"
+  void GetProperty52(CValue& result) override;
+  void SetProperty53(const CValue& value) override;  // "CADRAGEH"
+  void GetProperty53(CValue& result) override;
+  void SetProperty54(const CValue& value) override;  // "CADRAGEV"
+  void GetProperty54(CValue& result) override;
   void SetProperty57(const CValue& value) override;  // Unicode option
   void GetProperty57(CValue& result) override;
   void SetProperty83(const CValue& value) override;  // "DNDCIBLE"
@@ -263,6 +292,10 @@ class CControl : public CVisualElement {
   int32_t m_nAbsY = 0;
 
  private:
+  static constexpr int32_t kMaxOpacity = 100;
+  // The style record whose caption font, opacity and alignments the properties 46 to
+  // 54 edit; CXPropNomImplemente without one.
+  CStyleRecord& FontStyleRecord() const;
   void LoadLegacyState(CSerialStream& stream);
   void LoadLegacyFields(CSerialStream& stream, int32_t version);
   void LoadCaptionSubBlock(CSerialStream& stream);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "controls/framework/control/Control.h"
+#include "controls/framework/element/PageAliases.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -12,6 +13,7 @@
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
+#include "foundation/strings/RefString.h"
 #include "foundation/text/TextConversion.h"
 
 namespace qz {
@@ -213,7 +215,9 @@ void CControl::LoadLegacyState(CSerialStream& stream) {
 }
 
 void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
-  const uint32_t codePage = kCodePage1252;
+  // Texts of the control's own kind are in its code page (a page's own for a page).
+  uint32_t codePage = kCodePage1252;
+  if (!QueryCodePage(codePage)) codePage = kCodePage1252;
   // 2. The style record.
   if (m_pStyle) m_pStyle->LoadState(stream);
   // 3. The visual part.
@@ -295,9 +299,18 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
     m_nTextColour = static_cast<uint32_t>(stream.ReadDwordValue());
     m_nBackColour = static_cast<uint32_t>(stream.ReadDwordValue());
   }
-  // 14. The alias: saved from 607 on; a control left without one gets one from its page.
-  if (e >= 607) {
+  // 14. The alias: computed from the name before 607; saved from 607 on, and before 616
+  // mapped and cleaned as a computed one. A control left without one gets one from its
+  // page.
+  if (e < 607) {
+    m_sAlias.AssignText(AliasFromName(GetName(), GetPage()).c_str());
+  } else {
     if (!stream.ReadNarrowText(m_sAlias)) RaiseUnreadableField(stream);
+    if (e < 616 && m_sAlias.GetLength() > 0) {
+      CRefString wide;
+      wide.SetFromBytes(m_sAlias.GetText(), -1, 0, kCodePage1252);
+      m_sAlias.AssignText(CleanAliasFromName(wide.GetText()).c_str());
+    }
   }
   if (m_sAlias.GetLength() == 0 && GetName()[0] != 0) RegisterNames(2, GetAlias(), GetAlias(), GetPage());
   // 15. Check boxes, radio buttons, lists and combo boxes of the oldest versions.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/framework/control/ResourcePaths.h"
 #include "controls/framework/element/CloneRecord.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
@@ -9,6 +10,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/TreeGeneration.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "engine/PageEngine.h"
 #include "foundation/strings/RefString.h"
 
 namespace qz {
@@ -200,12 +202,16 @@ void CContainerElement::PrepareOutput(int32_t argument) {
   for (CElement* child : m_tabChildren) {
     if (CContainerElement* container = child->AsContainer()) container->PrepareOutput(argument);
   }
-  // A shared value holding a text becomes wide text (the visual level then reduces it
-  // as a resource path).
-  if (m_pSharedValue && IsTextKind(m_pSharedValue->GetTypeCode())) CValue::WidenTextKind(*m_pSharedValue);
+  // A shared value holding a text becomes wide text, reduced as a resource path.
+  if (m_pSharedValue && IsTextKind(m_pSharedValue->GetTypeCode())) {
+    CValue::WidenTextKind(*m_pSharedValue);
+    ReduceResourcePathValue(*this, *m_pSharedValue, false);
+  }
 }
 
 void CContainerElement::Detach(void* record) {
+  // The manager tells the request and lets the element's page forget it.
+  if (CPageEngine* manager = GetPageEngine()) manager->ElementTreeChanged(this, nullptr);
   for (CElement* child : m_tabChildren) {
     if (CContainerElement* container = child->AsContainer()) container->Detach(record);
   }

@@ -174,6 +174,8 @@ class CContainerElement : public CElement {
   void LoadChildList(CSerialStream& stream, const CSerialOptions& options);
   // After the container block of a clone-copy load: the origin's link.
   virtual void CopyFromOrigin(CElement& origin);
+  // The alias the registration computes from a name, with the page.
+  std::string AliasFromName(const char16_t* name, IPageSite* page) { return ComputeAliasFromName(name, page, nullptr); }
 
   CRefBuffer m_sAlias;
   std::vector<CElement*> m_tabChildren;

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "controls/framework/element/PropertyAccessors.h"
+#include "drawing/fonts/LogFont.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/values/ElementObject.h"
 
@@ -32,6 +33,7 @@ class CElementVisitHelper;
 class CHostObjectHolder;
 class CPlaneState;
 class CPropertyRef;
+class CRefString;
 class CValue;
 class CXError;
 class IHostCountedObject;
@@ -181,8 +183,16 @@ class CElement : public CPropertyAccessors {
   // the notify flag, a page that tracks changes records the change for the browser.
   virtual void SetPropertyByNumber(int32_t property, const CValue& value, int32_t notify);
   virtual void GetPropertyByNumber(int32_t property, CValue& result);
-  virtual void SetFont(const CValue& /*value*/) { PropertyNotImplemented(); }
-  virtual void GetFont(CValue& /*result*/) { PropertyNotImplemented(); }
+  // The element's font: the LOGFONT with its size text and face text (empty or null
+  // texts keep none); a colour other than 0xFBADC0DE also sets the text colour.
+  virtual void SetFont(const LOGFONTW& /*font*/, const char16_t* /*sizeText*/, const char16_t* /*faceText*/,
+                       uint32_t /*colour*/) {
+    PropertyNotImplemented();
+  }
+  // Any out text may be null.
+  virtual void GetFont(LOGFONTW& /*font*/, CRefString* /*sizeText*/, CRefString* /*faceText*/) {
+    PropertyNotImplemented();
+  }
   virtual int32_t IsValidState(int32_t state) { return static_cast<uint32_t>(state) < 5; }
 
   // --- Accessors implemented at this level ---

@@ -16,8 +16,6 @@ namespace {
 constexpr int32_t kTypeRowCellRef = 54;
 constexpr int32_t kTypeBreak = 65;
 constexpr uint32_t kPageFlagWarnings = 0x1;
-constexpr int32_t kHostModeUnchecked = 4;
-constexpr int32_t kWrappedLevel = 0x40000004;
 constexpr int32_t kSeverityWarning3 = 0x10003;
 constexpr int32_t kSeverityWarning6 = 0x10006;
 
@@ -166,25 +164,11 @@ int32_t ValueToIntegerOrDefault(CElement* element, bool warning, const CValue& v
   return integer;
 }
 
-void ReportWrappedError(CElement* control, bool flag, const char16_t* name, CXError* error, const CXError& inner) {
-  try {
-    CXError local;
-    CXError& target = error ? *error : local;
-    COwnedString innerMessage(inner.GetMessage());
-    if (&target != &inner) target.CopyFrom(inner);
-    target.SetErrorKeepContext(gModuleErrorSource, flag ? kErrWrappedProcedure : kErrWrappedCall,
-                               name ? name : u"", innerMessage.GetText());
-    if (inner.GetSeverity() == kWrappedLevel) target.SetSeverity(kWrappedLevel);
-    if (!error && inner.GetCode() != kCodeNotReportedAgain) ReportPreparedError(control, target);
-  } catch (...) {
-  }
-}
-
 void CheckPropertyAllowed(CElement* element, int32_t property, int32_t number) {
   if (!element) return;
   CHostObjectHolder* holder = element->GetContextHolder();
   IHostExecution* host = holder->GetObject();
-  if (!host || holder->GetMode() == kHostModeUnchecked) return;
+  if (!host || HasHostFlag4()) return;
   if (host->IsPropertyAllowed(element->GetUniqueId(), property)) return;
   COwnedString name;
   LoadPropertyName(name, property);

@@ -91,13 +91,7 @@ int32_t ValueToInteger(CElement* element, bool warning, const CValue& value);
 int32_t ValueToIntegerOrDefault(CElement* element, bool warning, const CValue& value, int32_t firstDefault,
                                 int32_t secondDefault);
 
-// Wraps an error of a called procedure or data access: copied into the error object
-// (or a local one) with the message 310136 (flag set) or 310085 naming `name` and the
-// inner message; reported to the host when no error object was given and the inner
-// code is not 70420.
-void ReportWrappedError(CElement* control, bool flag, const char16_t* name, CXError* error, const CXError& inner);
-
-// Outside host mode 4, throws module error `number` (property name, element name)
+// Outside host flag 4, throws module error `number` (property name, element name)
 // when the host says the property may not be used now.
 void CheckPropertyAllowed(CElement* element, int32_t property, int32_t number);
 

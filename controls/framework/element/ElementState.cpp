@@ -7,6 +7,7 @@
 #include <new>
 
 #include "controls/framework/element/CloneLinks.h"
+#include "controls/framework/element/CloneRecord.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -29,6 +30,9 @@ constexpr int32_t kContainerFirstVersion = 20400;
 constexpr int32_t kContainerLastVersion = 20499;
 constexpr int32_t kCaptionVersion = 20500;
 constexpr int32_t kCaptionLastVersion = 20599;
+// Clone states of an element in its clone record.
+constexpr int32_t kCloneRoot = 2;
+constexpr int32_t kCloneMember = 3;
 constexpr int32_t kCaptionValueVersion = 19101;
 constexpr int32_t kCaptionValueLastVersion = 19199;
 constexpr int32_t kChildListVersion = 20000;
@@ -277,9 +281,21 @@ void CContainerElement::LoadState(CSerialStream& stream, const CSerialOptions& o
   }
 }
 
-void CContainerElement::CopyFromOrigin(CElement& /*origin*/) {
-  // The origin's event code, clone record and attached object are taken over by the
-  // levels that keep them.
+void CContainerElement::CopyFromOrigin(CElement& origin) {
+  // The nearest clone record from the origin upward: a copy of the clone root takes the
+  // alias the record maps the origin to and a clone record of its own with the record's
+  // text; a copy of another element of the clone takes the alias only.
+  CCloneRecord* record = nullptr;
+  for (CElement* element = &origin; element && !record; element = element->GetOwner()) {
+    if (CContainerElement* container = element->AsContainer()) record = container->GetCloneRecord();
+  }
+  if (!record) return;
+  const int32_t state = record->GetCloneState(origin);
+  if (state != kCloneRoot && state != kCloneMember) return;
+  const char* mapped = record->GetAliasFor(origin);
+  const char* alias = origin.GetAlias();
+  if (mapped && *mapped && alias && *alias) SetAlias(mapped);
+  if (state == kCloneRoot) SetCloneRecord(new CCloneRecord(*this, record->GetText()));
 }
 
 void CContainerElement::SaveChildren(CSerialStream& stream, const CSerialOptions& options) {

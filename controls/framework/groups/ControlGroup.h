@@ -20,8 +20,13 @@ class CControlGroup final : public CElement {
 
   void SetPropertyByNumber(int32_t property, const CValue& value, int32_t notify) override;
   void GetPropertyByNumber(int32_t property, CValue& result) override;
-  void SetFont(const CValue& /*value*/) override { PropertyNotImplemented(); }
-  void GetFont(CValue& /*result*/) override { PropertyNotImplemented(); }
+  void SetFont(const LOGFONTW& /*font*/, const char16_t* /*sizeText*/, const char16_t* /*faceText*/,
+               uint32_t /*colour*/) override {
+    PropertyNotImplemented();
+  }
+  void GetFont(LOGFONTW& /*font*/, CRefString* /*sizeText*/, CRefString* /*faceText*/) override {
+    PropertyNotImplemented();
+  }
   int32_t SetStateWord(int32_t mode) override;
   int32_t ResolveBinding(CXError* error) override;
   // The page's group application of a binding text, with the error object.

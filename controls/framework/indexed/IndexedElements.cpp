@@ -355,8 +355,13 @@ void CTreeNodeElement::GetBackColour(uint32_t& colour) {
   if (ITreeNodes* tree = Tree()) tree->GetNodeColour(m_pNode, kPropRowBack, colour);
 }
 
-void CTreeNodeElement::SetFont(const CValue& /*value*/) { PropertyNotImplemented(); }
-void CTreeNodeElement::GetFont(CValue& /*result*/) { PropertyNotImplemented(); }
+void CTreeNodeElement::SetFont(const LOGFONTW& /*font*/, const char16_t* /*sizeText*/, const char16_t* /*faceText*/,
+                               uint32_t /*colour*/) {
+  PropertyNotImplemented();
+}
+void CTreeNodeElement::GetFont(LOGFONTW& /*font*/, CRefString* /*sizeText*/, CRefString* /*faceText*/) {
+  PropertyNotImplemented();
+}
 
 void CTreeNodeElement::GetProperty0(CValue& result) { result.SetText(GetName()); }
 

@@ -227,8 +227,8 @@ class CTreeNodeElement final : public CElement {
   CElementFacade* CreateFacade() override;
   void GetTextColour(uint32_t& colour) override;
   void GetBackColour(uint32_t& colour) override;
-  void SetFont(const CValue& value) override;
-  void GetFont(CValue& result) override;
+  void SetFont(const LOGFONTW& font, const char16_t* sizeText, const char16_t* faceText, uint32_t colour) override;
+  void GetFont(LOGFONTW& font, CRefString* sizeText, CRefString* faceText) override;
 
   void GetProperty0(CValue& result) override;
   void SetProperty1(const CValue& value) override;

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/FontProperties.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "drawing/fonts/FontValue.h"
 #include "drawing/styles/ElementStyle.h"
 #include "drawing/styles/FrameStyle.h"
 #include "drawing/styles/TextFrameStyle.h"
@@ -133,6 +135,7 @@ void CStylePartWrapper::SetPropertyByNumber(int32_t property, const CValue& valu
   }
   if (IsFontPart(property)) {
     if (m_nKind == kPartStyleSet) PropertyNotImplemented();
+    SetFontProperty(*this, property, value);
     NoteFontProperty(property, value);
     return;
   }
@@ -168,7 +171,21 @@ void CStylePartWrapper::GetPropertyByNumber(int32_t property, CValue& result) {
     default:
       break;
   }
+  if (IsFontPart(property)) {
+    if (m_nKind == kPartStyleSet) PropertyNotImplemented();
+    GetFontProperty(*this, property, result);
+    return;
+  }
   CElement::GetPropertyByNumber(property, result);
+}
+
+void CStylePartWrapper::SetFont(const LOGFONTW& font, const char16_t* sizeText, const char16_t* faceText,
+                                uint32_t colour) {
+  SetPartFont(font, sizeText, faceText, colour);
+}
+
+void CStylePartWrapper::GetFont(LOGFONTW& font, CRefString* /*sizeText*/, CRefString* /*faceText*/) {
+  GetPartFont(font);
 }
 
 void CStylePartWrapper::SetPartFont(const LOGFONTW& font, const char16_t* sizeText, const char16_t* faceText,
@@ -302,9 +319,22 @@ void CTrackedFramePartWrapper::AfterBorderChange() {
 void CTrackedFramePartWrapper::NoteFontProperty(int32_t property, const CValue& value) {
   constexpr uint32_t kAllFontBits = kFontFace | kFontBold | kFontItalic | kFontUnderline | kFontWhole | kFontSize;
   switch (property) {
-    case kPartWholeFont:
+    case kPartWholeFont: {
       m_pRecord->SetOptionBits(kAllFontBits, false);
+      void* record = nullptr;
+      if (value.GetTypeCode() != kFontValueType || const_cast<CValue&>(value).GetCountedRecord(record) != kValueDone ||
+          !record) {
+        break;
+      }
+      const auto* font = static_cast<const CFontValue*>(record);
+      m_pRecord->SetOptionBits(kFontFace, font->szFace[0] != 0);
+      m_pRecord->SetOptionBits(kFontBold, (font->nStyle & kFontStyleBold) != 0);
+      m_pRecord->SetOptionBits(kFontItalic, (font->nStyle & kFontStyleItalic) != 0);
+      m_pRecord->SetOptionBits(kFontUnderline, (font->nStyle & kFontStyleUnderline) != 0);
+      m_pRecord->SetOptionBits(kFontWhole, (font->nStyle & kFontStyleStrikeOut) != 0);
+      m_pRecord->SetOptionBits(kFontSize, font->nSize != 0);
       break;
+    }
     case kPartBold:
       m_pRecord->SetOptionBits(kFontBold, true);
       break;

@@ -86,6 +86,9 @@ class CStylePartWrapper : public CElement {
   void SetPartFont(const LOGFONTW& font, const char16_t* sizeText, const char16_t* faceText, uint32_t colour);
   // The record's font; CXPropNomImplemente for the kinds without one.
   void GetPartFont(LOGFONTW& font);
+  // The element font of the properties 46 to 51: SetPartFont and GetPartFont.
+  void SetFont(const LOGFONTW& font, const char16_t* sizeText, const char16_t* faceText, uint32_t colour) override;
+  void GetFont(LOGFONTW& font, CRefString* sizeText, CRefString* faceText) override;
 
   // --- The wrapper's own interface ---
   void GetIdentifier(const char16_t* const* texts, int32_t count, CRefBuffer& out);
@@ -116,7 +119,8 @@ class CStylePartWrapper : public CElement {
   virtual IStyleSetAccess* StyleSet() { return nullptr; }
   virtual CElementStyle* Entry() { return nullptr; }
   virtual void AfterBorderChange() {}
-  virtual void NoteFontProperty(int32_t /*property*/, const CValue& /*value*/) { PropertyNotImplemented(); }
+  // Told after a font property was set (kind 3 notes which attributes were given).
+  virtual void NoteFontProperty(int32_t /*property*/, const CValue& /*value*/) {}
   IStylePartHost* Host() const;
   void ForwardToControl(int32_t property, const CValue& value);
   void SetColourProperty(int32_t property, const CValue& value);

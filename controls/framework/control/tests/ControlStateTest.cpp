@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "controls/framework/control/tests/ControlTestSupport.h"
+#include "controls/framework/element/PageAliases.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/facades/ControlFacade.h"
@@ -241,6 +243,26 @@ TEST_F(ControlStateTest, OlderLayoutLoads) {
   EXPECT_EQ(ErrorOf([&] { broken.LoadState(stream, CSerialOptions::CSerialOptionsWithBit(1)); }),
             kErrorVersionTooOld);
   EXPECT_EQ(stream.GetPosition(), 20u);
+}
+
+TEST_F(ControlStateTest, OlderAliasesBefore616AreCleanedAsComputedOnes) {
+  const Bytes visual605 =
+      Block(605, Narrow("ANCIEN") << Le64(0x1234) << Le32(5) << Le32(6) << Le32(70) << Le32(80) << Le32(1) << Le32(0)
+                                  << Narrow("bulle") << Bytes{0} << Bytes{0} << Le32(0x112233) << Le32(0xFF000000)
+                                  << Bytes{0} << StateBits(~0ull) << Boxes());
+  for (const auto& [saved, expected] : {std::pair<const char*, const char*>{"9-ab c", "ab_c"}, {"OK_1", "OK_1"}}) {
+    const Bytes block615 =
+        Block(615, visual605 << Le32(50) << Le32(60) << IntValue(12) << Le32(0) << IntValue(99) << Bytes{0, 0}
+                             << Narrow("") << Le32(0) << Le32(0) << Le32(0) << Narrow("G1") << Le32(0) << Le32(0xAA)
+                             << Le32(0xBB) << Narrow(saved) << Narrow("LIEN") << Narrow("31004") << Narrow("<b>")
+                             << Narrow("</b>") << Le32(1) << Narrow("") << StateBits(0x5));
+    CStateControl control(nullptr, nullptr);
+    control.LoadFromBuffer(Buffer(Le32(2) << block615), nullptr);
+    EXPECT_EQ(std::string(control.GetAlias()),
+              CleanAliasFromName(std::u16string(expected, expected + std::strlen(expected)).c_str()))
+        << saved;
+    EXPECT_EQ(std::u16string(control.GetTooltip()), u"bulle");
+  }
 }
 
 TEST_F(ControlStateTest, ControlLevelVersionErrors) {

@@ -297,20 +297,8 @@ TEST_F(PropertyDispatchTest, ErrorsGoThroughTheGateOfTheirSeverity) {
   ASSERT_EQ(Calls("Exec.ReportWarning").size(), 1u);
 }
 
-TEST_F(PropertyDispatchTest, WrappedErrorsAndForbiddenProperties) {
+TEST_F(PropertyDispatchTest, ForbiddenProperties) {
   AttachHost();
-  CXError inner;
-  inner.SetError(310016, u"X");
-  CXError outer;
-  ReportWrappedError(control, true, u"Proc", &outer, inner);
-  EXPECT_EQ(outer.GetId(), 310136);
-  EXPECT_NE(std::u16string(outer.GetMessage()).find(u"Proc"), std::u16string::npos);
-  EXPECT_TRUE(Calls("Exec.ReportError").empty());  // the caller has the error
-  ReportWrappedError(control, false, u"Read", nullptr, inner);
-  const auto reported = Calls("Exec.ReportError");
-  ASSERT_EQ(reported.size(), 1u);
-  EXPECT_EQ(reported[0].anArgs[0], 310085);
-
   m_exec.SetAnswer("IsPropertyAllowed", 0);
   EXPECT_THROW(CheckPropertyAllowed(control, 5, 310225), CXError);
   m_exec.SetAnswer("IsPropertyAllowed", 1);

@@ -138,7 +138,8 @@ TEST_F(ControlGroupTest, ForwardsWritesToMembersThatHaveTheProperty) {
     EXPECT_THROW(group.SetPropertyByNumber(property, CValue::CValueFromInt(1), 0), CXPropNomImplemente) << property;
   }
   EXPECT_THROW(group.GetPropertyByNumber(57, value), CXPropNomImplemente);
-  EXPECT_THROW(group.GetFont(value), CXPropNomImplemente);
+  LOGFONTW font{};
+  EXPECT_THROW(group.GetFont(font, nullptr, nullptr), CXPropNomImplemente);
   CValue name;
   group.GetPropertyByNumber(0, name);
   EXPECT_EQ(std::u16string(name.GetTextPtr()), u"GRP");
