@@ -1,6 +1,7 @@
 #include "engine/page/Page.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "controls/framework/control/Control.h"
@@ -367,7 +368,13 @@ bool CPage::Close(void* /*context*/, int32_t /*info*/, int32_t reason) {
     Detach(nullptr);
     ClearRegisteredHostObjects();
     CPageEngine* engine = GetPageEngine();
-    if (engine && !HasHostFlag4()) engine->ElementTreeChanged(this, nullptr);
+    if (engine && !HasHostFlag4()) {
+      // A notice that finds no memory does not stop the closing half-way.
+      try {
+        engine->ElementTreeChanged(this, nullptr);
+      } catch (const std::bad_alloc&) {
+      }
+    }
     ReleaseSyncVariables();
     m_oContextHolder.Detach(false, false);
     m_nPageFlags &= ~kFlagOpening;

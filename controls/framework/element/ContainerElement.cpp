@@ -324,8 +324,10 @@ void CContainerElement::GetProperty12(CValue& result) { result.SetInt(m_nState);
 void CContainerElement::AddChild(CElement* element, bool makeOwner) {
   if (!element) return;
   if (element == m_pOwner) return;
-  element->AddRef();
+  // The list's reference is taken once the list has grown: a failed growth leaves
+  // the element's count as it was.
   m_tabChildren.push_back(element);
+  element->AddRef();
   if (makeOwner) element->SetOwner(this);
   EnterAliasesInIndex(element, PageAliasIndexOf(GetPage()));
 }
