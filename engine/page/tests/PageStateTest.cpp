@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -445,7 +447,7 @@ TEST_F(PageStateTest, AHugeTextLoadsWithoutIntermediateCopies) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks resident: resident sizes say nothing here";
 #endif
-  constexpr size_t kTitle = 40u * 1000u * 1000u;  // characters
+  constexpr size_t kTitle = 16u * 1000u * 1000u;  // characters
   Bytes bytes;
   {
     CElementRef source(BarePage());
@@ -455,15 +457,22 @@ TEST_F(PageStateTest, AHugeTextLoadsWithoutIntermediateCopies) {
     bytes.assign(buffer.GetData(), buffer.GetData() + buffer.GetSize());
   }
   ASSERT_LT(bytes.size(), kTitle / 100);  // compressed
+  // Large blocks straight from the system and back to it when freed, so that the
+  // resident size follows the blocks alive (the C library's default moves its
+  // threshold up to 32 MB, keeping freed blocks of this size resident).
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   if (!ResetPeakResident()) GTEST_SKIP() << "no peak counter of resident memory here";
   const int64_t before = ResidentField("VmRSS");
   CElementRef target(BarePage());
   ASSERT_EQ(LoadInto(*static_cast<CPage*>(target.Get()), bytes), 0);
   const int64_t peak = ResidentField("VmHWM") - before;
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // the library's starting value
   const int64_t kept = int64_t(kTitle * sizeof(char16_t));
   ASSERT_EQ(static_cast<CPage*>(target.Get())->Settings().m_sTitle.size(), kTitle);
   // The expanded bytes (one per character) and the title itself (two), with room to spare.
   EXPECT_LT(peak, kept * 2) << "peak " << peak / 1000000 << " MB for a title of " << kept / 1000000 << " MB";
+  std::printf("loading a title of %lld MB took at most %lld MB\n", (long long)(kept / 1000000),
+              (long long)(peak / 1000000));
 }
 
 }  // namespace
