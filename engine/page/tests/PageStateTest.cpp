@@ -445,6 +445,13 @@ bool ResetPeakResident() {
 // what the page keeps.
 TEST_F(PageStateTest, AHugeTextLoadsWithoutIntermediateCopies) {
 #if defined(__SANITIZE_ADDRESS__)
+#define QZ_RESIDENT_SIZES_UNRELIABLE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QZ_RESIDENT_SIZES_UNRELIABLE 1
+#endif
+#endif
+#if defined(QZ_RESIDENT_SIZES_UNRELIABLE)
   GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks resident: resident sizes say nothing here";
 #endif
   constexpr size_t kTitle = 16u * 1000u * 1000u;  // characters
