@@ -37,6 +37,16 @@ std::atomic<CPageEngine*> g_pageEngine{nullptr};
 
 constexpr int32_t kProxyObjectServices = 18;
 constexpr int32_t kErrorOutOfMemory = 310027;
+
+// Memory ran out: the error object says so (itself best effort).
+void ReportOutOfMemory(CXError* error) noexcept {
+  if (error == nullptr) return;
+  try {
+    error->SetError(gModuleErrorSource, kErrorOutOfMemory, int64_t(0));
+  } catch (...) {
+  }
+}
+
 constexpr int32_t kPageModuleNumber = 31;
 constexpr int32_t kUiThreadHolderSize = 156;
 constexpr uint32_t kUiStopWaitMs = 1000;
@@ -250,25 +260,30 @@ IEnginePage* CPageEngine::FindLoadedPage(const char16_t* name, IHostProject* pro
 }
 
 void CPageEngine::CloseOpenPages(void* context, int32_t flags) {
-  if (!m_tabPages.empty()) {
-    std::vector<IEnginePage*> active;
-    for (IEnginePage* page : m_tabPages) {
-      if (page->IsActive()) {
-        page->GetPageElement()->AddRef();
-        active.push_back(page);
+  // Closing needs no memory of its own, so that it works when memory has run out:
+  // each open page is held while it closes (its closing may close or remove others,
+  // so the list is walked again while a walk closes something). A page that fails to
+  // close (memory ran out) stays as it is; the others still close.
+  for (bool closed = true; closed;) {
+    closed = false;
+    for (size_t i = 0; i < m_tabPages.size(); ++i) {
+      IEnginePage* page = m_tabPages[i];
+      if (!page->IsActive() || page->IsClosing()) continue;
+      CElementRef hold((page->GetPageElement()->AddRef(), page->GetPageElement()));
+      try {
+        page->Close(context, flags);
+      } catch (...) {
       }
+      if (!page->IsActive()) closed = true;
     }
-    for (IEnginePage* page : active) {
-      if (page->IsActive() && !page->IsClosing()) page->Close(context, flags);
+  }
+  for (size_t i = 0; i < m_tabPages.size();) {
+    IEnginePage* page = m_tabPages[i];
+    if (!page->IsMarkedForRemoval() || page->IsActive()) {
+      ++i;
+      continue;
     }
-    for (IEnginePage* page : active) page->GetPageElement()->Release();
-  }
-  std::vector<IEnginePage*> leaving;
-  for (IEnginePage* page : m_tabPages) {
-    if (page->IsMarkedForRemoval() && !page->IsActive()) leaving.push_back(page);
-  }
-  for (IEnginePage* page : leaving) {
-    std::erase(m_tabPages, page);
+    m_tabPages.erase(m_tabPages.begin() + ptrdiff_t(i));
     page->LeaveManager();
     page->GetPageElement()->Release();
   }
@@ -571,14 +586,18 @@ void CPageEngine::CMain::GetCssImage(CElement* element, const CValue& value, CRe
 
 CElementFacade* CPageEngine::CMain::CreatePageFromState(const void* state, int32_t /*flags*/, CXError* error) {
   const auto* buffer = static_cast<const CByteBuffer*>(state);
-  return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
-    CPage* page = qz::CreatePageFromState(buffer ? buffer->GetData() : nullptr,
-                                          buffer ? size_t(buffer->GetSize()) : 0, false, error);
-    if (page == nullptr) return nullptr;
-    CElementFacade* facade = page->GetFacade();
-    page->Release();
-    return facade;
-  });
+  CPage* page = qz::CreatePageFromState(buffer ? buffer->GetData() : nullptr, buffer ? size_t(buffer->GetSize()) : 0,
+                                        false, error);
+  if (page == nullptr) return nullptr;
+  // The page lives on through its facade's reference; without a facade it goes.
+  CElementFacade* facade = nullptr;
+  try {
+    facade = page->GetFacade();
+  } catch (...) {
+    ReportOutOfMemory(error);
+  }
+  page->Release();
+  return facade;
 }
 
 namespace {
@@ -595,8 +614,9 @@ IHostLanguageContext* ContextOfProject(IHostProject* project) {
 // Opens the target and answers the page's facade when the page is open (the page's
 // facade holds a reference of its own); errors go into the error object.
 CElementFacade* OpenedPageFacade(CPageTarget& target, const COpenPageRequest& request, CXError* error) {
+  CPage* page = nullptr;
   try {
-    CPage* page = OpenPageSequence(target, request);
+    page = OpenPageSequence(target, request);
     CElementFacade* facade = page->IsActive() ? page->GetFacade() : nullptr;
     page->Release();
     return facade;
@@ -604,8 +624,14 @@ CElementFacade* OpenedPageFacade(CPageTarget& target, const COpenPageRequest& re
     if (error) error->CopyFrom(thrown);
   } catch (const CXPropNomImplemente&) {
   } catch (const std::bad_alloc&) {
-    if (error) error->SetError(gModuleErrorSource, kErrorOutOfMemory, int64_t(0));
+    ReportOutOfMemory(error);
   } catch (...) {
+  }
+  if (page != nullptr) {
+    // Opened, but its facade could not be made: the caller gets no page, so the
+    // page does not stay open, listed or current either.
+    AbandonOpenedPage(*page);
+    page->Release();
   }
   return nullptr;
 }

@@ -6,10 +6,13 @@
 // the route name, the group count, and spans that lie inside the address for
 // groups below that count; a miss leaves the sink reset. The file read as a set
 // gives segments that write back the bytes they were read from, and FindRoute
-// with the address as the name never faults.
+// with the address as the name never faults. No input may take more than 100 ms of
+// the thread's processor time: a route file whose pattern makes the regular-
+// expression engine's work grow faster than the pattern must be refused unread.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -72,10 +75,38 @@ class CCheckingSink final : public qz::IUrlRouteSink {
   size_t m_addressBytes;
 };
 
+// Processor time of this thread, in microseconds (the machine's load does not count).
+int64_t ThreadMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+constexpr int64_t kMostMicroseconds = 100000;
+
+void RunOne(const uint8_t* data, size_t size);
+
 }  // namespace
 
+// An input that takes too long is run once more (its first run may pay for pages and
+// code met for the first time): it fails when the second run is too long as well.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 8192) return 0;
+  for (int attempt = 0;; ++attempt) {
+    const int64_t start = ThreadMicroseconds();
+    RunOne(data, size);
+    const int64_t spent = ThreadMicroseconds() - start;
+    if (spent <= kMostMicroseconds) return 0;
+    if (attempt == 1) {
+      fprintf(stderr, "input took %lld us twice (at most %lld)\n", (long long)spent, (long long)kMostMicroseconds);
+      std::abort();
+    }
+  }
+}
+
+namespace {
+
+void RunOne(const uint8_t* data, size_t size) {
   static const bool limited = [] {
     qz::SetRouteAddressLimit(48);
     return true;
@@ -133,5 +164,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qz::CUrlRoute route;
     (void)qz::FindRoute(stream, address.c_str(), route);
   }
-  return 0;
 }
+
+}  // namespace

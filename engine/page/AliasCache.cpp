@@ -19,23 +19,31 @@ constexpr size_t kFirstIndexSize = 16;
 
 void CAliasCache::Add(const char* key, CElement* element) {
   if (!key || !element) return;
-  element->AddRef();
   const size_t length = std::strlen(key);
   const uint64_t hash = HashKey(key, length);
   const ptrdiff_t found = FindEntry(key, length, hash);
   if (found >= 0) {
     CEntry& entry = m_tabEntries[static_cast<size_t>(found)];
+    element->AddRef();
     CElement* old = entry.pElement;
     entry.pElement = element;
     ReleaseElement(old);
     return;
   }
+  // The entry's reference is taken once the entry is in and indexed: a failed
+  // growth leaves the cache and the element as they were.
   m_tabEntries.push_back(CEntry{hash, element, std::string(key, length)});
-  if (m_tabEntries.size() * 2 > m_tabIndex.size()) {
-    RebuildIndex(m_tabIndex.empty() ? kFirstIndexSize : m_tabIndex.size() * 2);
-  } else {
-    IndexEntry(m_tabEntries.size() - 1);
+  try {
+    if (m_tabEntries.size() * 2 > m_tabIndex.size()) {
+      RebuildIndex(m_tabIndex.empty() ? kFirstIndexSize : m_tabIndex.size() * 2);
+    } else {
+      IndexEntry(m_tabEntries.size() - 1);
+    }
+  } catch (...) {
+    m_tabEntries.pop_back();
+    throw;
   }
+  element->AddRef();
 }
 
 void CAliasCache::RebuildIndex(size_t size) {

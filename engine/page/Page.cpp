@@ -491,7 +491,13 @@ bool CPage::Close(void* /*context*/, int32_t /*info*/, int32_t reason) {
     Detach(nullptr);
     ClearRegisteredHostObjects();
     CPageEngine* engine = GetPageEngine();
-    if (engine && !HasHostFlag4()) engine->ElementTreeChanged(this, nullptr);
+    if (engine && !HasHostFlag4()) {
+      // A notice that finds no memory does not stop the closing half-way.
+      try {
+        engine->ElementTreeChanged(this, nullptr);
+      } catch (const std::bad_alloc&) {
+      }
+    }
     ReleaseSyncVariables();
     m_oContextHolder.Detach(false, false);
     m_nPageFlags &= ~kFlagOpening;

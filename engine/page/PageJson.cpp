@@ -2,7 +2,9 @@
 // the generated page (secured properties, control groups, host-attached list) and the
 // posted JSON state the page applies (secured property values, project and page
 // variables).
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -19,7 +21,9 @@
 #include "engine/page/Page.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
+#include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefString.h"
+#include "foundation/text/TextCompare.h"
 #include "foundation/writers/JsObjectWriter.h"
 #include "platform/CodePage1252.h"
 #include "platform/TextCodec.h"
@@ -390,6 +394,53 @@ class CPostedSectionsVisitor final : public IPostedJsonVisitor {
   CPage& m_page;
 };
 
+// The members of every group at once: each element's group names (its comma-separated
+// list) sorted by the rule that CollectGroupMembers compares them with (case and
+// accents ignored), so that a group's members are found by a binary search instead
+// of a walk over every element. Members come in element order, each once, as
+// CollectGroupMembers gives them.
+class CGroupMemberIndex {
+ public:
+  explicit CGroupMemberIndex(const std::vector<CElement*>& elements) {
+    COwnedString field;
+    for (size_t e = 0; e < elements.size(); ++e) {
+      CContainerElement* container = elements[e]->AsContainer();
+      if (container == nullptr) continue;
+      const COwnedString groups(container->GetGroups());
+      for (int32_t i = 0; groups.GetFieldByChar(i, u',', field); ++i) {
+        if (field.GetText() != nullptr && *field.GetText() != 0) m_entries.push_back({field.GetText(), e, elements[e]});
+      }
+    }
+    // Stable: entries that compare equal keep element order.
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const CEntry& a, const CEntry& b) { return Compare(a.name.c_str(), b.name.c_str()) < 0; });
+  }
+
+  std::vector<CElement*> Members(const char16_t* group) const {
+    std::vector<CElement*> members;
+    if (group == nullptr || *group == 0) return members;
+    auto first = std::lower_bound(m_entries.begin(), m_entries.end(), group,
+                                  [](const CEntry& a, const char16_t* g) { return Compare(a.name.c_str(), g) < 0; });
+    size_t last = SIZE_MAX;
+    for (auto it = first; it != m_entries.end() && Compare(it->name.c_str(), group) == 0; ++it) {
+      if (it->position != last) members.push_back(it->element);
+      last = it->position;
+    }
+    return members;
+  }
+
+ private:
+  struct CEntry {
+    std::u16string name;
+    size_t position;  // in the page's element list
+    CElement* element;
+  };
+  static int32_t Compare(const char16_t* a, const char16_t* b) {
+    return CompareTexts(a, b, kStrIgnoreCase | kStrIgnoreAccents);
+  }
+  std::vector<CEntry> m_entries;
+};
+
 // The generation from which posted states and secured properties come in sections.
 constexpr int32_t kLastGenerationWithoutSections = 22;
 
@@ -434,6 +485,7 @@ bool CPage::WriteJsonQuery(int32_t query, CRefString& text) {
     case 47: {
       writer.AppendByte('[');
       bool anyGroup = false;
+      const CGroupMemberIndex index(m_aElements);
       for (const std::u16string& group : SplitCrLfList(GetGroupNames())) {
         if (anyGroup) writer.AppendByte(',');
         anyGroup = true;
@@ -441,8 +493,7 @@ bool CPage::WriteJsonQuery(int32_t query, CRefString& text) {
         writer.AddWideStringMember("m_sNom", false, kJsEscaped, group.c_str());
         writer.AddMemberName("m_tabMembres");
         writer.AppendByte('[');
-        std::vector<CElement*> members;
-        CollectGroupMembers(group.c_str(), members);
+        const std::vector<CElement*> members = index.Members(group.c_str());
         for (size_t m = 0; m < members.size(); ++m) {
           if (m > 0) writer.AppendByte(',');
           writer.AppendByte('{');

@@ -120,12 +120,12 @@ class CPageBlockFields {
   static void Write(CSerialStream& stream, CPage& page);
 
  private:
+  // Decoded straight into the page's own text: a text can be as long as the expanded
+  // state, so no copy of it is made on the way.
   static void Text(CReading& r, std::u16string& out, int32_t mode = 0, uint32_t codePage = kCodePage1252) {
-    COwnedString text;
-    if (!r.stream.ReadText(text, mode, codePage)) {
+    if (!r.stream.ReadText(out, mode, codePage)) {
       ThrowModuleError(kErrorStreamOverrun, int64_t(r.stream.GetPosition()), int64_t(r.stream.Remaining()));
     }
-    out = text.GetText();
   }
   static int32_t Word(CReading& r) { return r.stream.ReadDwordValue(); }
   static int32_t Array1(CReading& r) {

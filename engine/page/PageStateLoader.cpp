@@ -133,11 +133,14 @@ CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::ve
   arguments.chooser = request.chooser;
   arguments.pStateLoader = &loader;
   bool special = false;
+  // Room for the page first: once loaded it is listed with the manager, and the
+  // sequence must know it to take it back.
+  opened.reserve(opened.size() + 1);
   IEnginePage* loaded = LoadPage(target, arguments, special);
   CLoadedPageHold hold(static_cast<CPage*>(loaded));
   CPage& page = *hold.Get();
-  page.AddRef();
   opened.push_back(&page);
+  page.AddRef();
   if (target.GetProject()) page.SetContextProject(target.GetProject());
 
   SettleDataContext(page, request.pCallingPage);
@@ -264,10 +267,25 @@ CPage* OpenPageSequence(CPageTarget& target, const COpenPageRequest& request) {
     return page;
   } catch (...) {
     for (CPage* each : opened) {
-      each->Close(nullptr, 0, 0);
+      AbandonOpenedPage(*each);
       each->Release();
     }
     throw;
+  }
+}
+
+void AbandonOpenedPage(CPage& page) noexcept {
+  if (page.IsActive()) {
+    try {
+      page.Close(nullptr, 0, 0);
+    } catch (...) {
+    }
+  }
+  // Closing passes over a page that never got open (and one whose closing failed
+  // keeps its place): it leaves the manager here.
+  if (CPageEngine* engine = GetPageEngine()) {
+    if (engine->GetCurrentPage() == static_cast<IEnginePage*>(&page)) engine->SetCurrentPage(nullptr);
+    engine->RemovePage(&page);
   }
 }
 

@@ -57,8 +57,14 @@ struct COpenPageRequest {
 // The opening sequence: loads the target's page, settles its database context, opens
 // it (initialisation, posted parameters of AJAX requests, load events), opens the
 // frame sub-pages named in its frame list and makes it the current page while it
-// stays open. Answers the page with one reference (the caller's); throws CXError, and
-// then every page the sequence opened is closed.
+// stays open. Answers the page with one reference (the caller's); throws CXError (or
+// std::bad_alloc), and then every page the sequence loaded is closed and leaves the
+// manager, also one that failed before it was open.
 CPage* OpenPageSequence(CPageTarget& target, const COpenPageRequest& request);
+
+// Takes back an opening whose result cannot be handed over: the page is closed when
+// it is open, and in any case leaves the manager's list and stops being current.
+// The caller keeps its own reference.
+void AbandonOpenedPage(CPage& page) noexcept;
 
 }  // namespace qz

@@ -52,6 +52,8 @@ CPageComponent* ModuleComponent(IHostLanguageContext* context) {
   return static_cast<CPageComponent*>(component);
 }
 
+constexpr int32_t kProxyOutOfMemory = 310027;
+
 // Runs an operation body: nothing thrown leaves it; an error goes into `error`
 // when given and the fallback is answered.
 template <typename Result, typename Body>
@@ -61,6 +63,14 @@ Result Guarded(CXError* error, Result fallback, Body&& body) noexcept {
   } catch (const CXError& thrown) {
     if (error) error->CopyFrom(thrown);
   } catch (const CXPropNomImplemente&) {
+  } catch (const std::bad_alloc&) {
+    // Memory ran out: the caller hears it as such, never as an answer without error.
+    if (error) {
+      try {
+        error->SetError(kProxyOutOfMemory, int64_t(0));
+      } catch (...) {
+      }
+    }
   } catch (...) {
   }
   return fallback;

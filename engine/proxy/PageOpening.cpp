@@ -304,7 +304,14 @@ IEnginePage* LoadPage(CPageTarget& target, const CLoadPageArguments& arguments, 
   IEnginePage* page = stateLoader->BuildLoadedPage(target, loaded, context, arguments.nOptions);
   if (page == nullptr) ThrowLoadFailure(nullptr, target);
   if (!(arguments.nOptions & kLoadDetached)) {
-    if (CPageEngine* engine = GetPageEngine()) engine->AddPage(page);
+    if (CPageEngine* engine = GetPageEngine()) {
+      try {
+        engine->AddPage(page);
+      } catch (...) {
+        page->GetPageElement()->Release();  // the loader's reference: nobody else has the page
+        throw;
+      }
+    }
   }
   return page;
 }

@@ -97,26 +97,55 @@ bool AnyRouteOptionLine(std::u16string_view text, Fn&& line) {
 // time is the address's length times the pattern's size. A route pattern is refused
 // like one that does not compile when it holds a back-reference, more than
 // kRouteGroups groups, or, with its repetitions unrolled, more than kRoutePatternAtoms
-// atoms or more than kRouteRepeatCopies atoms beyond its own. The scan follows the
+// atoms or more than kRouteRepeatCopies atoms beyond its own. Optional atoms cost
+// more: the engine follows every way of skipping them, so nesting them ("a??", or a
+// repeated group that can match nothing, "((a?)?)+") costs minutes at a few dozen
+// levels, and long runs of them ("[ab]?" a thousand times) cost seconds per address.
+// So a repetition ("*", "+", "?" or an interval) of an atom that is already repeated
+// or that can match the empty text is refused, and so is a pattern with more than
+// kRouteOptionalAtoms atoms that can match the empty text. The scan follows the
 // engine's syntax (extended, kRegexSyntax); what it cannot follow is left to the
 // compiler.
 constexpr uint64_t kRouteRepeatCopies = 512;
 constexpr uint64_t kRoutePatternAtoms = 1024;
 constexpr size_t kRouteGroups = 64;
+constexpr size_t kRouteOptionalAtoms = 128;
 
 bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
   struct Frame {
-    uint64_t expanded = 0;  // atoms of the frame with its intervals unrolled
-    uint64_t last = 0;      // the expanded size of the frame's last atom
+    uint64_t expanded = 0;         // atoms of the frame with its intervals unrolled
+    uint64_t last = 0;             // the expanded size of the frame's last atom (0: none)
+    bool lastRepeated = false;     // the last atom carries a repetition
+    bool lastEmpty = false;        // the last atom can match the empty text
+    bool beforeEmpty = true;       // the atoms of this branch before the last can too
+    bool someBranchEmpty = false;  // an earlier branch ("|") can match the empty text
+    bool BranchEmpty() const { return beforeEmpty && (last == 0 || lastEmpty); }
   };
   constexpr uint64_t kCap = uint64_t(1) << 40;  // sizes saturate here
   std::vector<Frame> frames(1);
   uint64_t atoms = 0;
   size_t groups = 0;
-  auto add = [&](uint64_t size) {
+  size_t optional = 0;
+  // The last atom leaves the place of last atom (an anchor, "|" or a new atom follows).
+  auto settle = [&](Frame& f) {
+    if (f.last != 0) f.beforeEmpty = f.beforeEmpty && f.lastEmpty;
+  };
+  auto add = [&](uint64_t size, bool empty = false) {
     Frame& f = frames.back();
+    settle(f);
     f.expanded = std::min(kCap, f.expanded + size);
     f.last = size;
+    f.lastRepeated = false;
+    f.lastEmpty = empty;
+  };
+  // A repetition of the last atom; `empty` when it may repeat it zero times. False
+  // when the atom is already repeated or can match the empty text.
+  auto repeat = [&](bool empty) {
+    Frame& f = frames.back();
+    if (f.lastRepeated || f.lastEmpty) return false;
+    f.lastRepeated = true;
+    f.lastEmpty = empty;
+    return !empty || ++optional <= kRouteOptionalAtoms;
   };
   for (size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
@@ -130,11 +159,15 @@ bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
       frames.emplace_back();
     } else if (c == ')' && frames.size() > 1) {
       const uint64_t size = std::min(kCap, frames.back().expanded + 1);
+      const bool empty = frames.back().someBranchEmpty || frames.back().BranchEmpty();
       frames.pop_back();
       ++atoms;
-      add(size);
+      add(size, empty);
     } else if (c == '|') {
-      frames.back().last = 0;
+      Frame& f = frames.back();
+      f.someBranchEmpty = f.someBranchEmpty || f.BranchEmpty();
+      f.last = 0;
+      f.beforeEmpty = true;
     } else if (c == '[') {
       // A bracket expression is one atom: "[", "^"?, "]"?, members up to "]".
       size_t j = i + 1;
@@ -184,6 +217,7 @@ bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
         continue;
       }
       i = j;
+      if (!repeat(low == 0)) return false;
       Frame& f = frames.back();
       const uint64_t times = std::max<uint64_t>(high, 1);
       const uint64_t grown = f.last > kCap / times ? kCap : f.last * times;
@@ -195,16 +229,18 @@ bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
       ++atoms;
       add(1);
     } else if (c == '+') {
-      // The engine reads "x+" as "xx*": one more copy of the last atom, so that
-      // "x++++" doubles it at each "+".
+      // The engine reads "x+" as "xx*": one more copy of the last atom.
+      if (!repeat(false)) return false;
       Frame& f = frames.back();
       const uint64_t grown = std::min(kCap, f.last * 2);
       f.expanded = std::min(kCap, f.expanded - f.last + grown);
       f.last = grown;
     } else if (c == '*' || c == '?') {
-      // No copies.
+      if (!repeat(true)) return false;  // no copies
     } else if (c == '^' || c == '$') {
-      frames.back().last = 0;  // an anchor cannot be repeated
+      Frame& f = frames.back();  // an anchor matches the empty text and cannot be repeated
+      settle(f);
+      f.last = 0;
     } else {
       ++atoms;
       add(1);

@@ -218,14 +218,20 @@ struct Ops {
       return kRefOk;
     }
     uint32_t otherFlags = refblock::Header(other)->flags;
-    // Keep the other block alive while appending (it may be this very block).
+    // Keep the other block alive while appending (it may be this very block); the
+    // holder gives the reference back however the append ends (it throws when
+    // growing fails).
+    struct Hold {
+      Char* block;
+      ~Hold() { refblock::Release(block); }
+    };
     refblock::AddRef(other);
+    const Hold hold{other};
     int32_t answer = Append(data, other, Length(other));
     if (answer == kRefOk) {
       refblock::Header(data)->flags =
           (refblock::Header(data)->flags & ~kRefFlagMarker) | (otherFlags & kRefFlagMarker);
     }
-    refblock::Release(other);
     return answer;
   }
 

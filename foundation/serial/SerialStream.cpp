@@ -28,6 +28,8 @@ constexpr uint32_t kHalfGrowthCapFrom = 0x200000;    // once the capacity reache
 constexpr uint64_t kMaxStreamSize = 0xFFFFFFFFull;
 // Room the coding work buffer needs beyond the capacity (CLzwCodec::MaxCodedSize).
 constexpr uint32_t kCodingSlack = 7;
+// A coding work area above this size is given back once its bytes are decoded.
+constexpr size_t kKeptWorkArea = size_t(1) << 20;
 
 inline void PutLe32(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
@@ -544,6 +546,13 @@ bool CSerialStream::ReadText(COwnedString& out, int32_t mode, uint32_t codePage)
   return true;
 }
 
+bool CSerialStream::ReadText(std::u16string& out, int32_t mode, uint32_t codePage) {
+  if (!ReadWideText(out, mode, codePage)) return false;
+  const size_t zero = out.find(u'\0');
+  if (zero != std::u16string::npos) out.resize(zero);
+  return true;
+}
+
 bool CSerialStream::ReadRefText(CRefString& out, int32_t mode, uint32_t codePage) {
   std::u16string text;
   if (!ReadWideText(text, mode, codePage)) return false;
@@ -594,12 +603,8 @@ bool CSerialStream::ReadNarrowText(CRefBuffer& out) {
     m_position += 1;
     return true;
   }
-  int32_t answer;
-  try {
-    answer = out.Assign(reinterpret_cast<const char*>(m_buffer + m_position), int32_t(length));
-  } catch (const std::bad_alloc&) {
-    answer = 100;
-  }
+  // Memory that runs out throws (std::bad_alloc): it is not damaged bytes.
+  const int32_t answer = out.Assign(reinterpret_cast<const char*>(m_buffer + m_position), int32_t(length));
   m_position += length + 1;
   return answer == 0;
 }
@@ -831,6 +836,10 @@ bool CSerialStream::Decompress() {
   SetDataLength(uint32_t(start + uint64_t(plain)), false);
   if (plain != 0) std::memcpy(m_buffer + start, m_work, size_t(plain));
   m_compressed = 0;
+  // A large work area is as large as the expanded bytes: it goes now rather than
+  // with the stream, so that what is read from those bytes does not meet it too
+  // (the next coding makes one again).
+  if (m_workSize > kKeptWorkArea) CSerialStream::FreeCodingBuffer();
   return true;
 }
 

@@ -172,6 +172,9 @@ class CSerialStream : public CQZUnknown {
   // empty text empties the output. A zero-terminated text without its zero before
   // the end raises 310011.
   bool ReadText(COwnedString& out, int32_t mode, uint32_t codePage);
+  // The same into a standard text, decoded straight into it (no copy of a text that
+  // can be as long as the stream); it keeps what comes before a zero character.
+  bool ReadText(std::u16string& out, int32_t mode, uint32_t codePage);
   bool ReadRefText(CRefString& out, int32_t mode, uint32_t codePage);
   // ReadText with the default text mode and code page 1252.
   bool ReadDefaultText(COwnedString& out);

@@ -334,8 +334,10 @@ void CContainerElement::AddChild(CElement* element, bool makeOwner) {
   NoteElementTreeChange();
   if (!element) return;
   if (element == m_pOwner) return;
-  element->AddRef();
+  // The list's reference is taken once the list has grown: a failed growth leaves
+  // the element's count as it was.
   m_tabChildren.push_back(element);
+  element->AddRef();
   if (makeOwner) element->SetOwner(this);
   EnterAliasesInIndex(element, PageAliasIndexOf(GetPage()));
 }

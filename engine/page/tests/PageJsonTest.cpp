@@ -9,6 +9,7 @@
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
+#include "foundation/testing/RecordingStringService.h"
 #include "platform/TextCodec.h"
 #include "standins/host/HostJsonContentStub.h"
 
@@ -164,6 +165,42 @@ TEST_F(PageJsonFixture, ControlGroupsListTheirMembersInOrder) {
   m_page->AddGroupName(u"Empty");
   EXPECT_EQ(Query(47), R"([{"m_sNom":"G1","m_tabMembres":[{"m_sAlias":"A","m_eIDObjet":2},)"
                        R"({"m_sAlias":"B\"Q","m_eIDObjet":14}]},{"m_sNom":"Empty","m_tabMembres":[]}])");
+}
+
+// Each group's members are found through an index of the elements' group names, not
+// by a walk over every element for every group (quadratic: a 350 KB state took 4.9 s).
+// The text comparisons are counted: a sort and a search per group, not groups times
+// elements.
+TEST_F(PageJsonFixture, ControlGroupsOfALargePageCostComparisonsLinearInThePage) {
+  constexpr int kControls = 3000;
+  constexpr int kGroups = 200;
+  for (int g = 0; g < kGroups; ++g) m_page->AddGroupName((u"G" + platform::Utf8ToUtf16(std::to_string(g))).c_str());
+  m_page->AddGroupName(u"All");
+  m_page->AddGroupName(u"ete");
+  std::string every;
+  for (int i = 0; i < kControls; ++i) {
+    const std::string alias = "C" + std::to_string(i);
+    const std::u16string own = u"G" + platform::Utf8ToUtf16(std::to_string(i % kGroups));
+    // The group that every control names (twice, in other cases) lists each control once.
+    AddJsonControl(m_page, 2, alias.c_str())->SetGroups((own + u",all,\u00c9t\u00e9,ALL").c_str());
+    every += std::string(i ? "," : "") + R"({"m_sAlias":")" + alias + R"(","m_eIDObjet":2})";
+  }
+  std::string json;
+  size_t comparisons = 0;
+  {
+    CRecordingStringService service;
+    CScopedStringService scope(&service);
+    json = Query(47);
+    for (const std::string& call : service.calls) comparisons += call.rfind("Compare", 0) == 0 ? 1 : 0;
+  }
+  // About n log n for the n group names of the elements (four each): a walk per
+  // group would make kGroups * kControls * 4.
+  EXPECT_LT(comparisons, size_t(kControls) * 4 * 24);
+  EXPECT_NE(json.find(R"({"m_sNom":"G7","m_tabMembres":[{"m_sAlias":"C7","m_eIDObjet":2},)"
+                      R"({"m_sAlias":"C207","m_eIDObjet":2},)"),
+            std::string::npos);
+  EXPECT_NE(json.find(R"({"m_sNom":"All","m_tabMembres":[)" + every + "]}"), std::string::npos);
+  EXPECT_NE(json.find(R"({"m_sNom":"ete","m_tabMembres":[)" + every + "]}"), std::string::npos);
 }
 
 TEST_F(PageJsonFixture, HostAttachedListAsksTheHostAboutEachObject) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "controls/framework/element/SavedChildren.h"
@@ -411,6 +416,70 @@ TEST_F(PageStateTest, DecompressedSizeIsBoundedByTheCodecLimit) {
   EXPECT_EQ(error, 310011);
   CElementRef again(BarePage());
   EXPECT_EQ(LoadInto(*static_cast<CPage*>(again.Get()), bytes), 0);
+}
+
+// The resident memory (in bytes) that the process has used at most since the last
+// ResetPeakResident (Linux: VmHWM, reset by writing 5 to clear_refs), and now (VmRSS).
+int64_t ResidentField(const char* field) {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  int64_t kb = -1;
+  const size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, field, n) == 0 && line[n] == ':') kb = std::atoll(line + n + 1);
+  }
+  std::fclose(status);
+  return kb < 0 ? -1 : kb * 1024;
+}
+bool ResetPeakResident() {
+  FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+  if (refs == nullptr) return false;
+  const bool written = std::fputs("5", refs) >= 0;
+  return std::fclose(refs) == 0 && written;
+}
+
+// A small state that expands to a huge title (the 17,787-byte state of a 60-million-
+// character title needed 298 MB to load): the texts go straight from the expanded
+// bytes into the page, so that loading needs little more than the expanded bytes and
+// what the page keeps.
+TEST_F(PageStateTest, AHugeTextLoadsWithoutIntermediateCopies) {
+#if defined(__SANITIZE_ADDRESS__)
+#define QZ_RESIDENT_SIZES_UNRELIABLE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QZ_RESIDENT_SIZES_UNRELIABLE 1
+#endif
+#endif
+#if defined(QZ_RESIDENT_SIZES_UNRELIABLE)
+  GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks resident: resident sizes say nothing here";
+#endif
+  constexpr size_t kTitle = 16u * 1000u * 1000u;  // characters
+  Bytes bytes;
+  {
+    CElementRef source(BarePage());
+    static_cast<CPage*>(source.Get())->Settings().m_sTitle.assign(kTitle, u'x');
+    CByteBuffer buffer;
+    static_cast<CPage*>(source.Get())->SaveToBuffer(buffer);
+    bytes.assign(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+  }
+  ASSERT_LT(bytes.size(), kTitle / 100);  // compressed
+  // Large blocks straight from the system and back to it when freed, so that the
+  // resident size follows the blocks alive (the C library's default moves its
+  // threshold up to 32 MB, keeping freed blocks of this size resident).
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  if (!ResetPeakResident()) GTEST_SKIP() << "no peak counter of resident memory here";
+  const int64_t before = ResidentField("VmRSS");
+  CElementRef target(BarePage());
+  ASSERT_EQ(LoadInto(*static_cast<CPage*>(target.Get()), bytes), 0);
+  const int64_t peak = ResidentField("VmHWM") - before;
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // the library's starting value
+  const int64_t kept = int64_t(kTitle * sizeof(char16_t));
+  ASSERT_EQ(static_cast<CPage*>(target.Get())->Settings().m_sTitle.size(), kTitle);
+  // The expanded bytes (one per character) and the title itself (two), with room to spare.
+  EXPECT_LT(peak, kept * 2) << "peak " << peak / 1000000 << " MB for a title of " << kept / 1000000 << " MB";
+  std::printf("loading a title of %lld MB took at most %lld MB\n", (long long)(kept / 1000000),
+              (long long)(peak / 1000000));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -308,13 +309,40 @@ TEST(UrlRouteFileTest, PatternsTheEngineCannotServeSafelyAreRefused) {
       {"^{2}+++++++++++++++++++++++", false},
       {"/(+)", true},
       {"/a{x}", false},  // does not compile
+      // A repetition of an atom that is repeated already or can match nothing.
+      {"/a??", false},
+      {"/a*?", false},
+      {"/a+*", false},
+      {"/a{2}{3}", false},
+      {"/a?{2}", false},
+      {"/a{0,3}+", false},
+      {"/((a?)?)", false},
+      {"/(a?)+", false},
+      {"/(a*)*", false},
+      {"/(a?b?)+", false},
+      {"/(|a)*", false},
+      {"/(a|)+", false},
+      {"/(a|b*)+", false},
+      {"/(^)*", false},
+      {"/(a?b)+", true},
+      {"/(a|b)+", true},
+      {"/(x)?(y)*", true},
+      {"/page(-[0-9]+)?", true},
+      {"/a{0,3}b", true},
   };
   std::string groups64 = "/";
   for (int i = 0; i < 64; ++i) groups64 += "(x)";
   const std::string groups65 = groups64 + "(x)";
   const std::string atoms1024 = "/" + std::string(1023, 'w');
   const std::string atoms1025 = atoms1024 + "w";
+  std::string optional128 = "/";
+  for (int i = 0; i < 128; ++i) optional128 += "[ab]?";
+  const std::string optional129 = optional128 + "c*";
+  const std::string stacked = "/a" + std::string(30, '?') + "++++";
   std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({optional128.c_str(), true});
+  all.push_back({optional129.c_str(), false});
+  all.push_back({stacked.c_str(), false});
   all.push_back({groups64.c_str(), true});
   all.push_back({groups65.c_str(), false});
   all.push_back({atoms1024.c_str(), true});
@@ -323,6 +351,25 @@ TEST(UrlRouteFileTest, PatternsTheEngineCannotServeSafelyAreRefused) {
     CRouteMatch m;
     Match(m, RouteFile('/', {{"r", {}, c.pattern}}), u"/a");
     EXPECT_EQ(m.error.GetId() == 0, c.readable) << std::string(c.pattern).substr(0, 80);
+  }
+}
+
+// "/a" and thirty "?" then "++++": the engine compiled or matched it for minutes
+// (over 20 s per call). Refused at once, whichever route comes first.
+TEST(UrlRouteFileTest, StackedRepetitionsAreRefusedAtOnce) {
+  const std::string pattern = "/a" + std::string(30, '?') + "++++";
+  const std::vector<uint8_t> alone = RouteFile('/', {{"d", {}, pattern}});
+  ASSERT_EQ(alone.size(), 131u);  // the route file of the finding
+  const std::vector<uint8_t> after = RouteFile('/', {{"doc", {Named("p")}, "/DOC/([a-z]+)"}, {"d", {}, pattern}});
+  for (const std::vector<uint8_t>* file : {&alone, &after}) {
+    const auto start = std::chrono::steady_clock::now();
+    CRouteMatch m;
+    Match(m, *file, u"/DOC/a/b.html");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(m.matched);
+    EXPECT_EQ(m.error.GetId(), kErrorBadRouteFile);
+    EXPECT_EQ(m.sink.calls, std::vector<std::string>{"reset"});
+    EXPECT_LT(took, std::chrono::milliseconds(500)) << file->size() << " bytes";
   }
 }
 

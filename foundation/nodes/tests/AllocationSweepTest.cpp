@@ -74,6 +74,20 @@ TEST_F(AllocationSweepTest, LoadingACodedStream) {
   EXPECT_GT(RunAllocationSweep(load), 2);
 }
 
+// A text that finds no memory is not damaged bytes: the failure goes up as such
+// (std::bad_alloc, reported as out of memory), never as an unreadable text (310011).
+TEST_F(AllocationSweepTest, ANarrowTextThatFindsNoMemoryIsNoDamagedText) {
+  CSerialStream s;
+  s.WriteText("an alias read from a saved state");
+  auto read = [&](int64_t) {
+    s.Rewind();
+    CRefBuffer text;
+    EXPECT_TRUE(s.ReadNarrowText(text));
+    EXPECT_STREQ(text.GetText(), "an alias read from a saved state");
+  };
+  EXPECT_GT(RunAllocationSweep(read), 1);
+}
+
 TEST_F(AllocationSweepTest, DecodingABlock) {
   Bytes plain;
   for (int i = 0; i < 3000; ++i) plain.push_back(uint8_t("abcabd"[i % 6] + i / 500));
