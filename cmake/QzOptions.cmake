@@ -97,7 +97,13 @@ function(qz_add_test_suite name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   qz_use_build_paths(${name})
   add_dependencies(${name} qz_runtime_modules)
-  # Every test gets a time limit (QZ_TEST_TIMEOUT seconds), so a hang fails the run.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES PROPERTIES
-    ENVIRONMENT "QZ_LIB_DIR=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}" TIMEOUT ${QZ_TEST_TIMEOUT})
+  if(QZ_SANITIZE)
+    # Tests whose large sizes measure speed rather than behaviour run smaller under the
+    # sanitizers (QZ_SANITIZER_TEST_SIZES); the other builds keep the full sizes.
+    target_compile_definitions(${name} PRIVATE QZ_SANITIZER_TEST_SIZES=1)
+  endif()
+  # One CTest test per GoogleTest suite (cmake/QzTestSuites.cmake); each has a time
+  # limit (QZ_TEST_TIMEOUT seconds), so a hang fails the run.
+  qz_add_gtest_suites(${name} TIMEOUT ${QZ_TEST_TIMEOUT}
+    ENVIRONMENT "QZ_LIB_DIR=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
 endfunction()

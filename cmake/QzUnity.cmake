@@ -18,7 +18,7 @@ if(QZ_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # such a file with a member of a file-local type would be reported as a header's.
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
-set(QZ_UNITY_BATCH 8 CACHE STRING "Largest number of sources of one folder in one unity translation unit")
+set(QZ_UNITY_BATCH 16 CACHE STRING "Largest number of sources of one folder in one unity translation unit")
 
 # qz_unity_target(<target>): replaces the target's C++ sources by unity sources.
 function(qz_unity_target target)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/FontProperties.h"

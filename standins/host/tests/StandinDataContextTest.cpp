@@ -50,9 +50,14 @@ class StandinDataContextTest : public test::ProcessStateFixture {
 };
 
 // 100,000 records created, browsed in key order both ways and sought. The seconds
-// each step took are printed and kept as test properties.
+// each step took are printed and kept as test properties. Under the sanitizers a tenth
+// of them: the size measures speed there, not behaviour.
 TEST_F(StandinDataContextTest, HundredThousandRecordsBrowseBothWaysAndSeek) {
+#ifdef QZ_SANITIZER_TEST_SIZES
+  constexpr int64_t kCount = 10000;
+#else
   constexpr int64_t kCount = 100000;
+#endif
   using Clock = std::chrono::steady_clock;
   auto seconds = [](Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
@@ -102,17 +107,20 @@ TEST_F(StandinDataContextTest, HundredThousandRecordsBrowseBothWaysAndSeek) {
     EXPECT_EQ(ReadText(name), std::u16string(expected.begin(), expected.end()));
   }
   CValue text;
-  text.SetText(u"n050000");  // keys compare ignoring case
+  std::string middle = NameOf(kCount / 2);
+  middle[0] = 'n';  // keys compare ignoring case
+  text.SetText(std::u16string(middle.begin(), middle.end()).c_str());
   ASSERT_TRUE(m_host->Seek(kFile, u"NAME", text, 0x201000));
-  EXPECT_EQ(CurrentId(), 50000);
-  EXPECT_EQ(m_context.PlaceOfCurrent(kFile), 50000);
-  ASSERT_TRUE(m_context.ReadAt(kFile, u"ID", 77777));
-  EXPECT_EQ(CurrentId(), 77777);
+  EXPECT_EQ(CurrentId(), kCount / 2);
+  EXPECT_EQ(m_context.PlaceOfCurrent(kFile), kCount / 2);
+  ASSERT_TRUE(m_context.ReadAt(kFile, u"ID", kCount * 7 / 9));
+  EXPECT_EQ(CurrentId(), kCount * 7 / 9);
   const double sought = seconds(start);
 
-  std::printf("100000 records: created in %.2f s, browsed ascending in %.2f s, descending in %.2f s, "
-              "1032 seeks and places in %.2f s\n",
-              created, ascending, descending, sought);
+  std::printf("%lld records: created in %.2f s, browsed ascending in %.2f s, descending in %.2f s, "
+              "%lld seeks and places in %.2f s\n",
+              static_cast<long long>(kCount), created, ascending, descending,
+              static_cast<long long>((kCount - 1) / 97 + 2), sought);
   RecordProperty("created_seconds", std::to_string(created));
   RecordProperty("ascending_seconds", std::to_string(ascending));
   RecordProperty("descending_seconds", std::to_string(descending));
