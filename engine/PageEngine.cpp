@@ -661,6 +661,19 @@ intptr_t CPageEngine::CMain::OpenNestedPage(void* target, int32_t flags, intptr_
   return reinterpret_cast<intptr_t>(OpenedPageFacade(*static_cast<CPageTarget*>(target), request, nullptr));
 }
 
+int32_t CPageEngine::CMain::BuildTargetUrl(void* target, IHostProject* /*project*/, CRefString& url) {
+  if (target == nullptr) {
+    url.Empty();
+    return 0;
+  }
+  try {
+    return qz::BuildTargetUrl(*static_cast<CPageTarget*>(target), url);
+  } catch (...) {
+    url.Empty();
+    return 0;
+  }
+}
+
 int32_t CPageEngine::CMain::RenderControlImage(CElementFacade* facade, void* source, int32_t /*reuse*/, CValue& /*out*/,
                                                int32_t& /*imageKind*/, CXError* error) {
   if (!source || !facade) return 0;

@@ -316,10 +316,8 @@ class CPageEngine {
                                CXError* error) override;
     CElementFacade* OpenPageFacade(void* target, IHostProject* project, CXError* error) override;
     intptr_t GetFacadeItem(CElementFacade*) override { return 0; }
-    int32_t BuildTargetUrl(void*, IHostProject*, CRefString& url) override {
-      url.Empty();
-      return 0;
-    }
+    // The target is a CPageTarget, which carries its own project.
+    int32_t BuildTargetUrl(void* target, IHostProject* project, CRefString& url) override;
     void SetOldPageKinds(int32_t option) override { m_engine.SetOldPageKinds(option); }
     intptr_t CallTableOperation(CElementFacade*, intptr_t, CXError*) override { return 0; }
     CElementFacade* CreatePageFromState(const void* state, int32_t flags, CXError* error) override;
