@@ -9,6 +9,7 @@
 namespace qz {
 
 class CElement;
+class CPageTarget;
 class CValue;
 class IHostProject;
 
@@ -49,6 +50,30 @@ void ComposeUrl(int32_t schemeMode, const char16_t* host, bool needSlash, const 
 // extra text when asked for): 1, or 0 with both texts emptied without a request.
 int32_t BuildElementUrl(CElement* element, void* languageContext, int32_t schemeMode, CRefString& url,
                         CRefString* extra);
+
+// The address of a page target, by its page kind: an absolute URL (kind 0) is the
+// target's text escaped as a URL, with nothing added; kind 1 has no address; kinds 2 to 4
+// take the address the request gives for the target (position 47); kind 5 and above
+// build it from the route of the target's page name in the route file the request reads
+// (position 46): the route's pattern with each capture group replaced by the value of
+// the parameter its segment names, a group left optional dropped when that parameter
+// has no value; a route file that cannot be read, no route of that name, or a pattern
+// that is not a plain address with groups (or a required group without its value) give
+// the request's address as for kinds 2 to 4. The target's other parameters follow as
+// "name=value" pairs; names, values and route values are written as URL components
+// (every byte but letters, digits, "-", "_", "." and "~" as %XX, in UTF-8 or code page
+// 1252 as the encoder says), so that no text of the target can add a parameter or
+// change the address's path.
+//
+// BuildPageUrl: only with a cached request, inside a request call for the target's
+// language context: the address with its parameters after "?" (or "&" when the address
+// already holds a "?"), composed with the scheme mode. Without a request the URL is
+// emptied.
+void BuildPageUrl(CPageTarget& target, int32_t schemeMode, CRefString& url);
+// BuildTargetUrl: the address and parameters joined by the request (position 15); an
+// absolute URL is given as it is, unjoined. Answers 1 when a URL was built (the URL is
+// then not empty), else 0 with the URL emptied.
+int32_t BuildTargetUrl(CPageTarget& target, CRefString& url);
 
 // The CSS image text of a value, as the image-value visitor reads it: a name or URL
 // gives "url('text')" with the text escaped for a CSS string (the request's base path

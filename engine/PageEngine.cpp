@@ -636,7 +636,40 @@ CElementFacade* OpenedPageFacade(CPageTarget& target, const COpenPageRequest& re
   return nullptr;
 }
 
+// Opens the target's page without running its code (a detached load that asks the
+// request for nothing) and answers what the test says of it; 0 when no page opens.
+template <class Test>
+int32_t TestProbedPage(void* target, Test test) {
+  if (target == nullptr) return 0;
+  auto& pageTarget = *static_cast<CPageTarget*>(target);
+  IHostLanguageContext* context = ContextOfProject(pageTarget.GetProject());
+  if (context == nullptr) return 0;
+  IEnginePage* page = ProbeTargetPage(pageTarget, context, nullptr);
+  if (page == nullptr) return 0;
+  bool answer = false;
+  try {
+    answer = test(*page);
+  } catch (...) {
+  }
+  page->GetPageElement()->Release();  // the probe's only reference
+  return answer ? 1 : 0;
+}
+
+constexpr int32_t kMiniPageMode = 1;
+constexpr int32_t kPageOptionKind3 = 3;
+
 }  // namespace
+
+int32_t CPageEngine::CMain::IsMiniPage(void* target) {
+  return TestProbedPage(target, [](IEnginePage& page) { return page.GetPageMode() == kMiniPageMode; });
+}
+
+int32_t CPageEngine::CMain::IsPageOfKind3(void* target) {
+  return TestProbedPage(target, [](IEnginePage& page) {
+    const auto* control = dynamic_cast<CPage*>(&page);
+    return control != nullptr && control->HasOption(kPageOptionKind3);
+  });
+}
 
 CElementFacade* CPageEngine::CMain::OpenPageFacade(void* target, IHostProject* project, CXError* error) {
   if (target == nullptr) return nullptr;
@@ -659,6 +692,19 @@ intptr_t CPageEngine::CMain::OpenNestedPage(void* target, int32_t flags, intptr_
   request.nLoadOptions = flags ? kLoadNoRequestDescription : 0;
   request.chooser = CLoadModeChooser::Fixed(int32_t(loadMode));
   return reinterpret_cast<intptr_t>(OpenedPageFacade(*static_cast<CPageTarget*>(target), request, nullptr));
+}
+
+int32_t CPageEngine::CMain::BuildTargetUrl(void* target, IHostProject* /*project*/, CRefString& url) {
+  if (target == nullptr) {
+    url.Empty();
+    return 0;
+  }
+  try {
+    return qz::BuildTargetUrl(*static_cast<CPageTarget*>(target), url);
+  } catch (...) {
+    url.Empty();
+    return 0;
+  }
 }
 
 int32_t CPageEngine::CMain::RenderControlImage(CElementFacade* facade, void* source, int32_t /*reuse*/, CValue& /*out*/,

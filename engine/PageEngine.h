@@ -300,11 +300,14 @@ class CPageEngine {
     void RefreshEditControls() override;
     void GetPropertyByName(CElementFacade* facade, const char* name, CValue& out) override;
     CElementFacade* FindPageByName(const char16_t* name, IHostProject* project) override;
-    int32_t IsMiniPage(void*) override { return 0; }
+    // Both open the target's page (a CPageTarget) without running its code, in the
+    // language context of the target's project (else the current project's), and
+    // answer 0 when no page opens.
+    int32_t IsMiniPage(void* target) override;
     intptr_t OpenNestedPage(void* target, int32_t flags, intptr_t loadMode) override;
     void SetCompatibilityOption(int32_t flag) override { m_engine.SetCompatibilityOption(flag); }
     int32_t GetCompatibilityOption() override { return m_engine.GetCompatibilityOption(); }
-    int32_t IsPageOfKind3(void*) override { return 0; }
+    int32_t IsPageOfKind3(void* target) override;
     void SetPendingLoadMode(int32_t mode) override { m_engine.m_nPendingLoadMode = mode; }
     int32_t GetPendingLoadMode() override { return m_engine.m_nPendingLoadMode; }
     char16_t GetGroupSeparator(CElement*) override { return kDefaultGroupSeparator; }
@@ -316,10 +319,8 @@ class CPageEngine {
                                CXError* error) override;
     CElementFacade* OpenPageFacade(void* target, IHostProject* project, CXError* error) override;
     intptr_t GetFacadeItem(CElementFacade*) override { return 0; }
-    int32_t BuildTargetUrl(void*, IHostProject*, CRefString& url) override {
-      url.Empty();
-      return 0;
-    }
+    // The target is a CPageTarget, which carries its own project.
+    int32_t BuildTargetUrl(void* target, IHostProject* project, CRefString& url) override;
     void SetOldPageKinds(int32_t option) override { m_engine.SetOldPageKinds(option); }
     intptr_t CallTableOperation(CElementFacade*, intptr_t, CXError*) override { return 0; }
     CElementFacade* CreatePageFromState(const void* state, int32_t flags, CXError* error) override;

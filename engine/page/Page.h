@@ -513,8 +513,7 @@ class CPage : public CVisualElement,
   static bool IsPageFormatBefore(CElement* element, uint32_t n);
   // The function called with the element as the given part of itself: the page's first
   // child stands in when it is an internal page content or a template.
-  using PartFunction = int32_t (*)(CElement* element, int32_t part, intptr_t a, intptr_t b);
-  int32_t CallOnPart(PartFunction function, int32_t part, intptr_t a, intptr_t b);
+  int32_t CallOnPart(PartFunction function, int32_t part, intptr_t a, intptr_t b) override;
   // The control group object of a registered name (kept by the page); null when the
   // name is not registered.
   CControlGroup* GetGroupObject(const char16_t* name);

@@ -9,6 +9,7 @@
 // around it (mode, retries, errors, the held object) is done here.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/strings/RefString.h"
 #include "foundation/strings/UrlParts.h"
@@ -82,7 +83,16 @@ void InitLoadDescription(CLoadDescription& description);
 
 // ---- page targets ----
 
-// A page name or an absolute URL with the project in which the name is meant.
+// A parameter a target hands to its page: a name (empty: the parameter is known by its
+// position, counted from 1) and a value; a left-out parameter is not written.
+struct CTargetParameter {
+  CRefString sName;
+  CRefString sValue;
+  bool bLeftOut = false;
+};
+
+// A page name or an absolute URL with the project in which the name is meant, and the
+// parameters that go with it in the page's address.
 class CPageTarget : public CUrlParts {
  public:
   CPageTarget(const CRefString& text, IHostProject* project);
@@ -100,6 +110,11 @@ class CPageTarget : public CUrlParts {
   IHostProject* GetProject() const { return m_pProject; }
   const CRefString& GetResolvedName() const { return m_sResolvedName; }
 
+  void AddParameter(const char16_t* name, const char16_t* value, bool leftOut = false) {
+    m_tabParameters.push_back({CRefString(name ? name : u""), CRefString(value ? value : u""), leftOut});
+  }
+  const std::vector<CTargetParameter>& GetParameters() const { return m_tabParameters; }
+
  private:
   void Resolve(const CRefString& text);
 
@@ -107,6 +122,7 @@ class CPageTarget : public CUrlParts {
   bool m_bKindKnown = false;
   IHostProject* m_pProject;  // borrowed
   CRefString m_sResolvedName;
+  std::vector<CTargetParameter> m_tabParameters;
 };
 
 // FindPageTarget: the loaded page of the target's resolved name, else of its text

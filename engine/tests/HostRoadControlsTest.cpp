@@ -307,6 +307,35 @@ TEST_F(HostRoadTest, CloneCopiesTakeTheAliasAndCloneRecordOfTheirOrigin) {
   EXPECT_EQ(copied.GetCloneRecord(), nullptr);
 }
 
+// The element as the given part of itself, as a host's part function sees it.
+int32_t RecordPart(CElement* element, int32_t part, intptr_t a, intptr_t b) {
+  *reinterpret_cast<CElement**>(a) = element;
+  return part + int32_t(b);
+}
+
+// The host-facing interface answers what the element holds: the clone record's text
+// through the facade (slot 48), the element itself to a part function, and a helper
+// object of the host's own.
+TEST_F(HostRoadTest, TheHostFacingInterfaceAnswersTheElementsOwnState) {
+  CPage& page = OpenPage();
+  CControl& edit = Control(page, "EDT1");
+  CElementFacade* facade = Facade(page, "EDT1");
+  ASSERT_NE(facade, nullptr);
+  EXPECT_EQ(facade->GetCloneInfo(), nullptr);
+  edit.SetCloneRecord(new CCloneRecord(edit, u"clone text"));
+  ASSERT_NE(facade->GetCloneInfo(), nullptr);
+  EXPECT_EQ(std::u16string(facade->GetCloneInfo()), u"clone text");
+
+  CElement* seen = nullptr;
+  EXPECT_EQ(facade->GetElement().CallOnPart(&RecordPart, 3, reinterpret_cast<intptr_t>(&seen), 4), 7);
+  EXPECT_EQ(seen, &edit);
+  EXPECT_EQ(edit.CallOnPart(nullptr, 3, 0, 0), 0);
+
+  IHostCountedObject* helper = facade->CreateHelperObject();
+  ASSERT_NE(helper, nullptr);
+  helper->Release();
+}
+
 int32_t ReadRoadArgument(void* storage, int32_t kind, void* out) {
   if (kind == kHostStubReadValue) *static_cast<CValue*>(out) = *static_cast<CValue*>(storage);
   if (kind == kHostStubReadText) {

@@ -22,6 +22,7 @@
 #include "engine/page/PageFacade.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "engine/proxy/LanguageContext.h"
+#include "engine/proxy/PageOpening.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/testing/TempDirectory.h"
@@ -303,6 +304,39 @@ TEST_F(HostRoad, TheProjectObjectIsReleasedAfterEachQuestion) {
   EXPECT_EQ(GetProjectValue(), 0x5150);
   EXPECT_EQ(Calls("GetNamedObject").size(), 2u);
   EXPECT_EQ(Calls("VMProjetRelease").size(), 2u);
+}
+
+// The manager tells a mini page (page mode 1) and a page of kind 3 (option bit 3) by
+// loading the target's page without running its code: the page is neither listed nor
+// made current, and goes when the answer is known.
+TEST_F(HostRoad, MiniPagesAndPagesOfKind3AreToldWithoutOpeningThem) {
+  struct Case {
+    int32_t mode;
+    bool option3;
+  };
+  IPageEngineMain* main = Manager().GetSecondInterface()->GetMain();
+  for (const Case c : {Case{1, false}, Case{0, true}, Case{2, false}, Case{1, true}}) {
+    SCOPED_TRACE(c.mode * 10 + c.option3);
+    CElementRef made(new CPage(nullptr, 0));
+    CPage& described = *static_cast<CPage*>(made.Get());
+    described.AfterCreate();
+    described.SetName(u"PAGE_A");
+    described.SetPageMode(c.mode);
+    described.SetOption(3, c.option3);
+    CByteBuffer buffer;
+    described.SaveToBuffer(buffer);
+    m_lang.SetDescription(m_context, buffer.GetData(), size_t(buffer.GetSize()));
+    CPageTarget target(u"PAGE_A", &m_project);
+    EXPECT_EQ(main->IsMiniPage(&target), c.mode == 1 ? 1 : 0);
+    EXPECT_EQ(main->IsPageOfKind3(&target), c.option3 ? 1 : 0);
+    EXPECT_TRUE(Manager().GetPages().empty());
+    EXPECT_EQ(Manager().GetCurrentPage(), nullptr);
+  }
+  // Nothing to load: no page, no answer.
+  m_lang.SetDescription(m_context, nullptr, 0);
+  CPageTarget missing(u"PAGE_B", &m_project);
+  EXPECT_EQ(main->IsMiniPage(&missing), 0);
+  EXPECT_EQ(main->IsPageOfKind3(nullptr), 0);
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ struct RequestParts {
   std::map<std::string, FieldParts> fields;
   std::vector<std::string> calls;
   bool nameParser = false;
+  bool hasRouteFile = false;
+  std::vector<uint8_t> routeFile;
 };
 
 struct PartsState {
@@ -104,6 +106,36 @@ void RecordOfferedTarget(const void* request, const void* target, intptr_t value
   RecordRequestCall(request, line + " " + std::to_string(value));
 }
 
+namespace {
+std::string TargetText(const void* target) {
+  const auto* parts = static_cast<const CUrlParts*>(target);
+  return parts ? Utf8(parts->GetText()->GetText()) : std::string("null");
+}
+}  // namespace
+
+void AnswerPageAddress(const void* request, const void* target, int32_t escaping, IOutText* out) {
+  const std::string text = TargetText(target);
+  RecordRequestCall(request, "PageAddress " + text + " " + std::to_string(escaping));
+  const std::u16string address = u"/addr/" + std::u16string(text.begin(), text.end());
+  if (out) out->SetText(address.c_str(), static_cast<int32_t>(address.size()));
+}
+
+int32_t AnswerRouteFile(const void* request, const void* target, uint32_t format, IOutBytes* out) {
+  char code[16];
+  std::snprintf(code, sizeof code, "%X", format);
+  RecordRequestCall(request, "ReadRouteFile " + TargetText(target) + " " + code);
+  std::vector<uint8_t> bytes;
+  {
+    PartsState& state = Parts();
+    std::lock_guard<std::mutex> guard(state.lock);
+    auto r = state.requests.find(request);
+    if (r == state.requests.end() || !r->second.hasRouteFile) return 0;
+    bytes = r->second.routeFile;
+  }
+  if (out) out->SetBytes(bytes.data(), bytes.size());
+  return 1;
+}
+
 void* RequestNameParser(const void* request) {
   PartsState& state = Parts();
   std::lock_guard<std::mutex> guard(state.lock);
@@ -133,6 +165,14 @@ QZ_EXPORT void HostWeb_SetField(void* request, const char* name, const char16_t*
     return;
   }
   fields[name ? name : ""] = {first, second ? second : u"", third ? third : u""};
+}
+
+QZ_EXPORT void HostWeb_SetRouteFile(void* request, const uint8_t* bytes, size_t size) {
+  PartsState& state = Parts();
+  std::lock_guard<std::mutex> guard(state.lock);
+  RequestParts& parts = state.requests[static_cast<qz::IWebRequest*>(request)];
+  parts.hasRouteFile = bytes != nullptr;
+  parts.routeFile.assign(bytes, bytes ? bytes + size : bytes);
 }
 
 QZ_EXPORT void HostWeb_SetNameParser(void* request, int on) {

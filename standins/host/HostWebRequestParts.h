@@ -4,6 +4,7 @@
 #include <cstdint>
 
 namespace qz {
+class IOutBytes;
 class IOutText;
 }
 
@@ -20,6 +21,12 @@ int32_t ReadRequestFieldParts(const void* request, const char* name, IOutText* f
 void RecordOfferedTarget(const void* request, const void* target, intptr_t value);
 // The request's name parser (an IUrlPartsProvider), or null while it has none.
 void* RequestNameParser(const void* request);
+// The page address of a target (position 47): "/addr/" and the target's text; the
+// call is recorded as "PageAddress <target text> <escaping>".
+void AnswerPageAddress(const void* request, const void* target, int32_t escaping, IOutText* out);
+// The route file set for the request (position 46): 1 with its bytes, 0 when none is
+// set; the call is recorded as "ReadRouteFile <target text> <format code in hex>".
+int32_t AnswerRouteFile(const void* request, const void* target, uint32_t format, IOutBytes* out);
 // Forgets the request's fields and calls (the request is being freed).
 void ForgetRequestParts(const void* request);
 

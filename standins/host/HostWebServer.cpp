@@ -139,9 +139,11 @@ class StubRequest final : public IWebRequest {
   }
   void ReleaseUploadedFile(const char16_t* path) override { Log("ReleaseUploadedFile " + Utf8(path)); }
   int32_t ListUploadedFiles(IUploadedFileVisitor*, CXError*) override { return 1; }
-  int32_t ReadRouteFile(void*, uint32_t, IOutBytes*, CXError*) override { return 0; }
-  void GetPageAddress(void*, intptr_t, int32_t, IOutText* out) override {
-    if (out) out->SetText(u"", 0);
+  int32_t ReadRouteFile(void* target, uint32_t format, IOutBytes* out, CXError*) override {
+    return AnswerRouteFile(static_cast<IWebRequest*>(this), target, format, out);
+  }
+  void GetPageAddress(void* target, intptr_t, int32_t escaping, IOutText* out) override {
+    AnswerPageAddress(static_cast<IWebRequest*>(this), target, escaping, out);
   }
   int32_t IsUtf8Answer() override { return Int("IsUtf8Answer"); }
   // A new storage object that logs its release with the request.

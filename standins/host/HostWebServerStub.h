@@ -20,6 +20,10 @@
 //                           const char16_t* second, const char16_t* third);
 //          the parts GetFieldParts answers for the field (a null first part removes it)
 //   void   HostWeb_SetAnswer(request, "OfferTarget", n): what OfferTarget answers
+//   void   HostWeb_SetRouteFile(void* request, const uint8_t* bytes, size_t size);
+//          the route file ReadRouteFile answers (null: none, the default); the request's
+//          page address (GetPageAddress) is "/addr/" and the target's text; both calls
+//          go to the parts log ("ReadRouteFile <text> <format>", "PageAddress <text> <escaping>")
 //   void   HostWeb_SetNameParser(void* request, int on);  GetNameParser answers a parser
 //          (default: none) that puts the page part after the last "." in both texts
 //          of both pairs and answers 73
@@ -89,6 +93,7 @@ class HostWebClient : private CStubBinder {
     Bind(m_setContextHook, "HostWeb_SetContextHook");
     Bind(m_setField, "HostWeb_SetField");
     Bind(m_setNameParser, "HostWeb_SetNameParser");
+    Bind(m_setRouteFile, "HostWeb_SetRouteFile");
     Bind(m_getPartsLogCount, "HostWeb_GetPartsLogCount");
     Bind(m_getPartsLogLine, "HostWeb_GetPartsLogLine");
   }
@@ -119,6 +124,9 @@ class HostWebClient : private CStubBinder {
     m_setField(request, name, first, second, third);
   }
   void SetNameParser(void* request, bool on) const { m_setNameParser(request, on ? 1 : 0); }
+  void SetRouteFile(void* request, const std::vector<uint8_t>& bytes) const {
+    m_setRouteFile(request, bytes.data(), bytes.size());
+  }
   // The offers and names parsed, in order.
   std::vector<std::string> PartsLog(void* request) const {
     return ReadLog(m_getPartsLogCount, m_getPartsLogLine, request);
@@ -170,6 +178,7 @@ class HostWebClient : private CStubBinder {
   void (*m_setContextHook)(void (*)(void*), void*) = nullptr;
   void (*m_setField)(void*, const char*, const char16_t*, const char16_t*, const char16_t*) = nullptr;
   void (*m_setNameParser)(void*, int) = nullptr;
+  void (*m_setRouteFile)(void*, const uint8_t*, size_t) = nullptr;
   size_t (*m_getPartsLogCount)(void*) = nullptr;
   int (*m_getPartsLogLine)(void*, size_t, char*, size_t) = nullptr;
 };

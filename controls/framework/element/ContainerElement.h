@@ -143,7 +143,7 @@ class CContainerElement : public CElement {
   void SetCloneRecord(CCloneRecord* record);
   CCloneRecord* GetCloneRecord() const { return m_pCloneRecord; }
   // The clone record's text; null without a record.
-  const char16_t* GetCloneInfo() const;
+  const char16_t* GetCloneInfo() const override;
   // The entry, for the element, of the first record up from the element; null when none.
   CCloneRecord* GetCloneOwnerAnswer();
   void SetGroups(const char16_t* groups) { m_sGroups.Set(groups); }

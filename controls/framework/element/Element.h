@@ -92,6 +92,14 @@ class CElement : public CPropertyAccessors {
   virtual IElementObject* GetElementObject() { return &m_oElementObject; }
   virtual int32_t SetAttachedObject(IHostCountedObject* object);
   virtual IHostCountedObject* GetAttachedObject() { return nullptr; }
+  // The clone record's text (containers); null without one.
+  virtual const char16_t* GetCloneInfo() const { return nullptr; }
+  // The function called with the element as the given part of itself and the two
+  // arguments (a page hands its internal content or template instead).
+  using PartFunction = int32_t (*)(CElement* element, int32_t part, intptr_t a, intptr_t b);
+  virtual int32_t CallOnPart(PartFunction function, int32_t part, intptr_t a, intptr_t b) {
+    return function ? function(this, part, a, b) : 0;
+  }
   virtual CElementFacade* GetItemByIndex2(int32_t index, CXError* error);
   virtual CElementFacade* GetItemByKey(const CValue& key, CXError* error);
   virtual CElementFacade* GetOwnerFacade();

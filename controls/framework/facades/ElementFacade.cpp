@@ -130,6 +130,7 @@ int32_t CElementFacade::HasProperty(uint16_t identifier) {
   return Guarded<int32_t>(0, [&] { return m_element.HasProperty(identifier); });
 }
 IHostCountedObject* CElementFacade::CreateHelperObject() { return new (std::nothrow) CElementHelperObject(); }
+const char16_t* CElementFacade::GetCloneInfo() { return m_element.GetCloneInfo(); }
 CElement* CElementFacade::FindChildOfKindSecond(const char16_t* name, int32_t kind) {
   return FindChildOfKind(name, kind);
 }

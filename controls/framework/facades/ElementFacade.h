@@ -86,7 +86,7 @@ class CElementFacade : public IImageObjectSource {
   // A new counted helper object (one reference for the caller).
   virtual IHostCountedObject* CreateHelperObject();                         // 47
   // The clone record's text; null without a record.
-  virtual const char16_t* GetCloneInfo() { return nullptr; }                // 48
+  virtual const char16_t* GetCloneInfo();                                   // 48
   virtual void NoOp49(int32_t /*argument*/) {}                              // 49
   virtual int32_t Query50() { return 0; }                                   // 50
   virtual int32_t Query51() { return 0; }                                   // 51

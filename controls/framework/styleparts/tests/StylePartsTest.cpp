@@ -8,6 +8,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/styleparts/SmallControlHelpers.h"
 #include "controls/framework/styleparts/StylePartWrappers.h"
+#include "drawing/fonts/FontValue.h"
 #include "drawing/styles/ElementStyle.h"
 #include "drawing/styles/FrameStyle.h"
 #include "drawing/styles/TextFrameStyle.h"
@@ -15,6 +16,7 @@
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/values/Value.h"
+#include "foundation/values/ValueData.h"
 
 namespace qz::test {
 namespace {
@@ -172,6 +174,46 @@ TEST_F(StylePartsTest, TrackedFrameNotesFontPartsAndItsOwnBorder) {
   wrapper->SetBorderKind(CFrameStyle::kKindFilled);
   EXPECT_EQ(record.GetOptionBits() & 0x80, 0u);
   EXPECT_EQ(wrapper->GetBorderInset(), 0);
+}
+
+// Property 46 carries the whole font through a wrapper: the part's font takes face,
+// size and style, the tracked frame notes which attributes were given, and the part
+// answers the same font back, also through its single font properties.
+TEST_F(StylePartsTest, TheWholeFontGoesThroughAStylePartWrapper) {
+  CElementStyle reference;
+  CElementStyle record;
+  CElementRef element(new CTrackedFramePartWrapper(control, 0, &record, &reference));
+  auto* wrapper = static_cast<CStylePartWrapper*>(element.Get());
+  CFontValue* font = CFontValue::Create();
+  const std::u16string face = u"Verdana";
+  face.copy(font->szFace, face.size());
+  font->szFace[face.size()] = 0;
+  font->nStyle = kFontStyleBold | kFontStyleItalic;
+  font->nSize = 15;
+  font->nColour = kFontValueColourNotSet;
+  CValue whole;
+  ASSERT_EQ(whole.SetCountedRecord(font), kValueDone);
+  record.SetOptionBits(0x3F, false);
+  wrapper->SetPropertyByNumber(46, whole, 1);
+  using Bits = CTrackedFramePartWrapper;
+  EXPECT_EQ(record.GetOptionBits() & 0x3F, Bits::kFontFace | Bits::kFontBold | Bits::kFontItalic | Bits::kFontSize);
+
+  CValue back;
+  wrapper->GetPropertyByNumber(46, back);
+  ASSERT_EQ(back.GetTypeCode(), kFontValueType);
+  void* read = nullptr;
+  ASSERT_EQ(back.GetCountedRecord(read), kValueDone);
+  const auto* readFont = static_cast<const CFontValue*>(read);
+  EXPECT_EQ(std::u16string(readFont->szFace), face);
+  EXPECT_EQ(readFont->nSize, 15);
+  EXPECT_EQ(readFont->nStyle & (kFontStyleBold | kFontStyleItalic | kFontStyleUnderline),
+            kFontStyleBold | kFontStyleItalic);
+  CValue bold;
+  wrapper->GetPropertyByNumber(47, bold);
+  EXPECT_EQ(bold.GetAsBoolean(0), 1);
+  CValue faceName;
+  wrapper->GetPropertyByNumber(49, faceName);
+  EXPECT_EQ(std::u16string(faceName.GetTextPtr()), face);
 }
 
 TEST_F(StylePartsTest, StyleSetTextsWordsAndEntries) {
