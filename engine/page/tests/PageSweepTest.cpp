@@ -1,11 +1,14 @@
 // Allocation-failure sweeps over the page road: every allocation of attaching the
 // module, building a page from a saved state, opening a page by name, applying a
-// posted JSON state, writing the AJAX answer and detaching fails in turn. Each run
-// ends with the page open and whole, or with no page, nothing listed with the
-// manager, nothing current, the out-of-memory error where an error is given, and no
-// block of operator new left behind.
+// posted JSON state, writing the AJAX answer, closing and detaching fails in turn
+// (operator new, the module's allocation helpers and the stand-in host's allocator).
+// Each run ends with the page open and whole, or with no page, nothing listed with
+// the manager, nothing current, the out-of-memory error where an error is given, and
+// no block of operator new, of the host's allocator or of the host's JSON service
+// left behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -350,13 +353,16 @@ class PageRoadSweepTest : public PageSweepTest {
     CElementFacade* m_opened = nullptr;
   };
 
-  // No page listed, none current (after a failed load or opening).
-  void ExpectNoPageLeft(const std::string& point) const {
-    EXPECT_TRUE(Manager().GetPages().empty()) << point;
-    EXPECT_EQ(Manager().GetCurrentPage(), nullptr) << point;
+  // No page listed, none current (after a failed load or opening). The message is
+  // made only for a failed check: the test allocates nothing of its own on the road.
+  void ExpectNoPageLeft(int64_t n, const char* step) const {
+    EXPECT_TRUE(Manager().GetPages().empty()) << RoadPoint(n, step);
+    EXPECT_EQ(Manager().GetCurrentPage(), nullptr) << RoadPoint(n, step);
   }
 
-  // Runs the road once; answers the last step reached whole (1 to 7).
+  // Runs the road once; answers the step where it ended: 0 attach, 1 the proxy, 2 the
+  // page from a state, 3 the opening by name, 4 the posted JSON, 5 the answer, 6 the
+  // closing, 7 the whole road (a failure met after it, in letting go and detaching).
   int RunRoad(int64_t n) {
     CHostRequest host(*this);
     CAttachBlock block{12, testing::StandInHost().Handle(), 0, 0, nullptr};
@@ -373,19 +379,19 @@ class PageRoadSweepTest : public PageSweepTest {
     host.m_loaded = host.m_main->CreatePageFromState(&m_state, 0, &loadError);
     if (host.m_loaded == nullptr) {
       EXPECT_EQ(loadError.GetId(), kSweepOutOfMemory) << RoadPoint(n, "load");
-      ExpectNoPageLeft(RoadPoint(n, "load"));
+      ExpectNoPageLeft(n, "load");
       return 2;
     }
     EXPECT_TRUE(loadError.IsCleared()) << RoadPoint(n, "load");
     host.m_loaded->Release();
     host.m_loaded = nullptr;
-    ExpectNoPageLeft(RoadPoint(n, "load"));
+    ExpectNoPageLeft(n, "load");
 
     CXError openError;
     host.m_opened = host.m_proxy->OpenPageByName(u"PAGE_A", 0, &m_project, &openError);
     if (host.m_opened == nullptr) {
       EXPECT_EQ(openError.GetId(), kSweepOutOfMemory) << RoadPoint(n, "open");
-      ExpectNoPageLeft(RoadPoint(n, "open"));
+      ExpectNoPageLeft(n, "open");
       return 3;
     }
     EXPECT_TRUE(openError.IsCleared()) << RoadPoint(n, "open");
@@ -437,7 +443,7 @@ class PageRoadSweepTest : public PageSweepTest {
     }
     host.m_opened->Release();
     host.m_opened = nullptr;
-    ExpectNoPageLeft(RoadPoint(n, "close"));
+    ExpectNoPageLeft(n, "close");
     return 7;
   }
 
