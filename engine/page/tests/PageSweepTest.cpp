@@ -257,7 +257,6 @@ TEST_F(PageSweepTest, OpeningByNameOpensThePageOrLeavesNothingBehind) {
   EXPECT_GT(RunAllocationSweep(open), 10);
 }
 
-
 // ---- the whole road, through the module's exports ---------------------------------------------
 
 // The stand-in host's allocator fails where the sweep says.
