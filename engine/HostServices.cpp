@@ -33,14 +33,23 @@ IWebServerService* AcquireWebService(IHostMainObject* main, CXError* error) {
   WebServiceState& s = WebService();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   if (s.nUseCount.fetch_add(1) <= 0) {
-    auto* service = static_cast<IWebServerService*>(
-        main->GetService(kServiceWebServer.nKind, kServiceWebServer.nId, kServiceWebServer.pszName, error));
+    // A failure (an answer without service, or anything thrown) leaves the count and
+    // the service as they were, so that the next use asks the host again.
+    IWebServerService* service = nullptr;
+    try {
+      service = static_cast<IWebServerService*>(
+          main->GetService(kServiceWebServer.nKind, kServiceWebServer.nId, kServiceWebServer.pszName, error));
+      if (service) main->GetServiceModule(kServiceWebServer.nId, error);
+    } catch (...) {
+      if (service) service->Release();
+      s.nUseCount.fetch_sub(1);
+      throw;
+    }
     if (!service) {
       s.nUseCount.fetch_sub(1);
       return nullptr;
     }
     s.pService = service;
-    main->GetServiceModule(kServiceWebServer.nId, error);
   }
   return s.pService;
 }
@@ -128,13 +137,18 @@ IWebRequest* GetCurrentRequest(CRequestHolder* holder, CXError* error) {
   }
   IWebServerService* service = AcquireWebService(main, error);
   if (!service) return nullptr;
-  IWebRequest* request = nullptr;
-  if (IWebRequestContext* context = service->GetRequestContext()) {
-    if (IWebRequestSource* source = context->GetSource()) request = source->GetRequest();
-    context->Release();
-  }
-  ReleaseWebService();
-  return request;
+  // The service and the request context are let go on every path.
+  struct CServiceUse {
+    ~CServiceUse() { ReleaseWebService(); }
+  } use;
+  IWebRequestContext* context = service->GetRequestContext();
+  if (context == nullptr) return nullptr;
+  struct CContextRelease {
+    IWebRequestContext* p;
+    ~CContextRelease() { p->Release(); }
+  } release{context};
+  IWebRequestSource* source = context->GetSource();
+  return source ? source->GetRequest() : nullptr;
 }
 
 IWebRequest* FindCurrentRequest(CRequestHolder* holder, CXError* error) {

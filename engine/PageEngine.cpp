@@ -81,9 +81,11 @@ bool PageBearsName(IEnginePage* page, const char16_t* name) {
 // ---- lifetime ---------------------------------------------------------------------------------
 
 CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
-  m_pRoot = new CEngineRootElement();
+  // The texts first: a failure to make them leaves nothing the destructor (which does
+  // not run for a constructor that throws) would have to let go.
   static const char16_t* const kStandardTexts[] = {u"+++++", u"#####", u"###", u""};
   for (int i = 0; i < 4; ++i) m_aoTexts[i].SetText(kStandardTexts[i]);
+  m_pRoot = new CEngineRootElement();
   RecomputeGenerationCode();
   SetAutoColourPaletteResolver(&ResolveAutoColourThroughManager);
   g_pageEngine.store(this);

@@ -116,7 +116,13 @@ IPostedJsonValue* ParsePostedJsonWithHost(const char* text, CXError* error) {
   auto* service = static_cast<IHostJsonContentService*>(
       main->GetService(kServiceJsonContent.nKind, kServiceJsonContent.nId, kServiceJsonContent.pszName, error));
   if (!service) return nullptr;
-  IHostJsonContent* content = service->Parse(text, std::strlen(text));
+  IHostJsonContent* content = nullptr;
+  try {
+    content = service->Parse(text, std::strlen(text));
+  } catch (...) {
+    service->Release();  // released on every path, a failed parse included
+    throw;
+  }
   service->Release();
   if (!content) return nullptr;
   try {

@@ -463,11 +463,20 @@ bool CPage::Close(void* /*context*/, int32_t /*info*/, int32_t reason) {
   if (!IsActive()) return true;
   if (m_bClosing) return false;
   m_bClosing = 1;
+  // A closing that fails before its end (memory running out in the host's notice or in
+  // the closing event) leaves the page open, whole and closable again.
+  struct CClosingReset {
+    CPage& page;
+    bool bDone = false;
+    ~CClosingReset() {
+      if (!bDone) page.m_bClosing = 0;
+    }
+  } closingReset{*this};
   if (m_nTracking != kTrackIdle) {
     if (IPageHostObject* pageHost = GetPageHostObject()) {
       CElementFacade* facade = GetFacade();
+      const CElementRef facadeReference(this);  // the facade's reference goes back on every path
       pageHost->PageClosing(facade, reason);
-      facade->Release();
     }
   }
   // The closing event, in the page's context: its value is kept (property 61); a host
@@ -486,6 +495,7 @@ bool CPage::Close(void* /*context*/, int32_t /*info*/, int32_t reason) {
       return false;
     }
   }
+  closingReset.bDone = true;
   m_bClosing = 0;
   if (IsActive()) {
     Detach(nullptr);

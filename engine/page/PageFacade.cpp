@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -43,13 +44,19 @@ void PageGuardedVoid(Fn&& fn) {
   }
 }
 
-// A CXError goes into the error object; anything else answers the failure alone.
+constexpr int32_t kPageOutOfMemory = 310027;
+
+// A CXError goes into the error object, and so does memory running out (the caller
+// hears it as such, never as a failure without error); anything else answers the
+// failure alone.
 template <typename Fn>
 int32_t PageGuardedWithError(CXError* error, Fn&& fn) {
   try {
     return fn();
   } catch (const CXError& thrown) {
     if (error && error != &thrown) PageGuardedVoid([&] { error->CopyFrom(thrown); });
+  } catch (const std::bad_alloc&) {
+    if (error) PageGuardedVoid([&] { error->SetError(gModuleErrorSource, kPageOutOfMemory, int64_t(0)); });
   } catch (...) {
   }
   return 0;

@@ -195,9 +195,17 @@ IEnginePage* CPageStateLoader::BuildLoadedPage(CPageTarget& target, const CLoade
       CRefString text;
       COutText out(text);
       CElementFacade* facade = page.GetFacade();
-      CXError* error = request->LoadPageDescription(facade, loaded.pDescription, context,
-                                                    &settings.m_oDescriptionSlot, &out, &entries);
-      page.Release();  // the facade's reference
+      // The facade's reference goes back however the request's load ends.
+      struct CFacadeReference {
+        CPage& page;
+        ~CFacadeReference() { page.Release(); }
+      };
+      CXError* error = nullptr;
+      {
+        const CFacadeReference reference{page};
+        error = request->LoadPageDescription(facade, loaded.pDescription, context, &settings.m_oDescriptionSlot, &out,
+                                             &entries);
+      }
       if (error && !error->IsCleared()) throw _CXErrorModule31(*error);
       settings.m_sLoadedDescription.assign(text.GetText(), size_t(text.GetLength()));
     }

@@ -395,11 +395,19 @@ int32_t PushPostedParameters(IHostLanguageContext& context, uint64_t pageId, int
 
 CPageContextScope::CPageContextScope(IHostLanguageContext& context, CPageContextRecord* record)
     : m_context(context), m_pRecord(record) {
-  if (m_pRecord && m_pRecord->nNesting++ == 0) m_context.SwitchPageContext(m_pRecord->pContextHolder);
+  if (m_pRecord == nullptr) return;
+  // Counted once the switch is made: a switch that throws leaves the nesting as it was.
+  if (m_pRecord->nNesting == 0) m_context.SwitchPageContext(m_pRecord->pContextHolder);
+  ++m_pRecord->nNesting;
 }
 
 CPageContextScope::~CPageContextScope() {
-  if (m_pRecord && --m_pRecord->nNesting == 0) m_context.SwitchPageContext(m_pRecord->pContextHolder);
+  if (m_pRecord == nullptr || --m_pRecord->nNesting != 0) return;
+  // The switch back is the host's: nothing it throws leaves a destructor.
+  try {
+    m_context.SwitchPageContext(m_pRecord->pContextHolder);
+  } catch (...) {
+  }
 }
 
 }  // namespace qz

@@ -52,10 +52,20 @@ class AllocationSweep {
     Pause(const Pause&) = delete;
     Pause& operator=(const Pause&) = delete;
   };
+  // The host's side of a run (a stand-in's objects made and freed by the test around
+  // the operation): its allocations never fail and are not counted as the operation's,
+  // but its blocks are, so what it makes must be gone by the end of the run.
+  class Spare {
+   public:
+    Spare() { ++t_spared; }
+    ~Spare() { --t_spared; }
+    Spare(const Spare&) = delete;
+    Spare& operator=(const Spare&) = delete;
+  };
   // Counts one allocation; true when it is the one that fails.
   static bool ShouldFail() {
     const int64_t target = s_target.load(std::memory_order_relaxed);
-    if (target <= 0 || t_paused > 0) return false;
+    if (target <= 0 || t_paused > 0 || t_spared > 0) return false;
     if (s_seen.fetch_add(1) + 1 != target) return false;
     s_failed.store(true);
     return true;
@@ -80,6 +90,7 @@ class AllocationSweep {
   static inline std::atomic<int64_t> s_live{0};
   static inline std::atomic<bool> s_failed{false};
   static inline thread_local int t_paused = 0;
+  static inline thread_local int t_spared = 0;
 };
 
 // Runs op(n) with allocation n failing for n = 1, 2, ... until a run meets no

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -125,12 +126,10 @@ class CJsonContentService final : public IHostJsonContentService {
   IHostJsonContent* Parse(const char* text, size_t length) override {
     RecordHostCall("Json.Parse", {static_cast<intptr_t>(length)});
     if (!text) return nullptr;
-    auto* parsed = new CParsedJson();
-    if (!parsed->Parse(text, length)) {
-      parsed->Release();
-      return nullptr;
-    }
-    return parsed;
+    // Memory running out while parsing throws, as new does, and leaves nothing behind.
+    std::unique_ptr<CParsedJson> parsed(new CParsedJson());
+    if (!parsed->Parse(text, length)) return nullptr;
+    return parsed.release();
   }
 };
 

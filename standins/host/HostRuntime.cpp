@@ -46,6 +46,8 @@ struct HostState {
   std::map<std::string, ServiceMaker> serviceMakers;
   // Off for benchmarks: nothing is recorded (the settings still apply).
   std::atomic<bool> recording{true};
+  // Asked before each allocation (allocation-failure sweeps); nonzero fails it.
+  std::atomic<int (*)(uint32_t)> allocationProbe{nullptr};
 };
 
 HostState& State() {
@@ -143,7 +145,7 @@ class StubAllocator final : public IHostAllocator {
 
   int32_t Allocate(void** holder, uint32_t bytes, int32_t hint) override {
     Record("Allocate", {static_cast<intptr_t>(bytes), hint});
-    if (int32_t failure = Failure()) return failure;
+    if (int32_t failure = Failure(bytes)) return failure;
     if (!holder) return kBadHolder;
     auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size_t{bytes} + 2));
     if (!header) return kAllocOutOfMemory;
@@ -159,7 +161,7 @@ class StubAllocator final : public IHostAllocator {
 
   int32_t Reallocate(void** holder, uint32_t bytes, int32_t hint) override {
     Record("Reallocate", {static_cast<intptr_t>(bytes), hint});
-    if (int32_t failure = Failure()) return failure;
+    if (int32_t failure = Failure(bytes)) return failure;
     if (!holder || !*holder) return kBadHolder;
     Header* header = HeaderOf(*holder);
     if (header->nCapacity >= bytes) return 0;
@@ -172,8 +174,11 @@ class StubAllocator final : public IHostAllocator {
 
  private:
   static Header* HeaderOf(void* data) { return static_cast<Header*>(data) - 1; }
-  static int32_t Failure() {
+  static int32_t Failure(uint32_t bytes) {
     HostState& s = State();
+    if (int (*probe)(uint32_t) = s.allocationProbe.load()) {
+      if (probe(bytes) != 0) return kAllocOutOfMemory;
+    }
     std::lock_guard<std::mutex> guard(s.lock);
     return s.allocationFailure;
   }
@@ -396,6 +401,7 @@ QZ_EXPORT void HostStub_Reset() {
   std::lock_guard<std::mutex> guard(s.lock);
   s.calls.clear();
   s.recording = true;
+  s.allocationProbe = nullptr;
   s.level = 2;
   s.flags = 0;
   s.failingType.clear();
@@ -473,3 +479,5 @@ QZ_EXPORT size_t HostStub_GetLiveBlocks() {
 }
 
 QZ_EXPORT void HostStub_SetRecording(int on) { State().recording.store(on != 0); }
+
+QZ_EXPORT void HostStub_SetAllocationProbe(int (*probe)(uint32_t bytes)) { State().allocationProbe.store(probe); }

@@ -31,6 +31,9 @@ struct HostStubCall {
 //   void*    HostStub_GetMemoryVisitor(void);       an IHostMemoryReport that records its calls
 //   size_t   HostStub_GetLiveBlocks(void);          allocator blocks not yet freed
 //   void     HostStub_SetRecording(int on);         record calls at all (default 1; reset sets 1)
+//   void     HostStub_SetAllocationProbe(int (*probe)(uint32_t bytes));
+//            asked before each Allocate/Reallocate: nonzero answers out of memory
+//            (allocation-failure sweeps; null, the default, removes it; reset removes it)
 //   void*    HostStub_NewLocale(int32_t profile);   a new locale object (IHostLocale*, one
 //            reference): profile 0 English, 1 French; it also answers the computer's
 //            regional settings and date names of its profile
@@ -51,6 +54,9 @@ typedef void (*HostStubSetLevelFn)(int32_t);
 typedef void (*HostStubSetFlagsFn)(uint32_t);
 typedef void (*HostStubFailTypeFn)(const char*);
 typedef void (*HostStubFailAllocationsFn)(int32_t);
+typedef void (*HostStubSetRecordingFn)(int);
+typedef int (*HostStubAllocationProbe)(uint32_t);
+typedef void (*HostStubSetAllocationProbeFn)(HostStubAllocationProbe);
 typedef void (*HostStubOverrideAnswerFn)(intptr_t, intptr_t);
 typedef intptr_t (*HostStubGetObjectFn)(intptr_t);
 typedef void* (*HostStubGetMemoryVisitorFn)(void);
@@ -127,6 +133,8 @@ class HostStubClient : private CStubBinder {
     Bind(m_setLocaleProfileSetting, "HostStub_SetLocaleProfileSetting");
     Bind(m_getLocaleReferences, "HostStub_GetLocaleReferences");
     Bind(m_setServiceMaker, "HostStub_SetServiceMaker");
+    Bind(m_setRecording, "HostStub_SetRecording");
+    Bind(m_setAllocationProbe, "HostStub_SetAllocationProbe");
   }
   ~HostStubClient() { platform::FreeModule(m_module); }
   HostStubClient(const HostStubClient&) = delete;
@@ -141,6 +149,11 @@ class HostStubClient : private CStubBinder {
   void SetFlags(uint32_t flags) const { m_setFlags(flags); }
   void FailType(const char* text) const { m_failType(text); }
   void FailAllocations(int32_t code) const { m_failAllocations(code); }
+  // Test-only: switches the call record off (so that it does not grow over a long
+  // run, such as an allocation-failure sweep) or on again.
+  void SetRecording(bool on) const { m_setRecording(on ? 1 : 0); }
+  // Test-only: the allocator asks the probe before each allocation (see above).
+  void SetAllocationProbe(HostStubAllocationProbe probe) const { m_setAllocationProbe(probe); }
   void OverrideAnswer(intptr_t subCode, intptr_t answer) const { m_overrideAnswer(subCode, answer); }
   intptr_t GetObject(intptr_t subCode) const { return m_getObject(subCode); }
   void* GetMemoryVisitor() const { return m_getMemoryVisitor(); }
@@ -187,6 +200,8 @@ class HostStubClient : private CStubBinder {
   HostStubSetFlagsFn m_setFlags = nullptr;
   HostStubFailTypeFn m_failType = nullptr;
   HostStubFailAllocationsFn m_failAllocations = nullptr;
+  HostStubSetRecordingFn m_setRecording = nullptr;
+  HostStubSetAllocationProbeFn m_setAllocationProbe = nullptr;
   HostStubOverrideAnswerFn m_overrideAnswer = nullptr;
   HostStubGetObjectFn m_getObject = nullptr;
   HostStubGetMemoryVisitorFn m_getMemoryVisitor = nullptr;

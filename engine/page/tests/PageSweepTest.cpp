@@ -1,17 +1,23 @@
 // Allocation-failure sweeps over the page road: every allocation of attaching the
 // module, building a page from a saved state, opening a page by name, applying a
-// posted JSON state, writing the AJAX answer and detaching fails in turn. Each run
-// ends with the page open and whole, or with no page, nothing listed with the
-// manager, nothing current, the out-of-memory error where an error is given, and no
-// block of operator new left behind.
+// posted JSON state, writing the AJAX answer, closing and detaching fails in turn
+// (operator new, the module's allocation helpers and the stand-in host's allocator).
+// Each run ends with the page open and whole, or with no page, nothing listed with
+// the manager, nothing current, the out-of-memory error where an error is given, and
+// no block of operator new, of the host's allocator or of the host's JSON service
+// left behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "controls/framework/element/SavedChildren.h"
 #include "engine/PageEngineProxy.h"
+#include "engine/PageExports.h"
+#include "engine/ajax/AjaxRenderer.h"
 #include "engine/page/AliasCache.h"
+#include "engine/page/PageFacade.h"
 #include "engine/page/PageStateLoader.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
@@ -20,6 +26,7 @@
 #include "foundation/testing/AllocationSweep.h"
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/testing/TestAllocator.h"
+#include "standins/host/HostJsonContentStub.h"
 #include "standins/host/HostLanguageContextStub.h"
 
 namespace qz::test {
@@ -96,10 +103,14 @@ struct CFacadeRelease {
   ~CFacadeRelease() { facade->Release(); }
 };
 
-// Closes what the run opened, however its checks end.
+// Closes what the run opened, however its checks end (the closing is swept on the
+// whole road below, not here).
 struct CCloseOpenPages {
   CPageEngine& manager;
-  ~CCloseOpenPages() { manager.CloseOpenPages(nullptr, 0); }
+  ~CCloseOpenPages() {
+    const AllocationSweep::Spare spare;
+    manager.CloseOpenPages(nullptr, 0);
+  }
 };
 
 // The test project records the page kinds it is asked for: each run forgets them,
@@ -109,33 +120,38 @@ struct CForgetKindQueries {
   ~CForgetKindQueries() { std::vector<std::u16string>().swap(project.m_asKindQueries); }
 };
 
-// The stand-in language context of one run, serving the description (the project's
-// context for the run).
+// The host's side of one run: a language context serving the description (the
+// project's context for the run) and a web request of the run's own, so that what
+// they record goes with them. They are made and freed outside the sweep's failures,
+// but their blocks count as the run's.
 class CRunContext {
  public:
-  CRunContext(const standin::HostLanguageClient& lang, CTestProject& project, const Bytes& description)
-      : m_lang(lang), m_project(project), m_context(lang.New()) {
+  CRunContext(const standin::HostLanguageClient& lang, const HostWebClient& web, CTestProject& project,
+              const Bytes& description)
+      : m_lang(lang), m_web(web), m_project(project) {
+    const AllocationSweep::Spare spare;
+    m_context = lang.New();
     m_project.m_pLanguageContext = m_context;
-    try {
-      m_lang.SetDescription(m_context, description.data(), description.size());
-    } catch (...) {
-      Free();
-      throw;
-    }
+    m_lang.SetDescription(m_context, description.data(), description.size());
+    m_request = m_web.NewRequest();
+    m_web.SetThreadRequest(m_request);
   }
-  ~CRunContext() { Free(); }
+  ~CRunContext() {
+    const AllocationSweep::Spare spare;
+    m_web.SetThreadRequest(nullptr);
+    m_web.FreeRequest(m_request);
+    m_project.m_pLanguageContext = nullptr;
+    m_lang.Free(m_context);
+  }
   CRunContext(const CRunContext&) = delete;
   CRunContext& operator=(const CRunContext&) = delete;
 
  private:
-  void Free() {
-    m_project.m_pLanguageContext = nullptr;
-    if (m_context) m_lang.Free(m_context);
-    m_context = nullptr;
-  }
   const standin::HostLanguageClient& m_lang;
+  const HostWebClient& m_web;
   CTestProject& m_project;
-  IHostLanguageContext* m_context;
+  IHostLanguageContext* m_context = nullptr;
+  void* m_request = nullptr;
 };
 
 class PageSweepTest : public EngineFixture {
@@ -150,8 +166,11 @@ class PageSweepTest : public EngineFixture {
     ASSERT_NE(m_proxy, nullptr);
     m_description = Description();
     m_lang.SetDescription(m_context, m_description.data(), m_description.size());
+    // The host's record of calls would grow with every run.
+    testing::StandInHost().SetRecording(false);
   }
   void TearDown() override {
+    testing::StandInHost().SetRecording(true);
     m_proxy->DestroyProxy();
     ResetModule();
     m_lang.Free(m_context);
@@ -179,6 +198,7 @@ class PageSweepTest : public EngineFixture {
   }
   // An opened page is open, listed once and current.
   void ExpectOpenPage(CElementFacade* facade, int64_t n) const {
+    const AllocationSweep::Spare spare;  // the test's own lookups
     auto* page = dynamic_cast<CPage*>(&facade->GetElement());
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->IsActive()) << "allocation " << n;
@@ -218,7 +238,7 @@ TEST_F(PageSweepTest, OpeningByNameOpensThePageOrLeavesNothingBehind) {
   auto open = [&](int64_t n) {
     CForgetKindQueries forget{m_project};
     // A language context of the run's own: what it records goes with it.
-    const CRunContext context(m_lang, m_project, m_description);
+    const CRunContext context(m_lang, m_web, m_project, m_description);
     CXError error;
     CElementFacade* facade = m_proxy->OpenPageByName(u"PAGE_A", 0, &m_project, &error);
     if (facade == nullptr) {
@@ -235,6 +255,219 @@ TEST_F(PageSweepTest, OpeningByNameOpensThePageOrLeavesNothingBehind) {
   };
   open(0);
   EXPECT_GT(RunAllocationSweep(open), 10);
+}
+
+// ---- the whole road, through the module's exports ---------------------------------------------
+
+// The stand-in host's allocator fails where the sweep says.
+int SweptHostAllocation(uint32_t /*bytes*/) { return AllocationSweep::ShouldFail() ? 1 : 0; }
+
+// The host's request as the answer writer meets it: both parts wanted, and a statement
+// of the request's own.
+class CHostRenderer final : public IAjaxRenderer {
+ public:
+  uint32_t GetAnswerFlags() override { return kWantElementParts | kWantSyncVariables; }
+  std::u16string GetJavaScript() override { return u"done();"; }
+};
+
+// What the road leaves at a sweep point, for the message of a failed check.
+std::string RoadPoint(int64_t n, const char* step) { return "allocation " + std::to_string(n) + ", " + step; }
+
+// One request of a host, from attach to detach: the module attached through Execution,
+// the control proxy of pQueryProxy 19, a page built from a saved state through the
+// manager's main interface, the page opened by name, a posted JSON state applied
+// through the page's facade, the AJAX answer written to the request and the module
+// detached. Each step that fails ends the request there; the host then lets go of what
+// it holds and detaches.
+class PageRoadSweepTest : public PageSweepTest {
+ protected:
+  void SetUp() override {
+    PageSweepTest::SetUp();
+    m_proxy->DestroyProxy();  // each run makes its own
+    m_proxy = nullptr;
+    ResetModule();  // each run attaches
+    ASSERT_TRUE(m_json.IsLoaded());
+    m_json.Reset();
+    // The host's allocator fails in turn too.
+    testing::StandInHost().SetAllocationProbe(&SweptHostAllocation);
+    m_web.SetThreadRequest(nullptr);
+    m_state.Assign(m_description.data(), int32_t(m_description.size()));
+  }
+  void TearDown() override {
+    testing::StandInHost().SetAllocationProbe(nullptr);
+    m_web.SetThreadRequest(m_request);
+    m_proxy = CreatePageEngineProxy();  // given back by the fixture
+    PageSweepTest::TearDown();
+  }
+
+  // The posted state sets the edit control's value.
+  static constexpr const char* kPostedJson = R"({"M_OPROPRIETESSECURISEES":{"EDT1":{"1":"posted text"}}})";
+
+  // The host's side of one run: its request, its language context, what it holds.
+  class CHostRequest {
+   public:
+    CHostRequest(PageRoadSweepTest& test) : m_test(test) {
+      const AllocationSweep::Spare spare;  // the host's own set-up
+      m_request = m_test.m_web.NewRequest();
+      m_test.m_web.SetThreadRequest(m_request);
+      m_context = m_test.m_lang.New();
+      m_test.m_lang.SetDescription(m_context, m_test.m_description.data(), m_test.m_description.size());
+      m_test.m_project.m_pLanguageContext = m_context;
+    }
+    ~CHostRequest() {
+      if (m_opened) m_opened->Release();
+      if (m_loaded) m_loaded->Release();
+      if (m_main) m_main->Release();
+      if (m_proxy) m_proxy->DestroyProxy();
+      Execution(kCommandDetach, nullptr);
+      // What the host recorded during the run goes with the run.
+      const AllocationSweep::Spare spare;
+      std::vector<std::u16string>().swap(m_test.m_project.m_asKindQueries);
+      m_test.m_project.m_pLanguageContext = nullptr;
+      m_test.m_lang.Free(m_context);
+      m_test.m_web.SetThreadRequest(nullptr);
+      m_test.m_web.FreeRequest(m_request);
+    }
+    CHostRequest(const CHostRequest&) = delete;
+    CHostRequest& operator=(const CHostRequest&) = delete;
+
+    // How many answers were sent to the request, and whether the first holds the text
+    // (the host's records are made and freed outside the sweep).
+    struct CSent {
+      size_t nAnswers = 0;
+      bool bFirstHolds = false;
+    };
+    CSent AnswersSent(const char* text) const {
+      const AllocationSweep::Pause pause;
+      const std::vector<HostWebClient::Answer> answers = m_test.m_web.Answers(m_request);
+      return {answers.size(), !answers.empty() && answers[0].sBody.find(text) != std::string::npos};
+    }
+
+    PageRoadSweepTest& m_test;
+    void* m_request = nullptr;
+    IHostLanguageContext* m_context = nullptr;
+    CPageEngineProxy* m_proxy = nullptr;
+    IPageEngineMain* m_main = nullptr;
+    CElementFacade* m_loaded = nullptr;
+    CElementFacade* m_opened = nullptr;
+  };
+
+  // No page listed, none current (after a failed load or opening). The message is
+  // made only for a failed check: the test allocates nothing of its own on the road.
+  void ExpectNoPageLeft(int64_t n, const char* step) const {
+    EXPECT_TRUE(Manager().GetPages().empty()) << RoadPoint(n, step);
+    EXPECT_EQ(Manager().GetCurrentPage(), nullptr) << RoadPoint(n, step);
+  }
+
+  // Runs the road once; answers the step where it ended: 0 attach, 1 the proxy, 2 the
+  // page from a state, 3 the opening by name, 4 the posted JSON, 5 the answer, 6 the
+  // closing, 7 the whole road (a failure met after it, in letting go and detaching).
+  int RunRoad(int64_t n) {
+    CHostRequest host(*this);
+    CAttachBlock block{12, testing::StandInHost().Handle(), 0, 0, nullptr};
+    if (Execution(kCommandAttach, &block) != 1) {
+      EXPECT_EQ(GetPageEngine(), nullptr) << RoadPoint(n, "attach");
+      return 0;
+    }
+    EXPECT_NE(GetPageEngine(), nullptr) << RoadPoint(n, "attach");
+    host.m_proxy = static_cast<CPageEngineProxy*>(pQueryProxy(19));
+    if (host.m_proxy == nullptr) return 1;
+
+    host.m_main = host.m_proxy->GetManager();  // with a reference
+    CXError loadError;
+    host.m_loaded = host.m_main->CreatePageFromState(&m_state, 0, &loadError);
+    if (host.m_loaded == nullptr) {
+      EXPECT_EQ(loadError.GetId(), kSweepOutOfMemory) << RoadPoint(n, "load");
+      ExpectNoPageLeft(n, "load");
+      return 2;
+    }
+    EXPECT_TRUE(loadError.IsCleared()) << RoadPoint(n, "load");
+    host.m_loaded->Release();
+    host.m_loaded = nullptr;
+    ExpectNoPageLeft(n, "load");
+
+    CXError openError;
+    host.m_opened = host.m_proxy->OpenPageByName(u"PAGE_A", 0, &m_project, &openError);
+    if (host.m_opened == nullptr) {
+      EXPECT_EQ(openError.GetId(), kSweepOutOfMemory) << RoadPoint(n, "open");
+      ExpectNoPageLeft(n, "open");
+      return 3;
+    }
+    EXPECT_TRUE(openError.IsCleared()) << RoadPoint(n, "open");
+    ExpectOpenPage(host.m_opened, n);
+    auto* page = dynamic_cast<CPageFacade*>(host.m_opened);
+    if (page == nullptr) {
+      ADD_FAILURE() << "the opened page's facade is not a page facade";
+      return 3;
+    }
+
+    // The browser may set the edit control's value (the loaded description does not
+    // say so).
+    {
+      const AllocationSweep::Spare spare;  // the test's own lookup
+      if (CElement* edit = page->GetPage().FindElementByName("EDT1", false)) edit->AsContainer()->LayoutB()[0] |= 2u;
+    }
+    page->BeginRequestTracking();
+    CXError jsonError;
+    if (page->ApplyPostedJson(kPostedJson, nullptr, &jsonError) != 1) {
+      EXPECT_EQ(jsonError.GetId(), kSweepOutOfMemory) << RoadPoint(n, "posted JSON");
+      page->EndRequestTracking();
+      EXPECT_EQ(page->Close(), 1) << RoadPoint(n, "posted JSON");
+      return 4;
+    }
+    EXPECT_TRUE(jsonError.IsCleared()) << RoadPoint(n, "posted JSON");
+    if (const AllocationSweep::Spare spare;
+        auto* edit = dynamic_cast<CTrackedControl*>(page->GetPage().FindElementByName("EDT1", false))) {
+      CRefString value;
+      CValue::CopyAsString(edit->m_value, 0, nullptr, value);
+      EXPECT_EQ(std::u16string(value.GetText()), u"posted text") << RoadPoint(n, "posted JSON");
+    }
+
+    CHostRenderer renderer;
+    const int32_t written = page->WriteRequestAnswer(static_cast<IAjaxRenderer*>(&renderer), nullptr);
+    const CHostRequest::CSent sent = host.AnswersSent("<JS>done();</JS>");
+    if (written != 1) {
+      // Nothing half-written reaches the browser.
+      EXPECT_EQ(sent.nAnswers, 0u) << RoadPoint(n, "answer");
+      EXPECT_EQ(page->Close(), 1) << RoadPoint(n, "answer");
+      return 5;
+    }
+    EXPECT_EQ(sent.nAnswers, 1u) << RoadPoint(n, "answer");
+    EXPECT_TRUE(sent.bFirstHolds) << RoadPoint(n, "answer");
+
+    if (page->Close() != 1) {
+      // The closing failed: the page is still open and whole; detaching lets it go.
+      ExpectOpenPage(host.m_opened, n);
+      return 6;
+    }
+    host.m_opened->Release();
+    host.m_opened = nullptr;
+    ExpectNoPageLeft(n, "close");
+    return 7;
+  }
+
+  standin::HostJsonClient m_json{testing::StandInHost().Handle()};
+  CByteBuffer m_state;
+};
+
+TEST_F(PageRoadSweepTest, EveryAllocationFromAttachToDetachFailsCleanly) {
+  const size_t hostBlocks = testing::StandInHost().GetLiveBlocks();
+  const int32_t jsonObjects = m_json.LiveObjects();
+  EXPECT_EQ(RunRoad(0), 7);  // what the module builds once is built here
+  EXPECT_EQ(GetPageEngine(), nullptr);
+  std::vector<int> reached(8, 0);
+  const int64_t runs = RunAllocationSweep([&](int64_t n) {
+    ++reached[size_t(RunRoad(n))];
+    EXPECT_EQ(GetPageEngine(), nullptr) << RoadPoint(n, "detach");
+    EXPECT_EQ(testing::StandInHost().GetLiveBlocks(), hostBlocks) << RoadPoint(n, "detach");
+    EXPECT_EQ(m_json.LiveObjects(), jsonObjects) << RoadPoint(n, "detach");
+  });
+  // Every step of the road met a failure (7: closed, then the failure met while
+  // letting go and detaching, or no failure at all in the last run).
+  for (int step = 0; step <= 7; ++step) EXPECT_GT(reached[size_t(step)], 0) << "no failure in step " << step;
+  std::printf("road sweep: %lld runs; failures per step:", static_cast<long long>(runs));
+  for (int count : reached) std::printf(" %d", count);
+  std::printf("\n");
 }
 
 }  // namespace
