@@ -47,10 +47,12 @@ TEST_F(FacadeItemTest, AnswersTheItemOfEntryOne) {
   control->Release();
   control->AddItems();
   CElementFacade* facade = control->GetFacade();
+  const int32_t references = control->items[0]->GetRefCount();
   const intptr_t item = ItemOf(facade);
-  ASSERT_EQ(item, reinterpret_cast<intptr_t>(control->items[0]->GetFacade()));
-  // Two references taken above (the manager's answer and the comparison); both given back.
-  control->items[0]->GetFacade()->Release();
+  ASSERT_NE(item, 0);
+  EXPECT_EQ(&reinterpret_cast<CElementFacade*>(item)->GetElement(), control->items[0]);
+  // The answer comes with one reference on the item, which the caller gives back.
+  EXPECT_EQ(control->items[0]->GetRefCount(), references + 1);
   reinterpret_cast<CElementFacade*>(item)->Release();
   facade->Release();
 }
