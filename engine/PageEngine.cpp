@@ -567,6 +567,12 @@ CElementFacade* CPageEngine::CMain::FindPageByTarget(void* target, IHostProject*
   return page ? page->GetPageElement()->GetFacade() : nullptr;
 }
 
+intptr_t CPageEngine::CMain::GetFacadeItem(CElementFacade* facade) {
+  // The item comes with the reference the facade's item operation gives; the caller
+  // releases it.
+  return facade ? reinterpret_cast<intptr_t>(facade->GetItemByIndex(1, nullptr)) : 0;
+}
+
 int32_t CPageEngine::CMain::MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* url,
                                           IUrlRouteSink* sink, CXError* error) {
   return qz::MatchUrlRoute(routeFile, size, url, sink, error) ? 1 : 0;

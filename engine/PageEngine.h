@@ -318,7 +318,8 @@ class CPageEngine {
     int32_t RenderControlImage(CElementFacade* facade, void* source, int32_t reuse, CValue& out, int32_t& imageKind,
                                CXError* error) override;
     CElementFacade* OpenPageFacade(void* target, IHostProject* project, CXError* error) override;
-    intptr_t GetFacadeItem(CElementFacade*) override { return 0; }
+    // The item the facade gives for entry 1 (0 when it has none).
+    intptr_t GetFacadeItem(CElementFacade* facade) override;
     // The target is a CPageTarget, which carries its own project.
     int32_t BuildTargetUrl(void* target, IHostProject* project, CRefString& url) override;
     void SetOldPageKinds(int32_t option) override { m_engine.SetOldPageKinds(option); }
