@@ -226,8 +226,10 @@ void* MakeService(int32_t kind, int32_t id, const std::string& name) {
   return maker.make(maker.argument);
 }
 
-// A counted object that records its last release under its name ("<name>.Released").
-class StubNamedCountedObject : public IComUnknown {
+// A counted object of the interface that records its last release under its name
+// ("<name>.Released").
+template <typename Interface = IComUnknown>
+class StubNamedCountedObject : public Interface {
  public:
   explicit StubNamedCountedObject(const char* name) : m_name(name) {}
   int32_t QueryInterface(const void*, void** out) override {
@@ -253,29 +255,16 @@ class StubNamedCountedObject : public IComUnknown {
 };
 
 // The image service "MainIMG": position 7 hands out a new image object.
-class StubMainImageService final : public IHostMainImageService {
+class StubMainImageService final : public StubNamedCountedObject<IHostMainImageService> {
  public:
-  int32_t QueryInterface(const void*, void** out) override {
-    if (out) *out = nullptr;
-    return -1;
-  }
-  uint32_t AddRef() override { return ++m_count; }
-  uint32_t Release() override {
-    const uint32_t left = --m_count;
-    if (left == 0) {
-      Record("ImageService.Released", {});
-      delete this;
-    }
-    return left;
-  }
+  StubMainImageService() : StubNamedCountedObject("ImageService") {}
   IComUnknown* GetImageObject() override {
     Record("ImageService.GetImageObject", {});
-    return new StubNamedCountedObject("ImageObject");
+    return new StubNamedCountedObject<>("ImageObject");
   }
 
  private:
-  ~StubMainImageService() = default;
-  std::atomic<uint32_t> m_count{1};
+  ~StubMainImageService() override = default;
 };
 
 class StubMainObject final : public IHostMainObject {
@@ -300,7 +289,7 @@ class StubMainObject final : public IHostMainObject {
       return static_cast<IHostMainImageService*>(new StubMainImageService());
     }
     if (kind == 76 && id == 59 && Narrow(name) == "UnicodeManager") {
-      return static_cast<IComUnknown*>(new StubNamedCountedObject("UnicodeManager"));
+      return static_cast<IComUnknown*>(new StubNamedCountedObject<>("UnicodeManager"));
     }
     return nullptr;
   }
