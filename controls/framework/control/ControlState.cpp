@@ -4,6 +4,7 @@
 #include <new>
 
 #include "controls/framework/control/Control.h"
+#include "controls/framework/control/ElementText.h"
 #include "controls/framework/element/PageAliases.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -97,9 +98,10 @@ uint64_t ReadStateBits(CSerialStream& stream) {
   return uint64_t(uint32_t(words[0])) | (uint64_t(uint32_t(words[1])) << 32);
 }
 
-// A value read from an older layout: an 8-bit text becomes wide.
-void WidenIfNarrow(CValue& value) {
-  if (CValue::IsNarrowTextType(value.GetTypeCode())) CValue::WidenTextKind(value);
+// A value read from an older layout: an 8-bit text becomes wide, read in the
+// control's code page.
+void WidenIfNarrow(CValue& value, uint32_t codePage) {
+  if (CValue::IsNarrowTextType(value.GetTypeCode())) WidenTextValueIn(value, codePage);
 }
 
 }  // namespace
@@ -261,7 +263,7 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
   } else if (e <= 619) {
     m_oCaption.Load(stream);
     if (m_oCaption.IsEmpty()) m_oCaption.SetText(u"");
-    WidenIfNarrow(m_oCaption);
+    WidenIfNarrow(m_oCaption, codePage);
   } else if (e <= 623) {
     m_oCaption.Load(stream);
   } else if (e == 624) {
@@ -272,7 +274,7 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
   // 7. The pending value.
   if (e > 612) {
     m_oPendingValue.Load(stream);
-    if (e < 620) WidenIfNarrow(m_oPendingValue);
+    if (e < 620) WidenIfNarrow(m_oPendingValue, codePage);
     if (m_oPendingValue.IsNull()) m_oPendingValue.Clear();
   } else {
     COwnedString pending;

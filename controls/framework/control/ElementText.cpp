@@ -100,6 +100,25 @@ void NarrowInCodePage(CValue& value, uint32_t codePage) {
 
 }  // namespace
 
+void WidenTextValueIn(CValue& value, uint32_t codePage) {
+  const uint8_t kind = value.GetTypeCode();
+  // A NULL text has no bytes to read; the value conversions keep its NULL bit.
+  for (const CTextKindTwin& twin : kTextKindTwins) {
+    if (twin.nNarrow != kind || value.IsNull()) continue;
+    std::string bytes;
+    std::u16string wide;
+    if (!NarrowBytes(value, bytes) || !MultiByteToWide(codePage, bytes.data(), bytes.size(), wide)) break;
+    if (twin.nWide == kTypeWideText) {
+      value.SetText(wide.c_str());
+    } else {
+      value.SetType(twin.nWide);
+      value.Data().SetFromWide(wide.data(), static_cast<uint32_t>(wide.size()));
+    }
+    return;
+  }
+  CValue::WidenTextKind(value);
+}
+
 uint32_t LocaleCodePage(IHostLocale* locale) {
   if (!locale) return kCodePage1252;
   const int32_t charset = locale->GetCharset();

@@ -64,6 +64,11 @@ void ConvertTextValueToAnsiCP(CElement& element, CValue& value);
 // text.
 void ConvertTextValueToAnsiIn(CElement& element, CValue& value, uint32_t codePage);
 
+// An 8-bit text value (types 17, 18, 19, 128, 129) becomes its wide twin, its bytes
+// read in the code page; other kinds stay. A code page the system cannot convert
+// leaves the value to the value conversions (code page 1252).
+void WidenTextValueIn(CValue& value, uint32_t codePage);
+
 // The value's text as a wide text: a wide text as it is, any other value converted
 // with the element's code page (flag 64 for an 8-bit host).
 void GetValueText(CElement& element, const CValue& value, COwnedString& out);

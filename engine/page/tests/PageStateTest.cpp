@@ -7,13 +7,16 @@
 #include <cstring>
 #include <string>
 
+#include "controls/basic/masks/HostLocale.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "engine/page/PageStateLoader.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/serial/CodecSettings.h"
+#include "foundation/strings/RefString.h"
 #include "foundation/testing/SavedBytes.h"
+#include "standins/host/HostServicesStub.h"
 
 namespace qz::test {
 namespace {
@@ -324,6 +327,61 @@ TEST_F(PageStateTest, TheOlderLayoutReadsTheChildrenAfterThePageBlock) {
     EXPECT_EQ(old->AsVisual()->GetX(), 5);
     EXPECT_EQ(b.GetChild(1)->GetTypeCode(), 4);
   }
+}
+
+// A page that the host gives a Cyrillic locale reads the 8-bit texts of its older
+// controls in code page 1251: the tooltip, and the caption and pending value saved as
+// 8-bit text values (versions 613 to 619).
+TEST_F(PageStateTest, TheOlderLayoutReadsEightBitTextsInTheControlsCodePage) {
+  constexpr int32_t kCyrillicCharset = 204;
+  IHostLocale* cyrillic = static_cast<IHostLocale*>(testing::StandInHost().NewLocale(0));
+  testing::StandInHost().SetLocaleFlag(cyrillic, kLocaleCharset, kCyrillicCharset);
+  standin::HostServicesClient services{testing::StandInHost().Handle()};
+  services.SetLocale(cyrillic);
+  auto narrowValue = [](const char* bytes) {
+    CValue value;
+    EXPECT_EQ(value.SetBufferFromText(bytes), 0);
+    CSerialStream stream(0, 256);
+    value.Save(stream);
+    return Data(stream);
+  };
+  const char* kCyrillicBytes = "\xC6\xE8\xEC";  // "Жим" in code page 1251
+  const Bytes fields = Le32(602) << Z("ANCIEN") << Le64(77) << Le32(5) << Le32(2) << Le32(30) << Le32(40) << Le32(1)
+                                 << Le32(0) << Z(kCyrillicBytes) << Z("") << Z("")  // visible, state, three texts
+                                 << Le32(5) << Le32(2)                              // the position again
+                                 << narrowValue(kCyrillicBytes) << Le32(0)          // caption, unused
+                                 << narrowValue(kCyrillicBytes) << Bytes{0, 0}      // pending value, unused
+                                 << Z("") << Le32(0) << Le32(0) << Le32(0)          // binding, flags, unused
+                                 << Z("") << Le32(0) << Le32(0x11) << Le32(0x22)    // groups, unused, colours
+                                 << Z("ANCIEN") << Z("") << Z("")                   // alias, binding name, cursor
+                                 << Z("") << Z("") << Le32(0) << Z("");             // HTML, Unicode word, variable
+  const Bytes control = Le32(2) << Le32(614) << LengthBlock(fields);
+
+  CElementRef source(BarePage());
+  const Bytes current = Saved(*static_cast<CPage*>(source.Get()));
+  const Bytes pageBlock(current.begin() + long(PageBlockOffset(*static_cast<CPage*>(source.Get()))), current.end());
+  const Bytes legacy = Header(0x60008, 7158) << DefaultStyle() << pageBlock << Le32(1) << control;
+  {
+    CElementRef target(BarePage());
+    CPage& page = *static_cast<CPage*>(target.Get());
+    page.GetPageHolder()->Attach(Host(), &page);
+    ASSERT_EQ(LoadInto(page, legacy), 0);
+    ASSERT_EQ(page.GetChildCount(), 1);
+    auto* old = static_cast<CControl*>(page.GetChild(0));
+    const std::u16string expected = u"\u0416\u0438\u043C";
+    EXPECT_EQ(std::u16string(old->GetTooltip()), expected);
+    CValue caption;
+    old->GetCaptionValue(caption);
+    for (const CValue* value : {static_cast<const CValue*>(&caption), &old->GetPendingValue()}) {
+      EXPECT_EQ(value->GetTypeCode(), kTypeWideText);
+      CRefString text;
+      ASSERT_LT(value->GetAsString(text, nullptr), kValueFirstError);
+      EXPECT_EQ(std::u16string(text.GetText()), expected);
+    }
+    page.GetPageHolder()->Detach(false, false);
+  }
+  services.SetLocale(nullptr);
+  cyrillic->Release();
 }
 
 // Page blocks of older formats, built field by field.
