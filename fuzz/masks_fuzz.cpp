@@ -28,6 +28,7 @@ class CFuzzClock final : public IClock {
   void GetLocalTime(CSystemTime& now) override { now = {2024, 2, 4, 29, 13, 45, 30, 250}; }
   void GetUtcTime(CSystemTime& now) override { now = {2024, 2, 4, 29, 12, 45, 30, 250}; }
   bool GetTimeZoneInfo(CTimeZoneInfo&) override { return false; }
+  uint32_t GetTickCount() override { return 0; }
 };
 
 // A locale whose texts are the fuzzer's: the mask text is every caption, the short

@@ -18,11 +18,13 @@ class CFixedClock final : public IClock {
     info = zone;
     return zoneReadable;
   }
+  uint32_t GetTickCount() override { return tick; }
 
   CSystemTime local{2024, 2, 4, 29, 13, 45, 30, 250};
   CSystemTime utc{2024, 2, 4, 29, 12, 45, 30, 250};
   CTimeZoneInfo zone{-60, {0, 10, 0, 5, 3, 0, 0, 0}, 0, {0, 3, 0, 5, 2, 0, 0, 0}, -60};
   bool zoneReadable = true;
+  uint32_t tick = 123456;
 };
 
 }  // namespace qz::test

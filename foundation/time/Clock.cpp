@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/Sync.h"
+
 namespace qz {
 namespace {
 
@@ -106,6 +108,8 @@ bool DeriveTimeZone(time_t now, CTimeZoneInfo& zone) {
 
 class CSystemClock final : public IClock {
  public:
+  uint32_t GetTickCount() override { return platform::GetTickCount(); }
+
   void GetLocalTime(CSystemTime& now) override {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);

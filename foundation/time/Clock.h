@@ -1,8 +1,8 @@
 #pragma once
 // The module's view of the computer's clock and time zone. Everything that asks for
 // "now" (today's date, the current local time, UTC for the time-zone conversion)
-// goes through the one process-wide IClock, so tests can install a fixed clock and
-// a fixed time zone. The default reads the C library (clock_gettime, localtime_r).
+// goes through the one process-wide IClock, and so does the tick count that element
+// identifiers are made from, so tests can install a fixed clock and a fixed time zone. The default reads the C library (clock_gettime, localtime_r).
 #include <cstdint>
 
 namespace qz {
@@ -44,6 +44,8 @@ class IClock {
   virtual void GetUtcTime(CSystemTime& now) = 0;
   // The computer's time-zone rules; false when they cannot be read.
   virtual bool GetTimeZoneInfo(CTimeZoneInfo& zone) = 0;
+  // Milliseconds since an arbitrary start, wrapping at 2^32 (the system tick count).
+  virtual uint32_t GetTickCount() = 0;
 };
 
 // The clock every part of the module uses.

@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include "foundation/time/Clock.h"
-#include "platform/Sync.h"
 
 namespace qz {
 namespace {
@@ -35,7 +34,7 @@ uint64_t NewElementIdentifier() {
   const uint32_t high =
       (static_cast<uint32_t>(ClockSeconds()) & 0x0FFFFFFFu) + g_identifierBase.load(std::memory_order_relaxed);
   const uint16_t counter = g_identifierCounter.fetch_add(1, std::memory_order_relaxed);
-  const uint32_t low = (uint32_t{counter} << 16) | (platform::GetTickCount() & 0xFFFFu);
+  const uint32_t low = (uint32_t{counter} << 16) | (GetClock().GetTickCount() & 0xFFFFu);
   return (uint64_t{high} << 32) | low;
 }
 

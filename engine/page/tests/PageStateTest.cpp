@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "controls/basic/masks/HostLocale.h"
+#include "controls/framework/element/ElementIdentifier.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "engine/page/PageStateLoader.h"
@@ -16,6 +19,7 @@
 #include "foundation/serial/CodecSettings.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/testing/SavedBytes.h"
+#include "foundation/testing/TestClock.h"
 #include "standins/host/HostServicesStub.h"
 
 namespace qz::test {
@@ -382,6 +386,34 @@ TEST_F(PageStateTest, TheOlderLayoutReadsEightBitTextsInTheControlsCodePage) {
   }
   services.SetLocale(nullptr);
   cyrillic->Release();
+}
+
+// A page made from the same inputs (the clock and tick count included, which its
+// element identifiers come from) in a freshly attached module saves the same bytes.
+TEST_F(PageStateTest, TheSamePageFromTheSameInputsSavesTheSameBytes) {
+  CFixedClock clock;
+  auto saveFresh = [&] {
+    ResetModule();
+    CAttachBlock attach{12, testing::StandInHost().Handle(), 0, 0, nullptr};
+    EXPECT_EQ(Execution(kCommandAttach, &attach), 1);
+    SetElementIdentifierCounterForTesting(0);
+    CElementRef made(BarePage());
+    CPage& page = *static_cast<CPage*>(made.Get());
+    page.SetName(u"PAGE_Commande");
+    FillSettings(page);
+    AddTracked(&page, 2, "SAI_Nom");
+    CTrackedControl* box = AddTracked(&page, 5, "INT_Options");
+    AddTracked(box, 51, "INT_Options_1");
+    AddTracked(&page, 7, "SEL_Pays");
+    CByteBuffer saved;
+    page.SaveToBuffer(saved);
+    // Real time passes between the two makings.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    return Bytes(saved.GetData(), saved.GetData() + saved.GetSize());
+  };
+  const Bytes first = saveFresh();
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(saveFresh(), first);
 }
 
 // Page blocks of older formats, built field by field.

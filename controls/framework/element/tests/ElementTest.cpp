@@ -11,7 +11,6 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "foundation/testing/TestClock.h"
 #include "foundation/values/Value.h"
-#include "platform/Sync.h"
 
 namespace qz::test {
 namespace {
@@ -22,7 +21,7 @@ TEST_F(ElementTest, IdentifiersComeFromTheClockTheCounterAndTheTickCount) {
   CFixedClock clock;
   clock.utc = CSystemTime{2024, 2, 4, 29, 12, 45, 30, 250};
   constexpr uint32_t kSeconds = 1709210730;  // 2024-02-29 12:45:30 UTC
-  platform::SetTickCountSource([] { return 0xABCD1234u; });
+  clock.tick = 0xABCD1234u;
   const uint32_t base = GetElementIdentifierBase();
   SetElementIdentifierBase(kElementIdentifierBaseInitialised);
   SetElementIdentifierCounterForTesting(0xFFFE);
@@ -42,7 +41,6 @@ TEST_F(ElementTest, IdentifiersComeFromTheClockTheCounterAndTheTickCount) {
   EXPECT_EQ(element.GetUniqueId(), 0x5566778811223344u);
 
   SetElementIdentifierBase(base);
-  platform::SetTickCountSource(nullptr);
 }
 
 TEST_F(ElementTest, TwoThreadsBuildingTreesGetDistinctIdentifiers) {
