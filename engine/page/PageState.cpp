@@ -4,6 +4,7 @@
 // of steps; the current format (7158) writes the same steps' fields in order.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "controls/framework/element/SerialOptions.h"
 #include "engine/page/Page.h"
@@ -16,6 +17,36 @@
 
 namespace qz {
 namespace {
+
+// The two property sets of an element, kept by its alias across a restore.
+struct CKeptPropertySets {
+  std::string sAlias;
+  uint32_t anSetA[5];
+  uint32_t anSetB[5];
+};
+
+// The property sets the host gave the page's elements (by name, while the description
+// was applied): the saved state does not carry them, so a restore into this page
+// gives them back to the elements of the same alias.
+std::vector<CKeptPropertySets> KeepPropertySets(const CElementList& elements, CElement* page) {
+  std::vector<CKeptPropertySets> kept;
+  for (CElement* element : elements) {
+    CContainerElement* container = element != page ? element->AsContainer() : nullptr;
+    const char* alias = container ? container->GetAlias() : nullptr;
+    if (!alias || !*alias) continue;
+    const uint32_t* a = container->LayoutA();
+    const uint32_t* b = container->LayoutB();
+    if (std::all_of(a, a + 5, [](uint32_t w) { return w == 0; }) &&
+        std::all_of(b, b + 5, [](uint32_t w) { return w == 0; })) {
+      continue;
+    }
+    CKeptPropertySets entry{alias, {}, {}};
+    std::copy(a, a + 5, entry.anSetA);
+    std::copy(b, b + 5, entry.anSetB);
+    kept.push_back(std::move(entry));
+  }
+  return kept;
+}
 
 constexpr int32_t kStateFormatWord = 2;
 constexpr int32_t kStateVersion = 0x60009;
@@ -351,11 +382,13 @@ void CPage::ReadHeader(CSerialStream& stream, const CSerialOptions& options) {
   uint32_t codePage = kCodePage1252;
   QueryCodePage(codePage);
   CLoadCodePageScope codePageScope(*this, int32_t(codePage));
+  const std::vector<CKeptPropertySets> kept = KeepPropertySets(m_aElements, this);
   // The elements are listed again as the saved tree makes them.
   m_aElements.clear();
   m_oAliasCache.ReleaseAll();
   LoadState(stream, loadOptions);
   if (legacy && !loadOptions.Has(CSerialOptions::kLoadSkipChildren)) LoadChildren(stream, loadOptions);
+  for (const CKeptPropertySets& entry : kept) SetElementPropertySets(entry.sAlias.c_str(), entry.anSetA, entry.anSetB);
 }
 
 void CPage::LoadWithContext(CSerialStream& stream, const CSerialOptions& options, void* context) {

@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "controls/framework/element/SavedChildren.h"
 #include "engine/HostJsonContent.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "foundation/errors/PropNomImplemente.h"
+#include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/testing/RecordingStringService.h"
@@ -271,6 +273,35 @@ TEST_F(PageJsonFixture, PostedSecuredProperties) {
   EXPECT_EQ(Apply(R"({"M_OPROPRIETESSECURISEES":{"A":{"40":1}}})", &error), 0);
   EXPECT_EQ(error.GetId(), 310011);  // the setter's error reaches the caller's object
   EXPECT_EQ(Apply(nullptr), 1);
+}
+
+// The sets the host gave while the description was applied stay with the page's
+// elements when the page's saved state is restored into it between requests.
+TEST_F(PageJsonFixture, WhatTheBrowserMaySetSurvivesASaveAndRestore) {
+  SetSavedChildFactory([](int32_t type, CContainerElement*) -> CElement* { return new CJsonControl(type, ""); });
+  AddJsonControl(m_page, 2, "A");
+  CJsonControl* box = AddJsonControl(m_page, 3, "BOX");
+  AddJsonControl(box, 2, "INNER");
+  uint32_t setA[5] = {};
+  uint32_t setB[5] = {};
+  setA[0] = 1u << 16;
+  setB[0] = 1u << 4;
+  ASSERT_NE(m_page->SetElementPropertySets("A", setA, setB), nullptr);
+  ASSERT_NE(m_page->SetElementPropertySets("INNER", setA, setB), nullptr);
+  CByteBuffer saved;
+  m_page->SaveToBuffer(saved);
+  m_page->LoadFromBuffer(saved.GetData(), size_t(saved.GetSize()), false, nullptr);
+  SetSavedChildFactory(nullptr);
+
+  EXPECT_EQ(Apply(R"({"M_OPROPRIETESSECURISEES":{"A":{"4":"a"},"INNER":{"4":"inner"},"BOX":{"4":"box"}}})"), 1);
+  auto* a = static_cast<CJsonControl*>(m_page->FindElementByName("A", false));
+  auto* inner = static_cast<CJsonControl*>(m_page->FindElementByName("INNER", false));
+  auto* restoredBox = static_cast<CJsonControl*>(m_page->FindElementByName("BOX", false));
+  ASSERT_TRUE(a && inner && restoredBox);
+  EXPECT_EQ(a->Text(4), "a");
+  EXPECT_EQ(inner->Text(4), "inner");
+  EXPECT_EQ(restoredBox->Text(4), "<unset>");  // never allowed
+  EXPECT_EQ(a->LayoutA()[0], 1u << 16);
 }
 
 TEST_F(PageJsonFixture, OlderGenerationsPostNamesAtTheRoot) {
