@@ -43,6 +43,10 @@ constexpr int32_t kSettingExtension = 89;
 
 constexpr int32_t kKeyBlockHeader = 4;
 
+// A directory the data file may be made in: an absolute path (never one taken from the
+// process's current directory).
+bool IsAbsoluteDirectory(const char16_t* directory) { return directory && directory[0] == u'/'; }
+
 std::atomic<uint32_t> g_imageInfoAliasCounter{0};
 
 int CompareImageKeys(const void* a, const void* b) { return std::memcmp(a, b, kImageKeySize); }
@@ -186,10 +190,14 @@ bool CImageInfoCache::OpenForHandle(CImageInfoHandle& handle, IImageInfoCaller* 
   std::lock_guard<std::recursive_mutex> lock(m_oLock);
   {
     if (m_nUsers == 0) {
-      IImageInfoDatabase* made = services.CreateImageInfoDatabase(error);
-      if (!made) return false;
       CRefString directory;
       if (caller) caller->GetDirectory(directory);
+      if (!IsAbsoluteDirectory(directory.GetText())) {
+        error.SetError(kErrorNoSourcePath);
+        return false;
+      }
+      IImageInfoDatabase* made = services.CreateImageInfoDatabase(error);
+      if (!made) return false;
       const CImageInfoSourceDef source{kImageInfoSourceName, kImageInfoFileName,      directory.GetText(),
                                        kImageInfoSourceIdentifier, kImageInfoItems, 3};
       if (!made->DeclareAndPrepare(source, error)) {
@@ -228,6 +236,10 @@ bool CImageInfoCache::OpenOrCreateFile(IImageInfoDatabase& context, const char16
   if (!context.GetAliasSetting(alias, kSettingFolder, folder) || !context.GetAliasSetting(alias, kSettingName, name) ||
       !context.GetAliasSetting(alias, kSettingExtension, extension)) {
     context.GetLastError(error);
+    return false;
+  }
+  if (!IsAbsoluteDirectory(folder.GetText())) {
+    error.SetError(kErrorNoSourcePath);
     return false;
   }
   CPathBuffer path;

@@ -296,6 +296,22 @@ TEST_F(BrowserServicesOnTheRoad, AnswersCarryTheStoredImageDescriptions) {
   m_page->Detach(nullptr);  // closes the page's handle on the data file
 }
 
+// Without a directory of its own (a page without a site directory, or a relative
+// one), the store refuses to open its data file with a numbered error: the file is
+// never made in the current directory.
+TEST_F(BrowserServicesOnTheRoad, TheDataFileNeedsAnAbsoluteDirectory) {
+  testing::StandInHost().SetServiceMaker(72, 7, "JTContextExtended", &standin::CStandinImageInfoDatabase::Make,
+                                         nullptr);
+  uint8_t key[kImageKeySize] = {1, 2, 3};
+  for (const char16_t* directory : {u"", u"data/site"}) {
+    CDirectoryCaller host(directory);
+    CImageInfoCache cache;  // one whose report flag is still set
+    CImageInfoPageClient shown(&cache, &host);
+    shown.AddImageKey(key, &host);
+    EXPECT_EQ(host.reported, std::vector<int32_t>{kErrorNoSourcePath});
+  }
+}
+
 // The project item and value are read from a "VMProjet" object of the host that is
 // released before they answer.
 TEST_F(HostRoad, TheProjectObjectIsReleasedAfterEachQuestion) {
