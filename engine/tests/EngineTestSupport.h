@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "engine/HostInterfaces.h"
 #include "engine/HostServices.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageEngine.h"
+#include "engine/PageEngineProxy.h"
 #include "engine/PageExports.h"
+#include "standins/host/HostLanguageContextStub.h"
 #include "standins/host/HostWebServerStub.h"
 
 namespace qz::test {
@@ -34,8 +37,23 @@ class CEnginePage final : public CTestElement, public IPageSite, public IEngineP
   void SetFlagsBits(uint32_t) override {}
   int32_t GetRunMode() override { return 0; }
   void RecordPropertyChange(CElement*, const CPropertyChange&) override {}
-  int32_t GetCreatorVersion() override { return 24; }
+  int32_t GetCreatorVersion() override { return m_nCreatorVersion; }
   CHostObjectHolder* GetPageHolder() override { return &m_holder; }
+  // What reducing resource paths reads: none while neither a web folder nor a site
+  // directory is set; the site roots only with a physical root.
+  bool GetResourceFolders(std::u16string& webFolder, std::u16string& languageFolder,
+                          std::u16string& siteDirectory) override {
+    if (m_sWebFolder.empty() && m_sSiteDirectory.empty()) return false;
+    webFolder = m_sWebFolder;
+    languageFolder.clear();
+    siteDirectory = m_sSiteDirectory;
+    return true;
+  }
+  bool GetSiteRoots(std::u16string& virtualRoot, std::u16string& physicalRoot) override {
+    virtualRoot = m_sVirtualRoot;
+    physicalRoot = m_sPhysicalRoot;
+    return !m_sPhysicalRoot.empty();
+  }
 
   // IEnginePage
   CElement* GetPageElement() override { return this; }
@@ -62,6 +80,11 @@ class CEnginePage final : public CTestElement, public IPageSite, public IEngineP
   int m_nCloses = 0;
   int m_nLeaves = 0;
   int m_nForgets = 0;
+  int32_t m_nCreatorVersion = 24;
+  std::u16string m_sWebFolder;
+  std::u16string m_sSiteDirectory;
+  std::u16string m_sVirtualRoot;
+  std::u16string m_sPhysicalRoot;
   CHostObjectHolder m_holder;
 };
 
@@ -147,6 +170,46 @@ class EngineFixture : public ElementFixture {
 
   standin::HostWebClient m_web{testing::StandInHost().Handle()};
   void* m_request = nullptr;
+};
+
+// The engine with a language context of the stand-in host, which is the test project's,
+// and the page-engine proxy through which the host opens pages. A derived fixture sets
+// m_factory in its constructor for the controls of saved pages, and clears m_bProxy when
+// it needs no proxy.
+class LanguageContextFixture : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    ASSERT_TRUE(m_lang.IsLoaded());
+    if (m_factory) SetSavedChildFactory(m_factory);
+    m_context = m_lang.New();
+    m_project.m_pLanguageContext = m_context;
+    if (m_bProxy) {
+      m_proxy = CreatePageEngineProxy();
+      ASSERT_NE(m_proxy, nullptr);
+    }
+  }
+  void TearDown() override {
+    if (m_proxy) m_proxy->DestroyProxy();
+    // The pages go before the context they were opened in.
+    ResetModule();
+    m_lang.Free(m_context);
+    if (m_factory) SetSavedChildFactory(nullptr);
+    EngineFixture::TearDown();
+  }
+  // A new, empty language context in place of the test's.
+  void RenewContext() {
+    m_lang.Free(m_context);
+    m_context = m_lang.New();
+    m_project.m_pLanguageContext = m_context;
+  }
+
+  SavedChildFactory m_factory = nullptr;
+  bool m_bProxy = true;
+  standin::HostLanguageClient m_lang{testing::StandInHost().Handle()};
+  IHostLanguageContext* m_context = nullptr;
+  CTestProject m_project{u"PROJ"};
+  CPageEngineProxy* m_proxy = nullptr;
 };
 
 }  // namespace qz::test

@@ -53,26 +53,17 @@ size_t CountPrefix(const std::vector<std::string>& log, const std::string& prefi
       std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.starts_with(prefix); }));
 }
 
-class HostRoad : public EngineFixture {
+class HostRoad : public LanguageContextFixture {
  protected:
+  HostRoad() { m_factory = &MakeLoadedControl; }
   void SetUp() override {
-    EngineFixture::SetUp();
-    ASSERT_TRUE(m_lang.IsLoaded());
-    SetSavedChildFactory(&MakeLoadedControl);
-    m_context = m_lang.New();
-    m_project.m_pLanguageContext = m_context;
-    m_proxy = CreatePageEngineProxy();
-    ASSERT_NE(m_proxy, nullptr);
+    LanguageContextFixture::SetUp();
     // The host serves a request: the manager's holder caches it.
     Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
   }
   void TearDown() override {
     Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
-    m_proxy->DestroyProxy();
-    ResetModule();
-    m_lang.Free(m_context);
-    SetSavedChildFactory(nullptr);
-    EngineFixture::TearDown();
+    LanguageContextFixture::TearDown();
   }
   // A compiled page description with one edit control; option bit 5 when asked.
   static std::vector<uint8_t> Description(bool kind5) {
@@ -95,11 +86,6 @@ class HostRoad : public EngineFixture {
     return facade;
   }
   size_t HostCalls(const char* name) const { return Calls(name).size(); }
-
-  standin::HostLanguageClient m_lang{testing::StandInHost().Handle()};
-  IHostLanguageContext* m_context = nullptr;
-  CTestProject m_project{u"PROJ"};
-  CPageEngineProxy* m_proxy = nullptr;
 };
 
 // The manager's host object comes from the host when the module attaches: a page that

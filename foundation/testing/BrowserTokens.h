@@ -20,6 +20,29 @@ inline int32_t HexDigit(char16_t c) {
 
 inline bool IsJsLineTerminator(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
 
+// The quoted literal that starts at `pos` (a single or double quote), as both
+// tokenizers read it: a raw character for which `breaks` answers true makes it bad;
+// after a backslash, `readEscape` (text, pos, value) reads the escape from `pos` (never
+// at the end of the text) and answers false for a bad one.
+template <typename Breaks, typename ReadEscape>
+bool ReadQuotedLiteral(std::u16string_view text, size_t& pos, std::u16string& value, Breaks breaks,
+                       ReadEscape readEscape) {
+  value.clear();
+  if (pos >= text.size() || (text[pos] != u'"' && text[pos] != u'\'')) return false;
+  const char16_t quote = text[pos++];
+  while (pos < text.size()) {
+    const char16_t c = text[pos++];
+    if (c == quote) return true;
+    if (breaks(c)) return false;
+    if (c != u'\\') {
+      value.push_back(c);
+      continue;
+    }
+    if (pos >= text.size() || !readEscape(text, pos, value)) return false;
+  }
+  return false;
+}
+
 }  // namespace browser_tokens_detail
 
 // The script string literal that starts at `pos` (a single or double quote): its value
@@ -28,47 +51,38 @@ inline bool IsJsLineTerminator(char16_t c) { return c == u'\n' || c == u'\r' || 
 // the line at U+2028 and U+2029 as well).
 inline bool ReadJsStringLiteral(std::u16string_view text, size_t& pos, std::u16string& value) {
   using namespace browser_tokens_detail;
-  value.clear();
-  if (pos >= text.size() || (text[pos] != u'"' && text[pos] != u'\'')) return false;
-  const char16_t quote = text[pos++];
-  while (pos < text.size()) {
-    const char16_t c = text[pos++];
-    if (c == quote) return true;
-    if (IsJsLineTerminator(c)) return false;
-    if (c != u'\\') {
-      value.push_back(c);
-      continue;
-    }
-    if (pos >= text.size()) return false;
-    const char16_t e = text[pos++];
-    switch (e) {
-      case u'n': value.push_back(u'\n'); break;
-      case u'r': value.push_back(u'\r'); break;
-      case u't': value.push_back(u'\t'); break;
-      case u'b': value.push_back(u'\b'); break;
-      case u'f': value.push_back(u'\f'); break;
-      case u'v': value.push_back(u'\v'); break;
-      case u'0': value.push_back(u'\0'); break;
-      case u'x':
-      case u'u': {
-        const size_t digits = e == u'x' ? 2 : 4;
-        if (pos + digits > text.size()) return false;
-        int32_t code = 0;
-        for (size_t i = 0; i < digits; ++i) {
-          const int32_t d = HexDigit(text[pos + i]);
-          if (d < 0) return false;
-          code = code * 16 + d;
-        }
-        pos += digits;
-        value.push_back(static_cast<char16_t>(code));
-        break;
-      }
-      default:
-        if (IsJsLineTerminator(e)) return false;  // a continued line: not what a writer emits
-        value.push_back(e);
-    }
-  }
-  return false;
+  return ReadQuotedLiteral(text, pos, value, IsJsLineTerminator,
+                           [](std::u16string_view t, size_t& at, std::u16string& out) {
+                             const char16_t e = t[at++];
+                             switch (e) {
+                               case u'n': out.push_back(u'\n'); return true;
+                               case u'r': out.push_back(u'\r'); return true;
+                               case u't': out.push_back(u'\t'); return true;
+                               case u'b': out.push_back(u'\b'); return true;
+                               case u'f': out.push_back(u'\f'); return true;
+                               case u'v': out.push_back(u'\v'); return true;
+                               case u'0': out.push_back(u'\0'); return true;
+                               case u'x':
+                               case u'u': {
+                                 const size_t digits = e == u'x' ? 2 : 4;
+                                 if (at + digits > t.size()) return false;
+                                 int32_t code = 0;
+                                 for (size_t i = 0; i < digits; ++i) {
+                                   const int32_t d = HexDigit(t[at + i]);
+                                   if (d < 0) return false;
+                                   code = code * 16 + d;
+                                 }
+                                 at += digits;
+                                 out.push_back(static_cast<char16_t>(code));
+                                 return true;
+                               }
+                               default:
+                                 // A continued line is not what a writer emits.
+                                 if (IsJsLineTerminator(e)) return false;
+                                 out.push_back(e);
+                                 return true;
+                             }
+                           });
 }
 
 // The style-sheet string token that starts at `pos` (a single or double quote), as
@@ -77,41 +91,32 @@ inline bool ReadJsStringLiteral(std::u16string_view text, size_t& pos, std::u16s
 // closed before the end of the text.
 inline bool ReadCssString(std::u16string_view text, size_t& pos, std::u16string& value) {
   using namespace browser_tokens_detail;
-  value.clear();
-  if (pos >= text.size() || (text[pos] != u'"' && text[pos] != u'\'')) return false;
-  const char16_t quote = text[pos++];
-  while (pos < text.size()) {
-    const char16_t c = text[pos++];
-    if (c == quote) return true;
-    if (c == u'\n' || c == u'\r' || c == u'\f') return false;
-    if (c != u'\\') {
-      value.push_back(c);
-      continue;
-    }
-    if (pos >= text.size()) return false;
-    if (text[pos] == u'\n' || text[pos] == u'\f') {  // an escaped line break continues the string
-      ++pos;
-      continue;
-    }
-    if (HexDigit(text[pos]) < 0) {
-      value.push_back(text[pos++]);
-      continue;
-    }
-    uint32_t code = 0;
-    for (int i = 0; i < 6 && pos < text.size() && HexDigit(text[pos]) >= 0; ++i) {
-      code = code * 16 + static_cast<uint32_t>(HexDigit(text[pos++]));
-    }
-    if (pos < text.size() && (text[pos] == u' ' || text[pos] == u'\t' || text[pos] == u'\n')) ++pos;
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-    if (code > 0xFFFF) {
-      code -= 0x10000;
-      value.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-      value.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    } else {
-      value.push_back(static_cast<char16_t>(code));
-    }
-  }
-  return false;
+  return ReadQuotedLiteral(
+      text, pos, value, [](char16_t c) { return c == u'\n' || c == u'\r' || c == u'\f'; },
+      [](std::u16string_view t, size_t& at, std::u16string& out) {
+        if (t[at] == u'\n' || t[at] == u'\f') {  // an escaped line break continues the string
+          ++at;
+          return true;
+        }
+        if (HexDigit(t[at]) < 0) {
+          out.push_back(t[at++]);
+          return true;
+        }
+        uint32_t code = 0;
+        for (int i = 0; i < 6 && at < t.size() && HexDigit(t[at]) >= 0; ++i) {
+          code = code * 16 + static_cast<uint32_t>(HexDigit(t[at++]));
+        }
+        if (at < t.size() && (t[at] == u' ' || t[at] == u'\t' || t[at] == u'\n')) ++at;
+        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+        if (code > 0xFFFF) {
+          code -= 0x10000;
+          out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+          out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+          out.push_back(static_cast<char16_t>(code));
+        }
+        return true;
+      });
 }
 
 // A CSS "url(" function holding one string and nothing else: its string's value.

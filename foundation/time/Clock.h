@@ -2,7 +2,8 @@
 // The module's view of the computer's clock and time zone. Everything that asks for
 // "now" (today's date, the current local time, UTC for the time-zone conversion)
 // goes through the one process-wide IClock, and so does the tick count that element
-// identifiers are made from, so tests can install a fixed clock and a fixed time zone. The default reads the C library (clock_gettime, localtime_r).
+// identifiers are made from, so tests can install a fixed clock and a fixed time zone.
+// The default reads the C library (clock_gettime, localtime_r).
 #include <cstdint>
 
 namespace qz {

@@ -120,36 +120,6 @@ TEST(HtmlWritersTest, ArrayMembers) {
 }
 
 // A page that knows its site directory and its physical site root.
-class CSitePage final : public CTestElement, public IPageSite {
- public:
-  CSitePage() : CTestElement(nullptr, u"PAGE", 1) {}
-  IPageSite* GetPage() override { return this; }
-  CHostObjectHolder* GetContextHolder() override { return &m_holder; }
-  uint32_t GetFlagsWord() override { return 0; }
-  void SetFlagsBits(uint32_t) override {}
-  int32_t GetRunMode() override { return 0; }
-  void RecordPropertyChange(CElement*, const CPropertyChange&) override {}
-  int32_t GetCreatorVersion() override { return 22; }
-  CHostObjectHolder* GetPageHolder() override { return &m_holder; }
-  CElement* GetPageElement() override { return this; }
-  bool GetResourceFolders(std::u16string& webFolder, std::u16string& languageFolder,
-                          std::u16string& siteDirectory) override {
-    webFolder = u"SITE_WEB";
-    languageFolder.clear();
-    siteDirectory = this->siteDirectory;
-    return true;
-  }
-  bool GetSiteRoots(std::u16string& virtualRoot, std::u16string& physicalRoot) override {
-    virtualRoot = u"C:\\Site";
-    physicalRoot = this->physicalRoot;
-    return !physicalRoot.empty();
-  }
-
-  std::u16string siteDirectory;
-  std::u16string physicalRoot;
-  CHostObjectHolder m_holder;
-};
-
 class ImageMemberTest : public BrowserFixture {
  protected:
   void SetUp() override {
@@ -161,7 +131,10 @@ class ImageMemberTest : public BrowserFixture {
     for (const char* name : {"site2/a.png", "phys/a.png", "outside/secret.png"}) {
       std::ofstream(dir.NativePath(name), std::ios::binary) << "abc";
     }
-    page.siteDirectory = dir.Path("site");
+    page.m_nCreatorVersion = 22;
+    page.m_sWebFolder = u"SITE_WEB";
+    page.m_sVirtualRoot = u"C:\\Site";
+    page.m_sSiteDirectory = dir.Path("site");
     control = new CBrowserTestControl(&page, u"IMG", 4);
     page.AddChild(control, true);
     control->Release();  // the page keeps the only reference
@@ -179,7 +152,7 @@ class ImageMemberTest : public BrowserFixture {
   bool Embeds(const std::u16string& path) { return Write(path, true).find("data:") != std::string::npos; }
 
   CTempDirectory dir;
-  CSitePage page;
+  CEnginePage page{u"PAGE"};
   CBrowserTestControl* control = nullptr;
 };
 
@@ -234,7 +207,7 @@ TEST_F(ImageMemberTest, OnlyFilesOfTheSiteAreEmbedded) {
   }
   const std::u16string secret = dir.Path("site/link.png");
   EXPECT_EQ(Write(secret, true), "\"m_sImage\":\"" + std::string(secret.begin(), secret.end()) + "\",");
-  page.physicalRoot = dir.Path("phys");
+  page.m_sPhysicalRoot = dir.Path("phys");
   EXPECT_TRUE(Embeds(dir.Path("phys/a.png")));
   // A control outside any page embeds nothing.
   CBrowserTestControl orphan{nullptr, u"IMG", 4};

@@ -8,6 +8,7 @@
 
 #include "engine/dialogs/BuiltInPagesResource.h"
 #include "engine/proxy/LanguageContext.h"
+#include "engine/tests/EngineTestSupport.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
 #include "standins/host/HostLanguageContextStub.h"
@@ -125,15 +126,9 @@ class CFakeSite final : public IDialogCallSite, public IPageCallRunner {
   CXError m_error;
 };
 
-class NestedPageCallTest : public ::testing::Test {
+class NestedPageCallTest : public test::LanguageContextFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_lang.IsLoaded());
-    m_context = m_lang.New();
-  }
-  void TearDown() override { m_lang.Free(m_context); }
-  standin::HostLanguageClient m_lang{testing::StandInHost().Handle()};
-  IHostLanguageContext* m_context = nullptr;
+  NestedPageCallTest() { m_bProxy = false; }
 };
 
 TEST_F(NestedPageCallTest, TheCallHoldsItsPageAndTellsTheCallingPage) {
@@ -169,8 +164,7 @@ TEST_F(NestedPageCallTest, MessageBoxTitlesParametersEntriesAndAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    m_lang.Free(m_context);
-    m_context = m_lang.New();
+    RenewContext();
     CFakePage page(u"PAGE_Main", c.pageTitle);
     CFakeSite site(m_context);
     site.m_pPage = &page;

@@ -24,24 +24,9 @@ CElement* MakeLoadedControl(int32_t type, CContainerElement* /*owner*/) {
   return new CTrackedControl(type, "");
 }
 
-class PageLoaderTest : public EngineFixture {
+class PageLoaderTest : public LanguageContextFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    ASSERT_TRUE(m_lang.IsLoaded());
-    SetSavedChildFactory(&MakeLoadedControl);
-    m_context = m_lang.New();
-    m_project.m_pLanguageContext = m_context;
-    m_proxy = CreatePageEngineProxy();
-    ASSERT_NE(m_proxy, nullptr);
-  }
-  void TearDown() override {
-    m_proxy->DestroyProxy();
-    ResetModule();
-    m_lang.Free(m_context);
-    SetSavedChildFactory(nullptr);
-    EngineFixture::TearDown();
-  }
+  PageLoaderTest() { m_factory = &MakeLoadedControl; }
   // A compiled description: a page with a cell holding a static, an edit and a button.
   static Bytes Description(const char16_t* name = u"PAGE_A", const char16_t* frames = nullptr) {
     CElementRef made(new CPage(nullptr, 0));
@@ -65,11 +50,6 @@ class PageLoaderTest : public EngineFixture {
     const std::vector<std::string> log = m_lang.Log(m_context);
     return size_t(std::count(log.begin(), log.end(), line));
   }
-
-  standin::HostLanguageClient m_lang{testing::StandInHost().Handle()};
-  IHostLanguageContext* m_context = nullptr;
-  CTestProject m_project{u"PROJ"};
-  CPageEngineProxy* m_proxy = nullptr;
 };
 
 TEST_F(PageLoaderTest, OpenPageByNameLoadsTheDescriptionAndFindsItsControls) {

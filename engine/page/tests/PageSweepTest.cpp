@@ -154,16 +154,11 @@ class CRunContext {
   void* m_request = nullptr;
 };
 
-class PageSweepTest : public EngineFixture {
+class PageSweepTest : public LanguageContextFixture {
  protected:
+  PageSweepTest() { m_factory = &MakeSweptControl; }
   void SetUp() override {
-    EngineFixture::SetUp();
-    ASSERT_TRUE(m_lang.IsLoaded());
-    SetSavedChildFactory(&MakeSweptControl);
-    m_context = m_lang.New();
-    m_project.m_pLanguageContext = m_context;
-    m_proxy = CreatePageEngineProxy();
-    ASSERT_NE(m_proxy, nullptr);
+    LanguageContextFixture::SetUp();
     m_description = Description();
     m_lang.SetDescription(m_context, m_description.data(), m_description.size());
     // The host's record of calls would grow with every run.
@@ -171,11 +166,7 @@ class PageSweepTest : public EngineFixture {
   }
   void TearDown() override {
     testing::StandInHost().SetRecording(true);
-    m_proxy->DestroyProxy();
-    ResetModule();
-    m_lang.Free(m_context);
-    SetSavedChildFactory(nullptr);
-    EngineFixture::TearDown();
+    LanguageContextFixture::TearDown();
   }
   static Bytes Description() {
     CElementRef made(new CPage(nullptr, 0));
@@ -207,10 +198,6 @@ class PageSweepTest : public EngineFixture {
     EXPECT_NE(page->FindElementByName("STC1", false), nullptr) << "allocation " << n;
   }
 
-  standin::HostLanguageClient m_lang{testing::StandInHost().Handle()};
-  IHostLanguageContext* m_context = nullptr;
-  CTestProject m_project{u"PROJ"};
-  CPageEngineProxy* m_proxy = nullptr;
   Bytes m_description;
 };
 

@@ -20,23 +20,7 @@
 namespace qz::test {
 namespace {
 
-class PageEngineProxyTest : public EngineFixture {
- protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    m_proxy = CreatePageEngineProxy();
-    ASSERT_NE(m_proxy, nullptr);
-    m_context = m_lang.New();
-  }
-  void TearDown() override {
-    m_lang.Free(m_context);
-    m_proxy->DestroyProxy();
-    EngineFixture::TearDown();
-  }
-  standin::HostLanguageClient m_lang{testing::StandInHost().Handle()};
-  IHostLanguageContext* m_context = nullptr;
-  CPageEngineProxy* m_proxy = nullptr;
-};
+class PageEngineProxyTest : public LanguageContextFixture {};
 
 class CRecordingNaming final : public IHostDescriptorNames {
  public:

@@ -51,17 +51,9 @@ class CTestStateLoader final : public IPageStateLoader {
   std::vector<CEnginePage*> m_pages;
 };
 
-class PageOpening : public EngineFixture {
+class PageOpening : public LanguageContextFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    ASSERT_TRUE(m_lang.IsLoaded());
-    m_context = m_lang.New();
-  }
-  void TearDown() override {
-    m_lang.Free(m_context);
-    EngineFixture::TearDown();
-  }
+  PageOpening() { m_bProxy = false; }
   std::vector<std::string> Log() const { return m_lang.Log(m_context); }
   size_t Count(const std::string& prefix) const {
     size_t n = 0;
@@ -80,8 +72,6 @@ class PageOpening : public EngineFixture {
     return arguments;
   }
 
-  standin::HostLanguageClient m_lang{testing::StandInHost().Handle()};
-  IHostLanguageContext* m_context = nullptr;
   CTestStateLoader m_loader;
 };
 
@@ -229,8 +219,7 @@ TEST_F(PageOpening, AjaxRetriesOfTheDefaultModeOnAnErrorOfSeverity3) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.modes));
-    m_lang.Free(m_context);
-    m_context = m_lang.New();
+    RenewContext();
     m_web.SetAnswer(m_request, "GetRequestKind", c.ajax ? 1 : 0);
     m_lang.SetAnswer(m_context, "GetPageLoadMode", c.mode);
     std::vector<std::unique_ptr<CXError>> errors;
@@ -279,8 +268,7 @@ TEST_F(PageOpening, TheHeldObjectIsReleasedOnEveryPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    m_lang.Free(m_context);
-    m_context = m_lang.New();
+    RenewContext();
     m_lang.SetAnswer(m_context, "HeldObject", reinterpret_cast<intptr_t>(&held));
     auto error = c.error ? HostError(c.error) : nullptr;
     m_lang.QueueLoadAnswer(m_context, error.get());
@@ -333,8 +321,7 @@ TEST_F(PageOpening, ProbesLoadDetachedAndTryTheAjaxModesInTurn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.loads.size());
-    m_lang.Free(m_context);
-    m_context = m_lang.New();
+    RenewContext();
     std::vector<std::unique_ptr<CXError>> errors;
     for (const int32_t id : c.errors) {
       errors.push_back(id ? HostError(id) : nullptr);
@@ -409,8 +396,7 @@ TEST_F(PageOpening, PostedParametersP1ToPnAreHandedOverAsTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    m_lang.Free(m_context);
-    m_context = m_lang.New();
+    RenewContext();
     m_lang.SetAnswer(m_context, "ParameterMinimum", c.minimum);
     m_lang.SetAnswer(m_context, "ParameterMaximum", c.maximum);
     m_lang.SetAnswer(m_context, "ParameterAnyNumber", c.any);
@@ -458,8 +444,7 @@ TEST_F(PageOpening, ServerPageTargetsAreOfferedToTheRequest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::vector<intptr_t>{c.flag, c.requestAnswer}));
-    m_lang.Free(m_context);
-    m_context = m_lang.New();
+    RenewContext();
     m_lang.SetAnswer(m_context, "GetServerPageOffer", 77);
     m_lang.SetOfferText(m_context, u"srv?a=1");
     m_web.SetAnswer(m_request, "OfferTarget", c.requestAnswer);
