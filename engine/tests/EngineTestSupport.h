@@ -33,9 +33,9 @@ class CEnginePage final : public CTestElement, public IPageSite, public IEngineP
   // IPageSite
   IPageSite* GetPage() override { return this; }
   CHostObjectHolder* GetContextHolder() override { return &m_holder; }
-  uint32_t GetFlagsWord() override { return 0; }
+  uint32_t GetFlagsWord() override { return m_nFlagsWord; }
   void SetFlagsBits(uint32_t) override {}
-  int32_t GetRunMode() override { return 0; }
+  int32_t GetRunMode() override { return m_nRunMode; }
   void RecordPropertyChange(CElement*, const CPropertyChange&) override {}
   int32_t GetCreatorVersion() override { return m_nCreatorVersion; }
   CHostObjectHolder* GetPageHolder() override { return &m_holder; }
@@ -81,6 +81,8 @@ class CEnginePage final : public CTestElement, public IPageSite, public IEngineP
   int m_nLeaves = 0;
   int m_nForgets = 0;
   int32_t m_nCreatorVersion = 24;
+  uint32_t m_nFlagsWord = 0;  // bit 0: the page runs element code; bit 2: of every event
+  int32_t m_nRunMode = 0;
   std::u16string m_sWebFolder;
   std::u16string m_sSiteDirectory;
   std::u16string m_sVirtualRoot;

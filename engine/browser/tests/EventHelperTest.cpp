@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/browser/tests/BrowserTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/XError.h"
@@ -257,6 +260,67 @@ TEST_F(EventHelperTest, FindTargetAsksTheFirstOwnerWithAnEventSite) {
   ASSERT_EQ(services.resolved.size(), 1u);
   EXPECT_EQ(services.resolved[0].pControl, inner);
   EXPECT_EQ(services.resolved[0].nKind, 5);
+}
+
+// The helper against the fake services and against the engine's own: the event it runs
+// reaches the element's code on its page, and the AJAX mark comes from the request.
+class EventHelperServicesTest : public BrowserServicesFixture {
+ protected:
+  void SetUp() override {
+    BrowserServicesFixture::SetUp();
+    m_page.m_nFlagsWord = 0x1 | 0x4;  // the page runs the code of every event
+    m_page.m_holder.Attach(Host(), &m_page);
+    m_exec.SetAnswer("RunEventCode", 0);
+    control = new CBrowserTestControl(&m_page, u"EDT_Name", kEditField);
+    m_page.AddChild(control, true);
+    control->Release();  // the page keeps the only reference
+  }
+  void TearDown() override {
+    m_page.m_holder.Detach(false, false);
+    BrowserServicesFixture::TearDown();
+  }
+  // (element identifier, event kind) of each event run: the fake's record, or the
+  // element code the host was asked to run.
+  std::vector<std::pair<uint64_t, int32_t>> Ran() const {
+    std::vector<std::pair<uint64_t, int32_t>> ran;
+    if (m_fake) {
+      for (const RanEvent& event : m_fake->events) ran.emplace_back(event.pElement->GetUniqueId(), event.nKind);
+      return ran;
+    }
+    for (const HostStubCall& call : Calls("Exec.RunEventCode")) {
+      ran.emplace_back(static_cast<uint64_t>(call.anArgs[1]), static_cast<int32_t>(call.anArgs[2] & 0xFFFF));
+    }
+    return ran;
+  }
+
+  CEnginePage m_page{u"PAGE"};
+  CBrowserTestControl* control = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothServices, EventHelperServicesTest, kBothServices, ServicesName);
+
+TEST_P(EventHelperServicesTest, TheControlsEventRunsOnItsPage) {
+  CControlEventHelper helper(control);
+  CXError error;
+  EXPECT_EQ(helper.ProcessEvent(0, nullptr, &error), 0);
+  EXPECT_TRUE(error.IsCleared());
+  using Run = std::pair<uint64_t, int32_t>;
+  EXPECT_EQ(Ran(), (std::vector<Run>{{control->GetUniqueId(), 16}}));
+  // A posted value the state test refuses runs nothing more.
+  IPostedValueHandler* handler = helper.GetPostedValueHandler();
+  control->SetMode(3);
+  EXPECT_EQ(handler->HandlePosted(0, nullptr, &error), kEventIgnored);
+  handler->Release();
+  EXPECT_EQ(Ran().size(), 1u);
+}
+
+TEST_P(EventHelperServicesTest, TheAjaxMarkComesFromTheRequest) {
+  GivenAjaxRequest(true);
+  CControlEventHelper ajax(control);
+  GivenAjaxRequest(false);
+  CControlEventHelper plain(control);
+  EXPECT_TRUE(ajax.IsAjax());
+  EXPECT_FALSE(plain.IsAjax());
 }
 
 // A kind's helper as later kinds add theirs: its own event with the strict state test,

@@ -226,7 +226,8 @@ TEST_F(TrackingFixture, AnswersCarryTheDescriptionsOfThePagesImages) {
   CImageInfoPageClient* images = m_page->GetImageSet();
   ASSERT_NE(images, nullptr);
   EXPECT_EQ(m_page->GetImageSet(), images);
-  images->AddImageKey(key.data(), nullptr);
+  CRecordingCaller control;  // the image control's context, with the data file's directory
+  images->AddImageKey(key.data(), &control);
   images->AddImageKey(MakeKey(1).data(), nullptr);  // shown, never described
   char hex[2 * kImageKeySize + 1];
   FormatImageKey(key.data(), hex);
@@ -245,7 +246,7 @@ TEST_F(TrackingFixture, AnswersCarryTheDescriptionsOfThePagesImages) {
 
   // A store that cannot read its data file: no gallery part, and one report through
   // the page.
-  m_page->GetImageSet()->AddImageKey(key.data(), nullptr);
+  m_page->GetImageSet()->AddImageKey(key.data(), &control);
   services.disk.failSearch = true;
   const size_t before = Reports();
   EXPECT_EQ(answerOf().find("GALERIESIDS"), std::string::npos);
