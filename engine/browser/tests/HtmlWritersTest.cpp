@@ -96,6 +96,21 @@ TEST_F(CssValueTest, CssValuesComeFromTheRequest) {
   EXPECT_STREQ(css.GetText(), "text-align:center;");
 }
 
+// The request's CSS text of a kind, through either services: the stand-in request
+// answers "css-" and the kind.
+class CssServicesTest : public BrowserServicesFixture {};
+INSTANTIATE_TEST_SUITE_P(BothServices, CssServicesTest, kBothServices, ServicesName);
+
+TEST_P(CssServicesTest, TheRequestGivesTheCssText) {
+  if (m_fake) {
+    m_fake->cssKind = 3;
+    m_fake->cssText = "css-3";
+  }
+  CRefBuffer css;
+  AppendCssValueDeclaration(css, "text-align", 2, 3);
+  EXPECT_STREQ(css.GetText(), "text-align:css-3;");
+}
+
 class Numbers final : public IArrayMemberDescriber {
  public:
   void WriteElement(int32_t index, int32_t zero, bool last, CJsObjectWriter& writer) override {
