@@ -26,6 +26,7 @@ constexpr int32_t kItemTypeInteger = 1;   // 64-bit integer values (type 9)
 constexpr int32_t kItemTypeText = 29;     // wide texts (type 110)
 constexpr int32_t kItemTypeBinary = 16;   // binary values (type 28)
 constexpr int32_t kOptionNull = 92;       // item option: the value is null
+constexpr int32_t kCodePositionGone = 70018;  // a position that is not (or no longer) known
 
 // A value as a field of the column's kind; false when it cannot be converted.
 bool FieldFromValue(const CValue& value, data::Field::Kind kind, data::Field& field) {
@@ -297,7 +298,7 @@ bool CStandinDataContext::Delete(const char16_t* file) {
 
 bool CStandinDataContext::Move(const char* name, const char16_t* file, const char16_t* item, bool first,
                                bool forward) {
-  Record(name, file, item);
+  if (name) Record(name, file, item);
   FileState* state = State(file);
   if (!state) return false;
   const int column = Column(*state, item);
@@ -470,8 +471,10 @@ bool CStandinDataContext::SavePosition(int32_t* position, const char16_t* source
   *position = -1;
   FileState* state = State(source);
   if (!state) return false;
-  const int column = Column(*state, item);
-  if (item && *item && column < 0) return false;
+  // The item of the best key (between two U+0004) is the record order here.
+  const bool bestKey = item && item[0] == u'\u0004';
+  const int column = bestKey ? -1 : Column(*state, item);
+  if (item && *item && !bestKey && column < 0) return false;
   if (m_nextPosition == INT32_MAX) m_nextPosition = 1;
   const int32_t id = m_nextPosition++;
   m_positions[id] = SavedPosition{UpperKey(source), state->record, column};
@@ -480,11 +483,12 @@ bool CStandinDataContext::SavePosition(int32_t* position, const char16_t* source
 }
 
 bool CStandinDataContext::RestorePosition(int32_t position, int32_t mode) {
-  Record("RestorePosition", nullptr, nullptr, position);
+  m_calls.push_back("RestorePosition(" + std::to_string(position) + "," + std::to_string(mode) + ")");
+  Begin();
   auto it = m_positions.find(position);
-  if (it == m_positions.end()) return Error("unknown position");
+  if (it == m_positions.end()) return Fail(kCodePositionGone, "unknown position") != 0;
   const SavedPosition saved = it->second;
-  if (mode == kRestoreAndFree) m_positions.erase(it);
+  if (mode & kRestoreAndFree) m_positions.erase(it);
   auto state = m_states.find(saved.file);
   if (state == m_states.end()) return Error("the file of the position is gone");
   state->second.column = saved.column;
@@ -545,6 +549,405 @@ void CStandinDataContext::Leave() {
 }
 
 const char16_t* CStandinDataContext::GetName() { return u"Stand-in database"; }
+
+// ---------------------------------------------------------------------------
+// IHostRecordContext
+
+namespace {
+
+// Codes of the row sources' view.
+constexpr int32_t kCodeUnknownFile = 70034;
+constexpr int32_t kCodeUnknownItem = 70021;
+constexpr int32_t kCodeRecordRemoved = 70100;
+
+char16_t* HostText(const std::u16string& text) {
+  auto* copy = new char16_t[text.size() + 1];
+  std::memcpy(copy, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  return copy;
+}
+
+// A file's description: the host type numbers of its items.
+class CStandinFileDescription final : public IHostFileDescription {
+ public:
+  CStandinFileDescription(std::vector<std::pair<std::u16string, int32_t>> items, std::u16string key)
+      : m_items(std::move(items)), m_key(std::move(key)) {}
+  void Release() override { delete this; }
+  int32_t GetItemType(const char16_t* item) override {
+    const std::string wanted = UpperKey(item);
+    for (const auto& [name, type] : m_items) {
+      if (UpperKey(name.c_str()) == wanted) return type;
+    }
+    return -1;
+  }
+  int32_t GetFirstComponentType(const char16_t* /*item*/) override { return -1; }
+  const char16_t* GetDefaultKey() override { return m_key.c_str(); }
+
+ private:
+  ~CStandinFileDescription() = default;
+  std::vector<std::pair<std::u16string, int32_t>> m_items;
+  std::u16string m_key;
+};
+
+int32_t DefaultItemType(data::Field::Kind kind) {
+  return kind == data::Field::kInteger ? kItemTypeInteger
+         : kind == data::Field::kText  ? kItemTypeText
+                                       : kItemTypeBinary;
+}
+
+int CompareFields(const data::Field& a, const data::Field& b) {
+  if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;  // null below everything
+  if (a.kind == data::Field::kInteger) return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+  if (a.kind == data::Field::kText) return data::CDatabase::CompareText(a.bytes, b.bytes);
+  return a.bytes.compare(b.bytes);
+}
+
+}  // namespace
+
+void CStandinDataContext::Begin() {
+  m_lastCode = 0;
+  m_errorObject.Clear();
+}
+
+int32_t CStandinDataContext::Fail(int32_t code, std::string text) {
+  m_lastCode = code;
+  Error(text);
+  m_errorObject.Clear();
+  m_errorObject.PrependLine(m_errorText.c_str());
+  m_errorObject.SetSeverity(kSeverityError);
+  return 0;
+}
+
+void CStandinDataContext::SetFileKind(const char16_t* file, int32_t kind) {
+  if (FileState* state = State(file)) state->kind = kind;
+}
+
+void CStandinDataContext::SetItemType(const char16_t* file, const char16_t* item, int32_t type) {
+  FileState* state = State(file);
+  const int column = state ? Column(*state, item) : -1;
+  if (column >= 0) state->itemTypes[column] = type;
+}
+
+int32_t CStandinDataContext::LastError(int32_t* code, int32_t /*kind*/) {
+  const int32_t last = m_lastCode;
+  m_lastCode = 0;
+  if (code) *code = last;
+  return last;
+}
+
+bool CStandinDataContext::IsOut(int32_t* out, const char16_t* file) {
+  const FileState* state = State(file ? file : platform::Utf8ToUtf16(m_lastFile).c_str());
+  if (!out || !state) return false;
+  *out = state->record == 0 ? 1 : 0;
+  return true;
+}
+
+int32_t CStandinDataContext::DeclareSource(IHostCountedObject* /*description*/, ISourceDeclaration& declaration) {
+  Begin();
+  m_calls.push_back("DeclareSource(" + Utf8Of(declaration.GetFileName()) + "," + Utf8Of(declaration.GetItemName()) +
+                    "," + std::to_string(declaration.GetModuleNumber()) + "," +
+                    std::to_string(declaration.GetOptionFlag()) + "," + std::to_string(declaration.GetWriteOption()) +
+                    "," + std::to_string(declaration.GetKind()) + "," + std::to_string(declaration.GetExtra()) + ")");
+  if (!State(declaration.GetFileName(), false)) {
+    return Fail(kCodeUnknownFile, "unknown file " + Utf8Of(declaration.GetFileName()));
+  }
+  return 1;
+}
+
+int32_t CStandinDataContext::OpenFile(const char16_t* file, int32_t mode, int32_t access) {
+  Begin();
+  m_calls.push_back("OpenFile(" + Utf8Of(file) + "," + std::to_string(mode) + "," + std::to_string(access) + ")");
+  if (!State(file, false)) return Fail(kCodeUnknownFile, "unknown file " + Utf8Of(file));
+  return 1;
+}
+
+void CStandinDataContext::SetReadAheadHint(const char16_t* file, int32_t count) {
+  Record("SetReadAheadHint", file, nullptr, count);
+}
+
+CStandinDataContext::FileState* CStandinDataContext::ReadState(const char16_t* file, const char16_t* item,
+                                                               int& column) {
+  column = -1;
+  FileState* state = State(file, false);
+  if (!state) {
+    Fail(kCodeUnknownFile, "unknown file " + Utf8Of(file));
+    return nullptr;
+  }
+  m_lastFile = UpperKey(file);
+  if (item && *item && item[0] != u'\u0004') {
+    column = m_db.FindColumn(state->table, Utf8Of(item));
+    if (column < 0) {
+      Fail(kCodeUnknownItem, "unknown item " + Utf8Of(item));
+      return nullptr;
+    }
+  }
+  return state;
+}
+
+int32_t CStandinDataContext::Read(const char* name, const char16_t* file, const char16_t* item, int32_t options,
+                                  bool first, bool forward, bool variant) {
+  Begin();
+  Record(name, file, item, options);
+  if (m_failCode) {
+    const int32_t code = m_failCode;
+    m_failCode = 0;
+    return Fail(code, "read refused");
+  }
+  int column = -1;
+  FileState* state = ReadState(file, item, column);
+  if (!state) return 0;
+  if (first) state->seekColumn = -1;
+  if (!first && state->record > 0 && m_db.IsDeleted(state->table, state->record)) {
+    if (!variant) return Fail(kCodeRecordRemoved, "the current record was removed");
+    // From where the removed record stood: its key still places it.
+    state->column = column;
+    const int64_t target = m_db.Step(state->table, BrowseOf(*state, column), state->record, forward);
+    if (target == 0)
+      Out(*state, forward ? Place::AfterLast : Place::BeforeFirst);
+    else
+      (void)MakeCurrent(*state, target);
+    return 1;
+  }
+  // Running off an end is no failure: the file then has no current record.
+  (void)Move(nullptr, file, item, first, forward);
+  m_error.clear();
+  m_errorText.clear();
+  return 1;
+}
+
+int32_t CStandinDataContext::ReadFirst(const char16_t* file, const char16_t* item, int32_t options) {
+  return Read("ReadFirst", file, item, options, true, true, false);
+}
+int32_t CStandinDataContext::ReadLast(const char16_t* file, const char16_t* item, int32_t options) {
+  return Read("ReadLast", file, item, options, true, false, false);
+}
+int32_t CStandinDataContext::ReadNext(const char16_t* file, const char16_t* item, int32_t options) {
+  return Read("ReadNext", file, item, options, false, true, false);
+}
+int32_t CStandinDataContext::ReadPrevious(const char16_t* file, const char16_t* item, int32_t options) {
+  return Read("ReadPrevious", file, item, options, false, false, false);
+}
+int32_t CStandinDataContext::ReadNextVariant(const char16_t* file, const char16_t* item, int32_t options) {
+  return Read("ReadNextVariant", file, item, options, false, true, true);
+}
+int32_t CStandinDataContext::ReadPreviousVariant(const char16_t* file, const char16_t* item, int32_t options) {
+  return Read("ReadPreviousVariant", file, item, options, false, false, true);
+}
+
+int32_t CStandinDataContext::Skip(const char16_t* file, const char16_t* item, int64_t count, int32_t /*options*/) {
+  Begin();
+  Record("Skip", file, item, count);
+  int column = -1;
+  FileState* state = ReadState(file, item, column);
+  if (!state) return 0;
+  if (count == 0) return 1;
+  const bool forward = count > 0;
+  const int64_t steps = forward ? count : -count;
+  if (state->record == 0 || column != state->column) {
+    state->column = column;
+    Out(*state, Place::Unknown);
+    m_error.clear();
+    return 1;
+  }
+  const int64_t target = m_db.Step(state->table, BrowseOf(*state, column), state->record, forward, steps - 1);
+  if (target == 0)
+    Out(*state, forward ? Place::AfterLast : Place::BeforeFirst);
+  else
+    (void)MakeCurrent(*state, target);
+  m_error.clear();
+  return 1;
+}
+
+int32_t CStandinDataContext::SeekEqual(const char* name, const char16_t* file, const char16_t* item,
+                                       const CValue& value, bool last) {
+  Begin();
+  Record(name, file, item);
+  if (m_failCode) {
+    const int32_t code = m_failCode;
+    m_failCode = 0;
+    return Fail(code, "seek refused");
+  }
+  int column = -1;
+  FileState* state = ReadState(file, item, column);
+  if (!state) return 0;
+  if (column < 0) return Fail(kCodeUnknownItem, "no item to seek by");
+  data::Field wanted;
+  if (!FieldFromValue(value, m_db.Columns(state->table)[static_cast<size_t>(column)].kind, wanted)) {
+    return Fail(kCodeUnknownItem, "the value does not convert to the item's type");
+  }
+  state->column = column;
+  state->seekColumn = column;
+  state->seekKey = wanted;
+  data::Browse browse = BrowseOf(*state, column);
+  browse.descending = last;
+  const int64_t found = m_db.LowerBound(state->table, browse, wanted);
+  data::Field key;
+  if (found == 0 || !m_db.ReadColumn(state->table, found, column, key) || !SameField(key, wanted)) {
+    Out(*state, Place::Unknown);
+    m_error.clear();
+    return 1;
+  }
+  (void)MakeCurrent(*state, found);
+  return 1;
+}
+
+int32_t CStandinDataContext::SeekFirst(const char16_t* file, const char16_t* item, const CValue& value,
+                                       int32_t /*options*/) {
+  return SeekEqual("SeekFirst", file, item, value, false);
+}
+
+int32_t CStandinDataContext::SeekLast(const char16_t* file, const char16_t* item, const CValue& value,
+                                      int32_t /*options*/) {
+  return SeekEqual("SeekLast", file, item, value, true);
+}
+
+int32_t CStandinDataContext::IsFound(const char16_t* file) {
+  const FileState* state = State(file);
+  if (!state || state->record == 0) return 0;
+  if (state->seekColumn < 0) return 1;
+  const size_t column = static_cast<size_t>(state->seekColumn);
+  return column < state->buffer.size() && SameField(state->buffer[column], state->seekKey) ? 1 : 0;
+}
+
+int32_t CStandinDataContext::CopyPosition(int32_t* out, int32_t position) {
+  Record("CopyPosition", nullptr, nullptr, position);
+  if (!out) return 0;
+  *out = -1;
+  auto it = m_positions.find(position);
+  if (it == m_positions.end()) return 0;
+  if (m_nextPosition == INT32_MAX) m_nextPosition = 1;
+  const int32_t id = m_nextPosition++;
+  const SavedPosition copy = it->second;
+  m_positions[id] = copy;
+  *out = id;
+  return 1;
+}
+
+int32_t CStandinDataContext::IsPositionValid(int32_t position) {
+  auto it = m_positions.find(position);
+  if (it == m_positions.end()) return 0;
+  auto state = m_states.find(it->second.file);
+  return state != m_states.end() && (it->second.record == 0 || !m_db.IsDeleted(state->second.table, it->second.record))
+             ? 1
+             : 0;
+}
+
+int32_t CStandinDataContext::SamePosition(int32_t a, int32_t b) {
+  auto x = m_positions.find(a);
+  auto y = m_positions.find(b);
+  if (x == m_positions.end() || y == m_positions.end()) return 0;
+  return x->second.file == y->second.file && x->second.record == y->second.record ? 1 : 0;
+}
+
+int32_t CStandinDataContext::RecordCount(int64_t* count, const char16_t* file, int32_t /*mode*/) {
+  if (!count) return 0;
+  FileState* state = State(file, false);
+  if (!state) return 0;
+  *count = m_db.Count(state->table, BrowseOf(*state, -1));
+  return 1;
+}
+
+char16_t* CStandinDataContext::FilterItem(const char16_t* file) {
+  const FileState* state = State(file);
+  if (!state || state->filter.filterColumn < 0) return nullptr;
+  const std::string& name = m_db.Columns(state->table)[static_cast<size_t>(state->filter.filterColumn)].name;
+  return HostText(platform::Utf8ToUtf16(name));
+}
+
+IHostFileDescription* CStandinDataContext::FileDescription(const char16_t* file) {
+  const FileState* state = State(file);
+  if (!state) return nullptr;
+  std::vector<std::pair<std::u16string, int32_t>> items;
+  std::u16string key;
+  const std::vector<data::Column>& columns = m_db.Columns(state->table);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    auto type = state->itemTypes.find(static_cast<int>(i));
+    items.emplace_back(platform::Utf8ToUtf16(columns[i].name),
+                       type != state->itemTypes.end() ? type->second : DefaultItemType(columns[i].kind));
+    if (key.empty() && columns[i].key) key = platform::Utf8ToUtf16(columns[i].name);
+  }
+  return new CStandinFileDescription(std::move(items), std::move(key));
+}
+
+IHostDataItem* CStandinDataContext::ItemAccessor(const char16_t* file, const char16_t* item) {
+  IHostDataItem* accessor = GetItem(file, item);
+  if (accessor) accessor->AddRef();
+  return accessor;
+}
+
+int32_t CStandinDataContext::SetRangeFilter(const char16_t* file, const char16_t* item, const CValue& low,
+                                            const CValue& high, int32_t flags) {
+  Begin();
+  CValue lowCopy(low);
+  CValue highCopy(high);
+  m_calls.push_back("SetRangeFilter(" + Utf8Of(file) + "," + Utf8Of(item) + "," + Utf8Of(lowCopy.GetTextPtr()) + "," +
+                    std::to_string(flags) + ")");
+  int column = -1;
+  FileState* state = ReadState(file, item, column);
+  if (!state) return 0;
+  if (column < 0) return Fail(kCodeUnknownItem, "no item to filter by");
+  const data::Field::Kind kind = m_db.Columns(state->table)[static_cast<size_t>(column)].kind;
+  data::Field from;
+  data::Field to;
+  if (!FieldFromValue(low, kind, from) || !FieldFromValue(high, kind, to)) {
+    return Fail(kCodeUnknownItem, "the bounds do not convert to the item's type");
+  }
+  return SetFilter(file, item, &from, &to) ? 1 : Fail(kCodeUnknownItem, m_error);
+}
+
+void CStandinDataContext::ResetFilter(const char16_t* file, const char16_t* item) {
+  Record("ResetFilter", file, item);
+  ClearFilter(file);
+}
+
+bool CStandinDataContext::IsEmpty(int32_t* empty, const char16_t* file, const char16_t* item) {
+  Begin();
+  Record("IsEmpty", file, item);
+  int column = -1;
+  FileState* state = ReadState(file, item, column);
+  if (!state || !empty) return false;
+  *empty = m_db.First(state->table, BrowseOf(*state, column)) == 0 ? 1 : 0;
+  return true;
+}
+
+bool CStandinDataContext::CompareValues(int32_t* order, const char16_t* file, const char16_t* item, const CValue& a,
+                                        const CValue& b) {
+  FileState* state = State(file, false);
+  if (!state || !order) return false;
+  const int column = Column(*state, item);
+  if (column < 0) return false;
+  const data::Field::Kind kind = m_db.Columns(state->table)[static_cast<size_t>(column)].kind;
+  data::Field x;
+  data::Field y;
+  if (!FieldFromValue(a, kind, x) || !FieldFromValue(b, kind, y)) return false;
+  *order = CompareFields(x, y);
+  return true;
+}
+
+char16_t* CStandinDataContext::CurrentItem(const char16_t* file) {
+  const FileState* state = State(file);
+  if (!state || state->column < 0) return nullptr;
+  return HostText(platform::Utf8ToUtf16(m_db.Columns(state->table)[static_cast<size_t>(state->column)].name));
+}
+
+bool CStandinDataContext::FileProperty(const char16_t* file, int32_t property, CValue& value) {
+  const FileState* state = State(file);
+  if (!state) return false;
+  switch (property) {
+    case 12: return state->kind != 0 && value.SetInt(state->kind) == kValueDone;
+    case 103:
+      return state->filter.filterColumn >= 0 && state->filter.hasLow && ValueFromField(state->filter.low, value);
+    case 104:
+      return state->filter.filterColumn >= 0 && state->filter.hasHigh && ValueFromField(state->filter.high, value);
+    default: return false;
+  }
+}
+
+void CStandinDataContext::CloseFile(const char16_t* file) { Record("CloseFile", file); }
+
+void CStandinDataContext::ReleaseSource(int32_t a, const char16_t* name, int32_t b, int32_t c, int32_t d, int32_t e) {
+  m_calls.push_back("ReleaseSource(" + std::to_string(a) + "," + Utf8Of(name) + "," + std::to_string(b) + "," +
+                    std::to_string(c) + "," + std::to_string(d) + "," + std::to_string(e) + ")");
+}
 
 const char16_t* CStandinDataContext::GetErrorText() { return m_errorText.c_str(); }
 
