@@ -60,8 +60,13 @@ bool FieldFromValue(const CValue& value, data::Field::Kind kind, data::Field& fi
 bool ValueFromField(const data::Field& field, CValue& value) {
   switch (field.kind) {
     case data::Field::kInteger: return value.SetInt64(field.integer) == kValueDone;
-    case data::Field::kText:
-      return value.SetText110(platform::Utf8ToUtf16(field.bytes).c_str()) == kValueDone;
+    case data::Field::kText: {
+      // One conversion buffer serves every read (one thread at a time).
+      static thread_local std::u16string text;
+      text.clear();
+      platform::AppendUtf8ToUtf16(field.bytes, text);
+      return value.SetText110(text.c_str()) == kValueDone;
+    }
     case data::Field::kBytes: {
       CRefBuffer bytes;
       if (bytes.AssignBinary(field.bytes.data(), static_cast<int32_t>(field.bytes.size())) != 0) return false;
@@ -167,6 +172,8 @@ CStandinDataContext::~CStandinDataContext() {
 
 bool CStandinDataContext::Open(const std::string& path) {
   ++m_generation;
+  m_cachedState = nullptr;
+  m_lastState = nullptr;
   m_states.clear();
   m_positions.clear();
   if (!m_db.Open(path)) return Error(m_db.LastError());
@@ -178,6 +185,7 @@ bool CStandinDataContext::Open(const std::string& path) {
 }
 
 void CStandinDataContext::Record(const char* name, const char16_t* a, const char16_t* b, int64_t n) {
+  if (!m_recording) return;
   std::string line = name;
   line += "(";
   if (a) line += Utf8Of(a);
@@ -194,23 +202,37 @@ bool CStandinDataContext::Error(std::string text) {
 }
 
 CStandinDataContext::FileState* CStandinDataContext::State(const char16_t* file, bool record) {
+  // The file of the last call is asked for again and again while a list reads.
+  if (file && m_cachedState && m_cachedName == file) return m_cachedState;
   auto it = m_states.find(UpperKey(file));
   if (it == m_states.end()) {
     if (record) Error("unknown file " + Utf8Of(file));
     return nullptr;
   }
+  if (file) {
+    m_cachedName = file;
+    m_cachedState = &it->second;
+    m_cachedKey = &it->first;
+  }
   return &it->second;
 }
 
 const CStandinDataContext::FileState* CStandinDataContext::State(const char16_t* file) const {
+  if (file && m_cachedState && m_cachedName == file) return m_cachedState;
   auto it = m_states.find(UpperKey(file));
   return it == m_states.end() ? nullptr : &it->second;
 }
 
-int CStandinDataContext::Column(const FileState& state, const char16_t* item) {
+int CStandinDataContext::Column(FileState& state, const char16_t* item) {
   if (!item || !*item) return -1;
+  if (state.lastColumn >= 0 && state.lastItem == item) return state.lastColumn;
   const int column = m_db.FindColumn(state.table, Utf8Of(item));
-  if (column < 0) Error("unknown item " + Utf8Of(item));
+  if (column < 0) {
+    Error("unknown item " + Utf8Of(item));
+  } else {
+    state.lastItem = item;
+    state.lastColumn = column;
+  }
   return column;
 }
 
@@ -307,6 +329,19 @@ bool CStandinDataContext::Move(const char* name, const char16_t* file, const cha
     state->column = column;
     state->place = Place::Unknown;
   }
+  // A browse that goes on from where its first read started a scan steps the scan;
+  // a first read starts one.
+  if (!first && ScanGoesOn(*state, forward)) return ScanStep(*state, forward);
+  state->scan.End();
+  if (first) {
+    data::Browse scan = BrowseOf(*state, column);
+    scan.descending = !forward;
+    if (m_db.StartScan(state->scan, state->table, scan)) {
+      state->scanForward = forward;
+      state->scanColumn = column;
+      return ScanStep(*state, forward);
+    }
+  }
   data::Browse browse = BrowseOf(*state, column);
   if (state->place == Place::Unknown) {
     state->place = state->record > 0 && m_db.Passes(state->table, browse, state->record) ? Place::At
@@ -327,6 +362,20 @@ bool CStandinDataContext::Move(const char* name, const char16_t* file, const cha
   }
   if (target == 0) return Out(*state, forward ? Place::AfterLast : Place::BeforeFirst);
   return MakeCurrent(*state, target);
+}
+
+bool CStandinDataContext::ScanGoesOn(const FileState& state, bool forward) const {
+  return state.scan.IsActive() && state.scan.StartedAt() == m_db.ChangeCount() && state.scanForward == forward &&
+         state.scanColumn == state.column && state.place == Place::At && state.record == state.scanRecord;
+}
+
+bool CStandinDataContext::ScanStep(FileState& state, bool forward) {
+  const int64_t record = m_db.ScanNext(state.scan, state.buffer);
+  if (record == 0) return Out(state, forward ? Place::AfterLast : Place::BeforeFirst);
+  state.record = record;
+  state.scanRecord = record;
+  state.place = Place::At;
+  return true;
 }
 
 bool CStandinDataContext::ReadFirst(const char16_t* file, const char16_t* item) {
@@ -392,6 +441,7 @@ bool CStandinDataContext::SetFilter(const char16_t* file, const char16_t* item, 
   if (high) filter.high = *high;
   state->filter = filter;
   state->place = Place::Unknown;
+  state->scan.End();
   return true;
 }
 
@@ -399,6 +449,7 @@ void CStandinDataContext::ClearFilter(const char16_t* file) {
   if (FileState* state = State(file)) {
     state->filter = data::Browse{};
     state->place = Place::Unknown;
+    state->scan.End();
   }
 }
 
@@ -477,13 +528,16 @@ bool CStandinDataContext::SavePosition(int32_t* position, const char16_t* source
   if (item && *item && !bestKey && column < 0) return false;
   if (m_nextPosition == INT32_MAX) m_nextPosition = 1;
   const int32_t id = m_nextPosition++;
-  m_positions[id] = SavedPosition{UpperKey(source), state->record, column};
+  // Identifiers grow: each new one goes at the end.
+  m_positions.emplace_hint(
+      m_positions.end(), id,
+      SavedPosition{state == m_cachedState ? *m_cachedKey : UpperKey(source), state->record, column});
   *position = id;
   return true;
 }
 
 bool CStandinDataContext::RestorePosition(int32_t position, int32_t mode) {
-  m_calls.push_back("RestorePosition(" + std::to_string(position) + "," + std::to_string(mode) + ")");
+  if (m_recording) m_calls.push_back("RestorePosition(" + std::to_string(position) + "," + std::to_string(mode) + ")");
   Begin();
   auto it = m_positions.find(position);
   if (it == m_positions.end()) return Fail(kCodePositionGone, "unknown position") != 0;
@@ -605,7 +659,7 @@ int CompareFields(const data::Field& a, const data::Field& b) {
 
 void CStandinDataContext::Begin() {
   m_lastCode = 0;
-  m_errorObject.Clear();
+  if (!m_errorObject.IsCleared()) m_errorObject.Clear();
 }
 
 int32_t CStandinDataContext::Fail(int32_t code, std::string text) {
@@ -635,7 +689,7 @@ int32_t CStandinDataContext::LastError(int32_t* code, int32_t /*kind*/) {
 }
 
 bool CStandinDataContext::IsOut(int32_t* out, const char16_t* file) {
-  const FileState* state = State(file ? file : platform::Utf8ToUtf16(m_lastFile).c_str());
+  const FileState* state = file ? State(file) : m_lastState;
   if (!out || !state) return false;
   *out = state->record == 0 ? 1 : 0;
   return true;
@@ -643,10 +697,11 @@ bool CStandinDataContext::IsOut(int32_t* out, const char16_t* file) {
 
 int32_t CStandinDataContext::DeclareSource(IHostCountedObject* /*description*/, ISourceDeclaration& declaration) {
   Begin();
-  m_calls.push_back("DeclareSource(" + Utf8Of(declaration.GetFileName()) + "," + Utf8Of(declaration.GetItemName()) +
-                    "," + std::to_string(declaration.GetModuleNumber()) + "," +
-                    std::to_string(declaration.GetOptionFlag()) + "," + std::to_string(declaration.GetWriteOption()) +
-                    "," + std::to_string(declaration.GetKind()) + "," + std::to_string(declaration.GetExtra()) + ")");
+  if (m_recording)
+    m_calls.push_back("DeclareSource(" + Utf8Of(declaration.GetFileName()) + "," + Utf8Of(declaration.GetItemName()) +
+                      "," + std::to_string(declaration.GetModuleNumber()) + "," +
+                      std::to_string(declaration.GetOptionFlag()) + "," + std::to_string(declaration.GetWriteOption()) +
+                      "," + std::to_string(declaration.GetKind()) + "," + std::to_string(declaration.GetExtra()) + ")");
   if (!State(declaration.GetFileName(), false)) {
     return Fail(kCodeUnknownFile, "unknown file " + Utf8Of(declaration.GetFileName()));
   }
@@ -655,7 +710,8 @@ int32_t CStandinDataContext::DeclareSource(IHostCountedObject* /*description*/, 
 
 int32_t CStandinDataContext::OpenFile(const char16_t* file, int32_t mode, int32_t access) {
   Begin();
-  m_calls.push_back("OpenFile(" + Utf8Of(file) + "," + std::to_string(mode) + "," + std::to_string(access) + ")");
+  if (m_recording)
+    m_calls.push_back("OpenFile(" + Utf8Of(file) + "," + std::to_string(mode) + "," + std::to_string(access) + ")");
   if (!State(file, false)) return Fail(kCodeUnknownFile, "unknown file " + Utf8Of(file));
   return 1;
 }
@@ -672,7 +728,7 @@ CStandinDataContext::FileState* CStandinDataContext::ReadState(const char16_t* f
     Fail(kCodeUnknownFile, "unknown file " + Utf8Of(file));
     return nullptr;
   }
-  m_lastFile = UpperKey(file);
+  m_lastState = state;
   if (item && *item && item[0] != u'\u0004') {
     column = m_db.FindColumn(state->table, Utf8Of(item));
     if (column < 0) {
@@ -696,7 +752,8 @@ int32_t CStandinDataContext::Read(const char* name, const char16_t* file, const 
   FileState* state = ReadState(file, item, column);
   if (!state) return 0;
   if (first) state->seekColumn = -1;
-  if (!first && state->record > 0 && m_db.IsDeleted(state->table, state->record)) {
+  // A record removed under a running scan would have changed the database.
+  if (!first && state->record > 0 && !ScanGoesOn(*state, forward) && m_db.IsDeleted(state->table, state->record)) {
     if (!variant) return Fail(kCodeRecordRemoved, "the current record was removed");
     // From where the removed record stood: its key still places it.
     state->column = column;
@@ -879,8 +936,9 @@ int32_t CStandinDataContext::SetRangeFilter(const char16_t* file, const char16_t
   Begin();
   CValue lowCopy(low);
   CValue highCopy(high);
-  m_calls.push_back("SetRangeFilter(" + Utf8Of(file) + "," + Utf8Of(item) + "," + Utf8Of(lowCopy.GetTextPtr()) + "," +
-                    std::to_string(flags) + ")");
+  if (m_recording)
+    m_calls.push_back("SetRangeFilter(" + Utf8Of(file) + "," + Utf8Of(item) + "," + Utf8Of(lowCopy.GetTextPtr()) + "," +
+                      std::to_string(flags) + ")");
   int column = -1;
   FileState* state = ReadState(file, item, column);
   if (!state) return 0;
@@ -945,8 +1003,9 @@ bool CStandinDataContext::FileProperty(const char16_t* file, int32_t property, C
 void CStandinDataContext::CloseFile(const char16_t* file) { Record("CloseFile", file); }
 
 void CStandinDataContext::ReleaseSource(int32_t a, const char16_t* name, int32_t b, int32_t c, int32_t d, int32_t e) {
-  m_calls.push_back("ReleaseSource(" + std::to_string(a) + "," + Utf8Of(name) + "," + std::to_string(b) + "," +
-                    std::to_string(c) + "," + std::to_string(d) + "," + std::to_string(e) + ")");
+  if (m_recording)
+    m_calls.push_back("ReleaseSource(" + std::to_string(a) + "," + Utf8Of(name) + "," + std::to_string(b) + "," +
+                      std::to_string(c) + "," + std::to_string(d) + "," + std::to_string(e) + ")");
 }
 
 const char16_t* CStandinDataContext::GetErrorText() { return m_errorText.c_str(); }

@@ -97,6 +97,8 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
   // The call record.
   const std::vector<std::string>& Calls() const { return m_calls; }
   void ClearCalls() { m_calls.clear(); }
+  // Recording on (the default) or off (a benchmark measures the context without it).
+  void SetRecording(bool on) { m_recording = on; }
 
   // IHostDataContext
   IHostDataItem* GetItem(const char16_t* source, const char16_t* item) override;
@@ -171,6 +173,14 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
     data::Field seekKey;
     int32_t kind = 0;
     std::map<int, int32_t> itemTypes;
+    // The scan of the browse since its last first read (CDatabase::StartScan).
+    data::CScan scan;
+    bool scanForward = true;
+    int scanColumn = -1;
+    int64_t scanRecord = 0;
+    // The item last named and its column.
+    std::u16string lastItem;
+    int lastColumn = -1;
   };
   struct SavedPosition {
     std::string file;
@@ -180,10 +190,12 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
 
   FileState* State(const char16_t* file, bool record = true);
   const FileState* State(const char16_t* file) const;
-  int Column(const FileState& state, const char16_t* item);
+  int Column(FileState& state, const char16_t* item);
   data::Browse BrowseOf(const FileState& state, int column) const;
   bool MakeCurrent(FileState& state, int64_t record);
   bool Out(FileState& state, Place place);
+  bool ScanGoesOn(const FileState& state, bool forward) const;
+  bool ScanStep(FileState& state, bool forward);
   bool Move(const char* name, const char16_t* file, const char16_t* item, bool first, bool forward);
   bool Error(std::string text);
   // A failure of the row sources' view: the code, the text and the error object.
@@ -207,11 +219,16 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
   std::string m_error;
   std::u16string m_errorText;
   std::vector<std::string> m_calls;
+  bool m_recording = true;
+  // The file last named and its state.
+  mutable std::u16string m_cachedName;
+  mutable FileState* m_cachedState = nullptr;
+  mutable const std::string* m_cachedKey = nullptr;
   int32_t m_references = 0;
   int32_t m_lastCode = 0;
   int32_t m_failCode = 0;
   CXError m_errorObject;
-  std::string m_lastFile;
+  const FileState* m_lastState = nullptr;  // the file of the last read
 };
 
 }  // namespace qz::standin
