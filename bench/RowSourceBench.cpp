@@ -153,7 +153,8 @@ struct Peer {
   sqlite3* db = nullptr;
   sqlite3_stmt* select = nullptr;
   Peer() {
-    sqlite3_open(":memory:", &db);
+    // One thread uses the connection, as the stand-in's own: no locking per call.
+    sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(db, "CREATE TABLE t(id INTEGER, name TEXT, city TEXT); CREATE INDEX t_id ON t(id);", nullptr, nullptr,
                  nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

@@ -212,7 +212,8 @@ bool CDatabase::Exec(const char* sql) {
 
 bool CDatabase::Open(const std::string& path) {
   Close();
-  if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
     Fail("open");
     Close();
     return false;

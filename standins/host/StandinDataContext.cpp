@@ -175,7 +175,7 @@ bool CStandinDataContext::Open(const std::string& path) {
   m_cachedState = nullptr;
   m_lastState = nullptr;
   m_states.clear();
-  m_positions.clear();
+  m_positions.Clear();
   if (!m_db.Open(path)) return Error(m_db.LastError());
   for (const std::string& name : m_db.FileNames()) {
     FileState& state = m_states[UpperKey(platform::Utf8ToUtf16(name).c_str())];
@@ -526,23 +526,19 @@ bool CStandinDataContext::SavePosition(int32_t* position, const char16_t* source
   const bool bestKey = item && item[0] == u'\u0004';
   const int column = bestKey ? -1 : Column(*state, item);
   if (item && *item && !bestKey && column < 0) return false;
-  if (m_nextPosition == INT32_MAX) m_nextPosition = 1;
-  const int32_t id = m_nextPosition++;
-  // Identifiers grow: each new one goes at the end.
-  m_positions.emplace_hint(
-      m_positions.end(), id,
-      SavedPosition{state == m_cachedState ? *m_cachedKey : UpperKey(source), state->record, column});
+  const int32_t id =
+      m_positions.Add(SavedPosition{state == m_cachedState ? *m_cachedKey : UpperKey(source), state->record, column});
   *position = id;
-  return true;
+  return id != -1;
 }
 
 bool CStandinDataContext::RestorePosition(int32_t position, int32_t mode) {
   if (m_recording) m_calls.push_back("RestorePosition(" + std::to_string(position) + "," + std::to_string(mode) + ")");
   Begin();
-  auto it = m_positions.find(position);
-  if (it == m_positions.end()) return Fail(kCodePositionGone, "unknown position") != 0;
-  const SavedPosition saved = it->second;
-  if (mode & kRestoreAndFree) m_positions.erase(it);
+  SavedPosition* found = m_positions.Find(position);
+  if (!found) return Fail(kCodePositionGone, "unknown position") != 0;
+  const SavedPosition saved = *found;
+  if (mode & kRestoreAndFree) m_positions.Erase(position);
   auto state = m_states.find(saved.file);
   if (state == m_states.end()) return Error("the file of the position is gone");
   state->second.column = saved.column;
@@ -557,7 +553,7 @@ bool CStandinDataContext::RestorePosition(int32_t position, int32_t mode) {
 
 void CStandinDataContext::FreePosition(int32_t position) {
   Record("FreePosition", nullptr, nullptr, position);
-  m_positions.erase(position);
+  m_positions.Erase(position);
 }
 
 bool CStandinDataContext::GetSourceQuery(const char16_t* source, char16_t** text) {
@@ -730,7 +726,7 @@ CStandinDataContext::FileState* CStandinDataContext::ReadState(const char16_t* f
   }
   m_lastState = state;
   if (item && *item && item[0] != u'\u0004') {
-    column = m_db.FindColumn(state->table, Utf8Of(item));
+    column = Column(*state, item);
     if (column < 0) {
       Fail(kCodeUnknownItem, "unknown item " + Utf8Of(item));
       return nullptr;
@@ -869,30 +865,25 @@ int32_t CStandinDataContext::CopyPosition(int32_t* out, int32_t position) {
   Record("CopyPosition", nullptr, nullptr, position);
   if (!out) return 0;
   *out = -1;
-  auto it = m_positions.find(position);
-  if (it == m_positions.end()) return 0;
-  if (m_nextPosition == INT32_MAX) m_nextPosition = 1;
-  const int32_t id = m_nextPosition++;
-  const SavedPosition copy = it->second;
-  m_positions[id] = copy;
-  *out = id;
-  return 1;
+  const SavedPosition* found = m_positions.Find(position);
+  if (!found) return 0;
+  const SavedPosition copy = *found;
+  *out = m_positions.Add(copy);
+  return *out != -1 ? 1 : 0;
 }
 
 int32_t CStandinDataContext::IsPositionValid(int32_t position) {
-  auto it = m_positions.find(position);
-  if (it == m_positions.end()) return 0;
-  auto state = m_states.find(it->second.file);
-  return state != m_states.end() && (it->second.record == 0 || !m_db.IsDeleted(state->second.table, it->second.record))
-             ? 1
-             : 0;
+  const SavedPosition* found = m_positions.Find(position);
+  if (!found) return 0;
+  auto state = m_states.find(found->file);
+  return state != m_states.end() && (found->record == 0 || !m_db.IsDeleted(state->second.table, found->record)) ? 1 : 0;
 }
 
 int32_t CStandinDataContext::SamePosition(int32_t a, int32_t b) {
-  auto x = m_positions.find(a);
-  auto y = m_positions.find(b);
-  if (x == m_positions.end() || y == m_positions.end()) return 0;
-  return x->second.file == y->second.file && x->second.record == y->second.record ? 1 : 0;
+  const SavedPosition* x = m_positions.Find(a);
+  const SavedPosition* y = m_positions.Find(b);
+  if (!x || !y) return 0;
+  return x->file == y->file && x->record == y->record ? 1 : 0;
 }
 
 int32_t CStandinDataContext::RecordCount(int64_t* count, const char16_t* file, int32_t /*mode*/) {

@@ -23,6 +23,7 @@
 // Every call of the context is recorded ("Name(arguments)") for tests. Errors leave a
 // text that GetErrorText answers and ReportLastError hands over (as error `kind`).
 // One thread at a time.
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -92,7 +93,7 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
   // References taken through AddRef and not yet released.
   int32_t References() const { return m_references; }
   // Saved positions not freed yet.
-  size_t PositionCount() const { return m_positions.size(); }
+  size_t PositionCount() const { return m_positions.Size(); }
 
   // The call record.
   const std::vector<std::string>& Calls() const { return m_calls; }
@@ -187,6 +188,54 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
     int64_t record = 0;
     int column = -1;
   };
+  // Saved positions by identifier (1, 2, ...; a freed identifier is given again).
+  class CPositionTable {
+   public:
+    SavedPosition* Find(int32_t id) {
+      if (id < 1 || static_cast<size_t>(id) > m_slots.size() || !m_slots[static_cast<size_t>(id) - 1].live)
+        return nullptr;
+      return &m_slots[static_cast<size_t>(id) - 1].position;
+    }
+    // -1 when every identifier is taken.
+    int32_t Add(SavedPosition position) {
+      int32_t id = -1;
+      if (!m_free.empty()) {
+        id = m_free.back();
+        m_free.pop_back();
+      } else if (m_slots.size() < static_cast<size_t>(INT32_MAX)) {
+        m_slots.emplace_back();
+        id = static_cast<int32_t>(m_slots.size());
+      } else {
+        return -1;
+      }
+      Slot& slot = m_slots[static_cast<size_t>(id) - 1];
+      slot.position = std::move(position);
+      slot.live = true;
+      ++m_live;
+      return id;
+    }
+    void Erase(int32_t id) {
+      if (!Find(id)) return;
+      m_slots[static_cast<size_t>(id) - 1].live = false;
+      m_free.push_back(id);
+      --m_live;
+    }
+    size_t Size() const { return m_live; }
+    void Clear() {
+      m_slots.clear();
+      m_free.clear();
+      m_live = 0;
+    }
+
+   private:
+    struct Slot {
+      SavedPosition position;
+      bool live = false;
+    };
+    std::vector<Slot> m_slots;
+    std::vector<int32_t> m_free;
+    size_t m_live = 0;
+  };
 
   FileState* State(const char16_t* file, bool record = true);
   const FileState* State(const char16_t* file) const;
@@ -212,8 +261,7 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
   data::CDatabase m_db;
   std::map<std::string, FileState> m_states;  // by upper-case UTF-8 name
   std::map<std::pair<std::string, int>, CStandinDataItem*> m_items;
-  std::map<int32_t, SavedPosition> m_positions;
-  int32_t m_nextPosition = 1;
+  CPositionTable m_positions;
   uint32_t m_generation = 1;
   int32_t m_entered = 0;
   std::string m_error;
