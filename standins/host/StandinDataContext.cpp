@@ -92,15 +92,18 @@ bool SameField(const data::Field& a, const data::Field& b) {
 // One item of a file, read from and written to the file's record buffer.
 class CStandinDataItem final : public IHostDataItem, private IHostItemDescription {
  public:
-  CStandinDataItem(CStandinDataContext* context, std::string file, std::vector<int> columns, data::Field::Kind kind)
-      : m_context(context), m_file(std::move(file)), m_columns(std::move(columns)), m_kind(kind),
+  CStandinDataItem(CStandinDataContext* context, CStandinDataContext::FileState* state, std::string file,
+                   std::vector<int> columns, data::Field::Kind kind)
+      : m_context(context), m_state(state), m_file(std::move(file)), m_columns(std::move(columns)), m_kind(kind),
         m_generation(context->m_generation) {}
 
   void Detach() { m_context = nullptr; }
   const std::string& File() const { return m_file; }
 
   bool IsCurrent() override {
-    return m_context && m_generation == m_context->m_generation && m_context->m_states.count(m_file);
+    // The files' states stay where they are until the context opens a database or
+    // creates a file, which both start a new generation.
+    return m_context && m_generation == m_context->m_generation;
   }
   void AddRef() override { ++m_references; }
   void Release() override {
@@ -146,14 +149,14 @@ class CStandinDataItem final : public IHostDataItem, private IHostItemDescriptio
   // for a read, no current record).
   data::Field* Field(int32_t subscript, bool read = false) {
     if (!IsCurrent() || subscript < 1 || static_cast<size_t>(subscript) > m_columns.size()) return nullptr;
-    auto it = m_context->m_states.find(m_file);
-    if (read && it->second.record == 0) return nullptr;
-    std::vector<data::Field>& buffer = it->second.buffer;
+    if (read && m_state->record == 0) return nullptr;
+    std::vector<data::Field>& buffer = m_state->buffer;
     const auto column = static_cast<size_t>(m_columns[static_cast<size_t>(subscript - 1)]);
     return column < buffer.size() ? &buffer[column] : nullptr;
   }
 
   CStandinDataContext* m_context;
+  CStandinDataContext::FileState* m_state;
   std::string m_file;
   std::vector<int> m_columns;  // occurrence k in m_columns[k - 1]
   data::Field::Kind m_kind;
@@ -483,7 +486,7 @@ IHostDataItem* CStandinDataContext::GetItem(const char16_t* source, const char16
       if (next < 0) break;
       columns.push_back(next);
     }
-    it = m_items.emplace(key, new CStandinDataItem(this, key.first, std::move(columns), kind)).first;
+    it = m_items.emplace(key, new CStandinDataItem(this, state, key.first, std::move(columns), kind)).first;
   }
   return it->second;
 }
