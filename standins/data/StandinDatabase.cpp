@@ -98,6 +98,99 @@ class CDatabase::Statement {
   sqlite3_stmt* m_statement;
 };
 
+CScan& CScan::operator=(CScan&& other) noexcept {
+  if (this != &other) {
+    End();
+    if (other.m_statement) {
+      other.m_owner->m_scans.erase(&other);
+      m_owner = other.m_owner;
+      m_owner->m_scans.insert(this);
+    }
+    m_statement = other.m_statement;
+    m_changes = other.m_changes;
+    other.m_statement = nullptr;
+    other.m_changes = -1;
+    other.m_owner = nullptr;
+  }
+  return *this;
+}
+
+void CScan::End() {
+  if (m_statement) {
+    sqlite3_finalize(m_statement);
+    m_owner->m_scans.erase(this);
+  }
+  m_statement = nullptr;
+  m_changes = -1;
+  m_owner = nullptr;
+}
+
+void CDatabase::EndScans() {
+  while (!m_scans.empty()) (*m_scans.begin())->End();
+}
+
+int64_t CDatabase::ChangeCount() const { return m_db ? static_cast<int64_t>(sqlite3_total_changes64(m_db)) : -1; }
+
+bool CDatabase::StartScan(CScan& scan, int file, const Browse& browse) {
+  scan.End();
+  const FileInfo* info = Info(file);
+  if (!info) return m_error = "no such file", false;
+  std::vector<const Field*> binds;
+  std::string sql = "SELECT rowid";
+  for (size_t i = 0; i < info->columns.size(); ++i) sql += ", " + ColumnName(static_cast<int>(i));
+  sql += " FROM " + Table(*info) + Conditions(*info, browse, binds) + OrderTerm(browse, false);
+  // A statement of its own: the cached ones serve one call at a time.
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+    return Fail("prepare");
+  }
+  for (size_t i = 0; i < binds.size(); ++i) BindField(statement, static_cast<int>(i) + 1, *binds[i]);
+  scan.m_statement = statement;
+  scan.m_changes = ChangeCount();
+  scan.m_owner = this;
+  m_scans.insert(&scan);
+  return true;
+}
+
+int64_t CDatabase::ScanNext(CScan& scan, std::vector<Field>& values) {
+  if (!scan.m_statement) return 0;
+  if (sqlite3_step(scan.m_statement) != SQLITE_ROW) {
+    scan.End();
+    return 0;
+  }
+  const int count = sqlite3_column_count(scan.m_statement) - 1;
+  values.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    Field& field = values[static_cast<size_t>(i)];
+    const int column = i + 1;
+    switch (sqlite3_column_type(scan.m_statement, column)) {
+      case SQLITE_INTEGER:
+        field.kind = Field::kInteger;
+        field.integer = sqlite3_column_int64(scan.m_statement, column);
+        field.bytes.clear();
+        break;
+      case SQLITE_TEXT:
+      case SQLITE_BLOB: {
+        const bool text = sqlite3_column_type(scan.m_statement, column) == SQLITE_TEXT;
+        const void* bytes = text ? static_cast<const void*>(sqlite3_column_text(scan.m_statement, column))
+                                 : sqlite3_column_blob(scan.m_statement, column);
+        const auto size = static_cast<size_t>(sqlite3_column_bytes(scan.m_statement, column));
+        field.kind = text ? Field::kText : Field::kBytes;
+        field.integer = 0;
+        field.bytes.assign(bytes ? static_cast<const char*>(bytes) : "", bytes ? size : 0);
+        break;
+      }
+      case SQLITE_FLOAT:
+        field.kind = Field::kInteger;
+        field.integer = static_cast<int64_t>(sqlite3_column_double(scan.m_statement, column));
+        field.bytes.clear();
+        break;
+      default: field = Field{};
+    }
+  }
+  return sqlite3_column_int64(scan.m_statement, 0);
+}
+
 CDatabase::~CDatabase() { Close(); }
 
 bool CDatabase::Fail(const char* what) {
@@ -119,7 +212,8 @@ bool CDatabase::Exec(const char* sql) {
 
 bool CDatabase::Open(const std::string& path) {
   Close();
-  if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
     Fail("open");
     Close();
     return false;
@@ -141,6 +235,7 @@ bool CDatabase::Open(const std::string& path) {
 }
 
 void CDatabase::Close() {
+  EndScans();
   for (auto& [sql, statement] : m_statements) sqlite3_finalize(statement);
   m_statements.clear();
   m_files.clear();
@@ -150,6 +245,8 @@ void CDatabase::Close() {
 }
 
 void CDatabase::Swap(CDatabase& other) noexcept {
+  EndScans();
+  other.EndScans();
   std::swap(m_db, other.m_db);
   std::swap(m_error, other.m_error);
   std::swap(m_files, other.m_files);
@@ -241,6 +338,7 @@ int CDatabase::FindColumn(int file, const std::string& name) const {
 }
 
 int CDatabase::CreateFile(const std::string& name, const std::vector<Column>& columns) {
+  EndScans();
   if (!m_db) return Fail("database not open"), -1;
   if (name.empty() || columns.empty()) return m_error = "a file needs a name and columns", -1;
   // The catalogue keeps names as SQL texts, which end at a NUL: such a name would come
@@ -308,6 +406,7 @@ int CDatabase::CreateFile(const std::string& name, const std::vector<Column>& co
 }
 
 bool CDatabase::DropFile(int file) {
+  EndScans();
   const FileInfo* info = Info(file);
   if (!info) return m_error = "no such file", false;
   const std::string sql = "DROP TABLE IF EXISTS " + Table(*info) + ";";
@@ -436,6 +535,7 @@ bool CDatabase::IsDeleted(int file, int64_t record) {
 }
 
 bool CDatabase::Clear(int file) {
+  EndScans();
   const FileInfo* info = Info(file);
   if (!info) return m_error = "no such file", false;
   Statement clear(Prepare("DELETE FROM " + Table(*info)));
@@ -443,6 +543,7 @@ bool CDatabase::Clear(int file) {
 }
 
 bool CDatabase::Compact(int file) {
+  EndScans();
   const FileInfo* info = Info(file);
   if (!info) return m_error = "no such file", false;
   const std::string table = Table(*info);

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,34 @@ struct Browse {
   bool hasHigh = false;
   Field low;
   Field high;
+};
+
+class CDatabase;
+
+// A scan: the records of a browse read one after the other in its order, each with
+// all its values, through one statement stepped along (the cheap road of a browse
+// that goes through a file). It says nothing valid once the database changed; the
+// database ends its scans before it closes and before it creates, drops or
+// rebuilds a file (which an unfinished statement would block).
+class CScan {
+ public:
+  CScan() = default;
+  ~CScan() { End(); }
+  CScan(CScan&& other) noexcept { *this = std::move(other); }
+  CScan& operator=(CScan&& other) noexcept;
+  CScan(const CScan&) = delete;
+  CScan& operator=(const CScan&) = delete;
+
+  bool IsActive() const { return m_statement != nullptr; }
+  // The change count of the database when the scan started.
+  int64_t StartedAt() const { return m_changes; }
+  void End();
+
+ private:
+  friend class CDatabase;
+  CDatabase* m_owner = nullptr;
+  sqlite3_stmt* m_statement = nullptr;
+  int64_t m_changes = -1;
 };
 
 class CDatabase {
@@ -133,6 +162,15 @@ class CDatabase {
   static int CompareText(const std::string& a, const std::string& b);
   static bool StartsWithText(const std::string& text, const std::string& prefix);
 
+  // Starts a scan of the browse's records in its order (any scan the object held ends
+  // first); false on failure.
+  [[nodiscard]] bool StartScan(CScan& scan, int file, const Browse& browse);
+  // The next record of the scan with its values (the vector and its texts are reused):
+  // its number, 0 at the end (the scan then ends).
+  int64_t ScanNext(CScan& scan, std::vector<Field>& values);
+  // Grows with every change of a record; a scan is good while it has not moved.
+  int64_t ChangeCount() const;
+
   // Transactions group many changes (a bulk load); they nest by count.
   void Begin();
   void Commit();
@@ -164,7 +202,11 @@ class CDatabase {
                 const Field* record, bool reversed, int64_t skip, int64_t* met);
   bool LoadCatalogue();
 
+  friend class CScan;
+  void EndScans();
+
   sqlite3* m_db = nullptr;
+  std::set<CScan*> m_scans;
   std::string m_error;
   std::vector<FileInfo> m_files;
   std::map<std::string, sqlite3_stmt*> m_statements;

@@ -26,6 +26,7 @@ constexpr int32_t kItemTypeInteger = 1;   // 64-bit integer values (type 9)
 constexpr int32_t kItemTypeText = 29;     // wide texts (type 110)
 constexpr int32_t kItemTypeBinary = 16;   // binary values (type 28)
 constexpr int32_t kOptionNull = 92;       // item option: the value is null
+constexpr int32_t kCodePositionGone = 70018;  // a position that is not (or no longer) known
 
 // A value as a field of the column's kind; false when it cannot be converted.
 bool FieldFromValue(const CValue& value, data::Field::Kind kind, data::Field& field) {
@@ -59,8 +60,13 @@ bool FieldFromValue(const CValue& value, data::Field::Kind kind, data::Field& fi
 bool ValueFromField(const data::Field& field, CValue& value) {
   switch (field.kind) {
     case data::Field::kInteger: return value.SetInt64(field.integer) == kValueDone;
-    case data::Field::kText:
-      return value.SetText110(platform::Utf8ToUtf16(field.bytes).c_str()) == kValueDone;
+    case data::Field::kText: {
+      // One conversion buffer serves every read (one thread at a time).
+      static thread_local std::u16string text;
+      text.clear();
+      platform::AppendUtf8ToUtf16(field.bytes, text);
+      return value.SetText110(text.c_str()) == kValueDone;
+    }
     case data::Field::kBytes: {
       CRefBuffer bytes;
       if (bytes.AssignBinary(field.bytes.data(), static_cast<int32_t>(field.bytes.size())) != 0) return false;
@@ -86,15 +92,18 @@ bool SameField(const data::Field& a, const data::Field& b) {
 // One item of a file, read from and written to the file's record buffer.
 class CStandinDataItem final : public IHostDataItem, private IHostItemDescription {
  public:
-  CStandinDataItem(CStandinDataContext* context, std::string file, std::vector<int> columns, data::Field::Kind kind)
-      : m_context(context), m_file(std::move(file)), m_columns(std::move(columns)), m_kind(kind),
+  CStandinDataItem(CStandinDataContext* context, CStandinDataContext::FileState* state, std::string file,
+                   std::vector<int> columns, data::Field::Kind kind)
+      : m_context(context), m_state(state), m_file(std::move(file)), m_columns(std::move(columns)), m_kind(kind),
         m_generation(context->m_generation) {}
 
   void Detach() { m_context = nullptr; }
   const std::string& File() const { return m_file; }
 
   bool IsCurrent() override {
-    return m_context && m_generation == m_context->m_generation && m_context->m_states.count(m_file);
+    // The files' states stay where they are until the context opens a database or
+    // creates a file, which both start a new generation.
+    return m_context && m_generation == m_context->m_generation;
   }
   void AddRef() override { ++m_references; }
   void Release() override {
@@ -140,14 +149,14 @@ class CStandinDataItem final : public IHostDataItem, private IHostItemDescriptio
   // for a read, no current record).
   data::Field* Field(int32_t subscript, bool read = false) {
     if (!IsCurrent() || subscript < 1 || static_cast<size_t>(subscript) > m_columns.size()) return nullptr;
-    auto it = m_context->m_states.find(m_file);
-    if (read && it->second.record == 0) return nullptr;
-    std::vector<data::Field>& buffer = it->second.buffer;
+    if (read && m_state->record == 0) return nullptr;
+    std::vector<data::Field>& buffer = m_state->buffer;
     const auto column = static_cast<size_t>(m_columns[static_cast<size_t>(subscript - 1)]);
     return column < buffer.size() ? &buffer[column] : nullptr;
   }
 
   CStandinDataContext* m_context;
+  CStandinDataContext::FileState* m_state;
   std::string m_file;
   std::vector<int> m_columns;  // occurrence k in m_columns[k - 1]
   data::Field::Kind m_kind;
@@ -166,8 +175,10 @@ CStandinDataContext::~CStandinDataContext() {
 
 bool CStandinDataContext::Open(const std::string& path) {
   ++m_generation;
+  m_cachedState = nullptr;
+  m_lastState = nullptr;
   m_states.clear();
-  m_positions.clear();
+  m_positions.Clear();
   if (!m_db.Open(path)) return Error(m_db.LastError());
   for (const std::string& name : m_db.FileNames()) {
     FileState& state = m_states[UpperKey(platform::Utf8ToUtf16(name).c_str())];
@@ -177,6 +188,7 @@ bool CStandinDataContext::Open(const std::string& path) {
 }
 
 void CStandinDataContext::Record(const char* name, const char16_t* a, const char16_t* b, int64_t n) {
+  if (!m_recording) return;
   std::string line = name;
   line += "(";
   if (a) line += Utf8Of(a);
@@ -193,23 +205,37 @@ bool CStandinDataContext::Error(std::string text) {
 }
 
 CStandinDataContext::FileState* CStandinDataContext::State(const char16_t* file, bool record) {
+  // The file of the last call is asked for again and again while a list reads.
+  if (file && m_cachedState && m_cachedName == file) return m_cachedState;
   auto it = m_states.find(UpperKey(file));
   if (it == m_states.end()) {
     if (record) Error("unknown file " + Utf8Of(file));
     return nullptr;
   }
+  if (file) {
+    m_cachedName = file;
+    m_cachedState = &it->second;
+    m_cachedKey = &it->first;
+  }
   return &it->second;
 }
 
 const CStandinDataContext::FileState* CStandinDataContext::State(const char16_t* file) const {
+  if (file && m_cachedState && m_cachedName == file) return m_cachedState;
   auto it = m_states.find(UpperKey(file));
   return it == m_states.end() ? nullptr : &it->second;
 }
 
-int CStandinDataContext::Column(const FileState& state, const char16_t* item) {
+int CStandinDataContext::Column(FileState& state, const char16_t* item) {
   if (!item || !*item) return -1;
+  if (state.lastColumn >= 0 && state.lastItem == item) return state.lastColumn;
   const int column = m_db.FindColumn(state.table, Utf8Of(item));
-  if (column < 0) Error("unknown item " + Utf8Of(item));
+  if (column < 0) {
+    Error("unknown item " + Utf8Of(item));
+  } else {
+    state.lastItem = item;
+    state.lastColumn = column;
+  }
   return column;
 }
 
@@ -297,7 +323,7 @@ bool CStandinDataContext::Delete(const char16_t* file) {
 
 bool CStandinDataContext::Move(const char* name, const char16_t* file, const char16_t* item, bool first,
                                bool forward) {
-  Record(name, file, item);
+  if (name) Record(name, file, item);
   FileState* state = State(file);
   if (!state) return false;
   const int column = Column(*state, item);
@@ -305,6 +331,19 @@ bool CStandinDataContext::Move(const char* name, const char16_t* file, const cha
   if (column != state->column) {
     state->column = column;
     state->place = Place::Unknown;
+  }
+  // A browse that goes on from where its first read started a scan steps the scan;
+  // a first read starts one.
+  if (!first && ScanGoesOn(*state, forward)) return ScanStep(*state, forward);
+  state->scan.End();
+  if (first) {
+    data::Browse scan = BrowseOf(*state, column);
+    scan.descending = !forward;
+    if (m_db.StartScan(state->scan, state->table, scan)) {
+      state->scanForward = forward;
+      state->scanColumn = column;
+      return ScanStep(*state, forward);
+    }
   }
   data::Browse browse = BrowseOf(*state, column);
   if (state->place == Place::Unknown) {
@@ -326,6 +365,20 @@ bool CStandinDataContext::Move(const char* name, const char16_t* file, const cha
   }
   if (target == 0) return Out(*state, forward ? Place::AfterLast : Place::BeforeFirst);
   return MakeCurrent(*state, target);
+}
+
+bool CStandinDataContext::ScanGoesOn(const FileState& state, bool forward) const {
+  return state.scan.IsActive() && state.scan.StartedAt() == m_db.ChangeCount() && state.scanForward == forward &&
+         state.scanColumn == state.column && state.place == Place::At && state.record == state.scanRecord;
+}
+
+bool CStandinDataContext::ScanStep(FileState& state, bool forward) {
+  const int64_t record = m_db.ScanNext(state.scan, state.buffer);
+  if (record == 0) return Out(state, forward ? Place::AfterLast : Place::BeforeFirst);
+  state.record = record;
+  state.scanRecord = record;
+  state.place = Place::At;
+  return true;
 }
 
 bool CStandinDataContext::ReadFirst(const char16_t* file, const char16_t* item) {
@@ -391,6 +444,7 @@ bool CStandinDataContext::SetFilter(const char16_t* file, const char16_t* item, 
   if (high) filter.high = *high;
   state->filter = filter;
   state->place = Place::Unknown;
+  state->scan.End();
   return true;
 }
 
@@ -398,6 +452,7 @@ void CStandinDataContext::ClearFilter(const char16_t* file) {
   if (FileState* state = State(file)) {
     state->filter = data::Browse{};
     state->place = Place::Unknown;
+    state->scan.End();
   }
 }
 
@@ -431,7 +486,7 @@ IHostDataItem* CStandinDataContext::GetItem(const char16_t* source, const char16
       if (next < 0) break;
       columns.push_back(next);
     }
-    it = m_items.emplace(key, new CStandinDataItem(this, key.first, std::move(columns), kind)).first;
+    it = m_items.emplace(key, new CStandinDataItem(this, state, key.first, std::move(columns), kind)).first;
   }
   return it->second;
 }
@@ -470,21 +525,23 @@ bool CStandinDataContext::SavePosition(int32_t* position, const char16_t* source
   *position = -1;
   FileState* state = State(source);
   if (!state) return false;
-  const int column = Column(*state, item);
-  if (item && *item && column < 0) return false;
-  if (m_nextPosition == INT32_MAX) m_nextPosition = 1;
-  const int32_t id = m_nextPosition++;
-  m_positions[id] = SavedPosition{UpperKey(source), state->record, column};
+  // The item of the best key (between two U+0004) is the record order here.
+  const bool bestKey = item && item[0] == u'\u0004';
+  const int column = bestKey ? -1 : Column(*state, item);
+  if (item && *item && !bestKey && column < 0) return false;
+  const int32_t id =
+      m_positions.Add(SavedPosition{state == m_cachedState ? *m_cachedKey : UpperKey(source), state->record, column});
   *position = id;
-  return true;
+  return id != -1;
 }
 
 bool CStandinDataContext::RestorePosition(int32_t position, int32_t mode) {
-  Record("RestorePosition", nullptr, nullptr, position);
-  auto it = m_positions.find(position);
-  if (it == m_positions.end()) return Error("unknown position");
-  const SavedPosition saved = it->second;
-  if (mode == kRestoreAndFree) m_positions.erase(it);
+  if (m_recording) m_calls.push_back("RestorePosition(" + std::to_string(position) + "," + std::to_string(mode) + ")");
+  Begin();
+  SavedPosition* found = m_positions.Find(position);
+  if (!found) return Fail(kCodePositionGone, "unknown position") != 0;
+  const SavedPosition saved = *found;
+  if (mode & kRestoreAndFree) m_positions.Erase(position);
   auto state = m_states.find(saved.file);
   if (state == m_states.end()) return Error("the file of the position is gone");
   state->second.column = saved.column;
@@ -499,7 +556,7 @@ bool CStandinDataContext::RestorePosition(int32_t position, int32_t mode) {
 
 void CStandinDataContext::FreePosition(int32_t position) {
   Record("FreePosition", nullptr, nullptr, position);
-  m_positions.erase(position);
+  m_positions.Erase(position);
 }
 
 bool CStandinDataContext::GetSourceQuery(const char16_t* source, char16_t** text) {
@@ -545,6 +602,405 @@ void CStandinDataContext::Leave() {
 }
 
 const char16_t* CStandinDataContext::GetName() { return u"Stand-in database"; }
+
+// ---------------------------------------------------------------------------
+// IHostRecordContext
+
+namespace {
+
+// Codes of the row sources' view.
+constexpr int32_t kCodeUnknownFile = 70034;
+constexpr int32_t kCodeUnknownItem = 70021;
+constexpr int32_t kCodeRecordRemoved = 70100;
+
+char16_t* HostText(const std::u16string& text) {
+  auto* copy = new char16_t[text.size() + 1];
+  std::memcpy(copy, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  return copy;
+}
+
+// A file's description: the host type numbers of its items.
+class CStandinFileDescription final : public IHostFileDescription {
+ public:
+  CStandinFileDescription(std::vector<std::pair<std::u16string, int32_t>> items, std::u16string key)
+      : m_items(std::move(items)), m_key(std::move(key)) {}
+  void Release() override { delete this; }
+  int32_t GetItemType(const char16_t* item) override {
+    const std::string wanted = UpperKey(item);
+    for (const auto& [name, type] : m_items) {
+      if (UpperKey(name.c_str()) == wanted) return type;
+    }
+    return -1;
+  }
+  int32_t GetFirstComponentType(const char16_t* /*item*/) override { return -1; }
+  const char16_t* GetDefaultKey() override { return m_key.c_str(); }
+
+ private:
+  ~CStandinFileDescription() = default;
+  std::vector<std::pair<std::u16string, int32_t>> m_items;
+  std::u16string m_key;
+};
+
+int32_t DefaultItemType(data::Field::Kind kind) {
+  return kind == data::Field::kInteger ? kItemTypeInteger
+         : kind == data::Field::kText  ? kItemTypeText
+                                       : kItemTypeBinary;
+}
+
+int CompareFields(const data::Field& a, const data::Field& b) {
+  if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;  // null below everything
+  if (a.kind == data::Field::kInteger) return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+  if (a.kind == data::Field::kText) return data::CDatabase::CompareText(a.bytes, b.bytes);
+  return a.bytes.compare(b.bytes);
+}
+
+}  // namespace
+
+void CStandinDataContext::Begin() {
+  m_lastCode = 0;
+  if (!m_errorObject.IsCleared()) m_errorObject.Clear();
+}
+
+int32_t CStandinDataContext::Fail(int32_t code, std::string text) {
+  m_lastCode = code;
+  Error(text);
+  m_errorObject.Clear();
+  m_errorObject.PrependLine(m_errorText.c_str());
+  m_errorObject.SetSeverity(kSeverityError);
+  return 0;
+}
+
+void CStandinDataContext::SetFileKind(const char16_t* file, int32_t kind) {
+  if (FileState* state = State(file)) state->kind = kind;
+}
+
+void CStandinDataContext::SetItemType(const char16_t* file, const char16_t* item, int32_t type) {
+  FileState* state = State(file);
+  const int column = state ? Column(*state, item) : -1;
+  if (column >= 0) state->itemTypes[column] = type;
+}
+
+int32_t CStandinDataContext::LastError(int32_t* code, int32_t /*kind*/) {
+  const int32_t last = m_lastCode;
+  m_lastCode = 0;
+  if (code) *code = last;
+  return last;
+}
+
+bool CStandinDataContext::IsOut(int32_t* out, const char16_t* file) {
+  const FileState* state = file ? State(file) : m_lastState;
+  if (!out || !state) return false;
+  *out = state->record == 0 ? 1 : 0;
+  return true;
+}
+
+int32_t CStandinDataContext::DeclareSource(IHostCountedObject* /*description*/, ISourceDeclaration& declaration) {
+  Begin();
+  if (m_recording)
+    m_calls.push_back("DeclareSource(" + Utf8Of(declaration.GetFileName()) + "," + Utf8Of(declaration.GetItemName()) +
+                      "," + std::to_string(declaration.GetModuleNumber()) + "," +
+                      std::to_string(declaration.GetOptionFlag()) + "," + std::to_string(declaration.GetWriteOption()) +
+                      "," + std::to_string(declaration.GetKind()) + "," + std::to_string(declaration.GetExtra()) + ")");
+  if (!State(declaration.GetFileName(), false)) {
+    return Fail(kCodeUnknownFile, "unknown file " + Utf8Of(declaration.GetFileName()));
+  }
+  return 1;
+}
+
+int32_t CStandinDataContext::OpenFile(const char16_t* file, int32_t mode, int32_t access) {
+  Begin();
+  if (m_recording)
+    m_calls.push_back("OpenFile(" + Utf8Of(file) + "," + std::to_string(mode) + "," + std::to_string(access) + ")");
+  if (!State(file, false)) return Fail(kCodeUnknownFile, "unknown file " + Utf8Of(file));
+  return 1;
+}
+
+void CStandinDataContext::SetReadAheadHint(const char16_t* file, int32_t count) {
+  Record("SetReadAheadHint", file, nullptr, count);
+}
+
+CStandinDataContext::FileState* CStandinDataContext::ReadState(const char16_t* file, const char16_t* item,
+                                                               int& column) {
+  column = -1;
+  FileState* state = State(file, false);
+  if (!state) {
+    Fail(kCodeUnknownFile, "unknown file " + Utf8Of(file));
+    return nullptr;
+  }
+  m_lastState = state;
+  if (item && *item && item[0] != u'\u0004') {
+    column = Column(*state, item);
+    if (column < 0) {
+      Fail(kCodeUnknownItem, "unknown item " + Utf8Of(item));
+      return nullptr;
+    }
+  }
+  return state;
+}
+
+int32_t CStandinDataContext::Read(const char* name, const char16_t* file, const char16_t* item, int32_t options,
+                                  bool first, bool forward, bool variant) {
+  Begin();
+  Record(name, file, item, options);
+  if (m_failCode) {
+    const int32_t code = m_failCode;
+    m_failCode = 0;
+    return Fail(code, "read refused");
+  }
+  int column = -1;
+  FileState* state = ReadState(file, item, column);
+  if (!state) return 0;
+  if (first) state->seekColumn = -1;
+  // A record removed under a running scan would have changed the database.
+  if (!first && state->record > 0 && !ScanGoesOn(*state, forward) && m_db.IsDeleted(state->table, state->record)) {
+    if (!variant) return Fail(kCodeRecordRemoved, "the current record was removed");
+    // From where the removed record stood: its key still places it.
+    state->column = column;
+    const int64_t target = m_db.Step(state->table, BrowseOf(*state, column), state->record, forward);
+    if (target == 0)
+      Out(*state, forward ? Place::AfterLast : Place::BeforeFirst);
+    else
+      (void)MakeCurrent(*state, target);
+    return 1;
+  }
+  // Running off an end is no failure: the file then has no current record.
+  (void)Move(nullptr, file, item, first, forward);
+  m_error.clear();
+  m_errorText.clear();
+  return 1;
+}
+
+int32_t CStandinDataContext::ReadFirst(const char16_t* file, const char16_t* item, int32_t options) {
+  return Read("ReadFirst", file, item, options, true, true, false);
+}
+int32_t CStandinDataContext::ReadLast(const char16_t* file, const char16_t* item, int32_t options) {
+  return Read("ReadLast", file, item, options, true, false, false);
+}
+int32_t CStandinDataContext::ReadNext(const char16_t* file, const char16_t* item, int32_t options) {
+  return Read("ReadNext", file, item, options, false, true, false);
+}
+int32_t CStandinDataContext::ReadPrevious(const char16_t* file, const char16_t* item, int32_t options) {
+  return Read("ReadPrevious", file, item, options, false, false, false);
+}
+int32_t CStandinDataContext::ReadNextVariant(const char16_t* file, const char16_t* item, int32_t options) {
+  return Read("ReadNextVariant", file, item, options, false, true, true);
+}
+int32_t CStandinDataContext::ReadPreviousVariant(const char16_t* file, const char16_t* item, int32_t options) {
+  return Read("ReadPreviousVariant", file, item, options, false, false, true);
+}
+
+int32_t CStandinDataContext::Skip(const char16_t* file, const char16_t* item, int64_t count, int32_t /*options*/) {
+  Begin();
+  Record("Skip", file, item, count);
+  int column = -1;
+  FileState* state = ReadState(file, item, column);
+  if (!state) return 0;
+  if (count == 0) return 1;
+  const bool forward = count > 0;
+  const int64_t steps = forward ? count : -count;
+  if (state->record == 0 || column != state->column) {
+    state->column = column;
+    Out(*state, Place::Unknown);
+    m_error.clear();
+    return 1;
+  }
+  const int64_t target = m_db.Step(state->table, BrowseOf(*state, column), state->record, forward, steps - 1);
+  if (target == 0)
+    Out(*state, forward ? Place::AfterLast : Place::BeforeFirst);
+  else
+    (void)MakeCurrent(*state, target);
+  m_error.clear();
+  return 1;
+}
+
+int32_t CStandinDataContext::SeekEqual(const char* name, const char16_t* file, const char16_t* item,
+                                       const CValue& value, bool last) {
+  Begin();
+  Record(name, file, item);
+  if (m_failCode) {
+    const int32_t code = m_failCode;
+    m_failCode = 0;
+    return Fail(code, "seek refused");
+  }
+  int column = -1;
+  FileState* state = ReadState(file, item, column);
+  if (!state) return 0;
+  if (column < 0) return Fail(kCodeUnknownItem, "no item to seek by");
+  data::Field wanted;
+  if (!FieldFromValue(value, m_db.Columns(state->table)[static_cast<size_t>(column)].kind, wanted)) {
+    return Fail(kCodeUnknownItem, "the value does not convert to the item's type");
+  }
+  state->column = column;
+  state->seekColumn = column;
+  state->seekKey = wanted;
+  data::Browse browse = BrowseOf(*state, column);
+  browse.descending = last;
+  const int64_t found = m_db.LowerBound(state->table, browse, wanted);
+  data::Field key;
+  if (found == 0 || !m_db.ReadColumn(state->table, found, column, key) || !SameField(key, wanted)) {
+    Out(*state, Place::Unknown);
+    m_error.clear();
+    return 1;
+  }
+  (void)MakeCurrent(*state, found);
+  return 1;
+}
+
+int32_t CStandinDataContext::SeekFirst(const char16_t* file, const char16_t* item, const CValue& value,
+                                       int32_t /*options*/) {
+  return SeekEqual("SeekFirst", file, item, value, false);
+}
+
+int32_t CStandinDataContext::SeekLast(const char16_t* file, const char16_t* item, const CValue& value,
+                                      int32_t /*options*/) {
+  return SeekEqual("SeekLast", file, item, value, true);
+}
+
+int32_t CStandinDataContext::IsFound(const char16_t* file) {
+  const FileState* state = State(file);
+  if (!state || state->record == 0) return 0;
+  if (state->seekColumn < 0) return 1;
+  const size_t column = static_cast<size_t>(state->seekColumn);
+  return column < state->buffer.size() && SameField(state->buffer[column], state->seekKey) ? 1 : 0;
+}
+
+int32_t CStandinDataContext::CopyPosition(int32_t* out, int32_t position) {
+  Record("CopyPosition", nullptr, nullptr, position);
+  if (!out) return 0;
+  *out = -1;
+  const SavedPosition* found = m_positions.Find(position);
+  if (!found) return 0;
+  const SavedPosition copy = *found;
+  *out = m_positions.Add(copy);
+  return *out != -1 ? 1 : 0;
+}
+
+int32_t CStandinDataContext::IsPositionValid(int32_t position) {
+  const SavedPosition* found = m_positions.Find(position);
+  if (!found) return 0;
+  auto state = m_states.find(found->file);
+  return state != m_states.end() && (found->record == 0 || !m_db.IsDeleted(state->second.table, found->record)) ? 1 : 0;
+}
+
+int32_t CStandinDataContext::SamePosition(int32_t a, int32_t b) {
+  const SavedPosition* x = m_positions.Find(a);
+  const SavedPosition* y = m_positions.Find(b);
+  if (!x || !y) return 0;
+  return x->file == y->file && x->record == y->record ? 1 : 0;
+}
+
+int32_t CStandinDataContext::RecordCount(int64_t* count, const char16_t* file, int32_t /*mode*/) {
+  if (!count) return 0;
+  FileState* state = State(file, false);
+  if (!state) return 0;
+  *count = m_db.Count(state->table, BrowseOf(*state, -1));
+  return 1;
+}
+
+char16_t* CStandinDataContext::FilterItem(const char16_t* file) {
+  const FileState* state = State(file);
+  if (!state || state->filter.filterColumn < 0) return nullptr;
+  const std::string& name = m_db.Columns(state->table)[static_cast<size_t>(state->filter.filterColumn)].name;
+  return HostText(platform::Utf8ToUtf16(name));
+}
+
+IHostFileDescription* CStandinDataContext::FileDescription(const char16_t* file) {
+  const FileState* state = State(file);
+  if (!state) return nullptr;
+  std::vector<std::pair<std::u16string, int32_t>> items;
+  std::u16string key;
+  const std::vector<data::Column>& columns = m_db.Columns(state->table);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    auto type = state->itemTypes.find(static_cast<int>(i));
+    items.emplace_back(platform::Utf8ToUtf16(columns[i].name),
+                       type != state->itemTypes.end() ? type->second : DefaultItemType(columns[i].kind));
+    if (key.empty() && columns[i].key) key = platform::Utf8ToUtf16(columns[i].name);
+  }
+  return new CStandinFileDescription(std::move(items), std::move(key));
+}
+
+IHostDataItem* CStandinDataContext::ItemAccessor(const char16_t* file, const char16_t* item) {
+  IHostDataItem* accessor = GetItem(file, item);
+  if (accessor) accessor->AddRef();
+  return accessor;
+}
+
+int32_t CStandinDataContext::SetRangeFilter(const char16_t* file, const char16_t* item, const CValue& low,
+                                            const CValue& high, int32_t flags) {
+  Begin();
+  CValue lowCopy(low);
+  CValue highCopy(high);
+  if (m_recording)
+    m_calls.push_back("SetRangeFilter(" + Utf8Of(file) + "," + Utf8Of(item) + "," + Utf8Of(lowCopy.GetTextPtr()) + "," +
+                      std::to_string(flags) + ")");
+  int column = -1;
+  FileState* state = ReadState(file, item, column);
+  if (!state) return 0;
+  if (column < 0) return Fail(kCodeUnknownItem, "no item to filter by");
+  const data::Field::Kind kind = m_db.Columns(state->table)[static_cast<size_t>(column)].kind;
+  data::Field from;
+  data::Field to;
+  if (!FieldFromValue(low, kind, from) || !FieldFromValue(high, kind, to)) {
+    return Fail(kCodeUnknownItem, "the bounds do not convert to the item's type");
+  }
+  return SetFilter(file, item, &from, &to) ? 1 : Fail(kCodeUnknownItem, m_error);
+}
+
+void CStandinDataContext::ResetFilter(const char16_t* file, const char16_t* item) {
+  Record("ResetFilter", file, item);
+  ClearFilter(file);
+}
+
+bool CStandinDataContext::IsEmpty(int32_t* empty, const char16_t* file, const char16_t* item) {
+  Begin();
+  Record("IsEmpty", file, item);
+  int column = -1;
+  FileState* state = ReadState(file, item, column);
+  if (!state || !empty) return false;
+  *empty = m_db.First(state->table, BrowseOf(*state, column)) == 0 ? 1 : 0;
+  return true;
+}
+
+bool CStandinDataContext::CompareValues(int32_t* order, const char16_t* file, const char16_t* item, const CValue& a,
+                                        const CValue& b) {
+  FileState* state = State(file, false);
+  if (!state || !order) return false;
+  const int column = Column(*state, item);
+  if (column < 0) return false;
+  const data::Field::Kind kind = m_db.Columns(state->table)[static_cast<size_t>(column)].kind;
+  data::Field x;
+  data::Field y;
+  if (!FieldFromValue(a, kind, x) || !FieldFromValue(b, kind, y)) return false;
+  *order = CompareFields(x, y);
+  return true;
+}
+
+char16_t* CStandinDataContext::CurrentItem(const char16_t* file) {
+  const FileState* state = State(file);
+  if (!state || state->column < 0) return nullptr;
+  return HostText(platform::Utf8ToUtf16(m_db.Columns(state->table)[static_cast<size_t>(state->column)].name));
+}
+
+bool CStandinDataContext::FileProperty(const char16_t* file, int32_t property, CValue& value) {
+  const FileState* state = State(file);
+  if (!state) return false;
+  switch (property) {
+    case 12: return state->kind != 0 && value.SetInt(state->kind) == kValueDone;
+    case 103:
+      return state->filter.filterColumn >= 0 && state->filter.hasLow && ValueFromField(state->filter.low, value);
+    case 104:
+      return state->filter.filterColumn >= 0 && state->filter.hasHigh && ValueFromField(state->filter.high, value);
+    default: return false;
+  }
+}
+
+void CStandinDataContext::CloseFile(const char16_t* file) { Record("CloseFile", file); }
+
+void CStandinDataContext::ReleaseSource(int32_t a, const char16_t* name, int32_t b, int32_t c, int32_t d, int32_t e) {
+  if (m_recording)
+    m_calls.push_back("ReleaseSource(" + std::to_string(a) + "," + Utf8Of(name) + "," + std::to_string(b) + "," +
+                      std::to_string(c) + "," + std::to_string(d) + "," + std::to_string(e) + ")");
+}
 
 const char16_t* CStandinDataContext::GetErrorText() { return m_errorText.c_str(); }
 

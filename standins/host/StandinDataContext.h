@@ -12,9 +12,18 @@
 // columns read as 64-bit integers (database item type 1), text columns as wide texts
 // (item type 29), byte columns as binary (item type 16).
 //
+// It is also the context the row sources browse with (IHostRecordContext): declaring
+// and opening files, reads in both directions that run off an end without failing
+// (IsOut tells), skips, seeks of equal keys with their found test, range filters,
+// emptiness, reads from a record removed meanwhile (the variant reads; a plain read
+// from it fails with 70100), comparisons in the key order, and positions. Its error
+// codes: 70034 unknown file, 70021 unknown item, 70100 the current record was
+// removed; a test can make the next read fail with any code.
+//
 // Every call of the context is recorded ("Name(arguments)") for tests. Errors leave a
 // text that GetErrorText answers and ReportLastError hands over (as error `kind`).
 // One thread at a time.
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,13 +31,15 @@
 #include <vector>
 
 #include "controls/framework/binding/HostDataContext.h"
+#include "controls/lists/RowSourceHost.h"
+#include "foundation/errors/XError.h"
 #include "standins/data/StandinDatabase.h"
 
 namespace qz::standin {
 
 class CStandinDataItem;
 
-class CStandinDataContext final : public IHostDataContext {
+class CStandinDataContext final : public IHostDataContext, public IHostRecordContext {
  public:
   CStandinDataContext();
   ~CStandinDataContext();
@@ -72,9 +83,23 @@ class CStandinDataContext final : public IHostDataContext {
   // Test control: the query text GetSourceQuery answers for a file (empty: none).
   void SetSourceQuery(const char16_t* file, const char16_t* query);
 
+  // Test controls of the row sources' view: the next read (first, last, next,
+  // previous, skip or seek) fails with the code; the kind number of a file (its
+  // property 12); the host type number FileDescription gives an item (by default 1
+  // for integers, 29 for texts, 16 for bytes).
+  void FailNextRead(int32_t code) { m_failCode = code; }
+  void SetFileKind(const char16_t* file, int32_t kind);
+  void SetItemType(const char16_t* file, const char16_t* item, int32_t type);
+  // References taken through AddRef and not yet released.
+  int32_t References() const { return m_references; }
+  // Saved positions not freed yet.
+  size_t PositionCount() const { return m_positions.Size(); }
+
   // The call record.
   const std::vector<std::string>& Calls() const { return m_calls; }
   void ClearCalls() { m_calls.clear(); }
+  // Recording on (the default) or off (a benchmark measures the context without it).
+  void SetRecording(bool on) { m_recording = on; }
 
   // IHostDataContext
   IHostDataItem* GetItem(const char16_t* source, const char16_t* item) override;
@@ -93,7 +118,45 @@ class CStandinDataContext final : public IHostDataContext {
   const char16_t* GetName() override;
   const char16_t* GetErrorText() override;
 
-  // The mode of RestorePosition that also frees the identifier.
+  // IHostRecordContext (SavePosition, RestorePosition, FreePosition and FreeText are
+  // shared with IHostDataContext)
+  void AddRef() override { ++m_references; }
+  void Release() override { --m_references; }
+  int32_t LastError(int32_t* code, int32_t kind) override;
+  const CXError& ErrorObject() override { return m_errorObject; }
+  bool IsOut(int32_t* out, const char16_t* file) override;
+  int32_t DeclareSource(IHostCountedObject* description, ISourceDeclaration& declaration) override;
+  int32_t OpenFile(const char16_t* file, int32_t mode, int32_t access) override;
+  void SetReadAheadHint(const char16_t* file, int32_t count) override;
+  int32_t ReadFirst(const char16_t* file, const char16_t* item, int32_t options) override;
+  int32_t ReadLast(const char16_t* file, const char16_t* item, int32_t options) override;
+  int32_t ReadNext(const char16_t* file, const char16_t* item, int32_t options) override;
+  int32_t ReadPrevious(const char16_t* file, const char16_t* item, int32_t options) override;
+  int32_t ReadNextVariant(const char16_t* file, const char16_t* item, int32_t options) override;
+  int32_t ReadPreviousVariant(const char16_t* file, const char16_t* item, int32_t options) override;
+  int32_t Skip(const char16_t* file, const char16_t* item, int64_t count, int32_t options) override;
+  int32_t SeekFirst(const char16_t* file, const char16_t* item, const CValue& value, int32_t options) override;
+  int32_t SeekLast(const char16_t* file, const char16_t* item, const CValue& value, int32_t options) override;
+  int32_t IsFound(const char16_t* file) override;
+  int32_t CopyPosition(int32_t* out, int32_t position) override;
+  int32_t IsPositionValid(int32_t position) override;
+  int32_t SamePosition(int32_t a, int32_t b) override;
+  int32_t RecordCount(int64_t* count, const char16_t* file, int32_t mode) override;
+  char16_t* FilterItem(const char16_t* file) override;
+  IHostFileDescription* FileDescription(const char16_t* file) override;
+  IHostDataItem* ItemAccessor(const char16_t* file, const char16_t* item) override;
+  int32_t SetRangeFilter(const char16_t* file, const char16_t* item, const CValue& low, const CValue& high,
+                         int32_t flags) override;
+  void ResetFilter(const char16_t* file, const char16_t* item) override;
+  bool IsEmpty(int32_t* empty, const char16_t* file, const char16_t* item) override;
+  bool CompareValues(int32_t* order, const char16_t* file, const char16_t* item, const CValue& a,
+                     const CValue& b) override;
+  char16_t* CurrentItem(const char16_t* file) override;
+  bool FileProperty(const char16_t* file, int32_t property, CValue& value) override;
+  void CloseFile(const char16_t* file) override;
+  void ReleaseSource(int32_t a, const char16_t* name, int32_t b, int32_t c, int32_t d, int32_t e) override;
+
+  // The mode bit of RestorePosition that also frees the identifier.
   static constexpr int32_t kRestoreAndFree = 4;
 
  private:
@@ -107,33 +170,113 @@ class CStandinDataContext final : public IHostDataContext {
     std::vector<data::Field> buffer;
     data::Browse filter;  // filterColumn -1 = none
     std::u16string query;
+    int seekColumn = -1;  // the item of the last seek; -1 = the last read was no seek
+    data::Field seekKey;
+    int32_t kind = 0;
+    std::map<int, int32_t> itemTypes;
+    // The scan of the browse since its last first read (CDatabase::StartScan).
+    data::CScan scan;
+    bool scanForward = true;
+    int scanColumn = -1;
+    int64_t scanRecord = 0;
+    // The item last named and its column.
+    std::u16string lastItem;
+    int lastColumn = -1;
   };
   struct SavedPosition {
     std::string file;
     int64_t record = 0;
     int column = -1;
   };
+  // Saved positions by identifier (1, 2, ...; a freed identifier is given again).
+  class CPositionTable {
+   public:
+    SavedPosition* Find(int32_t id) {
+      if (id < 1 || static_cast<size_t>(id) > m_slots.size() || !m_slots[static_cast<size_t>(id) - 1].live)
+        return nullptr;
+      return &m_slots[static_cast<size_t>(id) - 1].position;
+    }
+    // -1 when every identifier is taken.
+    int32_t Add(SavedPosition position) {
+      int32_t id = -1;
+      if (!m_free.empty()) {
+        id = m_free.back();
+        m_free.pop_back();
+      } else if (m_slots.size() < static_cast<size_t>(INT32_MAX)) {
+        m_slots.emplace_back();
+        id = static_cast<int32_t>(m_slots.size());
+      } else {
+        return -1;
+      }
+      Slot& slot = m_slots[static_cast<size_t>(id) - 1];
+      slot.position = std::move(position);
+      slot.live = true;
+      ++m_live;
+      return id;
+    }
+    void Erase(int32_t id) {
+      if (!Find(id)) return;
+      m_slots[static_cast<size_t>(id) - 1].live = false;
+      m_free.push_back(id);
+      --m_live;
+    }
+    size_t Size() const { return m_live; }
+    void Clear() {
+      m_slots.clear();
+      m_free.clear();
+      m_live = 0;
+    }
+
+   private:
+    struct Slot {
+      SavedPosition position;
+      bool live = false;
+    };
+    std::vector<Slot> m_slots;
+    std::vector<int32_t> m_free;
+    size_t m_live = 0;
+  };
 
   FileState* State(const char16_t* file, bool record = true);
   const FileState* State(const char16_t* file) const;
-  int Column(const FileState& state, const char16_t* item);
+  int Column(FileState& state, const char16_t* item);
   data::Browse BrowseOf(const FileState& state, int column) const;
   bool MakeCurrent(FileState& state, int64_t record);
   bool Out(FileState& state, Place place);
+  bool ScanGoesOn(const FileState& state, bool forward) const;
+  bool ScanStep(FileState& state, bool forward);
   bool Move(const char* name, const char16_t* file, const char16_t* item, bool first, bool forward);
   bool Error(std::string text);
+  // A failure of the row sources' view: the code, the text and the error object.
+  int32_t Fail(int32_t code, std::string text);
+  // Starts a call of the row sources' view: clears the last error.
+  void Begin();
+  // The state of a file for a read (70034 when unknown) and its item's column (70021).
+  FileState* ReadState(const char16_t* file, const char16_t* item, int& column);
+  int32_t Read(const char* name, const char16_t* file, const char16_t* item, int32_t options, bool first, bool forward,
+               bool variant);
+  int32_t SeekEqual(const char* name, const char16_t* file, const char16_t* item, const CValue& value, bool last);
   void Record(const char* name, const char16_t* a = nullptr, const char16_t* b = nullptr, int64_t n = 0);
 
   data::CDatabase m_db;
   std::map<std::string, FileState> m_states;  // by upper-case UTF-8 name
   std::map<std::pair<std::string, int>, CStandinDataItem*> m_items;
-  std::map<int32_t, SavedPosition> m_positions;
-  int32_t m_nextPosition = 1;
+  CPositionTable m_positions;
   uint32_t m_generation = 1;
   int32_t m_entered = 0;
   std::string m_error;
   std::u16string m_errorText;
   std::vector<std::string> m_calls;
+  bool m_recording = true;
+  // The file last named and its state.
+  mutable std::u16string m_cachedName;
+  mutable FileState* m_cachedState = nullptr;
+  mutable const std::string* m_cachedKey = nullptr;
+  int32_t m_references = 0;
+  int32_t m_lastCode = 0;
+  int32_t m_failCode = 0;
+  CXError m_errorObject;
+  const FileState* m_lastState = nullptr;  // the file of the last read
 };
 
 }  // namespace qz::standin

@@ -1,0 +1,268 @@
+// A list filled from a data file: the copy-mode load of 100,000 records from the
+// stand-in host's database context into a list row source, against reading the same
+// rows straight from SQLite with one prepared statement stepped along (column reads,
+// texts as UTF-16, output reserved). Both write the rows into the same reserved
+// output (numbers, and texts in one character arena).
+//
+// Each iteration times one load of each, in a random order; the release of the rows
+// (the positions the list keeps) is not timed. Counters: ns per record of each and
+// the ratio (ours / SQLite's).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/PairTiming.h"
+#include "controls/lists/ListRowSource.h"
+#include "foundation/values/Value.h"
+#include "standins/host/StandinDataContext.h"
+
+namespace {
+
+using qz::CValue;
+using qz::standin::data::Field;
+
+constexpr int kRecords = 100000;
+constexpr const char16_t* kFile = u"CUSTOMER";
+
+std::string NameOf(int i) {
+  char text[32];
+  std::snprintf(text, sizeof text, "Customer %06d", i);
+  return text;
+}
+std::string CityOf(int i) { return i % 3 ? "Lyon" : "Saint-Etienne"; }
+
+// Where both roads put the rows.
+struct Output {
+  std::vector<int64_t> ids;
+  std::vector<char16_t> text;
+  std::vector<uint32_t> ends;
+  void Reserve() {
+    ids.reserve(kRecords + 1);
+    text.reserve(static_cast<size_t>(kRecords) * 40);
+    ends.reserve(static_cast<size_t>(kRecords) * 2 + 2);
+  }
+  void Clear() {
+    ids.clear();
+    text.clear();
+    ends.clear();
+  }
+  void AddText(const char16_t* begin, size_t length) {
+    text.insert(text.end(), begin, begin + length);
+    ends.push_back(static_cast<uint32_t>(text.size()));
+  }
+};
+
+// The list as a list control would be for the load: reads the record's items through
+// accessors taken once, keeps each row's position.
+class CBenchList final : public qz::IRowSourceClient, public qz::IListRowSourceOwner {
+ public:
+  CBenchList(qz::IHostRecordContext* context, Output& output) : m_output(output) {
+    for (const char16_t* item : {u"ID", u"NAME", u"CITY"}) m_items.push_back(context->ItemAccessor(kFile, item));
+  }
+  ~CBenchList() {
+    for (qz::IHostDataItem* item : m_items) item->Release();
+  }
+  std::vector<int32_t>& Positions() { return m_positions; }
+
+  // IRowSourceClient
+  int32_t GetWriteCapabilities() override { return 0; }
+  bool IsMemoryContent() override { return false; }
+  int64_t GetMaxRows() override { return kRecords * 2; }
+  int32_t GetValueCount() override { return 3; }
+  int64_t AddRow(CValue* values, int32_t, int32_t position, qz::IHostContentElement*) override {
+    int64_t id = 0;
+    (void)values[0].GetInt64Widened(id);
+    m_output.ids.push_back(id);
+    for (int i = 1; i < 3; ++i) {
+      const char16_t* text = nullptr;
+      if (values[i].GetText(&text, nullptr) != qz::kValueDone || !text) text = u"";
+      m_output.AddText(text, std::char_traits<char16_t>::length(text));
+    }
+    m_positions.push_back(position);
+    return static_cast<int64_t>(m_output.ids.size()) - 1;
+  }
+  int32_t SetRow(int64_t, CValue*, int32_t, int32_t, qz::IHostContentElement*) override { return 0; }
+  const char16_t* GetFileName() override { return kFile; }
+  const char16_t* GetBrowseItemName() override { return u"ID"; }
+  bool IsAscending() override { return true; }
+  bool CanBind(qz::IHostRecordContext*) override { return true; }
+  void ReadRecordValues(qz::IHostRecordContext*, CValue* values, int32_t count, int32_t) override {
+    for (int32_t i = 0; i < count; ++i) (void)m_items[static_cast<size_t>(i)]->Read(values[i], 1, 0);
+  }
+  int32_t WriteRecordValues(qz::IHostRecordContext*, int64_t, qz::CXError*) override { return 0; }
+  int32_t GetRowPosition(int64_t, int32_t*) override { return qz::kRowUnknown; }
+  int32_t ModifyRecord(qz::IHostRecordContext*, const char16_t*) override { return 0; }
+  int32_t AddRecord(qz::IHostRecordContext*, const char16_t*) override { return 0; }
+  int32_t DeleteRecord(qz::IHostRecordContext*, const char16_t*) override { return 0; }
+  bool UsesKeyedContent() override { return false; }
+  bool RequiresKeyedContent() override { return false; }
+  qz::IHostContentContext* GetExecutionContext() override { return nullptr; }
+  const char16_t* GetControlName() override { return u"LIST1"; }
+  int32_t BeginElementBinding(qz::IHostContentElement*, qz::CXError*) override { return 0; }
+  void EndElementBinding() override {}
+  int32_t ReadElementValues(CValue*, int32_t, qz::IHostContentElement*, qz::CXError*) override { return 0; }
+  int32_t AttachElement(int64_t, qz::IHostContentElement*, qz::CXError*) override { return 0; }
+  int32_t WriteElementValues(int64_t, qz::IHostContentElement*, qz::CXError*) override { return 0; }
+  int32_t GetRowElement(int64_t, qz::IHostContentElement**) override { return 0; }
+  qz::IRowLinkDescription* GetLinkDescription() override { return nullptr; }
+  void Report(int32_t, int32_t, std::initializer_list<qz::CMessageInsert>) override {}
+  qz::IHostCountedObject* GetSourceDescription() override { return nullptr; }
+
+  // IListRowSourceOwner
+  qz::IRowSourceClient* GetRowSourceClient() override { return this; }
+  int32_t GetSourceKind() override { return qz::kSourceCopiedFile; }
+  const char16_t* GetBoundSourceName() override { return kFile; }
+  int32_t GetOptionsWord() override { return qz::kListOptionWholeFile; }
+  bool IsBrowsingDataFile() override { return false; }
+  int32_t GetFirstPageRows() override { return INT_MAX; }
+  bool MayFillFirstPageOnly() override { return true; }
+  bool HasValueFilters() override { return false; }
+  bool AreValueFiltersSuspended() override { return false; }
+  int32_t TestValueFilters(CValue*, int32_t) override { return 1; }
+  int32_t QueryHostEvent(int32_t, int32_t) override { return 0; }
+  void RunRowEvent(qz::IHostContentElement*, qz::CXError*, CValue&) override {}
+  void RunBrowseProcedure(int32_t, qz::CXError*) override {}
+  void ReportDataError(const qz::CXError&) override {}
+  int32_t GetTypeCode() override { return 30; }
+  void UpdateRowCountDisplay() override {}
+  const char16_t* GetSearchItem() override { return u""; }
+  int64_t GetDeclarationExtra() override { return 0; }
+  bool IsPageFlag3() override { return false; }
+  void ReserveMemoryRows(int64_t) override {}
+  void DeleteMemoryRow(int64_t) override {}
+  void SwapMemoryRows(int64_t, int64_t) override {}
+  bool WantsOwnSort() override { return false; }
+  bool UsesOwnComparer() override { return false; }
+  void SortRows() override {}
+
+ private:
+  Output& m_output;
+  std::vector<qz::IHostDataItem*> m_items;
+  std::vector<int32_t> m_positions;
+};
+
+// The same rows in a plain SQLite table, keyed by an index on the identifier.
+struct Peer {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* select = nullptr;
+  Peer() {
+    // One thread uses the connection, as the stand-in's own: no locking per call.
+    sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(db, "CREATE TABLE t(id INTEGER, name TEXT, city TEXT); CREATE INDEX t_id ON t(id);", nullptr, nullptr,
+                 nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?1, ?2, ?3)", -1, &insert, nullptr);
+    for (int i = 1; i <= kRecords; ++i) {
+      const std::string name = NameOf(i);
+      const std::string city = CityOf(i);
+      sqlite3_bind_int64(insert, 1, i);
+      sqlite3_bind_text(insert, 2, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 3, city.c_str(), static_cast<int>(city.size()), SQLITE_TRANSIENT);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db, "SELECT id, name, city FROM t ORDER BY id", -1, &select, nullptr);
+  }
+  ~Peer() {
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+  }
+  void Load(Output& output) {
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      output.ids.push_back(sqlite3_column_int64(select, 0));
+      for (int column = 1; column < 3; ++column) {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(select, column));
+        const auto bytes = static_cast<size_t>(sqlite3_column_bytes16(select, column));
+        output.AddText(text ? text : u"", text ? bytes / 2 : 0);
+      }
+    }
+    sqlite3_reset(select);
+  }
+};
+
+struct Ours {
+  qz::standin::CStandinDataContext context;
+  Ours() {
+    (void)context.CreateFile(
+        kFile, {{"ID", Field::kInteger, true}, {"NAME", Field::kText, false}, {"CITY", Field::kText, false}});
+    context.BeginBulk();
+    for (int i = 1; i <= kRecords; ++i) {
+      (void)context.SetBuffer(kFile, {Field::Integer(i), Field::Text(NameOf(i)), Field::Text(CityOf(i))});
+      (void)context.Add(kFile);
+    }
+    context.EndBulk();
+    context.SetRecording(false);
+  }
+  // One copy-mode load; answers the rows read.
+  size_t Load(Output& output, CBenchList& list) {
+    qz::CListRowSource source;
+    qz::CXError error;
+    (void)source.Open(&list, 0, 0, &context, &error);
+    return output.ids.size();
+  }
+  void Release(CBenchList& list) {
+    for (int32_t position : list.Positions()) context.FreePosition(position);
+    list.Positions().clear();
+  }
+};
+
+void BM_PairRowSourceCopyLoad(benchmark::State& state) {
+  qzbench::FixAllocator();
+  static Ours ours;
+  static Peer peer;
+  Output ourOutput;
+  Output peerOutput;
+  ourOutput.Reserve();
+  peerOutput.Reserve();
+  CBenchList list(&ours.context, ourOutput);
+  list.Positions().reserve(kRecords + 1);
+
+  // One load of each outside the timing: both must read the same rows.
+  const size_t rows = ours.Load(ourOutput, list);
+  ours.Release(list);
+  peer.Load(peerOutput);
+  if (rows != kRecords || ourOutput.ids != peerOutput.ids || ourOutput.text != peerOutput.text) {
+    state.SkipWithError("the two roads read different rows");
+    return;
+  }
+
+  using Clock = std::chrono::steady_clock;
+  Clock::duration ourTime{};
+  Clock::duration peerTime{};
+  std::mt19937 random(std::random_device{}());
+  for (auto _ : state) {
+    ourOutput.Clear();
+    peerOutput.Clear();
+    const bool peerFirst = random() & 1;
+    for (int turn = 0; turn < 2; ++turn) {
+      const auto start = Clock::now();
+      if ((turn == 0) == peerFirst) {
+        peer.Load(peerOutput);
+        peerTime += Clock::now() - start;
+      } else {
+        (void)ours.Load(ourOutput, list);
+        ourTime += Clock::now() - start;
+      }
+    }
+    ours.Release(list);
+  }
+  const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  const double ourNs = std::chrono::duration<double, std::nano>(ourTime).count() / iterations / kRecords;
+  const double peerNs = std::chrono::duration<double, std::nano>(peerTime).count() / iterations / kRecords;
+  state.counters["ours_ns_per_record"] = ourNs;
+  state.counters["sqlite_ns_per_record"] = peerNs;
+  state.counters["ratio"] = ourNs / peerNs;
+}
+BENCHMARK(BM_PairRowSourceCopyLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

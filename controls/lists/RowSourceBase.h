@@ -1,0 +1,204 @@
+#pragma once
+// CRowSourceBase: fills a control's rows from a bound data source and writes changed
+// rows back. The source is a data file of the host database (through the host's
+// database context) or memory content (a language variable found by name through the
+// client's execution context). The row source never owns rows: it hands each record
+// or element to its client (IRowSourceClient) as a value array.
+//
+// Errors are numbered CXErrors written into the caller's error object; nothing is
+// thrown out of a row source. A missing data context makes every position operation
+// answer its neutral value (0 or -1).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "controls/lists/RowSourceClient.h"
+#include "controls/lists/RowSourceHost.h"
+#include "foundation/errors/XError.h"
+
+namespace qz {
+
+class CInlineValueArray;
+class CKeyedContentEnumerator;
+class CContentEnumerator;
+
+// Error codes of the data context that the row sources pass on.
+inline constexpr int32_t kContextLastErrorKind = 2000;
+inline constexpr int32_t kContextEndOfBrowse = 70019;  // also "nothing there" on a first read
+inline constexpr int32_t kContextPositionGone = 70018;
+inline constexpr int32_t kContextRecordRemoved = 70100;
+// The codes a first read copies into the caller's error object.
+inline constexpr int32_t kFirstReadErrorCodes[] = {70034, 70021, 70052, 70007, 70199, 70311, 73001, 70202};
+// The codes a following read copies.
+inline constexpr int32_t kNextReadErrorCodes[] = {70034, 70199, 70019};
+
+// True when the code is one of the list.
+template <size_t N>
+bool IsCodeListed(const int32_t (&codes)[N], int32_t code) {
+  for (const int32_t listed : codes) {
+    if (listed == code) return true;
+  }
+  return false;
+}
+
+// Read options.
+inline constexpr int32_t kReadPlain = 128;
+inline constexpr int32_t kReadFlag8192 = 0x2000;
+inline constexpr int32_t kReadFlag400000 = 0x400000;
+inline constexpr int32_t kReadLastOptions = 0x2080;
+inline constexpr int32_t kSeekOptions = 4096;
+
+// Restore modes and flags.
+inline constexpr int32_t kRestoreCurrent = 2;
+inline constexpr int32_t kRestoreFree = 4;
+inline constexpr int32_t kRestoreBrowse = 8;
+inline constexpr int32_t kRestoreWithoutBrowse = 0x4000;
+inline constexpr int32_t kRestoreForceBrowse = 0x2000;
+inline constexpr int32_t kRestoreIfValid = 8;
+
+// Open flags.
+inline constexpr int32_t kOpenDeclareOption = 8;    // bit 3: the declaration's option flag
+inline constexpr int32_t kOpenKeepPosition = 0x80;  // bit 7
+
+// Errors raised here.
+inline constexpr int32_t kErrRowLimit = 310123;
+inline constexpr int32_t kErrContentNotEnumerable = 310132;
+inline constexpr int32_t kErrContentWithoutKeys = 310139;
+inline constexpr int32_t kErrItemUnreadable = 310603;
+inline constexpr int32_t kMsgContentNotFound = 5842;
+// The text a value takes when its item could not be read.
+inline constexpr const char16_t* kUnreadableValue = u"#####";
+
+class CSourceDeclaration final : public ISourceDeclaration {
+ public:
+  CSourceDeclaration(const char16_t* file, const char16_t* item, int32_t openFlags, int32_t writeCapabilities,
+                     int64_t extra = 0)
+      : m_pFile(file ? file : u""),
+        m_pItem(item ? item : u""),
+        m_nOption((openFlags & kOpenDeclareOption) ? 1 : 0),
+        m_nWrite(writeCapabilities ? 8192 : 0),
+        m_nExtra(extra) {}
+
+  int32_t GetModuleNumber() override { return 31; }
+  const char16_t* GetFileName() override { return m_pFile; }
+  int32_t GetOptionFlag() override { return m_nOption; }
+  int32_t GetWriteOption() override { return m_nWrite; }
+  const char16_t* GetItemName() override { return m_pItem; }
+  int32_t GetKind() override { return 128; }
+  int64_t GetExtra() override { return m_nExtra; }
+
+ private:
+  const char16_t* m_pFile;
+  const char16_t* m_pItem;
+  int32_t m_nOption;
+  int32_t m_nWrite;
+  int64_t m_nExtra;
+};
+
+class CRowSourceBase {
+ public:
+  CRowSourceBase() = default;
+  virtual ~CRowSourceBase();
+  CRowSourceBase(const CRowSourceBase&) = delete;
+  CRowSourceBase& operator=(const CRowSourceBase&) = delete;
+
+  // Virtual operations, in slot order.
+  // 0: 0 when the names were taken; for a memory-content client its IsMemoryContent
+  // answer, and nothing changes.
+  virtual int32_t SetSource(const char16_t* fileName, const char16_t* itemName);
+  virtual const char16_t* GetFileName();                            // 1
+  virtual const char16_t* GetItemName();                            // 2 (may be null)
+  virtual int32_t SaveCurrentPosition(bool withoutItem);            // 3: -1 when it fails
+  virtual void ReadItemValue(CValue& value, const char16_t* item);  // 4
+  virtual bool ReadFirstAsRow(int32_t flags, CXError* error);       // 5
+  virtual bool ReadNextAsRow(CXError* error);                       // 6
+  virtual void OnReadFailed() {}                                    // 7
+  virtual bool HasRowFilter() { return false; }                     // 8
+  // 9: filters an element of memory content; 0 takes it (*element may have been
+  // replaced by a later one), any other answer ends the fill (2: with failure).
+  virtual int32_t ApplyRowFilter(CContentEnumerator* plain, CKeyedContentEnumerator* keyed,
+                                 IHostContentElement** element, CXError* error);
+  virtual void SetBatchSize(int32_t /*rows*/) {}  // 12
+
+  // Opens the source and fills the client (see the open flags): 1 when the source is
+  // open and, for a file, every record up to the client's maximum was read.
+  [[nodiscard]] int32_t Open(IRowSourceClient* client, int32_t flags, IHostRecordContext* context, CXError* error);
+  // Takes one reference on the new context and drops the one on the old.
+  void SetDataContext(IHostRecordContext* context);
+  IHostRecordContext* GetDataContext() const { return m_pDataContext; }
+  bool IsOpen() const { return m_bOpen != 0; }
+  void SetReadAheadHint(int32_t rows) { m_nReadAheadHint = rows; }
+  void SetInRefresh(bool on) { m_bInRefresh = on ? 1 : 0; }
+  const std::u16string& GetContentName() const { return m_sContentName; }
+  bool IsKeyedContent() const { return m_bKeyedContent != 0; }
+
+  // Reading records: 1 when positioned on a record.
+  [[nodiscard]] int32_t ReadFirst(int32_t flags, CXError* error);
+  [[nodiscard]] int32_t ReadNext(CXError* error);
+  // Every record into the client: the first plus at most GetMaxRows more (callers
+  // rely on that one extra record to tell that the file holds more than the
+  // maximum). 0 only when the first read failed with an error in the error object.
+  [[nodiscard]] int32_t ReadAll(CXError* error);
+
+  // Positions.
+  bool SavePosition(int32_t* position, const char16_t* file, const char16_t* item);
+  void FreePosition(int32_t position);
+  int32_t RestorePosition(int32_t position, int32_t mode, int32_t flags);
+  int32_t CopyPosition(int32_t* out, int32_t position);
+  int32_t SavePositionForRow();
+  int32_t SamePosition(int32_t a, int32_t b);
+  int64_t RecordCount(const char16_t* file);
+  bool IsFileFiltered();
+
+  // Writing rows back. Each answers 1 when done or when there was nothing to do (row
+  // -1, closed source, a client that does not allow it), 0 when a write failed (the
+  // reason in the error object).
+  [[nodiscard]] int32_t WriteBackRow(int64_t row, CXError* error);
+  [[nodiscard]] int32_t InsertRow(int64_t row, CXError* error);
+  [[nodiscard]] int32_t DeleteRow(int64_t row, CXError* error);
+  int32_t RestoreRowPosition(int64_t row);
+
+  // Memory content.
+  IHostContent* ResolveContent(const char16_t* name, CXError* error);
+  int32_t OpenMemoryContent(const char16_t* name, CXError* error);
+  int32_t ReadContent(IHostContent* content, CXError* error);
+  int32_t ReadKeyedContent(IHostContent* content, CXError* error);
+  int32_t AddElementAsRow(IHostContentElement* element, CXError* error, bool keep);
+
+  // Error 310123 with the count under the mask "999 999 999 999 999".
+  static void ReportRowLimit(CXError* error, int64_t count);
+  static const char16_t* DataContextErrorText(IHostRecordContext* context);
+  static bool IsRangeItemType(IHostRecordContext* context, const char16_t* file, const char16_t* item);
+  // The read options of first and last reads for the caller's flags.
+  static int32_t ReadOptions(int32_t flags);
+
+ protected:
+  int32_t OpenSource(IRowSourceClient* client, int32_t flags, IHostRecordContext* context, CXError* error);
+  // The last error code of the data context (read and so cleared).
+  int32_t TakeLastError();
+  // The data context's error object into the caller's (when given).
+  void CopyContextError(CXError* error);
+  // 1 when the data context has no current record for the file.
+  bool IsOutNow(const char16_t* file);
+  // The shared body of ReadContent and the keyed reading.
+  int32_t ReadElements(CContentEnumerator* plain, CKeyedContentEnumerator* keyed, IHostContent* content,
+                       CXError* error);
+  // The current record as a new row in the values (reset by the client).
+  bool AddCurrentRecord(CInlineValueArray& values);
+  // Reads one record (first or next) and adds it.
+  bool ReadAsRow(bool first, int32_t flags, CInlineValueArray& values, CXError* error);
+
+  IRowSourceClient* m_pClient = nullptr;
+  int32_t m_bOpen = 0;
+  IHostRecordContext* m_pDataContext = nullptr;
+  std::u16string m_sContentName;
+  int32_t m_bKeyedContent = 0;
+  int32_t m_nReadAheadHint = 0;
+  int32_t m_nBatchSize = 1;
+  int32_t m_bInRefresh = 0;
+  std::u16string m_sFileName;
+  std::u16string m_sItemName;
+  CXError m_oError;
+};
+
+}  // namespace qz

@@ -1,0 +1,257 @@
+#pragma once
+// What the row sources ask of the host: its database context as browsing rows sees it
+// (declaring and opening a file, reading records both ways, positions, filters,
+// emptiness, comparing values) and, for memory content, the execution context that
+// finds a language variable by name and the enumeration interfaces the variable
+// offers.
+//
+// Host objects are abstract classes with named operations in slot order; the module
+// never relies on slot positions. Names are UTF-16 texts (NUL-terminated). A saved
+// position is a 32-bit identifier; -1 means none.
+#include <cstdint>
+
+#include "controls/framework/binding/HostDataContext.h"
+#include "controls/framework/element/HostExecution.h"
+
+namespace qz {
+
+class CValue;
+class CXError;
+class CHostCallInfo;
+
+// The record handed to the data context when a file source is declared.
+class ISourceDeclaration {
+ public:
+  virtual int32_t GetModuleNumber() = 0;      // slot 0: 31
+  virtual const char16_t* GetFileName() = 0;  // slot 1
+  virtual int32_t GetOptionFlag() = 0;        // slot 2: bit 3 of the open flags (0 or 1)
+  virtual int32_t GetWriteOption() = 0;       // slot 3: 8192 when rows may be written, else 0
+  virtual const char16_t* GetItemName() = 0;  // slot 4
+  virtual int32_t GetKind() = 0;              // slot 5: 128
+  virtual int64_t GetExtra() = 0;             // slot 6: the declaring control's extra value
+
+ protected:
+  ~ISourceDeclaration() = default;
+};
+
+// The description of a data file (released after use).
+class IHostFileDescription {
+ public:
+  virtual void Release() = 0;  // slot 0
+  // Slot 1: the host's type number of an item; -1 when the file has no such item.
+  virtual int32_t GetItemType(const char16_t* item) = 0;
+  // Slot 2: for a composite key, the type number of its first component; -1 when
+  // the item is not a composite key.
+  virtual int32_t GetFirstComponentType(const char16_t* item) = 0;
+  // Slot 3: the file's default key (the empty text when it has none).
+  virtual const char16_t* GetDefaultKey() = 0;
+
+ protected:
+  ~IHostFileDescription() = default;
+};
+
+// The host's database context as the row sources use it. Every call names the file
+// and, where it matters, the browse item. After most calls the caller reads (and so
+// clears) the last error code.
+class IHostRecordContext {
+ public:
+  virtual void AddRef() = 0;   // slot 0
+  virtual void Release() = 0;  // slot 1
+  // Slot 2: the last error code of a kind (the row sources ask for 2000), also
+  // written to *code; 0 when the last call succeeded.
+  virtual int32_t LastError(int32_t* code, int32_t kind) = 0;
+  // Slot 3: the context's error object (cleared state when there is no error).
+  virtual const CXError& ErrorObject() = 0;
+  // Slot 4: *out = 1 when the file has no current record (null file: the last file
+  // used); false when the test itself failed.
+  virtual bool IsOut(int32_t* out, const char16_t* file) = 0;
+  // Slot 5: declares a file source; `description` is the declaring control's extra
+  // description (may be null). Non-zero when declared.
+  virtual int32_t DeclareSource(IHostCountedObject* description, ISourceDeclaration& declaration) = 0;
+  // Slot 6: makes the declared file usable; non-zero on success.
+  virtual int32_t OpenFile(const char16_t* file, int32_t mode, int32_t access) = 0;
+  // Slot 7: how many records the next reads of the file will probably ask for.
+  virtual void SetReadAheadHint(const char16_t* file, int32_t count) = 0;
+  // Slots 8 to 11: the first, last, next and previous record of the browse by the
+  // item; non-zero when the read itself worked (running off an end is not a failure:
+  // IsOut then answers 1).
+  virtual int32_t ReadFirst(const char16_t* file, const char16_t* item, int32_t options) = 0;
+  virtual int32_t ReadLast(const char16_t* file, const char16_t* item, int32_t options) = 0;
+  virtual int32_t ReadNext(const char16_t* file, const char16_t* item, int32_t options) = 0;
+  virtual int32_t ReadPrevious(const char16_t* file, const char16_t* item, int32_t options) = 0;
+  // Slots 12 and 13: the next and previous record from a current record that may no
+  // longer exist (the records around where it stood).
+  virtual int32_t ReadNextVariant(const char16_t* file, const char16_t* item, int32_t options) = 0;
+  virtual int32_t ReadPreviousVariant(const char16_t* file, const char16_t* item, int32_t options) = 0;
+  // Slot 14: moves `count` records forward (negative: backward) in the browse.
+  virtual int32_t Skip(const char16_t* file, const char16_t* item, int64_t count, int32_t options) = 0;
+  // Slots 15 and 16: the first (last) record whose item equals the value; the found
+  // test then says whether one was found.
+  virtual int32_t SeekFirst(const char16_t* file, const char16_t* item, const CValue& value, int32_t options) = 0;
+  virtual int32_t SeekLast(const char16_t* file, const char16_t* item, const CValue& value, int32_t options) = 0;
+  // Slot 17: 1 when the last read or seek on the file found a record.
+  virtual int32_t IsFound(const char16_t* file) = 0;
+  // Slots 18 to 21: positions. SavePosition's mode is 0; RestorePosition's mode bits:
+  // 2 make the record current, 4 free the identifier afterwards, 8 also bring back
+  // the browse the position was saved under.
+  virtual bool SavePosition(int32_t* position, const char16_t* file, const char16_t* item, int32_t mode) = 0;
+  virtual bool RestorePosition(int32_t position, int32_t mode) = 0;
+  virtual void FreePosition(int32_t position) = 0;
+  virtual int32_t CopyPosition(int32_t* out, int32_t position) = 0;
+  // Slots 22 and 23.
+  virtual int32_t IsPositionValid(int32_t position) = 0;
+  virtual int32_t SamePosition(int32_t a, int32_t b) = 0;
+  // Slot 24: the records of the file; non-zero when the context can tell.
+  virtual int32_t RecordCount(int64_t* count, const char16_t* file, int32_t mode) = 0;
+  // Slots 25 and 26: the item of the file's active filter (a text freed by FreeText;
+  // null when the file has no filter) and the freeing.
+  virtual char16_t* FilterItem(const char16_t* file) = 0;
+  virtual void FreeText(char16_t* text) = 0;
+  // Slots 27 and 28: the file's description (null when the file is unknown) and one
+  // item's accessor (null when unknown; the caller releases both).
+  virtual IHostFileDescription* FileDescription(const char16_t* file) = 0;
+  virtual IHostDataItem* ItemAccessor(const char16_t* file, const char16_t* item) = 0;
+  // Slots 29 and 30: a range filter on the item (inclusive bounds; flag 1: the upper
+  // bound ends with the highest character and stands for every text that begins
+  // with the lower one) and its removal.
+  virtual int32_t SetRangeFilter(const char16_t* file, const char16_t* item, const CValue& low, const CValue& high,
+                                 int32_t flags) = 0;
+  virtual void ResetFilter(const char16_t* file, const char16_t* item) = 0;
+  // Slot 31: *empty = 1 when the browse by the item has no record; false when the
+  // test failed.
+  virtual bool IsEmpty(int32_t* empty, const char16_t* file, const char16_t* item) = 0;
+  // Slot 32: the order of two values of the item (negative, 0, positive in *order);
+  // false when the context cannot compare them.
+  virtual bool CompareValues(int32_t* order, const char16_t* file, const char16_t* item, const CValue& a,
+                             const CValue& b) = 0;
+  // Slot 33: the item the file was last browsed by (a text freed by FreeText; null
+  // when none).
+  virtual char16_t* CurrentItem(const char16_t* file) = 0;
+  // Slot 34: a numbered property of the file (12 its kind, 103 and 104 the lower and
+  // upper bounds of its filter); false when it has none.
+  virtual bool FileProperty(const char16_t* file, int32_t property, CValue& value) = 0;
+  // Slots 35 and 36: closes a file, and lets the context release a declared source.
+  virtual void CloseFile(const char16_t* file) = 0;
+  virtual void ReleaseSource(int32_t a, const char16_t* name, int32_t b, int32_t c, int32_t d, int32_t e) = 0;
+
+ protected:
+  ~IHostRecordContext() = default;
+};
+
+// An element of memory content (an array cell, a list member, a structure).
+class IHostContentElement {
+ public:
+  virtual void AddRef() = 0;   // slot 0
+  virtual void Release() = 0;  // slot 1
+
+ protected:
+  ~IHostContentElement() = default;
+};
+
+// Fetch answers of every enumeration.
+inline constexpr int32_t kFetchElement = 0;  // an element (one reference for the caller)
+inline constexpr int32_t kFetchEnd = 1;      // past the end
+inline constexpr int32_t kFetchMissing = 2;  // the slot holds no element
+
+// E1: plain forward enumeration.
+class IContentEnumeration1 {
+ public:
+  virtual void Release() = 0;                                                 // slot 0
+  virtual int32_t First(CHostCallInfo* call, IHostContentElement** out) = 0;  // slot 1
+  virtual int32_t Next(CHostCallInfo* call, IHostContentElement** out) = 0;   // slot 2
+
+ protected:
+  ~IContentEnumeration1() = default;
+};
+
+// E2: forward enumeration with a separate fetch of the current element.
+class IContentEnumeration2 {
+ public:
+  virtual void Release() = 0;                                                 // slot 0
+  virtual void MoveFirst(CHostCallInfo* call) = 0;                            // slot 1
+  virtual void MoveNext(CHostCallInfo* call) = 0;                             // slot 2
+  virtual int32_t Fetch(CHostCallInfo* call, IHostContentElement** out) = 0;  // slot 3
+
+ protected:
+  ~IContentEnumeration2() = default;
+};
+
+// E3: keyed enumeration both ways, with the index of the current element.
+class IContentEnumeration3 {
+ public:
+  virtual void Release() = 0;                                                 // slot 0
+  virtual void MoveFirst(CHostCallInfo* call) = 0;                            // slot 1
+  virtual void MoveNext(CHostCallInfo* call) = 0;                             // slot 2
+  virtual void MoveLast(CHostCallInfo* call) = 0;                             // slot 3
+  virtual void MovePrevious(CHostCallInfo* call) = 0;                         // slot 4
+  virtual int32_t Fetch(CHostCallInfo* call, IHostContentElement** out) = 0;  // slot 5
+  virtual int64_t GetIndex() = 0;                                             // slot 6
+  virtual void GoTo(CHostCallInfo* call, int64_t index) = 0;                  // slot 7
+
+ protected:
+  ~IContentEnumeration3() = default;
+};
+
+// E4 and E5: the content by index.
+class IContentEnumeration4 {
+ public:
+  virtual void Release() = 0;                                                                // slot 0
+  virtual int32_t GetVersion() = 0;                                                          // slot 1
+  virtual int64_t GetCount(CHostCallInfo* call) = 0;                                         // slot 2
+  virtual int32_t GetAt(CHostCallInfo* call, int64_t index, IHostContentElement** out) = 0;  // slot 3
+  // Slots 12 and 13 (asked from version 4 on): whether the elements have keys and
+  // whether they are read by key.
+  virtual int32_t HasKeys() = 0;
+  virtual int32_t IsKeyed() = 0;
+
+ protected:
+  ~IContentEnumeration4() = default;
+};
+
+class IContentEnumeration5 {
+ public:
+  virtual void Release() = 0;                                                                // slot 0
+  virtual int32_t GetVersion() = 0;                                                          // slot 1
+  virtual int64_t GetCount(CHostCallInfo* call) = 0;                                         // slot 2
+  virtual int32_t GetAt(CHostCallInfo* call, int64_t index, IHostContentElement** out) = 0;  // slot 3
+  // Slots 13 and 14 (asked from version 3 on).
+  virtual int32_t HasKeys() = 0;
+  virtual int32_t IsKeyed() = 0;
+
+ protected:
+  ~IContentEnumeration5() = default;
+};
+
+// A language variable shown as memory content (itself an element: the control's
+// items are bound to a content or to one of its elements alike).
+class IHostContent : public IHostContentElement {
+ public:
+  // Slots 2 to 6: the enumerations it offers (null when not; the caller releases).
+  virtual IContentEnumeration1* GetEnumeration1() = 0;
+  virtual IContentEnumeration2* GetEnumeration2() = 0;
+  virtual IContentEnumeration3* GetEnumeration3() = 0;
+  virtual IContentEnumeration4* GetEnumeration4() = 0;
+  virtual IContentEnumeration5* GetEnumeration5() = 0;
+  // Slot 7: the number of elements when the content knows it, else -1.
+  virtual int64_t GetElementCount() = 0;
+  // Slot 8: appends a new element (one reference for the caller); null when it cannot.
+  virtual IHostContentElement* AppendElement(CXError* error) = 0;
+
+ protected:
+  ~IHostContent() = default;
+};
+
+// The host execution context that resolves variable names for memory content.
+class IHostContentContext {
+ public:
+  // Slot 0: the variable of that name (one reference for the caller); null when
+  // nothing has the name, with the reason in `error` when one is given.
+  virtual IHostContent* FindContent(const char16_t* name, CXError* error) = 0;
+  // Slot 1: non-zero when the context works in 8-bit texts.
+  virtual int32_t UsesNarrowTexts() = 0;
+
+ protected:
+  ~IHostContentContext() = default;
+};
+
+}  // namespace qz

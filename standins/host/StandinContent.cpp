@@ -1,0 +1,169 @@
+#include "standins/host/StandinContent.h"
+
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XError.h"
+
+namespace qz::standin {
+namespace {
+
+// The enumerations walk the content by index, whatever their form.
+class CEnumerationBase {
+ public:
+  explicit CEnumerationBase(CStandinContent* content) : m_content(content) { m_content->AddRef(); }
+  virtual ~CEnumerationBase() {
+    m_content->EnumerationClosed();
+    m_content->Release();
+  }
+  CEnumerationBase(const CEnumerationBase&) = delete;
+  CEnumerationBase& operator=(const CEnumerationBase&) = delete;
+
+ protected:
+  int32_t FetchAt(int64_t index, IHostContentElement** out) { return m_content->Fetch(index, out); }
+  int64_t Count() const { return static_cast<int64_t>(m_content->Size()); }
+  CStandinContent* m_content;
+  int64_t m_index = 0;
+};
+
+class CEnumeration1 final : public IContentEnumeration1, CEnumerationBase {
+ public:
+  using CEnumerationBase::CEnumerationBase;
+  void Release() override { delete this; }
+  int32_t First(CHostCallInfo*, IHostContentElement** out) override { return FetchAt(m_index = 0, out); }
+  int32_t Next(CHostCallInfo*, IHostContentElement** out) override { return FetchAt(++m_index, out); }
+};
+
+class CEnumeration2 final : public IContentEnumeration2, CEnumerationBase {
+ public:
+  using CEnumerationBase::CEnumerationBase;
+  void Release() override { delete this; }
+  void MoveFirst(CHostCallInfo*) override { m_index = 0; }
+  void MoveNext(CHostCallInfo*) override { ++m_index; }
+  int32_t Fetch(CHostCallInfo*, IHostContentElement** out) override { return FetchAt(m_index, out); }
+};
+
+class CEnumeration3 final : public IContentEnumeration3, CEnumerationBase {
+ public:
+  using CEnumerationBase::CEnumerationBase;
+  void Release() override { delete this; }
+  void MoveFirst(CHostCallInfo*) override { m_index = 0; }
+  void MoveNext(CHostCallInfo*) override { ++m_index; }
+  void MoveLast(CHostCallInfo*) override { m_index = Count() - 1; }
+  void MovePrevious(CHostCallInfo*) override { --m_index; }
+  int32_t Fetch(CHostCallInfo*, IHostContentElement** out) override { return FetchAt(m_index, out); }
+  int64_t GetIndex() override { return m_index; }
+  void GoTo(CHostCallInfo*, int64_t index) override { m_index = index; }
+};
+
+template <typename Interface>
+class CIndexed final : public Interface, CEnumerationBase {
+ public:
+  using CEnumerationBase::CEnumerationBase;
+  void Release() override { delete this; }
+  int32_t GetVersion() override { return m_content->Version(); }
+  int64_t GetCount(CHostCallInfo*) override { return Count(); }
+  int32_t GetAt(CHostCallInfo*, int64_t index, IHostContentElement** out) override { return FetchAt(index, out); }
+  int32_t HasKeys() override { return m_content->HasKeys(); }
+  int32_t IsKeyed() override { return m_content->IsKeyed(); }
+};
+
+}  // namespace
+
+CStandinContent::~CStandinContent() {
+  for (CStandinElement* element : m_elements) {
+    if (element) element->Release();
+  }
+}
+
+void CStandinContent::Release() {
+  if (--m_references == 0) delete this;
+}
+
+void CStandinContent::Add(const std::map<std::u16string, std::u16string>* values) {
+  if (!values) {
+    m_elements.push_back(nullptr);
+    return;
+  }
+  auto* element = new CStandinElement;
+  element->Values() = *values;
+  m_elements.push_back(element);
+}
+
+int32_t CStandinContent::Fetch(int64_t index, IHostContentElement** out) {
+  *out = nullptr;
+  if (index < 0 || index >= static_cast<int64_t>(m_elements.size())) return kFetchEnd;
+  CStandinElement* element = m_elements[static_cast<size_t>(index)];
+  if (!element) return kFetchMissing;
+  element->AddRef();
+  *out = element;
+  return kFetchElement;
+}
+
+IContentEnumeration1* CStandinContent::GetEnumeration1() {
+  if (m_nEnumeration != 1) return nullptr;
+  ++m_nOpen;
+  return new CEnumeration1(this);
+}
+IContentEnumeration2* CStandinContent::GetEnumeration2() {
+  if (m_nEnumeration != 2) return nullptr;
+  ++m_nOpen;
+  return new CEnumeration2(this);
+}
+IContentEnumeration3* CStandinContent::GetEnumeration3() {
+  if (m_nEnumeration != 3) return nullptr;
+  ++m_nOpen;
+  return new CEnumeration3(this);
+}
+IContentEnumeration4* CStandinContent::GetEnumeration4() {
+  if (m_nEnumeration != 4) return nullptr;
+  ++m_nOpen;
+  return new CIndexed<IContentEnumeration4>(this);
+}
+IContentEnumeration5* CStandinContent::GetEnumeration5() {
+  if (m_nEnumeration != 5) return nullptr;
+  ++m_nOpen;
+  return new CIndexed<IContentEnumeration5>(this);
+}
+
+IHostContentElement* CStandinContent::AppendElement(CXError* error) {
+  if (m_bRefuseAppend) {
+    if (error) {
+      error->PrependLine(u"The content cannot grow.");
+      error->SetSeverity(kSeverityError);
+    }
+    return nullptr;
+  }
+  auto* element = new CStandinElement;
+  m_elements.push_back(element);
+  element->AddRef();
+  return element;
+}
+
+CStandinContentContext::~CStandinContentContext() {
+  for (auto& [name, content] : m_contents) content->Release();
+}
+
+void CStandinContentContext::Define(const std::u16string& name, CStandinContent* content) {
+  content->AddRef();
+  auto [it, added] = m_contents.emplace(name, content);
+  if (!added) {
+    it->second->Release();
+    it->second = content;
+  }
+}
+
+IHostContent* CStandinContentContext::FindContent(const char16_t* name, CXError* error) {
+  m_lookups.emplace_back(name ? name : u"");
+  auto it = m_contents.find(name ? name : u"");
+  if (it == m_contents.end()) {
+    if (error) {
+      error->Clear();
+      error->PrependLine(u"Unknown variable.");
+      error->SetSeverity(kSeverityError);
+    }
+    return nullptr;
+  }
+  it->second->AddRef();
+  return it->second;
+}
+
+}  // namespace qz::standin
