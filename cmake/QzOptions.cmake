@@ -77,6 +77,19 @@ function(qz_collect_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# Options added after the configuration's own to the compile of the test programs (the
+# GoogleTest suites and the corpus replay programs). The libraries, stand-ins and
+# benchmarks keep the configuration's optimisation, so GCC's warnings that need the
+# optimiser still see the library code; a test's own code runs little and needs none.
+set(QZ_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test programs' own sources")
+
+# qz_test_program(<target>): gives a test program QZ_TEST_COMPILE_OPTIONS.
+function(qz_test_program target)
+  if(QZ_TEST_COMPILE_OPTIONS)
+    target_compile_options(${target} PRIVATE ${QZ_TEST_COMPILE_OPTIONS})
+  endif()
+endfunction()
+
 # qz_add_test_suite(<name> DIRS <dir>... LIBS <lib>...): one GoogleTest executable
 # built from every tests/*.cpp below the given folders, registered with CTest.
 function(qz_add_test_suite name)
@@ -96,6 +109,7 @@ function(qz_add_test_suite name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   qz_use_build_paths(${name})
+  qz_test_program(${name})
   add_dependencies(${name} qz_runtime_modules)
   if(QZ_SANITIZE)
     # Tests whose large sizes measure speed rather than behaviour run smaller under the
