@@ -423,7 +423,7 @@ int main() {
       if (element) element->GetPropertyByNumber(kValue, shown);
       const bool same =
           element && (element->GetTypeCode() == kTypeEdit ? platform::Utf16ToUtf8(shown.GetTextPtr()) == field.value
-                                                  : shown.GetDouble(0) == std::atoi(field.value));
+                                                          : shown.GetDouble(0) == std::atoi(field.value));
       (same ? carried : lost).push_back(field.field);
     }
     next->Release();

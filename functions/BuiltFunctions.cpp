@@ -19,7 +19,6 @@ inline constexpr uint32_t kResultInteger = 0x08;
 inline constexpr uint32_t kResultText79 = 0x79;
 inline constexpr uint32_t kResultText82 = 0x82;
 
-
 bool HasType(const CElement* element, int32_t type) { return element && element->GetTypeCode() == type; }
 
 // Text arguments arrive as the text pointer held in the argument's storage.

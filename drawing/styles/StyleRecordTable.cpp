@@ -53,8 +53,8 @@ static_assert(kCodesByClass.start[kClassCount] == kKindRowCount, "every catalogu
 
 constexpr std::span<const int32_t> CodesOf(EStyleRecordClass recordClass) {
   const size_t i = size_t(recordClass);
-  return std::span<const int32_t>(kCodesByClass.codes).subspan(kCodesByClass.start[i],
-                                                               kCodesByClass.start[i + 1] - kCodesByClass.start[i]);
+  return std::span<const int32_t>(kCodesByClass.codes)
+      .subspan(kCodesByClass.start[i], kCodesByClass.start[i + 1] - kCodesByClass.start[i]);
 }
 
 template <class T>
@@ -67,20 +67,27 @@ CStyleRecord* MakeNone(ICodePageSource*) { return nullptr; }
 constexpr CStyleRecordClassDef kRecordClasses[] = {
     {EStyleRecordClass::kNone, "", &MakeNone, CodesOf(EStyleRecordClass::kNone)},
     {EStyleRecordClass::kBase, "CStyleRecord", &Make<CStyleRecord>, CodesOf(EStyleRecordClass::kBase)},
-    {EStyleRecordClass::kCaption, "CCaptionStyleRecord", &Make<CCaptionStyleRecord>, CodesOf(EStyleRecordClass::kCaption)},
+    {EStyleRecordClass::kCaption, "CCaptionStyleRecord", &Make<CCaptionStyleRecord>,
+     CodesOf(EStyleRecordClass::kCaption)},
     {EStyleRecordClass::kImage, "CImageStyleRecord", &Make<CImageStyleRecord>, CodesOf(EStyleRecordClass::kImage)},
-    {EStyleRecordClass::kFontTable, "CFontTableRecord", &Make<CFontTableRecord>, CodesOf(EStyleRecordClass::kFontTable)},
+    {EStyleRecordClass::kFontTable, "CFontTableRecord", &Make<CFontTableRecord>,
+     CodesOf(EStyleRecordClass::kFontTable)},
     {EStyleRecordClass::kList, "CListStyleRecord", &Make<CListStyleRecord>, CodesOf(EStyleRecordClass::kList)},
     {EStyleRecordClass::kTable, "CTableStyleRecord", &Make<CTableStyleRecord>, CodesOf(EStyleRecordClass::kTable)},
-    {EStyleRecordClass::kTreeViewTable, "CTreeViewTableStyleRecord", &Make<CTreeViewTableStyleRecord>, CodesOf(EStyleRecordClass::kTreeViewTable)},
+    {EStyleRecordClass::kTreeViewTable, "CTreeViewTableStyleRecord", &Make<CTreeViewTableStyleRecord>,
+     CodesOf(EStyleRecordClass::kTreeViewTable)},
     {EStyleRecordClass::kCheck, "CCheckStyleRecord", &Make<CCheckStyleRecord>, CodesOf(EStyleRecordClass::kCheck)},
     {EStyleRecordClass::kSlider, "CSliderStyleRecord", &Make<CSliderStyleRecord>, CodesOf(EStyleRecordClass::kSlider)},
-    {EStyleRecordClass::kProgress, "CProgressStyleRecord", &Make<CProgressStyleRecord>, CodesOf(EStyleRecordClass::kProgress)},
+    {EStyleRecordClass::kProgress, "CProgressStyleRecord", &Make<CProgressStyleRecord>,
+     CodesOf(EStyleRecordClass::kProgress)},
     {EStyleRecordClass::kTree, "CTreeStyleRecord", &Make<CTreeStyleRecord>, CodesOf(EStyleRecordClass::kTree)},
     {EStyleRecordClass::kPage, "CPageStyleRecord", &Make<CPageStyleRecord>, CodesOf(EStyleRecordClass::kPage)},
-    {EStyleRecordClass::kCalendar, "CCalendarStyleSet", &Make<CCalendarStyleSet>, CodesOf(EStyleRecordClass::kCalendar)},
-    {EStyleRecordClass::kOrganizer, "COrganizerStyleSet", &Make<COrganizerStyleSet>, CodesOf(EStyleRecordClass::kOrganizer)},
-    {EStyleRecordClass::kScheduler, "CSchedulerStyleSet", &Make<CSchedulerStyleSet>, CodesOf(EStyleRecordClass::kScheduler)},
+    {EStyleRecordClass::kCalendar, "CCalendarStyleSet", &Make<CCalendarStyleSet>,
+     CodesOf(EStyleRecordClass::kCalendar)},
+    {EStyleRecordClass::kOrganizer, "COrganizerStyleSet", &Make<COrganizerStyleSet>,
+     CodesOf(EStyleRecordClass::kOrganizer)},
+    {EStyleRecordClass::kScheduler, "CSchedulerStyleSet", &Make<CSchedulerStyleSet>,
+     CodesOf(EStyleRecordClass::kScheduler)},
 };
 
 // Each row sits at its class's position.

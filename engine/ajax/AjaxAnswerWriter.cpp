@@ -36,7 +36,6 @@ namespace qz {
 
 namespace {
 
-
 constexpr uint32_t kOptionListAlwaysOptions = 0x8;
 constexpr uint32_t kFormatOptionParts = 7153;
 constexpr int32_t kMessageTooManyRows = 4913;

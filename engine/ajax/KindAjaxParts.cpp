@@ -43,7 +43,7 @@ constexpr std::array<AjaxPartsFn, kControlTypeCount> MakePartsTable() {
   std::array<AjaxPartsFn, kControlTypeCount> parts{};
   for (AjaxPartsFn& entry : parts) entry = &AjaxPartsGeneric;
 #define QZ_AJAX_PARTS_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS, STYLE, VALUE, IMAGE, \
-                          CLICK, ATTACHED, ORDER, REFRESH, PART)                                                      \
+                          CLICK, ATTACHED, ORDER, REFRESH, PART)                                                     \
   parts[CODE] = &AjaxParts##PART;
   QZ_CONTROL_TYPE_LIST(QZ_AJAX_PARTS_ROW)
 #undef QZ_AJAX_PARTS_ROW

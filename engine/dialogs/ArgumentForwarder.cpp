@@ -1,20 +1,13 @@
 #include "engine/dialogs/ArgumentForwarder.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "controls/framework/registry/ControlTypeRegistry.h"
 
 namespace qz {
-namespace {
 
-// Control types whose value an argument bound to them carries to another page.
-
-}  // namespace
-
-bool CArgumentForwarder::IsForwardedControlType(int32_t typeCode) {
-  return HasKindFlag(typeCode, kKindForwarded);
-}
+// The kinds whose value an argument bound to them carries to another page.
+bool CArgumentForwarder::IsForwardedControlType(int32_t typeCode) { return HasKindFlag(typeCode, kKindForwarded); }
 
 void CArgumentForwarder::Push(const CElement* pageLeft) {
   const int32_t last = m_call.LastArgument();

@@ -14,7 +14,8 @@ class CCalendarRefreshRule final : public CKindRefreshRule {
   int32_t InTableRow(IRefreshContext& page, CElement*& element, CPropertyRef& ref, CElement* table) const override {
     (void)page;
     CElement* owner = element->GetOwner();
-    if (owner && owner->GetTypeCode() == kTypeEdit) return refresh::IsRefreshPending(element) ? kRefreshNothing : kRefreshAccepted;
+    if (owner && owner->GetTypeCode() == kTypeEdit)
+      return refresh::IsRefreshPending(element) ? kRefreshNothing : kRefreshAccepted;
     return CKindRefreshRule::InTableRow(page, element, ref, table);
   }
   int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {

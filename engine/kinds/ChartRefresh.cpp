@@ -11,7 +11,8 @@ class CChartRefreshRule final : public CKindRefreshRule {
   int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
     int32_t& p = ref.m_nProperty;
     if (p == 17 || p == 34) p = 1;
-    if ((refresh::OptionsOf(element) & kOptionRedrawOnValue) && p == 1) page.RecordChange(element, CPropertyRef::Plain(-1));
+    if ((refresh::OptionsOf(element) & kOptionRedrawOnValue) && p == 1)
+      page.RecordChange(element, CPropertyRef::Plain(-1));
     return kRefreshAccepted;
   }
 

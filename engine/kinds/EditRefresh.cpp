@@ -22,7 +22,8 @@ class CEditRefreshRule final : public CKindRefreshRule {
     }
     if (refresh::IsStateProperty(p)) {
       ITrackedKind* kind = refresh::TrackedKindOf(element);
-      if (CElement* popup = kind ? kind->GetCalendarPopup() : nullptr) page.RecordChange(popup, CPropertyRef::Plain(12));
+      if (CElement* popup = kind ? kind->GetCalendarPopup() : nullptr)
+        page.RecordChange(popup, CPropertyRef::Plain(12));
     }
     return kRefreshAccepted;
   }

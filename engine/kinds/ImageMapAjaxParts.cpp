@@ -11,9 +11,7 @@ namespace {
 
 class CImageMapAjaxParts final : public CActionAjaxParts {
  public:
-  void WriteWhole(CAjaxAnswerWriter& writer, CElement* element) const override {
-    WriteImagePair(writer, element);
-  }
+  void WriteWhole(CAjaxAnswerWriter& writer, CElement* element) const override { WriteImagePair(writer, element); }
 };
 
 }  // namespace

@@ -18,9 +18,7 @@ class CRadioAjaxParts final : public CKindAjaxParts {
   void WriteState(CAjaxAnswerWriter& writer, CElement* element, int32_t state) const override {
     WriteItemStates(writer, element, state, 0, true);
   }
-  void WriteWhole(CAjaxAnswerWriter& writer, CElement* element) const override {
-    writer.WriteOptions(element, false);
-  }
+  void WriteWhole(CAjaxAnswerWriter& writer, CElement* element) const override { writer.WriteOptions(element, false); }
 };
 
 }  // namespace

@@ -107,8 +107,8 @@ int32_t CPage::ApplyPropertyRule(CElement*& element, CPropertyRef& ref) {
   int32_t& p = ref.m_nProperty;
   const int32_t type = element->GetTypeCode();
   if (p < -1 || p > 136) return kAccept;
-  if (refresh::IsOneOf(p, {-1, 1, 4, 5, 6, 10, 11, 18, 21, 27, 34, 39, 41, 42, 43, 58, 64, 65, 66, 85, 86, 90, 96, 113,
-                  115, 118, 122, 123, 131}) ||
+  if (refresh::IsOneOf(p, {-1, 1,  4,  5,  6,  10, 11, 18, 21,  27,  34,  39,  41,  42, 43,
+                           58, 64, 65, 66, 85, 86, 90, 96, 113, 115, 118, 122, 123, 131}) ||
       refresh::InRange(p, 47, 54)) {
     return kAccept;
   }
@@ -125,13 +125,11 @@ int32_t CPage::ApplyPropertyRule(CElement*& element, CPropertyRef& ref) {
     case 33:
       element = this;
       return kAccept;
-    case 38:
-      return HasKindFlag(type, kKindLinkTarget) ? kAccept : kRefuse;
+    case 38: return HasKindFlag(type, kKindLinkTarget) ? kAccept : kRefuse;
     case 46:
       for (int32_t part : {47, 48, 49, 50, 51, 10}) RecordChange(element, ref.WithProperty(part));
       return kRefuse;
-    case 55:
-      return HasKindFlag(type, kKindSelectable) ? kAccept : kRefuse;
+    case 55: return HasKindFlag(type, kKindSelectable) ? kAccept : kRefuse;
     case 63:
       if (type != kTypeEdit) p = -1;
       return kAccept;
@@ -148,8 +146,8 @@ int32_t CPage::ApplyPropertyRule(CElement*& element, CPropertyRef& ref) {
     default:
       break;
   }
-  if (refresh::IsOneOf(p, {22, 23, 24, 28, 37, 40, 56, 91, 92, 93, 94, 95, 98, 133, 134, 135, 136}) || refresh::InRange(p, 74, 81) ||
-      refresh::InRange(p, 107, 112)) {
+  if (refresh::IsOneOf(p, {22, 23, 24, 28, 37, 40, 56, 91, 92, 93, 94, 95, 98, 133, 134, 135, 136}) ||
+      refresh::InRange(p, 74, 81) || refresh::InRange(p, 107, 112)) {
     p = -1;
     return kAccept;
   }

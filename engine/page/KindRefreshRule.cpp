@@ -27,7 +27,7 @@ constexpr std::array<RefreshRuleFn, kControlTypeCount> MakeRuleTable() {
   std::array<RefreshRuleFn, kControlTypeCount> rules{};
   for (RefreshRuleFn& rule : rules) rule = &RefreshRuleRefuse;
 #define QZ_REFRESH_RULE_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS, STYLE, VALUE, IMAGE, \
-                            CLICK, ATTACHED, ORDER, REFRESH, PART)                                                      \
+                            CLICK, ATTACHED, ORDER, REFRESH, PART)                                                     \
   rules[CODE] = &RefreshRule##REFRESH;
   QZ_CONTROL_TYPE_LIST(QZ_REFRESH_RULE_ROW)
 #undef QZ_REFRESH_RULE_ROW
@@ -61,7 +61,9 @@ uint32_t OptionsOf(CElement* element) {
 
 // Tables answer the table cast; until every table kind is built, the table kinds of
 // the catalogue count as well.
-bool IsTableElement(CElement* element) { return element && (element->AsTable() || IsTableKind(element->GetTypeCode())); }
+bool IsTableElement(CElement* element) {
+  return element && (element->AsTable() || IsTableKind(element->GetTypeCode()));
+}
 
 bool IsRefreshPending(CElement* element) {
   CControl* control = element ? element->AsControl() : nullptr;

@@ -273,8 +273,7 @@ CElement* CPage::FindInTreeIndex(const char* alias) {
 
 CElement* CPage::FindProxyControl(const char16_t* name) { return FindElement(name, nullptr, 12); }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 std::vector<CElement*> CPage::PagersOf(CElement* list) {
   std::vector<CElement*> pagers;

@@ -43,7 +43,8 @@ std::u16string SiteFolderOfPath(const std::u16string& path) {
 }
 
 bool IsPageContentOrTemplate(const CElement* element) {
-  return element && (element->GetTypeCode() == kTypeInternalPageContent || element->GetTypeCode() == kTypeTemplateContent);
+  return element &&
+         (element->GetTypeCode() == kTypeInternalPageContent || element->GetTypeCode() == kTypeTemplateContent);
 }
 
 // The page's own creator for row 1 of the control-type registry: a page with the

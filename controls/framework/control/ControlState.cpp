@@ -418,8 +418,8 @@ CElementFacade* CControl::ConvertToType(int32_t typeCode) {
   CSerialStream stream(0, kControlBufferGrowth);
   SaveState(stream, CSerialOptions{0, kTypeButton, kTypeButton});
   stream.Rewind();
-  control->LoadChecked(stream, CSerialOptions{1u << CSerialOptions::kLoadCheckType, kTypeButton, kTypeButton},
-                       nullptr, kTypeButton);
+  control->LoadChecked(stream, CSerialOptions{1u << CSerialOptions::kLoadCheckType, kTypeButton, kTypeButton}, nullptr,
+                       kTypeButton);
   return control->GetFacade();
 }
 

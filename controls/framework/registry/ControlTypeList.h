@@ -36,17 +36,17 @@ namespace qz {
 class CElement;
 
 // Family flags of a row.
-inline constexpr uint32_t kKindAction = 0x1;             // the facade reports an action element
-inline constexpr uint32_t kKindSaved = 0x2;              // may appear in a saved child list
-inline constexpr uint32_t kKindTable = 0x4;              // a table (rows of cells)
-inline constexpr uint32_t kKindLooper = 0x8;             // a looper (rows of controls)
-inline constexpr uint32_t kKindImageFamily = 0x10;       // images and what draws like one
-inline constexpr uint32_t kKindForwarded = 0x20;         // passed by reference to forwarded calls
-inline constexpr uint32_t kKindIdOwner = 0x40;           // its alias prefixes HTML identifiers inside it
-inline constexpr uint32_t kKindClonedWithOwner = 0x80;   // cloned as part of its owner, not listed alone
-inline constexpr uint32_t kKindHostType = 0x100;         // the language has a type constant for it
-inline constexpr uint32_t kKindLinkTarget = 0x200;       // the browser refreshes its address (property 38)
-inline constexpr uint32_t kKindSelectable = 0x400;       // an option whose selection (property 55) is refreshed
+inline constexpr uint32_t kKindAction = 0x1;            // the facade reports an action element
+inline constexpr uint32_t kKindSaved = 0x2;             // may appear in a saved child list
+inline constexpr uint32_t kKindTable = 0x4;             // a table (rows of cells)
+inline constexpr uint32_t kKindLooper = 0x8;            // a looper (rows of controls)
+inline constexpr uint32_t kKindImageFamily = 0x10;      // images and what draws like one
+inline constexpr uint32_t kKindForwarded = 0x20;        // passed by reference to forwarded calls
+inline constexpr uint32_t kKindIdOwner = 0x40;          // its alias prefixes HTML identifiers inside it
+inline constexpr uint32_t kKindClonedWithOwner = 0x80;  // cloned as part of its owner, not listed alone
+inline constexpr uint32_t kKindHostType = 0x100;        // the language has a type constant for it
+inline constexpr uint32_t kKindLinkTarget = 0x200;      // the browser refreshes its address (property 38)
+inline constexpr uint32_t kKindSelectable = 0x400;      // an option whose selection (property 55) is refreshed
 inline constexpr uint32_t kKindListLike = kKindTable | kKindLooper;
 
 enum class EKindValueFormat : uint8_t { kText, kInteger, kDouble };

@@ -15,18 +15,18 @@ namespace {
 std::atomic<ControlCreatorFn> g_pageKindCreator{nullptr};
 
 constexpr CControlTypeDef kEmptyTypeRow{nullptr,
-                                       kEmptyRowMessage,
-                                       nullptr,
-                                       -1,
-                                       -1,
-                                       -1,
-                                       0,
-                                       EKindValueFormat::kText,
-                                       EKindImageRefresh::kNone,
-                                       EKindClickEvent::kClick,
-                                       0,
-                                       EKindOrderGroup::kNone,
-                                       0};
+                                        kEmptyRowMessage,
+                                        nullptr,
+                                        -1,
+                                        -1,
+                                        -1,
+                                        0,
+                                        EKindValueFormat::kText,
+                                        EKindImageRefresh::kNone,
+                                        EKindClickEvent::kClick,
+                                        0,
+                                        EKindOrderGroup::kNone,
+                                        0};
 
 // A row whose kind is not built yet has no creator.
 constexpr ControlCreatorFn CreatorOrNull(ControlCreatorFn creator) { return creator == &NotBuilt ? nullptr : creator; }
@@ -40,15 +40,21 @@ constexpr CTypeTable MakeTypeTable() {
   CTypeTable table{};
   for (auto& row : table.rows) row = kEmptyTypeRow;
   for (auto& used : table.inUse) used = false;
-#define QZ_TYPE_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS, STYLE, VALUE, IMAGE,   \
-                    CLICK, ATTACHED, ORDER, ...)                                                                   \
-  table.rows[CODE] = CControlTypeDef{CreatorOrNull(&CREATOR), MESSAGE,                                           \
-                                     SHORT,                   PARENT,                                            \
-                                     NUMBER,                  NUMBER18,                                          \
-                                     (FLAGS) & (kKindAction | kKindSaved), EKindValueFormat::k##VALUE,           \
-                                     EKindImageRefresh::k##IMAGE, EKindClickEvent::k##CLICK,                     \
-                                     ATTACHED,                EKindOrderGroup::k##ORDER,                         \
-                                     FLAGS};                                                                     \
+#define QZ_TYPE_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS, STYLE, VALUE, IMAGE, CLICK, \
+                    ATTACHED, ORDER, ...)                                                                             \
+  table.rows[CODE] = CControlTypeDef{CreatorOrNull(&CREATOR),                                                         \
+                                     MESSAGE,                                                                         \
+                                     SHORT,                                                                           \
+                                     PARENT,                                                                          \
+                                     NUMBER,                                                                          \
+                                     NUMBER18,                                                                        \
+                                     (FLAGS) & (kKindAction | kKindSaved),                                            \
+                                     EKindValueFormat::k##VALUE,                                                      \
+                                     EKindImageRefresh::k##IMAGE,                                                     \
+                                     EKindClickEvent::k##CLICK,                                                       \
+                                     ATTACHED,                                                                        \
+                                     EKindOrderGroup::k##ORDER,                                                       \
+                                     FLAGS};                                                                          \
   table.inUse[CODE] = true;
   QZ_CONTROL_TYPE_LIST(QZ_TYPE_ROW)
 #undef QZ_TYPE_ROW
@@ -88,7 +94,8 @@ constexpr bool RowsListedInExternalTypes() {
     const int32_t number = kRowTable.rows[static_cast<size_t>(code)].m_nTypeNumberV18;
     if (!kRowTable.inUse[static_cast<size_t>(code)] || number == code) continue;
     bool listed = false;
-    for (const CExternalType& entry : kExternalTypes) listed = listed || (entry.nNumber == number && entry.nCode == code);
+    for (const CExternalType& entry : kExternalTypes)
+      listed = listed || (entry.nNumber == number && entry.nCode == code);
     if (!listed) return false;
   }
   return true;

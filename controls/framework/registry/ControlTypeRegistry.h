@@ -39,9 +39,9 @@ struct CControlTypeDef {
   EKindValueFormat m_eValueFormat;
   EKindImageRefresh m_eImageRefresh;
   EKindClickEvent m_eClickEvent;
-  int32_t m_nAttachedNumber;     // offered to an attached host object, 0 none
+  int32_t m_nAttachedNumber;  // offered to an attached host object, 0 none
   EKindOrderGroup m_eOrderGroup;
-  uint32_t m_nFamily;            // every kKind... flag of the row
+  uint32_t m_nFamily;  // every kKind... flag of the row
 };
 
 inline constexpr int32_t kControlTypeCount = 134;

@@ -56,9 +56,9 @@ constexpr CCapabilityMatrix MakeMatrix() {
   CCapabilityMatrix matrix{};
   uint8_t* m = matrix.aby;
 #define QZ_KIND_COLUMN(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS, ...) \
-  if ((CODE) != 0) {                                                                            \
-    if (((FLAGS) & kKindHostType) != 0) m[Cell(kPropTypeNumber, CODE)] = kCellTypeNumber;        \
-    if ((PARENT) == -1) m[Cell(kPropertyWithoutAccessors, CODE)] = kCellProperty97;             \
+  if ((CODE) != 0) {                                                                              \
+    if (((FLAGS)&kKindHostType) != 0) m[Cell(kPropTypeNumber, CODE)] = kCellTypeNumber;           \
+    if ((PARENT) == -1) m[Cell(kPropertyWithoutAccessors, CODE)] = kCellProperty97;               \
   }
   QZ_CONTROL_TYPE_LIST(QZ_KIND_COLUMN)
 #undef QZ_KIND_COLUMN

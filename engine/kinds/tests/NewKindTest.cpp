@@ -54,7 +54,8 @@ class NewKindTest : public AjaxFixture {
  protected:
   std::vector<std::pair<const CElement*, int32_t>> Recorded() {
     std::vector<std::pair<const CElement*, int32_t>> out;
-    for (const CAccessList::CEntry& entry : m_page->AccessList().Entries()) out.emplace_back(entry.pElement, entry.nProperty);
+    for (const CAccessList::CEntry& entry : m_page->AccessList().Entries())
+      out.emplace_back(entry.pElement, entry.nProperty);
     return out;
   }
 };

@@ -109,13 +109,24 @@ TEST_F(PageEngineProxyTest, CapabilityMatrixAnswersEveryKindOfTheCatalogue) {
   };
   const Case cases[] = {
       // Kinds of every family answer for their type number, not only the page.
-      {kTypeEdit, 2, 5, 1, 1},      {kTypeTable, 2, 5, 1, 1},      {kTypeTabPane, 2, 5, 1, 1},
-      {kTypeCheckBoxOption, 2, 5, 1, 0}, {kTypeRowCellRef, 2, 5, 1, 0}, {24, 2, 5, 1, 0},
-      {kTypeEdit, 97, 5, 0, 1},     {kTypeTabPane, 97, 5, 0, 0},   {kTypeGroup, 97, 5, 0, 1},
+      {kTypeEdit, 2, 5, 1, 1},
+      {kTypeTable, 2, 5, 1, 1},
+      {kTypeTabPane, 2, 5, 1, 1},
+      {kTypeCheckBoxOption, 2, 5, 1, 0},
+      {kTypeRowCellRef, 2, 5, 1, 0},
+      {24, 2, 5, 1, 0},
+      {kTypeEdit, 97, 5, 0, 1},
+      {kTypeTabPane, 97, 5, 0, 0},
+      {kTypeGroup, 97, 5, 0, 1},
       // The page: 7 (0), 15 (1), 5 (2), 15 (3).
-      {kTypePage, 0, 0, 0, 1},      {kTypePage, 0, 5, 1, 1},       {kTypePage, 0, 5, 0, 1},
-      {kTypePage, 1, 0, 0, 1},      {kTypePage, 2, 0, 0, 0},       {kTypePage, 2, 5, 1, 1},
-      {kTypePage, 3, 0, 0, 1},      {kTypePage, 4, 5, 0, 0},
+      {kTypePage, 0, 0, 0, 1},
+      {kTypePage, 0, 5, 1, 1},
+      {kTypePage, 0, 5, 0, 1},
+      {kTypePage, 1, 0, 0, 1},
+      {kTypePage, 2, 0, 0, 0},
+      {kTypePage, 2, 5, 1, 1},
+      {kTypePage, 3, 0, 0, 1},
+      {kTypePage, 4, 5, 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(m_proxy->HasProperty(c.type, c.property, c.testKind, c.flag), c.expected)
