@@ -37,6 +37,7 @@ constexpr uint8_t kCapabilityOther = 4;
 
 // The type codes whose aliases make the owner part of an HTML identifier.
 bool IsIdentifierOwnerType(int32_t typeCode) { return HasKindFlag(typeCode, kKindIdOwner); }
+static_assert(kProxyControlTypeCount == kControlTypeCount, "the capability matrix has a column per catalogue code");
 constexpr uint32_t kIdentifierMapping = 7;
 
 CPageComponent* ModuleComponent(IHostLanguageContext* context) {
