@@ -26,6 +26,7 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/registry/ControlTypeList.h"
 #include "engine/HostInterfaces.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageEngine.h"
@@ -127,7 +128,9 @@ class CDemoControl final : public CControl, public ITrackedKind, public IAjaxIte
 };
 
 CElement* MakeDemoControl(int32_t type, CContainerElement* /*owner*/) {
-  return type == 2 || type == 5 || type == 7 || type == 51 ? new CDemoControl(type) : nullptr;
+  return type == kTypeEdit || type == kTypeCheckBox || type == kTypeList || type == kTypeRadioOption
+             ? new CDemoControl(type)
+             : nullptr;
 }
 
 CDemoControl* AddDemoControl(CContainerElement& parent, int32_t type, const char16_t* name) {
@@ -141,11 +144,11 @@ CDemoControl* AddDemoControl(CContainerElement& parent, int32_t type, const char
 // The order page as its designer made it.
 void BuildOrderPage(CPage& page) {
   page.SetName(u"PAGE_Commande");
-  AddDemoControl(page, 2, u"SAI_Nom");
-  CDemoControl* options = AddDemoControl(page, 5, u"INT_Options");
-  AddDemoControl(*options, 51, u"INT_Options_1");
-  AddDemoControl(*options, 51, u"INT_Options_2");
-  AddDemoControl(page, 7, u"SEL_Pays");
+  AddDemoControl(page, kTypeEdit, u"SAI_Nom");
+  CDemoControl* options = AddDemoControl(page, kTypeCheckBox, u"INT_Options");
+  AddDemoControl(*options, kTypeRadioOption, u"INT_Options_1");
+  AddDemoControl(*options, kTypeRadioOption, u"INT_Options_2");
+  AddDemoControl(page, kTypeList, u"SEL_Pays");
 }
 
 // The control bearing the alias (compared without case), searched in the tree.
@@ -298,7 +301,7 @@ int main() {
     }
     CValue value;
     value.SetText(platform::Utf8ToUtf16(field.value).c_str());
-    if (element->GetTypeCode() != 2) value.SetInt(std::atoi(field.value));
+    if (element->GetTypeCode() != kTypeEdit) value.SetInt(std::atoi(field.value));
     int32_t set = 0;
     {
       CIfacePtr<CElementFacade> facade(element->GetFacade());
@@ -419,8 +422,8 @@ int main() {
       CValue shown;
       if (element) element->GetPropertyByNumber(kValue, shown);
       const bool same =
-          element && (element->GetTypeCode() == 2 ? platform::Utf16ToUtf8(shown.GetTextPtr()) == field.value
-                                                  : shown.GetDouble(0) == std::atoi(field.value));
+          element && (element->GetTypeCode() == kTypeEdit ? platform::Utf16ToUtf8(shown.GetTextPtr()) == field.value
+                                                          : shown.GetDouble(0) == std::atoi(field.value));
       (same ? carried : lost).push_back(field.field);
     }
     next->Release();

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/PageComponent.h"
 
 namespace qz {
@@ -25,8 +26,9 @@ constexpr std::array<CConstantRow, kConstantCount> MakeConstantTable() {
 }
 constexpr std::array<CConstantRow, kConstantCount> gstConstantTable = MakeConstantTable();
 
-// One row per internal control type code; all rows are empty until the control types
-// declare their entries.
+// One row per internal control type code (a row per code of the kind catalogue); all
+// rows are empty until the control types declare their entries.
+static_assert(kControlTypeListCount == uint32_t(kControlTypeCount), "a control-type list row per catalogue code");
 constexpr std::array<CControlTypeListRow, kControlTypeListCount> gstControlTypeListRows{};
 
 template <std::size_t... I>

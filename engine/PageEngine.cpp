@@ -50,7 +50,6 @@ void ReportOutOfMemory(CXError* error) noexcept {
 constexpr int32_t kPageModuleNumber = 31;
 constexpr int32_t kUiThreadHolderSize = 156;
 constexpr uint32_t kUiStopWaitMs = 1000;
-constexpr int32_t kEditControlType = 2;
 constexpr int32_t kPropertyEditValue = 8;
 constexpr char16_t kPaletteExtension[] = u".xjd";
 
@@ -543,7 +542,7 @@ void CPageEngine::CMain::RefreshEditControls() {
     std::vector<CElement*> controls;
     container->CollectChildren(controls, 0);
     for (CElement* control : controls) {
-      if (control->GetTypeCode() != kEditControlType) continue;
+      if (control->GetTypeCode() != kTypeEdit) continue;
       CValue value;
       m_engine.GetPropertyByNumber(control, kPropertyEditValue, value);
       m_engine.SetPropertyByNumber(control, kPropertyEditValue, value);

@@ -1,32 +1,82 @@
 #include "engine/PropertyNameTable.h"
 
+#include <cstddef>
+
+#include "controls/framework/registry/PropertyList.h"
 #include "foundation/text/TextCompare.h"
 
 namespace qz {
 
-// In search order (the rows of "VALEUR" and "ALIAS" first, "COULEURJAUGE" and
-// "BULLETITRE" last).
-const CPropertyNameRow gstPropertyNames[kPropertyNameRows] = {
-    {1, "VALEUR", 1},          {35, "ALIAS", 1},           {21, "VALEURAFFICHEE", 1},
-    {18, "VISIBLE", 1},        {12, "ETAT", 1},            {10, "COULEUR", 1},
-    {11, "COULEURFOND", 1},    {3, "LIBELLE", 3},          {14, "OCCURRENCE", 1},
-    {17, "TITRE", 1},          {7, "TAILLE", 1},           {15, "VIDE", 3},
-    {0, "NOM", 1},             {5, "HAUTEUR", 1},          {6, "LARGEUR", 1},
-    {38, "URL", 1},            {39, "BULLE", 1},           {41, "X", 1},
-    {42, "Y", 1},              {43, "CURSEURSOURIS", 1},   {34, "IMAGE", 0},
-    {44, "HTMLAVANT", 0},      {45, "HTMLAPRES", 0},       {47, "POLICEGRAS", 0},
-    {48, "POLICEITALIQUE", 0}, {49, "POLICENOM", 0},       {50, "POLICESOULIGNEE", 0},
-    {51, "POLICETAILLE", 0},   {52, "OPACITE", 0},         {53, "CADRAGEH", 0},
-    {54, "CADRAGEV", 0},       {55, "SELECTIONNEE", 0},    {58, "INDICATION", 0},
-    {59, "MOTSCLES", 0},       {60, "DESCRIPTION", 0},     {64, "BORNEMIN", 0},
-    {65, "BORNEMAX", 0},       {66, "BOUTONCALENDRIER", 0}, {68, "VIGNETTE", 0},
-    {69, "MULTISELECTION", 0}, {70, "TYPEFICHIERS", 0},    {83, "DNDCIBLE", 0},
-    {84, "DNDSOURCE", 0},      {85, "HTMLENTETE", 0},      {86, "HTMLFINPAGE", 0},
-    {90, "VALEURSUPERIEURE", 0}, {96, "LIBELLEHTML", 0},   {113, "CLASSEHTML", 0},
-    {115, "TEXTEALTERNATIF", 0}, {118, "PLAN", 0},         {119, "CODECSS", 0},
-    {120, "PROP_CODEHTML", 0}, {121, "CODEJS", 0},         {122, "IMAGEFOND", 0},
-    {123, "COULEURJAUGE", 0},  {131, "BULLETITRE", 0},
+namespace {
+
+// The search order and comparison mode of each row (the rows of "VALEUR" and "ALIAS"
+// first, "COULEURJAUGE" and "BULLETITRE" last); the names are the property list's.
+struct CSearchRow {
+  int32_t nProperty;
+  int32_t nMode;
 };
+constexpr CSearchRow kSearchOrder[kPropertyNameRows] = {
+    {1, 1},   {35, 1},  {21, 1},  {18, 1},  {12, 1},  {10, 1},  {11, 1},  {3, 3},   {14, 1}, {17, 1}, {7, 1},  {15, 3},
+    {0, 1},   {5, 1},   {6, 1},   {38, 1},  {39, 1},  {41, 1},  {42, 1},  {43, 1},  {34, 0}, {44, 0}, {45, 0}, {47, 0},
+    {48, 0},  {49, 0},  {50, 0},  {51, 0},  {52, 0},  {53, 0},  {54, 0},  {55, 0},  {58, 0}, {59, 0}, {60, 0}, {64, 0},
+    {65, 0},  {66, 0},  {68, 0},  {69, 0},  {70, 0},  {83, 0},  {84, 0},  {85, 0},  {86, 0}, {90, 0}, {96, 0}, {113, 0},
+    {115, 0}, {118, 0}, {119, 0}, {120, 0}, {121, 0}, {122, 0}, {123, 0}, {131, 0},
+};
+
+// A list name in 8 bits (the names are ASCII).
+struct CNarrowName {
+  char text[24];
+};
+
+constexpr const char16_t* ListName(int32_t property) {
+  const char16_t* wide = nullptr;
+#define QZ_LIST_NAME(P, TYPE, FLAGS, NAME) \
+  if (property == (P)) wide = NAME;
+  QZ_PROPERTY_LIST(QZ_LIST_NAME, QZ_LIST_NAME)
+#undef QZ_LIST_NAME
+  return wide;
+}
+
+constexpr CNarrowName NarrowListName(int32_t property) {
+  CNarrowName name{};
+  const char16_t* wide = ListName(property);
+  for (size_t i = 0; wide && wide[i] != 0 && i + 1 < sizeof(name.text); ++i) name.text[i] = static_cast<char>(wide[i]);
+  return name;
+}
+
+constexpr std::array<CNarrowName, kPropertyNameRows> MakeNames() {
+  std::array<CNarrowName, kPropertyNameRows> names{};
+  for (size_t i = 0; i < names.size(); ++i) names[i] = NarrowListName(kSearchOrder[i].nProperty);
+  return names;
+}
+constexpr std::array<CNarrowName, kPropertyNameRows> kNames = MakeNames();
+
+// Every named property of the list has one row, and every row a name.
+constexpr bool RowsMatchTheList() {
+  int32_t named = 0;
+  for (int32_t property = 0; property < kPropertyNumberCount; ++property) {
+    if (!ListName(property)) continue;
+    ++named;
+    int32_t rows = 0;
+    for (const CSearchRow& row : kSearchOrder) rows += row.nProperty == property;
+    if (rows != 1) return false;
+  }
+  for (const CNarrowName& name : kNames) {
+    if (name.text[0] == 0) return false;
+  }
+  return named == kPropertyNameRows;
+}
+static_assert(RowsMatchTheList(), "the page's property names are the property list's named properties");
+
+constexpr std::array<CPropertyNameRow, kPropertyNameRows> MakeRows() {
+  std::array<CPropertyNameRow, kPropertyNameRows> rows{};
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = {kSearchOrder[i].nProperty, kNames[i].text, kSearchOrder[i].nMode};
+  return rows;
+}
+
+}  // namespace
+
+const std::array<CPropertyNameRow, kPropertyNameRows> gstPropertyNames = MakeRows();
 
 int32_t FindPropertyByName(const char* name) {
   if (!name) return -1;

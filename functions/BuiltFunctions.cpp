@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "controls/framework/element/Element.h"
+#include "controls/framework/registry/ControlTypeList.h"
 #include "engine/HostServices.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
@@ -17,11 +18,6 @@ inline constexpr uint32_t kResultBoolean = 0x01;
 inline constexpr uint32_t kResultInteger = 0x08;
 inline constexpr uint32_t kResultText79 = 0x79;
 inline constexpr uint32_t kResultText82 = 0x82;
-
-// Internal control-type codes the stubs test.
-inline constexpr int32_t kTypeTreeView = 25;
-inline constexpr int32_t kTypeTabPane = 44;
-inline constexpr int32_t kTypeCalendar = 47;
 
 bool HasType(const CElement* element, int32_t type) { return element && element->GetTypeCode() == type; }
 

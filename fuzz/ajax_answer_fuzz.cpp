@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "controls/framework/control/Control.h"
+#include "controls/framework/registry/ControlTypeList.h"
 #include "engine/ajax/AjaxAnswerWriter.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/ajax/AjaxListKinds.h"
@@ -195,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     root->AddChild(control, true);
     control->Release();
     controls.push_back(control);
-    list.Add(control, type == 4 ? 38 : type == 2 ? 21 : type == 30 ? 34 : -1);
+    list.Add(control, type == kTypeButton ? 38 : type == kTypeEdit ? 21 : type == 30 ? 34 : -1);
   }
   const std::string result = reader.Field();
   CAjaxPageInfo info;

@@ -3,35 +3,59 @@
 #include <array>
 
 #include "controls/framework/control/VisualElement.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "drawing/styles/StyleSets.h"
 
 namespace qz {
 namespace {
 
-constexpr int32_t kLastTypeCode = 133;
+constexpr int32_t kLastTypeCode = kControlTypeCount - 1;
+constexpr size_t kClassCount = size_t(EStyleRecordClass::kScheduler) + 1;
 
-// Control type codes by record class.
-constexpr int32_t kNoRecordCodes[] = {0,  41, 49, 50, 51,  52,  53,  54,  55,  56,  57, 58,
-                                      59, 64, 65, 66, 67, 68, 69, 71, 101, 105, 115, 123, 127, 133};
-// Edits, buttons, links, applets, formatted statics, combo boxes, switches, cells,
-// rich texts, internal pages, templates, tabs, site maps, pagers, videos, maps,
-// ratings, dashboards and the composite controls.
-constexpr int32_t kBaseCodes[] = {2,  4,  10, 14, 15, 16, 18, 21, 23,  27,  31,  32,  34,  39,  40,  42, 43,
-                                  44, 45, 73, 78, 79, 84, 85, 90, 92, 103, 109, 111, 117, 121, 122, 126, 132};
-constexpr int32_t kCaptionCodes[] = {3, 12, 13, 17, 19, 46, 48};
-constexpr int32_t kImageCodes[] = {8, 20, 22, 26, 82, 91};
-constexpr int32_t kFontTableCodes[] = {33};
-constexpr int32_t kListCodes[] = {7};
-constexpr int32_t kTableCodes[] = {9, 11, 77};
-constexpr int32_t kTreeViewTableCodes[] = {35};
-constexpr int32_t kCheckCodes[] = {5, 6};
-constexpr int32_t kSliderCodes[] = {72, 100};
-constexpr int32_t kProgressCodes[] = {83};
-constexpr int32_t kTreeCodes[] = {25};
-constexpr int32_t kPageCodes[] = {1};
-constexpr int32_t kCalendarCodes[] = {47};
-constexpr int32_t kOrganizerCodes[] = {76};
-constexpr int32_t kSchedulerCodes[] = {80};
+// The class of every type code, from the catalogue's style-record column.
+constexpr std::array<EStyleRecordClass, kLastTypeCode + 1> BuildByTypeCode() {
+  std::array<EStyleRecordClass, kLastTypeCode + 1> byCode{};
+  for (auto& entry : byCode) entry = EStyleRecordClass::kNone;
+#define QZ_STYLE_OF_KIND(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS, STYLE, ...) \
+  byCode[size_t(CODE)] = EStyleRecordClass::k##STYLE;
+  QZ_CONTROL_TYPE_LIST(QZ_STYLE_OF_KIND)
+#undef QZ_STYLE_OF_KIND
+  return byCode;
+}
+constexpr std::array<EStyleRecordClass, kLastTypeCode + 1> kClassByTypeCode = BuildByTypeCode();
+
+// The catalogue's codes grouped by class, in code order within each class.
+#define QZ_ONE_PER_KIND(...) +1
+constexpr size_t kKindRowCount = 0 QZ_CONTROL_TYPE_LIST(QZ_ONE_PER_KIND);
+#undef QZ_ONE_PER_KIND
+
+struct CCodesByClass {
+  std::array<int32_t, kKindRowCount> codes{};
+  std::array<size_t, kClassCount + 1> start{};
+};
+
+constexpr CCodesByClass BuildCodesByClass() {
+  CCodesByClass grouped;
+  size_t at = 0;
+  for (size_t recordClass = 0; recordClass < kClassCount; ++recordClass) {
+    grouped.start[recordClass] = at;
+    for (int32_t code = 0; code <= kLastTypeCode; ++code) {
+      if (IsCatalogueCode(code) && size_t(kClassByTypeCode[size_t(code)]) == recordClass) {
+        grouped.codes[at++] = code;
+      }
+    }
+  }
+  grouped.start[kClassCount] = at;
+  return grouped;
+}
+constexpr CCodesByClass kCodesByClass = BuildCodesByClass();
+static_assert(kCodesByClass.start[kClassCount] == kKindRowCount, "every catalogue row has one style-record class");
+
+constexpr std::span<const int32_t> CodesOf(EStyleRecordClass recordClass) {
+  const size_t i = size_t(recordClass);
+  return std::span<const int32_t>(kCodesByClass.codes)
+      .subspan(kCodesByClass.start[i], kCodesByClass.start[i + 1] - kCodesByClass.start[i]);
+}
 
 template <class T>
 CStyleRecord* Make(ICodePageSource* owner) {
@@ -41,38 +65,32 @@ CStyleRecord* Make(ICodePageSource* owner) {
 CStyleRecord* MakeNone(ICodePageSource*) { return nullptr; }
 
 constexpr CStyleRecordClassDef kRecordClasses[] = {
-    {EStyleRecordClass::kNone, "", &MakeNone, kNoRecordCodes},
-    {EStyleRecordClass::kBase, "CStyleRecord", &Make<CStyleRecord>, kBaseCodes},
-    {EStyleRecordClass::kCaption, "CCaptionStyleRecord", &Make<CCaptionStyleRecord>, kCaptionCodes},
-    {EStyleRecordClass::kImage, "CImageStyleRecord", &Make<CImageStyleRecord>, kImageCodes},
-    {EStyleRecordClass::kFontTable, "CFontTableRecord", &Make<CFontTableRecord>, kFontTableCodes},
-    {EStyleRecordClass::kList, "CListStyleRecord", &Make<CListStyleRecord>, kListCodes},
-    {EStyleRecordClass::kTable, "CTableStyleRecord", &Make<CTableStyleRecord>, kTableCodes},
+    {EStyleRecordClass::kNone, "", &MakeNone, CodesOf(EStyleRecordClass::kNone)},
+    {EStyleRecordClass::kBase, "CStyleRecord", &Make<CStyleRecord>, CodesOf(EStyleRecordClass::kBase)},
+    {EStyleRecordClass::kCaption, "CCaptionStyleRecord", &Make<CCaptionStyleRecord>,
+     CodesOf(EStyleRecordClass::kCaption)},
+    {EStyleRecordClass::kImage, "CImageStyleRecord", &Make<CImageStyleRecord>, CodesOf(EStyleRecordClass::kImage)},
+    {EStyleRecordClass::kFontTable, "CFontTableRecord", &Make<CFontTableRecord>,
+     CodesOf(EStyleRecordClass::kFontTable)},
+    {EStyleRecordClass::kList, "CListStyleRecord", &Make<CListStyleRecord>, CodesOf(EStyleRecordClass::kList)},
+    {EStyleRecordClass::kTable, "CTableStyleRecord", &Make<CTableStyleRecord>, CodesOf(EStyleRecordClass::kTable)},
     {EStyleRecordClass::kTreeViewTable, "CTreeViewTableStyleRecord", &Make<CTreeViewTableStyleRecord>,
-     kTreeViewTableCodes},
-    {EStyleRecordClass::kCheck, "CCheckStyleRecord", &Make<CCheckStyleRecord>, kCheckCodes},
-    {EStyleRecordClass::kSlider, "CSliderStyleRecord", &Make<CSliderStyleRecord>, kSliderCodes},
-    {EStyleRecordClass::kProgress, "CProgressStyleRecord", &Make<CProgressStyleRecord>, kProgressCodes},
-    {EStyleRecordClass::kTree, "CTreeStyleRecord", &Make<CTreeStyleRecord>, kTreeCodes},
-    {EStyleRecordClass::kPage, "CPageStyleRecord", &Make<CPageStyleRecord>, kPageCodes},
-    {EStyleRecordClass::kCalendar, "CCalendarStyleSet", &Make<CCalendarStyleSet>, kCalendarCodes},
-    {EStyleRecordClass::kOrganizer, "COrganizerStyleSet", &Make<COrganizerStyleSet>, kOrganizerCodes},
-    {EStyleRecordClass::kScheduler, "CSchedulerStyleSet", &Make<CSchedulerStyleSet>, kSchedulerCodes},
+     CodesOf(EStyleRecordClass::kTreeViewTable)},
+    {EStyleRecordClass::kCheck, "CCheckStyleRecord", &Make<CCheckStyleRecord>, CodesOf(EStyleRecordClass::kCheck)},
+    {EStyleRecordClass::kSlider, "CSliderStyleRecord", &Make<CSliderStyleRecord>, CodesOf(EStyleRecordClass::kSlider)},
+    {EStyleRecordClass::kProgress, "CProgressStyleRecord", &Make<CProgressStyleRecord>,
+     CodesOf(EStyleRecordClass::kProgress)},
+    {EStyleRecordClass::kTree, "CTreeStyleRecord", &Make<CTreeStyleRecord>, CodesOf(EStyleRecordClass::kTree)},
+    {EStyleRecordClass::kPage, "CPageStyleRecord", &Make<CPageStyleRecord>, CodesOf(EStyleRecordClass::kPage)},
+    {EStyleRecordClass::kCalendar, "CCalendarStyleSet", &Make<CCalendarStyleSet>,
+     CodesOf(EStyleRecordClass::kCalendar)},
+    {EStyleRecordClass::kOrganizer, "COrganizerStyleSet", &Make<COrganizerStyleSet>,
+     CodesOf(EStyleRecordClass::kOrganizer)},
+    {EStyleRecordClass::kScheduler, "CSchedulerStyleSet", &Make<CSchedulerStyleSet>,
+     CodesOf(EStyleRecordClass::kScheduler)},
 };
 
-// The class of every type code, generated from the rows above.
-constexpr std::array<EStyleRecordClass, kLastTypeCode + 1> BuildByTypeCode() {
-  std::array<EStyleRecordClass, kLastTypeCode + 1> byCode{};
-  for (auto& entry : byCode) entry = EStyleRecordClass::kNone;
-  for (const CStyleRecordClassDef& row : kRecordClasses) {
-    for (int32_t code : row.typeCodes) byCode[size_t(code)] = row.recordClass;
-  }
-  return byCode;
-}
-
-constexpr std::array<EStyleRecordClass, kLastTypeCode + 1> kClassByTypeCode = BuildByTypeCode();
-
-// Each row sits at its class's position, and no code is given to two classes.
+// Each row sits at its class's position.
 constexpr bool RowsInClassOrder() {
   for (size_t i = 0; i < std::size(kRecordClasses); ++i) {
     if (size_t(kRecordClasses[i].recordClass) != i) return false;
@@ -80,17 +98,6 @@ constexpr bool RowsInClassOrder() {
   return true;
 }
 static_assert(RowsInClassOrder());
-
-constexpr bool NoCodeTwice() {
-  std::array<int32_t, kLastTypeCode + 1> seen{};
-  for (const CStyleRecordClassDef& row : kRecordClasses) {
-    for (int32_t code : row.typeCodes) {
-      if (code < 0 || code > kLastTypeCode || seen[size_t(code)]++ != 0) return false;
-    }
-  }
-  return true;
-}
-static_assert(NoCodeTwice());
 
 // Every visual element gets its record from this table.
 const bool kStyleRecordMakerInstalled = (SetStyleRecordMaker(&MakeElementStyleRecord), true);

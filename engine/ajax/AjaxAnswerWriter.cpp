@@ -8,16 +8,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "controls/framework/control/VisualElement.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/HostQuery.h"
 #include "controls/framework/element/PageSite.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/Languages.h"
 #include "controls/framework/element/PlaneState.h"
 #include "engine/ajax/AjaxKinds.h"
+#include "engine/ajax/KindAjaxParts.h"
 #include "engine/browser/HostValueAnswer.h"
 #include "engine/browser/ImageInfoCache.h"
 #include "engine/page/TrackedKind.h"
@@ -35,34 +36,12 @@ namespace qz {
 
 namespace {
 
-constexpr int32_t kTypeEdit = 2;
-constexpr int32_t kTypeCheckBox = 5;
-constexpr int32_t kTypeRadio = 6;
-constexpr int32_t kTypeList = 7;
-constexpr int32_t kTypeCombo = 14;
-constexpr int32_t kTypeTabPane = 49;
-constexpr int32_t kTypeSocialLinks = 103;
-constexpr int32_t kTypeSwitch = 132;
-constexpr int32_t kTypeCalendar = 47;
-constexpr int32_t kTypeVideo = 78;
-constexpr int32_t kTypeTreeView = 25;
-
-constexpr uint32_t kOptionAssistedInput = 0x2;
 constexpr uint32_t kOptionListAlwaysOptions = 0x8;
-constexpr uint32_t kOptionTokenInput = 0x400;
 constexpr uint32_t kFormatOptionParts = 7153;
 constexpr int32_t kMessageTooManyRows = 4913;
 
-constexpr int32_t kQueryTokens = 19;
-constexpr int32_t kQueryImagePair1 = 14;
-constexpr int32_t kQueryImagePair2 = 15;
-constexpr int32_t kQueryVideo = 10;
 constexpr int32_t kQueryImageParam = 8;
 constexpr int32_t kQueryBlock33 = 47;
-
-bool IsOneOf(int32_t value, std::initializer_list<int32_t> list) {
-  return std::find(list.begin(), list.end(), value) != list.end();
-}
 
 template <typename T>
 T* KindOf(CElement* element) {
@@ -162,18 +141,17 @@ CPropertyRule FindPropertyRule(int32_t property) {
   return kRuleIndex[static_cast<size_t>(property + 1)];
 }
 
-// Value formats of property 1 by kind.
+// The writer's format of property 1 for the kind's value format.
 int32_t ValueFormatOf(int32_t type) {
-  if (IsOneOf(type, {34, 44, 122})) return CAjaxAnswerWriter::kFormatInteger;
-  if (type == 85) return CAjaxAnswerWriter::kFormatDouble;
+  switch (ValueFormatOfKind(type)) {
+    case EKindValueFormat::kInteger: return CAjaxAnswerWriter::kFormatInteger;
+    case EKindValueFormat::kDouble: return CAjaxAnswerWriter::kFormatDouble;
+    case EKindValueFormat::kText: break;
+  }
   return CAjaxAnswerWriter::kFormatText;
 }
 
-bool IsImageRefreshKind(int32_t type) { return IsOneOf(type, {8, 20, 22, 26, 33, 79, 82, 91}); }
-
-bool IsListLikeKind(int32_t type) { return IsOneOf(type, {9, 11, 35, 77}); }
-
-bool IsInactive(int32_t state) { return state == 1 || state == 4; }
+bool IsImageRefreshKind(int32_t type) { return ImageRefreshOfKind(type) != EKindImageRefresh::kNone; }
 
 }  // namespace
 
@@ -389,11 +367,11 @@ void CAjaxAnswerWriter::WriteJsElementExpression(std::string_view alias) {
 std::vector<CAccessList::CEntry> CAjaxAnswerWriter::PrepareEntries(const CAccessList& accessList,
                                                                    std::vector<CElement*>& planeList) {
   std::vector<CAccessList::CEntry> entries = accessList.Sorted();
-  // A token edit's whole-element part carries its text: its text entry goes.
+  // A whole-element part that carries the element's text (a token edit's): the text
+  // entry goes.
   for (size_t i = 0; i + 1 < entries.size(); ++i) {
     CElement* element = entries[i].pElement;
-    if (entries[i].nProperty != -1 || element->GetTypeCode() != kTypeEdit) continue;
-    if ((OptionWordOf(element) & kOptionTokenInput) == 0) continue;
+    if (entries[i].nProperty != -1 || !AjaxPartsOf(element).WholeCarriesText(element)) continue;
     for (size_t j = i + 1; j < entries.size() && entries[j].pElement == element; ++j) {
       if (entries[j].nProperty != 21) continue;
       // Left out of the answer only: the access list still holds the pair, and its
@@ -582,45 +560,16 @@ void CAjaxAnswerWriter::WriteGeneric(CElement* element, int32_t property, int32_
 void CAjaxAnswerWriter::WritePropertyPart(CElement* element, int32_t property,
                                           const std::vector<CElement*>& planeList) {
   const int32_t mark = m_nUsed;
-  const int32_t type = element->GetTypeCode();
   const CPropertyRule rule = FindPropertyRule(property);
+  const CKindAjaxParts& parts = AjaxPartsOf(element);
   try {
     switch (rule.ePart) {
       case EPart::kGeneric: WriteGeneric(element, property, rule.nFormat); break;
-      case EPart::kWhole: WriteWholeElement(element); break;
-      case EPart::kValue:
-        if (type == kTypeRadio) {
-          WriteRadioValue(element);
-        } else if (type == kTypeList) {
-          WriteListSelection(KindOf<IAjaxListKind>(element), false);
-        } else if (type == kTypeCombo) {
-          auto* combo = KindOf<IAjaxComboKind>(element);
-          WriteListSelection(combo ? combo->GetComboList() : nullptr, true);
-        } else if (IsImageRefreshKind(type)) {
-          WriteImageRefresh(element, type);
-        } else {
-          WriteGeneric(element, property, ValueFormatOf(type));
-        }
-        break;
+      case EPart::kWhole: parts.WriteWhole(*this, element); break;
+      case EPart::kValue: parts.WriteValue(*this, element, property); break;
       case EPart::kCaption: {
         std::string attribute;
-        const char* name = nullptr;
-        if (IsOneOf(type, {56, 68})) {
-          CElement* table = element->GetOwner();
-          auto* column = KindOf<IAjaxColumnOwner>(element);
-          if (column && column->GetColumnTable()) table = column->GetColumnTable();
-          auto* tracked = KindOf<ITrackedKind>(table);
-          if (tracked && tracked->GetAjaxModeWord() == 1) {
-            name = "TABLE_AJAX";
-            // The aliases are module texts of any content: escaped into the value.
-            CXmlWriter scratch(IsUtf8Output(), SourceCodePage(), EscapesLineEnds());
-            const int32_t header = scratch.GetUsed();
-            scratch.WriteEscapedNarrow(table->GetAlias());
-            attribute.assign(scratch.GetData() + header, static_cast<size_t>(scratch.GetUsed() - header));
-            attribute += ';';
-            attribute += std::to_string(column ? column->GetColumnIndex() : 0);
-          }
-        }
+        const char* name = parts.CaptionAttribute(*this, element, attribute);
         if (property == 96) {
           Raw("<PROP");
           Attribute("NUM", 96);
@@ -640,7 +589,7 @@ void CAjaxAnswerWriter::WritePropertyPart(CElement* element, int32_t property,
         // and the written size kept within 32 bits (WritePropertyValue clamps).
         int64_t sides = 0;
         CVisualElement* visual = element->AsVisual();
-        if (visual && type != 34) {
+        if (visual && parts.SizeLeavesOutSides()) {
           const bool vertical = rule.ePart == EPart::kVerticalOffset;
           for (const CBox* box : {&visual->GetMargins(), &visual->GetBorders(), &visual->GetPaddings()}) {
             sides += vertical ? int64_t{box->nTop} + box->nBottom : int64_t{box->nLeft} + box->nRight;
@@ -654,7 +603,7 @@ void CAjaxAnswerWriter::WritePropertyPart(CElement* element, int32_t property,
         element->GetPropertyByNumber(12, value);
         int32_t state = 0;
         ValueAsInt(value, state);
-        WriteStatePart(element, state);
+        parts.WriteState(*this, element, state);
         break;
       }
       case EPart::kVisibility: {
@@ -684,11 +633,7 @@ void CAjaxAnswerWriter::WritePropertyPart(CElement* element, int32_t property,
         }
         element->SetReadMode(before);
         WritePropertyValue(21, value, kFormatUtf8Text);
-        if (type == kTypeSocialLinks) {
-          auto* social = KindOf<IAjaxSocialKind>(element);
-          const int32_t network = social ? social->GetNetworkNumber() : -1;
-          if (network >= 0 && network < 64) m_nSocialBits |= uint64_t{1} << network;
-        }
+        parts.AfterText(*this, element);
         break;
       }
       case EPart::kClientPart33:
@@ -696,7 +641,7 @@ void CAjaxAnswerWriter::WritePropertyPart(CElement* element, int32_t property,
         WriteClientPart(element, kQueryBlock33);
         Raw("</PROP>");
         break;
-      case EPart::kImageRefresh: WriteImageRefresh(element, type); break;
+      case EPart::kImageRefresh: WriteImageRefresh(element, element->GetTypeCode()); break;
       case EPart::kBold: {
         CValue value;
         element->GetPropertyByNumber(47, value);
@@ -721,22 +666,7 @@ void CAjaxAnswerWriter::WritePropertyPart(CElement* element, int32_t property,
         WritePropertyValue(51, text, kFormatText);
         break;
       }
-      case EPart::kAssistedRows:
-        if (type == kTypeEdit) {
-          std::vector<std::u16string> rows;
-          if (auto* edit = KindOf<IAjaxEditKind>(element)) edit->GetAssistedInputRows(rows);
-          Raw("<SAISIEA>");
-          if (rows.empty()) Raw("<SANSOPTION/>");
-          for (const std::u16string& row : rows) {
-            Raw("<OPTION>");
-            Wide(row);
-            Raw("</OPTION>");
-          }
-          Raw("</SAISIEA>");
-        } else {
-          WriteGeneric(element, property, kFormatText);
-        }
-        break;
+      case EPart::kAssistedRows: parts.WriteAssistedRows(*this, element, property); break;
       case EPart::kPlane:
         if (std::find(planeList.begin(), planeList.end(), element) != planeList.end()) {
           WritePlanePart(element);
@@ -749,6 +679,15 @@ void CAjaxAnswerWriter::WritePropertyPart(CElement* element, int32_t property,
   } catch (const CXPropNomImplemente&) {
     // The element does not have the property: its part is left out whole.
     m_nUsed = mark;
+  }
+}
+
+void CAjaxAnswerWriter::WriteGenericValue(CElement* element, int32_t property) {
+  const int32_t type = element->GetTypeCode();
+  if (IsImageRefreshKind(type)) {
+    WriteImageRefresh(element, type);
+  } else {
+    WriteGeneric(element, property, ValueFormatOf(type));
   }
 }
 
@@ -810,59 +749,14 @@ void CAjaxAnswerWriter::WriteStateTag(int32_t state, CElement* element, int32_t 
   Raw("</PROP>");
 }
 
-void CAjaxAnswerWriter::WriteStatePart(CElement* element, int32_t s) {
-  const int32_t type = element->GetTypeCode();
-  if (type == kTypeEdit) {
-    WriteJsBoolean(".readOnly", IsInactive(s));
-    WriteJsBoolean(".disabled", s == 4);
-    auto* tracked = KindOf<ITrackedKind>(element);
-    auto* edit = KindOf<IAjaxEditKind>(element);
-    const bool popup = tracked && tracked->GetCalendarPopup();
-    const bool plain = edit && edit->GetEffectiveInputKind() == 0 && edit->GetDisplayModeWord() == 2;
-    if (m_oPage.nGeneration >= 19 || plain || popup) WriteStateTag(s, popup ? element : nullptr, 0);
-    return;
-  }
-  if (IsOneOf(type, {4, 16, 22, 55, 57, 79, 91, 105})) {
-    WriteJsAttribute("READONLY", s == 1);
-    WriteJsAttribute("DISABLED", s == 4);
-    WriteJsBoolean(".disabled", s == 4);
-    int32_t kind = 0;
-    if (type == 55) kind = 11;
-    if (type == 57 && element->GetCloneState() == 1) kind = 10;
-    WriteStateTag(s, element, kind);
-    return;
-  }
-  if (type == kTypeCheckBox || type == kTypeRadio) {
-    auto* items = KindOf<IAjaxItemsKind>(element);
-    const int32_t n = items ? items->GetItemCount() : 0;
-    if (type == kTypeRadio && n <= 1) {
-      const bool off = IsInactive(s) || (n == 1 && IsInactive(items->GetItemState(0)));
-      WriteJsBoolean(".readOnly", off);
-      WriteJsBoolean(".disabled", off);
-    } else {
-      const int64_t base = type == kTypeCheckBox ? 1 : 0;
-      for (int32_t i = 0; i < n; ++i) {
-        const bool off = IsInactive(s) || IsInactive(items->GetItemState(i));
-        WriteJsIndexed("[", i + base, "].readOnly", off);
-        WriteJsIndexed("[", i + base, "].disabled", off);
-      }
-    }
-    WriteStateTag(s, nullptr, 0);
-    return;
-  }
-  if (type == kTypeList || type == kTypeCombo) {
-    WriteJsBoolean(".disabled", IsInactive(s));
-    WriteStateTag(s, nullptr, 0);
-    return;
-  }
-  if (type == kTypeSwitch) {
-    WriteStateTag(s, nullptr, 0);
-    return;
-  }
-  if (type == kTypeTabPane && s != 4) WriteJsAssign(".getElementsByTagName(\"a\")[0].disabled", "false", {}, false);
-  WriteJsBoolean(".readOnly", IsInactive(s));
-  WriteJsBoolean(".disabled", s == 4);
-  WriteStateTag(s, nullptr, 0);
+void CAjaxAnswerWriter::WriteStatePart(CElement* element, int32_t state) {
+  AjaxPartsOf(element).WriteState(*this, element, state);
+}
+
+void CAjaxAnswerWriter::WriteGenericState(int32_t state) {
+  WriteJsBoolean(".readOnly", IsInactiveState(state));
+  WriteJsBoolean(".disabled", state == 4);
+  WriteStateTag(state, nullptr, 0);
 }
 
 // ---- options -------------------------------------------------------------------------
@@ -958,11 +852,12 @@ void CAjaxAnswerWriter::WriteImageAddressPart(CElement* element) {
 }
 
 void CAjaxAnswerWriter::WriteImageRefresh(CElement* element, int32_t type) {
-  if (type == 79) {
+  const EKindImageRefresh refresh = ImageRefreshOfKind(type);
+  if (refresh == EKindImageRefresh::kAddress) {
     WriteImageAddressPart(element);
     return;
   }
-  if (IsOneOf(type, {8, 20, 22, 26, 33, 82, 91})) {
+  if (refresh == EKindImageRefresh::kAnimated) {
     auto* tracked = KindOf<ITrackedKind>(element);
     if (tracked && tracked->IsAnimationOn()) {
       Raw("<RECHARGE ");
@@ -984,82 +879,7 @@ void CAjaxAnswerWriter::WriteImageRefresh(CElement* element, int32_t type) {
 
 // ---- whole-element parts -------------------------------------------------------------
 
-void CAjaxAnswerWriter::WriteEditWhole(CElement* element) {
-  const uint32_t options = OptionWordOf(element);
-  if (options & kOptionAssistedInput) {
-    int32_t words[5] = {0, 0, 0, 0, 0};
-    if (auto* edit = KindOf<IAjaxEditKind>(element)) edit->GetAssistedInputWords(words);
-    Raw("<SAISIEA");
-    static constexpr const char* kNames[5] = {"FILTRE", "OUVERTUREAUTO", "TAILLEMIN", "DELAI", "SANSCASSE"};
-    for (int i = 0; i < 5; ++i) Attribute(kNames[i], words[i]);
-    Raw("></SAISIEA>");
-  }
-  if (options & kOptionTokenInput) {
-    Raw("<SAISIEAJETON>");
-    WriteClientPart(element, kQueryTokens);
-    Raw("</SAISIEAJETON>");
-  }
-}
-
-void CAjaxAnswerWriter::WriteWholeElement(CElement* element) {
-  const int32_t type = element->GetTypeCode();
-  switch (type) {
-    case kTypeEdit: WriteEditWhole(element); return;
-    case kTypeCheckBox: {
-      CValue value;
-      element->GetPropertyByNumber(12, value);
-      int32_t state = 0;
-      ValueAsInt(value, state);
-      WriteStatePart(element, state);
-      WriteOptions(element, true);
-      return;
-    }
-    case kTypeRadio: WriteOptions(element, false); return;
-    case kTypeList: WriteListOptions(KindOf<IAjaxListKind>(element), false, element); return;
-    case kTypeCombo: {
-      auto* combo = KindOf<IAjaxComboKind>(element);
-      WriteListOptions(combo ? combo->GetComboList() : nullptr, true, element);
-      return;
-    }
-    case kTypeTreeView: {
-      auto* tree = KindOf<IAjaxTreeViewKind>(element);
-      if (!tree) return;
-      Raw("<TREEVIEW><SELECT>");
-      Wide(tree->GetSelectedPath());
-      Raw("</SELECT><DEROULE>");
-      Wide(tree->GetExpandedNodes());
-      Raw("</DEROULE><DEROULETAB>");
-      Wide(tree->GetExpandedNodesTable());
-      Raw("</DEROULETAB><NOEUDS>");
-      Wide(tree->GetNodes());
-      Raw("</NOEUDS></TREEVIEW>");
-      return;
-    }
-    case kTypeCalendar:
-      Raw("<PROP NUM=\"-1\">");
-      WriteCodeBlock(element, 7);
-      Raw("</PROP>");
-      return;
-    case kTypeVideo:
-      Raw("<PROP NUM=\"-1\">");
-      WriteClientPart(element, kQueryVideo);
-      Raw("</PROP>");
-      return;
-    default: break;
-  }
-  if (IsListLikeKind(type)) {
-    if (auto* social = KindOf<IAjaxSocialKind>(element)) m_nSocialBits |= social->GetSocialBits();
-    (void)WriteRowRefresh(element);
-    return;
-  }
-  if (IsOneOf(type, {8, 22, 26, 33, 72, 76, 80, 83, 92, 100, 122})) {
-    Raw("<PROP NUM=\"-1\">[");
-    WriteClientPart(element, kQueryImagePair1);
-    AppendByte(',');
-    WriteClientPart(element, kQueryImagePair2);
-    Raw("]</PROP>");
-  }
-}
+void CAjaxAnswerWriter::WriteWholeElement(CElement* element) { AjaxPartsOf(element).WriteWhole(*this, element); }
 
 // ---- code blocks and client parts ----------------------------------------------------
 

@@ -112,7 +112,7 @@ class CAjaxAnswerWriter : public CXmlWriter {
   // A text escaped for a JavaScript string between single quotes.
   static std::u16string JsStringEscape(std::u16string_view text);
 
- private:
+  // ---- the pieces a kind's AJAX parts are written with (engine/ajax/KindAjaxParts.h) ----
   // Text pieces.
   void Raw(std::string_view text) { AppendBytes(text.data(), static_cast<int32_t>(text.size())); }
   void Number(int64_t value);
@@ -140,8 +140,18 @@ class CAjaxAnswerWriter : public CXmlWriter {
   void WriteGeneric(CElement* element, int32_t property, int32_t format, const char* attributeName = nullptr,
                     std::string_view attributeValue = {}, int64_t offset = 0);
   void WriteRadioValue(CElement* element);
+  // The generic parts of a state, of property 1 and of the displayed value.
+  void WriteGenericState(int32_t state);
+  void WriteGenericValue(CElement* element, int32_t property);
+  // Adds the social bits of a part.
+  void AddSocialBits(uint64_t bits) { m_nSocialBits |= bits; }
+  // The page generation of the description.
+  int32_t GetPageGeneration() const { return m_oPage.nGeneration; }
+  // States 1 (read only) and 4 (inactive) make a control inactive.
+  static bool IsInactiveState(int32_t state) { return state == 1 || state == 4; }
+
+ private:
   void WritePlanePart(CElement* element);
-  void WriteEditWhole(CElement* element);
 
   // List parts.
   // What the rows of one list part share: the columns as the rows write them (read

@@ -10,7 +10,19 @@
 namespace qz {
 
 class CElement;
+class CKindAjaxParts;
 class CValue;
+
+// The writer of a kind's parts (engine/ajax/KindAjaxParts.h): by default the one its
+// catalogue row names; a kind answers another when its parts depend on more than its
+// type code.
+class IAjaxPartsKind {
+ public:
+  virtual const CKindAjaxParts& GetAjaxParts(int32_t typeCode);
+
+ protected:
+  ~IAjaxPartsKind() = default;
+};
 
 // Check boxes (5) and radios (6): their items.
 class IAjaxItemsKind {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/registry/ControlTypeList.h"
+
 namespace qz {
 
 class CElement;
@@ -15,12 +17,12 @@ class CPendingListAnswer;
 // A column of a table or tree-view table.
 class IAjaxListColumn {
  public:
-  static constexpr int32_t kTypeImage = 8;
-  static constexpr int32_t kTypeCombo = 14;
-  static constexpr int32_t kTypeCell = 39;
+  static constexpr int32_t kTypeImage = ::qz::kTypeImage;
+  static constexpr int32_t kTypeCombo = ::qz::kTypeCombo;
+  static constexpr int32_t kTypeCell = ::qz::kTypeCell;
 
   virtual CElement* GetColumnElement() = 0;
-  // The column's control type (8 image, 14 combo box, 39 cell, ...).
+  // The column's control type (image, combo box, cell...).
   virtual int32_t GetColumnType() = 0;
   virtual bool IsShown() { return true; }
   virtual bool IsEditable() { return false; }

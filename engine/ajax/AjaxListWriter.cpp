@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "controls/framework/element/Element.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/ImageRefreshCounter.h"
 #include "engine/ajax/AjaxAnswerWriter.h"
 #include "engine/ajax/AjaxKinds.h"
@@ -22,10 +23,6 @@ namespace qz {
 
 namespace {
 
-constexpr int32_t kListTable = 9;
-constexpr int32_t kListLooper = 11;
-constexpr int32_t kListTreeTable = 35;
-constexpr int32_t kListLooper77 = 77;
 constexpr int32_t kCodeRowStyle = 1;
 constexpr int32_t kCodeRow = 2;
 constexpr int32_t kCodeBreakHeader = 8;
@@ -34,8 +31,8 @@ constexpr int32_t kCodeCell = 0;
 constexpr int32_t kFilterKindUnexpected = 31980;
 constexpr uint32_t kNoCellColour = 0xFF000000u;
 
-bool IsLooperType(int32_t type) { return type == kListLooper || type == kListLooper77; }
-bool IsTableType(int32_t type) { return type == kListTable || type == kListTreeTable; }
+bool IsLooperType(int32_t type) { return IsLooperKind(type); }
+bool IsTableType(int32_t type) { return IsTableKind(type); }
 
 IAjaxListControl* ListOf(CElement* control) { return control ? dynamic_cast<IAjaxListControl*>(control) : nullptr; }
 
@@ -209,7 +206,7 @@ bool CAjaxAnswerWriter::WriteListRow(IAjaxListControl& list, CElement* control, 
     Attribute("LIGNEEFF", line);
     Attribute("COLONNEEFF", column);
   }
-  if (type == kListTreeTable) {
+  if (type == kTypeTreeViewTable) {
     const int32_t depth = list.GetNodeDepth(row);
     if (depth > 0) Attribute("PROFONDEUR", depth);
     switch (list.GetNodeState(row)) {
@@ -315,7 +312,7 @@ bool CAjaxAnswerWriter::WriteListAnswer(const CPendingListAnswer& answer) {
     RawAttribute("RESETTABLE", "2");
     control->OnAccessEnd(-1);
   }
-  if (type == kListTreeTable) {
+  if (type == kTypeTreeViewTable) {
     Attribute("COLHIERARCHIQUE", list->GetHierarchicalColumn());
     const std::u16string collapse = list->GetCollapseImage();
     if (!collapse.empty()) WideAttribute("IMAGEENROULE", collapse);
@@ -458,7 +455,7 @@ bool CAjaxAnswerWriter::WriteRowRefresh(CElement* control) {
   if (!list) return false;
   const int32_t type = control->GetTypeCode();
   auto* tracked = dynamic_cast<ITrackedKind*>(control);
-  if (type == kListTable && tracked && tracked->GetAjaxModeWord() == 1 && WriteAjaxTableRefresh(control) != 0) {
+  if (type == kTypeTable && tracked && tracked->GetAjaxModeWord() == 1 && WriteAjaxTableRefresh(control) != 0) {
     return true;
   }
   const int64_t rowCount = list->GetRowCount();
@@ -475,7 +472,7 @@ bool CAjaxAnswerWriter::WriteRowRefresh(CElement* control) {
   if (list->GetBreakCount() > 0) Attribute("RUPTURES", list->GetBreakCount());
   if (IsLooperType(type) && list->GetLooperColumnCount() > 1) Attribute("COLONNES", list->GetLooperColumnCount());
   std::u16string info;
-  if (m_pRenderer && m_pRenderer->IsAjaxRequest() && type != kListLooper77 && list->GetInfoText19(info)) {
+  if (m_pRenderer && m_pRenderer->IsAjaxRequest() && type != kTypeLLooper && list->GetInfoText19(info)) {
     WideAttribute("DATA", info);
   }
   if (list->HasResetMark()) Attribute("RESETTABLE", 1);

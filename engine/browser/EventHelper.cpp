@@ -4,6 +4,7 @@
 
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/registry/PropertyList.h"
 #include "engine/browser/BrowserServices.h"
 #include "foundation/errors/ErrorTable.h"
@@ -19,24 +20,6 @@ namespace {
 constexpr int32_t kEventClick = 0;
 constexpr int32_t kEventSecond = 1;
 constexpr int32_t kEventPlane = 23;
-
-// Event 0 by control type code: the kinds whose click is a change of value, and the
-// composite control.
-struct ClickKindRow {
-  int32_t nTypeCode;
-  int32_t nEventKind;
-};
-constexpr ClickKindRow kClickKinds[] = {
-    {5, kEventKindValueChange},    // check box
-    {6, kEventKindValueChange},    // radio button
-    {7, kEventKindValueChange},    // list box
-    {14, kEventKindValueChange},   // combo box
-    {72, kEventKindValueChange},   // range slider
-    {85, kEventKindValueChange},   // rating
-    {100, kEventKindValueChange},  // slider
-    {132, kEventKindValueChange},  // switch
-    {121, kEventKindComposite},    // composite control
-};
 
 // Runs a handler operation so that nothing thrown inside leaves it: a module error is
 // copied into the caller's error object, a property the control does not implement
@@ -60,8 +43,12 @@ Result GuardHandlerCall(CElement* control, CXError* error, Result failed, Body&&
 }  // namespace
 
 int32_t ClickEventKindOf(int32_t typeCode) {
-  for (const ClickKindRow& row : kClickKinds) {
-    if (row.nTypeCode == typeCode) return row.nEventKind;
+  // Event 0 is a change of value for the kinds whose click changes it, and the
+  // composite control's own event.
+  switch (ClickEventOfKind(typeCode)) {
+    case EKindClickEvent::kValueChange: return kEventKindValueChange;
+    case EKindClickEvent::kComposite: return kEventKindComposite;
+    case EKindClickEvent::kClick: break;
   }
   return kEventKindClick;
 }

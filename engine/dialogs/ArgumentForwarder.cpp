@@ -1,20 +1,13 @@
 #include "engine/dialogs/ArgumentForwarder.h"
 
 #include <algorithm>
-#include <iterator>
+
+#include "controls/framework/registry/ControlTypeRegistry.h"
 
 namespace qz {
-namespace {
 
-// Control types whose value an argument bound to them carries to another page.
-constexpr int32_t kForwardedControlTypes[] = {7, 9, 11, 14, 35, 41, 52, 53, 54, 56, 67, 68, 77};
-
-}  // namespace
-
-bool CArgumentForwarder::IsForwardedControlType(int32_t typeCode) {
-  return std::find(std::begin(kForwardedControlTypes), std::end(kForwardedControlTypes), typeCode) !=
-         std::end(kForwardedControlTypes);
-}
+// The kinds whose value an argument bound to them carries to another page.
+bool CArgumentForwarder::IsForwardedControlType(int32_t typeCode) { return HasKindFlag(typeCode, kKindForwarded); }
 
 void CArgumentForwarder::Push(const CElement* pageLeft) {
   const int32_t last = m_call.LastArgument();

@@ -9,6 +9,7 @@
 #include "controls/framework/element/CloneRecord.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostQuery.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageKinds.h"
 #include "engine/page/TrackedKind.h"
@@ -21,10 +22,6 @@ namespace qz {
 
 namespace {
 
-constexpr int32_t kCloneTypeEdit = 2;
-constexpr int32_t kCloneTypeCalendar = 47;
-constexpr int32_t kCloneTypeCheckItem = 50;
-constexpr int32_t kCloneTypeRadioItem = 51;
 constexpr uint32_t kCloneBindingShownHidden = 1u << 3;
 constexpr int32_t kPageQueryCloneTree = 37;
 constexpr int32_t kPageQueryAttachedList = 41;
@@ -53,8 +50,8 @@ std::string CloneOriginalAliasOf(CElement* element) {
 }
 
 bool IsCloneCalendarOfEdit(CElement* element) {
-  return element->GetTypeCode() == kCloneTypeCalendar && element->GetOwner() &&
-         element->GetOwner()->GetTypeCode() == kCloneTypeEdit;
+  return element->GetTypeCode() == kTypeCalendar && element->GetOwner() &&
+         element->GetOwner()->GetTypeCode() == kTypeEdit;
 }
 
 // The page's clone tree as the members of one JSON object.
@@ -78,7 +75,7 @@ void WriteCloneParameters(CJsObjectWriter& writer, CElement* element, IClonePara
     writer.AddWideStringMember(nullptr, true, kJsEscaped, parameters.GetParameterText());
   } else if (IsCloneCalendarOfEdit(element)) {
     writer.AddTextMember(nullptr, true, true, CloneAliasUtf8(element->GetOwner()->GetAlias()).c_str());
-  } else if (element->GetTypeCode() == kCloneTypeEdit) {
+  } else if (element->GetTypeCode() == kTypeEdit) {
     writer.AddWideStringMember(nullptr, false, kJsEscaped, parameters.GetPictureText());
     CElement* popup = tracked ? tracked->GetCalendarPopup() : nullptr;
     if (popup) {
@@ -149,7 +146,7 @@ void CPage::WriteCloneLevel(CJsObjectWriter& writer, int32_t first, bool& wroteA
     const CCloneEntry& entry = m_aCloneList[static_cast<size_t>(i)];
     CElement* element = entry.pElement;
     const int32_t type = element->GetTypeCode();
-    if (type == kCloneTypeCheckItem || type == kCloneTypeRadioItem) continue;
+    if (HasKindFlag(type, kKindClonedWithOwner)) continue;
     CControl* control = element->AsControl();
     if (control && !(control->GetBindingFlags() & kCloneBindingShownHidden) && !element->IsVisibleSelf()) continue;
     const std::string alias = CloneAliasUtf8(element->GetAlias());

@@ -29,8 +29,6 @@ namespace qz {
 
 namespace {
 
-constexpr int32_t kPageTypeOrganizer = 76;
-constexpr int32_t kPageTypeScheduler = 80;
 constexpr int32_t kOptionNoOrder = 6;
 constexpr char16_t kGroupSeparator[] = u"\r\n";
 
@@ -110,7 +108,7 @@ int32_t CPage::IsUnicodeElement() {
     for (size_t i = 0; i < m_aElements.size() && !(m_nPageFlags & kFlagUnicode); ++i) {
       CElement* element = m_aElements[i];
       const int32_t type = element->GetTypeCode();
-      if (element->IsUnicodeElement() || type == kPageTypeOrganizer || type == kPageTypeScheduler) {
+      if (element->IsUnicodeElement() || type == kTypeOrganizer || type == kTypeScheduler) {
         m_nPageFlags |= kFlagUnicode;
       }
     }
@@ -182,7 +180,7 @@ constexpr uint64_t kNoGeneration = UINT64_MAX;
 // itself can say what it finds.
 bool SearchesItsOwnWay(CElement* element) {
   const int32_t type = element->GetTypeCode();
-  if (type == 53 || type == 54 || type == 67) return true;
+  if (type == kTypeTableRow || type == kTypeRowCellRef || type == kTypeTreeTableCellRef) return true;
   return element->AsContainer() && dynamic_cast<CPage*>(element);
 }
 
@@ -275,9 +273,7 @@ CElement* CPage::FindInTreeIndex(const char* alias) {
 
 CElement* CPage::FindProxyControl(const char16_t* name) { return FindElement(name, nullptr, 12); }
 
-namespace {
-constexpr int32_t kTypePager = 21;  // the pager, which follows a list named by its paged list name
-}  // namespace
+namespace {}  // namespace
 
 std::vector<CElement*> CPage::PagersOf(CElement* list) {
   std::vector<CElement*> pagers;

@@ -15,6 +15,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/PlaneState.h"
 #include "controls/framework/proxies/AttributeProxies.h"
+#include "controls/framework/registry/ControlTypeList.h"
 #include "engine/PageEngine.h"
 #include "engine/browser/ImageInfoCache.h"
 #include "engine/page/AliasCache.h"
@@ -98,7 +99,7 @@ class CPage : public CVisualElement,
               public IEnginePage,
               private IProxyElementLookup {
  public:
-  static constexpr int32_t kTypeCode = 1;
+  static constexpr int32_t kTypeCode = kTypePage;
   static constexpr uint32_t kDefaultFormat = 7158;
   static constexpr int32_t kErrUntrackedChange = 310706;
 

@@ -74,7 +74,9 @@ constexpr uint32_t kPageFlag6 = 1u << 6;
 constexpr uint32_t kPageFlag9 = 1u << 9;
 
 // Element types whose opening the page runs: internal pages and templates.
-bool IsOpenedWithPage(int32_t type) { return type == 31 || type == 32 || type == 43; }
+bool IsOpenedWithPage(int32_t type) {
+  return type == kTypeInternalPage || type == kTypeInternalPageContent || type == kTypeTemplate;
+}
 
 // The kind masks of the page's tree walks, by walk kind.
 struct PageWalkMask {

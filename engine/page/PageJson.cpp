@@ -14,6 +14,7 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/HostServices.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/HostInterfaces.h"
 #include "engine/HostJsonContent.h"
 #include "engine/PostedJson.h"
@@ -172,25 +173,6 @@ void WriteElementSecuredProperties(CElement& element, CJsObjectWriter& writer, b
 }
 
 // ---- host-attached list --------------------------------------------------------------------
-
-// The number each element type offers to its attached host object; other types offer
-// none.
-struct AttachedBehaviourRow {
-  int32_t nType;
-  int32_t nNumber;
-};
-constexpr std::array<AttachedBehaviourRow, 12> kAttachedBehaviours{{
-    {5, 47}, {6, 47}, {7, 47}, {14, 47}, {72, 47}, {85, 47}, {100, 47}, {132, 47},
-    {55, 26}, {57, 26}, {105, 26},
-    {92, 162},
-}};
-
-int32_t AttachedBehaviourNumber(int32_t type) {
-  for (const AttachedBehaviourRow& row : kAttachedBehaviours) {
-    if (row.nType == type) return row.nNumber;
-  }
-  return 0;
-}
 
 // The host's code for a number its attached objects are asked about.
 constexpr int32_t kAttachedCheckBase = 0xD0000;
@@ -455,7 +437,7 @@ bool CPage::WriteJsonQuery(int32_t query, CRefString& text) {
       writer.AppendByte('{');
       bool any = false;
       for (CElement* element : m_aElements) {
-        const int32_t number = AttachedBehaviourNumber(element->GetTypeCode());
+        const int32_t number = AttachedNumberOfKind(element->GetTypeCode());
         if (number == 0 || !element->GetAttachedObject()) continue;
         if (!element->QueryHostFlag(number + kAttachedCheckBase, 0)) continue;
         if (any) writer.AppendByte(',');

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageKinds.h"
 
@@ -13,24 +14,7 @@ namespace qz {
 namespace {
 
 constexpr int32_t kOrderOptionSuppressed = 6;
-constexpr int32_t kOrderTypeDashboard = 111;
 constexpr int32_t kOrderStepAfterColumns = 10000;
-
-// Which kinds open a group: with a column list (tables and loopers), without one
-// (internal pages and dashboards).
-enum class OrderGroupKind { None, WithColumns, Plain };
-
-OrderGroupKind OrderGroupOf(int32_t type) {
-  switch (type) {
-    case 9:
-    case 11:
-    case 35:
-    case 77: return OrderGroupKind::WithColumns;
-    case 31:
-    case kOrderTypeDashboard: return OrderGroupKind::Plain;
-    default: return OrderGroupKind::None;
-  }
-}
 
 struct COrderEntry {
   IOrderedKind* pKind;
@@ -81,12 +65,12 @@ void CPage::PrepareOrder() {
     if (element == this || !element->AsContainer()) continue;
     auto* kind = dynamic_cast<IOrderedKind*>(element);
     int32_t opened = -1;
-    const OrderGroupKind groupKind = OrderGroupOf(element->GetTypeCode());
-    if (groupKind != OrderGroupKind::None) {
+    const EKindOrderGroup groupKind = OrderGroupOfKind(element->GetTypeCode());
+    if (groupKind != EKindOrderGroup::kNone) {
       opened = static_cast<int32_t>(groups.size());
-      groups.push_back({groupKind == OrderGroupKind::WithColumns ? kind : nullptr, {}});
+      groups.push_back({groupKind == EKindOrderGroup::kWithColumns ? kind : nullptr, {}});
       groupOf.emplace(element, opened);
-      if (element->GetTypeCode() == kOrderTypeDashboard && kind) kind->ResetLayout();
+      if (element->GetTypeCode() == kTypeDashboard && kind) kind->ResetLayout();
     }
     const int32_t key = kind ? kind->GetOrderKey() : -1;
     if (key == -1) continue;

@@ -24,9 +24,6 @@ namespace qz {
 
 namespace {
 
-constexpr int32_t kPropsTypeInternalPage = 31;
-constexpr int32_t kPropsTypeInternalContent = 32;
-constexpr int32_t kPropsTypeTemplate = 42;
 constexpr uint32_t kContainerOptionCaption96 = 0x2;  // bit 1 of the container option word
 constexpr size_t kMaxSitePath = 260;
 // Names and paths compare through the string service ignoring case and accents.
@@ -46,7 +43,8 @@ std::u16string SiteFolderOfPath(const std::u16string& path) {
 }
 
 bool IsPageContentOrTemplate(const CElement* element) {
-  return element && (element->GetTypeCode() == kPropsTypeInternalContent || element->GetTypeCode() == kPropsTypeTemplate);
+  return element &&
+         (element->GetTypeCode() == kTypeInternalPageContent || element->GetTypeCode() == kTypeTemplateContent);
 }
 
 // The page's own creator for row 1 of the control-type registry: a page with the
@@ -99,7 +97,7 @@ void CPage::SetProperty11(const CValue& value) {
                                                               static_cast<int32_t>(kColourDefaultSelector))));
   NotifyPropertyChange(11);
   // A page that shows an internal page over its whole surface gives it the colour too.
-  if (CElement* first = GetChild(0); first && first->GetTypeCode() == kPropsTypeInternalPage) {
+  if (CElement* first = GetChild(0); first && first->GetTypeCode() == kTypeInternalPage) {
     try {
       first->SetPropertyByNumber(11, value, 0);
     } catch (const CXPropNomImplemente&) {

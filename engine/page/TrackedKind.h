@@ -6,6 +6,7 @@
 namespace qz {
 
 class CElement;
+class CKindRefreshRule;
 
 class ITrackedKind {
  public:
@@ -27,6 +28,9 @@ class ITrackedKind {
   virtual int32_t GetSocialMode() { return 0; }
   // The name of the list a pager is attached to (null when none).
   virtual const char16_t* GetPagedListName() { return nullptr; }
+  // What a change of the kind's properties refreshes in the browser: by default the
+  // rule the kind's catalogue row names (engine/page/KindRefreshRule.h).
+  virtual const CKindRefreshRule& GetRefreshRule(int32_t typeCode);
 
  protected:
   ~ITrackedKind() = default;

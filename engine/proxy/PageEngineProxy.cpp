@@ -36,13 +36,8 @@ constexpr uint8_t kCapabilityWrite = 2;
 constexpr uint8_t kCapabilityOther = 4;
 
 // The type codes whose aliases make the owner part of an HTML identifier.
-bool IsIdentifierOwnerType(int32_t typeCode) {
-  switch (typeCode) {
-    case 31: case 32: case 40: case 42: case 43: case 90: return true;
-    default: return false;
-  }
-}
-constexpr int32_t kPageTypeCode = 1;
+bool IsIdentifierOwnerType(int32_t typeCode) { return HasKindFlag(typeCode, kKindIdOwner); }
+static_assert(kProxyControlTypeCount == kControlTypeCount, "the capability matrix has a column per catalogue code");
 constexpr uint32_t kIdentifierMapping = 7;
 
 CPageComponent* ModuleComponent(IHostLanguageContext* context) {
@@ -309,7 +304,7 @@ int32_t CPageEngineProxy::GetHtmlIdentifier(CValue* value, IHostLanguageContext*
         return 0;
       }
       std::string narrow;
-      for (CElement* level = element; level != nullptr && level->GetTypeCode() != kPageTypeCode;
+      for (CElement* level = element; level != nullptr && level->GetTypeCode() != kTypePage;
            level = level->GetOwner()) {
         if (IsIdentifierOwnerType(level->GetTypeCode())) narrow = std::string("_") + level->GetAlias() + narrow;
       }

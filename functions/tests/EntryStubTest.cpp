@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/control/tests/ControlTestSupport.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
+#include "controls/framework/registry/ControlTypeList.h"
 #include "engine/PageComponent.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
@@ -274,6 +276,24 @@ TEST_F(EntryStubTest, ControlsOfTheWrongKindAnswerTheirErrors) {
   EXPECT_TRUE(pane.bNullText);
   button->Release();
   tree->Release();
+}
+
+// Function 193 names the tab pane (kind 49) that holds a control; the tab control
+// (kind 44) holding one is no tab pane.
+TEST_F(EntryStubTest, EnclosingTabPaneIsTheTabPaneKind) {
+  for (const int32_t container : {kTypeTabPane, kTypeTabControl}) {
+    auto* holder = new test::CTestControl(nullptr, u"VOLET1", container);
+    auto* edit = new test::CTestControl(holder, u"SAISIE1", kTypeEdit);
+    HostStubVmAnswer answer = Call(193, 1, {&edit});
+    if (container == kTypeTabPane) {
+      EXPECT_FALSE(answer.bNullText);
+      EXPECT_STREQ(answer.szText, "VOLET1");
+    } else {
+      EXPECT_TRUE(answer.bNullText);
+    }
+    edit->Release();
+    holder->Release();
+  }
 }
 
 // A component object without the function side.

@@ -26,7 +26,6 @@ namespace qz {
 namespace {
 
 constexpr uint32_t kCodePage1252Control = 1252;
-constexpr int32_t kTypeSocialNetwork = 103;
 constexpr int32_t kSocialOffset = -5000;
 constexpr uint32_t kOwnerChildrenResizable = 0x1;  // the owner's m_nOptions bit 0
 constexpr uint32_t kPageOptions2Bit9 = 1u << 9;

@@ -29,7 +29,6 @@ constexpr int32_t kControlLastVersion = 699;
 constexpr int32_t kCaptionValueVersion = 19101;
 constexpr int32_t kCaptionValueLastVersion = 19199;
 constexpr int32_t kElementBlockTag = 20100;
-constexpr int32_t kButtonLevelType = 4;
 constexpr uint32_t kControlBufferGrowth = 65536;
 constexpr uint32_t kBindFlag3 = 1u << 3;
 constexpr uint32_t kBindFlag8 = 1u << 8;
@@ -318,7 +317,7 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
   // 15. Check boxes, radio buttons, lists and combo boxes of the oldest versions.
   if (e <= 607) {
     const int32_t type = GetTypeCode();
-    if (type == 5 || type == 6 || type == 7 || type == 14) ApplyState(0);
+    if (type == kTypeCheckBox || type == kTypeRadio || type == kTypeList || type == kTypeCombo) ApplyState(0);
   }
   // 16 to 19.
   if (e > 608) ReadOwned(stream, m_sBindingName, 0);
@@ -419,10 +418,10 @@ CElementFacade* CControl::ConvertToType(int32_t typeCode) {
   CControl* control = created->AsControl();
   if (!control) return nullptr;
   CSerialStream stream(0, kControlBufferGrowth);
-  SaveState(stream, CSerialOptions{0, kButtonLevelType, kButtonLevelType});
+  SaveState(stream, CSerialOptions{0, kTypeButton, kTypeButton});
   stream.Rewind();
-  control->LoadChecked(stream, CSerialOptions{1u << CSerialOptions::kLoadCheckType, kButtonLevelType, kButtonLevelType},
-                       nullptr, kButtonLevelType);
+  control->LoadChecked(stream, CSerialOptions{1u << CSerialOptions::kLoadCheckType, kTypeButton, kTypeButton}, nullptr,
+                       kTypeButton);
   return control->GetFacade();
 }
 

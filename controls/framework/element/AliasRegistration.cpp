@@ -13,7 +13,6 @@ namespace qz {
 namespace {
 
 constexpr uint32_t kPageFlagRealias = 0x8;  // the page's flags word bit 3
-constexpr int32_t kTypeSecondInternalPage = 32;
 constexpr const char* kAliasPlaceholder = "*";
 constexpr const char* kCounterPrefix = "ALIAS";
 constexpr const char* kPrefixWithoutCode = "OBJ";
@@ -47,7 +46,7 @@ bool CContainerElement::IsAliasFree(const std::string& alias, IPageSite* page) {
   CElement* hit = FindAliasInPage(alias, page);
   if (!hit) return true;
   CElement* pageElement = page->GetPageElement();
-  return hit == pageElement && GetTypeCode() == kTypeSecondInternalPage && FindEnclosing(0) == pageElement;
+  return hit == pageElement && GetTypeCode() == kTypeInternalPageContent && FindEnclosing(0) == pageElement;
 }
 
 std::string CContainerElement::ComputeAliasFromName(const char16_t* name, IPageSite* page, bool* knownFree) {

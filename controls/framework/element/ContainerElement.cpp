@@ -16,9 +16,6 @@
 namespace qz {
 namespace {
 
-constexpr int32_t kTypeTable = 9;
-constexpr int32_t kTypeTreeViewTable = 35;
-constexpr int32_t kTypeTabPane = 49;
 constexpr uint32_t kStateVisibleBit = 0x4000;
 constexpr uint32_t kPageFlagAttached = 1u << 12;
 

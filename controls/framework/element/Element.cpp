@@ -19,9 +19,6 @@
 namespace qz {
 namespace {
 
-constexpr int32_t kTypeInternalPage = 31;
-constexpr int32_t kTypeTabControl = 44;
-constexpr int32_t kTypeUntracked = 58;
 constexpr int32_t kElementValueType = 31;
 constexpr int32_t kDefaultPageVersion = 24;
 constexpr uint32_t kPageFlag0 = 0x1;
@@ -229,7 +226,7 @@ IHostCountedObject* CElement::NotifyHostFullName() {
 bool CElement::PageTracksChanges(IPageSite*& page) {
   if (HasHostFlag4()) return false;
   const int32_t type = GetTypeCode();
-  if (type == -1 || type == kTypeUntracked) return false;
+  if (type == -1 || type == kTypeGroup) return false;
   page = GetPage();
   if (!page) return false;
   const int32_t mode = page->GetRunMode();

@@ -13,8 +13,6 @@
 namespace qz {
 namespace {
 
-constexpr int32_t kTypeRowCellRef = 54;
-constexpr int32_t kTypeBreak = 65;
 constexpr uint32_t kPageFlagWarnings = 0x1;
 constexpr int32_t kSeverityWarning3 = 0x10003;
 constexpr int32_t kSeverityWarning6 = 0x10006;

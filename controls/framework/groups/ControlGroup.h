@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "controls/framework/element/Element.h"
+#include "controls/framework/registry/ControlTypeList.h"
 
 namespace qz {
 
@@ -36,7 +37,7 @@ class CControlGroup final : public CElement {
   enum class Forward : uint8_t { None, Both, GetOnly, Own };
   static Forward ForwardingOf(int32_t property);
 
-  static constexpr int32_t kTypeCode = 58;
+  static constexpr int32_t kTypeCode = kTypeGroup;
 
  private:
   IPageSite* Page();

@@ -7,6 +7,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/framework/items/ItemCreators.h"
+#include "controls/framework/registry/ControlTypeList.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
@@ -16,7 +17,6 @@ namespace qz {
 
 namespace {
 
-constexpr int32_t kChildLinkLevelType = 101;
 constexpr int32_t kLinkKindFlagged = 2;
 constexpr int32_t kLinkKindText = 3;
 
@@ -51,7 +51,7 @@ void CChildLinkElement::SetLinkNumber(int32_t number) {
 
 void CChildLinkElement::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   CElement::SaveState(stream, options);
-  if (CSerialOptions::CopyForLevel(options, kChildLinkLevelType).nLevelType != -1) return;
+  if (CSerialOptions::CopyForLevel(options, kTypeChildLink).nLevelType != -1) return;
   CStateBlockWriter block(stream, kVersion);
   m_oLink.SaveState(stream);
   block.End();
@@ -68,7 +68,7 @@ void CChildLinkElement::LoadState(CSerialStream& stream, const CSerialOptions& o
     return;
   }
   CElement::LoadState(stream, options);
-  if (CSerialOptions::CopyForLevel(options, kChildLinkLevelType).nLevelType != -1) return;
+  if (CSerialOptions::CopyForLevel(options, kTypeChildLink).nLevelType != -1) return;
   CStateBlockReader block(stream, kVersion, kNewestVersion);
   m_oLink.LoadState(stream, options);
   block.End();

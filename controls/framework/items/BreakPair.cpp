@@ -12,7 +12,6 @@ namespace qz {
 
 namespace {
 
-constexpr int32_t kBreakPairLevelType = 71;
 constexpr int32_t kFindBreakFlag = 0x1;
 constexpr int32_t kInnerFindMask = ~0x3;
 
@@ -113,7 +112,7 @@ void CBreakPair::LoadBreak(CElement* breakElement, CSerialStream& stream, const 
 
 void CBreakPair::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   CElement::SaveState(stream, options);
-  if (CSerialOptions::CopyForLevel(options, kBreakPairLevelType).nLevelType != -1) return;
+  if (CSerialOptions::CopyForLevel(options, kTypeBreakPair).nLevelType != -1) return;
   const CSerialOptions inner{options.nBits, -1, -1};
   CStateBlockWriter block(stream, kVersion);
   m_pHeader->SaveState(stream, inner);
@@ -125,7 +124,7 @@ void CBreakPair::SaveState(CSerialStream& stream, const CSerialOptions& options)
 
 void CBreakPair::LoadState(CSerialStream& stream, const CSerialOptions& options) {
   CElement::LoadState(stream, options);
-  if (CSerialOptions::CopyForLevel(options, kBreakPairLevelType).nLevelType != -1) return;
+  if (CSerialOptions::CopyForLevel(options, kTypeBreakPair).nLevelType != -1) return;
   const CSerialOptions inner{options.nBits, -1, -1};
   if (options.Has(CSerialOptions::kLoadLegacy)) {
     // The older form: two visibility words, and no block length.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "controls/framework/element/Element.h"
+#include "controls/framework/registry/ControlTypeList.h"
 
 namespace qz {
 
@@ -17,7 +18,7 @@ class CBreakPair final : public CElement {
  public:
   static constexpr int32_t kVersion = 20900;
   static constexpr int32_t kNewestVersion = 20999;
-  static constexpr int32_t kBreakType = 65;
+  static constexpr int32_t kBreakType = kTypeBreak;
 
   explicit CBreakPair(CElement* owner);
   ~CBreakPair() override;

@@ -12,8 +12,6 @@ namespace qz {
 
 namespace {
 
-constexpr int32_t kChoiceLevelType = 50;
-constexpr int32_t kRadioLevelType = 51;
 
 }  // namespace
 
@@ -86,7 +84,7 @@ void CCheckBoxOption::GetBackColour(uint32_t& colour) {
 
 void CCheckBoxOption::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   CCaptionedElement::SaveState(stream, options);
-  if (CSerialOptions::CopyForLevel(options, kChoiceLevelType).nLevelType != -1) return;
+  if (CSerialOptions::CopyForLevel(options, kTypeCheckBoxOption).nLevelType != -1) return;
   CStateBlockWriter block(stream, kVersion);
   WriteItemText(stream, m_sOptionText.GetText());
   block.End();
@@ -98,7 +96,7 @@ void CCheckBoxOption::LoadState(CSerialStream& stream, const CSerialOptions& opt
     return;
   }
   CCaptionedElement::LoadState(stream, options);
-  if (CSerialOptions::CopyForLevel(options, kChoiceLevelType).nLevelType != -1) return;
+  if (CSerialOptions::CopyForLevel(options, kTypeCheckBoxOption).nLevelType != -1) return;
   CStateBlockReader block(stream, kOldestVersion, kNewestVersion);
   ReadItemText(stream, m_sOptionText, kTextModeTaggedOrZero);
   block.End();
@@ -141,7 +139,7 @@ void CRadioButtonOption::SetVisible(bool visible, bool keep) {
 
 void CRadioButtonOption::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   CCheckBoxOption::SaveState(stream, options);
-  if (CSerialOptions::CopyForLevel(options, kRadioLevelType).nLevelType != -1) return;
+  if (CSerialOptions::CopyForLevel(options, kTypeRadioOption).nLevelType != -1) return;
   CStateBlockWriter block(stream, kRadioVersion);
   block.End();
 }
@@ -149,7 +147,7 @@ void CRadioButtonOption::SaveState(CSerialStream& stream, const CSerialOptions& 
 void CRadioButtonOption::LoadState(CSerialStream& stream, const CSerialOptions& options) {
   CCheckBoxOption::LoadState(stream, options);
   if (options.Has(CSerialOptions::kLoadLegacy)) return;
-  if (CSerialOptions::CopyForLevel(options, kRadioLevelType).nLevelType != -1) return;
+  if (CSerialOptions::CopyForLevel(options, kTypeRadioOption).nLevelType != -1) return;
   CStateBlockReader block(stream, kRadioVersion, kRadioLastVersion);
   block.End();
 }

@@ -16,11 +16,6 @@ namespace qz {
 
 namespace {
 
-constexpr int32_t kOptionLevelType = 57;
-constexpr int32_t kPopupLevelType = 105;
-constexpr int32_t kMenuType = 18;
-constexpr int32_t kMenuOptionType = 55;
-constexpr int32_t kPageType = 1;
 constexpr int32_t kLinkKind = 1;
 constexpr int32_t kNoMenuLinkMode = 2;
 constexpr int32_t kEventAction = 26;
@@ -36,8 +31,8 @@ constexpr uint16_t kOptionPropertyRows[] = {48, 0xFFFF, 0, 26, 0xFFFF, 3, 193, 2
 CElement* FindMenuOf(CElement* element) {
   for (CElement* e = element ? element->GetOwner() : nullptr; e; e = e->GetOwner()) {
     const int32_t type = e->GetTypeCode();
-    if (type == kMenuType) return e;
-    if (type == kPageType) break;
+    if (type == kTypeMenu) return e;
+    if (type == kTypePage) break;
   }
   return nullptr;
 }
@@ -77,7 +72,7 @@ CElementFacade* COptionElement::CreateFacade() {
 CElementFacade* COptionElement::GetOwnerFacade() {
   CElement* parent = m_pOwner;
   CElement* grand = parent ? parent->GetOwner() : nullptr;
-  CElement* target = grand && grand->GetTypeCode() == kMenuType ? grand : parent;
+  CElement* target = grand && grand->GetTypeCode() == kTypeMenu ? grand : parent;
   return target ? target->GetFacade() : nullptr;
 }
 
@@ -106,7 +101,7 @@ int32_t COptionElement::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
 }
 
 CElement* COptionElement::GetOwnerMenuOption() const {
-  return m_pOwner && m_pOwner->GetTypeCode() == kMenuOptionType ? m_pOwner : nullptr;
+  return m_pOwner && m_pOwner->GetTypeCode() == kTypeMenuOption ? m_pOwner : nullptr;
 }
 
 // --- Font-and-colour set ---
@@ -171,7 +166,7 @@ bool COptionElement::MaySetWidth() {
   auto* site = dynamic_cast<IMenuOptionSite*>(menuOption);
   if (!site) return true;
   CElement* above = menuOption->GetOwner();
-  return site->GetLayoutFlag() == 0 && !(above && above->GetTypeCode() == kMenuOptionType);
+  return site->GetLayoutFlag() == 0 && !(above && above->GetTypeCode() == kTypeMenuOption);
 }
 
 void COptionElement::SetProperty5(const CValue& value) {
@@ -314,7 +309,7 @@ int32_t COptionElement::RunAction(CXError* error) {
 
 void COptionElement::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   CCaptionedElement::SaveState(stream, options);
-  if (CSerialOptions::CopyForLevel(options, kOptionLevelType).nLevelType != -1) return;
+  if (CSerialOptions::CopyForLevel(options, kTypeOption).nLevelType != -1) return;
   {
     CStateBlockWriter block(stream, kVersion);
     WriteItemText(stream, m_sImage.GetText());
@@ -339,7 +334,7 @@ void COptionElement::LoadState(CSerialStream& stream, const CSerialOptions& opti
     return;
   }
   CCaptionedElement::LoadState(stream, options);
-  if (CSerialOptions::CopyForLevel(options, kOptionLevelType).nLevelType != -1) return;
+  if (CSerialOptions::CopyForLevel(options, kTypeOption).nLevelType != -1) return;
   {
     CStateBlockReader block(stream, kOldestVersion, kNewestVersion);
     ReadItemText(stream, m_sImage, kTextModeTaggedOrZero);
@@ -489,7 +484,7 @@ const char* CPopupMenuOption::GetPopupAlias() {
 
 void CPopupMenuOption::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   COptionElement::SaveState(stream, options);
-  if (CSerialOptions::CopyForLevel(options, kPopupLevelType).nLevelType != -1) return;
+  if (CSerialOptions::CopyForLevel(options, kTypePopupMenuOption).nLevelType != -1) return;
   CStateBlockWriter block(stream, kPopupVersion);
   WriteItemText(stream, m_sPopup.GetText());
   stream.WriteDword(m_bPopupFlag);
@@ -499,7 +494,7 @@ void CPopupMenuOption::SaveState(CSerialStream& stream, const CSerialOptions& op
 void CPopupMenuOption::LoadState(CSerialStream& stream, const CSerialOptions& options) {
   COptionElement::LoadState(stream, options);
   if (options.Has(CSerialOptions::kLoadLegacy)) return;
-  if (CSerialOptions::CopyForLevel(options, kPopupLevelType).nLevelType != -1) return;
+  if (CSerialOptions::CopyForLevel(options, kTypePopupMenuOption).nLevelType != -1) return;
   CStateBlockReader block(stream, kPopupVersion, kPopupLastVersion);
   ReadItemText(stream, m_sPopup, 0);
   m_bPopupFlag = stream.ReadDwordValue();

@@ -7,6 +7,7 @@
 
 #include "controls/framework/control/ImageRecord.h"
 #include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/registry/ControlTypeList.h"
 #include "drawing/fonts/LogFont.h"
 
 namespace qz {
@@ -181,7 +182,7 @@ class CPopupMenuOption final : public COptionElement {
  public:
   static constexpr int32_t kPopupVersion = 18300;
   static constexpr int32_t kPopupLastVersion = 18399;
-  static constexpr int32_t kPopupType = 90;
+  static constexpr int32_t kPopupType = kTypePopup;
 
   explicit CPopupMenuOption(CElement* owner);
 

@@ -14,8 +14,6 @@ namespace qz {
 
 namespace {
 
-constexpr int32_t kTabPaneLevelType = 49;
-constexpr int32_t kDispPaneLevelType = 127;
 constexpr int32_t kTabPaneNamesVersion = 12101;
 constexpr int32_t kPaneShareMax = 100;
 
@@ -86,7 +84,7 @@ void CTabPane::GetProperty39(CValue& result) { TextToValue(m_sTooltip, result); 
 
 void CTabPane::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   CCaptionedElement::SaveState(stream, options);
-  if (CSerialOptions::CopyForLevel(options, kTabPaneLevelType).nLevelType != -1) return;
+  if (CSerialOptions::CopyForLevel(options, kTypeTabPane).nLevelType != -1) return;
   CStateBlockWriter block(stream, kVersion);
   WriteItemText(stream, m_sImage.GetText());
   WriteItemText(stream, m_sTooltip.GetText());
@@ -99,7 +97,7 @@ void CTabPane::LoadState(CSerialStream& stream, const CSerialOptions& options) {
     return;
   }
   CCaptionedElement::LoadState(stream, options);
-  if (CSerialOptions::CopyForLevel(options, kTabPaneLevelType).nLevelType != -1) return;
+  if (CSerialOptions::CopyForLevel(options, kTypeTabPane).nLevelType != -1) return;
   CStateBlockReader block(stream, kOldestVersion, kNewestVersion);
   ReadItemText(stream, m_sImage, kTextModeTaggedOrZero);
   ReadItemText(stream, m_sTooltip, kTextModeTaggedOrZero);
@@ -191,7 +189,7 @@ void CDispPane::GetProperty52(CValue& result) { result.SetInt(m_oFrame.GetOpacit
 
 void CDispPane::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   CContainerElement::SaveState(stream, options);
-  if (CSerialOptions::CopyForLevel(options, kDispPaneLevelType).nLevelType != -1) return;
+  if (CSerialOptions::CopyForLevel(options, kTypeDispPane).nLevelType != -1) return;
   CStateBlockWriter block(stream, kVersion);
   m_oFrame.Save(stream);
   block.End();
@@ -200,7 +198,7 @@ void CDispPane::SaveState(CSerialStream& stream, const CSerialOptions& options) 
 void CDispPane::LoadState(CSerialStream& stream, const CSerialOptions& options) {
   CContainerElement::LoadState(stream, options);
   if (options.Has(CSerialOptions::kLoadLegacy)) return;
-  if (CSerialOptions::CopyForLevel(options, kDispPaneLevelType).nLevelType != -1) return;
+  if (CSerialOptions::CopyForLevel(options, kTypeDispPane).nLevelType != -1) return;
   CStateBlockReader block(stream, kOldestVersion, kNewestVersion);
   m_oFrame.Load(stream);
   block.End();

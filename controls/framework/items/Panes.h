@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/registry/ControlTypeList.h"
 #include "drawing/styles/FrameStyle.h"
 
 namespace qz {
@@ -57,7 +58,7 @@ class CBannerItem final : public CNamedPane<CContainerElement> {
   static constexpr int32_t kVersion = 22101;
   static constexpr int32_t kNewestVersion = 22199;
   // The level's type code in the saved options.
-  static constexpr int32_t kLevelType = 115;
+  static constexpr int32_t kLevelType = kTypeNavItem;
 
   explicit CBannerItem(CElement* owner) : CNamedPane<CContainerElement>(owner) {}
 

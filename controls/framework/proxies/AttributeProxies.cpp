@@ -15,7 +15,6 @@ namespace {
 
 constexpr char16_t kProxyPrefix[] = u"ATT_";
 constexpr int32_t kProxyPrefixLength = 4;
-constexpr int32_t kDispPaneType = 127;
 constexpr int32_t kPropTextColour = 10;
 constexpr int32_t kPropBackColour = 11;
 constexpr int32_t kPropHtmlCaption = 96;
@@ -91,7 +90,7 @@ CElement* CAttributeProxyTable::Resolve(const char16_t* name, const std::string&
   int32_t property = 0;
   if (!ParseAttributeProxyName(name, controlName, property) || !m_pLookup) return nullptr;
   CElement* control = m_pLookup->FindProxyControl(controlName.c_str());
-  if (!control || !(control->AsControl() || control->GetTypeCode() == kDispPaneType)) return nullptr;
+  if (!control || !(control->AsControl() || control->GetTypeCode() == kTypeDispPane)) return nullptr;
   IProxyTableSite* table = FindProxyTableOf(control);
   if (!table) return nullptr;
   // A column named like the whole proxy text answers for it.

@@ -9,6 +9,7 @@
 
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/ElementMap.h"
+#include "controls/framework/registry/ControlTypeList.h"
 
 namespace qz {
 
@@ -37,7 +38,7 @@ class IProxyTableSite {
   ~IProxyTableSite() = default;
 };
 
-inline constexpr int32_t kAttributeProxyType = 58;
+inline constexpr int32_t kAttributeProxyType = kTypeGroup;
 inline constexpr int32_t kFirstProxyProperty = 1;
 inline constexpr int32_t kLastProxyProperty = 136;
 

@@ -4,6 +4,7 @@
 
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/registry/PropertyList.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/OwnedString.h"
@@ -35,10 +36,6 @@ constexpr int16_t kRowProperties[] = {1,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12
                                       45, 46, 47, 48, 49, 50, 51, 53, 63, 64, 65, 89, 90, 96, 113, 118, 122, 123, 129};
 constexpr int16_t kRowReadOnly[] = {124, 125, 126, 127, 128};
 
-bool IsImageLike(int32_t type) {
-  return type == 8 || type == 22 || type == 26 || type == 33 || type == 82 || type == 91;
-}
-
 // The row's stored value as the control shows it: 8-bit text unless it is Unicode.
 void StoredValueOut(const CValue& stored, int32_t unicode, CValue& result) {
   result = stored;
@@ -57,10 +54,10 @@ int32_t EffectivePropertyNumber(CElement* control, int32_t property) {
   const int32_t type = control->GetTypeCode();
   if (property == 89) return 1;
   if (property == kPropCaption) {
-    if (type == 3 || type == 16) return 1;
-    if (IsImageLike(type) && control->GetPageVersion() >= 21) return 115;
+    if (type == kTypeStatic || type == kTypeLink) return 1;
+    if (IsImageFamilyType(type) && control->GetPageVersion() >= 21) return 115;
   }
-  if (property == 34 && (type == 8 || type == 22 || type == 26)) return 1;
+  if (property == 34 && (type == kTypeImage || type == kTypeImageMap || type == kTypeThumbnail)) return 1;
   return property;
 }
 

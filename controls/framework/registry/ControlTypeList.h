@@ -1,101 +1,178 @@
 #pragma once
-// The one list of control kinds. X(code, creator, display-name message, short code,
-// parent kind, type number before generation 18, type number from generation 18,
-// flags). The creator column names the kind's creator function once the kind is
-// built (declared in ControlCreators.h), nullptr until then; the kind each row creates
-// is named in the comment. Codes not listed are empty rows.
+// The kind catalogue: one row per control kind, and the only place where a type code
+// is written. Everything that depends on the kind (the registry's rows, the named type
+// constants, the family tests, the style-record class, the capability matrix, the
+// refresh rule and the AJAX parts) is generated from these rows.
 //
-// Flags: 1 = action element (facade), 2 = may appear in a saved child list.
+// X(code, name, creator, display-name message, short code, parent kind,
+//   type number before generation 18, type number from generation 18, family flags,
+//   style-record class, value format of property 1, image refresh, click event,
+//   attached-object number, order group, refresh rule, AJAX parts)
+//
+// - name: the kind's constant is kType<name>.
+// - creator: the function that builds an element of the kind, declared here from the
+//   row and defined in the kind's own file; NotBuilt until the kind exists (creating it
+//   raises 310012). The comment names the class the row creates.
+// - family flags (kKind...): action element, saved child, table, looper, image family,
+//   arguments forwarded by reference, identifier owner, cloned with its owner, a kind
+//   the language names by a type constant (the host may read its type number).
+// - style-record class: the EStyleRecordClass the kind's elements make (kNone: none).
+// - value format: how an AJAX answer writes property 1 (Text, Integer, Double).
+// - image refresh: None, Animated (an image that reloads itself or its address),
+//   Address (only the address is sent).
+// - click event: the event kind event 0 stands for (Click, ValueChange, Composite).
+// - attached-object number: what the kind offers its attached host object (0 none).
+// - order group: the order numbering group the kind opens (None, WithColumns, Plain).
+// - refresh rule: what a change of the kind's properties refreshes in the browser
+//   (RefreshRule<name>(), in engine/kinds/, see controls/README.md).
+// - AJAX parts: how an AJAX answer writes the kind's parts (AjaxParts<name>(), in
+//   engine/kinds/; Generic: the common parts only).
+// Codes not listed are empty rows.
+#include <cstdint>
+#include <initializer_list>
+
+namespace qz {
+
+class CElement;
+
+// Family flags of a row.
+inline constexpr uint32_t kKindAction = 0x1;            // the facade reports an action element
+inline constexpr uint32_t kKindSaved = 0x2;             // may appear in a saved child list
+inline constexpr uint32_t kKindTable = 0x4;             // a table (rows of cells)
+inline constexpr uint32_t kKindLooper = 0x8;            // a looper (rows of controls)
+inline constexpr uint32_t kKindImageFamily = 0x10;      // images and what draws like one
+inline constexpr uint32_t kKindForwarded = 0x20;        // passed by reference to forwarded calls
+inline constexpr uint32_t kKindIdOwner = 0x40;          // its alias prefixes HTML identifiers inside it
+inline constexpr uint32_t kKindClonedWithOwner = 0x80;  // cloned as part of its owner, not listed alone
+inline constexpr uint32_t kKindHostType = 0x100;        // the language has a type constant for it
+inline constexpr uint32_t kKindLinkTarget = 0x200;      // the browser refreshes its address (property 38)
+inline constexpr uint32_t kKindSelectable = 0x400;      // an option whose selection (property 55) is refreshed
+inline constexpr uint32_t kKindListLike = kKindTable | kKindLooper;
+
+enum class EKindValueFormat : uint8_t { kText, kInteger, kDouble };
+enum class EKindImageRefresh : uint8_t { kNone, kAnimated, kAddress };
+enum class EKindClickEvent : uint8_t { kClick, kValueChange, kComposite };
+enum class EKindOrderGroup : uint8_t { kNone, kWithColumns, kPlain };
 
 // clang-format off
 #define QZ_CONTROL_TYPE_LIST(X) \
-  X(0,   CreateControlGroup, 2727,  nullptr,  -1,  0,     0,     0) /* CControlGroup */ \
-  X(1,   CreatePageKind, 2712,  "PAGE",   -1,  1,     1,     0) /* CPage */ \
-  X(2,   nullptr, 2731,  "EDT",    -1,  2,     2,     2) /* CEditControl */ \
-  X(3,   nullptr, 2716,  "STC",    -1,  3,     3,     2) /* CStaticControl */ \
-  X(4,   nullptr, 4174,  "BTN",    -1,  4,     4,     3) /* CButtonControl */ \
-  X(5,   nullptr, 2721,  "CBOX",   -1,  5,     5,     2) /* CCheckBoxControl */ \
-  X(6,   nullptr, 2728,  "RADIO",  -1,  6,     6,     2) /* CRadioButtonControl */ \
-  X(7,   nullptr, 2717,  "LIST",   -1,  7,     7,     2) /* CListControl */ \
-  X(8,   nullptr, 2711,  "IMG",    -1,  8,     8,     2) /* CImageControl */ \
-  X(9,   nullptr, 2718,  "TABLE",  -1,  9,     9,     2) /* CTableControl */ \
-  X(10,  nullptr, 5742,  "FSTC",   -1,  10,    50001, 2) /* CFstcControl */ \
-  X(11,  nullptr, 5290,  "LOOP",   -1,  11,    30,    2) /* CLooperControl */ \
-  X(12,  nullptr, 2215,  "HTM",    -1,  12,    50002, 2) /* CStaticControl */ \
-  X(13,  nullptr, 2716,  "HR",     -1,  13,    50003, 2) /* CStaticControl */ \
-  X(14,  nullptr, 2715,  "COMBO",  -1,  10002, 10002, 2) /* CComboBoxControl */ \
-  X(15,  nullptr, 5741,  "JAVA",   -1,  15,    50004, 2) /* CJavaAppletControl */ \
-  X(16,  nullptr, 5740,  "LINK",   -1,  16,    50005, 3) /* CLinkControl */ \
-  X(17,  nullptr, 5739,  "HTMSTC", -1,  17,    50006, 2) /* CHtmlStaticControl */ \
-  X(18,  nullptr, 5936,  "MENU",   -1,  18,    50007, 2) /* CMenuControl */ \
-  X(19,  nullptr, 5732,  "FLASH",  -1,  19,    50008, 2) /* CFlashControl */ \
-  X(20,  nullptr, 2591,  "CAM",    -1,  24,    24,    2) /* CWebcamControl */ \
-  X(21,  nullptr, 5738,  "PGR",    -1,  21,    50009, 2) /* CPagerControl */ \
-  X(22,  nullptr, 3450,  "MAP",    -1,  22,    50010, 3) /* CImageMapControl */ \
-  X(23,  nullptr, 5737,  "SMP",    -1,  23,    50011, 2) /* CSiteMapPathControl */ \
-  X(25,  nullptr, 757,   "TREE",   -1,  19,    19,    2) /* CTreeControl */ \
-  X(26,  nullptr, 5288,  "THUMB",  -1,  26,    50012, 2) /* CThumbnailControl */ \
-  X(27,  nullptr, 5736,  "IFRM",   -1,  27,    50013, 2) /* CInlineFrameControl */ \
-  X(31,  nullptr, 5735,  "IPAGE",  -1,  31,    31,    2) /* CInternalPageControl */ \
-  X(32,  nullptr, 5735,  nullptr,  -1,  32,    32,    2) /* CInternalPageControl */ \
-  X(33,  nullptr, 4601,  "CHART",  -1,  33,    33,    2) /* CChartControl */ \
-  X(34,  nullptr, 5047,  "HS",     -1,  34,    34,    2) /* CHsControl */ \
-  X(35,  nullptr, 6985,  "TVT",    -1,  35,    35,    2) /* CTreeViewTableControl */ \
-  X(39,  nullptr, 5289,  "CELL",   -1,  39,    50014, 2) /* CCellControl */ \
-  X(40,  nullptr, 2729,  "SC",     -1,  40,    40,    2) /* CCompositeControl */ \
-  X(41,  nullptr, 2719,  "ATT",    56,  41,    41,    0) /* CTableColumn */ \
-  X(42,  nullptr, 5734,  nullptr,  -1,  42,    42,    2) /* CControlTemplate */ \
-  X(43,  nullptr, 5734,  "CTPL",   -1,  43,    43,    2) /* CControlTemplate */ \
-  X(44,  nullptr, 751,   "TAB",    -1,  16,    16,    2) /* CTabControl */ \
-  X(45,  nullptr, 5596,  "SM",     -1,  45,    45,    2) /* CSiteMapControl */ \
-  X(46,  nullptr, 5733,  "SL",     -1,  46,    46,    2) /* CFlashControl */ \
-  X(47,  nullptr, 25590, "CAL",    -1,  47,    47,    2) /* CCalendarControl */ \
-  X(48,  nullptr, 5776,  "FLEX",   -1,  48,    48,    2) /* CFlashControl */ \
-  X(49,  CreateTabPane, 744,   nullptr,  44,  57,    57,    0) /* CTabPane */ \
-  X(50,  CreateCheckBoxOption, 2725,  nullptr,  5,   50,    50,    0) /* CCheckBoxOption */ \
-  X(51,  CreateRadioButtonOption, 2726,  nullptr,  6,   51,    51,    0) /* CRadioButtonOption */ \
-  X(52,  CreateIndexedElement, 2722,  nullptr,  7,   52,    52,    0) /* CIndexedElement */ \
-  X(53,  CreateTableRowElement, 2723,  nullptr,  9,   53,    53,    0) /* CTableRowElement */ \
-  X(54,  nullptr, 2713,  nullptr,  9,   54,    54,    0) /* CRowCellRef */ \
-  X(55,  nullptr, 3340,  "OPT",    -1,  55,    55,    1) /* CMenuOption */ \
-  X(56,  nullptr, 2719,  "COL",    -1,  56,    56,    0) /* CTableColumn */ \
-  X(57,  CreateOptionElement, 5854,  "OPT",    -1,  40001, 40001, 1) /* COptionElement */ \
-  X(58,  CreateControlGroup, 2720,  "GR",     -1,  58,    58,    1) /* CControlGroup */ \
-  X(59,  nullptr, 1863,  nullptr,  25,  59,    59,    0) /* tree element */ \
-  X(64,  nullptr, 2724,  nullptr,  23,  64,    50015, 0) /* site-map-path element */ \
-  X(65,  nullptr, 4868,  "BRK",    -1,  65,    65,    0) /* CBreakControl */ \
-  X(66,  nullptr, 2723,  nullptr,  35,  66,    66,    0) /* CTableRowElement */ \
-  X(67,  nullptr, 2713,  nullptr,  35,  67,    67,    0) /* CRowCellRef */ \
-  X(68,  nullptr, 2719,  "COL",    -1,  68,    68,    0) /* CTableColumn */ \
-  X(69,  nullptr, 5751,  nullptr,  47,  69,    69,    0) /* calendar element */ \
-  X(71,  CreateBreakPair, 2724,  nullptr,  65,  71,    71,    0) /* CBreakPair */ \
-  X(72,  nullptr, 7243,  "POTI",   -1,  72,    72,    2) /* CRangeSliderControl */ \
-  X(73,  nullptr, 6146,  "UPL",    -1,  73,    73,    2) /* CUploadControl */ \
-  X(76,  nullptr, 6197,  "ORG",    -1,  76,    76,    2) /* COrganizerControl */ \
-  X(77,  nullptr, 6201,  "LLOOP",  -1,  77,    77,    2) /* CLLoopControl */ \
-  X(78,  nullptr, 6389,  "VIDEO",  -1,  78,    78,    2) /* CVideoControl */ \
-  X(79,  nullptr, 6450,  "PEEL",   -1,  79,    79,    2) /* CPeelControl */ \
-  X(80,  nullptr, 6603,  "SCH",    -1,  80,    80,    2) /* CSchedulerControl */ \
-  X(82,  nullptr, 6669,  "CPTCH",  -1,  82,    82,    2) /* CCaptchaControl */ \
-  X(83,  nullptr, 6692,  "PROGBAR", -1, 10,    10,    2) /* CProgressBarControl */ \
-  X(84,  nullptr, 5289,  "CELL",   -1,  84,    84,    2) /* CCellControlEx */ \
-  X(85,  nullptr, 25858, "RAT",    -1,  85,    85,    2) /* CRatingControl */ \
-  X(90,  nullptr, 6989,  "POPUP",  -1,  90,    90,    2) /* CPopupControl */ \
-  X(91,  nullptr, 3459,  "BCOD",   -1,  26,    26,    2) /* CBarCodeControl */ \
-  X(92,  nullptr, 8034,  "MAP",    -1,  92,    92,    2) /* CMapControl */ \
-  X(100, nullptr, 7244,  "POT",    -1,  -1,    12,    2) /* CSliderControl */ \
-  X(101, CreateChildLinkElement, 2724,  nullptr,  -1,  101,   101,   0) /* CChildLinkElement */ \
-  X(103, nullptr, 7247,  "SOC",    -1,  103,   103,   2) /* CSocialNetworkControl */ \
-  X(105, CreatePopupMenuOption, 7304,  "OPT",    -1,  105,   105,   3) /* CPopupMenuOption */ \
-  X(109, nullptr, 7590,  "RTA",    -1,  109,   109,   2) /* CRtaControl */ \
-  X(111, nullptr, 7616,  "DASH",   -1,  111,   111,   2) /* CDashboardControl */ \
-  X(115, nullptr, 8356,  nullptr,  117, 115,   115,   0) /* navigation item */ \
-  X(117, nullptr, 8355,  "NAV",    -1,  117,   117,   2) /* CNavControl */ \
-  X(121, nullptr, 9044,  "CMP",    -1,  121,   121,   2) /* CCmpControl */ \
-  X(122, nullptr, 9098,  "BAN",    -1,  122,   122,   2) /* CBannerControl */ \
-  X(123, CreateBannerItem, 9099,  nullptr,  122, 123,   123,   0) /* banner item */ \
-  X(126, nullptr, 9516,  "DISP",   -1,  126,   126,   2) /* CDispControl */ \
-  X(127, CreateDispPane, 9511,  nullptr,  126, 127,   127,   0) /* CDispPane */ \
-  X(132, nullptr, 9928,  "SWITCH", -1,  132,   132,   2) /* CSwitchControl */ \
-  X(133, nullptr, 9929,  nullptr,  132, 133,   133,   0) /* CSwitchOption */
+  X(0,   BaseGroup,           CreateControlGroup,      2727,  nullptr,   -1,  0,     0,     0,                                                                     None,          Text,    None,     Click,       0,   None,        Refuse,             Generic      ) /* CControlGroup */ \
+  X(1,   Page,                CreatePageKind,          2712,  "PAGE",    -1,  1,     1,     kKindHostType,                                                         Page,          Text,    None,     Click,       0,   None,        Page,               Generic      ) /* CPage */ \
+  X(2,   Edit,                NotBuilt,                2731,  "EDT",     -1,  2,     2,     kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   None,        Edit,               Edit         ) /* CEditControl */ \
+  X(3,   Static,              NotBuilt,                2716,  "STC",     -1,  3,     3,     kKindSaved|kKindHostType,                                              Caption,       Text,    None,     Click,       0,   None,        Accept,             Generic      ) /* CStaticControl */ \
+  X(4,   Button,              NotBuilt,                4174,  "BTN",     -1,  4,     4,     kKindAction|kKindSaved|kKindHostType|kKindLinkTarget,                  Base,          Text,    None,     Click,       0,   None,        Button,             Action       ) /* CButtonControl */ \
+  X(5,   CheckBox,            NotBuilt,                2721,  "CBOX",    -1,  5,     5,     kKindSaved|kKindHostType,                                              Check,         Text,    None,     ValueChange, 47,  None,        ValueWhole,         CheckBox     ) /* CCheckBoxControl */ \
+  X(6,   Radio,               NotBuilt,                2728,  "RADIO",   -1,  6,     6,     kKindSaved|kKindHostType,                                              Check,         Text,    None,     ValueChange, 47,  None,        Accept,             Radio        ) /* CRadioButtonControl */ \
+  X(7,   List,                NotBuilt,                2717,  "LIST",    -1,  7,     7,     kKindSaved|kKindForwarded|kKindHostType,                               List,          Text,    None,     ValueChange, 47,  None,        Accept,             List         ) /* CListControl */ \
+  X(8,   Image,               NotBuilt,                2711,  "IMG",     -1,  8,     8,     kKindSaved|kKindImageFamily|kKindHostType,                             Image,         Text,    Animated, Click,       0,   None,        Image,              ImagePair    ) /* CImageControl */ \
+  X(9,   Table,               NotBuilt,                2718,  "TABLE",   -1,  9,     9,     kKindSaved|kKindTable|kKindForwarded|kKindHostType,                    Table,         Text,    None,     Click,       0,   WithColumns, Table,              ListLike     ) /* CTableControl */ \
+  X(10,  FormattedStatic,     NotBuilt,                5742,  "FSTC",    -1,  10,    50001, kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   None,        Edit,               Generic      ) /* CFstcControl */ \
+  X(11,  Looper,              NotBuilt,                5290,  "LOOP",    -1,  11,    30,    kKindSaved|kKindLooper|kKindForwarded|kKindHostType,                   Table,         Text,    None,     Click,       0,   WithColumns, Looper,             ListLike     ) /* CLooperControl */ \
+  X(12,  HtmlText,            NotBuilt,                2215,  "HTM",     -1,  12,    50002, kKindSaved|kKindHostType,                                              Caption,       Text,    None,     Click,       0,   None,        HtmlText,           Generic      ) /* CStaticControl */ \
+  X(13,  HorizontalRule,      NotBuilt,                2716,  "HR",      -1,  13,    50003, kKindSaved|kKindHostType,                                              Caption,       Text,    None,     Click,       0,   None,        HorizontalRule,     Generic      ) /* CStaticControl */ \
+  X(14,  Combo,               NotBuilt,                2715,  "COMBO",   -1,  10002, 10002, kKindSaved|kKindForwarded|kKindHostType,                               Base,          Text,    None,     ValueChange, 47,  None,        Combo,              Combo        ) /* CComboBoxControl */ \
+  X(15,  Applet,              NotBuilt,                5741,  "JAVA",    -1,  15,    50004, kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   None,        LookOnly,           Generic      ) /* CJavaAppletControl */ \
+  X(16,  Link,                NotBuilt,                5740,  "LINK",    -1,  16,    50005, kKindAction|kKindSaved|kKindHostType|kKindLinkTarget,                  Base,          Text,    None,     Click,       0,   None,        Link,               Action       ) /* CLinkControl */ \
+  X(17,  HtmlStatic,          NotBuilt,                5739,  "HTMSTC",  -1,  17,    50006, kKindSaved|kKindHostType,                                              Caption,       Text,    None,     Click,       0,   None,        Accept,             Generic      ) /* CHtmlStaticControl */ \
+  X(18,  Menu,                NotBuilt,                5936,  "MENU",    -1,  18,    50007, kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   None,        LookOnly,           Generic      ) /* CMenuControl */ \
+  X(19,  Flash,               NotBuilt,                5732,  "FLASH",   -1,  19,    50008, kKindSaved|kKindHostType,                                              Caption,       Text,    None,     Click,       0,   None,        Flash,              Generic      ) /* CFlashControl */ \
+  X(20,  Webcam,              NotBuilt,                2591,  "CAM",     -1,  24,    24,    kKindSaved|kKindHostType,                                              Image,         Text,    Animated, Click,       0,   None,        LookOnly,           Generic      ) /* CWebcamControl */ \
+  X(21,  Pager,               NotBuilt,                5738,  "PGR",     -1,  21,    50009, kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   None,        Pager,              Generic      ) /* CPagerControl */ \
+  X(22,  ImageMap,            NotBuilt,                3450,  "MAP",     -1,  22,    50010, kKindAction|kKindSaved|kKindImageFamily|kKindHostType|kKindLinkTarget, Image,         Text,    Animated, Click,       0,   None,        Image,              ImageMap     ) /* CImageMapControl */ \
+  X(23,  SiteMapPath,         NotBuilt,                5737,  "SMP",     -1,  23,    50011, kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   None,        SiteMapPath,        Generic      ) /* CSiteMapPathControl */ \
+  X(25,  TreeView,            NotBuilt,                757,   "TREE",    -1,  19,    19,    kKindSaved|kKindHostType,                                              Tree,          Text,    None,     Click,       0,   None,        TreeView,           TreeView     ) /* CTreeControl */ \
+  X(26,  Thumbnail,           NotBuilt,                5288,  "THUMB",   -1,  26,    50012, kKindSaved|kKindImageFamily|kKindHostType,                             Image,         Text,    Animated, Click,       0,   None,        Image,              ImagePair    ) /* CThumbnailControl */ \
+  X(27,  InlineFrame,         NotBuilt,                5736,  "IFRM",    -1,  27,    50013, kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   None,        InlineFrame,        Generic      ) /* CInlineFrameControl */ \
+  X(31,  InternalPage,        NotBuilt,                5735,  "IPAGE",   -1,  31,    31,    kKindSaved|kKindIdOwner|kKindHostType,                                 Base,          Text,    None,     Click,       0,   Plain,       Container,          Generic      ) /* CInternalPageControl */ \
+  X(32,  InternalPageContent, NotBuilt,                5735,  nullptr,   -1,  32,    32,    kKindSaved|kKindIdOwner|kKindHostType,                                 Base,          Text,    None,     Click,       0,   None,        ContentPart,        Generic      ) /* CInternalPageControl */ \
+  X(33,  Chart,               NotBuilt,                4601,  "CHART",   -1,  33,    33,    kKindSaved|kKindImageFamily|kKindHostType,                             FontTable,     Text,    Animated, Click,       0,   None,        Chart,              ImagePair    ) /* CChartControl */ \
+  X(34,  Hs,                  NotBuilt,                5047,  "HS",      -1,  34,    34,    kKindSaved|kKindHostType,                                              Base,          Integer, None,     Click,       0,   None,        Hs,                 Hs           ) /* CHsControl */ \
+  X(35,  TreeViewTable,       NotBuilt,                6985,  "TVT",     -1,  35,    35,    kKindSaved|kKindTable|kKindForwarded|kKindHostType,                    TreeViewTable, Text,    None,     Click,       0,   WithColumns, Table,              ListLike     ) /* CTreeViewTableControl */ \
+  X(39,  Cell,                NotBuilt,                5289,  "CELL",    -1,  39,    50014, kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   None,        Container,          Generic      ) /* CCellControl */ \
+  X(40,  Composite,           NotBuilt,                2729,  "SC",      -1,  40,    40,    kKindSaved|kKindIdOwner|kKindHostType,                                 Base,          Text,    None,     Click,       0,   None,        Container,          Generic      ) /* CCompositeControl */ \
+  X(41,  AttributeColumn,     NotBuilt,                2719,  "ATT",     56,  41,    41,    kKindForwarded,                                                        None,          Text,    None,     Click,       0,   None,        Column,             Generic      ) /* CTableColumn */ \
+  X(42,  TemplateContent,     NotBuilt,                5734,  nullptr,   -1,  42,    42,    kKindSaved|kKindIdOwner|kKindHostType,                                 Base,          Text,    None,     Click,       0,   None,        ContentPart,        Generic      ) /* CControlTemplate */ \
+  X(43,  Template,            NotBuilt,                5734,  "CTPL",    -1,  43,    43,    kKindSaved|kKindIdOwner|kKindHostType,                                 Base,          Text,    None,     Click,       0,   None,        Container,          Generic      ) /* CControlTemplate */ \
+  X(44,  TabControl,          NotBuilt,                751,   "TAB",     -1,  16,    16,    kKindSaved|kKindHostType,                                              Base,          Integer, None,     Click,       0,   None,        TabControl,         Generic      ) /* CTabControl */ \
+  X(45,  SiteMap,             NotBuilt,                5596,  "SM",      -1,  45,    45,    kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   None,        SiteMap,            Generic      ) /* CSiteMapControl */ \
+  X(46,  Sl,                  NotBuilt,                5733,  "SL",      -1,  46,    46,    kKindSaved|kKindHostType,                                              Caption,       Text,    None,     Click,       0,   None,        Flash,              Generic      ) /* CFlashControl */ \
+  X(47,  Calendar,            NotBuilt,                25590, "CAL",     -1,  47,    47,    kKindSaved|kKindHostType,                                              Calendar,      Text,    None,     Click,       0,   None,        Calendar,           Calendar     ) /* CCalendarControl */ \
+  X(48,  Flex,                NotBuilt,                5776,  "FLEX",    -1,  48,    48,    kKindSaved|kKindHostType,                                              Caption,       Text,    None,     Click,       0,   None,        Flash,              Generic      ) /* CFlashControl */ \
+  X(49,  TabPane,             CreateTabPane,           744,   nullptr,   44,  57,    57,    kKindHostType,                                                         None,          Text,    None,     Click,       0,   None,        TabPane,            TabPane      ) /* CTabPane */ \
+  X(50,  CheckBoxOption,      CreateCheckBoxOption,    2725,  nullptr,   5,   50,    50,    kKindClonedWithOwner,                                                  None,          Text,    None,     Click,       0,   None,        OwnerItem,          Generic      ) /* CCheckBoxOption */ \
+  X(51,  RadioOption,         CreateRadioButtonOption, 2726,  nullptr,   6,   51,    51,    kKindClonedWithOwner,                                                  None,          Text,    None,     Click,       0,   None,        RadioOption,        Generic      ) /* CRadioButtonOption */ \
+  X(52,  IndexedItem,         CreateIndexedElement,    2722,  nullptr,   7,   52,    52,    kKindForwarded,                                                        None,          Text,    None,     Click,       0,   None,        OwnerItem,          Generic      ) /* CIndexedElement */ \
+  X(53,  TableRow,            CreateTableRowElement,   2723,  nullptr,   9,   53,    53,    kKindForwarded,                                                        None,          Text,    None,     Click,       0,   None,        TableRow,           Generic      ) /* CTableRowElement */ \
+  X(54,  RowCellRef,          NotBuilt,                2713,  nullptr,   9,   54,    54,    kKindForwarded,                                                        None,          Text,    None,     Click,       0,   None,        CellRef,            Generic      ) /* CRowCellRef */ \
+  X(55,  MenuOption,          NotBuilt,                3340,  "OPT",     -1,  55,    55,    kKindAction|kKindHostType|kKindSelectable,                             None,          Text,    None,     Click,       26,  None,        CaptionItem,        MenuOption   ) /* CMenuOption */ \
+  X(56,  TableColumn,         NotBuilt,                2719,  "COL",     -1,  56,    56,    kKindForwarded|kKindHostType,                                          None,          Text,    None,     Click,       0,   None,        Column,             Column       ) /* CTableColumn */ \
+  X(57,  Option,              CreateOptionElement,     5854,  "OPT",     -1,  40001, 40001, kKindAction|kKindHostType|kKindSelectable,                             None,          Text,    None,     Click,       26,  None,        CaptionItem,        Option       ) /* COptionElement */ \
+  X(58,  Group,               CreateControlGroup,      2720,  "GR",      -1,  58,    58,    kKindAction|kKindHostType,                                             None,          Text,    None,     Click,       0,   None,        Refuse,             Generic      ) /* CControlGroup */ \
+  X(59,  TreeElement,         NotBuilt,                1863,  nullptr,   25,  59,    59,    0,                                                                     None,          Text,    None,     Click,       0,   None,        TreeElement,        Generic      ) /* tree element */ \
+  X(64,  SiteMapPathElement,  NotBuilt,                2724,  nullptr,   23,  64,    50015, kKindHostType,                                                         None,          Text,    None,     Click,       0,   None,        SiteMapPathElement, Generic      ) /* site-map-path element */ \
+  X(65,  Break,               NotBuilt,                4868,  "BRK",     -1,  65,    65,    kKindHostType,                                                         None,          Text,    None,     Click,       0,   None,        Break,              Generic      ) /* CBreakControl */ \
+  X(66,  TreeTableRow,        NotBuilt,                2723,  nullptr,   35,  66,    66,    0,                                                                     None,          Text,    None,     Click,       0,   None,        TableRow,           Generic      ) /* CTableRowElement */ \
+  X(67,  TreeTableCellRef,    NotBuilt,                2713,  nullptr,   35,  67,    67,    kKindForwarded,                                                        None,          Text,    None,     Click,       0,   None,        CellRef,            Generic      ) /* CRowCellRef */ \
+  X(68,  TableColumnEx,       NotBuilt,                2719,  "COL",     -1,  68,    68,    kKindForwarded|kKindHostType,                                          None,          Text,    None,     Click,       0,   None,        Column,             Column       ) /* CTableColumn */ \
+  X(69,  CalendarElement,     NotBuilt,                5751,  nullptr,   47,  69,    69,    0,                                                                     None,          Text,    None,     Click,       0,   None,        OwnerPart,          Generic      ) /* calendar element */ \
+  X(71,  BreakPair,           CreateBreakPair,         2724,  nullptr,   65,  71,    71,    0,                                                                     None,          Text,    None,     Click,       0,   None,        Refuse,             Generic      ) /* CBreakPair */ \
+  X(72,  RangeSlider,         NotBuilt,                7243,  "POTI",    -1,  72,    72,    kKindSaved|kKindHostType,                                              Slider,        Text,    None,     ValueChange, 47,  None,        Slider,             ImagePair    ) /* CRangeSliderControl */ \
+  X(73,  Upload,              NotBuilt,                6146,  "UPL",     -1,  73,    73,    kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   None,        Upload,             Generic      ) /* CUploadControl */ \
+  X(76,  Organizer,           NotBuilt,                6197,  "ORG",     -1,  76,    76,    kKindSaved|kKindHostType,                                              Organizer,     Text,    None,     Click,       0,   None,        Planner,            ImagePair    ) /* COrganizerControl */ \
+  X(77,  LLooper,             NotBuilt,                6201,  "LLOOP",   -1,  77,    77,    kKindSaved|kKindLooper|kKindForwarded|kKindHostType,                   Table,         Text,    None,     Click,       0,   WithColumns, Looper,             ListLike     ) /* CLLoopControl */ \
+  X(78,  Video,               NotBuilt,                6389,  "VIDEO",   -1,  78,    78,    kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   None,        Video,              Video        ) /* CVideoControl */ \
+  X(79,  Peel,                NotBuilt,                6450,  "PEEL",    -1,  79,    79,    kKindSaved|kKindHostType|kKindLinkTarget,                              Base,          Text,    Address,  Click,       0,   None,        Accept,             Action       ) /* CPeelControl */ \
+  X(80,  Scheduler,           NotBuilt,                6603,  "SCH",     -1,  80,    80,    kKindSaved|kKindHostType,                                              Scheduler,     Text,    None,     Click,       0,   None,        Planner,            ImagePair    ) /* CSchedulerControl */ \
+  X(82,  Captcha,             NotBuilt,                6669,  "CPTCH",   -1,  82,    82,    kKindSaved|kKindImageFamily|kKindHostType,                             Image,         Text,    Animated, Click,       0,   None,        Accept,             Generic      ) /* CCaptchaControl */ \
+  X(83,  ProgressBar,         NotBuilt,                6692,  "PROGBAR", -1,  10,    10,    kKindSaved|kKindHostType,                                              Progress,      Text,    None,     Click,       0,   None,        ProgressBar,        ImagePair    ) /* CProgressBarControl */ \
+  X(84,  CellEx,              NotBuilt,                5289,  "CELL",    -1,  84,    84,    kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   None,        Container,          Generic      ) /* CCellControlEx */ \
+  X(85,  Rating,              NotBuilt,                25858, "RAT",     -1,  85,    85,    kKindSaved|kKindHostType,                                              Base,          Double,  None,     ValueChange, 47,  None,        Rating,             Generic      ) /* CRatingControl */ \
+  X(90,  Popup,               NotBuilt,                6989,  "POPUP",   -1,  90,    90,    kKindSaved|kKindIdOwner|kKindHostType,                                 Base,          Text,    None,     Click,       0,   None,        Container,          Generic      ) /* CPopupControl */ \
+  X(91,  BarCode,             NotBuilt,                3459,  "BCOD",    -1,  26,    26,    kKindSaved|kKindImageFamily|kKindHostType|kKindLinkTarget,             Image,         Text,    Animated, Click,       0,   None,        Accept,             Action       ) /* CBarCodeControl */ \
+  X(92,  Map,                 NotBuilt,                8034,  "MAP",     -1,  92,    92,    kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       162, None,        ValueWhole,         ImagePair    ) /* CMapControl */ \
+  X(100, Slider,              NotBuilt,                7244,  "POT",     -1,  -1,    12,    kKindSaved|kKindHostType,                                              Slider,        Text,    None,     ValueChange, 47,  None,        Slider,             ImagePair    ) /* CSliderControl */ \
+  X(101, ChildLink,           CreateChildLinkElement,  2724,  nullptr,   -1,  101,   101,   kKindHostType,                                                         None,          Text,    None,     Click,       0,   None,        OwnerPart,          Generic      ) /* CChildLinkElement */ \
+  X(103, SocialNetwork,       NotBuilt,                7247,  "SOC",     -1,  103,   103,   kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   None,        SocialNetwork,      SocialNetwork) /* CSocialNetworkControl */ \
+  X(105, PopupMenuOption,     CreatePopupMenuOption,   7304,  "OPT",     -1,  105,   105,   kKindAction|kKindSaved|kKindHostType|kKindSelectable,                  None,          Text,    None,     Click,       26,  None,        CaptionItem,        Action       ) /* CPopupMenuOption */ \
+  X(109, Rta,                 NotBuilt,                7590,  "RTA",     -1,  109,   109,   kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   None,        Rta,                Generic      ) /* CRtaControl */ \
+  X(111, Dashboard,           NotBuilt,                7616,  "DASH",    -1,  111,   111,   kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   Plain,       Dashboard,          Generic      ) /* CDashboardControl */ \
+  X(115, NavItem,             NotBuilt,                8356,  nullptr,   117, 115,   115,   0,                                                                     None,          Text,    None,     Click,       0,   None,        Refuse,             Generic      ) /* navigation item */ \
+  X(117, Nav,                 NotBuilt,                8355,  "NAV",     -1,  117,   117,   kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   None,        Refuse,             Generic      ) /* CNavControl */ \
+  X(121, Cmp,                 NotBuilt,                9044,  "CMP",     -1,  121,   121,   kKindSaved|kKindHostType,                                              Base,          Text,    None,     Composite,   0,   None,        Accept,             Generic      ) /* CCmpControl */ \
+  X(122, Banner,              NotBuilt,                9098,  "BAN",     -1,  122,   122,   kKindSaved|kKindHostType,                                              Base,          Integer, None,     Click,       0,   None,        Accept,             ImagePair    ) /* CBannerControl */ \
+  X(123, BannerItem,          CreateBannerItem,        9099,  nullptr,   122, 123,   123,   0,                                                                     None,          Text,    None,     Click,       0,   None,        OwnerItem,          Generic      ) /* banner item */ \
+  X(126, Disp,                NotBuilt,                9516,  "DISP",    -1,  126,   126,   kKindSaved|kKindHostType,                                              Base,          Text,    None,     Click,       0,   None,        Container,          Generic      ) /* CDispControl */ \
+  X(127, DispPane,            CreateDispPane,          9511,  nullptr,   126, 127,   127,   0,                                                                     None,          Text,    None,     Click,       0,   None,        Container,          Generic      ) /* CDispPane */ \
+  X(132, Switch,              NotBuilt,                9928,  "SWITCH",  -1,  132,   132,   kKindSaved|kKindHostType,                                              Base,          Text,    None,     ValueChange, 47,  None,        ValueWhole,         Switch       ) /* CSwitchControl */ \
+  X(133, SwitchOption,        NotBuilt,                9929,  nullptr,   132, 133,   133,   0,                                                                     None,          Text,    None,     Click,       0,   None,        OwnerItem,          Generic      ) /* CSwitchOption */
 // clang-format on
+
+// The creators the rows name.
+int32_t NotBuilt(CElement** out, CElement* parent);
+#define QZ_DECLARE_KIND_CREATOR(CODE, NAME, CREATOR, ...) int32_t CREATOR(CElement** out, CElement* parent);
+QZ_CONTROL_TYPE_LIST(QZ_DECLARE_KIND_CREATOR)
+#undef QZ_DECLARE_KIND_CREATOR
+
+// The type constants: kTypeEdit, kTypeStatic...
+#define QZ_DECLARE_KIND_CONSTANT(CODE, NAME, ...) inline constexpr int32_t kType##NAME = CODE;
+QZ_CONTROL_TYPE_LIST(QZ_DECLARE_KIND_CONSTANT)
+#undef QZ_DECLARE_KIND_CONSTANT
+
+// The largest code of the catalogue plus one.
+#define QZ_KIND_CODE_ONLY(CODE, ...) CODE,
+inline constexpr int32_t kKindCodeEnd = [] {
+  int32_t last = -1;
+  for (int32_t code : {QZ_CONTROL_TYPE_LIST(QZ_KIND_CODE_ONLY)}) last = code > last ? code : last;
+  return last + 1;
+}();
+
+// Whether a code has a row in the catalogue (usable in constant expressions).
+constexpr bool IsCatalogueCode(int32_t typeCode) {
+  for (int32_t code : {QZ_CONTROL_TYPE_LIST(QZ_KIND_CODE_ONLY)}) {
+    if (code == typeCode) return true;
+  }
+  return false;
+}
+#undef QZ_KIND_CODE_ONLY
+
+}  // namespace qz

@@ -2,12 +2,10 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/facades/ElementFacade.h"
-#include "controls/framework/groups/ControlGroup.h"
-#include "controls/framework/items/ItemCreators.h"
-#include "controls/framework/registry/ControlTypeList.h"
 #include "foundation/errors/MessageTexts.h"
 #include "foundation/errors/XErrorModule31.h"
 
@@ -16,7 +14,22 @@ namespace {
 
 std::atomic<ControlCreatorFn> g_pageKindCreator{nullptr};
 
-constexpr CControlTypeDef kEmptyTypeRow{nullptr, kEmptyRowMessage, nullptr, -1, -1, -1, 0};
+constexpr CControlTypeDef kEmptyTypeRow{nullptr,
+                                        kEmptyRowMessage,
+                                        nullptr,
+                                        -1,
+                                        -1,
+                                        -1,
+                                        0,
+                                        EKindValueFormat::kText,
+                                        EKindImageRefresh::kNone,
+                                        EKindClickEvent::kClick,
+                                        0,
+                                        EKindOrderGroup::kNone,
+                                        0};
+
+// A row whose kind is not built yet has no creator.
+constexpr ControlCreatorFn CreatorOrNull(ControlCreatorFn creator) { return creator == &NotBuilt ? nullptr : creator; }
 
 struct CTypeTable {
   std::array<CControlTypeDef, kControlTypeCount + 1> rows;  // the last is the default row
@@ -27,15 +40,28 @@ constexpr CTypeTable MakeTypeTable() {
   CTypeTable table{};
   for (auto& row : table.rows) row = kEmptyTypeRow;
   for (auto& used : table.inUse) used = false;
-#define QZ_TYPE_ROW(CODE, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS) \
-  table.rows[CODE] = CControlTypeDef{CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS};  \
+#define QZ_TYPE_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS, STYLE, VALUE, IMAGE, CLICK, \
+                    ATTACHED, ORDER, ...)                                                                             \
+  table.rows[CODE] = CControlTypeDef{CreatorOrNull(&CREATOR),                                                         \
+                                     MESSAGE,                                                                         \
+                                     SHORT,                                                                           \
+                                     PARENT,                                                                          \
+                                     NUMBER,                                                                          \
+                                     NUMBER18,                                                                        \
+                                     (FLAGS) & (kKindAction | kKindSaved),                                            \
+                                     EKindValueFormat::k##VALUE,                                                      \
+                                     EKindImageRefresh::k##IMAGE,                                                     \
+                                     EKindClickEvent::k##CLICK,                                                       \
+                                     ATTACHED,                                                                        \
+                                     EKindOrderGroup::k##ORDER,                                                       \
+                                     FLAGS};                                                                          \
   table.inUse[CODE] = true;
   QZ_CONTROL_TYPE_LIST(QZ_TYPE_ROW)
 #undef QZ_TYPE_ROW
   return table;
 }
 
-constexpr CTypeTable kTypeTable = MakeTypeTable();
+constexpr CTypeTable kRowTable = MakeTypeTable();
 
 // Type numbers of the language's type constants that differ from the internal codes.
 struct CExternalType {
@@ -50,7 +76,31 @@ constexpr CExternalType kExternalTypes[] = {
 };
 constexpr int32_t kFirstEditNumber = 20001;  // 20001 to 20006: the edit kinds
 constexpr int32_t kLastEditNumber = 20006;
-constexpr int32_t kTypeEdit = 2;
+
+// Every listed number is a row's number of one generation and names that row's code.
+constexpr bool ExternalTypesMatchRows() {
+  for (const CExternalType& entry : kExternalTypes) {
+    const CControlTypeDef& row = kRowTable.rows[static_cast<size_t>(entry.nCode)];
+    if (!kRowTable.inUse[static_cast<size_t>(entry.nCode)]) return false;
+    if (row.m_nTypeNumber != entry.nNumber && row.m_nTypeNumberV18 != entry.nNumber) return false;
+  }
+  return true;
+}
+static_assert(ExternalTypesMatchRows(), "the external type table names numbers the catalogue rows give");
+
+// And every row whose current number is not its code is listed.
+constexpr bool RowsListedInExternalTypes() {
+  for (int32_t code = 0; code < kControlTypeCount; ++code) {
+    const int32_t number = kRowTable.rows[static_cast<size_t>(code)].m_nTypeNumberV18;
+    if (!kRowTable.inUse[static_cast<size_t>(code)] || number == code) continue;
+    bool listed = false;
+    for (const CExternalType& entry : kExternalTypes)
+      listed = listed || (entry.nNumber == number && entry.nCode == code);
+    if (!listed) return false;
+  }
+  return true;
+}
+static_assert(RowsListedInExternalTypes(), "a catalogue row's type number is missing from the external type table");
 
 // Restores the parent's "creating an internal part" flag on every way out.
 class CCreatingPartScope {
@@ -74,12 +124,17 @@ class CCreatingPartScope {
 
 const CControlTypeDef& GetControlTypeDef(int32_t typeCode) {
   const auto index = static_cast<uint32_t>(typeCode);
-  return index < static_cast<uint32_t>(kControlTypeCount) ? kTypeTable.rows[index] : kTypeTable.rows.back();
+  return index < static_cast<uint32_t>(kControlTypeCount) ? kRowTable.rows[index] : kRowTable.rows.back();
 }
 
 bool IsControlTypeInUse(int32_t typeCode) {
   const auto index = static_cast<uint32_t>(typeCode);
-  return index < static_cast<uint32_t>(kControlTypeCount) && kTypeTable.inUse[index];
+  return index < static_cast<uint32_t>(kControlTypeCount) && kRowTable.inUse[index];
+}
+
+int32_t NotBuilt(CElement** out, CElement* /*parent*/) {
+  if (out) *out = nullptr;
+  return 0;
 }
 
 void SetPageKindCreator(ControlCreatorFn creator) { g_pageKindCreator.store(creator); }
@@ -139,13 +194,6 @@ int32_t ExternalTypeToCode(int32_t typeNumber) {
     if (entry.nNumber == typeNumber) return entry.nCode;
   }
   return typeNumber;
-}
-
-bool IsImageFamilyType(int32_t typeCode) {
-  switch (typeCode) {
-    case 8: case 22: case 26: case 33: case 82: case 91: return true;
-    default: return false;
-  }
 }
 
 uint32_t IsTypeInMask(int32_t property, uint32_t mask) {

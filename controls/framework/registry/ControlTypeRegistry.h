@@ -5,10 +5,12 @@
 // belongs to, the type numbers the host sees and two flags. Codes above 133 (compared
 // unsigned, so negative codes too) answer the default row.
 //
-// The rows come from one list (ControlTypeList.h). A row points at its kind's creator
-// or at nothing: until a kind is built, creating it raises 310012; rows that name no
-// kind at all answer 0.
+// The rows come from the kind catalogue (ControlTypeList.h). A row points at its kind's
+// creator or at nothing: until a kind is built, creating it raises 310012; rows that
+// name no kind at all answer 0.
 #include <cstdint>
+
+#include "controls/framework/registry/ControlTypeList.h"
 
 namespace qz {
 
@@ -33,15 +35,22 @@ struct CControlTypeDef {
   int32_t m_nParentType;         // the kind an item belongs to, or -1
   int32_t m_nTypeNumber;         // reported for pages of generation below 18
   int32_t m_nTypeNumberV18;      // reported from generation 18 on
-  uint32_t m_nFlags;             // kTypeFlag...
+  uint32_t m_nFlags;             // kTypeFlagAction, kTypeFlagSavedChild
+  EKindValueFormat m_eValueFormat;
+  EKindImageRefresh m_eImageRefresh;
+  EKindClickEvent m_eClickEvent;
+  int32_t m_nAttachedNumber;  // offered to an attached host object, 0 none
+  EKindOrderGroup m_eOrderGroup;
+  uint32_t m_nFamily;  // every kKind... flag of the row
 };
 
 inline constexpr int32_t kControlTypeCount = 134;
+static_assert(kKindCodeEnd == kControlTypeCount, "the catalogue's last row is code 133");
 inline constexpr int32_t kEmptyRowMessage = 2724;
-// Bit 0: the facade reports the kind as an action element.
-inline constexpr uint32_t kTypeFlagAction = 0x1;
-// Bit 1: the kind may appear in a saved child list.
-inline constexpr uint32_t kTypeFlagSavedChild = 0x2;
+// The facade reports the kind as an action element.
+inline constexpr uint32_t kTypeFlagAction = kKindAction;
+// The kind may appear in a saved child list.
+inline constexpr uint32_t kTypeFlagSavedChild = kKindSaved;
 // Pages of this generation and later see the second type number.
 inline constexpr int32_t kTypeNumberV18Generation = 18;
 
@@ -75,8 +84,20 @@ int32_t CreateFacadeOfType(CElement* element, int32_t typeCode, CElementFacade*&
 // numbers not listed map to themselves.
 int32_t ExternalTypeToCode(int32_t typeNumber);
 
+// The family columns of a code's row (the default row's for codes outside the table).
+inline uint32_t KindFlagsOf(int32_t typeCode) { return GetControlTypeDef(typeCode).m_nFamily; }
+inline bool HasKindFlag(int32_t typeCode, uint32_t flag) { return (KindFlagsOf(typeCode) & flag) != 0; }
+// Tables and loopers.
+inline bool IsListLikeKind(int32_t typeCode) { return HasKindFlag(typeCode, kKindListLike); }
+inline bool IsTableKind(int32_t typeCode) { return HasKindFlag(typeCode, kKindTable); }
+inline bool IsLooperKind(int32_t typeCode) { return HasKindFlag(typeCode, kKindLooper); }
 // Image, image map, thumbnail, chart, captcha and bar code.
-bool IsImageFamilyType(int32_t typeCode);
+inline bool IsImageFamilyType(int32_t typeCode) { return HasKindFlag(typeCode, kKindImageFamily); }
+inline EKindValueFormat ValueFormatOfKind(int32_t typeCode) { return GetControlTypeDef(typeCode).m_eValueFormat; }
+inline EKindImageRefresh ImageRefreshOfKind(int32_t typeCode) { return GetControlTypeDef(typeCode).m_eImageRefresh; }
+inline EKindClickEvent ClickEventOfKind(int32_t typeCode) { return GetControlTypeDef(typeCode).m_eClickEvent; }
+inline int32_t AttachedNumberOfKind(int32_t typeCode) { return GetControlTypeDef(typeCode).m_nAttachedNumber; }
+inline EKindOrderGroup OrderGroupOfKind(int32_t typeCode) { return GetControlTypeDef(typeCode).m_eOrderGroup; }
 
 // The bit of `mask` that a property selects among the property classes (size,
 // position, visibility, look, colours, font, background image, plane); 0 for a

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "controls/framework/registry/ControlTypeList.h"
+
 namespace qz {
 namespace {
 
@@ -30,17 +32,52 @@ constexpr bool RowsAreComplete() {
 static_assert(RowsAreComplete(), "the property list must name every number from 0 to 136 once");
 
 constexpr size_t Cell(uint32_t property, uint32_t type) { return size_t{property} * kCapabilityTypeCount + type; }
+constexpr size_t Cell(int32_t property, int32_t type) { return Cell(uint32_t(property), uint32_t(type)); }
 
+constexpr uint8_t kCellTypeNumber = 5;
+constexpr uint8_t kCellProperty97 = 12;
+
+// The cells of the properties a kind implements, beyond those its catalogue row gives.
+struct CImplementedProperty {
+  int32_t nType;
+  int32_t nProperty;
+  uint8_t byCell;
+};
+constexpr CImplementedProperty kImplementedProperties[] = {
+    {kTypePage, kPropName, 7},
+    {kTypePage, kPropValue, 15},
+    {kTypePage, kPropCaption, 15},
+};
+
+// A column per kind: from its catalogue row, the type number (property 2) of the kinds
+// the language names and property 97 of the kinds that stand alone (no owner kind);
+// then the properties the kind implements. Row 0 (a group) stays 0.
 constexpr CCapabilityMatrix MakeMatrix() {
   CCapabilityMatrix matrix{};
   uint8_t* m = matrix.aby;
-  constexpr uint32_t kPageType = 1;
-  m[Cell(kPropName, kPageType)] = 7;
-  m[Cell(kPropValue, kPageType)] = 15;
-  m[Cell(kPropTypeNumber, kPageType)] = 5;
-  m[Cell(kPropCaption, kPageType)] = 15;
+#define QZ_KIND_COLUMN(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS, ...) \
+  if ((CODE) != 0) {                                                                              \
+    if (((FLAGS)&kKindHostType) != 0) m[Cell(kPropTypeNumber, CODE)] = kCellTypeNumber;           \
+    if ((PARENT) == -1) m[Cell(kPropertyWithoutAccessors, CODE)] = kCellProperty97;               \
+  }
+  QZ_CONTROL_TYPE_LIST(QZ_KIND_COLUMN)
+#undef QZ_KIND_COLUMN
+  for (const CImplementedProperty& cell : kImplementedProperties) {
+    m[Cell(uint32_t(cell.nProperty), uint32_t(cell.nType))] = cell.byCell;
+  }
   return matrix;
 }
+
+constexpr CCapabilityMatrix kMatrix = MakeMatrix();
+
+constexpr int32_t CountCells(uint32_t property, uint8_t value) {
+  int32_t count = 0;
+  for (uint32_t type = 0; type < kCapabilityTypeCount; ++type) count += kMatrix.aby[Cell(property, type)] == value;
+  return count;
+}
+static_assert(CountCells(kPropTypeNumber, kCellTypeNumber) == 73, "property 2 is readable for 73 kinds");
+static_assert(CountCells(kPropertyWithoutAccessors, kCellProperty97) == 71, "property 97 is marked for 71 kinds");
+static_assert(kKindCodeEnd == int32_t(kCapabilityTypeCount), "a matrix column per catalogue code");
 
 constexpr std::array<const char16_t*, kPropertyCount> MakeNames() {
   std::array<const char16_t*, kPropertyCount> names{};
@@ -60,7 +97,7 @@ const CPropertyRow gstPropertyTable[kPropertyCount] = {
 #undef QZ_ROW
 };
 
-const CCapabilityMatrix gstCapabilityMatrix = MakeMatrix();
+const CCapabilityMatrix gstCapabilityMatrix = kMatrix;
 
 const char16_t* GetPropertyListName(int32_t property) {
   if (property < 0 || property >= kPropertyNumberCount) return nullptr;

@@ -32,11 +32,11 @@ extern const CPropertyRow gstPropertyTable[kPropertyCount];
 // Property-major: the byte of property P for control type T is at P * 134 + T. Four
 // flag bits per byte that only the host interprets.
 //
-// The cells filled are those whose values are known: the page's (type 1) properties
-// 0 to 3. Every byte of type 0 (a group) is 0. The type-number cells (property 2, 5 for
-// each existing type) and the property-97 cells (12) of the other types, and all
-// remaining cells, are data of the control types: they stay 0 until the control-type
-// registry describes its kinds.
+// Generated from the kind catalogue: a column per kind. Every byte of type 0 (a group)
+// is 0; property 2 is 5 for the kinds the language names by a type constant; property
+// 97 is 12 for the kinds that stand alone; the page (type 1) has 7, 15, 5 and 15 for
+// properties 0 to 3. The cells of the properties a kind implements are added when the
+// kind is built.
 struct CCapabilityMatrix {
   uint8_t aby[kPropertyCount * kCapabilityTypeCount];
 };

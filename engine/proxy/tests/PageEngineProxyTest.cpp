@@ -1,3 +1,4 @@
+#include "controls/framework/registry/ControlTypeList.h"
 #include "engine/PageEngineProxy.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,65 @@ TEST_F(PageEngineProxyTest, VersionCountAndCapabilityQueries) {
       {1, 0, 0, 0, (cell & 2) ? 1 : 0},  {1, 0, 0, 1, (cell & 2) ? 1 : 0}, {1, 0, 5, 1, (cell & 1) ? 1 : 0},
       {1, 0, 5, 0, (cell & 4) ? 1 : 0},  {1, 137, 0, 0, 0},                {134, 0, 0, 0, 0},
       {-1, 0, 0, 0, 0},                  {1, -1, 0, 0, 0},                 {0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(m_proxy->HasProperty(c.type, c.property, c.testKind, c.flag), c.expected)
+        << c.type << " " << c.property << " " << c.testKind << " " << c.flag;
+  }
+}
+
+// The published capability matrix as a host asks it: a column per kind of the
+// catalogue. Property 2 (type number) answers for the 73 kinds the language names,
+// property 97 for the 71 kinds that stand alone, a group answers nothing, and the
+// page's cells 7, 15, 5, 15 of properties 0 to 3 give their bits.
+TEST_F(PageEngineProxyTest, CapabilityMatrixAnswersEveryKindOfTheCatalogue) {
+  // Cell 5 has the "read" (test kind 5 with the flag) and "other" bits; cell 12 the
+  // "other" bit only.
+  int32_t typeNumberKinds = 0;
+  int32_t property97Kinds = 0;
+  for (int32_t type = 0; type < 134; ++type) {
+    const int32_t typeNumber = m_proxy->HasProperty(type, 2, 5, 1);
+    EXPECT_EQ(m_proxy->HasProperty(type, 2, 5, 0), typeNumber) << type;
+    EXPECT_EQ(m_proxy->HasProperty(type, 2, 0, 0), 0) << type;
+    typeNumberKinds += typeNumber;
+    const int32_t other97 = m_proxy->HasProperty(type, 97, 5, 0);
+    EXPECT_EQ(m_proxy->HasProperty(type, 97, 5, 1), 0) << type;
+    property97Kinds += other97;
+    if (type == 0) {
+      for (int32_t property = 0; property <= 136; ++property) {
+        for (int32_t testKind : {0, 5}) {
+          EXPECT_EQ(m_proxy->HasProperty(0, property, testKind, 1), 0) << property;
+          EXPECT_EQ(m_proxy->HasProperty(0, property, testKind, 0), 0) << property;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(typeNumberKinds, 73);
+  EXPECT_EQ(property97Kinds, 71);
+  struct Case {
+    int32_t type, property, testKind, flag;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      // Kinds of every family answer for their type number, not only the page.
+      {kTypeEdit, 2, 5, 1, 1},
+      {kTypeTable, 2, 5, 1, 1},
+      {kTypeTabPane, 2, 5, 1, 1},
+      {kTypeCheckBoxOption, 2, 5, 1, 0},
+      {kTypeRowCellRef, 2, 5, 1, 0},
+      {24, 2, 5, 1, 0},
+      {kTypeEdit, 97, 5, 0, 1},
+      {kTypeTabPane, 97, 5, 0, 0},
+      {kTypeGroup, 97, 5, 0, 1},
+      // The page: 7 (0), 15 (1), 5 (2), 15 (3).
+      {kTypePage, 0, 0, 0, 1},
+      {kTypePage, 0, 5, 1, 1},
+      {kTypePage, 0, 5, 0, 1},
+      {kTypePage, 1, 0, 0, 1},
+      {kTypePage, 2, 0, 0, 0},
+      {kTypePage, 2, 5, 1, 1},
+      {kTypePage, 3, 0, 0, 1},
+      {kTypePage, 4, 5, 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(m_proxy->HasProperty(c.type, c.property, c.testKind, c.flag), c.expected)

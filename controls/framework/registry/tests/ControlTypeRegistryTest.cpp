@@ -148,6 +148,51 @@ TEST(ControlTypeRegistryTest, ExternalTypeNumbersMapToCodes) {
   }
 }
 
+// The family columns of the catalogue give exactly the sets of codes the kinds share,
+// over every code (and the codes outside the table, which belong to no family).
+TEST(ControlTypeRegistryTest, FamilyColumnsGiveTheSetsOfTheirKinds) {
+  struct Family {
+    const char* what;
+    bool (*test)(int32_t);
+    std::set<int32_t> codes;
+  };
+  const Family families[] = {
+      {"tables", [](int32_t t) { return IsTableKind(t); }, {9, 35}},
+      {"loopers", [](int32_t t) { return IsLooperKind(t); }, {11, 77}},
+      {"list-like", [](int32_t t) { return IsListLikeKind(t); }, {9, 11, 35, 77}},
+      {"forwarded", [](int32_t t) { return HasKindFlag(t, kKindForwarded); },
+       {7, 9, 11, 14, 35, 41, 52, 53, 54, 56, 67, 68, 77}},
+      {"identifier owners", [](int32_t t) { return HasKindFlag(t, kKindIdOwner); }, {31, 32, 40, 42, 43, 90}},
+      {"cloned with owner", [](int32_t t) { return HasKindFlag(t, kKindClonedWithOwner); }, {50, 51}},
+      {"link targets", [](int32_t t) { return HasKindFlag(t, kKindLinkTarget); }, {4, 16, 22, 79, 91}},
+      {"selectable", [](int32_t t) { return HasKindFlag(t, kKindSelectable); }, {55, 57, 105}},
+      {"integer values", [](int32_t t) { return ValueFormatOfKind(t) == EKindValueFormat::kInteger; },
+       {34, 44, 122}},
+      {"double values", [](int32_t t) { return ValueFormatOfKind(t) == EKindValueFormat::kDouble; }, {85}},
+      {"animated images", [](int32_t t) { return ImageRefreshOfKind(t) == EKindImageRefresh::kAnimated; },
+       {8, 20, 22, 26, 33, 82, 91}},
+      {"image addresses", [](int32_t t) { return ImageRefreshOfKind(t) == EKindImageRefresh::kAddress; }, {79}},
+      {"value-change clicks", [](int32_t t) { return ClickEventOfKind(t) == EKindClickEvent::kValueChange; },
+       {5, 6, 7, 14, 72, 85, 100, 132}},
+      {"composite clicks", [](int32_t t) { return ClickEventOfKind(t) == EKindClickEvent::kComposite; }, {121}},
+      {"attached 47", [](int32_t t) { return AttachedNumberOfKind(t) == 47; }, {5, 6, 7, 14, 72, 85, 100, 132}},
+      {"attached 26", [](int32_t t) { return AttachedNumberOfKind(t) == 26; }, {55, 57, 105}},
+      {"attached 162", [](int32_t t) { return AttachedNumberOfKind(t) == 162; }, {92}},
+      {"order groups with columns", [](int32_t t) { return OrderGroupOfKind(t) == EKindOrderGroup::kWithColumns; },
+       {9, 11, 35, 77}},
+      {"plain order groups", [](int32_t t) { return OrderGroupOfKind(t) == EKindOrderGroup::kPlain; }, {31, 111}},
+  };
+  for (const Family& family : families) {
+    for (int32_t type = -1; type <= kControlTypeCount; ++type) {
+      EXPECT_EQ(family.test(type), family.codes.count(type) == 1) << family.what << " " << type;
+    }
+  }
+  // The named constants are the rows' codes (the tab control and its pane apart).
+  EXPECT_EQ(kTypeTabControl, 44);
+  EXPECT_EQ(kTypeTabPane, 49);
+  EXPECT_EQ(GetControlTypeDef(kTypeTabPane).m_nParentType, kTypeTabControl);
+}
+
 TEST(ControlTypeRegistryTest, ImageFamilyAndPropertyClasses) {
   for (int32_t type = -1; type <= kControlTypeCount; ++type) {
     const bool family = type == 8 || type == 22 || type == 26 || type == 33 || type == 82 || type == 91;

@@ -1,0 +1,69 @@
+#include "engine/ajax/KindAjaxParts.h"
+
+#include <array>
+
+#include "controls/framework/element/Element.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "engine/ajax/AjaxAnswerWriter.h"
+#include "engine/ajax/AjaxKinds.h"
+
+namespace qz {
+
+void CKindAjaxParts::WriteValue(CAjaxAnswerWriter& writer, CElement* element, int32_t property) const {
+  writer.WriteGenericValue(element, property);
+}
+
+void CKindAjaxParts::WriteState(CAjaxAnswerWriter& writer, CElement* /*element*/, int32_t state) const {
+  writer.WriteGenericState(state);
+}
+
+void CKindAjaxParts::WriteWhole(CAjaxAnswerWriter& /*writer*/, CElement* /*element*/) const {}
+
+bool CKindAjaxParts::WholeCarriesText(CElement* /*element*/) const { return false; }
+
+const char* CKindAjaxParts::CaptionAttribute(CAjaxAnswerWriter& /*writer*/, CElement* /*element*/,
+                                             std::string& /*value*/) const {
+  return nullptr;
+}
+
+bool CKindAjaxParts::SizeLeavesOutSides() const { return true; }
+
+void CKindAjaxParts::AfterText(CAjaxAnswerWriter& /*writer*/, CElement* /*element*/) const {}
+
+void CKindAjaxParts::WriteAssistedRows(CAjaxAnswerWriter& writer, CElement* element, int32_t property) const {
+  writer.WriteGeneric(element, property, CAjaxAnswerWriter::kFormatText);
+}
+
+namespace {
+
+using AjaxPartsFn = const CKindAjaxParts& (*)();
+
+// The parts of every code, from the catalogue's AJAX column.
+constexpr std::array<AjaxPartsFn, kControlTypeCount> MakePartsTable() {
+  std::array<AjaxPartsFn, kControlTypeCount> parts{};
+  for (AjaxPartsFn& entry : parts) entry = &AjaxPartsGeneric;
+#define QZ_AJAX_PARTS_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS, STYLE, VALUE, IMAGE, \
+                          CLICK, ATTACHED, ORDER, REFRESH, PART)                                                     \
+  parts[CODE] = &AjaxParts##PART;
+  QZ_CONTROL_TYPE_LIST(QZ_AJAX_PARTS_ROW)
+#undef QZ_AJAX_PARTS_ROW
+  return parts;
+}
+constexpr std::array<AjaxPartsFn, kControlTypeCount> kAjaxParts = MakePartsTable();
+
+}  // namespace
+
+const CKindAjaxParts& AjaxPartsOfKind(int32_t typeCode) {
+  const auto index = static_cast<uint32_t>(typeCode);
+  return index < static_cast<uint32_t>(kControlTypeCount) ? kAjaxParts[index]() : AjaxPartsGeneric();
+}
+
+const CKindAjaxParts& IAjaxPartsKind::GetAjaxParts(int32_t typeCode) { return AjaxPartsOfKind(typeCode); }
+
+const CKindAjaxParts& AjaxPartsOf(CElement* element) {
+  const int32_t type = element->GetTypeCode();
+  auto* kind = dynamic_cast<IAjaxPartsKind*>(element);
+  return kind ? kind->GetAjaxParts(type) : AjaxPartsOfKind(type);
+}
+
+}  // namespace qz

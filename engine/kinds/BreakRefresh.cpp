@@ -1,0 +1,31 @@
+// Breaks: the owner refreshes its rows.
+#include "engine/page/KindRefreshRule.h"
+
+#include "controls/framework/element/Element.h"
+
+namespace qz {
+
+namespace {
+
+class CBreakRefreshRule final : public CKindRefreshRule {
+ public:
+  int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
+    (void)page;
+    return refresh::MoveTo(element, ref, element->GetOwner(), CPropertyRef::Form2(-1));
+  }
+  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
+    (void)page;
+    (void)element;
+    (void)ref;
+    return kRefreshAccepted;
+  }
+};
+
+}  // namespace
+
+const CKindRefreshRule& RefreshRuleBreak() {
+  static const CBreakRefreshRule rule;
+  return rule;
+}
+
+}  // namespace qz

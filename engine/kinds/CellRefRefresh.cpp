@@ -1,0 +1,35 @@
+// Row and cell references: the enclosing table refreshes the row.
+#include "engine/page/KindRefreshRule.h"
+
+#include "controls/framework/element/Element.h"
+#include "engine/page/TrackedKind.h"
+
+namespace qz {
+
+namespace {
+
+class CCellRefRefreshRule final : public CKindRefreshRule {
+ public:
+  int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
+    (void)page;
+    ITrackedKind* kind = refresh::TrackedKindOf(element);
+    CElement* table = element->GetOwner();
+    while (table && !refresh::IsTableElement(table)) table = table->GetOwner();
+    return refresh::MoveTo(element, ref, table, CPropertyRef::Form0(kind ? kind->GetRowIndex() : -1, -1));
+  }
+  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
+    (void)page;
+    (void)element;
+    (void)ref;
+    return kRefreshAccepted;
+  }
+};
+
+}  // namespace
+
+const CKindRefreshRule& RefreshRuleCellRef() {
+  static const CCellRefRefreshRule rule;
+  return rule;
+}
+
+}  // namespace qz

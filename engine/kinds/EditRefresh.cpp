@@ -1,0 +1,44 @@
+// Edits (and formatted statics): the value is refreshed as the displayed value; the
+// options may refuse it or ask for the whole edit; a state change refreshes the
+// calendar popup.
+#include "engine/page/KindRefreshRule.h"
+
+#include "engine/page/TrackedKind.h"
+
+namespace qz {
+
+namespace {
+
+class CEditRefreshRule final : public CKindRefreshRule {
+ public:
+  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
+    int32_t& p = ref.m_nProperty;
+    if (p == 1) p = 21;
+    if (p == 21) {
+      const uint32_t options = refresh::OptionsOf(element);
+      if (options & kOptionNoRefresh) return kRefreshNothing;
+      if (options & (kOptionTokenInput | kOptionAssistedInput)) page.RecordChange(element, CPropertyRef::Plain(-1));
+      return kRefreshAccepted;
+    }
+    if (refresh::IsStateProperty(p)) {
+      ITrackedKind* kind = refresh::TrackedKindOf(element);
+      if (CElement* popup = kind ? kind->GetCalendarPopup() : nullptr)
+        page.RecordChange(popup, CPropertyRef::Plain(12));
+    }
+    return kRefreshAccepted;
+  }
+
+ private:
+  static constexpr uint32_t kOptionAssistedInput = 0x2;
+  static constexpr uint32_t kOptionNoRefresh = 0x8;
+  static constexpr uint32_t kOptionTokenInput = 0x400;
+};
+
+}  // namespace
+
+const CKindRefreshRule& RefreshRuleEdit() {
+  static const CEditRefreshRule rule;
+  return rule;
+}
+
+}  // namespace qz

@@ -1,0 +1,29 @@
+// Images, image maps and thumbnails: while an animation runs, a new value or image
+// refreshes the whole image.
+#include "engine/page/KindRefreshRule.h"
+
+#include "engine/page/TrackedKind.h"
+
+namespace qz {
+
+namespace {
+
+class CImageRefreshRule final : public CKindRefreshRule {
+ public:
+  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
+    (void)page;
+    int32_t& p = ref.m_nProperty;
+    ITrackedKind* kind = refresh::TrackedKindOf(element);
+    if ((p == 1 || p == 34) && kind && kind->IsAnimationOn()) p = -1;
+    return kRefreshAccepted;
+  }
+};
+
+}  // namespace
+
+const CKindRefreshRule& RefreshRuleImage() {
+  static const CImageRefreshRule rule;
+  return rule;
+}
+
+}  // namespace qz

@@ -1,0 +1,14 @@
+#pragma once
+// The rule of ratings, which videos share: size and position, value, caption and HTML
+// caption; anything else is refused.
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "engine/page/KindRefreshRule.h"
+
+namespace qz {
+
+inline int32_t ApplyRatingRule(IRefreshContext& /*page*/, CElement*& /*element*/, CPropertyRef& ref) {
+  const int32_t p = ref.m_nProperty;
+  return IsPropertyInClass(p, 6) || refresh::IsOneOf(p, {1, 3, 96}) ? kRefreshAccepted : kRefreshRefused;
+}
+
+}  // namespace qz

@@ -1,0 +1,32 @@
+// Rich text areas: value and title are the HTML caption; caption; their look.
+#include "engine/page/KindRefreshRule.h"
+
+#include "controls/framework/registry/ControlTypeRegistry.h"
+
+namespace qz {
+
+namespace {
+
+class CRtaRefreshRule final : public CKindRefreshRule {
+ public:
+  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
+    (void)page;
+    (void)element;
+    int32_t& p = ref.m_nProperty;
+    if (IsPropertyInClass(p, 127)) return kRefreshAccepted;
+    if (p == 1 || p == 17) {
+      p = 96;
+      return kRefreshAccepted;
+    }
+    return p == 3 || p == 96 ? kRefreshAccepted : kRefreshRefused;
+  }
+};
+
+}  // namespace
+
+const CKindRefreshRule& RefreshRuleRta() {
+  static const CRtaRefreshRule rule;
+  return rule;
+}
+
+}  // namespace qz

@@ -1,0 +1,32 @@
+// Site map paths: a state change adds a visibility refresh; what is not look is
+// refreshed as the displayed value.
+#include "engine/page/KindRefreshRule.h"
+
+#include "controls/framework/registry/ControlTypeRegistry.h"
+
+namespace qz {
+
+namespace {
+
+class CSiteMapPathRefreshRule final : public CKindRefreshRule {
+ public:
+  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
+    int32_t& p = ref.m_nProperty;
+    if (IsPropertyInClass(p, 127) || p == 21) return kRefreshAccepted;
+    if (refresh::IsStateProperty(p)) {
+      page.RecordChange(element, CPropertyRef::Plain(18));
+      return kRefreshAccepted;
+    }
+    p = 21;
+    return kRefreshAccepted;
+  }
+};
+
+}  // namespace
+
+const CKindRefreshRule& RefreshRuleSiteMapPath() {
+  static const CSiteMapPathRefreshRule rule;
+  return rule;
+}
+
+}  // namespace qz

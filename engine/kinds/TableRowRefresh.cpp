@@ -1,0 +1,35 @@
+// Table rows: the table refreshes the row (its visibility in form 1).
+#include "engine/page/KindRefreshRule.h"
+
+#include "controls/framework/element/Element.h"
+#include "engine/page/TrackedKind.h"
+
+namespace qz {
+
+namespace {
+
+class CTableRowRefreshRule final : public CKindRefreshRule {
+ public:
+  int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
+    (void)page;
+    ITrackedKind* kind = refresh::TrackedKindOf(element);
+    const int64_t row = kind ? kind->GetRowIndex() : -1;
+    const CPropertyRef moved = ref.m_nProperty == 18 ? CPropertyRef::Form1(row, -1) : CPropertyRef::Form0(row, -1);
+    return refresh::MoveTo(element, ref, element->GetOwner(), moved);
+  }
+  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
+    (void)page;
+    (void)element;
+    (void)ref;
+    return kRefreshAccepted;
+  }
+};
+
+}  // namespace
+
+const CKindRefreshRule& RefreshRuleTableRow() {
+  static const CTableRowRefreshRule rule;
+  return rule;
+}
+
+}  // namespace qz

@@ -1,0 +1,31 @@
+// Tree elements: the tree refreshes the same part whole.
+#include "engine/page/KindRefreshRule.h"
+
+#include "controls/framework/element/Element.h"
+
+namespace qz {
+
+namespace {
+
+class CTreeElementRefreshRule final : public CKindRefreshRule {
+ public:
+  int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
+    (void)page;
+    return refresh::MoveTo(element, ref, element->GetOwner(), ref.WithProperty(-1));
+  }
+  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
+    (void)page;
+    (void)element;
+    (void)ref;
+    return kRefreshAccepted;
+  }
+};
+
+}  // namespace
+
+const CKindRefreshRule& RefreshRuleTreeElement() {
+  static const CTreeElementRefreshRule rule;
+  return rule;
+}
+
+}  // namespace qz
