@@ -260,7 +260,7 @@ TEST_F(PageSweepTest, OpeningByNameOpensThePageOrLeavesNothingBehind) {
 // ---- the whole road, through the module's exports ---------------------------------------------
 
 // The stand-in host's allocator fails where the sweep says.
-int SweptHostAllocation(uint32_t /*bytes*/) { return AllocationSweep::ShouldFail() ? 1 : 0; }
+int SweptHostAllocation(uint32_t /*bytes*/) { return AllocationSweep::ShouldFail() ? kAllocOutOfMemory : 0; }
 
 // The host's request as the answer writer meets it: both parts wanted, and a statement
 // of the request's own.
