@@ -457,7 +457,15 @@ TEST_F(PageRoadSweepTest, EveryAllocationFromAttachToDetachFailsCleanly) {
   EXPECT_EQ(GetPageEngine(), nullptr);
   std::vector<int> reached(8, 0);
   const int64_t runs = RunAllocationSweep([&](int64_t n) {
-    ++reached[size_t(RunRoad(n))];
+    // Every call of the road is a host entry: nothing thrown reaches the host.
+    int step = 0;
+    try {
+      step = RunRoad(n);
+    } catch (...) {
+      ADD_FAILURE() << RoadPoint(n, "an exception reached the host");
+      return;
+    }
+    ++reached[size_t(step)];
     EXPECT_EQ(GetPageEngine(), nullptr) << RoadPoint(n, "detach");
     EXPECT_EQ(testing::StandInHost().GetLiveBlocks(), hostBlocks) << RoadPoint(n, "detach");
     EXPECT_EQ(m_json.LiveObjects(), jsonObjects) << RoadPoint(n, "detach");
