@@ -108,7 +108,8 @@ int32_t CPageEngineProxy::GetProperty(CElement* element, int32_t property, CValu
 CElement* CPageEngineProxy::FindElement(const char16_t* name, CElementFacade* parent) {
   if (name == nullptr || *name == u'\0') return nullptr;
   return GuardedEntry<CElement*>(nullptr, nullptr, [&]() -> CElement* {
-    if (parent != nullptr) return parent->GetElement().FindElement(name, nullptr, kFindSelf | kFindChildren | kFindDescendants);
+    if (parent != nullptr)
+      return parent->GetElement().FindElement(name, nullptr, kFindSelf | kFindChildren | kFindDescendants);
     CPageEngine* engine = GetPageEngine();
     if (engine == nullptr) return nullptr;
     IEnginePage* page = engine->FindLoadedPage(name, nullptr);
@@ -145,9 +146,8 @@ int32_t CPageEngineProxy::ShowBuiltInMessage(const char16_t* name, const char16_
                                              IBuiltInMessageComponent* component, CXError* error) {
   CPageEngine* engine = GetPageEngine();
   if (engine == nullptr) return 0;
-  return GuardedEntry<int32_t>(0, error, [&] {
-    return static_cast<int32_t>(engine->LoadBuiltInMessages(component, name, text, error));
-  });
+  return GuardedEntry<int32_t>(
+      0, error, [&] { return static_cast<int32_t>(engine->LoadBuiltInMessages(component, name, text, error)); });
 }
 
 int32_t CPageEngineProxy::SetHolidays(const char16_t* text) {

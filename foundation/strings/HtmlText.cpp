@@ -66,10 +66,22 @@ void HtmlEncodeUtf8Char(const char*& cursor, CRefBuffer& out, bool lineBreaks) {
       }
       ++cursor;
       return;
-    case '"': RequireRefOk(out.AppendText("&quot;")); ++cursor; return;
-    case '&': RequireRefOk(out.AppendText("&amp;")); ++cursor; return;
-    case '<': RequireRefOk(out.AppendText("&lt;")); ++cursor; return;
-    case '>': RequireRefOk(out.AppendText("&gt;")); ++cursor; return;
+    case '"':
+      RequireRefOk(out.AppendText("&quot;"));
+      ++cursor;
+      return;
+    case '&':
+      RequireRefOk(out.AppendText("&amp;"));
+      ++cursor;
+      return;
+    case '<':
+      RequireRefOk(out.AppendText("&lt;"));
+      ++cursor;
+      return;
+    case '>':
+      RequireRefOk(out.AppendText("&gt;"));
+      ++cursor;
+      return;
     default: break;
   }
   int32_t n = 1;

@@ -52,7 +52,7 @@ IHostDataContext* CElementFacade::GetDataContext() {
   return GuardedEntry<IHostDataContext*>(nullptr, [&] { return m_element.GetDataContext(); });
 }
 CElementFacade* CElementFacade::GetItemByIndex(int32_t index, CXError* error) {
-  return GuardedEntry<CElementFacade*>(nullptr, [&] { return m_element.GetItemByIndex(index, error); });
+  return GuardedEntry<CElementFacade*>(nullptr, error, [&] { return m_element.GetItemByIndex(index, error); });
 }
 IHostExecution* CElementFacade::GetHostContext() {
   return GuardedEntry<IHostExecution*>(nullptr, [&] { return m_element.GetHostContext(); });
@@ -78,10 +78,10 @@ int32_t CElementFacade::SetAttachedObject(IHostCountedObject* object) {
 }
 IHostCountedObject* CElementFacade::GetAttachedObject() { return m_element.GetAttachedObject(); }
 CElementFacade* CElementFacade::GetItemByIndex2(int32_t index, CXError* error) {
-  return GuardedEntry<CElementFacade*>(nullptr, [&] { return m_element.GetItemByIndex2(index, error); });
+  return GuardedEntry<CElementFacade*>(nullptr, error, [&] { return m_element.GetItemByIndex2(index, error); });
 }
 CElementFacade* CElementFacade::GetItemByKey(const CValue& key, CXError* error) {
-  return GuardedEntry<CElementFacade*>(nullptr, [&] { return m_element.GetItemByKey(key, error); });
+  return GuardedEntry<CElementFacade*>(nullptr, error, [&] { return m_element.GetItemByKey(key, error); });
 }
 CElementFacade* CElementFacade::GetOwnerFacade() {
   return GuardedEntry<CElementFacade*>(nullptr, [&] { return m_element.GetOwnerFacade(); });
@@ -115,7 +115,7 @@ CElementFacade* CElementFacade::GetPageFacade() {
 const char* CElementFacade::GetAlias() { return m_element.GetAlias(); }
 CElementFacade* CElementFacade::GetMenuOptionFacade() {
   return GuardedEntry<CElementFacade*>(nullptr,
-                                  [&] { return m_element.AsMenuOption() ? FacadeOf(&m_element) : nullptr; });
+                                       [&] { return m_element.AsMenuOption() ? FacadeOf(&m_element) : nullptr; });
 }
 CElementFacade* CElementFacade::GetEnclosingControlFacade() {
   return GuardedEntry<CElementFacade*>(nullptr, [&] { return FacadeOf(m_element.FindEnclosing(1)); });
