@@ -208,27 +208,27 @@ class CPageEngine {
   // The property by number: a property the element does not implement (or that fails)
   // gives the empty value of type 16.
   void GetPropertyByNumber(CElement* element, int32_t property, CValue& out);
-  bool SetPropertyByNumber(CElement* element, int32_t property, const CValue& value);
+  [[nodiscard]] bool SetPropertyByNumber(CElement* element, int32_t property, const CValue& value);
   // By a name of the property-name table; an unknown name gives the empty value of type 16.
   void GetPropertyByName(CElement* element, const char* name, CValue& out);
   bool IsReadingProperty() const { return m_bReading; }
 
   // --- answers ---
   // "<ZAJAX><REDIR>url</REDIR></ZAJAX>" as "text/xml" in UTF-8, status 200.
-  int32_t WriteAjaxRedirect(const char* url, intptr_t value);
+  [[nodiscard]] int32_t WriteAjaxRedirect(const char* url, intptr_t value);
 
   // --- user-interface thread and qz240obj ---
   // The object-services interface (qz240obj's proxy 18), loading qz240obj on first need.
   IObjectServices* GetObjectServices(CXError* error);
   const CObjectServicesModule& GetObjectServicesModule() const { return m_oObjectServices; }
   // 1 started or already running, 2 not allowed by the request, 0 failed.
-  int32_t StartUiThread(int32_t startFlags, bool prepare, CXError* error);
+  [[nodiscard]] int32_t StartUiThread(int32_t startFlags, bool prepare, CXError* error);
   // Message 1025 to the window (the thread started when needed): 1, or 0 when it
   // could not be started.
-  int32_t PostToUiThread(intptr_t parameter, CXError* error);
+  [[nodiscard]] int32_t PostToUiThread(intptr_t parameter, CXError* error);
   // Stops the thread and lets the holder go; false when the thread did not end within
   // the wait (the holder then stays with the thread until it ends).
-  bool StopUiThread();
+  [[nodiscard]] bool StopUiThread();
   std::shared_ptr<CUiThread> GetUiThread() const { return m_pUiThread; }
 
   // --- palettes ---
