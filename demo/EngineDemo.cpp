@@ -153,7 +153,7 @@ int main() {
   std::printf("  answer: %d\n", report);
 
   std::printf("\nAJAX redirect answer sent through the request:\n");
-  manager->WriteAjaxRedirect("panier.php?id=1&mode=2", 0);
+  if (manager->WriteAjaxRedirect("panier.php?id=1&mode=2", 0) != 1) std::printf("  (not sent)\n");
   for (const auto& answer : web.Answers(request)) {
     std::printf("  %d %s\n  %s\n", answer.nStatus, answer.sContentType.c_str(), answer.sBody.c_str());
   }

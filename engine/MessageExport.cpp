@@ -1,7 +1,7 @@
 // The host's door to the module's message texts.
 #include <cstdint>
 
-#include "engine/ExportGuard.h"
+#include "foundation/errors/EntryGuard.h"
 #include "engine/PageExports.h"
 #include "foundation/errors/MessageTexts.h"
 #include "platform/Export.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/ComponentDescriptor.h"
-#include "engine/ExportGuard.h"
+#include "foundation/errors/EntryGuard.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageComponent.h"
 #include "engine/PageEngineProxy.h"

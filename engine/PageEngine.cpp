@@ -10,7 +10,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "engine/ExportGuard.h"
+#include "foundation/errors/EntryGuard.h"
 #include "engine/HostInterfaces.h"
 #include "engine/Languages.h"
 #include "engine/ModuleFrame.h"
@@ -37,15 +37,6 @@ std::atomic<CPageEngine*> g_pageEngine{nullptr};
 
 constexpr int32_t kProxyObjectServices = 18;
 constexpr int32_t kErrorOutOfMemory = 310027;
-
-// Memory ran out: the error object says so (itself best effort).
-void ReportOutOfMemory(CXError* error) noexcept {
-  if (error == nullptr) return;
-  try {
-    error->SetError(gModuleErrorSource, kErrorOutOfMemory, int64_t(0));
-  } catch (...) {
-  }
-}
 
 constexpr int32_t kPageModuleNumber = 31;
 constexpr int32_t kUiThreadHolderSize = 156;
@@ -531,80 +522,111 @@ uint32_t CPageEngine::ResolvePaletteColour(int64_t colourNumber, CElement* /*ele
 // ---- interfaces ------------------------------------------------------------------------------------
 
 CElementFacade* CPageEngine::CMain::GetCurrentPageFacade() {
-  IEnginePage* page = m_engine.GetCurrentPage();
-  return page ? page->GetPageElement()->GetFacade() : nullptr;
+  return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
+    IEnginePage* page = m_engine.GetCurrentPage();
+    return page ? page->GetPageElement()->GetFacade() : nullptr;
+  });
 }
 
 void CPageEngine::CMain::RefreshEditControls() {
-  for (IEnginePage* page : m_engine.GetPages()) {
-    CContainerElement* container = page->GetPageElement()->AsContainer();
-    if (!container) continue;
-    std::vector<CElement*> controls;
-    container->CollectChildren(controls, 0);
-    for (CElement* control : controls) {
-      if (control->GetTypeCode() != kTypeEdit) continue;
-      CValue value;
-      m_engine.GetPropertyByNumber(control, kPropertyEditValue, value);
-      m_engine.SetPropertyByNumber(control, kPropertyEditValue, value);
+  GuardedEntry([&] {
+    for (IEnginePage* page : m_engine.GetPages()) {
+      CContainerElement* container = page->GetPageElement()->AsContainer();
+      if (!container) continue;
+      std::vector<CElement*> controls;
+      container->CollectChildren(controls, 0);
+      for (CElement* control : controls) {
+        if (control->GetTypeCode() != kTypeEdit) continue;
+        CValue value;
+        m_engine.GetPropertyByNumber(control, kPropertyEditValue, value);
+        (void)m_engine.SetPropertyByNumber(control, kPropertyEditValue, value);  // a refused value stays
+      }
     }
-  }
+  });
 }
 
 void CPageEngine::CMain::GetPropertyByName(CElementFacade* facade, const char* name, CValue& out) {
-  m_engine.GetPropertyByName(facade ? &facade->GetElement() : nullptr, name, out);
+  GuardedEntry([&] { m_engine.GetPropertyByName(facade ? &facade->GetElement() : nullptr, name, out); });
 }
 
 CElementFacade* CPageEngine::CMain::FindPageByName(const char16_t* name, IHostProject* project) {
   if (!name || !*name) return nullptr;
-  IEnginePage* page = m_engine.FindLoadedPage(name, project);
-  return page ? page->GetPageElement()->GetFacade() : nullptr;
+  return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
+    IEnginePage* page = m_engine.FindLoadedPage(name, project);
+    return page ? page->GetPageElement()->GetFacade() : nullptr;
+  });
 }
 
 CElementFacade* CPageEngine::CMain::FindPageByTarget(void* target, IHostProject* project) {
   if (!target) return nullptr;
-  IEnginePage* page = FindPageTarget(*static_cast<CPageTarget*>(target), project);
-  return page ? page->GetPageElement()->GetFacade() : nullptr;
+  return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
+    IEnginePage* page = FindPageTarget(*static_cast<CPageTarget*>(target), project);
+    return page ? page->GetPageElement()->GetFacade() : nullptr;
+  });
 }
 
 intptr_t CPageEngine::CMain::GetFacadeItem(CElementFacade* facade) {
   // The item comes with the reference the facade's item operation gives; the caller
   // releases it.
-  return facade ? reinterpret_cast<intptr_t>(facade->GetItemByIndex(1, nullptr)) : 0;
+  if (!facade) return 0;
+  return GuardedEntry<intptr_t>(0, [&] { return reinterpret_cast<intptr_t>(facade->GetItemByIndex(1, nullptr)); });
 }
 
 int32_t CPageEngine::CMain::MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* url,
                                           IUrlRouteSink* sink, CXError* error) {
-  return qz::MatchUrlRoute(routeFile, size, url, sink, error) ? 1 : 0;
+  return GuardedEntry(0, error, [&] { return qz::MatchUrlRoute(routeFile, size, url, sink, error) ? 1 : 0; });
 }
 
 void CPageEngine::CMain::GetPropertyByNumber(CElementFacade* facade, int32_t property, CValue& out) {
-  m_engine.GetPropertyByNumber(facade ? &facade->GetElement() : nullptr, property, out);
+  GuardedEntry([&] { m_engine.GetPropertyByNumber(facade ? &facade->GetElement() : nullptr, property, out); });
 }
 
 int32_t CPageEngine::CMain::SetPropertyByNumber(CElementFacade* facade, int32_t property, const CValue& value) {
-  return m_engine.SetPropertyByNumber(facade ? &facade->GetElement() : nullptr, property, value) ? 1 : 0;
+  return GuardedEntry(0, [&] {
+    return m_engine.SetPropertyByNumber(facade ? &facade->GetElement() : nullptr, property, value) ? 1 : 0;
+  });
 }
 
 void CPageEngine::CMain::GetCssImage(CElement* element, const CValue& value, CRefString& out) {
-  qz::GetCssImage(element, value, true, out);
+  GuardedEntry([&] { qz::GetCssImage(element, value, true, out); });
+}
+
+int32_t CPageEngine::CMain::WriteAjaxRedirect(const char* url, intptr_t value) {
+  return GuardedEntry(0, [&] { return m_engine.WriteAjaxRedirect(url, value); });
+}
+
+void CPageEngine::CSecond::CloseOpenPages(void* context, int32_t flags) {
+  GuardedEntry([&] { m_engine.CloseOpenPages(context, flags); });
+}
+
+int32_t CPageEngine::CSecond::StartUiThreadOnly(int32_t startFlags, CXError* error) {
+  return GuardedEntry(0, error, [&] { return m_engine.StartUiThread(startFlags, false, error); });
+}
+
+int32_t CPageEngine::CSecond::StartUiThread(int32_t startFlags, CXError* error) {
+  return GuardedEntry(0, error, [&] { return m_engine.StartUiThread(startFlags, false, error) != 0 ? 1 : 0; });
+}
+
+void CPageEngine::CSecond::StopUiThread() {
+  GuardedEntry([&] { (void)m_engine.StopUiThread(); });
+}
+
+int32_t CPageEngine::CSecond::PostToUiThread(intptr_t parameter, CXError* error) {
+  return GuardedEntry(0, error, [&] { return m_engine.PostToUiThread(parameter, error); });
 }
 
 // ---- pages from saved states and page opening ----
 
 CElementFacade* CPageEngine::CMain::CreatePageFromState(const void* state, int32_t /*flags*/, CXError* error) {
-  const auto* buffer = static_cast<const CByteBuffer*>(state);
-  CPage* page = qz::CreatePageFromState(buffer ? buffer->GetData() : nullptr, buffer ? size_t(buffer->GetSize()) : 0,
-                                        false, error);
-  if (page == nullptr) return nullptr;
-  // The page lives on through its facade's reference; without a facade it goes.
-  CElementFacade* facade = nullptr;
-  try {
-    facade = page->GetFacade();
-  } catch (...) {
-    ReportOutOfMemory(error);
-  }
-  page->Release();
-  return facade;
+  return GuardedEntry<CElementFacade*>(nullptr, error, [&]() -> CElementFacade* {
+    const auto* buffer = static_cast<const CByteBuffer*>(state);
+    CPage* made = qz::CreatePageFromState(buffer ? buffer->GetData() : nullptr, buffer ? size_t(buffer->GetSize()) : 0,
+                                          false, error);
+    if (made == nullptr) return nullptr;
+    // The page lives on through its facade's reference; without a facade it goes.
+    const CElementRef page(made);
+    return made->GetFacade();
+  });
 }
 
 namespace {
@@ -622,25 +644,20 @@ IHostLanguageContext* ContextOfProject(IHostProject* project) {
 // facade holds a reference of its own); errors go into the error object.
 CElementFacade* OpenedPageFacade(CPageTarget& target, const COpenPageRequest& request, CXError* error) {
   CPage* page = nullptr;
-  try {
+  CElementFacade* facade = GuardedEntry<CElementFacade*>(nullptr, error, [&]() -> CElementFacade* {
     page = OpenPageSequence(target, request);
-    CElementFacade* facade = page->IsActive() ? page->GetFacade() : nullptr;
-    page->Release();
-    return facade;
-  } catch (const CXError& thrown) {
-    if (error) error->CopyFrom(thrown);
-  } catch (const CXPropNomImplemente&) {
-  } catch (const std::bad_alloc&) {
-    ReportOutOfMemory(error);
-  } catch (...) {
-  }
+    CElementFacade* opened = page->IsActive() ? page->GetFacade() : nullptr;
+    CPage* done = std::exchange(page, nullptr);
+    done->Release();
+    return opened;
+  });
   if (page != nullptr) {
     // Opened, but its facade could not be made: the caller gets no page, so the
     // page does not stay open, listed or current either.
-    AbandonOpenedPage(*page);
+    GuardedEntry([&] { AbandonOpenedPage(*page); });
     page->Release();
   }
-  return nullptr;
+  return facade;
 }
 
 // Opens the target's page without running its code (a detached load that asks the
@@ -648,18 +665,15 @@ CElementFacade* OpenedPageFacade(CPageTarget& target, const COpenPageRequest& re
 template <class Test>
 int32_t TestProbedPage(void* target, Test test) {
   if (target == nullptr) return 0;
-  auto& pageTarget = *static_cast<CPageTarget*>(target);
-  IHostLanguageContext* context = ContextOfProject(pageTarget.GetProject());
-  if (context == nullptr) return 0;
-  IEnginePage* page = ProbeTargetPage(pageTarget, context, nullptr);
-  if (page == nullptr) return 0;
-  bool answer = false;
-  try {
-    answer = test(*page);
-  } catch (...) {
-  }
-  page->GetPageElement()->Release();  // the probe's only reference
-  return answer ? 1 : 0;
+  return GuardedEntry(0, [&] {
+    auto& pageTarget = *static_cast<CPageTarget*>(target);
+    IHostLanguageContext* context = ContextOfProject(pageTarget.GetProject());
+    if (context == nullptr) return 0;
+    IEnginePage* page = ProbeTargetPage(pageTarget, context, nullptr);
+    if (page == nullptr) return 0;
+    const CElementRef probe(page->GetPageElement());  // the probe's only reference
+    return test(*page) ? 1 : 0;
+  });
 }
 
 constexpr int32_t kMiniPageMode = 1;
@@ -680,64 +694,73 @@ int32_t CPageEngine::CMain::IsPageOfKind3(void* target) {
 
 CElementFacade* CPageEngine::CMain::OpenPageFacade(void* target, IHostProject* project, CXError* error) {
   if (target == nullptr) return nullptr;
-  auto& pageTarget = *static_cast<CPageTarget*>(target);
-  COpenPageRequest request;
-  request.pContext = ContextOfProject(project);
-  if (request.pContext == nullptr) {
-    // Nothing can load the page: the load fails as LoadPage fails without a context.
-    if (error) error->SetError(gModuleErrorSource, kErrorPageNotLoaded, pageTarget.GetText()->GetText(), u"QZPage");
-    return nullptr;
-  }
-  return OpenedPageFacade(pageTarget, request, error);
+  return GuardedEntry<CElementFacade*>(nullptr, error, [&]() -> CElementFacade* {
+    auto& pageTarget = *static_cast<CPageTarget*>(target);
+    COpenPageRequest request;
+    request.pContext = ContextOfProject(project);
+    if (request.pContext == nullptr) {
+      // Nothing can load the page: the load fails as LoadPage fails without a context.
+      if (error) error->SetError(gModuleErrorSource, kErrorPageNotLoaded, pageTarget.GetText()->GetText(), u"QZPage");
+      return nullptr;
+    }
+    return OpenedPageFacade(pageTarget, request, error);
+  });
 }
 
 intptr_t CPageEngine::CMain::OpenNestedPage(void* target, int32_t flags, intptr_t loadMode) {
   if (target == nullptr || m_engine.GetCurrentProject() == nullptr) return 0;
-  COpenPageRequest request;
-  request.pContext = ContextOfProject(nullptr);
-  if (request.pContext == nullptr || request.pContext->FindComponent(kPageModuleNumber) == nullptr) return 0;
-  request.nLoadOptions = flags ? kLoadNoRequestDescription : 0;
-  request.chooser = CLoadModeChooser::Fixed(int32_t(loadMode));
-  return reinterpret_cast<intptr_t>(OpenedPageFacade(*static_cast<CPageTarget*>(target), request, nullptr));
+  return GuardedEntry<intptr_t>(0, [&]() -> intptr_t {
+    COpenPageRequest request;
+    request.pContext = ContextOfProject(nullptr);
+    if (request.pContext == nullptr || request.pContext->FindComponent(kPageModuleNumber) == nullptr) return 0;
+    request.nLoadOptions = flags ? kLoadNoRequestDescription : 0;
+    request.chooser = CLoadModeChooser::Fixed(int32_t(loadMode));
+    return reinterpret_cast<intptr_t>(OpenedPageFacade(*static_cast<CPageTarget*>(target), request, nullptr));
+  });
 }
 
 int32_t CPageEngine::CMain::BuildTargetUrl(void* target, IHostProject* /*project*/, CRefString& url) {
-  if (target == nullptr) {
-    url.Empty();
-    return 0;
-  }
-  try {
-    return qz::BuildTargetUrl(*static_cast<CPageTarget*>(target), url);
-  } catch (...) {
-    url.Empty();
-    return 0;
-  }
+  // A failed building leaves no part of an address behind.
+  bool failed = target == nullptr;
+  const int32_t built = failed ? 0 : GuardedEntry(0, [&] {
+    failed = true;
+    const int32_t answer = qz::BuildTargetUrl(*static_cast<CPageTarget*>(target), url);
+    failed = false;
+    return answer;
+  });
+  if (failed) url.Empty();
+  return built;
 }
 
 int32_t CPageEngine::CMain::RenderControlImage(CElementFacade* facade, void* source, int32_t /*reuse*/, CValue& /*out*/,
                                                int32_t& /*imageKind*/, CXError* error) {
   if (!source || !facade) return 0;
-  CElement& element = facade->GetElement();
-  constexpr int32_t kErrNotImageFamily = 310044;
-  if (!IsImageFamilyType(element.GetTypeCode())) {
-    if (error) {
-      COwnedString label;
-      GetElementTypeLabel(&element, label);
-      error->SetError(gModuleErrorSource, kErrNotImageFamily, element.GetName(), label.GetText());
+  return GuardedEntry(0, error, [&] {
+    CElement& element = facade->GetElement();
+    constexpr int32_t kErrNotImageFamily = 310044;
+    if (!IsImageFamilyType(element.GetTypeCode())) {
+      if (error) {
+        COwnedString label;
+        GetElementTypeLabel(&element, label);
+        error->SetError(gModuleErrorSource, kErrNotImageFamily, element.GetName(), label.GetText());
+      }
     }
     return 0;
-  }
-  return 0;
+  });
 }
 
 CElementFacade* CPageEngine::CSecond::GetRootFacade() {
-  CContainerElement* root = m_engine.GetRootElement();
-  return root ? root->GetFacade() : nullptr;
+  return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
+    CContainerElement* root = m_engine.GetRootElement();
+    return root ? root->GetFacade() : nullptr;
+  });
 }
 
 intptr_t CPageEngine::CSecond::RequestOperation17() {
-  IWebRequest* request = m_engine.GetRequestHolder()->GetCachedRequest();
-  return request ? request->Operation17() : 0;
+  return GuardedEntry<intptr_t>(0, [&]() -> intptr_t {
+    IWebRequest* request = m_engine.GetRequestHolder()->GetCachedRequest();
+    return request ? request->Operation17() : 0;
+  });
 }
 
 }  // namespace qz

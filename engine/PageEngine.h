@@ -208,27 +208,27 @@ class CPageEngine {
   // The property by number: a property the element does not implement (or that fails)
   // gives the empty value of type 16.
   void GetPropertyByNumber(CElement* element, int32_t property, CValue& out);
-  bool SetPropertyByNumber(CElement* element, int32_t property, const CValue& value);
+  [[nodiscard]] bool SetPropertyByNumber(CElement* element, int32_t property, const CValue& value);
   // By a name of the property-name table; an unknown name gives the empty value of type 16.
   void GetPropertyByName(CElement* element, const char* name, CValue& out);
   bool IsReadingProperty() const { return m_bReading; }
 
   // --- answers ---
   // "<ZAJAX><REDIR>url</REDIR></ZAJAX>" as "text/xml" in UTF-8, status 200.
-  int32_t WriteAjaxRedirect(const char* url, intptr_t value);
+  [[nodiscard]] int32_t WriteAjaxRedirect(const char* url, intptr_t value);
 
   // --- user-interface thread and qz240obj ---
   // The object-services interface (qz240obj's proxy 18), loading qz240obj on first need.
   IObjectServices* GetObjectServices(CXError* error);
   const CObjectServicesModule& GetObjectServicesModule() const { return m_oObjectServices; }
   // 1 started or already running, 2 not allowed by the request, 0 failed.
-  int32_t StartUiThread(int32_t startFlags, bool prepare, CXError* error);
+  [[nodiscard]] int32_t StartUiThread(int32_t startFlags, bool prepare, CXError* error);
   // Message 1025 to the window (the thread started when needed): 1, or 0 when it
   // could not be started.
-  int32_t PostToUiThread(intptr_t parameter, CXError* error);
+  [[nodiscard]] int32_t PostToUiThread(intptr_t parameter, CXError* error);
   // Stops the thread and lets the holder go; false when the thread did not end within
   // the wait (the holder then stays with the thread until it ends).
-  bool StopUiThread();
+  [[nodiscard]] bool StopUiThread();
   std::shared_ptr<CUiThread> GetUiThread() const { return m_pUiThread; }
 
   // --- palettes ---
@@ -286,6 +286,10 @@ class CPageEngine {
     CPageEngine& m_engine;
   };
 
+  // The adapters of the two interfaces: an operation that does more than answer a
+  // constant or a member runs its work inside the one entry guard (PageEngine.cpp), so
+  // nothing thrown reaches the host; its failure answer is 0 or null, with the error in
+  // the error object where the operation has one.
   class CMain final : public IPageEngineMain {
    public:
     explicit CMain(CPageEngine& engine) : m_engine(engine) {}
@@ -332,9 +336,7 @@ class CPageEngine {
     CElementFacade* FindPageByTarget(void* target, IHostProject* project) override;
     void GetCssImage(CElement* element, const CValue& value, CRefString& out) override;
     void* GetImageInfoCache() override { return &m_engine.GetImageInfoCache(); }
-    int32_t WriteAjaxRedirect(const char* url, intptr_t value) override {
-      return m_engine.WriteAjaxRedirect(url, value);
-    }
+    int32_t WriteAjaxRedirect(const char* url, intptr_t value) override;
     int32_t GetElementImage(CElementFacade*, intptr_t, intptr_t, int32_t, intptr_t, int32_t& outFlag,
                             CElementFacade*& outFacade, CElementFacade*& outSecond) override {
       outFlag = 0;
@@ -364,19 +366,13 @@ class CPageEngine {
     CElementFacade* GetRootFacade() override;
     void Nothing13() override {}
     int32_t Answer0C() override { return 0; }
-    void CloseOpenPages(void* context, int32_t flags) override { m_engine.CloseOpenPages(context, flags); }
-    int32_t StartUiThreadOnly(int32_t startFlags, CXError* error) override {
-      return m_engine.StartUiThread(startFlags, false, error);
-    }
+    void CloseOpenPages(void* context, int32_t flags) override;
+    int32_t StartUiThreadOnly(int32_t startFlags, CXError* error) override;
     void Nothing17() override {}
     intptr_t RequestOperation17() override;
-    int32_t StartUiThread(int32_t startFlags, CXError* error) override {
-      return m_engine.StartUiThread(startFlags, false, error) != 0 ? 1 : 0;
-    }
-    void StopUiThread() override { m_engine.StopUiThread(); }
-    int32_t PostToUiThread(intptr_t parameter, CXError* error) override {
-      return m_engine.PostToUiThread(parameter, error);
-    }
+    int32_t StartUiThread(int32_t startFlags, CXError* error) override;
+    void StopUiThread() override;
+    int32_t PostToUiThread(intptr_t parameter, CXError* error) override;
     void* CreateRuntimeListA() override { return nullptr; }
     void* CreateRuntimeListB() override { return nullptr; }
     void LoadProjectValues() override {}

@@ -2,9 +2,8 @@
 
 #include <array>
 
-#include "engine/ExportGuard.h"
+#include "foundation/errors/EntryGuard.h"
 #include "engine/PageComponent.h"
-#include "foundation/errors/PropNomImplemente.h"
 #include "foundation/strings/RefString.h"
 #include "functions/BuiltFunctions.h"
 #include "functions/CallContext.h"
@@ -50,22 +49,10 @@ int32_t ForwardCall(CFunctionCallContext* call, IFunctionComponent* component, c
   return 1;
 }
 
-inline constexpr int32_t kErrStubOutOfMemory = 310027;         // out of memory (what)
-inline constexpr int32_t kErrStubPropertyNotImplemented = 310020;  // property not implemented
-
 // What a stub's function let through never reaches the host as an exception: it becomes
 // the error of the component, and the stub answers 0.
 int32_t GuardedWork(const CLanguageCall& call, StubWorkFn work, void* const* arguments, uint32_t resultWord) noexcept {
-  try {
-    return work(call, arguments, resultWord);
-  } catch (const CXError& thrown) {
-    if (CXError* error = call.Error()) GuardedEntry([&] { error->CopyFrom(thrown); });
-  } catch (const CXPropNomImplemente&) {
-    GuardedEntry([&] { call.SetError(kErrStubPropertyNotImplemented); });
-  } catch (...) {
-    GuardedEntry([&] { call.SetError(kErrStubOutOfMemory, u""); });
-  }
-  return 0;
+  return GuardedEntry(0, call.Error(), [&] { return work(call, arguments, resultWord); });
 }
 
 }  // namespace

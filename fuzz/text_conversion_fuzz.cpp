@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CRefString text;
   text.SetFromBytes(bytes, static_cast<int32_t>(size), 1, kCodePageUtf8);
   CRefBuffer buffer;
-  buffer.SetFromRefString(text, kCodePage1252);
+  (void)buffer.SetFromRefString(text, kCodePage1252);  // nothing converted: empty
   std::u16string terminated = wide;  // a zero-terminated copy for the parser
   const char16_t* end = nullptr;
   (void)TextToDouble(terminated.c_str(), &end);

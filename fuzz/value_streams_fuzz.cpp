@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 0: {
         // Binary content as a value, loaded into a compressed stream and read.
         CRefBuffer content;
-        content.Assign(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(n));
+        RequireRefOk(content.Assign(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(n)));
         CValue value;
         value.SetBinary(content);
         CSerialStream stream(0, 1, 0, 1024, nullptr);

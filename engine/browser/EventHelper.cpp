@@ -7,6 +7,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/registry/PropertyList.h"
 #include "engine/browser/BrowserServices.h"
+#include "foundation/errors/EntryGuard.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
@@ -21,21 +22,18 @@ constexpr int32_t kEventClick = 0;
 constexpr int32_t kEventSecond = 1;
 constexpr int32_t kEventPlane = 23;
 
-// Runs a handler operation so that nothing thrown inside leaves it: a module error is
-// copied into the caller's error object, a property the control does not implement
-// becomes the matching numbered error; the answer is then `failed`.
+// Runs a handler operation so that nothing thrown inside leaves it: a property the
+// control does not implement becomes the matching numbered error naming the control;
+// anything else takes the entry guard's mapping (a module error copied, memory running
+// out reported); the answer is then `failed`.
 template <typename Result, typename Body>
 Result GuardHandlerCall(CElement* control, CXError* error, Result failed, Body&& body) noexcept {
   try {
     return body();
-  } catch (const CXError& thrown) {
-    if (error && error != &thrown) error->CopyFrom(thrown);
   } catch (const CXPropNomImplemente&) {
-    try {
-      ReportPropertyNotImplemented(control, -1, error);
-    } catch (...) {
-    }
+    GuardedAction(error, [&] { ReportPropertyNotImplemented(control, -1, error); });
   } catch (...) {
+    RecordEntryFailure(error);
   }
   return failed;
 }

@@ -144,7 +144,7 @@ bool TakeUpToComma(const char*& cursor, CRefBuffer& out) {
   const char* comma = std::strchr(cursor, ',');
   const size_t n = comma ? static_cast<size_t>(comma - cursor) : std::strlen(cursor);
   if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2)) throw std::bad_alloc();
-  if (n > 0) out.Assign(cursor, static_cast<int32_t>(n));
+  if (n > 0) RequireRefOk(out.Assign(cursor, static_cast<int32_t>(n)));
   cursor = comma ? comma + 1 : nullptr;
   return comma != nullptr;
 }

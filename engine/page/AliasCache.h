@@ -25,23 +25,32 @@ class CAliasCache {
   // Takes a reference on the element; an element already under the key is released
   // and replaced.
   void Add(const char* key, CElement* element);
-  // Removes (and releases) every entry whose element the predicate names.
+  // Removes (and releases) every entry whose element the predicate names. The removed
+  // entries are listed before the cache changes, so that a failure to list them leaves
+  // the cache and every reference as they were; what follows allocates nothing.
   template <typename Fn>
   void RemoveIf(Fn&& fn) {
-    std::vector<CElement*> gone;
-    size_t kept = 0;
+    std::vector<size_t> gone;
     for (size_t i = 0; i < m_tabEntries.size(); ++i) {
-      if (fn(m_tabEntries[i].pElement)) {
-        gone.push_back(m_tabEntries[i].pElement);
+      if (fn(m_tabEntries[i].pElement)) gone.push_back(i);
+    }
+    if (gone.empty()) return;
+    std::vector<CElement*> released;
+    released.reserve(gone.size());
+    size_t kept = 0;
+    size_t next = 0;
+    for (size_t i = 0; i < m_tabEntries.size(); ++i) {
+      if (next < gone.size() && gone[next] == i) {
+        released.push_back(m_tabEntries[i].pElement);
+        ++next;
       } else {
         if (kept != i) m_tabEntries[kept] = std::move(m_tabEntries[i]);
         ++kept;
       }
     }
-    if (gone.empty()) return;
-    m_tabEntries.resize(kept);
-    RebuildIndex(m_tabIndex.size());
-    for (CElement* element : gone) ReleaseElement(element);
+    m_tabEntries.erase(m_tabEntries.begin() + static_cast<ptrdiff_t>(kept), m_tabEntries.end());
+    RebuildIndex(m_tabIndex.size());  // the same size: no allocation
+    for (CElement* element : released) ReleaseElement(element);
   }
   void ReleaseAll();
   size_t Count() const { return m_tabEntries.size(); }

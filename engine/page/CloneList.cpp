@@ -13,6 +13,7 @@
 #include "engine/page/Page.h"
 #include "engine/page/PageKinds.h"
 #include "engine/page/TrackedKind.h"
+#include "foundation/core/Holders.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/writers/JsObjectWriter.h"
 #include "platform/CodePage1252.h"
@@ -175,18 +176,16 @@ int32_t CPage::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
       const int32_t sub = query.GetSubKind();
       if (sub != 0 && sub != 6) return CVisualElement::QueryInfo(query, answer);
       // The events may change the tree: the listed elements are held while they run.
-      std::vector<CElement*> listed;
+      std::vector<CRefPtr<CElement>> listed;
       for (const CCloneEntry& entry : GetCloneList()) {
         if (!IsCloneListState(entry.pElement->GetCloneState())) continue;
         if (sub == 6 && !IsCloneCalendarOfEdit(entry.pElement)) continue;
-        entry.pElement->AddRef();
-        listed.push_back(entry.pElement);
+        listed.emplace_back().Assign(entry.pElement);
       }
       IHostExecution* host = GetHostObject();
-      for (CElement* element : listed) {
-        RunElementEventCode(sub == 0 ? kEventInitialise : kEventCloneInitialise, element, host, nullptr);
+      for (const CRefPtr<CElement>& element : listed) {
+        RunElementEventCode(sub == 0 ? kEventInitialise : kEventCloneInitialise, element.Get(), host, nullptr);
       }
-      for (CElement* element : listed) element->Release();
       return 1;
     }
     case kPageQueryCloneTree: {

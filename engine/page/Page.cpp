@@ -550,10 +550,13 @@ IRegisteredHostObject* CPage::RegisterHostObject(IRegisteredHostObject* object, 
     if (mode == 2) found->Absorb(object);
     return found;
   }
-  object->AddRef();
-  if (element) element->AddRef();
+  // Both lists grow first; the references are taken once the pair is in.
+  m_aRegisteredObjects.reserve(m_aRegisteredObjects.size() + 1);
+  m_aRegisteredOwners.reserve(m_aRegisteredOwners.size() + 1);
   m_aRegisteredObjects.push_back(object);
   m_aRegisteredOwners.push_back(element);
+  object->AddRef();
+  if (element) element->AddRef();
   return object;
 }
 
@@ -602,8 +605,8 @@ void CPage::AddSyncVariable(IHostCountedObject* variable, const char16_t* parent
   for (const CSyncVariable& entry : m_aSyncVariables) {
     if (entry.pVariable == variable) return;
   }
-  variable->AddRef();
   m_aSyncVariables.push_back({variable, parentName ? parentName : u"", parentType});
+  variable->AddRef();  // once listed, so that a failed insert takes nothing
 }
 
 void CPage::ReleaseSyncVariables() {

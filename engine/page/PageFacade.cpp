@@ -19,6 +19,7 @@
 #include "engine/browser/BrowserServices.h"
 #include "engine/page/Page.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/EntryGuard.h"
 #include "foundation/errors/XError.h"
 #include "foundation/time/Date.h"
 #include "foundation/values/Value.h"
@@ -26,41 +27,6 @@
 namespace qz {
 
 namespace {
-
-template <typename T, typename Fn>
-T PageGuarded(T failure, Fn&& fn) {
-  try {
-    return fn();
-  } catch (...) {
-    return failure;
-  }
-}
-
-template <typename Fn>
-void PageGuardedVoid(Fn&& fn) {
-  try {
-    fn();
-  } catch (...) {
-  }
-}
-
-constexpr int32_t kPageOutOfMemory = 310027;
-
-// A CXError goes into the error object, and so does memory running out (the caller
-// hears it as such, never as a failure without error); anything else answers the
-// failure alone.
-template <typename Fn>
-int32_t PageGuardedWithError(CXError* error, Fn&& fn) {
-  try {
-    return fn();
-  } catch (const CXError& thrown) {
-    if (error && error != &thrown) PageGuardedVoid([&] { error->CopyFrom(thrown); });
-  } catch (const std::bad_alloc&) {
-    if (error) PageGuardedVoid([&] { error->SetError(gModuleErrorSource, kPageOutOfMemory, int64_t(0)); });
-  } catch (...) {
-  }
-  return 0;
-}
 
 // A text setter's copy: null gives the empty text.
 void CopyPageText(std::u16string& target, const char16_t* text) { target.assign(text ? text : u""); }
@@ -158,12 +124,12 @@ CElementFacade* CPage::CreateFacade() {
 CPageFacade::CPageFacade(CPage& page) : CControlFacade(page), m_page(page) {}
 
 void CPageFacade::SaveToBuffer(CByteBuffer* output) {
-  if (output) PageGuardedVoid([&] { m_page.SaveToBuffer(*output); });
+  if (output) GuardedEntry([&] { m_page.SaveToBuffer(*output); });
 }
 
 int32_t CPageFacade::RestoreFromBuffer(const CByteBuffer* buffer, void* context) {
   if (!buffer) return 0;
-  return PageGuarded<int32_t>(0, [&] {
+  return GuardedEntry<int32_t>(0, [&] {
     m_page.LoadFromBuffer(buffer->GetData(), static_cast<size_t>(buffer->GetSize()), false, context);
     return 1;
   });
@@ -178,28 +144,28 @@ int32_t CPageFacade::SetOption(int32_t bit, int32_t on) { return m_page.SetOptio
 int32_t CPageFacade::HasOption(int32_t bit) { return m_page.HasOption(bit) ? 1 : 0; }
 
 void CPageFacade::AddGroupName(const char16_t* name) {
-  PageGuardedVoid([&] { m_page.AddGroupName(name); });
+  GuardedEntry([&] { m_page.AddGroupName(name); });
 }
 
 void CPageFacade::RemoveGroupName(const char16_t* name) {
-  PageGuardedVoid([&] { m_page.RemoveGroupName(name); });
+  GuardedEntry([&] { m_page.RemoveGroupName(name); });
 }
 
 void CPageFacade::RenameGroupName(const char16_t* oldName, const char16_t* newName) {
-  PageGuardedVoid([&] { m_page.RenameGroupName(oldName, newName); });
+  GuardedEntry([&] { m_page.RenameGroupName(oldName, newName); });
 }
 
 const char16_t* CPageFacade::GetGroupName(int32_t i) {
-  return PageGuarded<const char16_t*>(nullptr, [&] { return m_page.GetGroupName(i); });
+  return GuardedEntry<const char16_t*>(nullptr, [&] { return m_page.GetGroupName(i); });
 }
 
 int32_t CPageFacade::HasGroupName(const char16_t* name) {
-  return PageGuarded<int32_t>(0, [&] { return m_page.HasGroupName(name) ? 1 : 0; });
+  return GuardedEntry<int32_t>(0, [&] { return m_page.HasGroupName(name) ? 1 : 0; });
 }
 
 void CPageFacade::CopyStateTo(CElementFacade* other) {
   auto* target = other ? dynamic_cast<CPage*>(&other->GetElement()) : nullptr;
-  if (target && target != &m_page) PageGuardedVoid([&] { m_page.CopyStateTo(*target); });
+  if (target && target != &m_page) GuardedEntry([&] { m_page.CopyStateTo(*target); });
 }
 
 void CPageFacade::SetFlag3() { m_page.m_nPageFlags |= kPageFlag3; }
@@ -211,17 +177,17 @@ void CPageFacade::SetHostWord(int32_t word) { m_page.Settings().m_nHostWord = wo
 int32_t CPageFacade::GetHostWord() { return m_page.Settings().m_nHostWord; }
 
 int32_t CPageFacade::Close() {
-  return PageGuarded<int32_t>(0, [&] { return m_page.Close(nullptr, 0, 1) ? 1 : 0; });
+  return GuardedEntry<int32_t>(0, [&] { return m_page.Close(nullptr, 0, 1) ? 1 : 0; });
 }
 
 CUrlParts* CPageFacade::GetTarget() { return &m_page.Target(); }
 
 int32_t CPageFacade::ApplyPostedJson(const char* text, CValue* value, CXError* error) {
-  return PageGuardedWithError(error, [&] { return m_page.ApplyPostedJson(text, value, error); });
+  return GuardedEntry(0, error, [&] { return m_page.ApplyPostedJson(text, value, error); });
 }
 
 void CPageFacade::SetFrameList(const char16_t* text) {
-  PageGuardedVoid([&] { CopyPageText(m_page.Settings().m_sFrameList, text); });
+  GuardedEntry([&] { CopyPageText(m_page.Settings().m_sFrameList, text); });
 }
 
 const char16_t* CPageFacade::GetFrameList() { return m_page.Settings().m_sFrameList.c_str(); }
@@ -234,7 +200,7 @@ void CPageFacade::SetPlaneOption0(int32_t on) {
 int32_t CPageFacade::GetPlaneOption0() { return m_page.m_oPlaneState.HasOption(0) ? 1 : 0; }
 
 CElementFacade* CPageFacade::FindElementFacade(const char* name) {
-  return PageGuarded<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
+  return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
     CElement* element = m_page.FindElementByName(name, true);
     return element ? element->GetFacade() : nullptr;
   });
@@ -258,10 +224,8 @@ uint8_t CPageFacade::RunOpening(CXError* context) {
       if (!page.IsActive()) break;
     }
     RunEvent(&page, 0, page.GetRunMode(), error);
-  } catch (const CXError& thrown) {
-    if (error != &thrown) PageGuardedVoid([&] { error->CopyFrom(thrown); });
-    return failed();
   } catch (...) {
+    RecordEntryFailure(error);
     return failed();
   }
   if (!error->IsCleared()) return failed();
@@ -269,7 +233,7 @@ uint8_t CPageFacade::RunOpening(CXError* context) {
 }
 
 int32_t CPageFacade::RunLoadEvents(CXError* error) {
-  return PageGuardedWithError(error, [&] {
+  return GuardedEntry(0, error, [&] {
     m_page.RunLoadEvents(nullptr, false);
     return 1;
   });
@@ -280,18 +244,18 @@ const char16_t* CPageFacade::GetParamName() { return m_page.Settings().m_sParamN
 const char16_t* CPageFacade::GetParamValue() { return m_page.Settings().m_sParamValue.c_str(); }
 
 int32_t CPageFacade::ReadBoundValues(const char16_t* name, CXError* error) {
-  return PageGuardedWithError(error, [&] { return m_page.ReadBoundValues(name, error) ? 1 : 0; });
+  return GuardedEntry(0, error, [&] { return m_page.ReadBoundValues(name, error) ? 1 : 0; });
 }
 
 CElementFacade* CPageFacade::FindTableFacade(const char16_t* text) {
-  return PageGuarded<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
+  return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
     CElement* table = m_page.FindTableByText(text);
     return table ? table->GetFacade() : nullptr;
   });
 }
 
 void CPageFacade::SetHostTextB(const char16_t* text) {
-  PageGuardedVoid([&] { CopyPageText(m_page.Settings().m_sHostTextB, text); });
+  GuardedEntry([&] { CopyPageText(m_page.Settings().m_sHostTextB, text); });
 }
 
 const char16_t* CPageFacade::GetHostTextB() { return m_page.Settings().m_sHostTextB.c_str(); }
@@ -314,14 +278,14 @@ void CPageFacade::SetPlaneOption1(int32_t on) {
 int32_t CPageFacade::GetPlaneOption1() { return m_page.m_oPlaneState.HasOption(1) ? 1 : 0; }
 
 void CPageFacade::SetVirtualPath(const char16_t* text) {
-  PageGuardedVoid([&] { CopyPageText(m_page.Settings().m_sVirtualPath, text); });
+  GuardedEntry([&] { CopyPageText(m_page.Settings().m_sVirtualPath, text); });
 }
 
 const char16_t* CPageFacade::GetVirtualPath() { return m_page.Settings().m_sVirtualPath.c_str(); }
 
 int32_t CPageFacade::PrepareOutputPasses(int32_t /*ignored*/, int32_t a, int32_t b) {
   if (!m_page.IsActive()) return 1;
-  return PageGuarded<int32_t>(0, [&] {
+  return GuardedEntry<int32_t>(0, [&] {
     const std::vector<CElement*> elements = m_page.Elements();
     for (CElement* element : elements) {
       CControl* control = element->AsControl();
@@ -337,21 +301,21 @@ int32_t CPageFacade::PrepareOutputPasses(int32_t /*ignored*/, int32_t a, int32_t
 }
 
 void CPageFacade::BeginRequestTracking() {
-  PageGuardedVoid([&] { m_page.BeginRequestTracking(); });
+  GuardedEntry([&] { m_page.BeginRequestTracking(); });
 }
 
 int32_t CPageFacade::WriteRequestAnswer(void* request, void* output) {
-  return PageGuarded<int32_t>(0, [&] { return m_page.WriteRequestAnswer(1, nullptr, request, output); });
+  return GuardedEntry<int32_t>(0, [&] { return m_page.WriteRequestAnswer(1, nullptr, request, output); });
 }
 
 void CPageFacade::EndRequestTracking() {
-  PageGuardedVoid([&] { m_page.EndRequestTracking(); });
+  GuardedEntry([&] { m_page.EndRequestTracking(); });
 }
 
 void* CPageFacade::GetImageSet() { return m_page.GetImageSet(); }
 
 void CPageFacade::ClearRegisteredHostObjects() {
-  PageGuardedVoid([&] { m_page.ClearRegisteredHostObjects(); });
+  GuardedEntry([&] { m_page.ClearRegisteredHostObjects(); });
 }
 
 int32_t CPageFacade::GetLoadWords(int32_t* loadMode) {
@@ -360,7 +324,7 @@ int32_t CPageFacade::GetLoadWords(int32_t* loadMode) {
 }
 
 const CPage::CLinkRecord* CPageFacade::GetLinkRecord(CPage::CLinkRecord* out) {
-  return PageGuarded<const CPage::CLinkRecord*>(nullptr, [&] {
+  return GuardedEntry<const CPage::CLinkRecord*>(nullptr, [&] {
     const CPage::CLinkRecord* record = m_page.GetLinkRecord();
     if (record && out) {
       *out = *record;
@@ -371,7 +335,7 @@ const CPage::CLinkRecord* CPageFacade::GetLinkRecord(CPage::CLinkRecord* out) {
 }
 
 int32_t CPageFacade::GetStateWord() {
-  return PageGuarded<int32_t>(0, [&] { return m_page.GetStateWord(); });
+  return GuardedEntry<int32_t>(0, [&] { return m_page.GetStateWord(); });
 }
 
 void CPageFacade::SetLayoutMode(int32_t mode) { m_page.Settings().m_nLayoutMode = mode; }
@@ -381,13 +345,13 @@ int32_t CPageFacade::GetLayoutMode() { return m_page.Settings().m_nLayoutMode; }
 uint8_t CPageFacade::GetFlag6() { return (m_page.m_nPageFlags & kPageFlag6) != 0 ? 1 : 0; }
 
 void CPageFacade::SetRightsPages(const char16_t* text) {
-  PageGuardedVoid([&] { CopyPageText(m_page.Settings().m_sRightsPages, text); });
+  GuardedEntry([&] { CopyPageText(m_page.Settings().m_sRightsPages, text); });
 }
 
 const char16_t* CPageFacade::GetRightsPages() { return m_page.Settings().m_sRightsPages.c_str(); }
 
 int32_t CPageFacade::IsUnicodePage() {
-  return PageGuarded<int32_t>(0, [&] { return m_page.IsUnicodeElement() ? 1 : 0; });
+  return GuardedEntry<int32_t>(0, [&] { return m_page.IsUnicodeElement() ? 1 : 0; });
 }
 
 const char16_t* CPageFacade::GetLoadedDescription() { return m_page.Settings().m_sLoadedDescription.c_str(); }
@@ -397,7 +361,7 @@ CByteBuffer* CPageFacade::GetDescriptionSlot() { return &m_page.Settings().m_oDe
 IRegisteredHostObject* CPageFacade::RegisterHostObject(IRegisteredHostObject* object, CElementFacade* element,
                                                        int32_t mode) {
   if (!element) return nullptr;
-  return PageGuarded<IRegisteredHostObject*>(
+  return GuardedEntry<IRegisteredHostObject*>(
       nullptr, [&] { return m_page.RegisterHostObject(object, &element->GetElement(), mode); });
 }
 
@@ -419,19 +383,19 @@ void CPageFacade::SetDeadline(const CValue* value) {
 void CPageFacade::GetDeadline(CValue* value) {
   if (!value) return;
   const auto deadline = static_cast<uint64_t>(m_page.Settings().m_llDeadline);
-  PageGuardedVoid([&] {
+  GuardedEntry([&] {
     value->SetDateTime(static_cast<uint32_t>(deadline & 0xFFFFFFFFu), static_cast<uint32_t>(deadline >> 32));
   });
 }
 
 void CPageFacade::SetDeadlineText1(const char16_t* text) {
-  PageGuardedVoid([&] { CopyPageText(m_page.Settings().m_sDeadlineText1, text); });
+  GuardedEntry([&] { CopyPageText(m_page.Settings().m_sDeadlineText1, text); });
 }
 
 const char16_t* CPageFacade::GetDeadlineText1() { return m_page.Settings().m_sDeadlineText1.c_str(); }
 
 void CPageFacade::SetDeadlineText2(const char16_t* text) {
-  PageGuardedVoid([&] { CopyPageText(m_page.Settings().m_sDeadlineText2, text); });
+  GuardedEntry([&] { CopyPageText(m_page.Settings().m_sDeadlineText2, text); });
 }
 
 const char16_t* CPageFacade::GetDeadlineText2() { return m_page.Settings().m_sDeadlineText2.c_str(); }
@@ -468,7 +432,7 @@ int32_t CPageFacade::GetDeadlineStatus(const CValue* current, IOutText* out) {
     if (status == kDeadlineNone) return kDeadlineNone;
   }
   if (out) {
-    PageGuardedVoid([&] {
+    GuardedEntry([&] {
       std::u16string text;
       if (deadlineDate.IsValid()) {
         CDateTimeMask mask(kUseSystemMask, true);
@@ -482,7 +446,7 @@ int32_t CPageFacade::GetDeadlineStatus(const CValue* current, IOutText* out) {
 
 void CPageFacade::GetFullName(IOutText* out, IPageNameContext* context) {
   if (!out) return;
-  PageGuardedVoid([&] {
+  GuardedEntry([&] {
     const char16_t* prefix = context ? context->GetNamePrefix() : nullptr;
     std::u16string name;
     if (prefix && *prefix) {
@@ -498,7 +462,7 @@ void CPageFacade::VisitElements(IElementVisitor* visitor, int32_t walkKind) {
   if (!visitor) return;
   for (const PageWalkMask& walk : kPageWalkMasks) {
     if (walk.nKind != walkKind) continue;
-    PageGuardedVoid([&] {
+    GuardedEntry([&] {
       CElementVisitHelper helper(*visitor, {walk.nMask});
       helper.VisitRoot(&m_page);
     });
@@ -507,7 +471,7 @@ void CPageFacade::VisitElements(IElementVisitor* visitor, int32_t walkKind) {
 }
 
 void CPageFacade::SetHostTextC(const char16_t* text) {
-  PageGuardedVoid([&] { CopyPageText(m_page.Settings().m_sHostTextC, text); });
+  GuardedEntry([&] { CopyPageText(m_page.Settings().m_sHostTextC, text); });
 }
 
 void CPageFacade::SetHostRef(IHostCountedObject* object) { m_page.SetHostRef(object); }

@@ -63,6 +63,9 @@ void CAccessList::RebuildSlots(size_t size) {
 
 bool CAccessList::Add(CElement* element, int32_t property) {
   if (!element) return false;
+  // The room of the entry first: once the element is keyed, nothing fails before its
+  // entry and reference are in.
+  m_tabEntries.reserve(m_tabEntries.size() + 1);
   if (property < kFirstBitProperty || property > kLastBitProperty) {
     for (const COddKey& key : m_tabOddKeys) {
       if (key.pElement == element && key.nProperty == property) return false;
@@ -81,8 +84,8 @@ bool CAccessList::Add(CElement* element, int32_t property) {
     if (word & mask) return false;
     word |= mask;
   }
-  element->AddRef();
   m_tabEntries.push_back(CEntry{element, property});
+  element->AddRef();
   return true;
 }
 

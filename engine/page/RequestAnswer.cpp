@@ -67,10 +67,16 @@ int32_t CPage::WriteRequestAnswer(int32_t escape, const void* result, void* requ
   auto* renderer = request ? static_cast<IAjaxRenderer*>(request) : &plain;
   CAjaxAnswerWriter writer(utf8, codePage, escape != 0, info, renderer, m_pImageSet.get());
   const auto* body = static_cast<const CRefBuffer*>(result);
-  const bool written = writer.WritePageAnswer(m_oAccessList, m_pPendingListAnswer.get(),
-                                              body ? body->GetBytes() : nullptr, body ? body->GetLength() : 0);
+  bool written = writer.WritePageAnswer(m_oAccessList, m_pPendingListAnswer.get(), body ? body->GetBytes() : nullptr,
+                                        body ? body->GetLength() : 0);
   if (output) {
-    if (written) static_cast<CRefBuffer*>(output)->Assign(writer.GetData(), writer.GetUsed());
+    // An answer that could not be handed over is not written: the caller's buffer is
+    // left empty and the answer says so.
+    auto* handed = static_cast<CRefBuffer*>(output);
+    if (written && handed->Assign(writer.GetData(), writer.GetUsed()) != kRefOk) {
+      handed->Empty();
+      written = false;
+    }
   } else {
     CXError error;
     const intptr_t kind = m_pPendingListAnswer ? kAnswerKindList : kAnswerKindPlain;
@@ -93,8 +99,7 @@ bool CPage::WriteRequestAnswer(const uint8_t* body, int32_t length, CRefBuffer& 
   CAjaxAnswerWriter writer(true, 1252, false, info, &renderer, m_pImageSet.get());
   static const uint8_t kEmpty[1] = {0};
   (void)writer.WritePageAnswer(m_oAccessList, m_pPendingListAnswer.get(), body ? body : kEmpty, body ? length : 0);
-  answer.Assign(writer.GetData(), writer.GetUsed());
-  return true;
+  return answer.Assign(writer.GetData(), writer.GetUsed()) == kRefOk;
 }
 
 }  // namespace qz

@@ -18,9 +18,9 @@
 #include "engine/proxy/PageOpening.h"
 #include "engine/routes/UrlRoutes.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/EntryGuard.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
-#include "foundation/errors/PropNomImplemente.h"
 #include "foundation/text/TextCompare.h"
 #include "foundation/text/TextConversion.h"
 #include "foundation/values/Value.h"
@@ -45,30 +45,6 @@ CPageComponent* ModuleComponent(IHostLanguageContext* context) {
   CComponentObject* component = context->FindComponent(31);
   if (component == nullptr || component->GetModuleNumber() != 31) return nullptr;
   return static_cast<CPageComponent*>(component);
-}
-
-constexpr int32_t kProxyOutOfMemory = 310027;
-
-// Runs an operation body: nothing thrown leaves it; an error goes into `error`
-// when given and the fallback is answered.
-template <typename Result, typename Body>
-Result Guarded(CXError* error, Result fallback, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const CXError& thrown) {
-    if (error) error->CopyFrom(thrown);
-  } catch (const CXPropNomImplemente&) {
-  } catch (const std::bad_alloc&) {
-    // Memory ran out: the caller hears it as such, never as an answer without error.
-    if (error) {
-      try {
-        error->SetError(kProxyOutOfMemory, int64_t(0));
-      } catch (...) {
-      }
-    }
-  } catch (...) {
-  }
-  return fallback;
 }
 
 // A name mapped for an identifier: host mapping mode 7, spaces replaced by "_".
@@ -96,7 +72,7 @@ int32_t CPageEngineProxy::CreateControl(int32_t typeCode, CElement** out) {
 int32_t CPageEngineProxy::CreateChildControl(int32_t typeCode, CElement** out, CElement* parent) {
   if (out == nullptr) return 0;
   *out = nullptr;
-  return Guarded<int32_t>(nullptr, 0, [&] { return qz::CreateControl(typeCode, parent, false, *out); });
+  return GuardedEntry<int32_t>(0, nullptr, [&] { return qz::CreateControl(typeCode, parent, false, *out); });
 }
 
 int32_t CPageEngineProxy::ReleaseInterface(IHostCountedObject* object) {
@@ -105,7 +81,7 @@ int32_t CPageEngineProxy::ReleaseInterface(IHostCountedObject* object) {
 }
 
 void CPageEngineProxy::PushDefaultPalette(IColourPalette* palette) {
-  if (CPageEngine* engine = GetPageEngine()) engine->PushDefaultPalette(palette);
+  if (CPageEngine* engine = GetPageEngine()) GuardedEntry([&] { engine->PushDefaultPalette(palette); });
 }
 
 const char* CPageEngineProxy::GetVersionText() { return kPageEngineVersionText; }
@@ -116,18 +92,19 @@ void CPageEngineProxy::ReleaseManager() {
 
 int32_t CPageEngineProxy::SetProperty(CElement* element, int32_t property, const CValue* value, CXError* error) {
   if (element == nullptr || value == nullptr) return 0;
-  return Guarded<int32_t>(error, 0, [&] { return TrySetProperty(element, property, *value, 1, error); });
+  return GuardedEntry<int32_t>(0, error, [&] { return TrySetProperty(element, property, *value, 1, error); });
 }
 
 int32_t CPageEngineProxy::GetProperty(CElement* element, int32_t property, CValue* value, CXError* error) {
   if (element == nullptr || value == nullptr) return 0;
-  return Guarded<int32_t>(error, 0, [&] { return TryGetProperty(element, property, *value, error); });
+  return GuardedEntry<int32_t>(0, error, [&] { return TryGetProperty(element, property, *value, error); });
 }
 
 CElement* CPageEngineProxy::FindElement(const char16_t* name, CElementFacade* parent) {
   if (name == nullptr || *name == u'\0') return nullptr;
-  return Guarded<CElement*>(nullptr, nullptr, [&]() -> CElement* {
-    if (parent != nullptr) return parent->GetElement().FindElement(name, nullptr, kFindSelf | kFindChildren | kFindDescendants);
+  return GuardedEntry<CElement*>(nullptr, nullptr, [&]() -> CElement* {
+    if (parent != nullptr)
+      return parent->GetElement().FindElement(name, nullptr, kFindSelf | kFindChildren | kFindDescendants);
     CPageEngine* engine = GetPageEngine();
     if (engine == nullptr) return nullptr;
     IEnginePage* page = engine->FindLoadedPage(name, nullptr);
@@ -164,15 +141,14 @@ int32_t CPageEngineProxy::ShowBuiltInMessage(const char16_t* name, const char16_
                                              IBuiltInMessageComponent* component, CXError* error) {
   CPageEngine* engine = GetPageEngine();
   if (engine == nullptr) return 0;
-  return Guarded<int32_t>(error, 0, [&] {
-    return static_cast<int32_t>(engine->LoadBuiltInMessages(component, name, text, error));
-  });
+  return GuardedEntry<int32_t>(
+      0, error, [&] { return static_cast<int32_t>(engine->LoadBuiltInMessages(component, name, text, error)); });
 }
 
 int32_t CPageEngineProxy::SetHolidays(const char16_t* text) {
   CPageEngine* engine = GetPageEngine();
   if (engine == nullptr) return 0;
-  return Guarded<int32_t>(nullptr, 0, [&] {
+  return GuardedEntry<int32_t>(0, nullptr, [&] {
     engine->AddHolidayLines(text ? text : u"");
     return 1;
   });
@@ -189,7 +165,7 @@ int32_t CPageEngineProxy::SendRawAnswer(const CByteBuffer* buffer, const char* c
                                         intptr_t value, CXError* error) {
   CPageEngine* engine = GetPageEngine();
   if (engine == nullptr) return 0;
-  return Guarded<int32_t>(error, 0, [&] {
+  return GuardedEntry<int32_t>(0, error, [&] {
     const void* bytes = buffer ? buffer->GetData() : nullptr;
     const uint32_t count = buffer ? uint32_t(buffer->GetSize()) : 0;
     // The answer part of the manager's current page, when there is one.
@@ -204,7 +180,7 @@ int32_t CPageEngineProxy::SendRawAnswer(const CByteBuffer* buffer, const char* c
 int32_t CPageEngineProxy::RunPageCode(const char16_t* pageName, int32_t, IHostLanguageContext* context, CValue*,
                                       CXError* error) {
   if (context && context->IsPageCallRunning()) {
-    if (error) error->SetError(kErrorPageCallRunning, pageName ? pageName : u"");
+    if (error) GuardedAction(error, [&] { error->SetError(kErrorPageCallRunning, pageName ? pageName : u""); });
     return kRunPageCodeNotRun;
   }
   // The page's code is run by the page-navigation language functions, not built yet:
@@ -214,7 +190,7 @@ int32_t CPageEngineProxy::RunPageCode(const char16_t* pageName, int32_t, IHostLa
 
 int32_t CPageEngineProxy::MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* address,
                                         IUrlRouteSink* sink, CXError* error) {
-  return qz::MatchUrlRoute(routeFile, size, address, sink, error) ? 1 : 0;
+  return GuardedEntry(0, error, [&] { return qz::MatchUrlRoute(routeFile, size, address, sink, error) ? 1 : 0; });
 }
 
 IPageEngineMain* CPageEngineProxy::GetManager() {
@@ -230,15 +206,17 @@ int32_t CPageEngineProxy::GetPropertyName(int32_t property, int32_t vmType, CRef
   if (gPropertyNaming == nullptr) return 0;
   const char16_t* name = gPropertyNaming->NameProperty(&gstPropertyTable[property], PropertyNamingMode(vmType));
   if (name == nullptr || *name == u'\0') return 0;
-  *out = CRefString(name);
-  return 1;
+  return GuardedEntry(0, [&] {
+    *out = CRefString(name);
+    return 1;
+  });
 }
 
 CElementFacade* CPageEngineProxy::OpenPageByName(const char16_t* pageName, int32_t loadMode, IHostProject* project,
                                                  CXError* error) {
   CPageEngine* engine = GetPageEngine();
   if (engine == nullptr) return nullptr;
-  return Guarded<CElementFacade*>(error, nullptr, [&] {
+  return GuardedEntry<CElementFacade*>(nullptr, error, [&] {
     IPageEngineMain* main = engine->GetMainInterface();
     if (loadMode != 0) main->SetPendingLoadMode(loadMode);
     CPageTarget target(pageName, project);
@@ -253,7 +231,7 @@ int32_t CPageEngineProxy::BuildLinkUrl(const intptr_t*, const char16_t*, IHostLa
 
 int32_t CPageEngineProxy::SetPropertyByNumber(CElement* element, int32_t property, const CValue* value) {
   if (element == nullptr || value == nullptr) return 0;
-  return Guarded<int32_t>(nullptr, 0, [&] {
+  return GuardedEntry<int32_t>(0, nullptr, [&] {
     element->SetPropertyByNumber(property, *value, 1);
     return 1;
   });
@@ -261,7 +239,7 @@ int32_t CPageEngineProxy::SetPropertyByNumber(CElement* element, int32_t propert
 
 int32_t CPageEngineProxy::GetPropertyByNumber(CElement* element, int32_t property, CValue* value) {
   if (element == nullptr || value == nullptr) return 0;
-  return Guarded<int32_t>(nullptr, 0, [&] {
+  return GuardedEntry<int32_t>(0, nullptr, [&] {
     element->GetPropertyByNumber(property, *value);
     return 1;
   });
@@ -274,7 +252,7 @@ CElementFacade* CPageEngineProxy::CreateTableObject(intptr_t, intptr_t) {
 
 int32_t CPageEngineProxy::GetHtmlIdentifier(CValue* value, IHostLanguageContext* context, CXError* error) {
   if (value == nullptr || context == nullptr) return 0;
-  return Guarded<int32_t>(error, 0, [&]() -> int32_t {
+  return GuardedEntry<int32_t>(0, error, [&]() -> int32_t {
     const char16_t* read = nullptr;
     if (value->GetText(&read, nullptr) != 0 || read == nullptr) return 0;
     const std::u16string text(read);

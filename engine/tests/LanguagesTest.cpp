@@ -178,7 +178,7 @@ TEST_F(Languages, CssImageTextsStayInsideTheirString) {
   EXPECT_EQ(css(u"data:image/gif;base64,R0lG"), u"url('data:image/gif;base64,R0lG')");
   // Image content becomes a data URL.
   CRefBuffer bytes;
-  bytes.Assign("abc", 3);
+  RequireRefOk(bytes.Assign("abc", 3));
   CValue binary;
   binary.SetBinary(bytes);
   CRefString out;

@@ -3,11 +3,13 @@
 // redirect answer, the open pages, the memory report and palettes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/PropertyNameTable.h"
 #include "engine/tests/EngineTestSupport.h"
+#include "foundation/testing/AllocationSweep.h"
 #include "foundation/values/Colour.h"
 #include "foundation/values/ValueData.h"
 
@@ -161,6 +163,62 @@ TEST_F(PageEngine, AjaxRedirectAnswerBytes) {
   // Without a request the answer goes nowhere.
   m_web.SetThreadRequest(nullptr);
   EXPECT_EQ(Manager().WriteAjaxRedirect("x", 0), 0);
+}
+
+// The manager's interfaces are host entries: a failed allocation anywhere in their work
+// answers their failure, and nothing thrown reaches the host.
+TEST_F(PageEngine, NoFailedAllocationEscapesTheManagersInterfaces) {
+  CTestProject project(u"Projet");
+  project.m_known = {&project};
+  CEnginePage* page = AddPage(u"Accueil", &project);
+  CTestElement* edit = AddTestChild(page, u"Saisie", 2);
+  Manager().SetCurrentPage(page);
+  IPageEngineMain* main = Manager().GetMainInterface();
+  IPageEngineSecond* second = Manager().GetSecondInterface();
+  auto release = [](CElementFacade* facade) {
+    if (facade) facade->Release();
+  };
+  struct Entry {
+    const char* name;
+    std::function<void()> call;
+  };
+  const Entry entries[] = {
+      {"WriteAjaxRedirect", [&] { (void)main->WriteAjaxRedirect("page.php?a=1&b=2", 3); }},
+      {"FindPageByName", [&] { release(main->FindPageByName(u"Projet.Accueil", nullptr)); }},
+      {"GetCurrentPageFacade", [&] { release(main->GetCurrentPageFacade()); }},
+      {"GetRootFacade", [&] { release(second->GetRootFacade()); }},
+      {"GetPropertyByName",
+       [&] {
+         CElementFacade* facade = edit->GetFacade();
+         CValue value;
+         main->GetPropertyByName(facade, "NOM", value);
+         facade->Release();
+       }},
+      {"RefreshEditControls", [&] { main->RefreshEditControls(); }},
+  };
+  m_web.FreeRequest(m_web.NewRequest());  // the host's request store is made once, here
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    entry.call();  // what is built once is built here
+    RunAllocationSweep([&](int64_t n) {
+      // A request of the run's own: what the host records of the answer goes with it.
+      void* request = nullptr;
+      {
+        const AllocationSweep::Spare spare;
+        request = m_web.NewRequest();
+        m_web.SetThreadRequest(request);
+      }
+      try {
+        entry.call();
+      } catch (...) {
+        ADD_FAILURE() << "an exception reached the host when allocation " << n << " failed";
+      }
+      const AllocationSweep::Spare spare;
+      m_web.SetThreadRequest(m_request);
+      m_web.FreeRequest(request);
+    });
+  }
+  Manager().SetCurrentPage(nullptr);
 }
 
 TEST_F(PageEngine, CurrentPageAndClosingThePages) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace qz {
 
@@ -27,6 +28,13 @@ static_assert(sizeof(RefBlockHeader) == 16);
 inline constexpr int32_t kRefOk = 0;
 inline constexpr int32_t kRefConversionFailed = 105;
 inline constexpr int32_t kRefTooLong = 108;
+
+// For a caller that cannot go on without the text it asked for: a text or buffer that
+// could not be made (too long, or refused by the allocator) is memory the module did
+// not get, and is thrown as such.
+inline void RequireRefOk(int32_t answer) {
+  if (answer != kRefOk) throw std::bad_alloc();
+}
 
 // Most characters of a CRefString, most bytes of a CRefBuffer.
 inline constexpr uint32_t kRefMaxUnits = 0x7FFFFEFFu;

@@ -60,16 +60,28 @@ void HtmlEncodeUtf8Char(const char*& cursor, CRefBuffer& out, bool lineBreaks) {
     case '\n':
     case '\v':
       if (lineBreaks) {
-        out.AppendText("<br />");
+        RequireRefOk(out.AppendText("<br />"));
       } else {
-        out.AppendBytes(cursor, 1);
+        RequireRefOk(out.AppendBytes(cursor, 1));
       }
       ++cursor;
       return;
-    case '"': out.AppendText("&quot;"); ++cursor; return;
-    case '&': out.AppendText("&amp;"); ++cursor; return;
-    case '<': out.AppendText("&lt;"); ++cursor; return;
-    case '>': out.AppendText("&gt;"); ++cursor; return;
+    case '"':
+      RequireRefOk(out.AppendText("&quot;"));
+      ++cursor;
+      return;
+    case '&':
+      RequireRefOk(out.AppendText("&amp;"));
+      ++cursor;
+      return;
+    case '<':
+      RequireRefOk(out.AppendText("&lt;"));
+      ++cursor;
+      return;
+    case '>':
+      RequireRefOk(out.AppendText("&gt;"));
+      ++cursor;
+      return;
     default: break;
   }
   int32_t n = 1;
@@ -77,7 +89,7 @@ void HtmlEncodeUtf8Char(const char*& cursor, CRefBuffer& out, bool lineBreaks) {
     const int32_t announced = Utf8SequenceLength(byte);
     while (n < announced && (static_cast<uint8_t>(cursor[n]) & 0xC0) == 0x80) ++n;
   }
-  out.AppendBytes(cursor, n);
+  RequireRefOk(out.AppendBytes(cursor, n));
   cursor += n;
 }
 

@@ -54,7 +54,7 @@ void PercentEncodeBytes(CRefBuffer& out, const char* bytes, int32_t n, uint32_t 
       o[at++] = static_cast<char>(byte);
     }
   }
-  out.SetLength(at);
+  RequireRefOk(out.SetLength(at));
 }
 
 void UrlEncodeText(CRefBuffer& out, const char16_t* text, CNarrowTextEncoder& converter, uint32_t options) {

@@ -34,7 +34,7 @@ void CRefBuffer::Share(const CRefBuffer& other) noexcept { BOps::Share(m_data, o
 int32_t CRefBuffer::Assign(const char* bytes, int32_t n) { return BOps::Assign(m_data, bytes, n); }
 
 CRefBuffer& CRefBuffer::AssignText(const char* text) {
-  Assign(text, -1);
+  RequireRefOk(Assign(text, -1));
   return *this;
 }
 

@@ -34,44 +34,45 @@ class CRefBuffer {
   void Empty() noexcept;
   // Releases the own block and shares the other's; nothing on self-assignment.
   void Share(const CRefBuffer& other) noexcept;
-  int32_t Assign(const char* bytes, int32_t n);
+  [[nodiscard]] int32_t Assign(const char* bytes, int32_t n);
+  // As Assign; a text that cannot be made throws std::bad_alloc.
   CRefBuffer& AssignText(const char* text);
 
-  int32_t Reserve(int32_t n);
-  int32_t ReserveUnique(int32_t n);
-  int32_t MakeUnique() { return ReserveUnique(GetLength()); }
+  [[nodiscard]] int32_t Reserve(int32_t n);
+  [[nodiscard]] int32_t ReserveUnique(int32_t n);
+  [[nodiscard]] int32_t MakeUnique() { return ReserveUnique(GetLength()); }
   // Length = n bytes with two zero bytes behind; 0 releases the block. A holder
   // that is shared or too small is made unique with room for n first.
-  int32_t SetLength(int32_t n);
+  [[nodiscard]] int32_t SetLength(int32_t n);
   // Keeps the first n bytes; ignored when empty, n < 0 or n >= length; clears bit 0.
-  int32_t Truncate(int32_t n);
+  [[nodiscard]] int32_t Truncate(int32_t n);
 
-  int32_t AppendBytes(const void* bytes, int32_t n);
+  [[nodiscard]] int32_t AppendBytes(const void* bytes, int32_t n);
   // One byte at the end; nothing for 0.
-  int32_t AppendChar(char c);
-  int32_t AppendText(const char* text);
-  int32_t AppendTexts(std::initializer_list<const char*> texts);
-  int32_t Concat(std::initializer_list<const char*> texts);
+  [[nodiscard]] int32_t AppendChar(char c);
+  [[nodiscard]] int32_t AppendText(const char* text);
+  [[nodiscard]] int32_t AppendTexts(std::initializer_list<const char*> texts);
+  [[nodiscard]] int32_t Concat(std::initializer_list<const char*> texts);
   // Nothing for an empty other; shares when this is empty; else copies other's
   // bit 0 into this and appends.
-  int32_t AppendBuffer(const CRefBuffer& other);
+  [[nodiscard]] int32_t AppendBuffer(const CRefBuffer& other);
 
   // Binary data: these never write the two terminating zero bytes.
   // New block of n bytes holding m copied bytes (length m).
-  int32_t AllocBinary(int32_t n, const void* data, int32_t m);
+  [[nodiscard]] int32_t AllocBinary(int32_t n, const void* data, int32_t m);
   // As ReserveUnique, but a negative n answers 108 even when no growth is needed.
-  int32_t ReserveBinary(int32_t n);
+  [[nodiscard]] int32_t ReserveBinary(int32_t n);
   // n = 0 empties; n < 0 or above the limit answers 108.
-  int32_t AssignBinary(const void* data, int32_t n, int32_t hint = 0);
+  [[nodiscard]] int32_t AssignBinary(const void* data, int32_t n, int32_t hint = 0);
   // Unique with room for n, length n, data untouched.
-  int32_t SetSize(int32_t n);
+  [[nodiscard]] int32_t SetSize(int32_t n);
 
   // From UTF-16 in a code page (65001 = UTF-8); unmappable characters become '?'.
   // Block of extra + converted size + 1 bytes; nothing converted answers 105.
-  int32_t SetFromWide(const char16_t* text, int32_t n, int32_t extra, uint32_t codePage);
+  [[nodiscard]] int32_t SetFromWide(const char16_t* text, int32_t n, int32_t extra, uint32_t codePage);
   // As SetFromWide; a flagged text ending with U+FFFF (not for UTF-8) keeps its
   // marker as the byte 0xFF and the flags word becomes 1.
-  int32_t SetFromRefString(const CRefString& text, uint32_t codePage);
+  [[nodiscard]] int32_t SetFromRefString(const CRefString& text, uint32_t codePage);
 
   // The bytes, or the static empty text ("") when empty.
   const char* GetText() const { return m_data ? m_data : ""; }

@@ -356,13 +356,13 @@ int CompareRefStringsCallback(const void* a, const void* b) {
 
 CRefBuffer Utf8FromWide(const char16_t* text) {
   CRefBuffer result;
-  result.SetFromWide(text, -1, 0, kCodePageUtf8);
+  (void)result.SetFromWide(text, -1, 0, kCodePageUtf8);  // nothing converted: the empty text
   return result;
 }
 
 CRefBuffer Utf8FromRefString(const CRefString& text) {
   CRefBuffer result;
-  result.SetFromWide(text.GetText(), text.GetLength(), 0, kCodePageUtf8);
+  (void)result.SetFromWide(text.GetText(), text.GetLength(), 0, kCodePageUtf8);  // nothing converted: empty
   return result;
 }
 

@@ -183,7 +183,7 @@ int32_t CValue::TrimText(int32_t spacesOnly, int32_t trimStart, int32_t trimEnd,
     TrimRange(bytes.GetText(), bytes.GetLength(), spacesOnly != 0, trimStart != 0, trimEnd != 0, first, last);
     if (first == 0 && last == bytes.GetLength() && code == work) return kValueDone;
     CRefBuffer trimmed;
-    trimmed.Assign(bytes.GetText() + first, last - first);
+    RequireRefOk(trimmed.Assign(bytes.GetText() + first, last - first));
     copy.Data().SetPayload(&trimmed);
   }
   if (code != work) {

@@ -640,7 +640,7 @@ struct FixedNarrowFamily : FixedFamily<FixedNarrowFamily<Code, N>, Code, N> {
 void InitBytes32Payload(CValueData* self) {
   CRefBuffer zeros;
   const uint8_t bytes[Bytes32Family::kSize] = {};
-  zeros.AssignBinary(bytes, Bytes32Family::kSize);
+  RequireRefOk(zeros.AssignBinary(bytes, Bytes32Family::kSize));
   StorePointer(self, zeros.DetachData());
 }
 

@@ -46,7 +46,8 @@ struct HostState {
   std::map<std::string, ServiceMaker> serviceMakers;
   // Off for benchmarks: nothing is recorded (the settings still apply).
   std::atomic<bool> recording{true};
-  // Asked before each allocation (allocation-failure sweeps); nonzero fails it.
+  // Asked before each allocation (allocation-failure sweeps); a nonzero answer fails it
+  // with that code.
   std::atomic<int (*)(uint32_t)> allocationProbe{nullptr};
 };
 
@@ -177,7 +178,7 @@ class StubAllocator final : public IHostAllocator {
   static int32_t Failure(uint32_t bytes) {
     HostState& s = State();
     if (int (*probe)(uint32_t) = s.allocationProbe.load()) {
-      if (probe(bytes) != 0) return kAllocOutOfMemory;
+      if (const int code = probe(bytes); code != 0) return code;
     }
     std::lock_guard<std::mutex> guard(s.lock);
     return s.allocationFailure;

@@ -32,8 +32,9 @@ struct HostStubCall {
 //   size_t   HostStub_GetLiveBlocks(void);          allocator blocks not yet freed
 //   void     HostStub_SetRecording(int on);         record calls at all (default 1; reset sets 1)
 //   void     HostStub_SetAllocationProbe(int (*probe)(uint32_t bytes));
-//            asked before each Allocate/Reallocate: nonzero answers out of memory
-//            (allocation-failure sweeps; null, the default, removes it; reset removes it)
+//            asked before each Allocate/Reallocate: a nonzero answer is the allocator's
+//            answer (100 out of memory, or another code) (allocation-failure sweeps and
+//            refused sizes; null, the default, removes it; reset removes it)
 //   void*    HostStub_NewLocale(int32_t profile);   a new locale object (IHostLocale*, one
 //            reference): profile 0 English, 1 French; it also answers the computer's
 //            regional settings and date names of its profile

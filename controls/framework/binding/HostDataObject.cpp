@@ -18,8 +18,7 @@ int32_t SetFromHostObject(CRefBuffer& buffer, IHostDataObject* object, void* con
   }
   CByteBuffer content;
   const int32_t read = object->ReadContent(content, context, error);
-  if (read == 1) buffer.AssignBinary(content.GetData(), content.GetSize(), kBinaryAllocatorHint);
-  return read == 1;
+  return read == 1 && buffer.AssignBinary(content.GetData(), content.GetSize(), kBinaryAllocatorHint) == kRefOk;
 }
 
 IHostDataObject* ToHostObject(const CRefBuffer& buffer, IHostDataObjectFactory* factory, CXError* error) {

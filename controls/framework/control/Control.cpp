@@ -532,7 +532,7 @@ void CControl::SetProperty35(const CValue& value) {
   CRefString text;
   ValueAsWideText(value, text);
   CRefBuffer alias;
-  alias.SetFromRefString(text, kCodePage1252Control);
+  (void)alias.SetFromRefString(text, kCodePage1252Control);  // nothing converted: the empty alias
   SetAlias(alias.GetText());
   NotifyPropertyChange(kPropAlias);
 }

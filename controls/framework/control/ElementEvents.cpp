@@ -144,8 +144,8 @@ bool RunInitEvents(CElement& element, IPageSite& page, CXError* error) {
     CElement* next = pending.back();
     pending.pop_back();
     if (next != &element) {
-      next->AddRef();
       descendants.tabElements.push_back(next);
+      next->AddRef();  // once listed: a failed insert takes nothing
     }
     if (CContainerElement* container = next->AsContainer()) {
       for (int32_t i = container->GetChildCount() - 1; i >= 0; --i) pending.push_back(container->GetChild(i));

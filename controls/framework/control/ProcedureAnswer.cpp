@@ -60,14 +60,14 @@ CProcedureAnswer ChooseProcedureAnswer(const CValue& result, uint32_t codePage, 
     const char* document = nullptr;
     int32_t length = 0;
     if (xml->ParseDocument(text.GetText(), utf8 ? 1 : 0, &document, &length) && document && length >= 0) {
-      answer.body.AssignBinary(document, length);
+      RequireRefOk(answer.body.AssignBinary(document, length));
       answer.pszContentType = kContentTypeXml;
       answer.bXmlHeader = true;
       answer.sXmlHeaderValue.Set(text.GetText());
       return answer;
     }
   }
-  answer.body.SetFromWide(text.GetText(), text.GetLength(), 0, target);
+  (void)answer.body.SetFromWide(text.GetText(), text.GetLength(), 0, target);  // nothing converted: empty body
   answer.pszContentType = kContentTypeText;
   answer.pszCharset = utf8 ? kCharsetUtf8 : kCharsetLatin;
   return answer;

@@ -29,7 +29,7 @@ void ValueTextOf(const CValue& value, CRefString& out) {
 void AnswerTextForHost(CElement& element, const CRefString& text, CValue& result) {
   if (element.GetContextHolder()->GetTextWidth() != 0) {
     CRefBuffer narrow;
-    narrow.SetFromRefString(text, kVisualCodePage);
+    (void)narrow.SetFromRefString(text, kVisualCodePage);  // nothing converted: the empty text
     result.SetBuffer(narrow);
   } else {
     result.SetString(text);
@@ -163,7 +163,7 @@ void CVisualElement::SetProperty43(const CValue& value) {
   ValueTextOf(value, text);
   // The cursor is a code page 1252 text: characters outside it become "?".
   CRefBuffer narrow;
-  narrow.SetFromRefString(text, kVisualCodePage);
+  (void)narrow.SetFromRefString(text, kVisualCodePage);  // nothing converted: no cursor
   CRefString back;
   back.SetFromBytes(narrow.GetText(), narrow.GetLength(), 0, kVisualCodePage);
   m_sCursor.Set(back.GetText());

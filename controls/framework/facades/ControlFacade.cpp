@@ -1,6 +1,7 @@
 #include "controls/framework/facades/ControlFacade.h"
 
 #include "controls/framework/control/Control.h"
+#include "foundation/errors/EntryGuard.h"
 
 namespace qz {
 namespace {
@@ -8,23 +9,6 @@ namespace {
 constexpr uint32_t kOptionResizableChildren = 0x1;
 constexpr int32_t kCaptionDynamic = 2;
 constexpr int32_t kCaptionEvaluated = 3;
-
-template <typename T, typename Fn>
-T GuardedControl(T failure, Fn&& fn) {
-  try {
-    return fn();
-  } catch (...) {
-    return failure;
-  }
-}
-
-template <typename Fn>
-void GuardedControlVoid(Fn&& fn) {
-  try {
-    fn();
-  } catch (...) {
-  }
-}
 
 uint32_t WithBit(uint32_t word, uint32_t bit, int32_t on) { return on ? (word | bit) : (word & ~bit); }
 
@@ -45,31 +29,31 @@ void CControlFacade::SetOption0(int32_t on) {
 }
 
 CElementFacade* CControlFacade::GetChildFacade(int32_t index) {
-  return GuardedControl<CElementFacade*>(nullptr, [&] { return FacadeOf(Item().GetChild(index)); });
+  return GuardedEntry<CElementFacade*>(nullptr, [&] { return FacadeOf(Item().GetChild(index)); });
 }
 
 CElementFacade* CControlFacade::FindChildFacadeByName(const char16_t* name) {
-  return GuardedControl<CElementFacade*>(nullptr, [&] { return Item().GetChildFacadeByName(name); });
+  return GuardedEntry<CElementFacade*>(nullptr, [&] { return Item().GetChildFacadeByName(name); });
 }
 
 void CControlFacade::AddChild(CElementFacade* child) {
-  GuardedControlVoid([&] { Item().AddChildFromFacade(child); });
+  GuardedEntry([&] { Item().AddChildFromFacade(child); });
 }
 
 int32_t CControlFacade::RemoveChild(CElementFacade* child) {
-  return GuardedControl<int32_t>(0, [&] { return Item().RemoveChildFromFacade(child) ? 1 : 0; });
+  return GuardedEntry<int32_t>(0, [&] { return Item().RemoveChildFromFacade(child) ? 1 : 0; });
 }
 
 int32_t CControlFacade::CountDescendants() {
-  return GuardedControl<int32_t>(0, [&] { return Item().CountDescendants(); });
+  return GuardedEntry<int32_t>(0, [&] { return Item().CountDescendants(); });
 }
 
 CElementFacade* CControlFacade::GetDescendantFacade(int32_t n) {
-  return GuardedControl<CElementFacade*>(nullptr, [&] { return Item().GetDescendantFacade(n); });
+  return GuardedEntry<CElementFacade*>(nullptr, [&] { return Item().GetDescendantFacade(n); });
 }
 
 void CControlFacade::MoveChild(CElementFacade* child, int32_t position) {
-  GuardedControlVoid([&] { Item().MoveChild(child, position); });
+  GuardedEntry([&] { Item().MoveChild(child, position); });
 }
 
 int32_t CControlFacade::GetOption0() { return (Item().GetOptions() & kOptionResizableChildren) != 0; }
@@ -85,13 +69,13 @@ int32_t CControlFacade::GetOption1() {
 const char16_t* CControlFacade::GetGroups() { return Item().GetGroups(); }
 
 void CControlFacade::SetGroups(const char16_t* groups) {
-  GuardedControlVoid([&] { Item().SetGroups(groups); });
+  GuardedEntry([&] { Item().SetGroups(groups); });
 }
 
 void CControlFacade::SetExtra(int32_t extra) { Item().SetExtra(extra); }
 
 void CControlFacade::SetKeyedValues(int32_t key, int32_t valuesPerRow, const CValue* values) {
-  GuardedControlVoid([&] { Item().KeyedValues().AddRow(key, valuesPerRow, values); });
+  GuardedEntry([&] { Item().KeyedValues().AddRow(key, valuesPerRow, values); });
 }
 
 void CControlFacade::SetDynamicCaption(int32_t on) {

@@ -8,43 +8,12 @@
 #include "controls/framework/element/ElementIdentifier.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/PageSite.h"
+#include "foundation/errors/EntryGuard.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
 
 namespace qz {
 namespace {
-
-constexpr int32_t kErrOutOfMemory = 310027;  // "Mémoire insuffisante (%1)."
-
-// Anything TrySetProperty/TryGetProperty let through (allocation failures and the
-// like) becomes an error in the caller's object.
-template <typename Fn>
-int32_t GuardedProperty(CXError* error, Fn&& fn) {
-  try {
-    return fn();
-  } catch (...) {
-    if (error) error->SetError(kErrOutOfMemory, u"");
-  }
-  return 0;
-}
-
-// Every other entry: a failure answers the given default.
-template <typename T, typename Fn>
-T Guarded(T failure, Fn&& fn) {
-  try {
-    return fn();
-  } catch (...) {
-    return failure;
-  }
-}
-
-template <typename Fn>
-void GuardedVoid(Fn&& fn) {
-  try {
-    fn();
-  } catch (...) {
-  }
-}
 
 // The helper object elements hand out: its own operations answer 0, 1.0 and itself.
 class CElementHelperObject final : public IHostCountedObject {
@@ -71,7 +40,7 @@ int32_t CElementFacade::Release() { return m_element.Release(); }
 
 const char16_t* CElementFacade::GetName() { return m_element.GetName(); }
 void CElementFacade::SetName(const char16_t* name) {
-  GuardedVoid([&] { m_element.SetName(name); });
+  GuardedEntry([&] { m_element.SetName(name); });
 }
 uint64_t CElementFacade::GetUniqueId() { return m_element.GetUniqueId(); }
 uint64_t CElementFacade::NewUniqueId() {
@@ -80,54 +49,54 @@ uint64_t CElementFacade::NewUniqueId() {
   return m_element.GetUniqueId();
 }
 IHostDataContext* CElementFacade::GetDataContext() {
-  return Guarded<IHostDataContext*>(nullptr, [&] { return m_element.GetDataContext(); });
+  return GuardedEntry<IHostDataContext*>(nullptr, [&] { return m_element.GetDataContext(); });
 }
 CElementFacade* CElementFacade::GetItemByIndex(int32_t index, CXError* error) {
-  return Guarded<CElementFacade*>(nullptr, [&] { return m_element.GetItemByIndex(index, error); });
+  return GuardedEntry<CElementFacade*>(nullptr, error, [&] { return m_element.GetItemByIndex(index, error); });
 }
 IHostExecution* CElementFacade::GetHostContext() {
-  return Guarded<IHostExecution*>(nullptr, [&] { return m_element.GetHostContext(); });
+  return GuardedEntry<IHostExecution*>(nullptr, [&] { return m_element.GetHostContext(); });
 }
 CElementFacade* CElementFacade::FindChildFacade(const char16_t* name, int32_t kind) {
-  return Guarded<CElementFacade*>(nullptr, [&] { return FacadeOf(m_element.FindChildOfKind(name, kind)); });
+  return GuardedEntry<CElementFacade*>(nullptr, [&] { return FacadeOf(m_element.FindChildOfKind(name, kind)); });
 }
 CElementFacade* CElementFacade::GetFacade() {
-  return Guarded<CElementFacade*>(nullptr, [&] { return m_element.GetFacade(); });
+  return GuardedEntry<CElementFacade*>(nullptr, [&] { return m_element.GetFacade(); });
 }
 CElement* CElementFacade::FindChildOfKind(const char16_t* name, int32_t kind) {
-  return Guarded<CElement*>(nullptr, [&] { return m_element.FindChildOfKind(name, kind); });
+  return GuardedEntry<CElement*>(nullptr, [&] { return m_element.FindChildOfKind(name, kind); });
 }
 CElement* CElementFacade::GetElementSecond() { return &m_element; }
 int32_t CElementFacade::GetTypeCode() { return m_element.GetTypeCode(); }
 CElementFacade* CElementFacade::GetEnclosingFacade() {
-  return Guarded<CElementFacade*>(nullptr, [&] { return m_element.GetEnclosingFacade(); });
+  return GuardedEntry<CElementFacade*>(nullptr, [&] { return m_element.GetEnclosingFacade(); });
 }
 void CElementFacade::SetUniqueId(uint32_t low, uint32_t high) { m_element.SetUniqueId(low, high); }
 IElementObject* CElementFacade::GetElementObject() { return m_element.GetElementObject(); }
 int32_t CElementFacade::SetAttachedObject(IHostCountedObject* object) {
-  return Guarded<int32_t>(0, [&] { return m_element.SetAttachedObject(object); });
+  return GuardedEntry<int32_t>(0, [&] { return m_element.SetAttachedObject(object); });
 }
 IHostCountedObject* CElementFacade::GetAttachedObject() { return m_element.GetAttachedObject(); }
 CElementFacade* CElementFacade::GetItemByIndex2(int32_t index, CXError* error) {
-  return Guarded<CElementFacade*>(nullptr, [&] { return m_element.GetItemByIndex2(index, error); });
+  return GuardedEntry<CElementFacade*>(nullptr, error, [&] { return m_element.GetItemByIndex2(index, error); });
 }
 CElementFacade* CElementFacade::GetItemByKey(const CValue& key, CXError* error) {
-  return Guarded<CElementFacade*>(nullptr, [&] { return m_element.GetItemByKey(key, error); });
+  return GuardedEntry<CElementFacade*>(nullptr, error, [&] { return m_element.GetItemByKey(key, error); });
 }
 CElementFacade* CElementFacade::GetOwnerFacade() {
-  return Guarded<CElementFacade*>(nullptr, [&] { return m_element.GetOwnerFacade(); });
+  return GuardedEntry<CElementFacade*>(nullptr, [&] { return m_element.GetOwnerFacade(); });
 }
 void CElementFacade::GetTypeDisplayName(COwnedString& out) {
-  GuardedVoid([&] { m_element.GetTypeDisplayName(out); });
+  GuardedEntry([&] { m_element.GetTypeDisplayName(out); });
 }
 int32_t CElementFacade::IsPageFlag3Or0() {
-  return Guarded<int32_t>(1, [&] { return m_element.IsPageFlag3Or0(); });
+  return GuardedEntry<int32_t>(1, [&] { return m_element.IsPageFlag3Or0(); });
 }
 int32_t CElementFacade::GetValueType(int32_t kind) {
-  return Guarded<int32_t>(0, [&] { return m_element.GetValueType(kind); });
+  return GuardedEntry<int32_t>(0, [&] { return m_element.GetValueType(kind); });
 }
 int32_t CElementFacade::HasProperty(uint16_t identifier) {
-  return Guarded<int32_t>(0, [&] { return m_element.HasProperty(identifier); });
+  return GuardedEntry<int32_t>(0, [&] { return m_element.HasProperty(identifier); });
 }
 IHostCountedObject* CElementFacade::CreateHelperObject() { return new (std::nothrow) CElementHelperObject(); }
 const char16_t* CElementFacade::GetCloneInfo() { return m_element.GetCloneInfo(); }
@@ -135,45 +104,45 @@ CElement* CElementFacade::FindChildOfKindSecond(const char16_t* name, int32_t ki
   return FindChildOfKind(name, kind);
 }
 CElementFacade* CElementFacade::GetVisualFacade() {
-  return Guarded<CElementFacade*>(nullptr, [&] { return m_element.AsVisual() ? FacadeOf(&m_element) : nullptr; });
+  return GuardedEntry<CElementFacade*>(nullptr, [&] { return m_element.AsVisual() ? FacadeOf(&m_element) : nullptr; });
 }
 CElementFacade* CElementFacade::GetPageFacade() {
-  return Guarded<CElementFacade*>(nullptr, [&] {
+  return GuardedEntry<CElementFacade*>(nullptr, [&] {
     IPageSite* page = m_element.GetPage();
     return page ? FacadeOf(page->GetPageElement()) : nullptr;
   });
 }
 const char* CElementFacade::GetAlias() { return m_element.GetAlias(); }
 CElementFacade* CElementFacade::GetMenuOptionFacade() {
-  return Guarded<CElementFacade*>(nullptr,
-                                  [&] { return m_element.AsMenuOption() ? FacadeOf(&m_element) : nullptr; });
+  return GuardedEntry<CElementFacade*>(nullptr,
+                                       [&] { return m_element.AsMenuOption() ? FacadeOf(&m_element) : nullptr; });
 }
 CElementFacade* CElementFacade::GetEnclosingControlFacade() {
-  return Guarded<CElementFacade*>(nullptr, [&] { return FacadeOf(m_element.FindEnclosing(1)); });
+  return GuardedEntry<CElementFacade*>(nullptr, [&] { return FacadeOf(m_element.FindEnclosing(1)); });
 }
 CElementFacade* CElementFacade::GetColumnOwnerFacade() {
-  return Guarded<CElementFacade*>(nullptr, [&] { return m_element.GetColumnOwnerFacade(); });
+  return GuardedEntry<CElementFacade*>(nullptr, [&] { return m_element.GetColumnOwnerFacade(); });
 }
 CElementFacade* CElementFacade::GetColumnFacade() {
-  return Guarded<CElementFacade*>(nullptr, [&] { return m_element.AsColumn() ? FacadeOf(&m_element) : nullptr; });
+  return GuardedEntry<CElementFacade*>(nullptr, [&] { return m_element.AsColumn() ? FacadeOf(&m_element) : nullptr; });
 }
 int32_t CElementFacade::GetTypeCodeSecond() { return m_element.GetTypeCode(); }
 const uint16_t* CElementFacade::GetPropertyTable(int32_t& count, int32_t& stride) {
   count = 0;
   stride = 0;
-  return Guarded<const uint16_t*>(nullptr, [&] { return m_element.GetPropertyTable(count, stride); });
+  return GuardedEntry<const uint16_t*>(nullptr, [&] { return m_element.GetPropertyTable(count, stride); });
 }
 int32_t CElementFacade::IsVisibleSelf() {
-  return Guarded<int32_t>(0, [&] { return m_element.IsVisibleSelf(); });
+  return GuardedEntry<int32_t>(0, [&] { return m_element.IsVisibleSelf(); });
 }
 int32_t CElementFacade::QueryInfo(void* query, CValue& answer) {
   // The common levels answer nothing.
   (void)query;
-  GuardedVoid([&] { answer.Clear(); });
+  GuardedEntry([&] { answer.Clear(); });
   return 1;
 }
 int32_t CElementFacade::SetMargins(const int32_t* margin, const int32_t* border, const int32_t* padding) {
-  return Guarded<int32_t>(0, [&] {
+  return GuardedEntry<int32_t>(0, [&] {
     CVisualElement* visual = m_element.AsVisual();
     if (!visual) return 1;
     auto box = [](const int32_t* words) {
@@ -183,26 +152,26 @@ int32_t CElementFacade::SetMargins(const int32_t* margin, const int32_t* border,
   });
 }
 int32_t CElementFacade::IsActionKind() {
-  return Guarded<int32_t>(0, [&] { return m_element.GetTypeFlagBit0(); });
+  return GuardedEntry<int32_t>(0, [&] { return m_element.GetTypeFlagBit0(); });
 }
 void* CElementFacade::GetCloneOwnerAnswer() { return nullptr; }
 int32_t CElementFacade::GetPositionNumber(int32_t row, int32_t column) {
-  return Guarded<int32_t>(0, [&] { return m_element.GetPositionNumber(row, column); });
+  return GuardedEntry<int32_t>(0, [&] { return m_element.GetPositionNumber(row, column); });
 }
 void* CElementFacade::GetPostedValueHandler() {
-  return Guarded<void*>(nullptr, [&]() -> void* {
+  return GuardedEntry<void*>(nullptr, [&]() -> void* {
     CVisualElement* visual = m_element.AsVisual();
     return visual ? visual->GetPostedValueHandler() : nullptr;
   });
 }
 int32_t CElementFacade::IsInCurrentPlane() {
-  return Guarded<int32_t>(0, [&] { return m_element.IsInCurrentPlane(); });
+  return GuardedEntry<int32_t>(0, [&] { return m_element.IsInCurrentPlane(); });
 }
 void CElementFacade::GetFullName(COwnedString& out) {
-  GuardedVoid([&] { m_element.GetFullName(out); });
+  GuardedEntry([&] { m_element.GetFullName(out); });
 }
 void CElementFacade::GetEffectiveBackColour(CValue& result) {
-  GuardedVoid([&] {
+  GuardedEntry([&] {
     uint32_t colour = CElement::kNoColour;
     m_element.GetEffectiveBackColour(colour);
     result.SetInt(static_cast<int32_t>(colour));
@@ -210,11 +179,11 @@ void CElementFacade::GetEffectiveBackColour(CValue& result) {
 }
 
 int32_t CElementFacade::SetProperty(int32_t property, const CValue& value, CXError* error) {
-  return GuardedProperty(error, [&] { return TrySetProperty(&m_element, property, value, 1, error); });
+  return GuardedEntry(0, error, [&] { return TrySetProperty(&m_element, property, value, 1, error); });
 }
 
 int32_t CElementFacade::GetProperty(int32_t property, CValue& result, CXError* error) {
-  return GuardedProperty(error, [&] { return TryGetProperty(&m_element, property, result, error); });
+  return GuardedEntry(0, error, [&] { return TryGetProperty(&m_element, property, result, error); });
 }
 
 }  // namespace qz

@@ -93,7 +93,7 @@ int32_t CItemVisibility::GetStateJson(IItemStateSource& source, CValue& value) {
   }
   writer.AppendByte('}');
   CRefBuffer text;
-  text.Assign(writer.GetData(), writer.GetUsed());
+  RequireRefOk(text.Assign(writer.GetData(), writer.GetUsed()));
   value.SetBuffer(text);
   if (m_nMode == kModeUnused || !StateBitSet(bits, OwnBit()) || !anyVisible) return kModeUnused;
   return m_nMode;

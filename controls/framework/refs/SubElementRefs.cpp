@@ -233,9 +233,9 @@ int32_t CRowCellRef::GetValueType(int32_t kind) {
 const char* CRowCellRef::GetAlias() const {
   CElement* column = Column();
   m_sAlias.AssignText(column && column->GetPageVersion() <= 16 ? "_" : "zrl_");
-  m_sAlias.AppendText(std::to_string(m_nRow + 1).c_str());
-  m_sAlias.AppendChar('_');
-  m_sAlias.AppendText(column ? column->GetAlias() : "");
+  RequireRefOk(m_sAlias.AppendText(std::to_string(m_nRow + 1).c_str()));
+  RequireRefOk(m_sAlias.AppendChar('_'));
+  RequireRefOk(m_sAlias.AppendText(column ? column->GetAlias() : ""));
   return m_sAlias.GetText();
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "controls/framework/element/HostExecution.h"
@@ -35,7 +36,7 @@ bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
 CRefBuffer Utf8Buffer(std::u16string_view text) {
   const std::string utf8 = Utf8FromWideText(text);
   CRefBuffer out;
-  out.Assign(utf8.data(), static_cast<int32_t>(utf8.size()));
+  RequireRefOk(out.Assign(utf8.data(), static_cast<int32_t>(utf8.size())));
   return out;
 }
 
@@ -193,9 +194,10 @@ int32_t CImageValueVisitor::VisitBinaryAsDataUrl(const void* bytes, int32_t coun
   char* encoded = nullptr;
   size_t length = 0;
   Base64EncodeAlloc(bytes, count > 0 ? static_cast<size_t>(count) : 0, &encoded, &length);
+  // The encoded text goes however the joining ends (it may run out of memory).
+  const std::unique_ptr<char, decltype(&std::free)> held(encoded, &std::free);
   CRefBuffer url;
-  url.Concat({"data:", mimeType ? mimeType : "image/png", ";base64,", encoded ? encoded : ""});
-  std::free(encoded);
+  RequireRefOk(url.Concat({"data:", mimeType ? mimeType : "image/png", ";base64,", encoded ? encoded : ""}));
   return VisitUrl(url, 0);
 }
 

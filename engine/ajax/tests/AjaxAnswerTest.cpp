@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -14,6 +16,7 @@ namespace {
 
 constexpr uint32_t kParts = IAjaxRenderer::kWantElementParts;
 constexpr uint32_t kBoth = IAjaxRenderer::kWantElementParts | IAjaxRenderer::kWantSyncVariables;
+constexpr int32_t kRefusedBlock = 101;
 constexpr const char* kUtf8Declaration = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
 
 TEST_F(AjaxFixture, GoldenAnswers) {
@@ -370,6 +373,37 @@ TEST_F(AjaxFixture, PageWritesItsAnswerAndReleasesTheRequest) {
   EXPECT_EQ(m_page->GetPendingListAnswer(), nullptr);
   EXPECT_EQ(edit->GetRefCount(), refs);
   EXPECT_EQ(table->GetRefCount(), tableRefs);
+}
+
+// The host's allocator refuses blocks of the answer's size (an answer code, not memory
+// running out): an answer that cannot be handed over is not answered as written.
+std::atomic<uint32_t> gRefusedSize{0};
+int RefuseLargeBlocks(uint32_t bytes) { return bytes >= gRefusedSize.load() ? kRefusedBlock : 0; }
+
+TEST_F(AjaxFixture, AnAnswerTheHostCannotTakeIsNotAnsweredAsWritten) {
+  auto* edit = AddAjaxControl(m_page, 2, "EDT");
+  edit->properties[21] = TextValue("v");
+  IPageSite* site = m_page;
+  auto write = [&](CRefBuffer& output) {
+    m_page->BeginRequestTracking();
+    MarkPropertyModified(edit, 1);
+    return m_page->WriteRequestAnswer(1, nullptr, nullptr, &output);
+  };
+  CRefBuffer whole;
+  ASSERT_EQ(write(whole), 1);
+  CRefBuffer procedure;
+  m_page->BeginProcedureTracking(false);
+  ASSERT_TRUE(site->WriteRequestAnswer(nullptr, 0, procedure));
+
+  gRefusedSize = uint32_t(std::min(whole.GetLength(), procedure.GetLength()));
+  testing::StandInHost().SetAllocationProbe(&RefuseLargeBlocks);
+  CRefBuffer output;
+  EXPECT_EQ(write(output), 0);
+  EXPECT_TRUE(output.IsEmpty());
+  m_page->BeginProcedureTracking(false);
+  EXPECT_FALSE(site->WriteRequestAnswer(nullptr, 0, output));
+  testing::StandInHost().SetAllocationProbe(nullptr);
+  EXPECT_EQ(m_page->GetTrackingState(), CPage::kTrackIdle);
 }
 
 TEST_F(AjaxFixture, PageSiteFormWrapsTheProcedureBody) {

@@ -26,7 +26,7 @@ class CTestColumn final : public IAjaxListColumn {
     if (text == "?") throw CXPropNomImplemente();
     if (text == "bin") {
       CRefBuffer bytes;
-      bytes.AssignBinary("\x89PNG", 4);
+      RequireRefOk(bytes.AssignBinary("\x89PNG", 4));
       value.SetBinary(bytes);
       return;
     }

@@ -74,7 +74,7 @@ TEST(HtmlWritersTest, TagsAndCss) {
   CRefBuffer buffer;
   AppendOpenTag(buffer, "video");
   AppendAttribute(buffer, "src", "a&b.mp4");
-  buffer.AppendText(">");
+  RequireRefOk(buffer.AppendText(">"));
   AppendNoscriptTag(buffer);
   AppendCloseTag(buffer, "video");
   AppendCloseTag(buffer, "noscript");

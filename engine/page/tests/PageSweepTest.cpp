@@ -19,6 +19,7 @@
 #include "engine/page/AliasCache.h"
 #include "engine/page/PageFacade.h"
 #include "engine/page/PageStateLoader.h"
+#include "engine/page/PropertyRef.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/strings/RefBuffer.h"
@@ -70,6 +71,52 @@ TEST_F(GrowingContainerTest, AReferenceIsTakenOnlyOnceTheContainerHasGrown) {
     EXPECT_EQ(child->GetRefCount(), before + 1);
     cache.ReleaseAll();
   });
+
+  // The access list: properties kept as bits (1) and the others (-5), on a list
+  // that already holds an entry, so that a failure leaves that entry as it was (a
+  // failure met before is a failed set-up, which throws before the checks).
+  auto* other = new CTestElement(nullptr, u"other");
+  for (const int32_t property : {1, -5}) {
+    SCOPED_TRACE(property);
+    RunAllocationSweep([&](int64_t) {
+      CAccessList list;
+      list.Add(other, property);
+      const int32_t before = child->GetRefCount();
+      try {
+        list.Add(child, property);
+      } catch (const std::bad_alloc&) {
+        EXPECT_EQ(child->GetRefCount(), before);
+        EXPECT_EQ(list.Size(), 1u);
+        EXPECT_FALSE(list.Contains(child, property));
+        EXPECT_TRUE(list.Contains(other, property));
+        throw;
+      }
+      EXPECT_EQ(child->GetRefCount(), before + 1);
+      EXPECT_TRUE(list.Contains(child, property));
+    });
+  }
+
+  // Removing from the alias cache: a failure leaves every entry and reference.
+  RunAllocationSweep([&](int64_t) {
+    CAliasCache cache;
+    cache.Add("child", child);
+    cache.Add("other", other);
+    cache.Add("child again", child);
+    const int32_t before = child->GetRefCount();
+    try {
+      cache.RemoveIf([&](CElement* element) { return element == child; });
+    } catch (const std::bad_alloc&) {
+      EXPECT_EQ(child->GetRefCount(), before);
+      EXPECT_EQ(cache.Count(), 3u);
+      EXPECT_EQ(cache.Lookup("child again"), child);
+      throw;
+    }
+    EXPECT_EQ(child->GetRefCount(), before - 2);
+    EXPECT_EQ(cache.Count(), 1u);
+    EXPECT_EQ(cache.Lookup("other"), other);
+    EXPECT_EQ(cache.Lookup("child"), nullptr);
+  });
+  other->Release();
   child->Release();
 
   const CRefString left(u"the left text");
@@ -247,7 +294,7 @@ TEST_F(PageSweepTest, OpeningByNameOpensThePageOrLeavesNothingBehind) {
 // ---- the whole road, through the module's exports ---------------------------------------------
 
 // The stand-in host's allocator fails where the sweep says.
-int SweptHostAllocation(uint32_t /*bytes*/) { return AllocationSweep::ShouldFail() ? 1 : 0; }
+int SweptHostAllocation(uint32_t /*bytes*/) { return AllocationSweep::ShouldFail() ? kAllocOutOfMemory : 0; }
 
 // The host's request as the answer writer meets it: both parts wanted, and a statement
 // of the request's own.
@@ -444,7 +491,15 @@ TEST_F(PageRoadSweepTest, EveryAllocationFromAttachToDetachFailsCleanly) {
   EXPECT_EQ(GetPageEngine(), nullptr);
   std::vector<int> reached(8, 0);
   const int64_t runs = RunAllocationSweep([&](int64_t n) {
-    ++reached[size_t(RunRoad(n))];
+    // Every call of the road is a host entry: nothing thrown reaches the host.
+    int step = 0;
+    try {
+      step = RunRoad(n);
+    } catch (...) {
+      ADD_FAILURE() << RoadPoint(n, "an exception reached the host");
+      return;
+    }
+    ++reached[size_t(step)];
     EXPECT_EQ(GetPageEngine(), nullptr) << RoadPoint(n, "detach");
     EXPECT_EQ(testing::StandInHost().GetLiveBlocks(), hostBlocks) << RoadPoint(n, "detach");
     EXPECT_EQ(m_json.LiveObjects(), jsonObjects) << RoadPoint(n, "detach");

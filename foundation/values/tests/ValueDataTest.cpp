@@ -495,7 +495,7 @@ TEST_F(ValueDataTest, BuffersAndBinaryContent) {
   value.Data().GetDataSizeNoTerminator(&size);
   EXPECT_EQ(size, 5u);
   CRefBuffer raw;
-  raw.AssignBinary("\0\1\2", 3);
+  RequireRefOk(raw.AssignBinary("\0\1\2", 3));
   CValue binary;
   binary.SetBinary(raw);
   EXPECT_EQ(raw.GetRefCount(), 2);

@@ -98,7 +98,7 @@ TEST_F(ValuePersistenceTest, RoundTripsKeepTypeWordAndPayload) {
       [](CValue& v) {
         CRefBuffer bytes;
         const uint8_t raw[] = {0, 1, 0, 0xFF, 7};
-        bytes.AssignBinary(raw, 5);
+        RequireRefOk(bytes.AssignBinary(raw, 5));
         v.SetBinary(bytes);
       },
       [](CValue& v) {
@@ -202,7 +202,7 @@ TEST_F(ValuePersistenceTest, StreamFromBinaryValue) {
   CSerialStream source;
   source.WriteDword(42);
   CRefBuffer bytes;
-  bytes.AssignBinary(source.GetData(), int32_t(source.GetLength()));
+  RequireRefOk(bytes.AssignBinary(source.GetData(), int32_t(source.GetLength())));
   CValue binary;
   binary.SetBinary(bytes);
   CSerialStream s;

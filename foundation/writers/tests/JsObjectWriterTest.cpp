@@ -25,7 +25,7 @@ std::string Text(const CJsObjectWriter& w) { return std::string(w.View()); }
 // the whole text: the reference the one-pass escaping must match byte for byte.
 std::string ReferenceEscape(const std::string& utf8) {
   CRefBuffer buffer;
-  buffer.Assign(utf8.data(), static_cast<int32_t>(utf8.size()));
+  RequireRefOk(buffer.Assign(utf8.data(), static_cast<int32_t>(utf8.size())));
   auto replace = [&buffer](char byte, const std::string& by) {
     ReplaceAllBytes(buffer, &byte, 1, by.data(), static_cast<int32_t>(by.size()));
   };

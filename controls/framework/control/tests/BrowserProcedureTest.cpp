@@ -48,7 +48,7 @@ class CProcedurePage final : public CVisualElement, public IPageSite {
     std::string text = "<ZAJAX>";
     text.append(reinterpret_cast<const char*>(body), static_cast<size_t>(length));
     text += "</ZAJAX>";
-    answer.AssignBinary(text.data(), static_cast<int32_t>(text.size()));
+    RequireRefOk(answer.AssignBinary(text.data(), static_cast<int32_t>(text.size())));
     return true;
   }
 
@@ -119,7 +119,7 @@ class BrowserProcedureTest : public EngineFixture {
 
 TEST_F(BrowserProcedureTest, AnswerContentTypeByValueKind) {
   CRefBuffer bytes;
-  bytes.AssignBinary("\x01\x00\xFF", 3);
+  RequireRefOk(bytes.AssignBinary("\x01\x00\xFF", 3));
   struct Case {
     const char* what;
     void (*make)(CValue&, const CRefBuffer&);

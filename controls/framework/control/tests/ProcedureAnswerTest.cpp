@@ -50,7 +50,7 @@ TEST_F(ProcedureAnswerTest, ContentTypeByValueKind) {
   CValue number = CValue::CValueFromInt(42);
   CValue binary;
   CRefBuffer bytes;
-  bytes.AssignBinary("\x01\x02\x00\x03", 4);
+  RequireRefOk(bytes.AssignBinary("\x01\x02\x00\x03", 4));
   binary.SetBinary(bytes);
   CValue xmlText;
   xmlText.SetText(u"<a>1</a>");
