@@ -19,4 +19,5 @@ set(QZ_FOUNDATION_GROUPS
   writers     # XML and JSON writers
   nodes       # named-node collection
   regex       # regular-expression object
+  host        # the host's main object and flags, the module-wide state every layer reads
 )
