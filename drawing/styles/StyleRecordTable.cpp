@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "controls/framework/control/VisualElement.h"
 #include "drawing/styles/StyleSets.h"
 
 namespace qz {
@@ -92,9 +91,6 @@ constexpr bool NoCodeTwice() {
 }
 static_assert(NoCodeTwice());
 
-// Every visual element gets its record from this table.
-const bool kStyleRecordMakerInstalled = (SetStyleRecordMaker(&MakeElementStyleRecord), true);
-
 }  // namespace
 
 std::span<const CStyleRecordClassDef> StyleRecordClasses() { return kRecordClasses; }
@@ -116,13 +112,6 @@ CStyleRecord* CreateStyleRecordOfClass(EStyleRecordClass recordClass, ICodePageS
 
 CStyleRecord* CreateStyleRecord(int32_t typeCode, ICodePageSource* owner) {
   return CreateStyleRecordOfClass(StyleRecordClassOf(typeCode), owner);
-}
-
-IElementStyleRecord* MakeElementStyleRecord(CVisualElement& element) {
-  // Elements offer no code-page source of their own yet: the record's fonts and
-  // captions go without one (code page 1252, captions laid out on the server).
-  (void)kStyleRecordMakerInstalled;
-  return CreateStyleRecord(element.GetTypeCode(), nullptr);
 }
 
 }  // namespace qz

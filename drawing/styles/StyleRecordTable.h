@@ -9,8 +9,6 @@
 
 namespace qz {
 
-class CVisualElement;
-
 struct CStyleRecordClassDef {
   EStyleRecordClass recordClass;
   const char* name;  // the class's name
@@ -31,9 +29,5 @@ const char* StyleRecordClassName(EStyleRecordClass recordClass);
 // owner's code-page source; null for kinds that own no record.
 CStyleRecord* CreateStyleRecord(int32_t typeCode, ICodePageSource* owner);
 CStyleRecord* CreateStyleRecordOfClass(EStyleRecordClass recordClass, ICodePageSource* owner);
-
-// The record of a visual element by its type code: what CVisualElement::CreateStyleSet
-// makes. The module installs it as the control base's record maker when it loads.
-IElementStyleRecord* MakeElementStyleRecord(CVisualElement& element);
 
 }  // namespace qz
