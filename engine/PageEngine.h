@@ -13,11 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/HostServices.h"
+#include "controls/framework/control/PageEngineLink.h"
 #include "engine/EngineBrowserServices.h"
+#include "engine/HostServices.h"
 #include "engine/Palettes.h"
-#include "engine/browser/ImageInfoCache.h"
 #include "engine/UiThread.h"
+#include "engine/browser/ImageInfoCache.h"
 #include "foundation/time/HolidayList.h"
 #include "foundation/values/Value.h"
 
@@ -148,7 +149,7 @@ class IPageEngineSecond {
 inline constexpr char16_t kDefaultGroupSeparator = u' ';
 inline constexpr char16_t kDefaultDecimalSeparator = u',';
 
-class CPageEngine {
+class CPageEngine final : public IPageEngineLink {
  public:
   // Makes the manager with one reference (the module frame's) and publishes it as the
   // process-wide manager. Throws on failure (out of memory included).
@@ -182,7 +183,7 @@ class CPageEngine {
   IEnginePage* FindLoadedPage(const char16_t* name, IHostProject* project);
   void CloseOpenPages(void* context, int32_t flags);
   // An element changed in the tree: the request is told and the pages forget it.
-  intptr_t ElementTreeChanged(CElement* element, CElement* parent);
+  intptr_t ElementTreeChanged(CElement* element, CElement* parent) override;
   CContainerElement* GetRootElement() const { return m_pRoot; }
 
   // --- projects and options ---
@@ -198,7 +199,12 @@ class CPageEngine {
   int32_t GetPageFlagCopy() const { return m_nPageFlagCopy; }
   int32_t GetGenerationCode() const { return m_nGenerationCode; }
   // The 16-bit n plus the generation's code word (0x130000, 0x140000 or 0xD0000).
-  uint32_t MakeHostFlagCode(uint16_t n) const;
+  uint32_t MakeHostFlagCode(uint16_t n) const override;
+
+  // --- the current request, for the controls (the manager's request holder) ---
+  intptr_t WriteRequestAnswerText(const char16_t* text, int32_t option, CXError* error) override;
+  int32_t SendRequestData(const void* bytes, uint32_t count, CHttpContent* content, CXError* error) override;
+  void AddRequestHeader(const char16_t* name, const char16_t* value, int32_t option) override;
   int32_t GetOptionWord(int i) const { return m_anOptions[i]; }
   void SetOptionWord(int i, int32_t value) { m_anOptions[i] = value; }
   // One of the four standard texts: 0 "+++++", 1 "#####", 2 "###", 3 empty.

@@ -6,8 +6,8 @@
 // classes from these bases; the style records derive from IElementStyleRecord.
 #include <cstdint>
 
+#include "controls/framework/browser/EventHelper.h"
 #include "drawing/styles/ElementStyleRecord.h"
-#include "engine/browser/EventHelper.h"
 
 namespace qz {
 
