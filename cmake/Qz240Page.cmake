@@ -19,7 +19,7 @@ qz_collect_sources(QZ240PAGE_SOURCES controls drawing engine functions)
 add_library(qz240page_obj OBJECT ${QZ240PAGE_SOURCES})
 # The exported entry points keep an object of their own: a program linking both static
 # runtimes (the benchmarks) pulls them only when it calls them.
-set_source_files_properties(engine/ModuleExports.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(functions/ModuleExports.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_include_directories(qz240page_obj PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(qz240page_obj PUBLIC ${below})
 list(APPEND QZ240PAGE_OBJECT_LIBS qz240page_obj)

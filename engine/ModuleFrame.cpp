@@ -11,11 +11,11 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
 #include "drawing/painters/DrawContext.h"
+#include "engine/FunctionComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/PageEngineProxy.h"
 #include "foundation/core/HostAllocator.h"
 #include "foundation/strings/RefString.h"
-#include "functions/LanguageCall.h"
 
 namespace qz {
 namespace {
