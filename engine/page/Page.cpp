@@ -13,17 +13,18 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/TreeGeneration.h"
 #include "controls/framework/facades/ElementFacade.h"
-#include "engine/HostInterfaces.h"
-#include "engine/proxy/LanguageContext.h"
 #include "controls/framework/groups/ControlGroup.h"
-#include "foundation/errors/XErrorModule31.h"
+#include "engine/HostInterfaces.h"
+#include "engine/PageEngine.h"
 #include "engine/page/CrLfList.h"
 #include "engine/page/PageRules.h"
-#include "platform/CodePage1252.h"
 #include "engine/page/TrackedKind.h"
+#include "engine/proxy/LanguageContext.h"
 #include "foundation/errors/PropNomImplemente.h"
+#include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/text/TextCompare.h"
+#include "platform/CodePage1252.h"
 
 namespace qz {
 

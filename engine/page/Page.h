@@ -15,16 +15,16 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/PlaneState.h"
 #include "controls/framework/proxies/AttributeProxies.h"
-#include "engine/PageEngine.h"
+#include "engine/EnginePage.h"
 #include "engine/browser/ImageInfoCache.h"
 #include "engine/page/AliasCache.h"
 #include "engine/page/ElementList.h"
+#include "engine/page/PageHost.h"
 #include "engine/page/PropertyRef.h"
 #include "engine/proxy/PageOpening.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/strings/UrlParts.h"
 #include "foundation/values/Value.h"
-#include "engine/page/PageHost.h"
 
 namespace qz {
 

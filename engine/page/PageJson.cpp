@@ -16,6 +16,7 @@
 #include "controls/framework/element/HostServices.h"
 #include "engine/HostInterfaces.h"
 #include "engine/HostJsonContent.h"
+#include "engine/PageEngine.h"
 #include "engine/PostedJson.h"
 #include "engine/page/CrLfList.h"
 #include "engine/page/Page.h"

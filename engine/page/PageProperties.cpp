@@ -12,6 +12,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
 #include "engine/Languages.h"
+#include "engine/PageEngine.h"
 #include "engine/page/CrLfList.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageKinds.h"
