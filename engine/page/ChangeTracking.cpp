@@ -6,7 +6,7 @@
 #include "controls/framework/element/ElementErrors.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageRules.h"
-#include "engine/page/TrackedKind.h"
+#include "engine/tracking/TrackedKind.h"
 
 namespace qz {
 

@@ -11,7 +11,7 @@
 #include "controls/framework/element/HostQuery.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageKinds.h"
-#include "engine/page/TrackedKind.h"
+#include "engine/tracking/TrackedKind.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/writers/JsObjectWriter.h"
 #include "platform/CodePage1252.h"
