@@ -19,6 +19,7 @@
 #include "engine/browser/ImageInfoCache.h"
 #include "engine/page/AliasCache.h"
 #include "engine/page/ElementList.h"
+#include "engine/page/PageGroups.h"
 #include "engine/page/PageHost.h"
 #include "engine/proxy/PageOpening.h"
 #include "engine/tracking/PropertyRef.h"
@@ -229,7 +230,7 @@ class CPage : public CVisualElement,
   void RenameGroupName(const char16_t* oldName, const char16_t* newName);
   // The i-th entry (from 0) when it exists and is not empty, else null.
   const char16_t* GetGroupName(int32_t i);
-  const std::u16string& GetGroupNames() const { return m_sGroupNames; }
+  const std::u16string& GetGroupNames() const { return m_oGroups.Names(); }
   void CollectGroupMembers(const char16_t* name, std::vector<CElement*>& members);
   void SetGroupProperty(int32_t property, const CValue& value, const char16_t* name);
   bool GetGroupProperty(CValue& value, int32_t property, const char16_t* name);
@@ -369,6 +370,7 @@ class CPage : public CVisualElement,
   // scope holds it (nested scopes switch once).
   CPageContextRecord m_oContextRecord{&m_oContextHolder, 0};
   CElementList m_aElements;  // not counted
+  CPageGroups m_oGroups{*this, m_aElements};
   // The tree's elements by alias, each the first the tree search meets, made at an
   // element tree generation (GetElementTreeGeneration); unusable when an element of
   // the tree searches its own way.
@@ -376,8 +378,6 @@ class CPage : public CVisualElement,
   uint64_t m_nTreeIndexGeneration = UINT64_MAX;
   uint64_t m_nTreeSeenGeneration = UINT64_MAX;  // the generation at the last search
   bool m_bTreeIndexUsable = false;
-  std::u16string m_sGroupNames;
-  std::u16string m_sGroupNameBuffer;
   CAliasCache m_oAliasCache;           // counted
   CPageAliasIndex m_oAliasIndex;
   // "ATT_" names: the proxies find their control through the page (FindProxyControl).
@@ -556,7 +556,6 @@ class CPage : public CVisualElement,
   std::vector<CCloneEntry> m_aCloneList;
   int32_t m_nCloneListHead = -1;
   CLinkRecord m_oLinkRecord;
-  std::vector<CControlGroup*> m_aGroupObjects;  // counted
   std::string m_sAliasBuffer;
 };
 
