@@ -20,6 +20,7 @@
 #include "engine/page/AliasCache.h"
 #include "engine/page/ElementList.h"
 #include "engine/page/PageGroups.h"
+#include "engine/page/PageJson.h"
 #include "engine/page/PageHost.h"
 #include "engine/proxy/PageOpening.h"
 #include "engine/tracking/PropertyRef.h"
@@ -275,9 +276,11 @@ class CPage : public CVisualElement,
   // --- JSON exchange with the browser ---
   // The JSON texts of host queries 41 (host-attached list), 42 (secured properties)
   // and 47 (control groups); false for other queries.
-  bool WriteJsonQuery(int32_t query, CRefString& text);
+  bool WriteJsonQuery(int32_t query, CRefString& text) { return m_oJson.WriteQuery(query, text); }
   // Applies a posted JSON text: 1 for an empty text, else whether the walk succeeded.
-  int32_t ApplyPostedJson(const char* text, CValue* value, CXError* error);
+  int32_t ApplyPostedJson(const char* text, CValue* value, CXError* error) {
+    return m_oJson.ApplyPosted(text, value, error);
+  }
 
   // --- The page facade reads and writes the page's flag and option words directly ---
   friend class CPageFacade;
@@ -371,6 +374,7 @@ class CPage : public CVisualElement,
   CPageContextRecord m_oContextRecord{&m_oContextHolder, 0};
   CElementList m_aElements;  // not counted
   CPageGroups m_oGroups{*this, m_aElements};
+  CPageJsonExchange m_oJson{*this};
   // The tree's elements by alias, each the first the tree search meets, made at an
   // element tree generation (GetElementTreeGeneration); unusable when an element of
   // the tree searches its own way.
