@@ -12,6 +12,7 @@
 #include "foundation/core/HostAllocator.h"
 #include "functions/ComponentDescriptor.h"
 #include "functions/FunctionTable.h"
+#include "functions/LanguageCall.h"
 #include "standins/host/HostVmCallStub.h"
 #include "standins/host/StandInHost.h"
 
