@@ -15,7 +15,7 @@
 
 #include "controls/framework/control/Control.h"
 #include "engine/page/Page.h"
-#include "engine/page/TrackedKind.h"
+#include "engine/tracking/TrackedKind.h"
 
 namespace {
 

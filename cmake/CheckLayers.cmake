@@ -1,11 +1,13 @@
 # Checks every project #include line against the declared order of the groups
 # (cmake/Layers.cmake): a file may include its own group and the groups below it,
 # never one above it. Run as: cmake -DSOURCE_DIR=<checkout> -P CheckLayers.cmake
-include(${SOURCE_DIR}/cmake/Layers.cmake)
+# (cmake/CheckLayersTest.cmake runs it over small trees of its own, with this
+# checkout's order of the groups).
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 # Rank of each place that code can include: a file may include places of its own rank
-# or below. Every foundation group has a rank of its own; qz240page's upper folders
-# share one rank for now.
+# or below. Every foundation group and every upper folder of qz240page has a rank of
+# its own.
 set(rank_platform 0)
 set(rank_interfaces 1)
 set(i 10)
@@ -14,8 +16,10 @@ foreach(group IN LISTS QZ_FOUNDATION_GROUPS)
   math(EXPR i "${i} + 1")
 endforeach()
 set(rank_foundation/testing 90)
-foreach(folder controls drawing engine functions)
-  set(rank_${folder} 100)
+set(i 100)
+foreach(folder IN LISTS QZ_UPPER_GROUPS)
+  set(rank_${folder} ${i})
+  math(EXPR i "${i} + 1")
 endforeach()
 set(rank_extlang 10)
 set(rank_bridges 11)

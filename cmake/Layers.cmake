@@ -3,9 +3,10 @@
 # over every #include line and the suite runs that check.
 #
 # Top-level folders: platform is the bottom of everything; qz240page stacks foundation,
-# controls, drawing, engine and functions; qz240le (extlang) and the bridges stand on
+# drawing, controls, engine and functions; qz240le (extlang) and the bridges stand on
 # platform and interfaces only. Stand-ins, the demonstration, benchmarks and fuzz
-# targets are outside the stack and may include anything.
+# targets are outside the stack and may include anything. Tests follow the ranks of
+# their folder; they may also use the stand-ins and foundation/testing.
 set(QZ_FOUNDATION_GROUPS
   core        # allocation, counted blocks, COM-style unknowns, holders
   text        # code page tables, text conversion and comparison, number texts, base64
@@ -19,4 +20,27 @@ set(QZ_FOUNDATION_GROUPS
   writers     # XML and JSON writers
   nodes       # named-node collection
   regex       # regular-expression object
+  host        # the host's main object and flags, the module-wide state every layer reads
+)
+
+# qz240page's upper folders, lowest first, above the foundation's groups.
+#   drawing    fonts, styles and style records, the painter service. It reads the host
+#              only through foundation/host (the main object, the host flags).
+#   controls   the element tree, the control framework and the kinds. Controls use the
+#              drawing layer (fonts in elements, style records, style parts); the
+#              browser-event helpers and the services they ask for are the controls'
+#              (controls/framework/browser), and the controls reach the page-engine
+#              manager and its current request through the link the manager implements
+#              (controls/framework/control/PageEngineLink.h).
+#   engine     pages, the page-engine manager, the module frame, the host's web
+#              services, AJAX answers, routes, dialogs and the control proxy. The
+#              component object's function side and the function names are the
+#              engine's (engine/FunctionComponent.h).
+#   functions  the language functions and what needs their table: the component
+#              descriptor that publishes it and the module's exported entry points.
+set(QZ_UPPER_GROUPS
+  drawing
+  controls
+  engine
+  functions
 )

@@ -1,7 +1,8 @@
-# qz240page, the dynamic-pages engine. Each group of foundation/ compiles into an object
-# library that links only the groups below it (cmake/Layers.cmake); the upper folders
-# compile into one more. The shared library exports only the module's entry points, and
-# the static twin lets the unit tests reach the classes inside.
+# qz240page, the dynamic-pages engine. Each group of foundation/ and each upper folder
+# (drawing, controls, engine, functions) compiles into an object library that links
+# only the groups below it (cmake/Layers.cmake). The shared library exports only the
+# module's entry points, and the static twin lets the unit tests reach the classes
+# inside.
 include(cmake/Layers.cmake)
 
 set(QZ240PAGE_OBJECT_LIBS)
@@ -15,14 +16,17 @@ foreach(group IN LISTS QZ_FOUNDATION_GROUPS)
   set(below qzf_${group})
 endforeach()
 
-qz_collect_sources(QZ240PAGE_SOURCES controls drawing engine functions)
-add_library(qz240page_obj OBJECT ${QZ240PAGE_SOURCES})
 # The exported entry points keep an object of their own: a program linking both static
 # runtimes (the benchmarks) pulls them only when it calls them.
-set_source_files_properties(engine/ModuleExports.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-target_include_directories(qz240page_obj PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(qz240page_obj PUBLIC ${below})
-list(APPEND QZ240PAGE_OBJECT_LIBS qz240page_obj)
+set_source_files_properties(functions/ModuleExports.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+foreach(folder IN LISTS QZ_UPPER_GROUPS)
+  qz_collect_sources(sources ${folder})
+  add_library(qz240page_${folder} OBJECT ${sources})
+  target_include_directories(qz240page_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(qz240page_${folder} PUBLIC ${below})
+  list(APPEND QZ240PAGE_OBJECT_LIBS qz240page_${folder})
+  set(below qz240page_${folder})
+endforeach()
 
 set(QZ240PAGE_OBJECTS)
 foreach(lib IN LISTS QZ240PAGE_OBJECT_LIBS)
@@ -57,6 +61,11 @@ if(QZ_BUILD_TESTS)
   # No file includes a group above its own.
   add_test(NAME layering_includes_only_groups_below
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  # The check itself refuses an upward include between the groups and passes a tree
+  # that keeps the order.
+  add_test(NAME layering_check_refuses_upward_includes
+    COMMAND ${CMAKE_COMMAND} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/layering_cases
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayersTest.cmake)
   # The module's one declaration of its exports compiles as C; a C program calls them.
   add_executable(qz240page_c_test ${CMAKE_SOURCE_DIR}/engine/tests/PageExportsCTest.c)
   target_include_directories(qz240page_c_test PRIVATE ${CMAKE_SOURCE_DIR})

@@ -27,16 +27,17 @@
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
+#include "demo/DemoSupport.h"
 #include "engine/HostInterfaces.h"
+#include "engine/HostJsonContent.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageEngine.h"
 #include "engine/PageExports.h"
 #include "engine/PostedJson.h"
-#include "engine/HostJsonContent.h"
-#include "engine/browser/PostedValues.h"
 #include "engine/ajax/AjaxKinds.h"
+#include "engine/browser/PostedValues.h"
 #include "engine/page/Page.h"
-#include "engine/page/TrackedKind.h"
+#include "engine/tracking/TrackedKind.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/PropNomImplemente.h"
@@ -48,7 +49,6 @@
 #include "standins/host/HostExecutionStub.h"
 #include "standins/host/HostStub.h"
 #include "standins/host/HostWebServerStub.h"
-#include "demo/DemoSupport.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/ComponentDescriptor.h"
+#include "demo/DemoSupport.h"
 #include "engine/HostInterfaces.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageExports.h"
 #include "foundation/errors/MessageTexts.h"
+#include "functions/ComponentDescriptor.h"
 #include "platform/Module.h"
 #include "platform/TextCodec.h"
 #include "standins/host/HostStub.h"
-#include "demo/DemoSupport.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "engine/PageEngine.h"
 #include "engine/PostedJson.h"
 #include "engine/page/Page.h"
-#include "engine/page/PropertyRef.h"
+#include "engine/tracking/PropertyRef.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"

@@ -9,7 +9,7 @@
 // texts are parsed by the host's JSON service.
 #include <cstdint>
 
-#include "engine/browser/BrowserServices.h"
+#include "controls/framework/browser/BrowserServices.h"
 
 namespace qz {
 

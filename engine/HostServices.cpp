@@ -85,20 +85,6 @@ std::string NarrowUtf8(const char16_t* text) {
 
 void COutText::SetText(const char16_t* text, int32_t length) { m_target.Assign(text ? text : u"", text ? length : 0); }
 
-CHttpContent::CHttpContent(const char* contentType, const char* charset, const void* data) : m_pData(data) {
-  m_sContentType = contentType ? contentType : "";
-  if (!m_sContentType.empty() && charset && *charset) {
-    m_sContentType += "; charset=";
-    m_sContentType += charset;
-  }
-}
-
-CHttpAnswer::CHttpAnswer(IPageAnswerPart* page, const char* contentType, const char* charset, const void* data,
-                         int32_t status)
-    : m_nStatus(status), m_pPage(page), m_oContent(contentType, charset, data) {
-  m_oContent.m_pOwner = this;
-}
-
 CServiceCallContext::CServiceCallContext(IComUnknown* service, const char16_t* functionName)
     : m_pService(service), m_pServiceAgain(service), m_sFunctionName(functionName) {}
 

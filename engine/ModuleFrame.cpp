@@ -11,16 +11,14 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
 #include "drawing/painters/DrawContext.h"
+#include "engine/FunctionComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/PageEngineProxy.h"
 #include "foundation/core/HostAllocator.h"
 #include "foundation/strings/RefString.h"
-#include "functions/LanguageCall.h"
 
 namespace qz {
 namespace {
-
-ModuleState g_module;
 
 // At process exit (or when the module is unloaded) the object kept in the module-wide
 // default context holder is released. Registered when the module is loaded.
@@ -103,7 +101,7 @@ constexpr HostBindingStep kHostBindingSteps[] = {
 // The language functions' names come from the host's descriptor names, while it has them.
 void LoadFunctionNameFromHost(CRefString& out, uint32_t row) {
   out.Empty();
-  IHostDescriptorNames* names = g_module.pHostDescriptorNames;
+  IHostDescriptorNames* names = Module().pHostDescriptorNames;
   const char16_t* name = names ? names->GetFunctionName(row, kFunctionNameAnyForm) : nullptr;
   if (name) out.AssignText(name);
 }
@@ -114,7 +112,7 @@ T* AsObject(intptr_t answer) {
 }
 
 void BindHost(HostExecutionFn hostExecution) {
-  ModuleState& m = g_module;
+  ModuleState& m = Module();
   for (const HostBindingStep& step : kHostBindingSteps) {
     if (step.eKeep == Keep::MainObjectIfMissing && m.pHostMainObject) continue;
     const intptr_t answer = hostExecution(kHostCommandService, step.nSubCode);
@@ -151,7 +149,7 @@ void BindHost(HostExecutionFn hostExecution) {
 // The first attach: binds the host and makes the manager. False when it fails; the
 // frame then stays, with the host services bound so far.
 bool RunFirstAttach(CPageExecutionDLL& frame, const CAttachBlock& block) {
-  ModuleState& m = g_module;
+  ModuleState& m = Module();
   m.pHostMainObject = block.nLevel >= kAttachLevelWithMainObject
                           ? static_cast<IHostMainObject*>(block.pHostMainObject)
                           : nullptr;
@@ -165,7 +163,7 @@ bool RunFirstAttach(CPageExecutionDLL& frame, const CAttachBlock& block) {
 }
 
 void DestroyFrame() {
-  ModuleState& m = g_module;
+  ModuleState& m = Module();
   // The shared paint surface was made by the attached host's painter: it goes with the
   // frame, before that host can go.
   ReleaseSharedSurface();
@@ -180,7 +178,7 @@ void DestroyFrame() {
 // ---- module protocol ------------------------------------------------------------------
 
 int Attach(void* block) {
-  ModuleState& m = g_module;
+  ModuleState& m = Module();
   if (!block) return 0;
   const CAttachBlock& attach = *static_cast<const CAttachBlock*>(block);
   // A frame without any attach counted is what a failed first attach left behind: it
@@ -196,33 +194,33 @@ int Attach(void* block) {
 }
 
 int Detach(void*) {
-  ModuleState& m = g_module;
+  ModuleState& m = Module();
   if (m.nAttachCount > 0 && --m.nAttachCount > 0) return 1;
   DestroyFrame();
   return 1;
 }
 
 int ReplaceStringService(void* block) {
-  g_module.pHostStringService = static_cast<IHostStringService*>(block);
-  SetHostStringService(g_module.pHostStringService);
+  Module().pHostStringService = static_cast<IHostStringService*>(block);
+  SetHostStringService(Module().pHostStringService);
   return 1;
 }
 
 template <void (CBaseExecutionDLL::*Hook)()>
 int ForwardToFrame(void*) {
-  if (g_module.pFrame) (g_module.pFrame->*Hook)();
+  if (Module().pFrame) (Module().pFrame->*Hook)();
   return 1;
 }
 
 int ResolveRuntimeTypes(void* hostBlock) {
-  ModuleState& m = g_module;
+  ModuleState& m = Module();
   if (!m.pHostRuntime || m.pHostRuntime->GetLevel() < 2) return 1;
   if (!m.pFrame) return 2;
   return m.pFrame->DeclareRuntimeTypes(hostBlock) ? 1 : 2;
 }
 
 int ReportMemory(void* visitor) {
-  CPageExecutionDLL* frame = g_module.pFrame;
+  CPageExecutionDLL* frame = Module().pFrame;
   if (!frame) return 0;
   return frame->ReportMemory(static_cast<IHostMemoryReport*>(visitor)) ? 1 : 0;
 }
@@ -252,8 +250,6 @@ constexpr const char* kRuntimeTypeTexts[] = {
 
 }  // namespace
 
-ModuleState& Module() { return g_module; }
-
 // ---- the frame --------------------------------------------------------------------------
 
 int CPageExecutionDLL::CreateManager() {
@@ -275,7 +271,7 @@ void CPageExecutionDLL::ReleaseManager() {
 }
 
 int CPageExecutionDLL::DeclareRuntimeTypes(void* hostBlock) {
-  ModuleState& m = g_module;
+  ModuleState& m = Module();
   if (!m.pHostRuntime) return 0;
   void** handles[] = {&m.hTypeGeoPosition, &m.hTypeAddress, &m.hTypeMapMarker};
   static_assert(std::size(handles) == std::size(kRuntimeTypeTexts));
@@ -312,7 +308,7 @@ int RunModuleCommand(unsigned int command, void* block) {
 }
 
 int InitLibrary(platform::ModuleHandle module) {
-  ModuleState& m = g_module;
+  ModuleState& m = Module();
   if (m.nLibraryInitCount <= 0) {
     m.hModule = module;
     m.nElementIdentifierBase = kElementIdentifierBase;
@@ -323,7 +319,7 @@ int InitLibrary(platform::ModuleHandle module) {
 }
 
 void TermLibrary() {
-  ModuleState& m = g_module;
+  ModuleState& m = Module();
   if (--m.nLibraryInitCount != 0 || !m.pFrame) return;
   // A frame still present at the last termination belongs to a failed first attach or
   // to a host that never detached: its manager reference is dropped with it (never

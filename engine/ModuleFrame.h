@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/HostInterfaces.h"
+#include "foundation/host/ModuleState.h"
 #include "platform/Module.h"
 
 namespace qz {
@@ -76,26 +77,6 @@ class CPageExecutionDLL final : public CBaseExecutionDLL {
   bool m_bHoldsManager = false;
 };
 
-// Module-wide state: plain values, no lock (the host calls one thread at a time).
-struct ModuleState {
-  platform::ModuleHandle hModule = nullptr;  // from the first bExternalInitLibrary
-  uint32_t nElementIdentifierBase = 0;
-  int32_t nLibraryInitCount = 0;
-  uint32_t nAttachCount = 0;
-  CPageExecutionDLL* pFrame = nullptr;
-  // Borrowed from the host, never released. (The allocator is kept by the string layer.)
-  IHostRuntime* pHostRuntime = nullptr;
-  IHostStringService* pHostStringService = nullptr;
-  IHostDescriptorNames* pHostDescriptorNames = nullptr;
-  IHostMainObject* pHostMainObject = nullptr;
-  uint32_t nHostFlags = 0;
-  // Runtime types resolved by Execution 4963.
-  void* hTypeGeoPosition = nullptr;
-  void* hTypeAddress = nullptr;
-  void* hTypeMapMarker = nullptr;
-};
-
-ModuleState& Module();
 
 // The module protocol: answers Execution's command (0 for unknown commands). May throw;
 // the export guards it.

@@ -6,10 +6,10 @@
 // and the threads that created it and that run the current call.
 #include <cstdint>
 
+#include "engine/FunctionComponent.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
-#include "functions/LanguageCall.h"
 
 namespace qz {
 

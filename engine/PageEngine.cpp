@@ -16,14 +16,14 @@
 #include "engine/ModuleFrame.h"
 #include "engine/PropertyNameTable.h"
 #include "engine/ThreadId.h"
+#include "engine/dialogs/BuiltInPagesResource.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageHost.h"
 #include "engine/page/PageStateLoader.h"
 #include "engine/proxy/LanguageContext.h"
-#include "foundation/core/ByteBuffer.h"
-#include "engine/dialogs/BuiltInPagesResource.h"
 #include "engine/proxy/PageOpening.h"
 #include "engine/routes/UrlRoutes.h"
+#include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/values/Colour.h"
@@ -79,6 +79,7 @@ CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
   RecomputeGenerationCode();
   SetAutoColourPaletteResolver(&ResolveAutoColourThroughManager);
   g_pageEngine.store(this);
+  SetPageEngineLink(this);
   SetBrowserServices(&m_oBrowserServices);
   // Pages loaded through LoadPage without a loader of their own are built by the page.
   static CPageStateLoader pageStateLoader;
@@ -113,6 +114,7 @@ CPageEngine::~CPageEngine() {
   SetAutoColourPaletteResolver(nullptr);
   CPageEngine* self = this;
   g_pageEngine.compare_exchange_strong(self, nullptr);
+  RemovePageEngineLink(this);
 }
 
 IComUnknown* CPageEngine::GetImageObject(CXError* error) {
@@ -327,6 +329,20 @@ void CPageEngine::SetOldPageKinds(int32_t option) {
 uint32_t CPageEngine::MakeHostFlagCode(uint16_t n) const {
   const uint32_t word = m_nGenerationCode == 19 ? 0x130000u : m_nGenerationCode == 20 ? 0x140000u : 0xD0000u;
   return uint32_t{n} + word;
+}
+
+// The controls' requests go the road of a null holder, which is the manager's holder
+// reached through the module's host main object.
+intptr_t CPageEngine::WriteRequestAnswerText(const char16_t* text, int32_t option, CXError* error) {
+  return CallOnCurrentRequest(nullptr, nullptr, text, option, error);
+}
+
+int32_t CPageEngine::SendRequestData(const void* bytes, uint32_t count, CHttpContent* content, CXError* error) {
+  return SendResponseData(nullptr, bytes, count, content, error);
+}
+
+void CPageEngine::AddRequestHeader(const char16_t* name, const char16_t* value, int32_t option) {
+  AddResponseHeader(nullptr, name, value, option);
 }
 
 // ---- properties ------------------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/browser/BrowserServices.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "engine/browser/PostedValues.h"
 
 namespace qz {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/FunctionComponent.h"  // kFunctionCount
+
 namespace qz {
 
 class CComponentObject;
@@ -44,7 +46,6 @@ static_assert(offsetof(COverloadDef, pSignature) == 12);
 static_assert(offsetof(COverloadDef, nArgumentCount) == 16);
 #endif
 
-inline constexpr uint32_t kFunctionCount = 362;
 // Overloads counted row by row (the two alias rows count the lists they share).
 inline constexpr uint32_t kOverloadCount = 846;
 // Overload records in memory: the alias rows add none of their own.

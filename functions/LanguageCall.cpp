@@ -1,7 +1,5 @@
 #include "functions/LanguageCall.h"
 
-#include <atomic>
-
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "engine/PageComponent.h"
@@ -14,22 +12,8 @@
 #include "functions/FunctionTable.h"
 
 namespace qz {
-namespace {
-
-std::atomic<FunctionNameLoaderFn> g_functionNameLoader{nullptr};
-
-}  // namespace
-
 IFunctionComponent* FunctionSideOf(CComponentObject* component) {
   return dynamic_cast<IFunctionComponent*>(component);
-}
-
-void SetFunctionNameLoader(FunctionNameLoaderFn loader) { g_functionNameLoader.store(loader); }
-
-void LoadFunctionName(CRefString& out, uint32_t row) {
-  out.Empty();
-  if (row >= kFunctionCount) return;
-  if (FunctionNameLoaderFn loader = g_functionNameLoader.load()) loader(out, row);
 }
 
 CXError* CLanguageCall::Error() const { return m_pComponent ? m_pComponent->GetCallError() : nullptr; }

@@ -4,6 +4,7 @@
 // the current function's name, the element errors and the answer lines.
 #include <cstdint>
 
+#include "engine/FunctionComponent.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
 
@@ -14,27 +15,6 @@ class CElement;
 class CValue;
 struct CFunctionCallContext;
 class IVMCallHost;
-
-// The component's pending text: null or a text with its mode 1 to 3.
-struct CPendingText {
-  CRefString oText;
-  int32_t nMode = 0;
-};
-
-// What the language functions need of the component object the host calls them with.
-// The component implements it beside CComponentObject, and a stub reaches it from the
-// component pointer it is given; for a component without it, no error can be recorded.
-class IFunctionComponent {
- public:
-  virtual CXError* GetCallError() = 0;                     // the component's error object
-  virtual CFunctionCallContext* GetFunctionCall() = 0;     // null outside a call
-  virtual int32_t IncrementCallCounter() = 0;              // the new count, 1 on the first call
-  virtual CRefString& GetSharedText() = 0;                 // the text field a function shares a text into
-  virtual CPendingText& GetPendingText() = 0;              // passed on when tasks are added or changed
-
- protected:
-  ~IFunctionComponent() = default;
-};
 
 // The function side of a component pointer the host passed, or null when the object has none.
 IFunctionComponent* FunctionSideOf(CComponentObject* component);
@@ -57,14 +37,6 @@ inline constexpr int32_t kMsgCalendar = 25590;
 
 // Highest argument position the argument lines read.
 inline constexpr int32_t kLastArgumentLine = 255;
-
-// The names of functions by table row, through the installed loader (the host's
-// descriptor-name service); the empty text when no loader is installed.
-using FunctionNameLoaderFn = void (*)(CRefString& out, uint32_t row);
-void SetFunctionNameLoader(FunctionNameLoaderFn loader);
-// The name of the function at that row through the installed loader (empty without one
-// or beyond the table).
-void LoadFunctionName(CRefString& out, uint32_t row);
 
 class CLanguageCall {
  public:

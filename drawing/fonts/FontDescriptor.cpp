@@ -7,8 +7,8 @@
 
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/PaintService.h"
-#include "engine/HostInterfaces.h"
-#include "engine/ModuleFrame.h"
+#include "foundation/host/HostObjects.h"
+#include "foundation/host/ModuleState.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"

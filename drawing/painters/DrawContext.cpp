@@ -3,8 +3,8 @@
 #include <mutex>
 #include <utility>
 
-#include "engine/HostInterfaces.h"
-#include "engine/ModuleFrame.h"
+#include "foundation/host/HostObjects.h"
+#include "foundation/host/ModuleState.h"
 #include "foundation/errors/XError.h"
 
 namespace qz {

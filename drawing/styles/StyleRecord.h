@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "controls/framework/control/ControlHelpers.h"
 #include "drawing/fonts/FontDescriptor.h"
+#include "drawing/styles/ElementStyleRecord.h"
 #include "drawing/styles/FrameStyle.h"
 #include "drawing/styles/TextFrameStyle.h"
 #include "drawing/styles/TextStyle.h"

@@ -6,8 +6,8 @@
 
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/PaintService.h"
-#include "engine/HostInterfaces.h"
-#include "engine/ModuleFrame.h"
+#include "foundation/host/HostObjects.h"
+#include "foundation/host/ModuleState.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
 

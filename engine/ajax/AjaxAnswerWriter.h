@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/ajax/AjaxRenderer.h"
-#include "engine/page/PropertyRef.h"
+#include "engine/tracking/PropertyRef.h"
 #include "foundation/writers/XmlWriter.h"
 
 namespace qz {

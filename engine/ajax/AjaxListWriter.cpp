@@ -11,7 +11,7 @@
 #include "engine/ajax/AjaxAnswerWriter.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/ajax/AjaxListKinds.h"
-#include "engine/page/TrackedKind.h"
+#include "engine/tracking/TrackedKind.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"

@@ -2,11 +2,11 @@
 
 #include <new>
 
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/registry/PropertyList.h"
-#include "engine/browser/BrowserServices.h"
 #include "engine/browser/HostValueAnswer.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/strings/RefBuffer.h"

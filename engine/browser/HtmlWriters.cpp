@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/PageSite.h"
-#include "engine/browser/BrowserServices.h"
 #include "foundation/strings/HtmlText.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "engine/browser/BrowserServices.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "engine/browser/HostValueAnswer.h"
 #include "engine/browser/ImageInfoDatabase.h"
 #include "engine/browser/JsonCheck.h"

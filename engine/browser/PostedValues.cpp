@@ -5,8 +5,8 @@
 #include <new>
 #include <limits>
 
-#include "engine/browser/BrowserServices.h"
-#include "engine/browser/EventHelper.h"
+#include "controls/framework/browser/BrowserServices.h"
+#include "controls/framework/browser/EventHelper.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/time/DateTime.h"
 

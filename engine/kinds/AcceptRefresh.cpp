@@ -1,5 +1,5 @@
 // Kinds the browser refreshes property by property as they change.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

@@ -1,5 +1,5 @@
 // Breaks: the owner refreshes its rows.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/element/Element.h"
 

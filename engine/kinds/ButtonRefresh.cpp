@@ -1,5 +1,5 @@
 // Buttons: the value is refreshed as the caption.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

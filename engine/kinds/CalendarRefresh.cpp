@@ -1,6 +1,6 @@
 // Calendars: as organizers; a calendar that is an edit's popup inside a table row is
 // refreshed by itself unless its refresh is pending.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/element/Element.h"
 #include "engine/kinds/PlannerRefresh.h"

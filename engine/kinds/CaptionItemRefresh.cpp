@@ -1,5 +1,5 @@
 // Options: the title is refreshed as the caption.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

@@ -1,8 +1,8 @@
 // Row and cell references: the enclosing table refreshes the row.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/element/Element.h"
-#include "engine/page/TrackedKind.h"
+#include "engine/tracking/TrackedKind.h"
 
 namespace qz {
 

@@ -1,6 +1,6 @@
 // Charts: the title and image are the value; a chart that redraws on a value change
 // is refreshed whole as well.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

@@ -4,7 +4,7 @@
 #include "controls/framework/element/Element.h"
 #include "engine/ajax/AjaxAnswerWriter.h"
 #include "engine/ajax/AjaxKinds.h"
-#include "engine/page/TrackedKind.h"
+#include "engine/tracking/TrackedKind.h"
 #include "foundation/writers/XmlWriter.h"
 
 namespace qz {

@@ -2,10 +2,10 @@
 // the column; caption, title and property 131 stay; text colour and font refresh the
 // table (unless a table in AJAX mode 1 refreshes the column only); visibility adds a
 // table refresh; the rest refreshes the table.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/element/Element.h"
-#include "engine/page/TrackedKind.h"
+#include "engine/tracking/TrackedKind.h"
 
 namespace qz {
 

@@ -1,5 +1,5 @@
 // Combo boxes: one inside a table is refreshed with its table.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/element/Element.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"

@@ -1,6 +1,6 @@
 // Internal pages, cells, composite controls, templates, popups and panes: their
 // look without the background image.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

@@ -1,5 +1,5 @@
 // The inner parts of internal pages and templates: background colour and cursor.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

@@ -1,5 +1,5 @@
 // Dashboards: their look; properties 100 to 105 refresh the whole dashboard.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/registry/ControlTypeRegistry.h"
 

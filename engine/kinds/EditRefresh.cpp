@@ -1,9 +1,9 @@
 // Edits (and formatted statics): the value is refreshed as the displayed value; the
 // options may refuse it or ask for the whole edit; a state change refreshes the
 // calendar popup.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
-#include "engine/page/TrackedKind.h"
+#include "engine/tracking/TrackedKind.h"
 
 namespace qz {
 

@@ -1,5 +1,5 @@
 // Animations: their size, position, visibility and look, value and caption.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/registry/ControlTypeRegistry.h"
 

@@ -1,5 +1,5 @@
 // Horizontal rules: only their look.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

@@ -1,5 +1,5 @@
 // Hs controls: their size, position, visibility, look, value and property 72.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/registry/ControlTypeRegistry.h"
 

@@ -1,5 +1,5 @@
 // HTML texts: the caption is the value; otherwise as a tab control.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "engine/kinds/SiteMapRefresh.h"
 

@@ -1,8 +1,8 @@
 // Images, image maps and thumbnails: while an animation runs, a new value or image
 // refreshes the whole image.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
-#include "engine/page/TrackedKind.h"
+#include "engine/tracking/TrackedKind.h"
 
 namespace qz {
 

@@ -1,5 +1,5 @@
 // Inline frames: the address and value refresh the displayed value; else the look.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

@@ -1,5 +1,5 @@
 // Links: the value is the address when the link says so, else the caption.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

@@ -3,7 +3,7 @@
 // size, position, visibility and look stay; a tooltip change refreshes the rows as
 // well; anything else refreshes the rows.
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

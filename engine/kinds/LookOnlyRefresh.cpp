@@ -1,5 +1,5 @@
 // Applets, menus and webcams: only their size, position, visibility and look.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

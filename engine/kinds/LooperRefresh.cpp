@@ -1,6 +1,6 @@
 // Loopers: a whole refresh keeps its row form; properties outside the look classes
 // refresh the rows; a tooltip change refreshes the rows as well.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "engine/kinds/ListLikeRefresh.h"
 

@@ -1,6 +1,6 @@
 // Check box options, list items, banner items and switch options: their owner
 // refreshes the same part whole.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/element/Element.h"
 

@@ -1,5 +1,5 @@
 // Calendar elements and child links: the owner refreshes the same part whole.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/element/Element.h"
 

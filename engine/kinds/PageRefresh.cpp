@@ -1,5 +1,5 @@
 // The page: its value and title are refreshed as its caption.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

@@ -1,5 +1,5 @@
 // Pagers: anything but their look refreshes the value.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/registry/ControlTypeRegistry.h"
 

@@ -1,6 +1,6 @@
 // Organizers and schedulers: state changes and what is not their look refresh them
 // whole.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "engine/kinds/PlannerRefresh.h"
 

@@ -2,7 +2,7 @@
 // The rule of calendars, organizers and schedulers: a state change, or any change
 // outside their size, position and visibility, refreshes them whole.
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

@@ -1,5 +1,5 @@
 // Progress bars: value and bounds refresh the whole bar; tooltip; else the look.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

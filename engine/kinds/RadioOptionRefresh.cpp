@@ -1,6 +1,6 @@
 // Radio button options: the radio button refreshes its value, or, from the format
 // that writes option parts, the whole control for a caption change.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/element/Element.h"
 

@@ -1,5 +1,5 @@
 // Ratings: their size and position, value, caption and HTML caption.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "engine/kinds/RatingRefresh.h"
 

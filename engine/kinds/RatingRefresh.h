@@ -2,7 +2,7 @@
 // The rule of ratings, which videos share: size and position, value, caption and HTML
 // caption; anything else is refused.
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

@@ -1,5 +1,5 @@
 // Kinds whose changes the browser cannot refresh: the default rule.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

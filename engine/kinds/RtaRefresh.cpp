@@ -1,5 +1,5 @@
 // Rich text areas: value and title are the HTML caption; caption; their look.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/registry/ControlTypeRegistry.h"
 

@@ -1,5 +1,5 @@
 // Site map path elements: the path refreshes its displayed value.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/element/Element.h"
 

@@ -1,6 +1,6 @@
 // Site map paths: a state change adds a visibility refresh; what is not look is
 // refreshed as the displayed value.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/registry/ControlTypeRegistry.h"
 

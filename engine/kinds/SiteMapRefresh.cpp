@@ -1,5 +1,5 @@
 // Site maps: their look, and a state change as visibility plus displayed value.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "engine/kinds/SiteMapRefresh.h"
 

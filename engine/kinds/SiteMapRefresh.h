@@ -2,7 +2,7 @@
 // The rule site maps share with tab controls and HTML texts: their look; a state change
 // refreshes the visibility and the displayed value; anything else is refused.
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

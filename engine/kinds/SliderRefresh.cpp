@@ -1,5 +1,5 @@
 // Sliders: value and bounds refresh the whole slider; else their look.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

@@ -1,8 +1,8 @@
 // Social network links: the value (in display mode 3 only) is the displayed value;
 // else size and position.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
-#include "engine/page/TrackedKind.h"
+#include "engine/tracking/TrackedKind.h"
 
 namespace qz {
 

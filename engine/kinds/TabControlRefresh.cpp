@@ -1,5 +1,5 @@
 // Tab controls: the value (the current pane) is refreshed; the rest as a site map.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "engine/kinds/SiteMapRefresh.h"
 

@@ -1,6 +1,6 @@
 // Tab panes: caption, title, tooltip and HTML caption; visibility and state refresh
 // the tab control.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/element/Element.h"
 

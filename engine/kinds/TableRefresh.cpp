@@ -1,5 +1,5 @@
 // Tables: the caption and title refresh the caption; the rest as a looper.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "engine/kinds/ListLikeRefresh.h"
 

@@ -1,8 +1,8 @@
 // Table rows: the table refreshes the row (its visibility in form 1).
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/element/Element.h"
-#include "engine/page/TrackedKind.h"
+#include "engine/tracking/TrackedKind.h"
 
 namespace qz {
 

@@ -1,5 +1,5 @@
 // Tree elements: the tree refreshes the same part whole.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "controls/framework/element/Element.h"
 

@@ -1,5 +1,5 @@
 // Tree views: a whole refresh, a state change as a whole refresh, their look.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

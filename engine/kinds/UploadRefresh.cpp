@@ -1,5 +1,5 @@
 // Uploads: everything but the value.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

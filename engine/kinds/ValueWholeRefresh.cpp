@@ -1,5 +1,5 @@
 // Check boxes, maps and switches: a value change refreshes the whole control.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 

@@ -1,5 +1,5 @@
 // Videos: the value refreshes the whole video; else as a rating.
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include "engine/kinds/RatingRefresh.h"
 

@@ -3,10 +3,10 @@
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageRules.h"
-#include "engine/page/TrackedKind.h"
+#include "engine/tracking/TrackedKind.h"
 
 namespace qz {
 

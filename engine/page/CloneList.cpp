@@ -12,7 +12,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageKinds.h"
-#include "engine/page/TrackedKind.h"
+#include "engine/tracking/TrackedKind.h"
 #include "foundation/core/Holders.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/writers/JsObjectWriter.h"

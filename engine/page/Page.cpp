@@ -13,52 +13,24 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/TreeGeneration.h"
 #include "controls/framework/facades/ElementFacade.h"
-#include "engine/HostInterfaces.h"
-#include "engine/proxy/LanguageContext.h"
 #include "controls/framework/groups/ControlGroup.h"
-#include "foundation/errors/XErrorModule31.h"
+#include "engine/HostInterfaces.h"
+#include "engine/PageEngine.h"
 #include "engine/page/CrLfList.h"
 #include "engine/page/PageRules.h"
-#include "platform/CodePage1252.h"
-#include "engine/page/TrackedKind.h"
+#include "engine/proxy/LanguageContext.h"
+#include "engine/tracking/TrackedKind.h"
 #include "foundation/errors/PropNomImplemente.h"
+#include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/text/TextCompare.h"
+#include "platform/CodePage1252.h"
 
 namespace qz {
 
 namespace {
 
 constexpr int32_t kOptionNoOrder = 6;
-constexpr char16_t kGroupSeparator[] = u"\r\n";
-
-// The name without any CR LF pair.
-std::u16string NormaliseGroupName(const char16_t* name) {
-  std::u16string text = name ? name : u"";
-  for (size_t at = text.find(kGroupSeparator); at != std::u16string::npos; at = text.find(kGroupSeparator, at)) {
-    text.erase(at, 2);
-  }
-  return text;
-}
-
-bool GroupNamesEqual(const std::u16string& a, const std::u16string& b) {
-  return CompareLoose(CRefString(a.c_str()), CRefString(b.c_str())) == 0;
-}
-
-bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (CompareCharsNoCase(text[i], prefix[i]) != 0) return false;
-  }
-  return true;
-}
-
-void ReplaceAll(std::u16string& text, const std::u16string& from, const std::u16string& to) {
-  for (size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
-
 }  // namespace
 
 extern const bool kPageKindCreatorInstalled;
@@ -79,11 +51,7 @@ CPage::~CPage() {
   m_pPendingListAnswer.reset();
   m_oAliasCache.ReleaseAll();
   m_oAttributeProxies.Clear();
-  for (CControlGroup* group : m_aGroupObjects) {
-    group->SetOwner(nullptr);
-    group->Release();
-  }
-  m_aGroupObjects.clear();
+  m_oGroups.ReleaseObjects();
   ReleaseHostObjects();
   ReleaseSyncVariables();
   SetHostRef(nullptr);
@@ -337,51 +305,13 @@ bool CPage::HasOption(int32_t bit) const {
 
 // ---- groups -----------------------------------------------------------------------------------------
 
-bool CPage::HasGroupName(const char16_t* name) const {
-  const std::u16string wanted = NormaliseGroupName(name);
-  if (wanted.empty()) return false;
-  for (const std::u16string& entry : SplitCrLfList(m_sGroupNames, true)) {
-    if (GroupNamesEqual(entry, wanted)) return true;
-  }
-  return false;
-}
-
-void CPage::AddGroupName(const char16_t* name) {
-  const std::u16string normalised = NormaliseGroupName(name);
-  if (normalised.empty() || HasGroupName(normalised.c_str())) return;
-  m_sGroupNames += normalised;
-  m_sGroupNames += kGroupSeparator;
-}
-
-void CPage::RemoveGroupName(const char16_t* name) {
-  const std::u16string normalised = NormaliseGroupName(name);
-  if (normalised.empty() || !HasGroupName(normalised.c_str())) return;
-  const std::u16string framed = kGroupSeparator + normalised + kGroupSeparator;
-  ReplaceAll(m_sGroupNames, framed, kGroupSeparator);
-  const std::u16string first = normalised + kGroupSeparator;
-  if (StartsWithNoCase(m_sGroupNames, first)) m_sGroupNames.erase(0, first.size());
-}
-
-void CPage::RenameGroupName(const char16_t* oldName, const char16_t* newName) {
-  const std::u16string from = NormaliseGroupName(oldName);
-  const std::u16string to = NormaliseGroupName(newName);
-  if (from.empty() || to.empty() || !HasGroupName(from.c_str()) || HasGroupName(to.c_str())) return;
-  ReplaceAll(m_sGroupNames, kGroupSeparator + from + kGroupSeparator, kGroupSeparator + to + kGroupSeparator);
-  const std::u16string first = from + kGroupSeparator;
-  if (StartsWithNoCase(m_sGroupNames, first)) m_sGroupNames.replace(0, first.size(), to + kGroupSeparator);
-}
-
-const char16_t* CPage::GetGroupName(int32_t i) {
-  const std::vector<std::u16string> entries = SplitCrLfList(m_sGroupNames, true);
-  if (i < 0 || static_cast<size_t>(i) >= entries.size() || entries[static_cast<size_t>(i)].empty()) return nullptr;
-  m_sGroupNameBuffer = entries[static_cast<size_t>(i)];
-  return m_sGroupNameBuffer.c_str();
-}
-
+bool CPage::HasGroupName(const char16_t* name) const { return m_oGroups.Has(name); }
+void CPage::AddGroupName(const char16_t* name) { m_oGroups.Add(name); }
+void CPage::RemoveGroupName(const char16_t* name) { m_oGroups.Remove(name); }
+void CPage::RenameGroupName(const char16_t* oldName, const char16_t* newName) { m_oGroups.Rename(oldName, newName); }
+const char16_t* CPage::GetGroupName(int32_t i) { return m_oGroups.GetName(i); }
 void CPage::CollectGroupMembers(const char16_t* name, std::vector<CElement*>& members) {
-  for (CElement* element : m_aElements) {
-    if (CContainerElement* container = element->AsContainer()) container->AddIfMatching(name, members);
-  }
+  m_oGroups.CollectMembers(name, members);
 }
 
 void CPage::SetGroupProperty(int32_t property, const CValue& value, const char16_t* name) {

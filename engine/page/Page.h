@@ -16,16 +16,18 @@
 #include "controls/framework/element/PlaneState.h"
 #include "controls/framework/proxies/AttributeProxies.h"
 #include "controls/framework/registry/ControlTypeList.h"
-#include "engine/PageEngine.h"
+#include "engine/EnginePage.h"
 #include "engine/browser/ImageInfoCache.h"
 #include "engine/page/AliasCache.h"
 #include "engine/page/ElementList.h"
-#include "engine/page/PropertyRef.h"
+#include "engine/page/PageGroups.h"
+#include "engine/page/PageJson.h"
+#include "engine/page/PageHost.h"
 #include "engine/proxy/PageOpening.h"
+#include "engine/tracking/PropertyRef.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/strings/UrlParts.h"
 #include "foundation/values/Value.h"
-#include "engine/page/PageHost.h"
 
 namespace qz {
 
@@ -230,7 +232,7 @@ class CPage : public CVisualElement,
   void RenameGroupName(const char16_t* oldName, const char16_t* newName);
   // The i-th entry (from 0) when it exists and is not empty, else null.
   const char16_t* GetGroupName(int32_t i);
-  const std::u16string& GetGroupNames() const { return m_sGroupNames; }
+  const std::u16string& GetGroupNames() const { return m_oGroups.Names(); }
   void CollectGroupMembers(const char16_t* name, std::vector<CElement*>& members);
   void SetGroupProperty(int32_t property, const CValue& value, const char16_t* name);
   bool GetGroupProperty(CValue& value, int32_t property, const char16_t* name);
@@ -275,9 +277,11 @@ class CPage : public CVisualElement,
   // --- JSON exchange with the browser ---
   // The JSON texts of host queries 41 (host-attached list), 42 (secured properties)
   // and 47 (control groups); false for other queries.
-  bool WriteJsonQuery(int32_t query, CRefString& text);
+  bool WriteJsonQuery(int32_t query, CRefString& text) { return m_oJson.WriteQuery(query, text); }
   // Applies a posted JSON text: 1 for an empty text, else whether the walk succeeded.
-  int32_t ApplyPostedJson(const char* text, CValue* value, CXError* error);
+  int32_t ApplyPostedJson(const char* text, CValue* value, CXError* error) {
+    return m_oJson.ApplyPosted(text, value, error);
+  }
 
   // --- The page facade reads and writes the page's flag and option words directly ---
   friend class CPageFacade;
@@ -370,6 +374,8 @@ class CPage : public CVisualElement,
   // scope holds it (nested scopes switch once).
   CPageContextRecord m_oContextRecord{&m_oContextHolder, 0};
   CElementList m_aElements;  // not counted
+  CPageGroups m_oGroups{*this, m_aElements};
+  CPageJsonExchange m_oJson{*this};
   // The tree's elements by alias, each the first the tree search meets, made at an
   // element tree generation (GetElementTreeGeneration); unusable when an element of
   // the tree searches its own way.
@@ -377,8 +383,6 @@ class CPage : public CVisualElement,
   uint64_t m_nTreeIndexGeneration = UINT64_MAX;
   uint64_t m_nTreeSeenGeneration = UINT64_MAX;  // the generation at the last search
   bool m_bTreeIndexUsable = false;
-  std::u16string m_sGroupNames;
-  std::u16string m_sGroupNameBuffer;
   CAliasCache m_oAliasCache;           // counted
   CPageAliasIndex m_oAliasIndex;
   // "ATT_" names: the proxies find their control through the page (FindProxyControl).
@@ -557,7 +561,6 @@ class CPage : public CVisualElement,
   std::vector<CCloneEntry> m_aCloneList;
   int32_t m_nCloneListHead = -1;
   CLinkRecord m_oLinkRecord;
-  std::vector<CControlGroup*> m_aGroupObjects;  // counted
   std::string m_sAliasBuffer;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls/basic/masks/DateTimeMask.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/element/ElementErrors.h"
@@ -16,7 +17,6 @@
 #include "engine/HostServices.h"
 #include "engine/Languages.h"
 #include "engine/PageEngine.h"
-#include "engine/browser/BrowserServices.h"
 #include "engine/page/Page.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/EntryGuard.h"

@@ -17,9 +17,11 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/HostInterfaces.h"
 #include "engine/HostJsonContent.h"
+#include "engine/PageEngine.h"
 #include "engine/PostedJson.h"
 #include "engine/page/CrLfList.h"
 #include "engine/page/Page.h"
+#include "engine/page/PageJson.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/OwnedString.h"
@@ -428,15 +430,15 @@ constexpr int32_t kLastGenerationWithoutSections = 22;
 
 }  // namespace
 
-bool CPage::WriteJsonQuery(int32_t query, CRefString& text) {
+bool CPageJsonExchange::WriteQuery(int32_t query, CRefString& text) {
   CJsObjectWriter writer;
   switch (query) {
     case 41: {
       // Only once a host object was attached to an element.
-      if (!(m_nPageFlags & (1u << 12))) return false;
+      if (!(m_page.GetFlagsWord() & (1u << 12))) return false;
       writer.AppendByte('{');
       bool any = false;
-      for (CElement* element : m_aElements) {
+      for (CElement* element : m_page.Elements()) {
         const int32_t number = AttachedNumberOfKind(element->GetTypeCode());
         if (number == 0 || !element->GetAttachedObject()) continue;
         if (!element->QueryHostFlag(number + kAttachedCheckBase, 0)) continue;
@@ -451,15 +453,15 @@ bool CPage::WriteJsonQuery(int32_t query, CRefString& text) {
       break;
     }
     case 42: {
-      const bool sections = GetCreatorVersion() > kLastGenerationWithoutSections;
+      const bool sections = m_page.GetCreatorVersion() > kLastGenerationWithoutSections;
       writer.AppendByte('{');
       if (sections) {
         writer.AddMemberName("m_oProprietesSecurisees");
         writer.AppendByte('{');
       }
       bool anyElement = false;
-      WriteElementSecuredProperties(*this, writer, anyElement);
-      for (CElement* element : m_aElements) WriteElementSecuredProperties(*element, writer, anyElement);
+      WriteElementSecuredProperties(m_page, writer, anyElement);
+      for (CElement* element : m_page.Elements()) WriteElementSecuredProperties(*element, writer, anyElement);
       if (sections) writer.AppendByte('}');
       writer.AppendByte('}');
       break;
@@ -467,8 +469,8 @@ bool CPage::WriteJsonQuery(int32_t query, CRefString& text) {
     case 47: {
       writer.AppendByte('[');
       bool anyGroup = false;
-      const CGroupMemberIndex index(m_aElements);
-      for (const std::u16string& group : SplitCrLfList(GetGroupNames())) {
+      const CGroupMemberIndex index(m_page.Elements());
+      for (const std::u16string& group : SplitCrLfList(m_page.GetGroupNames())) {
         if (anyGroup) writer.AppendByte(',');
         anyGroup = true;
         writer.AppendByte('{');
@@ -497,13 +499,13 @@ bool CPage::WriteJsonQuery(int32_t query, CRefString& text) {
   return true;
 }
 
-int32_t CPage::ApplyPostedJson(const char* text, CValue* /*value*/, CXError* error) {
+int32_t CPageJsonExchange::ApplyPosted(const char* text, CValue* /*value*/, CXError* error) {
   if (!text || !*text) return 1;
-  if (GetCreatorVersion() > kLastGenerationWithoutSections) {
-    CPostedSectionsVisitor sections(*this);
+  if (m_page.GetCreatorVersion() > kLastGenerationWithoutSections) {
+    CPostedSectionsVisitor sections(m_page);
     return ReadPostedJson(text, kHostJsonObject, sections, error) ? 1 : 0;
   }
-  CPostedElementsVisitor elements(*this);
+  CPostedElementsVisitor elements(m_page);
   return ReadPostedJson(text, kHostJsonObject, elements, error) ? 1 : 0;
 }
 

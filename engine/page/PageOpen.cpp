@@ -6,11 +6,12 @@
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/HostExecution.h"
-#include "foundation/errors/XError.h"
 #include "engine/HostInterfaces.h"
 #include "engine/HostServices.h"
+#include "engine/PageEngine.h"
 #include "engine/page/CrLfList.h"
 #include "engine/page/Page.h"
+#include "foundation/errors/XError.h"
 
 namespace qz {
 

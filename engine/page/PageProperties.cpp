@@ -12,6 +12,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
 #include "engine/Languages.h"
+#include "engine/PageEngine.h"
 #include "engine/page/CrLfList.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageKinds.h"
@@ -151,7 +152,7 @@ void CPage::GetProperty23(CValue& result) {
   }
 }
 
-void CPage::GetProperty33(CValue& result) { result.SetText(m_sGroupNames.c_str()); }
+void CPage::GetProperty33(CValue& result) { result.SetText(m_oGroups.Names().c_str()); }
 
 void CPage::SetProperty61(const CValue& value) { m_oReturnValue.Assign(value); }
 void CPage::GetProperty61(CValue& result) { result.Assign(m_oReturnValue); }
@@ -236,7 +237,7 @@ CElement* CPage::FindBeyondTree(const char16_t* name, const char* alias, int32_t
 }
 
 uint32_t CPage::GetMemoryFootprint(int32_t unused) {
-  size_t texts = m_sGroupNames.size() + m_sGroupNameBuffer.size();
+  size_t texts = m_oGroups.TextLength();
   for (const std::u16string* text :
        {&m_oSettings.m_sFrameList, &m_oSettings.m_sTitle, &m_oSettings.m_sHostTextA, &m_oSettings.m_sCallAlias,
         &m_oSettings.m_sParamName, &m_oSettings.m_sParamValue, &m_oSettings.m_sHostTextB, &m_oSettings.m_sVirtualPath,
@@ -255,7 +256,7 @@ uint32_t CPage::GetMemoryFootprint(int32_t unused) {
 
 int32_t CPage::VisitChildren(CElementVisitHelper& helper, int32_t context) {
   if (helper.HasKind(kVisitKindGroups)) {
-    for (const std::u16string& name : SplitCrLfList(m_sGroupNames)) {
+    for (const std::u16string& name : SplitCrLfList(m_oGroups.Names())) {
       if (helper.Visit(GetGroupObject(name.c_str()), context, false) == 0) return 0;
     }
   }
@@ -349,18 +350,7 @@ int32_t CPage::CallOnPart(PartFunction function, int32_t part, intptr_t a, intpt
   return function(IsPageContentOrTemplate(first) ? first : this, part, a, b);
 }
 
-CControlGroup* CPage::GetGroupObject(const char16_t* name) {
-  if (!HasGroupName(name)) return nullptr;
-  const std::u16string wanted = name;
-  for (CControlGroup* group : m_aGroupObjects) {
-    if (CompareTextsLocale(group->GetName(), -1, wanted.c_str(), -1, kPageNameComparison) == 0) return group;
-  }
-  // The page keeps the group objects it hands out, so that an answer without a
-  // reference stays valid as long as the page.
-  auto* group = new CControlGroup(this, wanted.c_str());
-  m_aGroupObjects.push_back(group);
-  return group;
-}
+CControlGroup* CPage::GetGroupObject(const char16_t* name) { return m_oGroups.GetObject(name); }
 
 int32_t CPage::GetGroupMemberCount(const char16_t* group) {
   std::vector<CElement*> members;

@@ -180,8 +180,9 @@ class CPageBlockFields {
     Option(r, 2);
   }
   static void ReadC(CReading& r) {
-    Text(r, r.page.m_sGroupNames);
-    if (r.format < 7022) r.page.m_sGroupNames = NormaliseOldGroupList(r.page.m_sGroupNames);
+    std::u16string& groups = r.page.m_oGroups.SavedNames();
+    Text(r, groups);
+    if (r.format < 7022) groups = NormaliseOldGroupList(groups);
   }
   static void ReadD(CReading& r) {
     Skip(r, 4);
@@ -301,7 +302,7 @@ void CPageBlockFields::Write(CSerialStream& stream, CPage& page) {
   };
   text(s.m_sTitle);
   text(s.m_sHostTextA);
-  text(page.m_sGroupNames);
+  text(page.m_oGroups.SavedNames());
   text(s.m_sFrameList);
   text(s.m_sParamName);
   text(s.m_sParamValue);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/BrowserServices.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "engine/browser/ImageInfoCache.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/core/ByteBuffer.h"

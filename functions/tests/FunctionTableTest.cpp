@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/ComponentDescriptor.h"
+#include "functions/ComponentDescriptor.h"
 #include "functions/FunctionTable.h"
 
 namespace qz {

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/control/ProcedureAnswer.h"
 #include "controls/framework/element/HostExecution.h"
@@ -11,7 +12,6 @@
 #include "controls/framework/element/HostServices.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
-#include "engine/browser/EventHelper.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"

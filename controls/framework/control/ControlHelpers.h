@@ -1,12 +1,13 @@
 #pragma once
 // The helpers a visual element owns, as the control base sees them: the server-side
 // painter (made by the kind's CreatePainter), the browser-event helper (made by
-// CreateEventHelper), and the style record (made by CreateStyleSet through the maker
-// the drawing layer installs). The kinds and the drawing and event layers derive the
-// real classes from these bases.
+// CreateEventHelper), and the style record (made by CreateStyleSet from the drawing
+// layer's table of record classes). The kinds and the event layer derive the real
+// classes from these bases; the style records derive from IElementStyleRecord.
 #include <cstdint>
 
-#include "engine/browser/EventHelper.h"
+#include "controls/framework/browser/EventHelper.h"
+#include "drawing/styles/ElementStyleRecord.h"
 
 namespace qz {
 
@@ -53,20 +54,5 @@ class CPainter {
  private:
   bool m_bSuspended = false;
 };
-
-// The style record of a visual element (the drawing layer's record derives from it).
-class IElementStyleRecord {
- public:
-  virtual ~IElementStyleRecord() = default;
-  // The record's own saved form, inside the control's saved block.
-  virtual void SaveState(CSerialStream& /*stream*/) {}
-  virtual void LoadState(CSerialStream& /*stream*/) {}
-};
-
-// Makes the style record of an element; installed by the drawing layer. Without a
-// maker, elements have no style record.
-using StyleRecordMakerFn = IElementStyleRecord* (*)(CVisualElement& element);
-void SetStyleRecordMaker(StyleRecordMakerFn maker);
-StyleRecordMakerFn GetStyleRecordMaker();
 
 }  // namespace qz

@@ -3,14 +3,14 @@
 #include <new>
 #include <vector>
 
+#include "controls/framework/control/PageEngineLink.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/PageSite.h"
-#include "engine/PageEngine.h"
+#include "foundation/strings/OwnedString.h"
 #include "foundation/values/Value.h"
 #include "foundation/values/ValueData.h"
-#include "foundation/strings/OwnedString.h"
 #include "platform/CodePage1252.h"
 
 namespace qz {
@@ -48,7 +48,7 @@ constexpr CProcedureName kOtherProcedure{0, u"CLI", 0};
 
 uint32_t MapEventCode(int32_t event, CElement* element, IHostExecution* host) {
   const auto number = static_cast<uint16_t>(event);
-  const CPageEngine* manager = GetPageEngine();
+  const IPageEngineLink* manager = PageEngineLink();
   const uint32_t code = manager ? manager->MakeHostFlagCode(number) : number + kEventWordDefault;
   if (code != number + kEventWordGeneration19 || !host || !element) return code;
   // The host's test of the element's code under that code.

@@ -1,10 +1,10 @@
 #include "controls/framework/control/HostCalls.h"
 
 #include "controls/framework/control/ElementEvents.h"
+#include "controls/framework/control/PageEngineLink.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/HostExecution.h"
-#include "engine/HostServices.h"
 #include "foundation/errors/XError.h"
 
 namespace qz {
@@ -78,7 +78,7 @@ int32_t CallEventCode(CContainerElement& element, int32_t event, IPageSite* page
 
 void SendTextToRequest(const char16_t* text) {
   CXError ignored;
-  CallOnCurrentRequest(nullptr, nullptr, text, 1, &ignored);
+  if (IPageEngineLink* manager = PageEngineLink()) manager->WriteRequestAnswerText(text, 1, &ignored);
 }
 
 }  // namespace qz

@@ -1,8 +1,9 @@
 #include "controls/framework/control/ProcedureAnswer.h"
 
+#include "controls/framework/control/HttpAnswer.h"
+#include "controls/framework/control/PageEngineLink.h"
 #include "controls/framework/element/HostServices.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
-#include "engine/HostServices.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/text/TextConversion.h"
 #include "foundation/values/Value.h"
@@ -74,10 +75,12 @@ CProcedureAnswer ChooseProcedureAnswer(const CValue& result, uint32_t codePage, 
 }
 
 int32_t SendProcedureAnswer(const CProcedureAnswer& answer, IPageAnswerPart* page, CXError* error) {
-  if (answer.bXmlHeader) AddResponseHeader(nullptr, kXmlDocumentHeader, answer.sXmlHeaderValue.GetText(), 0);
+  IPageEngineLink* manager = PageEngineLink();
+  if (!manager) return 0;  // no manager, no request to answer
+  if (answer.bXmlHeader) manager->AddRequestHeader(kXmlDocumentHeader, answer.sXmlHeaderValue.GetText(), 0);
   CHttpAnswer descriptor(page, answer.pszContentType, answer.pszCharset);
-  return SendResponseData(nullptr, answer.body.GetBytes(), static_cast<uint32_t>(answer.body.GetLength()),
-                          &descriptor.Content(), error);
+  return manager->SendRequestData(answer.body.GetBytes(), static_cast<uint32_t>(answer.body.GetLength()),
+                                  &descriptor.Content(), error);
 }
 
 }  // namespace qz

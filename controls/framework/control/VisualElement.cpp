@@ -7,6 +7,7 @@
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/registry/StyleRecordOfKind.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr int32_t kErrNotSupported = 310044;
 constexpr uint32_t kVisualCodePage = 1252;
-
-std::atomic<StyleRecordMakerFn> g_styleRecordMaker{nullptr};
 
 // The value's text as wide text (a narrow text read in code page 1252).
 void ValueTextOf(const CValue& value, CRefString& out) {
@@ -51,8 +50,6 @@ int32_t InnerOf(int32_t size, int32_t a, int32_t b, int32_t c, int32_t d, int32_
 
 }  // namespace
 
-void SetStyleRecordMaker(StyleRecordMakerFn maker) { g_styleRecordMaker.store(maker); }
-StyleRecordMakerFn GetStyleRecordMaker() { return g_styleRecordMaker.load(); }
 
 CVisualElement::CVisualElement(CElement* owner, int32_t captionState) : CCaptionedElement(owner, captionState) {
   m_sCursor.Set(kDefaultCursor);
@@ -125,8 +122,10 @@ int32_t CVisualElement::AfterCreate() {
 }
 
 void CVisualElement::CreateStyleSet() {
-  StyleRecordMakerFn maker = GetStyleRecordMaker();
-  m_pStyle.reset(maker ? maker(*this) : nullptr);
+  // The record of the element's kind, from the drawing layer's table. Elements offer
+  // no code-page source of their own yet: the record's fonts and captions go without
+  // one (code page 1252, captions laid out on the server).
+  m_pStyle.reset(CreateStyleRecord(GetTypeCode(), nullptr));
 }
 
 int32_t CVisualElement::ReportNotSupported(CXError* error) {

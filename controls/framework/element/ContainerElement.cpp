@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/framework/control/PageEngineLink.h"
 #include "controls/framework/control/ResourcePaths.h"
 #include "controls/framework/element/CloneRecord.h"
 #include "controls/framework/element/ElementErrors.h"
@@ -10,7 +11,6 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/TreeGeneration.h"
 #include "controls/framework/facades/ElementFacade.h"
-#include "engine/PageEngine.h"
 #include "foundation/strings/RefString.h"
 
 namespace qz {
@@ -208,7 +208,7 @@ void CContainerElement::PrepareOutput(int32_t argument) {
 
 void CContainerElement::Detach(void* record) {
   // The manager tells the request and lets the element's page forget it.
-  if (CPageEngine* manager = GetPageEngine()) manager->ElementTreeChanged(this, nullptr);
+  if (IPageEngineLink* manager = PageEngineLink()) manager->ElementTreeChanged(this, nullptr);
   for (CElement* child : m_tabChildren) {
     if (CContainerElement* container = child->AsContainer()) container->Detach(record);
   }

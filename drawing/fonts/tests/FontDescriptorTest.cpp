@@ -9,7 +9,7 @@
 
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/tests/PainterTestSupport.h"
-#include "engine/ModuleFrame.h"
+#include "foundation/host/ModuleState.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/SavedBytes.h"

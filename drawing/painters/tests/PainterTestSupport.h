@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "drawing/painters/DrawContext.h"
-#include "engine/HostInterfaces.h"
-#include "engine/ModuleFrame.h"
+#include "foundation/host/HostObjects.h"
+#include "foundation/host/ModuleState.h"
 #include "foundation/testing/TestAllocator.h"
 #include "standins/host/HostPainterStub.h"
 #include "standins/host/StandInHost.h"

@@ -11,8 +11,8 @@
 #include "drawing/styles/ElementStyle.h"
 #include "drawing/styles/FrameStyle.h"
 #include "drawing/styles/TextFrameStyle.h"
-#include "engine/HostInterfaces.h"
-#include "engine/ModuleFrame.h"
+#include "foundation/host/HostObjects.h"
+#include "foundation/host/ModuleState.h"
 
 namespace qz {
 namespace {

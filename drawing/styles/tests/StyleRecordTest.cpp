@@ -1,4 +1,4 @@
-// The style records and style sets: the record of each control type code, their
+// The style records and style sets: the record of each class, their
 // round trips, their older forms and bad input.
 #include <gtest/gtest.h>
 
@@ -31,34 +31,19 @@ Bytes Saved(const CStyleRecord& record) {
   return Data(stream);
 }
 
-TEST(StyleRecordTableTest, EveryTypeCodeMakesTheRecordOfItsRow) {
+TEST(StyleRecordTableTest, EveryClassMakesItsOwnRecord) {
   int32_t classes = 0;
   for (const CStyleRecordClassDef& row : StyleRecordClasses()) {
-    for (int32_t code : row.typeCodes) {
-      EXPECT_EQ(StyleRecordClassOf(code), row.recordClass) << code;
-      std::unique_ptr<CStyleRecord> record(CreateStyleRecord(code, nullptr));
-      if (row.recordClass == EStyleRecordClass::kNone) {
-        EXPECT_EQ(record, nullptr) << code;
-      } else {
-        ASSERT_NE(record, nullptr) << code;
-        EXPECT_EQ(record->GetRecordClass(), row.recordClass) << code;
-      }
+    std::unique_ptr<CStyleRecord> record = Make(row.recordClass);
+    if (row.recordClass == EStyleRecordClass::kNone) {
+      EXPECT_EQ(record, nullptr);
+    } else {
+      ASSERT_NE(record, nullptr) << row.name;
+      EXPECT_EQ(record->GetRecordClass(), row.recordClass) << row.name;
     }
     ++classes;
   }
   EXPECT_EQ(classes, int32_t(EStyleRecordClass::kScheduler) + 1);
-  struct Case {
-    int32_t code;
-    EStyleRecordClass recordClass;
-  };
-  for (const Case& c : {Case{2, EStyleRecordClass::kBase}, Case{3, EStyleRecordClass::kCaption},
-                        Case{8, EStyleRecordClass::kImage}, Case{20, EStyleRecordClass::kImage},
-                        Case{33, EStyleRecordClass::kFontTable}, Case{11, EStyleRecordClass::kTable},
-                        Case{6, EStyleRecordClass::kCheck}, Case{100, EStyleRecordClass::kSlider},
-                        Case{80, EStyleRecordClass::kScheduler}, Case{24, EStyleRecordClass::kNone},
-                        Case{-1, EStyleRecordClass::kNone}, Case{134, EStyleRecordClass::kNone}}) {
-    EXPECT_EQ(StyleRecordClassOf(c.code), c.recordClass) << c.code;
-  }
   EXPECT_STREQ(StyleRecordClassName(EStyleRecordClass::kTreeViewTable), "CTreeViewTableStyleRecord");
 }
 

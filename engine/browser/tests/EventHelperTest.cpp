@@ -1,4 +1,4 @@
-#include "engine/browser/EventHelper.h"
+#include "controls/framework/browser/EventHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/BrowserServices.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "engine/browser/ImageInfoCache.h"
+#include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
-#include "foundation/errors/XError.h"
 
 namespace qz::test {
 

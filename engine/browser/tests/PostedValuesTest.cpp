@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/browser/EventHelper.h"
+#include "controls/framework/browser/EventHelper.h"
 #include "engine/browser/tests/BrowserTestSupport.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/time/DateTime.h"

@@ -12,7 +12,7 @@
 
 #include "engine/ajax/KindAjaxParts.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 namespace qz::test {
 namespace {

@@ -19,7 +19,7 @@
 #include "engine/page/AliasCache.h"
 #include "engine/page/PageFacade.h"
 #include "engine/page/PageStateLoader.h"
-#include "engine/page/PropertyRef.h"
+#include "engine/tracking/PropertyRef.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/strings/RefBuffer.h"

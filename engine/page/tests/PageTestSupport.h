@@ -6,8 +6,8 @@
 
 #include "controls/framework/control/Control.h"
 #include "engine/page/Page.h"
-#include "engine/page/TrackedKind.h"
 #include "engine/tests/EngineTestSupport.h"
+#include "engine/tracking/TrackedKind.h"
 
 namespace qz::test {
 

@@ -1,10 +1,10 @@
-#include "engine/page/KindRefreshRule.h"
+#include "engine/tracking/KindRefreshRule.h"
 
 #include <array>
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "engine/page/TrackedKind.h"
+#include "engine/tracking/TrackedKind.h"
 
 namespace qz {
 

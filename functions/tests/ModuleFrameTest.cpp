@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/ComponentDescriptor.h"
 #include "engine/ModuleFrame.h"
-#include "engine/PageEngine.h"
 #include "engine/PageComponent.h"
+#include "engine/PageEngine.h"
 #include "engine/PageExports.h"
+#include "foundation/core/HostAllocator.h"
+#include "functions/ComponentDescriptor.h"
 #include "functions/FunctionTable.h"
+#include "functions/LanguageCall.h"
 #include "standins/host/HostVmCallStub.h"
 #include "standins/host/StandInHost.h"
-#include "foundation/core/HostAllocator.h"
 
 namespace qz {
 namespace {

@@ -1,12 +1,12 @@
-#include "engine/browser/EventHelper.h"
+#include "controls/framework/browser/EventHelper.h"
 
 #include <new>
 
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/registry/PropertyList.h"
-#include "engine/browser/BrowserServices.h"
 #include "foundation/errors/EntryGuard.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"

@@ -1,4 +1,4 @@
-#include "engine/ComponentDescriptor.h"
+#include "functions/ComponentDescriptor.h"
 
 #include <array>
 #include <utility>

@@ -29,7 +29,7 @@ class ITrackedKind {
   // The name of the list a pager is attached to (null when none).
   virtual const char16_t* GetPagedListName() { return nullptr; }
   // What a change of the kind's properties refreshes in the browser: by default the
-  // rule the kind's catalogue row names (engine/page/KindRefreshRule.h).
+  // rule the kind's catalogue row names (engine/tracking/KindRefreshRule.h).
   virtual const CKindRefreshRule& GetRefreshRule(int32_t typeCode);
 
  protected:

@@ -1,4 +1,4 @@
-#include "engine/page/PropertyRef.h"
+#include "engine/tracking/PropertyRef.h"
 
 #include <algorithm>
 #include <unordered_map>

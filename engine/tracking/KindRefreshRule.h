@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "controls/framework/registry/ControlTypeList.h"
-#include "engine/page/PropertyRef.h"
+#include "engine/tracking/PropertyRef.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "engine/browser/BrowserServices.h"
+#include "controls/framework/browser/BrowserServices.h"
 
 #include <atomic>
 

@@ -2,12 +2,12 @@
 // exception crosses into the host.
 #include <cstdint>
 
-#include "engine/ComponentDescriptor.h"
 #include "foundation/errors/EntryGuard.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageComponent.h"
 #include "engine/PageEngineProxy.h"
 #include "engine/PageExports.h"
+#include "functions/ComponentDescriptor.h"
 #include "platform/Export.h"
 
 namespace {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/ComponentDescriptor.h"
 #include "engine/HostInterfaces.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageComponent.h"
 #include "engine/PageEngineProxy.h"
 #include "engine/PageExports.h"
-#include "standins/host/StandInHost.h"
+#include "functions/ComponentDescriptor.h"
 #include "platform/Module.h"
+#include "standins/host/StandInHost.h"
 
 namespace qz {
 namespace {

@@ -2,8 +2,11 @@
 // type code.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "controls/framework/control/tests/ControlTestSupport.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/framework/registry/StyleRecordOfKind.h"
 #include "drawing/styles/StyleRecord.h"
 #include "drawing/styles/StyleRecordTable.h"
 
@@ -44,6 +47,28 @@ TEST(StyleRecordRegistryTest, CreatingEveryControlTypeCodeGivesTheRecordClassOfT
     ++created;
   }
   EXPECT_GT(created, 80);
+}
+
+TEST(StyleRecordRegistryTest, TheCatalogueGivesEachCodeItsRecordClass) {
+  struct Case {
+    int32_t code;
+    EStyleRecordClass recordClass;
+  };
+  for (const Case& c : {Case{2, EStyleRecordClass::kBase}, Case{3, EStyleRecordClass::kCaption},
+                        Case{8, EStyleRecordClass::kImage}, Case{20, EStyleRecordClass::kImage},
+                        Case{33, EStyleRecordClass::kFontTable}, Case{11, EStyleRecordClass::kTable},
+                        Case{6, EStyleRecordClass::kCheck}, Case{100, EStyleRecordClass::kSlider},
+                        Case{80, EStyleRecordClass::kScheduler}, Case{24, EStyleRecordClass::kNone},
+                        Case{-1, EStyleRecordClass::kNone}, Case{134, EStyleRecordClass::kNone}}) {
+    EXPECT_EQ(StyleRecordClassOf(c.code), c.recordClass) << c.code;
+    std::unique_ptr<CStyleRecord> record(CreateStyleRecord(c.code, nullptr));
+    if (c.recordClass == EStyleRecordClass::kNone) {
+      EXPECT_EQ(record, nullptr) << c.code;
+    } else {
+      ASSERT_NE(record, nullptr) << c.code;
+      EXPECT_EQ(record->GetRecordClass(), c.recordClass) << c.code;
+    }
+  }
 }
 
 }  // namespace

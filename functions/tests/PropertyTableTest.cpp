@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "controls/framework/registry/PropertyTable.h"
-#include "engine/ComponentDescriptor.h"
+#include "functions/ComponentDescriptor.h"
 
 namespace qz {
 namespace {

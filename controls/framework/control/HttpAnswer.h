@@ -1,0 +1,106 @@
+#pragma once
+// The answer descriptors the module sends bodies with: what the host reads of an
+// answer (its status, the page's answer part, the content type and data). The
+// controls build them for their own answers; the page engine sends them through the
+// current request.
+#include <cstdint>
+#include <string>
+
+namespace qz {
+
+class CHttpAnswer;
+
+// What an answer body is: its content type (with "; charset=" and the charset when
+// both are given), the kind 1 and the data pointer. The host reads it through these
+// operations and reaches the enclosing answer through GetOwner.
+class CHttpContent {
+ public:
+  CHttpContent(const char* contentType, const char* charset, const void* data = nullptr);
+  CHttpContent(const CHttpContent&) = delete;
+  CHttpContent& operator=(const CHttpContent&) = delete;
+  virtual ~CHttpContent() = default;
+
+  virtual CHttpAnswer* GetOwner() { return m_pOwner; }                     // 0
+  virtual const char* GetContentType() { return m_sContentType.c_str(); }  // 1
+  virtual int32_t GetKind() { return m_nKind; }                            // 2
+  virtual const void* GetData() { return m_pData; }                        // 3
+
+ private:
+  friend class CHttpAnswer;
+  std::string m_sContentType;
+  int32_t m_nKind = 1;
+  const void* m_pData;
+  void* m_pBuffer = nullptr;
+  CHttpAnswer* m_pOwner = nullptr;
+};
+
+// The answer part of a page control (its value and text); the page control gives it.
+class IPageAnswerPart {
+ public:
+  virtual intptr_t GetAnswerValue() = 0;
+  virtual const char16_t* GetAnswerText() = 0;
+
+ protected:
+  ~IPageAnswerPart() = default;
+};
+
+// The answer descriptor: status 200, the page's answer part, the content.
+class CHttpAnswer {
+ public:
+  CHttpAnswer(IPageAnswerPart* page, const char* contentType, const char* charset, const void* data = nullptr,
+              int32_t status = 200);
+  CHttpAnswer(const CHttpAnswer&) = delete;
+  CHttpAnswer& operator=(const CHttpAnswer&) = delete;
+  virtual ~CHttpAnswer() = default;
+
+  virtual intptr_t GetPageValue() { return m_pPage ? m_pPage->GetAnswerValue() : 0; }
+  virtual const char16_t* GetPageText() {
+    const char16_t* text = m_pPage ? m_pPage->GetAnswerText() : nullptr;
+    return text ? text : u"";
+  }
+  virtual int32_t GetStatus() { return m_nStatus; }
+  virtual int32_t IsComplete() { return 1; }
+
+  CHttpContent& Content() { return m_oContent; }
+
+ private:
+  int32_t m_nStatus;
+  IPageAnswerPart* m_pPage;
+  CHttpContent m_oContent;
+};
+
+// CHttpAnswer followed by a body part (content, value) and a value.
+class CHttpAnswerEx : public CHttpAnswer {
+ public:
+  CHttpAnswerEx(IPageAnswerPart* page, const char* contentType, const char* charset, const void* data,
+                intptr_t bodyValue, int32_t value)
+      : CHttpAnswer(page, contentType, charset, data), m_nBodyValue(bodyValue), m_nValue(value) {}
+  virtual CHttpContent* GetBodyContent() { return &Content(); }
+  virtual intptr_t GetBodyValue() { return m_nBodyValue; }
+  int32_t GetValue() const { return m_nValue; }
+
+ private:
+  intptr_t m_nBodyValue;
+  int32_t m_nValue;
+};
+
+// A light descriptor with the answer operations: a value in place of the status, the
+// page's answer part, no content.
+class CHttpAnswerRef {
+ public:
+  CHttpAnswerRef(int32_t value, IPageAnswerPart* page) : m_nValue(value), m_pPage(page) {}
+  virtual ~CHttpAnswerRef() = default;
+  virtual intptr_t GetPageValue() { return m_pPage ? m_pPage->GetAnswerValue() : 0; }
+  virtual const char16_t* GetPageText() {
+    const char16_t* text = m_pPage ? m_pPage->GetAnswerText() : nullptr;
+    return text ? text : u"";
+  }
+  virtual int32_t GetStatus() { return m_nValue; }
+  virtual int32_t IsComplete() { return 1; }
+
+ private:
+  int32_t m_nValue;
+  IPageAnswerPart* m_pPage;
+};
+
+}  // namespace qz

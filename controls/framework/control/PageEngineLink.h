@@ -1,0 +1,40 @@
+#pragma once
+// What the controls ask of the page-engine manager and of the request it serves. The
+// manager implements it and is the link while it exists; without a manager there is
+// no link, and the controls take their neutral paths (no request, the default
+// generation word).
+#include <cstdint>
+
+namespace qz {
+
+class CElement;
+class CHttpContent;
+class CXError;
+
+class IPageEngineLink {
+ public:
+  // The host code of event number n: n plus the word of the manager's generation.
+  virtual uint32_t MakeHostFlagCode(uint16_t n) const = 0;
+  // An element changed in the tree: the request is told and the open pages forget it.
+  virtual intptr_t ElementTreeChanged(CElement* element, CElement* parent) = 0;
+  // The current request's WriteAnswerText of a text, without call context; 0 without
+  // a request.
+  virtual intptr_t WriteRequestAnswerText(const char16_t* text, int32_t option, CXError* error) = 0;
+  // SendData of the current request: 1, 0 without a request. No bytes send an empty
+  // text with count 0.
+  virtual int32_t SendRequestData(const void* bytes, uint32_t count, CHttpContent* content, CXError* error) = 0;
+  // A header of the current request's answer (nothing without a request).
+  virtual void AddRequestHeader(const char16_t* name, const char16_t* value, int32_t option) = 0;
+
+ protected:
+  ~IPageEngineLink() = default;
+};
+
+// The manager while it exists, else null.
+IPageEngineLink* PageEngineLink();
+// The manager makes itself the link when it is made and takes itself out when it goes
+// (another link set since stays).
+void SetPageEngineLink(IPageEngineLink* link);
+void RemovePageEngineLink(IPageEngineLink* link);
+
+}  // namespace qz
