@@ -1,11 +1,13 @@
 // The page's change tracking during AJAX requests: each property change is moved to
 // the element and property the browser refreshes, then recorded once per pair.
+#include "engine/page/PageTracking.h"
+
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "engine/tracking/KindRefreshRule.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageRules.h"
+#include "engine/tracking/KindRefreshRule.h"
 #include "engine/tracking/TrackedKind.h"
 
 namespace qz {
@@ -29,34 +31,31 @@ class CPageRefreshContext final : public IRefreshContext {
 
 }  // namespace
 
-void CPage::BeginRequestTracking() {
-  if (m_nTracking != kTrackIdle) return;
+void CPageTracking::BeginRequest() {
+  if (m_nState != kIdle) return;
   m_oAccessList.Clear();
-  m_nTracking = kTrackPage;
+  m_nState = kPage;
 }
 
-void CPage::BeginProcedureTracking(bool elementParts) {
-  if (m_nTracking != kTrackIdle) return;
+void CPageTracking::BeginProcedure(bool elementParts) {
+  if (m_nState != kIdle) return;
   m_oAccessList.Clear();
-  m_nTracking = elementParts ? kTrackProcedure : kTrackSyncOnly;
+  m_nState = elementParts ? kProcedure : kSyncOnly;
 }
 
-void CPage::EndRequestTracking() {
-  // Released also when the state is already 0 (a failed answer write set it before
-  // the list could be released).
+void CPageTracking::End() {
   m_oAccessList.Clear();
   m_pPendingListAnswer.reset();
-  if (m_nTracking == kTrackIdle) return;
-  m_nTracking = kTrackIdle;
+  m_nState = kIdle;
 }
 
-void CPage::SetPendingListAnswer(CElement* control, const int32_t (&words)[10], const CXError* error) {
+void CPageTracking::SetPendingListAnswer(CElement* control, const int32_t (&words)[10], const CXError* error) {
   auto answer = std::make_unique<CPendingListAnswer>(control, words, error);
   if (m_pPendingListAnswer && m_pPendingListAnswer->SameAs(*answer)) return;
   m_pPendingListAnswer = std::move(answer);
 }
 
-void CPage::RecordChange(CElement* element, const CPropertyRef& given) {
+void CPageTracking::RecordChange(CElement* element, const CPropertyRef& given) {
   if (!element) return;
   CElement* reported = element;
   CPropertyRef ref = given;
@@ -64,46 +63,46 @@ void CPage::RecordChange(CElement* element, const CPropertyRef& given) {
   if (result == kAccept) result = ApplyKindRule(element, ref);
   if (result == kAccept) result = ApplyPropertyRule(element, ref);
   if (result == kRefuse) {
-    ReportControlError(reported, IsActive(), given.m_nProperty, nullptr, kErrUntrackedChange);
+    ReportControlError(reported, m_page.IsActive(), given.m_nProperty, nullptr, CPage::kErrUntrackedChange);
     return;
   }
   if (result == kNothing || !element) return;
   RecordPair(element, ref);
 }
 
-void CPage::RecordPair(CElement* element, const CPropertyRef& ref) {
+void CPageTracking::RecordPair(CElement* element, const CPropertyRef& ref) {
   const char* alias = element->GetAlias();
   if (!alias || !*alias) return;
   m_oAccessList.Add(element, ref.m_nProperty);
   element->OnAccessBegin(ref);
   const int32_t property = ref.m_nProperty;
   if (IsListLikeKind(element->GetTypeCode()) && !IsPropertyInClass(property, 15) && property != 3 && property != 39) {
-    for (CElement* pager : PagersOf(element)) RecordChange(pager, CPropertyRef::Plain(1));
+    for (CElement* pager : m_page.PagersOf(element)) RecordChange(pager, CPropertyRef::Plain(1));
   }
 }
 
 // Stage 1: changes of rows, items and parts move to the element that shows them (each
 // kind's rule says where); an element inside a table row is then refreshed with its
 // table.
-int32_t CPage::MoveToRefreshedElement(CElement*& element, CPropertyRef& ref) {
-  CPageRefreshContext context(*this);
+int32_t CPageTracking::MoveToRefreshedElement(CElement*& element, CPropertyRef& ref) {
+  CPageRefreshContext context(m_page);
   const int32_t result = RefreshRuleOf(element).MoveToShown(context, element, ref);
   if (result == kRefreshAcceptedHere) return kAccept;
   if (result != kAccept || ref.m_nProperty == 58) return result;
-  for (CElement* up = element->GetOwner(); up && up != this; up = up->GetOwner()) {
+  for (CElement* up = element->GetOwner(); up && up != &m_page; up = up->GetOwner()) {
     if (refresh::IsTableElement(up)) return RefreshRuleOf(element).InTableRow(context, element, ref, up);
   }
   return kAccept;
 }
 
 // Stage 2: what each kind lets the browser refresh.
-int32_t CPage::ApplyKindRule(CElement*& element, CPropertyRef& ref) {
-  CPageRefreshContext context(*this);
+int32_t CPageTracking::ApplyKindRule(CElement*& element, CPropertyRef& ref) {
+  CPageRefreshContext context(m_page);
   return RefreshRuleOf(element).Apply(context, element, ref);
 }
 
 // Stage 3: what the browser can refresh of each property.
-int32_t CPage::ApplyPropertyRule(CElement*& element, CPropertyRef& ref) {
+int32_t CPageTracking::ApplyPropertyRule(CElement*& element, CPropertyRef& ref) {
   int32_t& p = ref.m_nProperty;
   const int32_t type = element->GetTypeCode();
   if (p < -1 || p > 136) return kAccept;
@@ -123,7 +122,7 @@ int32_t CPage::ApplyPropertyRule(CElement*& element, CPropertyRef& ref) {
       RecordChange(element, CPropertyRef::Plain(18));
       return kAccept;
     case 33:
-      element = this;
+      element = &m_page;
       return kAccept;
     case 38: return HasKindFlag(type, kKindLinkTarget) ? kAccept : kRefuse;
     case 46:
@@ -161,7 +160,7 @@ int32_t MarkPropertyRefModified(CElement* element, const CPropertyRef& ref) {
   IPageSite* page = element->GetPage();
   if (!page) return 0;
   const int32_t state = page->GetRunMode();
-  if (state == CPage::kTrackPage || state == CPage::kTrackProcedure) page->RecordPropertyChange(element, ref.ToChange());
+  if (state == CPageTracking::kPage || state == CPageTracking::kProcedure) page->RecordPropertyChange(element, ref.ToChange());
   return 0;
 }
 

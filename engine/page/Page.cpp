@@ -47,8 +47,7 @@ CPage::CPage(CElement* owner, int32_t flag, const CUrlParts* target) : CVisualEl
 CPage::~CPage() {
   // The access list and the pending answer go on every path (a failed answer write
   // leaves the state at 0 with both still held).
-  m_oAccessList.Clear();
-  m_pPendingListAnswer.reset();
+  m_oTracking.End();
   m_oAliasCache.ReleaseAll();
   m_oAttributeProxies.Clear();
   m_oGroups.ReleaseObjects();
@@ -347,7 +346,7 @@ void CPage::SetGroupVisible(const char16_t* name, bool visible) {
   for (CElement* member : members) {
     if (CControl* control = member->AsControl()) {
       control->SetVisible(visible, false);
-      if (m_nTracking == kTrackPage || m_nTracking == kTrackProcedure) RecordChange(control, CPropertyRef::Plain(18));
+      if (m_oTracking.RecordsChanges()) RecordChange(control, CPropertyRef::Plain(18));
     } else {
       try {
         member->SetPropertyByNumber(18, value, 0);
@@ -365,12 +364,12 @@ void CPage::RunLoadEvents(void* /*context*/, bool skipFill) {
   CollectChildren(descendants, 0);
   for (CElement* element : descendants) {
     if (!IsActive()) return;
-    RunEvent(element, kEventInitialise, m_nTracking, nullptr);
+    RunEvent(element, kEventInitialise, m_oTracking.State(), nullptr);
   }
   if (!IsActive()) return;
   if (!skipFill && !FillElementsFromBindings()) return;
   for (int32_t event : {kEventLoadA, kEventLoadB}) {
-    RunEvent(this, event, m_nTracking, nullptr);
+    RunEvent(this, event, m_oTracking.State(), nullptr);
     if (!IsActive()) return;
   }
 }
@@ -398,7 +397,7 @@ bool CPage::Close(void* /*context*/, int32_t /*info*/, int32_t reason) {
       if (!bDone) page.m_bClosing = 0;
     }
   } closingReset{*this};
-  if (m_nTracking != kTrackIdle) {
+  if (m_oTracking.State() != kTrackIdle) {
     if (IPageHostObject* pageHost = GetPageHostObject()) {
       CElementFacade* facade = GetFacade();
       const CElementRef facadeReference(this);  // the facade's reference goes back on every path

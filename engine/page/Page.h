@@ -22,6 +22,7 @@
 #include "engine/page/ElementList.h"
 #include "engine/page/PageGroups.h"
 #include "engine/page/PageJson.h"
+#include "engine/page/PageTracking.h"
 #include "engine/page/PageHost.h"
 #include "engine/proxy/PageOpening.h"
 #include "engine/tracking/PropertyRef.h"
@@ -123,10 +124,10 @@ class CPage : public CVisualElement,
   static constexpr int32_t kEventLoadC = 151;
 
   // Tracking states.
-  static constexpr int32_t kTrackIdle = 0;
-  static constexpr int32_t kTrackPage = 1;
-  static constexpr int32_t kTrackProcedure = 2;
-  static constexpr int32_t kTrackSyncOnly = 3;
+  static constexpr int32_t kTrackIdle = CPageTracking::kIdle;
+  static constexpr int32_t kTrackPage = CPageTracking::kPage;
+  static constexpr int32_t kTrackProcedure = CPageTracking::kProcedure;
+  static constexpr int32_t kTrackSyncOnly = CPageTracking::kSyncOnly;
 
   // Flag bit 6 from the flag; the target, when given, is copied into the page's target.
   CPage(CElement* owner, int32_t flag, const CUrlParts* target = nullptr);
@@ -152,7 +153,7 @@ class CPage : public CVisualElement,
   // --- IPageSite ---
   uint32_t GetFlagsWord() override { return m_nPageFlags; }
   void SetFlagsBits(uint32_t bits) override { m_nPageFlags |= bits; }
-  int32_t GetRunMode() override { return m_nTracking; }
+  int32_t GetRunMode() override { return m_oTracking.State(); }
   void RecordPropertyChange(CElement* element, const CPropertyChange& change) override;
   int32_t GetCreatorVersion() override;
   CHostObjectHolder* GetPageHolder() override { return &m_oContextHolder; }
@@ -308,12 +309,12 @@ class CPage : public CVisualElement,
   size_t GetSyncVariableCount() const { return m_aSyncVariables.size(); }
 
   // --- Request change tracking ---
-  void BeginRequestTracking();
+  void BeginRequestTracking() { m_oTracking.BeginRequest(); }
   // Tracking state 2 (element parts wanted) or 3 (synchronised variables only) for a
   // browser procedure call, when idle.
-  void BeginProcedureTracking(bool elementParts);
+  void BeginProcedureTracking(bool elementParts) { m_oTracking.BeginProcedure(elementParts); }
   // Records a change for the browser (the decision procedure of change tracking).
-  void RecordChange(CElement* element, const CPropertyRef& ref);
+  void RecordChange(CElement* element, const CPropertyRef& ref) { m_oTracking.RecordChange(element, ref); }
   // --- The AJAX answer of a tracked request (RequestAnswer.cpp) ---
   // Ends a tracked request by writing its answer (nothing in state 0): escape asks for
   // escaped line breaks; result is the procedure's result body (a CRefBuffer, null for
@@ -332,19 +333,16 @@ class CPage : public CVisualElement,
   // and it always is (an element without owner answers 0, which would hide every
   // control of every page from the answer).
   int32_t IsInCurrentPlane() override { return 1; }
-  void EndRequestTracking() override;
-  void SetPendingListAnswer(CElement* control, const int32_t (&words)[10], const CXError* error);
-  void ClearAccessList() override { m_oAccessList.Clear(); }
-  int32_t GetTrackingState() const { return m_nTracking; }
-  const CAccessList& AccessList() const { return m_oAccessList; }
-  CPendingListAnswer* GetPendingListAnswer() const { return m_pPendingListAnswer.get(); }
+  void EndRequestTracking() override { m_oTracking.End(); }
+  void SetPendingListAnswer(CElement* control, const int32_t (&words)[10], const CXError* error) {
+    m_oTracking.SetPendingListAnswer(control, words, error);
+  }
+  void ClearAccessList() override { m_oTracking.ClearAccessList(); }
+  int32_t GetTrackingState() const { return m_oTracking.State(); }
+  const CAccessList& AccessList() const { return m_oTracking.AccessList(); }
+  CPendingListAnswer* GetPendingListAnswer() const { return m_oTracking.PendingListAnswer(); }
 
  private:
-  // The stages of RecordChange: 2 go on, 1 record nothing, 0 refused.
-  int32_t MoveToRefreshedElement(CElement*& element, CPropertyRef& ref);
-  int32_t ApplyKindRule(CElement*& element, CPropertyRef& ref);
-  int32_t ApplyPropertyRule(CElement*& element, CPropertyRef& ref);
-  void RecordPair(CElement* element, const CPropertyRef& ref);
   // What the tree search (no name, the alias, children and descendants) finds, from
   // the index of the tree's aliases.
   CElement* FindInTreeIndex(const char* alias);
@@ -366,7 +364,6 @@ class CPage : public CVisualElement,
   uint32_t m_nPageOptions = 0;
   uint32_t m_nPageFlags = 0;
   uint8_t m_bClosing = 0;
-  int32_t m_nTracking = kTrackIdle;
   IHostDataContext* m_pDataContext = nullptr;
   IHostProject* m_pContextProject = nullptr;
   CHostObjectHolder m_oContextHolder;
@@ -376,6 +373,7 @@ class CPage : public CVisualElement,
   CElementList m_aElements;  // not counted
   CPageGroups m_oGroups{*this, m_aElements};
   CPageJsonExchange m_oJson{*this};
+  CPageTracking m_oTracking{*this};
   // The tree's elements by alias, each the first the tree search meets, made at an
   // element tree generation (GetElementTreeGeneration); unusable when an element of
   // the tree searches its own way.
@@ -405,8 +403,6 @@ class CPage : public CVisualElement,
   uint32_t m_nFormat = kDefaultFormat;
   int32_t m_nAliasMode = 0;
   int32_t m_nAliasCounter = 0;
-  CAccessList m_oAccessList;
-  std::unique_ptr<CPendingListAnswer> m_pPendingListAnswer;
   std::vector<IRegisteredHostObject*> m_aRegisteredObjects;  // counted
   std::vector<CElement*> m_aRegisteredOwners;                // counted
   CValue m_oReturnValue;

@@ -248,7 +248,7 @@ uint32_t CPage::GetMemoryFootprint(int32_t unused) {
     texts += text->size();
   }
   const size_t lists = (m_aElements.size() + m_aRegisteredObjects.size() + m_aRegisteredOwners.size()) * sizeof(void*) +
-                       m_oAccessList.Entries().size() * sizeof(CAccessList::CEntry) +
+                       m_oTracking.AccessList().Entries().size() * sizeof(CAccessList::CEntry) +
                        m_aSyncVariables.size() * sizeof(CSyncVariable) + m_aCloneList.size() * sizeof(CCloneEntry);
   const uint64_t total = uint64_t{CVisualElement::GetMemoryFootprint(unused)} + 2 * texts + lists;
   return static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX));
@@ -389,7 +389,7 @@ bool CPage::ReadBoundValues(const char16_t* name, CXError* error) {
     if (!control || !control->MatchesBindingName(name)) continue;
     if (!control->ReadBoundValue(error)) return false;
     const char16_t* binding = control->GetBindingText();
-    if (binding && *binding && (m_nTracking == kTrackPage || m_nTracking == kTrackProcedure) && !HasHostFlag4()) {
+    if (binding && *binding && m_oTracking.RecordsChanges() && !HasHostFlag4()) {
       RecordChange(control, CPropertyRef::Plain(1));
     }
   }

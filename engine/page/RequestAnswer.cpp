@@ -53,10 +53,9 @@ void CPage::FillAjaxPageInfo(CAjaxPageInfo& info) {
 }
 
 int32_t CPage::WriteRequestAnswer(int32_t escape, const void* result, void* request, void* output) {
-  if (m_nTracking == kTrackIdle) return 0;
-  const int32_t state = m_nTracking;
+  if (m_oTracking.State() == kTrackIdle) return 0;
   // Changes made while the answer is written are not recorded.
-  m_nTracking = kTrackIdle;
+  const int32_t state = m_oTracking.TakeState();
   CAnswerRelease release(*this);
 
   uint32_t codePage = 1252;
@@ -67,7 +66,7 @@ int32_t CPage::WriteRequestAnswer(int32_t escape, const void* result, void* requ
   auto* renderer = request ? static_cast<IAjaxRenderer*>(request) : &plain;
   CAjaxAnswerWriter writer(utf8, codePage, escape != 0, info, renderer, m_pImageSet.get());
   const auto* body = static_cast<const CRefBuffer*>(result);
-  bool written = writer.WritePageAnswer(m_oAccessList, m_pPendingListAnswer.get(), body ? body->GetBytes() : nullptr,
+  bool written = writer.WritePageAnswer(m_oTracking.AccessList(), m_oTracking.PendingListAnswer(), body ? body->GetBytes() : nullptr,
                                         body ? body->GetLength() : 0);
   if (output) {
     // An answer that could not be handed over is not written: the caller's buffer is
@@ -79,7 +78,7 @@ int32_t CPage::WriteRequestAnswer(int32_t escape, const void* result, void* requ
     }
   } else {
     CXError error;
-    const intptr_t kind = m_pPendingListAnswer ? kAnswerKindList : kAnswerKindPlain;
+    const intptr_t kind = m_oTracking.PendingListAnswer() ? kAnswerKindList : kAnswerKindPlain;
     // A failed send is reported by the request service and goes no further.
     (void)SendXmlAnswer(nullptr, writer, kind, &m_oTarget, &error);
   }
@@ -87,9 +86,8 @@ int32_t CPage::WriteRequestAnswer(int32_t escape, const void* result, void* requ
 }
 
 bool CPage::WriteRequestAnswer(const uint8_t* body, int32_t length, CRefBuffer& answer) {
-  if (m_nTracking == kTrackIdle) return false;
-  const int32_t state = m_nTracking;
-  m_nTracking = kTrackIdle;
+  if (m_oTracking.State() == kTrackIdle) return false;
+  const int32_t state = m_oTracking.TakeState();
   CAnswerRelease release(*this);
 
   CAjaxPageInfo info;
@@ -98,7 +96,7 @@ bool CPage::WriteRequestAnswer(const uint8_t* body, int32_t length, CRefBuffer& 
   // The caller sends the answer as UTF-8 XML.
   CAjaxAnswerWriter writer(true, 1252, false, info, &renderer, m_pImageSet.get());
   static const uint8_t kEmpty[1] = {0};
-  (void)writer.WritePageAnswer(m_oAccessList, m_pPendingListAnswer.get(), body ? body : kEmpty, body ? length : 0);
+  (void)writer.WritePageAnswer(m_oTracking.AccessList(), m_oTracking.PendingListAnswer(), body ? body : kEmpty, body ? length : 0);
   return answer.Assign(writer.GetData(), writer.GetUsed()) == kRefOk;
 }
 
