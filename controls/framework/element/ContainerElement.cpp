@@ -11,6 +11,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/TreeGeneration.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/registry/ControlTypeList.h"
 #include "foundation/strings/RefString.h"
 
 namespace qz {

@@ -4,6 +4,7 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/facades/ControlFacade.h"
 #include "controls/framework/items/ItemState.h"
+#include "controls/framework/registry/ControlTypeList.h"
 #include "foundation/serial/StateBlock.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
