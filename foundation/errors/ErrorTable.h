@@ -4,6 +4,8 @@
 // setting an error from a number is given.
 #include <cstdint>
 
+#include "foundation/errors/ErrorList.h"
+
 namespace qz {
 
 struct CMessageRecord;
@@ -24,8 +26,21 @@ struct CXErrorDef {
   int32_t nSeverity;  // one of the severity words above
 };
 
-inline constexpr int32_t kErrorDefCount = 225;
-// Sorted by error id ascending.
+// One named constant per error id, generated from QZ_ERROR_LIST: errors::kErrStreamOverrun
+// is 310011. They live in their own namespace so that they never collide with a name
+// declared in qz.
+namespace errors {
+#define QZ_ERROR_CONSTANT(name, id, message, code, severity) inline constexpr int32_t name = id;
+QZ_ERROR_LIST(QZ_ERROR_CONSTANT)
+#undef QZ_ERROR_CONSTANT
+}  // namespace errors
+
+#define QZ_ERROR_COUNT_ONE(name, id, message, code, severity) +1
+inline constexpr int32_t kErrorDefCount = 0 QZ_ERROR_LIST(QZ_ERROR_COUNT_ONE);
+#undef QZ_ERROR_COUNT_ONE
+static_assert(kErrorDefCount == 225, "the module defines 225 errors");
+
+// Generated from QZ_ERROR_LIST, in its order: sorted by error id ascending, one row per id.
 extern const CXErrorDef gstErrorDef[kErrorDefCount];
 
 // Looks a message number up and fills the record (answers 1), or answers 0.

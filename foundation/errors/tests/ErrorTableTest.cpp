@@ -33,6 +33,40 @@ TEST(ErrorTable, RowsAreSortedUniqueAndGroupedAsDefined) {
   EXPECT_EQ(gstErrorDef[kErrorDefCount - 1].nId, 310718);
 }
 
+// The table is generated from QZ_ERROR_LIST; its bytes (four little-endian 32-bit words
+// per row, in table order) must stay those the module has always published.
+TEST(ErrorTable, GeneratedRowsKeepTheirBytes) {
+  static_assert(sizeof(CXErrorDef) == 16);
+  uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a 64
+  for (const CXErrorDef& row : gstErrorDef) {
+    for (int32_t word : {row.nId, row.nMessage, row.nCode, row.nSeverity}) {
+      const auto bits = static_cast<uint32_t>(word);
+      for (int shift = 0; shift < 32; shift += 8) {
+        hash = (hash ^ ((bits >> shift) & 0xFFu)) * 0x100000001b3ull;
+      }
+    }
+  }
+  EXPECT_EQ(hash, 0x009ef3ee07399c7bull);
+}
+
+TEST(ErrorTable, NamedConstantsDesignateTheirRows) {
+  struct Case {
+    int32_t constant, id, message;
+  };
+  for (const Case& c :
+       {Case{errors::kErrPageNotFoundByName, 310001, 2669}, Case{errors::kErrStreamOverrun, 310011, 2674},
+        Case{errors::kErrUnknownControlType, 310012, 2675}, Case{errors::kErrVersionTooOld, 310014, 2677},
+        Case{errors::kErrOutOfMemory, 310027, 2685}, Case{errors::kErrVersionTooNew, 310084, 2707},
+        Case{errors::kErrOperationImpossible4511, 310236, 4511}, Case{errors::kErrOperationIgnored, 310242, 9891},
+        Case{errors::kWarnImageMissing, 310600, 6211}, Case{errors::kWarnUntrackedChange, 310706, 6383},
+        Case{errors::kInfoMessage, 310718, 9933}}) {
+    EXPECT_EQ(c.constant, c.id);
+    const CXErrorDef* row = FindErrorDef(gModuleErrorSource, c.constant);
+    ASSERT_NE(row, nullptr) << c.id;
+    EXPECT_EQ(row->nMessage, c.message) << c.id;
+  }
+}
+
 TEST(ErrorTable, SourceRecordAndLookup) {
   EXPECT_EQ(gModuleErrorSource.pRows, gstErrorDef);
   EXPECT_EQ(gModuleErrorSource.nRowCount, 225);
