@@ -36,7 +36,6 @@ namespace {
 std::atomic<CPageEngine*> g_pageEngine{nullptr};
 
 constexpr int32_t kProxyObjectServices = 18;
-constexpr int32_t kErrorOutOfMemory = 310027;
 
 constexpr int32_t kPageModuleNumber = 31;
 constexpr int32_t kUiThreadHolderSize = 156;
@@ -422,7 +421,7 @@ int32_t CPageEngine::StartUiThread(int32_t startFlags, bool prepare, CXError* er
     try {
       m_pUiThread = std::make_shared<CUiThread>();
     } catch (const std::bad_alloc&) {
-      if (error) error->SetError(gModuleErrorSource, kErrorOutOfMemory, kUiThreadHolderSize);
+      if (error) error->SetError(gModuleErrorSource, errors::kErrOutOfMemory, kUiThreadHolderSize);
       return 0;
     }
   }
@@ -467,7 +466,7 @@ int32_t CPageEngine::StartUiThread(int32_t startFlags, bool prepare, CXError* er
     } catch (...) {
       t.m_nThreadId.store(0);
       t.MarkEnded();
-      if (error) error->SetError(gModuleErrorSource, kErrorOutOfMemory, kUiThreadHolderSize);
+      if (error) error->SetError(gModuleErrorSource, errors::kErrOutOfMemory, kUiThreadHolderSize);
       return 0;
     }
   }
@@ -716,7 +715,7 @@ CElementFacade* CPageEngine::CMain::OpenPageFacade(void* target, IHostProject* p
     request.pContext = ContextOfProject(project);
     if (request.pContext == nullptr) {
       // Nothing can load the page: the load fails as LoadPage fails without a context.
-      if (error) error->SetError(gModuleErrorSource, kErrorPageNotLoaded, pageTarget.GetText()->GetText(), u"QZPage");
+      if (error) error->SetError(gModuleErrorSource, errors::kErrCannotExecute, pageTarget.GetText()->GetText(), u"QZPage");
       return nullptr;
     }
     return OpenedPageFacade(pageTarget, request, error);
@@ -753,12 +752,11 @@ int32_t CPageEngine::CMain::RenderControlImage(CElementFacade* facade, void* sou
   if (!source || !facade) return 0;
   return GuardedEntry(0, error, [&] {
     CElement& element = facade->GetElement();
-    constexpr int32_t kErrNotImageFamily = 310044;
     if (!IsImageFamilyType(element.GetTypeCode())) {
       if (error) {
         COwnedString label;
         GetElementTypeLabel(&element, label);
-        error->SetError(gModuleErrorSource, kErrNotImageFamily, element.GetName(), label.GetText());
+        error->SetError(gModuleErrorSource, errors::kErrNotSupported, element.GetName(), label.GetText());
       }
     }
     return 0;

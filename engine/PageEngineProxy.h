@@ -30,9 +30,6 @@ class IUrlRouteSink;
 inline constexpr const char* kPageEngineVersionText = "24.0.89.0";
 inline constexpr int32_t kProxyPropertyCount = 137;
 inline constexpr int32_t kProxyControlTypeCount = 134;
-inline constexpr int32_t kErrorMemberWithoutIdentifier = 310201;
-inline constexpr int32_t kErrorOwnerWithoutElement = 310202;
-inline constexpr int32_t kErrorPageCallRunning = 310208;
 inline constexpr int32_t kRunPageCodeNotRun = int32_t(0x80000001u);
 
 class CPageEngineProxy {

@@ -15,7 +15,6 @@ struct CReply {
 
 namespace {
 
-constexpr int32_t kErrorModuleLoad = 310107;
 constexpr char16_t kLoadingModuleName[] = u"QZPage";
 
 using CheckVersionFn = int (*)();
@@ -28,7 +27,7 @@ void ReportModuleLoadError(CXError* error, const std::string& fileName, const st
   if (!error) return;
   const std::u16string file = platform::Utf8ToUtf16(fileName);
   const std::u16string wanted = platform::Utf8ToUtf16(kObjectServicesModuleName);
-  error->SetError(gModuleErrorSource, kErrorModuleLoad, file);
+  error->SetError(gModuleErrorSource, errors::kErrModuleLoad, file);
   if (systemError) error->SetSystemError(systemError);
   if (incompatible) error->AddContextLine(u"Version incompatible");
   error->AddContextLine(u"DLL qui provoque le chargement : %s", kLoadingModuleName);

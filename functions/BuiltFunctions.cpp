@@ -5,6 +5,7 @@
 #include "controls/framework/element/Element.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "engine/HostServices.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
 #include "functions/CallContext.h"
@@ -159,7 +160,7 @@ int32_t KeepPendingText(const CLanguageCall& call, void* const* arguments, uint3
 int32_t CheckTreeView(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
   const CElement* element = ElementArgument(arguments, 0);
   if (!HasType(element, kTypeTreeView)) {
-    call.SetError(kErrNotATreeView, NameOf(element));
+    call.SetError(errors::kErrNotATreeView, NameOf(element));
     call.HandBackNeutral(resultWord);
     return 0;
   }
@@ -170,7 +171,7 @@ int32_t CheckTreeView(const CLanguageCall& call, void* const* arguments, uint32_
 // path); any other value is 310106 and the null text.
 int32_t CheckPathIsText(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
   if (ArgumentInt(arguments, 1) != 0) {
-    call.SetError(kErrPathMustBeText);
+    call.SetError(errors::kErrPathMustBeText);
     call.HandBackNeutral(resultWord);
     return 0;
   }

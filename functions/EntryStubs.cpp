@@ -4,6 +4,7 @@
 
 #include "foundation/errors/EntryGuard.h"
 #include "engine/PageComponent.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefString.h"
 #include "functions/BuiltFunctions.h"
 #include "functions/CallContext.h"
@@ -61,7 +62,7 @@ int32_t FunctionNotBuiltYet(const CLanguageCall& call, uint32_t resultWord) {
   CRefString name;
   call.GetCurrentFunctionName(name);
   if (name.IsEmpty() && call.Context()) name.AssignInt(static_cast<int32_t>(call.Context()->nFunctionPosition) + 1);
-  call.SetError(kErrFunctionNotBuilt, name.GetText());
+  call.SetError(errors::kErrFunctionNotFound, name.GetText());
   call.HandBackNeutral(resultWord);
   return 0;
 }
@@ -89,7 +90,7 @@ int32_t RunEntryStub(int32_t stub, CFunctionCallContext* call, CComponentObject*
     for (uint32_t i = 0; i < declared && !missing; ++i) missing = arguments[i] ? 0 : i + 1;
   }
   if (missing) {
-    GuardedEntry([&] { languageCall.SetError(kErrArgumentNotText, static_cast<int32_t>(missing)); });
+    GuardedEntry([&] { languageCall.SetError(errors::kErrArgumentNotText, static_cast<int32_t>(missing)); });
     languageCall.HandBackNeutral(line.nSecond);
     return 0;
   }

@@ -3,6 +3,7 @@
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "engine/PageComponent.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/MessageTexts.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefString.h"
@@ -67,7 +68,7 @@ void CLanguageCall::RaiseElementError(CElement* element, int32_t expectedMessage
   GetMessageText(gModuleErrorSource, expectedMessage, expected);
   const char16_t* elementName = element ? element->GetName() : u"";
   const char16_t* label = element ? typeLabel.GetText() : anyElement.GetText();
-  SetError(kErrWrongElementKind, functionName.GetText(), elementName ? elementName : u"", label,
+  SetError(errors::kErrWrongElementKind, functionName.GetText(), elementName ? elementName : u"", label,
            expected.GetText());
 }
 
@@ -77,7 +78,7 @@ bool CLanguageCall::ReadArgumentLines(int32_t first, CRefString& out) const {
     if (!GetArgument(position, value)) break;
     CRefString line;
     if (CValue::ConvertToString(value, line) >= kValueFirstError) {
-      SetError(kErrArgumentNotText, position);
+      SetError(errors::kErrArgumentNotText, position);
       return false;
     }
     out.AppendTexts({u"\r\n", line.GetText()});

@@ -20,11 +20,6 @@ class IVMCallHost;
 IFunctionComponent* FunctionSideOf(CComponentObject* component);
 
 // Error numbers of the language calls.
-inline constexpr int32_t kErrArgumentNotText = 310009;  // an argument cannot be read or converted (position)
-inline constexpr int32_t kErrWrongElementKind = 310130;  // function, element, type label, expected kind
-inline constexpr int32_t kErrFunctionNotBuilt = 310188;  // a function whose work is not in this module yet
-inline constexpr int32_t kErrNotATreeView = 310101;      // the control's name
-inline constexpr int32_t kErrPathMustBeText = 310106;
 
 // Message numbers of the expected kinds of element errors.
 inline constexpr int32_t kMsgAnyElement = 2724;

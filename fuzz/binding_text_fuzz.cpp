@@ -8,6 +8,7 @@
 
 #include "controls/framework/binding/BindingPath.h"
 #include "controls/framework/binding/DataBinding.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!again.SetText(path.GetText(), nullptr)) std::abort();
       if (!again.Level(0).m_sSource.Equals(u"RENAMED")) std::abort();
     }
-  } else if (error.GetId() != qz::kErrBindingSyntax || !path.Level(0).m_sSource.IsEmpty()) {
+  } else if (error.GetId() != qz::errors::kErrBindingSyntax || !path.Level(0).m_sSource.IsEmpty()) {
     std::abort();
   }
   qz::CDataBinding binding;

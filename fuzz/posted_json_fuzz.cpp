@@ -22,6 +22,7 @@
 #include "engine/PageEngine.h"
 #include "engine/PageExports.h"
 #include "engine/page/Page.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/ValueHooks.h"
@@ -46,7 +47,7 @@ class CFuzzControl final : public CControl {
     if (!allowed) std::abort();  // the page let the browser set a property it may not
     if (property == kThrowingProperty) {
       CXError error;
-      error.SetError(310011);
+      error.SetError(errors::kErrStreamOverrun);
       throw error;
     }
     if (property == 118) throw CXPropNomImplemente();

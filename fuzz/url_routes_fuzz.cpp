@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/routes/UrlRoutes.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/text/TextConversion.h"
@@ -129,7 +130,7 @@ void RunOne(const uint8_t* data, size_t size) {
       Check(error.IsCleared() && sink.names == 1 && sink.groups >= 0 && utf8.size() <= 48);
     } else {
       Check(sink.names == 0 && sink.calls == 0);
-      Check(error.IsCleared() || error.GetId() == qz::kErrorBadRouteFile);
+      Check(error.IsCleared() || error.GetId() == qz::errors::kErrBadRouteFile);
     }
   }
 

@@ -151,7 +151,7 @@ int32_t CListRowSource::Bind(IListRowSourceOwner* owner, IRowSourceClient* clien
   if (declared) {
     if (m_bProcedureMode && owner->QueryHostEvent(kEventBrowseFirst, 1) == 0) {
       m_bOpen = 0;
-      if (error) error->SetError(kErrNoBrowseProcedure, client->GetControlName());
+      if (error) error->SetError(errors::kErrNoBrowseProcedure, client->GetControlName());
       return 0;
     }
     if (m_nReadAheadHint > 0) context->SetReadAheadHint(file, m_nReadAheadHint);
@@ -440,12 +440,12 @@ int32_t CListRowSource::RowFilter(CXError* error, IHostContentElement* element) 
   if (result.GetInt64Widened(answer) != kValueDone) {
     CValue converted(result);
     if (converted.ConvertTo(kTypeInt64, nullptr, 1) != kValueDone || converted.GetInt64(answer) != kValueDone) {
-      sink->SetError(kErrBadRowEventAnswer, result.GetTextPtr());
+      sink->SetError(errors::kErrBadReturnValue, result.GetTextPtr());
       return kRowError;
     }
   }
   if (answer == kRowSkip || answer == kRowKeep || answer == kRowStop) return static_cast<int32_t>(answer);
-  sink->SetError(kErrBadRowEventAnswer, answer);
+  sink->SetError(errors::kErrBadReturnValue, answer);
   return kRowError;
 }
 

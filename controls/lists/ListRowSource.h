@@ -38,8 +38,6 @@ inline constexpr int32_t kRowStop = 2;
 inline constexpr int32_t kRowError = 4;
 
 // Errors raised here.
-inline constexpr int32_t kErrNoBrowseProcedure = 310112;
-inline constexpr int32_t kErrBadRowEventAnswer = 310124;
 
 // Codes of a following read handed to the owner.
 inline constexpr int32_t kOwnerReadErrorCodes[] = {70034, 70150, 70199, 70311};

@@ -91,14 +91,14 @@ void CRowSourceBase::ReadItemValue(CValue& value, const char16_t* item) {
   ReleaseOnExit<IHostDataItem> release{accessor};
   if (!accessor) {
     value.SetText(kUnreadableValue);
-    if (m_pClient) m_pClient->Report(0, kErrItemUnreadable, {item, file, DataContextErrorText(m_pDataContext)});
+    if (m_pClient) m_pClient->Report(0, errors::kWarnItemUnreadable, {item, file, DataContextErrorText(m_pDataContext)});
     return;
   }
   m_oError.Clear();
   if (accessor->Read(value, 1, 0)) return;
   m_oError.CopyFrom(m_pDataContext->ErrorObject());
   value.SetText(kUnreadableValue);
-  if (m_pClient) m_pClient->Report(0, kErrItemUnreadable, {item, file, m_oError.GetMessage()});
+  if (m_pClient) m_pClient->Report(0, errors::kWarnItemUnreadable, {item, file, m_oError.GetMessage()});
 }
 
 bool CRowSourceBase::ReadFirstAsRow(int32_t flags, CXError* error) {
@@ -418,7 +418,7 @@ int32_t CRowSourceBase::OpenMemoryContent(const char16_t* name, CXError* error) 
 int32_t CRowSourceBase::ReadContent(IHostContent* content, CXError* error) {
   CContentEnumerator enumerator(content);
   if (!enumerator.IsAvailable()) {
-    if (error) error->SetError(kErrContentNotEnumerable, m_sContentName.c_str(), m_pClient->GetControlName());
+    if (error) error->SetError(errors::kErrContentNotFound, m_sContentName.c_str(), m_pClient->GetControlName());
     return 0;
   }
   return ReadElements(&enumerator, nullptr, content, error);
@@ -427,7 +427,7 @@ int32_t CRowSourceBase::ReadContent(IHostContent* content, CXError* error) {
 int32_t CRowSourceBase::ReadKeyedContent(IHostContent* content, CXError* error) {
   CKeyedContentEnumerator enumerator(content);
   if (!enumerator.IsAvailable()) {
-    if (error) error->SetError(kErrContentNotEnumerable, m_sContentName.c_str(), m_pClient->GetControlName());
+    if (error) error->SetError(errors::kErrContentNotFound, m_sContentName.c_str(), m_pClient->GetControlName());
     return 0;
   }
   if (enumerator.IsKeyed()) {
@@ -435,7 +435,7 @@ int32_t CRowSourceBase::ReadKeyedContent(IHostContent* content, CXError* error) 
     return ReadElements(nullptr, &enumerator, content, error);
   }
   if (m_pClient->RequiresKeyedContent()) {
-    if (error) error->SetError(kErrContentWithoutKeys, m_sContentName.c_str(), m_pClient->GetControlName());
+    if (error) error->SetError(errors::kErrContentWithoutKeys, m_sContentName.c_str(), m_pClient->GetControlName());
     return 0;
   }
   return ReadContent(content, error);
@@ -502,7 +502,7 @@ void CRowSourceBase::ReportRowLimit(CXError* error, int64_t count) {
   const std::string digits = std::to_string(count);
   const std::u16string number(digits.begin(), digits.end());
   if (!mask.FormatNumber(number, text)) text = number;
-  error->SetError(kErrRowLimit, text.c_str());
+  error->SetError(errors::kErrRowLimit, text.c_str());
 }
 
 const char16_t* CRowSourceBase::DataContextErrorText(IHostRecordContext* context) {

@@ -61,10 +61,6 @@ inline constexpr int32_t kOpenDeclareOption = 8;    // bit 3: the declaration's 
 inline constexpr int32_t kOpenKeepPosition = 0x80;  // bit 7
 
 // Errors raised here.
-inline constexpr int32_t kErrRowLimit = 310123;
-inline constexpr int32_t kErrContentNotEnumerable = 310132;
-inline constexpr int32_t kErrContentWithoutKeys = 310139;
-inline constexpr int32_t kErrItemUnreadable = 310603;
 inline constexpr int32_t kMsgContentNotFound = 5842;
 // The text a value takes when its item could not be read.
 inline constexpr const char16_t* kUnreadableValue = u"#####";

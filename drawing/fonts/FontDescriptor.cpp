@@ -7,6 +7,7 @@
 
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/PaintService.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/host/HostObjects.h"
 #include "foundation/host/ModuleState.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -88,7 +89,7 @@ void ReadLogFontHead(CSerialStream& stream, LOGFONTW& font) {
 // A text of mode 1 (tagged UTF-8 or one zero byte); anything else is damaged data.
 void ReadBlockText(CSerialStream& stream, CRefString& out) {
   if (!stream.ReadRefText(out, kTextModeTaggedOrZero, kCodePageUtf8)) {
-    ThrowModuleError(kErrorStreamOverrun, uint64_t(stream.GetPosition()), uint64_t(stream.Remaining()));
+    ThrowModuleError(errors::kErrStreamOverrun, uint64_t(stream.GetPosition()), uint64_t(stream.Remaining()));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/PaintService.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/ReadTextAsUtf8.h"
 #include "foundation/serial/SerialStream.h"
@@ -218,9 +219,9 @@ void CFrameStyle::Load(CSerialStream& stream) {
     stream.Seek(-4, kSeekFromPosition);
     version = kUnversioned;
   } else if (version < kUnversioned) {
-    ThrowModuleError(kErrorVersionTooOld, kStreamModuleName);
+    ThrowModuleError(errors::kErrVersionTooOld, kStreamModuleName);
   } else if (version > kNewestVersion) {
-    ThrowModuleError(kErrorVersionTooNew, kStreamModuleName);
+    ThrowModuleError(errors::kErrVersionTooNew, kStreamModuleName);
   }
   if (stream.Remaining() >= kFrameHeadBytes) {
     m_kind = stream.ReadDwordValue();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "drawing/painters/PaintService.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/values/Colour.h"
@@ -162,7 +163,7 @@ void CImageStyle::Load(CSerialStream& stream) {
     stream.Seek(-4, kSeekFromPosition);
     version = kOldestVersion;
   } else if (version > kVersion) {
-    ThrowModuleError(kErrorVersionTooNew, kStreamModuleName);
+    ThrowModuleError(errors::kErrVersionTooNew, kStreamModuleName);
   }
   uint8_t saved[kSavedSize12];
   stream.Read(saved, SavedSize(version));

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "drawing/styles/ImageStyle.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
@@ -25,7 +26,7 @@ constexpr uint32_t kMinSavedFontBytes = 28 + 1 + 4;
 constexpr uint32_t kListRowBackground = 0xFFFFFFu;
 
 [[noreturn]] void RaiseMalformed(CSerialStream& stream) {
-  ThrowModuleError(kErrorStreamOverrun, uint64_t(stream.GetPosition()), uint64_t(stream.Remaining()));
+  ThrowModuleError(errors::kErrStreamOverrun, uint64_t(stream.GetPosition()), uint64_t(stream.Remaining()));
 }
 
 // A text saved tagged (an empty one as one zero byte) or, by older writers, as a
@@ -66,7 +67,7 @@ int32_t CStyleRecord::LoadBody(CSerialStream& stream) {
     stream.Seek(-4, kSeekFromPosition);
     version = kBodyUnversioned;
   } else if (version > kBodyNewestVersion) {
-    ThrowModuleError(kErrorVersionTooNew, kStreamModuleName);
+    ThrowModuleError(errors::kErrVersionTooNew, kStreamModuleName);
   }
   std::optional<CStateBlockReader> block;
   if (version >= kBodyOpacityVersion) block.emplace(stream, LengthOnlyBlock{version});
@@ -128,7 +129,7 @@ void CFontTableRecord::Load(CSerialStream& stream) {
   if (version == kUnversioned) return;
   const int32_t count = stream.ReadDwordValue();
   if (count < 0 || uint32_t(count) > stream.Remaining() / kMinSavedFontBytes) {
-    ThrowModuleError(kErrorStreamOverrun, int64_t(count), int64_t(stream.Remaining()));
+    ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), int64_t(stream.Remaining()));
   }
   CEntry scratch(m_owner);
   for (int32_t i = 0; i < count; ++i) {

@@ -1,3 +1,4 @@
+#include "foundation/errors/ErrorTable.h"
 #include "drawing/styles/StyleSets.h"
 
 #include <climits>
@@ -56,7 +57,7 @@ void SetMultiLineWrapped(CTextFrameStyle& style) {
 }
 
 [[noreturn]] void RaiseBadText(CSerialStream& stream) {
-  ThrowModuleError(kErrorStreamOverrun, uint64_t(stream.GetPosition()), uint64_t(stream.Remaining()));
+  ThrowModuleError(errors::kErrStreamOverrun, uint64_t(stream.GetPosition()), uint64_t(stream.Remaining()));
 }
 
 }  // namespace

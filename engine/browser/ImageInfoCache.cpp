@@ -9,6 +9,7 @@
 #include "engine/browser/ImageInfoDatabase.h"
 #include "engine/browser/JsonCheck.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/files/PathBuffer.h"
 #include "foundation/strings/OwnedString.h"
@@ -193,7 +194,7 @@ bool CImageInfoCache::OpenForHandle(CImageInfoHandle& handle, IImageInfoCaller* 
       CRefString directory;
       if (caller) caller->GetDirectory(directory);
       if (!IsAbsoluteDirectory(directory.GetText())) {
-        error.SetError(kErrorNoSourcePath);
+        error.SetError(errors::kErrNoSourcePath);
         return false;
       }
       IImageInfoDatabase* made = services.CreateImageInfoDatabase(error);
@@ -239,7 +240,7 @@ bool CImageInfoCache::OpenOrCreateFile(IImageInfoDatabase& context, const char16
     return false;
   }
   if (!IsAbsoluteDirectory(folder.GetText())) {
-    error.SetError(kErrorNoSourcePath);
+    error.SetError(errors::kErrNoSourcePath);
     return false;
   }
   CPathBuffer path;

@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "foundation/containers/SortedRecordSet.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/time/DateTime.h"
 #include "foundation/values/Value.h"
@@ -39,7 +40,6 @@ inline constexpr int32_t kImageKeySize = 20;
 // Records older than this are rewritten with the present time when read.
 inline constexpr int32_t kImageInfoRefreshDays = 15;
 // The caller gave no absolute directory for the data file ("no source path given").
-inline constexpr int32_t kErrorNoSourcePath = 310097;
 
 // The caller's context of a store operation.
 class IImageInfoCaller {
@@ -47,7 +47,7 @@ class IImageInfoCaller {
   // Operation 1: receives an error of the store (at most one until re-armed).
   virtual void ReportError(const CXError& error) = 0;
   // The directory of the data file (the text of its first operation's object). The
-  // store opens no data file without an absolute directory (kErrorNoSourcePath): a
+  // store opens no data file without an absolute directory (errors::kErrNoSourcePath): a
   // relative one would be taken from the process's current directory.
   virtual void GetDirectory(CRefString& out) = 0;
 

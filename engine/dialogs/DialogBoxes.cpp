@@ -1,3 +1,4 @@
+#include "foundation/errors/ErrorTable.h"
 #include "engine/dialogs/DialogBoxes.h"
 
 #include <algorithm>
@@ -119,10 +120,10 @@ int64_t RunBuiltInPageCall(IPageCallRunner& runner, std::span<const CBuiltInPage
     case IPageCallRunner::Callable::kYes:
       break;
     case IPageCallRunner::Callable::kExistsNotCallable:
-      runner.Error().SetError(kErrorPageNotCallable, runner.FunctionName(), callName);
+      runner.Error().SetError(errors::kErrPageNotCallable, runner.FunctionName(), callName);
       return 0;
     case IPageCallRunner::Callable::kNotFound:
-      runner.Error().SetError(kErrorPageNotFound, runner.FunctionName());
+      runner.Error().SetError(errors::kErrFunctionNotFound, runner.FunctionName());
       return 0;
   }
   int32_t status = 7;

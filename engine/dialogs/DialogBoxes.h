@@ -22,8 +22,6 @@ class CValue;
 class CXError;
 
 // Errors of a built-in page call.
-inline constexpr int32_t kErrorPageNotCallable = 310118;  // "%1 : impossible d'appeler <%2>."
-inline constexpr int32_t kErrorPageNotFound = 310188;     // "%1 : fonction introuvable."
 
 // The built-in pages: a resource of the module, handed to the host's loaders.
 inline constexpr const char* kBuiltInPagesResourceType = "BIN";

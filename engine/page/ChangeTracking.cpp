@@ -9,6 +9,7 @@
 #include "engine/page/PageRules.h"
 #include "engine/tracking/KindRefreshRule.h"
 #include "engine/tracking/TrackedKind.h"
+#include "foundation/errors/ErrorTable.h"
 
 namespace qz {
 
@@ -63,7 +64,7 @@ void CPageTracking::RecordChange(CElement* element, const CPropertyRef& given) {
   if (result == kAccept) result = ApplyKindRule(element, ref);
   if (result == kAccept) result = ApplyPropertyRule(element, ref);
   if (result == kRefuse) {
-    ReportControlError(reported, m_page.IsActive(), given.m_nProperty, nullptr, CPage::kErrUntrackedChange);
+    ReportControlError(reported, m_page.IsActive(), given.m_nProperty, nullptr, errors::kWarnUntrackedChange);
     return;
   }
   if (result == kNothing || !element) return;

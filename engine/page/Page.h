@@ -104,7 +104,6 @@ class CPage : public CVisualElement,
  public:
   static constexpr int32_t kTypeCode = kTypePage;
   static constexpr uint32_t kDefaultFormat = 7158;
-  static constexpr int32_t kErrUntrackedChange = 310706;
 
   // State flags.
   static constexpr uint32_t kFlagOpen = 1u << 0;

@@ -9,6 +9,7 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageStateLoader.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
@@ -56,7 +57,6 @@ constexpr int32_t kStateVersionLowLast = 9;
 constexpr int32_t kPageFormatWritten = 7158;
 constexpr int32_t kPageFormatFirst = 7001;
 constexpr int32_t kPageFormatLast = 7200;
-constexpr int32_t kErrStateFormat = 310013;
 // Save option bit 1: everything after the compressed flag is compressed.
 constexpr int32_t kSaveCompressed = 1;
 constexpr uint32_t kStateBytesPerElement = 2048;
@@ -155,7 +155,7 @@ class CPageBlockFields {
   // state, so no copy of it is made on the way.
   static void Text(CReading& r, std::u16string& out, int32_t mode = 0, uint32_t codePage = kCodePage1252) {
     if (!r.stream.ReadText(out, mode, codePage)) {
-      ThrowModuleError(kErrorStreamOverrun, int64_t(r.stream.GetPosition()), int64_t(r.stream.Remaining()));
+      ThrowModuleError(errors::kErrStreamOverrun, int64_t(r.stream.GetPosition()), int64_t(r.stream.Remaining()));
     }
   }
   static int32_t Word(CReading& r) { return r.stream.ReadDwordValue(); }
@@ -347,7 +347,7 @@ void CPage::LoadState(CSerialStream& stream, const CSerialOptions& options) {
     stream.AttachCompressedState(true);
     stream.SetCodedRegionStart(stream.GetPosition());
     if (!stream.SetCompressionMode(0)) {
-      ThrowModuleError(kErrorStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.GetLength()));
+      ThrowModuleError(errors::kErrStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.GetLength()));
     }
   }
   m_nFormat = uint32_t(format);
@@ -369,13 +369,13 @@ void CPage::WriteHeader(CSerialStream& stream, const CSerialOptions& options) {
 
 void CPage::ReadHeader(CSerialStream& stream, const CSerialOptions& options) {
   const int32_t format = stream.ReadDwordValue();
-  if (format != kStateFormatWord) ThrowModuleError(kErrStateFormat, int64_t(format));
+  if (format != kStateFormatWord) ThrowModuleError(errors::kErrSavedTypeMismatch, int64_t(format));
   const uint32_t version = uint32_t(stream.ReadDwordValue());
   const uint32_t low = version & 0xFFFFu;
   if ((version >> 16) != uint32_t(kStateVersionHigh) || low < uint32_t(kStateVersionLowFirst)) {
-    ThrowModuleError(kErrorVersionTooOld, kStreamModuleName);
+    ThrowModuleError(errors::kErrVersionTooOld, kStreamModuleName);
   }
-  if (low > uint32_t(kStateVersionLowLast)) ThrowModuleError(kErrorVersionTooNew, kStreamModuleName);
+  if (low > uint32_t(kStateVersionLowLast)) ThrowModuleError(errors::kErrVersionTooNew, kStreamModuleName);
   CSerialOptions loadOptions = options;
   const bool legacy = version < uint32_t(kStateVersion);
   if (legacy) loadOptions.nBits |= 1u << CSerialOptions::kLoadLegacy;
@@ -406,7 +406,7 @@ void CPage::SaveToBuffer(CByteBuffer& output) {
 }
 
 void CPage::LoadFromBuffer(const uint8_t* data, size_t size, bool skipChildren, void* context) {
-  if (size > size_t(INT32_MAX)) ThrowModuleError(kErrorStreamOverrun, int64_t(0), int64_t(INT32_MAX));
+  if (size > size_t(INT32_MAX)) ThrowModuleError(errors::kErrStreamOverrun, int64_t(0), int64_t(INT32_MAX));
   CSerialStream stream(0, kStateGrowth);
   if (size != 0) stream.Write(data, uint32_t(size));
   stream.Rewind();

@@ -29,7 +29,6 @@ constexpr int32_t kSubPageKindSkipped = 2;
 constexpr int32_t kFramePagesOption = 0;
 // Option bit 5 marks a page of kind 5, which the request hears of before it opens.
 constexpr int32_t kKind5PageOption = 5;
-constexpr int32_t kErrLoaderOutOfMemory = 310027;
 constexpr int32_t kOpenedMiniPageMode = 1;
 // Frame sub-pages open their own frame sub-pages; descriptions whose frame lists
 // lead back to pages not yet open would go on for ever: deeper nesting fails.
@@ -114,7 +113,7 @@ void OpenFramePages(CPage& page, const COpenPageRequest& request, std::vector<CP
       continue;
     }
     if (depth >= kMaxFrameNesting) {
-      ThrowModuleError(kErrorPageNotLoaded, target.GetText()->GetText(), kStreamModuleName);
+      ThrowModuleError(errors::kErrCannotExecute, target.GetText()->GetText(), kStreamModuleName);
     }
     COpenPageRequest sub;
     sub.pContext = request.pContext;
@@ -219,24 +218,24 @@ IEnginePage* CPageStateLoader::BuildLoadedPage(CPageTarget& target, const CLoade
 
 void ReadDescriptionEntries(const uint8_t* data, size_t size, const DescriptionEntryVisitor& visit) {
   if (data == nullptr || size == 0) return;
-  if (size > size_t(INT32_MAX)) ThrowModuleError(kErrorStreamOverrun, int64_t(0), int64_t(INT32_MAX));
+  if (size > size_t(INT32_MAX)) ThrowModuleError(errors::kErrStreamOverrun, int64_t(0), int64_t(INT32_MAX));
   CSerialStream stream(0, 65536);
   stream.Write(data, uint32_t(size));
   stream.Rewind();
   uint32_t version = 0;
   const int32_t header = stream.ReadVersionHeader(kEntriesReaderVersion, 0, &version);
-  if (header != 0) ThrowModuleError(kErrorStreamOverrun, int64_t(header), int64_t(size));
+  if (header != 0) ThrowModuleError(errors::kErrStreamOverrun, int64_t(header), int64_t(size));
   const int32_t count = stream.ReadDwordValue();
   // Every entry takes at least its length word: a count the bytes cannot hold is refused.
   if (count < 0 || uint64_t(count) * 4 > stream.Remaining()) {
-    ThrowModuleError(kErrorStreamOverrun, int64_t(count), int64_t(stream.Remaining()));
+    ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), int64_t(stream.Remaining()));
   }
   const int32_t zero = 0;
   for (int32_t i = 0; i < count; ++i) {
     CStateBlockReader block(stream, LengthOnlyBlock{0});
     CRefBuffer name;
     if (!stream.ReadNarrowText(name)) {
-      ThrowModuleError(kErrorStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
+      ThrowModuleError(errors::kErrStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
     }
     int32_t first[kDescriptionEntryWords] = {};
     int32_t second[kDescriptionEntryWords] = {};
@@ -257,9 +256,9 @@ CPage* CreatePageFromState(const uint8_t* data, size_t size, bool skipChildren, 
   } catch (const CXError& thrown) {
     if (error) error->CopyFrom(thrown);
   } catch (const CXPropNomImplemente&) {
-    if (error) error->SetError(gModuleErrorSource, kErrorStreamOverrun, int64_t(0), int64_t(size));
+    if (error) error->SetError(gModuleErrorSource, errors::kErrStreamOverrun, int64_t(0), int64_t(size));
   } catch (const std::bad_alloc&) {
-    if (error) error->SetError(gModuleErrorSource, kErrLoaderOutOfMemory, int64_t(size));
+    if (error) error->SetError(gModuleErrorSource, errors::kErrOutOfMemory, int64_t(size));
   }
   if (page) page->Release();
   return nullptr;

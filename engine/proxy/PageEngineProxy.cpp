@@ -19,6 +19,7 @@
 #include "engine/routes/UrlRoutes.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/EntryGuard.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/text/TextCompare.h"
@@ -180,7 +181,7 @@ int32_t CPageEngineProxy::SendRawAnswer(const CByteBuffer* buffer, const char* c
 int32_t CPageEngineProxy::RunPageCode(const char16_t* pageName, int32_t, IHostLanguageContext* context, CValue*,
                                       CXError* error) {
   if (context && context->IsPageCallRunning()) {
-    if (error) GuardedAction(error, [&] { error->SetError(kErrorPageCallRunning, pageName ? pageName : u""); });
+    if (error) GuardedAction(error, [&] { error->SetError(errors::kErrPageCallRunning, pageName ? pageName : u""); });
     return kRunPageCodeNotRun;
   }
   // The page's code is run by the page-navigation language functions, not built yet:
@@ -266,7 +267,7 @@ int32_t CPageEngineProxy::GetHtmlIdentifier(CValue* value, IHostLanguageContext*
       const std::u16string copy = identifier ? identifier : u"";
       found->Release();
       if (copy.empty()) {
-        if (error) error->SetError(kErrorMemberWithoutIdentifier);
+        if (error) error->SetError(errors::kErrEmptyIdentifier);
         return 0;
       }
       value->SetText(copy.c_str());
@@ -278,7 +279,7 @@ int32_t CPageEngineProxy::GetHtmlIdentifier(CValue* value, IHostLanguageContext*
     CElement* element = nullptr;
     if (context->FindObject(owner.c_str(), element)) {
       if (element == nullptr) {
-        if (error) error->SetError(kErrorOwnerWithoutElement, text.c_str());
+        if (error) error->SetError(errors::kErrNoSuchElement, text.c_str());
         return 0;
       }
       std::string narrow;

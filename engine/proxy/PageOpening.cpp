@@ -99,7 +99,7 @@ CPageTarget::CPageTarget(const CRefString& text, const CUrlParts* pageParts, int
     return;
   }
   if (pageParts == nullptr) {
-    if (component && component->GetError()) component->GetError()->SetError(kErrorNoPage);
+    if (component && component->GetError()) component->GetError()->SetError(errors::kErrNoPage);
     return;
   }
   CopyFromAccessors(*pageParts);
@@ -237,7 +237,7 @@ class CHeldObjectRelease {
   if (error != nullptr && error->GetCode() == kHostNotFound) throw _CXErrorModule31(*error);
   _CXErrorModule31 failure;
   // The text of the target, for module "QZPage".
-  failure.SetError(gModuleErrorSource, kErrorPageNotLoaded, target.GetText()->GetText(), kPageModuleName);
+  failure.SetError(gModuleErrorSource, errors::kErrCannotExecute, target.GetText()->GetText(), kPageModuleName);
   throw failure;
 }
 

@@ -40,8 +40,6 @@ inline constexpr int32_t kHostRetryWithCaller = 0x401;
 inline constexpr int32_t kHostNotFound = 0x404;
 inline constexpr int32_t kHostDetachedOk = 0x43A;
 
-inline constexpr int32_t kErrorPageNotLoaded = 310019;
-inline constexpr int32_t kErrorNoPage = 310034;
 
 // The load description shared with the host (25 words of 32 bits in the 32-bit
 // layout; words that hold addresses are pointer-sized, so on x86-64 the record grows).

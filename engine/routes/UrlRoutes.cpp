@@ -1,3 +1,4 @@
+#include "foundation/errors/ErrorTable.h"
 #include "engine/routes/UrlRoutes.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ int32_t ReadRouteCount(CSerialStream& stream, uint32_t least) {
   const int32_t count = stream.ReadDwordValue();
   stream.DecodeCheck(uint64_t(least));
   if (count < 0 || uint64_t(count) * least > stream.Remaining()) {
-    ThrowModuleError(kErrorStreamOverrun, int64_t(count), uint64_t(stream.Remaining()));
+    ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), uint64_t(stream.Remaining()));
   }
   return count;
 }
@@ -478,7 +479,6 @@ bool MatchRoute(CUrlRoute& route, std::string_view address, uint8_t separator, I
 
 bool MatchUrlRoute(const uint8_t* bytes, uint32_t size, const char16_t* address, IUrlRouteSink* sink,
                    CXError* error) noexcept {
-  constexpr int32_t kErrorOutOfMemory = 310027;
   try {
     if (sink != nullptr) sink->Reset();
     CUrlRouteSet set;
@@ -490,7 +490,7 @@ bool MatchUrlRoute(const uint8_t* bytes, uint32_t size, const char16_t* address,
       loaded = set.Load(stream);
     }
     if (!loaded) {
-      if (error != nullptr) error->SetError(kErrorBadRouteFile);
+      if (error != nullptr) error->SetError(errors::kErrBadRouteFile);
       return false;
     }
     if (sink == nullptr || address == nullptr) return false;
@@ -512,7 +512,7 @@ bool MatchUrlRoute(const uint8_t* bytes, uint32_t size, const char16_t* address,
   } catch (...) {
     if (error != nullptr) {
       try {
-        error->SetError(kErrorOutOfMemory, u"");
+        error->SetError(errors::kErrOutOfMemory, u"");
       } catch (...) {
       }
     }

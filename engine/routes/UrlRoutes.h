@@ -47,7 +47,6 @@ class CSerialStream;
 class CXError;
 
 // The route file cannot be read.
-inline constexpr int32_t kErrorBadRouteFile = 310142;
 
 // Default of the route address limit, in UTF-8 bytes.
 inline constexpr int32_t kDefaultRouteAddressLimit = 2048;

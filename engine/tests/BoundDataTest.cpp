@@ -15,6 +15,7 @@
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/errors/XError.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefString.h"
 #include "platform/Module.h"
 #include "standins/host/StandInHost.h"
@@ -192,7 +193,7 @@ TEST_F(BoundDataTest, RenamedSourceAndBadTexts) {
     name->SetPropertyByNumber(20, bad, 0);
     ADD_FAILURE() << "no error";
   } catch (const CXError& thrown) {
-    EXPECT_EQ(thrown.GetId(), kErrBindingSyntax);
+    EXPECT_EQ(thrown.GetId(), errors::kErrBindingSyntax);
   }
   EXPECT_TRUE(name->Binding().Path().Level(0).m_sSource.IsEmpty());
 }
@@ -297,7 +298,7 @@ TEST_F(BoundDataTest, AppointmentAttributesTravelToAndFromTheSource) {
   // A label that names no city: 310164, nothing written.
   appointment.attributes[0].SetText(u"Atlantis");
   EXPECT_FALSE(list.StoreAppointmentToSource(organizer, appointment, &m_data, &error));
-  EXPECT_EQ(error.GetId(), kErrAttributeLink);
+  EXPECT_EQ(error.GetId(), errors::kErrAttributeLink);
   EXPECT_EQ(m_data.Buffer(u"CUSTOMER")[2].bytes, "PAR");
 }
 

@@ -24,6 +24,7 @@
 #include "engine/proxy/LanguageContext.h"
 #include "engine/proxy/PageOpening.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/testing/TempDirectory.h"
 #include "foundation/writers/JsObjectWriter.h"
@@ -294,7 +295,7 @@ TEST_F(BrowserServicesOnTheRoad, TheDataFileNeedsAnAbsoluteDirectory) {
     CImageInfoCache cache;  // one whose report flag is still set
     CImageInfoPageClient shown(&cache, &host);
     shown.AddImageKey(key, &host);
-    EXPECT_EQ(host.reported, std::vector<int32_t>{kErrorNoSourcePath});
+    EXPECT_EQ(host.reported, std::vector<int32_t>{errors::kErrNoSourcePath});
   }
 }
 

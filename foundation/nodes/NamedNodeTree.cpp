@@ -6,6 +6,7 @@
 
 #include "foundation/text/CaseTables1252.h"
 #include "foundation/containers/LanguageTextList.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/text/TextCompare.h"
 #include "foundation/text/TextConversion.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -51,7 +52,7 @@ constexpr uint32_t kMinConditionBlock = 4 + 12 + 2;
 void CheckCount(CSerialStream& stream, int32_t count, uint32_t minItemSize) {
   const uint32_t remaining = stream.Remaining();
   if (count < 0 || uint64_t(uint32_t(count)) * minItemSize > remaining)
-    ThrowModuleError(kErrorStreamOverrun, int64_t(count), int64_t(remaining));
+    ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), int64_t(remaining));
 }
 
 // A saved block being read: its length (counting itself) is checked against
@@ -60,10 +61,10 @@ class ReadBlock {
  public:
   explicit ReadBlock(CSerialStream& stream) : m_stream(stream), m_offset(stream.GetPosition()) {
     stream.DecodeCheck(4);
-    if (stream.Remaining() < 4) ThrowModuleError(kErrorStreamOverrun, int64_t(4), int64_t(stream.Remaining()));
+    if (stream.Remaining() < 4) ThrowModuleError(errors::kErrStreamOverrun, int64_t(4), int64_t(stream.Remaining()));
     const uint32_t end = stream.ReadBlockLength(m_length);
     if (m_length < 4 || uint32_t(m_length) - 4 > stream.Remaining())
-      ThrowModuleError(kErrorStreamOverrun, int64_t(m_length), int64_t(stream.Remaining()) + 4);
+      ThrowModuleError(errors::kErrStreamOverrun, int64_t(m_length), int64_t(stream.Remaining()) + 4);
     m_previous = stream.EnterBlock(m_offset, end);
     m_open = true;
   }

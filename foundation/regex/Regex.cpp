@@ -1,3 +1,4 @@
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/regex/Regex.h"
 
 #include <locale.h>
@@ -321,7 +322,7 @@ bool SkipByteBlock(CSerialStream& stream) {
   const int32_t count = stream.ReadDwordValue();
   if (count > 0) stream.DecodeCheck(static_cast<uint64_t>(count));
   if (count < 0 || static_cast<uint32_t>(count) > stream.Remaining()) {
-    ThrowModuleError(kErrorStreamOverrun, static_cast<uint64_t>(stream.GetPosition()),
+    ThrowModuleError(errors::kErrStreamOverrun, static_cast<uint64_t>(stream.GetPosition()),
                      static_cast<uint64_t>(stream.Remaining()));
   }
   stream.Seek(count, kSeekFromPosition);

@@ -1,3 +1,4 @@
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/ByteBufferSerial.h"
 
 #include "foundation/errors/XErrorModule31.h"
@@ -14,7 +15,7 @@ void ReadByteBuffer(CSerialStream& stream, CByteBuffer& buffer) {
   const int32_t size = stream.ReadDwordValue();
   if (size > 0) stream.DecodeCheck(uint32_t(size));
   if (size < 0 || static_cast<uint32_t>(size) > stream.Remaining()) {
-    ThrowModuleError(kErrorStreamOverrun, int64_t(size), uint64_t(stream.Remaining()));
+    ThrowModuleError(errors::kErrStreamOverrun, int64_t(size), uint64_t(stream.Remaining()));
   }
   buffer.Resize(size);
   if (buffer.GetData() != nullptr) {

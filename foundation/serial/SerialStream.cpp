@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/core/Allocation.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/CodecError.h"
 #include "foundation/serial/LzwCodec.h"
 #include "foundation/strings/OwnedString.h"
@@ -292,9 +293,9 @@ void CSerialStream::RaiseOverrun(uint64_t n) {
     const uint64_t consumed = end - m_block.start;
     const int64_t length = int64_t(m_block.end) - int64_t(m_block.start);
     m_position = m_block.end;
-    ThrowModuleError(kErrorStreamOverrun, consumed, length);
+    ThrowModuleError(errors::kErrStreamOverrun, consumed, length);
   }
-  ThrowModuleError(kErrorStreamOverrun, uint64_t(m_position), uint64_t(Remaining()));
+  ThrowModuleError(errors::kErrStreamOverrun, uint64_t(m_position), uint64_t(Remaining()));
 }
 
 void CSerialStream::Need(uint64_t n) {
@@ -303,7 +304,7 @@ void CSerialStream::Need(uint64_t n) {
 
 void CSerialStream::DecodeCheck(uint64_t n) {
   if (m_coded && uint64_t(m_codedStart) < uint64_t(m_position) + n) {
-    if (!Decode()) ThrowModuleError(kErrorStreamOverrun, uint64_t(m_position), uint64_t(m_length));
+    if (!Decode()) ThrowModuleError(errors::kErrStreamOverrun, uint64_t(m_position), uint64_t(m_length));
   }
 }
 
@@ -367,8 +368,8 @@ void CSerialStream::WriteCodedBytes(const void* bytes, uint32_t n) {
 
 int32_t CSerialStream::ReadBoundedInt(int32_t minimum, int32_t maximum) {
   const int32_t value = ReadDwordValue();
-  if (value < minimum) ThrowModuleError(kErrorVersionTooOld, kStreamModuleName);
-  if (value > maximum) ThrowModuleError(kErrorVersionTooNew, kStreamModuleName);
+  if (value < minimum) ThrowModuleError(errors::kErrVersionTooOld, kStreamModuleName);
+  if (value > maximum) ThrowModuleError(errors::kErrVersionTooNew, kStreamModuleName);
   return value;
 }
 
@@ -380,7 +381,7 @@ void CSerialStream::WriteIntArray(const int32_t* values, int32_t count) {
 
 int32_t CSerialStream::ReadIntArray(int32_t* out, int32_t capacity, const int32_t* defaultValue) {
   const int32_t count = ReadDwordValue();
-  if (count < 0) ThrowModuleError(kErrorStreamOverrun, int64_t(count), uint64_t(Remaining()));
+  if (count < 0) ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), uint64_t(Remaining()));
   const uint64_t bytes = uint64_t(count) * 4;
   DecodeCheck(bytes);
   Need(bytes);
@@ -644,7 +645,7 @@ void CheckBlockEnd(CSerialStream& stream, uint32_t offset, int32_t length) {
   // Never back into or before the length field, whatever the stored length says.
   const int64_t end = std::max<int64_t>(int64_t(offset) + length, int64_t(offset) + 4);
   stream.Seek(end, kSeekFromStart);
-  if (consumed > length) ThrowModuleError(kErrorStreamOverrun, consumed, length);
+  if (consumed > length) ThrowModuleError(errors::kErrStreamOverrun, consumed, length);
 }
 
 CSerialStream::ReadBounds CSerialStream::EnterBlock(uint32_t start, uint32_t end) {
@@ -702,7 +703,7 @@ void CSerialStream::ReadIntPairBlock(int32_t values[2]) {
 
 void CSerialStream::ReadSubStream(CSerialStream& source, CSerialStream& target) {
   const int32_t count = source.ReadDwordValue();
-  if (count < 0) ThrowModuleError(kErrorStreamOverrun, int64_t(count), uint64_t(source.Remaining()));
+  if (count < 0) ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), uint64_t(source.Remaining()));
   source.DecodeCheck(uint32_t(count));
   source.Need(uint32_t(count));
   target.Reset();
@@ -740,7 +741,7 @@ void CSerialStream::SetKey(const char16_t* key) {
     else
       m_scrambler->DeriveKeyFromDefaultSetting(m_keyState);
   } catch (const CCodecError&) {
-    ThrowModuleError(kErrorStreamBadParameter,
+    ThrowModuleError(errors::kErrBadParameterValue,
                      u"clé de brouillage du flux absente (aucune clé donnée, aucune clé par défaut configurée)");
   }
 }
@@ -898,7 +899,7 @@ uint32_t CSerialStream::EncodeAndRewind() {
 }
 
 uint32_t CSerialStream::DecodeAndRewind() {
-  if (m_coded && !Decode()) ThrowModuleError(kErrorStreamOverrun, uint64_t(m_codedStart), uint64_t(m_length));
+  if (m_coded && !Decode()) ThrowModuleError(errors::kErrStreamOverrun, uint64_t(m_codedStart), uint64_t(m_length));
   m_position = 0;
   return m_length;
 }

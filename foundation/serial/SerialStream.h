@@ -39,10 +39,6 @@ class CRefString;
 class CStreamCompressor;
 
 // Errors raised by the stream (thrown as _CXErrorModule31).
-inline constexpr int32_t kErrorStreamOverrun = 310011;      // read past the data or a block
-inline constexpr int32_t kErrorVersionTooOld = 310014;      // below the accepted versions
-inline constexpr int32_t kErrorVersionTooNew = 310084;      // above the accepted versions
-inline constexpr int32_t kErrorStreamBadParameter = 310042; // coding asked without a key
 // The module name given with 310014 and 310084.
 inline constexpr const char16_t* kStreamModuleName = u"QZPage";
 

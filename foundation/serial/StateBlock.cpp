@@ -1,3 +1,4 @@
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/StateBlock.h"
 
 #include "foundation/errors/XErrorModule31.h"
@@ -33,7 +34,7 @@ void CStateBlockReader::Open() {
   const uint32_t end = m_stream.ReadBlockLength(m_length);
   if (m_length == 0) return;
   // The length counts its own four bytes: anything shorter is not a block.
-  if (m_length < 4) ThrowModuleError(kErrorStreamOverrun, int64_t(4), int64_t(m_length));
+  if (m_length < 4) ThrowModuleError(errors::kErrStreamOverrun, int64_t(4), int64_t(m_length));
   m_previous = m_stream.EnterBlock(m_offset, end);
   m_open = true;
 }
@@ -54,7 +55,7 @@ void CStateBlockReader::Skip() {
   m_stream.LeaveBlock(m_previous);
   m_open = false;
   const uint64_t end = uint64_t(m_offset) + uint64_t(m_length);
-  if (end > m_stream.GetLength()) ThrowModuleError(kErrorStreamOverrun, int64_t(end), int64_t(m_stream.GetLength()));
+  if (end > m_stream.GetLength()) ThrowModuleError(errors::kErrStreamOverrun, int64_t(end), int64_t(m_stream.GetLength()));
   m_stream.Seek(int64_t(end), kSeekFromStart);
 }
 

@@ -1,3 +1,4 @@
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/time/HolidayList.h"
 
 namespace qz {
@@ -100,7 +101,7 @@ int32_t CHolidayList::AddPatternLines(std::u16string_view text, CRefString* badL
     const std::u16string_view line = text.substr(pos, end - pos);
     if (line.size() != 2 && (line.size() < 4 || line.size() > 8)) {
       if (badLine != nullptr) badLine->Assign(line.data(), static_cast<int32_t>(line.size()));
-      return kErrBadHolidayLine;
+      return errors::kErrBadHolidayLine;
     }
     AddPattern(line);
     pos = end + 2;

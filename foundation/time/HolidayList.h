@@ -10,13 +10,13 @@
 #include "foundation/time/Date.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/containers/TypedArray.h"
+#include "foundation/errors/ErrorTable.h"
 
 namespace qz {
 
 // The longest pattern kept; longer texts are cut.
 inline constexpr int kHolidayPatternChars = 8;
 // A line of the list text that is no pattern.
-inline constexpr int32_t kErrBadHolidayLine = 310133;
 
 struct CHolidayPattern {
   char16_t text[kHolidayPatternChars + 1];
@@ -40,7 +40,7 @@ class CHolidayList {
   // text is already there.
   void AddPattern(std::u16string_view text);
   // Lines separated by CR LF; a line of 2 or of 4 to 8 characters is added, any
-  // other line stops the filling: answers kErrBadHolidayLine with that line in
+  // other line stops the filling: answers errors::kErrBadHolidayLine with that line in
   // `badLine`, else 0.
   int32_t AddPatternLines(std::u16string_view text, CRefString* badLine);
   void Clear() {

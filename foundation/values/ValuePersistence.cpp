@@ -8,6 +8,7 @@
 //  10     the payload bytes of the type (L - 4 bytes)
 // Older unframed form, still read: the type word; unless its low byte is 0, an
 // int32 byte count n and n bytes of the value's data form.
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/values/ValuePersistence.h"
 
 #include <algorithm>
@@ -245,7 +246,7 @@ void CValue::Load(CSerialStream& stream) {
       return;
     }
     const int32_t count = stream.ReadDwordValue();
-    if (count < 0) ThrowModuleError(kErrorStreamOverrun, int64_t(count), uint64_t(stream.Remaining()));
+    if (count < 0) ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), uint64_t(stream.Remaining()));
     stream.DecodeCheck(uint32_t(count));
     std::vector<uint8_t> bytes(std::min<uint32_t>(uint32_t(count), stream.Remaining()));
     stream.ReadUpTo(bytes.data(), uint32_t(bytes.size()));
@@ -261,13 +262,13 @@ void CValue::Load(CSerialStream& stream) {
   const uint32_t start = stream.GetPosition();
   // The frame must lie within the data and hold its own header.
   if (length > stream.Remaining() || length < kSavedValueHeaderSize)
-    ThrowModuleError(kErrorStreamOverrun, uint64_t(length), uint64_t(stream.Remaining()));
+    ThrowModuleError(errors::kErrStreamOverrun, uint64_t(length), uint64_t(stream.Remaining()));
   const CSerialStream::ReadBounds previous = stream.EnterBlock(start, start + length);
   try {
     const uint16_t header = stream.ReadWordValue();
     const uint16_t word = stream.ReadWordValue();
     if (header < kSavedValueHeaderSize || header > length)
-      ThrowModuleError(kErrorStreamOverrun, uint64_t(header), uint64_t(length));
+      ThrowModuleError(errors::kErrStreamOverrun, uint64_t(header), uint64_t(length));
     SetType(word);
     stream.Seek(int64_t(start) + header, kSeekFromStart);
     ReadPayload(*this, stream, length - header);

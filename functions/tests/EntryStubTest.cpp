@@ -12,6 +12,7 @@
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "engine/PageComponent.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 #include "functions/CallContext.h"
@@ -148,7 +149,7 @@ TEST_F(EntryStubTest, NotBuiltFunctionsRecordTheirNumberedError) {
   int element = 0;
   HostStubVmAnswer answer = Call(7, 2, {&element, &row});  // (39, 08) -> 08
   EXPECT_EQ(answer.nStubAnswer, 0);
-  EXPECT_EQ(component->error.GetId(), kErrFunctionNotBuilt);
+  EXPECT_EQ(component->error.GetId(), errors::kErrFunctionNotFound);
   EXPECT_EQ(component->error.GetSeverity(), kSeverityError);
   EXPECT_NE(std::u16string(component->error.GetMessage()).find(u"7"), std::u16string::npos);
   EXPECT_EQ(answer.nResultCount, 1);  // the neutral result
@@ -158,20 +159,20 @@ TEST_F(EntryStubTest, NotBuiltFunctionsRecordTheirNumberedError) {
   SetFunctionNameLoader(&NameFunctions);
   component->error.Clear();
   Call(17, 1, {&element});
-  EXPECT_EQ(component->error.GetId(), kErrFunctionNotBuilt);
+  EXPECT_EQ(component->error.GetId(), errors::kErrFunctionNotFound);
   EXPECT_NE(std::u16string(component->error.GetMessage()).find(u"FonctionQ"), std::u16string::npos);
 }
 
 TEST_F(EntryStubTest, ShortCallsReadNoArgument) {
   // Fewer arguments than declared: 310009 with the first missing position.
   HostStubVmAnswer answer = Call(73, 1, {});
-  EXPECT_EQ(component->error.GetId(), kErrArgumentNotText);
+  EXPECT_EQ(component->error.GetId(), errors::kErrArgumentNotText);
   EXPECT_EQ(answer.nResultType, 0x82u);
   EXPECT_TRUE(answer.bNullText);
   const char16_t* text = u"t";
   component->error.Clear();
   Call(153, 1, {&text, nullptr, &text});  // a missing storage in the middle
-  EXPECT_EQ(component->error.GetId(), kErrArgumentNotText);
+  EXPECT_EQ(component->error.GetId(), errors::kErrArgumentNotText);
   EXPECT_NE(std::u16string(component->error.GetMessage()).find(u"2"), std::u16string::npos);
 }
 
@@ -250,25 +251,25 @@ TEST_F(EntryStubTest, ControlsOfTheWrongKindAnswerTheirErrors) {
   for (const auto& c : treeCases) {
     component->error.Clear();
     HostStubVmAnswer answer = Call(c.number, 1, {&button, &path});
-    EXPECT_EQ(component->error.GetId(), kErrNotATreeView) << c.number;
+    EXPECT_EQ(component->error.GetId(), errors::kErrNotATreeView) << c.number;
     EXPECT_NE(std::u16string(component->error.GetMessage()).find(u"BOUTON1"), std::u16string::npos);
     EXPECT_EQ(answer.nResultType, c.resultType);
     EXPECT_EQ(answer.nInteger, 0);
     // A tree view passes the check; the rest of the work is not built yet.
     component->error.Clear();
     Call(c.number, 1, {&tree, &path});
-    EXPECT_EQ(component->error.GetId(), kErrFunctionNotBuilt) << c.number;
+    EXPECT_EQ(component->error.GetId(), errors::kErrFunctionNotFound) << c.number;
   }
   // Function 153, integer form: a path number other than 0 is 310106.
   int32_t one = 1;
   component->error.Clear();
   EXPECT_TRUE(Call(153, 2, {&tree, &one, &one}).bNullText);
-  EXPECT_EQ(component->error.GetId(), kErrPathMustBeText);
+  EXPECT_EQ(component->error.GetId(), errors::kErrPathMustBeText);
   // Calendar functions: the element error naming the calendar kind.
   for (uint32_t number : {198u, 199u}) {
     component->error.Clear();
     HostStubVmAnswer answer = Call(number, 1, {&button});
-    EXPECT_EQ(component->error.GetId(), kErrWrongElementKind) << number;
+    EXPECT_EQ(component->error.GetId(), errors::kErrWrongElementKind) << number;
     EXPECT_EQ(answer.nResultCount, 1);
   }
   // Function 193: a control that is no tab pane's gives the empty text.
@@ -330,7 +331,7 @@ TEST_F(EntryStubTest, ElementErrorsNameTheExpectedKind) {
   SetFunctionNameLoader(&NameFunctions);
   CLanguageCall languageCall(&call, component);
   languageCall.RaiseElementError(button, kMsgMap);
-  EXPECT_EQ(component->error.GetId(), kErrWrongElementKind);
+  EXPECT_EQ(component->error.GetId(), errors::kErrWrongElementKind);
   const std::u16string message = component->error.GetMessage();
   EXPECT_NE(message.find(u"FonctionL"), std::u16string::npos);  // the name of row 63
   EXPECT_NE(message.find(u"BOUTON1"), std::u16string::npos);
@@ -338,7 +339,7 @@ TEST_F(EntryStubTest, ElementErrorsNameTheExpectedKind) {
 
   component->error.Clear();
   languageCall.RaiseElementError(nullptr, kMsgCalendar);
-  EXPECT_EQ(component->error.GetId(), kErrWrongElementKind);
+  EXPECT_EQ(component->error.GetId(), errors::kErrWrongElementKind);
 }
 
 }  // namespace

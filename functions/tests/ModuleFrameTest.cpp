@@ -10,6 +10,7 @@
 #include "engine/PageEngine.h"
 #include "engine/PageExports.h"
 #include "foundation/core/HostAllocator.h"
+#include "foundation/errors/ErrorTable.h"
 #include "functions/ComponentDescriptor.h"
 #include "functions/FunctionTable.h"
 #include "functions/LanguageCall.h"
@@ -78,12 +79,12 @@ TEST_F(ModuleFrame, EntryStubsRecordErrorsInThePageComponentWithTheHostsFunction
     return answer;
   };
   EXPECT_EQ(call(17).nStubAnswer, 0);
-  EXPECT_EQ(component->GetError()->GetId(), kErrFunctionNotBuilt);
+  EXPECT_EQ(component->GetError()->GetId(), errors::kErrFunctionNotFound);
   EXPECT_EQ(std::u16string(component->GetError()->GetMessage()).find(u"Function16"), std::u16string::npos);
 
   ASSERT_EQ(Attach(8), 1);
   call(17);
-  EXPECT_EQ(component->GetError()->GetId(), kErrFunctionNotBuilt);
+  EXPECT_EQ(component->GetError()->GetId(), errors::kErrFunctionNotFound);
   EXPECT_NE(std::u16string(component->GetError()->GetMessage()).find(u"Function16"), std::u16string::npos);
   const std::vector<HostStubCall> named = Host().CallsNamed("GetFunctionName");
   ASSERT_EQ(named.size(), 1u);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/browser/ImageInfoCache.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
@@ -16,7 +17,6 @@ namespace qz::standin {
 namespace {
 
 // The error the context reports for everything that fails (its text says what).
-constexpr int32_t kDatabaseError = 310011;
 // The alias settings the cache asks for.
 constexpr int32_t kSettingFolder = 2;
 constexpr int32_t kSettingName = 1;
@@ -54,7 +54,7 @@ void* CStandinImageInfoDatabase::Make(void* /*argument*/) {
 
 bool CStandinImageInfoDatabase::Fail(CXError* error, const std::string& text) {
   m_sError = text;
-  if (error) error->SetError(kDatabaseError, platform::Utf8ToUtf16(text).c_str());
+  if (error) error->SetError(errors::kErrStreamOverrun, platform::Utf8ToUtf16(text).c_str());
   return false;
 }
 
@@ -243,7 +243,7 @@ bool CStandinImageInfoDatabase::AddRecord(const char16_t* alias) { return Write(
 bool CStandinImageInfoDatabase::ModifyRecord(const char16_t* alias) { return Write(alias, false); }
 
 void CStandinImageInfoDatabase::GetLastError(CXError& out) {
-  out.SetError(kDatabaseError, platform::Utf8ToUtf16(m_sError).c_str());
+  out.SetError(errors::kErrStreamOverrun, platform::Utf8ToUtf16(m_sError).c_str());
 }
 
 }  // namespace qz::standin

@@ -475,7 +475,7 @@ char16_t CNumericMask::ThousandOut() const {
 void CNumericMask::FormatValue(std::u16string_view stored, std::u16string& out, CElement* owner) {
   if (!stored.empty() && stored[0] == u'+') stored.remove_prefix(1);
   if (!FormatNumber(stored, out) && owner) {
-    if (MaskWarningReporter reporter = gReporter.load()) reporter(owner, kWarningMaskOverflow, stored, m_sMaskText, out);
+    if (MaskWarningReporter reporter = gReporter.load()) reporter(owner, errors::kWarnMaskMismatch, stored, m_sMaskText, out);
   }
 }
 

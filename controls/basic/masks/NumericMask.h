@@ -31,7 +31,6 @@ inline constexpr uint32_t kTransparentColour = 0xFFFFFFFF;
 // The text written for a value too large for its mask.
 inline constexpr std::u16string_view kOverflowText = u"+++++";
 // The warning the owning control reports then.
-inline constexpr int32_t kWarningMaskOverflow = 310637;
 // The message whose ';'-separated fields are the disk-size units.
 inline constexpr int32_t kDiskUnitsMessage = 25202;
 

@@ -2,6 +2,7 @@
 
 #include "controls/framework/binding/HostDataContext.h"
 #include "controls/framework/element/Element.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/time/DateTime.h"
 #include "foundation/values/ElementObject.h"
@@ -23,7 +24,7 @@ constexpr uint32_t kSmallestEntryBytes = 5;
 
 // A text of the block; one that cannot be read (cut short) is an overrun.
 void ReadAttributeText(CSerialStream& stream, COwnedString& out) {
-  if (!stream.ReadText(out, kAttributeTextMode, kAttributeTextCodePage)) ThrowModuleError(kErrorStreamOverrun);
+  if (!stream.ReadText(out, kAttributeTextMode, kAttributeTextCodePage)) ThrowModuleError(errors::kErrStreamOverrun);
 }
 
 // How each appointment attribute takes and gives its value.
@@ -226,7 +227,7 @@ void CAttributeItemList::Load(CSerialStream& stream) {
   CStateBlockReader block(stream, LengthOnlyBlock{0});
   // A block that claims more bytes than the data holds was cut short.
   if (block.Length() < 0 || start + static_cast<uint32_t>(block.Length()) > stream.GetLength()) {
-    ThrowModuleError(kErrorStreamOverrun);
+    ThrowModuleError(errors::kErrStreamOverrun);
   }
   m_nFillMode = stream.ReadDwordValue();
   ReadAttributeText(stream, m_sSource);
@@ -234,7 +235,7 @@ void CAttributeItemList::Load(CSerialStream& stream) {
   m_nSavedWord = stream.ReadDwordValue();
   const int32_t count = stream.ReadDwordValue();
   if (count < 0 || static_cast<uint64_t>(count) * kSmallestEntryBytes > stream.Remaining()) {
-    ThrowModuleError(kErrorStreamOverrun);
+    ThrowModuleError(errors::kErrStreamOverrun);
   }
   for (int32_t i = 0; i < count; ++i) {
     const int32_t id = stream.ReadDwordValue();
@@ -299,7 +300,7 @@ bool CAttributeItemList::StoreEntryValue(CAttributeBinding& entry, const CValue&
       if (error && error->GetId() == 0) {
         CRefString text;
         AttributeText(value, text);
-        error->SetError(kErrAttributeLink, text.GetText(), path.Level(n).m_sSource.GetText(),
+        error->SetError(errors::kErrAttributeLink, text.GetText(), path.Level(n).m_sSource.GetText(),
                         path.Level(n).m_sItem.GetText());
       }
       return false;

@@ -6,6 +6,7 @@
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostObjectHolder.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
@@ -146,7 +147,7 @@ bool CBindingPath::SetText(const char16_t* text, CXError* error) {
     return true;
   }
   auto fail = [&] {
-    if (error) error->SetError(kErrBindingSyntax, m_sText.GetText());
+    if (error) error->SetError(errors::kErrBindingSyntax, m_sText.GetText());
     for (CBindingLevel& level : m_aLevels) level.Clear();
     return false;
   };
@@ -182,9 +183,9 @@ bool CBindingPath::LookUpLink(int32_t n, CElement* element, IHostDataContext* co
   if (CValue::IsTextType(value.GetTypeCode()) && CValue::IsEmptyText(value)) {
     value.SetText(kNoLinkValue);
     if (error) {
-      error->SetError(kErrAttributeLink, u"", level.m_sSource.GetText(), level.m_sItem.GetText());
+      error->SetError(errors::kErrAttributeLink, u"", level.m_sSource.GetText(), level.m_sItem.GetText());
     } else {
-      RaiseControlError(element, false, kErrLinkEmptyValue, NameOf(element), level.m_sSource.GetText(),
+      RaiseControlError(element, false, errors::kWarnLinkEmptyValue, NameOf(element), level.m_sSource.GetText(),
                         level.m_sItem.GetText());
     }
     return false;
@@ -206,7 +207,7 @@ bool CBindingPath::LookUpLink(int32_t n, CElement* element, IHostDataContext* co
     IHostDataItem* item = context->GetItem(source, level.m_sItem.GetText());
     if (item && item->ReadLinked(value, level.SubscriptOrOne(), 0)) return true;
     value.SetText(kUnreadableValue);
-    RaiseControlError(element, false, kErrBindingRead, level.m_sItem.GetText(), level.m_sSource.GetText(),
+    RaiseControlError(element, false, errors::kWarnItemUnreadable, level.m_sItem.GetText(), level.m_sSource.GetText(),
                       context->GetName());
     return item != nullptr;
   }
@@ -217,9 +218,9 @@ bool CBindingPath::LookUpLink(int32_t n, CElement* element, IHostDataContext* co
     CRefString text;
     ValueTextOf(value, text);
     if (error) {
-      error->SetError(kErrAttributeLink, text.GetText(), level.m_sSource.GetText(), level.m_sItem.GetText());
+      error->SetError(errors::kErrAttributeLink, text.GetText(), level.m_sSource.GetText(), level.m_sItem.GetText());
     } else {
-      RaiseControlError(element, false, kErrLinkNotFound, NameOf(element), text.GetText(), level.m_sSource.GetText(),
+      RaiseControlError(element, false, errors::kWarnLinkNotFound, NameOf(element), text.GetText(), level.m_sSource.GetText(),
                         level.m_sItem.GetText());
     }
     value.SetText(kNoLinkValue);
@@ -232,7 +233,7 @@ bool CBindingPath::ReadItemValue(CElement* element, IHostDataContext* context, C
   CBindingLevel& level = m_aLevels[0];
   if (!level.Resolve(GetSourceResolver(element))) {
     value.SetText(kUnreadableValue);
-    RaiseControlError(element, false, kErrBindingRead, level.m_sItem.GetText(), level.m_sSource.GetText(), u"");
+    RaiseControlError(element, false, errors::kWarnItemUnreadable, level.m_sItem.GetText(), level.m_sSource.GetText(), u"");
     return false;
   }
   const char16_t* source = level.m_sResolved.GetText();
@@ -253,7 +254,7 @@ bool CBindingPath::ReadItemValue(CElement* element, IHostDataContext* context, C
   const bool read = item && item->Read(value, level.SubscriptOrOne(), 0);
   if (!read) {
     value.SetText(kUnreadableValue);
-    RaiseControlError(element, false, kErrBindingRead, level.m_sItem.GetText(), level.m_sSource.GetText(),
+    RaiseControlError(element, false, errors::kWarnItemUnreadable, level.m_sItem.GetText(), level.m_sSource.GetText(),
                       context->GetErrorText());
     return false;
   }

@@ -16,11 +16,6 @@ class CElement;
 class CValue;
 class CXError;
 
-inline constexpr int32_t kErrBindingSyntax = 310075;
-inline constexpr int32_t kErrBindingRead = 310603;
-inline constexpr int32_t kErrLinkNotFound = 310604;
-inline constexpr int32_t kErrLinkEmptyValue = 310605;
-inline constexpr int32_t kErrAttributeLink = 310164;
 
 // The value the binding shows when it cannot read, and when a link finds nothing.
 inline constexpr const char16_t* kUnreadableValue = u"#####";

@@ -1,13 +1,13 @@
 #include "controls/framework/binding/HostDataObject.h"
 
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
 
 namespace qz {
 
 namespace {
-constexpr int32_t kErrDataObjectNotMade = 310027;
 constexpr int32_t kBinaryAllocatorHint = 1;
 }  // namespace
 
@@ -24,7 +24,7 @@ int32_t SetFromHostObject(CRefBuffer& buffer, IHostDataObject* object, void* con
 IHostDataObject* ToHostObject(const CRefBuffer& buffer, IHostDataObjectFactory* factory, CXError* error) {
   IHostDataObject* object = factory ? factory->CreateDataObject(kDataObjectKind) : nullptr;
   if (!object) {
-    if (error) error->SetError(kErrDataObjectNotMade, 1);
+    if (error) error->SetError(errors::kErrOutOfMemory, 1);
     return nullptr;
   }
   if (!object->Initialise(kDataObjectBinaryKind)) {

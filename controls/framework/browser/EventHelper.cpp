@@ -106,7 +106,7 @@ int32_t CControlEventHelperBase::CheckEvent(int32_t event, int32_t mode, CXError
   const int32_t state = m_pControl->GetState();
   if (state == 0 || (state == 1 && mode == kCheckStateAtMost1)) return kEventGoOn;
   if (error) {
-    error->SetError(kErrEventRefusedInState, event, m_pControl->GetName());
+    error->SetError(errors::kErrEventRefused, event, m_pControl->GetName());
     error->AppendResourceMessage(gModuleErrorSource, kMsgEventNotAllowedNow);
   }
   return kEventRefused;
@@ -137,7 +137,7 @@ int32_t CControlEventHelperBase::ProcessCommonEvent(int32_t event, CValue* data,
 }
 
 int32_t CControlEventHelperBase::RefuseUnknownEvent(int32_t event, CXError* error) {
-  if (error) error->SetError(kErrEventUnknown, NameOf(m_pControl), event);
+  if (error) error->SetError(errors::kErrEventUnknown, NameOf(m_pControl), event);
   return kEventRefused;
 }
 

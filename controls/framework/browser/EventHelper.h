@@ -44,8 +44,6 @@ inline constexpr int32_t kCheckState0Only = 2;
 inline constexpr int32_t kBrowserHelperMode = 2;
 
 // Error numbers and the message appended to a refused event.
-inline constexpr int32_t kErrEventRefusedInState = 310165;
-inline constexpr int32_t kErrEventUnknown = 310231;
 inline constexpr int32_t kMsgEventNotAllowedNow = 6927;
 
 // Event kinds the common handlers run.

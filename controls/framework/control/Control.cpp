@@ -15,6 +15,7 @@
 #include "controls/framework/facades/ControlFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "drawing/styles/StyleRecord.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/OwnedString.h"
@@ -285,7 +286,7 @@ void CControl::SetProperty20(const CValue& value) {
   ValueAsWideText(value, text);
   CXError error;
   m_oBinding.SetBindingText(this, text.GetText(), &error);
-  if (error.GetId() == kErrBindingSyntax && text.GetLength() > 0) ThrowModuleError(kErrBindingSyntax, text.GetText());
+  if (error.GetId() == errors::kErrBindingSyntax && text.GetLength() > 0) ThrowModuleError(errors::kErrBindingSyntax, text.GetText());
   NotifyPropertyChange(20);
 }
 
@@ -315,7 +316,7 @@ void CControl::ReportWrappedError(CControl* control, bool flag, const char16_t* 
     CXError& target = error ? *error : local;
     COwnedString innerMessage(inner.GetMessage());
     if (&target != &inner) target.CopyFrom(inner);
-    target.SetErrorKeepContext(gModuleErrorSource, flag ? kErrWrappedProcedure : kErrWrappedCall, name ? name : u"",
+    target.SetErrorKeepContext(gModuleErrorSource, flag ? errors::kErrWrappedProcedure : errors::kErrWrappedCall, name ? name : u"",
                                innerMessage.GetText());
     if (inner.GetSeverity() == kWrappedLevel) target.SetSeverity(kWrappedLevel);
     if (!error && control && inner.GetCode() != kCodeNotReportedAgain) control->ReportToHost(target);
@@ -398,7 +399,7 @@ void CControl::CheckLayoutChange(int32_t property, bool size, uint32_t permissio
   what.SetConcat(u"<", GetName(), u">..");
   what.Append(propertyName.GetText());
   const bool inLooperRow = (m_oBinding.m_nFlags & (kBindLegacyPosition | kBindInLooperRow)) != 0;
-  ThrowModuleError(inLooperRow ? kErrMoveInLooper : kErrMoveForbidden, what.GetText());
+  ThrowModuleError(inLooperRow ? errors::kErrMoveInLooper : errors::kErrMoveForbidden, what.GetText());
 }
 
 CVisualElement* CControl::VisualOwner() const { return m_pOwner ? m_pOwner->AsVisual() : nullptr; }

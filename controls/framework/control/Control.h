@@ -53,8 +53,6 @@ class CControl : public CVisualElement {
   // Flag of ApplyPendingValue: record no change for the page.
   static constexpr int32_t kApplyNoChange = 0x10000;
 
-  static constexpr int32_t kErrMoveInLooper = 310185;
-  static constexpr int32_t kErrMoveForbidden = 310113;
 
   // --- Overrides of the element interface ---
   CElementFacade* CreateFacade() override;

@@ -11,6 +11,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
@@ -35,7 +36,7 @@ constexpr uint32_t kBindFlag8 = 1u << 8;
 constexpr uint32_t kBindMoveResizeBits = (1u << 4) | (1u << 5) | (1u << 6) | (1u << 7);
 
 [[noreturn]] void RaiseUnreadableField(CSerialStream& stream) {
-  ThrowModuleError(kErrorStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
+  ThrowModuleError(errors::kErrStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
 }
 
 void ReadOwned(CSerialStream& stream, COwnedString& out, int32_t mode, uint32_t codePage = kCodePage1252) {
@@ -77,7 +78,7 @@ void ReadNumberList(CSerialStream& stream, CNumberList& list, int32_t skip) {
   const int32_t count = stream.ReadDwordValue();
   stream.DecodeCheck(0);
   if (count < 0 || uint64_t(count) * 4 > stream.Remaining()) {
-    ThrowModuleError(kErrorStreamOverrun, int64_t(count), int64_t(stream.Remaining()));
+    ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), int64_t(stream.Remaining()));
   }
   list.Clear();
   for (int32_t i = 0; i < count; ++i) {
@@ -372,7 +373,7 @@ void CControl::LoadChecked(CSerialStream& stream, const CSerialOptions& options,
                            int32_t expectedType) {
   const int32_t saved = stream.ReadDwordValue();
   if (options.Has(CSerialOptions::kLoadCheckType) && saved != expectedType) {
-    ThrowModuleError(kErrSavedTypeMismatch, int64_t(saved));
+    ThrowModuleError(errors::kErrSavedTypeMismatch, int64_t(saved));
   }
   IHostLocale* previous = nullptr;
   const bool swap = locale && locale != m_pLocale;

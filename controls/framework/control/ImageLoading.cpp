@@ -10,6 +10,7 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/HostServices.h"
+#include "foundation/errors/ErrorTable.h"
 #include "platform/Sync.h"
 #include "platform/TextCodec.h"
 
@@ -58,11 +59,11 @@ IHostImage* LoadElementImage(CElement* element, const char16_t* path, IHostImage
   const uint32_t t1 = platform::GetTickCount();
   if (!loaded && element) {
     if (text.empty() || !FileIsThere(text.c_str())) {
-      RaiseControlError(element, true, kWarnImageMissing, text.c_str());
+      RaiseControlError(element, true, errors::kWarnImageMissing, text.c_str());
     } else {
       char seconds[32];
       std::snprintf(seconds, sizeof seconds, "%1.3f", static_cast<double>(t1 - t0) / 1000.0);
-      RaiseControlError(element, true, kWarnImageNotLoaded, text.c_str(), seconds);
+      RaiseControlError(element, true, errors::kWarnImageNotLoaded, text.c_str(), seconds);
     }
   }
   if (size) {

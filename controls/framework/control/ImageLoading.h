@@ -11,8 +11,6 @@ class CElement;
 class IHostImage;
 class IHostImageService;
 
-inline constexpr int32_t kWarnImageMissing = 310600;
-inline constexpr int32_t kWarnImageNotLoaded = 310601;
 
 // Makes an image object through the image service and loads the path through the
 // project loader (the host execution object's): the path mapped into the site's

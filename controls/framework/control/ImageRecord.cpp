@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "controls/framework/element/SerialOptions.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/ByteBufferSerial.h"
 #include "foundation/serial/SerialStream.h"
@@ -17,7 +18,7 @@ constexpr uint32_t kRecordCodePage = 1252;
 
 void ReadRecordText(CSerialStream& stream, COwnedString& out, int32_t mode) {
   if (!stream.ReadText(out, mode, kRecordCodePage)) {
-    ThrowModuleError(kErrorStreamOverrun, uint64_t(stream.GetPosition()), uint64_t(stream.Remaining()));
+    ThrowModuleError(errors::kErrStreamOverrun, uint64_t(stream.GetPosition()), uint64_t(stream.Remaining()));
   }
 }
 

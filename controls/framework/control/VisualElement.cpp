@@ -8,6 +8,7 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/registry/StyleRecordOfKind.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
@@ -15,7 +16,6 @@
 namespace qz {
 namespace {
 
-constexpr int32_t kErrNotSupported = 310044;
 constexpr uint32_t kVisualCodePage = 1252;
 
 // The value's text as wide text (a narrow text read in code page 1252).
@@ -132,7 +132,7 @@ int32_t CVisualElement::ReportNotSupported(CXError* error) {
   if (error) {
     COwnedString label;
     GetElementTypeLabel(this, label);
-    error->SetError(kErrNotSupported, GetName(), label.GetText());
+    error->SetError(errors::kErrNotSupported, GetName(), label.GetText());
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "controls/framework/element/HostQuery.h"
 #include "controls/framework/element/HostServices.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefString.h"
 #include "platform/TextCodec.h"
@@ -57,7 +58,7 @@ bool EvaluateWithHost(CElement& element, CValue& result) {
   const char16_t* message = nullptr;
   const char16_t* evaluated = service->EvaluateText(facade, text.GetText(), &message);
   facade->Release();
-  if (!evaluated) ThrowModuleError(kErrWrappedCall, element.GetName(), message ? message : u"");
+  if (!evaluated) ThrowModuleError(errors::kErrWrappedCall, element.GetName(), message ? message : u"");
   result.SetText(evaluated);
   return true;
 }

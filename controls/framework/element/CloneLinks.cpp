@@ -3,6 +3,7 @@
 #include <map>
 
 #include "controls/framework/element/Element.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 
@@ -39,7 +40,7 @@ uint32_t CCloneLinks::Register(CElement* element) {
 CElement* CCloneLinks::Take(uint32_t handle) {
   CloneLinkTable& table = Links();
   auto found = table.entries.find(handle);
-  if (found == table.entries.end()) ThrowModuleError(kErrorStreamOverrun, int64_t(handle), int64_t(0));
+  if (found == table.entries.end()) ThrowModuleError(errors::kErrStreamOverrun, int64_t(handle), int64_t(0));
   CElement* element = found->second;
   table.entries.erase(found);
   return element;

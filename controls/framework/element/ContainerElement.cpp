@@ -12,6 +12,7 @@
 #include "controls/framework/element/TreeGeneration.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefString.h"
 
 namespace qz {
@@ -314,12 +315,12 @@ void CContainerElement::RemoveAllChildren() {
 void CContainerElement::SetProperty12(const CValue& value) {
   auto state = static_cast<uint32_t>(ValueToInteger(this, true, value));
   if (state & kStateVisibleBit) {
-    RaiseControlError(this, true, kWarnMadeVisible);
+    RaiseControlError(this, true, errors::kWarnMadeVisible);
     if (GetTypeCode() != kTypeTabPane) SetVisible(true, false);
     state &= ~kStateVisibleBit;
   }
   if (!IsValidState(static_cast<int32_t>(state))) {
-    RaiseControlError(this, true, kWarnInvalidState, static_cast<int32_t>(state));
+    RaiseControlError(this, true, errors::kWarnInvalidState, static_cast<int32_t>(state));
     return;
   }
   ApplyState(static_cast<int32_t>(state));

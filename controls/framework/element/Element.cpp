@@ -12,6 +12,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
@@ -78,7 +79,7 @@ IHostDataContext* CElement::GetDataContext() {
 }
 
 CElementFacade* CElement::GetItemByIndex(int32_t /*index*/, CXError* error) {
-  if (error) error->SetError(kErrNoIndexedAccess, NameOf(this));
+  if (error) error->SetError(errors::kErrNoIndexedAccess, NameOf(this));
   return nullptr;
 }
 CElementFacade* CElement::GetItemByIndex2(int32_t index, CXError* error) { return CElement::GetItemByIndex(index, error); }
@@ -347,7 +348,7 @@ void CElement::RunInitialization(int32_t argument) {
     container->CreateHelpers(argument);
     container->PrepareOutput(argument);
   } catch (const CXPropNomImplemente&) {
-    ThrowModuleError(kErrInitialisationProperty);
+    ThrowModuleError(errors::kErrUnimplementedProperty);
   }
 }
 

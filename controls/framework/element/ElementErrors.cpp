@@ -6,6 +6,7 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
@@ -141,12 +142,12 @@ int32_t ValueToInteger(CElement* element, bool warning, const CValue& value) {
   IHostExecution* host = element ? element->GetHostObject() : nullptr;
   if (HostWantsWarnings(host)) {
     if (!converted) {
-      RaiseControlError(element, warning, kWarnNotConverted);
+      RaiseControlError(element, warning, errors::kWarnNotConverted);
     } else if (CValue::IsTextType(value.GetTypeCode())) {
       CRefString text;
       if (CValue::CopyAsString(value, 0, nullptr, text) < kValueFirstError) {
         const char16_t first = text.GetText()[0];
-        if (first < u'0' || first > u'9') RaiseControlError(element, warning, kWarnNoLeadingDigit, text.GetText());
+        if (first < u'0' || first > u'9') RaiseControlError(element, warning, errors::kWarnNoLeadingDigit, text.GetText());
       }
     }
   }
@@ -186,7 +187,7 @@ int32_t TrySetProperty(CElement* element, int32_t property, const CValue& value,
     if (error) {
       COwnedString name;
       LoadPropertyName(name, property);
-      error->SetError(kErrPropertyRefused, name.GetText());
+      error->SetError(errors::kErrPropertyRefused, name.GetText());
     }
     return 0;
   }
@@ -219,7 +220,7 @@ void ReportPropertyNotImplemented(CElement* element, int32_t property, CXError* 
   COwnedString label;
   GetElementTypeLabel(element, label);
   if (property == kPropValue) {
-    error->SetError(kErrValueNotOnElement, NameOf(element), label.GetText());
+    error->SetError(errors::kErrPropertyNotOnElement, NameOf(element), label.GetText());
     return;
   }
   COwnedString name;
@@ -227,10 +228,10 @@ void ReportPropertyNotImplemented(CElement* element, int32_t property, CXError* 
   if (element && element->GetTypeCode() == kTypeRowCellRef) {
     CElement* owner = element->GetOwner();
     const bool inBreak = owner && owner->GetTypeCode() == kTypeBreak;
-    error->SetError(inBreak ? kErrPropertyNotOnBreakCell : kErrPropertyNotOnCell, name.GetText());
+    error->SetError(inBreak ? errors::kErrPropertyNotOnBreakCell : errors::kErrPropertyNotOnCell, name.GetText());
     return;
   }
-  error->SetError(kErrPropertyNotOnControl, name.GetText(), NameOf(element), label.GetText());
+  error->SetError(errors::kErrPropertyNotOnControl, name.GetText(), NameOf(element), label.GetText());
 }
 
 }  // namespace qz

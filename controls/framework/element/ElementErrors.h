@@ -21,20 +21,6 @@ class CXError;
 class IHostExecution;
 
 // Error numbers of this layer.
-inline constexpr int32_t kErrNoIndexedAccess = 310016;
-inline constexpr int32_t kErrPropertyNotOnControl = 310017;
-inline constexpr int32_t kErrInitialisationProperty = 310020;
-inline constexpr int32_t kErrValueNotOnElement = 310021;
-inline constexpr int32_t kErrPropertyRefused = 310072;
-inline constexpr int32_t kErrWrappedCall = 310085;
-inline constexpr int32_t kErrWrappedProcedure = 310136;
-inline constexpr int32_t kErrPropertyNotOnBreakCell = 310209;
-inline constexpr int32_t kErrPropertyNotOnCell = 310222;
-inline constexpr int32_t kErrPropertyNotImplemented = 310225;
-inline constexpr int32_t kWarnMadeVisible = 310610;
-inline constexpr int32_t kWarnInvalidState = 310618;
-inline constexpr int32_t kWarnNotConverted = 310629;
-inline constexpr int32_t kWarnNoLeadingDigit = 310630;
 // An inner error that is not reported again when wrapped.
 inline constexpr int32_t kCodeNotReportedAgain = 70420;
 

@@ -12,6 +12,7 @@
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
@@ -43,7 +44,7 @@ constexpr int32_t kMaxSavedNesting = 200;
 constexpr uint32_t kBufferGrowth = 65536;
 
 [[noreturn]] void RaiseUnreadable(CSerialStream& stream) {
-  ThrowModuleError(kErrorStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
+  ThrowModuleError(errors::kErrStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
 }
 
 void ReadTextField(CSerialStream& stream, COwnedString& out, int32_t mode) {
@@ -74,7 +75,7 @@ class CNestingGuard {
   explicit CNestingGuard(CSerialStream& stream) {
     if (++tlsSavedNesting > kMaxSavedNesting) {
       --tlsSavedNesting;
-      ThrowModuleError(kErrorStreamOverrun, int64_t(stream.GetPosition()), int64_t(kMaxSavedNesting));
+      ThrowModuleError(errors::kErrStreamOverrun, int64_t(stream.GetPosition()), int64_t(kMaxSavedNesting));
     }
   }
   CNestingGuard(const CNestingGuard&) = delete;
@@ -176,7 +177,7 @@ void CContainerElement::LoadChildList(CSerialStream& stream, const CSerialOption
   // refused before anything is removed or made.
   stream.DecodeCheck(0);
   if (count < 0 || uint64_t(count) * 4 > stream.Remaining()) {
-    ThrowModuleError(kErrorStreamOverrun, int64_t(count), int64_t(stream.Remaining()));
+    ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), int64_t(stream.Remaining()));
   }
   RemoveAllChildren();
   for (int32_t i = 0; i < count; ++i) {

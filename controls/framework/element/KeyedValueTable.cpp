@@ -1,3 +1,4 @@
+#include "foundation/errors/ErrorTable.h"
 #include "controls/framework/element/KeyedValueTable.h"
 
 #include "foundation/errors/XErrorModule31.h"
@@ -36,7 +37,7 @@ void CKeyedValueTable::Save(CSerialStream& stream) {
 
 void CKeyedValueTable::Load(CSerialStream& stream) {
   const int32_t perRow = stream.ReadDwordValue();
-  if (perRow < 0) ThrowModuleError(kErrorStreamOverrun, int64_t(perRow), int64_t(stream.Remaining()));
+  if (perRow < 0) ThrowModuleError(errors::kErrStreamOverrun, int64_t(perRow), int64_t(stream.Remaining()));
   m_tabRows.clear();
   m_nValuesPerRow = perRow;
   while (true) {
@@ -46,7 +47,7 @@ void CKeyedValueTable::Load(CSerialStream& stream) {
     // made (a table without rows may announce any width).
     stream.DecodeCheck(0);
     if (uint64_t(perRow) * kSmallestSavedValue > stream.Remaining()) {
-      ThrowModuleError(kErrorStreamOverrun, int64_t(perRow), int64_t(stream.Remaining()));
+      ThrowModuleError(errors::kErrStreamOverrun, int64_t(perRow), int64_t(stream.Remaining()));
     }
     Row row{key, std::vector<CValue>(static_cast<size_t>(perRow))};
     for (CValue& value : row.tabValues) value.Load(stream);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/framework/element/ElementErrors.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/values/Value.h"
 
@@ -13,7 +14,7 @@ void CPlaneState::CheckUsable(CElement* element) const {
   if (kind == 1 && !HasOption(0)) {
     COwnedString name;
     LoadPropertyName(name, kPropPlane);
-    ThrowModuleError(kErrPropertyNotImplemented, name.GetText(), NameOf(element));
+    ThrowModuleError(errors::kErrPropertyNotImplemented, name.GetText(), NameOf(element));
   }
   if (kind != 1 && kind != 2) CPropertyAccessors::PropertyNotImplemented();
 }

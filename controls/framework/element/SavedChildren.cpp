@@ -2,6 +2,7 @@
 
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 
 namespace qz {
@@ -19,17 +20,17 @@ void SetSavedChildFactory(SavedChildFactory factory) { Factory() = factory; }
 CElement* CreateSavedChild(int32_t typeCode, CContainerElement* owner) {
   if (Factory()) {
     CElement* child = Factory()(typeCode, owner);
-    if (!child) ThrowModuleError(kErrUnknownSavedChild, int64_t(typeCode));
+    if (!child) ThrowModuleError(errors::kErrUnknownControlType, int64_t(typeCode));
     return child;
   }
   // The registry's row must allow the kind in saved child lists (codes above 133
   // answer the default row, which does not).
   if (!(GetControlTypeDef(typeCode).m_nFlags & kTypeFlagSavedChild)) {
-    ThrowModuleError(kErrUnknownSavedChild, int64_t(typeCode));
+    ThrowModuleError(errors::kErrUnknownControlType, int64_t(typeCode));
   }
   CElement* child = nullptr;
   if (!CreateControl(typeCode, owner, false, child)) child = nullptr;
-  if (!child) ThrowModuleError(kErrUnknownSavedChild, int64_t(typeCode));
+  if (!child) ThrowModuleError(errors::kErrUnknownControlType, int64_t(typeCode));
   return child;
 }
 

@@ -8,8 +8,6 @@ namespace qz {
 class CContainerElement;
 class CElement;
 
-inline constexpr int32_t kErrUnknownSavedChild = 310012;  // the type may not appear in a saved child list
-inline constexpr int32_t kErrSavedTypeMismatch = 310013;  // the saved type differs from the expected one
 
 // Makes an element of the type under the owner (creation flag 0), with the one
 // reference the caller drops; null when the type cannot be made.

@@ -8,6 +8,7 @@
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/framework/items/ItemCreators.h"
 #include "controls/framework/registry/ControlTypeList.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
@@ -63,7 +64,7 @@ void CChildLinkElement::LoadState(CSerialStream& stream, const CSerialOptions& o
     m_oLink.LoadState(stream, options);
     NoteElementTreeChange();  // the link bears an alias of its own
     if (!stream.ReadNarrowText(m_sAlias)) {
-      ThrowModuleError(kErrorStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
+      ThrowModuleError(errors::kErrStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
     }
     return;
   }

@@ -6,6 +6,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/items/BreakPair.h"
 #include "controls/framework/items/ItemCreators.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
@@ -196,7 +197,7 @@ CElementFacade* CTableRowElement::GetItemByIndex(int32_t index, CXError* error) 
   ICellTable* cells = CellTable();
   const int32_t count = cells ? cells->GetColumnCount() : 0;
   if (index < 1 || index > count) {
-    if (error) error->SetError(kErrTableRowColumn, index, GetName(), count);
+    if (error) error->SetError(errors::kErrRowColumnMissing, index, GetName(), count);
     return nullptr;
   }
   CElementRef cell(new CRowCellRef(m_pOwner, m_nIndex, index - 1));
@@ -265,7 +266,7 @@ void CTableRowElement::SetProperty1(const CValue& value) {
   CRefString text;
   const int32_t flags = UsesTextConversionFlag() ? kTextOptionConversion : 0;
   if (CValue::CopyAsString(value, flags, nullptr, text) >= kValueFirstError) {
-    RaiseControlError(this, false, kErrTableRowText);
+    RaiseControlError(this, false, errors::kWarnNotConvertibleToText);
     return;
   }
   table->InsertOrReplaceRow(m_nIndex, text);

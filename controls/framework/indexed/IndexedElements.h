@@ -23,8 +23,6 @@ class CBreakPair;
 class CRefString;
 class CXError;
 
-inline constexpr int32_t kErrTableRowColumn = 310038;
-inline constexpr int32_t kErrTableRowText = 310702;
 // The row flag of a hidden list row.
 inline constexpr uint32_t kListRowHidden = 0x200;
 

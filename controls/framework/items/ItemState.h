@@ -4,6 +4,7 @@
 // overrun error for a text that cannot be read.
 #include <cstdint>
 
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/strings/OwnedString.h"
@@ -18,7 +19,7 @@ inline void WriteItemText(CSerialStream& stream, const char16_t* text) {
 // Mode 1: the tagged form; mode 0: the stream's default (older zero-terminated) form.
 inline void ReadItemText(CSerialStream& stream, COwnedString& out, int32_t mode, uint32_t codePage = kCodePage1252) {
   if (!stream.ReadText(out, mode, codePage)) {
-    ThrowModuleError(kErrorStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
+    ThrowModuleError(errors::kErrStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/items/ItemState.h"
 #include "drawing/styles/StyleRecord.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/StateBlock.h"
 #include "foundation/values/Value.h"
 
@@ -386,7 +387,7 @@ void COptionElement::LoadLegacy(CSerialStream& stream) {
   m_nOptionBits = (older ? kBitOlder : 0) | (selected ? kBitSelected : 0);
   CRefBuffer groups;
   if (!stream.ReadNarrowText(groups)) {
-    ThrowModuleError(kErrorStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
+    ThrowModuleError(errors::kErrStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
   }
   if (groups.GetLength() > 0) {
     COwnedString wide;
@@ -414,7 +415,7 @@ void COptionElement::LoadLegacy(CSerialStream& stream) {
   if (version < 706) {
     RegisterNames(2, GetAlias(), GetAlias(), GetPage());
   } else if (!stream.ReadNarrowText(m_sAlias)) {
-    ThrowModuleError(kErrorStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
+    ThrowModuleError(errors::kErrStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
   }
   if (version < 707) {
     m_nOptionBits |= kBitPre707;

@@ -7,6 +7,7 @@
 #include "controls/framework/facades/ControlFacade.h"
 #include "controls/framework/items/ItemState.h"
 #include "controls/framework/items/PaneNaming.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/StateBlock.h"
 #include "foundation/values/Value.h"
 
@@ -125,7 +126,7 @@ void CTabPane::LoadLegacy(CSerialStream& stream, const CSerialOptions& options) 
     return;
   }
   if (!stream.ReadNarrowText(m_sAlias)) {
-    ThrowModuleError(kErrorStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
+    ThrowModuleError(errors::kErrStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
   }
   if (m_sAlias.GetLength() == 0 && CElement::GetName()[0] != 0) {
     RegisterNames(2, GetAlias(), GetAlias(), GetPage());

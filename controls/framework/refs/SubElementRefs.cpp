@@ -6,6 +6,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/registry/PropertyList.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/values/Value.h"
@@ -221,7 +222,7 @@ CElementFacade* CRowCellRef::GetItemByIndex(int32_t index, CXError* error) {
     // The list of the cell answers its row index-1 for this table row.
     return column->GetItemByIndex(index, error);
   }
-  if (error) error->SetError(kErrNoIndexedAccess, column ? column->GetName() : GetName());
+  if (error) error->SetError(errors::kErrNoIndexedAccess, column ? column->GetName() : GetName());
   return nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/MessageTexts.h"
 #include "foundation/errors/XErrorModule31.h"
 
@@ -154,7 +155,7 @@ int32_t CreateControlFromRow(int32_t typeCode, const CControlTypeDef& row, CElem
   out = nullptr;
   if (!row.m_pfnCreate) {
     // A kind that is not built cannot be created; a row that names no kind answers 0.
-    if (IsControlTypeInUse(typeCode)) ThrowModuleError(kErrUnknownControlType, typeCode);
+    if (IsControlTypeInUse(typeCode)) ThrowModuleError(errors::kErrUnknownControlType, typeCode);
     return 0;
   }
   CCreatingPartScope scope(parent, creatingPart);
@@ -171,7 +172,7 @@ int32_t CreateControlFromRow(int32_t typeCode, const CControlTypeDef& row, CElem
 int32_t CreateControl(int32_t typeCode, CElement* parent, bool creatingPart, CElement*& out) {
   out = nullptr;
   if (static_cast<uint32_t>(typeCode) >= static_cast<uint32_t>(kControlTypeCount)) {
-    ThrowModuleError(kErrUnknownControlType, typeCode);
+    ThrowModuleError(errors::kErrUnknownControlType, typeCode);
   }
   return CreateControlFromRow(typeCode, GetControlTypeDef(typeCode), parent, creatingPart, out);
 }

@@ -54,7 +54,6 @@ inline constexpr uint32_t kTypeFlagSavedChild = kKindSaved;
 // Pages of this generation and later see the second type number.
 inline constexpr int32_t kTypeNumberV18Generation = 18;
 
-inline constexpr int32_t kErrUnknownControlType = 310012;
 
 // The row of a type code; the default row for codes above 133 and negative codes.
 const CControlTypeDef& GetControlTypeDef(int32_t typeCode);

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "controls/framework/element/ElementErrors.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/values/Value.h"
@@ -130,7 +131,7 @@ void LoadIntMultiset(CSerialStream& stream, std::multiset<int32_t>& set) {
   const int32_t count = stream.ReadDwordValue();
   stream.DecodeCheck(0);
   if (count < 0 || uint64_t(count) * 4 > stream.Remaining()) {
-    ThrowModuleError(kErrorStreamOverrun, int64_t(count), int64_t(stream.Remaining()));
+    ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), int64_t(stream.Remaining()));
   }
   for (int32_t i = 0; i < count; ++i) set.insert(stream.ReadDwordValue());
 }

@@ -9,6 +9,7 @@
 
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/tests/PainterTestSupport.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/host/ModuleState.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
@@ -158,17 +159,17 @@ TEST_F(FontDescriptorTest, BadBytesGiveTheirErrorsAndLeaveTheDescriptor) {
     Bytes bytes;
     int32_t error;
   } cases[] = {
-      {"truncated head", Bytes(head.begin(), head.begin() + 10), kErrorStreamOverrun},
-      {"untagged face cut short", Bytes(head) << Bytes{'A', 'r', 0}, kErrorStreamOverrun},
-      {"colour missing", Bytes(head) << face << Bytes{1, 2}, kErrorStreamOverrun},
-      {"version too old", Bytes(head) << face << Le32(7) << TextBlock(12199, Bytes{0, 0}), kErrorVersionTooOld},
-      {"version too new", Bytes(head) << face << Le32(7) << TextBlock(12300, Bytes{0, 0}), kErrorVersionTooNew},
+      {"truncated head", Bytes(head.begin(), head.begin() + 10), errors::kErrStreamOverrun},
+      {"untagged face cut short", Bytes(head) << Bytes{'A', 'r', 0}, errors::kErrStreamOverrun},
+      {"colour missing", Bytes(head) << face << Bytes{1, 2}, errors::kErrStreamOverrun},
+      {"version too old", Bytes(head) << face << Le32(7) << TextBlock(12199, Bytes{0, 0}), errors::kErrVersionTooOld},
+      {"version too new", Bytes(head) << face << Le32(7) << TextBlock(12300, Bytes{0, 0}), errors::kErrVersionTooNew},
       {"block shorter than its texts",
        Bytes(head) << face << Le32(7) << Le32(0xdb3450bb) << Le32(12202) << Le32(5) << Bytes{0, 0},
-       kErrorStreamOverrun},
-      {"damaged text", Bytes(head) << face << Le32(7) << TextBlock(12202, Bytes{'A', 'B', 0}), kErrorStreamOverrun},
+       errors::kErrStreamOverrun},
+      {"damaged text", Bytes(head) << face << Le32(7) << TextBlock(12202, Bytes{'A', 'B', 0}), errors::kErrStreamOverrun},
       {"block past the data", Bytes(head) << face << Le32(7) << Le32(0xdb3450bb) << Le32(12202) << Le32(4000),
-       kErrorStreamOverrun},
+       errors::kErrStreamOverrun},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

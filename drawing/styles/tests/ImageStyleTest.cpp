@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing/painters/PaintService.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/SavedBytes.h"
@@ -166,12 +167,12 @@ TEST_F(ImageStyleTest, BadBytesGiveTheirErrorsAndLeaveTheStyle) {
     Bytes bytes;
     int32_t error;
   } cases[] = {
-      {"version 13", Bytes(Le32(13)) << kTenWords << Words({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), kErrorVersionTooNew},
-      {"version 12 cut short", Bytes(Le32(12)) << kTenWords << Le32(0), kErrorStreamOverrun},
-      {"version 11 cut short", Bytes(Le32(11)) << kTenWords, kErrorStreamOverrun},
-      {"version 10 cut short", Bytes(Le32(10)) << kTenWords, kErrorStreamOverrun},
-      {"version 9 cut short", Bytes(kTenWords.begin(), kTenWords.end() - 1), kErrorStreamOverrun},
-      {"no bytes", Bytes(), kErrorStreamOverrun},
+      {"version 13", Bytes(Le32(13)) << kTenWords << Words({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), errors::kErrVersionTooNew},
+      {"version 12 cut short", Bytes(Le32(12)) << kTenWords << Le32(0), errors::kErrStreamOverrun},
+      {"version 11 cut short", Bytes(Le32(11)) << kTenWords, errors::kErrStreamOverrun},
+      {"version 10 cut short", Bytes(Le32(10)) << kTenWords, errors::kErrStreamOverrun},
+      {"version 9 cut short", Bytes(kTenWords.begin(), kTenWords.end() - 1), errors::kErrStreamOverrun},
+      {"no bytes", Bytes(), errors::kErrStreamOverrun},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

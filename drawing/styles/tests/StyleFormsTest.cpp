@@ -8,6 +8,7 @@
 #include "drawing/styles/TextFrameStyle.h"
 #include "drawing/styles/TextStyle.h"
 #include "drawing/styles/tests/StyleBytes.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/SerialStream.h"
 
 namespace qz {
@@ -101,8 +102,8 @@ TEST(StyleFormsTest, FrameStyleOlderFormsAndVersionLimits) {
     uint32_t firstWord;
     int32_t error;
   };
-  for (const Case& c : {Case{17, kErrorVersionTooOld}, Case{599, kErrorVersionTooOld}, Case{702, kErrorVersionTooNew},
-                        Case{0x7FFFFFFF, kErrorVersionTooNew}}) {
+  for (const Case& c : {Case{17, errors::kErrVersionTooOld}, Case{599, errors::kErrVersionTooOld}, Case{702, errors::kErrVersionTooNew},
+                        Case{0x7FFFFFFF, errors::kErrVersionTooNew}}) {
     test::Load(stream, Le32(c.firstWord) << Bytes(40, 0));
     EXPECT_EQ(ErrorOf([&] { CFrameStyle().Load(stream); }), c.error) << c.firstWord;
   }
@@ -110,7 +111,7 @@ TEST(StyleFormsTest, FrameStyleOlderFormsAndVersionLimits) {
   Bytes shortBlock = test::DefaultFrameBytes();
   shortBlock[24] = 8;
   test::Load(stream, shortBlock);
-  EXPECT_EQ(ErrorOf([&] { CFrameStyle().Load(stream); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { CFrameStyle().Load(stream); }), errors::kErrStreamOverrun);
 }
 
 TEST(StyleFormsTest, TextAndTextFrameOlderForms) {
@@ -194,7 +195,7 @@ TEST(StyleFormsTest, RecordBodyVersions) {
   // First words outside 7000..8000 start an unversioned body (the empty text).
   for (uint32_t word : {6999u, 9000u}) {
     test::Load(stream, Le32(word));
-    EXPECT_NE(ErrorOf([&] { CStyleRecord().LoadBody(stream); }), kErrorVersionTooNew);
+    EXPECT_NE(ErrorOf([&] { CStyleRecord().LoadBody(stream); }), errors::kErrVersionTooNew);
   }
   test::Load(stream, Bytes{0} << textFrame);
   EXPECT_EQ(CStyleRecord().LoadBody(stream), 7000);
@@ -213,7 +214,7 @@ TEST(StyleFormsTest, RecordBodyVersions) {
 
   for (uint32_t word : {7102u, 8000u}) {
     test::Load(stream, Le32(word) << body);
-    EXPECT_EQ(ErrorOf([&] { CStyleRecord().LoadBody(stream); }), kErrorVersionTooNew) << word;
+    EXPECT_EQ(ErrorOf([&] { CStyleRecord().LoadBody(stream); }), errors::kErrVersionTooNew) << word;
   }
 }
 
@@ -226,7 +227,7 @@ TEST(StyleFormsTest, TruncatedFormsRaiseOverrunEverywhere) {
     test::Load(stream, Bytes(full.begin(), full.begin() + ptrdiff_t(n)));
     CElementStyle target;
     const int32_t error = ErrorOf([&] { target.Load(stream); });
-    EXPECT_EQ(error, kErrorStreamOverrun) << n;
+    EXPECT_EQ(error, errors::kErrStreamOverrun) << n;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "drawing/styles/StyleRecordTable.h"
 #include "drawing/styles/StyleSets.h"
 #include "drawing/styles/tests/StyleBytes.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
 
@@ -75,7 +76,7 @@ TEST(StyleRecordTableTest, EveryRecordRoundTripsAndRefusesItsTruncations) {
       test::Load(stream, Bytes(bytes.begin(), bytes.begin() + ptrdiff_t(n)));
       std::unique_ptr<CStyleRecord> cut = Make(row.recordClass);
       const int32_t error = ErrorOf([&] { cut->Load(stream); });
-      EXPECT_TRUE(error == 0 || error == kErrorStreamOverrun) << n << " " << error;
+      EXPECT_TRUE(error == 0 || error == errors::kErrStreamOverrun) << n << " " << error;
     }
   }
 }
@@ -162,9 +163,9 @@ TEST(StyleRecordTest, ChartKeepsFiveOfMoreEntries) {
 
   // A count the bytes cannot hold is refused before anything is read.
   test::Load(stream, Le32(1003) << Le32(701) << DefaultBody() << Le32(0x10000000) << Bytes(64, 0));
-  EXPECT_EQ(ErrorOf([&] { CFontTableRecord().Load(stream); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { CFontTableRecord().Load(stream); }), errors::kErrStreamOverrun);
   test::Load(stream, Le32(1003) << Le32(701) << DefaultBody() << Le32(0xFFFFFFFFu));
-  EXPECT_EQ(ErrorOf([&] { CFontTableRecord().Load(stream); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { CFontTableRecord().Load(stream); }), errors::kErrStreamOverrun);
 }
 
 TEST(StyleRecordTest, OlderListTableAndCheckForms) {
@@ -223,7 +224,7 @@ TEST(StyleRecordTest, OlderListTableAndCheckForms) {
 
 TEST(StyleRecordTest, VersionedTailsOfSliderProgressAndTreeViewTable) {
   CSerialStream stream;
-  for (const auto& [version, error] : {std::pair{1, kErrorVersionTooOld}, std::pair{101, kErrorVersionTooNew}}) {
+  for (const auto& [version, error] : {std::pair{1, errors::kErrVersionTooOld}, std::pair{101, errors::kErrVersionTooNew}}) {
     test::Load(stream, DefaultBody() << Le32(uint32_t(version)) << Le32(8) << Le32(1));
     EXPECT_EQ(ErrorOf([&] { CSliderStyleRecord().Load(stream); }), error);
   }
@@ -244,18 +245,18 @@ TEST(StyleRecordTest, VersionedTailsOfSliderProgressAndTreeViewTable) {
   EXPECT_EQ(stream.Remaining(), 0u);
   EXPECT_EQ(progress.GetColour(), kStyleColourUnset);
   test::Load(stream, DefaultBody() << Le32(22400) << Le32(8) << Le32(1));
-  EXPECT_EQ(ErrorOf([&] { CProgressStyleRecord().Load(stream); }), kErrorVersionTooNew);
+  EXPECT_EQ(ErrorOf([&] { CProgressStyleRecord().Load(stream); }), errors::kErrVersionTooNew);
 
   const Bytes table = Saved(CTableStyleRecord());
   test::Load(stream, table << Le32(17201) << Le32(20) << Bytes{'a', 0} << Le32(5) << Le32(1) << Le32(6));
   CTreeViewTableStyleRecord tree;
-  EXPECT_EQ(ErrorOf([&] { tree.Load(stream); }), kErrorStreamOverrun);  // untagged text in mode 1
+  EXPECT_EQ(ErrorOf([&] { tree.Load(stream); }), errors::kErrStreamOverrun);  // untagged text in mode 1
   test::Load(stream, table << Le32(17201) << Le32(17) << Bytes{0} << Le32(5) << Le32(1) << Le32(6));
   tree.Load(stream);
   EXPECT_EQ(tree.GetPlusMinusWords()[0], 5);
   EXPECT_EQ(tree.GetPlusMinusWords()[1], 6);
   EXPECT_EQ(tree.GetPlusMinusWords()[2], 10);
-  for (const auto& [version, error] : {std::pair{17199, kErrorVersionTooOld}, std::pair{17300, kErrorVersionTooNew}}) {
+  for (const auto& [version, error] : {std::pair{17199, errors::kErrVersionTooOld}, std::pair{17300, errors::kErrVersionTooNew}}) {
     test::Load(stream, table << Le32(uint32_t(version)) << Le32(4));
     EXPECT_EQ(ErrorOf([&] { CTreeViewTableStyleRecord().Load(stream); }), error);
   }
@@ -390,7 +391,7 @@ TEST(StyleSetTest, SchedulerVersionLimits) {
 
   CSerialStream organizer;
   source.COrganizerStyleSet::Save(organizer);
-  for (const auto& [version, error] : {std::pair{16100, kErrorVersionTooOld}, std::pair{16200, kErrorVersionTooNew},
+  for (const auto& [version, error] : {std::pair{16100, errors::kErrVersionTooOld}, std::pair{16200, errors::kErrVersionTooNew},
                                        std::pair{16101, 0}}) {
     test::Load(stream, Data(organizer) << Le32(uint32_t(version)) << Le32(4));
     EXPECT_EQ(ErrorOf([&] { CSchedulerStyleSet().Load(stream); }), error) << version;

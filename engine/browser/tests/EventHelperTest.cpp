@@ -7,6 +7,7 @@
 
 #include "engine/browser/tests/BrowserTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
 
@@ -46,7 +47,7 @@ TEST_F(EventHelperTest, CheckEventFollowsStateWordStateAndMode) {
     CXError error;
     EXPECT_EQ(helper.CheckEvent(12, c.nMode, &error), c.nAnswer);
     if (c.nAnswer == kEventRefused) {
-      EXPECT_EQ(error.GetId(), kErrEventRefusedInState);
+      EXPECT_EQ(error.GetId(), errors::kErrEventRefused);
       const std::u16string message = error.GetMessage();
       EXPECT_NE(message.find(u"12"), std::u16string::npos);
       EXPECT_NE(message.find(u"EDT_Name"), std::u16string::npos);
@@ -80,11 +81,11 @@ TEST_F(EventHelperTest, ProcessEventRunsTheEventKindOfTheControl) {
       {"page helper ignores kinds", true, kSwitch, 0, -1, false, 0, 16, 1, 0},
       {"event 1", false, kSwitch, 1, -1, false, 0, 27, 1, 0},
       {"plane with integer", false, kEditField, 23, 3, true, 0, 259, 1, 0},
-      {"plane with text", false, kEditField, 23, -2, true, 1, -1, 0, kErrEventUnknown},
-      {"plane without planes", false, kEditField, 23, 3, false, 1, -1, 0, kErrEventUnknown},
-      {"plane without data", false, kEditField, 23, -1, true, 1, -1, 0, kErrEventUnknown},
-      {"unknown event", false, kEditField, 99, -1, false, 1, -1, 0, kErrEventUnknown},
-      {"unknown on page helper", true, kEditField, -5, -1, false, 1, -1, 0, kErrEventUnknown},
+      {"plane with text", false, kEditField, 23, -2, true, 1, -1, 0, errors::kErrEventUnknown},
+      {"plane without planes", false, kEditField, 23, 3, false, 1, -1, 0, errors::kErrEventUnknown},
+      {"plane without data", false, kEditField, 23, -1, true, 1, -1, 0, errors::kErrEventUnknown},
+      {"unknown event", false, kEditField, 99, -1, false, 1, -1, 0, errors::kErrEventUnknown},
+      {"unknown on page helper", true, kEditField, -5, -1, false, 1, -1, 0, errors::kErrEventUnknown},
   };
   services.pageRunMode = 7;  // any non-zero run mode runs the event with mode 1
   for (const EventCase& c : cases) {
@@ -113,7 +114,7 @@ TEST_F(EventHelperTest, ProcessEventRunsTheEventKindOfTheControl) {
     if (c.nEvent == 23 && c.nAnswer == 0) {
       EXPECT_EQ(target.planesSet, std::vector<int32_t>{3});
     }
-    if (c.nError == kErrEventUnknown) {
+    if (c.nError == errors::kErrEventUnknown) {
       EXPECT_NE(std::u16string(error.GetMessage()).find(u"<CTRL>"), std::u16string::npos);
     }
   }
@@ -350,7 +351,7 @@ TEST_F(EventHelperTest, AKindAddsItsEventsAndKeepsTheCommonOnes) {
   EXPECT_EQ(helper.moved, 1);
   slider.SetStateForTest(1);  // read-only: its own event is refused, the click is not
   EXPECT_EQ(handler->HandlePosted(5, nullptr, &error), kEventRefused);
-  EXPECT_EQ(error.GetId(), kErrEventRefusedInState);
+  EXPECT_EQ(error.GetId(), errors::kErrEventRefused);
   EXPECT_EQ(handler->HandlePosted(0, nullptr, &error), kEventGoOn);
   ASSERT_EQ(services.events.size(), 1u);
   EXPECT_EQ(services.events[0].nKind, kEventKindValueChange);

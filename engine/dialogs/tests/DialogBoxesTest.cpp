@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/dialogs/ArgumentForwarder.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
 
@@ -174,7 +175,7 @@ class CFakeRunner final : public IPageCallRunner {
     outStatus = status;
     result = 6;
     outHasResult = hasResult;
-    if (setsError) error.SetError(kErrorPageNotFound, u"x");
+    if (setsError) error.SetError(errors::kErrFunctionNotFound, u"x");
     return succeeds;
   }
   bool ReportsAsWarning() override { return warns; }
@@ -221,14 +222,14 @@ TEST(BuiltInPageCallTest, ATargetThatCannotBeCalledRecords310118Or310188) {
                                answered),
             0);
   EXPECT_FALSE(answered);
-  EXPECT_EQ(notCallable.error.GetId(), kErrorPageNotCallable);
+  EXPECT_EQ(notCallable.error.GetId(), errors::kErrPageNotCallable);
   EXPECT_EQ(Narrow(notCallable.error.GetMessage()), "Info : impossible d'appeler <KelpraMessageBox>.");
 
   CFakeRunner missing;
   missing.callable = IPageCallRunner::Callable::kNotFound;
   EXPECT_EQ(RunBuiltInPageCall(missing, MessageBoxEntries(false), kMessageBoxCallName, kMessageBoxCallName, answered),
             0);
-  EXPECT_EQ(missing.error.GetId(), kErrorPageNotFound);
+  EXPECT_EQ(missing.error.GetId(), errors::kErrFunctionNotFound);
   EXPECT_EQ(Narrow(missing.error.GetMessage()), "Info : fonction introuvable.");
 }
 

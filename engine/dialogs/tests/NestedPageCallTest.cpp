@@ -9,6 +9,7 @@
 #include "engine/dialogs/BuiltInPagesResource.h"
 #include "engine/proxy/LanguageContext.h"
 #include "engine/tests/EngineTestSupport.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
 #include "standins/host/HostLanguageContextStub.h"
@@ -206,7 +207,7 @@ TEST_F(NestedPageCallTest, DialogBoxPushesItsJsonAndReadsTheInputBack) {
   CInput untouched;
   description.input = &untouched;
   site.m_nAnswer = 0;
-  site.m_error.SetError(kErrorPageNotFound, u"x");
+  site.m_error.SetError(errors::kErrFunctionNotFound, u"x");
   ShowDialogBox(site, description);
   EXPECT_EQ(untouched.m_written, -1);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/browser/tests/ImageInfoTestSupport.h"
 #include "engine/page/tests/PageTestSupport.h"
+#include "foundation/errors/ErrorTable.h"
 
 namespace qz::test {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(TrackingFixture, RecordingRules) {
     if (c.refused) {
       const auto reports = Calls("Exec.ReportWarning");
       ASSERT_EQ(reports.size(), 1u);
-      EXPECT_EQ(reports[0].anArgs[0], CPage::kErrUntrackedChange);
+      EXPECT_EQ(reports[0].anArgs[0], errors::kWarnUntrackedChange);
     }
     m_page->EndRequestTracking();
   }

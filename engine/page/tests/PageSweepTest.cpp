@@ -22,6 +22,7 @@
 #include "engine/tracking/PropertyRef.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/testing/AllocationSweep.h"
@@ -33,7 +34,6 @@
 namespace qz::test {
 namespace {
 
-constexpr int32_t kSweepOutOfMemory = 310027;
 
 // ---- references taken by containers that grow -------------------------------------------------
 
@@ -230,7 +230,7 @@ class PageSweepTest : public LanguageContextFixture {
   }
   // Nothing is left of a failed opening: no page listed, none current.
   void ExpectNoPage(const CXError& error, int64_t n) const {
-    EXPECT_EQ(error.GetId(), kSweepOutOfMemory) << "allocation " << n;
+    EXPECT_EQ(error.GetId(), errors::kErrOutOfMemory) << "allocation " << n;
     EXPECT_TRUE(Manager().GetPages().empty()) << "allocation " << n;
     EXPECT_EQ(Manager().GetCurrentPage(), nullptr) << "allocation " << n;
   }
@@ -256,7 +256,7 @@ TEST_F(PageSweepTest, APageFromAStateIsWholeOrAbsentWithTheOutOfMemoryError) {
     CXError error;
     CElementFacade* facade = main->CreatePageFromState(&state, 0, &error);
     if (facade == nullptr) {
-      EXPECT_EQ(error.GetId(), kSweepOutOfMemory) << "allocation " << n;
+      EXPECT_EQ(error.GetId(), errors::kErrOutOfMemory) << "allocation " << n;
       return;
     }
     const CFacadeRelease release{facade};
@@ -411,7 +411,7 @@ class PageRoadSweepTest : public PageSweepTest {
     CXError loadError;
     host.m_loaded = host.m_main->CreatePageFromState(&m_state, 0, &loadError);
     if (host.m_loaded == nullptr) {
-      EXPECT_EQ(loadError.GetId(), kSweepOutOfMemory) << RoadPoint(n, "load");
+      EXPECT_EQ(loadError.GetId(), errors::kErrOutOfMemory) << RoadPoint(n, "load");
       ExpectNoPageLeft(n, "load");
       return 2;
     }
@@ -423,7 +423,7 @@ class PageRoadSweepTest : public PageSweepTest {
     CXError openError;
     host.m_opened = host.m_proxy->OpenPageByName(u"PAGE_A", 0, &m_project, &openError);
     if (host.m_opened == nullptr) {
-      EXPECT_EQ(openError.GetId(), kSweepOutOfMemory) << RoadPoint(n, "open");
+      EXPECT_EQ(openError.GetId(), errors::kErrOutOfMemory) << RoadPoint(n, "open");
       ExpectNoPageLeft(n, "open");
       return 3;
     }
@@ -444,7 +444,7 @@ class PageRoadSweepTest : public PageSweepTest {
     page->BeginRequestTracking();
     CXError jsonError;
     if (page->ApplyPostedJson(kPostedJson, nullptr, &jsonError) != 1) {
-      EXPECT_EQ(jsonError.GetId(), kSweepOutOfMemory) << RoadPoint(n, "posted JSON");
+      EXPECT_EQ(jsonError.GetId(), errors::kErrOutOfMemory) << RoadPoint(n, "posted JSON");
       page->EndRequestTracking();
       EXPECT_EQ(page->Close(), 1) << RoadPoint(n, "posted JSON");
       return 4;

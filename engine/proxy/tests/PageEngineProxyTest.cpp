@@ -13,6 +13,7 @@
 #include "engine/routes/UrlRoutes.h"
 #include "engine/routes/tests/RouteFileBuilder.h"
 #include "engine/tests/EngineTestSupport.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/text/TextCompare.h"
 #include "foundation/values/Value.h"
@@ -185,7 +186,7 @@ TEST_F(PageEngineProxyTest, ComponentWordAndPageCodeAlreadyRunning) {
   m_lang.SetAnswer(m_context, "IsPageCallRunning", 1);
   CValue value;
   EXPECT_EQ(m_proxy->RunPageCode(u"PAGE_X", 1, m_context, &value, &error), kRunPageCodeNotRun);
-  EXPECT_EQ(error.GetId(), kErrorPageCallRunning);
+  EXPECT_EQ(error.GetId(), errors::kErrPageCallRunning);
   component->Destroy();
 }
 
@@ -258,7 +259,7 @@ TEST_F(PageEngineProxyTest, RoutesMatchThroughTheManagerAndTheProxy) {
   CSpanSink sink;
   CXError error;
   EXPECT_EQ(main->MatchUrlRoute(file.data(), 7, u"/shop/hats", &sink, &error), 0);
-  EXPECT_EQ(error.GetId(), kErrorBadRouteFile);
+  EXPECT_EQ(error.GetId(), errors::kErrBadRouteFile);
 }
 
 // A host component whose message loader fails while `failures` lasts.
@@ -341,9 +342,9 @@ TEST_F(PageEngineProxyTest, HtmlIdentifiers) {
   };
   const Case cases[] = {
       {u"Form.field", 1, u"A12", 0},
-      {u"Form.blank", 0, u"Form.blank", kErrorMemberWithoutIdentifier},
+      {u"Form.blank", 0, u"Form.blank", errors::kErrEmptyIdentifier},
       {u"plain", 1, u"plain", 0},
-      {u"Ghost.x", 0, u"Ghost.x", kErrorOwnerWithoutElement},
+      {u"Ghost.x", 0, u"Ghost.x", errors::kErrNoSuchElement},
       {u"ZR.my field", 1, u"_z7_r5" + Mapped(u"my field"), 0},
       {u"Other obj.my field", 1, Mapped(u"Other obj") + u"_" + Mapped(u"my field"), 0},
   };

@@ -40,7 +40,7 @@ class CTestStateLoader final : public IPageStateLoader {
                                uint32_t options) override {
     m_sPath = loaded.pszPhysicalPath;
     m_nOptions = options;
-    if (m_bFail) throw _CXErrorModule31::ConstructFromId(kErrorNoPage);
+    if (m_bFail) throw _CXErrorModule31::ConstructFromId(errors::kErrNoPage);
     auto* page = new CEnginePage(target.GetText()->GetText());
     m_pages.push_back(page);
     return page;
@@ -168,7 +168,7 @@ TEST_F(PageOpening, ATargetWithoutTextNamesThePageItself) {
   auto* component = static_cast<CComponentObject*>(CreatePageComponent());
   ASSERT_NE(component, nullptr);
   CPageTarget none(CRefString(), nullptr, 1, nullptr, component);
-  EXPECT_EQ(component->GetError()->GetId(), kErrorNoPage);
+  EXPECT_EQ(component->GetError()->GetId(), errors::kErrNoPage);
   component->Destroy();
 }
 
@@ -234,7 +234,7 @@ TEST_F(PageOpening, AjaxRetriesOfTheDefaultModeOnAnErrorOfSeverity3) {
       LoadPage(target, Arguments(kLoadDetached), special);
     } catch (const CXError& error) {
       loaded = false;
-      EXPECT_EQ(error.GetId(), kErrorPageNotLoaded);
+      EXPECT_EQ(error.GetId(), errors::kErrCannotExecute);
     }
     EXPECT_EQ(loaded, c.loads);
     std::vector<int32_t> modes;
@@ -259,12 +259,12 @@ TEST_F(PageOpening, TheHeldObjectIsReleasedOnEveryPath) {
   };
   const Case cases[] = {
       {0, false, 0, false, true, 0},
-      {900002, false, 0, false, false, kErrorPageNotLoaded},  // released although "raise" is clear
-      {900002, true, 0, false, false, kErrorPageNotLoaded},
+      {900002, false, 0, false, false, errors::kErrCannotExecute},  // released although "raise" is clear
+      {900002, true, 0, false, false, errors::kErrCannotExecute},
       {900004, false, 0, false, false, 900004},                // 0x404 passes unchanged
       {900003, false, kLoadDetached, false, true, 0},          // 0x43A is success when detached
-      {900003, false, 0, false, false, kErrorPageNotLoaded},
-      {0, false, 0, true, false, kErrorNoPage},                // the page-state step throws
+      {900003, false, 0, false, false, errors::kErrCannotExecute},
+      {0, false, 0, true, false, errors::kErrNoPage},                // the page-state step throws
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -333,7 +333,7 @@ TEST_F(PageOpening, ProbesLoadDetachedAndTryTheAjaxModesInTurn) {
     IEnginePage* page = OpenPageInModes(target, m_context, &error, &m_loader);
     EXPECT_EQ(page != nullptr, c.opened);
     if (!c.opened) {
-      EXPECT_EQ(error.GetId(), kErrorPageNotLoaded);
+      EXPECT_EQ(error.GetId(), errors::kErrCannotExecute);
     }
     std::vector<std::string> loads;
     for (const std::string& line : Log())
@@ -356,7 +356,7 @@ TEST_F(PageOpening, ProbesLoadDetachedAndTryTheAjaxModesInTurn) {
   CXError error;
   SetPageStateLoader(nullptr);
   EXPECT_EQ(ProbeTargetPage(target, m_context, &error), nullptr);
-  EXPECT_EQ(error.GetId(), kErrorPageNotLoaded);
+  EXPECT_EQ(error.GetId(), errors::kErrCannotExecute);
   SetPageStateLoader(&m_loader);
   EXPECT_NE(ProbeTargetPage(target, m_context, &error), nullptr);
   SetPageStateLoader(registered);

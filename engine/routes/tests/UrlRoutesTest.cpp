@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/routes/tests/RouteFileBuilder.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/SavedBytes.h"
@@ -271,7 +272,7 @@ TEST(UrlRouteFileTest, FilesThatCannotBeReadReport310142) {
     CRouteMatch m;
     Match(m, c.bytes, u"/shop/shoes/12");
     EXPECT_FALSE(m.matched) << c.what;
-    EXPECT_EQ(m.error.GetId(), kErrorBadRouteFile) << c.what;
+    EXPECT_EQ(m.error.GetId(), errors::kErrBadRouteFile) << c.what;
     EXPECT_EQ(m.sink.calls, std::vector<std::string>{"reset"}) << c.what;
   }
   CRouteMatch ok;
@@ -367,7 +368,7 @@ TEST(UrlRouteFileTest, StackedRepetitionsAreRefusedAtOnce) {
     Match(m, *file, u"/DOC/a/b.html");
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(m.matched);
-    EXPECT_EQ(m.error.GetId(), kErrorBadRouteFile);
+    EXPECT_EQ(m.error.GetId(), errors::kErrBadRouteFile);
     EXPECT_EQ(m.sink.calls, std::vector<std::string>{"reset"});
     EXPECT_LT(took, std::chrono::milliseconds(500)) << file->size() << " bytes";
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/nodes/NamedNodeTree.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/errors/XError.h"
@@ -209,7 +210,7 @@ TEST(NamedNodeTreeLoadTest, TruncatedDataIsRefusedAndLeavesTheTreeEmpty) {
     PutInto(tree, Bytes(full.begin(), full.begin() + std::ptrdiff_t(n)));
     int answer = -1;
     const int32_t error = ErrorOf([&] { answer = tree.Load(0); });
-    EXPECT_TRUE(error == kErrorStreamOverrun || (error == 0 && answer == 0)) << n << " " << error;
+    EXPECT_TRUE(error == errors::kErrStreamOverrun || (error == 0 && answer == 0)) << n << " " << error;
     EXPECT_EQ(tree.RootCount(), 0) << n;
     EXPECT_EQ(tree.SavedData().Remaining(), tree.SavedData().GetLength() - tree.SavedData().GetPosition());
   }
@@ -243,10 +244,10 @@ TEST(NamedNodeTreeLoadTest, ForgedCountsAndLengthsRaiseOverrun) {
   CNamedNodeTree tree;
   for (const auto& c : cases) {
     PutInto(tree, forged(c.offset, c.value));
-    EXPECT_EQ(ErrorOf([&] { tree.Load(0); }), kErrorStreamOverrun) << c.offset << " " << c.value;
+    EXPECT_EQ(ErrorOf([&] { tree.Load(0); }), errors::kErrStreamOverrun) << c.offset << " " << c.value;
     EXPECT_EQ(tree.RootCount(), 0);
     // A lookup on the empty index loads again and meets the same error.
-    EXPECT_EQ(ErrorOf([&] { tree.FindByName(u"Home", 0); }), kErrorStreamOverrun);
+    EXPECT_EQ(ErrorOf([&] { tree.FindByName(u"Home", 0); }), errors::kErrStreamOverrun);
   }
 }
 
@@ -277,7 +278,7 @@ TEST(NamedNodeTreeLoadTest, DeeplyNestedTreesLoadAndFreeWithoutRecursion) {
   // The loose nodes' block lacks its count: the tree loads, then the count
   // overruns and the tree is freed again.
   PutInto(tree, NestedCollection(kDepth, false));
-  EXPECT_EQ(ErrorOf([&] { tree.Load(0); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { tree.Load(0); }), errors::kErrStreamOverrun);
   EXPECT_EQ(tree.RootCount(), 0);
 
   PutInto(tree, NestedCollection(kDepth, true));

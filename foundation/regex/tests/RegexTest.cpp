@@ -1,3 +1,4 @@
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/regex/Regex.h"
 
 #include <gtest/gtest.h>
@@ -243,7 +244,7 @@ TEST_F(RegexTest, StoredProgramBytesAreNeverLoaded) {
     victim.LoadCompiled(bad, "a");
     ADD_FAILURE() << "no error";
   } catch (const CXError& e) {
-    EXPECT_EQ(e.GetId(), kErrorStreamOverrun);
+    EXPECT_EQ(e.GetId(), errors::kErrStreamOverrun);
   }
   EXPECT_EQ(victim.m_bCompiled, 0);
 

@@ -1,3 +1,4 @@
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/ByteBufferSerial.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST_F(ByteBufferSerialTest, SizesBeyondTheDataAreRefusedBeforeAllocating) {
     s.Rewind();
     CByteBuffer buffer;
     buffer.Assign("kept", 4);
-    EXPECT_EQ(ErrorOf(s, buffer), kErrorStreamOverrun);
+    EXPECT_EQ(ErrorOf(s, buffer), errors::kErrStreamOverrun);
     EXPECT_EQ(buffer.GetSize(), 4);
   }
 }

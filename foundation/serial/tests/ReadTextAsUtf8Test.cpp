@@ -1,3 +1,4 @@
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/ReadTextAsUtf8.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST(ReadTextAsUtf8Test, EmptyAndUnterminatedTexts) {
   } catch (const CXError& e) {
     error = e.GetId();
   }
-  EXPECT_EQ(error, kErrorStreamOverrun);
+  EXPECT_EQ(error, errors::kErrStreamOverrun);
   EXPECT_EQ(s.GetPosition(), 1u);
 }
 

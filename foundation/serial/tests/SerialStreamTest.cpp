@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/core/Allocation.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/CodecSettings.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefBuffer.h"
@@ -143,11 +144,11 @@ TEST_F(SerialStreamTest, UnterminatedTextRaisesOverrun) {
   CSerialStream s;
   Load(s, {'a', 'b'});
   COwnedString text;
-  EXPECT_EQ(ErrorOf([&] { s.ReadText(text, kTextModeCodePage, kCodePage1252); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { s.ReadText(text, kTextModeCodePage, kCodePage1252); }), errors::kErrStreamOverrun);
   EXPECT_EQ(s.GetPosition(), 0u);
-  EXPECT_EQ(ErrorOf([&] { s.SkipText(kTextModeUtf8); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { s.SkipText(kTextModeUtf8); }), errors::kErrStreamOverrun);
   CRefBuffer narrow;
-  EXPECT_EQ(ErrorOf([&] { s.ReadNarrowText(narrow); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { s.ReadNarrowText(narrow); }), errors::kErrStreamOverrun);
 }
 
 TEST_F(SerialStreamTest, NarrowAndCodePageTexts) {
@@ -193,7 +194,7 @@ TEST_F(SerialStreamTest, ShortReadsRaiseOverrunAndCopyNothing) {
   Load(s, {1, 2, 3});
   int32_t value = 77;
   std::u16string message;
-  EXPECT_EQ(ErrorOf([&] { s.ReadDword(value); }, &message), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { s.ReadDword(value); }, &message), errors::kErrStreamOverrun);
   EXPECT_EQ(value, 77);
   EXPECT_EQ(s.GetPosition(), 0u);
   uint8_t out[8] = {};
@@ -201,7 +202,7 @@ TEST_F(SerialStreamTest, ShortReadsRaiseOverrunAndCopyNothing) {
   EXPECT_EQ(out[2], 3);
   EXPECT_EQ(s.GetPosition(), 3u);
   int64_t q = 5;
-  EXPECT_EQ(ErrorOf([&] { s.ReadQword(q); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { s.ReadQword(q); }), errors::kErrStreamOverrun);
   EXPECT_EQ(q, 5);
 }
 
@@ -212,9 +213,9 @@ TEST_F(SerialStreamTest, BoundedIntNamesTheModule) {
   s.WriteDword(7);
   s.Rewind();
   std::u16string message;
-  EXPECT_EQ(ErrorOf([&] { s.ReadBoundedInt(5, 9); }, &message), kErrorVersionTooOld);
+  EXPECT_EQ(ErrorOf([&] { s.ReadBoundedInt(5, 9); }, &message), errors::kErrVersionTooOld);
   EXPECT_TRUE(Contains(message, u"QZPage"));
-  EXPECT_EQ(ErrorOf([&] { s.ReadBoundedInt(5, 9); }, &message), kErrorVersionTooNew);
+  EXPECT_EQ(ErrorOf([&] { s.ReadBoundedInt(5, 9); }, &message), errors::kErrVersionTooNew);
   EXPECT_TRUE(Contains(message, u"QZPage"));
   EXPECT_EQ(s.ReadBoundedInt(5, 9), 7);
 }
@@ -240,10 +241,10 @@ TEST_F(SerialStreamTest, IntArraysSkipExtraValuesAndFillDefaults) {
   // A count that the remaining bytes cannot hold is refused before any slot is set.
   Load(s, {0xFF, 0xFF, 0xFF, 0x0F, 1, 0, 0, 0});
   seven[0] = 42;
-  EXPECT_EQ(ErrorOf([&] { s.ReadIntArray(seven, 7, &fill); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { s.ReadIntArray(seven, 7, &fill); }), errors::kErrStreamOverrun);
   EXPECT_EQ(seven[0], 42);
   Load(s, {0xFF, 0xFF, 0xFF, 0xFF});
-  EXPECT_EQ(ErrorOf([&] { s.ReadIntArray(seven, 7); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { s.ReadIntArray(seven, 7); }), errors::kErrStreamOverrun);
 }
 
 // ---------------------------------------------------------------------------
@@ -348,7 +349,7 @@ TEST_F(SerialStreamTest, BlockEndSkipsAnUnreadRestAndRefusesAnOverrun) {
                   block.End();
                 },
                 &message),
-            kErrorStreamOverrun);
+            errors::kErrStreamOverrun);
   EXPECT_EQ(s.GetPosition(), 16u);
   EXPECT_TRUE(Contains(message, u"16")) << std::string(message.begin(), message.end());
   EXPECT_EQ(s.ReadDwordValue(), 0xABCD);
@@ -358,28 +359,28 @@ TEST_F(SerialStreamTest, BlockEndSkipsAnUnreadRestAndRefusesAnOverrun) {
   int32_t length = 0;
   s.ReadBlockLength(length);
   s.Seek(10, kSeekFromPosition);
-  EXPECT_EQ(ErrorOf([&] { CheckBlockEnd(s, 4, length); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { CheckBlockEnd(s, 4, length); }), errors::kErrStreamOverrun);
   EXPECT_EQ(s.GetPosition(), 16u);
 
   // Versions outside the accepted range.
   s.Rewind();
-  EXPECT_EQ(ErrorOf([&] { CStateBlockReader block(s, 4, 9); }), kErrorVersionTooOld);
+  EXPECT_EQ(ErrorOf([&] { CStateBlockReader block(s, 4, 9); }), errors::kErrVersionTooOld);
   s.Rewind();
-  EXPECT_EQ(ErrorOf([&] { CStateBlockReader block(s, 1, 2); }), kErrorVersionTooNew);
+  EXPECT_EQ(ErrorOf([&] { CStateBlockReader block(s, 1, 2); }), errors::kErrVersionTooNew);
 }
 
 TEST_F(SerialStreamTest, MalformedBlockLengths) {
   CSerialStream s;
   // Length 2: shorter than its own field.
   Load(s, {1, 0, 0, 0, 2, 0, 0, 0, 9, 9});
-  EXPECT_EQ(ErrorOf([&] { CStateBlockReader block(s, 1, 1); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { CStateBlockReader block(s, 1, 1); }), errors::kErrStreamOverrun);
   // Length beyond the data: reads stop at the end of the data.
   Load(s, {1, 0, 0, 0, 0x40, 0, 0, 0, 9, 9});
   EXPECT_EQ(ErrorOf([&] {
               CStateBlockReader block(s, 1, 1);
               s.ReadDwordValue();
             }),
-            kErrorStreamOverrun);
+            errors::kErrStreamOverrun);
   // Length 0 (an older writer): no bound, no check.
   Load(s, {1, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0});
   {
@@ -414,7 +415,7 @@ TEST_F(SerialStreamTest, NestedBlocksBoundTheInnerReads) {
               s.ReadDwordValue();
               s.ReadDwordValue();  // would read the outer block's field
             }),
-            kErrorStreamOverrun);
+            errors::kErrStreamOverrun);
   EXPECT_EQ(s.ReadDwordValue(), 20);
   outer.End();
   EXPECT_EQ(s.GetPosition(), s.GetLength());
@@ -474,7 +475,7 @@ TEST_F(SerialStreamTest, SubStreams) {
 
   // A count beyond the bytes that remain leaves the target untouched.
   Load(outer, {9, 0, 0, 0, 1, 2});
-  EXPECT_EQ(ErrorOf([&] { CSerialStream::ReadSubStream(outer, target); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { CSerialStream::ReadSubStream(outer, target); }), errors::kErrStreamOverrun);
   EXPECT_EQ(Data(target), Data(source));
 }
 
@@ -567,7 +568,7 @@ TEST_F(SerialStreamTest, WrongKeyOrDamagedRegionIsUnreadable) {
   // region (310011, still coded) or decodes bytes that differ.
   const int32_t error = ErrorOf([&] { wrong.ReadDwordValue(); });
   if (error != 0) {
-    EXPECT_EQ(error, kErrorStreamOverrun);
+    EXPECT_EQ(error, errors::kErrStreamOverrun);
     EXPECT_TRUE(wrong.IsCoded());
     EXPECT_EQ(Data(wrong), coded);
   } else {
@@ -597,7 +598,7 @@ TEST_F(SerialStreamTest, WrongKeyOrDamagedRegionIsUnreadable) {
   EXPECT_FALSE(limited.Decode());
   EXPECT_TRUE(limited.IsCoded());
   EXPECT_EQ(Data(limited), bigHeader);
-  EXPECT_EQ(ErrorOf([&] { limited.DecodeAndRewind(); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { limited.DecodeAndRewind(); }), errors::kErrStreamOverrun);
   EXPECT_LT(limited.GetCapacity(), 1u << 20);
 }
 
@@ -684,7 +685,7 @@ TEST_F(SerialStreamTest, ForgedPlainSizeCostsOnlyWhatTheCodesProduce) {
     EXPECT_FALSE(g.Decode());
     EXPECT_EQ(log.count, 0u) << "a refused region is decoded once";
   }
-  EXPECT_EQ(ErrorOf([&] { g.ReadDwordValue(); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { g.ReadDwordValue(); }), errors::kErrStreamOverrun);
   // New bytes are decoded afresh.
   CSerialStream good(0, 1, 0, 1024, nullptr);
   for (int i = 0; i < 40; ++i) good.WriteDword(i);
@@ -701,7 +702,7 @@ TEST_F(SerialStreamTest, ForgedPlainSizeCostsOnlyWhatTheCodesProduce) {
 
 TEST_F(SerialStreamTest, ScramblingWithoutAnyKeyIsAClearError) {
   std::u16string message;
-  EXPECT_EQ(ErrorOf([] { CSerialStream s(1, 1, 1024, 1024, nullptr); }, &message), kErrorStreamBadParameter);
+  EXPECT_EQ(ErrorOf([] { CSerialStream s(1, 1, 1024, 1024, nullptr); }, &message), errors::kErrBadParameterValue);
   ASSERT_TRUE(CCodecSettings::SetDefaultScramblerKey(kKey39));
   CSerialStream withDefault(1, 1, 0, 1024, nullptr);
   CSerialStream withText(1, 1, 0, 1024, kKey39);

@@ -1,3 +1,4 @@
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/time/HolidayList.h"
 
 #include <gtest/gtest.h>
@@ -73,11 +74,11 @@ TEST_F(HolidayListTest, FilledFromLines) {
   EXPECT_FALSE(list.IsHoliday(u"20240715"));
 
   CRefString bad;
-  EXPECT_EQ(list.AddPatternLines(u"1111\r\n123\r\n2222", &bad), kErrBadHolidayLine);
+  EXPECT_EQ(list.AddPatternLines(u"1111\r\n123\r\n2222", &bad), errors::kErrBadHolidayLine);
   EXPECT_EQ(std::u16string(bad.GetText()), u"123");
   EXPECT_EQ(list.Count(), 5);  // the lines before the bad one stay
-  EXPECT_EQ(list.AddPatternLines(u"\r\n", &bad), kErrBadHolidayLine);
-  EXPECT_EQ(list.AddPatternLines(u"202407149", &bad), kErrBadHolidayLine);  // 9 characters
+  EXPECT_EQ(list.AddPatternLines(u"\r\n", &bad), errors::kErrBadHolidayLine);
+  EXPECT_EQ(list.AddPatternLines(u"202407149", &bad), errors::kErrBadHolidayLine);  // 9 characters
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Saved forms of values, the two-number block and streams loaded from binary content.
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/values/ValuePersistence.h"
 
 #include <gtest/gtest.h>
@@ -167,19 +168,19 @@ TEST_F(ValuePersistenceTest, OlderUnframedForm) {
 TEST_F(ValuePersistenceTest, DamagedFramesRaiseOverrun) {
   CValue value;
   // Frame length beyond the data.
-  EXPECT_EQ(ErrorOf([&] { LoadFrom(value, {0x01, 0x80, 0x40, 0, 0, 0, 4, 0, 8, 0}); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { LoadFrom(value, {0x01, 0x80, 0x40, 0, 0, 0, 4, 0, 8, 0}); }), errors::kErrStreamOverrun);
   // A 32-bit payload with only two bytes in its frame: the read stops at the frame.
   CSerialStream s;
   const Bytes shortPayload = {0x01, 0x80, 6, 0, 0, 0, 4, 0, 8, 0, 5, 0, 0xAA, 0xBB, 0xCC, 0xDD};
   s.Write(shortPayload.data(), uint32_t(shortPayload.size()));
   s.Rewind();
-  EXPECT_EQ(ErrorOf([&] { value.Load(s); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { value.Load(s); }), errors::kErrStreamOverrun);
   EXPECT_EQ(s.GetPosition(), 12u);
   EXPECT_EQ(s.ReadDwordValue(), int32_t(0xDDCCBBAA));
   // A header size that does not fit its frame.
-  EXPECT_EQ(ErrorOf([&] { LoadFrom(value, {0x01, 0x80, 4, 0, 0, 0, 9, 0, 8, 0}); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { LoadFrom(value, {0x01, 0x80, 4, 0, 0, 0, 9, 0, 8, 0}); }), errors::kErrStreamOverrun);
   // Negative count in the older form.
-  EXPECT_EQ(ErrorOf([&] { LoadFrom(value, {16, 0, 0xFF, 0xFF, 0xFF, 0xFF}); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { LoadFrom(value, {16, 0, 0xFF, 0xFF, 0xFF, 0xFF}); }), errors::kErrStreamOverrun);
 }
 
 TEST_F(ValuePersistenceTest, NumberPairBlock) {
@@ -195,7 +196,7 @@ TEST_F(ValuePersistenceTest, NumberPairBlock) {
   s.Rewind();
   s.WriteDword(16300);
   s.Rewind();
-  EXPECT_EQ(ErrorOf([&] { LoadNumberPair(s, a, b); }), kErrorVersionTooNew);
+  EXPECT_EQ(ErrorOf([&] { LoadNumberPair(s, a, b); }), errors::kErrVersionTooNew);
 }
 
 TEST_F(ValuePersistenceTest, StreamFromBinaryValue) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/basic/masks/tests/MaskFixture.h"
+#include "foundation/errors/ErrorTable.h"
 
 namespace qz {
 namespace {
@@ -106,7 +107,7 @@ TEST_F(NumericMaskTest, OverflowShowsPlusSignsAndWarnsTheOwner) {
   mask.FormatValue(u"12345", out, owner);
   EXPECT_EQ(out, u"+++");
   ASSERT_EQ(gReported.size(), 1u);
-  EXPECT_EQ(gReported[0].error, kWarningMaskOverflow);
+  EXPECT_EQ(gReported[0].error, errors::kWarnMaskMismatch);
   EXPECT_EQ(gReported[0].value, u"12345");
   EXPECT_EQ(gReported[0].mask, u"999");
   EXPECT_EQ(gReported[0].shown, u"+++");

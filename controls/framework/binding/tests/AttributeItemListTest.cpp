@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "controls/framework/binding/AttributeItemList.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 
@@ -83,7 +84,7 @@ TEST(AttributeItemListTest, OverrunsRaise310011) {
       loaded.Load(in);
       ADD_FAILURE() << "loaded " << bytes.size() << " entries " << loaded.GetEntryCount();
     } catch (const CXError& error) {
-      EXPECT_EQ(error.GetId(), kErrorStreamOverrun);
+      EXPECT_EQ(error.GetId(), errors::kErrStreamOverrun);
     }
   }
 }

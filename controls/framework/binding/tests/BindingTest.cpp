@@ -5,6 +5,7 @@
 #include "controls/framework/binding/tests/BindingTestSupport.h"
 #include "controls/framework/binding/HostBinding.h"
 #include "controls/framework/element/HostObjectHolder.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 
 namespace qz::test {
@@ -52,7 +53,7 @@ TEST(BindingGrammarTest, ParsesEveryForm) {
     CBindingPath path;
     CXError error;
     EXPECT_EQ(path.SetText(c.text, &error), c.ok);
-    EXPECT_EQ(error.GetId(), c.ok ? 0 : kErrBindingSyntax);
+    EXPECT_EQ(error.GetId(), c.ok ? 0 : errors::kErrBindingSyntax);
     EXPECT_TRUE(path.Level(0).m_sSource.Equals(c.source0));
     EXPECT_TRUE(path.Level(0).m_sItem.Equals(c.item0));
     EXPECT_EQ(path.Level(0).m_nSubscript, c.sub0);
@@ -201,11 +202,11 @@ TEST_F(BindingTest, FailuresShowMarkersAndRaiseNumberedErrors) {
     std::u16string customerId;
   };
   const Case cases[] = {
-      {u"CUSTOMER.MISSING", u"#####", kErrBindingRead, u""},                  // unknown item
-      {u"NOSOURCE.NAME", u"#####", kErrBindingRead, u""},                     // unknown source
-      {u"ORDER.NOTE\tCUSTOMER.ID.NAME", u"###", kErrLinkEmptyValue, u""},     // empty key text
-      {u"ORDER.CUSTID\tCUSTOMER.ID.NAME", u"###", kErrLinkNotFound, u"5"},  // no customer 5
-      {u"ORDER.CUSTID\tCUSTOMER.ID.NOPE", u"#####", kErrBindingRead, u""},    // display item missing
+      {u"CUSTOMER.MISSING", u"#####", errors::kWarnItemUnreadable, u""},                  // unknown item
+      {u"NOSOURCE.NAME", u"#####", errors::kWarnItemUnreadable, u""},                     // unknown source
+      {u"ORDER.NOTE\tCUSTOMER.ID.NAME", u"###", errors::kWarnLinkEmptyValue, u""},     // empty key text
+      {u"ORDER.CUSTID\tCUSTOMER.ID.NAME", u"###", errors::kWarnLinkNotFound, u"5"},  // no customer 5
+      {u"ORDER.CUSTID\tCUSTOMER.ID.NOPE", u"#####", errors::kWarnItemUnreadable, u""},    // display item missing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::u16string(c.binding).size());

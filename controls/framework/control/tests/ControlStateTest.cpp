@@ -10,6 +10,7 @@
 #include "controls/framework/facades/ControlFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/SavedBytes.h"
 
@@ -156,7 +157,7 @@ TEST_F(ControlStateTest, TypeChecksAndLevelTypes) {
   CByteBuffer saved;
   control.SaveToBuffer(saved);
   CStateControl other(nullptr, nullptr, 2);
-  EXPECT_EQ(ErrorOf([&] { other.LoadFromBufferAs(saved, 2, nullptr); }), kErrSavedTypeMismatch);
+  EXPECT_EQ(ErrorOf([&] { other.LoadFromBufferAs(saved, 2, nullptr); }), errors::kErrSavedTypeMismatch);
   other.LoadFromBufferAs(saved, 4, nullptr);
   EXPECT_EQ(std::u16string(other.GetName()), u"C");
   // The third options word replaces the saved type code.
@@ -241,7 +242,7 @@ TEST_F(ControlStateTest, OlderLayoutLoads) {
   stream.ReadDwordValue();
   CStateControl broken(nullptr, nullptr);
   EXPECT_EQ(ErrorOf([&] { broken.LoadState(stream, CSerialOptions::CSerialOptionsWithBit(1)); }),
-            kErrorVersionTooOld);
+            errors::kErrVersionTooOld);
   EXPECT_EQ(stream.GetPosition(), 20u);
 }
 
@@ -274,18 +275,18 @@ TEST_F(ControlStateTest, ControlLevelVersionErrors) {
     Bytes bytes;
     int32_t error;
   } cases[] = {
-      {"visual below", common << Block(601, visualBody), kErrorVersionTooOld},
-      {"visual above", common << Block(700, visualBody), kErrorVersionTooNew},
+      {"visual below", common << Block(601, visualBody), errors::kErrVersionTooOld},
+      {"visual above", common << Block(700, visualBody), errors::kErrVersionTooNew},
       {"state bits below", common << Block(606, Le32(0) << Le32(0) << Le32(0) << Le32(0) << Bytes{0, 0, 0} << Le32(0)
                                                    << Le32(0) << Bytes{0} << Block(15100, Le32(0)) << Boxes()),
-       kErrorVersionTooOld},
-      {"control below", common << Block(606, visualBody) << Block(605, EmptyValue()), kErrorVersionTooOld},
-      {"control above", common << Block(606, visualBody) << Block(700, EmptyValue()), kErrorVersionTooNew},
+       errors::kErrVersionTooOld},
+      {"control below", common << Block(606, visualBody) << Block(605, EmptyValue()), errors::kErrVersionTooOld},
+      {"control above", common << Block(606, visualBody) << Block(700, EmptyValue()), errors::kErrVersionTooNew},
       {"plane list beyond the bytes",
        common << Block(606, visualBody)
               << Block(627, EmptyValue() << Bytes{0} << Le32(9) << Bytes{0, 0, 0} << Le32(0) << Le32(0) << Le32(1)
                                          << Le32(0x40000000)),
-       kErrorStreamOverrun},
+       errors::kErrStreamOverrun},
   };
   for (const auto& c : cases) {
     CStateControl control(nullptr, nullptr);

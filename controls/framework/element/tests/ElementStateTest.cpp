@@ -8,6 +8,7 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/SavedBytes.h"
 
@@ -260,7 +261,7 @@ TEST_F(ElementStateTest, CloneCopyLinksByHandleAndLeavesCloneRootsOut) {
   EXPECT_EQ(ErrorOf([&] {
               again.LoadState(stream, CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadCloneCopy));
             }),
-            kErrorStreamOverrun);
+            errors::kErrStreamOverrun);
 }
 
 TEST_F(ElementStateTest, PropertySetsFollowTheBlockWhenAsked) {
@@ -317,33 +318,33 @@ TEST_F(ElementStateTest, BadBytesRaiseTheirNumberedErrors) {
     Bytes bytes;
     int32_t error;
   } cases[] = {
-      {"element below", Block(20099, Zero() << Le64(1)) << alias << container << caption, kErrorVersionTooOld},
-      {"element above", Block(20200, Zero() << Le64(1)) << alias << container << caption, kErrorVersionTooNew},
-      {"alias below", element << Block(20299, Zero()) << container << caption, kErrorVersionTooOld},
-      {"alias above", element << Block(20400, Zero()) << container << caption, kErrorVersionTooNew},
-      {"container below", element << alias << Block(20399, Bytes{}) << caption, kErrorVersionTooOld},
-      {"container above", element << alias << Block(20500, Bytes{}) << caption, kErrorVersionTooNew},
-      {"caption below", element << alias << container << Block(20499, Bytes{}), kErrorVersionTooOld},
-      {"caption above", element << alias << container << Block(20600, Bytes{}), kErrorVersionTooNew},
+      {"element below", Block(20099, Zero() << Le64(1)) << alias << container << caption, errors::kErrVersionTooOld},
+      {"element above", Block(20200, Zero() << Le64(1)) << alias << container << caption, errors::kErrVersionTooNew},
+      {"alias below", element << Block(20299, Zero()) << container << caption, errors::kErrVersionTooOld},
+      {"alias above", element << Block(20400, Zero()) << container << caption, errors::kErrVersionTooNew},
+      {"container below", element << alias << Block(20399, Bytes{}) << caption, errors::kErrVersionTooOld},
+      {"container above", element << alias << Block(20500, Bytes{}) << caption, errors::kErrVersionTooNew},
+      {"caption below", element << alias << container << Block(20499, Bytes{}), errors::kErrVersionTooOld},
+      {"caption above", element << alias << container << Block(20600, Bytes{}), errors::kErrVersionTooNew},
       {"caption value below", element << alias << container << Block(20500, Block(19100, EmptyValue() << Le32(0))),
-       kErrorVersionTooOld},
+       errors::kErrVersionTooOld},
       {"caption value above", element << alias << container << Block(20500, Block(19200, EmptyValue() << Le32(0))),
-       kErrorVersionTooNew},
+       errors::kErrVersionTooNew},
       {"element block too short", (Le32(20100) << Le32(6) << Zero() << Le64(1)) << alias << container << caption,
-       kErrorStreamOverrun},
-      {"length below four", Le32(20100) << Le32(2) << Zero() << Le64(1), kErrorStreamOverrun},
-      {"truncated", Bytes(element.begin(), element.end() - 3), kErrorStreamOverrun},
+       errors::kErrStreamOverrun},
+      {"length below four", Le32(20100) << Le32(2) << Zero() << Le64(1), errors::kErrStreamOverrun},
+      {"truncated", Bytes(element.begin(), element.end() - 3), errors::kErrStreamOverrun},
       {"alias without its zero", element << (Le32(20300) << Le32(6) << Bytes{'A', 'B'}) << container,
-       kErrorStreamOverrun},
-      {"child count beyond the bytes", element << alias << withChildren(Le32(1000)) << caption, kErrorStreamOverrun},
-      {"negative child count", element << alias << withChildren(Le32(0xFFFFFFFF)) << caption, kErrorStreamOverrun},
-      {"unknown child type", element << alias << withChildren(Le32(1) << child(5)) << caption, kErrUnknownSavedChild},
-      {"child past its list", element << alias << withChildren(Le32(2) << child(3)) << caption, kErrorStreamOverrun},
+       errors::kErrStreamOverrun},
+      {"child count beyond the bytes", element << alias << withChildren(Le32(1000)) << caption, errors::kErrStreamOverrun},
+      {"negative child count", element << alias << withChildren(Le32(0xFFFFFFFF)) << caption, errors::kErrStreamOverrun},
+      {"unknown child type", element << alias << withChildren(Le32(1) << child(5)) << caption, errors::kErrUnknownControlType},
+      {"child past its list", element << alias << withChildren(Le32(2) << child(3)) << caption, errors::kErrStreamOverrun},
       {"keyed values beyond the bytes",
        element << alias << ContainerBlock({.keyed = Le32(0x10000000) << Le32(5) << Le32(0xFFFFFFFF)}) << caption,
-       kErrorStreamOverrun},
+       errors::kErrStreamOverrun},
       {"unreadable group text", element << alias << ContainerBlock({.groups = Bytes{'G', 0}}) << caption,
-       kErrorStreamOverrun},
+       errors::kErrStreamOverrun},
   };
   for (const auto& c : cases) {
     CStateKind loaded(nullptr, 3);
@@ -362,7 +363,7 @@ TEST_F(ElementStateTest, WithoutAFactoryChildrenComeFromTheRegistrysRows) {
     CSerialStream stream(0, 65536);
     Load(stream, ElementBlock("", 1) << AliasBlock("")
                                     << ContainerBlock({.children = SubBlock(Le32(1) << Le32(uint32_t(type)))}));
-    EXPECT_EQ(ErrorOf([&] { root.LoadState(stream, {}); }), kErrUnknownSavedChild) << type;
+    EXPECT_EQ(ErrorOf([&] { root.LoadState(stream, {}); }), errors::kErrUnknownControlType) << type;
   }
 }
 
@@ -376,7 +377,7 @@ TEST_F(ElementStateTest, ChildListsNestOnlySoDeep) {
   CTestElement root(nullptr, nullptr);
   CSerialStream stream(0, 65536);
   Load(stream, ElementBlock("", 1) << AliasBlock("") << ContainerBlock({.children = SubBlock(nested)}));
-  EXPECT_EQ(ErrorOf([&] { root.LoadState(stream, {}); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { root.LoadState(stream, {}); }), errors::kErrStreamOverrun);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/framework/items/tests/ItemTestSupport.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
@@ -189,7 +190,7 @@ TEST_F(IndexedElementsTest, TableRowCellsByIndexAndName) {
   for (int32_t index : {0, 3, -1}) {
     CXError error;
     EXPECT_EQ(row->GetItemByIndex(index, &error), nullptr);
-    EXPECT_EQ(error.GetId(), kErrTableRowColumn) << index;
+    EXPECT_EQ(error.GetId(), errors::kErrRowColumnMissing) << index;
   }
   CXError error;
   CElementFacade* cell = row->GetItemByIndex(1, &error);

@@ -11,6 +11,7 @@
 #include "controls/framework/items/Panes.h"
 #include "controls/framework/items/tests/ItemTestSupport.h"
 #include "drawing/styles/StyleRecord.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/values/Value.h"
 
@@ -349,7 +350,7 @@ TEST_F(ItemsTest, ProcedureRunsAndCloneCopiesShareItByHandle) {
   EXPECT_EQ(ErrorOf([&] {
               other->LoadState(stream, CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadCloneCopy));
             }),
-            kErrorStreamOverrun);
+            errors::kErrStreamOverrun);
   option->AttachProcedure(nullptr, nullptr);
   copy->AttachProcedure(nullptr, nullptr);
   EXPECT_EQ(procedure.refs, 1);
@@ -416,7 +417,7 @@ TEST_F(ItemsTest, VersionsOutsideTheRangeAreRefused) {
   // A block cut short is an overrun.
   bytes.resize(bytes.size() - 3);
   auto* other = Add<CTabPane>(tabs);
-  EXPECT_EQ(ErrorOf([&] { other->LoadFromBufferWithOptions(ToBuffer(bytes), CSerialOptions{}); }), kErrorStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { other->LoadFromBufferWithOptions(ToBuffer(bytes), CSerialOptions{}); }), errors::kErrStreamOverrun);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 
 namespace qz::test {
@@ -228,11 +229,11 @@ int32_t ErrorOfCreate(int32_t type, CElement* parent) {
 TEST_F(ControlFactoryTest, CodesWithoutACreatorRaise310012AndEmptyRowsAnswer0) {
   CTestPage page(u"P");
   // Above the table (negative codes are above it too): 310012, nothing created.
-  for (int32_t type : {134, 200, -1, INT32_MIN}) EXPECT_EQ(ErrorOfCreate(type, &page), kErrUnknownControlType) << type;
+  for (int32_t type : {134, 200, -1, INT32_MIN}) EXPECT_EQ(ErrorOfCreate(type, &page), errors::kErrUnknownControlType) << type;
   // A kind whose creator is not built: 310012, and the parent's flag is restored.
   for (const RowCase& row : kRows) {
     if (GetControlTypeDef(row.type).m_pfnCreate) continue;
-    EXPECT_EQ(ErrorOfCreate(row.type, &page), kErrUnknownControlType) << row.type;
+    EXPECT_EQ(ErrorOfCreate(row.type, &page), errors::kErrUnknownControlType) << row.type;
   }
   // An empty row answers 0 without an exception.
   for (int32_t type : kEmptyRows) {

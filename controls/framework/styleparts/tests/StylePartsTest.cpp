@@ -13,6 +13,7 @@
 #include "drawing/styles/FrameStyle.h"
 #include "drawing/styles/TextFrameStyle.h"
 #include "drawing/styles/TextStyle.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/values/Value.h"
@@ -363,7 +364,7 @@ TEST(IntMultisetTest, SavedFormCopyAndBadCounts) {
   EXPECT_EQ(copy, set);
   for (const Bytes& bad : {Le32(2) << Le32(1), Le32(uint32_t(-1)), Le32(0x40000000)}) {
     Load(stream, bad);
-    EXPECT_EQ(ErrorOf([&] { LoadIntMultiset(stream, loaded); }), kErrorStreamOverrun);
+    EXPECT_EQ(ErrorOf([&] { LoadIntMultiset(stream, loaded); }), errors::kErrStreamOverrun);
   }
 }
 
