@@ -14,7 +14,7 @@ constexpr char16_t kPiece[] = u"0123456789";
 void BM_RefStringAppend10(benchmark::State& state) {
   for (auto _ : state) {
     qz::CRefString text;
-    for (int i = 0; i < kAppends; ++i) text.AppendChars(kPiece, 10);
+    for (int i = 0; i < kAppends; ++i) (void)text.AppendChars(kPiece, 10);
     benchmark::DoNotOptimize(text.GetText());
   }
   state.SetItemsProcessed(state.iterations() * kAppends);

@@ -48,7 +48,7 @@ BENCHMARK(BM_IntegerToTextThroughHook)->Iterations(kConversions);
 
 std::vector<qz::CRefString> NumberTexts() {
   std::vector<qz::CRefString> texts(1024);
-  for (size_t i = 0; i < texts.size(); ++i) texts[i].AssignInt(static_cast<int32_t>(i * 7919) - 4000000);
+  for (size_t i = 0; i < texts.size(); ++i) (void)texts[i].AssignInt(static_cast<int32_t>(i * 7919) - 4000000);
   return texts;
 }
 
@@ -78,7 +78,7 @@ void BM_IntegerToTextDirect(benchmark::State& state) {
   for (auto _ : state) {
     char16_t digits[16];
     size_t n = qz::Int32ToText(digits, 16, i++ * 7919);
-    text.Assign(digits, static_cast<int32_t>(n));
+    (void)text.Assign(digits, static_cast<int32_t>(n));
     value.SetString(text);
     benchmark::DoNotOptimize(value.GetPayload());
   }

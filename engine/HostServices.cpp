@@ -83,7 +83,9 @@ std::string NarrowUtf8(const char16_t* text) {
 
 // ---- answer descriptors ------------------------------------------------------------------
 
-void COutText::SetText(const char16_t* text, int32_t length) { m_target.Assign(text ? text : u"", text ? length : 0); }
+void COutText::SetText(const char16_t* text, int32_t length) {
+  RequireRefOk(m_target.Assign(text ? text : u"", text ? length : 0));
+}
 
 CServiceCallContext::CServiceCallContext(IComUnknown* service, const char16_t* functionName)
     : m_pService(service), m_pServiceAgain(service), m_sFunctionName(functionName) {}

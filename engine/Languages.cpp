@@ -40,7 +40,7 @@ bool HasExtension(std::u16string_view text, std::u16string_view extension) {
 }
 
 void Assign(CRefString& out, std::u16string_view text) {
-  out.Assign(text.data(), static_cast<int32_t>(text.size()));
+  RequireRefOk(out.Assign(text.data(), static_cast<int32_t>(text.size())));
 }
 
 CRequestHolder* ManagerHolder() {

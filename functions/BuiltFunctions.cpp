@@ -45,7 +45,7 @@ int32_t HandBackText(const CLanguageCall& call, CRefString& text, uint32_t resul
 
 int32_t WrapInEsc(const CLanguageCall& call, void* const* arguments, const char16_t* mark) {
   CRefString text;
-  text.Concat({mark, TextArgument(arguments, 0), mark});
+  RequireRefOk(text.Concat({mark, TextArgument(arguments, 0), mark}));
   return HandBackText(call, text, kResultText82);
 }
 
@@ -83,7 +83,7 @@ int32_t NthHttpVariable(const CLanguageCall& call, void* const* arguments, uint3
   for (char** entry = environ; entry && *entry; ++entry) {
     if (std::strncmp(*entry, kPrefix, sizeof kPrefix - 1) != 0) continue;
     if (++seen == wanted) {
-      text.SetFromBytes(*entry + sizeof kPrefix - 1, -1, 0, kCodePageUtf8);
+      (void)text.SetFromBytes(*entry + sizeof kPrefix - 1, -1, 0, kCodePageUtf8);
       break;
     }
   }

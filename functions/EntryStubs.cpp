@@ -61,7 +61,9 @@ int32_t GuardedWork(const CLanguageCall& call, StubWorkFn work, void* const* arg
 int32_t FunctionNotBuiltYet(const CLanguageCall& call, uint32_t resultWord) {
   CRefString name;
   call.GetCurrentFunctionName(name);
-  if (name.IsEmpty() && call.Context()) name.AssignInt(static_cast<int32_t>(call.Context()->nFunctionPosition) + 1);
+  if (name.IsEmpty() && call.Context()) {
+    RequireRefOk(name.AssignInt(static_cast<int32_t>(call.Context()->nFunctionPosition) + 1));
+  }
   call.SetError(errors::kErrFunctionNotFound, name.GetText());
   call.HandBackNeutral(resultWord);
   return 0;

@@ -81,7 +81,7 @@ bool CLanguageCall::ReadArgumentLines(int32_t first, CRefString& out) const {
       SetError(errors::kErrArgumentNotText, position);
       return false;
     }
-    out.AppendTexts({u"\r\n", line.GetText()});
+    RequireRefOk(out.AppendTexts({u"\r\n", line.GetText()}));
   }
   return true;
 }

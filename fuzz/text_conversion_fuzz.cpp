@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (toCp1252 != std::string(bytes, size)) std::abort();
 
   CRefString text;
-  text.SetFromBytes(bytes, static_cast<int32_t>(size), 1, kCodePageUtf8);
+  (void)text.SetFromBytes(bytes, static_cast<int32_t>(size), 1, kCodePageUtf8);
   CRefBuffer buffer;
   (void)buffer.SetFromRefString(text, kCodePage1252);  // nothing converted: empty
   std::u16string terminated = wide;  // a zero-terminated copy for the parser

@@ -279,7 +279,7 @@ CRefString CFontDescriptor::GetSizeText() const {
   CRefString text;
   if (m_logFont.lfHeight != 0) {
     const int64_t height = m_logFont.lfHeight < 0 ? -int64_t(m_logFont.lfHeight) : int64_t(m_logFont.lfHeight);
-    text.Format(u"%I64dpx", height);
+    RequireRefOk(text.Format(u"%I64dpx", height));
   } else {
     text.AssignText(u"12pt");
   }

@@ -222,12 +222,12 @@ void ResolveMediaUrl(CContainerElement* control, const char16_t* url, CRefString
   if (!url || !*url) return;
   IPageSite* page = control ? control->GetPage() : nullptr;
   if (IsHttpUrl(url)) {
-    out.SetText(url);
+    RequireRefOk(out.SetText(url));
     return;
   }
   const std::u16string_view text(url);
   if ((text[0] == u'/' || (page && BrowserServices().UsesAbsoluteMediaPaths(*page))) && !LeavesSite(text)) {
-    out.SetText(url);
+    RequireRefOk(out.SetText(url));
     return;
   }
   // Below the web folder; neither part may start the address with two slashes.

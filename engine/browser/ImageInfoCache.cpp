@@ -177,7 +177,7 @@ bool CImageInfoCache::EnsureOpen(CImageInfoHandle& handle, IImageInfoCaller* cal
   alias.Set(kImageInfoAliasPrefix);
   alias.AppendInt(static_cast<int32_t>(g_imageInfoAliasCounter.fetch_add(1, std::memory_order_relaxed) &
                                        std::numeric_limits<int32_t>::max()));
-  handle.sAlias.SetText(alias.GetText());
+  RequireRefOk(handle.sAlias.SetText(alias.GetText()));
   CScopedErrorReporter reporter(*this, caller);
   const bool open = OpenForHandle(handle, caller, reporter.Error());
   handle.nState = open ? CImageInfoHandle::kOpen : CImageInfoHandle::kFailed;

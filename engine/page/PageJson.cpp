@@ -495,7 +495,7 @@ bool CPageJsonExchange::WriteQuery(int32_t query, CRefString& text) {
     default: return false;
   }
   const std::u16string wide = platform::Utf8ToUtf16(writer.View());
-  text.Assign(wide.c_str(), static_cast<int32_t>(wide.size()));
+  RequireRefOk(text.Assign(wide.c_str(), static_cast<int32_t>(wide.size())));
   return true;
 }
 

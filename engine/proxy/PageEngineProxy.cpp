@@ -294,11 +294,11 @@ int32_t CPageEngineProxy::GetHtmlIdentifier(CValue* value, IHostLanguageContext*
     } else {
       ownerPart = CRefString(owner.c_str());
       MapIdentifierPart(ownerPart);
-      ownerPart.AppendText(u"_");
+      RequireRefOk(ownerPart.AppendText(u"_"));
     }
     CRefString memberPart(member.c_str());
     if (ownerPart.GetLength() > 0) MapIdentifierPart(memberPart);
-    ownerPart.AppendString(memberPart);
+    RequireRefOk(ownerPart.AppendString(memberPart));
     value->SetText(ownerPart.GetText());
     return 1;
   });

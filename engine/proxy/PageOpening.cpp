@@ -40,8 +40,8 @@ CRefString QualifyWithProject(const CRefString& text, IHostProject* project) {
     const char16_t* name = level->GetName();
     if (name == nullptr || *name == u'\0') break;
     CRefString candidate(name);
-    candidate.AppendText(u".");
-    candidate.AppendString(qualified);
+    RequireRefOk(candidate.AppendText(u"."));
+    RequireRefOk(candidate.AppendString(qualified));
     qualified = candidate;
     if (ClassifyPageName(qualified.GetText(), project) != 0) return qualified;
   }
@@ -49,8 +49,8 @@ CRefString QualifyWithProject(const CRefString& text, IHostProject* project) {
   const char16_t* first = project->GetName();
   if (first == nullptr || *first == u'\0') return text;
   CRefString start(first);
-  start.AppendText(u".");
-  start.AppendString(text);
+  RequireRefOk(start.AppendText(u"."));
+  RequireRefOk(start.AppendString(text));
   return start;
 }
 
@@ -131,9 +131,9 @@ void CPageTarget::Resolve(const CRefString& text) {
   const int32_t dot = LastDot(qualified);
   if (dot > 0) {
     m_sResolvedName = qualified.Mid(0, dot);
-    m_sResolvedName.AppendText(u".");
+    RequireRefOk(m_sResolvedName.AppendText(u"."));
   }
-  m_sResolvedName.AppendString(*GetSecondPairB());
+  RequireRefOk(m_sResolvedName.AppendString(*GetSecondPairB()));
 }
 
 int32_t CPageTarget::GetTargetKind() {

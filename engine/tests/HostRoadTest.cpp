@@ -239,7 +239,7 @@ class CDirectoryCaller final : public IImageInfoCaller {
  public:
   explicit CDirectoryCaller(std::u16string directory) : m_sDirectory(std::move(directory)) {}
   void ReportError(const CXError& error) override { reported.push_back(error.GetId()); }
-  void GetDirectory(CRefString& out) override { out.SetText(m_sDirectory.c_str()); }
+  void GetDirectory(CRefString& out) override { (void)out.SetText(m_sDirectory.c_str()); }
   std::vector<int32_t> reported;
 
  private:

@@ -110,7 +110,7 @@ bool GetHostMessageText(int32_t number, std::u16string& out) {
 bool GetHostMessageText(int32_t number, CRefString& out) {
   std::u16string text;
   if (!GetHostMessageText(number, text)) return false;
-  out.Assign(text.data(), static_cast<int32_t>(text.size()));
+  RequireRefOk(out.Assign(text.data(), static_cast<int32_t>(text.size())));
   return true;
 }
 
@@ -137,7 +137,7 @@ bool GetMessageText(const CErrorSource& source, int32_t number, std::u16string& 
 bool GetMessageText(const CErrorSource& source, int32_t number, CRefString& out) {
   std::u16string text;
   if (!GetMessageText(source, number, text)) return false;
-  out.Assign(text.data(), static_cast<int32_t>(text.size()));
+  RequireRefOk(out.Assign(text.data(), static_cast<int32_t>(text.size())));
   return true;
 }
 
@@ -166,7 +166,7 @@ bool FormatMessageTextV(const CErrorSource& source, int32_t number, COwnedString
 bool FormatMessageTextV(const CErrorSource& source, int32_t number, CRefString& out, MessageInserts inserts) {
   std::u16string text;
   const bool done = FormatMessageTextV(source, number, text, inserts);
-  out.Assign(text.data(), static_cast<int32_t>(text.size()));
+  RequireRefOk(out.Assign(text.data(), static_cast<int32_t>(text.size())));
   return done;
 }
 

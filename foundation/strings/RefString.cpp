@@ -49,7 +49,7 @@ void CRefString::Empty() noexcept { Ops::Release(m_data); }
 void CRefString::AssignString(const CRefString& other) noexcept { Ops::Share(m_data, other.m_data); }
 
 CRefString& CRefString::AssignText(const char16_t* text) {
-  Assign(text, -1);
+  RequireRefOk(Assign(text, -1));
   return *this;
 }
 
@@ -198,7 +198,7 @@ int32_t CRefString::GetField(int32_t n, const char16_t* separator, CRefString& o
   if (end == std::u16string_view::npos) end = hay.size();
   // Hold this block while out (which may be this string) is assigned.
   CRefString keep(*this);
-  out.Assign(keep.m_data + begin, static_cast<int32_t>(end - begin));
+  RequireRefOk(out.Assign(keep.m_data + begin, static_cast<int32_t>(end - begin)));
   return 1;
 }
 
@@ -220,7 +220,7 @@ int32_t CRefString::ExtractBetween(CRefString* out, const char16_t* open, const 
   if (last < 0) return 0;
   if (out) {
     CRefString keep(*this);
-    out->Assign(keep.m_data + from, last - from);
+    RequireRefOk(out->Assign(keep.m_data + from, last - from));
   }
   return 1;
 }
@@ -368,13 +368,13 @@ CRefBuffer Utf8FromRefString(const CRefString& text) {
 
 CRefString RefStringFromUtf8(const char* text) {
   CRefString result;
-  result.SetFromBytes(text, -1, 0, kCodePageUtf8);
+  (void)result.SetFromBytes(text, -1, 0, kCodePageUtf8);
   return result;
 }
 
 CRefBuffer Utf8FromCodePage1252(const CRefBuffer& buffer) {
   CRefString wide;
-  wide.SetFromRefBuffer(buffer, kCodePage1252);
+  (void)wide.SetFromRefBuffer(buffer, kCodePage1252);
   return Utf8FromRefString(wide);
 }
 

@@ -55,40 +55,40 @@ class CRefString {
   // Shares the other's block; nothing on self-assignment.
   void AssignString(const CRefString& other) noexcept;
   CRefString& AssignText(const char16_t* text);
-  int32_t SetText(const char16_t* text);
-  int32_t Assign(const char16_t* text, int32_t n);
-  int32_t AssignInt(int32_t value);
+  [[nodiscard]] int32_t SetText(const char16_t* text);
+  [[nodiscard]] int32_t Assign(const char16_t* text, int32_t n);
+  [[nodiscard]] int32_t AssignInt(int32_t value);
   // Content becomes the concatenation of the texts (null and empty skipped).
-  int32_t Concat(std::initializer_list<const char16_t*> texts);
+  [[nodiscard]] int32_t Concat(std::initializer_list<const char16_t*> texts);
 
   // Appends n characters / a zero-terminated text; clears flag bit 0.
-  int32_t AppendChars(const char16_t* text, int32_t n);
-  int32_t AppendText(const char16_t* text);
-  int32_t AppendTexts(std::initializer_list<const char16_t*> texts);
+  [[nodiscard]] int32_t AppendChars(const char16_t* text, int32_t n);
+  [[nodiscard]] int32_t AppendText(const char16_t* text);
+  [[nodiscard]] int32_t AppendTexts(std::initializer_list<const char16_t*> texts);
   // Nothing when other is empty; shares when this is empty; else takes other's
   // bit 0 and appends.
-  int32_t AppendString(const CRefString& other);
+  [[nodiscard]] int32_t AppendString(const CRefString& other);
   // Inserts in front; the flags are kept.
-  int32_t PrependChars(const char16_t* text, int32_t n);
-  int32_t PrependText(const char16_t* text);
+  [[nodiscard]] int32_t PrependChars(const char16_t* text, int32_t n);
+  [[nodiscard]] int32_t PrependText(const char16_t* text);
 
   // Capacity in characters and copy on write.
-  int32_t Reserve(int32_t n);
-  int32_t ReserveUnique(int32_t n);
-  int32_t MakeUnique() { return ReserveUnique(GetLength()); }
+  [[nodiscard]] int32_t Reserve(int32_t n);
+  [[nodiscard]] int32_t ReserveUnique(int32_t n);
+  [[nodiscard]] int32_t MakeUnique() { return ReserveUnique(GetLength()); }
   // Length = n characters with two zero bytes behind; 0 releases the block. A
   // holder that is shared or too small is made unique with room for n first.
-  int32_t SetLength(int32_t n);
+  [[nodiscard]] int32_t SetLength(int32_t n);
   // Keeps the first n characters; ignored when empty, n < 0 or n >= length;
   // 0 empties; clears flag bit 0.
-  int32_t Truncate(int32_t n);
+  [[nodiscard]] int32_t Truncate(int32_t n);
   // Removes count characters at start (cut to what follows start); nothing when
   // empty, start < 0 or start >= length; removing everything empties the holder.
-  int32_t Delete(int32_t start, int32_t count);
+  [[nodiscard]] int32_t Delete(int32_t start, int32_t count);
   // Removes trailing U+0020 characters.
-  int32_t TrimRightSpaces();
+  [[nodiscard]] int32_t TrimRightSpaces();
   // Length n: cut when longer, else padded on the right with "0".
-  int32_t PadWithZeros(int32_t n);
+  [[nodiscard]] int32_t PadWithZeros(int32_t n);
 
   // Index of the first occurrence at or after start; -1 when absent, n <= 0 or
   // start + n > length.
@@ -97,7 +97,7 @@ class CRefString {
   // Non-overlapping occurrences; 0 for an empty needle.
   int32_t CountOccurrences(const char16_t* text) const;
   // Replaces every non-overlapping occurrence, left to right.
-  int32_t ReplaceAll(const char16_t* text, const char16_t* by);
+  [[nodiscard]] int32_t ReplaceAll(const char16_t* text, const char16_t* by);
   // Field n (from 0) of the text cut at every separator, into out; answers 1, or
   // 0 (out untouched) when the text is empty or has fewer fields.
   int32_t GetField(int32_t n, const char16_t* separator, CRefString& out) const;
@@ -110,15 +110,15 @@ class CRefString {
 
   // printf-style formatting (see Format.h for the directives: %s is a wide
   // text, %S a narrow one, %I64d ...). Measured first, then written bounded.
-  int32_t Format(const char16_t* format, ...);
-  int32_t FormatV(const char16_t* format, va_list args);
+  [[nodiscard]] int32_t Format(const char16_t* format, ...);
+  [[nodiscard]] int32_t FormatV(const char16_t* format, va_list args);
 
   // True when the text begins with `text`, compared with case; a null or empty
   // text always matches.
   bool StartsWith(const char16_t* text) const;
   // Replaces every `from` up to the first zero character with `to` (the string made
   // unique first); answers the count, 0 when empty or from == to.
-  int32_t ReplaceChar(char16_t from, char16_t to);
+  [[nodiscard]] int32_t ReplaceChar(char16_t from, char16_t to);
 
   // memcmp of the UTF-16LE bytes over the common length, then the shorter
   // sorts first: < 0, 0, > 0.
@@ -140,10 +140,10 @@ class CRefString {
 
   // Conversions from a code page (65001 = UTF-8; 1252 by the module's table;
   // others through iconv). Block of extra + converted length + 1 characters.
-  int32_t SetFromBytes(const char* bytes, int32_t n, int32_t extra, uint32_t codePage);
+  [[nodiscard]] int32_t SetFromBytes(const char* bytes, int32_t n, int32_t extra, uint32_t codePage);
   // As SetFromBytes; a flagged buffer ending with 0xFF (not for UTF-8) keeps its
   // marker as U+FFFF and the flags word becomes 1.
-  int32_t SetFromRefBuffer(const CRefBuffer& buffer, uint32_t codePage);
+  [[nodiscard]] int32_t SetFromRefBuffer(const CRefBuffer& buffer, uint32_t codePage);
   // The value of an environment variable (false when it does not exist).
   bool SetFromEnvironment(const char16_t* name);
 

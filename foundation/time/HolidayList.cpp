@@ -100,7 +100,7 @@ int32_t CHolidayList::AddPatternLines(std::u16string_view text, CRefString* badL
     if (end == std::u16string_view::npos) end = text.size();
     const std::u16string_view line = text.substr(pos, end - pos);
     if (line.size() != 2 && (line.size() < 4 || line.size() > 8)) {
-      if (badLine != nullptr) badLine->Assign(line.data(), static_cast<int32_t>(line.size()));
+      if (badLine != nullptr) RequireRefOk(badLine->Assign(line.data(), static_cast<int32_t>(line.size())));
       return errors::kErrBadHolidayLine;
     }
     AddPattern(line);

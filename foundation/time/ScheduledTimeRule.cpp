@@ -227,7 +227,7 @@ void FormatRuleField(uint64_t bits, int first, int count, int extraBit, CRefStri
       text = u"*/" + std::u16string(1, static_cast<char16_t>(u'0' + s / 10));
       if (s < 10) text.pop_back();
       text += static_cast<char16_t>(u'0' + s % 10);
-      out.Assign(text.data(), static_cast<int32_t>(text.size()));
+      RequireRefOk(out.Assign(text.data(), static_cast<int32_t>(text.size())));
       return;
     }
   }
@@ -238,7 +238,7 @@ void FormatRuleField(uint64_t bits, int first, int count, int extraBit, CRefStri
     if (v >= 10) text += static_cast<char16_t>(u'0' + v / 10);
     text += static_cast<char16_t>(u'0' + v % 10);
   }
-  out.Assign(text.data(), static_cast<int32_t>(text.size()));
+  RequireRefOk(out.Assign(text.data(), static_cast<int32_t>(text.size())));
 }
 
 void FormatRuleMinutes(uint64_t minutes, CRefString& out) {

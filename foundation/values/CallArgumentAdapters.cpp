@@ -121,7 +121,7 @@ CJoinedTemplate* JoinTemplateParts(ITemplateItemList& list, ITemplatePart* const
     }
     if (partText) text += partText;
   }
-  if (!text.empty()) joined->m_sText.Assign(text.c_str(), static_cast<int32_t>(text.size()));
+  if (!text.empty()) RequireRefOk(joined->m_sText.Assign(text.c_str(), static_cast<int32_t>(text.size())));
   return joined;
 }
 

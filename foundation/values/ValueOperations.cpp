@@ -30,11 +30,11 @@ int32_t CValue::IsLess(const CValue& a, const CValue& b, void* context) {
 
 int32_t CValue::GetDebugText(CRefString& out, const CValue& value) {
   if (value.GetTypeCode() == kTypeEmpty) {
-    out.SetText(u"<Empty>");
+    RequireRefOk(out.SetText(u"<Empty>"));
     return kValueDone;
   }
   if (value.IsNull()) {
-    out.SetText(u"<NULL>");
+    RequireRefOk(out.SetText(u"<NULL>"));
     return kValueDone;
   }
   int32_t answer;
@@ -56,7 +56,7 @@ int32_t CValue::GetDebugText(CRefString& out, const CValue& value) {
   } catch (...) {
     answer = kValueUnsupported;
   }
-  out.SetText(u"<ERROR>");
+  RequireRefOk(out.SetText(u"<ERROR>"));
   return answer;
 }
 

@@ -51,7 +51,7 @@ int32_t ReadTestArgument(void* storage, int32_t kind, void* out) {
 
 void NameFunctions(CRefString& out, uint32_t row) {
   out.AssignText(u"Fonction");
-  out.AppendText(std::u16string(1, static_cast<char16_t>(u'A' + row % 26)).c_str());
+  (void)out.AppendText(std::u16string(1, static_cast<char16_t>(u'A' + row % 26)).c_str());
 }
 
 class EntryStubTest : public test::ElementFixture {

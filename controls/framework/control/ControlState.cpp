@@ -310,7 +310,7 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
     if (!stream.ReadNarrowText(m_sAlias)) RaiseUnreadableField(stream);
     if (e < 616 && m_sAlias.GetLength() > 0) {
       CRefString wide;
-      wide.SetFromBytes(m_sAlias.GetText(), -1, 0, kCodePage1252);
+      (void)wide.SetFromBytes(m_sAlias.GetText(), -1, 0, kCodePage1252);
       m_sAlias.AssignText(CleanAliasFromName(wide.GetText()).c_str());
     }
   }

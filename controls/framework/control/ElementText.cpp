@@ -66,7 +66,7 @@ int32_t WideTextOf(const CValue& value, uint32_t codePage, int32_t flags, CRefSt
     std::string bytes;
     std::u16string wide;
     if (NarrowBytes(value, bytes) && MultiByteToWide(codePage, bytes.data(), bytes.size(), wide)) {
-      out.SetText(wide.c_str());
+      RequireRefOk(out.SetText(wide.c_str()));
       return kValueDone;
     }
   }

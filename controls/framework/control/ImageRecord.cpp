@@ -69,7 +69,7 @@ void CImageRecord::LoadState(CSerialStream& stream, const CSerialOptions& option
       block.End();
     }
   }
-  loaded.m_sImageName.SetText(name.GetText());
+  RequireRefOk(loaded.m_sImageName.SetText(name.GetText()));
   *this = std::move(loaded);
 }
 

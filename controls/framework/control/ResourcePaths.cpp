@@ -113,7 +113,7 @@ bool ReduceResourcePathText(CElement& element, CRefString& text, bool keepAbsolu
   std::u16string webFolder, languageFolder, siteDirectory;
   if (IPageSite* page = element.GetPage()) page->GetResourceFolders(webFolder, languageFolder, siteDirectory);
   const bool reduced = ReduceResourcePath(path, webFolder, languageFolder, keepAbsolute);
-  text.SetText(path.c_str());
+  RequireRefOk(text.SetText(path.c_str()));
   return reduced;
 }
 

@@ -164,7 +164,7 @@ void CVisualElement::SetProperty43(const CValue& value) {
   CRefBuffer narrow;
   (void)narrow.SetFromRefString(text, kVisualCodePage);  // nothing converted: no cursor
   CRefString back;
-  back.SetFromBytes(narrow.GetText(), narrow.GetLength(), 0, kVisualCodePage);
+  (void)back.SetFromBytes(narrow.GetText(), narrow.GetLength(), 0, kVisualCodePage);
   m_sCursor.Set(back.GetText());
   NotifyPropertyChange(43);
 }

@@ -92,7 +92,7 @@ void CChildLinkRecordAccess::GetWords(int32_t& kind, int32_t& value) {
   value = m_record.m_nValue;
 }
 
-void CChildLinkRecordAccess::SetText(const char16_t* text) { m_record.m_sImageName.SetText(text); }
+void CChildLinkRecordAccess::SetText(const char16_t* text) { RequireRefOk(m_record.m_sImageName.SetText(text)); }
 CRefString& CChildLinkRecordAccess::Text() { return m_record.m_sImageName; }
 void CChildLinkRecordAccess::SetOwnedText(const char16_t* text) { m_record.m_sSecondText.Set(text); }
 const char16_t* CChildLinkRecordAccess::GetOwnedText() { return m_record.m_sSecondText.GetText(); }

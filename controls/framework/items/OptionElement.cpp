@@ -212,7 +212,7 @@ void COptionElement::GetProperty34(CValue& result) { result.SetText(m_sImage.Get
 
 void COptionElement::SetProperty38(const CValue& value) {
   CValue copy(value);
-  m_oLink.m_sImageName.SetText(copy.GetTextPtr());
+  RequireRefOk(m_oLink.m_sImageName.SetText(copy.GetTextPtr()));
 }
 void COptionElement::GetProperty38(CValue& result) {
   result.SetText(m_oLink.m_sImageName.GetText() ? m_oLink.m_sImageName.GetText() : u"");

@@ -62,7 +62,7 @@ class CFakeBrowserServices : public IBrowserServices {
   bool ReduceResourcePath(CElement&, const char16_t* path, CRefString& out) override {
     if (reducePrefix.empty() || !path) return false;
     std::u16string text = reducePrefix + path;
-    out.SetText(text.c_str());
+    (void)out.SetText(text.c_str());
     return true;
   }
   int32_t GetPageModeWord(IPageSite&) override { return pageModeWord; }
@@ -71,7 +71,7 @@ class CFakeBrowserServices : public IBrowserServices {
     marked.push_back({&element, property, form, index1, index2});
     return 1;
   }
-  void GetWebFolderUrl(IPageSite&, CRefString& out) override { out.SetText(webFolder.c_str()); }
+  void GetWebFolderUrl(IPageSite&, CRefString& out) override { (void)out.SetText(webFolder.c_str()); }
   bool UsesAbsoluteMediaPaths(IPageSite&) override { return absoluteMedia; }
   bool IsAjaxRequest() override { return ajax; }
   bool GetRequestParameter(const char* name, CRefBuffer& out, CXError*) override {

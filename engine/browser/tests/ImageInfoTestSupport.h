@@ -85,7 +85,7 @@ class CFakeDatabase final : public IImageInfoDatabase {
     return m_disk.fileExists;
   }
   bool GetAliasSetting(const char16_t*, int32_t code, CRefString& out) override {
-    out.SetText(code == 2 ? u"/data" : code == 1 ? u"cache" : u".fic");
+    (void)out.SetText(code == 2 ? u"/data" : code == 1 ? u"cache" : u".fic");
     return true;
   }
   bool CreateFile(const char16_t*, const char16_t* path, CXError&) override {
@@ -193,7 +193,7 @@ class CCacheServices final : public CFakeBrowserServices {
 class CRecordingCaller final : public IImageInfoCaller {
  public:
   void ReportError(const CXError& error) override { reported.push_back(error.GetId()); }
-  void GetDirectory(CRefString& out) override { out.SetText(u"/srv/app"); }
+  void GetDirectory(CRefString& out) override { (void)out.SetText(u"/srv/app"); }
   std::vector<int32_t> reported;
 };
 

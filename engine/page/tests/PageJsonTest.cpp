@@ -147,7 +147,7 @@ TEST_F(PageJsonFixture, SecuredTextsKeepWhatFollowsANul) {
   a->List(16);
   const auto withNul = [](std::u16string_view text) {
     CRefString held;
-    held.Assign(text.data(), static_cast<int32_t>(text.size()));
+    (void)held.Assign(text.data(), static_cast<int32_t>(text.size()));
     CValue value;
     value.SetString(held);
     return value;

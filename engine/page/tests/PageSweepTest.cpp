@@ -125,7 +125,7 @@ TEST_F(GrowingContainerTest, AReferenceIsTakenOnlyOnceTheContainerHasGrown) {
     CRefString joined(left);  // shared: the append copies
     const int32_t before = right.GetRefCount();
     try {
-      joined.AppendString(right);
+      (void)joined.AppendString(right);
     } catch (const std::bad_alloc&) {
       EXPECT_EQ(right.GetRefCount(), before);
       EXPECT_EQ(std::u16string(joined.GetText()), u"the left text");

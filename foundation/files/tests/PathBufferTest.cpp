@@ -81,7 +81,7 @@ TEST_F(PathBufferTest, PrefixAndStringHelpers) {
   CRefString text;
   AddLongPathPrefix(text);
   EXPECT_EQ(std::u16string(text.GetText()), u"\\\\?\\");
-  text.SetText(u"C:\\a");
+  (void)text.SetText(u"C:\\a");
   AddLongPathPrefix(text);
   EXPECT_EQ(std::u16string(text.GetText()), u"\\\\?\\C:\\a");
   EXPECT_TRUE(text.StartsWith(nullptr));

@@ -17,15 +17,15 @@ TEST(RefStringDeleteTest, RemovesWithinTheTextOnly) {
                         Case{1, 2, u"adef"}, Case{0, 0, u"abcdef"}, Case{2, -3, u"abcdef"}}) {
     CRefString text(u"abcdef");
     const CRefString shared = text;
-    text.Delete(c.start, c.count);
+    (void)text.Delete(c.start, c.count);
     EXPECT_EQ(std::u16string(text.GetText()), c.left) << c.start << " " << c.count;
     EXPECT_EQ(std::u16string(shared.GetText()), u"abcdef");  // copy on write
   }
   CRefString all(u"abc");
-  all.Delete(0, 3);
+  (void)all.Delete(0, 3);
   EXPECT_TRUE(all.IsEmpty());
   CRefString empty;
-  empty.Delete(0, 1);
+  (void)empty.Delete(0, 1);
   EXPECT_TRUE(empty.IsEmpty());
 }
 

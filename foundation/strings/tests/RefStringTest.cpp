@@ -219,7 +219,7 @@ TEST_F(RefStringTest, PadTrimPrependConcatJoin) {
   EXPECT_EQ(Text(out), u"page");
 
   CRefString n;
-  n.AssignInt(-2147483647 - 1);
+  (void)n.AssignInt(-2147483647 - 1);
   EXPECT_EQ(Text(n), u"-2147483648");
 }
 
@@ -278,20 +278,20 @@ TEST_F(RefStringTest, LimitsAnswer108AndChangeNothing) {
 TEST_F(RefStringTest, OutOfMemoryThrowsAndKeepsTheText) {
   CRefString unique(u"unique");
   Allocator().FailNext(kAllocOutOfMemory);
-  EXPECT_THROW(unique.AppendText(u" and more"), std::bad_alloc);
+  EXPECT_THROW((void)unique.AppendText(u" and more"), std::bad_alloc);
   EXPECT_EQ(Text(unique), u"unique");
 
   // A failed copy on write keeps both holders on the old text.
   CRefString a(u"shared");
   CRefString b(a);
   Allocator().FailNext(kAllocOutOfMemory);
-  EXPECT_THROW(b.AppendText(u"!"), std::bad_alloc);
+  EXPECT_THROW((void)b.AppendText(u"!"), std::bad_alloc);
   EXPECT_EQ(Text(b), u"shared");
   EXPECT_EQ(a.GetText(), b.GetText());
   EXPECT_EQ(a.GetRefCount(), 2);
 
   Allocator().FailNext(kAllocOutOfMemory);
-  EXPECT_THROW(b.Truncate(3), std::bad_alloc);
+  EXPECT_THROW((void)b.Truncate(3), std::bad_alloc);
   EXPECT_EQ(Text(b), u"shared");
 }
 

@@ -165,7 +165,7 @@ TEST_F(ControlBehaviourTest, ResourcePathValues) {
   };
   for (const Case& c : cases) {
     CRefString text;
-    text.SetText(c.path);
+    (void)text.SetText(c.path);
     EXPECT_EQ(ReduceResourcePathText(*image, text, c.keepAbsolute), c.reduced);
     EXPECT_EQ(std::u16string(text.GetText()), c.result);
   }

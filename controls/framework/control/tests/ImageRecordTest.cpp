@@ -13,7 +13,7 @@ namespace {
 CImageRecord Sample() {
   CImageRecord record(3, 7);
   record.m_nCount = 2;
-  record.m_sImageName.SetText(u"bouton.png");
+  (void)record.m_sImageName.SetText(u"bouton.png");
   record.m_sSecondText.Set(u"survol\u00e9");
   record.m_nNumber = 42;
   record.m_oImageBytes.Assign("\x01\x02\x03", 3);

@@ -334,7 +334,7 @@ TEST_F(IndexedElementsTest, ChildLinksAreNamedAndRoundTrip) {
   auto* childLink = static_cast<CChildLinkElement*>(link.Get());
   childLink->SetLinkNumber(3);
   EXPECT_EQ(Str16(childLink->GetName()), u"A7L3");
-  childLink->Link().m_sImageName.SetText(u"page.htm");
+  (void)childLink->Link().m_sImageName.SetText(u"page.htm");
   childLink->Link().m_nNumber = 4;
   CByteBuffer saved;
   childLink->SaveToBuffer(saved);
