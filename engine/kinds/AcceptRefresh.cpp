@@ -5,15 +5,7 @@ namespace qz {
 
 namespace {
 
-class CAcceptRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    (void)ref;
-    return kRefreshAccepted;
-  }
-};
+class CAcceptRefreshRule final : public CAcceptingRefreshRule {};
 
 }  // namespace
 

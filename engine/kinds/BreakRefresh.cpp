@@ -7,17 +7,11 @@ namespace qz {
 
 namespace {
 
-class CBreakRefreshRule final : public CKindRefreshRule {
+class CBreakRefreshRule final : public CAcceptingRefreshRule {
  public:
   int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
     (void)page;
     return refresh::MoveTo(element, ref, element->GetOwner(), CPropertyRef::Form2(-1));
-  }
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    (void)ref;
-    return kRefreshAccepted;
   }
 };
 

@@ -8,7 +8,7 @@ namespace qz {
 
 namespace {
 
-class CCellRefRefreshRule final : public CKindRefreshRule {
+class CCellRefRefreshRule final : public CAcceptingRefreshRule {
  public:
   int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
     (void)page;
@@ -16,12 +16,6 @@ class CCellRefRefreshRule final : public CKindRefreshRule {
     CElement* table = element->GetOwner();
     while (table && !refresh::IsTableElement(table)) table = table->GetOwner();
     return refresh::MoveTo(element, ref, table, CPropertyRef::Form0(kind ? kind->GetRowIndex() : -1, -1));
-  }
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    (void)ref;
-    return kRefreshAccepted;
   }
 };
 

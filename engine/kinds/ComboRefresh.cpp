@@ -8,7 +8,7 @@ namespace qz {
 
 namespace {
 
-class CComboRefreshRule final : public CKindRefreshRule {
+class CComboRefreshRule final : public CAcceptingRefreshRule {
  public:
   int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
     (void)page;
@@ -16,12 +16,6 @@ class CComboRefreshRule final : public CKindRefreshRule {
     if (enclosing && IsTableKind(enclosing->GetTypeCode())) {
       return refresh::MoveTo(element, ref, enclosing, CPropertyRef::Form2(-1));
     }
-    return kRefreshAccepted;
-  }
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    (void)ref;
     return kRefreshAccepted;
   }
 };

@@ -8,18 +8,12 @@ namespace qz {
 
 namespace {
 
-class CRadioOptionRefreshRule final : public CKindRefreshRule {
+class CRadioOptionRefreshRule final : public CAcceptingRefreshRule {
  public:
   int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
     int32_t moved = 1;
     if (ref.m_nProperty == 3 || ref.m_nProperty == 96) moved = page.GetFormat() >= kFormatCaptionRefresh ? -1 : 1;
     return refresh::MoveTo(element, ref, element->GetOwner(), ref.WithProperty(moved));
-  }
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    (void)ref;
-    return kRefreshAccepted;
   }
 
  private:

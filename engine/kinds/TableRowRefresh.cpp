@@ -8,7 +8,7 @@ namespace qz {
 
 namespace {
 
-class CTableRowRefreshRule final : public CKindRefreshRule {
+class CTableRowRefreshRule final : public CAcceptingRefreshRule {
  public:
   int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
     (void)page;
@@ -16,12 +16,6 @@ class CTableRowRefreshRule final : public CKindRefreshRule {
     const int64_t row = kind ? kind->GetRowIndex() : -1;
     const CPropertyRef moved = ref.m_nProperty == 18 ? CPropertyRef::Form1(row, -1) : CPropertyRef::Form0(row, -1);
     return refresh::MoveTo(element, ref, element->GetOwner(), moved);
-  }
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    (void)ref;
-    return kRefreshAccepted;
   }
 };
 

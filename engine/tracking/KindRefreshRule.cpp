@@ -83,4 +83,8 @@ int32_t MoveTo(CElement*& element, CPropertyRef& ref, CElement* target, const CP
 
 }  // namespace refresh
 
+int32_t CAcceptingRefreshRule::Apply(IRefreshContext& /*page*/, CElement*& /*element*/, CPropertyRef& /*ref*/) const {
+  return kRefreshAccepted;
+}
+
 }  // namespace qz

@@ -48,6 +48,15 @@ class CKindRefreshRule {
   ~CKindRefreshRule() = default;
 };
 
+// A rule whose kind lets the browser refresh every change that reaches it.
+class CAcceptingRefreshRule : public CKindRefreshRule {
+ public:
+  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override;
+
+ protected:
+  ~CAcceptingRefreshRule() = default;
+};
+
 // The rule the catalogue row of the type code names (the refusing rule for codes
 // without a row).
 const CKindRefreshRule& RefreshRuleOfKind(int32_t typeCode);
