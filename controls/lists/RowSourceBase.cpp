@@ -283,19 +283,23 @@ bool CRowSourceBase::IsFileFiltered() {
 // ---------------------------------------------------------------------------
 // Writing rows back
 
+int32_t CRowSourceBase::WriteIntoElement(int64_t row, IHostContentElement* element, CXError* error) {
+  if (!m_pClient->BeginElementBinding(element, error)) {
+    m_pClient->EndElementBinding();
+    return 0;
+  }
+  const int32_t written = m_pClient->WriteElementValues(row, element, error);
+  m_pClient->EndElementBinding();
+  return written ? 1 : 0;
+}
+
 int32_t CRowSourceBase::WriteBackRow(int64_t row, CXError* error) {
   if (row < 0 || !m_bOpen || !m_pClient || !(m_pClient->GetWriteCapabilities() & kRowsModify)) return 1;
   if (!m_sContentName.empty()) {
     IHostContentElement* element = nullptr;
     if (!m_pClient->GetRowElement(row, &element) || !element) return 1;
     ReleaseOnExit<IHostContentElement> release{element};
-    if (!m_pClient->BeginElementBinding(element, error)) {
-      m_pClient->EndElementBinding();
-      return 0;
-    }
-    const int32_t written = m_pClient->WriteElementValues(row, element, error);
-    m_pClient->EndElementBinding();
-    return written ? 1 : 0;
+    return WriteIntoElement(row, element, error);
   }
   if (!m_pDataContext) return 1;
   int32_t position = -1;
@@ -326,13 +330,7 @@ int32_t CRowSourceBase::InsertRow(int64_t row, CXError* error) {
     IHostContentElement* element = content->AppendElement(error);
     if (!element) return 0;
     ReleaseOnExit<IHostContentElement> release{element};
-    if (!m_pClient->BeginElementBinding(element, error)) {
-      m_pClient->EndElementBinding();
-      return 0;
-    }
-    const int32_t written = m_pClient->WriteElementValues(row, element, error);
-    m_pClient->EndElementBinding();
-    return written ? 1 : 0;
+    return WriteIntoElement(row, element, error);
   }
   if (!m_pDataContext) return 0;
   const char16_t* file = GetFileName();

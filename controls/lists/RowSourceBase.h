@@ -183,6 +183,9 @@ class CRowSourceBase {
   bool AddCurrentRecord(CInlineValueArray& values);
   // Reads one record (first or next) and adds it.
   bool ReadAsRow(bool first, int32_t flags, CInlineValueArray& values, CXError* error);
+  // Writes the row's values into an element of the memory content, inside the
+  // client's element binding: 1 written, else 0.
+  int32_t WriteIntoElement(int64_t row, IHostContentElement* element, CXError* error);
 
   IRowSourceClient* m_pClient = nullptr;
   int32_t m_bOpen = 0;
