@@ -3,13 +3,54 @@
 #include <atomic>
 #include <vector>
 
+#include "controls/framework/element/ElementIdentifier.h"
+#include "drawing/palette/ColourPalette.h"
 #include "engine/HostInterfaces.h"
 #include "engine/HostServices.h"
 
 namespace qz {
 namespace {
 
-std::atomic<PaletteMakerFn> g_paletteMaker{nullptr};
+// The manager's view of a drawing-side palette: a lookup record's extra value stands
+// in the drawing record's colour word, so an unknown colour number answers it.
+class CDrawingPalette final : public IColourPalette {
+ public:
+  explicit CDrawingPalette(CColourPalette* palette) : m_palette(palette) {}
+  void AddRef() override { m_refs.fetch_add(1, std::memory_order_relaxed); }
+  void Release() override {
+    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+  uint32_t LookupColour(const CPaletteLookup& lookup) override {
+    CPaletteEntryLookup entry;
+    entry.nZero = lookup.nZero;
+    entry.nColour = static_cast<uint32_t>(lookup.nExtra);
+    entry.nIdentifier = lookup.nColourNumber;
+    entry.nPosition = lookup.nMinusOne;
+    entry.nHundred = lookup.nHundred;
+    return *m_palette->FindColour(entry);
+  }
+
+ private:
+  ~CDrawingPalette() { m_palette->Release(); }
+  CColourPalette* m_palette;
+  std::atomic<int32_t> m_refs{1};
+};
+
+uint64_t NewPaletteIdentifier() { return NewElementIdentifier(); }
+
+// A palette read from a palette file's XML description through the host's XML manager.
+IColourPalette* MakeDrawingPalette(const void* bytes, size_t size) {
+  auto* palette = new CColourPalette(&NewPaletteIdentifier);
+  try {
+    palette->LoadXml(bytes, size);
+    return new CDrawingPalette(palette);
+  } catch (...) {
+    palette->Release();
+    throw;
+  }
+}
+
+std::atomic<PaletteMakerFn> g_paletteMaker{&MakeDrawingPalette};
 
 char16_t UpperPaletteChar(char16_t c) {
   if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
@@ -28,7 +69,7 @@ class CPaletteBytes final : public IOutBytes {
 
 }  // namespace
 
-void SetPaletteMaker(PaletteMakerFn maker) { g_paletteMaker.store(maker); }
+void SetPaletteMaker(PaletteMakerFn maker) { g_paletteMaker.store(maker ? maker : &MakeDrawingPalette); }
 
 uint32_t PaletteNameHash(std::u16string_view name) {
   uint32_t hash = 5381;

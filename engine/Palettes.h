@@ -32,8 +32,9 @@ class IColourPalette {
   ~IColourPalette() = default;
 };
 
-// Makes a palette from a palette file's bytes (one reference), or null. Installed by
-// the drawing side; without a maker no palette is made.
+// Makes a palette from a palette file's bytes (one reference), or null. The cache makes
+// the drawing side's palettes (CColourPalette read from the file's XML description);
+// a test may set another maker, and null puts the drawing side's back.
 using PaletteMakerFn = IColourPalette* (*)(const void* bytes, size_t size);
 void SetPaletteMaker(PaletteMakerFn maker);
 

@@ -13,6 +13,8 @@ namespace qz {
 
 class CRefBuffer;
 class CCountedHostObject;
+class IImageStyle;
+class IPaintImage;
 
 // The metrics of a font object's selected font. Only the family class (the high four
 // bits of the pitch-and-family byte) is read by this system.
@@ -71,6 +73,13 @@ class IPaintSurface {
   virtual void RestoreState() = 0;  // slot 10: the state of the matching SaveState
   virtual void PushState() = 0;     // slot 11
   virtual void PopState() = 0;      // slot 12
+  // Slot 13: one frame of an image drawn into the destination, limited to the clip
+  // when one is given. The style says how: its size is the grid of frames (columns,
+  // rows), its frame counter the frame (counted from 0, row by row), its display kind
+  // 6 stretches the frame over the destination and 1 draws it at its own size.
+  virtual void DrawImage(IPaintImage* image, IImageStyle* style, const RECT* destination, const RECT* clip) = 0;
+  // Slot 14: a rectangle of another surface drawn stretched into the destination.
+  virtual void DrawSurface(IPaintSurface* source, const RECT* sourceRect, const RECT* destination) = 0;
 
  protected:
   ~IPaintSurface() = default;
@@ -91,6 +100,8 @@ class IPaintImage {
   // Slot 46: loads the image from a file reference with the project's load option;
   // false on failure.
   virtual bool LoadFromFileReference(int32_t loadOption, CCountedHostObject* reference, int32_t zero) = 0;
+  // Slot 47: the image's size in pixels (0 × 0 when it holds none).
+  virtual void GetSize(int32_t* width, int32_t* height) = 0;
 
  protected:
   ~IPaintImage() = default;

@@ -13,6 +13,8 @@
 // not declared; the kinds that give them one declare them.
 #include <cstdint>
 
+#include "drawing/painters/Painter.h"
+
 namespace qz {
 
 class CContainerElement;
@@ -29,12 +31,6 @@ inline constexpr int32_t kQueryItemVisibilityMode = 13;
 inline constexpr int32_t kQueryStaticMembers = 14;
 inline constexpr int32_t kQueryStateMembers = 15;
 inline constexpr int32_t kQueryPaletteColour = 18;
-
-// The base shared by server-side painters and client-state writers.
-class CRenderHelperBase {
- public:
-  virtual ~CRenderHelperBase() = default;
-};
 
 class CClientState : public virtual CRenderHelperBase {
  public:

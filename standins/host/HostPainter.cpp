@@ -22,6 +22,7 @@
 #endif
 
 #include "drawing/painters/PaintService.h"
+#include "drawing/styles/ImageStyle.h"
 #include "platform/Export.h"
 #include "standins/host/HostPainterStub.h"
 
@@ -225,6 +226,9 @@ class SurfaceUse {
   std::atomic<int>& m_users;
 };
 
+class StubImage;
+cairo_surface_t* ImagePixels(IPaintImage* image);
+
 class StubSurface final : public IPaintSurface {
  public:
   StubSurface(int32_t width, int32_t height) {
@@ -346,6 +350,46 @@ class StubSurface final : public IPaintSurface {
     Restore();
   }
 
+  void DrawImage(IPaintImage* image, IImageStyle* style, const RECT* destination, const RECT* clip) override {
+    SurfaceUse use(m_users);
+    const int32_t kind = style ? int32_t(style->GetDisplayKind()) : 0;
+    const int32_t columns = style ? std::max(style->GetWidth(), 1) : 1;
+    const int32_t rows = style ? std::max(style->GetHeight(), 1) : 1;
+    const int32_t frame = style ? style->GetFrameCounter() : 0;
+    cairo_surface_t* pixels = ImagePixels(image);
+    const int32_t width = pixels ? cairo_image_surface_get_width(pixels) : 0;
+    const int32_t height = pixels ? cairo_image_surface_get_height(pixels) : 0;
+    Log("DrawImage image(%dx%d) style(%d,%d,%d,%d) %s%s%s", width, height, kind, columns, rows, frame,
+        RectText(destination).c_str(), clip ? " clip " : "", clip ? RectText(clip).c_str() : "");
+    if (!pixels || !destination || frame < 0 || frame >= columns * rows) return;
+    const double cellWidth = double(width) / columns;
+    const double cellHeight = double(height) / rows;
+    const RECT source{int32_t(cellWidth * (frame % columns)), int32_t(cellHeight * (frame / columns)),
+                      int32_t(cellWidth * (frame % columns + 1)), int32_t(cellHeight * (frame / columns + 1))};
+    RECT target = *destination;
+    if (kind != 6) {
+      target.right = target.left + (source.right - source.left);
+      target.bottom = target.top + (source.bottom - source.top);
+    }
+    Blit(pixels, source, target, clip ? *clip : *destination);
+  }
+
+  void Bars(const RECT& box) {
+    SurfaceUse use(m_users);
+    for (int32_t x = box.left; x + 2 <= box.right; x += 4) cairo_rectangle(m_cr, x, box.top, 2, box.bottom - box.top);
+    cairo_set_source_rgb(m_cr, 0, 0, 0);
+    cairo_fill(m_cr);
+  }
+
+  void DrawSurface(IPaintSurface* source, const RECT* sourceRect, const RECT* destination) override {
+    SurfaceUse use(m_users);
+    Log("DrawSurface %s -> %s", RectText(sourceRect).c_str(), RectText(destination).c_str());
+    if (!source || !sourceRect || !destination || source == this) return;
+    auto* other = static_cast<StubSurface*>(source);
+    cairo_surface_flush(other->m_surface);
+    Blit(other->m_surface, *sourceRect, *destination, *destination);
+  }
+
   bool WritePng(const char* path) {
     cairo_surface_flush(m_surface);
     return cairo_surface_write_to_png(m_surface, path) == CAIRO_STATUS_SUCCESS;
@@ -361,6 +405,24 @@ class StubSurface final : public IPaintSurface {
     if (m_depth == 0) return;  // an unmatched restore changes nothing
     cairo_restore(m_cr);
     --m_depth;
+  }
+
+  // Copies the source rectangle of the pixels stretched over the target, limited to
+  // the clip.
+  void Blit(cairo_surface_t* pixels, const RECT& source, const RECT& target, const RECT& clip) {
+    const int32_t sw = source.right - source.left, sh = source.bottom - source.top;
+    const int32_t tw = target.right - target.left, th = target.bottom - target.top;
+    if (sw <= 0 || sh <= 0 || tw <= 0 || th <= 0) return;
+    cairo_save(m_cr);
+    cairo_rectangle(m_cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+    cairo_clip(m_cr);
+    cairo_translate(m_cr, target.left, target.top);
+    cairo_scale(m_cr, double(tw) / sw, double(th) / sh);
+    cairo_set_source_surface(m_cr, pixels, -source.left, -source.top);
+    cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(m_cr, 0, 0, sw, sh);
+    cairo_fill(m_cr);
+    cairo_restore(m_cr);
   }
 
   void Path(const POINT* points, int32_t count) {
@@ -408,12 +470,36 @@ class StubSurface final : public IPaintSurface {
   cairo_surface_t* m_surface = nullptr;
   cairo_t* m_cr = nullptr;
   std::atomic<int> m_users{0};
+
+ public:
+  cairo_surface_t* Pixels() {
+    cairo_surface_flush(m_surface);
+    return m_surface;
+  }
+
+ private:
   int32_t m_depth = 0;
 };
 
 class StubImage final : public IPaintImage {
  public:
-  StubImage() { ++Painter().liveObjects; }
+  // An empty image, or a copy of a surface's pixels.
+  explicit StubImage(StubSurface* surface = nullptr) {
+    ++Painter().liveObjects;
+    if (!surface) return;
+    cairo_surface_t* from = surface->Pixels();
+    m_pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(from),
+                                          cairo_image_surface_get_height(from));
+    cairo_t* cr = cairo_create(m_pixels);
+    cairo_set_source_surface(cr, from, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  void GetSize(int32_t* width, int32_t* height) override {
+    if (width) *width = m_pixels ? cairo_image_surface_get_width(m_pixels) : 0;
+    if (height) *height = m_pixels ? cairo_image_surface_get_height(m_pixels) : 0;
+  }
+  cairo_surface_t* Pixels() const { return m_pixels; }
   void AddRef() override { ++m_count; }
   void Release() override {
     if (--m_count > 0) return;
@@ -439,9 +525,16 @@ class StubImage final : public IPaintImage {
   }
 
  private:
-  ~StubImage() = default;
+  ~StubImage() {
+    if (m_pixels) cairo_surface_destroy(m_pixels);
+  }
   std::atomic<int32_t> m_count{1};
+  cairo_surface_t* m_pixels = nullptr;
 };
+
+cairo_surface_t* ImagePixels(IPaintImage* image) {
+  return image ? static_cast<StubImage*>(image)->Pixels() : nullptr;
+}
 
 class StubPaintService final : public IPaintService {
  public:
@@ -468,7 +561,7 @@ class StubPaintService final : public IPaintService {
   }
   IPaintImage* CreateImage(IPaintSurface* surface, int32_t mode) override {
     Log("CreateImage %s %d", surface ? "surface" : "null", mode);
-    return new StubImage();
+    return new StubImage(static_cast<StubSurface*>(surface));
   }
 
  private:
@@ -476,6 +569,11 @@ class StubPaintService final : public IPaintService {
 };
 
 }  // namespace
+
+void PaintBars(IPaintSurface* surface, const RECT& box) {
+  if (!surface) return;
+  static_cast<StubSurface*>(surface)->Bars(box);
+}
 
 void* NewPainterService() {
   if (!Painter().available.load()) return nullptr;

@@ -25,6 +25,10 @@
 //   MeasureText ... | CreateFontObject | FontSetLogFont face height | FontGetFaceName face
 //   FontGetTextMetrics family | SaveState | ClipRect x,y,w,h mode | RestoreState
 //   PushState | PopState | ReleaseSurface | ReleaseFont | ReleaseImage | ReleaseService
+//   DrawImage image(WxH) style(kind,columns,rows,frame counter) l,t,r,b [clip l,t,r,b]
+//   DrawSurface l,t,r,b -> l,t,r,b          (source rectangle, then destination)
+// An image made from a surface holds a copy of its pixels; DrawImage and DrawSurface
+// draw them.
 // Faces installed on the stand-in: Arial, Verdana, Tahoma (sans-serif), Times New
 // Roman, Georgia (serif), Courier New (fixed); any other face selects Times New Roman.
 #include <stddef.h>

@@ -18,9 +18,11 @@
 #include "foundation/core/HostAllocator.h"
 #include "foundation/text/StandaloneStringService.h"
 #include "platform/Export.h"
+#include "standins/host/HostDrawingServicesStub.h"
 #include "standins/host/HostJsonContent.h"
 #include "standins/host/HostPainter.h"
 #include "standins/host/HostWebServer.h"
+#include "standins/host/HostXmlManager.h"
 #include "standins/host/HostRecord.h"
 #include "standins/host/HostStub.h"
 
@@ -283,6 +285,7 @@ class StubMainObject final : public IHostMainObject {
     Record("GetService", {kind, id, AsInt(error)}, Narrow(name).c_str());
     if (void* made = MakeService(kind, id, Narrow(name))) return made;
     if (kind == 47 && id == 61 && Narrow(name) == "MainPnt") return NewPainterService();
+    if (kind == 1 && id == 40 && Narrow(name) == "CodeBarre") return NewBarCodeService();
     if (kind == 19 && id == 62 && Narrow(name) == "Oxta") return NewWebServerService();
     if (kind == 563 && id == 4 && Narrow(name) == "ContenuJSON") return NewJsonContentService();
     if (kind == 31 && id == 1 && Narrow(name) == "GestionnairePage") return StandinPageHostObject();
@@ -300,6 +303,9 @@ class StubMainObject final : public IHostMainObject {
                        int32_t moduleNumber, CXError* /*error*/) override {
     Record("GetNamedObject", {kind, zero, fifteen, one + (intptr_t{moduleNumber} << 16)}, Narrow(name).c_str());
     if (kind == kVmProjectKind && Narrow(name) == "VMProjet") return static_cast<IHostVmProject*>(new StubVmProject());
+    if (kind == 10 && zero == 4 && fifteen == 10 && one == 1 && moduleNumber == 31 && Narrow(name) == "GestionnaireXML") {
+      return NewXmlManager();
+    }
     return nullptr;
   }
   void* GetServiceModule(int32_t serviceId, CXError* error) override {

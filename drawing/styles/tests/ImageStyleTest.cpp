@@ -47,6 +47,7 @@ class CountedImage final : public IPaintImage {
   int32_t GetFormat(int32_t, int32_t) override { return 0; }
   bool Encode(CRefBuffer&, int32_t, int32_t) override { return false; }
   bool LoadFromFileReference(int32_t, CCountedHostObject*, int32_t) override { return false; }
+  void GetSize(int32_t* width, int32_t* height) override { *width = *height = 0; }
   int32_t count = 1;
 };
 

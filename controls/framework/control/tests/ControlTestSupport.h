@@ -20,6 +20,7 @@ class CRecordingPainter final : public CPainter {
     Add("NotifyEx", a, b, static_cast<int32_t>(c));
     m_log.back() += "," + std::to_string(d);
   }
+  void Paint(CDrawContext&) override {}
 
  private:
   void Add(const char* what, int32_t a, int32_t b, int32_t c) {
