@@ -117,13 +117,14 @@ void CColourPalette::Empty() {
 }
 
 void CColourPalette::Rehash(size_t bucketCount) {
-  m_buckets.assign(bucketCount, nullptr);
+  std::vector<CPaletteEntry*> buckets(bucketCount, nullptr);  // the old table stays if this throws
   // Oldest first, so that each chain keeps the newest entry at its head.
   for (const auto& entry : m_entries) {
-    CPaletteEntry*& head = m_buckets[BucketOf(entry->nIdentifier, bucketCount)];
+    CPaletteEntry*& head = buckets[BucketOf(entry->nIdentifier, bucketCount)];
     entry->pNextInBucket = head;
     head = entry.get();
   }
+  m_buckets.swap(buckets);
 }
 
 CPaletteEntry* CColourPalette::Append(int64_t identifier) {
@@ -133,22 +134,21 @@ CPaletteEntry* CColourPalette::Append(int64_t identifier) {
   entry->nPosition = static_cast<int32_t>(m_entries.size());
   CPaletteEntry* added = entry.get();
   m_entries.push_back(std::move(entry));
-  if (m_buckets.size() < m_entries.size()) {
-    size_t count = kPaletteBucketPrimes[0];
+  size_t bucketCount = m_buckets.size();
+  if (bucketCount < m_entries.size()) {
     for (size_t prime : kPaletteBucketPrimes) {
-      count = prime;
+      bucketCount = prime;
       if (prime >= m_entries.size() * 2) break;
     }
-    if (count != m_buckets.size()) {
-      try {
-        Rehash(count);
-      } catch (...) {
-        m_entries.pop_back();
-        Rehash(m_buckets.size() ? m_buckets.size() : kPaletteBucketPrimes[0]);
-        throw;
-      }
-      return added;
+  }
+  if (bucketCount != m_buckets.size()) {
+    try {
+      Rehash(bucketCount);  // hashes the new entry with the others
+    } catch (...) {
+      m_entries.pop_back();
+      throw;
     }
+    return added;
   }
   CPaletteEntry*& head = m_buckets[BucketOf(identifier, m_buckets.size())];
   added->pNextInBucket = head;

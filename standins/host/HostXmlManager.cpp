@@ -2,8 +2,9 @@
 // elements answered by name and index. It parses safely: a document with a document
 // type declaration (where entities, external ones included, would be declared) is
 // refused, no entity other than the five predefined ones and character references is
-// ever expanded, and a document nested deeper than kXmlManagerMaxDepth elements is
-// refused. Parse calls are recorded ("XmlManager.Parse", the text's length).
+// ever expanded, and documents nested deeper than kXmlManagerMaxDepth elements or with
+// more than one root element are refused. Parse calls are recorded
+// ("XmlManager.Parse", the text's length).
 #include "standins/host/HostXmlManager.h"
 
 #include <pugixml.hpp>
@@ -157,8 +158,10 @@ class StubXmlManager final : public IHostXmlManager {
         document->load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype,
                               pugi::encoding_utf8);
     if (!parsed) return nullptr;
+    int roots = 0;
     for (pugi::xml_node node = document->first_child(); node; node = node.next_sibling()) {
       if (node.type() == pugi::node_doctype) return nullptr;
+      if (node.type() == pugi::node_element && ++roots > 1) return nullptr;  // one root element only
     }
     if (Depth(*document) > kXmlManagerMaxDepth) return nullptr;
     return new StubXmlDocument(std::move(document));
