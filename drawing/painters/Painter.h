@@ -27,13 +27,13 @@ class ISchedulerHelper;
 class CRenderHelperBase {
  public:
   virtual ~CRenderHelperBase() = default;
-  virtual IOrganizerHelper* GetOrganizerHelper() { return nullptr; }    // accessor 0
-  virtual ICalendarHelper* GetCalendarHelper() { return nullptr; }      // accessor 1
-  virtual IBarCodeDrawing* GetBarCodeDrawing() { return nullptr; }      // accessor 2
-  virtual void* GetHelper3() { return nullptr; }                        // accessor 3: none
-  virtual IMapHelper* GetMapHelper() { return nullptr; }                // accessor 4
-  virtual ISchedulerHelper* GetSchedulerHelper() { return nullptr; }    // accessor 5
-  virtual CRangeSliderPainter* GetRangeSlider() { return nullptr; }     // accessor 6
+  virtual IOrganizerHelper* GetOrganizerHelper() { return nullptr; }  // accessor 0
+  virtual ICalendarHelper* GetCalendarHelper() { return nullptr; }    // accessor 1
+  virtual IBarCodeDrawing* GetBarCodeDrawing() { return nullptr; }    // accessor 2
+  virtual void* GetHelper3() { return nullptr; }                      // accessor 3: none
+  virtual IMapHelper* GetMapHelper() { return nullptr; }              // accessor 4
+  virtual ISchedulerHelper* GetSchedulerHelper() { return nullptr; }  // accessor 5
+  virtual CRangeSliderPainter* GetRangeSlider() { return nullptr; }   // accessor 6
 };
 
 // The painter's query interface, through which a control answers the host's
@@ -71,29 +71,29 @@ class CPainter : public virtual CRenderHelperBase {
   CPainter(const CPainter&) = delete;
   CPainter& operator=(const CPainter&) = delete;
 
-  ~CPainter() override = default;                                            // 1
-  virtual CRenderHelperBase* GetRenderHelper() { return this; }              // 2
-  virtual int32_t GetHelperKind() { return kHelperKindPainter; }             // 3
-  virtual CPainter* GetPainter() { return this; }                            // 4
-  virtual IPainterQuery* GetQueryInterface() { return nullptr; }             // 5: the control answers
-  virtual CPainter* GetPainterSelf() { return this; }                        // 6
-  virtual int32_t Reserved7() { return 0; }                                  // 7
-  virtual int32_t Reserved8() { return 0; }                                  // 8
-  virtual int32_t Reserved9() { return 0; }                                  // 9
-  virtual int32_t Reserved10() { return 0; }                                 // 10
-  virtual int32_t Reserved11() { return 0; }                                 // 11
-  virtual void Reset() {}                                                    // 12: drop cached layout
+  ~CPainter() override = default;                                 // 1
+  virtual CRenderHelperBase* GetRenderHelper() { return this; }   // 2
+  virtual int32_t GetHelperKind() { return kHelperKindPainter; }  // 3
+  virtual CPainter* GetPainter() { return this; }                 // 4
+  virtual IPainterQuery* GetQueryInterface() { return nullptr; }  // 5: the control answers
+  virtual CPainter* GetPainterSelf() { return this; }             // 6
+  virtual int32_t Reserved7() { return 0; }                       // 7
+  virtual int32_t Reserved8() { return 0; }                       // 8
+  virtual int32_t Reserved9() { return 0; }                       // 9
+  virtual int32_t Reserved10() { return 0; }                      // 10
+  virtual int32_t Reserved11() { return 0; }                      // 11
+  virtual void Reset() {}                                         // 12: drop cached layout
   // 13 to 15: the code is the number of the property whose setter ran.
-  virtual void Notify(int32_t /*code*/, int32_t /*argument*/, int32_t /*zero*/) {}                  // 13
-  virtual void NotifyState(int32_t /*code*/, int32_t /*argument*/, int32_t /*zero*/) {}             // 14
+  virtual void Notify(int32_t /*code*/, int32_t /*argument*/, int32_t /*zero*/) {}                       // 13
+  virtual void NotifyState(int32_t /*code*/, int32_t /*argument*/, int32_t /*zero*/) {}                  // 14
   virtual void NotifyEx(int32_t /*code*/, int32_t /*argument*/, uint32_t /*flag*/, int32_t /*zero*/) {}  // 15
-  virtual void Paint(CDrawContext& target) = 0;                              // 16
-  virtual int32_t Reserved17() { return 0; }                                 // 17
-  virtual int32_t Reserved18() { return 0; }                                 // 18
-  virtual int32_t Reserved19() { return 0; }                                 // 19
-  virtual void Reserved20() {}                                               // 20
-  virtual int32_t Reserved21() { return 0; }                                 // 21
-  virtual int32_t Reserved22() { return 0; }                                 // 22
+  virtual void Paint(CDrawContext& target) = 0;                                                          // 16
+  virtual int32_t Reserved17() { return 0; }                                                             // 17
+  virtual int32_t Reserved18() { return 0; }                                                             // 18
+  virtual int32_t Reserved19() { return 0; }                                                             // 19
+  virtual void Reserved20() {}                                                                           // 20
+  virtual int32_t Reserved21() { return 0; }                                                             // 21
+  virtual int32_t Reserved22() { return 0; }                                                             // 22
   // The painting interface of host mode 4 (none at the root).
   virtual IPainterPaint* GetPaintInterface() { return nullptr; }
 

@@ -47,9 +47,7 @@ int32_t CRatingPainter::StarCount() { return m_pRating ? std::max(m_pRating->Get
 
 int32_t CRatingPainter::States() { return m_pRating ? std::max(m_pRating->GetStarImageStateCount(), 1) : 1; }
 
-int32_t CRatingPainter::Groups() {
-  return m_pRating && m_pRating->UsesImagePerStar() ? std::max(StarCount(), 1) : 1;
-}
+int32_t CRatingPainter::Groups() { return m_pRating && m_pRating->UsesImagePerStar() ? std::max(StarCount(), 1) : 1; }
 
 void CRatingPainter::DropStrip() {
   if (m_pStrip) m_pStrip->Release();
@@ -66,11 +64,8 @@ void CRatingPainter::NotifyState(int32_t code, int32_t /*argument*/, int32_t /*z
       m_nImageWidth = m_nImageHeight = 0;
       break;
     case kRatingNotifyStarCount:
-    case kRatingNotifyDisplayMode:
-      DropStrip();
-      break;
-    default:
-      break;
+    case kRatingNotifyDisplayMode: DropStrip(); break;
+    default: break;
   }
 }
 
@@ -132,9 +127,9 @@ void CRatingPainter::BuildStrip(const RECT& box) {
   const CPaintSize size = GetStripSize(box);
   m_nStripBoxWidth = box.right - box.left;
   m_nStripBoxHeight = box.bottom - box.top;
+  IPaintSurface* strip = size.nWidth > 0 && size.nHeight > 0 ? CreatePaintSurface(size, 4, 2) : nullptr;
   DropStrip();
-  if (size.nWidth <= 0 || size.nHeight <= 0) return;
-  m_pStrip = CreatePaintSurface(size, 4, 2);
+  m_pStrip = strip;
   if (!m_pStrip) return;
   m_nStripWidth = size.nWidth;
   m_nStripHeight = size.nHeight;

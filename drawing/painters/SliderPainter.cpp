@@ -40,8 +40,8 @@ void CSliderPainter::Paint(CDrawContext& target) {
   m_pSlider->GetSliderBoxes(boxes);
   DrawInto(target, m_apImages[kSliderTrack], boxes.rcTrack);
   DrawInto(target, m_apImages[kSliderRange], boxes.rcRange);
-  for (auto [which, box] : {std::pair{kSliderFirstCursor, boxes.rcFirstCursor},
-                            std::pair{kSliderSecondCursor, boxes.rcSecondCursor}}) {
+  for (auto [which, box] :
+       {std::pair{kSliderFirstCursor, boxes.rcFirstCursor}, std::pair{kSliderSecondCursor, boxes.rcSecondCursor}}) {
     if (m_apImages[which] && box.right > box.left && box.bottom > box.top) DrawInto(target, m_apImages[which], box);
   }
 }

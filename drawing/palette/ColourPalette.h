@@ -54,8 +54,8 @@ class CColourPalette {
   CColourPalette& operator=(const CColourPalette&) = delete;
 
   // The palette's operations, in the order it hands them out.
-  void AddRef() { m_refs.fetch_add(1, std::memory_order_relaxed); }  // 0
-  void Release();                                                     // 1: deleted at zero
+  void AddRef() { m_refs.fetch_add(1, std::memory_order_relaxed); }         // 0
+  void Release();                                                           // 1: deleted at zero
   int32_t Count() const { return static_cast<int32_t>(m_entries.size()); }  // 2
   // 3: identifier, colour and position of the entry at a position; false past the end.
   bool GetEntryInfo(int32_t position, CPaletteEntryLookup& out) const;
@@ -70,12 +70,12 @@ class CColourPalette {
   // 9: appends an entry (identifier -1, both halves: a new unique one) and answers a
   // lookup of it, owned by the caller.
   std::unique_ptr<CPaletteEntryLookup> AddColour(int64_t identifier);
-  bool SetColour(CPaletteEntryLookup& lookup, uint32_t colour);  // 10: false when not found
+  bool SetColour(CPaletteEntryLookup& lookup, uint32_t colour);             // 10: false when not found
   bool SetColourFrom(CPaletteEntryLookup& lookup, const uint32_t* colour);  // 11
   bool SetName(CPaletteEntryLookup& lookup, const char16_t* name);          // 12
   const CRefString& GetPaletteName() const { return m_paletteName; }        // 13
   void SetPaletteName(const char16_t* name) { m_paletteName.AssignText(name ? name : u""); }  // 14
-  const CRefString& GetSecondText() const { return m_secondText; }  // 15
+  const CRefString& GetSecondText() const { return m_secondText; }                            // 15
 
   int32_t IsCustom() const { return m_custom; }
 

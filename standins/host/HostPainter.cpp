@@ -532,9 +532,7 @@ class StubImage final : public IPaintImage {
   cairo_surface_t* m_pixels = nullptr;
 };
 
-cairo_surface_t* ImagePixels(IPaintImage* image) {
-  return image ? static_cast<StubImage*>(image)->Pixels() : nullptr;
-}
+cairo_surface_t* ImagePixels(IPaintImage* image) { return image ? static_cast<StubImage*>(image)->Pixels() : nullptr; }
 
 class StubPaintService final : public IPaintService {
  public:

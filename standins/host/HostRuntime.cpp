@@ -303,7 +303,8 @@ class StubMainObject final : public IHostMainObject {
                        int32_t moduleNumber, CXError* /*error*/) override {
     Record("GetNamedObject", {kind, zero, fifteen, one + (intptr_t{moduleNumber} << 16)}, Narrow(name).c_str());
     if (kind == kVmProjectKind && Narrow(name) == "VMProjet") return static_cast<IHostVmProject*>(new StubVmProject());
-    if (kind == 10 && zero == 4 && fifteen == 10 && one == 1 && moduleNumber == 31 && Narrow(name) == "GestionnaireXML") {
+    if (kind == 10 && zero == 4 && fifteen == 10 && one == 1 && moduleNumber == 31 &&
+        Narrow(name) == "GestionnaireXML") {
       return NewXmlManager();
     }
     return nullptr;

@@ -104,7 +104,8 @@ class StubXmlNode final : public IHostXmlNode {
   void Release() override { delete this; }
   const char16_t* GetAttribute(const char16_t* name) override {
     if (!name) return nullptr;
-    const pugi::xml_attribute attribute = m_node.attribute(XmlUtf8(name, std::char_traits<char16_t>::length(name)).c_str());
+    const pugi::xml_attribute attribute =
+        m_node.attribute(XmlUtf8(name, std::char_traits<char16_t>::length(name)).c_str());
     if (!attribute) return nullptr;
     return Keep(attribute.value());
   }
@@ -154,9 +155,8 @@ class StubXmlManager final : public IHostXmlManager {
     if (!text || length < 0) return nullptr;
     const std::string bytes = XmlUtf8(text, static_cast<size_t>(length));
     auto document = std::make_shared<pugi::xml_document>();
-    const pugi::xml_parse_result parsed =
-        document->load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype,
-                              pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed = document->load_buffer(
+        bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
     if (!parsed) return nullptr;
     int roots = 0;
     for (pugi::xml_node node = document->first_child(); node; node = node.next_sibling()) {

@@ -153,20 +153,39 @@ TEST_F(SmallPaintersTest, BarCodeFollowsTheServiceCallOrder) {
     Lines calls;
     std::string message;
   } cases[] = {
-      {"fits: stretched to the inner box", 0, 1, 0, 80, 20,
+      {"fits: stretched to the inner box",
+       0,
+       1,
+       0,
+       80,
+       20,
        {"GetService", "Encode parameters value 77", "Check parameters", "GetMessageText", "GetNaturalSize",
         "SetRectangle 10,5,110,45", "SetRectangle 10,5,110,45", "Draw surface 0"},
        ""},
-      {"larger: its natural size", 0, 1, 0, 150, 60,
+      {"larger: its natural size",
+       0,
+       1,
+       0,
+       150,
+       60,
        {"GetService", "Encode parameters value 77", "Check parameters", "GetMessageText", "GetNaturalSize",
         "SetRectangle 10,5,160,65", "SetRectangle 10,5,160,65", "Draw surface 0"},
        ""},
-      {"no size to look at", 0, 0, 0, 0, 0,
-       {"GetService", "Encode parameters value 77", "Check parameters", "SetRectangle 10,5,110,45",
-        "Draw surface 0"},
+      {"no size to look at",
+       0,
+       0,
+       0,
+       0,
+       0,
+       {"GetService", "Encode parameters value 77", "Check parameters", "SetRectangle 10,5,110,45", "Draw surface 0"},
        ""},
       {"encoding fails", 1, 1, 0, 0, 0, {"GetService", "Encode parameters value 77", "GetMessageText"}, "bad digit"},
-      {"natural size fails", 0, 1, 1, 0, 0,
+      {"natural size fails",
+       0,
+       1,
+       1,
+       0,
+       0,
        {"GetService", "Encode parameters value 77", "Check parameters", "GetMessageText", "GetNaturalSize"},
        "bad digit"},
   };
@@ -245,9 +264,9 @@ TEST_F(SmallPaintersTest, BarCodeDrawsItsBarsInTheInnerBoxOnly) {
     int x, y;
     uint32_t pixel;
   } pixels[] = {
-      {6, 4, 0xFF000000},  {7, 15, 0xFF000000}, {8, 4, 0},  {9, 10, 0},   // a bar, then a gap
-      {42, 9, 0xFF000000}, {44, 9, 0},                                     // the last bar (x 42, 43)
-      {5, 4, 0},           {6, 3, 0},           {6, 16, 0}, {46, 9, 0},    // outside the moved box
+      {6, 4, 0xFF000000},  {7, 15, 0xFF000000}, {8, 4, 0},  {9, 10, 0},  // a bar, then a gap
+      {42, 9, 0xFF000000}, {44, 9, 0},                                   // the last bar (x 42, 43)
+      {5, 4, 0},           {6, 3, 0},           {6, 16, 0}, {46, 9, 0},  // outside the moved box
   };
   for (const auto& p : pixels) EXPECT_EQ(PixelAt(png, p.x, p.y), p.pixel) << p.x << "," << p.y;
   cairo_surface_destroy(png);
@@ -363,19 +382,49 @@ TEST_F(RatingTest, StatesOfTheStars) {
     double value;
     Lines drawn;
   } cases[] = {
-      {"named image with one state: the empty pass draws nothing", u"star.png", 1, false, false, false, 1,
+      {"named image with one state: the empty pass draws nothing",
+       u"star.png",
+       1,
+       false,
+       false,
+       false,
+       1,
        {"DrawImage image(80x20) style(6,1,1,0) 0,0,20,20 clip 0,0,20,20"}},
-      {"greyed: state 4", u"star.png", 4, true, false, false, 1,
+      {"greyed: state 4",
+       u"star.png",
+       4,
+       true,
+       false,
+       false,
+       1,
        {"DrawImage image(80x20) style(6,4,1,3) 0,0,20,20 clip 0,0,20,20",
         "DrawImage image(80x20) style(6,4,1,1) 20,0,40,20 clip 20,0,40,20"}},
-      {"greyed with fewer than 4 states: state 1", u"star.png", 3, true, false, false, 1,
+      {"greyed with fewer than 4 states: state 1",
+       u"star.png",
+       3,
+       true,
+       false,
+       false,
+       1,
        {"DrawImage image(80x20) style(6,3,1,0) 0,0,20,20 clip 0,0,20,20",
         "DrawImage image(80x20) style(6,3,1,1) 20,0,40,20 clip 20,0,40,20"}},
-      {"current star: the stars before it show empty", u"star.png", 2, false, true, false, 3,
+      {"current star: the stars before it show empty",
+       u"star.png",
+       2,
+       false,
+       true,
+       false,
+       3,
        {"DrawImage image(80x20) style(6,2,1,1) 0,0,20,20 clip 0,0,20,20",
         "DrawImage image(80x20) style(6,2,1,1) 20,0,40,20 clip 20,0,40,20",
         "DrawImage image(80x20) style(6,2,1,0) 40,0,60,20 clip 40,0,60,20"}},
-      {"one image per star: group i", u"stars.PNG", 2, false, false, true, 1,
+      {"one image per star: group i",
+       u"stars.PNG",
+       2,
+       false,
+       false,
+       true,
+       1,
        {"DrawImage image(80x20) style(6,4,1,0) 0,0,20,20 clip 0,0,20,20",
         "DrawImage image(80x20) style(6,4,1,3) 20,0,40,20 clip 20,0,40,20"}},
   };
@@ -424,7 +473,7 @@ TEST_F(RatingTest, NotificationsDropTheStripAndTheImage) {
   m_control.height = 10;
   test::StandInPainter().Reset();
   painter.Paint(target.Context());
-  EXPECT_EQ(Only(Log(), {"CreateSurface", "ReleaseSurface"}), (Lines{"ReleaseSurface", "CreateSurface 40x10 4 2"}));
+  EXPECT_EQ(Only(Log(), {"CreateSurface", "ReleaseSurface"}), (Lines{"CreateSurface 40x10 4 2", "ReleaseSurface"}));
 }
 
 TEST_F(RatingTest, HandedImageAndStripOperations) {
@@ -446,7 +495,8 @@ TEST_F(RatingTest, HandedImageAndStripOperations) {
   EXPECT_FALSE(painter.HasStrip());
   EXPECT_EQ(painter.GetStarImage(), m_image);
   painter.DrawStrip(target.Surface(), 40, 10);
-  const Lines expected = {"ReleaseImage", "ReleaseSurface",
+  const Lines expected = {"ReleaseImage",
+                          "ReleaseSurface",
                           "DrawImage image(80x20) style(6,4,1,0) 0,0,10,10",
                           "DrawImage image(80x20) style(6,4,1,1) 10,0,20,10",
                           "DrawImage image(80x20) style(6,4,1,2) 20,0,30,10",
@@ -551,9 +601,9 @@ TEST_F(SmallPaintersTest, DashboardDrawsEmptyCellsThenVisibleWidgets) {
   CTestTarget target(300, 120, 1, 2);
   painter.Paint(target.Context());
   // 2 rows x 3 columns is below the edit grid's 10 cells; cells 0 and 4 are covered.
-  const Lines expected = {"cell 11,2,21,12", "cell 21,2,31,12", "cell 31,2,41,12", "cell 51,2,61,12",
-                          "cell 61,2,71,12", "cell 71,2,81,12", "cell 81,2,91,12", "cell 91,2,101,12",
-                          "first 1,2,51,52"};
+  const Lines expected = {"cell 11,2,21,12", "cell 21,2,31,12",  "cell 31,2,41,12",
+                          "cell 51,2,61,12", "cell 61,2,71,12",  "cell 71,2,81,12",
+                          "cell 81,2,91,12", "cell 91,2,101,12", "first 1,2,51,52"};
   EXPECT_EQ(drawn, expected);
 
   const struct {
@@ -585,14 +635,13 @@ TEST_F(SmallPaintersTest, DashboardHitZones) {
   const struct {
     int32_t x, y, widget, zone;
   } cases[] = {
-      {110, 60, 1, kZoneCorner},    {114, 64, 1, kZoneCorner},     {106, 56, 1, kZoneCorner},
+      {110, 60, 1, kZoneCorner},    {114, 64, 1, kZoneCorner},    {106, 56, 1, kZoneCorner},
       {108, 58, 1, kZoneCorner},  // on both edge bands, still the corner
-      {115, 60, -1, kZoneNone},     {110, 65, -1, kZoneNone},
-      {8, 30, 1, kZoneLeftEdge},    {12, 30, 1, kZoneLeftEdge},    {108, 30, 1, kZoneRightEdge},
-      {112, 30, 1, kZoneRightEdge}, {60, 8, 1, kZoneTopEdge},      {60, 12, 1, kZoneTopEdge},
-      {60, 58, 1, kZoneBottomEdge}, {60, 62, 1, kZoneBottomEdge},  {11, 11, 1, kZoneLeftEdge},
-      {60, 30, 1, kZoneInside},     {250, 50, 2, kZoneInside},     {9, 9, -1, kZoneNone},
-      {150, 50, -1, kZoneNone},
+      {115, 60, -1, kZoneNone},     {110, 65, -1, kZoneNone},     {8, 30, 1, kZoneLeftEdge},
+      {12, 30, 1, kZoneLeftEdge},   {108, 30, 1, kZoneRightEdge}, {112, 30, 1, kZoneRightEdge},
+      {60, 8, 1, kZoneTopEdge},     {60, 12, 1, kZoneTopEdge},    {60, 58, 1, kZoneBottomEdge},
+      {60, 62, 1, kZoneBottomEdge}, {11, 11, 1, kZoneLeftEdge},   {60, 30, 1, kZoneInside},
+      {250, 50, 2, kZoneInside},    {9, 9, -1, kZoneNone},        {150, 50, -1, kZoneNone},
   };
   for (const auto& c : cases) {
     const CDashboardHit hit = CDashboardPainter::HitTest(control, c.x, c.y);

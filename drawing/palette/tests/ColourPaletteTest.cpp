@@ -51,13 +51,23 @@ TEST(ColourTextTest, ReadsTheThreeFormsAndRefusesTheRest) {
     const char16_t* text;
     uint32_t colour;
   } cases[] = {
-      {u"255,0,0", 0x0000FF},     {u"#FF0000", 0x0000FF},        {u"FF", 0x0000FF},
+      {u"255,0,0", 0x0000FF},
+      {u"#FF0000", 0x0000FF},
+      {u"FF", 0x0000FF},
       {u"0, 128 ,255", kPaletteNoColour},  // "%d,%d,%d": no space before a comma
-      {u"0, 128,255", 0xFF8000},  {u"256,-1,2", 0x02FF00},       // the low byte of each
-      {u"#abcdef", 0xEFCDAB},     {u"#123456trailing", 0x563412}, {u"  0x1a", 0x1A},
-      {u"-1", 0xFFFFFFFF},        {u"fffffffff", 0xFFFFFFFF},     // saturated, as the reader does
-      {u"#FF00", kPaletteNoColour}, {u"#12345g", kPaletteNoColour}, {u"1,2", kPaletteNoColour},
-      {u"1,,2", kPaletteNoColour}, {u"zz", kPaletteNoColour},      {u"", kPaletteNoColour},
+      {u"0, 128,255", 0xFF8000},
+      {u"256,-1,2", 0x02FF00},  // the low byte of each
+      {u"#abcdef", 0xEFCDAB},
+      {u"#123456trailing", 0x563412},
+      {u"  0x1a", 0x1A},
+      {u"-1", 0xFFFFFFFF},
+      {u"fffffffff", 0xFFFFFFFF},  // saturated, as the reader does
+      {u"#FF00", kPaletteNoColour},
+      {u"#12345g", kPaletteNoColour},
+      {u"1,2", kPaletteNoColour},
+      {u"1,,2", kPaletteNoColour},
+      {u"zz", kPaletteNoColour},
+      {u"", kPaletteNoColour},
       {nullptr, kPaletteNoColour},
   };
   for (const auto& c : cases) {
@@ -99,13 +109,13 @@ TEST_F(ColourPaletteTest, DescriptionGivesNameFlagAndColoursInOrder) {
   EXPECT_EQ(ColourOf(*palette, 7), 0xFF0000u);
   EXPECT_EQ(ColourOf(*palette, 7, 0), 0x0000FFu);
   EXPECT_EQ(ColourOf(*palette, 0), 0x030201u);
-  EXPECT_EQ(ColourOf(*palette, 7, 1), 0xFF0000u);  // a hint at another identifier is ignored
+  EXPECT_EQ(ColourOf(*palette, 7, 1), 0xFF0000u);         // a hint at another identifier is ignored
   EXPECT_EQ(ColourOf(*palette, -9000000000), 0xFF8000u);  // a plain number is taken as it is
 
   CPaletteEntryLookup lookup;
   lookup.nIdentifier = 8;
   EXPECT_EQ(palette->GetRgb(lookup), 0xFFFFFFu);  // not a colour value
-  EXPECT_EQ(lookup.nPosition, 4);                  // the hint follows the entry
+  EXPECT_EQ(lookup.nPosition, 4);                 // the hint follows the entry
   lookup.nIdentifier = 99;
   lookup.nPosition = -1;
   lookup.nColour = 0x123456;
@@ -120,7 +130,8 @@ TEST_F(ColourPaletteTest, DescriptionTextsInCodePage1252AndUtf16) {
   EXPECT_EQ(std::u16string(palette->GetPaletteName().GetText()), u"Thème");
   EXPECT_EQ(palette->IsCustom(), 0);  // only "1" sets it
 
-  const std::u16string wide = u"\xFEFF<Palette Nom=\"\x20AC\"><Couleurs><Couleur ID=\"3\">1,2,3</Couleur></Couleurs></Palette>";
+  const std::u16string wide =
+      u"\xFEFF<Palette Nom=\"\x20AC\"><Couleurs><Couleur ID=\"3\">1,2,3</Couleur></Couleurs></Palette>";
   std::string bytes;
   for (char16_t c : wide) {
     bytes.push_back(char(c & 0xFF));
@@ -214,7 +225,8 @@ TEST_F(ColourPaletteTest, AddedColoursNamesAndNewIdentifiers) {
   EXPECT_FALSE(palette->SetColourFrom(unknown, nullptr));
 
   // Many entries: the table grows and every identifier is still found.
-  for (int64_t id = 100; id < 1100; ++id) ASSERT_TRUE(palette->SetColour(*palette->AddColour(id << 32 | id), uint32_t(id)));
+  for (int64_t id = 100; id < 1100; ++id)
+    ASSERT_TRUE(palette->SetColour(*palette->AddColour(id << 32 | id), uint32_t(id)));
   for (int64_t id = 100; id < 1100; ++id) ASSERT_EQ(ColourOf(*palette, id << 32 | id), uint32_t(id));
 }
 
@@ -225,7 +237,7 @@ TEST_F(ColourPaletteTest, SavedFormIsExact) {
   CSerialStream stream;
   palette->Save(stream);
   const Bytes expected = Le32(37) << Le32(12) << Le32(0) << Le32(0) << Le32(1)  // header, count
-                         << Le32(17) << Le32(0x00C0FFEE) << Le32(1) << Le32(2) << Bytes{0};
+                                  << Le32(17) << Le32(0x00C0FFEE) << Le32(1) << Le32(2) << Bytes{0};
   EXPECT_EQ(test::Data(stream), expected);
 }
 
@@ -235,8 +247,11 @@ TEST_F(ColourPaletteTest, SaveAndLoadKeepOrderIdentifiersColoursAndNames) {
     int64_t identifier;
     uint32_t colour;
     const char16_t* name;
-  } entries[] = {{5, 0x0000FF, u"Rouge"}, {-7, kPaletteNoColour, u""}, {5, 0x00FF00, u"Thème €"},
-                 {INT64_MIN, 0xFFFFFFFF, u"min"}, {0, 0, nullptr}};
+  } entries[] = {{5, 0x0000FF, u"Rouge"},
+                 {-7, kPaletteNoColour, u""},
+                 {5, 0x00FF00, u"Thème €"},
+                 {INT64_MIN, 0xFFFFFFFF, u"min"},
+                 {0, 0, nullptr}};
   for (const auto& e : entries) {
     auto lookup = palette->AddColour(e.identifier);
     ASSERT_TRUE(palette->SetColour(*lookup, e.colour));
@@ -280,10 +295,10 @@ TEST_F(ColourPaletteTest, DamagedSavedFormsAreRefusedAndLeaveNoEntries) {
       {"entry block too short for its fields",
        Le32(4 + 12 + 4 + 8 + 9) << header << Le32(1) << (Le32(8) << Le32(0x123)) << Bytes(9, 0),
        errors::kErrStreamOverrun},
-      {"name without its end", Le32(4 + 12 + 4 + 17) << header << Le32(1) << (Le32(17) << Le32(0x123) << Le32(1) << Le32(0) << Bytes{'A'}),
+      {"name without its end",
+       Le32(4 + 12 + 4 + 17) << header << Le32(1) << (Le32(17) << Le32(0x123) << Le32(1) << Le32(0) << Bytes{'A'}),
        errors::kErrStreamOverrun},
-      {"truncated", Le32(4 + 12 + 4 + 17) << header << Le32(1) << Le32(17) << Le32(0x123),
-       errors::kErrStreamOverrun},
+      {"truncated", Le32(4 + 12 + 4 + 17) << header << Le32(1) << Le32(17) << Le32(0x123), errors::kErrStreamOverrun},
   };
   for (const auto& c : cases) {
     auto palette = NewPalette();
