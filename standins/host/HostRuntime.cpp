@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,10 +28,14 @@
 namespace qz::standin {
 namespace {
 
+// The record keeps the latest calls only, so that a long run (a benchmark, thousands of
+// requests) holds a bounded amount of memory; a test reads far fewer calls than this.
+constexpr size_t kMaxRecordedCalls = size_t{1} << 16;
+
 // Settings and record; one lock guards both.
 struct HostState {
   std::mutex lock;
-  std::vector<HostStubCall> calls;
+  std::deque<HostStubCall> calls;  // the latest kMaxRecordedCalls, oldest first
   int32_t level = 2;
   uint32_t flags = 0;
   std::string failingType;
@@ -67,6 +72,7 @@ void Record(const char* name, std::initializer_list<intptr_t> args, const char* 
   if (text) std::snprintf(call.szText, sizeof call.szText, "%s", text);
   HostState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
+  if (s.calls.size() == kMaxRecordedCalls) s.calls.pop_front();
   s.calls.push_back(call);
 }
 
