@@ -1,7 +1,8 @@
 // The AJAX answer of a request: 1,000 element parts (one text property each) and the
 // list part of a table of 500 rows x 10 columns, written by the answer writer from the
 // controls, against the same XML written by pugixml from a tree built beforehand (its
-// writer alone) and from a tree built in the turn. Run:
+// writer alone) and from a tree built in the turn. pugixml writes into a string
+// reserved to the answer's size, as our writer reserves room for the whole answer. Run:
 //   qzbench --benchmark_filter=AjaxAnswerPair --benchmark_repetitions=5
 //           --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -184,9 +185,9 @@ struct AnswerSink : pugi::xml_writer {
   void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
 };
 
-size_t SavePugi(pugi::xml_document& document) {
+size_t SavePugi(pugi::xml_document& document, size_t reserve) {
   AnswerSink sink;
-  sink.text.reserve(32768);
+  sink.text.reserve(reserve);
   document.save(sink, "", pugi::format_raw, pugi::encoding_utf8);
   benchmark::DoNotOptimize(sink.text.data());
   return sink.text.size();
@@ -196,16 +197,17 @@ void AjaxAnswerPair(benchmark::State& state) {
   CBenchPage page;
   pugi::xml_document built;
   BuildAnswerTree(built, page);
-  size_t ours = 0;
+  size_t ours = WriteOurs(page);
   size_t peer = 0;
+  const size_t reserve = ours;
   std::vector<qzbench::Contender> contenders = {
       {"ours", [&] { ours = WriteOurs(page); }},
-      {"pugi_save", [&] { peer = SavePugi(built); }},
+      {"pugi_save", [&] { peer = SavePugi(built, reserve); }},
       {"pugi_build_save",
        [&] {
          pugi::xml_document document;
          BuildAnswerTree(document, page);
-         peer = SavePugi(document);
+         peer = SavePugi(document, reserve);
        }},
   };
   qzbench::RunInRandomOrder(state, contenders, 1);
