@@ -8,7 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -215,5 +218,64 @@ void AjaxAnswerPair(benchmark::State& state) {
   state.counters["pugi_bytes"] = static_cast<double>(peer);
 }
 BENCHMARK(AjaxAnswerPair)->Unit(benchmark::kMillisecond);
+
+// The element parts as the page grows: pages of 500, 5,000 and 50,000 controls, one text
+// property of each recorded in a shuffled order (as changes come in), answered 100, 10
+// and once per iteration (the same number of controls for each size). Counters: ns per
+// control of each size, and "per_control_50000_vs_500" (flat near 1).
+struct CScalingPage {
+  explicit CScalingPage(int parts) : root(new CBenchRoot()) {
+    std::vector<CBenchField*> fields;
+    for (int i = 0; i < parts; ++i) {
+      auto* field = new CBenchField(i);
+      root->AddChild(field, true);
+      field->Release();
+      fields.push_back(field);
+    }
+    std::mt19937 random(67);
+    std::shuffle(fields.begin(), fields.end(), random);
+    for (CBenchField* field : fields) list.Add(field, 38);
+  }
+  ~CScalingPage() {
+    list.Clear();
+    root->Release();
+  }
+  CBenchRoot* root;
+  CAccessList list;
+};
+
+// CPU time of the thread: the machine's load does not enter.
+double AnswerThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void BM_AjaxAnswerFlatness(benchmark::State& state) {
+  qzbench::FixAllocator();
+  const int sizes[] = {500, 5000, 50000};
+  std::vector<std::unique_ptr<CScalingPage>> pages;
+  for (int size : sizes) pages.push_back(std::make_unique<CScalingPage>(size));
+  double spent[3] = {};
+  for (auto _ : state) {
+    for (size_t i = 0; i < pages.size(); ++i) {
+      const int turns = 50000 / sizes[i];
+      const double start = AnswerThreadSeconds();
+      for (int turn = 0; turn < turns; ++turn) {
+        CPlainAjaxRenderer renderer(IAjaxRenderer::kWantElementParts);
+        CAjaxAnswerWriter writer(true, 1252, true, CAjaxPageInfo{}, &renderer);
+        (void)writer.WritePageAnswer(pages[i]->list, nullptr, nullptr, 0);
+        benchmark::DoNotOptimize(writer.GetData());
+      }
+      spent[i] += AnswerThreadSeconds() - start;
+    }
+  }
+  const double controls = 50000.0 * static_cast<double>(state.iterations());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    state.counters["ns_per_control_" + std::to_string(sizes[i])] = spent[i] * 1e9 / controls;
+  }
+  state.counters["per_control_50000_vs_500"] = spent[2] / spent[0];
+}
+BENCHMARK(BM_AjaxAnswerFlatness)->Unit(benchmark::kMillisecond);
 
 }  // namespace
