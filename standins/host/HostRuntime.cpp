@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,7 +34,9 @@ constexpr size_t kMaxRecordedCalls = size_t{1} << 16;
 // Settings and record; one lock guards both.
 struct HostState {
   std::mutex lock;
-  std::deque<HostStubCall> calls;  // the latest kMaxRecordedCalls, oldest first
+  // The latest kMaxRecordedCalls, in a ring once full: the oldest is calls[firstCall].
+  std::vector<HostStubCall> calls;
+  size_t firstCall = 0;
   int32_t level = 2;
   uint32_t flags = 0;
   std::string failingType;
@@ -72,8 +73,12 @@ void Record(const char* name, std::initializer_list<intptr_t> args, const char* 
   if (text) std::snprintf(call.szText, sizeof call.szText, "%s", text);
   HostState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
-  if (s.calls.size() == kMaxRecordedCalls) s.calls.pop_front();
-  s.calls.push_back(call);
+  if (s.calls.size() < kMaxRecordedCalls) {
+    s.calls.push_back(call);
+  } else {
+    s.calls[s.firstCall] = call;
+    s.firstCall = (s.firstCall + 1) % s.calls.size();
+  }
 }
 
 
@@ -396,6 +401,7 @@ QZ_EXPORT void HostStub_Reset() {
   HostState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   s.calls.clear();
+  s.firstCall = 0;
   s.recording = true;
   s.allocationProbe = nullptr;
   s.level = 2;
@@ -428,7 +434,7 @@ QZ_EXPORT int HostStub_GetCall(size_t index, HostStubCall* out) {
   HostState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   if (!out || index >= s.calls.size()) return 0;
-  *out = s.calls[index];
+  *out = s.calls[(s.firstCall + index) % s.calls.size()];
   return 1;
 }
 
