@@ -8,10 +8,14 @@
 // Pages of 200 and 2,000 controls (cells of type 3 holding nine edits each). Counters:
 // "requests_per_s_per_core" (CPU time of the thread), "us_per_request", and
 // "road_over_compress": the request's time over the codec's compression alone of the
-// page's state (timed apart on the same bytes; the floor of a request that saves).
+// page's state (timed apart on the same bytes; the floor of a request that saves);
+// "bytes_per_control": what a page loaded from its state holds on the heap per control
+// (the allocator's statistics before and after the load).
 //   qzbench --benchmark_filter=RequestRoad --benchmark_repetitions=5
 //           --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <ctime>
 #include <utility>
@@ -191,7 +195,13 @@ void RequestRoad(benchmark::State& state, bool loadEachRequest) {
     page->LoadFromBuffer(saved.GetData(), static_cast<size_t>(saved.GetSize()), false, nullptr);
     return page;
   };
-  CPage* open = loadEachRequest ? nullptr : load();
+  const size_t heapBefore = mallinfo2().uordblks;
+  CPage* open = load();
+  const double bytesPerControl = static_cast<double>(mallinfo2().uordblks - heapBefore) / controls;
+  if (loadEachRequest) {
+    open->Release();
+    open = nullptr;
+  }
   double road_seconds = 0;
   double compress_seconds = 0;
   int turn = 0;
@@ -214,6 +224,7 @@ void RequestRoad(benchmark::State& state, bool loadEachRequest) {
   state.counters["us_per_request"] = road_seconds * 1e6 / requests;
   state.counters["state_bytes"] = static_cast<double>(saved.GetSize());
   state.counters["road_over_compress"] = road_seconds / compress_seconds;
+  state.counters["bytes_per_control"] = bytesPerControl;
 }
 
 BENCHMARK_CAPTURE(RequestRoad, Loaded, true)->Name("RequestRoad/Loaded")->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
