@@ -99,7 +99,9 @@ class CNoOpEngine final : public qz::le::IWideDatabaseContext {
   int32_t CopyRecord(WideText16, WideText16, const void*, const void*, int32_t) override { return 0; }
   int64_t Create(WideText16, int32_t) override { return 0; }
   int64_t CreateIfMissing(WideText16, const void*) override { return 0; }
-  int32_t CreateView(WideText16, WideText16, WideText16, WideText16, WideText16, uint8_t, int16_t) override { return 0; }
+  int32_t CreateView(WideText16, WideText16, WideText16, WideText16, WideText16, uint8_t, int16_t) override {
+    return 0;
+  }
   int64_t ExternalAlias(WideText16, WideText16, WideText16) override { return 0; }
   int32_t UnlockFile(WideText16) override { return 0; }
   int32_t UnlockRecord(WideText16, int32_t, int32_t) override { return 0; }
@@ -170,6 +172,7 @@ class CNoOpEngine final : public qz::le::IWideDatabaseContext {
   int64_t DescribeItem(WideText16, WideText16, int16_t) override { return 0; }
   void DeletedCount(int64_t*, const void*) override {}
   int32_t Attach() override { return 0; }
+
  private:
   std::vector<uint8_t> m_record;
 };
@@ -261,12 +264,14 @@ void LeReadPair(benchmark::State& state, const char* file, size_t bytes, const u
   LeNoOpSetup s(file, bytes, sizes, items, kinds);
   std::vector<uint8_t> from(bytes, 1), to(bytes);
   std::vector<qzbench::Contender> contenders{
-      {"le", [&] {
+      {"le",
+       [&] {
          LE_Hlitpremier(s.ctx, file, "", s.buffer.data());
          for (int i = 1; i < kLeRecords; ++i) LE_Hlitsuivant(s.ctx, file, "", s.buffer.data());
          benchmark::ClobberMemory();
        }},
-      {"memcpy", [&] {
+      {"memcpy",
+       [&] {
          for (int i = 0; i < kLeRecords; ++i) {
            std::memcpy(to.data(), from.data(), bytes);
            benchmark::DoNotOptimize(to.data());

@@ -227,7 +227,15 @@ void RequestRoad(benchmark::State& state, bool loadEachRequest) {
   state.counters["bytes_per_control"] = bytesPerControl;
 }
 
-BENCHMARK_CAPTURE(RequestRoad, Loaded, true)->Name("RequestRoad/Loaded")->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(RequestRoad, Open, false)->Name("RequestRoad/Open")->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RequestRoad, Loaded, true)
+    ->Name("RequestRoad/Loaded")
+    ->Arg(200)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RequestRoad, Open, false)
+    ->Name("RequestRoad/Open")
+    ->Arg(200)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -65,7 +65,8 @@ bool CAccessList::Add(CElement* element, int32_t property) {
   if (!element) return false;
   // The room of the entry first: once the element is keyed, nothing fails before its
   // entry and reference are in.
-  if (m_tabEntries.size() == m_tabEntries.capacity()) m_tabEntries.reserve(std::max<size_t>(16, 2 * m_tabEntries.size()));
+  if (m_tabEntries.size() == m_tabEntries.capacity())
+    m_tabEntries.reserve(std::max<size_t>(16, 2 * m_tabEntries.size()));
   if (property < kFirstBitProperty || property > kLastBitProperty) {
     for (const COddKey& key : m_tabOddKeys) {
       if (key.pElement == element && key.nProperty == property) return false;

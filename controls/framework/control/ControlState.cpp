@@ -349,7 +349,8 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
   }
   if (e < 623) {
     const bool legacyPosition = (m_nBindingFlags & kBindLegacyPosition) != 0;
-    m_nBindingFlags = legacyPosition ? (m_nBindingFlags | kBindMoveResizeBits) : (m_nBindingFlags & ~kBindMoveResizeBits);
+    m_nBindingFlags =
+        legacyPosition ? (m_nBindingFlags | kBindMoveResizeBits) : (m_nBindingFlags & ~kBindMoveResizeBits);
     m_nBindingFlags &= ~kBindFlag8;
   }
   m_nFlags = IsVisibleSelf() ? (m_nFlags | kFlagShownVisible) : (m_nFlags & ~kFlagShownVisible);
