@@ -1,13 +1,17 @@
 // The AJAX answer of a request: 1,000 element parts (one text property each) and the
 // list part of a table of 500 rows x 10 columns, written by the answer writer from the
 // controls, against the same XML written by pugixml from a tree built beforehand (its
-// writer alone) and from a tree built in the turn. Run:
+// writer alone) and from a tree built in the turn. pugixml writes into a string
+// reserved to the answer's size, as our writer reserves room for the whole answer. Run:
 //   qzbench --benchmark_filter=AjaxAnswerPair --benchmark_repetitions=5
 //           --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -184,9 +188,9 @@ struct AnswerSink : pugi::xml_writer {
   void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
 };
 
-size_t SavePugi(pugi::xml_document& document) {
+size_t SavePugi(pugi::xml_document& document, size_t reserve) {
   AnswerSink sink;
-  sink.text.reserve(32768);
+  sink.text.reserve(reserve);
   document.save(sink, "", pugi::format_raw, pugi::encoding_utf8);
   benchmark::DoNotOptimize(sink.text.data());
   return sink.text.size();
@@ -196,16 +200,17 @@ void AjaxAnswerPair(benchmark::State& state) {
   CBenchPage page;
   pugi::xml_document built;
   BuildAnswerTree(built, page);
-  size_t ours = 0;
+  size_t ours = WriteOurs(page);
   size_t peer = 0;
+  const size_t reserve = ours;
   std::vector<qzbench::Contender> contenders = {
       {"ours", [&] { ours = WriteOurs(page); }},
-      {"pugi_save", [&] { peer = SavePugi(built); }},
+      {"pugi_save", [&] { peer = SavePugi(built, reserve); }},
       {"pugi_build_save",
        [&] {
          pugi::xml_document document;
          BuildAnswerTree(document, page);
-         peer = SavePugi(document);
+         peer = SavePugi(document, reserve);
        }},
   };
   qzbench::RunInRandomOrder(state, contenders, 1);
@@ -213,5 +218,64 @@ void AjaxAnswerPair(benchmark::State& state) {
   state.counters["pugi_bytes"] = static_cast<double>(peer);
 }
 BENCHMARK(AjaxAnswerPair)->Unit(benchmark::kMillisecond);
+
+// The element parts as the page grows: pages of 500, 5,000 and 50,000 controls, one text
+// property of each recorded in a shuffled order (as changes come in), answered 100, 10
+// and once per iteration (the same number of controls for each size). Counters: ns per
+// control of each size, and "per_control_50000_vs_500" (flat near 1).
+struct CScalingPage {
+  explicit CScalingPage(int parts) : root(new CBenchRoot()) {
+    std::vector<CBenchField*> fields;
+    for (int i = 0; i < parts; ++i) {
+      auto* field = new CBenchField(i);
+      root->AddChild(field, true);
+      field->Release();
+      fields.push_back(field);
+    }
+    std::mt19937 random(67);
+    std::shuffle(fields.begin(), fields.end(), random);
+    for (CBenchField* field : fields) list.Add(field, 38);
+  }
+  ~CScalingPage() {
+    list.Clear();
+    root->Release();
+  }
+  CBenchRoot* root;
+  CAccessList list;
+};
+
+// CPU time of the thread: the machine's load does not enter.
+double AnswerThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void BM_AjaxAnswerFlatness(benchmark::State& state) {
+  qzbench::FixAllocator();
+  const int sizes[] = {500, 5000, 50000};
+  std::vector<std::unique_ptr<CScalingPage>> pages;
+  for (int size : sizes) pages.push_back(std::make_unique<CScalingPage>(size));
+  double spent[3] = {};
+  for (auto _ : state) {
+    for (size_t i = 0; i < pages.size(); ++i) {
+      const int turns = 50000 / sizes[i];
+      const double start = AnswerThreadSeconds();
+      for (int turn = 0; turn < turns; ++turn) {
+        CPlainAjaxRenderer renderer(IAjaxRenderer::kWantElementParts);
+        CAjaxAnswerWriter writer(true, 1252, true, CAjaxPageInfo{}, &renderer);
+        (void)writer.WritePageAnswer(pages[i]->list, nullptr, nullptr, 0);
+        benchmark::DoNotOptimize(writer.GetData());
+      }
+      spent[i] += AnswerThreadSeconds() - start;
+    }
+  }
+  const double controls = 50000.0 * static_cast<double>(state.iterations());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    state.counters["ns_per_control_" + std::to_string(sizes[i])] = spent[i] * 1e9 / controls;
+  }
+  state.counters["per_control_50000_vs_500"] = spent[2] / spent[0];
+}
+BENCHMARK(BM_AjaxAnswerFlatness)->Unit(benchmark::kMillisecond);
 
 }  // namespace

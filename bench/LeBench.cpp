@@ -1,11 +1,14 @@
 // LE_ record reads over the stand-in virtual machine's database engine, against memcpy
 // of the same bytes: one million LE_Hlitsuivant calls over records of 25 bytes and of
-// 4 KB (compact caller layout), and FindDescription over 100 described files.
+// 4 KB (compact caller layout), and FindDescription over 100 described files. The
+// pairs measure the module's own cost directly: the same reads over an engine that
+// does nothing but hand over its one record, against memcpy of the record.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -65,6 +68,131 @@ struct LeSetup {
       std::memset(big.data() + 16, i & 0xFF, 4080);
       LE_Hajoute(ctx, "BIG", big.data());
     }
+  }
+};
+
+using qz::le::WideText16;
+
+// An engine that does nothing: every move succeeds and the record it hands over is a
+// fixed block of bytes, so that a read costs the module's own work and one copy.
+class CNoOpEngine final : public qz::le::IWideDatabaseContext {
+ public:
+  explicit CNoOpEngine(size_t bytes) : m_record(bytes, 1) {}
+  void Release() override {}
+  void PutRecord(WideText16, const void*, uint32_t) override {}
+  void GetRecord(WideText16, void* buffer, uint32_t size) override {
+    std::memcpy(buffer, m_record.data(), std::min<size_t>(size, m_record.size()));
+  }
+  void CurrentFile(char16_t*) override {}
+  void Notify() override {}
+  int32_t SetMemo(WideText16, WideText16, intptr_t, intptr_t) override { return 0; }
+  int32_t GetMemo(WideText16, WideText16, intptr_t, intptr_t) override { return 0; }
+  int32_t IsOut() override { return 0; }
+  int32_t ActivateFilter(WideText16, const void*) override { return 0; }
+  int32_t Add(WideText16, int32_t) override { return 0; }
+  int64_t Alias(WideText16, WideText16, WideText16) override { return 0; }
+  int32_t Advance(WideText16, WideText16, int32_t, int32_t, int32_t) override { return 0; }
+  int32_t LockFile(WideText16, int32_t) override { return 0; }
+  int32_t ChangeKey(WideText16, WideText16, int32_t) override { return 0; }
+  int64_t SubstituteName(WideText16, WideText16) override { return 0; }
+  int64_t Assign(WideText16, WideText16) override { return 0; }
+  int32_t CopyRecord(WideText16, WideText16, const void*, const void*, int32_t) override { return 0; }
+  int64_t Create(WideText16, int32_t) override { return 0; }
+  int64_t CreateIfMissing(WideText16, const void*) override { return 0; }
+  int32_t CreateView(WideText16, WideText16, WideText16, WideText16, WideText16, uint8_t, int16_t) override {
+    return 0;
+  }
+  int64_t ExternalAlias(WideText16, WideText16, WideText16) override { return 0; }
+  int32_t UnlockFile(WideText16) override { return 0; }
+  int32_t UnlockRecord(WideText16, int32_t, int32_t) override { return 0; }
+  int32_t Last(WideText16, WideText16, int32_t) override { return 0; }
+  int32_t DeactivateFilter(WideText16, const void*) override { return 0; }
+  int32_t DestroyView(WideText16) override { return 0; }
+  int32_t Write(WideText16, int32_t, int32_t, int32_t) override { return 0; }
+  int32_t ClearView(WideText16) override { return 0; }
+  void IsOutOfFile(int32_t*, const void*) override {}
+  void LastError(int32_t*, int32_t) override {}
+  void AlreadyLocked(int32_t*) override {}
+  void Duplicate(int32_t*) override {}
+  void IntegrityError(int32_t*) override {}
+  int32_t ExecuteView(WideText16, intptr_t) override { return 0; }
+  int64_t Close(WideText16) override { return 0; }
+  int64_t CloseAnalysis() override { return 0; }
+  void Filter(WideText16*, WideText16, WideText16, intptr_t, uint16_t, intptr_t, uint16_t, WideText16) override {}
+  int32_t PositionFile(char16_t*, int32_t, int32_t) override { return 0; }
+  void ManageDuplicates(int32_t*, WideText16, WideText16, int32_t) override {}
+  void ManageIntegrity(int32_t*, WideText16, WideText16, int32_t, int32_t) override {}
+  void ManageMemos(int32_t*, WideText16, WideText16, int32_t) override {}
+  void ManageDirectory(int32_t*, int32_t, WideText16, const void*) override {}
+  int64_t ImportText(WideText16, WideText16, WideText16, WideText16, int16_t, int32_t) override { return 0; }
+  int64_t Free(WideText16) override { return 0; }
+  void ListAnalysis(WideText16*, WideText16, WideText16) override {}
+  void ListKeys(WideText16*, WideText16, WideText16, WideText16, int32_t) override {}
+  void ListFiles(WideText16*, WideText16, WideText16, int32_t) override {}
+  void ListLinks(WideText16*, WideText16, WideText16, WideText16, int32_t) override {}
+  void ListDirectory(WideText16*, WideText16, WideText16, WideText16, int16_t) override {}
+  void ListItems(WideText16*, WideText16, WideText16, WideText16, int32_t) override {}
+  void ListItemsOfFile(WideText16*, WideText16, int32_t) override {}
+  int32_t Read(WideText16, int32_t, int32_t, int32_t) override { return 0; }
+  int32_t ReadLast(WideText16, WideText16, int32_t) override { return 0; }
+  int32_t ReadPrevious(WideText16, WideText16, int32_t) override { return 0; }
+  int32_t ReadFirst(WideText16, WideText16, int32_t) override { return 0; }
+  int32_t ReadSeek(WideText16, WideText16, intptr_t, int32_t, int32_t) override { return 0; }
+  int32_t ReadNext(WideText16, WideText16, int32_t) override { return 0; }
+  void SetMode(int32_t*, WideText16, int32_t, int32_t) override {}
+  int32_t Modify(WideText16, int32_t, int32_t, int32_t) override { return 0; }
+  void RecordCount(int64_t*, const void*, int32_t) override {}
+  void RecordNumber(int64_t*, const void*) override {}
+  void SetRecordNumber(int64_t*, int64_t) override {}
+  int64_t Open(WideText16, const void*, int32_t) override { return 0; }
+  int32_t OpenAnalysis(WideText16, WideText16) override { return 0; }
+  int64_t SetPassword(WideText16, WideText16) override { return 0; }
+  int32_t Position(WideText16, WideText16, int32_t, int32_t) override { return 0; }
+  int32_t Previous(WideText16, WideText16, int32_t) override { return 0; }
+  int32_t First(WideText16, WideText16, int32_t) override { return 0; }
+  int32_t Cross(WideText16, int32_t, int32_t, int32_t) override { return 0; }
+  int32_t Reset(WideText16, WideText16) override { return 0; }
+  int32_t Seek(WideText16, WideText16, intptr_t, int32_t, int32_t) override { return 0; }
+  int32_t Back(WideText16, WideText16, int32_t, int32_t, int32_t) override { return 0; }
+  void GetItem(WideText16*, WideText16, int16_t, int32_t, const void*) override {}
+  int64_t Reindex(WideText16, WideText16, WideText16, int16_t, int32_t) override { return 0; }
+  int32_t RestorePosition(int32_t, int32_t) override { return 0; }
+  void SavePosition(int32_t*, WideText16, const void*) override {}
+  int64_t SubstituteDirectory(WideText16, WideText16) override { return 0; }
+  int32_t Next(WideText16, WideText16, int32_t) override { return 0; }
+  int32_t Delete(WideText16, int32_t, int32_t) override { return 0; }
+  int32_t SortView(WideText16, WideText16) override { return 0; }
+  void Found(int32_t*, const void*) override {}
+  void CheckIndex(int32_t*, WideText16, WideText16, int32_t) override {}
+  void Version(int32_t*, WideText16) override {}
+  int32_t ToItem(WideText16, int16_t, int32_t, int32_t, WideText16) override { return 0; }
+  int32_t ViewToFile(WideText16) override { return 0; }
+  int64_t DescribeKey(WideText16, WideText16, WideText16, int32_t) override { return 0; }
+  int64_t DescribeFile(WideText16, WideText16, WideText16) override { return 0; }
+  int64_t DescribeItem(WideText16, WideText16, int16_t) override { return 0; }
+  void DeletedCount(int64_t*, const void*) override {}
+  int32_t Attach() override { return 0; }
+
+ private:
+  std::vector<uint8_t> m_record;
+};
+
+// One LE context over the engine that does nothing, with the record described.
+struct LeNoOpSetup {
+  void* ctx = nullptr;
+  CNoOpEngine engine;
+  std::vector<char> buffer;
+
+  LeNoOpSetup(const char* file, size_t bytes, const uint32_t* sizes, uint32_t items, const char* kinds)
+      : engine(bytes), buffer(bytes) {
+    ctx = LE_CreateContexteJT(0);
+    LE_HDecritEnregistrement(ctx, file, uint32_t(bytes), sizes, items, kinds, buffer.data());
+    LE_bHinitCTX(ctx);
+    LE_Hinitpartage(ctx, &engine);
+  }
+  ~LeNoOpSetup() {
+    LE_HftermineCTX(ctx);
+    LE_bHinitCTX(ctx);  // without its adapter, the context is freed
   }
 };
 
@@ -128,35 +256,22 @@ void BM_FindDescription100Files(benchmark::State& state) {
   LE_bHinitCTX(ctx);
 }
 
-// In one run, in a random order: 1,000 LE_Hlitsuivant calls (after LE_Hlitpremier),
-// the same reads made directly on the stand-in engine (ReadFirst / ReadNext, IsOut
-// and GetRecord of the record into a buffer of its size), and 1,000 memcpy of the
-// record. The module's own cost per call is the call's time less the engine's;
-// "own_over_memcpy" compares it with the memcpy.
-void LeReadPair(benchmark::State& state, const char* file, const char16_t* wideFile, void* buffer, size_t bytes) {
-  LeSetup& s = Setup();
-  if (!s.ok || !s.engine) {
-    state.SkipWithError("the stand-in database did not open");
-    return;
-  }
-  std::vector<uint8_t> engineRecord(bytes), from(bytes, 1), to(bytes);
-  qz::le::IWideDatabaseContext* engine = s.engine;
+// In one run, in a random order: 1,000 LE_Hlitsuivant calls (after LE_Hlitpremier)
+// over the engine that does nothing, and 1,000 memcpy of the record.
+// "speed_memcpy" = memcpy's time / LE's time, so LE costs 1 / speed_memcpy memcpys.
+void LeReadPair(benchmark::State& state, const char* file, size_t bytes, const uint32_t* sizes, uint32_t items,
+                const char* kinds) {
+  LeNoOpSetup s(file, bytes, sizes, items, kinds);
+  std::vector<uint8_t> from(bytes, 1), to(bytes);
   std::vector<qzbench::Contender> contenders{
-      {"le", [&] {
-         LE_Hlitpremier(s.ctx, file, "", buffer);
-         for (int i = 1; i < kLeRecords; ++i) LE_Hlitsuivant(s.ctx, file, "", buffer);
+      {"le",
+       [&] {
+         LE_Hlitpremier(s.ctx, file, "", s.buffer.data());
+         for (int i = 1; i < kLeRecords; ++i) LE_Hlitsuivant(s.ctx, file, "", s.buffer.data());
          benchmark::ClobberMemory();
        }},
-      {"engine", [&] {
-         engine->ReadFirst(wideFile, u"", 128);
-         if (engine->IsOut() == 0) engine->GetRecord(wideFile, engineRecord.data(), uint32_t(bytes));
-         for (int i = 1; i < kLeRecords; ++i) {
-           engine->ReadNext(wideFile, u"", 128);
-           if (engine->IsOut() == 0) engine->GetRecord(wideFile, engineRecord.data(), uint32_t(bytes));
-         }
-         benchmark::ClobberMemory();
-       }},
-      {"memcpy", [&] {
+      {"memcpy",
+       [&] {
          for (int i = 0; i < kLeRecords; ++i) {
            std::memcpy(to.data(), from.data(), bytes);
            benchmark::DoNotOptimize(to.data());
@@ -165,14 +280,16 @@ void LeReadPair(benchmark::State& state, const char* file, const char16_t* wideF
        }},
   };
   const std::vector<double> seconds = qzbench::RunInRandomOrder(state, contenders, kLeRecords);
-  state.counters["own_ns"] = (seconds[0] - seconds[1]) * 1e9 / kLeRecords;
-  state.counters["own_over_memcpy"] = (seconds[0] - seconds[1]) / seconds[2];
+  state.counters["le_over_memcpy"] = seconds[0] / seconds[1];
 }
+
+const uint32_t kSmallSizes[] = {10, 4, 8, 3};
+const uint32_t kBigSizes[] = {16, 4080};
 
 }  // namespace
 
-BENCHMARK_CAPTURE(LeReadPair, Record25Bytes, "SMALL", u"SMALL", &Setup().small, 25)->Name("LeReadPair/25Bytes");
-BENCHMARK_CAPTURE(LeReadPair, Record4KB, "BIG", u"BIG", Setup().big.data(), 4096)->Name("LeReadPair/4KB");
+BENCHMARK_CAPTURE(LeReadPair, Record25Bytes, "SMALL", 25, kSmallSizes, 4, "1481")->Name("LeReadPair/25Bytes");
+BENCHMARK_CAPTURE(LeReadPair, Record4KB, "BIG", 4096, kBigSizes, 2, "11")->Name("LeReadPair/4KB");
 BENCHMARK(BM_LeReadNext25Bytes)->Iterations(kCalls);
 BENCHMARK(BM_Memcpy25Bytes)->Iterations(kCalls);
 BENCHMARK(BM_LeReadNext4KB)->Iterations(kCalls);

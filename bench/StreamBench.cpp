@@ -3,10 +3,14 @@
 // state, each a byte, a 16-bit and six 32-bit fields and a 64-bit one; the mixed
 // records add two tagged UTF-8 texts (a name and a caption, some with accents).
 // The vector reader checks every field against the end and the text's tags, decodes
-// texts straight into its records' strings; the vector writer appends.
+// texts straight into its records' strings. The vector writer is a buffer with a write
+// cursor: its bytes are kept from turn to turn and grow by doubling only when a field
+// does not fit, as the stream's own buffer does (no resize per field).
 // "speed_vector" = vector's time / stream's time (above 1 the stream is faster).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -76,14 +80,19 @@ class VectorReader {
   size_t m_position = 0;
 };
 
+// The bytes written and the room behind them; `length` bytes are the output.
+struct CursorBuffer {
+  std::vector<uint8_t> bytes;
+  size_t length = 0;
+};
+
 class VectorWriter {
  public:
-  explicit VectorWriter(std::vector<uint8_t>& data) : m_data(data) { m_data.clear(); }
+  explicit VectorWriter(CursorBuffer& data) : m_data(data) { m_data.length = 0; }
   template <class Field>
   void Put(Field value) {
-    const size_t at = m_data.size();
-    m_data.resize(at + sizeof(Field));
-    std::memcpy(m_data.data() + at, &value, sizeof(Field));
+    std::memcpy(Room(sizeof(Field)), &value, sizeof(Field));
+    m_data.length += sizeof(Field);
   }
   void Text(const char16_t* text) {
     size_t n = 0;
@@ -91,15 +100,20 @@ class VectorWriter {
     const size_t utf8 = qz::Utf8FromWide(text, n, nullptr, 0);
     Put(qz::CSerialStream::kTextTagHead);
     Put(uint32_t(utf8 + 13));
-    const size_t at = m_data.size();
-    m_data.resize(at + utf8 + 1);
-    qz::Utf8FromWide(text, n, reinterpret_cast<char*>(m_data.data() + at), utf8);
-    m_data[at + utf8] = 0;
+    uint8_t* at = Room(utf8 + 1);
+    qz::Utf8FromWide(text, n, reinterpret_cast<char*>(at), utf8);
+    at[utf8] = 0;
+    m_data.length += utf8 + 1;
     Put(qz::CSerialStream::kTextTagTail);
   }
 
  private:
-  std::vector<uint8_t>& m_data;
+  uint8_t* Room(size_t bytes) {
+    if (m_data.bytes.size() - m_data.length < bytes)
+      m_data.bytes.resize(std::max(m_data.bytes.size() * 2, m_data.length + bytes));
+    return m_data.bytes.data() + m_data.length;
+  }
+  CursorBuffer& m_data;
 };
 
 // --- the fields, written and read by both ------------------------------------
@@ -119,7 +133,7 @@ void WriteStreamRecords(qz::CSerialStream& stream, bool texts) {
   }
 }
 
-void WriteVectorRecords(std::vector<uint8_t>& data, bool texts) {
+void WriteVectorRecords(CursorBuffer& data, bool texts) {
   VectorWriter w(data);
   for (int i = 0; i < kStreamRecords; ++i) {
     const StreamRecord r = MakeStreamRecord(i);
@@ -178,8 +192,9 @@ void StreamReadPair(benchmark::State& state, bool texts) {
   qzbench::FixAllocator();
   qz::CSerialStream stream;
   WriteStreamRecords(stream, texts);
-  std::vector<uint8_t> data;
-  WriteVectorRecords(data, texts);
+  CursorBuffer written;
+  WriteVectorRecords(written, texts);
+  const std::vector<uint8_t> data(written.bytes.begin(), written.bytes.begin() + std::ptrdiff_t(written.length));
   if (data.size() != stream.GetLength() || std::memcmp(data.data(), stream.GetData(), data.size()) != 0) {
     state.SkipWithError("the stream and the vector hold different bytes");
     return;
@@ -199,7 +214,7 @@ void StreamReadPair(benchmark::State& state, bool texts) {
 void StreamWritePair(benchmark::State& state, bool texts) {
   qzbench::FixAllocator();
   qz::CSerialStream stream;
-  std::vector<uint8_t> data;
+  CursorBuffer data;
   WriteStreamRecords(stream, texts);
   WriteVectorRecords(data, texts);
   std::vector<qzbench::Contender> contenders{
@@ -207,9 +222,9 @@ void StreamWritePair(benchmark::State& state, bool texts) {
       {"vector", [&] { WriteVectorRecords(data, texts); }},
   };
   qzbench::RunInRandomOrder(state, contenders, kStreamRecords);
-  if (data.size() != stream.GetLength() || std::memcmp(data.data(), stream.GetData(), data.size()) != 0)
+  if (data.length != stream.GetLength() || std::memcmp(data.bytes.data(), stream.GetData(), data.length) != 0)
     state.SkipWithError("the stream and the vector wrote different bytes");
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.length));
 }
 
 BENCHMARK_CAPTURE(StreamReadPair, Fields, false)->Name("StreamPair/Read/Fields")->Unit(benchmark::kMicrosecond);

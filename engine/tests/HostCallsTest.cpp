@@ -16,6 +16,7 @@
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/values/Value.h"
+#include "platform/Module.h"
 
 namespace qz::test {
 namespace {
@@ -244,6 +245,32 @@ TEST_F(SendTextTest, TheTextGoesToTheCurrentRequest) {
   m_web.SetServiceAvailable(false);
   SendTextToRequest(u"lost");
   m_web.SetServiceAvailable(true);
+}
+
+// The host's record of calls keeps the latest calls only: over 10,000 requests of twenty
+// host calls each, it stops growing at its bound and still holds the newest calls, in
+// order.
+TEST(HostCallRecord, StaysBoundedOverManyRequestsAndKeepsTheLatestCalls) {
+  using ExecutionFn = intptr_t (*)(unsigned int, intptr_t);
+  const auto execution = platform::GetModuleFunction<ExecutionFn>(testing::StandInHost().Handle(), "Execution");
+  ASSERT_NE(execution, nullptr);
+  testing::StandInHost().Reset();
+  constexpr intptr_t kRequests = 10000;
+  constexpr intptr_t kCallsPerRequest = 20;
+  constexpr size_t kBound = size_t{1} << 16;
+  size_t largest = 0;
+  for (intptr_t request = 0; request < kRequests; ++request) {
+    for (intptr_t i = 0; i < kCallsPerRequest; ++i) execution(1, request * kCallsPerRequest + i);
+    largest = std::max(largest, testing::StandInHost().CallCount());
+  }
+  EXPECT_EQ(largest, kBound);
+  const std::vector<HostStubCall> calls = testing::StandInHost().Calls();
+  ASSERT_EQ(calls.size(), kBound);
+  const intptr_t total = kRequests * kCallsPerRequest;
+  EXPECT_EQ(calls.front().anArgs[1], total - intptr_t(kBound));
+  EXPECT_EQ(calls.back().anArgs[1], total - 1);
+  testing::StandInHost().Reset();
+  EXPECT_EQ(testing::StandInHost().CallCount(), 0u);
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ bool CAccessList::Add(CElement* element, int32_t property) {
   if (!element) return false;
   // The room of the entry first: once the element is keyed, nothing fails before its
   // entry and reference are in.
-  m_tabEntries.reserve(m_tabEntries.size() + 1);
+  if (m_tabEntries.size() == m_tabEntries.capacity())
+    m_tabEntries.reserve(std::max<size_t>(16, 2 * m_tabEntries.size()));
   if (property < kFirstBitProperty || property > kLastBitProperty) {
     for (const COddKey& key : m_tabOddKeys) {
       if (key.pElement == element && key.nProperty == property) return false;
@@ -118,31 +119,52 @@ void CAccessList::Clear() {
 
 std::vector<CAccessList::CEntry> CAccessList::Sorted() const {
   // By element identifier, never by address, so that one request on one page writes
-  // the same answer bytes whatever the allocator did. Elements that share an
-  // identifier (a damaged saved state) stay apart, in the order of their first
-  // recording. Within an element, by property number (each pair is present once).
+  // the same answer bytes whatever the allocator did. Within an element, by property
+  // number (each pair is present once). Identifiers are unique on a sound page, so the
+  // pairs sort on the identifier and the property alone; elements that share an
+  // identifier (a damaged saved state) are found next to each other afterwards and
+  // then kept apart in the order of their first recording.
   struct CKeyed {
+    uint64_t nId;
+    CEntry oEntry;
+  };
+  std::vector<CKeyed> keyed;
+  keyed.reserve(m_tabEntries.size());
+  for (const CEntry& entry : m_tabEntries) keyed.push_back(CKeyed{entry.pElement->GetUniqueId(), entry});
+  std::sort(keyed.begin(), keyed.end(), [](const CKeyed& a, const CKeyed& b) {
+    if (a.nId != b.nId) return a.nId < b.nId;
+    return a.oEntry.nProperty < b.oEntry.nProperty;
+  });
+  bool shared = false;
+  for (size_t i = 1; i < keyed.size() && !shared; ++i) {
+    shared = keyed[i].nId == keyed[i - 1].nId && keyed[i].oEntry.pElement != keyed[i - 1].oEntry.pElement;
+  }
+  std::vector<CEntry> sorted;
+  sorted.reserve(keyed.size());
+  if (!shared) {
+    for (const CKeyed& item : keyed) sorted.push_back(item.oEntry);
+    return sorted;
+  }
+  struct CKeyedFirst {
     uint64_t nId;
     size_t nFirst;
     CEntry oEntry;
   };
   std::unordered_map<const CElement*, size_t> first;
   first.reserve(m_tabEntries.size());
-  std::vector<CKeyed> keyed;
-  keyed.reserve(m_tabEntries.size());
+  std::vector<CKeyedFirst> apart;
+  apart.reserve(m_tabEntries.size());
   for (size_t i = 0; i < m_tabEntries.size(); ++i) {
     const CEntry& entry = m_tabEntries[i];
     const size_t recorded = first.emplace(entry.pElement, i).first->second;
-    keyed.push_back(CKeyed{entry.pElement->GetUniqueId(), recorded, entry});
+    apart.push_back(CKeyedFirst{entry.pElement->GetUniqueId(), recorded, entry});
   }
-  std::sort(keyed.begin(), keyed.end(), [](const CKeyed& a, const CKeyed& b) {
+  std::sort(apart.begin(), apart.end(), [](const CKeyedFirst& a, const CKeyedFirst& b) {
     if (a.nId != b.nId) return a.nId < b.nId;
     if (a.nFirst != b.nFirst) return a.nFirst < b.nFirst;
     return a.oEntry.nProperty < b.oEntry.nProperty;
   });
-  std::vector<CEntry> sorted;
-  sorted.reserve(keyed.size());
-  for (const CKeyed& item : keyed) sorted.push_back(item.oEntry);
+  for (const CKeyedFirst& item : apart) sorted.push_back(item.oEntry);
   return sorted;
 }
 

@@ -29,10 +29,16 @@
 namespace qz::standin {
 namespace {
 
+// The record keeps the latest calls only, so that a long run (a benchmark, thousands of
+// requests) holds a bounded amount of memory; a test reads far fewer calls than this.
+constexpr size_t kMaxRecordedCalls = size_t{1} << 16;
+
 // Settings and record; one lock guards both.
 struct HostState {
   std::mutex lock;
+  // The latest kMaxRecordedCalls, in a ring once full: the oldest is calls[firstCall].
   std::vector<HostStubCall> calls;
+  size_t firstCall = 0;
   int32_t level = 2;
   uint32_t flags = 0;
   std::string failingType;
@@ -69,7 +75,12 @@ void Record(const char* name, std::initializer_list<intptr_t> args, const char* 
   if (text) std::snprintf(call.szText, sizeof call.szText, "%s", text);
   HostState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
-  s.calls.push_back(call);
+  if (s.calls.size() < kMaxRecordedCalls) {
+    s.calls.push_back(call);
+  } else {
+    s.calls[s.firstCall] = call;
+    s.firstCall = (s.firstCall + 1) % s.calls.size();
+  }
 }
 
 
@@ -397,6 +408,7 @@ QZ_EXPORT void HostStub_Reset() {
   HostState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   s.calls.clear();
+  s.firstCall = 0;
   s.recording = true;
   s.allocationProbe = nullptr;
   s.level = 2;
@@ -429,7 +441,7 @@ QZ_EXPORT int HostStub_GetCall(size_t index, HostStubCall* out) {
   HostState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   if (!out || index >= s.calls.size()) return 0;
-  *out = s.calls[index];
+  *out = s.calls[(s.firstCall + index) % s.calls.size()];
   return 1;
 }
 

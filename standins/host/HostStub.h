@@ -20,7 +20,7 @@ struct HostStubCall {
 // Exported C functions of libqzhostrt.so (looked up by these names):
 //   intptr_t Execution(unsigned int command, intptr_t subCode);    the host's own entry
 //   void     HostStub_Reset(void);                 clear the record and every setting
-//   size_t   HostStub_GetCallCount(void);
+//   size_t   HostStub_GetCallCount(void);            calls kept: the latest 65,536 at most
 //   int      HostStub_GetCall(size_t index, HostStubCall* out);     1, or 0 past the end
 //   void     HostStub_SetLevel(int32_t level);      IHostRuntime::GetLevel (default 2)
 //   void     HostStub_SetFlags(uint32_t flags);     answer of sub-code 4 (default 0)
@@ -170,6 +170,7 @@ class HostStubClient : private CStubBinder {
     m_setServiceMaker(kind, id, name, make, argument);
   }
 
+  size_t CallCount() const { return m_getCallCount(); }
   std::vector<HostStubCall> Calls() const {
     std::vector<HostStubCall> calls(m_getCallCount());
     for (size_t i = 0; i < calls.size(); ++i) m_getCall(i, &calls[i]);

@@ -133,7 +133,6 @@ class CControlBinding : public CDataBinding {
   bool Resolve(CElement* element, CXError* error);
 
   COwnedString m_sBindingSaved;
-  uint32_t m_nFlags = 9;
 };
 
 }  // namespace qz

@@ -152,8 +152,8 @@ const uint16_t* CControl::GetPropertyTable(int32_t& count, int32_t& stride) {
 
 void CControl::Refresh(int32_t first, int32_t second) {
   CVisualElement::Refresh(first, second);
-  m_oBinding.Prepare();
-  if ((m_oBinding.m_nFlags & kBindResetPosition) && (m_oBinding.m_nFlags & (kBindMayMoveX | kBindMayMoveY))) {
+  if (m_pBinding) m_pBinding->Prepare();
+  if ((m_nBindingFlags & kBindResetPosition) && (m_nBindingFlags & (kBindMayMoveX | kBindMayMoveY))) {
     std::vector<CElement*> descendants;
     CollectChildren(descendants, 0);
     int32_t offset = 0;
@@ -163,8 +163,8 @@ void CControl::Refresh(int32_t first, int32_t second) {
         break;
       }
     }
-    if (m_oBinding.m_nFlags & kBindMayMoveX) m_nX = offset;
-    if (m_oBinding.m_nFlags & kBindMayMoveY) m_nY = offset;
+    if (m_nBindingFlags & kBindMayMoveX) m_nX = offset;
+    if (m_nBindingFlags & kBindMayMoveY) m_nY = offset;
   }
   // The looper row adjustment (binding flags 1 or 8) belongs to the looper kind.
   m_nAbsX = m_nX;
@@ -173,7 +173,7 @@ void CControl::Refresh(int32_t first, int32_t second) {
 
 void CControl::PrepareOutput(int32_t argument) {
   CVisualElement::PrepareOutput(argument);
-  m_oBinding.ResolveVariable(this, nullptr);
+  if (m_pBinding) m_pBinding->ResolveVariable(this, nullptr);
   ApplyPendingValueGuarded(argument | kPrepareOutputApplyFlags);
   if (m_pEventHelper) {
     if (CControlEventHelperBase* helper = m_pEventHelper->AsEventHelper()) helper->OnPrepareOutput();
@@ -185,7 +185,7 @@ void CControl::Detach(void* record) {
     m_pInterfaceObject->Release();
     m_pInterfaceObject = nullptr;
   }
-  m_oBinding.ResetResolver();
+  if (m_pBinding) m_pBinding->ResetResolver();
   CVisualElement::Detach(record);
 }
 
@@ -251,21 +251,28 @@ int32_t CControl::ApplyPendingValueGuarded(int32_t flags) {
 
 // --- Binding ---
 
-int32_t CControl::ResolveBinding(CXError* error) { return m_oBinding.Resolve(this, error) ? 1 : 0; }
-
-int32_t CControl::ApplyBindingText(const char16_t* text, CXError* error) {
-  return m_oBinding.ApplyBindingText(this, text, error);
+CControlBinding& CControl::Binding() {
+  if (!m_pBinding) m_pBinding = std::make_unique<CControlBinding>();
+  return *m_pBinding;
 }
 
-int32_t CControl::ReadBoundValue(CXError* error) { return m_oBinding.LoadElement(this, nullptr, error) ? 1 : 0; }
+const char16_t* CControl::GetBindingText() const { return m_pBinding ? m_pBinding->GetBindingText() : u""; }
 
-int32_t CControl::WriteBoundValue(CXError* error) { return m_oBinding.StoreElement(this, error) ? 1 : 0; }
+int32_t CControl::ResolveBinding(CXError* error) { return Binding().Resolve(this, error) ? 1 : 0; }
+
+int32_t CControl::ApplyBindingText(const char16_t* text, CXError* error) {
+  return Binding().ApplyBindingText(this, text, error);
+}
+
+int32_t CControl::ReadBoundValue(CXError* error) { return Binding().LoadElement(this, nullptr, error) ? 1 : 0; }
+
+int32_t CControl::WriteBoundValue(CXError* error) { return Binding().StoreElement(this, error) ? 1 : 0; }
 
 int32_t CControl::ReloadFromBinding(CXError* error) {
-  m_oBinding.m_sBinding.Assign(m_oBinding.m_sBindingSaved);
-  if (m_oBinding.Path().Level(0).m_sSource.IsEmpty()) m_oBinding.ParsePath();
+  Binding().m_sBinding.Assign(Binding().m_sBindingSaved);
+  if (Binding().Path().Level(0).m_sSource.IsEmpty()) Binding().ParsePath();
   CXError local;
-  const bool loaded = m_oBinding.LoadElement(this, nullptr, &local);
+  const bool loaded = Binding().LoadElement(this, nullptr, &local);
   if (!loaded && error) *error = local;
   return loaded ? 1 : 0;
 }
@@ -285,7 +292,7 @@ void CControl::SetProperty20(const CValue& value) {
   CRefString text;
   ValueAsWideText(value, text);
   CXError error;
-  m_oBinding.SetBindingText(this, text.GetText(), &error);
+  Binding().SetBindingText(this, text.GetText(), &error);
   if (error.GetId() == errors::kErrBindingSyntax && text.GetLength() > 0) ThrowModuleError(errors::kErrBindingSyntax, text.GetText());
   NotifyPropertyChange(20);
 }
@@ -327,7 +334,7 @@ void CControl::ReportWrappedError(CControl* control, bool flag, const char16_t* 
 int32_t CControl::SetBindingFlag(int32_t bit, bool on) {
   if (bit >= 0 && bit < 32) {
     const uint32_t mask = 1u << bit;
-    m_oBinding.m_nFlags = on ? (m_oBinding.m_nFlags | mask) : (m_oBinding.m_nFlags & ~mask);
+    m_nBindingFlags = on ? (m_nBindingFlags | mask) : (m_nBindingFlags & ~mask);
   }
   return bit;
 }
@@ -388,7 +395,7 @@ void CControl::GetNumberList2Text(COwnedString& out) const {
 // --- Layout checks and positions ---
 
 void CControl::CheckLayoutChange(int32_t property, bool size, uint32_t permission) {
-  if ((m_oBinding.m_nFlags & permission) || HasHostFlag4()) return;
+  if ((m_nBindingFlags & permission) || HasHostFlag4()) return;
   if (size) {
     CContainerElement* owner = m_pOwner ? m_pOwner->AsContainer() : nullptr;
     if (owner && (owner->GetOptions() & kOwnerChildrenResizable)) return;
@@ -398,7 +405,7 @@ void CControl::CheckLayoutChange(int32_t property, bool size, uint32_t permissio
   COwnedString what;
   what.SetConcat(u"<", GetName(), u">..");
   what.Append(propertyName.GetText());
-  const bool inLooperRow = (m_oBinding.m_nFlags & (kBindLegacyPosition | kBindInLooperRow)) != 0;
+  const bool inLooperRow = (m_nBindingFlags & (kBindLegacyPosition | kBindInLooperRow)) != 0;
   ThrowModuleError(inLooperRow ? errors::kErrMoveInLooper : errors::kErrMoveForbidden, what.GetText());
 }
 

@@ -5,6 +5,7 @@
 // position and size checks of code that moves controls, and the operations the page
 // engine calls on every control.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "controls/framework/binding/DataBinding.h"
@@ -59,7 +60,7 @@ class CControl : public CVisualElement {
   CControl* AsControl() override { return this; }
   int32_t IsInCurrentPlane() override;
   IPageSite* GetPage() override { return m_pPage; }
-  int32_t GetUnicodeOption() override { return (m_oBinding.m_nFlags & kBindUnicode) != 0; }
+  int32_t GetUnicodeOption() override { return (m_nBindingFlags & kBindUnicode) != 0; }
   int32_t IsUnicodeElement() override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
   void GetTextColour(uint32_t& colour) override { colour = m_nTextColour; }
@@ -210,12 +211,13 @@ class CControl : public CVisualElement {
   int32_t ApplyPendingValueGuarded(int32_t flags);
   // Sets or clears binding flag n; answers n.
   int32_t SetBindingFlag(int32_t bit, bool on);
-  uint32_t GetBindingFlags() const { return m_oBinding.m_nFlags; }
+  uint32_t GetBindingFlags() const { return m_nBindingFlags; }
   // Puts the designed binding text back, parses an item path that names no source
   // yet and loads the control from its binding: 1, or 0 when the load failed (the
   // reason in the error object when one is given).
   int32_t ReloadFromBinding(CXError* error);
-  CControlBinding& Binding() { return m_oBinding; }
+  // The binding, made at its first use: most controls are bound to nothing.
+  CControlBinding& Binding();
   // The control's host peer, made by the host runtime at the first request and kept:
   // one reference for the caller; null without runtime or when it makes none.
   IElementObject* GetHostPeer();
@@ -236,7 +238,7 @@ class CControl : public CVisualElement {
   bool IsApplyingValue() const { return m_bApplyingValue != 0; }
   CRefreshRecord* GetRefreshRecord() const { return m_pRefreshRecord; }
   void SetBindingName(const char16_t* name) { m_sBindingName.Set(name); }
-  const char16_t* GetBindingText() const { return m_oBinding.GetBindingText(); }
+  const char16_t* GetBindingText() const;
 
   // --- Saved state ---
   // Reads the saved type code (with the type-check bit, a code other than the
@@ -269,8 +271,10 @@ class CControl : public CVisualElement {
 
   IHostCountedObject* m_pExternal = nullptr;
   IHostCountedObject* m_pInterfaceObject = nullptr;
-  // The binding (its flag word is the binding flags, kInitialBindingFlags at first).
-  CControlBinding m_oBinding;
+  // The binding, null while the control is bound to nothing (which is what an empty
+  // binding means: every operation on one is a no-op), and the binding flags.
+  std::unique_ptr<CControlBinding> m_pBinding;
+  uint32_t m_nBindingFlags = kInitialBindingFlags;
   IElementObject* m_pHostPeer = nullptr;
   CValue m_oPendingValue;
   COwnedString m_sBindingName;

@@ -159,8 +159,8 @@ void CControl::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   CStateBlockWriter block(stream, kControlVersion);
   if (m_pStyle) m_pStyle->SaveState(stream);
   m_oPendingValue.Save(stream);
-  WriteField(stream, m_oBinding.GetBindingText());
-  stream.WriteDword(static_cast<int32_t>(m_oBinding.m_nFlags));
+  WriteField(stream, GetBindingText());
+  stream.WriteDword(static_cast<int32_t>(m_nBindingFlags));
   WriteField(stream, m_sBindingName.GetText());
   WriteField(stream, m_sHtmlBefore.GetText());
   WriteField(stream, m_sHtmlAfter.GetText());
@@ -186,7 +186,7 @@ void CControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
   COwnedString binding;
   ReadOwned(stream, binding, kTextModeTaggedOrZero);
   SetLoadedBindingText(binding);
-  m_oBinding.m_nFlags = static_cast<uint32_t>(stream.ReadDwordValue());
+  m_nBindingFlags = static_cast<uint32_t>(stream.ReadDwordValue());
   ReadOwned(stream, m_sBindingName, kTextModeTaggedOrZero);
   ReadCounted(stream, m_sHtmlBefore, kTextModeTaggedOrZero);
   ReadCounted(stream, m_sHtmlAfter, kTextModeTaggedOrZero);
@@ -288,7 +288,7 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
   COwnedString binding;
   ReadOwned(stream, binding, 0);
   SetLoadedBindingText(binding);
-  m_oBinding.m_nFlags = static_cast<uint32_t>(stream.ReadDwordValue());
+  m_nBindingFlags = static_cast<uint32_t>(stream.ReadDwordValue());
   // 10. Two words no longer used.
   stream.ReadDwordValue();
   stream.ReadDwordValue();
@@ -329,7 +329,7 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
   }
   if (e > 611) {
     const bool unicode = (stream.ReadDwordValue() & 1) != 0;
-    m_oBinding.m_nFlags = unicode ? (m_oBinding.m_nFlags | kBindUnicode) : (m_oBinding.m_nFlags & ~kBindUnicode);
+    m_nBindingFlags = unicode ? (m_nBindingFlags | kBindUnicode) : (m_nBindingFlags & ~kBindUnicode);
   }
   // 20. A variable binding of versions 614 to 621.
   if (e > 621) {
@@ -342,24 +342,27 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
   SetLoadedBindingText(binding);
   // 21 to 24.
   if (e >= 615 && e <= 620) m_nStateBits = ReadStateBits(stream);
-  if (e < 618) m_oBinding.m_nFlags |= kBindFlag3;
+  if (e < 618) m_nBindingFlags |= kBindFlag3;
   if (e > 618) {
     m_nDndFrom = stream.ReadDwordValue();
     m_nDndTo = stream.ReadDwordValue();
   }
   if (e < 623) {
-    const bool legacyPosition = (m_oBinding.m_nFlags & kBindLegacyPosition) != 0;
-    m_oBinding.m_nFlags = legacyPosition ? (m_oBinding.m_nFlags | kBindMoveResizeBits) : (m_oBinding.m_nFlags & ~kBindMoveResizeBits);
-    m_oBinding.m_nFlags &= ~kBindFlag8;
+    const bool legacyPosition = (m_nBindingFlags & kBindLegacyPosition) != 0;
+    m_nBindingFlags =
+        legacyPosition ? (m_nBindingFlags | kBindMoveResizeBits) : (m_nBindingFlags & ~kBindMoveResizeBits);
+    m_nBindingFlags &= ~kBindFlag8;
   }
   m_nFlags = IsVisibleSelf() ? (m_nFlags | kFlagShownVisible) : (m_nFlags & ~kFlagShownVisible);
   m_nStateShown = m_nState;
 }
 
 void CControl::SetLoadedBindingText(const COwnedString& text) {
-  m_oBinding.m_sBindingSaved.Assign(text);
-  m_oBinding.m_sBinding.Assign(text);
-  m_oBinding.ParsePath();
+  if (!m_pBinding && text.IsEmpty()) return;  // still bound to nothing
+  CControlBinding& binding = Binding();
+  binding.m_sBindingSaved.Assign(text);
+  binding.m_sBinding.Assign(text);
+  binding.ParsePath();
 }
 
 void CControl::LoadCaptionSubBlock(CSerialStream& stream) {

@@ -152,6 +152,40 @@ TEST_F(ControlStateTest, VisualAndControlBlocksByteForByte) {
   EXPECT_EQ(v625.GetPlane(), 1);
 }
 
+// The binding record is made when a binding is first set: a control bound to nothing,
+// one bound then unbound and one loaded without a binding save the same bytes; a bound
+// one saves and loads its text.
+TEST_F(ControlStateTest, TheBindingIsKeptOnlyOnceSetAndSavesAlike) {
+  auto make = [](CStateControl& control) {
+    control.SetUniqueId(7, 0);
+    control.SetAlias("A7");
+  };
+  CStateControl never(nullptr, u"EDT");
+  make(never);
+  CStateControl bound(nullptr, u"EDT");
+  make(bound);
+  CValue text;
+  text.SetText(u"CUSTOMER.NAME");
+  bound.SetPropertyByNumber(20, text, 0);
+  EXPECT_EQ(std::u16string(bound.BindingText()), u"CUSTOMER.NAME");
+  const Bytes withBinding = Saved(bound);
+  CStateControl loaded(nullptr, nullptr);
+  loaded.LoadFromBuffer(Buffer(withBinding), nullptr);
+  EXPECT_EQ(std::u16string(loaded.BindingText()), u"CUSTOMER.NAME");
+  EXPECT_EQ(Saved(loaded), withBinding);
+
+  text.SetText(u"");
+  bound.SetPropertyByNumber(20, text, 0);
+  EXPECT_EQ(std::u16string(bound.BindingText()), u"");
+  const Bytes unbound = Saved(never);
+  EXPECT_EQ(Saved(bound), unbound);
+  CStateControl loadedUnbound(nullptr, nullptr);
+  loadedUnbound.LoadFromBuffer(Buffer(unbound), nullptr);
+  EXPECT_EQ(std::u16string(loadedUnbound.BindingText()), u"");
+  EXPECT_EQ(Saved(loadedUnbound), unbound);
+  EXPECT_NE(withBinding, unbound);
+}
+
 TEST_F(ControlStateTest, TypeChecksAndLevelTypes) {
   CStateControl control(nullptr, u"C", 4);
   CByteBuffer saved;

@@ -1,0 +1,241 @@
+// The request road of a page as a host drives it, over the stand-in host with its call
+// record off: the module is attached; each request arrives with posted values and the
+// page's JSON state; the page applies them while it tracks its changes, writes its AJAX
+// answer through the host's web-server service and saves its state for the next request.
+// Two ways of keeping the page between requests:
+//   Loaded: the page is loaded from the state the last request saved, every request;
+//   Open:   the page stays open from request to request (its state is still saved).
+// Pages of 200 and 2,000 controls (cells of type 3 holding nine edits each). Counters:
+// "requests_per_s_per_core" (CPU time of the thread), "us_per_request", and
+// "road_over_compress": the request's time over the codec's compression alone of the
+// page's state (timed apart on the same bytes; the floor of a request that saves);
+// "bytes_per_control": what a page loaded from its state holds on the heap per control
+// (the allocator's statistics before and after the load).
+//   qzbench --benchmark_filter=RequestRoad --benchmark_repetitions=5
+//           --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <ctime>
+#include <utility>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/PairTiming.h"
+#include "controls/framework/control/Control.h"
+#include "controls/framework/element/SavedChildren.h"
+#include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "engine/ModuleFrame.h"
+#include "engine/PageEngine.h"
+#include "engine/page/Page.h"
+#include "engine/tracking/TrackedKind.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/core/Holders.h"
+#include "foundation/errors/PropNomImplemente.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/values/Value.h"
+#include "foundation/values/ValueHooks.h"
+#include "platform/Module.h"
+#include "standins/host/HostStub.h"
+#include "standins/host/HostWebServerStub.h"
+
+namespace {
+
+using namespace qz;
+
+constexpr int32_t kValue = 1;
+constexpr int32_t kDisplayedText = 21;
+constexpr int32_t kTypeCell = 3;
+constexpr int32_t kTypeEditControl = 2;
+constexpr int kPostedValues = 10;
+constexpr const char* kJsonState = "{\"M_OVARIABLESPAGE\":{\"gnEtape\":2}}";
+
+// An edit or a cell of the road's page: its value in a table, every change reported to
+// the page.
+class CRoadControl final : public CControl, public ITrackedKind {
+ public:
+  explicit CRoadControl(int32_t type) : CControl(nullptr, 0), m_nType(type) {}
+  int32_t GetTypeCode() const override { return m_nType; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+
+  void SetPropertyByNumber(int32_t property, const CValue& value, int32_t /*notify*/) override {
+    m_tabProperties[property].Assign(value);
+    MarkPropertyModified(this, property);
+  }
+  void GetPropertyByNumber(int32_t property, CValue& result) override {
+    if (property == kDisplayedText) property = kValue;
+    auto it = m_tabProperties.find(property);
+    if (it != m_tabProperties.end()) {
+      result.Assign(it->second);
+    } else if (property == kValue) {
+      result.SetText(u"");
+    } else {
+      throw CXPropNomImplemente();
+    }
+  }
+
+ private:
+  int32_t m_nType;
+  std::map<int32_t, CValue> m_tabProperties;
+};
+
+CElement* MakeRoadControl(int32_t type, CContainerElement* /*owner*/) {
+  return type == kTypeCell || type == kTypeEditControl ? new CRoadControl(type) : nullptr;
+}
+
+// The page as its designer made it, saved: its bytes are the first request's state.
+CByteBuffer DesignedState(int32_t controls) {
+  auto* page = new CPage(nullptr, 0);
+  page->AfterCreate();
+  page->SetName(u"PAGE_ROAD");
+  CContainerElement* cell = nullptr;
+  for (int32_t i = 0; i < controls; ++i) {
+    const bool isCell = i % 10 == 0;
+    auto* control = new CRoadControl(isCell ? kTypeCell : kTypeEditControl);
+    const std::string alias = (isCell ? "CELL_" : "EDT_") + std::to_string(i);
+    const std::u16string name(alias.begin(), alias.end());
+    control->SetName(name.c_str());
+    control->SetSize(120, 24);
+    CContainerElement* parent = isCell || cell == nullptr ? page : cell;
+    parent->AddChild(control, true);
+    control->Release();
+    if (isCell) cell = control;
+  }
+  CByteBuffer state;
+  page->SaveToBuffer(state);
+  page->Release();
+  return state;
+}
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The module attached to the stand-in host (once for the process), the host's call
+// record off.
+struct CRoadHost {
+  standin::HostStubClient host{QZ_LIB_DIR};
+  standin::HostWebClient web{host.Handle()};
+  bool ok = false;
+  CRoadHost() {
+    if (!host.IsLoaded() || !web.IsLoaded()) return;
+    platform::SetModuleDirectory(QZ_LIB_DIR);
+    // The module's exports are shared with the LE_ module in this program: the
+    // commands the exports run are called directly.
+    InitLibrary(nullptr);
+    CAttachBlock block{12, host.Handle(), 0, 0, nullptr};
+    ok = RunModuleCommand(kCommandAttach, &block) == 1 && GetPageEngine() != nullptr &&
+         bInitVKConvFromVM(host.Handle(), 2, 1) == 1;
+    host.SetRecording(false);
+  }
+};
+
+CRoadHost& RoadHost() {
+  static auto* host = new CRoadHost();  // the module stays attached to the end
+  return *host;
+}
+
+// One request on the page: the posted values through the controls' facades, the JSON
+// state, the answer, the saved state.
+void RunRequest(CRoadHost& road, CPage& page, const std::vector<std::string>& posted, int turn, CByteBuffer& state) {
+  void* request = road.web.NewRequest();
+  road.web.SetThreadRequest(request);
+  road.web.SetAnswer(request, "GetRequestKind", 1);
+  page.BeginRequestTracking();
+  IPageEngineMain* main = GetPageEngine()->GetMainInterface();
+  for (size_t i = 0; i < posted.size(); ++i) {
+    CElement* element = page.FindElementByName(posted[i].c_str(), false);
+    if (!element) continue;
+    const std::u16string text = u"posted " + std::u16string(1, char16_t(u'a' + (turn + int(i)) % 26));
+    CValue value;
+    value.SetText(text.c_str());
+    CIfacePtr<CElementFacade> facade(element->GetFacade());
+    if (facade) (void)main->SetPropertyByNumber(facade.Get(), kValue, value);
+  }
+  CXError jsonError;
+  (void)page.ApplyPostedJson(kJsonState, nullptr, &jsonError);
+  (void)page.WriteRequestAnswer(1, nullptr, nullptr, nullptr);
+  page.SaveToBuffer(state);
+  road.web.SetThreadRequest(nullptr);
+  road.web.FreeRequest(request);
+}
+
+// The codec's compression alone of the page's state.
+double CompressSeconds(CPage& page) {
+  CSerialStream plain(0, 65536);
+  page.WriteHeader(plain, CSerialOptions::CSerialOptionsWithBit(1));
+  const double start = ThreadSeconds();
+  plain.EncodeAndRewind();
+  return ThreadSeconds() - start;
+}
+
+void RequestRoad(benchmark::State& state, bool loadEachRequest) {
+  qzbench::FixAllocator();
+  CRoadHost& road = RoadHost();
+  if (!road.ok) {
+    state.SkipWithError("the module did not attach to the stand-in host");
+    return;
+  }
+  SetSavedChildFactory(&MakeRoadControl);
+  const auto controls = static_cast<int32_t>(state.range(0));
+  CByteBuffer saved = DesignedState(controls);
+  std::vector<std::string> posted;
+  for (int i = 0; i < kPostedValues; ++i) {
+    const int n = (i * 37 + 1) % controls;
+    posted.push_back((n % 10 == 0 ? "CELL_" : "EDT_") + std::to_string(n));
+  }
+  auto load = [&] {
+    auto* page = new CPage(nullptr, 0);
+    page->AfterCreate();
+    page->LoadFromBuffer(saved.GetData(), static_cast<size_t>(saved.GetSize()), false, nullptr);
+    return page;
+  };
+  const size_t heapBefore = mallinfo2().uordblks;
+  CPage* open = load();
+  const double bytesPerControl = static_cast<double>(mallinfo2().uordblks - heapBefore) / controls;
+  if (loadEachRequest) {
+    open->Release();
+    open = nullptr;
+  }
+  double road_seconds = 0;
+  double compress_seconds = 0;
+  int turn = 0;
+  for (auto _ : state) {
+    CByteBuffer next;
+    const double start = ThreadSeconds();
+    CPage* page = open ? open : load();
+    RunRequest(road, *page, posted, turn++, next);
+    if (!open) page->Release();
+    road_seconds += ThreadSeconds() - start;
+    saved = std::move(next);
+    CPage* measured = open ? open : load();
+    compress_seconds += CompressSeconds(*measured);
+    if (!open) measured->Release();
+  }
+  if (open) open->Release();
+  SetSavedChildFactory(nullptr);
+  const double requests = static_cast<double>(state.iterations());
+  state.counters["requests_per_s_per_core"] = requests / road_seconds;
+  state.counters["us_per_request"] = road_seconds * 1e6 / requests;
+  state.counters["state_bytes"] = static_cast<double>(saved.GetSize());
+  state.counters["road_over_compress"] = road_seconds / compress_seconds;
+  state.counters["bytes_per_control"] = bytesPerControl;
+}
+
+BENCHMARK_CAPTURE(RequestRoad, Loaded, true)
+    ->Name("RequestRoad/Loaded")
+    ->Arg(200)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RequestRoad, Open, false)
+    ->Name("RequestRoad/Open")
+    ->Arg(200)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
