@@ -51,13 +51,14 @@ class CEngineRootElement final : public CContainerElement {
   uint32_t GetObjectSize() override { return sizeof(*this); }
 };
 
-// Mode 3 of the automatic colours resolves through the manager's palettes.
+// Mode 3 of the automatic colours resolves through the manager's palettes. The table's
+// colour is also the lookup's fallback: a palette without the number answers it, not 0.
 uint32_t ResolveAutoColourThroughManager(int64_t colourNumber, const void* element, void* context,
                                          uint32_t defaultColour) {
   CPageEngine* manager = GetPageEngine();
   if (!manager) return defaultColour;
   return manager->ResolvePaletteColour(colourNumber, const_cast<CElement*>(static_cast<const CElement*>(element)),
-                                       static_cast<IHostProject*>(context), defaultColour, 0);
+                                       static_cast<IHostProject*>(context), defaultColour, defaultColour);
 }
 
 bool PageBearsName(IEnginePage* page, const char16_t* name) {
