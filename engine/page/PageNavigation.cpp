@@ -343,13 +343,13 @@ void CPageNavigation::RedirectToUrl(const char16_t* url, const char16_t* second,
 
 // ---- nested runs ----
 
-bool CPageNavigation::CanRunNestedPage(CPageTarget& target, CPage* calling) {
+bool CPageNavigation::CanRunNestedPage(CPageTarget& target, const char16_t* name, CPage* calling) {
   if (m_pEngine == nullptr || m_pEngine->IsNavigationDisabled() || IsAjaxRequest(nullptr)) return false;
-  const char16_t* name = target.GetText()->GetText();
-  if (*name == u'\0') return false;
-  CPage* current = CurrentPage();
-  if ((current && SameName(current->GetName(), name)) || (calling && SameName(calling->GetName(), name))) {
-    return false;
+  const char16_t* resolved = target.GetResolvedName().GetText();
+  if (*name == u'\0' || *resolved == u'\0') return false;
+  // A page does not run nested within itself (by the name given or the resolved one).
+  for (CPage* page : {CurrentPage(), calling}) {
+    if (page && (SameName(page->GetName(), name) || SameName(page->GetName(), resolved))) return false;
   }
   const int32_t kind = target.GetTargetKind();
   return IsPageChangeAllowed() && (kind < 2 || kind > 5);
@@ -441,7 +441,7 @@ void CPageNavigation::RunPageModal(const char16_t* name, const int32_t* pair, CV
   CPage* calling = CurrentPage();
   const CElementRef callingHold(calling ? (calling->AddRef(), calling) : nullptr);
   CPageTarget target(name, CProjectOfTargets::Of(*this));
-  if (!CanRunNestedPage(target, calling)) {
+  if (!CanRunNestedPage(target, name, calling)) {
     SetError(m_component, gModuleErrorSource, errors::kErrPageNotCallable, function.GetText(), name);
     out = CValue::CValueFromInt(0);
     return;
@@ -467,7 +467,7 @@ int32_t CPageNavigation::RunPageForInteger(const char16_t* name) {
   CPage* calling = CurrentPage();
   const CElementRef callingHold(calling ? (calling->AddRef(), calling) : nullptr);
   CPageTarget target(name, CProjectOfTargets::Of(*this));
-  if (!CanRunNestedPage(target, calling)) return kNestedRunNotRun;
+  if (!CanRunNestedPage(target, name, calling)) return kNestedRunNotRun;
   CValue value;
   int32_t status = kStatusNotRun;
   CXError error;

@@ -103,7 +103,7 @@ class CPageNavigation {
   void ClosePage(CPage* page, const CValue* value);
   void RedirectToTarget(CPageTarget& target, const char16_t* name, bool refused);
   void OpenAndDisplay(CPageTarget& target, const char16_t* name, bool refused);
-  bool CanRunNestedPage(CPageTarget& target, CPage* calling);
+  bool CanRunNestedPage(CPageTarget& target, const char16_t* name, CPage* calling);
   // Runs the target's page nested; false when an error was left in `error` or the run
   // ended with a status other than 0.
   bool RunPageNested(CPageTarget& target, const int32_t* pair, CPage* calling, CValue& value, int32_t& status,
