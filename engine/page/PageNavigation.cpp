@@ -97,6 +97,9 @@ void EncodeRedirectText(const char16_t* text, bool utf8, uint32_t escapeOptions,
 CPageNavigation::CPageNavigation(CPageComponent& component, INavigationCall& call)
     : m_component(component), m_call(call), m_pEngine(GetPageEngine()), m_pRequest(FindCurrentRequest(nullptr)) {}
 
+CPageNavigation::CPageNavigation(CPageComponent& component)
+    : m_component(component), m_call(m_oNoCall), m_pEngine(GetPageEngine()), m_pRequest(FindCurrentRequest(nullptr)) {}
+
 void CPageNavigation::FunctionName(CRefString& out) { m_call.GetFunctionName(out); }
 
 IHostExecution* CPageNavigation::Execution() const {
@@ -461,17 +464,21 @@ void CPageNavigation::RunPageModal(const char16_t* name, const int32_t* pair, CV
   }
 }
 
-int32_t CPageNavigation::RunPageForInteger(const char16_t* name) {
+bool CPageNavigation::RunNestedPage(const char16_t* name, bool /*direct*/, CValue& value, CXError& error) {
   if (name == nullptr) name = u"";
-  if (m_pEngine == nullptr || m_pEngine->AreNestedRunsDisabled()) return kNestedRunNotRun;
   CPage* calling = CurrentPage();
   const CElementRef callingHold(calling ? (calling->AddRef(), calling) : nullptr);
   CPageTarget target(name, CProjectOfTargets::Of(*this));
-  if (!CanRunNestedPage(target, name, calling)) return kNestedRunNotRun;
-  CValue value;
+  if (!CanRunNestedPage(target, name, calling)) return false;
   int32_t status = kStatusNotRun;
+  return RunPageNested(target, nullptr, calling, value, status, error);
+}
+
+int32_t CPageNavigation::RunPageForInteger(const char16_t* name) {
+  if (m_pEngine == nullptr || m_pEngine->AreNestedRunsDisabled()) return kNestedRunNotRun;
+  CValue value;
   CXError error;
-  const bool ran = RunPageNested(target, nullptr, calling, value, status, error);
+  const bool ran = RunNestedPage(name, false, value, error);
   if (!error.IsCleared()) TakeError(m_component, &error);
   if (!ran) return kNestedRunNotRun;
   return ValueToInteger(nullptr, false, value);

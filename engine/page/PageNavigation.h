@@ -63,6 +63,8 @@ void EncodeRedirectText(const char16_t* text, bool utf8, uint32_t escapeOptions,
 class CPageNavigation {
  public:
   CPageNavigation(CPageComponent& component, INavigationCall& call);
+  // Outside a language call (the host's page-code run): no function name, no argument.
+  explicit CPageNavigation(CPageComponent& component);
 
   // Functions 87, 100, 349, 350, 351.
   void DisplayPage(const char16_t* name);
@@ -78,6 +80,10 @@ class CPageNavigation {
   void RedirectToUrl(const char16_t* url, const char16_t* second, bool permanent);
   // Function 177.
   int32_t RunPageForInteger(const char16_t* name);
+  // Runs the named page nested from the current page, without nesting pair (the direct
+  // flag loads it directly): true when it ran and ended with status 0; the page's value
+  // in `value`, an error in `error`.
+  bool RunNestedPage(const char16_t* name, bool direct, CValue& value, CXError& error);
   // Functions 189 and 347 with their nesting pair; the page's value, or false after an
   // error.
   void RunPageModal(const char16_t* name, const int32_t* pair, CValue& out);
@@ -109,6 +115,12 @@ class CPageNavigation {
   bool RunPageNested(CPageTarget& target, const int32_t* pair, CPage* calling, CValue& value, int32_t& status,
                      CXError& error);
 
+  class CNoCall final : public INavigationCall {
+   public:
+    void GetFunctionName(CRefString& out) override { out.Empty(); }
+    bool GetArgument(int32_t, CValue&) override { return false; }
+  };
+  CNoCall m_oNoCall;
   CPageComponent& m_component;
   INavigationCall& m_call;
   CPageEngine* m_pEngine;

@@ -431,5 +431,25 @@ TEST_F(NestedRunTest, IntegerRunsAndRefusals) {
   Manager().SetNavigationDisabled(false);
 }
 
+// The host runs a page's code through the control proxy: the page runs nested from the
+// current page with the module's component of the context, its value comes back, and
+// the caller is restored; a page that cannot run answers 0x80000001.
+TEST_F(NestedRunTest, TheProxyRunsAPagesCode) {
+  OpenCallingPage();
+  m_lang.SetAnswer(m_context, "FindComponent", reinterpret_cast<intptr_t>(static_cast<CComponentObject*>(m_component)));
+  RunScript script;
+  script.closeWith = 5;
+  Script(script);
+  CValue value;
+  CXError error;
+  EXPECT_EQ(m_proxy->RunPageCode(u"PAGE_B", 1, m_context, &value, &error), 1);
+  EXPECT_TRUE(error.IsCleared()) << error.GetId();
+  int32_t returned = 0;
+  EXPECT_EQ(value.GetSmallInt(returned), kValueDone);
+  EXPECT_EQ(returned, 5);
+  ExpectCallerRestored();
+  EXPECT_EQ(m_proxy->RunPageCode(u"PAGE_A", 1, m_context, &value, &error), kRunPageCodeNotRun);
+}
+
 }  // namespace
 }  // namespace qz::test
