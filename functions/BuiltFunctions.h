@@ -42,6 +42,13 @@ int32_t OpenPageFunction(const CLanguageCall& call, void* const* arguments, uint
 int32_t ClosePageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t ClosePageWithValueFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t ShowCurrentPageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t UsePageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t CurrentPageAddress(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t NamedPageAddress(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t NamedPageAddressInForm(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t WebFolderAddress(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t WebFolderDirectory(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t WebFolderDirectoryAsAsked(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t ShowPageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t ImageMapClickX(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t ImageMapClickY(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
@@ -72,6 +79,13 @@ inline constexpr CBuiltStub kBuiltStubs[] = {
     {96, 2, &ClosePageWithValueFunction},
     {98, 1, &ShowCurrentPageFunction},  // also 99
     {98, 2, &ShowPageFunction},       //
+    {101, 1, &UsePageFunction},       // also 102, 166
+    {103, 1, &CurrentPageAddress},    //
+    {103, 2, &NamedPageAddress},      //
+    {103, 3, &NamedPageAddressInForm},
+    {104, 1, &WebFolderAddress},      // also 125
+    {123, 1, &WebFolderDirectory},    //
+    {123, 2, &WebFolderDirectoryAsAsked},
     {132, 1, &ImageMapClickX},        //
     {133, 1, &ImageMapClickY},        //
     {135, 1, &RedirectToUrl1},        // also 137, 138

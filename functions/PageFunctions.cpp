@@ -4,6 +4,7 @@
 
 #include "engine/PageComponent.h"
 #include "engine/page/PageNavigation.h"
+#include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 #include "functions/BuiltFunctions.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr uint32_t kNavResultInteger = 0x08;
 constexpr uint32_t kNavResultValue = 0x1F;
+constexpr uint32_t kNavResultNarrowText = 0x13;
+constexpr uint32_t kNavResultText = 0x7E;
 // Function 347 runs its page with the titled nesting pair; 189 with the modal one.
 constexpr uint32_t kTitledRunRow = 346;
 
@@ -75,6 +78,67 @@ int32_t ClosePageWithValueFunction(const CLanguageCall& call, void* const* argum
   return Navigate(call, resultWord, [&](CPageNavigation& n) {
     CValue value;
     n.ClosePageByName(TextAt(arguments, 0), call.GetArgument(2, value) ? &value : nullptr);
+  });
+}
+
+int32_t UsePageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
+  return Navigate(call, resultWord, [&](CPageNavigation& n) { n.UsePage(TextAt(arguments, 0)); });
+}
+
+namespace {
+
+// Function 103: the page's address as 8-bit text (as the request answers: UTF-8 or code
+// page 1252).
+int32_t PageAddress(const CLanguageCall& call, uint32_t resultWord, const char16_t* name, int32_t form) {
+  return Navigate(call, resultWord, [&](CPageNavigation& n) {
+    CRefBuffer address;
+    n.GetPageAddress(name, form, address);
+    const char* text = address.IsEmpty() ? nullptr : address.GetText();
+    call.HandBack(&text, kNavResultNarrowText);
+  });
+}
+
+int32_t HandBackWide(const CLanguageCall& call, const CRefString& text) {
+  const char16_t* data = text.IsEmpty() ? nullptr : text.GetText();
+  call.HandBack(&data, kNavResultText);
+  return 0;
+}
+
+}  // namespace
+
+int32_t CurrentPageAddress(const CLanguageCall& call, void* const*, uint32_t resultWord) {
+  return PageAddress(call, resultWord, u"", 0);
+}
+
+int32_t NamedPageAddress(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
+  return PageAddress(call, resultWord, TextAt(arguments, 0), 0);
+}
+
+int32_t NamedPageAddressInForm(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
+  return PageAddress(call, resultWord, TextAt(arguments, 0), IntAt(arguments, 1));
+}
+
+int32_t WebFolderAddress(const CLanguageCall& call, void* const*, uint32_t resultWord) {
+  return Navigate(call, resultWord, [&](CPageNavigation& n) {
+    CRefString url;
+    n.GetWebFolderAddress(url);
+    HandBackWide(call, url);
+  });
+}
+
+int32_t WebFolderDirectory(const CLanguageCall& call, void* const*, uint32_t resultWord) {
+  return Navigate(call, resultWord, [&](CPageNavigation& n) {
+    CRefString path;
+    n.GetWebFolderDirectory(true, path);
+    HandBackWide(call, path);
+  });
+}
+
+int32_t WebFolderDirectoryAsAsked(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
+  return Navigate(call, resultWord, [&](CPageNavigation& n) {
+    CRefString path;
+    n.GetWebFolderDirectory(IntAt(arguments, 0) != 0, path);
+    HandBackWide(call, path);
   });
 }
 

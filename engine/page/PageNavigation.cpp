@@ -11,6 +11,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "engine/FunctionComponent.h"
 #include "engine/HostServices.h"
+#include "engine/Languages.h"
 #include "engine/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/page/Page.h"
@@ -32,6 +33,10 @@ namespace {
 constexpr int32_t kStatusFound = 302;
 constexpr int32_t kStatusMoved = 301;
 constexpr int32_t kMiniPageMode = 1;
+// Page kinds of targets.
+constexpr int32_t kExternalUrlKind = 0;
+constexpr int32_t kEnginePageKind = 1;
+constexpr int32_t kServerPageKind = 5;
 // Texts compared ignoring case and accents.
 constexpr uint32_t kCompareLoose = 3;
 // The status a nested run starts with (no run yet).
@@ -323,6 +328,60 @@ void CPageNavigation::ShowPage(const char16_t* name) {
   EndRequestPageTracking();
   m_pEngine->SetCurrentPage(page);
   SendPageAsAnswer(*page);
+}
+
+void CPageNavigation::UsePage(const char16_t* name) {
+  if (m_pEngine == nullptr) return;
+  std::u16string pageName(name ? name : u"");
+  StripZltSuffix(pageName);
+  CPageTarget target(pageName.c_str(), CProjectOfTargets::Of(*this));
+  if (target.GetTargetKind() == kServerPageKind) {
+    RedirectToTarget(target, pageName.c_str(), m_pEngine->IsRedirectRefused());
+    return;
+  }
+  m_pEngine->CloseOpenPages(nullptr, 0);
+  CXError error;
+  CPage* opened = OpenTargetPage(target, nullptr, error);
+  if (!error.IsCleared()) TakeError(m_component, &error);
+  const CElementRef hold(opened);
+  if (opened && opened->IsActive()) SendPageAsAnswer(*opened);
+}
+
+void CPageNavigation::GetPageAddress(const char16_t* name, int32_t form, CRefBuffer& out) {
+  out.Empty();
+  std::u16string pageName(name ? name : u"");
+  StripZltSuffix(pageName);
+  CRefString address;
+  if (pageName.empty()) {
+    // The current page's own address.
+    if (CPage* current = CurrentPage()) (void)BuildElementUrl(current, nullptr, form, address, nullptr);
+    if (!address.IsEmpty()) NarrowAnswerText(address, out);
+    return;
+  }
+  CPageTarget target(pageName.c_str(), CProjectOfTargets::Of(*this));
+  switch (target.GetTargetKind()) {
+    case kExternalUrlKind: return;
+    case kEnginePageKind:
+      if (CPage* page = FindLoaded(target)) (void)BuildElementUrl(page, nullptr, form, address, nullptr);
+      break;
+    default: BuildPageUrl(target, form, address); break;
+  }
+  if (!address.IsEmpty()) NarrowAnswerText(address, out);
+}
+
+void CPageNavigation::NarrowAnswerText(const CRefString& text, CRefBuffer& out) {
+  CNarrowTextEncoder encoder(m_pRequest && m_pRequest->IsUtf8Answer() != 0);
+  int32_t length = 0;
+  encoder.Convert(text.GetText(), -1, out, length);
+}
+
+void CPageNavigation::GetWebFolderAddress(CRefString& out) {
+  out.Empty();
+  GetWebFolderUrl(true, CProjectOfTargets::Of(*this), out);
+}
+
+void CPageNavigation::GetWebFolderDirectory(bool withProject, CRefString& out) {
+  GetSiteFolder(withProject, CProjectOfTargets::Of(*this), out);
 }
 
 int32_t CPageNavigation::GetImageMapClick(bool wantX) {

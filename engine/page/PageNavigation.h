@@ -74,6 +74,17 @@ class CPageNavigation {
   void ClosePageByName(const char16_t* name, const CValue* value);
   // Functions 98 and 99 (the empty name: the current page).
   void ShowPage(const char16_t* name);
+  // Functions 101, 102, 166: every open page closes and the target is displayed (a
+  // server page is a redirect).
+  void UsePage(const char16_t* name);
+  // Function 103: the address of the page (form 0 relative, 1 "http://", 2 "https://",
+  // other forms absolute) in 8 bits as the request answers (UTF-8 or code page 1252);
+  // empty for an external URL and for a page of this engine that is not loaded.
+  void GetPageAddress(const char16_t* name, int32_t form, CRefBuffer& out);
+  // Functions 104 and 125: the web folder URL of the current page's project.
+  void GetWebFolderAddress(CRefString& out);
+  // Function 123: the site directory, with "\" and the project's folder when asked.
+  void GetWebFolderDirectory(bool withProject, CRefString& out);
   // Functions 132 (X) and 133 (Y).
   int32_t GetImageMapClick(bool wantX);
   // Functions 135, 137, 138.
@@ -99,6 +110,8 @@ class CPageNavigation {
   bool IsPageChangeAllowed();
   void EndRequestPageTracking();
   void SendPageAsAnswer(CPage& page);
+  // The text in 8 bits as the request answers.
+  void NarrowAnswerText(const CRefString& text, CRefBuffer& out);
   // The page the target designates among the loaded pages, or null.
   CPage* FindLoaded(CPageTarget& target);
   // Opens the target's page (the calling page given for a nested run): the loaded page

@@ -292,6 +292,42 @@ TEST_F(PageNavigationTest, ARequestOpensASecondPageAndAnswersIt) {
   EXPECT_EQ(Manager().FindLoadedPage(u"PAGE_B", nullptr), nullptr);
 }
 
+// 101 (and 102, 166) closes every open page and displays the target.
+TEST_F(PageNavigationTest, UsingAPageClosesTheOthers) {
+  CPage& first = OpenCallingPage();
+  const CElementRef keep((first.AddRef(), &first));
+  CallWithName(166, u"PAGE_B");
+  EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+  EXPECT_FALSE(first.IsActive());
+  EXPECT_EQ(std::u16string(CurrentPageName()), u"PAGE_B");
+  EXPECT_EQ(RequestLog("DisplayPage "), std::vector<std::string>{"DisplayPage PAGE_B"});
+}
+
+// The addresses the request gives: a loaded page's own address (103), none for an
+// external URL or a page that is not loaded; the web folder (104, 125) and the site
+// directory with or without the project's folder (123).
+TEST_F(PageNavigationTest, AddressesComeFromTheRequest) {
+  OpenCallingPage();
+  m_project.m_pageKinds[u"PROJ.PAGE_A"] = 1;
+  m_project.m_pageKinds[u"PROJ.PAGE_Z"] = 1;
+  m_web.SetText(m_request, "PageUrl", u"/PROJ/page_a.awp");
+  m_web.SetText(m_request, "WebFolder", u"/PROJ_WEB/");
+  m_web.SetText(m_request, "SiteDirectory", u"/srv/site");
+  const char16_t* loaded = u"PAGE_A.zlt";
+  const char16_t* unloaded = u"PAGE_Z";
+  const char16_t* external = u"https://example.com/";
+  EXPECT_EQ(std::string(Call(103, 2, {&loaded}).szText), "/PROJ/page_a.awp");
+  EXPECT_EQ(std::string(Call(103, 1, {}).szText), "/PROJ/page_a.awp");
+  EXPECT_TRUE(Call(103, 2, {&unloaded}).bNullText);
+  EXPECT_TRUE(Call(103, 2, {&external}).bNullText);
+  EXPECT_EQ(std::string(Call(104, 1, {}).szText), "/PROJ_WEB/");
+  EXPECT_EQ(std::string(Call(125, 1, {}).szText), "/PROJ_WEB/");
+  int32_t without = 0;
+  EXPECT_EQ(std::string(Call(123, 1, {}).szText), "/srv/site\\PROJ");
+  EXPECT_EQ(std::string(Call(123, 2, {&without}).szText), "/srv/site");
+  EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+}
+
 // What the nested page's code does during its run, as the test writes it.
 struct RunScript {
   PageNavigationTest* test = nullptr;
