@@ -42,6 +42,9 @@ constexpr uint32_t kCompareLoose = 3;
 // The status a nested run starts with (no run yet).
 constexpr int32_t kStatusNotRun = 7;
 constexpr int32_t kStatusCancelled = 3;
+// The call's arguments that become the opened page's parameters.
+constexpr int32_t kFirstPageParameter = 2;
+constexpr int32_t kLastPageParameter = 256;
 
 bool EqualsIgnoringCase(const char16_t* text, const char16_t* ascii) {
   for (; *ascii; ++text, ++ascii) {
@@ -178,15 +181,28 @@ CPage* CPageNavigation::OpenTargetPage(CPageTarget& target, CPage* calling, CXEr
     error.SetError(gModuleErrorSource, errors::kErrCannotExecute, target.GetText()->GetText(), u"QZPage");
     return nullptr;
   }
+  ReadPageParameters();
   COpenPageRequest request;
   request.pContext = context;
   request.pCallingPage = calling;
+  request.pParameters = &m_tabParameters;
   try {
     // A page that closed while it opened is answered too: a nested run takes its value.
     return OpenPageSequence(target, request);
   } catch (const CXError& thrown) {
     error.CopyFrom(thrown);
     return nullptr;
+  }
+}
+
+void CPageNavigation::ReadPageParameters() {
+  m_tabParameters.clear();
+  for (int32_t position = kFirstPageParameter; position <= kLastPageParameter; ++position) {
+    CValue value;
+    if (!m_call.GetArgument(position, value)) break;
+    CRefString text;
+    if (CValue::ConvertToString(value, text) >= kValueFirstError) text.Empty();
+    m_tabParameters.emplace_back(text.IsEmpty() ? u"" : text.GetText());
   }
 }
 

@@ -7,6 +7,7 @@
 // request's.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/strings/RefString.h"
 
@@ -118,6 +119,9 @@ class CPageNavigation {
   // (open, or closed again while it opened) with one reference for the caller, else
   // null (a failed load's error in `error`).
   CPage* OpenTargetPage(CPageTarget& target, CPage* calling, CXError& error);
+  // The call's arguments from position 2 (at most up to 256), as texts, until one is
+  // missing: the parameters of the page the call opens.
+  void ReadPageParameters();
   // Closes the page; a value given becomes its returned value.
   void ClosePage(CPage* page, const CValue* value);
   void RedirectToTarget(CPageTarget& target, const char16_t* name, bool refused);
@@ -138,6 +142,7 @@ class CPageNavigation {
   INavigationCall& m_call;
   CPageEngine* m_pEngine;
   IWebRequest* m_pRequest;
+  std::vector<std::u16string> m_tabParameters;
 };
 
 }  // namespace qz

@@ -158,6 +158,11 @@ CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::ve
       PushPostedParameters(*context, page.GetUniqueId(), 0, error);
     }
     if (!ErrorAllowsOpening(error)) throw _CXErrorModule31(error);
+    // The parameters a language call gives the page go to its context before its
+    // opening code runs.
+    if (context && request.pParameters && depth == 0) {
+      for (const std::u16string& parameter : *request.pParameters) context->PushTextParameter(parameter.c_str(), 0);
+    }
     if (page.IsActive()) page.RunLoadEvents(context, false);
   }
   OpenFramePages(page, request, opened, depth);

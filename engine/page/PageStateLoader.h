@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/proxy/PageOpening.h"
 
@@ -52,6 +54,9 @@ struct COpenPageRequest {
   uint32_t nLoadOptions = 0;
   CLoadModeChooser chooser = CLoadModeChooser::Standard();
   CPage* pCallingPage = nullptr;
+  // The parameters the page's opening code receives (texts, in order), or null for
+  // none; a page opened by a language call gets the call's further arguments.
+  const std::vector<std::u16string>* pParameters = nullptr;
 };
 
 // The opening sequence: loads the target's page, settles its database context, opens

@@ -292,6 +292,23 @@ TEST_F(PageNavigationTest, ARequestOpensASecondPageAndAnswersIt) {
   EXPECT_EQ(Manager().FindLoadedPage(u"PAGE_B", nullptr), nullptr);
 }
 
+// The call's further arguments are the opened page's parameters, handed to its context
+// as texts before its opening code runs.
+TEST_F(PageNavigationTest, FurtherArgumentsAreThePagesParameters) {
+  LaterLoadsGive(u"PAGE_B");
+  const char16_t* name = u"PAGE_B";
+  CValue number = CValue::CValueFromInt(12);
+  CValue text;
+  (void)text.SetText(u"x y");
+  Call(87, 1, {&name, &number, &text});
+  EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+  std::vector<std::string> pushed;
+  for (const std::string& line : m_lang.Log(m_context)) {
+    if (line.starts_with("PushTextParameter")) pushed.push_back(line);
+  }
+  EXPECT_EQ(pushed, (std::vector<std::string>{"PushTextParameter 12 0", "PushTextParameter x y 0"}));
+}
+
 // 101 (and 102, 166) closes every open page and displays the target.
 TEST_F(PageNavigationTest, UsingAPageClosesTheOthers) {
   CPage& first = OpenCallingPage();
