@@ -55,6 +55,23 @@ bool EqualsIgnoringCase(const char16_t* text, const char16_t* ascii) {
   return *text == u'\0';
 }
 
+// A file or page name the browser is sent to keeps no control character: each one
+// (CR and LF included) is written as "%XX", so that the name stays one header line.
+std::u16string HeaderSafeName(const char16_t* name) {
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  std::u16string safe;
+  for (const char16_t* c = name; *c; ++c) {
+    if (*c < 0x20 || *c == 0x7F) {
+      safe += u'%';
+      safe += kHex[*c >> 4];
+      safe += kHex[*c & 0xF];
+    } else {
+      safe += *c;
+    }
+  }
+  return safe;
+}
+
 bool SameName(const char16_t* a, const char16_t* b) { return a && b && CompareTexts(a, b, kCompareLoose) == 0; }
 
 // The answer part of the page the answer references (none without a page).
@@ -244,7 +261,7 @@ void CPageNavigation::OpenAndDisplay(CPageTarget& target, const char16_t* name, 
       SetError(m_component, gModuleErrorSource, errors::kErrPageOpenRefused, name);
     } else if (m_pRequest) {
       CHttpAnswerRef answer(kStatusFound, AnswerPart(CurrentPage()));
-      m_pRequest->RedirectToFile(target.GetText()->GetText(), &answer);
+      m_pRequest->RedirectToFile(HeaderSafeName(target.GetText()->GetText()).c_str(), &answer);
     }
     return;
   }
@@ -272,10 +289,13 @@ void CPageNavigation::DisplayPage(const char16_t* name) {
   const size_t dot = pageName.rfind(u'.');
   if (dot != std::u16string::npos) {
     const char16_t* extension = pageName.c_str() + dot + 1;
-    if (EqualsIgnoringCase(extension, u"htm") || EqualsIgnoringCase(extension, u"html")) {
+    // An HTML file, or in an AJAX request any name that is not a server page, is a file
+    // the browser is sent to.
+    if (EqualsIgnoringCase(extension, u"htm") || EqualsIgnoringCase(extension, u"html") ||
+        (ajax && ClassifyPageName(pageName.c_str(), CProjectOfTargets::Of(*this)) != kServerPageKind)) {
       if (m_pRequest) {
         CHttpAnswerRef answer(kStatusFound, AnswerPart(CurrentPage()));
-        m_pRequest->RedirectToFile(pageName.c_str(), &answer);
+        m_pRequest->RedirectToFile(HeaderSafeName(pageName.c_str()).c_str(), &answer);
       }
       return;
     }

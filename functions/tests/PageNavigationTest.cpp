@@ -235,6 +235,8 @@ TEST_F(PageNavigationTest, DisplayingPagesFollowsTheirKind) {
       {87, u"HTTP://example.com/a b", false, false, false, 0, "Redirect HTTP://example.com/a%20b (null) 302"},
       {100, u"help.HTML", false, false, false, 0, "RedirectToFile help.HTML 302"},
       {349, u"help.htm", true, false, false, 0, "RedirectToFile help.htm 302"},
+      {100, u"a\r\nb.html", false, false, false, 0, "RedirectToFile a%0D%0Ab.html 302"},
+      {87, u"OTHERPROJ.PAGE", true, false, false, 0, "RedirectToFile OTHERPROJ.PAGE 302"},
       {350, u"PAGE_B.zlt", false, false, false, 0, "DisplayPage PAGE_B"},
       {351, u"PAGE_B", true, false, false, errors::kErrPageOpenInAjax, ""},
       {87, u"PAGE_B", false, true, false, 0, ""},
