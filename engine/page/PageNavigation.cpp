@@ -42,6 +42,8 @@ constexpr uint32_t kCompareLoose = 3;
 // The status a nested run starts with (no run yet).
 constexpr int32_t kStatusNotRun = 7;
 constexpr int32_t kStatusCancelled = 3;
+// The page option whose frame list names the page's child pages.
+constexpr int32_t kChildPagesOption = 0;
 // The call's arguments that become the opened page's parameters.
 constexpr int32_t kFirstPageParameter = 2;
 constexpr int32_t kLastPageParameter = 256;
@@ -226,6 +228,16 @@ void CPageNavigation::ReadPageParameters() {
 void CPageNavigation::ClosePage(CPage* page, const CValue* value) {
   if (page == nullptr) return;
   const CElementRef hold((page->AddRef(), page));
+  // The child pages it opened (its frame list) close with it.
+  if (page->HasOption(kChildPagesOption)) {
+    for (const std::u16string& name : SplitFrameList(page->Settings().m_sFrameList)) {
+      CPageTarget target(name.c_str(), page->GetContextProject());
+      CPage* child = FindLoaded(target);
+      if (child == nullptr || child->GetParentPage() != page) continue;
+      const CElementRef childHold((child->AddRef(), child));
+      child->Close(&m_component, 0, 0);
+    }
+  }
   page->Close(&m_component, 0, 0);
   if (value && !page->IsActive()) page->SetReturnValue(*value);
 }

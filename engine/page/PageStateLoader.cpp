@@ -48,7 +48,8 @@ class CLoaderObjectRelease {
   IHostCountedObject* m_pObject;
 };
 
-// The comma-separated names of a frame list, without empty entries.
+}  // namespace
+
 std::vector<std::u16string> SplitFrameList(const std::u16string& list) {
   std::vector<std::u16string> names;
   size_t start = 0;
@@ -60,6 +61,8 @@ std::vector<std::u16string> SplitFrameList(const std::u16string& list) {
   }
   return names;
 }
+
+namespace {
 
 bool ErrorAllowsOpening(const CXError& error) {
   return error.IsCleared() || error.GetSeverity() == kSeverityError2;

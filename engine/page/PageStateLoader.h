@@ -48,6 +48,10 @@ void ReadDescriptionEntries(const uint8_t* data, size_t size, const DescriptionE
 // one reference, or null with the error copied into `error` (the page is released).
 CPage* CreatePageFromState(const uint8_t* data, size_t size, bool skipChildren, CXError* error);
 
+// The comma-separated names of a page's frame list (its child pages), without empty
+// entries.
+std::vector<std::u16string> SplitFrameList(const std::u16string& list);
+
 // How the opening sequence loads its page.
 struct COpenPageRequest {
   IHostLanguageContext* pContext = nullptr;

@@ -45,11 +45,16 @@ void NameByNumber(CRefString& out, uint32_t row) {
   out.AssignText(std::u16string(name.begin(), name.end()).c_str());
 }
 
-std::vector<uint8_t> Description(const char16_t* name) {
+// A compiled page description with one edit; a frame list names its child pages.
+std::vector<uint8_t> Description(const char16_t* name, const char16_t* frames = nullptr) {
   CElementRef made(new CPage(nullptr, 0));
   CPage& page = *static_cast<CPage*>(made.Get());
   page.AfterCreate();
   page.SetName(name);
+  if (frames) {
+    page.SetOption(0, true);
+    page.Settings().m_sFrameList = frames;
+  }
   AddTracked(&page, 2, "EDT1");
   CByteBuffer buffer;
   page.SaveToBuffer(buffer);
@@ -309,6 +314,25 @@ TEST_F(PageNavigationTest, FurtherArgumentsAreThePagesParameters) {
     if (line.starts_with("PushTextParameter")) pushed.push_back(line);
   }
   EXPECT_EQ(pushed, (std::vector<std::string>{"PushTextParameter 12 0", "PushTextParameter x y 0"}));
+}
+
+// Closing a page by name (96) closes the child pages it opened with it, not a page of
+// the same name that another page opened.
+TEST_F(PageNavigationTest, ClosingAPageClosesItsChildren) {
+  const std::vector<uint8_t> parent = Description(u"PAGE_P", u"PAGE_C");
+  const std::vector<uint8_t> child = Description(u"PAGE_C");
+  m_lang.QueueDescription(m_context, parent.data(), parent.size());
+  m_lang.SetDescription(m_context, child.data(), child.size());
+  CallWithName(95, u"PAGE_P");
+  EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+  IEnginePage* opened = Manager().FindLoadedPage(u"PAGE_C", nullptr);
+  ASSERT_NE(opened, nullptr);
+  CPage& page = dynamic_cast<CPage&>(*opened->GetPageElement());
+  const CElementRef keep((page.AddRef(), &page));
+  ASSERT_NE(page.GetParentPage(), nullptr);
+  CallWithName(96, u"PAGE_P");
+  EXPECT_EQ(Manager().FindLoadedPage(u"PAGE_P", nullptr), nullptr);
+  EXPECT_FALSE(page.IsActive());
 }
 
 // 101 (and 102, 166) closes every open page and displays the target.
