@@ -84,6 +84,7 @@ inline constexpr CBuiltStub kBuiltStubs[] = {
     {103, 2, &NamedPageAddress},      //
     {103, 3, &NamedPageAddressInForm},
     {104, 1, &WebFolderAddress},      // also 125
+    {119, 1, &ReadUserAgent},         //
     {123, 1, &WebFolderDirectory},    //
     {123, 2, &WebFolderDirectoryAsAsked},
     {132, 1, &ImageMapClickX},        //
@@ -91,11 +92,6 @@ inline constexpr CBuiltStub kBuiltStubs[] = {
     {135, 1, &RedirectToUrl1},        // also 137, 138
     {135, 2, &RedirectToUrl2},        //
     {135, 3, &RedirectToUrl3},        //
-    {177, 1, &RunPageForIntegerFunction},
-    {189, 1, &RunPageModalFunction},  // also 347
-    {192, 1, &CloseModalPageFunction},
-    {192, 2, &CloseModalPageFunction},
-    {119, 1, &ReadUserAgent},         //
     {144, 1, &CheckTreeView},         //
     {146, 1, &CheckTreeView},         //
     {148, 1, &CheckTreeView},         //
@@ -105,7 +101,11 @@ inline constexpr CBuiltStub kBuiltStubs[] = {
     {158, 1, &CheckTreeView},         //
     {161, 1, &CheckTreeView},         //
     {167, 1, &WrapInEscI},            //
+    {177, 1, &RunPageForIntegerFunction},
     {186, 1, &ShareTextIntoComponent},//
+    {189, 1, &RunPageModalFunction},  // also 347
+    {192, 1, &CloseModalPageFunction},
+    {192, 2, &CloseModalPageFunction},
     {193, 1, &EnclosingTabPaneName},  //
     {198, 1, &CheckCalendar},         //
     {199, 1, &CheckCalendar},         //

@@ -179,8 +179,8 @@ int32_t CPageEngineProxy::SendRawAnswer(const CByteBuffer* buffer, const char* c
   });
 }
 
-int32_t CPageEngineProxy::RunPageCode(const char16_t* pageName, int32_t flag, IHostLanguageContext* context, CValue* value,
-                                      CXError* error) {
+int32_t CPageEngineProxy::RunPageCode(const char16_t* pageName, int32_t flag, IHostLanguageContext* context,
+                                      CValue* value, CXError* error) {
   if (context && context->IsPageCallRunning()) {
     if (error) GuardedAction(error, [&] { error->SetError(errors::kErrPageCallRunning, pageName ? pageName : u""); });
     return kRunPageCodeNotRun;

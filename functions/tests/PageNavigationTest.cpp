@@ -138,7 +138,6 @@ class PageNavigationTest : public LanguageContextFixture {
   }
 
  protected:
-
   standin::HostVmCallClient m_vm{testing::StandInHost().Handle()};
   CPageComponent* m_component = nullptr;
   CHostCallRecord m_record{nullptr, 0, 0, 0};
@@ -150,7 +149,7 @@ TEST(PageNavigationTexts, ZltEndingIsStrippedFromLongerNames) {
   const struct {
     std::u16string in;
     std::u16string out;
-  } cases[] = {{u"PAGE.zlt", u"PAGE"}, {u"PAGE.ZLT", u"PAGE"}, {u"x.Zlt", u"x"}, {u".zlt", u".zlt"},
+  } cases[] = {{u"PAGE.zlt", u"PAGE"}, {u"PAGE.ZLT", u"PAGE"},   {u"x.Zlt", u"x"},        {u".zlt", u".zlt"},
                {u"PAGE", u"PAGE"},     {u"PAGE.zl", u"PAGE.zl"}, {u"A.zlt.zlt", u"A.zlt"}};
   for (const auto& c : cases) {
     std::u16string name = c.in;
@@ -375,9 +374,9 @@ TEST_F(PageNavigationTest, AddressesComeFromTheRequest) {
 struct RunScript {
   PageNavigationTest* test = nullptr;
   CPageComponent* component = nullptr;
-  int32_t closeWith = 0;   // 0: the page is not closed by its code
-  bool display = false;    // the code displays another page
-  bool fail = false;       // the code throws
+  int32_t closeWith = 0;  // 0: the page is not closed by its code
+  bool display = false;   // the code displays another page
+  bool fail = false;      // the code throws
   std::vector<int32_t> pair;
   std::u16string current;
 };
