@@ -597,9 +597,11 @@ void CPageNavigation::CloseModalPage() {
     SetError(m_component, gModuleErrorSource, errors::kErrPageNotNested, current->GetName());
     return;
   }
+  if (current == nullptr) return;
+  // Without a value (the form without argument) the page closes all the same: the run
+  // it ends then has no value.
   CValue value;
-  if (!m_call.GetArgument(1, value) || current == nullptr) return;
-  ClosePage(current, &value);
+  ClosePage(current, m_call.GetArgument(1, value) ? &value : nullptr);
 }
 
 }  // namespace qz

@@ -99,7 +99,8 @@ class CPageNavigation {
   // Functions 189 and 347 with their nesting pair; the page's value, or false after an
   // error.
   void RunPageModal(const char16_t* name, const int32_t* pair, CValue& out);
-  // Function 192: ends the nested run of the current page with argument 1 as its value.
+  // Function 192: ends the nested run of the current page with argument 1 as its value
+  // (none without argument).
   void CloseModalPage();
 
  private:

@@ -374,7 +374,7 @@ TEST_F(PageNavigationTest, AddressesComeFromTheRequest) {
 struct RunScript {
   PageNavigationTest* test = nullptr;
   CPageComponent* component = nullptr;
-  int32_t closeWith = 0;  // 0: the page is not closed by its code
+  int32_t closeWith = 0;  // 0: the page is not closed by its code; below 0: closed without value
   bool display = false;   // the code displays another page
   bool fail = false;      // the code throws
   std::vector<int32_t> pair;
@@ -388,9 +388,11 @@ class NestedRunTest : public PageNavigationTest {
     if (const int32_t* pair = script.component->GetNestingPair()) script.pair = {pair[0], pair[1]};
     script.current = script.test->CurrentPageName();
     if (script.display) script.test->CallWithName(87, u"help.htm");
-    if (script.closeWith) {
+    if (script.closeWith > 0) {
       CValue value = CValue::CValueFromInt(script.closeWith);
       script.test->Call(192, 2, {&value});
+    } else if (script.closeWith < 0) {
+      script.test->Call(192, 1, {});  // closed without a value
     }
     if (script.fail) throw std::runtime_error("the page's code failed");
   }
@@ -432,6 +434,15 @@ TEST_F(NestedRunTest, AModalRunReturnsItsValue) {
     ExpectCallerRestored();
   }
   EXPECT_EQ(RequestLog("RunPage ").front(), "RunPage PAGE_B PAGE_A 0");
+
+  // Closed without a value: the run ends all the same, with no value.
+  RunScript script;
+  script.closeWith = -1;
+  Script(script);
+  const HostStubVmAnswer answer = CallWithName(189, u"PAGE_B");
+  EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+  EXPECT_EQ(std::string(answer.szText), "type 0");
+  ExpectCallerRestored();
 }
 
 // Every way out of a nested run restores the caller: a run that fails with a status, one
