@@ -10,6 +10,7 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "engine/FunctionComponent.h"
+#include "engine/HostInterfaces.h"
 #include "engine/HostServices.h"
 #include "engine/Languages.h"
 #include "engine/PageComponent.h"
