@@ -528,9 +528,9 @@ bool CPageNavigation::RunPageNested(CPageTarget& target, const int32_t* pair, CP
     AbandonOpenedPage(*opened);
     return false;
   }
-  m_pRequest->SetPageContext(opened->GetContextHolder());
   {
     CNestedRunScope scope(m_component, pair, m_pRequest, *opened, calling);
+    m_pRequest->SetPageContext(opened->GetContextHolder());
     CElementFacade* pageFacade = opened->GetFacade();
     const CElementRef pageReference(opened);  // the facade's reference
     CElementFacade* callingFacade = calling ? calling->GetFacade() : nullptr;
