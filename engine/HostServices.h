@@ -188,14 +188,24 @@ class IWebRequest {
   QZ_HOST_RESERVED_SLOT(54)
   QZ_HOST_RESERVED_SLOT(55)
   virtual void GetElementExtra(CElementFacade* element, int32_t zero, IOutText* out) = 0;  // 56
-  QZ_HOST_RESERVED_SLOT(57)
-  QZ_HOST_RESERVED_SLOT(58)
-  QZ_HOST_RESERVED_SLOT(59)
-  QZ_HOST_RESERVED_SLOT(60)
-  QZ_HOST_RESERVED_SLOT(61)
-  QZ_HOST_RESERVED_SLOT(62)
-  QZ_HOST_RESERVED_SLOT(63)
-  QZ_HOST_RESERVED_SLOT(64)
+  // --- navigation between pages ---
+  // 57: the page (its facade, borrowed for the call) is the page of the answer.
+  virtual void DisplayPage(CElementFacade* page) = 0;
+  // 58: the browser is sent to the file or page name, with the answer's status.
+  virtual void RedirectToFile(const char16_t* name, CHttpAnswerRef* answer) = 0;
+  // 59: the browser is sent to the URL (8-bit, already escaped; the second text may be
+  // null), with the answer's status (301 or 302).
+  virtual void Redirect(const char* url, const char* second, CHttpAnswerRef* answer) = 0;
+  // 60: the page the request is serving (borrowed; null when none); 0 when the request
+  // cannot tell.
+  virtual int32_t GetServedPage(CElementFacade** page) = 0;
+  // 61: the context of the page about to run nested.
+  virtual void SetPageContext(void* contextHolder) = 0;
+  // 62: runs the page nested (the page's code, until the page closes or the code
+  // ends); answers the status (0 when the run ended normally).
+  virtual int32_t RunPage(CElementFacade* page, CElementFacade* calling, intptr_t argument, CXError* error) = 0;
+  virtual void EndRun() = 0;    // 63
+  virtual void AfterRun() = 0;  // 64
   QZ_HOST_RESERVED_SLOT(65)
   QZ_HOST_RESERVED_SLOT(66)
   QZ_HOST_RESERVED_SLOT(67)

@@ -99,6 +99,19 @@ class CPageComponent : public CComponentObject, public IFunctionComponent {
   CRefString& GetSharedText() override { return m_sTextA; }
   CPendingText& GetPendingText() override { return m_oPendingText; }
 
+  // The nesting pair: while a page runs nested, the 0-based function-table positions of
+  // the function that started the run and of the one that ends it; null outside
+  // nested runs. The run puts the previous pair back on every exit.
+  const int32_t* GetNestingPair() const { return m_pNestingPair; }
+  const int32_t* SwapNestingPair(const int32_t* pair) {
+    const int32_t* previous = m_pNestingPair;
+    m_pNestingPair = pair;
+    return previous;
+  }
+  // Set by the page loader while a newly loaded page's opening code runs: a refresh asked
+  // from there is refused with a warning.
+  bool m_bRefreshBlocked = false;
+
   // The three words and texts the language functions use. The third word is also set
   // by the host through the control proxy.
   int32_t m_anWordsA[3] = {};
@@ -106,6 +119,9 @@ class CPageComponent : public CComponentObject, public IFunctionComponent {
   int32_t m_anWordsB[3] = {};
   CRefString m_sTextB;
   CPendingText m_oPendingText;
+
+ private:
+  const int32_t* m_pNestingPair = nullptr;
 };
 
 // Records a numbered error of the source with its inserts in the component's error

@@ -102,6 +102,18 @@ class CPageEngine final : public IPageEngineLink {
   // One of the four standard texts: 0 "+++++", 1 "#####", 2 "###", 3 empty.
   const CValue& GetStandardText(int i) const { return m_aoTexts[i]; }
 
+  // --- navigation mode words (set by the host) ---
+  // Set: the page-opening functions do nothing and nested page runs are refused.
+  void SetNavigationDisabled(bool on) { m_bNavigationDisabled = on; }
+  bool IsNavigationDisabled() const { return m_bNavigationDisabled; }
+  // Set: an operation that would redirect the browser reports an error instead; opening
+  // a page for display or running one nested clears it.
+  void SetRedirectRefused(bool on) { m_bRedirectRefused = on; }
+  bool IsRedirectRefused() const { return m_bRedirectRefused; }
+  // Set: the integer nested run answers 0x80000001 at once.
+  void SetNestedRunsDisabled(bool on) { m_bNestedRunsDisabled = on; }
+  bool AreNestedRunsDisabled() const { return m_bNestedRunsDisabled; }
+
   // --- properties ---
   // The property by number: a property the element does not implement (or that fails)
   // gives the empty value of type 16.
@@ -310,6 +322,9 @@ class CPageEngine final : public IPageEngineLink {
   IComUnknown* m_pImageObject = nullptr;
   IComUnknown* m_pUnicodeService = nullptr;
   bool m_bReading = false;
+  bool m_bNavigationDisabled = false;
+  bool m_bRedirectRefused = false;
+  bool m_bNestedRunsDisabled = false;
   // Whether qz240obj must stay loaded: a user-interface thread that did not end in
   // time may still call into it.
   bool m_bKeepObjectServices = false;

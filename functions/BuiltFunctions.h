@@ -36,6 +36,29 @@ int32_t CheckTreeView(const CLanguageCall& call, void* const* arguments, uint32_
 int32_t CheckPathIsText(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t CheckCalendar(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 
+// The page and navigation functions (PageFunctions.cpp).
+int32_t DisplayPageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t OpenPageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t ClosePageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t ClosePageWithValueFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t ShowCurrentPageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t UsePageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t CurrentPageAddress(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t NamedPageAddress(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t NamedPageAddressInForm(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t WebFolderAddress(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t WebFolderDirectory(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t WebFolderDirectoryAsAsked(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t ShowPageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t ImageMapClickX(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t ImageMapClickY(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t RedirectToUrl1(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t RedirectToUrl2(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t RedirectToUrl3(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t RunPageForIntegerFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t RunPageModalFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t CloseModalPageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+
 struct CBuiltStub {
   uint32_t nFunction;
   uint32_t nForm;  // from 1
@@ -50,7 +73,25 @@ inline constexpr CBuiltStub kBuiltStubs[] = {
     {66, 1, &CountComponentCalls},    //
     {73, 1, &WrapInEscV},             //
     {85, 1, &AnswerTrue},             //
+    {87, 1, &DisplayPageFunction},    // also 100, 349, 350, 351
+    {95, 1, &OpenPageFunction},       //
+    {96, 1, &ClosePageFunction},      //
+    {96, 2, &ClosePageWithValueFunction},
+    {98, 1, &ShowCurrentPageFunction},  // also 99
+    {98, 2, &ShowPageFunction},       //
+    {101, 1, &UsePageFunction},       // also 102, 166
+    {103, 1, &CurrentPageAddress},    //
+    {103, 2, &NamedPageAddress},      //
+    {103, 3, &NamedPageAddressInForm},
+    {104, 1, &WebFolderAddress},      // also 125
     {119, 1, &ReadUserAgent},         //
+    {123, 1, &WebFolderDirectory},    //
+    {123, 2, &WebFolderDirectoryAsAsked},
+    {132, 1, &ImageMapClickX},        //
+    {133, 1, &ImageMapClickY},        //
+    {135, 1, &RedirectToUrl1},        // also 137, 138
+    {135, 2, &RedirectToUrl2},        //
+    {135, 3, &RedirectToUrl3},        //
     {144, 1, &CheckTreeView},         //
     {146, 1, &CheckTreeView},         //
     {148, 1, &CheckTreeView},         //
@@ -60,7 +101,11 @@ inline constexpr CBuiltStub kBuiltStubs[] = {
     {158, 1, &CheckTreeView},         //
     {161, 1, &CheckTreeView},         //
     {167, 1, &WrapInEscI},            //
+    {177, 1, &RunPageForIntegerFunction},
     {186, 1, &ShareTextIntoComponent},//
+    {189, 1, &RunPageModalFunction},  // also 347
+    {192, 1, &CloseModalPageFunction},
+    {192, 2, &CloseModalPageFunction},
     {193, 1, &EnclosingTabPaneName},  //
     {198, 1, &CheckCalendar},         //
     {199, 1, &CheckCalendar},         //

@@ -297,6 +297,10 @@ class CPage : public CVisualElement,
   // False when the closing event refused or a close is under way.
   bool Close(void* context, int32_t info, int32_t reason);
   const CValue& GetReturnValue() const { return m_oReturnValue; }
+  void SetReturnValue(const CValue& value) { m_oReturnValue = value; }
+  // Whether a nested run opened the page (the page that ends the run with a value).
+  bool IsOpenedNested() const { return m_bOpenedNested; }
+  void SetOpenedNested(bool on) { m_bOpenedNested = on; }
 
   // --- Host objects and synchronised variables ---
   // Mode 0 answers an object already registered for the element, 1 replaces it, 2 lets
@@ -399,6 +403,7 @@ class CPage : public CVisualElement,
   std::unique_ptr<CImageInfoPageClient> m_pImageSet;
   uint32_t m_nOptions2 = 0x80;
   int32_t m_nPageMode = 0;
+  bool m_bOpenedNested = false;
   uint32_t m_nFormat = kDefaultFormat;
   int32_t m_nAliasMode = 0;
   int32_t m_nAliasCounter = 0;

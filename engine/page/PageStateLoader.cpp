@@ -48,7 +48,8 @@ class CLoaderObjectRelease {
   IHostCountedObject* m_pObject;
 };
 
-// The comma-separated names of a frame list, without empty entries.
+}  // namespace
+
 std::vector<std::u16string> SplitFrameList(const std::u16string& list) {
   std::vector<std::u16string> names;
   size_t start = 0;
@@ -60,6 +61,8 @@ std::vector<std::u16string> SplitFrameList(const std::u16string& list) {
   }
   return names;
 }
+
+namespace {
 
 bool ErrorAllowsOpening(const CXError& error) {
   return error.IsCleared() || error.GetSeverity() == kSeverityError2;
@@ -158,6 +161,11 @@ CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::ve
       PushPostedParameters(*context, page.GetUniqueId(), 0, error);
     }
     if (!ErrorAllowsOpening(error)) throw _CXErrorModule31(error);
+    // The parameters a language call gives the page go to its context before its
+    // opening code runs.
+    if (context && request.pParameters && depth == 0) {
+      for (const std::u16string& parameter : *request.pParameters) context->PushTextParameter(parameter.c_str(), 0);
+    }
     if (page.IsActive()) page.RunLoadEvents(context, false);
   }
   OpenFramePages(page, request, opened, depth);

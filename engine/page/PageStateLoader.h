@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/proxy/PageOpening.h"
 
@@ -46,12 +48,19 @@ void ReadDescriptionEntries(const uint8_t* data, size_t size, const DescriptionE
 // one reference, or null with the error copied into `error` (the page is released).
 CPage* CreatePageFromState(const uint8_t* data, size_t size, bool skipChildren, CXError* error);
 
+// The comma-separated names of a page's frame list (its child pages), without empty
+// entries.
+std::vector<std::u16string> SplitFrameList(const std::u16string& list);
+
 // How the opening sequence loads its page.
 struct COpenPageRequest {
   IHostLanguageContext* pContext = nullptr;
   uint32_t nLoadOptions = 0;
   CLoadModeChooser chooser = CLoadModeChooser::Standard();
   CPage* pCallingPage = nullptr;
+  // The parameters the page's opening code receives (texts, in order), or null for
+  // none; a page opened by a language call gets the call's further arguments.
+  const std::vector<std::u16string>* pParameters = nullptr;
 };
 
 // The opening sequence: loads the target's page, settles its database context, opens

@@ -14,6 +14,7 @@
 #include "engine/HostServices.h"
 #include "engine/PageComponent.h"
 #include "engine/PageEngine.h"
+#include "engine/page/PageNavigation.h"
 #include "engine/proxy/LanguageContext.h"
 #include "engine/proxy/PageOpening.h"
 #include "engine/routes/UrlRoutes.h"
@@ -178,15 +179,24 @@ int32_t CPageEngineProxy::SendRawAnswer(const CByteBuffer* buffer, const char* c
   });
 }
 
-int32_t CPageEngineProxy::RunPageCode(const char16_t* pageName, int32_t, IHostLanguageContext* context, CValue*,
-                                      CXError* error) {
+int32_t CPageEngineProxy::RunPageCode(const char16_t* pageName, int32_t flag, IHostLanguageContext* context,
+                                      CValue* value, CXError* error) {
   if (context && context->IsPageCallRunning()) {
     if (error) GuardedAction(error, [&] { error->SetError(errors::kErrPageCallRunning, pageName ? pageName : u""); });
     return kRunPageCodeNotRun;
   }
-  // The page's code is run by the page-navigation language functions, not built yet:
-  // the code is not run.
-  return kRunPageCodeNotRun;
+  CPageComponent* component = ModuleComponent(context);
+  if (component == nullptr) return kRunPageCodeNotRun;
+  return GuardedEntry<int32_t>(kRunPageCodeNotRun, error, [&] {
+    // The page runs nested from the current page, as the navigation functions run it.
+    CPageNavigation navigation(*component);
+    CValue returned;
+    CXError runError;
+    const bool ran = navigation.RunNestedPage(pageName ? pageName : u"", flag != 0, returned, runError);
+    if (error && !runError.IsCleared()) error->CopyFrom(runError);
+    if (value) *value = returned;
+    return ran ? 1 : kRunPageCodeNotRun;
+  });
 }
 
 int32_t CPageEngineProxy::MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* address,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "functions/CallContext.h"
+#include "foundation/values/Value.h"
 #include "functions/FunctionTable.h"
 #include "platform/Export.h"
 #include "standins/host/HostRecord.h"
@@ -70,6 +71,16 @@ class StubVmCallHost final : public IVMCallHost {
         std::memcpy(&text, value, sizeof text);
         answer.bNullText = text == nullptr;
         std::snprintf(answer.szText, sizeof answer.szText, "%s", Utf8(text).c_str());
+        break;
+      }
+      case 0x1F: {
+        // A language value: its type code in the text, the first word of its payload
+        // (an integer's or a boolean's value) in the integer.
+        const auto* held = static_cast<const CValue*>(value);
+        int32_t word = 0;
+        std::memcpy(&word, held->m_oData.m_abyPayload, sizeof word);
+        answer.nInteger = word;
+        std::snprintf(answer.szText, sizeof answer.szText, "type %d", int(held->GetTypeCode()));
         break;
       }
       default: break;

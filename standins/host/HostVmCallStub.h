@@ -23,7 +23,8 @@ struct HostStubVmAnswer {
   uint32_t nResultType;       // type code of the last one
   int64_t nInteger;           // codes 1 and 8 (32 bits, sign-extended) and 9 (64 bits)
   int32_t bNullText;          // a text result that was the null pointer
-  char szText[256];           // UTF-8 of a text result (codes 19, 28, 121, 126, 130), cut to fit
+  char szText[256];           // UTF-8 of a text result (codes 19, 28, 121, 126, 130), cut to fit;
+                              // for a value (code 0x1F) "type <its type code>", its first word in nInteger
   uint32_t nModuleNumber;     // the call record after the call
   uint32_t nFunctionPosition;
 };

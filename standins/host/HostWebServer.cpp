@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/element/Element.h"
+#include "controls/framework/facades/ElementFacade.h"
 #include "engine/HostServices.h"
 #include "platform/Export.h"
 #include "standins/host/HostWebRequestParts.h"
@@ -176,6 +178,38 @@ class StubRequest final : public IWebRequest {
     m_headers.push_back({Utf8(name), Utf8(value), option});
   }
   void* GetNameParser() override { return RequestNameParser(static_cast<IWebRequest*>(this)); }
+  void DisplayPage(CElementFacade* page) override { Log("DisplayPage " + FacadeName(page)); }
+  void RedirectToFile(const char16_t* name, CHttpAnswerRef* answer) override {
+    Log("RedirectToFile " + Utf8(name) + " " + std::to_string(answer ? answer->GetStatus() : 0));
+  }
+  void Redirect(const char* url, const char* second, CHttpAnswerRef* answer) override {
+    Log(std::string("Redirect ") + (url ? url : "") + " " + (second ? second : "(null)") + " " +
+        std::to_string(answer ? answer->GetStatus() : 0));
+  }
+  // Answers the page set by HostWeb_SetServedPage (none by default).
+  int32_t GetServedPage(CElementFacade** page) override {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (page) *page = static_cast<CElementFacade*>(m_pServedPage);
+    return 1;
+  }
+  void SetPageContext(void* contextHolder) override { Log("SetPageContext " + Pointer(contextHolder)); }
+  // The page's code is not interpreted here: the run is recorded, the test's run hook (the
+  // page's code, as the test writes it) is called with the page, and the status set under
+  // "RunPage" is answered (0 by default). What the hook throws passes to the caller.
+  int32_t RunPage(CElementFacade* page, CElementFacade* calling, intptr_t argument, CXError*) override {
+    Log("RunPage " + FacadeName(page) + " " + FacadeName(calling) + " " + std::to_string(argument));
+    void (*hook)(void*, CElementFacade*) = nullptr;
+    void* hookArgument = nullptr;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      hook = m_runHook;
+      hookArgument = m_runHookArgument;
+    }
+    if (hook) hook(hookArgument, page);
+    return Int("RunPage");
+  }
+  void EndRun() override { Log("EndRun"); }
+  void AfterRun() override { Log("AfterRun"); }
 
   // --- control ---
   std::mutex m_lock;
@@ -187,6 +221,9 @@ class StubRequest final : public IWebRequest {
   std::vector<HostWebClient::Header> m_headers;
   std::vector<std::string> m_log;
   std::string m_css;
+  void* m_pServedPage = nullptr;
+  void (*m_runHook)(void*, CElementFacade*) = nullptr;
+  void* m_runHookArgument = nullptr;
 
   void Log(const std::string& line) {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -195,6 +232,12 @@ class StubRequest final : public IWebRequest {
 
  private:
   static std::string Pointer(const void* p) { return p ? "object" : "null"; }
+  // A facade by its element's name.
+  static std::string FacadeName(CElementFacade* facade) {
+    if (!facade) return "null";
+    const char16_t* name = facade->GetElement().GetName();
+    return Utf8(name ? name : u"");
+  }
   int32_t Int(const char* name) {
     std::lock_guard<std::mutex> guard(m_lock);
     auto found = m_ints.find(name);
@@ -345,6 +388,19 @@ QZ_EXPORT void HostWeb_SetParameter(void* request, const char* name, const char*
   StubRequest* r = AsRequest(request);
   std::lock_guard<std::mutex> guard(r->m_lock);
   r->m_parameters[name ? name : ""] = value ? value : "";
+}
+
+QZ_EXPORT void HostWeb_SetServedPage(void* request, void* facade) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  r->m_pServedPage = facade;
+}
+
+QZ_EXPORT void HostWeb_SetRunHook(void* request, void (*hook)(void*, qz::CElementFacade*), void* argument) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  r->m_runHook = hook;
+  r->m_runHookArgument = argument;
 }
 
 QZ_EXPORT size_t HostWeb_GetAnswerCount(void* request) {

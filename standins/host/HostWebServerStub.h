@@ -30,6 +30,14 @@
 //   size_t HostWeb_GetPartsLogCount(void* request);
 //   int    HostWeb_GetPartsLogLine(void* request, size_t i, char* out, size_t capacity);
 //          "OfferTarget <target text> <value>" and "ParseName <name>", in order
+//   void   HostWeb_SetServedPage(void* request, void* facade);  the page GetServedPage
+//          answers (null: none, the default)
+//   void   HostWeb_SetRunHook(void* request, void (*hook)(void*, CElementFacade*), void* argument);
+//          called inside RunPage with the page run (the page's code as the test writes
+//          it; what it throws passes to the module); RunPage answers "RunPage" (default 0).
+//          DisplayPage, RedirectToFile, Redirect, SetPageContext, RunPage, EndRun and
+//          AfterRun go to the log: "DisplayPage <page>", "RedirectToFile <name> <status>",
+//          "Redirect <url> <second or (null)> <status>", "RunPage <page> <calling> <argument>"
 //   size_t HostWeb_GetAnswerCount(void* request);
 //   int    HostWeb_GetAnswer(void* request, size_t i, HostWebAnswer* out);   1, or 0 past the end
 //   size_t HostWeb_GetAnswerBody(void* request, size_t i, char* out, size_t capacity);  body size
@@ -68,6 +76,10 @@ struct HostWebHeader {
 #include "platform/Module.h"
 #include "standins/host/StubBinder.h"
 
+namespace qz {
+class CElementFacade;
+}
+
 namespace qz::standin {
 
 class HostWebClient : private CStubBinder {
@@ -96,6 +108,8 @@ class HostWebClient : private CStubBinder {
     Bind(m_setRouteFile, "HostWeb_SetRouteFile");
     Bind(m_getPartsLogCount, "HostWeb_GetPartsLogCount");
     Bind(m_getPartsLogLine, "HostWeb_GetPartsLogLine");
+    Bind(m_setServedPage, "HostWeb_SetServedPage");
+    Bind(m_setRunHook, "HostWeb_SetRunHook");
   }
 
   struct Answer {
@@ -130,6 +144,10 @@ class HostWebClient : private CStubBinder {
   // The offers and names parsed, in order.
   std::vector<std::string> PartsLog(void* request) const {
     return ReadLog(m_getPartsLogCount, m_getPartsLogLine, request);
+  }
+  void SetServedPage(void* request, void* facade) const { m_setServedPage(request, facade); }
+  void SetRunHook(void* request, void (*hook)(void*, CElementFacade*), void* argument) const {
+    m_setRunHook(request, hook, argument);
   }
   void SetServiceAvailable(bool on) const { m_setServiceAvailable(on ? 1 : 0); }
   void SetContextHook(void (*hook)(void*), void* argument) const { m_setContextHook(hook, argument); }
@@ -181,6 +199,8 @@ class HostWebClient : private CStubBinder {
   void (*m_setRouteFile)(void*, const uint8_t*, size_t) = nullptr;
   size_t (*m_getPartsLogCount)(void*) = nullptr;
   int (*m_getPartsLogLine)(void*, size_t, char*, size_t) = nullptr;
+  void (*m_setServedPage)(void*, void*) = nullptr;
+  void (*m_setRunHook)(void*, void (*)(void*, CElementFacade*), void*) = nullptr;
 };
 
 }  // namespace qz::standin

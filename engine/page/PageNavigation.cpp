@@ -1,0 +1,608 @@
+#include "engine/page/PageNavigation.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "controls/framework/control/HttpAnswer.h"
+#include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/HostExecution.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "engine/FunctionComponent.h"
+#include "engine/HostInterfaces.h"
+#include "engine/HostServices.h"
+#include "engine/Languages.h"
+#include "engine/PageComponent.h"
+#include "engine/PageEngine.h"
+#include "engine/page/Page.h"
+#include "engine/page/PageStateLoader.h"
+#include "engine/proxy/LanguageContext.h"
+#include "engine/proxy/PageOpening.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XError.h"
+#include "foundation/strings/HtmlText.h"
+#include "foundation/strings/NarrowTextEncoder.h"
+#include "foundation/strings/PercentEncoding.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/text/TextCompare.h"
+#include "foundation/values/Value.h"
+
+namespace qz {
+namespace {
+
+constexpr int32_t kStatusFound = 302;
+constexpr int32_t kStatusMoved = 301;
+constexpr int32_t kMiniPageMode = 1;
+// Page kinds of targets.
+constexpr int32_t kExternalUrlKind = 0;
+constexpr int32_t kEnginePageKind = 1;
+constexpr int32_t kServerPageKind = 5;
+// Texts compared ignoring case and accents.
+constexpr uint32_t kCompareLoose = 3;
+// The status a nested run starts with (no run yet).
+constexpr int32_t kStatusNotRun = 7;
+constexpr int32_t kStatusCancelled = 3;
+// The page option whose frame list names the page's child pages.
+constexpr int32_t kChildPagesOption = 0;
+// The call's arguments that become the opened page's parameters.
+constexpr int32_t kFirstPageParameter = 2;
+constexpr int32_t kLastPageParameter = 256;
+
+bool EqualsIgnoringCase(const char16_t* text, const char16_t* ascii) {
+  for (; *ascii; ++text, ++ascii) {
+    char16_t c = *text;
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    if (c != *ascii) return false;
+  }
+  return *text == u'\0';
+}
+
+// A file or page name the browser is sent to keeps no control character: each one
+// (CR and LF included) is written as "%XX", so that the name stays one header line.
+std::u16string HeaderSafeName(const char16_t* name) {
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  std::u16string safe;
+  for (const char16_t* c = name; *c; ++c) {
+    if (*c < 0x20 || *c == 0x7F) {
+      safe += u'%';
+      safe += kHex[*c >> 4];
+      safe += kHex[*c & 0xF];
+    } else {
+      safe += *c;
+    }
+  }
+  return safe;
+}
+
+bool SameName(const char16_t* a, const char16_t* b) { return a && b && CompareTexts(a, b, kCompareLoose) == 0; }
+
+// The answer part of the page the answer references (none without a page).
+IPageAnswerPart* AnswerPart(CPage* page) { return page ? page->GetAnswerPart() : nullptr; }
+
+// The 32-bit number at the start of the text (after blanks, with an optional sign); -1
+// when there is no digit or the number does not fit.
+int32_t ReadLeadingNumber(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  const char* digits = text + ((*text == '+' || *text == '-') ? 1 : 0);
+  if (*digits < '0' || *digits > '9') return -1;
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) return -1;
+  return int32_t(value);
+}
+
+}  // namespace
+
+void StripZltSuffix(std::u16string& name) {
+  if (name.size() > 4 && EqualsIgnoringCase(name.c_str() + name.size() - 4, u".zlt")) name.resize(name.size() - 4);
+}
+
+int32_t ReadImageMapCoordinate(const char* posted, bool ajax, bool wantX) {
+  if (posted == nullptr || *posted == '\0') return -1;
+  const char* text = posted;
+  if (ajax) {
+    text = std::strchr(posted, '?');
+    if (text == nullptr) return -1;
+    ++text;
+  }
+  if (!wantX) {
+    text = std::strchr(text, ',');
+    if (text == nullptr) return -1;
+    ++text;
+  }
+  return ReadLeadingNumber(text);
+}
+
+void EncodeRedirectText(const char16_t* text, bool utf8, uint32_t escapeOptions, CRefBuffer& out) {
+  CNarrowTextEncoder encoder(utf8);
+  UrlEncodeText(out, text, encoder, escapeOptions);
+}
+
+// ---- the operations ----
+
+CPageNavigation::CPageNavigation(CPageComponent& component, INavigationCall& call)
+    : m_component(component), m_call(call), m_pEngine(GetPageEngine()), m_pRequest(FindCurrentRequest(nullptr)) {}
+
+CPageNavigation::CPageNavigation(CPageComponent& component)
+    : m_component(component), m_call(m_oNoCall), m_pEngine(GetPageEngine()), m_pRequest(FindCurrentRequest(nullptr)) {}
+
+void CPageNavigation::FunctionName(CRefString& out) { m_call.GetFunctionName(out); }
+
+IHostExecution* CPageNavigation::Execution() const {
+  return static_cast<IHostExecution*>(m_component.GetCallExecution());
+}
+
+CPage* CPageNavigation::CurrentPage() const {
+  IEnginePage* current = m_pEngine ? m_pEngine->GetCurrentPage() : nullptr;
+  return current ? dynamic_cast<CPage*>(current->GetPageElement()) : nullptr;
+}
+
+// Targets are meant in the project of the current page, else the manager's.
+class CPageNavigation::CProjectOfTargets {
+ public:
+  static IHostProject* Of(const CPageNavigation& navigation) {
+    CPage* current = navigation.CurrentPage();
+    IHostProject* project = current ? current->GetContextProject() : nullptr;
+    if (project == nullptr && navigation.m_pEngine) project = navigation.m_pEngine->GetCurrentProject();
+    return project;
+  }
+};
+
+bool CPageNavigation::IsPageChangeAllowed() {
+  if (m_pRequest == nullptr) return false;
+  CElementFacade* served = nullptr;
+  if (m_pRequest->GetServedPage(&served) == 0 || served == nullptr) return true;
+  const auto* page = dynamic_cast<const CPage*>(&served->GetElement());
+  const int32_t state = page ? page->GetTrackingState() : CPage::kTrackIdle;
+  return state != CPage::kTrackProcedure && state != CPage::kTrackSyncOnly;
+}
+
+bool CPageNavigation::CheckPageChange(const char16_t* name, bool warn) {
+  CRefString function;
+  FunctionName(function);
+  if (const int32_t* pair = warn ? m_component.GetNestingPair() : nullptr) {
+    CRefString starting;
+    CRefString ending;
+    LoadFunctionName(starting, uint32_t(pair[0]));
+    LoadFunctionName(ending, uint32_t(pair[1]));
+    SetError(m_component, gModuleErrorSource, errors::kErrNestedRunInProgress, function.GetText(), name,
+             starting.GetText(), ending.GetText());
+  }
+  if (IsPageChangeAllowed()) return true;
+  SetError(m_component, gModuleErrorSource, errors::kErrPageNotCallable, function.GetText(), name);
+  return false;
+}
+
+void CPageNavigation::EndRequestPageTracking() {
+  CElementFacade* served = nullptr;
+  if (m_pRequest == nullptr || m_pRequest->GetServedPage(&served) == 0 || served == nullptr) return;
+  if (auto* page = dynamic_cast<CPage*>(&served->GetElement())) page->EndRequestTracking();
+}
+
+void CPageNavigation::SendPageAsAnswer(CPage& page) {
+  if (m_pRequest == nullptr) return;
+  CElementFacade* facade = page.GetFacade();
+  const CElementRef facadeReference(&page);  // the facade's reference goes back on every path
+  m_pRequest->DisplayPage(facade);
+}
+
+CPage* CPageNavigation::FindLoaded(CPageTarget& target) {
+  IEnginePage* found = FindPageTarget(target, target.GetProject());
+  return found ? dynamic_cast<CPage*>(found->GetPageElement()) : nullptr;
+}
+
+CPage* CPageNavigation::OpenTargetPage(CPageTarget& target, CPage* calling, CXError& error) {
+  IHostProject* project = target.GetProject();
+  IHostLanguageContext* context = project ? project->GetLanguageContext() : nullptr;
+  if (context == nullptr) {
+    // Nothing can load the page: the load fails as a load without a context fails.
+    error.SetError(gModuleErrorSource, errors::kErrCannotExecute, target.GetText()->GetText(), u"QZPage");
+    return nullptr;
+  }
+  ReadPageParameters();
+  COpenPageRequest request;
+  request.pContext = context;
+  request.pCallingPage = calling;
+  request.pParameters = &m_tabParameters;
+  try {
+    // A page that closed while it opened is answered too: a nested run takes its value.
+    return OpenPageSequence(target, request);
+  } catch (const CXError& thrown) {
+    error.CopyFrom(thrown);
+    return nullptr;
+  }
+}
+
+void CPageNavigation::ReadPageParameters() {
+  m_tabParameters.clear();
+  for (int32_t position = kFirstPageParameter; position <= kLastPageParameter; ++position) {
+    CValue value;
+    if (!m_call.GetArgument(position, value)) break;
+    CRefString text;
+    if (CValue::ConvertToString(value, text) >= kValueFirstError) text.Empty();
+    m_tabParameters.emplace_back(text.IsEmpty() ? u"" : text.GetText());
+  }
+}
+
+void CPageNavigation::ClosePage(CPage* page, const CValue* value) {
+  if (page == nullptr) return;
+  const CElementRef hold((page->AddRef(), page));
+  // The child pages it opened (its frame list) close with it.
+  if (page->HasOption(kChildPagesOption)) {
+    for (const std::u16string& name : SplitFrameList(page->Settings().m_sFrameList)) {
+      CPageTarget target(name.c_str(), page->GetContextProject());
+      CPage* child = FindLoaded(target);
+      if (child == nullptr || child->GetParentPage() != page) continue;
+      const CElementRef childHold((child->AddRef(), child));
+      child->Close(&m_component, 0, 0);
+    }
+  }
+  page->Close(&m_component, 0, 0);
+  if (value && !page->IsActive()) page->SetReturnValue(*value);
+}
+
+void CPageNavigation::RedirectToTarget(CPageTarget& target, const char16_t* name, bool refused) {
+  if (refused) {
+    SetError(m_component, gModuleErrorSource, errors::kErrRedirectRefused, name);
+    return;
+  }
+  if (m_pRequest == nullptr || m_pEngine == nullptr) return;
+  CRefString address;
+  if (!m_pEngine->GetMainInterface()->BuildTargetUrl(&target, target.GetProject(), address)) return;
+  // The address's parts are escaped already; what is left of bytes below 0x21 or above
+  // 0x7E is escaped here, so that the header stays one line.
+  CRefBuffer url;
+  EncodeRedirectText(address.GetText(), m_pRequest->IsUtf8Answer() != 0, 0, url);
+  CHttpAnswerRef answer(kStatusFound, AnswerPart(CurrentPage()));
+  m_pRequest->Redirect(url.GetText(), nullptr, &answer);
+}
+
+void CPageNavigation::OpenAndDisplay(CPageTarget& target, const char16_t* name, bool refused) {
+  ClosePage(FindLoaded(target), nullptr);
+  m_pEngine->SetRedirectRefused(false);
+  CXError error;
+  CPage* opened = OpenTargetPage(target, nullptr, error);
+  if (!error.IsCleared()) TakeError(m_component, &error);
+  if (opened == nullptr) return;
+  const CElementRef hold(opened);
+  if (!opened->IsActive()) return;
+  if (opened->GetPageMode() == kMiniPageMode) {
+    ClosePage(opened, nullptr);
+    if (refused) {
+      SetError(m_component, gModuleErrorSource, errors::kErrPageOpenRefused, name);
+    } else if (m_pRequest) {
+      CHttpAnswerRef answer(kStatusFound, AnswerPart(CurrentPage()));
+      m_pRequest->RedirectToFile(HeaderSafeName(target.GetText()->GetText()).c_str(), &answer);
+    }
+    return;
+  }
+  SendPageAsAnswer(*opened);
+}
+
+void CPageNavigation::DisplayPage(const char16_t* name) {
+  if (m_pEngine == nullptr) return;
+  if (name == nullptr) name = u"";
+  const bool ajax = IsAjaxRequest(nullptr);
+  const bool refused = m_pEngine->IsRedirectRefused();
+  if (m_pEngine->IsNavigationDisabled()) return;
+  if (IsHttpUrl(name)) {
+    CRefString function;
+    FunctionName(function);
+    CRefString redirect;
+    LoadFunctionName(redirect, uint32_t(kRedirectFunctionRow));
+    RaiseListenerError(Execution(), errors::kWarnUrlAsPageName, name, function.GetText(), redirect.GetText());
+    RedirectToUrl(name, nullptr, false);
+    return;
+  }
+  std::u16string pageName(name);
+  StripZltSuffix(pageName);
+  if (!CheckPageChange(pageName.c_str(), true)) return;
+  const size_t dot = pageName.rfind(u'.');
+  if (dot != std::u16string::npos) {
+    const char16_t* extension = pageName.c_str() + dot + 1;
+    // An HTML file, or in an AJAX request any name that is not a server page, is a file
+    // the browser is sent to.
+    if (EqualsIgnoringCase(extension, u"htm") || EqualsIgnoringCase(extension, u"html") ||
+        (ajax && ClassifyPageName(pageName.c_str(), CProjectOfTargets::Of(*this)) != kServerPageKind)) {
+      if (m_pRequest) {
+        CHttpAnswerRef answer(kStatusFound, AnswerPart(CurrentPage()));
+        m_pRequest->RedirectToFile(HeaderSafeName(pageName.c_str()).c_str(), &answer);
+      }
+      return;
+    }
+  }
+  CPageTarget target(pageName.c_str(), CProjectOfTargets::Of(*this));
+  const int32_t kind = target.GetTargetKind();
+  EndRequestPageTracking();
+  switch (kind) {
+    case 1:
+      if (ajax) {
+        CRefString function;
+        FunctionName(function);
+        SetError(m_component, gModuleErrorSource, errors::kErrPageOpenInAjax, function.GetText(), pageName.c_str());
+        return;
+      }
+      break;
+    case 2:
+    case 3:
+    case 4:
+    case 5: RedirectToTarget(target, pageName.c_str(), refused); return;
+    default: break;
+  }
+  OpenAndDisplay(target, pageName.c_str(), refused);
+}
+
+void CPageNavigation::OpenPage(const char16_t* name) {
+  if (m_pEngine == nullptr || m_pEngine->IsNavigationDisabled()) return;
+  CPageTarget target(name ? name : u"", CProjectOfTargets::Of(*this));
+  // The page is opened, not displayed: the current page stays.
+  IEnginePage* previous = m_pEngine->GetCurrentPage();
+  CElementRef previousHold(previous ? (previous->GetPageElement()->AddRef(), previous->GetPageElement()) : nullptr);
+  ClosePage(FindLoaded(target), nullptr);
+  CXError error;
+  CPage* opened = OpenTargetPage(target, nullptr, error);
+  if (!error.IsCleared()) TakeError(m_component, &error);
+  const CElementRef hold(opened);
+  if (previous && previous->IsActive()) m_pEngine->SetCurrentPage(previous);
+}
+
+void CPageNavigation::ClosePageByName(const char16_t* name, const CValue* value) {
+  if (m_pEngine == nullptr) return;
+  CPageTarget target(name ? name : u"", CProjectOfTargets::Of(*this));
+  ClosePage(FindLoaded(target), value);
+}
+
+void CPageNavigation::ShowPage(const char16_t* name) {
+  if (m_pEngine == nullptr) return;
+  if (name == nullptr) name = u"";
+  CPage* page = nullptr;
+  if (*name == u'\0') {
+    page = CurrentPage();
+  } else {
+    CPageTarget target(name, CProjectOfTargets::Of(*this));
+    page = FindLoaded(target);
+  }
+  if (page == nullptr) {
+    if (*name != u'\0') {
+      DisplayPage(name);
+    } else {
+      SetError(m_component, gModuleErrorSource, errors::kErrPageNotFoundByName, u"");
+    }
+    return;
+  }
+  const CElementRef hold((page->AddRef(), page));
+  if (!CheckPageChange(name, !page->IsOpenedNested())) return;
+  EndRequestPageTracking();
+  m_pEngine->SetCurrentPage(page);
+  SendPageAsAnswer(*page);
+}
+
+void CPageNavigation::UsePage(const char16_t* name) {
+  if (m_pEngine == nullptr) return;
+  std::u16string pageName(name ? name : u"");
+  StripZltSuffix(pageName);
+  CPageTarget target(pageName.c_str(), CProjectOfTargets::Of(*this));
+  if (target.GetTargetKind() == kServerPageKind) {
+    RedirectToTarget(target, pageName.c_str(), m_pEngine->IsRedirectRefused());
+    return;
+  }
+  m_pEngine->CloseOpenPages(nullptr, 0);
+  CXError error;
+  CPage* opened = OpenTargetPage(target, nullptr, error);
+  if (!error.IsCleared()) TakeError(m_component, &error);
+  const CElementRef hold(opened);
+  if (opened && opened->IsActive()) SendPageAsAnswer(*opened);
+}
+
+void CPageNavigation::GetPageAddress(const char16_t* name, int32_t form, CRefBuffer& out) {
+  out.Empty();
+  std::u16string pageName(name ? name : u"");
+  StripZltSuffix(pageName);
+  CRefString address;
+  if (pageName.empty()) {
+    // The current page's own address.
+    if (CPage* current = CurrentPage()) (void)BuildElementUrl(current, nullptr, form, address, nullptr);
+    if (!address.IsEmpty()) NarrowAnswerText(address, out);
+    return;
+  }
+  CPageTarget target(pageName.c_str(), CProjectOfTargets::Of(*this));
+  switch (target.GetTargetKind()) {
+    case kExternalUrlKind: return;
+    case kEnginePageKind:
+      if (CPage* page = FindLoaded(target)) (void)BuildElementUrl(page, nullptr, form, address, nullptr);
+      break;
+    default: BuildPageUrl(target, form, address); break;
+  }
+  if (!address.IsEmpty()) NarrowAnswerText(address, out);
+}
+
+void CPageNavigation::NarrowAnswerText(const CRefString& text, CRefBuffer& out) {
+  CNarrowTextEncoder encoder(m_pRequest && m_pRequest->IsUtf8Answer() != 0);
+  int32_t length = 0;
+  encoder.Convert(text.GetText(), -1, out, length);
+}
+
+void CPageNavigation::GetWebFolderAddress(CRefString& out) {
+  out.Empty();
+  GetWebFolderUrl(true, CProjectOfTargets::Of(*this), out);
+}
+
+void CPageNavigation::GetWebFolderDirectory(bool withProject, CRefString& out) {
+  GetSiteFolder(withProject, CProjectOfTargets::Of(*this), out);
+}
+
+int32_t CPageNavigation::GetImageMapClick(bool wantX) {
+  const bool ajax = IsAjaxRequest(nullptr);
+  std::string posted;
+  if (!GetRequestParameter(nullptr, ajax ? "ISMAP" : "POS", posted, m_component.GetError())) return -1;
+  return ReadImageMapCoordinate(posted.c_str(), ajax, wantX);
+}
+
+void CPageNavigation::RedirectToUrl(const char16_t* url, const char16_t* second, bool permanent) {
+  if (m_pRequest == nullptr) return;
+  const bool utf8 = m_pRequest->IsUtf8Answer() != 0;
+  const CUrlEscapeOptions options(nullptr);
+  CRefBuffer encodedUrl;
+  EncodeRedirectText(url, utf8, options.GetWord(), encodedUrl);
+  CRefBuffer encodedSecond;
+  if (second) EncodeRedirectText(second, utf8, options.GetWord(), encodedSecond);
+  CHttpAnswerRef answer(permanent ? kStatusMoved : kStatusFound, AnswerPart(CurrentPage()));
+  m_pRequest->Redirect(encodedUrl.GetText(), second ? encodedSecond.GetText() : nullptr, &answer);
+}
+
+// ---- nested runs ----
+
+bool CPageNavigation::CanRunNestedPage(CPageTarget& target, const char16_t* name, CPage* calling) {
+  if (m_pEngine == nullptr || m_pEngine->IsNavigationDisabled() || IsAjaxRequest(nullptr)) return false;
+  const char16_t* resolved = target.GetResolvedName().GetText();
+  if (*name == u'\0' || *resolved == u'\0') return false;
+  // A page does not run nested within itself (by the name given or the resolved one).
+  for (CPage* page : {CurrentPage(), calling}) {
+    if (page && (SameName(page->GetName(), name) || SameName(page->GetName(), resolved))) return false;
+  }
+  const int32_t kind = target.GetTargetKind();
+  return IsPageChangeAllowed() && (kind < 2 || kind > 5);
+}
+
+namespace {
+
+// Everything a nested run changes, put back when the run ends however it ends: the
+// component's nesting pair, the request's run (ended and closed), the nested page
+// (closed when it is still open) and the calling page (current again when the run left
+// no current page).
+class CNestedRunScope {
+ public:
+  CNestedRunScope(CPageComponent& component, const int32_t* pair, IWebRequest* request, CPage& page, CPage* calling)
+      : m_component(component),
+        m_pPrevious(component.SwapNestingPair(pair)),
+        m_pRequest(request),
+        m_page(page),
+        m_pCalling(calling) {}
+  CNestedRunScope(const CNestedRunScope&) = delete;
+  CNestedRunScope& operator=(const CNestedRunScope&) = delete;
+  ~CNestedRunScope() {
+    (void)m_component.SwapNestingPair(m_pPrevious);
+    if (!m_bEnded && m_pRequest) m_pRequest->EndRun();
+    if (m_page.IsActive()) AbandonOpenedPage(m_page);
+    CPageEngine* engine = GetPageEngine();
+    if (engine && engine->GetCurrentPage() == nullptr && m_pCalling && m_pCalling->IsActive()) {
+      engine->SetCurrentPage(m_pCalling);
+    }
+    if (m_pRequest) m_pRequest->AfterRun();
+  }
+  void RunEnded() {
+    m_bEnded = true;
+    if (m_pRequest) m_pRequest->EndRun();
+  }
+
+ private:
+  CPageComponent& m_component;
+  const int32_t* m_pPrevious;
+  IWebRequest* m_pRequest;
+  CPage& m_page;
+  CPage* m_pCalling;
+  bool m_bEnded = false;
+};
+
+}  // namespace
+
+bool CPageNavigation::RunPageNested(CPageTarget& target, const int32_t* pair, CPage* calling, CValue& value,
+                                    int32_t& status, CXError& error) {
+  ClosePage(FindLoaded(target), nullptr);
+  CPage* opened = OpenTargetPage(target, calling, error);
+  if (opened == nullptr) {
+    if (!error.IsCleared()) return false;
+    status = 0;
+    return true;
+  }
+  const CElementRef hold(opened);
+  opened->SetOpenedNested(true);
+  if (!opened->IsActive()) {
+    value = opened->GetReturnValue();
+    status = 0;
+    return true;
+  }
+  if (m_pRequest == nullptr) {
+    AbandonOpenedPage(*opened);
+    return false;
+  }
+  {
+    CNestedRunScope scope(m_component, pair, m_pRequest, *opened, calling);
+    m_pRequest->SetPageContext(opened->GetContextHolder());
+    CElementFacade* pageFacade = opened->GetFacade();
+    const CElementRef pageReference(opened);  // the facade's reference
+    CElementFacade* callingFacade = calling ? calling->GetFacade() : nullptr;
+    const CElementRef callingReference(calling);
+    status = m_pRequest->RunPage(pageFacade, callingFacade, 0, &error);
+    scope.RunEnded();
+    if (m_pEngine) m_pEngine->SetRedirectRefused(false);
+    value = opened->GetReturnValue();
+    ClosePage(opened, nullptr);
+    // The scope puts the calling page back and tells the request the run is over.
+  }
+  return error.IsCleared() && status == 0;
+}
+
+void CPageNavigation::RunPageModal(const char16_t* name, const int32_t* pair, CValue& out) {
+  if (name == nullptr) name = u"";
+  CRefString function;
+  FunctionName(function);
+  CPage* calling = CurrentPage();
+  const CElementRef callingHold(calling ? (calling->AddRef(), calling) : nullptr);
+  CPageTarget target(name, CProjectOfTargets::Of(*this));
+  if (!CanRunNestedPage(target, name, calling)) {
+    SetError(m_component, gModuleErrorSource, errors::kErrPageNotCallable, function.GetText(), name);
+    out = CValue::CValueFromInt(0);
+    return;
+  }
+  int32_t status = kStatusNotRun;
+  CXError error;
+  if (!RunPageNested(target, pair, calling, out, status, error) && error.IsCleared()) {
+    if (status == kStatusCancelled) {
+      error.SetError(gModuleErrorSource, errors::kErrNestedRunCancelled, function.GetText(), name);
+    } else {
+      error.SetError(gModuleErrorSource, errors::kErrNestedRunFailed, function.GetText(), name, status);
+    }
+  }
+  if (!error.IsCleared()) {
+    TakeError(m_component, &error);
+    if (out.IsEmpty()) (void)out.SetBoolean(0);
+  }
+}
+
+bool CPageNavigation::RunNestedPage(const char16_t* name, bool /*direct*/, CValue& value, CXError& error) {
+  if (name == nullptr) name = u"";
+  CPage* calling = CurrentPage();
+  const CElementRef callingHold(calling ? (calling->AddRef(), calling) : nullptr);
+  CPageTarget target(name, CProjectOfTargets::Of(*this));
+  if (!CanRunNestedPage(target, name, calling)) return false;
+  int32_t status = kStatusNotRun;
+  return RunPageNested(target, nullptr, calling, value, status, error);
+}
+
+int32_t CPageNavigation::RunPageForInteger(const char16_t* name) {
+  if (m_pEngine == nullptr || m_pEngine->AreNestedRunsDisabled()) return kNestedRunNotRun;
+  CValue value;
+  CXError error;
+  const bool ran = RunNestedPage(name, false, value, error);
+  if (!error.IsCleared()) TakeError(m_component, &error);
+  if (!ran) return kNestedRunNotRun;
+  return ValueToInteger(nullptr, false, value);
+}
+
+void CPageNavigation::CloseModalPage() {
+  CPage* current = CurrentPage();
+  if (current && !current->IsOpenedNested()) {
+    SetError(m_component, gModuleErrorSource, errors::kErrPageNotNested, current->GetName());
+    return;
+  }
+  if (current == nullptr) return;
+  // Without a value (the form without argument) the page closes all the same: the run
+  // it ends then has no value.
+  CValue value;
+  ClosePage(current, m_call.GetArgument(1, value) ? &value : nullptr);
+}
+
+}  // namespace qz

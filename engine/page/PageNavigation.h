@@ -1,0 +1,149 @@
+#pragma once
+// Moving between pages from page code: displaying, opening, showing and closing pages,
+// running a page nested (modal) and collecting its value, redirecting the browser, and
+// reading the click position on a clickable image. The language functions call these
+// operations for the component of the call; the page loader, the targets, the page
+// list and the current page are the manager's, the answer and the redirects the
+// request's.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/strings/RefString.h"
+
+namespace qz {
+
+class CPage;
+class CPageComponent;
+class CPageEngine;
+class CPageTarget;
+class CRefBuffer;
+class CValue;
+class CXError;
+class IHostExecution;
+class IWebRequest;
+
+// The current language call, as the navigation operations see it.
+class INavigationCall {
+ public:
+  // The name of the function being executed (empty when the host names none).
+  virtual void GetFunctionName(CRefString& out) = 0;
+  // Argument `position` (from 1) as a language value; false when the call has none.
+  virtual bool GetArgument(int32_t position, CValue& out) = 0;
+
+ protected:
+  ~INavigationCall() = default;
+};
+
+// The 0-based function-table positions of the nesting pairs: the function that starts
+// the nested run and the one that ends it.
+inline constexpr int32_t kNestingPairModal[2] = {188, 191};   // function 189
+inline constexpr int32_t kNestingPairTitled[2] = {346, 347};  // function 347
+// The function-table position of the URL redirection (function 135).
+inline constexpr int32_t kRedirectFunctionRow = 134;
+// The integer a nested run answers when it could not run.
+inline constexpr int32_t kNestedRunNotRun = int32_t(0x80000001u);
+
+// A name longer than 4 characters that ends in ".zlt" (any case) loses that ending.
+void StripZltSuffix(std::u16string& name);
+// The coordinate of an image-map click from the posted text: for an AJAX request the
+// "ISMAP" value, whose coordinates follow its first '?'; otherwise the "POS" value. X is
+// the number before the first ',', Y the number after it. The number is an optional sign
+// and decimal digits after leading blanks; -1 when the text is absent or empty, has no
+// '?' (AJAX) or ',' (Y), holds no digits where the number starts, or holds a number that
+// does not fit 32 bits.
+int32_t ReadImageMapCoordinate(const char* posted, bool ajax, bool wantX);
+// A redirect text as the request receives it: converted to 8 bits (UTF-8 or code page
+// 1252) and URL-escaped with the escape option word, so that no control character, CR
+// and LF included, reaches a header.
+void EncodeRedirectText(const char16_t* text, bool utf8, uint32_t escapeOptions, CRefBuffer& out);
+
+// The navigation operations of one language call on one component. Errors go into the
+// component's error object (the function then returns normally); warnings go to the
+// call's execution object.
+class CPageNavigation {
+ public:
+  CPageNavigation(CPageComponent& component, INavigationCall& call);
+  // Outside a language call (the host's page-code run): no function name, no argument.
+  explicit CPageNavigation(CPageComponent& component);
+
+  // Functions 87, 100, 349, 350, 351.
+  void DisplayPage(const char16_t* name);
+  // Function 95: opened, neither displayed nor made current.
+  void OpenPage(const char16_t* name);
+  // Function 96 (a null value closes without one).
+  void ClosePageByName(const char16_t* name, const CValue* value);
+  // Functions 98 and 99 (the empty name: the current page).
+  void ShowPage(const char16_t* name);
+  // Functions 101, 102, 166: every open page closes and the target is displayed (a
+  // server page is a redirect).
+  void UsePage(const char16_t* name);
+  // Function 103: the address of the page (form 0 relative, 1 "http://", 2 "https://",
+  // other forms absolute) in 8 bits as the request answers (UTF-8 or code page 1252);
+  // empty for an external URL and for a page of this engine that is not loaded.
+  void GetPageAddress(const char16_t* name, int32_t form, CRefBuffer& out);
+  // Functions 104 and 125: the web folder URL of the current page's project.
+  void GetWebFolderAddress(CRefString& out);
+  // Function 123: the site directory, with "\" and the project's folder when asked.
+  void GetWebFolderDirectory(bool withProject, CRefString& out);
+  // Functions 132 (X) and 133 (Y).
+  int32_t GetImageMapClick(bool wantX);
+  // Functions 135, 137, 138.
+  void RedirectToUrl(const char16_t* url, const char16_t* second, bool permanent);
+  // Function 177.
+  int32_t RunPageForInteger(const char16_t* name);
+  // Runs the named page nested from the current page, without nesting pair (the direct
+  // flag loads it directly): true when it ran and ended with status 0; the page's value
+  // in `value`, an error in `error`.
+  bool RunNestedPage(const char16_t* name, bool direct, CValue& value, CXError& error);
+  // Functions 189 and 347 with their nesting pair; the page's value, or false after an
+  // error.
+  void RunPageModal(const char16_t* name, const int32_t* pair, CValue& out);
+  // Function 192: ends the nested run of the current page with argument 1 as its value
+  // (none without argument).
+  void CloseModalPage();
+
+ private:
+  void FunctionName(CRefString& out);
+  IHostExecution* Execution() const;
+  CPage* CurrentPage() const;
+  class CProjectOfTargets;
+  bool CheckPageChange(const char16_t* name, bool warn);
+  bool IsPageChangeAllowed();
+  void EndRequestPageTracking();
+  void SendPageAsAnswer(CPage& page);
+  // The text in 8 bits as the request answers.
+  void NarrowAnswerText(const CRefString& text, CRefBuffer& out);
+  // The page the target designates among the loaded pages, or null.
+  CPage* FindLoaded(CPageTarget& target);
+  // Opens the target's page (the calling page given for a nested run): the loaded page
+  // (open, or closed again while it opened) with one reference for the caller, else
+  // null (a failed load's error in `error`).
+  CPage* OpenTargetPage(CPageTarget& target, CPage* calling, CXError& error);
+  // The call's arguments from position 2 (at most up to 256), as texts, until one is
+  // missing: the parameters of the page the call opens.
+  void ReadPageParameters();
+  // Closes the page; a value given becomes its returned value.
+  void ClosePage(CPage* page, const CValue* value);
+  void RedirectToTarget(CPageTarget& target, const char16_t* name, bool refused);
+  void OpenAndDisplay(CPageTarget& target, const char16_t* name, bool refused);
+  bool CanRunNestedPage(CPageTarget& target, const char16_t* name, CPage* calling);
+  // Runs the target's page nested; false when an error was left in `error` or the run
+  // ended with a status other than 0.
+  bool RunPageNested(CPageTarget& target, const int32_t* pair, CPage* calling, CValue& value, int32_t& status,
+                     CXError& error);
+
+  class CNoCall final : public INavigationCall {
+   public:
+    void GetFunctionName(CRefString& out) override { out.Empty(); }
+    bool GetArgument(int32_t, CValue&) override { return false; }
+  };
+  CNoCall m_oNoCall;
+  CPageComponent& m_component;
+  INavigationCall& m_call;
+  CPageEngine* m_pEngine;
+  IWebRequest* m_pRequest;
+  std::vector<std::u16string> m_tabParameters;
+};
+
+}  // namespace qz

@@ -1,0 +1,544 @@
+// The page and navigation functions as a host meets them: the module attached with the
+// stand-in host, the functions called through their entry stubs the way the virtual
+// machine calls them, with the module's own page component, pages loaded from compiled
+// descriptions through the stand-in language context, and the request's answers,
+// redirects and nested runs read back from the stand-in request. No double stands
+// inside the module.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/PageComponent.h"
+#include "engine/page/Page.h"
+#include "engine/page/PageNavigation.h"
+#include "engine/page/tests/PageTestSupport.h"
+#include "engine/tests/EngineTestSupport.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/values/Value.h"
+#include "functions/CallContext.h"
+#include "functions/FunctionTable.h"
+#include "standins/host/HostVmCallStub.h"
+
+namespace qz::test {
+namespace {
+
+CElement* MakeNavigationControl(int32_t type, CContainerElement* /*owner*/) {
+  if (type <= 1 || type > 133) return nullptr;
+  return new CTrackedControl(type, "");
+}
+
+// Text arguments are the text pointer in their storage; value arguments are read by
+// the call interface from a CValue storage.
+int32_t ReadValueArgument(void* storage, int32_t kind, void* out) {
+  if (kind != kHostStubReadValue) return 0;
+  *static_cast<CValue*>(out) = *static_cast<CValue*>(storage);
+  return 1;
+}
+
+// Row n of the function table is named "F<n+1>".
+void NameByNumber(CRefString& out, uint32_t row) {
+  const std::string name = "F" + std::to_string(row + 1);
+  out.AssignText(std::u16string(name.begin(), name.end()).c_str());
+}
+
+// A compiled page description with one edit; a frame list names its child pages.
+std::vector<uint8_t> Description(const char16_t* name, const char16_t* frames = nullptr) {
+  CElementRef made(new CPage(nullptr, 0));
+  CPage& page = *static_cast<CPage*>(made.Get());
+  page.AfterCreate();
+  page.SetName(name);
+  if (frames) {
+    page.SetOption(0, true);
+    page.Settings().m_sFrameList = frames;
+  }
+  AddTracked(&page, 2, "EDT1");
+  CByteBuffer buffer;
+  page.SaveToBuffer(buffer);
+  return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+class PageNavigationTest : public LanguageContextFixture {
+ protected:
+  PageNavigationTest() { m_factory = &MakeNavigationControl; }
+  void SetUp() override {
+    LanguageContextFixture::SetUp();
+    ASSERT_TRUE(m_vm.IsLoaded());
+    Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+    Manager().SetCurrentProject(&m_project);
+    m_vm.SetArgumentReader(&ReadValueArgument);
+    SetFunctionNameLoader(&NameByNumber);
+    m_component = static_cast<CPageComponent*>(static_cast<CComponentObject*>(CreatePageComponent()));
+    ASSERT_NE(m_component, nullptr);
+    // The host's call record: warnings go to its execution object.
+    m_record.pExecution = Host();
+    (void)m_component->SwapCaller(&m_record);
+  }
+  void TearDown() override {
+    m_web.SetRunHook(m_request, nullptr, nullptr);
+    TearDownFacades();
+    SetFunctionNameLoader(nullptr);
+    m_vm.SetArgumentReader(nullptr);
+    Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
+    Manager().SetCurrentProject(nullptr);
+    m_component->Destroy();
+    LanguageContextFixture::TearDown();
+  }
+
+  // Opens PAGE_A, the calling page, which becomes current; later loads give PAGE_B.
+  CPage& OpenCallingPage() {
+    const std::vector<uint8_t> first = Description(u"PAGE_A");
+    const std::vector<uint8_t> later = Description(u"PAGE_B");
+    m_lang.QueueDescription(m_context, first.data(), first.size());
+    m_lang.SetDescription(m_context, later.data(), later.size());
+    CXError error;
+    m_calling = m_proxy->OpenPageByName(u"PAGE_A", 65541, &m_project, &error);
+    EXPECT_NE(m_calling, nullptr) << error.GetId();
+    m_callingFacades.push_back(m_calling);
+    return dynamic_cast<CPage&>(m_calling->GetElement());
+  }
+  // Descriptions for later loads only (no calling page).
+  void LaterLoadsGive(const char16_t* name) {
+    const std::vector<uint8_t> later = Description(name);
+    m_lang.SetDescription(m_context, later.data(), later.size());
+  }
+
+  void TearDownFacades() {
+    for (CElementFacade* facade : m_callingFacades) facade->Release();
+    m_callingFacades.clear();
+  }
+
+ public:
+  HostStubVmAnswer Call(uint32_t number, uint32_t form, std::vector<void*> arguments) {
+    const COverloadDef& overload = gstFunctionTable[number - 1].pOverloads[form - 1];
+    HostStubVmAnswer answer{};
+    m_vm.Call(reinterpret_cast<void*>(overload.pfnStub), static_cast<CComponentObject*>(m_component), number - 1,
+              arguments.empty() ? nullptr : arguments.data(), uint32_t(arguments.size()), answer);
+    return answer;
+  }
+  HostStubVmAnswer CallWithName(uint32_t number, const char16_t* name) {
+    const char16_t* text = name;
+    return Call(number, 1, {&text});
+  }
+
+  std::vector<std::string> RequestLog(const char* prefix) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : m_web.Log(m_request)) {
+      if (line.starts_with(prefix)) lines.push_back(line);
+    }
+    return lines;
+  }
+  int32_t ErrorId() const { return m_component->GetError()->GetId(); }
+  const char16_t* CurrentPageName() const {
+    IEnginePage* current = Manager().GetCurrentPage();
+    return current ? current->GetPageElement()->GetName() : u"(none)";
+  }
+
+ protected:
+  standin::HostVmCallClient m_vm{testing::StandInHost().Handle()};
+  CPageComponent* m_component = nullptr;
+  CHostCallRecord m_record{nullptr, 0, 0, 0};
+  CElementFacade* m_calling = nullptr;
+  std::vector<CElementFacade*> m_callingFacades;
+};
+
+TEST(PageNavigationTexts, ZltEndingIsStrippedFromLongerNames) {
+  const struct {
+    std::u16string in;
+    std::u16string out;
+  } cases[] = {{u"PAGE.zlt", u"PAGE"}, {u"PAGE.ZLT", u"PAGE"},   {u"x.Zlt", u"x"},        {u".zlt", u".zlt"},
+               {u"PAGE", u"PAGE"},     {u"PAGE.zl", u"PAGE.zl"}, {u"A.zlt.zlt", u"A.zlt"}};
+  for (const auto& c : cases) {
+    std::u16string name = c.in;
+    StripZltSuffix(name);
+    EXPECT_EQ(name, c.out);
+  }
+}
+
+// Absent, empty or unreadable values and numbers that do not fit give -1.
+TEST(PageNavigationTexts, ImageMapCoordinatesAreReadStrictly) {
+  const struct {
+    const char* posted;
+    bool ajax;
+    int32_t x;
+    int32_t y;
+  } cases[] = {
+      {"12,34", false, 12, 34},
+      {" 7 , -3", false, 7, -3},
+      {"12", false, 12, -1},
+      {"", false, -1, -1},
+      {nullptr, false, -1, -1},
+      {",5", false, -1, 5},
+      {"abc,def", false, -1, -1},
+      {"2147483647,-2147483648", false, 2147483647, -2147483648},
+      {"2147483648,99999999999999999999", false, -1, -1},
+      {"map.gif?40,50", true, 40, 50},
+      {"40,50", true, -1, -1},
+      {"?,9", true, -1, 9},
+      {"a?b?1,2", true, -1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.posted ? c.posted : "(absent)");
+    EXPECT_EQ(ReadImageMapCoordinate(c.posted, c.ajax, true), c.x);
+    EXPECT_EQ(ReadImageMapCoordinate(c.posted, c.ajax, false), c.y);
+  }
+}
+
+// The click position comes from "POS", or "ISMAP" in an AJAX request, through 132 and 133.
+TEST_F(PageNavigationTest, ImageMapClickReadsThePostedPosition) {
+  m_web.SetParameter(m_request, "POS", "15,25");
+  m_web.SetParameter(m_request, "ISMAP", "img?1,2");
+  EXPECT_EQ(Call(132, 1, {}).nInteger, 15);
+  EXPECT_EQ(Call(133, 1, {}).nInteger, 25);
+  m_web.SetAnswer(m_request, "GetRequestKind", 1);
+  EXPECT_EQ(Call(132, 1, {}).nInteger, 1);
+  EXPECT_EQ(Call(133, 1, {}).nInteger, 2);
+  m_web.SetParameter(m_request, "ISMAP", "img");
+  EXPECT_EQ(Call(133, 1, {}).nInteger, -1);
+}
+
+// Redirects reach the request escaped, 301 when permanent and 302 otherwise; no CR or
+// LF of a text reaches the header.
+TEST_F(PageNavigationTest, RedirectsAreEscapedWithTheirStatus) {
+  const char16_t* url = u"/next page?a=1\r\nSet-Cookie: x";
+  const char16_t* second = u"b\n";
+  int32_t permanent = 1;
+  int32_t temporary = 0;
+  Call(135, 1, {&url});
+  Call(135, 3, {&url, &second, &permanent});
+  Call(138, 3, {&url, &second, &temporary});
+  const std::vector<std::string> redirects = RequestLog("Redirect ");
+  ASSERT_EQ(redirects.size(), 3u);
+  EXPECT_EQ(redirects[0], "Redirect /next%20page?a=1%0D%0ASet-Cookie:%20x (null) 302");
+  EXPECT_EQ(redirects[1], "Redirect /next%20page?a=1%0D%0ASet-Cookie:%20x b%0A 301");
+  EXPECT_EQ(redirects[2], "Redirect /next%20page?a=1%0D%0ASet-Cookie:%20x b%0A 302");
+  EXPECT_TRUE(m_component->GetError()->IsCleared());
+}
+
+// The display family (87 and its aliases): a URL warns 310707 and redirects with 302;
+// an HTML file is a redirect to the file; ".zlt" is stripped and the page opens and is
+// the answer; in an AJAX request a page of this engine is 310177; nothing happens while
+// navigation is disabled; a refused redirect is 310095.
+TEST_F(PageNavigationTest, DisplayingPagesFollowsTheirKind) {
+  m_project.m_pageKinds[u"PROJ.PAGE_B"] = 1;
+  m_project.m_pageKinds[u"PROJ.OTHER"] = 2;
+  LaterLoadsGive(u"PAGE_B");
+  struct Case {
+    uint32_t function;
+    const char16_t* name;
+    bool ajax;
+    bool disabled;
+    bool refused;
+    int32_t error;
+    const char* logged;  // the request's log line it leaves (empty: none)
+  };
+  const Case cases[] = {
+      {87, u"HTTP://example.com/a b", false, false, false, 0, "Redirect HTTP://example.com/a%20b (null) 302"},
+      {100, u"help.HTML", false, false, false, 0, "RedirectToFile help.HTML 302"},
+      {349, u"help.htm", true, false, false, 0, "RedirectToFile help.htm 302"},
+      {100, u"a\r\nb.html", false, false, false, 0, "RedirectToFile a%0D%0Ab.html 302"},
+      {87, u"OTHERPROJ.PAGE", true, false, false, 0, "RedirectToFile OTHERPROJ.PAGE 302"},
+      {350, u"PAGE_B.zlt", false, false, false, 0, "DisplayPage PAGE_B"},
+      {351, u"PAGE_B", true, false, false, errors::kErrPageOpenInAjax, ""},
+      {87, u"PAGE_B", false, true, false, 0, ""},
+      {87, u"OTHER", false, false, true, errors::kErrRedirectRefused, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    SCOPED_TRACE(c.logged);
+    const size_t warningsBefore = Calls("Exec.ReportWarning").size();
+    m_component->GetError()->Clear();
+    const size_t before = m_web.Log(m_request).size();
+    m_web.SetAnswer(m_request, "GetRequestKind", c.ajax ? 1 : 0);
+    Manager().SetNavigationDisabled(c.disabled);
+    Manager().SetRedirectRefused(c.refused);
+    CallWithName(c.function, c.name);
+    EXPECT_EQ(ErrorId(), c.error);
+    std::vector<std::string> log = m_web.Log(m_request);
+    log.erase(log.begin(), log.begin() + std::ptrdiff_t(before));
+    std::vector<std::string> navigation;
+    for (const std::string& line : log) {
+      if (line.starts_with("Redirect") || line.starts_with("DisplayPage")) navigation.push_back(line);
+    }
+    if (*c.logged) {
+      EXPECT_EQ(navigation, std::vector<std::string>{c.logged});
+    } else {
+      EXPECT_TRUE(navigation.empty()) << navigation.front();
+    }
+    const auto warnings = Calls("Exec.ReportWarning");
+    const bool url = c.name[0] == u'H';
+    ASSERT_EQ(warnings.size(), warningsBefore + (url ? 1u : 0u));
+    if (url) {
+      EXPECT_EQ(warnings.back().anArgs[0], errors::kWarnUrlAsPageName);
+    }
+  }
+  Manager().SetNavigationDisabled(false);
+  Manager().SetRedirectRefused(false);
+}
+
+// The road of a request: page code on the current page displays a second page by name;
+// it opens, becomes the current page and is the request's answer.
+TEST_F(PageNavigationTest, ARequestOpensASecondPageAndAnswersIt) {
+  OpenCallingPage();
+  EXPECT_EQ(std::u16string(CurrentPageName()), u"PAGE_A");
+  CallWithName(87, u"PAGE_B.zlt");
+  EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+  EXPECT_EQ(std::u16string(CurrentPageName()), u"PAGE_B");
+  EXPECT_EQ(RequestLog("DisplayPage "), std::vector<std::string>{"DisplayPage PAGE_B"});
+  // Showing the first page again makes it current and answers it.
+  const char16_t* first = u"PAGE_A";
+  Call(99, 2, {&first});
+  EXPECT_EQ(std::u16string(CurrentPageName()), u"PAGE_A");
+  EXPECT_EQ(RequestLog("DisplayPage ").back(), "DisplayPage PAGE_A");
+  // Closing by name takes the page out of the manager.
+  CallWithName(96, u"PAGE_B");
+  EXPECT_EQ(Manager().FindLoadedPage(u"PAGE_B", nullptr), nullptr);
+}
+
+// The call's further arguments are the opened page's parameters, handed to its context
+// as texts before its opening code runs.
+TEST_F(PageNavigationTest, FurtherArgumentsAreThePagesParameters) {
+  LaterLoadsGive(u"PAGE_B");
+  const char16_t* name = u"PAGE_B";
+  CValue number = CValue::CValueFromInt(12);
+  CValue text;
+  (void)text.SetText(u"x y");
+  Call(87, 1, {&name, &number, &text});
+  EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+  std::vector<std::string> pushed;
+  for (const std::string& line : m_lang.Log(m_context)) {
+    if (line.starts_with("PushTextParameter")) pushed.push_back(line);
+  }
+  EXPECT_EQ(pushed, (std::vector<std::string>{"PushTextParameter 12 0", "PushTextParameter x y 0"}));
+}
+
+// Closing a page by name (96) closes the child pages it opened with it, not a page of
+// the same name that another page opened.
+TEST_F(PageNavigationTest, ClosingAPageClosesItsChildren) {
+  const std::vector<uint8_t> parent = Description(u"PAGE_P", u"PAGE_C");
+  const std::vector<uint8_t> child = Description(u"PAGE_C");
+  m_lang.QueueDescription(m_context, parent.data(), parent.size());
+  m_lang.SetDescription(m_context, child.data(), child.size());
+  CallWithName(95, u"PAGE_P");
+  EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+  IEnginePage* opened = Manager().FindLoadedPage(u"PAGE_C", nullptr);
+  ASSERT_NE(opened, nullptr);
+  CPage& page = dynamic_cast<CPage&>(*opened->GetPageElement());
+  const CElementRef keep((page.AddRef(), &page));
+  ASSERT_NE(page.GetParentPage(), nullptr);
+  CallWithName(96, u"PAGE_P");
+  EXPECT_EQ(Manager().FindLoadedPage(u"PAGE_P", nullptr), nullptr);
+  EXPECT_FALSE(page.IsActive());
+}
+
+// 101 (and 102, 166) closes every open page and displays the target.
+TEST_F(PageNavigationTest, UsingAPageClosesTheOthers) {
+  CPage& first = OpenCallingPage();
+  const CElementRef keep((first.AddRef(), &first));
+  CallWithName(166, u"PAGE_B");
+  EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+  EXPECT_FALSE(first.IsActive());
+  EXPECT_EQ(std::u16string(CurrentPageName()), u"PAGE_B");
+  EXPECT_EQ(RequestLog("DisplayPage "), std::vector<std::string>{"DisplayPage PAGE_B"});
+}
+
+// The addresses the request gives: a loaded page's own address (103), none for an
+// external URL or a page that is not loaded; the web folder (104, 125) and the site
+// directory with or without the project's folder (123).
+TEST_F(PageNavigationTest, AddressesComeFromTheRequest) {
+  OpenCallingPage();
+  m_project.m_pageKinds[u"PROJ.PAGE_A"] = 1;
+  m_project.m_pageKinds[u"PROJ.PAGE_Z"] = 1;
+  m_web.SetText(m_request, "PageUrl", u"/PROJ/page_a.awp");
+  m_web.SetText(m_request, "WebFolder", u"/PROJ_WEB/");
+  m_web.SetText(m_request, "SiteDirectory", u"/srv/site");
+  const char16_t* loaded = u"PAGE_A.zlt";
+  const char16_t* unloaded = u"PAGE_Z";
+  const char16_t* external = u"https://example.com/";
+  EXPECT_EQ(std::string(Call(103, 2, {&loaded}).szText), "/PROJ/page_a.awp");
+  EXPECT_EQ(std::string(Call(103, 1, {}).szText), "/PROJ/page_a.awp");
+  EXPECT_TRUE(Call(103, 2, {&unloaded}).bNullText);
+  EXPECT_TRUE(Call(103, 2, {&external}).bNullText);
+  EXPECT_EQ(std::string(Call(104, 1, {}).szText), "/PROJ_WEB/");
+  EXPECT_EQ(std::string(Call(125, 1, {}).szText), "/PROJ_WEB/");
+  int32_t without = 0;
+  EXPECT_EQ(std::string(Call(123, 1, {}).szText), "/srv/site\\PROJ");
+  EXPECT_EQ(std::string(Call(123, 2, {&without}).szText), "/srv/site");
+  EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+}
+
+// What the nested page's code does during its run, as the test writes it.
+struct RunScript {
+  PageNavigationTest* test = nullptr;
+  CPageComponent* component = nullptr;
+  int32_t closeWith = 0;  // 0: the page is not closed by its code; below 0: closed without value
+  bool display = false;   // the code displays another page
+  bool fail = false;      // the code throws
+  std::vector<int32_t> pair;
+  std::u16string current;
+};
+
+class NestedRunTest : public PageNavigationTest {
+ protected:
+  static void Run(void* argument, CElementFacade*) {
+    auto& script = *static_cast<RunScript*>(argument);
+    if (const int32_t* pair = script.component->GetNestingPair()) script.pair = {pair[0], pair[1]};
+    script.current = script.test->CurrentPageName();
+    if (script.display) script.test->CallWithName(87, u"help.htm");
+    if (script.closeWith > 0) {
+      CValue value = CValue::CValueFromInt(script.closeWith);
+      script.test->Call(192, 2, {&value});
+    } else if (script.closeWith < 0) {
+      script.test->Call(192, 1, {});  // closed without a value
+    }
+    if (script.fail) throw std::runtime_error("the page's code failed");
+  }
+  void Script(RunScript& script) {
+    script.test = this;
+    script.component = m_component;
+    m_web.SetRunHook(m_request, &Run, &script);
+  }
+  // The caller is back whatever happened: no nesting pair, the calling page current, the
+  // nested page closed and out of the manager's list.
+  void ExpectCallerRestored() {
+    EXPECT_EQ(m_component->GetNestingPair(), nullptr);
+    EXPECT_EQ(std::u16string(CurrentPageName()), u"PAGE_A");
+    EXPECT_EQ(Manager().FindLoadedPage(u"PAGE_B", nullptr), nullptr);
+    const std::vector<std::string> log = m_web.Log(m_request);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "EndRun"), std::count(log.begin(), log.end(), "AfterRun"));
+  }
+};
+
+// 189 and 347 run the page nested with their own nesting pair; the value the page closes
+// with (192) is the result.
+TEST_F(NestedRunTest, AModalRunReturnsItsValue) {
+  OpenCallingPage();
+  const struct {
+    uint32_t function;
+    std::vector<int32_t> pair;
+  } cases[] = {{189, {188, 191}}, {347, {346, 347}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.function);
+    RunScript script;
+    script.closeWith = int32_t(c.function) * 10;
+    Script(script);
+    const HostStubVmAnswer answer = CallWithName(c.function, u"PAGE_B");
+    EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+    EXPECT_EQ(answer.nResultType, 0x1Fu);
+    EXPECT_EQ(answer.nInteger, int32_t(c.function) * 10);
+    EXPECT_EQ(script.pair, c.pair);
+    EXPECT_EQ(script.current, u"PAGE_B");
+    ExpectCallerRestored();
+  }
+  EXPECT_EQ(RequestLog("RunPage ").front(), "RunPage PAGE_B PAGE_A 0");
+
+  // Closed without a value: the run ends all the same, with no value.
+  RunScript script;
+  script.closeWith = -1;
+  Script(script);
+  const HostStubVmAnswer answer = CallWithName(189, u"PAGE_B");
+  EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+  EXPECT_EQ(std::string(answer.szText), "type 0");
+  ExpectCallerRestored();
+}
+
+// Every way out of a nested run restores the caller: a run that fails with a status, one
+// cancelled, one whose code throws, one whose code displays another page (warned 310143).
+TEST_F(NestedRunTest, NestedRunsRestoreTheirCallerOnEveryPath) {
+  OpenCallingPage();
+  struct Case {
+    const char* what;
+    int32_t status;
+    bool fail;
+    bool display;
+    int32_t error;
+  };
+  const Case cases[] = {
+      {"status 5", 5, false, false, errors::kErrNestedRunFailed},
+      {"cancelled", 3, false, false, errors::kErrNestedRunCancelled},
+      {"throws", 0, true, false, -1},
+      {"displays", 0, false, true, errors::kErrNestedRunInProgress},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_component->GetError()->Clear();
+    m_web.SetAnswer(m_request, "RunPage", c.status);
+    RunScript script;
+    script.fail = c.fail;
+    script.display = c.display;
+    Script(script);
+    const HostStubVmAnswer answer = CallWithName(189, u"PAGE_B");
+    if (c.error > 0) {
+      EXPECT_EQ(ErrorId(), c.error);
+    } else {
+      EXPECT_FALSE(m_component->GetError()->IsCleared());
+    }
+    if (!c.fail && !c.display) {
+      EXPECT_EQ(answer.nResultType, 0x1Fu);
+      EXPECT_EQ(answer.nInteger, 0);  // false
+    }
+    ExpectCallerRestored();
+  }
+  m_web.SetAnswer(m_request, "RunPage", 0);
+}
+
+// 177 answers the page's value as an integer, and 0x80000001 when nested runs are
+// disabled, refused or fail; 192 outside a nested run is 310122; a page cannot run
+// nested within itself (310118).
+TEST_F(NestedRunTest, IntegerRunsAndRefusals) {
+  OpenCallingPage();
+  RunScript script;
+  script.closeWith = 7;
+  Script(script);
+  EXPECT_EQ(CallWithName(177, u"PAGE_B").nInteger, 7);
+  ExpectCallerRestored();
+
+  Manager().SetNestedRunsDisabled(true);
+  EXPECT_EQ(CallWithName(177, u"PAGE_B").nInteger, kNestedRunNotRun);
+  Manager().SetNestedRunsDisabled(false);
+  m_web.SetAnswer(m_request, "RunPage", 4);
+  EXPECT_EQ(CallWithName(177, u"PAGE_B").nInteger, kNestedRunNotRun);
+  m_web.SetAnswer(m_request, "RunPage", 0);
+  ExpectCallerRestored();
+
+  m_component->GetError()->Clear();
+  CValue value = CValue::CValueFromInt(1);
+  Call(192, 2, {&value});
+  EXPECT_EQ(ErrorId(), errors::kErrPageNotNested);
+  EXPECT_EQ(std::u16string(CurrentPageName()), u"PAGE_A");
+
+  m_component->GetError()->Clear();
+  CallWithName(189, u"page_a");
+  EXPECT_EQ(ErrorId(), errors::kErrPageNotCallable);
+  Manager().SetNavigationDisabled(true);
+  m_component->GetError()->Clear();
+  CallWithName(189, u"PAGE_B");
+  EXPECT_EQ(ErrorId(), errors::kErrPageNotCallable);
+  Manager().SetNavigationDisabled(false);
+}
+
+// The host runs a page's code through the control proxy: the page runs nested from the
+// current page with the module's component of the context, its value comes back, and
+// the caller is restored; a page that cannot run answers 0x80000001.
+TEST_F(NestedRunTest, TheProxyRunsAPagesCode) {
+  OpenCallingPage();
+  m_lang.SetAnswer(m_context, "FindComponent", reinterpret_cast<intptr_t>(static_cast<CComponentObject*>(m_component)));
+  RunScript script;
+  script.closeWith = 5;
+  Script(script);
+  CValue value;
+  CXError error;
+  EXPECT_EQ(m_proxy->RunPageCode(u"PAGE_B", 1, m_context, &value, &error), 1);
+  EXPECT_TRUE(error.IsCleared()) << error.GetId();
+  int32_t returned = 0;
+  EXPECT_EQ(value.GetSmallInt(returned), kValueDone);
+  EXPECT_EQ(returned, 5);
+  ExpectCallerRestored();
+  EXPECT_EQ(m_proxy->RunPageCode(u"PAGE_A", 1, m_context, &value, &error), kRunPageCodeNotRun);
+}
+
+}  // namespace
+}  // namespace qz::test

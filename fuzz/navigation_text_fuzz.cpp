@@ -1,0 +1,99 @@
+// The posted texts of page navigation: the image-map click ("ISMAP" in AJAX requests,
+// "POS" otherwise) and the redirect texts. A click coordinate is -1 or exactly the
+// 32-bit number at the start of its piece; a redirect text reaches the request with
+// no byte below 0x21 (no CR or LF that would split a header) and none above 0x7F, and
+// with the escape option word of the requests it decodes back to the text's bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/page/PageNavigation.h"
+#include "foundation/strings/NarrowTextEncoder.h"
+#include "foundation/strings/PercentEncoding.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/text/TextConversion.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// The piece a coordinate is read from, or null when the text has none.
+const char* Piece(const char* text, bool ajax, bool wantX) {
+  if (*text == '\0') return nullptr;
+  if (ajax) {
+    text = std::strchr(text, '?');
+    if (text == nullptr) return nullptr;
+    ++text;
+  }
+  if (!wantX) {
+    text = std::strchr(text, ',');
+    if (text == nullptr) return nullptr;
+    ++text;
+  }
+  return text;
+}
+
+// The coordinate by an independent reading: blanks, a sign, digits, -1 past 32 bits.
+int64_t Expected(const char* piece) {
+  if (piece == nullptr) return -1;
+  while (*piece == ' ' || *piece == '\t') ++piece;
+  bool negative = false;
+  if (*piece == '+' || *piece == '-') negative = *piece++ == '-';
+  if (*piece < '0' || *piece > '9') return -1;
+  int64_t value = 0;
+  for (; *piece >= '0' && *piece <= '9'; ++piece) {
+    value = value * 10 + (*piece - '0');
+    if (value > int64_t(INT32_MAX) + 1) return -1;
+  }
+  value = negative ? -value : value;
+  return value < INT32_MIN || value > INT32_MAX ? -1 : value;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string posted(reinterpret_cast<const char*>(data), size);
+  for (const bool ajax : {false, true}) {
+    for (const bool wantX : {true, false}) {
+      const int32_t read = qz::ReadImageMapCoordinate(posted.c_str(), ajax, wantX);
+      Check(read == Expected(Piece(posted.c_str(), ajax, wantX)));
+    }
+  }
+
+  const std::u16string text = qz::WideFromUtf8Text(posted);
+  for (const bool utf8 : {false, true}) {
+    for (const uint32_t options : {0u, qz::kUrlEncodePercent}) {
+      qz::CRefBuffer encoded;
+      qz::EncodeRedirectText(text.c_str(), utf8, options, encoded);
+      const std::string out(encoded.GetText(), size_t(encoded.GetLength()));
+      for (const char c : out) Check(uint8_t(c) > 0x20 && uint8_t(c) < 0x80);
+      if (options != qz::kUrlEncodePercent) continue;
+      // Every '%' starts an escape: decoding gives the text's 8-bit bytes back.
+      std::string decoded;
+      for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i] != '%') {
+          decoded += out[i];
+          continue;
+        }
+        Check(i + 2 < out.size() && HexValue(out[i + 1]) >= 0 && HexValue(out[i + 2]) >= 0);
+        decoded += char(HexValue(out[i + 1]) * 16 + HexValue(out[i + 2]));
+        i += 2;
+      }
+      qz::CNarrowTextEncoder encoder(utf8);
+      qz::CRefBuffer narrow;
+      int32_t length = 0;
+      encoder.Convert(text.c_str(), -1, narrow, length);
+      Check(decoded == std::string(narrow.GetText(), size_t(length)));
+    }
+  }
+  return 0;
+}
