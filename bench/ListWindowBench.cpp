@@ -119,6 +119,7 @@ class CPagingList final : public qz::IRowSourceClient, public qz::IListRowSource
   void ScrollToRow(int64_t) override {}
   bool KeepsLastPosition() override { return false; }
   int64_t GetOwnerRowCount() override { return 0; }
+  void SendTextToRequest(const char16_t*) override {}
 
  private:
   std::vector<qz::IHostDataItem*> m_items;

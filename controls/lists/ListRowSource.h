@@ -101,6 +101,8 @@ class IListWindowOwner {
   virtual bool KeepsLastPosition() = 0;
   // The number of rows the owner shows.
   virtual int64_t GetOwnerRowCount() = 0;
+  // A message for the current request (SendTextToRequest of the owner's element).
+  virtual void SendTextToRequest(const char16_t* text) = 0;
 
  protected:
   ~IListWindowOwner() = default;

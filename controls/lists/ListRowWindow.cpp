@@ -632,6 +632,9 @@ int32_t CListRowSource::LoadCopyBatch() {
       m_bCountPending = 0;
       CXError local;
       ReportRowLimit(&local, most);
+      if (m_pWindowOwner && !(m_pOwner && m_pOwner->IsPageFlag3())) {
+        m_pWindowOwner->SendTextToRequest(local.GetMessage());
+      }
       return 0;
     }
   }

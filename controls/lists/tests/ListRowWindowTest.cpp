@@ -117,6 +117,25 @@ TEST_F(ListRowWindowTest, CountingByReadingAdaptsTheSameWay) {
   EXPECT_EQ(Source().RecordNumberOfCounting(), 400);  // the position kept for the owner
 }
 
+// A list that loads its file into memory rows reads it in further batches, up to
+// its maximum: the row beyond it goes again and the request hears of the limit.
+TEST_F(ListRowWindowTest, CopyModeBatchesStopAtTheMaximum) {
+  AddCustomers(60);
+  List().sourceKind = kSourceCopiedFile;
+  List().maxRows = 50;
+  OpenList();
+  EXPECT_EQ(List().rows.size(), 22u);  // the first page (20) plus one, plus the row after it
+  EXPECT_TRUE(Source().IsCountPending());
+  EXPECT_EQ(Source().ContinueCounting(), 1);
+  EXPECT_EQ(List().rows.size(), 44u);
+  EXPECT_EQ(Source().ContinueCounting(), 0);
+  EXPECT_EQ(List().Column(0), Ids(1, 50));
+  EXPECT_EQ(Source().GetRowsCounted(), 50);
+  ASSERT_EQ(List().sentTexts.size(), 1u);
+  EXPECT_NE(List().sentTexts[0].find("50"), std::string::npos);
+  List().FreeRowPositions();
+}
+
 // A file shorter than the first page is counted at once.
 TEST_F(ListRowWindowTest, ShortFileIsCountedAtOnce) {
   AddCustomers(7);

@@ -32,6 +32,7 @@ class CWindowList final : public CTestRowClient, public IListRowSourceOwner, pub
  public:
   using CTestRowClient::CTestRowClient;
 
+  int32_t sourceKind = kSourceBrowsedFile;
   bool inPlace = false;
   int32_t pageRows = 20;
   bool keepsLast = false;
@@ -41,10 +42,11 @@ class CWindowList final : public CTestRowClient, public IListRowSourceOwner, pub
   std::vector<int64_t> changedRows;
   int64_t scrolledTo = -1;
   int32_t countDisplays = 0;
+  std::vector<std::string> sentTexts;
 
   // IListRowSourceOwner
   IRowSourceClient* GetRowSourceClient() override { return this; }
-  int32_t GetSourceKind() override { return kSourceBrowsedFile; }
+  int32_t GetSourceKind() override { return sourceKind; }
   const char16_t* GetBoundSourceName() override { return file.c_str(); }
   int32_t GetOptionsWord() override { return 0; }
   bool IsBrowsingDataFile() override { return inPlace; }
@@ -63,7 +65,11 @@ class CWindowList final : public CTestRowClient, public IListRowSourceOwner, pub
   int64_t GetDeclarationExtra() override { return 0; }
   bool IsPageFlag3() override { return false; }
   void ReserveMemoryRows(int64_t) override {}
-  void DeleteMemoryRow(int64_t) override {}
+  void DeleteMemoryRow(int64_t row) override {
+    TestRow& target = rows[static_cast<size_t>(row)];
+    if (target.position != -1) m_context.FreePosition(target.position);
+    rows.erase(rows.begin() + row);
+  }
   void SwapMemoryRows(int64_t, int64_t) override {}
   bool WantsOwnSort() override { return false; }
   bool UsesOwnComparer() override { return false; }
@@ -87,7 +93,11 @@ class CWindowList final : public CTestRowClient, public IListRowSourceOwner, pub
   void UpdateRecord(CRowRecord&, int32_t, int32_t) override {}
   void ScrollToRow(int64_t row) override { scrolledTo = row; }
   bool KeepsLastPosition() override { return keepsLast; }
-  int64_t GetOwnerRowCount() override { return source ? source->GetRowCount(false) : 0; }
+  int64_t GetOwnerRowCount() override {
+    if (sourceKind == kSourceCopiedFile) return static_cast<int64_t>(rows.size());
+    return source ? source->GetRowCount(false) : 0;
+  }
+  void SendTextToRequest(const char16_t* text) override { sentTexts.push_back(platform::Utf16ToUtf8(text)); }
 
   CListRowSource* source = nullptr;
 };
