@@ -12,15 +12,19 @@
 namespace qz {
 namespace {
 
-__extension__ typedef __int128 Wide;
-
-int64_t Saturate(Wide value) {
-  if (value > INT64_MAX) return INT64_MAX;
-  if (value < INT64_MIN) return INT64_MIN;
-  return static_cast<int64_t>(value);
+int64_t AddSaturated(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? INT64_MAX : INT64_MIN;
 }
 
-int64_t AddSaturated(int64_t a, int64_t b) { return Saturate(Wide(a) + b); }
+// a * b / d for a, b >= 0 and d > 0, at most the largest number.
+int64_t MulDivSaturated(int64_t a, int64_t b, int64_t d) {
+  int64_t product = 0;
+  if (!__builtin_mul_overflow(a, b, &product)) return product / d;
+  const long double exact = static_cast<long double>(a) * static_cast<long double>(b) / static_cast<long double>(d);
+  return exact >= static_cast<long double>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(exact);
+}
 
 // The rows of a first page plus one (the largest int stays the largest int; at
 // least 1).
@@ -47,7 +51,7 @@ int32_t PerMilleOfRow(int64_t target, int64_t n, bool ascending) {
   int64_t p = 999;
   if (n > 0) {
     if (target < 0) target = 0;
-    p = std::min<int64_t>(999, Saturate(Wide(target) * 1000 / n));
+    p = std::min<int64_t>(999, MulDivSaturated(target, 1000, n));
   }
   return static_cast<int32_t>(ascending ? p : 999 - p);
 }
@@ -701,13 +705,13 @@ int64_t CListRowSource::RowOfCurrentRecord(const char16_t* item, int32_t flags, 
   }
   int64_t p = answer - 1;
   if (!IsAscending()) p = 999 - p;
-  const int64_t estimate = std::min<int64_t>(Saturate(Wide(p) * (n - 1) / 999), n - 1);
+  const int64_t estimate = std::min<int64_t>(MulDivSaturated(p, n - 1, 999), n - 1);
   m_bPerMilleSeek = 1;
   if (estimate < 100) {
     if (exact) *exact = 1;
     return CountBefore();
   }
-  const int64_t left = Saturate(Wide(999 - p) * (n - 1) / 999);
+  const int64_t left = MulDivSaturated(999 - p, n - 1, 999);
   if (p >= 999 || (left < 2 * static_cast<int64_t>(GetWindowCount()) && IsCountExact()) || (flags & 0x1000)) {
     // Near the end: counted from there.
     const int32_t saved = SaveFilePosition();
@@ -728,7 +732,7 @@ int32_t CListRowSource::SeekRowRelative(int64_t delta, int64_t base) {
   const int64_t n = GetRowCount(false);
   const int64_t size = delta < 0 ? (delta == INT64_MIN ? INT64_MAX : -delta) : delta;
   // |delta / n| < 0.001, without the product passing the largest number.
-  const bool small = Wide(size) * 1000 < Wide(n);
+  const bool small = size <= INT64_MAX / 1000 && size * 1000 < n;
   if (small || m_bCountPending || n <= kPerMilleMinRows) {
     return delta > 0 ? SkipForward(delta) : SkipBackward(size);
   }
