@@ -361,6 +361,12 @@ bool CStandinDataContext::Move(const char* name, const char16_t* file, const cha
       target = m_db.First(state->table, browse);
     }
   } else {
+    // A forward browse from a record goes on as a scan: the following reads step it.
+    if (forward && m_db.StartScanAfter(state->scan, state->table, browse, state->record)) {
+      state->scanForward = true;
+      state->scanColumn = column;
+      return ScanStep(*state, true);
+    }
     target = m_db.Step(state->table, browse, state->record, forward);
   }
   if (target == 0) return Out(*state, forward ? Place::AfterLast : Place::BeforeFirst);
