@@ -188,8 +188,10 @@ int32_t CListRowSource::Open(IListRowSourceOwner* owner, int32_t declareFlag, in
   if (!m_sContentName.empty()) return 1;
   if (m_bCopyMode) return LoadFile(copyFlag, error);
   TestEmpty();
-  // A browsed file fills its window from the owner; counting starts with the window.
-  return 1;
+  // A list that browses in place fills its window itself (FillWindow); otherwise the
+  // first page is read and counting starts, when the owner keeps a window.
+  if (!m_bMayHaveRows || BrowsesInPlace() || !m_pWindowOwner) return 1;
+  return StartCounting(0, error);
 }
 
 void CListRowSource::Close() {
@@ -197,15 +199,21 @@ void CListRowSource::Close() {
   if (m_pDataContext && !m_sFilterFile.empty())
     m_pDataContext->ResetFilter(m_sFilterFile.c_str(), m_sFilterItem.c_str());
   UndoPrefixFilter();
+  // Records free their positions through the data context: before it goes.
+  ReleaseRecords();
   StopCounting();
   SetDataContext(nullptr);
   m_bOpen = 0;
 }
 
 void CListRowSource::Reset() {
+  ReleaseRecords();
+  m_nWindowFirst = 0;
   m_nRecordCount = -1;
   m_bOpen = 0;
   m_bAtStart = 1;
+  m_bPerMilleSeek = 0;
+  SetEndKnown(false, -1);
   StopCounting();
 }
 

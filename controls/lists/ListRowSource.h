@@ -7,7 +7,9 @@
 // a whole file into the owner's memory rows (copy mode).
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "controls/lists/RowRecord.h"
 #include "controls/lists/RowSourceBase.h"
 #include "foundation/values/Value.h"
 
@@ -44,6 +46,69 @@ inline constexpr int32_t kOwnerReadErrorCodes[] = {70034, 70150, 70199, 70311};
 
 // The item under which a position is saved when the browse has none.
 inline constexpr const char16_t* kBestKeyItem = u"\u0004OBJ_ORDER_THEN_BEST_KEY\u0004";
+
+// Options of the data context's per-mille operations (passed on unchanged).
+inline constexpr int32_t kPerMilleOptions = 1041;
+inline constexpr int32_t kPerMilleFallbackOptions = 1042;
+// Seek options of the position tokens: a record-number token's value, a digest
+// token's value.
+inline constexpr int32_t kTokenSeekOptions = 0x7000;
+inline constexpr int32_t kTokenDigestSeekOptions = 0x6000;
+// The row count of a browse in place whose end is not known.
+inline constexpr int64_t kOpenEndedCount = 0x7FFFFFFFFFFFFFFF;
+// Read-ahead batches: the smallest size, the size from which a batch stops growing,
+// and the band of milliseconds a batch should take.
+inline constexpr int32_t kMinBatch = 250;
+inline constexpr int32_t kBatchGrowthLimit = 0x3FFFFFFF;
+inline constexpr uint32_t kBatchFastMs = 125;
+inline constexpr uint32_t kBatchSlowMs = 250;
+// Below this many rows a jump reads records instead of positioning per mille.
+inline constexpr int64_t kPerMilleMinRows = 5000;
+// The type code of a tree-view table.
+inline constexpr int32_t kTreeViewTableType = 35;
+
+// The batch size after a complete batch that took `elapsed` milliseconds: grown
+// when it was fast (tenfold at 0 ms, else by 250 / elapsed, at least twice) while
+// below 0x3FFFFFFF, shrunk when slow (by elapsed / 250, at least half), never below
+// 250. The products saturate at the largest int.
+int32_t AdaptBatchSize(int32_t batch, uint32_t elapsed);
+
+// The per-mille place (0 to 999) of a target row among n rows: the integer part of
+// target / n * 1000, at most 999; descending browses count from the other end.
+int32_t PerMilleOfRow(int64_t target, int64_t n, bool ascending);
+
+// What the list row source asks of its owner about the rows of a browsed file: the
+// row objects it builds from records, and its display of them.
+class IListWindowOwner {
+ public:
+  // A row object built from a record's values (null when the owner cannot).
+  virtual IRowObject* MakeRowObject(CValue* values, int32_t count) = 0;
+  // A record goes: the owner releases its row object and element.
+  virtual void ReleaseRowEntry(IRowObject* object, IHostContentElement* element) = 0;
+  // The row (as the owner counts it) shows something new; flags 128 / 256 and 16.
+  virtual void RowChanged(int64_t row, int32_t flags) = 0;
+  // True while the owner has a current row that it has not handed over yet.
+  virtual bool HasPendingCurrentRow() = 0;
+  // True when the owner shows an extra first row (an input line) before row 0.
+  virtual bool ShowsExtraFirstRow() = 0;
+  // True when the new row object shows what the row already shows (tables).
+  virtual bool RowMatchesValues(int64_t row, IRowObject* object) = 0;
+  // A held record after the owner's columns changed (ForEachRecord).
+  virtual void UpdateRecord(CRowRecord& record, int32_t a, int32_t b) = 0;
+  // Copy mode: the first displayed row.
+  virtual void ScrollToRow(int64_t row) = 0;
+  // True when counting should keep its last position for the owner.
+  virtual bool KeepsLastPosition() = 0;
+  // The number of rows the owner shows.
+  virtual int64_t GetOwnerRowCount() = 0;
+  // A message for the current request (SendTextToRequest of the owner's element).
+  virtual void SendTextToRequest(const char16_t* text) = 0;
+
+ protected:
+  ~IListWindowOwner() = default;
+};
+
+class CRowPositionToken;
 
 // What the list row source asks of its owning list control.
 class IListRowSourceOwner {
@@ -93,7 +158,7 @@ class IListRowSourceOwner {
   ~IListRowSourceOwner() = default;
 };
 
-class CListRowSource final : public CRowSourceBase {
+class CListRowSource final : public CRowSourceBase, private IRowRecordHome {
  public:
   CListRowSource() = default;
   ~CListRowSource() override;
@@ -106,7 +171,7 @@ class CListRowSource final : public CRowSourceBase {
   bool HasRowFilter() override;
   int32_t ApplyRowFilter(CContentEnumerator* plain, CKeyedContentEnumerator* keyed, IHostContentElement** element,
                          CXError* error) override;
-  void SetBatchSize(int32_t rows) override { m_nBatchSize = rows; }
+  void SetBatchSize(int32_t rows) override;
 
   // Binding and opening.
   [[nodiscard]] int32_t Open(IListRowSourceOwner* owner, int32_t declareFlag, int32_t copyFlag,
@@ -119,6 +184,9 @@ class CListRowSource final : public CRowSourceBase {
   void SetProcedureMode(bool on) { m_bProcedureMode = on ? 1 : 0; }
   bool IsCopyMode() const { return m_bCopyMode != 0; }
   int64_t GetRowsCounted() const { return m_nRowsCounted; }
+  bool IsCounting() const { return m_bCounting != 0; }
+  bool IsCountPending() const { return m_bCountPending != 0; }
+  void SetCountingAllowed(bool on) { m_bCountingAllowed = on ? 1 : 0; }
   int32_t GetBatchSize() const { return m_nBatchSize; }
   bool MayHaveRows() const { return m_bMayHaveRows != 0; }
   bool IsAtStart() const { return m_bAtStart != 0; }
@@ -154,6 +222,96 @@ class CListRowSource final : public CRowSourceBase {
   // Copy mode: the file into the owner's memory rows.
   int32_t LoadFile(int32_t copyFlag, CXError* error);
 
+  // --- Row records, positions, marks and tokens (ListRowRecords.cpp) ---
+  // The owner of the window's row objects (the list control). Without it nothing is
+  // buffered: window operations answer failure.
+  void AttachWindowOwner(IListWindowOwner* owner) { m_pWindowOwner = owner; }
+  // A new record (one reference) for the row object with the data context's position
+  // saved without item; null (the object released) when no position could be saved.
+  CRowRecord* NewRecordHere(IRowObject* object);
+  CRowRecord* RecordOfRow(int64_t row, bool windowOnly);
+  int32_t PositionIdOfRow(int64_t row, bool windowOnly);
+  int64_t RecordNumberOfRow(int64_t row);
+  int64_t RecordNumberOfCounting();
+  int32_t IsRowCurrentRecord(int64_t row);
+  int32_t RestoreRow(int64_t row);
+  int32_t RestoreRowOfSlot(int32_t slot, int32_t flags);
+  int64_t FindRowOfPosition(int32_t position);
+  int32_t SelectRowRecord(int64_t row, int32_t flags);
+  int32_t LoadRecordOfRow(int64_t row);
+  int32_t LoadRecordOfRowKeeping(int64_t row);
+  int32_t ReloadRowRecord(int64_t row, int32_t flags);
+  void ForEachRecord(int32_t a, int32_t b);
+  int32_t MarkRow(int64_t row, CRowRecord** record);
+  void UnmarkRow(int64_t row);
+  void ShiftMarks(int64_t delta, int64_t fromRow);
+  // The table's input line: the row of the record being added (no slot).
+  void SetAddedRow(int64_t row);
+  int64_t GetAddedRow() const { return m_nAddedRow; }
+  void NotePendingRecord(int64_t row, bool committed);
+  void ClearPending(bool alsoAddedRow);
+  void ClearAddedRow();
+  size_t PendingCount() const { return m_lPending.size(); }
+  const CRowPosition& CurrentPosition() const { return m_oCurrent; }
+  const CRowPosition& SecondPosition() const { return m_oSecond; }
+  CRowPositionArray& Marks() { return m_aMarks; }
+  CRowPositionArray& Kept() { return m_aKept; }
+
+  // Tokens. PrepareToken sets the token up for the bound file (its kind, the linked
+  // item, the key items); SaveToken writes the position of a row (the data context
+  // is put on the row's record first) or the empty position.
+  bool PrepareToken(CRowPositionToken& token, const char16_t* linkedItem);
+  int32_t SaveToken(CRowPositionToken& token, int64_t row, bool empty);
+  int32_t RestoreFromToken(int64_t row, bool continueCounting, CRowPositionToken& token, int32_t* found,
+                           CXError* error);
+  int64_t RowOfToken(int64_t rowHint, CRowPositionToken& token, int32_t* found, CXError* error);
+
+  // --- Record window, row count and read-ahead (ListRowWindow.cpp) ---
+  int64_t GetRowCount(bool exactOnly);
+  int32_t IsCountExact();
+  void SetEndKnown(bool known, int64_t row);
+  int32_t WindowReachesEnd();
+  int64_t GetWindowFirst() const { return m_nWindowFirst; }
+  int32_t GetWindowCount() const { return static_cast<int32_t>(m_aWindow.size()); }
+  CRowRecord* Slot(int32_t slot) const {
+    return slot >= 0 && slot < GetWindowCount() ? m_aWindow[static_cast<size_t>(slot)] : nullptr;
+  }
+  int32_t SlotOfRow(int64_t row) const;
+  int64_t RowOfSlot(int32_t slot) const;
+  bool IsPerMilleSeek() const { return m_bPerMilleSeek != 0; }
+  bool IsEndKnown() const { return m_bEndKnown != 0; }
+  int64_t GetEndRow() const { return m_nEndRow; }
+  void SetExactCount(int64_t row) { m_nExactCount = row; }
+
+  void FillWindow(int32_t count);
+  int32_t ExtendWindow(int32_t count, int32_t* moved);
+  int32_t LoadWindowAt(int64_t row, int64_t* first, int32_t exact);
+  void ScrollWindow(int64_t row);
+  int32_t ScrollWindowDown(int64_t row);
+  int32_t ResizeWindow(int32_t count, bool pad);
+  int32_t Refill();
+  void ShowLastPage(int32_t count);
+  int32_t StoreRecord(int32_t slot, IRowObject* object, int32_t flags);
+  int32_t StoreRecordAndNotify(int32_t slot, IRowObject* object, int32_t flags);
+  void ClearWindow();
+  void AppendEmpty(int32_t count);
+  void DropLast();
+  void RemoveSlot(int32_t slot);
+  void InsertEmptyAtTop();
+  void TruncateWindow(int32_t count);
+  int32_t ReadRowAt(int32_t slot);
+  int32_t ReadPreviousRowAt(int32_t slot);
+
+  int32_t StartCounting(int32_t flag, CXError* error);
+  int32_t ContinueCounting();
+  void StopCounting();
+  void StopCountingKeep();
+
+  int64_t RowOfCurrentRecord(const char16_t* item, int32_t flags, int32_t* exact);
+  int32_t SeekRowRelative(int64_t delta, int64_t base);
+  int64_t SeekValue(const CValue& value, const char16_t* item, int32_t flags, int64_t* first);
+  int32_t DeleteRecordAtRow(int64_t row, bool alreadyDeleted, int32_t* refilled, CXError* error);
+
  private:
   bool IsAscending() { return !m_pClient || m_pClient->IsAscending(); }
   int32_t RunProcedure(int32_t event, CXError* error);
@@ -164,7 +322,27 @@ class CListRowSource final : public CRowSourceBase {
   void HandleReadFailure(int32_t code);
   int32_t AfterRead(const char16_t* file);
   int32_t OpenListContent(const char16_t* name, CXError* error);
-  void StopCounting() { m_bCounting = 0; }
+  // IRowRecordHome
+  void ReleaseRecordParts(CRowRecord& record) override;
+  // The window, the positions, the marks and the pending entries are released.
+  void ReleaseRecords();
+  bool BrowsesInPlace() { return m_pOwner && m_pOwner->IsBrowsingDataFile(); }
+  int32_t FileKindCached();
+  // A row object from the data context's current record (null: none made).
+  IRowObject* ReadRowObject(bool empty, int32_t flags);
+  // The record that a pending entry puts between rows instead of reading (see
+  // ReadRowAt): 1 when the data context was put on it, 0 when there is none, -1 when
+  // there is no further row in that direction.
+  int32_t PendingNeighbour(int32_t slot, bool forward);
+  int32_t ReadAcross(int32_t slot, bool forward);
+  void ForgetRecordCount() { m_nRecordCount = -1; }
+  int32_t CountBefore();
+  int32_t CountBySkip();
+  int32_t CountByReading(int32_t count);
+  int32_t LoadCopyBatch();
+  bool CanCountFast();
+  int32_t PositionByToken(CRowPositionToken& token, CXError* error);
+  bool TokenDigestOfCurrent(CRowPositionToken& token, uint8_t* digest);
 
   IListRowSourceOwner* m_pOwner = nullptr;
   std::u16string m_sBoundName;
@@ -175,6 +353,25 @@ class CListRowSource final : public CRowSourceBase {
   int32_t m_bInEvent = 0;
   int32_t m_bCounting = 0;
   int64_t m_nRowsCounted = 0;
+  IListWindowOwner* m_pWindowOwner = nullptr;
+  std::vector<CRowRecord*> m_aWindow;  // null: a slot not read yet
+  int64_t m_nWindowFirst = 0;
+  CRowPosition m_oCurrent;
+  CRowPosition m_oSecond;
+  CRowPositionArray m_aMarks;
+  CRowPositionArray m_aKept;
+  int32_t m_bPerMilleSeek = 0;
+  std::vector<CPendingEntry> m_lPending;
+  CPendingEntry m_oAdded;  // the record being added, and its neighbours
+  int64_t m_nAddedRow = -1;
+  int32_t m_bCountingAllowed = 1;
+  int32_t m_nCountPos = -1;
+  int32_t m_bCountPending = 0;
+  int32_t m_nLastPos = -1;
+  int64_t m_nLastRow = 0;
+  int32_t m_bEndKnown = 0;
+  int64_t m_nEndRow = -1;
+  int64_t m_nExactCount = -1;
   std::u16string m_sProcItem;
   int32_t m_bAtStart = 1;
   int32_t m_bMayHaveRows = 0;

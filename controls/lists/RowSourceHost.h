@@ -133,6 +133,29 @@ class IHostRecordContext {
   // Slots 35 and 36: closes a file, and lets the context release a declared source.
   virtual void CloseFile(const char16_t* file) = 0;
   virtual void ReleaseSource(int32_t a, const char16_t* name, int32_t b, int32_t c, int32_t d, int32_t e) = 0;
+  // Slot 37: the record number a saved position designates; 0 when the context
+  // cannot tell.
+  virtual int64_t PositionRecordNumber(int32_t position) = 0;
+  // Slot 38: the record number of the file's current record; 0 when none or unknown.
+  virtual int64_t CurrentRecordNumber(const char16_t* file) = 0;
+  // Slot 39: makes the record of that number current; non-zero when it was read.
+  virtual int32_t ReadRecordNumber(const char16_t* file, int64_t number, int32_t options) = 0;
+  // Slot 40: the state of the current record: 1 active, 2 crossed, 3 deleted, 0 none.
+  virtual int32_t RecordState(const char16_t* file) = 0;
+  // Slot 41: makes current the record at a per-mille place (1 to 1000) of the browse
+  // by the item; non-zero when the positioning itself worked (IsOut tells whether a
+  // record became current).
+  virtual int32_t SeekPerMille(const char16_t* file, const char16_t* item, int32_t perMille, int32_t options) = 0;
+  // Slot 42: the per-mille place (1 to 1000) of the current record in the browse by
+  // the item; 0 when the context cannot tell.
+  virtual int32_t PerMilleOfCurrent(const char16_t* file, const char16_t* item, int32_t options) = 0;
+  // Slot 43: moves like Skip and answers how many records it moved (0 when it could
+  // not move at all); the file stays on the last record reached.
+  virtual int64_t SkipCounted(const char16_t* file, const char16_t* item, int64_t count, int32_t options) = 0;
+  // Slot 44: true when the context can skip records of the file in one call.
+  virtual bool CanSkip(const char16_t* file) = 0;
+  // Slot 45: the item the file is browsed by from now on (the current record stays).
+  virtual void SetBrowseItem(const char16_t* file, const char16_t* item) = 0;
 
  protected:
   ~IHostRecordContext() = default;

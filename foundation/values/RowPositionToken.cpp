@@ -1,5 +1,10 @@
 #include "foundation/values/RowPositionToken.h"
 
+#include <cstring>
+
+#include "foundation/errors/XError.h"
+#include "foundation/values/ValueData.h"
+
 namespace qz {
 
 CRowPositionToken::~CRowPositionToken() {
@@ -18,6 +23,69 @@ void CRowPositionToken::EmptyKeyValues() {
   }
   m_keyValues.clear();
   m_keyValues.shrink_to_fit();
+}
+
+void CRowPositionToken::ClearPosition() {
+  m_key.Clear();
+  m_recordNumber = -1;
+  std::memset(m_rowDigest, 0, sizeof m_rowDigest);
+}
+
+void CRowPositionToken::WritePayload() {
+  CSerialStream& stream = Stream();
+  stream.Reset();
+  m_key.Save(stream);
+  if (HasRecordKey()) {
+    stream.WriteQword(m_recordNumber);
+  } else {
+    stream.Write(m_rowDigest, kDigestSize);
+  }
+}
+
+bool CRowPositionToken::ToText(CRefBuffer& out) {
+  WritePayload();
+  return ToBase64(out);
+}
+
+int32_t CRowPositionToken::LoadFromText(const char* text) {
+  ClearPosition();
+  if (ImportBase64(text) != 1) return 0;
+  CSerialStream& stream = Stream();
+  try {
+    m_key.Load(stream);
+    // A value that would stand for an object of this process is never read from
+    // outside bytes.
+    const uint8_t code = m_key.GetTypeCode();
+    if (code == kTypeRuntimeObject || code == kTypeFileRef || code == kTypeObject65 || code == kTypeObject108 ||
+        code == kTypeElementRef) {
+      ClearPosition();
+      return 0;
+    }
+    if (HasRecordKey()) {
+      m_recordNumber = stream.ReadQwordValue();
+    } else {
+      stream.Read(m_rowDigest, kDigestSize);
+    }
+    // Exactly the payload: bytes left over mean another kind or a forged text.
+    stream.DecodeCheck(0);
+    if (stream.Remaining() != 0) {
+      ClearPosition();
+      return 0;
+    }
+  } catch (const CXError&) {
+    ClearPosition();
+    return 0;
+  }
+  return 1;
+}
+
+bool CRowPositionToken::IsEmptyPosition() const {
+  if (!m_key.IsEmpty() && !m_key.IsNull()) return false;
+  if (HasRecordKey()) return m_recordNumber == -1;
+  for (const uint8_t byte : m_rowDigest) {
+    if (byte != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace qz

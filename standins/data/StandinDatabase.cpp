@@ -152,6 +152,38 @@ bool CDatabase::StartScan(CScan& scan, int file, const Browse& browse) {
   return true;
 }
 
+bool CDatabase::StartScanAfter(CScan& scan, int file, const Browse& browse, int64_t from) {
+  scan.End();
+  const FileInfo* info = Info(file);
+  if (!info || browse.descending) return false;
+  Field key;
+  if (browse.column >= 0 && (!ReadColumn(file, from, browse.column, key) || key.kind == Field::kNull)) return false;
+  std::vector<const Field*> binds;
+  std::string term;
+  if (browse.column < 0) {
+    term = "rowid > :record";
+  } else {
+    const std::string column = ColumnName(browse.column);
+    term = column + " >= :key AND (" + column + " > :key OR rowid > :record)";
+  }
+  std::string sql = "SELECT rowid";
+  for (size_t i = 0; i < info->columns.size(); ++i) sql += ", " + ColumnName(static_cast<int>(i));
+  sql += " FROM " + Table(*info) + Conditions(*info, browse, binds) + " AND " + term + OrderTerm(browse, false);
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+    return Fail("prepare");
+  }
+  for (size_t i = 0; i < binds.size(); ++i) BindField(statement, static_cast<int>(i) + 1, *binds[i]);
+  const int keyAt = sqlite3_bind_parameter_index(statement, ":key");
+  if (keyAt > 0) BindField(statement, keyAt, key);
+  sqlite3_bind_int64(statement, sqlite3_bind_parameter_index(statement, ":record"), from);
+  scan.m_statement = statement;
+  scan.m_changes = ChangeCount();
+  scan.m_owner = this;
+  m_scans.insert(&scan);
+  return true;
+}
+
 int64_t CDatabase::ScanNext(CScan& scan, std::vector<Field>& values) {
   if (!scan.m_statement) return 0;
   if (sqlite3_step(scan.m_statement) != SQLITE_ROW) {

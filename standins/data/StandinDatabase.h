@@ -165,6 +165,10 @@ class CDatabase {
   // Starts a scan of the browse's records in its order (any scan the object held ends
   // first); false on failure.
   [[nodiscard]] bool StartScan(CScan& scan, int file, const Browse& browse);
+  // Starts a scan of the records after `from` towards greater keys in the browse's
+  // order (the records a step forward goes through); false when it cannot (a null
+  // key at `from`, which the plain steps serve).
+  [[nodiscard]] bool StartScanAfter(CScan& scan, int file, const Browse& browse, int64_t from);
   // The next record of the scan with its values (the vector and its texts are reused):
   // its number, 0 at the end (the scan then ends).
   int64_t ScanNext(CScan& scan, std::vector<Field>& values);

@@ -361,6 +361,12 @@ bool CStandinDataContext::Move(const char* name, const char16_t* file, const cha
       target = m_db.First(state->table, browse);
     }
   } else {
+    // A forward browse from a record goes on as a scan: the following reads step it.
+    if (forward && m_db.StartScanAfter(state->scan, state->table, browse, state->record)) {
+      state->scanForward = true;
+      state->scanColumn = column;
+      return ScanStep(*state, true);
+    }
     target = m_db.Step(state->table, browse, state->record, forward);
   }
   if (target == 0) return Out(*state, forward ? Place::AfterLast : Place::BeforeFirst);
@@ -741,6 +747,7 @@ CStandinDataContext::FileState* CStandinDataContext::ReadState(const char16_t* f
 int32_t CStandinDataContext::Read(const char* name, const char16_t* file, const char16_t* item, int32_t options,
                                   bool first, bool forward, bool variant) {
   Begin();
+  ++m_moves;
   Record(name, file, item, options);
   if (m_failCode) {
     const int32_t code = m_failCode;
@@ -791,6 +798,7 @@ int32_t CStandinDataContext::ReadPreviousVariant(const char16_t* file, const cha
 
 int32_t CStandinDataContext::Skip(const char16_t* file, const char16_t* item, int64_t count, int32_t /*options*/) {
   Begin();
+  ++m_moves;
   Record("Skip", file, item, count);
   int column = -1;
   FileState* state = ReadState(file, item, column);
@@ -798,8 +806,11 @@ int32_t CStandinDataContext::Skip(const char16_t* file, const char16_t* item, in
   if (count == 0) return 1;
   const bool forward = count > 0;
   const int64_t steps = forward ? count : -count;
-  if (state->record == 0 || column != state->column) {
-    state->column = column;
+  // The move follows the item named, from the current record wherever its key
+  // places it in that order.
+  state->column = column;
+  state->scan.End();
+  if (state->record == 0) {
     Out(*state, Place::Unknown);
     m_error.clear();
     return 1;
@@ -816,6 +827,7 @@ int32_t CStandinDataContext::Skip(const char16_t* file, const char16_t* item, in
 int32_t CStandinDataContext::SeekEqual(const char* name, const char16_t* file, const char16_t* item,
                                        const CValue& value, bool last) {
   Begin();
+  ++m_moves;
   Record(name, file, item);
   if (m_failCode) {
     const int32_t code = m_failCode;
@@ -1003,5 +1015,122 @@ void CStandinDataContext::ReleaseSource(int32_t a, const char16_t* name, int32_t
 }
 
 const char16_t* CStandinDataContext::GetErrorText() { return m_errorText.c_str(); }
+
+int64_t CStandinDataContext::PositionRecordNumber(int32_t position) {
+  const SavedPosition* found = m_positions.Find(position);
+  return found ? found->record : 0;
+}
+
+int64_t CStandinDataContext::CurrentRecordNumber(const char16_t* file) {
+  const FileState* state = State(file);
+  return state ? state->record : 0;
+}
+
+int32_t CStandinDataContext::ReadRecordNumber(const char16_t* file, int64_t number, int32_t options) {
+  Begin();
+  ++m_moves;
+  Record("ReadRecordNumber", file, nullptr, number);
+  (void)options;
+  int column = -1;
+  FileState* state = ReadState(file, nullptr, column);
+  if (!state) return 0;
+  state->scan.End();
+  if (number < 1 || m_db.IsDeleted(state->table, number) || !MakeCurrent(*state, number)) {
+    Out(*state, Place::Unknown);
+    return Fail(kCodeRecordRemoved, "no record of that number");
+  }
+  state->place = Place::Unknown;
+  return 1;
+}
+
+int32_t CStandinDataContext::RecordState(const char16_t* file) {
+  const FileState* state = State(file);
+  if (!state || state->record == 0) return 0;
+  return m_db.IsDeleted(state->table, state->record) ? 3 : 1;
+}
+
+int32_t CStandinDataContext::SeekPerMille(const char16_t* file, const char16_t* item, int32_t perMille,
+                                          int32_t options) {
+  Begin();
+  ++m_moves;
+  Record("SeekPerMille", file, item, perMille);
+  (void)options;
+  int column = -1;
+  FileState* state = ReadState(file, item, column);
+  if (!state) return 0;
+  state->scan.End();
+  state->column = column;
+  const int64_t count = m_db.Count(state->table, BrowseOf(*state, column));
+  const int64_t mille = perMille < 1 ? 1 : perMille > 1000 ? 1000 : perMille;
+  // The first record of the per-mille slice: place 1 + (p - 1) * count / 1000.
+  const int64_t skip = count > 0 ? (mille - 1) * count / 1000 : 0;
+  const int64_t target = count > 0 ? m_db.First(state->table, BrowseOf(*state, column), skip) : 0;
+  if (target == 0) {
+    Out(*state, Place::AfterLast);
+  } else {
+    (void)MakeCurrent(*state, target);
+  }
+  m_error.clear();
+  return 1;
+}
+
+int32_t CStandinDataContext::PerMilleOfCurrent(const char16_t* file, const char16_t* item, int32_t options) {
+  (void)options;
+  Record("PerMilleOfCurrent", file, item);
+  if (!m_perMilleKnown) return 0;
+  FileState* state = State(file);
+  if (!state || state->record == 0) return 0;
+  const int column = Column(*state, item);
+  if (item && *item && column < 0) return 0;
+  const data::Browse browse = BrowseOf(*state, column);
+  const int64_t count = m_db.Count(state->table, browse);
+  const int64_t place = m_db.PlaceOf(state->table, browse, state->record);
+  if (count <= 0 || place <= 0) return 0;
+  return static_cast<int32_t>(1 + (place - 1) * 1000 / count);
+}
+
+int64_t CStandinDataContext::SkipCounted(const char16_t* file, const char16_t* item, int64_t count,
+                                         int32_t /*options*/) {
+  Begin();
+  ++m_moves;
+  Record("SkipCounted", file, item, count);
+  int column = -1;
+  FileState* state = ReadState(file, item, column);
+  if (!state || count == 0 || state->record == 0) return 0;
+  const bool forward = count > 0;
+  const int64_t steps = forward ? count : (count == INT64_MIN ? INT64_MAX : -count);
+  state->column = column;
+  state->scan.End();
+  const data::Browse browse = BrowseOf(*state, column);
+  const int64_t target = m_db.Step(state->table, browse, state->record, forward, steps - 1);
+  if (target != 0) {
+    (void)MakeCurrent(*state, target);
+    return steps;
+  }
+  // Fewer records than asked: go to the last one in that direction.
+  const int64_t place = m_db.PlaceOf(state->table, browse, state->record);
+  const int64_t total = m_db.Count(state->table, browse);
+  const int64_t moved = place <= 0 ? 0 : forward ? total - place : place - 1;
+  if (moved > 0) {
+    const int64_t last = m_db.Step(state->table, browse, state->record, forward, moved - 1);
+    if (last != 0) (void)MakeCurrent(*state, last);
+  }
+  m_error.clear();
+  return moved;
+}
+
+bool CStandinDataContext::CanSkip(const char16_t* /*file*/) { return true; }
+
+void CStandinDataContext::SetBrowseItem(const char16_t* file, const char16_t* item) {
+  Record("SetBrowseItem", file, item);
+  FileState* state = State(file);
+  if (!state) return;
+  const int column = Column(*state, item);
+  if (item && *item && item[0] != u'\u0004' && column < 0) return;
+  if (column != state->column) {
+    state->column = column;
+    state->place = Place::Unknown;
+  }
+}
 
 }  // namespace qz::standin

@@ -155,6 +155,21 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
   bool FileProperty(const char16_t* file, int32_t property, CValue& value) override;
   void CloseFile(const char16_t* file) override;
   void ReleaseSource(int32_t a, const char16_t* name, int32_t b, int32_t c, int32_t d, int32_t e) override;
+  int64_t PositionRecordNumber(int32_t position) override;
+  int64_t CurrentRecordNumber(const char16_t* file) override;
+  int32_t ReadRecordNumber(const char16_t* file, int64_t number, int32_t options) override;
+  int32_t RecordState(const char16_t* file) override;
+  int32_t SeekPerMille(const char16_t* file, const char16_t* item, int32_t perMille, int32_t options) override;
+  int32_t PerMilleOfCurrent(const char16_t* file, const char16_t* item, int32_t options) override;
+  int64_t SkipCounted(const char16_t* file, const char16_t* item, int64_t count, int32_t options) override;
+  bool CanSkip(const char16_t* file) override;
+  void SetBrowseItem(const char16_t* file, const char16_t* item) override;
+
+  // The moves of the row sources' view made so far (reads, skips, seeks, per-mille
+  // positionings, reads by number), counted whether the call record is on or not.
+  int64_t Moves() const { return m_moves; }
+  // Test control: the context cannot tell per-mille places (PerMilleOfCurrent 0).
+  void SetPerMilleKnown(bool known) { m_perMilleKnown = known; }
 
   // The mode bit of RestorePosition that also frees the identifier.
   static constexpr int32_t kRestoreAndFree = 4;
@@ -275,6 +290,8 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
   int32_t m_references = 0;
   int32_t m_lastCode = 0;
   int32_t m_failCode = 0;
+  int64_t m_moves = 0;
+  bool m_perMilleKnown = true;
   CXError m_errorObject;
   const FileState* m_lastState = nullptr;  // the file of the last read
 };

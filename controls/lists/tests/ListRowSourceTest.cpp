@@ -159,8 +159,9 @@ TEST_F(ListRowSourceTest, CopyModeLoadKeepsToTheMaximum) {
       EXPECT_EQ(Source().GetRowsCounted(), 100);
     }
     EXPECT_EQ(Source().GetBatchSize(), c.batch);
-    // Every row holds the position of its record, and no other position is left.
-    EXPECT_EQ(m_context.PositionCount(), c.rows);
+    // Every row holds the position of its record; the only other position left is
+    // where counting goes on when more batches are to come.
+    EXPECT_EQ(m_context.PositionCount(), c.rows + (Source().IsCountPending() ? 1 : 0));
     List().FreeRowPositions();
   }
 }
