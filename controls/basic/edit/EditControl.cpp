@@ -159,6 +159,11 @@ CControlEventHelperBase* CEditControl::CreateEventHelper(int32_t mode) {
   return mode == kBrowserHelperMode ? new CEditEventHelper(*this) : nullptr;
 }
 
+IPostedValueHandler* CEditControl::GetPostedValueHandler() {
+  if (!GetEventHelper()) CreatePainterAndHelper(kBrowserHelperMode, kBrowserHelperMode);
+  return CControl::GetPostedValueHandler();
+}
+
 // --- kind, mask, value type ---
 
 int32_t CEditControl::GetEffectiveInputKind() const {

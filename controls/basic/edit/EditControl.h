@@ -85,6 +85,9 @@ class CEditControl : public CControl {
   uint32_t GetObjectSize() override { return sizeof(*this); }
   uint32_t GetMemoryFootprint(int32_t unused) override;
   CControlEventHelperBase* CreateEventHelper(int32_t mode) override;
+  // The edit's own helper reads the posted text, also before the page made the
+  // control's helpers.
+  IPostedValueHandler* GetPostedValueHandler() override;
 
   // --- Kind, mask and value type ---
   // Accepts 0 to 5 and 7 (answers 1); another kind answers 0 and changes nothing.
