@@ -9,10 +9,18 @@ void CEditKind::GetAssistedInputWords(int32_t (&words)[5]) {
 
 // Row 2 of the kind catalogue: a new edit control, then its creation step.
 int32_t CreateEdit(CElement** out, CElement* parent) {
+  *out = nullptr;
   auto* edit = new CEditKind(parent);
-  if (!edit->AfterCreate()) {
+  // A failed creation step (out of memory included) releases the new control.
+  int32_t made = 0;
+  try {
+    made = edit->AfterCreate();
+  } catch (...) {
     edit->Release();
-    *out = nullptr;
+    throw;
+  }
+  if (!made) {
+    edit->Release();
     return 0;
   }
   *out = edit;

@@ -15,6 +15,8 @@
 #include "engine/kinds/EditKind.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/testing/AllocationSweep.h"
 #include "foundation/serial/SerialStream.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "platform/Module.h"
@@ -124,6 +126,47 @@ TEST_F(EditKindTest, APageOfEveryKindSavesAndLoadsBackByteForByte) {
     EXPECT_EQ(edit->GetEffectiveInputKind(), field.kind);
   }
   loaded->Release();
+}
+
+// Every allocation of loading a page of edit fields and of writing an edit's answer
+// fails in turn: the load ends whole or with the out-of-memory error, nothing leaks,
+// and nothing but the allocation failure reaches the caller.
+TEST_F(EditKindTest, LoadingAndAnsweringSurviveEveryFailedAllocation) {
+  std::vector<uint8_t> saved;
+  {
+    CElementRef designed(new CPage(nullptr, 0));
+    auto* page = static_cast<CPage*>(designed.Get());
+    page->AfterCreate();
+    page->SetName(u"PAGE_Saisie");
+    AddEveryKind(page);
+    saved = Saved(*page);
+  }
+  const int64_t loads = RunAllocationSweep([&](int64_t) {
+    CElementRef made(new CPage(nullptr, 0));
+    auto* page = static_cast<CPage*>(made.Get());
+    page->AfterCreate();
+    try {
+      page->LoadFromBuffer(saved.data(), saved.size(), false, nullptr);
+    } catch (const CXError& error) {
+      EXPECT_EQ(error.GetId(), errors::kErrOutOfMemory);
+      return;
+    }
+    EXPECT_EQ(Saved(*page), saved);
+  });
+  EXPECT_GT(loads, 1);
+
+  CEditKind* edit = AddEdit(m_page, "EDT", kEditKindNumber, u"999 999,99");
+  CValue value;
+  (void)value.SetDouble(1234.5);
+  edit->SetPropertyByNumber(1, value, 0);
+  CTestRenderer renderer(kParts);
+  const std::string expected = Answer({{edit, 21}}, renderer);
+  RunAllocationSweep([&](int64_t) {
+    const std::string answer = Answer({{edit, 21}}, renderer);
+    if (written) {
+      EXPECT_EQ(answer, expected);
+    }
+  });
 }
 
 TEST_F(EditKindTest, PostedTextsLandInTheFieldsThroughTheirHandlers) {
