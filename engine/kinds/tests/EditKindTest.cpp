@@ -12,6 +12,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/browser/HostValueAnswer.h"
 #include "engine/kinds/EditKind.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
@@ -203,6 +204,25 @@ TEST_F(EditKindTest, PostedTextsLandInTheFieldsThroughTheirHandlers) {
   nextHandler->Release();
   EXPECT_EQ(ValueText(next, 1), "20261225");
   EXPECT_EQ(ValueText(next, 21), "pas une date");
+}
+
+class CValueQuery final : public IValueQuery {
+ public:
+  explicit CValueQuery(int32_t kind) : m_kind(kind) {}
+  int32_t GetKind() override { return m_kind; }
+  const char16_t* GetArgument() override { return nullptr; }
+
+ private:
+  int32_t m_kind;
+};
+
+TEST_F(EditKindTest, TheClientStateAnswersTheDisplayedText) {
+  CEditKind* edit = AddEdit(m_page, "SAI_Prix", kEditKindNumber, u"999 999,99");
+  EXPECT_EQ(Post(edit, "1 234,5"), nullptr);
+  CValueQuery displayed(kQueryDisplayedValue);
+  CHostValueAnswer answer;
+  EXPECT_EQ(AnswerValueQuery(edit->GetClientState(), displayed, answer), 1);
+  EXPECT_EQ(U8(answer.oValue.GetTextPtr()), "1 234,5");
 }
 
 TEST_F(EditKindTest, TheGoldenEditAnswerComesFromARealEdit) {
