@@ -633,8 +633,18 @@ void CEditControl::ReceiveAmount(int32_t source, const CValue& value, std::u16st
 
 // --- properties ---
 
-void CEditControl::SetProperty1(const CValue& value) { SetValue(value); }
-void CEditControl::GetProperty1(CValue& result) { GetValue(result); }
+void CEditControl::SetProperty1(const CValue& value) {
+  if (m_nModeWord == 1) CheckPropertyAllowed(this, kPropValue, errors::kErrPropertyAccessRefused);
+  SetValue(value);
+  if ((m_nOptions & kEditMultiLine) == 0 && m_nModeWord != 2 && CValue::IsTextType(value.GetTypeCode()) &&
+      TextOf(value).find(u'\n') != std::u16string::npos) {
+    ReportControlError(this, true, kPropValue, &value, errors::kWarnLineBreakInSingleLine);
+  }
+}
+void CEditControl::GetProperty1(CValue& result) {
+  if (m_nModeWord == 1) CheckPropertyAllowed(this, kPropValue, errors::kErrPropertyAccessRefused);
+  GetValue(result);
+}
 
 void CEditControl::GetProperty2(CValue& result) {
   const CKindDefaults* row = DefaultsOf(GetEffectiveInputKind());

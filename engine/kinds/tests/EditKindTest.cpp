@@ -206,6 +206,23 @@ TEST_F(EditKindTest, PostedTextsLandInTheFieldsThroughTheirHandlers) {
   EXPECT_EQ(ValueText(next, 21), "pas une date");
 }
 
+TEST_F(EditKindTest, ALineFeedInASingleLineFieldIsReported) {
+  CEditKind* edit = AddEdit(m_page, "SAI_Ligne", kEditKindText, nullptr);
+  CValue text;
+  text.SetText(u"a\nb");
+  testing::StandInHost().Reset();
+  edit->SetPropertyByNumber(1, text, 0);
+  const auto warnings = Calls("Exec.ReportWarning");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].anArgs[0], errors::kWarnLineBreakInSingleLine);
+  EXPECT_EQ(ValueText(edit, 1), "a\nb");  // the value is kept
+  // Multi-line fields take line feeds.
+  edit->SetOptions(edit->GetOptions() | kEditMultiLine);
+  testing::StandInHost().Reset();
+  edit->SetPropertyByNumber(1, text, 0);
+  EXPECT_TRUE(Calls("Exec.ReportWarning").empty());
+}
+
 class CValueQuery final : public IValueQuery {
  public:
   explicit CValueQuery(int32_t kind) : m_kind(kind) {}
