@@ -151,6 +151,7 @@ TEST_F(EditRulesTest, DisplayByKindAndType) {
       {"an empty date", kEditKindDate, u"JJ/MM/AAAA", 0, Text(u""), ""},
       {"a time", kEditKindTime, u"HH:MM", 0, Text(u"1345"), "13:45"},
       {"a text", kEditKindText, nullptr, kEditInitialOptions, Text(u"a<b>&"), "a<b>&"},
+      {"a duration", kEditKindDuration, u"+3HH h MM m SS s", 0, Text(u"0010203000"), "01 h 02 m 03 s"},
       {"the hash text", kEditKindNumber, u"999", 0, Text(u"#####"), "#####"},
   };
   for (const auto& c : cases) {
@@ -205,6 +206,7 @@ TEST_F(EditRulesTest, PostedTextsReadBackByKind) {
       {"a date", kEditKindDate, u"JJ/MM/AAAA", u"25/12/2026", "20261225"},
       {"a text, never a format", kEditKindText, nullptr, u"%s%n%d{0}", "%s%n%d{0}"},
       {"an emptied number", kEditKindNumber, u"999", u"", "0"},
+      {"a duration", kEditKindDuration, u"+3HH h MM m SS s", u"01 h 02 m 03 s", "0010203000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
