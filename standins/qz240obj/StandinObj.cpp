@@ -184,7 +184,8 @@ QZ_EXPORT void QzObj_SetRateTable(const int32_t* rates, const char16_t* names, i
   s.rates.assign(rates, rates + count);
   s.names.assign(static_cast<size_t>(count), {});
   for (int i = 0; i < count; ++i) {
-    for (size_t c = 0; c < qz::kCurrencyNameChars; ++c) s.names[static_cast<size_t>(i)][c] = names[i * 8 + static_cast<int>(c)];
+    auto& row = s.names[static_cast<size_t>(i)];
+    for (size_t c = 0; c < qz::kCurrencyNameChars; ++c) row[c] = names[static_cast<size_t>(i) * 8 + c];
   }
   s.table = {s.rates.data(), NamesOf(s), static_cast<uint16_t>(count), static_cast<int16_t>(inputDefault),
              static_cast<int16_t>(valueDefault)};

@@ -83,8 +83,8 @@ std::u16string RealText(double x, int32_t decimals) {
   const int precision = decimals < 0 ? 0 : (decimals > kEditMaxDecimals ? kEditMaxDecimals : decimals);
   std::string buffer(64, '\0');
   for (;;) {
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
-                                            std::chars_format::fixed, precision);
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, std::chars_format::fixed, precision);
     if (error == std::errc()) return Ascii(std::string_view(buffer.data(), static_cast<size_t>(end - buffer.data())));
     buffer.resize(buffer.size() * 2);
   }
@@ -595,8 +595,8 @@ CEditControl* CEditControl::FindLinkedControl() {
   IPageSite* page = GetPage();
   CElement* root = page ? page->GetPageElement() : nullptr;
   if (!root) return nullptr;
-  CElement* found = root->FindElement(m_pCurrency->GetLinkedName().c_str(), nullptr,
-                                      kFindSelf | kFindChildren | kFindDescendants);
+  CElement* found =
+      root->FindElement(m_pCurrency->GetLinkedName().c_str(), nullptr, kFindSelf | kFindChildren | kFindDescendants);
   if (!found || found->GetTypeCode() != kTypeEdit) return nullptr;
   return dynamic_cast<CEditControl*>(found);
 }
@@ -722,7 +722,8 @@ void CEditControl::SaveState(CSerialStream& stream, const CSerialOptions& option
   stream.WriteDword(m_nInputKind);
   stream.WriteWord(m_wValueType);
   m_oMaskValue.Save(stream);
-  const bool storage = m_nInputKind == kEditKindDate || m_nInputKind == kEditKindTime || m_nInputKind == kEditKindDuration;
+  const bool storage =
+      m_nInputKind == kEditKindDate || m_nInputKind == kEditKindTime || m_nInputKind == kEditKindDuration;
   if (storage) stream.WriteTaggedUtf8(m_sStorageFormat.c_str(), false);
   if (m_nOptions & kEditCurrencyLink) m_pCurrency->Save(stream);
   stream.WriteDword(m_nModeWord);

@@ -42,9 +42,9 @@ std::string ValueText(CElement* element, int32_t property) {
 struct CFieldCase {
   const char* alias;
   int32_t kind;
-  const char16_t* mask;       // null: the kind's default
-  const char* posted;         // what the browser posts
-  const char* value;          // property 1 afterwards, as text
+  const char16_t* mask;  // null: the kind's default
+  const char* posted;    // what the browser posts
+  const char* value;     // property 1 afterwards, as text
 };
 const CFieldCase kFields[] = {
     {"SAI_Texte", kEditKindText, nullptr, "Zo\xC3\xA9 <Durand> & fils", "Zo\xC3\xA9 <Durand> & fils"},

@@ -72,11 +72,11 @@ TEST(CurrencyTableTest, ConversionDividesBySourceAndMultipliesByTarget) {
   } cases[] = {
       {"100", 1000000, 6559570, true, "655.957"},
       {"655.957", 6559570, 1000000, true, "100"},
-      {"12.5", 6559570, 6559570, true, "12.5"},         // equal rates copy
-      {"10", 2000000, 3000000, true, "15"},             // both steps
-      {"10", 0, 1000000, false, "invalid"},             // a zero rate
-      {"10", 1000000, -1000000, false, "invalid"},      // a negative rate never divides
-      {"10", kNoRate, 1000000, false, "invalid"},       // no rate
+      {"12.5", 6559570, 6559570, true, "12.5"},              // equal rates copy
+      {"10", 2000000, 3000000, true, "15"},                  // both steps
+      {"10", 0, 1000000, false, "invalid"},                  // a zero rate
+      {"10", 1000000, -1000000, false, "invalid"},           // a negative rate never divides
+      {"10", kNoRate, 1000000, false, "invalid"},            // no rate
       {"600000000000000000", 1, 1000000, false, "invalid"},  // overflow
   };
   for (const auto& c : cases) {
@@ -161,8 +161,8 @@ TEST(CurrencyGuardTest, EntriesAreComparedWhole) {
     const char16_t* name;
     bool holds;
   } cases[] = {
-      {u"A,", u"A", true},  {u"BA,", u"A", false}, {u"X,A,", u"A", true},
-      {u"AB,", u"A", false}, {u"", u"A", false},   {u"X,AA,", u"A", false},
+      {u"A,", u"A", true},   {u"BA,", u"A", false}, {u"X,A,", u"A", true},
+      {u"AB,", u"A", false}, {u"", u"A", false},    {u"X,AA,", u"A", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CEditCurrency::GuardListHolds(c.list, c.name), c.holds) << platform::Utf16ToUtf8(c.list);
