@@ -7,7 +7,10 @@
 // what happened at each step: which posted values and JSON members were applied and
 // which were passed over, and which posted values the saved state carries.
 //
-// The control kinds of the page (edit, check box, list) are small stand-ins of their
+// The page's edit fields are real edit controls made by the control-type registry: the
+// browser's texts reach them through their posted-value handlers, they read them back
+// by their kind (text, date, number), and their handlers keep what the next request
+// needs. The other kinds of the page (check box, list) are small stand-ins of their
 // own here: they keep their properties in a table, report every change to the page
 // and answer what the answer writer asks of their kind.
 #include <strings.h>
@@ -22,11 +25,14 @@
 #include <utility>
 #include <vector>
 
+#include "controls/basic/edit/EditControl.h"
+#include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "demo/DemoSupport.h"
 #include "engine/HostInterfaces.h"
 #include "engine/HostJsonContent.h"
@@ -72,8 +78,8 @@ const std::vector<std::string>& DesignedRows(const std::u16string& name) {
   return name == u"SEL_Pays" ? countries : none;
 }
 
-// A control of the demonstration: an edit (2), a check box (5) with its items (51) or
-// a list (7).
+// A stand-in control of the demonstration: a check box (5) with its items (51) or a
+// list (7).
 class CDemoControl final : public CControl, public ITrackedKind, public IAjaxItemsKind, public IAjaxListKind {
  public:
   explicit CDemoControl(int32_t type) : CControl(nullptr, 0), m_nType(type) {}
@@ -92,8 +98,6 @@ class CDemoControl final : public CControl, public ITrackedKind, public IAjaxIte
       result.Assign(it->second);
     } else if (property == kCaption) {
       result.SetText(platform::Utf8ToUtf16(DesignedCaption(GetName())).c_str());
-    } else if (property == kValue && m_nType == 2) {
-      result.SetText(u"");
     } else if (property == kValue || property == kState) {
       result.SetInt(0);
     } else {
@@ -127,10 +131,30 @@ class CDemoControl final : public CControl, public ITrackedKind, public IAjaxIte
   std::map<int32_t, CValue> m_tabProperties;
 };
 
-CElement* MakeDemoControl(int32_t type, CContainerElement* /*owner*/) {
-  return type == kTypeEdit || type == kTypeCheckBox || type == kTypeList || type == kTypeRadioOption
-             ? new CDemoControl(type)
-             : nullptr;
+// Saved children: edits from the registry, the other kinds from the stand-ins.
+CElement* MakeDemoControl(int32_t type, CContainerElement* owner) {
+  if (type == kTypeEdit) {
+    CElement* edit = nullptr;
+    return CreateControl(type, owner, false, edit) ? edit : nullptr;
+  }
+  return type == kTypeCheckBox || type == kTypeList || type == kTypeRadioOption ? new CDemoControl(type) : nullptr;
+}
+
+// An edit field of the kind, made by the registry, with a mask text (null: the kind's
+// own).
+void AddEditField(CContainerElement& parent, const char16_t* name, int32_t kind, const char16_t* mask) {
+  CElement* made = nullptr;
+  if (!CreateControl(kTypeEdit, &parent, false, made) || !made) return;
+  auto* edit = static_cast<CEditControl*>(made);
+  edit->SetName(name);
+  (void)edit->SetInputKind(kind);
+  if (mask) {
+    CValue text;
+    text.SetText(mask);
+    edit->CreateMask(text, false);
+  }
+  parent.AddChild(edit, true);
+  edit->Release();
 }
 
 CDemoControl* AddDemoControl(CContainerElement& parent, int32_t type, const char16_t* name) {
@@ -144,7 +168,9 @@ CDemoControl* AddDemoControl(CContainerElement& parent, int32_t type, const char
 // The order page as its designer made it.
 void BuildOrderPage(CPage& page) {
   page.SetName(u"PAGE_Commande");
-  AddDemoControl(page, kTypeEdit, u"SAI_Nom");
+  AddEditField(page, u"SAI_Nom", kEditKindText, nullptr);
+  AddEditField(page, u"SAI_Livraison", kEditKindDate, u"JJ/MM/AAAA");
+  AddEditField(page, u"SAI_Quantite", kEditKindNumber, u"999 999");
   CDemoControl* options = AddDemoControl(page, kTypeCheckBox, u"INT_Options");
   AddDemoControl(*options, kTypeRadioOption, u"INT_Options_1");
   AddDemoControl(*options, kTypeRadioOption, u"INT_Options_2");
@@ -272,6 +298,8 @@ int main() {
     const char* value;
   } posted[] = {
       {"SAI_Nom", "Zo\xC3\xA9 <Durand> & fils"},
+      {"SAI_Livraison", "24/12/2026"},
+      {"SAI_Quantite", "1 200"},
       {"SEL_Pays", "2"},
       {"INT_Options_2", "1"},
   };
@@ -299,9 +327,22 @@ int main() {
       std::printf("     %s names no control of the page: passed over\n", field.field);
       continue;
     }
+    if (auto* edit = dynamic_cast<CEditControl*>(element)) {
+      // The host hands the posted text to the field's handler, which reads it itself.
+      CIfacePtr<CElementFacade> facade(element->GetFacade());
+      auto* handler = facade ? static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler()) : nullptr;
+      CXError error;
+      const char* left = handler ? handler->ParsePostedValue(field.value, &error) : field.value;
+      if (handler) handler->Release();
+      CValue held;
+      edit->GetPropertyByNumber(kValue, held);
+      std::printf("     %s: posted text %s by the field, value %s, shown \"%s\"\n", field.field,
+                  left ? "refused" : "read", platform::Utf16ToUtf8(held.GetTextPtr()).c_str(),
+                  platform::Utf16ToUtf8(edit->Holder().GetDisplayText()).c_str());
+      continue;
+    }
     CValue value;
-    value.SetText(platform::Utf8ToUtf16(field.value).c_str());
-    if (element->GetTypeCode() != kTypeEdit) value.SetInt(std::atoi(field.value));
+    (void)value.SetInt(std::atoi(field.value));
     int32_t set = 0;
     {
       CIfacePtr<CElementFacade> facade(element->GetFacade());
@@ -408,6 +449,19 @@ int main() {
                          std::equal(state.GetData(), state.GetData() + state.GetSize(), description.GetData());
   std::printf("5. page state saved for the next request: %d bytes, %s\n", state.GetSize(),
               unchanged ? "the same bytes as the page's description" : "different from the page's description");
+  // What each edit field's handler keeps for the next request (its value and text).
+  std::map<std::string, CByteBuffer> fieldData;
+  for (const auto& field : posted) {
+    auto* edit = dynamic_cast<CEditControl*>(FindPosted(*page, field.field));
+    if (!edit) continue;
+    CIfacePtr<CElementFacade> facade(edit->GetFacade());
+    auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+    if (handler && handler->Save(fieldData[field.field])) {
+      std::printf("   %s keeps %d bytes of field data for the next request\n", field.field,
+                  fieldData[field.field].GetSize());
+    }
+    if (handler) handler->Release();
+  }
   std::vector<const char*> carried;
   std::vector<const char*> lost;
   {
@@ -417,13 +471,26 @@ int main() {
     } catch (const CXError& error) {
       std::printf("   the saved state could not be loaded: %s\n", platform::Utf16ToUtf8(error.GetMessage()).c_str());
     }
+    std::printf("   the next request loads the page state and hands each field its data:\n");
     for (const auto& field : posted) {
       CElement* element = FindPosted(*next, field.field);
-      CValue shown;
-      if (element) element->GetPropertyByNumber(kValue, shown);
-      const bool same =
-          element && (element->GetTypeCode() == kTypeEdit ? platform::Utf16ToUtf8(shown.GetTextPtr()) == field.value
-                                                          : shown.GetDouble(0) == std::atoi(field.value));
+      bool same = false;
+      if (auto* edit = dynamic_cast<CEditControl*>(element)) {
+        CIfacePtr<CElementFacade> facade(edit->GetFacade());
+        auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+        const bool restored = handler && handler->Load(fieldData[field.field]) == 1;
+        if (handler) handler->Release();
+        CValue held;
+        edit->GetPropertyByNumber(kValue, held);
+        const std::string shown = platform::Utf16ToUtf8(edit->Holder().GetDisplayText());
+        std::printf("     %s: %s, value %s, shown \"%s\"\n", field.field, restored ? "restored" : "not restored",
+                    platform::Utf16ToUtf8(held.GetTextPtr()).c_str(), shown.c_str());
+        same = restored && shown == field.value;
+      } else if (element) {
+        CValue shown;
+        element->GetPropertyByNumber(kValue, shown);
+        same = shown.GetDouble(0) == std::atoi(field.value);
+      }
       (same ? carried : lost).push_back(field.field);
     }
     next->Release();

@@ -416,6 +416,14 @@ IObjectServices* CPageEngine::GetObjectServices(CXError* error) {
   return m_pObjectServices;
 }
 
+void* CPageEngine::GetObjectServicesExport(const char* name) {
+  if (!m_oObjectServices.hModule) {
+    CXError error;
+    (void)GetObjectServices(&error);
+  }
+  return m_oObjectServices.hModule ? platform::GetModuleSymbol(m_oObjectServices.hModule, name) : nullptr;
+}
+
 int32_t CPageEngine::StartUiThread(int32_t startFlags, bool prepare, CXError* error) {
   if (GetRequestServerFlag(&m_oHolder) == 0) return 2;
   if (!m_pUiThread) {

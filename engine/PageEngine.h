@@ -130,6 +130,7 @@ class CPageEngine final : public IPageEngineLink {
   // --- user-interface thread and qz240obj ---
   // The object-services interface (qz240obj's proxy 18), loading qz240obj on first need.
   IObjectServices* GetObjectServices(CXError* error);
+  void* GetObjectServicesExport(const char* name) override;
   const CObjectServicesModule& GetObjectServicesModule() const { return m_oObjectServices; }
   // 1 started or already running, 2 not allowed by the request, 0 failed.
   [[nodiscard]] int32_t StartUiThread(int32_t startFlags, bool prepare, CXError* error);

@@ -3,8 +3,8 @@
 // or the older layout, as LoadFromBuffer tells them apart); clear, the rest is loaded
 // into a root container. Bit 0 passes saved child lists over, bit 1 reads the
 // property sets after the container block. Saved child lists make their children
-// through the registry's rows (kinds allowed in saved lists only), as controls of a
-// kind made here.
+// through the registry's rows (kinds allowed in saved lists only), the kinds that are
+// built as themselves, the others as controls of a kind made here.
 // A tree that loads is saved again; that form must load, and save to the same bytes.
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +46,11 @@ class CFuzzRoot final : public CContainerElement {
 };
 
 CElement* MakeFuzzControl(int32_t type, CContainerElement* owner) {
-  if (!(GetControlTypeDef(type).m_nFlags & kTypeFlagSavedChild)) return nullptr;
+  const CControlTypeDef& row = GetControlTypeDef(type);
+  if (!(row.m_nFlags & kTypeFlagSavedChild)) return nullptr;
+  // A kind that is built reads its own blocks.
+  CElement* built = nullptr;
+  if (row.m_pfnCreate && CreateControl(type, owner, false, built)) return built;
   return new CFuzzControl(owner, type);
 }
 

@@ -1,8 +1,8 @@
 // Saved page states read from arbitrary bytes. The first byte's bit 0 passes the
 // saved child lists over; the rest is the state (header, element blocks or the older
 // layout, style record, page block, compressed or not). Saved child lists make their
-// children through the registry's rows (kinds allowed in saved lists only), as
-// controls of a kind made here.
+// children through the registry's rows (kinds allowed in saved lists only): the kinds
+// that are built as themselves, the others as controls of a kind made here.
 // A state that loads is saved again; that form must load, and save to the same bytes.
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +38,11 @@ class CPageFuzzControl final : public CControl {
 };
 
 CElement* MakePageFuzzControl(int32_t type, CContainerElement* owner) {
-  if (!(GetControlTypeDef(type).m_nFlags & kTypeFlagSavedChild)) return nullptr;
+  const CControlTypeDef& row = GetControlTypeDef(type);
+  if (!(row.m_nFlags & kTypeFlagSavedChild)) return nullptr;
+  // A kind that is built reads its own blocks.
+  CElement* built = nullptr;
+  if (row.m_pfnCreate && CreateControl(type, owner, false, built)) return built;
   return new CPageFuzzControl(owner, type);
 }
 

@@ -12,10 +12,17 @@
 //   int    QzObj_GetLiveObjects(void);            interfaces and windows not yet released
 //   void   QzObj_SetWindowFails(int on);          CreateUiWindow answers 0 (no window)
 //   void   QzObj_SetCreateDelay(int ms);          CreateUiWindow waits this long first
+//   void   QzObj_SetRateTable(const int32_t* rates, const char16_t* names, int count,
+//                             int inputDefault, int valueDefault);
+//          the exchange-rate table OBJ_pclGetTauxDeChange answers: `count` rates and
+//          names of eight characters each; a negative count answers no table. Reset
+//          restores the default table (EUR 1000000, FRF 6559570, USD 1100000).
 #include <stddef.h>
 
 #ifdef __cplusplus
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Module.h"
@@ -32,16 +39,33 @@ class QzObjClient {
     m_live = platform::GetModuleFunction<int (*)()>(m_module, "QzObj_GetLiveObjects");
     m_windowFails = platform::GetModuleFunction<void (*)(int)>(m_module, "QzObj_SetWindowFails");
     m_createDelay = platform::GetModuleFunction<void (*)(int)>(m_module, "QzObj_SetCreateDelay");
+    m_rateTable = platform::GetModuleFunction<RateTableFn>(m_module, "QzObj_SetRateTable");
   }
   ~QzObjClient() { platform::FreeModule(m_module); }
   QzObjClient(const QzObjClient&) = delete;
   QzObjClient& operator=(const QzObjClient&) = delete;
 
-  bool IsLoaded() const { return m_reset && m_count && m_line && m_live && m_windowFails && m_createDelay; }
+  bool IsLoaded() const {
+    return m_reset && m_count && m_line && m_live && m_windowFails && m_createDelay && m_rateTable;
+  }
   void Reset() const { m_reset(); }
   int LiveObjects() const { return m_live(); }
   void SetWindowFails(bool on) const { m_windowFails(on ? 1 : 0); }
   void SetCreateDelay(int ms) const { m_createDelay(ms); }
+  // Rates with their names (each name at most eight characters).
+  void SetRateTable(const std::vector<std::pair<int32_t, std::u16string>>& currencies, int inputDefault = 0,
+                    int valueDefault = 0) const {
+    std::vector<int32_t> rates;
+    std::u16string names;
+    for (const auto& [rate, name] : currencies) {
+      rates.push_back(rate);
+      std::u16string padded = name.substr(0, 8);
+      padded.resize(8, u'\0');
+      names += padded;
+    }
+    m_rateTable(rates.data(), names.data(), static_cast<int>(rates.size()), inputDefault, valueDefault);
+  }
+  void SetNoRateTable() const { m_rateTable(nullptr, nullptr, -1, 0, 0); }
   std::vector<std::string> Log() const {
     std::vector<std::string> lines;
     for (size_t i = 0; i < m_count(); ++i) {
@@ -59,6 +83,8 @@ class QzObjClient {
   int (*m_live)() = nullptr;
   void (*m_windowFails)(int) = nullptr;
   void (*m_createDelay)(int) = nullptr;
+  using RateTableFn = void (*)(const int32_t*, const char16_t*, int, int, int);
+  RateTableFn m_rateTable = nullptr;
 };
 
 }  // namespace qz::standin

@@ -2,6 +2,7 @@
 // page engine binds and hands out its object-services interface (proxy 18), which
 // makes the user-interface thread's window. The window records the messages it
 // handles and closes itself on the close message.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "controls/basic/edit/ExchangeRateTable.h"
 #include "engine/UiThread.h"
 #include "platform/Export.h"
 
@@ -25,12 +27,31 @@ struct ObjState {
   std::atomic<int> live{0};
   std::atomic<bool> windowFails{false};
   std::atomic<int> createDelayMs{0};
+  // The exchange-rate table OBJ_pclGetTauxDeChange answers (null when `noTable`).
+  std::vector<int32_t> rates;
+  std::vector<std::array<char16_t, qz::kCurrencyNameChars>> names;
+  qz::CExchangeRateTable table{};
+  bool noTable = false;
 };
+
+using NameRow = const char16_t (*)[qz::kCurrencyNameChars];
+NameRow NamesOf(ObjState& s) { return reinterpret_cast<NameRow>(s.names.data()); }
+
+// The table a build without a configured one answers: the reference currency and two
+// others.
+void SetDefaultRates(ObjState& s) {
+  s.rates = {1000000, 6559570, 1100000};
+  s.names = {{u'E', u'U', u'R'}, {u'F', u'R', u'F'}, {u'U', u'S', u'D'}};
+  s.table = {s.rates.data(), NamesOf(s), 3, 0, 0};
+  s.noTable = false;
+}
 
 // Destroyed when the module is unloaded; its user-interface threads have ended by then
 // (the module stays loaded while one may still run).
 ObjState& State() {
   static ObjState state;
+  static const bool ratesSet = (SetDefaultRates(state), true);
+  (void)ratesSet;
   return state;
 }
 
@@ -141,6 +162,34 @@ QZ_EXPORT void QzObj_Reset() {
   s.log.clear();
   s.windowFails = false;
   s.createDelayMs = 0;
+  SetDefaultRates(s);
+}
+
+// The exchange-rate table (no arguments); the caller reads it and never frees it.
+QZ_EXPORT const qz::CExchangeRateTable* OBJ_pclGetTauxDeChange() {
+  Log("OBJ_pclGetTauxDeChange");
+  ObjState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.noTable ? nullptr : &s.table;
+}
+
+QZ_EXPORT void QzObj_SetRateTable(const int32_t* rates, const char16_t* names, int count, int inputDefault,
+                                  int valueDefault) {
+  ObjState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (count < 0) {
+    s.noTable = true;
+    return;
+  }
+  s.rates.assign(rates, rates + count);
+  s.names.assign(static_cast<size_t>(count), {});
+  for (int i = 0; i < count; ++i) {
+    auto& row = s.names[static_cast<size_t>(i)];
+    for (size_t c = 0; c < qz::kCurrencyNameChars; ++c) row[c] = names[static_cast<size_t>(i) * 8 + c];
+  }
+  s.table = {s.rates.data(), NamesOf(s), static_cast<uint16_t>(count), static_cast<int16_t>(inputDefault),
+             static_cast<int16_t>(valueDefault)};
+  s.noTable = false;
 }
 
 QZ_EXPORT size_t QzObj_GetLogCount() {

@@ -75,6 +75,10 @@ class CNumericMask : public CInputMask {
   char16_t GetThousandSeparator() const { return m_cThousand; }
   char16_t GetDecimalSeparator() const { return m_cDecimal; }
   const std::u16string& GetCurrencySymbol() const { return m_sCurrency; }
+  // The symbol an edit's currency link gives (the name of its input currency), at
+  // most kMaxCurrencySymbolChars characters; a later SetLocale with the link flag
+  // keeps it.
+  void SetCurrencySymbol(std::u16string_view symbol) { m_sCurrency.assign(symbol.substr(0, kMaxCurrencySymbolChars)); }
 
  private:
   struct CSection {

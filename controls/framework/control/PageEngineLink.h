@@ -25,6 +25,9 @@ class IPageEngineLink {
   virtual int32_t SendRequestData(const void* bytes, uint32_t count, CHttpContent* content, CXError* error) = 0;
   // A header of the current request's answer (nothing without a request).
   virtual void AddRequestHeader(const char16_t* name, const char16_t* value, int32_t option) = 0;
+  // An export of the object-services module (qz240obj), which the manager loads on
+  // first use: null when the module cannot be loaded or does not export the name.
+  virtual void* GetObjectServicesExport(const char* name) = 0;
 
  protected:
   ~IPageEngineLink() = default;

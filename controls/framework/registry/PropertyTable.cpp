@@ -47,6 +47,8 @@ constexpr CImplementedProperty kImplementedProperties[] = {
     {kTypePage, kPropName, 7},
     {kTypePage, kPropValue, 15},
     {kTypePage, kPropCaption, 15},
+    {kTypeEdit, kPropValue, 15},
+    {kTypeEdit, kPropDisplayedValue, 15},
 };
 
 // A column per kind: from its catalogue row, the type number (property 2) of the kinds

@@ -1,0 +1,795 @@
+#include "controls/basic/edit/EditControl.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "controls/basic/edit/EditEventHelper.h"
+#include "controls/basic/masks/DateTimeMask.h"
+#include "controls/basic/masks/DurationMask.h"
+#include "controls/basic/masks/NumericMask.h"
+#include "controls/basic/masks/PredefinedMask.h"
+#include "controls/basic/masks/RelativeDurationMask.h"
+#include "controls/framework/control/PageEngineLink.h"
+#include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/PageSite.h"
+#include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/items/ItemVisibility.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "foundation/serial/StateBlock.h"
+#include "foundation/strings/OwnedString.h"
+
+namespace qz {
+
+namespace {
+
+// What each input kind starts with (SetInputKind).
+struct CKindDefaults {
+  int32_t nKind;
+  int32_t nStoredKind;
+  uint16_t wValueType;
+  const char16_t* pszMask;  // null: no mask text (an empty text value)
+  int32_t nTypeNumber;      // property 2
+};
+constexpr CKindDefaults kKindDefaults[] = {
+    {kEditKindText, kEditKindText, kTypeWideText, nullptr, 20001},
+    {kEditKindNumber, kEditKindNumber, kTypeInt32, u"9999999999", 20004},
+    {kEditKindDate, kEditKindDate, kTypeWideText, u"UseSystemMask", 20002},
+    {kEditKindTime, kEditKindTime, kTypeWideText, u"UseSystemMask", 20003},
+    {kEditKindCurrency, kEditKindNumber, kTypeCurrency, u"999 999 999 999 999,99", 20005},
+    {kEditKindDuration, kEditKindDuration, kTypeWideText, u"+2J j HH h MM m SS s CC", 20006},
+    {kEditKindDecimal, kEditKindNumber, kEditTypeDecimal, u"999 999 999 999 999,99", 20004},
+};
+
+const CKindDefaults* DefaultsOf(int32_t kind) {
+  for (const CKindDefaults& row : kKindDefaults) {
+    if (row.nKind == kind) return &row;
+  }
+  return nullptr;
+}
+
+constexpr std::u16string_view kRelativeDurationMaskName = u"UseDateRelativeDurationMask";
+constexpr std::u16string_view kDefaultDateStorage = u"AAAAMMJJ";
+constexpr int32_t kFirstIdentifierMask = 78;
+constexpr int32_t kLastIdentifier32Mask = 80;
+constexpr int32_t kIdentifier64Mask = 81;
+constexpr size_t kIdentifier32Digits = 32;
+constexpr size_t kIdentifier64Digits = 64;
+
+bool IsIntegerType(uint16_t type) { return (type >= kTypeUInt8 && type <= kTypeInt64) || type == kTypeInt32Second; }
+bool IsNumberType(uint16_t type) { return type >= kTypeCurrency && type <= kEditTypeDecimal; }
+
+// The type a value of the control's value type is held in by this runtime.
+uint16_t HeldType(uint16_t valueType) {
+  if (valueType == kEditTypeDecimal) return kTypeCurrency;
+  if (valueType == kEditTypeIdentifier32 || valueType == kEditTypeIdentifier64) return kTypeWideText;
+  return valueType;
+}
+
+std::u16string TextOf(const CValue& value) {
+  CRefString text;
+  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone) return {};
+  const char16_t* chars = text.GetText();
+  return chars ? std::u16string(chars) : std::u16string();
+}
+
+std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+// A real with `decimals` decimals (clamped to 0..50), into a growing buffer.
+std::u16string RealText(double x, int32_t decimals) {
+  const int precision = decimals < 0 ? 0 : (decimals > kEditMaxDecimals ? kEditMaxDecimals : decimals);
+  std::string buffer(64, '\0');
+  for (;;) {
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, std::chars_format::fixed, precision);
+    if (error == std::errc()) return Ascii(std::string_view(buffer.data(), static_cast<size_t>(end - buffer.data())));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// Cuts the zeros at the end of a number text with a '.', and the '.' when nothing
+// is left after it.
+void CutTrailingZeros(std::u16string& text) {
+  if (text.find(u'.') == std::u16string::npos) return;
+  while (!text.empty() && text.back() == u'0') text.pop_back();
+  if (!text.empty() && text.back() == u'.') text.pop_back();
+}
+
+// A number text rounded to `decimals` decimals (at most 50), halves away from zero,
+// on its digits.
+std::u16string RoundNumberText(std::u16string text, int32_t decimals) {
+  const size_t point = text.find(u'.');
+  if (point == std::u16string::npos || decimals < 0) return text;
+  const size_t keep = point + 1 + static_cast<size_t>(decimals > kEditMaxDecimals ? kEditMaxDecimals : decimals);
+  if (text.size() <= keep) return text;
+  const bool up = text[keep] >= u'5' && text[keep] <= u'9';
+  text.resize(keep);
+  if (decimals == 0) text.pop_back();
+  if (!up) return text;
+  size_t i = text.size();
+  while (i > 0) {
+    --i;
+    if (text[i] == u'.') continue;
+    if (text[i] < u'0' || text[i] > u'9') {
+      text.insert(i + 1, 1, u'1');
+      return text;
+    }
+    if (text[i] != u'9') {
+      ++text[i];
+      return text;
+    }
+    text[i] = u'0';
+  }
+  text.insert(0, 1, u'1');
+  return text;
+}
+
+bool FitsHostFlag4() { return HasHostFlag4(); }
+
+class CEditItemVisibilityBlock {
+ public:
+  static void Save(CSerialStream& stream, int32_t mode) {
+    CStateBlockWriter block(stream, CItemVisibility::kVersion);
+    stream.WriteDword(mode);
+    block.End();
+  }
+  static int32_t Load(CSerialStream& stream) {
+    CStateBlockReader block(stream, CItemVisibility::kVersion, CItemVisibility::kNewestVersion);
+    const int32_t mode = stream.ReadDwordValue();
+    block.End();
+    return mode;
+  }
+};
+
+}  // namespace
+
+CEditControl::CEditControl(CElement* owner) : CControl(owner, 0) { m_oMaskValue.SetText(u""); }
+
+CEditControl::~CEditControl() = default;
+
+uint32_t CEditControl::GetMemoryFootprint(int32_t unused) {
+  return CControl::GetMemoryFootprint(unused) + m_oHolder.GetFootprint() +
+         2 * static_cast<uint32_t>(m_sIndication.size());
+}
+
+CControlEventHelperBase* CEditControl::CreateEventHelper(int32_t mode) {
+  return mode == kBrowserHelperMode ? new CEditEventHelper(*this) : nullptr;
+}
+
+IPostedValueHandler* CEditControl::GetPostedValueHandler() {
+  if (!GetEventHelper()) CreatePainterAndHelper(kBrowserHelperMode, kBrowserHelperMode);
+  return CControl::GetPostedValueHandler();
+}
+
+// --- kind, mask, value type ---
+
+int32_t CEditControl::GetEffectiveInputKind() const {
+  if (m_nInputKind != kEditKindNumber) return m_nInputKind;
+  if (m_wValueType == kTypeCurrency) return kEditKindCurrency;
+  if (m_wValueType == kEditTypeDecimal) return kEditKindDecimal;
+  return kEditKindNumber;
+}
+
+uint16_t CEditControl::GetIdentifierType() const {
+  if (m_nInputKind != kEditKindText || !m_pMask) return 0;
+  const int32_t number = m_pMask->GetPredefinedNumber();
+  if (number >= kFirstIdentifierMask && number <= kLastIdentifier32Mask) return kEditTypeIdentifier32;
+  return number == kIdentifier64Mask ? kEditTypeIdentifier64 : 0;
+}
+
+uint16_t CEditControl::GetValueType() const {
+  const uint16_t identifier = GetIdentifierType();
+  return identifier ? identifier : m_wValueType;
+}
+
+int32_t CEditControl::SetInputKind(int32_t kind) {
+  const CKindDefaults* row = DefaultsOf(kind);
+  if (!row) return 0;
+  if (kind == GetEffectiveInputKind()) return 1;
+  SetDefaultsOfKind(kind);
+  if (GetEffectiveInputKind() != kEditKindCurrency) SetCurrencyLink(false);
+  CreateMask(m_oMaskValue, false);
+  return 1;
+}
+
+void CEditControl::SetDefaultsOfKind(int32_t kind) {
+  const CKindDefaults& row = *DefaultsOf(kind);
+  m_nInputKind = row.nStoredKind;
+  m_wValueType = row.wValueType;
+  if (row.pszMask) {
+    m_oMaskValue.SetText(row.pszMask);
+  } else {
+    m_oMaskValue.SetText(u"");
+  }
+  if (kind == kEditKindText) {
+    m_oHolder.Value().SetText(u"");
+    m_oHolder.SetDisplayText(u"");
+  } else {
+    m_oHolder.Value().Clear();
+  }
+  m_pMask.reset();
+  m_sStorageFormat.clear();
+  if (kind == kEditKindDate) m_sStorageFormat.assign(kDefaultDateStorage);
+}
+
+void CEditControl::ApplyMaskLocale() {
+  if (!m_pMask) return;
+  uint32_t flags = 0;
+  if (m_pCurrency) flags |= kLocaleFlagCurrencyLink;
+  if (GetEffectiveInputKind() == kEditKindCurrency) flags |= kLocaleFlagCurrencyKind;
+  ApplyLocale(*m_pMask, flags);
+}
+
+void CEditControl::CreateMask(const CValue& maskValue, bool loading) {
+  const CValue given(maskValue);
+  std::u16string text = TextOf(given);
+  m_pMask.reset();
+  m_byDisplayFlags &= static_cast<uint8_t>(~1u);
+  const bool localise = !loading || FitsHostFlag4();
+  const char16_t* storage = m_sStorageFormat.empty() ? nullptr : m_sStorageFormat.c_str();
+  switch (m_nInputKind) {
+    case kEditKindNumber: {
+      auto mask = std::make_unique<CNumericMask>(text);
+      CNumericMask& numeric = *mask;
+      m_pMask = std::move(mask);
+      if (localise) ApplyMaskLocale();
+      m_oMaskValue.SetText(text.c_str());
+      if (m_wValueType != kTypeCurrency && m_wValueType != kEditTypeDecimal) {
+        m_wValueType = static_cast<uint16_t>(numeric.GetValueType());
+      }
+      break;
+    }
+    case kEditKindDate:
+      if (text == kRelativeDurationMaskName && GetTypeCode() == kTypeFormattedStatic) {
+        m_pMask = std::make_unique<CRelativeDurationMask>(text, storage);
+        m_byDisplayFlags |= 1;
+      } else {
+        if (text == kRelativeDurationMaskName) text.assign(kUseSystemMask);
+        if (m_sStorageFormat.empty()) m_sStorageFormat.assign(kDefaultDateStorage);
+        m_pMask = std::make_unique<CDateTimeMask>(text, true, m_sStorageFormat.c_str());
+      }
+      m_oMaskValue.SetText(text.c_str());
+      break;
+    case kEditKindTime:
+      m_pMask = std::make_unique<CDateTimeMask>(text, false, storage);
+      m_oMaskValue.SetText(text.c_str());
+      break;
+    case kEditKindDuration:
+      m_pMask = std::make_unique<CDurationMask>(text, m_sStorageFormat);
+      m_oMaskValue.SetText(text.c_str());
+      break;
+    default: {
+      const uint8_t type = given.GetTypeCode();
+      if (!given.IsNull() && type >= kTypeUInt8 && type <= kTypeInt32Alias) {
+        int32_t number = 0;
+        if (given.GetSmallInt(number) != kValueDone) number = static_cast<int32_t>(given.GetDouble(0));
+        if (number != 0) m_oHolder.Value().SetText(std::u16string(m_oHolder.GetDisplayText()).c_str());
+        m_pMask = CreatePredefinedMask(number);
+        m_oMaskValue.SetInt(number);
+      } else {
+        m_pMask = CreatePredefinedMask(0);
+        m_oMaskValue.SetText(text.c_str());
+      }
+      break;
+    }
+  }
+  if (localise && m_nInputKind != kEditKindNumber && m_pMask) ApplyMaskLocale();
+  if (m_pCurrency && m_pMask && m_pMask->AsNumericMask()) {
+    m_pMask->AsNumericMask()->SetCurrencySymbol(m_pCurrency->GetName(m_pCurrency->GetInputIndex(), true));
+  }
+  if (localise) {
+    std::u16string shown;
+    GetDisplayTextWithCurrency(m_oHolder.GetValue(), shown);
+    m_oHolder.SetDisplayText(shown);
+  }
+}
+
+void CEditControl::SetStorageFormat(std::u16string_view format) {
+  if (m_nInputKind != kEditKindDate && m_nInputKind != kEditKindTime && m_nInputKind != kEditKindDuration) return;
+  m_sStorageFormat.assign(format);
+  CreateMask(m_oMaskValue, true);
+}
+
+// --- value rules ---
+
+int32_t CEditControl::StoreValue(const CValue& incoming, CValue& out) {
+  out.Assign(incoming);
+  const uint16_t target = GetValueType();
+  if (target == kTypeInt8 && !out.IsNull() && !out.IsEmpty()) {
+    const double x = out.GetDouble(0);
+    if (x > 127) out.SetInt(127);
+    if (x < -128) out.SetInt(-128);
+  }
+  if (IsIntegerType(target) && !out.IsNull()) {
+    const uint8_t type = out.GetTypeCode();
+    CDecimal amount;
+    if (CValue::IsTextType(type) && TextOf(out).find(u'.') != std::u16string::npos) {
+      (void)out.ConvertTo(kTypeDouble, nullptr, 0);
+    }
+    if (GetCurrencyAmount(out, amount)) {
+      if (amount.Round(0)) SetCurrencyAmount(out, amount);
+    } else if (out.GetTypeCode() == kTypeDouble || out.GetTypeCode() == kTypeFloat) {
+      const double x = out.GetDouble(0);
+      if (std::isfinite(x)) out.SetDouble(std::floor(x + 0.5));
+    }
+  }
+  const bool identifier = target == kEditTypeIdentifier32 || target == kEditTypeIdentifier64;
+  if (identifier && CValue::IsEmptyText(out)) {
+    out.SetText(u"");
+    return kValueDone;
+  }
+  const uint16_t held = HeldType(target);
+  if (out.IsEmpty() || out.GetTypeWord() == held) return kValueDone;
+  const int32_t result = out.ConvertTo(held, nullptr, 0);
+  if (result >= kValueFirstError && IsIntegerType(target)) {
+    // A value that is no integer: the integer a property would take, with its warnings.
+    out.SetInt(ValueToInteger(this, true, incoming));
+    if (target != kTypeInt32) (void)out.ConvertTo(held, nullptr, 0);
+    return kValueDone;
+  }
+  return result;
+}
+
+int32_t CEditControl::DisplayDecimals() const {
+  if (GetEffectiveInputKind() != kEditKindNumber) return 12;
+  CNumericMask* numeric = m_pMask ? m_pMask->AsNumericMask() : nullptr;
+  if (!numeric) return 12;
+  const int32_t decimals = numeric->GetDecimalCount(true);
+  if (decimals < 0) return -1;
+  const std::u16string& text = numeric->MaskText();
+  return decimals + (text.find(u'%') != std::u16string::npos ? 2 : 0);
+}
+
+void CEditControl::GetDisplayText(const CValue& value, std::u16string& out) {
+  out.clear();
+  const uint16_t type = value.IsNull() ? 0 : value.GetTypeCode();
+  std::u16string text;
+  if (IsNumberType(type) && m_nInputKind != kEditKindText) {
+    const int32_t decimals = DisplayDecimals();
+    CDecimal amount;
+    if (decimals < 0) {
+      text = TextOf(value);
+    } else if (type == kTypeDouble || type == kTypeFloat) {
+      const double x = value.GetDouble(0);
+      if (!std::isfinite(x)) {
+        out.assign(kEditOverflowText);
+        return;
+      }
+      text = RealText(x, decimals);
+    } else if (GetCurrencyAmount(value, amount)) {
+      if (!IsInvalidCurrencyAmount(amount) && ApplyDecimalStyle(amount, decimals)) {
+        COwnedString digits;
+        amount.ToText(digits);
+        text = digits.GetText() ? digits.GetText() : u"";
+      }
+    } else {
+      text = RoundNumberText(TextOf(value), decimals);
+    }
+    CutTrailingZeros(text);
+  } else {
+    text = TextOf(value);
+  }
+  if (text == kEditHashText) {
+    out = std::move(text);
+    return;
+  }
+  if (m_nInputKind == kEditKindText) TruncateToMaxLength(text);
+  if (!m_pMask || m_pMask->IsFreeInput()) {
+    out = std::move(text);
+    return;
+  }
+  const int32_t kind = GetEffectiveInputKind();
+  if ((kind == kEditKindDate || kind == kEditKindTime || (m_nOptions & kEditEmptyShownBlank)) && IsEmptyValue(value)) {
+    return;
+  }
+  m_pMask->FormatValue(text, out, this);
+  if (m_nInputKind == kEditKindNumber) {
+    if (CNumericMask* numeric = m_pMask->AsNumericMask()) {
+      const uint32_t colour = numeric->GetColourForValue(text);
+      if (colour != kNoColour) SetTextColour(colour);
+    }
+  }
+}
+
+void CEditControl::GetDisplayTextWithCurrency(const CValue& value, std::u16string& out) {
+  if (!m_pCurrency) {
+    GetDisplayText(value, out);
+    return;
+  }
+  CValue amount(value);
+  if (!amount.IsEmpty() && !amount.IsNull() && amount.GetTypeWord() != kTypeCurrency &&
+      amount.ConvertTo(kTypeCurrency, nullptr, 0) >= kValueFirstError) {
+    out.assign(kEditOverflowText);
+    return;
+  }
+  CValue shown;
+  m_pCurrency->ConvertForDisplay(amount, shown);
+  GetDisplayText(shown, out);
+}
+
+int32_t CEditControl::ParsePostedText(std::u16string_view posted, CValue& out) {
+  std::u16string text(posted);
+  const uint16_t identifier = GetIdentifierType();
+  if (identifier) std::erase_if(text, [](char16_t c) { return c == u'-' || c == u'{' || c == u'}'; });
+  std::u16string stored;
+  switch (m_nInputKind) {
+    case kEditKindNumber:
+      if (CNumericMask* numeric = m_pMask ? m_pMask->AsNumericMask() : nullptr) {
+        numeric->Unformat(text, stored);
+      } else {
+        stored = text;
+      }
+      break;
+    case kEditKindDate:
+    case kEditKindTime:
+      if (CDateTimeMask* date = m_pMask ? m_pMask->AsDateTimeMask() : nullptr; date && !m_sStorageFormat.empty()) {
+        date->ParseDisplayText(text, stored);
+      } else {
+        stored = text;
+      }
+      break;
+    case kEditKindDuration: CDurationMask::ParseDisplayText(text, stored); break;
+    default: stored = text; break;
+  }
+  CValue result;
+  const uint16_t target = GetValueType();
+  const bool blank = text.find_first_not_of(u" \t") == std::u16string::npos;
+  if (m_nInputKind != kEditKindText && stored.empty() && !blank) {
+    // Something was typed but nothing of it reads as a value of the kind: the typed
+    // text itself goes to the conversion (whose error is the answer); a text-held kind
+    // answers that there is no value.
+    const uint16_t held = HeldType(target);
+    if (held == kTypeWideText) return kValueNoValue;
+    result.SetText(text.c_str());
+    const int32_t converted = result.ConvertTo(held, nullptr, 0);
+    if (converted >= kValueFirstError) return converted;
+    out.Assign(result);
+    return kValueDone;
+  }
+  if (identifier) {
+    const size_t digits = identifier == kEditTypeIdentifier32 ? kIdentifier32Digits : kIdentifier64Digits;
+    stored.resize(digits, u'0');
+  }
+  if (m_nInputKind == kEditKindNumber && stored.empty()) {
+    // A number field emptied by the user holds 0 (or no value with option bit 9).
+    if (m_nOptions & kEditEmptyNumberIsNull) {
+      out.Clear();
+      return kValueDone;
+    }
+    stored = u"0";
+  }
+  result.SetText(stored.c_str());
+  const uint16_t held = HeldType(target);
+  if (held != kTypeWideText) {
+    const int32_t converted = result.ConvertTo(held, nullptr, 0);
+    if (converted >= kValueFirstError) return converted;
+  }
+  out.Assign(result);
+  return kValueDone;
+}
+
+bool CEditControl::IsEmptyValue(const CValue& value) {
+  if (value.IsEmpty() || value.IsNull() || (value.GetTypeWord() & 0x400)) return true;
+  switch (GetEffectiveInputKind()) {
+    case kEditKindDate:
+    case kEditKindTime: {
+      CRefString text;
+      if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone) return true;
+      return text.GetLength() < 2;
+    }
+    case kEditKindText: {
+      CRefString text;
+      if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone) return true;
+      return text.GetLength() == 0;
+    }
+    case kEditKindNumber:
+    case kEditKindCurrency:
+    case kEditKindDecimal:
+    case kEditKindDuration: {
+      CDecimal amount;
+      if (GetCurrencyAmount(value, amount)) return amount.IsZero();
+      if (IsIntegerType(value.GetTypeCode())) {
+        int64_t n = 0;
+        return value.GetInt64Widened(n) == kValueDone && n == 0;
+      }
+      return value.GetDouble(1) == 0;
+    }
+    default: return false;
+  }
+}
+
+void CEditControl::TruncateToMaxLength(std::u16string& text) const {
+  if ((m_nOptions & kEditMultiLine) == 0 && m_nMaxLength > 0 && text.size() > static_cast<size_t>(m_nMaxLength)) {
+    text.resize(static_cast<size_t>(m_nMaxLength));
+  }
+}
+
+void CEditControl::StoreAndShow(const CValue& value) {
+  CValue stored;
+  const bool free = m_pMask && m_pMask->IsFreeInput();
+  if (free) {
+    const std::u16string text = TextOf(value);
+    stored.SetText(text.c_str());
+    m_oHolder.SetDisplayText(text);
+  } else {
+    if (StoreValue(value, stored) >= kValueFirstError) stored.Assign(value);
+    std::u16string shown;
+    GetDisplayTextWithCurrency(stored, shown);
+    const uint16_t type = stored.GetTypeCode();
+    if ((m_nOptions & kEditEmptyNumberIsNull) && IsNumberType(type) && IsEmptyValue(stored)) shown.clear();
+    m_oHolder.SetDisplayText(shown);
+  }
+  m_oHolder.Value().Assign(stored);
+}
+
+void CEditControl::SetValue(const CValue& value) {
+  StoreAndShow(value);
+  if (m_pCurrency) {
+    m_pCurrency->GetConvertedText(m_oHolder.GetValue(), m_sConvertedText);
+    PropagateToLinked(m_oHolder.GetValue(), nullptr);
+  }
+}
+
+void CEditControl::GetValue(CValue& out) {
+  out.Assign(m_oHolder.GetValue());
+  if ((m_nOptions & kEditEmptyNumberIsNull) && IsNumberType(out.GetTypeCode()) && IsEmptyValue(out)) {
+    out.ResetToType(HeldType(m_wValueType));
+    out.Data().m_wType |= kValueNullBit;
+  }
+}
+
+int32_t CEditControl::SetPostedText(std::u16string_view text) {
+  m_oHolder.SetDisplayText(text);
+  if (IsRelativeDisplay()) return kValueDone;
+  CValue value;
+  int32_t result = kValueDone;
+  if (m_pMask && m_pMask->IsFreeInput()) {
+    value.SetText(std::u16string(text).c_str());
+  } else if (m_pCurrency) {
+    CValue typed;
+    result = ParsePostedText(text, typed);
+    if (result < kValueFirstError) m_pCurrency->ConvertTyped(typed, value);
+  } else {
+    result = ParsePostedText(text, value);
+  }
+  if (result >= kValueFirstError) return result;
+  m_oHolder.Value().Assign(value);
+  return kValueDone;
+}
+
+// --- currency link ---
+
+void CEditControl::SetCurrencyLink(bool on) {
+  if (!on) {
+    m_pCurrency.reset();
+    m_nOptions &= ~kEditCurrencyLink;
+    return;
+  }
+  if (m_pCurrency) return;
+  const CExchangeRateTable* table = nullptr;
+  if (IPageEngineLink* link = PageEngineLink()) {
+    if (auto get = reinterpret_cast<GetExchangeRateTableFn>(link->GetObjectServicesExport(kExchangeRateExport))) {
+      table = get();
+    }
+  }
+  m_pCurrency = std::make_unique<CEditCurrency>(table);
+  m_nOptions |= kEditCurrencyLink;
+  RefreshCurrencySymbol();
+}
+
+void CEditControl::RefreshCurrencySymbol() {
+  if (!m_pCurrency || !m_pMask) return;
+  if (CNumericMask* numeric = m_pMask->AsNumericMask()) {
+    numeric->SetCurrencySymbol(m_pCurrency->GetName(m_pCurrency->GetInputIndex(), true));
+  }
+  std::u16string shown;
+  GetDisplayTextWithCurrency(m_oHolder.GetValue(), shown);
+  m_oHolder.SetDisplayText(shown);
+}
+
+CEditControl* CEditControl::FindLinkedControl() {
+  if (!m_pCurrency || m_pCurrency->GetLinkedName().empty()) return nullptr;
+  IPageSite* page = GetPage();
+  CElement* root = page ? page->GetPageElement() : nullptr;
+  if (!root) return nullptr;
+  CElement* found =
+      root->FindElement(m_pCurrency->GetLinkedName().c_str(), nullptr, kFindSelf | kFindChildren | kFindDescendants);
+  if (!found || found->GetTypeCode() != kTypeEdit) return nullptr;
+  return dynamic_cast<CEditControl*>(found);
+}
+
+void CEditControl::PropagateToLinked(const CValue& value, std::u16string* guard) {
+  if (!m_pCurrency || m_pCurrency->GetLinkedName().empty()) return;
+  for (CElement* owner = GetOwner(); owner; owner = owner->GetOwner()) {
+    if (IsTableKind(owner->GetTypeCode())) return;
+  }
+  CEditControl* linked = FindLinkedControl();
+  if (!linked || linked == this) return;
+  std::u16string list = guard ? *guard : std::u16string();
+  if (CEditCurrency::GuardListHolds(list, linked->GetName())) return;
+  list.append(GetName()).append(u",");
+  const int32_t source = m_pCurrency->GetValueIndex();
+  linked->ReceiveAmount(source, value, list);
+  if (guard) *guard = std::move(list);
+}
+
+void CEditControl::ReceiveAmount(int32_t source, const CValue& value, std::u16string& guard) {
+  CValue received;
+  if (m_pCurrency) {
+    m_pCurrency->ConvertReceived(source, value, received);
+  } else {
+    received.Assign(value);
+  }
+  StoreAndShow(received);
+  NotifyPropertyChange(kPropDisplayedValue);
+  if (m_pCurrency) {
+    m_pCurrency->GetConvertedText(m_oHolder.GetValue(), m_sConvertedText);
+    PropagateToLinked(m_oHolder.GetValue(), &guard);
+  }
+}
+
+// --- properties ---
+
+void CEditControl::SetProperty1(const CValue& value) {
+  if (m_nModeWord == 1) CheckPropertyAllowed(this, kPropValue, errors::kErrPropertyAccessRefused);
+  SetValue(value);
+  if ((m_nOptions & kEditMultiLine) == 0 && m_nModeWord != 2 && CValue::IsTextType(value.GetTypeCode()) &&
+      TextOf(value).find(u'\n') != std::u16string::npos) {
+    ReportControlError(this, true, kPropValue, &value, errors::kWarnLineBreakInSingleLine);
+  }
+}
+void CEditControl::GetProperty1(CValue& result) {
+  if (m_nModeWord == 1) CheckPropertyAllowed(this, kPropValue, errors::kErrPropertyAccessRefused);
+  GetValue(result);
+}
+
+void CEditControl::GetProperty2(CValue& result) {
+  const CKindDefaults* row = DefaultsOf(GetEffectiveInputKind());
+  result.SetInt(row ? row->nTypeNumber : 20004);
+}
+
+void CEditControl::SetProperty7(const CValue& value) {
+  if (!FitsHostFlag4() && (GetEffectiveInputKind() != kEditKindText || m_nModeWord != 0)) {
+    ThrowModuleError(errors::kErrPropertyRefused, 7);
+  }
+  SetMaxLength(ValueToInteger(this, true, value));
+}
+void CEditControl::GetProperty7(CValue& result) { result.SetInt(m_nMaxLength); }
+
+void CEditControl::SetProperty8(const CValue& value) {
+  if (!m_pCurrency) return;
+  m_pCurrency->SetInputIndex(ValueToInteger(this, true, value));
+  RefreshCurrencySymbol();
+}
+void CEditControl::GetProperty8(CValue& result) { result.SetInt(m_pCurrency ? m_pCurrency->GetInputIndex() : 0); }
+
+void CEditControl::SetProperty9(const CValue& value) {
+  if (!m_pCurrency) return;
+  m_pCurrency->SetValueIndex(ValueToInteger(this, true, value));
+  RefreshCurrencySymbol();
+}
+void CEditControl::GetProperty9(CValue& result) { result.SetInt(m_pCurrency ? m_pCurrency->GetValueIndex() : 0); }
+
+void CEditControl::SetProperty19(const CValue& value) {
+  if (ValueToInteger(this, true, value)) {
+    m_nOptions |= kEditStoredOption;
+  } else {
+    m_nOptions &= ~kEditStoredOption;
+  }
+}
+void CEditControl::GetProperty19(CValue& result) { (void)result.SetBoolean((m_nOptions & kEditStoredOption) != 0); }
+
+void CEditControl::SetProperty21(const CValue& value) { (void)SetPostedText(TextOf(value)); }
+void CEditControl::GetProperty21(CValue& result) { result.SetText(m_oHolder.GetDisplayText().c_str()); }
+
+void CEditControl::SetProperty32(const CValue& value) {
+  const int32_t kind = m_nInputKind;
+  if (kind != kEditKindDate && kind != kEditKindTime && kind != kEditKindDuration) {
+    ReportControlError(this, true, 32, &value, errors::kWarnValueTypeUnsupported);
+    return;
+  }
+  const std::u16string text = TextOf(value);
+  if (!CValue::IsTextType(value.GetTypeCode()) && text.empty()) {
+    ReportControlError(this, true, 32, &value, errors::kWarnNotConvertibleToText);
+    return;
+  }
+  SetStorageFormat(text);
+}
+void CEditControl::GetProperty32(CValue& result) {
+  const int32_t kind = m_nInputKind;
+  if (kind != kEditKindDate && kind != kEditKindTime && kind != kEditKindDuration) {
+    ReportControlError(this, true, 32, nullptr, errors::kWarnValueTypeUnsupported);
+    result.SetText(u"");
+    return;
+  }
+  result.SetText(m_sStorageFormat.c_str());
+}
+
+void CEditControl::SetProperty58(const CValue& value) { m_sIndication = TextOf(value); }
+void CEditControl::GetProperty58(CValue& result) { result.SetText(m_sIndication.c_str()); }
+
+// --- saved state ---
+
+void CEditControl::SaveState(CSerialStream& stream, const CSerialOptions& options) {
+  CControl::SaveState(stream, options);
+  if (CSerialOptions::CopyForLevel(options, kTypeEdit).nLevelType != -1) return;
+  CStateBlockWriter block(stream, kEditVersion);
+  stream.WriteDword(static_cast<int32_t>(m_nOptions));
+  stream.WriteDword(m_nMaxLength);
+  stream.WriteDword(m_nInputKind);
+  stream.WriteWord(m_wValueType);
+  m_oMaskValue.Save(stream);
+  const bool storage =
+      m_nInputKind == kEditKindDate || m_nInputKind == kEditKindTime || m_nInputKind == kEditKindDuration;
+  if (storage) stream.WriteTaggedUtf8(m_sStorageFormat.c_str(), false);
+  if (m_nOptions & kEditCurrencyLink) m_pCurrency->Save(stream);
+  stream.WriteDword(m_nModeWord);
+  stream.WriteTaggedUtf8(m_sIndication.c_str(), false);
+  CEditItemVisibilityBlock::Save(stream, m_nItemVisibilityMode);
+  stream.WriteTaggedUtf8(m_sTokenSeparator.c_str(), false);
+  block.End();
+}
+
+void CEditControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
+  CControl::LoadState(stream, options);
+  if (CSerialOptions::CopyForLevel(options, kTypeEdit).nLevelType != -1) return;
+  CStateBlockReader block(stream, kEditOldestVersion, kEditNewestVersion);
+  const auto readText = [&stream](std::u16string& out) {
+    if (!stream.ReadText(out, kTextModeTagged, 1252)) ThrowModuleError(errors::kErrStreamOverrun);
+  };
+  const auto options32 = static_cast<uint32_t>(stream.ReadDwordValue());
+  const int32_t maxLength = stream.ReadDwordValue();
+  const int32_t kind = stream.ReadDwordValue();
+  if (kind < kEditKindText || kind > kEditKindDuration || kind == kEditKindCurrency) {
+    ThrowModuleError(errors::kErrStreamOverrun);
+  }
+  uint16_t valueType = stream.ReadWordValue();
+  CValue maskValue;
+  maskValue.Load(stream);
+  std::u16string storage;
+  if (kind == kEditKindDate || kind == kEditKindTime || kind == kEditKindDuration) readText(storage);
+  std::unique_ptr<CEditCurrency> currency;
+  if (options32 & kEditCurrencyLink) {
+    currency = std::make_unique<CEditCurrency>(nullptr);
+    currency->Load(stream);
+  }
+  const int32_t mode = stream.ReadDwordValue();
+  std::u16string indication;
+  readText(indication);
+  // The calendar popup's own state would follow here: this build makes no popup, so a
+  // state that holds one is refused rather than misread.
+  if (options32 & kEditCalendarPopup) ThrowModuleError(errors::kErrStreamOverrun);
+  const int32_t visibility = CEditItemVisibilityBlock::Load(stream);
+  std::u16string separator;
+  if (block.Version() > 7507) readText(separator);
+  block.End();
+
+  // Everything read: the control takes it.
+  m_nOptions = options32;
+  if (block.Version() < kEditVersion) m_nOptions |= kEditRemovableTokens;
+  m_nMaxLength = maxLength < 0 ? 0 : maxLength;
+  m_nInputKind = kind;
+  if ((valueType >= 17 && valueType <= 19) || (valueType >= 21 && valueType <= 23) || valueType == 134) {
+    valueType = kTypeWideText;
+  }
+  m_wValueType = valueType;
+  m_sStorageFormat = std::move(storage);
+  m_nModeWord = mode;
+  m_sIndication = std::move(indication);
+  m_nItemVisibilityMode = visibility;
+  m_sTokenSeparator = std::move(separator);
+  m_pCurrency.reset();
+  if (currency) {
+    SetCurrencyLink(true);
+    const CExchangeRateTable* table = m_pCurrency->GetTable();
+    m_pCurrency = std::move(currency);
+    m_pCurrency->SetTable(table);
+  }
+  CreateMask(maskValue, true);
+  if (m_nInputKind == kEditKindText && m_oHolder.GetValue().IsEmpty()) m_oHolder.Value().SetText(u"");
+}
+
+}  // namespace qz

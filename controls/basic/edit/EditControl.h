@@ -1,0 +1,219 @@
+#pragma once
+// CEditControl: the EDT control (type 2), a field in which the browser user types a
+// text, a number, a currency amount, a date, a time or a duration. The control keeps
+// its input kind and value type, builds its input mask from its mask value, and moves
+// a value between the language (property 1 "VALEUR"), the stored value, the text the
+// browser shows (property 21) and the text it posts back.
+//
+// Its engine side (change tracking, AJAX parts, client state) lives in
+// engine/kinds/EditKind.cpp, which also makes the registry's elements of the kind.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "controls/basic/edit/EditCurrency.h"
+#include "controls/framework/control/Control.h"
+#include "controls/framework/registry/ControlTypeList.h"
+#include "foundation/values/Value.h"
+
+namespace qz {
+
+class CInputMask;
+class CNumericMask;
+
+// Input kinds (SetInputKind); 4 and 7 are stored as kind 1 with the value type 10 or 13.
+inline constexpr int32_t kEditKindText = 0;
+inline constexpr int32_t kEditKindNumber = 1;
+inline constexpr int32_t kEditKindDate = 2;
+inline constexpr int32_t kEditKindTime = 3;
+inline constexpr int32_t kEditKindCurrency = 4;
+inline constexpr int32_t kEditKindDuration = 5;
+inline constexpr int32_t kEditKindDecimal = 7;
+
+// Option word bits.
+inline constexpr uint32_t kEditCalendarPopup = 0x1;
+inline constexpr uint32_t kEditAssistedInput = 0x2;
+inline constexpr uint32_t kEditMultiLine = 0x4;
+inline constexpr uint32_t kEditStoredOption = 0x8;  // property 19
+inline constexpr uint32_t kEditEmptyShownBlank = 0x10;
+inline constexpr uint32_t kEditCurrencyLink = 0x100;
+inline constexpr uint32_t kEditEmptyNumberIsNull = 0x200;
+inline constexpr uint32_t kEditTokenInput = 0x400;
+inline constexpr uint32_t kEditDuplicateTokens = 0x800;
+inline constexpr uint32_t kEditRemovableTokens = 0x1000;
+inline constexpr uint32_t kEditInitialOptions = kEditEmptyShownBlank | kEditRemovableTokens;
+
+// Value types of the language the control holds besides the common ones.
+inline constexpr uint16_t kEditTypeDecimal = 13;        // held in the exact currency form
+inline constexpr uint16_t kEditTypeIdentifier32 = 154;  // 32 hexadecimal digits
+inline constexpr uint16_t kEditTypeIdentifier64 = 155;  // 64 hexadecimal digits
+
+// The saved block of the control.
+inline constexpr int32_t kEditVersion = 7509;
+inline constexpr int32_t kEditOldestVersion = 7500;
+inline constexpr int32_t kEditNewestVersion = 7599;
+
+// Texts of the page-engine manager a display may show.
+inline constexpr std::u16string_view kEditOverflowText = u"+++++";
+inline constexpr std::u16string_view kEditHashText = u"#####";
+
+// The most decimals a number is written with before its mask sees it.
+inline constexpr int32_t kEditMaxDecimals = 50;
+
+// The value and the text the browser shows of it.
+class CEditValueHolder {
+ public:
+  const CValue& GetValue() const { return m_oValue; }
+  CValue& Value() { return m_oValue; }
+  const std::u16string& GetDisplayText() const { return m_sDisplay; }
+  void SetDisplayText(std::u16string_view text) { m_sDisplay.assign(text); }
+  bool HasFlag400() const { return (m_oValue.GetTypeWord() & 0x400) != 0; }
+  uint32_t GetFootprint() const { return static_cast<uint32_t>(2 * m_sDisplay.size() + sizeof(CValue)); }
+
+ private:
+  CValue m_oValue;
+  std::u16string m_sDisplay;
+};
+
+class CEditControl : public CControl {
+ public:
+  explicit CEditControl(CElement* owner);
+  ~CEditControl() override;
+
+  int32_t GetTypeCode() const override { return kTypeEdit; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  uint32_t GetMemoryFootprint(int32_t unused) override;
+  CControlEventHelperBase* CreateEventHelper(int32_t mode) override;
+  // The edit's own helper reads the posted text, also before the page made the
+  // control's helpers.
+  IPostedValueHandler* GetPostedValueHandler() override;
+
+  // --- Kind, mask and value type ---
+  // Accepts 0 to 5 and 7 (answers 1); another kind answers 0 and changes nothing.
+  int32_t SetInputKind(int32_t kind);
+  int32_t GetInputKind() const { return m_nInputKind; }
+  // The stored kind 1 is 4 with a currency value and 7 with a decimal value.
+  int32_t GetEffectiveInputKind() const;
+  // The stored value type, or 154 / 155 for the identifier masks.
+  uint16_t GetValueType() const;
+  uint16_t GetStoredValueType() const { return m_wValueType; }
+  // The value type as a saved state or the Unicode option (property 57) gives it.
+  void SetStoredValueType(uint16_t type) { m_wValueType = type; }
+  // 154 or 155 in kind 0 with the predefined masks 78 to 81, else 0.
+  uint16_t GetIdentifierType() const;
+  // The mask from a mask value (a mask text, a mask name, or the number of a
+  // predefined mask); `loading` leaves out the locale and the display refresh.
+  void CreateMask(const CValue& maskValue, bool loading);
+  CInputMask* GetMask() const { return m_pMask.get(); }
+  const CValue& GetMaskValue() const { return m_oMaskValue; }
+  // The storage format of the date, time and duration kinds (empty for the others).
+  const std::u16string& GetStorageFormat() const { return m_sStorageFormat; }
+  void SetStorageFormat(std::u16string_view format);
+  uint32_t GetOptions() const { return m_nOptions; }
+  void SetOptions(uint32_t options) { m_nOptions = options; }
+  int32_t GetMaxLength() const { return m_nMaxLength; }
+  void SetMaxLength(int32_t length) { m_nMaxLength = length < 0 ? 0 : length; }
+  int32_t GetModeWord() const { return m_nModeWord; }
+  void SetModeWord(int32_t word) { m_nModeWord = word; }
+  bool IsRelativeDisplay() const { return (m_byDisplayFlags & 1) != 0; }
+
+  // --- Value rules ---
+  // The incoming value as the control stores it (rounded, clamped, converted to
+  // the value type). Answers 0 or the conversion's error.
+  int32_t StoreValue(const CValue& incoming, CValue& out);
+  // The text the browser shows for a stored value.
+  void GetDisplayText(const CValue& value, std::u16string& out);
+  // The same through the currency link (an amount in the input currency).
+  void GetDisplayTextWithCurrency(const CValue& value, std::u16string& out);
+  // A posted (typed) text as a value of the control's type: 0, or the conversion's
+  // error (the caller keeps its stored value then). The text is only ever data: it
+  // is never used as a mask or a format.
+  int32_t ParsePostedText(std::u16string_view posted, CValue& out);
+  bool IsEmptyValue(const CValue& value);
+  // A single-line control with a maximum length cuts a longer text to it.
+  void TruncateToMaxLength(std::u16string& text) const;
+
+  // Property 1, set: the value stored, the display text recomputed, the linked
+  // controls reached.
+  void SetValue(const CValue& value);
+  // Property 1, get.
+  void GetValue(CValue& out);
+  // The browser's text: shown as posted and read back into the value (a text that
+  // does not read leaves the value as it was). Answers 0 or the conversion's error.
+  int32_t SetPostedText(std::u16string_view text);
+  const CEditValueHolder& Holder() const { return m_oHolder; }
+  // The value and the displayed text as a previous request left them.
+  void RestoreHeld(const CValue& value, std::u16string_view shown) {
+    m_oHolder.Value().Assign(value);
+    m_oHolder.SetDisplayText(shown);
+  }
+
+  // --- Currency link ---
+  // Turns the link on (binding the object-services module's rate table) or off.
+  void SetCurrencyLink(bool on);
+  CEditCurrency* GetCurrency() const { return m_pCurrency.get(); }
+  // The "= amount name" text of the last value set (empty without it).
+  const std::u16string& GetConvertedText() const { return m_sConvertedText; }
+  // An amount in the value currency `source` of a linked control; `guard` is the
+  // propagation's list of the controls already reached.
+  void ReceiveAmount(int32_t source, const CValue& value, std::u16string& guard);
+  // The edit control the link names, when the page holds one (no reference taken).
+  CEditControl* FindLinkedControl();
+  // Hands the value to the linked control (guard: the list so far, null to start).
+  void PropagateToLinked(const CValue& value, std::u16string* guard);
+  // Refreshes the mask's currency symbol and the display after an index changed.
+  void RefreshCurrencySymbol();
+
+  // --- Properties ---
+  void SetProperty1(const CValue& value) override;
+  void GetProperty1(CValue& result) override;
+  void GetProperty2(CValue& result) override;
+  void SetProperty7(const CValue& value) override;
+  void GetProperty7(CValue& result) override;
+  void SetProperty8(const CValue& value) override;
+  void GetProperty8(CValue& result) override;
+  void SetProperty9(const CValue& value) override;
+  void GetProperty9(CValue& result) override;
+  void SetProperty19(const CValue& value) override;
+  void GetProperty19(CValue& result) override;
+  void SetProperty21(const CValue& value) override;
+  void GetProperty21(CValue& result) override;
+  void SetProperty32(const CValue& value) override;
+  void GetProperty32(CValue& result) override;
+  void SetProperty58(const CValue& value) override;
+  void GetProperty58(CValue& result) override;
+
+  // --- Saved state: block 7509 after the control's ---
+  void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
+  void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+
+ protected:
+  // The number a numeric text is written with before the mask (kind 1: the mask's
+  // decimals; -1 keeps the value's own text).
+  int32_t DisplayDecimals() const;
+  // The locale of the control applied to the mask (with the currency flags).
+  void ApplyMaskLocale();
+
+ private:
+  void SetDefaultsOfKind(int32_t kind);
+  void StoreAndShow(const CValue& value);
+
+  uint32_t m_nOptions = kEditInitialOptions;
+  uint8_t m_byDisplayFlags = 0;
+  std::unique_ptr<CInputMask> m_pMask;
+  int32_t m_nInputKind = kEditKindText;
+  uint16_t m_wValueType = kTypeWideText;
+  CEditValueHolder m_oHolder;
+  int32_t m_nMaxLength = 0;
+  std::unique_ptr<CEditCurrency> m_pCurrency;
+  int32_t m_nModeWord = 0;
+  std::u16string m_sIndication;
+  std::u16string m_sTokenSeparator;
+  CValue m_oMaskValue;
+  std::u16string m_sStorageFormat;
+  std::u16string m_sConvertedText;
+  int32_t m_nItemVisibilityMode = 2;
+};
+
+}  // namespace qz

@@ -1,0 +1,333 @@
+// Edit fields on the production road: built through the registry on a page attached
+// to the stand-in host, saved and loaded back, given posted texts through their
+// facades' handlers, converted through the object-services module's rate table, and
+// written into the AJAX answer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "controls/basic/edit/EditControl.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/browser/HostValueAnswer.h"
+#include "engine/kinds/EditKind.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/core/Holders.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/testing/AllocationSweep.h"
+#include "foundation/serial/SerialStream.h"
+#include "controls/framework/element/SerialOptions.h"
+#include "platform/Module.h"
+#include "standins/qz240obj/QzObjTest.h"
+
+namespace qz::test {
+namespace {
+
+constexpr uint32_t kParts = IAjaxRenderer::kWantElementParts;
+
+std::string U8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
+
+std::string ValueText(CElement* element, int32_t property) {
+  CValue value;
+  element->GetPropertyByNumber(property, value);
+  CRefString text;
+  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return "<none>";
+  return U8(text.GetText());
+}
+
+// One edit field of every kind, with the mask its test uses.
+struct CFieldCase {
+  const char* alias;
+  int32_t kind;
+  const char16_t* mask;  // null: the kind's default
+  const char* posted;    // what the browser posts
+  const char* value;     // property 1 afterwards, as text
+};
+const CFieldCase kFields[] = {
+    {"SAI_Texte", kEditKindText, nullptr, "Zo\xC3\xA9 <Durand> & fils", "Zo\xC3\xA9 <Durand> & fils"},
+    {"SAI_Entier", kEditKindNumber, u"999 999", "1 234", "1234"},
+    {"SAI_Reel", kEditKindNumber, u"999 999,99", "12,5", "12.5"},
+    {"SAI_Monnaie", kEditKindCurrency, nullptr, "1 234,56", "1234.56"},
+    {"SAI_Date", kEditKindDate, u"JJ/MM/AAAA", "25/12/2026", "20261225"},
+    {"SAI_Heure", kEditKindTime, u"HH:MM", "13:45", "13:45"},
+    {"SAI_Duree", kEditKindDuration, nullptr, "", ""},
+    {"SAI_Ident", kEditKindText, nullptr, "{0123ABCD-4567}", "0123ABCD456700000000000000000000"},
+};
+
+class EditKindTest : public AjaxFixture {
+ protected:
+  // An edit made by the registry's row 2, named and added to the parent.
+  CEditKind* AddEdit(CContainerElement* parent, const char* alias, int32_t kind, const char16_t* mask) {
+    CElement* made = nullptr;
+    EXPECT_EQ(CreateControl(kTypeEdit, parent, false, made), 1);
+    auto* edit = dynamic_cast<CEditKind*>(made);
+    EXPECT_NE(edit, nullptr);
+    if (!edit) return nullptr;
+    edit->SetName(platform::Utf8ToUtf16(alias).c_str());
+    edit->SetAlias(alias);
+    EXPECT_EQ(edit->SetInputKind(kind), 1);
+    if (mask) {
+      CValue text;
+      text.SetText(mask);
+      edit->CreateMask(text, false);
+    }
+    parent->AddChild(edit, true);
+    edit->Release();
+    return edit;
+  }
+  void AddEveryKind(CContainerElement* parent) {
+    for (const CFieldCase& field : kFields) {
+      CEditKind* edit = AddEdit(parent, field.alias, field.kind, field.mask);
+      if (edit && std::string(field.alias) == "SAI_Ident") {
+        CValue number;
+        (void)number.SetInt(80);
+        edit->CreateMask(number, false);
+      }
+    }
+  }
+  // The posted text through the facade's handler, as the host hands it over.
+  static const char* Post(CElement* element, const char* text) {
+    CIfacePtr<CElementFacade> facade(element->GetFacade());
+    auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+    EXPECT_NE(handler, nullptr);
+    if (!handler) return "<no handler>";
+    CXError error;
+    const char* left = handler->ParsePostedValue(text, &error);
+    handler->Release();
+    return left;
+  }
+  // The page's plain saved state (not compressed).
+  static std::vector<uint8_t> Saved(CPage& page) {
+    CSerialStream stream(0, 65536);
+    page.WriteHeader(stream, CSerialOptions{});
+    stream.EncodeAndRewind();
+    return {stream.GetData(), stream.GetData() + stream.GetLength()};
+  }
+};
+
+TEST_F(EditKindTest, APageOfEveryKindSavesAndLoadsBackByteForByte) {
+  // The page as its designer saves it (not opened for a request).
+  auto* designed = new CPage(nullptr, 0);
+  designed->AfterCreate();
+  designed->SetName(u"PAGE_Saisie");
+  AddEveryKind(designed);
+  const std::vector<uint8_t> saved = Saved(*designed);
+  designed->Release();
+  auto* loaded = new CPage(nullptr, 0);
+  loaded->AfterCreate();
+  loaded->LoadFromBuffer(saved.data(), saved.size(), false, nullptr);
+  EXPECT_EQ(Saved(*loaded), saved);
+  for (const CFieldCase& field : kFields) {
+    SCOPED_TRACE(field.alias);
+    auto* edit = dynamic_cast<CEditKind*>(loaded->FindElementByName(field.alias, false));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetEffectiveInputKind(), field.kind);
+  }
+  loaded->Release();
+}
+
+// Every allocation of loading a page of edit fields and of writing an edit's answer
+// fails in turn: the load ends whole or with the out-of-memory error, nothing leaks,
+// and nothing but the allocation failure reaches the caller.
+TEST_F(EditKindTest, LoadingAndAnsweringSurviveEveryFailedAllocation) {
+  std::vector<uint8_t> saved;
+  {
+    CElementRef designed(new CPage(nullptr, 0));
+    auto* page = static_cast<CPage*>(designed.Get());
+    page->AfterCreate();
+    page->SetName(u"PAGE_Saisie");
+    AddEveryKind(page);
+    saved = Saved(*page);
+  }
+  const int64_t loads = RunAllocationSweep([&](int64_t) {
+    CElementRef made(new CPage(nullptr, 0));
+    auto* page = static_cast<CPage*>(made.Get());
+    page->AfterCreate();
+    try {
+      page->LoadFromBuffer(saved.data(), saved.size(), false, nullptr);
+    } catch (const CXError& error) {
+      EXPECT_EQ(error.GetId(), errors::kErrOutOfMemory);
+      return;
+    }
+    EXPECT_EQ(Saved(*page), saved);
+  });
+  EXPECT_GT(loads, 1);
+
+  CEditKind* edit = AddEdit(m_page, "EDT", kEditKindNumber, u"999 999,99");
+  CValue value;
+  (void)value.SetDouble(1234.5);
+  edit->SetPropertyByNumber(1, value, 0);
+  CTestRenderer renderer(kParts);
+  const std::string expected = Answer({{edit, 21}}, renderer);
+  RunAllocationSweep([&](int64_t) {
+    const std::string answer = Answer({{edit, 21}}, renderer);
+    if (written) {
+      EXPECT_EQ(answer, expected);
+    }
+  });
+}
+
+TEST_F(EditKindTest, PostedTextsLandInTheFieldsThroughTheirHandlers) {
+  AddEveryKind(m_page);
+  for (const CFieldCase& field : kFields) {
+    SCOPED_TRACE(field.alias);
+    CElement* edit = m_page->FindElementByName(field.alias, false);
+    ASSERT_NE(edit, nullptr);
+    // The edit's helper reads the text itself: the host has no value left to set.
+    EXPECT_EQ(Post(edit, field.posted), nullptr);
+    EXPECT_EQ(ValueText(edit, 21), field.posted);
+    if (field.kind != kEditKindDuration) {
+      EXPECT_EQ(ValueText(edit, 1), field.value);
+    }
+  }
+  // A text that does not read keeps the value; the display shows what was typed.
+  CElement* date = m_page->FindElementByName("SAI_Date", false);
+  EXPECT_EQ(Post(date, "pas une date"), nullptr);
+  EXPECT_EQ(ValueText(date, 1), "20261225");
+  // The helper's data carries value and text to the next request.
+  CIfacePtr<CElementFacade> facade(date->GetFacade());
+  auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+  CByteBuffer data;
+  EXPECT_EQ(handler->Save(data), 1);
+  handler->Release();
+  CEditKind* next = AddEdit(m_page, "SAI_Suivante", kEditKindDate, u"JJ/MM/AAAA");
+  CIfacePtr<CElementFacade> nextFacade(next->GetFacade());
+  auto* nextHandler = static_cast<IPostedValueHandler*>(nextFacade->GetPostedValueHandler());
+  EXPECT_EQ(nextHandler->Load(data), 1);
+  // Bytes that do not read change nothing.
+  CByteBuffer cut;
+  cut.Assign(data.GetData(), data.GetSize() - 3);
+  EXPECT_EQ(nextHandler->Load(cut), 0);
+  nextHandler->Release();
+  EXPECT_EQ(ValueText(next, 1), "20261225");
+  EXPECT_EQ(ValueText(next, 21), "pas une date");
+}
+
+TEST_F(EditKindTest, ALineFeedInASingleLineFieldIsReported) {
+  CEditKind* edit = AddEdit(m_page, "SAI_Ligne", kEditKindText, nullptr);
+  CValue text;
+  text.SetText(u"a\nb");
+  testing::StandInHost().Reset();
+  edit->SetPropertyByNumber(1, text, 0);
+  const auto warnings = Calls("Exec.ReportWarning");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].anArgs[0], errors::kWarnLineBreakInSingleLine);
+  EXPECT_EQ(ValueText(edit, 1), "a\nb");  // the value is kept
+  // Multi-line fields take line feeds.
+  edit->SetOptions(edit->GetOptions() | kEditMultiLine);
+  testing::StandInHost().Reset();
+  edit->SetPropertyByNumber(1, text, 0);
+  EXPECT_TRUE(Calls("Exec.ReportWarning").empty());
+}
+
+class CValueQuery final : public IValueQuery {
+ public:
+  explicit CValueQuery(int32_t kind) : m_kind(kind) {}
+  int32_t GetKind() override { return m_kind; }
+  const char16_t* GetArgument() override { return nullptr; }
+
+ private:
+  int32_t m_kind;
+};
+
+TEST_F(EditKindTest, TheClientStateAnswersTheDisplayedText) {
+  CEditKind* edit = AddEdit(m_page, "SAI_Prix", kEditKindNumber, u"999 999,99");
+  EXPECT_EQ(Post(edit, "1 234,5"), nullptr);
+  CValueQuery displayed(kQueryDisplayedValue);
+  CHostValueAnswer answer;
+  EXPECT_EQ(AnswerValueQuery(edit->GetClientState(), displayed, answer), 1);
+  EXPECT_EQ(U8(answer.oValue.GetTextPtr()), "1 234,5");
+}
+
+TEST_F(EditKindTest, TheGoldenEditAnswerComesFromARealEdit) {
+  CEditKind* edit = AddEdit(m_page, "EDT", kEditKindText, nullptr);
+  CValue state;
+  (void)state.SetInt(4);
+  edit->SetPropertyByNumber(12, state, 0);
+  EXPECT_EQ(Post(edit, "a<b & \"c\""), nullptr);
+  CTestRenderer renderer(kParts);
+  EXPECT_EQ(Answer({{edit, 21}, {edit, 12}}, renderer),
+            "<?xml version=\"1.0\" encoding=\"utf-8\" ?>"
+            "<ZAJAX><CHAMP ALIAS=\"EDT\" TYPE=\"2\"><JS>.readOnly=true</JS><JS>.disabled=true</JS>"
+            "<PROP NUM=\"12\" ETAT=\"4\"></PROP><PROP NUM=\"21\">a&lt;b &amp; &quot;c&quot;</PROP></CHAMP></ZAJAX>");
+}
+
+TEST_F(EditKindTest, ASetValueIsRecordedAsTheDisplayedText) {
+  CEditKind* edit = AddEdit(m_page, "SAI_Prix", kEditKindNumber, u"999 999,99");
+  m_page->BeginRequestTracking();
+  CValue value;
+  (void)value.SetDouble(1234.5);
+  CIfacePtr<CElementFacade> facade(edit->GetFacade());
+  ASSERT_EQ(Manager().GetMainInterface()->SetPropertyByNumber(facade.Get(), 1, value), 1);
+  bool displayed = false;
+  for (const CAccessList::CEntry& entry : m_page->AccessList().Entries()) {
+    displayed = displayed || (entry.pElement == edit && entry.nProperty == 21);
+  }
+  EXPECT_TRUE(displayed);
+  CTestRenderer renderer(kParts);
+  EXPECT_EQ(Body(Answer({{edit, 21}}, renderer)),
+            "<ZAJAX><CHAMP ALIAS=\"SAI_Prix\" TYPE=\"2\"><PROP NUM=\"21\">1 234,50</PROP></CHAMP></ZAJAX>");
+}
+
+class EditCurrencyRoadTest : public EditKindTest {
+ protected:
+  void SetUp() override {
+    m_previousDirectory = platform::GetModuleDirectory();
+    platform::SetModuleDirectory(QZ_LIB_DIR);
+    EditKindTest::SetUp();
+    ASSERT_TRUE(m_obj.IsLoaded());
+    m_obj.Reset();
+    m_obj.SetRateTable({{1000000, u"EUR"}, {6559570, u"FRF"}});
+  }
+  void TearDown() override {
+    m_obj.Reset();
+    EditKindTest::TearDown();
+    platform::SetModuleDirectory(m_previousDirectory);
+  }
+  CEditKind* AddCurrencyEdit(const char* alias, int32_t input, int32_t held, const char16_t* linked) {
+    CEditKind* edit = AddEdit(m_page, alias, kEditKindCurrency, nullptr);
+    edit->SetCurrencyLink(true);
+    edit->GetCurrency()->SetInputIndex(input);
+    edit->GetCurrency()->SetValueIndex(held);
+    edit->GetCurrency()->SetLinkedName(linked);
+    edit->RefreshCurrencySymbol();
+    return edit;
+  }
+  standin::QzObjClient m_obj{std::string(QZ_LIB_DIR) + "/libqz240obj.so"};
+  std::string m_previousDirectory;
+};
+
+TEST_F(EditCurrencyRoadTest, TypedAmountsAreHeldInTheValueCurrencyAndReachTheLinkedField) {
+  CEditKind* euros = AddCurrencyEdit("SAI_Euros", 0, 1, u"SAI_Francs");
+  CEditKind* francs = AddCurrencyEdit("SAI_Francs", 1, 1, u"SAI_Euros");
+  ASSERT_NE(euros->GetCurrency()->GetTable(), nullptr);
+  EXPECT_EQ(Post(euros, "100"), nullptr);
+  // 100 EUR typed: held as 655.957 FRF, shown as typed.
+  EXPECT_EQ(ValueText(euros, 1), "655.957");
+  EXPECT_EQ(ValueText(euros, 21), "100");
+  // Set through the language: the linked field receives it once, and does not send it
+  // back (the first field's entry is in the guard list).
+  CValue amount;
+  amount.SetText(u"655.957");
+  euros->SetPropertyByNumber(1, amount, 0);
+  EXPECT_EQ(ValueText(francs, 1), "655.957");
+  EXPECT_EQ(ValueText(euros, 1), "655.957");
+  const std::vector<std::string> log = m_obj.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "OBJ_pclGetTauxDeChange"), log.end());
+}
+
+TEST_F(EditCurrencyRoadTest, WithoutATableEveryConversionIsInvalid) {
+  m_obj.SetNoRateTable();
+  CEditKind* edit = AddCurrencyEdit("SAI_Seul", 0, 1, u"");
+  EXPECT_EQ(edit->GetCurrency()->GetTable(), nullptr);
+  EXPECT_EQ(Post(edit, "100"), nullptr);
+  CDecimal held;
+  ASSERT_TRUE(GetCurrencyAmount(edit->Holder().GetValue(), held));
+  EXPECT_TRUE(IsInvalidCurrencyAmount(held));
+}
+
+}  // namespace
+}  // namespace qz::test
