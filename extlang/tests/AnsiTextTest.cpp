@@ -111,11 +111,11 @@ TEST_F(AnsiTextTest, AssignAndAppend) {
 // text stays as it was: never a silently kept or emptied text.
 TEST_F(AnsiTextTest, RefusedCopiesAreThrownAndKeepTheText) {
   const std::vector<std::function<void(CAnsiString&)>> changes = {
-      [](CAnsiString& s) { s = "replaced"; },
+      [](CAnsiString& s) { s = "a longer text"; },
       [](CAnsiString& s) { s = CAnsiString("copied"); },
       [](CAnsiString& s) { s.Append(" more"); },
       [](CAnsiString& s) { s.MakeUpper(); },
-      [](CAnsiString& s) { s.ReplaceAll("old", "new"); },
+      [](CAnsiString& s) { s.ReplaceAll("old", "newer"); },
       [](CAnsiString& s) { s.SetDot(); },
   };
   for (size_t i = 0; i < changes.size(); ++i) {
