@@ -48,7 +48,7 @@ class CBenchField final : public CControl {
  public:
   explicit CBenchField(int i) : CControl(nullptr, 0), m_sAlias("FIELD_" + std::to_string(i)) {
     SetAlias(m_sAlias.c_str());
-    m_oText.SetText(platform::Utf8ToUtf16("value " + std::to_string(i) + " <x>").c_str());
+    RequireRefOk(m_oText.SetText(platform::Utf8ToUtf16("value " + std::to_string(i) + " <x>").c_str()));
   }
   int32_t GetTypeCode() const override { return 4; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
@@ -83,7 +83,7 @@ class CBenchTable final : public CControl, public IAjaxListControl {
     for (int row = 0; row < kRows; ++row) {
       for (int column = 0; column < kColumns; ++column) {
         CValue cell;
-        cell.SetText(platform::Utf8ToUtf16(CellText(row, column)).c_str());
+        RequireRefOk(cell.SetText(platform::Utf8ToUtf16(CellText(row, column)).c_str()));
         m_tabCells.push_back(cell);
       }
     }

@@ -90,7 +90,7 @@ void RunStateOnce(qz::CPage& page, CStateTimes& times) {
     start = StateThreadSeconds();
     coded.AttachCompressedState(true);
     coded.SetCodedRegionStart(16);
-    coded.SetCompressionMode(0);
+    static_cast<void>(coded.SetCompressionMode(0));
     times.decompress += StateThreadSeconds() - start;
   }
 

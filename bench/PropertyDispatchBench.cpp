@@ -61,8 +61,8 @@ void BM_PropertyByNumberAgainstDirectAccessor(benchmark::State& state) {
     });
     throughFacade = NanosecondsPerPair([&](int32_t i) {
       in.SetInt(i);
-      facade->SetProperty(5, in, &error);
-      facade->GetProperty(5, out, &error);
+      static_cast<void>(facade->SetProperty(5, in, &error));
+      static_cast<void>(facade->GetProperty(5, out, &error));
       benchmark::DoNotOptimize(out);
     });
   }

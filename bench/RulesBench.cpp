@@ -32,38 +32,38 @@ std::vector<CRuleAppointment>& Appointments() {
       auto rule = std::make_unique<qz::CScheduledTimeRule>();
       int code = 0;
       int pos = 0;
-      rule->ParseMonths(u"*", code, pos);
+      static_cast<void>(rule->ParseMonths(u"*", code, pos));
       rule->m_nLocalTime = 1;
       switch (i % 4) {
         case 0: {  // one weekday, whole days
           const char16_t day[2] = {static_cast<char16_t>(u'0' + i % 7), 0};
-          rule->ParseDays(u"*", code, pos);
-          rule->ParseWeekdays(day, code, pos);
+          static_cast<void>(rule->ParseDays(u"*", code, pos));
+          static_cast<void>(rule->ParseWeekdays(day, code, pos));
           break;
         }
         case 1: {  // every day at one hour, on the hour and half past
           const std::u16string hour = i % 20 < 10 ? std::u16string(1, static_cast<char16_t>(u'0' + i % 10))
                                                   : u"1" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
-          rule->ParseDays(u"*", code, pos);
-          rule->ParseWeekdays(u"*", code, pos);
-          rule->ParseHours(hour, code, pos);
-          rule->ParseMinutes(u"0,30", code, pos);
+          static_cast<void>(rule->ParseDays(u"*", code, pos));
+          static_cast<void>(rule->ParseWeekdays(u"*", code, pos));
+          static_cast<void>(rule->ParseHours(hour, code, pos));
+          static_cast<void>(rule->ParseMinutes(u"0,30", code, pos));
           break;
         }
         case 2:  // the 1st and the 15th, whole days
-          rule->ParseDays(u"1,15", code, pos);
-          rule->ParseWeekdays(u"*", code, pos);
+          static_cast<void>(rule->ParseDays(u"1,15", code, pos));
+          static_cast<void>(rule->ParseWeekdays(u"*", code, pos));
           break;
         default:  // working days at 09:00
-          rule->ParseDays(u"*", code, pos);
-          rule->ParseWeekdays(u"1-5", code, pos);
-          rule->ParseHours(u"9", code, pos);
-          rule->ParseMinutes(u"0", code, pos);
+          static_cast<void>(rule->ParseDays(u"*", code, pos));
+          static_cast<void>(rule->ParseWeekdays(u"1-5", code, pos));
+          static_cast<void>(rule->ParseHours(u"9", code, pos));
+          static_cast<void>(rule->ParseMinutes(u"0", code, pos));
           break;
       }
       out[i].start = qz::CDateTime(2019, 5, 6, 10 * 3600000u);
       qz::CDate date = out[i].start.m_date;
-      date.AddDays(i % 30);
+      static_cast<void>(date.AddDays(i % 30));
       out[i].start.m_date = date;
       out[i].recurrence.m_bActive = 1;
       out[i].recurrence.m_nKind = qz::kRecurByRule;
@@ -158,7 +158,7 @@ void BM_UrlRoutes_CRegex(benchmark::State& state) {
   std::vector<std::unique_ptr<qz::CRegex>> routes;
   for (const auto& p : data.patterns) {
     routes.push_back(std::make_unique<qz::CRegex>());
-    routes.back()->CompileNarrow(p, true);
+    static_cast<void>(routes.back()->CompileNarrow(p, true));
   }
   for (auto _ : state) {
     int matched = 0;

@@ -168,8 +168,8 @@ void ReadStreamRecords(qz::CSerialStream& stream, std::vector<ReadBackOwned>& ou
     for (int32_t& word : r.fields.words) word = stream.ReadDwordValue();
     r.fields.stamp = stream.ReadQwordValue();
     if (texts) {
-      stream.ReadText(r.name, qz::kTextModeTagged, qz::kCodePage1252);
-      stream.ReadText(r.caption, qz::kTextModeTagged, qz::kCodePage1252);
+      static_cast<void>(stream.ReadText(r.name, qz::kTextModeTagged, qz::kCodePage1252));
+      static_cast<void>(stream.ReadText(r.caption, qz::kTextModeTagged, qz::kCodePage1252));
     }
   }
 }

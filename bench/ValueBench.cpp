@@ -61,7 +61,7 @@ void BM_TextToIntegerThroughHook(benchmark::State& state) {
   qz::CValue value;
   size_t i = 0;
   for (auto _ : state) {
-    value.SetString(texts[i++ & 1023]);
+    qz::RequireRefOk(value.SetString(texts[i++ & 1023]));
     if (value.ConvertTo(qz::kTypeInt32, nullptr, 0) != 0) state.SkipWithError("conversion failed");
     benchmark::DoNotOptimize(value.GetPayload());
   }
@@ -79,7 +79,7 @@ void BM_IntegerToTextDirect(benchmark::State& state) {
     char16_t digits[16];
     size_t n = qz::Int32ToText(digits, 16, i++ * 7919);
     (void)text.Assign(digits, static_cast<int32_t>(n));
-    value.SetString(text);
+    qz::RequireRefOk(value.SetString(text));
     benchmark::DoNotOptimize(value.GetPayload());
   }
   state.SetItemsProcessed(state.iterations());

@@ -97,7 +97,7 @@ class CDemoControl final : public CControl, public ITrackedKind, public IAjaxIte
     if (it != m_tabProperties.end()) {
       result.Assign(it->second);
     } else if (property == kCaption) {
-      result.SetText(platform::Utf8ToUtf16(DesignedCaption(GetName())).c_str());
+      RequireRefOk(result.SetText(platform::Utf8ToUtf16(DesignedCaption(GetName())).c_str()));
     } else if (property == kValue || property == kState) {
       result.SetInt(0);
     } else {
@@ -117,7 +117,7 @@ class CDemoControl final : public CControl, public ITrackedKind, public IAjaxIte
   // Lists: their rows and the selected one (property 1, 1-based, 0 none).
   int64_t GetRowCount() override { return static_cast<int64_t>(DesignedRows(GetName()).size()); }
   void GetRowText(int64_t row, CValue& text) override {
-    text.SetText(platform::Utf8ToUtf16(DesignedRows(GetName())[static_cast<size_t>(row)]).c_str());
+    RequireRefOk(text.SetText(platform::Utf8ToUtf16(DesignedRows(GetName())[static_cast<size_t>(row)]).c_str()));
   }
   void GetSelectedRows(std::vector<int64_t>& rows) override {
     CValue value;
@@ -203,7 +203,7 @@ class CJsonOutline final : public IPostedJsonVisitor {
     members.push_back({platform::Utf16ToUtf8(std::u16string(name)), platform::Utf16ToCp1252(name), {}});
     if (m_depth > 1 && value.GetKind() == kHostJsonObject) {
       CJsonOutline inner(m_depth - 1);
-      value.WalkMembers(inner, error);
+      static_cast<void>(value.WalkMembers(inner, error));
       members.back().tabMembers = std::move(inner.members);
     }
     return kPostedJsonGoOn;

@@ -102,7 +102,7 @@ class IHostProject {
   // Slot 7: the palette name of the project settings (empty for none).
   virtual const char16_t* GetPaletteName() = 0;
   // Slot 8: the bytes of a file of the project (palettes): true when read.
-  virtual bool LoadFile(const char16_t* name, IOutBytes* out) = 0;
+  [[nodiscard]] virtual bool LoadFile(const char16_t* name, IOutBytes* out) = 0;
   // Slot 9: whether this project is `other` or belongs to it.
   virtual bool BelongsTo(IHostProject* other) = 0;
   // Slot 10: the language context in which the project's pages are loaded and run

@@ -171,7 +171,7 @@ int32_t SendResponseData(CRequestHolder* holder, const void* bytes, uint32_t cou
     bytes = "";
     count = 0;
   }
-  request->SendData(bytes, count, content);
+  static_cast<void>(request->SendData(bytes, count, content));
   return 1;
 }
 

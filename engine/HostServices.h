@@ -146,12 +146,12 @@ class IWebRequest {
   virtual intptr_t Operation17() = 0;  // 17 (the manager's second interface forwards it)
   virtual void EndCall() = 0;          // 18
   // 19: the bytes (never null) become the answer body described by the content.
-  virtual int32_t SendData(const void* bytes, uint32_t count, CHttpContent* content) = 0;
+  [[nodiscard]] virtual int32_t SendData(const void* bytes, uint32_t count, CHttpContent* content) = 0;
   QZ_HOST_RESERVED_SLOT(20)
   virtual void GetBasePath(IOutText* out) = 0;  // 21
   QZ_HOST_RESERVED_SLOT(22)
   QZ_HOST_RESERVED_SLOT(23)
-  virtual int32_t RegisterRequestObject(const CRequestObjectPair* pair, CXError* error) = 0;  // 24
+  [[nodiscard]] virtual int32_t RegisterRequestObject(const CRequestObjectPair* pair, CXError* error) = 0;  // 24
   QZ_HOST_RESERVED_SLOT(25)
   QZ_HOST_RESERVED_SLOT(26)
   QZ_HOST_RESERVED_SLOT(27)
@@ -173,10 +173,11 @@ class IWebRequest {
   virtual void GetPageUrl(CElementFacade* element, IOutText* out) = 0;  // 40
   QZ_HOST_RESERVED_SLOT(41)
   virtual void SetChangedElement(CElementFacade* element) = 0;                      // 42
-  virtual int32_t AcceptUploadedFile(const char16_t* path, CXError* error) = 0;     // 43
+  [[nodiscard]] virtual int32_t AcceptUploadedFile(const char16_t* path, CXError* error) = 0;  // 43
   virtual void ReleaseUploadedFile(const char16_t* path) = 0;                       // 44
   virtual int32_t ListUploadedFiles(IUploadedFileVisitor* visitor, CXError* error) = 0;  // 45
-  virtual int32_t ReadRouteFile(void* targetParts, uint32_t formatCode, IOutBytes* out, CXError* error) = 0;  // 46
+  [[nodiscard]] virtual int32_t ReadRouteFile(void* targetParts, uint32_t formatCode, IOutBytes* out,
+                                              CXError* error) = 0;                                       // 46
   virtual void GetPageAddress(void* targetParts, intptr_t a, int32_t escaping, IOutText* out) = 0;       // 47
   virtual int32_t IsUtf8Answer() = 0;  // 48
   QZ_HOST_RESERVED_SLOT(49)
@@ -390,11 +391,11 @@ intptr_t CallOnCurrentRequest(CRequestHolder* holder, CServiceCallContext* conte
                               int32_t option, CXError* error);
 // SendData of the current request: 1, 0 without a request. No bytes send an empty
 // text with count 0.
-int32_t SendResponseData(CRequestHolder* holder, const void* bytes, uint32_t count, CHttpContent* content,
-                         CXError* error);
+[[nodiscard]] int32_t SendResponseData(CRequestHolder* holder, const void* bytes, uint32_t count, CHttpContent* content,
+                                       CXError* error);
 // The XML buffer's bytes as "text/xml" with "utf-8" (UTF-8 buffer) or "ISO-8859-1".
-int32_t SendXmlAnswer(CRequestHolder* holder, const CXmlWriter& xml, intptr_t value, const void* data,
-                      CXError* error);
+[[nodiscard]] int32_t SendXmlAnswer(CRequestHolder* holder, const CXmlWriter& xml, intptr_t value, const void* data,
+                                    CXError* error);
 // The parts of a posted field (narrow name); 0 (the out texts emptied) without a
 // request or a parameter collection.
 int32_t GetRequestFieldParts(CRequestHolder* holder, const char16_t* field, CRefString& first, CRefString& second,

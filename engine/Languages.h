@@ -48,8 +48,8 @@ const char16_t* GetLanguageCode(CElement* element);
 void ComposeUrl(int32_t schemeMode, const char16_t* host, bool needSlash, const char16_t* path, CRefString& out);
 // The element's URL through the current request (relative URL of its page, and the
 // extra text when asked for): 1, or 0 with both texts emptied without a request.
-int32_t BuildElementUrl(CElement* element, void* languageContext, int32_t schemeMode, CRefString& url,
-                        CRefString* extra);
+[[nodiscard]] int32_t BuildElementUrl(CElement* element, void* languageContext, int32_t schemeMode, CRefString& url,
+                                      CRefString* extra);
 
 // The address of a page target, by its page kind: an absolute URL (kind 0) is the
 // target's text escaped as a URL, with nothing added; kind 1 has no address; kinds 2 to 4
@@ -73,7 +73,7 @@ void BuildPageUrl(CPageTarget& target, int32_t schemeMode, CRefString& url);
 // BuildTargetUrl: the address and parameters joined by the request (position 15); an
 // absolute URL is given as it is, unjoined. Answers 1 when a URL was built (the URL is
 // then not empty), else 0 with the URL emptied.
-int32_t BuildTargetUrl(CPageTarget& target, CRefString& url);
+[[nodiscard]] int32_t BuildTargetUrl(CPageTarget& target, CRefString& url);
 
 // The CSS image text of a value, as the image-value visitor reads it: a name or URL
 // gives "url('text')" with the text escaped for a CSS string (the request's base path

@@ -74,7 +74,7 @@ CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
   // The texts first: a failure to make them leaves nothing the destructor (which does
   // not run for a constructor that throws) would have to let go.
   static const char16_t* const kStandardTexts[] = {u"+++++", u"#####", u"###", u""};
-  for (int i = 0; i < 4; ++i) m_aoTexts[i].SetText(kStandardTexts[i]);
+  for (int i = 0; i < 4; ++i) RequireRefOk(m_aoTexts[i].SetText(kStandardTexts[i]));
   m_pRoot = new CEngineRootElement();
   RecomputeGenerationCode();
   SetAutoColourPaletteResolver(&ResolveAutoColourThroughManager);
@@ -511,8 +511,8 @@ bool CPageEngine::StopUiThread() {
       t.m_nState.store(CUiThread::kCancelled);
       t.m_semaphore.Release();
     } else {
-      t.PostMessage(kUiMessageClose, 0, 0);
-      t.PostMessage(kUiMessageQuit, 0, 0);
+      static_cast<void>(t.PostMessage(kUiMessageClose, 0, 0));
+      static_cast<void>(t.PostMessage(kUiMessageQuit, 0, 0));
     }
     ended = t.WaitEnded(kUiStopWaitMs);
     if (ended) {

@@ -230,24 +230,24 @@ class CPageEngine final : public IPageEngineLink {
     void GetPropertyByNumber(CElementFacade* facade, int32_t property, CValue& out) override;
     // Checks that the element is of the image family (else 310044 with its name and
     // type label); the drawing and encoding belong to the image family's kinds.
-    int32_t RenderControlImage(CElementFacade* facade, void* source, int32_t reuse, CValue& out, int32_t& imageKind,
-                               CXError* error) override;
+    [[nodiscard]] int32_t RenderControlImage(CElementFacade* facade, void* source, int32_t reuse, CValue& out,
+                                             int32_t& imageKind, CXError* error) override;
     CElementFacade* OpenPageFacade(void* target, IHostProject* project, CXError* error) override;
     // The item the facade gives for entry 1 (0 when it has none).
     intptr_t GetFacadeItem(CElementFacade* facade) override;
     // The target is a CPageTarget, which carries its own project.
-    int32_t BuildTargetUrl(void* target, IHostProject* project, CRefString& url) override;
+    [[nodiscard]] int32_t BuildTargetUrl(void* target, IHostProject* project, CRefString& url) override;
     void SetOldPageKinds(int32_t option) override { m_engine.SetOldPageKinds(option); }
     intptr_t CallTableOperation(CElementFacade*, intptr_t, CXError*) override { return 0; }
     CElementFacade* CreatePageFromState(const void* state, int32_t flags, CXError* error) override;
-    int32_t MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* url, IUrlRouteSink* sink,
-                          CXError* error) override;
+    [[nodiscard]] int32_t MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* url,
+                                        IUrlRouteSink* sink, CXError* error) override;
     intptr_t WriteAjaxPart(CElementFacade*, intptr_t, intptr_t) override { return 0; }
-    int32_t SetPropertyByNumber(CElementFacade* facade, int32_t property, const CValue& value) override;
+    [[nodiscard]] int32_t SetPropertyByNumber(CElementFacade* facade, int32_t property, const CValue& value) override;
     CElementFacade* FindPageByTarget(void* target, IHostProject* project) override;
     void GetCssImage(CElement* element, const CValue& value, CRefString& out) override;
     void* GetImageInfoCache() override { return &m_engine.GetImageInfoCache(); }
-    int32_t WriteAjaxRedirect(const char* url, intptr_t value) override;
+    [[nodiscard]] int32_t WriteAjaxRedirect(const char* url, intptr_t value) override;
     int32_t GetElementImage(CElementFacade*, intptr_t, intptr_t, int32_t, intptr_t, int32_t& outFlag,
                             CElementFacade*& outFacade, CElementFacade*& outSecond) override {
       outFlag = 0;
@@ -278,12 +278,12 @@ class CPageEngine final : public IPageEngineLink {
     void Nothing13() override {}
     int32_t Answer0C() override { return 0; }
     void CloseOpenPages(void* context, int32_t flags) override;
-    int32_t StartUiThreadOnly(int32_t startFlags, CXError* error) override;
+    [[nodiscard]] int32_t StartUiThreadOnly(int32_t startFlags, CXError* error) override;
     void Nothing17() override {}
     intptr_t RequestOperation17() override;
-    int32_t StartUiThread(int32_t startFlags, CXError* error) override;
+    [[nodiscard]] int32_t StartUiThread(int32_t startFlags, CXError* error) override;
     void StopUiThread() override;
-    int32_t PostToUiThread(intptr_t parameter, CXError* error) override;
+    [[nodiscard]] int32_t PostToUiThread(intptr_t parameter, CXError* error) override;
     void* CreateRuntimeListA() override { return nullptr; }
     void* CreateRuntimeListB() override { return nullptr; }
     void LoadProjectValues() override {}

@@ -41,25 +41,27 @@ class IPageEngineMain {
   virtual char16_t GetGroupSeparator(CElement* element) = 0;                                    // 18
   virtual char16_t GetDecimalSeparator(CElement* element) = 0;                                  // 19
   virtual void GetPropertyByNumber(CElementFacade* facade, int32_t property, CValue& out) = 0;  // 20
-  virtual int32_t RenderControlImage(CElementFacade* facade, void* source, int32_t reuse, CValue& out,
-                                     int32_t& imageKind, CXError* error) = 0;  // 21
+  [[nodiscard]] virtual int32_t RenderControlImage(CElementFacade* facade, void* source, int32_t reuse, CValue& out,
+                                                   int32_t& imageKind, CXError* error) = 0;  // 21
   // Opens the page of a CPageTarget in the project (null: the current project).
   virtual CElementFacade* OpenPageFacade(void* target, IHostProject* project, CXError* error) = 0;  // 22
   virtual intptr_t GetFacadeItem(CElementFacade* facade) = 0;                                       // 23
-  virtual int32_t BuildTargetUrl(void* target, IHostProject* project, CRefString& url) = 0;         // 24
+  [[nodiscard]] virtual int32_t BuildTargetUrl(void* target, IHostProject* project, CRefString& url) = 0;  // 24
   virtual void SetOldPageKinds(int32_t option) = 0;                                                 // 25
   virtual intptr_t CallTableOperation(CElementFacade* facade, intptr_t a, CXError* error) = 0;      // 26
   // State: a CByteBuffer holding a saved page state; the flags are not used.
   virtual CElementFacade* CreatePageFromState(const void* state, int32_t flags, CXError* error) = 0;  // 27
   // The route file's bytes, the address and the host's match sink.
-  virtual int32_t MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* url, IUrlRouteSink* sink,
-                                CXError* error) = 0;                                                       // 28
+  [[nodiscard]] virtual int32_t MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* url,
+                                              IUrlRouteSink* sink,
+                                              CXError* error) = 0;                                         // 28
   virtual intptr_t WriteAjaxPart(CElementFacade* facade, intptr_t a, intptr_t b) = 0;                      // 29
-  virtual int32_t SetPropertyByNumber(CElementFacade* facade, int32_t property, const CValue& value) = 0;  // 30
+  [[nodiscard]] virtual int32_t SetPropertyByNumber(CElementFacade* facade, int32_t property,
+                                                    const CValue& value) = 0;                              // 30
   virtual CElementFacade* FindPageByTarget(void* target, IHostProject* project) = 0;                       // 31
   virtual void GetCssImage(CElement* element, const CValue& value, CRefString& out) = 0;                   // 32
   virtual void* GetImageInfoCache() = 0;                                                                   // 33
-  virtual int32_t WriteAjaxRedirect(const char* url, intptr_t value) = 0;                                  // 34
+  [[nodiscard]] virtual int32_t WriteAjaxRedirect(const char* url, intptr_t value) = 0;                    // 34
   virtual int32_t GetElementImage(CElementFacade* facade, intptr_t a, intptr_t b, int32_t flag, intptr_t c,
                                   int32_t& outFlag, CElementFacade*& outFacade,
                                   CElementFacade*& outSecond) = 0;  // 35
@@ -87,12 +89,12 @@ class IPageEngineSecond {
   virtual void Nothing13() = 0;                                               // 13
   virtual int32_t Answer0C() = 0;                                             // 14
   virtual void CloseOpenPages(void* context, int32_t flags) = 0;              // 15
-  virtual int32_t StartUiThreadOnly(int32_t startFlags, CXError* error) = 0;  // 16
+  [[nodiscard]] virtual int32_t StartUiThreadOnly(int32_t startFlags, CXError* error) = 0;  // 16
   virtual void Nothing17() = 0;                                               // 17
   virtual intptr_t RequestOperation17() = 0;                                  // 18
-  virtual int32_t StartUiThread(int32_t startFlags, CXError* error) = 0;      // 19
+  [[nodiscard]] virtual int32_t StartUiThread(int32_t startFlags, CXError* error) = 0;  // 19
   virtual void StopUiThread() = 0;                                            // 20
-  virtual int32_t PostToUiThread(intptr_t parameter, CXError* error) = 0;     // 21
+  [[nodiscard]] virtual int32_t PostToUiThread(intptr_t parameter, CXError* error) = 0;  // 21
   virtual void* CreateRuntimeListA() = 0;                                     // 22
   virtual void* CreateRuntimeListB() = 0;                                     // 23
   virtual void LoadProjectValues() = 0;                                       // 24

@@ -78,7 +78,7 @@ bool CPostedJsonMember::ReadValue(CValue& out) const {
     case kHostJsonText: {
       int32_t length = 0;
       const char16_t* text = m_content.GetText(&length);
-      out.SetString(CRefString(text ? text : u"", text ? length : 0));
+      RequireRefOk(out.SetString(CRefString(text ? text : u"", text ? length : 0)));
       return true;
     }
     case kHostJsonInteger: {

@@ -28,7 +28,7 @@ class CPostedJsonMember {
   int32_t GetKind() const;
   // Walks the value's members: 1 when every visit answered 1, the first other answer
   // otherwise, 0 when the value is not an object.
-  int32_t WalkMembers(IPostedJsonVisitor& visitor, CXError* error);
+  [[nodiscard]] int32_t WalkMembers(IPostedJsonVisitor& visitor, CXError* error);
   // The value as a language value: a text as a wide text, an integer as a 32-bit or
   // 64-bit integer, another number as a real, a boolean as a boolean. False (out
   // emptied) for null, arrays and objects.

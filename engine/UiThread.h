@@ -82,7 +82,7 @@ class IObjectServices : public IComUnknown {  // 0 QueryInterface, 1 AddRef, 2 R
   QZ_OBJ_RESERVED_SLOT(15)
   QZ_OBJ_RESERVED_SLOT(16)
   // 17: creates the window; non-zero on success (the record's window handle is set).
-  virtual int32_t CreateUiWindow(CWindowRequest* request, CXError* error) = 0;
+  [[nodiscard]] virtual int32_t CreateUiWindow(CWindowRequest* request, CXError* error) = 0;
   QZ_OBJ_RESERVED_SLOT(18)
   // 19: the window's thread ends (the window, null when none was made).
   virtual void OnWindowThreadEnd(IUiWindow* window) = 0;
@@ -124,7 +124,8 @@ struct CObjectServicesModule {
 // initialises it and binds its entry points: 1 on success. On failure answers 0 with
 // error 310107 and its context lines in the error object (when one is given); an
 // incompatible version leaves the module loaded in the record (unloaded with it).
-int32_t LoadObjectServicesModule(CObjectServicesModule& module, CXError* error, const std::string& directory);
+[[nodiscard]] int32_t LoadObjectServicesModule(CObjectServicesModule& module, CXError* error,
+                                               const std::string& directory);
 
 // The directory qz240obj is loaded from: the module-directory setting when it is set
 // (absolute), else the directory of this module; empty when neither is known.
@@ -157,7 +158,7 @@ class CUiThread {
   // thread ended before handling it.
   intptr_t SendMessage(uint32_t message, intptr_t wParam, intptr_t lParam);
   // Queues a message without waiting; false when the thread has ended.
-  bool PostMessage(uint32_t message, intptr_t wParam, intptr_t lParam);
+  [[nodiscard]] bool PostMessage(uint32_t message, intptr_t wParam, intptr_t lParam);
   // Waits until the thread has ended, at most the time given; true when it has.
   bool WaitEnded(uint32_t timeoutMs);
   bool HasEnded() const { return m_bEnded.load(); }

@@ -442,7 +442,7 @@ void CAnsiString::AssignAtMost(const char* text, size_t n) {
   size_t length = nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : n;
   if (text == m_psz && length == m_nLength) return;
   std::string copy(text, length);
-  SetBlock(copy.data(), copy.size());
+  RequireCopied(SetBlock(copy.data(), copy.size()));
 }
 
 void CAnsiString::Clear() {
@@ -451,7 +451,7 @@ void CAnsiString::Clear() {
   m_nLength = 0;
 }
 
-void CAnsiString::SetDot() { Assign("."); }
+void CAnsiString::SetDot() { RequireCopied(Assign(".")); }
 
 void CAnsiString::AppendDot() {
   if (IsEmpty()) {
@@ -470,7 +470,7 @@ void CAnsiString::AppendBytes(const char* text, size_t n) {
   }
   std::string joined(View());
   joined.append(text, n);
-  SetBlock(joined.data(), std::strlen(joined.c_str()));
+  RequireCopied(SetBlock(joined.data(), std::strlen(joined.c_str())));
 }
 
 void CAnsiString::Append(const char* text) {
@@ -487,7 +487,7 @@ void CAnsiString::MakeUpper() {
   if (IsEmpty()) return;
   std::string text(View());
   UpperCaseAnsi(text);
-  SetBlock(text.data(), text.size());
+  RequireCopied(SetBlock(text.data(), text.size()));
 }
 
 void CAnsiString::Trim() {
@@ -496,7 +496,7 @@ void CAnsiString::Trim() {
   while (!v.empty() && IsSpace(v.front())) v.remove_prefix(1);
   if (v.size() == m_nLength) return;
   std::string copy(v);
-  SetBlock(copy.data(), copy.size());
+  RequireCopied(SetBlock(copy.data(), copy.size()));
 }
 
 bool CAnsiString::TextEquals(const char* a, const char* b) {
@@ -555,7 +555,7 @@ void CAnsiString::ReplaceAll(const char* search, const char* replacement) {
   if (result.empty()) {
     Clear();
   } else {
-    SetBlock(result.data(), result.size());
+    RequireCopied(SetBlock(result.data(), result.size()));
   }
 }
 

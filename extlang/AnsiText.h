@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -56,7 +57,7 @@ size_t EstimateFormattedLengthV(const char* format, va_list arguments);
 // "I") into their C forms. Wide-text and wide-character conversions ("%S", "%ls",
 // "%C", "%lc") are refused. Answers false (and leaves `out` unchanged) on a refused
 // format or a formatting error.
-bool FormatAnsi(std::string& out, const char* format, va_list arguments);
+[[nodiscard]] bool FormatAnsi(std::string& out, const char* format, va_list arguments);
 
 // Upper-cases a narrow text of the ANSI code page in place (letters of the code-page
 // 1252 repertoire; other characters stay).
@@ -66,30 +67,36 @@ void UpperCaseAnsi(std::string& text);
 // without a bound service, a comparison ignoring case and accents of the same texts.
 bool LooseEquals(const char* a, const char* b);
 
+// For an operation that answers no code: a copy that could not be allocated is thrown
+// as memory the module did not get (the text stays as it was).
+inline void RequireCopied(bool copied) {
+  if (!copied) throw std::bad_alloc();
+}
+
 // Owned narrow text; a null block means the empty text.
 class CAnsiString {
  public:
   CAnsiString() = default;
-  CAnsiString(const char* text) { Assign(text); }  // NOLINT(google-explicit-constructor)
-  CAnsiString(const CAnsiString& other) { Assign(other.m_psz); }
+  CAnsiString(const char* text) { RequireCopied(Assign(text)); }  // NOLINT(google-explicit-constructor)
+  CAnsiString(const CAnsiString& other) { RequireCopied(Assign(other.m_psz)); }
   CAnsiString(CAnsiString&& other) noexcept : m_psz(other.m_psz), m_nLength(other.m_nLength) {
     other.m_psz = nullptr;
     other.m_nLength = 0;
   }
   ~CAnsiString() { Clear(); }
   CAnsiString& operator=(const CAnsiString& other) {
-    Assign(other.m_psz);
+    RequireCopied(Assign(other.m_psz));
     return *this;
   }
   CAnsiString& operator=(CAnsiString&& other) noexcept;
   CAnsiString& operator=(const char* text) {
-    Assign(text);
+    RequireCopied(Assign(text));
     return *this;
   }
 
   // Empty or null clears; the same pointer does nothing. False when the copy could not
   // be allocated: the text is then left as it was.
-  bool Assign(const char* text);
+  [[nodiscard]] bool Assign(const char* text);
   // Exactly n bytes and a NUL (null clears).
   void AssignExactly(const char* text, size_t n);
   // Up to the first NUL within the first n + 1 bytes, or exactly n bytes.
@@ -128,13 +135,13 @@ class CAnsiString {
   // Token n (0-based) between separators; false (out unchanged) with fewer than n separators.
   bool Token(const char* separator, size_t n, CAnsiString& out) const;
   // printf-style formatting (see FormatAnsi); false leaves the text unchanged.
-  bool Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  bool FormatV(const char* format, va_list arguments);
+  [[nodiscard]] bool Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  [[nodiscard]] bool FormatV(const char* format, va_list arguments);
   // The decimal digits at the start, in 64 bits; the first other character stops.
   int64_t ToInt64() const;
 
  private:
-  bool SetBlock(const char* text, size_t n);
+  [[nodiscard]] bool SetBlock(const char* text, size_t n);
   char* m_psz = nullptr;
   size_t m_nLength = 0;
 };

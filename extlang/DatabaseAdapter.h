@@ -61,7 +61,7 @@ class CJTTabAssociation {
   // 1 after removing the name; 0 when absent.
   virtual int32_t Remove(const char* name);
   // Capacity += 5; answers whether the array could be reallocated.
-  virtual bool Grow();
+  [[nodiscard]] virtual bool Grow();
 
   uint32_t Count() const { return m_nCount; }
   uint32_t Capacity() const { return m_nCapacity; }
@@ -95,7 +95,7 @@ class CVJTContext {
   }
 
   // Stores the context and answers its Attach.
-  int32_t AttachContext(IWideDatabaseContext* context);
+  [[nodiscard]] int32_t AttachContext(IWideDatabaseContext* context);
   IWideDatabaseContext* Context() const { return m_pContext; }
 
   // A non-empty name unchanged; an empty (or null) name gives the context's current

@@ -74,7 +74,8 @@ int32_t InitContext(void* context) {
 int32_t AttachDatabase(void* context, void* database) {
   CJTContext* adapter = AdapterOf(context);
   if (!database || !adapter) return 0;
-  adapter->AttachContext(static_cast<IWideDatabaseContext*>(database));
+  static_cast<void>(
+      adapter->AttachContext(static_cast<IWideDatabaseContext*>(database)));  // kept whatever the database answers
   Ctx(context)->m_bInitialised = 1;
   return 1;
 }

@@ -83,10 +83,12 @@ class CFuzzControl final : public CControl, public IAjaxListKind, public IAjaxIt
       result.SetInt(0);
       return;
     }
-    result.SetText(m_sText.c_str());
+    RequireRefOk(result.SetText(m_sText.c_str()));
   }
   int64_t GetRowCount() override { return static_cast<int64_t>(m_tabRows.size()); }
-  void GetRowText(int64_t row, CValue& text) override { text.SetText(m_tabRows[static_cast<size_t>(row)].c_str()); }
+  void GetRowText(int64_t row, CValue& text) override {
+    RequireRefOk(text.SetText(m_tabRows[static_cast<size_t>(row)].c_str()));
+  }
   int32_t GetItemCount() override { return 1; }
   CElement* GetItem(int32_t) override { return this; }
   std::u16string GetImageAddress() override { return m_sText; }
@@ -103,7 +105,9 @@ class CFuzzColumn final : public IAjaxListColumn {
   CElement* GetColumnElement() override { return m_pElement; }
   int32_t GetColumnType() override { return 2; }
   std::u16string GetTitle() override { return m_sTitle; }
-  void GetCellValue(int64_t row, CValue& value) override { value.SetText(cells[static_cast<size_t>(row)].c_str()); }
+  void GetCellValue(int64_t row, CValue& value) override {
+    RequireRefOk(value.SetText(cells[static_cast<size_t>(row)].c_str()));
+  }
 
   CControl* m_pElement;
   std::u16string m_sTitle;

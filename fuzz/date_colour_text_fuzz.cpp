@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char16_t out[kDurationTextChars];
     duration.Format(out);
   }
-  duration.SetFromMaskedText(text, mask);
+  static_cast<void>(duration.SetFromMaskedText(text, mask));
   char16_t out[kDurationTextChars];
   duration.Format(out);
 
@@ -54,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ColourIndexOfText(text, 3);
   char16_t buf[kDateTextChars] = {};
   DateCopy(buf, text);
-  DateAddDays(buf, static_cast<int64_t>(data[0]) - 128);
+  static_cast<void>(DateAddDays(buf, static_cast<int64_t>(data[0]) - 128));
   return 0;
 }

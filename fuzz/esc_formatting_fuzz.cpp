@@ -23,12 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CRefBuffer out;
   StripEscFormattingBytes(bytes, n, options, out);
   std::u16string wide;
-  MultiByteToWide(kCodePage1252, bytes, size_t(n), wide);
+  static_cast<void>(MultiByteToWide(kCodePage1252, bytes, size_t(n), wide));
   StripEscFormatting(wide.c_str(), utf8, options, out);
   CValue value;
   StripEscFormatting(wide.c_str(), utf8, value, options);
   CValue text;
-  text.SetText(wide.c_str());
+  RequireRefOk(text.SetText(wide.c_str()));
   StripEscFormattingFromValue(text, options);
 
   CRefString section;

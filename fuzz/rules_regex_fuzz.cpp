@@ -47,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qz::CScheduledTimeRule rule;
   int code = 0;
   int pos = 0;
-  rule.ParseMonths(Wide(parts[0]), code, pos);
-  rule.ParseDays(Wide(parts[1]), code, pos);
-  rule.ParseWeekdays(Wide(parts[2]), code, pos);
-  rule.ParseHours(Wide(parts[3]), code, pos);
-  rule.ParseMinutes(Wide(parts[4]), code, pos);
+  static_cast<void>(rule.ParseMonths(Wide(parts[0]), code, pos));
+  static_cast<void>(rule.ParseDays(Wide(parts[1]), code, pos));
+  static_cast<void>(rule.ParseWeekdays(Wide(parts[2]), code, pos));
+  static_cast<void>(rule.ParseHours(Wide(parts[3]), code, pos));
+  static_cast<void>(rule.ParseMinutes(Wide(parts[4]), code, pos));
   {
     // Written and read again, each field gives the same bits.
     qz::CScheduledTimeRule again;
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string date = Wide(parts[7]);
   qz::HolidayPatternMatches(Wide(parts[6]), date);
   qz::CHolidayList holidays;
-  holidays.AddPatternLines(Wide(parts[6]), nullptr);
+  static_cast<void>(holidays.AddPatternLines(Wide(parts[6]), nullptr));
   holidays.IsHoliday(date);
 
   // Stacked repetitions make the engine's program grow exponentially (the engine
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stream.Rewind();
     qz::CRegex loaded;
     try {
-      loaded.LoadCompiled(stream, "a+");
+      static_cast<void>(loaded.LoadCompiled(stream, "a+"));
       Check(loaded.m_bCompiled == 0 || loaded.MatchAt("aa", 0) == 2);
     } catch (const qz::CXError&) {
       Check(loaded.m_bCompiled == 0);

@@ -36,13 +36,13 @@ void ReadOne(qz::CSerialStream& s, uint8_t op, int depth) {
     }
     case 3: case 4: case 5: case 6: {
       COwnedString text;
-      s.ReadText(text, op % 16 - 2, op & 0x80 ? kCodePage1252 : kCodePageUtf8);
+      static_cast<void>(s.ReadText(text, op % 16 - 2, op & 0x80 ? kCodePage1252 : kCodePageUtf8));
       break;
     }
-    case 7: s.SkipText(op >> 4); break;
+    case 7: static_cast<void>(s.SkipText(op >> 4)); break;
     case 8: {
       CRefBuffer narrow;
-      s.ReadNarrowText(narrow);
+      static_cast<void>(s.ReadNarrowText(narrow));
       break;
     }
     case 9: {
@@ -52,7 +52,7 @@ void ReadOne(qz::CSerialStream& s, uint8_t op, int depth) {
     }
     case 10: {
       uint32_t version = 0;
-      s.ReadVersionHeader(5, 1, &version);
+      static_cast<void>(s.ReadVersionHeader(5, 1, &version));
       break;
     }
     case 11: {
@@ -75,7 +75,7 @@ void ReadOne(qz::CSerialStream& s, uint8_t op, int depth) {
     }
     case 14: {
       CLanguageTextList list;
-      list.Load(s, nullptr);
+      static_cast<void>(list.Load(s, nullptr));
       break;
     }
     default: {
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qz;
   static const bool configured = [] {
     CCodecSettings::SetMaxPlainSize(1u << 20);
-    CCodecSettings::SetDefaultScramblerKey(u"fuzzing key of thirty-nine characters!!");
+    static_cast<void>(CCodecSettings::SetDefaultScramblerKey(u"fuzzing key of thirty-nine characters!!"));
     return true;
   }();
   (void)configured;

@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (IsValidUtf8(bytes, size) && back != std::string_view(bytes, size)) std::abort();
   if (WideFromUtf8Text(back) != wide) std::abort();
   std::u16string fromCp1252;
-  MultiByteToWide(kCodePage1252, bytes, size, fromCp1252);
+  static_cast<void>(MultiByteToWide(kCodePage1252, bytes, size, fromCp1252));
   std::string toCp1252;
-  WideToMultiByte(kCodePage1252, fromCp1252.data(), fromCp1252.size(), toCp1252);
+  static_cast<void>(WideToMultiByte(kCodePage1252, fromCp1252.data(), fromCp1252.size(), toCp1252));
   if (toCp1252 != std::string(bytes, size)) std::abort();
 
   CRefString text;

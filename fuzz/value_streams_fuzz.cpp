@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CRefBuffer content;
         RequireRefOk(content.Assign(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(n)));
         CValue value;
-        value.SetBinary(content);
+        RequireRefOk(value.SetBinary(content));
         CSerialStream stream(0, 1, 0, 1024, nullptr);
         if (LoadStreamFromBinaryValue(value, stream) == 1) {
           int32_t word = 0;

@@ -90,14 +90,14 @@ void CRowSourceBase::ReadItemValue(CValue& value, const char16_t* item) {
   IHostDataItem* accessor = m_pDataContext->ItemAccessor(file, item);
   ReleaseOnExit<IHostDataItem> release{accessor};
   if (!accessor) {
-    value.SetText(kUnreadableValue);
+    RequireRefOk(value.SetText(kUnreadableValue));
     if (m_pClient) m_pClient->Report(0, errors::kWarnItemUnreadable, {item, file, DataContextErrorText(m_pDataContext)});
     return;
   }
   m_oError.Clear();
   if (accessor->Read(value, 1, 0)) return;
   m_oError.CopyFrom(m_pDataContext->ErrorObject());
-  value.SetText(kUnreadableValue);
+  RequireRefOk(value.SetText(kUnreadableValue));
   if (m_pClient) m_pClient->Report(0, errors::kWarnItemUnreadable, {item, file, m_oError.GetMessage()});
 }
 

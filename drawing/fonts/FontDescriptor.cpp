@@ -218,7 +218,7 @@ void CFontDescriptor::ResolveLogFont(IPaintSurface* surface, LOGFONTW& out) cons
       while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
       if (field.empty()) continue;
       SetFaceName(out, field.data(), int32_t(field.size()));
-      fontObject->SetLogFont(out);
+      static_cast<void>(fontObject->SetLogFont(out));  // the face read back tells
       char16_t selected[kFaceNameSize + 1] = {};
       fontObject->GetFaceName(selected, kFaceNameSize + 1);
       selected[kFaceNameSize] = 0;

@@ -33,11 +33,11 @@ struct CPaintTextMetrics {
 class IPaintFontObject {
  public:
   virtual void Release() = 0;                                 // slot 0
-  virtual int32_t SetLogFont(const LOGFONTW& font) = 0;       // slot 1: 0 when set
+  [[nodiscard]] virtual int32_t SetLogFont(const LOGFONTW& font) = 0;  // slot 1: 0 when set
   // Slot 2: the face really selected (a substitute when the asked face is not
   // installed), terminated within the capacity; answers its length.
   virtual int32_t GetFaceName(char16_t* out, int32_t capacity) = 0;
-  virtual int32_t GetTextMetrics(CPaintTextMetrics& out) = 0;  // slot 3: 0 when filled
+  [[nodiscard]] virtual int32_t GetTextMetrics(CPaintTextMetrics& out) = 0;  // slot 3: 0 when filled
 
  protected:
   ~IPaintFontObject() = default;
@@ -96,10 +96,10 @@ class IPaintImage {
   virtual int32_t GetFormat(int32_t one, int32_t alsoOne) = 0;
   // Slot 27: encodes the image into the buffer with the save options of a format;
   // false on failure.
-  virtual bool Encode(CRefBuffer& out, int32_t saveOptions, int32_t zero) = 0;
+  [[nodiscard]] virtual bool Encode(CRefBuffer& out, int32_t saveOptions, int32_t zero) = 0;
   // Slot 46: loads the image from a file reference with the project's load option;
   // false on failure.
-  virtual bool LoadFromFileReference(int32_t loadOption, CCountedHostObject* reference, int32_t zero) = 0;
+  [[nodiscard]] virtual bool LoadFromFileReference(int32_t loadOption, CCountedHostObject* reference, int32_t zero) = 0;
   // Slot 47: the image's size in pixels (0 × 0 when it holds none).
   virtual void GetSize(int32_t* width, int32_t* height) = 0;
 

@@ -519,7 +519,7 @@ void CAjaxAnswerWriter::WritePropertyValue(int32_t property, const CValue& value
     case kFormatUtf8Text:
       if (value.GetTypeCode() == 19 && IsUtf8Output()) {
         CRefBuffer bytes;
-        const_cast<CValue&>(value).GetBuffer(bytes);
+        static_cast<void>(const_cast<CValue&>(value).GetBuffer(bytes));
         const std::string_view view(bytes.GetText(), static_cast<size_t>(bytes.GetLength()));
         if (platform::IsValidUtf8(view.data(), view.size())) {
           WriteEscapedBytes(view.data(), static_cast<int32_t>(view.size()));
@@ -608,7 +608,7 @@ void CAjaxAnswerWriter::WritePropertyPart(CElement* element, int32_t property,
       }
       case EPart::kVisibility: {
         CValue value;
-        value.SetText(element->IsVisibleSelf() ? u"1" : u"0");
+        RequireRefOk(value.SetText(element->IsVisibleSelf() ? u"1" : u"0"));
         CElement* owner = element->GetOwner();
         CContainerElement* container = owner ? owner->AsContainer() : nullptr;
         const uint32_t options = container ? container->GetOptions() : 0;
@@ -653,14 +653,14 @@ void CAjaxAnswerWriter::WritePropertyPart(CElement* element, int32_t property,
         CValue value;
         element->GetPropertyByNumber(51, value);
         CValue text;
-        text.SetText(u"");
+        RequireRefOk(text.SetText(u""));
         if (!value.IsEmpty() && !CValue::IsEmptyText(value)) {
           const double size = value.GetDouble(0);
           const double whole = std::floor(size);
           const double rounded = size - whole > 0.5 ? whole + 1 : whole;
           if (rounded > 0 && rounded < 1e9) {
             const std::string points = std::to_string(static_cast<int64_t>(rounded)) + "pt";
-            text.SetText(platform::Utf8ToUtf16(points).c_str());
+            RequireRefOk(text.SetText(platform::Utf8ToUtf16(points).c_str()));
           }
         }
         WritePropertyValue(51, text, kFormatText);
@@ -927,7 +927,7 @@ bool CAjaxAnswerWriter::WriteClientPart(CElement* element, int32_t n) {
   if ((answer.nFlags & CQueryAnswer::kNoAnswer) == CQueryAnswer::kNoAnswer) return false;
   if (answer.oResult.GetTypeCode() == 19) {
     CRefBuffer bytes;
-    answer.oResult.GetBuffer(bytes);
+    static_cast<void>(answer.oResult.GetBuffer(bytes));
     Utf8({bytes.GetText(), static_cast<size_t>(bytes.GetLength())});
   } else {
     ValueText(answer.oResult);

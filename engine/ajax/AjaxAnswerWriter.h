@@ -60,13 +60,13 @@ class CAjaxAnswerWriter : public CXmlWriter {
 
   // The whole answer; answers whether any part besides the root element was written.
   // A CXError raised while a part is made passes to the caller.
-  bool WritePageAnswer(const CAccessList& accessList, CPendingListAnswer* pending, const uint8_t* result,
-                       int32_t resultLength);
+  [[nodiscard]] bool WritePageAnswer(const CAccessList& accessList, CPendingListAnswer* pending, const uint8_t* result,
+                                     int32_t resultLength);
   // The sorted, filtered and reordered access list of step 3 (sort, token fields,
   // plane order); the plane list receives the elements written with a plane part.
   std::vector<CAccessList::CEntry> PrepareEntries(const CAccessList& accessList, std::vector<CElement*>& planeList);
-  bool WriteElementParts(const std::vector<CAccessList::CEntry>& entries, CElement* pendingControl,
-                         const std::vector<CElement*>& planeList);
+  [[nodiscard]] bool WriteElementParts(const std::vector<CAccessList::CEntry>& entries, CElement* pendingControl,
+                                       const std::vector<CElement*>& planeList);
   void WritePropertyPart(CElement* element, int32_t property, const std::vector<CElement*>& planeList);
   void WriteWholeElement(CElement* element);
   // "<PROP NUM=...[ name="value"]>" + prefix (raw) + value in the format + "</PROP>".
@@ -91,12 +91,12 @@ class CAjaxAnswerWriter : public CXmlWriter {
 
   // The list part of a pending list answer and the row refresh of a list-like
   // control's whole-element part.
-  bool WriteListAnswer(const CPendingListAnswer& answer);
-  bool WriteRowRefresh(CElement* control);
-  int32_t WriteAjaxTableRefresh(CElement* control);
+  [[nodiscard]] bool WriteListAnswer(const CPendingListAnswer& answer);
+  [[nodiscard]] bool WriteRowRefresh(CElement* control);
+  [[nodiscard]] int32_t WriteAjaxTableRefresh(CElement* control);
   // The list part of the control's current window (the client state of tables passes
   // the rows to the browser with it).
-  bool WriteCurrentListPart(CElement* control);
+  [[nodiscard]] bool WriteCurrentListPart(CElement* control);
 
   // The social bits collected by the parts written so far.
   uint64_t GetSocialBits() const { return m_nSocialBits; }
@@ -169,8 +169,8 @@ class CAjaxAnswerWriter : public CXmlWriter {
     std::vector<std::string> tabImageParameters;
   };
   void WriteColumns(IAjaxListControl& list, CElement* control, CListRowPlan& plan);
-  bool WriteListRow(IAjaxListControl& list, CElement* control, int64_t row, int64_t position, int64_t nextPosition,
-                    int32_t type, const CListRowPlan& plan, int64_t& looperOffset);
+  [[nodiscard]] bool WriteListRow(IAjaxListControl& list, CElement* control, int64_t row, int64_t position,
+                                  int64_t nextPosition, int32_t type, const CListRowPlan& plan, int64_t& looperOffset);
   // The value of one cell (may throw CXError or CXPropNomImplemente).
   void WriteCell(const CRowColumn& column, int64_t row, const CListRowPlan& plan);
   void WriteCellColours(uint32_t text, uint32_t back);

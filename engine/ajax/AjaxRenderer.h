@@ -42,13 +42,14 @@ class IAjaxRenderer {
   virtual uint32_t GetAnswerFlags() = 0;
   // The pieces of the element's code block of that kind (for the row when given);
   // false when the element has no such block.
-  virtual bool RenderCodeBlock(CElement* /*element*/, int32_t /*codeKind*/, const CAjaxRowContext* /*row*/,
-                               std::vector<CCodePiece>& /*pieces*/) {
+  [[nodiscard]] virtual bool RenderCodeBlock(CElement* /*element*/, int32_t /*codeKind*/,
+                                             const CAjaxRowContext* /*row*/, std::vector<CCodePiece>& /*pieces*/) {
     return false;
   }
   // The text of a property value as the request converts it (value format 6); false
   // when it has none.
-  virtual bool FormatPropertyValue(int32_t /*property*/, const CValue& /*value*/, std::u16string& /*text*/) {
+  [[nodiscard]] virtual bool FormatPropertyValue(int32_t /*property*/, const CValue& /*value*/,
+                                                 std::u16string& /*text*/) {
     return false;
   }
   // The JavaScript statements the request collected (UTF-16; empty when none).

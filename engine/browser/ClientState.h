@@ -60,7 +60,7 @@ class CClientState : public virtual CRenderHelperBase {
   virtual int32_t WriteStateMembers(bool /*last*/, CJsObjectWriter& /*writer*/) { return 1; }
   // A value query of the host: 1 answered, 0 for a kind nobody answers (the answer is
   // then empty with the two low flag bits set). Never throws for an unsupported kind.
-  virtual int32_t WriteValue(IValueQuery& descriptor, CHostValueAnswer& answer);
+  [[nodiscard]] virtual int32_t WriteValue(IValueQuery& descriptor, CHostValueAnswer& answer);
   // The event site of the list-like control that repeats the control, with the row as
   // two 32-bit halves in pair; null and (-1, -1) when the control is not repeated.
   virtual IElementSite* GetCurrentRow(int32_t (&pair)[2]);
@@ -77,7 +77,7 @@ class CClientState : public virtual CRenderHelperBase {
 
 // The host's door to WriteValue: nothing thrown inside leaves it (a failure answers
 // the empty value and 0).
-int32_t AnswerValueQuery(CClientState& state, IValueQuery& descriptor, CHostValueAnswer& answer) noexcept;
+[[nodiscard]] int32_t AnswerValueQuery(CClientState& state, IValueQuery& descriptor, CHostValueAnswer& answer) noexcept;
 
 // The 64-bit row of a row pair (low half, high half).
 inline int64_t RowOfPair(const int32_t (&pair)[2]) {

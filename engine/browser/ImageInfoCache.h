@@ -103,15 +103,15 @@ class CImageInfoCache {
   virtual CImageInfoAccessor* CreateAccessor(IImageInfoCaller* caller);
 
   // Opens the handle's alias on first use: true when it is open.
-  bool EnsureOpen(CImageInfoHandle& handle, IImageInfoCaller* caller);
+  [[nodiscard]] bool EnsureOpen(CImageInfoHandle& handle, IImageInfoCaller* caller);
   void CloseForHandle(CImageInfoHandle& handle);
   // The key joins the store's key set (registering the request hook first when the set
   // is empty).
   void AddStoreKey(const uint8_t* key, IImageInfoCaller* caller);
   // Stores a description when the key is in the store's key set and the text is one
   // JSON value; false when nothing was stored.
-  bool WriteEntry(const uint8_t* key, const char* json, int32_t jsonLength, const CDateTime& stamp,
-                  CImageInfoHandle& handle, IImageInfoCaller* caller);
+  [[nodiscard]] bool WriteEntry(const uint8_t* key, const char* json, int32_t jsonLength, const CDateTime& stamp,
+                                CImageInfoHandle& handle, IImageInfoCaller* caller);
   // Reads the description of a key (a narrow text that is one JSON value); refreshes
   // the record's time when it is at least 15 days old. 0 found, 1 not found, 2 error.
   int32_t ReadEntry(const uint8_t* key, CImageInfoHandle& handle, CRefBuffer& json, CXError& error);
@@ -131,8 +131,8 @@ class CImageInfoCache {
   bool HasKey(const uint8_t* key);
 
  private:
-  bool OpenForHandle(CImageInfoHandle& handle, IImageInfoCaller* caller, CXError& error);
-  bool OpenOrCreateFile(IImageInfoDatabase& context, const char16_t* alias, CXError& error);
+  [[nodiscard]] bool OpenForHandle(CImageInfoHandle& handle, IImageInfoCaller* caller, CXError& error);
+  [[nodiscard]] bool OpenOrCreateFile(IImageInfoDatabase& context, const char16_t* alias, CXError& error);
   // Under the lock.
   bool RegisterRequestHookLocked();
   int32_t FindRecord(IImageInfoDatabase& context, CImageInfoHandle& handle, const uint8_t* key, CXError& error);
@@ -188,7 +188,7 @@ class CImageInfoAccessor {
   void Release();
   // Stores the description (UTF-8) of the 20-byte key; false when nothing was stored
   // (key not shown by any page, text not one JSON value, data file not open, error).
-  bool StoreImageInfo(const uint8_t* key, const char* json, IImageInfoCaller* caller);
+  [[nodiscard]] bool StoreImageInfo(const uint8_t* key, const char* json, IImageInfoCaller* caller);
 
  private:
   ~CImageInfoAccessor();

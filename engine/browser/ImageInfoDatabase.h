@@ -48,16 +48,16 @@ class IImageInfoDatabase {
   // 94 with 1 and 0), then prepares the context: operations 68 (error, out word,
   // 0, 0, 0), 96 (out word, "*", 1031, 1020) and 235 (out word, "*", 0x80000), all
   // of which must succeed. False with the context's error in `error`.
-  virtual bool DeclareAndPrepare(const CImageInfoSourceDef& source, CXError& error) = 0;
+  [[nodiscard]] virtual bool DeclareAndPrepare(const CImageInfoSourceDef& source, CXError& error) = 0;
   // Operations 17 (alias, source name, alias, 0) and 26 (alias, file name).
-  virtual bool DeclareAlias(const char16_t* alias, const char16_t* sourceName, const char16_t* fileName,
-                            CXError& error) = 0;
+  [[nodiscard]] virtual bool DeclareAlias(const char16_t* alias, const char16_t* sourceName, const char16_t* fileName,
+                                          CXError& error) = 0;
   // Operation 32: opens the alias's file.
-  virtual bool OpenFile(const char16_t* alias, CXError& error) = 0;
+  [[nodiscard]] virtual bool OpenFile(const char16_t* alias, CXError& error) = 0;
   // Operation 291: setting `code` of the alias (2: folder, 1: name, 89: extension).
   virtual bool GetAliasSetting(const char16_t* alias, int32_t code, CRefString& out) = 0;
   // Operation 427 (empty text, path): creates the alias's file at that path.
-  virtual bool CreateFile(const char16_t* alias, const char16_t* path, CXError& error) = 0;
+  [[nodiscard]] virtual bool CreateFile(const char16_t* alias, const char16_t* path, CXError& error) = 0;
   // The handle of an item of the alias; null when missing.
   virtual IImageInfoItem* GetItem(const char16_t* alias, const char16_t* itemName) = 0;
   virtual void CloseAlias(const char16_t* alias) = 0;
@@ -68,12 +68,12 @@ class IImageInfoDatabase {
   // missing record).
   virtual bool LastResultIsError() = 0;
   // The item's value in the current record; false on failure.
-  virtual bool ReadItem(IImageInfoItem& item, CValue& out) = 0;
-  virtual bool AssignItem(IImageInfoItem& item, const CValue& value) = 0;
+  [[nodiscard]] virtual bool ReadItem(IImageInfoItem& item, CValue& out) = 0;
+  [[nodiscard]] virtual bool AssignItem(IImageInfoItem& item, const CValue& value) = 0;
   // Adds the assigned values as a new record / writes them into the current record
   // (option 128).
-  virtual bool AddRecord(const char16_t* alias) = 0;
-  virtual bool ModifyRecord(const char16_t* alias) = 0;
+  [[nodiscard]] virtual bool AddRecord(const char16_t* alias) = 0;
+  [[nodiscard]] virtual bool ModifyRecord(const char16_t* alias) = 0;
   // The context's last error.
   virtual void GetLastError(CXError& out) = 0;
 

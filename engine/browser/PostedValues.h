@@ -36,16 +36,16 @@ bool GetPostedParameter(const char* name, CXError* error, CRefBuffer& out);
 // The decimal value of the leading digits (with allowMinus, a '-' followed by a
 // digit may come first). False, with out unchanged, for null or empty text, a text
 // that does not start with a digit, and a value outside the 32-bit range.
-bool ParsePostedInteger(const char* text, bool allowMinus, int32_t& out);
+[[nodiscard]] bool ParsePostedInteger(const char* text, bool allowMinus, int32_t& out);
 // The unsigned 64-bit value of the leading digits; false with out = 0 when the text
 // does not start with a digit or the value does not fit in 64 bits.
 bool ParsePostedUInt64(const char* text, uint64_t& out);
 // A posted date: milliseconds since 1970-01-01 00:00 of the wall clock (no time
 // zone). False, with out unchanged, when the text is not such a number or the date
 // falls outside the range of dates.
-bool ParsePostedDate(const char* text, CDateTime& out);
+[[nodiscard]] bool ParsePostedDate(const char* text, CDateTime& out);
 // A posted index: a non-negative integer below count. False otherwise (out unchanged).
-bool ParsePostedIndex(const char* text, int32_t count, int32_t& out);
+[[nodiscard]] bool ParsePostedIndex(const char* text, int32_t count, int32_t& out);
 // True when a number taken from the browser designates an entry of a list of count.
 inline bool IsPostedIndexInRange(int64_t index, int64_t count) { return index >= 0 && index < count; }
 
@@ -62,13 +62,13 @@ bool VisitPipePair(CControlEventHelperBase& helper, const char* text, void* targ
 
 // Parses the text with the host's JSON service; when the value is of the expected
 // kind it hands its content to the target. True when that hand-over answered 1.
-bool ReadPostedJson(const char* text, int32_t expectedKind, IPostedJsonTarget& target, CXError* error);
+[[nodiscard]] bool ReadPostedJson(const char* text, int32_t expectedKind, IPostedJsonTarget& target, CXError* error);
 
 // Comma-separated posted values. SkipToComma moves the cursor past the next ',' (true)
 // or sets it to null (false). TakeUpToComma copies the text up to the next ',' (or the
 // end) into out and moves past the comma, or to null when there is none; it answers
 // whether a comma was found. A null cursor gives an empty out and false.
 bool SkipToComma(const char*& cursor);
-bool TakeUpToComma(const char*& cursor, CRefBuffer& out);
+[[nodiscard]] bool TakeUpToComma(const char*& cursor, CRefBuffer& out);
 
 }  // namespace qz

@@ -17,7 +17,7 @@ class ILanguageCallArguments {
   // The index of the call's last argument, -1 without arguments.
   virtual int32_t LastArgument() = 0;
   // Argument `index` converted to the requested value form.
-  virtual bool ReadArgument(int32_t index, int32_t form, CValue& out) = 0;
+  [[nodiscard]] virtual bool ReadArgument(int32_t index, int32_t form, CValue& out) = 0;
   // Whether the element of the current call belongs to the page.
   virtual bool CallElementIsOnPage(const CElement* page) = 0;
   // The control type code of the argument's element (position 161) when that
@@ -48,7 +48,7 @@ class CArgumentForwarder {
   // indexes up to kLastForwardedArgument.
   virtual int32_t Count();
   // Argument first index + n - 1 (n from 1) in the requested form.
-  virtual bool Read(int32_t n, int32_t form, CValue& out);
+  [[nodiscard]] virtual bool Read(int32_t n, int32_t form, CValue& out);
   virtual void Hook() {}
   virtual bool SharedHook() { return false; }
 

@@ -59,8 +59,8 @@ class IDialogInput {
  public:
   // The type code of the input value (its low 8 bits give the input kind).
   virtual uint32_t GetTypeCode() = 0;
-  virtual bool ReadValue(CValue& out) = 0;
-  virtual bool WriteValue(const CValue& value) = 0;
+  [[nodiscard]] virtual bool ReadValue(CValue& out) = 0;
+  [[nodiscard]] virtual bool WriteValue(const CValue& value) = 0;
 
  protected:
   ~IDialogInput() = default;
@@ -107,7 +107,7 @@ class IHostJsonBuilder {
   virtual IHostJsonBuilder* SetValue(const char16_t* member, const CValue& value) = 0;
   // The language value a member made by SetValue holds now (the called page may have
   // changed it); false when it cannot be read.
-  virtual bool ReadValue(CValue& /*out*/) { return false; }
+  [[nodiscard]] virtual bool ReadValue(CValue& /*out*/) { return false; }
 
  protected:
   ~IHostJsonBuilder() = default;
@@ -119,8 +119,8 @@ class IHostJsonBuilder {
 // with an input, "saisie" {"type": input kind, "libelleOptionnel" (input kind 5
 // only), "valeur": the input's value (only when `valeur` is given, which then
 // receives that member)}. False when the input's value cannot be read.
-bool WriteDialogJson(const CDialogBoxDescription& description, const char16_t* optionalLabel, IHostJsonBuilder& json,
-                     IHostJsonBuilder** valeur);
+[[nodiscard]] bool WriteDialogJson(const CDialogBoxDescription& description, const char16_t* optionalLabel,
+                                   IHostJsonBuilder& json, IHostJsonBuilder** valeur);
 
 // ---- Running a built-in page call ----
 

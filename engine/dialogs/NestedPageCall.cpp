@@ -87,7 +87,7 @@ int64_t ShowDialogBox(IDialogCallSite& site, CDialogBoxDescription& description)
       RunBuiltInPageCall(site.GetRunner(call), DialogBoxEntries(), kDialogBoxCallName, kDialogBoxCallName, answered);
   if (answered && description.input != nullptr && call.GetValeur() != nullptr) {
     CValue value;
-    if (call.GetValeur()->ReadValue(value)) description.input->WriteValue(value);
+    if (call.GetValeur()->ReadValue(value)) static_cast<void>(description.input->WriteValue(value));
   }
   return answer;
 }

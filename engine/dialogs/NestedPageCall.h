@@ -41,7 +41,7 @@ class INestedCallPage {
 // count.
 class IPageParameterPusher {
  public:
-  virtual int32_t PushParameters(IHostLanguageContext& context) = 0;
+  [[nodiscard]] virtual int32_t PushParameters(IHostLanguageContext& context) = 0;
 
  protected:
   ~IPageParameterPusher() = default;
@@ -125,7 +125,7 @@ class CMessageBoxCall final : public CTitledPageCall {
  public:
   CMessageBoxCall(IDialogCallSite& site, const char16_t* message, int32_t type, int32_t kind);
   // Title and message as texts (243), type and kind as integers (150): 4.
-  int32_t PushParameters(IHostLanguageContext& context) override;
+  [[nodiscard]] int32_t PushParameters(IHostLanguageContext& context) override;
   int32_t GetKind() const { return m_nKind; }
 
  private:
@@ -138,7 +138,7 @@ class CDialogBoxCall final : public CTitledPageCall {
  public:
   CDialogBoxCall(IDialogCallSite& site, CDialogBoxDescription& description);
   // The dialog JSON, pushed as one value (54): 1.
-  int32_t PushParameters(IHostLanguageContext& context) override;
+  [[nodiscard]] int32_t PushParameters(IHostLanguageContext& context) override;
   IHostJsonBuilder* GetValeur() const { return m_pValeur; }
 
  private:

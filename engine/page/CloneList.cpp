@@ -198,7 +198,7 @@ int32_t CPage::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
     case kPageQueryGroups: {
       CRefString text;
       if (WriteJsonQuery(kind, text)) {
-        answer.oResult.SetString(text);
+        RequireRefOk(answer.oResult.SetString(text));
       } else {
         answer.SetNoAnswer();
       }

@@ -277,9 +277,9 @@ class CPage : public CVisualElement,
   // --- JSON exchange with the browser ---
   // The JSON texts of host queries 41 (host-attached list), 42 (secured properties)
   // and 47 (control groups); false for other queries.
-  bool WriteJsonQuery(int32_t query, CRefString& text) { return m_oJson.WriteQuery(query, text); }
+  [[nodiscard]] bool WriteJsonQuery(int32_t query, CRefString& text) { return m_oJson.WriteQuery(query, text); }
   // Applies a posted JSON text: 1 for an empty text, else whether the walk succeeded.
-  int32_t ApplyPostedJson(const char* text, CValue* value, CXError* error) {
+  [[nodiscard]] int32_t ApplyPostedJson(const char* text, CValue* value, CXError* error) {
     return m_oJson.ApplyPosted(text, value, error);
   }
 
@@ -293,7 +293,7 @@ class CPage : public CVisualElement,
   // --- Lifecycle ---
   void Open(const CPageOpenContext* openContext);
   void RunLoadEvents(void* context, bool skipFill);
-  bool FillElementsFromBindings();
+  [[nodiscard]] bool FillElementsFromBindings();
   // False when the closing event refused or a close is under way.
   bool Close(void* context, int32_t info, int32_t reason);
   const CValue& GetReturnValue() const { return m_oReturnValue; }
@@ -326,10 +326,10 @@ class CPage : public CVisualElement,
   // written (null: the answer is sent through the web-server service). Answers 1 when
   // something was written. Whatever happens, the state is 0 afterwards and the access
   // list and the pending list answer are released; a CXError passes to the caller.
-  int32_t WriteRequestAnswer(int32_t escape, const void* result, void* request, void* output);
+  [[nodiscard]] int32_t WriteRequestAnswer(int32_t escape, const void* result, void* request, void* output);
   // The page-site form of a browser procedure call: the answer around the body, in
   // UTF-8, into `answer`; false when the page tracks nothing.
-  bool WriteRequestAnswer(const uint8_t* body, int32_t length, CRefBuffer& answer) override;
+  [[nodiscard]] bool WriteRequestAnswer(const uint8_t* body, int32_t length, CRefBuffer& answer) override;
   // What the answer writer takes of the page: format, generation, mode, variables.
   void FillAjaxPageInfo(struct CAjaxPageInfo& info);
   // The page is the root of its planes: its controls ask it whether they are shown,
@@ -464,7 +464,7 @@ class CPage : public CVisualElement,
   int32_t GetUnicodeOption() override { return m_oContextHolder.GetTextWidth(); }
   uint32_t GetMemoryFootprint(int32_t unused) override;
   int32_t VisitChildren(CElementVisitHelper& helper, int32_t context) override;
-  int32_t ResolveBinding(CXError* error) override;
+  [[nodiscard]] int32_t ResolveBinding(CXError* error) override;
   int32_t AfterCreate() override;
   // Kinds of the tree walk the page's VisitChildren reads: the control groups are
   // visited, internal page contents and templates are not passed over.
@@ -522,14 +522,14 @@ class CPage : public CVisualElement,
   // The control group object of a registered name (kept by the page); null when the
   // name is not registered.
   CControlGroup* GetGroupObject(const char16_t* name);
-  int32_t ApplyGroupBindingText(const char16_t* name, const char16_t* text, CXError* error) override;
+  [[nodiscard]] int32_t ApplyGroupBindingText(const char16_t* name, const char16_t* text, CXError* error) override;
   int32_t GetGroupMemberCount(const char16_t* group) override;
   CElement* GetGroupMember(const char16_t* group, int32_t i) override;
   void ApplyGroupPendingValues(const char16_t* name, int32_t flags);
 
   // Bound values: each control whose binding name matches; false at the first failure.
-  bool ReadBoundValues(const char16_t* name, CXError* error);
-  bool WriteBoundValues(const char16_t* name, CXError* error);
+  [[nodiscard]] bool ReadBoundValues(const char16_t* name, CXError* error);
+  [[nodiscard]] bool WriteBoundValues(const char16_t* name, CXError* error);
 
   // The link record: the primary record, else the fallback (flag bit 10 set).
   void SetLinkRecord(const CLinkRecord* primary, const CLinkRecord* fallback);

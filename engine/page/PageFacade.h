@@ -62,7 +62,7 @@ class CPageFacade : public CControlFacade {
 
   virtual void SaveToBuffer(CByteBuffer* output);                                       // 1
   // Restores the page in place from a saved state; 0 when it could not be read.
-  virtual int32_t RestoreFromBuffer(const CByteBuffer* buffer, void* context);          // 2
+  [[nodiscard]] virtual int32_t RestoreFromBuffer(const CByteBuffer* buffer, void* context);  // 2
   virtual void SetStyleWord(int32_t word);                                              // 3
   // 4: a control facade operation.
   virtual int32_t SetOption(int32_t bit, int32_t on);                                   // 5
@@ -80,7 +80,7 @@ class CPageFacade : public CControlFacade {
   virtual int32_t GetHostWord();                                                        // 16
   virtual int32_t Close();                                                              // 17
   virtual CUrlParts* GetTarget();                                                       // 18
-  virtual int32_t ApplyPostedJson(const char* text, CValue* value, CXError* error);     // 19
+  [[nodiscard]] virtual int32_t ApplyPostedJson(const char* text, CValue* value, CXError* error);  // 19
   virtual void SetFrameList(const char16_t* text);                                      // 20
   virtual const char16_t* GetFrameList();                                               // 21
   virtual void SetPlaneOption0(int32_t on);                                             // 22
@@ -89,10 +89,10 @@ class CPageFacade : public CControlFacade {
   // proxies included; null when none.
   virtual CElementFacade* FindElementFacade(const char* name);                          // 24
   virtual uint8_t RunOpening(CXError* context);                                         // 25
-  virtual int32_t RunLoadEvents(CXError* error);                                        // 26
+  [[nodiscard]] virtual int32_t RunLoadEvents(CXError* error);                          // 26
   virtual const char16_t* GetParamName();                                               // 27
   virtual const char16_t* GetParamValue();                                              // 28
-  virtual int32_t ReadBoundValues(const char16_t* name, CXError* error);                // 29
+  [[nodiscard]] virtual int32_t ReadBoundValues(const char16_t* name, CXError* error);  // 29
   virtual CElementFacade* FindTableFacade(const char16_t* text);                        // 30
   virtual void SetHostTextB(const char16_t* text);                                      // 31
   virtual const char16_t* GetHostTextB();                                               // 32
@@ -108,7 +108,7 @@ class CPageFacade : public CControlFacade {
   virtual const char16_t* GetVirtualPath();                                             // 42
   virtual int32_t PrepareOutputPasses(int32_t ignored, int32_t a, int32_t b);           // 43
   virtual void BeginRequestTracking();                                                  // 44
-  virtual int32_t WriteRequestAnswer(void* request, void* output);                      // 45
+  [[nodiscard]] virtual int32_t WriteRequestAnswer(void* request, void* output);        // 45
   virtual void EndRequestTracking();                                                    // 46
   virtual void NoOp47() {}                                                              // 47
   virtual void* GetImageSet();                                                          // 48

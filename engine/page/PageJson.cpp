@@ -135,7 +135,7 @@ void WriteElementSecuredProperties(CElement& element, CJsObjectWriter& writer, b
         if (value.IsEmpty() || value.IsNull()) continue;
         const uint8_t code = value.GetTypeCode();
         CRefString converted;
-        CValue::CopyAsString(value, 0, nullptr, converted);
+        static_cast<void>(CValue::CopyAsString(value, 0, nullptr, converted));
         // The whole text, NUL characters included (the writer escapes them): a text
         // is empty only when it holds nothing at all, not when it starts with a NUL.
         if (converted.GetText()) text.assign(converted.GetText(), static_cast<size_t>(converted.GetLength()));
@@ -145,7 +145,7 @@ void WriteElementSecuredProperties(CElement& element, CJsObjectWriter& writer, b
         break;
       }
       case SecuredComparison::kSmallInt:
-        value.GetSmallInt(number);
+        static_cast<void>(value.GetSmallInt(number));
         if (number == row.nDefault) continue;
         break;
       case SecuredComparison::kBoolean:

@@ -20,9 +20,9 @@ class CPageJsonExchange {
 
   // The JSON texts of host queries 41 (host-attached list), 42 (secured properties)
   // and 47 (control groups); false for other queries.
-  bool WriteQuery(int32_t query, CRefString& text);
+  [[nodiscard]] bool WriteQuery(int32_t query, CRefString& text);
   // Applies a posted JSON text: 1 for an empty text, else whether the walk succeeded.
-  int32_t ApplyPosted(const char* text, CValue* value, CXError* error);
+  [[nodiscard]] int32_t ApplyPosted(const char* text, CValue* value, CXError* error);
 
  private:
   CPage& m_page;

@@ -32,7 +32,7 @@ constexpr uint32_t kPageNameComparison = kStrIgnoreCase | kStrIgnoreAccents;
 
 std::u16string PageValueText(const CValue& value) {
   CRefString text;
-  if (!value.IsEmpty()) CValue::CopyAsString(value, 0, nullptr, text);
+  if (!value.IsEmpty()) static_cast<void>(CValue::CopyAsString(value, 0, nullptr, text));
   return std::u16string(text.GetText(), static_cast<size_t>(text.GetLength()));
 }
 
@@ -117,17 +117,17 @@ void CPage::GetProperty11(CValue& result) {
 }
 
 void CPage::SetProperty17(const CValue& value) { TextOfProperty(17) = PageValueText(value); }
-void CPage::GetProperty17(CValue& result) { result.SetText(TextOfProperty(17).c_str()); }
+void CPage::GetProperty17(CValue& result) { RequireRefOk(result.SetText(TextOfProperty(17).c_str())); }
 void CPage::SetProperty22(const CValue& value) { TextOfProperty(22) = PageValueText(value); }
-void CPage::GetProperty22(CValue& result) { result.SetText(TextOfProperty(22).c_str()); }
+void CPage::GetProperty22(CValue& result) { RequireRefOk(result.SetText(TextOfProperty(22).c_str())); }
 void CPage::SetProperty59(const CValue& value) { TextOfProperty(59) = PageValueText(value); }
-void CPage::GetProperty59(CValue& result) { result.SetText(TextOfProperty(59).c_str()); }
+void CPage::GetProperty59(CValue& result) { RequireRefOk(result.SetText(TextOfProperty(59).c_str())); }
 void CPage::SetProperty60(const CValue& value) { TextOfProperty(60) = PageValueText(value); }
-void CPage::GetProperty60(CValue& result) { result.SetText(TextOfProperty(60).c_str()); }
+void CPage::GetProperty60(CValue& result) { RequireRefOk(result.SetText(TextOfProperty(60).c_str())); }
 void CPage::SetProperty85(const CValue& value) { TextOfProperty(85) = PageValueText(value); }
-void CPage::GetProperty85(CValue& result) { result.SetText(TextOfProperty(85).c_str()); }
+void CPage::GetProperty85(CValue& result) { RequireRefOk(result.SetText(TextOfProperty(85).c_str())); }
 void CPage::SetProperty86(const CValue& value) { TextOfProperty(86) = PageValueText(value); }
-void CPage::GetProperty86(CValue& result) { result.SetText(TextOfProperty(86).c_str()); }
+void CPage::GetProperty86(CValue& result) { RequireRefOk(result.SetText(TextOfProperty(86).c_str())); }
 
 void CPage::SetProperty23(const CValue& value) {
   std::u16string text = PageValueText(value);
@@ -146,13 +146,13 @@ void CPage::SetProperty23(const CValue& value) {
 
 void CPage::GetProperty23(CValue& result) {
   if (m_nPageFlags & kFlagPositiveParam) {
-    result.SetText(m_oSettings.m_sParamValue.c_str());
+    RequireRefOk(result.SetText(m_oSettings.m_sParamValue.c_str()));
   } else {
-    result.SetText((u"-" + m_oSettings.m_sParamValue).c_str());
+    RequireRefOk(result.SetText((u"-" + m_oSettings.m_sParamValue).c_str()));
   }
 }
 
-void CPage::GetProperty33(CValue& result) { result.SetText(m_oGroups.Names().c_str()); }
+void CPage::GetProperty33(CValue& result) { RequireRefOk(result.SetText(m_oGroups.Names().c_str())); }
 
 void CPage::SetProperty61(const CValue& value) { m_oReturnValue.Assign(value); }
 void CPage::GetProperty61(CValue& result) { result.Assign(m_oReturnValue); }
@@ -379,7 +379,7 @@ void CPage::ApplyGroupPendingValues(const char16_t* name, int32_t flags) {
   std::vector<CElement*> members;
   CollectGroupMembers(name, members);
   for (CElement* member : members) {
-    if (CControl* control = member->AsControl()) control->ApplyPendingValueGuarded(flags);
+    if (CControl* control = member->AsControl()) static_cast<void>(control->ApplyPendingValueGuarded(flags));
   }
 }
 

@@ -158,7 +158,7 @@ CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::ve
     IHostLanguageContext* context = request.pContext;
     CXError error;
     if (context && IsAjaxRequest(nullptr) && !context->IsPageCallRunning()) {
-      PushPostedParameters(*context, page.GetUniqueId(), 0, error);
+      static_cast<void>(PushPostedParameters(*context, page.GetUniqueId(), 0, error));  // a failure is in error
     }
     if (!ErrorAllowsOpening(error)) throw _CXErrorModule31(error);
     // The parameters a language call gives the page go to its context before its

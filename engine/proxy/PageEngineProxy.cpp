@@ -280,7 +280,7 @@ int32_t CPageEngineProxy::GetHtmlIdentifier(CValue* value, IHostLanguageContext*
         if (error) error->SetError(errors::kErrEmptyIdentifier);
         return 0;
       }
-      value->SetText(copy.c_str());
+      RequireRefOk(value->SetText(copy.c_str()));
       return 1;
     }
     if (!hasOwner) return 1;
@@ -309,7 +309,7 @@ int32_t CPageEngineProxy::GetHtmlIdentifier(CValue* value, IHostLanguageContext*
     CRefString memberPart(member.c_str());
     if (ownerPart.GetLength() > 0) MapIdentifierPart(memberPart);
     RequireRefOk(ownerPart.AppendString(memberPart));
-    value->SetText(ownerPart.GetText());
+    RequireRefOk(value->SetText(ownerPart.GetText()));
     return 1;
   });
 }

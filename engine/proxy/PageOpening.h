@@ -230,13 +230,14 @@ inline constexpr int32_t kMaxPostedParameters = 256;
 class IPostedFieldReader {
  public:
   // Whether the field was posted; its value text in `value`.
-  virtual bool ReadField(const char16_t* name, CRefString& value, CXError* error) = 0;
+  [[nodiscard]] virtual bool ReadField(const char16_t* name, CRefString& value, CXError* error) = 0;
 
  protected:
   ~IPostedFieldReader() = default;
 };
-int32_t PushPostedParameters(IHostLanguageContext& context, uint64_t pageId, int32_t count, CXError& error,
-                             IPostedFieldReader* reader = nullptr, CRequestHolder* holder = nullptr);
+[[nodiscard]] int32_t PushPostedParameters(IHostLanguageContext& context, uint64_t pageId, int32_t count,
+                                           CXError& error, IPostedFieldReader* reader = nullptr,
+                                           CRequestHolder* holder = nullptr);
 
 // ---- page-context scope ----
 

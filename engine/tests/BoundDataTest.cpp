@@ -30,7 +30,7 @@ using standin::data::Field;
 std::u16string TextOfValue(const CValue& value) {
   CValue copy(value);
   CRefString text;
-  CValue::ConvertToString(copy, text);
+  static_cast<void>(CValue::ConvertToString(copy, text));
   return text.GetText();
 }
 
@@ -92,7 +92,7 @@ class BoundDataTest : public EngineFixture {
   CTestControl* Bound(const char16_t* name, const char16_t* binding) {
     CTestControl* control = AddTestControl(m_page, name);
     CValue text;
-    text.SetText(binding);
+    RequireRefOk(text.SetText(binding));
     control->SetPropertyByNumber(20, text, 0);
     return control;
   }
@@ -119,7 +119,7 @@ TEST_F(BoundDataTest, ControlsLoadAndStoreItemsOfTheManagersDataContext) {
   EXPECT_EQ(Loaded(name), u"Bob");
 
   // Stored back into the record buffer, then into the file.
-  name->m_value.SetText(u"Robert");
+  RequireRefOk(name->m_value.SetText(u"Robert"));
   CXError error;
   EXPECT_EQ(name->WriteBoundValue(&error), 1);
   ASSERT_TRUE(m_data.Modify(u"CUSTOMER"));
@@ -165,7 +165,7 @@ TEST_F(BoundDataTest, LinkLevelsLookUpTheDisplayedValueAndFallBackToMarkers) {
 
   // A binding with link levels is never written back.
   Customer(1);
-  city->m_value.SetText(u"Lyon");
+  RequireRefOk(city->m_value.SetText(u"Lyon"));
   CXError error;
   EXPECT_EQ(city->WriteBoundValue(&error), 1);
   EXPECT_EQ(m_data.Buffer(u"CUSTOMER")[2].bytes, "PAR");
@@ -188,7 +188,7 @@ TEST_F(BoundDataTest, RenamedSourceAndBadTexts) {
 
   // A text that does not parse: 310075 from the binding property, nothing bound.
   CValue bad;
-  bad.SetText(u"NODOT");
+  RequireRefOk(bad.SetText(u"NODOT"));
   try {
     name->SetPropertyByNumber(20, bad, 0);
     ADD_FAILURE() << "no error";
@@ -273,7 +273,7 @@ TEST_F(BoundDataTest, AppointmentAttributesTravelToAndFromTheSource) {
   for (const auto& d : dates) {
     CTestAppointment empty;
     CValue date;
-    date.SetText(d.text);
+    RequireRefOk(date.SetText(d.text));
     WriteToAppointment(empty, 3, date);
     EXPECT_EQ(empty.attributes.count(3), d.taken ? 1u : 0u) << (&d - dates);
   }
@@ -281,10 +281,10 @@ TEST_F(BoundDataTest, AppointmentAttributesTravelToAndFromTheSource) {
   WriteToAppointment(numbers, 4, CValue::CValueFromInt(5));
   EXPECT_EQ(numbers.attributes[4].GetTypeCode(), CValue::CValueFromInt(5).GetTypeCode());
 
-  appointment.attributes[100].SetText(u"Roberta");
+  RequireRefOk(appointment.attributes[100].SetText(u"Roberta"));
   appointment.attributes[2].SetInt(1);
-  appointment.attributes[0].SetText(u"Paris");
-  appointment.attributes[1].SetText(u"Other");
+  RequireRefOk(appointment.attributes[0].SetText(u"Paris"));
+  RequireRefOk(appointment.attributes[1].SetText(u"Other"));
   CXError error;
   EXPECT_TRUE(list.StoreAppointmentToSource(organizer, appointment, &m_data, &error));
   ASSERT_TRUE(m_data.Modify(u"CUSTOMER"));
@@ -296,7 +296,7 @@ TEST_F(BoundDataTest, AppointmentAttributesTravelToAndFromTheSource) {
   EXPECT_EQ(record[3].integer, 1);
 
   // A label that names no city: 310164, nothing written.
-  appointment.attributes[0].SetText(u"Atlantis");
+  RequireRefOk(appointment.attributes[0].SetText(u"Atlantis"));
   EXPECT_FALSE(list.StoreAppointmentToSource(organizer, appointment, &m_data, &error));
   EXPECT_EQ(error.GetId(), errors::kErrAttributeLink);
   EXPECT_EQ(m_data.Buffer(u"CUSTOMER")[2].bytes, "PAR");

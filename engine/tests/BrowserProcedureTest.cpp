@@ -130,19 +130,19 @@ TEST_F(BrowserProcedureTest, AnswerContentTypeByValueKind) {
   };
   const Case cases[] = {
       {"nothing", [](CValue&, const CRefBuffer&) {}, false, "text/plain; charset=ISO-8859-1", "", ""},
-      {"wide text", [](CValue& v, const CRefBuffer&) { v.SetText(u"caf\u00e9"); }, false,
+      {"wide text", [](CValue& v, const CRefBuffer&) { RequireRefOk(v.SetText(u"caf\u00e9")); }, false,
        "text/plain; charset=ISO-8859-1", "caf\xE9", ""},
-      {"wide text in host mode 4", [](CValue& v, const CRefBuffer&) { v.SetText(u"caf\u00e9"); }, true,
+      {"wide text in host mode 4", [](CValue& v, const CRefBuffer&) { RequireRefOk(v.SetText(u"caf\u00e9")); }, true,
        "text/plain; charset=utf-8", "caf\xC3\xA9", ""},
-      {"8-bit text", [](CValue& v, const CRefBuffer&) { v.SetBufferFromText("caf\xE9"); }, false,
+      {"8-bit text", [](CValue& v, const CRefBuffer&) { RequireRefOk(v.SetBufferFromText("caf\xE9")); }, false,
        "text/plain; charset=ISO-8859-1", "caf\xE9", ""},
       {"number", [](CValue& v, const CRefBuffer&) { v = CValue::CValueFromInt(-7); }, false,
        "text/plain; charset=ISO-8859-1", "-7", ""},
-      {"binary", [](CValue& v, const CRefBuffer& b) { v.SetBinary(b); }, false, "application/octet-stream",
-       std::string("\x01\x00\xFF", 3), ""},
-      {"XML on one line", [](CValue& v, const CRefBuffer&) { v.SetText(u"<a x=\"1\"/>"); }, false, "text/xml",
-       "<a x=\"1\"/>", "<a x=\"1\"/>"},
-      {"XML with a line break", [](CValue& v, const CRefBuffer&) { v.SetText(u"<a>\n</a>"); }, false,
+      {"binary", [](CValue& v, const CRefBuffer& b) { RequireRefOk(v.SetBinary(b)); }, false,
+       "application/octet-stream", std::string("\x01\x00\xFF", 3), ""},
+      {"XML on one line", [](CValue& v, const CRefBuffer&) { RequireRefOk(v.SetText(u"<a x=\"1\"/>")); }, false,
+       "text/xml", "<a x=\"1\"/>", "<a x=\"1\"/>"},
+      {"XML with a line break", [](CValue& v, const CRefBuffer&) { RequireRefOk(v.SetText(u"<a>\n</a>")); }, false,
        "text/plain; charset=ISO-8859-1", "<a>\n</a>", ""},
   };
   for (const Case& c : cases) {
@@ -184,7 +184,7 @@ TEST_F(BrowserProcedureTest, NoAnswerUnlessTheHostRanItInMode1) {
                         Case{"call state 14", true, 1, 14}}) {
     SCOPED_TRACE(c.what);
     CProcedureCall call;
-    call.result.SetText(u"x");
+    RequireRefOk(call.result.SetText(u"x"));
     call.ran = c.ran;
     call.answer.mode = c.mode;
     call.callState = c.callState;
@@ -205,7 +205,7 @@ TEST_F(BrowserProcedureTest, AjaxAnswerThroughThePageWriter) {
   CProcedureCall call;
   call.flags = 1;
   call.parameters = {"first", "second"};
-  call.result.SetText(u"ok");
+  RequireRefOk(call.result.SetText(u"ok"));
   control->AnswerBrowserProcedureCall(call);
   EXPECT_EQ(call.pushed.size(), 2u);
   EXPECT_EQ(page.log, (std::vector<std::string>{"clear", "track 2"}));
@@ -229,7 +229,7 @@ TEST_F(BrowserProcedureTest, AjaxAnswerThroughThePageWriter) {
   page.failWriting = true;
   CProcedureCall failing;
   failing.flags = 1;
-  failing.result.SetText(u"b");
+  RequireRefOk(failing.result.SetText(u"b"));
   control->AnswerBrowserProcedureCall(failing);
   EXPECT_EQ(failing.answer.errors, (std::vector<int32_t>{310011}));
   answers = Answers();

@@ -110,7 +110,7 @@ TEST_F(EventCodeTest, BrowserCodeTextIsCutFromThePagesCodeBuffer) {
   CValue caption;
   button->GetCaption(caption, false);
   CRefString read;
-  CValue::CopyAsString(caption, 0, nullptr, read);
+  static_cast<void>(CValue::CopyAsString(caption, 0, nullptr, read));
   EXPECT_EQ(std::u16string(read.GetText()), u"alert('\u00E9t\u00E9');");
 }
 

@@ -140,7 +140,7 @@ TEST_F(Languages, CssImageTexts) {
   CEnginePage* page = AddPage(u"Page");
   CValue empty;
   CValue text;
-  text.SetText(u"img/logo.png");
+  RequireRefOk(text.SetText(u"img/logo.png"));
   struct Case {
     const CValue* value;
     bool css;
@@ -167,7 +167,7 @@ TEST_F(Languages, CssImageTextsStayInsideTheirString) {
   CEnginePage* page = AddPage(u"Page");
   const auto css = [page](const char16_t* text, bool cssFlag = true) {
     CValue value;
-    value.SetText(text);
+    RequireRefOk(value.SetText(text));
     CRefString out;
     GetCssImage(page, value, cssFlag, out);
     return Text(out);
@@ -180,7 +180,7 @@ TEST_F(Languages, CssImageTextsStayInsideTheirString) {
   CRefBuffer bytes;
   RequireRefOk(bytes.Assign("abc", 3));
   CValue binary;
-  binary.SetBinary(bytes);
+  RequireRefOk(binary.SetBinary(bytes));
   CRefString out;
   GetCssImage(page, binary, true, out);
   EXPECT_EQ(Text(out), u"url('data:image/png;base64,YWJj')");

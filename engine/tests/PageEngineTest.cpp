@@ -128,7 +128,7 @@ TEST_F(PageEngine, PropertiesByNumberAndByName) {
   EXPECT_EQ(FindPropertyByName("imagefond"), -1);  // mode 0 compares exactly
 
   CValue name;
-  name.SetText(u"Autre");
+  RequireRefOk(name.SetText(u"Autre"));
   EXPECT_EQ(main->SetPropertyByNumber(facade, 0, name), 1);
   EXPECT_EQ(std::u16string(edit->GetName()), u"Autre");
   EXPECT_EQ(main->SetPropertyByNumber(facade, 97, name), 0);  // no slot: refused, no throw

@@ -24,7 +24,7 @@ class CRecordingJsonVisitor final : public IPostedJsonVisitor {
     CValue read;
     if (value.ReadValue(read)) {
       CRefString text;
-      CValue::CopyAsString(read, 0, nullptr, text);
+      static_cast<void>(CValue::CopyAsString(read, 0, nullptr, text));
       line += ":" + std::to_string(read.GetTypeCode()) + ":" + platform::Utf16ToUtf8(text.GetText());
     }
     seen.push_back(line);
@@ -83,8 +83,9 @@ TEST_F(PostedJsonFixture, BadTextsParseToNothing) {
 TEST_F(PostedJsonFixture, WhatAVisitorThrowsWaitsForTheHostsWalkToReturn) {
   CRecordingJsonVisitor visitor;
   visitor.throwAt = u"inner";
-  EXPECT_THROW(ReadPostedJson(R"({"outer":{"inner":1},"next":2})", kHostJsonObject, visitor, nullptr),
-               std::bad_alloc);
+  EXPECT_THROW(
+      static_cast<void>(ReadPostedJson(R"({"outer":{"inner":1},"next":2})", kHostJsonObject, visitor, nullptr)),
+      std::bad_alloc);
   EXPECT_EQ(visitor.seen, (std::vector<std::string>{"outer=1"}));
   // The walk ended at the failure: the host never visited "next" (one walk of each
   // object, both stopped).

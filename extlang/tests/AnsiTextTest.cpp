@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "extlang/AnsiText.h"
 #include "extlang/ModuleFrame.h"
+#include "foundation/testing/FailingNew.h"
 
 namespace qz::le {
 namespace {
@@ -102,6 +105,32 @@ TEST_F(AnsiTextTest, AssignAndAppend) {
   EXPECT_STREQ(appended.Concat("z"), "xyz");
   CAnsiString copy = appended;
   EXPECT_NE(copy.Text(), appended.Text());
+}
+
+// The operations that answer nothing throw a copy they could not allocate, and the
+// text stays as it was: never a silently kept or emptied text.
+TEST_F(AnsiTextTest, RefusedCopiesAreThrownAndKeepTheText) {
+  const std::vector<std::function<void(CAnsiString&)>> changes = {
+      [](CAnsiString& s) { s = "a longer text"; },
+      [](CAnsiString& s) { s = CAnsiString("copied"); },
+      [](CAnsiString& s) { s.Append(" more"); },
+      [](CAnsiString& s) { s.MakeUpper(); },
+      [](CAnsiString& s) { s.ReplaceAll("old", "newer"); },
+      [](CAnsiString& s) { s.SetDot(); },
+  };
+  for (size_t i = 0; i < changes.size(); ++i) {
+    CAnsiString s("old text");
+    bool thrown = false;
+    qz::test::FailNthAllocation(1);
+    try {
+      changes[i](s);
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
+    EXPECT_TRUE(qz::test::DisarmAllocationFailure()) << "change " << i;
+    EXPECT_TRUE(thrown) << "change " << i;
+    EXPECT_STREQ(s.Text(), "old text") << "change " << i;
+  }
 }
 
 TEST_F(AnsiTextTest, TrimUpperAndSubstrings) {

@@ -53,8 +53,8 @@ class CLanguageTextList {
   // per entry the language number and the text in the code page of the
   // language's character set (the language service, when given, names that
   // set). Answer 1, or 0 on any failure.
-  int32_t Save(CSerialStream& stream) const;
-  int32_t Load(CSerialStream& stream, ILanguageService* languages);
+  [[nodiscard]] int32_t Save(CSerialStream& stream) const;
+  [[nodiscard]] int32_t Load(CSerialStream& stream, ILanguageService* languages);
 
  protected:
   COwnedPtrArray<CLanguageText>& Entries() { return entries_; }

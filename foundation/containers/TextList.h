@@ -13,24 +13,24 @@ class CTextList {
 
   // Slot 1: capacity raised to at least n (new slots zeroed); false when
   // memory runs out.
-  virtual bool Reserve(int32_t n);
+  [[nodiscard]] virtual bool Reserve(int32_t n);
   // Slot 2: capacity raised by n.
-  virtual bool GrowBy(int32_t n);
+  [[nodiscard]] virtual bool GrowBy(int32_t n);
   // Slot 3: capacity raised by the growth step.
-  virtual bool Grow();
+  [[nodiscard]] virtual bool Grow();
   // Slot 4: frees every text; count 0 (the item array stays).
   virtual void FreeAll();
 
   // Drops every text and the item array, then makes n empty slots (count 0).
-  bool Init(int32_t n);
+  [[nodiscard]] bool Init(int32_t n);
   // Capacity raised to n plus the growth step (new slots zeroed).
-  bool GrowTo(int32_t n);
+  [[nodiscard]] bool GrowTo(int32_t n);
   // Frees every text; count 0 (the item array stays).
   void Clear() { FreeAll(); }
 
   // Adds a malloc'd copy of n characters (-1: zero-terminated); false when
   // memory runs out.
-  bool Add(const char16_t* text, int32_t n = -1);
+  [[nodiscard]] bool Add(const char16_t* text, int32_t n = -1);
   // Empties the list, then adds every piece of the text cut at the separator.
   // An empty text leaves the list empty. Answers 1, or 0 when adding fails.
   int Split(const char16_t* text, const char16_t* separator);

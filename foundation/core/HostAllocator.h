@@ -21,10 +21,10 @@ class IHostAllocator {
   // Slot 4: makes a block with room for `bytes` data bytes plus two terminating zero
   // bytes and stores its data pointer into *holder. Header: flags 0, count 1,
   // capacity >= bytes, length 0. Answers 0, kAllocOutOfMemory or another code.
-  virtual int32_t Allocate(void** holder, uint32_t bytes, int32_t hint) = 0;
+  [[nodiscard]] virtual int32_t Allocate(void** holder, uint32_t bytes, int32_t hint) = 0;
   // Slot 5: grows the only-referenced block of *holder to a capacity >= bytes,
   // keeping flags, count, length and data; *holder may change.
-  virtual int32_t Reallocate(void** holder, uint32_t bytes, int32_t hint) = 0;
+  [[nodiscard]] virtual int32_t Reallocate(void** holder, uint32_t bytes, int32_t hint) = 0;
 
  protected:
   ~IHostAllocator() = default;

@@ -63,16 +63,16 @@ inline void Release(void* data) {
 // Allocates a fresh block of `bytes` into *holder (which must be null or is
 // overwritten without release). Allocator answer 100 throws std::bad_alloc;
 // other answers are returned.
-int32_t Allocate(void** holder, uint32_t bytes, int32_t hint);
+[[nodiscard]] int32_t Allocate(void** holder, uint32_t bytes, int32_t hint);
 // Grows the unique block of *holder to at least `bytes`.
-int32_t Reallocate(void** holder, uint32_t bytes, int32_t hint);
+[[nodiscard]] int32_t Reallocate(void** holder, uint32_t bytes, int32_t hint);
 
 // ReserveUnique in bytes (unit = bytes per character, for the limit check).
 // A copy on write builds the new block first; on any failure the holder keeps
 // its old block and text.
-int32_t ReserveUnique(void** holder, uint64_t bytes, uint32_t unit);
+[[nodiscard]] int32_t ReserveUnique(void** holder, uint64_t bytes, uint32_t unit);
 // Reserve: a fresh block when the holder is empty, else ReserveUnique.
-int32_t Reserve(void** holder, uint64_t bytes, uint32_t unit);
+[[nodiscard]] int32_t Reserve(void** holder, uint64_t bytes, uint32_t unit);
 
 // Sets the length and writes the two terminating zero bytes.
 void SetLength(void* data, uint32_t bytes);

@@ -46,17 +46,17 @@ struct Ops {
 
   static void SetLen(Char* data, uint32_t n) { refblock::SetLength(data, n * kUnit); }
 
-  static int32_t ReserveUnique(Char*& data, int64_t n) {
+  [[nodiscard]] static int32_t ReserveUnique(Char*& data, int64_t n) {
     if (n < 0) n = 0;
     return refblock::ReserveUnique(Holder(data), static_cast<uint64_t>(n) * kUnit, kUnit);
   }
-  static int32_t Reserve(Char*& data, int64_t n) {
+  [[nodiscard]] static int32_t Reserve(Char*& data, int64_t n) {
     if (n < 0) n = 0;
     return refblock::Reserve(Holder(data), static_cast<uint64_t>(n) * kUnit, kUnit);
   }
 
   // A fresh block holding n units of text (n > 0), flags 0.
-  static int32_t MakeBlock(Char** out, const Char* text, size_t n, int32_t hint) {
+  [[nodiscard]] static int32_t MakeBlock(Char** out, const Char* text, size_t n, int32_t hint) {
     void* fresh = nullptr;
     int32_t answer = refblock::Allocate(&fresh, static_cast<uint32_t>(n * kUnit), hint);
     if (answer != kRefOk) return answer;
@@ -66,7 +66,7 @@ struct Ops {
     return kRefOk;
   }
 
-  static int32_t Assign(Char*& data, const Char* text, int64_t n, int32_t hint = 0) {
+  [[nodiscard]] static int32_t Assign(Char*& data, const Char* text, int64_t n, int32_t hint = 0) {
     if (n == -1) n = static_cast<int64_t>(Measure(text));
     if (n <= 0 || text == nullptr) {
       Release(data);
@@ -96,7 +96,7 @@ struct Ops {
     return kRefOk;
   }
 
-  static int32_t Append(Char*& data, const Char* text, int64_t n) {
+  [[nodiscard]] static int32_t Append(Char*& data, const Char* text, int64_t n) {
     if (n == -1) n = static_cast<int64_t>(Measure(text));
     if (n <= 0 || text == nullptr) return kRefOk;
     if (data == nullptr) return Assign(data, text, n);
@@ -114,7 +114,7 @@ struct Ops {
     return kRefOk;
   }
 
-  static int32_t Prepend(Char*& data, const Char* text, int64_t n) {
+  [[nodiscard]] static int32_t Prepend(Char*& data, const Char* text, int64_t n) {
     if (n == -1) n = static_cast<int64_t>(Measure(text));
     if (n <= 0 || text == nullptr) return kRefOk;
     if (data == nullptr) return Assign(data, text, n);
@@ -152,7 +152,7 @@ struct Ops {
     return joined;
   }
 
-  static int32_t Concat(Char*& data, std::initializer_list<const Char*> texts) {
+  [[nodiscard]] static int32_t Concat(Char*& data, std::initializer_list<const Char*> texts) {
     uint64_t total = 0;
     bool overlaps = false;
     if (!MeasurePieces(texts, total, overlaps, data)) return kRefTooLong;
@@ -185,7 +185,7 @@ struct Ops {
     return kRefOk;
   }
 
-  static int32_t AppendTexts(Char*& data, std::initializer_list<const Char*> texts) {
+  [[nodiscard]] static int32_t AppendTexts(Char*& data, std::initializer_list<const Char*> texts) {
     uint64_t total = 0;
     bool overlaps = false;
     if (!MeasurePieces(texts, total, overlaps, data)) return kRefTooLong;
@@ -210,7 +210,7 @@ struct Ops {
   }
 
   // AppendString / AppendBuffer.
-  static int32_t AppendShared(Char*& data, Char* other) {
+  [[nodiscard]] static int32_t AppendShared(Char*& data, Char* other) {
     if (other == nullptr) return kRefOk;
     if (data == nullptr) {
       refblock::AddRef(other);
@@ -235,7 +235,7 @@ struct Ops {
     return answer;
   }
 
-  static int32_t Truncate(Char*& data, int64_t n) {
+  [[nodiscard]] static int32_t Truncate(Char*& data, int64_t n) {
     if (data == nullptr || n < 0 || n >= Length(data)) return kRefOk;
     if (n == 0) {
       Release(data);
@@ -250,7 +250,7 @@ struct Ops {
     return kRefOk;
   }
 
-  static int32_t SetLength(Char*& data, int64_t n) {
+  [[nodiscard]] static int32_t SetLength(Char*& data, int64_t n) {
     if (n < 0 || static_cast<uint64_t>(n) > kRefMaxUnits) return kRefTooLong;
     if (n == 0) {
       Release(data);
@@ -264,7 +264,7 @@ struct Ops {
     return kRefOk;
   }
 
-  static int32_t Share(Char*& data, Char* other) {
+  static int32_t Share(Char*& data, Char* other) {  // never fails: answers kRefOk
     if (other == data) return kRefOk;
     if (other) refblock::AddRef(other);
     Release(data);

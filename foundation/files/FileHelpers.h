@@ -40,19 +40,19 @@ struct CFileStatusRecord {
 
 bool DeletePath(const char16_t* path);
 // Copies existingName to newName, replacing it; 28125.
-bool CopyPath(const char16_t* newName, const char16_t* existingName, CXError* error);
+[[nodiscard]] bool CopyPath(const char16_t* newName, const char16_t* existingName, CXError* error);
 // The attributes can be read; reports as GetAttributes.
 bool PathExists(const char16_t* path, CXError* error);
 bool FileExists(const char16_t* path);
 bool DirectoryExists(const char16_t* path);
 // GetFileAttributesW; 28130 with the attributes and the path.
-bool GetAttributes(const char16_t* path, uint32_t* attributes, uint32_t* systemError, CXError* error);
+[[nodiscard]] bool GetAttributes(const char16_t* path, uint32_t* attributes, uint32_t* systemError, CXError* error);
 // The path must exist, then StatPath; 28128.
-bool GetFileStatus(const char16_t* path, CFileStatusRecord* record, CXError* error);
-bool StatPath(const char16_t* path, CFileStatusRecord* record);
+[[nodiscard]] bool GetFileStatus(const char16_t* path, CFileStatusRecord* record, CXError* error);
+[[nodiscard]] bool StatPath(const char16_t* path, CFileStatusRecord* record);
 // The current directory into a buffer of 261 characters; true for a length of
 // 1 to 260; 28307.
-bool GetCurrentFolder(char16_t* buffer, CXError* error);
+[[nodiscard]] bool GetCurrentFolder(char16_t* buffer, CXError* error);
 // The drive type of the path's root (a drive, a share, or in the Linux form the
 // file system holding the path).
 uint32_t GetDriveKind(const char16_t* path);
@@ -66,23 +66,23 @@ bool IsRemotePath(const char16_t* path);
 bool IsRelativePath(const char16_t* path);
 // Append "\" unless empty or already ending with it. The buffer form has room for
 // capacity characters with the terminator; false when the separator does not fit.
-int32_t AddTrailingBackslash(CRefString& path);
-bool AddTrailingBackslashW(char16_t* buffer, int32_t capacity);
+[[nodiscard]] int32_t AddTrailingBackslash(CRefString& path);
+[[nodiscard]] bool AddTrailingBackslashW(char16_t* buffer, int32_t capacity);
 // Removes every trailing "\" and "/".
 void RemoveTrailingSeparators(char16_t* text);
 // The position of the last "." after the last separator, else the end of the text.
 int32_t FindExtension(const char16_t* text);
 // Splits a path of under 261 characters into drive + directory and name +
 // extension (buffers of 261 characters); false for a longer path.
-bool SplitDirAndFileName(const char16_t* path, char16_t* folder, char16_t* name);
+[[nodiscard]] bool SplitDirAndFileName(const char16_t* path, char16_t* folder, char16_t* name);
 // Win32 file time to the local year, month, day, hour, minute, second, millisecond
 // under the module's time-zone rules.
-bool FileTimeToLocalParts(uint64_t fileTime, uint16_t parts[7]);
+[[nodiscard]] bool FileTimeToLocalParts(uint64_t fileTime, uint16_t parts[7]);
 // Reads the whole file into the buffer; failures are the file stream's reports.
-bool ReadWholeFile(CByteBuffer& buffer, const char16_t* path, CXError* error = nullptr);
+[[nodiscard]] bool ReadWholeFile(CByteBuffer& buffer, const char16_t* path, CXError* error = nullptr);
 // Appends text to the text in buffer (capacity characters with the terminator);
 // false, buffer unchanged, when it does not fit.
-bool AppendWideText(char16_t* buffer, int32_t capacity, const char16_t* text);
+[[nodiscard]] bool AppendWideText(char16_t* buffer, int32_t capacity, const char16_t* text);
 
 // The report of a failed helper into error (see above).
 void ReportFileFailure(CXError* error, uint32_t systemError, int32_t message, const char16_t* path,

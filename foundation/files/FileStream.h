@@ -29,23 +29,23 @@ class CFileStream : public IXStream {
   CFileStream() = default;
   ~CFileStream() override;
 
-  int32_t Open(const char16_t* path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags,
-               int32_t* created) override;
+  [[nodiscard]] int32_t Open(const char16_t* path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags,
+                             int32_t* created) override;
   int32_t Close() override;
-  int32_t Reopen(uint32_t access, uint32_t share, uint32_t creation, uint32_t flags) override;
-  int32_t Write(const void* data, uint32_t count, uint32_t* written) override;
-  int32_t WriteAt(uint64_t offset, const void* data, uint32_t count, uint32_t* written) override;
-  int32_t Read(void* buffer, uint32_t count, uint32_t* read) override;
-  int32_t ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* read) override;
-  int32_t Seek(int64_t offset, uint32_t origin) override;
+  [[nodiscard]] int32_t Reopen(uint32_t access, uint32_t share, uint32_t creation, uint32_t flags) override;
+  [[nodiscard]] int32_t Write(const void* data, uint32_t count, uint32_t* written) override;
+  [[nodiscard]] int32_t WriteAt(uint64_t offset, const void* data, uint32_t count, uint32_t* written) override;
+  [[nodiscard]] int32_t Read(void* buffer, uint32_t count, uint32_t* read) override;
+  [[nodiscard]] int32_t ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* read) override;
+  [[nodiscard]] int32_t Seek(int64_t offset, uint32_t origin) override;
   uint64_t GetSize() override;
   uint64_t SeekToEnd() override;
-  int32_t Flush() override;
-  int32_t SetEnd(int64_t offset, uint32_t origin) override;
-  int32_t ExtendBy(uint64_t count) override;
-  int32_t LockRangeReported(uint64_t offset, uint64_t count) override;
+  [[nodiscard]] int32_t Flush() override;
+  [[nodiscard]] int32_t SetEnd(int64_t offset, uint32_t origin) override;
+  [[nodiscard]] int32_t ExtendBy(uint64_t count) override;
+  [[nodiscard]] int32_t LockRangeReported(uint64_t offset, uint64_t count) override;
   int32_t UnlockRangeReported(uint64_t offset, uint64_t count) override;
-  int32_t LockRange(uint64_t offset, uint64_t count) override;
+  [[nodiscard]] int32_t LockRange(uint64_t offset, uint64_t count) override;
   int32_t UnlockRange(uint64_t offset, uint64_t count) override;
   const char16_t* GetPath() const override { return m_path.GetText(); }
   uint64_t GetPosition() const override { return m_position; }
@@ -53,15 +53,15 @@ class CFileStream : public IXStream {
   void SetPath(const char16_t* path) override;
   uint32_t GetAccess() const override { return m_access; }
   int32_t GetPathFromHandle(char16_t* out) override;
-  int32_t LockWhole(int32_t lock, int32_t exclusive) override;
-  int32_t Preallocate(uint64_t size) override;
+  [[nodiscard]] int32_t LockWhole(int32_t lock, int32_t exclusive) override;
+  [[nodiscard]] int32_t Preallocate(uint64_t size) override;
   IXStream* Self() override { return this; }
 
   // Copies count bytes from offset into a new file at path (replaced when it
   // exists); a failed copy closes and deletes the new file.
-  int32_t SaveRange(const char16_t* path, uint64_t offset, uint64_t count);
+  [[nodiscard]] int32_t SaveRange(const char16_t* path, uint64_t offset, uint64_t count);
   // Appends count bytes of the file at path, from offset, to the end of this file.
-  int32_t LoadRange(const char16_t* path, uint64_t offset, uint64_t count);
+  [[nodiscard]] int32_t LoadRange(const char16_t* path, uint64_t offset, uint64_t count);
 
   platform::FileHandle GetHandle() const { return m_handle; }
 

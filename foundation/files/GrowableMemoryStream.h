@@ -27,38 +27,38 @@ class CGrowableMemoryStream : public IXStream {
 
   // Access 0x80000000, 0xC0000000 or 0x40000000. Creation 2 starts an owned empty
   // block (freeing an owned one); creation 3 opens the attached block.
-  int32_t Open(const char16_t* path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags,
-               int32_t* created) override;
+  [[nodiscard]] int32_t Open(const char16_t* path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags,
+                             int32_t* created) override;
   int32_t Close() override;
-  int32_t Reopen(uint32_t, uint32_t, uint32_t, uint32_t) override { return 1; }
+  [[nodiscard]] int32_t Reopen(uint32_t, uint32_t, uint32_t, uint32_t) override { return 1; }
   // Past the end an owned block grows; an attached block takes what fits when
   // `written` is given, else the write answers 0.
-  int32_t Write(const void* data, uint32_t count, uint32_t* written) override;
-  int32_t WriteAt(uint64_t offset, const void* data, uint32_t count, uint32_t* written) override;
-  int32_t Read(void* buffer, uint32_t count, uint32_t* read) override;
-  int32_t ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* read) override;
+  [[nodiscard]] int32_t Write(const void* data, uint32_t count, uint32_t* written) override;
+  [[nodiscard]] int32_t WriteAt(uint64_t offset, const void* data, uint32_t count, uint32_t* written) override;
+  [[nodiscard]] int32_t Read(void* buffer, uint32_t count, uint32_t* read) override;
+  [[nodiscard]] int32_t ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* read) override;
   // Origin 2: an offset of 0 or below is added to the size, a positive one taken
   // from it. Beyond the size answers 0 unless kFlagSeekGrows grows an owned block
   // (with zeros).
-  int32_t Seek(int64_t offset, uint32_t origin) override;
+  [[nodiscard]] int32_t Seek(int64_t offset, uint32_t origin) override;
   uint64_t GetSize() override { return m_size; }
   uint64_t SeekToEnd() override;
-  int32_t Flush() override { return 1; }
-  int32_t SetEnd(int64_t, uint32_t) override { return 1; }
-  int32_t ExtendBy(uint64_t) override { return 1; }
+  [[nodiscard]] int32_t Flush() override { return 1; }
+  [[nodiscard]] int32_t SetEnd(int64_t, uint32_t) override { return 1; }
+  [[nodiscard]] int32_t ExtendBy(uint64_t) override { return 1; }
   const char16_t* GetPath() const override { return m_path ? m_path : u""; }
   uint64_t GetPosition() const override { return static_cast<uint64_t>(m_current - m_start); }
   bool IsOpen() const override { return m_state == kOpenOwned || m_state == kOpenAttached; }
   uint32_t GetAccess() const override;
 
   // Only when not open: frees an owned block and takes the given one (not owned).
-  int32_t AttachBuffer(uint8_t* block, uint64_t size);
+  [[nodiscard]] int32_t AttachBuffer(uint8_t* block, uint64_t size);
   uint8_t* GetBuffer() const { return m_start; }
   // Frees an owned block (start, current and size become 0).
   void FreeOwnBuffer();
   // Reallocates the owned block to size (relative: size added to the current
   // size); 0 frees it. New room reads as zeros.
-  int32_t ResizeBuffer(uint64_t size, bool relative);
+  [[nodiscard]] int32_t ResizeBuffer(uint64_t size, bool relative);
   void SetSeekGrows(bool on);
   uint8_t GetState() const { return m_state; }
   uint8_t GetFlags() const { return m_flags; }
@@ -68,7 +68,7 @@ class CGrowableMemoryStream : public IXStream {
 
  private:
   // Sets the owned block's size to n, keeping the position's offset (clamped).
-  bool GrowOwned(uint64_t n);
+  [[nodiscard]] bool GrowOwned(uint64_t n);
 
   uint8_t m_state = kClosed;
   uint8_t m_flags = 0;

@@ -15,9 +15,9 @@ class IMemoryContentProvider {
   virtual ~IMemoryContentProvider() = default;
   // The content named by the two texts: a block allocated with malloc, which the
   // stream frees, and its size. False when there is no such content.
-  virtual bool Load(const char16_t* text1, const char16_t* text2, uint8_t** block, uint64_t* size) = 0;
+  [[nodiscard]] virtual bool Load(const char16_t* text1, const char16_t* text2, uint8_t** block, uint64_t* size) = 0;
   // Stores data as the content named by the two texts.
-  virtual bool Store(const char16_t* text1, const char16_t* text2, const void* data, uint64_t size) = 0;
+  [[nodiscard]] virtual bool Store(const char16_t* text1, const char16_t* text2, const void* data, uint64_t size) = 0;
 };
 
 class CMemoryStream : public IXStream {
@@ -27,22 +27,22 @@ class CMemoryStream : public IXStream {
   ~CMemoryStream() override;
 
   // Only creation 3 (open existing) is accepted; an open stream answers 0.
-  int32_t Open(const char16_t* path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags,
-               int32_t* created) override;
+  [[nodiscard]] int32_t Open(const char16_t* path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags,
+                             int32_t* created) override;
   int32_t Close() override;
-  int32_t Reopen(uint32_t, uint32_t, uint32_t, uint32_t) override { return 1; }
-  int32_t Write(const void* data, uint32_t count, uint32_t* written) override;
+  [[nodiscard]] int32_t Reopen(uint32_t, uint32_t, uint32_t, uint32_t) override { return 1; }
+  [[nodiscard]] int32_t Write(const void* data, uint32_t count, uint32_t* written) override;
   // Only at offset 0 with the position at 0.
-  int32_t WriteAt(uint64_t offset, const void* data, uint32_t count, uint32_t* written) override;
-  int32_t Read(void* buffer, uint32_t count, uint32_t* read) override;
-  int32_t ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* read) override;
+  [[nodiscard]] int32_t WriteAt(uint64_t offset, const void* data, uint32_t count, uint32_t* written) override;
+  [[nodiscard]] int32_t Read(void* buffer, uint32_t count, uint32_t* read) override;
+  [[nodiscard]] int32_t ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* read) override;
   // Open for reading only; a resulting offset at or beyond the size answers 0.
-  int32_t Seek(int64_t offset, uint32_t origin) override;
+  [[nodiscard]] int32_t Seek(int64_t offset, uint32_t origin) override;
   uint64_t GetSize() override { return m_size; }
   uint64_t SeekToEnd() override;
-  int32_t Flush() override { return 1; }
-  int32_t SetEnd(int64_t, uint32_t) override { return 1; }
-  int32_t ExtendBy(uint64_t) override { return 1; }
+  [[nodiscard]] int32_t Flush() override { return 1; }
+  [[nodiscard]] int32_t SetEnd(int64_t, uint32_t) override { return 1; }
+  [[nodiscard]] int32_t ExtendBy(uint64_t) override { return 1; }
   const char16_t* GetPath() const override { return m_path ? m_path : u""; }
   uint64_t GetPosition() const override { return static_cast<uint64_t>(m_current - m_start); }
   bool IsOpen() const override { return m_open != 0; }

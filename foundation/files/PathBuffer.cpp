@@ -22,7 +22,7 @@ bool IsPathSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 CPathBuffer::CPathBuffer(const char16_t* text) {
   m_inline[0] = 0;
-  Assign(text, -1);
+  RequireRefOk(Assign(text, -1));
 }
 
 CPathBuffer::CPathBuffer(const CPathBuffer& other) : m_long(other.m_long) {

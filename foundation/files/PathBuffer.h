@@ -26,24 +26,24 @@ class CPathBuffer {
 
   // Nothing when text is this buffer's own text (a count then truncates it); null
   // or "" clears; n = -1 measures.
-  int32_t Assign(const char16_t* text, int32_t n = -1);
+  [[nodiscard]] int32_t Assign(const char16_t* text, int32_t n = -1);
   void Clear() noexcept;
   // Appends a text, which may lie inside this buffer's own text.
-  int32_t Append(const char16_t* text);
+  [[nodiscard]] int32_t Append(const char16_t* text);
   // Appends "\" unless the path is empty or ends with "\" or "/".
-  int32_t AddSeparator();
+  [[nodiscard]] int32_t AddSeparator();
   // folder + separator + name (its leading separator dropped after a folder) +
   // "." + extension (no dot added when the extension starts with one).
-  int32_t Compose(const char16_t* folder, const char16_t* name, const char16_t* extension);
+  [[nodiscard]] int32_t Compose(const char16_t* folder, const char16_t* name, const char16_t* extension);
   // Length n: the text is cut, or (beyond its length) extended with zeros; a path
   // of more than 260 characters moves into the shared string, a shorter one inline.
-  int32_t SetLength(int32_t n);
+  [[nodiscard]] int32_t SetLength(int32_t n);
   // Cut at n (nothing when n is not below the length).
-  int32_t Truncate(int32_t n);
+  [[nodiscard]] int32_t Truncate(int32_t n);
   // The full path of `path` (which may be this buffer's own text); "\\?\" in front
   // of a result longer than 260 characters. False (path unchanged) when the system
   // cannot make it; the system error tells why.
-  bool MakeFullPath(const char16_t* path);
+  [[nodiscard]] bool MakeFullPath(const char16_t* path);
   // Releases the shared string.
   void ReleaseLong() noexcept { m_long.Empty(); }
 
@@ -61,6 +61,6 @@ class CPathBuffer {
 };
 
 // An empty string becomes "\\?\"; any other gets "\\?\" in front.
-int32_t AddLongPathPrefix(CRefString& path);
+[[nodiscard]] int32_t AddLongPathPrefix(CRefString& path);
 
 }  // namespace qz

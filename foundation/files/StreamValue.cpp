@@ -16,7 +16,7 @@ bool ReadStreamIntoValue(IXStream& stream, CValue& value) {
     if (!stream.ReadAt(0, buffer.GetBuffer(), static_cast<uint32_t>(n), &read) || read != static_cast<uint32_t>(n))
       return false;
   }
-  value.SetBinary(buffer);
+  RequireRefOk(value.SetBinary(buffer));
   return true;
 }
 

@@ -32,32 +32,35 @@ class IXStream : public CQZUnknown {
   IXStream();
   ~IXStream() override;  // slot 0; slot 1 is Release
 
-  virtual int32_t Open(const char16_t* path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags,
-                       int32_t* created) = 0;                                            // slot 2
+  [[nodiscard]] virtual int32_t Open(const char16_t* path, uint32_t access, uint32_t share, uint32_t creation,
+                                     uint32_t flags,
+                                     int32_t* created) = 0;                              // slot 2
   virtual int32_t Close() = 0;                                                           // slot 3
-  virtual int32_t Reopen(uint32_t access, uint32_t share, uint32_t creation, uint32_t flags) = 0;  // slot 4
-  virtual int32_t Write(const void* data, uint32_t count, uint32_t* written) = 0;        // slot 5
-  virtual int32_t WriteAt(uint64_t offset, const void* data, uint32_t count, uint32_t* written) = 0;  // slot 6
+  [[nodiscard]] virtual int32_t Reopen(uint32_t access, uint32_t share, uint32_t creation,
+                                       uint32_t flags) = 0;                                      // slot 4
+  [[nodiscard]] virtual int32_t Write(const void* data, uint32_t count, uint32_t* written) = 0;  // slot 5
+  [[nodiscard]] virtual int32_t WriteAt(uint64_t offset, const void* data, uint32_t count,
+                                        uint32_t* written) = 0;  // slot 6
   // Without `read` the whole count is required (an exact read).
-  virtual int32_t Read(void* buffer, uint32_t count, uint32_t* read) = 0;                // slot 7
-  virtual int32_t ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* read) = 0;  // slot 8
-  virtual int32_t Seek(int64_t offset, uint32_t origin) = 0;                             // slot 9
+  [[nodiscard]] virtual int32_t Read(void* buffer, uint32_t count, uint32_t* read) = 0;                     // slot 7
+  [[nodiscard]] virtual int32_t ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* read) = 0;  // slot 8
+  [[nodiscard]] virtual int32_t Seek(int64_t offset, uint32_t origin) = 0;                                  // slot 9
   // The size, kStreamInvalidSize on failure.
   virtual uint64_t GetSize() = 0;                                                        // slot 10
   // The new position (the size), kStreamInvalidSize on failure.
   virtual uint64_t SeekToEnd() = 0;                                                      // slot 11
-  virtual int32_t Flush() = 0;                                                           // slot 12
+  [[nodiscard]] virtual int32_t Flush() = 0;                                             // slot 12
   // origin 0 from the start, 1 from the end; any other answers 0.
-  virtual int32_t SetEnd(int64_t offset, uint32_t origin) = 0;                           // slot 13
+  [[nodiscard]] virtual int32_t SetEnd(int64_t offset, uint32_t origin) = 0;  // slot 13
   // Grows the stream by count zero bytes.
-  virtual int32_t ExtendBy(uint64_t count) = 0;                                          // slot 14
+  [[nodiscard]] virtual int32_t ExtendBy(uint64_t count) = 0;  // slot 14
 
   // Slots 15 to 18: formatted writes (Format.h directives); the whole result is
   // written (UTF-16 bytes for the wide forms).
-  int32_t WriteFormatted(const char16_t* format, ...);
-  int32_t WriteFormattedNarrow(const char* format, ...);
-  virtual int32_t WriteFormattedV(const char16_t* format, va_list args);                 // slot 17
-  virtual int32_t WriteFormattedNarrowV(const char* format, va_list args);               // slot 18
+  [[nodiscard]] int32_t WriteFormatted(const char16_t* format, ...);
+  [[nodiscard]] int32_t WriteFormattedNarrow(const char* format, ...);
+  [[nodiscard]] virtual int32_t WriteFormattedV(const char16_t* format, va_list args);    // slot 17
+  [[nodiscard]] virtual int32_t WriteFormattedNarrowV(const char* format, va_list args);  // slot 18
 
   // Slots 19 and 20: the next line (ended by CR LF, a lone CR or a lone LF; with
   // kReadLineCrLfOnly only by CR LF) into buffer, capacity counting the terminator.
@@ -67,11 +70,11 @@ class IXStream : public CQZUnknown {
   virtual int32_t ReadLine(char16_t* buffer, int32_t capacity, bool* truncated, uint32_t flags);
   virtual int32_t ReadLine(char* buffer, int32_t capacity, bool* truncated, uint32_t flags);
   // Slot 21: copies count bytes (negative: to the end) to the target at its position.
-  virtual int32_t CopyTo(IXStream* target, int64_t count);
+  [[nodiscard]] virtual int32_t CopyTo(IXStream* target, int64_t count);
   // Slots 22 to 25: byte-range locks (the first two report 28145 / 28146).
-  virtual int32_t LockRangeReported(uint64_t offset, uint64_t count);
+  [[nodiscard]] virtual int32_t LockRangeReported(uint64_t offset, uint64_t count);
   virtual int32_t UnlockRangeReported(uint64_t offset, uint64_t count);
-  virtual int32_t LockRange(uint64_t offset, uint64_t count);
+  [[nodiscard]] virtual int32_t LockRange(uint64_t offset, uint64_t count);
   virtual int32_t UnlockRange(uint64_t offset, uint64_t count);
   virtual const char16_t* GetPath() const = 0;                                          // slot 26
   virtual uint64_t GetPosition() const = 0;                                              // slot 27
@@ -84,9 +87,9 @@ class IXStream : public CQZUnknown {
   virtual int32_t GetPathFromHandle(char16_t* out);
   // Slot 34: lock (1) or unlock (0) the file's first byte (shared) or two bytes
   // (exclusive), waiting until granted.
-  virtual int32_t LockWhole(int32_t lock, int32_t exclusive);
+  [[nodiscard]] virtual int32_t LockWhole(int32_t lock, int32_t exclusive);
   // Slot 36: sets the size, the new room reading as zeros.
-  virtual int32_t Preallocate(uint64_t size);
+  [[nodiscard]] virtual int32_t Preallocate(uint64_t size);
   // Slot 37: the file stream answers itself, the memory streams null.
   virtual IXStream* Self() { return nullptr; }
 

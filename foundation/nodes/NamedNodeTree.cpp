@@ -431,7 +431,7 @@ CNamedNode* CNamedNodeTree::LoadNode(CSerialStream& stream, CNamedNode* parent, 
 }
 
 CNamedNode* CNamedNodeTree::FindByName(const char16_t* name, int32_t language) {
-  if (m_index.Count() == 0) Load(language);
+  if (m_index.Count() == 0) static_cast<void>(Load(language));  // a tree that cannot load finds nothing
   void* found = nullptr;
   if (name == nullptr || !m_index.Find(name, &found)) return nullptr;
   return static_cast<ChainHead*>(found)->first;

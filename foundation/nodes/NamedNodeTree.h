@@ -73,12 +73,12 @@ class CNamedNode {
   virtual void SetSecondText(const char16_t* text) { m_secondText.Set(text); }                // 12
   // Slot 13: writes the node's data in the new form (texts asked with the
   // language).
-  virtual bool Save(CSerialStream& stream, int32_t language);
+  [[nodiscard]] virtual bool Save(CSerialStream& stream, int32_t language);
   // Slot 14: reads the node's data; version 4251 is the old form. False when a
   // text cannot be read; truncated or forged counts raise 310011.
-  virtual bool Load(CSerialStream& stream, int32_t version, int32_t language);
+  [[nodiscard]] virtual bool Load(CSerialStream& stream, int32_t version, int32_t language);
   // Slot 15: the old form (name, first text, second text).
-  virtual bool LoadOld(CSerialStream& stream, int32_t language);
+  [[nodiscard]] virtual bool LoadOld(CSerialStream& stream, int32_t language);
 
   void SetName(const char16_t* name) { m_name.Set(name); }
   // Takes ownership of the condition.
@@ -142,7 +142,7 @@ class CNamedNodeTree : public CQZUnknown {
   // answers 1 when every node loaded, 0 (tree left empty) when the data is
   // empty, of another version or a node fails. Truncated or forged counts and
   // blocks raise 310011 (tree left empty).
-  int Load(int32_t language);
+  [[nodiscard]] int Load(int32_t language);
   // Reads a node record and its descendants (attached under the parent, which
   // does not list it: the caller does) and indexes them; null when a node fails.
   CNamedNode* LoadNode(CSerialStream& stream, CNamedNode* parent, int32_t language, int32_t version);

@@ -41,11 +41,11 @@ class CRegex {
   CRegex& operator=(const CRegex&) = delete;
 
   // Case-sensitive compilation of a wide pattern; 0 on success, -1 on failure.
-  int32_t Compile(const char16_t* pattern);
+  [[nodiscard]] int32_t Compile(const char16_t* pattern);
   // Replaces any previous pattern; 1 on success, 0 when the pattern does not
   // compile (the object is then not compiled).
-  int32_t CompileNarrow(const char* pattern, bool caseSensitive);
-  int32_t CompileNarrow(std::string_view pattern, bool caseSensitive);
+  [[nodiscard]] int32_t CompileNarrow(const char* pattern, bool caseSensitive);
+  [[nodiscard]] int32_t CompileNarrow(std::string_view pattern, bool caseSensitive);
 
   // The anchored match at `position` with the whole text as subject, filling the
   // registers: the match length, -1 when it does not match there, -2 when nothing
@@ -78,7 +78,7 @@ class CRegex {
   // read) or when the block was read (and the text compiled), 0 when the text does
   // not compile. Bytes that overrun the block raise 310011; the stream is left at
   // the end of the block.
-  int32_t LoadCompiled(CSerialStream& stream, const char* pattern);
+  [[nodiscard]] int32_t LoadCompiled(CSerialStream& stream, const char* pattern);
   void SaveCompiled(CSerialStream& stream) const;
 
   // Number of groups of the compiled expression.

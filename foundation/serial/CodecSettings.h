@@ -21,11 +21,11 @@ class CCodecSettings {
   static constexpr uint32_t kDefaultMaxPlainSize = 64u * 1024u * 1024u;
 
   // False (setting unchanged) unless the key has exactly 39 characters.
-  static bool SetDefaultScramblerKey(std::u16string_view key);
+  [[nodiscard]] static bool SetDefaultScramblerKey(std::u16string_view key);
   // Removes the key; the memory that held it is wiped.
   static void ClearDefaultScramblerKey();
   // Copies the key into *key; false when the setting is absent.
-  static bool GetDefaultScramblerKey(std::u16string* key);
+  [[nodiscard]] static bool GetDefaultScramblerKey(std::u16string* key);
 
   static void SetMaxPlainSize(uint32_t bytes);
   static uint32_t GetMaxPlainSize();

@@ -9,7 +9,7 @@ class ILanguageService {
  public:
   // The Windows character set of the language; false when the service has no
   // language object for that number.
-  virtual bool GetLanguageCharset(int32_t language, int32_t* charset) = 0;
+  [[nodiscard]] virtual bool GetLanguageCharset(int32_t language, int32_t* charset) = 0;
 
  protected:
   ~ILanguageService() = default;

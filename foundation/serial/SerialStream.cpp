@@ -571,8 +571,8 @@ int32_t CSerialStream::ReadCpText(char16_t* out, int32_t capacity, uint32_t code
   DecodeCheck(kMaxStreamSize);
   const uint32_t length = MeasureZeroText();
   std::u16string text;
-  if (length != 0)
-    MultiByteToWide(codePage, reinterpret_cast<const char*>(m_buffer + m_position), length, text);
+  if (length != 0)  // a code page without a converter reads as the empty text
+    static_cast<void>(MultiByteToWide(codePage, reinterpret_cast<const char*>(m_buffer + m_position), length, text));
   if (capacity > 0) {
     const size_t copied = std::min<size_t>(text.size(), size_t(capacity) - 1);
     if (copied != 0) std::memcpy(out, text.data(), copied * sizeof(char16_t));
@@ -853,7 +853,7 @@ void CSerialStream::Encode() {
     if (m_scrambleMode == 1 && m_scrambler != nullptr) Scramble();
   } catch (...) {
     if (m_scrambled) Unscramble();
-    if (m_compressed) Decompress();
+    if (m_compressed) static_cast<void>(Decompress());
     m_coded = 0;
     m_position = std::min(position, m_length);
     throw;

@@ -167,13 +167,13 @@ class CSerialStream : public CQZUnknown {
   // required tagged block is missing or invalid or the code page is unknown; an
   // empty text empties the output. A zero-terminated text without its zero before
   // the end raises 310011.
-  bool ReadText(COwnedString& out, int32_t mode, uint32_t codePage);
+  [[nodiscard]] bool ReadText(COwnedString& out, int32_t mode, uint32_t codePage);
   // The same into a standard text, decoded straight into it (no copy of a text that
   // can be as long as the stream); it keeps what comes before a zero character.
-  bool ReadText(std::u16string& out, int32_t mode, uint32_t codePage);
-  bool ReadRefText(CRefString& out, int32_t mode, uint32_t codePage);
+  [[nodiscard]] bool ReadText(std::u16string& out, int32_t mode, uint32_t codePage);
+  [[nodiscard]] bool ReadRefText(CRefString& out, int32_t mode, uint32_t codePage);
   // ReadText with the default text mode and code page 1252.
-  bool ReadDefaultText(COwnedString& out);
+  [[nodiscard]] bool ReadDefaultText(COwnedString& out);
   void SetDefaultTextMode(int32_t mode) { m_defaultTextMode = mode; }
   int32_t GetDefaultTextMode() const { return m_defaultTextMode; }
   // The zero-terminated text at the position converted from the code page;
@@ -181,10 +181,10 @@ class CSerialStream : public CQZUnknown {
   // it; with capacity >= 0 the position moves past the text. Answers the full
   // converted length in characters.
   int32_t ReadCpText(char16_t* out, int32_t capacity, uint32_t codePage);
-  bool SkipText(int32_t mode);
+  [[nodiscard]] bool SkipText(int32_t mode);
   // The zero-terminated 8-bit text at the position with its terminator; an empty
   // text empties the output.
-  bool ReadNarrowText(CRefBuffer& out);
+  [[nodiscard]] bool ReadNarrowText(CRefBuffer& out);
 
   // Blocks, tags and headers.
   uint32_t BeginBlock();
@@ -198,7 +198,7 @@ class CSerialStream : public CQZUnknown {
   void WriteVersionHeader(uint32_t version, uint32_t oldestReaderVersion);
   // 0 accepted, 1 truncated, 2 bad header size, -1 the data needs a newer reader,
   // -2 the data is older than the minimum. *version is set as soon as it is read.
-  int32_t ReadVersionHeader(uint32_t readerVersion, uint32_t minimumVersion, uint32_t* version);
+  [[nodiscard]] int32_t ReadVersionHeader(uint32_t readerVersion, uint32_t minimumVersion, uint32_t* version);
   // The two-number array block (version 15101, accepted 15101 to 15199).
   void WriteIntPairBlock(const int32_t values[2]);
   void ReadIntPairBlock(int32_t values[2]);
@@ -212,7 +212,7 @@ class CSerialStream : public CQZUnknown {
   void SetKey(const char16_t* key);
   // Nothing when unchanged (true); a coded stream is decoded first (false when
   // that fails).
-  bool SetCompressionMode(int32_t mode);
+  [[nodiscard]] bool SetCompressionMode(int32_t mode);
   void AttachCompressedState(bool compressed);
   void SetCodedRegionStart(uint32_t offset) {
     m_codedStart = offset;
@@ -226,7 +226,7 @@ class CSerialStream : public CQZUnknown {
   // the failure is remembered: later reads fail at once, without decoding again,
   // until the data, the coded-region start or the key change. The work is bounded
   // by what the region's bytes produce, whatever size its header announces.
-  bool Decode();
+  [[nodiscard]] bool Decode();
   uint32_t EncodeAndRewind();
   // Raises 310011 when the coded region cannot be decoded.
   uint32_t DecodeAndRewind();
@@ -303,7 +303,7 @@ class CSerialStream : public CQZUnknown {
   void Compress();
   void Scramble();
   void Unscramble();
-  bool Decompress();
+  [[nodiscard]] bool Decompress();
   // Length of the zero-terminated text at the position, without its zero; raises
   // 310011 when no zero comes before the end.
   uint32_t MeasureZeroText();
@@ -319,8 +319,8 @@ class CSerialStream : public CQZUnknown {
     uint32_t codePage;
     uint32_t consumed;
   };
-  bool LocateText(TextAt& at, int32_t mode, uint32_t codePage);
-  bool ReadWideText(std::u16string& out, int32_t mode, uint32_t codePage);
+  [[nodiscard]] bool LocateText(TextAt& at, int32_t mode, uint32_t codePage);
+  [[nodiscard]] bool ReadWideText(std::u16string& out, int32_t mode, uint32_t codePage);
 
   int32_t m_scrambleMode = 0;
   int32_t m_compressionMode = 0;

@@ -37,7 +37,7 @@ class CStateToken {
 
   // A digest of the source's runs into its digest area: begin, every run of a
   // byte count above 0, end. False when the token has no digest object.
-  bool FeedEnumerator(IByteRunSource& source);
+  [[nodiscard]] bool FeedEnumerator(IByteRunSource& source);
   // The stream, coded when still plain and rewound, as base64 text. False when
   // the text would exceed 2 GB; std::bad_alloc when memory runs out.
   bool ToBase64(CRefBuffer& out);

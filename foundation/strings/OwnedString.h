@@ -100,7 +100,7 @@ class COwnedString {
   // skipped), "%%" gives "%", "%n" a line break, "%0" ends the text.
   // The result replaces the text; answers false (text unchanged) for a null
   // template.
-  bool FormatMessage(const char16_t* messageTemplate, std::initializer_list<const char16_t*> inserts);
+  [[nodiscard]] bool FormatMessage(const char16_t* messageTemplate, std::initializer_list<const char16_t*> inserts);
 
   // The text, or the static empty text.
   const char16_t* GetText() const { return m_text ? m_text : u""; }

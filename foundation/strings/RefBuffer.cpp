@@ -16,7 +16,7 @@ CRefBuffer::CRefBuffer(const CRefBuffer& other) noexcept : m_data(other.m_data) 
   if (m_data) refblock::AddRef(m_data);
 }
 
-CRefBuffer::CRefBuffer(const char* text) { BOps::Assign(m_data, text, -1); }
+CRefBuffer::CRefBuffer(const char* text) { RequireRefOk(BOps::Assign(m_data, text, -1)); }
 
 CRefBuffer& CRefBuffer::operator=(CRefBuffer&& other) noexcept {
   if (this != &other) {

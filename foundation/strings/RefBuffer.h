@@ -106,6 +106,6 @@ class CRefBuffer {
 };
 
 // Appends the decimal text of a signed 32-bit integer.
-int32_t AppendIntegerText(CRefBuffer& buffer, int32_t value);
+[[nodiscard]] int32_t AppendIntegerText(CRefBuffer& buffer, int32_t value);
 
 }  // namespace qz

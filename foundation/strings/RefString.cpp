@@ -25,13 +25,13 @@ CRefString::CRefString(const CRefString& other) noexcept : m_data(other.m_data) 
   if (m_data) refblock::AddRef(m_data);
 }
 
-CRefString::CRefString(const char16_t* text) { Ops::Assign(m_data, text, -1); }
+CRefString::CRefString(const char16_t* text) { RequireRefOk(Ops::Assign(m_data, text, -1)); }
 
-CRefString::CRefString(const char16_t* text, int32_t n) { Ops::Assign(m_data, text, n); }
+CRefString::CRefString(const char16_t* text, int32_t n) { RequireRefOk(Ops::Assign(m_data, text, n)); }
 
 CRefString CRefString::CRefStringWithHint(const char16_t* text) {
   CRefString result;
-  Ops::Assign(result.m_data, text, -1, 1);
+  RequireRefOk(Ops::Assign(result.m_data, text, -1, 1));
   return result;
 }
 
@@ -208,7 +208,7 @@ CRefString CRefString::Mid(int32_t start, int32_t n) const {
   if (start < 0 || start >= length || n == 0) return result;
   int32_t available = length - start;
   int32_t count = (n < 0 || n > available) ? available : n;
-  Ops::Assign(result.m_data, m_data + start, count);
+  RequireRefOk(Ops::Assign(result.m_data, m_data + start, count));
   return result;
 }
 

@@ -57,7 +57,7 @@ int32_t CTextConverter::FromWide(const char16_t* text, int32_t n, uint32_t codeP
   if (length == 0) return SetNarrow("", 0);
   std::string converted;
   if (!WideToMultiByte(codePage, text, length, converted)) {
-    SetNarrow("", 0);
+    static_cast<void>(SetNarrow("", 0));
     return kConversionFailed;
   }
   return SetNarrow(converted.data(), converted.size());
@@ -67,7 +67,7 @@ int32_t CTextConverter::FromNarrow(const char* text, uint32_t codePage) {
   if (text == nullptr || text[0] == 0) return SetWide(u"", 0);
   std::u16string converted;
   if (!MultiByteToWide(codePage, text, std::strlen(text), converted)) {
-    SetWide(u"", 0);
+    static_cast<void>(SetWide(u"", 0));
     return kConversionFailed;
   }
   return SetWide(converted.data(), converted.size());
@@ -78,7 +78,7 @@ int32_t CTextConverter::NarrowToUtf8(const char* text, uint32_t codePage) {
   if (codePage == kCodePageUtf8) return SetNarrow(text, std::strlen(text));
   std::u16string wide;
   if (!MultiByteToWide(codePage, text, std::strlen(text), wide)) {
-    SetNarrow("", 0);
+    static_cast<void>(SetNarrow("", 0));
     return kConversionFailed;
   }
   const std::string utf8 = Utf8FromWideText(wide);

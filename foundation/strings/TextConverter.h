@@ -22,13 +22,13 @@ class CTextConverter {
 
   // A wide text of n characters (-1: zero-terminated) into a narrow text in the
   // code page (65001 = UTF-8).
-  int32_t FromWide(const char16_t* text, int32_t n, uint32_t codePage);
+  [[nodiscard]] int32_t FromWide(const char16_t* text, int32_t n, uint32_t codePage);
   // A zero-terminated narrow text in the code page into a wide text.
-  int32_t FromNarrow(const char* text, uint32_t codePage);
+  [[nodiscard]] int32_t FromNarrow(const char* text, uint32_t codePage);
   // A zero-terminated narrow text in the code page into UTF-8.
   int32_t NarrowToUtf8(const char* text, uint32_t codePage);
   // A copy of a zero-terminated narrow text.
-  int32_t CopyNarrow(const char* text);
+  [[nodiscard]] int32_t CopyNarrow(const char* text);
 
   // The narrow result (zero-terminated, never null) and its length in bytes.
   const char* Narrow() const;
@@ -38,8 +38,8 @@ class CTextConverter {
   int32_t WideLength() const { return m_wideLength; }
 
  private:
-  int32_t SetNarrow(const char* bytes, size_t n);
-  int32_t SetWide(const char16_t* text, size_t n);
+  [[nodiscard]] int32_t SetNarrow(const char* bytes, size_t n);
+  [[nodiscard]] int32_t SetWide(const char16_t* text, size_t n);
 
   char m_narrowInline[kNarrowInline] = {};
   char16_t m_wideInline[kWideInline] = {};

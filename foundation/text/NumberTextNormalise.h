@@ -18,7 +18,7 @@ inline constexpr size_t kNumberExponentLength = 9;
 
 // decimals -1 keeps the decimals as they come. False (text unchanged) for a null
 // text, a text or exponent part above the limits, or a result that does not fit.
-bool NormalizeNumberText(char16_t* text, size_t capacity, int32_t decimals);
+[[nodiscard]] bool NormalizeNumberText(char16_t* text, size_t capacity, int32_t decimals);
 
 // Companion operations on zero-terminated texts.
 // Removes leading and trailing spaces in place.
@@ -30,7 +30,7 @@ void TrimSpaces(char16_t* text);
 int32_t IncrementDigits(char16_t* start, char16_t* end);
 // Inserts c at index (appends when index is at or past the end); false when the
 // text and its terminator would not fit in capacity characters.
-bool InsertChar(char16_t* text, size_t capacity, size_t index, char16_t c);
+[[nodiscard]] bool InsertChar(char16_t* text, size_t capacity, size_t index, char16_t c);
 // Removes the character at index when it exists.
 void DeleteChar(char16_t* text, size_t index);
 

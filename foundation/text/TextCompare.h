@@ -61,7 +61,7 @@ int32_t MapTextWithLocale(uint32_t flags, const char16_t* input, int32_t length,
 // Maps the string in place (copy on write first) and cuts it to the answered
 // length; a failed mapping (answer 0) leaves the text. Answers 0 or the string
 // operation's error code.
-int32_t MapTextInPlace(CRefString& string, uint32_t flags);
+[[nodiscard]] int32_t MapTextInPlace(CRefString& string, uint32_t flags);
 // One character / narrow byte / narrow text mapped with locale 1036 (the narrow
 // byte with flags 2, the narrow text with flags 3); answer the count written.
 int32_t MapChar(char16_t c, uint32_t flags, char16_t* out);

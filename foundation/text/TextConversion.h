@@ -51,8 +51,8 @@ size_t Cp1252FromWide(const char16_t* text, size_t n, char* out, size_t capacity
 
 // Any code page (1252 and 65001 by the functions above, others through iconv).
 // False when the code page is unknown; otherwise out holds the result.
-bool MultiByteToWide(uint32_t codePage, const char* bytes, size_t n, std::u16string& out);
-bool WideToMultiByte(uint32_t codePage, const char16_t* text, size_t n, std::string& out);
+[[nodiscard]] bool MultiByteToWide(uint32_t codePage, const char* bytes, size_t n, std::u16string& out);
+[[nodiscard]] bool WideToMultiByte(uint32_t codePage, const char16_t* text, size_t n, std::string& out);
 
 // WideFromCodePage: a new malloc'd zero-terminated text (n = -1: the input is
 // zero-terminated); null when nothing can be converted or memory runs out.

@@ -45,7 +45,7 @@ void CAppointment::SetRangeAndDuration(const CDateTime& start, const CDateTime& 
   m_start = start;
   m_end = end;
   CDuration difference;
-  difference.SetBetween(end, start);
+  static_cast<void>(difference.SetBetween(end, start));  // an invalid date gives the zero length
   if (m_nDurationMode == kDurationStored) {
     m_duration = difference;
   } else if (resolver != nullptr) {
@@ -92,7 +92,8 @@ void CAppointment::GetOccurrence(CDateTime& start, CDateTime& end, IDurationReso
       end = m_start;
       end.AddMilliseconds(m_duration.m_nMilliseconds);
     } else {
-      resolver->ComputeEnd(m_start, m_duration, m_nDurationMode, ResourceIndex(), end);
+      static_cast<void>(
+          resolver->ComputeEnd(m_start, m_duration, m_nDurationMode, ResourceIndex(), end));  // else the stored end
     }
     if (m_minimumEnd.IsSet() && end.Compare(m_minimumEnd) < 0) end = m_minimumEnd;
   }

@@ -19,11 +19,11 @@ namespace qz {
 class IDurationResolver {
  public:
   // Slot 0: the end of a period of `duration` that starts at `start`.
-  virtual bool ComputeEnd(const CDateTime& start, const CDuration& duration, int32_t mode, int32_t resourceIndex,
-                          CDateTime& end) = 0;
+  [[nodiscard]] virtual bool ComputeEnd(const CDateTime& start, const CDuration& duration, int32_t mode,
+                                        int32_t resourceIndex, CDateTime& end) = 0;
   // Slot 1: the length of the period from `start` to `end`.
-  virtual bool ComputeDuration(const CDateTime& start, const CDateTime& end, int32_t mode, int32_t resourceIndex,
-                               CDuration& duration) = 0;
+  [[nodiscard]] virtual bool ComputeDuration(const CDateTime& start, const CDateTime& end, int32_t mode,
+                                             int32_t resourceIndex, CDuration& duration) = 0;
 
  protected:
   ~IDurationResolver() = default;

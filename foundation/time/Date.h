@@ -55,18 +55,18 @@ class CDate {
   // d unchanged and answers false.
   bool SetDay(int d);
   // One year on, the day clamped to the month's length in the new year.
-  bool NextYear();
+  [[nodiscard]] bool NextYear();
   // n months on (n may be negative), the day clamped to the new month's length.
-  bool AddMonths(int32_t n);
+  [[nodiscard]] bool AddMonths(int32_t n);
   // n days on; an empty date stays empty (true). False and no change on failure.
-  bool AddDays(int64_t n);
+  [[nodiscard]] bool AddDays(int64_t n);
   // 0 = Sunday ... 6 = Saturday.
   int DayOfWeek() const;
   // The chronological Julian Day Number, without validation.
   int32_t GetJulianDayNumber() const;
   // At least 8 characters, the first 8 digits YYYYMMDD with year 0..9999, month
   // 1..12, day 1..month length; false and no change otherwise.
-  bool SetFromText(std::u16string_view text);
+  [[nodiscard]] bool SetFromText(std::u16string_view text);
 
   friend bool operator==(const CDate& a, const CDate& b) { return a.Word() == b.Word(); }
 };
@@ -82,20 +82,20 @@ int DaysInMonth(int month, int year);
 // month outside 1..12 carries into the year).
 bool DayNumber(int day, int month, int year, bool check, int32_t& out);
 // The date-mask variant: out is 0 first, then as DayNumber with the check.
-bool DayNumberChecked(int day, int month, int year, int32_t& out);
+[[nodiscard]] bool DayNumberChecked(int day, int month, int year, int32_t& out);
 // The checked day number, 0 for an invalid date.
 int32_t DayNumberOrZero(int day, int month, int year);
 inline int32_t DayNumberOrZero(const CDate& date) {
   return DayNumberOrZero(date.m_nDay, date.m_nMonth, date.m_nYear);
 }
 // The date of day number n; false for results outside the years 1..9999.
-bool DateFromDayNumber(int64_t n, CDate& out);
+[[nodiscard]] bool DateFromDayNumber(int64_t n, CDate& out);
 // out = n(a) - n(b); false when either date is invalid.
-bool DaysBetween(const CDate& a, const CDate& b, int32_t& out);
+[[nodiscard]] bool DaysBetween(const CDate& a, const CDate& b, int32_t& out);
 
 // Exactly 8 digits; year > 0, month 1..12, day within the month; the ten days
 // 1582-10-05..14 are refused. On success the three parts are returned.
-bool ValidateDateText(std::u16string_view text, int& year, int& month, int& day);
+[[nodiscard]] bool ValidateDateText(std::u16string_view text, int& year, int& month, int& day);
 bool IsValidDateTextWithReform(std::u16string_view text);
 // Exactly 8 digits, year 1..9999, month 1..12, day 1..month length.
 bool IsValidDateText(std::u16string_view text);
@@ -121,10 +121,10 @@ void DateSet(char16_t* buf, std::u16string_view text);
 void DateCopy(char16_t* buf, std::u16string_view text);
 void DateCopyTruncate(std::u16string_view text, char16_t* buf);
 // Each bound counts only when it is a valid date text; true when the text changed.
-bool DateClamp(char16_t* buf, std::u16string_view min, std::u16string_view max);
+[[nodiscard]] bool DateClamp(char16_t* buf, std::u16string_view min, std::u16string_view max);
 void DateSetDayDigits(char16_t* buf, int day);
-bool DateAddDays(char16_t* buf, int64_t n);
-bool DateAddMonths(char16_t* buf, int32_t n);
+[[nodiscard]] bool DateAddDays(char16_t* buf, int64_t n);
+[[nodiscard]] bool DateAddMonths(char16_t* buf, int32_t n);
 int DateDayOfWeek(std::u16string_view text);
 int DateDaysInMonth(std::u16string_view text);
 int32_t DateDayNumber(std::u16string_view text);

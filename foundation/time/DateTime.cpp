@@ -271,7 +271,7 @@ void CDateTime::SetFromTextOrClear(std::u16string_view text) {
     m_date = CDate();
     m_nMilliseconds = 0;
   } else {
-    SetFromText(text);
+    static_cast<void>(SetFromText(text));
   }
   m_nSubMillis = 0;
 }

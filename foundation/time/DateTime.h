@@ -84,17 +84,17 @@ class CDateTime {
   const CRefString& GetDateText();
   const CRefString& GetHourMinuteText();
 
-  bool SetDateFromText(std::u16string_view text);
+  [[nodiscard]] bool SetDateFromText(std::u16string_view text);
   // YYYYMMDD, optionally a time HH, HHMM or HHMMSS and 1 to 3 fraction digits.
   // Answers 0, 110 (bad date) or 111 (bad time).
-  int SetFromText(std::u16string_view text);
+  [[nodiscard]] int SetFromText(std::u16string_view text);
   // An empty text clears the value; else SetFromText.
   void SetFromTextOrClear(std::u16string_view text);
   // Unchecked HHMMSS and fraction.
   void SetTimeFromText(std::u16string_view text);
   // Checked time of day of 0, 2, 4 or at least 6 characters; answers 1 when it was
   // accepted and stored, 0 otherwise (nothing changes).
-  int SetTimeFromCheckedText(std::u16string_view text);
+  [[nodiscard]] int SetTimeFromCheckedText(std::u16string_view text);
 
   friend bool operator==(const CDateTime& a, const CDateTime& b) { return a.Compare(b) == 0; }
 

@@ -40,7 +40,7 @@ class CDuration {
   // The duration a - b: the milliseconds between them and the difference of their
   // parts below the millisecond (borrowing a millisecond when it is negative).
   // Answers 0, or 110 when either date is invalid (nothing changes then).
-  int SetBetween(const CDateTime& a, const CDateTime& b);
+  [[nodiscard]] int SetBetween(const CDateTime& a, const CDateTime& b);
 
   // Writes days, HH, MM, SS and mmm of the absolute value, '-' first for a negative
   // duration, and a terminator into kDurationTextChars characters; answers the length.
@@ -48,10 +48,10 @@ class CDuration {
   // Reads an optional sign ('+', '-', U+FF0B, U+FF0D), then at least 10 digits:
   // days, HH, MM, SS, mmm. Answers 0, or 112 when fewer than 10 characters follow
   // the sign (nothing changes then).
-  int SetFromDigits(std::u16string_view text);
+  [[nodiscard]] int SetFromDigits(std::u16string_view text);
   // Reads the text from its end along a mask ("J" days, "HH", "MM", "SS", "LLL",
   // "LL", "L" for fractions of the second, "+" the place of a minus sign). Answers 0.
-  int SetFromMaskedText(std::u16string_view text, std::u16string_view mask);
+  [[nodiscard]] int SetFromMaskedText(std::u16string_view text, std::u16string_view mask);
 
   friend bool operator==(const CDuration& a, const CDuration& b) {
     return a.m_nMilliseconds == b.m_nMilliseconds && a.m_nSubMillis == b.m_nSubMillis;

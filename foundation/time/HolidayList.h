@@ -42,7 +42,7 @@ class CHolidayList {
   // Lines separated by CR LF; a line of 2 or of 4 to 8 characters is added, any
   // other line stops the filling: answers errors::kErrBadHolidayLine with that line in
   // `badLine`, else 0.
-  int32_t AddPatternLines(std::u16string_view text, CRefString* badLine);
+  [[nodiscard]] int32_t AddPatternLines(std::u16string_view text, CRefString* badLine);
   void Clear() {
     m_patterns.Destroy();
     m_bModified = 1;

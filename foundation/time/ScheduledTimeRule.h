@@ -29,8 +29,8 @@ enum class ERuleNames { None, Months, Weekdays };
 // weekday field bit 7 (a second Sunday) and bit 0 are made equal at the end.
 // False with the error code and the position of the offending character; the
 // bits read so far stay set.
-bool ParseRuleField(std::u16string_view text, uint64_t& bits, int largest, ERuleNames names, int& errorCode,
-                    int& errorPosition);
+[[nodiscard]] bool ParseRuleField(std::u16string_view text, uint64_t& bits, int largest, ERuleNames names,
+                                  int& errorCode, int& errorPosition);
 
 // "*" when bits 0..count-1 are all set; "*/s" for the smallest s in 2..count/2
 // whose multiples are exactly the set bits; else the set bits (bit j written as
@@ -51,11 +51,11 @@ class CScheduledTimeRule {
   int32_t m_nLocalTime = 0;       // 0: instants given to FindNext are UTC
 
   // The five field readers (each adds to its set; clear it first to replace).
-  bool ParseMonths(std::u16string_view text, int& errorCode, int& errorPosition);
-  bool ParseDays(std::u16string_view text, int& errorCode, int& errorPosition);
-  bool ParseWeekdays(std::u16string_view text, int& errorCode, int& errorPosition);
-  bool ParseHours(std::u16string_view text, int& errorCode, int& errorPosition);
-  bool ParseMinutes(std::u16string_view text, int& errorCode, int& errorPosition);
+  [[nodiscard]] bool ParseMonths(std::u16string_view text, int& errorCode, int& errorPosition);
+  [[nodiscard]] bool ParseDays(std::u16string_view text, int& errorCode, int& errorPosition);
+  [[nodiscard]] bool ParseWeekdays(std::u16string_view text, int& errorCode, int& errorPosition);
+  [[nodiscard]] bool ParseHours(std::u16string_view text, int& errorCode, int& errorPosition);
+  [[nodiscard]] bool ParseMinutes(std::u16string_view text, int& errorCode, int& errorPosition);
 
   void FormatMonths(CRefString& out) const;
   void FormatDays(CRefString& out) const;

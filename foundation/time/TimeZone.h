@@ -13,12 +13,12 @@ class CDateTime;
 // transition missing, a week number outside 1..5, a day outside 1..31) or the
 // result leaves the calendar; otherwise local holds the wall-clock time (the day
 // of the week is filled in).
-bool UtcToLocalTime(const CSystemTime& utc, CSystemTime& local);
-bool UtcToLocalDateTime(const CDateTime& utc, CDateTime& local);
+[[nodiscard]] bool UtcToLocalTime(const CSystemTime& utc, CSystemTime& local);
+[[nodiscard]] bool UtcToLocalDateTime(const CDateTime& utc, CDateTime& local);
 
 // The reverse: the UTC instant whose local time is `local`. In the hour repeated
 // when daylight time ends the earlier (daylight) instant is taken; a local time
 // that does not exist (the hour skipped when it starts) is read as standard time.
-bool LocalToUtcDateTime(const CDateTime& local, CDateTime& utc);
+[[nodiscard]] bool LocalToUtcDateTime(const CDateTime& local, CDateTime& utc);
 
 }  // namespace qz

@@ -88,7 +88,7 @@ IItemCursor* CCallArgumentEnumerator::Item(int32_t index) {
   }
   m_oArgumentCursor.Value().Clear();
   const int32_t position = m_nFirstArgument + (index - parameterCount) + 1;
-  if (m_pCall) m_pCall->GetArgument(position, m_oArgumentCursor.Value());
+  if (m_pCall) static_cast<void>(m_pCall->GetArgument(position, m_oArgumentCursor.Value()));  // a missing one reads as empty
   return &m_oArgumentCursor;
 }
 

@@ -94,7 +94,7 @@ class CVmValueAdapter {
 // access): false when the call has no argument at that position.
 class ICallArgumentSource {
  public:
-  virtual bool GetArgument(int32_t position, CValue& out) = 0;
+  [[nodiscard]] virtual bool GetArgument(int32_t position, CValue& out) = 0;
 
  protected:
   ~ICallArgumentSource() = default;

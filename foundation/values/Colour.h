@@ -69,22 +69,22 @@ void HslToRgb(uint32_t& out, double hue, double lightness, double saturation);
 
 // Succeeds when red, green and blue are 0..255 and alpha is in 0..1 or exactly -1;
 // the colour becomes red | green << 8 | blue << 16.
-bool MakeColourFromParts(int red, int green, double alpha, int blue, uint32_t& colour, double& outAlpha);
+[[nodiscard]] bool MakeColourFromParts(int red, int green, double alpha, int blue, uint32_t& colour, double& outAlpha);
 // A CSS colour text ("#rgb", "#rgba", "#rrggbb", "#rrggbbaa", "rgb(r,g,b)",
 // "rgb(r,g,b,a)", "rgba(r,g,b,a)"; white space anywhere is ignored) to a colour
 // and an alpha (-1 when the text gave none). False leaves the outputs unset.
-bool ParseCssColour(std::u16string_view text, uint32_t& colour, double& alpha);
+[[nodiscard]] bool ParseCssColour(std::u16string_view text, uint32_t& colour, double& alpha);
 
 // The text form of a colour in a language value: "#RRGGBB" for a colour up to
 // 0x00FFFFFF (true); a larger word gives an empty text and false.
-bool ColourToValueText(uint32_t colour, CRefString& text);
+[[nodiscard]] bool ColourToValueText(uint32_t colour, CRefString& text);
 // The same into a language value, which becomes a wide text ("#RRGGBB", or empty
 // and false for a larger word).
-bool ColourToValueText(uint32_t colour, CValue& value);
+[[nodiscard]] bool ColourToValueText(uint32_t colour, CValue& value);
 // Reads the source value as an integer colour word and continues with
 // ColourToValueText. False, with the value untouched, when the source cannot be
 // read as an integer (a conversion answer of 100 or more).
-bool ColourValueToText(const CValue& source, CValue& value);
+[[nodiscard]] bool ColourValueToText(const CValue& source, CValue& value);
 
 // The automatic colours of the items of a series (stored 0x00BBGGRR): table A for
 // modes 0 and below and above 3, table B for modes 1 and 2.

@@ -72,12 +72,12 @@ class CDecimal {
 
   // this = this × factor, both counted in millionths (the product is divided by
   // 1,000,000, halves away from zero). Null on overflow.
-  CDecimal* Multiply(const CDecimal& factor);
+  [[nodiscard]] CDecimal* Multiply(const CDecimal& factor);
 
   // this = this / divisor, both counted in millionths, rounded to the nearest
   // millionth with halves away from zero. Null when the divisor is zero or the
   // quotient does not fit.
-  CDecimal* Divide(const CDecimal& divisor);
+  [[nodiscard]] CDecimal* Divide(const CDecimal& divisor);
 
   // Rounds to n decimals (n = 0..5), halves away from zero; any other n leaves
   // the value unchanged. Null only when the rounded value does not fit.
@@ -85,7 +85,7 @@ class CDecimal {
 
   // value × 10 + (digit - '0') on the raw integer; false when the digit is not
   // '0'..'9', when the top bit becomes set or a carry leaves the fifth word.
-  bool MultiplyBy10AndAdd(char16_t digit);
+  [[nodiscard]] bool MultiplyBy10AndAdd(char16_t digit);
 
   // Two's complement over `count` words.
   static void Negate(uint16_t* words, int count);
@@ -95,14 +95,14 @@ class CDecimal {
   // divided by 1,000,000 (rounded as Divide rounds). The result replaces the
   // words; false when its magnitude does not fit in `count` words with the top
   // bit clear.
-  static bool Multiply(uint16_t* words, int count, const CDecimal& factor, bool rescale);
+  [[nodiscard]] static bool Multiply(uint16_t* words, int count, const CDecimal& factor, bool rescale);
 
   // (value × multiplier's raw integer, when a multiplier is given) / divisor's
   // raw integer, for the signed `count`-word integer at `words` (count 1..5),
   // rounded to the nearest unit with halves away from zero. The quotient
   // replaces the words; false when the divisor is zero or the quotient's
   // magnitude does not fit in `count` words with the top bit clear.
-  static bool Divide(uint16_t* words, int count, const CDecimal& divisor, const CDecimal* multiplier);
+  [[nodiscard]] static bool Divide(uint16_t* words, int count, const CDecimal& divisor, const CDecimal* multiplier);
 
   // Shifts the `count` words left by one bit, bringing `carryIn` (0 or 1) into
   // the lowest bit; answers the bit shifted out of the top.
@@ -131,8 +131,8 @@ namespace decimal_detail {
 // The word-by-word forms of CDecimal::Multiply and CDecimal::Divide, used where
 // the compiler has no 128-bit integer and for intermediates beyond 128 bits.
 // Exposed so that tests can hold them against the fast forms.
-bool MultiplyWords(uint16_t* words, int count, const CDecimal& factor, bool rescale);
-bool DivideWords(uint16_t* words, int count, const CDecimal& divisor, const CDecimal* multiplier);
+[[nodiscard]] bool MultiplyWords(uint16_t* words, int count, const CDecimal& factor, bool rescale);
+[[nodiscard]] bool DivideWords(uint16_t* words, int count, const CDecimal& divisor, const CDecimal* multiplier);
 }  // namespace decimal_detail
 
 }  // namespace qz

@@ -232,7 +232,8 @@ void StripEscFormatting(const char16_t* text, bool utf8, uint32_t options, CRefB
   size_t length = 0;
   while (text[length] != 0) ++length;
   std::string narrow;
-  WideToMultiByte(utf8 ? kCodePageUtf8 : kCodePage1252, text, length, narrow);
+  static_cast<void>(
+      WideToMultiByte(utf8 ? kCodePageUtf8 : kCodePage1252, text, length, narrow));  // own tables: never fails
   StripEscFormattingBytes(narrow.data(), static_cast<int32_t>(narrow.size()), options, out);
 }
 

@@ -69,7 +69,7 @@ CValue::CValue(const CValue& other) : CValue() { Assign(other); }
 
 CValue::CValue(const void* payload, uint16_t typeCode) : CValue() {
   SetType(typeCode);
-  m_oData.SetPayload(payload);
+  RequireRefOk(m_oData.SetPayload(payload));
 }
 
 CValue CValue::CValueEmptyString() {
@@ -80,13 +80,13 @@ CValue CValue::CValueEmptyString() {
 
 CValue CValue::CValueFromBuffer(const CRefBuffer& buffer) {
   CValue value;
-  value.SetBuffer(buffer);
+  RequireRefOk(value.SetBuffer(buffer));
   return value;
 }
 
 CValue CValue::CValueFromString(const CRefString& text) {
   CValue value;
-  value.SetString(text);
+  RequireRefOk(value.SetString(text));
   return value;
 }
 
@@ -104,7 +104,7 @@ void CValue::Assign(const CValue& source) {
   if (&source == this) return;
   Clear();
   SetType(source.GetTypeCode());
-  const_cast<CValue&>(source).m_oData.CopyTo(this);
+  RequireRefOk(const_cast<CValue&>(source).m_oData.CopyTo(this));
 }
 
 void CValue::ResetToType(uint16_t typeCode) {
@@ -248,7 +248,8 @@ int32_t CValue::GetText(const char16_t** out, const ConversionOptions* options) 
   if (m_oData.GetWideText(&text) != kValueDone) {
     int32_t answer = ConvertTo(kTypeWideText, options, 1);
     if (answer >= kValueFirstError) return answer;
-    m_oData.GetWideText(&text);
+    answer = m_oData.GetWideText(&text);
+    if (answer != kValueDone) return answer;
   }
   if (out) *out = text;
   return kValueDone;
@@ -296,7 +297,7 @@ int32_t CValue::GetAsBuffer(CRefBuffer& out, const ConversionOptions* options) c
 int32_t CValue::SetBufferFromWide(const char16_t* text, int32_t length) {
   CRefBuffer buffer;
   int32_t answer = buffer.SetFromWide(text, length, 0, HostTextCodePage());
-  if (answer < kValueFirstError) SetBuffer(buffer);
+  if (answer < kValueFirstError) RequireRefOk(SetBuffer(buffer));
   return answer;
 }
 
@@ -314,18 +315,14 @@ int32_t CValue::ConvertTo(uint16_t target, const ConversionOptions* options, int
   try {
     SetType(code);
     switch (ResultFormOf(code)) {
-      case ResultForm::Pointer:
-        m_oData.SetPayload(PointerAt(area.abyBytes));
-        break;
+      case ResultForm::Pointer: RequireRefOk(m_oData.SetPayload(PointerAt(area.abyBytes))); break;
       case ResultForm::Block: {
         uint32_t length = 0;
         std::memcpy(&length, area.abyBytes + sizeof(void*), sizeof length);
-        m_oData.SetData(PointerAt(area.abyBytes), length);
+        RequireRefOk(m_oData.SetData(PointerAt(area.abyBytes), length));
         break;
       }
-      case ResultForm::Payload:
-        m_oData.SetPayload(area.abyBytes);
-        break;
+      case ResultForm::Payload: RequireRefOk(m_oData.SetPayload(area.abyBytes)); break;
     }
   } catch (...) {
     end(area.abyBytes, code);

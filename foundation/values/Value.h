@@ -70,6 +70,9 @@ class CValue {
   uint16_t SetFlag400(int32_t flag) { return m_oData.SetFlag400(flag); }
 
   // Typed setters: switch type, hand the argument to slot 9, clear both flag bits.
+  // The fixed-size ones (boolean, integers, currency, double, date and date-time)
+  // cannot fail and answer 0; the others answer the handler's code, and a text or
+  // buffer that could not be made leaves an empty value of the type.
   int32_t SetBoolean(int32_t value);
   int32_t SetUInt32(uint32_t value);
   int32_t SetInt(int32_t value);
@@ -78,45 +81,45 @@ class CValue {
   // top 16 bits.
   int32_t SetCurrency(uint32_t low, uint32_t middle, uint16_t high);
   int32_t SetDouble(double value);
-  int32_t SetString(const CRefString& text);
-  int32_t SetBuffer(const CRefBuffer& buffer);
+  [[nodiscard]] int32_t SetString(const CRefString& text);
+  [[nodiscard]] int32_t SetBuffer(const CRefBuffer& buffer);
   int32_t SetDateText(const char16_t* text);
   // The 8-byte form of a date-time: the packed date word, then the milliseconds.
   int32_t SetDateTime(uint32_t dateWord, uint32_t milliseconds);
   // The date and the milliseconds of the day (the sub-millisecond part is not kept).
   int32_t SetDateTime(const CDateTime& dateTime);
-  int32_t SetBinary(const CRefBuffer& buffer);
-  int32_t SetObject(CCountedHostObject* object);
-  int32_t SetText110(const char16_t* text);
-  int32_t SetElementRef(IValueObject* element);
-  int32_t SetObjectRef(IValueObject* object);
+  [[nodiscard]] int32_t SetBinary(const CRefBuffer& buffer);
+  [[nodiscard]] int32_t SetObject(CCountedHostObject* object);
+  [[nodiscard]] int32_t SetText110(const char16_t* text);
+  [[nodiscard]] int32_t SetElementRef(IValueObject* element);
+  [[nodiscard]] int32_t SetObjectRef(IValueObject* object);
   // Type 65 holding a counted C record (CCountedRecordHead); one reference is taken.
-  int32_t SetCountedRecord(void* record);
+  [[nodiscard]] int32_t SetCountedRecord(void* record);
   // Type 19 from a zero-terminated 8-bit text (through slot 8).
-  int32_t SetBufferFromText(const char* text);
+  [[nodiscard]] int32_t SetBufferFromText(const char* text);
   // Type 16 from a zero-terminated UTF-16 text (through slot 8); null gives the
   // empty text.
-  int32_t SetText(const char16_t* text);
+  [[nodiscard]] int32_t SetText(const char16_t* text);
 
   // Typed getters: 103 for a NULL value, 105 unless the full type word is the
   // type's code, else the payload through slot 4.
-  int32_t GetString(CRefString& out);
-  int32_t GetBuffer(CRefBuffer& out);
-  int32_t GetInt64(int64_t& out);
-  int32_t GetDoubleExact(double& out);
-  int32_t GetBinary(CRefBuffer& out);
-  int32_t GetFileRef(CCountedHostObject*& out);
-  int32_t GetElementRef(IValueObject*& out);
+  [[nodiscard]] int32_t GetString(CRefString& out);
+  [[nodiscard]] int32_t GetBuffer(CRefBuffer& out);
+  [[nodiscard]] int32_t GetInt64(int64_t& out);
+  [[nodiscard]] int32_t GetDoubleExact(double& out);
+  [[nodiscard]] int32_t GetBinary(CRefBuffer& out);
+  [[nodiscard]] int32_t GetFileRef(CCountedHostObject*& out);
+  [[nodiscard]] int32_t GetElementRef(IValueObject*& out);
   // The record of a type-65 value (no reference taken).
-  int32_t GetCountedRecord(void*& out);
+  [[nodiscard]] int32_t GetCountedRecord(void*& out);
   // For a type-111 value, the referenced element's facade with one reference on the
   // element (the caller releases it); null for any other type or a null reference.
   CElementFacade* GetElementFacade() const;
 
   // Wider readers (full type word, so a NULL value is never read).
-  int32_t GetInt(int32_t& out) const;
-  int32_t GetSmallInt(int32_t& out) const;
-  int32_t GetInt64Widened(int64_t& out) const;
+  [[nodiscard]] int32_t GetInt(int32_t& out) const;
+  [[nodiscard]] int32_t GetSmallInt(int32_t& out) const;
+  [[nodiscard]] int32_t GetInt64Widened(int64_t& out) const;
   // GetInt, else a converted copy (type 1, flags 1), else the default.
   int32_t GetAsBoolean(int32_t defaultValue) const;
   double GetDoubleConverted(double defaultValue) const;
@@ -125,7 +128,7 @@ class CValue {
   // Text access.
   // Slot 11; a value without a wide text form is converted in place to type 16
   // (flags 1) and asked again. `out` may be null.
-  int32_t GetText(const char16_t** out, const ConversionOptions* options);
+  [[nodiscard]] int32_t GetText(const char16_t** out, const ConversionOptions* options);
   // Never null: the static empty text when the text cannot be had.
   const char16_t* GetTextPtr();
   // A wide text (type word 16 exactly) where it lies, without a shared copy and
@@ -140,14 +143,14 @@ class CValue {
     return true;
   }
   // The value as a shared string, without changing the value.
-  int32_t GetAsString(CRefString& out, const ConversionOptions* options) const;
-  int32_t GetAsBuffer(CRefBuffer& out, const ConversionOptions* options) const;
+  [[nodiscard]] int32_t GetAsString(CRefString& out, const ConversionOptions* options) const;
+  [[nodiscard]] int32_t GetAsBuffer(CRefBuffer& out, const ConversionOptions* options) const;
   // A wide text converted to 8 bits in the host's code page, as type 19.
-  int32_t SetBufferFromWide(const char16_t* text, int32_t length);
+  [[nodiscard]] int32_t SetBufferFromWide(const char16_t* text, int32_t length);
 
   // Converts the value in place (see the algorithm in Value.cpp). 0, or the
   // hook's result; a failure leaves the value as it was.
-  int32_t ConvertTo(uint16_t target, const ConversionOptions* options, int32_t flags);
+  [[nodiscard]] int32_t ConvertTo(uint16_t target, const ConversionOptions* options, int32_t flags);
 
   // Persistence (ValuePersistence.cpp): the framed saved form at the stream's
   // position; Load also takes the older unframed form. Load raises 310011 when the
@@ -169,13 +172,14 @@ class CValue {
   // Copying text accessors (ValueAccessors.cpp). The ConvertToString family
   // converts the value itself to type 16 and reads its string; the CopyAs family
   // leaves the value as it is. All answer 0 or the conversion's result.
-  static int32_t ConvertToString(CValue& value, CRefString& out);
-  static int32_t ConvertToStringFlags(CValue& value, int32_t flags, int32_t optionWord, CRefString& out);
-  static int32_t CopyAsString(const CValue& value, int32_t flags, const ConversionOptions* options, CRefString& out);
-  static int32_t CopyAsBufferWithOptions(const CValue& value, int32_t flags, const ConversionOptions* options,
-                                         CRefBuffer& out);
-  static int32_t CopyAsStringOpt(const CValue& value, int32_t flags, int32_t optionWord, CRefString& out);
-  static int32_t CopyAsBuffer(const CValue& value, int32_t flags, int32_t codePage, CRefBuffer& out);
+  [[nodiscard]] static int32_t ConvertToString(CValue& value, CRefString& out);
+  [[nodiscard]] static int32_t ConvertToStringFlags(CValue& value, int32_t flags, int32_t optionWord, CRefString& out);
+  [[nodiscard]] static int32_t CopyAsString(const CValue& value, int32_t flags, const ConversionOptions* options,
+                                            CRefString& out);
+  [[nodiscard]] static int32_t CopyAsBufferWithOptions(const CValue& value, int32_t flags,
+                                                       const ConversionOptions* options, CRefBuffer& out);
+  [[nodiscard]] static int32_t CopyAsStringOpt(const CValue& value, int32_t flags, int32_t optionWord, CRefString& out);
+  [[nodiscard]] static int32_t CopyAsBuffer(const CValue& value, int32_t flags, int32_t codePage, CRefBuffer& out);
 
   // Value tests and text-kind helpers (ValueAccessors.cpp).
   // A text kind whose text is missing or starts with a zero character / byte.
@@ -190,15 +194,15 @@ class CValue {
   static const char16_t* GetTextViaCopy(CValue& value, CValue& scratch);
   // Wide: 16 and 110 stay, others become 16; narrow: 18 and 19 stay, others
   // become 19. An empty value becomes an empty text of the kind.
-  static int32_t ConvertToTextKind(int32_t wide, int32_t flags, CValue& value);
+  [[nodiscard]] static int32_t ConvertToTextKind(int32_t wide, int32_t flags, CValue& value);
   // Trims the text of a value (spaces only, or all white space) at its start
   // and/or end and converts it back to the kind it had.
-  static int32_t TrimText(int32_t spacesOnly, int32_t trimStart, int32_t trimEnd, CValue& value);
+  [[nodiscard]] static int32_t TrimText(int32_t spacesOnly, int32_t trimStart, int32_t trimEnd, CValue& value);
   // 17 -> 81, 18 -> 110, 19 -> 16, 128 -> 24, 129 -> 25 (the text kept); other
   // kinds stay.
-  static int32_t WidenTextKind(CValue& value);
+  [[nodiscard]] static int32_t WidenTextKind(CValue& value);
   // The object pointer of a type-108 value: 103 NULL, 105 other types.
-  static int32_t GetObjectRef108(const CValue& value, void*& out);
+  [[nodiscard]] static int32_t GetObjectRef108(const CValue& value, void*& out);
 
   // Type groups on the type code (low byte).
   static bool IsTextType(uint8_t code);
@@ -208,9 +212,9 @@ class CValue {
 
  private:
   // Switch type, slot 9 with the payload address, clear both flag bits.
-  int32_t SetTyped(uint8_t code, const void* payload);
+  [[nodiscard]] int32_t SetTyped(uint8_t code, const void* payload);
   // Reads the full-type-word payload through slot 4.
-  int32_t GetTyped(uint8_t code, void* out);
+  [[nodiscard]] int32_t GetTyped(uint8_t code, void* out);
 };
 
 #if UINTPTR_MAX == 0xFFFFFFFF

@@ -18,11 +18,11 @@ bool IsFailure(int32_t answer) { return answer >= kValueFirstError; }
 // Reads the string payload of a type-16 value whatever its marker bit; a NULL
 // value leaves out unchanged.
 void ReadString(CValue& value, CRefString& out) {
-  if (!value.IsNull() && value.GetTypeCode() == kTypeWideText) value.Data().CopyPayload(&out);
+  if (!value.IsNull() && value.GetTypeCode() == kTypeWideText) static_cast<void>(value.Data().CopyPayload(&out));
 }
 
 void ReadBuffer(CValue& value, CRefBuffer& out) {
-  if (!value.IsNull() && value.GetTypeCode() == kTypeNarrowText) value.Data().CopyPayload(&out);
+  if (!value.IsNull() && value.GetTypeCode() == kTypeNarrowText) static_cast<void>(value.Data().CopyPayload(&out));
 }
 
 // Shared shape of CopyAsString and CopyAsBufferWithOptions: the value of the
@@ -118,7 +118,7 @@ bool CValue::IsEmptyText(const CValue& value) {
   const bool wide = IsWideText(code);
   if (!wide && !IsNarrowTextType(code)) return false;
   const void* address = nullptr;
-  const_cast<CValueData&>(value.m_oData).GetDataAddress(&address);
+  static_cast<void>(const_cast<CValueData&>(value.m_oData).GetDataAddress(&address));
   if (address == nullptr) return true;
   return wide ? *static_cast<const char16_t*>(address) == 0 : *static_cast<const char*>(address) == 0;
 }
@@ -176,7 +176,7 @@ int32_t CValue::TrimText(int32_t spacesOnly, int32_t trimStart, int32_t trimEnd,
     TrimRange(text.GetText(), text.GetLength(), spacesOnly != 0, trimStart != 0, trimEnd != 0, first, last);
     if (first == 0 && last == text.GetLength() && code == work) return kValueDone;
     CRefString trimmed(text.GetText() + first, last - first);
-    copy.Data().SetPayload(&trimmed);
+    RequireRefOk(copy.Data().SetPayload(&trimmed));
   } else {
     CRefBuffer bytes;
     ReadBuffer(copy, bytes);
@@ -184,7 +184,7 @@ int32_t CValue::TrimText(int32_t spacesOnly, int32_t trimStart, int32_t trimEnd,
     if (first == 0 && last == bytes.GetLength() && code == work) return kValueDone;
     CRefBuffer trimmed;
     RequireRefOk(trimmed.Assign(bytes.GetText() + first, last - first));
-    copy.Data().SetPayload(&trimmed);
+    RequireRefOk(copy.Data().SetPayload(&trimmed));
   }
   if (code != work) {
     answer = copy.ConvertTo(code, nullptr, 0);

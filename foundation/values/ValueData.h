@@ -161,7 +161,7 @@ class CValueData {
   // without bit 0x400.
   uint16_t SetFlag400(int32_t flag);
   // Type 11 widened to double, type 12 as it is (full type word); else 105.
-  int32_t GetDouble(double* out) const;
+  [[nodiscard]] int32_t GetDouble(double* out) const;
 
   // Switches the record to a type code: nothing when the full type word already
   // equals it; else destroys the payload, installs the type's table and initial
@@ -172,43 +172,53 @@ class CValueData {
 
   // Slot calls through the installed table.
   int32_t Destroy(int32_t flags = 0) { return m_pHandler->Destroy(this, flags); }
-  int32_t CopyTo(CValue* target) { return m_pHandler->CopyTo(this, target); }
-  int32_t GetPayloadSize(uint32_t* size) { return m_pHandler->GetPayloadSize(this, size); }
-  int32_t GetPayloadAddress(void** address) { return m_pHandler->GetPayloadAddress(this, address); }
-  int32_t CopyPayload(void* area) { return m_pHandler->CopyPayload(this, area); }
-  int32_t GetDataSize(uint32_t* size) { return m_pHandler->GetDataSize(this, size); }
-  int32_t GetDataAddress(const void** address) { return m_pHandler->GetDataAddress(this, address); }
-  int32_t CopyData(void* area) { return m_pHandler->CopyData(this, area); }
-  int32_t SetData(const void* data, uint32_t count) { return m_pHandler->SetData(this, data, count); }
-  int32_t SetPayload(const void* payload) { return m_pHandler->SetPayload(this, payload); }
-  int32_t GetNarrowText(const char** text) { return m_pHandler->GetNarrowText(this, text); }
-  int32_t GetWideText(const char16_t** text) { return m_pHandler->GetWideText(this, text); }
-  int32_t GetLength(uint32_t* length) { return m_pHandler->GetLength(this, length); }
+  [[nodiscard]] int32_t CopyTo(CValue* target) { return m_pHandler->CopyTo(this, target); }
+  [[nodiscard]] int32_t GetPayloadSize(uint32_t* size) { return m_pHandler->GetPayloadSize(this, size); }
+  [[nodiscard]] int32_t GetPayloadAddress(void** address) { return m_pHandler->GetPayloadAddress(this, address); }
+  [[nodiscard]] int32_t CopyPayload(void* area) { return m_pHandler->CopyPayload(this, area); }
+  [[nodiscard]] int32_t GetDataSize(uint32_t* size) { return m_pHandler->GetDataSize(this, size); }
+  [[nodiscard]] int32_t GetDataAddress(const void** address) { return m_pHandler->GetDataAddress(this, address); }
+  [[nodiscard]] int32_t CopyData(void* area) { return m_pHandler->CopyData(this, area); }
+  [[nodiscard]] int32_t SetData(const void* data, uint32_t count) { return m_pHandler->SetData(this, data, count); }
+  [[nodiscard]] int32_t SetPayload(const void* payload) { return m_pHandler->SetPayload(this, payload); }
+  [[nodiscard]] int32_t GetNarrowText(const char** text) { return m_pHandler->GetNarrowText(this, text); }
+  [[nodiscard]] int32_t GetWideText(const char16_t** text) { return m_pHandler->GetWideText(this, text); }
+  [[nodiscard]] int32_t GetLength(uint32_t* length) { return m_pHandler->GetLength(this, length); }
   int32_t IsNotNegative() { return m_pHandler->IsNotNegative(this); }
-  int32_t GetDataSizeNoTerminator(uint32_t* size) { return m_pHandler->GetDataSizeNoTerminator(this, size); }
-  int32_t CopyDataNoTerminator(void* area) { return m_pHandler->CopyDataNoTerminator(this, area); }
-  int32_t Increment() { return m_pHandler->Increment(this); }
-  int32_t Decrement() { return m_pHandler->Decrement(this); }
-  int32_t SetFromNarrow(const char* text, uint32_t count) { return m_pHandler->SetFromNarrow(this, text, count); }
-  int32_t SetFromNarrowText(const char* text) { return m_pHandler->SetFromNarrowText(this, text); }
-  int32_t SetFromWide(const char16_t* text, uint32_t count) { return m_pHandler->SetFromWide(this, text, count); }
-  int32_t SetFromWideText(const char16_t* text) { return m_pHandler->SetFromWideText(this, text); }
-  int32_t SetFromNarrowCp(uint32_t cp, const char* text, uint32_t count) {
+  [[nodiscard]] int32_t GetDataSizeNoTerminator(uint32_t* size) {
+    return m_pHandler->GetDataSizeNoTerminator(this, size);
+  }
+  [[nodiscard]] int32_t CopyDataNoTerminator(void* area) { return m_pHandler->CopyDataNoTerminator(this, area); }
+  [[nodiscard]] int32_t Increment() { return m_pHandler->Increment(this); }
+  [[nodiscard]] int32_t Decrement() { return m_pHandler->Decrement(this); }
+  [[nodiscard]] int32_t SetFromNarrow(const char* text, uint32_t count) {
+    return m_pHandler->SetFromNarrow(this, text, count);
+  }
+  [[nodiscard]] int32_t SetFromNarrowText(const char* text) { return m_pHandler->SetFromNarrowText(this, text); }
+  [[nodiscard]] int32_t SetFromWide(const char16_t* text, uint32_t count) {
+    return m_pHandler->SetFromWide(this, text, count);
+  }
+  [[nodiscard]] int32_t SetFromWideText(const char16_t* text) { return m_pHandler->SetFromWideText(this, text); }
+  [[nodiscard]] int32_t SetFromNarrowCp(uint32_t cp, const char* text, uint32_t count) {
     return m_pHandler->SetFromNarrowCp(this, cp, text, count);
   }
-  int32_t SetFromNarrowTextCp(uint32_t cp, const char* text) { return m_pHandler->SetFromNarrowTextCp(this, cp, text); }
-  int32_t SetFromWideCp(uint32_t cp, const char16_t* text, uint32_t count) {
+  [[nodiscard]] int32_t SetFromNarrowTextCp(uint32_t cp, const char* text) {
+    return m_pHandler->SetFromNarrowTextCp(this, cp, text);
+  }
+  [[nodiscard]] int32_t SetFromWideCp(uint32_t cp, const char16_t* text, uint32_t count) {
     return m_pHandler->SetFromWideCp(this, cp, text, count);
   }
-  int32_t SetFromWideTextCp(uint32_t cp, const char16_t* text) { return m_pHandler->SetFromWideTextCp(this, cp, text); }
-  int32_t SetDataCopy(const void* data, uint32_t count, uint32_t flags) {
+  [[nodiscard]] int32_t SetFromWideTextCp(uint32_t cp, const char16_t* text) {
+    return m_pHandler->SetFromWideTextCp(this, cp, text);
+  }
+  [[nodiscard]] int32_t SetDataCopy(const void* data, uint32_t count, uint32_t flags) {
     return m_pHandler->SetDataCopy(this, data, count, flags);
   }
   // Slots 27 to 29: 105 for the tables that do not have them.
-  int32_t SetFromTextN(const void* text, uint32_t characters) {
+  [[nodiscard]] int32_t SetFromTextN(const void* text, uint32_t characters) {
     return m_pHandler->SetFromTextN ? m_pHandler->SetFromTextN(this, text, characters) : kValueUnsupported;
   }
-  int32_t SetFromText(const void* text) {
+  [[nodiscard]] int32_t SetFromText(const void* text) {
     return m_pHandler->SetFromText ? m_pHandler->SetFromText(this, text) : kValueUnsupported;
   }
   int32_t FreeText() { return m_pHandler->FreeText ? m_pHandler->FreeText(this) : kValueUnsupported; }

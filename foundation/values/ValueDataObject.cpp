@@ -25,7 +25,7 @@ struct ObjectFamily : ValueFamilyBase<F> {
     if (&target->m_oData != self) {
       void* object = LoadPointer(self);
       target->SetType(self->TypeCode());
-      target->m_oData.SetPayload(object);
+      if (const int32_t answer = target->m_oData.SetPayload(object); answer != kValueDone) return answer;
     }
     CopyFlagBits(self, target);
     return kValueDone;
@@ -122,7 +122,7 @@ struct RuntimeObjectFamily : ObjectFamily<RuntimeObjectFamily> {
   static int32_t CopyTo(CValueData* self, CValue* target) {
     if (&target->m_oData != self) {
       target->SetType(kTypeRuntimeObject);
-      target->m_oData.SetPayload(Object(self));
+      if (const int32_t answer = target->m_oData.SetPayload(Object(self)); answer != kValueDone) return answer;
     }
     CopyFlagBits(self, target);
     return kValueDone;
@@ -176,7 +176,8 @@ struct BorrowedBlockFamily : ValueFamilyBase<BorrowedBlockFamily> {
   static int32_t CopyTo(CValueData* self, CValue* target) {
     if (&target->m_oData != self) {
       target->SetType(kTypeBorrowedBlock);
-      target->m_oData.SetData(LoadPointer(self), Length(self));
+      if (const int32_t answer = target->m_oData.SetData(LoadPointer(self), Length(self)); answer != kValueDone)
+        return answer;
     }
     CopyFlagBits(self, target);
     return kValueDone;

@@ -190,7 +190,9 @@ struct BinaryFamily : SharedBlockFamily<BinaryFamily> {
   static int32_t CopyTo(CValueData* self, CValue* target) {
     CRefBuffer shared;
     shared.ShareData(static_cast<char*>(LoadPointer(self)));
-    if (&target->m_oData != self) target->SetBinary(shared);
+    if (&target->m_oData != self) {
+      if (const int32_t answer = target->SetBinary(shared); answer != kValueDone) return answer;
+    }
     CopyFlagBits(self, target);
     return kValueDone;
   }
@@ -223,7 +225,7 @@ struct Bytes32Family : SharedBlockFamily<Bytes32Family> {
   static int32_t CopyTo(CValueData* self, CValue* target) {
     if (&target->m_oData != self) {
       target->SetType(kTypeBytes32);
-      target->m_oData.SetPayload(self->m_abyPayload);
+      if (const int32_t answer = target->m_oData.SetPayload(self->m_abyPayload); answer != kValueDone) return answer;
     }
     CopyFlagBits(self, target);
     return kValueDone;
@@ -299,7 +301,7 @@ struct OwnedTextFamily : ValueFamilyBase<F> {
   static int32_t CopyTo(CValueData* self, CValue* target) {
     if (&target->m_oData != self) {
       target->SetType(Code);
-      target->m_oData.SetPayload(Pointer(self));
+      if (const int32_t answer = target->m_oData.SetPayload(Pointer(self)); answer != kValueDone) return answer;
     }
     CopyFlagBits(self, target);
     return kValueDone;

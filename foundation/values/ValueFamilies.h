@@ -176,7 +176,7 @@ struct FixedFamily : ValueFamilyBase<F> {
   static int32_t CopyTo(CValueData* self, CValue* target) {
     if (&target->m_oData == self) return kValueDone;
     target->SetType(Code);
-    target->m_oData.SetPayload(self->m_abyPayload);
+    if (const int32_t answer = target->m_oData.SetPayload(self->m_abyPayload); answer != kValueDone) return answer;
     CopyFlagBits(self, target);
     return kValueDone;
   }

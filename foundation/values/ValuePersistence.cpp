@@ -70,7 +70,7 @@ void WritePayload(CValue& value, CSerialStream& stream) {
   switch (code) {
     case kTypeRuntimeObject: {
       uint8_t form[kRuntimeObjectDataSize] = {};
-      data.CopyData(form);
+      static_cast<void>(data.CopyData(form));
       stream.Write(form, kRuntimeObjectDataSize);
       break;
     }
@@ -83,7 +83,7 @@ void WritePayload(CValue& value, CSerialStream& stream) {
     case kTypeWideText:
     case kTypeWideOwned: {
       const char16_t* text = nullptr;
-      data.GetWideText(&text);
+      static_cast<void>(data.GetWideText(&text));
       size_t n = 0;
       if (text != nullptr)
         while (text[n] != 0) ++n;
@@ -93,15 +93,15 @@ void WritePayload(CValue& value, CSerialStream& stream) {
     }
     case kTypeNarrowOwned: {
       const char* text = nullptr;
-      data.GetNarrowText(&text);
+      static_cast<void>(data.GetNarrowText(&text));
       stream.WriteText(text);
       break;
     }
     case kTypeNarrowText: {
       const void* bytes = nullptr;
       uint32_t size = 0;
-      data.GetDataAddress(&bytes);
-      data.GetDataSizeNoTerminator(&size);
+      static_cast<void>(data.GetDataAddress(&bytes));
+      static_cast<void>(data.GetDataSizeNoTerminator(&size));
       if (bytes != nullptr && size != 0) stream.Write(bytes, size);
       stream.WriteByte(0);
       break;
@@ -115,8 +115,8 @@ void WritePayload(CValue& value, CSerialStream& stream) {
     case kTypeBinary: {
       const void* bytes = nullptr;
       uint32_t size = 0;
-      data.GetDataAddress(&bytes);
-      data.GetDataSize(&size);
+      static_cast<void>(data.GetDataAddress(&bytes));
+      static_cast<void>(data.GetDataSize(&size));
       if (bytes != nullptr && size != 0) stream.Write(bytes, size);
       break;
     }
@@ -133,19 +133,19 @@ void ReadPayload(CValue& value, CSerialStream& stream, uint32_t length) {
   if (const uint32_t size = FixedPayloadSize(code)) {
     uint8_t payload[kValuePayloadSize] = {};
     stream.Read(payload, size);
-    data.SetPayload(payload);
+    static_cast<void>(data.SetPayload(payload));
     return;
   }
   switch (code) {
     case kTypeRuntimeObject: {
       uint8_t form[kRuntimeObjectDataSize];
       stream.Read(form, kRuntimeObjectDataSize);
-      data.SetData(form, kRuntimeObjectDataSize);
+      RequireRefOk(data.SetData(form, kRuntimeObjectDataSize));
       break;
     }
     case kTypeInt32Second: {
       const int32_t v = int32_t(stream.ReadQwordValue());
-      data.SetPayload(&v);
+      static_cast<void>(data.SetPayload(&v));
       break;
     }
     case kTypeWideText:
@@ -154,7 +154,7 @@ void ReadPayload(CValue& value, CSerialStream& stream, uint32_t length) {
       const uint32_t chars = length < 4 ? 0 : (length - 2) / 2;
       std::vector<char16_t> text(chars + 1, 0);
       for (uint32_t i = 0; i < chars; ++i) text[i] = char16_t(stream.ReadWordValue());
-      data.SetData(text.data(), chars * 2);
+      RequireRefOk(data.SetData(text.data(), chars * 2));
       break;
     }
     case kTypeNarrowOwned:
@@ -163,7 +163,7 @@ void ReadPayload(CValue& value, CSerialStream& stream, uint32_t length) {
       const uint32_t bytes = length == 0 ? 0 : length - 1;
       std::vector<char> text(bytes + 1, 0);
       if (bytes != 0) stream.Read(text.data(), bytes);
-      if (bytes != 0 || code == kTypeNarrowText) data.SetData(text.data(), bytes);
+      if (bytes != 0 || code == kTypeNarrowText) RequireRefOk(data.SetData(text.data(), bytes));
       break;
     }
     case kTypeFixedWide8:
@@ -171,13 +171,13 @@ void ReadPayload(CValue& value, CSerialStream& stream, uint32_t length) {
       const uint32_t chars = code == kTypeFixedWide8 ? 8 : 9;
       char16_t text[10] = {};
       for (uint32_t i = 0; i < chars; ++i) text[i] = char16_t(int16_t(int8_t(stream.ReadByteValue())));
-      data.SetPayload(text);
+      static_cast<void>(data.SetPayload(text));
       break;
     }
     case kTypeBinary: {
       std::vector<uint8_t> bytes(length);
       if (length != 0) stream.Read(bytes.data(), length);
-      data.SetData(bytes.data(), length);
+      RequireRefOk(data.SetData(bytes.data(), length));
       break;
     }
     default:
@@ -197,23 +197,24 @@ void SetFromStoredData(CValue& value, uint16_t word, const uint8_t* bytes, uint3
   switch (code) {
     case kTypeRuntimeObject:
       value.SetType(kTypeRuntimeObject);
-      data.SetData(bytes, n);
+      RequireRefOk(data.SetData(bytes, n));
       break;
     case kTypeWideText: {
       value.SetType(kTypeWideText);
       const uint32_t take = n % 2 == 1 ? n - 1 : (n >= 2 ? n - 2 : 0);
-      data.SetData(bytes, take);
+      RequireRefOk(data.SetData(bytes, take));
       break;
     }
     case kTypeWideOwned:
       value.SetType(kTypeWideOwned);
-      data.SetData(bytes, n >= 2 ? n - 2 : 0);
+      RequireRefOk(data.SetData(bytes, n >= 2 ? n - 2 : 0));
       break;
     default:
       value.SetType(code);
       if (n != 0) {
         const uint32_t take = code == kTypeNarrowText && bytes[n - 1] == 0 ? n - 1 : n;
-        data.SetFromNarrow(reinterpret_cast<const char*>(bytes), take);
+        // The type reads its own data form; a form it refuses leaves its initial value.
+        static_cast<void>(data.SetFromNarrow(reinterpret_cast<const char*>(bytes), take));
       }
       value.Data().m_wType &= uint16_t(~kValueFlagBits);
       break;
@@ -290,8 +291,8 @@ int32_t LoadStreamFromBinaryValue(CValue& value, CSerialStream& stream) {
   }
   const void* bytes = nullptr;
   uint32_t size = 0;
-  value.Data().GetDataAddress(&bytes);
-  value.Data().GetDataSize(&size);
+  static_cast<void>(value.Data().GetDataAddress(&bytes));
+  static_cast<void>(value.Data().GetDataSize(&size));
   stream.WriteCodedBytes(bytes, bytes != nullptr ? size : 0);
   stream.Rewind();
   return 1;

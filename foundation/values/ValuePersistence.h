@@ -17,7 +17,7 @@ inline constexpr int32_t kNumberPairLastVersion = 16299;
 // A value whose full type word is 28 (binary content) is written at the stream's
 // position as coded bytes and the stream rewound (answer 1); any other value only
 // resets the stream (answer 0).
-int32_t LoadStreamFromBinaryValue(CValue& value, CSerialStream& stream);
+[[nodiscard]] int32_t LoadStreamFromBinaryValue(CValue& value, CSerialStream& stream);
 
 void SaveNumberPair(CSerialStream& stream, int32_t first, int32_t second);
 // Versions 16200 to 16299 are read; each block is closed with the block-end check.

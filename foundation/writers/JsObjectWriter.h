@@ -119,6 +119,6 @@ bool WriteJsObjectValue(IJsObjectDescriber& describer, bool bare, CValue& result
 // written) for colours above 0xFFFFFF; with the colour 0x00BBGGRR writes
 // "#RRGGBB" when alpha is 0xFF, else "rgba(r,g,b,a)" with the alpha byte as an
 // integer.
-bool FormatCssColour(uint32_t colour, char* out, int32_t alpha);
+[[nodiscard]] bool FormatCssColour(uint32_t colour, char* out, int32_t alpha);
 
 }  // namespace qz

@@ -45,7 +45,8 @@ class CTestComponent final : public CComponentObject, public IFunctionComponent 
 // Argument storage the stand-in reads: the language value kept in the storage.
 int32_t ReadTestArgument(void* storage, int32_t kind, void* out) {
   if (kind == kHostStubReadValue) *static_cast<CValue*>(out) = *static_cast<CValue*>(storage);
-  if (kind == kHostStubReadText) CValue::CopyAsString(*static_cast<CValue*>(storage), 0, nullptr, *static_cast<CRefString*>(out));
+  if (kind == kHostStubReadText)
+    static_cast<void>(CValue::CopyAsString(*static_cast<CValue*>(storage), 0, nullptr, *static_cast<CRefString*>(out)));
   return 1;
 }
 

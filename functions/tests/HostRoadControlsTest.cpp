@@ -37,7 +37,7 @@ CValue Real(double d) {
 }
 CValue Text(const char16_t* text) {
   CValue value;
-  value.SetText(text);
+  RequireRefOk(value.SetText(text));
   return value;
 }
 
@@ -339,7 +339,7 @@ TEST_F(HostRoadTest, TheHostFacingInterfaceAnswersTheElementsOwnState) {
 int32_t ReadRoadArgument(void* storage, int32_t kind, void* out) {
   if (kind == kHostStubReadValue) *static_cast<CValue*>(out) = *static_cast<CValue*>(storage);
   if (kind == kHostStubReadText) {
-    CValue::CopyAsString(*static_cast<CValue*>(storage), 0, nullptr, *static_cast<CRefString*>(out));
+    static_cast<void>(CValue::CopyAsString(*static_cast<CValue*>(storage), 0, nullptr, *static_cast<CRefString*>(out)));
   }
   return 1;
 }

@@ -56,7 +56,7 @@ bool IsRememberedAttribute(int32_t id) { return id == 100 || id == 3 || id == 4;
 
 void AttributeText(const CValue& value, CRefString& out) {
   CValue copy(value);
-  CValue::ConvertToString(copy, out);
+  static_cast<void>(CValue::ConvertToString(copy, out));
 }
 
 }  // namespace
@@ -69,13 +69,13 @@ void WriteToAppointment(IAppointment& appointment, int32_t id, const CValue& val
     case AttributeForm::Text: {
       CRefString text;
       AttributeText(value, text);
-      converted.SetText110(text.GetText());
+      RequireRefOk(converted.SetText110(text.GetText()));
       break;
     }
     case AttributeForm::Integer:
     case AttributeForm::Integer8: {
       int32_t number = 0;
-      value.GetInt(number);
+      static_cast<void>(value.GetInt(number));
       converted.SetInt(number);
       break;
     }
@@ -86,7 +86,7 @@ void WriteToAppointment(IAppointment& appointment, int32_t id, const CValue& val
         CRefString text;
         AttributeText(value, text);
         if (!IsValidDateTimeText(text.GetText())) return;  // not a date-time: the attribute is left alone
-        converted.SetText110(text.GetText());
+        RequireRefOk(converted.SetText110(text.GetText()));
       }
       break;
     case AttributeForm::Object: converted.Assign(value); break;
@@ -99,25 +99,25 @@ void ReadFromAppointment(IAppointment& appointment, int32_t id, CValue& value) {
   const AttributeForm form = FormOfAttribute(id);
   CValue got;
   if (form == AttributeForm::Unknown || !appointment.GetAttribute(id, got)) {
-    value.SetText(u"");  // the empty value of type 16
+    RequireRefOk(value.SetText(u""));  // the empty value of type 16
     return;
   }
   switch (form) {
     case AttributeForm::Text: {
       CRefString text;
       AttributeText(got, text);
-      value.SetText110(text.GetText());
+      RequireRefOk(value.SetText110(text.GetText()));
       break;
     }
     case AttributeForm::Integer: {
       int32_t number = 0;
-      got.GetInt(number);
+      static_cast<void>(got.GetInt(number));
       value.SetUInt32(static_cast<uint32_t>(number));  // type 4
       break;
     }
     case AttributeForm::Integer8: {
       int32_t number = 0;
-      got.GetInt(number);
+      static_cast<void>(got.GetInt(number));
       value.SetInt(number);
       break;
     }
@@ -132,7 +132,7 @@ void CAttributeBinding::SetText(const char16_t* text, const char16_t* defaultSou
   if (CDataBinding::IsVariableBinding(text)) return;
   COwnedString parsed(text);
   if (!parsed.IsEmpty() && parsed.FindChar(u'.') < 0) parsed.SetConcat(defaultSource, u".", text);
-  binding.Path().SetText(parsed.GetText(), nullptr);
+  static_cast<void>(binding.Path().SetText(parsed.GetText(), nullptr));
 }
 
 bool CAttributeBinding::IsBound() const {

@@ -79,7 +79,7 @@ class CAttributeItemList {
   const char16_t* GetItemName(int32_t id) const;
   int32_t FindEntry(int32_t id) const;
   void RenameSource(const char16_t* name);
-  bool BindAll(IHostExecution* context, CXError* error);
+  [[nodiscard]] bool BindAll(IHostExecution* context, CXError* error);
 
   // Value i to the appointment, for every bound entry i below both counts.
   void WriteValuesToAppointment(const CValue* values, int32_t count, IAppointment& appointment);
@@ -88,22 +88,24 @@ class CAttributeItemList {
   // value); entries that would write an item already written for the start, end or
   // title attribute (100, 3, 4) are passed over. False at the first failure whose
   // severity is not 1.
-  bool StoreAppointmentToSource(CElement* organizer, IAppointment& appointment, IHostDataContext* context,
-                                CXError* error);
+  [[nodiscard]] bool StoreAppointmentToSource(CElement* organizer, IAppointment& appointment, IHostDataContext* context,
+                                              CXError* error);
   // One entry's value into its item: 310164 when a link level finds no record.
-  bool StoreEntryValue(CAttributeBinding& entry, const CValue& value, CElement* organizer,
-                       IHostDataContext* context, CXError* error);
+  [[nodiscard]] bool StoreEntryValue(CAttributeBinding& entry, const CValue& value, CElement* organizer,
+                                     IHostDataContext* context, CXError* error);
   // One entry's item (followed through its links) into the value; true for an entry
   // without source.
-  bool ReadEntryValue(CAttributeBinding& entry, CElement* organizer, IHostDataContext* context, CValue& value);
+  [[nodiscard]] bool ReadEntryValue(CAttributeBinding& entry, CElement* organizer, IHostDataContext* context,
+                                    CValue& value);
 
   // Through the host's accessors (entries bound by BindAll). The appointment the
   // organizer found (at an index of its own): every entry with a text but no bound
   // handle loads its attribute; false at the first refusal.
-  bool LoadUnboundIntoAppointment(IAppointment& appointment, IHostExecution* context, CXError* error);
+  [[nodiscard]] bool LoadUnboundIntoAppointment(IAppointment& appointment, IHostExecution* context, CXError* error);
   // One entry stored from the appointment and, when that worked or the host answered
   // its code 2424, loaded back into it.
-  bool TransferEntry(CAttributeBinding& entry, IAppointment& appointment, IHostExecution* context, CXError* error);
+  [[nodiscard]] bool TransferEntry(CAttributeBinding& entry, IAppointment& appointment, IHostExecution* context,
+                                   CXError* error);
 
   // The saved block: length, fill mode, source, second text, the word 7, the entries
   // (id and text). Loading raises 310011 for a block or an entry count that overruns

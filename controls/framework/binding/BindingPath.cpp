@@ -20,7 +20,7 @@ constexpr char16_t kLevelSeparator = u'\t';
 // The text of a value for messages (the empty text when it has none).
 void ValueTextOf(const CValue& value, CRefString& out) {
   CValue copy(value);
-  CValue::ConvertToString(copy, out);
+  static_cast<void>(CValue::ConvertToString(copy, out));
 }
 
 // Cuts a trailing "[n]" off `part`; false when a "[" is not closed by a "]" that ends
@@ -181,7 +181,7 @@ bool CBindingPath::LookUpLink(int32_t n, CElement* element, IHostDataContext* co
                               CSavedPosition* position, CXError* error) {
   CBindingLevel& level = m_aLevels[n];
   if (CValue::IsTextType(value.GetTypeCode()) && CValue::IsEmptyText(value)) {
-    value.SetText(kNoLinkValue);
+    RequireRefOk(value.SetText(kNoLinkValue));
     if (error) {
       error->SetError(errors::kErrAttributeLink, u"", level.m_sSource.GetText(), level.m_sItem.GetText());
     } else {
@@ -206,14 +206,14 @@ bool CBindingPath::LookUpLink(int32_t n, CElement* element, IHostDataContext* co
   if (found) {
     IHostDataItem* item = context->GetItem(source, level.m_sItem.GetText());
     if (item && item->ReadLinked(value, level.SubscriptOrOne(), 0)) return true;
-    value.SetText(kUnreadableValue);
+    RequireRefOk(value.SetText(kUnreadableValue));
     RaiseControlError(element, false, errors::kWarnItemUnreadable, level.m_sItem.GetText(), level.m_sSource.GetText(),
                       context->GetName());
     return item != nullptr;
   }
   ReportContextError(context, element, error);
   if (IsEmptyBindingValue(value)) {
-    value.SetText(u"");
+    RequireRefOk(value.SetText(u""));
   } else {
     CRefString text;
     ValueTextOf(value, text);
@@ -223,7 +223,7 @@ bool CBindingPath::LookUpLink(int32_t n, CElement* element, IHostDataContext* co
       RaiseControlError(element, false, errors::kWarnLinkNotFound, NameOf(element), text.GetText(), level.m_sSource.GetText(),
                         level.m_sItem.GetText());
     }
-    value.SetText(kNoLinkValue);
+    RequireRefOk(value.SetText(kNoLinkValue));
   }
   return false;
 }
@@ -232,7 +232,7 @@ bool CBindingPath::ReadItemValue(CElement* element, IHostDataContext* context, C
                                  CSavedPosition* positions, bool alternative) {
   CBindingLevel& level = m_aLevels[0];
   if (!level.Resolve(GetSourceResolver(element))) {
-    value.SetText(kUnreadableValue);
+    RequireRefOk(value.SetText(kUnreadableValue));
     RaiseControlError(element, false, errors::kWarnItemUnreadable, level.m_sItem.GetText(), level.m_sSource.GetText(), u"");
     return false;
   }
@@ -253,7 +253,7 @@ bool CBindingPath::ReadItemValue(CElement* element, IHostDataContext* context, C
   }
   const bool read = item && item->Read(value, level.SubscriptOrOne(), 0);
   if (!read) {
-    value.SetText(kUnreadableValue);
+    RequireRefOk(value.SetText(kUnreadableValue));
     RaiseControlError(element, false, errors::kWarnItemUnreadable, level.m_sItem.GetText(), level.m_sSource.GetText(),
                       context->GetErrorText());
     return false;
@@ -314,7 +314,7 @@ bool CBindingPath::StoreFromElement(CElement* element) {
   CValue value;
   element->GetPropertyByNumber(m_nProperty, value);
   if (value.GetTypeCode() != 0) {
-    item->Write(value, level.SubscriptOrOne(), 0);
+    static_cast<void>(item->Write(value, level.SubscriptOrOne(), 0));
     if ((value.GetTypeWord() & kValueMarkerBit) != 0 || element->IsNullInput()) {
       item->SetOption(level.SubscriptOrOne(), kItemOptionNull, CValue::CValueFromInt(1), 0);
     }

@@ -41,7 +41,7 @@ struct CBindingLevel {
   void Clear();
   int32_t SubscriptOrOne() const { return m_nSubscript < 0 ? 1 : m_nSubscript; }
   // Fills the resolved name on first use; false when the level names nothing.
-  bool Resolve(IHostSourceResolver* resolver);
+  [[nodiscard]] bool Resolve(IHostSourceResolver* resolver);
 };
 
 // A saved position of a linked source during one load.
@@ -68,7 +68,7 @@ class CBindingPath {
 
   // Parses the text; false (with 310075 in the error object when one is given) when
   // it does not parse, level 0 then names nothing.
-  bool SetText(const char16_t* text, CXError* error);
+  [[nodiscard]] bool SetText(const char16_t* text, CXError* error);
   const char16_t* GetText() const { return m_sText.GetText(); }
   void Clear();
 
@@ -78,15 +78,15 @@ class CBindingPath {
   // Reads level 0 and follows the links into `value`; errors are raised on the
   // element. `positions` holds one saved position per link level (or is null: the
   // positions are not saved).
-  bool ReadItemValue(CElement* element, IHostDataContext* context, CValue& value, CSavedPosition* positions,
-                     bool alternative);
+  [[nodiscard]] bool ReadItemValue(CElement* element, IHostDataContext* context, CValue& value,
+                                   CSavedPosition* positions, bool alternative);
   // One link level: the value in is the key, the value out the display item.
-  bool LookUpLink(int32_t level, CElement* element, IHostDataContext* context, CValue& value,
-                  CSavedPosition* position, CXError* error);
+  [[nodiscard]] bool LookUpLink(int32_t level, CElement* element, IHostDataContext* context, CValue& value,
+                                CSavedPosition* position, CXError* error);
   // Source to element (the element's property m_nProperty).
   void LoadIntoElement(CElement* element, IHostDataContext* context);
   // Element to source; never for a path with links.
-  bool StoreFromElement(CElement* element);
+  [[nodiscard]] bool StoreFromElement(CElement* element);
   bool GetDescriptionValue(IHostDataContext* context, IHostSourceResolver* resolver, CValue& value);
 
   void DropItem();
@@ -99,7 +99,7 @@ class CBindingPath {
   int32_t m_nProperty = 1;
 
  private:
-  bool ParseLevel(const COwnedString& part, bool link, CBindingLevel& level);
+  [[nodiscard]] bool ParseLevel(const COwnedString& part, bool link, CBindingLevel& level);
 
   COwnedString m_sText;
   CBindingLevel m_aLevels[3];

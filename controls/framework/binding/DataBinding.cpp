@@ -253,12 +253,13 @@ const char16_t* CDataBinding::GetResolvedSource(IHostSourceResolver* resolver) {
 }
 
 void CDataBinding::SetBindingText(CElement* element, const char16_t* text, CXError* error) {
+  // A failure is described in *error.
   m_sBinding.Set(text);
   if (IsVariableBinding(text)) {
     m_oPath.Clear();
-    ResolveVariable(element, error);
+    static_cast<void>(ResolveVariable(element, error));
   } else {
-    m_oPath.SetText(text, error);
+    static_cast<void>(m_oPath.SetText(text, error));
   }
 }
 
@@ -295,7 +296,7 @@ void CControlBinding::SetBindingText(CElement* element, const char16_t* text, CX
 
 void CControlBinding::Prepare() {
   m_sBinding.Assign(m_sBindingSaved);
-  ParsePath();
+  static_cast<void>(ParsePath());
 }
 
 bool CControlBinding::Resolve(CElement* element, CXError* error) {

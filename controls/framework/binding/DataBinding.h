@@ -36,13 +36,13 @@ class CItemLink {
   // Created by the host runtime on first use; null without runtime.
   IHostBindingAccessor* GetAccessor();
   IHostBindingAccessor* PeekAccessor() const { return m_pAccessor; }
-  bool BindItem(IHostExecution* context, const char16_t* source, const char16_t* item, CXError* error);
-  bool BindVariable(const char16_t* name, CXError* error);
+  [[nodiscard]] bool BindItem(IHostExecution* context, const char16_t* source, const char16_t* item, CXError* error);
+  [[nodiscard]] bool BindVariable(const char16_t* name, CXError* error);
   void Unbind();
-  bool LoadIntoElement(IHostExecution* context, IElementObject* element, CXError* error);
-  bool StoreFromElement(IHostExecution* context, IElementObject* element, CXError* error);
-  bool LoadOccurrence(int32_t i, IElementObject* occurrence, CXError* error);
-  bool StoreOccurrence(int32_t i, IElementObject* occurrence, CXError* error);
+  [[nodiscard]] bool LoadIntoElement(IHostExecution* context, IElementObject* element, CXError* error);
+  [[nodiscard]] bool StoreFromElement(IHostExecution* context, IElementObject* element, CXError* error);
+  [[nodiscard]] bool LoadOccurrence(int32_t i, IElementObject* occurrence, CXError* error);
+  [[nodiscard]] bool StoreOccurrence(int32_t i, IElementObject* occurrence, CXError* error);
   void RewriteBindingText(COwnedString& out, const char16_t* text, const char16_t* oldSource,
                           const char16_t* newSource);
 
@@ -87,12 +87,12 @@ class CDataBinding {
 
   // The binding text in effect.
   virtual const char16_t* GetBindingText() const { return m_sBinding.GetText(); }
-  bool ParsePath();
-  bool ResolveVariable(CElement* element, CXError* error);
-  bool LoadElement(CElement* element, IHostDataContext* context, CXError* error);
-  bool StoreElement(CElement* element, CXError* error);
-  bool LoadOccurrences(CElement* element, int32_t count, CXError* error);
-  bool StoreOccurrences(CElement* element, int32_t count, CXError* error);
+  [[nodiscard]] bool ParsePath();
+  [[nodiscard]] bool ResolveVariable(CElement* element, CXError* error);
+  [[nodiscard]] bool LoadElement(CElement* element, IHostDataContext* context, CXError* error);
+  [[nodiscard]] bool StoreElement(CElement* element, CXError* error);
+  [[nodiscard]] bool LoadOccurrences(CElement* element, int32_t count, CXError* error);
+  [[nodiscard]] bool StoreOccurrences(CElement* element, int32_t count, CXError* error);
   bool IsBoundToVariable(const char16_t* name, bool exactAllowed) const;
   bool IsBoundToSource(const char16_t* source) const;
   int32_t GetItemValueType(IHostDataContext* context, IHostSourceResolver* resolver);
@@ -104,7 +104,7 @@ class CDataBinding {
   virtual void SetBindingText(CElement* element, const char16_t* text, CXError* error);
   // "new=old" renames the source old to new when the binding uses it; any other text
   // becomes the binding text. Answers 1.
-  int32_t ApplyBindingText(CElement* element, const char16_t* text, CXError* error);
+  [[nodiscard]] int32_t ApplyBindingText(CElement* element, const char16_t* text, CXError* error);
 
   CBindingPath& Path() { return m_oPath; }
   CItemLink& Link();
@@ -130,7 +130,7 @@ class CControlBinding : public CDataBinding {
   const char16_t* GetBindingText() const override;
   void SetBindingText(CElement* element, const char16_t* text, CXError* error) override;
   void Prepare();
-  bool Resolve(CElement* element, CXError* error);
+  [[nodiscard]] bool Resolve(CElement* element, CXError* error);
 
   COwnedString m_sBindingSaved;
 };

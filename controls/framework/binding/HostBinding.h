@@ -21,17 +21,19 @@ class IHostSourceResolver;
 class IHostBindingAccessor {
  public:
   virtual void Release() = 0;
-  virtual bool BindVariable(const char16_t* name, intptr_t& handle, CXError* error) = 0;
-  virtual bool BindItem(IHostExecution* context, const char16_t* source, const char16_t* item, intptr_t& handle,
-                        CXError* error) = 0;
+  [[nodiscard]] virtual bool BindVariable(const char16_t* name, intptr_t& handle, CXError* error) = 0;
+  [[nodiscard]] virtual bool BindItem(IHostExecution* context, const char16_t* source, const char16_t* item,
+                                      intptr_t& handle, CXError* error) = 0;
   virtual void Unbind() = 0;
   // The bound variable into the link's owner.
-  virtual bool LoadVariable(CXError* error, int32_t zero) = 0;
-  virtual bool LoadIntoElement(IHostExecution* context, IElementObject* element, CXError* error, int32_t zero) = 0;
-  virtual bool StoreVariable(CXError* error, int32_t zero) = 0;
-  virtual bool StoreFromElement(IHostExecution* context, IElementObject* element, CXError* error, int32_t zero) = 0;
-  virtual bool LoadOccurrence(int32_t i, IElementObject* occurrence, CXError* error, int32_t zero) = 0;
-  virtual bool StoreOccurrence(int32_t i, IElementObject* occurrence, CXError* error, int32_t zero) = 0;
+  [[nodiscard]] virtual bool LoadVariable(CXError* error, int32_t zero) = 0;
+  [[nodiscard]] virtual bool LoadIntoElement(IHostExecution* context, IElementObject* element, CXError* error,
+                                             int32_t zero) = 0;
+  [[nodiscard]] virtual bool StoreVariable(CXError* error, int32_t zero) = 0;
+  [[nodiscard]] virtual bool StoreFromElement(IHostExecution* context, IElementObject* element, CXError* error,
+                                              int32_t zero) = 0;
+  [[nodiscard]] virtual bool LoadOccurrence(int32_t i, IElementObject* occurrence, CXError* error, int32_t zero) = 0;
+  [[nodiscard]] virtual bool StoreOccurrence(int32_t i, IElementObject* occurrence, CXError* error, int32_t zero) = 0;
   // The binding text with the data source old renamed to new: a text of the host,
   // valid until the thread's next call into it; null when the host has none.
   virtual const char16_t* RewriteBindingText(const char16_t* text, const char16_t* oldSource,

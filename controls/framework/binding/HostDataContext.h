@@ -44,12 +44,12 @@ class IHostDataItem {
   // Slot 3: the item's value in the current record, occurrence `subscript` (1-based)
   // of an array item; false when there is no current record or the subscript is out
   // of range.
-  virtual bool Read(CValue& value, int32_t subscript, int32_t options) = 0;
+  [[nodiscard]] virtual bool Read(CValue& value, int32_t subscript, int32_t options) = 0;
   // Slot 4: the same read for a value found through a link (key lookup).
-  virtual bool ReadLinked(CValue& value, int32_t subscript, int32_t options) = 0;
+  [[nodiscard]] virtual bool ReadLinked(CValue& value, int32_t subscript, int32_t options) = 0;
   // Slot 5: writes the value into the file's record buffer; false when it cannot be
   // converted or the subscript is out of range.
-  virtual bool Write(const CValue& value, int32_t subscript, int32_t options) = 0;
+  [[nodiscard]] virtual bool Write(const CValue& value, int32_t subscript, int32_t options) = 0;
   // Slot 6: a numbered option of the item for a subscript (92: the value is null).
   virtual void SetOption(int32_t subscript, int32_t option, const CValue& value, int32_t flags) = 0;
   // Slot 7: the language value type of the item's values.
@@ -72,16 +72,18 @@ class IHostDataContext {
   virtual IHostDataItem* GetItemAlternative(const char16_t* source, const char16_t* item) = 0;
   // Slot 2: makes current the first record whose key item equals the value (data
   // binding passes the options 0x201000); true when one was found.
-  virtual bool Seek(const char16_t* source, const char16_t* keyItem, const CValue& value, int32_t options) = 0;
+  [[nodiscard]] virtual bool Seek(const char16_t* source, const char16_t* keyItem, const CValue& value,
+                                  int32_t options) = 0;
   // Slots 3 to 5: the current record of a file (browsed by the item, or by record
   // number when null) saved under an identifier, restored (mode 4: the record becomes
   // current again and the identifier is freed) and freed.
-  virtual bool SavePosition(int32_t* position, const char16_t* source, const char16_t* item, int32_t mode) = 0;
-  virtual bool RestorePosition(int32_t position, int32_t mode) = 0;
+  [[nodiscard]] virtual bool SavePosition(int32_t* position, const char16_t* source, const char16_t* item,
+                                          int32_t mode) = 0;
+  [[nodiscard]] virtual bool RestorePosition(int32_t position, int32_t mode) = 0;
   virtual void FreePosition(int32_t position) = 0;
   // Slots 6 and 7: the query a source is bound to, as a new text freed by FreeText;
   // false (and null) when the source is a plain data file.
-  virtual bool GetSourceQuery(const char16_t* source, char16_t** text) = 0;
+  [[nodiscard]] virtual bool GetSourceQuery(const char16_t* source, char16_t** text) = 0;
   virtual void FreeText(char16_t* text) = 0;
   // Slots 8 and 9: suspends and resumes the query's own use of a key item around a seek.
   virtual void SuspendKey(const char16_t* source, const char16_t* keyItem) = 0;

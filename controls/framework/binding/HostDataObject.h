@@ -16,9 +16,9 @@ class IHostDataObject {
   virtual void Release() = 0;
   virtual int64_t GetContentSize() = 0;
   // Reads the whole content into the buffer (sized to it); 1 when read.
-  virtual int32_t ReadContent(CByteBuffer& out, void* context, CXError* error) = 0;
-  virtual bool Initialise(int32_t kind) = 0;
-  virtual bool WriteContent(const void* bytes, int32_t n) = 0;
+  [[nodiscard]] virtual int32_t ReadContent(CByteBuffer& out, void* context, CXError* error) = 0;
+  [[nodiscard]] virtual bool Initialise(int32_t kind) = 0;
+  [[nodiscard]] virtual bool WriteContent(const void* bytes, int32_t n) = 0;
 
  protected:
   ~IHostDataObject() = default;
@@ -40,7 +40,7 @@ inline constexpr int32_t kDataObjectBinaryKind = 31;
 // The object's content as binary bytes of the buffer. A missing object or empty
 // content empties the buffer and answers 1; otherwise answers whether the read
 // answered 1 (the buffer is left as it was when it did not).
-int32_t SetFromHostObject(CRefBuffer& buffer, IHostDataObject* object, void* context, CXError* error);
+[[nodiscard]] int32_t SetFromHostObject(CRefBuffer& buffer, IHostDataObject* object, void* context, CXError* error);
 // A new object holding the buffer's bytes (the caller owns it), or null: 310027
 // (insert 1) when no object could be made.
 IHostDataObject* ToHostObject(const CRefBuffer& buffer, IHostDataObjectFactory* factory, CXError* error);

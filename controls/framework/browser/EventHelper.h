@@ -61,9 +61,9 @@ class IPostedValueHandler {
   // Slot 3: one browser event; 0 done, non-zero refused or dropped.
   virtual int32_t HandlePosted(int32_t event, CValue* data, CXError* error) = 0;
   // Slot 4: writes the control's transient server data into the buffer.
-  virtual int32_t Save(CByteBuffer& buffer) = 0;
+  [[nodiscard]] virtual int32_t Save(CByteBuffer& buffer) = 0;
   // Slot 5: restores what Save wrote.
-  virtual int32_t Load(const CByteBuffer& bytes) = 0;
+  [[nodiscard]] virtual int32_t Load(const CByteBuffer& bytes) = 0;
   // Slot 6: the text that becomes the control's value (UTF-8), or null when the
   // handler consumed the posted text itself.
   virtual const char* ParsePostedValue(const char* text, CXError* error) = 0;
@@ -86,8 +86,8 @@ class CPostedValueHandlerAdapter final : public IPostedValueHandler {
   // Drops one reference; deletes the adapter at zero. Any thread.
   void Release() override;
   int32_t HandlePosted(int32_t event, CValue* data, CXError* error) override;
-  int32_t Save(CByteBuffer& buffer) override;
-  int32_t Load(const CByteBuffer& bytes) override;
+  [[nodiscard]] int32_t Save(CByteBuffer& buffer) override;
+  [[nodiscard]] int32_t Load(const CByteBuffer& bytes) override;
   const char* ParsePostedValue(const char* text, CXError* error) override;
 
   void AddRef() { m_nRefCount.fetch_add(1, std::memory_order_relaxed); }
@@ -132,16 +132,16 @@ class CControlEventHelperBase {
   }
 
   // The handler part's operations (the adapter forwards to them).
-  virtual int32_t Save(CByteBuffer& /*buffer*/) { return 0; }
-  virtual int32_t Load(const CByteBuffer& /*bytes*/) { return 0; }
+  [[nodiscard]] virtual int32_t Save(CByteBuffer& /*buffer*/) { return 0; }
+  [[nodiscard]] virtual int32_t Load(const CByteBuffer& /*bytes*/) { return 0; }
   virtual const char* ParsePostedValue(const char* text, CXError* /*error*/) { return text; }
 
   // CheckEvent with mode 0, then ProcessEvent; nothing escapes (errors thrown inside
   // end in the error object with the answer 1).
   int32_t HandlePosted(int32_t event, CValue* data, CXError* error);
   // Save, Load and ParsePostedValue with the same guard (0, 0, null on failure).
-  int32_t GuardedSave(CByteBuffer& buffer);
-  int32_t GuardedLoad(const CByteBuffer& bytes);
+  [[nodiscard]] int32_t GuardedSave(CByteBuffer& buffer);
+  [[nodiscard]] int32_t GuardedLoad(const CByteBuffer& bytes);
   const char* GuardedParsePostedValue(const char* text, CXError* error);
 
   CContainerElement* GetControl() const { return m_pControl; }
@@ -170,8 +170,8 @@ class CControlEventHelperBase {
     int32_t HandlePosted(int32_t event, CValue* data, CXError* error) override {
       return m_helper.HandlePosted(event, data, error);
     }
-    int32_t Save(CByteBuffer& buffer) override { return m_helper.GuardedSave(buffer); }
-    int32_t Load(const CByteBuffer& bytes) override { return m_helper.GuardedLoad(bytes); }
+    [[nodiscard]] int32_t Save(CByteBuffer& buffer) override { return m_helper.GuardedSave(buffer); }
+    [[nodiscard]] int32_t Load(const CByteBuffer& bytes) override { return m_helper.GuardedLoad(bytes); }
     const char* ParsePostedValue(const char* text, CXError* error) override {
       return m_helper.GuardedParsePostedValue(text, error);
     }

@@ -41,7 +41,7 @@ void PushPostedParameters(CControl& control, IBrowserProcedureCall& call) {
     const char* converted = handler ? handler->ParsePostedValue(text, &error) : nullptr;
     if (converted) {
       CValue value;
-      value.SetText(platform::Utf8ToUtf16(converted).c_str());
+      RequireRefOk(value.SetText(platform::Utf8ToUtf16(converted).c_str()));
       call.PushArgument(value);
     } else {
       call.PushRawArgument(text);

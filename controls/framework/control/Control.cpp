@@ -45,7 +45,7 @@ int32_t ReduceColour(uint32_t colour) {
 
 void ValueAsWideText(const CValue& value, CRefString& out) {
   out.Empty();
-  if (!value.IsEmpty()) CValue::CopyAsString(value, 0, nullptr, out);
+  if (!value.IsEmpty()) static_cast<void>(CValue::CopyAsString(value, 0, nullptr, out));
 }
 
 // A decimal number of a list item; 0 for an item that is not one (skipped by the
@@ -173,8 +173,8 @@ void CControl::Refresh(int32_t first, int32_t second) {
 
 void CControl::PrepareOutput(int32_t argument) {
   CVisualElement::PrepareOutput(argument);
-  if (m_pBinding) m_pBinding->ResolveVariable(this, nullptr);
-  ApplyPendingValueGuarded(argument | kPrepareOutputApplyFlags);
+  if (m_pBinding) static_cast<void>(m_pBinding->ResolveVariable(this, nullptr));
+  static_cast<void>(ApplyPendingValueGuarded(argument | kPrepareOutputApplyFlags));
   if (m_pEventHelper) {
     if (CControlEventHelperBase* helper = m_pEventHelper->AsEventHelper()) helper->OnPrepareOutput();
   }
@@ -220,7 +220,9 @@ void CControl::ForgetPage(CElement* page) {
   CVisualElement::ForgetPage(page);
 }
 
-void CControl::RefreshValue(int32_t /*first*/, int32_t /*second*/) { ApplyPendingValueGuarded(kApplyNoChange); }
+void CControl::RefreshValue(int32_t /*first*/, int32_t /*second*/) {
+  static_cast<void>(ApplyPendingValueGuarded(kApplyNoChange));
+}
 
 int32_t CControl::ApplyPendingValue(int32_t flags) {
   if (m_oPendingValue.IsEmpty()) return 0;
@@ -270,7 +272,7 @@ int32_t CControl::WriteBoundValue(CXError* error) { return Binding().StoreElemen
 
 int32_t CControl::ReloadFromBinding(CXError* error) {
   Binding().m_sBinding.Assign(Binding().m_sBindingSaved);
-  if (Binding().Path().Level(0).m_sSource.IsEmpty()) Binding().ParsePath();
+  if (Binding().Path().Level(0).m_sSource.IsEmpty()) static_cast<void>(Binding().ParsePath());
   CXError local;
   const bool loaded = Binding().LoadElement(this, nullptr, &local);
   if (!loaded && error) *error = local;
@@ -297,7 +299,7 @@ void CControl::SetProperty20(const CValue& value) {
   NotifyPropertyChange(20);
 }
 
-void CControl::GetProperty20(CValue& result) { result.SetText(GetBindingText()); }
+void CControl::GetProperty20(CValue& result) { RequireRefOk(result.SetText(GetBindingText())); }
 
 int32_t CControl::RunInitEvent() { return RunEventWithMode(this, kEventInitialisation, false, nullptr); }
 
@@ -434,7 +436,7 @@ void CControl::SetCaption(const CValue& value) {
   CRefString text;
   ValueAsWideText(value, text);
   if (HasHostFlag4() && text.GetLength() == 0 && m_nCaptionState != kCaptionPlain) return;
-  m_oCaption.SetString(text);
+  RequireRefOk(m_oCaption.SetString(text));
   m_nCaptionState = kCaptionPlain;
 }
 
@@ -513,13 +515,14 @@ void CControl::GetProperty11(CValue& result) {
 
 void CControl::SetProperty16(const CValue& value) {
   CValue copy(value);
-  if (CValue::IsNarrowTextType(copy.GetTypeCode())) CValue::WidenTextKind(copy);
+  if (CValue::IsNarrowTextType(copy.GetTypeCode())) static_cast<void>(CValue::WidenTextKind(copy));
   m_oPendingValue.Assign(copy);
   NotifyPropertyChange(16);
 }
 void CControl::GetProperty16(CValue& result) {
   result.Assign(m_oPendingValue);
-  if (!IsUnicodeElement() && CValue::IsWideText(result.GetTypeCode())) CValue::ConvertToTextKind(0, 0, result);
+  if (!IsUnicodeElement() && CValue::IsWideText(result.GetTypeCode()))
+    static_cast<void>(CValue::ConvertToTextKind(0, 0, result));
 }
 
 void CControl::SetProperty18(const CValue& value) {
@@ -534,7 +537,7 @@ void CControl::SetProperty33(const CValue& value) {
   m_sGroups.Set(text.GetLength() > 0 ? text.GetText() : nullptr);
   NotifyPropertyChange(kPropGroups);
 }
-void CControl::GetProperty33(CValue& result) { result.SetText(m_sGroups.GetText()); }
+void CControl::GetProperty33(CValue& result) { RequireRefOk(result.SetText(m_sGroups.GetText())); }
 
 void CControl::SetProperty35(const CValue& value) {
   CRefString text;
@@ -544,7 +547,7 @@ void CControl::SetProperty35(const CValue& value) {
   SetAlias(alias.GetText());
   NotifyPropertyChange(kPropAlias);
 }
-void CControl::GetProperty35(CValue& result) { result.SetBufferFromText(m_sAlias.GetText()); }
+void CControl::GetProperty35(CValue& result) { RequireRefOk(result.SetBufferFromText(m_sAlias.GetText())); }
 
 void CControl::SetProperty41(const CValue& value) {
   CheckLayoutChange(41, false, kBindMayMoveX);
@@ -570,13 +573,13 @@ void CControl::SetProperty44(const CValue& value) {
   ValueAsWideText(value, m_sHtmlBefore);
   NotifyPropertyChange(44);
 }
-void CControl::GetProperty44(CValue& result) { result.SetString(m_sHtmlBefore); }
+void CControl::GetProperty44(CValue& result) { RequireRefOk(result.SetString(m_sHtmlBefore)); }
 
 void CControl::SetProperty45(const CValue& value) {
   ValueAsWideText(value, m_sHtmlAfter);
   NotifyPropertyChange(45);
 }
-void CControl::GetProperty45(CValue& result) { result.SetString(m_sHtmlAfter); }
+void CControl::GetProperty45(CValue& result) { RequireRefOk(result.SetString(m_sHtmlAfter)); }
 
 CStyleRecord& CControl::FontStyleRecord() const {
   auto* record = dynamic_cast<CStyleRecord*>(GetStyleRecord());
@@ -653,7 +656,7 @@ void CControl::SetProperty113(const CValue& value) {
   m_sHtmlClass.Set(text.GetLength() > 0 ? text.GetText() : nullptr);
   NotifyPropertyChange(kPropHtmlClass);
 }
-void CControl::GetProperty113(CValue& result) { result.SetText(m_sHtmlClass.GetText()); }
+void CControl::GetProperty113(CValue& result) { RequireRefOk(result.SetText(m_sHtmlClass.GetText())); }
 
 void CControl::SetProperty116(const CValue& value) {
   if (m_nState == 4 || m_nState == 5) return;
@@ -679,7 +682,7 @@ void CControl::GetProperty122(CValue& result) {
   if (m_pSharedValue) {
     result.Assign(*m_pSharedValue);
   } else {
-    result.SetText(u"");
+    RequireRefOk(result.SetText(u""));
   }
 }
 

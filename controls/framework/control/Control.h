@@ -86,9 +86,9 @@ class CControl : public CVisualElement {
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
   // The binding resolved again (a variable binding is bound, an item path re-parsed):
   // 1 when it resolved, 0 with the reason in the error object.
-  int32_t ResolveBinding(CXError* error) override;
+  [[nodiscard]] int32_t ResolveBinding(CXError* error) override;
   // A new binding text, or "new=old" to rename the data source old of the binding.
-  int32_t ApplyBindingText(const char16_t* text, CXError* error) override;
+  [[nodiscard]] int32_t ApplyBindingText(const char16_t* text, CXError* error) override;
   // Kinds 24, 36 and 46 as the captioned and container levels; other kinds through
   // the painter's query interface, else the container level.
   int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
@@ -97,11 +97,11 @@ class CControl : public CVisualElement {
   // Hands the pending value to the value setter (property 1; a missing setter is
   // passed over) and, without kApplyNoChange, records a change of property 1 for the
   // page. 0 when there is no pending value.
-  virtual int32_t ApplyPendingValue(int32_t flags);
+  [[nodiscard]] virtual int32_t ApplyPendingValue(int32_t flags);
   // The bound variable or item into the control, and the control's value back to
   // it: 1, or 0 when the host refused (its reason in the error object).
-  virtual int32_t ReadBoundValue(CXError* error);
-  virtual int32_t WriteBoundValue(CXError* error);
+  [[nodiscard]] virtual int32_t ReadBoundValue(CXError* error);
+  [[nodiscard]] virtual int32_t WriteBoundValue(CXError* error);
   // Event 12 (initialisation) with the page's tracking state as run mode.
   virtual int32_t RunInitEvent();
   virtual void FillFromBinding() {}
@@ -208,14 +208,14 @@ class CControl : public CVisualElement {
   // --- Non-virtual services ---
   // ApplyPendingValue with m_bApplyingValue set during the call (restored also when an
   // exception passes).
-  int32_t ApplyPendingValueGuarded(int32_t flags);
+  [[nodiscard]] int32_t ApplyPendingValueGuarded(int32_t flags);
   // Sets or clears binding flag n; answers n.
   int32_t SetBindingFlag(int32_t bit, bool on);
   uint32_t GetBindingFlags() const { return m_nBindingFlags; }
   // Puts the designed binding text back, parses an item path that names no source
   // yet and loads the control from its binding: 1, or 0 when the load failed (the
   // reason in the error object when one is given).
-  int32_t ReloadFromBinding(CXError* error);
+  [[nodiscard]] int32_t ReloadFromBinding(CXError* error);
   // The binding, made at its first use: most controls are bound to nothing.
   CControlBinding& Binding();
   // The control's host peer, made by the host runtime at the first request and kept:

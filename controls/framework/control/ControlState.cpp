@@ -259,10 +259,10 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
   if (e <= 612) {
     COwnedString caption;
     ReadOwned(stream, caption, kTextModeCodePage, codePage);
-    m_oCaption.SetText(caption.GetText() ? caption.GetText() : u"");
+    RequireRefOk(m_oCaption.SetText(caption.GetText() ? caption.GetText() : u""));
   } else if (e <= 619) {
     m_oCaption.Load(stream);
-    if (m_oCaption.IsEmpty()) m_oCaption.SetText(u"");
+    if (m_oCaption.IsEmpty()) RequireRefOk(m_oCaption.SetText(u""));
     WidenIfNarrow(m_oCaption, codePage);
   } else if (e <= 623) {
     m_oCaption.Load(stream);
@@ -279,7 +279,7 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
   } else {
     COwnedString pending;
     ReadOwned(stream, pending, kTextModeCodePage, codePage);
-    if (pending.Length() > 0) m_oPendingValue.SetText(pending.GetText());
+    if (pending.Length() > 0) RequireRefOk(m_oPendingValue.SetText(pending.GetText()));
   }
   // 8. Two bytes no longer used.
   stream.ReadByteValue();
@@ -362,7 +362,7 @@ void CControl::SetLoadedBindingText(const COwnedString& text) {
   CControlBinding& binding = Binding();
   binding.m_sBindingSaved.Assign(text);
   binding.m_sBinding.Assign(text);
-  binding.ParsePath();
+  static_cast<void>(binding.ParsePath());
 }
 
 void CControl::LoadCaptionSubBlock(CSerialStream& stream) {

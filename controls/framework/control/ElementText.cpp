@@ -89,11 +89,12 @@ void NarrowInCodePage(CValue& value, uint32_t codePage) {
     }
     if (twin.nNarrow == kTypeNarrowText) {
       CRefBuffer bytes;
-      if (bytes.SetFromWide(text.GetText(), text.GetLength(), 0, codePage) < kValueFirstError) value.SetBuffer(bytes);
+      if (bytes.SetFromWide(text.GetText(), text.GetLength(), 0, codePage) < kValueFirstError)
+        RequireRefOk(value.SetBuffer(bytes));
       return;
     }
     value.SetType(twin.nNarrow);
-    value.Data().SetFromWideCp(codePage, text.GetText(), static_cast<uint32_t>(text.GetLength()));
+    static_cast<void>(value.Data().SetFromWideCp(codePage, text.GetText(), static_cast<uint32_t>(text.GetLength())));
     return;
   }
 }
@@ -109,14 +110,14 @@ void WidenTextValueIn(CValue& value, uint32_t codePage) {
     std::u16string wide;
     if (!NarrowBytes(value, bytes) || !MultiByteToWide(codePage, bytes.data(), bytes.size(), wide)) break;
     if (twin.nWide == kTypeWideText) {
-      value.SetText(wide.c_str());
+      RequireRefOk(value.SetText(wide.c_str()));
     } else {
       value.SetType(twin.nWide);
-      value.Data().SetFromWide(wide.data(), static_cast<uint32_t>(wide.size()));
+      static_cast<void>(value.Data().SetFromWide(wide.data(), static_cast<uint32_t>(wide.size())));
     }
     return;
   }
-  CValue::WidenTextKind(value);
+  static_cast<void>(CValue::WidenTextKind(value));
 }
 
 uint32_t LocaleCodePage(IHostLocale* locale) {
@@ -245,7 +246,7 @@ void CopyValueAsText(const CValue& source, bool makeWide, CValue& target) {
     target.Assign(source);
     return;
   }
-  target.SetText(text.GetText());
+  RequireRefOk(target.SetText(text.GetText()));
 }
 
 void ConvertTextValueToAnsi(CElement& element, CValue& value) {
@@ -265,9 +266,9 @@ void ConvertTextValueToAnsiIn(CElement& element, CValue& value, uint32_t codePag
 void GetValueText(CElement& element, const CValue& value, COwnedString& out) {
   CRefString text;
   if (CValue::IsWideText(value.GetTypeCode())) {
-    value.GetAsString(text, nullptr);
+    static_cast<void>(value.GetAsString(text, nullptr));
   } else {
-    ValueToText(element, value, GetControlCodePage(&element), text);
+    static_cast<void>(ValueToText(element, value, GetControlCodePage(&element), text));
   }
   out.Set(text.GetLength() > 0 ? text.GetText() : nullptr);
 }

@@ -25,7 +25,7 @@ uint32_t LocaleCodePage(IHostLocale* locale);
 // whose context holds `pageHost`): 1252 unless `forcing` is set or the locale's
 // character set is neither 0 nor 127; then the character set's code page, and the
 // answer is true (a specific code page applies).
-bool GetCodePageFor(IHostExecution* host, IHostExecution* pageHost, bool forcing, uint32_t& codePage);
+[[nodiscard]] bool GetCodePageFor(IHostExecution* host, IHostExecution* pageHost, bool forcing, uint32_t& codePage);
 
 // The code page of a control's texts: its page's (the page's own code-page word, or
 // its locale's when the word is -1) when it has a page, else its own locale's, else
@@ -47,7 +47,7 @@ void ResetTextValueFromContext(CHostObjectHolder& holder, CValue& value);
 
 // The value's text, with the conversion flag 64 when the element's host works in
 // 8-bit text; `codePage` converts an 8-bit text. Answers the conversion's result.
-int32_t ValueToText(CElement& element, const CValue& value, uint32_t codePage, CRefString& out);
+[[nodiscard]] int32_t ValueToText(CElement& element, const CValue& value, uint32_t codePage, CRefString& out);
 
 // Copies the value into `target`: with `makeWide`, an empty source gives an empty
 // wide text; a wide text (type 16), or any value other than a text when `makeWide`
@@ -76,6 +76,6 @@ void GetValueText(CElement& element, const CValue& value, COwnedString& out);
 // Copies the value into `target`; a text that is not wide is also converted once to
 // wide text with the code page (the converted text is not kept). Answers the
 // conversion's result (0 when nothing was converted).
-int32_t CopyValueCheckText(const CValue& value, uint32_t codePage, CValue& target);
+[[nodiscard]] int32_t CopyValueCheckText(const CValue& value, uint32_t codePage, CValue& target);
 
 }  // namespace qz

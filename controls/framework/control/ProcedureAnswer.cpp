@@ -38,7 +38,7 @@ CProcedureAnswer ChooseProcedureAnswer(const CValue& result, uint32_t codePage, 
   CProcedureAnswer answer;
   const uint8_t kind = result.GetTypeCode();
   if (kind == kKindBinary) {
-    const_cast<CValue&>(result).GetBinary(answer.body);
+    static_cast<void>(const_cast<CValue&>(result).GetBinary(answer.body));
     answer.pszContentType = kContentTypeBinary;
     return answer;
   }
@@ -52,8 +52,8 @@ CProcedureAnswer ChooseProcedureAnswer(const CValue& result, uint32_t codePage, 
   CRefString text;
   if (kind != kKindEmpty) {
     CValue copy(result);
-    if (kind == kKindNarrowOwned) CValue::ConvertToTextKind(0, 0, copy);
-    CValue::CopyAsString(copy, 0, nullptr, text);
+    if (kind == kKindNarrowOwned) static_cast<void>(CValue::ConvertToTextKind(0, 0, copy));
+    static_cast<void>(CValue::CopyAsString(copy, 0, nullptr, text));
   }
   const bool utf8 = codePage == kCodePageUtf8 || specificCodePage;
   const uint32_t target = utf8 ? kCodePageUtf8 : codePage;

@@ -103,7 +103,7 @@ bool ReduceResourcePathValue(CElement& element, CValue& value, bool keepAbsolute
   std::u16string path = text.GetText();
   if (!IsAbsolutePath(path)) return false;
   const bool reduced = ReduceResourcePathText(element, text, keepAbsolute);
-  value.SetText(text.GetText());
+  RequireRefOk(value.SetText(text.GetText()));
   return reduced;
 }
 

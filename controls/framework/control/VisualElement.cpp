@@ -21,7 +21,7 @@ constexpr uint32_t kVisualCodePage = 1252;
 // The value's text as wide text (a narrow text read in code page 1252).
 void ValueTextOf(const CValue& value, CRefString& out) {
   out.Empty();
-  if (!value.IsEmpty()) CValue::CopyAsString(value, 0, nullptr, out);
+  if (!value.IsEmpty()) static_cast<void>(CValue::CopyAsString(value, 0, nullptr, out));
 }
 
 // A text answered as 8-bit text in code page 1252 for an 8-bit host, else as wide text.
@@ -29,9 +29,9 @@ void AnswerTextForHost(CElement& element, const CRefString& text, CValue& result
   if (element.GetContextHolder()->GetTextWidth() != 0) {
     CRefBuffer narrow;
     (void)narrow.SetFromRefString(text, kVisualCodePage);  // nothing converted: the empty text
-    result.SetBuffer(narrow);
+    RequireRefOk(result.SetBuffer(narrow));
   } else {
-    result.SetString(text);
+    RequireRefOk(result.SetString(text));
   }
 }
 
@@ -147,7 +147,7 @@ void CVisualElement::SetProperty27(const CValue& value) {
   ValueTextOf(value, m_sText27);
   NotifyPropertyChange(27);
 }
-void CVisualElement::GetProperty27(CValue& result) { result.SetString(m_sText27); }
+void CVisualElement::GetProperty27(CValue& result) { RequireRefOk(result.SetString(m_sText27)); }
 
 void CVisualElement::SetProperty39(const CValue& value) {
   CRefString text;
@@ -155,7 +155,7 @@ void CVisualElement::SetProperty39(const CValue& value) {
   m_sTooltip.Set(text.GetLength() > 0 ? text.GetText() : nullptr);
   NotifyPropertyChange(39);
 }
-void CVisualElement::GetProperty39(CValue& result) { result.SetText110(m_sTooltip.GetText()); }
+void CVisualElement::GetProperty39(CValue& result) { RequireRefOk(result.SetText110(m_sTooltip.GetText())); }
 
 void CVisualElement::SetProperty43(const CValue& value) {
   CRefString text;
@@ -178,7 +178,7 @@ void CVisualElement::GetProperty43(CValue& result) {
     }
     result.SetInt(number);
   } else {
-    result.SetText(text);
+    RequireRefOk(result.SetText(text));
   }
 }
 

@@ -30,7 +30,7 @@ IHostTextService* TextServiceOf(CElement& element) {
 
 void ValueText(const CValue& value, CRefString& out) {
   out.Empty();
-  if (!value.IsEmpty()) CValue::CopyAsString(value, 0, nullptr, out);
+  if (!value.IsEmpty()) static_cast<void>(CValue::CopyAsString(value, 0, nullptr, out));
 }
 
 bool HasDynamicParts(const CRefString& text) { return text.Find(u"[%") >= 0 && text.Find(u"%]") >= 0; }
@@ -59,7 +59,7 @@ bool EvaluateWithHost(CElement& element, CValue& result) {
   const char16_t* evaluated = service->EvaluateText(facade, text.GetText(), &message);
   facade->Release();
   if (!evaluated) ThrowModuleError(errors::kErrWrappedCall, element.GetName(), message ? message : u"");
-  result.SetText(evaluated);
+  RequireRefOk(result.SetText(evaluated));
   return true;
 }
 
@@ -67,20 +67,20 @@ bool EvaluateWithHost(CElement& element, CValue& result) {
 void CaptionAs(const CValue& caption, bool narrow, CValue& result) {
   result.Assign(caption);
   if (result.IsEmpty()) {
-    result.SetText(u"");
+    RequireRefOk(result.SetText(u""));
   }
   const uint8_t kind = result.GetTypeCode();
   if (narrow && CValue::IsWideText(kind)) {
-    CValue::ConvertToTextKind(0, 0, result);
+    static_cast<void>(CValue::ConvertToTextKind(0, 0, result));
   } else if (!narrow && CValue::IsNarrowTextType(kind)) {
-    CValue::WidenTextKind(result);
+    static_cast<void>(CValue::WidenTextKind(result));
   }
 }
 
 }  // namespace
 
 void CCaptionedElement::SetCaptionText(const char16_t* text) {
-  m_oCaption.SetText(text ? text : u"");
+  RequireRefOk(m_oCaption.SetText(text ? text : u""));
   m_nCaptionState = kCaptionPlain;
 }
 
@@ -104,15 +104,15 @@ void CCaptionedElement::SetCaption(const CValue& value) {
         dynamic = false;
       }
     }
-    m_oCaption.SetString(text);
+    RequireRefOk(m_oCaption.SetString(text));
     m_nCaptionState = dynamic ? kCaptionEvaluated : kCaptionPlainChecked;
     return;
   }
   if (hostMode4) {
-    m_oCaption.SetText(u"");
+    RequireRefOk(m_oCaption.SetText(u""));
     m_nCaptionState = kCaptionDynamic;
   } else if (HostAcceptsDynamicText(*this, text)) {
-    m_oCaption.SetString(text);
+    RequireRefOk(m_oCaption.SetString(text));
     m_nCaptionState = kCaptionEvaluated;
   }
 }
@@ -121,16 +121,16 @@ void CCaptionedElement::GetCaptionValue(CValue& result) {
   CaptionAs(m_oCaption, !IsUnicodeElement(), result);
   if (m_nCaptionState == kCaptionPlain) return;
   if (HasHostFlag4()) {
-    result.SetText(u"");
+    RequireRefOk(result.SetText(u""));
     return;
   }
   if (!EvaluateWithHost(*this, result)) return;
-  if (!IsUnicodeElement()) CValue::ConvertToTextKind(0, 0, result);
+  if (!IsUnicodeElement()) static_cast<void>(CValue::ConvertToTextKind(0, 0, result));
 }
 
 void CCaptionedElement::GetCaption(CValue& result, bool narrow) {
   if (HasHostFlag4() && m_nCaptionState != kCaptionPlainChecked) {
-    result.SetText(u"");
+    RequireRefOk(result.SetText(u""));
     return;
   }
   CaptionAs(m_oCaption, narrow && !IsUnicodeElement(), result);
@@ -144,7 +144,7 @@ void CCaptionedElement::GetCaption(CValue& result, bool narrow) {
       // page that keeps none gives the empty text.
       std::string code;
       GetEventCodeText(*this, GetPage(), code);
-      result.SetText(platform::Utf8ToUtf16(code).c_str());
+      RequireRefOk(result.SetText(platform::Utf8ToUtf16(code).c_str()));
       return;
     }
     default: return;

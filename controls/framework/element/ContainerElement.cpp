@@ -203,7 +203,7 @@ void CContainerElement::PrepareOutput(int32_t argument) {
   }
   // A shared value holding a text becomes wide text, reduced as a resource path.
   if (m_pSharedValue && IsTextKind(m_pSharedValue->GetTypeCode())) {
-    CValue::WidenTextKind(*m_pSharedValue);
+    static_cast<void>(CValue::WidenTextKind(*m_pSharedValue));
     ReduceResourcePathValue(*this, *m_pSharedValue, false);
   }
 }

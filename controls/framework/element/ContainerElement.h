@@ -43,7 +43,7 @@ class CContainerElement : public CElement {
 
   // --- Overrides of the element interface ---
   void SetName(const char16_t* name) override;
-  int32_t SetAttachedObject(IHostCountedObject* object) override;
+  [[nodiscard]] int32_t SetAttachedObject(IHostCountedObject* object) override;
   IHostCountedObject* GetAttachedObject() override { return m_pAttached; }
   const char* GetAlias() const override { return m_sAlias.GetText(); }
   int32_t IsVisibleSelf() override { return (m_nOptions & kOptionVisible) != 0; }

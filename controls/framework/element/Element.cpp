@@ -267,17 +267,17 @@ void CElement::GetPropertyByNumber(int32_t property, CValue& result) {
 
 void CElement::SetProperty0(const CValue& value) {
   CRefString text;
-  value.GetAsString(text, nullptr);
+  static_cast<void>(value.GetAsString(text, nullptr));
   SetName(text.GetText());
   NotifyPropertyChange(kPropName);
 }
 
-void CElement::GetProperty0(CValue& result) { result.SetText110(GetName()); }
+void CElement::GetProperty0(CValue& result) { RequireRefOk(result.SetText110(GetName())); }
 
 void CElement::GetProperty62(CValue& result) {
   COwnedString fullName;
   GetFullName(fullName);
-  result.SetText(fullName.Get());
+  RequireRefOk(result.SetText(fullName.Get()));
 }
 
 CElement* CElement::FindElementByPath(const char16_t* path) {

@@ -90,7 +90,7 @@ class CElement : public CPropertyAccessors {
   virtual CElementFacade* GetEnclosingFacade();
   virtual void SetUniqueId(uint32_t low, uint32_t high);
   virtual IElementObject* GetElementObject() { return &m_oElementObject; }
-  virtual int32_t SetAttachedObject(IHostCountedObject* object);
+  [[nodiscard]] virtual int32_t SetAttachedObject(IHostCountedObject* object);
   virtual IHostCountedObject* GetAttachedObject() { return nullptr; }
   // The clone record's text (containers); null without one.
   virtual const char16_t* GetCloneInfo() const { return nullptr; }
@@ -166,9 +166,9 @@ class CElement : public CPropertyAccessors {
   virtual int32_t VisitChildren(CElementVisitHelper& /*helper*/, int32_t /*context*/) { return 2; }
   virtual int32_t GetReadMode() { return 0; }
   virtual void SetReadMode(int32_t /*mode*/) {}
-  virtual int32_t ResolveBinding(CXError* /*error*/) { return 0; }
+  [[nodiscard]] virtual int32_t ResolveBinding(CXError* /*error*/) { return 0; }
   // A new binding text, or "new=old" renaming a data source (controls and groups).
-  virtual int32_t ApplyBindingText(const char16_t* /*text*/, CXError* /*error*/) { return 0; }
+  [[nodiscard]] virtual int32_t ApplyBindingText(const char16_t* /*text*/, CXError* /*error*/) { return 0; }
   virtual void GetTextColour(uint32_t& colour) { colour = kNoColour; }
   virtual void GetBackColour(uint32_t& colour) { colour = kNoColour; }
   virtual void GetEffectiveBackColour(uint32_t& colour) { GetBackColour(colour); }
@@ -246,7 +246,7 @@ class CElement : public CPropertyAccessors {
   // This element takes the source's state (a clone copy): the source saved with the
   // clone-copy bit, this element loaded with its pair. Answers 1; raises what
   // LoadState raises.
-  int32_t CopyStateFrom(CElement& source);
+  [[nodiscard]] int32_t CopyStateFrom(CElement& source);
   // The element block read without its tag and length (the older control layout).
   void LoadNameAndIdentifier(CSerialStream& stream);
 

@@ -84,8 +84,9 @@ void CheckPropertyAllowed(CElement* element, int32_t property, int32_t number);
 // The properties TrySetProperty refuses.
 bool IsRefusedProperty(int32_t property);
 // Protected setter: 1 on success; 0 with the error in `error` (when given).
-int32_t TrySetProperty(CElement* element, int32_t property, const CValue& value, int32_t notify, CXError* error);
-int32_t TryGetProperty(CElement* element, int32_t property, CValue& result, CXError* error);
+[[nodiscard]] int32_t TrySetProperty(CElement* element, int32_t property, const CValue& value, int32_t notify,
+                                     CXError* error);
+[[nodiscard]] int32_t TryGetProperty(CElement* element, int32_t property, CValue& result, CXError* error);
 // A missing property as 310021, 310209, 310222 or 310017 in the error object.
 void ReportPropertyNotImplemented(CElement* element, int32_t property, CXError* error);
 

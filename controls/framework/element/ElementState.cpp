@@ -251,7 +251,7 @@ void CContainerElement::LoadState(CSerialStream& stream, const CSerialOptions& o
     ReadTextField(stream, image, kTextModeTaggedOrZero);
     if (image.Length() > 0) {
       CValue value;
-      value.SetText(image.GetText());
+      RequireRefOk(value.SetText(image.GetText()));
       SetSharedValue(value);
     }
   }

@@ -10,6 +10,6 @@ class CValue;
 
 // CValue::ConvertToStringFlags with the conversion flag 64 when the element asks for
 // it (UsesTextConversionFlag), else 0, and option word 0.
-int32_t ConvertToStringFor(CValue& value, CElement* element, CRefString& out);
+[[nodiscard]] int32_t ConvertToStringFor(CValue& value, CElement* element, CRefString& out);
 
 }  // namespace qz

@@ -98,7 +98,7 @@ void GetFontProperty(CElement& element, int32_t property, CValue& result) {
       uint32_t colour = CElement::kNoColour;
       element.GetTextColour(colour);
       record->nColour = CFontValue::ColourFromElement(colour);
-      result.SetCountedRecord(record);
+      RequireRefOk(result.SetCountedRecord(record));
       return;
     }
     case kPropBold:
@@ -109,11 +109,11 @@ void GetFontProperty(CElement& element, int32_t property, CValue& result) {
       }
       return;
     case kPropItalic: result.SetBoolean(font.lfItalic != 0); return;
-    case kPropFace: result.SetText(FaceName(font).c_str()); return;
+    case kPropFace: RequireRefOk(result.SetText(FaceName(font).c_str())); return;
     case kPropUnderline: result.SetBoolean(font.lfUnderline != 0); return;
     case kPropFontSize:
       if (!size.IsEmpty()) {
-        result.SetString(size);
+        RequireRefOk(result.SetString(size));
       } else {
         result.SetDouble(font.lfHeight * 72.0 / -96.0);
       }

@@ -39,7 +39,7 @@ struct CQueryAnswer {
   IHostJsonWriter* pJsonWriter = nullptr;
   void SetNoAnswer() {
     nFlags |= kNoAnswer;
-    oResult.SetText(u"");
+    RequireRefOk(oResult.SetText(u""));
   }
 };
 

@@ -186,7 +186,7 @@ std::string CleanAliasFromName(const char16_t* name) {
   std::string alias;
   if (!name || !*name) return alias;
   CRefString mapped(name);
-  MapTextInPlace(mapped, kAliasMappingFlags);
+  static_cast<void>(MapTextInPlace(mapped, kAliasMappingFlags));
   std::string narrow;
   narrow.reserve(static_cast<size_t>(mapped.GetLength()));
   for (const char16_t* c = mapped.GetText(); *c; ++c) {

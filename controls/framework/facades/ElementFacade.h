@@ -62,7 +62,7 @@ class CElementFacade : public IImageObjectSource {
   virtual int32_t Query24() { return 0; }                                   // 24
   virtual void SetUniqueId(uint32_t low, uint32_t high);                    // 25
   virtual IElementObject* GetElementObject();                               // 26
-  virtual int32_t SetAttachedObject(IHostCountedObject* object);            // 27
+  [[nodiscard]] virtual int32_t SetAttachedObject(IHostCountedObject* object);  // 27
   virtual IHostCountedObject* GetAttachedObject();                          // 28
   virtual int32_t Query29() { return 0; }                                   // 29
   virtual int32_t Answer1Second() { return 1; }                             // 30 (some kinds answer 2 or 3)
@@ -138,8 +138,8 @@ class CElementFacade : public IImageObjectSource {
 
   // --- Services of the module (not host operations) ---
   // Property P by number: 1, or 0 with the reason in the error object.
-  int32_t SetProperty(int32_t property, const CValue& value, CXError* error);
-  int32_t GetProperty(int32_t property, CValue& result, CXError* error);
+  [[nodiscard]] int32_t SetProperty(int32_t property, const CValue& value, CXError* error);
+  [[nodiscard]] int32_t GetProperty(int32_t property, CValue& result, CXError* error);
 
   // The element's image object for an image walk: none at this level (image kinds
   // answer theirs).

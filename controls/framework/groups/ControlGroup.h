@@ -29,9 +29,9 @@ class CControlGroup final : public CElement {
     PropertyNotImplemented();
   }
   int32_t SetStateWord(int32_t mode) override;
-  int32_t ResolveBinding(CXError* error) override;
+  [[nodiscard]] int32_t ResolveBinding(CXError* error) override;
   // The page's group application of a binding text, with the error object.
-  int32_t ApplyBindingText(const char16_t* text, CXError* error) override;
+  [[nodiscard]] int32_t ApplyBindingText(const char16_t* text, CXError* error) override;
 
   // How the group treats a property, from the group's table.
   enum class Forward : uint8_t { None, Both, GetOnly, Own };

@@ -79,13 +79,13 @@ bool CIndexedElement::ResolveRow() {
   if (!list || m_nIndex == kNoRow) return false;
   if (m_nIndex == kCurrentRow) {
     CValue empty;
-    empty.SetText(u"");
+    RequireRefOk(empty.SetText(u""));
     m_nIndex = list->FindRow(empty);
   }
   return m_nIndex != kNoRow && m_nIndex != kCurrentRow;
 }
 
-void CIndexedElement::GetProperty0(CValue& result) { result.SetText(GetName()); }
+void CIndexedElement::GetProperty0(CValue& result) { RequireRefOk(result.SetText(GetName())); }
 
 void CIndexedElement::SetProperty1(const CValue& value) {
   if (ResolveRow()) List()->StoreRowValue(m_nIndex, value);
@@ -123,7 +123,7 @@ void CIndexedElement::GetProperty21(CValue& result) {
   list->GetRowText(m_nIndex, kRowTextDisplayed, result);
 }
 
-void CIndexedElement::GetProperty35(CValue& result) { result.SetBufferFromText(""); }
+void CIndexedElement::GetProperty35(CValue& result) { RequireRefOk(result.SetBufferFromText("")); }
 
 void CIndexedElement::GetProperty36(CValue& result) {
   IIndexedList* list = List();
@@ -364,7 +364,7 @@ void CTreeNodeElement::GetFont(LOGFONTW& /*font*/, CRefString* /*sizeText*/, CRe
   PropertyNotImplemented();
 }
 
-void CTreeNodeElement::GetProperty0(CValue& result) { result.SetText(GetName()); }
+void CTreeNodeElement::GetProperty0(CValue& result) { RequireRefOk(result.SetText(GetName())); }
 
 void CTreeNodeElement::SetProperty1(const CValue& /*value*/) { PropertyNotImplemented(); }
 
@@ -381,9 +381,9 @@ void CTreeNodeElement::GetProperty1(CValue& result) {
     path = path.empty() && node == m_pNode ? part : part + u"\t" + path;
   }
   if (IsUnicodeElement()) {
-    result.SetText(path.c_str());
+    RequireRefOk(result.SetText(path.c_str()));
   } else {
-    result.SetBufferFromWide(path.c_str(), static_cast<int32_t>(path.size()));
+    RequireRefOk(result.SetBufferFromWide(path.c_str(), static_cast<int32_t>(path.size())));
   }
 }
 
@@ -409,7 +409,7 @@ void CTreeNodeElement::GetProperty38(CValue& result) {
     return;
   }
   const char16_t* link = tree->GetNodeLink(m_pNode);
-  result.SetText(link ? link : u"");
+  RequireRefOk(result.SetText(link ? link : u""));
 }
 
 // --- Site map path items ---
@@ -458,7 +458,7 @@ void CSiteMapPathItemElement::GetPropertyByNumber(int32_t property, CValue& resu
   if (IsPathItemText(property)) {
     ISiteMapPath* path = Path();
     const char16_t* text = path ? path->GetItemText(m_nItem, property) : nullptr;
-    result.SetText(text ? text : u"");
+    RequireRefOk(result.SetText(text ? text : u""));
     return;
   }
   if (IsRefusedOnPathItem(property)) PropertyNotImplemented();

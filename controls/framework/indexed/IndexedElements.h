@@ -308,7 +308,7 @@ class CChildLinkRecordAccess {
   virtual void SetNumber(int32_t number);
   virtual int32_t GetNumber();
   // The record from a saved block; false when the block cannot be read.
-  virtual bool AssignFromBlock(const void* bytes, uint32_t length);
+  [[nodiscard]] virtual bool AssignFromBlock(const void* bytes, uint32_t length);
   virtual CImageRecord* GetData() { return &m_record; }
   // Kind 2: the flag 1 and its value; kind 3: the text only; other kinds nothing.
   virtual int32_t QueryLinkKind(int32_t& value, const char16_t*& text);

@@ -26,7 +26,7 @@ class CBreakPair final : public CElement {
   int32_t GetTypeCode() const override { return 71; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
   CElementFacade* CreateFacade() override;
-  int32_t SetAttachedObject(IHostCountedObject* object) override;
+  [[nodiscard]] int32_t SetAttachedObject(IHostCountedObject* object) override;
   IHostCountedObject* GetAttachedObject() override { return m_pAttached; }
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;

@@ -94,7 +94,7 @@ int32_t CItemVisibility::GetStateJson(IItemStateSource& source, CValue& value) {
   writer.AppendByte('}');
   CRefBuffer text;
   RequireRefOk(text.Assign(writer.GetData(), writer.GetUsed()));
-  value.SetBuffer(text);
+  RequireRefOk(value.SetBuffer(text));
   if (m_nMode == kModeUnused || !StateBitSet(bits, OwnBit()) || !anyVisible) return kModeUnused;
   return m_nMode;
 }

@@ -63,7 +63,7 @@ class CItemVisibility {
   // The browser's description of the current state: one member per hidden item or
   // item with separators, as UTF-8 JSON text in `value`. Answers the mode, or 2 when
   // the mode is 2, the control's own bit is clear or no item is visible.
-  int32_t GetStateJson(IItemStateSource& source, CValue& value);
+  [[nodiscard]] int32_t GetStateJson(IItemStateSource& source, CValue& value);
   // The item's separator flags once the separators of hidden neighbours have moved
   // to it (0 for a hidden item).
   uint32_t EffectiveSeparators(uint64_t bits, int32_t item);

@@ -90,11 +90,9 @@ CElement* COptionElement::FindElement(const char16_t* name, const char* alias, i
 
 int32_t COptionElement::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
   switch (query.GetKind()) {
-    case kQueryOptionScript:
-      answer.oResult.SetBufferFromText("");
-      return 1;
+    case kQueryOptionScript: RequireRefOk(answer.oResult.SetBufferFromText("")); return 1;
     case kQueryOptionAction:
-      answer.oResult.SetBufferFromText(m_pProcedure || GetChildCount() > 0 ? "1" : "0");
+      RequireRefOk(answer.oResult.SetBufferFromText(m_pProcedure || GetChildCount() > 0 ? "1" : "0"));
       return 1;
     default:
       return CCaptionedElement::QueryInfo(query, answer);
@@ -208,14 +206,16 @@ void COptionElement::SetProperty34(const CValue& value) {
   CValue copy(value);
   m_sImage.Set(copy.GetTextPtr());
 }
-void COptionElement::GetProperty34(CValue& result) { result.SetText(m_sImage.GetText() ? m_sImage.GetText() : u""); }
+void COptionElement::GetProperty34(CValue& result) {
+  RequireRefOk(result.SetText(m_sImage.GetText() ? m_sImage.GetText() : u""));
+}
 
 void COptionElement::SetProperty38(const CValue& value) {
   CValue copy(value);
   RequireRefOk(m_oLink.m_sImageName.SetText(copy.GetTextPtr()));
 }
 void COptionElement::GetProperty38(CValue& result) {
-  result.SetText(m_oLink.m_sImageName.GetText() ? m_oLink.m_sImageName.GetText() : u"");
+  RequireRefOk(result.SetText(m_oLink.m_sImageName.GetText() ? m_oLink.m_sImageName.GetText() : u""));
 }
 
 void COptionElement::SetProperty39(const CValue& value) {
@@ -223,7 +223,7 @@ void COptionElement::SetProperty39(const CValue& value) {
   m_sTooltip.Set(copy.GetTextPtr());
 }
 void COptionElement::GetProperty39(CValue& result) {
-  result.SetText(m_sTooltip.GetText() ? m_sTooltip.GetText() : u"");
+  RequireRefOk(result.SetText(m_sTooltip.GetText() ? m_sTooltip.GetText() : u""));
 }
 
 void COptionElement::SetProperty52(const CValue& value) {

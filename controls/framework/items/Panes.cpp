@@ -33,7 +33,9 @@ void SetTextFromValue(COwnedString& out, const CValue& value) {
   out.Set(copy.GetTextPtr());
 }
 
-void TextToValue(const COwnedString& text, CValue& result) { result.SetText(text.GetText() ? text.GetText() : u""); }
+void TextToValue(const COwnedString& text, CValue& result) {
+  RequireRefOk(result.SetText(text.GetText() ? text.GetText() : u""));
+}
 
 }  // namespace
 

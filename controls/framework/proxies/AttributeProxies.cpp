@@ -41,7 +41,8 @@ void ColourPropertyText(CElement* control, int32_t property, CValue& result) {
   }
   uint32_t back = 0;
   control->GetBackColour(back);
-  if (back == 0xFF000000u || back == 0xFFFFFFFFu || !ColourToValueText(back, result)) result.SetText(kTransparentText);
+  if (back == 0xFF000000u || back == 0xFFFFFFFFu || !ColourToValueText(back, result))
+    RequireRefOk(result.SetText(kTransparentText));
 }
 
 }  // namespace
@@ -146,7 +147,7 @@ void CAttributeColumnProxy::GetPropertyByNumber(int32_t property, CValue& result
   if (property == kPropValue) {
     m_pAttribute->GetPropertyByNumber(kPropValue, result);
   } else if (property == kPropAlias) {
-    result.SetBufferFromText(m_pAttribute->GetAlias());
+    RequireRefOk(result.SetBufferFromText(m_pAttribute->GetAlias()));
   } else {
     PropertyNotImplemented();
   }
@@ -184,7 +185,7 @@ CElementFacade* CControlAttributeProxy::GetColumnOwnerFacade() {
 
 void CControlAttributeProxy::GetPropertyByNumber(int32_t property, CValue& result) {
   if (property == kPropAlias) {
-    result.SetBufferFromText(m_sAlias.c_str());
+    RequireRefOk(result.SetBufferFromText(m_sAlias.c_str()));
     return;
   }
   if (property != kPropValue && property != m_nProperty) PropertyNotImplemented();

@@ -40,7 +40,7 @@ constexpr int16_t kRowReadOnly[] = {124, 125, 126, 127, 128};
 // The row's stored value as the control shows it: 8-bit text unless it is Unicode.
 void StoredValueOut(const CValue& stored, int32_t unicode, CValue& result) {
   result = stored;
-  if (!unicode) CValue::ConvertToTextKind(0, 0, result);
+  if (!unicode) static_cast<void>(CValue::ConvertToTextKind(0, 0, result));
 }
 
 void AppendRowNumber(COwnedString& out, int64_t row) {
@@ -70,9 +70,9 @@ CElementFacade* CSubElementRef::CreateFacade() {
   return facade;
 }
 
-void CSubElementRef::GetProperty0(CValue& result) { result.SetText110(GetName()); }
+void CSubElementRef::GetProperty0(CValue& result) { RequireRefOk(result.SetText110(GetName())); }
 
-void CSubElementRef::GetProperty35(CValue& result) { result.SetBufferFromText(GetAlias()); }
+void CSubElementRef::GetProperty35(CValue& result) { RequireRefOk(result.SetBufferFromText(GetAlias())); }
 
 // --- A control in a row ---
 
@@ -168,7 +168,7 @@ void CRowSubElementRef::GetPropertyByNumber(int32_t property, CValue& result) {
       AppendRowNumber(name, m_nRow == kCurrentRow ? storage->GetCurrentRow() : m_nRow);
       name.AppendConcat(u"].", GetName());
     }
-    result.SetText110(name.GetText());
+    RequireRefOk(result.SetText110(name.GetText()));
     return;
   }
   if (property == kPropAlias) {
@@ -328,7 +328,7 @@ void CRowCellRef::GetPropertyByNumber(int32_t property, CValue& result) {
       name.AppendChar(u'[');
       AppendRowNumber(name, m_nRow);
       name.AppendChar(u']');
-      result.SetText110(name.GetText());
+      RequireRefOk(result.SetText110(name.GetText()));
       return;
     }
     case kPropAlias: CSubElementRef::GetProperty35(result); return;
@@ -343,7 +343,8 @@ void CRowCellRef::GetPropertyByNumber(int32_t property, CValue& result) {
       } else {
         result.ResetToText(unicode);
         const int32_t type = GetValueType(0);
-        if (type != kNoValueType && type > 0) result.ConvertTo(static_cast<uint16_t>(type), nullptr, 0);
+        if (type != kNoValueType && type > 0)
+          static_cast<void>(result.ConvertTo(static_cast<uint16_t>(type), nullptr, 0));
       }
       return;
     }

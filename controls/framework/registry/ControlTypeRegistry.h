@@ -68,16 +68,16 @@ int32_t GetReportedTypeNumber(int32_t typeCode, int32_t pageGeneration);
 // naming the code. With a parent, the parent's "creating an internal part" flag is the
 // creation flag during the call and is restored afterwards, also when an exception
 // passes.
-int32_t CreateControl(int32_t typeCode, CElement* parent, bool creatingPart, CElement*& out);
+[[nodiscard]] int32_t CreateControl(int32_t typeCode, CElement* parent, bool creatingPart, CElement*& out);
 // The same over a given row (the factory's steps without the table lookup).
-int32_t CreateControlFromRow(int32_t typeCode, const CControlTypeDef& row, CElement* parent, bool creatingPart,
-                             CElement*& out);
+[[nodiscard]] int32_t CreateControlFromRow(int32_t typeCode, const CControlTypeDef& row, CElement* parent,
+                                           bool creatingPart, CElement*& out);
 
 // When `out` is already set, answers 0. Otherwise takes the element (a reference) or
 // creates one of the kind without owner, stores its facade (with a reference) in
 // `out`, drops the element's own reference and answers 1: the element then lives as
 // long as the facade's references. 0 when the creation fails.
-int32_t CreateFacadeOfType(CElement* element, int32_t typeCode, CElementFacade*& out);
+[[nodiscard]] int32_t CreateFacadeOfType(CElement* element, int32_t typeCode, CElementFacade*& out);
 
 // The internal code of a type number as the language's type constants give it;
 // numbers not listed map to themselves.

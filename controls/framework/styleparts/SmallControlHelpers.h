@@ -63,8 +63,8 @@ class CDashboardWidgetAccessor {
   virtual int32_t Release();
   virtual void SetWidgetWord(int32_t word);
   // False when the property is not one the accessor handles.
-  virtual bool SetProperty(int32_t property, const CValue& value);
-  virtual bool GetProperty(int32_t property, CValue& result);
+  [[nodiscard]] virtual bool SetProperty(int32_t property, const CValue& value);
+  [[nodiscard]] virtual bool GetProperty(int32_t property, CValue& result);
   virtual void AddKeyedValue(int32_t key, int32_t count, const CValue* values);
 
  protected:

@@ -145,9 +145,7 @@ void CStylePartWrapper::SetPropertyByNumber(int32_t property, const CValue& valu
 
 void CStylePartWrapper::GetPropertyByNumber(int32_t property, CValue& result) {
   switch (property) {
-    case kPropAlias:
-      result.SetBufferFromText("");
-      return;
+    case kPropAlias: RequireRefOk(result.SetBufferFromText("")); return;
     case kPartImage:
     case kPartCursor:
       if (m_nKind == kPartStyleSet) PropertyNotImplemented();

@@ -95,7 +95,7 @@ class CStylePartWrapper : public CElement {
   int32_t GetStyleSetWords(int32_t& second);
   void SetStyleSetWords(int32_t first, uint32_t colour);
   // 0 for index 0 or 1; any other index n answers n-1.
-  int32_t SetStyleSetText(int32_t index, const char16_t* text);
+  [[nodiscard]] int32_t SetStyleSetText(int32_t index, const char16_t* text);
   // The text of index 0 or 1 (empty when not set); false for other indexes.
   bool GetStyleSetText(int32_t index, COwnedString& out);
   void SetBorderKind(int32_t kind);

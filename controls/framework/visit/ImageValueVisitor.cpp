@@ -125,7 +125,7 @@ int32_t VisitFileReference(IImageFileReference* reference, CImageValueVisitor& v
   const char16_t* name = reference->GetFileName();
   if (name && *name) {
     CValue text;
-    text.SetText(name);
+    RequireRefOk(text.SetText(name));
     return VisitTextValue(text, visitor);
   }
   if (IPaintImage* image = reference->GetPaintImage()) return visitor.VisitImage(image);

@@ -322,13 +322,13 @@ TEST_F(ListRowSourceTest, WhatCountsAsASearchValue) {
     return [bytes](CValue& v) {
       CRefBuffer buffer;
       (void)buffer.AssignBinary(bytes.data(), static_cast<int32_t>(bytes.size()));
-      v.SetBinary(buffer);
+      RequireRefOk(v.SetBinary(buffer));
     };
   };
   const Case cases[] = {
       {"no value", [](CValue&) {}, false},
-      {"empty text", [](CValue& v) { v.SetText(u""); }, false},
-      {"text", [](CValue& v) { v.SetText(u"DU"); }, true},
+      {"empty text", [](CValue& v) { RequireRefOk(v.SetText(u"")); }, false},
+      {"text", [](CValue& v) { RequireRefOk(v.SetText(u"DU")); }, true},
       {"zero", [](CValue& v) { v.SetInt(0); }, true},
       {"one zero byte", binary(std::string(1, '\0')), false},
       {"one byte", binary("\x01"), true},
@@ -361,7 +361,7 @@ class ListSearchTest : public ListRowSourceTest {
   std::string CurrentName() { return m_context.Buffer(u"CUSTOMER")[1].bytes; }
   void Search(const char16_t* text) {
     CValue value;
-    value.SetText(text);
+    RequireRefOk(value.SetText(text));
     Source().SetSearchValue(value);
   }
 };

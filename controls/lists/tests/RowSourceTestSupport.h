@@ -101,7 +101,7 @@ class CTestRowClient : public IRowSourceClient {
   void ReadRecordValues(IHostRecordContext* context, CValue* values, int32_t count, int32_t) override {
     for (int32_t i = 0; i < count; ++i) {
       IHostDataItem* item = Accessor(context, items[static_cast<size_t>(i)]);
-      if (!item || !item->Read(values[i], 1, 0)) values[i].SetText(u"?");
+      if (!item || !item->Read(values[i], 1, 0)) RequireRefOk(values[i].SetText(u"?"));
     }
   }
   int32_t WriteRecordValues(IHostRecordContext* context, int64_t row, CXError* error) override {
@@ -117,7 +117,7 @@ class CTestRowClient : public IRowSourceClient {
         if (digits.empty() || *end != 0) item = nullptr;
         value.SetInt64(n);
       } else {
-        value.SetText(text.c_str());
+        RequireRefOk(value.SetText(text.c_str()));
       }
       if (!item || !item->Write(value, 1, 0)) {
         if (error) error->SetError(310603, items[i].c_str(), file.c_str(), u"refused");
@@ -147,7 +147,7 @@ class CTestRowClient : public IRowSourceClient {
     auto& fields = static_cast<standin::CStandinElement*>(element)->Values();
     for (int32_t i = 0; i < count; ++i) {
       auto it = fields.find(items[static_cast<size_t>(i)]);
-      if (it != fields.end()) values[i].SetText(it->second.c_str());
+      if (it != fields.end()) RequireRefOk(values[i].SetText(it->second.c_str()));
     }
     return 1;
   }

@@ -367,7 +367,7 @@ TEST_F(AjaxFixture, PageWritesItsAnswerAndReleasesTheRequest) {
   m_page->BeginRequestTracking();
   MarkPropertyModified(edit, 1);
   m_page->SetPendingListAnswer(table, words, nullptr);
-  EXPECT_THROW(m_page->WriteRequestAnswer(1, nullptr, nullptr, &output), CXError);
+  EXPECT_THROW(static_cast<void>(m_page->WriteRequestAnswer(1, nullptr, nullptr, &output)), CXError);
   EXPECT_EQ(m_page->GetTrackingState(), CPage::kTrackIdle);
   EXPECT_TRUE(m_page->AccessList().IsEmpty());
   EXPECT_EQ(m_page->GetPendingListAnswer(), nullptr);

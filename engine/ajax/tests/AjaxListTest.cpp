@@ -27,7 +27,7 @@ class CTestColumn final : public IAjaxListColumn {
     if (text == "bin") {
       CRefBuffer bytes;
       RequireRefOk(bytes.AssignBinary("\x89PNG", 4));
-      value.SetBinary(bytes);
+      RequireRefOk(value.SetBinary(bytes));
       return;
     }
     value = TextValue(text.c_str());

@@ -21,7 +21,7 @@ namespace qz::test {
 
 inline CValue TextValue(const char* utf8) {
   CValue value;
-  value.SetText(platform::Utf8ToUtf16(utf8).c_str());
+  RequireRefOk(value.SetText(platform::Utf8ToUtf16(utf8).c_str()));
   return value;
 }
 

@@ -27,7 +27,7 @@ class CBrowserTestControl : public CTestElement {
   void SetProperty118(const CValue& value) override {
     if (planeSetterMissing) PropertyNotImplemented();
     int32_t plane = 0;
-    value.GetInt(plane);
+    static_cast<void>(value.GetInt(plane));
     planesSet.push_back(plane);
   }
 

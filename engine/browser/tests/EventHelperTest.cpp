@@ -98,7 +98,7 @@ TEST_F(EventHelperTest, ProcessEventRunsTheEventKindOfTheControl) {
     CValue data;
     if (c.nData == -2) {
       CRefString text(u"3");
-      data.SetString(text);
+      RequireRefOk(data.SetString(text));
     } else if (c.nData >= 0) {
       data.SetInt(c.nData);
     }

@@ -114,7 +114,7 @@ class CFakeDatabase final : public IImageInfoDatabase {
     const FakeDisk::Record& record = m_disk.records.at(m_aliases[fake.alias].current);
     if (fake.index == 1) {
       CRefBuffer text(record.json.c_str());
-      out.SetBuffer(text);
+      RequireRefOk(out.SetBuffer(text));
     } else if (fake.index == 2) {
       out.SetDateTime(record.stamp);
     }

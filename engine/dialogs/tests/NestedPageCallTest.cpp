@@ -72,7 +72,7 @@ class CInput final : public IDialogInput {
   }
   bool WriteValue(const CValue& value) override {
     int32_t written = 0;
-    value.GetInt(written);
+    static_cast<void>(value.GetInt(written));
     m_written = written;
     return true;
   }

@@ -145,7 +145,7 @@ TEST_F(TrackingFixture, EveryEndReleasesTheListAndThePendingAnswer) {
   MarkPropertyModified(edit, 5);
   m_page->SetPendingListAnswer(table, words, nullptr);
   EXPECT_EQ(table->GetRefCount(), tableRefs + 1);
-  m_page->WriteRequestAnswer(1, nullptr, nullptr, nullptr);
+  static_cast<void>(m_page->WriteRequestAnswer(1, nullptr, nullptr, nullptr));
   m_page->EndRequestTracking();
   EXPECT_EQ(edit->GetRefCount(), refs);
   EXPECT_EQ(table->GetRefCount(), tableRefs);

@@ -35,7 +35,7 @@ class CKindControl final : public CNamedTestControl,
   void GetProperty1(CValue& result) override { result.Assign(m_value); }
   void SetProperty11(const CValue& value) override { m_value.Assign(value); }
   void SetProperty96(const CValue& value) override { m_value.Assign(value); }
-  void GetProperty96(CValue& result) override { result.SetText(u"from the child"); }
+  void GetProperty96(CValue& result) override { RequireRefOk(result.SetText(u"from the child")); }
   int32_t SetStateWord(int32_t mode) override {
     states.push_back(mode);
     return mode;
@@ -168,12 +168,12 @@ class PageControlFixture : public EngineFixture {
     CValue value;
     m_page->GetPropertyByNumber(property, value);
     CRefString text;
-    value.GetAsString(text, nullptr);
+    static_cast<void>(value.GetAsString(text, nullptr));
     return text.GetText();
   }
   void SetText(int32_t property, const char16_t* text) {
     CValue value;
-    value.SetText(text);
+    RequireRefOk(value.SetText(text));
     m_page->SetPropertyByNumber(property, value, 0);
   }
   std::string Query37() {
@@ -181,7 +181,7 @@ class PageControlFixture : public EngineFixture {
     CQueryAnswer answer;
     EXPECT_EQ(m_page->QueryInfo(query, answer), 1);
     CRefBuffer bytes;
-    answer.oResult.GetAsBuffer(bytes, nullptr);
+    static_cast<void>(answer.oResult.GetAsBuffer(bytes, nullptr));
     return std::string(bytes.GetText(), static_cast<size_t>(bytes.GetLength()));
   }
   CPage* m_page = nullptr;
@@ -225,7 +225,7 @@ TEST_F(PageControlFixture, TextPropertiesKeepTheirOwnValues) {
   CValue read;
   m_page->GetPropertyByNumber(61, read);
   int32_t n = 0;
-  read.GetInt(n);
+  static_cast<void>(read.GetInt(n));
   EXPECT_EQ(n, 42);
 
   m_page->AddGroupName(u"G1");
@@ -260,7 +260,7 @@ TEST_F(PageControlFixture, ParameterValueSign) {
 
 TEST_F(PageControlFixture, CaptionPropertyDependsOnTheLoadMode) {
   CValue value;
-  value.SetText(u"Hello");
+  RequireRefOk(value.SetText(u"Hello"));
   CValue out;
   // No way to handle it: not implemented.
   m_page->Settings().m_nLoadMode = 65541;
@@ -289,9 +289,9 @@ TEST_F(PageControlFixture, CaptionPropertyDependsOnTheLoadMode) {
   m_page->SetPropertyByNumber(11, colour, 0);
   m_page->GetPropertyByNumber(11, out);
   int32_t n = 0;
-  out.GetInt(n);
+  static_cast<void>(out.GetInt(n));
   EXPECT_EQ(n, 0x123456);
-  child->m_value.GetInt(n);
+  static_cast<void>(child->m_value.GetInt(n));
   EXPECT_EQ(n, 0x123456);
 }
 
@@ -634,7 +634,7 @@ TEST_F(PageControlFixture, GroupBindingTextsAndPendingValues) {
   EXPECT_TRUE(second->m_value.IsEmpty());
   m_page->ApplyGroupPendingValues(u"g", 0);
   int32_t n = 0;
-  second->m_value.GetInt(n);
+  static_cast<void>(second->m_value.GetInt(n));
   EXPECT_EQ(n, 5);
 }
 

@@ -251,7 +251,7 @@ TEST_F(PageFacadeFixture, DeadlineValueAndStatusWindows) {
   EXPECT_EQ(m_facade->GetDeadlineStatus(&none, nullptr), 0);
   EXPECT_EQ(m_facade->GetDeadlineStatus(nullptr, nullptr), 0);
   CValue textDate;
-  textDate.SetText(u"20260614");
+  RequireRefOk(textDate.SetText(u"20260614"));
   EXPECT_EQ(m_facade->GetDeadlineStatus(&textDate, nullptr), 1);
 
   // A NULL value removes the deadline.

@@ -48,7 +48,7 @@ class CJsonControl final : public CNamedTestControl {
     auto found = values.find(property);
     if (found == values.end()) return "<unset>";
     CRefString text;
-    CValue::CopyAsString(found->second, 0, nullptr, text);
+    static_cast<void>(CValue::CopyAsString(found->second, 0, nullptr, text));
     return platform::Utf16ToUtf8(text.GetText());
   }
 
@@ -70,7 +70,7 @@ CValue IntValue(int32_t n) {
 
 CValue TextValue(const char16_t* text) {
   CValue value;
-  value.SetText(text);
+  RequireRefOk(value.SetText(text));
   return value;
 }
 
@@ -149,7 +149,7 @@ TEST_F(PageJsonFixture, SecuredTextsKeepWhatFollowsANul) {
     CRefString held;
     (void)held.Assign(text.data(), static_cast<int32_t>(text.size()));
     CValue value;
-    value.SetString(held);
+    RequireRefOk(value.SetString(held));
     return value;
   };
   a->values[4] = withNul(std::u16string_view(u"a\0b\"}c", 6));
@@ -212,9 +212,9 @@ TEST_F(PageJsonFixture, HostAttachedListAsksTheHostAboutEachObject) {
   CJsonControl* other = AddJsonControl(m_page, 2, "O");  // a type without a number
   CJsonControl* check = AddJsonControl(m_page, 92, "K");
   AddJsonControl(m_page, 55, "N");                       // nothing attached
-  edit->SetAttachedObject(&object);
-  other->SetAttachedObject(&object);
-  check->SetAttachedObject(&object);
+  static_cast<void>(edit->SetAttachedObject(&object));
+  static_cast<void>(other->SetAttachedObject(&object));
+  static_cast<void>(check->SetAttachedObject(&object));
   m_exec.SetAnswer("QueryFlag", 1);
   EXPECT_EQ(Query(41), R"({"E":[47],"K":[162]})");
   const auto calls = Calls("Exec.QueryFlag");
@@ -223,7 +223,7 @@ TEST_F(PageJsonFixture, HostAttachedListAsksTheHostAboutEachObject) {
   EXPECT_EQ(calls[1].anArgs[1], 162 + 0xD0000);
   m_exec.SetAnswer("QueryFlag", 0);
   EXPECT_EQ(Query(41), "{}");
-  for (CJsonControl* control : {edit, other, check}) control->SetAttachedObject(nullptr);
+  for (CJsonControl* control : {edit, other, check}) static_cast<void>(control->SetAttachedObject(nullptr));
 }
 
 // ---- posted state --------------------------------------------------------------------------

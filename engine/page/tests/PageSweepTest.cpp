@@ -453,7 +453,7 @@ class PageRoadSweepTest : public PageSweepTest {
     if (const AllocationSweep::Spare spare;
         auto* edit = dynamic_cast<CTrackedControl*>(page->GetPage().FindElementByName("EDT1", false))) {
       CRefString value;
-      CValue::CopyAsString(edit->m_value, 0, nullptr, value);
+      static_cast<void>(CValue::CopyAsString(edit->m_value, 0, nullptr, value));
       EXPECT_EQ(std::u16string(value.GetText()), u"posted text") << RoadPoint(n, "posted JSON");
     }
 

@@ -350,7 +350,7 @@ TEST_F(PageEngineProxyTest, HtmlIdentifiers) {
   };
   for (const Case& c : cases) {
     CValue value;
-    value.SetText(c.text);
+    RequireRefOk(value.SetText(c.text));
     CXError error;
     EXPECT_EQ(m_proxy->GetHtmlIdentifier(&value, m_context, &error), c.answer) << std::string(c.text, c.text + 3);
     EXPECT_EQ(std::u16string(value.GetTextPtr()), c.result);

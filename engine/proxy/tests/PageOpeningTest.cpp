@@ -404,7 +404,7 @@ TEST_F(PageOpening, PostedParametersP1ToPnAreHandedOverAsTexts) {
     for (size_t i = 0; i < c.posted.size(); ++i)
       fields.m_fields[u"P" + std::u16string(1, char16_t(u'1' + i))] = c.posted[i];
     CXError error;
-    PushPostedParameters(*m_context, 42, c.count, error, &fields);
+    static_cast<void>(PushPostedParameters(*m_context, 42, c.count, error, &fields));
     std::vector<std::string> pushed;
     for (const std::string& line : Log())
       if (line.rfind("Push", 0) == 0 || line.rfind("Use", 0) == 0) pushed.push_back(line);

@@ -25,34 +25,34 @@ TEST_F(PathBufferTest, LongPathsMoveToTheSharedStringAndGetThePrefix) {
   ASSERT_TRUE(path.MakeFullPath(path.GetText()));
   EXPECT_EQ(std::u16string(path.GetText()), u"\\\\?\\" + longPath);
 
-  path.Assign(u"C:\\short");
+  static_cast<void>(path.Assign(u"C:\\short"));
   EXPECT_FALSE(path.IsLong());
   EXPECT_EQ(std::u16string(path.GetText()), u"C:\\short");
   // Exactly 260 characters stay inline; 261 do not.
   std::u16string edge(260, u'x');
-  path.Assign(edge.c_str());
+  static_cast<void>(path.Assign(edge.c_str()));
   EXPECT_FALSE(path.IsLong());
-  path.Append(u"y");
+  static_cast<void>(path.Append(u"y"));
   EXPECT_TRUE(path.IsLong());
   EXPECT_EQ(path.Length(), 261);
-  path.SetLength(10);
+  static_cast<void>(path.SetLength(10));
   EXPECT_FALSE(path.IsLong());
   EXPECT_EQ(std::u16string(path.GetText()), std::u16string(10, u'x'));
 }
 
 TEST_F(PathBufferTest, AppendingItsOwnTextDoublesIt) {
   CPathBuffer path(u"ab\\c");
-  path.Append(path.GetText());
+  static_cast<void>(path.Append(path.GetText()));
   EXPECT_EQ(std::u16string(path.GetText()), u"ab\\cab\\c");
   std::u16string half(200, u'z');
-  path.Assign(half.c_str());
-  path.Append(path.GetText() + 100);  // a part of its own text, crossing to the shared string
+  static_cast<void>(path.Assign(half.c_str()));
+  static_cast<void>(path.Append(path.GetText() + 100));  // a part of its own text, crossing to the shared string
   EXPECT_EQ(path.Length(), 300);
   EXPECT_TRUE(path.IsLong());
-  path.Append(path.GetText());
+  static_cast<void>(path.Append(path.GetText()));
   EXPECT_EQ(path.Length(), 600);
   // Assigning the own text with a count truncates.
-  path.Assign(path.GetText(), 5);
+  static_cast<void>(path.Assign(path.GetText(), 5));
   EXPECT_EQ(std::u16string(path.GetText()), u"zzzzz");
 }
 
@@ -72,17 +72,17 @@ TEST_F(PathBufferTest, ComposeAndSeparators) {
   };
   for (const Case& c : cases) {
     CPathBuffer path(u"old");
-    path.Compose(c.folder, c.name, c.extension);
+    static_cast<void>(path.Compose(c.folder, c.name, c.extension));
     EXPECT_EQ(std::u16string(path.GetText()), c.expected);
   }
 }
 
 TEST_F(PathBufferTest, PrefixAndStringHelpers) {
   CRefString text;
-  AddLongPathPrefix(text);
+  static_cast<void>(AddLongPathPrefix(text));
   EXPECT_EQ(std::u16string(text.GetText()), u"\\\\?\\");
   (void)text.SetText(u"C:\\a");
-  AddLongPathPrefix(text);
+  static_cast<void>(AddLongPathPrefix(text));
   EXPECT_EQ(std::u16string(text.GetText()), u"\\\\?\\C:\\a");
   EXPECT_TRUE(text.StartsWith(nullptr));
   EXPECT_TRUE(text.StartsWith(u""));

@@ -31,7 +31,7 @@ class StreamValueTest : public test::ProcessStateFixture {};
 std::string BinaryOf(CValue& value) {
   CRefBuffer out;
   EXPECT_EQ(value.GetTypeCode(), kTypeBinary);
-  value.GetBinary(out);
+  static_cast<void>(value.GetBinary(out));
   return std::string(out.GetText(), static_cast<size_t>(out.GetLength()));
 }
 

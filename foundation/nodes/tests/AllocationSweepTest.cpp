@@ -147,8 +147,8 @@ TEST_F(AllocationSweepTest, LoadingAValue) {
   std::vector<Bytes> saved;
   for (int kind = 0; kind < 3; ++kind) {
     CValue value;
-    if (kind == 0) value.SetText(u"a text value \u00e9\u4e2d");
-    if (kind == 1) value.SetBufferFromText("narrow bytes");
+    if (kind == 0) RequireRefOk(value.SetText(u"a text value \u00e9\u4e2d"));
+    if (kind == 1) RequireRefOk(value.SetBufferFromText("narrow bytes"));
     if (kind == 2) value.SetInt64(-1234567890123ll);
     CSerialStream s;
     value.Save(s);

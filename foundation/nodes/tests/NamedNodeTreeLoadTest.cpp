@@ -111,7 +111,7 @@ TEST(NamedNodeSaveTest, WritesTheExactBlocksAndRoundTrips) {
   EXPECT_EQ(loaded.Condition(1)->SecondWord(), 7);
   EXPECT_EQ(std::u16string(loaded.SecondText(0)), u"\u20ac");
   CSerialStream again;
-  loaded.Save(again, 0);
+  static_cast<void>(loaded.Save(again, 0));
   EXPECT_EQ(SavedData(again), SavedData(first));
 }
 
@@ -244,7 +244,8 @@ TEST(NamedNodeTreeLoadTest, ForgedCountsAndLengthsRaiseOverrun) {
   CNamedNodeTree tree;
   for (const auto& c : cases) {
     PutInto(tree, forged(c.offset, c.value));
-    EXPECT_EQ(ErrorOf([&] { tree.Load(0); }), errors::kErrStreamOverrun) << c.offset << " " << c.value;
+    EXPECT_EQ(ErrorOf([&] { static_cast<void>(tree.Load(0)); }), errors::kErrStreamOverrun)
+        << c.offset << " " << c.value;
     EXPECT_EQ(tree.RootCount(), 0);
     // A lookup on the empty index loads again and meets the same error.
     EXPECT_EQ(ErrorOf([&] { tree.FindByName(u"Home", 0); }), errors::kErrStreamOverrun);
@@ -261,7 +262,7 @@ Bytes NestedCollection(int32_t depth, bool looseCount) {
   node.SetName(u"n");
   for (int32_t i = 0; i < depth; ++i) {
     const uint32_t record = s.BeginBlock();
-    node.Save(s, 0);
+    static_cast<void>(node.Save(s, 0));
     s.WriteDword(i + 1 < depth ? 1 : 0);
     s.EndBlock(record);
   }
@@ -278,7 +279,7 @@ TEST(NamedNodeTreeLoadTest, DeeplyNestedTreesLoadAndFreeWithoutRecursion) {
   // The loose nodes' block lacks its count: the tree loads, then the count
   // overruns and the tree is freed again.
   PutInto(tree, NestedCollection(kDepth, false));
-  EXPECT_EQ(ErrorOf([&] { tree.Load(0); }), errors::kErrStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { static_cast<void>(tree.Load(0)); }), errors::kErrStreamOverrun);
   EXPECT_EQ(tree.RootCount(), 0);
 
   PutInto(tree, NestedCollection(kDepth, true));

@@ -241,7 +241,7 @@ TEST_F(RegexTest, StoredProgramBytesAreNeverLoaded) {
   bad.Rewind();
   CRegex victim;
   try {
-    victim.LoadCompiled(bad, "a");
+    static_cast<void>(victim.LoadCompiled(bad, "a"));
     ADD_FAILURE() << "no error";
   } catch (const CXError& e) {
     EXPECT_EQ(e.GetId(), errors::kErrStreamOverrun);

@@ -131,7 +131,7 @@ TEST(LanguageTextListTest, LoadRefusesForgedCountsAndTruncatedData) {
   CLanguageTextList one;
   one.MakeEntry(u"texte", 1);
   CSerialStream saved;
-  one.Save(saved);
+  static_cast<void>(one.Save(saved));
   saved.SetLength(saved.GetLength() - 3);  // cut inside the tagged text
   saved.Rewind();
   EXPECT_EQ(list.Load(saved, nullptr), 0);

@@ -144,11 +144,12 @@ TEST_F(SerialStreamTest, UnterminatedTextRaisesOverrun) {
   CSerialStream s;
   Load(s, {'a', 'b'});
   COwnedString text;
-  EXPECT_EQ(ErrorOf([&] { s.ReadText(text, kTextModeCodePage, kCodePage1252); }), errors::kErrStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { static_cast<void>(s.ReadText(text, kTextModeCodePage, kCodePage1252)); }),
+            errors::kErrStreamOverrun);
   EXPECT_EQ(s.GetPosition(), 0u);
-  EXPECT_EQ(ErrorOf([&] { s.SkipText(kTextModeUtf8); }), errors::kErrStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { static_cast<void>(s.SkipText(kTextModeUtf8)); }), errors::kErrStreamOverrun);
   CRefBuffer narrow;
-  EXPECT_EQ(ErrorOf([&] { s.ReadNarrowText(narrow); }), errors::kErrStreamOverrun);
+  EXPECT_EQ(ErrorOf([&] { static_cast<void>(s.ReadNarrowText(narrow)); }), errors::kErrStreamOverrun);
 }
 
 TEST_F(SerialStreamTest, NarrowAndCodePageTexts) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <new>
 #include <string>
 #include <thread>
@@ -311,6 +312,24 @@ TEST_F(RefStringTest, OtherAllocatorAnswersAreReturned) {
   Allocator().FailNext(9);
   EXPECT_EQ(fresh.SetText(u"x"), 9);
   EXPECT_TRUE(fresh.IsEmpty());
+}
+
+// The forms that answer no code (constructors, Mid) cannot hand an allocator's refusal
+// back: they throw it as memory the module did not get, never an empty text.
+TEST_F(RefStringTest, TextsMadeWithoutAnAnswerThrowARefusal) {
+  CRefString source(u"source text");
+  const std::vector<std::function<void()>> makers = {
+      [] { CRefString made(u"text"); },
+      [] { CRefString made(u"text", 3); },
+      [] { CRefString made = CRefString::CRefStringWithHint(u"text"); },
+      [&] { CRefString made = source.Mid(2, 4); },
+      [] { CRefBuffer made("bytes"); },
+  };
+  for (size_t i = 0; i < makers.size(); ++i) {
+    Allocator().FailNext(7);
+    EXPECT_THROW(makers[i](), std::bad_alloc) << "maker " << i;
+  }
+  EXPECT_EQ(Text(source), u"source text");
 }
 
 TEST_F(RefStringTest, HintReachesTheAllocator) {

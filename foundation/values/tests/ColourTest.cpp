@@ -254,7 +254,7 @@ TEST_F(ColourTexts, ColourValueToTextReadsIntegerValues) {
   for (const Case& c : cases) {
     CValue source;
     source.SetType(c.type);
-    source.Data().SetPayload(&c.number);  // little-endian: the low bytes first
+    static_cast<void>(source.Data().SetPayload(&c.number));  // little-endian: the low bytes first
     CValue value = CValue::CValueFromInt(7);
     EXPECT_EQ(ColourValueToText(source, value), c.ok) << c.number;
     EXPECT_EQ(value.GetTypeWord(), kTypeWideText) << c.number;

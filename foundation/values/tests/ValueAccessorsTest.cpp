@@ -39,7 +39,7 @@ class ValueAccessorsTest : public ::testing::Test {
 
 CValue Wide(const char16_t* text, uint8_t kind = kTypeWideText) {
   CValue value;
-  value.SetText(text);
+  RequireRefOk(value.SetText(text));
   if (kind != kTypeWideText) {
     EXPECT_LT(value.ConvertTo(kind, nullptr, 0), kValueFirstError);
   }
@@ -48,7 +48,7 @@ CValue Wide(const char16_t* text, uint8_t kind = kTypeWideText) {
 
 CValue Narrow(const char* text) {
   CValue value;
-  value.SetBufferFromText(text);
+  RequireRefOk(value.SetBufferFromText(text));
   return value;
 }
 

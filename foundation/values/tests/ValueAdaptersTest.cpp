@@ -64,7 +64,7 @@ TEST_F(ValueAdaptersTest, ValueCursorAnswersItsValueAndText) {
   EXPECT_EQ(cursor.IsEmptyValue(), 1);
   EXPECT_EQ(cursor.GetItemText(), nullptr);
   EXPECT_EQ(std::u16string(cursor.GetItemName()), u"");
-  cursor.Value().SetText(u"abc");
+  RequireRefOk(cursor.Value().SetText(u"abc"));
   EXPECT_EQ(cursor.IsEmptyValue(), 0);
   EXPECT_EQ(std::u16string(cursor.GetItemText()), u"abc");
 }
@@ -75,7 +75,7 @@ class CCall final : public ICallArgumentSource {
   bool GetArgument(int32_t position, CValue& out) override {
     const size_t i = static_cast<size_t>(position - 2);
     if (position < 2 || i >= m_arguments.size()) return false;
-    out.SetText(m_arguments[i].c_str());
+    RequireRefOk(out.SetText(m_arguments[i].c_str()));
     return true;
   }
 

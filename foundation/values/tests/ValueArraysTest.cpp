@@ -43,7 +43,7 @@ TEST_F(ValueArraysTest, ValueArrayOwnsHeapCopies) {
       EXPECT_NE(copy, &text);
       EXPECT_EQ(copy->m_nHolders, 0);
       // The copy is independent of the original.
-      text.SetText(u"changed");
+      RequireRefOk(text.SetText(u"changed"));
       EXPECT_EQ(std::u16string(copy->GetTextPtr()), u"first");
     }
 
@@ -170,8 +170,8 @@ TEST_F(ValueArraysTest, InlineValueArrayUsesItsSlotsUpTo128) {
     // Texts in the first and last values are freed with the array (checked by the
     // fixture).
     if (c.count > 0) {
-      values[0].SetText(u"first");
-      values[c.count - 1].SetText(u"last");
+      RequireRefOk(values[0].SetText(u"first"));
+      RequireRefOk(values[c.count - 1].SetText(u"last"));
       EXPECT_EQ(std::u16string(values[c.count - 1].GetTextPtr()), u"last");
     }
   }

@@ -114,7 +114,7 @@ class TextConversionCases : public ValueConversionTest, public ::testing::WithPa
 TEST_P(TextConversionCases, TextToTargetAndBack) {
   const ConversionCase& c = GetParam();
   CValue value;
-  value.SetText(c.text);
+  RequireRefOk(value.SetText(c.text));
   value.SetFlag400(1);
   int32_t answer = value.ConvertTo(c.target, nullptr, 0);
   if (!c.expected) {
@@ -200,11 +200,11 @@ TEST_F(ValueConversionTest, TextAccessConvertsInPlaceOrLeavesTheValue) {
   EXPECT_EQ(real.GetTypeWord(), kTypeDouble);
   // Readers that convert a copy.
   CValue truth;
-  truth.SetText(u"1");
+  RequireRefOk(truth.SetText(u"1"));
   EXPECT_EQ(truth.GetAsBoolean(0), 1);
   EXPECT_EQ(truth.GetTypeWord(), kTypeWideText);
   CValue decimal;
-  decimal.SetText(u"2.25");
+  RequireRefOk(decimal.SetText(u"2.25"));
   EXPECT_EQ(decimal.GetDouble(), 2.25);
   CValue empty;
   EXPECT_EQ(std::u16string(empty.GetTextPtr()), u"");
@@ -249,20 +249,20 @@ TEST_F(ValueConversionTest, RuntimeObjectsComeFromTheFactory) {
     EXPECT_EQ(area[5], 0);
     EXPECT_EQ(area[17], 0);
     uint32_t size = 0;
-    object.Data().GetDataSize(&size);
+    static_cast<void>(object.Data().GetDataSize(&size));
     EXPECT_EQ(size, kRuntimeObjectDataSize);
     EXPECT_EQ(object.Data().IsNotNegative(), 1);
     CValue copy(object);
     EXPECT_EQ(m_control.LiveValueObjects(), m_liveObjects + 2);
     std::memset(area, 0, sizeof area);
-    copy.Data().CopyData(area);
+    static_cast<void>(copy.Data().CopyData(area));
     EXPECT_EQ(area[0], 1);
     // A conversion to a runtime object takes the object the hook made (a pointer in
     // the area), then the hook's own object is released.
     CValue number = CValue::CValueFromInt(77);
     EXPECT_EQ(number.ConvertTo(kTypeRuntimeObject, nullptr, 0), kValueDone);
     std::memset(area, 0, sizeof area);
-    number.Data().CopyData(area);
+    static_cast<void>(number.Data().CopyData(area));
     EXPECT_EQ(area[0], 77);
     EXPECT_EQ(m_control.LiveValueObjects(), m_liveObjects + 3);
   }

@@ -26,7 +26,7 @@ T PayloadAs(const CValue& value) {
 template <typename T>
 void SetPayload(CValue& value, uint8_t code, T raw) {
   value.SetType(code);
-  value.Data().SetPayload(&raw);
+  static_cast<void>(value.Data().SetPayload(&raw));
 }
 
 TEST_F(ValueDataTest, RecordLayoutKeepsFieldOrderWithPointerSizedHandler) {
@@ -85,7 +85,7 @@ TEST_F(ValueDataTest, InitialPayloadsOfFixedTextsAndBuffers) {
   std::memset(area, 0xAA, sizeof area);
   EXPECT_EQ(bytes32.Data().GetDataSize(&size), kValueDone);
   EXPECT_EQ(size, 32u);
-  bytes32.Data().CopyData(area);
+  static_cast<void>(bytes32.Data().CopyData(area));
   for (uint8_t byte : area) EXPECT_EQ(byte, 0);
 }
 
@@ -104,7 +104,7 @@ TEST_P(ValueStepTest, IncrementAndDecrementWrapAndReport) {
   CValue value;
   SetPayload(value, c.code, c.start);
   uint32_t size = 0;
-  value.Data().GetPayloadSize(&size);
+  static_cast<void>(value.Data().GetPayloadSize(&size));
   int32_t answer = c.up ? value.Data().Increment() : value.Data().Decrement();
   EXPECT_EQ(answer, c.answer);
   uint64_t after = 0;
@@ -216,7 +216,7 @@ TEST_F(ValueDataTest, WideTextSharesAndCopiesNullValuesThroughTheirText) {
   EXPECT_EQ(empty.SetText(nullptr), kValueDone);
   EXPECT_EQ(empty.GetTypeWord(), kTypeWideText);
   uint32_t size = 0;
-  empty.Data().GetDataSize(&size);
+  static_cast<void>(empty.Data().GetDataSize(&size));
   EXPECT_EQ(size, 2u);
 }
 
@@ -236,7 +236,7 @@ TEST_F(ValueDataTest, TextSettersNeverTakeABareTextForAHolder) {
   narrow.SetType(kTypeNarrowText);
   EXPECT_EQ(narrow.Data().SetFromNarrowText("xyz"), kValueDone);
   const char* bytes = nullptr;
-  narrow.Data().GetNarrowText(&bytes);
+  static_cast<void>(narrow.Data().GetNarrowText(&bytes));
   EXPECT_STREQ(bytes, "xyz");
   // Object kinds refuse texts; a scalar reads no more than the text gives.
   CValue object;
@@ -254,28 +254,28 @@ TEST_F(ValueDataTest, FixedTextsKeepTheirCharacterCount) {
   CValue date;
   date.SetDateText(u"20240131123456");
   const char16_t* text = nullptr;
-  date.Data().GetWideText(&text);
+  static_cast<void>(date.Data().GetWideText(&text));
   EXPECT_EQ(std::u16string(text), u"20240131");
   uint32_t length = 7;
   EXPECT_EQ(date.Data().GetLength(&length), kValueUnsupported);
   uint32_t size = 0;
-  date.Data().GetDataSizeNoTerminator(&size);
+  static_cast<void>(date.Data().GetDataSizeNoTerminator(&size));
   EXPECT_EQ(size, 16u);
   CValue time;
   time.SetType(kTypeFixedWide9);
-  time.Data().SetPayload(u"1234");
-  time.Data().GetDataSizeNoTerminator(&size);
+  static_cast<void>(time.Data().SetPayload(u"1234"));
+  static_cast<void>(time.Data().GetDataSizeNoTerminator(&size));
   EXPECT_EQ(size, 8u);
   CValue narrow;
   narrow.SetType(kTypeFixedNarrow8);
-  narrow.Data().SetFromWideText(u"\u20AC123456789");
+  static_cast<void>(narrow.Data().SetFromWideText(u"\u20AC123456789"));
   const char* bytes = nullptr;
-  narrow.Data().GetNarrowText(&bytes);
+  static_cast<void>(narrow.Data().GetNarrowText(&bytes));
   EXPECT_STREQ(bytes, "\x80" "1234567");
   CValue wideChar;
   wideChar.SetType(kTypeWideChar);
-  wideChar.Data().SetFromNarrowText("\x80z");
-  wideChar.Data().GetWideText(&text);
+  static_cast<void>(wideChar.Data().SetFromNarrowText("\x80z"));
+  static_cast<void>(wideChar.Data().GetWideText(&text));
   EXPECT_EQ(std::u16string(text), u"\u20AC");
 }
 
@@ -284,7 +284,7 @@ TEST_F(ValueDataTest, ExactSizeKindsRefuseOtherCounts) {
   for (int i = 0; i < 32; ++i) data[i] = static_cast<uint8_t>(i + 1);
   CValue bytes16;
   bytes16.SetType(kTypeBytes16Exact);
-  bytes16.Data().SetData(data, 15);
+  static_cast<void>(bytes16.Data().SetData(data, 15));
   EXPECT_EQ(PayloadAs<uint64_t>(bytes16), 0u);
   EXPECT_EQ(bytes16.Data().SetData(data, 16), kValueDone);
   EXPECT_EQ(PayloadAs<uint8_t>(bytes16), 1);
@@ -293,54 +293,54 @@ TEST_F(ValueDataTest, ExactSizeKindsRefuseOtherCounts) {
   EXPECT_EQ(bytes32.Data().SetData(data, 31), kValueUnsupported);
   EXPECT_EQ(bytes32.Data().SetData(data, 32), kValueDone);
   uint8_t area[32] = {};
-  bytes32.Data().CopyData(area);
+  static_cast<void>(bytes32.Data().CopyData(area));
   EXPECT_EQ(std::memcmp(area, data, 32), 0);
   // Scalars take at most the bytes given and zero the rest.
   CValue number;
   number.SetInt64(-1);
-  number.Data().SetData(data, 2);
+  static_cast<void>(number.Data().SetData(data, 2));
   EXPECT_EQ(PayloadAs<uint64_t>(number), 0x0201u);
 }
 
 TEST_F(ValueDataTest, OwnedTextsDuplicateAndFollowTheirSlots) {
   CValue wide;
-  wide.SetText110(u"owned");
+  RequireRefOk(wide.SetText110(u"owned"));
   CValue copy(wide);
   const char16_t* a = nullptr;
   const char16_t* b = nullptr;
-  wide.Data().GetWideText(&a);
-  copy.Data().GetWideText(&b);
+  static_cast<void>(wide.Data().GetWideText(&a));
+  static_cast<void>(copy.Data().GetWideText(&b));
   EXPECT_NE(a, b);
   EXPECT_EQ(std::u16string(b), u"owned");
   // Slot 26 with flags 1, count 5 and no text: five zero characters and a terminator.
   EXPECT_EQ(wide.Data().SetDataCopy(nullptr, 5, 1), kValueDone);
   const void* block = nullptr;
-  wide.Data().GetDataAddress(&block);
+  static_cast<void>(wide.Data().GetDataAddress(&block));
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(std::memcmp(block, u"\0\0\0\0\0", 12), 0);
   // Slot 8 may be given the value's own text.
-  wide.SetText110(u"abcdef");
-  wide.Data().GetWideText(&a);
-  wide.Data().SetData(a + 1, 6);
-  wide.Data().GetWideText(&a);
+  RequireRefOk(wide.SetText110(u"abcdef"));
+  static_cast<void>(wide.Data().GetWideText(&a));
+  static_cast<void>(wide.Data().SetData(a + 1, 6));
+  static_cast<void>(wide.Data().GetWideText(&a));
   EXPECT_EQ(std::u16string(a), u"bcd");
   // Code page 1252 bytes through slot 18; an empty owned text has data size 2.
-  wide.Data().SetFromNarrow("\x80x", 2);
-  wide.Data().GetWideText(&a);
+  static_cast<void>(wide.Data().SetFromNarrow("\x80x", 2));
+  static_cast<void>(wide.Data().GetWideText(&a));
   EXPECT_EQ(std::u16string(a), u"\u20ACx");
   wide.Data().FreeText();
   uint32_t size = 0;
-  wide.Data().GetDataSize(&size);
+  static_cast<void>(wide.Data().GetDataSize(&size));
   EXPECT_EQ(size, 2u);
   // The 8-bit twin.
   CValue narrow;
   narrow.SetType(kTypeNarrowOwned);
-  narrow.Data().SetFromNarrowText("text");
-  narrow.Data().GetDataSize(&size);
+  static_cast<void>(narrow.Data().SetFromNarrowText("text"));
+  static_cast<void>(narrow.Data().GetDataSize(&size));
   EXPECT_EQ(size, 5u);
-  narrow.Data().SetDataCopy("abcdef", 3, 1);
+  static_cast<void>(narrow.Data().SetDataCopy("abcdef", 3, 1));
   const char* text = nullptr;
-  narrow.Data().GetNarrowText(&text);
+  static_cast<void>(narrow.Data().GetNarrowText(&text));
   EXPECT_STREQ(text, "abc");
   EXPECT_EQ(narrow.Data().GetWideText(nullptr), kValueUnsupported);
   // Only the owned texts have slots 27 to 29.
@@ -364,7 +364,7 @@ TEST_F(ValueDataTest, AssignCarriesFlagsAndTypedSettersClearThem) {
   // Wide text copies as type 16 sharing the string; the 108 family keeps its code.
   CValue shared;
   shared.SetType(kTypeWideText148);
-  shared.Data().SetFromWideText(u"x");
+  static_cast<void>(shared.Data().SetFromWideText(u"x"));
   CValue copy(shared);
   EXPECT_EQ(copy.GetTypeWord(), kTypeWideText);
   target.Clear();
@@ -429,7 +429,7 @@ TEST_F(ValueDataTest, ObjectKindsTakeAndDropReferences) {
   CountedObject file;
   {
     CValue value;
-    value.SetObject(&file);
+    RequireRefOk(value.SetObject(&file));
     EXPECT_EQ(file.m_nRefCount, 2);
     CValue copy(value);
     EXPECT_EQ(copy.GetTypeWord(), kTypeFileRef);
@@ -444,12 +444,12 @@ TEST_F(ValueDataTest, ObjectKindsTakeAndDropReferences) {
   {
     CValue value;
     value.SetType(kTypeInterface);
-    value.Data().SetPayload(&itf);
-    value.Data().SetPayload(&itf);  // the same object again
+    static_cast<void>(value.Data().SetPayload(&itf));
+    static_cast<void>(value.Data().SetPayload(&itf));  // the same object again
     EXPECT_EQ(itf.count, 2u);
     CValue kept;
     kept.SetType(kTypeObject135);
-    kept.Data().SetPayload(&object);
+    static_cast<void>(kept.Data().SetPayload(&object));
     CValue copy(kept);
     EXPECT_EQ(copy.GetTypeWord(), kTypeObject135);
     EXPECT_EQ(object.count, 3);
@@ -472,34 +472,34 @@ TEST_F(ValueDataTest, BorrowedBlockIsCopiedAsPointerAndLength) {
   static const char block[] = "borrowed";
   CValue value;
   value.SetType(kTypeBorrowedBlock);
-  value.Data().SetData(block, 8);
+  static_cast<void>(value.Data().SetData(block, 8));
   CValue copy(value);
   const void* address = nullptr;
   uint32_t size = 0;
-  copy.Data().GetDataAddress(&address);
-  copy.Data().GetDataSize(&size);
+  static_cast<void>(copy.Data().GetDataAddress(&address));
+  static_cast<void>(copy.Data().GetDataSize(&size));
   EXPECT_EQ(address, block);
   EXPECT_EQ(size, 8u);
   char area[8];
-  copy.Data().CopyData(area);
+  static_cast<void>(copy.Data().CopyData(area));
   EXPECT_EQ(std::memcmp(area, block, 8), 0);
 }
 
 TEST_F(ValueDataTest, BuffersAndBinaryContent) {
   CValue value;
-  value.SetBufferFromText("bytes");
+  RequireRefOk(value.SetBufferFromText("bytes"));
   CRefBuffer out;
   EXPECT_EQ(value.GetBuffer(out), kValueDone);
   EXPECT_STREQ(out.GetText(), "bytes");
   uint32_t size = 0;
-  value.Data().GetDataSizeNoTerminator(&size);
+  static_cast<void>(value.Data().GetDataSizeNoTerminator(&size));
   EXPECT_EQ(size, 5u);
   CRefBuffer raw;
   RequireRefOk(raw.AssignBinary("\0\1\2", 3));
   CValue binary;
-  binary.SetBinary(raw);
+  RequireRefOk(binary.SetBinary(raw));
   EXPECT_EQ(raw.GetRefCount(), 2);
-  binary.Data().GetDataSize(&size);
+  static_cast<void>(binary.Data().GetDataSize(&size));
   EXPECT_EQ(size, 3u);
   CRefBuffer back;
   EXPECT_EQ(binary.GetBinary(back), kValueDone);

@@ -68,7 +68,7 @@ TEST_F(ValueOperatorsTest, EqualityAndOrderGoThroughTheHooks) {
   CValue five, seven, text, null;
   five.SetInt(5);
   seven.SetInt(7);
-  text.SetText(u"abc");
+  RequireRefOk(text.SetText(u"abc"));
   null.SetInt(5);
   null.Data().m_wType |= kValueNullBit;
   int context = 0;
@@ -107,7 +107,7 @@ TEST_F(ValueOperatorsTest, DebugTextThroughTheConversionHook) {
   EXPECT_EQ(five.GetTypeWord(), kTypeInt32);  // unchanged
 
   CValue owned;
-  owned.SetText110(u"already text");
+  RequireRefOk(owned.SetText110(u"already text"));
   EXPECT_EQ(CValue::GetDebugText(text, owned), 0);
   EXPECT_EQ(std::u16string(text.GetText()), u"already text");
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ void LoadFrom(CValue& value, const Bytes& bytes, uint32_t* position = nullptr) {
 
 std::u16string WideText(CValue& value) {
   const char16_t* text = nullptr;
-  value.Data().GetWideText(&text);
+  static_cast<void>(value.Data().GetWideText(&text));
   return text != nullptr ? text : u"";
 }
 
@@ -63,11 +64,11 @@ TEST_F(ValuePersistenceTest, FramedFormsOfTheExamples) {
   EXPECT_EQ(Saved(five), (Bytes{0x01, 0x80, 8, 0, 0, 0, 4, 0, 8, 0, 5, 0, 0, 0}));
 
   CValue ab;
-  ab.SetText(u"ab");
+  RequireRefOk(ab.SetText(u"ab"));
   EXPECT_EQ(Saved(ab), (Bytes{0x01, 0x80, 10, 0, 0, 0, 4, 0, 16, 0, 0x61, 0, 0x62, 0, 0, 0}));
 
   CValue null;
-  null.SetText(u"");
+  RequireRefOk(null.SetText(u""));
   null.Data().m_wType |= kValueNullBit;
   EXPECT_EQ(Saved(null), (Bytes{0x01, 0x80, 6, 0, 0, 0, 4, 0, 0x10, 0x01, 0, 0}));
 
@@ -94,27 +95,27 @@ TEST_F(ValuePersistenceTest, RoundTripsKeepTypeWordAndPayload) {
       [](CValue& v) { v.SetDouble(2.5); },
       [](CValue& v) { v.SetCurrency(0x89ABCDEF, 0x01234567, 0x7FFF); },
       [](CValue& v) { v.SetDateTime(0x07E80229, 49530250); },
-      [](CValue& v) { v.SetText110(u"owned \u00e9\u4e2d"); },
-      [](CValue& v) { v.SetBufferFromText("narrow text"); },
+      [](CValue& v) { RequireRefOk(v.SetText110(u"owned \u00e9\u4e2d")); },
+      [](CValue& v) { RequireRefOk(v.SetBufferFromText("narrow text")); },
       [](CValue& v) {
         CRefBuffer bytes;
         const uint8_t raw[] = {0, 1, 0, 0xFF, 7};
         RequireRefOk(bytes.AssignBinary(raw, 5));
-        v.SetBinary(bytes);
+        RequireRefOk(v.SetBinary(bytes));
       },
       [](CValue& v) {
         v.SetType(kTypeInt8);
         const int8_t x = -3;
-        v.Data().SetPayload(&x);
+        static_cast<void>(v.Data().SetPayload(&x));
       },
       [](CValue& v) {
         v.SetType(kTypeFixedNarrow9);
-        v.Data().SetPayload("123456789");
+        static_cast<void>(v.Data().SetPayload("123456789"));
       },
       [](CValue& v) {
         v.SetType(kTypeInt32Second);
         const int32_t x = -7;
-        v.Data().SetPayload(&x);
+        static_cast<void>(v.Data().SetPayload(&x));
       },
       [](CValue& v) {
         v.SetInt(1);
@@ -126,7 +127,7 @@ TEST_F(ValuePersistenceTest, RoundTripsKeepTypeWordAndPayload) {
     makers[i](value);
     const Bytes first = Saved(value);
     CValue back;
-    back.SetText110(u"previous");
+    RequireRefOk(back.SetText110(u"previous"));
     uint32_t position = 0;
     LoadFrom(back, first, &position);
     EXPECT_EQ(position, first.size()) << i;
@@ -137,10 +138,10 @@ TEST_F(ValuePersistenceTest, RoundTripsKeepTypeWordAndPayload) {
 
 TEST_F(ValuePersistenceTest, StoredEmptyOwnedTextEmptiesTheValue) {
   CValue stored;
-  stored.SetText110(nullptr);
+  RequireRefOk(stored.SetText110(nullptr));
   const Bytes bytes = Saved(stored);
   CValue value;
-  value.SetText110(u"old text");
+  RequireRefOk(value.SetText110(u"old text"));
   LoadFrom(value, bytes);
   EXPECT_EQ(value.GetTypeWord(), kTypeWideOwned);
   EXPECT_EQ(WideText(value), u"");
@@ -183,6 +184,27 @@ TEST_F(ValuePersistenceTest, DamagedFramesRaiseOverrun) {
   EXPECT_EQ(ErrorOf([&] { LoadFrom(value, {16, 0, 0xFF, 0xFF, 0xFF, 0xFF}); }), errors::kErrStreamOverrun);
 }
 
+// A text or block the allocator refuses to make is never loaded as an empty value
+// without a word: the load fails and leaves the value empty.
+TEST_F(ValuePersistenceTest, RefusedBlockFailsTheLoad) {
+  CValue text;
+  RequireRefOk(text.SetText(u"saved text"));
+  CRefBuffer bytes("\x01\x02\x03");
+  CValue binary;
+  RequireRefOk(binary.SetBinary(bytes));
+  const std::vector<Bytes> forms = {Saved(text), Saved(binary), {16, 0, 6, 0, 0, 0, 'a', 0, 'b', 0, 0, 0}};
+  for (size_t i = 0; i < forms.size(); ++i) {
+    CSerialStream stream;
+    stream.Write(forms[i].data(), uint32_t(forms[i].size()));
+    stream.Rewind();
+    CValue value;
+    value.SetInt(4);
+    Allocator().FailNext(7);
+    EXPECT_THROW(value.Load(stream), std::bad_alloc) << "form " << i;
+    EXPECT_TRUE(value.IsEmpty()) << "form " << i;
+  }
+}
+
 TEST_F(ValuePersistenceTest, NumberPairBlock) {
   CSerialStream s;
   SaveNumberPair(s, 7, -1);
@@ -205,7 +227,7 @@ TEST_F(ValuePersistenceTest, StreamFromBinaryValue) {
   CRefBuffer bytes;
   RequireRefOk(bytes.AssignBinary(source.GetData(), int32_t(source.GetLength())));
   CValue binary;
-  binary.SetBinary(bytes);
+  RequireRefOk(binary.SetBinary(bytes));
   CSerialStream s;
   s.WriteDword(1);
   s.Rewind();

@@ -109,7 +109,7 @@ TEST_F(StandinDataContextTest, HundredThousandRecordsBrowseBothWaysAndSeek) {
   CValue text;
   std::string middle = NameOf(kCount / 2);
   middle[0] = 'n';  // keys compare ignoring case
-  text.SetText(std::u16string(middle.begin(), middle.end()).c_str());
+  RequireRefOk(text.SetText(std::u16string(middle.begin(), middle.end()).c_str()));
   ASSERT_TRUE(m_host->Seek(kFile, u"NAME", text, 0x201000));
   EXPECT_EQ(CurrentId(), kCount / 2);
   EXPECT_EQ(m_context.PlaceOfCurrent(kFile), kCount / 2);
@@ -148,7 +148,7 @@ TEST_F(StandinDataContextTest, BindingReadsWritesAndRestoresPositions) {
   EXPECT_FALSE(city->Read(value, 2, 0));  // one occurrence only
 
   // Write goes to the buffer; Modify stores it over the current record.
-  value.SetText(u"Nantes");
+  RequireRefOk(value.SetText(u"Nantes"));
   ASSERT_TRUE(city->Write(value, 1, 0));
   ASSERT_TRUE(m_context.Modify(kFile));
   // The position of record 2 survives a move and comes back with mode 4 (then freed).
@@ -264,10 +264,10 @@ TEST_F(StandinDataContextTest, HostileNamesAndKeysNeitherBreakNorInject) {
   }
   AddCustomer(1, "Ann");
   CValue key;
-  key.SetText(u"'; DROP TABLE f1; --");
+  RequireRefOk(key.SetText(u"'; DROP TABLE f1; --"));
   ASSERT_TRUE(m_host->Seek(file, item, key, 0x201000));
   EXPECT_EQ(ReadText(m_host->GetItem(file, item)), u"'; DROP TABLE f1; --");
-  key.SetText(u"x' OR '1'='1");
+  RequireRefOk(key.SetText(u"x' OR '1'='1"));
   EXPECT_FALSE(m_host->Seek(file, item, key, 0x201000));
   EXPECT_EQ(m_host->GetItem(file, u"K"), nullptr);
   // The other file is untouched.

@@ -303,9 +303,9 @@ TEST_F(DateTimeMaskTest, StorageFormatsAndRange) {
   EXPECT_EQ(date.GetLowerYear(), 1900);
   EXPECT_EQ(date.GetUpperYear(), 2999);
   CValue lower;
-  lower.SetText(u"20000101");
+  RequireRefOk(lower.SetText(u"20000101"));
   CValue upper;
-  upper.SetText(u"20991231");
+  RequireRefOk(upper.SetText(u"20991231"));
   date.SetRange(&lower, &upper);
   EXPECT_EQ(date.GetLowerYear(), 2000);
   EXPECT_EQ(date.GetUpperYear(), 2099);

@@ -132,7 +132,7 @@ TEST_F(BindingTest, LoadsAndStoresItemsWithSubscripts) {
   EXPECT_TRUE(context.Logged(u"Leave"));
 
   binding.SetBindingText(element, u"CUSTOMER.NAME[2]", &error);
-  binding.LoadElement(element, nullptr, &error);
+  static_cast<void>(binding.LoadElement(element, nullptr, &error));
   EXPECT_EQ(element->Text(), u"Lovelace");
 
   // Store writes back, and marks a null input with option 92.
@@ -150,11 +150,11 @@ TEST_F(BindingTest, LoadsAndStoresItemsWithSubscripts) {
 TEST_F(BindingTest, HeldItemIsReusedWhileCurrent) {
   CControlBinding binding;
   binding.SetBindingText(element, u"CUSTOMER.NAME", nullptr);
-  binding.LoadElement(element, nullptr, nullptr);
-  binding.LoadElement(element, nullptr, nullptr);
+  static_cast<void>(binding.LoadElement(element, nullptr, nullptr));
+  static_cast<void>(binding.LoadElement(element, nullptr, nullptr));
   EXPECT_EQ(std::count(context.log.begin(), context.log.end(), u"GetItem CUSTOMER.NAME"), 1);
   context.current = false;
-  binding.LoadElement(element, nullptr, nullptr);
+  static_cast<void>(binding.LoadElement(element, nullptr, nullptr));
   EXPECT_EQ(std::count(context.log.begin(), context.log.end(), u"GetItem CUSTOMER.NAME"), 2);
   EXPECT_EQ(context.heldItems, 1);  // held by the path
   binding.SetBindingText(element, u"", nullptr);
@@ -165,7 +165,7 @@ TEST_F(BindingTest, LinkLevelsLookUpAndRestorePositions) {
   CControlBinding binding;
   // ORDER.CUSTID (9) -> CUSTOMER with ID 9 -> its CITYID (2)... CITY has only ID 1.
   binding.SetBindingText(element, u"ORDER.CUSTID\tCUSTOMER.ID.NAME", nullptr);
-  binding.LoadElement(element, nullptr, nullptr);
+  static_cast<void>(binding.LoadElement(element, nullptr, nullptr));
   EXPECT_EQ(element->Text(), u"Grace");
   EXPECT_TRUE(context.Logged(u"Seek CUSTOMER.ID"));
   EXPECT_TRUE(context.Logged(u"ReadLinked NAME"));
@@ -175,7 +175,7 @@ TEST_F(BindingTest, LinkLevelsLookUpAndRestorePositions) {
   // Two links: customer 7 lives in city 1.
   context.sources[u"ORDER"].records[0][u"CUSTID"] = CValue::CValueFromInt(7);
   binding.SetBindingText(element, u"ORDER.CUSTID\tCUSTOMER.ID.CITYID\tCITY.ID:NAME", nullptr);
-  binding.LoadElement(element, nullptr, nullptr);
+  static_cast<void>(binding.LoadElement(element, nullptr, nullptr));
   EXPECT_EQ(element->Text(), u"London");
 
   // A link is never written back.
@@ -187,7 +187,7 @@ TEST_F(BindingTest, LinkLevelsLookUpAndRestorePositions) {
   context.log.clear();
   binding.SetBindingText(element, u"CUSTOMER.CITYID\tCUSTOMER.ID:NAME", nullptr);
   context.sources[u"CUSTOMER"].records[0][u"CITYID"] = CValue::CValueFromInt(9);
-  binding.LoadElement(element, nullptr, nullptr);
+  static_cast<void>(binding.LoadElement(element, nullptr, nullptr));
   EXPECT_EQ(element->Text(), u"Grace");
   EXPECT_TRUE(context.Logged(u"Restore"));
   EXPECT_EQ(context.sources[u"CUSTOMER"].current, 0u);
@@ -214,7 +214,7 @@ TEST_F(BindingTest, FailuresShowMarkersAndRaiseNumberedErrors) {
     context.sources[u"ORDER"].current = c.customerId.empty() ? 0 : 1;
     CControlBinding binding;
     binding.SetBindingText(element, c.binding, nullptr);
-    binding.LoadElement(element, nullptr, nullptr);
+    static_cast<void>(binding.LoadElement(element, nullptr, nullptr));
     EXPECT_EQ(element->Text(), c.shown);
     EXPECT_EQ(Reported(), std::vector<int32_t>{c.number});
     binding.SetBindingText(element, u"", nullptr);
@@ -230,14 +230,14 @@ TEST_F(BindingTest, RenameAppliesOnlyToBindingsOfTheOldSource) {
   EXPECT_TRUE(binding.IsBoundToSource(u"customer"));
   EXPECT_TRUE(binding.Path().Level(0).m_sSource.Equals(u"CUSTOMER"));
   // Another source: untouched; a variable binding: untouched.
-  binding.ApplyBindingText(element, u"X=CITY", nullptr);
+  static_cast<void>(binding.ApplyBindingText(element, u"X=CITY", nullptr));
   EXPECT_TRUE(binding.m_sBinding.Equals(u"CUSTOMER.NAME\tCITY.ID.NAME"));
   CControlBinding variable;
   variable.m_sBinding.Set(u":CLIENT.NAME");
-  variable.ApplyBindingText(element, u"CUSTOMER=CLIENT", nullptr);
+  static_cast<void>(variable.ApplyBindingText(element, u"CUSTOMER=CLIENT", nullptr));
   EXPECT_TRUE(variable.m_sBinding.Equals(u":CLIENT.NAME"));
   // Without "=": a new binding text.
-  binding.ApplyBindingText(element, u"CITY.NAME", nullptr);
+  static_cast<void>(binding.ApplyBindingText(element, u"CITY.NAME", nullptr));
   EXPECT_TRUE(binding.IsBoundToSource(u"CITY"));
 }
 

@@ -143,7 +143,7 @@ class CMemoryDataContext final : public IHostDataContext {
   static std::u16string TextOf(const CValue& value) {
     CValue copy(value);
     CRefString text;
-    CValue::ConvertToString(copy, text);
+    static_cast<void>(CValue::ConvertToString(copy, text));
     return text.GetText();
   }
   bool Logged(const std::u16string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
@@ -190,7 +190,7 @@ class CBoundElement final : public CTestElement {
 
 inline CValue TextValue(const char16_t* text) {
   CValue value;
-  value.SetText(text);
+  RequireRefOk(value.SetText(text));
   return value;
 }
 

@@ -51,7 +51,7 @@ class ControlBehaviourTest : public ElementFixture {
   }
   static std::u16string TextOf(const CValue& value) {
     CRefString text;
-    CValue::CopyAsString(value, 0, nullptr, text);
+    static_cast<void>(CValue::CopyAsString(value, 0, nullptr, text));
     return text.GetText();
   }
 
@@ -63,7 +63,7 @@ TEST_F(ControlBehaviourTest, CaptionStates) {
   CTestControl* button = AddTestControl(&page, u"B", 4);
   CValue value;
   // Property 3: a plain caption, state 0, answered through the host's text function.
-  value.SetText(u"Hello [%x%]");
+  RequireRefOk(value.SetText(u"Hello [%x%]"));
   button->SetPropertyByNumber(3, value, 0);
   EXPECT_EQ(button->GetCaptionState(), 0);
   CValue out;
@@ -85,7 +85,7 @@ TEST_F(ControlBehaviourTest, CaptionStates) {
   button->SetPropertyByNumber(96, value, 0);
   EXPECT_EQ(button->GetCaptionState(), 1);
   // Without "[%" ... "%]" the host is not asked.
-  value.SetText(u"plain");
+  RequireRefOk(value.SetText(u"plain"));
   button->SetCaptionState(0);
   const size_t asked = Calls("Services.RegisterDynamicText").size();
   button->SetPropertyByNumber(96, value, 0);
@@ -96,7 +96,7 @@ TEST_F(ControlBehaviourTest, CaptionStates) {
   EXPECT_THROW(button->GetPropertyByNumber(3, out), CXError);
   // In host mode 4 an empty text leaves a caption whose state is not 0.
   SetHostFlag4(true);
-  value.SetText(u"");
+  RequireRefOk(value.SetText(u""));
   button->SetPropertyByNumber(3, value, 0);
   EXPECT_EQ(button->GetCaptionState(), 1);
   SetHostFlag4(false);
@@ -139,13 +139,13 @@ TEST_F(ControlBehaviourTest, ResourcePathValues) {
   page.webFolder = u"Site_WEB";
   page.languageFolder = u"FR";
   CValue value;
-  value.SetText(u"C:\\P\\Site_WEB\\FR\\img\\a.png");
+  RequireRefOk(value.SetText(u"C:\\P\\Site_WEB\\FR\\img\\a.png"));
   EXPECT_TRUE(ReduceResourcePathValue(*image, value, false));
   EXPECT_EQ(TextOf(value), u"img/a.png");
-  value.SetText(u"img\\a.png");  // relative: unchanged
+  RequireRefOk(value.SetText(u"img\\a.png"));  // relative: unchanged
   EXPECT_FALSE(ReduceResourcePathValue(*image, value, false));
   EXPECT_EQ(TextOf(value), u"img\\a.png");
-  value.SetText(u"D:\\autre\\b.png");  // outside the web folder: its file name
+  RequireRefOk(value.SetText(u"D:\\autre\\b.png"));  // outside the web folder: its file name
   EXPECT_FALSE(ReduceResourcePathValue(*image, value, true));
   EXPECT_EQ(TextOf(value), u"b.png");
 
@@ -308,13 +308,13 @@ TEST_F(ControlBehaviourTest, HostXmlServiceDecidesTheXmlAnswer) {
   auto* xml = static_cast<IHostXmlService*>(Host()->GetHostService(kHostServiceXml));
   ASSERT_NE(xml, nullptr);
   CValue text;
-  text.SetText(u"<a x='\u00e9'/>");
+  RequireRefOk(text.SetText(u"<a x='\u00e9'/>"));
   CProcedureAnswer utf8 = ChooseProcedureAnswer(text, 65001, false, xml);
   EXPECT_STREQ(utf8.pszContentType, "text/xml");
   EXPECT_EQ(std::string(utf8.body.GetText(), static_cast<size_t>(utf8.body.GetLength())), "<a x=\"\xC3\xA9\"/>");
   CProcedureAnswer latin = ChooseProcedureAnswer(text, 1252, false, xml);
   EXPECT_EQ(std::string(latin.body.GetText(), static_cast<size_t>(latin.body.GetLength())), "<a x=\"\xE9\"/>");
-  text.SetText(u"<a><b></a>");  // not well formed: plain text
+  RequireRefOk(text.SetText(u"<a><b></a>"));  // not well formed: plain text
   CProcedureAnswer broken = ChooseProcedureAnswer(text, 1252, false, xml);
   EXPECT_STREQ(broken.pszContentType, "text/plain");
   EXPECT_STREQ(broken.pszCharset, "ISO-8859-1");

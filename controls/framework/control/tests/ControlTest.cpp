@@ -24,7 +24,7 @@ class ControlTest : public ElementFixture {
     CValue result;
     element->GetPropertyByNumber(property, result);
     int32_t out = 0;
-    result.GetInt(out);
+    static_cast<void>(result.GetInt(out));
     return out;
   }
 };
@@ -138,14 +138,14 @@ TEST_F(ControlTest, PendingValueIsAppliedAtEachOutput) {
   edit->PrepareOutput(0);
   EXPECT_EQ(edit->valueSets, 0);  // nothing pending
   CValue narrow;
-  narrow.SetBufferFromText("abc");
+  RequireRefOk(narrow.SetBufferFromText("abc"));
   edit->SetPropertyByNumber(16, narrow, 0);
   EXPECT_TRUE(CValue::IsWideText(edit->GetPendingValue().GetTypeCode()));
   edit->PrepareOutput(0);
   edit->PrepareOutput(0);
   EXPECT_EQ(edit->valueSets, 2);
   CRefString text;
-  edit->m_value.GetAsString(text, nullptr);
+  static_cast<void>(edit->m_value.GetAsString(text, nullptr));
   EXPECT_TRUE(text.Compare(u"abc") == 0);
   // Each application records a change of property 1 for the page.
   ASSERT_EQ(page.changes.size(), 2u);

@@ -47,7 +47,7 @@ class ElementTextTest : public ElementFixture {
   }
   static std::string Bytes(const CValue& value) {
     CRefBuffer buffer;
-    value.GetAsBuffer(buffer, nullptr);
+    static_cast<void>(value.GetAsBuffer(buffer, nullptr));
     return std::string(buffer.GetText(), static_cast<size_t>(buffer.GetLength()));
   }
 
@@ -88,7 +88,7 @@ TEST_F(ElementTextTest, GreekPageAnswersProceduresInUtf8) {
   AttachHost(false);
   CTestControl* edit = AddTestControl(&page, u"E");
   CValue text;
-  text.SetText(u"\u03B1\u03B2");
+  RequireRefOk(text.SetText(u"\u03B1\u03B2"));
   m_services.SetLocale(Locale(kGreekCharset));
   uint32_t codePage = 0;
   bool specific = edit->QueryCodePage(codePage);
@@ -97,7 +97,7 @@ TEST_F(ElementTextTest, GreekPageAnswersProceduresInUtf8) {
   EXPECT_EQ(std::string(greek.body.GetText(), 4), "\xCE\xB1\xCE\xB2");
   m_services.SetLocale(Locale(0));
   specific = edit->QueryCodePage(codePage);
-  text.SetText(u"\u00E9");
+  RequireRefOk(text.SetText(u"\u00E9"));
   CProcedureAnswer western = ChooseProcedureAnswer(text, codePage, specific, nullptr);
   EXPECT_STREQ(western.pszCharset, "ISO-8859-1");
   EXPECT_EQ(std::string(western.body.GetText(), 1), "\xE9");
@@ -180,7 +180,7 @@ TEST_F(ElementTextTest, WideTextsBecomeEightBitInTheControlsCodePage) {
   page.codePageWord = 1253;
   ASSERT_FALSE(IsUnicodeText(*edit, nullptr));
   CValue value;
-  value.SetText(u"\u03B1\u03B2\u03B3");
+  RequireRefOk(value.SetText(u"\u03B1\u03B2\u03B3"));
   ConvertTextValueToAnsi(*edit, value);
   EXPECT_EQ(value.GetTypeCode(), 19);
   EXPECT_EQ(Bytes(value), "\xE1\xE2\xE3");
@@ -192,7 +192,7 @@ TEST_F(ElementTextTest, WideTextsBecomeEightBitInTheControlsCodePage) {
   CopyValueAsText(value, true, copy);
   EXPECT_EQ(copy.GetTypeCode(), 16);
   // An empty wide text becomes an empty 8-bit text; a number stays a number.
-  value.SetText(u"");
+  RequireRefOk(value.SetText(u""));
   ConvertTextValueToAnsi(*edit, value);
   EXPECT_EQ(value.GetTypeCode(), 19);
   EXPECT_EQ(Bytes(value), "");
@@ -200,11 +200,11 @@ TEST_F(ElementTextTest, WideTextsBecomeEightBitInTheControlsCodePage) {
   ConvertTextValueToAnsi(*edit, value);
   EXPECT_EQ(value.GetTypeCode(), CValue::CValueFromInt(7).GetTypeCode());
   // In the system code page, a character outside it becomes "?".
-  value.SetText(u"\u03B1\u00E9");
+  RequireRefOk(value.SetText(u"\u03B1\u00E9"));
   ConvertTextValueToAnsiCP(*edit, value);
   EXPECT_EQ(Bytes(value), "?\xE9");
   // The explicit form converts only for an 8-bit host.
-  value.SetText(u"\u0436");
+  RequireRefOk(value.SetText(u"\u0436"));
   ConvertTextValueToAnsiIn(*edit, value, 1251);
   EXPECT_EQ(Bytes(value), "\xE6");
 }
@@ -215,7 +215,7 @@ TEST_F(ElementTextTest, UnicodeElementsKeepWideTexts) {
   page.codePageWord = 1253;
   EXPECT_TRUE(IsUnicodeText(*edit, nullptr));
   CValue value;
-  value.SetText(u"\u03B1");
+  RequireRefOk(value.SetText(u"\u03B1"));
   ConvertTextValueToAnsi(*edit, value);
   EXPECT_EQ(value.GetTypeCode(), 16);
   ConvertTextValueToAnsiIn(*edit, value, 1253);
@@ -240,7 +240,7 @@ TEST_F(ElementTextTest, CopiesOfTextValues) {
   CRefBuffer bytes;
   bytes.AssignText("\xE1");
   CValue narrow;
-  narrow.SetBuffer(bytes);
+  RequireRefOk(narrow.SetBuffer(bytes));
   EXPECT_LT(CopyValueCheckText(narrow, 1253, target), kValueFirstError);
   EXPECT_EQ(target.GetTypeCode(), 19);
   EXPECT_EQ(Bytes(target), "\xE1");

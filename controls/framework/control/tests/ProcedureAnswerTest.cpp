@@ -44,18 +44,18 @@ std::string Bytes(const CRefBuffer& buffer) {
 TEST_F(ProcedureAnswerTest, ContentTypeByValueKind) {
   CValue empty;
   CValue wide;
-  wide.SetText(u"caf\u00e9");
+  RequireRefOk(wide.SetText(u"caf\u00e9"));
   CValue narrow;
-  narrow.SetBufferFromText("caf\xE9");
+  RequireRefOk(narrow.SetBufferFromText("caf\xE9"));
   CValue number = CValue::CValueFromInt(42);
   CValue binary;
   CRefBuffer bytes;
   RequireRefOk(bytes.AssignBinary("\x01\x02\x00\x03", 4));
-  binary.SetBinary(bytes);
+  RequireRefOk(binary.SetBinary(bytes));
   CValue xmlText;
-  xmlText.SetText(u"<a>1</a>");
+  RequireRefOk(xmlText.SetText(u"<a>1</a>"));
   CValue xmlWithBreak;
-  xmlWithBreak.SetText(u"<a>\n1</a>");
+  RequireRefOk(xmlWithBreak.SetText(u"<a>\n1</a>"));
   struct Case {
     const char* what;
     const CValue* value;

@@ -84,7 +84,7 @@ TEST_F(ElementTest, ElementValueAnswersTheFacade) {
   CTestElement element(nullptr, u"E");
   {
     CValue value;
-    value.SetElementRef(element.GetElementObject());
+    RequireRefOk(value.SetElementRef(element.GetElementObject()));
     EXPECT_EQ(element.GetRefCount(), 2);
     CElementFacade* facade = value.GetElementFacade();
     ASSERT_NE(facade, nullptr);
@@ -94,7 +94,7 @@ TEST_F(ElementTest, ElementValueAnswersTheFacade) {
   }
   EXPECT_EQ(element.GetRefCount(), 1);
   CValue text;
-  text.SetText(u"x");
+  RequireRefOk(text.SetText(u"x"));
   EXPECT_EQ(text.GetElementFacade(), nullptr);
 }
 

@@ -26,7 +26,7 @@ class CSizedElement final : public CTestElement {
 CValue Int(int32_t n) { return CValue::CValueFromInt(n); }
 CValue Text(const char16_t* text) {
   CValue value;
-  value.SetText(text);
+  RequireRefOk(value.SetText(text));
   return value;
 }
 
@@ -115,7 +115,7 @@ TEST_F(PropertyDispatchTest, ProtectedAccessorsGiveNumberedErrors) {
   EXPECT_EQ(TrySetProperty(nullptr, 5, Int(1), 0, &error), 0);
   EXPECT_TRUE(error.IsCleared());
   CXError message;
-  TryGetProperty(&sized, 7, *std::make_unique<CValue>(), &message);
+  static_cast<void>(TryGetProperty(&sized, 7, *std::make_unique<CValue>(), &message));
   EXPECT_EQ(std::u16string(message.GetMessage()), u"La propriété <TAILLE> n'est pas disponible sur le champ <S> (Libellé).");
 }
 

@@ -110,8 +110,8 @@ TEST_F(ControlGroupTest, ForwardsWritesToMembersThatHaveTheProperty) {
   ASSERT_EQ(state.GetInt(n), 0);
   EXPECT_EQ(n, 3);
 
-  label->m_values[1].SetText(u"static");
-  edit->m_values[1].SetText(u"edit");
+  RequireRefOk(label->m_values[1].SetText(u"static"));
+  RequireRefOk(edit->m_values[1].SetText(u"edit"));
   CValue value;
   group.GetPropertyByNumber(1, value);
   EXPECT_EQ(std::u16string(value.GetTextPtr()), u"static");  // the first member answers
@@ -153,7 +153,7 @@ TEST_F(ControlGroupTest, EmptyGroupAnswersNothing) {
   ASSERT_EQ(count.GetInt(n), 0);
   EXPECT_EQ(n, 0);
   CValue value;
-  value.SetText(u"kept");
+  RequireRefOk(value.SetText(u"kept"));
   group.GetPropertyByNumber(1, value);
   EXPECT_EQ(std::u16string(value.GetTextPtr()), u"kept");
   EXPECT_EQ(group.ResolveBinding(nullptr), 0);

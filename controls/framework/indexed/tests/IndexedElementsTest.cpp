@@ -24,7 +24,7 @@ class CTestList : public CTestControl, public IIndexedList {
  public:
   CTestList(CElement* owner, const char16_t* name, int32_t type = 7) : CTestControl(owner, name, type) {}
   void GetRowText(int64_t row, int32_t mode, CValue& out) override {
-    out.SetText((std::u16string(mode == 6 ? u"shown " : u"") + texts.at(size_t(row))).c_str());
+    RequireRefOk(out.SetText((std::u16string(mode == 6 ? u"shown " : u"") + texts.at(size_t(row))).c_str()));
   }
   void StoreRowValue(int64_t row, const CValue& value) override {
     CValue copy(value);
@@ -129,7 +129,7 @@ TEST_F(IndexedElementsTest, ListRowNamesValuesAndSelection) {
   EXPECT_EQ(TextOf(value), u"un");
   row->GetPropertyByNumber(21, value);
   EXPECT_EQ(TextOf(value), u"shown un");
-  value.SetText(u"one");
+  RequireRefOk(value.SetText(u"one"));
   row->SetPropertyByNumber(1, value, 0);
   EXPECT_EQ(list->texts[0], u"one");
   value.SetBoolean(1);
@@ -139,19 +139,19 @@ TEST_F(IndexedElementsTest, ListRowNamesValuesAndSelection) {
   // The stored value: the row number plus 1 without a stored-value item.
   row->GetPropertyByNumber(36, value);
   int64_t stored = 0;
-  value.GetInt64Widened(stored);
+  static_cast<void>(value.GetInt64Widened(stored));
   EXPECT_EQ(stored, 1);
   list->storedItem = true;
   CElementRef third(MakeListRow(list, 2));
   third->GetPropertyByNumber(36, value);
-  value.GetInt64Widened(stored);
+  static_cast<void>(value.GetInt64Widened(stored));
   EXPECT_EQ(stored, 20);
 }
 
 TEST_F(IndexedElementsTest, RowMinusOneIgnoresWritesAndTheMarkerResolvesOnce) {
   CElementRef none(MakeListRow(list, kNoRow));
   CValue value;
-  value.SetText(u"x");
+  RequireRefOk(value.SetText(u"x"));
   for (int32_t property : {1, 18, 55}) none->SetPropertyByNumber(property, value, 0);
   EXPECT_EQ(list->texts, (std::vector<std::u16string>{u"un", u"deux", u"trois"}));
   EXPECT_TRUE(list->flags.empty());
@@ -163,7 +163,7 @@ TEST_F(IndexedElementsTest, RowMinusOneIgnoresWritesAndTheMarkerResolvesOnce) {
   current->GetPropertyByNumber(1, value);  // getters leave the marker alone
   EXPECT_TRUE(CValue::IsEmptyText(value));
   EXPECT_EQ(list->currentAsked, 0);
-  value.SetText(u"trois!");
+  RequireRefOk(value.SetText(u"trois!"));
   current->SetPropertyByNumber(1, value, 0);
   current->SetPropertyByNumber(1, value, 0);
   EXPECT_EQ(list->currentAsked, 1);
@@ -223,7 +223,7 @@ TEST_F(IndexedElementsTest, TableRowColoursAndText) {
   row->SetPropertyByNumber(11, value, 0);
   EXPECT_EQ((table->cellColours[{1, 0, 11}]), 0x445566u);
   EXPECT_EQ(table->cellColours.count({1, 1, 11}), 0u);
-  value.SetText(u"a\tb");
+  RequireRefOk(value.SetText(u"a\tb"));
   row->SetPropertyByNumber(1, value, 0);
   EXPECT_EQ(table->rowTexts[1], u"a\tb");
   EXPECT_THROW(row->GetPropertyByNumber(36, value), CXPropNomImplemente);
@@ -283,7 +283,7 @@ TEST_F(IndexedElementsTest, TreeNodePathAndRefusedProperties) {
   CValue value;
   node->GetPropertyByNumber(1, value);
   EXPECT_EQ(TextOf(value), u"Racine\tBranche\tFeuille");
-  value.SetText(u"http://a");
+  RequireRefOk(value.SetText(u"http://a"));
   node->SetPropertyByNumber(38, value, 0);
   EXPECT_EQ(tree->link, u"http://a");
   for (int32_t refused : {18, 21, 36, 55}) {
@@ -293,7 +293,7 @@ TEST_F(IndexedElementsTest, TreeNodePathAndRefusedProperties) {
   CElementRef none(new CTreeNodeElement(tree, nullptr));
   none->GetPropertyByNumber(1, value);
   int32_t integer = 0;
-  value.GetInt(integer);
+  static_cast<void>(value.GetInt(integer));
   EXPECT_EQ(integer, -1);
 }
 
@@ -314,7 +314,7 @@ TEST_F(IndexedElementsTest, SiteMapPathItemsWithinTheirCount) {
   for (int32_t item : {0, 1, 2, -1}) {
     CElementRef element(new CSiteMapPathItemElement(path, item));
     for (int32_t property : {3, 38, 39}) {
-      value.SetText(u"t");
+      RequireRefOk(value.SetText(u"t"));
       element->SetPropertyByNumber(property, value, 0);
       element->GetPropertyByNumber(property, value);
       EXPECT_EQ(TextOf(value), item == 0 || item == 1 ? u"t" : u"") << item << " " << property;

@@ -40,7 +40,7 @@ class CTestStates final : public IItemStateSource {
 
 std::string JsonOf(CValue& value) {
   CRefBuffer text;
-  value.GetBuffer(text);
+  static_cast<void>(value.GetBuffer(text));
   return text.GetText() ? std::string(text.GetText(), size_t(text.GetLength())) : "";
 }
 

@@ -96,7 +96,7 @@ TEST_F(ItemsTest, CheckBoxOptionValueTexts) {
     option->SetCheckState(c.before);
     CValue value;
     if (c.text) {
-      value.SetText(c.text);
+      RequireRefOk(value.SetText(c.text));
     } else {
       value.SetInt(c.integer);
     }
@@ -168,7 +168,7 @@ TEST_F(ItemsTest, DispPaneShareIsClamped) {
     CValue result;
     pane->GetProperty52(result);
     int32_t share = -1;
-    result.GetInt(share);
+    static_cast<void>(result.GetInt(share));
     EXPECT_EQ(share, read) << given;
   }
   // Visible only with a visible child.
@@ -195,11 +195,11 @@ TEST_F(ItemsTest, EveryKindRoundTripsWithItsTag) {
   radioOption->SetOptionText(u"r");
   auto* option = Add<COptionElement>(menu);
   CValue text;
-  text.SetText(u"img.png");
+  RequireRefOk(text.SetText(u"img.png"));
   option->SetProperty34(text);
-  text.SetText(u"tip");
+  RequireRefOk(text.SetText(u"tip"));
   option->SetProperty39(text);
-  text.SetText(u"http://x");
+  RequireRefOk(text.SetText(u"http://x"));
   option->SetProperty38(text);
   CValue number;
   number.SetInt(0x00AA00);
@@ -210,7 +210,7 @@ TEST_F(ItemsTest, EveryKindRoundTripsWithItsTag) {
   // Plain names, which the panes keep wherever they stand.
   auto* pane = Add<CTabPane>(tabs);
   pane->SetName(u"ONGLET");
-  text.SetText(u"pane.png");
+  RequireRefOk(text.SetText(u"pane.png"));
   pane->SetProperty34(text);
   auto* item = Add<CBannerItem>(banner);
   item->SetName(u"ITEM");
@@ -295,7 +295,7 @@ TEST_F(ItemsTest, OptionSizeOccurrenceAndRefusedProperties) {
   CValue result;
   option->GetProperty14(result);
   int32_t occurrence = -1;
-  result.GetInt(occurrence);
+  static_cast<void>(result.GetInt(occurrence));
   EXPECT_EQ(occurrence, 0);
   EXPECT_THROW(option->SetProperty1(value), CXPropNomImplemente);
   EXPECT_THROW(option->GetProperty21(result), CXPropNomImplemente);
@@ -315,7 +315,7 @@ TEST_F(ItemsTest, OptionSizeOccurrenceAndRefusedProperties) {
     CQueryAnswer answer;
     option->QueryInfo(query, answer);
     CRefBuffer text;
-    answer.oResult.GetBuffer(text);
+    static_cast<void>(answer.oResult.GetBuffer(text));
     return std::string(text.GetText() ? text.GetText() : "");
   };
   EXPECT_EQ(answerOf(23), "0");

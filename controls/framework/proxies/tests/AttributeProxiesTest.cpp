@@ -69,7 +69,7 @@ class AttributeProxiesTest : public ElementFixture {
     table->Release();
     edit = AddTestControl(table, u"MY_EDIT");
     CValue value;
-    value.SetText(u"bonjour");
+    RequireRefOk(value.SetText(u"bonjour"));
     edit->SetProperty1(value);
     outside = AddTestControl(&page, u"ALONE");
   }
@@ -144,7 +144,7 @@ TEST_F(AttributeProxiesTest, ColumnsAndRowAttributesAnswerFirst) {
   auto* attribute = AddTestControl(table, u"COL_VALUE", 56);
   attribute->SetAlias("COLA");
   CValue stored;
-  stored.SetText(u"par ligne");
+  RequireRefOk(stored.SetText(u"par ligne"));
   attribute->SetProperty1(stored);
   table->attributes[{edit, 1}] = attribute;
   CElement* proxy = proxies.Find(u"ATT_MY_EDIT_89");
@@ -161,7 +161,7 @@ TEST_F(AttributeProxiesTest, ColumnsAndRowAttributesAnswerFirst) {
   ASSERT_NE(caption, nullptr);
   caption->GetPropertyByNumber(1, value);
   EXPECT_EQ(TextOf(value), u"par ligne");
-  stored.SetText(u"");
+  RequireRefOk(stored.SetText(u""));
   attribute->SetProperty1(stored);
   caption->GetPropertyByNumber(1, value);
   EXPECT_TRUE(CValue::IsEmptyText(value));

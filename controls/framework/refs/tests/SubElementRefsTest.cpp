@@ -82,7 +82,7 @@ TEST_F(SubElementRefsTest, RowReferenceNamesAndStoresPerRow) {
   EXPECT_EQ(TextOf(name), u"X[1].Y");
 
   // No attribute yet: the control's own value.
-  edit->m_value.SetText(u"design");
+  RequireRefOk(edit->m_value.SetText(u"design"));
   CValue value;
   ref->GetPropertyByNumber(1, value);
   EXPECT_EQ(TextOf(value), u"design");
@@ -105,7 +105,7 @@ TEST_F(SubElementRefsTest, RowReferenceNamesAndStoresPerRow) {
 TEST_F(SubElementRefsTest, CaptionOfAStaticIsTheRowValue) {
   CElementRef ref(MakeRowSubElementRef(looper, u"LABEL", 2));
   CValue caption;
-  caption.SetText(u"row caption");
+  RequireRefOk(caption.SetText(u"row caption"));
   ref->SetPropertyByNumber(3, caption, 0);
   int32_t index = -1;
   ASSERT_TRUE(looper->FindValueAttribute(label, index));
@@ -167,7 +167,7 @@ class CTestTable final : public CTestElement, public ICellTable {
     return found == cells.end() ? nullptr : &found->second;
   }
   void SetDisplayedValue(int64_t, int32_t, const CValue&) override {}
-  void GetDisplayedValue(int64_t, int32_t, CValue& value) override { value.SetText(u"shown"); }
+  void GetDisplayedValue(int64_t, int32_t, CValue& value) override { RequireRefOk(value.SetText(u"shown")); }
   void SetCellColours(int64_t, int32_t, int32_t property, uint32_t colour) override { colours[property] = colour; }
   bool GetCellColour(int64_t, int32_t, int32_t property, uint32_t& colour) override {
     auto found = colours.find(property);
@@ -240,7 +240,7 @@ TEST_F(SubElementRefsTest, CellReferencesGoThroughTheTable) {
 TEST_F(SubElementRefsTest, CellOutsideATableReadsEmpty) {
   CElementRef cell(new CRowCellRef(&page, 2, 0));
   CValue value;
-  value.SetText(u"left");
+  RequireRefOk(value.SetText(u"left"));
   cell->GetPropertyByNumber(1, value);
   EXPECT_EQ(TextOf(value), u"");
   cell->SetPropertyByNumber(1, CValue::CValueFromInt(1), 0);  // ignored

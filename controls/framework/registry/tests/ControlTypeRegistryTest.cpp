@@ -219,7 +219,7 @@ class ControlFactoryTest : public ElementFixture {};
 int32_t ErrorOfCreate(int32_t type, CElement* parent) {
   try {
     CElement* created = nullptr;
-    CreateControl(type, parent, false, created);
+    static_cast<void>(CreateControl(type, parent, false, created));
   } catch (const CXError& error) {
     return error.GetId();
   }
@@ -282,7 +282,8 @@ TEST_F(ControlFactoryTest, CreationFlagIsLentToTheParentAndRestored) {
   CElement* none = nullptr;
   EXPECT_EQ(CreateControlFromRow(2, CControlTypeDef{&CreateFailing, 0, nullptr, -1, 2, 2, 0}, &page, true, none), 0);
   EXPECT_EQ(none, nullptr);
-  EXPECT_THROW(CreateControlFromRow(2, CControlTypeDef{&CreateThrowing, 0, nullptr, -1, 2, 2, 0}, &page, true, none),
+  EXPECT_THROW(static_cast<void>(CreateControlFromRow(2, CControlTypeDef{&CreateThrowing, 0, nullptr, -1, 2, 2, 0},
+                                                      &page, true, none)),
                CXError);
   EXPECT_EQ(page.GetFlags() & CContainerElement::kFlagCreatingPart, 0u);
 }

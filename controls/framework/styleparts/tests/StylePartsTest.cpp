@@ -64,7 +64,7 @@ class StylePartsTest : public ElementFixture {
   }
   static int32_t IntOf(const CValue& value) {
     int32_t n = 0;
-    value.GetInt(n);
+    static_cast<void>(value.GetInt(n));
     return n;
   }
   CTestPage page{u"PAGE"};
@@ -154,7 +154,7 @@ TEST_F(StylePartsTest, TrackedFrameNotesFontPartsAndItsOwnBorder) {
     record.SetOptionBits(0x3F, false);
     CValue value;
     if (c.text) {
-      value.SetText(c.text);
+      RequireRefOk(value.SetText(c.text));
     } else {
       value.SetInt(12);
     }
@@ -324,7 +324,7 @@ TEST(DashboardWidgetAccessorTest, GridPositionsSizesAndUnhandledProperties) {
   CValue read;
   EXPECT_TRUE(accessor->GetProperty(41, read));
   int32_t n = 0;
-  read.GetInt(n);
+  static_cast<void>(read.GetInt(n));
   EXPECT_EQ(n, 3);
   widget.row = 0;
   EXPECT_TRUE(accessor->SetProperty(41, value));  // positioned: moved

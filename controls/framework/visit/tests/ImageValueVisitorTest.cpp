@@ -76,7 +76,7 @@ class CTestFileReference final : public IImageFileReference {
 
 CValue Wide(const char16_t* text, uint8_t kind = kTypeWideText) {
   CValue value;
-  value.SetText(text);
+  RequireRefOk(value.SetText(text));
   if (kind != kTypeWideText) {
     EXPECT_LT(value.ConvertTo(kind, nullptr, 0), kValueFirstError);
   }
@@ -84,7 +84,7 @@ CValue Wide(const char16_t* text, uint8_t kind = kTypeWideText) {
 }
 CValue Narrow(const char* text) {
   CValue value;
-  value.SetBufferFromText(text);
+  RequireRefOk(value.SetBufferFromText(text));
   return value;
 }
 
@@ -93,14 +93,14 @@ using ImageValueVisitorTest = ElementFixture;
 TEST_F(ImageValueVisitorTest, EachValueKindReachesItsOperation) {
   CTestElement element(nullptr, u"Img");
   CValue binary;
-  binary.SetBinary(CRefBuffer("BYTES"));
+  RequireRefOk(binary.SetBinary(CRefBuffer("BYTES")));
   CValue other;
   other.ResetToType(150);
   CValue elementRef;
-  elementRef.SetElementRef(element.GetElementObject());
+  RequireRefOk(elementRef.SetElementRef(element.GetElementObject()));
   CTestFileReference file;
   CValue fileRef;
-  fileRef.SetObject(&file);
+  RequireRefOk(fileRef.SetObject(&file));
 
   const struct {
     const char* what;
