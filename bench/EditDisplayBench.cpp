@@ -63,7 +63,7 @@ const Inputs& Values() {
       const int year = 1950 + i % 100, month = 1 + i % 12, day = 1 + i % 28;
       std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", year, month, day);
       qz::CValue date;
-      date.SetText(std::u16string(buffer, buffer + 8).c_str());
+      qz::RequireRefOk(date.SetText(std::u16string(buffer, buffer + 8).c_str()));
       v.dates.push_back(date);
       calendar->clear();
       calendar->set(year, month - 1, day);
@@ -71,7 +71,7 @@ const Inputs& Values() {
       const int hour = i % 24, minute = (i * 7) % 60, second = (i * 13) % 60;
       std::snprintf(buffer, sizeof buffer, "0%02d%02d%02d000", hour, minute, second);
       qz::CValue duration;
-      duration.SetText(std::u16string(buffer, buffer + 10).c_str());
+      qz::RequireRefOk(duration.SetText(std::u16string(buffer, buffer + 10).c_str()));
       v.durations.push_back(duration);
       v.icuDurations.push_back(((hour * 60.0 + minute) * 60.0 + second) * 1000.0);
       const int n = std::snprintf(buffer, sizeof buffer, "%d %03d,%02d", i % 1000, (i * 7) % 1000, i % 100);
@@ -87,7 +87,7 @@ qz::CEditControl* Field(int32_t kind, const char16_t* mask, uint16_t valueType) 
   auto* edit = new qz::CEditControl(nullptr);
   (void)edit->SetInputKind(kind);
   qz::CValue text;
-  text.SetText(mask);
+  qz::RequireRefOk(text.SetText(mask));
   edit->CreateMask(text, false);
   if (valueType) edit->SetStoredValueType(valueType);
   edit->SetOptions(0);  // zeros shown under the mask, as ICU shows them

@@ -71,7 +71,7 @@ class CRoadControl final : public CControl, public ITrackedKind {
     if (it != m_tabProperties.end()) {
       result.Assign(it->second);
     } else if (property == kValue) {
-      result.SetText(u"");
+      RequireRefOk(result.SetText(u""));
     } else {
       throw CXPropNomImplemente();
     }
@@ -153,7 +153,7 @@ void RunRequest(CRoadHost& road, CPage& page, const std::vector<std::string>& po
     if (!element) continue;
     const std::u16string text = u"posted " + std::u16string(1, char16_t(u'a' + (turn + int(i)) % 26));
     CValue value;
-    value.SetText(text.c_str());
+    RequireRefOk(value.SetText(text.c_str()));
     CIfacePtr<CElementFacade> facade(element->GetFacade());
     if (facade) (void)main->SetPropertyByNumber(facade.Get(), kValue, value);
   }

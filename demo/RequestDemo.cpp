@@ -150,7 +150,7 @@ void AddEditField(CContainerElement& parent, const char16_t* name, int32_t kind,
   (void)edit->SetInputKind(kind);
   if (mask) {
     CValue text;
-    text.SetText(mask);
+    RequireRefOk(text.SetText(mask));
     edit->CreateMask(text, false);
   }
   parent.AddChild(edit, true);

@@ -146,7 +146,7 @@ class CEditItemVisibilityBlock {
 
 }  // namespace
 
-CEditControl::CEditControl(CElement* owner) : CControl(owner, 0) { m_oMaskValue.SetText(u""); }
+CEditControl::CEditControl(CElement* owner) : CControl(owner, 0) { RequireRefOk(m_oMaskValue.SetText(u"")); }
 
 CEditControl::~CEditControl() = default;
 
@@ -200,12 +200,12 @@ void CEditControl::SetDefaultsOfKind(int32_t kind) {
   m_nInputKind = row.nStoredKind;
   m_wValueType = row.wValueType;
   if (row.pszMask) {
-    m_oMaskValue.SetText(row.pszMask);
+    RequireRefOk(m_oMaskValue.SetText(row.pszMask));
   } else {
-    m_oMaskValue.SetText(u"");
+    RequireRefOk(m_oMaskValue.SetText(u""));
   }
   if (kind == kEditKindText) {
-    m_oHolder.Value().SetText(u"");
+    RequireRefOk(m_oHolder.Value().SetText(u""));
     m_oHolder.SetDisplayText(u"");
   } else {
     m_oHolder.Value().Clear();
@@ -236,7 +236,7 @@ void CEditControl::CreateMask(const CValue& maskValue, bool loading) {
       CNumericMask& numeric = *mask;
       m_pMask = std::move(mask);
       if (localise) ApplyMaskLocale();
-      m_oMaskValue.SetText(text.c_str());
+      RequireRefOk(m_oMaskValue.SetText(text.c_str()));
       if (m_wValueType != kTypeCurrency && m_wValueType != kEditTypeDecimal) {
         m_wValueType = static_cast<uint16_t>(numeric.GetValueType());
       }
@@ -251,27 +251,27 @@ void CEditControl::CreateMask(const CValue& maskValue, bool loading) {
         if (m_sStorageFormat.empty()) m_sStorageFormat.assign(kDefaultDateStorage);
         m_pMask = std::make_unique<CDateTimeMask>(text, true, m_sStorageFormat.c_str());
       }
-      m_oMaskValue.SetText(text.c_str());
+      RequireRefOk(m_oMaskValue.SetText(text.c_str()));
       break;
     case kEditKindTime:
       m_pMask = std::make_unique<CDateTimeMask>(text, false, storage);
-      m_oMaskValue.SetText(text.c_str());
+      RequireRefOk(m_oMaskValue.SetText(text.c_str()));
       break;
     case kEditKindDuration:
       m_pMask = std::make_unique<CDurationMask>(text, m_sStorageFormat);
-      m_oMaskValue.SetText(text.c_str());
+      RequireRefOk(m_oMaskValue.SetText(text.c_str()));
       break;
     default: {
       const uint8_t type = given.GetTypeCode();
       if (!given.IsNull() && type >= kTypeUInt8 && type <= kTypeInt32Alias) {
         int32_t number = 0;
         if (given.GetSmallInt(number) != kValueDone) number = static_cast<int32_t>(given.GetDouble(0));
-        if (number != 0) m_oHolder.Value().SetText(std::u16string(m_oHolder.GetDisplayText()).c_str());
+        if (number != 0) RequireRefOk(m_oHolder.Value().SetText(std::u16string(m_oHolder.GetDisplayText()).c_str()));
         m_pMask = CreatePredefinedMask(number);
         m_oMaskValue.SetInt(number);
       } else {
         m_pMask = CreatePredefinedMask(0);
-        m_oMaskValue.SetText(text.c_str());
+        RequireRefOk(m_oMaskValue.SetText(text.c_str()));
       }
       break;
     }
@@ -318,7 +318,7 @@ int32_t CEditControl::StoreValue(const CValue& incoming, CValue& out) {
   }
   const bool identifier = target == kEditTypeIdentifier32 || target == kEditTypeIdentifier64;
   if (identifier && CValue::IsEmptyText(out)) {
-    out.SetText(u"");
+    RequireRefOk(out.SetText(u""));
     return kValueDone;
   }
   const uint16_t held = HeldType(target);
@@ -443,7 +443,7 @@ int32_t CEditControl::ParsePostedText(std::u16string_view posted, CValue& out) {
     // answers that there is no value.
     const uint16_t held = HeldType(target);
     if (held == kTypeWideText) return kValueNoValue;
-    result.SetText(text.c_str());
+    RequireRefOk(result.SetText(text.c_str()));
     const int32_t converted = result.ConvertTo(held, nullptr, 0);
     if (converted >= kValueFirstError) return converted;
     out.Assign(result);
@@ -461,7 +461,7 @@ int32_t CEditControl::ParsePostedText(std::u16string_view posted, CValue& out) {
     }
     stored = u"0";
   }
-  result.SetText(stored.c_str());
+  RequireRefOk(result.SetText(stored.c_str()));
   const uint16_t held = HeldType(target);
   if (held != kTypeWideText) {
     const int32_t converted = result.ConvertTo(held, nullptr, 0);
@@ -512,7 +512,7 @@ void CEditControl::StoreAndShow(const CValue& value) {
   const bool free = m_pMask && m_pMask->IsFreeInput();
   if (free) {
     const std::u16string text = TextOf(value);
-    stored.SetText(text.c_str());
+    RequireRefOk(stored.SetText(text.c_str()));
     m_oHolder.SetDisplayText(text);
   } else {
     if (StoreValue(value, stored) >= kValueFirstError) stored.Assign(value);
@@ -547,7 +547,7 @@ int32_t CEditControl::SetPostedText(std::u16string_view text) {
   CValue value;
   int32_t result = kValueDone;
   if (m_pMask && m_pMask->IsFreeInput()) {
-    value.SetText(std::u16string(text).c_str());
+    RequireRefOk(value.SetText(std::u16string(text).c_str()));
   } else if (m_pCurrency) {
     CValue typed;
     result = ParsePostedText(text, typed);
@@ -683,7 +683,7 @@ void CEditControl::SetProperty19(const CValue& value) {
 void CEditControl::GetProperty19(CValue& result) { (void)result.SetBoolean((m_nOptions & kEditStoredOption) != 0); }
 
 void CEditControl::SetProperty21(const CValue& value) { (void)SetPostedText(TextOf(value)); }
-void CEditControl::GetProperty21(CValue& result) { result.SetText(m_oHolder.GetDisplayText().c_str()); }
+void CEditControl::GetProperty21(CValue& result) { RequireRefOk(result.SetText(m_oHolder.GetDisplayText().c_str())); }
 
 void CEditControl::SetProperty32(const CValue& value) {
   const int32_t kind = m_nInputKind;
@@ -702,14 +702,14 @@ void CEditControl::GetProperty32(CValue& result) {
   const int32_t kind = m_nInputKind;
   if (kind != kEditKindDate && kind != kEditKindTime && kind != kEditKindDuration) {
     ReportControlError(this, true, 32, nullptr, errors::kWarnValueTypeUnsupported);
-    result.SetText(u"");
+    RequireRefOk(result.SetText(u""));
     return;
   }
-  result.SetText(m_sStorageFormat.c_str());
+  RequireRefOk(result.SetText(m_sStorageFormat.c_str()));
 }
 
 void CEditControl::SetProperty58(const CValue& value) { m_sIndication = TextOf(value); }
-void CEditControl::GetProperty58(CValue& result) { result.SetText(m_sIndication.c_str()); }
+void CEditControl::GetProperty58(CValue& result) { RequireRefOk(result.SetText(m_sIndication.c_str())); }
 
 // --- saved state ---
 
@@ -789,7 +789,7 @@ void CEditControl::LoadState(CSerialStream& stream, const CSerialOptions& option
     m_pCurrency->SetTable(table);
   }
   CreateMask(maskValue, true);
-  if (m_nInputKind == kEditKindText && m_oHolder.GetValue().IsEmpty()) m_oHolder.Value().SetText(u"");
+  if (m_nInputKind == kEditKindText && m_oHolder.GetValue().IsEmpty()) RequireRefOk(m_oHolder.Value().SetText(u""));
 }
 
 }  // namespace qz

@@ -218,7 +218,7 @@ TEST_F(ListRowRecordsTest, BadTokenTextsAreRefused) {
     // A valid payload with one byte more.
     CRowPositionToken token(u"CUSTOMER");
     token.SetKeyKind(51);
-    token.Key().SetText(u"N3");
+    RequireRefOk(token.Key().SetText(u"N3"));
     token.RecordNumber() = 3;
     token.WritePayload();
     token.Stream().Write("x", 1);
@@ -230,7 +230,7 @@ TEST_F(ListRowRecordsTest, BadTokenTextsAreRefused) {
   {
     CRowPositionToken token(u"CUSTOMER");
     token.SetKeyKind(60);  // 20 bytes written, read as 8 + 12 left over by kind 51
-    token.Key().SetText(u"N3");
+    RequireRefOk(token.Key().SetText(u"N3"));
     CRefBuffer text;
     ASSERT_TRUE(token.ToText(text));
     truncated = text.GetText();

@@ -71,7 +71,7 @@ class EditKindTest : public AjaxFixture {
     EXPECT_EQ(edit->SetInputKind(kind), 1);
     if (mask) {
       CValue text;
-      text.SetText(mask);
+      RequireRefOk(text.SetText(mask));
       edit->CreateMask(text, false);
     }
     parent->AddChild(edit, true);
@@ -209,7 +209,7 @@ TEST_F(EditKindTest, PostedTextsLandInTheFieldsThroughTheirHandlers) {
 TEST_F(EditKindTest, ALineFeedInASingleLineFieldIsReported) {
   CEditKind* edit = AddEdit(m_page, "SAI_Ligne", kEditKindText, nullptr);
   CValue text;
-  text.SetText(u"a\nb");
+  RequireRefOk(text.SetText(u"a\nb"));
   testing::StandInHost().Reset();
   edit->SetPropertyByNumber(1, text, 0);
   const auto warnings = Calls("Exec.ReportWarning");
@@ -311,7 +311,7 @@ TEST_F(EditCurrencyRoadTest, TypedAmountsAreHeldInTheValueCurrencyAndReachTheLin
   // Set through the language: the linked field receives it once, and does not send it
   // back (the first field's entry is in the guard list).
   CValue amount;
-  amount.SetText(u"655.957");
+  RequireRefOk(amount.SetText(u"655.957"));
   euros->SetPropertyByNumber(1, amount, 0);
   EXPECT_EQ(ValueText(francs, 1), "655.957");
   EXPECT_EQ(ValueText(euros, 1), "655.957");

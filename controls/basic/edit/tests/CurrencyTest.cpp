@@ -112,7 +112,7 @@ TEST_F(EditCurrencyTest, ValuesConvertBetweenTheSides) {
   EXPECT_EQ(TextOf(amount), "655.96");
   // Not an amount: 0; an index without a usable rate: the invalid amount.
   CValue text;
-  text.SetText(u"x");
+  RequireRefOk(text.SetText(u"x"));
   link.ConvertTyped(text, held);
   ASSERT_TRUE(GetCurrencyAmount(held, amount));
   EXPECT_EQ(TextOf(amount), "0");

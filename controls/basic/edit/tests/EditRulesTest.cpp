@@ -22,7 +22,7 @@ std::string U8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
 
 CValue Text(const char16_t* text) {
   CValue value;
-  value.SetText(text);
+  RequireRefOk(value.SetText(text));
   return value;
 }
 CValue Int(int32_t n) {

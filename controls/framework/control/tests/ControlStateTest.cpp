@@ -165,7 +165,7 @@ TEST_F(ControlStateTest, TheBindingIsKeptOnlyOnceSetAndSavesAlike) {
   CStateControl bound(nullptr, u"EDT");
   make(bound);
   CValue text;
-  text.SetText(u"CUSTOMER.NAME");
+  RequireRefOk(text.SetText(u"CUSTOMER.NAME"));
   bound.SetPropertyByNumber(20, text, 0);
   EXPECT_EQ(std::u16string(bound.BindingText()), u"CUSTOMER.NAME");
   const Bytes withBinding = Saved(bound);
@@ -174,7 +174,7 @@ TEST_F(ControlStateTest, TheBindingIsKeptOnlyOnceSetAndSavesAlike) {
   EXPECT_EQ(std::u16string(loaded.BindingText()), u"CUSTOMER.NAME");
   EXPECT_EQ(Saved(loaded), withBinding);
 
-  text.SetText(u"");
+  RequireRefOk(text.SetText(u""));
   bound.SetPropertyByNumber(20, text, 0);
   EXPECT_EQ(std::u16string(bound.BindingText()), u"");
   const Bytes unbound = Saved(never);
