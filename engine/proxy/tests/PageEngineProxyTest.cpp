@@ -163,9 +163,9 @@ TEST_F(PageEngineProxyTest, HolidaysGoToTheManagersListOnceAndAreCleared) {
   EXPECT_EQ(m_proxy->SetHolidays(u"0101\r\n0501\r\n1225"), 1);
   EXPECT_EQ(holidays.Count(), 3);
   EXPECT_TRUE(holidays.IsHoliday(u"20260501"));
-  m_proxy->SetHolidays(u"0101\r\n0501\r\n1225");
+  static_cast<void>(m_proxy->SetHolidays(u"0101\r\n0501\r\n1225"));
   EXPECT_EQ(holidays.Count(), 3);
-  m_proxy->SetHolidays(u"0714\r\n\r\n");  // the empty lines are patterns too (once)
+  static_cast<void>(m_proxy->SetHolidays(u"0714\r\n\r\n"));  // the empty lines are patterns too (once)
   EXPECT_EQ(holidays.Count(), 5);
   EXPECT_EQ(m_proxy->ClearHolidays(), 1);
   EXPECT_EQ(holidays.Count(), 0);

@@ -186,7 +186,7 @@ CNamedNode* MakeNode(const char16_t* name, const char16_t* parameter, const char
 
 void WriteRecord(CSerialStream& s, CNamedNode& node) {
   const uint32_t record = s.BeginBlock();
-  node.Save(s, 0);
+  EXPECT_TRUE(node.Save(s, 0));
   s.WriteDword(node.ChildCount());
   s.EndBlock(record);
   CCursorList& children = *node.ChildList();
@@ -214,7 +214,7 @@ TEST_F(AllocationSweepTest, LoadingANamedNodeCollection) {
     b = s.BeginBlock();
     s.WriteDword(1);
     const uint32_t nb = s.BeginBlock();
-    loose->Save(s, 0);
+    EXPECT_TRUE(loose->Save(s, 0));
     s.EndBlock(nb);
     s.EndBlock(b);
     saved = Data(s);

@@ -46,7 +46,7 @@ struct CollectionWriter {
 
   void Record(CNamedNode& node) {
     const uint32_t record = s.BeginBlock();
-    node.Save(s, 0);
+    EXPECT_TRUE(node.Save(s, 0));
     s.WriteDword(node.ChildCount());
     s.EndBlock(record);
     CCursorList& children = *node.ChildList();
@@ -62,7 +62,7 @@ struct CollectionWriter {
     s.WriteDword(int32_t(loose.size()));
     for (CNamedNode* node : loose) {
       const uint32_t nb = s.BeginBlock();
-      node->Save(s, 0);
+      EXPECT_TRUE(node->Save(s, 0));
       s.EndBlock(nb);
     }
     s.EndBlock(b);
@@ -101,7 +101,7 @@ TEST(NamedNodeSaveTest, WritesTheExactBlocksAndRoundTrips) {
   // writes the same bytes again.
   std::unique_ptr<CNamedNode> full(MakeNode(u"N\u00f8de", {{u"p", u"v"}, {u"q", u"*"}}, u"\u00e9t\u00e9", u"\u20ac"));
   CSerialStream first;
-  full->Save(first, 0);
+  EXPECT_TRUE(full->Save(first, 0));
   first.Rewind();
   CNamedNode loaded;
   ASSERT_TRUE(loaded.Load(first, 4252, 0));
