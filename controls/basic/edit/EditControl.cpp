@@ -355,7 +355,9 @@ int32_t CEditControl::StoreValue(const CValue& incoming, CValue& out) {
 }
 
 int32_t CEditControl::DisplayDecimals() const {
-  if (GetEffectiveInputKind() != kEditKindNumber) return 12;
+  // The stored kind: currency and decimal fields (stored as kind 1) round to their
+  // mask's decimals too, rather than have the mask cut a longer text.
+  if (m_nInputKind != kEditKindNumber) return 12;
   CNumericMask* numeric = m_pMask ? m_pMask->AsNumericMask() : nullptr;
   if (!numeric) return 12;
   const int32_t decimals = numeric->GetDecimalCount(true);
