@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "controls/basic/edit/EditControl.h"
 #include "controls/framework/binding/HostBinding.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/ElementIdentifier.h"
@@ -159,6 +160,8 @@ bool RunFirstAttach(CPageExecutionDLL& frame, const CAttachBlock& block) {
     if (!frame.m_pfnHostExecution) return false;
     BindHost(frame.m_pfnHostExecution);
   }
+  // A number too wide for its mask is reported to the host through its control.
+  InstallMaskWarningReporter();
   return frame.CreateManager() != 0;
 }
 

@@ -5,11 +5,13 @@
 #include <system_error>
 
 #include "controls/basic/edit/EditEventHelper.h"
+#include "controls/basic/edit/EditFacade.h"
 #include "controls/basic/masks/DateTimeMask.h"
 #include "controls/basic/masks/DurationMask.h"
 #include "controls/basic/masks/NumericMask.h"
 #include "controls/basic/masks/PredefinedMask.h"
 #include "controls/basic/masks/RelativeDurationMask.h"
+#include "controls/framework/control/ElementText.h"
 #include "controls/framework/control/PageEngineLink.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostObjectHolder.h"
@@ -149,6 +151,25 @@ class CEditItemVisibilityBlock {
 CEditControl::CEditControl(CElement* owner) : CControl(owner, 0) { RequireRefOk(m_oMaskValue.SetText(u"")); }
 
 CEditControl::~CEditControl() = default;
+
+CElementFacade* CEditControl::CreateFacade() {
+  auto* facade = new CEditFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
+
+namespace {
+
+void ReportMaskWarning(CElement* owner, int32_t error, std::u16string_view value, std::u16string_view mask,
+                       std::u16string_view shown) {
+  // The inserts are null-terminated copies: the views need not be.
+  const std::u16string valueText(value), maskText(mask), shownText(shown);
+  (void)RaiseControlError(owner, true, error, valueText.c_str(), maskText.c_str(), shownText.c_str());
+}
+
+}  // namespace
+
+void InstallMaskWarningReporter() { SetMaskWarningReporter(&ReportMaskWarning); }
 
 uint32_t CEditControl::GetMemoryFootprint(int32_t unused) {
   return CControl::GetMemoryFootprint(unused) + m_oHolder.GetFootprint() +
@@ -334,7 +355,9 @@ int32_t CEditControl::StoreValue(const CValue& incoming, CValue& out) {
 }
 
 int32_t CEditControl::DisplayDecimals() const {
-  if (GetEffectiveInputKind() != kEditKindNumber) return 12;
+  // The stored kind: currency and decimal fields (stored as kind 1) round to their
+  // mask's decimals too, rather than have the mask cut a longer text.
+  if (m_nInputKind != kEditKindNumber) return 12;
   CNumericMask* numeric = m_pMask ? m_pMask->AsNumericMask() : nullptr;
   if (!numeric) return 12;
   const int32_t decimals = numeric->GetDecimalCount(true);
@@ -575,7 +598,8 @@ void CEditControl::SetCurrencyLink(bool on) {
       table = get();
     }
   }
-  m_pCurrency = std::make_unique<CEditCurrency>(table);
+  m_pCurrency.reset(new CEditCurrency(table));
+  m_pCurrency->SetOwner(this);
   m_nOptions |= kEditCurrencyLink;
   RefreshCurrencySymbol();
 }
@@ -644,6 +668,7 @@ void CEditControl::SetProperty1(const CValue& value) {
 void CEditControl::GetProperty1(CValue& result) {
   if (m_nModeWord == 1) CheckPropertyAllowed(this, kPropValue, errors::kErrPropertyAccessRefused);
   GetValue(result);
+  ConvertTextValueToAnsi(*this, result);
 }
 
 void CEditControl::GetProperty2(CValue& result) {
@@ -683,7 +708,10 @@ void CEditControl::SetProperty19(const CValue& value) {
 void CEditControl::GetProperty19(CValue& result) { (void)result.SetBoolean((m_nOptions & kEditStoredOption) != 0); }
 
 void CEditControl::SetProperty21(const CValue& value) { (void)SetPostedText(TextOf(value)); }
-void CEditControl::GetProperty21(CValue& result) { RequireRefOk(result.SetText(m_oHolder.GetDisplayText().c_str())); }
+void CEditControl::GetProperty21(CValue& result) {
+  RequireRefOk(result.SetText(m_oHolder.GetDisplayText().c_str()));
+  ConvertTextValueToAnsi(*this, result);
+}
 
 void CEditControl::SetProperty32(const CValue& value) {
   const int32_t kind = m_nInputKind;
@@ -751,9 +779,9 @@ void CEditControl::LoadState(CSerialStream& stream, const CSerialOptions& option
   maskValue.Load(stream);
   std::u16string storage;
   if (kind == kEditKindDate || kind == kEditKindTime || kind == kEditKindDuration) readText(storage);
-  std::unique_ptr<CEditCurrency> currency;
+  CEditCurrencyRef currency;
   if (options32 & kEditCurrencyLink) {
-    currency = std::make_unique<CEditCurrency>(nullptr);
+    currency.reset(new CEditCurrency(nullptr));
     currency->Load(stream);
   }
   const int32_t mode = stream.ReadDwordValue();
@@ -787,6 +815,7 @@ void CEditControl::LoadState(CSerialStream& stream, const CSerialOptions& option
     const CExchangeRateTable* table = m_pCurrency->GetTable();
     m_pCurrency = std::move(currency);
     m_pCurrency->SetTable(table);
+    m_pCurrency->SetOwner(this);
   }
   CreateMask(maskValue, true);
   if (m_nInputKind == kEditKindText && m_oHolder.GetValue().IsEmpty()) RequireRefOk(m_oHolder.Value().SetText(u""));

@@ -61,6 +61,11 @@ inline constexpr std::u16string_view kEditHashText = u"#####";
 // The most decimals a number is written with before its mask sees it.
 inline constexpr int32_t kEditMaxDecimals = 50;
 
+// Wires the warning of a number that does not fit its mask (310637, with the value,
+// the mask and the text shown) to the host through the owning control. The module's
+// attach calls it once.
+void InstallMaskWarningReporter();
+
 // The value and the text the browser shows of it.
 class CEditValueHolder {
  public:
@@ -85,6 +90,8 @@ class CEditControl : public CControl {
   uint32_t GetObjectSize() override { return sizeof(*this); }
   uint32_t GetMemoryFootprint(int32_t unused) override;
   CControlEventHelperBase* CreateEventHelper(int32_t mode) override;
+  // The edit's facade (EditFacade.h), through which the host reaches the currency link.
+  CElementFacade* CreateFacade() override;
   // The edit's own helper reads the posted text, also before the page made the
   // control's helpers.
   IPostedValueHandler* GetPostedValueHandler() override;
@@ -206,7 +213,7 @@ class CEditControl : public CControl {
   uint16_t m_wValueType = kTypeWideText;
   CEditValueHolder m_oHolder;
   int32_t m_nMaxLength = 0;
-  std::unique_ptr<CEditCurrency> m_pCurrency;
+  CEditCurrencyRef m_pCurrency;
   int32_t m_nModeWord = 0;
   std::u16string m_sIndication;
   std::u16string m_sTokenSeparator;

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "controls/basic/edit/EditControl.h"
 #include "controls/basic/masks/NumericMask.h"
+#include "foundation/errors/EntryGuard.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
@@ -25,6 +27,26 @@ void SetCurrencyAmount(CValue& value, const CDecimal& amount) {
 bool ApplyDecimalStyle(CDecimal& amount, int32_t style) {
   if (style < 0 || style >= kNoDecimalStyle) return true;
   return amount.Round(style) != nullptr;
+}
+
+CEditCurrency::~CEditCurrency() {
+  if (m_pFacade) m_pFacade->Delete();
+}
+
+int32_t CEditCurrency::Release() {
+  const int32_t left = --m_nRefs;
+  if (left == 0) delete this;
+  return left;
+}
+
+CEditCurrencyFacade* CEditCurrency::GetFacade() {
+  if (!m_pFacade) m_pFacade = new CEditCurrencyFacade(*this);
+  AddRef();
+  return m_pFacade;
+}
+
+void CEditCurrency::NotifyOwner() {
+  if (m_pOwner) m_pOwner->RefreshCurrencySymbol();
 }
 
 void CEditCurrency::Convert(const CValue& value, int32_t source, CValue& out, int32_t target, bool inputSide) const {
@@ -133,5 +155,56 @@ void CEditCurrency::Load(CSerialStream& stream) {
     m_nThirdIndex = third >= 0 && third <= kMaxThirdCurrency ? third : int16_t{-1};
   }
 }
+
+// --- the facade ---
+
+namespace {
+
+// A setter of the link, then the owner told; nothing thrown crosses to the host.
+template <typename Body>
+void ChangeLink(CEditCurrency& link, Body&& body) {
+  GuardedEntry([&] {
+    body();
+    link.NotifyOwner();
+  });
+}
+
+}  // namespace
+
+int32_t CEditCurrencyFacade::GetInputIndex() { return m_link.GetInputIndex(); }
+void CEditCurrencyFacade::SetInputIndex(int32_t index) {
+  ChangeLink(m_link, [&] { m_link.SetInputIndex(index); });
+}
+int32_t CEditCurrencyFacade::GetValueIndex() { return m_link.GetValueIndex(); }
+void CEditCurrencyFacade::SetValueIndex(int32_t index) {
+  ChangeLink(m_link, [&] { m_link.SetValueIndex(index); });
+}
+int32_t CEditCurrencyFacade::GetOption1() { return m_link.GetOption(0); }
+void CEditCurrencyFacade::SetOption1(int32_t word) { m_link.SetOption(0, word); }
+int32_t CEditCurrencyFacade::GetOption2() { return m_link.GetOption(1); }
+void CEditCurrencyFacade::SetOption2(int32_t word) { m_link.SetOption(1, word); }
+int32_t CEditCurrencyFacade::GetOption3() { return m_link.GetOption(2); }
+void CEditCurrencyFacade::SetOption3(int32_t word) { m_link.SetOption(2, word); }
+const char16_t* CEditCurrencyFacade::GetLinkedName() { return m_link.GetLinkedName().c_str(); }
+void CEditCurrencyFacade::SetLinkedName(const char16_t* name) {
+  ChangeLink(m_link, [&] { m_link.SetLinkedName(name ? std::u16string_view(name) : std::u16string_view()); });
+}
+int32_t CEditCurrencyFacade::GetExtraWord() { return m_link.GetExtraWord(); }
+void CEditCurrencyFacade::SetExtraWord(int32_t word) { m_link.SetExtraWord(word); }
+int32_t CEditCurrencyFacade::GetDecimalStyle() { return m_link.GetDecimalStyle(); }
+void CEditCurrencyFacade::SetDecimalStyle(int32_t style) { m_link.SetDecimalStyle(style); }
+int32_t CEditCurrencyFacade::GetThirdIndex() { return m_link.GetThirdIndex(); }
+void CEditCurrencyFacade::SetThirdIndex(int32_t index) { m_link.SetThirdIndex(index); }
+
+const char16_t* CEditCurrencyFacade::GetCurrencyName(int32_t index) {
+  return GuardedEntry<const char16_t*>(nullptr, [&]() -> const char16_t* {
+    const CExchangeRateTable* table = m_link.GetTable();
+    if (!table || table->nCount == 0) return nullptr;
+    m_sNameAnswer.assign(m_link.GetName(index, true));
+    return m_sNameAnswer.c_str();
+  });
+}
+
+int32_t CEditCurrencyFacade::GetCurrencyRate(int32_t index) { return m_link.GetRate(index, true); }
 
 }  // namespace qz

@@ -6,6 +6,7 @@
 // (ExchangeRateTable.h), borrowed, read at every conversion; without a table every
 // rate is missing and every conversion gives the invalid amount.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 namespace qz {
 
 class CEditControl;
+class CEditCurrencyFacade;
 class CSerialStream;
 class CValue;
 
@@ -35,9 +37,29 @@ void SetCurrencyAmount(CValue& value, const CDecimal& amount);
 // Rounds to the decimal style (0..5); other styles leave it. False on overflow.
 bool ApplyDecimalStyle(CDecimal& amount, int32_t style);
 
+// Reference counted (1 at creation, the edit control's): the host's references, taken
+// through the facade, keep the link alive after its control dropped it. Objects made
+// with new are given back with Release, never deleted.
 class CEditCurrency {
  public:
   explicit CEditCurrency(const CExchangeRateTable* table) : m_pTable(table) {}
+  CEditCurrency(const CEditCurrency&) = delete;
+  CEditCurrency& operator=(const CEditCurrency&) = delete;
+  ~CEditCurrency();
+
+  void AddRef() { ++m_nRefs; }
+  // Answers the count left; the link is destroyed at 0.
+  int32_t Release();
+  // The property facade (made on first use, destroyed with the link) with one
+  // reference for the caller, given back through the facade's Release.
+  CEditCurrencyFacade* GetFacade();
+
+  // The control whose mask shows the input currency's name: it refreshes the symbol
+  // and its display whenever the link changes through the facade (null: none).
+  void SetOwner(CEditControl* owner) { m_pOwner = owner; }
+  CEditControl* GetOwner() const { return m_pOwner; }
+  // Tells the owner that the link changed.
+  void NotifyOwner();
 
   const CExchangeRateTable* GetTable() const { return m_pTable; }
   void SetTable(const CExchangeRateTable* table) { m_pTable = table; }
@@ -47,7 +69,10 @@ class CEditCurrency {
   int32_t GetValueIndex() const { return m_nValueIndex; }
   void SetValueIndex(int32_t index) { m_nValueIndex = static_cast<int16_t>(index); }
   int32_t GetThirdIndex() const { return m_nThirdIndex; }
-  void SetThirdIndex(int32_t index) { m_nThirdIndex = static_cast<int16_t>(index); }
+  // -1 (none) to 20; another index is none.
+  void SetThirdIndex(int32_t index) {
+    m_nThirdIndex = index >= 0 && index <= kMaxThirdCurrency ? static_cast<int16_t>(index) : int16_t{-1};
+  }
   int32_t GetOption(int32_t i) const { return m_anOptions[i]; }
   void SetOption(int32_t i, int32_t value) { m_anOptions[i] = value; }
   const std::u16string& GetLinkedName() const { return m_sLinkedName; }
@@ -55,7 +80,10 @@ class CEditCurrency {
   int32_t GetExtraWord() const { return m_nExtraWord; }
   void SetExtraWord(int32_t word) { m_nExtraWord = word; }
   int32_t GetDecimalStyle() const { return m_nDecimalStyle; }
-  void SetDecimalStyle(int32_t style) { m_nDecimalStyle = style; }
+  // 0 to 6; another style is 6 (no rounding).
+  void SetDecimalStyle(int32_t style) {
+    m_nDecimalStyle = style >= 0 && style <= kNoDecimalStyle ? style : kNoDecimalStyle;
+  }
 
   // The rate and the name of an index of a side (ExchangeRateTable.h).
   int32_t GetRate(int32_t index, bool inputSide) const { return GetExchangeRate(m_pTable, index, inputSide); }
@@ -91,6 +119,9 @@ class CEditCurrency {
   void Load(CSerialStream& stream);
 
  private:
+  int32_t m_nRefs = 1;
+  CEditCurrencyFacade* m_pFacade = nullptr;
+  CEditControl* m_pOwner = nullptr;
   int16_t m_nInputIndex = 0;
   int16_t m_nValueIndex = 0;
   int16_t m_nThirdIndex = -1;
@@ -99,6 +130,61 @@ class CEditCurrency {
   int32_t m_nExtraWord = 0;
   int32_t m_nDecimalStyle = kNoDecimalStyle;
   const CExchangeRateTable* m_pTable;
+};
+
+// A reference on a link held by its control: given back, the link forgets its owner
+// (a host that still holds the facade keeps a link without a control).
+struct CEditCurrencyRelease {
+  void operator()(CEditCurrency* link) const {
+    link->SetOwner(nullptr);
+    (void)link->Release();
+  }
+};
+using CEditCurrencyRef = std::unique_ptr<CEditCurrency, CEditCurrencyRelease>;
+
+// The host's view of a currency link (operations in the host's order, positions in
+// comments). Owned by its link; AddRef and Release count references on the link. Every
+// operation is a host-callable entry: nothing thrown inside crosses it. Setters that
+// change what the control shows (indexes, link name) refresh its currency symbol.
+class CEditCurrencyFacade {
+ public:
+  explicit CEditCurrencyFacade(CEditCurrency& link) : m_link(link) {}
+  CEditCurrencyFacade(const CEditCurrencyFacade&) = delete;
+  CEditCurrencyFacade& operator=(const CEditCurrencyFacade&) = delete;
+
+  virtual void Delete() { delete this; }                        // 0 (the link's destructor only)
+  virtual void AddRef() { m_link.AddRef(); }                    // 1
+  virtual int32_t Release() { return m_link.Release(); }        // 2
+  virtual CEditCurrency& GetElement() const { return m_link; }  // 3
+  virtual int32_t GetInputIndex();                              // 4
+  virtual void SetInputIndex(int32_t index);                    // 5
+  virtual int32_t GetValueIndex();                              // 6
+  virtual void SetValueIndex(int32_t index);                    // 7
+  virtual int32_t GetOption1();                                 // 8
+  virtual void SetOption1(int32_t word);                        // 9
+  virtual int32_t GetOption2();                                 // 10 (the converted-amount text)
+  virtual void SetOption2(int32_t word);                        // 11
+  virtual int32_t GetOption3();                                 // 12
+  virtual void SetOption3(int32_t word);                        // 13
+  // The link's own text (empty: no link), valid until the name changes.
+  virtual const char16_t* GetLinkedName();           // 14
+  virtual void SetLinkedName(const char16_t* name);  // 15 (null: no link)
+  virtual int32_t GetExtraWord();                    // 16
+  virtual void SetExtraWord(int32_t word);           // 17
+  virtual int32_t GetDecimalStyle();                 // 18
+  virtual void SetDecimalStyle(int32_t style);       // 19
+  virtual int32_t GetThirdIndex();                   // 20
+  virtual void SetThirdIndex(int32_t index);         // 21
+  // The name of a currency of the table (input side; -1 its default): null without a
+  // table, an empty text for an index outside it. Valid while the table is.
+  virtual const char16_t* GetCurrencyName(int32_t index);  // 22
+  // The rate of a currency (input side), or -2 when there is none (kNoRate).
+  virtual int32_t GetCurrencyRate(int32_t index);  // 23
+  virtual ~CEditCurrencyFacade() = default;        // 24 (deleting destructor)
+
+ private:
+  CEditCurrency& m_link;
+  std::u16string m_sNameAnswer;  // the answer of GetCurrencyName, null-terminated
 };
 
 }  // namespace qz

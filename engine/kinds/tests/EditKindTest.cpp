@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/basic/edit/EditControl.h"
+#include "controls/basic/edit/EditFacade.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
@@ -17,6 +18,7 @@
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
+#include "foundation/strings/RefBuffer.h"
 #include "foundation/testing/AllocationSweep.h"
 #include "foundation/serial/SerialStream.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -223,6 +225,61 @@ TEST_F(EditKindTest, ALineFeedInASingleLineFieldIsReported) {
   EXPECT_TRUE(Calls("Exec.ReportWarning").empty());
 }
 
+TEST_F(EditKindTest, ANumberTooWideForItsMaskWarnsTheHost) {
+  // The module's attach (the fixture's) wired the masks' warning to the host.
+  CEditKind* edit = AddEdit(m_page, "SAI_Petit", kEditKindNumber, u"999");
+  CValue number;
+  (void)number.SetInt(12345);
+  testing::StandInHost().Reset();
+  edit->SetPropertyByNumber(1, number, 0);
+  EXPECT_EQ(ValueText(edit, 21), "+++");
+  EXPECT_EQ(ValueText(edit, 1), "12345");  // the value itself is kept
+  const auto warnings = Calls("Exec.ReportWarning");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].anArgs[0], errors::kWarnMaskMismatch);
+  // A number that fits says nothing.
+  (void)number.SetInt(123);
+  testing::StandInHost().Reset();
+  edit->SetPropertyByNumber(1, number, 0);
+  EXPECT_EQ(ValueText(edit, 21), "123");
+  EXPECT_TRUE(Calls("Exec.ReportWarning").empty());
+}
+
+TEST_F(EditKindTest, TextsAreNarrowForAFieldThatIsNotUnicode) {
+  CEditKind* edit = AddEdit(m_page, "SAI_Nom", kEditKindText, nullptr);
+  CValue text;
+  text.SetText(u"Zo\u00E9");
+  edit->SetPropertyByNumber(1, text, 0);
+  CValue value;
+  edit->GetPropertyByNumber(1, value);
+  EXPECT_EQ(value.GetTypeCode(), kTypeWideText);  // a host working in wide text
+  // A host working in 8-bit text: property 1 and the displayed text (21) are the
+  // field's 8-bit texts (code page 1252 here); numbers stay numbers.
+  m_exec.SetAnswer("GetTextWidth", 1);
+  m_page->GetContextHolder()->Attach(Host(), m_page);
+  ASSERT_EQ(edit->IsUnicodeElement(), 0);
+  for (int32_t property : {1, 21}) {
+    SCOPED_TRACE(property);
+    edit->GetPropertyByNumber(property, value);
+    EXPECT_EQ(value.GetTypeCode(), 19);
+    CRefBuffer bytes;
+    value.GetAsBuffer(bytes, nullptr);
+    EXPECT_EQ(std::string(bytes.GetText(), static_cast<size_t>(bytes.GetLength())), "Zo\xE9");
+  }
+  CEditKind* count = AddEdit(m_page, "SAI_Nombre", kEditKindNumber, nullptr);
+  (void)text.SetInt(42);
+  count->SetPropertyByNumber(1, text, 0);
+  count->GetPropertyByNumber(1, value);
+  EXPECT_FALSE(CValue::IsTextType(value.GetTypeCode()));
+  // A field made Unicode (property 57) answers wide texts again.
+  CValue on;
+  (void)on.SetBoolean(true);
+  edit->SetPropertyByNumber(57, on, 0);
+  edit->GetPropertyByNumber(1, value);
+  EXPECT_EQ(value.GetTypeCode(), kTypeWideText);
+  m_exec.SetAnswer("GetTextWidth", 0);
+}
+
 class CValueQuery final : public IValueQuery {
  public:
   explicit CValueQuery(int32_t kind) : m_kind(kind) {}
@@ -327,6 +384,79 @@ TEST_F(EditCurrencyRoadTest, WithoutATableEveryConversionIsInvalid) {
   CDecimal held;
   ASSERT_TRUE(GetCurrencyAmount(edit->Holder().GetValue(), held));
   EXPECT_TRUE(IsInvalidCurrencyAmount(held));
+}
+
+TEST_F(EditCurrencyRoadTest, TheHostReachesTheLinkThroughTheEditFacade) {
+  CEditKind* edit = AddEdit(m_page, "SAI_Prix", kEditKindCurrency, nullptr);
+  CIfacePtr<CElementFacade> element(edit->GetFacade());
+  auto* facade = dynamic_cast<CEditFacade*>(element.Get());
+  ASSERT_NE(facade, nullptr);
+  EXPECT_EQ(facade->GetEffectiveInputKind(), kEditKindCurrency);
+  EXPECT_EQ(facade->IsCurrencyOn(), 0);
+  EXPECT_EQ(facade->GetCurrencyFacade(), nullptr);
+  facade->EnableCurrency(1);
+  ASSERT_EQ(facade->IsCurrencyOn(), 1);
+  CEditCurrencyFacade* link = facade->GetCurrencyFacade();
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(&link->GetElement(), edit->GetCurrency());
+
+  // A new link: indexes 0, no third currency, options 1, style 6.
+  EXPECT_EQ(link->GetInputIndex(), 0);
+  EXPECT_EQ(link->GetThirdIndex(), -1);
+  EXPECT_EQ(link->GetOption2(), 1);
+  EXPECT_EQ(link->GetDecimalStyle(), kNoDecimalStyle);
+  // The table read through the link (input side): a missing index has no rate and an
+  // empty name, never a read outside the table.
+  EXPECT_EQ(U8(link->GetCurrencyName(1)), "FRF");
+  EXPECT_EQ(link->GetCurrencyRate(1), 6559570);
+  EXPECT_EQ(link->GetCurrencyRate(-5), kNoRate);
+  EXPECT_EQ(U8(link->GetCurrencyName(2)), "");
+  // Out-of-range words become none / no rounding, as a saved state's would.
+  link->SetThirdIndex(21);
+  EXPECT_EQ(link->GetThirdIndex(), -1);
+  link->SetDecimalStyle(9);
+  EXPECT_EQ(link->GetDecimalStyle(), kNoDecimalStyle);
+  link->SetOption1(5);
+  link->SetOption3(7);
+  link->SetExtraWord(77);
+  EXPECT_EQ(link->GetOption1() + link->GetOption3() + link->GetExtraWord(), 89);
+
+  // Held in francs, typed and shown in euros; changing the input currency through the
+  // facade changes what the field shows (and its property 8).
+  link->SetValueIndex(1);
+  CValue amount;
+  amount.SetText(u"655.957");
+  edit->SetPropertyByNumber(1, amount, 0);
+  EXPECT_EQ(ValueText(edit, 21), "100,00");
+  const std::string converted = U8(edit->GetConvertedText());
+  EXPECT_EQ(converted.substr(0, 2), "= ");
+  EXPECT_EQ(converted.substr(converted.size() - 4), " FRF");
+  link->SetInputIndex(1);
+  EXPECT_EQ(ValueText(edit, 8), "1");
+  EXPECT_EQ(ValueText(edit, 21), "655,96");
+
+  // The link names another field through the facade; the amount reaches it.
+  CEditKind* other = AddEdit(m_page, "SAI_Autre", kEditKindCurrency, nullptr);
+  link->SetLinkedName(u"SAI_Autre");
+  EXPECT_EQ(U8(link->GetLinkedName()), "SAI_Autre");
+  edit->SetPropertyByNumber(1, amount, 0);
+  EXPECT_EQ(ValueText(other, 1), "655.957");
+
+  // The option word 2 switches the converted-amount text off.
+  link->SetOption2(0);
+  edit->SetPropertyByNumber(1, amount, 0);
+  EXPECT_EQ(U8(edit->GetConvertedText()), "");
+
+  // The host's reference outlives the control's: turned off, the link stays readable
+  // (and no longer refreshes a control); the last release destroys it.
+  link->AddRef();
+  facade->EnableCurrency(0);
+  EXPECT_EQ(facade->GetCurrencyFacade(), nullptr);
+  EXPECT_EQ(link->GetElement().GetOwner(), nullptr);
+  link->SetInputIndex(0);
+  EXPECT_EQ(link->GetInputIndex(), 0);
+  EXPECT_EQ(link->Release(), 1);
+  EXPECT_EQ(link->Release(), 0);
 }
 
 }  // namespace

@@ -174,12 +174,12 @@ std::vector<uint8_t> SavedLink(const CEditCurrency& link) {
   link.Save(stream);
   return {stream.GetData(), stream.GetData() + stream.GetLength()};
 }
-CEditCurrency LoadedLink(const std::vector<uint8_t>& bytes) {
+CEditCurrencyRef LoadedLink(const std::vector<uint8_t>& bytes) {
   CSerialStream stream;
   stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
   stream.Seek(0, kSeekFromStart);
-  CEditCurrency link(nullptr);
-  link.Load(stream);
+  CEditCurrencyRef link(new CEditCurrency(nullptr));
+  link->Load(stream);
   EXPECT_EQ(stream.GetPosition(), bytes.size());
   return link;
 }
@@ -193,22 +193,22 @@ TEST_F(EditCurrencyTest, TheSavedBlockReadsBothVersions) {
   link.SetDecimalStyle(2);
   link.SetExtraWord(77);
   const std::vector<uint8_t> bytes = SavedLink(link);
-  EXPECT_EQ(SavedLink(LoadedLink(bytes)), bytes);
+  EXPECT_EQ(SavedLink(*LoadedLink(bytes)), bytes);
 
   // Version 700: no version word and no third currency.
   std::vector<uint8_t> older(bytes.begin() + 4, bytes.end() - 2);
-  const CEditCurrency old = LoadedLink(older);
-  EXPECT_EQ(old.GetInputIndex(), 1);
-  EXPECT_EQ(old.GetThirdIndex(), -1);
-  EXPECT_EQ(platform::Utf16ToUtf8(old.GetLinkedName()), "SAI_Francs");
+  const CEditCurrencyRef old = LoadedLink(older);
+  EXPECT_EQ(old->GetInputIndex(), 1);
+  EXPECT_EQ(old->GetThirdIndex(), -1);
+  EXPECT_EQ(platform::Utf16ToUtf8(old->GetLinkedName()), "SAI_Francs");
 
   // Out-of-range saved values are brought back.
   std::vector<uint8_t> wild = bytes;
   wild[wild.size() - 2] = 21;  // the third index
   wild[wild.size() - 6] = 9;   // the decimal style
-  const CEditCurrency brought = LoadedLink(wild);
-  EXPECT_EQ(brought.GetThirdIndex(), -1);
-  EXPECT_EQ(brought.GetDecimalStyle(), kNoDecimalStyle);
+  const CEditCurrencyRef brought = LoadedLink(wild);
+  EXPECT_EQ(brought->GetThirdIndex(), -1);
+  EXPECT_EQ(brought->GetDecimalStyle(), kNoDecimalStyle);
 }
 
 }  // namespace

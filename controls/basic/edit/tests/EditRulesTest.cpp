@@ -146,7 +146,9 @@ TEST_F(EditRulesTest, DisplayByKindAndType) {
       {"too large for the mask", kEditKindNumber, u"999", 0, Int(123456), "+++"},
       {"not a number", kEditKindNumber, u"999 999,99", 0, Real(std::nan("")), "+++++"},
       {"infinite", kEditKindNumber, u"999 999,99", 0, Real(std::numeric_limits<double>::infinity()), "+++++"},
-      {"a currency amount", kEditKindCurrency, nullptr, 0, Text(u"1234.567"), "1 234,56"},
+      // Rounded to the mask's decimals (a currency field is stored as kind 1), not cut.
+      {"a currency amount", kEditKindCurrency, nullptr, 0, Text(u"1234.567"), "1 234,57"},
+      {"a decimal number", kEditKindDecimal, u"999,9", 0, Text(u"12.35"), "12,4"},
       {"a date", kEditKindDate, u"JJ/MM/AAAA", 0, Text(u"20261225"), "25/12/2026"},
       {"an empty date", kEditKindDate, u"JJ/MM/AAAA", 0, Text(u""), ""},
       {"a time", kEditKindTime, u"HH:MM", 0, Text(u"1345"), "13:45"},

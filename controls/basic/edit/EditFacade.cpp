@@ -1,0 +1,61 @@
+#include "controls/basic/edit/EditFacade.h"
+
+#include "controls/basic/edit/EditControl.h"
+#include "foundation/errors/EntryGuard.h"
+
+namespace qz {
+
+namespace {
+
+uint32_t WithOption(uint32_t options, uint32_t bit, int32_t on) { return on ? options | bit : options & ~bit; }
+
+}  // namespace
+
+CEditFacade::CEditFacade(CEditControl& edit) : CControlFacade(edit), m_edit(edit) {}
+
+int32_t CEditFacade::SetInputKind(int32_t kind) {
+  return GuardedEntry<int32_t>(0, [&] { return m_edit.SetInputKind(kind); });
+}
+int32_t CEditFacade::GetEffectiveInputKind() { return m_edit.GetEffectiveInputKind(); }
+int32_t CEditFacade::IsTokenInput() { return (m_edit.GetOptions() & kEditTokenInput) ? 1 : 0; }
+
+int32_t CEditFacade::IsEmptyShownBlank() { return (m_edit.GetOptions() & kEditEmptyShownBlank) ? 1 : 0; }
+void CEditFacade::SetEmptyShownBlank(int32_t on) {
+  m_edit.SetOptions(WithOption(m_edit.GetOptions(), kEditEmptyShownBlank, on));
+}
+
+void CEditFacade::EnableCurrency(int32_t on) {
+  GuardedEntry([&] { m_edit.SetCurrencyLink(on != 0); });
+}
+int32_t CEditFacade::IsCurrencyOn() { return (m_edit.GetOptions() & kEditCurrencyLink) ? 1 : 0; }
+CEditCurrencyFacade* CEditFacade::GetCurrencyFacade() {
+  return GuardedEntry<CEditCurrencyFacade*>(nullptr, [&]() -> CEditCurrencyFacade* {
+    CEditCurrency* link = (m_edit.GetOptions() & kEditCurrencyLink) ? m_edit.GetCurrency() : nullptr;
+    return link ? link->GetFacade() : nullptr;
+  });
+}
+
+void CEditFacade::SetEmptyNumberIsNull(int32_t on) {
+  m_edit.SetOptions(WithOption(m_edit.GetOptions(), kEditEmptyNumberIsNull, on));
+}
+int32_t CEditFacade::IsEmptyNumberIsNull() { return (m_edit.GetOptions() & kEditEmptyNumberIsNull) ? 1 : 0; }
+
+void CEditFacade::CreateMask(const CValue* maskValue) {
+  GuardedEntry([&] {
+    if (maskValue) m_edit.CreateMask(*maskValue, false);
+  });
+}
+void CEditFacade::GetMaskValue(CValue& out) {
+  GuardedEntry([&] { out.Assign(m_edit.GetMaskValue()); });
+}
+
+void CEditFacade::SetMultiLine(int32_t on) { m_edit.SetOptions(WithOption(m_edit.GetOptions(), kEditMultiLine, on)); }
+void CEditFacade::SetModeWord(int32_t word) { m_edit.SetModeWord(word); }
+int32_t CEditFacade::GetModeWord() { return m_edit.GetModeWord(); }
+
+void CEditFacade::SetAssistedInput(int32_t on) {
+  m_edit.SetOptions(WithOption(m_edit.GetOptions(), kEditAssistedInput, on));
+}
+int32_t CEditFacade::IsAssistedInput() { return (m_edit.GetOptions() & kEditAssistedInput) ? 1 : 0; }
+
+}  // namespace qz

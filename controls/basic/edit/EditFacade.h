@@ -1,0 +1,56 @@
+#pragma once
+// CEditFacade: the facade of the edit control (made by CEditControl::CreateFacade). It
+// starts with the control facade's operations and appends the edit's (positions in
+// comments, going on from the control facade's 117). The host reaches the currency
+// link's own facade through it.
+//
+// Between the token-input test and option bit 4 the host's order holds the further
+// control operations that every control facade on the extended facade carries
+// (position, size, locale, buffers, bindings...); they come with that facade and are
+// not part of this one yet, nor are the calendar popup's facade and the assisted
+// input's typed text, which come with the popup and the drop-down list.
+#include <cstdint>
+
+#include "controls/framework/facades/ControlFacade.h"
+
+namespace qz {
+
+class CEditControl;
+class CEditCurrencyFacade;
+
+class CEditFacade : public CControlFacade {
+ public:
+  explicit CEditFacade(CEditControl& edit);
+
+  // 1 when the kind is taken, 0 for a kind outside 0 to 5 and 7.
+  virtual int32_t SetInputKind(int32_t kind);  // 117
+  virtual int32_t GetEffectiveInputKind();     // 118
+  virtual int32_t IsTokenInput();              // 119 (option bit 10)
+  virtual int32_t IsEmptyShownBlank();         // option bit 4
+  virtual void SetEmptyShownBlank(int32_t on);
+  // Turns the currency link on (binding the rate table) or off.
+  virtual void EnableCurrency(int32_t on);
+  virtual int32_t IsCurrencyOn();  // option bit 8
+  // The link's facade with one reference (given back with its Release); null without
+  // the link.
+  virtual CEditCurrencyFacade* GetCurrencyFacade();
+  virtual void SetEmptyNumberIsNull(int32_t on);  // option bit 9
+  virtual int32_t IsEmptyNumberIsNull();
+  // The mask built from a mask value (a mask text, a mask name or the number of a
+  // predefined mask); null does nothing.
+  virtual void CreateMask(const CValue* maskValue);
+  virtual void GetMaskValue(CValue& out);
+  virtual void SetMultiLine(int32_t on);  // option bit 2
+  virtual void SetModeWord(int32_t word);
+  virtual int32_t GetModeWord();
+  virtual void SetAssistedInput(int32_t on);  // option bit 1
+  virtual int32_t IsAssistedInput();
+  ~CEditFacade() override = default;
+
+  CEditControl& GetEdit() const { return m_edit; }
+
+ private:
+  CEditControl& m_edit;
+};
+
+}  // namespace qz
