@@ -44,8 +44,9 @@ option(QZ_CCACHE "Compile through ccache when it is installed" ON)
 if(QZ_CCACHE)
   find_program(QZ_CCACHE_PROGRAM ccache)
   if(QZ_CCACHE_PROGRAM)
+    # The precompiled headers (QZ_PCH) are cached only with this sloppiness.
     set(launcher env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
-        CCACHE_COMPILERCHECK=content ${QZ_CCACHE_PROGRAM})
+        CCACHE_COMPILERCHECK=content CCACHE_SLOPPINESS=pch_defines,time_macros ${QZ_CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
   endif()
@@ -61,7 +62,12 @@ function(qz_use_build_paths target)
     target_include_directories(qzbuildpaths PUBLIC ${CMAKE_SOURCE_DIR})
   endif()
   target_link_libraries(${target} PRIVATE qzbuildpaths)
-  target_compile_options(${target} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/QzBuildPaths.h")
+  # A target with a precompiled header has the header in it (qz_precompile_test_headers):
+  # GCC uses a precompiled header only when it is the first one included.
+  get_target_property(pch ${target} PRECOMPILE_HEADERS)
+  if(NOT pch)
+    target_compile_options(${target} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/QzBuildPaths.h")
+  endif()
 endfunction()
 
 # qz_collect_sources(<out-var> <dir>...): the C++ sources below the given folders,
@@ -90,6 +96,25 @@ function(qz_test_program target)
   endif()
 endfunction()
 
+# Precompiled headers for the test programs (QZ_PCH): GoogleTest and the standard
+# headers that most tests include. Parsing them cost about as much as compiling a
+# test translation unit's own code (some 4 of 7 CPU seconds at -O0), once per unity
+# batch. Off by default and in the debug build, where every test source is compiled on
+# its own with only its own includes.
+option(QZ_PCH "Precompiled GoogleTest and standard headers for the test programs" OFF)
+set(QZ_TEST_PCH_HEADERS
+  ${CMAKE_SOURCE_DIR}/cmake/QzBuildPaths.h <gtest/gtest.h>
+  <algorithm> <atomic> <cstdint> <cstdlib> <cstring> <functional> <map> <memory>
+  <mutex> <set> <string> <string_view> <thread> <utility> <vector>)
+
+# qz_precompile_test_headers(<target>): gives a test program QZ_TEST_PCH_HEADERS as its
+# precompiled header when QZ_PCH is on.
+function(qz_precompile_test_headers target)
+  if(QZ_PCH)
+    target_precompile_headers(${target} PRIVATE ${QZ_TEST_PCH_HEADERS})
+  endif()
+endfunction()
+
 # qz_add_test_suite(<name> DIRS <dir>... LIBS <lib>...): one GoogleTest executable
 # built from every tests/*.cpp below the given folders, registered with CTest.
 function(qz_add_test_suite name)
@@ -108,6 +133,7 @@ function(qz_add_test_suite name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  qz_precompile_test_headers(${name})
   qz_use_build_paths(${name})
   qz_test_program(${name})
   add_dependencies(${name} qz_runtime_modules)
