@@ -115,6 +115,54 @@ function(qz_precompile_test_headers target)
   endif()
 endfunction()
 
+# The libraries, stand-ins and benchmarks precompile the standard headers that most of
+# their sources include, per target of at least QZ_PCH_MIN_UNITS C++ translation units
+# (below that, making the header costs more than it saves).
+set(QZ_LIBRARY_PCH_HEADERS
+  <algorithm> <array> <atomic> <cstdint> <cstdlib> <cstring> <functional> <limits>
+  <map> <memory> <mutex> <new> <string> <string_view> <utility> <vector>)
+set(QZ_PCH_MIN_UNITS 3 CACHE STRING "Fewest C++ translation units of a target given a precompiled header")
+
+# qz_precompile_all(<dir>): gives every compiled target defined in <dir> and below it
+# that has no precompiled header yet QZ_LIBRARY_PCH_HEADERS. Called once at the end of
+# the top-level list file, after the unity batches are made.
+function(qz_precompile_all dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(pch ${target} PRECOMPILE_HEADERS)
+    if(pch OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    set(units 0)
+    foreach(src IN LISTS sources)
+      if(src MATCHES "\\.(cpp|cc|cxx)$")
+        math(EXPR units "${units} + 1")
+      endif()
+    endforeach()
+    if(units LESS QZ_PCH_MIN_UNITS)
+      continue()
+    endif()
+    set(headers)
+    foreach(header IN LISTS QZ_LIBRARY_PCH_HEADERS)
+      list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+    endforeach()
+    # The build-paths header goes into the precompiled one, which must come first.
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(options MATCHES "QzBuildPaths\\.h")
+      list(FILTER options EXCLUDE REGEX "QzBuildPaths\\.h")
+      set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${options})
+      list(PREPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/QzBuildPaths.h>")
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    qz_precompile_all(${sub})
+  endforeach()
+endfunction()
+
 # qz_add_test_suite(<name> DIRS <dir>... LIBS <lib>...): one GoogleTest executable
 # built from every tests/*.cpp below the given folders, registered with CTest.
 function(qz_add_test_suite name)
