@@ -102,8 +102,11 @@ endfunction()
 # batch. Off by default and in the debug build, where every test source is compiled on
 # its own with only its own includes.
 option(QZ_PCH "Precompiled GoogleTest and standard headers for the test programs" OFF)
+# The build-paths header is named below the checkout (found through the include path),
+# so that the generated header, and with it every object, is the same in another
+# checkout and the compiler cache is shared.
 set(QZ_TEST_PCH_HEADERS
-  ${CMAKE_SOURCE_DIR}/cmake/QzBuildPaths.h <gtest/gtest.h>
+  [["cmake/QzBuildPaths.h"]] <gtest/gtest.h>
   <algorithm> <atomic> <cstdint> <cstdlib> <cstring> <functional> <map> <memory>
   <mutex> <set> <string> <string_view> <thread> <utility> <vector>)
 
@@ -153,7 +156,7 @@ function(qz_precompile_all dir)
     if(options MATCHES "QzBuildPaths\\.h")
       list(FILTER options EXCLUDE REGEX "QzBuildPaths\\.h")
       set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${options})
-      list(PREPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/QzBuildPaths.h>")
+      list(PREPEND headers [[$<$<COMPILE_LANGUAGE:CXX>:"cmake/QzBuildPaths.h">]])
     endif()
     target_precompile_headers(${target} PRIVATE ${headers})
   endforeach()
