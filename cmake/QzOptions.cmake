@@ -97,9 +97,8 @@ function(qz_test_program target)
 endfunction()
 
 # Precompiled headers for the test programs (QZ_PCH): GoogleTest and the standard
-# headers that most tests include. Parsing them cost about as much as compiling a
-# test translation unit's own code (some 4 of 7 CPU seconds at -O0), once per unity
-# batch. Off by default and in the debug build, where every test source is compiled on
+# headers that most tests include, parsed once per program instead of once per unity
+# batch (about a tenth of a test batch's compile time). Off by default and in the debug build, where every test source is compiled on
 # its own with only its own includes.
 option(QZ_PCH "Precompiled GoogleTest and standard headers for the test programs" OFF)
 # The build-paths header is named below the checkout (found through the include path),
