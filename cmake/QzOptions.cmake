@@ -44,8 +44,9 @@ option(QZ_CCACHE "Compile through ccache when it is installed" ON)
 if(QZ_CCACHE)
   find_program(QZ_CCACHE_PROGRAM ccache)
   if(QZ_CCACHE_PROGRAM)
+    # The precompiled headers (QZ_PCH) are cached only with this sloppiness.
     set(launcher env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
-        CCACHE_COMPILERCHECK=content ${QZ_CCACHE_PROGRAM})
+        CCACHE_COMPILERCHECK=content CCACHE_SLOPPINESS=pch_defines,time_macros ${QZ_CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
   endif()
@@ -61,7 +62,12 @@ function(qz_use_build_paths target)
     target_include_directories(qzbuildpaths PUBLIC ${CMAKE_SOURCE_DIR})
   endif()
   target_link_libraries(${target} PRIVATE qzbuildpaths)
-  target_compile_options(${target} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/QzBuildPaths.h")
+  # A target with a precompiled header has the header in it (qz_precompile_test_headers):
+  # GCC uses a precompiled header only when it is the first one included.
+  get_target_property(pch ${target} PRECOMPILE_HEADERS)
+  if(NOT pch)
+    target_compile_options(${target} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/QzBuildPaths.h")
+  endif()
 endfunction()
 
 # qz_collect_sources(<out-var> <dir>...): the C++ sources below the given folders,
@@ -90,6 +96,75 @@ function(qz_test_program target)
   endif()
 endfunction()
 
+# Precompiled headers for the test programs (QZ_PCH): GoogleTest and the standard
+# headers that most tests include, parsed once per program instead of once per unity
+# batch (about a tenth of a test batch's compile time). Off by default and in the debug build, where every test source is compiled on
+# its own with only its own includes.
+option(QZ_PCH "Precompiled GoogleTest and standard headers for the test programs" OFF)
+# The build-paths header is named below the checkout (found through the include path),
+# so that the generated header, and with it every object, is the same in another
+# checkout and the compiler cache is shared.
+set(QZ_TEST_PCH_HEADERS
+  [["cmake/QzBuildPaths.h"]] <gtest/gtest.h>
+  <algorithm> <atomic> <cstdint> <cstdlib> <cstring> <functional> <map> <memory>
+  <mutex> <set> <string> <string_view> <thread> <utility> <vector>)
+
+# qz_precompile_test_headers(<target>): gives a test program QZ_TEST_PCH_HEADERS as its
+# precompiled header when QZ_PCH is on.
+function(qz_precompile_test_headers target)
+  if(QZ_PCH)
+    target_precompile_headers(${target} PRIVATE ${QZ_TEST_PCH_HEADERS})
+  endif()
+endfunction()
+
+# The libraries, stand-ins and benchmarks precompile the standard headers that most of
+# their sources include, per target of at least QZ_PCH_MIN_UNITS C++ translation units
+# (below that, making the header costs more than it saves).
+set(QZ_LIBRARY_PCH_HEADERS
+  <algorithm> <array> <atomic> <cstdint> <cstdlib> <cstring> <functional> <limits>
+  <map> <memory> <mutex> <new> <string> <string_view> <utility> <vector>)
+set(QZ_PCH_MIN_UNITS 3 CACHE STRING "Fewest C++ translation units of a target given a precompiled header")
+
+# qz_precompile_all(<dir>): gives every compiled target defined in <dir> and below it
+# that has no precompiled header yet QZ_LIBRARY_PCH_HEADERS. Called once at the end of
+# the top-level list file, after the unity batches are made.
+function(qz_precompile_all dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(pch ${target} PRECOMPILE_HEADERS)
+    if(pch OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    set(units 0)
+    foreach(src IN LISTS sources)
+      if(src MATCHES "\\.(cpp|cc|cxx)$")
+        math(EXPR units "${units} + 1")
+      endif()
+    endforeach()
+    if(units LESS QZ_PCH_MIN_UNITS)
+      continue()
+    endif()
+    set(headers)
+    foreach(header IN LISTS QZ_LIBRARY_PCH_HEADERS)
+      list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+    endforeach()
+    # The build-paths header goes into the precompiled one, which must come first.
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(options MATCHES "QzBuildPaths\\.h")
+      list(FILTER options EXCLUDE REGEX "QzBuildPaths\\.h")
+      set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${options})
+      list(PREPEND headers [[$<$<COMPILE_LANGUAGE:CXX>:"cmake/QzBuildPaths.h">]])
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    qz_precompile_all(${sub})
+  endforeach()
+endfunction()
+
 # qz_add_test_suite(<name> DIRS <dir>... LIBS <lib>...): one GoogleTest executable
 # built from every tests/*.cpp below the given folders, registered with CTest.
 function(qz_add_test_suite name)
@@ -108,6 +183,7 @@ function(qz_add_test_suite name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  qz_precompile_test_headers(${name})
   qz_use_build_paths(${name})
   qz_test_program(${name})
   add_dependencies(${name} qz_runtime_modules)
