@@ -11,7 +11,7 @@ namespace qz {
 class CChildLinkElement;
 class CElement;
 class CElementFacade;
-class CSerialOptions;
+struct CSerialOptions;
 class CSerialStream;
 
 class CChildLinkList : public CTypedArray<CChildLinkElement*> {
