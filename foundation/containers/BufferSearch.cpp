@@ -1,9 +1,7 @@
 #include "foundation/containers/BufferSearch.h"
 
 #include <cstring>
-#include <limits>
 #include <new>
-#include <vector>
 
 #include "foundation/strings/RefBuffer.h"
 
@@ -34,38 +32,10 @@ int32_t FindBytes(const CRefBuffer& buffer, const void* pattern, int32_t n, int3
 
 int32_t ReplaceAllBytes(CRefBuffer& buffer, const void* pattern, int32_t n, const void* replacement, int32_t m) {
   if (pattern == nullptr || n <= 0) return 0;
-  if (replacement == nullptr) m = 0;
-  const uint8_t* data = buffer.GetBytes();
-  const int32_t length = buffer.GetLength();
-  const auto* needle = static_cast<const uint8_t*>(pattern);
-  std::vector<int32_t> hits;
-  for (int32_t at = FindIn(data, length, needle, n, 0); at >= 0; at = FindIn(data, length, needle, n, at + n))
-    hits.push_back(at);
-  if (hits.empty()) return 0;
-  const int64_t resultLength =
-      static_cast<int64_t>(length) + static_cast<int64_t>(hits.size()) * (static_cast<int64_t>(m) - n);
-  if (resultLength > std::numeric_limits<int32_t>::max() / 2) throw std::bad_alloc();
-  if (resultLength == 0) {
-    buffer.Empty();
-    return static_cast<int32_t>(hits.size());
-  }
-  std::vector<uint8_t> result(static_cast<size_t>(resultLength));
-  size_t out = 0;
-  int32_t copied = 0;
-  for (int32_t hit : hits) {
-    std::memcpy(result.data() + out, data + copied, static_cast<size_t>(hit - copied));
-    out += static_cast<size_t>(hit - copied);
-    if (m > 0) std::memcpy(result.data() + out, replacement, static_cast<size_t>(m));
-    out += static_cast<size_t>(m);
-    copied = hit + n;
-  }
-  std::memcpy(result.data() + out, data + copied, static_cast<size_t>(length - copied));
-  CRefBuffer fresh;
-  const int32_t code = fresh.Assign(reinterpret_cast<const char*>(result.data()), static_cast<int32_t>(resultLength));
-  if (code != 0) throw std::bad_alloc();
-  fresh.SetFlags(buffer.GetFlags());
-  buffer = std::move(fresh);
-  return static_cast<int32_t>(hits.size());
+  int32_t replaced = 0;
+  RequireRefOk(
+      buffer.ReplaceAll(static_cast<const char*>(pattern), n, static_cast<const char*>(replacement), m, &replaced));
+  return replaced;
 }
 
 }  // namespace qz

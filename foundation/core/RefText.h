@@ -264,6 +264,83 @@ struct Ops {
     return kRefOk;
   }
 
+  // Index of the first occurrence of the n units (n >= 1) in hay[from, length), or -1.
+  // The scan runs memchr over one nonzero byte of the needle's first unit and keeps
+  // only hits that fall on that byte's place inside a unit.
+  static int64_t Search(const Char* hay, size_t length, const Char* needle, size_t n, size_t from) {
+    if (n == 0 || from > length || length - from < n) return -1;
+    unsigned char first[kUnit];
+    std::memcpy(first, needle, kUnit);
+    size_t place = 0;
+    while (place + 1 < kUnit && first[place] == 0) ++place;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(hay);
+    const size_t lastStart = (length - n) * kUnit + place;  // the byte of the last unit that may begin a hit
+    size_t at = from * kUnit + place;
+    while (at <= lastStart) {
+      const void* hit = std::memchr(bytes + at, first[place], lastStart - at + 1);
+      if (hit == nullptr) return -1;
+      at = static_cast<size_t>(static_cast<const unsigned char*>(hit) - bytes);
+      if (at % kUnit == place) {
+        const size_t unit = at / kUnit;
+        if (std::memcmp(hay + unit, needle, n * kUnit) == 0) return static_cast<int64_t>(unit);
+      }
+      ++at;
+    }
+    return -1;
+  }
+
+  // Replaces every occurrence of the n-unit pattern, left to right and without
+  // overlap, by the m-unit replacement (null or m <= 0: removed). A counting pass,
+  // then one block of the exact new length; nothing is allocated or copied when
+  // the pattern does not occur, and the text keeps its block. A result of length 0
+  // leaves the holder null. Only the text as it stood is searched. The flags word
+  // goes over to the new block when keepFlags is set. *replaced (when given)
+  // receives the number of occurrences.
+  static int32_t ReplaceAll(Char*& data, const Char* pattern, int64_t n, const Char* replacement, int64_t m,
+                            bool keepFlags, int64_t* replaced = nullptr) {
+    if (replaced) *replaced = 0;
+    if (data == nullptr || pattern == nullptr || n <= 0) return kRefOk;
+    const size_t length = Length(data);
+    const size_t width = static_cast<size_t>(n);
+    if (length < width) return kRefOk;
+    if (replacement == nullptr || m < 0) m = 0;
+    int64_t count = 0;
+    for (int64_t at = Search(data, length, pattern, width, 0); at >= 0;
+         at = Search(data, length, pattern, width, static_cast<size_t>(at) + width))
+      ++count;
+    if (count == 0) return kRefOk;
+    if (replaced) *replaced = count;
+    const int64_t newLength = static_cast<int64_t>(length) + count * (m - n);
+    if (newLength > int64_t{kRefMaxUnits}) return kRefTooLong;
+    if (newLength == 0) {
+      Release(data);
+      return kRefOk;
+    }
+    // The old block stays held until the new one is whole: the pattern or the
+    // replacement may point into it.
+    void* block = nullptr;
+    const int32_t answer = refblock::Allocate(&block, static_cast<uint32_t>(newLength) * kUnit, 0);
+    if (answer != kRefOk) return answer;
+    Char* out = static_cast<Char*>(block);
+    size_t copied = 0;
+    for (int64_t at = Search(data, length, pattern, width, 0); at >= 0;
+         at = Search(data, length, pattern, width, copied)) {
+      const size_t hit = static_cast<size_t>(at);
+      std::memcpy(out, data + copied, (hit - copied) * kUnit);
+      out += hit - copied;
+      if (m > 0) std::memcpy(out, replacement, static_cast<size_t>(m) * kUnit);
+      out += m;
+      copied = hit + width;
+    }
+    std::memcpy(out, data + copied, (length - copied) * kUnit);
+    Char* fresh = static_cast<Char*>(block);
+    SetLen(fresh, static_cast<uint32_t>(newLength));
+    refblock::Header(fresh)->flags = keepFlags ? refblock::Header(data)->flags : 0;
+    Release(data);
+    data = fresh;
+    return kRefOk;
+  }
+
   static int32_t Share(Char*& data, Char* other) {  // never fails: answers kRefOk
     if (other == data) return kRefOk;
     if (other) refblock::AddRef(other);

@@ -46,6 +46,21 @@ int32_t CRefBuffer::SetLength(int32_t n) { return BOps::SetLength(m_data, n); }
 
 int32_t CRefBuffer::Truncate(int32_t n) { return BOps::Truncate(m_data, n); }
 
+int32_t CRefBuffer::ReplaceAll(const char* pattern, const char* by) {
+  if (pattern == nullptr || pattern[0] == 0) return kRefOk;
+  const size_t n = BOps::Measure(pattern);
+  const size_t m = BOps::Measure(by);
+  if (n > kRefMaxUnits || m > kRefMaxUnits) return kRefTooLong;
+  return ReplaceAll(pattern, static_cast<int32_t>(n), by, static_cast<int32_t>(m));
+}
+
+int32_t CRefBuffer::ReplaceAll(const char* pattern, int32_t n, const char* by, int32_t m, int32_t* replaced) {
+  int64_t count = 0;
+  const int32_t answer = BOps::ReplaceAll(m_data, pattern, n, by, m, true, &count);
+  if (replaced) *replaced = static_cast<int32_t>(count);
+  return answer;
+}
+
 int32_t CRefBuffer::AppendBytes(const void* bytes, int32_t n) {
   if (n < 0) return kRefOk;
   return BOps::Append(m_data, static_cast<const char*>(bytes), n);

@@ -47,6 +47,15 @@ class CRefBuffer {
   // Keeps the first n bytes; ignored when empty, n < 0 or n >= length; clears bit 0.
   [[nodiscard]] int32_t Truncate(int32_t n);
 
+  // Replaces every non-overlapping occurrence of the pattern, left to right (a
+  // null `by` removes it); an empty pattern changes nothing. The rules of
+  // CRefString::ReplaceAll, in bytes; the flags word is kept.
+  [[nodiscard]] int32_t ReplaceAll(const char* pattern, const char* by);
+  // The working form: lengths in bytes (m <= 0 or a null `by`: removed);
+  // *replaced (when given) receives the number of occurrences replaced.
+  [[nodiscard]] int32_t ReplaceAll(const char* pattern, int32_t n, const char* by, int32_t m,
+                                   int32_t* replaced = nullptr);
+
   [[nodiscard]] int32_t AppendBytes(const void* bytes, int32_t n);
   // One byte at the end; nothing for 0.
   [[nodiscard]] int32_t AppendChar(char c);

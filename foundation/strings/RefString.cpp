@@ -150,37 +150,15 @@ int32_t CRefString::CountOccurrences(const char16_t* text) const {
 }
 
 int32_t CRefString::ReplaceAll(const char16_t* text, const char16_t* by) {
-  std::u16string_view needle = ViewOf(text);
-  std::u16string_view replacement = ViewOf(by);
-  if (needle.empty() || !m_data) return kRefOk;
-  int64_t count = CountOccurrences(text);
-  if (count == 0) return kRefOk;
-  int64_t length = GetLength();
-  int64_t newLength =
-      length + count * (static_cast<int64_t>(replacement.size()) - static_cast<int64_t>(needle.size()));
-  if (newLength > int64_t{kRefMaxUnits}) return kRefTooLong;
-  if (newLength == 0) {
-    Empty();
-    return kRefOk;
-  }
-  // The result is built in a second string and then shared into this one.
-  CRefString result;
-  int32_t answer = result.Reserve(static_cast<int32_t>(newLength));
-  if (answer != kRefOk) return answer;
-  std::u16string_view hay(m_data, static_cast<size_t>(length));
-  char16_t* out = result.m_data;
-  size_t from = 0;
-  for (size_t at = hay.find(needle); at != std::u16string_view::npos; at = hay.find(needle, from)) {
-    std::memcpy(out, hay.data() + from, (at - from) * sizeof(char16_t));
-    out += at - from;
-    if (!replacement.empty()) std::memcpy(out, replacement.data(), replacement.size() * sizeof(char16_t));
-    out += replacement.size();
-    from = at + needle.size();
-  }
-  std::memcpy(out, hay.data() + from, (hay.size() - from) * sizeof(char16_t));
-  Ops::SetLen(result.m_data, static_cast<uint32_t>(newLength));
-  AssignString(result);
-  return kRefOk;
+  if (text == nullptr || text[0] == 0) return kRefOk;
+  const size_t n = Ops::Measure(text);
+  const size_t m = Ops::Measure(by);
+  if (n > kRefMaxUnits || m > kRefMaxUnits) return kRefTooLong;
+  return ReplaceAll(text, static_cast<int32_t>(n), by, static_cast<int32_t>(m));
+}
+
+int32_t CRefString::ReplaceAll(const char16_t* pattern, int32_t n, const char16_t* by, int32_t m) {
+  return Ops::ReplaceAll(m_data, pattern, n, by, m, false);
 }
 
 int32_t CRefString::GetField(int32_t n, const char16_t* separator, CRefString& out) const {

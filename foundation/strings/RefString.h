@@ -96,8 +96,15 @@ class CRefString {
   int32_t Find(const char16_t* text, int32_t start = 0) const;
   // Non-overlapping occurrences; 0 for an empty needle.
   int32_t CountOccurrences(const char16_t* text) const;
-  // Replaces every non-overlapping occurrence, left to right.
+  // Replaces every non-overlapping occurrence, left to right (a null `by` removes
+  // it); an empty pattern changes nothing. Only the text as it stood is searched.
+  // Without an occurrence nothing is copied and the block stays as it was (shared
+  // or not); otherwise the result is built in one block of its exact length, and
+  // other holders of the old block keep the old text. A result of length 0 leaves
+  // the holder empty.
   [[nodiscard]] int32_t ReplaceAll(const char16_t* text, const char16_t* by);
+  // The working form: lengths in characters (m <= 0 or a null `by`: removed).
+  [[nodiscard]] int32_t ReplaceAll(const char16_t* pattern, int32_t n, const char16_t* by, int32_t m);
   // Field n (from 0) of the text cut at every separator, into out; answers 1, or
   // 0 (out untouched) when the text is empty or has fewer fields.
   int32_t GetField(int32_t n, const char16_t* separator, CRefString& out) const;
