@@ -8,6 +8,7 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/items/ItemState.h"
+#include "drawing/painters/Painter.h"
 #include "drawing/styles/StyleRecord.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/errors/XError.h"
@@ -67,6 +68,12 @@ void ReportBadValue(CElement* control, const CValue& value) {
   ReportControlError(control, true, kPropValue, &value, errors::kWarnBadPropertyValue,
                      property.GetText() ? property.GetText() : u"", text.c_str());
 }
+
+// The switch's server-side painter: it paints nothing.
+class CIdlePainter final : public CPainter {
+ public:
+  void Paint(CDrawContext& /*target*/) override {}
+};
 
 // Posted values reach property 1 through the standard handler.
 class COptionEventHelper final : public CControlEventHelper {
@@ -457,13 +464,14 @@ int32_t CRadioButtonControl::GetSelectedIndex() const {
 
 int32_t CRadioButtonControl::ApplyPendingValue(int32_t flags) {
   m_bNull = 0;
-  const int32_t applied = CCheckBoxControl::ApplyPendingValue(flags);
-  if (applied) return applied;
-  CValue first;
-  (void)first.SetInt(1);
-  SetProperty1(first);
-  if (!(flags & kApplyNoChange)) NotifyPropertyChange(kPropValue);
-  return 0;
+  // Radio options take no value of their own: the check box's clearing is passed over.
+  if (!m_oPendingValue.IsEmpty()) return COptionListControl::ApplyPendingValue(flags);
+  // Without a pending value the first option is selected, and recorded as a change
+  // unless the flags say otherwise.
+  (void)m_oPendingValue.SetInt(1);
+  const int32_t applied = COptionListControl::ApplyPendingValue(flags);
+  m_oPendingValue.Clear();
+  return applied;
 }
 
 void CRadioButtonControl::SetProperty1(const CValue& value) {
@@ -546,6 +554,8 @@ CElement* CSwitchControl::CreateOption() {
   option->SetProperty61(value);
   return option;
 }
+
+CPainter* CSwitchControl::CreatePainter(int32_t mode) { return mode == 1 ? new CIdlePainter() : nullptr; }
 
 void CSwitchControl::SetProperty1(const CValue& value) {
   for (int32_t i = 0; i < GetOptionCount(); ++i) {

@@ -202,6 +202,8 @@ class CSwitchControl : public COptionListControl {
   uint32_t GetObjectSize() override { return sizeof(*this); }
   int32_t GetDefaultOptionCount() override { return 2; }
   CElement* CreateOption() override;
+  // Mode 1: a painter that paints nothing (the switch is drawn by the browser).
+  CPainter* CreatePainter(int32_t mode) override;
 
   int32_t GetCurrent() const { return m_nCurrent; }
   CSwitchOption* GetSwitchOption(int32_t index) const { return dynamic_cast<CSwitchOption*>(GetOption(index)); }

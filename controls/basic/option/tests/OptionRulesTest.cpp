@@ -10,6 +10,7 @@
 #include "controls/basic/option/OptionListControl.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "drawing/painters/Painter.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/framework/items/tests/ItemTestSupport.h"
 #include "foundation/testing/SavedBytes.h"
@@ -195,6 +196,35 @@ TEST_F(OptionRulesTest, SwitchValues) {
   // The option's value is property 61; 1, 10, 11 and 21 are not the option's.
   CValue out;
   EXPECT_THROW(sw->GetOption(0)->GetPropertyByNumber(1, out), CXPropNomImplemente);
+}
+
+TEST_F(OptionRulesTest, OnlyTheSwitchMakesAPainterAndItPaintsNothing) {
+  auto sw = Make<CSwitchControl>();
+  std::unique_ptr<CPainter> painter(sw->CreatePainter(1));
+  ASSERT_NE(painter, nullptr);
+  EXPECT_EQ(painter->GetPainter(), painter.get());
+  EXPECT_EQ(std::unique_ptr<CPainter>(sw->CreatePainter(2)), nullptr);
+  auto check = Make<CCheckBoxControl>();
+  EXPECT_EQ(std::unique_ptr<CPainter>(check->CreatePainter(1)), nullptr);
+}
+
+TEST_F(OptionRulesTest, PendingValuesAreAppliedByKind) {
+  auto check = Make<CCheckBoxControl>();
+  check->SetOptionCount(2);
+  check->GetCheckOption(1)->SetCheckState(CCheckBoxOption::kChecked);
+  check->SetPropertyByNumber(16, Int(1), 0);
+  EXPECT_EQ(check->ApplyPendingValue(CControl::kApplyNoChange), 1);
+  EXPECT_EQ(check->GetCheckOption(0)->GetCheckState(), CCheckBoxOption::kChecked);
+  EXPECT_EQ(check->GetCheckOption(1)->GetCheckState(), CCheckBoxOption::kUnchecked);
+
+  auto radio = Make<CRadioButtonControl>();
+  radio->SetPropertyByNumber(16, Int(2), 0);
+  radio->ApplyPendingValue(CControl::kApplyNoChange);
+  EXPECT_EQ(radio->GetSelectedIndex(), 1);
+  // Without a pending value the first option is selected.
+  radio->SetPropertyByNumber(16, CValue(), 0);
+  radio->ApplyPendingValue(CControl::kApplyNoChange);
+  EXPECT_EQ(radio->GetSelectedIndex(), 0);
 }
 
 TEST_F(OptionRulesTest, EmptyListsReadEmptyAndWriteNothing) {
