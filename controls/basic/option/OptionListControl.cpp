@@ -193,8 +193,7 @@ void COptionListControl::SetOwner(CElement* owner) {
   for (CElement* option : m_tabOptions) option->SetOwner(this);
 }
 
-void COptionListControl::RegisterNames(int32_t mode, const char* keyAlias, const char* wantedAlias,
-                                       IPageSite* page) {
+void COptionListControl::RegisterNames(int32_t mode, const char* keyAlias, const char* wantedAlias, IPageSite* page) {
   CControl::RegisterNames(mode, keyAlias, wantedAlias, page);
   if (mode == 1 || !page) return;
   // An option never enters the page's name table: only its children do.
@@ -326,9 +325,7 @@ void COptionListControl::LoadOptions(CSerialStream& stream, int32_t count, const
 
 // --- CCheckBoxControl ---
 
-CCheckBoxControl::CCheckBoxControl(CElement* owner) : COptionListControl(owner) {
-  (void)m_oPendingValue.SetInt(0);
-}
+CCheckBoxControl::CCheckBoxControl(CElement* owner) : COptionListControl(owner) { (void)m_oPendingValue.SetInt(0); }
 
 CElement* CCheckBoxControl::CreateOption() {
   auto* option = new CCheckBoxOption(this);
@@ -427,9 +424,7 @@ void CCheckBoxControl::LoadCheckBlock(CSerialStream& stream, const CSerialOption
 
 // --- CRadioButtonControl ---
 
-CRadioButtonControl::CRadioButtonControl(CElement* owner) : CCheckBoxControl(owner) {
-  (void)m_oPendingValue.SetInt(1);
-}
+CRadioButtonControl::CRadioButtonControl(CElement* owner) : CCheckBoxControl(owner) { (void)m_oPendingValue.SetInt(1); }
 
 CElement* CRadioButtonControl::CreateOption() {
   auto* option = new CRadioButtonOption(this);

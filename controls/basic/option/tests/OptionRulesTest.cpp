@@ -180,8 +180,8 @@ TEST_F(OptionRulesTest, SwitchValues) {
     int32_t current;
     bool reported;
   } cases[] = {
-      {Text(u"B"), 1, false}, {Int(0), 0, false}, {Int(1), 1, false}, {Int(5), 1, true}, {Text(u"C"), 1, true},
-      {Text(u"A"), 0, false},
+      {Text(u"B"), 1, false}, {Int(0), 0, false},    {Int(1), 1, false},
+      {Int(5), 1, true},      {Text(u"C"), 1, true}, {Text(u"A"), 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(AsText(c.in));
@@ -445,8 +445,8 @@ class CCompiledCheckBox final : public CCheckBoxControl {
 
 TEST_F(OptionRulesTest, TheCompiledFormOfTheCheckBoxBlockLoads) {
   const CSerialOptions legacy = CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy);
-  const Bytes option = ItemNarrow("Oui") << Le32(12) << Le32(0) << Le32(0) << Le32(1) << ItemNarrow("opt")
-                                         << Le32(0) << Le32(0);
+  const Bytes option = ItemNarrow("Oui") << Le32(12) << Le32(0) << Le32(0) << Le32(1) << ItemNarrow("opt") << Le32(0)
+                                         << Le32(0);
   const Bytes tail = ItemNarrow("skipped") << Le32(77) << Le32(12) << Le32(0xAAAAAAAA) << Le32(0xBBBBBBBB);
   const struct {
     const char* what;
