@@ -16,6 +16,12 @@ namespace {
 
 }  // namespace
 
+void CChoiceItem::SetProperty3(const CValue& value) {
+  CRefString text;
+  if (CValue::CopyAsString(value, 0, nullptr, text) >= kValueFirstError) return;
+  SetCaptionText(text.GetText() ? text.GetText() : u"");
+}
+
 CElementFacade* CCheckBoxOption::CreateFacade() {
   auto* facade = new CControlFacade(*this);
   ReplaceFacade(facade);

@@ -28,6 +28,9 @@ class IChoiceOwner {
 class CChoiceItem : public CCaptionedElement {
  public:
   explicit CChoiceItem(CElement* owner) : CCaptionedElement(owner, kCaptionPlain) {}
+
+  void SetProperty3(const CValue& value) override;  // "LIBELLE"
+  void GetProperty3(CValue& result) override { GetCaptionValue(result); }
 };
 
 class CCheckBoxOption : public CChoiceItem {

@@ -49,6 +49,18 @@ constexpr CImplementedProperty kImplementedProperties[] = {
     {kTypePage, kPropCaption, 15},
     {kTypeEdit, kPropValue, 15},
     {kTypeEdit, kPropDisplayedValue, 15},
+    {kTypeCheckBox, kPropValue, 15},
+    {kTypeCheckBox, kPropCaption, 15},
+    {kTypeCheckBox, kPropOccurrence, 15},
+    {kTypeCheckBox, 100, 15},
+    {kTypeRadio, kPropValue, 15},
+    {kTypeRadio, kPropCaption, 15},
+    {kTypeRadio, kPropOccurrence, 15},
+    {kTypeRadio, 100, 15},
+    {kTypeSwitch, kPropValue, 15},
+    {kTypeSwitch, kPropCaption, 15},
+    {kTypeSwitch, kPropOccurrence, 15},
+    {kTypeSwitchOption, 61, 15},
 };
 
 // A column per kind: from its catalogue row, the type number (property 2) of the kinds
