@@ -248,7 +248,7 @@ TEST_F(EditKindTest, ANumberTooWideForItsMaskWarnsTheHost) {
 TEST_F(EditKindTest, TextsAreNarrowForAFieldThatIsNotUnicode) {
   CEditKind* edit = AddEdit(m_page, "SAI_Nom", kEditKindText, nullptr);
   CValue text;
-  text.SetText(u"Zo\u00E9");
+  RequireRefOk(text.SetText(u"Zo\u00E9"));
   edit->SetPropertyByNumber(1, text, 0);
   CValue value;
   edit->GetPropertyByNumber(1, value);
@@ -263,7 +263,7 @@ TEST_F(EditKindTest, TextsAreNarrowForAFieldThatIsNotUnicode) {
     edit->GetPropertyByNumber(property, value);
     EXPECT_EQ(value.GetTypeCode(), 19);
     CRefBuffer bytes;
-    value.GetAsBuffer(bytes, nullptr);
+    ASSERT_EQ(value.GetAsBuffer(bytes, nullptr), kRefOk);
     EXPECT_EQ(std::string(bytes.GetText(), static_cast<size_t>(bytes.GetLength())), "Zo\xE9");
   }
   CEditKind* count = AddEdit(m_page, "SAI_Nombre", kEditKindNumber, nullptr);
@@ -425,7 +425,7 @@ TEST_F(EditCurrencyRoadTest, TheHostReachesTheLinkThroughTheEditFacade) {
   // facade changes what the field shows (and its property 8).
   link->SetValueIndex(1);
   CValue amount;
-  amount.SetText(u"655.957");
+  RequireRefOk(amount.SetText(u"655.957"));
   edit->SetPropertyByNumber(1, amount, 0);
   EXPECT_EQ(ValueText(edit, 21), "100,00");
   const std::string converted = U8(edit->GetConvertedText());
