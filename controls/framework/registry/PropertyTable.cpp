@@ -49,6 +49,21 @@ constexpr CImplementedProperty kImplementedProperties[] = {
     {kTypePage, kPropCaption, 15},
     {kTypeEdit, kPropValue, 15},
     {kTypeEdit, kPropDisplayedValue, 15},
+    {kTypeStatic, kPropCaption, 15},
+    {kTypeStatic, kPropDisplayedValue, 15},
+    {kTypeStatic, 96, 15},
+    {kTypeHtmlText, kPropValue, 15},
+    {kTypeHtmlText, kPropCaption, 15},
+    {kTypeHtmlText, 96, 15},
+    {kTypeHorizontalRule, kPropCaption, 15},
+    {kTypeHtmlStatic, kPropCaption, 15},
+    {kTypeHtmlStatic, 96, 15},
+    {kTypeButton, 38, 15},
+    {kTypeLink, kPropValue, 15},
+    {kTypeLink, 38, 15},
+    {kTypeInlineFrame, kPropValue, 15},
+    {kTypeInlineFrame, kPropDisplayedValue, 15},
+    {kTypeInlineFrame, 38, 15},
 };
 
 // A column per kind: from its catalogue row, the type number (property 2) of the kinds
