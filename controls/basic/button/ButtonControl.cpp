@@ -6,6 +6,7 @@
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/ErrorTable.h"
@@ -174,7 +175,13 @@ int32_t CLinkControl::ApplyPendingValue(int32_t flags) {
   if (m_oPendingValue.IsEmpty()) return 0;
   const CValue pending(m_oPendingValue);
   SetProperty38(pending);
-  if (!(flags & kApplyNoChange)) NotifyPropertyChange(38);
+  if (!(flags & kApplyNoChange)) {
+    IPageSite* page = nullptr;
+    const bool refreshPending = m_pRefreshRecord && m_pRefreshRecord->bPending;
+    if (!refreshPending && PageTracksChanges(page)) {
+      page->RecordPropertyChange(this, CPropertyChange{38, {-1, -1, -1, -1, -1}});
+    }
+  }
   return 1;
 }
 

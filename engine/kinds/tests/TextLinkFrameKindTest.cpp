@@ -343,6 +343,24 @@ TEST_F(TextLinkFrameKindTest, TheLinkValueAddressAndPrefix) {
   copy->Release();
 }
 
+// The pending value of a link whose value is its address is applied at output as the
+// address, recorded as a change of property 38, and answered with the prefix.
+TEST_F(TextLinkFrameKindTest, TheLinkPendingValueBecomesItsAddressAtOutput) {
+  auto* link = Add<CLinkKind>(m_page, kTypeLink, "LIEN");
+  link->SetValueIsAddress(true);
+  link->SetAddressPrefix(true, u"https://");
+  link->SetPropertyByNumber(16, Text(u"a.fr"), 0);
+  EXPECT_EQ(ValueText(link, 16), "https://a.fr");
+  m_page->BeginRequestTracking();
+  link->PrepareOutput(0);
+  bool recorded = false;
+  for (const CAccessList::CEntry& entry : m_page->AccessList().Entries()) {
+    recorded = recorded || (entry.pElement == link && entry.nProperty == 38);
+  }
+  EXPECT_TRUE(recorded);
+  EXPECT_EQ(ValueText(link, 1), "a.fr");
+}
+
 TEST(InlineFrameAddress, TheRefreshAddressIsComposedExactly) {
   struct Case {
     const char* page;
