@@ -29,8 +29,7 @@ bool CInlineFrameKind::IsSitePageName(const std::u16string& name) {
   return ClassifyPageName(name.c_str(), Project()) == kSitePageKind;
 }
 
-bool CInlineFrameKind::FindLoadedPage(const std::u16string& name, std::u16string& pageName,
-                                      std::u16string& parameter) {
+bool CInlineFrameKind::FindLoadedPage(const std::u16string& name, std::u16string& pageName, std::u16string& parameter) {
   CPageEngine* engine = GetPageEngine();
   IEnginePage* found = engine ? engine->FindLoadedPage(name.c_str(), Project()) : nullptr;
   CElement* element = found ? found->GetPageElement() : nullptr;

@@ -22,8 +22,8 @@ namespace {
 
 constexpr uint16_t kNone = 0xFFFF;  // -1 in the second column
 constexpr uint16_t kButtonPropertyRows[][3] = {
-    {12, kNone, 2}, {30, kNone, 0}, {16, kNone, 3}, {181, 16, 0}, {25, kNone, 1}, {33, kNone, 1},
-    {34, kNone, 1}, {35, kNone, 1}, {36, kNone, 1}, {40, kNone, 1}, {37, kNone, 1}, {39, kNone, 1},
+    {12, kNone, 2}, {30, kNone, 0},  {16, kNone, 3},  {181, 16, 0},   {25, kNone, 1}, {33, kNone, 1},
+    {34, kNone, 1}, {35, kNone, 1},  {36, kNone, 1},  {40, kNone, 1}, {37, kNone, 1}, {39, kNone, 1},
     {38, kNone, 1}, {268, kNone, 1}, {269, kNone, 1}, {41, kNone, 1}, {42, kNone, 1}, {44, kNone, 1},
 };
 

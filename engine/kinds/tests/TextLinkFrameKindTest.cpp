@@ -223,9 +223,11 @@ TEST_F(TextLinkFrameKindTest, SavedBlocksAreRefusedWhenCutOrOutOfRange) {
       EXPECT_EQ(LoadControl(*made->AsControl(), part), errors::kErrStreamOverrun) << cut;
       EXPECT_EQ(OwnState(made), before) << cut;
     }
-    for (const auto& [version, expected] : std::vector<std::pair<int32_t, int32_t>>{
-             {c.oldest - 1, errors::kErrVersionTooOld}, {c.newest + 1, errors::kErrVersionTooNew}, {c.oldest, 0},
-             {c.newest, 0}}) {
+    for (const auto& [version, expected] :
+         std::vector<std::pair<int32_t, int32_t>>{{c.oldest - 1, errors::kErrVersionTooOld},
+                                                  {c.newest + 1, errors::kErrVersionTooNew},
+                                                  {c.oldest, 0},
+                                                  {c.newest, 0}}) {
       std::vector<uint8_t> patched = bytes;
       PutWord(patched, at, version);
       CElement* made = nullptr;
@@ -263,8 +265,7 @@ TEST_F(TextLinkFrameKindTest, ThePageAddressInAnHtmlCaptionIsEscaped) {
   block->SetPropertyByNumber(96, Text(u"<a href=\"[%URL()%]\">[%URL()%]</a>"), 0);
   m_web.SetText(m_request, "PageUrl", u"/site/page.awp?p=\"><script>x('1')</script>&q=2");
   Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
-  const std::string shown =
-      "/site/page.awp?p=&quot;&gt;&lt;script&gt;x(&#39;1&#39;)&lt;/script&gt;&amp;q=2";
+  const std::string shown = "/site/page.awp?p=&quot;&gt;&lt;script&gt;x(&#39;1&#39;)&lt;/script&gt;&amp;q=2";
   EXPECT_EQ(ValueText(block, 96), "<a href=\"" + shown + "\">" + shown + "</a>");
   // Host flag 4: the static control's answer, no address put in.
   SetHostFlag4(true);
