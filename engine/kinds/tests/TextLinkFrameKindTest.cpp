@@ -154,6 +154,7 @@ class TextLinkFrameKindTest : public AjaxFixture {
     target->SetPropertyByNumber(23, Text(u"a b&c"), 0);
     target->Open(nullptr);
     Manager().AddPage(target);
+    target->Release();  // the manager holds it
     m_web.SetText(m_request, "PageUrl", url);
     Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
     return target;
