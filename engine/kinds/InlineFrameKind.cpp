@@ -1,0 +1,53 @@
+#include "engine/kinds/InlineFrameKind.h"
+
+#include "engine/EnginePage.h"
+#include "engine/Languages.h"
+#include "engine/PageEngine.h"
+#include "engine/kinds/KindCreator.h"
+#include "engine/page/Page.h"
+#include "platform/TextCodec.h"
+
+namespace qz {
+
+namespace {
+
+// The kind ClassifyPageName answers for a page of the site.
+constexpr int32_t kSitePageKind = 1;
+
+}  // namespace
+
+IHostProject* CInlineFrameKind::Project() {
+  IHostProject* project = nullptr;
+  if (auto* page = dynamic_cast<CPage*>(GetPage())) project = page->GetContextProject();
+  if (project == nullptr) {
+    if (CPageEngine* engine = GetPageEngine()) project = engine->GetCurrentProject();
+  }
+  return project;
+}
+
+bool CInlineFrameKind::IsSitePageName(const std::u16string& name) {
+  return ClassifyPageName(name.c_str(), Project()) == kSitePageKind;
+}
+
+bool CInlineFrameKind::FindLoadedPage(const std::u16string& name, std::u16string& pageName, std::u16string& parameter) {
+  CPageEngine* engine = GetPageEngine();
+  IEnginePage* found = engine ? engine->FindLoadedPage(name.c_str(), Project()) : nullptr;
+  CElement* element = found ? found->GetPageElement() : nullptr;
+  if (element == nullptr) return false;
+  pageName.assign(element->GetName() ? element->GetName() : u"");
+  parameter.clear();
+  if (auto* page = dynamic_cast<CPage*>(element)) parameter = page->Settings().m_sParamValue;
+  return true;
+}
+
+bool CInlineFrameKind::GetPageAddress(std::string& out) {
+  CRefString url;
+  if (!BuildElementUrl(this, nullptr, 0, url, nullptr)) return false;
+  out = platform::Utf16ToUtf8(url.GetText() ? url.GetText() : u"");
+  return true;
+}
+
+// Row 27 of the kind catalogue.
+int32_t CreateInlineFrame(CElement** out, CElement* parent) { return CreateKind<CInlineFrameKind>(out, parent); }
+
+}  // namespace qz

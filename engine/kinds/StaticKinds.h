@@ -1,0 +1,56 @@
+#pragma once
+// The static text family and the clickable controls as the engine meets them: the
+// controls' classes with the answers the page engine gives them (the page address of
+// the HTML static's "[%URL()%]"). Elements of the registry's rows 3, 4, 12, 13, 16
+// and 17 are of these classes (CreateStatic, CreateButton, CreateHtmlText,
+// CreateHorizontalRule, CreateLink, CreateHtmlStatic).
+#include <cstdint>
+#include <string>
+
+#include "controls/basic/button/ButtonControl.h"
+#include "controls/basic/static/StaticControl.h"
+#include "engine/tracking/TrackedKind.h"
+
+namespace qz {
+
+class CStaticKind final : public CStaticControl, public ITrackedKind {
+ public:
+  explicit CStaticKind(CElement* owner) : CStaticControl(owner) {}
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+};
+
+class CHtmlKind final : public CHtmlControl, public ITrackedKind {
+ public:
+  explicit CHtmlKind(CElement* owner) : CHtmlControl(owner) {}
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+};
+
+class CHorizontalRuleKind final : public CHorizontalRuleControl, public ITrackedKind {
+ public:
+  explicit CHorizontalRuleKind(CElement* owner) : CHorizontalRuleControl(owner) {}
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+};
+
+class CHtmlStaticKind final : public CHtmlStaticControl, public ITrackedKind {
+ public:
+  explicit CHtmlStaticKind(CElement* owner) : CHtmlStaticControl(owner) {}
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+
+ protected:
+  // The address of the control's page through the current request.
+  bool GetPageAddress(std::u16string& out) override;
+};
+
+class CButtonKind final : public CButtonControl, public ITrackedKind {
+ public:
+  explicit CButtonKind(CElement* owner) : CButtonControl(owner) {}
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+};
+
+class CLinkKind final : public CLinkControl, public ITrackedKind {
+ public:
+  explicit CLinkKind(CElement* owner) : CLinkControl(owner) {}
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+};
+
+}  // namespace qz

@@ -1,0 +1,444 @@
+// Static texts, buttons, links and inline frames on the production road: made through
+// the registry on a page attached to the stand-in host, saved and loaded back, their
+// blocks refused when cut or out of range, their value rules, the page address of the
+// HTML static's caption and the refresh address of the inline frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controls/basic/button/ButtonControl.h"
+#include "controls/basic/frame/InlineFrameControl.h"
+#include "controls/basic/static/StaticControl.h"
+#include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/kinds/InlineFrameKind.h"
+#include "engine/kinds/StaticKinds.h"
+#include "engine/tests/EngineTestSupport.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XError.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/testing/AllocationSweep.h"
+#include "platform/TextCodec.h"
+
+namespace qz::test {
+namespace text_link_frame {
+
+constexpr uint32_t kParts = IAjaxRenderer::kWantElementParts;
+
+std::string U8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
+
+CValue Text(const char16_t* text) {
+  CValue value;
+  (void)value.SetText(text);
+  return value;
+}
+
+std::string ValueText(CElement* element, int32_t property) {
+  CValue value;
+  element->GetPropertyByNumber(property, value);
+  CRefString text;
+  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return "<none>";
+  return U8(text.GetText());
+}
+
+std::vector<uint8_t> SavedControl(CControl& control) {
+  CSerialStream stream;
+  control.SaveState(stream, {});
+  return {stream.GetData(), stream.GetData() + stream.GetLength()};
+}
+
+// Loads a control's bytes as the child list does (the type code first); answers the
+// error raised, 0 when none.
+int32_t LoadControl(CControl& control, const std::vector<uint8_t>& bytes) {
+  CSerialStream stream;
+  stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  stream.Seek(0, kSeekFromStart);
+  try {
+    (void)stream.ReadDwordValue();
+    control.LoadState(stream, {});
+  } catch (const CXError& error) {
+    return error.GetId();
+  }
+  return 0;
+}
+
+// The offset of the last occurrence of a 32-bit word in the bytes.
+size_t LastWord(const std::vector<uint8_t>& bytes, int32_t word) {
+  for (size_t at = bytes.size() - 4; at > 0; --at) {
+    int32_t found = 0;
+    std::memcpy(&found, bytes.data() + at, 4);
+    if (found == word) return at;
+  }
+  return 0;
+}
+
+// What a kind's own block holds, as text.
+std::string OwnState(CElement* element) {
+  if (auto* frame = dynamic_cast<CInlineFrameControl*>(element)) {
+    return U8(frame->GetSource()) + (frame->HasSource() ? "+" : "-");
+  }
+  if (auto* link = dynamic_cast<CLinkControl*>(element)) {
+    return std::to_string(link->GetLinkFlags()) + U8(link->GetAddressPrefix()) + ValueText(link, 38) +
+           std::to_string(link->Action().m_nKind);
+  }
+  if (auto* button = dynamic_cast<CButtonControl*>(element)) {
+    return ValueText(button, 38) + std::to_string(button->Action().m_nKind);
+  }
+  if (auto* block = dynamic_cast<CHtmlStaticControl*>(element)) return std::to_string(block->Items().GetCount());
+  return {};
+}
+
+void PutWord(std::vector<uint8_t>& bytes, size_t at, int32_t word) { std::memcpy(bytes.data() + at, &word, 4); }
+
+class TextLinkFrameKindTest : public AjaxFixture {
+ protected:
+  void TearDown() override {
+    SetHostFlag4(false);
+    Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
+    Manager().SetCurrentProject(nullptr);
+    AjaxFixture::TearDown();
+  }
+  template <class Kind>
+  Kind* Add(CContainerElement* parent, int32_t type, const char* alias) {
+    CElement* made = nullptr;
+    EXPECT_EQ(CreateControl(type, parent, false, made), 1);
+    auto* kind = dynamic_cast<Kind*>(made);
+    EXPECT_NE(kind, nullptr);
+    if (!kind) return nullptr;
+    kind->SetName(platform::Utf8ToUtf16(alias).c_str());
+    kind->SetAlias(alias);
+    parent->AddChild(kind, true);
+    kind->Release();
+    return kind;
+  }
+  template <class Kind>
+  CElementRef Made(int32_t type) {
+    CElement* made = nullptr;
+    EXPECT_EQ(CreateControl(type, m_page, false, made), 1);
+    EXPECT_NE(dynamic_cast<Kind*>(made), nullptr);
+    return CElementRef(made);
+  }
+  // One control of every kind, with state in each block.
+  void AddEveryKind(CContainerElement* parent) {
+    Add<CStaticKind>(parent, kTypeStatic, "LIB_Texte")->SetPropertyByNumber(3, Text(u"Bonjour"), 0);
+    Add<CHtmlKind>(parent, kTypeHtmlText, "HTM_Texte")->SetPropertyByNumber(1, Text(u"<b>gras</b>"), 0);
+    Add<CHorizontalRuleKind>(parent, kTypeHorizontalRule, "HR_Trait");
+    Add<CHtmlStaticKind>(parent, kTypeHtmlStatic, "HTMSTC_Bloc")->SetPropertyByNumber(96, Text(u"[%URL()%]"), 0);
+    Add<CButtonKind>(parent, kTypeButton, "BTN_Valider")->SetPropertyByNumber(38, Text(u"PAGE_Suite"), 0);
+    auto* link = Add<CLinkKind>(parent, kTypeLink, "LIEN_Site");
+    link->SetAddressPrefix(true, u"https://");
+    link->SetValueIsAddress(true);
+    link->SetPropertyByNumber(38, Text(u"exemple.fr"), 0);
+    Add<CInlineFrameKind>(parent, kTypeInlineFrame, "IFRM_Cadre")->SetSourceText(u"PAGE_Cible");
+  }
+  static std::vector<uint8_t> Saved(CPage& page) {
+    CSerialStream stream(0, 65536);
+    page.WriteHeader(stream, CSerialOptions{});
+    stream.EncodeAndRewind();
+    return {stream.GetData(), stream.GetData() + stream.GetLength()};
+  }
+  // A loaded page of the site named PAGE_Cible with a parameter, and the request
+  // whose page address is `url`.
+  CPage* LoadTargetPage(CTestProject& project, const char16_t* url) {
+    project.m_pageKinds = {{u"PAGE_Cible", 1}};
+    m_page->SetContextProject(&project);
+    auto* target = new CPage(nullptr, 0);
+    target->AfterCreate();
+    target->SetName(u"PAGE_Cible");
+    target->SetContextProject(&project);
+    target->SetPropertyByNumber(23, Text(u"a b&c"), 0);
+    target->Open(nullptr);
+    Manager().AddPage(target);
+    target->Release();  // the manager holds it
+    m_web.SetText(m_request, "PageUrl", url);
+    Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+    return target;
+  }
+};
+
+TEST_F(TextLinkFrameKindTest, APageOfEveryKindSavesAndLoadsBackByteForByte) {
+  auto* designed = new CPage(nullptr, 0);
+  designed->AfterCreate();
+  designed->SetName(u"PAGE_Textes");
+  AddEveryKind(designed);
+  const std::vector<uint8_t> saved = Saved(*designed);
+  designed->Release();
+  auto* loaded = new CPage(nullptr, 0);
+  loaded->AfterCreate();
+  loaded->LoadFromBuffer(saved.data(), saved.size(), false, nullptr);
+  EXPECT_EQ(Saved(*loaded), saved);
+  EXPECT_EQ(ValueText(loaded->FindElementByName("LIB_Texte", false), 3), "Bonjour");
+  EXPECT_EQ(ValueText(loaded->FindElementByName("HTM_Texte", false), 96), "<b>gras</b>");
+  EXPECT_NE(dynamic_cast<CHorizontalRuleKind*>(loaded->FindElementByName("HR_Trait", false)), nullptr);
+  EXPECT_EQ(ValueText(loaded->FindElementByName("BTN_Valider", false), 38), "PAGE_Suite");
+  auto* link = dynamic_cast<CLinkKind*>(loaded->FindElementByName("LIEN_Site", false));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->GetLinkFlags(), kLinkValueIsAddress | kLinkHasPrefix);
+  EXPECT_EQ(U8(link->GetAddressPrefix()), "https://");
+  auto* frame = dynamic_cast<CInlineFrameKind*>(loaded->FindElementByName("IFRM_Cadre", false));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->HasSource());
+  EXPECT_EQ(ValueText(frame, 16), "PAGE_Cible");
+  loaded->Release();
+}
+
+// The blocks of the kinds that save one: every cut inside raises 310011 and leaves the
+// control as it was; a version below or above the range raises 310014 or 310084; the
+// oldest and newest versions read.
+TEST_F(TextLinkFrameKindTest, SavedBlocksAreRefusedWhenCutOrOutOfRange) {
+  struct Case {
+    int32_t type;
+    int32_t version;
+    int32_t oldest;
+    int32_t newest;
+  };
+  const Case cases[] = {
+      {kTypeHtmlStatic, kHtmlStaticVersion, kHtmlStaticOldestVersion, kHtmlStaticNewestVersion},
+      {kTypeButton, kButtonVersion, kButtonOldestVersion, kButtonNewestVersion},
+      {kTypeLink, kLinkVersion, kLinkOldestVersion, kLinkNewestVersion},
+      {kTypeInlineFrame, kInlineFrameVersion, kInlineFrameOldestVersion, kInlineFrameNewestVersion},
+  };
+  AddEveryKind(m_page);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    CControl* source = nullptr;
+    for (int32_t i = 0; i < m_page->GetChildCount(); ++i) {
+      CControl* child = m_page->GetChild(i)->AsControl();
+      if (child && child->GetTypeCode() == c.type) source = child;
+    }
+    ASSERT_NE(source, nullptr);
+    const std::vector<uint8_t> bytes = SavedControl(*source);
+    const size_t at = LastWord(bytes, c.version);
+    ASSERT_GT(at, 0u);
+    for (size_t cut = at + 4; cut < bytes.size(); ++cut) {
+      CElement* made = nullptr;
+      ASSERT_EQ(CreateControl(c.type, m_page, false, made), 1);
+      CElementRef held(made);
+      const std::string before = OwnState(made);
+      const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+      EXPECT_EQ(LoadControl(*made->AsControl(), part), errors::kErrStreamOverrun) << cut;
+      EXPECT_EQ(OwnState(made), before) << cut;
+    }
+    for (const auto& [version, expected] :
+         std::vector<std::pair<int32_t, int32_t>>{{c.oldest - 1, errors::kErrVersionTooOld},
+                                                  {c.newest + 1, errors::kErrVersionTooNew},
+                                                  {c.oldest, 0},
+                                                  {c.newest, 0}}) {
+      std::vector<uint8_t> patched = bytes;
+      PutWord(patched, at, version);
+      CElement* made = nullptr;
+      ASSERT_EQ(CreateControl(c.type, m_page, false, made), 1);
+      CElementRef held(made);
+      EXPECT_EQ(LoadControl(*made->AsControl(), patched), expected) << version;
+    }
+  }
+}
+
+TEST_F(TextLinkFrameKindTest, TheNullCaptionAndTheHtmlTextValue) {
+  auto* label = Add<CStaticKind>(m_page, kTypeStatic, "LIB_Nul");
+  CValue null = Text(u"ignored");
+  (void)null.SetFlag400(1);
+  label->SetPropertyByNumber(3, null, 0);
+  EXPECT_TRUE(label->IsCaptionNull());
+  CValue caption;
+  label->GetPropertyByNumber(3, caption);
+  EXPECT_NE(caption.GetTypeWord() & 0x400, 0);
+  EXPECT_EQ(ValueText(label, 3), "");
+  label->SetPropertyByNumber(3, Text(u"Texte"), 0);
+  EXPECT_FALSE(label->IsCaptionNull());
+  EXPECT_EQ(ValueText(label, 21), "Texte");
+
+  auto* html = Add<CHtmlKind>(m_page, kTypeHtmlText, "HTM_Valeur");
+  html->SetPropertyByNumber(1, Text(u"<i>vu</i>"), 0);
+  EXPECT_EQ(ValueText(html, 96), "<i>vu</i>");
+  EXPECT_EQ(ValueText(html, 3), "<i>vu</i>");
+}
+
+// The page address lands in the caption as HTML: an address whose parameter text
+// holds markup cannot open a tag or leave the attribute it is written in.
+TEST_F(TextLinkFrameKindTest, ThePageAddressInAnHtmlCaptionIsEscaped) {
+  auto* block = Add<CHtmlStaticKind>(m_page, kTypeHtmlStatic, "HTMSTC_Lien");
+  block->SetPropertyByNumber(96, Text(u"<a href=\"[%URL()%]\">[%URL()%]</a>"), 0);
+  m_web.SetText(m_request, "PageUrl", u"/site/page.awp?p=\"><script>x('1')</script>&q=2");
+  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+  const std::string shown = "/site/page.awp?p=&quot;&gt;&lt;script&gt;x(&#39;1&#39;)&lt;/script&gt;&amp;q=2";
+  EXPECT_EQ(ValueText(block, 96), "<a href=\"" + shown + "\">" + shown + "</a>");
+  // Host flag 4: the static control's answer, no address put in.
+  SetHostFlag4(true);
+  CValue plain;
+  block->CStaticControl::GetProperty96(plain);
+  CRefString plainText;
+  ASSERT_EQ(CValue::CopyAsString(plain, 0, nullptr, plainText), kValueDone);
+  EXPECT_EQ(ValueText(block, 96), U8(plainText.GetText() ? plainText.GetText() : u""));
+  SetHostFlag4(false);
+  // Without a request the marker gives way to nothing.
+  Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
+  EXPECT_EQ(ValueText(block, 96), "<a href=\"\"></a>");
+}
+
+TEST(HtmlStaticMarkers, ReplaceEveryMarker) {
+  struct Case {
+    const char16_t* caption;
+    const char16_t* address;
+    const char16_t* expected;  // null: no marker, nothing replaced
+  };
+  const Case cases[] = {
+      {u"sans marque", u"/p", nullptr},
+      {u"[%URL()%]", u"/p?a=1&b=2", u"/p?a=1&amp;b=2"},
+      {u"x[%URL()%]y[%URL()%]z", u"/p", u"x/py/pz"},
+      {u"[%URL()%][%URL()%]", u"'\"<>", u"&#39;&quot;&lt;&gt;&#39;&quot;&lt;&gt;"},
+      {u"[%URL()%", u"/p", nullptr},
+      {u"[%URL()%]", u"", u""},
+  };
+  for (const Case& c : cases) {
+    std::u16string out = u"untouched";
+    const bool replaced = CHtmlStaticControl::ReplacePageUrlMarkers(c.caption, c.address, out);
+    EXPECT_EQ(replaced, c.expected != nullptr) << U8(c.caption);
+    EXPECT_EQ(out, c.expected ? c.expected : u"untouched") << U8(c.caption);
+  }
+}
+
+TEST_F(TextLinkFrameKindTest, TheLinkValueAddressAndPrefix) {
+  auto* link = Add<CLinkKind>(m_page, kTypeLink, "LIEN");
+  link->SetPropertyByNumber(3, Text(u"Libellé"), 0);
+  // Bit 0 clear: the value is the caption.
+  link->SetPropertyByNumber(1, Text(u"Autre"), 0);
+  EXPECT_EQ(ValueText(link, 3), "Autre");
+  EXPECT_EQ(ValueText(link, 38), "");
+  // Bit 0 set: the value is the address.
+  link->SetValueIsAddress(true);
+  link->SetPropertyByNumber(1, Text(u"https://a.fr"), 0);
+  EXPECT_EQ(ValueText(link, 1), "https://a.fr");
+  EXPECT_EQ(ValueText(link, 3), "Autre");
+  // The prefix goes in front of an address that lacks it.
+  link->SetAddressPrefix(true, u"mailto:");
+  struct Case {
+    const char16_t* stored;
+    const char* address;
+  };
+  const Case cases[] = {{u"zoe@a.fr", "mailto:zoe@a.fr"}, {u"mailto:zoe@a.fr", "mailto:zoe@a.fr"}, {u"", "mailto:"}};
+  for (const Case& c : cases) {
+    link->SetPropertyByNumber(38, Text(c.stored), 0);
+    EXPECT_EQ(ValueText(link, 38), c.address) << U8(c.stored);
+  }
+  // Clearing bit 1 empties the prefix; a link without it saves only its flags word.
+  link->SetAddressPrefix(false, u"ignored");
+  EXPECT_TRUE(link->GetAddressPrefix().empty());
+  const std::vector<uint8_t> bytes = SavedControl(*link);
+  const size_t at = LastWord(bytes, kLinkVersion);
+  EXPECT_EQ(bytes.size() - at, 12u);  // version, length, flags
+
+  // The link copy of a button carries its action part, its flags cleared.
+  auto* button = Add<CButtonKind>(m_page, kTypeButton, "BTN");
+  button->SetPropertyByNumber(38, Text(u"PAGE_B"), 0);
+  CElementFacade* copy = button->MakeLinkCopy();
+  ASSERT_NE(copy, nullptr);
+  auto* copied = dynamic_cast<CLinkKind*>(&copy->GetElement());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->GetLinkFlags(), 0u);
+  EXPECT_EQ(U8(copied->Action().m_sImageName.GetText()), "PAGE_B");
+  copy->Release();
+}
+
+// The pending value of a link whose value is its address is applied at output as the
+// address, recorded as a change of property 38, and answered with the prefix.
+TEST_F(TextLinkFrameKindTest, TheLinkPendingValueBecomesItsAddressAtOutput) {
+  auto* link = Add<CLinkKind>(m_page, kTypeLink, "LIEN");
+  link->SetValueIsAddress(true);
+  link->SetAddressPrefix(true, u"https://");
+  link->SetPropertyByNumber(16, Text(u"a.fr"), 0);
+  EXPECT_EQ(ValueText(link, 16), "https://a.fr");
+  m_page->BeginRequestTracking();
+  link->PrepareOutput(0);
+  bool recorded = false;
+  for (const CAccessList::CEntry& entry : m_page->AccessList().Entries()) {
+    recorded = recorded || (entry.pElement == link && entry.nProperty == 38);
+  }
+  EXPECT_TRUE(recorded);
+  EXPECT_EQ(ValueText(link, 1), "a.fr");
+}
+
+TEST(InlineFrameAddress, TheRefreshAddressIsComposedExactly) {
+  struct Case {
+    const char* page;
+    bool plain;
+    const char16_t* name;
+    const char16_t* parameter;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/site/p.awp", false, u"PAGE_Cible", u"", "/site/p.awp?QZ_ACTION_=REFRESH&amp;PAGE_Cible="},
+      {"/site/p.awp", true, u"PAGE_Cible", u"12", "/site/p.awp?QZ_ACTION_=REFRESH&PAGE_Cible=12"},
+      {"/p", false, u"P&Q=1", u"a b&c=d#e", "/p?QZ_ACTION_=REFRESH&amp;P%26Q%3D1=a%20b%26c%3Dd%23e"},
+      {"/p", true, u"Page", u"\u00e9t\u00e9<\"'>", "/p?QZ_ACTION_=REFRESH&Page=%C3%A9t%C3%A9%3C%22%27%3E"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CInlineFrameControl::ComposeRefreshAddress(c.page, c.plain, c.name, c.parameter), c.expected);
+  }
+}
+
+TEST_F(TextLinkFrameKindTest, TheInlineFrameShowsTheLivePageOrItsSource) {
+  CTestProject project(u"P");
+  CPage* target = LoadTargetPage(project, u"/site/page.awp");
+  auto* frame = Add<CInlineFrameKind>(m_page, kTypeInlineFrame, "IFRM");
+  frame->SetPropertyByNumber(38, Text(u"PAGE_Cible"), 0);
+  EXPECT_EQ(U8(frame->GetLocalPageName()), "PAGE_Cible");
+  EXPECT_EQ(ValueText(frame, 21), "/site/page.awp?QZ_ACTION_=REFRESH&amp;PAGE_Cible=a%20b%26c");
+  frame->SetPlainAmpersand(true);
+  EXPECT_EQ(ValueText(frame, 21), "/site/page.awp?QZ_ACTION_=REFRESH&PAGE_Cible=a%20b%26c");
+  // A web address, a path from the root and a page not loaded: the source as it is.
+  for (const char16_t* source : {u"https://ailleurs.fr/x", u"/site/autre.awp", u"PAGE_Absente"}) {
+    frame->SetPropertyByNumber(1, Text(source), 0);
+    EXPECT_EQ(ValueText(frame, 21), U8(source));
+  }
+  // Host flag 4: no local page.
+  frame->SetPropertyByNumber(38, Text(u"PAGE_Cible"), 0);
+  SetHostFlag4(true);
+  EXPECT_EQ(U8(frame->GetLocalPageName()), "");
+  EXPECT_EQ(ValueText(frame, 21), "PAGE_Cible");
+  SetHostFlag4(false);
+  EXPECT_TRUE(Manager().RemovePage(target));
+}
+
+TEST_F(TextLinkFrameKindTest, TheInlineFrameSourceFlagAndItsOlderBlock) {
+  auto* frame = Add<CInlineFrameKind>(m_page, kTypeInlineFrame, "IFRM");
+  frame->SetSourceText(u"PAGE_A");
+  EXPECT_TRUE(frame->HasSource());
+  frame->SetSourceText(u"");
+  EXPECT_FALSE(frame->HasSource());
+  std::vector<uint8_t> bytes = SavedControl(*frame);
+  const size_t at = LastWord(bytes, kInlineFrameVersion);
+  ASSERT_EQ(bytes.size() - at, 9u);  // version, length, one zero byte
+  EXPECT_EQ(bytes.back(), 0);
+
+  // Version 1001 restores the source through the pending value.
+  frame->SetSourceText(u"PAGE_B");
+  bytes = SavedControl(*frame);
+  PutWord(bytes, LastWord(bytes, kInlineFrameVersion), kInlineFrameOldestVersion);
+  CElementRef made = Made<CInlineFrameKind>(kTypeInlineFrame);
+  auto* loaded = dynamic_cast<CInlineFrameKind*>(made.Get());
+  EXPECT_EQ(LoadControl(*loaded, bytes), 0);
+  EXPECT_TRUE(loaded->HasSource());
+  EXPECT_EQ(ValueText(loaded, 16), "PAGE_B");
+}
+
+// The kinds answer through the AJAX answer writer like any control.
+TEST_F(TextLinkFrameKindTest, GoldenAnswers) {
+  auto* frame = Add<CInlineFrameKind>(m_page, kTypeInlineFrame, "IFRM");
+  frame->SetPropertyByNumber(38, Text(u"https://a.fr/?x=1&y=<2>"), 0);
+  auto* link = Add<CLinkKind>(m_page, kTypeLink, "LIEN");
+  link->SetPropertyByNumber(3, Text(u"Voir <tout>"), 0);
+  CTestRenderer renderer(kParts);
+  const std::string answer = Answer({{frame, 21}, {link, 3}}, renderer);
+  EXPECT_EQ(Body(answer),
+            "<ZAJAX><CHAMP ALIAS=\"IFRM\" TYPE=\"27\"><PROP NUM=\"21\">https://a.fr/?x=1&amp;y=&lt;2&gt;</PROP></CHAMP>"
+            "<CHAMP ALIAS=\"LIEN\" TYPE=\"16\"><PROP NUM=\"3\">Voir &lt;tout&gt;</PROP></CHAMP></ZAJAX>");
+}
+
+}  // namespace text_link_frame
+}  // namespace qz::test
