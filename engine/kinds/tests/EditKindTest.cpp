@@ -13,6 +13,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/browser/HostValueAnswer.h"
 #include "engine/kinds/EditKind.h"
 #include "foundation/core/ByteBuffer.h"
@@ -102,26 +103,10 @@ class EditKindTest : public AjaxFixture {
     return left;
   }
   // The page's plain saved state (not compressed).
-  static std::vector<uint8_t> Saved(CPage& page) {
-    CSerialStream stream(0, 65536);
-    page.WriteHeader(stream, CSerialOptions{});
-    stream.EncodeAndRewind();
-    return {stream.GetData(), stream.GetData() + stream.GetLength()};
-  }
 };
 
 TEST_F(EditKindTest, APageOfEveryKindSavesAndLoadsBackByteForByte) {
-  // The page as its designer saves it (not opened for a request).
-  auto* designed = new CPage(nullptr, 0);
-  designed->AfterCreate();
-  designed->SetName(u"PAGE_Saisie");
-  AddEveryKind(designed);
-  const std::vector<uint8_t> saved = Saved(*designed);
-  designed->Release();
-  auto* loaded = new CPage(nullptr, 0);
-  loaded->AfterCreate();
-  loaded->LoadFromBuffer(saved.data(), saved.size(), false, nullptr);
-  EXPECT_EQ(Saved(*loaded), saved);
+  CPage* loaded = LoadedBackPage(u"PAGE_Saisie", [this](CPage* page) { AddEveryKind(page); });
   for (const CFieldCase& field : kFields) {
     SCOPED_TRACE(field.alias);
     auto* edit = dynamic_cast<CEditKind*>(loaded->FindElementByName(field.alias, false));
@@ -142,7 +127,7 @@ TEST_F(EditKindTest, LoadingAndAnsweringSurviveEveryFailedAllocation) {
     page->AfterCreate();
     page->SetName(u"PAGE_Saisie");
     AddEveryKind(page);
-    saved = Saved(*page);
+    saved = SavedPage(*page);
   }
   const int64_t loads = RunAllocationSweep([&](int64_t) {
     CElementRef made(new CPage(nullptr, 0));
@@ -154,7 +139,7 @@ TEST_F(EditKindTest, LoadingAndAnsweringSurviveEveryFailedAllocation) {
       EXPECT_EQ(error.GetId(), errors::kErrOutOfMemory);
       return;
     }
-    EXPECT_EQ(Saved(*page), saved);
+    EXPECT_EQ(SavedPage(*page), saved);
   });
   EXPECT_GT(loads, 1);
 

@@ -12,6 +12,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/kinds/OptionListKind.h"
 #include "foundation/core/Holders.h"
 #include "foundation/serial/SerialStream.h"
@@ -33,41 +34,21 @@ std::string OptionValueText(CElement* element, int32_t property) {
 
 class OptionListKindTest : public AjaxFixture {
  protected:
-  // A control made by the registry's row, named and added to the parent.
-  template <typename Kind>
-  Kind* Add(CContainerElement* parent, int32_t type, const char* alias) {
-    CElement* made = nullptr;
-    EXPECT_EQ(CreateControl(type, parent, false, made), 1);
-    auto* control = dynamic_cast<Kind*>(made);
-    EXPECT_NE(control, nullptr);
-    if (!control) return nullptr;
-    control->SetName(platform::Utf8ToUtf16(alias).c_str());
-    control->SetAlias(alias);
-    parent->AddChild(control, true);
-    control->Release();
-    return control;
-  }
   // One control of every option kind, with its options set.
   void AddEveryKind(CContainerElement* parent) {
-    auto* check = Add<CCheckBoxKind>(parent, kTypeCheckBox, "CASE");
+    auto* check = AddKind<CCheckBoxKind>(parent, kTypeCheckBox, "CASE");
     check->SetOptionCount(2);
     check->SetPropertyByNumber(3, TextValue("Un\tDeux & trois"), 0);
     check->SetPropertyByNumber(1, IntValue(1), 0);
-    auto* radio = Add<CRadioKind>(parent, kTypeRadio, "RADIO");
+    auto* radio = AddKind<CRadioKind>(parent, kTypeRadio, "RADIO");
     radio->SetOptionCount(5);
     radio->SetPropertyByNumber(3, TextValue("a\tb\tc\td\te"), 0);
     radio->SetPropertyByNumber(100, IntValue(2), 0);
     radio->SetPropertyByNumber(1, IntValue(4), 0);
-    auto* sw = Add<CSwitchKind>(parent, kTypeSwitch, "INTER");
+    auto* sw = AddKind<CSwitchKind>(parent, kTypeSwitch, "INTER");
     sw->GetOption(0)->SetPropertyByNumber(61, TextValue("non"), 0);
     sw->GetOption(1)->SetPropertyByNumber(61, TextValue("oui"), 0);
     sw->SetPropertyByNumber(3, TextValue("Non\tOui\r\nActif"), 0);
-  }
-  static std::vector<uint8_t> Saved(CPage& page) {
-    CSerialStream stream(0, 65536);
-    page.WriteHeader(stream, CSerialOptions{});
-    stream.EncodeAndRewind();
-    return {stream.GetData(), stream.GetData() + stream.GetLength()};
   }
   // The posted text through the facade's handler, as the host hands it over: what is
   // left for the host to set as property 1.
@@ -107,16 +88,7 @@ TEST_F(OptionListKindTest, TheGoldenCheckBoxAndRadioAnswersComeFromRealKinds) {
 }
 
 TEST_F(OptionListKindTest, APageOfEveryKindSavesAndLoadsBackByteForByte) {
-  auto* designed = new CPage(nullptr, 0);
-  designed->AfterCreate();
-  designed->SetName(u"PAGE_Choix");
-  AddEveryKind(designed);
-  const std::vector<uint8_t> saved = Saved(*designed);
-  designed->Release();
-  auto* loaded = new CPage(nullptr, 0);
-  loaded->AfterCreate();
-  loaded->LoadFromBuffer(saved.data(), saved.size(), false, nullptr);
-  EXPECT_EQ(Saved(*loaded), saved);
+  CPage* loaded = LoadedBackPage(u"PAGE_Choix", [this](CPage* page) { AddEveryKind(page); });
   auto* check = dynamic_cast<CCheckBoxKind*>(loaded->FindElementByName("CASE", false));
   auto* radio = dynamic_cast<CRadioKind*>(loaded->FindElementByName("RADIO", false));
   auto* sw = dynamic_cast<CSwitchKind*>(loaded->FindElementByName("INTER", false));

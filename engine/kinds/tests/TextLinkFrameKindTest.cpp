@@ -16,6 +16,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/kinds/InlineFrameKind.h"
 #include "engine/kinds/StaticKinds.h"
 #include "engine/tests/EngineTestSupport.h"
@@ -104,19 +105,6 @@ class TextLinkFrameKindTest : public AjaxFixture {
     AjaxFixture::TearDown();
   }
   template <class Kind>
-  Kind* Add(CContainerElement* parent, int32_t type, const char* alias) {
-    CElement* made = nullptr;
-    EXPECT_EQ(CreateControl(type, parent, false, made), 1);
-    auto* kind = dynamic_cast<Kind*>(made);
-    EXPECT_NE(kind, nullptr);
-    if (!kind) return nullptr;
-    kind->SetName(platform::Utf8ToUtf16(alias).c_str());
-    kind->SetAlias(alias);
-    parent->AddChild(kind, true);
-    kind->Release();
-    return kind;
-  }
-  template <class Kind>
   CElementRef Made(int32_t type) {
     CElement* made = nullptr;
     EXPECT_EQ(CreateControl(type, m_page, false, made), 1);
@@ -125,22 +113,16 @@ class TextLinkFrameKindTest : public AjaxFixture {
   }
   // One control of every kind, with state in each block.
   void AddEveryKind(CContainerElement* parent) {
-    Add<CStaticKind>(parent, kTypeStatic, "LIB_Texte")->SetPropertyByNumber(3, Text(u"Bonjour"), 0);
-    Add<CHtmlKind>(parent, kTypeHtmlText, "HTM_Texte")->SetPropertyByNumber(1, Text(u"<b>gras</b>"), 0);
-    Add<CHorizontalRuleKind>(parent, kTypeHorizontalRule, "HR_Trait");
-    Add<CHtmlStaticKind>(parent, kTypeHtmlStatic, "HTMSTC_Bloc")->SetPropertyByNumber(96, Text(u"[%URL()%]"), 0);
-    Add<CButtonKind>(parent, kTypeButton, "BTN_Valider")->SetPropertyByNumber(38, Text(u"PAGE_Suite"), 0);
-    auto* link = Add<CLinkKind>(parent, kTypeLink, "LIEN_Site");
+    AddKind<CStaticKind>(parent, kTypeStatic, "LIB_Texte")->SetPropertyByNumber(3, Text(u"Bonjour"), 0);
+    AddKind<CHtmlKind>(parent, kTypeHtmlText, "HTM_Texte")->SetPropertyByNumber(1, Text(u"<b>gras</b>"), 0);
+    AddKind<CHorizontalRuleKind>(parent, kTypeHorizontalRule, "HR_Trait");
+    AddKind<CHtmlStaticKind>(parent, kTypeHtmlStatic, "HTMSTC_Bloc")->SetPropertyByNumber(96, Text(u"[%URL()%]"), 0);
+    AddKind<CButtonKind>(parent, kTypeButton, "BTN_Valider")->SetPropertyByNumber(38, Text(u"PAGE_Suite"), 0);
+    auto* link = AddKind<CLinkKind>(parent, kTypeLink, "LIEN_Site");
     link->SetAddressPrefix(true, u"https://");
     link->SetValueIsAddress(true);
     link->SetPropertyByNumber(38, Text(u"exemple.fr"), 0);
-    Add<CInlineFrameKind>(parent, kTypeInlineFrame, "IFRM_Cadre")->SetSourceText(u"PAGE_Cible");
-  }
-  static std::vector<uint8_t> Saved(CPage& page) {
-    CSerialStream stream(0, 65536);
-    page.WriteHeader(stream, CSerialOptions{});
-    stream.EncodeAndRewind();
-    return {stream.GetData(), stream.GetData() + stream.GetLength()};
+    AddKind<CInlineFrameKind>(parent, kTypeInlineFrame, "IFRM_Cadre")->SetSourceText(u"PAGE_Cible");
   }
   // A loaded page of the site named PAGE_Cible with a parameter, and the request
   // whose page address is `url`.
@@ -162,16 +144,7 @@ class TextLinkFrameKindTest : public AjaxFixture {
 };
 
 TEST_F(TextLinkFrameKindTest, APageOfEveryKindSavesAndLoadsBackByteForByte) {
-  auto* designed = new CPage(nullptr, 0);
-  designed->AfterCreate();
-  designed->SetName(u"PAGE_Textes");
-  AddEveryKind(designed);
-  const std::vector<uint8_t> saved = Saved(*designed);
-  designed->Release();
-  auto* loaded = new CPage(nullptr, 0);
-  loaded->AfterCreate();
-  loaded->LoadFromBuffer(saved.data(), saved.size(), false, nullptr);
-  EXPECT_EQ(Saved(*loaded), saved);
+  CPage* loaded = LoadedBackPage(u"PAGE_Textes", [this](CPage* page) { AddEveryKind(page); });
   EXPECT_EQ(ValueText(loaded->FindElementByName("LIB_Texte", false), 3), "Bonjour");
   EXPECT_EQ(ValueText(loaded->FindElementByName("HTM_Texte", false), 96), "<b>gras</b>");
   EXPECT_NE(dynamic_cast<CHorizontalRuleKind*>(loaded->FindElementByName("HR_Trait", false)), nullptr);
@@ -240,7 +213,7 @@ TEST_F(TextLinkFrameKindTest, SavedBlocksAreRefusedWhenCutOrOutOfRange) {
 }
 
 TEST_F(TextLinkFrameKindTest, TheNullCaptionAndTheHtmlTextValue) {
-  auto* label = Add<CStaticKind>(m_page, kTypeStatic, "LIB_Nul");
+  auto* label = AddKind<CStaticKind>(m_page, kTypeStatic, "LIB_Nul");
   CValue null = Text(u"ignored");
   (void)null.SetFlag400(1);
   label->SetPropertyByNumber(3, null, 0);
@@ -253,7 +226,7 @@ TEST_F(TextLinkFrameKindTest, TheNullCaptionAndTheHtmlTextValue) {
   EXPECT_FALSE(label->IsCaptionNull());
   EXPECT_EQ(ValueText(label, 21), "Texte");
 
-  auto* html = Add<CHtmlKind>(m_page, kTypeHtmlText, "HTM_Valeur");
+  auto* html = AddKind<CHtmlKind>(m_page, kTypeHtmlText, "HTM_Valeur");
   html->SetPropertyByNumber(1, Text(u"<i>vu</i>"), 0);
   EXPECT_EQ(ValueText(html, 96), "<i>vu</i>");
   EXPECT_EQ(ValueText(html, 3), "<i>vu</i>");
@@ -262,7 +235,7 @@ TEST_F(TextLinkFrameKindTest, TheNullCaptionAndTheHtmlTextValue) {
 // The page address lands in the caption as HTML: an address whose parameter text
 // holds markup cannot open a tag or leave the attribute it is written in.
 TEST_F(TextLinkFrameKindTest, ThePageAddressInAnHtmlCaptionIsEscaped) {
-  auto* block = Add<CHtmlStaticKind>(m_page, kTypeHtmlStatic, "HTMSTC_Lien");
+  auto* block = AddKind<CHtmlStaticKind>(m_page, kTypeHtmlStatic, "HTMSTC_Lien");
   block->SetPropertyByNumber(96, Text(u"<a href=\"[%URL()%]\">[%URL()%]</a>"), 0);
   m_web.SetText(m_request, "PageUrl", u"/site/page.awp?p=\"><script>x('1')</script>&q=2");
   Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
@@ -304,7 +277,7 @@ TEST(HtmlStaticMarkers, ReplaceEveryMarker) {
 }
 
 TEST_F(TextLinkFrameKindTest, TheLinkValueAddressAndPrefix) {
-  auto* link = Add<CLinkKind>(m_page, kTypeLink, "LIEN");
+  auto* link = AddKind<CLinkKind>(m_page, kTypeLink, "LIEN");
   link->SetPropertyByNumber(3, Text(u"Libellé"), 0);
   // Bit 0 clear: the value is the caption.
   link->SetPropertyByNumber(1, Text(u"Autre"), 0);
@@ -334,7 +307,7 @@ TEST_F(TextLinkFrameKindTest, TheLinkValueAddressAndPrefix) {
   EXPECT_EQ(bytes.size() - at, 12u);  // version, length, flags
 
   // The link copy of a button carries its action part, its flags cleared.
-  auto* button = Add<CButtonKind>(m_page, kTypeButton, "BTN");
+  auto* button = AddKind<CButtonKind>(m_page, kTypeButton, "BTN");
   button->SetPropertyByNumber(38, Text(u"PAGE_B"), 0);
   CElementFacade* copy = button->MakeLinkCopy();
   ASSERT_NE(copy, nullptr);
@@ -348,7 +321,7 @@ TEST_F(TextLinkFrameKindTest, TheLinkValueAddressAndPrefix) {
 // The pending value of a link whose value is its address is applied at output as the
 // address, recorded as a change of property 38, and answered with the prefix.
 TEST_F(TextLinkFrameKindTest, TheLinkPendingValueBecomesItsAddressAtOutput) {
-  auto* link = Add<CLinkKind>(m_page, kTypeLink, "LIEN");
+  auto* link = AddKind<CLinkKind>(m_page, kTypeLink, "LIEN");
   link->SetValueIsAddress(true);
   link->SetAddressPrefix(true, u"https://");
   link->SetPropertyByNumber(16, Text(u"a.fr"), 0);
@@ -385,7 +358,7 @@ TEST(InlineFrameAddress, TheRefreshAddressIsComposedExactly) {
 TEST_F(TextLinkFrameKindTest, TheInlineFrameShowsTheLivePageOrItsSource) {
   CTestProject project(u"P");
   CPage* target = LoadTargetPage(project, u"/site/page.awp");
-  auto* frame = Add<CInlineFrameKind>(m_page, kTypeInlineFrame, "IFRM");
+  auto* frame = AddKind<CInlineFrameKind>(m_page, kTypeInlineFrame, "IFRM");
   frame->SetPropertyByNumber(38, Text(u"PAGE_Cible"), 0);
   EXPECT_EQ(U8(frame->GetLocalPageName()), "PAGE_Cible");
   EXPECT_EQ(ValueText(frame, 21), "/site/page.awp?QZ_ACTION_=REFRESH&amp;PAGE_Cible=a%20b%26c");
@@ -406,7 +379,7 @@ TEST_F(TextLinkFrameKindTest, TheInlineFrameShowsTheLivePageOrItsSource) {
 }
 
 TEST_F(TextLinkFrameKindTest, TheInlineFrameSourceFlagAndItsOlderBlock) {
-  auto* frame = Add<CInlineFrameKind>(m_page, kTypeInlineFrame, "IFRM");
+  auto* frame = AddKind<CInlineFrameKind>(m_page, kTypeInlineFrame, "IFRM");
   frame->SetSourceText(u"PAGE_A");
   EXPECT_TRUE(frame->HasSource());
   frame->SetSourceText(u"");
@@ -429,9 +402,9 @@ TEST_F(TextLinkFrameKindTest, TheInlineFrameSourceFlagAndItsOlderBlock) {
 
 // The kinds answer through the AJAX answer writer like any control.
 TEST_F(TextLinkFrameKindTest, GoldenAnswers) {
-  auto* frame = Add<CInlineFrameKind>(m_page, kTypeInlineFrame, "IFRM");
+  auto* frame = AddKind<CInlineFrameKind>(m_page, kTypeInlineFrame, "IFRM");
   frame->SetPropertyByNumber(38, Text(u"https://a.fr/?x=1&y=<2>"), 0);
-  auto* link = Add<CLinkKind>(m_page, kTypeLink, "LIEN");
+  auto* link = AddKind<CLinkKind>(m_page, kTypeLink, "LIEN");
   link->SetPropertyByNumber(3, Text(u"Voir <tout>"), 0);
   CTestRenderer renderer(kParts);
   const std::string answer = Answer({{frame, 21}, {link, 3}}, renderer);
