@@ -1,36 +1,44 @@
 #include "controls/basic/static/StaticItemList.h"
 
-#include "foundation/errors/ErrorTable.h"
-#include "foundation/serial/SerialStream.h"
-#include "foundation/serial/StateBlock.h"
+#include "controls/framework/indexed/ChildLinkList.h"
+#include "controls/framework/indexed/IndexedElements.h"
 
 namespace qz {
 namespace {
 
-// The list until the composite controls' child list takes its place: it holds no
-// items, saves the empty child-list form and reads it back. A saved list that holds
-// items is refused (310011) rather than misread.
-class CEmptyStaticItemList final : public IStaticItemList {
+// The HTML static's items are a child-link list (block 20700). A load reads into a new
+// list and takes it only once the whole block has read, so a refused block leaves the
+// items as they were.
+class CChildLinkItems final : public IStaticItemList {
  public:
-  int32_t GetCount() const override { return 0; }
-  uint32_t GetFootprint() const override { return 0; }
-  CElement* FindByName(const char16_t* /*name*/) const override { return nullptr; }
-  void Save(CSerialStream& stream, const CSerialOptions& /*options*/) const override {
-    CStateBlockWriter block(stream, kItemListVersion);
-    stream.WriteDword(0);
-    block.End();
+  explicit CChildLinkItems(CElement* owner) : m_pOwner(owner), m_pList(std::make_unique<CChildLinkList>(owner)) {}
+
+  int32_t GetCount() const override { return m_pList->Count(); }
+  uint32_t GetFootprint() const override { return m_pList->GetFootprint(); }
+  CElement* FindByName(const char16_t* name) const override {
+    for (CChildLinkElement* link : *m_pList) {
+      if (link->MatchesName(name, nullptr) != 0) return link;
+    }
+    return nullptr;
   }
-  void Load(CSerialStream& stream, const CSerialOptions& /*options*/) override {
-    CStateBlockReader block(stream, kItemListOldestVersion, kItemListNewestVersion);
-    if (stream.ReadDwordValue() != 0) ThrowModuleError(errors::kErrStreamOverrun);
-    block.End();
+  void Save(CSerialStream& stream, const CSerialOptions& options) const override {
+    m_pList->SaveState(stream, options);
   }
+  void Load(CSerialStream& stream, const CSerialOptions& options) override {
+    auto loaded = std::make_unique<CChildLinkList>(m_pOwner);
+    loaded->LoadState(stream, options);
+    m_pList = std::move(loaded);
+  }
+
+ private:
+  CElement* m_pOwner;
+  std::unique_ptr<CChildLinkList> m_pList;  // never null
 };
 
 }  // namespace
 
-std::unique_ptr<IStaticItemList> MakeStaticItemList(CElement* /*owner*/) {
-  return std::make_unique<CEmptyStaticItemList>();
+std::unique_ptr<IStaticItemList> MakeStaticItemList(CElement* owner) {
+  return std::make_unique<CChildLinkItems>(owner);
 }
 
 }  // namespace qz

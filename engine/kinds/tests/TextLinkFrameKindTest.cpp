@@ -10,6 +10,7 @@
 
 #include "controls/basic/button/ButtonControl.h"
 #include "controls/basic/frame/InlineFrameControl.h"
+#include "controls/framework/indexed/ChildLinkList.h"
 #include "controls/basic/static/StaticControl.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -230,6 +231,50 @@ TEST_F(TextLinkFrameKindTest, TheNullCaptionAndTheHtmlTextValue) {
   html->SetPropertyByNumber(1, Text(u"<i>vu</i>"), 0);
   EXPECT_EQ(ValueText(html, 96), "<i>vu</i>");
   EXPECT_EQ(ValueText(html, 3), "<i>vu</i>");
+}
+
+// The HTML static's items are a child-link list: a saved list with links loads into
+// the control, its links are found by name, and it saves the same bytes again.
+TEST_F(TextLinkFrameKindTest, TheHtmlStaticsItemsAreItsChildLinks) {
+  auto* block = AddKind<CHtmlStaticKind>(m_page, kTypeHtmlStatic, "HTMSTC_Liens");
+  auto save = [&] {
+    CSerialStream stream(0, 0);
+    block->SaveState(stream, CSerialOptions{});
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetLength());
+  };
+  const std::vector<uint8_t> empty = save();
+  // The empty list closes the block: its version, its length word, a count of 0.
+  constexpr size_t kEmptyList = 12;
+  ASSERT_GT(empty.size(), kEmptyList + 4);
+  CChildLinkList links(block);
+  for (int i = 0; i < 2; ++i) links.AddLink()->Release();
+  CSerialStream linkStream(0, 0);
+  links.SaveState(linkStream, CSerialOptions{});
+  std::vector<uint8_t> withLinks(empty.begin(), empty.end() - kEmptyList);
+  withLinks.insert(withLinks.end(), linkStream.GetData(), linkStream.GetData() + linkStream.GetLength());
+  // The static's block grows by what the links add.
+  const size_t lengthAt = empty.size() - kEmptyList - 4;
+  uint32_t length = 0;
+  std::memcpy(&length, &withLinks[lengthAt], 4);
+  length += linkStream.GetLength() - static_cast<uint32_t>(kEmptyList);
+  std::memcpy(&withLinks[lengthAt], &length, 4);
+
+  CSerialStream in(0, 0);
+  in.Write(withLinks.data(), static_cast<uint32_t>(withLinks.size()));
+  in.Rewind();
+  EXPECT_EQ(in.ReadDwordValue(), kTypeHtmlStatic);  // read by whoever makes the control
+  block->LoadState(in, CSerialOptions{});
+  EXPECT_EQ(block->Items().GetCount(), 2);
+  EXPECT_NE(block->FindElement(u"HTMSTC_LiensL2", nullptr, 0), nullptr);
+  EXPECT_EQ(save(), withLinks);
+
+  // A cut list is refused and the links stay.
+  CSerialStream cut(0, 0);
+  cut.Write(withLinks.data(), static_cast<uint32_t>(withLinks.size() - 2));
+  cut.Rewind();
+  EXPECT_EQ(cut.ReadDwordValue(), kTypeHtmlStatic);
+  EXPECT_THROW(block->LoadState(cut, CSerialOptions{}), CXError);
+  EXPECT_EQ(block->Items().GetCount(), 2);
 }
 
 // The page address lands in the caption as HTML: an address whose parameter text
