@@ -60,6 +60,15 @@ uint32_t FixedPayloadSize(uint8_t code) {
   }
 }
 
+// Sets the value's data from its saved form. A form the value's type refuses (its
+// answers from kValueFirstError up: a size it does not take, a type with no data form)
+// leaves the type's initial value, by the type's own reading rules; an allocator's
+// refusal (out of memory is thrown where it happens) fails the load.
+void SetStoredData(CValueData& data, const void* bytes, uint32_t count) {
+  const int32_t answer = data.SetData(bytes, count);
+  if (answer < kValueFirstError) RequireRefOk(answer);
+}
+
 void WritePayload(CValue& value, CSerialStream& stream) {
   CValueData& data = value.Data();
   const uint8_t code = value.GetTypeCode();
@@ -140,7 +149,7 @@ void ReadPayload(CValue& value, CSerialStream& stream, uint32_t length) {
     case kTypeRuntimeObject: {
       uint8_t form[kRuntimeObjectDataSize];
       stream.Read(form, kRuntimeObjectDataSize);
-      RequireRefOk(data.SetData(form, kRuntimeObjectDataSize));
+      SetStoredData(data, form, kRuntimeObjectDataSize);
       break;
     }
     case kTypeInt32Second: {
@@ -154,7 +163,7 @@ void ReadPayload(CValue& value, CSerialStream& stream, uint32_t length) {
       const uint32_t chars = length < 4 ? 0 : (length - 2) / 2;
       std::vector<char16_t> text(chars + 1, 0);
       for (uint32_t i = 0; i < chars; ++i) text[i] = char16_t(stream.ReadWordValue());
-      RequireRefOk(data.SetData(text.data(), chars * 2));
+      SetStoredData(data, text.data(), chars * 2);
       break;
     }
     case kTypeNarrowOwned:
@@ -163,7 +172,7 @@ void ReadPayload(CValue& value, CSerialStream& stream, uint32_t length) {
       const uint32_t bytes = length == 0 ? 0 : length - 1;
       std::vector<char> text(bytes + 1, 0);
       if (bytes != 0) stream.Read(text.data(), bytes);
-      if (bytes != 0 || code == kTypeNarrowText) RequireRefOk(data.SetData(text.data(), bytes));
+      if (bytes != 0 || code == kTypeNarrowText) SetStoredData(data, text.data(), bytes);
       break;
     }
     case kTypeFixedWide8:
@@ -177,7 +186,7 @@ void ReadPayload(CValue& value, CSerialStream& stream, uint32_t length) {
     case kTypeBinary: {
       std::vector<uint8_t> bytes(length);
       if (length != 0) stream.Read(bytes.data(), length);
-      RequireRefOk(data.SetData(bytes.data(), length));
+      SetStoredData(data, bytes.data(), length);
       break;
     }
     default:
@@ -197,17 +206,17 @@ void SetFromStoredData(CValue& value, uint16_t word, const uint8_t* bytes, uint3
   switch (code) {
     case kTypeRuntimeObject:
       value.SetType(kTypeRuntimeObject);
-      RequireRefOk(data.SetData(bytes, n));
+      SetStoredData(data, bytes, n);
       break;
     case kTypeWideText: {
       value.SetType(kTypeWideText);
       const uint32_t take = n % 2 == 1 ? n - 1 : (n >= 2 ? n - 2 : 0);
-      RequireRefOk(data.SetData(bytes, take));
+      SetStoredData(data, bytes, take);
       break;
     }
     case kTypeWideOwned:
       value.SetType(kTypeWideOwned);
-      RequireRefOk(data.SetData(bytes, n >= 2 ? n - 2 : 0));
+      SetStoredData(data, bytes, n >= 2 ? n - 2 : 0);
       break;
     default:
       value.SetType(code);
