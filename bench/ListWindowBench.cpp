@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FileListStandIn.h"
 #include "controls/lists/ListRowSource.h"
 #include "foundation/values/Value.h"
 #include "standins/host/StandinDataContext.h"
@@ -25,7 +26,7 @@ namespace {
 using qz::CValue;
 using qz::standin::data::Field;
 
-constexpr const char16_t* kFile = u"CUSTOMER";
+constexpr const char16_t* kFile = qzbench::kCustomerFile;
 constexpr int32_t kWindow = 20;
 
 struct CRow final : qz::IRowObject {
@@ -33,74 +34,10 @@ struct CRow final : qz::IRowObject {
   std::u16string name;
 };
 
-class CPagingList final : public qz::IRowSourceClient, public qz::IListRowSourceOwner, public qz::IListWindowOwner {
+class CPagingList final : public qzbench::CFileListStandIn, public qz::IListWindowOwner {
  public:
-  explicit CPagingList(qz::IHostRecordContext* context) {
-    for (const char16_t* item : {u"ID", u"NAME"}) m_items.push_back(context->ItemAccessor(kFile, item));
-  }
-  ~CPagingList() {
-    for (qz::IHostDataItem* item : m_items) item->Release();
-  }
-
-  // IRowSourceClient
-  int32_t GetWriteCapabilities() override { return 0; }
-  bool IsMemoryContent() override { return false; }
-  int64_t GetMaxRows() override { return 100000; }
-  int32_t GetValueCount() override { return 2; }
-  int64_t AddRow(CValue*, int32_t, int32_t, qz::IHostContentElement*) override { return -1; }
-  int32_t SetRow(int64_t, CValue*, int32_t, int32_t, qz::IHostContentElement*) override { return 0; }
-  const char16_t* GetFileName() override { return kFile; }
-  const char16_t* GetBrowseItemName() override { return u"ID"; }
-  bool IsAscending() override { return true; }
-  bool CanBind(qz::IHostRecordContext*) override { return true; }
-  void ReadRecordValues(qz::IHostRecordContext*, CValue* values, int32_t count, int32_t) override {
-    for (int32_t i = 0; i < count; ++i) (void)m_items[static_cast<size_t>(i)]->Read(values[i], 1, 0);
-  }
-  int32_t WriteRecordValues(qz::IHostRecordContext*, int64_t, qz::CXError*) override { return 0; }
-  int32_t GetRowPosition(int64_t, int32_t*) override { return qz::kRowUnknown; }
-  int32_t ModifyRecord(qz::IHostRecordContext*, const char16_t*) override { return 0; }
-  int32_t AddRecord(qz::IHostRecordContext*, const char16_t*) override { return 0; }
-  int32_t DeleteRecord(qz::IHostRecordContext*, const char16_t*) override { return 0; }
-  bool UsesKeyedContent() override { return false; }
-  bool RequiresKeyedContent() override { return false; }
-  qz::IHostContentContext* GetExecutionContext() override { return nullptr; }
-  const char16_t* GetControlName() override { return u"LIST1"; }
-  int32_t BeginElementBinding(qz::IHostContentElement*, qz::CXError*) override { return 0; }
-  void EndElementBinding() override {}
-  int32_t ReadElementValues(CValue*, int32_t, qz::IHostContentElement*, qz::CXError*) override { return 0; }
-  int32_t AttachElement(int64_t, qz::IHostContentElement*, qz::CXError*) override { return 0; }
-  int32_t WriteElementValues(int64_t, qz::IHostContentElement*, qz::CXError*) override { return 0; }
-  int32_t GetRowElement(int64_t, qz::IHostContentElement**) override { return 0; }
-  qz::IRowLinkDescription* GetLinkDescription() override { return nullptr; }
-  void Report(int32_t, int32_t, std::initializer_list<qz::CMessageInsert>) override {}
-  qz::IHostCountedObject* GetSourceDescription() override { return nullptr; }
-
-  // IListRowSourceOwner
-  qz::IRowSourceClient* GetRowSourceClient() override { return this; }
-  int32_t GetSourceKind() override { return qz::kSourceBrowsedFile; }
-  const char16_t* GetBoundSourceName() override { return kFile; }
-  int32_t GetOptionsWord() override { return 0; }
-  bool IsBrowsingDataFile() override { return false; }
-  int32_t GetFirstPageRows() override { return kWindow; }
-  bool MayFillFirstPageOnly() override { return true; }
-  bool HasValueFilters() override { return false; }
-  bool AreValueFiltersSuspended() override { return false; }
-  int32_t TestValueFilters(CValue*, int32_t) override { return 1; }
-  int32_t QueryHostEvent(int32_t, int32_t) override { return 0; }
-  void RunRowEvent(qz::IHostContentElement*, qz::CXError*, CValue&) override {}
-  void RunBrowseProcedure(int32_t, qz::CXError*) override {}
-  void ReportDataError(const qz::CXError&) override {}
-  int32_t GetTypeCode() override { return 30; }
-  void UpdateRowCountDisplay() override {}
-  const char16_t* GetSearchItem() override { return u""; }
-  int64_t GetDeclarationExtra() override { return 0; }
-  bool IsPageFlag3() override { return false; }
-  void ReserveMemoryRows(int64_t) override {}
-  void DeleteMemoryRow(int64_t) override {}
-  void SwapMemoryRows(int64_t, int64_t) override {}
-  bool WantsOwnSort() override { return false; }
-  bool UsesOwnComparer() override { return false; }
-  void SortRows() override {}
+  explicit CPagingList(qz::IHostRecordContext* context)
+      : CFileListStandIn(context, {u"ID", u"NAME"}, {qz::kSourceBrowsedFile, 0, kWindow, 100000}) {}
 
   // IListWindowOwner
   qz::IRowObject* MakeRowObject(CValue* values, int32_t count) override {
@@ -121,8 +58,6 @@ class CPagingList final : public qz::IRowSourceClient, public qz::IListRowSource
   int64_t GetOwnerRowCount() override { return 0; }
   void SendTextToRequest(const char16_t*) override {}
 
- private:
-  std::vector<qz::IHostDataItem*> m_items;
 };
 
 // A file of n records, kept while the benchmark of its size runs.

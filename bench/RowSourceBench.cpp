@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FileListStandIn.h"
 #include "bench/PairTiming.h"
 #include "controls/lists/ListRowSource.h"
 #include "foundation/values/Value.h"
@@ -29,7 +30,7 @@ using qz::CValue;
 using qz::standin::data::Field;
 
 constexpr int kRecords = 100000;
-constexpr const char16_t* kFile = u"CUSTOMER";
+constexpr const char16_t* kFile = qzbench::kCustomerFile;
 
 std::string NameOf(int i) {
   char text[32];
@@ -61,21 +62,14 @@ struct Output {
 
 // The list as a list control would be for the load: reads the record's items through
 // accessors taken once, keeps each row's position.
-class CBenchList final : public qz::IRowSourceClient, public qz::IListRowSourceOwner {
+class CBenchList final : public qzbench::CFileListStandIn {
  public:
-  CBenchList(qz::IHostRecordContext* context, Output& output) : m_output(output) {
-    for (const char16_t* item : {u"ID", u"NAME", u"CITY"}) m_items.push_back(context->ItemAccessor(kFile, item));
-  }
-  ~CBenchList() {
-    for (qz::IHostDataItem* item : m_items) item->Release();
-  }
+  CBenchList(qz::IHostRecordContext* context, Output& output)
+      : CFileListStandIn(context, {u"ID", u"NAME", u"CITY"},
+                         {qz::kSourceCopiedFile, qz::kListOptionWholeFile, INT_MAX, kRecords * 2}),
+        m_output(output) {}
   std::vector<int32_t>& Positions() { return m_positions; }
 
-  // IRowSourceClient
-  int32_t GetWriteCapabilities() override { return 0; }
-  bool IsMemoryContent() override { return false; }
-  int64_t GetMaxRows() override { return kRecords * 2; }
-  int32_t GetValueCount() override { return 3; }
   int64_t AddRow(CValue* values, int32_t, int32_t position, qz::IHostContentElement*) override {
     int64_t id = 0;
     (void)values[0].GetInt64Widened(id);
@@ -88,63 +82,9 @@ class CBenchList final : public qz::IRowSourceClient, public qz::IListRowSourceO
     m_positions.push_back(position);
     return static_cast<int64_t>(m_output.ids.size()) - 1;
   }
-  int32_t SetRow(int64_t, CValue*, int32_t, int32_t, qz::IHostContentElement*) override { return 0; }
-  const char16_t* GetFileName() override { return kFile; }
-  const char16_t* GetBrowseItemName() override { return u"ID"; }
-  bool IsAscending() override { return true; }
-  bool CanBind(qz::IHostRecordContext*) override { return true; }
-  void ReadRecordValues(qz::IHostRecordContext*, CValue* values, int32_t count, int32_t) override {
-    for (int32_t i = 0; i < count; ++i) (void)m_items[static_cast<size_t>(i)]->Read(values[i], 1, 0);
-  }
-  int32_t WriteRecordValues(qz::IHostRecordContext*, int64_t, qz::CXError*) override { return 0; }
-  int32_t GetRowPosition(int64_t, int32_t*) override { return qz::kRowUnknown; }
-  int32_t ModifyRecord(qz::IHostRecordContext*, const char16_t*) override { return 0; }
-  int32_t AddRecord(qz::IHostRecordContext*, const char16_t*) override { return 0; }
-  int32_t DeleteRecord(qz::IHostRecordContext*, const char16_t*) override { return 0; }
-  bool UsesKeyedContent() override { return false; }
-  bool RequiresKeyedContent() override { return false; }
-  qz::IHostContentContext* GetExecutionContext() override { return nullptr; }
-  const char16_t* GetControlName() override { return u"LIST1"; }
-  int32_t BeginElementBinding(qz::IHostContentElement*, qz::CXError*) override { return 0; }
-  void EndElementBinding() override {}
-  int32_t ReadElementValues(CValue*, int32_t, qz::IHostContentElement*, qz::CXError*) override { return 0; }
-  int32_t AttachElement(int64_t, qz::IHostContentElement*, qz::CXError*) override { return 0; }
-  int32_t WriteElementValues(int64_t, qz::IHostContentElement*, qz::CXError*) override { return 0; }
-  int32_t GetRowElement(int64_t, qz::IHostContentElement**) override { return 0; }
-  qz::IRowLinkDescription* GetLinkDescription() override { return nullptr; }
-  void Report(int32_t, int32_t, std::initializer_list<qz::CMessageInsert>) override {}
-  qz::IHostCountedObject* GetSourceDescription() override { return nullptr; }
-
-  // IListRowSourceOwner
-  qz::IRowSourceClient* GetRowSourceClient() override { return this; }
-  int32_t GetSourceKind() override { return qz::kSourceCopiedFile; }
-  const char16_t* GetBoundSourceName() override { return kFile; }
-  int32_t GetOptionsWord() override { return qz::kListOptionWholeFile; }
-  bool IsBrowsingDataFile() override { return false; }
-  int32_t GetFirstPageRows() override { return INT_MAX; }
-  bool MayFillFirstPageOnly() override { return true; }
-  bool HasValueFilters() override { return false; }
-  bool AreValueFiltersSuspended() override { return false; }
-  int32_t TestValueFilters(CValue*, int32_t) override { return 1; }
-  int32_t QueryHostEvent(int32_t, int32_t) override { return 0; }
-  void RunRowEvent(qz::IHostContentElement*, qz::CXError*, CValue&) override {}
-  void RunBrowseProcedure(int32_t, qz::CXError*) override {}
-  void ReportDataError(const qz::CXError&) override {}
-  int32_t GetTypeCode() override { return 30; }
-  void UpdateRowCountDisplay() override {}
-  const char16_t* GetSearchItem() override { return u""; }
-  int64_t GetDeclarationExtra() override { return 0; }
-  bool IsPageFlag3() override { return false; }
-  void ReserveMemoryRows(int64_t) override {}
-  void DeleteMemoryRow(int64_t) override {}
-  void SwapMemoryRows(int64_t, int64_t) override {}
-  bool WantsOwnSort() override { return false; }
-  bool UsesOwnComparer() override { return false; }
-  void SortRows() override {}
 
  private:
   Output& m_output;
-  std::vector<qz::IHostDataItem*> m_items;
   std::vector<int32_t> m_positions;
 };
 
