@@ -57,7 +57,6 @@ class CPagingList final : public qzbench::CFileListStandIn, public qz::IListWind
   bool KeepsLastPosition() override { return false; }
   int64_t GetOwnerRowCount() override { return 0; }
   void SendTextToRequest(const char16_t*) override {}
-
 };
 
 // A file of n records, kept while the benchmark of its size runs.
