@@ -41,6 +41,47 @@ void AppendText(const pugi::xml_node& node, std::string& out) {
   }
 }
 
+// What the XML parser below lets pass but a browser's parser refuses: a '&' that
+// starts no reference, and "]]>" in text (outside a CDATA section).
+bool IsStrictXmlText(std::string_view text, std::string& why) {
+  for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, 9, "<![CDATA[") == 0) {
+      const size_t end = text.find("]]>", i + 9);
+      if (end == std::string_view::npos) break;
+      i = end + 3;
+      continue;
+    }
+    if (text[i] == '<') {
+      // Inside a tag only the references of attribute values are looked at.
+      const size_t end = text.find('>', i);
+      const std::string_view tag = text.substr(i, end == std::string_view::npos ? end : end - i);
+      if (tag.find('&') != std::string_view::npos && !IsStrictXmlText(tag.substr(1), why)) return false;
+      if (end == std::string_view::npos) break;
+      i = end + 1;
+      continue;
+    }
+    if (text.compare(i, 3, "]]>") == 0) {
+      why = "the answer holds \"]]>\" in a text";
+      return false;
+    }
+    if (text[i] == '&') {
+      const size_t end = text.find(';', i);
+      const std::string_view name = text.substr(i + 1, end == std::string_view::npos ? 0 : end - i - 1);
+      const bool named = name == "lt" || name == "gt" || name == "amp" || name == "quot" || name == "apos";
+      const bool numeric = name.size() > 1 && name[0] == '#' &&
+                           name.find_first_not_of(name[1] == 'x' ? "0123456789abcdefABCDEF" : "0123456789",
+                                                  name[1] == 'x' ? 2 : 1) == std::string_view::npos &&
+                           name.size() > (name[1] == 'x' ? 2u : 1u);
+      if (!named && !numeric) {
+        why = "the answer holds a '&' that starts no reference";
+        return false;
+      }
+    }
+    ++i;
+  }
+  return true;
+}
+
 bool ReadAnswer(const CModuleAnswer& answer, CShownValues& values, std::string& why) {
   if (Lower(answer.sContentType).rfind("text/xml", 0) != 0) {
     why = "the answer's content type is not XML: " + answer.sContentType;
@@ -62,6 +103,7 @@ bool ReadAnswer(const CModuleAnswer& answer, CShownValues& values, std::string& 
     why = "the answer's charset is neither utf-8 nor iso-8859-1: " + answer.sContentType;
     return false;
   }
+  if (!IsStrictXmlText(text, why)) return false;
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
       document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
