@@ -85,6 +85,9 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeHtmlStatic, "LIB_Note", "HTML static text", kCaption, 0, nullptr, "Note"},
     {kTypeButton, "BTN_Valider", "button", kCaption, 0, nullptr, "Valider"},
     {kTypeLink, "LIEN_Aide", "link", kValue, 0, nullptr, "Aide"},
+    {kTypeHtmlText, "HTM_Texte", "HTML text", kValue, 0, nullptr, "Texte"},
+    {kTypeHorizontalRule, "HR_Trait", "horizontal rule", kCaption, 0, nullptr, nullptr},
+    {kTypeInlineFrame, "IFRM_Cadre", "inline frame", kValue, 0, nullptr, "about:blank"},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, 0, nullptr, ""},
     // The list control joins here once its kind is built (list "SEL_Pays").
 };
@@ -247,19 +250,23 @@ struct CPageSession::CModule {
 
   // The posted text as the host hands it to the control: through its facade's handler
   // for the kinds that read the browser's values, and what the handler leaves (or the
-  // whole text, for the kinds without one) set as the control's value, as the page's
-  // code would.
-  void Apply(CElement& element, int32_t property, const std::string& value) {
+  // whole text, for the kinds without one) set as the control's shown property, as the
+  // page's code would. Answers the module's refusal as the host shows it (empty: none).
+  std::string Apply(CElement& element, int32_t property, const std::string& value) {
     CIfacePtr<CElementFacade> facade(element.GetFacade());
-    if (!facade) return;
+    if (!facade) return "the control has no facade";
     const char* left = value.c_str();
     if (auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler())) {
       CXError error;
       left = handler->ParsePostedValue(value.c_str(), &error);
       handler->Release();
+      if (error.GetId() != 0) return platform::Utf16ToUtf8(error.GetMessage());
     }
-    if (!left) return;
-    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), property, Text(left));
+    if (!left) return {};
+    if (GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), property, Text(left)) == 0) {
+      return "the control refused the value as its property " + std::to_string(property);
+    }
+    return {};
   }
 
   // The page's code after a post: the read-back static shows, as text, what the posted
@@ -291,9 +298,16 @@ struct CPageSession::CModule {
     web.SetAnswer(request, "IsUtf8Answer", charset == ECharset::kUtf8 ? 1 : 0);
     web.SetParameter(request, alias.c_str(), value.c_str());
     page->BeginRequestTracking();
-    Apply(*element, design->nShown, value);
-    ReadBack(*page, *element, design->nShown);
-    (void)page->WriteRequestAnswer(1, nullptr, nullptr, nullptr);
+    const std::string refused = Apply(*element, design->nShown, value);
+    if (refused.empty()) {
+      ReadBack(*page, *element, design->nShown);
+      (void)page->WriteRequestAnswer(1, nullptr, nullptr, nullptr);
+    } else {
+      // The host shows the module's error in place of the answer.
+      page->EndRequestTracking();
+      result.nHostStatus = 500;
+      result.sHostText = "The module refused the value of " + alias + ": " + refused;
+    }
     for (const auto& answer : web.Answers(request)) {
       result.tabAnswers.push_back({answer.nStatus, answer.sContentType, answer.sBody});
     }

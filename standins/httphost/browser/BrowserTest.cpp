@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <map>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -45,13 +47,16 @@ const std::string kEverySpecial = "<>&\"' \xE2\x82\xAC \xF0\x9F\x98\x80 ]]> </sc
 const std::string kMarkup =
     "<b id=\"qz-injected\">b</b><img id=\"qz-injected\" src=\"x\" onerror=\"document.body.dataset.pwned=1\">";
 const std::string kScript = "</script><script>document.body.dataset.pwned=1</script>]]>&amp;&#x3C;";
+const std::string kFrameAddress = "javascript:document.body.dataset.pwned=1//\xE2\x82\xAC";
 const std::string kBeyondBmp = "\xF0\x9D\x84\x9E \"quoted\" 'single' <![CDATA[x]]> \xE2\x82\xAC";
 
 // The posts of the run, in order (the edit last: the read-back static shows its value).
 const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"LIB_Titre", kEverySpecial}, {"LIB_Note", kMarkup}, {"BTN_Valider", kScript},
     {"LIEN_Aide", kBeyondBmp},    {"INT_Options", "1"},  {"SEL_Mode", "2"},
-    {"INTER_Actif", "oui"},       {"SAI_Nom", kEverySpecial + kMarkup + kScript},
+    {"INTER_Actif", "oui"},       {"HTM_Texte", kMarkup + kScript},
+    {"HR_Trait", kEverySpecial},  {"IFRM_Cadre", kFrameAddress},
+    {"SAI_Nom", kEverySpecial + kMarkup + kScript},
 };
 
 // What a text becomes in an answer of the charset: in ISO-8859-1 (code page 1252) a
@@ -168,6 +173,14 @@ std::string DumpDom(const std::string& browser, const std::string& address, std:
   return dom;
 }
 
+// What the browser ended with on the run page of a charset.
+struct CBrowserRun {
+  std::string sDom;
+  std::string sLog;
+};
+
+// The host and one browser run per charset, both at once (each browser posts to its
+// own page; the session serves them one post at a time).
 class BrowserTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -175,6 +188,19 @@ class BrowserTest : public ::testing::Test {
     if (s_browser.empty()) return;
     s_session = new CPageSession(qzdemo::LibraryDirectory());
     s_host = new CHttpHost(*s_session);
+    if (!s_session->IsReady() || !s_host->Start(0)) return;
+    s_host->SetRunPosts(kPosts);
+    std::map<ECharset, std::future<CBrowserRun>> runs;
+    for (ECharset charset : {ECharset::kUtf8, ECharset::kLatin1}) {
+      const std::string address =
+          "http://127.0.0.1:" + std::to_string(s_host->Port()) + "/run/" + std::string(CharsetName(charset));
+      runs[charset] = std::async(std::launch::async, [address] {
+        CBrowserRun run;
+        run.sDom = DumpDom(s_browser, address, run.sLog);
+        return run;
+      });
+    }
+    for (auto& [charset, run] : runs) s_runs[charset] = run.get();
   }
   static void TearDownTestSuite() {
     delete s_host;
@@ -185,34 +211,31 @@ class BrowserTest : public ::testing::Test {
   void SetUp() override {
     if (s_browser.empty()) GTEST_SKIP() << "no headless browser (chromium) on this machine: scripts/setup.sh installs it";
     ASSERT_TRUE(s_session->IsReady()) << s_session->Error();
-    if (s_host->Port() == 0) {
-      ASSERT_TRUE(s_host->Start(0));
-    }
+    ASSERT_NE(s_host->Port(), 0);
   }
 
   static std::string s_browser;
   static CPageSession* s_session;
   static CHttpHost* s_host;
+  static std::map<ECharset, CBrowserRun> s_runs;
 };
 std::string BrowserTest::s_browser;
 CPageSession* BrowserTest::s_session = nullptr;
 CHttpHost* BrowserTest::s_host = nullptr;
+std::map<ECharset, CBrowserRun> BrowserTest::s_runs;
 
 class BrowserCharsetTest : public BrowserTest, public ::testing::WithParamInterface<ECharset> {};
 
 TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
   const ECharset charset = GetParam();
-  s_host->SetRunPosts(kPosts);
-  const size_t before = s_host->ServedPosts().size();
-  std::string log;
-  const std::string address =
-      "http://127.0.0.1:" + std::to_string(s_host->Port()) + "/run/" + std::string(CharsetName(charset));
-  const std::string dom = DumpDom(s_browser, address, log);
-  ASSERT_FALSE(dom.empty()) << "the browser dumped no page:\n" << log;
+  const std::string& dom = s_runs[charset].sDom;
+  ASSERT_FALSE(dom.empty()) << "the browser dumped no page:\n" << s_runs[charset].sLog;
 
   // Every post reached the module and was answered with its XML in the charset.
-  std::vector<CServedPost> served = s_host->ServedPosts();
-  served.erase(served.begin(), served.begin() + static_cast<std::ptrdiff_t>(before));
+  std::vector<CServedPost> served;
+  for (CServedPost& post : s_host->ServedPosts()) {
+    if (post.eCharset == charset) served.push_back(std::move(post));
+  }
   ASSERT_EQ(served.size(), kPosts.size()) << dom;
   std::vector<CModuleAnswer> answers;
   for (const CServedPost& post : served) {
@@ -239,6 +262,8 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
       {"LIB_Note", "3", kMarkup},
       {"BTN_Valider", "3", kScript},
       {"LIEN_Aide", "3", kBeyondBmp},
+      {"HTM_Texte", "1", kMarkup + kScript},
+      {"IFRM_Cadre", "21", kFrameAddress},
       {"LIB_Lu", "3", kPosts.back().second},
   };
   for (const auto& expected : shown) {
