@@ -36,8 +36,8 @@ const char* StatusText(int status) {
   static constexpr struct {
     int status;
     const char* text;
-  } kTexts[] = {{400, "Bad Request"},       {404, "Not Found"},    {405, "Method Not Allowed"},
-                {413, "Payload Too Large"}, {414, "URI Too Long"}, {431, "Request Header Fields Too Large"},
+  } kTexts[] = {{400, "Bad Request"},          {404, "Not Found"},    {405, "Method Not Allowed"},
+                {413, "Payload Too Large"},    {414, "URI Too Long"}, {431, "Request Header Fields Too Large"},
                 {500, "Internal Server Error"}};
   for (const auto& row : kTexts) {
     if (row.status == status) return row.text;
@@ -164,25 +164,31 @@ void CHttpHost::Route() {
   server.Get("/qzclient.js", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(kClientScript, kScript);
   });
-  server.Get("/qzrun.js", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content(kRunScript, kScript);
-  });
+  server.Get("/qzrun.js",
+             [](const httplib::Request&, httplib::Response& response) { response.set_content(kRunScript, kScript); });
 
   server.Post("/ajax/([a-z0-9-]+)", [this](const httplib::Request& request, httplib::Response& response) {
     ECharset charset;
     if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
-    if (!request.has_param("alias") || !request.has_param("value") || request.get_param_value_count("alias") != 1 ||
-        request.get_param_value_count("value") != 1) {
-      return Refuse(response, 400, "Bad request: a post gives one alias and one value.");
+    // One alias with its value, a JSON state, or both; each field at most once.
+    for (const char* field : {"alias", "value", "json"}) {
+      if (request.get_param_value_count(field) > 1)
+        return Refuse(response, 400, "Bad request: a field is given twice.");
+    }
+    if (request.has_param("alias") != request.has_param("value") ||
+        (!request.has_param("alias") && !request.has_param("json"))) {
+      return Refuse(response, 400, "Bad request: a post gives an alias with its value, or a JSON state.");
     }
     const std::string alias = request.get_param_value("alias");
     const std::string value = request.get_param_value("value");
-    for (const std::string* text : {&alias, &value}) {
+    const std::string json = request.get_param_value("json");
+    for (const std::string* text : {&alias, &value, &json}) {
       if (std::memchr(text->data(), 0, text->size()) || !platform::IsValidUtf8(text->data(), text->size())) {
         return Refuse(response, 400, "Bad request: a posted text is no UTF-8 text or holds a NUL.");
       }
     }
-    CServedPost served{charset, alias, value, m_session.Post(charset, alias, value)};
+    if (request.has_param("alias") && alias.empty()) return Refuse(response, 400, "Bad request: the alias is empty.");
+    CServedPost served{charset, alias, value, m_session.Post(charset, alias, value, json)};
     const CPostResult& result = served.oResult;
     if (result.nHostStatus != 0) {
       response.status = result.nHostStatus;

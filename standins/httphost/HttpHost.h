@@ -10,13 +10,16 @@
 //   GET  /run/<charset>         the page with the run list (SetRunPosts) and the script
 //                               that posts it on load (the browser test's page)
 //   GET  /qzclient.js, /qzrun.js
-//   POST /ajax/<charset>        form fields "alias" and "value": the module's answer
+//   POST /ajax/<charset>        form fields "alias" and "value" (a posted value), "json"
+//                               (the page's posted JSON state), or both: the module's
+//                               answer, or the module's refusal as the host shows it
+//                               (500, plain text)
 // <charset> is "utf-8" or "iso-8859-1".
 //
 // Bad input: a request line or header the server cannot read, a Content-Length that is
-// no plain decimal number, a post without its alias, or a value that is no UTF-8 text
-// or holds a NUL answers 400; a body over the limit 413; an address over the limit 414;
-// an unknown control 404. Nothing of a bad request reaches the module.
+// no plain decimal number, a post without its alias or value or JSON state, a field
+// given twice, or a text that is no UTF-8 text or holds a NUL answers 400; a body over the limit 413; an address over
+// the limit 414; an unknown control 404. Nothing of a bad request reaches the module.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -72,7 +72,7 @@ struct CDesignedControl {
   const char* szAlias;
   const char* szKind;
   int32_t nShown;
-  int32_t nOptions;      // options of a check box or radio button (0: none)
+  int32_t nOptions;       // options of a check box or radio button (0: none)
   const char* szCaption;  // property 3 of the kinds with a value (null: none)
   const char* szShown;    // the shown property as text (null: none)
 };
@@ -232,9 +232,7 @@ struct CPageSession::CModule {
 
   // The host's locale for the charset's page: a page whose locale names Unicode answers
   // in UTF-8, the default locale in code page 1252.
-  void UseLocale(ECharset charset) {
-    services.SetLocale(charset == ECharset::kUtf8 ? unicodeLocale : nullptr);
-  }
+  void UseLocale(ECharset charset) { services.SetLocale(charset == ECharset::kUtf8 ? unicodeLocale : nullptr); }
 
   std::vector<CControlView> Controls(CPage& page) {
     std::vector<CControlView> views;
@@ -242,8 +240,8 @@ struct CPageSession::CModule {
       CElement* child = page.GetChild(i);
       const CDesignedControl* design = DesignOf(*child);
       if (!design) continue;
-      views.push_back({child->GetAlias(), child->GetTypeCode(), design->szKind, design->nShown,
-                       ValueText(*child, design->nShown)});
+      views.push_back(
+          {child->GetAlias(), child->GetTypeCode(), design->szKind, design->nShown, ValueText(*child, design->nShown)});
     }
     return views;
   }
@@ -280,36 +278,55 @@ struct CPageSession::CModule {
                                                                    Text(ValueText(posted, property).c_str()));
   }
 
-  CPostResult Post(ECharset charset, const std::string& alias, const std::string& value) {
+  CPostResult Post(ECharset charset, const std::string& alias, const std::string& value, const std::string& json) {
     CPostResult result;
     UseLocale(charset);
     CPage* page = pages[charset];
     if (!page) page = Load(charset);
-    CElement* element = page ? page->FindElementByName(alias.c_str(), false) : nullptr;
-    const CDesignedControl* design = element ? DesignOf(*element) : nullptr;
-    if (!design) {
-      result.nHostStatus = 404;
-      result.sHostText = "No control of the page is named " + alias + ".";
+    if (!page) {
+      result.nHostStatus = 503;
+      result.sHostText = "The page could not be loaded from its description.";
       return result;
+    }
+    CElement* element = nullptr;
+    const CDesignedControl* design = nullptr;
+    if (!alias.empty()) {
+      element = page->FindElementByName(alias.c_str(), false);
+      design = element ? DesignOf(*element) : nullptr;
+      if (!design) {
+        result.nHostStatus = 404;
+        result.sHostText = "No control of the page is named " + alias + ".";
+        return result;
+      }
     }
     void* request = web.NewRequest();
     web.SetThreadRequest(request);
     web.SetAnswer(request, "GetRequestKind", kAjaxRequest);
     web.SetAnswer(request, "IsUtf8Answer", charset == ECharset::kUtf8 ? 1 : 0);
-    web.SetParameter(request, alias.c_str(), value.c_str());
+    if (element) web.SetParameter(request, alias.c_str(), value.c_str());
     page->BeginRequestTracking();
-    const std::string refused = Apply(*element, design->nShown, value);
+    std::string refused;
+    if (element) {
+      refused = Apply(*element, design->nShown, value);
+      if (!refused.empty()) refused = "The module refused the value of " + alias + ": " + refused;
+    }
+    if (refused.empty() && !json.empty()) {
+      CXError error;
+      if (page->ApplyPostedJson(json.c_str(), nullptr, &error) != 1) {
+        refused = "The module refused the JSON state: " + platform::Utf16ToUtf8(error.GetMessage());
+      }
+    }
     if (refused.empty()) {
-      ReadBack(*page, *element, design->nShown);
+      if (element) ReadBack(*page, *element, design->nShown);
       (void)page->WriteRequestAnswer(1, nullptr, nullptr, nullptr);
+      for (const auto& answer : web.Answers(request)) {
+        result.tabAnswers.push_back({answer.nStatus, answer.sContentType, answer.sBody});
+      }
     } else {
       // The host shows the module's error in place of the answer.
       page->EndRequestTracking();
       result.nHostStatus = 500;
-      result.sHostText = "The module refused the value of " + alias + ": " + refused;
-    }
-    for (const auto& answer : web.Answers(request)) {
-      result.tabAnswers.push_back({answer.nStatus, answer.sContentType, answer.sBody});
+      result.sHostText = refused;
     }
     web.SetThreadRequest(nullptr);
     web.FreeRequest(request);
@@ -375,7 +392,8 @@ std::vector<CControlView> CPageSession::LoadPage(ECharset charset) {
   return views;
 }
 
-CPostResult CPageSession::Post(ECharset charset, const std::string& alias, const std::string& value) {
+CPostResult CPageSession::Post(ECharset charset, const std::string& alias, const std::string& value,
+                               const std::string& json) {
   CPostResult result;
   Run([&] {
     if (!m_bReady) {
@@ -383,7 +401,7 @@ CPostResult CPageSession::Post(ECharset charset, const std::string& alias, const
       result.sHostText = "The module is not attached: " + m_sError;
       return;
     }
-    result = m_pModule->Post(charset, alias, value);
+    result = m_pModule->Post(charset, alias, value, json);
   });
   return result;
 }

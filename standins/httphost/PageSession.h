@@ -69,9 +69,10 @@ class CPageSession {
 
   // Loads the page of the charset afresh from its description and answers its controls.
   std::vector<CControlView> LoadPage(ECharset charset);
-  // Hands the posted value to the control of that alias on the charset's page (loaded
-  // from its description first when it is not open yet) and answers what was sent.
-  CPostResult Post(ECharset charset, const std::string& alias, const std::string& value);
+  // Hands the posted value to the control of that alias (none when the alias is empty)
+  // and then the posted JSON state (none when empty) to the charset's page (loaded from
+  // its description first when it is not open yet) and answers what was sent.
+  CPostResult Post(ECharset charset, const std::string& alias, const std::string& value, const std::string& json = {});
 
  private:
   struct CModule;

@@ -105,16 +105,15 @@ bool ReadAnswer(const CModuleAnswer& answer, CShownValues& values, std::string& 
   }
   if (!IsStrictXmlText(text, why)) return false;
   pugi::xml_document document;
-  const pugi::xml_parse_result parsed =
-      document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
+  const pugi::xml_parse_result parsed = document.load_buffer(
+      text.data(), text.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
   if (!parsed) {
     why = std::string("the answer is not well-formed XML (") + parsed.description() + " at byte " +
           std::to_string(parsed.offset) + ")";
     return false;
   }
   const pugi::xml_node declaration = document.first_child();
-  if (declaration.type() == pugi::node_declaration &&
-      Lower(declaration.attribute("encoding").value()) != charset) {
+  if (declaration.type() == pugi::node_declaration && Lower(declaration.attribute("encoding").value()) != charset) {
     why = "the answer's XML declaration names another encoding than its content type";
     return false;
   }
@@ -139,7 +138,8 @@ std::string Unescape(std::string_view text) {
   static constexpr struct {
     std::string_view entity;
     std::string_view text;
-  } kEntities[] = {{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", "\xC2\xA0"}};
+  } kEntities[] = {{"&amp;", "&"},   {"&lt;", "<"},  {"&gt;", ">"},
+                   {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", "\xC2\xA0"}};
   std::string out;
   for (size_t i = 0; i < text.size();) {
     bool replaced = false;
@@ -169,9 +169,9 @@ std::string AttributeOf(std::string_view tag, std::string_view name) {
 }
 
 // The elements of the host's page and of what the client script adds to it.
-constexpr std::string_view kPageTags[] = {"html", "head",  "meta",  "title", "style", "body",   "h1",
-                                          "p",    "b",     "a",     "table", "tbody", "tr",     "th",
-                                          "td",   "span",  "form",  "input", "button", "script"};
+constexpr std::string_view kPageTags[] = {"html", "head", "meta", "title", "style",  "body",  "h1",
+                                          "p",    "b",    "a",    "table", "tbody",  "tr",    "th",
+                                          "td",   "span", "form", "input", "button", "script"};
 
 size_t Count(std::string_view text, std::string_view what) {
   size_t count = 0;
@@ -214,7 +214,8 @@ CDumpedPage ReadDumpedPage(const std::string& full) {
     }
   }
   const size_t body = dom.find("<body");
-  if (body != std::string::npos) page.sRun = AttributeOf(std::string_view(dom).substr(body, dom.find('>', body) - body), "data-run");
+  if (body != std::string::npos)
+    page.sRun = AttributeOf(std::string_view(dom).substr(body, dom.find('>', body) - body), "data-run");
   const size_t status = dom.find("<p id=\"qz-status\">");
   if (status != std::string::npos) {
     const size_t start = dom.find('>', status) + 1;

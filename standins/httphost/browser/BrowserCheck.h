@@ -26,9 +26,9 @@ bool ValuesFromAnswers(const std::vector<CModuleAnswer>& answers, CShownValues& 
 // What a page dumped by the browser shows.
 struct CDumpedPage {
   CShownValues values;
-  std::string sStatus;    // the status line's text
-  std::string sRun;       // the body's data-run attribute ("done", "failed" or empty)
-  size_t nScripts = 0;    // script elements outside the run list
+  std::string sStatus;                   // the status line's text
+  std::string sRun;                      // the body's data-run attribute ("done", "failed" or empty)
+  size_t nScripts = 0;                   // script elements outside the run list
   std::vector<std::string> tabProblems;  // markup inside a value, injected elements
 };
 CDumpedPage ReadDumpedPage(const std::string& dom);

@@ -52,10 +52,16 @@ const std::string kBeyondBmp = "\xF0\x9D\x84\x9E \"quoted\" 'single' <![CDATA[x]
 
 // The posts of the run, in order (the edit last: the read-back static shows its value).
 const std::vector<std::pair<std::string, std::string>> kPosts = {
-    {"LIB_Titre", kEverySpecial}, {"LIB_Note", kMarkup}, {"BTN_Valider", kScript},
-    {"LIEN_Aide", kBeyondBmp},    {"INT_Options", "1"},  {"SEL_Mode", "2"},
-    {"INTER_Actif", "oui"},       {"HTM_Texte", kMarkup + kScript},
-    {"HR_Trait", kEverySpecial},  {"IFRM_Cadre", kFrameAddress},
+    {"LIB_Titre", kEverySpecial},
+    {"LIB_Note", kMarkup},
+    {"BTN_Valider", kScript},
+    {"LIEN_Aide", kBeyondBmp},
+    {"INT_Options", "1"},
+    {"SEL_Mode", "2"},
+    {"INTER_Actif", "oui"},
+    {"HTM_Texte", kMarkup + kScript},
+    {"HR_Trait", kEverySpecial},
+    {"IFRM_Cadre", kFrameAddress},
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
 };
 
@@ -104,22 +110,13 @@ std::string DumpDom(const std::string& browser, const std::string& address, std:
   const fs::path folder = made;
   const std::string profile = "--user-data-dir=" + (folder / "profile").string();
   const std::string errors = (folder / "stderr.txt").string();
-  std::vector<std::string> arguments = {browser,
-                                        "--headless",
-                                        "--no-sandbox",
-                                        "--disable-gpu",
-                                        "--disable-quic",
-                                        "--no-first-run",
-                                        "--disable-background-networking",
-                                        "--disable-component-update",
-                                        "--disable-sync",
-                                        "--disable-dev-shm-usage",
+  std::vector<std::string> arguments = {browser, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                                        "--no-first-run", "--disable-background-networking",
+                                        "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage",
                                         profile,
                                         // The page's posts run after its load: the dump waits
                                         // for them (virtual time stops while they are pending).
-                                        "--virtual-time-budget=20000",
-                                        "--dump-dom",
-                                        address};
+                                        "--virtual-time-budget=20000", "--dump-dom", address};
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -146,7 +143,8 @@ std::string DumpDom(const std::string& browser, const std::string& address, std:
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kBrowserSeconds);
     char buffer[65536];
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
         timedOut = true;
         break;
@@ -209,7 +207,8 @@ class BrowserTest : public ::testing::Test {
     s_session = nullptr;
   }
   void SetUp() override {
-    if (s_browser.empty()) GTEST_SKIP() << "no headless browser (chromium) on this machine: scripts/setup.sh installs it";
+    if (s_browser.empty())
+      GTEST_SKIP() << "no headless browser (chromium) on this machine: scripts/setup.sh installs it";
     ASSERT_TRUE(s_session->IsReady()) << s_session->Error();
     ASSERT_NE(s_host->Port(), 0);
   }
@@ -258,12 +257,9 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
     const char* property;
     std::string text;
   } shown[] = {
-      {"LIB_Titre", "3", kEverySpecial},
-      {"LIB_Note", "3", kMarkup},
-      {"BTN_Valider", "3", kScript},
-      {"LIEN_Aide", "3", kBeyondBmp},
-      {"HTM_Texte", "1", kMarkup + kScript},
-      {"IFRM_Cadre", "21", kFrameAddress},
+      {"LIB_Titre", "3", kEverySpecial},     {"LIB_Note", "3", kMarkup},
+      {"BTN_Valider", "3", kScript},         {"LIEN_Aide", "3", kBeyondBmp},
+      {"HTM_Texte", "1", kMarkup + kScript}, {"IFRM_Cadre", "21", kFrameAddress},
       {"LIB_Lu", "3", kPosts.back().second},
   };
   for (const auto& expected : shown) {

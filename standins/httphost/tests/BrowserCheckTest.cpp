@@ -52,7 +52,8 @@ TEST(BrowserCheckTest, ABrokenAnswerFailsThePage) {
   } cases[] = {
       {"a raw '<' in a value", Answer(kUtf8, kDeclUtf8, "a<b")},
       {"a raw '&' in a value", Answer(kUtf8, kDeclUtf8, "a & b")},
-      {"a cut answer", {200, kUtf8, std::string(kDeclUtf8) + "<ZAJAX><CHAMP ALIAS=\"LIB\" TYPE=\"3\"><PROP NUM=\"3\">a"}},
+      {"a cut answer",
+       {200, kUtf8, std::string(kDeclUtf8) + "<ZAJAX><CHAMP ALIAS=\"LIB\" TYPE=\"3\"><PROP NUM=\"3\">a"}},
       {"a CDATA section closed early", Answer(kUtf8, kDeclUtf8, "<![CDATA[a]]>b]]>")},
       {"code page bytes labelled UTF-8", Answer(kUtf8, kDeclUtf8, "\x80")},
       {"a declaration that names another encoding", Answer(kLatin1, kDeclUtf8, "a")},
@@ -77,7 +78,8 @@ TEST(BrowserCheckTest, APageThatShowsOtherwiseOrTookMarkupInFails) {
   } cases[] = {
       {"the value applied as markup", Dom("<b>x</b>"), 1},
       {"a stale value", Dom("Commande"), 1},
-      {"the value missing", Dom("&lt;b&gt;x&lt;/b&gt;").replace(Dom("").find("data-prop=\"3\""), 13, "data-prop=\"9\""), 1},
+      {"the value missing", Dom("&lt;b&gt;x&lt;/b&gt;").replace(Dom("").find("data-prop=\"3\""), 13, "data-prop=\"9\""),
+       1},
       {"an element a value made", Dom("&lt;b&gt;x&lt;/b&gt;", "done", "<img id=\"qz-injected\" src=\"x\">"), 1},
       {"an attribute a value made", Dom("&lt;b&gt;x&lt;/b&gt;", "done", "<td data-pwned=\"1\"></td>"), 1},
       {"a script a value made", Dom("&lt;b&gt;x&lt;/b&gt;", "done", "<script>x()</script>"), 1},

@@ -111,7 +111,8 @@ TEST_F(HttpHostTest, ThePostsAnswerTheModulesBytesWithItsContentTypeInBothCharse
     const size_t before = Served();
     const CRawAnswer answer = Exchange(Port(), FormPost(c.path, "alias=LIB_Titre&value=a%3Cb%26%E2%82%AC%F0%9F%98%80"));
     EXPECT_EQ(answer.nStatus, 200);
-    EXPECT_NE(answer.sHeaders.find(std::string("Content-Type: ") + c.contentType), std::string::npos) << answer.sHeaders;
+    EXPECT_NE(answer.sHeaders.find(std::string("Content-Type: ") + c.contentType), std::string::npos)
+        << answer.sHeaders;
     EXPECT_EQ(answer.sBody, c.body);
     // What left is what the module sent through the web-server service.
     const std::vector<CServedPost> served = s_host->ServedPosts();
@@ -134,12 +135,17 @@ TEST_F(HttpHostTest, BadRequestsAreRefusedAndNeverReachTheModule) {
       {"no HTTP version", "GET /\r\n\r\n", 400},
       {"body over the limit",
        "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n" + big, 413},
-      {"length with letters", "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Length: 12abc\r\n\r\nalias=x&value=", 400},
+      {"length with letters",
+       "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Length: 12abc\r\n\r\nalias=x&value=", 400},
       {"negative length", "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Length: -1\r\n\r\n", 400},
-      {"two lengths", "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", 400},
+      {"two lengths", "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
+       400},
       {"length past the body", "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Length: 99\r\n\r\nalias=LIB_Lu", 400},
       {"address over the limit", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: h\r\n\r\n", 414},
       {"no alias", FormPost("/ajax/utf-8", "value=1"), 400},
+      {"no value", FormPost("/ajax/utf-8", "alias=LIB_Lu"), 400},
+      {"nothing posted", FormPost("/ajax/utf-8", "other=1"), 400},
+      {"two JSON states", FormPost("/ajax/utf-8", "json=%7B%7D&json=%5B%5D"), 400},
       {"two aliases", FormPost("/ajax/utf-8", "alias=LIB_Lu&alias=SAI_Nom&value=1"), 400},
       {"value not UTF-8", FormPost("/ajax/utf-8", "alias=LIB_Lu&value=%C3%28"), 400},
       {"value with a NUL", FormPost("/ajax/utf-8", "alias=LIB_Lu&value=a%00b"), 400},
@@ -158,6 +164,18 @@ TEST_F(HttpHostTest, BadRequestsAreRefusedAndNeverReachTheModule) {
   EXPECT_TRUE(served.back().oResult.tabAnswers.empty());
   // The host still serves.
   EXPECT_EQ(Exchange(Port(), "GET /page/utf-8 HTTP/1.1\r\nHost: h\r\n\r\n").nStatus, 200);
+}
+
+TEST_F(HttpHostTest, APostedJsonStateReachesThePageAndItsRefusalTheBrowser) {
+  // A state the page reads: an answer (nothing in it names a property the browser may set).
+  CRawAnswer answer = Exchange(Port(), FormPost("/ajax/utf-8", "json=%7B%22LIB_Lu%22%3A%7B%223%22%3A%22x%22%7D%7D"));
+  EXPECT_EQ(answer.nStatus, 200);
+  EXPECT_EQ(answer.sBody, "<?xml version=\"1.0\" encoding=\"utf-8\" ?><ZAJAX></ZAJAX>");
+  // A state the page cannot read: the module's error, as the host shows it.
+  answer = Exchange(Port(), FormPost("/ajax/utf-8", "alias=LIB_Titre&value=a&json=%7B%22LIB_Lu%22%3A"));
+  EXPECT_EQ(answer.nStatus, 500);
+  EXPECT_EQ(answer.sBody.rfind("The module refused the JSON state: ", 0), 0u) << answer.sBody;
+  EXPECT_NE(answer.sHeaders.find("Content-Type: text/plain; charset=utf-8"), std::string::npos);
 }
 
 TEST_F(HttpHostTest, ItListensOnTheLoopbackAddressOnly) {
