@@ -1,0 +1,271 @@
+#include "standins/httphost/browser/BrowserCheck.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <string_view>
+
+#include "platform/CodePage1252.h"
+#include "platform/TextCodec.h"
+
+namespace qz::httphost {
+
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// The charset parameter of a content type, in lower case (empty when none).
+std::string CharsetOf(const std::string& contentType) {
+  const std::string lower = Lower(contentType);
+  const size_t at = lower.find("charset=");
+  if (at == std::string::npos) return {};
+  std::string charset = lower.substr(at + 8);
+  const size_t end = charset.find_first_of("; ");
+  return end == std::string::npos ? charset : charset.substr(0, end);
+}
+
+// The text of a node as a browser's textContent gives it: every text and CDATA part
+// beneath it, in order.
+void AppendText(const pugi::xml_node& node, std::string& out) {
+  for (const pugi::xml_node& child : node.children()) {
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+      out += child.value();
+    } else if (child.type() == pugi::node_element) {
+      AppendText(child, out);
+    }
+  }
+}
+
+// What the XML parser below lets pass but a browser's parser refuses: a '&' that
+// starts no reference, and "]]>" in text (outside a CDATA section).
+bool IsStrictXmlText(std::string_view text, std::string& why) {
+  for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, 9, "<![CDATA[") == 0) {
+      const size_t end = text.find("]]>", i + 9);
+      if (end == std::string_view::npos) break;
+      i = end + 3;
+      continue;
+    }
+    if (text[i] == '<') {
+      // Inside a tag only the references of attribute values are looked at.
+      const size_t end = text.find('>', i);
+      const std::string_view tag = text.substr(i, end == std::string_view::npos ? end : end - i);
+      if (tag.find('&') != std::string_view::npos && !IsStrictXmlText(tag.substr(1), why)) return false;
+      if (end == std::string_view::npos) break;
+      i = end + 1;
+      continue;
+    }
+    if (text.compare(i, 3, "]]>") == 0) {
+      why = "the answer holds \"]]>\" in a text";
+      return false;
+    }
+    if (text[i] == '&') {
+      const size_t end = text.find(';', i);
+      const std::string_view name = text.substr(i + 1, end == std::string_view::npos ? 0 : end - i - 1);
+      const bool named = name == "lt" || name == "gt" || name == "amp" || name == "quot" || name == "apos";
+      const bool numeric = name.size() > 1 && name[0] == '#' &&
+                           name.find_first_not_of(name[1] == 'x' ? "0123456789abcdefABCDEF" : "0123456789",
+                                                  name[1] == 'x' ? 2 : 1) == std::string_view::npos &&
+                           name.size() > (name[1] == 'x' ? 2u : 1u);
+      if (!named && !numeric) {
+        why = "the answer holds a '&' that starts no reference";
+        return false;
+      }
+    }
+    ++i;
+  }
+  return true;
+}
+
+bool ReadAnswer(const CModuleAnswer& answer, CShownValues& values, std::string& why) {
+  if (Lower(answer.sContentType).rfind("text/xml", 0) != 0) {
+    why = "the answer's content type is not XML: " + answer.sContentType;
+    return false;
+  }
+  const std::string charset = CharsetOf(answer.sContentType);
+  std::string text;
+  if (charset == "utf-8") {
+    if (!platform::IsValidUtf8(answer.sBody.data(), answer.sBody.size())) {
+      why = "the answer is no UTF-8 text";
+      return false;
+    }
+    text = answer.sBody;
+  } else if (charset == "iso-8859-1") {
+    std::u16string wide;
+    for (char byte : answer.sBody) wide.push_back(platform::Cp1252ToUtf16(static_cast<unsigned char>(byte)));
+    text = platform::Utf16ToUtf8(wide);
+  } else {
+    why = "the answer's charset is neither utf-8 nor iso-8859-1: " + answer.sContentType;
+    return false;
+  }
+  if (!IsStrictXmlText(text, why)) return false;
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed = document.load_buffer(
+      text.data(), text.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
+  if (!parsed) {
+    why = std::string("the answer is not well-formed XML (") + parsed.description() + " at byte " +
+          std::to_string(parsed.offset) + ")";
+    return false;
+  }
+  const pugi::xml_node declaration = document.first_child();
+  if (declaration.type() == pugi::node_declaration && Lower(declaration.attribute("encoding").value()) != charset) {
+    why = "the answer's XML declaration names another encoding than its content type";
+    return false;
+  }
+  const pugi::xml_node root = document.document_element();
+  if (std::string_view(root.name()) != "ZAJAX") {
+    why = std::string("the answer's root is not ZAJAX: ") + root.name();
+    return false;
+  }
+  for (const pugi::xml_node& part : root.children("CHAMP")) {
+    for (const pugi::xml_node& property : part.children("PROP")) {
+      std::string shown;
+      AppendText(property, shown);
+      values[{part.attribute("ALIAS").value(), property.attribute("NUM").value()}] = shown;
+    }
+  }
+  return true;
+}
+
+// The text of the DOM serialisation decoded (the browser escapes & < > and the
+// no-break space in text and & " and the no-break space in attributes).
+std::string Unescape(std::string_view text) {
+  static constexpr struct {
+    std::string_view entity;
+    std::string_view text;
+  } kEntities[] = {{"&amp;", "&"},   {"&lt;", "<"},  {"&gt;", ">"},
+                   {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", "\xC2\xA0"}};
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    bool replaced = false;
+    if (text[i] == '&') {
+      for (const auto& row : kEntities) {
+        if (text.substr(i, row.entity.size()) == row.entity) {
+          out += row.text;
+          i += row.entity.size();
+          replaced = true;
+          break;
+        }
+      }
+    }
+    if (!replaced) out += text[i++];
+  }
+  return out;
+}
+
+// The value of attribute `name` in the start tag text (empty when absent).
+std::string AttributeOf(std::string_view tag, std::string_view name) {
+  const std::string key = " " + std::string(name) + "=\"";
+  const size_t at = tag.find(key);
+  if (at == std::string_view::npos) return {};
+  const size_t start = at + key.size();
+  const size_t end = tag.find('"', start);
+  return end == std::string_view::npos ? std::string() : Unescape(tag.substr(start, end - start));
+}
+
+// The elements of the host's page and of what the client script adds to it.
+constexpr std::string_view kPageTags[] = {"html", "head", "meta", "title", "style",  "body",  "h1",
+                                          "p",    "b",    "a",    "table", "tbody",  "tr",    "th",
+                                          "td",   "span", "form", "input", "button", "script"};
+
+size_t Count(std::string_view text, std::string_view what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+}  // namespace
+
+bool ValuesFromAnswers(const std::vector<CModuleAnswer>& answers, CShownValues& values, std::string& why) {
+  for (const CModuleAnswer& answer : answers) {
+    if (!ReadAnswer(answer, values, why)) return false;
+  }
+  return true;
+}
+
+CDumpedPage ReadDumpedPage(const std::string& full) {
+  CDumpedPage page;
+  // The run list holds the posted texts in its attributes: it is the test's input,
+  // not what the page shows, and is left out.
+  std::string dom = full;
+  const size_t run = dom.find("<ol id=\"qz-run\"");
+  if (run != std::string::npos) {
+    const size_t end = dom.find("</ol>", run);
+    dom.erase(run, end == std::string::npos ? std::string::npos : end + 5 - run);
+  }
+  page.nScripts = Count(dom, "<script");
+  // Every '<' of the serialisation opens a tag (a '<' in text is written "&lt;"): each
+  // must be one the host's page is made of, and carry no attribute a value brought.
+  for (size_t at = dom.find('<'); at != std::string::npos; at = dom.find('<', at + 1)) {
+    const size_t end = dom.find('>', at);
+    const std::string_view tag = std::string_view(dom).substr(at, end == std::string::npos ? end : end - at);
+    if (tag.rfind("<!", 0) == 0) continue;
+    const size_t nameStart = tag.size() > 1 && tag[1] == '/' ? 2 : 1;
+    const std::string name(tag.substr(nameStart, tag.find_first_of(" />", nameStart) - nameStart));
+    if (std::find(std::begin(kPageTags), std::end(kPageTags), name) == std::end(kPageTags)) {
+      page.tabProblems.push_back("an element the page does not make: <" + name + ">");
+    } else if (tag.find("qz-injected") != std::string_view::npos || tag.find("pwned") != std::string_view::npos) {
+      page.tabProblems.push_back("an element a value made: " + std::string(tag) + ">");
+    }
+  }
+  const size_t body = dom.find("<body");
+  if (body != std::string::npos)
+    page.sRun = AttributeOf(std::string_view(dom).substr(body, dom.find('>', body) - body), "data-run");
+  const size_t status = dom.find("<p id=\"qz-status\">");
+  if (status != std::string::npos) {
+    const size_t start = dom.find('>', status) + 1;
+    page.sStatus = Unescape(std::string_view(dom).substr(start, dom.find("</p>", start) - start));
+  }
+  // Each control's row and the property slots in it.
+  constexpr std::string_view kRow = "<tr class=\"qz-control\"";
+  constexpr std::string_view kSlot = "<span class=\"qz-prop\"";
+  for (size_t row = dom.find(kRow); row != std::string::npos; row = dom.find(kRow, row + 1)) {
+    const size_t rowEnd = std::min(dom.find("</tr>", row), dom.size());
+    const std::string_view text = std::string_view(dom).substr(row, rowEnd - row);
+    const std::string alias = AttributeOf(text.substr(0, text.find('>')), "data-alias");
+    for (size_t slot = text.find(kSlot); slot != std::string_view::npos; slot = text.find(kSlot, slot + 1)) {
+      const size_t open = text.find('>', slot);
+      const size_t close = text.find("</span>", open);
+      if (open == std::string_view::npos || close == std::string_view::npos) break;
+      const std::string property = AttributeOf(text.substr(slot, open - slot), "data-prop");
+      const std::string_view inner = text.substr(open + 1, close - open - 1);
+      if (inner.find('<') != std::string_view::npos) {
+        page.tabProblems.push_back("markup inside the value of " + alias + " property " + property);
+      }
+      page.values[{alias, property}] = Unescape(inner);
+    }
+  }
+  return page;
+}
+
+std::vector<std::string> CheckPage(const std::vector<CModuleAnswer>& answers, const std::string& dom,
+                                   size_t expectedScripts) {
+  std::vector<std::string> problems;
+  CShownValues expected;
+  std::string why;
+  if (!ValuesFromAnswers(answers, expected, why)) problems.push_back(why);
+  const CDumpedPage page = ReadDumpedPage(dom);
+  problems.insert(problems.end(), page.tabProblems.begin(), page.tabProblems.end());
+  if (page.sRun != "done") problems.push_back("the client's run did not end well: " + page.sStatus);
+  if (page.nScripts != expectedScripts) {
+    problems.push_back("the page holds " + std::to_string(page.nScripts) + " scripts, not " +
+                       std::to_string(expectedScripts));
+  }
+  for (const auto& [key, value] : expected) {
+    const auto shown = page.values.find(key);
+    if (shown == page.values.end()) {
+      problems.push_back(key.first + " property " + key.second + " is not shown");
+    } else if (shown->second != value) {
+      problems.push_back(key.first + " property " + key.second + " shows \"" + shown->second + "\", answered \"" +
+                         value + "\"");
+    }
+  }
+  return problems;
+}
+
+}  // namespace qz::httphost

@@ -1,0 +1,279 @@
+// The request road in a real browser: the stand-in HTTP host serves the demonstration
+// page; headless Chromium opens its run page, whose client script posts values to every
+// kind of control and applies the module's answers; the page the browser ends with
+// (--dump-dom) must show every value the module answered, as text, in both answer
+// charsets, with values holding < > & " ', the euro sign, characters beyond the BMP,
+// "]]>" and "</script>", and no element or script may come in with a value.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "demo/DemoSupport.h"
+#include "platform/CodePage1252.h"
+#include "platform/TextCodec.h"
+#include "standins/httphost/HttpHost.h"
+#include "standins/httphost/PageSession.h"
+#include "standins/httphost/browser/BrowserCheck.h"
+
+extern char** environ;
+
+namespace qz::httphost {
+namespace {
+
+// The browser's whole run, start-up included, must end within this time.
+constexpr int kBrowserSeconds = 40;
+// The client script and the run script.
+constexpr size_t kPageScripts = 2;
+
+const std::string kEverySpecial = "<>&\"' \xE2\x82\xAC \xF0\x9F\x98\x80 ]]> </script>";
+const std::string kMarkup =
+    "<b id=\"qz-injected\">b</b><img id=\"qz-injected\" src=\"x\" onerror=\"document.body.dataset.pwned=1\">";
+const std::string kScript = "</script><script>document.body.dataset.pwned=1</script>]]>&amp;&#x3C;";
+const std::string kFrameAddress = "javascript:document.body.dataset.pwned=1//\xE2\x82\xAC";
+const std::string kBeyondBmp = "\xF0\x9D\x84\x9E \"quoted\" 'single' <![CDATA[x]]> \xE2\x82\xAC";
+
+// The posts of the run, in order (the edit last: the read-back static shows its value).
+const std::vector<std::pair<std::string, std::string>> kPosts = {
+    {"LIB_Titre", kEverySpecial},
+    {"LIB_Note", kMarkup},
+    {"BTN_Valider", kScript},
+    {"LIEN_Aide", kBeyondBmp},
+    {"INT_Options", "1"},
+    {"SEL_Mode", "2"},
+    {"INTER_Actif", "oui"},
+    {"HTM_Texte", kMarkup + kScript},
+    {"HR_Trait", kEverySpecial},
+    {"IFRM_Cadre", kFrameAddress},
+    {"SAI_Nom", kEverySpecial + kMarkup + kScript},
+};
+
+// What a text becomes in an answer of the charset: in ISO-8859-1 (code page 1252) a
+// character the code page lacks is one '?', a pair of surrogates included.
+std::string AsAnswered(const std::string& utf8, ECharset charset) {
+  if (charset == ECharset::kUtf8) return utf8;
+  const std::u16string wide = platform::Utf8ToUtf16(utf8);
+  std::u16string out;
+  for (size_t i = 0; i < wide.size(); ++i) {
+    unsigned char byte = '?';
+    if (wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size()) {
+      ++i;
+    } else if (!platform::Utf16ToCp1252Byte(wide[i], &byte)) {
+      byte = '?';
+    }
+    out.push_back(platform::Cp1252ToUtf16(byte));
+  }
+  return platform::Utf16ToUtf8(out);
+}
+
+// The browser program: QZ_CHROMIUM, else the first of the usual names on the PATH.
+std::string FindBrowser() {
+  if (const char* configured = std::getenv("QZ_CHROMIUM"); configured && *configured) return configured;
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "");
+  std::string folder;
+  std::vector<std::string> found;
+  while (std::getline(folders, folder, ':')) {
+    if (folder.empty() || folder[0] != '/') continue;
+    for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
+      const std::string program = folder + "/" + name;
+      if (access(program.c_str(), X_OK) == 0) return program;
+    }
+  }
+  return {};
+}
+
+// Runs the browser headless on the address and answers the DOM it dumps (empty when it
+// failed or ran out of time; `log` then holds its error output).
+std::string DumpDom(const std::string& browser, const std::string& address, std::string& log) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/qzbrowser-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  if (!made) return {};
+  const fs::path folder = made;
+  const std::string profile = "--user-data-dir=" + (folder / "profile").string();
+  const std::string errors = (folder / "stderr.txt").string();
+  std::vector<std::string> arguments = {browser, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                                        "--no-first-run", "--disable-background-networking",
+                                        "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage",
+                                        profile,
+                                        // The page's posts run after its load: the dump waits
+                                        // for them (virtual time stops while they are pending).
+                                        "--virtual-time-budget=20000", "--dump-dom", address};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // Its own process group, so that the browser's helpers end with it.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, browser.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(out[1]);
+  std::string dom;
+  bool timedOut = false;
+  if (spawned == 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kBrowserSeconds);
+    char buffer[65536];
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        timedOut = true;
+        break;
+      }
+      pollfd wait{out[0], POLLIN, 0};
+      if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) continue;
+      const ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      dom.append(buffer, static_cast<size_t>(n));
+    }
+    kill(-pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  close(out[0]);
+  std::ifstream errorFile(errors);
+  log = std::string(std::istreambuf_iterator<char>(errorFile), {});
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  if (timedOut) {
+    log += "\n(the browser did not end within " + std::to_string(kBrowserSeconds) + " s)";
+    return {};
+  }
+  return dom;
+}
+
+// What the browser ended with on the run page of a charset.
+struct CBrowserRun {
+  std::string sDom;
+  std::string sLog;
+};
+
+// The host and one browser run per charset, both at once (each browser posts to its
+// own page; the session serves them one post at a time).
+class BrowserTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_browser = FindBrowser();
+    if (s_browser.empty()) return;
+    s_session = new CPageSession(qzdemo::LibraryDirectory());
+    s_host = new CHttpHost(*s_session);
+    if (!s_session->IsReady() || !s_host->Start(0)) return;
+    s_host->SetRunPosts(kPosts);
+    std::map<ECharset, std::future<CBrowserRun>> runs;
+    for (ECharset charset : {ECharset::kUtf8, ECharset::kLatin1}) {
+      const std::string address =
+          "http://127.0.0.1:" + std::to_string(s_host->Port()) + "/run/" + std::string(CharsetName(charset));
+      runs[charset] = std::async(std::launch::async, [address] {
+        CBrowserRun run;
+        run.sDom = DumpDom(s_browser, address, run.sLog);
+        return run;
+      });
+    }
+    for (auto& [charset, run] : runs) s_runs[charset] = run.get();
+  }
+  static void TearDownTestSuite() {
+    delete s_host;
+    delete s_session;
+    s_host = nullptr;
+    s_session = nullptr;
+  }
+  void SetUp() override {
+    if (s_browser.empty())
+      GTEST_SKIP() << "no headless browser (chromium) on this machine: scripts/setup.sh installs it";
+    ASSERT_TRUE(s_session->IsReady()) << s_session->Error();
+    ASSERT_NE(s_host->Port(), 0);
+  }
+
+  static std::string s_browser;
+  static CPageSession* s_session;
+  static CHttpHost* s_host;
+  static std::map<ECharset, CBrowserRun> s_runs;
+};
+std::string BrowserTest::s_browser;
+CPageSession* BrowserTest::s_session = nullptr;
+CHttpHost* BrowserTest::s_host = nullptr;
+std::map<ECharset, CBrowserRun> BrowserTest::s_runs;
+
+class BrowserCharsetTest : public BrowserTest, public ::testing::WithParamInterface<ECharset> {};
+
+TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
+  const ECharset charset = GetParam();
+  const std::string& dom = s_runs[charset].sDom;
+  ASSERT_FALSE(dom.empty()) << "the browser dumped no page:\n" << s_runs[charset].sLog;
+
+  // Every post reached the module and was answered with its XML in the charset.
+  std::vector<CServedPost> served;
+  for (CServedPost& post : s_host->ServedPosts()) {
+    if (post.eCharset == charset) served.push_back(std::move(post));
+  }
+  ASSERT_EQ(served.size(), kPosts.size()) << dom;
+  std::vector<CModuleAnswer> answers;
+  for (const CServedPost& post : served) {
+    ASSERT_EQ(post.oResult.nHostStatus, 0) << post.oResult.sHostText;
+    ASSERT_EQ(post.oResult.tabAnswers.size(), 1u) << post.sAlias;
+    answers.push_back(post.oResult.tabAnswers.front());
+    EXPECT_EQ(answers.back().sContentType,
+              charset == ECharset::kUtf8 ? "text/xml; charset=utf-8" : "text/xml; charset=ISO-8859-1");
+  }
+
+  // The page shows what the module answered, and nothing came in with a value.
+  const std::vector<std::string> problems = CheckPage(answers, dom, kPageScripts);
+  for (const std::string& problem : problems) ADD_FAILURE() << problem;
+  if (!problems.empty()) std::cerr << dom;
+
+  // What the module answered is what was posted, in the charset's characters.
+  const CDumpedPage page = ReadDumpedPage(dom);
+  const struct {
+    const char* alias;
+    const char* property;
+    std::string text;
+  } shown[] = {
+      {"LIB_Titre", "3", kEverySpecial},     {"LIB_Note", "3", kMarkup},
+      {"BTN_Valider", "3", kScript},         {"LIEN_Aide", "3", kBeyondBmp},
+      {"HTM_Texte", "1", kMarkup + kScript}, {"IFRM_Cadre", "21", kFrameAddress},
+      {"LIB_Lu", "3", kPosts.back().second},
+  };
+  for (const auto& expected : shown) {
+    const auto found = page.values.find({expected.alias, expected.property});
+    ASSERT_NE(found, page.values.end()) << expected.alias;
+    EXPECT_EQ(found->second, AsAnswered(expected.text, charset)) << expected.alias;
+  }
+  EXPECT_EQ(page.sStatus, "run done: " + std::to_string(kPosts.size()) + " post(s)");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothCharsets, BrowserCharsetTest, ::testing::Values(ECharset::kUtf8, ECharset::kLatin1),
+                         [](const ::testing::TestParamInfo<ECharset>& charset) {
+                           return std::string(charset.param == ECharset::kUtf8 ? "Utf8" : "Latin1");
+                         });
+
+}  // namespace
+}  // namespace qz::httphost

@@ -1,0 +1,213 @@
+// The stand-in HTTP host over raw sockets: the module's answers leave byte for byte with
+// their content type, in both charsets; bad requests are refused with their status and
+// never reach the module; the host listens on the loopback address only.
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "demo/DemoSupport.h"
+#include "standins/httphost/HttpHost.h"
+#include "standins/httphost/PageSession.h"
+
+namespace qz::httphost {
+namespace {
+
+// A raw HTTP answer: its status, headers and body.
+struct CRawAnswer {
+  int nStatus = 0;
+  std::string sHeaders;
+  std::string sBody;
+};
+
+// Sends the bytes to 127.0.0.1:port on a new connection and reads until the server
+// closes it (each connection serves one request; a request whose body never comes ends
+// with the server's read time limit).
+CRawAnswer Exchange(int port, const std::string& request, const char* address = "127.0.0.1") {
+  CRawAnswer answer;
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (socket < 0) return answer;
+  timeval timeout{10, 0};
+  setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, address, &target.sin_addr);
+  if (connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+    close(socket);
+    answer.nStatus = -1;
+    return answer;
+  }
+  // The server may close before it has read everything (a refused body): no SIGPIPE.
+  for (size_t sent = 0; sent < request.size();) {
+    const ssize_t n = send(socket, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<size_t>(n);
+  }
+  std::string raw;
+  char buffer[4096];
+  for (ssize_t n; (n = recv(socket, buffer, sizeof buffer, 0)) > 0;) raw.append(buffer, static_cast<size_t>(n));
+  close(socket);
+  if (raw.rfind("HTTP/1.1 ", 0) == 0) answer.nStatus = std::atoi(raw.c_str() + 9);
+  const size_t split = raw.find("\r\n\r\n");
+  answer.sHeaders = raw.substr(0, split);
+  if (split != std::string::npos) answer.sBody = raw.substr(split + 4);
+  return answer;
+}
+
+std::string FormPost(const std::string& path, const std::string& form) {
+  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+         "Content-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form;
+}
+
+class HttpHostTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_session = new CPageSession(qzdemo::LibraryDirectory());
+    s_host = new CHttpHost(*s_session);
+    s_started = s_session->IsReady() && s_host->Start(0);
+  }
+  static void TearDownTestSuite() {
+    delete s_host;
+    delete s_session;
+  }
+  void SetUp() override { ASSERT_TRUE(s_started) << s_session->Error(); }
+  static int Port() { return s_host->Port(); }
+  static size_t Served() { return s_host->ServedPosts().size(); }
+
+  static CPageSession* s_session;
+  static CHttpHost* s_host;
+  static bool s_started;
+};
+CPageSession* HttpHostTest::s_session = nullptr;
+CHttpHost* HttpHostTest::s_host = nullptr;
+bool HttpHostTest::s_started = false;
+
+TEST_F(HttpHostTest, ThePostsAnswerTheModulesBytesWithItsContentTypeInBothCharsets) {
+  const struct {
+    const char* path;
+    const char* contentType;
+    std::string body;
+  } cases[] = {
+      {"/ajax/utf-8", "text/xml; charset=utf-8",
+       "<?xml version=\"1.0\" encoding=\"utf-8\" ?><ZAJAX><CHAMP ALIAS=\"LIB_Titre\" TYPE=\"3\"><PROP NUM=\"3\">"
+       "a&lt;b&amp;\xE2\x82\xAC\xF0\x9F\x98\x80</PROP></CHAMP><CHAMP ALIAS=\"LIB_Lu\" TYPE=\"3\"><PROP NUM=\"3\">"
+       "a&lt;b&amp;\xE2\x82\xAC\xF0\x9F\x98\x80</PROP></CHAMP></ZAJAX>"},
+      // Code page 1252: the euro sign is byte 0x80; a character beyond the BMP is one '?'.
+      {"/ajax/iso-8859-1", "text/xml; charset=ISO-8859-1",
+       "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?><ZAJAX><CHAMP ALIAS=\"LIB_Titre\" TYPE=\"3\"><PROP NUM=\"3\">"
+       "a&lt;b&amp;\x80?</PROP></CHAMP><CHAMP ALIAS=\"LIB_Lu\" TYPE=\"3\"><PROP NUM=\"3\">"
+       "a&lt;b&amp;\x80?</PROP></CHAMP></ZAJAX>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const size_t before = Served();
+    const CRawAnswer answer = Exchange(Port(), FormPost(c.path, "alias=LIB_Titre&value=a%3Cb%26%E2%82%AC%F0%9F%98%80"));
+    EXPECT_EQ(answer.nStatus, 200);
+    EXPECT_NE(answer.sHeaders.find(std::string("Content-Type: ") + c.contentType), std::string::npos)
+        << answer.sHeaders;
+    EXPECT_EQ(answer.sBody, c.body);
+    // What left is what the module sent through the web-server service.
+    const std::vector<CServedPost> served = s_host->ServedPosts();
+    ASSERT_EQ(served.size(), before + 1);
+    ASSERT_EQ(served.back().oResult.tabAnswers.size(), 1u);
+    EXPECT_EQ(served.back().oResult.tabAnswers.front().sBody, answer.sBody);
+    EXPECT_EQ(served.back().oResult.tabAnswers.front().sContentType, c.contentType);
+  }
+}
+
+TEST_F(HttpHostTest, BadRequestsAreRefusedAndNeverReachTheModule) {
+  const std::string big(kMaxBodyBytes + 1, 'x');
+  const struct {
+    const char* what;
+    std::string request;
+    int status;
+  } cases[] = {
+      {"garbage request line", "GARBAGE\r\n\r\n", 400},
+      {"binary request line", std::string("\x01\xFF\x00 / HTTP/1.1\r\n\r\n", 17), 400},
+      {"no HTTP version", "GET /\r\n\r\n", 400},
+      {"body over the limit",
+       "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n" + big, 413},
+      {"length with letters",
+       "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Length: 12abc\r\n\r\nalias=x&value=", 400},
+      {"negative length", "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Length: -1\r\n\r\n", 400},
+      {"two lengths", "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
+       400},
+      {"length past the body", "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Length: 99\r\n\r\nalias=LIB_Lu", 400},
+      {"address over the limit", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: h\r\n\r\n", 414},
+      {"no alias", FormPost("/ajax/utf-8", "value=1"), 400},
+      {"no value", FormPost("/ajax/utf-8", "alias=LIB_Lu"), 400},
+      {"nothing posted", FormPost("/ajax/utf-8", "other=1"), 400},
+      {"two JSON states", FormPost("/ajax/utf-8", "json=%7B%7D&json=%5B%5D"), 400},
+      {"two aliases", FormPost("/ajax/utf-8", "alias=LIB_Lu&alias=SAI_Nom&value=1"), 400},
+      {"value not UTF-8", FormPost("/ajax/utf-8", "alias=LIB_Lu&value=%C3%28"), 400},
+      {"value with a NUL", FormPost("/ajax/utf-8", "alias=LIB_Lu&value=a%00b"), 400},
+      {"unknown control", FormPost("/ajax/utf-8", "alias=NOPE&value=1"), 404},
+      {"unknown charset", FormPost("/ajax/koi8-r", "alias=LIB_Lu&value=1"), 404},
+  };
+  const size_t before = Served();
+  for (const auto& c : cases) {
+    const CRawAnswer answer = Exchange(Port(), c.request);
+    EXPECT_EQ(answer.nStatus, c.status) << c.what << "\n" << answer.sHeaders;
+  }
+  // Only the unknown control was handed to the session (which found no control).
+  const std::vector<CServedPost> served = s_host->ServedPosts();
+  ASSERT_EQ(served.size(), before + 1);
+  EXPECT_EQ(served.back().sAlias, "NOPE");
+  EXPECT_TRUE(served.back().oResult.tabAnswers.empty());
+  // The host still serves.
+  EXPECT_EQ(Exchange(Port(), "GET /page/utf-8 HTTP/1.1\r\nHost: h\r\n\r\n").nStatus, 200);
+}
+
+TEST_F(HttpHostTest, APostedJsonStateReachesThePageAndItsRefusalTheBrowser) {
+  // A state the page reads: an answer (nothing in it names a property the browser may set).
+  CRawAnswer answer = Exchange(Port(), FormPost("/ajax/utf-8", "json=%7B%22LIB_Lu%22%3A%7B%223%22%3A%22x%22%7D%7D"));
+  EXPECT_EQ(answer.nStatus, 200);
+  EXPECT_EQ(answer.sBody, "<?xml version=\"1.0\" encoding=\"utf-8\" ?><ZAJAX></ZAJAX>");
+  // A state the page cannot read: the module's error, as the host shows it.
+  answer = Exchange(Port(), FormPost("/ajax/utf-8", "alias=LIB_Titre&value=a&json=%7B%22LIB_Lu%22%3A"));
+  EXPECT_EQ(answer.nStatus, 500);
+  EXPECT_EQ(answer.sBody.rfind("The module refused the JSON state: ", 0), 0u) << answer.sBody;
+  EXPECT_NE(answer.sHeaders.find("Content-Type: text/plain; charset=utf-8"), std::string::npos);
+}
+
+TEST_F(HttpHostTest, ItListensOnTheLoopbackAddressOnly) {
+  ifaddrs* list = nullptr;
+  ASSERT_EQ(getifaddrs(&list), 0);
+  int tried = 0;
+  for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
+    if (std::string(text).rfind("127.", 0) == 0) continue;
+    ++tried;
+    EXPECT_EQ(Exchange(Port(), "GET / HTTP/1.1\r\nHost: h\r\n\r\n", text).nStatus, -1) << text;
+  }
+  freeifaddrs(list);
+  EXPECT_EQ(Exchange(Port(), "GET / HTTP/1.1\r\nHost: h\r\n\r\n").nStatus, 200);
+  if (tried == 0) GTEST_SKIP() << "this machine has no other IPv4 address to try";
+}
+
+TEST(HttpHostPageTest, ThePageWritesEveryTextAsText) {
+  const std::vector<CControlView> controls = {
+      {"A\"<b>", 3, "static text", 3, "</script><script>x()</script>&amp;'"},
+  };
+  const std::vector<std::pair<std::string, std::string>> run = {{"A\"<b>", "\"><img src=x onerror=y()>"}};
+  const std::string html = RenderPage(controls, ECharset::kUtf8, &run);
+  EXPECT_NE(html.find("<tr class=\"qz-control\" data-alias=\"A&quot;&lt;b&gt;\"><td>A&quot;&lt;b&gt;</td>"),
+            std::string::npos);
+  EXPECT_NE(html.find("&lt;/script&gt;&lt;script&gt;x()&lt;/script&gt;&amp;amp;&#39;"), std::string::npos);
+  EXPECT_NE(html.find("data-value=\"&quot;&gt;&lt;img src=x onerror=y()&gt;\""), std::string::npos);
+  EXPECT_EQ(html.find("<img"), std::string::npos);
+  EXPECT_EQ(html.find("x()</script>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qz::httphost
