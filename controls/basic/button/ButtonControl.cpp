@@ -3,6 +3,7 @@
 #include <iterator>
 #include <optional>
 
+#include "controls/basic/button/ButtonFacades.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/element/HostObjectHolder.h"
@@ -57,6 +58,12 @@ const uint16_t* CButtonControl::GetPropertyTable(int32_t& count, int32_t& stride
 
 void CButtonControl::StoreValue(const CValue& value, CValue& target) {
   (void)CopyValueCheckText(value, GetControlCodePage(this), target);
+}
+
+CElementFacade* CButtonControl::CreateFacade() {
+  auto* facade = new CButtonFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
 }
 
 CElementFacade* CButtonControl::MakeLinkCopy() {
@@ -202,6 +209,12 @@ void CLinkControl::SetAddressPrefix(bool on, std::u16string_view prefix) {
 void CLinkControl::ResetLinkFlags() {
   m_linkFlags = 0;
   m_addressPrefix.clear();
+}
+
+CElementFacade* CLinkControl::CreateFacade() {
+  auto* facade = new CLinkFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
 }
 
 CElementFacade* CLinkControl::MakeButtonCopy() { return ConvertToType(kTypeButton); }

@@ -37,6 +37,7 @@ class CButtonControl : public CControl {
 
   int32_t GetTypeCode() const override { return kTypeButton; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  CElementFacade* CreateFacade() override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
   // The 18 rows {property, -1 or 16, flag} the host is answered.
   const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
@@ -77,6 +78,7 @@ class CLinkControl : public CButtonControl {
 
   int32_t GetTypeCode() const override { return kTypeLink; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  CElementFacade* CreateFacade() override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
 
   // The value's text, with the prefix in front when it is set and missing.
