@@ -201,9 +201,16 @@ bool COptionListControl::MoveOption(int32_t from, int32_t to) {
   return true;
 }
 
+// When memory runs out while the option is being made, the half-made option is freed
+// and the error goes up.
 CElement* COptionListControl::NewOption() {
   CElement* option = CreateOption();
-  if (auto* item = dynamic_cast<CCaptionedElement*>(option)) item->SetCaptionText(u"Option");
+  try {
+    if (auto* item = dynamic_cast<CCaptionedElement*>(option)) item->SetCaptionText(u"Option");
+  } catch (...) {
+    DropOption(option);
+    throw;
+  }
   return option;
 }
 
@@ -653,9 +660,14 @@ CSwitchControl::CSwitchControl(CElement* owner) : COptionListControl(owner) {}
 
 CElement* CSwitchControl::CreateOption() {
   auto* option = new CSwitchOption(this);
-  CValue value;
-  (void)value.SetBoolean(GetOptionCount() > 0 ? 1 : 0);
-  option->SetProperty61(value);
+  try {
+    CValue value;
+    (void)value.SetBoolean(GetOptionCount() > 0 ? 1 : 0);
+    option->SetProperty61(value);
+  } catch (...) {
+    DropOption(option);
+    throw;
+  }
   return option;
 }
 
