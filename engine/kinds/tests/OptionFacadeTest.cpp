@@ -321,7 +321,13 @@ TEST_F(OptionFacadeTest, OptionLoadsSurviveEveryFailedAllocation) {
     saved = SavedPage(*page);
   }
   // Making each kind (its default options) while each allocation fails: a half-made
-  // option is freed.
+  // option is freed. One of each is made first, so that what the module makes once
+  // for good (its tables) is not counted as left behind.
+  for (const int32_t type : {kTypeCheckBox, kTypeRadio, kTypeSwitch}) {
+    CElement* first = nullptr;
+    ASSERT_EQ(CreateControl(type, m_page, false, first), 1);
+    first->Release();
+  }
   for (const int32_t type : {kTypeCheckBox, kTypeRadio, kTypeSwitch}) {
     SCOPED_TRACE(type);
     RunAllocationSweep([&](int64_t) {
