@@ -31,6 +31,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/AllocationSweep.h"
+#include "foundation/testing/SavedBytes.h"
 #include "platform/TextCodec.h"
 
 namespace qz::test {
@@ -675,6 +676,159 @@ TEST_F(TextLinkFrameKindTest, TheInlineFrameFacadeAndTheLocalPageKind) {
   const std::vector<uint8_t> bytes = SavedControl(*frame);
   EXPECT_EQ(bytes.size() - LastWord(bytes, kInlineFrameVersion), 9u);
   m_page->SetContextProject(nullptr);
+}
+
+// The button's and the link's blocks of older page data, read after the control level.
+class CLegacyButton final : public CButtonControl {
+ public:
+  explicit CLegacyButton(CElement* owner) : CButtonControl(owner) {}
+  using CButtonControl::LoadLegacyButtonBlock;
+};
+class CLegacyLink final : public CLinkControl {
+ public:
+  explicit CLegacyLink(CElement* owner) : CLinkControl(owner) {}
+  using CLinkControl::LoadLegacyButtonBlock;
+  using CLinkControl::LoadLegacyLinkWords;
+};
+
+std::string ActionText(CButtonControl* button) {
+  return U8(button->Action().m_sImageName.GetText() ? button->Action().m_sImageName.GetText() : u"");
+}
+
+Bytes Narrow(const std::string& text) { return Bytes(text.begin(), text.end()) << Bytes{0}; }
+
+// The button's older block of a version: W = 6, the value text (below 7005), the two
+// old texts (the second below 7007), the action part (kind 3, second text "second",
+// word 9, first text "PAGE_X" from 7002; from 7005 its saved block), and a length
+// from 7005. A word 0x5A5A5A5A follows the block.
+Bytes LegacyButtonBlock(int32_t version) {
+  Bytes payload = Le32(6);
+  if (version < 7005) payload = payload << Narrow("valeur");
+  payload = payload << Narrow("ancien1");
+  if (version < 7007) payload = payload << Narrow("ancien2");
+  if (version < 7005) {
+    payload = payload << Le32(3) << Narrow("second") << Le32(9);
+    if (version >= 7002) payload = payload << Narrow("PAGE_X");
+    payload = payload << Bytes(20, 0xEE);
+  } else {
+    CImageRecord record(3, 1);
+    RequireRefOk(record.m_sImageName.SetText(u"PAGE_X"));
+    record.m_sSecondText.Set(u"second");
+    record.m_nNumber = 9;
+    CSerialStream stream;
+    record.SaveState(stream);
+    payload = payload << Data(stream);
+  }
+  Bytes bytes = Le32(static_cast<uint32_t>(version));
+  if (version >= 7005) bytes = bytes << Le32(static_cast<uint32_t>(payload.size() + 4));
+  return bytes << payload << Le32(0x5A5A5A5A);
+}
+
+TEST_F(TextLinkFrameKindTest, OlderButtonAndLinkBlocksReadAtEveryVersion) {
+  struct Case {
+    int32_t version;
+    int32_t flag;        // W below 7006, the action part's own flag after
+    const char* first;   // the action's first text (property 38)
+    const char* old1;    // kept with host flag 4 below 7008
+    const char* old2;    // kept with host flag 4 below 7007
+    bool valueSet;       // the value text reached the value setter (below 7004): the
+                         // link's is its caption; a button has none, which is no error
+  };
+  const Case cases[] = {
+      {7001, 6, "", "ancien1", "ancien2", true},        {7002, 6, "PAGE_X", "ancien1", "ancien2", true},
+      {7003, 6, "PAGE_X", "ancien1", "ancien2", true},  {7004, 6, "PAGE_X", "ancien1", "ancien2", false},
+      {7005, 6, "PAGE_X", "ancien1", "ancien2", false}, {7006, 1, "PAGE_X", "ancien1", "ancien2", false},
+      {7007, 1, "PAGE_X", "ancien1", "", false},        {7008, 1, "PAGE_X", "", "", false},
+  };
+  for (const bool flag4 : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.version << (flag4 ? " with host flag 4" : ""));
+      auto* made = new CLegacyLink(m_page);
+      CElementRef held(made);
+      ASSERT_EQ(made->AfterCreate(), 1);
+      made->SetPropertyByNumber(3, Text(u"avant"), 0);
+      SetHostFlag4(flag4);
+      CSerialStream stream;
+      Load(stream, LegacyButtonBlock(c.version));
+      EXPECT_EQ(made->LoadLegacyButtonBlock(stream, CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy)),
+                c.version);
+      SetHostFlag4(false);
+      EXPECT_EQ(stream.ReadDwordValue(), 0x5A5A5A5A);
+      EXPECT_EQ(made->Action().m_nKind, 3);
+      EXPECT_EQ(made->Action().m_nValue, c.flag);
+      EXPECT_EQ(made->Action().m_nNumber, 9);
+      EXPECT_EQ(U8(made->Action().m_sSecondText.GetText()), "second");
+      EXPECT_EQ(ActionText(made), c.first);
+      EXPECT_EQ(U8(made->GetOldText1().GetText() ? made->GetOldText1().GetText() : u""), flag4 ? c.old1 : "");
+      EXPECT_EQ(U8(made->GetOldText2().GetText() ? made->GetOldText2().GetText() : u""), flag4 ? c.old2 : "");
+      EXPECT_EQ(ValueText(made, 1), c.valueSet ? "valeur" : "avant");
+    }
+  }
+  // Outside 7001..7099, and cut inside.
+  for (const int32_t version : {7000, 7100}) {
+    auto* made = new CLegacyLink(m_page);
+    CElementRef held(made);
+    ASSERT_EQ(made->AfterCreate(), 1);
+    Bytes bytes = LegacyButtonBlock(7008);
+    PutWord(bytes, 0, version);
+    CSerialStream wrong;
+    Load(wrong, bytes);
+    EXPECT_THROW((void)made->LoadLegacyButtonBlock(wrong, CSerialOptions::CSerialOptionsWithBit(
+                                                              CSerialOptions::kLoadLegacy)),
+                 CXError);
+  }
+  {
+    auto* button = new CLegacyButton(m_page);
+    CElementRef held(button);
+    ASSERT_EQ(button->AfterCreate(), 1);
+    CSerialStream stream;
+    Load(stream, LegacyButtonBlock(7003));
+    EXPECT_EQ(button->LoadLegacyButtonBlock(stream, CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy)),
+              7003);
+    EXPECT_EQ(ActionText(button), "PAGE_X");
+  }
+  const Bytes whole = LegacyButtonBlock(7003);
+  for (size_t cut = 4; cut < whole.size() - 4; cut += 3) {
+    auto* made = new CLegacyLink(m_page);
+    CElementRef held(made);
+    ASSERT_EQ(made->AfterCreate(), 1);
+    CSerialStream stream;
+    Load(stream, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+    EXPECT_THROW((void)made->LoadLegacyButtonBlock(stream, CSerialOptions::CSerialOptionsWithBit(
+                                                               CSerialOptions::kLoadLegacy)),
+                 CXError)
+        << cut;
+    EXPECT_EQ(ActionText(made), "") << cut;  // nothing taken
+  }
+
+  // The link's words after the button's block of that version.
+  struct LinkCase {
+    int32_t version;
+    Bytes words;
+    uint32_t flags;
+    const char* prefix;
+  };
+  CSerialStream tagged;
+  tagged.WriteTextInMode(u"https://", kTextModeTagged, 1252);
+  const LinkCase links[] = {
+      {7001, {}, kLinkValueIsAddress, ""},
+      {7002, {}, kLinkValueIsAddress, ""},
+      {7003, Le32(1) << Le32(1) << Narrow("mailto:") << Le32(77), kLinkValueIsAddress | kLinkHasPrefix, "mailto:"},
+      {7005, Le32(0) << Le32(1) << Data(tagged) << Le32(77), kLinkHasPrefix, "https://"},
+      {7008, Le32(0) << Le32(0) << Le32(77), 0, ""},
+  };
+  for (const LinkCase& c : links) {
+    SCOPED_TRACE(c.version);
+    auto* link = new CLegacyLink(m_page);
+    CElementRef held(link);
+    ASSERT_EQ(link->AfterCreate(), 1);
+    CSerialStream stream;
+    Load(stream, c.words << Le32(0x5A5A5A5A));
+    link->LoadLegacyLinkWords(stream, c.version);
+    EXPECT_EQ(stream.ReadDwordValue(), 0x5A5A5A5A);
+    EXPECT_EQ(link->GetLinkFlags(), c.flags);
+    EXPECT_EQ(U8(link->GetAddressPrefix()), c.prefix);
+  }
 }
 
 }  // namespace text_link_frame
