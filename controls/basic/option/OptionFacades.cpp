@@ -45,18 +45,14 @@ CElementFacade* CCheckBoxFacade::InsertNewOption(int32_t index) {
 }
 
 int32_t CCheckBoxFacade::InsertOption(CElementFacade* option, int32_t index) {
-  return GuardedEntry(0, [&] {
-    return option && GetOptionList().InsertOption(&option->GetElement(), index) ? 1 : 0;
-  });
+  return GuardedEntry(0, [&] { return option && GetOptionList().InsertOption(&option->GetElement(), index) ? 1 : 0; });
 }
 
 // --- CRadioButtonFacade ---
 
 CRadioButtonFacade::CRadioButtonFacade(CRadioButtonControl& control) : CCheckBoxFacade(control) {}
 
-CRadioButtonControl& CRadioButtonFacade::GetRadio() const {
-  return static_cast<CRadioButtonControl&>(GetOptionList());
-}
+CRadioButtonControl& CRadioButtonFacade::GetRadio() const { return static_cast<CRadioButtonControl&>(GetOptionList()); }
 
 int32_t CRadioButtonFacade::GetSelectedIndex() { return GetRadio().GetSelectedIndex(); }
 

@@ -81,8 +81,8 @@ class CIdlePainter final : public CPainter {
 // The event kinds {kind, parent kind or -1, flag} the host is answered.
 constexpr uint16_t kNone = 0xFFFF;  // -1 in the second column
 constexpr uint16_t kCheckEventRows[][3] = {
-    {12, kNone, 2}, {42, kNone, 0}, {15, kNone, 0}, {47, kNone, 3},  {182, 47, 0},    {41, kNone, 0}, {30, kNone, 1},
-    {25, kNone, 1}, {33, kNone, 1}, {34, kNone, 1}, {35, kNone, 1},  {36, kNone, 1},  {40, kNone, 1}, {37, kNone, 1},
+    {12, kNone, 2}, {42, kNone, 0}, {15, kNone, 0},  {47, kNone, 3},  {182, 47, 0},   {41, kNone, 0}, {30, kNone, 1},
+    {25, kNone, 1}, {33, kNone, 1}, {34, kNone, 1},  {35, kNone, 1},  {36, kNone, 1}, {40, kNone, 1}, {37, kNone, 1},
     {39, kNone, 1}, {38, kNone, 1}, {268, kNone, 1}, {269, kNone, 1}, {44, kNone, 1},
 };
 constexpr uint16_t kSwitchEventRows[][3] = {{12, kNone, 2}, {15, kNone, 0}, {47, kNone, 4}, {182, 47, 0}};

@@ -142,13 +142,13 @@ void CHorizontalRuleControl::LoadState(CSerialStream& stream, const CSerialOptio
   CStaticControl::LoadState(stream, CSerialOptions::CopyForLevel(options, kTypeHorizontalRule));
 }
 
-// --- CHtmlStaticControl ---
-
 CElementFacade* CStaticControl::CreateFacade() {
   auto* facade = new CStaticFacade(*this);
   ReplaceFacade(facade);
   return facade;
 }
+
+// --- CHtmlStaticControl ---
 
 CElementFacade* CHtmlStaticControl::CreateFacade() {
   auto* facade = new CHtmlStaticFacade(*this);

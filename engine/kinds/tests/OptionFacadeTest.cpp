@@ -216,7 +216,8 @@ TEST_F(OptionFacadeTest, OptionsAreNamedByTheirControl) {
 TEST_F(OptionFacadeTest, SearchesAndWalksReachTheOptions) {
   auto* check = AddKind<CCheckBoxKind>(m_page, kTypeCheckBox, "CASE");
   check->SetOptionCount(2);
-  auto* inside = new CCheckBoxKind(nullptr);
+  // An element below an option (an item, which the page's own lists do not hold).
+  auto* inside = new CSwitchOption(nullptr);
   inside->SetName(u"DANS_Option");
   check->GetOption(1)->AsContainer()->AddChild(inside, true);
   inside->Release();
@@ -266,8 +267,8 @@ TEST_F(OptionFacadeTest, TheHostIsAnsweredTheEventKindsOfEachKind) {
     return out;
   };
   const std::vector<std::vector<int32_t>> checkRows = {
-      {12, -1, 2}, {42, -1, 0}, {15, -1, 0}, {47, -1, 3},  {182, 47, 0},   {41, -1, 0}, {30, -1, 1},
-      {25, -1, 1}, {33, -1, 1}, {34, -1, 1}, {35, -1, 1},  {36, -1, 1},   {40, -1, 1}, {37, -1, 1},
+      {12, -1, 2}, {42, -1, 0}, {15, -1, 0},  {47, -1, 3},  {182, 47, 0}, {41, -1, 0}, {30, -1, 1},
+      {25, -1, 1}, {33, -1, 1}, {34, -1, 1},  {35, -1, 1},  {36, -1, 1},  {40, -1, 1}, {37, -1, 1},
       {39, -1, 1}, {38, -1, 1}, {268, -1, 1}, {269, -1, 1}, {44, -1, 1},
   };
   EXPECT_EQ(rows(check), checkRows);

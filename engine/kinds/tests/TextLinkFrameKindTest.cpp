@@ -654,9 +654,14 @@ TEST_F(TextLinkFrameKindTest, TheInlineFrameFacadeAndTheLocalPageKind) {
     const char* local;
   };
   const Case cases[] = {
-      {u"PAGE_Site", false, "PAGE_Site"},  {u"PAGE_Requete", false, ""}, {u"PAGE_Autre", false, ""},
-      {u"PAGE_Ancien", false, ""},         {u"PAGE_Ancien", true, "PAGE_Ancien"},
-      {u"PAGE_Inconnue", false, ""},       {u"http://PAGE_Site", false, ""}, {u"/PAGE_Site", false, ""},
+      {u"PAGE_Site", false, "PAGE_Site"},
+      {u"PAGE_Requete", false, ""},
+      {u"PAGE_Autre", false, ""},
+      {u"PAGE_Ancien", false, ""},
+      {u"PAGE_Ancien", true, "PAGE_Ancien"},
+      {u"PAGE_Inconnue", false, ""},
+      {u"http://PAGE_Site", false, ""},
+      {u"/PAGE_Site", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(U8(c.source));
@@ -727,12 +732,12 @@ Bytes LegacyButtonBlock(int32_t version) {
 TEST_F(TextLinkFrameKindTest, OlderButtonAndLinkBlocksReadAtEveryVersion) {
   struct Case {
     int32_t version;
-    int32_t flag;        // W below 7006, the action part's own flag after
-    const char* first;   // the action's first text (property 38)
-    const char* old1;    // kept with host flag 4 below 7008
-    const char* old2;    // kept with host flag 4 below 7007
-    bool valueSet;       // the value text reached the value setter (below 7004): the
-                         // link's is its caption; a button has none, which is no error
+    int32_t flag;       // W below 7006, the action part's own flag after
+    const char* first;  // the action's first text (a button's property 38)
+    const char* old1;   // kept with host flag 4 below 7008
+    const char* old2;   // kept with host flag 4 below 7007
+    bool valueSet;      // the value text reached the value setter (below 7004): the
+                        // link's is its caption; a button has none, which is no error
   };
   const Case cases[] = {
       {7001, 6, "", "ancien1", "ancien2", true},        {7002, 6, "PAGE_X", "ancien1", "ancien2", true},
@@ -773,9 +778,9 @@ TEST_F(TextLinkFrameKindTest, OlderButtonAndLinkBlocksReadAtEveryVersion) {
     PutWord(bytes, 0, version);
     CSerialStream wrong;
     Load(wrong, bytes);
-    EXPECT_THROW((void)made->LoadLegacyButtonBlock(wrong, CSerialOptions::CSerialOptionsWithBit(
-                                                              CSerialOptions::kLoadLegacy)),
-                 CXError);
+    EXPECT_THROW(
+        (void)made->LoadLegacyButtonBlock(wrong, CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy)),
+        CXError);
   }
   {
     auto* button = new CLegacyButton(m_page);
@@ -794,9 +799,9 @@ TEST_F(TextLinkFrameKindTest, OlderButtonAndLinkBlocksReadAtEveryVersion) {
     ASSERT_EQ(made->AfterCreate(), 1);
     CSerialStream stream;
     Load(stream, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
-    EXPECT_THROW((void)made->LoadLegacyButtonBlock(stream, CSerialOptions::CSerialOptionsWithBit(
-                                                               CSerialOptions::kLoadLegacy)),
-                 CXError)
+    EXPECT_THROW(
+        (void)made->LoadLegacyButtonBlock(stream, CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy)),
+        CXError)
         << cut;
     EXPECT_EQ(ActionText(made), "") << cut;  // nothing taken
   }
