@@ -5,9 +5,11 @@
 // the registry's rows 5, 6 and 132 are of these classes (CreateCheckBox, CreateRadio,
 // CreateSwitch).
 #include <cstdint>
+#include <memory>
 
 #include "controls/basic/option/OptionListControl.h"
 #include "engine/ajax/AjaxKinds.h"
+#include "engine/browser/ClientState.h"
 #include "engine/tracking/TrackedKind.h"
 
 namespace qz {
@@ -48,6 +50,15 @@ class CSwitchKind final : public CSwitchControl, public ITrackedKind {
  public:
   explicit CSwitchKind(CElement* owner) : CSwitchControl(owner) {}
   uint32_t GetObjectSize() override { return sizeof(*this); }
+
+  // The basic browser-state writer, made on first use.
+  CClientState& GetClientState() {
+    if (!m_pClientState) m_pClientState = std::make_unique<CClientState>(this);
+    return *m_pClientState;
+  }
+
+ private:
+  std::unique_ptr<CClientState> m_pClientState;
 };
 
 }  // namespace qz

@@ -5,10 +5,12 @@
 // and 17 are of these classes (CreateStatic, CreateButton, CreateHtmlText,
 // CreateHorizontalRule, CreateLink, CreateHtmlStatic).
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "controls/basic/button/ButtonControl.h"
 #include "controls/basic/static/StaticControl.h"
+#include "engine/browser/ClientState.h"
 #include "engine/tracking/TrackedKind.h"
 
 namespace qz {
@@ -41,15 +43,32 @@ class CHtmlStaticKind final : public CHtmlStaticControl, public ITrackedKind {
   bool GetPageAddress(std::u16string& out) override;
 };
 
-class CButtonKind final : public CButtonControl, public ITrackedKind {
+// What the browser keeps of a button or a link is the plain client state of the
+// control: the common writer answers from the control's properties.
+template <class Control>
+class CClickableKind : public Control, public ITrackedKind {
  public:
-  explicit CButtonKind(CElement* owner) : CButtonControl(owner) {}
+  explicit CClickableKind(CElement* owner) : Control(owner) {}
+
+  // The browser-state writer, made on first use.
+  CClientState& GetClientState() {
+    if (!m_pClientState) m_pClientState = std::make_unique<CClientState>(this);
+    return *m_pClientState;
+  }
+
+ private:
+  std::unique_ptr<CClientState> m_pClientState;
+};
+
+class CButtonKind final : public CClickableKind<CButtonControl> {
+ public:
+  explicit CButtonKind(CElement* owner) : CClickableKind(owner) {}
   uint32_t GetObjectSize() override { return sizeof(*this); }
 };
 
-class CLinkKind final : public CLinkControl, public ITrackedKind {
+class CLinkKind final : public CClickableKind<CLinkControl> {
  public:
-  explicit CLinkKind(CElement* owner) : CLinkControl(owner) {}
+  explicit CLinkKind(CElement* owner) : CClickableKind(owner) {}
   uint32_t GetObjectSize() override { return sizeof(*this); }
 };
 

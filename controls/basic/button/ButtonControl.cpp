@@ -3,6 +3,7 @@
 #include <iterator>
 #include <optional>
 
+#include "controls/basic/button/ButtonFacades.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/element/HostObjectHolder.h"
@@ -57,6 +58,12 @@ const uint16_t* CButtonControl::GetPropertyTable(int32_t& count, int32_t& stride
 
 void CButtonControl::StoreValue(const CValue& value, CValue& target) {
   (void)CopyValueCheckText(value, GetControlCodePage(this), target);
+}
+
+CElementFacade* CButtonControl::CreateFacade() {
+  auto* facade = new CButtonFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
 }
 
 CElementFacade* CButtonControl::MakeLinkCopy() {
@@ -204,6 +211,12 @@ void CLinkControl::ResetLinkFlags() {
   m_addressPrefix.clear();
 }
 
+CElementFacade* CLinkControl::CreateFacade() {
+  auto* facade = new CLinkFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
+
 CElementFacade* CLinkControl::MakeButtonCopy() { return ConvertToType(kTypeButton); }
 
 void CLinkControl::SetProperty1(const CValue& value) {
@@ -254,27 +267,31 @@ void CLinkControl::SaveState(CSerialStream& stream, const CSerialOptions& option
   block.End();
 }
 
+void CLinkControl::LoadLegacyLinkWords(CSerialStream& stream, int32_t buttonVersion) {
+  uint32_t flags = 0;
+  std::u16string prefix;
+  if (buttonVersion < 7003) {
+    flags = m_linkFlags | kLinkValueIsAddress;
+    prefix = m_addressPrefix;
+  } else {
+    if (stream.ReadDwordValue() != 0) flags |= kLinkValueIsAddress;
+    if (stream.ReadDwordValue() != 0) flags |= kLinkHasPrefix;
+    // Older data wrote the prefix either tagged or as a zero-terminated 8-bit text.
+    if ((flags & kLinkHasPrefix) && !stream.ReadText(prefix, 0, 1252)) {
+      ThrowModuleError(errors::kErrStreamOverrun);
+    }
+    (void)stream.ReadDwordValue();
+  }
+  m_linkFlags = flags;
+  m_addressPrefix = std::move(prefix);
+}
+
 void CLinkControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
   const CSerialOptions level = CSerialOptions::CopyForLevel(options, kTypeLink);
   const bool selected = level.nLevelType == -1;
   if (options.Has(CSerialOptions::kLoadLegacy)) {
     const int32_t version = LoadButtonLevel(stream, level);
-    if (!selected) return;
-    uint32_t flags = 0;
-    std::u16string prefix;
-    if (version < 7003) {
-      flags = m_linkFlags | kLinkValueIsAddress;
-      prefix = m_addressPrefix;
-    } else {
-      if (stream.ReadDwordValue() != 0) flags |= kLinkValueIsAddress;
-      if (stream.ReadDwordValue() != 0) flags |= kLinkHasPrefix;
-      if (flags & kLinkHasPrefix) {
-        if (!stream.ReadText(prefix, kTextModeTaggedOrZero, 1252)) ThrowModuleError(errors::kErrStreamOverrun);
-      }
-      (void)stream.ReadDwordValue();
-    }
-    m_linkFlags = flags;
-    m_addressPrefix = std::move(prefix);
+    if (selected) LoadLegacyLinkWords(stream, version);
     return;
   }
   (void)LoadButtonLevel(stream, level);

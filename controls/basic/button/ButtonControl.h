@@ -37,6 +37,7 @@ class CButtonControl : public CControl {
 
   int32_t GetTypeCode() const override { return kTypeButton; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  CElementFacade* CreateFacade() override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
   // The 18 rows {property, -1 or 16, flag} the host is answered.
   const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
@@ -62,13 +63,12 @@ class CButtonControl : public CControl {
  protected:
   // The button level's load: the version read (0 when the level is not selected).
   int32_t LoadButtonLevel(CSerialStream& stream, const CSerialOptions& options);
+  // The button's block of older page data (after the control level): the version read.
+  int32_t LoadLegacyButtonBlock(CSerialStream& stream, const CSerialOptions& options);
 
   CImageRecord m_action;
   CRefString m_oldText1;
   CRefString m_oldText2;
-
- private:
-  int32_t LoadLegacyButtonBlock(CSerialStream& stream, const CSerialOptions& options);
 };
 
 class CLinkControl : public CButtonControl {
@@ -77,6 +77,7 @@ class CLinkControl : public CButtonControl {
 
   int32_t GetTypeCode() const override { return kTypeLink; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  CElementFacade* CreateFacade() override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
 
   // The value's text, with the prefix in front when it is set and missing.
@@ -110,6 +111,12 @@ class CLinkControl : public CButtonControl {
   // Block 20600: the flags and, with bit 1, the prefix.
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+
+ protected:
+  // What older page data holds of the link after the button's block of that version:
+  // below 7003 nothing (the value is the address); from 7003 the two flags, the
+  // prefix (a text in the older form, code page 1252) with bit 1, and a word.
+  void LoadLegacyLinkWords(CSerialStream& stream, int32_t buttonVersion);
 
  private:
   uint32_t m_linkFlags = 0;

@@ -1,5 +1,6 @@
 #include "controls/basic/frame/InlineFrameControl.h"
 
+#include "controls/basic/frame/InlineFrameFacade.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
@@ -49,6 +50,12 @@ std::u16string TextOf(const CValue& value) {
 
 uint32_t CInlineFrameControl::GetMemoryFootprint(int32_t unused) {
   return CControl::GetMemoryFootprint(unused) + static_cast<uint32_t>(2 * m_source.size());
+}
+
+CElementFacade* CInlineFrameControl::CreateFacade() {
+  auto* facade = new CInlineFrameFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
 }
 
 void CInlineFrameControl::SetSourceText(std::u16string_view text) {

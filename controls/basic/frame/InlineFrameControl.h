@@ -28,6 +28,7 @@ class CInlineFrameControl : public CControl {
 
   int32_t GetTypeCode() const override { return kTypeInlineFrame; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  CElementFacade* CreateFacade() override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
 
   const std::u16string& GetSource() const { return m_source; }

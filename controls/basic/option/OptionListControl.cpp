@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <string>
 
+#include "controls/basic/option/OptionFacades.h"
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/items/ItemState.h"
+#include "controls/framework/visit/ElementVisitHelper.h"
 #include "drawing/painters/Painter.h"
 #include "drawing/styles/StyleRecord.h"
+#include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -74,6 +77,34 @@ class CIdlePainter final : public CPainter {
  public:
   void Paint(CDrawContext& /*target*/) override {}
 };
+
+// The event kinds {kind, parent kind or -1, flag} the host is answered.
+constexpr uint16_t kNone = 0xFFFF;  // -1 in the second column
+constexpr uint16_t kCheckEventRows[][3] = {
+    {12, kNone, 2}, {42, kNone, 0}, {15, kNone, 0},  {47, kNone, 3},  {182, 47, 0},   {41, kNone, 0}, {30, kNone, 1},
+    {25, kNone, 1}, {33, kNone, 1}, {34, kNone, 1},  {35, kNone, 1},  {36, kNone, 1}, {40, kNone, 1}, {37, kNone, 1},
+    {39, kNone, 1}, {38, kNone, 1}, {268, kNone, 1}, {269, kNone, 1}, {44, kNone, 1},
+};
+constexpr uint16_t kSwitchEventRows[][3] = {{12, kNone, 2}, {15, kNone, 0}, {47, kNone, 4}, {182, 47, 0}};
+
+template <size_t N>
+const uint16_t* AnswerRows(const uint16_t (&rows)[N][3], int32_t& count, int32_t& stride) {
+  count = static_cast<int32_t>(N);
+  stride = static_cast<int32_t>(sizeof(rows[0]));
+  return rows[0];
+}
+
+// The flags an option is searched with: itself when the children are searched, its
+// own children and their subtrees when the descendants are.
+int32_t OptionSearchFlags(int32_t flags) {
+  int32_t optionFlags = 0;
+  if (flags & kFindChildren) optionFlags |= kFindSelf;
+  if (flags & kFindDescendants) optionFlags |= kFindChildren | kFindDescendants;
+  return optionFlags;
+}
+
+// The visit kind under which a walk reaches the options.
+constexpr int32_t kVisitKindOptions = 5;
 
 // Posted values reach property 1 through the standard handler.
 class COptionEventHelper final : public CControlEventHelper {
@@ -147,13 +178,21 @@ CElement* COptionListControl::InsertNewOption(int32_t index) {
   return option;
 }
 
-void COptionListControl::InsertOption(CElement* option, int32_t index) {
-  if (!option) return;
+int32_t COptionListControl::GetOptionPosition(const CElement* option) const {
+  for (size_t i = 0; i < m_tabOptions.size(); ++i) {
+    if (m_tabOptions[i] == option) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+bool COptionListControl::InsertOption(CElement* option, int32_t index) {
+  if (!option || option->GetTypeCode() != GetOptionTypeCode() || option->GetOwner() != nullptr) return false;
   index = std::clamp(index, 0, GetOptionCount());
   m_tabOptions.reserve(m_tabOptions.size() + 1);
   option->AddRef();
   m_tabOptions.insert(m_tabOptions.begin() + index, option);
   option->SetOwner(this);
+  return true;
 }
 
 bool COptionListControl::MoveOption(int32_t from, int32_t to) {
@@ -162,9 +201,16 @@ bool COptionListControl::MoveOption(int32_t from, int32_t to) {
   return true;
 }
 
+// When memory runs out while the option is being made, the half-made option is freed
+// and the error goes up.
 CElement* COptionListControl::NewOption() {
   CElement* option = CreateOption();
-  if (auto* item = dynamic_cast<CCaptionedElement*>(option)) item->SetCaptionText(u"Option");
+  try {
+    if (auto* item = dynamic_cast<CCaptionedElement*>(option)) item->SetCaptionText(u"Option");
+  } catch (...) {
+    DropOption(option);
+    throw;
+  }
   return option;
 }
 
@@ -274,6 +320,30 @@ void COptionListControl::AddIfMatching(const char16_t* groupName, std::vector<CE
   }
 }
 
+CElement* COptionListControl::FindElement(const char16_t* name, const char* alias, int32_t flags) {
+  if (CElement* found = CControl::FindElement(name, alias, flags & ~kFindUpward)) return found;
+  if (const int32_t optionFlags = OptionSearchFlags(flags); optionFlags != 0) {
+    for (CElement* option : m_tabOptions) {
+      if (CElement* found = option->FindElement(name, alias, optionFlags)) return found;
+    }
+  }
+  if (flags & kFindUpward) return CControl::FindElement(name, alias, 15);
+  return nullptr;
+}
+
+int32_t COptionListControl::VisitChildren(CElementVisitHelper& helper, int32_t context) {
+  if (!helper.HasKind(kVisitKindOptions)) return 2;
+  // A visitor may change the list: the walk goes over the options as they stood.
+  std::vector<CElement*> options = m_tabOptions;
+  for (CElement* option : options) option->AddRef();
+  int32_t answer = 2;
+  for (CElement* option : options) {
+    if (answer != 0 && helper.Visit(option, context, false) == 0) answer = 0;
+    option->Release();
+  }
+  return answer;
+}
+
 uint32_t COptionListControl::GetMemoryFootprint(int32_t unused) {
   return CControl::GetMemoryFootprint(unused) + static_cast<uint32_t>(m_tabOptions.size() * sizeof(void*));
 }
@@ -333,6 +403,34 @@ CElement* CCheckBoxControl::CreateOption() {
   (void)unchecked.SetInt(0);
   option->SetProperty1(unchecked);
   return option;
+}
+
+CElementFacade* CCheckBoxControl::CreateFacade() {
+  auto* facade = new CCheckBoxFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
+
+const uint16_t* CCheckBoxControl::GetPropertyTable(int32_t& count, int32_t& stride) {
+  return AnswerRows(kCheckEventRows, count, stride);
+}
+
+uint32_t CCheckBoxControl::GetOptionTextColour() {
+  auto* style = dynamic_cast<CCheckStyleRecord*>(GetStyleRecord());
+  return style ? style->BoxText().GetTextColour() : kNoColour;
+}
+
+uint32_t CCheckBoxControl::GetOptionBackColour() {
+  auto* style = dynamic_cast<CCheckStyleRecord*>(GetStyleRecord());
+  return style ? style->BoxText().GetBackColour() : kNoColour;
+}
+
+void CCheckBoxControl::SetOptionTextColour(uint32_t colour) {
+  if (auto* style = dynamic_cast<CCheckStyleRecord*>(GetStyleRecord())) style->BoxText().SetTextColour(colour);
+}
+
+void CCheckBoxControl::SetOptionBackColour(uint32_t colour) {
+  if (auto* style = dynamic_cast<CCheckStyleRecord*>(GetStyleRecord())) style->BoxText().SetBackColour(colour);
 }
 
 int32_t CCheckBoxControl::ApplyPendingValue(int32_t flags) {
@@ -430,6 +528,18 @@ CElement* CRadioButtonControl::CreateOption() {
   auto* option = new CRadioButtonOption(this);
   option->SetCheckState(CCheckBoxOption::kUnchecked);
   return option;
+}
+
+CElementFacade* CRadioButtonControl::CreateFacade() {
+  auto* facade = new CRadioButtonFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
+
+void CRadioButtonControl::LoadAsCheckBox(const CByteBuffer& buffer) {
+  LoadFromBufferAs(buffer, kTypeCheckBox, nullptr);
+  int32_t n = 0;
+  if (m_oPendingValue.GetSmallInt(n) != kValueDone || n < 1 || n > GetOptionCount()) (void)m_oPendingValue.SetInt(1);
 }
 
 int32_t CRadioButtonControl::AfterCreate() {
@@ -533,6 +643,12 @@ void CSwitchOption::LoadState(CSerialStream& stream, const CSerialOptions& optio
   m_oValue.Assign(value);
 }
 
+CElementFacade* CSwitchOption::CreateFacade() {
+  auto* facade = new CControlFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
+
 int32_t CreateSwitchOption(CElement** out, CElement* parent) {
   *out = new CSwitchOption(parent);
   return 1;
@@ -544,10 +660,25 @@ CSwitchControl::CSwitchControl(CElement* owner) : COptionListControl(owner) {}
 
 CElement* CSwitchControl::CreateOption() {
   auto* option = new CSwitchOption(this);
-  CValue value;
-  (void)value.SetBoolean(GetOptionCount() > 0 ? 1 : 0);
-  option->SetProperty61(value);
+  try {
+    CValue value;
+    (void)value.SetBoolean(GetOptionCount() > 0 ? 1 : 0);
+    option->SetProperty61(value);
+  } catch (...) {
+    DropOption(option);
+    throw;
+  }
   return option;
+}
+
+CElementFacade* CSwitchControl::CreateFacade() {
+  auto* facade = new CSwitchFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
+
+const uint16_t* CSwitchControl::GetPropertyTable(int32_t& count, int32_t& stride) {
+  return AnswerRows(kSwitchEventRows, count, stride);
 }
 
 CPainter* CSwitchControl::CreatePainter(int32_t mode) { return mode == 1 ? new CIdlePainter() : nullptr; }

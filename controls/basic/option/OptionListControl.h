@@ -18,6 +18,7 @@
 
 namespace qz {
 
+class CByteBuffer;
 class CXError;
 
 // The saved blocks of the kinds.
@@ -34,7 +35,7 @@ inline constexpr int32_t kOptionColumnsUnbounded = 4;
 // bytes are checked against it before any option is made.
 inline constexpr uint32_t kOptionMinimumSavedBytes = 8;
 
-class COptionListControl : public CControl {
+class COptionListControl : public CControl, public IOptionListOwner {
  public:
   explicit COptionListControl(CElement* owner);
   ~COptionListControl() override;
@@ -50,7 +51,9 @@ class COptionListControl : public CControl {
   // A new option from CreateOption at that position (clamped to the list).
   CElement* InsertNewOption(int32_t index);
   // The element joins the list at that position with a reference; this control owns it.
-  void InsertOption(CElement* option, int32_t index);
+  // Refused (false) for an element of another kind than the control's options and for
+  // an option that has an owner (it belongs to a list: it is removed from it first).
+  bool InsertOption(CElement* option, int32_t index);
   // Exchanges two options when both positions are valid and different.
   bool MoveOption(int32_t from, int32_t to);
 
@@ -58,6 +61,11 @@ class COptionListControl : public CControl {
   virtual int32_t GetDefaultOptionCount() = 0;
   // A new option of the control's kind, owned by the control (one reference).
   virtual CElement* CreateOption() = 0;
+  // The type code of the options CreateOption makes.
+  virtual int32_t GetOptionTypeCode() const = 0;
+
+  // IOptionListOwner: the option's 0-based position, -1 when it is not in the list.
+  int32_t GetOptionPosition(const CElement* option) const override;
 
   // The caption rule of the three kinds: "options TAB separated" CR LF "caption".
   void SetCaptionAndOptions(const CValue& value);
@@ -74,6 +82,11 @@ class COptionListControl : public CControl {
   int32_t CountDescendants() override;
   CElement* GetDescendant(int32_t n) override;
   void AddIfMatching(const char16_t* groupName, std::vector<CElement*>& out) override;
+  // The control (without kFindUpward), then each option with the flags a child is
+  // searched with; nothing found and kFindUpward: the control again with flags 15.
+  CElement* FindElement(const char16_t* name, const char* alias, int32_t flags) override;
+  // Each option in turn while the visitor goes on (a walk without kind 5 visits none).
+  int32_t VisitChildren(CElementVisitHelper& helper, int32_t context) override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
   // 1-based; an index outside 1..count reports 310038 and answers null.
   CElementFacade* GetItemByIndex(int32_t index, CXError* error) override;
@@ -106,6 +119,10 @@ class CCheckBoxControl : public COptionListControl, public IChoiceOwner {
   uint32_t GetObjectSize() override { return sizeof(*this); }
   int32_t GetDefaultOptionCount() override { return 1; }
   CElement* CreateOption() override;
+  int32_t GetOptionTypeCode() const override { return kTypeCheckBoxOption; }
+  CElementFacade* CreateFacade() override;
+  // The event kinds of the check box and the radio button (19 rows).
+  const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
   int32_t ApplyPendingValue(int32_t flags) override;
 
   CCheckBoxOption* GetCheckOption(int32_t index) const { return dynamic_cast<CCheckBoxOption*>(GetOption(index)); }
@@ -114,13 +131,15 @@ class CCheckBoxControl : public COptionListControl, public IChoiceOwner {
   int32_t GetColumnCount();
   int32_t GetStoredColumns() const { return m_nColumns; }
 
-  // IChoiceOwner
-  uint32_t GetOptionTextColour() override { return m_nOptionTextColour; }
-  uint32_t GetOptionBackColour() override { return m_nOptionBackColour; }
-  void SetOptionTextColour(uint32_t colour) override { m_nOptionTextColour = colour; }
-  void SetOptionBackColour(uint32_t colour) override { m_nOptionBackColour = colour; }
-  uint32_t GetDefaultOptionTextColour() override { return kNoColour; }
-  uint32_t GetDefaultOptionBackColour() override { return kNoColour; }
+  // IChoiceOwner: the options' colours are the text and back colours of the check
+  // style record's text style (no colour without the record); -3 stands for the
+  // control's default colours.
+  uint32_t GetOptionTextColour() override;
+  uint32_t GetOptionBackColour() override;
+  void SetOptionTextColour(uint32_t colour) override;
+  void SetOptionBackColour(uint32_t colour) override;
+  uint32_t GetDefaultOptionTextColour() override { return GetDefaultTextColour(); }
+  uint32_t GetDefaultOptionBackColour() override { return GetDefaultBackColour(); }
   void OnChoiceChanged(CElement* /*option*/) override {}
 
   void SetProperty1(const CValue& value) override;  // the first option's check
@@ -138,8 +157,6 @@ class CCheckBoxControl : public COptionListControl, public IChoiceOwner {
   void LoadCheckBlock(CSerialStream& stream, const CSerialOptions& options);
 
   int32_t m_nColumns = 1;
-  uint32_t m_nOptionTextColour = kNoColour;
-  uint32_t m_nOptionBackColour = kNoColour;
 };
 
 // The radio button: at most one option selected.
@@ -153,6 +170,8 @@ class CRadioButtonControl : public CCheckBoxControl {
   uint32_t GetObjectSize() override { return sizeof(*this); }
   int32_t GetDefaultOptionCount() override { return 2; }
   CElement* CreateOption() override;
+  int32_t GetOptionTypeCode() const override { return kTypeRadioOption; }
+  CElementFacade* CreateFacade() override;
   int32_t AfterCreate() override;
   int32_t KeepsNullFlag() override { return 1; }
   int32_t ApplyPendingValue(int32_t flags) override;
@@ -163,6 +182,10 @@ class CRadioButtonControl : public CCheckBoxControl {
   int32_t GetSelectedIndex() const;
   // The options' states from m_nSelected (1 selected, 2 not).
   void SyncOptionStates();
+  // Loads the bytes of a check box's saved form (type code 5) into this control; a
+  // pending value that is not an integer between 1 and the option count becomes 1.
+  // Raises the load's errors (the options are kept when their block is refused).
+  void LoadAsCheckBox(const CByteBuffer& buffer);
 
   void SetProperty1(const CValue& value) override;
   void GetProperty1(CValue& result) override;
@@ -181,6 +204,7 @@ class CSwitchOption final : public CChoiceItem {
   explicit CSwitchOption(CElement* owner) : CChoiceItem(owner) {}
 
   int32_t GetTypeCode() const override { return kTypeSwitchOption; }
+  CElementFacade* CreateFacade() override;
   uint32_t GetObjectSize() override { return sizeof(*this); }
   const CValue& GetValue() const { return m_oValue; }
 
@@ -202,6 +226,10 @@ class CSwitchControl : public COptionListControl {
   uint32_t GetObjectSize() override { return sizeof(*this); }
   int32_t GetDefaultOptionCount() override { return 2; }
   CElement* CreateOption() override;
+  int32_t GetOptionTypeCode() const override { return kTypeSwitchOption; }
+  CElementFacade* CreateFacade() override;
+  // The switch's event kinds (4 rows).
+  const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
   // Mode 1: a painter that paints nothing (the switch is drawn by the browser).
   CPainter* CreatePainter(int32_t mode) override;
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "controls/basic/static/StaticFacades.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -141,7 +142,19 @@ void CHorizontalRuleControl::LoadState(CSerialStream& stream, const CSerialOptio
   CStaticControl::LoadState(stream, CSerialOptions::CopyForLevel(options, kTypeHorizontalRule));
 }
 
+CElementFacade* CStaticControl::CreateFacade() {
+  auto* facade = new CStaticFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
+
 // --- CHtmlStaticControl ---
+
+CElementFacade* CHtmlStaticControl::CreateFacade() {
+  auto* facade = new CHtmlStaticFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 CHtmlStaticControl::CHtmlStaticControl(CElement* owner)
     : CStaticControl(owner, kCaptionPlainChecked), m_pItems(MakeStaticItemList(this)) {}

@@ -30,6 +30,7 @@ class CStaticControl : public CControl {
 
   int32_t GetTypeCode() const override { return kTypeStatic; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  CElementFacade* CreateFacade() override;
   // The style record, its caption laid out in mode 3.
   int32_t AfterCreate() override;
   // The control's preparation, then the caption becomes the pending value.
@@ -92,6 +93,7 @@ class CHtmlStaticControl : public CStaticControl {
 
   int32_t GetTypeCode() const override { return kTypeHtmlStatic; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  CElementFacade* CreateFacade() override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
   // The container's search (without going up), then the items by name, then, with
   // kFindUpward, the container's search with flags 15.

@@ -29,6 +29,13 @@ class CChildLinkItems final : public IStaticItemList {
     loaded->LoadState(stream, options);
     m_pList = std::move(loaded);
   }
+  CElementFacade* AddItem() override { return m_pList->AddLink(); }
+  void RemoveItem(CElementFacade* facade) override { m_pList->RemoveLink(facade); }
+  CElementFacade* GetItemFacade(int32_t index) override { return m_pList->GetLinkFacade(index); }
+  void Renumber() override {
+    for (CChildLinkElement* link : *m_pList) link->SetOwner(m_pOwner);
+    m_pList->RenumberLinks();
+  }
 
  private:
   CElement* m_pOwner;

@@ -8,6 +8,7 @@
 namespace qz {
 
 class CElement;
+class CElementFacade;
 class CSerialStream;
 struct CSerialOptions;
 
@@ -25,6 +26,16 @@ class IStaticItemList {
   virtual void Save(CSerialStream& stream, const CSerialOptions& options) const = 0;
   // Raises the stream's errors; a refused list leaves the items as they were.
   virtual void Load(CSerialStream& stream, const CSerialOptions& options) = 0;
+  // A new item at the end, named after its position; its facade with one reference
+  // (null when memory runs out).
+  virtual CElementFacade* AddItem() = 0;
+  // The item behind the facade leaves the list (the list's reference released); a
+  // facade of anything else changes nothing.
+  virtual void RemoveItem(CElementFacade* facade) = 0;
+  // The facade of the item at a 0-based index (one reference), null outside the list.
+  virtual CElementFacade* GetItemFacade(int32_t index) = 0;
+  // Every item is given its owner and its index again.
+  virtual void Renumber() = 0;
 };
 
 // The list the HTML static makes for its items.

@@ -11,10 +11,18 @@
 
 namespace qz {
 
-namespace {
-
-
-}  // namespace
+void CChoiceItem::GetFullName(COwnedString& out) {
+  const auto* list = dynamic_cast<const IOptionListOwner*>(m_pOwner);
+  const int32_t position = list ? list->GetOptionPosition(this) : -1;
+  if (position < 0) {
+    CCaptionedElement::GetFullName(out);
+    return;
+  }
+  m_pOwner->GetFullName(out);
+  out.AppendChar(u'[');
+  out.AppendInt(position + 1);
+  out.AppendChar(u']');
+}
 
 void CChoiceItem::SetProperty3(const CValue& value) {
   CRefString text;

@@ -24,10 +24,24 @@ class IChoiceOwner {
   ~IChoiceOwner() = default;
 };
 
+// What an option asks of the control whose list holds it.
+class IOptionListOwner {
+ public:
+  // The option's 0-based position in the list, -1 when it is not there.
+  virtual int32_t GetOptionPosition(const CElement* option) const = 0;
+
+ protected:
+  ~IOptionListOwner() = default;
+};
+
 // The item base of the choice controls: a captioned child element.
 class CChoiceItem : public CCaptionedElement {
  public:
   explicit CChoiceItem(CElement* owner) : CCaptionedElement(owner, kCaptionPlain) {}
+
+  // Named by its owner: the owner's full name, "[", the 1-based position, "]" (the
+  // element's own full name when the owner's list does not hold it).
+  void GetFullName(COwnedString& out) override;
 
   void SetProperty3(const CValue& value) override;  // "LIBELLE"
   void GetProperty3(CValue& result) override { GetCaptionValue(result); }

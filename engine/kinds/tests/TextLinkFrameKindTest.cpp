@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "controls/basic/button/ButtonControl.h"
+#include "controls/basic/button/ButtonFacades.h"
+#include "controls/basic/frame/InlineFrameFacade.h"
+#include "controls/basic/static/StaticFacades.h"
 #include "controls/basic/frame/InlineFrameControl.h"
 #include "controls/framework/indexed/ChildLinkList.h"
 #include "controls/basic/static/StaticControl.h"
@@ -17,14 +20,18 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/browser/HostValueAnswer.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/kinds/InlineFrameKind.h"
 #include "engine/kinds/StaticKinds.h"
 #include "engine/tests/EngineTestSupport.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/AllocationSweep.h"
+#include "foundation/testing/SavedBytes.h"
 #include "platform/TextCodec.h"
 
 namespace qz::test {
@@ -456,6 +463,377 @@ TEST_F(TextLinkFrameKindTest, GoldenAnswers) {
   EXPECT_EQ(Body(answer),
             "<ZAJAX><CHAMP ALIAS=\"IFRM\" TYPE=\"27\"><PROP NUM=\"21\">https://a.fr/?x=1&amp;y=&lt;2&gt;</PROP></CHAMP>"
             "<CHAMP ALIAS=\"LIEN\" TYPE=\"16\"><PROP NUM=\"3\">Voir &lt;tout&gt;</PROP></CHAMP></ZAJAX>");
+}
+
+// The host drives the static family's facades: the HTML static's items are added,
+// reached, removed and renumbered through its facade, each facade with one reference.
+TEST_F(TextLinkFrameKindTest, TheHtmlStaticsItemsThroughItsFacade) {
+  for (const int32_t type : {kTypeStatic, kTypeHtmlText, kTypeHorizontalRule}) {
+    CElementRef made = Made<CStaticControl>(type);
+    CIfacePtr<CElementFacade> facade(made->GetFacade());
+    EXPECT_NE(dynamic_cast<CStaticFacade*>(facade.Get()), nullptr) << type;
+    EXPECT_EQ(dynamic_cast<CHtmlStaticFacade*>(facade.Get()), nullptr) << type;
+  }
+  auto* block = AddKind<CHtmlStaticKind>(m_page, kTypeHtmlStatic, "HTMSTC_Bloc");
+  CIfacePtr<CElementFacade> holder(block->GetFacade());
+  auto* facade = dynamic_cast<CHtmlStaticFacade*>(holder.Get());
+  ASSERT_NE(facade, nullptr);
+  CElementFacade* first = facade->AddItem();
+  CElementFacade* second = facade->AddItem();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(U8(first->GetElement().GetName()), "HTMSTC_BlocL1");
+  EXPECT_EQ(U8(second->GetElement().GetName()), "HTMSTC_BlocL2");
+  EXPECT_EQ(block->Items().GetCount(), 2);
+  CIfacePtr<CElementFacade> reached(facade->GetItemFacade(1));
+  EXPECT_EQ(reached.Get(), second);
+  EXPECT_EQ(facade->GetItemFacade(2), nullptr);
+  EXPECT_EQ(facade->GetItemFacade(-1), nullptr);
+  // Found by name through the control.
+  EXPECT_EQ(block->FindElement(u"HTMSTC_BlocL2", nullptr, 0), &second->GetElement());
+
+  // Removing gives back the facade's reference and the list's.
+  CElement& leaving = first->GetElement();
+  leaving.AddRef();  // kept to watch it
+  EXPECT_EQ(leaving.GetRefCount(), 3);
+  facade->RemoveItem(first);
+  EXPECT_EQ(leaving.GetRefCount(), 1);
+  EXPECT_EQ(block->Items().GetCount(), 1);
+  // A facade of an element the list does not hold: nothing changes, its reference is
+  // given back too.
+  leaving.AddRef();
+  facade->RemoveItem(leaving.GetFacade());
+  leaving.Release();
+  EXPECT_EQ(leaving.GetRefCount(), 1);
+  leaving.Release();
+  EXPECT_EQ(block->Items().GetCount(), 1);
+
+  // Renumbering names the items after their 0-based index.
+  facade->RenumberItems();
+  EXPECT_EQ(U8(second->GetElement().GetName()), "HTMSTC_BlocL0");
+  EXPECT_EQ(second->GetElement().GetOwner(), block);
+  second->Release();
+
+  // The items added through the facade are saved with the page.
+  CPage* loaded = LoadedBackPage(u"PAGE_Liens", [](CPage* page) {
+    auto* saved = AddKind<CHtmlStaticKind>(page, kTypeHtmlStatic, "HTMSTC_Bloc");
+    CIfacePtr<CElementFacade> own(saved->GetFacade());
+    for (int i = 0; i < 3; ++i) dynamic_cast<CHtmlStaticFacade*>(own.Get())->AddItem()->Release();
+  });
+  auto* back = dynamic_cast<CHtmlStaticKind*>(loaded->FindElementByName("HTMSTC_Bloc", false));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Items().GetCount(), 3);
+  loaded->Release();
+}
+
+// The button's and the link's facades: the copies, the link's flags and the action
+// part through the second interface.
+TEST_F(TextLinkFrameKindTest, TheButtonAndLinkFacades) {
+  auto* button = AddKind<CButtonKind>(m_page, kTypeButton, "BTN");
+  CIfacePtr<CElementFacade> buttonHolder(button->GetFacade());
+  auto* buttonFacade = dynamic_cast<CButtonFacade*>(buttonHolder.Get());
+  ASSERT_NE(buttonFacade, nullptr);
+  CActionPartAccess& action = buttonFacade->GetActionAccess();
+  EXPECT_EQ(&action.GetElement(), button);
+  const int32_t refs = button->GetRefCount();
+  action.AddRef();
+  EXPECT_EQ(button->GetRefCount(), refs + 1);
+  EXPECT_EQ(action.Release(), refs);
+
+  // The fields of the action part, one by one.
+  action.SetActionKind(2);
+  action.SetActionFlag(5);
+  action.SetActionFirstWord(17);
+  action.SetActionSecondWord(23);
+  EXPECT_EQ(button->Action().m_nKind, 2);
+  EXPECT_EQ(action.GetActionFlag(), 5);
+  EXPECT_EQ(action.GetActionFirstWord(), 17);
+  EXPECT_EQ(action.GetActionSecondWord(), 23);
+  // The first text is the button's property 38, shared with the text given.
+  const CRefString text(u"PAGE_Suite");
+  action.SetActionText(&text);
+  EXPECT_EQ(action.GetActionText()->GetText(), text.GetText());
+  EXPECT_EQ(ValueText(button, 38), "PAGE_Suite");
+  action.SetActionText(nullptr);
+  EXPECT_EQ(ValueText(button, 38), "");
+  // The second text: an empty or null text frees it.
+  EXPECT_EQ(U8(action.GetActionSecondText()), "");
+  action.SetActionSecondText(u"cible");
+  EXPECT_EQ(U8(action.GetActionSecondText()), "cible");
+  // The query of the action's text, by kind.
+  struct Query {
+    int32_t kind;
+    const char* text;  // null: none
+    int32_t flag;
+    int32_t word;
+  };
+  const Query queries[] = {{2, "cible", 1, 17}, {3, "cible", 0, 0}, {1, nullptr, 0, 0}, {0, nullptr, 0, 0}};
+  for (const Query& q : queries) {
+    action.SetActionKind(q.kind);
+    int32_t flag = -1;
+    int32_t word = -1;
+    const char16_t* answered = action.QueryActionText(&flag, &word);
+    EXPECT_EQ(answered ? U8(answered) : std::string("<null>"), q.text ? q.text : "<null>") << q.kind;
+    EXPECT_EQ(flag, q.flag) << q.kind;
+    EXPECT_EQ(word, q.word) << q.kind;
+  }
+  action.SetActionSecondText(u"");
+  EXPECT_EQ(U8(action.GetActionSecondText()), "");
+  // The bytes are copied in and read back as the buffer itself.
+  CByteBuffer bytes;
+  bytes.Assign("\x01\x02\x03", 3);
+  action.SetActionBytes(&bytes);
+  bytes.Assign("\x09", 1);
+  ASSERT_EQ(action.GetActionBytes()->GetSize(), 3);
+  EXPECT_EQ(action.GetActionBytes(), &button->Action().m_oImageBytes);
+  action.SetActionBytes(nullptr);
+  EXPECT_EQ(button->Action().m_oImageBytes.GetSize(), 0);
+
+  // The link copy of the button, then the button copy of that link.
+  button->SetPropertyByNumber(38, Text(u"PAGE_B"), 0);
+  CIfacePtr<CElementFacade> linkHolder(buttonFacade->GetLinkCopy());
+  auto* linkFacade = dynamic_cast<CLinkFacade*>(linkHolder.Get());
+  ASSERT_NE(linkFacade, nullptr);
+  EXPECT_EQ(linkFacade->IsValueAddress(), 0);
+  EXPECT_EQ(linkFacade->HasAddressPrefix(), 0);
+  EXPECT_EQ(U8(linkFacade->GetActionAccess().GetActionText()->GetText()), "PAGE_B");
+  auto* link = dynamic_cast<CLinkKind*>(&linkFacade->GetElement());
+  ASSERT_NE(link, nullptr);
+  linkFacade->SetValueIsAddress(1);
+  linkFacade->SetAddressPrefix(1, u"https://");
+  EXPECT_EQ(linkFacade->IsValueAddress(), 1);
+  EXPECT_EQ(linkFacade->HasAddressPrefix(), 1);
+  link->SetPropertyByNumber(1, Text(u"a.fr"), 0);
+  EXPECT_EQ(ValueText(link, 1), "https://a.fr");
+  CIfacePtr<CElementFacade> backHolder(linkFacade->GetButtonCopy());
+  ASSERT_NE(dynamic_cast<CButtonFacade*>(backHolder.Get()), nullptr);
+  // It carries the button level (the action part), not the link's address.
+  EXPECT_EQ(ValueText(&backHolder->GetElement(), 38), "PAGE_B");
+  // Clearing bit 1 empties the prefix; a null prefix counts as empty.
+  linkFacade->SetAddressPrefix(0, u"ignored");
+  EXPECT_EQ(linkFacade->HasAddressPrefix(), 0);
+  EXPECT_TRUE(link->GetAddressPrefix().empty());
+  linkFacade->SetAddressPrefix(1, nullptr);
+  EXPECT_TRUE(link->GetAddressPrefix().empty());
+}
+
+// What the browser keeps of a button or a link is the control's plain client state.
+TEST_F(TextLinkFrameKindTest, TheButtonsBrowserStateIsThePlainClientState) {
+  auto* button = AddKind<CButtonKind>(m_page, kTypeButton, "BTN");
+  auto* link = AddKind<CLinkKind>(m_page, kTypeLink, "LIEN");
+  class CQuery final : public IValueQuery {
+   public:
+    int32_t GetKind() override { return kQueryStateMembers; }
+    const char16_t* GetArgument() override { return nullptr; }
+  } members;
+  for (CClientState* state : {&button->GetClientState(), &link->GetClientState()}) {
+    EXPECT_EQ(state->GetMode(), 2);
+    CHostValueAnswer answer;
+    EXPECT_EQ(AnswerValueQuery(*state, members, answer), 1);
+  }
+  EXPECT_EQ(&button->GetClientState(), &button->GetClientState());  // made once
+}
+
+// The inline frame's facade sets the source and answers the local page name. A name
+// is local only when the page engine classifies it as a page of the site (kind 1):
+// a page known only to the request (kind 5) or of another kind is shown by its source.
+TEST_F(TextLinkFrameKindTest, TheInlineFrameFacadeAndTheLocalPageKind) {
+  CTestProject project(u"P");
+  project.m_pageKinds = {{u"PAGE_Site", 1}, {u"PAGE_Ancien", 4}, {u"PAGE_Autre", 3}};
+  m_page->SetContextProject(&project);
+  m_web.AddKnownPage(m_request, u"PAGE_Requete");
+  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+  auto* frame = AddKind<CInlineFrameKind>(m_page, kTypeInlineFrame, "IFRM");
+  CIfacePtr<CElementFacade> holder(frame->GetFacade());
+  auto* facade = dynamic_cast<CInlineFrameFacade*>(holder.Get());
+  ASSERT_NE(facade, nullptr);
+
+  struct Case {
+    const char16_t* source;
+    bool oldKinds;
+    const char* local;
+  };
+  const Case cases[] = {
+      {u"PAGE_Site", false, "PAGE_Site"},
+      {u"PAGE_Requete", false, ""},
+      {u"PAGE_Autre", false, ""},
+      {u"PAGE_Ancien", false, ""},
+      {u"PAGE_Ancien", true, "PAGE_Ancien"},
+      {u"PAGE_Inconnue", false, ""},
+      {u"http://PAGE_Site", false, ""},
+      {u"/PAGE_Site", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.source));
+    Manager().SetOldPageKinds(c.oldKinds ? 1 : 0);
+    // The text is the pending value until the page applies it as the source.
+    facade->SetSource(c.source);
+    EXPECT_TRUE(frame->HasSource());
+    EXPECT_EQ(ValueText(frame, 16), U8(c.source));
+    EXPECT_EQ(frame->ApplyPendingValue(0), 1);
+    EXPECT_EQ(U8(facade->GetLocalPageName()), c.local);
+  }
+  Manager().SetOldPageKinds(0);
+  // An empty or null text: no source, and the saved block holds one zero byte.
+  facade->SetSource(nullptr);
+  EXPECT_FALSE(frame->HasSource());
+  EXPECT_EQ(U8(facade->GetLocalPageName()), "");
+  const std::vector<uint8_t> bytes = SavedControl(*frame);
+  EXPECT_EQ(bytes.size() - LastWord(bytes, kInlineFrameVersion), 9u);
+  m_page->SetContextProject(nullptr);
+}
+
+// The button's and the link's blocks of older page data, read after the control level.
+class CLegacyButton final : public CButtonControl {
+ public:
+  explicit CLegacyButton(CElement* owner) : CButtonControl(owner) {}
+  using CButtonControl::LoadLegacyButtonBlock;
+};
+class CLegacyLink final : public CLinkControl {
+ public:
+  explicit CLegacyLink(CElement* owner) : CLinkControl(owner) {}
+  using CLinkControl::LoadLegacyButtonBlock;
+  using CLinkControl::LoadLegacyLinkWords;
+};
+
+std::string ActionText(CButtonControl* button) {
+  return U8(button->Action().m_sImageName.GetText() ? button->Action().m_sImageName.GetText() : u"");
+}
+
+Bytes Narrow(const std::string& text) { return Bytes(text.begin(), text.end()) << Bytes{0}; }
+
+// The button's older block of a version: W = 6, the value text (below 7005), the two
+// old texts (the second below 7007), the action part (kind 3, second text "second",
+// word 9, first text "PAGE_X" from 7002; from 7005 its saved block), and a length
+// from 7005. A word 0x5A5A5A5A follows the block.
+Bytes LegacyButtonBlock(int32_t version) {
+  Bytes payload = Le32(6);
+  if (version < 7005) payload = payload << Narrow("valeur");
+  payload = payload << Narrow("ancien1");
+  if (version < 7007) payload = payload << Narrow("ancien2");
+  if (version < 7005) {
+    payload = payload << Le32(3) << Narrow("second") << Le32(9);
+    if (version >= 7002) payload = payload << Narrow("PAGE_X");
+    payload = payload << Bytes(20, 0xEE);
+  } else {
+    CImageRecord record(3, 1);
+    RequireRefOk(record.m_sImageName.SetText(u"PAGE_X"));
+    record.m_sSecondText.Set(u"second");
+    record.m_nNumber = 9;
+    CSerialStream stream;
+    record.SaveState(stream);
+    payload = payload << Data(stream);
+  }
+  Bytes bytes = Le32(static_cast<uint32_t>(version));
+  if (version >= 7005) bytes = bytes << Le32(static_cast<uint32_t>(payload.size() + 4));
+  return bytes << payload << Le32(0x5A5A5A5A);
+}
+
+TEST_F(TextLinkFrameKindTest, OlderButtonAndLinkBlocksReadAtEveryVersion) {
+  struct Case {
+    int32_t version;
+    int32_t flag;       // W below 7006, the action part's own flag after
+    const char* first;  // the action's first text (a button's property 38)
+    const char* old1;   // kept with host flag 4 below 7008
+    const char* old2;   // kept with host flag 4 below 7007
+    bool valueSet;      // the value text reached the value setter (below 7004): the
+                        // link's is its caption; a button has none, which is no error
+  };
+  const Case cases[] = {
+      {7001, 6, "", "ancien1", "ancien2", true},        {7002, 6, "PAGE_X", "ancien1", "ancien2", true},
+      {7003, 6, "PAGE_X", "ancien1", "ancien2", true},  {7004, 6, "PAGE_X", "ancien1", "ancien2", false},
+      {7005, 6, "PAGE_X", "ancien1", "ancien2", false}, {7006, 1, "PAGE_X", "ancien1", "ancien2", false},
+      {7007, 1, "PAGE_X", "ancien1", "", false},        {7008, 1, "PAGE_X", "", "", false},
+  };
+  for (const bool flag4 : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.version << (flag4 ? " with host flag 4" : ""));
+      auto* made = new CLegacyLink(m_page);
+      CElementRef held(made);
+      ASSERT_EQ(made->AfterCreate(), 1);
+      made->SetPropertyByNumber(3, Text(u"avant"), 0);
+      SetHostFlag4(flag4);
+      CSerialStream stream;
+      Load(stream, LegacyButtonBlock(c.version));
+      EXPECT_EQ(made->LoadLegacyButtonBlock(stream, CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy)),
+                c.version);
+      SetHostFlag4(false);
+      EXPECT_EQ(stream.ReadDwordValue(), 0x5A5A5A5A);
+      EXPECT_EQ(made->Action().m_nKind, 3);
+      EXPECT_EQ(made->Action().m_nValue, c.flag);
+      EXPECT_EQ(made->Action().m_nNumber, 9);
+      EXPECT_EQ(U8(made->Action().m_sSecondText.GetText()), "second");
+      EXPECT_EQ(ActionText(made), c.first);
+      EXPECT_EQ(U8(made->GetOldText1().GetText() ? made->GetOldText1().GetText() : u""), flag4 ? c.old1 : "");
+      EXPECT_EQ(U8(made->GetOldText2().GetText() ? made->GetOldText2().GetText() : u""), flag4 ? c.old2 : "");
+      EXPECT_EQ(ValueText(made, 1), c.valueSet ? "valeur" : "avant");
+    }
+  }
+  // Outside 7001..7099, and cut inside.
+  for (const int32_t version : {7000, 7100}) {
+    auto* made = new CLegacyLink(m_page);
+    CElementRef held(made);
+    ASSERT_EQ(made->AfterCreate(), 1);
+    Bytes bytes = LegacyButtonBlock(7008);
+    PutWord(bytes, 0, version);
+    CSerialStream wrong;
+    Load(wrong, bytes);
+    EXPECT_THROW(
+        (void)made->LoadLegacyButtonBlock(wrong, CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy)),
+        CXError);
+  }
+  {
+    auto* button = new CLegacyButton(m_page);
+    CElementRef held(button);
+    ASSERT_EQ(button->AfterCreate(), 1);
+    CSerialStream stream;
+    Load(stream, LegacyButtonBlock(7003));
+    EXPECT_EQ(button->LoadLegacyButtonBlock(stream, CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy)),
+              7003);
+    EXPECT_EQ(ActionText(button), "PAGE_X");
+  }
+  const Bytes whole = LegacyButtonBlock(7003);
+  for (size_t cut = 4; cut < whole.size() - 4; cut += 3) {
+    auto* made = new CLegacyLink(m_page);
+    CElementRef held(made);
+    ASSERT_EQ(made->AfterCreate(), 1);
+    CSerialStream stream;
+    Load(stream, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+    EXPECT_THROW(
+        (void)made->LoadLegacyButtonBlock(stream, CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy)),
+        CXError)
+        << cut;
+    EXPECT_EQ(ActionText(made), "") << cut;  // nothing taken
+  }
+
+  // The link's words after the button's block of that version.
+  struct LinkCase {
+    int32_t version;
+    Bytes words;
+    uint32_t flags;
+    const char* prefix;
+  };
+  CSerialStream tagged;
+  tagged.WriteTextInMode(u"https://", kTextModeTagged, 1252);
+  const LinkCase links[] = {
+      {7001, {}, kLinkValueIsAddress, ""},
+      {7002, {}, kLinkValueIsAddress, ""},
+      {7003, Le32(1) << Le32(1) << Narrow("mailto:") << Le32(77), kLinkValueIsAddress | kLinkHasPrefix, "mailto:"},
+      {7005, Le32(0) << Le32(1) << Data(tagged) << Le32(77), kLinkHasPrefix, "https://"},
+      {7008, Le32(0) << Le32(0) << Le32(77), 0, ""},
+  };
+  for (const LinkCase& c : links) {
+    SCOPED_TRACE(c.version);
+    auto* link = new CLegacyLink(m_page);
+    CElementRef held(link);
+    ASSERT_EQ(link->AfterCreate(), 1);
+    CSerialStream stream;
+    Load(stream, c.words << Le32(0x5A5A5A5A));
+    link->LoadLegacyLinkWords(stream, c.version);
+    EXPECT_EQ(stream.ReadDwordValue(), 0x5A5A5A5A);
+    EXPECT_EQ(link->GetLinkFlags(), c.flags);
+    EXPECT_EQ(U8(link->GetAddressPrefix()), c.prefix);
+  }
 }
 
 }  // namespace text_link_frame
