@@ -29,6 +29,14 @@ class CFileCollector final : public IUploadedFileVisitor {
 
 }  // namespace
 
+CUploadKind::~CUploadKind() {
+  try {
+    ClearReceivedFiles(false);
+  } catch (...) {
+    // A destructor lets nothing through; the request's folder goes with the request.
+  }
+}
+
 bool CUploadKind::GetUploadFolder(std::u16string& out) {
   IWebRequest* request = Request();
   if (request == nullptr) return false;

@@ -16,6 +16,8 @@ namespace qz {
 class CUploadKind final : public CUploadControl, public ITrackedKind {
  public:
   explicit CUploadKind(CElement* owner) : CUploadControl(owner) {}
+  // The files go back to the request (deleted outside AJAX requests).
+  ~CUploadKind() override;
   uint32_t GetObjectSize() override { return sizeof(*this); }
 
   bool GetUploadFolder(std::u16string& out) override;

@@ -63,6 +63,19 @@ bool MakeFolder(RequestUploads& uploads) {
   return !uploads.folder.empty();
 }
 
+// The client name's extension (".png") when it is made of at most 8 letters and digits,
+// else ".tmp".
+std::string Extension(const char16_t* clientName) {
+  const std::string name = clientName ? Utf8(clientName) : std::string();
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot + 1 == name.size() || name.size() - dot > 9) return ".tmp";
+  for (size_t i = dot + 1; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return ".tmp";
+  }
+  return name.substr(dot);
+}
+
 void SetOut(IOutText* out, const std::u16string& text) {
   if (out) out->SetText(text.c_str(), static_cast<int32_t>(text.size()));
 }
@@ -165,7 +178,7 @@ QZ_EXPORT int HostUpload_AddFile(void* request, const char16_t* clientName, cons
   std::lock_guard<std::mutex> guard(state.lock);
   RequestUploads& uploads = state.requests[request];
   if (!MakeFolder(uploads)) return 0;
-  const std::string path = uploads.folder + "/upload" + std::to_string(++state.counter) + ".tmp";
+  const std::string path = uploads.folder + "/upload" + std::to_string(++state.counter) + Extension(clientName);
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return 0;
   const bool written = size == 0 || std::fwrite(bytes, 1, size, file) == size;

@@ -8,7 +8,8 @@
 //
 // Exported C functions (looked up by these names):
 //   int    HostUpload_AddFile(void* request, const char16_t* clientName, const void* bytes, size_t size);
-//          a new file in the request's folder (made on first use); 1, or 0 when it cannot be written
+//          a new file in the request's folder (made on first use), named "upload<n>" and the
+//          client name's extension (letters and digits) or ".tmp"; 1, or 0 when it cannot be written
 //   size_t HostUpload_GetFolder(void* request, char* out, size_t capacity);   UTF-8, its length
 //   size_t HostUpload_GetFilePath(void* request, size_t i, char* out, size_t capacity);
 //   int    HostUpload_IsTaken(void* request, const char16_t* path);  1 while the file is taken in charge

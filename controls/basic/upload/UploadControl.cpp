@@ -66,7 +66,8 @@ std::u16string TextOf(const CValue& value) {
 // --- CUploadControl ---
 
 CUploadControl::~CUploadControl() {
-  // The engine side is gone already: only the list is dropped, nothing is deleted.
+  // The engine side let the files go in its own destructor; what is left (a control
+  // without engine side took none) is only dropped.
   m_tabReceivedFiles.clear();
 }
 
@@ -219,7 +220,7 @@ void CUploadControl::GetProperty70(CValue& result) { result = m_oFileTypes; }
 
 int32_t CUploadControl::ApplyPendingValue(int32_t flags) {
   const int32_t answer = CControl::ApplyPendingValue(flags);
-  ClearReceivedFiles(true);
+  if (answer != 0) ClearReceivedFiles(true);
   return answer;
 }
 

@@ -60,7 +60,6 @@ struct CReceivedFile {
 class CUploadControl : public CControl {
  public:
   explicit CUploadControl(CElement* owner) : CControl(owner, 0) {}
-  // Lets the files go without deleting them.
   ~CUploadControl() override;
 
   int32_t GetTypeCode() const override { return kTypeUpload; }
@@ -75,7 +74,8 @@ class CUploadControl : public CControl {
   // the file was not taken; nothing is kept then.
   bool AddReceivedFile(std::u16string_view clientName, std::u16string_view tempPath, CXError* error);
   // Lets every file go, deleting it when `remove` is true, or when false outside host
-  // flag 4 and outside an AJAX request. The list becomes empty.
+  // flag 4 and outside an AJAX request. The list becomes empty. Runs with false when
+  // the control is detached or destroyed, with true after a pending value was applied.
   void ClearReceivedFiles(bool remove);
   // Entry `index` (from 0): which 1 the temporary path, 0 the client name. Outside the
   // list: 310160 (index + 1, name) when empty, else 310015 (index + 1, name, count).
