@@ -51,8 +51,26 @@ struct CUploadFolder {
   }
 };
 
+inline CUploadFolder& Folder();
+
+// Removes the tree when the process ends.
+inline void RemoveUploadFolder() {
+  const CUploadFolder& tree = Folder();
+  for (const std::string& path : tree.files) ::unlink(path.c_str());
+  ::unlink((tree.folder + "/link.tmp").c_str());
+  ::unlink(tree.outside.c_str());
+  const std::string root = tree.folder.substr(0, tree.folder.size() - 3);
+  ::rmdir(tree.folder.c_str());
+  ::rmdir((root + "/up2").c_str());
+  ::rmdir(root.c_str());
+}
+
 inline CUploadFolder& Folder() {
-  static CUploadFolder* folder = new CUploadFolder();
+  static CUploadFolder* folder = [] {
+    auto* made = new CUploadFolder();
+    std::atexit(&RemoveUploadFolder);
+    return made;
+  }();
   return *folder;
 }
 

@@ -27,6 +27,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
+#include "foundation/testing/AllocationSweep.h"
 #include "platform/TextCodec.h"
 #include "standins/host/HostUploadStore.h"
 
@@ -450,6 +451,36 @@ TEST_F(UploadKindTest, SavedBlockReadsEveryVersionAndRefusesCutsAndStrangers) {
     EXPECT_EQ(upload->GetUploadOptions(), kUploadMultiple | kUploadSecondOption) << cut;
     EXPECT_EQ(ValueText(upload, 70), "") << cut;
   }
+}
+
+// Every allocation of loading a page with an upload field fails in turn: the load ends
+// whole or with the out-of-memory error, and nothing leaks.
+TEST_F(UploadKindTest, LoadingSurvivesEveryFailedAllocation) {
+  std::vector<uint8_t> saved;
+  {
+    CElementRef designed(new CPage(nullptr, 0));
+    auto* page = static_cast<CPage*>(designed.Get());
+    page->AfterCreate();
+    page->SetName(u"PAGE_Envoi");
+    auto* upload = AddKind<CUploadKind>(page, kTypeUpload, "UPL_Envoi");
+    CValue types;
+    (void)types.SetText(u"Images\t*.png\r\nDocuments\t*.pdf;*.odt");
+    upload->SetPropertyByNumber(70, types, 0);
+    saved = SavedPage(*page);
+  }
+  const int64_t loads = RunAllocationSweep([&](int64_t) {
+    CElementRef made(new CPage(nullptr, 0));
+    auto* page = static_cast<CPage*>(made.Get());
+    page->AfterCreate();
+    try {
+      page->LoadFromBuffer(saved.data(), saved.size(), false, nullptr);
+    } catch (const CXError& error) {
+      EXPECT_EQ(error.GetId(), errors::kErrOutOfMemory);
+      return;
+    }
+    EXPECT_EQ(SavedPage(*page), saved);
+  });
+  EXPECT_GT(loads, 1);
 }
 
 }  // namespace upload_kind
