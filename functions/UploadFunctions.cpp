@@ -123,7 +123,7 @@ std::u16string RequestOutText(void (IWebRequest::*operation)(IOutText*), IWebReq
 bool UploadEntryText(const CLanguageCall& call, CElement* control, bool serverPath, int32_t n, std::u16string& out) {
   out.clear();
   if (auto* upload = dynamic_cast<CUploadControl*>(control)) {
-    return upload->GetReceivedFileText(n - 1, serverPath ? 1 : 0, out, call.Error());
+    return upload->GetReceivedFileText(int64_t{n} - 1, serverPath ? 1 : 0, out, call.Error());
   }
   if (control == nullptr) return false;
   IWebRequest* request = FindCurrentRequest(nullptr, call.Error());

@@ -6,6 +6,7 @@
 // the test checks afterwards.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
@@ -156,6 +157,9 @@ TEST_F(UploadFunctionsTest, UploadedFileTextsByNumber) {
   EXPECT_EQ(std::string(Call(91, 3, {&control, &yes, &second}).szText), m_uploads.FilePath(m_request, 1));
   HostStubVmAnswer outside = Call(91, 3, {&control, &no, &third});
   EXPECT_TRUE(outside.bNullText);
+  EXPECT_EQ(ErrorId(), errors::kErrIndexOutOfRange);
+  const int32_t lowest = INT32_MIN;
+  EXPECT_TRUE(Call(91, 3, {&control, &yes, &lowest}).bNullText);
   EXPECT_EQ(ErrorId(), errors::kErrIndexOutOfRange);
   upload->ClearReceivedFiles(true);
   EXPECT_TRUE(Call(91, 1, {&control}).bNullText);

@@ -126,12 +126,12 @@ void CUploadControl::ClearReceivedFiles(bool remove) {
   }
 }
 
-bool CUploadControl::GetReceivedFileText(int32_t index, int32_t which, std::u16string& out, CXError* error) const {
+bool CUploadControl::GetReceivedFileText(int64_t index, int32_t which, std::u16string& out, CXError* error) const {
   out.clear();
   const auto count = static_cast<int32_t>(m_tabReceivedFiles.size());
   if (index < 0 || index >= count) {
     if (error) {
-      const int64_t number = int64_t{index} + 1;
+      const int64_t number = index + 1;
       if (count == 0) {
         error->SetError(errors::kErrNoUploadedFiles, number, GetName());
       } else {

@@ -79,7 +79,7 @@ class CUploadControl : public CControl {
   void ClearReceivedFiles(bool remove);
   // Entry `index` (from 0): which 1 the temporary path, 0 the client name. Outside the
   // list: 310160 (index + 1, name) when empty, else 310015 (index + 1, name, count).
-  bool GetReceivedFileText(int32_t index, int32_t which, std::u16string& out, CXError* error) const;
+  bool GetReceivedFileText(int64_t index, int32_t which, std::u16string& out, CXError* error) const;
   // One line per entry with a path, joined by CR LF: the path, or with names the client
   // name, ";" and the path.
   std::u16string GetReceivedFilesText(bool withNames) const;
