@@ -31,8 +31,8 @@ constexpr uint32_t kUploadResultText79 = 0x79;
 constexpr size_t kMaxUploadCopyPath = 260;
 
 // Site images, compared without case.
-constexpr std::array<std::u16string_view, 8> kSiteImageExtensions = {u"jpg", u"jpeg", u"png", u"gif",
-                                                                  u"bmp", u"tif", u"tiff", u"svg"};
+constexpr std::array<std::u16string_view, 8> kSiteImageExtensions = {u"jpg", u"jpeg", u"png",  u"gif",
+                                                                     u"bmp", u"tif",  u"tiff", u"svg"};
 
 // Codes of CheckBrowser.
 constexpr int32_t kLastPlainBrowserCode = 2;
@@ -80,7 +80,9 @@ std::u16string AsciiLowerCopy(std::u16string_view text) {
   return lower;
 }
 
-bool IsAsciiAlnum(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsAsciiAlnum(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
 // Letters, digits and !#$%&'*+-.^_`|~ (the HTTP token characters).
 bool IsHttpTokenCharacter(char16_t c) {
@@ -147,7 +149,8 @@ int32_t UploadedFileText(const CLanguageCall& call, void* const* arguments, bool
 // remains or the destination would be longer than 260 characters.
 std::u16string CopyDestination(std::u16string_view folder, std::u16string_view fileName,
                                std::u16string_view browserName, std::u16string& namePart) {
-  std::u16string destination = folder.empty() ? u"./" : JoinedPath(WithForwardSlashes(folder.substr(0, kMaxUploadCopyPath)), u"");
+  std::u16string destination =
+      folder.empty() ? u"./" : JoinedPath(WithForwardSlashes(folder.substr(0, kMaxUploadCopyPath)), u"");
   const std::u16string browserPart = SafeFileName(browserName);
   if (!fileName.empty()) {
     namePart = SafeFileName(fileName);
@@ -173,7 +176,8 @@ int32_t CopyUploadedFile(const CLanguageCall& call, void* const* arguments, int3
   if (UploadEntryText(call, control, true, n, server) && UploadEntryText(call, control, false, n, browser) &&
       !server.empty() && !browser.empty()) {
     std::u16string namePart;
-    const std::u16string destination = CopyDestination(UploadTextArg(arguments, 1), UploadTextArg(arguments, 2), browser, namePart);
+    const std::u16string destination =
+        CopyDestination(UploadTextArg(arguments, 1), UploadTextArg(arguments, 2), browser, namePart);
     if (destination.empty()) {
       call.SetError(errors::kErrBadParameterValue, UploadTextArg(arguments, 2));
     } else if (CopyPath(destination.c_str(), server.c_str(), call.Error())) {
@@ -279,8 +283,7 @@ bool ImageStoreOffered(const CLanguageCall& call, IWebRequest*& request) {
 }
 
 bool IsRelativeSitePath(std::u16string_view path) {
-  return !path.empty() && path.front() != u'/' && path.front() != u'\\' &&
-         !(path.size() > 1 && path[1] == u':');
+  return !path.empty() && path.front() != u'/' && path.front() != u'\\' && !(path.size() > 1 && path[1] == u':');
 }
 
 // The path as given, or joined to the base when it is relative and fails as given;

@@ -88,8 +88,8 @@ int32_t ReadUploadFieldPart(const void* request, const char* field, int32_t part
   {
     std::lock_guard<std::mutex> guard(state.lock);
     auto found = state.requests.find(request);
-    if (!field || std::strcmp(field, "Filedata") != 0 || found == state.requests.end() ||
-        found->second.files.empty() || part < 0 || part > 1) {
+    if (!field || std::strcmp(field, "Filedata") != 0 || found == state.requests.end() || found->second.files.empty() ||
+        part < 0 || part > 1) {
       SetOut(out, u"");
       return 0;
     }

@@ -283,8 +283,7 @@ int32_t CUploadEventHelper::CheckEvent(int32_t event, int32_t /*mode*/, CXError*
   switch (event) {
     case kUploadEventFileArrived:
     case kUploadEventFinished:
-    case kUploadEventNothing:
-      return CControlEventHelper::CheckEvent(event, kCheckState0Only, error);
+    case kUploadEventNothing: return CControlEventHelper::CheckEvent(event, kCheckState0Only, error);
     default:
       if (error) error->SetError(errors::kErrEventRefused, event, m_upload.GetName());
       return kEventRefused;
@@ -300,8 +299,7 @@ bool CUploadEventHelper::ReceivePostedFile(CXError* error) {
 
 int32_t CUploadEventHelper::ProcessEvent(int32_t event, CValue* data, CXError* error) {
   switch (event) {
-    case kUploadEventFileArrived:
-      return ReceivePostedFile(error) ? kEventGoOn : kEventRefused;
+    case kUploadEventFileArrived: return ReceivePostedFile(error) ? kEventGoOn : kEventRefused;
     case kUploadEventFinished: {
       const bool received = ReceivePostedFile(error);
       CXError listError;
@@ -325,10 +323,8 @@ int32_t CUploadEventHelper::ProcessEvent(int32_t event, CValue* data, CXError* e
       }
       return received ? kEventGoOn : kEventRefused;
     }
-    case kUploadEventNothing:
-      return kEventGoOn;
-    default:
-      return CControlEventHelper::ProcessEvent(event, data, error);
+    case kUploadEventNothing: return kEventGoOn;
+    default: return CControlEventHelper::ProcessEvent(event, data, error);
   }
 }
 
