@@ -216,6 +216,23 @@ class IWebRequest {
   virtual int32_t OfferTarget(void* target, intptr_t value) = 0;        // 71
   virtual void AddHeader(const char16_t* name, const char16_t* value, int32_t option) = 0;  // 72
   virtual void* GetNameParser() = 0;                                    // 73
+  // --- uploaded files, direct answers and site images ---
+  // 74: the folder that holds the request's uploaded files (empty when none).
+  virtual void GetUploadFolder(IOutText* out) = 0;
+  // 75: the uploaded-file information of a posted field (8-bit field and file names):
+  // the server path (serverPath 1) or the browser's name; 0 when there is none.
+  virtual int32_t GetUploadedFile(const char* field, const char* fileName, int32_t serverPath, IOutText* out) = 0;
+  // 76: the file becomes the answer body described by the answer.
+  [[nodiscard]] virtual int32_t SendFile(const char16_t* file, CHttpAnswer* answer, CXError* error) = 0;
+  virtual int32_t CanStoreImages() = 0;  // 77: non-zero when the site image store is offered
+  // 78: copies an image into the site; non-zero when it was stored.
+  virtual int32_t StoreImage(const char16_t* source, const char16_t* destination, CXError* error) = 0;
+  // 79: the image operation on a site image; non-zero when it was applied.
+  virtual int32_t ApplyImageOperation(const char16_t* path, CXError* error) = 0;
+  // 80: non-zero when the browser passes the test of the two codes.
+  virtual int32_t TestBrowser(int32_t code, int32_t secondCode) = 0;
+  // 81: the AJAX option of the request; 0 with the error when refused.
+  virtual int32_t SetAjaxOption(int32_t flag, CXError* error) = 0;
 
  protected:
   ~IWebRequest() = default;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "functions/LanguageCall.h"
+#include "functions/UploadFunctions.h"
 #include "functions/table/Catalogue.h"
 
 namespace qz {
@@ -111,6 +112,27 @@ inline constexpr CBuiltStub kBuiltStubs[] = {
     {199, 1, &CheckCalendar},         //
     {320, 2, &NthHttpVariable},       //
     {343, 1, &KeepPendingText},       //
+    // Uploads, request parameters, answers and site images (UploadFunctions.cpp).
+    {86, 1, &RequestParameterByName1},
+    {86, 3, &RequestParameterByName2},
+    {88, 1, &SendFileAnswer1},
+    {88, 2, &SendFileAnswer2},
+    {88, 3, &SendFileAnswer3},
+    {91, 1, &UploadedFileText1},
+    {91, 2, &UploadedFileText2},
+    {91, 3, &UploadedFileText3},
+    {94, 1, &CopyUploadedFile3},
+    {94, 2, &CopyUploadedFile4},
+    {131, 1, &SendBufferAnswer1},
+    {131, 2, &SendBufferAnswer2},
+    {131, 3, &SendBufferAnswer3},
+    {179, 1, &CheckBrowser1},
+    {179, 2, &CheckBrowser2},
+    {257, 1, &StoreSiteImageFunction},
+    {258, 1, &ApplySiteImageOperationFunction},
+    {275, 1, &AjaxSetOption1},
+    {275, 2, &AjaxSetOption0},
+    {321, 1, &AddAnswerHeaderFunction},
 };
 
 }  // namespace qz

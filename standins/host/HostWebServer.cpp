@@ -17,6 +17,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "engine/HostServices.h"
 #include "platform/Export.h"
+#include "standins/host/HostUploadStore.h"
 #include "standins/host/HostWebRequestParts.h"
 #include "standins/host/HostWebServerStub.h"
 #include "standins/host/StandinText.h"
@@ -71,10 +72,10 @@ class StubRequest final : public IWebRequest {
   }
   IRequestParameters* GetParameters(CXError* error) override;
   IHostJsonObject* ParseJson(const char* text, intptr_t option) override;
+  // The posted "Filedata" field answers the last file of the request's upload store.
   int32_t GetFieldPart(const char* field, int32_t part, IOutText* out) override {
     Log(std::string("GetFieldPart ") + (field ? field : "") + " " + std::to_string(part));
-    if (out) out->SetText(u"", 0);
-    return 0;
+    return ReadUploadFieldPart(static_cast<IWebRequest*>(this), field, part, out);
   }
   int32_t GetServerFlag() override { return Int("GetServerFlag"); }
   void GetSiteDirectory(IOutText* out) override { Text("SiteDirectory", out); }
@@ -135,12 +136,19 @@ class StubRequest final : public IWebRequest {
     Text("PageUrl", out);
   }
   void SetChangedElement(CElementFacade* element) override { Log("SetChangedElement " + Pointer(element)); }
+  // Only the files of the request's own upload store are taken in charge.
   int32_t AcceptUploadedFile(const char16_t* path, CXError*) override {
     Log("AcceptUploadedFile " + Utf8(path));
-    return 1;
+    return TakeUploadedFile(static_cast<IWebRequest*>(this), path);
   }
-  void ReleaseUploadedFile(const char16_t* path) override { Log("ReleaseUploadedFile " + Utf8(path)); }
-  int32_t ListUploadedFiles(IUploadedFileVisitor*, CXError*) override { return 1; }
+  void ReleaseUploadedFile(const char16_t* path) override {
+    Log("ReleaseUploadedFile " + Utf8(path));
+    LetUploadedFileGo(static_cast<IWebRequest*>(this), path);
+  }
+  int32_t ListUploadedFiles(IUploadedFileVisitor* visitor, CXError*) override {
+    Log("ListUploadedFiles");
+    return ListRequestUploads(static_cast<IWebRequest*>(this), visitor);
+  }
   int32_t ReadRouteFile(void* target, uint32_t format, IOutBytes* out, CXError*) override {
     return AnswerRouteFile(static_cast<IWebRequest*>(this), target, format, out);
   }
@@ -178,6 +186,38 @@ class StubRequest final : public IWebRequest {
     m_headers.push_back({Utf8(name), Utf8(value), option});
   }
   void* GetNameParser() override { return RequestNameParser(static_cast<IWebRequest*>(this)); }
+  void GetUploadFolder(IOutText* out) override { ReadUploadFolder(static_cast<IWebRequest*>(this), out); }
+  int32_t GetUploadedFile(const char* field, const char* fileName, int32_t serverPath, IOutText* out) override {
+    Log(std::string("GetUploadedFile ") + (field ? field : "") + " " + (fileName ? fileName : "") + " " +
+        std::to_string(serverPath));
+    Text("UploadedFile", out);
+    return 1;
+  }
+  // The file's name becomes the body of an answer of kind 2.
+  int32_t SendFile(const char16_t* file, CHttpAnswer* answer, CXError*) override {
+    Answer sent{answer ? answer->GetStatus() : 0, 2, "", Utf8(file)};
+    if (answer && answer->Content().GetContentType()) sent.contentType = answer->Content().GetContentType();
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_answers.push_back(sent);
+    return 1;
+  }
+  int32_t CanStoreImages() override { return Int("CanStoreImages"); }
+  int32_t StoreImage(const char16_t* source, const char16_t* destination, CXError*) override {
+    Log("StoreImage " + Utf8(source) + " " + Utf8(destination));
+    return 1;
+  }
+  int32_t ApplyImageOperation(const char16_t* path, CXError*) override {
+    Log("ApplyImageOperation " + Utf8(path));
+    return 1;
+  }
+  int32_t TestBrowser(int32_t code, int32_t secondCode) override {
+    Log("TestBrowser " + std::to_string(code) + " " + std::to_string(secondCode));
+    return Int("TestBrowser");
+  }
+  int32_t SetAjaxOption(int32_t flag, CXError*) override {
+    Log("SetAjaxOption " + std::to_string(flag));
+    return 1;
+  }
   void DisplayPage(CElementFacade* page) override { Log("DisplayPage " + FacadeName(page)); }
   void RedirectToFile(const char16_t* name, CHttpAnswerRef* answer) override {
     Log("RedirectToFile " + Utf8(name) + " " + std::to_string(answer ? answer->GetStatus() : 0));
@@ -357,6 +397,7 @@ QZ_EXPORT void* HostWeb_NewRequest() { return static_cast<qz::IWebRequest*>(new 
 QZ_EXPORT void HostWeb_FreeRequest(void* request) {
   if (tCurrentRequest == request) tCurrentRequest = nullptr;
   ForgetRequestParts(request);
+  ForgetRequestUploads(request);
   delete AsRequest(request);
 }
 

@@ -76,6 +76,12 @@ constexpr CImplementedProperty kImplementedProperties[] = {
     {kTypeSwitch, kPropCaption, 15},
     {kTypeSwitch, kPropOccurrence, 15},
     {kTypeSwitchOption, 61, 15},
+    {kTypeUpload, kPropValue, 15},
+    {kTypeUpload, kPropOccurrence, 15},
+    {kTypeUpload, 15, 15},
+    {kTypeUpload, 63, 15},
+    {kTypeUpload, 69, 15},
+    {kTypeUpload, 70, 15},
 };
 
 // A column per kind: from its catalogue row, the type number (property 2) of the kinds

@@ -1,0 +1,487 @@
+// Upload fields on the production road: made through the registry on a page attached to
+// the stand-in host, given the files of the stand-in request's upload store through the
+// browser events of their handler, kept between requests by the handler's saved data,
+// their saved block read at every version, and a table of hostile requests that must
+// not make the field take, show or delete any file it was not given by its request.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "controls/basic/upload/UploadControl.h"
+#include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/kinds/UploadKind.h"
+#include "engine/kinds/tests/KindTestSupport.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/core/Holders.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XError.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/serial/StateBlock.h"
+#include "foundation/testing/AllocationSweep.h"
+#include "platform/TextCodec.h"
+#include "standins/host/HostUploadStore.h"
+
+namespace qz::test {
+namespace upload_kind {
+
+std::string U8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
+std::u16string U16(const std::string& text) { return platform::Utf8ToUtf16(text); }
+
+bool Exists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string ValueText(CElement* element, int32_t property) {
+  CValue value;
+  element->GetPropertyByNumber(property, value);
+  CRefString text;
+  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return "<none>";
+  return U8(text.GetText());
+}
+
+// The folder followed by as many "../" as it has components: the root, reached from inside.
+std::string Climbing(const std::string& folder) {
+  std::string path = folder + "/";
+  for (const char c : folder) {
+    if (c == '/') path += "../";
+  }
+  return path;
+}
+
+// A temporary tree of the test: removed with everything in it.
+class CTempTree {
+ public:
+  CTempTree() {
+    char pattern[] = "/tmp/qzuploadtest-XXXXXX";
+    m_root = ::mkdtemp(pattern) ? pattern : "";
+  }
+  ~CTempTree() {
+    if (!m_root.empty()) (void)std::system(("rm -rf '" + m_root + "'").c_str());
+  }
+  const std::string& Root() const { return m_root; }
+
+ private:
+  std::string m_root;
+};
+
+class UploadKindTest : public AjaxFixture {
+ protected:
+  void TearDown() override {
+    SetHostFlag4(false);
+    for (void* request : m_others) m_web.FreeRequest(request);
+    AjaxFixture::TearDown();
+  }
+  CUploadKind* AddUpload(const char* alias) {
+    auto* upload = AddKind<CUploadKind>(m_page, kTypeUpload, alias);
+    if (upload) upload->CreatePainterAndHelper(0, kBrowserHelperMode);
+    return upload;
+  }
+  // One browser event through the control's handler, as the host hands it over.
+  static int32_t Post(CElement* element, int32_t event, CXError& error) {
+    CIfacePtr<CElementFacade> facade(element->GetFacade());
+    auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+    if (!handler) return -1;
+    const int32_t answer = handler->HandlePosted(event, nullptr, &error);
+    handler->Release();
+    return answer;
+  }
+  static std::u16string SavedFiles(CElement* element) {
+    CIfacePtr<CElementFacade> facade(element->GetFacade());
+    auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+    CByteBuffer buffer;
+    EXPECT_EQ(handler->Save(buffer), 1);
+    handler->Release();
+    std::u16string text(static_cast<size_t>(buffer.GetSize()) / 2, u'\0');
+    std::memcpy(text.data(), buffer.GetData(), text.size() * 2);
+    EXPECT_FALSE(text.empty());
+    if (!text.empty()) {
+      EXPECT_EQ(text.back(), u'\0');
+      text.pop_back();
+    }
+    return text;
+  }
+  static void LoadFiles(CElement* element, const std::u16string& text) {
+    CIfacePtr<CElementFacade> facade(element->GetFacade());
+    auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+    CByteBuffer buffer;
+    buffer.Assign(text.c_str(), static_cast<int32_t>((text.size() + 1) * 2));
+    EXPECT_EQ(handler->Load(buffer), 1);
+    handler->Release();
+  }
+  void* OtherRequest() {
+    m_others.push_back(m_web.NewRequest());
+    return m_others.back();
+  }
+
+  standin::HostUploadClient m_uploads{testing::StandInHost().Handle()};
+  std::vector<void*> m_others;
+};
+
+TEST_F(UploadKindTest, FilesArriveThroughTheRequestAndGoAfterTheUploadEvent) {
+  ASSERT_TRUE(m_uploads.IsLoaded());
+  CUploadKind* upload = AddUpload("UPL_Photo");
+  ASSERT_NE(upload, nullptr);
+  EXPECT_EQ(ValueText(upload, 15), "1");
+
+  ASSERT_TRUE(m_uploads.AddFile(m_request, u"C:\\Users\\moi\\photo.png", "PNG1"));
+  const std::string first = m_uploads.FilePath(m_request, 0);
+  CXError error;
+  EXPECT_EQ(Post(upload, kUploadEventFileArrived, error), 0) << error.GetId();
+  ASSERT_TRUE(m_uploads.AddFile(m_request, u"/home/moi/notes.txt", "TXT2"));
+  const std::string second = m_uploads.FilePath(m_request, 1);
+  EXPECT_EQ(Post(upload, kUploadEventFileArrived, error), 0);
+
+  EXPECT_EQ(ValueText(upload, 14), "2");
+  EXPECT_EQ(ValueText(upload, 15), "0");
+  EXPECT_EQ(ValueText(upload, 1), first + "\r\n" + second);
+  EXPECT_EQ(ValueText(upload, 63), first + "\r\n" + second);
+  EXPECT_TRUE(m_uploads.IsTaken(m_request, U16(first).c_str()));
+  EXPECT_EQ(U8(SavedFiles(upload)), "C:\\Users\\moi\\photo.png;" + first + "\r\n/home/moi/notes.txt;" + second);
+
+  CUploadedFile* file = GetUploadedFile(*upload, 2, &error);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(U8(file->GetClientName()), "/home/moi/notes.txt");
+  EXPECT_EQ(U8(file->GetTempPath()), second);
+  file->Release();
+  EXPECT_EQ(GetUploadedFile(*upload, 3, &error), nullptr);
+  EXPECT_EQ(error.GetId(), errors::kErrRowColumnMissing);
+  std::u16string text;
+  EXPECT_FALSE(upload->GetReceivedFileText(5, 1, text, &error));
+  EXPECT_EQ(error.GetId(), errors::kErrIndexOutOfRange);
+
+  // The next request restores the files its predecessor kept.
+  CUploadKind* next = AddUpload("UPL_Suite");
+  LoadFiles(next, SavedFiles(upload));
+  EXPECT_EQ(ValueText(next, 14), "2");
+  EXPECT_EQ(U8(next->GetReceivedFiles()[0].sClientName), "C:\\Users\\moi\\photo.png");
+  next->ClearReceivedFiles(false);
+
+  // The last part: the upload event runs, then every file goes, deleted.
+  ASSERT_TRUE(m_uploads.AddFile(m_request, u"dernier.pdf", "PDF3"));
+  const std::string third = m_uploads.FilePath(m_request, 2);
+  EXPECT_EQ(Post(upload, kUploadEventFinished, error), 0) << error.GetId();
+  EXPECT_EQ(ValueText(upload, 14), "0");
+  EXPECT_FALSE(Exists(first));
+  EXPECT_FALSE(Exists(second));
+  EXPECT_FALSE(Exists(third));
+  EXPECT_FALSE(m_uploads.IsTaken(m_request, U16(third).c_str()));
+  EXPECT_FALSE(upload->GetReceivedFileText(0, 1, text, &error));
+  EXPECT_EQ(error.GetId(), errors::kErrNoUploadedFiles);
+
+  EXPECT_EQ(Post(upload, kUploadEventNothing, error), 0);
+  EXPECT_EQ(Post(upload, 5, error), kEventRefused);
+  EXPECT_EQ(error.GetId(), errors::kErrEventRefused);
+}
+
+// Outside AJAX exchanges nothing registers; in one, the field registers once however
+// often its output is prepared, and only with several files allowed.
+TEST_F(UploadKindTest, AjaxOutputRegistersTheFieldOnce) {
+  auto registrations = [this] {
+    int count = 0;
+    for (const std::string& line : m_web.Log(m_request)) count += line == "RegisterRequestObject 1";
+    return count;
+  };
+  CUploadKind* plain = AddUpload("UPL_Page");
+  plain->PrepareOutput(0);
+  EXPECT_EQ(registrations(), 0);
+
+  m_web.SetAnswer(m_request, "GetRequestKind", 1);
+  CUploadKind* single = AddUpload("UPL_Un");
+  CValue no;
+  (void)no.SetBoolean(0);
+  single->SetPropertyByNumber(69, no, 0);
+  single->PrepareOutput(0);
+  EXPECT_EQ(registrations(), 0);
+
+  CUploadKind* several = AddUpload("UPL_Ajax");
+  several->PrepareOutput(0);
+  several->PrepareOutput(0);
+  EXPECT_EQ(registrations(), 1);
+  EXPECT_EQ(ValueText(several, 69), "1");
+}
+
+// Every way a request or a saved state could name a file the field was not given: none
+// is taken, shown or handed out, and nothing outside the upload folder is deleted or
+// read. Lines come through the handler's Load (saved data the host hands back) and
+// through AddReceivedFile directly.
+TEST_F(UploadKindTest, HostileRequestsTakeNoFileTheirRequestDidNotMake) {
+  CTempTree tree;
+  ASSERT_FALSE(tree.Root().empty());
+  const std::string victim = tree.Root() + "/secret.png";
+  WriteFile(victim, "SECRET");
+  ASSERT_TRUE(m_uploads.AddFile(m_request, u"ok.png", "OK"));
+  const std::string folder = m_uploads.Folder(m_request);
+  const std::string own = m_uploads.FilePath(m_request, 0);
+  ASSERT_TRUE(m_uploads.AddFile(m_request, u"ok2.png", "OK2"));
+  const std::string own2 = m_uploads.FilePath(m_request, 1);
+  // A sibling folder whose name begins with the upload folder's.
+  const std::string sibling = folder + "2";
+  ASSERT_EQ(::mkdir(sibling.c_str(), 0700), 0);
+  WriteFile(sibling + "/x.png", "SIBLING");
+  // A link inside the folder to the file outside, and a file the host did not make.
+  ASSERT_EQ(::symlink(victim.c_str(), (folder + "/link.tmp").c_str()), 0);
+  WriteFile(folder + "/planted.tmp", "PLANTED");
+  void* other = OtherRequest();
+  ASSERT_TRUE(m_uploads.AddFile(other, u"theirs.png", "THEIRS"));
+  const std::string theirs = m_uploads.FilePath(other, 0);
+
+  struct Case {
+    const char* what;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"a path outside the folder", victim},
+      {"a path climbing out of the folder", Climbing(folder) + tree.Root().substr(1) + "/secret.png"},
+      {"a link inside the folder", folder + "/link.tmp"},
+      {"a sibling folder", sibling + "/x.png"},
+      {"a file of another request", theirs},
+      {"a file the request did not make", folder + "/planted.tmp"},
+      {"the folder itself", folder},
+      {"a relative path", "secret.png"},
+      {"an empty path", ""},
+  };
+  CUploadKind* upload = AddUpload("UPL_Cible");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CXError error;
+    EXPECT_FALSE(upload->AddReceivedFile(u"x", U16(c.path), &error));
+    LoadFiles(upload, u"x;" + U16(c.path));
+    EXPECT_EQ(ValueText(upload, 14), "0");
+    EXPECT_EQ(ValueText(upload, 1), "");
+    EXPECT_EQ(GetUploadedFile(*upload, 1, &error), nullptr);
+  }
+  // A request that refuses takes nothing, not even its own files.
+  m_uploads.SetRefuse(m_request, true);
+  CXError error;
+  EXPECT_FALSE(upload->AddReceivedFile(u"ok.png", U16(own), &error));
+  m_uploads.SetRefuse(m_request, false);
+
+  // Names: split at the last ';'; CR and LF never reach a saved line.
+  LoadFiles(upload, u"a;b\r\n;c;" + U16(own));
+  ASSERT_EQ(ValueText(upload, 14), "1");
+  EXPECT_EQ(U8(upload->GetReceivedFiles()[0].sClientName), ";c");
+  // Outside AJAX requests the files go with the page's request, deleted.
+  upload->ClearReceivedFiles(false);
+  EXPECT_FALSE(Exists(own));
+  ASSERT_TRUE(upload->AddReceivedFile(u"two\r\nlines.png", U16(own2), &error));
+  EXPECT_EQ(U8(SavedFiles(upload)), "twolines.png;" + own2);
+
+  // Clearing with deletion removes the one file taken, nothing else.
+  upload->ClearReceivedFiles(true);
+  EXPECT_FALSE(Exists(own2));
+  EXPECT_EQ(ReadFile(victim), "SECRET");
+  EXPECT_EQ(ReadFile(sibling + "/x.png"), "SIBLING");
+  EXPECT_EQ(ReadFile(theirs), "THEIRS");
+  EXPECT_EQ(ReadFile(folder + "/planted.tmp"), "PLANTED");
+  EXPECT_TRUE(Exists(folder + "/link.tmp"));
+  EXPECT_FALSE(m_uploads.IsTaken(other, U16(theirs).c_str()));
+  (void)::unlink((folder + "/link.tmp").c_str());
+  (void)::unlink((folder + "/planted.tmp").c_str());
+  (void)::unlink((sibling + "/x.png").c_str());
+  (void)::rmdir(sibling.c_str());
+}
+
+// Property 70: a list of "description TAB patterns" lines or nothing.
+TEST_F(UploadKindTest, FileTypesAreCheckedLineByLine) {
+  struct Case {
+    const char16_t* text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {u"", true},
+      {u"Images\t*.png;*.jpg", true},
+      {u"Images\t*.png\r\nDocuments\t*.pdf", true},
+      {u"Images\t", false},
+      {u"Images *.png", false},
+      {u"Images\tpng", false},
+      {u"Images\t*.png\r\n", false},
+      {u"*\tImages", false},
+  };
+  CUploadKind* upload = AddUpload("UPL_Types");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.text));
+    EXPECT_EQ(CUploadControl::IsFileTypeList(c.text), c.accepted);
+    CValue value;
+    (void)value.SetText(c.text);
+    int32_t thrown = 0;
+    try {
+      upload->SetPropertyByNumber(70, value, 0);
+    } catch (const CXError& e) {
+      thrown = e.GetId();
+    }
+    EXPECT_EQ(thrown, c.accepted ? 0 : errors::kErrSlideshowBadValue);
+    if (c.accepted) {
+      EXPECT_EQ(ValueText(upload, 70), U8(c.text));
+    }
+  }
+  CValue number;
+  (void)number.SetInt(3);
+  int32_t thrown = 0;
+  try {
+    upload->SetPropertyByNumber(70, number, 0);
+  } catch (const CXError& e) {
+    thrown = e.GetId();
+  }
+  EXPECT_EQ(thrown, errors::kErrSlideshowNoImage);
+}
+
+std::vector<uint8_t> SavedControl(CControl& control) {
+  CSerialStream stream;
+  control.SaveState(stream, {});
+  return {stream.GetData(), stream.GetData() + stream.GetLength()};
+}
+
+int32_t LoadControl(CControl& control, const std::vector<uint8_t>& bytes) {
+  CSerialStream stream;
+  stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  stream.Seek(0, kSeekFromStart);
+  try {
+    (void)stream.ReadDwordValue();
+    control.LoadState(stream, {});
+  } catch (const CXError& error) {
+    return error.GetId();
+  }
+  return 0;
+}
+
+size_t LastWord(const std::vector<uint8_t>& bytes, int32_t word) {
+  for (size_t at = bytes.size() - 4; at > 0; --at) {
+    int32_t found = 0;
+    std::memcpy(&found, bytes.data() + at, 4);
+    if (found == word) return at;
+  }
+  return 0;
+}
+
+// The control's blocks up to its own, then an upload block written at `version`.
+std::vector<uint8_t> WithBlock(const std::vector<uint8_t>& saved, size_t at, int32_t version, int32_t options,
+                               const CValue* types) {
+  CSerialStream stream;
+  {
+    CStateBlockWriter block(stream, version);
+    stream.WriteDword(options);
+    if (types) CValue(*types).Save(stream);
+    block.End();
+  }
+  std::vector<uint8_t> bytes(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(at));
+  bytes.insert(bytes.end(), stream.GetData(), stream.GetData() + stream.GetLength());
+  return bytes;
+}
+
+TEST_F(UploadKindTest, SavedBlockReadsEveryVersionAndRefusesCutsAndStrangers) {
+  CPage* loaded = LoadedBackPage(u"PAGE_Envoi", [](CPage* page) {
+    auto* upload = AddKind<CUploadKind>(page, kTypeUpload, "UPL_Envoi");
+    upload->SetUploadOption(false);
+    CValue types;
+    (void)types.SetText(u"Images\t*.png");
+    upload->SetPropertyByNumber(70, types, 0);
+  });
+  auto* restored = dynamic_cast<CUploadKind*>(loaded->FindElementByName("UPL_Envoi", false));
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(restored->GetUploadOptions(), kUploadMultiple);
+  EXPECT_EQ(ValueText(restored, 70), "Images\t*.png");
+  loaded->Release();
+
+  CUploadKind* source = AddUpload("UPL_Source");
+  const std::vector<uint8_t> saved = SavedControl(*source);
+  const size_t at = LastWord(saved, kUploadVersion);
+  ASSERT_GT(at, 0u);
+  CValue narrow;
+  ASSERT_EQ(narrow.SetBufferFromText("Docs\t*.pdf"), kValueDone);
+  CValue wide;
+  ASSERT_EQ(wide.SetText(u"Docs\t*.pdf"), kValueDone);
+  struct Case {
+    int32_t version;
+    const CValue* types;
+    int32_t error;
+    int32_t options;  // afterwards
+    const char* typesText;
+  };
+  const Case cases[] = {
+      {kUploadOldestVersion, nullptr, 0, kUploadMultiple, ""},
+      {kUploadFileTypesVersion, &narrow, 0, kUploadMultiple, "Docs\t*.pdf"},
+      {kUploadWideTextVersion, &wide, 0, kUploadMultiple, "Docs\t*.pdf"},
+      {kUploadVersion, &wide, 0, kUploadMultiple | kUploadSecondOption, "Docs\t*.pdf"},
+      {kUploadNewestVersion, &wide, 0, kUploadMultiple | kUploadSecondOption, "Docs\t*.pdf"},
+      {kUploadOldestVersion - 1, nullptr, errors::kErrVersionTooOld, kUploadMultiple | kUploadSecondOption, ""},
+      {kUploadNewestVersion + 1, &wide, errors::kErrVersionTooNew, kUploadMultiple | kUploadSecondOption, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    CElement* made = nullptr;
+    ASSERT_EQ(CreateControl(kTypeUpload, m_page, false, made), 1);
+    CElementRef held(made);
+    auto* upload = dynamic_cast<CUploadControl*>(made);
+    EXPECT_EQ(LoadControl(*upload, WithBlock(saved, at, c.version, 3, c.types)), c.error);
+    EXPECT_EQ(upload->GetUploadOptions(), c.options);
+    EXPECT_EQ(ValueText(upload, 70), c.typesText);
+    if (c.version == kUploadFileTypesVersion) {
+      CValue types;
+      upload->GetPropertyByNumber(70, types);
+      EXPECT_EQ(types.GetTypeCode(), kTypeWideText);
+    }
+  }
+  // Every cut inside the block raises 310011 and leaves the field as it was.
+  const std::vector<uint8_t> full = WithBlock(saved, at, kUploadVersion, 1, &wide);
+  for (size_t cut = at + 4; cut < full.size(); ++cut) {
+    CElement* made = nullptr;
+    ASSERT_EQ(CreateControl(kTypeUpload, m_page, false, made), 1);
+    CElementRef held(made);
+    auto* upload = dynamic_cast<CUploadControl*>(made);
+    const std::vector<uint8_t> part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
+    EXPECT_EQ(LoadControl(*upload, part), errors::kErrStreamOverrun) << cut;
+    EXPECT_EQ(upload->GetUploadOptions(), kUploadMultiple | kUploadSecondOption) << cut;
+    EXPECT_EQ(ValueText(upload, 70), "") << cut;
+  }
+}
+
+// Every allocation of loading a page with an upload field fails in turn: the load ends
+// whole or with the out-of-memory error, and nothing leaks.
+TEST_F(UploadKindTest, LoadingSurvivesEveryFailedAllocation) {
+  std::vector<uint8_t> saved;
+  {
+    CElementRef designed(new CPage(nullptr, 0));
+    auto* page = static_cast<CPage*>(designed.Get());
+    page->AfterCreate();
+    page->SetName(u"PAGE_Envoi");
+    auto* upload = AddKind<CUploadKind>(page, kTypeUpload, "UPL_Envoi");
+    CValue types;
+    (void)types.SetText(u"Images\t*.png\r\nDocuments\t*.pdf;*.odt");
+    upload->SetPropertyByNumber(70, types, 0);
+    saved = SavedPage(*page);
+  }
+  const int64_t loads = RunAllocationSweep([&](int64_t) {
+    CElementRef made(new CPage(nullptr, 0));
+    auto* page = static_cast<CPage*>(made.Get());
+    page->AfterCreate();
+    try {
+      page->LoadFromBuffer(saved.data(), saved.size(), false, nullptr);
+    } catch (const CXError& error) {
+      EXPECT_EQ(error.GetId(), errors::kErrOutOfMemory);
+      return;
+    }
+    EXPECT_EQ(SavedPage(*page), saved);
+  });
+  EXPECT_GT(loads, 1);
+}
+
+}  // namespace upload_kind
+}  // namespace qz::test

@@ -1,0 +1,538 @@
+#include "functions/UploadFunctions.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controls/basic/upload/UploadControl.h"
+#include "controls/framework/control/HttpAnswer.h"
+#include "controls/framework/element/Element.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "engine/HostServices.h"
+#include "foundation/core/RefBlock.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XError.h"
+#include "foundation/files/FileHelpers.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/values/Value.h"
+#include "platform/FileSystem.h"
+#include "platform/TextCodec.h"
+
+namespace qz {
+namespace {
+
+constexpr uint32_t kUploadResultBoolean = 0x01;
+constexpr uint32_t kUploadResultText = 0x7E;
+constexpr uint32_t kUploadResultText79 = 0x79;
+
+// Destination paths of the upload copy hold at most this many characters.
+constexpr size_t kMaxUploadCopyPath = 260;
+
+// Site images, compared without case.
+constexpr std::array<std::u16string_view, 8> kSiteImageExtensions = {u"jpg", u"jpeg", u"png",  u"gif",
+                                                                     u"bmp", u"tif",  u"tiff", u"svg"};
+
+// Codes of CheckBrowser.
+constexpr int32_t kLastPlainBrowserCode = 2;
+
+const char16_t* UploadTextArg(void* const* arguments, int index) {
+  const char16_t* text = *static_cast<const char16_t* const*>(arguments[index]);
+  return text ? text : u"";
+}
+
+int32_t UploadIntArg(void* const* arguments, int index) {
+  int32_t value = 0;
+  std::memcpy(&value, arguments[index], sizeof value);
+  return value;
+}
+
+// A control argument arrives as its facade.
+CElement* UploadControlArg(void* const* arguments, int index) {
+  CElementFacade* facade = *static_cast<CElementFacade* const*>(arguments[index]);
+  return facade ? &facade->GetElement() : nullptr;
+}
+
+void HandBackUploadText(const CLanguageCall& call, const std::u16string& text, uint32_t resultWord) {
+  CRefString kept;
+  RequireRefOk(kept.Assign(text.c_str(), static_cast<int32_t>(text.size())));
+  const char16_t* data = kept.IsEmpty() ? nullptr : kept.GetText();
+  call.HandBack(&data, resultWord);
+}
+
+void HandBackUploadBoolean(const CLanguageCall& call, bool value) {
+  const int32_t answer = value ? 1 : 0;
+  call.HandBack(&answer, kUploadResultBoolean);
+}
+
+std::u16string UploadFunctionName(const CLanguageCall& call) {
+  CRefString name;
+  call.GetCurrentFunctionName(name);
+  return name.GetText() ? std::u16string(name.GetText(), static_cast<size_t>(name.GetLength())) : std::u16string();
+}
+
+std::u16string AsciiLowerCopy(std::u16string_view text) {
+  std::u16string lower(text);
+  for (char16_t& c : lower) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return lower;
+}
+
+bool IsAsciiAlnum(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Letters, digits and !#$%&'*+-.^_`|~ (the HTTP token characters).
+bool IsHttpTokenCharacter(char16_t c) {
+  if (IsAsciiAlnum(c)) return true;
+  return c < 0x80 && c != 0 && std::strchr("!#$%&'*+-.^_`|~", static_cast<char>(c)) != nullptr;
+}
+
+std::u16string TrimmedOfSpaces(std::u16string_view text) {
+  size_t first = 0;
+  size_t last = text.size();
+  while (first < last && text[first] == u' ') ++first;
+  while (last > first && text[last - 1] == u' ') --last;
+  return std::u16string(text.substr(first, last - first));
+}
+
+std::u16string WithForwardSlashes(std::u16string_view path) {
+  std::u16string out(path);
+  for (char16_t& c : out) {
+    if (c == u'\\') c = u'/';
+  }
+  return out;
+}
+
+std::u16string JoinedPath(std::u16string_view folder, std::u16string_view name) {
+  std::u16string out(folder);
+  if (!out.empty() && out.back() != u'/') out += u'/';
+  out += name;
+  return out;
+}
+
+std::u16string RequestOutText(void (IWebRequest::*operation)(IOutText*), IWebRequest& request) {
+  CRefString text;
+  COutText out(text);
+  (request.*operation)(&out);
+  return text.GetText() ? std::u16string(text.GetText(), static_cast<size_t>(text.GetLength())) : std::u16string();
+}
+
+// --- Uploaded files ---
+
+bool UploadEntryText(const CLanguageCall& call, CElement* control, bool serverPath, int32_t n, std::u16string& out) {
+  out.clear();
+  if (auto* upload = dynamic_cast<CUploadControl*>(control)) {
+    return upload->GetReceivedFileText(int64_t{n} - 1, serverPath ? 1 : 0, out, call.Error());
+  }
+  if (control == nullptr) return false;
+  IWebRequest* request = FindCurrentRequest(nullptr, call.Error());
+  if (request == nullptr) return false;
+  const char* alias = control->GetAlias();
+  CRefString text;
+  COutText target(text);
+  (void)request->GetUploadedFile(alias, alias, serverPath ? 1 : 0, &target);
+  if (text.GetText()) out.assign(text.GetText(), static_cast<size_t>(text.GetLength()));
+  return !out.empty();
+}
+
+int32_t UploadedFileText(const CLanguageCall& call, void* const* arguments, bool serverPath, int32_t n) {
+  std::u16string text;
+  (void)UploadEntryText(call, UploadControlArg(arguments, 0), serverPath, n, text);
+  HandBackUploadText(call, text, kUploadResultText);
+  return 0;
+}
+
+// The destination of the copy: the folder, '/', then the name; empty when no safe name
+// remains or the destination would be longer than 260 characters.
+std::u16string CopyDestination(std::u16string_view folder, std::u16string_view fileName,
+                               std::u16string_view browserName, std::u16string& namePart) {
+  std::u16string destination =
+      folder.empty() ? u"./" : JoinedPath(WithForwardSlashes(folder.substr(0, kMaxUploadCopyPath)), u"");
+  const std::u16string browserPart = SafeFileName(browserName);
+  if (!fileName.empty()) {
+    namePart = SafeFileName(fileName);
+    if (namePart.empty()) return {};
+    if (namePart.find(u'.') == std::u16string::npos) {
+      const std::u16string extension = SafeExtension(browserPart);
+      if (!extension.empty()) namePart += u'.' + extension;
+    }
+  } else {
+    namePart = browserPart;
+  }
+  if (namePart.empty()) return {};
+  destination += namePart;
+  if (destination.size() > kMaxUploadCopyPath) return {};
+  return destination;
+}
+
+int32_t CopyUploadedFile(const CLanguageCall& call, void* const* arguments, int32_t n) {
+  CElement* control = UploadControlArg(arguments, 0);
+  std::u16string server;
+  std::u16string browser;
+  std::u16string result;
+  if (UploadEntryText(call, control, true, n, server) && UploadEntryText(call, control, false, n, browser) &&
+      !server.empty() && !browser.empty()) {
+    std::u16string namePart;
+    const std::u16string destination =
+        CopyDestination(UploadTextArg(arguments, 1), UploadTextArg(arguments, 2), browser, namePart);
+    if (destination.empty()) {
+      call.SetError(errors::kErrBadParameterValue, UploadTextArg(arguments, 2));
+    } else if (CopyPath(destination.c_str(), server.c_str(), call.Error())) {
+      result = namePart;
+    }
+  }
+  HandBackUploadText(call, result, kUploadResultText);
+  return 0;
+}
+
+// --- Answers ---
+
+// The header text: its first line the content type (as UTF-8), each further line a
+// header "name: value" added to the answer; a line without a name adds nothing.
+std::string ApplyHeaderText(const CLanguageCall& call, std::u16string_view text) {
+  std::u16string lines(text);
+  std::u16string normal;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == u'\r') {
+      normal += u'\n';
+      if (i + 1 < lines.size() && lines[i + 1] == u'\n') ++i;
+    } else {
+      normal += lines[i];
+    }
+  }
+  std::string contentType;
+  size_t start = 0;
+  bool first = true;
+  while (start <= normal.size()) {
+    size_t end = normal.find(u'\n', start);
+    if (end == std::u16string::npos) end = normal.size();
+    const std::u16string_view line = std::u16string_view(normal).substr(start, end - start);
+    if (first) {
+      contentType = platform::Utf16ToUtf8(line);
+      first = false;
+    } else {
+      const size_t colon = line.find(u':');
+      const std::u16string name = TrimmedOfSpaces(line.substr(0, colon));
+      const std::u16string value = colon == std::u16string_view::npos ? u"" : TrimmedOfSpaces(line.substr(colon + 1));
+      if (!name.empty()) {
+        if (IsSafeAnswerHeader(name, value)) {
+          AddResponseHeader(nullptr, name.c_str(), value.c_str(), 0);
+        } else {
+          call.SetError(errors::kErrBadParameterValue, name.c_str());
+        }
+      }
+    }
+    start = end + 1;
+  }
+  return contentType;
+}
+
+int32_t SendFileAnswer(const CLanguageCall& call, const char16_t* file, std::u16string_view header,
+                       const char16_t* third) {
+  if (file == nullptr || *file == 0) {
+    call.SetError(errors::kWarnEmptyFileAnswer);
+    return 0;
+  }
+  const std::string contentType = ApplyHeaderText(call, header);
+  const std::string charset = platform::Utf16ToUtf8(third ? third : u"");
+  CHttpAnswer answer(nullptr, contentType.c_str(), charset.c_str());
+  IWebRequest* request = FindCurrentRequest(nullptr, call.Error());
+  if (request) (void)request->SendFile(file, &answer, call.Error());
+  return 0;
+}
+
+int32_t SendBufferAnswer(const CLanguageCall& call, std::u16string_view header, const char16_t* third) {
+  CValue value;
+  (void)call.GetArgument(1, value);
+  const std::string contentType = ApplyHeaderText(call, header);
+  const std::string charset = platform::Utf16ToUtf8(third ? third : u"");
+  std::vector<uint8_t> bytes;
+  const uint8_t type = value.GetTypeCode();
+  if (type == kTypeWideText) {
+    const char16_t* text = nullptr;
+    uint32_t length = 0;
+    if (value.ViewWideText(text, length)) {
+      const auto* start = reinterpret_cast<const uint8_t*>(text);
+      bytes.assign(start, start + length * sizeof(char16_t));
+    }
+  } else if (type == kTypeNarrowText || type == kTypeBinary) {
+    CRefBuffer buffer;
+    if ((type == kTypeNarrowText ? value.GetBuffer(buffer) : value.GetBinary(buffer)) == kValueDone) {
+      bytes.assign(buffer.GetBytes(), buffer.GetBytes() + buffer.GetLength());
+    }
+  }
+  CHttpAnswerEx answer(nullptr, contentType.c_str(), charset.c_str(), nullptr, 0, 0);
+  static const char kNothing[] = "";
+  const void* data = bytes.empty() ? static_cast<const void*>(kNothing) : bytes.data();
+  (void)SendResponseData(nullptr, data, static_cast<uint32_t>(bytes.size()), &answer.Content(), call.Error());
+  return 0;
+}
+
+// --- Site images ---
+
+bool ImageStoreOffered(const CLanguageCall& call, IWebRequest*& request) {
+  request = FindCurrentRequest(nullptr, call.Error());
+  if (request == nullptr || request->CanStoreImages() == 0) {
+    call.SetError(errors::kErrNoImageStorage, UploadFunctionName(call).c_str());
+    return false;
+  }
+  return true;
+}
+
+bool IsRelativeSitePath(std::u16string_view path) {
+  return !path.empty() && path.front() != u'/' && path.front() != u'\\' && !(path.size() > 1 && path[1] == u':');
+}
+
+// The path as given, or joined to the base when it is relative and fails as given;
+// empty (the check's error in `error`) when neither passes.
+std::u16string CheckedSitePath(std::u16string_view path, std::u16string_view base, bool mustExist,
+                               const char16_t* function, CXError& error) {
+  if (CheckSitePath(path, base, mustExist, function, &error)) return WithForwardSlashes(path);
+  if (!IsRelativeSitePath(path) || base.empty()) return {};
+  const std::u16string joined = JoinedPath(WithForwardSlashes(base), WithForwardSlashes(path));
+  CXError second;
+  if (!CheckSitePath(joined, base, mustExist, function, &second)) return {};
+  error.Clear();
+  return joined;
+}
+
+}  // namespace
+
+std::u16string SafeFileName(std::u16string_view name) {
+  size_t cut = name.find_last_of(u'/');
+  if (cut == std::u16string_view::npos) cut = name.find_last_of(u'\\');
+  const std::u16string_view part = cut == std::u16string_view::npos ? name : name.substr(cut + 1);
+  // A name with both separators keeps only what follows the last of either.
+  const size_t other = part.find_last_of(u"/\\");
+  const std::u16string_view last = other == std::u16string_view::npos ? part : part.substr(other + 1);
+  if (last.empty() || last == u"." || last == u"..") return {};
+  for (const char16_t c : last) {
+    if (c < 0x20 || c == 0x7F || c == u':') return {};
+  }
+  return std::u16string(last);
+}
+
+std::u16string SafeExtension(std::u16string_view fileName) {
+  const size_t dot = fileName.rfind(u'.');
+  if (dot == std::u16string_view::npos || dot + 1 >= fileName.size()) return {};
+  const std::u16string_view extension = fileName.substr(dot + 1);
+  for (const char16_t c : extension) {
+    if (!IsAsciiAlnum(c)) return {};
+  }
+  return std::u16string(extension);
+}
+
+bool IsSafeAnswerHeader(std::u16string_view name, std::u16string_view value) {
+  if (name.empty()) return false;
+  for (const char16_t c : name) {
+    if (!IsHttpTokenCharacter(c)) return false;
+  }
+  for (const char16_t c : value) {
+    if (c == u'\r' || c == u'\n' || c == 0) return false;
+  }
+  return true;
+}
+
+bool CheckSitePath(std::u16string_view path, std::u16string_view base, bool mustExist, const char16_t* function,
+                   CXError* error) {
+  if (base.empty()) return false;
+  const std::u16string given(path);
+  const std::u16string slashed = WithForwardSlashes(path);
+  const std::u16string root = WithForwardSlashes(base);
+  if (slashed.find_first_of(u"*?") != std::u16string::npos) {
+    if (error) error->SetError(errors::kErrPathHasWildcard, function, given.c_str());
+    return false;
+  }
+  std::string real;
+  std::string realRoot;
+  if (slashed.find(u'\0') != std::u16string::npos || !platform::GetRealPath(slashed.c_str(), real) ||
+      !platform::GetRealPath(root.c_str(), realRoot) || real == realRoot ||
+      !platform::IsRealPathInside(slashed.c_str(), root.c_str())) {
+    if (error) error->SetError(errors::kErrPathOutsideFolder, function, given.c_str(), std::u16string(base).c_str());
+    return false;
+  }
+  if (mustExist && !PathExists(slashed.c_str(), error)) return false;
+  const size_t slash = slashed.rfind(u'/');
+  const std::u16string_view fileName =
+      slash == std::u16string::npos ? std::u16string_view(slashed) : std::u16string_view(slashed).substr(slash + 1);
+  const size_t dot = fileName.rfind(u'.');
+  const std::u16string extension = dot == std::u16string_view::npos ? u"" : AsciiLowerCopy(fileName.substr(dot + 1));
+  for (const std::u16string_view accepted : kSiteImageExtensions) {
+    if (extension == accepted) return true;
+  }
+  if (error) error->SetError(errors::kErrExtensionRefused, function, given.c_str());
+  return false;
+}
+
+int32_t UploadedFileText1(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return UploadedFileText(call, arguments, true, 1);
+}
+
+int32_t UploadedFileText2(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return UploadedFileText(call, arguments, UploadIntArg(arguments, 1) != 0, 1);
+}
+
+int32_t UploadedFileText3(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return UploadedFileText(call, arguments, UploadIntArg(arguments, 1) != 0, UploadIntArg(arguments, 2));
+}
+
+int32_t CopyUploadedFile3(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return CopyUploadedFile(call, arguments, 1);
+}
+
+int32_t CopyUploadedFile4(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return CopyUploadedFile(call, arguments, UploadIntArg(arguments, 3));
+}
+
+namespace {
+
+int32_t RequestParameterByName(const CLanguageCall& call, const char16_t* name, int32_t flag) {
+  CRefString raw;
+  CRefString second;
+  CRefString value;
+  (void)GetRequestFieldParts(nullptr, name, raw, second, value, call.Error());
+  std::u16string text;
+  // With flag bit 0 the raw part (the host hands its bytes over read in code page
+  // 1252), else the value.
+  const CRefString& chosen = (flag & 1) ? raw : value;
+  if (chosen.GetText()) text.assign(chosen.GetText(), static_cast<size_t>(chosen.GetLength()));
+  HandBackUploadText(call, text, kUploadResultText79);
+  return 0;
+}
+
+}  // namespace
+
+int32_t RequestParameterByName1(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return RequestParameterByName(call, UploadTextArg(arguments, 0), 0);
+}
+
+int32_t RequestParameterByName2(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return RequestParameterByName(call, UploadTextArg(arguments, 0), UploadIntArg(arguments, 1));
+}
+
+int32_t SendFileAnswer1(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return SendFileAnswer(call, UploadTextArg(arguments, 0), u"text/html", nullptr);
+}
+
+int32_t SendFileAnswer2(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return SendFileAnswer(call, UploadTextArg(arguments, 0), UploadTextArg(arguments, 1), nullptr);
+}
+
+int32_t SendFileAnswer3(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return SendFileAnswer(call, UploadTextArg(arguments, 0), UploadTextArg(arguments, 1), UploadTextArg(arguments, 2));
+}
+
+int32_t SendBufferAnswer1(const CLanguageCall& call, void* const*, uint32_t) {
+  return SendBufferAnswer(call, u"text/html", nullptr);
+}
+
+int32_t SendBufferAnswer2(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return SendBufferAnswer(call, UploadTextArg(arguments, 1), nullptr);
+}
+
+int32_t SendBufferAnswer3(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return SendBufferAnswer(call, UploadTextArg(arguments, 1), UploadTextArg(arguments, 2));
+}
+
+int32_t AddAnswerHeaderFunction(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  const char16_t* name = UploadTextArg(arguments, 0);
+  const char16_t* value = UploadTextArg(arguments, 1);
+  if (!IsSafeAnswerHeader(name, value)) {
+    call.SetError(errors::kErrBadParameterValue, name);
+    return 0;
+  }
+  AddResponseHeader(nullptr, name, value, 0);
+  return 0;
+}
+
+namespace {
+
+int32_t CheckBrowser(const CLanguageCall& call, int32_t code, int32_t second) {
+  IWebRequest* request = FindCurrentRequest(nullptr, call.Error());
+  if (request == nullptr || request->TestBrowser(code, second) != 0) return 0;
+  if (code == 1 || code == 2) {
+    if (second <= kLastPlainBrowserCode) {
+      call.SetError(errors::kErrBrowserUnsupported);
+    } else {
+      call.SetError(errors::kErrBadParameterValue, second);
+    }
+  } else {
+    call.SetError(errors::kErrBadParameterValue, code);
+  }
+  return 0;
+}
+
+int32_t AjaxSetOption(const CLanguageCall& call, int32_t flag) {
+  if (!IsAjaxRequest(nullptr)) return 0;
+  IWebRequest* request = FindCurrentRequest(nullptr, call.Error());
+  CXError error;
+  if (request && request->SetAjaxOption(flag, &error) == 0) {
+    if (CXError* target = call.Error()) *target = error;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t CheckBrowser1(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return CheckBrowser(call, UploadIntArg(arguments, 0), 0);
+}
+
+int32_t CheckBrowser2(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return CheckBrowser(call, UploadIntArg(arguments, 0), UploadIntArg(arguments, 1));
+}
+
+int32_t AjaxSetOption1(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return AjaxSetOption(call, UploadIntArg(arguments, 0));
+}
+
+int32_t AjaxSetOption0(const CLanguageCall& call, void* const*, uint32_t) { return AjaxSetOption(call, 0); }
+
+int32_t StoreSiteImageFunction(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  IWebRequest* request = nullptr;
+  if (!ImageStoreOffered(call, request)) {
+    HandBackUploadBoolean(call, false);
+    return 0;
+  }
+  const std::u16string function = UploadFunctionName(call);
+  // The source comes from the request's upload folder; without one nothing passes.
+  const std::u16string uploads = RequestOutText(&IWebRequest::GetUploadFolder, *request);
+  const std::u16string site = RequestOutText(&IWebRequest::GetSiteDirectory, *request);
+  CXError error;
+  const std::u16string source = CheckedSitePath(UploadTextArg(arguments, 0), uploads, true, function.c_str(), error);
+  std::u16string destination;
+  if (!source.empty()) destination = CheckedSitePath(UploadTextArg(arguments, 1), site, false, function.c_str(), error);
+  bool stored = false;
+  if (!source.empty() && !destination.empty()) {
+    stored = request->StoreImage(source.c_str(), destination.c_str(), call.Error()) != 0;
+  } else if (CXError* target = call.Error()) {
+    if (error.GetId() != 0) *target = error;
+  }
+  HandBackUploadBoolean(call, stored);
+  return 0;
+}
+
+int32_t ApplySiteImageOperationFunction(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  IWebRequest* request = nullptr;
+  if (!ImageStoreOffered(call, request)) {
+    HandBackUploadBoolean(call, false);
+    return 0;
+  }
+  const std::u16string function = UploadFunctionName(call);
+  const std::u16string site = RequestOutText(&IWebRequest::GetSiteDirectory, *request);
+  CXError error;
+  const std::u16string path = CheckedSitePath(UploadTextArg(arguments, 0), site, true, function.c_str(), error);
+  bool applied = false;
+  if (!path.empty()) {
+    applied = request->ApplyImageOperation(path.c_str(), call.Error()) != 0;
+  } else if (CXError* target = call.Error()) {
+    if (error.GetId() != 0) *target = error;
+  }
+  HandBackUploadBoolean(call, applied);
+  return 0;
+}
+
+}  // namespace qz

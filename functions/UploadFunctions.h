@@ -1,0 +1,56 @@
+#pragma once
+// The functions of the HTTP exchange itself: the uploaded files, a request parameter
+// by name, answers sent instead of a page (a file, a buffer, header lines), the AJAX
+// options and the site image store. The path and name rules they apply are here too,
+// so that their tests can reach them directly.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "functions/LanguageCall.h"
+
+namespace qz {
+
+class CXError;
+
+// The file-name part of a name given by a browser or a page: the text after its last
+// '/' or '\'. Empty when that part is empty, ".", "..", or holds ':' or a control
+// character (nothing safe to write under a folder).
+std::u16string SafeFileName(std::u16string_view name);
+// The extension of a file name (after its last '.'), when it is made of letters and
+// digits only; empty otherwise.
+std::u16string SafeExtension(std::u16string_view fileName);
+// Whether a header line's name is an HTTP token and neither the name nor the value
+// holds CR, LF or NUL.
+bool IsSafeAnswerHeader(std::u16string_view name, std::u16string_view value);
+
+// The site-image path check: false (with 310176, 310173 or 310174 naming `function`,
+// or the existence test's error) unless the path, '\' read as '/', has no wildcard,
+// its real path (symbolic links resolved) lies strictly below the real path of `base`
+// on a folder boundary, it exists when asked, and its extension is an accepted image
+// extension. An empty base fails without error.
+bool CheckSitePath(std::u16string_view path, std::u16string_view base, bool mustExist, const char16_t* function,
+                   CXError* error);
+
+int32_t UploadedFileText1(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t UploadedFileText2(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t UploadedFileText3(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t CopyUploadedFile3(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t CopyUploadedFile4(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t RequestParameterByName1(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t RequestParameterByName2(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t SendFileAnswer1(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t SendFileAnswer2(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t SendFileAnswer3(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t SendBufferAnswer1(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t SendBufferAnswer2(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t SendBufferAnswer3(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t AddAnswerHeaderFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t CheckBrowser1(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t CheckBrowser2(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t AjaxSetOption1(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t AjaxSetOption0(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t StoreSiteImageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t ApplySiteImageOperationFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+
+}  // namespace qz

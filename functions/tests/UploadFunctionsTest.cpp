@@ -1,0 +1,362 @@
+// The upload, request parameter, answer and site image functions as a host meets them:
+// the module attached with the stand-in host, the functions called through their entry
+// stubs the way the virtual machine calls them, upload fields fed by the stand-in
+// request's upload store, and the answers, headers and image operations read back from
+// the stand-in request. Hostile names and paths are refused on a temporary tree that
+// the test checks afterwards.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "controls/basic/upload/UploadControl.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "engine/PageComponent.h"
+#include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/kinds/UploadKind.h"
+#include "engine/kinds/tests/KindTestSupport.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/values/Value.h"
+#include "functions/CallContext.h"
+#include "functions/FunctionTable.h"
+#include "functions/UploadFunctions.h"
+#include "platform/TextCodec.h"
+#include "standins/host/HostUploadStore.h"
+#include "standins/host/HostVmCallStub.h"
+
+namespace qz::test {
+namespace upload_functions {
+
+std::u16string U16(const std::string& text) { return platform::Utf8ToUtf16(text); }
+
+bool Exists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int32_t ReadValueArgument(void* storage, int32_t kind, void* out) {
+  if (kind != kHostStubReadValue) return 0;
+  *static_cast<CValue*>(out) = *static_cast<CValue*>(storage);
+  return 1;
+}
+
+void NameByNumber(CRefString& out, uint32_t row) {
+  const std::string name = "F" + std::to_string(row + 1);
+  out.AssignText(std::u16string(name.begin(), name.end()).c_str());
+}
+
+// A site folder, its sibling "site2", an upload folder's stand-in and a file outside
+// all of them, removed with the tree.
+class CSiteTree {
+ public:
+  CSiteTree() {
+    char pattern[] = "/tmp/qzsitetest-XXXXXX";
+    m_root = ::mkdtemp(pattern) ? pattern : "";
+    ::mkdir(Site().c_str(), 0700);
+    ::mkdir((Site() + "/img").c_str(), 0700);
+    ::mkdir(Sibling().c_str(), 0700);
+    WriteFile(Site() + "/img/logo.PNG", "LOGO");
+    WriteFile(Site() + "/img/logo.pngx", "X");
+    WriteFile(Sibling() + "/stolen.png", "SIBLING");
+    WriteFile(m_root + "/outside.png", "OUTSIDE");
+  }
+  ~CSiteTree() {
+    if (!m_root.empty()) (void)std::system(("rm -rf '" + m_root + "'").c_str());
+  }
+  const std::string& Root() const { return m_root; }
+  std::string Site() const { return m_root + "/site"; }
+  std::string Sibling() const { return m_root + "/site2"; }
+
+ private:
+  std::string m_root;
+};
+
+class UploadFunctionsTest : public AjaxFixture {
+ protected:
+  void SetUp() override {
+    AjaxFixture::SetUp();
+    ASSERT_TRUE(m_vm.IsLoaded());
+    ASSERT_TRUE(m_uploads.IsLoaded());
+    m_vm.SetArgumentReader(&ReadValueArgument);
+    SetFunctionNameLoader(&NameByNumber);
+    m_component = static_cast<CPageComponent*>(static_cast<CComponentObject*>(CreatePageComponent()));
+    ASSERT_NE(m_component, nullptr);
+    m_record.pExecution = Host();
+    (void)m_component->SwapCaller(&m_record);
+  }
+  void TearDown() override {
+    SetFunctionNameLoader(nullptr);
+    m_vm.SetArgumentReader(nullptr);
+    m_component->Destroy();
+    AjaxFixture::TearDown();
+  }
+  // Arguments are the addresses of their storage (read only by the functions).
+  HostStubVmAnswer Call(uint32_t number, uint32_t form, std::initializer_list<const void*> given) {
+    std::vector<void*> arguments;
+    for (const void* argument : given) arguments.push_back(const_cast<void*>(argument));
+    m_component->GetError()->Clear();
+    const COverloadDef& overload = gstFunctionTable[number - 1].pOverloads[form - 1];
+    HostStubVmAnswer answer{};
+    m_vm.Call(reinterpret_cast<void*>(overload.pfnStub), static_cast<CComponentObject*>(m_component), number - 1,
+              arguments.empty() ? nullptr : arguments.data(), uint32_t(arguments.size()), answer);
+    return answer;
+  }
+  int32_t ErrorId() const { return m_component->GetError()->GetId(); }
+  // An upload field holding the files given, each with its client name.
+  CUploadKind* UploadWith(const std::vector<std::pair<const char16_t*, std::string>>& files) {
+    auto* upload = AddKind<CUploadKind>(m_page, kTypeUpload, "UPL_Fichier");
+    for (const auto& [name, bytes] : files) {
+      EXPECT_TRUE(m_uploads.AddFile(m_request, name, bytes));
+      std::u16string client;
+      std::u16string path;
+      EXPECT_TRUE(upload->ReadPostedFile(client, path));
+      CXError error;
+      EXPECT_TRUE(upload->AddReceivedFile(client, path, &error));
+    }
+    return upload;
+  }
+  std::vector<std::string> RequestLog(const char* prefix) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : m_web.Log(m_request)) {
+      if (line.starts_with(prefix)) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  standin::HostVmCallClient m_vm{testing::StandInHost().Handle()};
+  standin::HostUploadClient m_uploads{testing::StandInHost().Handle()};
+  CPageComponent* m_component = nullptr;
+  CHostCallRecord m_record{nullptr, 0, 0, 0};
+};
+
+TEST_F(UploadFunctionsTest, UploadedFileTextsByNumber) {
+  CUploadKind* upload = UploadWith({{u"C:\\docs\\a.txt", "A"}, {u"b.txt", "B"}});
+  CIfacePtr<CElementFacade> facade(upload->GetFacade());
+  CElementFacade* control = facade.Get();
+  const int32_t yes = 1;
+  const int32_t no = 0;
+  const int32_t second = 2;
+  const int32_t third = 3;
+  EXPECT_EQ(std::string(Call(91, 1, {&control}).szText), m_uploads.FilePath(m_request, 0));
+  EXPECT_EQ(std::string(Call(91, 2, {&control, &no}).szText), "C:\\docs\\a.txt");
+  EXPECT_EQ(std::string(Call(91, 3, {&control, &yes, &second}).szText), m_uploads.FilePath(m_request, 1));
+  HostStubVmAnswer outside = Call(91, 3, {&control, &no, &third});
+  EXPECT_TRUE(outside.bNullText);
+  EXPECT_EQ(ErrorId(), errors::kErrIndexOutOfRange);
+  const int32_t lowest = INT32_MIN;
+  EXPECT_TRUE(Call(91, 3, {&control, &yes, &lowest}).bNullText);
+  EXPECT_EQ(ErrorId(), errors::kErrIndexOutOfRange);
+  upload->ClearReceivedFiles(true);
+  EXPECT_TRUE(Call(91, 1, {&control}).bNullText);
+  EXPECT_EQ(ErrorId(), errors::kErrNoUploadedFiles);
+}
+
+// The copy writes under the folder with the browser's last name component, or the
+// name given (with the browser's extension when it has none); names that would leave
+// the folder are refused, and nothing is written outside it.
+TEST_F(UploadFunctionsTest, CopyUploadedFileKeepsToItsFolder) {
+  CSiteTree tree;
+  const std::string target = tree.Root() + "/copies";
+  ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+  CUploadKind* upload = UploadWith({{u"C:\\Users\\moi\\photo.JPG", "JPEG"}, {u"../../evil", "EVIL"}});
+  CIfacePtr<CElementFacade> facade(upload->GetFacade());
+  CElementFacade* control = facade.Get();
+  const std::u16string folder = U16(target);
+  const char16_t* folderText = folder.c_str();
+  const int32_t first = 1;
+  const int32_t second = 2;
+  struct Case {
+    const char16_t* name;
+    const int32_t* entry;
+    const char* result;  // null: refused, nothing written
+  };
+  const Case cases[] = {
+      {u"", &first, "photo.JPG"},
+      {u"renamed", &first, "renamed.JPG"},
+      {u"kept.bin", &first, "kept.bin"},
+      {u"..\\..\\escape", &first, "escape.JPG"},
+      {u"../../outside.png", &first, "outside.png"},
+      {u"..", &first, nullptr},
+      {u"a:b", &first, nullptr},
+      {u"bad\nname", &first, nullptr},
+      {u"", &second, "evil"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.name));
+    const char16_t* name = c.name;
+    const HostStubVmAnswer answer = Call(94, 2, {&control, &folderText, &name, c.entry});
+    if (c.result) {
+      EXPECT_EQ(std::string(answer.szText), c.result);
+      EXPECT_EQ(ReadFile(target + "/" + c.result), *c.entry == 1 ? "JPEG" : "EVIL");
+    } else {
+      EXPECT_TRUE(answer.bNullText);
+      EXPECT_NE(ErrorId(), 0);
+    }
+  }
+  EXPECT_EQ(ReadFile(tree.Root() + "/outside.png"), "OUTSIDE");
+  EXPECT_FALSE(Exists(tree.Root() + "/escape.JPG"));
+  EXPECT_EQ(SafeExtension(u"photo.JPG"), u"JPG");
+  EXPECT_EQ(SafeExtension(u"x.j/pg"), u"");
+}
+
+// Header lines of the answer functions and function 321: CR, LF and NUL are refused, and
+// names must be HTTP tokens.
+TEST_F(UploadFunctionsTest, AnswerHeadersRefuseInjection) {
+  struct Case {
+    const char16_t* name;
+    const char16_t* value;
+    bool added;
+  };
+  const Case cases[] = {
+      {u"X-Frame-Options", u"DENY", true},
+      {u"X-Empty", u"", true},
+      {u"X-Bad", u"a\r\nSet-Cookie: s=1", false},
+      {u"X-Lf", u"a\nb", false},
+      {u"Set-Cookie: s=1\r\nX", u"v", false},
+      {u"Bad Name", u"v", false},
+      {u"", u"v", false},
+      {u"X\xE9", u"v", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.name));
+    const size_t before = m_web.Headers(m_request).size();
+    const char16_t* name = c.name;
+    const char16_t* value = c.value;
+    Call(321, 1, {&name, &value});
+    EXPECT_EQ(m_web.Headers(m_request).size(), before + (c.added ? 1 : 0));
+    EXPECT_EQ(ErrorId() == 0, c.added);
+  }
+
+  // The header text of the buffer answer: the content type, then two headers; a line
+  // made of a name and a colon adds that header empty, one starting with a colon nothing,
+  // and an injected line is refused.
+  CValue body;
+  ASSERT_EQ(body.SetBufferFromText("<b>ok</b>"), kValueDone);
+  const char16_t* header = u"text/plain\r\nX-One: 1\rX-Two:\n: nothing\nX Bad: 2";
+  const size_t before = m_web.Headers(m_request).size();
+  Call(131, 2, {&body, &header});
+  const std::vector<standin::HostWebClient::Header> headers = m_web.Headers(m_request);
+  ASSERT_EQ(headers.size(), before + 2);
+  EXPECT_EQ(headers[before].sName, "X-One");
+  EXPECT_EQ(headers[before].sValue, "1");
+  EXPECT_EQ(headers[before + 1].sName, "X-Two");
+  EXPECT_EQ(headers[before + 1].sValue, "");
+  const std::vector<standin::HostWebClient::Answer> answers = Answers();
+  ASSERT_FALSE(answers.empty());
+  EXPECT_EQ(answers.back().sContentType, "text/plain");
+  EXPECT_EQ(answers.back().sBody, "<b>ok</b>");
+}
+
+TEST_F(UploadFunctionsTest, FileAnswersAndRequestParameters) {
+  const char16_t* empty = u"";
+  Call(88, 1, {&empty});
+  EXPECT_EQ(ErrorId(), errors::kWarnEmptyFileAnswer);
+  const char16_t* file = u"/srv/files/rapport.pdf";
+  const char16_t* header = u"application/pdf";
+  Call(88, 2, {&file, &header});
+  const std::vector<standin::HostWebClient::Answer> answers = Answers();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].sContentType, "application/pdf");
+  EXPECT_EQ(answers[0].sBody, "/srv/files/rapport.pdf");
+
+  m_web.SetField(m_request, "NOM", u"raw", u"second", u"Zo\u00E9");
+  const char16_t* name = u"NOM";
+  const int32_t raw = 1;
+  EXPECT_EQ(std::string(Call(86, 1, {&name}).szText), "Zo\xC3\xA9");
+  EXPECT_EQ(std::string(Call(86, 3, {&name, &raw}).szText), "raw");
+
+  m_web.SetAnswer(m_request, "TestBrowser", 0);
+  const int32_t code = 1;
+  const int32_t other = 7;
+  Call(179, 1, {&code});
+  EXPECT_EQ(ErrorId(), errors::kErrBrowserUnsupported);
+  Call(179, 1, {&other});
+  EXPECT_EQ(ErrorId(), errors::kErrBadParameterValue);
+  m_web.SetAnswer(m_request, "TestBrowser", 1);
+  Call(179, 1, {&code});
+  EXPECT_EQ(ErrorId(), 0);
+}
+
+// The site image store: paths are compared on their real paths and on folder
+// boundaries, so a sibling folder "site2", a climb out of the site or a link out of it
+// never pass; wildcards and other extensions are refused with their errors.
+TEST_F(UploadFunctionsTest, SiteImagePathsStayInTheirFolders) {
+  CSiteTree tree;
+  const std::string site = tree.Site();
+  ASSERT_EQ(::symlink((tree.Root() + "/outside.png").c_str(), (site + "/img/link.png").c_str()), 0);
+  struct Case {
+    std::string path;
+    bool mustExist;
+    int32_t error;  // 0: passes
+  };
+  const Case cases[] = {
+      {site + "/img/logo.PNG", true, 0},
+      {site + "\\img\\logo.PNG", true, 0},
+      {site + "/img/new.jpeg", false, 0},
+      {site + "/img/logo.pngx", true, errors::kErrExtensionRefused},
+      {site + "/img/*.png", false, errors::kErrPathHasWildcard},
+      {tree.Sibling() + "/stolen.png", true, errors::kErrPathOutsideFolder},
+      {site + "/../outside.png", true, errors::kErrPathOutsideFolder},
+      {site + "/img/link.png", true, errors::kErrPathOutsideFolder},
+      {site, false, errors::kErrPathOutsideFolder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    CXError error;
+    EXPECT_EQ(CheckSitePath(U16(c.path), U16(site), c.mustExist, u"F257", &error), c.error == 0);
+    EXPECT_EQ(error.GetId(), c.error);
+  }
+  EXPECT_FALSE(CheckSitePath(U16(site + "/img/logo.PNG"), u"", true, u"F257", nullptr));
+
+  // Through the functions: nothing without the store; with it, the source must come
+  // from the request's upload folder and the destination go into the site.
+  const std::u16string siteText = U16(site);
+  m_web.SetText(m_request, "SiteDirectory", siteText.c_str());
+  ASSERT_TRUE(m_uploads.AddFile(m_request, u"photo.png", "PNG"));
+  const std::u16string uploaded = U16(m_uploads.FilePath(m_request, 0));
+  const char16_t* source = uploaded.c_str();
+  const char16_t* destination = u"img/photo.png";
+  EXPECT_EQ(Call(257, 1, {&source, &destination}).nInteger, 0);
+  EXPECT_EQ(ErrorId(), errors::kErrNoImageStorage);
+  m_web.SetAnswer(m_request, "CanStoreImages", 1);
+  EXPECT_EQ(Call(257, 1, {&source, &destination}).nInteger, 1);
+  const std::vector<std::string> stored = RequestLog("StoreImage ");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0], "StoreImage " + m_uploads.FilePath(m_request, 0) + " " + site + "/img/photo.png");
+
+  const std::u16string sibling = U16(tree.Sibling() + "/stolen.png");
+  const std::u16string outside = U16(tree.Root() + "/outside.png");
+  const char16_t* hostileDestination = u"../site2/x.png";
+  for (const char16_t* badSource : {sibling.c_str(), outside.c_str()}) {
+    EXPECT_EQ(Call(257, 1, {&badSource, &destination}).nInteger, 0);
+    EXPECT_EQ(ErrorId(), errors::kErrPathOutsideFolder);
+  }
+  EXPECT_EQ(Call(257, 1, {&source, &hostileDestination}).nInteger, 0);
+  EXPECT_EQ(ErrorId(), errors::kErrPathOutsideFolder);
+  EXPECT_EQ(RequestLog("StoreImage ").size(), 1u);
+
+  const char16_t* image = u"img/logo.PNG";
+  EXPECT_EQ(Call(258, 1, {&image}).nInteger, 1);
+  const char16_t* stolen = sibling.c_str();
+  EXPECT_EQ(Call(258, 1, {&stolen}).nInteger, 0);
+  EXPECT_EQ(RequestLog("ApplyImageOperation ").size(), 1u);
+  EXPECT_EQ(ReadFile(tree.Sibling() + "/stolen.png"), "SIBLING");
+}
+
+}  // namespace upload_functions
+}  // namespace qz::test
