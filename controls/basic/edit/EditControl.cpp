@@ -972,10 +972,8 @@ void CEditControl::SaveState(CSerialStream& stream, const CSerialOptions& option
   if (saved & kEditCurrencyLink) m_pCurrency->Save(stream);
   stream.WriteDword(m_nModeWord);
   stream.WriteTaggedUtf8(m_sIndication.c_str(), false);
-  if (saved & kEditCalendarPopup) {
-    stream.WriteDword(m_pCalendar->GetTypeCode());
-    m_pCalendar->SaveState(stream, CSerialOptions{});
-  }
+  // The popup's own levels, behind its type code.
+  if (saved & kEditCalendarPopup) m_pCalendar->SaveState(stream, CSerialOptions{});
   CEditItemVisibilityBlock::Save(stream, m_nItemVisibilityMode);
   stream.WriteTaggedUtf8(m_sTokenSeparator.c_str(), false);
   block.End();
