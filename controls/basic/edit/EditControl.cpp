@@ -916,7 +916,9 @@ void CEditControl::GetAssistedInputWordsOf(int32_t (&words)[5]) const {
 
 bool CEditControl::QueryAssistedInput(IHostRecordContext& context, const char16_t* file, const char16_t* item) {
   if ((m_nOptions & kEditAssistedInput) == 0 || !file || !item) return false;
-  const std::u16string typed = m_sTypedText.empty() ? TextOf(m_oHolder.GetValue()) : m_sTypedText;
+  std::u16string typed = m_sTypedText.empty() ? TextOf(m_oHolder.GetValue()) : m_sTypedText;
+  // A text ends at its first NUL, for both bounds alike.
+  if (const size_t nul = typed.find(u'\0'); nul != std::u16string::npos) typed.resize(nul);
   const int32_t minimum = m_aAssistedWords[2] > 1 ? m_aAssistedWords[2] : 1;
   if (typed.size() < static_cast<size_t>(minimum)) return false;
   // Every text that begins with the typed one: from the text itself up to the text
