@@ -59,6 +59,8 @@ inline constexpr int32_t kEditAssistedRowBatch = 25;
 inline constexpr int32_t kEditAssistedSearchLimit = 128;
 // The page description format from which mask texts hold '$', '%' and '-' as typed.
 inline constexpr int32_t kEditMaskDoublingFormat = 7016;
+// The property reported as changed when the browser typed a text for the assisted input.
+inline constexpr int32_t kEditTypedTextProperty = 63;
 
 // Value types of the language the control holds besides the common ones.
 inline constexpr uint16_t kEditTypeDecimal = 13;        // held in the exact currency form
@@ -282,6 +284,11 @@ class CEditControl : public CControl {
   void GetAssistedInputWordsOf(int32_t (&words)[5]) const;
   // The text the browser typed; the pending one until the list showed it.
   void SetTypedText(std::u16string_view text) { m_sTypedText.assign(text); }
+  // The same from the browser: the displayed value (property 63) is reported changed.
+  void ReceiveTypedText(std::u16string_view text) {
+    SetTypedText(text);
+    NotifyPropertyChange(kEditTypedTextProperty);
+  }
   const std::u16string& GetTypedText() const { return m_sTypedText; }
   // Whether rows of the data file whose browse item begins with the typed text (the
   // value's text when none is pending) exist. The text reaches the data context only
