@@ -40,8 +40,7 @@ class CPostedJsonVisitAdapter final : public IHostJsonMemberVisitor {
   std::exception_ptr m_thrown;
 };
 
-int32_t WalkWithAdapter(IHostJsonContent& content, IPostedJsonVisitor& visitor, CXError* error,
-                        bool elements = false) {
+int32_t WalkWithAdapter(IHostJsonContent& content, IPostedJsonVisitor& visitor, CXError* error, bool elements = false) {
   CPostedJsonVisitAdapter adapter(visitor, error);
   const int32_t answer = elements ? content.WalkElements(&adapter) : content.WalkMembers(&adapter);
   adapter.RethrowKept();

@@ -828,9 +828,7 @@ void CEditControl::GetProperty133(CValue& result) { RequireRefOk(result.SetText(
 void CEditControl::SetProperty134(const CValue& value) {
   SetOptionBit(m_nOptions, kEditDuplicateTokens, ValueToInteger(this, true, value) != 0);
 }
-void CEditControl::GetProperty134(CValue& result) {
-  (void)result.SetBoolean((m_nOptions & kEditDuplicateTokens) != 0);
-}
+void CEditControl::GetProperty134(CValue& result) { (void)result.SetBoolean((m_nOptions & kEditDuplicateTokens) != 0); }
 void CEditControl::GetProperty135(CValue& result) {
   if ((m_nOptions & kEditTokenInput) == 0) {
     (void)RaiseControlError(this, false, errors::kErrTokenInputOff, GetName());
@@ -842,17 +840,15 @@ void CEditControl::GetProperty135(CValue& result) {
 void CEditControl::SetProperty136(const CValue& value) {
   SetOptionBit(m_nOptions, kEditRemovableTokens, ValueToInteger(this, true, value) != 0);
 }
-void CEditControl::GetProperty136(CValue& result) {
-  (void)result.SetBoolean((m_nOptions & kEditRemovableTokens) != 0);
-}
+void CEditControl::GetProperty136(CValue& result) { (void)result.SetBoolean((m_nOptions & kEditRemovableTokens) != 0); }
 
 const uint16_t* CEditControl::GetPropertyTable(int32_t& count, int32_t& stride) {
   static constexpr uint16_t kNone = 0xFFFF;
   static constexpr uint16_t kRows[][3] = {
-      {12, kNone, 2},  {42, kNone, 0},  {15, kNone, 0},  {41, kNone, 0},  {276, kNone, 0}, {278, kNone, 0},
-      {277, kNone, 0}, {30, kNone, 1},  {25, kNone, 1},  {33, kNone, 1},  {34, kNone, 1},  {35, kNone, 1},
-      {36, kNone, 1},  {40, kNone, 1},  {37, kNone, 1},  {39, kNone, 1},  {38, kNone, 1},  {268, kNone, 1},
-      {269, kNone, 1}, {43, kNone, 1},  {44, kNone, 1}};
+      {12, kNone, 2},  {42, kNone, 0}, {15, kNone, 0}, {41, kNone, 0}, {276, kNone, 0}, {278, kNone, 0},
+      {277, kNone, 0}, {30, kNone, 1}, {25, kNone, 1}, {33, kNone, 1}, {34, kNone, 1},  {35, kNone, 1},
+      {36, kNone, 1},  {40, kNone, 1}, {37, kNone, 1}, {39, kNone, 1}, {38, kNone, 1},  {268, kNone, 1},
+      {269, kNone, 1}, {43, kNone, 1}, {44, kNone, 1}};
   static_assert(std::size(kRows) == 21);
   count = static_cast<int32_t>(std::size(kRows));
   stride = 3 * sizeof(uint16_t);
@@ -943,7 +939,8 @@ void CEditControl::SetTokensFromText(std::u16string_view text) {
   size_t start = 0;
   while (start <= text.size() && !text.empty()) {
     const size_t end = text.find(kEditTokenLineBreak, start);
-    const std::u16string line(text.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start));
+    const std::u16string line(
+        text.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start));
     if ((m_nOptions & kEditDuplicateTokens) == 0 && tokens.HoldsText(line)) {
       (void)RaiseControlError(this, false, errors::kErrTextAlreadyPresent, line.c_str());
     } else {

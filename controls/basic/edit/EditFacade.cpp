@@ -66,9 +66,7 @@ void CEditFacade::SetAssistedInput(int32_t on) {
 int32_t CEditFacade::IsAssistedInput() { return (m_edit.GetOptions() & kEditAssistedInput) ? 1 : 0; }
 
 void CEditFacade::SetTypedText(const char16_t* text) {
-  GuardedEntry([&] {
-    m_edit.ReceiveTypedText(text ? text : u"");
-  });
+  GuardedEntry([&] { m_edit.ReceiveTypedText(text ? text : u""); });
 }
 
 }  // namespace qz

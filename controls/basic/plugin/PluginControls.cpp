@@ -12,11 +12,10 @@ namespace {
 // Rows {identifier, -1, flag} of the property-information query.
 constexpr uint16_t kNone = 0xFFFF;
 constexpr uint16_t kFlashRows[][3] = {{12, kNone, 2}, {30, kNone, 1}, {25, kNone, 1}, {31, kNone, 1}};
-constexpr uint16_t kAppletRows[][3] = {{12, kNone, 2},  {30, kNone, 0},  {25, kNone, 1},  {33, kNone, 1},
-                                       {34, kNone, 1},  {35, kNone, 1},  {36, kNone, 1},  {40, kNone, 1},
-                                       {37, kNone, 1},  {39, kNone, 1},  {38, kNone, 1},  {268, kNone, 1},
-                                       {269, kNone, 1}, {41, kNone, 1},  {42, kNone, 1},  {44, kNone, 1},
-                                       {31, kNone, 1}};
+constexpr uint16_t kAppletRows[][3] = {{12, kNone, 2}, {30, kNone, 0},  {25, kNone, 1},  {33, kNone, 1}, {34, kNone, 1},
+                                       {35, kNone, 1}, {36, kNone, 1},  {40, kNone, 1},  {37, kNone, 1}, {39, kNone, 1},
+                                       {38, kNone, 1}, {268, kNone, 1}, {269, kNone, 1}, {41, kNone, 1}, {42, kNone, 1},
+                                       {44, kNone, 1}, {31, kNone, 1}};
 constexpr uint16_t kFstcRows[][3] = {{12, kNone, 2}};
 
 template <size_t N>

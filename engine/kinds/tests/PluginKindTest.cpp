@@ -35,7 +35,8 @@ void AddEveryPluginKind(CContainerElement* page) {
   AddKind<CFlashKind>(page, kTypeFlash, "FLASH_Intro");
   AddKind<CFlexKind>(page, kTypeFlex, "FLEX_Appli");
   AddKind<CSlKind>(page, kTypeSl, "SL_Objet");
-  if (auto* applet = AddKind<CAppletKind>(page, kTypeApplet, "JAVA_Applet")) (void)applet->SetInputKind(kEditKindNumber);
+  if (auto* applet = AddKind<CAppletKind>(page, kTypeApplet, "JAVA_Applet"))
+    (void)applet->SetInputKind(kEditKindNumber);
   if (auto* fstc = AddKind<CFstcKind>(page, kTypeFormattedStatic, "FSTC_Date")) (void)fstc->SetInputKind(kEditKindDate);
 }
 
@@ -74,9 +75,9 @@ TEST_F(PluginKindTest, APageOfEveryPluginKindSavesAndLoadsBackByteForByte) {
     const char* alias;
     int32_t type;
   };
-  for (const Expected& e : {Expected{"FLASH_Intro", kTypeFlash}, Expected{"FLEX_Appli", kTypeFlex},
-                            Expected{"SL_Objet", kTypeSl}, Expected{"JAVA_Applet", kTypeApplet},
-                            Expected{"FSTC_Date", kTypeFormattedStatic}}) {
+  for (const Expected& e :
+       {Expected{"FLASH_Intro", kTypeFlash}, Expected{"FLEX_Appli", kTypeFlex}, Expected{"SL_Objet", kTypeSl},
+        Expected{"JAVA_Applet", kTypeApplet}, Expected{"FSTC_Date", kTypeFormattedStatic}}) {
     SCOPED_TRACE(e.alias);
     CElement* element = loaded->FindElementByName(e.alias, false);
     ASSERT_NE(element, nullptr);

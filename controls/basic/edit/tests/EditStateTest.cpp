@@ -130,7 +130,8 @@ class CBytes {
   void Raw(const uint8_t* data, size_t n) { m_bytes.insert(m_bytes.end(), data, data + n); }
   size_t Size() const { return m_bytes.size(); }
   void PatchDword(size_t at, int64_t v) {
-    for (int i = 0; i < 4; ++i) m_bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+      m_bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
   }
   std::vector<uint8_t> m_bytes;
 };
@@ -185,9 +186,9 @@ TEST_F(EditStateTest, EarlierLayoutsLoadWithTheirFlagsAndFields) {
     const char* name;
     CLegacyEdit block;
     int32_t format;
-    uint32_t options;         // expected option word
+    uint32_t options;  // expected option word
     int32_t effectiveKind;
-    std::string mask;         // the mask value's text afterwards
+    std::string mask;  // the mask value's text afterwards
     std::string storage;
     int32_t mode;
     std::string indication;
@@ -199,52 +200,66 @@ TEST_F(EditStateTest, EarlierLayoutsLoadWithTheirFlagsAndFields) {
   const Case cases[] = {
       // Version 7501: no length, no mode; flags A and B set option bits 2 and 3 and a
       // clear flag C clears bit 4 of the initial word.
-      {"7501 flags", with(CLegacyEdit{}, [](CLegacyEdit& e) {
-         e.version = 7501;
-         e.flags[0] = 1;
-         e.flags[1] = 1;
-       }),
+      {"7501 flags",
+       with(CLegacyEdit{},
+            [](CLegacyEdit& e) {
+              e.version = 7501;
+              e.flags[0] = 1;
+              e.flags[1] = 1;
+            }),
        kEditMaskDoublingFormat, kEditRemovableTokens | 0x4 | 0x8, kEditKindText, "", "", 0, ""},
-      {"7503 date", with(CLegacyEdit{}, [](CLegacyEdit& e) {
-         e.version = 7503;
-         e.kind = kEditKindDate;
-         e.maskText = "JJ/MM/AAAA";
-         e.storage = "AAAAMMJJ";
-         e.mode = 3;
-         e.flags[7] = 1;
-       }),
+      {"7503 date",
+       with(CLegacyEdit{},
+            [](CLegacyEdit& e) {
+              e.version = 7503;
+              e.kind = kEditKindDate;
+              e.maskText = "JJ/MM/AAAA";
+              e.storage = "AAAAMMJJ";
+              e.mode = 3;
+              e.flags[7] = 1;
+            }),
        kEditMaskDoublingFormat, kEditRemovableTokens | 0x200, kEditKindDate, "JJ/MM/AAAA", "AAAAMMJJ", 3, ""},
-      {"7505 options", with(CLegacyEdit{}, [](CLegacyEdit& e) {
-         e.version = 7505;
-         e.indication = "Pr\xE9nom";
-         e.options = kEditTokenInput | 0x10;
-         e.flags[2] = 1;
-       }),
+      {"7505 options",
+       with(CLegacyEdit{},
+            [](CLegacyEdit& e) {
+              e.version = 7505;
+              e.indication = "Pr\xE9nom";
+              e.options = kEditTokenInput | 0x10;
+              e.flags[2] = 1;
+            }),
        kEditMaskDoublingFormat, kEditTokenInput | 0x10, kEditKindText, "", "", 0, "Pr\xC3\xA9nom"},
-      {"7506 number mask", with(CLegacyEdit{}, [](CLegacyEdit& e) {
-         e.version = 7506;
-         e.maskIsNumber = true;
-         e.maskNumber = 80;
-       }),
+      {"7506 number mask",
+       with(CLegacyEdit{},
+            [](CLegacyEdit& e) {
+              e.version = 7506;
+              e.maskIsNumber = true;
+              e.maskNumber = 80;
+            }),
        kEditMaskDoublingFormat, 0, kEditKindText, "80", "", 0, ""},
       // A currency mask of a page older than format 7016 doubles its '$'.
-      {"7508 old currency", with(CLegacyEdit{}, [](CLegacyEdit& e) {
-         e.kind = kEditKindCurrency;
-         e.type = 0;
-         e.maskText = "999 999 $";
-       }),
+      {"7508 old currency",
+       with(CLegacyEdit{},
+            [](CLegacyEdit& e) {
+              e.kind = kEditKindCurrency;
+              e.type = 0;
+              e.maskText = "999 999 $";
+            }),
        7000, 0, kEditKindCurrency, "999 999 $$", "", 0, ""},
-      {"7508 new currency", with(CLegacyEdit{}, [](CLegacyEdit& e) {
-         e.kind = kEditKindCurrency;
-         e.maskText = "999 999 $";
-       }),
+      {"7508 new currency",
+       with(CLegacyEdit{},
+            [](CLegacyEdit& e) {
+              e.kind = kEditKindCurrency;
+              e.maskText = "999 999 $";
+            }),
        kEditMaskDoublingFormat, 0, kEditKindCurrency, "999 999 $", "", 0, ""},
       // Each of '$', '%' and '-' on its own; one already doubled stays.
-      {"7508 old number", with(CLegacyEdit{}, [](CLegacyEdit& e) {
-         e.kind = kEditKindNumber;
-         e.type = 8;
-         e.maskText = "-999,99 % $$";
-       }),
+      {"7508 old number",
+       with(CLegacyEdit{},
+            [](CLegacyEdit& e) {
+              e.kind = kEditKindNumber;
+              e.type = 8;
+              e.maskText = "-999,99 % $$";
+            }),
        7000, 0, kEditKindNumber, "--999,99 %% $$", "", 0, ""},
   };
   for (const Case& c : cases) {

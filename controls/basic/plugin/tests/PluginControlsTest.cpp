@@ -69,8 +69,8 @@ TEST_F(PluginControlsTest, EachLevelWritesItsEmptyBlockAndReadsItBack) {
   EXPECT_EQ(EmptyBlocks(Saved(*flash)), 1);
   EXPECT_EQ(EmptyBlocks(Saved(*flex)), 2);  // the FLASH level, then its own
   EXPECT_EQ(EmptyBlocks(Saved(*sl)), 2);
-  for (CControl* control : {static_cast<CControl*>(flash.get()), static_cast<CControl*>(flex.get()),
-                            static_cast<CControl*>(sl.get())}) {
+  for (CControl* control :
+       {static_cast<CControl*>(flash.get()), static_cast<CControl*>(flex.get()), static_cast<CControl*>(sl.get())}) {
     SCOPED_TRACE(control->GetTypeCode());
     const std::vector<uint8_t> bytes = Saved(*control);
     std::unique_ptr<CControl, void (*)(CElement*)> loaded{nullptr, [](CElement* e) { e->Release(); }};
