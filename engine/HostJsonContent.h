@@ -59,6 +59,11 @@ class IHostJsonContent {
   virtual const char16_t* GetText(int32_t* length) = 0;
   virtual int64_t GetInteger() = 0;  // 4: an integer value (0 for other kinds)
   virtual double GetReal() = 0;      // 5: a number value (0 for other kinds)
+  // Slot 6: visits the elements of an array in order, each with a null name and its
+  // index as the length, and stops at the first answer other than 1, which it
+  // answers; 1 when every element answered 1 (an empty array too); 0 when the value
+  // is not an array.
+  virtual int32_t WalkElements(IHostJsonMemberVisitor* visitor) = 0;
 
  protected:
   ~IHostJsonContent() = default;

@@ -40,9 +40,9 @@ class CPostedJsonVisitAdapter final : public IHostJsonMemberVisitor {
   std::exception_ptr m_thrown;
 };
 
-int32_t WalkWithAdapter(IHostJsonContent& content, IPostedJsonVisitor& visitor, CXError* error) {
+int32_t WalkWithAdapter(IHostJsonContent& content, IPostedJsonVisitor& visitor, CXError* error, bool elements = false) {
   CPostedJsonVisitAdapter adapter(visitor, error);
-  const int32_t answer = content.WalkMembers(&adapter);
+  const int32_t answer = elements ? content.WalkElements(&adapter) : content.WalkMembers(&adapter);
   adapter.RethrowKept();
   return answer;
 }
@@ -70,6 +70,10 @@ int32_t CPostedJsonMember::GetKind() const { return m_content.GetKind(); }
 
 int32_t CPostedJsonMember::WalkMembers(IPostedJsonVisitor& visitor, CXError* error) {
   return WalkWithAdapter(m_content, visitor, error);
+}
+
+int32_t CPostedJsonMember::WalkElements(IPostedJsonVisitor& visitor, CXError* error) {
+  return WalkWithAdapter(m_content, visitor, error, true);
 }
 
 bool CPostedJsonMember::ReadValue(CValue& out) const {

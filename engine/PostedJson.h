@@ -29,6 +29,10 @@ class CPostedJsonMember {
   // Walks the value's members: 1 when every visit answered 1, the first other answer
   // otherwise, 0 when the value is not an object.
   [[nodiscard]] int32_t WalkMembers(IPostedJsonVisitor& visitor, CXError* error);
+  // Walks the elements of an array value: each is visited with an empty name. 1 when
+  // every visit answered 1, the first other answer otherwise, 0 when the value is not
+  // an array.
+  [[nodiscard]] int32_t WalkElements(IPostedJsonVisitor& visitor, CXError* error);
   // The value as a language value: a text as a wide text, an integer as a 32-bit or
   // 64-bit integer, another number as a real, a boolean as a boolean. False (out
   // emptied) for null, arrays and objects.

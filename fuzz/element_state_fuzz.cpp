@@ -1,6 +1,7 @@
 // Saved element trees read from arbitrary bytes. The first byte picks the form and the
 // options: bit 2 set, the rest is a control's buffer (its type code, then the current
-// or the older layout, as LoadFromBuffer tells them apart); clear, the rest is loaded
+// or the older layout, as LoadFromBuffer tells them apart) read by a control of a kind
+// made here, or with bit 3 by an edit field made through the catalogue; clear, the rest is loaded
 // into a root container. Bit 0 passes saved child lists over, bit 1 reads the
 // property sets after the container block. Saved child lists make their children
 // through the registry's rows (kinds allowed in saved lists only), the kinds that are
@@ -72,11 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input.Assign(data + 1, static_cast<int32_t>(size - 1));
 
   if (data[0] & 4) {
-    auto* control = new CFuzzControl(nullptr, 4);
+    const bool edit = (data[0] & 8) != 0;
+    const auto make = [edit]() -> CControl* {
+      if (!edit) return new CFuzzControl(nullptr, 4);
+      CElement* made = nullptr;
+      if (!CreateControl(kTypeEdit, nullptr, false, made) || !made || !made->AsControl()) std::abort();
+      return made->AsControl();
+    };
+    CControl* control = make();
     if (Loads([&] { control->LoadFromBuffer(input, nullptr); })) {
       CByteBuffer first;
       control->SaveToBuffer(first);
-      auto* again = new CFuzzControl(nullptr, 4);
+      CControl* again = make();
       if (!Loads([&] { again->LoadFromBuffer(first, nullptr); })) std::abort();
       CByteBuffer second;
       again->SaveToBuffer(second);

@@ -5,8 +5,11 @@
 // allow.
 //
 // The first byte chooses the page: bit 0 an older generation (names at the root),
-// bit 1 the AJAX page mode (posted variables become synchronised ones). The rest is
-// the posted text, cut at its first NUL as the browser's text would be.
+// bit 1 the AJAX page mode (posted variables become synchronised ones). With bit 2 the
+// text is instead the token state an edit field in token input posts, read through
+// the field's posted-value handler; the field's tokens must then read back as its
+// value. The rest is the posted text, cut at its first NUL as the browser's text
+// would be.
 //
 // The stand-in (libqzhostrt.so) is found in the build's library folder beside bin/.
 #include <cstddef>
@@ -15,7 +18,11 @@
 #include <map>
 #include <string>
 
+#include "controls/basic/edit/EditControl.h"
 #include "controls/framework/control/Control.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "foundation/core/Holders.h"
 #include "engine/HostInterfaces.h"
 #include "engine/HostJsonContent.h"
 #include "engine/ModuleFrame.h"
@@ -152,8 +159,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AddFuzzControl(page, 14, "B", false);
 
   CXError error;
-  const int32_t answer = page->ApplyPostedJson(text.c_str(), nullptr, &error);
-  if (answer != 0 && answer != 1) std::abort();
+  if (mode & 4) {
+    // A field in token input, made through the catalogue as a page makes it.
+    CElement* made = nullptr;
+    if (!CreateControl(kTypeEdit, page, false, made) || !made) std::abort();
+    auto* edit = dynamic_cast<CEditControl*>(made);
+    if (!edit) std::abort();
+    edit->SetName(u"SAI_Jetons");
+    page->AddChild(edit, true);
+    edit->Release();
+    edit->SetOptions(edit->GetOptions() | kEditTokenInput);
+    CIfacePtr<CElementFacade> facade(edit->GetFacade());
+    auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+    if (!handler) std::abort();
+    const char* left = handler->ParsePostedValue(text.c_str(), &error);
+    handler->Release();
+    if (left != nullptr && !text.empty() && text[0] != '\0') std::abort();  // the state is consumed
+    CValue value;
+    edit->GetPropertyByNumber(1, value);
+    int32_t lines = edit->GetTokens().Count() > 0 ? 1 : 0;
+    for (const char16_t* c = value.GetTextPtr(); c && *c; ++c) lines += (*c == u'\n');
+    if (edit->GetTokens().Count() > 0 && lines < edit->GetTokens().Count()) std::abort();
+  } else {
+    const int32_t answer = page->ApplyPostedJson(text.c_str(), nullptr, &error);
+    if (answer != 0 && answer != 1) std::abort();
+  }
   page->GetContextHolder()->Detach(false, false);
   page->Release();
   if (host.liveObjects() != live) std::abort();

@@ -1,11 +1,16 @@
 #include "engine/kinds/EditKind.h"
 
+#include "engine/page/Page.h"
+
 namespace qz {
 
-void CEditKind::GetAssistedInputWords(int32_t (&words)[5]) {
-  static constexpr int32_t kInitialWords[5] = {31979, 1, 0, 0, 1};
-  for (int i = 0; i < 5; ++i) words[i] = kInitialWords[i];
+int32_t PageDescriptionFormatOf(CElement& element) {
+  IPageSite* site = element.GetPage();
+  auto* page = site ? dynamic_cast<CPage*>(site->GetPageElement()) : nullptr;
+  return page ? static_cast<int32_t>(page->GetFormat()) : kEditMaskDoublingFormat;
 }
+
+int32_t CEditKind::GetPageDescriptionFormat() { return PageDescriptionFormatOf(*this); }
 
 // Row 2 of the kind catalogue: a new edit control, then its creation step.
 int32_t CreateEdit(CElement** out, CElement* parent) {

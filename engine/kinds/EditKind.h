@@ -13,22 +13,27 @@
 #include "controls/basic/edit/EditControl.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/browser/ClientState.h"
+#include "engine/kinds/EditTokenState.h"
 #include "engine/tracking/TrackedKind.h"
 
 namespace qz {
+
+// The description format of the page an element is on (the newest without a page).
+int32_t PageDescriptionFormatOf(CElement& element);
 
 class CEditKind final : public CEditControl, public ITrackedKind, public IAjaxEditKind {
  public:
   explicit CEditKind(CElement* owner) : CEditControl(owner) {}
 
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  // The field's helper reads a posted token state too (EditTokenState.h).
+  CControlEventHelperBase* CreateEventHelper(int32_t mode) override { return MakeEditEventHelper(*this, mode); }
 
   // ITrackedKind
   uint32_t GetTrackingOptions() override { return GetOptions(); }
 
-  // IAjaxEditKind: the assisted-input words are those of a control created now
-  // (filter message 31979, automatic opening, no minimum, no delay, case ignored).
-  void GetAssistedInputWords(int32_t (&words)[5]) override;
+  // IAjaxEditKind: the control's assisted-input words.
+  void GetAssistedInputWords(int32_t (&words)[5]) override { GetAssistedInputWordsOf(words); }
   int32_t GetEffectiveInputKind() override { return CEditControl::GetEffectiveInputKind(); }
   int32_t GetDisplayModeWord() override { return GetModeWord(); }
 
@@ -37,6 +42,9 @@ class CEditKind final : public CEditControl, public ITrackedKind, public IAjaxEd
     if (!m_pClientState) m_pClientState = std::make_unique<CClientState>(this);
     return *m_pClientState;
   }
+
+ protected:
+  int32_t GetPageDescriptionFormat() override;
 
  private:
   std::unique_ptr<CClientState> m_pClientState;

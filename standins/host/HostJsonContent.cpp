@@ -51,6 +51,7 @@ class CJsonContentView : public IHostJsonContent {
   void Release() override {}
   int32_t GetKind() override;
   int32_t WalkMembers(IHostJsonMemberVisitor* visitor) override;
+  int32_t WalkElements(IHostJsonMemberVisitor* visitor) override;
   const char16_t* GetText(int32_t* length) override;
   int64_t GetInteger() override { return m_value.IsInt64() ? m_value.GetInt64() : 0; }
   double GetReal() override { return m_value.IsNumber() ? m_value.GetDouble() : 0; }
@@ -95,6 +96,18 @@ int32_t CJsonContentView::WalkMembers(IHostJsonMemberVisitor* visitor) {
     const std::u16string name = JsonTextAsUtf16(member->name);
     const int32_t answer =
         visitor ? visitor->VisitMember(name.c_str(), static_cast<int32_t>(name.size()), &value) : 1;
+    if (answer != 1) return answer;
+  }
+  return 1;
+}
+
+int32_t CJsonContentView::WalkElements(IHostJsonMemberVisitor* visitor) {
+  if (!m_value.IsArray()) return 0;
+  RecordHostCall("Json.WalkElements", {static_cast<intptr_t>(m_value.Size())});
+  int32_t index = 0;
+  for (auto element = m_value.Begin(); element != m_value.End(); ++element, ++index) {
+    CJsonContentView value(m_root, *element);
+    const int32_t answer = visitor ? visitor->VisitMember(nullptr, index, &value) : 1;
     if (answer != 1) return answer;
   }
   return 1;

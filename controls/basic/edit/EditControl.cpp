@@ -1,6 +1,8 @@
 #include "controls/basic/edit/EditControl.h"
 
 #include <charconv>
+#include <iterator>
+#include <optional>
 #include <cmath>
 #include <system_error>
 
@@ -19,6 +21,8 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/items/ItemVisibility.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/lists/RowSourceHost.h"
+#include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/StateBlock.h"
@@ -150,7 +154,35 @@ class CEditItemVisibilityBlock {
 
 CEditControl::CEditControl(CElement* owner) : CControl(owner, 0) { RequireRefOk(m_oMaskValue.SetText(u"")); }
 
-CEditControl::~CEditControl() = default;
+CEditControl::~CEditControl() { ReleasePopup(); }
+
+void CEditControl::ReleasePopup() {
+  if (!m_pCalendar) return;
+  CElement* popup = m_pCalendar;
+  m_pCalendar = nullptr;
+  popup->OnOwnerDestroyed(this);
+  popup->Release();
+}
+
+// --- token list ---
+
+std::u16string CEditTokenList::TextOf(const CEditToken& token) { return qz::TextOf(token.oValue); }
+
+bool CEditTokenList::HoldsText(std::u16string_view text) const {
+  for (const CEditToken& token : m_tokens) {
+    if (TextOf(token) == text) return true;
+  }
+  return false;
+}
+
+std::u16string CEditTokenList::JoinedText() const {
+  std::u16string out;
+  for (size_t i = 0; i < m_tokens.size(); ++i) {
+    if (i) out.append(kEditTokenLineBreak);
+    out.append(TextOf(m_tokens[i]));
+  }
+  return out;
+}
 
 CElementFacade* CEditControl::CreateFacade() {
   auto* facade = new CEditFacade(*this);
@@ -549,6 +581,14 @@ void CEditControl::StoreAndShow(const CValue& value) {
 }
 
 void CEditControl::SetValue(const CValue& value) {
+  if (m_nOptions & kEditTokenInput) {
+    // The tokens are the value: one per line of its text.
+    SetTokensFromText(TextOf(value));
+    const std::u16string joined = m_oTokens.JoinedText();
+    RequireRefOk(m_oHolder.Value().SetText(joined.c_str()));
+    m_oHolder.SetDisplayText(joined);
+    return;
+  }
   StoreAndShow(value);
   if (m_pCurrency) {
     m_pCurrency->GetConvertedText(m_oHolder.GetValue(), m_sConvertedText);
@@ -557,6 +597,10 @@ void CEditControl::SetValue(const CValue& value) {
 }
 
 void CEditControl::GetValue(CValue& out) {
+  if (m_nOptions & kEditTokenInput) {
+    RequireRefOk(out.SetText(m_oTokens.JoinedText().c_str()));
+    return;
+  }
   out.Assign(m_oHolder.GetValue());
   if ((m_nOptions & kEditEmptyNumberIsNull) && IsNumberType(out.GetTypeCode()) && IsEmptyValue(out)) {
     out.ResetToType(HeldType(m_wValueType));
@@ -736,16 +780,187 @@ void CEditControl::GetProperty32(CValue& result) {
   RequireRefOk(result.SetText(m_sStorageFormat.c_str()));
 }
 
-void CEditControl::SetProperty58(const CValue& value) { m_sIndication = TextOf(value); }
+void CEditControl::SetProperty58(const CValue& value) {
+  m_sIndication = TextOf(value);
+  if ((m_nOptions & kEditMultiLine) == 0 && m_sIndication.find_first_of(u"\r\n") != std::u16string::npos) {
+    ReportControlError(this, true, 58, &value, errors::kWarnLineBreakInHint);
+  }
+}
 void CEditControl::GetProperty58(CValue& result) { RequireRefOk(result.SetText(m_sIndication.c_str())); }
+
+void CEditControl::SetProperty57(const CValue& value) {
+  CControl::SetProperty57(value);
+  if (GetEffectiveInputKind() != kEditKindText) return;
+  m_wValueType = kTypeWideText;
+  RequireRefOk(m_oHolder.Value().SetText(u""));
+}
+
+// The bounds belong to the popup; the field itself has none.
+void CEditControl::SetProperty64(const CValue& value) {
+  if (m_pCalendar) m_pCalendar->SetPropertyByNumber(64, value, 0);
+  throw CXPropNomImplemente();
+}
+void CEditControl::SetProperty65(const CValue& value) {
+  if (m_pCalendar) m_pCalendar->SetPropertyByNumber(65, value, 0);
+  throw CXPropNomImplemente();
+}
+void CEditControl::GetProperty66(CValue& result) { (void)result.SetBoolean((m_nOptions & kEditCalendarPopup) != 0); }
+
+void CEditControl::GetProperty130(CValue& result) {
+  CValue value;
+  GetValue(value);
+  RequireRefOk(result.SetText(TextOf(value).c_str()));
+  ConvertTextValueToAnsi(*this, result);
+}
+
+namespace {
+
+void SetOptionBit(uint32_t& options, uint32_t bit, bool on) { options = on ? (options | bit) : (options & ~bit); }
+
+}  // namespace
+
+void CEditControl::SetProperty132(const CValue& value) {
+  SetOptionBit(m_nOptions, kEditTokenInput, ValueToInteger(this, true, value) != 0);
+}
+void CEditControl::GetProperty132(CValue& result) { (void)result.SetBoolean((m_nOptions & kEditTokenInput) != 0); }
+void CEditControl::SetProperty133(const CValue& value) { m_sTokenSeparator = TextOf(value); }
+void CEditControl::GetProperty133(CValue& result) { RequireRefOk(result.SetText(m_sTokenSeparator.c_str())); }
+void CEditControl::SetProperty134(const CValue& value) {
+  SetOptionBit(m_nOptions, kEditDuplicateTokens, ValueToInteger(this, true, value) != 0);
+}
+void CEditControl::GetProperty134(CValue& result) { (void)result.SetBoolean((m_nOptions & kEditDuplicateTokens) != 0); }
+void CEditControl::GetProperty135(CValue& result) {
+  if ((m_nOptions & kEditTokenInput) == 0) {
+    (void)RaiseControlError(this, false, errors::kErrTokenInputOff, GetName());
+    result.Clear();
+    return;
+  }
+  RequireRefOk(result.SetText(m_oTokens.JoinedText().c_str()));
+}
+void CEditControl::SetProperty136(const CValue& value) {
+  SetOptionBit(m_nOptions, kEditRemovableTokens, ValueToInteger(this, true, value) != 0);
+}
+void CEditControl::GetProperty136(CValue& result) { (void)result.SetBoolean((m_nOptions & kEditRemovableTokens) != 0); }
+
+const uint16_t* CEditControl::GetPropertyTable(int32_t& count, int32_t& stride) {
+  static constexpr uint16_t kNone = 0xFFFF;
+  static constexpr uint16_t kRows[][3] = {
+      {12, kNone, 2},  {42, kNone, 0}, {15, kNone, 0}, {41, kNone, 0}, {276, kNone, 0}, {278, kNone, 0},
+      {277, kNone, 0}, {30, kNone, 1}, {25, kNone, 1}, {33, kNone, 1}, {34, kNone, 1},  {35, kNone, 1},
+      {36, kNone, 1},  {40, kNone, 1}, {37, kNone, 1}, {39, kNone, 1}, {38, kNone, 1},  {268, kNone, 1},
+      {269, kNone, 1}, {43, kNone, 1}, {44, kNone, 1}};
+  static_assert(std::size(kRows) == 21);
+  count = static_cast<int32_t>(std::size(kRows));
+  stride = 3 * sizeof(uint16_t);
+  return kRows[0];
+}
+
+// --- calendar popup ---
+
+CElement* CEditControl::GetCalendarPopup() {
+  if ((m_nOptions & kEditCalendarPopup) == 0 || !m_pCalendar) return nullptr;
+  if (FitsHostFlag4()) return m_pCalendar;
+  if (m_nInputKind != kEditKindDate) return nullptr;
+  CDateTimeMask* date = m_pMask ? m_pMask->AsDateTimeMask() : nullptr;
+  if (!date) return nullptr;
+  // A date-only field: its storage format holds no hour nor second.
+  const bool timePart = m_sStorageFormat.find_first_of(u"HS") != std::u16string::npos;
+  return timePart ? nullptr : m_pCalendar;
+}
+
+CElement* CEditControl::CreateCalendarPopup() {
+  if (m_pCalendar) return m_pCalendar;
+  CElement* popup = nullptr;
+  if (!CreateControl(kTypeCalendar, this, true, popup) || !popup) return nullptr;
+  std::u16string name(GetName() ? GetName() : u"");
+  name.append(kEditCalendarSuffix);
+  popup->SetName(name.c_str());
+  m_pCalendar = popup;
+  return popup;
+}
+
+void CEditControl::SetName(const char16_t* name) {
+  CControl::SetName(name);
+  if (!m_pCalendar) return;
+  std::u16string popupName(name ? name : u"");
+  popupName.append(kEditCalendarSuffix);
+  m_pCalendar->SetName(popupName.c_str());
+}
+
+CElement* CEditControl::FindElement(const char16_t* name, const char* alias, int32_t flags) {
+  if (m_pCalendar) {
+    if (CElement* found = m_pCalendar->FindElement(name, alias, kFindSelf | kFindChildren | kFindDescendants)) {
+      return found;
+    }
+  }
+  return CControl::FindElement(name, alias, flags);
+}
+
+void CEditControl::Detach(void* record) {
+  if (m_pCalendar) {
+    if (CContainerElement* popup = m_pCalendar->AsContainer()) popup->Detach(record);
+  }
+  m_oTokens.Clear();
+  CControl::Detach(record);
+}
+
+// --- assisted input ---
+
+void CEditControl::GetAssistedInputWordsOf(int32_t (&words)[5]) const {
+  for (int i = 0; i < 5; ++i) words[i] = m_aAssistedWords[i];
+}
+
+bool CEditControl::QueryAssistedInput(IHostRecordContext& context, const char16_t* file, const char16_t* item) {
+  if ((m_nOptions & kEditAssistedInput) == 0 || !file || !item) return false;
+  std::u16string typed = m_sTypedText.empty() ? TextOf(m_oHolder.GetValue()) : m_sTypedText;
+  // A text ends at its first NUL, for both bounds alike.
+  if (const size_t nul = typed.find(u'\0'); nul != std::u16string::npos) typed.resize(nul);
+  const int32_t minimum = m_aAssistedWords[2] > 1 ? m_aAssistedWords[2] : 1;
+  if (typed.size() < static_cast<size_t>(minimum)) return false;
+  // Every text that begins with the typed one: from the text itself up to the text
+  // followed by the highest character. Both bounds are values the context binds.
+  CValue low;
+  CValue high;
+  RequireRefOk(low.SetText(typed.c_str()));
+  std::u16string upper(typed);
+  upper.push_back(u'\xFFFF');
+  RequireRefOk(high.SetText(upper.c_str()));
+  if (!context.SetRangeFilter(file, item, low, high, 1)) return false;
+  int32_t empty = 1;
+  const bool tested = context.IsEmpty(&empty, file, item);
+  context.ResetFilter(file, item);
+  return tested && empty == 0;
+}
+
+// --- token input ---
+
+void CEditControl::SetTokensFromText(std::u16string_view text) {
+  CEditTokenList tokens;
+  size_t start = 0;
+  while (start <= text.size() && !text.empty()) {
+    const size_t end = text.find(kEditTokenLineBreak, start);
+    const std::u16string line(
+        text.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start));
+    if ((m_nOptions & kEditDuplicateTokens) == 0 && tokens.HoldsText(line)) {
+      (void)RaiseControlError(this, false, errors::kErrTextAlreadyPresent, line.c_str());
+    } else {
+      RequireRefOk(tokens.Append().oValue.SetText(line.c_str()));
+    }
+    if (end == std::u16string_view::npos) break;
+    start = end + kEditTokenLineBreak.size();
+  }
+  m_oTokens = std::move(tokens);
+}
 
 // --- saved state ---
 
 void CEditControl::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   CControl::SaveState(stream, options);
   if (CSerialOptions::CopyForLevel(options, kTypeEdit).nLevelType != -1) return;
+  // Bit 0 announces the popup's state: without a popup there is none to write.
+  const uint32_t saved = m_pCalendar ? m_nOptions : (m_nOptions & ~kEditCalendarPopup);
   CStateBlockWriter block(stream, kEditVersion);
-  stream.WriteDword(static_cast<int32_t>(m_nOptions));
+  stream.WriteDword(static_cast<int32_t>(saved));
   stream.WriteDword(m_nMaxLength);
   stream.WriteDword(m_nInputKind);
   stream.WriteWord(m_wValueType);
@@ -753,71 +968,234 @@ void CEditControl::SaveState(CSerialStream& stream, const CSerialOptions& option
   const bool storage =
       m_nInputKind == kEditKindDate || m_nInputKind == kEditKindTime || m_nInputKind == kEditKindDuration;
   if (storage) stream.WriteTaggedUtf8(m_sStorageFormat.c_str(), false);
-  if (m_nOptions & kEditCurrencyLink) m_pCurrency->Save(stream);
+  if (saved & kEditCurrencyLink) m_pCurrency->Save(stream);
   stream.WriteDword(m_nModeWord);
   stream.WriteTaggedUtf8(m_sIndication.c_str(), false);
+  // The popup's own levels, behind its type code.
+  if (saved & kEditCalendarPopup) m_pCalendar->SaveState(stream, CSerialOptions{});
   CEditItemVisibilityBlock::Save(stream, m_nItemVisibilityMode);
   stream.WriteTaggedUtf8(m_sTokenSeparator.c_str(), false);
   block.End();
 }
 
+namespace {
+
+bool IsStorageKind(int32_t kind) { return kind == kEditKindDate || kind == kEditKindTime || kind == kEditKindDuration; }
+
+// What a saved edit block holds, read into locals first: the control takes it only
+// once the whole block has read.
+struct CEditSavedState {
+  uint32_t nOptions = kEditInitialOptions;
+  int32_t nMaxLength = 0;
+  int32_t nKind = kEditKindText;
+  uint16_t wValueType = kTypeWideText;
+  CValue oMaskValue;
+  std::u16string sStorage;
+  CEditCurrencyRef pCurrency;
+  int32_t nMode = 0;
+  std::u16string sIndication;
+  int32_t nVisibility = 2;
+  std::u16string sSeparator;
+  bool bConvertToCurrency = false;
+
+  CEditSavedState() = default;
+  CEditSavedState(const CEditSavedState&) = delete;
+  CEditSavedState& operator=(const CEditSavedState&) = delete;
+};
+
+// The popup made for a load; released unless the control takes it.
+class CPopupHolder {
+ public:
+  CPopupHolder() = default;
+  CPopupHolder(const CPopupHolder&) = delete;
+  CPopupHolder& operator=(const CPopupHolder&) = delete;
+  ~CPopupHolder() {
+    if (m_pPopup) {
+      m_pPopup->OnOwnerDestroyed(nullptr);
+      m_pPopup->Release();
+    }
+  }
+  CElement* Get() const { return m_pPopup; }
+  void Set(CElement* popup) { m_pPopup = popup; }
+  CElement* Take() {
+    CElement* popup = m_pPopup;
+    m_pPopup = nullptr;
+    return popup;
+  }
+
+ private:
+  CElement* m_pPopup = nullptr;
+};
+
+// Makes a calendar popup owned by `edit` and reads its saved state into it.
+void LoadPopup(CSerialStream& stream, CElement* edit, uint32_t loadBits, CPopupHolder& holder) {
+  CElement* popup = nullptr;
+  if (!CreateControl(kTypeCalendar, edit, true, popup) || !popup) ThrowModuleError(errors::kErrStreamOverrun);
+  holder.Set(popup);
+  CControl* control = popup->AsControl();
+  if (!control) ThrowModuleError(errors::kErrStreamOverrun);
+  CSerialOptions options;
+  options.nBits = (loadBits & (1u << CSerialOptions::kLoadLegacy)) | (1u << CSerialOptions::kLoadCheckType);
+  control->LoadChecked(stream, options, nullptr, kTypeCalendar);
+}
+
+// A mask text of a page older than format 7016 holds '$', '%' and '-' single where
+// the newer masks double them: every one is doubled unless one is already doubled.
+bool DoubleMaskCharacter(std::u16string& text, char16_t c) {
+  bool single = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != c) continue;
+    const bool before = i > 0 && text[i - 1] == c;
+    const bool after = i + 1 < text.size() && text[i + 1] == c;
+    if (!before && !after) single = true;
+  }
+  if (!single) return false;
+  std::u16string doubled;
+  doubled.reserve(text.size() * 2);
+  for (char16_t ch : text) {
+    doubled.push_back(ch);
+    if (ch == c) doubled.push_back(ch);
+  }
+  text = std::move(doubled);
+  return true;
+}
+
+}  // namespace
+
 void CEditControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
   CControl::LoadState(stream, options);
   if (CSerialOptions::CopyForLevel(options, kTypeEdit).nLevelType != -1) return;
-  CStateBlockReader block(stream, kEditOldestVersion, kEditNewestVersion);
-  const auto readText = [&stream](std::u16string& out) {
+  CEditSavedState state;
+  CPopupHolder popup;
+  const auto readTagged = [&stream](std::u16string& out) {
     if (!stream.ReadText(out, kTextModeTagged, 1252)) ThrowModuleError(errors::kErrStreamOverrun);
   };
-  const auto options32 = static_cast<uint32_t>(stream.ReadDwordValue());
-  const int32_t maxLength = stream.ReadDwordValue();
-  const int32_t kind = stream.ReadDwordValue();
-  if (kind < kEditKindText || kind > kEditKindDuration || kind == kEditKindCurrency) {
-    ThrowModuleError(errors::kErrStreamOverrun);
+  const auto readPlain = [&stream](std::u16string& out, uint32_t codePage) {
+    if (!stream.ReadText(out, kTextModeCodePage, codePage)) ThrowModuleError(errors::kErrStreamOverrun);
+  };
+  int32_t version = 0;
+  bool legacyMaskText = false;
+
+  if (!options.Has(CSerialOptions::kLoadLegacy)) {
+    CStateBlockReader block(stream, kEditOldestVersion, kEditNewestVersion);
+    version = block.Version();
+    state.nOptions = static_cast<uint32_t>(stream.ReadDwordValue());
+    state.nMaxLength = stream.ReadDwordValue();
+    state.nKind = stream.ReadDwordValue();
+    if (state.nKind < kEditKindText || state.nKind > kEditKindDuration || state.nKind == kEditKindCurrency) {
+      ThrowModuleError(errors::kErrBadInputMode, GetName(), state.nKind);
+    }
+    state.wValueType = stream.ReadWordValue();
+    state.oMaskValue.Load(stream);
+    if (IsStorageKind(state.nKind)) readTagged(state.sStorage);
+    if (state.nOptions & kEditCurrencyLink) {
+      state.pCurrency.reset(new CEditCurrency(nullptr));
+      state.pCurrency->Load(stream);
+    }
+    state.nMode = stream.ReadDwordValue();
+    readTagged(state.sIndication);
+    if (state.nOptions & kEditCalendarPopup) LoadPopup(stream, this, options.nBits, popup);
+    state.nVisibility = CEditItemVisibilityBlock::Load(stream);
+    if (version > 7507) readTagged(state.sSeparator);
+    block.End();
+    if (version < kEditVersion) state.nOptions |= kEditRemovableTokens;
+  } else {
+    version = stream.ReadBoundedInt(kEditOldestVersion, kEditNewestVersion);
+    state.nMaxLength = stream.ReadDwordValue();
+    int32_t flags[8] = {};  // A, B, C, D, E, F, G, H
+    flags[0] = stream.ReadDwordValue();
+    state.nKind = stream.ReadDwordValue();
+    if (state.nKind < kEditKindText || state.nKind > kEditKindDuration) {
+      ThrowModuleError(errors::kErrBadInputMode, GetName(), state.nKind);
+    }
+    state.wValueType = stream.ReadWordValue();
+    flags[2] = stream.ReadDwordValue();  // C
+    flags[3] = stream.ReadDwordValue();  // D
+    flags[1] = stream.ReadDwordValue();  // B
+    flags[4] = stream.ReadDwordValue();  // E
+    flags[5] = stream.ReadDwordValue();  // F
+    if (stream.ReadDwordValue() != 0) {
+      state.oMaskValue.SetInt(stream.ReadDwordValue());
+    } else {
+      std::u16string mask;
+      readPlain(mask, 1252);
+      RequireRefOk(state.oMaskValue.SetText(mask.c_str()));
+      legacyMaskText = true;
+    }
+    if (IsStorageKind(state.nKind)) readPlain(state.sStorage, 1252);
+    flags[6] = stream.ReadDwordValue();  // G
+    if (flags[6] & 1) {
+      state.pCurrency.reset(new CEditCurrency(nullptr));
+      state.pCurrency->Load(stream);
+    }
+    flags[7] = stream.ReadDwordValue();  // H
+    std::optional<CStateBlockReader> block;
+    if (version >= 7502) block.emplace(stream, LengthOnlyBlock{version});
+    if (version > 7502) state.nMode = stream.ReadDwordValue();
+    if (version > 7503) {
+      uint32_t codePage = 1252;
+      if (!QueryCodePage(codePage)) codePage = 1252;
+      readPlain(state.sIndication, codePage);
+    }
+    if (version > 7504) {
+      state.nOptions = static_cast<uint32_t>(stream.ReadDwordValue());
+      if (state.nOptions & kEditCalendarPopup) LoadPopup(stream, this, options.nBits, popup);
+    }
+    if (version > 7505) {
+      const int32_t mode = stream.ReadDwordValue();
+      if (version == 7506) state.nVisibility = mode;
+    }
+    if (version > 7506) state.nVisibility = CEditItemVisibilityBlock::Load(stream);
+    if (block) block->End();
+    for (int i = 0; i < 8; ++i) SetOptionBit(state.nOptions, kEditLegacyFlagBits[i], (flags[i] & 1) != 0);
+    state.bConvertToCurrency = (flags[6] & 1) != 0;
+    if (state.nKind == kEditKindCurrency) {
+      // The stored form of a currency field: kind 1 holding currency amounts.
+      state.nKind = kEditKindNumber;
+      state.wValueType = kTypeCurrency;
+    }
   }
-  uint16_t valueType = stream.ReadWordValue();
-  CValue maskValue;
-  maskValue.Load(stream);
-  std::u16string storage;
-  if (kind == kEditKindDate || kind == kEditKindTime || kind == kEditKindDuration) readText(storage);
-  CEditCurrencyRef currency;
-  if (options32 & kEditCurrencyLink) {
-    currency.reset(new CEditCurrency(nullptr));
-    currency->Load(stream);
+  if (legacyMaskText && state.nKind == kEditKindNumber && GetPageDescriptionFormat() < kEditMaskDoublingFormat &&
+      (state.nOptions & kEditCurrencyLink) == 0) {
+    std::u16string mask = TextOf(state.oMaskValue);
+    if (mask.size() > 1) {
+      bool changed = DoubleMaskCharacter(mask, u'$');
+      changed = DoubleMaskCharacter(mask, u'%') || changed;
+      changed = DoubleMaskCharacter(mask, u'-') || changed;
+      if (changed) RequireRefOk(state.oMaskValue.SetText(mask.c_str()));
+    }
   }
-  const int32_t mode = stream.ReadDwordValue();
-  std::u16string indication;
-  readText(indication);
-  // The calendar popup's own state would follow here: this build makes no popup, so a
-  // state that holds one is refused rather than misread.
-  if (options32 & kEditCalendarPopup) ThrowModuleError(errors::kErrStreamOverrun);
-  const int32_t visibility = CEditItemVisibilityBlock::Load(stream);
-  std::u16string separator;
-  if (block.Version() > 7507) readText(separator);
-  block.End();
 
   // Everything read: the control takes it.
-  m_nOptions = options32;
-  if (block.Version() < kEditVersion) m_nOptions |= kEditRemovableTokens;
-  m_nMaxLength = maxLength < 0 ? 0 : maxLength;
-  m_nInputKind = kind;
+  m_nOptions = state.nOptions;
+  m_nMaxLength = state.nMaxLength < 0 ? 0 : state.nMaxLength;
+  m_nInputKind = state.nKind;
+  uint16_t valueType = state.wValueType;
   if ((valueType >= 17 && valueType <= 19) || (valueType >= 21 && valueType <= 23) || valueType == 134) {
     valueType = kTypeWideText;
   }
   m_wValueType = valueType;
-  m_sStorageFormat = std::move(storage);
-  m_nModeWord = mode;
-  m_sIndication = std::move(indication);
-  m_nItemVisibilityMode = visibility;
-  m_sTokenSeparator = std::move(separator);
+  m_sStorageFormat = std::move(state.sStorage);
+  m_nModeWord = state.nMode;
+  m_sIndication = std::move(state.sIndication);
+  m_nItemVisibilityMode = state.nVisibility;
+  m_sTokenSeparator = std::move(state.sSeparator);
   m_pCurrency.reset();
-  if (currency) {
+  if (state.pCurrency) {
     SetCurrencyLink(true);
     const CExchangeRateTable* table = m_pCurrency->GetTable();
-    m_pCurrency = std::move(currency);
+    m_pCurrency = std::move(state.pCurrency);
     m_pCurrency->SetTable(table);
     m_pCurrency->SetOwner(this);
   }
-  CreateMask(maskValue, true);
+  if (popup.Get()) {
+    ReleasePopup();
+    m_pCalendar = popup.Take();
+  }
+  CreateMask(state.oMaskValue, true);
+  if (state.bConvertToCurrency && !m_oHolder.GetValue().IsEmpty()) {
+    (void)m_oHolder.Value().ConvertTo(kTypeCurrency, nullptr, 0);
+  }
   if (m_nInputKind == kEditKindText && m_oHolder.GetValue().IsEmpty()) RequireRefOk(m_oHolder.Value().SetText(u""));
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "controls/basic/edit/EditCurrency.h"
 #include "controls/framework/control/Control.h"
@@ -21,6 +22,7 @@ namespace qz {
 
 class CInputMask;
 class CNumericMask;
+class IHostRecordContext;
 
 // Input kinds (SetInputKind); 4 and 7 are stored as kind 1 with the value type 10 or 13.
 inline constexpr int32_t kEditKindText = 0;
@@ -43,6 +45,22 @@ inline constexpr uint32_t kEditTokenInput = 0x400;
 inline constexpr uint32_t kEditDuplicateTokens = 0x800;
 inline constexpr uint32_t kEditRemovableTokens = 0x1000;
 inline constexpr uint32_t kEditInitialOptions = kEditEmptyShownBlank | kEditRemovableTokens;
+// Bits 2 to 9 of the option word in the order of the earlier layout's flags A, B, C,
+// D, E, F, G, H.
+inline constexpr uint32_t kEditLegacyFlagBits[8] = {0x4, 0x8, 0x10, 0x20, 0x40, 0x80, 0x100, 0x200};
+
+// The popup's name is the control's followed by this.
+inline constexpr std::u16string_view kEditCalendarSuffix = u"_CAL";
+// The tokens of a text value are its lines.
+inline constexpr std::u16string_view kEditTokenLineBreak = u"\r\n";
+// The row batch of the assisted-input list's data file (a list's own is 100), and the
+// most rows a search for the typed text asks for.
+inline constexpr int32_t kEditAssistedRowBatch = 25;
+inline constexpr int32_t kEditAssistedSearchLimit = 128;
+// The page description format from which mask texts hold '$', '%' and '-' as typed.
+inline constexpr int32_t kEditMaskDoublingFormat = 7016;
+// The property reported as changed when the browser typed a text for the assisted input.
+inline constexpr int32_t kEditTypedTextProperty = 63;
 
 // Value types of the language the control holds besides the common ones.
 inline constexpr uint16_t kEditTypeDecimal = 13;        // held in the exact currency form
@@ -57,6 +75,40 @@ inline constexpr int32_t kEditNewestVersion = 7599;
 // Texts of the page-engine manager a display may show.
 inline constexpr std::u16string_view kEditOverflowText = u"+++++";
 inline constexpr std::u16string_view kEditHashText = u"#####";
+
+// A colour of a token that was not given.
+inline constexpr uint32_t kTokenNoColour = 0xFBADC0DEu;
+
+// One token of a field in token input: its value, its captions and tooltip and its two
+// colours (0x00BBGGRR, with an alpha 0 to 255).
+struct CEditToken {
+  CValue oValue;
+  std::u16string sCaption;
+  std::u16string sHtmlCaption;
+  std::u16string sTooltip;
+  uint32_t nTextColour = kTokenNoColour;
+  uint8_t byTextAlpha = 255;
+  uint32_t nBackColour = kTokenNoColour;
+  uint8_t byBackAlpha = 255;
+};
+
+// The token collection of a field in token input.
+class CEditTokenList {
+ public:
+  int32_t Count() const { return static_cast<int32_t>(m_tokens.size()); }
+  const CEditToken& At(int32_t i) const { return m_tokens[static_cast<size_t>(i)]; }
+  CEditToken& At(int32_t i) { return m_tokens[static_cast<size_t>(i)]; }
+  void Clear() { m_tokens.clear(); }
+  CEditToken& Append() { return m_tokens.emplace_back(); }
+  // The text of a token: its value's text.
+  static std::u16string TextOf(const CEditToken& token);
+  bool HoldsText(std::u16string_view text) const;
+  // The tokens' texts joined by CR LF.
+  std::u16string JoinedText() const;
+
+ private:
+  std::vector<CEditToken> m_tokens;
+};
 
 // The most decimals a number is written with before its mask sees it.
 inline constexpr int32_t kEditMaxDecimals = 50;
@@ -191,11 +243,74 @@ class CEditControl : public CControl {
   void SetProperty58(const CValue& value) override;
   void GetProperty58(CValue& result) override;
 
+  void SetProperty57(const CValue& value) override;
+  void SetProperty64(const CValue& value) override;
+  void SetProperty65(const CValue& value) override;
+  void GetProperty66(CValue& result) override;
+  void GetProperty130(CValue& result) override;
+  void SetProperty132(const CValue& value) override;
+  void GetProperty132(CValue& result) override;
+  void SetProperty133(const CValue& value) override;
+  void GetProperty133(CValue& result) override;
+  void SetProperty134(const CValue& value) override;
+  void GetProperty134(CValue& result) override;
+  void GetProperty135(CValue& result) override;
+  void SetProperty136(const CValue& value) override;
+  void GetProperty136(CValue& result) override;
+  // The 21 rows {identifier, -1, flag} of the property-information query.
+  const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
+
+  // --- Calendar popup (option bit 0) ---
+  // The popup when option bit 0 is set and either the host flags word has its value-4
+  // bit or the control takes a date without a time; null otherwise.
+  CElement* GetCalendarPopup();
+  // The popup as it is (made or loaded), whatever the rules above say.
+  CElement* PeekCalendarPopup() const { return m_pCalendar; }
+  // Makes the popup (a calendar control, through the control-type registry) as a part
+  // of this control, named the control's name followed by "_CAL"; answers the popup
+  // that is there when one is. Raises the registry's error while no calendar kind is
+  // built.
+  CElement* CreateCalendarPopup();
+  // The popup follows the control's name (renaming, entering the names in the page).
+  void SetName(const char16_t* name) override;
+  // The popup is searched first, then the control.
+  CElement* FindElement(const char16_t* name, const char* alias, int32_t flags) override;
+  // The popup, the token objects and the item visibility go first.
+  void Detach(void* record) override;
+
+  // --- Assisted input (option bit 1) ---
+  // The five words: filter message, automatic opening, minimum characters, delay,
+  // ignore case.
+  void GetAssistedInputWordsOf(int32_t (&words)[5]) const;
+  // The text the browser typed; the pending one until the list showed it.
+  void SetTypedText(std::u16string_view text) { m_sTypedText.assign(text); }
+  // The same from the browser: the displayed value (property 63) is reported changed.
+  void ReceiveTypedText(std::u16string_view text) {
+    SetTypedText(text);
+    NotifyPropertyChange(kEditTypedTextProperty);
+  }
+  const std::u16string& GetTypedText() const { return m_sTypedText; }
+  // Whether rows of the data file whose browse item begins with the typed text (the
+  // value's text when none is pending) exist. The text reaches the data context only
+  // as a filter value, never as part of a query. False without assisted input, with
+  // fewer than max(1, minimum) characters, or when the context refuses.
+  bool QueryAssistedInput(IHostRecordContext& context, const char16_t* file, const char16_t* item);
+
+  // --- Token input (option bit 10) ---
+  const CEditTokenList& GetTokens() const { return m_oTokens; }
+  CEditTokenList& Tokens() { return m_oTokens; }
+  // One token per line of the text (lines separated by CR LF); a line whose text is
+  // already there reports 310238 with the text unless duplicates are allowed.
+  void SetTokensFromText(std::u16string_view text);
+
   // --- Saved state: block 7509 after the control's ---
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 
  protected:
+  // The description format of the page the control is loaded into (the engine side
+  // answers it; without a page, the newest: no mask text is converted).
+  virtual int32_t GetPageDescriptionFormat() { return kEditMaskDoublingFormat; }
   // The number a numeric text is written with before the mask (kind 1: the mask's
   // decimals; -1 keeps the value's own text).
   int32_t DisplayDecimals() const;
@@ -203,6 +318,8 @@ class CEditControl : public CControl {
   void ApplyMaskLocale();
 
  private:
+  void LoadLegacyState(CSerialStream& stream, int32_t version);
+  void ReleasePopup();
   void SetDefaultsOfKind(int32_t kind);
   void StoreAndShow(const CValue& value);
 
@@ -221,6 +338,10 @@ class CEditControl : public CControl {
   std::u16string m_sStorageFormat;
   std::u16string m_sConvertedText;
   int32_t m_nItemVisibilityMode = 2;
+  CElement* m_pCalendar = nullptr;  // one reference
+  std::u16string m_sTypedText;
+  int32_t m_aAssistedWords[5] = {31979, 1, 0, 0, 1};
+  CEditTokenList m_oTokens;
 };
 
 }  // namespace qz

@@ -12,7 +12,12 @@ namespace qz {
 
 CEditEventHelper::CEditEventHelper(CEditControl& edit) : CControlEventHelper(&edit), m_edit(edit) {}
 
-const char* CEditEventHelper::ParsePostedValue(const char* text, CXError* /*error*/) {
+const char* CEditEventHelper::ParsePostedValue(const char* text, CXError* error) {
+  if (m_edit.GetOptions() & kEditTokenInput) {
+    if (!text || !*text) return text;
+    ReadTokenState(text, error);
+    return nullptr;
+  }
   m_nLastResult = m_edit.SetPostedText(platform::Utf8ToUtf16(text ? text : ""));
   return nullptr;
 }

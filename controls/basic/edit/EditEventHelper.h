@@ -1,6 +1,7 @@
 #pragma once
-// The edit control's browser-event helper. The text the browser posts for the field
-// becomes the control's displayed text and is read back into its value by the
+// The edit control's browser-event helper. In token input the posted text is the
+// field's token state (ReadTokenState). Otherwise the text the browser posts for the
+// field becomes the control's displayed text and is read back into its value by the
 // control's own rules (CEditControl::SetPostedText): the handler consumes the text
 // and answers no value for the host to set. Between requests it keeps the control's
 // value and displayed text (Save, Load), so that the next request shows them again.
@@ -15,7 +16,7 @@ class CEditControl;
 // The version word of the helper's saved data.
 inline constexpr int32_t kEditHelperDataVersion = 1;
 
-class CEditEventHelper final : public CControlEventHelper {
+class CEditEventHelper : public CControlEventHelper {
  public:
   explicit CEditEventHelper(CEditControl& edit);
 
@@ -27,6 +28,13 @@ class CEditEventHelper final : public CControlEventHelper {
   // The answer of the last posted text: 0, or the conversion's error (the stored
   // value was kept).
   int32_t GetLastParseResult() const { return m_nLastResult; }
+
+ protected:
+  // In token input the browser posts the field's whole token state as one JSON
+  // object; reading it needs the host's JSON service, which the engine's helper of
+  // the field reaches. This one leaves the tokens as they are.
+  virtual void ReadTokenState(const char* /*text*/, CXError* /*error*/) {}
+  CEditControl& Edit() const { return m_edit; }
 
  private:
   CEditControl& m_edit;

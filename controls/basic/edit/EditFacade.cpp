@@ -53,9 +53,20 @@ void CEditFacade::SetMultiLine(int32_t on) { m_edit.SetOptions(WithOption(m_edit
 void CEditFacade::SetModeWord(int32_t word) { m_edit.SetModeWord(word); }
 int32_t CEditFacade::GetModeWord() { return m_edit.GetModeWord(); }
 
+CElementFacade* CEditFacade::GetCalendarFacade() {
+  return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
+    CElement* popup = m_edit.CreateCalendarPopup();
+    return popup ? popup->GetFacade() : nullptr;
+  });
+}
+
 void CEditFacade::SetAssistedInput(int32_t on) {
   m_edit.SetOptions(WithOption(m_edit.GetOptions(), kEditAssistedInput, on));
 }
 int32_t CEditFacade::IsAssistedInput() { return (m_edit.GetOptions() & kEditAssistedInput) ? 1 : 0; }
+
+void CEditFacade::SetTypedText(const char16_t* text) {
+  GuardedEntry([&] { m_edit.ReceiveTypedText(text ? text : u""); });
+}
 
 }  // namespace qz

@@ -7,8 +7,7 @@
 // Between the token-input test and option bit 4 the host's order holds the further
 // control operations that every control facade on the extended facade carries
 // (position, size, locale, buffers, bindings...); they come with that facade and are
-// not part of this one yet, nor are the calendar popup's facade and the assisted
-// input's typed text, which come with the popup and the drop-down list.
+// not part of this one yet.
 #include <cstdint>
 
 #include "controls/framework/facades/ControlFacade.h"
@@ -43,8 +42,14 @@ class CEditFacade : public CControlFacade {
   virtual void SetMultiLine(int32_t on);  // option bit 2
   virtual void SetModeWord(int32_t word);
   virtual int32_t GetModeWord();
+  // The calendar popup's facade with one reference, the popup made first when the
+  // field has none; null while no calendar kind is built.
+  virtual CElementFacade* GetCalendarFacade();
   virtual void SetAssistedInput(int32_t on);  // option bit 1
   virtual int32_t IsAssistedInput();
+  // The text the browser typed for the assisted input; the displayed value (property
+  // 63) is reported as changed.
+  virtual void SetTypedText(const char16_t* text);
   ~CEditFacade() override = default;
 
   CEditControl& GetEdit() const { return m_edit; }

@@ -14,6 +14,8 @@ namespace qz {
 namespace {
 
 std::atomic<ControlCreatorFn> g_pageKindCreator{nullptr};
+// Creators installed for rows that name none (SetInstalledKindCreator).
+std::array<std::atomic<ControlCreatorFn>, kControlTypeCount> g_installedCreators{};
 
 constexpr CControlTypeDef kEmptyTypeRow{nullptr,
                                         kEmptyRowMessage,
@@ -150,17 +152,26 @@ int32_t GetReportedTypeNumber(int32_t typeCode, int32_t pageGeneration) {
   return pageGeneration < kTypeNumberV18Generation ? row.m_nTypeNumber : row.m_nTypeNumberV18;
 }
 
+void SetInstalledKindCreator(int32_t typeCode, ControlCreatorFn creator) {
+  const auto index = static_cast<uint32_t>(typeCode);
+  if (index < static_cast<uint32_t>(kControlTypeCount)) g_installedCreators[index].store(creator);
+}
+
 int32_t CreateControlFromRow(int32_t typeCode, const CControlTypeDef& row, CElement* parent, bool creatingPart,
                              CElement*& out) {
   out = nullptr;
-  if (!row.m_pfnCreate) {
+  ControlCreatorFn create = row.m_pfnCreate;
+  if (!create && static_cast<uint32_t>(typeCode) < static_cast<uint32_t>(kControlTypeCount)) {
+    create = g_installedCreators[static_cast<uint32_t>(typeCode)].load();
+  }
+  if (!create) {
     // A kind that is not built cannot be created; a row that names no kind answers 0.
     if (IsControlTypeInUse(typeCode)) ThrowModuleError(errors::kErrUnknownControlType, typeCode);
     return 0;
   }
   CCreatingPartScope scope(parent, creatingPart);
   CElement* created = nullptr;
-  const int32_t ok = row.m_pfnCreate(&created, parent);
+  const int32_t ok = create(&created, parent);
   if (!ok || !created) {
     if (created) created->Release();
     return 0;

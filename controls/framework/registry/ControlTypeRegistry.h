@@ -28,6 +28,11 @@ using ControlCreatorFn = int32_t (*)(CElement** out, CElement* parent);
 void SetPageKindCreator(ControlCreatorFn creator);
 int32_t CreatePageKind(CElement** out, CElement* parent);
 
+// A kind whose row names no creator yet can be given one while the process runs (a kind
+// built in another module, a test's stand-in kind): CreateControl then calls it. Null
+// takes it back. Codes outside the table are ignored.
+void SetInstalledKindCreator(int32_t typeCode, ControlCreatorFn creator);
+
 struct CControlTypeDef {
   ControlCreatorFn m_pfnCreate;  // null for an empty row or a kind not built yet
   int32_t m_nNameMessage;        // display name (message table)
