@@ -24,7 +24,6 @@
 #include "engine/proxy/PageOpening.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
-#include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/HtmlText.h"
 #include "foundation/strings/NarrowTextEncoder.h"
 #include "foundation/strings/PercentEncoding.h"
@@ -124,18 +123,25 @@ class COutNarrow final : public IOutBytes {
   std::string text;
 };
 
-// The buffer a runtime function answers, into a buffer of the module.
+// The buffer a runtime function answers, into a buffer of the module. Nothing is thrown
+// back into the host: a buffer that cannot be kept is noted and reported afterwards.
 class CBufferOut final : public IHostBufferOut {
  public:
   explicit CBufferOut(CRefBuffer& target) : m_target(target) {}
   void SetBytes(const void* bytes, size_t count) override {
-    if (count > size_t(INT32_MAX)) ThrowModuleError(errors::kErrOutOfMemory, int64_t(count));
     m_target.Empty();
-    if (bytes && count) RequireRefOk(m_target.Assign(static_cast<const char*>(bytes), int32_t(count)));
+    if (bytes == nullptr || count == 0) return;
+    if (count > size_t(INT32_MAX) || m_target.Assign(static_cast<const char*>(bytes), int32_t(count)) != kRefOk) {
+      m_target.Empty();
+      m_nRefused = count;
+    }
   }
+  // The size of a buffer that could not be kept (0: none).
+  size_t Refused() const { return m_nRefused; }
 
  private:
   CRefBuffer& m_target;
+  size_t m_nRefused = 0;
 };
 
 bool StartsWithHttpScheme(const CRefBuffer& url) {
@@ -587,6 +593,10 @@ void CPageNavigation::FetchUrl(const char16_t* url, const char16_t* parameters, 
     if (error.IsCleared()) error.SetError(gModuleErrorSource, errors::kErrCannotExecute, url ? url : u"", u"QZPage");
     TakeError(m_component, &error);
     out.Empty();
+    return;
+  }
+  if (result.Refused() != 0) {
+    SetError(m_component, gModuleErrorSource, errors::kErrOutOfMemory, int64_t(result.Refused()));
   }
 }
 
