@@ -495,6 +495,7 @@ TEST_F(PageNavigationTest, AnInlineFrameOpensItsPageNested) {
   CElement* frame = nullptr;
   ASSERT_EQ(m_proxy->CreateChildControl(27, &frame, &calling), 1);
   ASSERT_NE(frame, nullptr);
+  const CElementRef frameHold(frame);  // the creator's reference
   calling.SetFlagsBits(0x4);  // the page runs a request
   CValue source;
   ASSERT_EQ(source.SetText(u"PAGE_B"), kValueDone);
