@@ -86,6 +86,12 @@ class IHostRequestStorage {
   QZ_HOST_RESERVED_SLOT(5)
   QZ_HOST_RESERVED_SLOT(6)
   virtual void Release() = 0;  // 7
+  QZ_HOST_RESERVED_SLOT(8)
+  QZ_HOST_RESERVED_SLOT(9)
+  // 10 to 12: the server's digest (20 bytes) over the bytes added since it began.
+  virtual void AddBytes(const void* address, uint32_t count) = 0;  // 10
+  virtual void EndDigest(uint8_t* area) = 0;                       // 11: writes the 20 bytes
+  virtual void BeginDigest() = 0;                                  // 12
 
  protected:
   ~IHostRequestStorage() = default;
@@ -233,6 +239,14 @@ class IWebRequest {
   virtual int32_t TestBrowser(int32_t code, int32_t secondCode) = 0;
   // 81: the AJAX option of the request; 0 with the error when refused.
   virtual int32_t SetAjaxOption(int32_t flag, CXError* error) = 0;
+  // --- control commands and address parts ---
+  // 82: a control command for the answer: the record {kind, control facade or null}.
+  virtual int32_t ControlCommand(const CRequestObjectPair* record, CXError* error) = 0;
+  // 83: the 8-bit URL prefix (scheme and host) for a scheme choice (0 plain http, 1
+  // https, 2 the request's own) and a host (null: the request's own).
+  virtual void GetUrlPrefix(int32_t schemeChoice, const char16_t* host, IOutBytes* out) = 0;
+  // 84: the 8-bit path text of the request for an option text (null: none).
+  virtual void GetPathText(const char16_t* option, IOutBytes* out) = 0;
 
  protected:
   ~IWebRequest() = default;

@@ -111,6 +111,9 @@ class CPageComponent : public CComponentObject, public IFunctionComponent {
   // Set by the page loader while a newly loaded page's opening code runs: a refresh asked
   // from there is refused with a warning.
   bool m_bRefreshBlocked = false;
+  // Non-zero while the component opens a page (the opening sequence puts the previous
+  // value back however the opening ends).
+  int32_t m_nOpeningPage = 0;
 
   // The three words and texts the language functions use. The third word is also set
   // by the host through the control proxy.

@@ -81,6 +81,7 @@ CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
   g_pageEngine.store(this);
   SetPageEngineLink(this);
   SetBrowserServices(&m_oBrowserServices);
+  SetRequestHolder(&m_oRequestDigests);
   // Pages loaded through LoadPage without a loader of their own are built by the page.
   static CPageStateLoader pageStateLoader;
   SetPageStateLoader(&pageStateLoader);
@@ -88,6 +89,7 @@ CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
 
 CPageEngine::~CPageEngine() {
   RemoveBrowserServices(&m_oBrowserServices);
+  if (qz::GetRequestHolder() == static_cast<IRequestHolder*>(&m_oRequestDigests)) SetRequestHolder(nullptr);
   SetPageStateLoader(nullptr);
   if (m_pUnicodeService) m_pUnicodeService->Release();
   m_pUnicodeService = nullptr;

@@ -20,6 +20,7 @@
 #include "engine/HostServices.h"
 #include "engine/PageEngineInterfaces.h"
 #include "engine/Palettes.h"
+#include "engine/RequestDigest.h"
 #include "engine/UiThread.h"
 #include "engine/browser/ImageInfoCache.h"
 #include "foundation/time/HolidayList.h"
@@ -332,6 +333,8 @@ class CPageEngine final : public IPageEngineLink {
   // Installed as the browser-event layer's services while the manager exists.
   CImageInfoCache m_oImageInfoCache;
   CEngineBrowserServices m_oBrowserServices{*this};
+  // Installed as the state tokens' request holder while the manager exists.
+  CRequestDigests m_oRequestDigests{m_oHolder};
 };
 
 // The process-wide manager, null when none exists.

@@ -59,6 +59,13 @@ int32_t RedirectToUrl3(const CLanguageCall& call, void* const* arguments, uint32
 int32_t RunPageForIntegerFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t RunPageModalFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t CloseModalPageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t ServerAddressFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t ServerAddressWithPath(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t RefreshPageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t RefreshPageAsAsked(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t FetchUrl1(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t FetchUrl2(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t FetchUrl3(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 
 struct CBuiltStub {
   uint32_t nFunction;
@@ -88,11 +95,18 @@ inline constexpr CBuiltStub kBuiltStubs[] = {
     {119, 1, &ReadUserAgent},         //
     {123, 1, &WebFolderDirectory},    //
     {123, 2, &WebFolderDirectoryAsAsked},
+    {124, 1, &ServerAddressFunction}, //
+    {124, 2, &ServerAddressWithPath}, //
+    {126, 1, &RefreshPageFunction},   // also 165
+    {126, 2, &RefreshPageAsAsked},    //
     {132, 1, &ImageMapClickX},        //
     {133, 1, &ImageMapClickY},        //
     {135, 1, &RedirectToUrl1},        // also 137, 138
     {135, 2, &RedirectToUrl2},        //
     {135, 3, &RedirectToUrl3},        //
+    {136, 1, &FetchUrl1},             // also 139, 140
+    {136, 2, &FetchUrl2},             //
+    {136, 3, &FetchUrl3},             //
     {144, 1, &CheckTreeView},         //
     {146, 1, &CheckTreeView},         //
     {148, 1, &CheckTreeView},         //

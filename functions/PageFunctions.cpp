@@ -18,6 +18,7 @@ constexpr uint32_t kNavResultInteger = 0x08;
 constexpr uint32_t kNavResultValue = 0x1F;
 constexpr uint32_t kNavResultNarrowText = 0x13;
 constexpr uint32_t kNavResultText = 0x7E;
+constexpr uint32_t kNavResultBuffer = 0x1C;
 // Function 347 runs its page with the titled nesting pair; 189 with the modal one.
 constexpr uint32_t kTitledRunRow = 346;
 
@@ -182,6 +183,57 @@ int32_t RedirectToUrl3(const CLanguageCall& call, void* const* arguments, uint32
   return Navigate(call, resultWord, [&](CPageNavigation& n) {
     n.RedirectToUrl(TextAt(arguments, 0), TextAt(arguments, 1), IntAt(arguments, 2) != 0);
   });
+}
+
+namespace {
+
+int32_t ServerAddress(const CLanguageCall& call, uint32_t resultWord, const char16_t* option) {
+  return Navigate(call, resultWord, [&](CPageNavigation& n) {
+    CRefBuffer address;
+    n.GetServerAddress(option, address);
+    const char* text = address.IsEmpty() ? nullptr : address.GetText();
+    call.HandBack(&text, kNavResultNarrowText);
+  });
+}
+
+int32_t Fetch(const CLanguageCall& call, uint32_t resultWord, const char16_t* url, const char16_t* parameters,
+              bool asBody) {
+  return Navigate(call, resultWord, [&](CPageNavigation& n) {
+    CRefBuffer answer;
+    n.FetchUrl(url, parameters, asBody, answer);
+    // The buffer is handed over as the module's counted buffer (the host copies it).
+    call.HandBack(&answer, kNavResultBuffer);
+  });
+}
+
+}  // namespace
+
+int32_t ServerAddressFunction(const CLanguageCall& call, void* const*, uint32_t resultWord) {
+  return ServerAddress(call, resultWord, nullptr);
+}
+
+int32_t ServerAddressWithPath(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
+  return ServerAddress(call, resultWord, *static_cast<const char16_t* const*>(arguments[0]));
+}
+
+int32_t RefreshPageFunction(const CLanguageCall& call, void* const*, uint32_t resultWord) {
+  return Navigate(call, resultWord, [&](CPageNavigation& n) { n.RefreshPage(true); });
+}
+
+int32_t RefreshPageAsAsked(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
+  return Navigate(call, resultWord, [&](CPageNavigation& n) { n.RefreshPage(IntAt(arguments, 0) != 0); });
+}
+
+int32_t FetchUrl1(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
+  return Fetch(call, resultWord, TextAt(arguments, 0), nullptr, false);
+}
+
+int32_t FetchUrl2(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
+  return Fetch(call, resultWord, TextAt(arguments, 0), TextAt(arguments, 1), false);
+}
+
+int32_t FetchUrl3(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
+  return Fetch(call, resultWord, TextAt(arguments, 0), TextAt(arguments, 1), IntAt(arguments, 2) != 0);
 }
 
 int32_t RunPageForIntegerFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {

@@ -1,12 +1,17 @@
 // The posted texts of page navigation: the image-map click ("ISMAP" in AJAX requests,
-// "POS" otherwise) and the redirect texts. A click coordinate is -1 or exactly the
-// 32-bit number at the start of its piece; a redirect text reaches the request with
-// no byte below 0x21 (no CR or LF that would split a header) and none above 0x7F, and
-// with the escape option word of the requests it decodes back to the text's bytes.
+// "POS" otherwise), the redirect texts and the address of a URL fetch. A click
+// coordinate is -1 or exactly the 32-bit number at the start of its piece; a redirect
+// text reaches the request with no byte below 0x21 (no CR or LF that would split a
+// header) and none above 0x7F, and with the escape option word of the requests it
+// decodes back to the text's bytes. A fetch address (the text up to its first 0x01 as
+// the URL, the rest as the parameters) is the escaped URL, after the request's prefix
+// unless it is an http or https URL, then "?" and the escaped parameters unless they
+// are the body; it keeps to the same bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "engine/page/PageNavigation.h"
 #include "foundation/strings/NarrowTextEncoder.h"
@@ -94,6 +99,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       encoder.Convert(text.c_str(), -1, narrow, length);
       Check(decoded == std::string(narrow.GetText(), size_t(length)));
     }
+  }
+
+  // The fetch address.
+  const size_t split = posted.find('\x01');
+  const std::u16string url = qz::WideFromUtf8Text(posted.substr(0, split));
+  const std::u16string parameters =
+      split == std::string::npos ? std::u16string() : qz::WideFromUtf8Text(posted.substr(split + 1));
+  const std::string prefix = "https://example.org";
+  for (const bool asBody : {false, true}) {
+    qz::CRefBuffer encodedUrl;
+    qz::CRefBuffer encodedParameters;
+    qz::EncodeRedirectText(url.c_str(), true, qz::kUrlEncodePercent, encodedUrl);
+    qz::EncodeRedirectText(parameters.c_str(), true, qz::kUrlEncodePercent, encodedParameters);
+    qz::CRefBuffer address;
+    qz::CRefBuffer body;
+    const char16_t* given = split == std::string::npos ? nullptr : parameters.c_str();
+    qz::ComposeFetchAddress(url.c_str(), given, asBody, true, qz::kUrlEncodePercent, prefix, address, body);
+    const std::string out(address.GetText(), size_t(address.GetLength()));
+    const std::string sent(body.GetText(), size_t(body.GetLength()));
+    for (const char c : out + sent) Check(uint8_t(c) > 0x20 && uint8_t(c) < 0x80);
+    std::string expected(encodedUrl.GetText(), size_t(encodedUrl.GetLength()));
+    const bool absolute =
+        strncasecmp(expected.c_str(), "http://", 7) == 0 || strncasecmp(expected.c_str(), "https://", 8) == 0;
+    if (!absolute) expected = prefix + expected;
+    const std::string query(encodedParameters.GetText(), size_t(encodedParameters.GetLength()));
+    if (given && !asBody) expected += "?" + query;
+    Check(out == expected);
+    Check(sent == (given && asBody ? query : std::string()));
   }
   return 0;
 }

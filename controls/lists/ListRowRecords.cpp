@@ -383,6 +383,16 @@ void CListRowSource::NotePendingRecord(int64_t row, bool committed) {
 
 int32_t CListRowSource::PendingNeighbour(int32_t slot, bool forward) {
   if (m_lPending.empty()) return 0;
+  // A window of two slots whose one pending entry is the record of slot 1, shown as the
+  // owner's only row of a list that does not browse in place: the row before it is the
+  // last record.
+  if (!forward && slot == 0 && GetWindowCount() == 2 && m_lPending.size() == 1 && !BrowsesInPlace() && m_pWindowOwner &&
+      m_pWindowOwner->GetOwnerRowCount() == 1) {
+    const CRowRecord* second = Slot(1);
+    if (second && second->m_nPositionId != -1 && SamePosition(m_lPending.front().nRecord, second->m_nPositionId)) {
+      return ReadLastRecord() && FilterLoop(true, nullptr) ? 1 : -1;
+    }
+  }
   const CRowRecord* neighbour = Slot(forward ? slot - 1 : slot + 1);
   if (!neighbour || neighbour->m_nPositionId == -1) return 0;
   const int32_t id = neighbour->m_nPositionId;

@@ -534,8 +534,13 @@ int32_t CListRowSource::StartCounting(int32_t flag, CXError* error) {
 int32_t CListRowSource::ContinueCounting() {
   if (!m_bCountPending) return 0;
   const bool fast = !m_bCopyMode && CanCountFast();
-  // Reading record by record moves the file: where it stood comes back afterwards.
-  const int32_t saved = !fast && m_sContentName.empty() ? SaveFilePosition() : -1;
+  // Reading record by record moves the file: where it stood comes back afterwards. When
+  // it stood on the record of the owner's current row, that row's position is put back
+  // instead, and nothing needs saving.
+  const bool keepsFile = !fast && m_sContentName.empty();
+  const int64_t currentRow =
+      keepsFile && m_oCurrent.IsSet() && IsRowCurrentRecord(m_oCurrent.m_nRow) ? m_oCurrent.m_nRow : -1;
+  const int32_t saved = keepsFile && currentRow == -1 ? SaveFilePosition() : -1;
   int32_t more = 0;
   if (m_bCopyMode) {
     more = LoadCopyBatch();
@@ -544,7 +549,11 @@ int32_t CListRowSource::ContinueCounting() {
   } else {
     more = CountByReading(m_nBatchSize);
   }
-  (void)RestorePosition(saved, kRestoreFree, 0);
+  if (currentRow != -1) {
+    (void)RestoreRow(currentRow);
+  } else {
+    (void)RestorePosition(saved, kRestoreFree, 0);
+  }
   return more;
 }
 
@@ -576,6 +585,19 @@ int32_t CListRowSource::CountBySkip() {
 }
 
 int32_t CListRowSource::CountByReading(int32_t count) {
+  if (!HasRowFilter()) {
+    // The data context may count the records by itself.
+    int64_t counted = 0;
+    int32_t more = 0;
+    const bool itself = m_pDataContext->CountRecords(m_sBoundName.c_str(), GetItemName(), count, &counted, &more);
+    (void)TakeLastError();
+    if (itself) {
+      m_nRowsCounted = std::max<int64_t>(counted, 0);
+      if (more) return 1;
+      StopCountingKeep();
+      return 0;
+    }
+  }
   const uint32_t start = GetClock().GetTickCount();
   const int32_t from = m_nCountPos;
   m_nCountPos = -1;

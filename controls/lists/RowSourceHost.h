@@ -156,6 +156,12 @@ class IHostRecordContext {
   virtual bool CanSkip(const char16_t* file) = 0;
   // Slot 45: the item the file is browsed by from now on (the current record stays).
   virtual void SetBrowseItem(const char16_t* file, const char16_t* item) = 0;
+  // Slot 46: counts the records of the browse by the item itself, from the first to as
+  // far as it goes, at least `batch` records beyond the current one when there are that
+  // many: false when the context cannot count by itself; otherwise the records counted
+  // in *count and, in *more, whether records remain after them.
+  virtual bool CountRecords(const char16_t* file, const char16_t* item, int32_t batch, int64_t* count,
+                            int32_t* more) = 0;
 
  protected:
   ~IHostRecordContext() = default;

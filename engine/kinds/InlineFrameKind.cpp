@@ -1,10 +1,16 @@
 #include "engine/kinds/InlineFrameKind.h"
 
+#include "controls/framework/control/HostCalls.h"
 #include "engine/EnginePage.h"
 #include "engine/Languages.h"
 #include "engine/PageEngine.h"
 #include "engine/kinds/KindCreator.h"
+#include "engine/PageComponent.h"
 #include "engine/page/Page.h"
+#include "engine/page/PageNavigation.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XError.h"
+#include "foundation/errors/XErrorModule31.h"
 #include "platform/TextCodec.h"
 
 namespace qz {
@@ -13,6 +19,8 @@ namespace {
 
 // The kind ClassifyPageName answers for a page of the site.
 constexpr int32_t kSitePageKind = 1;
+// The module number of this module's component.
+constexpr int32_t kPageModuleNumber = 31;
 
 }  // namespace
 
@@ -45,6 +53,19 @@ bool CInlineFrameKind::GetPageAddress(std::string& out) {
   if (!BuildElementUrl(this, nullptr, 0, url, nullptr)) return false;
   out = platform::Utf16ToUtf8(url.GetText() ? url.GetText() : u"");
   return true;
+}
+
+void CInlineFrameKind::OpenNestedPage(const std::u16string& name) {
+  auto* calling = dynamic_cast<CPage*>(GetPage());
+  if (calling == nullptr) return;
+  auto* component = static_cast<CComponentObject*>(QueryHostService31(*this, nullptr));
+  CXError error;
+  if (component == nullptr || component->GetModuleNumber() != kPageModuleNumber) {
+    error.SetError(gModuleErrorSource, errors::kErrCannotExecute, name.c_str(), u"QZPage");
+    throw _CXErrorModule31(error);
+  }
+  CPageNavigation navigation(*static_cast<CPageComponent*>(component));
+  if (!navigation.OpenFramePage(name.c_str(), *calling, error) && !error.IsCleared()) throw _CXErrorModule31(error);
 }
 
 // Row 27 of the kind catalogue.

@@ -374,6 +374,14 @@ void CPage::RunLoadEvents(void* /*context*/, bool skipFill) {
   }
 }
 
+void CPage::Refresh() {
+  CElementRef hold((AddRef(), this));
+  for (int32_t event : {kEventLoadA, kEventLoadB}) {
+    if (!IsActive()) return;
+    RunEvent(this, event, m_oTracking.State(), nullptr);
+  }
+}
+
 bool CPage::FillElementsFromBindings() {
   const std::vector<CElement*> copy = m_aElements;
   CElementRef hold((AddRef(), this));

@@ -293,6 +293,9 @@ class CPage : public CVisualElement,
   // --- Lifecycle ---
   void Open(const CPageOpenContext* openContext);
   void RunLoadEvents(void* context, bool skipFill);
+  // Runs the page's display events again (those of its loading, without filling the
+  // controls from their bindings), while the page stays open.
+  void Refresh();
   [[nodiscard]] bool FillElementsFromBindings();
   // False when the closing event refused or a close is under way.
   bool Close(void* context, int32_t info, int32_t reason);

@@ -4,7 +4,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <strings.h>
 
+#include "controls/framework/control/Control.h"
 #include "controls/framework/control/HttpAnswer.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
@@ -91,6 +94,63 @@ int32_t ReadLeadingNumber(const char* text) {
   const long long value = std::strtoll(text, &end, 10);
   if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) return -1;
   return int32_t(value);
+}
+
+// Runtime functions of the URL fetch: family 10, function 61 (overload 3, four
+// arguments) sends the request, function 62 (overload 0) answers its result.
+constexpr int32_t kFetchFamily = 10;
+constexpr int32_t kFetchSend = 61;
+constexpr int32_t kFetchSendOverload = 3;
+constexpr int32_t kFetchSendArguments = 4;
+constexpr int32_t kFetchResult = 62;
+// Scheme choices of the request's URL prefix.
+constexpr int32_t kPrefixPlainHttp = 0;
+constexpr int32_t kPrefixOwnScheme = 2;
+// The control command a server page used through function 101 hands the request.
+constexpr int32_t kCommandUseServerPage = 3;
+// The apply mode of pending values (as language function 4 without argument).
+constexpr int32_t kApplyPendingAll = 3;
+// Nested-run statuses whose error the runtime may lower to a warning.
+constexpr int32_t kStatusLowerable1 = 2;
+constexpr int32_t kStatusLowerable2 = 4;
+
+// 8-bit bytes the request hands out.
+class COutNarrow final : public IOutBytes {
+ public:
+  void SetBytes(const void* bytes, size_t count) override {
+    text.assign(static_cast<const char*>(bytes), bytes ? count : 0);
+  }
+  std::string text;
+};
+
+// The buffer a runtime function answers, into a buffer of the module. Nothing is thrown
+// back into the host: a buffer that cannot be kept is noted and reported afterwards.
+class CBufferOut final : public IHostBufferOut {
+ public:
+  explicit CBufferOut(CRefBuffer& target) : m_target(target) {}
+  void SetBytes(const void* bytes, size_t count) override {
+    m_target.Empty();
+    if (bytes == nullptr || count == 0) return;
+    if (count > size_t(INT32_MAX) || m_target.Assign(static_cast<const char*>(bytes), int32_t(count)) != kRefOk) {
+      m_target.Empty();
+      m_nRefused = count;
+    }
+  }
+  // The size of a buffer that could not be kept (0: none).
+  size_t Refused() const { return m_nRefused; }
+
+ private:
+  CRefBuffer& m_target;
+  size_t m_nRefused = 0;
+};
+
+bool StartsWithHttpScheme(const CRefBuffer& url) {
+  const char* text = url.GetText();
+  for (const char* scheme : {"http://", "https://"}) {
+    const size_t n = std::strlen(scheme);
+    if (size_t(url.GetLength()) >= n && strncasecmp(text, scheme, n) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -206,6 +266,7 @@ CPage* CPageNavigation::OpenTargetPage(CPageTarget& target, CPage* calling, CXEr
   request.pContext = context;
   request.pCallingPage = calling;
   request.pParameters = &m_tabParameters;
+  request.pComponent = &m_component;
   try {
     // A page that closed while it opened is answered too: a nested run takes its value.
     return OpenPageSequence(target, request);
@@ -257,6 +318,10 @@ void CPageNavigation::RedirectToTarget(CPageTarget& target, const char16_t* name
   EncodeRedirectText(address.GetText(), m_pRequest->IsUtf8Answer() != 0, 0, url);
   CHttpAnswerRef answer(kStatusFound, AnswerPart(CurrentPage()));
   m_pRequest->Redirect(url.GetText(), nullptr, &answer);
+}
+
+void CPageNavigation::RedirectToServerPage(CPageTarget& target, const char16_t* name, bool refused) {
+  RedirectToTarget(target, name, refused && !IsAjaxRequest(nullptr));
 }
 
 void CPageNavigation::OpenAndDisplay(CPageTarget& target, const char16_t* name, bool refused) {
@@ -327,8 +392,8 @@ void CPageNavigation::DisplayPage(const char16_t* name) {
       break;
     case 2:
     case 3:
-    case 4:
-    case 5: RedirectToTarget(target, pageName.c_str(), refused); return;
+    case 4: RedirectToTarget(target, pageName.c_str(), refused); return;
+    case kServerPageKind: RedirectToServerPage(target, pageName.c_str(), refused); return;
     default: break;
   }
   OpenAndDisplay(target, pageName.c_str(), refused);
@@ -346,6 +411,18 @@ void CPageNavigation::OpenPage(const char16_t* name) {
   if (!error.IsCleared()) TakeError(m_component, &error);
   const CElementRef hold(opened);
   if (previous && previous->IsActive()) m_pEngine->SetCurrentPage(previous);
+}
+
+bool CPageNavigation::OpenFramePage(const char16_t* name, CPage& calling, CXError& error) {
+  if (m_pEngine == nullptr) return false;
+  IHostProject* project = calling.GetContextProject();
+  CPageTarget target(name ? name : u"", project ? project : CProjectOfTargets::Of(*this));
+  IEnginePage* previous = m_pEngine->GetCurrentPage();
+  CElementRef previousHold(previous ? (previous->GetPageElement()->AddRef(), previous->GetPageElement()) : nullptr);
+  CPage* opened = OpenTargetPage(target, &calling, error);
+  const CElementRef hold(opened);
+  if (previous && previous->IsActive()) m_pEngine->SetCurrentPage(previous);
+  return opened != nullptr && error.IsCleared();
 }
 
 void CPageNavigation::ClosePageByName(const char16_t* name, const CValue* value) {
@@ -385,7 +462,13 @@ void CPageNavigation::UsePage(const char16_t* name) {
   StripZltSuffix(pageName);
   CPageTarget target(pageName.c_str(), CProjectOfTargets::Of(*this));
   if (target.GetTargetKind() == kServerPageKind) {
-    RedirectToTarget(target, pageName.c_str(), m_pEngine->IsRedirectRefused());
+    // The request hears that the answer is another server page; its error stays its own.
+    if (m_pRequest) {
+      CXError commandError;
+      const CRequestObjectPair record{kCommandUseServerPage, nullptr};
+      (void)m_pRequest->ControlCommand(&record, &commandError);
+    }
+    RedirectToServerPage(target, pageName.c_str(), m_pEngine->IsRedirectRefused());
     return;
   }
   m_pEngine->CloseOpenPages(nullptr, 0);
@@ -431,6 +514,90 @@ void CPageNavigation::GetWebFolderAddress(CRefString& out) {
 
 void CPageNavigation::GetWebFolderDirectory(bool withProject, CRefString& out) {
   GetSiteFolder(withProject, CProjectOfTargets::Of(*this), out);
+}
+
+void CPageNavigation::GetServerAddress(const char16_t* option, CRefBuffer& out) {
+  out.Empty();
+  if (m_pRequest == nullptr) return;
+  COutNarrow prefix;
+  COutNarrow path;
+  m_pRequest->GetUrlPrefix(kPrefixPlainHttp, nullptr, &prefix);
+  m_pRequest->GetPathText(option, &path);
+  const std::string address = prefix.text + path.text;
+  if (!address.empty()) RequireRefOk(out.Assign(address.data(), int32_t(address.size())));
+}
+
+void CPageNavigation::RefreshPage(bool apply) {
+  CPage* current = CurrentPage();
+  if (current == nullptr) return;
+  if (m_component.m_bRefreshBlocked) {
+    RaiseListenerError(Execution(), errors::kWarnRefreshBlocked);
+    return;
+  }
+  const CElementRef hold((current->AddRef(), current));
+  if (apply) {
+    std::vector<CElement*> elements;
+    current->CollectChildren(elements, 0);
+    for (CElement* element : elements) {
+      if (!current->IsActive()) return;
+      if (CControl* control = element->AsControl()) (void)control->ApplyPendingValueGuarded(kApplyPendingAll);
+    }
+  }
+  if (current->IsActive()) current->Refresh();
+}
+
+void ComposeFetchAddress(const char16_t* url, const char16_t* parameters, bool asBody, bool utf8,
+                         uint32_t escapeOptions, const std::string& prefix, CRefBuffer& address, CRefBuffer& body) {
+  address.Empty();
+  body.Empty();
+  EncodeRedirectText(url ? url : u"", utf8, escapeOptions, address);
+  CRefBuffer query;
+  if (parameters) EncodeRedirectText(parameters, utf8, escapeOptions, query);
+  if (!StartsWithHttpScheme(address) && !prefix.empty()) {
+    CRefBuffer joined;
+    RequireRefOk(joined.Assign(prefix.data(), int32_t(prefix.size())));
+    RequireRefOk(joined.AppendBytes(address.GetText(), address.GetLength()));
+    address = joined;
+  }
+  if (asBody) {
+    body = query;
+  } else if (parameters) {
+    // Without parameters the address stays as it is (no lone "?").
+    RequireRefOk(address.AppendText("?"));
+    RequireRefOk(address.AppendBytes(query.GetText(), query.GetLength()));
+  }
+}
+
+void CPageNavigation::FetchUrl(const char16_t* url, const char16_t* parameters, bool asBody, CRefBuffer& out) {
+  out.Empty();
+  IHostExecution* execution = Execution();
+  if (execution == nullptr) return;
+  COutNarrow prefix;
+  if (m_pRequest) m_pRequest->GetUrlPrefix(kPrefixOwnScheme, nullptr, &prefix);
+  const CUrlEscapeOptions options(nullptr);
+  CRefBuffer address;
+  CRefBuffer body;
+  ComposeFetchAddress(url, parameters, asBody, m_pRequest && m_pRequest->IsUtf8Answer() != 0, options.GetWord(),
+                      prefix.text, address, body);
+  CValue argument;
+  for (const char* text : {address.GetText(), "", "", body.GetText()}) {
+    RequireRefOk(argument.SetBufferFromText(text));
+    execution->PushArgument(argument);
+  }
+  CXError error;
+  CBufferOut result(out);
+  if (execution->CallRuntimeFunction(kFetchFamily, kFetchSend, kFetchSendOverload, kFetchSendArguments, nullptr,
+                                     &error) == 0 ||
+      execution->CallRuntimeFunction(kFetchFamily, kFetchResult, 0, 0, &result, &error) == 0) {
+    // A runtime that failed without saying why still fails the call.
+    if (error.IsCleared()) error.SetError(gModuleErrorSource, errors::kErrCannotExecute, url ? url : u"", u"QZPage");
+    TakeError(m_component, &error);
+    out.Empty();
+    return;
+  }
+  if (result.Refused() != 0) {
+    SetError(m_component, gModuleErrorSource, errors::kErrOutOfMemory, int64_t(result.Refused()));
+  }
 }
 
 int32_t CPageNavigation::GetImageMapClick(bool wantX) {
@@ -559,11 +726,16 @@ void CPageNavigation::RunPageModal(const char16_t* name, const int32_t* pair, CV
   }
   int32_t status = kStatusNotRun;
   CXError error;
-  if (!RunPageNested(target, pair, calling, out, status, error) && error.IsCleared()) {
-    if (status == kStatusCancelled) {
-      error.SetError(gModuleErrorSource, errors::kErrNestedRunCancelled, function.GetText(), name);
-    } else {
-      error.SetError(gModuleErrorSource, errors::kErrNestedRunFailed, function.GetText(), name, status);
+  if (!RunPageNested(target, pair, calling, out, status, error)) {
+    if (error.IsCleared()) {
+      if (status == kStatusCancelled) {
+        error.SetError(gModuleErrorSource, errors::kErrNestedRunCancelled, function.GetText(), name);
+      } else {
+        error.SetError(gModuleErrorSource, errors::kErrNestedRunFailed, function.GetText(), name, status);
+      }
+    } else if ((status == kStatusLowerable1 || status == kStatusLowerable2) && Execution() &&
+               Execution()->AnswerQuestion(kQuestionLowerNestedRunError) != 0) {
+      error.SetSeverity(kSeverityError2);
     }
   }
   if (!error.IsCleared()) {

@@ -58,6 +58,13 @@ int32_t ReadImageMapCoordinate(const char* posted, bool ajax, bool wantX);
 // and LF included, reaches a header.
 void EncodeRedirectText(const char16_t* text, bool utf8, uint32_t escapeOptions, CRefBuffer& out);
 
+// The address and the body of a URL fetch: the URL and the parameters (null: none)
+// converted to 8 bits and URL-escaped as redirect texts are; a URL that does not start
+// with "http://" or "https://" (any case) gets the prefix (the request's, 8-bit) in
+// front; the parameters follow a "?" in the address, or are the body when asked.
+void ComposeFetchAddress(const char16_t* url, const char16_t* parameters, bool asBody, bool utf8,
+                         uint32_t escapeOptions, const std::string& prefix, CRefBuffer& address, CRefBuffer& body);
+
 // The navigation operations of one language call on one component. Errors go into the
 // component's error object (the function then returns normally); warnings go to the
 // call's execution object.
@@ -86,6 +93,18 @@ class CPageNavigation {
   void GetWebFolderAddress(CRefString& out);
   // Function 123: the site directory, with "\" and the project's folder when asked.
   void GetWebFolderDirectory(bool withProject, CRefString& out);
+  // Function 124: the request's plain-http prefix with its own host, then its path
+  // text for the option (null: none), in 8 bits.
+  void GetServerAddress(const char16_t* option, CRefBuffer& out);
+  // Functions 126 and 165: the current page's controls apply their pending values
+  // (when asked), then the page runs its display events again. Refused with warning
+  // 310621 while a page's opening code runs.
+  void RefreshPage(bool apply);
+  // Functions 136, 139 and 140: the runtime fetches the URL (escaped; a relative URL
+  // gets the request's prefix) with the parameters in its query, or as the body when
+  // asked; the answer's bytes, empty when the fetch failed (the runtime's error then in
+  // the component's error object).
+  void FetchUrl(const char16_t* url, const char16_t* parameters, bool asBody, CRefBuffer& out);
   // Functions 132 (X) and 133 (Y).
   int32_t GetImageMapClick(bool wantX);
   // Functions 135, 137, 138.
@@ -99,6 +118,10 @@ class CPageNavigation {
   // Functions 189 and 347 with their nesting pair; the page's value, or false after an
   // error.
   void RunPageModal(const char16_t* name, const int32_t* pair, CValue& out);
+  // The page an inline frame of `calling` shows, opened as a nested page call of that
+  // page while it runs a request: false with the error in `error` when it could not be
+  // opened. The current page stays the current page.
+  bool OpenFramePage(const char16_t* name, CPage& calling, CXError& error);
   // Function 192: ends the nested run of the current page with argument 1 as its value
   // (none without argument).
   void CloseModalPage();
@@ -126,6 +149,8 @@ class CPageNavigation {
   // Closes the page; a value given becomes its returned value.
   void ClosePage(CPage* page, const CValue* value);
   void RedirectToTarget(CPageTarget& target, const char16_t* name, bool refused);
+  // A page the web server serves: in an AJAX request the refusal does not apply.
+  void RedirectToServerPage(CPageTarget& target, const char16_t* name, bool refused);
   void OpenAndDisplay(CPageTarget& target, const char16_t* name, bool refused);
   bool CanRunNestedPage(CPageTarget& target, const char16_t* name, CPage* calling);
   // Runs the target's page nested; false when an error was left in `error` or the run

@@ -7,6 +7,7 @@
 
 #include "controls/framework/element/HostExecution.h"
 #include "engine/HostServices.h"
+#include "engine/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageHost.h"
@@ -101,6 +102,25 @@ class CLoadedPageHold {
 
 CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::vector<CPage*>& opened, int32_t depth);
 
+// Sets a word of the opening component for a scope and puts its previous value back
+// however the scope ends.
+template <typename Word>
+class CComponentWordScope {
+ public:
+  CComponentWordScope(Word* word, Word value) : m_pWord(word), m_previous(word ? *word : Word{}) {
+    if (m_pWord) *m_pWord = value;
+  }
+  ~CComponentWordScope() {
+    if (m_pWord) *m_pWord = m_previous;
+  }
+  CComponentWordScope(const CComponentWordScope&) = delete;
+  CComponentWordScope& operator=(const CComponentWordScope&) = delete;
+
+ private:
+  Word* m_pWord;
+  Word m_previous;
+};
+
 // Opens the sub-pages of the page's frame list: a kind-2 target is skipped, a page
 // already open is used as it is, any other is opened with the same sequence.
 void OpenFramePages(CPage& page, const COpenPageRequest& request, std::vector<CPage*>& opened, int32_t depth) {
@@ -144,6 +164,8 @@ CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::ve
   opened.push_back(&page);
   page.AddRef();
   if (target.GetProject()) page.SetContextProject(target.GetProject());
+  CPageComponent* component = request.pComponent;
+  const CComponentWordScope<int32_t> openingMark(component ? &component->m_nOpeningPage : nullptr, 1);
 
   SettleDataContext(page, request.pCallingPage);
   if (page.HasOption(kKind5PageOption)) {
@@ -156,6 +178,9 @@ CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::ve
   page.Open(nullptr);
   if (page.GetPageMode() != kOpenedMiniPageMode && page.IsActive()) {
     IHostLanguageContext* context = request.pContext;
+    // The page's opening code runs with its parameters: a refresh asked from there is
+    // refused.
+    const CComponentWordScope<bool> refreshBlock(component ? &component->m_bRefreshBlocked : nullptr, true);
     CXError error;
     if (context && IsAjaxRequest(nullptr) && !context->IsPageCallRunning()) {
       static_cast<void>(PushPostedParameters(*context, page.GetUniqueId(), 0, error));  // a failure is in error

@@ -15,6 +15,7 @@ namespace qz {
 
 class CByteBuffer;
 class CPage;
+class CPageComponent;
 class CXError;
 class IHostLanguageContext;
 
@@ -61,6 +62,9 @@ struct COpenPageRequest {
   // The parameters the page's opening code receives (texts, in order), or null for
   // none; a page opened by a language call gets the call's further arguments.
   const std::vector<std::u16string>* pParameters = nullptr;
+  // The component that opens the page (null: none): marked as opening a page for the
+  // sequence, and refusing page refreshes while the page's opening code runs.
+  CPageComponent* pComponent = nullptr;
 };
 
 // The opening sequence: loads the target's page, settles its database context, opens

@@ -345,6 +345,177 @@ TEST_F(PageNavigationTest, UsingAPageClosesTheOthers) {
   EXPECT_EQ(RequestLog("DisplayPage "), std::vector<std::string>{"DisplayPage PAGE_B"});
 }
 
+// 124: the request's plain-http prefix with its own host, then its path text for the
+// option.
+TEST_F(PageNavigationTest, TheServerAddressIsThePrefixAndThePath) {
+  m_web.SetText(m_request, "Host", u"example.org");
+  m_web.SetText(m_request, "PathText", u"/app/page");
+  const char16_t* option = u"x=1";
+  EXPECT_EQ(std::string(Call(124, 1, {}).szText), "http://example.org/app/page");
+  EXPECT_EQ(std::string(Call(124, 2, {&option}).szText), "http://example.org/app/page?x=1");
+  EXPECT_EQ(RequestLog("GetUrlPrefix ").front(), "GetUrlPrefix 0 (null)");
+}
+
+// 136, 139 and 140: the runtime fetches the escaped URL (a relative one gets the
+// request's prefix) with the parameters in its query or as the body; the stand-in
+// runtime answers "<url>|<body>". A failed fetch leaves its error and an empty buffer.
+TEST_F(PageNavigationTest, FetchingAUrlGoesThroughTheRuntime) {
+  m_web.SetText(m_request, "Host", u"example.org");
+  m_web.SetText(m_request, "Scheme", u"https://");
+  struct Case {
+    uint32_t function;
+    uint32_t form;
+    const char16_t* url;
+    const char16_t* parameters;
+    int32_t asBody;
+    const char* pushed;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {136, 1, u"http://a.b/c d", nullptr, 0, "[http://a.b/c%20d][][][]", "http://a.b/c%20d|"},
+      {139, 2, u"/rel", u"q=a b", 0, "[https://example.org/rel?q=a%20b][][][]", "https://example.org/rel?q=a%20b|"},
+      {140, 3, u"HTTPS://x/y", u"k=v\r\n", 1, "[HTTPS://x/y][][][k=v%0D%0A]", "HTTPS://x/y|k=v%0D%0A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pushed);
+    const size_t before = Calls("Exec.CallRuntimeFunction").size();
+    const char16_t* url = c.url;
+    const char16_t* parameters = c.parameters;
+    int32_t asBody = c.asBody;
+    std::vector<void*> arguments{&url};
+    if (c.form >= 2) arguments.push_back(&parameters);
+    if (c.form >= 3) arguments.push_back(&asBody);
+    const HostStubVmAnswer answer = Call(c.function, c.form, arguments);
+    EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+    EXPECT_EQ(answer.nResultType, 0x1Cu);
+    EXPECT_EQ(std::string(answer.szText), c.answer);
+    const auto calls = Calls("Exec.CallRuntimeFunction");
+    ASSERT_EQ(calls.size(), before + 2);
+    EXPECT_EQ(std::vector<intptr_t>(calls[before].anArgs, calls[before].anArgs + 4),
+              (std::vector<intptr_t>{10, 61, 3, 4}));
+    EXPECT_EQ(std::string(calls[before].szText), c.pushed);
+    EXPECT_EQ(std::vector<intptr_t>(calls[before + 1].anArgs, calls[before + 1].anArgs + 4),
+              (std::vector<intptr_t>{10, 62, 0, 0}));
+  }
+  m_exec.SetAnswer("Runtime.10.61", 0);
+  const char16_t* url = u"http://down/";
+  const HostStubVmAnswer failed = Call(136, 1, {&url});
+  EXPECT_EQ(ErrorId(), errors::kErrCannotExecute);
+  EXPECT_TRUE(failed.bNullText);
+  m_exec.SetAnswer("Runtime.10.61", 1);
+}
+
+// 126 and 165 run the current page's display events again; from a page's opening code
+// (the component's refresh block) they warn 310621 and do nothing; without a current
+// page nothing happens.
+TEST_F(PageNavigationTest, RefreshingThePageRunsItsDisplayEvents) {
+  Call(126, 1, {});
+  EXPECT_TRUE(Calls("Exec.ReportWarning").empty());
+  CPage& page = OpenCallingPage();
+  page.SetFlagsBits(0x4);  // the page runs a request: its events run
+  const auto events = [this] {
+    std::vector<intptr_t> numbers;
+    for (const HostStubCall& call : Calls("Exec.RunEventCode")) numbers.push_back(call.anArgs[2]);
+    return numbers;
+  };
+  const size_t before = events().size();
+  int32_t apply = 0;
+  Call(165, 2, {&apply});
+  const std::vector<intptr_t> after = events();
+  ASSERT_GE(after.size(), before);
+  const std::vector<intptr_t> refreshed(after.begin() + std::ptrdiff_t(before), after.end());
+  EXPECT_EQ(refreshed, (std::vector<intptr_t>{intptr_t(Manager().MakeHostFlagCode(CPage::kEventLoadA)),
+                                              intptr_t(Manager().MakeHostFlagCode(CPage::kEventLoadB))}));
+
+  m_component->m_bRefreshBlocked = true;
+  Call(126, 1, {});
+  m_component->m_bRefreshBlocked = false;
+  EXPECT_EQ(events().size(), after.size());
+  const auto warnings = Calls("Exec.ReportWarning");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings.back().anArgs[0], errors::kWarnRefreshBlocked);
+}
+
+// While a page opened by a language call takes its parameters and runs its opening
+// code, the component is marked as opening a page and a refresh asked from there warns
+// 310621; both are put back afterwards.
+struct OpeningProbe {
+  PageNavigationTest* test = nullptr;
+  CPageComponent* component = nullptr;
+  std::vector<int32_t> marks;
+};
+
+TEST_F(PageNavigationTest, ARefreshFromOpeningCodeIsRefused) {
+  OpenCallingPage();
+  OpeningProbe probe{this, m_component, {}};
+  m_lang.SetParameterHook(
+      m_context,
+      [](void* argument, const char16_t*) {
+        auto& p = *static_cast<OpeningProbe*>(argument);
+        p.marks.push_back(p.component->m_nOpeningPage);
+        p.test->Call(126, 1, {});
+      },
+      &probe);
+  const char16_t* name = u"PAGE_B";
+  CValue parameter = CValue::CValueFromInt(1);
+  Call(87, 1, {&name, &parameter});
+  m_lang.SetParameterHook(m_context, nullptr, nullptr);
+  EXPECT_EQ(probe.marks, std::vector<int32_t>{1});
+  const auto warnings = Calls("Exec.ReportWarning");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings.back().anArgs[0], errors::kWarnRefreshBlocked);
+  EXPECT_EQ(m_component->m_nOpeningPage, 0);
+  EXPECT_FALSE(m_component->m_bRefreshBlocked);
+  EXPECT_EQ(std::u16string(CurrentPageName()), u"PAGE_B");
+}
+
+// A server page used through 101 tells the request's control command {3, none} before
+// the browser is sent to it.
+TEST_F(PageNavigationTest, UsingAServerPageIsAControlCommandAndARedirect) {
+  m_project.m_pageKinds[u"PROJ.SRV"] = 5;
+  CallWithName(101, u"SRV.zlt");
+  EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+  std::vector<std::string> navigation;
+  for (const std::string& line : m_web.Log(m_request)) {
+    if (line.starts_with("ControlCommand") || line.starts_with("Redirect")) navigation.push_back(line);
+  }
+  ASSERT_EQ(navigation.size(), 2u);
+  EXPECT_EQ(navigation[0], "ControlCommand 3 null");
+  EXPECT_TRUE(navigation[1].starts_with("Redirect ")) << navigation[1];
+}
+
+// An inline frame whose source names a page of the site, set while its page runs a
+// request, opens that page as a nested page call through the module's component that
+// the host's execution object gives; the calling page stays current. Without that
+// component the setting fails with 310019 naming the page.
+TEST_F(PageNavigationTest, AnInlineFrameOpensItsPageNested) {
+  CPage& calling = OpenCallingPage();
+  m_project.m_pageKinds[u"PROJ.PAGE_B"] = 1;
+  m_project.m_pageKinds[u"PAGE_B"] = 1;
+  CElement* frame = nullptr;
+  ASSERT_EQ(m_proxy->CreateChildControl(27, &frame, &calling), 1);
+  ASSERT_NE(frame, nullptr);
+  const CElementRef frameHold(frame);  // the creator's reference
+  calling.SetFlagsBits(0x4);  // the page runs a request
+  CValue source;
+  ASSERT_EQ(source.SetText(u"PAGE_B"), kValueDone);
+
+  CXError error;
+  EXPECT_EQ(m_proxy->SetProperty(frame, 38, &source, &error), 0);
+  EXPECT_EQ(error.GetId(), errors::kErrCannotExecute);
+  EXPECT_EQ(Manager().FindLoadedPage(u"PAGE_B", nullptr), nullptr);
+
+  m_exec.SetAnswer("QueryObject", reinterpret_cast<intptr_t>(static_cast<CComponentObject*>(m_component)));
+  error.Clear();
+  EXPECT_EQ(m_proxy->SetProperty(frame, 38, &source, &error), 1);
+  EXPECT_TRUE(error.IsCleared()) << error.GetId();
+  IEnginePage* opened = Manager().FindLoadedPage(u"PAGE_B", nullptr);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(opened->IsActive());
+  EXPECT_EQ(std::u16string(CurrentPageName()), u"PAGE_A");
+  m_exec.SetAnswer("QueryObject", 0);
+}
+
 // The addresses the request gives: a loaded page's own address (103), none for an
 // external URL or a page that is not loaded; the web folder (104, 125) and the site
 // directory with or without the project's folder (123).
@@ -377,14 +548,16 @@ struct RunScript {
   int32_t closeWith = 0;  // 0: the page is not closed by its code; below 0: closed without value
   bool display = false;   // the code displays another page
   bool fail = false;      // the code throws
+  int32_t errorId = 0;    // the run's own error (0: none)
   std::vector<int32_t> pair;
   std::u16string current;
 };
 
 class NestedRunTest : public PageNavigationTest {
  protected:
-  static void Run(void* argument, CElementFacade*) {
+  static void Run(void* argument, CElementFacade*, CXError* error) {
     auto& script = *static_cast<RunScript*>(argument);
+    if (script.errorId != 0 && error) error->SetError(script.errorId);
     if (const int32_t* pair = script.component->GetNestingPair()) script.pair = {pair[0], pair[1]};
     script.current = script.test->CurrentPageName();
     if (script.display) script.test->CallWithName(87, u"help.htm");
@@ -483,6 +656,33 @@ TEST_F(NestedRunTest, NestedRunsRestoreTheirCallerOnEveryPath) {
     ExpectCallerRestored();
   }
   m_web.SetAnswer(m_request, "RunPage", 0);
+}
+
+// A nested run that fails with its own error after status 2 or 4 leaves that error
+// lowered to severity 2 when the runtime asks for it; other statuses keep it.
+TEST_F(NestedRunTest, ErrorsOfStatus2And4MayBeLowered) {
+  OpenCallingPage();
+  const struct {
+    int32_t status;
+    intptr_t lower;
+    int32_t severity;
+  } cases[] = {{2, 1, kSeverityError2}, {4, 1, kSeverityError2}, {4, 0, kSeverityError}, {5, 1, kSeverityError}};
+  RunScript script;
+  script.errorId = errors::kErrCannotExecute;
+  Script(script);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    m_component->GetError()->Clear();
+    m_web.SetAnswer(m_request, "RunPage", c.status);
+    m_exec.SetAnswer("Question.1", c.lower);
+    const HostStubVmAnswer answer = CallWithName(189, u"PAGE_B");
+    EXPECT_EQ(ErrorId(), errors::kErrCannotExecute);
+    EXPECT_EQ(m_component->GetError()->GetSeverity(), c.severity);
+    EXPECT_EQ(answer.nResultType, 0x1Fu);
+    ExpectCallerRestored();
+  }
+  m_web.SetAnswer(m_request, "RunPage", 0);
+  m_exec.SetAnswer("Question.1", 0);
 }
 
 // 177 answers the page's value as an integer, and 0x80000001 when nested runs are

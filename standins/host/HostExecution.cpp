@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "standins/host/NamedAnswers.h"
 #include "standins/host/StandinText.h"
@@ -33,6 +34,15 @@ class StubDescription final : public IHostCountedObject {
   void AddRef() override { RecordHostCall("Exec.Description.AddRef", {AsInt(this)}); }
   void Release() override { RecordHostCall("Exec.Description.Release", {AsInt(this)}); }
 };
+
+struct EventHook {
+  void (*function)(void*, int32_t) = nullptr;
+  void* argument = nullptr;
+};
+EventHook& TheEventHook() {
+  static EventHook hook;
+  return hook;
+}
 
 class StubExecution final : public IHostExecution {
  public:
@@ -109,6 +119,8 @@ class StubExecution final : public IHostExecution {
   }
   int32_t RunEventCode(IElementObject* element, uint64_t elementId, int32_t event, CXError* error) override {
     RecordHostCall("Exec.RunEventCode", {AsInt(element), static_cast<intptr_t>(elementId), event, AsInt(error)});
+    // The event's code, as a test writes it.
+    if (EventHook& hook = TheEventHook(); hook.function) hook.function(hook.argument, event);
     // The code returns the integer set under "EventResult" (nothing when none is set).
     const intptr_t result = ExecSettings().Get("EventResult", kNoEventResult);
     if (m_pResultHolder && result != kNoEventResult) m_pResultHolder->SetInteger(result);
@@ -126,6 +138,11 @@ class StubExecution final : public IHostExecution {
     int32_t word = 0;
     std::memcpy(&word, value.m_oData.m_abyPayload, sizeof(word));
     RecordHostCall("Exec.PushArgument", {value.GetTypeCode(), word});
+    // 8-bit texts are kept for the runtime function they are pushed for (the payload
+    // starts with the address of the text's counted block).
+    const char* text = nullptr;
+    if (value.GetTypeCode() == kTypeNarrowText) std::memcpy(&text, value.m_oData.m_abyPayload, sizeof text);
+    m_pushedTexts.emplace_back(text ? text : "");
   }
   void CloseArguments() override { RecordHostCall("Exec.CloseArguments", {}); }
   // Modes keep the values set (answers "Mode.<n>" until then, 0 by default).
@@ -148,6 +165,34 @@ class StubExecution final : public IHostExecution {
     return reinterpret_cast<void*>(ExecSettings().Get("QueryObject", 0));
   }
 
+  // Function 61 of family 10 (the URL fetch) keeps the texts pushed for it; function 62
+  // answers them as a buffer "<url>|<body>" (what a fetch of the URL answers here; no
+  // network). "Runtime.<family>.<number>" set to 0 makes the call fail (the runtime's
+  // error object is left to the caller).
+  int32_t CallRuntimeFunction(int32_t family, int32_t number, int32_t overload, int32_t argumentCount,
+                              IHostBufferOut* result, CXError* /*error*/) override {
+    std::vector<std::string> pushed;
+    pushed.swap(m_pushedTexts);
+    std::string line;
+    for (const std::string& text : pushed) line += "[" + text + "]";
+    RecordHostCall("Exec.CallRuntimeFunction", {family, number, overload, argumentCount}, line.c_str());
+    const std::string name = "Runtime." + std::to_string(family) + "." + std::to_string(number);
+    if (ExecSettings().Get(name.c_str(), 1) == 0) return 0;
+    if (family == 10 && number == 61) m_fetched = pushed;
+    if (family == 10 && number == 62 && result) {
+      const std::string url = m_fetched.empty() ? std::string() : m_fetched.front();
+      const std::string body = m_fetched.size() < 4 ? std::string() : m_fetched[3];
+      const std::string answer = url + "|" + body;
+      result->SetBytes(answer.data(), answer.size());
+    }
+    return 1;
+  }
+  int32_t AnswerQuestion(int32_t question) override {
+    RecordHostCall("Exec.AnswerQuestion", {question});
+    const std::string name = "Question." + std::to_string(question);
+    return static_cast<int32_t>(ExecSettings().Get(name.c_str(), 0));
+  }
+
   int32_t RefCount() const { return m_refs.load(); }
 
  private:
@@ -155,6 +200,8 @@ class StubExecution final : public IHostExecution {
   std::atomic<int32_t> m_refs{0};
   StubDescription m_description;
   IHostResultHolder* m_pResultHolder = nullptr;
+  std::vector<std::string> m_pushedTexts;
+  std::vector<std::string> m_fetched;
 };
 
 StubExecution& Execution() {
@@ -166,6 +213,7 @@ StubExecution& Execution() {
 
 void ResetExecutionSettings() {
   ExecSettings().Clear();
+  TheEventHook() = EventHook{};
 }
 
 }  // namespace qz::standin
@@ -179,3 +227,7 @@ QZ_EXPORT void HostStub_SetExecutionAnswer(const char* operation, intptr_t answe
 }
 
 QZ_EXPORT int32_t HostStub_GetExecutionRefCount() { return Execution().RefCount(); }
+
+QZ_EXPORT void HostStub_SetEventHook(void (*hook)(void*, int32_t), void* argument) {
+  TheEventHook() = EventHook{hook, argument};
+}

@@ -5,6 +5,9 @@
 //           what an operation answers (by its name: "GetMode", "WantsReports",
 //           "AcceptsWarnings1", "FindElementByPath", ...); HostStub_Reset forgets them
 //   int32_t HostStub_GetExecutionRefCount(void)     references held on the object
+//   void    HostStub_SetEventHook(void (*hook)(void*, int32_t event), void* argument)
+//           called inside RunEventCode with the event (the event's code as a test
+//           writes it; null removes it; HostStub_Reset removes it)
 // Calls are recorded as "Exec.<operation>"; reports carry the error's id and severity
 // and, as text, its context lines (the trace text).
 #include <stdint.h>
@@ -20,17 +23,21 @@ class HostExecutionClient {
   explicit HostExecutionClient(platform::ModuleHandle module)
       : m_get(platform::GetModuleFunction<void* (*)()>(module, "HostStub_GetExecutionObject")),
         m_set(platform::GetModuleFunction<void (*)(const char*, intptr_t)>(module, "HostStub_SetExecutionAnswer")),
-        m_refs(platform::GetModuleFunction<int32_t (*)()>(module, "HostStub_GetExecutionRefCount")) {}
+        m_refs(platform::GetModuleFunction<int32_t (*)()>(module, "HostStub_GetExecutionRefCount")),
+        m_hook(
+            platform::GetModuleFunction<void (*)(void (*)(void*, int32_t), void*)>(module, "HostStub_SetEventHook")) {}
 
   bool IsLoaded() const { return m_get && m_set && m_refs; }
   IHostExecution* Object() const { return static_cast<IHostExecution*>(m_get()); }
   void SetAnswer(const char* operation, intptr_t answer) const { m_set(operation, answer); }
   int32_t RefCount() const { return m_refs(); }
+  void SetEventHook(void (*hook)(void*, int32_t), void* argument) const { m_hook(hook, argument); }
 
  private:
   void* (*m_get)();
   void (*m_set)(const char*, intptr_t);
   int32_t (*m_refs)();
+  void (*m_hook)(void (*)(void*, int32_t), void*);
 };
 
 }  // namespace qz::standin

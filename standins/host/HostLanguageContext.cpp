@@ -122,7 +122,12 @@ class StubLanguageContext final : public IHostLanguageContext {
   void SwitchPageContext(void* holder) override { Log("SwitchPageContext " + LangPointerText(holder)); }
   void PushTextParameter(const char16_t* text, int32_t zero) override {
     Log("PushTextParameter " + Utf8(text) + " " + std::to_string(zero));
+    if (m_parameterHook) m_parameterHook(m_parameterHookArgument, text);
   }
+  // Called with each text parameter handed over (the page's code receiving it, as a
+  // test writes it).
+  void (*m_parameterHook)(void*, const char16_t*) = nullptr;
+  void* m_parameterHookArgument = nullptr;
 
   intptr_t Get(const char* name) const {
     auto found = m_answers.find(name);
@@ -187,6 +192,10 @@ QZ_EXPORT int HostLang_GetLogLine(void* context, size_t i, char* out, size_t cap
   if (i >= log.size() || capacity == 0) return 0;
   std::snprintf(out, capacity, "%s", log[i].c_str());
   return 1;
+}
+QZ_EXPORT void HostLang_SetParameterHook(void* context, void (*hook)(void*, const char16_t*), void* argument) {
+  AsLanguageStub(context)->m_parameterHook = hook;
+  AsLanguageStub(context)->m_parameterHookArgument = argument;
 }
 QZ_EXPORT int32_t HostLang_GetMemberReleases(void* context) { return AsLanguageStub(context)->m_nMemberReleases; }
 

@@ -27,6 +27,8 @@
 //   size_t HostLang_GetLogCount(void* context);
 //   int    HostLang_GetLogLine(void* context, size_t i, char* out, size_t capacity);
 //   int32_t HostLang_GetMemberReleases(void* context);
+//   void   HostLang_SetParameterHook(void* context, void (*hook)(void*, const char16_t*), void* argument);
+//          called with each text parameter PushTextParameter hands over (null removes it)
 #include <stddef.h>
 #include <stdint.h>
 
@@ -56,6 +58,7 @@ class HostLanguageClient : private CStubBinder {
     Bind(m_logCount, "HostLang_GetLogCount");
     Bind(m_logLine, "HostLang_GetLogLine");
     Bind(m_memberReleases, "HostLang_GetMemberReleases");
+    Bind(m_parameterHook, "HostLang_SetParameterHook");
   }
 
   bool IsLoaded() const { return m_bound; }
@@ -81,6 +84,9 @@ class HostLanguageClient : private CStubBinder {
     m_addObject(context, name, element);
   }
   int32_t MemberReleases(IHostLanguageContext* context) const { return m_memberReleases(context); }
+  void SetParameterHook(IHostLanguageContext* context, void (*hook)(void*, const char16_t*), void* argument) const {
+    m_parameterHook(context, hook, argument);
+  }
   std::vector<std::string> Log(IHostLanguageContext* context) const {
     return ReadLog(m_logCount, m_logLine, static_cast<void*>(context));
   }
@@ -99,6 +105,7 @@ class HostLanguageClient : private CStubBinder {
   size_t (*m_logCount)(void*) = nullptr;
   int (*m_logLine)(void*, size_t, char*, size_t) = nullptr;
   int32_t (*m_memberReleases)(void*) = nullptr;
+  void (*m_parameterHook)(void*, void (*)(void*, const char16_t*), void*) = nullptr;
 };
 
 }  // namespace qz::standin

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "functions/CallContext.h"
+#include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
 #include "functions/FunctionTable.h"
 #include "platform/Export.h"
@@ -63,7 +64,13 @@ class StubVmCallHost final : public IVMCallHost {
         std::snprintf(answer.szText, sizeof answer.szText, "%s", bytes ? bytes : "");
         break;
       }
-      case 28:
+      case 28: {
+        // A buffer: the module's counted buffer, copied.
+        const auto* buffer = static_cast<const CRefBuffer*>(value);
+        answer.bNullText = buffer->GetLength() == 0;
+        std::snprintf(answer.szText, sizeof answer.szText, "%.*s", int(buffer->GetLength()), buffer->GetText());
+        break;
+      }
       case 121:
       case 126:
       case 130: {

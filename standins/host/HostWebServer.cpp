@@ -16,6 +16,7 @@
 #include "controls/framework/element/Element.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "engine/HostServices.h"
+#include "foundation/serial/TokenRequest.h"
 #include "platform/Export.h"
 #include "standins/host/HostUploadStore.h"
 #include "standins/host/HostWebRequestParts.h"
@@ -44,19 +45,107 @@ thread_local IWebRequest* tCurrentRequest = nullptr;
 class StubParameters;
 class StubJson;
 
+// SHA-1 (FIPS 180-4): the digest the stand-in server gives its storage objects.
+class CSha1 {
+ public:
+  void Begin() {
+    static constexpr uint32_t kStart[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
+    std::memcpy(m_h, kStart, sizeof m_h);
+    m_length = 0;
+    m_used = 0;
+  }
+  void Add(const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      m_block[m_used++] = bytes[i];
+      if (m_used == 64) Compress();
+    }
+    m_length += uint64_t(count) * 8;
+  }
+  void End(uint8_t* out) {
+    const uint64_t length = m_length;
+    const uint8_t one = 0x80;
+    Add(&one, 1);
+    const uint8_t zero = 0;
+    while (m_used != 56) Add(&zero, 1);
+    for (int i = 7; i >= 0; --i) {
+      const uint8_t byte = uint8_t(length >> (i * 8));
+      Add(&byte, 1);
+    }
+    for (int i = 0; i < 20; ++i) out[i] = uint8_t(m_h[i / 4] >> (24 - 8 * (i % 4)));
+  }
+
+ private:
+  static uint32_t Rotate(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+  void Compress() {
+    uint32_t w[80];
+    for (int i = 0; i < 16; ++i) {
+      w[i] = uint32_t(m_block[4 * i]) << 24 | uint32_t(m_block[4 * i + 1]) << 16 | uint32_t(m_block[4 * i + 2]) << 8 |
+             m_block[4 * i + 3];
+    }
+    for (int i = 16; i < 80; ++i) w[i] = Rotate(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+    uint32_t a = m_h[0], b = m_h[1], c = m_h[2], d = m_h[3], e = m_h[4];
+    for (int i = 0; i < 80; ++i) {
+      uint32_t f = 0;
+      uint32_t k = 0;
+      if (i < 20) {
+        f = (b & c) | (~b & d);
+        k = 0x5A827999u;
+      } else if (i < 40) {
+        f = b ^ c ^ d;
+        k = 0x6ED9EBA1u;
+      } else if (i < 60) {
+        f = (b & c) | (b & d) | (c & d);
+        k = 0x8F1BBCDCu;
+      } else {
+        f = b ^ c ^ d;
+        k = 0xCA62C1D6u;
+      }
+      const uint32_t t = Rotate(a, 5) + f + e + k + w[i];
+      e = d;
+      d = c;
+      c = Rotate(b, 30);
+      b = a;
+      a = t;
+    }
+    m_h[0] += a;
+    m_h[1] += b;
+    m_h[2] += c;
+    m_h[3] += d;
+    m_h[4] += e;
+    m_used = 0;
+  }
+  uint32_t m_h[5] = {};
+  uint8_t m_block[64] = {};
+  size_t m_used = 0;
+  uint64_t m_length = 0;
+};
+
 class StubRequest final : public IWebRequest {
  public:
-  class StubStorage final : public IHostRequestStorage {
+  // The request's storage object: the server's digest (SHA-1 here) of the bytes added
+  // since it began.
+  // The same object is the state tokens' digest object where a test hands it to them
+  // directly (HostWeb_NewDigest).
+  class StubStorage final : public IHostRequestStorage, public IDigestObject {
    public:
-    explicit StubStorage(StubRequest& request) : m_request(request) {}
+    explicit StubStorage(StubRequest& request) : m_request(request) { m_sha.Begin(); }
     void Release() override {
       m_request.Log("StorageRelease");
       delete this;
     }
+    void AddBytes(const void* address, uint32_t count) override {
+      m_sha.Add(static_cast<const uint8_t*>(address), count);
+    }
+    void EndDigest(uint8_t* area) override {
+      if (area) m_sha.End(area);
+      m_sha.Begin();
+    }
+    void BeginDigest() override { m_sha.Begin(); }
 
    private:
     ~StubStorage() = default;
     StubRequest& m_request;
+    CSha1 m_sha;
   };
 
   struct Answer {
@@ -218,6 +307,37 @@ class StubRequest final : public IWebRequest {
     Log("SetAjaxOption " + std::to_string(flag));
     return 1;
   }
+  // Logged as "ControlCommand <kind> <control or null>"; answers "ControlCommand" (1
+  // unless set).
+  int32_t ControlCommand(const CRequestObjectPair* record, CXError*) override {
+    Log("ControlCommand " + std::to_string(record ? record->nKind : -1) + " " +
+        FacadeName(record ? static_cast<CElementFacade*>(record->pObject) : nullptr));
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto found = m_ints.find("ControlCommand");
+    return found == m_ints.end() ? 1 : static_cast<int32_t>(found->second);
+  }
+  // "http://" (0), "https://" (1) or the text "Scheme" (2, "http://" when not set), then
+  // the host given or the text "Host".
+  void GetUrlPrefix(int32_t schemeChoice, const char16_t* host, IOutBytes* out) override {
+    Log("GetUrlPrefix " + std::to_string(schemeChoice) + " " + (host ? Utf8(host) : std::string("(null)")));
+    std::string prefix = schemeChoice == 0 ? "http://" : schemeChoice == 1 ? "https://" : "";
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (schemeChoice == 2) {
+      auto scheme = m_texts.find("Scheme");
+      prefix = scheme == m_texts.end() ? "http://" : Utf8(scheme->second.c_str());
+    }
+    auto own = m_texts.find("Host");
+    prefix += host ? Utf8(host) : own == m_texts.end() ? std::string() : Utf8(own->second.c_str());
+    if (out) out->SetBytes(prefix.data(), prefix.size());
+  }
+  // The text "PathText", then "?" and the option when one is given.
+  void GetPathText(const char16_t* option, IOutBytes* out) override {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto path = m_texts.find("PathText");
+    std::string text = path == m_texts.end() ? std::string() : Utf8(path->second.c_str());
+    if (option && *option) text += "?" + Utf8(option);
+    if (out) out->SetBytes(text.data(), text.size());
+  }
   void DisplayPage(CElementFacade* page) override { Log("DisplayPage " + FacadeName(page)); }
   void RedirectToFile(const char16_t* name, CHttpAnswerRef* answer) override {
     Log("RedirectToFile " + Utf8(name) + " " + std::to_string(answer ? answer->GetStatus() : 0));
@@ -236,16 +356,16 @@ class StubRequest final : public IWebRequest {
   // The page's code is not interpreted here: the run is recorded, the test's run hook (the
   // page's code, as the test writes it) is called with the page, and the status set under
   // "RunPage" is answered (0 by default). What the hook throws passes to the caller.
-  int32_t RunPage(CElementFacade* page, CElementFacade* calling, intptr_t argument, CXError*) override {
+  int32_t RunPage(CElementFacade* page, CElementFacade* calling, intptr_t argument, CXError* error) override {
     Log("RunPage " + FacadeName(page) + " " + FacadeName(calling) + " " + std::to_string(argument));
-    void (*hook)(void*, CElementFacade*) = nullptr;
+    void (*hook)(void*, CElementFacade*, CXError*) = nullptr;
     void* hookArgument = nullptr;
     {
       std::lock_guard<std::mutex> guard(m_lock);
       hook = m_runHook;
       hookArgument = m_runHookArgument;
     }
-    if (hook) hook(hookArgument, page);
+    if (hook) hook(hookArgument, page, error);
     return Int("RunPage");
   }
   void EndRun() override { Log("EndRun"); }
@@ -262,7 +382,7 @@ class StubRequest final : public IWebRequest {
   std::vector<std::string> m_log;
   std::string m_css;
   void* m_pServedPage = nullptr;
-  void (*m_runHook)(void*, CElementFacade*) = nullptr;
+  void (*m_runHook)(void*, CElementFacade*, CXError*) = nullptr;
   void* m_runHookArgument = nullptr;
 
   void Log(const std::string& line) {
@@ -437,7 +557,13 @@ QZ_EXPORT void HostWeb_SetServedPage(void* request, void* facade) {
   r->m_pServedPage = facade;
 }
 
-QZ_EXPORT void HostWeb_SetRunHook(void* request, void (*hook)(void*, qz::CElementFacade*), void* argument) {
+QZ_EXPORT void* HostWeb_NewDigest(void* request) {
+  StubRequest* r = AsRequest(request);
+  return static_cast<qz::IDigestObject*>(new StubRequest::StubStorage(*r));
+}
+
+QZ_EXPORT void HostWeb_SetRunHook(void* request, void (*hook)(void*, qz::CElementFacade*, qz::CXError*),
+                                  void* argument) {
   StubRequest* r = AsRequest(request);
   std::lock_guard<std::mutex> guard(r->m_lock);
   r->m_runHook = hook;

@@ -13,7 +13,13 @@
 //   void   HostWeb_SetAnswer(void* request, const char* operation, intptr_t value);
 //          "GetServerFlag", "GetRequestKind", "IsUtf8Answer", "GetAjaxLoadMode" (default 0)
 //   void   HostWeb_SetText(void* request, const char* what, const char16_t* text);
-//          "SiteDirectory", "BasePath", "PageUrl", "ElementExtra", "ElementLanguage", "WebFolder"
+//          "SiteDirectory", "BasePath", "PageUrl", "ElementExtra", "ElementLanguage", "WebFolder",
+//          "Scheme" and "Host" (GetUrlPrefix), "PathText" (GetPathText)
+//   void*  HostWeb_NewDigest(void* request)   a new digest object of the request (an
+//          IDigestObject*, SHA-1; its release is logged as "StorageRelease")
+//   ControlCommand goes to the log ("ControlCommand <kind> <control or null>") and
+//   answers "ControlCommand" (1 unless set). GetStorageObject answers a new digest
+//   object (SHA-1) that logs "StorageRelease" when released.
 //   void   HostWeb_AddKnownPage(void* request, const char16_t* name);   IsKnownPage answers 1
 //   void   HostWeb_SetParameter(void* request, const char* name, const char* value);
 //   void   HostWeb_SetField(void* request, const char* name, const char16_t* first,
@@ -32,9 +38,10 @@
 //          "OfferTarget <target text> <value>" and "ParseName <name>", in order
 //   void   HostWeb_SetServedPage(void* request, void* facade);  the page GetServedPage
 //          answers (null: none, the default)
-//   void   HostWeb_SetRunHook(void* request, void (*hook)(void*, CElementFacade*), void* argument);
-//          called inside RunPage with the page run (the page's code as the test writes
-//          it; what it throws passes to the module); RunPage answers "RunPage" (default 0).
+//   void   HostWeb_SetRunHook(void* request, void (*hook)(void*, CElementFacade*, CXError*), void* argument);
+//          called inside RunPage with the page run and the run's error object (the page's
+//          code as the test writes it; what it throws passes to the module); RunPage
+//          answers "RunPage" (default 0).
 //          DisplayPage, RedirectToFile, Redirect, SetPageContext, RunPage, EndRun and
 //          AfterRun go to the log: "DisplayPage <page>", "RedirectToFile <name> <status>",
 //          "Redirect <url> <second or (null)> <status>", "RunPage <page> <calling> <argument>"
@@ -78,6 +85,8 @@ struct HostWebHeader {
 
 namespace qz {
 class CElementFacade;
+class CXError;
+class IDigestObject;
 }
 
 namespace qz::standin {
@@ -110,6 +119,7 @@ class HostWebClient : private CStubBinder {
     Bind(m_getPartsLogLine, "HostWeb_GetPartsLogLine");
     Bind(m_setServedPage, "HostWeb_SetServedPage");
     Bind(m_setRunHook, "HostWeb_SetRunHook");
+    Bind(m_newDigest, "HostWeb_NewDigest");
   }
 
   struct Answer {
@@ -146,9 +156,11 @@ class HostWebClient : private CStubBinder {
     return ReadLog(m_getPartsLogCount, m_getPartsLogLine, request);
   }
   void SetServedPage(void* request, void* facade) const { m_setServedPage(request, facade); }
-  void SetRunHook(void* request, void (*hook)(void*, CElementFacade*), void* argument) const {
+  void SetRunHook(void* request, void (*hook)(void*, CElementFacade*, CXError*), void* argument) const {
     m_setRunHook(request, hook, argument);
   }
+  // The request's digest object as the state tokens take it (one reference).
+  IDigestObject* NewDigest(void* request) const { return static_cast<IDigestObject*>(m_newDigest(request)); }
   void SetServiceAvailable(bool on) const { m_setServiceAvailable(on ? 1 : 0); }
   void SetContextHook(void (*hook)(void*), void* argument) const { m_setContextHook(hook, argument); }
   void ServiceCounts(size_t& created, size_t& released) const { m_getServiceCounts(&created, &released); }
@@ -200,7 +212,8 @@ class HostWebClient : private CStubBinder {
   size_t (*m_getPartsLogCount)(void*) = nullptr;
   int (*m_getPartsLogLine)(void*, size_t, char*, size_t) = nullptr;
   void (*m_setServedPage)(void*, void*) = nullptr;
-  void (*m_setRunHook)(void*, void (*)(void*, CElementFacade*), void*) = nullptr;
+  void (*m_setRunHook)(void*, void (*)(void*, CElementFacade*, CXError*), void*) = nullptr;
+  void* (*m_newDigest)(void*) = nullptr;
 };
 
 }  // namespace qz::standin

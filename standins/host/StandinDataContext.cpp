@@ -1121,6 +1121,16 @@ int64_t CStandinDataContext::SkipCounted(const char16_t* file, const char16_t* i
 
 bool CStandinDataContext::CanSkip(const char16_t* /*file*/) { return true; }
 
+bool CStandinDataContext::CountRecords(const char16_t* file, const char16_t* item, int32_t batch, int64_t* count,
+                                       int32_t* more) {
+  Record("CountRecords", file, item, batch);
+  FileState* state = State(file);
+  if (!m_countsItself || !state || !count || !more) return false;
+  *count = m_db.Count(state->table, BrowseOf(*state, -1));
+  *more = 0;
+  return true;
+}
+
 void CStandinDataContext::SetBrowseItem(const char16_t* file, const char16_t* item) {
   Record("SetBrowseItem", file, item);
   FileState* state = State(file);

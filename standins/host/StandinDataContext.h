@@ -164,6 +164,10 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
   int64_t SkipCounted(const char16_t* file, const char16_t* item, int64_t count, int32_t options) override;
   bool CanSkip(const char16_t* file) override;
   void SetBrowseItem(const char16_t* file, const char16_t* item) override;
+  // Counts the whole browse in one query when counting by itself is switched on (off by
+  // default: the context then answers that it cannot); nothing remains after it.
+  bool CountRecords(const char16_t* file, const char16_t* item, int32_t batch, int64_t* count, int32_t* more) override;
+  void SetCountsItself(bool on) { m_countsItself = on; }
 
   // The moves of the row sources' view made so far (reads, skips, seeks, per-mille
   // positionings, reads by number), counted whether the call record is on or not.
@@ -292,6 +296,7 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
   int32_t m_failCode = 0;
   int64_t m_moves = 0;
   bool m_perMilleKnown = true;
+  bool m_countsItself = false;
   CXError m_errorObject;
   const FileState* m_lastState = nullptr;  // the file of the last read
 };

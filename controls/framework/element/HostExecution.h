@@ -6,6 +6,7 @@
 //
 // Host objects are abstract classes with named operations in slot order; the module
 // never relies on slot positions.
+#include <cstddef>
 #include <cstdint>
 
 namespace qz {
@@ -35,6 +36,22 @@ class IHostResultHolder {
 
  protected:
   ~IHostResultHolder() = default;
+};
+
+// The bytes of a buffer the host hands back.
+class IHostBufferOut {
+ public:
+  virtual void SetBytes(const void* bytes, size_t count) = 0;
+
+ protected:
+  ~IHostBufferOut() = default;
+};
+
+// The questions of IHostExecution::AnswerQuestion.
+enum HostExecutionQuestion : int32_t {
+  // Whether an error of a nested run that ended with status 2 or 4 is lowered to a
+  // warning.
+  kQuestionLowerNestedRunError = 1,
 };
 
 class IHostExecution {
@@ -102,6 +119,17 @@ class IHostExecution {
   // Slot 27: the holder that receives the value returned by the next runs of event
   // code (null: none); the module sets it around one run.
   virtual void SetResultHolder(IHostResultHolder* /*holder*/) {}
+  // Slot 28: calls the runtime's built-in function `number` of a family (one overload)
+  // on the arguments pushed since the last call (PushArgument); its returned value,
+  // converted to a buffer, goes to `result` (nothing for a NULL value; null `result`:
+  // not wanted). Answers 1 when it ran; otherwise the runtime's error is in `error`.
+  virtual int32_t CallRuntimeFunction(int32_t /*family*/, int32_t /*number*/, int32_t /*overload*/,
+                                      int32_t /*argumentCount*/, IHostBufferOut* /*result*/, CXError* /*error*/) {
+    return 0;
+  }
+  // Slot 29: the runtime's answer to a numbered question about the current call
+  // (HostExecutionQuestion); 0 when it does not know it.
+  virtual int32_t AnswerQuestion(int32_t /*question*/) { return 0; }
 
  protected:
   ~IHostExecution() = default;

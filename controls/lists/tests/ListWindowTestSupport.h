@@ -15,6 +15,8 @@
 #include "controls/lists/tests/RowSourceTestSupport.h"
 #include "foundation/serial/TokenRequest.h"
 #include "foundation/time/Clock.h"
+#include "standins/host/HostWebServerStub.h"
+#include "standins/host/StandInHost.h"
 
 namespace qz::test {
 
@@ -36,6 +38,7 @@ class CWindowList final : public CTestRowClient, public IListRowSourceOwner, pub
   bool inPlace = false;
   int32_t pageRows = 20;
   bool keepsLast = false;
+  int64_t ownerRows = -1;  // the rows the owner shows (-1: the source's row count)
 
   int32_t liveObjects = 0;
   int32_t releasedEntries = 0;
@@ -94,6 +97,7 @@ class CWindowList final : public CTestRowClient, public IListRowSourceOwner, pub
   void ScrollToRow(int64_t row) override { scrolledTo = row; }
   bool KeepsLastPosition() override { return keepsLast; }
   int64_t GetOwnerRowCount() override {
+    if (ownerRows >= 0) return ownerRows;
     if (sourceKind == kSourceCopiedFile) return static_cast<int64_t>(rows.size());
     return source ? source->GetRowCount(false) : 0;
   }
@@ -109,39 +113,20 @@ inline std::string RecordId(const CRowRecord* record) {
   return object->values.empty() ? "" : platform::Utf16ToUtf8(object->values[0]);
 }
 
-// A digest object of the web server: 20 bytes folded from the runs (the algorithm is
-// the server's; any stable digest serves).
-class CTestDigest final : public IDigestObject {
- public:
-  void Release() override {}
-  void BeginDigest() override {
-    m_state = 1469598103934665603ull;
-    m_count = 0;
-  }
-  void AddBytes(const void* address, uint32_t count) override {
-    const auto* bytes = static_cast<const uint8_t*>(address);
-    for (uint32_t i = 0; i < count; ++i) m_state = (m_state ^ bytes[i]) * 1099511628211ull;
-    m_state = (m_state ^ count) * 1099511628211ull;  // run boundaries count
-    ++m_count;
-  }
-  void EndDigest(uint8_t* area) override {
-    uint64_t x = m_state ^ m_count;
-    for (int i = 0; i < 20; ++i) {
-      x = (x ^ (x >> 29)) * 0xBF58476D1CE4E5B9ull;
-      area[i] = static_cast<uint8_t>(x >> 56);
-    }
-  }
-
- private:
-  uint64_t m_state = 0;
-  uint64_t m_count = 0;
-};
-
+// The current request of the tokens: a request of the stand-in web server, whose
+// digest object (SHA-1) each token takes.
 class CTestTokenRequest final : public ITokenRequest, public IRequestHolder {
  public:
-  IDigestObject* GetStorageObject() override { return &digest; }
+  CTestTokenRequest() : m_pRequest(m_web.NewRequest()) {}
+  ~CTestTokenRequest() { m_web.FreeRequest(m_pRequest); }
+  CTestTokenRequest(const CTestTokenRequest&) = delete;
+  CTestTokenRequest& operator=(const CTestTokenRequest&) = delete;
+  IDigestObject* GetStorageObject() override { return m_web.NewDigest(m_pRequest); }
   ITokenRequest* GetCurrentRequest() override { return this; }
-  CTestDigest digest;
+
+ private:
+  standin::HostWebClient m_web{testing::StandInHost().Handle()};
+  void* m_pRequest;
 };
 
 // A tick count that moves by `step` milliseconds at every reading.
