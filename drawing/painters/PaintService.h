@@ -102,6 +102,9 @@ class IPaintImage {
   [[nodiscard]] virtual bool LoadFromFileReference(int32_t loadOption, CCountedHostObject* reference, int32_t zero) = 0;
   // Slot 47: the image's size in pixels (0 × 0 when it holds none).
   virtual void GetSize(int32_t* width, int32_t* height) = 0;
+  // Slot 48: the image decoded from the bytes of an image file read from a memory
+  // stream; false when they do not decode (the image then holds none).
+  [[nodiscard]] virtual bool ReadFromMemory(const uint8_t* bytes, uint32_t size) = 0;
 
  protected:
   ~IPaintImage() = default;

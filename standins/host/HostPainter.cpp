@@ -523,6 +523,33 @@ class StubImage final : public IPaintImage {
     Log("LoadFromFileReference %d %d", loadOption, zero);
     return false;
   }
+  // PNG bytes only: the stand-in decodes what cairo reads.
+  bool ReadFromMemory(const uint8_t* bytes, uint32_t size) override {
+    Log("ReadFromMemory %u", size);
+    if (m_pixels) cairo_surface_destroy(m_pixels);
+    m_pixels = nullptr;
+    if (!bytes || size == 0) return false;
+    struct Reader {
+      const uint8_t* at;
+      uint32_t left;
+    } reader{bytes, size};
+    cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* out, unsigned int length) {
+          auto* r = static_cast<Reader*>(closure);
+          if (length > r->left) return CAIRO_STATUS_READ_ERROR;
+          std::memcpy(out, r->at, length);
+          r->at += length;
+          r->left -= length;
+          return CAIRO_STATUS_SUCCESS;
+        },
+        &reader);
+    if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(decoded);
+      return false;
+    }
+    m_pixels = decoded;
+    return true;
+  }
 
  private:
   ~StubImage() {
