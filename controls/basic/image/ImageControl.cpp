@@ -695,6 +695,11 @@ bool CImageControl::HasAlwaysTransparentDrawing(int32_t* flag) {
   return transparent;
 }
 
+void CImageControl::MarkImageChanged() {
+  IPageSite* page = nullptr;
+  if (PageTracksChanges(page)) page->RecordPropertyChange(this, CPropertyChange{kPropImage, {-1, -1, -1, -1, -1}});
+}
+
 void CImageControl::ReleaseEntry(int32_t entry) {
   CCachedDrawing& cached = m_tabCachedDrawings[entry];
   if (cached.pDrawing) cached.pDrawing->Release();

@@ -263,6 +263,8 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   bool BuildCachedDrawing(int32_t entry, bool transparent);
   // Draws the control into the surface at (0, 0).
   void DrawToTarget(IPaintSurface* target, bool transparent);
+  // Records a change of property 34 (the image) for the page's answer.
+  void MarkImageChanged();
   // Releases the cached drawings that are not busy.
   void ReleaseCachedDrawings();
   // The drawing interface's request: entry 0 (built when missing), or with flag bit 3

@@ -20,7 +20,7 @@
 #include "platform/TextCodec.h"
 
 namespace qz::test {
-namespace {
+namespace image_control {
 
 CValue Text(const char16_t* text) {
   CValue value;
@@ -406,5 +406,5 @@ TEST_F(ImageControlTest, CurrentImageIndexWrapsAroundTheList) {
   }
 }
 
-}  // namespace
+}  // namespace image_control
 }  // namespace qz::test
