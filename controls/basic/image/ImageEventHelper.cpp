@@ -11,7 +11,8 @@ bool ParsePostedImageIndex(const char* text, int32_t& index) {
   if (!text) return false;
   const char* end = text;
   while (*end && *end != ',') ++end;
-  if (end == text) return false;
+  // Digits only: no sign, no spaces.
+  if (end == text || *text < '0' || *text > '9') return false;
   int32_t value = 0;
   const auto [stop, error] = std::from_chars(text, end, value);
   if (error != std::errc() || stop != end || value < 0) return false;

@@ -363,18 +363,23 @@ TEST_F(ImageControlTest, PostedSlideshowStateMovesTheShownImage) {
   } cases[] = {
       {"false,3", false, 3, "3"},
       {"true,1,rest", true, 1, "1,rest"},
-      {"true", true, 0, nullptr},
-      {"false,4", false, 0, "4"},                    // past the list: refused
-      {"true,-1", true, 0, "-1"},                    // negative: refused
-      {"true,99999999999", true, 0, "99999999999"},  // does not fit: refused
-      {"true,2x", true, 0, "2x"},                    // not a number
-      {"maybe,2", false, 2, "2"},                    // the running flag is kept
+      {"true,0", true, 0, "0"},
+      {"true", true, 2, nullptr},  // no index: the image stays
+      {"false,4", false, 2, "4"},  // past the list: refused
+      {"true,-1", true, 2, "-1"},  // a sign is not a digit
+      {"true,-0", true, 2, "-0"},
+      {"true,+1", true, 2, "+1"},
+      {"true,99999999999", true, 2, "99999999999"},  // does not fit: refused
+      {"true,2x", true, 2, "2x"},                    // not a number
+      {"true, 1", true, 2, " 1"},
+      {"maybe,1", false, 1, "1"},  // the running flag is kept
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.posted);
     ImagePtr image = Image();
     image->SetImageOption(kImageOptionList, true);
     ASSERT_TRUE(image->LoadImageList(Text(u"a.png\r\nb.png\r\nc.png\r\nd.png"), false, false, nullptr));
+    image->SetCurrentImageIndex(2);
     CImageFamilyEventHelper helper(image.get(), *image);
     const char* answer = helper.ParsePostedValue(c.posted, nullptr);
     EXPECT_EQ(image->IsActive(), c.active);
