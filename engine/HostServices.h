@@ -23,6 +23,7 @@ class CXError;
 class CXmlWriter;
 class CComponentObject;
 class IHostMainObject;
+class IPaintSurface;
 class CServiceCallContext;
 
 #define QZ_HOST_RESERVED_SLOT(n) \
@@ -322,6 +323,11 @@ class IHostMainImageService : public IComUnknown {  // 0 QueryInterface, 1 AddRe
   QZ_HOST_RESERVED_SLOT(5)
   QZ_HOST_RESERVED_SLOT(6)
   virtual IComUnknown* GetImageObject() = 0;  // 7
+  // 8: the surface written to the file as an image of the type (1 BMP, 2 JPEG, 3 GIF)
+  // with the type's option (BMP: 4 for 16 bits; JPEG and GIF: the quality) at the bit
+  // depth; false, with the reason in the error object, when nothing was written.
+  virtual int32_t SaveSurface(IPaintSurface* surface, const char16_t* fileName, int32_t type, int32_t option,
+                              int32_t bitDepth, CXError* error) = 0;
 
  protected:
   ~IHostMainImageService() = default;

@@ -80,6 +80,13 @@ class IPaintSurface {
   virtual void DrawImage(IPaintImage* image, IImageStyle* style, const RECT* destination, const RECT* clip) = 0;
   // Slot 14: a rectangle of another surface drawn stretched into the destination.
   virtual void DrawSurface(IPaintSurface* source, const RECT* sourceRect, const RECT* destination) = 0;
+  // Slot 15: a rectangle of another surface combined into the destination rectangle
+  // by a raster operation (the three-operand code: source, destination and the white
+  // pattern), stretched when the sizes differ; false when nothing could be drawn.
+  [[nodiscard]] virtual bool RasterCopy(IPaintSurface* source, const RECT* sourceRect, const RECT* destination,
+                                        uint32_t rasterOperation) = 0;
+  // Slot 16: the surface's size in pixels.
+  virtual void GetSurfaceSize(int32_t* width, int32_t* height) = 0;
 
  protected:
   ~IPaintSurface() = default;
@@ -102,6 +109,9 @@ class IPaintImage {
   [[nodiscard]] virtual bool LoadFromFileReference(int32_t loadOption, CCountedHostObject* reference, int32_t zero) = 0;
   // Slot 47: the image's size in pixels (0 × 0 when it holds none).
   virtual void GetSize(int32_t* width, int32_t* height) = 0;
+  // Slot 48: the image decoded from the bytes of an image file read from a memory
+  // stream; false when they do not decode (the image then holds none).
+  [[nodiscard]] virtual bool ReadFromMemory(const uint8_t* bytes, uint32_t size) = 0;
 
  protected:
   ~IPaintImage() = default;

@@ -390,9 +390,96 @@ class StubSurface final : public IPaintSurface {
     Blit(other->m_surface, *sourceRect, *destination, *destination);
   }
 
+  bool RasterCopy(IPaintSurface* source, const RECT* sourceRect, const RECT* destination,
+                  uint32_t rasterOperation) override {
+    SurfaceUse use(m_users);
+    Log("RasterCopy %s -> %s %06X", RectText(sourceRect).c_str(), RectText(destination).c_str(), rasterOperation);
+    if (!source || !sourceRect || !destination) return false;
+    auto* other = static_cast<StubSurface*>(source);
+    cairo_surface_flush(other->m_surface);
+    cairo_surface_flush(m_surface);
+    // A copy of the source first: source and destination may be one surface.
+    const int32_t sw = cairo_image_surface_get_width(other->m_surface);
+    const int32_t sh = cairo_image_surface_get_height(other->m_surface);
+    const int32_t sstride = cairo_image_surface_get_stride(other->m_surface);
+    const unsigned char* sdata = cairo_image_surface_get_data(other->m_surface);
+    std::vector<uint32_t> from(size_t(sw) * size_t(sh));
+    for (int32_t y = 0; y < sh; ++y) std::memcpy(&from[size_t(y) * size_t(sw)], sdata + y * sstride, size_t(sw) * 4);
+    const int32_t dw = cairo_image_surface_get_width(m_surface);
+    const int32_t dh = cairo_image_surface_get_height(m_surface);
+    const int32_t dstride = cairo_image_surface_get_stride(m_surface);
+    unsigned char* ddata = cairo_image_surface_get_data(m_surface);
+    const int32_t srw = sourceRect->right - sourceRect->left, srh = sourceRect->bottom - sourceRect->top;
+    const int32_t tw = destination->right - destination->left, th = destination->bottom - destination->top;
+    if (srw <= 0 || srh <= 0 || tw <= 0 || th <= 0) return false;
+    const uint32_t table = (rasterOperation >> 16) & 0xFF;
+    for (int32_t y = std::max(destination->top, 0); y < std::min(destination->bottom, dh); ++y) {
+      const int32_t sy = sourceRect->top + int32_t(int64_t(y - destination->top) * srh / th);
+      auto* row = reinterpret_cast<uint32_t*>(ddata + y * dstride);
+      for (int32_t x = std::max(destination->left, 0); x < std::min(destination->right, dw); ++x) {
+        const int32_t sx = sourceRect->left + int32_t(int64_t(x - destination->left) * srw / tw);
+        const uint32_t s = (sx >= 0 && sx < sw && sy >= 0 && sy < sh) ? from[size_t(sy) * size_t(sw) + size_t(sx)] : 0;
+        const uint32_t d = row[x];
+        const uint32_t p = 0xFFFFFFu;  // the white pattern of a surface without brush
+        uint32_t out = 0;
+        for (int32_t bit = 0; bit < 24; ++bit) {
+          const uint32_t index = (((p >> bit) & 1) << 2) | (((s >> bit) & 1) << 1) | ((d >> bit) & 1);
+          out |= ((table >> index) & 1) << bit;
+        }
+        row[x] = 0xFF000000u | out;
+      }
+    }
+    cairo_surface_mark_dirty(m_surface);
+    return true;
+  }
+
+  void GetSurfaceSize(int32_t* width, int32_t* height) override {
+    if (width) *width = cairo_image_surface_get_width(m_surface);
+    if (height) *height = cairo_image_surface_get_height(m_surface);
+  }
+
   bool WritePng(const char* path) {
     cairo_surface_flush(m_surface);
     return cairo_surface_write_to_png(m_surface, path) == CAIRO_STATUS_SUCCESS;
+  }
+
+  // An uncompressed bottom-up BMP of 24 or 32 bits per pixel.
+  bool WriteBmp(const char* path, int32_t bits) {
+    cairo_surface_flush(m_surface);
+    const int32_t width = cairo_image_surface_get_width(m_surface);
+    const int32_t height = cairo_image_surface_get_height(m_surface);
+    const int32_t stride = cairo_image_surface_get_stride(m_surface);
+    const unsigned char* data = cairo_image_surface_get_data(m_surface);
+    const int32_t bytes = bits / 8;
+    const int32_t rowSize = (width * bytes + 3) & ~3;
+    const uint32_t imageSize = uint32_t(rowSize) * uint32_t(height);
+    std::vector<uint8_t> file(54 + imageSize, 0);
+    auto put16 = [&](size_t at, uint32_t v) { file[at] = uint8_t(v), file[at + 1] = uint8_t(v >> 8); };
+    auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF), put16(at + 2, v >> 16); };
+    file[0] = 'B', file[1] = 'M';
+    put32(2, uint32_t(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    put16(26, 1);
+    put16(28, uint32_t(bits));
+    put32(34, imageSize);
+    for (int32_t y = 0; y < height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(data + (height - 1 - y) * stride);
+      uint8_t* out = file.data() + 54 + size_t(y) * size_t(rowSize);
+      for (int32_t x = 0; x < width; ++x) {
+        const uint32_t pixel = row[x];
+        out[x * bytes] = uint8_t(pixel);
+        out[x * bytes + 1] = uint8_t(pixel >> 8);
+        out[x * bytes + 2] = uint8_t(pixel >> 16);
+        if (bytes == 4) out[x * bytes + 3] = uint8_t(pixel >> 24);
+      }
+    }
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    return std::fclose(f) == 0 && written;
   }
 
  private:
@@ -523,6 +610,33 @@ class StubImage final : public IPaintImage {
     Log("LoadFromFileReference %d %d", loadOption, zero);
     return false;
   }
+  // PNG bytes only: the stand-in decodes what cairo reads.
+  bool ReadFromMemory(const uint8_t* bytes, uint32_t size) override {
+    Log("ReadFromMemory %u", size);
+    if (m_pixels) cairo_surface_destroy(m_pixels);
+    m_pixels = nullptr;
+    if (!bytes || size == 0) return false;
+    struct Reader {
+      const uint8_t* at;
+      uint32_t left;
+    } reader{bytes, size};
+    cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* out, unsigned int length) {
+          auto* r = static_cast<Reader*>(closure);
+          if (length > r->left) return CAIRO_STATUS_READ_ERROR;
+          std::memcpy(out, r->at, length);
+          r->at += length;
+          r->left -= length;
+          return CAIRO_STATUS_SUCCESS;
+        },
+        &reader);
+    if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(decoded);
+      return false;
+    }
+    m_pixels = decoded;
+    return true;
+  }
 
  private:
   ~StubImage() {
@@ -571,6 +685,13 @@ class StubPaintService final : public IPaintService {
 void PaintBars(IPaintSurface* surface, const RECT& box) {
   if (!surface) return;
   static_cast<StubSurface*>(surface)->Bars(box);
+}
+
+bool SaveSurfaceFile(IPaintSurface* surface, const char* path, int32_t type, int32_t bits) {
+  if (!surface || !path) return false;
+  auto* stub = static_cast<StubSurface*>(surface);
+  Log("SaveSurfaceFile %d %d", type, bits);
+  return type == 1 ? stub->WriteBmp(path, bits == 32 ? 32 : 24) : stub->WritePng(path);
 }
 
 void* NewPainterService() {

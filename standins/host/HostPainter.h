@@ -16,4 +16,8 @@ void* NewPainterService();
 // (the stand-in bar-code service's drawing); records nothing.
 void PaintBars(IPaintSurface* surface, const RECT& box);
 
+// Writes a stand-in surface to a file: a BMP of 24 or 32 bits for type 1; the stand-in
+// encodes every other type as PNG. True when written.
+bool SaveSurfaceFile(IPaintSurface* surface, const char* path, int32_t type, int32_t bits);
+
 }  // namespace qz::standin

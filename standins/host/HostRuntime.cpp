@@ -18,6 +18,7 @@
 #include "foundation/core/HostAllocator.h"
 #include "foundation/text/StandaloneStringService.h"
 #include "platform/Export.h"
+#include "platform/FileSystem.h"
 #include "standins/host/HostDrawingServicesStub.h"
 #include "standins/host/HostJsonContent.h"
 #include "standins/host/HostPainter.h"
@@ -275,6 +276,14 @@ class StubMainImageService final : public StubNamedCountedObject<IHostMainImageS
   IComUnknown* GetImageObject() override {
     Record("ImageService.GetImageObject", {});
     return new StubNamedCountedObject<>("ImageObject");
+  }
+  // Writes stand-in painter surfaces (BMP for type 1, PNG for the others).
+  int32_t SaveSurface(IPaintSurface* surface, const char16_t* fileName, int32_t type, int32_t option,
+                      int32_t bitDepth, CXError* error) override {
+    Record("ImageService.SaveSurface", {type, option, bitDepth, AsInt(error)}, Narrow(fileName).c_str());
+    std::string native;
+    if (!fileName || !platform::ToNativePath(fileName, native, nullptr)) return 0;
+    return SaveSurfaceFile(surface, native.c_str(), type, bitDepth) ? 1 : 0;
   }
 
  private:

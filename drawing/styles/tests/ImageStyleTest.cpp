@@ -48,6 +48,7 @@ class CountedImage final : public IPaintImage {
   bool Encode(CRefBuffer&, int32_t, int32_t) override { return false; }
   bool LoadFromFileReference(int32_t, CCountedHostObject*, int32_t) override { return false; }
   void GetSize(int32_t* width, int32_t* height) override { *width = *height = 0; }
+  bool ReadFromMemory(const uint8_t*, uint32_t) override { return false; }
   int32_t count = 1;
 };
 

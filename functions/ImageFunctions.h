@@ -1,0 +1,46 @@
+#pragma once
+// Functions 60 and 64 (ImageFunctions.cpp): the raster operations, the image file
+// types and the extension rule, and the stubs' work by form.
+#include <cstdint>
+#include <string>
+
+#include "functions/LanguageCall.h"
+
+namespace qz {
+
+// The raster operation that copies the source; also what an omitted mode passes.
+inline constexpr uint32_t kRasterSourceCopy = 0x00CC0020;
+
+// Image file types.
+inline constexpr int32_t kImageFileBmp = 1;
+inline constexpr int32_t kImageFileJpeg = 2;
+inline constexpr int32_t kImageFileGif = 3;
+
+// The raster operation of a mode of function 60 (0 to 14; 10 and anything else: copy).
+uint32_t RasterOperationOfMode(int32_t mode);
+// The type of a format text: "JPG" (its first three characters, case ignored) 2, "GIF"
+// 3, anything else 1.
+int32_t ImageFileTypeOfFormat(const char16_t* format);
+// The name with the type's extension (".bmp" 1, ".jpg" 2 and 101, ".gif" 3 and 100,
+// ".png" 8) when it has none after its folder part; otherwise the name as it is.
+std::u16string FileNameWithExtension(const std::u16string& name, int32_t type);
+
+// The work of the forms, with the number of arguments the form declares.
+int32_t CopyControlPictureFunction(const CLanguageCall& call, void* const* arguments, int32_t count);
+int32_t CopyImagePictureFunction(const CLanguageCall& call, void* const* arguments, int32_t count);
+int32_t SaveControlPictureFunction(const CLanguageCall& call, void* const* arguments, int32_t count);
+
+template <int32_t Count>
+int32_t CopyControlPictureForm(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
+  return CopyControlPictureFunction(call, arguments, Count);
+}
+template <int32_t Count>
+int32_t CopyImagePictureForm(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
+  return CopyImagePictureFunction(call, arguments, Count);
+}
+template <int32_t Count>
+int32_t SaveControlPictureForm(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
+  return SaveControlPictureFunction(call, arguments, Count);
+}
+
+}  // namespace qz
