@@ -1,0 +1,51 @@
+#pragma once
+// CRowSelection: the selected rows of a list in the order in which they were selected,
+// with an index beside the ordered list so that "is it there already" and removal do
+// not walk the whole selection. Removed entries leave a hole that the next reading by
+// position closes, so selecting or unselecting n rows one by one costs O(n) in all
+// while the answers (and their order) stay those of a plain ordered array.
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace qz {
+
+class CRowSelection {
+ public:
+  bool Contains(int64_t row) const { return m_index.find(row) != m_index.end(); }
+  // False when the row is there already.
+  bool Add(int64_t row);
+  // False when the row is not there.
+  bool Remove(int64_t row);
+  void Clear();
+  size_t Size() const { return m_index.size(); }
+  bool IsEmpty() const { return m_index.empty(); }
+  // The n-th selected row in selection order, -1 beyond the end.
+  int64_t At(size_t n) const;
+  // The first selected row, -1 when none.
+  int64_t First() const { return At(0); }
+  // Every selected row, in selection order.
+  const std::vector<int64_t>& Rows() const;
+  // Each row r becomes map(r); a row mapped to a negative number leaves the selection
+  // (rows deleted). The order is kept.
+  template <class Map>
+  void Remap(Map map) {
+    std::vector<int64_t> rows = Rows();
+    Clear();
+    for (int64_t row : rows) {
+      const int64_t mapped = map(row);
+      if (mapped >= 0) static_cast<void>(Add(mapped));
+    }
+  }
+
+ private:
+  void Compact() const;
+
+  static constexpr int64_t kHole = INT64_MIN;
+  mutable std::vector<int64_t> m_order;  // holes (kHole) where rows were removed
+  mutable std::unordered_map<int64_t, size_t> m_index;  // row -> its place in m_order
+  mutable size_t m_nHoles = 0;
+};
+
+}  // namespace qz
