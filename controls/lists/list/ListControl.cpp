@@ -180,7 +180,7 @@ int32_t CListControl::ApplyPendingValue(int32_t flags) {
     if (!m_oInitialContent.IsEmpty()) SetContentFromText(m_oInitialContent, 1);
     if (IsBound()) Refresh(0, nullptr);
   }
-  const bool selectable = GetStateWord() == 0;
+  const bool selectable = GetState() == 0;
   if (GetRowCount() > 0 && selectable && !IsMultiSelect() && m_sStoredItem.empty() && m_oPendingValue.IsEmpty() &&
       !GetOwnerComboBox()) {
     CValue first;
@@ -278,11 +278,6 @@ void CListControl::GetRowDisplayValue(CValue& out, int64_t row, int32_t flags) {
   const char16_t* text = GetRowText(row);
   if (flags & 2) {
     SetTextValue(out, text ? std::u16string_view(text) : std::u16string_view());
-    return;
-  }
-  std::u16string key;
-  if ((m_nOptions & kListKeySections) && KeyPart(text, key)) {
-    SetTextValue(out, key);
     return;
   }
   const std::u16string_view shown = ShownPart(text);
@@ -723,6 +718,12 @@ void CListControl::SetValueByRow(const CValue& value) {
 }
 
 void CListControl::GetRowStoredValue(int64_t row, bool displayFlag, CValue& out) {
+  std::u16string stored;
+  if ((m_nOptions & kListKeySections) && m_sStoredItem.empty() && KeyPart(GetRowText(row), stored)) {
+    // A memory row that carries its key: the key is the row's value.
+    SetTextValue(out, stored);
+    return;
+  }
   if (IsBound() && !m_sStoredItem.empty()) {
     std::u16string key;
     if (KeyPart(GetRowText(row), key)) {
@@ -1099,7 +1100,7 @@ void CListControl::Refresh(int32_t mode, CXError* error) {
     ResetFileReading();
   }
   UpdateDisplayedRange();
-  if (!(mode & 2) && !IsEmpty() && GetStateWord() == 0) SelectRow(0, false, false);
+  if (!(mode & 2) && !IsEmpty() && GetState() == 0) SelectRow(0, false, false);
 }
 
 void CListControl::LoadDataFile(const char16_t* source, const char16_t* display, const char16_t* browse,

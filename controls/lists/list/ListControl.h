@@ -302,6 +302,9 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // --- Saved state ---
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+  // The list's own level: the saved block, or the compiled description (no length).
+  // Read whole before the list takes it: a refused level leaves the list unchanged.
+  void LoadListLevel(CSerialStream& stream, bool description);
 
   // --- IRowSourceClient ---
   int32_t GetWriteCapabilities() override { return 0; }
@@ -369,8 +372,6 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   int64_t ReadRecords(IHostRecordContext& context, int64_t maximum);
   void AddRecordRow(IHostRecordContext& context);
   void ResetFileReading();
-  void LoadDescription(CSerialStream& stream, int32_t version);
-  void LoadStateForm(CSerialStream& stream, int32_t version);
 
   CValue m_oInitialContent;
   CTextComparer m_oComparer{CTextComparer::kOptionsPerCall};

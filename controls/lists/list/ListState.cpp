@@ -265,8 +265,12 @@ void CListControl::SaveState(CSerialStream& stream, const CSerialOptions& option
 void CListControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
   CControl::LoadState(stream, options);
   if (CSerialOptions::CopyForLevel(options, kTypeList).nLevelType != -1) return;
+  LoadListLevel(stream, options.Has(CSerialOptions::kLoadLegacy));
+}
+
+void CListControl::LoadListLevel(CSerialStream& stream, bool description) {
   CListFields fields;
-  if (options.Has(CSerialOptions::kLoadLegacy)) {
+  if (description) {
     const int32_t version = stream.ReadBoundedInt(kListOldestVersion, kListNewestVersion);
     const uint32_t codePage = GetControlCodePage(this);
     const auto readInt = [&stream] { return stream.ReadDwordValue(); };
