@@ -529,14 +529,36 @@ void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
   if (!IsEmpty()) ClearRows();
   const std::u16string text = TextOfValue(value);
   if (text.empty()) return;
+  std::vector<std::u16string_view> lines;
   std::u16string_view rest(text);
   while (true) {
     size_t end = rest.find(u'\n');
     std::u16string_view line = rest.substr(0, end);
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
-    if (AddItemSortedText(line, flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
+    lines.push_back(line);
     if (end == std::u16string_view::npos) break;
     rest.remove_prefix(end + 1);
+  }
+  if (m_nSortMode != 0) {
+    // The order that adding the lines one by one at their sorted places gives (a line
+    // goes before the rows equal to it), reached by one sort instead of one shift of
+    // the rows per line: equal lines end in the reverse of their order in the text.
+    std::vector<size_t> order(lines.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::vector<std::u16string> keys(lines.begin(), lines.end());
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      const int32_t c = m_oComparer.Compare(keys[a].c_str(), keys[b].c_str(), -1, 0, kBinaryFindWord);
+      return c != 0 ? c < 0 : a > b;
+    });
+    m_tabRows.reserve(lines.size());
+    for (size_t i : order) {
+      if (AppendItem(lines[i], flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
+    }
+  } else {
+    m_tabRows.reserve(lines.size());
+    for (std::u16string_view line : lines) {
+      if (AppendItem(line, flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
+    }
   }
   UpdateDisplayedRange();
 }

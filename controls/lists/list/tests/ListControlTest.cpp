@@ -141,6 +141,21 @@ TEST_F(ListControlTest, SortedInsertionKeepsTheOrderAndPlacesEqualsFirst) {
     EXPECT_EQ(places, c.places);
     EXPECT_EQ(Rows(*list), c.rows);
   }
+  // Lines from text land where adding them one by one puts them.
+  const char16_t* lines[] = {u"pomme", u"Banane", u"kiwi", u"banane", u"abricot", u"Kiwi", u"figue", u"cerise"};
+  ListPtr oneByOne = MakeList();
+  oneByOne->SetSortMode(1);
+  std::u16string text;
+  for (const char16_t* line : lines) {
+    EXPECT_GE(oneByOne->AddItemSorted(Text(line), 0), 0);
+    text += text.empty() ? u"" : u"\r\n";
+    text += line;
+  }
+  ListPtr fromText = MakeList();
+  fromText->SetSortMode(1);
+  fromText->SetContentFromText(Text(text.c_str()), 0);
+  EXPECT_EQ(Rows(*fromText), Rows(*oneByOne));
+  EXPECT_EQ(Rows(*fromText).front(), "abricot");
   // A list bound to a browsed file adds nothing.
   ListPtr bound = MakeList();
   bound->SetSourceKind(kSourceBrowsedFile);
