@@ -94,6 +94,23 @@ constexpr CImplementedProperty kImplementedProperties[] = {
     {kTypeList, 63, 15},
     {kTypeList, 67, 15},
     {kTypeList, 69, 15},
+    {kTypeCombo, kPropValue, 15},
+    {kTypeCombo, kPropOccurrence, 15},
+    {kTypeCombo, 15, 15},
+    {kTypeCombo, kPropDisplayedValue, 15},
+    {kTypeCombo, 22, 15},
+    {kTypeCombo, 23, 15},
+    {kTypeCombo, 24, 15},
+    {kTypeCombo, 25, 15},
+    {kTypeCombo, 26, 15},
+    {kTypeCombo, 28, 15},
+    {kTypeCombo, 29, 15},
+    {kTypeCombo, 30, 15},
+    {kTypeCombo, 31, 15},
+    {kTypeCombo, 36, 15},
+    {kTypeCombo, 56, 15},
+    {kTypeCombo, 63, 15},
+    {kTypeCombo, 67, 15},
 };
 
 // A column per kind: from its catalogue row, the type number (property 2) of the kinds
