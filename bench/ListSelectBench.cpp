@@ -69,9 +69,9 @@ void BM_ListSelectRows(benchmark::State& state) {
     benchmark::DoNotOptimize(list->GetSelectedRow(n / 2));
   }
   if (list->GetSelectionCount() != n) state.SkipWithError("the range is not whole");
-  state.counters["time_per_row"] = benchmark::Counter(static_cast<double>(2 * n + 2 * kChanges),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  state.counters["time_per_row"] =
+      benchmark::Counter(static_cast<double>(2 * n + 2 * kChanges),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   list->Release();
 }
 BENCHMARK(BM_ListSelectRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -94,9 +94,9 @@ void BM_FlatHashSetSelectRows(benchmark::State& state) {
     for (int64_t row = 0; row < n; ++row) set.insert(row);
     benchmark::DoNotOptimize(set.contains(n / 2));
   }
-  state.counters["time_per_row"] = benchmark::Counter(static_cast<double>(2 * n + 2 * kChanges),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  state.counters["time_per_row"] =
+      benchmark::Counter(static_cast<double>(2 * n + 2 * kChanges),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FlatHashSetSelectRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -157,8 +157,9 @@ void BM_ListFilePaging(benchmark::State& state) {
   }
   state.counters["records_read_per_page"] =
       pages ? static_cast<double>(read) / static_cast<double>(pages + state.iterations()) : 0.0;
-  state.counters["time_per_page"] = benchmark::Counter(
-      static_cast<double>(records / kPage), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_page"] =
+      benchmark::Counter(static_cast<double>(records / kPage),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ListFilePaging)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 

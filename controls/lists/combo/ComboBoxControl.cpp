@@ -21,10 +21,10 @@ namespace {
 constexpr uint16_t kNone = 0xFFFF;
 // {property, parent, flag}
 constexpr uint16_t kComboPropertyRows[][3] = {
-    {12, kNone, 2},  {29, kNone, 2},  {42, kNone, 0},  {15, kNone, 0},  {47, kNone, 3},  {182, 47, 0},
-    {41, kNone, 0},  {116, kNone, 0}, {117, kNone, 0}, {30, kNone, 1},  {25, kNone, 1},  {33, kNone, 1},
-    {34, kNone, 1},  {35, kNone, 1},  {36, kNone, 1},  {40, kNone, 1},  {37, kNone, 1},  {39, kNone, 1},
-    {38, kNone, 1},  {268, kNone, 1}, {269, kNone, 1}, {44, kNone, 1},
+    {12, kNone, 2}, {29, kNone, 2},  {42, kNone, 0},  {15, kNone, 0}, {47, kNone, 3}, {182, 47, 0},
+    {41, kNone, 0}, {116, kNone, 0}, {117, kNone, 0}, {30, kNone, 1}, {25, kNone, 1}, {33, kNone, 1},
+    {34, kNone, 1}, {35, kNone, 1},  {36, kNone, 1},  {40, kNone, 1}, {37, kNone, 1}, {39, kNone, 1},
+    {38, kNone, 1}, {268, kNone, 1}, {269, kNone, 1}, {44, kNone, 1},
 };
 static_assert(std::size(kComboPropertyRows) == 22, "the combo box's property table has 22 rows");
 
@@ -207,12 +207,12 @@ void CComboBoxControl::GetProperty21(CValue& result) {
   if (m_pList) Read(21, result);
 }
 
-#define QZ_COMBO_FORWARDED(P)                                       \
-  void CComboBoxControl::SetProperty##P(const CValue& value) {      \
-    if (m_pList) Forward(P, value);                                 \
-  }                                                                 \
-  void CComboBoxControl::GetProperty##P(CValue& result) {           \
-    if (m_pList) Read(P, result);                                   \
+#define QZ_COMBO_FORWARDED(P)                                  \
+  void CComboBoxControl::SetProperty##P(const CValue& value) { \
+    if (m_pList) Forward(P, value);                            \
+  }                                                            \
+  void CComboBoxControl::GetProperty##P(CValue& result) {      \
+    if (m_pList) Read(P, result);                              \
   }
 QZ_COMBO_FORWARDED(22)
 QZ_COMBO_FORWARDED(23)

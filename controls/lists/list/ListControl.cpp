@@ -28,10 +28,9 @@ namespace {
 constexpr uint16_t kNone = 0xFFFF;
 // {property, parent, flag}
 constexpr uint16_t kListPropertyRows[][3] = {
-    {12, kNone, 2}, {29, kNone, 2}, {42, kNone, 0}, {15, kNone, 0}, {47, kNone, 3},
-    {182, 47, 0},   {41, kNone, 0}, {30, kNone, 1}, {25, kNone, 1}, {33, kNone, 1},
-    {34, kNone, 1}, {35, kNone, 1}, {36, kNone, 1}, {40, kNone, 1}, {37, kNone, 1},
-    {39, kNone, 1}, {38, kNone, 1}, {268, kNone, 1}, {269, kNone, 1}, {44, kNone, 1},
+    {12, kNone, 2}, {29, kNone, 2}, {42, kNone, 0}, {15, kNone, 0},  {47, kNone, 3},  {182, 47, 0},   {41, kNone, 0},
+    {30, kNone, 1}, {25, kNone, 1}, {33, kNone, 1}, {34, kNone, 1},  {35, kNone, 1},  {36, kNone, 1}, {40, kNone, 1},
+    {37, kNone, 1}, {39, kNone, 1}, {38, kNone, 1}, {268, kNone, 1}, {269, kNone, 1}, {44, kNone, 1},
 };
 static_assert(std::size(kListPropertyRows) == 20, "the list's property table has 20 rows");
 
@@ -102,7 +101,7 @@ bool ParseRowNumber(std::u16string_view text, int64_t& out) {
     if (c < u'0' || c > u'9') return false;
     const int digit = c - u'0';
     value = value > (std::numeric_limits<int64_t>::max() - digit) / 10 ? std::numeric_limits<int64_t>::max()
-                                                                        : value * 10 + digit;
+                                                                       : value * 10 + digit;
   }
   out = negative ? -value : value;
   return true;
@@ -239,8 +238,7 @@ int32_t CListControl::ValidateRow(int64_t row, int32_t mode, CXError* error) {
   if (row >= 0 && row < count) return 1;
   if (row == m_nBrowseRow && row >= 0) return 1;
   if (m_nSourceKind == kSourceBrowsedFile && mode == kRowTestOnly) return 0;
-  if (row >= 0 && m_bRecordsLeft &&
-      (mode == kRowMustExist || mode == kRowMustExistIndex || mode == kRowTestMayRead)) {
+  if (row >= 0 && m_bRecordsLeft && (mode == kRowMustExist || mode == kRowMustExistIndex || mode == kRowTestMayRead)) {
     count = ComputeRowCount(row);
     if (row < count) return 1;
   }
@@ -965,9 +963,8 @@ int64_t CListControl::GetNavigationTarget(int64_t row, std::u16string_view name,
   static constexpr struct {
     std::u16string_view name;
     Move move;
-  } kNames[] = {{u"tdSuivant", Move::kNext},       {u"tdPrecedent", Move::kPrevious},
-                {u"tdPremier", Move::kFirst},      {u"tdDernier", Move::kLast},
-                {u"tdPageSuivante", Move::kPage},  {u"tdPagePrecedente", Move::kPage}};
+  } kNames[] = {{u"tdSuivant", Move::kNext}, {u"tdPrecedent", Move::kPrevious}, {u"tdPremier", Move::kFirst},
+                {u"tdDernier", Move::kLast}, {u"tdPageSuivante", Move::kPage},  {u"tdPagePrecedente", Move::kPage}};
   for (const auto& entry : kNames) {
     if (entry.name != name) continue;
     switch (entry.move) {
@@ -1046,9 +1043,9 @@ int64_t CListControl::ReadRecords(IHostRecordContext& context, int64_t maximum) 
   } else {
     const int32_t position = m_nReadPosition;
     m_nReadPosition = -1;
-    ok = context.RestorePosition(position, 2 | 4) ? (ascending ? context.ReadNext(file, item, 0)
-                                                               : context.ReadPrevious(file, item, 0))
-                                                  : 0;
+    ok = context.RestorePosition(position, 2 | 4)
+             ? (ascending ? context.ReadNext(file, item, 0) : context.ReadPrevious(file, item, 0))
+             : 0;
   }
   int64_t added = 0;
   m_bRecordsLeft = 0;
@@ -1227,8 +1224,7 @@ std::string CListControl::GetRowPositionText(int64_t row, int32_t mode, CXError*
   return m_sPositionText;
 }
 
-int32_t CListControl::GotoRowPosition(int64_t row, int32_t mode, const char* text, int32_t* found,
-                                      CXError* error) {
+int32_t CListControl::GotoRowPosition(int64_t row, int32_t mode, const char* text, int32_t* found, CXError* error) {
   (void)row;
   (void)mode;
   (void)error;

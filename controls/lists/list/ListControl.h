@@ -40,11 +40,11 @@ class IListComboOwner {
 
 // One memory row: five 32-bit words on the 32-bit build.
 struct CListRowEntry {
-  char16_t* pText;     // owned (new[]); may hold a stored value between two ESC "K" markers
-  void* pStyles;       // the row's own text styles; this build makes none (always null)
-  int32_t nPosition;   // saved data-file position of the row's record, -1 none
-  uint32_t nFlags;     // kRowSelected, kRowRedisplay, the table family's group states
-  int32_t nElement;    // memory-content element of the row, -1 none
+  char16_t* pText;    // owned (new[]); may hold a stored value between two ESC "K" markers
+  void* pStyles;      // the row's own text styles; this build makes none (always null)
+  int32_t nPosition;  // saved data-file position of the row's record, -1 none
+  uint32_t nFlags;    // kRowSelected, kRowRedisplay, the table family's group states
+  int32_t nElement;   // memory-content element of the row, -1 none
 };
 static_assert(sizeof(void*) != 4 || sizeof(CListRowEntry) == 20, "a memory row is five 32-bit words");
 
@@ -216,8 +216,7 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
 
   // --- A bound data file (the host's record context) ---
   // Records read in browse-item order into memory rows (310039 without a context).
-  void LoadDataFile(const char16_t* source, const char16_t* display, const char16_t* browse,
-                    const char16_t* stored);
+  void LoadDataFile(const char16_t* source, const char16_t* display, const char16_t* browse, const char16_t* stored);
   // At most `maximum` records (0: all) of the file; flag bit 1 keeps the rows.
   void FillFromFile(const char16_t* file, int64_t maximum, int32_t flags);
   // The bound file read again from its start: the page and one row more first.

@@ -168,9 +168,7 @@ void CListControl::GetProperty28(CValue& result) {
 
 void CListControl::SetProperty29(const CValue& value) { SetOption(kListBrowseProcedures, !IsTrue(value)); }
 
-void CListControl::GetProperty29(CValue& result) {
-  (void)result.SetBoolean((m_nOptions & kListBrowseProcedures) == 0);
-}
+void CListControl::GetProperty29(CValue& result) { (void)result.SetBoolean((m_nOptions & kListBrowseProcedures) == 0); }
 
 void CListControl::SetProperty30(const CValue& value) {
   if (value.IsEmpty()) {

@@ -102,7 +102,12 @@ TEST_F(ComboKindTest, KeyedItemsSelectByKeyAndRowsFollowDeletion) {
   CComboKind* combo = AddCombo();
   ASSERT_NE(combo, nullptr);
   EXPECT_FALSE(combo->HasKeyedItems());
-  for (const char16_t* item : {u"Lyon\x1bK" u"69\x1bK", u"Paris\x1bK" u"75\x1bK", u"Nice\x1bK" u"06\x1bK"}) {
+  for (const char16_t* item : {u"Lyon\x1bK"
+                               u"69\x1bK",
+                               u"Paris\x1bK"
+                               u"75\x1bK",
+                               u"Nice\x1bK"
+                               u"06\x1bK"}) {
     EXPECT_GE(combo->AddComboItem(WideText(item)), 0);
   }
   EXPECT_TRUE(combo->HasKeyedItems());

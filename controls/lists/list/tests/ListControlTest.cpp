@@ -203,8 +203,8 @@ TEST_F(ListControlTest, SelectionKeepsItsOrderAndItsMarks) {
   list->AddToSelection(0);
   EXPECT_EQ(list->GetSelection(), (std::vector<int64_t>{4, 2, 0}));
   for (int64_t row = 0; row < list->GetRowCount(); ++row) {
-    const bool listed = std::find(list->GetSelection().begin(), list->GetSelection().end(), row) !=
-                        list->GetSelection().end();
+    const bool listed =
+        std::find(list->GetSelection().begin(), list->GetSelection().end(), row) != list->GetSelection().end();
     EXPECT_EQ(list->IsSelected(row), listed) << row;
     EXPECT_EQ((list->RowFlags(row) & kRowSelected) != 0, listed) << row;
   }
@@ -254,12 +254,8 @@ TEST_F(ListControlTest, DeletionShiftsTheCurrentRowAndTheSelection) {
     int64_t currentAfter;
     std::vector<int64_t> selectedAfter;
   } cases[] = {
-      {2, {}, 2, -1, {}},
-      {2, {}, 0, 1, {}},
-      {2, {}, 3, 2, {}},
-      {-1, {1, 3, 4}, 3, -1, {1, 3}},
-      {-1, {4, 0}, 2, -1, {3, 0}},
-      {-1, {1}, 9, -1, {1}},
+      {2, {}, 2, -1, {}},          {2, {}, 0, 1, {}},     {2, {}, 3, 2, {}}, {-1, {1, 3, 4}, 3, -1, {1, 3}},
+      {-1, {4, 0}, 2, -1, {3, 0}}, {-1, {1}, 9, -1, {1}},
   };
   for (const auto& c : cases) {
     ListPtr list = MakeList({u"a", u"b", u"c", u"d", u"e"});
@@ -362,10 +358,17 @@ TEST_F(ListControlTest, NavigationNamesCompareExactly) {
     int64_t target;
     bool pageMove;
   } cases[] = {
-      {4, u"tdSuivant", 4, false},        {2, u"tdSuivant", 3, false},   {0, u"tdPrecedent", 0, false},
-      {3, u"tdPrecedent", 2, false},      {3, u"tdPremier", 0, false},   {1, u"tdDernier", 4, false},
-      {1, u"tdPageSuivante", -1, true},   {1, u"tdPagePrecedente", -1, true},
-      {1, u"TDSUIVANT", -1, false},       {1, u"tdsuivant", -1, false},  {1, u"", -1, false},
+      {4, u"tdSuivant", 4, false},
+      {2, u"tdSuivant", 3, false},
+      {0, u"tdPrecedent", 0, false},
+      {3, u"tdPrecedent", 2, false},
+      {3, u"tdPremier", 0, false},
+      {1, u"tdDernier", 4, false},
+      {1, u"tdPageSuivante", -1, true},
+      {1, u"tdPagePrecedente", -1, true},
+      {1, u"TDSUIVANT", -1, false},
+      {1, u"tdsuivant", -1, false},
+      {1, u"", -1, false},
   };
   for (const auto& c : cases) {
     bool pageMove = false;
@@ -396,10 +399,10 @@ TEST_F(ListControlTest, PropertiesOfAMemoryList) {
     CValue written;
     const char* read;
   } cases[] = {
-      {23, Text(u"-NOM"), "-NOM"},  {23, Text(u"NOM"), "NOM"}, {24, Text(u"VILLE"), "VILLE"},
-      {25, Text(u"ID"), "ID"},      {29, Int(0), "0"},         {29, Int(1), "1"},
-      {56, Int(5), "5"},            {69, Int(1), "1"},         {30, Text(u"x\ny"), "x\r\ny"},
-      {28, Text(u""), ""},          {67, Int(0), "0"},
+      {23, Text(u"-NOM"), "-NOM"}, {23, Text(u"NOM"), "NOM"}, {24, Text(u"VILLE"), "VILLE"},
+      {25, Text(u"ID"), "ID"},     {29, Int(0), "0"},         {29, Int(1), "1"},
+      {56, Int(5), "5"},           {69, Int(1), "1"},         {30, Text(u"x\ny"), "x\r\ny"},
+      {28, Text(u""), ""},         {67, Int(0), "0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.property);
@@ -434,7 +437,9 @@ TEST_F(ListControlTest, PropertiesOfAMemoryList) {
 }
 
 TEST_F(ListControlTest, ItemsByIndexAreOneBased) {
-  ListPtr list = MakeList({u"a", u"b\x1bK" u"k2\x1bK"});
+  ListPtr list = MakeList({u"a",
+                           u"b\x1bK"
+                           u"k2\x1bK"});
   CXError error;
   CElementFacade* second = list->GetItemByIndex(2, &error);
   ASSERT_NE(second, nullptr);
@@ -574,8 +579,7 @@ Bytes Description(int32_t version, bool kindWordZero) {
   } else {
     b = b << text("un\r\ndeux");
   }
-  b = b << text("CUSTOMER") << text("NAME") << Le32(0) << text("NAME") << text("") << Le32(1) << Le32(1)
-      << Le32(0);
+  b = b << text("CUSTOMER") << text("NAME") << Le32(0) << text("NAME") << text("") << Le32(1) << Le32(1) << Le32(0);
   if (version > 612) {
     CSerialStream stream;
     CValue filter;
@@ -743,8 +747,7 @@ TEST_F(BoundListTest, LoadingAndFillingFromAFile) {
   EXPECT_EQ(m_context.PositionCount(), 0u);
 
   ListPtr unbound = MakeList();
-  EXPECT_EQ(ErrorOf([&] { unbound->LoadDataFile(u"CUSTOMER", nullptr, nullptr, nullptr); }),
-            errors::kErrNoDataContext);
+  EXPECT_EQ(ErrorOf([&] { unbound->LoadDataFile(u"CUSTOMER", nullptr, nullptr, nullptr); }), errors::kErrNoDataContext);
   EXPECT_EQ(ErrorOf([&] { unbound->FillFromFile(u"CUSTOMER", 0, 0); }), errors::kErrNoDataContext);
 }
 
