@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/framework/binding/BindingPath.h"
 #include "controls/lists/RowSourceClient.h"
 #include "controls/lists/RowSourceHost.h"
 #include "foundation/errors/XError.h"
@@ -62,8 +63,8 @@ inline constexpr int32_t kOpenKeepPosition = 0x80;  // bit 7
 
 // Errors raised here.
 inline constexpr int32_t kMsgContentNotFound = 5842;
-// The text a value takes when its item could not be read.
-inline constexpr const char16_t* kUnreadableValue = u"#####";
+// The text a value takes when its item could not be read: kUnreadableValue, shared
+// with data binding (BindingPath.h).
 
 class CSourceDeclaration final : public ISourceDeclaration {
  public:

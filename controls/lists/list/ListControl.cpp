@@ -1,0 +1,1360 @@
+#include "controls/lists/list/ListControl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <numeric>
+
+#include "controls/framework/control/ElementText.h"
+#include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/PageSite.h"
+#include "controls/framework/element/SerialOptions.h"
+#include "controls/lists/RowSourceHost.h"
+#include "controls/lists/list/ListFacade.h"
+#include "foundation/core/RefBlock.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/serial/StateBlock.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/values/EscFormatting.h"
+#include "foundation/values/RowPositionToken.h"
+
+namespace qz {
+
+namespace {
+
+constexpr uint16_t kNone = 0xFFFF;
+// {property, parent, flag}
+constexpr uint16_t kListPropertyRows[][3] = {
+    {12, kNone, 2}, {29, kNone, 2}, {42, kNone, 0}, {15, kNone, 0},  {47, kNone, 3},  {182, 47, 0},   {41, kNone, 0},
+    {30, kNone, 1}, {25, kNone, 1}, {33, kNone, 1}, {34, kNone, 1},  {35, kNone, 1},  {36, kNone, 1}, {40, kNone, 1},
+    {37, kNone, 1}, {39, kNone, 1}, {38, kNone, 1}, {268, kNone, 1}, {269, kNone, 1}, {44, kNone, 1},
+};
+static_assert(std::size(kListPropertyRows) == 20, "the list's property table has 20 rows");
+
+// Comparison words of the searches and of sorting.
+constexpr int32_t kCompareRowsWord = 0x10000003;
+constexpr int32_t kBinaryFindWord = 0x10001003;
+constexpr int32_t kExactCaseFindWord = 4096;
+constexpr int32_t kLinearFindWord = 3;
+
+// The text of a value as a wide text (empty when it has none).
+std::u16string TextOfValue(const CValue& value) {
+  if (value.IsEmpty()) return {};
+  CRefString text;
+  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone) return {};
+  return std::u16string(text.GetText(), static_cast<size_t>(text.GetLength()));
+}
+
+void SetTextValue(CValue& out, std::u16string_view text) {
+  const std::u16string copy(text);
+  RequireRefOk(out.SetText(copy.c_str()));
+}
+
+// A new owned copy of the text (new[]): null when memory runs out.
+char16_t* CopyText(std::u16string_view text) {
+  auto* copy = new (std::nothrow) char16_t[text.size() + 1];
+  if (!copy) return nullptr;
+  std::copy(text.begin(), text.end(), copy);
+  copy[text.size()] = 0;
+  return copy;
+}
+
+// The text without its key section (ESC "K" ... ESC "K").
+std::u16string_view ShownPart(const char16_t* text) {
+  if (!text) return {};
+  std::u16string_view view(text);
+  const size_t at = view.find(u"\x1bK");
+  return at == std::u16string_view::npos ? view : view.substr(0, at);
+}
+
+// The key section's text, when the row has one.
+bool KeyPart(const char16_t* text, std::u16string& out) {
+  out.clear();
+  if (!text || std::u16string_view(text).find(u"\x1bK") == std::u16string_view::npos) return false;
+  CRefString key;
+  if (!ExtractEscKeySectionText(text, key)) return false;
+  out.assign(key.GetText(), static_cast<size_t>(key.GetLength()));
+  return true;
+}
+
+std::u16string_view Trimmed(std::u16string_view text) {
+  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.remove_suffix(1);
+  return text;
+}
+
+// A decimal number (optional sign, spaces around it); false for anything else. The
+// value saturates.
+bool ParseRowNumber(std::u16string_view text, int64_t& out) {
+  text = Trimmed(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == u'-' || text.front() == u'+')) {
+    negative = text.front() == u'-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return false;
+  int64_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+    const int digit = c - u'0';
+    value = value > (std::numeric_limits<int64_t>::max() - digit) / 10 ? std::numeric_limits<int64_t>::max()
+                                                                       : value * 10 + digit;
+  }
+  out = negative ? -value : value;
+  return true;
+}
+
+// The record context's item, released when the holder goes.
+struct ItemHolder {
+  IHostDataItem* item = nullptr;
+  ItemHolder() = default;
+  ItemHolder(const ItemHolder&) = delete;
+  ItemHolder& operator=(const ItemHolder&) = delete;
+  ~ItemHolder() {
+    if (item) item->Release();
+  }
+};
+
+}  // namespace
+
+CListControl::CListControl(CElement* owner) : CControl(owner, 0) {}
+
+CListControl::~CListControl() {
+  for (CListRowEntry& entry : m_tabRows) ReleaseRowEntry(entry);
+  ResetFileReading();
+}
+
+// ---- Element interface ------------------------------------------------------------
+
+const uint16_t* CListControl::GetPropertyTable(int32_t& count, int32_t& stride) {
+  count = static_cast<int32_t>(std::size(kListPropertyRows));
+  stride = static_cast<int32_t>(sizeof(kListPropertyRows[0]));
+  return kListPropertyRows[0];
+}
+
+uint32_t CListControl::GetMemoryFootprint(int32_t unused) {
+  uint64_t bytes = CControl::GetMemoryFootprint(unused) + 3 * sizeof(CValue) + sizeof(CListRowEntry);
+  bytes += 2 * (m_sSourceName.size() + m_sBrowseItem.size() + m_sDisplayItem.size() + m_sStoredItem.size() +
+                m_sDescriptionBrowseItem.size());
+  bytes += 8 * m_oSelection.Size();
+  bytes = bytes > 10 ? bytes - 10 : 0;
+  for (const CListRowEntry& entry : m_tabRows) {
+    bytes += sizeof(CListRowEntry);
+    if (entry.pText) bytes += 2 * (std::char_traits<char16_t>::length(entry.pText) + 1);
+  }
+  return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
+}
+
+CElementFacade* CListControl::CreateFacade() {
+  auto* facade = new CListFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
+
+CElementFacade* CListControl::GetItemByIndex(int32_t index, CXError* error) {
+  const int64_t row = static_cast<int64_t>(index) - 1;
+  if (!ValidateRow(row, kRowMustExist, error)) return nullptr;
+  // The facade holds the row element's only reference.
+  CElement* element = MakeListRow(this, row);
+  CElementFacade* facade = element->GetFacade();
+  element->Release();
+  return facade;
+}
+
+void CListControl::PrepareOutput(int32_t argument) {
+  if (!m_oInitialContent.IsEmpty()) SetContentFromText(m_oInitialContent, 1);
+  CControl::PrepareOutput(argument);
+  UpdateDisplayedRange();
+}
+
+int32_t CListControl::ApplyPendingValue(int32_t flags) {
+  IPageSite* page = nullptr;
+  if ((flags & 0x20000) && !(flags & kApplyNoChange) && PageTracksChanges(page)) {
+    page->RecordPropertyChange(this, CPropertyChange{-1, {-1, -1, -1, -1, -1}});
+  }
+  if (flags & 1) {
+    if (!m_oInitialContent.IsEmpty()) SetContentFromText(m_oInitialContent, 1);
+    if (IsBound()) Refresh(0, nullptr);
+  }
+  const bool selectable = GetState() == 0;
+  if (GetRowCount() > 0 && selectable && !IsMultiSelect() && m_sStoredItem.empty() && m_oPendingValue.IsEmpty() &&
+      !GetOwnerComboBox()) {
+    CValue first;
+    (void)first.SetInt(1);
+    SetProperty1(first);
+    if (!(flags & kApplyNoChange) && PageTracksChanges(page)) {
+      page->RecordPropertyChange(this, CPropertyChange{kPropValue, {-1, -1, -1, -1, -1}});
+    }
+    return 1;
+  }
+  return CControl::ApplyPendingValue(flags);
+}
+
+void CListControl::Detach(void* record) {
+  if (m_nSourceKind == kSourceCopiedFile) {
+    for (CListRowEntry& entry : m_tabRows) ReleaseRowEntry(entry);
+    m_tabRows.clear();
+    m_oSelection.Clear();
+    m_nCurrentRow = -1;
+  }
+  ResetFileReading();
+  CControl::Detach(record);
+}
+
+IListComboOwner* CListControl::GetOwnerComboBox() const { return dynamic_cast<IListComboOwner*>(m_pOwner); }
+
+void CListControl::TakeComboCurrentRow() {
+  if (IListComboOwner* combo = GetOwnerComboBox()) combo->TakeListCurrentRow();
+}
+
+const char16_t* CListControl::NameForErrors() const {
+  const char16_t* name = GetName();
+  if ((!name || !*name) && m_pOwner) name = m_pOwner->GetName();
+  return name ? name : u"";
+}
+
+// ---- Rows -------------------------------------------------------------------------
+
+int64_t CListControl::GetRowCount() const { return static_cast<int64_t>(m_tabRows.size()); }
+
+void CListControl::SetSourceKind(int32_t kind) {
+  if (kind == m_nSourceKind) return;
+  ClearSelection();
+  m_nCurrentRow = -1;
+  for (CListRowEntry& entry : m_tabRows) ReleaseRowEntry(entry);
+  m_tabRows.clear();
+  ResetFileReading();
+  m_nFirstDisplayed = 0;
+  m_nSourceKind = kind;
+  if (kind == kSourceInMemory) UpdateDisplayedRange();
+  TakeComboCurrentRow();
+}
+
+int32_t CListControl::ValidateRow(int64_t row, int32_t mode, CXError* error) {
+  int64_t count = GetRowCount();
+  if (row >= 0 && row < count) return 1;
+  if (row == m_nBrowseRow && row >= 0) return 1;
+  if (m_nSourceKind == kSourceBrowsedFile && mode == kRowTestOnly) return 0;
+  if (row >= 0 && m_bRecordsLeft && (mode == kRowMustExist || mode == kRowMustExistIndex || mode == kRowTestMayRead)) {
+    count = ComputeRowCount(row);
+    if (row < count) return 1;
+  }
+  if (mode == kRowTestMayRead) return 0;
+  if (!error) return 0;
+  const int64_t oneBased = row + 1;
+  if (m_nSourceKind == kSourceBrowsedFile && mode == kRowMustExist) {
+    error->SetError(errors::kErrRowWithoutRecord, oneBased, NameForErrors());
+  } else if (count == 0) {
+    error->SetError(errors::kErrEmptyListNoRow, oneBased, NameForErrors());
+  } else if (mode == kRowMustExist) {
+    error->SetError(errors::kErrRowColumnMissing, oneBased, NameForErrors(), count);
+  } else if (mode == kRowMustExistIndex) {
+    error->SetError(errors::kErrIndexOutOfRange, oneBased, NameForErrors(), count);
+  }
+  return 0;
+}
+
+const CListRowEntry* CListControl::GetRowEntry(int64_t row) const {
+  if (row < 0 || row >= GetEntryCount()) return nullptr;
+  return &m_tabRows[static_cast<size_t>(row)];
+}
+
+const char16_t* CListControl::GetRowText(int64_t row) const {
+  const CListRowEntry* entry = GetRowEntry(row);
+  return entry ? entry->pText : nullptr;
+}
+
+uint32_t CListControl::RowFlags(int64_t row) const {
+  const CListRowEntry* entry = GetRowEntry(row);
+  return entry ? entry->nFlags : 0;
+}
+
+void CListControl::GetRowDisplayValue(CValue& out, int64_t row, int32_t flags) {
+  const char16_t* text = GetRowText(row);
+  if (flags & 2) {
+    SetTextValue(out, text ? std::u16string_view(text) : std::u16string_view());
+    return;
+  }
+  const std::u16string_view shown = ShownPart(text);
+  if (shown.find(kEsc) == std::u16string_view::npos) {
+    SetTextValue(out, shown);
+    return;
+  }
+  const std::u16string copy(shown);
+  StripEscFormatting(copy.c_str(), true, out, kEscPlainText);
+}
+
+int64_t CListControl::GetCurrentRow() const {
+  if (m_nBrowseRow >= 0) return m_nBrowseRow;
+  if (m_nDisplayEventRow >= 0) return m_nDisplayEventRow;
+  if (!m_oSelection.IsEmpty()) return m_oSelection.First();
+  return m_nCurrentRow;
+}
+
+int64_t CListControl::GetValidCurrentRow() const {
+  const int64_t row = GetCurrentRow();
+  if (row < 0) return -1;
+  if (row >= GetRowCount() && m_nDisplayEventRow < 0) return -1;
+  return GetRowText(row) ? row : -1;
+}
+
+void CListControl::SetCurrentRow(int64_t row, int32_t mode) {
+  if (row == m_nCurrentRow && !(mode & 2)) return;
+  m_nCurrentRow = row;
+}
+
+// ---- Selection ----------------------------------------------------------------------
+
+void CListControl::SetRowSelectedFlag(int64_t row, bool on) {
+  if (row < 0 || row >= GetEntryCount()) return;
+  uint32_t& flags = m_tabRows[static_cast<size_t>(row)].nFlags;
+  flags = on ? flags | kRowSelected : flags & ~kRowSelected;
+}
+
+bool CListControl::IsSelected(int64_t row) const {
+  if (row >= 0 && row < GetEntryCount()) return (m_tabRows[static_cast<size_t>(row)].nFlags & kRowSelected) != 0;
+  return m_oSelection.Contains(row);
+}
+
+int64_t CListControl::GetSelectedRow(int64_t index) const {
+  return index < 0 ? -1 : m_oSelection.At(static_cast<size_t>(index));
+}
+
+int64_t CListControl::GetSelectedRowInOrder(int64_t n) const {
+  if (n < 0 || static_cast<size_t>(n) >= m_oSelection.Size()) return -1;
+  if (m_oSelection.Size() == 1) return m_oSelection.First();
+  std::vector<int64_t> rows = m_oSelection.Rows();
+  std::nth_element(rows.begin(), rows.begin() + n, rows.end());
+  return rows[static_cast<size_t>(n)];
+}
+
+void CListControl::SelectExclusive(int64_t row) {
+  if (!ValidateRow(row, kRowMustExistIndex, nullptr)) return;
+  if (m_oSelection.Size() == 1 && m_oSelection.First() == row) return;
+  ClearSelection();
+  static_cast<void>(m_oSelection.Add(row));
+  SetRowSelectedFlag(row, true);
+}
+
+void CListControl::AddToSelection(int64_t row) {
+  if (row < 0 || !IsMultiSelect() || m_oSelection.Contains(row)) return;
+  static_cast<void>(m_oSelection.Add(row));
+  SetRowSelectedFlag(row, true);
+}
+
+void CListControl::RemoveFromSelection(int64_t row) {
+  if (m_oSelection.Remove(row)) SetRowSelectedFlag(row, false);
+}
+
+void CListControl::ClearSelection() {
+  for (int64_t row : m_oSelection.Rows()) SetRowSelectedFlag(row, false);
+  m_oSelection.Clear();
+}
+
+void CListControl::SelectAll() {
+  const int64_t count = GetRowCount();
+  if (!IsMultiSelect() || count == 0) return;
+  ClearSelection();
+  int64_t first = 0;
+  while (first < count && (RowFlags(first) & kRowHidden)) ++first;
+  if (first >= count) return;
+  AddToSelection(first);
+  SelectRange(count - 1);
+}
+
+void CListControl::SelectRange(int64_t to) {
+  const int64_t count = GetRowCount();
+  if (to < 0 || to >= count) return;
+  int64_t from = m_oSelection.First();
+  if (from < 0) from = to;
+  ClearSelection();
+  const int64_t step = from <= to ? 1 : -1;
+  for (int64_t row = from;; row += step) {
+    AddToSelection(row);
+    if (row == to) break;
+  }
+  if (!IsMultiSelect()) SelectExclusive(to);
+}
+
+void CListControl::SelectRow(int64_t row, bool keepPosition, bool tableFlag) {
+  (void)tableFlag;
+  if (row < 0 || row >= GetRowCount()) row = -1;
+  if (row == -1) {
+    ClearSelection();
+    SetCurrentRow(-1, 0);
+    return;
+  }
+  if (!keepPosition) MakeRowVisible(row, 1);
+  SelectExclusive(row);
+  SetCurrentRow(row, 0);
+}
+
+std::vector<int64_t> CListControl::ParseRowListText(std::u16string_view text, bool oneBased) const {
+  std::vector<int64_t> rows;
+  const int64_t count = GetRowCount();
+  while (true) {
+    const size_t end = text.find(u';');
+    const std::u16string_view entry = text.substr(0, end);
+    int64_t number = 0;
+    if (ParseRowNumber(entry, number)) {
+      const int64_t row = oneBased ? (number == std::numeric_limits<int64_t>::min() ? -1 : number - 1) : number;
+      rows.push_back(row >= 0 && row < count ? row : -1);
+    }
+    if (end == std::u16string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return rows;
+}
+
+void CListControl::SelectFromText(std::u16string_view text, int32_t mode, bool oneBased) {
+  std::vector<int64_t> rows = ParseRowListText(text, oneBased);
+  if (!IsMultiSelect() && rows.size() > 1) rows.resize(1);
+  if (GetTypeCode() == kTypeList && IsMultiSelect()) {
+    mode = 1;
+  } else {
+    ClearSelection();
+  }
+  if (IsMultiSelect() && mode == 1) {
+    for (int64_t row : rows) {
+      if (row >= 0) AddToSelection(row);
+    }
+    return;
+  }
+  for (int64_t row : rows) {
+    if (row < 0) continue;
+    SelectRow(row, true, true);
+    break;
+  }
+}
+
+// ---- Memory rows --------------------------------------------------------------------
+
+void CListControl::ReleaseRowEntry(CListRowEntry& entry) {
+  delete[] entry.pText;
+  entry.pText = nullptr;
+  if (entry.nPosition != -1) {
+    if (IHostRecordContext* context = RecordContext()) context->FreePosition(entry.nPosition);
+    entry.nPosition = -1;
+  }
+}
+
+void CListControl::ShiftRowsFrom(int64_t position, int64_t delta) {
+  if (m_nCurrentRow >= position) m_nCurrentRow += delta;
+  if (!m_oSelection.IsEmpty()) {
+    m_oSelection.Remap([&](int64_t row) { return row >= position ? row + delta : row; });
+  }
+}
+
+int64_t CListControl::AppendItem(std::u16string_view text, int32_t flags) {
+  if (m_nSourceKind == kSourceBrowsedFile) return -1;
+  char16_t* copy = CopyText(text);
+  if (!copy) return -1;
+  try {
+    m_tabRows.push_back({copy, nullptr, -1, (flags & kAddCallerMark) ? kRowCallerMark : 0u, -1});
+  } catch (const std::bad_alloc&) {
+    delete[] copy;
+    return -1;
+  }
+  return GetEntryCount() - 1;
+}
+
+int64_t CListControl::InsertItemAt(std::u16string_view text, int64_t position, int32_t flags) {
+  if (m_nSourceKind == kSourceBrowsedFile) return -1;
+  if (position < 0) position = 0;
+  if (position >= GetEntryCount()) return AppendItem(text, flags);
+  char16_t* copy = CopyText(text);
+  if (!copy) return -1;
+  try {
+    m_tabRows.insert(m_tabRows.begin() + position,
+                     CListRowEntry{copy, nullptr, -1, (flags & kAddCallerMark) ? kRowCallerMark : 0u, -1});
+  } catch (const std::bad_alloc&) {
+    delete[] copy;
+    return -1;
+  }
+  ShiftRowsFrom(position, 1);
+  return position;
+}
+
+int64_t CListControl::AddItemSorted(const CValue& value, int32_t flags) {
+  if (m_nSourceKind == kSourceBrowsedFile) return -1;
+  return AddItemSortedText(TextOfValue(value), flags);
+}
+
+int64_t CListControl::AddItemSortedText(std::u16string_view text, int32_t flags) {
+  if (m_nSourceKind == kSourceBrowsedFile) return -1;
+  if (m_nSortMode == 0) return AppendItem(text, flags);
+  const int64_t position = FindTextBinary(text, kFindInsertion | kFindWhole, 0);
+  return InsertItemAt(text, position, flags);
+}
+
+void CListControl::OnRowDeleted(int64_t row) {
+  if (m_nCurrentRow == row) {
+    m_nCurrentRow = -1;
+  } else if (m_nCurrentRow > row) {
+    --m_nCurrentRow;
+  }
+  if (!m_oSelection.IsEmpty()) {
+    m_oSelection.Remap([&](int64_t r) { return r == row ? -1 : (r > row ? r - 1 : r); });
+  }
+}
+
+void CListControl::DeleteMemoryRow(int64_t row, int32_t flags) {
+  (void)flags;
+  if (m_nSourceKind == kSourceBrowsedFile || row < 0 || row >= GetEntryCount()) return;
+  ReleaseRowEntry(m_tabRows[static_cast<size_t>(row)]);
+  m_tabRows.erase(m_tabRows.begin() + row);
+  OnRowDeleted(row);
+  UpdateDisplayedRange();
+  if (m_nFirstDisplayed != 0 && m_nDisplayedCount < GetPageSize() && m_nFirstDisplayed >= GetRowCount()) {
+    static_cast<void>(ScrollUpOne());
+  }
+}
+
+void CListControl::ClearRows() {
+  for (auto it = m_tabRows.rbegin(); it != m_tabRows.rend(); ++it) ReleaseRowEntry(*it);
+  m_tabRows.clear();
+  m_oSelection.Clear();
+  m_nCurrentRow = -1;
+  m_nFirstDisplayed = 0;
+  UpdateDisplayedRange();
+}
+
+void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
+  if (m_nSourceKind == kSourceBrowsedFile) return;
+  if (!IsEmpty()) ClearRows();
+  const std::u16string text = TextOfValue(value);
+  if (text.empty()) return;
+  std::vector<std::u16string_view> lines;
+  std::u16string_view rest(text);
+  while (true) {
+    size_t end = rest.find(u'\n');
+    std::u16string_view line = rest.substr(0, end);
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::u16string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  if (m_nSortMode != 0) {
+    // The order that adding the lines one by one at their sorted places gives (a line
+    // goes before the rows equal to it), reached by one sort instead of one shift of
+    // the rows per line: equal lines end in the reverse of their order in the text.
+    std::vector<size_t> order(lines.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::vector<std::u16string> keys(lines.begin(), lines.end());
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      const int32_t c = m_oComparer.Compare(keys[a].c_str(), keys[b].c_str(), -1, 0, kBinaryFindWord);
+      return c != 0 ? c < 0 : a > b;
+    });
+    m_tabRows.reserve(lines.size());
+    for (size_t i : order) {
+      if (AppendItem(lines[i], flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
+    }
+  } else {
+    m_tabRows.reserve(lines.size());
+    for (std::u16string_view line : lines) {
+      if (AppendItem(line, flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
+    }
+  }
+  UpdateDisplayedRange();
+}
+
+int32_t CListControl::CompareTexts(const char16_t* a, const char16_t* b) const {
+  return m_oComparer.Compare(a, b, -1, 0, kCompareRowsWord);
+}
+
+int32_t CListControl::CompareRows(int64_t a, int64_t b) const { return CompareTexts(GetRowText(a), GetRowText(b)); }
+
+void CListControl::SortRows(bool ascending) {
+  if (m_nSourceKind == kSourceBrowsedFile || m_tabRows.size() < 2) {
+    TakeComboCurrentRow();
+    return;
+  }
+  // The new order as a permutation of the old rows; the current row and the
+  // selection follow their rows.
+  std::vector<int64_t> order(m_tabRows.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int64_t x, int64_t y) {
+    const int32_t c = CompareRows(x, y);
+    return ascending ? c < 0 : c > 0;
+  });
+  std::vector<int64_t> newPlace(order.size());
+  std::vector<CListRowEntry> sorted;
+  sorted.reserve(m_tabRows.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    newPlace[static_cast<size_t>(order[i])] = static_cast<int64_t>(i);
+    sorted.push_back(m_tabRows[static_cast<size_t>(order[i])]);
+  }
+  m_tabRows.swap(sorted);
+  if (m_nCurrentRow >= 0 && m_nCurrentRow < static_cast<int64_t>(newPlace.size())) {
+    m_nCurrentRow = newPlace[static_cast<size_t>(m_nCurrentRow)];
+  }
+  m_oSelection.Remap([&](int64_t row) {
+    return row >= 0 && row < static_cast<int64_t>(newPlace.size()) ? newPlace[static_cast<size_t>(row)] : row;
+  });
+  TakeComboCurrentRow();
+}
+
+void CListControl::OnRowMoved(int64_t from, int64_t to) {
+  const auto map = [&](int64_t row) {
+    if (row == from) return to;
+    if (from < to && row > from && row <= to) return row - 1;
+    if (to < from && row >= to && row < from) return row + 1;
+    return row;
+  };
+  m_nCurrentRow = m_nCurrentRow < 0 ? m_nCurrentRow : map(m_nCurrentRow);
+  m_oSelection.Remap(map);
+}
+
+void CListControl::OnRowsSwapped(int64_t a, int64_t b) {
+  const auto map = [&](int64_t row) { return row == a ? b : (row == b ? a : row); };
+  m_nCurrentRow = m_nCurrentRow < 0 ? m_nCurrentRow : map(m_nCurrentRow);
+  m_oSelection.Remap(map);
+}
+
+int32_t CListControl::MoveRow(int64_t from, int64_t to) {
+  const int64_t count = GetEntryCount();
+  if (from < 0 || to < 0 || from >= count || to >= count || from == to) return 0;
+  const CListRowEntry moved = m_tabRows[static_cast<size_t>(from)];
+  if (from < to) {
+    std::move(m_tabRows.begin() + from + 1, m_tabRows.begin() + to + 1, m_tabRows.begin() + from);
+  } else {
+    std::move_backward(m_tabRows.begin() + to, m_tabRows.begin() + from, m_tabRows.begin() + from + 1);
+  }
+  m_tabRows[static_cast<size_t>(to)] = moved;
+  OnRowMoved(from, to);
+  UpdateDisplayedRange();
+  return 1;
+}
+
+int32_t CListControl::SwapRows(int64_t a, int64_t b) {
+  const int64_t count = GetEntryCount();
+  if (a < 0 || b < 0 || a >= count || b >= count || a == b) return 0;
+  CListRowEntry& x = m_tabRows[static_cast<size_t>(a)];
+  CListRowEntry& y = m_tabRows[static_cast<size_t>(b)];
+  std::swap(x.pText, y.pText);
+  std::swap(x.pStyles, y.pStyles);
+  std::swap(x.nPosition, y.nPosition);
+  std::swap(x.nElement, y.nElement);
+  // The selection marks stay with their rows' numbers until the selection follows.
+  const uint32_t keepX = x.nFlags & kRowSelected;
+  const uint32_t keepY = y.nFlags & kRowSelected;
+  const uint32_t restX = x.nFlags & ~kRowSelected;
+  x.nFlags = (y.nFlags & ~kRowSelected) | keepY;
+  y.nFlags = restX | keepX;
+  OnRowsSwapped(a, b);
+  return 1;
+}
+
+// ---- Searching ------------------------------------------------------------------------
+
+int64_t CListControl::FindTextBinary(std::u16string_view key, int32_t flags, int64_t start) const {
+  const int64_t count = GetRowCount();
+  const bool insertion = (flags & kFindInsertion) != 0;
+  if (count == 0) return insertion ? 0 : -1;
+  int32_t word = kBinaryFindWord;
+  if (flags & kFindExactCase) word = kExactCaseFindWord;
+  const std::u16string keyText(key);
+  const int32_t length = (flags & kFindWhole) ? -1 : static_cast<int32_t>(keyText.size());
+  int64_t low = start < 0 ? 0 : start;
+  int64_t high = count - 1;
+  int64_t last = low;
+  int32_t lastOrder = 0;
+  while (low <= high) {
+    const int64_t middle = low + (high - low) / 2;
+    const std::u16string shown(ShownPart(GetRowText(middle)));
+    lastOrder = m_oComparer.Compare(shown.c_str(), keyText.c_str(), length, 0, word);
+    last = middle;
+    if (lastOrder == 0) return middle;
+    if (lastOrder < 0) {
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  if (!insertion) return -1;
+  return lastOrder < 0 ? last + 1 : last;
+}
+
+int64_t CListControl::FindTextLinear(std::u16string_view text, int32_t flags, int64_t start) const {
+  if (m_nSortMode != 0 && !(m_nOptions & kListKeySections) && !(flags & kFindLinear)) {
+    return FindTextBinary(text, flags, start);
+  }
+  const int64_t count = GetRowCount();
+  if (start < 0) start = 0;
+  if (start >= count) return -1;
+  const int32_t word = (flags & kFindExactCase) ? 0 : kLinearFindWord;
+  const CTextComparer comparer(CTextComparer::kOptionsPerCall);
+  std::u16string wanted((flags & kFindTrim) ? Trimmed(text) : text);
+  const int32_t length = (flags & kFindWhole) ? -1 : static_cast<int32_t>(wanted.size());
+  std::u16string key;
+  for (int64_t row = start; row < count; ++row) {
+    const char16_t* stored = GetRowText(row);
+    std::u16string candidate;
+    if ((m_nOptions & kListKeySections) && KeyPart(stored, key)) {
+      candidate = key;
+    } else {
+      candidate.assign(ShownPart(stored));
+    }
+    if (flags & kFindTrim) candidate.assign(Trimmed(candidate));
+    if (comparer.Compare(candidate.c_str(), wanted.c_str(), length, 0, word) == 0) return row;
+  }
+  return -1;
+}
+
+int64_t CListControl::Seek(const CValue& value, int32_t flags, int64_t start) {
+  return FindTextLinear(TextOfValue(value), flags, start);
+}
+
+int64_t CListControl::ValueToRow(const CValue& value) {
+  const int64_t count = GetRowCount();
+  if (IsBound() && !m_sStoredItem.empty()) {
+    if (value.IsEmpty()) return -1;
+    const std::u16string wanted = TextOfValue(value);
+    std::u16string key;
+    for (int64_t row = 0;; ++row) {
+      if (row >= GetRowCount() && !(m_bRecordsLeft && row < ComputeRowCount(row))) return -1;
+      if (KeyPart(GetRowText(row), key) && key == wanted) return row;
+    }
+  }
+  int64_t number = 0;
+  if (value.IsEmpty() || value.GetInt64Widened(number) != kValueDone) {
+    if (!ParseRowNumber(TextOfValue(value), number)) return -1;
+  }
+  if (number <= 0 || number == std::numeric_limits<int64_t>::min()) return -1;
+  const int64_t row = number - 1;
+  if (row < count) return row;
+  if (m_bRecordsLeft && row < ComputeRowCount(row)) return row;
+  return -1;
+}
+
+void CListControl::SetValueByRow(const CValue& value) {
+  if (IsBound() && !m_bRead) Refresh(2, nullptr);
+  int64_t row = ValueToRow(value);
+  if (m_nSourceKind == kSourceBrowsedFile && m_nBrowseBatch > 0 && row >= m_nBrowseBatch) row = -1;
+  SelectRow(row, false, false);
+}
+
+void CListControl::GetRowStoredValue(int64_t row, bool displayFlag, CValue& out) {
+  std::u16string stored;
+  if ((m_nOptions & kListKeySections) && m_sStoredItem.empty() && KeyPart(GetRowText(row), stored)) {
+    // A memory row that carries its key: the key is the row's value.
+    SetTextValue(out, stored);
+    return;
+  }
+  if (IsBound() && !m_sStoredItem.empty()) {
+    std::u16string key;
+    if (KeyPart(GetRowText(row), key)) {
+      SetTextValue(out, key);
+    } else {
+      SetTextValue(out, u"");
+    }
+    return;
+  }
+  if (displayFlag) {
+    GetRowDisplayValue(out, row, 0);
+    return;
+  }
+  (void)out.SetInt64(row + 1);
+}
+
+// ---- Browse loop ------------------------------------------------------------------------
+
+int32_t CListControl::BrowseBegin() {
+  if (IsBound() && m_bRecordsLeft) ComputeRowCount(-1);
+  if (GetRowCount() == 0) return 0;
+  if (m_nBrowseRow >= 0) m_tabBrowseStack.push_back(m_nBrowseRow);
+  m_nBrowseRow = 0;
+  return 1;
+}
+
+int32_t CListControl::BrowseNext() {
+  if (m_nBrowseRow < 0 || m_nBrowseRow + 1 >= GetRowCount()) return 0;
+  ++m_nBrowseRow;
+  return 1;
+}
+
+int32_t CListControl::BrowsePrevious() {
+  if (m_nBrowseRow <= 0) return 0;
+  --m_nBrowseRow;
+  return 1;
+}
+
+void CListControl::BrowseEnd() {
+  if (m_tabBrowseStack.empty()) {
+    m_nBrowseRow = -1;
+    return;
+  }
+  m_nBrowseRow = m_tabBrowseStack.back();
+  m_tabBrowseStack.pop_back();
+}
+
+int32_t CListControl::BrowseStep(int32_t code) {
+  switch (code) {
+    case kBrowseBegin: return BrowseBegin();
+    case kBrowseNext: return BrowseNext();
+    case kBrowsePrevious: return BrowsePrevious();
+    case kBrowseEnd: BrowseEnd(); return 1;
+    default: return 0;
+  }
+}
+
+// ---- Displayed range ----------------------------------------------------------------------
+
+bool CListControl::IsBrowsingDataFile() const {
+  return m_nSourceKind == kSourceBrowsedFile && !GetOwnerComboBox() && (m_nOptions & kListWindowed) != 0;
+}
+
+int32_t CListControl::ComputeDisplayedRange(int64_t first) {
+  const int32_t page = GetPageSize();
+  if (m_bRecordsLeft && m_nDisplayEventRow < 0 && page != kUnlimitedPage) {
+    // A page and one row more, so that the list knows whether another page follows.
+    ComputeRowCount(first + page);
+  }
+  const int64_t count = GetRowCount();
+  if (count >= page) return static_cast<int32_t>(std::clamp<int64_t>(count - first, 0, page));
+  return static_cast<int32_t>(std::min<int64_t>(count, kUnlimitedPage));
+}
+
+void CListControl::UpdateDisplayedRange() { m_nDisplayedCount = ComputeDisplayedRange(m_nFirstDisplayed); }
+
+void CListControl::ScrollToRow(int64_t row) {
+  if (row < 0) row = 0;
+  if (IsEmpty() || row == m_nFirstDisplayed) return;
+  if (row == 0) {
+    static_cast<void>(ScrollToTop());
+    return;
+  }
+  if (row == m_nFirstDisplayed + 1) {
+    static_cast<void>(ScrollDownOne());
+    return;
+  }
+  if (row == m_nFirstDisplayed - 1) {
+    static_cast<void>(ScrollUpOne());
+    return;
+  }
+  if (row >= GetRowCount()) {
+    ComputeRowCount(row);
+    if (row >= GetRowCount()) {
+      static_cast<void>(ScrollToEnd());
+      return;
+    }
+  }
+  m_nFirstDisplayed = row;
+  UpdateDisplayedRange();
+}
+
+int32_t CListControl::ScrollToTop() {
+  const bool moved = m_nFirstDisplayed != 0;
+  m_nFirstDisplayed = 0;
+  UpdateDisplayedRange();
+  return moved ? 1 : 0;
+}
+
+int64_t CListControl::GetFirstRowForBottom(int64_t row) const {
+  const int32_t page = GetPageSize();
+  if (page == kUnlimitedPage || row < page) return 0;
+  return row - page + 1;
+}
+
+int32_t CListControl::ScrollToEnd() {
+  const int64_t count = ComputeRowCount(-1);
+  const int64_t first = count == 0 ? 0 : GetFirstRowForBottom(count - 1);
+  const bool moved = first != m_nFirstDisplayed;
+  m_nFirstDisplayed = first;
+  UpdateDisplayedRange();
+  return moved ? 1 : 0;
+}
+
+int32_t CListControl::ScrollDownOne() {
+  const int64_t next = NextVisibleRow(m_nFirstDisplayed, 1);
+  if (next < 0) return 0;
+  if (next >= GetRowCount()) ComputeRowCount(next);
+  if (next >= GetRowCount()) return 0;
+  m_nFirstDisplayed = next;
+  UpdateDisplayedRange();
+  return 1;
+}
+
+int32_t CListControl::ScrollUpOne() {
+  if (m_nFirstDisplayed <= 0) return 0;
+  const int64_t previous = PrevVisibleRow(m_nFirstDisplayed, 1);
+  if (previous < 0) return 0;
+  m_nFirstDisplayed = previous;
+  UpdateDisplayedRange();
+  return 1;
+}
+
+int32_t CListControl::PageDown() {
+  const int64_t step = m_nDisplayedCount > 0 ? m_nDisplayedCount : 1;
+  const int64_t target = m_nFirstDisplayed + step;
+  if (target >= GetRowCount()) ComputeRowCount(target);
+  if (target >= GetRowCount()) return 0;
+  m_nFirstDisplayed = target;
+  UpdateDisplayedRange();
+  SelectExclusive(target);
+  SetCurrentRow(target, 2);
+  return 1;
+}
+
+int32_t CListControl::PageUp() {
+  if (m_nFirstDisplayed <= 0) return 0;
+  const int64_t step = m_nDisplayedCount > 0 ? m_nDisplayedCount : 1;
+  m_nFirstDisplayed = std::max<int64_t>(0, m_nFirstDisplayed - step);
+  UpdateDisplayedRange();
+  return 1;
+}
+
+void CListControl::ShowRow(int64_t row) { ScrollToRow(row); }
+
+bool CListControl::IsRowDisplayed(int64_t row, int32_t flags) const {
+  if (flags & 0x10) return row >= m_nFirstDisplayed && row <= m_nFirstDisplayed + m_nDisplayedCount;
+  if (m_nDisplayedCount == 0) return true;
+  return row >= m_nFirstDisplayed && row < m_nFirstDisplayed + m_nDisplayedCount;
+}
+
+void CListControl::MakeRowVisible(int64_t row, int32_t flags) {
+  if (row < 0 || row == m_nFirstDisplayed || IsRowDisplayed(row, 0)) return;
+  if (row < m_nFirstDisplayed || (flags & 1)) {
+    if (flags & 2) {
+      m_nFirstDisplayed = row;
+      UpdateDisplayedRange();
+    } else {
+      ScrollToRow(row);
+    }
+    return;
+  }
+  ScrollToRow(GetFirstRowForBottom(row));
+}
+
+void CListControl::SetFirstDisplayedRow(int64_t row) {
+  m_nFirstDisplayed = row < 0 ? 0 : row;
+  UpdateDisplayedRange();
+}
+
+int64_t CListControl::NextVisibleRow(int64_t row, int32_t flags) const {
+  int64_t next = row + 1;
+  if (!(flags & (2 | 4))) return next;
+  const int64_t count = GetRowCount();
+  bool stepped = false;
+  while (next < count && (RowFlags(next) & kRowStepped)) {
+    stepped = true;
+    ++next;
+  }
+  return stepped && next >= count ? -1 : next;
+}
+
+int64_t CListControl::PrevVisibleRow(int64_t row, int32_t flags) const {
+  int64_t previous = row - 1;
+  if (!(flags & (2 | 4))) return previous;
+  while (previous >= 0 && (RowFlags(previous) & kRowStepped)) --previous;
+  return previous;
+}
+
+// ---- Navigation -----------------------------------------------------------------------------
+
+int64_t CListControl::GetNavigationTarget(int64_t row, std::u16string_view name, bool& pageMove) const {
+  pageMove = false;
+  const int64_t count = GetRowCount();
+  if (count == 0) return -1;
+  enum class Move { kNext, kPrevious, kFirst, kLast, kPage };
+  static constexpr struct {
+    std::u16string_view name;
+    Move move;
+  } kNames[] = {{u"tdSuivant", Move::kNext}, {u"tdPrecedent", Move::kPrevious}, {u"tdPremier", Move::kFirst},
+                {u"tdDernier", Move::kLast}, {u"tdPageSuivante", Move::kPage},  {u"tdPagePrecedente", Move::kPage}};
+  for (const auto& entry : kNames) {
+    if (entry.name != name) continue;
+    switch (entry.move) {
+      case Move::kNext: return row >= count - 1 ? row : row + 1;
+      case Move::kPrevious: return row <= 0 ? 0 : row - 1;
+      case Move::kFirst: return 0;
+      case Move::kLast: return count - 1;
+      case Move::kPage: pageMove = true; return -1;
+    }
+  }
+  return -1;
+}
+
+// ---- A bound data file --------------------------------------------------------------------
+
+IHostRecordContext* CListControl::RecordContext() { return dynamic_cast<IHostRecordContext*>(GetDataContext()); }
+
+void CListControl::ResetFileReading() {
+  if (m_nReadPosition != -1) {
+    if (IHostRecordContext* context = RecordContext()) context->FreePosition(m_nReadPosition);
+    m_nReadPosition = -1;
+  }
+  m_bRecordsLeft = 0;
+  m_nRecordsRead = 0;
+  m_bRead = 0;
+}
+
+void CListControl::AddRecordRow(IHostRecordContext& context) {
+  const char16_t* file = m_sSourceName.c_str();
+  const auto readItem = [&](const std::u16string& item, std::u16string& out) {
+    out.clear();
+    ItemHolder holder;
+    holder.item = context.ItemAccessor(file, item.c_str());
+    CValue value;
+    if (holder.item && holder.item->Read(value, 1, 0)) out = TextOfValue(value);
+  };
+  std::u16string text;
+  readItem(m_sDisplayItem, text);
+  if (!m_sStoredItem.empty()) {
+    std::u16string stored;
+    readItem(m_sStoredItem, stored);
+    CRefString section;
+    EncodeEscKeySection(stored.c_str(), static_cast<int32_t>(stored.size()), section);
+    text.append(section.GetText(), static_cast<size_t>(section.GetLength()));
+  }
+  int32_t position = -1;
+  if (!context.SavePosition(&position, file, m_sBrowseItem.c_str(), 0)) position = -1;
+  const int64_t row = m_nSourceKind == kSourceBrowsedFile ? -1 : AddItemSortedText(text, kAddCountOnly);
+  int64_t added = row;
+  if (m_nSourceKind == kSourceBrowsedFile) {
+    // A browsed file keeps its records in the file's order; AppendItem refuses it.
+    char16_t* copy = CopyText(text);
+    if (copy) {
+      try {
+        m_tabRows.push_back({copy, nullptr, -1, 0u, -1});
+        added = GetEntryCount() - 1;
+      } catch (const std::bad_alloc&) {
+        delete[] copy;
+      }
+    }
+  }
+  if (added < 0) {
+    if (position != -1) context.FreePosition(position);
+    ThrowModuleError(errors::kErrOutOfMemory, 1);
+  }
+  m_tabRows[static_cast<size_t>(added)].nPosition = position;
+}
+
+int64_t CListControl::ReadRecords(IHostRecordContext& context, int64_t maximum) {
+  const char16_t* file = m_sSourceName.c_str();
+  const char16_t* item = m_sBrowseItem.c_str();
+  const bool ascending = (m_nOptions & kListAscending) != 0;
+  int32_t ok = 0;
+  if (m_nReadPosition == -1) {
+    ok = ascending ? context.ReadFirst(file, item, 0) : context.ReadLast(file, item, 0);
+  } else {
+    const int32_t position = m_nReadPosition;
+    m_nReadPosition = -1;
+    ok = context.RestorePosition(position, 2 | 4)
+             ? (ascending ? context.ReadNext(file, item, 0) : context.ReadPrevious(file, item, 0))
+             : 0;
+  }
+  int64_t added = 0;
+  m_bRecordsLeft = 0;
+  while (ok) {
+    int32_t out = 0;
+    if (!context.IsOut(&out, file) || out) break;
+    AddRecordRow(context);
+    ++added;
+    ++m_nRecordsRead;
+    if (maximum > 0 && added >= maximum) {
+      int32_t position = -1;
+      if (context.SavePosition(&position, file, item, 0)) {
+        m_nReadPosition = position;
+        m_bRecordsLeft = 1;
+      }
+      break;
+    }
+    ok = ascending ? context.ReadNext(file, item, 0) : context.ReadPrevious(file, item, 0);
+  }
+  m_bRead = 1;
+  return added;
+}
+
+int64_t CListControl::ComputeRowCount(int64_t row) {
+  if (!m_bRecordsLeft || m_bReading) return GetRowCount();
+  IHostRecordContext* context = RecordContext();
+  if (!context) return GetRowCount();
+  struct Guard {
+    int32_t& flag;
+    ~Guard() { flag = 0; }
+  } guard{m_bReading};
+  m_bReading = 1;
+  while (m_bRecordsLeft && (row < 0 || row >= GetRowCount())) {
+    int64_t batch = m_nSourceKind == kSourceCopiedFile ? (m_nLoadBatch > 0 ? m_nLoadBatch : kDefaultLoadBatch)
+                                                       : (m_nBrowseBatch > 0 ? m_nBrowseBatch : kDefaultBrowseBatch);
+    // Reading up to a row reads no further than that row's batch.
+    if (row >= 0) batch = std::min<int64_t>(batch, row + 1 - GetRowCount());
+    if (ReadRecords(*context, std::max<int64_t>(batch, 1)) == 0) break;
+  }
+  return GetRowCount();
+}
+
+void CListControl::Refresh(int32_t mode, CXError* error) {
+  if (m_nSourceKind == kSourceInMemory) return;
+  ResetFileReading();
+  ClearSelection();
+  m_nCurrentRow = -1;
+  for (auto it = m_tabRows.rbegin(); it != m_tabRows.rend(); ++it) ReleaseRowEntry(*it);
+  m_tabRows.clear();
+  m_nFirstDisplayed = 0;
+  IHostRecordContext* context = RecordContext();
+  if (!context || m_sSourceName.empty()) {
+    if (error) error->SetError(errors::kErrNoDataContext);
+    UpdateDisplayedRange();
+    return;
+  }
+  if (HasExtraFirstRow()) static_cast<void>(AppendItem(TextOfValue(m_oExtraCaption), 0));
+  try {
+    int64_t first = 0;
+    if (m_nSourceKind == kSourceCopiedFile) {
+      first = m_nLoadBatch > 0 ? m_nLoadBatch : kDefaultLoadBatch;
+    } else {
+      const int32_t page = GetPageSize();
+      first = page == kUnlimitedPage ? (m_nBrowseBatch > 0 ? m_nBrowseBatch : kDefaultBrowseBatch) : page + 1;
+    }
+    static_cast<void>(ReadRecords(*context, first));
+  } catch (const CXError& failure) {
+    if (error) *error = failure;
+    for (auto it = m_tabRows.rbegin(); it != m_tabRows.rend(); ++it) ReleaseRowEntry(*it);
+    m_tabRows.clear();
+    ResetFileReading();
+  }
+  UpdateDisplayedRange();
+  if (!(mode & 2) && !IsEmpty() && GetState() == 0) SelectRow(0, false, false);
+}
+
+void CListControl::LoadDataFile(const char16_t* source, const char16_t* display, const char16_t* browse,
+                                const char16_t* stored) {
+  IHostRecordContext* context = RecordContext();
+  if (!context) ThrowModuleError(errors::kErrNoDataContext);
+  if (source && *source) SetSourceName(source);
+  if (display) SetDisplayItem(display);
+  if (browse) SetBrowseItem(browse);
+  if (stored) SetStoredItem(stored);
+  if (m_sDisplayItem.empty()) {
+    if (IHostFileDescription* description = context->FileDescription(m_sSourceName.c_str())) {
+      SetDisplayItem(description->GetDefaultKey());
+      description->Release();
+    }
+  }
+  const int32_t previous = m_nReadPosition;
+  m_nReadPosition = -1;
+  static_cast<void>(ReadRecords(*context, 0));
+  m_nReadPosition = previous;
+  m_bRecordsLeft = 0;
+  UpdateDisplayedRange();
+  if (IListComboOwner* combo = GetOwnerComboBox(); combo && !m_sStoredItem.empty()) combo->NoteKeyedItems();
+}
+
+void CListControl::FillFromFile(const char16_t* file, int64_t maximum, int32_t flags) {
+  IHostRecordContext* context = RecordContext();
+  if (!context) ThrowModuleError(errors::kErrNoDataContext);
+  IHostFileDescription* description = context->FileDescription(file);
+  if (!description) {
+    CXError failure(context->ErrorObject());
+    throw _CXErrorModule31(failure);
+  }
+  SetSourceName(file);
+  if (m_sDisplayItem.empty()) SetDisplayItem(description->GetDefaultKey());
+  if (!m_sBrowseItem.empty() && description->GetItemType(m_sBrowseItem.c_str()) < 0) SetBrowseItem(nullptr);
+  description->Release();
+  if (!(flags & 2)) ClearRows();
+  const int32_t previous = m_nReadPosition;
+  m_nReadPosition = -1;
+  static_cast<void>(ReadRecords(*context, maximum));
+  if (m_nReadPosition != -1) context->FreePosition(m_nReadPosition);
+  m_nReadPosition = previous;
+  m_bRecordsLeft = 0;
+  UpdateDisplayedRange();
+}
+
+// ---- Position tokens -----------------------------------------------------------------------
+
+std::string CListControl::GetRowPositionText(int64_t row, int32_t mode, CXError* error) {
+  (void)mode;
+  m_sPositionText.clear();
+  IHostRecordContext* context = RecordContext();
+  if (!IsBound() || m_sSourceName.empty() || m_sSourceName[0] == u':' || IsEmpty() || !context) return {};
+  const CListRowEntry* entry = GetRowEntry(row);
+  if (!entry || entry->nPosition == -1) return {};
+  const char16_t* file = m_sSourceName.c_str();
+  CValue kind;
+  int32_t keyKind = 0;
+  if (context->FileProperty(file, 12, kind)) (void)kind.GetInt(keyKind);
+  if (keyKind == 53 || keyKind == 56) {
+    if (error) error->SetError(errors::kErrBrowseKeyUnusable, NameForErrors(), file);
+    return {};
+  }
+  std::u16string keyItem = m_sBrowseItem;
+  if (keyItem.empty()) {
+    if (IHostFileDescription* description = context->FileDescription(file)) {
+      keyItem = description->GetDefaultKey() ? description->GetDefaultKey() : u"";
+      description->Release();
+    }
+  }
+  if (keyItem.empty()) {
+    if (error) error->SetError(errors::kErrBrowseFileWithoutKey, NameForErrors(), file);
+    return {};
+  }
+  // The row's record made current, its key value and record number taken; the file's
+  // current record is put back afterwards.
+  int32_t saved = -1;
+  const bool kept = context->SavePosition(&saved, file, keyItem.c_str(), 0);
+  CRowPositionToken token(file);
+  token.SetKeyKind(keyKind);
+  bool made = false;
+  int32_t copy = -1;
+  if (context->CopyPosition(&copy, entry->nPosition) && context->RestorePosition(copy, 2 | 4)) {
+    ItemHolder holder;
+    holder.item = context->ItemAccessor(file, keyItem.c_str());
+    if (holder.item && holder.item->Read(token.Key(), 1, 0)) {
+      token.RecordNumber() = context->CurrentRecordNumber(file);
+      made = true;
+    }
+  }
+  if (kept) static_cast<void>(context->RestorePosition(saved, 2 | 4));
+  if (!made) return {};
+  // The kind of the token follows the file; only a record-number token designates its
+  // row exactly, so the others carry the key value and the record number is kept out.
+  if (!token.HasRecordKey()) token.SetKeyKind(51);
+  token.WritePayload();
+  CRefBuffer text;
+  if (!token.ToText(text)) return {};
+  m_sPositionText.assign(text.GetText(), static_cast<size_t>(text.GetLength()));
+  while (!m_sPositionText.empty() && m_sPositionText.back() == 0) m_sPositionText.pop_back();
+  return m_sPositionText;
+}
+
+int32_t CListControl::GotoRowPosition(int64_t row, int32_t mode, const char* text, int32_t* found, CXError* error) {
+  (void)row;
+  (void)mode;
+  (void)error;
+  if (found) *found = 0;
+  if (IsEmpty()) return 1;
+  IHostRecordContext* context = RecordContext();
+  if (!context || !text) return 0;
+  CRowPositionToken token(m_sSourceName.c_str());
+  token.SetKeyKind(51);
+  if (!token.LoadFromText(text) || token.IsEmptyPosition()) return 0;
+  const int64_t wanted = token.RecordNumber();
+  for (int64_t r = 0;; ++r) {
+    if (r >= GetRowCount() && !(m_bRecordsLeft && r < ComputeRowCount(r))) break;
+    const CListRowEntry* entry = GetRowEntry(r);
+    if (entry && entry->nPosition != -1 && context->PositionRecordNumber(entry->nPosition) == wanted) {
+      if (found) *found = 1;
+      SelectRow(r, false, false);
+      return 1;
+    }
+  }
+  return 1;
+}
+
+// ---- Items and options ---------------------------------------------------------------------
+
+void CListControl::SetBrowseItem(const char16_t* item) {
+  m_sBrowseItem = item ? item : u"";
+  if (m_sDescriptionBrowseItem.empty()) m_sDescriptionBrowseItem = m_sBrowseItem;
+}
+
+void CListControl::SetExtraFirstRow(bool on, const CValue& caption, const CValue& value) {
+  SetOption(kListExtraFirstRow, on);
+  m_oExtraCaption.Assign(caption);
+  m_oExtraValue.Assign(value);
+}
+
+void CListControl::Report(int32_t level, int32_t error, std::initializer_list<CMessageInsert> parameters) {
+  (void)level;
+  (void)parameters;
+  RaiseControlError(this, false, error);
+}
+
+int64_t CListControl::AddRow(CValue* values, int32_t count, int32_t position, IHostContentElement* element) {
+  (void)element;
+  const std::u16string text = count > 0 && values ? TextOfValue(values[0]) : std::u16string();
+  char16_t* copy = CopyText(text);
+  if (!copy) return -1;
+  try {
+    m_tabRows.push_back({copy, nullptr, position, kRowRedisplay, -1});
+  } catch (const std::bad_alloc&) {
+    delete[] copy;
+    return -1;
+  }
+  return GetEntryCount() - 1;
+}
+
+int32_t CListControl::SetRow(int64_t row, CValue* values, int32_t count, int32_t position,
+                             IHostContentElement* element) {
+  (void)element;
+  if (row < 0 || row >= GetEntryCount()) return 0;
+  char16_t* copy = CopyText(count > 0 && values ? TextOfValue(values[0]) : std::u16string());
+  if (!copy) return 0;
+  CListRowEntry& entry = m_tabRows[static_cast<size_t>(row)];
+  delete[] entry.pText;
+  entry.pText = copy;
+  entry.nPosition = position;
+  return 1;
+}
+
+void CListControl::ReadRecordValues(IHostRecordContext* context, CValue* values, int32_t count, int32_t flags) {
+  (void)flags;
+  if (!context || count < 1 || !values) return;
+  ItemHolder holder;
+  holder.item = context->ItemAccessor(m_sSourceName.c_str(), m_sDisplayItem.c_str());
+  if (holder.item) (void)holder.item->Read(values[0], 1, 0);
+}
+
+int32_t CListControl::GetRowPosition(int64_t row, int32_t* position) {
+  const CListRowEntry* entry = GetRowEntry(row);
+  if (!entry) return kRowUnknown;
+  if (position) *position = entry->nPosition;
+  return entry->nPosition == -1 ? kRowWithoutPosition : kRowWithPosition;
+}
+
+// ---- IIndexedList -------------------------------------------------------------------------
+
+void CListControl::GetRowText(int64_t row, int32_t mode, CValue& out) {
+  if (mode == 6) {
+    GetRowDisplayValue(out, row, 0);
+  } else {
+    GetRowStoredValue(row, true, out);
+  }
+}
+
+void CListControl::StoreRowValue(int64_t row, const CValue& value) {
+  if (row < 0 || row >= GetEntryCount()) return;
+  char16_t* copy = CopyText(TextOfValue(value));
+  if (!copy) ThrowModuleError(errors::kErrOutOfMemory, 1);
+  CListRowEntry& entry = m_tabRows[static_cast<size_t>(row)];
+  delete[] entry.pText;
+  entry.pText = copy;
+}
+
+int64_t CListControl::FindRow(const CValue& value) {
+  if (CValue::IsEmptyText(value)) return GetValidCurrentRow();
+  return Seek(value, kFindWhole, 0);
+}
+
+void CListControl::SetRowFlags(int64_t row, uint32_t flags) {
+  if (row < 0 || row >= GetEntryCount()) return;
+  uint32_t& stored = m_tabRows[static_cast<size_t>(row)].nFlags;
+  stored = (flags & ~kRowSelected) | (stored & kRowSelected);
+}
+
+bool CListControl::GetStoredRowValue(int64_t row, CValue& out) {
+  if (m_sStoredItem.empty()) return false;
+  GetRowStoredValue(row, false, out);
+  return true;
+}
+
+void CListControl::SelectRow(int64_t row, bool select) {
+  if (select) {
+    if (IsMultiSelect()) {
+      AddToSelection(row);
+    } else {
+      SelectRow(row, false, false);
+    }
+  } else {
+    RemoveFromSelection(row);
+  }
+}
+
+}  // namespace qz

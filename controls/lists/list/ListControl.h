@@ -1,0 +1,409 @@
+#pragma once
+// CListControl: the list box (kind 7, "LIST") and the row model the table family
+// builds on. Rows live in memory (texts added by program, by the page description or
+// from the browser) or come from a data file read through the host's record context:
+// a file-bound list reads its records in browse-item order, a page and one row more
+// at first and further batches as it scrolls, and keeps them as memory rows.
+//
+// Rows are numbered from 0 (signed 64-bit; -1 is no row); the language sees them
+// 1-based. The selection keeps the order in which rows were selected, with an index
+// beside it so that testing and removing a row does not walk the selection.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "controls/framework/control/Control.h"
+#include "controls/framework/indexed/IndexedElements.h"
+#include "controls/framework/registry/ControlTypeList.h"
+#include "controls/lists/ListRowSource.h"
+#include "controls/lists/RowSourceClient.h"
+#include "controls/lists/list/RowSelection.h"
+#include "foundation/values/TextComparer.h"
+#include "foundation/values/Value.h"
+
+namespace qz {
+
+class IHostRecordContext;
+
+// What a list asks of the combo box that owns it.
+class IListComboOwner {
+ public:
+  // The list's valid current row becomes the combo box's.
+  virtual void TakeListCurrentRow() = 0;
+  // The list's rows carry keys (a file loaded with a stored item).
+  virtual void NoteKeyedItems() = 0;
+
+ protected:
+  ~IListComboOwner() = default;
+};
+
+// One memory row: five 32-bit words on the 32-bit build.
+struct CListRowEntry {
+  char16_t* pText;    // owned (new[]); may hold a stored value between two ESC "K" markers
+  void* pStyles;      // the row's own text styles; this build makes none (always null)
+  int32_t nPosition;  // saved data-file position of the row's record, -1 none
+  uint32_t nFlags;    // kRowSelected, kRowRedisplay, the table family's group states
+  int32_t nElement;   // memory-content element of the row, -1 none
+};
+static_assert(sizeof(void*) != 4 || sizeof(CListRowEntry) == 20, "a memory row is five 32-bit words");
+
+// Row flags.
+inline constexpr uint32_t kRowSelected = 0x1;
+inline constexpr uint32_t kRowRedisplay = 0x20;
+inline constexpr uint32_t kRowHidden = 0x200;
+inline constexpr uint32_t kRowStepped = 0x780;  // stepped over by visible-row stepping
+inline constexpr uint32_t kRowGroupSwap = 0x3400;
+inline constexpr uint32_t kRowCallerMark = 0x4000;
+
+// Option bits of the list.
+inline constexpr uint32_t kListBrowseProcedures = 0x1;
+inline constexpr uint32_t kListMultiSelect = 0x2;
+inline constexpr uint32_t kListWindowed = 0x4;
+inline constexpr uint32_t kListExtraFirstRow = 0x8;
+inline constexpr uint32_t kListTableBit = 0x10;
+inline constexpr uint32_t kListAscending = 0x20;
+inline constexpr uint32_t kListKeySections = 0x40;
+inline constexpr uint32_t kListInitialOptions = 0x60;
+
+// Validation modes (ValidateRow).
+inline constexpr int32_t kRowMustExist = 0;
+inline constexpr int32_t kRowMustExistIndex = 1;
+inline constexpr int32_t kRowTestOnly = 2;
+inline constexpr int32_t kRowTestNoReadAhead = 3;
+inline constexpr int32_t kRowTestMayRead = 4;
+
+// Flags of the text searches.
+inline constexpr int32_t kFindWhole = 0x1;
+inline constexpr int32_t kFindTrim = 0x2;
+inline constexpr int32_t kFindLinear = 0x8;
+inline constexpr int32_t kFindExactCase = 0x10;
+inline constexpr int32_t kFindInsertion = 0x40;
+
+// Flags of AppendItem / AddItemSorted.
+inline constexpr int32_t kAddCountOnly = 0x2;
+inline constexpr int32_t kAddCallerMark = 0x1000;
+
+// The saved block.
+inline constexpr int32_t kListVersion = 618;
+inline constexpr int32_t kListOldestVersion = 600;
+inline constexpr int32_t kListNewestVersion = 699;
+
+inline constexpr int32_t kUnlimitedPage = 0x7FFFFFFF;
+inline constexpr int32_t kDefaultBrowseBatch = 100;
+inline constexpr int32_t kDefaultLoadBatch = 10000;
+
+// The browse codes of BrowseStep.
+inline constexpr int32_t kBrowseBegin = 0;
+inline constexpr int32_t kBrowseNext = 1;
+inline constexpr int32_t kBrowsePrevious = 2;
+inline constexpr int32_t kBrowseEnd = 3;
+
+class CListControl : public CControl, public IRowSourceClient, public IIndexedList {
+ public:
+  explicit CListControl(CElement* owner);
+  ~CListControl() override;
+  CListControl(const CListControl&) = delete;
+  CListControl& operator=(const CListControl&) = delete;
+
+  int32_t GetTypeCode() const override { return kTypeList; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  uint32_t GetMemoryFootprint(int32_t unused) override;
+  const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
+  CElementFacade* CreateFacade() override;
+  CElementFacade* GetItemByIndex(int32_t index, CXError* error) override;
+  void PrepareOutput(int32_t argument) override;
+  [[nodiscard]] int32_t ApplyPendingValue(int32_t flags) override;
+  void Detach(void* record) override;
+
+  // --- Rows ---
+  int32_t GetSourceKind() const { return m_nSourceKind; }
+  void SetSourceKind(int32_t kind);
+  int64_t GetRowCount() const;
+  bool IsEmpty() const { return GetRowCount() == 0; }
+  // The number of memory entries.
+  int64_t GetEntryCount() const { return static_cast<int64_t>(m_tabRows.size()); }
+  // 1 when the row can be used in the mode, else 0 (with the mode's error in `error`
+  // when one is given).
+  int32_t ValidateRow(int64_t row, int32_t mode, CXError* error);
+  const CListRowEntry* GetRowEntry(int64_t row) const;
+  // The row's stored text (null when none); row 0 of a list with the extra first
+  // row shown is its caption.
+  const char16_t* GetRowText(int64_t row) const;
+  void GetRowDisplayValue(CValue& out, int64_t row, int32_t flags);
+  uint32_t RowFlags(int64_t row) const;
+
+  int64_t GetCurrentRow() const;
+  int64_t GetValidCurrentRow() const;
+  void SetCurrentRow(int64_t row, int32_t mode);
+
+  // --- Selection ---
+  bool IsMultiSelect() const { return (m_nOptions & kListMultiSelect) != 0; }
+  bool IsSelected(int64_t row) const;
+  int64_t GetSelectedRow(int64_t index) const;
+  int64_t GetSelectedRowInOrder(int64_t n) const;
+  int64_t GetSelectionCount() const { return static_cast<int64_t>(m_oSelection.Size()); }
+  const std::vector<int64_t>& GetSelection() const { return m_oSelection.Rows(); }
+  void SelectExclusive(int64_t row);
+  void SelectOnlyRow(int64_t row) { SelectExclusive(row); }
+  void AddToSelection(int64_t row);
+  void RemoveFromSelection(int64_t row);
+  void ClearSelection();
+  void SelectAll();
+  void SelectRange(int64_t to);
+  void SelectRow(int64_t row, bool keepPosition, bool tableFlag);
+  // The rows of a ';'-separated list (1-based unless told otherwise): junk entries
+  // are passed over, rows at or beyond the count stand as -1.
+  std::vector<int64_t> ParseRowListText(std::u16string_view text, bool oneBased) const;
+  void SelectFromText(std::u16string_view text, int32_t mode, bool oneBased);
+
+  // --- Memory rows ---
+  // New row number; -1 for a browsed file (kind 1) or when memory runs out.
+  int64_t AppendItem(std::u16string_view text, int32_t flags);
+  int64_t InsertItemAt(std::u16string_view text, int64_t position, int32_t flags);
+  int64_t AddItemSorted(const CValue& value, int32_t flags);
+  int64_t AddItemSortedText(std::u16string_view text, int32_t flags);
+  void DeleteMemoryRow(int64_t row, int32_t flags);
+  void ClearRows();
+  void SetContentFromText(const CValue& value, int32_t flags);
+  void SortRows(bool ascending);
+  int32_t MoveRow(int64_t from, int64_t to);
+  int32_t SwapRows(int64_t a, int64_t b);
+  int32_t CompareRows(int64_t a, int64_t b) const;
+
+  // --- Searching ---
+  int64_t FindTextBinary(std::u16string_view key, int32_t flags, int64_t start) const;
+  int64_t FindTextLinear(std::u16string_view text, int32_t flags, int64_t start) const;
+  int64_t Seek(const CValue& value, int32_t flags, int64_t start);
+  int64_t ValueToRow(const CValue& value);
+  void SetValueByRow(const CValue& value);
+  void GetRowStoredValue(int64_t row, bool displayFlag, CValue& out);
+
+  // --- Browse loop ---
+  int32_t BrowseBegin();
+  int32_t BrowseNext();
+  int32_t BrowsePrevious();
+  void BrowseEnd();
+  int32_t BrowseStep(int32_t code);
+  int64_t GetBrowseRow() const { return m_nBrowseRow; }
+
+  // --- Displayed range and scrolling ---
+  int32_t GetPageSize() const { return m_nPageSize <= 0 ? kUnlimitedPage : m_nPageSize; }
+  void SetPageSize(int32_t rows) { m_nPageSize = rows < 0 ? 0 : rows; }
+  int64_t GetFirstDisplayedRow() const { return m_nFirstDisplayed; }
+  int32_t GetDisplayedCount() const { return m_nDisplayedCount; }
+  int32_t ComputeDisplayedRange(int64_t first);
+  void UpdateDisplayedRange();
+  void ScrollToRow(int64_t row);
+  int32_t ScrollToTop();
+  int32_t ScrollToEnd();
+  int32_t ScrollDownOne();
+  int32_t ScrollUpOne();
+  int32_t PageDown();
+  int32_t PageUp();
+  void ShowRow(int64_t row);
+  bool IsRowDisplayed(int64_t row, int32_t flags) const;
+  void MakeRowVisible(int64_t row, int32_t flags);
+  void SetFirstDisplayedRow(int64_t row);
+  int64_t GetFirstRowForBottom(int64_t row) const;
+  int64_t NextVisibleRow(int64_t row, int32_t flags) const;
+  int64_t PrevVisibleRow(int64_t row, int32_t flags) const;
+
+  // --- Navigation ---
+  // The row a pager button's name leads to from `row`; -1 for an empty list or an
+  // unknown name (names compare exactly). The page moves set `pageMove`.
+  int64_t GetNavigationTarget(int64_t row, std::u16string_view name, bool& pageMove) const;
+
+  // --- A bound data file (the host's record context) ---
+  // Records read in browse-item order into memory rows (310039 without a context).
+  void LoadDataFile(const char16_t* source, const char16_t* display, const char16_t* browse, const char16_t* stored);
+  // At most `maximum` records (0: all) of the file; flag bit 1 keeps the rows.
+  void FillFromFile(const char16_t* file, int64_t maximum, int32_t flags);
+  // The bound file read again from its start: the page and one row more first.
+  void Refresh(int32_t mode, CXError* error);
+  // Reads further records until the row is loaded (-1: all); answers the row count.
+  int64_t ComputeRowCount(int64_t row);
+  bool HasRecordsLeft() const { return m_bRecordsLeft != 0; }
+  int64_t GetRecordsRead() const { return m_nRecordsRead; }
+
+  // --- Position tokens ---
+  // The text of the row's position token; empty with 310115/310116 in `error` when
+  // the bound file cannot give one, or when the list is not bound.
+  std::string GetRowPositionText(int64_t row, int32_t mode, CXError* error);
+  // 1 when the token's row was reached, 0 when the token cannot be read.
+  int32_t GotoRowPosition(int64_t row, int32_t mode, const char* text, int32_t* found, CXError* error);
+
+  // --- Items and options ---
+  uint32_t GetOptions() const { return m_nOptions; }
+  void SetOption(uint32_t bit, bool on) { m_nOptions = on ? m_nOptions | bit : m_nOptions & ~bit; }
+  const std::u16string& GetSourceName() const { return m_sSourceName; }
+  void SetSourceName(const char16_t* name) { m_sSourceName = name ? name : u""; }
+  const std::u16string& GetBrowseItem() const { return m_sBrowseItem; }
+  void SetBrowseItem(const char16_t* item);
+  const std::u16string& GetDisplayItem() const { return m_sDisplayItem; }
+  void SetDisplayItem(const char16_t* item) { m_sDisplayItem = item ? item : u""; }
+  const std::u16string& GetStoredItem() const { return m_sStoredItem; }
+  void SetStoredItem(const char16_t* item) { m_sStoredItem = item ? item : u""; }
+  int32_t GetSortMode() const { return m_nSortMode; }
+  void SetSortMode(int32_t mode) { m_nSortMode = mode; }
+  int32_t GetBrowseBatch() const { return m_nBrowseBatch; }
+  void SetBrowseBatch(int32_t rows) { m_nBrowseBatch = rows; }
+  int32_t GetLoadBatch() const { return m_nLoadBatch; }
+  void SetLoadBatch(int32_t rows) { m_nLoadBatch = rows; }
+  int32_t GetComparerOptions() const { return m_oComparer.m_nOptions; }
+  void SetComparerOptions(int32_t options) { m_oComparer.m_nOptions = options; }
+  const CValue& GetInitialContent() const { return m_oInitialContent; }
+  void SetExtraFirstRow(bool on, const CValue& caption, const CValue& value);
+  bool HasExtraFirstRow() const { return (m_nOptions & kListExtraFirstRow) != 0; }
+  const CValue& GetExtraCaption() const { return m_oExtraCaption; }
+  const CValue& GetExtraValue() const { return m_oExtraValue; }
+  bool IsBrowsingDataFile() const;
+  bool IsBound() const { return m_nSourceKind != kSourceInMemory; }
+  int32_t CompareTexts(const char16_t* a, const char16_t* b) const;
+
+  // The combo box that owns the list (null for a list of its own).
+  IListComboOwner* GetOwnerComboBox() const;
+
+  // --- Properties ---
+  void SetProperty1(const CValue& value) override;
+  void GetProperty1(CValue& result) override;
+  void GetProperty14(CValue& result) override;
+  void GetProperty15(CValue& result) override;
+  void GetProperty21(CValue& result) override;
+  void SetProperty22(const CValue& value) override;
+  void GetProperty22(CValue& result) override;
+  void SetProperty23(const CValue& value) override;
+  void GetProperty23(CValue& result) override;
+  void SetProperty24(const CValue& value) override;
+  void GetProperty24(CValue& result) override;
+  void SetProperty25(const CValue& value) override;
+  void GetProperty25(CValue& result) override;
+  void SetProperty26(const CValue& value) override;
+  void GetProperty26(CValue& result) override;
+  void SetProperty28(const CValue& value) override;
+  void GetProperty28(CValue& result) override;
+  void SetProperty29(const CValue& value) override;
+  void GetProperty29(CValue& result) override;
+  void SetProperty30(const CValue& value) override;
+  void GetProperty30(CValue& result) override;
+  void SetProperty31(const CValue& value) override;
+  void GetProperty31(CValue& result) override;
+  void GetProperty36(CValue& result) override;
+  void SetProperty56(const CValue& value) override;
+  void GetProperty56(CValue& result) override;
+  void SetProperty63(const CValue& value) override;
+  void GetProperty63(CValue& result) override;
+  void SetProperty67(const CValue& value) override;
+  void GetProperty67(CValue& result) override;
+  void SetProperty69(const CValue& value) override;
+  void GetProperty69(CValue& result) override;
+
+  // --- Saved state ---
+  void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
+  void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+  // The list's own level: the saved block, or the compiled description (no length).
+  // Read whole before the list takes it: a refused level leaves the list unchanged.
+  void LoadListLevel(CSerialStream& stream, bool description);
+
+  // --- IRowSourceClient ---
+  int32_t GetWriteCapabilities() override { return 0; }
+  bool IsMemoryContent() override { return m_nSourceKind == kSourceMemoryContent; }
+  int64_t GetMaxRows() override { return m_nLoadBatch > 0 ? m_nLoadBatch : 100000; }
+  int32_t GetValueCount() override { return 1; }
+  int64_t AddRow(CValue* values, int32_t count, int32_t position, IHostContentElement* element) override;
+  int32_t SetRow(int64_t row, CValue* values, int32_t count, int32_t position, IHostContentElement* element) override;
+  const char16_t* GetFileName() override { return m_sSourceName.c_str(); }
+  const char16_t* GetBrowseItemName() override { return m_sBrowseItem.c_str(); }
+  bool IsAscending() override { return (m_nOptions & kListAscending) != 0; }
+  bool CanBind(IHostRecordContext* context) override { return context != nullptr || RecordContext() != nullptr; }
+  void ReadRecordValues(IHostRecordContext* context, CValue* values, int32_t count, int32_t flags) override;
+  int32_t WriteRecordValues(IHostRecordContext*, int64_t, CXError*) override { return 0; }
+  int32_t GetRowPosition(int64_t row, int32_t* position) override;
+  int32_t ModifyRecord(IHostRecordContext*, const char16_t*) override { return 0; }
+  int32_t AddRecord(IHostRecordContext*, const char16_t*) override { return 0; }
+  int32_t DeleteRecord(IHostRecordContext*, const char16_t*) override { return 0; }
+  bool UsesKeyedContent() override { return false; }
+  bool RequiresKeyedContent() override { return false; }
+  IHostContentContext* GetExecutionContext() override { return nullptr; }
+  const char16_t* GetControlName() override { return GetName(); }
+  int32_t BeginElementBinding(IHostContentElement*, CXError*) override { return 0; }
+  void EndElementBinding() override {}
+  int32_t ReadElementValues(CValue*, int32_t, IHostContentElement*, CXError*) override { return 0; }
+  int32_t AttachElement(int64_t, IHostContentElement*, CXError*) override { return 0; }
+  int32_t WriteElementValues(int64_t, IHostContentElement*, CXError*) override { return 0; }
+  int32_t GetRowElement(int64_t, IHostContentElement** element) override {
+    *element = nullptr;
+    return 0;
+  }
+  IRowLinkDescription* GetLinkDescription() override { return nullptr; }
+  void Report(int32_t level, int32_t error, std::initializer_list<CMessageInsert> parameters) override;
+  IHostCountedObject* GetSourceDescription() override { return nullptr; }
+
+  // --- IIndexedList (LIST[i]) ---
+  void GetRowText(int64_t row, int32_t mode, CValue& out) override;
+  void StoreRowValue(int64_t row, const CValue& value) override;
+  int64_t FindRow(const CValue& value) override;
+  uint32_t GetRowFlags(int64_t row) override { return RowFlags(row); }
+  void SetRowFlags(int64_t row, uint32_t flags) override;
+  void RedrawRow(int64_t) override {}
+  bool IsRowHidden(int64_t row) override { return (RowFlags(row) & kRowHidden) != 0; }
+  bool ReadStoredValueFromFile(int64_t, CValue&) override { return false; }
+  bool GetStoredRowValue(int64_t row, CValue& out) override;
+  void SelectRow(int64_t row, bool select) override;
+  bool IsRowSelected(int64_t row) override { return IsSelected(row); }
+
+  // The host's record context of the element's data context (null without one).
+  virtual IHostRecordContext* RecordContext();
+
+ protected:
+  // The 1-based row and the name errors carry: the control's name, else its owner's.
+  const char16_t* NameForErrors() const;
+  void ShiftRowsFrom(int64_t position, int64_t delta);
+  void OnRowDeleted(int64_t row);
+  void OnRowMoved(int64_t from, int64_t to);
+  void OnRowsSwapped(int64_t a, int64_t b);
+  void ReleaseRowEntry(CListRowEntry& entry);
+  void SetRowSelectedFlag(int64_t row, bool on);
+  void TakeComboCurrentRow();
+
+ private:
+  // File reading (FillFromFile, Refresh, ComputeRowCount).
+  int64_t ReadRecords(IHostRecordContext& context, int64_t maximum);
+  void AddRecordRow(IHostRecordContext& context);
+  void ResetFileReading();
+
+  CValue m_oInitialContent;
+  CTextComparer m_oComparer{CTextComparer::kOptionsPerCall};
+  int32_t m_nSortMode = 0;
+  CValue m_oExtraCaption;
+  CValue m_oExtraValue;
+  uint32_t m_nOptions = kListInitialOptions;
+  int64_t m_nFirstDisplayed = 0;
+  int32_t m_nDisplayedCount = 0;
+  int32_t m_nPageSize = 0;
+  int64_t m_nCurrentRow = -1;
+  CRowSelection m_oSelection;
+  std::vector<CListRowEntry> m_tabRows;
+  CValue m_oFilterValue;
+  std::u16string m_sSourceName;
+  std::u16string m_sBrowseItem;
+  std::u16string m_sDisplayItem;
+  std::u16string m_sStoredItem;
+  std::u16string m_sDescriptionBrowseItem;
+  int64_t m_nDisplayEventRow = -1;
+  int64_t m_nBrowseRow = -1;
+  std::vector<int64_t> m_tabBrowseStack;
+  int32_t m_nBrowseBatch = kDefaultBrowseBatch;
+  int32_t m_nSourceKind = kSourceInMemory;
+  int32_t m_nLoadBatch = 0;
+  int32_t m_bReading = 0;  // re-entrance guard of ComputeRowCount
+  // File reading: records left to read, the position after the last record read
+  // (-1: none), and the records read so far.
+  int32_t m_bRecordsLeft = 0;
+  int32_t m_nReadPosition = -1;
+  int64_t m_nRecordsRead = 0;
+  int32_t m_bRead = 0;  // the bound file was read since the last binding change
+  std::string m_sPositionText;
+};
+
+}  // namespace qz

@@ -1,0 +1,218 @@
+// Combo boxes made by their creator: the list part they own, their current row, keyed
+// items, row operations, block 702 and its refusals, and the AJAX answer of their list.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/kinds/ComboKind.h"
+#include "engine/kinds/tests/KindTestSupport.h"
+#include "foundation/errors/ErrorList.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/testing/SavedBytes.h"
+#include "platform/TextCodec.h"
+
+namespace qz::test {
+namespace combo_kind_test {
+
+std::string ValueText(CElement* element, int32_t property) {
+  CValue value;
+  element->GetPropertyByNumber(property, value);
+  if (value.IsEmpty()) return "<empty>";
+  CRefString text;
+  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return "<none>";
+  return platform::Utf16ToUtf8(text.GetText());
+}
+
+CValue WideText(const char16_t* text) {
+  CValue value;
+  (void)value.SetText(text);
+  return value;
+}
+
+std::vector<uint8_t> Saved(CElement& control) {
+  CSerialStream stream;
+  control.SaveState(stream, CSerialOptions{});
+  return {stream.GetData(), stream.GetData() + stream.GetLength()};
+}
+
+void LoadInto(CElement& control, const std::vector<uint8_t>& bytes) {
+  CSerialStream stream;
+  stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  stream.Seek(0, kSeekFromStart);
+  (void)stream.ReadDwordValue();
+  control.LoadState(stream, CSerialOptions{});
+}
+
+// The offset of the combo box's block: the last version word 702 whose length reaches
+// the end.
+size_t ComboBlockOffset(const std::vector<uint8_t>& bytes) {
+  for (size_t at = bytes.size() - 8;; --at) {
+    uint32_t word = 0;
+    uint32_t length = 0;
+    std::memcpy(&word, &bytes[at], 4);
+    std::memcpy(&length, &bytes[at + 4], 4);
+    if (word == uint32_t(kComboVersion) && at + 4 + length == bytes.size()) return at;
+    if (at == 0) return 0;
+  }
+}
+
+class ComboKindTest : public AjaxFixture {
+ protected:
+  // A combo box made by its creator (the catalogue's row 14 does not name it yet) and
+  // added to the page, which keeps the only reference.
+  CComboKind* AddCombo(const char* alias = "COMBO") {
+    CElement* made = nullptr;
+    EXPECT_EQ(CreateCombo(&made, m_page), 1);
+    auto* combo = dynamic_cast<CComboKind*>(made);
+    if (!combo) return nullptr;
+    combo->SetName(platform::Utf8ToUtf16(alias).c_str());
+    combo->SetAlias(alias);
+    m_page->AddChild(combo, true);
+    combo->Release();
+    return combo;
+  }
+};
+
+TEST_F(ComboKindTest, ANewComboOwnsAnEmptyListAndTakesItsFirstRow) {
+  CComboKind* combo = AddCombo();
+  ASSERT_NE(combo, nullptr);
+  ASSERT_NE(combo->GetList(), nullptr);
+  EXPECT_EQ(combo->GetList()->GetTypeCode(), kTypeList);
+  EXPECT_EQ(combo->GetList()->GetOwner(), combo);
+  EXPECT_EQ(ValueText(combo, 14), "0");
+  EXPECT_EQ(ValueText(combo, 1), "-1");
+  EXPECT_EQ(combo->AddComboItem(WideText(u"un")), 0);
+  EXPECT_EQ(combo->AddComboItem(WideText(u"deux")), 1);
+  EXPECT_EQ(combo->ApplyPendingValue(CControl::kApplyNoChange), 1);
+  EXPECT_EQ(combo->GetComboCurrentRow(), 0);
+  EXPECT_EQ(ValueText(combo, 1), "1");
+  EXPECT_EQ(ValueText(combo, 21), "un");
+  int32_t count = 0;
+  int32_t stride = 0;
+  combo->GetPropertyTable(count, stride);
+  EXPECT_EQ(count, 22);
+}
+
+TEST_F(ComboKindTest, KeyedItemsSelectByKeyAndRowsFollowDeletion) {
+  CComboKind* combo = AddCombo();
+  ASSERT_NE(combo, nullptr);
+  EXPECT_FALSE(combo->HasKeyedItems());
+  for (const char16_t* item : {u"Lyon\x1bK"
+                               u"69\x1bK",
+                               u"Paris\x1bK"
+                               u"75\x1bK",
+                               u"Nice\x1bK"
+                               u"06\x1bK"}) {
+    EXPECT_GE(combo->AddComboItem(WideText(item)), 0);
+  }
+  EXPECT_TRUE(combo->HasKeyedItems());
+  combo->SetPropertyByNumber(1, WideText(u"75"), 0);
+  EXPECT_EQ(combo->GetComboCurrentRow(), 1);
+  EXPECT_EQ(ValueText(combo, 21), "Paris");
+  EXPECT_EQ(ValueText(combo, 36), "75");
+  // Row 3 by number would be Nice; "3" is no key, so nothing is selected.
+  combo->SetPropertyByNumber(1, WideText(u"3"), 0);
+  EXPECT_EQ(combo->GetComboCurrentRow(), -1);
+
+  const struct {
+    int64_t current;
+    int64_t deleted;
+    int64_t after;
+  } cases[] = {{1, 1, -1}, {2, 0, 1}, {0, 2, 0}, {1, -1, -1}};
+  for (const auto& c : cases) {
+    combo->ClearComboRows();
+    EXPECT_FALSE(combo->HasKeyedItems());
+    for (const char16_t* item : {u"a", u"b", u"c"}) EXPECT_GE(combo->AddComboItem(WideText(item)), 0);
+    combo->SelectComboRow(c.current);
+    combo->DeleteComboRow(c.deleted);
+    EXPECT_EQ(combo->GetComboCurrentRow(), c.after);
+    EXPECT_EQ(combo->GetList()->GetRowCount(), 2);
+  }
+  combo->SelectFromText(u"x;2;1");
+  EXPECT_EQ(combo->GetComboCurrentRow(), 1);
+}
+
+TEST_F(ComboKindTest, Block702RoundTripsAndRefusesWhatItCannotRead) {
+  CComboKind* combo = AddCombo();
+  ASSERT_NE(combo, nullptr);
+  combo->SetComboOption(5);
+  combo->SetEditText(u"Zoé");
+  combo->SetPropertyByNumber(30, WideText(u"a\r\nb"), 0);
+  combo->SetPropertyByNumber(23, WideText(u"-NOM"), 0);
+  const std::vector<uint8_t> bytes = Saved(*combo);
+  CComboKind* back = AddCombo("COMBO2");
+  ASSERT_NE(back, nullptr);
+  LoadInto(*back, bytes);
+  EXPECT_EQ(back->GetComboOption(), 5);
+  EXPECT_EQ(back->GetEditText(), u"Zoé");
+  EXPECT_EQ(ValueText(back, 23), "-NOM");
+  // The list part's style record normalises its rows at the first load (see the list's
+  // page test): the loaded form saves and loads back byte for byte.
+  const std::vector<uint8_t> loadedBytes = Saved(*back);
+  EXPECT_EQ(loadedBytes.size(), bytes.size());
+  CComboKind* again = AddCombo("COMBO3");
+  ASSERT_NE(again, nullptr);
+  LoadInto(*again, loadedBytes);
+  EXPECT_EQ(Saved(*again), loadedBytes);
+
+  const size_t at = ComboBlockOffset(bytes);
+  ASSERT_GT(at, 0u);
+  const auto withWord = [&](size_t offset, uint32_t word) {
+    std::vector<uint8_t> copy = bytes;
+    std::memcpy(&copy[offset], &word, 4);
+    return copy;
+  };
+  // Version 701: no option word and no edit text (the block ends after the list).
+  std::vector<uint8_t> v701(bytes.begin(), bytes.end() - 4 - (13 + 4));  // the option, the tagged "Zoé"
+  const uint32_t length701 = uint32_t(v701.size() - at - 4);
+  std::memcpy(&v701[at], &kComboOldestVersion, 4);
+  std::memcpy(&v701[at + 4], &length701, 4);
+  std::vector<uint8_t> truncated = bytes;
+  truncated.resize(bytes.size() - 60);  // inside the list part
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int32_t error;
+  } cases[] = {
+      {"version 700", withWord(at, 700), errors::kErrVersionTooOld},
+      {"version 800", withWord(at, 800), errors::kErrVersionTooNew},
+      {"list part of type 2", withWord(at + 8, 2), errors::kErrSavedTypeMismatch},
+      {"truncated", truncated, errors::kErrStreamOverrun},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CComboKind* target = AddCombo("COMBO_T");
+    ASSERT_NE(target, nullptr);
+    target->SetComboOption(9);
+    CListControl* before = target->GetList();
+    EXPECT_EQ(ErrorOf([&] { LoadInto(*target, c.bytes); }), c.error);
+    EXPECT_EQ(target->GetComboOption(), 9);
+    EXPECT_EQ(target->GetList(), before);
+  }
+  CComboKind* older = AddCombo("COMBO_701");
+  ASSERT_NE(older, nullptr);
+  older->SetComboOption(3);
+  LoadInto(*older, v701);
+  EXPECT_EQ(older->GetComboOption(), 0);
+  EXPECT_EQ(older->GetEditText(), u"");
+  EXPECT_EQ(ValueText(older, 23), "-NOM");
+}
+
+TEST_F(ComboKindTest, TheAnswerShowsTheComboList) {
+  CComboKind* combo = AddCombo("C");
+  ASSERT_NE(combo, nullptr);
+  EXPECT_GE(combo->AddComboItem(WideText(u"x")), 0);
+  combo->SetPropertyByNumber(12, IntValue(1), 0);
+  CTestRenderer renderer(IAjaxRenderer::kWantElementParts);
+  EXPECT_EQ(Body(Answer({{combo, 1}, {combo, 12}}, renderer)),
+            "<ZAJAX><CHAMP ALIAS=\"C\" TYPE=\"14\"><JS>.options[0].selected=true</JS><JS>.disabled=true</JS>"
+            "<PROP NUM=\"12\" ETAT=\"1\"></PROP></CHAMP></ZAJAX>");
+}
+
+}  // namespace combo_kind_test
+}  // namespace qz::test
