@@ -63,19 +63,9 @@ size_t ComboBlockOffset(const std::vector<uint8_t>& bytes) {
 
 class ComboKindTest : public AjaxFixture {
  protected:
-  // A combo box made by its creator (the catalogue's row 14 does not name it yet) and
-  // added to the page, which keeps the only reference.
-  CComboKind* AddCombo(const char* alias = "COMBO") {
-    CElement* made = nullptr;
-    EXPECT_EQ(CreateCombo(&made, m_page), 1);
-    auto* combo = dynamic_cast<CComboKind*>(made);
-    if (!combo) return nullptr;
-    combo->SetName(platform::Utf8ToUtf16(alias).c_str());
-    combo->SetAlias(alias);
-    m_page->AddChild(combo, true);
-    combo->Release();
-    return combo;
-  }
+  // A combo box made through its catalogue row and added to the page, which keeps the
+  // only reference.
+  CComboKind* AddCombo(const char* alias = "COMBO") { return AddKind<CComboKind>(m_page, kTypeCombo, alias); }
 };
 
 TEST_F(ComboKindTest, ANewComboOwnsAnEmptyListAndTakesItsFirstRow) {
@@ -212,6 +202,39 @@ TEST_F(ComboKindTest, TheAnswerShowsTheComboList) {
   EXPECT_EQ(Body(Answer({{combo, 1}, {combo, 12}}, renderer)),
             "<ZAJAX><CHAMP ALIAS=\"C\" TYPE=\"14\"><JS>.options[0].selected=true</JS><JS>.disabled=true</JS>"
             "<PROP NUM=\"12\" ETAT=\"1\"></PROP></CHAMP></ZAJAX>");
+}
+
+TEST_F(ComboKindTest, APageWithAComboLoadsAndSavesItsStableFormByteForByte) {
+  auto* designed = new CPage(nullptr, 0);
+  designed->AfterCreate();
+  designed->SetName(u"PAGE_Combo");
+  auto* made = AddKind<CComboKind>(designed, kTypeCombo, "COMBO");
+  ASSERT_NE(made, nullptr);
+  made->SetComboOption(5);
+  made->SetPropertyByNumber(30, WideText(u"un\r\ndeux"), 0);
+  CSerialStream designedStream(0, 65536);
+  designed->WriteHeader(designedStream, CSerialOptions{});
+  designedStream.EncodeAndRewind();
+  const std::vector<uint8_t> designedBytes(designedStream.GetData(),
+                                           designedStream.GetData() + designedStream.GetLength());
+  designed->Release();
+  // As for a list, the list part's rows take their loaded style at the first load.
+  const auto load = [](const std::vector<uint8_t>& bytes) {
+    auto* page = new CPage(nullptr, 0);
+    page->AfterCreate();
+    page->LoadFromBuffer(bytes.data(), bytes.size(), false, nullptr);
+    return page;
+  };
+  CPage* first = load(designedBytes);
+  const std::vector<uint8_t> saved = SavedPage(*first);
+  first->Release();
+  CPage* loaded = load(saved);
+  EXPECT_EQ(SavedPage(*loaded), saved);
+  auto* combo = dynamic_cast<CComboKind*>(loaded->FindElementByName("COMBO", false));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->GetComboOption(), 5);
+  EXPECT_EQ(ValueText(combo, 30), "un\r\ndeux");
+  loaded->Release();
 }
 
 }  // namespace combo_kind_test
