@@ -26,8 +26,17 @@ if(NOT TEST_SUITES_PER_PROCESS GREATER 0)
   set(TEST_SUITES_PER_PROCESS 16)
 endif()
 # GoogleTest's own sharding deals the tests out to the shards in turn, so the slow
-# tests of one suite spread over several shards.
+# tests of one suite spread over several shards. A small program still gets up to four
+# shards (one per suite at most): its slow tests would otherwise hold one job long after
+# the rest of the run ended.
 math(EXPR shards "(${suite_count} + ${TEST_SUITES_PER_PROCESS} - 1) / ${TEST_SUITES_PER_PROCESS}")
+set(least 4)
+if(suite_count LESS least)
+  set(least ${suite_count})
+endif()
+if(shards LESS least)
+  set(shards ${least})
+endif()
 if(shards LESS 1)
   set(shards 1)
 endif()
