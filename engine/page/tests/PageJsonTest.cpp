@@ -173,8 +173,13 @@ TEST_F(PageJsonFixture, ControlGroupsListTheirMembersInOrder) {
 // by a walk over every element for every group (quadratic: a 350 KB state took 4.9 s).
 // The text comparisons are counted: a sort and a search per group, not groups times
 // elements.
+// The bound on comparisons holds at any size; the sanitizers' run takes a third of it.
 TEST_F(PageJsonFixture, ControlGroupsOfALargePageCostComparisonsLinearInThePage) {
+#ifdef QZ_SANITIZER_TEST_SIZES
+  constexpr int kControls = 1000;
+#else
   constexpr int kControls = 3000;
+#endif
   constexpr int kGroups = 200;
   for (int g = 0; g < kGroups; ++g) m_page->AddGroupName((u"G" + platform::Utf8ToUtf16(std::to_string(g))).c_str());
   m_page->AddGroupName(u"All");

@@ -273,8 +273,14 @@ Bytes NestedCollection(int32_t depth, bool looseCount) {
   return SavedData(s);
 }
 
+// The full depth would overflow the stack of a loader or destructor that recursed; the
+// sanitizers' run checks the same paths for memory errors at a tenth of it.
 TEST(NamedNodeTreeLoadTest, DeeplyNestedTreesLoadAndFreeWithoutRecursion) {
+#ifdef QZ_SANITIZER_TEST_SIZES
+  constexpr int32_t kDepth = 20000;
+#else
   constexpr int32_t kDepth = 200000;
+#endif
   CNamedNodeTree tree;
   // The loose nodes' block lacks its count: the tree loads, then the count
   // overruns and the tree is freed again.
