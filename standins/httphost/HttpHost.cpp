@@ -91,8 +91,7 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
             "</span></td><td class=\"qz-props\"></td><td><form class=\"qz-post\" data-alias=\"" + alias +
             "\"><input name=\"value\" size=\"24\"> <button>post</button></form></td></tr>\n";
   }
-  // The list control joins the page here once its kind is built.
-  html += "<!-- list control: SEL_Pays -->\n</table>\n<p id=\"qz-status\">ready</p>\n";
+  html += "</table>\n<p id=\"qz-status\">ready</p>\n";
   if (run) {
     html += "<ol id=\"qz-run\" hidden>\n";
     for (const auto& [alias, value] : *run) {

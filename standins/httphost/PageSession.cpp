@@ -40,6 +40,9 @@ constexpr int32_t kCaption = 3;
 // The character set of a page whose texts are Unicode: its answers are UTF-8.
 constexpr int32_t kUnicodeCharset = 65001;
 constexpr int32_t kAjaxRequest = 1;
+// The list's initial content (property 30) and the rows it makes.
+constexpr int32_t kListContent = 30;
+constexpr const char* kCountries = "France\r\nBelgique & <Luxembourg>\r\nSuisse \xE2\x82\xAC";
 // The static where the page's code shows what the posted control holds after a post.
 constexpr const char* kReadBackAlias = "LIB_Lu";
 
@@ -88,8 +91,8 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeHtmlText, "HTM_Texte", "HTML text", kValue, 0, nullptr, "Texte"},
     {kTypeHorizontalRule, "HR_Trait", "horizontal rule", kCaption, 0, nullptr, nullptr},
     {kTypeInlineFrame, "IFRM_Cadre", "inline frame", kValue, 0, nullptr, "about:blank"},
+    {kTypeList, "SEL_Pays", "list", kValue, 0, nullptr, nullptr},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, 0, nullptr, ""},
-    // The list control joins here once its kind is built (list "SEL_Pays").
 };
 
 const CDesignedControl* DesignOf(const CElement& element) {
@@ -116,6 +119,8 @@ void DesignPage(CPage& page) {
       control->GetOption(1)->SetPropertyByNumber(61, Text("oui"), 0);
       control->SetPropertyByNumber(kCaption, Text("Non\tOui\r\nActif"), 0);
     }
+    // A list's rows: its initial content, one row per line.
+    if (row.nType == kTypeList) made->SetPropertyByNumber(kListContent, Text(kCountries), 0);
     if (row.szCaption) made->SetPropertyByNumber(kCaption, Text(row.szCaption), 0);
     if (row.szShown) made->SetPropertyByNumber(row.nShown, Text(row.szShown), 0);
   }

@@ -62,6 +62,7 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"HTM_Texte", kMarkup + kScript},
     {"HR_Trait", kEverySpecial},
     {"IFRM_Cadre", kFrameAddress},
+    {"SEL_Pays", "2"},
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
 };
 
@@ -243,6 +244,14 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
     answers.push_back(post.oResult.tabAnswers.front());
     EXPECT_EQ(answers.back().sContentType,
               charset == ECharset::kUtf8 ? "text/xml; charset=utf-8" : "text/xml; charset=ISO-8859-1");
+  }
+
+  // The list answers its selection as a statement on its options (0-based), which the
+  // client script does not run: the answer itself must select the second row.
+  for (size_t i = 0; i < served.size(); ++i) {
+    if (served[i].sAlias == "SEL_Pays") {
+      EXPECT_NE(answers[i].sBody.find("<JS>.options[1].selected=true</JS>"), std::string::npos) << answers[i].sBody;
+    }
   }
 
   // The page shows what the module answered, and nothing came in with a value.
