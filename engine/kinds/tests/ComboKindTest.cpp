@@ -19,15 +19,6 @@
 namespace qz::test {
 namespace combo_kind_test {
 
-std::string ValueText(CElement* element, int32_t property) {
-  CValue value;
-  element->GetPropertyByNumber(property, value);
-  if (value.IsEmpty()) return "<empty>";
-  CRefString text;
-  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return "<none>";
-  return platform::Utf16ToUtf8(text.GetText());
-}
-
 CValue WideText(const char16_t* text) {
   CValue value;
   (void)value.SetText(text);
@@ -74,14 +65,14 @@ TEST_F(ComboKindTest, ANewComboOwnsAnEmptyListAndTakesItsFirstRow) {
   ASSERT_NE(combo->GetList(), nullptr);
   EXPECT_EQ(combo->GetList()->GetTypeCode(), kTypeList);
   EXPECT_EQ(combo->GetList()->GetOwner(), combo);
-  EXPECT_EQ(ValueText(combo, 14), "0");
-  EXPECT_EQ(ValueText(combo, 1), "-1");
+  EXPECT_EQ(ValueTextOrEmpty(combo, 14), "0");
+  EXPECT_EQ(ValueTextOrEmpty(combo, 1), "-1");
   EXPECT_EQ(combo->AddComboItem(WideText(u"un")), 0);
   EXPECT_EQ(combo->AddComboItem(WideText(u"deux")), 1);
   EXPECT_EQ(combo->ApplyPendingValue(CControl::kApplyNoChange), 1);
   EXPECT_EQ(combo->GetComboCurrentRow(), 0);
-  EXPECT_EQ(ValueText(combo, 1), "1");
-  EXPECT_EQ(ValueText(combo, 21), "un");
+  EXPECT_EQ(ValueTextOrEmpty(combo, 1), "1");
+  EXPECT_EQ(ValueTextOrEmpty(combo, 21), "un");
   int32_t count = 0;
   int32_t stride = 0;
   combo->GetPropertyTable(count, stride);
@@ -103,8 +94,8 @@ TEST_F(ComboKindTest, KeyedItemsSelectByKeyAndRowsFollowDeletion) {
   EXPECT_TRUE(combo->HasKeyedItems());
   combo->SetPropertyByNumber(1, WideText(u"75"), 0);
   EXPECT_EQ(combo->GetComboCurrentRow(), 1);
-  EXPECT_EQ(ValueText(combo, 21), "Paris");
-  EXPECT_EQ(ValueText(combo, 36), "75");
+  EXPECT_EQ(ValueTextOrEmpty(combo, 21), "Paris");
+  EXPECT_EQ(ValueTextOrEmpty(combo, 36), "75");
   // Row 3 by number would be Nice; "3" is no key, so nothing is selected.
   combo->SetPropertyByNumber(1, WideText(u"3"), 0);
   EXPECT_EQ(combo->GetComboCurrentRow(), -1);
@@ -140,7 +131,7 @@ TEST_F(ComboKindTest, Block702RoundTripsAndRefusesWhatItCannotRead) {
   LoadInto(*back, bytes);
   EXPECT_EQ(back->GetComboOption(), 5);
   EXPECT_EQ(back->GetEditText(), u"Zoé");
-  EXPECT_EQ(ValueText(back, 23), "-NOM");
+  EXPECT_EQ(ValueTextOrEmpty(back, 23), "-NOM");
   // The list part's style record normalises its rows at the first load (see the list's
   // page test): the loaded form saves and loads back byte for byte.
   const std::vector<uint8_t> loadedBytes = Saved(*back);
@@ -190,7 +181,7 @@ TEST_F(ComboKindTest, Block702RoundTripsAndRefusesWhatItCannotRead) {
   LoadInto(*older, v701);
   EXPECT_EQ(older->GetComboOption(), 0);
   EXPECT_EQ(older->GetEditText(), u"");
-  EXPECT_EQ(ValueText(older, 23), "-NOM");
+  EXPECT_EQ(ValueTextOrEmpty(older, 23), "-NOM");
 }
 
 TEST_F(ComboKindTest, TheAnswerShowsTheComboList) {
@@ -233,7 +224,7 @@ TEST_F(ComboKindTest, APageWithAComboLoadsAndSavesItsStableFormByteForByte) {
   auto* combo = dynamic_cast<CComboKind*>(loaded->FindElementByName("COMBO", false));
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(combo->GetComboOption(), 5);
-  EXPECT_EQ(ValueText(combo, 30), "un\r\ndeux");
+  EXPECT_EQ(ValueTextOrEmpty(combo, 30), "un\r\ndeux");
   loaded->Release();
 }
 

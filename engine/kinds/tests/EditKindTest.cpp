@@ -33,14 +33,6 @@ constexpr uint32_t kParts = IAjaxRenderer::kWantElementParts;
 
 std::string U8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
 
-std::string ValueText(CElement* element, int32_t property) {
-  CValue value;
-  element->GetPropertyByNumber(property, value);
-  CRefString text;
-  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return "<none>";
-  return U8(text.GetText());
-}
-
 // One edit field of every kind, with the mask its test uses.
 struct CFieldCase {
   const char* alias;
@@ -129,18 +121,7 @@ TEST_F(EditKindTest, LoadingAndAnsweringSurviveEveryFailedAllocation) {
     AddEveryKind(page);
     saved = SavedPage(*page);
   }
-  const int64_t loads = RunAllocationSweep([&](int64_t) {
-    CElementRef made(new CPage(nullptr, 0));
-    auto* page = static_cast<CPage*>(made.Get());
-    page->AfterCreate();
-    try {
-      page->LoadFromBuffer(saved.data(), saved.size(), false, nullptr);
-    } catch (const CXError& error) {
-      EXPECT_EQ(error.GetId(), errors::kErrOutOfMemory);
-      return;
-    }
-    EXPECT_EQ(SavedPage(*page), saved);
-  });
+  const int64_t loads = SweepPageLoad(saved);
   EXPECT_GT(loads, 1);
 
   CEditKind* edit = AddEdit(m_page, "EDT", kEditKindNumber, u"999 999,99");

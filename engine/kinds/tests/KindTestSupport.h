@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "foundation/errors/ErrorList.h"
+#include "foundation/errors/XError.h"
+#include "foundation/testing/AllocationSweep.h"
 #include "engine/page/Page.h"
 #include "foundation/serial/SerialStream.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/values/Value.h"
 #include "platform/TextCodec.h"
 
 namespace qz::test {
@@ -29,6 +35,27 @@ Kind* AddKind(CContainerElement* parent, int32_t type, const char* alias) {
   parent->AddChild(kind, true);
   kind->Release();
   return kind;
+}
+
+// A value as UTF-8 text; "<none>" when it has no text form.
+inline std::string TextOf(const CValue& value) {
+  CRefString text;
+  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return "<none>";
+  return platform::Utf16ToUtf8(text.GetText());
+}
+
+// A property of the element as UTF-8 text.
+inline std::string ValueText(CElement* element, int32_t property) {
+  CValue value;
+  element->GetPropertyByNumber(property, value);
+  return TextOf(value);
+}
+
+// The same, with an empty value shown as "<empty>".
+inline std::string ValueTextOrEmpty(CElement* element, int32_t property) {
+  CValue value;
+  element->GetPropertyByNumber(property, value);
+  return value.IsEmpty() ? "<empty>" : TextOf(value);
 }
 
 // The page's saved bytes.
@@ -54,6 +81,23 @@ CPage* LoadedBackPage(const char16_t* name, Fill fill) {
   loaded->LoadFromBuffer(saved.data(), saved.size(), false, nullptr);
   EXPECT_EQ(SavedPage(*loaded), saved);
   return loaded;
+}
+
+// Loads of the saved page with each allocation failing in turn: a load either fails
+// for want of memory or gives the page that saves the same bytes. Answers the loads.
+inline int64_t SweepPageLoad(const std::vector<uint8_t>& saved) {
+  return RunAllocationSweep([&](int64_t) {
+    CElementRef made(new CPage(nullptr, 0));
+    auto* page = static_cast<CPage*>(made.Get());
+    page->AfterCreate();
+    try {
+      page->LoadFromBuffer(saved.data(), saved.size(), false, nullptr);
+    } catch (const CXError& error) {
+      EXPECT_EQ(error.GetId(), errors::kErrOutOfMemory);
+      return;
+    }
+    EXPECT_EQ(SavedPage(*page), saved);
+  });
 }
 
 }  // namespace qz::test

@@ -21,15 +21,6 @@ namespace list_kind_test {
 
 constexpr uint32_t kListParts = IAjaxRenderer::kWantElementParts;
 
-std::string ValueText(CElement* element, int32_t property) {
-  CValue value;
-  element->GetPropertyByNumber(property, value);
-  if (value.IsEmpty()) return "<empty>";
-  CRefString text;
-  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return "<none>";
-  return platform::Utf16ToUtf8(text.GetText());
-}
-
 class ListKindTest : public AjaxFixture {
  protected:
   // The list of the golden answer: rows "A" and "B<", the second selected.
@@ -100,9 +91,9 @@ TEST_F(ListKindTest, APageWithAListSavesAndLoadsBackByteForByte) {
   EXPECT_EQ(saved.size(), designedBytes.size());
   auto* list = dynamic_cast<CListKind*>(loaded->FindElementByName("LISTE", false));
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(ValueText(list, 69), "1");
-  EXPECT_EQ(ValueText(list, 23), "-NOM");
-  EXPECT_EQ(ValueText(list, 30), "un\r\ndeux\r\ntrois");
+  EXPECT_EQ(ValueTextOrEmpty(list, 69), "1");
+  EXPECT_EQ(ValueTextOrEmpty(list, 23), "-NOM");
+  EXPECT_EQ(ValueTextOrEmpty(list, 30), "un\r\ndeux\r\ntrois");
   EXPECT_TRUE(list->HasExtraFirstRow());
   // The initial content becomes the rows when the page is prepared for output.
   list->PrepareOutput(0);
@@ -119,7 +110,7 @@ TEST_F(ListKindTest, PostedSelectionsReachTheList) {
   ASSERT_NE(left, nullptr);
   EXPECT_STREQ(left, "1");
   list->SetPropertyByNumber(1, TextValue(left), 0);
-  EXPECT_EQ(ValueText(list, 1), "1");
+  EXPECT_EQ(ValueTextOrEmpty(list, 1), "1");
   EXPECT_EQ(list->GetSelection(), std::vector<int64_t>{0});
   // A multiple-selection list takes a posted row list; junk and rows beyond the
   // count are passed over.
@@ -138,7 +129,7 @@ TEST_F(ListKindTest, PostedSelectionsReachTheList) {
   CXError error;
   CElementFacade* row = list->GetItemByIndex(3, &error);
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(ValueText(&row->GetElement(), 21), "C");
+  EXPECT_EQ(ValueTextOrEmpty(&row->GetElement(), 21), "C");
   row->Release();
   EXPECT_EQ(list->GetItemByIndex(4, &error), nullptr);
   EXPECT_EQ(error.GetId(), 310038);

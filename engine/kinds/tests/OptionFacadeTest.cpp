@@ -338,18 +338,7 @@ TEST_F(OptionFacadeTest, OptionLoadsSurviveEveryFailedAllocation) {
   }
   {
     SCOPED_TRACE("the page's load");
-    const int64_t loads = RunAllocationSweep([&](int64_t) {
-      CElementRef made(new CPage(nullptr, 0));
-      auto* page = static_cast<CPage*>(made.Get());
-      page->AfterCreate();
-      try {
-        page->LoadFromBuffer(saved.data(), saved.size(), false, nullptr);
-      } catch (const CXError& error) {
-        EXPECT_EQ(error.GetId(), errors::kErrOutOfMemory);
-        return;
-      }
-      EXPECT_EQ(SavedPage(*page), saved);
-    });
+    const int64_t loads = SweepPageLoad(saved);
     EXPECT_GT(loads, 1);
   }
 

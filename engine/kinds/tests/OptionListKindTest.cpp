@@ -23,15 +23,6 @@ namespace option_kind_test {
 
 constexpr uint32_t kOptionParts = IAjaxRenderer::kWantElementParts;
 
-std::string OptionValueText(CElement* element, int32_t property) {
-  CValue value;
-  element->GetPropertyByNumber(property, value);
-  if (value.IsEmpty()) return "<empty>";
-  CRefString text;
-  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return "<none>";
-  return platform::Utf16ToUtf8(text.GetText());
-}
-
 class OptionListKindTest : public AjaxFixture {
  protected:
   // One control of every option kind, with its options set.
@@ -96,12 +87,12 @@ TEST_F(OptionListKindTest, APageOfEveryKindSavesAndLoadsBackByteForByte) {
   ASSERT_NE(radio, nullptr);
   ASSERT_NE(sw, nullptr);
   EXPECT_EQ(check->GetOptionCount(), 2);
-  EXPECT_EQ(OptionValueText(check->GetOption(1), 3), "Deux & trois");
+  EXPECT_EQ(ValueTextOrEmpty(check->GetOption(1), 3), "Deux & trois");
   EXPECT_EQ(radio->GetOptionCount(), 5);
   EXPECT_EQ(radio->GetStoredColumns(), 2);
-  EXPECT_EQ(OptionValueText(sw, 3), "Actif");
-  EXPECT_EQ(OptionValueText(sw->GetOption(1), 61), "oui");
-  EXPECT_EQ(OptionValueText(sw, 1), "non");
+  EXPECT_EQ(ValueTextOrEmpty(sw, 3), "Actif");
+  EXPECT_EQ(ValueTextOrEmpty(sw->GetOption(1), 61), "oui");
+  EXPECT_EQ(ValueTextOrEmpty(sw, 1), "non");
   loaded->Release();
 }
 
@@ -121,7 +112,7 @@ TEST_F(OptionListKindTest, PostedValuesReachTheKindsThroughTheirHandlers) {
     ASSERT_NE(left, nullptr);
     EXPECT_STREQ(left, c.posted);
     control->SetPropertyByNumber(1, TextValue(left), 0);
-    EXPECT_EQ(OptionValueText(control, 1), c.value);
+    EXPECT_EQ(ValueTextOrEmpty(control, 1), c.value);
   }
   // The radio's new value goes into the answer at its displayed index.
   CElement* radio = m_page->FindElementByName("RADIO", false);

@@ -23,14 +23,6 @@ namespace {
 
 std::string U8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
 
-std::string ValueText(CElement* element, int32_t property) {
-  CValue value;
-  element->GetPropertyByNumber(property, value);
-  CRefString text;
-  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return "<none>";
-  return U8(text.GetText());
-}
-
 void AddEveryPluginKind(CContainerElement* page) {
   AddKind<CFlashKind>(page, kTypeFlash, "FLASH_Intro");
   AddKind<CFlexKind>(page, kTypeFlex, "FLEX_Appli");

@@ -47,14 +47,6 @@ CValue Text(const char16_t* text) {
   return value;
 }
 
-std::string ValueText(CElement* element, int32_t property) {
-  CValue value;
-  element->GetPropertyByNumber(property, value);
-  CRefString text;
-  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return "<none>";
-  return U8(text.GetText());
-}
-
 std::vector<uint8_t> SavedControl(CControl& control) {
   CSerialStream stream;
   control.SaveState(stream, {});

@@ -49,14 +49,6 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string ValueText(CElement* element, int32_t property) {
-  CValue value;
-  element->GetPropertyByNumber(property, value);
-  CRefString text;
-  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return "<none>";
-  return U8(text.GetText());
-}
-
 // The folder followed by as many "../" as it has components: the root, reached from inside.
 std::string Climbing(const std::string& folder) {
   std::string path = folder + "/";
@@ -468,18 +460,7 @@ TEST_F(UploadKindTest, LoadingSurvivesEveryFailedAllocation) {
     upload->SetPropertyByNumber(70, types, 0);
     saved = SavedPage(*page);
   }
-  const int64_t loads = RunAllocationSweep([&](int64_t) {
-    CElementRef made(new CPage(nullptr, 0));
-    auto* page = static_cast<CPage*>(made.Get());
-    page->AfterCreate();
-    try {
-      page->LoadFromBuffer(saved.data(), saved.size(), false, nullptr);
-    } catch (const CXError& error) {
-      EXPECT_EQ(error.GetId(), errors::kErrOutOfMemory);
-      return;
-    }
-    EXPECT_EQ(SavedPage(*page), saved);
-  });
+  const int64_t loads = SweepPageLoad(saved);
   EXPECT_GT(loads, 1);
 }
 
