@@ -34,6 +34,8 @@ class CEditKind final : public CEditControl, public ITrackedKind, public IAjaxEd
 
   // IAjaxEditKind: the control's assisted-input words.
   void GetAssistedInputWords(int32_t (&words)[5]) override { GetAssistedInputWordsOf(words); }
+  // The rows of the drop-down list that begin with the typed text.
+  void GetAssistedInputRows(std::vector<std::u16string>& rows) override { GetAssistedRows(rows); }
   int32_t GetEffectiveInputKind() override { return CEditControl::GetEffectiveInputKind(); }
   int32_t GetDisplayModeWord() override { return GetModeWord(); }
 

@@ -14,6 +14,8 @@
 #include "controls/basic/masks/PredefinedMask.h"
 #include "controls/basic/masks/RelativeDurationMask.h"
 #include "controls/framework/control/ElementText.h"
+#include "controls/framework/binding/BindingPath.h"
+#include "controls/framework/binding/DataBinding.h"
 #include "controls/framework/control/PageEngineLink.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostObjectHolder.h"
@@ -22,6 +24,7 @@
 #include "controls/framework/items/ItemVisibility.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/lists/RowSourceHost.h"
+#include "controls/lists/list/ListControl.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -154,7 +157,10 @@ class CEditItemVisibilityBlock {
 
 CEditControl::CEditControl(CElement* owner) : CControl(owner, 0) { RequireRefOk(m_oMaskValue.SetText(u"")); }
 
-CEditControl::~CEditControl() { ReleasePopup(); }
+CEditControl::~CEditControl() {
+  ReleasePopup();
+  DestroyDropDownList();
+}
 
 void CEditControl::ReleasePopup() {
   if (!m_pCalendar) return;
@@ -704,6 +710,7 @@ void CEditControl::ReceiveAmount(int32_t source, const CValue& value, std::u16st
 void CEditControl::SetProperty1(const CValue& value) {
   if (m_nModeWord == 1) CheckPropertyAllowed(this, kPropValue, errors::kErrPropertyAccessRefused);
   SetValue(value);
+  RefreshAssistedInput();
   if ((m_nOptions & kEditMultiLine) == 0 && m_nModeWord != 2 && CValue::IsTextType(value.GetTypeCode()) &&
       TextOf(value).find(u'\n') != std::u16string::npos) {
     ReportControlError(this, true, kPropValue, &value, errors::kWarnLineBreakInSingleLine);
@@ -732,6 +739,7 @@ void CEditControl::SetProperty8(const CValue& value) {
   if (!m_pCurrency) return;
   m_pCurrency->SetInputIndex(ValueToInteger(this, true, value));
   RefreshCurrencySymbol();
+  RefreshAssistedInput();
 }
 void CEditControl::GetProperty8(CValue& result) { result.SetInt(m_pCurrency ? m_pCurrency->GetInputIndex() : 0); }
 
@@ -739,6 +747,7 @@ void CEditControl::SetProperty9(const CValue& value) {
   if (!m_pCurrency) return;
   m_pCurrency->SetValueIndex(ValueToInteger(this, true, value));
   RefreshCurrencySymbol();
+  RefreshAssistedInput();
 }
 void CEditControl::GetProperty9(CValue& result) { result.SetInt(m_pCurrency ? m_pCurrency->GetValueIndex() : 0); }
 
@@ -804,6 +813,11 @@ void CEditControl::SetProperty65(const CValue& value) {
   if (m_pCalendar) m_pCalendar->SetPropertyByNumber(65, value, 0);
   throw CXPropNomImplemente();
 }
+void CEditControl::SetProperty20(const CValue& value) {
+  CControl::SetProperty20(value);
+  RefreshAssistedInput();
+}
+
 void CEditControl::GetProperty66(CValue& result) { (void)result.SetBoolean((m_nOptions & kEditCalendarPopup) != 0); }
 
 void CEditControl::GetProperty130(CValue& result) {
@@ -900,6 +914,7 @@ void CEditControl::Detach(void* record) {
   if (m_pCalendar) {
     if (CContainerElement* popup = m_pCalendar->AsContainer()) popup->Detach(record);
   }
+  DestroyDropDownList();
   m_oTokens.Clear();
   CControl::Detach(record);
 }
@@ -910,11 +925,15 @@ void CEditControl::GetAssistedInputWordsOf(int32_t (&words)[5]) const {
   for (int i = 0; i < 5; ++i) words[i] = m_aAssistedWords[i];
 }
 
-bool CEditControl::QueryAssistedInput(IHostRecordContext& context, const char16_t* file, const char16_t* item) {
-  if ((m_nOptions & kEditAssistedInput) == 0 || !file || !item) return false;
+std::u16string CEditControl::PendingTypedText() const {
   std::u16string typed = m_sTypedText.empty() ? TextOf(m_oHolder.GetValue()) : m_sTypedText;
   // A text ends at its first NUL, for both bounds alike.
   if (const size_t nul = typed.find(u'\0'); nul != std::u16string::npos) typed.resize(nul);
+  return typed;
+}
+
+bool CEditControl::FilterByTyped(IHostRecordContext& context, const char16_t* file, const char16_t* item,
+                                 const std::u16string& typed) {
   const int32_t minimum = m_aAssistedWords[2] > 1 ? m_aAssistedWords[2] : 1;
   if (typed.size() < static_cast<size_t>(minimum)) return false;
   // Every text that begins with the typed one: from the text itself up to the text
@@ -925,11 +944,149 @@ bool CEditControl::QueryAssistedInput(IHostRecordContext& context, const char16_
   std::u16string upper(typed);
   upper.push_back(u'\xFFFF');
   RequireRefOk(high.SetText(upper.c_str()));
-  if (!context.SetRangeFilter(file, item, low, high, 1)) return false;
+  return context.SetRangeFilter(file, item, low, high, 1) != 0;
+}
+
+namespace {
+
+// Takes the filter off the file when the scope ends, also when reading failed.
+class CFilterReset {
+ public:
+  CFilterReset(IHostRecordContext& context, const char16_t* file, const char16_t* item)
+      : m_context(context), m_file(file), m_item(item) {}
+  CFilterReset(const CFilterReset&) = delete;
+  CFilterReset& operator=(const CFilterReset&) = delete;
+  ~CFilterReset() { m_context.ResetFilter(m_file, m_item); }
+
+ private:
+  IHostRecordContext& m_context;
+  const char16_t* m_file;
+  const char16_t* m_item;
+};
+
+IHostRecordContext* RecordContextOf(CElement& element) {
+  return dynamic_cast<IHostRecordContext*>(element.GetDataContext());
+}
+
+}  // namespace
+
+bool CEditControl::QueryAssistedInput(IHostRecordContext& context, const char16_t* file, const char16_t* item) {
+  if ((m_nOptions & kEditAssistedInput) == 0 || !file || !item) return false;
+  if (!FilterByTyped(context, file, item, PendingTypedText())) return false;
+  CFilterReset reset(context, file, item);
   int32_t empty = 1;
   const bool tested = context.IsEmpty(&empty, file, item);
-  context.ResetFilter(file, item);
   return tested && empty == 0;
+}
+
+bool CEditControl::GetAssistedSource(std::u16string& file, std::u16string& item) const {
+  const char16_t* text = GetBindingText();
+  if (!text || !*text || CDataBinding::IsVariableBinding(text)) return false;
+  CBindingPath path;
+  if (!path.SetText(text, nullptr) || path.HasLinks()) return false;
+  const CBindingLevel& level = path.Level(0);
+  if (level.m_sSource.IsEmpty() || level.m_sItem.IsEmpty()) return false;
+  file.assign(level.m_sSource.GetText());
+  item.assign(level.m_sItem.GetText());
+  return true;
+}
+
+bool CEditControl::QueryAssistedInput() {
+  if ((m_nOptions & kEditAssistedInput) == 0) return false;
+  std::u16string file;
+  std::u16string item;
+  if (!GetAssistedSource(file, item)) return false;
+  IHostRecordContext* context = RecordContextOf(*this);
+  return context && QueryAssistedInput(*context, file.c_str(), item.c_str());
+}
+
+CListControl* CEditControl::GetDropDownList() {
+  if (m_pDropDown) return m_pDropDown;
+  CElement* made = nullptr;
+  if (!CreateControl(kTypeList, this, true, made) || !made) return nullptr;
+  auto* list = dynamic_cast<CListControl*>(made);
+  if (!list) {
+    made->OnOwnerDestroyed(this);
+    made->Release();
+    return nullptr;
+  }
+  m_pDropDown = list;
+  m_bShownSearch = false;
+  std::u16string file;
+  std::u16string item;
+  if ((m_nOptions & kEditAssistedInput) && GetAssistedSource(file, item)) {
+    CValue text;
+    RequireRefOk(text.SetText(file.c_str()));
+    list->SetPropertyByNumber(22, text, 0);
+    RequireRefOk(text.SetText(item.c_str()));
+    list->SetPropertyByNumber(23, text, 0);
+    // The rows show the item the field is bound to.
+    list->SetDisplayItem(item.c_str());
+    list->SetSourceKind(kSourceBrowsedFile);
+    list->SetBrowseBatch(kEditAssistedRowBatch);
+  }
+  list->RunInitialization(0);
+  return list;
+}
+
+int64_t CEditControl::FindInDropDownList(std::u16string_view text) const {
+  if (!m_pDropDown) return -1;
+  for (int64_t row = 0; row < m_pDropDown->GetEntryCount(); ++row) {
+    const char16_t* rowText = m_pDropDown->GetRowText(row);
+    if (rowText && text == rowText) return row;
+  }
+  return -1;
+}
+
+void CEditControl::DestroyDropDownList() {
+  if (!m_pDropDown) return;
+  CListControl* list = m_pDropDown;
+  m_pDropDown = nullptr;
+  m_bShownSearch = false;
+  list->Detach(nullptr);
+  list->OnOwnerDestroyed(this);
+  list->Release();
+}
+
+void CEditControl::RefreshAssistedInput() {
+  if (FitsHostFlag4()) return;
+  if (QueryAssistedInput()) {
+    (void)GetDropDownList();
+  } else if (m_nOptions & kEditAssistedInput) {
+    DestroyDropDownList();
+  }
+}
+
+bool CEditControl::ShowAssistedInput() {
+  if (!QueryAssistedInput()) return false;
+  CListControl* list = GetDropDownList();
+  IHostRecordContext* context = RecordContextOf(*this);
+  std::u16string file;
+  std::u16string item;
+  if (!list || !context || !GetAssistedSource(file, item)) return false;
+  const std::u16string typed = PendingTypedText();
+  m_sTypedText.clear();
+  // Only a changed text reads the rows again.
+  if (m_bShownSearch && typed == m_sShownSearch) return true;
+  m_bShownSearch = false;
+  if (!FilterByTyped(*context, file.c_str(), item.c_str(), typed)) return false;
+  {
+    CFilterReset reset(*context, file.c_str(), item.c_str());
+    list->FillFromFile(file.c_str(), kEditAssistedSearchLimit, 0);
+  }
+  m_sShownSearch = typed;
+  m_bShownSearch = true;
+  return true;
+}
+
+void CEditControl::GetAssistedRows(std::vector<std::u16string>& rows) {
+  rows.clear();
+  if (!ShowAssistedInput() || !m_pDropDown) return;
+  for (int64_t row = 0; row < m_pDropDown->GetEntryCount(); ++row) {
+    CValue text;
+    m_pDropDown->GetRowDisplayValue(text, row, 0);
+    rows.push_back(TextOf(text));
+  }
 }
 
 // --- token input ---

@@ -21,6 +21,7 @@
 namespace qz {
 
 class CInputMask;
+class CListControl;
 class CNumericMask;
 class IHostRecordContext;
 
@@ -275,8 +276,10 @@ class CEditControl : public CControl {
   void SetName(const char16_t* name) override;
   // The popup is searched first, then the control.
   CElement* FindElement(const char16_t* name, const char* alias, int32_t flags) override;
-  // The popup, the token objects and the item visibility go first.
+  // The popup, the drop-down list, the token objects and the item visibility go first.
   void Detach(void* record) override;
+  // The drop-down list is read again after the binding text changed.
+  void SetProperty20(const CValue& value) override;
 
   // --- Assisted input (option bit 1) ---
   // The five words: filter message, automatic opening, minimum characters, delay,
@@ -287,6 +290,7 @@ class CEditControl : public CControl {
   // The same from the browser: the displayed value (property 63) is reported changed.
   void ReceiveTypedText(std::u16string_view text) {
     SetTypedText(text);
+    RefreshAssistedInput();
     NotifyPropertyChange(kEditTypedTextProperty);
   }
   const std::u16string& GetTypedText() const { return m_sTypedText; }
@@ -295,6 +299,31 @@ class CEditControl : public CControl {
   // as a filter value, never as part of a query. False without assisted input, with
   // fewer than max(1, minimum) characters, or when the context refuses.
   bool QueryAssistedInput(IHostRecordContext& context, const char16_t* file, const char16_t* item);
+  // The same against the control's own data context and binding: the binding must
+  // name an item of a data file ("file.item"), not a language variable, with no
+  // link level.
+  bool QueryAssistedInput();
+  // The file and item the binding names for the assisted input; false when it names
+  // none (a variable, a link, no binding).
+  bool GetAssistedSource(std::u16string& file, std::u16string& item) const;
+  // The drop-down list (a LIST control made through the registry as a part of this
+  // control on first use): it browses the bound file by the bound item, 25 records a
+  // batch. Null when no list kind is registered.
+  CListControl* GetDropDownList();
+  CListControl* PeekDropDownList() const { return m_pDropDown; }
+  // The list's row whose text is the text; -1 when none (or no list).
+  int64_t FindInDropDownList(std::u16string_view text) const;
+  void DestroyDropDownList();
+  // After a value, binding or currency change: outside the host's value-4 flag, the
+  // list is made when the query finds rows; otherwise it is destroyed.
+  void RefreshAssistedInput();
+  // Asked by the answer writers: when the query finds rows, the list holds the rows
+  // whose item begins with the typed text (at most 128, read again only when the text
+  // changed) and the pending typed text is dropped. False when there is nothing to
+  // show.
+  bool ShowAssistedInput();
+  // The rows ShowAssistedInput leaves in the list, as their display texts.
+  void GetAssistedRows(std::vector<std::u16string>& rows);
 
   // --- Token input (option bit 10) ---
   const CEditTokenList& GetTokens() const { return m_oTokens; }
@@ -320,6 +349,11 @@ class CEditControl : public CControl {
  private:
   void LoadLegacyState(CSerialStream& stream, int32_t version);
   void ReleasePopup();
+  // Sets the prefix filter of the typed text on the file's item (both bounds bound
+  // values); false when the text is too short or the context refuses.
+  bool FilterByTyped(IHostRecordContext& context, const char16_t* file, const char16_t* item,
+                     const std::u16string& typed);
+  std::u16string PendingTypedText() const;
   void SetDefaultsOfKind(int32_t kind);
   void StoreAndShow(const CValue& value);
 
@@ -340,6 +374,9 @@ class CEditControl : public CControl {
   int32_t m_nItemVisibilityMode = 2;
   CElement* m_pCalendar = nullptr;  // one reference
   std::u16string m_sTypedText;
+  CListControl* m_pDropDown = nullptr;  // one reference
+  std::u16string m_sShownSearch;        // the text the list's rows were read for
+  bool m_bShownSearch = false;
   int32_t m_aAssistedWords[5] = {31979, 1, 0, 0, 1};
   CEditTokenList m_oTokens;
 };
