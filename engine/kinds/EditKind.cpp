@@ -1,5 +1,7 @@
 #include "engine/kinds/EditKind.h"
 
+#include "controls/framework/element/HostQuery.h"
+#include "engine/browser/HostValueAnswer.h"
 #include "engine/page/Page.h"
 
 namespace qz {
@@ -11,6 +13,35 @@ int32_t PageDescriptionFormatOf(CElement& element) {
 }
 
 int32_t CEditKind::GetPageDescriptionFormat() { return PageDescriptionFormatOf(*this); }
+
+namespace {
+
+class CKindQuery final : public IValueQuery {
+ public:
+  explicit CKindQuery(int32_t kind) : m_kind(kind) {}
+  int32_t GetKind() override { return m_kind; }
+  const char16_t* GetArgument() override { return nullptr; }
+
+ private:
+  int32_t m_kind;
+};
+
+}  // namespace
+
+int32_t CEditKind::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
+  const int32_t kind = query.GetKind();
+  if (kind != kQueryTokenState && kind != kQueryAssistedRows && kind != kQueryAssistedSettings) {
+    return CEditControl::QueryInfo(query, answer);
+  }
+  CKindQuery asked(kind);
+  CHostValueAnswer written;
+  if (!AnswerValueQuery(GetClientState(), asked, written)) {
+    answer.SetNoAnswer();
+    return 0;
+  }
+  answer.oResult.Assign(written.oValue);
+  return 1;
+}
 
 // Row 2 of the kind catalogue: a new edit control, then its creation step.
 int32_t CreateEdit(CElement** out, CElement* parent) {

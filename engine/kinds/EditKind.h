@@ -2,9 +2,9 @@
 // The edit control as the engine meets it: CEditControl with the answers that change
 // tracking and the AJAX answer writer ask of an edit (its option word, its calendar
 // popup, its effective input kind and display mode). Elements of the registry's row 2
-// are of this class (CreateEdit). Its client state is the common writer: what the
-// browser's scripts ask of an edit (its displayed text, its state members) the base
-// writer answers from the control's properties.
+// are of this class (CreateEdit). Its client state (EditClientState.h) answers the
+// token state, the assisted-input rows and settings, and through them the AJAX
+// answer's client parts 19, 25 and 29 of the field.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +13,7 @@
 #include "controls/basic/edit/EditControl.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/browser/ClientState.h"
+#include "engine/kinds/EditClientState.h"
 #include "engine/kinds/EditTokenState.h"
 #include "engine/tracking/TrackedKind.h"
 
@@ -41,9 +42,11 @@ class CEditKind final : public CEditControl, public ITrackedKind, public IAjaxEd
 
   // The client-state writer of the field, made on first use.
   CClientState& GetClientState() {
-    if (!m_pClientState) m_pClientState = std::make_unique<CClientState>(this);
+    if (!m_pClientState) m_pClientState = std::make_unique<CEditClientState>(*this);
     return *m_pClientState;
   }
+  // The client parts of the field's own kinds (19, 25, 29) come from its client state.
+  int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
 
  protected:
   int32_t GetPageDescriptionFormat() override;

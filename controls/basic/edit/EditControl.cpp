@@ -8,6 +8,7 @@
 
 #include "controls/basic/edit/EditEventHelper.h"
 #include "controls/basic/edit/EditFacade.h"
+#include "controls/basic/edit/EditTokenCollection.h"
 #include "controls/basic/masks/DateTimeMask.h"
 #include "controls/basic/masks/DurationMask.h"
 #include "controls/basic/masks/NumericMask.h"
@@ -179,6 +180,12 @@ bool CEditTokenList::HoldsText(std::u16string_view text) const {
     if (TextOf(token) == text) return true;
   }
   return false;
+}
+
+bool CEditTokenList::Remove(int32_t index) {
+  if (index < 0 || index >= Count()) return false;
+  m_tokens.erase(m_tokens.begin() + index);
+  return true;
 }
 
 std::u16string CEditTokenList::JoinedText() const {
@@ -849,7 +856,10 @@ void CEditControl::GetProperty135(CValue& result) {
     result.Clear();
     return;
   }
-  RequireRefOk(result.SetText(m_oTokens.JoinedText().c_str()));
+  auto* collection = new CEditTokenCollection(*this);
+  const int32_t set = result.SetObjectRef(collection);
+  collection->Release();
+  RequireRefOk(set);
 }
 void CEditControl::SetProperty136(const CValue& value) {
   SetOptionBit(m_nOptions, kEditRemovableTokens, ValueToInteger(this, true, value) != 0);

@@ -101,6 +101,8 @@ class CEditTokenList {
   CEditToken& At(int32_t i) { return m_tokens[static_cast<size_t>(i)]; }
   void Clear() { m_tokens.clear(); }
   CEditToken& Append() { return m_tokens.emplace_back(); }
+  // False for an index outside 0..count-1.
+  bool Remove(int32_t index);
   // The text of a token: its value's text.
   static std::u16string TextOf(const CEditToken& token);
   bool HoldsText(std::u16string_view text) const;
