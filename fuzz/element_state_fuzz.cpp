@@ -1,7 +1,9 @@
 // Saved element trees read from arbitrary bytes. The first byte picks the form and the
 // options: bit 2 set, the rest is a control's buffer (its type code, then the current
 // or the older layout, as LoadFromBuffer tells them apart) read by a control of a kind
-// made here, or with bit 3 by an edit field made through the catalogue; clear, the rest is loaded
+// made here, or with bit 3 by an edit field made through the catalogue (with bit 4 as well,
+// the rest is instead the data the edit's posted-value handler keeps between requests:
+// its value, text shown and tokens); clear, the rest is loaded
 // into a root container. Bit 0 passes saved child lists over, bit 1 reads the
 // property sets after the container block. Saved child lists make their children
 // through the registry's rows (kinds allowed in saved lists only), the kinds that are
@@ -81,6 +83,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return made->AsControl();
     };
     CControl* control = make();
+    if (edit && (data[0] & 16)) {
+      // The handler answers 0 for data that does not read, never throws; what it takes
+      // saves and reads back to the same bytes.
+      auto* handler = control->GetPostedValueHandler();
+      if (!handler) std::abort();
+      if (handler->Load(input) == 1) {
+        CByteBuffer first;
+        if (handler->Save(first) != 1) std::abort();
+        CControl* again = make();
+        auto* other = again->GetPostedValueHandler();
+        if (!other || other->Load(first) != 1) std::abort();
+        CByteBuffer second;
+        if (other->Save(second) != 1 || !SameBytes(first, second)) std::abort();
+        other->Release();
+        again->Release();
+      }
+      handler->Release();
+      control->Release();
+      return 0;
+    }
     if (Loads([&] { control->LoadFromBuffer(input, nullptr); })) {
       CByteBuffer first;
       control->SaveToBuffer(first);

@@ -13,8 +13,9 @@ namespace qz {
 
 class CEditControl;
 
-// The version word of the helper's saved data.
-inline constexpr int32_t kEditHelperDataVersion = 1;
+// The version word of the helper's saved data (from 2 on with the tokens).
+inline constexpr int32_t kEditHelperDataVersion = 2;
+inline constexpr int32_t kEditOldestHelperDataVersion = 1;
 
 class CEditEventHelper : public CControlEventHelper {
  public:
@@ -22,7 +23,8 @@ class CEditEventHelper : public CControlEventHelper {
 
   const char* ParsePostedValue(const char* text, CXError* error) override;
   int32_t Save(CByteBuffer& buffer) override;
-  // Restores what Save wrote; bytes that do not read leave the control unchanged.
+  // Restores what Save wrote (the value, the text shown and the tokens); bytes that
+  // do not read leave the control unchanged.
   int32_t Load(const CByteBuffer& bytes) override;
 
   // The answer of the last posted text: 0, or the conversion's error (the stored
@@ -37,6 +39,8 @@ class CEditEventHelper : public CControlEventHelper {
   CEditControl& Edit() const { return m_edit; }
 
  private:
+  int32_t LoadHeld(const CByteBuffer& bytes);
+
   CEditControl& m_edit;
   int32_t m_nLastResult = 0;
 };
