@@ -139,22 +139,9 @@ std::u16string RoundNumberText(std::u16string text, int32_t decimals) {
 
 bool FitsHostFlag4() { return HasHostFlag4(); }
 
-class CEditItemVisibilityBlock {
- public:
-  static void Save(CSerialStream& stream, int32_t mode) {
-    CStateBlockWriter block(stream, CItemVisibility::kVersion);
-    stream.WriteDword(mode);
-    block.End();
-  }
-  static int32_t Load(CSerialStream& stream) {
-    CStateBlockReader block(stream, CItemVisibility::kVersion, CItemVisibility::kNewestVersion);
-    const int32_t mode = stream.ReadDwordValue();
-    block.End();
-    return mode;
-  }
-};
-
 }  // namespace
+
+void CEditItemVisibility::ComputeBits(const CItemState& /*state*/, uint64_t& bits) { bits = m_edit.GetStateBits(); }
 
 CEditControl::CEditControl(CElement* owner) : CControl(owner, 0) { RequireRefOk(m_oMaskValue.SetText(u"")); }
 
@@ -1140,7 +1127,7 @@ void CEditControl::SaveState(CSerialStream& stream, const CSerialOptions& option
   stream.WriteTaggedUtf8(m_sIndication.c_str(), false);
   // The popup's own levels, behind its type code.
   if (saved & kEditCalendarPopup) m_pCalendar->SaveState(stream, CSerialOptions{});
-  CEditItemVisibilityBlock::Save(stream, m_nItemVisibilityMode);
+  m_oItemVisibility.Save(stream);
   stream.WriteTaggedUtf8(m_sTokenSeparator.c_str(), false);
   block.End();
 }
@@ -1229,6 +1216,12 @@ bool DoubleMaskCharacter(std::u16string& text, char16_t c) {
 
 }  // namespace
 
+int32_t CEditControl::LoadVisibilityMode(CSerialStream& stream, const CSerialOptions& options) {
+  CEditItemVisibility read(*this);
+  read.Load(stream, options);
+  return read.m_nMode;
+}
+
 void CEditControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
   CControl::LoadState(stream, options);
   if (CSerialOptions::CopyForLevel(options, kTypeEdit).nLevelType != -1) return;
@@ -1262,7 +1255,7 @@ void CEditControl::LoadState(CSerialStream& stream, const CSerialOptions& option
     state.nMode = stream.ReadDwordValue();
     readTagged(state.sIndication);
     if (state.nOptions & kEditCalendarPopup) LoadPopup(stream, this, options.nBits, popup);
-    state.nVisibility = CEditItemVisibilityBlock::Load(stream);
+    state.nVisibility = LoadVisibilityMode(stream, options);
     if (version > 7507) readTagged(state.sSeparator);
     block.End();
     if (version < kEditVersion) state.nOptions |= kEditRemovableTokens;
@@ -1312,7 +1305,8 @@ void CEditControl::LoadState(CSerialStream& stream, const CSerialOptions& option
       const int32_t mode = stream.ReadDwordValue();
       if (version == 7506) state.nVisibility = mode;
     }
-    if (version > 7506) state.nVisibility = CEditItemVisibilityBlock::Load(stream);
+    // The older form of the block carries a pair of words after the mode.
+    if (version > 7506) state.nVisibility = LoadVisibilityMode(stream, options);
     if (block) block->End();
     for (int i = 0; i < 8; ++i) SetOptionBit(state.nOptions, kEditLegacyFlagBits[i], (flags[i] & 1) != 0);
     state.bConvertToCurrency = (flags[6] & 1) != 0;
@@ -1345,7 +1339,7 @@ void CEditControl::LoadState(CSerialStream& stream, const CSerialOptions& option
   m_sStorageFormat = std::move(state.sStorage);
   m_nModeWord = state.nMode;
   m_sIndication = std::move(state.sIndication);
-  m_nItemVisibilityMode = state.nVisibility;
+  m_oItemVisibility.m_nMode = state.nVisibility;
   m_sTokenSeparator = std::move(state.sSeparator);
   m_pCurrency.reset();
   if (state.pCurrency) {

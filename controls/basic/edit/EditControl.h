@@ -15,6 +15,7 @@
 
 #include "controls/basic/edit/EditCurrency.h"
 #include "controls/framework/control/Control.h"
+#include "controls/framework/items/ItemVisibility.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "foundation/values/Value.h"
 
@@ -134,6 +135,23 @@ class CEditValueHolder {
  private:
   CValue m_oValue;
   std::u16string m_sDisplay;
+};
+
+class CEditControl;
+
+// The item visibility of a field: the field has no items of its own to hide, so its
+// state description is empty and it answers the unused mode; the bit of the field
+// itself is bit 0 of the control's state bits. Its mode travels in the saved block.
+class CEditItemVisibility final : public CItemVisibility {
+ public:
+  explicit CEditItemVisibility(CEditControl& edit) : m_edit(edit) {}
+  int32_t ItemCount() override { return 0; }
+  const CItemVisibilityRow* ItemTable() override { return nullptr; }
+  void ComputeBits(const CItemState& state, uint64_t& bits) override;
+  int32_t OwnBit() override { return 0; }
+
+ private:
+  CEditControl& m_edit;
 };
 
 class CEditControl : public CControl {
@@ -334,6 +352,9 @@ class CEditControl : public CControl {
   // already there reports 310238 with the text unless duplicates are allowed.
   void SetTokensFromText(std::u16string_view text);
 
+  // --- Item visibility ---
+  CItemVisibility& ItemVisibility() { return m_oItemVisibility; }
+
   // --- Saved state: block 7509 after the control's ---
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
@@ -350,6 +371,8 @@ class CEditControl : public CControl {
 
  private:
   void LoadLegacyState(CSerialStream& stream, int32_t version);
+  // The mode of a saved item-visibility block.
+  int32_t LoadVisibilityMode(CSerialStream& stream, const CSerialOptions& options);
   void ReleasePopup();
   // Sets the prefix filter of the typed text on the file's item (both bounds bound
   // values); false when the text is too short or the context refuses.
@@ -373,7 +396,7 @@ class CEditControl : public CControl {
   CValue m_oMaskValue;
   std::u16string m_sStorageFormat;
   std::u16string m_sConvertedText;
-  int32_t m_nItemVisibilityMode = 2;
+  CEditItemVisibility m_oItemVisibility{*this};
   CElement* m_pCalendar = nullptr;  // one reference
   std::u16string m_sTypedText;
   CListControl* m_pDropDown = nullptr;  // one reference

@@ -9,9 +9,34 @@ namespace {
 
 uint32_t WithOption(uint32_t options, uint32_t bit, int32_t on) { return on ? options | bit : options & ~bit; }
 
+// A source that answers no state.
+class CNoItemState final : public IItemStateSource {
+ public:
+  bool GetItemState(int64_t /*key*/, CItemState& /*out*/) override { return false; }
+  bool GetCurrentItemState(CItemState& /*out*/) override { return false; }
+};
+
 }  // namespace
 
-CEditFacade::CEditFacade(CEditControl& edit) : CControlFacade(edit), m_edit(edit) {}
+int32_t CEditVisibilityAccess::IsItemVisible(IItemStateSource* source, int64_t key, int32_t item, int32_t* separator) {
+  if (separator) *separator = 0;
+  return GuardedEntry<int32_t>(0, [&]() -> int32_t {
+    CNoItemState none;
+    bool before = false;
+    const bool visible = m_edit.ItemVisibility().IsItemVisible(source ? *source : none, key, item, before);
+    if (separator) *separator = before ? 1 : 0;
+    return visible ? 1 : 0;
+  });
+}
+
+int32_t CEditVisibilityAccess::GetStateJson(IItemStateSource* source, CValue& value) {
+  return GuardedEntry<int32_t>(CItemVisibility::kModeUnused, [&] {
+    CNoItemState none;
+    return m_edit.ItemVisibility().GetStateJson(source ? *source : none, value);
+  });
+}
+
+CEditFacade::CEditFacade(CEditControl& edit) : CControlFacade(edit), m_edit(edit), m_second(*this, edit) {}
 
 int32_t CEditFacade::SetInputKind(int32_t kind) {
   return GuardedEntry<int32_t>(0, [&] { return m_edit.SetInputKind(kind); });

@@ -2,7 +2,9 @@
 // CEditFacade: the facade of the edit control (made by CEditControl::CreateFacade). It
 // starts with the control facade's operations and appends the edit's (positions in
 // comments, going on from the control facade's 117). The host reaches the currency
-// link's own facade through it.
+// link's own facade through it. Its second interface, CEditVisibilityAccess, answers
+// the field's item visibility; its first four operations act as those of the first
+// interface.
 //
 // Between the token-input test and option bit 4 the host's order holds the further
 // control operations that every control facade on the extended facade carries
@@ -16,6 +18,34 @@ namespace qz {
 
 class CEditControl;
 class CEditCurrencyFacade;
+class CValue;
+class IItemStateSource;
+
+// The second interface: the field's item visibility (CItemVisibility). A null state
+// source stands for one that answers no state.
+class CEditVisibilityAccess {
+ public:
+  CEditVisibilityAccess(CElementFacade& facade, CEditControl& edit) : m_facade(facade), m_edit(edit) {}
+  CEditVisibilityAccess(const CEditVisibilityAccess&) = delete;
+  CEditVisibilityAccess& operator=(const CEditVisibilityAccess&) = delete;
+  virtual ~CEditVisibilityAccess() = default;
+
+  virtual void Delete() { m_facade.Delete(); }                            // 0
+  virtual void AddRef() { m_facade.AddRef(); }                            // 1
+  virtual int32_t Release() { return m_facade.Release(); }                // 2
+  virtual CElement& GetElement() const { return m_facade.GetElement(); }  // 3
+  // 1 when the item is visible in the state the source answers for the key (every
+  // item is when it answers none), with the item's separator-before flag in
+  // *separator; 0 otherwise.
+  virtual int32_t IsItemVisible(IItemStateSource* source, int64_t key, int32_t item, int32_t* separator);  // 4
+  // The description of the current state as UTF-8 JSON in `value`; answers the mode
+  // (2 when unused or nothing is visible).
+  virtual int32_t GetStateJson(IItemStateSource* source, CValue& value);  // 5
+
+ private:
+  CElementFacade& m_facade;
+  CEditControl& m_edit;
+};
 
 class CEditFacade : public CControlFacade {
  public:
@@ -53,9 +83,11 @@ class CEditFacade : public CControlFacade {
   ~CEditFacade() override = default;
 
   CEditControl& GetEdit() const { return m_edit; }
+  CEditVisibilityAccess& GetVisibilityAccess() { return m_second; }
 
  private:
   CEditControl& m_edit;
+  CEditVisibilityAccess m_second;
 };
 
 }  // namespace qz

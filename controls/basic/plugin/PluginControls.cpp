@@ -7,6 +7,12 @@
 
 namespace qz {
 
+CElementFacade* CFlashControl::CreateFacade() {
+  auto* facade = new CFlashFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
+
 namespace {
 
 // Rows {identifier, -1, flag} of the property-information query.

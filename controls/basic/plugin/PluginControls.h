@@ -15,6 +15,7 @@
 
 #include "controls/basic/edit/EditControl.h"
 #include "controls/basic/static/StaticControl.h"
+#include "controls/basic/static/StaticFacades.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "foundation/values/Value.h"
 
@@ -33,6 +34,8 @@ class CFlashControl : public CStaticControl {
   uint32_t GetObjectSize() override { return sizeof(*this); }
   uint32_t GetMemoryFootprint(int32_t unused) override;
   const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
+  // The FLASH family's own static facade (CFlashFacade).
+  CElementFacade* CreateFacade() override;
 
   // The content reference, as set (a text is copied once through the wide form).
   void SetProperty1(const CValue& value) override;
@@ -50,6 +53,13 @@ class CFlashControl : public CStaticControl {
 
  private:
   CValue m_oContent;
+};
+
+// The facade of FLASH, FLEX and SL: a static facade of its own class, so that the host
+// tells the plug-ins from the static texts; it has the static facade's operations.
+class CFlashFacade final : public CStaticFacade {
+ public:
+  explicit CFlashFacade(CFlashControl& control) : CStaticFacade(control) {}
 };
 
 // FLEX and SL: the FLASH control under another code, with a saved block of their own

@@ -8,6 +8,10 @@
 
 #include "controls/basic/edit/EditControl.h"
 #include "controls/basic/edit/EditFacade.h"
+#include "controls/basic/plugin/PluginControls.h"
+#include "controls/basic/static/StaticControl.h"
+#include "controls/basic/static/StaticFacades.h"
+#include "controls/framework/items/ItemVisibility.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
@@ -188,6 +192,74 @@ TEST_F(PluginKindTest, TheFacadeHandsOutThePopupOnceACalendarKindIsThere) {
   // The typed text of the assisted input.
   editFacade->SetTypedText(u"Dup");
   EXPECT_EQ(U8(edit->GetTypedText()), "Dup");
+}
+
+// The FLASH family answers a static facade of its own; the static text keeps the common
+// one.
+TEST_F(PluginKindTest, TheFlashFamilyHasItsOwnStaticFacade) {
+  AddEveryPluginKind(m_page);
+  for (const char* alias : {"FLASH_Intro", "FLEX_Appli", "SL_Objet"}) {
+    SCOPED_TRACE(alias);
+    CIfacePtr<CElementFacade> facade(m_page->FindElementByName(alias, false)->GetFacade());
+    EXPECT_NE(dynamic_cast<CFlashFacade*>(facade.Get()), nullptr);
+    EXPECT_NE(dynamic_cast<CStaticFacade*>(facade.Get()), nullptr);
+  }
+  auto* text = AddKind<CStaticControl>(m_page, kTypeStatic, "LIB_Texte");
+  ASSERT_NE(text, nullptr);
+  CIfacePtr<CElementFacade> facade(text->GetFacade());
+  EXPECT_EQ(dynamic_cast<CFlashFacade*>(facade.Get()), nullptr);
+}
+
+// A state source that answers one state for every key, or none.
+class CStateSource final : public IItemStateSource {
+ public:
+  bool GetItemState(int64_t /*key*/, CItemState& out) override {
+    out = {1, 2};
+    return answers;
+  }
+  bool GetCurrentItemState(CItemState& out) override { return GetItemState(0, out); }
+  bool answers = true;
+};
+
+// The edit family's facades carry the second interface: the field's item visibility,
+// whose mode the saved block carries. A field has no items of its own: every item
+// index is hidden in a state and none is described.
+TEST_F(PluginKindTest, TheFieldsSecondInterfaceAnswersItsItemVisibility) {
+  AddEveryPluginKind(m_page);
+  for (const char* alias : {"JAVA_Applet", "FSTC_Date"}) {
+    SCOPED_TRACE(alias);
+    auto* edit = dynamic_cast<CEditControl*>(m_page->FindElementByName(alias, false));
+    ASSERT_NE(edit, nullptr);
+    edit->ItemVisibility().m_nMode = 0;
+    CIfacePtr<CElementFacade> facade(edit->GetFacade());
+    auto* editFacade = dynamic_cast<CEditFacade*>(facade.Get());
+    ASSERT_NE(editFacade, nullptr);
+    CEditVisibilityAccess& second = editFacade->GetVisibilityAccess();
+    EXPECT_EQ(&second.GetElement(), edit);
+    const int32_t refs = edit->GetRefCount();
+    second.AddRef();
+    EXPECT_EQ(edit->GetRefCount(), refs + 1);
+    second.Release();
+    EXPECT_EQ(edit->GetRefCount(), refs);
+
+    CStateSource source;
+    int32_t separator = -1;
+    EXPECT_EQ(second.IsItemVisible(&source, 7, 0, &separator), 0);
+    EXPECT_EQ(separator, 0);
+    source.answers = false;  // no state for the key: visible
+    EXPECT_EQ(second.IsItemVisible(&source, 7, 0, &separator), 1);
+    EXPECT_EQ(second.IsItemVisible(nullptr, 7, 0, nullptr), 1);
+    CValue json;
+    EXPECT_EQ(second.GetStateJson(&source, json), CItemVisibility::kModeUnused);
+    EXPECT_EQ(TextOf(json), "{}");
+  }
+  // The mode travels with the page.
+  CPage* loaded = LoadedBackPage(u"PAGE_Objets", [](CPage* page) {
+    AddEveryPluginKind(page);
+    dynamic_cast<CEditControl*>(page->FindElementByName("FSTC_Date", false))->ItemVisibility().m_nMode = 1;
+  });
+  EXPECT_EQ(dynamic_cast<CEditControl*>(loaded->FindElementByName("FSTC_Date", false))->ItemVisibility().m_nMode, 1);
+  loaded->Release();
 }
 
 }  // namespace

@@ -165,9 +165,12 @@ std::vector<uint8_t> LegacyBytes(const CLegacyEdit& e) {
   if (e.version > 7504) b.Dword(e.options);
   if (e.version > 7505) b.Dword(e.visibilityMode);
   if (e.version > 7506) {
+    // The older block: the mode, then a pair of words that are passed over.
     b.Dword(CItemVisibility::kVersion);
-    b.Dword(8);
+    b.Dword(16);
     b.Dword(e.visibilityMode);
+    b.Dword(-1);
+    b.Dword(-1);
   }
   if (e.version >= 7502) b.PatchDword(lengthAt, static_cast<int64_t>(b.Size() - lengthAt));
   return b.m_bytes;
@@ -232,6 +235,7 @@ TEST_F(EditStateTest, EarlierLayoutsLoadWithTheirFlagsAndFields) {
        with(CLegacyEdit{},
             [](CLegacyEdit& e) {
               e.version = 7506;
+              e.visibilityMode = 0;
               e.maskIsNumber = true;
               e.maskNumber = 80;
             }),
@@ -242,6 +246,7 @@ TEST_F(EditStateTest, EarlierLayoutsLoadWithTheirFlagsAndFields) {
             [](CLegacyEdit& e) {
               e.kind = kEditKindCurrency;
               e.type = 0;
+              e.visibilityMode = 1;
               e.maskText = "999 999 $";
             }),
        7000, 0, kEditKindCurrency, "999 999 $$", "", 0, ""},
@@ -274,6 +279,10 @@ TEST_F(EditStateTest, EarlierLayoutsLoadWithTheirFlagsAndFields) {
     CValue indication;
     edit->GetProperty58(indication);
     EXPECT_EQ(TextOf(indication), c.indication);
+    // The item-visibility mode: the block's from 7507 on (its older pair of words passed
+    // over), the word of 7506, else unused.
+    const int32_t visibility = c.block.version > 7505 ? c.block.visibilityMode : CItemVisibility::kModeUnused;
+    EXPECT_EQ(edit->ItemVisibility().m_nMode, visibility);
     // What was loaded saves in the current layout, which loads back the same.
     const std::vector<uint8_t> bytes = Saved(*edit);
     EditPtr again = NewEdit();
