@@ -100,15 +100,16 @@ TEST_F(EditTokenRoadTest, TheTokenPartCarriesTheTokenState) {
             "</SAISIEAJETON></CHAMP></ZAJAX>");
   EXPECT_EQ(PostParameter(m_edit, kPostedTokens), nullptr);
   // The settings are the page's: the posted separator is passed over.
-  EXPECT_EQ(WholeAnswer(m_edit),
-            "<ZAJAX><CHAMP ALIAS=\"SAI_Jetons\" TYPE=\"2\"><SAISIEAJETON>"
-            "{&quot;m_sJetonListeSeparateur&quot;:&quot;;&quot;,&quot;m_bJetonAutoriseDoublon&quot;:false,"
-            "&quot;m_bJetonSupprimable&quot;:true,&quot;m_tabJetons&quot;:["
-            "{&quot;m_sLibelle&quot;:&quot;Rouge \\u003C\xC3\xA9\\u003E&quot;,&quot;m_sCouleur&quot;:&quot;#FF0000&quot;,"
-            "&quot;m_sValeur&quot;:&quot;rouge&quot;},"
-            "{&quot;m_sBulle&quot;:&quot;a\\&quot;b&quot;,&quot;m_sCouleurFond&quot;:&quot;rgba(0,0,255,128)&quot;,"
-            "&quot;m_sValeur&quot;:&quot;12&quot;}]}"
-            "</SAISIEAJETON></CHAMP></ZAJAX>");
+  EXPECT_EQ(
+      WholeAnswer(m_edit),
+      "<ZAJAX><CHAMP ALIAS=\"SAI_Jetons\" TYPE=\"2\"><SAISIEAJETON>"
+      "{&quot;m_sJetonListeSeparateur&quot;:&quot;;&quot;,&quot;m_bJetonAutoriseDoublon&quot;:false,"
+      "&quot;m_bJetonSupprimable&quot;:true,&quot;m_tabJetons&quot;:["
+      "{&quot;m_sLibelle&quot;:&quot;Rouge \\u003C\xC3\xA9\\u003E&quot;,&quot;m_sCouleur&quot;:&quot;#FF0000&quot;,"
+      "&quot;m_sValeur&quot;:&quot;rouge&quot;},"
+      "{&quot;m_sBulle&quot;:&quot;a\\&quot;b&quot;,&quot;m_sCouleurFond&quot;:&quot;rgba(0,0,255,128)&quot;,"
+      "&quot;m_sValeur&quot;:&quot;12&quot;}]}"
+      "</SAISIEAJETON></CHAMP></ZAJAX>");
   // With assisted input as well, its element comes first; without token input there is
   // no token part.
   m_edit->SetOptions((m_edit->GetOptions() | kEditAssistedInput | kEditDuplicateTokens) & ~kEditRemovableTokens);
