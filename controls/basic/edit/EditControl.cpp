@@ -5,6 +5,7 @@
 #include <optional>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 #include "controls/basic/edit/EditEventHelper.h"
 #include "controls/basic/edit/EditFacade.h"
@@ -147,7 +148,11 @@ CEditControl::CEditControl(CElement* owner) : CControl(owner, 0) { RequireRefOk(
 
 CEditControl::~CEditControl() {
   ReleasePopup();
-  DestroyDropDownList();
+  // Detached already when the page removed the field; only the reference goes here.
+  if (CListControl* list = std::exchange(m_pDropDown, nullptr)) {
+    list->OnOwnerDestroyed(this);
+    list->Release();
+  }
 }
 
 void CEditControl::ReleasePopup() {
