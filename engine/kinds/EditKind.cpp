@@ -35,7 +35,9 @@ int32_t CEditKind::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
   }
   CKindQuery asked(kind);
   CHostValueAnswer written;
-  if (!AnswerValueQuery(GetClientState(), asked, written)) {
+  // A failed allocation reaches the answer's writer, which then writes no answer,
+  // rather than a part left out.
+  if (!GetClientState().WriteValue(asked, written)) {
     answer.SetNoAnswer();
     return 0;
   }

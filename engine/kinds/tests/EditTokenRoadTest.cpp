@@ -22,6 +22,7 @@
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
 #include "foundation/strings/RefBuffer.h"
+#include "foundation/testing/AllocationSweep.h"
 #include "platform/TextCodec.h"
 
 namespace qz::test::edit_token_road {
@@ -260,6 +261,21 @@ TEST_F(EditTokenRoadTest, DamagedHandlerDataChangesNothing) {
   EXPECT_EQ(other->GetTokens().At(1).byBackAlpha, 128);
   otherHandler->Release();
   handler->Release();
+}
+
+// Writing the token part with each allocation failing in turn: the answer is either
+// not written or written whole, never without its part.
+TEST_F(EditTokenRoadTest, TheTokenPartSurvivesEveryFailedAllocation) {
+  ASSERT_EQ(PostParameter(m_edit, kPostedTokens), nullptr);
+  const std::string expected = WholeAnswer(m_edit);
+  ASSERT_NE(expected.find("m_tabJetons"), std::string::npos);
+  const int64_t runs = RunAllocationSweep([&](int64_t) {
+    const std::string answer = WholeAnswer(m_edit);
+    if (written) {
+      EXPECT_EQ(answer, expected);
+    }
+  });
+  EXPECT_GT(runs, 1);
 }
 
 }  // namespace
