@@ -12,6 +12,8 @@
 #include "controls/basic/edit/EditFacade.h"
 #include "controls/lists/list/ListControl.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/browser/HostValueAnswer.h"
+#include "engine/kinds/EditClientState.h"
 #include "engine/kinds/EditKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "foundation/core/Holders.h"
@@ -142,6 +144,34 @@ TEST_F(EditAssistedListTest, NoRowsDestroyTheListAndAVariableBindingQueriesNothi
   m_data.ClearCalls();
   EXPECT_EQ(Typed(u"Du"), Rows("<SANSOPTION/>"));
   EXPECT_TRUE(m_data.Calls().empty());
+}
+
+class CValueQuery final : public IValueQuery {
+ public:
+  explicit CValueQuery(int32_t kind) : m_kind(kind) {}
+  int32_t GetKind() override { return m_kind; }
+  const char16_t* GetArgument() override { return nullptr; }
+
+ private:
+  int32_t m_kind;
+};
+
+// What the browser's scripts are given: the rows as escaped strings, and one data call
+// per assisted-input setting.
+TEST_F(EditAssistedListTest, TheClientStateAnswersTheRowsAndTheSettings) {
+  m_edit->SetTypedText(u"Du");
+  CValueQuery rows(kQueryAssistedRows);
+  CHostValueAnswer answer;
+  ASSERT_EQ(AnswerValueQuery(m_edit->GetClientState(), rows, answer), 1);
+  EXPECT_EQ(TextOf(answer.oValue), "\"Dupont\",\"Durand\"");
+  CValueQuery settings(kQueryAssistedSettings);
+  CHostValueAnswer set;
+  ASSERT_EQ(AnswerValueQuery(m_edit->GetClientState(), settings, set), 1);
+  EXPECT_EQ(TextOf(set.oValue),
+            ".data(\"saisieassistee-filtre\",31979).data(\"saisieassistee-ouvertureauto\",1)"
+            ".data(\"saisieassistee-taillemin\",0).data(\"saisieassistee-delai\",0)"
+            ".data(\"saisieassistee-sanscasse\",1)");
+  EXPECT_EQ(set.nFlags & CHostValueAnswer::kFlagValue, CHostValueAnswer::kFlagValue);
 }
 
 }  // namespace
