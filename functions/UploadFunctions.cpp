@@ -428,7 +428,8 @@ class CByteCollector final : public IOutBytes {
 
 std::u16string FromCodePage1252(const std::string& bytes) {
   CRefString text;
-  if (bytes.empty() || text.SetFromBytes(bytes.data(), static_cast<int32_t>(bytes.size()), 0, kCodePage1252) != kRefOk ||
+  if (bytes.empty() ||
+      text.SetFromBytes(bytes.data(), static_cast<int32_t>(bytes.size()), 0, kCodePage1252) != kRefOk ||
       text.GetText() == nullptr) {
     return {};
   }

@@ -408,9 +408,9 @@ TEST_F(UploadFunctionsTest, ForwardsToTheRuntimeService) {
     const char* texts;
   };
   const Case cases[] = {
-      {1, 0, 30, 0, 0, "service|action||"},       {2, 0, 7, 0, 0, "service|action||"},
-      {4, 0, 7, 0, 0, "service|action|x|y"},      {5, 1, 7, 1, 0, "service|action|x|y"},
-      {5, 2, 7, 0, 1, "service|action|x|y"},      {5, 7, 7, 1, 1, "service|action|x|y"},
+      {1, 0, 30, 0, 0, "service|action||"},  {2, 0, 7, 0, 0, "service|action||"},
+      {4, 0, 7, 0, 0, "service|action|x|y"}, {5, 1, 7, 1, 0, "service|action|x|y"},
+      {5, 2, 7, 0, 1, "service|action|x|y"}, {5, 7, 7, 1, 1, "service|action|x|y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.form * 10 + uint32_t(c.flags));
