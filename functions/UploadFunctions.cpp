@@ -9,8 +9,11 @@
 #include "controls/framework/control/HttpAnswer.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/HostExecution.h"
+#include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "engine/EnginePage.h"
 #include "engine/PageComponent.h"
+#include "engine/PageEngine.h"
 #include "engine/HostServices.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/ErrorTable.h"
@@ -237,6 +240,15 @@ std::string ApplyHeaderText(const CLanguageCall& call, std::u16string_view text)
   return contentType;
 }
 
+// The answer part of the engine's current page; null without a current page.
+IPageAnswerPart* CurrentAnswerPart() {
+  CPageEngine* engine = GetPageEngine();
+  IEnginePage* current = engine ? engine->GetCurrentPage() : nullptr;
+  CElement* element = current ? current->GetPageElement() : nullptr;
+  IPageSite* site = element ? element->GetPage() : nullptr;
+  return site ? site->GetAnswerPart() : nullptr;
+}
+
 int32_t SendFileAnswer(const CLanguageCall& call, const char16_t* file, std::u16string_view header,
                        const char16_t* third) {
   if (file == nullptr || *file == 0) {
@@ -245,7 +257,7 @@ int32_t SendFileAnswer(const CLanguageCall& call, const char16_t* file, std::u16
   }
   const std::string contentType = ApplyHeaderText(call, header);
   const std::string charset = platform::Utf16ToUtf8(third ? third : u"");
-  CHttpAnswer answer(nullptr, contentType.c_str(), charset.c_str());
+  CHttpAnswer answer(CurrentAnswerPart(), contentType.c_str(), charset.c_str());
   IWebRequest* request = FindCurrentRequest(nullptr, call.Error());
   if (request) (void)request->SendFile(file, &answer, call.Error());
   return 0;
@@ -271,7 +283,7 @@ int32_t SendBufferAnswer(const CLanguageCall& call, std::u16string_view header, 
       bytes.assign(buffer.GetBytes(), buffer.GetBytes() + buffer.GetLength());
     }
   }
-  CHttpAnswerEx answer(nullptr, contentType.c_str(), charset.c_str(), nullptr, 0, 0);
+  CHttpAnswerEx answer(CurrentAnswerPart(), contentType.c_str(), charset.c_str(), nullptr, 0, 0);
   static const char kNothing[] = "";
   const void* data = bytes.empty() ? static_cast<const void*>(kNothing) : bytes.data();
   (void)SendResponseData(nullptr, data, static_cast<uint32_t>(bytes.size()), &answer.Content(), call.Error());

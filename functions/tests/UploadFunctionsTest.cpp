@@ -20,6 +20,8 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/PageComponent.h"
+#include "engine/PageEngine.h"
+#include "engine/page/Page.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/UploadKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
@@ -464,6 +466,35 @@ TEST_F(UploadFunctionsTest, AjaxControlsGoToTheRequest) {
   m_web.SetAnswer(m_request, "ControlCommand", 0);
   Call(178, 1, {&one, &two});
   EXPECT_EQ(lines("ControlCommand").size(), 3u);
+}
+
+// A page that answers its answer part.
+class CAnsweringPage final : public CPage, public IPageAnswerPart {
+ public:
+  CAnsweringPage() : CPage(nullptr, 0) {}
+  IPageAnswerPart* GetAnswerPart() override { return this; }
+  intptr_t GetAnswerValue() override { return 42; }
+  const char16_t* GetAnswerText() override { return u"page-part"; }
+};
+
+// The file and buffer answers carry the answer part of the engine's current page;
+// without a current page they carry none.
+TEST_F(UploadFunctionsTest, AnswersCarryTheCurrentPagesAnswerPart) {
+  const char16_t* file = u"/srv/files/rapport.pdf";
+  CValue body;
+  ASSERT_EQ(body.SetBufferFromText("ok"), kValueDone);
+  Call(88, 1, {&file});
+  Call(131, 1, {&body});
+  EXPECT_TRUE(RequestLog("AnswerPage").empty());
+
+  CElementRef held(new CAnsweringPage());
+  auto* page = static_cast<CAnsweringPage*>(held.Get());
+  GetPageEngine()->SetCurrentPage(page);
+  Call(88, 1, {&file});
+  Call(131, 1, {&body});
+  GetPageEngine()->SetCurrentPage(nullptr);
+  EXPECT_EQ(RequestLog("AnswerPage"), (std::vector<std::string>{"AnswerPage 42 page-part", "AnswerPage 42 page-part"}));
+  EXPECT_EQ(Answers().size(), 4u);
 }
 
 }  // namespace upload_functions

@@ -188,7 +188,10 @@ class StubRequest final : public IWebRequest {
     if (content) {
       answer.kind = content->GetKind();
       answer.contentType = content->GetContentType() ? content->GetContentType() : "";
-      if (CHttpAnswer* owner = content->GetOwner()) answer.status = owner->GetStatus();
+      if (CHttpAnswer* owner = content->GetOwner()) {
+        answer.status = owner->GetStatus();
+        LogAnswerPage(*owner);
+      }
     }
     std::lock_guard<std::mutex> guard(m_lock);
     m_answers.push_back(answer);
@@ -286,6 +289,7 @@ class StubRequest final : public IWebRequest {
   int32_t SendFile(const char16_t* file, CHttpAnswer* answer, CXError*) override {
     Answer sent{answer ? answer->GetStatus() : 0, 2, "", Utf8(file)};
     if (answer && answer->Content().GetContentType()) sent.contentType = answer->Content().GetContentType();
+    if (answer) LogAnswerPage(*answer);
     std::lock_guard<std::mutex> guard(m_lock);
     m_answers.push_back(sent);
     return 1;
@@ -407,6 +411,12 @@ class StubRequest final : public IWebRequest {
 
  private:
   static std::string Pointer(const void* p) { return p ? "object" : "null"; }
+  // An answer that carries a page's answer part: "AnswerPage <value> <text>".
+  void LogAnswerPage(CHttpAnswer& answer) {
+    const intptr_t value = answer.GetPageValue();
+    const std::string text = Utf8(answer.GetPageText());
+    if (value != 0 || !text.empty()) Log("AnswerPage " + std::to_string(value) + " " + text);
+  }
   // A facade by its element's name.
   static std::string FacadeName(CElementFacade* facade) {
     if (!facade) return "null";

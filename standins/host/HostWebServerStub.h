@@ -26,6 +26,7 @@
 //                                    const char16_t* value);
 //          appends a parameter the collection answers by position (UTF-8 name, raw
 //          bytes, value text); its complete text is the text "CompleteParameters".
+//          An answer sent with a page's answer part logs "AnswerPage <value> <text>".
 //          NoteControl goes to the log ("NoteControl <kind> <control or null>") and
 //          answers "NoteControl" (1 unless set).
 //   void   HostWeb_SetField(void* request, const char* name, const char16_t* first,
