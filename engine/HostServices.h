@@ -109,6 +109,13 @@ class IRequestParameters {
   virtual int32_t GetFieldParts(const char* name, IOutText* first, IOutText* second, IOutText* third) = 0;
   // 5: the value of a named parameter (narrow text owned by the collection), or null.
   virtual const char* GetValue(const char* name) = 0;
+  // --- the parameters by position ---
+  virtual int32_t GetCount() = 0;  // 6: the number of parameters
+  // 7: parameter `index` (from 0): its name (UTF-8 bytes), its raw value bytes and its
+  // value as text; 0 (nothing written) outside 0 .. count - 1.
+  virtual int32_t GetEntry(int32_t index, IOutBytes* name, IOutBytes* raw, IOutText* value) = 0;
+  // 8: the request's complete parameter text, as the browser sent it.
+  virtual void GetCompleteText(IOutText* out) = 0;
 
  protected:
   ~IRequestParameters() = default;
@@ -248,6 +255,10 @@ class IWebRequest {
   virtual void GetUrlPrefix(int32_t schemeChoice, const char16_t* host, IOutBytes* out) = 0;
   // 84: the 8-bit path text of the request for an option text (null: none).
   virtual void GetPathText(const char16_t* option, IOutBytes* out) = 0;
+  // --- controls noted for the AJAX answer ---
+  // 85: the record {0, control facade (borrowed for the call)}; 0 with the error when
+  // refused.
+  virtual int32_t NoteControl(const CRequestObjectPair* record, CXError* error) = 0;
 
  protected:
   ~IWebRequest() = default;

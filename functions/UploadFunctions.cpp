@@ -8,7 +8,12 @@
 #include "controls/basic/upload/UploadControl.h"
 #include "controls/framework/control/HttpAnswer.h"
 #include "controls/framework/element/Element.h"
+#include "controls/framework/element/HostExecution.h"
+#include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "engine/EnginePage.h"
+#include "engine/PageComponent.h"
+#include "engine/PageEngine.h"
 #include "engine/HostServices.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/ErrorTable.h"
@@ -16,6 +21,7 @@
 #include "foundation/files/FileHelpers.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
+#include "foundation/text/TextConversion.h"
 #include "foundation/values/Value.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
@@ -26,6 +32,10 @@ namespace {
 constexpr uint32_t kUploadResultBoolean = 0x01;
 constexpr uint32_t kUploadResultText = 0x7E;
 constexpr uint32_t kUploadResultText79 = 0x79;
+constexpr uint32_t kUploadResultValue = 0x1F;
+
+// Function 89's defaults: the number when absent.
+constexpr int32_t kForwardDefaultNumber = 30;
 
 // Destination paths of the upload copy hold at most this many characters.
 constexpr size_t kMaxUploadCopyPath = 260;
@@ -230,6 +240,15 @@ std::string ApplyHeaderText(const CLanguageCall& call, std::u16string_view text)
   return contentType;
 }
 
+// The answer part of the engine's current page; null without a current page.
+IPageAnswerPart* CurrentAnswerPart() {
+  CPageEngine* engine = GetPageEngine();
+  IEnginePage* current = engine ? engine->GetCurrentPage() : nullptr;
+  CElement* element = current ? current->GetPageElement() : nullptr;
+  IPageSite* site = element ? element->GetPage() : nullptr;
+  return site ? site->GetAnswerPart() : nullptr;
+}
+
 int32_t SendFileAnswer(const CLanguageCall& call, const char16_t* file, std::u16string_view header,
                        const char16_t* third) {
   if (file == nullptr || *file == 0) {
@@ -238,7 +257,7 @@ int32_t SendFileAnswer(const CLanguageCall& call, const char16_t* file, std::u16
   }
   const std::string contentType = ApplyHeaderText(call, header);
   const std::string charset = platform::Utf16ToUtf8(third ? third : u"");
-  CHttpAnswer answer(nullptr, contentType.c_str(), charset.c_str());
+  CHttpAnswer answer(CurrentAnswerPart(), contentType.c_str(), charset.c_str());
   IWebRequest* request = FindCurrentRequest(nullptr, call.Error());
   if (request) (void)request->SendFile(file, &answer, call.Error());
   return 0;
@@ -264,7 +283,7 @@ int32_t SendBufferAnswer(const CLanguageCall& call, std::u16string_view header, 
       bytes.assign(buffer.GetBytes(), buffer.GetBytes() + buffer.GetLength());
     }
   }
-  CHttpAnswerEx answer(nullptr, contentType.c_str(), charset.c_str(), nullptr, 0, 0);
+  CHttpAnswerEx answer(CurrentAnswerPart(), contentType.c_str(), charset.c_str(), nullptr, 0, 0);
   static const char kNothing[] = "";
   const void* data = bytes.empty() ? static_cast<const void*>(kNothing) : bytes.data();
   (void)SendResponseData(nullptr, data, static_cast<uint32_t>(bytes.size()), &answer.Content(), call.Error());
@@ -405,6 +424,80 @@ int32_t RequestParameterByName(const CLanguageCall& call, const char16_t* name, 
 
 }  // namespace
 
+namespace {
+
+// The bytes a request hands out.
+class CByteCollector final : public IOutBytes {
+ public:
+  void SetBytes(const void* bytes, size_t count) override {
+    m_bytes.assign(static_cast<const char*>(bytes), bytes ? count : 0);
+  }
+  const std::string& Bytes() const { return m_bytes; }
+
+ private:
+  std::string m_bytes;
+};
+
+std::u16string FromCodePage1252(const std::string& bytes) {
+  CRefString text;
+  if (bytes.empty() ||
+      text.SetFromBytes(bytes.data(), static_cast<int32_t>(bytes.size()), 0, kCodePage1252) != kRefOk ||
+      text.GetText() == nullptr) {
+    return {};
+  }
+  return std::u16string(text.GetText(), static_cast<size_t>(text.GetLength()));
+}
+
+// Parameter n (from 1) of the request as "name=value": the name read as UTF-8, the
+// value its text, or with flag bit 0 its raw bytes read in code page 1252. n = -1: the
+// request's complete parameter text. Any other n, or no request: the empty text.
+int32_t RequestParameterAt(const CLanguageCall& call, int32_t n, int32_t flag) {
+  std::u16string text;
+  IWebRequest* request = FindCurrentRequest(nullptr, call.Error());
+  IRequestParameters* parameters = request ? request->GetParameters(call.Error()) : nullptr;
+  if (parameters) {
+    if (n == -1) {
+      CRefString complete;
+      COutText out(complete);
+      parameters->GetCompleteText(&out);
+      if (complete.GetText()) text.assign(complete.GetText(), static_cast<size_t>(complete.GetLength()));
+    } else if (n >= 1 && n <= parameters->GetCount()) {
+      CByteCollector name;
+      CByteCollector raw;
+      CRefString value;
+      COutText valueOut(value);
+      if (parameters->GetEntry(n - 1, &name, &raw, &valueOut) != 0) {
+        text = platform::Utf8ToUtf16(name.Bytes());
+        text += u'=';
+        if (flag & 1) {
+          text += FromCodePage1252(raw.Bytes());
+        } else if (value.GetText()) {
+          text.append(value.GetText(), static_cast<size_t>(value.GetLength()));
+        }
+      }
+    }
+    parameters->Release();
+  }
+  CValue result;
+  RequireRefOk(result.SetText(text.c_str()));
+  call.HandBack(&result, kUploadResultValue);
+  return 0;
+}
+
+}  // namespace
+
+int32_t RequestParameterAt1(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return RequestParameterAt(call, UploadIntArg(arguments, 0), 0);
+}
+
+int32_t RequestParameterAt2(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return RequestParameterAt(call, UploadIntArg(arguments, 0), UploadIntArg(arguments, 1));
+}
+
+int32_t CompleteRequestParameters(const CLanguageCall& call, void* const*, uint32_t) {
+  return RequestParameterAt(call, -1, 0);
+}
+
 int32_t RequestParameterByName1(const CLanguageCall& call, void* const* arguments, uint32_t) {
   return RequestParameterByName(call, UploadTextArg(arguments, 0), 0);
 }
@@ -476,6 +569,83 @@ int32_t AjaxSetOption(const CLanguageCall& call, int32_t flag) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each argument that is a control reference goes to the request as the record {0,
+// its facade}, through NoteControl or ControlCommand; the first refusal stops the loop
+// and its error becomes the component's. Only in AJAX requests; true when every
+// control was handed over.
+bool HandControlsToRequest(const CLanguageCall& call, bool note) {
+  if (!IsAjaxRequest(nullptr)) return false;
+  IWebRequest* request = FindCurrentRequest(nullptr, call.Error());
+  if (request == nullptr) return false;
+  const uint32_t count = call.Context() ? call.Context()->nArgumentCount : 0;
+  for (uint32_t position = 1; position <= count && position <= kLastArgumentLine; ++position) {
+    CValue argument;
+    if (!call.GetArgument(static_cast<int32_t>(position), argument)) continue;
+    CElementFacade* facade = argument.GetElementFacade();
+    if (facade == nullptr) continue;
+    const CRequestObjectPair record{0, facade};
+    CXError error;
+    const int32_t answer = note ? request->NoteControl(&record, &error) : request->ControlCommand(&record, &error);
+    facade->Release();
+    if (answer == 0) {
+      if (CXError* target = call.Error()) *target = error;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t AjaxNoteControlsFunction(const CLanguageCall& call, void* const*, uint32_t) {
+  HandBackUploadBoolean(call, HandControlsToRequest(call, true));
+  return 0;
+}
+
+int32_t AjaxControlCommandFunction(const CLanguageCall& call, void* const*, uint32_t) {
+  (void)HandControlsToRequest(call, false);
+  return 0;
+}
+
+namespace {
+
+// Function 89: the texts, the number and the flag bits go to the runtime's service
+// object, when the call's execution object answers one.
+int32_t ForwardToRuntimeService(const CLanguageCall& call, void* const* arguments, int32_t given) {
+  auto* component = dynamic_cast<CPageComponent*>(call.Component());
+  auto* execution = component ? static_cast<IHostExecution*>(component->GetCallExecution()) : nullptr;
+  IHostRuntimeService* service = execution ? execution->GetRuntimeService() : nullptr;
+  if (service == nullptr) return 0;
+  const int32_t number = given > 2 ? UploadIntArg(arguments, 2) : kForwardDefaultNumber;
+  const char16_t* fourth = given > 3 ? UploadTextArg(arguments, 3) : u"";
+  const char16_t* fifth = given > 4 ? UploadTextArg(arguments, 4) : u"";
+  const int32_t flags = given > 5 ? UploadIntArg(arguments, 5) : 0;
+  service->Forward(UploadTextArg(arguments, 0), UploadTextArg(arguments, 1), number, fourth, fifth, flags & 1,
+                   (flags >> 1) & 1);
+  service->Release();
+  return 0;
+}
+
+}  // namespace
+
+int32_t ForwardToRuntimeService2(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return ForwardToRuntimeService(call, arguments, 2);
+}
+int32_t ForwardToRuntimeService3(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return ForwardToRuntimeService(call, arguments, 3);
+}
+int32_t ForwardToRuntimeService4(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return ForwardToRuntimeService(call, arguments, 4);
+}
+int32_t ForwardToRuntimeService5(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return ForwardToRuntimeService(call, arguments, 5);
+}
+int32_t ForwardToRuntimeService6(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return ForwardToRuntimeService(call, arguments, 6);
+}
 
 int32_t CheckBrowser1(const CLanguageCall& call, void* const* arguments, uint32_t) {
   return CheckBrowser(call, UploadIntArg(arguments, 0), 0);

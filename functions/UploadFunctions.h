@@ -39,6 +39,19 @@ int32_t CopyUploadedFile3(const CLanguageCall& call, void* const* arguments, uin
 int32_t CopyUploadedFile4(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t RequestParameterByName1(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t RequestParameterByName2(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+// Functions 86 (by position) and 196.
+int32_t RequestParameterAt1(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t RequestParameterAt2(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t CompleteRequestParameters(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+// Function 89, by the number of arguments given.
+int32_t ForwardToRuntimeService2(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t ForwardToRuntimeService3(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t ForwardToRuntimeService4(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t ForwardToRuntimeService5(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t ForwardToRuntimeService6(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+// Functions 176 and 178: the controls given, for the AJAX answer.
+int32_t AjaxNoteControlsFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t AjaxControlCommandFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t SendFileAnswer1(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t SendFileAnswer2(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t SendFileAnswer3(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);

@@ -20,6 +20,8 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/PageComponent.h"
+#include "engine/PageEngine.h"
+#include "engine/page/Page.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/UploadKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
@@ -356,6 +358,143 @@ TEST_F(UploadFunctionsTest, SiteImagePathsStayInTheirFolders) {
   EXPECT_EQ(Call(258, 1, {&stolen}).nInteger, 0);
   EXPECT_EQ(RequestLog("ApplyImageOperation ").size(), 1u);
   EXPECT_EQ(ReadFile(tree.Sibling() + "/stolen.png"), "SIBLING");
+}
+
+// Function 86 by position and function 196: "name=value" from the request's
+// parameter collection (the raw bytes read in code page 1252 with flag bit 0), the
+// complete parameter text for -1, and the empty text for any other position.
+TEST_F(UploadFunctionsTest, RequestParametersByPosition) {
+  m_web.AddParameterEntry(m_request, "pr\xC3\xA9nom", "caf\xE9+cr\xE8me", u"caf\u00E9 cr\u00E8me");
+  m_web.AddParameterEntry(m_request, "ville", "Paris", u"Paris");
+  m_web.SetText(m_request, "CompleteParameters", u"pr%C3%A9nom=caf%E9+cr%E8me&ville=Paris");
+  struct Case {
+    int32_t n;
+    int32_t flag;  // -1: the one-argument form
+    const char* text;
+  };
+  const Case cases[] = {
+      {1, -1, "pr\xC3\xA9nom=caf\xC3\xA9 cr\xC3\xA8me"},
+      {1, 1, "pr\xC3\xA9nom=caf\xC3\xA9+cr\xC3\xA8me"},
+      {1, 2, "pr\xC3\xA9nom=caf\xC3\xA9 cr\xC3\xA8me"},
+      {2, 0, "ville=Paris"},
+      {3, -1, ""},
+      {0, -1, ""},
+      {-1, -1, "pr%C3%A9nom=caf%E9+cr%E8me&ville=Paris"},
+      {-2, 1, ""},
+      {INT32_MIN, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " " + std::to_string(c.flag));
+    const HostStubVmAnswer answer = c.flag < 0 ? Call(86, 2, {&c.n}) : Call(86, 4, {&c.n, &c.flag});
+    EXPECT_EQ(answer.nResultType, 0x1Fu);
+    EXPECT_STREQ(answer.szText, "type 16");
+    EXPECT_EQ(std::string(answer.szValueText), c.text);
+  }
+  const HostStubVmAnswer complete = Call(196, 1, {});
+  EXPECT_EQ(std::string(complete.szValueText), "pr%C3%A9nom=caf%E9+cr%E8me&ville=Paris");
+  EXPECT_EQ(ErrorId(), 0);
+}
+
+// Function 89: the texts, the number (30 when absent) and the two flag bits reach the
+// runtime's service object; without one nothing happens.
+TEST_F(UploadFunctionsTest, ForwardsToTheRuntimeService) {
+  const char16_t* first = u"service";
+  const char16_t* second = u"action";
+  const int32_t number = 7;
+  const char16_t* fourth = u"x";
+  const char16_t* fifth = u"y";
+  struct Case {
+    uint32_t form;
+    int32_t flags;
+    intptr_t number, bit0, bit1;
+    const char* texts;
+  };
+  const Case cases[] = {
+      {1, 0, 30, 0, 0, "service|action||"},  {2, 0, 7, 0, 0, "service|action||"},
+      {4, 0, 7, 0, 0, "service|action|x|y"}, {5, 1, 7, 1, 0, "service|action|x|y"},
+      {5, 2, 7, 0, 1, "service|action|x|y"}, {5, 7, 7, 1, 1, "service|action|x|y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form * 10 + uint32_t(c.flags));
+    testing::StandInHost().Reset();
+    Call(89, c.form, {&first, &second, &number, &fourth, &fifth, &c.flags});
+    const std::vector<HostStubCall> forwarded = Calls("Exec.Service.Forward");
+    ASSERT_EQ(forwarded.size(), 1u);
+    EXPECT_EQ(forwarded[0].anArgs[0], c.number);
+    EXPECT_EQ(forwarded[0].anArgs[1], c.bit0);
+    EXPECT_EQ(forwarded[0].anArgs[2], c.bit1);
+    EXPECT_STREQ(forwarded[0].szText, c.texts);
+    EXPECT_EQ(Calls("Exec.Service.Release").size(), 1u);
+  }
+  testing::StandInHost().Reset();
+  m_exec.SetAnswer("GetRuntimeService", 0);
+  Call(89, 1, {&first, &second});
+  EXPECT_TRUE(Calls("Exec.Service.Forward").empty());
+  m_exec.SetAnswer("GetRuntimeService", 1);
+}
+
+// Functions 176 and 178: in AJAX requests only, every control among the arguments goes
+// to the request as {0, control}; other arguments are passed over, and the first
+// refusal stops the loop with its error.
+TEST_F(UploadFunctionsTest, AjaxControlsGoToTheRequest) {
+  auto* first = AddKind<CUploadKind>(m_page, kTypeUpload, "UPL_Un");
+  auto* second = AddKind<CUploadKind>(m_page, kTypeUpload, "UPL_Deux");
+  CValue one;
+  CValue text;
+  CValue two;
+  ASSERT_EQ(one.SetElementRef(first->GetElementObject()), kValueDone);
+  ASSERT_EQ(text.SetText(u"UPL_Un"), kValueDone);
+  ASSERT_EQ(two.SetElementRef(second->GetElementObject()), kValueDone);
+  auto lines = [this](const char* prefix) { return RequestLog(prefix); };
+
+  EXPECT_EQ(Call(176, 1, {&one, &text, &two}).nInteger, 0);
+  Call(178, 1, {&one});
+  EXPECT_TRUE(lines("NoteControl").empty());
+  EXPECT_TRUE(lines("ControlCommand").empty());
+
+  m_web.SetAnswer(m_request, "GetRequestKind", 1);
+  EXPECT_EQ(Call(176, 1, {&one, &text, &two}).nInteger, 1);
+  EXPECT_EQ(lines("NoteControl"), (std::vector<std::string>{"NoteControl 0 UPL_Un", "NoteControl 0 UPL_Deux"}));
+  Call(178, 1, {&two, &one});
+  Call(178, 1, {});
+  EXPECT_EQ(lines("ControlCommand"),
+            (std::vector<std::string>{"ControlCommand 0 UPL_Deux", "ControlCommand 0 UPL_Un"}));
+
+  m_web.SetAnswer(m_request, "NoteControl", 0);
+  EXPECT_EQ(Call(176, 1, {&one, &two}).nInteger, 0);
+  EXPECT_EQ(lines("NoteControl").size(), 3u);
+  m_web.SetAnswer(m_request, "ControlCommand", 0);
+  Call(178, 1, {&one, &two});
+  EXPECT_EQ(lines("ControlCommand").size(), 3u);
+}
+
+// A page that answers its answer part.
+class CAnsweringPage final : public CPage, public IPageAnswerPart {
+ public:
+  CAnsweringPage() : CPage(nullptr, 0) {}
+  IPageAnswerPart* GetAnswerPart() override { return this; }
+  intptr_t GetAnswerValue() override { return 42; }
+  const char16_t* GetAnswerText() override { return u"page-part"; }
+};
+
+// The file and buffer answers carry the answer part of the engine's current page;
+// without a current page they carry none.
+TEST_F(UploadFunctionsTest, AnswersCarryTheCurrentPagesAnswerPart) {
+  const char16_t* file = u"/srv/files/rapport.pdf";
+  CValue body;
+  ASSERT_EQ(body.SetBufferFromText("ok"), kValueDone);
+  Call(88, 1, {&file});
+  Call(131, 1, {&body});
+  EXPECT_TRUE(RequestLog("AnswerPage").empty());
+
+  CElementRef held(new CAnsweringPage());
+  auto* page = static_cast<CAnsweringPage*>(held.Get());
+  GetPageEngine()->SetCurrentPage(page);
+  Call(88, 1, {&file});
+  Call(131, 1, {&body});
+  GetPageEngine()->SetCurrentPage(nullptr);
+  EXPECT_EQ(RequestLog("AnswerPage"), (std::vector<std::string>{"AnswerPage 42 page-part", "AnswerPage 42 page-part"}));
+  EXPECT_EQ(Answers().size(), 4u);
 }
 
 }  // namespace upload_functions

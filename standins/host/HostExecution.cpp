@@ -44,6 +44,18 @@ EventHook& TheEventHook() {
   return hook;
 }
 
+// The runtime's service object: what it is handed is recorded as
+// "Exec.Service.Forward" (number, flag bits; texts joined by '|').
+class StubRuntimeService final : public IHostRuntimeService {
+ public:
+  void Release() override { RecordHostCall("Exec.Service.Release", {}); }
+  void Forward(const char16_t* first, const char16_t* second, int32_t number, const char16_t* fourth,
+               const char16_t* fifth, int32_t flag0, int32_t flag1) override {
+    const std::string texts = Utf8(first) + "|" + Utf8(second) + "|" + Utf8(fourth) + "|" + Utf8(fifth);
+    RecordHostCall("Exec.Service.Forward", {number, flag0, flag1}, texts.c_str());
+  }
+};
+
 class StubExecution final : public IHostExecution {
  public:
   void AddRef() override {
@@ -192,6 +204,11 @@ class StubExecution final : public IHostExecution {
     const std::string name = "Question." + std::to_string(question);
     return static_cast<int32_t>(ExecSettings().Get(name.c_str(), 0));
   }
+  // The runtime's service object unless "GetRuntimeService" is set to 0.
+  IHostRuntimeService* GetRuntimeService() override {
+    RecordHostCall("Exec.GetRuntimeService", {});
+    return ExecSettings().Get("GetRuntimeService", 1) ? &m_service : nullptr;
+  }
 
   int32_t RefCount() const { return m_refs.load(); }
 
@@ -199,6 +216,7 @@ class StubExecution final : public IHostExecution {
   static constexpr intptr_t kNoEventResult = INTPTR_MIN;
   std::atomic<int32_t> m_refs{0};
   StubDescription m_description;
+  StubRuntimeService m_service;
   IHostResultHolder* m_pResultHolder = nullptr;
   std::vector<std::string> m_pushedTexts;
   std::vector<std::string> m_fetched;

@@ -34,6 +34,7 @@ struct RequestUploads {
   std::string folder;  // real path; empty until the first file
   std::vector<UploadedFile> files;
   bool refuse = false;
+  bool listFails = false;
 };
 
 struct UploadState {
@@ -130,18 +131,22 @@ void LetUploadedFileGo(const void* request, const char16_t* path) {
 
 int32_t ListRequestUploads(const void* request, IUploadedFileVisitor* visitor) {
   std::vector<std::u16string> paths;
+  bool fails = false;
   {
     UploadState& state = Uploads();
     std::lock_guard<std::mutex> guard(state.lock);
     auto found = state.requests.find(request);
     if (found != state.requests.end()) {
       for (const UploadedFile& file : found->second.files) paths.push_back(platform::Utf8ToUtf16(file.path));
+      fails = found->second.listFails;
     }
   }
+  // A failing enumeration stops after the first file.
+  if (fails && paths.size() > 1) paths.resize(1);
   if (visitor) {
     for (const std::u16string& path : paths) visitor->VisitFile(path.c_str());
   }
-  return 1;
+  return fails ? 0 : 1;
 }
 
 void ReadUploadFolder(const void* request, IOutText* out) {
@@ -225,6 +230,12 @@ QZ_EXPORT int HostUpload_IsTaken(void* request, const char16_t* path) {
     if (file.path == real) return file.taken ? 1 : 0;
   }
   return 0;
+}
+
+QZ_EXPORT void HostUpload_SetListFailure(void* request, int fails) {
+  UploadState& state = Uploads();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.requests[request].listFails = fails != 0;
 }
 
 QZ_EXPORT void HostUpload_SetRefuse(void* request, int refuse) {

@@ -14,6 +14,8 @@
 //   size_t HostUpload_GetFilePath(void* request, size_t i, char* out, size_t capacity);
 //   int    HostUpload_IsTaken(void* request, const char16_t* path);  1 while the file is taken in charge
 //   void   HostUpload_SetRefuse(void* request, int refuse);  AcceptUploadedFile refuses everything
+//   void   HostUpload_SetListFailure(void* request, int fails);  the upload enumeration visits
+//          the first file only and fails (answer 0)
 #include <cstddef>
 #include <cstdint>
 
@@ -31,7 +33,7 @@ int32_t ReadUploadFieldPart(const void* request, const char* field, int32_t part
 int32_t TakeUploadedFile(const void* request, const char16_t* path);
 // Position 44.
 void LetUploadedFileGo(const void* request, const char16_t* path);
-// Position 45: each file of the request, in order; 1.
+// Position 45: each file of the request, in order; 1 (0 when set to fail).
 int32_t ListRequestUploads(const void* request, IUploadedFileVisitor* visitor);
 // The request's folder (empty while it has none).
 void ReadUploadFolder(const void* request, IOutText* out);
@@ -57,6 +59,7 @@ class HostUploadClient : private CStubBinder {
     Bind(m_getFilePath, "HostUpload_GetFilePath");
     Bind(m_isTaken, "HostUpload_IsTaken");
     Bind(m_setRefuse, "HostUpload_SetRefuse");
+    Bind(m_setListFailure, "HostUpload_SetListFailure");
   }
   bool IsLoaded() const { return m_bound; }
   bool AddFile(void* request, const char16_t* clientName, const std::string& bytes) const {
@@ -70,6 +73,7 @@ class HostUploadClient : private CStubBinder {
   }
   bool IsTaken(void* request, const char16_t* path) const { return m_isTaken(request, path) != 0; }
   void SetRefuse(void* request, bool refuse) const { m_setRefuse(request, refuse ? 1 : 0); }
+  void SetListFailure(void* request, bool fails) const { m_setListFailure(request, fails ? 1 : 0); }
 
  private:
   template <typename Fn>
@@ -83,6 +87,7 @@ class HostUploadClient : private CStubBinder {
   size_t (*m_getFilePath)(void*, size_t, char*, size_t) = nullptr;
   int (*m_isTaken)(void*, const char16_t*) = nullptr;
   void (*m_setRefuse)(void*, int) = nullptr;
+  void (*m_setListFailure)(void*, int) = nullptr;
 };
 
 }  // namespace qz::standin

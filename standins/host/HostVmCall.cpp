@@ -88,6 +88,13 @@ class StubVmCallHost final : public IVMCallHost {
         std::memcpy(&word, held->m_oData.m_abyPayload, sizeof word);
         answer.nInteger = word;
         std::snprintf(answer.szText, sizeof answer.szText, "type %d", int(held->GetTypeCode()));
+        answer.szValueText[0] = 0;
+        // A wide text's payload starts with the address of its counted block.
+        if (held->GetTypeCode() == kTypeWideText) {
+          const char16_t* text = nullptr;
+          std::memcpy(&text, held->m_oData.m_abyPayload, sizeof text);
+          std::snprintf(answer.szValueText, sizeof answer.szValueText, "%s", Utf8(text).c_str());
+        }
         break;
       }
       default: break;

@@ -27,6 +27,7 @@ struct HostStubVmAnswer {
                               // for a value (code 0x1F) "type <its type code>", its first word in nInteger
   uint32_t nModuleNumber;     // the call record after the call
   uint32_t nFunctionPosition;
+  char szValueText[256];      // a value (code 0x1F) that is a wide text: its UTF-8, cut to fit
 };
 
 enum { kHostStubReadText = 1, kHostStubReadValue = 2 };

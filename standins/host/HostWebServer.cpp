@@ -188,7 +188,10 @@ class StubRequest final : public IWebRequest {
     if (content) {
       answer.kind = content->GetKind();
       answer.contentType = content->GetContentType() ? content->GetContentType() : "";
-      if (CHttpAnswer* owner = content->GetOwner()) answer.status = owner->GetStatus();
+      if (CHttpAnswer* owner = content->GetOwner()) {
+        answer.status = owner->GetStatus();
+        LogAnswerPage(*owner);
+      }
     }
     std::lock_guard<std::mutex> guard(m_lock);
     m_answers.push_back(answer);
@@ -286,6 +289,7 @@ class StubRequest final : public IWebRequest {
   int32_t SendFile(const char16_t* file, CHttpAnswer* answer, CXError*) override {
     Answer sent{answer ? answer->GetStatus() : 0, 2, "", Utf8(file)};
     if (answer && answer->Content().GetContentType()) sent.contentType = answer->Content().GetContentType();
+    if (answer) LogAnswerPage(*answer);
     std::lock_guard<std::mutex> guard(m_lock);
     m_answers.push_back(sent);
     return 1;
@@ -314,6 +318,15 @@ class StubRequest final : public IWebRequest {
         FacadeName(record ? static_cast<CElementFacade*>(record->pObject) : nullptr));
     std::lock_guard<std::mutex> guard(m_lock);
     auto found = m_ints.find("ControlCommand");
+    return found == m_ints.end() ? 1 : static_cast<int32_t>(found->second);
+  }
+  // Logged as "NoteControl <kind> <control or null>"; answers "NoteControl" (1 unless
+  // set).
+  int32_t NoteControl(const CRequestObjectPair* record, CXError*) override {
+    Log("NoteControl " + std::to_string(record ? record->nKind : -1) + " " +
+        FacadeName(record ? static_cast<CElementFacade*>(record->pObject) : nullptr));
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto found = m_ints.find("NoteControl");
     return found == m_ints.end() ? 1 : static_cast<int32_t>(found->second);
   }
   // "http://" (0), "https://" (1) or the text "Scheme" (2, "http://" when not set), then
@@ -377,6 +390,12 @@ class StubRequest final : public IWebRequest {
   std::map<std::string, std::u16string> m_texts;
   std::set<std::u16string> m_knownPages;
   std::map<std::string, std::string> m_parameters;
+  struct ParameterEntry {
+    std::string name;
+    std::string raw;
+    std::u16string value;
+  };
+  std::vector<ParameterEntry> m_entries;
   std::vector<Answer> m_answers;
   std::vector<HostWebClient::Header> m_headers;
   std::vector<std::string> m_log;
@@ -392,6 +411,12 @@ class StubRequest final : public IWebRequest {
 
  private:
   static std::string Pointer(const void* p) { return p ? "object" : "null"; }
+  // An answer that carries a page's answer part: "AnswerPage <value> <text>".
+  void LogAnswerPage(CHttpAnswer& answer) {
+    const intptr_t value = answer.GetPageValue();
+    const std::string text = Utf8(answer.GetPageText());
+    if (value != 0 || !text.empty()) Log("AnswerPage " + std::to_string(value) + " " + text);
+  }
   // A facade by its element's name.
   static std::string FacadeName(CElementFacade* facade) {
     if (!facade) return "null";
@@ -430,6 +455,28 @@ class StubParameters final : public IRequestParameters {
     if (found == m_request.m_parameters.end()) return nullptr;
     m_value = found->second;
     return m_value.c_str();
+  }
+  // The entries added with HostWeb_AddParameterEntry, in order.
+  int32_t GetCount() override {
+    std::lock_guard<std::mutex> guard(m_request.m_lock);
+    return static_cast<int32_t>(m_request.m_entries.size());
+  }
+  int32_t GetEntry(int32_t index, IOutBytes* name, IOutBytes* raw, IOutText* value) override {
+    std::lock_guard<std::mutex> guard(m_request.m_lock);
+    if (index < 0 || static_cast<size_t>(index) >= m_request.m_entries.size()) return 0;
+    const StubRequest::ParameterEntry& entry = m_request.m_entries[static_cast<size_t>(index)];
+    if (name) name->SetBytes(entry.name.data(), entry.name.size());
+    if (raw) raw->SetBytes(entry.raw.data(), entry.raw.size());
+    if (value) value->SetText(entry.value.c_str(), static_cast<int32_t>(entry.value.size()));
+    return 1;
+  }
+  // The text set as "CompleteParameters".
+  void GetCompleteText(IOutText* out) override {
+    m_request.Log("GetCompleteText");
+    std::lock_guard<std::mutex> guard(m_request.m_lock);
+    auto found = m_request.m_texts.find("CompleteParameters");
+    const std::u16string text = found == m_request.m_texts.end() ? std::u16string() : found->second;
+    if (out) out->SetText(text.c_str(), static_cast<int32_t>(text.size()));
   }
 
  private:
@@ -549,6 +596,12 @@ QZ_EXPORT void HostWeb_SetParameter(void* request, const char* name, const char*
   StubRequest* r = AsRequest(request);
   std::lock_guard<std::mutex> guard(r->m_lock);
   r->m_parameters[name ? name : ""] = value ? value : "";
+}
+
+QZ_EXPORT void HostWeb_AddParameterEntry(void* request, const char* name, const char* raw, const char16_t* value) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  r->m_entries.push_back({name ? name : "", raw ? raw : "", value ? value : u""});
 }
 
 QZ_EXPORT void HostWeb_SetServedPage(void* request, void* facade) {

@@ -22,6 +22,13 @@
 //   object (SHA-1) that logs "StorageRelease" when released.
 //   void   HostWeb_AddKnownPage(void* request, const char16_t* name);   IsKnownPage answers 1
 //   void   HostWeb_SetParameter(void* request, const char* name, const char* value);
+//   void   HostWeb_AddParameterEntry(void* request, const char* name, const char* raw,
+//                                    const char16_t* value);
+//          appends a parameter the collection answers by position (UTF-8 name, raw
+//          bytes, value text); its complete text is the text "CompleteParameters".
+//          An answer sent with a page's answer part logs "AnswerPage <value> <text>".
+//          NoteControl goes to the log ("NoteControl <kind> <control or null>") and
+//          answers "NoteControl" (1 unless set).
 //   void   HostWeb_SetField(void* request, const char* name, const char16_t* first,
 //                           const char16_t* second, const char16_t* third);
 //          the parts GetFieldParts answers for the field (a null first part removes it)
@@ -120,6 +127,7 @@ class HostWebClient : private CStubBinder {
     Bind(m_setServedPage, "HostWeb_SetServedPage");
     Bind(m_setRunHook, "HostWeb_SetRunHook");
     Bind(m_newDigest, "HostWeb_NewDigest");
+    Bind(m_addParameterEntry, "HostWeb_AddParameterEntry");
   }
 
   struct Answer {
@@ -146,6 +154,9 @@ class HostWebClient : private CStubBinder {
   void SetField(void* request, const char* name, const char16_t* first, const char16_t* second = u"",
                 const char16_t* third = u"") const {
     m_setField(request, name, first, second, third);
+  }
+  void AddParameterEntry(void* request, const char* name, const char* raw, const char16_t* value) const {
+    m_addParameterEntry(request, name, raw, value);
   }
   void SetNameParser(void* request, bool on) const { m_setNameParser(request, on ? 1 : 0); }
   void SetRouteFile(void* request, const std::vector<uint8_t>& bytes) const {
@@ -214,6 +225,7 @@ class HostWebClient : private CStubBinder {
   void (*m_setServedPage)(void*, void*) = nullptr;
   void (*m_setRunHook)(void*, void (*)(void*, CElementFacade*, CXError*), void*) = nullptr;
   void* (*m_newDigest)(void*) = nullptr;
+  void (*m_addParameterEntry)(void*, const char*, const char*, const char16_t*) = nullptr;
 };
 
 }  // namespace qz::standin

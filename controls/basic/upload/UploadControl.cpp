@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "controls/basic/upload/UploadFacade.h"
+#include "controls/framework/control/ElementText.h"
 #include "controls/framework/control/HostCalls.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -180,6 +182,12 @@ bool CUploadControl::IsFileTypeList(std::u16string_view text) {
   return true;
 }
 
+CElementFacade* CUploadControl::CreateFacade() {
+  auto* facade = new CUploadFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
+
 void CUploadControl::SetMultiple(bool on) {
   m_nUploadOptions = on ? (m_nUploadOptions | kUploadMultiple) : (m_nUploadOptions & ~kUploadMultiple);
 }
@@ -188,7 +196,11 @@ void CUploadControl::SetUploadOption(bool on) {
   m_nUploadOptions = on ? (m_nUploadOptions | kUploadSecondOption) : (m_nUploadOptions & ~kUploadSecondOption);
 }
 
-void CUploadControl::GetProperty1(CValue& result) { RequireRefOk(result.SetText(GetReceivedFilesText(false).c_str())); }
+void CUploadControl::GetProperty1(CValue& result) {
+  RequireRefOk(result.SetText(GetReceivedFilesText(false).c_str()));
+  // A page that is not Unicode reads the paths as 8-bit text.
+  ConvertTextValueToAnsi(*this, result);
+}
 
 void CUploadControl::GetProperty14(CValue& result) {
   (void)result.SetInt(static_cast<int32_t>(m_tabReceivedFiles.size()));
@@ -303,11 +315,14 @@ int32_t CUploadEventHelper::ProcessEvent(int32_t event, CValue* data, CXError* e
     case kUploadEventFinished: {
       const bool received = ReceivePostedFile(error);
       CXError listError;
-      std::vector<std::u16string> files;
-      bool handed = m_upload.ListRequestFiles(files, &listError);
+      CUploadFileList& list = m_upload.GetRequestFileList();
+      list.tabFiles.clear();
+      list.bFinished = false;
+      bool handed = m_upload.ListRequestFiles(list.tabFiles, &listError);
       if (handed) {
+        list.bFinished = true;
         CValue count;
-        (void)count.SetInt(static_cast<int32_t>(files.size()));
+        (void)count.SetInt(static_cast<int32_t>(list.tabFiles.size()));
         try {
           (void)RunEventWithArguments(&m_upload, kEventKindUploaded, false, &count, 1, &listError);
         } catch (const CXError& thrown) {
@@ -357,10 +372,8 @@ CUploadedFile::CUploadedFile(const CUploadControl* control, int32_t index) {
   (void)control->GetReceivedFileText(index, 0, m_sClientName, &ignored);
 }
 
-int32_t CUploadedFile::Release() {
-  const int32_t left = --m_nRefCount;
-  if (left == 0) delete this;
-  return left;
+void CUploadedFile::Release() {
+  if (--m_nRefCount == 0) delete this;
 }
 
 CUploadedFile* GetUploadedFile(const CUploadControl& control, int32_t index, CXError* error) {
@@ -370,6 +383,16 @@ CUploadedFile* GetUploadedFile(const CUploadControl& control, int32_t index, CXE
     return nullptr;
   }
   return new CUploadedFile(&control, index - 1);
+}
+
+bool GetUploadedFileValue(const CUploadControl& control, int32_t index, CValue& out, CXError* error) {
+  CUploadedFile* file = GetUploadedFile(control, index, error);
+  if (file == nullptr) return false;
+  // The value takes its own reference; the maker's goes however the setting ends.
+  const int32_t answer = out.SetObjectRef(file);
+  file->Release();
+  RequireRefOk(answer);
+  return true;
 }
 
 }  // namespace qz

@@ -24,6 +24,7 @@
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/registry/ControlTypeList.h"
+#include "foundation/values/ValueHooks.h"
 
 namespace qz {
 
@@ -57,12 +58,23 @@ struct CReceivedFile {
   int64_t nSize = 0;
 };
 
+// The control's list of the upload request's files, handed to the language with the
+// upload event: emptied when the last part of an upload arrives, filled by the
+// request's enumeration (one text per file, counted), and finished when the
+// enumeration succeeded. It stays until the next upload ends.
+struct CUploadFileList {
+  std::vector<std::u16string> tabFiles;
+  bool bFinished = false;
+};
+
 class CUploadControl : public CControl {
  public:
   explicit CUploadControl(CElement* owner) : CControl(owner, 0) {}
   ~CUploadControl() override;
 
   int32_t GetTypeCode() const override { return kTypeUpload; }
+  // A CUploadFacade.
+  CElementFacade* CreateFacade() override;
   uint32_t GetObjectSize() override { return sizeof(*this); }
   uint32_t GetMemoryFootprint(int32_t unused) override;
   const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
@@ -88,6 +100,8 @@ class CUploadControl : public CControl {
   // request still offers it. Answers the number of files taken.
   int32_t RestoreReceivedFiles(std::u16string_view text);
   const std::vector<CReceivedFile>& GetReceivedFiles() const { return m_tabReceivedFiles; }
+  const CUploadFileList& GetRequestFileList() const { return m_oRequestFiles; }
+  CUploadFileList& GetRequestFileList() { return m_oRequestFiles; }
 
   // Whether a text is a list of accepted file types: empty, or every CR-LF line holds a
   // TAB that is not its last character, followed later by a '*'.
@@ -140,6 +154,7 @@ class CUploadControl : public CControl {
   int32_t m_nUploadOptions = kUploadMultiple | kUploadSecondOption;
   CValue m_oFileTypes;
   std::vector<CReceivedFile> m_tabReceivedFiles;
+  CUploadFileList m_oRequestFiles;
 };
 
 // The helper: events 7, 8 and 9, the registration with AJAX requests, and the received
@@ -165,18 +180,21 @@ class CUploadEventHelper final : public CControlEventHelper {
   CUploadControl& m_upload;
 };
 
-// The language's uploaded-file object ("FichierUploadé"): the client name and the
-// temporary path of one received file, kept from when it was made. Counted; one
+// The language's uploaded-file object (the declared type "FichierUploadé"): the client
+// name and the temporary path of one received file, kept from when it was made. A
+// language value holds it as an object reference (kind 143), which counts it; one
 // reference for the maker.
-class CUploadedFile final {
+class CUploadedFile final : public IValueObject {
  public:
   // Entry `index` (from 0) of the control; without a control (or entry) it is empty.
   CUploadedFile(const CUploadControl* control, int32_t index);
   CUploadedFile(const CUploadedFile&) = delete;
   CUploadedFile& operator=(const CUploadedFile&) = delete;
 
-  void AddRef() { ++m_nRefCount; }
-  int32_t Release();
+  void AddRef() override { ++m_nRefCount; }
+  // The last reference deletes the object.
+  void Release() override;
+  int32_t GetRefCount() const { return m_nRefCount; }
   const std::u16string& GetClientName() const { return m_sClientName; }
   const std::u16string& GetTempPath() const { return m_sTempPath; }
 
@@ -190,5 +208,8 @@ class CUploadedFile final {
 // Element by index (from 1): a new uploaded-file object, or null after 310038 (index,
 // name, count).
 CUploadedFile* GetUploadedFile(const CUploadControl& control, int32_t index, CXError* error);
+// The same object as a language value (kind 143, the value holding the only
+// reference); false after 310038, the value then left as it was.
+bool GetUploadedFileValue(const CUploadControl& control, int32_t index, CValue& out, CXError* error);
 
 }  // namespace qz

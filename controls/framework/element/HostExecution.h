@@ -54,6 +54,19 @@ enum HostExecutionQuestion : int32_t {
   kQuestionLowerNestedRunError = 1,
 };
 
+// The runtime's service object: the receiver of the texts a page hands over to the
+// runtime's own services (function 89).
+class IHostRuntimeService {
+ public:
+  virtual void Release() = 0;  // slot 0
+  // Slot 1: the two texts, the number, the two further texts and the two flag bits.
+  virtual void Forward(const char16_t* first, const char16_t* second, int32_t number, const char16_t* fourth,
+                       const char16_t* fifth, int32_t flag0, int32_t flag1) = 0;
+
+ protected:
+  ~IHostRuntimeService() = default;
+};
+
 class IHostExecution {
  public:
   virtual void AddRef() = 0;   // slot 0
@@ -130,6 +143,9 @@ class IHostExecution {
   // Slot 29: the runtime's answer to a numbered question about the current call
   // (HostExecutionQuestion); 0 when it does not know it.
   virtual int32_t AnswerQuestion(int32_t /*question*/) { return 0; }
+  // Slot 30: the runtime's service object (a reference for the caller), or null when
+  // the runtime has none.
+  virtual IHostRuntimeService* GetRuntimeService() { return nullptr; }
 
  protected:
   ~IHostExecution() = default;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "controls/basic/upload/UploadControl.h"
+#include "controls/basic/upload/UploadFacade.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
@@ -27,6 +28,8 @@
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/values/Value.h"
 #include "foundation/testing/AllocationSweep.h"
 #include "platform/TextCodec.h"
 #include "standins/host/HostUploadStore.h"
@@ -462,6 +465,127 @@ TEST_F(UploadKindTest, LoadingSurvivesEveryFailedAllocation) {
   }
   const int64_t loads = SweepPageLoad(saved);
   EXPECT_GT(loads, 1);
+}
+
+// Property 1 (and 63) on a page whose host works in 8-bit text: the paths as 8-bit
+// text; with a wide host, or a field made Unicode, wide text.
+TEST_F(UploadKindTest, PathsAreNarrowOnAPageThatIsNotUnicode) {
+  CUploadKind* upload = AddUpload("UPL_Etroit");
+  ASSERT_TRUE(m_uploads.AddFile(m_request, u"a.png", "A"));
+  CXError error;
+  ASSERT_EQ(Post(upload, kUploadEventFileArrived, error), 0);
+  const std::string path = m_uploads.FilePath(m_request, 0);
+  CValue value;
+  upload->GetPropertyByNumber(1, value);
+  EXPECT_EQ(value.GetTypeCode(), kTypeWideText);
+  m_exec.SetAnswer("GetTextWidth", 1);
+  m_page->GetContextHolder()->Attach(Host(), m_page);
+  for (int32_t property : {1, 63}) {
+    SCOPED_TRACE(property);
+    upload->GetPropertyByNumber(property, value);
+    EXPECT_EQ(value.GetTypeCode(), kTypeNarrowText);
+    CRefBuffer bytes;
+    ASSERT_EQ(value.GetAsBuffer(bytes, nullptr), kRefOk);
+    EXPECT_EQ(std::string(bytes.GetText(), static_cast<size_t>(bytes.GetLength())), path);
+  }
+  CValue on;
+  (void)on.SetBoolean(true);
+  upload->SetPropertyByNumber(57, on, 0);
+  upload->GetPropertyByNumber(1, value);
+  EXPECT_EQ(value.GetTypeCode(), kTypeWideText);
+  m_exec.SetAnswer("GetTextWidth", 0);
+  m_page->GetContextHolder()->Attach(Host(), m_page);
+}
+
+// The facade: the option bits, the second form of indexed access, and an entry as a
+// language value that holds the uploaded-file object (counted by the value).
+TEST_F(UploadKindTest, FacadeHandsOutOptionsAndUploadedFileValues) {
+  CUploadKind* upload = AddUpload("UPL_Facade");
+  CIfacePtr<CElementFacade> held(upload->GetFacade());
+  auto* facade = dynamic_cast<CUploadFacade*>(held.Get());
+  ASSERT_NE(facade, nullptr);
+  EXPECT_EQ(facade->Answer1Second(), 2);
+  EXPECT_EQ(facade->IsMultiple(), 1);
+  EXPECT_EQ(facade->GetUploadOption(), 1);
+  facade->SetUploadOption(0);
+  EXPECT_EQ(upload->GetUploadOptions(), kUploadMultiple);
+  facade->SetMultiple(0);
+  facade->SetUploadOption(1);
+  EXPECT_EQ(upload->GetUploadOptions(), kUploadSecondOption);
+  EXPECT_EQ(facade->IsMultiple(), 0);
+  EXPECT_EQ(ValueText(upload, 69), "0");
+
+  CValue value;
+  CXError error;
+  EXPECT_EQ(facade->GetUploadedFile(1, value, &error), 0);
+  EXPECT_EQ(error.GetId(), errors::kErrRowColumnMissing);
+  EXPECT_TRUE(value.IsEmpty());
+  ASSERT_TRUE(m_uploads.AddFile(m_request, u"C:\\docs\\plan.pdf", "PDF"));
+  ASSERT_EQ(Post(upload, kUploadEventFileArrived, error), 0);
+  ASSERT_EQ(facade->GetUploadedFile(1, value, &error), 1);
+  ASSERT_EQ(value.GetTypeCode(), kTypeObjectRef);
+  void* object = nullptr;
+  std::memcpy(&object, value.m_oData.m_abyPayload, sizeof object);
+  auto* file = static_cast<CUploadedFile*>(static_cast<IValueObject*>(object));
+  EXPECT_EQ(file->GetRefCount(), 1);
+  EXPECT_EQ(U8(file->GetClientName()), "C:\\docs\\plan.pdf");
+  EXPECT_EQ(U8(file->GetTempPath()), m_uploads.FilePath(m_request, 0));
+  {
+    CValue copy(value);
+    EXPECT_EQ(file->GetRefCount(), 2);
+  }
+  EXPECT_EQ(file->GetRefCount(), 1);
+  // The object keeps its texts when the field lets its files go.
+  upload->ClearReceivedFiles(true);
+  EXPECT_EQ(U8(file->GetClientName()), "C:\\docs\\plan.pdf");
+  EXPECT_EQ(facade->GetUploadedFile(0, value, &error), 0);
+  EXPECT_EQ(value.GetTypeCode(), kTypeObjectRef);
+}
+
+// The last part of an upload: the request's files fill the field's list, which is
+// finished and holds them while the upload event runs with their count; a failed
+// enumeration leaves the list unfinished, runs no event and reports its error.
+TEST_F(UploadKindTest, UploadEndFillsTheFileListForTheEvent) {
+  CUploadKind* upload = AddUpload("UPL_Liste");
+  m_page->SetFlagsBits(0x1 | 0x4);  // the page runs the code of every event
+  testing::StandInHost().Reset();
+  struct Seen {
+    CUploadKind* upload;
+    std::vector<size_t> counts;
+    bool finished = false;
+  } seen{upload, {}};
+  m_exec.SetEventHook(
+      [](void* argument, int32_t event) {
+        auto* s = static_cast<Seen*>(argument);
+        if ((event & 0xFFFF) != kEventKindUploaded) return;
+        s->counts.push_back(s->upload->GetRequestFileList().tabFiles.size());
+        s->finished = s->upload->GetRequestFileList().bFinished;
+      },
+      &seen);
+  ASSERT_TRUE(m_uploads.AddFile(m_request, u"un.png", "1"));
+  CXError error;
+  ASSERT_EQ(Post(upload, kUploadEventFileArrived, error), 0);
+  ASSERT_TRUE(m_uploads.AddFile(m_request, u"deux.png", "2"));
+  EXPECT_EQ(Post(upload, kUploadEventFinished, error), 0) << error.GetId();
+  const CUploadFileList& list = upload->GetRequestFileList();
+  EXPECT_TRUE(list.bFinished);
+  EXPECT_EQ(list.tabFiles.size(), 2u);
+  EXPECT_EQ(seen.counts, std::vector<size_t>{2});
+  EXPECT_TRUE(seen.finished);
+  const std::vector<HostStubCall> pushed = Calls("Exec.PushArgument");
+  ASSERT_EQ(pushed.size(), 1u);
+  EXPECT_EQ(pushed[0].anArgs[0], kTypeInt32);
+  EXPECT_EQ(pushed[0].anArgs[1], 2);
+  EXPECT_EQ(ValueText(upload, 14), "0");
+
+  m_uploads.SetListFailure(m_request, true);
+  ASSERT_TRUE(m_uploads.AddFile(m_request, u"trois.png", "3"));
+  EXPECT_EQ(Post(upload, kUploadEventFinished, error), kEventRefused);
+  EXPECT_FALSE(upload->GetRequestFileList().bFinished);
+  EXPECT_EQ(seen.counts.size(), 1u);
+  EXPECT_EQ(ValueText(upload, 14), "0");
+  m_uploads.SetListFailure(m_request, false);
+  m_exec.SetEventHook(nullptr, nullptr);
 }
 
 }  // namespace upload_kind
