@@ -6,10 +6,13 @@
 #include <new>
 #include <numeric>
 
+#include "controls/framework/browser/BrowserServices.h"
+#include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/indexed/LenientAccess.h"
 #include "controls/lists/RowSourceHost.h"
 #include "controls/lists/list/ListFacade.h"
 #include "foundation/core/RefBlock.h"
@@ -17,6 +20,7 @@
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
+#include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/EscFormatting.h"
 #include "foundation/values/RowPositionToken.h"
@@ -155,8 +159,15 @@ CElementFacade* CListControl::CreateFacade() {
 }
 
 CElementFacade* CListControl::GetItemByIndex(int32_t index, CXError* error) {
-  const int64_t row = static_cast<int64_t>(index) - 1;
-  if (!ValidateRow(row, kRowMustExist, error)) return nullptr;
+  int64_t row = static_cast<int64_t>(index) - 1;
+  if (IsLenientElementAccess()) {
+    // No error: an index outside the rows designates no row. (Row -1 with the high
+    // word 0x7FFFFFFF, the other form of "beyond the end", is this framework's
+    // current-row marker, which would read the current row instead.)
+    if (row < 0 || !ValidateRow(row, kRowTestMayRead, nullptr)) row = -1;
+  } else if (!ValidateRow(row, kRowMustExist, error)) {
+    return nullptr;
+  }
   // The facade holds the row element's only reference.
   CElement* element = MakeListRow(this, row);
   CElementFacade* facade = element->GetFacade();
@@ -409,7 +420,12 @@ std::vector<int64_t> CListControl::ParseRowListText(std::u16string_view text, bo
   return rows;
 }
 
-void CListControl::SelectFromText(std::u16string_view text, int32_t mode, bool oneBased) {
+void CListControl::SelectFromText(std::u16string_view text, int32_t mode, bool oneBased, bool runEvent) {
+  SelectFromRowList(text, mode, oneBased);
+  if (runEvent) static_cast<void>(RunSelectionEvent(false, nullptr));
+}
+
+void CListControl::SelectFromRowList(std::u16string_view text, int32_t mode, bool oneBased) {
   std::vector<int64_t> rows = ParseRowListText(text, oneBased);
   if (!IsMultiSelect() && rows.size() > 1) rows.resize(1);
   if (GetTypeCode() == kTypeList && IsMultiSelect()) {
@@ -428,6 +444,77 @@ void CListControl::SelectFromText(std::u16string_view text, int32_t mode, bool o
     SelectRow(row, true, true);
     break;
   }
+}
+
+// ---- Events ------------------------------------------------------------------------
+
+namespace {
+
+// Bit 0 of the page's flags word: the page runs event code (cleared when it stops).
+constexpr uint32_t kPageRunning = 0x1;
+
+bool PageStopped(CElement& element) {
+  IPageSite* page = element.GetPage();
+  return page && !(page->GetFlagsWord() & kPageRunning);
+}
+
+// A non-empty request parameter of that name.
+bool HasPostedParameter(const std::string& name) {
+  CRefBuffer value;
+  return BrowserServices().GetRequestParameter(name.c_str(), value, nullptr) && value.GetLength() > 0;
+}
+
+// Whether the host keeps code for the event on the element.
+bool HostHasEventCode(CElement& element, int32_t event) {
+  IHostExecution* host = element.GetHostObject();
+  if (!host) return false;
+  const uint32_t code = MapEventCode(event, &element, host);
+  return element.QueryHostFlag(static_cast<int32_t>(code), 0) != 0;
+}
+
+}  // namespace
+
+int32_t CListControl::SelectWithEvent(int64_t row, int32_t bits, int32_t mode, CXError* error) {
+  if ((bits & kSelectAdd) && !m_oSelection.IsEmpty()) {
+    AddToSelection(row);
+  } else {
+    SelectExclusive(row);
+  }
+  if (bits & kSelectMakeCurrent) SetCurrentRow(row, mode);
+  if ((bits & kSelectUnlessBrowser) && BrowserServices().IsAjaxRequest()) {
+    // The browser's own choice is under way, or the browser selects by itself: the
+    // event is its to run.
+    const std::string alias = GetAlias() ? GetAlias() : "";
+    if (HasPostedParameter(alias) || HasPostedParameter(alias + "_SEL") || !HasBrowserSideMode()) {
+      bits &= ~kSelectRunEvent;
+    }
+  }
+  if ((bits & kSelectRunEvent) && !m_oSelection.IsEmpty()) {
+    return RunSelectionEvent((bits & kSelectForceEvent) != 0, error);
+  }
+  return 1;
+}
+
+int32_t CListControl::RunSelectionEvent(bool forced, CXError* error) {
+  CXError local;
+  CXError& failure = error ? *error : local;
+  RunEventWithMode(this, kEventSelectionChange, forced, &failure);
+  if (PageStopped(*this) || !failure.IsCleared()) return 0;
+  return 1;
+}
+
+void CListControl::RunInitContentEvent() {
+  if (m_bInitContentGuard) return;
+  auto* combo = dynamic_cast<CElement*>(GetOwnerComboBox());
+  if (!HostHasEventCode(*this, kEventInitContent) && !(combo && HostHasEventCode(*combo, kEventInitContent))) return;
+  struct Guard {
+    int32_t& flag;
+    ~Guard() { flag = 0; }
+  } guard{m_bInitContentGuard};
+  m_bInitContentGuard = 1;
+  m_bInitContentRun = 1;
+  RunEventWithMode(this, kEventInitContent, false, nullptr);
+  if (combo && combo->IsPageFlag3Or0()) RunEventWithMode(combo, kEventInitContent, false, nullptr);
 }
 
 // ---- Memory rows --------------------------------------------------------------------
@@ -735,6 +822,29 @@ void CListControl::SetValueByRow(const CValue& value) {
   int64_t row = ValueToRow(value);
   if (m_nSourceKind == kSourceBrowsedFile && m_nBrowseBatch > 0 && row >= m_nBrowseBatch) row = -1;
   SelectRow(row, false, false);
+}
+
+void CListControl::GetTextForValue(const CValue& value, std::u16string& out) {
+  out.clear();
+  IHostRecordContext* context = RecordContext();
+  if (IsBound() && !m_sStoredItem.empty() && context && !value.IsEmpty()) {
+    const char16_t* file = m_sSourceName.c_str();
+    int32_t saved = -1;
+    const bool kept = context->SavePosition(&saved, file, m_sStoredItem.c_str(), 0);
+    if (context->SeekFirst(file, m_sStoredItem.c_str(), value, 0) && context->IsFound(file)) {
+      ItemHolder holder;
+      holder.item = context->ItemAccessor(file, m_sDisplayItem.c_str());
+      CValue shown;
+      if (holder.item && holder.item->Read(shown, 1, 0)) out = TextOfValue(shown);
+    }
+    if (kept) static_cast<void>(context->RestorePosition(saved, 2 | 4));
+    return;
+  }
+  const int64_t row = ValueToRow(value);
+  if (row < 0) return;
+  CValue shown;
+  GetRowDisplayValue(shown, row, 0);
+  out = TextOfValue(shown);
 }
 
 void CListControl::GetRowStoredValue(int64_t row, bool displayFlag, CValue& out) {
@@ -1119,7 +1229,10 @@ void CListControl::Refresh(int32_t mode, CXError* error) {
     ResetFileReading();
   }
   UpdateDisplayedRange();
-  if (!(mode & 2) && !IsEmpty() && GetState() == 0) SelectRow(0, false, false);
+  if (!(mode & 2) && !IsEmpty() && GetState() == 0) {
+    static_cast<void>(SelectWithEvent(0, kSelectMakeCurrent | kSelectRunEvent | kSelectUnlessBrowser, 1, nullptr));
+  }
+  if (m_nSourceKind == kSourceBrowsedFile && !m_bRecordsLeft && !m_bInitContentRun) RunInitContentEvent();
 }
 
 void CListControl::LoadDataFile(const char16_t* source, const char16_t* display, const char16_t* browse,

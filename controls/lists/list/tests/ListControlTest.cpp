@@ -13,6 +13,7 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/indexed/LenientAccess.h"
 #include "controls/lists/list/ListControl.h"
 #include "controls/lists/list/ListFacade.h"
 #include "foundation/errors/ErrorList.h"
@@ -456,6 +457,29 @@ TEST_F(ListControlTest, ItemsByIndexAreOneBased) {
     EXPECT_EQ(list->GetItemByIndex(c.index, &failure), nullptr);
     EXPECT_EQ(failure.GetId(), c.error);
   }
+  // The engine's lenient access: an index outside the rows designates no row, without
+  // error; a row inside is reached as before. Strict access comes back afterwards.
+  list->SelectExclusive(0);
+  {
+    CLenientElementAccessScope lenient;
+    for (const int32_t index : {0, 3, -5, 1000}) {
+      SCOPED_TRACE(index);
+      CXError failure;
+      CElementFacade* outside = list->GetItemByIndex(index, &failure);
+      ASSERT_NE(outside, nullptr);
+      EXPECT_TRUE(failure.IsCleared());
+      EXPECT_EQ(Property(outside->GetElement(), 21), "");  // not the current row "a"
+      EXPECT_EQ(Property(outside->GetElement(), 55), "0");
+      outside->Release();
+    }
+    CElementFacade* first = list->GetItemByIndex(1, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Property(first->GetElement(), 21), "a");
+    first->Release();
+  }
+  CXError failure;
+  EXPECT_EQ(list->GetItemByIndex(3, &failure), nullptr);
+  EXPECT_EQ(failure.GetId(), errors::kErrRowColumnMissing);
 }
 
 // ---- saved state ----
@@ -749,6 +773,37 @@ TEST_F(BoundListTest, LoadingAndFillingFromAFile) {
   ListPtr unbound = MakeList();
   EXPECT_EQ(ErrorOf([&] { unbound->LoadDataFile(u"CUSTOMER", nullptr, nullptr, nullptr); }), errors::kErrNoDataContext);
   EXPECT_EQ(ErrorOf([&] { unbound->FillFromFile(u"CUSTOMER", 0, 0); }), errors::kErrNoDataContext);
+}
+
+TEST_F(BoundListTest, TheTextOfAValueIsTheDisplayItemOfItsRecord) {
+  AddCustomers(25);
+  ListPtr list = BoundList(kSourceBrowsedFile, 5);
+  list->Refresh(0, nullptr);
+  // The file's current record is put back after the search.
+  ASSERT_TRUE(m_context.ReadFirst(u"CUSTOMER", u"ID", 0));
+  ASSERT_TRUE(m_context.ReadNext(u"CUSTOMER", u"ID", 0));
+  const int64_t current = m_context.CurrentRecordNumber(u"CUSTOMER");
+  const struct {
+    CValue value;
+    const char* text;
+  } cases[] = {{Int(17), "N17"}, {Text(u"3"), "N3"}, {Int(99), ""}, {CValue(), ""}};
+  for (const auto& c : cases) {
+    std::u16string text = u"stale";
+    list->GetTextForValue(c.value, text);
+    EXPECT_EQ(platform::Utf16ToUtf8(text), c.text);
+  }
+  EXPECT_EQ(m_context.CurrentRecordNumber(u"CUSTOMER"), current);
+  EXPECT_EQ(list->GetRowCount(), 6);  // nothing more read into the list
+
+  // A memory list: the value is a 1-based row number.
+  ListPtr memory = MakeList({u"a",
+                             u"b\x1bK"
+                             u"kb\x1bK"});
+  std::u16string text;
+  memory->GetTextForValue(Int(2), text);
+  EXPECT_EQ(text, u"b");
+  memory->GetTextForValue(Int(3), text);
+  EXPECT_EQ(text, u"");
 }
 
 TEST_F(BoundListTest, PositionTokensNameARowOfTheFile) {
