@@ -74,6 +74,16 @@ std::u16string_view ShownPart(const char16_t* text) {
   return at == std::u16string_view::npos ? view : view.substr(0, at);
 }
 
+// The text a sorted list orders a row by: the text without its key section and, for a
+// text holding ESC formatting (a multilingual or formatted text), its plain text.
+std::u16string SortKeyOf(std::u16string_view shown) {
+  if (shown.find(kEsc) == std::u16string_view::npos) return std::u16string(shown);
+  const std::u16string copy(shown);
+  CValue plain;
+  StripEscFormatting(copy.c_str(), true, plain, kEscPlainText);
+  return TextOfValue(plain);
+}
+
 // The key section's text, when the row has one.
 bool KeyPart(const char16_t* text, std::u16string& out) {
   out.clear();
@@ -351,8 +361,7 @@ void CListControl::SelectExclusive(int64_t row) {
 }
 
 void CListControl::AddToSelection(int64_t row) {
-  if (row < 0 || !IsMultiSelect() || m_oSelection.Contains(row)) return;
-  static_cast<void>(m_oSelection.Add(row));
+  if (row < 0 || !IsMultiSelect() || !m_oSelection.Add(row)) return;
   SetRowSelectedFlag(row, true);
 }
 
@@ -573,7 +582,7 @@ int64_t CListControl::AddItemSorted(const CValue& value, int32_t flags) {
 int64_t CListControl::AddItemSortedText(std::u16string_view text, int32_t flags) {
   if (m_nSourceKind == kSourceBrowsedFile) return -1;
   if (m_nSortMode == 0) return AppendItem(text, flags);
-  const int64_t position = FindTextBinary(text, kFindInsertion | kFindWhole, 0);
+  const int64_t position = FindTextBinary(SortKey(text), kFindInsertion | kFindWhole, 0);
   return InsertItemAt(text, position, flags);
 }
 
@@ -630,7 +639,9 @@ void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
     // the rows per line: equal lines end in the reverse of their order in the text.
     std::vector<size_t> order(lines.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::vector<std::u16string> keys(lines.begin(), lines.end());
+    std::vector<std::u16string> keys;
+    keys.reserve(lines.size());
+    for (std::u16string_view line : lines) keys.push_back(SortKey(line));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
       const int32_t c = m_oComparer.Compare(keys[a].c_str(), keys[b].c_str(), -1, 0, kBinaryFindWord);
       return c != 0 ? c < 0 : a > b;
@@ -646,6 +657,12 @@ void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
     }
   }
   UpdateDisplayedRange();
+}
+
+std::u16string CListControl::SortKey(std::u16string_view text) const {
+  const int32_t options = m_oComparer.m_nOptions;
+  if (options != CTextComparer::kOptionsPerCall && !(options & 0x1000000)) return std::u16string(text);
+  return SortKeyOf(text);
 }
 
 int32_t CListControl::CompareTexts(const char16_t* a, const char16_t* b) const {
@@ -751,7 +768,7 @@ int64_t CListControl::FindTextBinary(std::u16string_view key, int32_t flags, int
   int32_t lastOrder = 0;
   while (low <= high) {
     const int64_t middle = low + (high - low) / 2;
-    const std::u16string shown(ShownPart(GetRowText(middle)));
+    const std::u16string shown = SortKeyOf(ShownPart(GetRowText(middle)));
     lastOrder = m_oComparer.Compare(shown.c_str(), keyText.c_str(), length, 0, word);
     last = middle;
     if (lastOrder == 0) return middle;

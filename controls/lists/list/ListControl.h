@@ -392,6 +392,9 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   void SetRowSelectedFlag(int64_t row, bool on);
   void TakeComboCurrentRow();
   void SelectFromRowList(std::u16string_view text, int32_t mode, bool oneBased);
+  // The key a new row is sorted by: a text holding ESC formatting (a multilingual or
+  // formatted text) by its plain text, when the comparer's options ask for it.
+  std::u16string SortKey(std::u16string_view text) const;
   // A table whose rows the browser selects by itself (its browser-side mode).
   virtual bool HasBrowserSideMode() const { return false; }
 

@@ -132,6 +132,8 @@ TEST_F(ListControlTest, SortedInsertionKeepsTheOrderAndPlacesEqualsFirst) {
       {1, {u"a", u"c", u"b"}, {0, 1, 1}, {"a", "b", "c"}},
       {1, {u"b", u"a", u"b"}, {0, 0, 1}, {"a", "b", "b"}},
       {1, {u"Zoé", u"alain", u"Bob"}, {0, 0, 1}, {"alain", "Bob", "Zoé"}},
+      // A formatted text sorts by its plain text, not by its ESC commands.
+      {1, {u"cherry", u"\033D(R)banana", u"apple"}, {0, 0, 0}, {"apple", "\033D(R)banana", "cherry"}},
       {1, {}, {}, {}},
   };
   for (const auto& c : cases) {
