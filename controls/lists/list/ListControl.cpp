@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 #include <numeric>
+#include <optional>
 
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/control/ElementEvents.h"
@@ -1250,6 +1251,163 @@ void CListControl::Refresh(int32_t mode, CXError* error) {
     static_cast<void>(SelectWithEvent(0, kSelectMakeCurrent | kSelectRunEvent | kSelectUnlessBrowser, 1, nullptr));
   }
   if (m_nSourceKind == kSourceBrowsedFile && !m_bRecordsLeft && !m_bInitContentRun) RunInitContentEvent();
+}
+
+// ---- Display on the file's current record ---------------------------------------------
+
+namespace {
+
+// The file's position, saved at construction and put back at destruction.
+class CFilePositionKeeper {
+ public:
+  CFilePositionKeeper(IHostRecordContext& context, const char16_t* file, const char16_t* item) : m_context(context) {
+    if (!context.SavePosition(&m_nPosition, file, item, 0)) m_nPosition = -1;
+  }
+  ~CFilePositionKeeper() {
+    if (m_nPosition != -1) static_cast<void>(m_context.RestorePosition(m_nPosition, 2 | 4));
+  }
+  CFilePositionKeeper(const CFilePositionKeeper&) = delete;
+  CFilePositionKeeper& operator=(const CFilePositionKeeper&) = delete;
+
+ private:
+  IHostRecordContext& m_context;
+  int32_t m_nPosition = -1;
+};
+
+// Mode words of Refresh used here: no first row selected (bit 1); re-read (bit 3);
+// and bit 4 with both.
+constexpr int32_t kRefreshKeepSelection = 2;
+constexpr int32_t kRefreshReread = 2 | 8;
+constexpr int32_t kRefreshRetry = 2 | 4 | 16;
+constexpr int32_t kPositionWarn = 0x100;
+
+}  // namespace
+
+bool CListControl::IsBoundToFile() const {
+  return IsBound() && m_nSourceKind != kSourceMemoryContent && !m_sSourceName.empty() && m_sSourceName[0] != u':';
+}
+
+int64_t CListControl::FindRowOfRecord(IHostRecordContext& context, int64_t record, bool readAhead) {
+  if (record <= 0) return -1;
+  for (int64_t row = 0;; ++row) {
+    if (row >= GetRowCount() && !(readAhead && m_bRecordsLeft && row < ComputeRowCount(row))) return -1;
+    const CListRowEntry* entry = GetRowEntry(row);
+    if (entry && entry->nPosition != -1 && context.PositionRecordNumber(entry->nPosition) == record) return row;
+  }
+}
+
+void CListControl::ShowCurrentRecord() {
+  IHostRecordContext* context = RecordContext();
+  if (!context || !IsBoundToFile()) return;
+  const char16_t* file = m_sSourceName.c_str();
+  CFilePositionKeeper keeper(*context, file, m_sBrowseItem.c_str());
+  int32_t out = 1;
+  const bool hasCurrent = context->IsOut(&out, file) && !out;
+  const int64_t record = hasCurrent ? context->CurrentRecordNumber(file) : 0;
+  if (!m_bRead || IsEmpty()) {
+    CFilePositionKeeper around(*context, file, m_sBrowseItem.c_str());
+    Refresh(kRefreshKeepSelection, nullptr);
+  }
+  if (!hasCurrent) {
+    if (m_nSourceKind == kSourceCopiedFile) {
+      const int64_t count = ComputeRowCount(-1);
+      if (count > 0) SelectRow(count - 1, true, false);
+      static_cast<void>(ScrollToEnd());
+    } else {
+      static_cast<void>(ScrollToTop());
+    }
+    return;
+  }
+  int64_t row = FindRowOfRecord(*context, record, true);
+  if (row < 0 && m_nSourceKind == kSourceCopiedFile) {
+    Refresh(kRefreshRetry, nullptr);
+    row = FindRowOfRecord(*context, record, true);
+  }
+  if (row < 0) return;
+  m_nCurrentRow = -1;
+  ScrollToRow(row);
+  SelectRow(row, false, true);
+  // A page that is not full shows the rows before it too.
+  const int32_t page = GetPageSize();
+  if (page != kUnlimitedPage && m_nDisplayedCount < page && m_nFirstDisplayed > 0) {
+    SetFirstDisplayedRow(std::max<int64_t>(0, GetRowCount() - page));
+  }
+}
+
+void CListControl::RefreshOnCurrentRecord() {
+  IHostRecordContext* context = RecordContext();
+  if (!context || !IsBoundToFile()) return;
+  const char16_t* file = m_sSourceName.c_str();
+  CFilePositionKeeper keeper(*context, file, m_sBrowseItem.c_str());
+  const int64_t first = m_nFirstDisplayed;
+  const int64_t selected = m_oSelection.First();
+  // The row to select: the selected one, unless the file's current record is a valid
+  // record of another row.
+  int64_t record = 0;
+  if (context->RecordState(file) == 1) {
+    record = context->CurrentRecordNumber(file);
+    const CListRowEntry* entry = GetRowEntry(selected);
+    if (entry && entry->nPosition != -1 && context->PositionRecordNumber(entry->nPosition) == record) record = 0;
+  }
+  Refresh(kRefreshReread, nullptr);
+  const int32_t page = GetPageSize();
+  ComputeRowCount(page == kUnlimitedPage ? first : first + page);
+  int64_t row = record > 0 ? FindRowOfRecord(*context, record, true) : selected;
+  if (row < 0) row = first;
+  ComputeRowCount(page == kUnlimitedPage ? row : row + page);
+  row = std::min(row, GetRowCount() - 1);
+  m_nFirstDisplayed = 0;
+  ScrollToRow(first);
+  SelectRow(row, false, true);
+  if (IsPageFlag3Or0() && (!m_bRecordsLeft || m_nSourceKind == kSourceCopiedFile) && !m_bInitContentRun) {
+    RunInitContentEvent();
+  }
+}
+
+void CListControl::RefreshFromFile() {
+  IHostRecordContext* context = RecordContext();
+  if (!context || !IsBoundToFile()) return;
+  const char16_t* file = m_sSourceName.c_str();
+  std::optional<CFilePositionKeeper> keeper;
+  if (GetTypeCode() == kTypeList) keeper.emplace(*context, file, m_sBrowseItem.c_str());
+  const int64_t first = m_nFirstDisplayed;
+  const int64_t current = m_nCurrentRow;
+  const std::vector<int64_t> selection = m_oSelection.Rows();
+  Refresh(kRefreshKeepSelection, nullptr);
+  const int32_t page = GetPageSize();
+  int64_t shown = first;
+  if (shown > 0 && ComputeRowCount(page == kUnlimitedPage ? shown : shown + page) <= shown) shown = 0;
+  ScrollToRow(shown);
+  const int64_t count = GetRowCount();
+  for (int64_t row : selection) {
+    if (row >= count) continue;
+    if (IsMultiSelect()) {
+      AddToSelection(row);
+    } else {
+      SelectExclusive(row);
+    }
+  }
+  m_nCurrentRow = current < count ? current : -1;
+}
+
+int32_t CListControl::PositionSourceOnRow(int64_t row, int32_t flags) {
+  IHostRecordContext* context = RecordContext();
+  if (!context || !IsBoundToFile()) return 0;
+  const auto reach = [&] {
+    const CListRowEntry* entry = GetRowEntry(row);
+    int32_t copy = -1;
+    if (!entry || entry->nPosition == -1 || !context->CopyPosition(&copy, entry->nPosition)) return false;
+    return context->RestorePosition(copy, 2 | 4);
+  };
+  if (reach()) return 1;
+  if (!(flags & kPositionWarn)) return 0;
+  RaiseControlError(this, true, errors::kWarnNoRecordMatches, m_sSourceName.c_str());
+  const int64_t first = m_nFirstDisplayed;
+  Refresh(kRefreshKeepSelection, nullptr);
+  ComputeRowCount(row);
+  m_nFirstDisplayed = first;
+  UpdateDisplayedRange();
+  return reach() ? 1 : 0;
 }
 
 void CListControl::LoadDataFile(const char16_t* source, const char16_t* display, const char16_t* browse,

@@ -250,6 +250,20 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // Reads further records until the row is loaded (-1: all); answers the row count.
   int64_t ComputeRowCount(int64_t row);
   bool HasRecordsLeft() const { return m_bRecordsLeft != 0; }
+  // The display functions of the language, on the file's current record (the file's
+  // position is put back afterwards). ShowCurrentRecord selects and shows the row of
+  // the current record (the last row when the file has none); RefreshOnCurrentRecord
+  // reads the file again and selects the row of the current record, or the row that
+  // was selected when that record is not valid or is the selected row's;
+  // RefreshFromFile reads the file again keeping the first displayed row, the
+  // current row and the selection where the rows still exist.
+  void ShowCurrentRecord();
+  void RefreshOnCurrentRecord();
+  void RefreshFromFile();
+  // Makes the row's record the file's current record: 1 when it was reached. With
+  // flag 0x100 a record that cannot be reached raises warning 310642 on the control,
+  // and the list is read again before a second try.
+  int32_t PositionSourceOnRow(int64_t row, int32_t flags);
   int64_t GetRecordsRead() const { return m_nRecordsRead; }
 
   // --- Position tokens ---
@@ -403,6 +417,10 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   int64_t ReadRecords(IHostRecordContext& context, int64_t maximum);
   void AddRecordRow(IHostRecordContext& context);
   void ResetFileReading();
+  // The loaded row (reading further records when `readAhead`) whose record has that
+  // number; -1 when none.
+  int64_t FindRowOfRecord(IHostRecordContext& context, int64_t record, bool readAhead);
+  bool IsBoundToFile() const;
 
   CValue m_oInitialContent;
   CTextComparer m_oComparer{CTextComparer::kOptionsPerCall};

@@ -808,6 +808,56 @@ TEST_F(BoundListTest, TheTextOfAValueIsTheDisplayItemOfItsRecord) {
   EXPECT_EQ(text, u"");
 }
 
+TEST_F(BoundListTest, DisplayOnTheFilesCurrentRecord) {
+  AddCustomers(60);
+  // The record numbers are the IDs: a row r shows record r + 1.
+  const auto selected = [](CListControl& list) { return list.GetSelection(); };
+  for (const int32_t kind : {kSourceBrowsedFile, kSourceCopiedFile}) {
+    SCOPED_TRACE(kind);
+    ListPtr list = BoundList(kind, 10);
+    list->Refresh(0, nullptr);
+    // The row of the current record is selected and shown; the file stays where it was.
+    ASSERT_TRUE(m_context.Read(u"CUSTOMER", 37));
+    list->ShowCurrentRecord();
+    EXPECT_EQ(selected(*list), std::vector<int64_t>{36});
+    EXPECT_TRUE(list->IsRowDisplayed(36, 0));
+    EXPECT_EQ(m_context.CurrentRecordNumber(u"CUSTOMER"), 37);
+    // Read again: the current record's row, unless it is the selected row's record.
+    ASSERT_TRUE(m_context.Read(u"CUSTOMER", 5));
+    list->RefreshOnCurrentRecord();
+    EXPECT_EQ(selected(*list), std::vector<int64_t>{4});
+    EXPECT_EQ(m_context.CurrentRecordNumber(u"CUSTOMER"), 5);
+    // Read again keeping the page and the selection.
+    ASSERT_EQ(list->PageDown(), 1);
+    const int64_t first = list->GetFirstDisplayedRow();
+    list->SelectExclusive(first + 2);
+    list->RefreshFromFile();
+    EXPECT_EQ(list->GetFirstDisplayedRow(), first);
+    EXPECT_EQ(selected(*list), std::vector<int64_t>{first + 2});
+    // A row's record made current.
+    EXPECT_EQ(list->PositionSourceOnRow(7, 0), 1);
+    EXPECT_EQ(m_context.CurrentRecordNumber(u"CUSTOMER"), 8);
+    // Every position the list saved is freed with its rows.
+    list->SetSourceKind(kSourceInMemory);
+    EXPECT_EQ(m_context.PositionCount(), 0u);
+  }
+  // Without a current record a copied file shows and selects its last row.
+  ListPtr copied = BoundList(kSourceCopiedFile, 10);
+  copied->Refresh(0, nullptr);
+  ASSERT_TRUE(m_context.ReadFirst(u"CUSTOMER", u"ID"));
+  EXPECT_FALSE(m_context.ReadPrevious(u"CUSTOMER", u"ID"));
+  copied->ShowCurrentRecord();
+  EXPECT_EQ(copied->GetSelection(), std::vector<int64_t>{59});
+  EXPECT_EQ(copied->GetFirstDisplayedRow(), 50);
+  // A row without record: nothing reached; with the warning flag the list reports it.
+  EXPECT_EQ(copied->PositionSourceOnRow(80, 0), 0);
+  EXPECT_TRUE(Calls("Exec.ReportWarning").empty());
+  EXPECT_EQ(copied->PositionSourceOnRow(80, 0x100), 0);
+  const auto warnings = Calls("Exec.ReportWarning");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].anArgs[0], errors::kWarnNoRecordMatches);
+}
+
 TEST_F(BoundListTest, PositionTokensNameARowOfTheFile) {
   AddCustomers(40);
   ListPtr list = BoundList(kSourceBrowsedFile, 10);
