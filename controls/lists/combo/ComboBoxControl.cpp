@@ -366,7 +366,12 @@ void CComboBoxControl::LoadState(CSerialStream& stream, const CSerialOptions& op
     list->LoadChecked(stream, listOptions, m_pLocale, kTypeList);
     if (block.Version() >= kComboVersion) {
       option = stream.ReadDwordValue();
-      if (!stream.ReadText(editText, 0, kCodePage1252)) ThrowModuleError(errors::kErrStreamOverrun);
+      // Tagged UTF-8 (an empty text is the 13-byte tagged form it is written in),
+      // else a text of code page 1252.
+      if (!stream.ReadText(editText, kTextModeTagged, kCodePageUtf8) &&
+          !stream.ReadText(editText, kTextModeCodePage, kCodePage1252)) {
+        ThrowModuleError(errors::kErrStreamOverrun);
+      }
     }
     block.End();
   }

@@ -176,6 +176,17 @@ TEST_F(ComboKindTest, Block702RoundTripsAndRefusesWhatItCannotRead) {
     EXPECT_EQ(target->GetComboOption(), 9);
     EXPECT_EQ(target->GetList(), before);
   }
+  // An empty edit text (the default) reads back empty, and the block saves the same.
+  CComboKind* blank = AddCombo("BLANK");
+  ASSERT_NE(blank, nullptr);
+  const std::vector<uint8_t> blankBytes = Saved(*blank);
+  CComboKind* blankBack = AddCombo("BLANK2");
+  ASSERT_NE(blankBack, nullptr);
+  blankBack->SetEditText(u"x");
+  LoadInto(*blankBack, blankBytes);
+  EXPECT_EQ(blankBack->GetEditText(), u"");
+  EXPECT_EQ(Saved(*blankBack).size(), blankBytes.size());
+
   CComboKind* older = AddCombo("COMBO_701");
   ASSERT_NE(older, nullptr);
   older->SetComboOption(3);
