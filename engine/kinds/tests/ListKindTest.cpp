@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/lists/list/ListFacade.h"
@@ -221,6 +222,21 @@ TEST_F(ListEventTest, SelectingByProgramRunsTheSelectionEventUnlessTheBrowserCho
   m_page.m_nFlagsWord = 0;
   EXPECT_EQ(list->SelectWithEvent(1, kSelectRunEvent, 0, &error), 0);
   EXPECT_TRUE(Ran().empty());
+}
+
+TEST_F(ListEventTest, TheEngineAnswersTheCurrentRowOfListsAndComboBoxes) {
+  CListKind* list = AddList("LISTE");
+  auto* combo = AddKind<CComboKind>(&m_page, kTypeCombo, "COMBO");
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(combo, nullptr);
+  IBrowserServices& services = BrowserServices();
+  EXPECT_EQ(services.GetCurrentRow(*list), -1);
+  list->SelectExclusive(2);
+  EXPECT_EQ(services.GetCurrentRow(*list), 2);
+  for (const char* item : {"un", "deux"}) EXPECT_GE(combo->AddComboItem(TextValue(item)), 0);
+  combo->SelectComboRow(1);
+  EXPECT_EQ(services.GetCurrentRow(*combo), 1);
+  EXPECT_EQ(services.GetCurrentRow(m_page), -1);  // not a list
 }
 
 TEST_F(ListEventTest, TheContentEventRunsOnlyWhereTheHostHasItsCode) {
