@@ -9,6 +9,8 @@
 #include "controls/framework/control/ResourcePaths.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/PageSite.h"
+#include "controls/lists/combo/ComboBoxControl.h"
+#include "controls/lists/list/ListControl.h"
 #include "engine/HostInterfaces.h"
 #include "engine/HostServices.h"
 #include "engine/Languages.h"
@@ -76,6 +78,12 @@ int32_t CEngineBrowserServices::RunEvent(CElement& element, int32_t kind, int32_
 int32_t CEngineBrowserServices::GetPageRunMode(CElement& element) {
   IPageSite* page = element.GetPage();
   return page ? page->GetRunMode() : 0;
+}
+
+int64_t CEngineBrowserServices::GetCurrentRow(CElement& listControl) {
+  if (auto* combo = dynamic_cast<CComboBoxControl*>(&listControl)) return combo->GetComboCurrentRow();
+  if (auto* list = dynamic_cast<CListControl*>(&listControl)) return list->GetCurrentRow();
+  return -1;
 }
 
 bool CEngineBrowserServices::ReduceResourcePath(CElement& control, const char16_t* path, CRefString& out) {

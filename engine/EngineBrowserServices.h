@@ -24,6 +24,8 @@ class CEngineBrowserServices final : public IBrowserServices {
   // --- the control base ---
   int32_t RunEvent(CElement& element, int32_t kind, int32_t runMode, CXError* error) override;
   int32_t GetPageRunMode(CElement& element) override;
+  // The current row of a list (and of the kinds built on it) or of a combo box.
+  int64_t GetCurrentRow(CElement& listControl) override;
   // CElement::ReduceResourcePathString with the folders of the control's page (relative
   // to its language folder).
   bool ReduceResourcePath(CElement& control, const char16_t* path, CRefString& out) override;

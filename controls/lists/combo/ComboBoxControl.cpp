@@ -2,7 +2,9 @@
 
 #include <iterator>
 
+#include "controls/framework/binding/HostBinding.h"
 #include "controls/framework/element/PageSite.h"
+#include "controls/framework/indexed/IndexedElements.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/lists/combo/ComboBoxFacade.h"
@@ -27,6 +29,9 @@ constexpr uint16_t kComboPropertyRows[][3] = {
     {38, kNone, 1}, {268, kNone, 1}, {269, kNone, 1}, {44, kNone, 1},
 };
 static_assert(std::size(kComboPropertyRows) == 22, "the combo box's property table has 22 rows");
+
+// The text value types (a bound item of another type takes the combo box's own value).
+bool IsTextValueType(int32_t type) { return (type >= 16 && type <= 23) || type == 81 || type == 110 || type == 134; }
 
 // Releases a list part that was not taken.
 struct PartHolder {
@@ -94,8 +99,10 @@ int32_t CComboBoxControl::ApplyPendingValue(int32_t flags) {
     page->RecordPropertyChange(this, CPropertyChange{-1, {-1, -1, -1, -1, -1}});
   }
   if (!m_pList) return 0;
-  if (!m_oPendingValue.IsEmpty()) {
-    SetProperty1(m_oPendingValue);
+  if (m_oPendingValue.GetTypeCode() != 0) {
+    CValue shown;
+    GetValueForOutput(shown);
+    SetProperty1(shown);
   } else {
     CValue first;
     (void)first.SetInt(1);
@@ -169,6 +176,51 @@ void CComboBoxControl::SelectFromText(const char16_t* text) {
   if (!m_pList) return;
   const std::vector<int64_t> rows = m_pList->ParseRowListText(text ? text : u"", true);
   if (!rows.empty() && rows.front() != -1) SelectComboRow(rows.front());
+}
+
+void CComboBoxControl::GetTextForValue(const CValue& value, std::u16string& out) {
+  out.clear();
+  if (!m_pList) return;
+  const std::u16string& source = m_pList->GetSourceName();
+  if (m_pList->IsBound() && m_pList->GetSourceKind() != kSourceMemoryContent &&
+      !(!source.empty() && source[0] == u':')) {
+    m_pList->GetTextForValue(value, out);
+    return;
+  }
+  const int64_t row = m_pList->ValueToRow(value);
+  if (row < 0) return;
+  if (const char16_t* text = m_pList->GetRowText(row)) out = text;
+}
+
+void CComboBoxControl::GetValueForOutput(CValue& out) {
+  if (m_oPendingValue.GetTypeCode() != 0) {
+    out.Assign(m_oPendingValue);
+    if (!IsUnicodeElement()) static_cast<void>(CValue::ConvertToTextKind(0, 0, out));
+    return;
+  }
+  (void)out.SetInt(-1);
+}
+
+int32_t CComboBoxControl::WriteBoundValue(CXError* error) {
+  if (!m_pList) return CControl::WriteBoundValue(error);
+  // The list follows the combo box's current row first, as reading the value does:
+  // a row the combo box let go of is not stored.
+  if (m_pList->GetValidCurrentRow() != m_nCurrentRow) m_pList->SelectRow(m_nCurrentRow, false, false);
+  const int32_t type = Binding().GetItemValueType(GetDataContext(), GetSourceResolver(this));
+  // A value that is not a text takes the combo box's value (its row number) unless
+  // the items carry keys; without a current row there is no row to store.
+  if ((!IsTextValueType(type) && !m_bKeyedItems) || m_pList->GetValidCurrentRow() < 0) {
+    return CControl::WriteBoundValue(error);
+  }
+  // The current row of the list, as an element whose value is the row's stored value.
+  struct StoringGuard {
+    int32_t& flag;
+    int32_t previous;
+    ~StoringGuard() { flag = previous; }
+  } guard{m_bStoringBinding, m_bStoringBinding};
+  m_bStoringBinding = 1;
+  CElementRef row(MakeListRow(m_pList, m_pList->GetValidCurrentRow()));
+  return Binding().StoreElement(row.Get(), error) ? 1 : 0;
 }
 
 // ---- Properties ---------------------------------------------------------------------
@@ -314,7 +366,12 @@ void CComboBoxControl::LoadState(CSerialStream& stream, const CSerialOptions& op
     list->LoadChecked(stream, listOptions, m_pLocale, kTypeList);
     if (block.Version() >= kComboVersion) {
       option = stream.ReadDwordValue();
-      if (!stream.ReadText(editText, 0, kCodePage1252)) ThrowModuleError(errors::kErrStreamOverrun);
+      // Tagged UTF-8 (an empty text is the 13-byte tagged form it is written in),
+      // else a text of code page 1252.
+      if (!stream.ReadText(editText, kTextModeTagged, kCodePageUtf8) &&
+          !stream.ReadText(editText, kTextModeCodePage, kCodePage1252)) {
+        ThrowModuleError(errors::kErrStreamOverrun);
+      }
     }
     block.End();
   }

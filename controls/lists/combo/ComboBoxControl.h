@@ -50,6 +50,11 @@ class CComboBoxControl : public CControl, public IListComboOwner {
   // The new row, -1 on failure.
   int64_t AddComboItem(const CValue& value);
   void SelectFromText(const char16_t* text);
+  // The text of the row a value designates (the record's text for a list browsing a
+  // data file); empty when none.
+  void GetTextForValue(const CValue& value, std::u16string& out);
+  // The value the combo box shows when its pending value is applied.
+  void GetValueForOutput(CValue& out);
 
   // IListComboOwner
   void TakeListCurrentRow() override;
@@ -86,6 +91,10 @@ class CComboBoxControl : public CControl, public IListComboOwner {
   void GetProperty63(CValue& result) override;
   void SetProperty67(const CValue& value) override;
   void GetProperty67(CValue& result) override;
+
+  // The binding stores the stored value of the current row for a text item, else the
+  // combo box itself (its value).
+  [[nodiscard]] int32_t WriteBoundValue(CXError* error) override;
 
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;

@@ -5,11 +5,15 @@
 #include <limits>
 #include <new>
 #include <numeric>
+#include <optional>
 
+#include "controls/framework/browser/BrowserServices.h"
+#include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/indexed/LenientAccess.h"
 #include "controls/lists/RowSourceHost.h"
 #include "controls/lists/list/ListFacade.h"
 #include "foundation/core/RefBlock.h"
@@ -17,6 +21,7 @@
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
+#include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/EscFormatting.h"
 #include "foundation/values/RowPositionToken.h"
@@ -68,6 +73,16 @@ std::u16string_view ShownPart(const char16_t* text) {
   std::u16string_view view(text);
   const size_t at = view.find(u"\x1bK");
   return at == std::u16string_view::npos ? view : view.substr(0, at);
+}
+
+// The text a sorted list orders a row by: the text without its key section and, for a
+// text holding ESC formatting (a multilingual or formatted text), its plain text.
+std::u16string SortKeyOf(std::u16string_view shown) {
+  if (shown.find(kEsc) == std::u16string_view::npos) return std::u16string(shown);
+  const std::u16string copy(shown);
+  CValue plain;
+  StripEscFormatting(copy.c_str(), true, plain, kEscPlainText);
+  return TextOfValue(plain);
 }
 
 // The key section's text, when the row has one.
@@ -155,8 +170,15 @@ CElementFacade* CListControl::CreateFacade() {
 }
 
 CElementFacade* CListControl::GetItemByIndex(int32_t index, CXError* error) {
-  const int64_t row = static_cast<int64_t>(index) - 1;
-  if (!ValidateRow(row, kRowMustExist, error)) return nullptr;
+  int64_t row = static_cast<int64_t>(index) - 1;
+  if (IsLenientElementAccess()) {
+    // No error: an index outside the rows designates no row. (Row -1 with the high
+    // word 0x7FFFFFFF, the other form of "beyond the end", is this framework's
+    // current-row marker, which would read the current row instead.)
+    if (row < 0 || !ValidateRow(row, kRowTestMayRead, nullptr)) row = -1;
+  } else if (!ValidateRow(row, kRowMustExist, error)) {
+    return nullptr;
+  }
   // The facade holds the row element's only reference.
   CElement* element = MakeListRow(this, row);
   CElementFacade* facade = element->GetFacade();
@@ -340,8 +362,7 @@ void CListControl::SelectExclusive(int64_t row) {
 }
 
 void CListControl::AddToSelection(int64_t row) {
-  if (row < 0 || !IsMultiSelect() || m_oSelection.Contains(row)) return;
-  static_cast<void>(m_oSelection.Add(row));
+  if (row < 0 || !IsMultiSelect() || !m_oSelection.Add(row)) return;
   SetRowSelectedFlag(row, true);
 }
 
@@ -409,7 +430,12 @@ std::vector<int64_t> CListControl::ParseRowListText(std::u16string_view text, bo
   return rows;
 }
 
-void CListControl::SelectFromText(std::u16string_view text, int32_t mode, bool oneBased) {
+void CListControl::SelectFromText(std::u16string_view text, int32_t mode, bool oneBased, bool runEvent) {
+  SelectFromRowList(text, mode, oneBased);
+  if (runEvent) static_cast<void>(RunSelectionEvent(false, nullptr));
+}
+
+void CListControl::SelectFromRowList(std::u16string_view text, int32_t mode, bool oneBased) {
   std::vector<int64_t> rows = ParseRowListText(text, oneBased);
   if (!IsMultiSelect() && rows.size() > 1) rows.resize(1);
   if (GetTypeCode() == kTypeList && IsMultiSelect()) {
@@ -428,6 +454,77 @@ void CListControl::SelectFromText(std::u16string_view text, int32_t mode, bool o
     SelectRow(row, true, true);
     break;
   }
+}
+
+// ---- Events ------------------------------------------------------------------------
+
+namespace {
+
+// Bit 0 of the page's flags word: the page runs event code (cleared when it stops).
+constexpr uint32_t kPageRunning = 0x1;
+
+bool PageStopped(CElement& element) {
+  IPageSite* page = element.GetPage();
+  return page && !(page->GetFlagsWord() & kPageRunning);
+}
+
+// A non-empty request parameter of that name.
+bool HasPostedParameter(const std::string& name) {
+  CRefBuffer value;
+  return BrowserServices().GetRequestParameter(name.c_str(), value, nullptr) && value.GetLength() > 0;
+}
+
+// Whether the host keeps code for the event on the element.
+bool HostHasEventCode(CElement& element, int32_t event) {
+  IHostExecution* host = element.GetHostObject();
+  if (!host) return false;
+  const uint32_t code = MapEventCode(event, &element, host);
+  return element.QueryHostFlag(static_cast<int32_t>(code), 0) != 0;
+}
+
+}  // namespace
+
+int32_t CListControl::SelectWithEvent(int64_t row, int32_t bits, int32_t mode, CXError* error) {
+  if ((bits & kSelectAdd) && !m_oSelection.IsEmpty()) {
+    AddToSelection(row);
+  } else {
+    SelectExclusive(row);
+  }
+  if (bits & kSelectMakeCurrent) SetCurrentRow(row, mode);
+  if ((bits & kSelectUnlessBrowser) && BrowserServices().IsAjaxRequest()) {
+    // The browser's own choice is under way, or the browser selects by itself: the
+    // event is its to run.
+    const std::string alias = GetAlias() ? GetAlias() : "";
+    if (HasPostedParameter(alias) || HasPostedParameter(alias + "_SEL") || !HasBrowserSideMode()) {
+      bits &= ~kSelectRunEvent;
+    }
+  }
+  if ((bits & kSelectRunEvent) && !m_oSelection.IsEmpty()) {
+    return RunSelectionEvent((bits & kSelectForceEvent) != 0, error);
+  }
+  return 1;
+}
+
+int32_t CListControl::RunSelectionEvent(bool forced, CXError* error) {
+  CXError local;
+  CXError& failure = error ? *error : local;
+  RunEventWithMode(this, kEventSelectionChange, forced, &failure);
+  if (PageStopped(*this) || !failure.IsCleared()) return 0;
+  return 1;
+}
+
+void CListControl::RunInitContentEvent() {
+  if (m_bInitContentGuard) return;
+  auto* combo = dynamic_cast<CElement*>(GetOwnerComboBox());
+  if (!HostHasEventCode(*this, kEventInitContent) && !(combo && HostHasEventCode(*combo, kEventInitContent))) return;
+  struct Guard {
+    int32_t& flag;
+    ~Guard() { flag = 0; }
+  } guard{m_bInitContentGuard};
+  m_bInitContentGuard = 1;
+  m_bInitContentRun = 1;
+  RunEventWithMode(this, kEventInitContent, false, nullptr);
+  if (combo && combo->IsPageFlag3Or0()) RunEventWithMode(combo, kEventInitContent, false, nullptr);
 }
 
 // ---- Memory rows --------------------------------------------------------------------
@@ -486,7 +583,7 @@ int64_t CListControl::AddItemSorted(const CValue& value, int32_t flags) {
 int64_t CListControl::AddItemSortedText(std::u16string_view text, int32_t flags) {
   if (m_nSourceKind == kSourceBrowsedFile) return -1;
   if (m_nSortMode == 0) return AppendItem(text, flags);
-  const int64_t position = FindTextBinary(text, kFindInsertion | kFindWhole, 0);
+  const int64_t position = FindTextBinary(SortKey(text), kFindInsertion | kFindWhole, 0);
   return InsertItemAt(text, position, flags);
 }
 
@@ -543,7 +640,9 @@ void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
     // the rows per line: equal lines end in the reverse of their order in the text.
     std::vector<size_t> order(lines.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::vector<std::u16string> keys(lines.begin(), lines.end());
+    std::vector<std::u16string> keys;
+    keys.reserve(lines.size());
+    for (std::u16string_view line : lines) keys.push_back(SortKey(line));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
       const int32_t c = m_oComparer.Compare(keys[a].c_str(), keys[b].c_str(), -1, 0, kBinaryFindWord);
       return c != 0 ? c < 0 : a > b;
@@ -559,6 +658,12 @@ void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
     }
   }
   UpdateDisplayedRange();
+}
+
+std::u16string CListControl::SortKey(std::u16string_view text) const {
+  const int32_t options = m_oComparer.m_nOptions;
+  if (options != CTextComparer::kOptionsPerCall && !(options & 0x1000000)) return std::u16string(text);
+  return SortKeyOf(text);
 }
 
 int32_t CListControl::CompareTexts(const char16_t* a, const char16_t* b) const {
@@ -664,7 +769,7 @@ int64_t CListControl::FindTextBinary(std::u16string_view key, int32_t flags, int
   int32_t lastOrder = 0;
   while (low <= high) {
     const int64_t middle = low + (high - low) / 2;
-    const std::u16string shown(ShownPart(GetRowText(middle)));
+    const std::u16string shown = SortKeyOf(ShownPart(GetRowText(middle)));
     lastOrder = m_oComparer.Compare(shown.c_str(), keyText.c_str(), length, 0, word);
     last = middle;
     if (lastOrder == 0) return middle;
@@ -735,6 +840,29 @@ void CListControl::SetValueByRow(const CValue& value) {
   int64_t row = ValueToRow(value);
   if (m_nSourceKind == kSourceBrowsedFile && m_nBrowseBatch > 0 && row >= m_nBrowseBatch) row = -1;
   SelectRow(row, false, false);
+}
+
+void CListControl::GetTextForValue(const CValue& value, std::u16string& out) {
+  out.clear();
+  IHostRecordContext* context = RecordContext();
+  if (IsBound() && !m_sStoredItem.empty() && context && !value.IsEmpty()) {
+    const char16_t* file = m_sSourceName.c_str();
+    int32_t saved = -1;
+    const bool kept = context->SavePosition(&saved, file, m_sStoredItem.c_str(), 0);
+    if (context->SeekFirst(file, m_sStoredItem.c_str(), value, 0) && context->IsFound(file)) {
+      ItemHolder holder;
+      holder.item = context->ItemAccessor(file, m_sDisplayItem.c_str());
+      CValue shown;
+      if (holder.item && holder.item->Read(shown, 1, 0)) out = TextOfValue(shown);
+    }
+    if (kept) static_cast<void>(context->RestorePosition(saved, 2 | 4));
+    return;
+  }
+  const int64_t row = ValueToRow(value);
+  if (row < 0) return;
+  CValue shown;
+  GetRowDisplayValue(shown, row, 0);
+  out = TextOfValue(shown);
 }
 
 void CListControl::GetRowStoredValue(int64_t row, bool displayFlag, CValue& out) {
@@ -1119,7 +1247,167 @@ void CListControl::Refresh(int32_t mode, CXError* error) {
     ResetFileReading();
   }
   UpdateDisplayedRange();
-  if (!(mode & 2) && !IsEmpty() && GetState() == 0) SelectRow(0, false, false);
+  if (!(mode & 2) && !IsEmpty() && GetState() == 0) {
+    static_cast<void>(SelectWithEvent(0, kSelectMakeCurrent | kSelectRunEvent | kSelectUnlessBrowser, 1, nullptr));
+  }
+  if (m_nSourceKind == kSourceBrowsedFile && !m_bRecordsLeft && !m_bInitContentRun) RunInitContentEvent();
+}
+
+// ---- Display on the file's current record ---------------------------------------------
+
+namespace {
+
+// The file's position, saved at construction and put back at destruction.
+class CFilePositionKeeper {
+ public:
+  CFilePositionKeeper(IHostRecordContext& context, const char16_t* file, const char16_t* item) : m_context(context) {
+    if (!context.SavePosition(&m_nPosition, file, item, 0)) m_nPosition = -1;
+  }
+  ~CFilePositionKeeper() {
+    if (m_nPosition != -1) static_cast<void>(m_context.RestorePosition(m_nPosition, 2 | 4));
+  }
+  CFilePositionKeeper(const CFilePositionKeeper&) = delete;
+  CFilePositionKeeper& operator=(const CFilePositionKeeper&) = delete;
+
+ private:
+  IHostRecordContext& m_context;
+  int32_t m_nPosition = -1;
+};
+
+// Mode words of Refresh used here: no first row selected (bit 1); re-read (bit 3);
+// and bit 4 with both.
+constexpr int32_t kRefreshKeepSelection = 2;
+constexpr int32_t kRefreshReread = 2 | 8;
+constexpr int32_t kRefreshRetry = 2 | 4 | 16;
+constexpr int32_t kPositionWarn = 0x100;
+
+}  // namespace
+
+bool CListControl::IsBoundToFile() const {
+  return IsBound() && m_nSourceKind != kSourceMemoryContent && !m_sSourceName.empty() && m_sSourceName[0] != u':';
+}
+
+int64_t CListControl::FindRowOfRecord(IHostRecordContext& context, int64_t record, bool readAhead) {
+  if (record <= 0) return -1;
+  for (int64_t row = 0;; ++row) {
+    if (row >= GetRowCount() && !(readAhead && m_bRecordsLeft && row < ComputeRowCount(row))) return -1;
+    const CListRowEntry* entry = GetRowEntry(row);
+    if (entry && entry->nPosition != -1 && context.PositionRecordNumber(entry->nPosition) == record) return row;
+  }
+}
+
+void CListControl::ShowCurrentRecord() {
+  IHostRecordContext* context = RecordContext();
+  if (!context || !IsBoundToFile()) return;
+  const char16_t* file = m_sSourceName.c_str();
+  CFilePositionKeeper keeper(*context, file, m_sBrowseItem.c_str());
+  int32_t out = 1;
+  const bool hasCurrent = context->IsOut(&out, file) && !out;
+  const int64_t record = hasCurrent ? context->CurrentRecordNumber(file) : 0;
+  if (!m_bRead || IsEmpty()) {
+    CFilePositionKeeper around(*context, file, m_sBrowseItem.c_str());
+    Refresh(kRefreshKeepSelection, nullptr);
+  }
+  if (!hasCurrent) {
+    if (m_nSourceKind == kSourceCopiedFile) {
+      const int64_t count = ComputeRowCount(-1);
+      if (count > 0) SelectRow(count - 1, true, false);
+      static_cast<void>(ScrollToEnd());
+    } else {
+      static_cast<void>(ScrollToTop());
+    }
+    return;
+  }
+  int64_t row = FindRowOfRecord(*context, record, true);
+  if (row < 0 && m_nSourceKind == kSourceCopiedFile) {
+    Refresh(kRefreshRetry, nullptr);
+    row = FindRowOfRecord(*context, record, true);
+  }
+  if (row < 0) return;
+  m_nCurrentRow = -1;
+  ScrollToRow(row);
+  SelectRow(row, false, true);
+  // A page that is not full shows the rows before it too.
+  const int32_t page = GetPageSize();
+  if (page != kUnlimitedPage && m_nDisplayedCount < page && m_nFirstDisplayed > 0) {
+    SetFirstDisplayedRow(std::max<int64_t>(0, GetRowCount() - page));
+  }
+}
+
+void CListControl::RefreshOnCurrentRecord() {
+  IHostRecordContext* context = RecordContext();
+  if (!context || !IsBoundToFile()) return;
+  const char16_t* file = m_sSourceName.c_str();
+  CFilePositionKeeper keeper(*context, file, m_sBrowseItem.c_str());
+  const int64_t first = m_nFirstDisplayed;
+  const int64_t selected = m_oSelection.First();
+  // The row to select: the selected one, unless the file's current record is a valid
+  // record of another row.
+  int64_t record = 0;
+  if (context->RecordState(file) == 1) {
+    record = context->CurrentRecordNumber(file);
+    const CListRowEntry* entry = GetRowEntry(selected);
+    if (entry && entry->nPosition != -1 && context->PositionRecordNumber(entry->nPosition) == record) record = 0;
+  }
+  Refresh(kRefreshReread, nullptr);
+  const int32_t page = GetPageSize();
+  ComputeRowCount(page == kUnlimitedPage ? first : first + page);
+  int64_t row = record > 0 ? FindRowOfRecord(*context, record, true) : selected;
+  if (row < 0) row = first;
+  ComputeRowCount(page == kUnlimitedPage ? row : row + page);
+  row = std::min(row, GetRowCount() - 1);
+  m_nFirstDisplayed = 0;
+  ScrollToRow(first);
+  SelectRow(row, false, true);
+  if (IsPageFlag3Or0() && (!m_bRecordsLeft || m_nSourceKind == kSourceCopiedFile) && !m_bInitContentRun) {
+    RunInitContentEvent();
+  }
+}
+
+void CListControl::RefreshFromFile() {
+  IHostRecordContext* context = RecordContext();
+  if (!context || !IsBoundToFile()) return;
+  const char16_t* file = m_sSourceName.c_str();
+  std::optional<CFilePositionKeeper> keeper;
+  if (GetTypeCode() == kTypeList) keeper.emplace(*context, file, m_sBrowseItem.c_str());
+  const int64_t first = m_nFirstDisplayed;
+  const int64_t current = m_nCurrentRow;
+  const std::vector<int64_t> selection = m_oSelection.Rows();
+  Refresh(kRefreshKeepSelection, nullptr);
+  const int32_t page = GetPageSize();
+  int64_t shown = first;
+  if (shown > 0 && ComputeRowCount(page == kUnlimitedPage ? shown : shown + page) <= shown) shown = 0;
+  ScrollToRow(shown);
+  const int64_t count = GetRowCount();
+  for (int64_t row : selection) {
+    if (row >= count) continue;
+    if (IsMultiSelect()) {
+      AddToSelection(row);
+    } else {
+      SelectExclusive(row);
+    }
+  }
+  m_nCurrentRow = current < count ? current : -1;
+}
+
+int32_t CListControl::PositionSourceOnRow(int64_t row, int32_t flags) {
+  IHostRecordContext* context = RecordContext();
+  if (!context || !IsBoundToFile()) return 0;
+  const auto reach = [&] {
+    const CListRowEntry* entry = GetRowEntry(row);
+    int32_t copy = -1;
+    if (!entry || entry->nPosition == -1 || !context->CopyPosition(&copy, entry->nPosition)) return false;
+    return context->RestorePosition(copy, 2 | 4);
+  };
+  if (reach()) return 1;
+  if (!(flags & kPositionWarn)) return 0;
+  RaiseControlError(this, true, errors::kWarnNoRecordMatches, m_sSourceName.c_str());
+  const int64_t first = m_nFirstDisplayed;
+  Refresh(kRefreshKeepSelection, nullptr);
+  ComputeRowCount(row);
+  m_nFirstDisplayed = first;
+  UpdateDisplayedRange();
+  return reach() ? 1 : 0;
 }
 
 void CListControl::LoadDataFile(const char16_t* source, const char16_t* display, const char16_t* browse,

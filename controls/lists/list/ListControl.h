@@ -99,6 +99,17 @@ inline constexpr int32_t kBrowseNext = 1;
 inline constexpr int32_t kBrowsePrevious = 2;
 inline constexpr int32_t kBrowseEnd = 3;
 
+// Events of the list.
+inline constexpr int32_t kEventSelectionChange = 27;
+inline constexpr int32_t kEventInitContent = 29;
+
+// Bits of SelectWithEvent.
+inline constexpr int32_t kSelectMakeCurrent = 0x1;
+inline constexpr int32_t kSelectRunEvent = 0x2;
+inline constexpr int32_t kSelectForceEvent = 0x4;
+inline constexpr int32_t kSelectUnlessBrowser = 0x8;  // not while the browser's own choice is posted
+inline constexpr int32_t kSelectAdd = 0x10;
+
 class CListControl : public CControl, public IRowSourceClient, public IIndexedList {
  public:
   explicit CListControl(CElement* owner);
@@ -155,7 +166,18 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // The rows of a ';'-separated list (1-based unless told otherwise): junk entries
   // are passed over, rows at or beyond the count stand as -1.
   std::vector<int64_t> ParseRowListText(std::u16string_view text, bool oneBased) const;
-  void SelectFromText(std::u16string_view text, int32_t mode, bool oneBased);
+  // With `runEvent`, the selection-change event runs afterwards.
+  void SelectFromText(std::u16string_view text, int32_t mode, bool oneBased, bool runEvent = false);
+  // Selection by program, with the selection-change event when the bits ask for it
+  // (and the browser is not posting its own choice). 0 when the page stopped or the
+  // error object holds an error.
+  int32_t SelectWithEvent(int64_t row, int32_t bits, int32_t mode, CXError* error);
+  // Event 27 (forced or in the page's run mode); 0 when the page stopped or failed.
+  int32_t RunSelectionEvent(bool forced, CXError* error);
+  // Event 29, once, when the host has code for it on the list or its combo box.
+  void RunInitContentEvent();
+  int64_t GetDisplayEventRow() const { return m_nDisplayEventRow; }
+  void SetDisplayEventRow(int64_t row) { m_nDisplayEventRow = row < 0 ? -1 : row; }
 
   // --- Memory rows ---
   // New row number; -1 for a browsed file (kind 1) or when memory runs out.
@@ -177,6 +199,10 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   int64_t Seek(const CValue& value, int32_t flags, int64_t start);
   int64_t ValueToRow(const CValue& value);
   void SetValueByRow(const CValue& value);
+  // The text shown for a value: for a bound file with a stored item, the display item
+  // of the record whose stored item holds the value (the file's current record is put
+  // back); otherwise the text of the row the value designates. Empty when none.
+  void GetTextForValue(const CValue& value, std::u16string& out);
   void GetRowStoredValue(int64_t row, bool displayFlag, CValue& out);
 
   // --- Browse loop ---
@@ -224,6 +250,20 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // Reads further records until the row is loaded (-1: all); answers the row count.
   int64_t ComputeRowCount(int64_t row);
   bool HasRecordsLeft() const { return m_bRecordsLeft != 0; }
+  // The display functions of the language, on the file's current record (the file's
+  // position is put back afterwards). ShowCurrentRecord selects and shows the row of
+  // the current record (the last row when the file has none); RefreshOnCurrentRecord
+  // reads the file again and selects the row of the current record, or the row that
+  // was selected when that record is not valid or is the selected row's;
+  // RefreshFromFile reads the file again keeping the first displayed row, the
+  // current row and the selection where the rows still exist.
+  void ShowCurrentRecord();
+  void RefreshOnCurrentRecord();
+  void RefreshFromFile();
+  // Makes the row's record the file's current record: 1 when it was reached. With
+  // flag 0x100 a record that cannot be reached raises warning 310642 on the control,
+  // and the list is read again before a second try.
+  int32_t PositionSourceOnRow(int64_t row, int32_t flags);
   int64_t GetRecordsRead() const { return m_nRecordsRead; }
 
   // --- Position tokens ---
@@ -365,12 +405,22 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   void ReleaseRowEntry(CListRowEntry& entry);
   void SetRowSelectedFlag(int64_t row, bool on);
   void TakeComboCurrentRow();
+  void SelectFromRowList(std::u16string_view text, int32_t mode, bool oneBased);
+  // The key a new row is sorted by: a text holding ESC formatting (a multilingual or
+  // formatted text) by its plain text, when the comparer's options ask for it.
+  std::u16string SortKey(std::u16string_view text) const;
+  // A table whose rows the browser selects by itself (its browser-side mode).
+  virtual bool HasBrowserSideMode() const { return false; }
 
  private:
   // File reading (FillFromFile, Refresh, ComputeRowCount).
   int64_t ReadRecords(IHostRecordContext& context, int64_t maximum);
   void AddRecordRow(IHostRecordContext& context);
   void ResetFileReading();
+  // The loaded row (reading further records when `readAhead`) whose record has that
+  // number; -1 when none.
+  int64_t FindRowOfRecord(IHostRecordContext& context, int64_t record, bool readAhead);
+  bool IsBoundToFile() const;
 
   CValue m_oInitialContent;
   CTextComparer m_oComparer{CTextComparer::kOptionsPerCall};
@@ -397,6 +447,8 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   int32_t m_nSourceKind = kSourceInMemory;
   int32_t m_nLoadBatch = 0;
   int32_t m_bReading = 0;  // re-entrance guard of ComputeRowCount
+  int32_t m_bInitContentRun = 0;    // event 29 ran since the last fill
+  int32_t m_bInitContentGuard = 0;  // event 29 is running
   // File reading: records left to read, the position after the last record read
   // (-1: none), and the records read so far.
   int32_t m_bRecordsLeft = 0;

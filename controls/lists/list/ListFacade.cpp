@@ -98,7 +98,7 @@ void CListFacade::SetBrowseBatch(int32_t rows) { m_list.SetBrowseBatch(rows); }
 int32_t CListFacade::GetBrowseBatch() {
   return m_list.GetSourceKind() == kSourceBrowsedFile ? m_list.GetBrowseBatch() : 0;
 }
-void CListFacade::SetDisplayEventRow(int64_t row) { (void)row; }
+void CListFacade::SetDisplayEventRow(int64_t row) { m_list.SetDisplayEventRow(row); }
 void CListFacade::ShowRowAndNotify(int64_t row, int32_t record) {
   (void)record;
   GuardedEntry([&] { m_list.ShowRow(row); });
@@ -124,8 +124,7 @@ int64_t CListFacade::GetRowAndGroupLevel(int64_t position, int32_t* level) {
   return position >= 0 && position < m_list.GetRowCount() ? position : -1;
 }
 void CListFacade::SelectFromText(const char16_t* text, int32_t mode, int32_t oneBased, int32_t event) {
-  (void)event;
-  GuardedEntry([&] { m_list.SelectFromText(text ? text : u"", mode, oneBased != 0); });
+  GuardedEntry([&] { m_list.SelectFromText(text ? text : u"", mode, oneBased != 0, event != 0); });
 }
 
 }  // namespace qz

@@ -1,5 +1,7 @@
 #include "controls/lists/list/RowSelection.h"
 
+#include <algorithm>
+
 namespace qz {
 
 namespace {
@@ -42,10 +44,16 @@ void CRowSelection::Grow() {
 }
 
 bool CRowSelection::Add(int64_t row) {
-  if (row == kEmpty || row == kGone || Contains(row)) return false;
-  if (2 * (m_nUsed + 1) > m_slots.size()) Grow();
+  if (row == kEmpty || row == kGone) return false;
+  // One probe finds the row or the empty slot it goes to.
+  size_t at = m_slots.empty() ? kAbsent : SlotOf(row);
+  if (at != kAbsent && m_slots[at].row == row) return false;
+  if (2 * (m_nUsed + 1) > m_slots.size()) {
+    Grow();
+    at = SlotOf(row);
+  }
   m_order.push_back(row);
-  m_slots[SlotOf(row)] = CSlot{row, m_order.size() - 1};
+  m_slots[at] = CSlot{row, m_order.size() - 1};
   ++m_nUsed;
   ++m_nCount;
   return true;
@@ -68,7 +76,15 @@ bool CRowSelection::Remove(int64_t row) {
 
 void CRowSelection::Clear() {
   m_order.clear();
-  m_slots.clear();
+  // A table that was well used is kept for the next selection (emptied in time
+  // proportional to what filled it); a mostly empty one is let go, so that a large
+  // table is not emptied again and again for single rows.
+  if (8 * m_nUsed >= m_slots.size()) {
+    std::fill(m_slots.begin(), m_slots.end(), CSlot{kEmpty, 0});
+  } else {
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+  }
   m_nCount = 0;
   m_nUsed = 0;
   m_nHoles = 0;

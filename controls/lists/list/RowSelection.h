@@ -7,7 +7,7 @@
 //
 // The index is an open-addressing table of row -> place (linear probing, a power of
 // two of slots, at most half full), kept flat so that a large selection costs no
-// allocation per row.
+// allocation per row. Emptying the selection keeps a well-used table for the next one.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -15,6 +15,7 @@
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/SavedBytes.h"
 #include "platform/TextCodec.h"
+#include "standins/host/StandinDataContext.h"
 
 namespace qz::test {
 namespace combo_kind_test {
@@ -175,6 +176,17 @@ TEST_F(ComboKindTest, Block702RoundTripsAndRefusesWhatItCannotRead) {
     EXPECT_EQ(target->GetComboOption(), 9);
     EXPECT_EQ(target->GetList(), before);
   }
+  // An empty edit text (the default) reads back empty, and the block saves the same.
+  CComboKind* blank = AddCombo("BLANK");
+  ASSERT_NE(blank, nullptr);
+  const std::vector<uint8_t> blankBytes = Saved(*blank);
+  CComboKind* blankBack = AddCombo("BLANK2");
+  ASSERT_NE(blankBack, nullptr);
+  blankBack->SetEditText(u"x");
+  LoadInto(*blankBack, blankBytes);
+  EXPECT_EQ(blankBack->GetEditText(), u"");
+  EXPECT_EQ(Saved(*blankBack).size(), blankBytes.size());
+
   CComboKind* older = AddCombo("COMBO_701");
   ASSERT_NE(older, nullptr);
   older->SetComboOption(3);
@@ -226,6 +238,119 @@ TEST_F(ComboKindTest, APageWithAComboLoadsAndSavesItsStableFormByteForByte) {
   EXPECT_EQ(combo->GetComboOption(), 5);
   EXPECT_EQ(ValueTextOrEmpty(combo, 30), "un\r\ndeux");
   loaded->Release();
+}
+
+// Combo boxes of a page bound to items of the stand-in database (the manager's
+// default data context, handed by the page to its controls).
+class ComboBindingTest : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    ASSERT_TRUE(m_data.CreateFile(u"CUSTOMER", {{"ID", standin::data::Field::kInteger, true},
+                                                {"NAME", standin::data::Field::kText, true},
+                                                {"CITY", standin::data::Field::kText, false}}));
+    for (auto [id, name] : {std::pair{1, "Ann"}, std::pair{2, "Bob"}, std::pair{3, "Cy"}}) {
+      ASSERT_TRUE(m_data.SetBuffer(u"CUSTOMER", {standin::data::Field::Integer(id), standin::data::Field::Text(name),
+                                                 standin::data::Field::Text("")}));
+      ASSERT_NE(m_data.Add(u"CUSTOMER"), 0);
+    }
+    Manager().GetSecondInterface()->SetDefaultDataContext(&m_data);
+    m_page = new CPage(nullptr, 0);
+    m_page->AfterCreate();
+    ASSERT_TRUE(m_data.ReadFirst(u"CUSTOMER", u"ID"));
+  }
+  void TearDown() override {
+    m_page->Release();
+    Manager().GetSecondInterface()->SetDefaultDataContext(nullptr);
+    EngineFixture::TearDown();
+  }
+  CComboKind* BoundCombo(const char* alias, const char16_t* binding, std::initializer_list<const char16_t*> items) {
+    auto* combo = AddKind<CComboKind>(m_page, kTypeCombo, alias);
+    if (!combo) return nullptr;
+    for (const char16_t* item : items) EXPECT_GE(combo->AddComboItem(WideText(item)), 0);
+    if (*binding) combo->SetPropertyByNumber(20, WideText(binding), 0);
+    return combo;
+  }
+  // What the binding wrote into the file's buffer: the text of a column, or the number.
+  std::string Written(size_t column) const {
+    const std::vector<standin::data::Field> buffer = m_data.Buffer(u"CUSTOMER");
+    if (column >= buffer.size()) return "<none>";
+    const standin::data::Field& field = buffer[column];
+    return field.kind == standin::data::Field::kInteger ? std::to_string(field.integer) : field.bytes;
+  }
+
+  standin::CStandinDataContext m_data;
+  CPage* m_page = nullptr;
+};
+
+TEST_F(ComboBindingTest, ATextItemTakesTheStoredValueOfTheCurrentRowAnotherItemTheComboValue) {
+  CComboKind* keyed = BoundCombo("KEYED", u"CUSTOMER.CITY",
+                                 {u"Paris\x1bK"
+                                  u"PAR\x1bK",
+                                  u"Nice\x1bK"
+                                  u"NCE\x1bK"});
+  CComboKind* plain = BoundCombo("PLAIN", u"CUSTOMER.CITY", {u"Lyon", u"Nice"});
+  CComboKind* number = BoundCombo("NUMBER", u"CUSTOMER.ID", {u"un", u"deux", u"trois"});
+  ASSERT_TRUE(keyed && plain && number);
+  keyed->GetList()->SetOption(kListKeySections, true);
+  const struct {
+    CComboKind* combo;
+    int64_t row;
+    size_t column;
+    const char* written;
+  } cases[] = {
+      {keyed, 1, 2, "NCE"},   // the row's key, not its text nor its number
+      {plain, 0, 2, "Lyon"},  // a row without key: its text
+      {number, 2, 0, "3"},    // not a text item: the combo box's value, the 1-based row
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.combo->GetAlias());
+    c.combo->SelectComboRow(c.row);
+    CXError error;
+    EXPECT_EQ(c.combo->WriteBoundValue(&error), 1);
+    EXPECT_TRUE(error.IsCleared());
+    EXPECT_EQ(Written(c.column), c.written);
+    // The combo box's own value reads as before once the binding is stored.
+    EXPECT_EQ(c.combo->GetComboCurrentRow(), c.row);
+  }
+  // Without a current row the combo box stores itself, its value -1: not the row its
+  // list was on before.
+  plain->SelectComboRow(-1);
+  CXError error;
+  EXPECT_EQ(plain->WriteBoundValue(&error), 1);
+  EXPECT_EQ(Written(2), "-1");
+  EXPECT_EQ(ValueTextOrEmpty(plain, 1), "-1");
+  number->SelectComboRow(-1);
+  EXPECT_EQ(number->WriteBoundValue(&error), 1);
+  EXPECT_EQ(Written(0), "-1");
+}
+
+TEST_F(ComboBindingTest, TheTextForAValue) {
+  CComboKind* memory = BoundCombo("MEMORY", u"", {u"Lyon", u"Nice"});
+  auto* file = AddKind<CComboKind>(m_page, kTypeCombo, "FILE");
+  ASSERT_TRUE(memory && file);
+  CListControl& list = *file->GetList();
+  list.SetSourceName(u"CUSTOMER");
+  list.SetBrowseItem(u"ID");
+  list.SetDisplayItem(u"NAME");
+  list.SetStoredItem(u"ID");
+  list.SetSourceKind(kSourceBrowsedFile);
+  const struct {
+    CComboKind* combo;
+    CValue value;
+    const char16_t* text;
+  } cases[] = {
+      // Memory rows by number, records by their stored item.
+      {memory, IntValue(2), u"Nice"},
+      {memory, IntValue(3), u""},
+      {file, IntValue(2), u"Bob"},
+      {file, IntValue(7), u""},
+  };
+  for (const auto& c : cases) {
+    std::u16string text = u"stale";
+    c.combo->GetTextForValue(c.value, text);
+    EXPECT_EQ(text, c.text);
+  }
 }
 
 }  // namespace combo_kind_test

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/lists/list/ListFacade.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/kinds/ComboKind.h"
 #include "engine/kinds/ListKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "foundation/core/Holders.h"
@@ -142,6 +144,116 @@ TEST_F(ListKindTest, ASingleSelectionListGetsItsFirstRowWhenItsValueIsApplied) {
   ASSERT_EQ(list->AppendItem(u"b", 0), 1);
   EXPECT_EQ(list->ApplyPendingValue(CControl::kApplyNoChange), 1);
   EXPECT_EQ(list->GetSelection(), std::vector<int64_t>{0});
+}
+
+// Lists on a page that runs the code of every event, with the stand-in host's
+// execution object: the selection-change event (27) and the content event (29).
+class ListEventTest : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    m_page.m_nFlagsWord = 0x1 | 0x4;
+    m_page.m_holder.Attach(Host(), &m_page);
+    m_exec.SetAnswer("RunEventCode", 1);
+  }
+  void TearDown() override {
+    m_page.m_holder.Detach(false, false);
+    EngineFixture::TearDown();
+  }
+  // (element, event) of each event code the host was asked to run since the last call.
+  std::vector<std::pair<uint64_t, int32_t>> Ran() {
+    std::vector<std::pair<uint64_t, int32_t>> ran;
+    const std::vector<HostStubCall> calls = Calls("Exec.RunEventCode");
+    for (size_t i = m_nSeen; i < calls.size(); ++i) {
+      ran.emplace_back(static_cast<uint64_t>(calls[i].anArgs[1]), static_cast<int32_t>(calls[i].anArgs[2] & 0xFFFF));
+    }
+    m_nSeen = calls.size();
+    return ran;
+  }
+  CListKind* AddList(const char* alias) {
+    auto* list = AddKind<CListKind>(&m_page, kTypeList, alias);
+    if (!list) return nullptr;
+    for (const char16_t* row : {u"a", u"b", u"c"}) EXPECT_GE(list->AppendItem(row, 0), 0);
+    return list;
+  }
+
+  CEnginePage m_page{u"PAGE"};
+  size_t m_nSeen = 0;
+};
+
+TEST_F(ListEventTest, SelectingByProgramRunsTheSelectionEventUnlessTheBrowserChooses) {
+  CListKind* list = AddList("LISTE");
+  ASSERT_NE(list, nullptr);
+  const uint64_t id = list->GetUniqueId();
+  const std::vector<std::pair<uint64_t, int32_t>> once{{id, kEventSelectionChange}};
+  Ran();
+  CXError error;
+  EXPECT_EQ(list->SelectWithEvent(1, kSelectMakeCurrent | kSelectRunEvent, 0, &error), 1);
+  EXPECT_EQ(Ran(), once);
+  EXPECT_EQ(list->GetValidCurrentRow(), 1);
+  // Without the event bit, nothing runs.
+  EXPECT_EQ(list->SelectWithEvent(2, kSelectMakeCurrent, 0, &error), 1);
+  EXPECT_TRUE(Ran().empty());
+
+  // A row list posted with the event flag, through the facade.
+  CIfacePtr<CElementFacade> facade(list->GetFacade());
+  auto* listFacade = dynamic_cast<CListFacade*>(facade.Get());
+  ASSERT_NE(listFacade, nullptr);
+  listFacade->SelectFromText(u"1", 0, 1, 1);
+  EXPECT_EQ(list->GetSelection(), std::vector<int64_t>{0});
+  EXPECT_EQ(Ran(), once);
+  listFacade->SelectFromText(u"2", 0, 1, 0);
+  EXPECT_TRUE(Ran().empty());
+
+  // In an AJAX request the browser selects by itself: the event is its own to run.
+  const int32_t bits = kSelectMakeCurrent | kSelectRunEvent | kSelectUnlessBrowser;
+  EXPECT_EQ(list->SelectWithEvent(0, bits, 0, &error), 1);
+  EXPECT_EQ(Ran(), once);  // not an AJAX request
+  m_web.SetAnswer(m_request, "GetRequestKind", 1);
+  for (const char* posted : {"LISTE", "LISTE_SEL", "OTHER"}) {
+    m_web.SetParameter(m_request, posted, "2");
+    EXPECT_EQ(list->SelectWithEvent(2, bits, 0, &error), 1);
+    EXPECT_EQ(list->GetSelection(), std::vector<int64_t>{2});
+    EXPECT_TRUE(Ran().empty()) << posted;
+  }
+  m_web.SetAnswer(m_request, "GetRequestKind", 0);
+
+  // A page that stopped running code answers 0.
+  m_page.m_nFlagsWord = 0;
+  EXPECT_EQ(list->SelectWithEvent(1, kSelectRunEvent, 0, &error), 0);
+  EXPECT_TRUE(Ran().empty());
+}
+
+TEST_F(ListEventTest, TheEngineAnswersTheCurrentRowOfListsAndComboBoxes) {
+  CListKind* list = AddList("LISTE");
+  auto* combo = AddKind<CComboKind>(&m_page, kTypeCombo, "COMBO");
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(combo, nullptr);
+  IBrowserServices& services = BrowserServices();
+  EXPECT_EQ(services.GetCurrentRow(*list), -1);
+  list->SelectExclusive(2);
+  EXPECT_EQ(services.GetCurrentRow(*list), 2);
+  for (const char* item : {"un", "deux"}) EXPECT_GE(combo->AddComboItem(TextValue(item)), 0);
+  combo->SelectComboRow(1);
+  EXPECT_EQ(services.GetCurrentRow(*combo), 1);
+  EXPECT_EQ(services.GetCurrentRow(m_page), -1);  // not a list
+}
+
+TEST_F(ListEventTest, TheContentEventRunsOnlyWhereTheHostHasItsCode) {
+  CListKind* list = AddList("LISTE");
+  auto* combo = AddKind<CComboKind>(&m_page, kTypeCombo, "COMBO");
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(combo, nullptr);
+  Ran();
+  list->RunInitContentEvent();
+  EXPECT_TRUE(Ran().empty());  // the host reports no code for event 29
+  m_exec.SetAnswer("QueryFlag", 1);
+  list->RunInitContentEvent();
+  EXPECT_EQ(Ran(), (std::vector<std::pair<uint64_t, int32_t>>{{list->GetUniqueId(), kEventInitContent}}));
+  // A combo box's list runs it on the list, then on the combo box.
+  combo->GetList()->RunInitContentEvent();
+  EXPECT_EQ(Ran(), (std::vector<std::pair<uint64_t, int32_t>>{{combo->GetList()->GetUniqueId(), kEventInitContent},
+                                                              {combo->GetUniqueId(), kEventInitContent}}));
 }
 
 }  // namespace list_kind_test

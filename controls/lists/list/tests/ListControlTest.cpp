@@ -13,6 +13,7 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/indexed/LenientAccess.h"
 #include "controls/lists/list/ListControl.h"
 #include "controls/lists/list/ListFacade.h"
 #include "foundation/errors/ErrorList.h"
@@ -131,6 +132,8 @@ TEST_F(ListControlTest, SortedInsertionKeepsTheOrderAndPlacesEqualsFirst) {
       {1, {u"a", u"c", u"b"}, {0, 1, 1}, {"a", "b", "c"}},
       {1, {u"b", u"a", u"b"}, {0, 0, 1}, {"a", "b", "b"}},
       {1, {u"Zoé", u"alain", u"Bob"}, {0, 0, 1}, {"alain", "Bob", "Zoé"}},
+      // A formatted text sorts by its plain text, not by its ESC commands.
+      {1, {u"cherry", u"\033D(R)banana", u"apple"}, {0, 0, 0}, {"apple", "\033D(R)banana", "cherry"}},
       {1, {}, {}, {}},
   };
   for (const auto& c : cases) {
@@ -456,6 +459,29 @@ TEST_F(ListControlTest, ItemsByIndexAreOneBased) {
     EXPECT_EQ(list->GetItemByIndex(c.index, &failure), nullptr);
     EXPECT_EQ(failure.GetId(), c.error);
   }
+  // The engine's lenient access: an index outside the rows designates no row, without
+  // error; a row inside is reached as before. Strict access comes back afterwards.
+  list->SelectExclusive(0);
+  {
+    CLenientElementAccessScope lenient;
+    for (const int32_t index : {0, 3, -5, 1000}) {
+      SCOPED_TRACE(index);
+      CXError failure;
+      CElementFacade* outside = list->GetItemByIndex(index, &failure);
+      ASSERT_NE(outside, nullptr);
+      EXPECT_TRUE(failure.IsCleared());
+      EXPECT_EQ(Property(outside->GetElement(), 21), "");  // not the current row "a"
+      EXPECT_EQ(Property(outside->GetElement(), 55), "0");
+      outside->Release();
+    }
+    CElementFacade* first = list->GetItemByIndex(1, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Property(first->GetElement(), 21), "a");
+    first->Release();
+  }
+  CXError failure;
+  EXPECT_EQ(list->GetItemByIndex(3, &failure), nullptr);
+  EXPECT_EQ(failure.GetId(), errors::kErrRowColumnMissing);
 }
 
 // ---- saved state ----
@@ -749,6 +775,87 @@ TEST_F(BoundListTest, LoadingAndFillingFromAFile) {
   ListPtr unbound = MakeList();
   EXPECT_EQ(ErrorOf([&] { unbound->LoadDataFile(u"CUSTOMER", nullptr, nullptr, nullptr); }), errors::kErrNoDataContext);
   EXPECT_EQ(ErrorOf([&] { unbound->FillFromFile(u"CUSTOMER", 0, 0); }), errors::kErrNoDataContext);
+}
+
+TEST_F(BoundListTest, TheTextOfAValueIsTheDisplayItemOfItsRecord) {
+  AddCustomers(25);
+  ListPtr list = BoundList(kSourceBrowsedFile, 5);
+  list->Refresh(0, nullptr);
+  // The file's current record is put back after the search.
+  ASSERT_TRUE(m_context.ReadFirst(u"CUSTOMER", u"ID", 0));
+  ASSERT_TRUE(m_context.ReadNext(u"CUSTOMER", u"ID", 0));
+  const int64_t current = m_context.CurrentRecordNumber(u"CUSTOMER");
+  const struct {
+    CValue value;
+    const char* text;
+  } cases[] = {{Int(17), "N17"}, {Text(u"3"), "N3"}, {Int(99), ""}, {CValue(), ""}};
+  for (const auto& c : cases) {
+    std::u16string text = u"stale";
+    list->GetTextForValue(c.value, text);
+    EXPECT_EQ(platform::Utf16ToUtf8(text), c.text);
+  }
+  EXPECT_EQ(m_context.CurrentRecordNumber(u"CUSTOMER"), current);
+  EXPECT_EQ(list->GetRowCount(), 6);  // nothing more read into the list
+
+  // A memory list: the value is a 1-based row number.
+  ListPtr memory = MakeList({u"a",
+                             u"b\x1bK"
+                             u"kb\x1bK"});
+  std::u16string text;
+  memory->GetTextForValue(Int(2), text);
+  EXPECT_EQ(text, u"b");
+  memory->GetTextForValue(Int(3), text);
+  EXPECT_EQ(text, u"");
+}
+
+TEST_F(BoundListTest, DisplayOnTheFilesCurrentRecord) {
+  AddCustomers(60);
+  // The record numbers are the IDs: a row r shows record r + 1.
+  const auto selected = [](CListControl& list) { return list.GetSelection(); };
+  for (const int32_t kind : {kSourceBrowsedFile, kSourceCopiedFile}) {
+    SCOPED_TRACE(kind);
+    ListPtr list = BoundList(kind, 10);
+    list->Refresh(0, nullptr);
+    // The row of the current record is selected and shown; the file stays where it was.
+    ASSERT_TRUE(m_context.Read(u"CUSTOMER", 37));
+    list->ShowCurrentRecord();
+    EXPECT_EQ(selected(*list), std::vector<int64_t>{36});
+    EXPECT_TRUE(list->IsRowDisplayed(36, 0));
+    EXPECT_EQ(m_context.CurrentRecordNumber(u"CUSTOMER"), 37);
+    // Read again: the current record's row, unless it is the selected row's record.
+    ASSERT_TRUE(m_context.Read(u"CUSTOMER", 5));
+    list->RefreshOnCurrentRecord();
+    EXPECT_EQ(selected(*list), std::vector<int64_t>{4});
+    EXPECT_EQ(m_context.CurrentRecordNumber(u"CUSTOMER"), 5);
+    // Read again keeping the page and the selection.
+    ASSERT_EQ(list->PageDown(), 1);
+    const int64_t first = list->GetFirstDisplayedRow();
+    list->SelectExclusive(first + 2);
+    list->RefreshFromFile();
+    EXPECT_EQ(list->GetFirstDisplayedRow(), first);
+    EXPECT_EQ(selected(*list), std::vector<int64_t>{first + 2});
+    // A row's record made current.
+    EXPECT_EQ(list->PositionSourceOnRow(7, 0), 1);
+    EXPECT_EQ(m_context.CurrentRecordNumber(u"CUSTOMER"), 8);
+    // Every position the list saved is freed with its rows.
+    list->SetSourceKind(kSourceInMemory);
+    EXPECT_EQ(m_context.PositionCount(), 0u);
+  }
+  // Without a current record a copied file shows and selects its last row.
+  ListPtr copied = BoundList(kSourceCopiedFile, 10);
+  copied->Refresh(0, nullptr);
+  ASSERT_TRUE(m_context.ReadFirst(u"CUSTOMER", u"ID"));
+  EXPECT_FALSE(m_context.ReadPrevious(u"CUSTOMER", u"ID"));
+  copied->ShowCurrentRecord();
+  EXPECT_EQ(copied->GetSelection(), std::vector<int64_t>{59});
+  EXPECT_EQ(copied->GetFirstDisplayedRow(), 50);
+  // A row without record: nothing reached; with the warning flag the list reports it.
+  EXPECT_EQ(copied->PositionSourceOnRow(80, 0), 0);
+  EXPECT_TRUE(Calls("Exec.ReportWarning").empty());
+  EXPECT_EQ(copied->PositionSourceOnRow(80, 0x100), 0);
+  const auto warnings = Calls("Exec.ReportWarning");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].anArgs[0], errors::kWarnNoRecordMatches);
 }
 
 TEST_F(BoundListTest, PositionTokensNameARowOfTheFile) {
