@@ -120,6 +120,12 @@ class CImageDescriptor final : public IImageFileReference {
   LoaderFn GetLoader() const { return m_pfnLoader; }
   uint32_t GetFlags() const { return m_nFlags; }
   IPaintImage* GetAttachedImage() const { return m_pImage; }
+  // What a derived control hands the exchange object (the thumbnail).
+  CCountedHostObject* GetExchange() const { return m_pImageExchange; }
+  const std::u16string& GetSecondName() const { return m_sSecondName; }
+  const std::u16string& GetThirdName() const { return m_sThirdName; }
+  int32_t GetSizePairFirst() const { return m_anSize[0]; }
+  int32_t GetSizePairSecond() const { return m_anSize[1]; }
 
   // The image walk's view of the record.
   bool HasContentProvider() override { return false; }
@@ -329,6 +335,8 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 
  protected:
+  // The displayed part as it is (a derived control's own clamping).
+  void StoreDisplayRect(const CImageRect& rect) { m_rcDisplay = rect; }
   // Unless host flag 4 is set, kinds other than 2, 3 and 5 throw 310187.
   void RequireImageKind();
   // The painter service must exist (310089 thrown otherwise).
