@@ -3,6 +3,7 @@
 // map's zones and their names, each removal releasing the map's reference only; the
 // thumbnail's display kinds and its value; and the saved blocks' refusals, which
 // leave the control as it was.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "drawing/painters/tests/PainterTestSupport.h"
 #include "engine/kinds/ImageFamilyKinds.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/tests/EngineTestSupport.h"
@@ -278,6 +280,96 @@ TEST_F(ImageFamilyKindTest, RefusedBlocksLeaveTheControlAsItWas) {
   older->SetPropertyByNumber(68, Text(u"avant"), 0);
   EXPECT_EQ(Load(*older, v1), 0);
   EXPECT_TRUE(older->GetThumbnailValue().IsEmpty());
+}
+
+cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<Bytes*>(closure)->insert(static_cast<Bytes*>(closure)->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+Bytes Png(int width, int height) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  Bytes bytes;
+  cairo_surface_write_to_png_stream(surface, AppendPng, &bytes);
+  cairo_surface_destroy(surface);
+  return bytes;
+}
+CValue Binary(const Bytes& bytes) {
+  CRefBuffer buffer;
+  EXPECT_EQ(buffer.AssignBinary(bytes.data(), static_cast<int32_t>(bytes.size())), 0);
+  CValue value;
+  RequireRefOk(value.SetBinary(buffer));
+  return value;
+}
+
+// The host's exchange object of a descriptor: a reduced picture and an original.
+class CExchange final : public CCountedHostObject, public IThumbnailExchange {
+ public:
+  void Reserved0() override {}
+  void Release() override { --m_nRefCount; }
+  bool GetPicture(int32_t width, int32_t height, uint32_t kind, const CImageDescriptor&, CValue& out) override {
+    asked = {width, height, static_cast<int32_t>(kind)};
+    out.Assign(Binary(picture));
+    return true;
+  }
+  bool GetOriginal(const CImageDescriptor&, CValue& out) override {
+    ++originals;
+    out.Assign(Binary(original));
+    return true;
+  }
+  Bytes picture = Png(6, 3);
+  Bytes original = Png(16, 8);
+  std::vector<int32_t> asked;
+  int32_t originals = 0;
+};
+
+TEST_F(ImageFamilyKindTest, TheThumbnailTakesItsPictureAndOriginalFromTheExchangeObject) {
+  ASSERT_TRUE(StandInPainter().IsLoaded());
+  auto* thumb = Make<CThumbnailKind>(kTypeThumbnail, u"VIGN");
+  thumb->SetImageKind(kImageKindDrawn);
+  thumb->SetSize(20, 10);
+  thumb->ImageStyle().SetDisplayKind(7);
+  CExchange exchange;
+  auto* descriptor = new CImageDescriptor();
+  descriptor->SetExchange(&exchange);
+  descriptor->SetSizePair(16, 8);
+  CValue value;
+  RequireRefOk(value.SetObject(descriptor));
+  thumb->SetPropertyByNumber(1, value, 0);
+  EXPECT_EQ(exchange.asked, (std::vector<int32_t>{20, 10, 7}));  // the control's inner size, its display kind
+  ASSERT_NE(thumb->GetImageObject(), nullptr);
+  EXPECT_EQ(thumb->GetThumbDescriptor(), descriptor);
+  EXPECT_EQ(thumb->GetDisplayRect(), (CImageRect{0, 0, 6, 3}));
+  EXPECT_EQ(thumb->GetImageWidth(), 20);  // reduced: the control's size
+
+  // While the original is asked for, it is produced once and shown whole.
+  thumb->SetOriginalMode(true);
+  EXPECT_EQ(thumb->GetImageWidth(), 16);
+  EXPECT_EQ(thumb->GetImageHeight(), 8);
+  EXPECT_EQ(exchange.originals, 1);
+  thumb->ClampDisplayRect();
+  EXPECT_EQ(thumb->GetDisplayRect(), (CImageRect{0, 0, 16, 8}));
+  thumb->SetOriginalMode(false);
+
+  // The descriptor's content from the exchange object's original.
+  auto* asked = new CImageDescriptor();
+  asked->SetExchange(&exchange);
+  asked->SetSizePair(16, 8);
+  thumb->FillDescriptorContent(*asked);
+  EXPECT_EQ(asked->GetFlags() & CImageDescriptor::kHasContent, CImageDescriptor::kHasContent);
+  EXPECT_EQ(asked->GetContent().GetLength(), static_cast<int32_t>(exchange.original.size()));
+  asked->Release();
+
+  // A new image that fails keeps the descriptor and the original; one that is taken
+  // drops both.
+  EXPECT_FALSE(thumb->SetSingleImage(Text(u"missing.png"), false, false, true));
+  EXPECT_EQ(thumb->GetThumbDescriptor(), descriptor);
+  EXPECT_NE(thumb->GetOriginalImage(), nullptr);
+  EXPECT_TRUE(thumb->SetSingleImage(Binary(Png(4, 4)), false, false, true));
+  EXPECT_EQ(thumb->GetThumbDescriptor(), nullptr);
+  EXPECT_EQ(thumb->GetOriginalImage(), nullptr);
+  value.Clear();
+  descriptor->Release();
+  EXPECT_EQ(exchange.m_nRefCount, 1);
 }
 
 // The compiled page description: the map's header from 1071, its zones from 1071, and
