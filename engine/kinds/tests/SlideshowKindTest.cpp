@@ -227,6 +227,34 @@ TEST_F(SlideshowKindTest, CommandsMoveAroundTheListAndRebuildIt) {
   EXPECT_EQ(Entries(*folder), std::vector<std::string>{"empty/new.png"});
 }
 
+// A folder's pending value is listed only when the page fills its controls while it
+// runs events (flags 0x40000 and the page's bit 0); a list of lines applies as any value.
+TEST_F(SlideshowKindTest, AFoldersPendingValueIsListedWhenThePageFillsItsControls) {
+  const struct {
+    bool folders;
+    uint32_t pageFlags;
+    int32_t applyFlags;
+    size_t listed;
+  } cases[] = {
+      {true, 0, 0, 0}, {true, 1, 0, 0}, {true, 0, 0x40000, 0}, {true, 1, 0x40000, 6}, {false, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.folders << " " << c.pageFlags << " " << c.applyFlags);
+    m_page.m_nFlagsWord = c.pageFlags;
+    CImageKind* image = Slideshow(c.folders);
+    image->SetPropertyByNumber(16, Text(u"images"), 0);
+    EXPECT_EQ(image->ApplyPendingValue(c.applyFlags), 1);
+    EXPECT_EQ(image->GetImages().size(), c.listed);
+  }
+  // Filling from the binding lists the folder anew.
+  m_page.m_nFlagsWord = 1;
+  CImageKind* image = Slideshow();
+  image->SetPropertyByNumber(16, Text(u"images"), 0);
+  image->FillFromBinding();
+  EXPECT_EQ(image->GetImages().size(), 6u);
+  m_page.m_nFlagsWord = 0;
+}
+
 TEST_F(SlideshowKindTest, TheFirstImageFileStaysInTheGivenFolder) {
   const std::u16string web = m_tree.Path("site/WEB");
   const struct {
