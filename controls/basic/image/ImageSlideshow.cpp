@@ -221,7 +221,10 @@ bool ListImageDirectory(const CImageDirectory& directory, const std::u16string& 
   std::error_code error;
   fs::directory_iterator it(native, fs::directory_options::skip_permission_denied, error);
   if (error) return false;
-  for (const fs::directory_entry& entry : it) {
+  // The non-throwing steps: a folder that changes while it is read ends the listing.
+  for (const fs::directory_iterator end; it != end; it.increment(error)) {
+    if (error) break;
+    const fs::directory_entry& entry = *it;
     const std::string& full = entry.path().native();
     const size_t cut = full.find_last_of('/');
     const std::string_view name =
