@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto* image = new CImageControl(nullptr);
   image->SetImageOption(kImageOptionList, listAllowed);
+  image->SetImageOption(kImageOptionDirectory, false);  // one image per line
   if (count > 0) {
     std::u16string lines;
     for (int32_t i = 0; i < count; ++i) lines += (i ? u"\r\n" : u"") + std::u16string(u"image") + char16_t(u'a' + i);

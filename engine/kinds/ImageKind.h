@@ -3,9 +3,11 @@
 // tracking (a running slideshow refreshes the whole image) and to the AJAX answer
 // writer. Elements of the registry's row 8 are of this class (CreateImage).
 #include <cstdint>
+#include <memory>
 
 #include "controls/basic/image/ImageControl.h"
 #include "engine/ajax/AjaxKinds.h"
+#include "engine/kinds/ImageClientState.h"
 #include "engine/tracking/TrackedKind.h"
 
 namespace qz {
@@ -19,6 +21,15 @@ class CImageKind final : public CImageControl, public ITrackedKind, public IAjax
   bool IsAnimationOn() override { return IsActive() && IsAnimationEnabled(GetImageValue()); }
   // A path or value is set and the style's mode is not 2.
   bool HasImageSource() override;
+
+  // The client-state writer of the image (its slideshow), made on first use.
+  CClientState& GetClientState() {
+    if (!m_pClientState) m_pClientState = std::make_unique<CImageClientState>(this);
+    return *m_pClientState;
+  }
+
+ private:
+  std::unique_ptr<CImageClientState> m_pClientState;
 };
 
 }  // namespace qz

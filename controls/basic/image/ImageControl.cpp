@@ -232,12 +232,12 @@ bool CImageControl::IsAnimationEnabled(const CValue& value) {
   return (m_nImageOptions & kImageOptionList) != 0 && !IsGeneratedImage(value, kPropImage, 0);
 }
 
-bool CImageControl::SetImageValue(const CValue& value, bool applying, bool check) {
+bool CImageControl::SetImageValue(const CValue& value, bool applying, bool check, CXError* error) {
   if (HasHostFlag4()) {
     m_oImageValue.Assign(value);
     return true;
   }
-  if (IsAnimationEnabled(value)) return LoadImageList(value, applying, check, nullptr);
+  if (IsAnimationEnabled(value)) return LoadImageList(value, applying, check, error);
   return SetSingleImage(value, applying, false, check);
 }
 
@@ -466,86 +466,13 @@ void CImageControl::EnsurePainterService() {
   service->Release();
 }
 
-// --- The slideshow list ---
-
-bool CImageControl::LoadImageList(const CValue& value, bool applying, bool check, CXError* /*error*/) {
-  m_tabImages.clear();
-  if (!IsTextValue(value)) return false;
-  const std::u16string text = TextOfValue(value);
-  if (text.empty()) return SetSingleImage(value, applying, false, check);
-  // One image per line, each as the browser asks for it.
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(u"\r\n", start);
-    if (end == std::u16string::npos) end = text.size();
-    std::u16string line = text.substr(start, end - start);
-    std::u16string reduced;
-    if (ReduceResourcePathString(*this, line, false, reduced)) line = std::move(reduced);
-    if (line.size() > 260) line.resize(260);
-    std::replace(line.begin(), line.end(), u'\\', u'/');
-    m_tabImages.push_back(std::move(line));
-    start = end + 2;
-  }
-  m_oImageValue.Assign(value);
-  SortImageList();
-  SetCurrentImageIndex(0);
-  return true;
-}
-
-bool CImageControl::GetFirstImageFile(const std::u16string& directory, CValue& out) {
-  if (m_nImageOptions & kImageOptionDirectory) return false;  // directory lists are not read here
-  CValue value(m_oImageValue);
-  (void)ReduceResourcePathValue(*this, value, false);
-  if (!IsTextValue(value)) return false;
-  const std::u16string text = TextOfValue(value);
-  std::vector<std::u16string> lines;
-  for (size_t start = 0; start <= text.size();) {
-    size_t end = text.find(u"\r\n", start);
-    if (end == std::u16string::npos) end = text.size();
-    if (end > start) lines.push_back(text.substr(start, std::min<size_t>(end - start, 260)));
-    start = end + 2;
-  }
-  if (lines.empty()) return false;
-  if (m_bSort) {
-    const CTextComparer comparer(m_nSortFlags);
-    std::stable_sort(lines.begin(), lines.end(), [&](const std::u16string& a, const std::u16string& b) {
-      return comparer.Compare(a.c_str(), b.c_str(), -1, 0, 0x10000000) < 0;
-    });
-  }
-  std::u16string first = lines.front();
-  std::replace(first.begin(), first.end(), u'/', u'\\');
-  RequireRefOk(out.SetText((directory + u"\\" + first).c_str()));
-  return true;
-}
-
-void CImageControl::SortImageList() {
-  if (!m_bSort) return;
-  const CTextComparer comparer(m_nSortFlags);
-  std::stable_sort(m_tabImages.begin(), m_tabImages.end(), [&](const std::u16string& a, const std::u16string& b) {
-    return comparer.Compare(a.c_str(), b.c_str(), -1, 0, 0x10000000) < 0;
-  });
-}
-
-void CImageControl::SetCurrentImageIndex(int32_t index) {
-  const auto count = static_cast<int32_t>(m_tabImages.size());
-  if (count == 0) {
-    m_nImage = 0;
-  } else if (index >= count) {
-    m_nImage = 0;
-  } else if (index >= 0) {
-    m_nImage = index;
-  } else {
-    const int32_t rest = index % count;
-    m_nImage = rest < 0 ? rest + count : rest;
-  }
-}
-
 void CImageControl::PrepareOutput(int32_t argument) {
   CButtonControl::PrepareOutput(argument);
   m_bActif = (m_nImageOptions & kImageOptionStartRunning) ? 1 : 0;
 }
 
 int32_t CImageControl::ApplyPendingValue(int32_t flags) {
+  if (HoldsDirectoryListApply(flags)) return 1;
   const int32_t applied = CButtonControl::ApplyPendingValue(flags);
   if (m_nImageKind == kImageKindStored) {
     // Only the path under the site's root reaches the browser.
@@ -556,7 +483,11 @@ int32_t CImageControl::ApplyPendingValue(int32_t flags) {
 
 // --- Properties ---
 
-void CImageControl::SetProperty1(const CValue& value) { (void)SetImageValue(value, true, true); }
+void CImageControl::SetProperty1(const CValue& value) {
+  CXError error;
+  (void)SetImageValue(value, true, true, &error);
+  if (error.GetId() != 0) throw error;
+}
 
 void CImageControl::GetProperty1(CValue& result) {
   if (HasHostFlag4() || !IsGeneratedImage(m_oImageValue, 1, 0)) {
@@ -593,7 +524,10 @@ void CImageControl::DescriptorLoader(CImageDescriptor& descriptor) {
 }
 
 void CImageControl::SetProperty3(const CValue& value) {
-  if (!SetImageValue(value, false, true)) SetCaption(value);
+  CXError error;
+  const bool taken = SetImageValue(value, false, true, &error);
+  if (error.GetId() != 0) throw error;
+  if (!taken) SetCaption(value);
 }
 
 void CImageControl::GetProperty3(CValue& result) { CButtonControl::GetProperty3(result); }

@@ -34,6 +34,7 @@ namespace qz {
 
 class CDrawContext;
 class CImageControl;
+struct CImageListRoots;
 
 // The saved block.
 inline constexpr int32_t kImageVersion = 6;
@@ -55,6 +56,16 @@ inline constexpr int32_t kImageOptionStartRunning = 0x2;
 inline constexpr int32_t kImageOptionDirectory = 0x4;
 inline constexpr int32_t kImageDefaultOptions = 6;
 inline constexpr int32_t kImageDefaultPeriod = 1000;
+
+// The slideshow commands of the language functions.
+inline constexpr int32_t kSlideshowStart = 0;
+inline constexpr int32_t kSlideshowReload = 1;      // the list built again, from the first image
+inline constexpr int32_t kSlideshowReloadKeep = 2;  // the same, keeping the image shown
+inline constexpr int32_t kSlideshowStop = 3;
+inline constexpr int32_t kSlideshowFirst = 4;
+inline constexpr int32_t kSlideshowPrevious = 5;
+inline constexpr int32_t kSlideshowNext = 6;
+inline constexpr int32_t kSlideshowLast = 7;
 
 // Colours of the background search.
 inline constexpr uint32_t kImageTransparent = 0xFF000000u;
@@ -109,6 +120,12 @@ class CImageDescriptor final : public IImageFileReference {
   LoaderFn GetLoader() const { return m_pfnLoader; }
   uint32_t GetFlags() const { return m_nFlags; }
   IPaintImage* GetAttachedImage() const { return m_pImage; }
+  // What a derived control hands the exchange object (the thumbnail).
+  CCountedHostObject* GetExchange() const { return m_pImageExchange; }
+  const std::u16string& GetSecondName() const { return m_sSecondName; }
+  const std::u16string& GetThirdName() const { return m_sThirdName; }
+  int32_t GetSizePairFirst() const { return m_anSize[0]; }
+  int32_t GetSizePairSecond() const { return m_anSize[1]; }
 
   // The image walk's view of the record.
   bool HasContentProvider() override { return false; }
@@ -187,6 +204,8 @@ class CImageControl : public CButtonControl, public IImageListOwner {
                           int32_t flag) override;
   int32_t ApplyPendingValue(int32_t flags) override;
   void PrepareOutput(int32_t argument) override;
+  // A slideshow folder is listed anew when the page fills its controls.
+  void FillFromBinding() override;
 
   // --- Data ---
   int32_t GetImageKind() const { return m_nImageKind; }
@@ -237,8 +256,9 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   // Fills the control's inner size with the background colour.
   virtual void DrawBackground(CDrawContext& context, bool transparent);
 
-  // The value given as image: a list for a slideshow, else one image.
-  bool SetImageValue(const CValue& value, bool applying, bool check);
+  // The value given as image: a list for a slideshow, else one image. The list's
+  // errors (310149, 310150) are recorded in the error object when one is given.
+  bool SetImageValue(const CValue& value, bool applying, bool check, CXError* error = nullptr);
   // Sets the path (a path holding ESC is dropped) and loads it again.
   void SetImagePath(const std::u16string& path);
   // The held image object released; with an object: the path cleared, a reference
@@ -249,14 +269,23 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   void ComputeDisplayRect();
   // The style's mode; the image is loaded again when it changed.
   void SetStyleMode(int32_t mode);
-  // The first image of the list the value names (one image per line), '/' turned into
-  // '\\', joined to the directory: true with the text in `out`.
-  bool GetFirstImageFile(const std::u16string& directory, CValue& out);
+  // The first image of the list the value names (its lines, or with option bit 2 the
+  // image files of the folder it names under `directory`), '/' turned into '\\',
+  // joined to the directory: true with the text in `out`. Nothing that leaves the
+  // directory is answered. (ImageSlideshow.cpp, as the rest of the slideshow.)
+  bool GetFirstImageFile(const std::u16string& directory, CValue& out, CXError* error = nullptr);
   // Whether the value is shown as a slideshow list.
   bool IsAnimationEnabled(const CValue& value);
-  // Builds the list from a value of lines (one image per line); false for a value
-  // that is not a text (310149 into the error object).
+  // Builds the list from the value: its lines, or with option bit 2 the image files of
+  // the site folder it names. A value that is not a text records 310149 and answers
+  // false; a folder value of several lines records 310150, and a value that gives no
+  // list (no such folder, a folder outside the site) is taken as a single image.
   bool LoadImageList(const CValue& value, bool applying, bool check, CXError* error);
+  // The slideshow commands (kSlideshowStart to kSlideshowLast); false for another
+  // command, or when the list could not be built again.
+  bool RunAnimationCommand(int32_t command, CXError* error);
+  // The image shown from a 1-based number (wrapping as SetCurrentImageIndex).
+  void SetCurrentImageNumber(int32_t number);
   // The colour the background is filled with.
   uint32_t FindBackgroundColour(bool transparent);
   // Builds cached drawing `entry` (0 or 1) at the drawing size.
@@ -306,6 +335,8 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 
  protected:
+  // The displayed part as it is (a derived control's own clamping).
+  void StoreDisplayRect(const CImageRect& rect) { m_rcDisplay = rect; }
   // Unless host flag 4 is set, kinds other than 2, 3 and 5 throw 310187.
   void RequireImageKind();
   // The painter service must exist (310089 thrown otherwise).
@@ -329,6 +360,13 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   void ReleaseEntry(int32_t entry);
   void SortImageList();
   static void DescriptorLoader(CImageDescriptor& descriptor);
+  // The slideshow (ImageSlideshow.cpp).
+  bool GetImageListRoots(CImageListRoots& roots);
+  bool BuildImageList(const std::u16string& text, const CImageListRoots& roots, std::vector<std::u16string>& list,
+                      CXError* error);
+  void RecordSlideshowError(CXError* error, int32_t id);
+  // A slideshow folder's pending value is held back unless the page lists it again.
+  bool HoldsDirectoryListApply(int32_t flags);
 
   int32_t m_nImageKind = kImageKindAuto;
   CImagePart m_rcImagePart;

@@ -50,7 +50,7 @@ void CImageFacade::SetTemporisation(int32_t period) { m_image.SetTemporisation(p
 int32_t CImageFacade::GetTemporisation() { return m_image.GetTemporisation(); }
 int32_t CImageFacade::GetFirstImageFile(const char16_t* directory, CValue* out, CXError* error) {
   return GuardedEntry<int32_t>(
-      0, error, [&] { return out && m_image.GetFirstImageFile(directory ? directory : u"", *out) ? 1 : 0; });
+      0, error, [&] { return out && m_image.GetFirstImageFile(directory ? directory : u"", *out, error) ? 1 : 0; });
 }
 
 }  // namespace qz

@@ -378,6 +378,7 @@ TEST_F(ImageControlTest, PostedSlideshowStateMovesTheShownImage) {
     SCOPED_TRACE(c.posted);
     ImagePtr image = Image();
     image->SetImageOption(kImageOptionList, true);
+    image->SetImageOption(kImageOptionDirectory, false);  // one image per line
     ASSERT_TRUE(image->LoadImageList(Text(u"a.png\r\nb.png\r\nc.png\r\nd.png"), false, false, nullptr));
     image->SetCurrentImageIndex(2);
     CImageFamilyEventHelper helper(image.get(), *image);
@@ -400,6 +401,7 @@ TEST_F(ImageControlTest, PostedSlideshowStateMovesTheShownImage) {
 TEST_F(ImageControlTest, CurrentImageIndexWrapsAroundTheList) {
   ImagePtr image = Image();
   image->SetImageOption(kImageOptionList, true);
+  image->SetImageOption(kImageOptionDirectory, false);  // one image per line
   ASSERT_TRUE(image->LoadImageList(Text(u"a\r\nb\r\nc"), false, false, nullptr));
   const struct {
     int32_t given;

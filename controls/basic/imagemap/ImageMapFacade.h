@@ -1,0 +1,53 @@
+#pragma once
+// CImageMapFacade: the facade of the image map. Its first interface is the image
+// facade's with the map's saved form as an image added; its third interface holds
+// the zone operations, reached through GetZones (the second, the action part, is the
+// button family's).
+#include <cstdint>
+
+#include "controls/basic/image/ImageFacade.h"
+
+namespace qz {
+
+class CByteBuffer;
+class CImageMapControl;
+class CXError;
+
+// The zone operations of an image map's facade.
+class CImageMapZones {
+ public:
+  explicit CImageMapZones(CImageMapControl& map) : m_map(map) {}
+  virtual ~CImageMapZones() = default;
+  // A new zone's facade with one reference; null when memory runs out.
+  virtual CElementFacade* CreateZone();
+  // The zone leaves the map (the map's reference released); an unknown zone is
+  // left alone.
+  virtual void RemoveZone(CElementFacade* zone);
+  // The facade of zone i with one reference; null when i is outside the list.
+  virtual CElementFacade* GetZone(int32_t index);
+  virtual int32_t GetZoneCount();
+  virtual void RenameZones();
+
+ private:
+  CImageMapControl& m_map;
+};
+
+class CImageMapFacade : public CImageFacade {
+ public:
+  explicit CImageMapFacade(CImageMapControl& map);
+
+  // The control from a buffer holding an image control's saved form: 1, or 0 with
+  // the reason in the error object.
+  virtual int32_t LoadAsImage(const CByteBuffer* buffer, CXError* error);
+  // The control saved as an image control: 1, 0 without a buffer.
+  virtual int32_t SaveAsImage(CByteBuffer* buffer);
+  ~CImageMapFacade() override = default;
+
+  CImageMapZones& GetZones() { return m_zones; }
+
+ private:
+  CImageMapControl& m_map;
+  CImageMapZones m_zones;
+};
+
+}  // namespace qz
