@@ -94,6 +94,12 @@ function(qz_test_program target)
   if(QZ_TEST_COMPILE_OPTIONS)
     target_compile_options(${target} PRIVATE ${QZ_TEST_COMPILE_OPTIONS})
   endif()
+  if(QZ_FUZZ)
+    # A test program's own code is never fuzzed: libFuzzer's coverage counters and
+    # comparison tracing there only slow its compile (about a tenth) and its run. The
+    # libraries it links keep them, and so do the sanitizers.
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # Precompiled headers for the test programs (QZ_PCH): GoogleTest and the standard
