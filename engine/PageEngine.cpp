@@ -687,7 +687,8 @@ CElementFacade* OpenedPageFacade(CPageTarget& target, const COpenPageRequest& re
 }
 
 // Opens the target's page without running its code (a detached load that asks the
-// request for nothing) and answers what the test says of it; 0 when no page opens.
+// request for nothing; a server page the request takes loads in the host's "VM"
+// execution object) and answers what the test says of it; 0 when no page opens.
 template <class Test>
 int32_t TestProbedPage(void* target, Test test) {
   if (target == nullptr) return 0;
@@ -695,10 +696,10 @@ int32_t TestProbedPage(void* target, Test test) {
     auto& pageTarget = *static_cast<CPageTarget*>(target);
     IHostLanguageContext* context = ContextOfProject(pageTarget.GetProject());
     if (context == nullptr) return 0;
-    IEnginePage* page = ProbeTargetPage(pageTarget, context, nullptr);
+    CPage* page = OpenTargetPage(pageTarget, context, 0, true, nullptr);
     if (page == nullptr) return 0;
-    const CElementRef probe(page->GetPageElement());  // the probe's only reference
-    return test(*page) ? 1 : 0;
+    const CElementRef probe(page);  // the probe's only reference
+    return test(*static_cast<IEnginePage*>(page)) ? 1 : 0;
   });
 }
 

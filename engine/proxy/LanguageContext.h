@@ -68,4 +68,15 @@ class IHostLanguageContext {
   ~IHostLanguageContext() = default;
 };
 
+// The host's "VM" execution object (GetService kind 2, id 0, "VM"): a language context of
+// its own, in which a server page that the request takes is loaded. Its receiver
+// releases it.
+class IHostVmContext : public IHostLanguageContext {
+ public:
+  virtual void Release() = 0;
+
+ protected:
+  ~IHostVmContext() = default;
+};
+
 }  // namespace qz

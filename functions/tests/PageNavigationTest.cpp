@@ -14,6 +14,9 @@
 #include "engine/PageComponent.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageNavigation.h"
+#include "engine/page/PageStateLoader.h"
+#include "engine/proxy/LanguageContext.h"
+#include "engine/proxy/PageOpening.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
@@ -740,5 +743,115 @@ TEST_F(NestedRunTest, TheProxyRunsAPagesCode) {
   EXPECT_EQ(m_proxy->RunPageCode(u"PAGE_A", 1, m_context, &value, &error), kRunPageCodeNotRun);
 }
 
+
+// ---- opening a target outside the opening sequence ----
+
+std::vector<uint8_t> DescriptionInMode(const char16_t* name, int32_t mode) {
+  CElementRef made(new CPage(nullptr, 0));
+  CPage& page = *static_cast<CPage*>(made.Get());
+  page.AfterCreate();
+  page.SetName(name);
+  page.SetPageMode(mode);
+  CByteBuffer buffer;
+  page.SaveToBuffer(buffer);
+  return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+void* HandOutVm(void* context) { return static_cast<IHostVmContext*>(static_cast<IHostLanguageContext*>(context)); }
+
+class TargetOpeningTest : public PageNavigationTest {
+ protected:
+  void SetUp() override {
+    PageNavigationTest::SetUp();
+    m_vmContext = m_lang.New();
+    testing::StandInHost().SetServiceMaker(2, 0, "VM", &HandOutVm, m_vmContext);
+    // The VM knows the server page as a mini page, the project's context as a page.
+    const std::vector<uint8_t> mini = DescriptionInMode(u"SRV", 1);
+    const std::vector<uint8_t> page = DescriptionInMode(u"SRV", 0);
+    m_lang.SetDescription(m_vmContext, mini.data(), mini.size());
+    m_lang.SetDescription(m_context, page.data(), page.size());
+    m_project.m_pageKinds[u"PROJ.SRV"] = 5;
+    m_project.m_pageKinds[u"PROJ.PLAIN"] = 1;
+  }
+  void TearDown() override {
+    testing::StandInHost().SetServiceMaker(2, 0, "VM", nullptr, nullptr);
+    PageNavigationTest::TearDown();
+    m_lang.Free(m_vmContext);
+  }
+  size_t Count(IHostLanguageContext* context, const char* prefix) const {
+    size_t n = 0;
+    for (const std::string& line : m_lang.Log(context)) n += line.starts_with(prefix) ? 1 : 0;
+    return n;
+  }
+
+  // The host's answers to requests for its "VM" object so far.
+  size_t VmAsks() const {
+    size_t n = 0;
+    for (const HostStubCall& call : Calls("GetService")) n += call.anArgs[0] == 2 && call.anArgs[1] == 0 ? 1 : 0;
+    return n;
+  }
+
+  IHostLanguageContext* m_vmContext = nullptr;
+};
+
+// The manager's mini-page test loads a server page that the request takes in the host's
+// "VM" execution object, released once the answer is known; a server page the request
+// refuses, or a page of another kind, loads in the project's context.
+TEST_F(TargetOpeningTest, ServerPagesTheRequestTakesLoadInTheHostsVm) {
+  IPageEngineMain* main = Manager().GetSecondInterface()->GetMain();
+  struct Case {
+    const char16_t* name;
+    intptr_t offerAnswer;  // the request's answer to the offer
+    bool asked;            // the host is asked for its "VM" object
+    bool inVm;             // the page loads in it
+  };
+  const Case cases[] = {
+      {u"SRV", 1, true, true},
+      {u"SRV", 0, true, false},
+      {u"SRV", 3, true, false},
+      {u"PLAIN", 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<intptr_t>{c.offerAnswer, c.asked, c.inVm}));
+    m_web.SetAnswer(m_request, "OfferTarget", c.offerAnswer);
+    const size_t asked = VmAsks();
+    const size_t vmLoads = Count(m_vmContext, "LoadPageDescription");
+    const size_t releases = Count(m_vmContext, "Release");
+    CPageTarget target(c.name, &m_project);
+    EXPECT_EQ(main->IsMiniPage(&target), c.inVm ? 1 : 0);
+    EXPECT_EQ(VmAsks() - asked, c.asked ? 1u : 0u);
+    EXPECT_EQ(Count(m_vmContext, "LoadPageDescription") - vmLoads, c.inVm ? 1u : 0u);
+    EXPECT_EQ(Count(m_vmContext, "Release") - releases, c.asked ? 1u : 0u);
+    EXPECT_TRUE(Manager().GetPages().empty());
+  }
+}
+
+// Without probing, the page opens and runs its opening code, detached: not listed, not
+// current; the load does not carry the probe's flag 0x8000. A probe's page stays closed.
+TEST_F(TargetOpeningTest, AnOpeningOutsideTheSequenceRunsTheOpeningCode) {
+  for (const bool probe : {false, true}) {
+    SCOPED_TRACE(probe);
+    CPageTarget target(u"PLAIN", &m_project);
+    CXError error;
+    CPage* page = OpenTargetPage(target, m_context, 0, probe, &error);
+    ASSERT_NE(page, nullptr) << error.GetId();
+    const CElementRef hold(page);
+    EXPECT_EQ(page->IsActive(), !probe);
+    EXPECT_TRUE(Manager().GetPages().empty());
+    EXPECT_EQ(Manager().GetCurrentPage(), nullptr);
+    const std::vector<std::string> log = m_lang.Log(m_context);
+    std::string load;
+    for (const std::string& line : log)
+      if (line.starts_with("LoadPageDescription")) load = line;
+    EXPECT_NE(load.find(probe ? "flags=33284" : "flags=516"), std::string::npos) << load;
+    if (page->IsActive()) page->Close(nullptr, 0, 0);
+  }
+  // A page that cannot be loaded: no page, the load's error.
+  m_lang.SetDescription(m_context, nullptr, 0);
+  CPageTarget missing(u"NONE", nullptr);
+  CXError error;
+  EXPECT_EQ(OpenTargetPage(missing, nullptr, 0, false, &error), nullptr);
+  EXPECT_EQ(error.GetId(), errors::kErrCannotExecute);
+}
 }  // namespace
 }  // namespace qz::test

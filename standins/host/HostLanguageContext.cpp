@@ -37,8 +37,11 @@ class StubMember final : public IHostLanguageMember {
   int32_t& m_releases;
 };
 
-class StubLanguageContext final : public IHostLanguageContext {
+class StubLanguageContext final : public IHostVmContext {
  public:
+  // A context the host hands out as its "VM" execution object is released by its
+  // receiver: logged, never deleted here (the test frees it).
+  void Release() override { Log("Release"); }
   CComponentObject* FindComponent(int32_t moduleNumber) override {
     Log("FindComponent " + std::to_string(moduleNumber));
     return reinterpret_cast<CComponentObject*>(Get("FindComponent"));

@@ -5,7 +5,8 @@
 // and reads back a log of every operation called ("Operation arg arg ...").
 //
 // Exported C functions:
-//   void*  HostLang_New(void);                    a new context (IHostLanguageContext*)
+//   void*  HostLang_New(void);                    a new context (IHostLanguageContext*; also
+//          an IHostVmContext, whose Release is logged as "Release" and deletes nothing)
 //   void   HostLang_Free(void* context);
 //   void   HostLang_SetAnswer(void* context, const char* operation, intptr_t value);
 //          "GetPageLoadMode", "GetLoadValue", "IsPageCallRunning", "FindComponent",
