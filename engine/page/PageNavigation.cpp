@@ -48,6 +48,9 @@ constexpr int32_t kStatusNotRun = 7;
 constexpr int32_t kStatusCancelled = 3;
 // The page option whose frame list names the page's child pages.
 constexpr int32_t kChildPagesOption = 0;
+// What the language context says of a page procedure.
+constexpr int32_t kProcedureUnknown = 0;
+constexpr int32_t kProcedureCallable = 1;
 // The call's arguments that become the opened page's parameters.
 constexpr int32_t kFirstPageParameter = 2;
 constexpr int32_t kLastPageParameter = 256;
@@ -762,6 +765,41 @@ int32_t CPageNavigation::RunPageForInteger(const char16_t* name) {
   if (!error.IsCleared()) TakeError(m_component, &error);
   if (!ran) return kNestedRunNotRun;
   return ValueToInteger(nullptr, false, value);
+}
+
+int32_t CPageNavigation::CallPageProcedure(const char16_t* name, intptr_t a, IHostLanguageContext& context, intptr_t b,
+                                           CValue* out, CXError* error) {
+  CPageTarget target(name, context.GetProject());
+  const CRefString& resolved = target.GetResolvedName();
+  CPageProcedureCall call;
+  const int32_t described =
+      context.DescribePageProcedure(resolved.GetLength() > 0 ? resolved.GetText() : target.GetText()->GetText(), &call);
+  if (described == kProcedureUnknown) {
+    if (out) *out = CValue::CValueFromInt(0);
+    return 1;
+  }
+  if (described != kProcedureCallable) return 0;
+  IEnginePage* found =
+      m_pEngine ? m_pEngine->FindLoadedPage(call.sPageName.c_str(), context.GetProject()) : nullptr;
+  CPage* page = found ? dynamic_cast<CPage*>(found->GetPageElement()) : nullptr;
+  if (page == nullptr || !page->IsActive()) {
+    CRefString function;
+    FunctionName(function);
+    if (error) error->SetError(gModuleErrorSource, errors::kErrPageNotCallable, function.GetText(), name);
+    return 0;
+  }
+  const CElementRef hold((page->AddRef(), page));
+  CXError runError;
+  int32_t ran = 0;
+  {
+    const CPageContextScope scope(context, page->GetContextRecord());
+    ran = context.RunPageProcedure(&call, a, b, out, &runError);
+  }
+  if (!runError.IsCleared()) {
+    if (error) error->CopyFrom(runError);
+    return 0;
+  }
+  return ran != 0 ? 1 : 0;
 }
 
 void CPageNavigation::CloseModalPage() {

@@ -21,6 +21,7 @@ class CRefBuffer;
 class CValue;
 class CXError;
 class IHostExecution;
+class IHostLanguageContext;
 class IWebRequest;
 
 // The current language call, as the navigation operations see it.
@@ -125,6 +126,13 @@ class CPageNavigation {
   // Function 192: ends the nested run of the current page with argument 1 as its value
   // (none without argument).
   void CloseModalPage();
+  // The host's call of a page procedure (the control proxy): the language context
+  // describes the procedure the name designates; it runs in the language context of its
+  // page, which must be open (else 310118), with the caller's two values. Answers 1 when
+  // it ran (its value in `out`, null: none), or when the context knows no such procedure
+  // (the value is then 0); 0 when it cannot be called or failed (its error in `error`).
+  int32_t CallPageProcedure(const char16_t* name, intptr_t a, IHostLanguageContext& context, intptr_t b, CValue* out,
+                            CXError* error);
 
  private:
   void FunctionName(CRefString& out);

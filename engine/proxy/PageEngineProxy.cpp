@@ -12,6 +12,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/registry/PropertyTable.h"
 #include "engine/HostServices.h"
+#include "engine/Languages.h"
 #include "engine/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/page/PageNavigation.h"
@@ -124,12 +125,14 @@ int32_t CPageEngineProxy::HasProperty(int32_t typeIndex, int32_t property, int32
 
 int32_t CPageEngineProxy::GetPropertyCount() { return kProxyPropertyCount; }
 
-int32_t CPageEngineProxy::CallPageProcedure(const char16_t*, intptr_t, IHostLanguageContext* context, intptr_t,
-                                            CValue*, CXError*) {
-  // Calling a page procedure is decided by the page-navigation language functions,
-  // which fill the call description; until they exist no procedure can be called.
-  (void)ModuleComponent(context);
-  return 0;
+int32_t CPageEngineProxy::CallPageProcedure(const char16_t* pageName, intptr_t a, IHostLanguageContext* context,
+                                            intptr_t b, CValue* out, CXError* error) {
+  CPageComponent* component = ModuleComponent(context);
+  if (component == nullptr) return 0;
+  return GuardedEntry<int32_t>(0, error, [&] {
+    CPageNavigation navigation(*component);
+    return navigation.CallPageProcedure(pageName ? pageName : u"", a, *context, b, out, error);
+  });
 }
 
 int32_t CPageEngineProxy::SetComponentWord(IHostLanguageContext* context, int32_t value, CXError*) {
@@ -235,9 +238,24 @@ CElementFacade* CPageEngineProxy::OpenPageByName(const char16_t* pageName, int32
   });
 }
 
-int32_t CPageEngineProxy::BuildLinkUrl(const intptr_t*, const char16_t*, IHostLanguageContext*, intptr_t) {
-  // The link builder belongs to the navigation controls, not built yet.
-  return 0;
+int32_t CPageEngineProxy::BuildLinkUrl(const CLinkArguments* link, const char16_t* pageName,
+                                       IHostLanguageContext* context, intptr_t) {
+  if (link == nullptr || link->pUrl == nullptr) return 0;
+  link->pUrl->Empty();
+  if (link->nParameterCount < 0 || link->nParameterCount > kMaxLinkParameters) return 0;
+  if (link->nParameterCount > 0 && link->ppszValues == nullptr) return 0;
+  const bool built = GuardedEntry<int32_t>(0, nullptr, [&] {
+    CPageTarget target(pageName ? pageName : u"", context ? context->GetProject() : nullptr);
+    for (intptr_t i = 0; i < link->nParameterCount; ++i) {
+      target.AddParameter(link->ppszNames ? link->ppszNames[i] : nullptr, link->ppszValues[i]);
+    }
+    // The writers of the address escape the names, the values and the page's parts.
+    BuildPageUrl(target, int32_t(link->nForm), *link->pUrl);
+    return link->pUrl->GetLength() > 0 ? 1 : 0;
+  }) != 0;
+  // A failed building leaves no part of an address behind.
+  if (!built) link->pUrl->Empty();
+  return built ? 1 : 0;
 }
 
 int32_t CPageEngineProxy::SetPropertyByNumber(CElement* element, int32_t property, const CValue* value) {

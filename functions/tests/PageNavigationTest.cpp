@@ -853,5 +853,105 @@ TEST_F(TargetOpeningTest, AnOpeningOutsideTheSequenceRunsTheOpeningCode) {
   EXPECT_EQ(OpenTargetPage(missing, nullptr, 0, false, &error), nullptr);
   EXPECT_EQ(error.GetId(), errors::kErrCannotExecute);
 }
+
+// ---- the host's page procedures and link addresses (control proxy) ----
+
+struct ProcedureScript {
+  int32_t value = 0;
+  int32_t errorId = 0;
+  std::vector<std::string> seen;
+};
+
+int32_t RunProcedure(void* argument, const char16_t* procedure, intptr_t a, intptr_t b, CValue* out, CXError* error) {
+  auto& script = *static_cast<ProcedureScript*>(argument);
+  script.seen.push_back(std::string(procedure, procedure + std::char_traits<char16_t>::length(procedure)) + " " +
+                        std::to_string(a) + " " + std::to_string(b));
+  if (script.errorId != 0) {
+    error->SetError(script.errorId);
+    return 0;
+  }
+  if (out) *out = CValue::CValueFromInt(script.value);
+  return 1;
+}
+
+// The host calls a page procedure: one the context describes and can call runs in its
+// open page's context with the caller's two values and gives its value; one it does
+// not know gives 0; one it cannot call, one whose page is not open (310118) or one that
+// fails (its error) answer 0; without the module's component nothing is called.
+TEST_F(PageNavigationTest, TheProxyCallsPageProcedures) {
+  OpenCallingPage();
+  ProcedureScript script;
+  m_lang.SetProcedureHook(m_context, &RunProcedure, &script);
+  struct Case {
+    const char16_t* name;
+    intptr_t described;
+    bool component;
+    int32_t failWith;
+    int32_t answer;
+    int32_t value;  // -1: no value
+    int32_t error;
+    bool runs;
+  };
+  const Case cases[] = {
+      {u"PAGE_A.Total", 1, true, 0, 1, 42, 0, true},
+      {u"PAGE_A.Total", 1, true, errors::kErrCannotExecute, 0, -1, errors::kErrCannotExecute, true},
+      {u"PAGE_A.Missing", 0, true, 0, 1, 0, 0, false},
+      {u"PAGE_A.Private", 2, true, 0, 0, -1, 0, false},
+      {u"PAGE_Z.Total", 1, true, 0, 0, -1, errors::kErrPageNotCallable, false},
+      {u"PAGE_A.Total", 1, false, 0, 0, -1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<intptr_t>{c.described, c.component, c.failWith}));
+    m_lang.SetAnswer(m_context, "DescribePageProcedure", c.described);
+    m_lang.SetAnswer(m_context, "FindComponent",
+                     c.component ? reinterpret_cast<intptr_t>(static_cast<CComponentObject*>(m_component)) : 0);
+    script = ProcedureScript{42, c.failWith, {}};
+    const size_t logBefore = m_lang.Log(m_context).size();
+    CValue out;
+    CXError error;
+    EXPECT_EQ(m_proxy->CallPageProcedure(c.name, 5, m_context, 6, &out, &error), c.answer);
+    EXPECT_EQ(error.GetId(), c.error);
+    if (c.value >= 0) {
+      int32_t value = -1;
+      EXPECT_EQ(out.GetSmallInt(value), kValueDone);
+      EXPECT_EQ(value, c.value);
+    }
+    EXPECT_EQ(script.seen.size(), c.runs ? 1u : 0u);
+    if (c.runs) {
+      EXPECT_EQ(script.seen.front(), "Total 5 6");
+      // The procedure runs in its page's context: switched in before and back after.
+      std::vector<std::string> order;
+      const std::vector<std::string> log = m_lang.Log(m_context);
+      for (size_t i = logBefore; i < log.size(); ++i) {
+        if (log[i].starts_with("SwitchPageContext") || log[i].starts_with("RunPageProcedure")) {
+          order.push_back(log[i].substr(0, log[i].find(' ')));
+        }
+      }
+      EXPECT_EQ(order, (std::vector<std::string>{"SwitchPageContext", "RunPageProcedure", "SwitchPageContext"}));
+    }
+  }
+  m_lang.SetProcedureHook(m_context, nullptr, nullptr);
+}
+
+// A link's address: the page's address with the link's parameters, every name and value
+// written as a URL component; counts out of range and missing values build nothing.
+TEST_F(PageNavigationTest, LinkAddressesEscapeTheirParameters) {
+  m_project.m_pageKinds[u"PROJ.OTHER"] = 2;
+  m_lang.SetAnswer(m_context, "GetProject", reinterpret_cast<intptr_t>(static_cast<IHostProject*>(&m_project)));
+  const char16_t* names[] = {u"q", nullptr, u"a&b=c"};
+  const char16_t* values[] = {u"x y", u"1\r\nSet-Cookie: z", u"?#"};
+  CRefString url;
+  CLinkArguments link{&url, 0, 3, names, values, {}};
+  EXPECT_EQ(m_proxy->BuildLinkUrl(&link, u"OTHER", m_context, 0), 1);
+  const std::u16string built(url.GetText());
+  EXPECT_EQ(std::string(built.begin(), built.end()), "/addr/PROJ.OTHER?q=x%20y&2=1%0D%0ASet-Cookie%3A%20z&a%26b%3Dc=%3F%23");
+  link.nParameterCount = 256;
+  EXPECT_EQ(m_proxy->BuildLinkUrl(&link, u"OTHER", m_context, 0), 0);
+  EXPECT_TRUE(url.IsEmpty());
+  link.nParameterCount = 1;
+  link.ppszValues = nullptr;
+  EXPECT_EQ(m_proxy->BuildLinkUrl(&link, u"OTHER", m_context, 0), 0);
+  EXPECT_EQ(m_proxy->BuildLinkUrl(nullptr, u"OTHER", m_context, 0), 0);
+}
 }  // namespace
 }  // namespace qz::test
