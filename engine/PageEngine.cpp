@@ -5,6 +5,7 @@
 #include <new>
 #include <thread>
 
+#include "controls/framework/control/TableFamily.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/PageSite.h"
@@ -743,6 +744,15 @@ intptr_t CPageEngine::CMain::OpenNestedPage(void* target, int32_t flags, intptr_
     request.nLoadOptions = flags ? kLoadNoRequestDescription : 0;
     request.chooser = CLoadModeChooser::Fixed(int32_t(loadMode));
     return reinterpret_cast<intptr_t>(OpenedPageFacade(*static_cast<CPageTarget*>(target), request, nullptr));
+  });
+}
+
+intptr_t CPageEngine::CMain::CallTableOperation(CElementFacade* facade, intptr_t a, CXError* error) {
+  if (facade == nullptr) return 0;
+  return GuardedEntry<intptr_t>(0, error, [&]() -> intptr_t {
+    CElement& element = facade->GetElement();
+    auto* table = IsListLikeKind(element.GetTypeCode()) ? dynamic_cast<ITableFamilyControl*>(&element) : nullptr;
+    return table ? table->RunTableOperation(a, error) : 0;
   });
 }
 

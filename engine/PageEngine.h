@@ -239,7 +239,7 @@ class CPageEngine final : public IPageEngineLink {
     // The target is a CPageTarget, which carries its own project.
     [[nodiscard]] int32_t BuildTargetUrl(void* target, IHostProject* project, CRefString& url) override;
     void SetOldPageKinds(int32_t option) override { m_engine.SetOldPageKinds(option); }
-    intptr_t CallTableOperation(CElementFacade*, intptr_t, CXError*) override { return 0; }
+    intptr_t CallTableOperation(CElementFacade* facade, intptr_t a, CXError* error) override;
     CElementFacade* CreatePageFromState(const void* state, int32_t flags, CXError* error) override;
     [[nodiscard]] int32_t MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* url,
                                         IUrlRouteSink* sink, CXError* error) override;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "controls/framework/control/TableFamily.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
@@ -274,9 +275,18 @@ int32_t CPageEngineProxy::GetPropertyByNumber(CElement* element, int32_t propert
   });
 }
 
-CElementFacade* CPageEngineProxy::CreateTableObject(intptr_t, intptr_t) {
-  // The table family's objects are not built yet.
-  return nullptr;
+CElementFacade* CPageEngineProxy::CreateTableObject(intptr_t first, intptr_t second) {
+  auto* facade = reinterpret_cast<CElementFacade*>(first);
+  if (facade == nullptr) return nullptr;
+  return GuardedEntry<CElementFacade*>(nullptr, nullptr, [&]() -> CElementFacade* {
+    CElement& element = facade->GetElement();
+    auto* table = IsListLikeKind(element.GetTypeCode()) ? dynamic_cast<ITableFamilyControl*>(&element) : nullptr;
+    CElement* made = table ? table->MakeTableObject(second) : nullptr;
+    if (made == nullptr) return nullptr;
+    // The object lives on through its facade's reference; the maker's goes back.
+    const CElementRef object(made);
+    return made->GetFacade();
+  });
 }
 
 int32_t CPageEngineProxy::GetHtmlIdentifier(CValue* value, IHostLanguageContext* context, CXError* error) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/control/TableFamily.h"
 #include "engine/PageComponent.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageNavigation.h"
@@ -952,6 +953,62 @@ TEST_F(PageNavigationTest, LinkAddressesEscapeTheirParameters) {
   link.ppszValues = nullptr;
   EXPECT_EQ(m_proxy->BuildLinkUrl(&link, u"OTHER", m_context, 0), 0);
   EXPECT_EQ(m_proxy->BuildLinkUrl(nullptr, u"OTHER", m_context, 0), 0);
+}
+
+// ---- the table family's objects ----
+
+// A control of the table family as the table kinds will be: it makes a row element for
+// the host's argument and answers its operation with the value doubled.
+class CTableFamilyStandIn final : public CNamedTestControl, public ITableFamilyControl {
+ public:
+  using CNamedTestControl::CNamedTestControl;
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  CElement* MakeTableObject(intptr_t argument) override {
+    if (argument <= 0) return nullptr;
+    made = new CTrackedControl(53, "ROW");
+    return made;
+  }
+  intptr_t RunTableOperation(intptr_t value, CXError* error) override {
+    if (value < 0 && error) error->SetError(errors::kErrCannotExecute);
+    return value * 2;
+  }
+  CElement* made = nullptr;
+};
+
+// The proxy's table object is the element the table family makes, handed over as its
+// facade (the maker's reference given back); the manager's table operation is the
+// family's. Other elements, no element, or an argument that names nothing give nothing.
+TEST_F(PageNavigationTest, TableObjectsComeFromTheTableFamily) {
+  CElementRef table(new CTableFamilyStandIn(9, "TABLE1"));
+  CElementRef looper(new CTableFamilyStandIn(11, "LOOP1"));
+  CElementRef edit(new CTableFamilyStandIn(2, "EDT1"));  // not of the family, whatever it offers
+  auto& tableControl = static_cast<CTableFamilyStandIn&>(*table.Get());
+  CElementFacade* tableFacade = table.Get()->GetFacade();
+  CElementFacade* looperFacade = looper.Get()->GetFacade();
+  CElementFacade* editFacade = edit.Get()->GetFacade();
+  const auto asArgument = [](CElementFacade* facade) { return reinterpret_cast<intptr_t>(facade); };
+
+  CElementFacade* object = m_proxy->CreateTableObject(asArgument(tableFacade), 1);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(&object->GetElement(), tableControl.made);
+  EXPECT_EQ(object->GetElement().GetTypeCode(), 53);
+  object->Release();  // the facade's reference was the object's last
+  CElementFacade* row = m_proxy->CreateTableObject(asArgument(looperFacade), 1);
+  ASSERT_NE(row, nullptr);
+  row->Release();
+  EXPECT_EQ(m_proxy->CreateTableObject(asArgument(tableFacade), 0), nullptr);
+  EXPECT_EQ(m_proxy->CreateTableObject(asArgument(editFacade), 1), nullptr);
+  EXPECT_EQ(m_proxy->CreateTableObject(0, 1), nullptr);
+
+  IPageEngineMain* main = Manager().GetSecondInterface()->GetMain();
+  CXError error;
+  EXPECT_EQ(main->CallTableOperation(tableFacade, 21, &error), 42);
+  EXPECT_TRUE(error.IsCleared());
+  EXPECT_EQ(main->CallTableOperation(tableFacade, -1, &error), -2);
+  EXPECT_EQ(error.GetId(), errors::kErrCannotExecute);
+  EXPECT_EQ(main->CallTableOperation(editFacade, 21, nullptr), 0);
+  EXPECT_EQ(main->CallTableOperation(nullptr, 21, nullptr), 0);
+  for (CElementFacade* facade : {tableFacade, looperFacade, editFacade}) facade->Release();
 }
 }  // namespace
 }  // namespace qz::test
