@@ -248,6 +248,12 @@ class IWebRequest {
   virtual void GetUrlPrefix(int32_t schemeChoice, const char16_t* host, IOutBytes* out) = 0;
   // 84: the 8-bit path text of the request for an option text (null: none).
   virtual void GetPathText(const char16_t* option, IOutBytes* out) = 0;
+  // --- the page the request addresses ---
+  // 85: the server-page test: non-zero when the request serves a server page itself.
+  virtual int32_t ServerPageTest() = 0;
+  // 86: the description of the page the request addresses: its name and alias; 0 when
+  // it addresses none.
+  virtual int32_t GetRequestedPage(IOutText* name, IOutText* alias) = 0;
 
  protected:
   ~IWebRequest() = default;

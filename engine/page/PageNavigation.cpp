@@ -396,10 +396,27 @@ void CPageNavigation::DisplayPage(const char16_t* name) {
     case 2:
     case 3:
     case 4: RedirectToTarget(target, pageName.c_str(), refused); return;
-    case kServerPageKind: RedirectToServerPage(target, pageName.c_str(), refused); return;
+    case kServerPageKind:
+      // In an AJAX request for the server page itself, the page opens and answers.
+      if (ajax && IsRequestedServerPage(target)) break;
+      RedirectToServerPage(target, pageName.c_str(), refused);
+      return;
     default: break;
   }
   OpenAndDisplay(target, pageName.c_str(), refused);
+}
+
+bool CPageNavigation::IsRequestedServerPage(CPageTarget& target) {
+  if (m_pRequest == nullptr || m_pRequest->ServerPageTest() != 0) return false;
+  if (ResolvePageTarget(target, nullptr) != nullptr) return false;
+  CRefString name;
+  CRefString alias;
+  COutText nameOut(name);
+  COutText aliasOut(alias);
+  if (m_pRequest->GetRequestedPage(&nameOut, &aliasOut) == 0 || name.IsEmpty()) return false;
+  const char16_t* resolved = target.GetResolvedName().GetText();
+  return SameName(name.GetText(), target.GetText()->GetText()) || SameName(name.GetText(), resolved) ||
+         (!alias.IsEmpty() && SameName(alias.GetText(), resolved));
 }
 
 void CPageNavigation::OpenPage(const char16_t* name) {

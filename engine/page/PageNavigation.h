@@ -160,6 +160,11 @@ class CPageNavigation {
   // A page the web server serves: in an AJAX request the refusal does not apply.
   void RedirectToServerPage(CPageTarget& target, const char16_t* name, bool refused);
   void OpenAndDisplay(CPageTarget& target, const char16_t* name, bool refused);
+  // Whether the server-page target is the page the request itself addresses (and does
+  // not serve as a server page): not when it resolves to a loaded page; otherwise when
+  // the requested page's name is the target's name, or its name or alias the target's
+  // resolved name (ignoring case and accents).
+  bool IsRequestedServerPage(CPageTarget& target);
   bool CanRunNestedPage(CPageTarget& target, const char16_t* name, CPage* calling);
   // Runs the target's page nested; false when an error was left in `error` or the run
   // ended with a status other than 0.

@@ -473,6 +473,52 @@ TEST_F(PageNavigationTest, ARefreshFromOpeningCodeIsRefused) {
   EXPECT_EQ(std::u16string(CurrentPageName()), u"PAGE_B");
 }
 
+// In an AJAX request, displaying a server page that the request itself addresses (by
+// the requested page's name, or its name or alias against the target's resolved name,
+// ignoring case) opens the page and answers it; any other server page, or one the
+// request serves as a server page, is a redirect, as outside AJAX.
+TEST_F(PageNavigationTest, AnAjaxRequestAnswersTheServerPageItAddresses) {
+  m_project.m_pageKinds[u"PROJ.SRV"] = 5;
+  LaterLoadsGive(u"SRV");
+  struct Case {
+    bool ajax;
+    const char16_t* requested;  // null: the request addresses no page
+    const char16_t* alias;
+    int32_t serverPageTest;
+    bool answered;  // else redirected
+  };
+  const Case cases[] = {
+      {true, u"proj.srv", nullptr, 0, true},
+      {true, u"OTHER", u"Proj.Srv", 0, true},   {true, u"OTHER", u"X", 0, false},
+      {true, u"PROJ.SRV", nullptr, 1, false},   {true, nullptr, nullptr, 0, false},
+      {false, u"PROJ.SRV", nullptr, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<int>{c.ajax, c.requested != nullptr, c.serverPageTest}));
+    m_component->GetError()->Clear();
+    Manager().CloseOpenPages(nullptr, 0);
+    m_web.SetAnswer(m_request, "GetRequestKind", c.ajax ? 1 : 0);
+    m_web.SetAnswer(m_request, "ServerPageTest", c.serverPageTest);
+    m_web.SetText(m_request, "RequestedPageName", c.requested);
+    m_web.SetText(m_request, "RequestedPageAlias", c.alias);
+    const size_t before = m_web.Log(m_request).size();
+    CallWithName(87, u"SRV");
+    EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+    std::vector<std::string> navigation;
+    const std::vector<std::string> log = m_web.Log(m_request);
+    for (size_t i = before; i < log.size(); ++i) {
+      if (log[i].starts_with("Redirect") || log[i].starts_with("DisplayPage")) navigation.push_back(log[i]);
+    }
+    ASSERT_EQ(navigation.size(), 1u);
+    if (c.answered) {
+      EXPECT_EQ(navigation.front(), "DisplayPage SRV");
+    } else {
+      EXPECT_TRUE(navigation.front().starts_with("Redirect ")) << navigation.front();
+    }
+  }
+  m_web.SetAnswer(m_request, "GetRequestKind", 0);
+}
+
 // A server page used through 101 tells the request's control command {3, none} before
 // the browser is sent to it.
 TEST_F(PageNavigationTest, UsingAServerPageIsAControlCommandAndARedirect) {

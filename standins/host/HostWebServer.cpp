@@ -338,6 +338,22 @@ class StubRequest final : public IWebRequest {
     if (option && *option) text += "?" + Utf8(option);
     if (out) out->SetBytes(text.data(), text.size());
   }
+  // Answers "ServerPageTest" (0 unless set).
+  int32_t ServerPageTest() override {
+    Log("ServerPageTest");
+    return Int("ServerPageTest");
+  }
+  // The texts "RequestedPageName" and "RequestedPageAlias"; 0 while no name is set.
+  int32_t GetRequestedPage(IOutText* name, IOutText* alias) override {
+    Log("GetRequestedPage");
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (m_texts.find("RequestedPageName") == m_texts.end()) return 0;
+    }
+    Text("RequestedPageName", name);
+    Text("RequestedPageAlias", alias);
+    return 1;
+  }
   void DisplayPage(CElementFacade* page) override { Log("DisplayPage " + FacadeName(page)); }
   void RedirectToFile(const char16_t* name, CHttpAnswerRef* answer) override {
     Log("RedirectToFile " + Utf8(name) + " " + std::to_string(answer ? answer->GetStatus() : 0));
