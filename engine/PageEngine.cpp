@@ -4,6 +4,7 @@
 #include <chrono>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "controls/framework/control/TableFamily.h"
 #include "controls/framework/element/ContainerElement.h"
@@ -16,6 +17,7 @@
 #include "engine/Languages.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PropertyNameTable.h"
+#include "engine/RuntimeLists.h"
 #include "engine/ThreadId.h"
 #include "engine/dialogs/BuiltInPagesResource.h"
 #include "engine/page/Page.h"
@@ -636,6 +638,40 @@ int32_t CPageEngine::CSecond::StartUiThread(int32_t startFlags, CXError* error) 
 
 void CPageEngine::CSecond::StopUiThread() {
   GuardedEntry([&] { (void)m_engine.StopUiThread(); });
+}
+
+void* CPageEngine::CSecond::CreateRuntimeListA() { return NewIntegerList(); }
+
+void* CPageEngine::CSecond::CreateRuntimeListB() { return NewTextList(); }
+
+void CPageEngine::CSecond::LoadProjectValues() {
+  // Read once, from the first current project: a later call keeps what was read.
+  if (m_engine.m_bProjectValuesLoaded || m_engine.m_pCurrentProject == nullptr) return;
+  GuardedEntry([&] {
+    class CSettingsBytes final : public IOutBytes {
+     public:
+      void SetBytes(const void* bytes, size_t count) override {
+        const auto* first = static_cast<const uint8_t*>(bytes);
+        data.assign(first, first + (bytes ? count : 0));
+      }
+      std::vector<uint8_t> data;
+    } settings;
+    m_engine.m_bProjectValuesLoaded = true;
+    if (!m_engine.m_pCurrentProject->ReadSettingsEntry(kProjectValuesEntry, &settings) || settings.data.empty()) {
+      return;
+    }
+    // The settings fill a list of the runtime's for the time of the reading.
+    IRuntimeList* list = NewIntegerList();
+    if (list == nullptr) return;
+    int32_t first = 0;
+    int32_t second = 0;
+    if (ReadIntegerList(*list, settings.data.data(), settings.data.size()) && list->GetInteger(0, &first) &&
+        list->GetInteger(1, &second)) {
+      m_engine.m_anProjectValues[0] = first;
+      m_engine.m_anProjectValues[1] = second;
+    }
+    list->Release();
+  });
 }
 
 int32_t CPageEngine::CSecond::PostToUiThread(intptr_t parameter, CXError* error) {

@@ -13,6 +13,7 @@
 
 #include "controls/framework/control/TableFamily.h"
 #include "engine/PageComponent.h"
+#include "engine/RuntimeLists.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageNavigation.h"
 #include "engine/page/PageStateLoader.h"
@@ -1055,6 +1056,72 @@ TEST_F(PageNavigationTest, TableObjectsComeFromTheTableFamily) {
   EXPECT_EQ(main->CallTableOperation(editFacade, 21, nullptr), 0);
   EXPECT_EQ(main->CallTableOperation(nullptr, 21, nullptr), 0);
   for (CElementFacade* facade : {tableFacade, looperFacade, editFacade}) facade->Release();
+}
+
+// ---- the language runtime's lists and the project's values ----
+
+// The two creators make an integer list and a text list, each holding only its kind.
+TEST_F(PageNavigationTest, TheRuntimeListsHoldTheirKind) {
+  IPageEngineSecond* second = Manager().GetSecondInterface();
+  auto* integers = static_cast<IRuntimeList*>(second->CreateRuntimeListA());
+  auto* texts = static_cast<IRuntimeList*>(second->CreateRuntimeListB());
+  ASSERT_NE(integers, nullptr);
+  ASSERT_NE(texts, nullptr);
+  EXPECT_EQ(integers->AddInteger(7), 1);
+  EXPECT_EQ(integers->AddText(u"x"), 0);
+  EXPECT_EQ(texts->AddText(u"x"), 1);
+  EXPECT_EQ(texts->AddInteger(7), 0);
+  int32_t value = 0;
+  EXPECT_EQ(integers->GetInteger(0, &value), 1);
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(integers->GetInteger(1, &value), 0);
+  EXPECT_EQ(std::u16string(texts->GetText(0)), u"x");
+  EXPECT_EQ(texts->GetText(1), nullptr);
+  EXPECT_EQ(texts->GetInteger(0, &value), 0);
+  integers->Release();
+  texts->Release();
+}
+
+// The settings operation reads the current project's settings entry 30 once: two
+// values or more give the first two; bytes that are not whole values, fewer than two
+// values or no entry leave -1; without a current project nothing is read yet.
+TEST_F(PageNavigationTest, TheProjectValuesAreReadOnceFromTheSettings) {
+  const auto words = [](std::vector<int32_t> values) {
+    std::string bytes;
+    for (const int32_t v : values) {
+      for (int shift = 0; shift < 32; shift += 8) bytes.push_back(char(uint32_t(v) >> shift & 0xFF));
+    }
+    return bytes;
+  };
+  struct Case {
+    bool entry;
+    std::string bytes;
+    int32_t first;
+    int32_t second;
+  };
+  const Case cases[] = {
+      {true, words({5, -9, 3}), 5, -9}, {true, words({5}), -1, -1}, {true, words({1, 2}) + "x", -1, -1},
+      {true, "", -1, -1},               {false, "", -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    ResetModule();
+    CAttachBlock block{12, testing::StandInHost().Handle(), 0, 0, nullptr};
+    ASSERT_EQ(Execution(kCommandAttach, &block), 1);
+    IPageEngineSecond* second = Manager().GetSecondInterface();
+    m_project.m_settings.clear();
+    if (c.entry) m_project.m_settings[30] = c.bytes;
+    m_project.m_anSettingsReads.clear();
+    second->LoadProjectValues();  // no current project yet: nothing read
+    EXPECT_TRUE(m_project.m_anSettingsReads.empty());
+    Manager().SetCurrentProject(&m_project);
+    second->LoadProjectValues();
+    m_project.m_settings[30] = words({8, 9});
+    second->LoadProjectValues();  // read once
+    EXPECT_EQ(m_project.m_anSettingsReads, std::vector<int32_t>{30});
+    EXPECT_EQ(Manager().GetProjectValues()[0], c.first);
+    EXPECT_EQ(Manager().GetProjectValues()[1], c.second);
+  }
 }
 }  // namespace
 }  // namespace qz::test
