@@ -35,12 +35,12 @@ inline constexpr int32_t kRunPageCodeNotRun = int32_t(0x80000001u);
 // The eight link arguments of BuildLinkUrl: where the address goes, its form, and the
 // parameters the link passes to its page.
 struct CLinkArguments {
-  CRefString* pUrl;                        // out: the address (emptied first)
-  intptr_t nForm;                          // 0 relative; 1 "http://"; 2 "https://"; other: the request's scheme
-  intptr_t nParameterCount;                // 0 to 255
-  const char16_t* const* ppszNames;        // null, or per parameter its name (null: known by its position)
-  const char16_t* const* ppszValues;       // per parameter its value (null: empty)
-  intptr_t anReserved[3];                  // 0
+  CRefString* pUrl;                   // out: the address (emptied first)
+  intptr_t nForm;                     // 0 relative; 1 "http://"; 2 "https://"; other: the request's scheme
+  intptr_t nParameterCount;           // 0 to 255
+  const char16_t* const* ppszNames;   // null, or per parameter its name (null: known by its position)
+  const char16_t* const* ppszValues;  // per parameter its value (null: empty)
+  intptr_t anReserved[3];             // 0
 };
 inline constexpr intptr_t kMaxLinkParameters = 255;
 

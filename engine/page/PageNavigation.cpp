@@ -796,8 +796,7 @@ int32_t CPageNavigation::CallPageProcedure(const char16_t* name, intptr_t a, IHo
     return 1;
   }
   if (described != kProcedureCallable) return 0;
-  IEnginePage* found =
-      m_pEngine ? m_pEngine->FindLoadedPage(call.sPageName.c_str(), context.GetProject()) : nullptr;
+  IEnginePage* found = m_pEngine ? m_pEngine->FindLoadedPage(call.sPageName.c_str(), context.GetProject()) : nullptr;
   CPage* page = found ? dynamic_cast<CPage*>(found->GetPageElement()) : nullptr;
   if (page == nullptr || !page->IsActive()) {
     CRefString function;

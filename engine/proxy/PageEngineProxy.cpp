@@ -245,7 +245,7 @@ int32_t CPageEngineProxy::BuildLinkUrl(const CLinkArguments* link, const char16_
   link->pUrl->Empty();
   if (link->nParameterCount < 0 || link->nParameterCount > kMaxLinkParameters) return 0;
   if (link->nParameterCount > 0 && link->ppszValues == nullptr) return 0;
-  const bool built = GuardedEntry<int32_t>(0, nullptr, [&] {
+  const int32_t built = GuardedEntry<int32_t>(0, nullptr, [&] {
     CPageTarget target(pageName ? pageName : u"", context ? context->GetProject() : nullptr);
     for (intptr_t i = 0; i < link->nParameterCount; ++i) {
       target.AddParameter(link->ppszNames ? link->ppszNames[i] : nullptr, link->ppszValues[i]);
@@ -253,10 +253,10 @@ int32_t CPageEngineProxy::BuildLinkUrl(const CLinkArguments* link, const char16_
     // The writers of the address escape the names, the values and the page's parts.
     BuildPageUrl(target, int32_t(link->nForm), *link->pUrl);
     return link->pUrl->GetLength() > 0 ? 1 : 0;
-  }) != 0;
+  });
   // A failed building leaves no part of an address behind.
-  if (!built) link->pUrl->Empty();
-  return built ? 1 : 0;
+  if (built == 0) link->pUrl->Empty();
+  return built;
 }
 
 int32_t CPageEngineProxy::SetPropertyByNumber(CElement* element, int32_t property, const CValue* value) {

@@ -241,7 +241,8 @@ IHostVmContext* GetVmForTarget(CPageTarget& target, CXError* error, CRequestHold
   if (target.GetTargetKind() != kPageKindServerPage) return nullptr;
   IHostMainObject* main = GetHostMainObject();
   if (main == nullptr) return nullptr;
-  auto* vm = static_cast<IHostVmContext*>(main->GetService(kServiceVm.nKind, kServiceVm.nId, kServiceVm.pszName, error));
+  auto* vm =
+      static_cast<IHostVmContext*>(main->GetService(kServiceVm.nKind, kServiceVm.nId, kServiceVm.pszName, error));
   if (vm == nullptr) return nullptr;
   CVmRelease release(vm);
   if (OfferTargetToRequest(target, vm, false, error, holder) != 1) return nullptr;

@@ -489,10 +489,9 @@ TEST_F(PageNavigationTest, AnAjaxRequestAnswersTheServerPageItAddresses) {
     bool answered;  // else redirected
   };
   const Case cases[] = {
-      {true, u"proj.srv", nullptr, 0, true},
-      {true, u"OTHER", u"Proj.Srv", 0, true},   {true, u"OTHER", u"X", 0, false},
-      {true, u"PROJ.SRV", nullptr, 1, false},   {true, nullptr, nullptr, 0, false},
-      {false, u"PROJ.SRV", nullptr, 0, false},
+      {true, u"proj.srv", nullptr, 0, true}, {true, u"OTHER", u"Proj.Srv", 0, true},
+      {true, u"OTHER", u"X", 0, false},      {true, u"PROJ.SRV", nullptr, 1, false},
+      {true, nullptr, nullptr, 0, false},    {false, u"PROJ.SRV", nullptr, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::vector<int>{c.ajax, c.requested != nullptr, c.serverPageTest}));
@@ -791,7 +790,6 @@ TEST_F(NestedRunTest, TheProxyRunsAPagesCode) {
   EXPECT_EQ(m_proxy->RunPageCode(u"PAGE_A", 1, m_context, &value, &error), kRunPageCodeNotRun);
 }
 
-
 // ---- opening a target outside the opening sequence ----
 
 std::vector<uint8_t> DescriptionInMode(const char16_t* name, int32_t mode) {
@@ -992,7 +990,8 @@ TEST_F(PageNavigationTest, LinkAddressesEscapeTheirParameters) {
   CLinkArguments link{&url, 0, 3, names, values, {}};
   EXPECT_EQ(m_proxy->BuildLinkUrl(&link, u"OTHER", m_context, 0), 1);
   const std::u16string built(url.GetText());
-  EXPECT_EQ(std::string(built.begin(), built.end()), "/addr/PROJ.OTHER?q=x%20y&2=1%0D%0ASet-Cookie%3A%20z&a%26b%3Dc=%3F%23");
+  EXPECT_EQ(std::string(built.begin(), built.end()),
+            "/addr/PROJ.OTHER?q=x%20y&2=1%0D%0ASet-Cookie%3A%20z&a%26b%3Dc=%3F%23");
   link.nParameterCount = 256;
   EXPECT_EQ(m_proxy->BuildLinkUrl(&link, u"OTHER", m_context, 0), 0);
   EXPECT_TRUE(url.IsEmpty());
@@ -1100,8 +1099,11 @@ TEST_F(PageNavigationTest, TheProjectValuesAreReadOnceFromTheSettings) {
     int32_t second;
   };
   const Case cases[] = {
-      {true, words({5, -9, 3}), 5, -9}, {true, words({5}), -1, -1}, {true, words({1, 2}) + "x", -1, -1},
-      {true, "", -1, -1},               {false, "", -1, -1},
+      {true, words({5, -9, 3}), 5, -9},
+      {true, words({5}), -1, -1},
+      {true, words({1, 2}) + "x", -1, -1},
+      {true, "", -1, -1},
+      {false, "", -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.size());
