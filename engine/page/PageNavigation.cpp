@@ -48,6 +48,11 @@ constexpr int32_t kStatusNotRun = 7;
 constexpr int32_t kStatusCancelled = 3;
 // The page option whose frame list names the page's child pages.
 constexpr int32_t kChildPagesOption = 0;
+// The execution object's tests of the navigation (its numbered questions; a runtime
+// that does not know one answers 0): page changes forbidden while the request cannot
+// tell the page it serves, and nested runs refused.
+constexpr int32_t kQuestionPageChangeForbidden = 2;
+constexpr int32_t kQuestionNestedRunRefused = 3;
 // What the language context says of a page procedure.
 constexpr int32_t kProcedureUnknown = 0;
 constexpr int32_t kProcedureCallable = 1;
@@ -216,7 +221,12 @@ class CPageNavigation::CProjectOfTargets {
 bool CPageNavigation::IsPageChangeAllowed() {
   if (m_pRequest == nullptr) return false;
   CElementFacade* served = nullptr;
-  if (m_pRequest->GetServedPage(&served) == 0 || served == nullptr) return true;
+  if (m_pRequest->GetServedPage(&served) == 0) {
+    // The request cannot tell: the runtime says whether page changes are forbidden.
+    IHostExecution* execution = Execution();
+    return execution == nullptr || execution->AnswerQuestion(kQuestionPageChangeForbidden) == 0;
+  }
+  if (served == nullptr) return true;
   const auto* page = dynamic_cast<const CPage*>(&served->GetElement());
   const int32_t state = page ? page->GetTrackingState() : CPage::kTrackIdle;
   return state != CPage::kTrackProcedure && state != CPage::kTrackSyncOnly;
@@ -643,6 +653,9 @@ void CPageNavigation::RedirectToUrl(const char16_t* url, const char16_t* second,
 
 bool CPageNavigation::CanRunNestedPage(CPageTarget& target, const char16_t* name, CPage* calling) {
   if (m_pEngine == nullptr || m_pEngine->IsNavigationDisabled() || IsAjaxRequest(nullptr)) return false;
+  if (IHostExecution* execution = Execution(); execution && execution->AnswerQuestion(kQuestionNestedRunRefused) != 0) {
+    return false;
+  }
   const char16_t* resolved = target.GetResolvedName().GetText();
   if (*name == u'\0' || *resolved == u'\0') return false;
   // A page does not run nested within itself (by the name given or the resolved one).

@@ -770,6 +770,50 @@ TEST_F(NestedRunTest, IntegerRunsAndRefusals) {
   Manager().SetNavigationDisabled(false);
 }
 
+// The runtime's tests: when the request cannot tell which page it serves, the runtime
+// says whether page changes are forbidden (a nested run and a display are then 310118);
+// a runtime that refuses nested runs refuses them whatever the request says.
+TEST_F(NestedRunTest, TheRuntimeMayForbidPageChangesAndNestedRuns) {
+  OpenCallingPage();
+  RunScript script;
+  script.closeWith = 4;
+  Script(script);
+  struct Case {
+    intptr_t servedUnknown;
+    intptr_t forbidden;  // question 2
+    intptr_t refused;    // question 3
+    bool runs;
+  };
+  const Case cases[] = {{1, 1, 0, false}, {1, 0, 0, true}, {0, 1, 0, true}, {0, 0, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<intptr_t>{c.servedUnknown, c.forbidden, c.refused}));
+    m_web.SetAnswer(m_request, "ServedPageUnknown", c.servedUnknown);
+    m_exec.SetAnswer("Question.2", c.forbidden);
+    m_exec.SetAnswer("Question.3", c.refused);
+    m_component->GetError()->Clear();
+    const HostStubVmAnswer modal = CallWithName(189, u"PAGE_B");
+    if (c.runs) {
+      EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+      EXPECT_EQ(modal.nInteger, 4);
+    } else {
+      EXPECT_EQ(ErrorId(), errors::kErrPageNotCallable);
+    }
+    EXPECT_EQ(CallWithName(177, u"PAGE_B").nInteger, c.runs ? 4 : kNestedRunNotRun);
+    ExpectCallerRestored();
+    // Displaying a page is a page change too.
+    m_component->GetError()->Clear();
+    CallWithName(87, u"PAGE_B");
+    EXPECT_EQ(ErrorId(), c.servedUnknown && c.forbidden ? errors::kErrPageNotCallable : 0);
+    // The calling page is shown again for the next case.
+    CallWithName(96, u"PAGE_B");
+    const char16_t* first = u"PAGE_A";
+    Call(99, 2, {&first});
+  }
+  m_web.SetAnswer(m_request, "ServedPageUnknown", 0);
+  m_exec.SetAnswer("Question.2", 0);
+  m_exec.SetAnswer("Question.3", 0);
+}
+
 // The host runs a page's code through the control proxy: the page runs nested from the
 // current page with the module's component of the context, its value comes back, and
 // the caller is restored; a page that cannot run answers 0x80000001.

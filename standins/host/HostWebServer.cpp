@@ -362,11 +362,13 @@ class StubRequest final : public IWebRequest {
     Log(std::string("Redirect ") + (url ? url : "") + " " + (second ? second : "(null)") + " " +
         std::to_string(answer ? answer->GetStatus() : 0));
   }
-  // Answers the page set by HostWeb_SetServedPage (none by default).
+  // Answers the page set by HostWeb_SetServedPage (none by default); answers 0 (the
+  // request cannot tell) while "ServedPageUnknown" is set.
   int32_t GetServedPage(CElementFacade** page) override {
     std::lock_guard<std::mutex> guard(m_lock);
     if (page) *page = static_cast<CElementFacade*>(m_pServedPage);
-    return 1;
+    auto unknown = m_ints.find("ServedPageUnknown");
+    return unknown != m_ints.end() && unknown->second != 0 ? 0 : 1;
   }
   void SetPageContext(void* contextHolder) override { Log("SetPageContext " + Pointer(contextHolder)); }
   // The page's code is not interpreted here: the run is recorded, the test's run hook (the
