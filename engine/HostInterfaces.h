@@ -110,6 +110,9 @@ class IHostProject {
   virtual IHostLanguageContext* GetLanguageContext() { return nullptr; }
   // Slot 11: the project's variables (borrowed), null when it offers none.
   virtual IHostVariableContext* GetVariables() { return nullptr; }
+  // Slot 12: the bytes of an entry of the project's settings (its settings object's
+  // position 5 with the entry); false when it has none.
+  [[nodiscard]] virtual bool ReadSettingsEntry(int32_t /*entry*/, IOutBytes* /*out*/) { return false; }
 
  protected:
   ~IHostProject() = default;

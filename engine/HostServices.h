@@ -259,6 +259,12 @@ class IWebRequest {
   // 85: the record {0, control facade (borrowed for the call)}; 0 with the error when
   // refused.
   virtual int32_t NoteControl(const CRequestObjectPair* record, CXError* error) = 0;
+  // --- the page the request addresses ---
+  // 86: the server-page test: non-zero when the request serves a server page itself.
+  virtual int32_t ServerPageTest() = 0;
+  // 87: the description of the page the request addresses: its name and alias; 0 when
+  // it addresses none.
+  virtual int32_t GetRequestedPage(IOutText* name, IOutText* alias) = 0;
 
  protected:
   ~IWebRequest() = default;

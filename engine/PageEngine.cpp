@@ -4,7 +4,9 @@
 #include <chrono>
 #include <new>
 #include <thread>
+#include <vector>
 
+#include "controls/framework/control/TableFamily.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/PageSite.h"
@@ -15,6 +17,7 @@
 #include "engine/Languages.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PropertyNameTable.h"
+#include "engine/RuntimeLists.h"
 #include "engine/ThreadId.h"
 #include "engine/dialogs/BuiltInPagesResource.h"
 #include "engine/page/Page.h"
@@ -637,6 +640,40 @@ void CPageEngine::CSecond::StopUiThread() {
   GuardedEntry([&] { (void)m_engine.StopUiThread(); });
 }
 
+void* CPageEngine::CSecond::CreateRuntimeListA() { return NewIntegerList(); }
+
+void* CPageEngine::CSecond::CreateRuntimeListB() { return NewTextList(); }
+
+void CPageEngine::CSecond::LoadProjectValues() {
+  // Read once, from the first current project: a later call keeps what was read.
+  if (m_engine.m_bProjectValuesLoaded || m_engine.m_pCurrentProject == nullptr) return;
+  GuardedEntry([&] {
+    class CSettingsBytes final : public IOutBytes {
+     public:
+      void SetBytes(const void* bytes, size_t count) override {
+        const auto* first = static_cast<const uint8_t*>(bytes);
+        data.assign(first, first + (bytes ? count : 0));
+      }
+      std::vector<uint8_t> data;
+    } settings;
+    m_engine.m_bProjectValuesLoaded = true;
+    if (!m_engine.m_pCurrentProject->ReadSettingsEntry(kProjectValuesEntry, &settings) || settings.data.empty()) {
+      return;
+    }
+    // The settings fill a list of the runtime's for the time of the reading.
+    IRuntimeList* list = NewIntegerList();
+    if (list == nullptr) return;
+    int32_t first = 0;
+    int32_t second = 0;
+    if (ReadIntegerList(*list, settings.data.data(), settings.data.size()) && list->GetInteger(0, &first) &&
+        list->GetInteger(1, &second)) {
+      m_engine.m_anProjectValues[0] = first;
+      m_engine.m_anProjectValues[1] = second;
+    }
+    list->Release();
+  });
+}
+
 int32_t CPageEngine::CSecond::PostToUiThread(intptr_t parameter, CXError* error) {
   return GuardedEntry(0, error, [&] { return m_engine.PostToUiThread(parameter, error); });
 }
@@ -687,7 +724,8 @@ CElementFacade* OpenedPageFacade(CPageTarget& target, const COpenPageRequest& re
 }
 
 // Opens the target's page without running its code (a detached load that asks the
-// request for nothing) and answers what the test says of it; 0 when no page opens.
+// request for nothing; a server page the request takes loads in the host's "VM"
+// execution object) and answers what the test says of it; 0 when no page opens.
 template <class Test>
 int32_t TestProbedPage(void* target, Test test) {
   if (target == nullptr) return 0;
@@ -695,10 +733,10 @@ int32_t TestProbedPage(void* target, Test test) {
     auto& pageTarget = *static_cast<CPageTarget*>(target);
     IHostLanguageContext* context = ContextOfProject(pageTarget.GetProject());
     if (context == nullptr) return 0;
-    IEnginePage* page = ProbeTargetPage(pageTarget, context, nullptr);
+    CPage* page = OpenTargetPage(pageTarget, context, 0, true, nullptr);
     if (page == nullptr) return 0;
-    const CElementRef probe(page->GetPageElement());  // the probe's only reference
-    return test(*page) ? 1 : 0;
+    const CElementRef probe(page);  // the probe's only reference
+    return test(*static_cast<IEnginePage*>(page)) ? 1 : 0;
   });
 }
 
@@ -742,6 +780,15 @@ intptr_t CPageEngine::CMain::OpenNestedPage(void* target, int32_t flags, intptr_
     request.nLoadOptions = flags ? kLoadNoRequestDescription : 0;
     request.chooser = CLoadModeChooser::Fixed(int32_t(loadMode));
     return reinterpret_cast<intptr_t>(OpenedPageFacade(*static_cast<CPageTarget*>(target), request, nullptr));
+  });
+}
+
+intptr_t CPageEngine::CMain::CallTableOperation(CElementFacade* facade, intptr_t a, CXError* error) {
+  if (facade == nullptr) return 0;
+  return GuardedEntry<intptr_t>(0, error, [&]() -> intptr_t {
+    CElement& element = facade->GetElement();
+    auto* table = IsListLikeKind(element.GetTypeCode()) ? dynamic_cast<ITableFamilyControl*>(&element) : nullptr;
+    return table ? table->RunTableOperation(a, error) : 0;
   });
 }
 

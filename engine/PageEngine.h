@@ -93,6 +93,9 @@ class CPageEngine final : public IPageEngineLink {
   int32_t GetGenerationCode() const { return m_nGenerationCode; }
   // The 16-bit n plus the generation's code word (0x130000, 0x140000 or 0xD0000).
   uint32_t MakeHostFlagCode(uint16_t n) const override;
+  // The project's two values (-1 until the settings operation read them), handed by
+  // address to the language runtime's calls.
+  const int32_t* GetProjectValues() const { return m_anProjectValues; }
 
   // --- the current request, for the controls (the manager's request holder) ---
   intptr_t WriteRequestAnswerText(const char16_t* text, int32_t option, CXError* error) override;
@@ -239,7 +242,7 @@ class CPageEngine final : public IPageEngineLink {
     // The target is a CPageTarget, which carries its own project.
     [[nodiscard]] int32_t BuildTargetUrl(void* target, IHostProject* project, CRefString& url) override;
     void SetOldPageKinds(int32_t option) override { m_engine.SetOldPageKinds(option); }
-    intptr_t CallTableOperation(CElementFacade*, intptr_t, CXError*) override { return 0; }
+    intptr_t CallTableOperation(CElementFacade* facade, intptr_t a, CXError* error) override;
     CElementFacade* CreatePageFromState(const void* state, int32_t flags, CXError* error) override;
     [[nodiscard]] int32_t MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* url,
                                         IUrlRouteSink* sink, CXError* error) override;
@@ -285,9 +288,11 @@ class CPageEngine final : public IPageEngineLink {
     [[nodiscard]] int32_t StartUiThread(int32_t startFlags, CXError* error) override;
     void StopUiThread() override;
     [[nodiscard]] int32_t PostToUiThread(intptr_t parameter, CXError* error) override;
-    void* CreateRuntimeListA() override { return nullptr; }
-    void* CreateRuntimeListB() override { return nullptr; }
-    void LoadProjectValues() override {}
+    // A new integer list and a new text list for the language runtime (the caller's
+    // reference; null when memory is short).
+    void* CreateRuntimeListA() override;
+    void* CreateRuntimeListB() override;
+    void LoadProjectValues() override;
 
    private:
     CPageEngine& m_engine;
@@ -303,6 +308,7 @@ class CPageEngine final : public IPageEngineLink {
   IHostDataContext* m_pDefaultDataContext = nullptr;
   uint32_t m_nCreatingThread;
   int32_t m_anProjectValues[2] = {-1, -1};
+  bool m_bProjectValuesLoaded = false;
   CHolder m_oHolder{*this};
   std::vector<IEnginePage*> m_tabPages;
   IEnginePage* m_pCurrentPage = nullptr;

@@ -32,6 +32,18 @@ inline constexpr int32_t kProxyPropertyCount = 137;
 inline constexpr int32_t kProxyControlTypeCount = 134;
 inline constexpr int32_t kRunPageCodeNotRun = int32_t(0x80000001u);
 
+// The eight link arguments of BuildLinkUrl: where the address goes, its form, and the
+// parameters the link passes to its page.
+struct CLinkArguments {
+  CRefString* pUrl;                   // out: the address (emptied first)
+  intptr_t nForm;                     // 0 relative; 1 "http://"; 2 "https://"; other: the request's scheme
+  intptr_t nParameterCount;           // 0 to 255
+  const char16_t* const* ppszNames;   // null, or per parameter its name (null: known by its position)
+  const char16_t* const* ppszValues;  // per parameter its value (null: empty)
+  intptr_t anReserved[3];             // 0
+};
+inline constexpr intptr_t kMaxLinkParameters = 255;
+
 class CPageEngineProxy {
  public:
   CPageEngineProxy() = default;
@@ -75,7 +87,7 @@ class CPageEngineProxy {
   virtual int32_t GetPropertyName(int32_t property, int32_t vmType, CRefString* out);       // 28
   virtual CElementFacade* OpenPageByName(const char16_t* pageName, int32_t loadMode, IHostProject* project,
                                          CXError* error);                                   // 29
-  [[nodiscard]] virtual int32_t BuildLinkUrl(const intptr_t* linkArguments, const char16_t* pageName,
+  [[nodiscard]] virtual int32_t BuildLinkUrl(const CLinkArguments* link, const char16_t* pageName,
                                              IHostLanguageContext* context, intptr_t last);                     // 30
   [[nodiscard]] virtual int32_t SetPropertyByNumber(CElement* element, int32_t property, const CValue* value);  // 31
   virtual int32_t GetPropertyByNumber(CElement* element, int32_t property, CValue* value);        // 32

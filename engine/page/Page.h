@@ -139,6 +139,8 @@ class CPage : public CVisualElement,
   uint32_t GetObjectSize() override { return sizeof(*this); }
   IPageSite* GetPage() override { return this; }
   CHostObjectHolder* GetContextHolder() override { return &m_oContextHolder; }
+  // The record of the scopes in which the page's code runs in its language context.
+  CPageContextRecord* GetContextRecord() { return &m_oContextRecord; }
   IHostDataContext* GetDataContext() override;
   int32_t IsUnicodeElement() override;
   CPlaneState* GetPlaneState() override { return &m_oPlaneState; }

@@ -48,6 +48,14 @@ constexpr int32_t kStatusNotRun = 7;
 constexpr int32_t kStatusCancelled = 3;
 // The page option whose frame list names the page's child pages.
 constexpr int32_t kChildPagesOption = 0;
+// The execution object's tests of the navigation (its numbered questions; a runtime
+// that does not know one answers 0): page changes forbidden while the request cannot
+// tell the page it serves, and nested runs refused.
+constexpr int32_t kQuestionPageChangeForbidden = 2;
+constexpr int32_t kQuestionNestedRunRefused = 3;
+// What the language context says of a page procedure.
+constexpr int32_t kProcedureUnknown = 0;
+constexpr int32_t kProcedureCallable = 1;
 // The call's arguments that become the opened page's parameters.
 constexpr int32_t kFirstPageParameter = 2;
 constexpr int32_t kLastPageParameter = 256;
@@ -213,7 +221,12 @@ class CPageNavigation::CProjectOfTargets {
 bool CPageNavigation::IsPageChangeAllowed() {
   if (m_pRequest == nullptr) return false;
   CElementFacade* served = nullptr;
-  if (m_pRequest->GetServedPage(&served) == 0 || served == nullptr) return true;
+  if (m_pRequest->GetServedPage(&served) == 0) {
+    // The request cannot tell: the runtime says whether page changes are forbidden.
+    IHostExecution* execution = Execution();
+    return execution == nullptr || execution->AnswerQuestion(kQuestionPageChangeForbidden) == 0;
+  }
+  if (served == nullptr) return true;
   const auto* page = dynamic_cast<const CPage*>(&served->GetElement());
   const int32_t state = page ? page->GetTrackingState() : CPage::kTrackIdle;
   return state != CPage::kTrackProcedure && state != CPage::kTrackSyncOnly;
@@ -393,10 +406,27 @@ void CPageNavigation::DisplayPage(const char16_t* name) {
     case 2:
     case 3:
     case 4: RedirectToTarget(target, pageName.c_str(), refused); return;
-    case kServerPageKind: RedirectToServerPage(target, pageName.c_str(), refused); return;
+    case kServerPageKind:
+      // In an AJAX request for the server page itself, the page opens and answers.
+      if (ajax && IsRequestedServerPage(target)) break;
+      RedirectToServerPage(target, pageName.c_str(), refused);
+      return;
     default: break;
   }
   OpenAndDisplay(target, pageName.c_str(), refused);
+}
+
+bool CPageNavigation::IsRequestedServerPage(CPageTarget& target) {
+  if (m_pRequest == nullptr || m_pRequest->ServerPageTest() != 0) return false;
+  if (ResolvePageTarget(target, nullptr) != nullptr) return false;
+  CRefString name;
+  CRefString alias;
+  COutText nameOut(name);
+  COutText aliasOut(alias);
+  if (m_pRequest->GetRequestedPage(&nameOut, &aliasOut) == 0 || name.IsEmpty()) return false;
+  const char16_t* resolved = target.GetResolvedName().GetText();
+  return SameName(name.GetText(), target.GetText()->GetText()) || SameName(name.GetText(), resolved) ||
+         (!alias.IsEmpty() && SameName(alias.GetText(), resolved));
 }
 
 void CPageNavigation::OpenPage(const char16_t* name) {
@@ -623,6 +653,9 @@ void CPageNavigation::RedirectToUrl(const char16_t* url, const char16_t* second,
 
 bool CPageNavigation::CanRunNestedPage(CPageTarget& target, const char16_t* name, CPage* calling) {
   if (m_pEngine == nullptr || m_pEngine->IsNavigationDisabled() || IsAjaxRequest(nullptr)) return false;
+  if (IHostExecution* execution = Execution(); execution && execution->AnswerQuestion(kQuestionNestedRunRefused) != 0) {
+    return false;
+  }
   const char16_t* resolved = target.GetResolvedName().GetText();
   if (*name == u'\0' || *resolved == u'\0') return false;
   // A page does not run nested within itself (by the name given or the resolved one).
@@ -762,6 +795,40 @@ int32_t CPageNavigation::RunPageForInteger(const char16_t* name) {
   if (!error.IsCleared()) TakeError(m_component, &error);
   if (!ran) return kNestedRunNotRun;
   return ValueToInteger(nullptr, false, value);
+}
+
+int32_t CPageNavigation::CallPageProcedure(const char16_t* name, intptr_t a, IHostLanguageContext& context, intptr_t b,
+                                           CValue* out, CXError* error) {
+  CPageTarget target(name, context.GetProject());
+  const CRefString& resolved = target.GetResolvedName();
+  CPageProcedureCall call;
+  const int32_t described =
+      context.DescribePageProcedure(resolved.GetLength() > 0 ? resolved.GetText() : target.GetText()->GetText(), &call);
+  if (described == kProcedureUnknown) {
+    if (out) *out = CValue::CValueFromInt(0);
+    return 1;
+  }
+  if (described != kProcedureCallable) return 0;
+  IEnginePage* found = m_pEngine ? m_pEngine->FindLoadedPage(call.sPageName.c_str(), context.GetProject()) : nullptr;
+  CPage* page = found ? dynamic_cast<CPage*>(found->GetPageElement()) : nullptr;
+  if (page == nullptr || !page->IsActive()) {
+    CRefString function;
+    FunctionName(function);
+    if (error) error->SetError(gModuleErrorSource, errors::kErrPageNotCallable, function.GetText(), name);
+    return 0;
+  }
+  const CElementRef hold((page->AddRef(), page));
+  CXError runError;
+  int32_t ran = 0;
+  {
+    const CPageContextScope scope(context, page->GetContextRecord());
+    ran = context.RunPageProcedure(&call, a, b, out, &runError);
+  }
+  if (!runError.IsCleared()) {
+    if (error) error->CopyFrom(runError);
+    return 0;
+  }
+  return ran != 0 ? 1 : 0;
 }
 
 void CPageNavigation::CloseModalPage() {

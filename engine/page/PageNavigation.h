@@ -21,6 +21,7 @@ class CRefBuffer;
 class CValue;
 class CXError;
 class IHostExecution;
+class IHostLanguageContext;
 class IWebRequest;
 
 // The current language call, as the navigation operations see it.
@@ -125,6 +126,13 @@ class CPageNavigation {
   // Function 192: ends the nested run of the current page with argument 1 as its value
   // (none without argument).
   void CloseModalPage();
+  // The host's call of a page procedure (the control proxy): the language context
+  // describes the procedure the name designates; it runs in the language context of its
+  // page, which must be open (else 310118), with the caller's two values. Answers 1 when
+  // it ran (its value in `out`, null: none), or when the context knows no such procedure
+  // (the value is then 0); 0 when it cannot be called or failed (its error in `error`).
+  int32_t CallPageProcedure(const char16_t* name, intptr_t a, IHostLanguageContext& context, intptr_t b, CValue* out,
+                            CXError* error);
 
  private:
   void FunctionName(CRefString& out);
@@ -152,6 +160,11 @@ class CPageNavigation {
   // A page the web server serves: in an AJAX request the refusal does not apply.
   void RedirectToServerPage(CPageTarget& target, const char16_t* name, bool refused);
   void OpenAndDisplay(CPageTarget& target, const char16_t* name, bool refused);
+  // Whether the server-page target is the page the request itself addresses (and does
+  // not serve as a server page): not when it resolves to a loaded page; otherwise when
+  // the requested page's name is the target's name, or its name or alias the target's
+  // resolved name (ignoring case and accents).
+  bool IsRequestedServerPage(CPageTarget& target);
   bool CanRunNestedPage(CPageTarget& target, const char16_t* name, CPage* calling);
   // Runs the target's page nested; false when an error was left in `error` or the run
   // ended with a status other than 0.

@@ -314,6 +314,49 @@ CPage* OpenPageSequence(CPageTarget& target, const COpenPageRequest& request) {
   }
 }
 
+CPage* OpenTargetPage(CPageTarget& target, IHostLanguageContext* context, int32_t callerValue, bool probe,
+                      CXError* error) {
+  // The execution object of a server page the request takes, released however this ends.
+  struct CVmHold {
+    IHostVmContext* pVm;
+    ~CVmHold() {
+      if (pVm) pVm->Release();
+    }
+  } vm{context ? GetVmForTarget(target, error) : nullptr};
+  IHostLanguageContext* loadContext = vm.pVm ? vm.pVm : context;
+  CPageStateLoader loader;
+  CLoadPageArguments arguments;
+  arguments.pContext = loadContext;
+  arguments.nValue = callerValue;
+  arguments.nOptions = kLoadDetached | kLoadNoRequestDescription | (probe ? kLoadFlag8000 : 0u);
+  arguments.pStateLoader = &loader;
+  CPage* page = nullptr;
+  try {
+    bool special = false;
+    page = static_cast<CPage*>(LoadPage(target, arguments, special));
+    if (!probe) {
+      if (target.GetProject()) page->SetContextProject(target.GetProject());
+      const CPageOpenContext opening{callerValue, error};
+      page->Open(&opening);
+      if (page->GetPageMode() != kOpenedMiniPageMode && page->IsActive()) page->RunLoadEvents(loadContext, false);
+    }
+    return page;
+  } catch (const CXError& thrown) {
+    if (error) error->CopyFrom(thrown);
+  } catch (...) {
+    if (page) {
+      AbandonOpenedPage(*page);
+      page->Release();
+    }
+    throw;
+  }
+  if (page) {
+    AbandonOpenedPage(*page);
+    page->Release();
+  }
+  return nullptr;
+}
+
 void AbandonOpenedPage(CPage& page) noexcept {
   if (page.IsActive()) {
     try {

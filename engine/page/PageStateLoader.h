@@ -75,6 +75,18 @@ struct COpenPageRequest {
 // manager, also one that failed before it was open.
 CPage* OpenPageSequence(CPageTarget& target, const COpenPageRequest& request);
 
+// The manager's opening of a target outside the opening sequence: the page loads
+// detached, without asking the request for its description (a probe's load also
+// carries the flag 0x8000), with the standard load-mode chooser. With a language
+// context, a server-page target that the request takes with the host's "VM" execution
+// object loads in that object instead (released before the answer). Unless probing,
+// the loaded page then opens and runs its opening code (initialisation and load
+// events) with the caller's value; it is neither listed with the manager nor made
+// current. Answers the page with one reference (the caller's), or null with the
+// error copied into `error`; a page that failed while it opened is closed.
+CPage* OpenTargetPage(CPageTarget& target, IHostLanguageContext* context, int32_t callerValue, bool probe,
+                      CXError* error);
+
 // Takes back an opening whose result cannot be handed over: the page is closed when
 // it is open, and in any case leaves the manager's list and stops being current.
 // The caller keeps its own reference.

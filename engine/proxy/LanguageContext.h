@@ -4,6 +4,7 @@
 // runtime; these are the operations the module calls, in slot order, each with the
 // host's position number in a comment. Nothing relies on vtable positions.
 #include <cstdint>
+#include <string>
 
 namespace qz {
 
@@ -16,6 +17,15 @@ class IHostCountedObject;
 class IHostProject;
 class IOutText;
 struct CLoadDescription;
+
+// The call description of a page procedure, as the language context fills it: the page
+// that holds the procedure (its name as the context names it), the procedure's name,
+// and a handle of the context's own.
+struct CPageProcedureCall {
+  std::u16string sPageName;
+  std::u16string sProcedureName;
+  intptr_t nHandle = 0;
+};
 
 // A member of an object of the language (GetHtmlIdentifier): released by the caller.
 class IHostLanguageMember {
@@ -63,9 +73,29 @@ class IHostLanguageContext {
   virtual void PushPostedParameter(const char16_t* text, CXError* error) = 0;            // 237
   virtual void SwitchPageContext(void* contextHolder) = 0;                               // 239
   virtual void PushTextParameter(const char16_t* text, int32_t zero) = 0;                // 243
+  // --- page procedures ---
+  // The procedure a name designates ("page.procedure", qualified with the project as a
+  // page name is): 0 when the context knows none (nothing described), 1 when it can be
+  // called (the description filled), 2 when it is described but cannot be called.
+  virtual int32_t DescribePageProcedure(const char16_t* name, CPageProcedureCall* call) = 0;
+  // Runs the described procedure with the two values of its caller; its value in `out`.
+  // Answers 1 when it ran, else 0 with the error in `error`.
+  virtual int32_t RunPageProcedure(const CPageProcedureCall* call, intptr_t a, intptr_t b, CValue* out,
+                                   CXError* error) = 0;
 
  protected:
   ~IHostLanguageContext() = default;
+};
+
+// The host's "VM" execution object (GetService kind 2, id 0, "VM"): a language context of
+// its own, in which a server page that the request takes is loaded. Its receiver
+// releases it.
+class IHostVmContext : public IHostLanguageContext {
+ public:
+  virtual void Release() = 0;
+
+ protected:
+  ~IHostVmContext() = default;
 };
 
 }  // namespace qz

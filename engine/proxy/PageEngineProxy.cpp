@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "controls/framework/control/TableFamily.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
@@ -12,6 +13,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/registry/PropertyTable.h"
 #include "engine/HostServices.h"
+#include "engine/Languages.h"
 #include "engine/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/page/PageNavigation.h"
@@ -124,12 +126,14 @@ int32_t CPageEngineProxy::HasProperty(int32_t typeIndex, int32_t property, int32
 
 int32_t CPageEngineProxy::GetPropertyCount() { return kProxyPropertyCount; }
 
-int32_t CPageEngineProxy::CallPageProcedure(const char16_t*, intptr_t, IHostLanguageContext* context, intptr_t,
-                                            CValue*, CXError*) {
-  // Calling a page procedure is decided by the page-navigation language functions,
-  // which fill the call description; until they exist no procedure can be called.
-  (void)ModuleComponent(context);
-  return 0;
+int32_t CPageEngineProxy::CallPageProcedure(const char16_t* pageName, intptr_t a, IHostLanguageContext* context,
+                                            intptr_t b, CValue* out, CXError* error) {
+  CPageComponent* component = ModuleComponent(context);
+  if (component == nullptr) return 0;
+  return GuardedEntry<int32_t>(0, error, [&] {
+    CPageNavigation navigation(*component);
+    return navigation.CallPageProcedure(pageName ? pageName : u"", a, *context, b, out, error);
+  });
 }
 
 int32_t CPageEngineProxy::SetComponentWord(IHostLanguageContext* context, int32_t value, CXError*) {
@@ -235,9 +239,24 @@ CElementFacade* CPageEngineProxy::OpenPageByName(const char16_t* pageName, int32
   });
 }
 
-int32_t CPageEngineProxy::BuildLinkUrl(const intptr_t*, const char16_t*, IHostLanguageContext*, intptr_t) {
-  // The link builder belongs to the navigation controls, not built yet.
-  return 0;
+int32_t CPageEngineProxy::BuildLinkUrl(const CLinkArguments* link, const char16_t* pageName,
+                                       IHostLanguageContext* context, intptr_t) {
+  if (link == nullptr || link->pUrl == nullptr) return 0;
+  link->pUrl->Empty();
+  if (link->nParameterCount < 0 || link->nParameterCount > kMaxLinkParameters) return 0;
+  if (link->nParameterCount > 0 && link->ppszValues == nullptr) return 0;
+  const int32_t built = GuardedEntry<int32_t>(0, nullptr, [&] {
+    CPageTarget target(pageName ? pageName : u"", context ? context->GetProject() : nullptr);
+    for (intptr_t i = 0; i < link->nParameterCount; ++i) {
+      target.AddParameter(link->ppszNames ? link->ppszNames[i] : nullptr, link->ppszValues[i]);
+    }
+    // The writers of the address escape the names, the values and the page's parts.
+    BuildPageUrl(target, int32_t(link->nForm), *link->pUrl);
+    return link->pUrl->GetLength() > 0 ? 1 : 0;
+  });
+  // A failed building leaves no part of an address behind.
+  if (built == 0) link->pUrl->Empty();
+  return built;
 }
 
 int32_t CPageEngineProxy::SetPropertyByNumber(CElement* element, int32_t property, const CValue* value) {
@@ -256,9 +275,18 @@ int32_t CPageEngineProxy::GetPropertyByNumber(CElement* element, int32_t propert
   });
 }
 
-CElementFacade* CPageEngineProxy::CreateTableObject(intptr_t, intptr_t) {
-  // The table family's objects are not built yet.
-  return nullptr;
+CElementFacade* CPageEngineProxy::CreateTableObject(intptr_t first, intptr_t second) {
+  auto* facade = reinterpret_cast<CElementFacade*>(first);
+  if (facade == nullptr) return nullptr;
+  return GuardedEntry<CElementFacade*>(nullptr, nullptr, [&]() -> CElementFacade* {
+    CElement& element = facade->GetElement();
+    auto* table = IsListLikeKind(element.GetTypeCode()) ? dynamic_cast<ITableFamilyControl*>(&element) : nullptr;
+    CElement* made = table ? table->MakeTableObject(second) : nullptr;
+    if (made == nullptr) return nullptr;
+    // The object lives on through its facade's reference; the maker's goes back.
+    const CElementRef object(made);
+    return made->GetFacade();
+  });
 }
 
 int32_t CPageEngineProxy::GetHtmlIdentifier(CValue* value, IHostLanguageContext* context, CXError* error) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <utility>
 
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/PageSite.h"
@@ -212,6 +213,40 @@ int32_t OfferTargetToRequest(CPageTarget& target, IHostLanguageContext* context,
     return 1;
   }
   return 0;
+}
+
+namespace {
+
+// The host's execution object of the server pages the request takes.
+constexpr CNamedService kServiceVm{2, 0, u"VM"};
+
+// Releases the execution object unless it is kept, whatever way the offer ends.
+class CVmRelease {
+ public:
+  explicit CVmRelease(IHostVmContext* vm) : m_pVm(vm) {}
+  ~CVmRelease() {
+    if (m_pVm) m_pVm->Release();
+  }
+  CVmRelease(const CVmRelease&) = delete;
+  CVmRelease& operator=(const CVmRelease&) = delete;
+  IHostVmContext* Keep() { return std::exchange(m_pVm, nullptr); }
+
+ private:
+  IHostVmContext* m_pVm;
+};
+
+}  // namespace
+
+IHostVmContext* GetVmForTarget(CPageTarget& target, CXError* error, CRequestHolder* holder) {
+  if (target.GetTargetKind() != kPageKindServerPage) return nullptr;
+  IHostMainObject* main = GetHostMainObject();
+  if (main == nullptr) return nullptr;
+  auto* vm =
+      static_cast<IHostVmContext*>(main->GetService(kServiceVm.nKind, kServiceVm.nId, kServiceVm.pszName, error));
+  if (vm == nullptr) return nullptr;
+  CVmRelease release(vm);
+  if (OfferTargetToRequest(target, vm, false, error, holder) != 1) return nullptr;
+  return release.Keep();
 }
 
 namespace {

@@ -22,6 +22,7 @@ class CXError;
 class IEnginePage;
 class IHostLanguageContext;
 class IHostProject;
+class IHostVmContext;
 
 // ---- load modes ----
 inline constexpr int32_t kLoadModeDefault = 0x10002;  // 65538
@@ -214,6 +215,12 @@ IEnginePage* OpenPageInModes(CPageTarget& target, IHostLanguageContext* context,
 // the request took it.
 int32_t OfferTargetToRequest(CPageTarget& target, IHostLanguageContext* context, bool flag, CXError* error,
                              CRequestHolder* holder = nullptr);
+
+// GetVmForTarget: for a server-page target (kind 5), the host's "VM" execution object,
+// kept only when the request takes the target with it (OfferTargetToRequest with the
+// flag clear answers 1); otherwise it is released and the answer is null. The caller
+// releases what it gets.
+IHostVmContext* GetVmForTarget(CPageTarget& target, CXError* error = nullptr, CRequestHolder* holder = nullptr);
 
 // ---- parameters ----
 

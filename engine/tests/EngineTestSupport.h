@@ -122,6 +122,13 @@ class CTestProject final : public IHostProject {
   bool BelongsTo(IHostProject* other) override { return other == this; }
   IHostLanguageContext* GetLanguageContext() override { return m_pLanguageContext; }
   IHostVariableContext* GetVariables() override { return m_pVariables; }
+  bool ReadSettingsEntry(int32_t entry, IOutBytes* out) override {
+    m_anSettingsReads.push_back(entry);
+    auto found = m_settings.find(entry);
+    if (found == m_settings.end()) return false;
+    out->SetBytes(found->second.data(), found->second.size());
+    return true;
+  }
 
   std::u16string m_sName;
   IHostLanguageContext* m_pLanguageContext = nullptr;
@@ -132,6 +139,8 @@ class CTestProject final : public IHostProject {
   std::vector<std::u16string> m_asKindQueries;
   std::u16string m_sPalette;
   std::map<std::u16string, std::string> m_files;
+  std::map<int32_t, std::string> m_settings;  // settings entries by number
+  std::vector<int32_t> m_anSettingsReads;
   int m_nFileLoads = 0;
   int m_nRefs = 0;
 };

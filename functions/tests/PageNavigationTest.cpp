@@ -11,9 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/control/TableFamily.h"
 #include "engine/PageComponent.h"
+#include "engine/RuntimeLists.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageNavigation.h"
+#include "engine/page/PageStateLoader.h"
+#include "engine/proxy/LanguageContext.h"
+#include "engine/proxy/PageOpening.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
@@ -469,6 +474,51 @@ TEST_F(PageNavigationTest, ARefreshFromOpeningCodeIsRefused) {
   EXPECT_EQ(std::u16string(CurrentPageName()), u"PAGE_B");
 }
 
+// In an AJAX request, displaying a server page that the request itself addresses (by
+// the requested page's name, or its name or alias against the target's resolved name,
+// ignoring case) opens the page and answers it; any other server page, or one the
+// request serves as a server page, is a redirect, as outside AJAX.
+TEST_F(PageNavigationTest, AnAjaxRequestAnswersTheServerPageItAddresses) {
+  m_project.m_pageKinds[u"PROJ.SRV"] = 5;
+  LaterLoadsGive(u"SRV");
+  struct Case {
+    bool ajax;
+    const char16_t* requested;  // null: the request addresses no page
+    const char16_t* alias;
+    int32_t serverPageTest;
+    bool answered;  // else redirected
+  };
+  const Case cases[] = {
+      {true, u"proj.srv", nullptr, 0, true}, {true, u"OTHER", u"Proj.Srv", 0, true},
+      {true, u"OTHER", u"X", 0, false},      {true, u"PROJ.SRV", nullptr, 1, false},
+      {true, nullptr, nullptr, 0, false},    {false, u"PROJ.SRV", nullptr, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<int>{c.ajax, c.requested != nullptr, c.serverPageTest}));
+    m_component->GetError()->Clear();
+    Manager().CloseOpenPages(nullptr, 0);
+    m_web.SetAnswer(m_request, "GetRequestKind", c.ajax ? 1 : 0);
+    m_web.SetAnswer(m_request, "ServerPageTest", c.serverPageTest);
+    m_web.SetText(m_request, "RequestedPageName", c.requested);
+    m_web.SetText(m_request, "RequestedPageAlias", c.alias);
+    const size_t before = m_web.Log(m_request).size();
+    CallWithName(87, u"SRV");
+    EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+    std::vector<std::string> navigation;
+    const std::vector<std::string> log = m_web.Log(m_request);
+    for (size_t i = before; i < log.size(); ++i) {
+      if (log[i].starts_with("Redirect") || log[i].starts_with("DisplayPage")) navigation.push_back(log[i]);
+    }
+    ASSERT_EQ(navigation.size(), 1u);
+    if (c.answered) {
+      EXPECT_EQ(navigation.front(), "DisplayPage SRV");
+    } else {
+      EXPECT_TRUE(navigation.front().starts_with("Redirect ")) << navigation.front();
+    }
+  }
+  m_web.SetAnswer(m_request, "GetRequestKind", 0);
+}
+
 // A server page used through 101 tells the request's control command {3, none} before
 // the browser is sent to it.
 TEST_F(PageNavigationTest, UsingAServerPageIsAControlCommandAndARedirect) {
@@ -720,6 +770,50 @@ TEST_F(NestedRunTest, IntegerRunsAndRefusals) {
   Manager().SetNavigationDisabled(false);
 }
 
+// The runtime's tests: when the request cannot tell which page it serves, the runtime
+// says whether page changes are forbidden (a nested run and a display are then 310118);
+// a runtime that refuses nested runs refuses them whatever the request says.
+TEST_F(NestedRunTest, TheRuntimeMayForbidPageChangesAndNestedRuns) {
+  OpenCallingPage();
+  RunScript script;
+  script.closeWith = 4;
+  Script(script);
+  struct Case {
+    intptr_t servedUnknown;
+    intptr_t forbidden;  // question 2
+    intptr_t refused;    // question 3
+    bool runs;
+  };
+  const Case cases[] = {{1, 1, 0, false}, {1, 0, 0, true}, {0, 1, 0, true}, {0, 0, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<intptr_t>{c.servedUnknown, c.forbidden, c.refused}));
+    m_web.SetAnswer(m_request, "ServedPageUnknown", c.servedUnknown);
+    m_exec.SetAnswer("Question.2", c.forbidden);
+    m_exec.SetAnswer("Question.3", c.refused);
+    m_component->GetError()->Clear();
+    const HostStubVmAnswer modal = CallWithName(189, u"PAGE_B");
+    if (c.runs) {
+      EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+      EXPECT_EQ(modal.nInteger, 4);
+    } else {
+      EXPECT_EQ(ErrorId(), errors::kErrPageNotCallable);
+    }
+    EXPECT_EQ(CallWithName(177, u"PAGE_B").nInteger, c.runs ? 4 : kNestedRunNotRun);
+    ExpectCallerRestored();
+    // Displaying a page is a page change too.
+    m_component->GetError()->Clear();
+    CallWithName(87, u"PAGE_B");
+    EXPECT_EQ(ErrorId(), c.servedUnknown && c.forbidden ? errors::kErrPageNotCallable : 0);
+    // The calling page is shown again for the next case.
+    CallWithName(96, u"PAGE_B");
+    const char16_t* first = u"PAGE_A";
+    Call(99, 2, {&first});
+  }
+  m_web.SetAnswer(m_request, "ServedPageUnknown", 0);
+  m_exec.SetAnswer("Question.2", 0);
+  m_exec.SetAnswer("Question.3", 0);
+}
+
 // The host runs a page's code through the control proxy: the page runs nested from the
 // current page with the module's component of the context, its value comes back, and
 // the caller is restored; a page that cannot run answers 0x80000001.
@@ -740,5 +834,340 @@ TEST_F(NestedRunTest, TheProxyRunsAPagesCode) {
   EXPECT_EQ(m_proxy->RunPageCode(u"PAGE_A", 1, m_context, &value, &error), kRunPageCodeNotRun);
 }
 
+// ---- opening a target outside the opening sequence ----
+
+std::vector<uint8_t> DescriptionInMode(const char16_t* name, int32_t mode) {
+  CElementRef made(new CPage(nullptr, 0));
+  CPage& page = *static_cast<CPage*>(made.Get());
+  page.AfterCreate();
+  page.SetName(name);
+  page.SetPageMode(mode);
+  CByteBuffer buffer;
+  page.SaveToBuffer(buffer);
+  return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+void* HandOutVm(void* context) { return static_cast<IHostVmContext*>(static_cast<IHostLanguageContext*>(context)); }
+
+class TargetOpeningTest : public PageNavigationTest {
+ protected:
+  void SetUp() override {
+    PageNavigationTest::SetUp();
+    m_vmContext = m_lang.New();
+    testing::StandInHost().SetServiceMaker(2, 0, "VM", &HandOutVm, m_vmContext);
+    // The VM knows the server page as a mini page, the project's context as a page.
+    const std::vector<uint8_t> mini = DescriptionInMode(u"SRV", 1);
+    const std::vector<uint8_t> page = DescriptionInMode(u"SRV", 0);
+    m_lang.SetDescription(m_vmContext, mini.data(), mini.size());
+    m_lang.SetDescription(m_context, page.data(), page.size());
+    m_project.m_pageKinds[u"PROJ.SRV"] = 5;
+    m_project.m_pageKinds[u"PROJ.PLAIN"] = 1;
+  }
+  void TearDown() override {
+    testing::StandInHost().SetServiceMaker(2, 0, "VM", nullptr, nullptr);
+    PageNavigationTest::TearDown();
+    m_lang.Free(m_vmContext);
+  }
+  size_t Count(IHostLanguageContext* context, const char* prefix) const {
+    size_t n = 0;
+    for (const std::string& line : m_lang.Log(context)) n += line.starts_with(prefix) ? 1 : 0;
+    return n;
+  }
+
+  // The host's answers to requests for its "VM" object so far.
+  size_t VmAsks() const {
+    size_t n = 0;
+    for (const HostStubCall& call : Calls("GetService")) n += call.anArgs[0] == 2 && call.anArgs[1] == 0 ? 1 : 0;
+    return n;
+  }
+
+  IHostLanguageContext* m_vmContext = nullptr;
+};
+
+// The manager's mini-page test loads a server page that the request takes in the host's
+// "VM" execution object, released once the answer is known; a server page the request
+// refuses, or a page of another kind, loads in the project's context.
+TEST_F(TargetOpeningTest, ServerPagesTheRequestTakesLoadInTheHostsVm) {
+  IPageEngineMain* main = Manager().GetSecondInterface()->GetMain();
+  struct Case {
+    const char16_t* name;
+    intptr_t offerAnswer;  // the request's answer to the offer
+    bool asked;            // the host is asked for its "VM" object
+    bool inVm;             // the page loads in it
+  };
+  const Case cases[] = {
+      {u"SRV", 1, true, true},
+      {u"SRV", 0, true, false},
+      {u"SRV", 3, true, false},
+      {u"PLAIN", 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<intptr_t>{c.offerAnswer, c.asked, c.inVm}));
+    m_web.SetAnswer(m_request, "OfferTarget", c.offerAnswer);
+    const size_t asked = VmAsks();
+    const size_t vmLoads = Count(m_vmContext, "LoadPageDescription");
+    const size_t releases = Count(m_vmContext, "Release");
+    CPageTarget target(c.name, &m_project);
+    EXPECT_EQ(main->IsMiniPage(&target), c.inVm ? 1 : 0);
+    EXPECT_EQ(VmAsks() - asked, c.asked ? 1u : 0u);
+    EXPECT_EQ(Count(m_vmContext, "LoadPageDescription") - vmLoads, c.inVm ? 1u : 0u);
+    EXPECT_EQ(Count(m_vmContext, "Release") - releases, c.asked ? 1u : 0u);
+    EXPECT_TRUE(Manager().GetPages().empty());
+  }
+}
+
+// Without probing, the page opens and runs its opening code, detached: not listed, not
+// current; the load does not carry the probe's flag 0x8000. A probe's page stays closed.
+TEST_F(TargetOpeningTest, AnOpeningOutsideTheSequenceRunsTheOpeningCode) {
+  for (const bool probe : {false, true}) {
+    SCOPED_TRACE(probe);
+    CPageTarget target(u"PLAIN", &m_project);
+    CXError error;
+    CPage* page = OpenTargetPage(target, m_context, 0, probe, &error);
+    ASSERT_NE(page, nullptr) << error.GetId();
+    const CElementRef hold(page);
+    EXPECT_EQ(page->IsActive(), !probe);
+    EXPECT_TRUE(Manager().GetPages().empty());
+    EXPECT_EQ(Manager().GetCurrentPage(), nullptr);
+    const std::vector<std::string> log = m_lang.Log(m_context);
+    std::string load;
+    for (const std::string& line : log)
+      if (line.starts_with("LoadPageDescription")) load = line;
+    EXPECT_NE(load.find(probe ? "flags=33284" : "flags=516"), std::string::npos) << load;
+    if (page->IsActive()) page->Close(nullptr, 0, 0);
+  }
+  // A page that cannot be loaded: no page, the load's error.
+  m_lang.SetDescription(m_context, nullptr, 0);
+  CPageTarget missing(u"NONE", nullptr);
+  CXError error;
+  EXPECT_EQ(OpenTargetPage(missing, nullptr, 0, false, &error), nullptr);
+  EXPECT_EQ(error.GetId(), errors::kErrCannotExecute);
+}
+
+// ---- the host's page procedures and link addresses (control proxy) ----
+
+struct ProcedureScript {
+  int32_t value = 0;
+  int32_t errorId = 0;
+  std::vector<std::string> seen;
+};
+
+int32_t RunProcedure(void* argument, const char16_t* procedure, intptr_t a, intptr_t b, CValue* out, CXError* error) {
+  auto& script = *static_cast<ProcedureScript*>(argument);
+  script.seen.push_back(std::string(procedure, procedure + std::char_traits<char16_t>::length(procedure)) + " " +
+                        std::to_string(a) + " " + std::to_string(b));
+  if (script.errorId != 0) {
+    error->SetError(script.errorId);
+    return 0;
+  }
+  if (out) *out = CValue::CValueFromInt(script.value);
+  return 1;
+}
+
+// The host calls a page procedure: one the context describes and can call runs in its
+// open page's context with the caller's two values and gives its value; one it does
+// not know gives 0; one it cannot call, one whose page is not open (310118) or one that
+// fails (its error) answer 0; without the module's component nothing is called.
+TEST_F(PageNavigationTest, TheProxyCallsPageProcedures) {
+  OpenCallingPage();
+  ProcedureScript script;
+  m_lang.SetProcedureHook(m_context, &RunProcedure, &script);
+  struct Case {
+    const char16_t* name;
+    intptr_t described;
+    bool component;
+    int32_t failWith;
+    int32_t answer;
+    int32_t value;  // -1: no value
+    int32_t error;
+    bool runs;
+  };
+  const Case cases[] = {
+      {u"PAGE_A.Total", 1, true, 0, 1, 42, 0, true},
+      {u"PAGE_A.Total", 1, true, errors::kErrCannotExecute, 0, -1, errors::kErrCannotExecute, true},
+      {u"PAGE_A.Missing", 0, true, 0, 1, 0, 0, false},
+      {u"PAGE_A.Private", 2, true, 0, 0, -1, 0, false},
+      {u"PAGE_Z.Total", 1, true, 0, 0, -1, errors::kErrPageNotCallable, false},
+      {u"PAGE_A.Total", 1, false, 0, 0, -1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<intptr_t>{c.described, c.component, c.failWith}));
+    m_lang.SetAnswer(m_context, "DescribePageProcedure", c.described);
+    m_lang.SetAnswer(m_context, "FindComponent",
+                     c.component ? reinterpret_cast<intptr_t>(static_cast<CComponentObject*>(m_component)) : 0);
+    script = ProcedureScript{42, c.failWith, {}};
+    const size_t logBefore = m_lang.Log(m_context).size();
+    CValue out;
+    CXError error;
+    EXPECT_EQ(m_proxy->CallPageProcedure(c.name, 5, m_context, 6, &out, &error), c.answer);
+    EXPECT_EQ(error.GetId(), c.error);
+    if (c.value >= 0) {
+      int32_t value = -1;
+      EXPECT_EQ(out.GetSmallInt(value), kValueDone);
+      EXPECT_EQ(value, c.value);
+    }
+    EXPECT_EQ(script.seen.size(), c.runs ? 1u : 0u);
+    if (c.runs) {
+      EXPECT_EQ(script.seen.front(), "Total 5 6");
+      // The procedure runs in its page's context: switched in before and back after.
+      std::vector<std::string> order;
+      const std::vector<std::string> log = m_lang.Log(m_context);
+      for (size_t i = logBefore; i < log.size(); ++i) {
+        if (log[i].starts_with("SwitchPageContext") || log[i].starts_with("RunPageProcedure")) {
+          order.push_back(log[i].substr(0, log[i].find(' ')));
+        }
+      }
+      EXPECT_EQ(order, (std::vector<std::string>{"SwitchPageContext", "RunPageProcedure", "SwitchPageContext"}));
+    }
+  }
+  m_lang.SetProcedureHook(m_context, nullptr, nullptr);
+}
+
+// A link's address: the page's address with the link's parameters, every name and value
+// written as a URL component; counts out of range and missing values build nothing.
+TEST_F(PageNavigationTest, LinkAddressesEscapeTheirParameters) {
+  m_project.m_pageKinds[u"PROJ.OTHER"] = 2;
+  m_lang.SetAnswer(m_context, "GetProject", reinterpret_cast<intptr_t>(static_cast<IHostProject*>(&m_project)));
+  const char16_t* names[] = {u"q", nullptr, u"a&b=c"};
+  const char16_t* values[] = {u"x y", u"1\r\nSet-Cookie: z", u"?#"};
+  CRefString url;
+  CLinkArguments link{&url, 0, 3, names, values, {}};
+  EXPECT_EQ(m_proxy->BuildLinkUrl(&link, u"OTHER", m_context, 0), 1);
+  const std::u16string built(url.GetText());
+  EXPECT_EQ(std::string(built.begin(), built.end()),
+            "/addr/PROJ.OTHER?q=x%20y&2=1%0D%0ASet-Cookie%3A%20z&a%26b%3Dc=%3F%23");
+  link.nParameterCount = 256;
+  EXPECT_EQ(m_proxy->BuildLinkUrl(&link, u"OTHER", m_context, 0), 0);
+  EXPECT_TRUE(url.IsEmpty());
+  link.nParameterCount = 1;
+  link.ppszValues = nullptr;
+  EXPECT_EQ(m_proxy->BuildLinkUrl(&link, u"OTHER", m_context, 0), 0);
+  EXPECT_EQ(m_proxy->BuildLinkUrl(nullptr, u"OTHER", m_context, 0), 0);
+}
+
+// ---- the table family's objects ----
+
+// A control of the table family as the table kinds will be: it makes a row element for
+// the host's argument and answers its operation with the value doubled.
+class CTableFamilyStandIn final : public CNamedTestControl, public ITableFamilyControl {
+ public:
+  using CNamedTestControl::CNamedTestControl;
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  CElement* MakeTableObject(intptr_t argument) override {
+    if (argument <= 0) return nullptr;
+    made = new CTrackedControl(53, "ROW");
+    return made;
+  }
+  intptr_t RunTableOperation(intptr_t value, CXError* error) override {
+    if (value < 0 && error) error->SetError(errors::kErrCannotExecute);
+    return value * 2;
+  }
+  CElement* made = nullptr;
+};
+
+// The proxy's table object is the element the table family makes, handed over as its
+// facade (the maker's reference given back); the manager's table operation is the
+// family's. Other elements, no element, or an argument that names nothing give nothing.
+TEST_F(PageNavigationTest, TableObjectsComeFromTheTableFamily) {
+  CElementRef table(new CTableFamilyStandIn(9, "TABLE1"));
+  CElementRef looper(new CTableFamilyStandIn(11, "LOOP1"));
+  CElementRef edit(new CTableFamilyStandIn(2, "EDT1"));  // not of the family, whatever it offers
+  auto& tableControl = static_cast<CTableFamilyStandIn&>(*table.Get());
+  CElementFacade* tableFacade = table.Get()->GetFacade();
+  CElementFacade* looperFacade = looper.Get()->GetFacade();
+  CElementFacade* editFacade = edit.Get()->GetFacade();
+  const auto asArgument = [](CElementFacade* facade) { return reinterpret_cast<intptr_t>(facade); };
+
+  CElementFacade* object = m_proxy->CreateTableObject(asArgument(tableFacade), 1);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(&object->GetElement(), tableControl.made);
+  EXPECT_EQ(object->GetElement().GetTypeCode(), 53);
+  object->Release();  // the facade's reference was the object's last
+  CElementFacade* row = m_proxy->CreateTableObject(asArgument(looperFacade), 1);
+  ASSERT_NE(row, nullptr);
+  row->Release();
+  EXPECT_EQ(m_proxy->CreateTableObject(asArgument(tableFacade), 0), nullptr);
+  EXPECT_EQ(m_proxy->CreateTableObject(asArgument(editFacade), 1), nullptr);
+  EXPECT_EQ(m_proxy->CreateTableObject(0, 1), nullptr);
+
+  IPageEngineMain* main = Manager().GetSecondInterface()->GetMain();
+  CXError error;
+  EXPECT_EQ(main->CallTableOperation(tableFacade, 21, &error), 42);
+  EXPECT_TRUE(error.IsCleared());
+  EXPECT_EQ(main->CallTableOperation(tableFacade, -1, &error), -2);
+  EXPECT_EQ(error.GetId(), errors::kErrCannotExecute);
+  EXPECT_EQ(main->CallTableOperation(editFacade, 21, nullptr), 0);
+  EXPECT_EQ(main->CallTableOperation(nullptr, 21, nullptr), 0);
+  for (CElementFacade* facade : {tableFacade, looperFacade, editFacade}) facade->Release();
+}
+
+// ---- the language runtime's lists and the project's values ----
+
+// The two creators make an integer list and a text list, each holding only its kind.
+TEST_F(PageNavigationTest, TheRuntimeListsHoldTheirKind) {
+  IPageEngineSecond* second = Manager().GetSecondInterface();
+  auto* integers = static_cast<IRuntimeList*>(second->CreateRuntimeListA());
+  auto* texts = static_cast<IRuntimeList*>(second->CreateRuntimeListB());
+  ASSERT_NE(integers, nullptr);
+  ASSERT_NE(texts, nullptr);
+  EXPECT_EQ(integers->AddInteger(7), 1);
+  EXPECT_EQ(integers->AddText(u"x"), 0);
+  EXPECT_EQ(texts->AddText(u"x"), 1);
+  EXPECT_EQ(texts->AddInteger(7), 0);
+  int32_t value = 0;
+  EXPECT_EQ(integers->GetInteger(0, &value), 1);
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(integers->GetInteger(1, &value), 0);
+  EXPECT_EQ(std::u16string(texts->GetText(0)), u"x");
+  EXPECT_EQ(texts->GetText(1), nullptr);
+  EXPECT_EQ(texts->GetInteger(0, &value), 0);
+  integers->Release();
+  texts->Release();
+}
+
+// The settings operation reads the current project's settings entry 30 once: two
+// values or more give the first two; bytes that are not whole values, fewer than two
+// values or no entry leave -1; without a current project nothing is read yet.
+TEST_F(PageNavigationTest, TheProjectValuesAreReadOnceFromTheSettings) {
+  const auto words = [](std::vector<int32_t> values) {
+    std::string bytes;
+    for (const int32_t v : values) {
+      for (int shift = 0; shift < 32; shift += 8) bytes.push_back(char(uint32_t(v) >> shift & 0xFF));
+    }
+    return bytes;
+  };
+  struct Case {
+    bool entry;
+    std::string bytes;
+    int32_t first;
+    int32_t second;
+  };
+  const Case cases[] = {
+      {true, words({5, -9, 3}), 5, -9},
+      {true, words({5}), -1, -1},
+      {true, words({1, 2}) + "x", -1, -1},
+      {true, "", -1, -1},
+      {false, "", -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    ResetModule();
+    CAttachBlock block{12, testing::StandInHost().Handle(), 0, 0, nullptr};
+    ASSERT_EQ(Execution(kCommandAttach, &block), 1);
+    IPageEngineSecond* second = Manager().GetSecondInterface();
+    m_project.m_settings.clear();
+    if (c.entry) m_project.m_settings[30] = c.bytes;
+    m_project.m_anSettingsReads.clear();
+    second->LoadProjectValues();  // no current project yet: nothing read
+    EXPECT_TRUE(m_project.m_anSettingsReads.empty());
+    Manager().SetCurrentProject(&m_project);
+    second->LoadProjectValues();
+    m_project.m_settings[30] = words({8, 9});
+    second->LoadProjectValues();  // read once
+    EXPECT_EQ(m_project.m_anSettingsReads, std::vector<int32_t>{30});
+    EXPECT_EQ(Manager().GetProjectValues()[0], c.first);
+    EXPECT_EQ(Manager().GetProjectValues()[1], c.second);
+  }
+}
 }  // namespace
 }  // namespace qz::test

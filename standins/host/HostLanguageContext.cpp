@@ -37,8 +37,11 @@ class StubMember final : public IHostLanguageMember {
   int32_t& m_releases;
 };
 
-class StubLanguageContext final : public IHostLanguageContext {
+class StubLanguageContext final : public IHostVmContext {
  public:
+  // A context the host hands out as its "VM" execution object is released by its
+  // receiver: logged, never deleted here (the test frees it).
+  void Release() override { Log("Release"); }
   CComponentObject* FindComponent(int32_t moduleNumber) override {
     Log("FindComponent " + std::to_string(moduleNumber));
     return reinterpret_cast<CComponentObject*>(Get("FindComponent"));
@@ -124,6 +127,35 @@ class StubLanguageContext final : public IHostLanguageContext {
     Log("PushTextParameter " + Utf8(text) + " " + std::to_string(zero));
     if (m_parameterHook) m_parameterHook(m_parameterHookArgument, text);
   }
+  // The procedure is the text after the name's last '.', its page the text before; the
+  // answer is "DescribePageProcedure" (0 unless set).
+  int32_t DescribePageProcedure(const char16_t* name, CPageProcedureCall* call) override {
+    const std::u16string text(name ? name : u"");
+    Log("DescribePageProcedure " + Utf8(text.c_str()));
+    const int32_t answer = int32_t(Get("DescribePageProcedure"));
+    if (answer != 0 && call) {
+      const size_t dot = text.rfind(u'.');
+      call->sPageName = dot == std::u16string::npos ? std::u16string() : text.substr(0, dot);
+      call->sProcedureName = dot == std::u16string::npos ? text : text.substr(dot + 1);
+      call->nHandle = Get("ProcedureHandle");
+    }
+    return answer;
+  }
+  // Logged as "RunPageProcedure <page>.<procedure> <a> <b>"; the procedure hook, when
+  // set, runs as the procedure's code (it gives the value and the error) and answers;
+  // without one the procedure runs and gives nothing.
+  int32_t RunPageProcedure(const CPageProcedureCall* call, intptr_t a, intptr_t b, CValue* out,
+                           CXError* error) override {
+    const std::u16string page = call ? call->sPageName : u"";
+    const std::u16string procedure = call ? call->sProcedureName : u"";
+    Log("RunPageProcedure " + Utf8(page.c_str()) + "." + Utf8(procedure.c_str()) + " " + std::to_string(a) + " " +
+        std::to_string(b));
+    if (m_procedureHook) return m_procedureHook(m_procedureHookArgument, procedure.c_str(), a, b, out, error);
+    return 1;
+  }
+  int32_t (*m_procedureHook)(void*, const char16_t*, intptr_t, intptr_t, CValue*, CXError*) = nullptr;
+  void* m_procedureHookArgument = nullptr;
+
   // Called with each text parameter handed over (the page's code receiving it, as a
   // test writes it).
   void (*m_parameterHook)(void*, const char16_t*) = nullptr;
@@ -198,4 +230,10 @@ QZ_EXPORT void HostLang_SetParameterHook(void* context, void (*hook)(void*, cons
   AsLanguageStub(context)->m_parameterHookArgument = argument;
 }
 QZ_EXPORT int32_t HostLang_GetMemberReleases(void* context) { return AsLanguageStub(context)->m_nMemberReleases; }
-
+QZ_EXPORT void HostLang_SetProcedureHook(void* context,
+                                         int32_t (*hook)(void*, const char16_t*, intptr_t, intptr_t, qz::CValue*,
+                                                         qz::CXError*),
+                                         void* argument) {
+  AsLanguageStub(context)->m_procedureHook = hook;
+  AsLanguageStub(context)->m_procedureHookArgument = argument;
+}

@@ -5,7 +5,8 @@
 // and reads back a log of every operation called ("Operation arg arg ...").
 //
 // Exported C functions:
-//   void*  HostLang_New(void);                    a new context (IHostLanguageContext*)
+//   void*  HostLang_New(void);                    a new context (IHostLanguageContext*; also
+//          an IHostVmContext, whose Release is logged as "Release" and deletes nothing)
 //   void   HostLang_Free(void* context);
 //   void   HostLang_SetAnswer(void* context, const char* operation, intptr_t value);
 //          "GetPageLoadMode", "GetLoadValue", "IsPageCallRunning", "FindComponent",
@@ -29,6 +30,10 @@
 //   int32_t HostLang_GetMemberReleases(void* context);
 //   void   HostLang_SetParameterHook(void* context, void (*hook)(void*, const char16_t*), void* argument);
 //          called with each text parameter PushTextParameter hands over (null removes it)
+//   void   HostLang_SetProcedureHook(void* context, int32_t (*hook)(void* argument,
+//              const char16_t* procedure, intptr_t a, intptr_t b, CValue* out, CXError* error),
+//              void* argument);   the code of the page procedures RunPageProcedure runs
+//          ("DescribePageProcedure" answers 0, 1 or 2; "ProcedureHandle" the handle)
 #include <stddef.h>
 #include <stdint.h>
 
@@ -59,6 +64,7 @@ class HostLanguageClient : private CStubBinder {
     Bind(m_logLine, "HostLang_GetLogLine");
     Bind(m_memberReleases, "HostLang_GetMemberReleases");
     Bind(m_parameterHook, "HostLang_SetParameterHook");
+    Bind(m_procedureHook, "HostLang_SetProcedureHook");
   }
 
   bool IsLoaded() const { return m_bound; }
@@ -87,6 +93,10 @@ class HostLanguageClient : private CStubBinder {
   void SetParameterHook(IHostLanguageContext* context, void (*hook)(void*, const char16_t*), void* argument) const {
     m_parameterHook(context, hook, argument);
   }
+  using ProcedureHook = int32_t (*)(void*, const char16_t*, intptr_t, intptr_t, CValue*, CXError*);
+  void SetProcedureHook(IHostLanguageContext* context, ProcedureHook hook, void* argument) const {
+    m_procedureHook(context, hook, argument);
+  }
   std::vector<std::string> Log(IHostLanguageContext* context) const {
     return ReadLog(m_logCount, m_logLine, static_cast<void*>(context));
   }
@@ -106,6 +116,7 @@ class HostLanguageClient : private CStubBinder {
   int (*m_logLine)(void*, size_t, char*, size_t) = nullptr;
   int32_t (*m_memberReleases)(void*) = nullptr;
   void (*m_parameterHook)(void*, void (*)(void*, const char16_t*), void*) = nullptr;
+  void (*m_procedureHook)(void*, ProcedureHook, void*) = nullptr;
 };
 
 }  // namespace qz::standin

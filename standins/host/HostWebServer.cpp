@@ -351,6 +351,22 @@ class StubRequest final : public IWebRequest {
     if (option && *option) text += "?" + Utf8(option);
     if (out) out->SetBytes(text.data(), text.size());
   }
+  // Answers "ServerPageTest" (0 unless set).
+  int32_t ServerPageTest() override {
+    Log("ServerPageTest");
+    return Int("ServerPageTest");
+  }
+  // The texts "RequestedPageName" and "RequestedPageAlias"; 0 while no name is set.
+  int32_t GetRequestedPage(IOutText* name, IOutText* alias) override {
+    Log("GetRequestedPage");
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (m_texts.find("RequestedPageName") == m_texts.end()) return 0;
+    }
+    Text("RequestedPageName", name);
+    Text("RequestedPageAlias", alias);
+    return 1;
+  }
   void DisplayPage(CElementFacade* page) override { Log("DisplayPage " + FacadeName(page)); }
   void RedirectToFile(const char16_t* name, CHttpAnswerRef* answer) override {
     Log("RedirectToFile " + Utf8(name) + " " + std::to_string(answer ? answer->GetStatus() : 0));
@@ -359,11 +375,13 @@ class StubRequest final : public IWebRequest {
     Log(std::string("Redirect ") + (url ? url : "") + " " + (second ? second : "(null)") + " " +
         std::to_string(answer ? answer->GetStatus() : 0));
   }
-  // Answers the page set by HostWeb_SetServedPage (none by default).
+  // Answers the page set by HostWeb_SetServedPage (none by default); answers 0 (the
+  // request cannot tell) while "ServedPageUnknown" is set.
   int32_t GetServedPage(CElementFacade** page) override {
     std::lock_guard<std::mutex> guard(m_lock);
     if (page) *page = static_cast<CElementFacade*>(m_pServedPage);
-    return 1;
+    auto unknown = m_ints.find("ServedPageUnknown");
+    return unknown != m_ints.end() && unknown->second != 0 ? 0 : 1;
   }
   void SetPageContext(void* contextHolder) override { Log("SetPageContext " + Pointer(contextHolder)); }
   // The page's code is not interpreted here: the run is recorded, the test's run hook (the

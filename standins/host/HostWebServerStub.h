@@ -11,10 +11,12 @@
 //   void   HostWeb_FreeRequest(void* request);
 //   void   HostWeb_SetThreadRequest(void* request);  the calling thread's current request
 //   void   HostWeb_SetAnswer(void* request, const char* operation, intptr_t value);
-//          "GetServerFlag", "GetRequestKind", "IsUtf8Answer", "GetAjaxLoadMode" (default 0)
+//          "GetServerFlag", "GetRequestKind", "IsUtf8Answer", "GetAjaxLoadMode", "ServerPageTest",
+//          "ServedPageUnknown" (GetServedPage answers 0) (default 0)
 //   void   HostWeb_SetText(void* request, const char* what, const char16_t* text);
 //          "SiteDirectory", "BasePath", "PageUrl", "ElementExtra", "ElementLanguage", "WebFolder",
-//          "Scheme" and "Host" (GetUrlPrefix), "PathText" (GetPathText)
+//          "Scheme" and "Host" (GetUrlPrefix), "PathText" (GetPathText), "RequestedPageName"
+//          and "RequestedPageAlias" (GetRequestedPage; no page while the name is unset)
 //   void*  HostWeb_NewDigest(void* request)   a new digest object of the request (an
 //          IDigestObject*, SHA-1; its release is logged as "StorageRelease")
 //   ControlCommand goes to the log ("ControlCommand <kind> <control or null>") and
