@@ -433,6 +433,7 @@ void CListControl::SelectFromText(std::u16string_view text, int32_t mode, bool o
 // ---- Memory rows --------------------------------------------------------------------
 
 void CListControl::ReleaseRowEntry(CListRowEntry& entry) {
+  ReleaseRowData(entry);
   delete[] entry.pText;
   entry.pText = nullptr;
   if (entry.nPosition != -1) {
