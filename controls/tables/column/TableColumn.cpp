@@ -37,6 +37,20 @@ void SetTextValue(CValue& out, const std::u16string& text) { RequireRefOk(out.Se
 
 bool IsTextTypeCode(uint16_t type) { return CValue::IsTextType(static_cast<uint8_t>(type)) || type == 110; }
 
+// A row number as the browser posts it: decimal digits only; -1 for anything else,
+// a number that does not fit included.
+int64_t PostedRowNumber(const CValue& value) {
+  int64_t number = 0;
+  if (!CValue::IsTextType(value.GetTypeCode())) return value.GetInt64Widened(number) == 0 ? number : -1;
+  const std::u16string text = TextOf(value);
+  if (text.empty() || text.size() > 18) return -1;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return -1;
+    number = number * 10 + (c - u'0');
+  }
+  return number;
+}
+
 int32_t StateOf(CElement* element) {
   CContainerElement* container = element ? element->AsContainer() : nullptr;
   return container ? container->GetState() : 0;
@@ -320,8 +334,8 @@ int32_t CTableColumn::ConvertInput(CValue& value, int64_t row) {
     if (!table || table->GetBrowserMode() == 0 || !list) return 0;
     // The browser posts the row of the combo's list: a row it does not hold gives an
     // empty value, never a read outside the list.
-    int64_t chosen = -1;
-    if (value.GetInt64Widened(chosen) != 0 || chosen < 0 || chosen >= list->GetRowCount()) {
+    const int64_t chosen = PostedRowNumber(value);
+    if (chosen < 0 || chosen >= list->GetRowCount()) {
       value.Clear();
       return 0;
     }

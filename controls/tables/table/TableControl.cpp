@@ -27,10 +27,19 @@ std::u16string TextOfValue(const CValue& value) {
   return text.GetText();
 }
 
+// Whether a posted value leaves the cell as it is: texts by their characters, numbers
+// and booleans by their value, other kinds as the runtime compares them.
 bool SameCellValue(const CValue& a, const CValue& b) {
   if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() == b.IsEmpty();
   if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull();
-  return TextOfValue(a) == TextOfValue(b);
+  const bool textA = CValue::IsTextType(a.GetTypeCode());
+  const bool textB = CValue::IsTextType(b.GetTypeCode());
+  if (textA || textB) return textA && textB && TextOfValue(a) == TextOfValue(b);
+  if (a.GetTypeCode() != b.GetTypeCode()) return false;
+  int64_t x = 0;
+  int64_t y = 0;
+  if (a.GetInt64Widened(x) == 0 && b.GetInt64Widened(y) == 0) return x == y;
+  return CValue::IsEqual(a, b, nullptr) == 1;
 }
 
 void TextValue(CValue& out, std::u16string_view text) {
