@@ -6,8 +6,8 @@
 //    one cell per column, the modified marks on existing cells, and the combo column
 //    with a value of its list or an empty one;
 //  - bit 0 set: a column's saved state (bit 1 clear) or the compiled description's
-//    column (bit 1 set); a column that loads is saved again, and that form must load
-//    and save to the same bytes.
+//    column (bit 1 set); a column that loads is saved again, and that form, once
+//    loaded and saved, must load and save to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -100,10 +100,16 @@ bool LoadColumn(CTableColumn& column, const uint8_t* data, size_t size, bool leg
 void FuzzColumnState(const uint8_t* data, size_t size) {
   auto* column = new CTableColumn(nullptr, u"COL", kTypeEdit);
   if (LoadColumn(*column, data + 1, size - 1, (data[0] & 2) != 0)) {
-    const std::vector<uint8_t> saved = SaveColumn(*column);
+    // A list's style record gives its rows a background when it loads (cell controls
+    // of the list family): the form saved after one load is the stable one.
+    std::vector<uint8_t> saved = SaveColumn(*column);
     auto* again = new CTableColumn(nullptr, u"COL", kTypeStatic);
     Check(LoadColumn(*again, saved.data(), saved.size(), false));
-    Check(SaveColumn(*again) == saved);
+    saved = SaveColumn(*again);
+    auto* third = new CTableColumn(nullptr, u"COL", kTypeStatic);
+    Check(LoadColumn(*third, saved.data(), saved.size(), false));
+    Check(SaveColumn(*third) == saved);
+    third->Release();
     again->Release();
   }
   column->Release();

@@ -83,8 +83,8 @@ class CTableKind final : public CTableControl, public CTableAjaxList, public ITr
   CTableColumn* CreateColumn(const char16_t* name, int32_t kind) override;
   int32_t GetColumnCount() override { return CTableControl::GetColumnCount(); }
   using CTableControl::GetColumn;
-  using CTableControl::GetRowCount;
   using CTableControl::GetFirstDisplayedRow;
+  using CTableControl::GetRowCount;
 
   // ITrackedKind.
   int64_t GetCurrentRow() override { return CTableControl::GetCurrentRow(); }

@@ -13,7 +13,6 @@ namespace qz {
 
 namespace {
 
-
 std::u16string TextOf(const CValue& value) {
   CRefString text;
   if (CValue::CopyAsString(value, 0, nullptr, text) != 0 || !text.GetText()) return {};

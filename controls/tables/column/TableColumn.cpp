@@ -99,9 +99,7 @@ void CTableColumn::ApplyKindDefaults() {
     case kTypeEdit:
       if (auto* edit = dynamic_cast<CEditControl*>(m_pCellControl)) edit->SetOptions(edit->GetOptions() & ~0x10u);
       break;
-    case kTypeCheckBox:
-      m_nColumnFlags &= ~kColumnSearchable;
-      break;
+    case kTypeCheckBox: m_nColumnFlags &= ~kColumnSearchable; break;
     case kTypeImage:
       m_nColumnFlags &= ~(kColumnSortable | kColumnSearchable);
       m_nImageA = m_nImageB = 1;
@@ -112,8 +110,7 @@ void CTableColumn::ApplyKindDefaults() {
         if (combo->GetList()) combo->GetList()->SetOption(kListWindowed, false);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -254,31 +251,22 @@ uint16_t CTableColumn::GetValueType() {
       }
       return 110;
     case kTypeCheckBox:
-    case kTypeSwitch:
-      return kTypeBoolean;
-    case kTypeCombo:
-      return 9;
+    case kTypeSwitch: return kTypeBoolean;
+    case kTypeCombo: return 9;
     case 31:
-    case kTypeCell:
-      return 31;
+    case kTypeCell: return 31;
     case kTypeProgressBar:
-    case kTypeRating:
-      return kTypeDouble;
-    default:
-      return 110;
+    case kTypeRating: return kTypeDouble;
+    default: return 110;
   }
 }
 
 void CTableColumn::ResetToEmptyValue(CValue& out) {
   switch (m_nCellKind) {
     case kTypeCheckBox:
-    case kTypeSwitch:
-      out.SetBoolean(0);
-      return;
+    case kTypeSwitch: out.SetBoolean(0); return;
     case kTypeProgressBar:
-    case kTypeRating:
-      out.SetDouble(0.0);
-      return;
+    case kTypeRating: out.SetDouble(0.0); return;
     case kTypeEdit: {
       const uint16_t type = GetValueType();
       if (!IsTextTypeCode(type)) {
@@ -287,8 +275,7 @@ void CTableColumn::ResetToEmptyValue(CValue& out) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   SetTextValue(out, u"");
 }
@@ -296,12 +283,19 @@ void CTableColumn::ResetToEmptyValue(CValue& out) {
 void CTableColumn::ConvertForDisplay(const CValue& stored, CValue& out) {
   switch (m_nCellKind) {
     case kTypeEdit: {
-      auto* edit = dynamic_cast<CEditControl*>(m_pCellControl);
+      // Once per displayed cell: the edit is known by its type code, and the text is
+      // read in place (a shared text is not copied).
+      CControl* control =
+          m_pCellControl && m_pCellControl->GetTypeCode() == kTypeEdit ? m_pCellControl->AsControl() : nullptr;
+      auto* edit = static_cast<CEditControl*>(control);
       CInputMask* mask = edit ? edit->GetMask() : nullptr;
       if (!mask || stored.IsNull() || CValue::IsEmptyText(stored)) break;
-      std::u16string shown;
-      mask->FormatValue(TextOf(stored), shown, edit);
-      SetTextValue(out, shown);
+      CValue value(stored);
+      CValue scratch;
+      const char16_t* text = CValue::GetTextViaCopy(value, scratch);
+      m_sShown.clear();
+      mask->FormatValue(text, m_sShown, edit);
+      RequireRefOk(out.SetText(m_sShown.c_str()));
       return;
     }
     case kTypeCheckBox:
@@ -320,8 +314,7 @@ void CTableColumn::ConvertForDisplay(const CValue& stored, CValue& out) {
       list->GetRowDisplayValue(out, row, 0);
       return;
     }
-    default:
-      break;
+    default: break;
   }
   out = stored;
 }
@@ -662,7 +655,8 @@ void CTableColumn::LoadLegacyColumn(CSerialStream& stream, const CSerialOptions&
   if (version < 608) {
     int32_t skipped[2];
     stream.Read(skipped, sizeof(skipped));
-    if (static_cast<uint32_t>(stream.ReadDwordValue()) != kColumnLegacyMarker) ThrowModuleError(310014, kStreamModuleName);
+    if (static_cast<uint32_t>(stream.ReadDwordValue()) != kColumnLegacyMarker)
+      ThrowModuleError(310014, kStreamModuleName);
   } else {
     c = stream.ReadDwordValue();
     d = stream.ReadDwordValue();
@@ -694,9 +688,8 @@ void CTableColumn::LoadLegacyColumn(CSerialStream& stream, const CSerialOptions&
   m_pCellControl = control.Get();
   m_pCellControl->AddRef();
   m_nCellKind = kind;
-  m_nState = static_cast<CContainerElement*>(m_pCellControl->AsContainer())
-                 ? m_pCellControl->AsContainer()->GetState()
-                 : m_nState;
+  m_nState = static_cast<CContainerElement*>(m_pCellControl->AsContainer()) ? m_pCellControl->AsContainer()->GetState()
+                                                                            : m_nState;
   m_nWidth = width;
   m_oCaption = caption;
   m_sDesignedBinding = binding;

@@ -200,6 +200,7 @@ class CTableColumn : public CCaptionedElement {
   // Older column layouts (below 616): an attribute column's target and property.
   std::u16string m_sLegacyTarget;
   int32_t m_nLegacyProperty = 0;
+  std::u16string m_sShown;  // the display text being made (kept to reuse its room)
 };
 
 }  // namespace qz

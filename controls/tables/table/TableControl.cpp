@@ -591,7 +591,8 @@ std::unique_ptr<CTableCells> CTableControl::BuildCells(std::vector<CValue>& valu
       TextValue(cell.oValue, u"");
       continue;
     }
-    if (m_tabColumns[i]->StoreCellValue(cell.oValue, values[i], row) != 0) m_tabColumns[i]->ResetToEmptyValue(cell.oValue);
+    if (m_tabColumns[i]->StoreCellValue(cell.oValue, values[i], row) != 0)
+      m_tabColumns[i]->ResetToEmptyValue(cell.oValue);
   }
   return cells;
 }
@@ -723,9 +724,8 @@ int64_t CTableControl::ModifyRowFromText(std::u16string_view text, int64_t row) 
 bool CTableControl::IsRowEmpty(int64_t row) {
   CTableCells* cells = GetRowCells(row);
   if (!cells) return false;
-  return std::all_of(cells->begin(), cells->end(), [](const CTableCell& cell) {
-    return CValue::IsEmptyText(cell.oValue) || cell.oValue.IsEmpty();
-  });
+  return std::all_of(cells->begin(), cells->end(),
+                     [](const CTableCell& cell) { return CValue::IsEmptyText(cell.oValue) || cell.oValue.IsEmpty(); });
 }
 
 int64_t CTableControl::InsertEmptyRowAt(int64_t row) {
@@ -845,8 +845,8 @@ void CTableControl::RestoreHiddenRows() {
 
 void CTableControl::ApplyFilters() {
   if (GetSourceKind() == kSourceBrowsedFile) return;
-  const bool anyFilter = std::any_of(m_tabFilters.begin(), m_tabFilters.end(),
-                                     [](const std::u16string& text) { return !text.empty(); });
+  const bool anyFilter =
+      std::any_of(m_tabFilters.begin(), m_tabFilters.end(), [](const std::u16string& text) { return !text.empty(); });
   if (!anyFilter) {
     RestoreHiddenRows();
   } else {
@@ -856,7 +856,8 @@ void CTableControl::ApplyFilters() {
       all.reserve(size_t(GetEntryCount()));
       for (int64_t row = 0; row < GetEntryCount(); ++row) {
         CListRowEntry* entry = MutableRowEntry(row);
-        all.push_back({entry->pText ? entry->pText : u"", std::unique_ptr<CTableCells>(static_cast<CTableCells*>(entry->pStyles))});
+        all.push_back({entry->pText ? entry->pText : u"",
+                       std::unique_ptr<CTableCells>(static_cast<CTableCells*>(entry->pStyles))});
         entry->pStyles = nullptr;
       }
       m_tabAllRows.swap(all);
@@ -931,8 +932,8 @@ void CTableControl::WriteRowRecord(int64_t row, bool isNew) {
   ThrowModuleError(kErrNoDataFile);
 }
 
-bool CTableControl::ApplyPostedRow(int64_t displayRow, int32_t count, int32_t flag, const std::vector<std::string>* texts,
-                                   CXError* error) {
+bool CTableControl::ApplyPostedRow(int64_t displayRow, int32_t count, int32_t flag,
+                                   const std::vector<std::string>* texts, CXError* error) {
   const bool looper = IsLooperKind(GetTypeCode());
   const bool withTexts = texts != nullptr;
   if (looper) {

@@ -60,8 +60,12 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   // --- Columns ---
   int32_t GetColumnCount() override { return static_cast<int32_t>(m_tabColumns.size()); }
   int32_t GetSavedColumnCount() const { return static_cast<int32_t>(m_tabColumns.size()) - m_nAutoColumns; }
-  bool IsValidColumnIndex(int32_t index) const { return index >= 0 && index < static_cast<int32_t>(m_tabColumns.size()); }
-  CTableColumn* GetTableColumn(int32_t index) const { return IsValidColumnIndex(index) ? m_tabColumns[size_t(index)] : nullptr; }
+  bool IsValidColumnIndex(int32_t index) const {
+    return index >= 0 && index < static_cast<int32_t>(m_tabColumns.size());
+  }
+  CTableColumn* GetTableColumn(int32_t index) const {
+    return IsValidColumnIndex(index) ? m_tabColumns[size_t(index)] : nullptr;
+  }
   const std::vector<int32_t>& GetColumnOrder() const { return m_tabColumnOrder; }
   int32_t GetDisplayPosition(int32_t index) const;
   int32_t IndexOfColumn(const CElement* column) const;
@@ -269,7 +273,7 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   };
   std::vector<CHiddenRow> m_tabAllRows;
   int32_t m_bFiltered = 0;
-  bool m_bRebuilding = false;  // the list's rows are rebuilt: their cells stay where they are
+  bool m_bRebuilding = false;                // the list's rows are rebuilt: their cells stay where they are
   std::vector<std::u16string> m_tabFilters;  // per column, empty: none
   int32_t m_nDefaultFilterOp = 0;
   CTextStyle m_oRowStyleOdd;

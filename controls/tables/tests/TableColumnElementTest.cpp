@@ -141,11 +141,14 @@ TEST(TableColumnElementTest, BlockRoundTripByteForByte) {
   column->SetPropertyByNumber(6, width, 0);
   column->BindToItem(u"PRODUIT.PRIX");
   column->SetPropertyByNumber(131, TableText("Titre é"), 0);
-  column->SetPropertyByNumber(98, [] {
-    CValue v;
-    v.SetInt(31979);
-    return v;
-  }(), 0);
+  column->SetPropertyByNumber(
+      98,
+      [] {
+        CValue v;
+        v.SetInt(31979);
+        return v;
+      }(),
+      0);
   CValue colour;
   colour.SetInt(0x00FF00);
   column->SetPropertyByNumber(11, colour, 0);
@@ -278,8 +281,8 @@ Bytes LegacyColumn(int32_t version, uint32_t marker) {
   stream.WriteDword(1);  // link kind
   stream.WriteTextCp(u"LIEN", kCodePage1252);
   stream.WriteTextCp(u"", kCodePage1252);  // below 616: an attribute column's target
-  stream.WriteText("COL_ANC");           // alias
-  stream.WriteDword(0);                  // below 616: an attribute column's property
+  stream.WriteText("COL_ANC");             // alias
+  stream.WriteDword(0);                    // below 616: an attribute column's property
   if (version < 608) {
     stream.WriteQword(int64_t{0});
     stream.WriteDword(static_cast<int32_t>(marker));

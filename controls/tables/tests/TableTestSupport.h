@@ -24,7 +24,8 @@ inline CValue TableText(const char* utf8) {
 inline std::string TableAsText(const CValue& value) {
   if (value.IsEmpty()) return "<empty>";
   CRefString text;
-  if (CValue::CopyAsString(value, 0, nullptr, text) == 0 && text.GetText()) return platform::Utf16ToUtf8(text.GetText());
+  if (CValue::CopyAsString(value, 0, nullptr, text) == 0 && text.GetText())
+    return platform::Utf16ToUtf8(text.GetText());
   int64_t number = 0;
   if (value.GetInt64Widened(number) == 0) return std::to_string(number);
   return "<none>";
