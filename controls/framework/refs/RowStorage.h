@@ -9,6 +9,7 @@ namespace qz {
 
 class CElement;
 class CValue;
+class CCellData;
 
 class IRowAttributeStorage {
  public:
@@ -68,6 +69,8 @@ class ICellTable {
   // Tree-view tables: node expansion (72) and the row operations of 87 and 88.
   virtual void SetRowProperty(int64_t /*row*/, int32_t /*property*/, const CValue& /*value*/) {}
   virtual void GetRowProperty(int64_t /*row*/, int32_t /*property*/, CValue& /*value*/) {}
+  // The cell's own data (per-cell style and properties, borrowed), null when none.
+  virtual CCellData* GetCellDataOf(int64_t /*row*/, int32_t /*column*/) { return nullptr; }
 
  protected:
   ~ICellTable() = default;

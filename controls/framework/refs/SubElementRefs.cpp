@@ -209,6 +209,11 @@ ICellTable* CRowCellRef::Table() const {
   return nullptr;
 }
 
+CCellData* CRowCellRef::GetCellData() const {
+  ICellTable* table = Table();
+  return table ? table->GetCellDataOf(m_nRow, m_nColumn) : nullptr;
+}
+
 CElement* CRowCellRef::Column() const {
   ICellTable* table = Table();
   if (!table || m_nColumn < 0 || m_nColumn >= table->GetColumnCount()) return nullptr;

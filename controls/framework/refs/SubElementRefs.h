@@ -90,6 +90,9 @@ class CRowCellRef : public CSubElementRef {
   void GetBackColour(uint32_t& colour) override;
   void SetPropertyByNumber(int32_t property, const CValue& value, int32_t notify) override;
   void GetPropertyByNumber(int32_t property, CValue& result) override;
+  // The per-cell data of the cell, asked of the first table up the owner chain; null
+  // when none encloses the reference or the cell has none.
+  CCellData* GetCellData() const;
 
  protected:
   ICellTable* Table() const;

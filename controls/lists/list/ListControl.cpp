@@ -530,6 +530,7 @@ void CListControl::RunInitContentEvent() {
 // ---- Memory rows --------------------------------------------------------------------
 
 void CListControl::ReleaseRowEntry(CListRowEntry& entry) {
+  ReleaseRowData(entry);
   delete[] entry.pText;
   entry.pText = nullptr;
   if (entry.nPosition != -1) {

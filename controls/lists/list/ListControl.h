@@ -403,6 +403,11 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   void OnRowMoved(int64_t from, int64_t to);
   void OnRowsSwapped(int64_t a, int64_t b);
   void ReleaseRowEntry(CListRowEntry& entry);
+  // What a derived list keeps in a row's data word (the table's cells), freed with the
+  // row. Not called by the list's destructor: a derived list frees its rows' data in
+  // its own.
+  virtual void ReleaseRowData(CListRowEntry& /*entry*/) {}
+  CListRowEntry* MutableRowEntry(int64_t row) { return const_cast<CListRowEntry*>(GetRowEntry(row)); }
   void SetRowSelectedFlag(int64_t row, bool on);
   void TakeComboCurrentRow();
   void SelectFromRowList(std::u16string_view text, int32_t mode, bool oneBased);

@@ -1,0 +1,206 @@
+#pragma once
+// CTableColumn: a column of a table. It owns one control of the column's cell kind, the
+// cell control, which stands for every cell of the column: the table hands each cell's
+// value to the column to show, check or convert. The column adds what belongs to the
+// column as a whole: its binding to a data item, width, caption, move/resize/sort/search
+// options, a link to another control, a column-level text style, the filter operator and
+// the saved values of a memory table's cells.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "controls/framework/element/ContainerElement.h"
+#include "drawing/styles/TextStyle.h"
+#include "foundation/values/Value.h"
+
+namespace qz {
+
+class CSerialStream;
+class CTableControl;
+class ITableColumnHost;
+
+// Option bits of a column.
+inline constexpr uint32_t kColumnMovable = 0x1;
+inline constexpr uint32_t kColumnResizable = 0x2;
+inline constexpr uint32_t kColumnBound = 0x4;
+inline constexpr uint32_t kColumnKeptOption = 0x8;
+inline constexpr uint32_t kColumnSortable = 0x10;
+inline constexpr uint32_t kColumnSearchable = 0x20;
+inline constexpr uint32_t kColumnInitialFlags = 0x33;
+// The binding record's automatic mark (attribute columns made at run time).
+inline constexpr uint32_t kColumnAutomatic = 0x10000;
+
+// The column block.
+inline constexpr int32_t kColumnVersion = 619;
+inline constexpr int32_t kColumnOldestVersion = 607;
+inline constexpr int32_t kColumnNewestVersion = 699;
+inline constexpr uint32_t kColumnLegacyMarker = 0xABBAABBAu;
+
+// Filter operators a column accepts (property 98): -1, 0 and these.
+inline constexpr int32_t kFirstFilterOperator = 31978;
+inline constexpr int32_t kLastFilterOperator = 31989;
+
+// What a colour word holds when there is no colour.
+inline constexpr uint32_t kColourNone = 0xFF000000u;
+inline bool IsNoColour(uint32_t colour) { return colour == kColourNone || colour == 0xFFFFFFFFu; }
+
+class CTableColumn : public CCaptionedElement {
+ public:
+  // A column of the kind (a control type code) under the owner; named when `name` is
+  // given. Throws what the control factory throws for a kind it cannot build.
+  CTableColumn(CElement* owner, const char16_t* name, int32_t kind);
+  ~CTableColumn() override;
+  CTableColumn(const CTableColumn&) = delete;
+  CTableColumn& operator=(const CTableColumn&) = delete;
+
+  int32_t GetTypeCode() const override { return 56; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  CTableColumn* AsColumn() override { return this; }
+  uint32_t GetMemoryFootprint(int32_t unused) override;
+  void SetOwner(CElement* owner) override;
+  CElement* FindElement(const char16_t* name, const char* alias, int32_t flags) override;
+  void GetTextColour(uint32_t& colour) override;
+  void GetBackColour(uint32_t& colour) override;
+
+  // --- Kind and cell control ---
+  // Releases the cell control and makes one of the new kind, with its defaults.
+  void SetCellKind(int32_t kind);
+  int32_t GetCellKind() const { return m_nCellKind; }
+  CElement* GetCellControl() const { return m_pCellControl; }
+
+  // --- The table ---
+  virtual ITableColumnHost* GetColumnHost();
+  CTableControl* GetTable();
+  // The column's index in its table, -1 without a table.
+  int32_t GetColumnIndex();
+
+  // --- Options ---
+  uint32_t GetColumnFlags() const { return m_nColumnFlags; }
+  void SetColumnFlag(uint32_t bit, bool on) { m_nColumnFlags = on ? m_nColumnFlags | bit : m_nColumnFlags & ~bit; }
+  int32_t GetWidth() const { return m_nWidth; }
+  bool IsWidthSet() const { return m_bWidthSet != 0; }
+  int32_t GetFilterOperator() const { return m_nFilterOperator; }
+  // False (and nothing changed) for an operator other than -1, 0 and 31978..31989.
+  bool SetFilterOperator(int32_t op);
+  int32_t GetComparisonOptions() const { return m_nComparisonOptions; }
+  int32_t GetLinkKind() const { return m_nLinkKind; }
+  uint32_t GetLinkOptions() const { return m_nLinkOptions; }
+  const std::u16string& GetLinkTarget() const { return m_sLinkTarget; }
+  const std::u16string& GetTooltipTitle() const { return m_sTooltipTitle; }
+  const std::u16string& GetAutomaticName() const { return m_sAutomaticName; }
+  void MarkAutomatic(const char16_t* name);
+  // An attribute column's control (not referenced: it lives in the table's rows) and
+  // the normalised property it shows.
+  void SetAttributeTarget(CElement* control, int32_t kind) {
+    m_pAttributeControl = control;
+    m_nAttributeKind = kind;
+  }
+  CElement* GetAttributeControl() const { return m_pAttributeControl; }
+  int32_t GetAttributeKind() const { return m_nAttributeKind; }
+  bool IsAutomatic() const { return (m_nColumnFlags & kColumnAutomatic) != 0; }
+  CTextStyle* GetStyle() const { return m_pStyle.get(); }
+  CTextStyle& EnsureStyle();
+  int32_t GetEffectiveState();
+  bool AcceptsInput();
+  bool IsInputColumn();
+  bool IsTextInput();
+  bool IsNumericInput();
+  bool IsDateInput();
+  bool IsSortable();
+  bool IsSearchable() { return IsSortable() && (m_nColumnFlags & kColumnSearchable) != 0; }
+  // 0 merged with both neighbours, 1 with the right one, 2 with the left one, 3 not
+  // movable, 4 movable. Merged headers are not kept by this build: 4 or 3.
+  int32_t GetMoveMode() const { return (m_nColumnFlags & kColumnMovable) ? 4 : 3; }
+
+  // --- Binding ---
+  void BindToItem(const char16_t* text);
+  void Unbind();
+  bool IsBound() const { return (m_nColumnFlags & kColumnBound) != 0 && !m_sBoundItem.empty(); }
+  const std::u16string& GetBoundItem() const { return m_sBoundItem; }
+  // The item name: the bound text after its last '.'.
+  std::u16string GetBoundItemName() const;
+  void RenameSource(const std::u16string& oldName, const std::u16string& newName);
+
+  // --- Values by kind ---
+  uint16_t GetValueType();
+  void ResetToEmptyValue(CValue& out);
+  // The displayed form of a stored cell value (a value left empty shows nothing).
+  void ConvertForDisplay(const CValue& stored, CValue& out);
+  // The input form of a value for the row (-1: the current row); a non-zero answer is
+  // the conversion's error code.
+  int32_t ConvertInput(CValue& value, int64_t row);
+  // The value as the cell keeps it: converted to the column's type, the empty value of
+  // the type when the conversion fails. Answers ConvertInput's error (out unchanged).
+  int32_t StoreCellValue(CValue& out, const CValue& value, int64_t row);
+
+  // --- Properties ---
+  void SetProperty1(const CValue& value) override;
+  void GetProperty1(CValue& result) override;
+  void GetProperty2(CValue& result) override;
+  void SetProperty3(const CValue& value) override;
+  void GetProperty3(CValue& result) override;
+  void SetProperty6(const CValue& value) override;
+  void GetProperty6(CValue& result) override;
+  void SetProperty10(const CValue& value) override;
+  void GetProperty10(CValue& result) override;
+  void SetProperty11(const CValue& value) override;
+  void GetProperty11(CValue& result) override;
+  void SetProperty20(const CValue& value) override;
+  void GetProperty20(CValue& result) override;
+  void GetProperty21(CValue& result) override;
+  void SetProperty40(const CValue& value) override;
+  void GetProperty40(CValue& result) override;
+  void SetProperty53(const CValue& value) override;
+  void GetProperty53(CValue& result) override;
+  void SetProperty54(const CValue& value) override;
+  void GetProperty54(CValue& result) override;
+  void SetProperty56(const CValue& value) override;
+  void GetProperty56(CValue& result) override;
+  void SetProperty57(const CValue& value) override;
+  void GetProperty57(CValue& result) override;
+  void SetProperty98(const CValue& value) override;
+  void GetProperty98(CValue& result) override;
+  void SetProperty131(const CValue& value) override;
+  void GetProperty131(CValue& result) override;
+
+  // --- Saved state ---
+  // The caption level, then the column block (619); the older layout (options bit 1)
+  // reads the compiled description's column. A refused block leaves the column as it
+  // was.
+  void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
+  void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+
+ protected:
+  void ReleaseCellControl();
+  void ApplyKindDefaults();
+  void LoadColumnBlock(CSerialStream& stream, const CSerialOptions& options);
+  void LoadLegacyColumn(CSerialStream& stream, const CSerialOptions& options);
+
+  uint32_t m_nColumnFlags = kColumnInitialFlags;
+  int32_t m_nWidth = 100;
+  int32_t m_bWidthSet = 0;
+  int32_t m_nCellKind = 0;
+  CElement* m_pCellControl = nullptr;  // one reference; its owner is the column
+  int32_t m_nImageA = -1;
+  int32_t m_nImageB = -1;
+  std::u16string m_sBoundItem;
+  std::u16string m_sDesignedBinding;
+  std::unique_ptr<CTextStyle> m_pStyle;
+  int32_t m_nLinkKind = 6;
+  std::u16string m_sLinkTarget;
+  std::u16string m_sTooltipTitle;
+  int32_t m_nComparisonOptions = -1;
+  uint32_t m_nLinkOptions = 0;
+  CValue m_oSavedValues;
+  int32_t m_nFilterOperator = -1;
+  int32_t m_bProperty57 = 0;
+  std::u16string m_sAutomaticName;
+  CElement* m_pAttributeControl = nullptr;
+  int32_t m_nAttributeKind = 0;
+  // Older column layouts (below 616): an attribute column's target and property.
+  std::u16string m_sLegacyTarget;
+  int32_t m_nLegacyProperty = 0;
+  std::u16string m_sShown;  // the display text being made (kept to reuse its room)
+};
+
+}  // namespace qz

@@ -1,0 +1,120 @@
+// The table's saved block (621): its options, then its saved columns, each as its kind,
+// its name and its own state. Automatic columns are never saved: loading drops the
+// ones present before reading. Header groups and breaks are not kept by this build: a
+// block that carries them is refused.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/framework/element/SerialOptions.h"
+#include "controls/tables/table/TableControl.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/serial/StateBlock.h"
+#include "foundation/text/TextConversion.h"
+
+namespace qz {
+
+namespace {
+
+// A column record is at least its kind, an empty name and the column's own state.
+constexpr uint32_t kSmallestColumnRecord = 12;
+
+}  // namespace
+
+void CTableControl::SaveState(CSerialStream& stream, const CSerialOptions& options) {
+  const CSerialOptions level = CSerialOptions::CopyForLevel(options, kTypeTable);
+  CListControl::SaveState(stream, level);
+  if (level.nLevelType != -1) return;
+  CStateBlockWriter block(stream, kTableVersion);
+  stream.WriteDword(m_nSelectionMode);
+  stream.WriteDword(m_nRowsPerPage);
+  stream.WriteDword(m_nBrowserMode);
+  stream.WriteDword(m_nTableOptions);
+  stream.WriteDword(m_nDefaultFilterOp);
+  stream.WriteDword(0);  // header groups
+  stream.WriteDword(m_nHostValue);
+  const int32_t saved = GetSavedColumnCount();
+  stream.WriteDword(saved);
+  for (int32_t i = 0; i < static_cast<int32_t>(m_tabColumns.size()); ++i) {
+    CTableColumn* column = m_tabColumns[size_t(i)];
+    if (column->IsAutomatic()) continue;
+    stream.WriteDword(column->GetCellKind());
+    stream.WriteTaggedUtf8(column->GetName(), true);
+    column->SaveState(stream, CSerialOptions{options.nBits, -1, -1});
+  }
+  stream.WriteDword(m_bQuietAdd);
+  stream.WriteDword(0);  // breaks
+  block.End();
+}
+
+void CTableControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
+  const CSerialOptions level = CSerialOptions::CopyForLevel(options, kTypeTable);
+  CListControl::LoadState(stream, level);
+  if (level.nLevelType != -1) return;
+  const int32_t version = stream.ReadBoundedInt(kTableOldestVersion, kTableNewestVersion);
+  std::unique_ptr<CStateBlockReader> block;
+  if (version >= 613) block = std::make_unique<CStateBlockReader>(stream, LengthOnlyBlock{version});
+  const bool description = options.Has(CSerialOptions::kLoadLegacy);
+  const int32_t selectionMode = stream.ReadDwordValue();
+  int32_t a = 0;
+  int32_t b = 0;
+  int32_t c = 0;
+  if (description) {
+    a = stream.ReadDwordValue();
+    b = stream.ReadDwordValue();
+    c = stream.ReadDwordValue();
+  }
+  const int32_t rowsPerPage = stream.ReadDwordValue();
+  const int32_t browserMode = stream.ReadDwordValue();
+  int32_t tableOptions = stream.ReadDwordValue();
+  if (description) {
+    tableOptions = (tableOptions & ~0x18) | ((a & 1) << 3) | ((b & 1) << 4);
+    if (version < 618) tableOptions &= ~0x4;
+  }
+  const int32_t filterOp = stream.ReadDwordValue();
+  const int32_t headerGroups = stream.ReadDwordValue();
+  const int32_t hostValue = stream.ReadDwordValue();
+  const int32_t count = stream.ReadDwordValue();
+  if (count < 0 || static_cast<uint64_t>(count) * kSmallestColumnRecord > stream.Remaining()) ThrowModuleError(310011);
+
+  // The columns are read into a table of their own first: a refused block leaves the
+  // table's columns as they were.
+  std::vector<std::unique_ptr<CElementRef>> columns;
+  columns.reserve(size_t(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t kind = stream.ReadDwordValue();
+    std::u16string unused;
+    if (!stream.ReadText(unused, kTextModeTaggedOrZero, kCodePage1252)) ThrowModuleError(310011);
+    CTableColumn* column = CreateColumn(nullptr, kind);
+    columns.push_back(std::make_unique<CElementRef>(column));
+    column->SetOwner(this);
+    column->LoadState(stream, CSerialOptions{options.nBits, -1, -1});
+  }
+  if (headerGroups != 0) ThrowModuleError(310011);
+  int32_t quietAdd = m_bQuietAdd;
+  if (!description || version >= 617) quietAdd = stream.ReadDwordValue();
+  if (!description || version >= 619) {
+    if (stream.ReadDwordValue() != 0) ThrowModuleError(310011);
+  }
+  if (block) block->End();
+
+  DeleteAllColumns();
+  DeleteAllRows();
+  for (const std::unique_ptr<CElementRef>& column : columns) {
+    auto* made = static_cast<CTableColumn*>(column->Get());
+    m_tabColumnOrder.push_back(static_cast<int32_t>(m_tabColumns.size()));
+    m_tabColumns.push_back(made);
+    made->AddRef();
+  }
+  m_nSelectionMode = m_nEffectiveSelectionMode = selectionMode;
+  m_nRowsPerPage = rowsPerPage;
+  SetBrowserMode(browserMode);
+  if (description) SetOption(kListTableBit, (c & 1) != 0);
+  m_nTableOptions = version < 621 ? (tableOptions | 0x20) : tableOptions;
+  m_nDefaultFilterOp = filterOp;
+  m_nHostValue = hostValue;
+  m_bQuietAdd = quietAdd;
+}
+
+}  // namespace qz

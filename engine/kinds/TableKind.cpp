@@ -1,0 +1,107 @@
+#include "engine/kinds/TableKind.h"
+
+#include <algorithm>
+
+#include "controls/framework/refs/SubElementRefs.h"
+#include "engine/kinds/KindCreator.h"
+#include "foundation/strings/OwnedString.h"
+
+namespace qz {
+
+// ---- Columns ------------------------------------------------------------------------
+
+std::u16string CTableColumnAjax::GetTitle() {
+  COwnedString caption;
+  Column().GetCaptionText(caption);
+  return caption.GetText();
+}
+
+bool CTableColumnAjax::GetWidth(int32_t& width) {
+  if (!Column().IsWidthSet()) return false;
+  width = Column().GetWidth();
+  return true;
+}
+
+void CTableColumnAjax::GetCellValue(int64_t row, CValue& value) {
+  CTableControl* table = Column().GetTable();
+  if (!table) {
+    value.Clear();
+    return;
+  }
+  table->GetCellValue(value, row, Column().GetColumnIndex());
+}
+
+void CTableColumnAjax::GetCellColours(int64_t row, uint32_t& text, uint32_t& back) {
+  text = back = kColourNone;
+  CTableControl* table = Column().GetTable();
+  if (!table) return;
+  CTextStyle scratch;
+  // Only what the cell or its column sets is sent: the row styles are the browser's.
+  const CTextStyle* style = table->GetEffectiveCellData(row, Column().GetColumnIndex(), true, scratch);
+  if (!style) return;
+  text = style->GetTextColour();
+  back = style->GetBackColour();
+}
+
+// ---- Table --------------------------------------------------------------------------
+
+int64_t CTableAjaxList::GetRowCount() { return Table().GetRowCount(); }
+
+int64_t CTableAjaxList::GetRowPosition(int64_t displayIndex) {
+  return displayIndex >= 0 && displayIndex < Table().GetRowCount() ? displayIndex : -1;
+}
+
+void CTableAjaxList::GetSelectedRows(std::vector<int64_t>& rows) { rows = Table().GetSelection(); }
+
+int64_t CTableAjaxList::GetSelectedRow() { return Table().GetSelectionCount() > 0 ? Table().GetSelectedRow(0) : -1; }
+
+int64_t CTableAjaxList::GetFirstDisplayedRow() { return Table().CListControl::GetFirstDisplayedRow(); }
+
+int64_t CTableAjaxList::GetDisplayedRowCount() { return Table().GetDisplayedCount(); }
+
+void CTableAjaxList::SetFirstDisplayedRow(int64_t row) { Table().CListControl::SetFirstDisplayedRow(row); }
+
+void CTableAjaxList::AdjustScroll(int64_t& start, int32_t& count, int64_t& total, int32_t& end) {
+  const int64_t rows = Table().GetRowCount();
+  total = rows;
+  if (start < 0) start = 0;
+  if (start > rows) start = rows;
+  if (count < 0) count = 0;
+  if (start + count > rows) count = static_cast<int32_t>(rows - start);
+  end = start + count >= rows ? 1 : 0;
+  Table().CListControl::SetFirstDisplayedRow(start);
+}
+
+IAjaxListColumn* CTableAjaxList::GetColumn(int32_t i) {
+  return dynamic_cast<IAjaxListColumn*>(Table().GetTableColumn(i));
+}
+
+CTableColumn* CTableKind::CreateColumn(const char16_t* name, int32_t kind) {
+  return new CTableColumnKind(this, name, kind);
+}
+
+// ---- Creators of the catalogue's rows -----------------------------------------------
+
+namespace {
+
+template <class Element>
+int32_t CreatePlain(CElement** out, CElement* parent) {
+  *out = new Element(parent);
+  return 1;
+}
+
+}  // namespace
+
+int32_t CreateTable(CElement** out, CElement* parent) { return CreateKind<CTableKind>(out, parent); }
+int32_t CreateTableColumn(CElement** out, CElement* parent) { return CreatePlain<CTableColumnKind>(out, parent); }
+int32_t CreateCell(CElement** out, CElement* parent) { return CreateKind<CCellControl>(out, parent); }
+int32_t CreateCellEx(CElement** out, CElement* parent) { return CreateKind<CCellControlEx>(out, parent); }
+int32_t CreateRta(CElement** out, CElement* parent) { return CreateKind<CRtaControl>(out, parent); }
+int32_t CreateNavItem(CElement** out, CElement* parent) { return CreatePlain<CNavItem>(out, parent); }
+
+int32_t CreateRowCellRef(CElement** out, CElement* parent) {
+  *out = new CRowCellRef(parent, kNoRow, -1);
+  return 1;
+}
+
+}  // namespace qz

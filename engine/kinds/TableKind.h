@@ -1,0 +1,97 @@
+#pragma once
+// The table, its columns and the cell controls as the engine meets them: the answers
+// that change tracking and the AJAX answer writer ask of a table (its rows, columns and
+// cells) and of a column (its table, index, kind and cells). The catalogue's rows 9,
+// 41, 56, 39, 84, 109, 115 and 54 name the creators below.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "controls/tables/cell/CellControl.h"
+#include "controls/tables/column/TableColumn.h"
+#include "controls/tables/table/TableControl.h"
+#include "engine/ajax/AjaxKinds.h"
+#include "engine/ajax/AjaxListKinds.h"
+#include "engine/tracking/TrackedKind.h"
+
+namespace qz {
+
+// A column's answers to the list writer (kept apart from the column class, whose own
+// value type has another meaning).
+class CTableColumnAjax : public IAjaxListColumn {
+ public:
+  CElement* GetColumnElement() override { return &Column(); }
+  int32_t GetColumnType() override { return Column().GetCellKind(); }
+  bool IsShown() override { return Column().IsVisibleSelf() != 0; }
+  bool IsEditable() override { return Column().IsInputColumn(); }
+  uint32_t GetBindingFlags() override { return Column().GetLinkOptions() & 0x3u; }
+  bool HasLinkTarget() override { return Column().GetLinkKind() == 1 && !Column().GetLinkTarget().empty(); }
+  std::u16string GetTitle() override;
+  std::u16string GetTooltip() override { return Column().GetTooltipTitle(); }
+  bool GetWidth(int32_t& width) override;
+  bool IsMovable() override { return Column().GetMoveMode() == 4; }
+  bool IsResizable() override { return (Column().GetColumnFlags() & kColumnResizable) != 0; }
+  int32_t GetSortState() override { return Column().IsSortable() ? 1 : 0; }
+  int32_t GetSearchMode() override { return Column().IsSearchable() ? 1 : 0; }
+  void GetCellValue(int64_t row, CValue& value) override;
+  void GetCellColours(int64_t row, uint32_t& text, uint32_t& back) override;
+
+ protected:
+  virtual CTableColumn& Column() = 0;
+  ~CTableColumnAjax() = default;
+};
+
+class CTableColumnKind final : public CTableColumn,
+                               public CTableColumnAjax,
+                               public IAjaxColumnOwner,
+                               public ITrackedKind {
+ public:
+  // Rows 41 and 56: an edit column without a name.
+  explicit CTableColumnKind(CElement* owner) : CTableColumn(owner, nullptr, kTypeEdit) {}
+  CTableColumnKind(CElement* owner, const char16_t* name, int32_t kind) : CTableColumn(owner, name, kind) {}
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+
+  CElement* GetColumnTable() override { return GetOwner(); }
+  int32_t GetColumnIndex() override { return CTableColumn::GetColumnIndex(); }
+
+ protected:
+  CTableColumn& Column() override { return *this; }
+};
+
+// The table's answers to the list writer.
+class CTableAjaxList : public IAjaxListControl {
+ public:
+  int64_t GetRowCount() override;
+  int64_t GetRowPosition(int64_t displayIndex) override;
+  void GetSelectedRows(std::vector<int64_t>& rows) override;
+  int64_t GetSelectedRow() override;
+  int64_t GetFirstDisplayedRow() override;
+  int64_t GetDisplayedRowCount() override;
+  void SetFirstDisplayedRow(int64_t row) override;
+  void AdjustScroll(int64_t& start, int32_t& count, int64_t& total, int32_t& end) override;
+  IAjaxListColumn* GetColumn(int32_t i) override;
+
+ protected:
+  virtual CTableControl& Table() = 0;
+  ~CTableAjaxList() = default;
+};
+
+class CTableKind final : public CTableControl, public CTableAjaxList, public ITrackedKind {
+ public:
+  explicit CTableKind(CElement* owner) : CTableControl(owner) {}
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  CTableColumn* CreateColumn(const char16_t* name, int32_t kind) override;
+  int32_t GetColumnCount() override { return CTableControl::GetColumnCount(); }
+  using CTableControl::GetColumn;
+  using CTableControl::GetFirstDisplayedRow;
+  using CTableControl::GetRowCount;
+
+  // ITrackedKind.
+  int64_t GetCurrentRow() override { return CTableControl::GetCurrentRow(); }
+  int32_t GetAjaxModeWord() override { return 0; }
+
+ protected:
+  CTableControl& Table() override { return *this; }
+};
+
+}  // namespace qz
