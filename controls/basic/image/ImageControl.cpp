@@ -556,7 +556,10 @@ int32_t CImageControl::ApplyPendingValue(int32_t flags) {
 
 // --- Properties ---
 
-void CImageControl::SetProperty1(const CValue& value) { (void)SetImageValue(value, true, true); }
+void CImageControl::SetProperty1(const CValue& value) {
+  if (!HasHostFlag4()) NoteImageToRequest();
+  (void)SetImageValue(value, true, true);
+}
 
 void CImageControl::GetProperty1(CValue& result) {
   if (HasHostFlag4() || !IsGeneratedImage(m_oImageValue, 1, 0)) {
@@ -807,6 +810,7 @@ IPaintSurface* CImageControl::GetDrawing(int32_t flags) {
   m_nTransparentRequest = flags & 0x6;
   if (flags & 0x8) return m_tabCachedDrawings[1].pDrawing;
   if (!m_tabCachedDrawings[0].pDrawing) (void)BuildCachedDrawing(0, true);
+  if (m_tabCachedDrawings[0].pDrawing) NoteImageToRequest();
   return m_tabCachedDrawings[0].pDrawing;
 }
 
@@ -831,6 +835,11 @@ void CImageControl::OnInnerSizeChanged(int32_t oldWidth, int32_t oldHeight, int3
     m_tabCachedDrawings[0].pDrawing->DrawSurface(old, &box, &box);
   }
   old->Release();
+}
+
+void CImageControl::Refresh(int32_t first, int32_t second) {
+  CButtonControl::Refresh(first, second);
+  if (m_nImageKind == kImageKindDrawn || m_nImageKind == kImageKindDrawnToo) EnsurePainterService();
 }
 
 // --- Saved state ---

@@ -305,7 +305,13 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 
+  // The base refresh; kinds 2 and 3 then need the painter service (its error thrown).
+  void Refresh(int32_t first, int32_t second) override;
+
  protected:
+  // The current request is told about the control (its facade) when its value is
+  // about to change and when its drawing is handed out; nothing without the engine.
+  virtual void NoteImageToRequest() {}
   // Unless host flag 4 is set, kinds other than 2, 3 and 5 throw 310187.
   void RequireImageKind();
   // The painter service must exist (310089 thrown otherwise).

@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,9 +15,12 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/tests/PainterTestSupport.h"
+#include "engine/browser/HostValueAnswer.h"
 #include "engine/kinds/ImageKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/tests/EngineTestSupport.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/testing/SavedBytes.h"
 #include "foundation/testing/TempDirectory.h"
 
 namespace qz::test {
@@ -203,6 +207,92 @@ TEST_F(ImageKindTest, FilesAreReadOnlyUnderTheSiteRoots) {
     EXPECT_EQ(image->GetImageWidthPixels(), c.loads ? 6 : 0);
     image->Release();
   }
+}
+
+// The client state of a slideshow: its period, then its images as the browser asks
+// for them (under the page's image folder), whether it runs and the image shown.
+TEST_F(ImageKindTest, TheSlideshowsClientState) {
+  CEnginePage page(u"PAGE_Diapo");
+  page.m_sWebFolder = u"res";
+  auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_Diapo");
+  image->SetImageOption(kImageOptionList, true);
+  image->SetPropertyByNumber(73, Int('N'), 0);  // display kind 1: the browser shows the list
+  image->SetTemporisation(2500);
+  image->SetPropertyByNumber(1, Text(u"C:\\site\\res\\a.png\r\n../b.png\r\nres/c.png\r\nC:\\site\\res\\d\"<.png"), 0);
+  ASSERT_EQ(image->GetImageCount(), 4);
+  image->PrepareOutput(0);  // option bit 1: the slideshow starts running
+  image->SetCurrentImageIndex(2);
+
+  class CQuery final : public IValueQuery {
+   public:
+    explicit CQuery(int32_t kind) : m_kind(kind) {}
+    int32_t GetKind() override { return m_kind; }
+    const char16_t* GetArgument() override { return nullptr; }
+
+   private:
+    int32_t m_kind;
+  };
+  auto members = [&](int32_t kind) {
+    CQuery query(kind);
+    CHostValueAnswer answer;
+    EXPECT_EQ(AnswerValueQuery(image->GetClientState(), query, answer), 1);
+    return TextOf(answer.oValue);
+  };
+  EXPECT_EQ(members(kQueryStaticMembers), "{\"m_nTemporisation\":2500}");
+  EXPECT_EQ(members(kQueryStateMembers),
+            "{\"m_tabImages\":[{\"m_sSrc\":\"res/a.png\"},{\"m_sSrc\":\"b.png\"},{\"m_sSrc\":\"res/c.png\"},"
+            "{\"m_sSrc\":\"res/d\\\"\\u003C.png\"}],\"m_bActif\":true,\"m_nImage\":2}");
+  // Stopped, or a value the server draws: not running.
+  image->SetAnimationActive(false);
+  EXPECT_NE(members(kQueryStateMembers).find("\"m_bActif\":false"), std::string::npos);
+
+  // Without a folder the paths go as they are; an empty list is an empty array.
+  EXPECT_EQ(CImageClientState::SourceOf(u"../b.png", u""), u"../b.png");
+  CEnginePage bare(u"PAGE_Nue");
+  auto* plain = AddKind<CImageKind>(&bare, kTypeImage, "IMG_Simple");
+  CQuery state(kQueryStateMembers);
+  CHostValueAnswer answer;
+  EXPECT_EQ(AnswerValueQuery(plain->GetClientState(), state, answer), 1);
+  EXPECT_EQ(TextOf(answer.oValue), "{\"m_tabImages\":[],\"m_bActif\":false,\"m_nImage\":0}");
+}
+
+// A refresh of a kind drawn on the server (2 and 3) needs the painter service; the
+// other kinds refresh without it.
+TEST_F(ImageKindTest, RefreshOfDrawnKindsNeedsThePainter) {
+  CEnginePage page(u"PAGE_Rafraichir");
+  auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_R");
+  StandInPainter().SetAvailable(false);
+  for (const int32_t kind : {0, 1, 2, 3, 4, 5}) {
+    image->SetImageKind(kind);
+    const bool drawn = kind == kImageKindDrawn || kind == kImageKindDrawnToo;
+    EXPECT_EQ(ErrorOf([&] { image->Refresh(0, 0); }), drawn ? errors::kErrCannotDraw : 0) << kind;
+  }
+  StandInPainter().SetAvailable(true);
+  image->SetImageKind(kImageKindDrawn);
+  EXPECT_EQ(ErrorOf([&] { image->Refresh(0, 0); }), 0);
+}
+
+// Setting the value tells the current request about the control (its facade), and so
+// does handing out its drawing; with host flag 4 the request hears nothing.
+TEST_F(ImageKindTest, TheRequestIsToldAboutTheImage) {
+  CEnginePage page(u"PAGE_Requete");
+  auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_Q");
+  image->SetImageKind(kImageKindDrawn);
+  image->SetSize(4, 4);
+  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+  auto told = [&] {
+    const std::vector<std::string> log = m_web.Log(m_request);
+    return std::count(log.begin(), log.end(), "SetChangedElement object");
+  };
+  image->SetPropertyByNumber(1, BinaryOf(TwoColourPng(4, 4)), 0);
+  EXPECT_EQ(told(), 1);
+  ASSERT_NE(image->GetDrawing(0), nullptr);
+  EXPECT_EQ(told(), 2);
+  SetHostFlag4(true);
+  image->SetPropertyByNumber(1, Text(u"autre.png"), 0);
+  SetHostFlag4(false);
+  EXPECT_EQ(told(), 2);
+  Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
 }
 
 }  // namespace image_kind
