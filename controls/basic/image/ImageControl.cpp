@@ -36,6 +36,7 @@ constexpr int32_t kNotCutFlag = 0;  // every image object of the painter can be 
 constexpr int32_t kMinStyleMode = 1;
 constexpr int32_t kMaxStyleMode = 3;
 constexpr int32_t kMaxDisplayKind = 23;
+constexpr int32_t kExchangeFileValue = 20;  // what the exchange object is told with a file
 
 constexpr uint16_t kNone = 0xFFFF;  // -1 in the second column
 constexpr uint16_t kImagePropertyRows[][3] = {
@@ -345,28 +346,50 @@ void CImageControl::ReloadImage() {
   }
 }
 
-bool CImageControl::ReadImageFile(const std::u16string& path, std::vector<uint8_t>& bytes) {
-  IPageSite* page = GetPage();
-  if (!page || path.empty() || HasEsc(path) || HasParentComponent(path)) return false;
+namespace {
+
+// Opens an image file of the element's site, by its real path under the site
+// directory or the site's physical root; the full path into `file`. Invalid when the
+// path leaves the roots or the file cannot be opened.
+platform::FileHandle OpenSiteImageFile(CElement& element, const std::u16string& path, std::u16string& file) {
+  IPageSite* page = element.GetPage();
+  if (!page || path.empty() || HasEsc(path) || HasParentComponent(path)) return platform::kInvalidFileHandle;
   std::u16string webFolder, languageFolder, siteDirectory, virtualRoot, physicalRoot;
   if (!page->GetResourceFolders(webFolder, languageFolder, siteDirectory)) siteDirectory.clear();
   if (!page->GetSiteRoots(virtualRoot, physicalRoot)) physicalRoot.clear();
-  std::u16string file;
   if (IsAbsolute(path)) {
-    if (!MapSitePath(*this, path, file)) file = path;
+    if (!MapSitePath(element, path, file)) file = path;
   } else {
-    if (siteDirectory.empty() || !PathStaysInside(path)) return false;
+    if (siteDirectory.empty() || !PathStaysInside(path)) return platform::kInvalidFileHandle;
     file = siteDirectory + u"\\" + path;
   }
   const platform::FileHandle handle = platform::CreateFile(
       file.c_str(), platform::kGenericRead, platform::kShareRead | platform::kShareWrite, platform::kOpenExisting, 0);
-  if (handle == platform::kInvalidFileHandle) return false;
+  if (handle == platform::kInvalidFileHandle) return handle;
   // Where the opened file really lies decides, whatever links the path went through.
   const bool inside = (!siteDirectory.empty() && platform::IsOpenFileInside(handle, siteDirectory.c_str())) ||
                       (!physicalRoot.empty() && platform::IsOpenFileInside(handle, physicalRoot.c_str()));
-  const bool read = inside && ReadOpenFile(handle, bytes);
+  if (inside) return handle;
+  platform::CloseHandle(handle);
+  return platform::kInvalidFileHandle;
+}
+
+}  // namespace
+
+bool CImageControl::ReadImageFile(const std::u16string& path, std::vector<uint8_t>& bytes) {
+  std::u16string file;
+  const platform::FileHandle handle = OpenSiteImageFile(*this, path, file);
+  if (handle == platform::kInvalidFileHandle) return false;
+  const bool read = ReadOpenFile(handle, bytes);
   platform::CloseHandle(handle);
   return read;
+}
+
+bool CImageControl::FindSiteImageFile(const std::u16string& path, std::u16string& file) {
+  const platform::FileHandle handle = OpenSiteImageFile(*this, path, file);
+  if (handle == platform::kInvalidFileHandle) return false;
+  platform::CloseHandle(handle);
+  return true;
 }
 
 bool CImageControl::LoadImageFile(const std::u16string& path) {
@@ -400,15 +423,48 @@ void CImageControl::LoadImageFromBytes(const uint8_t* bytes, uint32_t size) {
 
 void CImageControl::LoadImageFromDescriptor(CImageDescriptor& descriptor) {
   descriptor.AddRef();
+  struct CHold {
+    CImageDescriptor& d;
+    ~CHold() { d.Release(); }
+  } hold{descriptor};
+  IImageExchange* exchange = descriptor.GetExchange();
   if (descriptor.GetFlags() & CImageDescriptor::kHasContent) {
     const CRefBuffer& bytes = descriptor.GetContent();
     LoadImageFromBytes(bytes.GetBytes(), static_cast<uint32_t>(bytes.GetLength()));
   } else if (descriptor.GetFlags() & CImageDescriptor::kHasImageObject) {
     SetImageObject(descriptor.GetAttachedImage());
-  } else if (descriptor.GetOwner() != this && !HandlesDescriptor(descriptor)) {
+  } else if (exchange) {
+    if (HandlesDescriptor(descriptor)) return;
+    m_sImagePath.clear();
+    int32_t width = 0;
+    int32_t height = 0;
+    IPaintImage* image = exchange->LoadDescribedImage(descriptor, width, height);
+    TakeImageObject(image);
+    const uint32_t display = m_oImageStyle.GetDisplayKind() & 0xFFFF;
+    if ((m_nImageKind == kImageKindDrawn || m_nImageKind == kImageKindDrawnToo || m_nImageKind == kImageKindAuto) &&
+        display >= 11 && display <= 22) {
+      exchange->PrepareDisplay(descriptor.GetFourthName(), descriptor.GetFifthName(), descriptor.GetSizeFirst(),
+                               descriptor.GetSizeSecond(), m_oImageValue);
+    }
+  } else if (!descriptor.GetOwner() && descriptor.GetImageProvider()) {
+    IImageProvider* provider = descriptor.GetImageProvider();
+    ReleaseImageObject();
+    IPaintImage* image = provider->GetProvidedImage();
+    if (!image) image = provider->DrawProvidedImage(GetImageWidth(), GetImageHeight());
+    TakeImageObject(image);
+  } else if (descriptor.GetOwner() != this) {
+    // A descriptor made from a path (no owner) shows that path too.
     SetImagePath(descriptor.GetPath());
   }
-  descriptor.Release();
+}
+
+void CImageControl::TakeImageObject(IPaintImage* image) {
+  ReleaseImageObject();
+  m_pImageObject = image;
+  m_nImageWidth = m_nImageHeight = 0;
+  if (m_pImageObject) m_pImageObject->GetSize(&m_nImageWidth, &m_nImageHeight);
+  ComputeDisplayRect();
+  ClampDisplayRect();
 }
 
 void CImageControl::SetImageObject(IPaintImage* image) {
@@ -589,9 +645,45 @@ void CImageControl::GetProperty1(CValue& result) {
 }
 
 void CImageControl::DescriptorLoader(CImageDescriptor& descriptor) {
-  // The pixels travel with the descriptor: the attached image object of its owner.
-  if (CImageControl* owner = descriptor.GetOwner(); owner && owner->m_pImageObject) {
-    descriptor.AttachImage(owner->m_pImageObject);
+  CImageControl* owner = descriptor.GetOwner();
+  if (!owner) return;
+  descriptor.AddRef();
+  struct CHold {
+    CImageDescriptor& d;
+    ~CHold() { d.Release(); }
+  } hold{descriptor};
+  IImageExchange* exchange = descriptor.GetExchange();
+  if (!exchange) {
+    // Without an exchange object the pixels travel with the descriptor: the image
+    // object of its owner.
+    if (owner->m_pImageObject) descriptor.AttachImage(owner->m_pImageObject);
+    return;
+  }
+  const std::u16string& second = descriptor.GetSecondName();
+  const std::u16string& third = descriptor.GetThirdName();
+  IPaintSurface* drawing = nullptr;
+  for (const int32_t entry : {1, 0}) {
+    const CCachedDrawing& cached = owner->m_tabCachedDrawings[entry];
+    if (cached.pDrawing && !cached.bBusy) {
+      drawing = cached.pDrawing;
+      break;
+    }
+  }
+  if (drawing) {
+    IPaintImage* picture = CreatePaintImage(drawing, 0);
+    exchange->TakePicture(second, third, picture);
+    if (picture) picture->Release();
+    return;
+  }
+  if (!owner->m_pImageObject) {
+    exchange->TakeNoPicture(second, third);
+    return;
+  }
+  std::u16string file;
+  if (!owner->m_sImagePath.empty() && owner->FindSiteImageFile(owner->m_sImagePath, file)) {
+    exchange->TakeFile(second, third, file, kExchangeFileValue);
+  } else {
+    exchange->TakePicture(second, third, owner->m_pImageObject);
   }
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "controls/basic/button/ButtonControl.h"
+#include "controls/basic/image/ImageExchange.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
 #include "drawing/painters/PaintService.h"
 #include "drawing/styles/ImageStyle.h"
@@ -88,7 +89,7 @@ class CImageDescriptor final : public IImageFileReference {
   void SetThirdName(const std::u16string& name) { m_sThirdName = name; }
   void SetOwner(CImageControl* owner) { m_pOwner = owner; }
   void SetLoader(LoaderFn loader) { m_pfnLoader = loader; }
-  void SetExchange(CCountedHostObject* exchange) { m_pImageExchange = exchange; }
+  void SetExchange(IImageExchange* exchange) { m_pImageExchange = exchange; }
   void SetSizePair(int32_t first, int32_t second) {
     m_anSize[0] = first;
     m_anSize[1] = second;
@@ -104,7 +105,19 @@ class CImageDescriptor final : public IImageFileReference {
   // Every field but the image provider, through the setters; the flags word last.
   void CopyFrom(const CImageDescriptor& other);
 
+  // The provider asked when there is neither exchange object nor owner (not owned,
+  // not copied).
+  void SetImageProvider(IImageProvider* provider) { m_pProvider = provider; }
+
   const std::u16string& GetPath() const { return m_sPath; }
+  const std::u16string& GetSecondName() const { return m_sSecondName; }
+  const std::u16string& GetThirdName() const { return m_sThirdName; }
+  const std::u16string& GetFourthName() const { return m_sFourthName; }
+  const std::u16string& GetFifthName() const { return m_sFifthName; }
+  int32_t GetSizeFirst() const { return m_anSize[0]; }
+  int32_t GetSizeSecond() const { return m_anSize[1]; }
+  IImageExchange* GetExchange() const { return m_pImageExchange; }
+  IImageProvider* GetImageProvider() const { return m_pProvider; }
   CImageControl* GetOwner() const { return m_pOwner; }
   LoaderFn GetLoader() const { return m_pfnLoader; }
   uint32_t GetFlags() const { return m_nFlags; }
@@ -130,7 +143,7 @@ class CImageDescriptor final : public IImageFileReference {
   std::u16string m_sThirdName;
   CImageControl* m_pOwner = nullptr;
   LoaderFn m_pfnLoader = nullptr;
-  CCountedHostObject* m_pImageExchange = nullptr;
+  IImageExchange* m_pImageExchange = nullptr;
   int32_t m_anSize[2] = {-1, -1};
   std::u16string m_sFourthName;
   std::u16string m_sFifthName;
@@ -138,6 +151,7 @@ class CImageDescriptor final : public IImageFileReference {
   CRefBuffer m_bufContent;
   int32_t m_anWords[2] = {0, 0};
   IPaintImage* m_pImage = nullptr;
+  IImageProvider* m_pProvider = nullptr;
 };
 
 // The displayed part of the image: left, top, right, bottom.
@@ -319,6 +333,8 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   // Reads an image file of the page's site: false when the path leaves the roots or
   // the file cannot be read.
   virtual bool ReadImageFile(const std::u16string& path, std::vector<uint8_t>& bytes);
+  // Whether the path names an existing file under the same roots: its full path.
+  bool FindSiteImageFile(const std::u16string& path, std::u16string& file);
 
  private:
   struct CCachedDrawing {
@@ -330,6 +346,9 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   bool SetImagePathAndLoad(const std::u16string& path, bool applying);
   void ReloadImage();
   void LoadImageFromDescriptor(CImageDescriptor& descriptor);
+  // The image (its reference taken over; null: none) replaces the image object; its
+  // size kept and the displayed part computed again.
+  void TakeImageObject(IPaintImage* image);
   bool LoadImageFile(const std::u16string& path);
   void ReleaseImageObject();
   void ReleaseEntry(int32_t entry);

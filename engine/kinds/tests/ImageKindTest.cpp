@@ -295,5 +295,176 @@ TEST_F(ImageKindTest, TheRequestIsToldAboutTheImage) {
   Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
 }
 
+// The runtime's side of a descriptor: an exchange object that records what it is
+// asked and hands out its image, and a provider of images.
+class CRecordingExchange final : public IImageExchange, public IImageProvider {
+ public:
+  ~CRecordingExchange() {
+    if (m_pImage) m_pImage->Release();
+  }
+  void Reserved0() override {}
+  void Release() override {}
+  IPaintImage* LoadDescribedImage(CImageDescriptor& descriptor, int32_t& width, int32_t& height) override {
+    m_log.push_back("Load " + platform::Utf16ToUtf8(descriptor.GetPath()));
+    return Hand(width, height);
+  }
+  void PrepareDisplay(const std::u16string& fourth, const std::u16string& fifth, int32_t first, int32_t second,
+                      const CValue& value) override {
+    m_log.push_back("Prepare " + platform::Utf16ToUtf8(fourth) + " " + platform::Utf16ToUtf8(fifth) + " " +
+                    std::to_string(first) + "," + std::to_string(second) + " " + TextOf(value));
+  }
+  void TakeFile(const std::u16string& second, const std::u16string& third, const std::u16string& path,
+                int32_t value) override {
+    m_log.push_back("File " + Names(second, third) + " " + platform::Utf16ToUtf8(path) + " " + std::to_string(value));
+  }
+  void TakePicture(const std::u16string& second, const std::u16string& third, IPaintImage* picture) override {
+    int32_t width = 0;
+    int32_t height = 0;
+    if (picture) picture->GetSize(&width, &height);
+    m_log.push_back("Picture " + Names(second, third) + " " + std::to_string(width) + "x" + std::to_string(height));
+  }
+  void TakeNoPicture(const std::u16string& second, const std::u16string& third) override {
+    m_log.push_back("NoPicture " + Names(second, third));
+  }
+  IPaintImage* GetProvidedImage() override {
+    m_log.push_back("Provide");
+    int32_t width = 0;
+    int32_t height = 0;
+    return m_bProvides ? Hand(width, height) : nullptr;
+  }
+  IPaintImage* DrawProvidedImage(int32_t width, int32_t height) override {
+    m_log.push_back("Draw " + std::to_string(width) + "x" + std::to_string(height));
+    return Hand(width, height);
+  }
+
+  IPaintImage* m_pImage = nullptr;  // what it hands out (a reference each time)
+  bool m_bProvides = false;
+  std::vector<std::string> m_log;
+
+ private:
+  static std::string Names(const std::u16string& a, const std::u16string& b) {
+    return platform::Utf16ToUtf8(a) + "/" + platform::Utf16ToUtf8(b);
+  }
+  IPaintImage* Hand(int32_t& width, int32_t& height) {
+    if (!m_pImage) return nullptr;
+    m_pImage->AddRef();
+    m_pImage->GetSize(&width, &height);
+    return m_pImage;
+  }
+};
+
+// An image object of the stand-in painter decoded from a PNG.
+IPaintImage* DecodedImage(int width, int height) {
+  IPaintImage* image = CreatePaintImage(nullptr, 0);
+  EXPECT_NE(image, nullptr);
+  const std::vector<uint8_t> png = TwoColourPng(width, height);
+  EXPECT_TRUE(image && image->ReadFromMemory(png.data(), static_cast<uint32_t>(png.size())));
+  return image;
+}
+
+CValue DescriptorValue(CImageDescriptor* descriptor) {
+  CValue value;
+  RequireRefOk(value.SetObject(descriptor));
+  descriptor->Release();
+  return value;
+}
+
+// A type-30 value with an exchange object loads the image the exchange object gives;
+// a control shown by a browser-side display kind has it prepare the display too. One
+// without exchange object or owner asks its provider, which draws one at the control's
+// size when it has none.
+TEST_F(ImageKindTest, DescriptorsLoadThroughTheirExchangeObjectOrProvider) {
+  CEnginePage page(u"PAGE_Echange");
+  auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_E");
+  image->SetImageKind(kImageKindDrawn);
+  image->SetSize(20, 10);
+  CRecordingExchange exchange;
+  exchange.m_pImage = DecodedImage(6, 3);
+
+  struct Case {
+    const char* what;
+    int32_t display;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"drawn on the server", 1, {"Load photo.png"}},
+      {"shown by the browser", 11, {"Load photo.png", "Prepare quatre cinq 5,6 "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exchange.m_log.clear();
+    image->SetPropertyByNumber(73, Int(c.display), 0);
+    auto* descriptor = new CImageDescriptor();
+    descriptor->SetPath(u"photo.png");
+    descriptor->SetExchange(&exchange);
+    descriptor->SetFourthName(u"quatre");
+    descriptor->SetFifthName(u"cinq");
+    descriptor->SetSizePair(5, 6);
+    image->SetPropertyByNumber(1, DescriptorValue(descriptor), 0);
+    EXPECT_EQ(exchange.m_log, c.log);
+    EXPECT_EQ(image->GetImageObject(), exchange.m_pImage);
+    EXPECT_EQ(image->GetDisplayRect(), (CImageRect{0, 0, 6, 3}));
+    EXPECT_TRUE(image->GetImagePath().empty());
+  }
+
+  image->SetPropertyByNumber(73, Int(1), 0);
+  for (const bool provides : {true, false}) {
+    SCOPED_TRACE(provides ? "the provider's image" : "drawn by the provider");
+    exchange.m_log.clear();
+    exchange.m_bProvides = provides;
+    auto* descriptor = new CImageDescriptor();
+    descriptor->SetImageProvider(&exchange);
+    image->SetPropertyByNumber(1, DescriptorValue(descriptor), 0);
+    const std::vector<std::string> expected =
+        provides ? std::vector<std::string>{"Provide"} : std::vector<std::string>{"Provide", "Draw 20x10"};
+    EXPECT_EQ(exchange.m_log, expected);
+    EXPECT_EQ(image->GetImageWidthPixels(), 6);
+  }
+}
+
+// The loader of the descriptor a control answers for property 1 hands the exchange
+// object its cached drawing, else its file, else its image, else tells it there is
+// no picture.
+TEST_F(ImageKindTest, TheControlsDescriptorHandsItsPictureToTheExchangeObject) {
+  CTempDirectory directory;
+  namespace fs = std::filesystem;
+  fs::create_directories(fs::path(directory.Native()) / "site" / "images");
+  const std::vector<uint8_t> png = TwoColourPng(6, 2);
+  FILE* f = std::fopen((fs::path(directory.Native()) / "site" / "images" / "in.png").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(png.data(), 1, png.size(), f);
+  std::fclose(f);
+  CEnginePage page(u"PAGE_Chargeur");
+  page.m_sSiteDirectory = directory.Path("site");
+  auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_C");
+  image->SetImageKind(kImageKindDrawn);
+  image->SetSize(20, 10);
+  CRecordingExchange exchange;
+  auto load = [&] {
+    exchange.m_log.clear();
+    CValue value;
+    image->GetPropertyByNumber(1, value);
+    CCountedHostObject* object = nullptr;
+    EXPECT_EQ(value.GetFileRef(object), kValueDone);
+    auto* descriptor = dynamic_cast<CImageDescriptor*>(object);
+    EXPECT_NE(descriptor, nullptr);
+    if (!descriptor) return std::string();
+    EXPECT_EQ(descriptor->GetOwner(), image);
+    descriptor->SetExchange(&exchange);
+    descriptor->SetSecondName(u"deux");
+    descriptor->SetThirdName(u"trois");
+    descriptor->RunLoadHook();
+    return exchange.m_log.empty() ? std::string() : exchange.m_log.back();
+  };
+  EXPECT_EQ(load(), "NoPicture deux/trois");
+  image->SetPropertyByNumber(1, Text(u"images/in.png"), 0);
+  ASSERT_EQ(image->GetImageWidthPixels(), 6);
+  EXPECT_EQ(load(), "File deux/trois " + platform::Utf16ToUtf8(directory.Path("site")) + "\\images/in.png 20");
+  image->SetPropertyByNumber(1, BinaryOf(TwoColourPng(8, 4)), 0);
+  EXPECT_EQ(load(), "Picture deux/trois 8x4");
+  ASSERT_NE(image->GetDrawing(0), nullptr);
+  EXPECT_EQ(load(), "Picture deux/trois 20x10");
+}
+
 }  // namespace image_kind
 }  // namespace qz::test
