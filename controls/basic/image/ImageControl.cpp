@@ -7,6 +7,8 @@
 
 #include "controls/basic/image/ImageEventHelper.h"
 #include "controls/basic/image/ImageFacade.h"
+#include "controls/basic/image/RowBackground.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/control/ResourcePaths.h"
 #include "controls/framework/element/ElementErrors.h"
@@ -19,6 +21,8 @@
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
 #include "foundation/strings/OwnedString.h"
+#include "foundation/errors/PropNomImplemente.h"
+#include "foundation/values/Colour.h"
 #include "foundation/values/TextComparer.h"
 #include "platform/FileSystem.h"
 
@@ -31,6 +35,7 @@ constexpr int32_t kPropImage = 34;
 constexpr int32_t kPropDisplayKind = 73;
 constexpr int32_t kPropStyleMode = 114;
 constexpr int32_t kTypeCodeTab = 44;
+constexpr int32_t kRowColourEvent = 11;  // the row site's event kind of the row colour
 constexpr uint32_t kColourKindMask = 0xFF000000u;
 constexpr int32_t kNotCutFlag = 0;  // every image object of the painter can be cut
 constexpr int32_t kMinStyleMode = 1;
@@ -105,6 +110,19 @@ bool IsBrowserImageText(const std::u16string& text) {
   };
   return startsWith(u"data:") || startsWith(u"none") || startsWith(u"url(") || startsWith(u"linear-gradient(") ||
          startsWith(u"radial-gradient(");
+}
+
+// The value of the control that gives a row's colour, read as a CSS colour.
+bool CssColourOf(CElement& source, uint32_t& colour) {
+  CValue value;
+  try {
+    source.GetPropertyByNumber(1, value);
+  } catch (const CXPropNomImplemente&) {
+    return false;
+  }
+  const std::u16string text = TextOfValue(value);
+  double alpha = 1;
+  return !text.empty() && ParseCssColour(text, colour, alpha);
 }
 
 uint32_t BackColourOf(CElement* element) {
@@ -808,8 +826,29 @@ void CImageControl::ReleaseCachedDrawings() {
 }
 
 uint32_t CImageControl::FindBackgroundColour(bool transparent) {
+  IBrowserServices& services = BrowserServices();
+  // A control drawn in a table's or looper's row: the control that gives the row's
+  // colour (the site's event kind 11) first, then the row's own colour when the walk
+  // reaches the row's container.
+  IElementSite* site = nullptr;
+  for (CElement* owner = GetOwner(); owner && !site; owner = owner->GetOwner()) site = owner->GetEventSite();
+  CElement* rows = nullptr;
+  if (site) {
+    if (CElement* source = services.ResolveEventSite(*site, *this, kRowColourEvent)) {
+      uint32_t colour = 0;
+      if (CssColourOf(*source, colour)) return colour;
+    }
+    rows = services.GetSiteControl(*site);
+  }
   for (CElement* element = this; element; element = element->GetOwner()) {
-    if (element != this && transparent) break;
+    if (element == rows) {
+      uint32_t colour = 0;
+      auto* table = dynamic_cast<IRowBackground*>(element);
+      if (table && table->GetCurrentRowBackColour(colour) && (colour & kColourKindMask) == 0) {
+        return colour;
+      }
+    }
+    if (element != this && transparent) continue;
     if (element != this && element->GetTypeCode() == kTypeCodeTab) continue;
     const uint32_t colour = BackColourOf(element);
     if ((colour & kColourKindMask) == 0) return colour;

@@ -15,7 +15,10 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/tests/PainterTestSupport.h"
+#include "controls/basic/image/RowBackground.h"
 #include "engine/browser/HostValueAnswer.h"
+#include "engine/browser/tests/BrowserTestSupport.h"
+#include "engine/browser/tests/FakeBrowserServices.h"
 #include "engine/kinds/ImageKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/tests/EngineTestSupport.h"
@@ -464,6 +467,65 @@ TEST_F(ImageKindTest, TheControlsDescriptorHandsItsPictureToTheExchangeObject) {
   EXPECT_EQ(load(), "Picture deux/trois 8x4");
   ASSERT_NE(image->GetDrawing(0), nullptr);
   EXPECT_EQ(load(), "Picture deux/trois 20x10");
+}
+
+// The repeating control's half of a row background (the table and the looper give it):
+// the colour of its current row.
+class CRowsWithColour final : public CBrowserTestControl, public IRowBackground {
+ public:
+  CRowsWithColour(CElement* owner, const char16_t* name) : CBrowserTestControl(owner, name, 3) {}
+  bool GetCurrentRowBackColour(uint32_t& colour) override {
+    colour = m_nRowColour;
+    return m_bHasColour;
+  }
+  uint32_t m_nRowColour = 0;
+  bool m_bHasColour = false;
+};
+
+// An image in a repeated row takes, before its own and its owners' colours, the CSS
+// colour of the control that gives the row's colour, then the row's own colour.
+TEST_F(ImageKindTest, AnImageInARowTakesTheRowsBackground) {
+  CEnginePage page(u"PAGE_Table");
+  auto* rows = new CRowsWithColour(&page, u"TABLE");
+  page.AddChild(rows, true);
+  rows->Release();
+  int site = 0;
+  rows->m_pSite = TestSite(&site);
+  auto* image = AddKind<CImageKind>(rows, kTypeImage, "IMG_Ligne");
+  image->SetBackColour(0xFF000000u);  // transparent: the search goes on
+  CEnginePage sourceOwner(u"PAGE_Colonnes");
+  auto* source = AddKind<CImageKind>(&sourceOwner, kTypeImage, "IMG_Couleur");
+  source->SetImageKind(kImageKindStored);
+  CFakeBrowserServices services;
+  services.siteControl = rows;
+
+  struct Case {
+    const char* what;
+    const char16_t* sourceValue;  // null: no control gives the row's colour
+    bool rowHasColour;
+    uint32_t rowColour;
+    bool transparent;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"the colour control's CSS colour", u"#102030", true, 0x445566, false, 0x302010},
+      {"a value that is no colour", u"pas une couleur", true, 0x445566, false, 0x445566},
+      {"the row's colour", nullptr, true, 0x445566, true, 0x445566},
+      {"a row without a plain colour", nullptr, true, 0xFF000000u, false, kImageWhite},
+      {"a row without colour, transparent asked", nullptr, false, 0, true, kImageTransparent},
+      {"no colour anywhere", nullptr, false, 0, false, kImageWhite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    services.siteTarget = c.sourceValue ? source : nullptr;
+    if (c.sourceValue) source->SetPropertyByNumber(1, Text(c.sourceValue), 0);
+    rows->m_bHasColour = c.rowHasColour;
+    rows->m_nRowColour = c.rowColour;
+    EXPECT_EQ(image->FindBackgroundColour(c.transparent), c.expected);
+  }
+  ASSERT_FALSE(services.resolved.empty());
+  EXPECT_EQ(services.resolved.back().nKind, 11);
+  EXPECT_EQ(services.resolved.back().pControl, image);
 }
 
 }  // namespace image_kind
