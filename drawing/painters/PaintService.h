@@ -87,6 +87,8 @@ class IPaintSurface {
                                         uint32_t rasterOperation) = 0;
   // Slot 16: the surface's size in pixels.
   virtual void GetSurfaceSize(int32_t* width, int32_t* height) = 0;
+  // Slot 17: one more reference; Release drops one and frees the surface with the last.
+  virtual void AddRef() = 0;
 
  protected:
   ~IPaintSurface() = default;

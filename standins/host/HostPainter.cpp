@@ -240,8 +240,11 @@ class StubSurface final : public IPaintSurface {
     p.surfaces.insert(static_cast<IPaintSurface*>(this));
   }
 
+  void AddRef() override { m_references.fetch_add(1); }
+
   void Release() override {
     Log("ReleaseSurface");
+    if (m_references.fetch_sub(1) > 1) return;
     {
       PainterState& p = Painter();
       std::lock_guard<std::mutex> guard(p.lock);
@@ -483,6 +486,8 @@ class StubSurface final : public IPaintSurface {
   }
 
  private:
+  std::atomic<int32_t> m_references{1};
+
   ~StubSurface() {
     cairo_destroy(m_cr);
     cairo_surface_destroy(m_surface);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 
+#include "controls/basic/image/ImageDrawingDoors.h"
 #include "controls/basic/image/ImageEventHelper.h"
 #include "controls/basic/image/ImageFacade.h"
 #include "controls/basic/image/RowBackground.h"

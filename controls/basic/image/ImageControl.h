@@ -21,10 +21,12 @@
 // The engine side lives in engine/kinds/ImageKind.cpp, which also makes the registry's
 // elements of the kind.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/basic/button/ButtonControl.h"
+#include "controls/basic/image/ImageDrawingInterfaces.h"
 #include "controls/basic/image/ImageExchange.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
 #include "drawing/painters/PaintService.h"
@@ -322,6 +324,15 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   // The base refresh; kinds 2 and 3 then need the painter service (its error thrown).
   void Refresh(int32_t first, int32_t second) override;
 
+  // --- What the host's drawing services reach (ImageDrawingDoors.cpp) ---
+  // Kind 1: the drawing interface with a reference added; null for any other kind.
+  IControlDrawing* QueryDrawingInterface(int32_t kind);
+  IImageSource* GetImageSource();  // no reference added
+  // Releases cached drawing 0 or 1 unless it is busy.
+  void ReleaseCachedDrawing(int32_t entry);
+  // Builds entry 1 when missing; null when none can be made.
+  IPaintSurface* GetSourceDrawing();
+
  protected:
   // The current request is told about the control (its facade) when its value is
   // about to change and when its drawing is handed out; nothing without the engine.
@@ -373,6 +384,12 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   int32_t m_bActif = 0;
   int32_t m_nImage = 0;
   int32_t m_nTransparentRequest = 0;
+
+  // The two interfaces of the host's drawing services and what they hold.
+  class CDrawingDoor;
+  class CSourceDoor;
+  std::unique_ptr<CDrawingDoor> m_pDrawingDoor;
+  std::unique_ptr<CSourceDoor> m_pSourceDoor;
 };
 
 }  // namespace qz

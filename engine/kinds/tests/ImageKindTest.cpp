@@ -25,6 +25,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/testing/TempDirectory.h"
+#include "standins/host/HostControlDrawingStub.h"
 
 namespace qz::test {
 namespace image_kind {
@@ -526,6 +527,91 @@ TEST_F(ImageKindTest, AnImageInARowTakesTheRowsBackground) {
   ASSERT_FALSE(services.resolved.empty());
   EXPECT_EQ(services.resolved.back().nKind, 11);
   EXPECT_EQ(services.resolved.back().pControl, image);
+}
+
+class CRecordingHelper final : public IImageSourceHelper {
+ public:
+  void AddRef() override { ++m_nReferences; }
+  void Release() override { --m_nReferences; }
+  void SetContext(uint32_t codePage, int32_t inheritedMode) override {
+    ++m_nCalls;
+    m_nCodePage = codePage;
+    m_nMode = inheritedMode;
+  }
+  int32_t m_nReferences = 0;
+  int32_t m_nCalls = 0;
+  uint32_t m_nCodePage = 0;
+  int32_t m_nMode = 0;
+};
+
+// The stand-in of the host's drawing services reaches the control through its drawing
+// interface and its image-source interface and writes their drawings: the drawing
+// made on demand, the image source's never transparent drawing, and with flag bit 3
+// the image source's drawing only once it exists.
+TEST_F(ImageKindTest, TheHostsDrawingServicesReachTheControlThroughItsTwoInterfaces) {
+  static const auto* services = new standin::HostControlDrawingClient(QZ_LIB_DIR);
+  ASSERT_TRUE(services->IsLoaded());
+  const size_t liveAtStart = StandInPainter().LiveObjects();
+  {
+    CElement* made = nullptr;
+    ASSERT_EQ(CreateControl(kTypeImage, nullptr, false, made), 1);
+    CElementRef hold(made);
+    auto* image = dynamic_cast<CImageKind*>(made);
+    image->SetImageKind(kImageKindDrawn);
+    image->SetSize(20, 10);
+    image->SetBackColour(0x00FF00);
+    image->SetPropertyByNumber(1, BinaryOf(TwoColourPng(8, 4)), 0);
+    EXPECT_EQ(image->QueryDrawingInterface(0), nullptr);
+    IControlDrawing* drawing = image->QueryDrawingInterface(kDrawingInterfaceKind);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->GetWidth(), 20);
+
+    CTempDirectory directory;
+    auto pixels = [&](const std::string& name, int x, int y) {
+      cairo_surface_t* png = cairo_image_surface_create_from_png(directory.NativePath(name).c_str());
+      EXPECT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+      std::string seen = std::to_string(cairo_image_surface_get_width(png)) + "x" +
+                         std::to_string(cairo_image_surface_get_height(png)) + " ";
+      char colour[16];
+      std::snprintf(colour, sizeof colour, "%06X", PixelOf(png, x, y));
+      cairo_surface_destroy(png);
+      return seen + colour;
+    };
+    EXPECT_FALSE(services->WriteDrawing(drawing, kDrawingCachedSource, directory.NativePath("none.png")));
+    ASSERT_TRUE(services->WriteDrawing(drawing, 0, directory.NativePath("drawing.png")));
+    EXPECT_EQ(pixels("drawing.png", 1, 1), "20x10 FF0000");
+    EXPECT_EQ(pixels("drawing.png", 15, 5), "20x10 00FF00");
+    ASSERT_TRUE(services->WriteSource(drawing, directory.NativePath("source.png")));
+    EXPECT_EQ(pixels("source.png", 6, 2), "20x10 0000FF");
+    ASSERT_TRUE(services->WriteDrawing(drawing, kDrawingCachedSource, directory.NativePath("cached.png")));
+    EXPECT_EQ(pixels("cached.png", 6, 2), "20x10 0000FF");
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(services->NewImageSize(drawing, kDrawingTransparentKind, width, height));
+    EXPECT_EQ(width * 100 + height, 2010);
+
+    // The helper hears of the code page only after the drawings were released through
+    // the image source.
+    CRecordingHelper helper;
+    IImageSource* source = drawing->GetImageSource();
+    EXPECT_EQ(source->GetKind(), kImageSourceKind);
+    EXPECT_EQ(std::u16string(source->GetName()), std::u16string(image->GetName() ? image->GetName() : u""));
+    source->AttachHelper(&helper);
+    source->Notify();
+    EXPECT_EQ(helper.m_nCalls, 0);
+    source->ReleaseDrawings();
+    EXPECT_EQ(image->GetCachedDrawing(0), nullptr);
+    EXPECT_EQ(image->GetCachedDrawing(1), nullptr);
+    source->Notify();
+    source->Notify();
+    EXPECT_EQ(helper.m_nCalls, 1);
+    EXPECT_EQ(helper.m_nCodePage, 1252u);
+    source->AttachHelper(nullptr);
+    EXPECT_EQ(helper.m_nReferences, 0);
+    source->Release();
+    drawing->Release();
+  }
+  EXPECT_EQ(StandInPainter().LiveObjects(), liveAtStart);
 }
 
 }  // namespace image_kind
