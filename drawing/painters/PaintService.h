@@ -94,6 +94,15 @@ class IPaintSurface {
   ~IPaintSurface() = default;
 };
 
+// Receives the bytes a painter object writes out.
+class IPaintBytesSink {
+ public:
+  virtual void Write(const uint8_t* bytes, uint32_t size) = 0;
+
+ protected:
+  ~IPaintBytesSink() = default;
+};
+
 // An image object of the service (reference counted).
 class IPaintImage {
  public:
@@ -114,6 +123,9 @@ class IPaintImage {
   // Slot 48: the image decoded from the bytes of an image file read from a memory
   // stream; false when they do not decode (the image then holds none).
   [[nodiscard]] virtual bool ReadFromMemory(const uint8_t* bytes, uint32_t size) = 0;
+  // Slot 49: the image encoded with the save options (kSavePng, kSavePngAlpha) into the
+  // sink; false when the image cannot be written so.
+  [[nodiscard]] virtual bool EncodeTo(IPaintBytesSink* /*sink*/, int32_t /*saveOptions*/) { return false; }
 
  protected:
   ~IPaintImage() = default;
@@ -135,6 +147,10 @@ class IPaintService {
  protected:
   ~IPaintService() = default;
 };
+
+// Save options of IPaintImage::Encode for a PNG, without and with its alpha channel.
+inline constexpr int32_t kSavePng = 0x10001;
+inline constexpr int32_t kSavePngAlpha = 0x10002;
 
 // The named service of the host main object.
 inline constexpr const char16_t* kPaintServiceName = u"MainPnt";

@@ -611,6 +611,19 @@ class StubImage final : public IPaintImage {
     Log("Encode %d %d", saveOptions, zero);
     return false;
   }
+  // PNG of the pixels for the save options of a PNG (with or without alpha); any
+  // other format, or an image without pixels, fails.
+  bool EncodeTo(IPaintBytesSink* sink, int32_t saveOptions) override {
+    Log("EncodeTo %d", saveOptions);
+    if (!sink || !m_pixels || (saveOptions != kSavePng && saveOptions != kSavePngAlpha)) return false;
+    return cairo_surface_write_to_png_stream(
+               m_pixels,
+               [](void* closure, const unsigned char* data, unsigned int length) {
+                 static_cast<IPaintBytesSink*>(closure)->Write(data, length);
+                 return CAIRO_STATUS_SUCCESS;
+               },
+               sink) == CAIRO_STATUS_SUCCESS;
+  }
   bool LoadFromFileReference(int32_t loadOption, CCountedHostObject*, int32_t zero) override {
     Log("LoadFromFileReference %d %d", loadOption, zero);
     return false;

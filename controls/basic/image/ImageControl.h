@@ -194,6 +194,7 @@ class CImageControl : public CButtonControl, public IImageListOwner {
 
   int32_t GetTypeCode() const override { return kTypeImage; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  CImageControl* AsImage() override { return this; }
   uint32_t GetMemoryFootprint(int32_t unused) override;
   // The 17 rows {property, -1, flag} the host is answered.
   const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;

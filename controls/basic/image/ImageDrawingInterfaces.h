@@ -77,9 +77,9 @@ class IControlDrawing {
   virtual void SetAttached(CCountedHostObject* object) = 0;
   virtual void ReleaseDrawing() = 0;  // the drawing made for this interface
   virtual uint32_t GetCodePage() = 0;
-  virtual CElementFacade* GetFacade() = 0;      // one reference
-  virtual IPaintImage* GetImageObject() = 0;    // one reference; null without image
-  virtual IImageSource* GetImageSource() = 0;   // one reference
+  virtual CElementFacade* GetFacade() = 0;     // one reference
+  virtual IPaintImage* GetImageObject() = 0;   // one reference; null without image
+  virtual IImageSource* GetImageSource() = 0;  // one reference
 
  protected:
   ~IControlDrawing() = default;

@@ -21,8 +21,8 @@ class IImageExchange : public CCountedHostObject {
   virtual IPaintImage* LoadDescribedImage(CImageDescriptor& descriptor, int32_t& width, int32_t& height) = 0;
   // A control that shows the image by a browser-side display kind (11 to 22) prepares
   // it with the descriptor's fourth and fifth names, its size pair and the value given.
-  virtual void PrepareDisplay(const std::u16string& fourth, const std::u16string& fifth, int32_t first,
-                              int32_t second, const CValue& value) = 0;
+  virtual void PrepareDisplay(const std::u16string& fourth, const std::u16string& fifth, int32_t first, int32_t second,
+                              const CValue& value) = 0;
   // The picture of a control, as a file (with the value 20), as an image object, or
   // none, under the descriptor's second and third names.
   virtual void TakeFile(const std::u16string& second, const std::u16string& third, const std::u16string& path,

@@ -15,7 +15,11 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/tests/PainterTestSupport.h"
+#include "controls/basic/image/ImageFacade.h"
 #include "controls/basic/image/RowBackground.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "engine/PageEngineInterfaces.h"
+#include "foundation/core/Holders.h"
 #include "engine/browser/HostValueAnswer.h"
 #include "engine/browser/tests/BrowserTestSupport.h"
 #include "engine/browser/tests/FakeBrowserServices.h"
@@ -612,6 +616,118 @@ TEST_F(ImageKindTest, TheHostsDrawingServicesReachTheControlThroughItsTwoInterfa
     drawing->Release();
   }
   EXPECT_EQ(StandInPainter().LiveObjects(), liveAtStart);
+}
+
+// The image facade's further control operations reach the control, and its second
+// interface the button level's action part.
+TEST_F(ImageKindTest, TheFacadesFurtherOperationsAndActionPart) {
+  CEnginePage page(u"PAGE_Facade");
+  auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_F");
+  CIfacePtr<CElementFacade> holder(image->GetFacade());
+  auto* facade = dynamic_cast<CImageFacade*>(holder.Get());
+  ASSERT_NE(facade, nullptr);
+
+  facade->SetPosition(7, 9);
+  facade->SetSize(40, 30);
+  EXPECT_EQ(std::vector<int32_t>({facade->GetX(), facade->GetY(), facade->GetWidth(), facade->GetHeight()}),
+            std::vector<int32_t>({7, 9, 40, 30}));
+  facade->SetBorderWord(5, 3, 99);
+  facade->SetBorderWord(1, 2, 99);
+  EXPECT_EQ(image->GetBorders().nTop, 3);
+  EXPECT_EQ(image->GetBorders().nLeft, 2);
+  EXPECT_EQ(facade->GetInnerWidth(), image->GetInnerWidth());
+  facade->SetStyleWord(12);
+  EXPECT_EQ(facade->GetStyleWord(), 12);
+  facade->SetNumberListText(u"3,5");
+  EXPECT_EQ(std::u16string(facade->GetNumberListText()), u"3,5");
+  facade->SetSecondNumberList(u"4,6");
+  EXPECT_EQ(std::u16string(facade->GetSecondNumberList()), u",4,6");
+  EXPECT_EQ(facade->GetConstant32() * 100 + facade->GetConstant44(), 3244);
+  EXPECT_EQ(std::u16string(facade->GetBindingName()), u"");
+  facade->SetBindingName(u"FICHIER.RUBRIQUE");
+  EXPECT_EQ(std::u16string(facade->GetBindingName()), u"FICHIER.RUBRIQUE");
+  facade->SetBindingFlag(6, 1);
+  EXPECT_EQ(facade->TestBindingFlag(6), 1);
+  EXPECT_EQ(facade->TestBindingFlag(40), 0);  // outside the word
+  CIfacePtr<CElementFacade> self(facade->GetControlFacade());
+  EXPECT_EQ(&self->GetElement(), image);
+  // The image operations still answer after the further ones.
+  facade->SetImageKind(kImageKindDrawnToo);
+  EXPECT_EQ(image->GetImageKind(), kImageKindDrawnToo);
+
+  // A saved control loads back into another through the buffer operations.
+  CByteBuffer saved;
+  facade->SaveToBuffer(&saved);
+  auto* copy = AddKind<CImageKind>(&page, kTypeImage, "IMG_G");
+  CIfacePtr<CElementFacade> copyHolder(copy->GetFacade());
+  CXError error;
+  dynamic_cast<CImageFacade*>(copyHolder.Get())->LoadFromBuffer(&saved, &error);
+  EXPECT_TRUE(error.IsCleared());
+  EXPECT_EQ(copy->GetImageKind(), kImageKindDrawnToo);
+  EXPECT_EQ(copy->GetWidth(), 40);
+
+  CActionPartAccess& action = facade->GetActionAccess();
+  EXPECT_EQ(&action.GetElement(), image);
+  action.SetActionKind(2);
+  action.SetActionFirstWord(17);
+  action.SetActionSecondText(u"cible");
+  int32_t flag = -1;
+  int32_t word = -1;
+  EXPECT_EQ(std::u16string(action.QueryActionText(&flag, &word)), u"cible");
+  EXPECT_EQ(flag * 100 + word, 117);
+  EXPECT_EQ(image->Action().m_nKind, 2);
+}
+
+// The manager renders an image control's picture: drawn through the painter at the
+// control's size and encoded as a PNG; with the reuse flag, the image's own bytes.
+TEST_F(ImageKindTest, TheManagerRendersTheControlsPicture) {
+  CEnginePage page(u"PAGE_Rendu");
+  auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_Rendu");
+  image->SetImageKind(kImageKindDrawn);
+  image->SetSize(20, 10);
+  image->SetBackColour(0x00FF00);
+  const std::vector<uint8_t> png = TwoColourPng(8, 4);
+  image->SetPropertyByNumber(1, BinaryOf(png), 0);
+  CIfacePtr<CElementFacade> facade(image->GetFacade());
+  IPageEngineMain* main = Manager().GetMainInterface();
+
+  auto bytesOf = [](const CValue& value) {
+    CRefBuffer buffer;
+    EXPECT_EQ(CValue(value).GetBinary(buffer), kValueDone);
+    return std::vector<uint8_t>(buffer.GetBytes(), buffer.GetBytes() + buffer.GetLength());
+  };
+  int source = 0;
+  CValue out;
+  int32_t kind = -1;
+  CXError error;
+  ASSERT_EQ(main->RenderControlImage(facade.Get(), &source, 0, out, kind, &error), 1);
+  EXPECT_EQ(kind, 1);
+  const std::vector<uint8_t> drawn = bytesOf(out);
+  struct Reader {
+    const std::vector<uint8_t>* bytes;
+    size_t at;
+  } reader{&drawn, 0};
+  cairo_surface_t* picture = cairo_image_surface_create_from_png_stream(
+      [](void* closure, unsigned char* data, unsigned int length) {
+        auto* r = static_cast<Reader*>(closure);
+        if (r->at + length > r->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(data, r->bytes->data() + r->at, length);
+        r->at += length;
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &reader);
+  ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(picture), 20);
+  EXPECT_EQ(cairo_image_surface_get_height(picture), 10);
+  EXPECT_EQ(PixelOf(picture, 1, 1), 0xFF0000u);
+  EXPECT_EQ(PixelOf(picture, 6, 2), 0x0000FFu);
+  EXPECT_EQ(PixelOf(picture, 15, 8), 0x00FF00u);
+  cairo_surface_destroy(picture);
+
+  CValue reused;
+  ASSERT_EQ(main->RenderControlImage(facade.Get(), &source, 1, reused, kind, &error), 1);
+  EXPECT_EQ(bytesOf(reused), png);
+  EXPECT_TRUE(error.IsCleared());
 }
 
 }  // namespace image_kind
