@@ -48,7 +48,8 @@ int32_t CImageClientState::WriteStateMembers(bool last, CJsObjectWriter& writer)
     if (i + 1 < images.size()) writer.AppendByte(',');
   }
   writer.AppendText("],");
-  writer.WriteBoolean("m_bActif", false, m_pImage->IsActive() && m_pImage->IsAnimationEnabled(m_pImage->GetImageValue()));
+  writer.WriteBoolean("m_bActif", false,
+                      m_pImage->IsActive() && m_pImage->IsAnimationEnabled(m_pImage->GetImageValue()));
   writer.AddIntegerMember("m_nImage", last, m_pImage->GetCurrentImage());
   return 1;
 }
