@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "controls/basic/image/ImageControl.h"
+#include "controls/basic/image/ImageRendering.h"
 #include "controls/framework/control/TableFamily.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/ElementErrors.h"
@@ -805,8 +807,8 @@ int32_t CPageEngine::CMain::BuildTargetUrl(void* target, IHostProject* /*project
   return built;
 }
 
-int32_t CPageEngine::CMain::RenderControlImage(CElementFacade* facade, void* source, int32_t /*reuse*/, CValue& /*out*/,
-                                               int32_t& /*imageKind*/, CXError* error) {
+int32_t CPageEngine::CMain::RenderControlImage(CElementFacade* facade, void* source, int32_t reuse, CValue& out,
+                                               int32_t& imageKind, CXError* error) {
   if (!source || !facade) return 0;
   return GuardedEntry(0, error, [&] {
     CElement& element = facade->GetElement();
@@ -816,8 +818,10 @@ int32_t CPageEngine::CMain::RenderControlImage(CElementFacade* facade, void* sou
         GetElementTypeLabel(&element, label);
         error->SetError(gModuleErrorSource, errors::kErrNotSupported, element.GetName(), label.GetText());
       }
+      return 0;
     }
-    return 0;
+    CImageControl* image = element.AsImage();
+    return image && RenderControlPicture(*image, reuse != 0, out, imageKind, error) ? 1 : 0;
   });
 }
 

@@ -87,9 +87,20 @@ class IPaintSurface {
                                         uint32_t rasterOperation) = 0;
   // Slot 16: the surface's size in pixels.
   virtual void GetSurfaceSize(int32_t* width, int32_t* height) = 0;
+  // Slot 17: one more reference; Release drops one and frees the surface with the last.
+  virtual void AddRef() = 0;
 
  protected:
   ~IPaintSurface() = default;
+};
+
+// Receives the bytes a painter object writes out.
+class IPaintBytesSink {
+ public:
+  virtual void Write(const uint8_t* bytes, uint32_t size) = 0;
+
+ protected:
+  ~IPaintBytesSink() = default;
 };
 
 // An image object of the service (reference counted).
@@ -112,6 +123,9 @@ class IPaintImage {
   // Slot 48: the image decoded from the bytes of an image file read from a memory
   // stream; false when they do not decode (the image then holds none).
   [[nodiscard]] virtual bool ReadFromMemory(const uint8_t* bytes, uint32_t size) = 0;
+  // Slot 49: the image encoded with the save options (kSavePng, kSavePngAlpha) into the
+  // sink; false when the image cannot be written so.
+  [[nodiscard]] virtual bool EncodeTo(IPaintBytesSink* /*sink*/, int32_t /*saveOptions*/) { return false; }
 
  protected:
   ~IPaintImage() = default;
@@ -133,6 +147,10 @@ class IPaintService {
  protected:
   ~IPaintService() = default;
 };
+
+// Save options of IPaintImage::Encode for a PNG, without and with its alpha channel.
+inline constexpr int32_t kSavePng = 0x10001;
+inline constexpr int32_t kSavePngAlpha = 0x10002;
 
 // The named service of the host main object.
 inline constexpr const char16_t* kPaintServiceName = u"MainPnt";

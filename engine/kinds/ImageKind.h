@@ -4,6 +4,7 @@
 // writer. Elements of the registry's row 8 are of this class (CreateImage).
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "controls/basic/image/ImageControl.h"
 #include "engine/ajax/AjaxKinds.h"
@@ -22,11 +23,15 @@ class CImageKind final : public CImageControl, public ITrackedKind, public IAjax
   // A path or value is set and the style's mode is not 2.
   bool HasImageSource() override;
 
-  // The client-state writer of the image (its slideshow), made on first use.
+  // The browser-state writer, made on first use.
   CClientState& GetClientState() {
     if (!m_pClientState) m_pClientState = std::make_unique<CImageClientState>(this);
     return *m_pClientState;
   }
+
+ protected:
+  // The current request's changed element becomes this control's facade.
+  void NoteImageToRequest() override;
 
  private:
   std::unique_ptr<CImageClientState> m_pClientState;

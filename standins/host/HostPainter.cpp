@@ -240,8 +240,11 @@ class StubSurface final : public IPaintSurface {
     p.surfaces.insert(static_cast<IPaintSurface*>(this));
   }
 
+  void AddRef() override { m_references.fetch_add(1); }
+
   void Release() override {
     Log("ReleaseSurface");
+    if (m_references.fetch_sub(1) > 1) return;
     {
       PainterState& p = Painter();
       std::lock_guard<std::mutex> guard(p.lock);
@@ -483,6 +486,8 @@ class StubSurface final : public IPaintSurface {
   }
 
  private:
+  std::atomic<int32_t> m_references{1};
+
   ~StubSurface() {
     cairo_destroy(m_cr);
     cairo_surface_destroy(m_surface);
@@ -605,6 +610,19 @@ class StubImage final : public IPaintImage {
   bool Encode(CRefBuffer&, int32_t saveOptions, int32_t zero) override {
     Log("Encode %d %d", saveOptions, zero);
     return false;
+  }
+  // PNG of the pixels for the save options of a PNG (with or without alpha); any
+  // other format, or an image without pixels, fails.
+  bool EncodeTo(IPaintBytesSink* sink, int32_t saveOptions) override {
+    Log("EncodeTo %d", saveOptions);
+    if (!sink || !m_pixels || (saveOptions != kSavePng && saveOptions != kSavePngAlpha)) return false;
+    return cairo_surface_write_to_png_stream(
+               m_pixels,
+               [](void* closure, const unsigned char* data, unsigned int length) {
+                 static_cast<IPaintBytesSink*>(closure)->Write(data, length);
+                 return CAIRO_STATUS_SUCCESS;
+               },
+               sink) == CAIRO_STATUS_SUCCESS;
   }
   bool LoadFromFileReference(int32_t loadOption, CCountedHostObject*, int32_t zero) override {
     Log("LoadFromFileReference %d %d", loadOption, zero);

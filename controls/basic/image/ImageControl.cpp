@@ -5,8 +5,11 @@
 #include <iterator>
 #include <optional>
 
+#include "controls/basic/image/ImageDrawingDoors.h"
 #include "controls/basic/image/ImageEventHelper.h"
 #include "controls/basic/image/ImageFacade.h"
+#include "controls/basic/image/RowBackground.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/control/ResourcePaths.h"
 #include "controls/framework/element/ElementErrors.h"
@@ -19,6 +22,8 @@
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
 #include "foundation/strings/OwnedString.h"
+#include "foundation/errors/PropNomImplemente.h"
+#include "foundation/values/Colour.h"
 #include "foundation/values/TextComparer.h"
 #include "platform/FileSystem.h"
 
@@ -31,11 +36,13 @@ constexpr int32_t kPropImage = 34;
 constexpr int32_t kPropDisplayKind = 73;
 constexpr int32_t kPropStyleMode = 114;
 constexpr int32_t kTypeCodeTab = 44;
+constexpr int32_t kRowColourEvent = 11;  // the row site's event kind of the row colour
 constexpr uint32_t kColourKindMask = 0xFF000000u;
 constexpr int32_t kNotCutFlag = 0;  // every image object of the painter can be cut
 constexpr int32_t kMinStyleMode = 1;
 constexpr int32_t kMaxStyleMode = 3;
 constexpr int32_t kMaxDisplayKind = 23;
+constexpr int32_t kExchangeFileValue = 20;  // what the exchange object is told with a file
 
 constexpr uint16_t kNone = 0xFFFF;  // -1 in the second column
 constexpr uint16_t kImagePropertyRows[][3] = {
@@ -104,6 +111,19 @@ bool IsBrowserImageText(const std::u16string& text) {
   };
   return startsWith(u"data:") || startsWith(u"none") || startsWith(u"url(") || startsWith(u"linear-gradient(") ||
          startsWith(u"radial-gradient(");
+}
+
+// The value of the control that gives a row's colour, read as a CSS colour.
+bool CssColourOf(CElement& source, uint32_t& colour) {
+  CValue value;
+  try {
+    source.GetPropertyByNumber(1, value);
+  } catch (const CXPropNomImplemente&) {
+    return false;
+  }
+  const std::u16string text = TextOfValue(value);
+  double alpha = 1;
+  return !text.empty() && ParseCssColour(text, colour, alpha);
 }
 
 uint32_t BackColourOf(CElement* element) {
@@ -345,28 +365,50 @@ void CImageControl::ReloadImage() {
   }
 }
 
-bool CImageControl::ReadImageFile(const std::u16string& path, std::vector<uint8_t>& bytes) {
-  IPageSite* page = GetPage();
-  if (!page || path.empty() || HasEsc(path) || HasParentComponent(path)) return false;
+namespace {
+
+// Opens an image file of the element's site, by its real path under the site
+// directory or the site's physical root; the full path into `file`. Invalid when the
+// path leaves the roots or the file cannot be opened.
+platform::FileHandle OpenSiteImageFile(CElement& element, const std::u16string& path, std::u16string& file) {
+  IPageSite* page = element.GetPage();
+  if (!page || path.empty() || HasEsc(path) || HasParentComponent(path)) return platform::kInvalidFileHandle;
   std::u16string webFolder, languageFolder, siteDirectory, virtualRoot, physicalRoot;
   if (!page->GetResourceFolders(webFolder, languageFolder, siteDirectory)) siteDirectory.clear();
   if (!page->GetSiteRoots(virtualRoot, physicalRoot)) physicalRoot.clear();
-  std::u16string file;
   if (IsAbsolute(path)) {
-    if (!MapSitePath(*this, path, file)) file = path;
+    if (!MapSitePath(element, path, file)) file = path;
   } else {
-    if (siteDirectory.empty() || !PathStaysInside(path)) return false;
+    if (siteDirectory.empty() || !PathStaysInside(path)) return platform::kInvalidFileHandle;
     file = siteDirectory + u"\\" + path;
   }
   const platform::FileHandle handle = platform::CreateFile(
       file.c_str(), platform::kGenericRead, platform::kShareRead | platform::kShareWrite, platform::kOpenExisting, 0);
-  if (handle == platform::kInvalidFileHandle) return false;
+  if (handle == platform::kInvalidFileHandle) return handle;
   // Where the opened file really lies decides, whatever links the path went through.
   const bool inside = (!siteDirectory.empty() && platform::IsOpenFileInside(handle, siteDirectory.c_str())) ||
                       (!physicalRoot.empty() && platform::IsOpenFileInside(handle, physicalRoot.c_str()));
-  const bool read = inside && ReadOpenFile(handle, bytes);
+  if (inside) return handle;
+  platform::CloseHandle(handle);
+  return platform::kInvalidFileHandle;
+}
+
+}  // namespace
+
+bool CImageControl::ReadImageFile(const std::u16string& path, std::vector<uint8_t>& bytes) {
+  std::u16string file;
+  const platform::FileHandle handle = OpenSiteImageFile(*this, path, file);
+  if (handle == platform::kInvalidFileHandle) return false;
+  const bool read = ReadOpenFile(handle, bytes);
   platform::CloseHandle(handle);
   return read;
+}
+
+bool CImageControl::FindSiteImageFile(const std::u16string& path, std::u16string& file) {
+  const platform::FileHandle handle = OpenSiteImageFile(*this, path, file);
+  if (handle == platform::kInvalidFileHandle) return false;
+  platform::CloseHandle(handle);
+  return true;
 }
 
 bool CImageControl::LoadImageFile(const std::u16string& path) {
@@ -400,15 +442,48 @@ void CImageControl::LoadImageFromBytes(const uint8_t* bytes, uint32_t size) {
 
 void CImageControl::LoadImageFromDescriptor(CImageDescriptor& descriptor) {
   descriptor.AddRef();
+  struct CHold {
+    CImageDescriptor& d;
+    ~CHold() { d.Release(); }
+  } hold{descriptor};
+  IImageExchange* exchange = descriptor.GetExchange();
   if (descriptor.GetFlags() & CImageDescriptor::kHasContent) {
     const CRefBuffer& bytes = descriptor.GetContent();
     LoadImageFromBytes(bytes.GetBytes(), static_cast<uint32_t>(bytes.GetLength()));
   } else if (descriptor.GetFlags() & CImageDescriptor::kHasImageObject) {
     SetImageObject(descriptor.GetAttachedImage());
-  } else if (descriptor.GetOwner() != this && !HandlesDescriptor(descriptor)) {
+  } else if (exchange) {
+    if (HandlesDescriptor(descriptor)) return;
+    m_sImagePath.clear();
+    int32_t width = 0;
+    int32_t height = 0;
+    IPaintImage* image = exchange->LoadDescribedImage(descriptor, width, height);
+    TakeImageObject(image);
+    const uint32_t display = m_oImageStyle.GetDisplayKind() & 0xFFFF;
+    if ((m_nImageKind == kImageKindDrawn || m_nImageKind == kImageKindDrawnToo || m_nImageKind == kImageKindAuto) &&
+        display >= 11 && display <= 22) {
+      exchange->PrepareDisplay(descriptor.GetFourthName(), descriptor.GetFifthName(), descriptor.GetSizeFirst(),
+                               descriptor.GetSizeSecond(), m_oImageValue);
+    }
+  } else if (!descriptor.GetOwner() && descriptor.GetImageProvider()) {
+    IImageProvider* provider = descriptor.GetImageProvider();
+    ReleaseImageObject();
+    IPaintImage* image = provider->GetProvidedImage();
+    if (!image) image = provider->DrawProvidedImage(GetImageWidth(), GetImageHeight());
+    TakeImageObject(image);
+  } else if (descriptor.GetOwner() != this) {
+    // A descriptor made from a path (no owner) shows that path too.
     SetImagePath(descriptor.GetPath());
   }
-  descriptor.Release();
+}
+
+void CImageControl::TakeImageObject(IPaintImage* image) {
+  ReleaseImageObject();
+  m_pImageObject = image;
+  m_nImageWidth = m_nImageHeight = 0;
+  if (m_pImageObject) m_pImageObject->GetSize(&m_nImageWidth, &m_nImageHeight);
+  ComputeDisplayRect();
+  ClampDisplayRect();
 }
 
 void CImageControl::SetImageObject(IPaintImage* image) {
@@ -484,6 +559,7 @@ int32_t CImageControl::ApplyPendingValue(int32_t flags) {
 // --- Properties ---
 
 void CImageControl::SetProperty1(const CValue& value) {
+  if (!HasHostFlag4()) NoteImageToRequest();
   CXError error;
   (void)SetImageValue(value, true, true, &error);
   if (error.GetId() != 0) throw error;
@@ -517,9 +593,45 @@ void CImageControl::GetProperty1(CValue& result) {
 }
 
 void CImageControl::DescriptorLoader(CImageDescriptor& descriptor) {
-  // The pixels travel with the descriptor: the attached image object of its owner.
-  if (CImageControl* owner = descriptor.GetOwner(); owner && owner->m_pImageObject) {
-    descriptor.AttachImage(owner->m_pImageObject);
+  CImageControl* owner = descriptor.GetOwner();
+  if (!owner) return;
+  descriptor.AddRef();
+  struct CHold {
+    CImageDescriptor& d;
+    ~CHold() { d.Release(); }
+  } hold{descriptor};
+  IImageExchange* exchange = descriptor.GetExchange();
+  if (!exchange) {
+    // Without an exchange object the pixels travel with the descriptor: the image
+    // object of its owner.
+    if (owner->m_pImageObject) descriptor.AttachImage(owner->m_pImageObject);
+    return;
+  }
+  const std::u16string& second = descriptor.GetSecondName();
+  const std::u16string& third = descriptor.GetThirdName();
+  IPaintSurface* drawing = nullptr;
+  for (const int32_t entry : {1, 0}) {
+    const CCachedDrawing& cached = owner->m_tabCachedDrawings[entry];
+    if (cached.pDrawing && !cached.bBusy) {
+      drawing = cached.pDrawing;
+      break;
+    }
+  }
+  if (drawing) {
+    IPaintImage* picture = CreatePaintImage(drawing, 0);
+    exchange->TakePicture(second, third, picture);
+    if (picture) picture->Release();
+    return;
+  }
+  if (!owner->m_pImageObject) {
+    exchange->TakeNoPicture(second, third);
+    return;
+  }
+  std::u16string file;
+  if (!owner->m_sImagePath.empty() && owner->FindSiteImageFile(owner->m_sImagePath, file)) {
+    exchange->TakeFile(second, third, file, kExchangeFileValue);
+  } else {
+    exchange->TakePicture(second, third, owner->m_pImageObject);
   }
 }
 
@@ -647,8 +759,29 @@ void CImageControl::ReleaseCachedDrawings() {
 }
 
 uint32_t CImageControl::FindBackgroundColour(bool transparent) {
+  IBrowserServices& services = BrowserServices();
+  // A control drawn in a table's or looper's row: the control that gives the row's
+  // colour (the site's event kind 11) first, then the row's own colour when the walk
+  // reaches the row's container.
+  IElementSite* site = nullptr;
+  for (CElement* owner = GetOwner(); owner && !site; owner = owner->GetOwner()) site = owner->GetEventSite();
+  CElement* rows = nullptr;
+  if (site) {
+    if (CElement* source = services.ResolveEventSite(*site, *this, kRowColourEvent)) {
+      uint32_t colour = 0;
+      if (CssColourOf(*source, colour)) return colour;
+    }
+    rows = services.GetSiteControl(*site);
+  }
   for (CElement* element = this; element; element = element->GetOwner()) {
-    if (element != this && transparent) break;
+    if (element == rows) {
+      uint32_t colour = 0;
+      auto* table = dynamic_cast<IRowBackground*>(element);
+      if (table && table->GetCurrentRowBackColour(colour) && (colour & kColourKindMask) == 0) {
+        return colour;
+      }
+    }
+    if (element != this && transparent) continue;
     if (element != this && element->GetTypeCode() == kTypeCodeTab) continue;
     const uint32_t colour = BackColourOf(element);
     if ((colour & kColourKindMask) == 0) return colour;
@@ -741,6 +874,7 @@ IPaintSurface* CImageControl::GetDrawing(int32_t flags) {
   m_nTransparentRequest = flags & 0x6;
   if (flags & 0x8) return m_tabCachedDrawings[1].pDrawing;
   if (!m_tabCachedDrawings[0].pDrawing) (void)BuildCachedDrawing(0, true);
+  if (m_tabCachedDrawings[0].pDrawing) NoteImageToRequest();
   return m_tabCachedDrawings[0].pDrawing;
 }
 
@@ -765,6 +899,11 @@ void CImageControl::OnInnerSizeChanged(int32_t oldWidth, int32_t oldHeight, int3
     m_tabCachedDrawings[0].pDrawing->DrawSurface(old, &box, &box);
   }
   old->Release();
+}
+
+void CImageControl::Refresh(int32_t first, int32_t second) {
+  CButtonControl::Refresh(first, second);
+  if (m_nImageKind == kImageKindDrawn || m_nImageKind == kImageKindDrawnToo) EnsurePainterService();
 }
 
 // --- Saved state ---

@@ -21,10 +21,13 @@
 // The engine side lives in engine/kinds/ImageKind.cpp, which also makes the registry's
 // elements of the kind.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/basic/button/ButtonControl.h"
+#include "controls/basic/image/ImageDrawingInterfaces.h"
+#include "controls/basic/image/ImageExchange.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
 #include "drawing/painters/PaintService.h"
 #include "drawing/styles/ImageStyle.h"
@@ -99,7 +102,7 @@ class CImageDescriptor final : public IImageFileReference {
   void SetThirdName(const std::u16string& name) { m_sThirdName = name; }
   void SetOwner(CImageControl* owner) { m_pOwner = owner; }
   void SetLoader(LoaderFn loader) { m_pfnLoader = loader; }
-  void SetExchange(CCountedHostObject* exchange) { m_pImageExchange = exchange; }
+  void SetExchange(IImageExchange* exchange) { m_pImageExchange = exchange; }
   void SetSizePair(int32_t first, int32_t second) {
     m_anSize[0] = first;
     m_anSize[1] = second;
@@ -115,17 +118,23 @@ class CImageDescriptor final : public IImageFileReference {
   // Every field but the image provider, through the setters; the flags word last.
   void CopyFrom(const CImageDescriptor& other);
 
+  // The provider asked when there is neither exchange object nor owner (not owned,
+  // not copied).
+  void SetImageProvider(IImageProvider* provider) { m_pProvider = provider; }
+
   const std::u16string& GetPath() const { return m_sPath; }
+  const std::u16string& GetSecondName() const { return m_sSecondName; }
+  const std::u16string& GetThirdName() const { return m_sThirdName; }
+  const std::u16string& GetFourthName() const { return m_sFourthName; }
+  const std::u16string& GetFifthName() const { return m_sFifthName; }
+  int32_t GetSizeFirst() const { return m_anSize[0]; }
+  int32_t GetSizeSecond() const { return m_anSize[1]; }
+  IImageExchange* GetExchange() const { return m_pImageExchange; }
+  IImageProvider* GetImageProvider() const { return m_pProvider; }
   CImageControl* GetOwner() const { return m_pOwner; }
   LoaderFn GetLoader() const { return m_pfnLoader; }
   uint32_t GetFlags() const { return m_nFlags; }
   IPaintImage* GetAttachedImage() const { return m_pImage; }
-  // What a derived control hands the exchange object (the thumbnail).
-  CCountedHostObject* GetExchange() const { return m_pImageExchange; }
-  const std::u16string& GetSecondName() const { return m_sSecondName; }
-  const std::u16string& GetThirdName() const { return m_sThirdName; }
-  int32_t GetSizePairFirst() const { return m_anSize[0]; }
-  int32_t GetSizePairSecond() const { return m_anSize[1]; }
 
   // The image walk's view of the record.
   bool HasContentProvider() override { return false; }
@@ -147,7 +156,7 @@ class CImageDescriptor final : public IImageFileReference {
   std::u16string m_sThirdName;
   CImageControl* m_pOwner = nullptr;
   LoaderFn m_pfnLoader = nullptr;
-  CCountedHostObject* m_pImageExchange = nullptr;
+  IImageExchange* m_pImageExchange = nullptr;
   int32_t m_anSize[2] = {-1, -1};
   std::u16string m_sFourthName;
   std::u16string m_sFifthName;
@@ -155,6 +164,7 @@ class CImageDescriptor final : public IImageFileReference {
   CRefBuffer m_bufContent;
   int32_t m_anWords[2] = {0, 0};
   IPaintImage* m_pImage = nullptr;
+  IImageProvider* m_pProvider = nullptr;
 };
 
 // The displayed part of the image: left, top, right, bottom.
@@ -195,6 +205,7 @@ class CImageControl : public CButtonControl, public IImageListOwner {
 
   int32_t GetTypeCode() const override { return kTypeImage; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  CImageControl* AsImage() override { return this; }
   uint32_t GetMemoryFootprint(int32_t unused) override;
   // The 17 rows {property, -1, flag} the host is answered.
   const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
@@ -334,9 +345,24 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 
+  // The base refresh; kinds 2 and 3 then need the painter service (its error thrown).
+  void Refresh(int32_t first, int32_t second) override;
+
+  // --- What the host's drawing services reach (ImageDrawingDoors.cpp) ---
+  // Kind 1: the drawing interface with a reference added; null for any other kind.
+  IControlDrawing* QueryDrawingInterface(int32_t kind);
+  IImageSource* GetImageSource();  // no reference added
+  // Releases cached drawing 0 or 1 unless it is busy.
+  void ReleaseCachedDrawing(int32_t entry);
+  // Builds entry 1 when missing; null when none can be made.
+  IPaintSurface* GetSourceDrawing();
+
  protected:
   // The displayed part as it is (a derived control's own clamping).
   void StoreDisplayRect(const CImageRect& rect) { m_rcDisplay = rect; }
+  // The current request is told about the control (its facade) when its value is
+  // about to change and when its drawing is handed out; nothing without the engine.
+  virtual void NoteImageToRequest() {}
   // Unless host flag 4 is set, kinds other than 2, 3 and 5 throw 310187.
   void RequireImageKind();
   // The painter service must exist (310089 thrown otherwise).
@@ -344,6 +370,8 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   // Reads an image file of the page's site: false when the path leaves the roots or
   // the file cannot be read.
   virtual bool ReadImageFile(const std::u16string& path, std::vector<uint8_t>& bytes);
+  // Whether the path names an existing file under the same roots: its full path.
+  bool FindSiteImageFile(const std::u16string& path, std::u16string& file);
 
  private:
   struct CCachedDrawing {
@@ -355,6 +383,9 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   bool SetImagePathAndLoad(const std::u16string& path, bool applying);
   void ReloadImage();
   void LoadImageFromDescriptor(CImageDescriptor& descriptor);
+  // The image (its reference taken over; null: none) replaces the image object; its
+  // size kept and the displayed part computed again.
+  void TakeImageObject(IPaintImage* image);
   bool LoadImageFile(const std::u16string& path);
   void ReleaseImageObject();
   void ReleaseEntry(int32_t entry);
@@ -386,6 +417,12 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   int32_t m_bActif = 0;
   int32_t m_nImage = 0;
   int32_t m_nTransparentRequest = 0;
+
+  // The two interfaces of the host's drawing services and what they hold.
+  class CDrawingDoor;
+  class CSourceDoor;
+  std::unique_ptr<CDrawingDoor> m_pDrawingDoor;
+  std::unique_ptr<CSourceDoor> m_pSourceDoor;
 };
 
 }  // namespace qz

@@ -5,7 +5,8 @@
 
 namespace qz {
 
-CImageFacade::CImageFacade(CImageControl& image) : CControlFacade(image), m_image(image) {}
+CImageFacade::CImageFacade(CImageControl& image)
+    : CExtendedControlFacade(image), m_image(image), m_second(*this, image.Action()) {}
 
 const char16_t* CImageFacade::GetOldText1() {
   const char16_t* text = m_image.GetOldText1().GetText();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/basic/image/ImageExchange.h"
 #include "controls/basic/thumbnail/ThumbnailFacade.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/control/ResourcePaths.h"
@@ -250,7 +251,7 @@ void CThumbnailControl::FillDescriptorContent(CImageDescriptor& given) {
     given.SetContent(content);
     return;
   }
-  if (source->GetSizePairFirst() == -1 && source->GetSizePairSecond() == -1) return;
+  if (source->GetSizeFirst() == -1 && source->GetSizeSecond() == -1) return;
   CValue original;
   CRefBuffer bytes;
   if (exchange->GetOriginal(*source, original) && BinaryBytesOf(original, bytes)) given.SetContent(bytes);

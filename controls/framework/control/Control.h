@@ -238,6 +238,7 @@ class CControl : public CVisualElement {
   bool IsApplyingValue() const { return m_bApplyingValue != 0; }
   CRefreshRecord* GetRefreshRecord() const { return m_pRefreshRecord; }
   void SetBindingName(const char16_t* name) { m_sBindingName.Set(name); }
+  const char16_t* GetBindingName() const { return m_sBindingName.GetText(); }
   const char16_t* GetBindingText() const;
 
   // --- Saved state ---

@@ -142,6 +142,17 @@ class CVisualElement : public CCaptionedElement {
   // one hands it over (a previous one is released).
   IHostCountedObject* GetResourceContext() const { return m_pResourceContext; }
   void SetResourceContext(IHostCountedObject* context);
+  // The x and y words as they are (the facade's position setter).
+  void SetPositionWords(int32_t x, int32_t y) {
+    m_nX = x;
+    m_nY = y;
+  }
+  // A word of the border box: its second for kind 5, else its first.
+  void SetBorderWord(int32_t kind, int32_t value) {
+    CBox borders = m_rcBorders;
+    (kind == 5 ? borders.nTop : borders.nLeft) = value;
+    StoreInnerBoxes(m_rcMargins, borders, m_rcPaddings);
+  }
 
  protected:
   // Every setter of the common levels tells the painter (second notification).

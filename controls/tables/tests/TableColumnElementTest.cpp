@@ -267,9 +267,11 @@ Bytes LegacyColumn(int32_t version, uint32_t marker) {
   stream.WriteText("");
   stream.WriteDword(0);
   stream.WriteDword(2);
-  stream.WriteDword(15001);
-  stream.WriteDword(8);
+  stream.WriteDword(15001);  // the item-visibility block: its mode, then a pair of words
+  stream.WriteDword(16);
   stream.WriteDword(2);
+  stream.WriteDword(-1);
+  stream.WriteDword(-1);
   stream.EndBlock(editLength);
   stream.WriteDword(55);  // width
   CValue caption = TableText("Libellé");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/basic/image/ImageExchange.h"
 #include "controls/basic/imagemap/ImageMapFacade.h"
 #include "controls/basic/thumbnail/ThumbnailFacade.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -302,10 +303,15 @@ CValue Binary(const Bytes& bytes) {
 }
 
 // The host's exchange object of a descriptor: a reduced picture and an original.
-class CExchange final : public CCountedHostObject, public IThumbnailExchange {
+class CExchange final : public IImageExchange, public IThumbnailExchange {
  public:
   void Reserved0() override {}
   void Release() override { --m_nRefCount; }
+  IPaintImage* LoadDescribedImage(CImageDescriptor&, int32_t&, int32_t&) override { return nullptr; }
+  void PrepareDisplay(const std::u16string&, const std::u16string&, int32_t, int32_t, const CValue&) override {}
+  void TakeFile(const std::u16string&, const std::u16string&, const std::u16string&, int32_t) override {}
+  void TakePicture(const std::u16string&, const std::u16string&, IPaintImage*) override {}
+  void TakeNoPicture(const std::u16string&, const std::u16string&) override {}
   bool GetPicture(int32_t width, int32_t height, uint32_t kind, const CImageDescriptor&, CValue& out) override {
     asked = {width, height, static_cast<int32_t>(kind)};
     out.Assign(Binary(picture));

@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,10 +15,21 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/tests/PainterTestSupport.h"
+#include "controls/basic/image/ImageFacade.h"
+#include "controls/basic/image/RowBackground.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "engine/PageEngineInterfaces.h"
+#include "foundation/core/Holders.h"
+#include "engine/browser/HostValueAnswer.h"
+#include "engine/browser/tests/BrowserTestSupport.h"
+#include "engine/browser/tests/FakeBrowserServices.h"
 #include "engine/kinds/ImageKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/tests/EngineTestSupport.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/testing/SavedBytes.h"
 #include "foundation/testing/TempDirectory.h"
+#include "standins/host/HostControlDrawingStub.h"
 
 namespace qz::test {
 namespace image_kind {
@@ -203,6 +215,520 @@ TEST_F(ImageKindTest, FilesAreReadOnlyUnderTheSiteRoots) {
     EXPECT_EQ(image->GetImageWidthPixels(), c.loads ? 6 : 0);
     image->Release();
   }
+}
+
+// The client state of a slideshow: its period, then its images as the browser asks
+// for them (under the page's image folder), whether it runs and the image shown.
+TEST_F(ImageKindTest, TheSlideshowsClientState) {
+  CEnginePage page(u"PAGE_Diapo");
+  page.m_sWebFolder = u"res";
+  auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_Diapo");
+  image->SetImageOption(kImageOptionList, true);
+  image->SetImageOption(kImageOptionDirectory, false);  // the list from lines
+  image->SetPropertyByNumber(73, Int('N'), 0);  // display kind 1: the browser shows the list
+  image->SetTemporisation(2500);
+  image->SetPropertyByNumber(1, Text(u"C:\\site\\res\\a.png\r\n../b.png\r\nres/c.png\r\nC:\\site\\res\\d\"<.png"), 0);
+  ASSERT_EQ(image->GetImageCount(), 4);
+  image->PrepareOutput(0);  // option bit 1: the slideshow starts running
+  image->SetCurrentImageIndex(2);
+
+  class CQuery final : public IValueQuery {
+   public:
+    explicit CQuery(int32_t kind) : m_kind(kind) {}
+    int32_t GetKind() override { return m_kind; }
+    const char16_t* GetArgument() override { return nullptr; }
+
+   private:
+    int32_t m_kind;
+  };
+  auto members = [&](int32_t kind) {
+    CQuery query(kind);
+    CHostValueAnswer answer;
+    EXPECT_EQ(AnswerValueQuery(image->GetClientState(), query, answer), 1);
+    return TextOf(answer.oValue);
+  };
+  EXPECT_EQ(members(kQueryStaticMembers), "{\"m_nTemporisation\":2500}");
+  EXPECT_EQ(members(kQueryStateMembers),
+            "{\"m_tabImages\":[{\"m_sSrc\":\"res/a.png\"},{\"m_sSrc\":\"b.png\"},{\"m_sSrc\":\"res/c.png\"},"
+            "{\"m_sSrc\":\"res/d\\\"\\u003C.png\"}],\"m_bActif\":true,\"m_nImage\":2}");
+  // Stopped, or a value the server draws: not running.
+  image->SetAnimationActive(false);
+  EXPECT_NE(members(kQueryStateMembers).find("\"m_bActif\":false"), std::string::npos);
+
+  // Without a folder the paths go as they are; an empty list is an empty array.
+  EXPECT_EQ(CImageClientState::SourceOf(u"../b.png", u""), u"../b.png");
+  CEnginePage bare(u"PAGE_Nue");
+  auto* plain = AddKind<CImageKind>(&bare, kTypeImage, "IMG_Simple");
+  CQuery state(kQueryStateMembers);
+  CHostValueAnswer answer;
+  EXPECT_EQ(AnswerValueQuery(plain->GetClientState(), state, answer), 1);
+  EXPECT_EQ(TextOf(answer.oValue), "{\"m_tabImages\":[],\"m_bActif\":false,\"m_nImage\":0}");
+}
+
+// A refresh of a kind drawn on the server (2 and 3) needs the painter service; the
+// other kinds refresh without it.
+TEST_F(ImageKindTest, RefreshOfDrawnKindsNeedsThePainter) {
+  CEnginePage page(u"PAGE_Rafraichir");
+  auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_R");
+  StandInPainter().SetAvailable(false);
+  for (const int32_t kind : {0, 1, 2, 3, 4, 5}) {
+    image->SetImageKind(kind);
+    const bool drawn = kind == kImageKindDrawn || kind == kImageKindDrawnToo;
+    EXPECT_EQ(ErrorOf([&] { image->Refresh(0, 0); }), drawn ? errors::kErrCannotDraw : 0) << kind;
+  }
+  StandInPainter().SetAvailable(true);
+  image->SetImageKind(kImageKindDrawn);
+  EXPECT_EQ(ErrorOf([&] { image->Refresh(0, 0); }), 0);
+}
+
+// Setting the value tells the current request about the control (its facade), and so
+// does handing out its drawing; with host flag 4 the request hears nothing.
+TEST_F(ImageKindTest, TheRequestIsToldAboutTheImage) {
+  CEnginePage page(u"PAGE_Requete");
+  auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_Q");
+  image->SetImageKind(kImageKindDrawn);
+  image->SetSize(4, 4);
+  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+  auto told = [&] {
+    const std::vector<std::string> log = m_web.Log(m_request);
+    return std::count(log.begin(), log.end(), "SetChangedElement object");
+  };
+  image->SetPropertyByNumber(1, BinaryOf(TwoColourPng(4, 4)), 0);
+  EXPECT_EQ(told(), 1);
+  ASSERT_NE(image->GetDrawing(0), nullptr);
+  EXPECT_EQ(told(), 2);
+  SetHostFlag4(true);
+  image->SetPropertyByNumber(1, Text(u"autre.png"), 0);
+  SetHostFlag4(false);
+  EXPECT_EQ(told(), 2);
+  Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
+}
+
+// The runtime's side of a descriptor: an exchange object that records what it is
+// asked and hands out its image, and a provider of images.
+class CRecordingExchange final : public IImageExchange, public IImageProvider {
+ public:
+  ~CRecordingExchange() {
+    if (m_pImage) m_pImage->Release();
+  }
+  void Reserved0() override {}
+  void Release() override {}
+  IPaintImage* LoadDescribedImage(CImageDescriptor& descriptor, int32_t& width, int32_t& height) override {
+    m_log.push_back("Load " + platform::Utf16ToUtf8(descriptor.GetPath()));
+    return Hand(width, height);
+  }
+  void PrepareDisplay(const std::u16string& fourth, const std::u16string& fifth, int32_t first, int32_t second,
+                      const CValue& value) override {
+    m_log.push_back("Prepare " + platform::Utf16ToUtf8(fourth) + " " + platform::Utf16ToUtf8(fifth) + " " +
+                    std::to_string(first) + "," + std::to_string(second) + " " + TextOf(value));
+  }
+  void TakeFile(const std::u16string& second, const std::u16string& third, const std::u16string& path,
+                int32_t value) override {
+    m_log.push_back("File " + Names(second, third) + " " + platform::Utf16ToUtf8(path) + " " + std::to_string(value));
+  }
+  void TakePicture(const std::u16string& second, const std::u16string& third, IPaintImage* picture) override {
+    int32_t width = 0;
+    int32_t height = 0;
+    if (picture) picture->GetSize(&width, &height);
+    m_log.push_back("Picture " + Names(second, third) + " " + std::to_string(width) + "x" + std::to_string(height));
+  }
+  void TakeNoPicture(const std::u16string& second, const std::u16string& third) override {
+    m_log.push_back("NoPicture " + Names(second, third));
+  }
+  IPaintImage* GetProvidedImage() override {
+    m_log.push_back("Provide");
+    int32_t width = 0;
+    int32_t height = 0;
+    return m_bProvides ? Hand(width, height) : nullptr;
+  }
+  IPaintImage* DrawProvidedImage(int32_t width, int32_t height) override {
+    m_log.push_back("Draw " + std::to_string(width) + "x" + std::to_string(height));
+    return Hand(width, height);
+  }
+
+  IPaintImage* m_pImage = nullptr;  // what it hands out (a reference each time)
+  bool m_bProvides = false;
+  std::vector<std::string> m_log;
+
+ private:
+  static std::string Names(const std::u16string& a, const std::u16string& b) {
+    return platform::Utf16ToUtf8(a) + "/" + platform::Utf16ToUtf8(b);
+  }
+  IPaintImage* Hand(int32_t& width, int32_t& height) {
+    if (!m_pImage) return nullptr;
+    m_pImage->AddRef();
+    m_pImage->GetSize(&width, &height);
+    return m_pImage;
+  }
+};
+
+// An image object of the stand-in painter decoded from a PNG.
+IPaintImage* DecodedImage(int width, int height) {
+  IPaintImage* image = CreatePaintImage(nullptr, 0);
+  EXPECT_NE(image, nullptr);
+  const std::vector<uint8_t> png = TwoColourPng(width, height);
+  EXPECT_TRUE(image && image->ReadFromMemory(png.data(), static_cast<uint32_t>(png.size())));
+  return image;
+}
+
+CValue DescriptorValue(CImageDescriptor* descriptor) {
+  CValue value;
+  RequireRefOk(value.SetObject(descriptor));
+  descriptor->Release();
+  return value;
+}
+
+// A type-30 value with an exchange object loads the image the exchange object gives;
+// a control shown by a browser-side display kind has it prepare the display too. One
+// without exchange object or owner asks its provider, which draws one at the control's
+// size when it has none.
+TEST_F(ImageKindTest, DescriptorsLoadThroughTheirExchangeObjectOrProvider) {
+  CEnginePage page(u"PAGE_Echange");
+  auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_E");
+  image->SetImageKind(kImageKindDrawn);
+  image->SetSize(20, 10);
+  CRecordingExchange exchange;
+  exchange.m_pImage = DecodedImage(6, 3);
+
+  struct Case {
+    const char* what;
+    int32_t display;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"drawn on the server", 1, {"Load photo.png"}},
+      {"shown by the browser", 11, {"Load photo.png", "Prepare quatre cinq 5,6 "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exchange.m_log.clear();
+    image->SetPropertyByNumber(73, Int(c.display), 0);
+    auto* descriptor = new CImageDescriptor();
+    descriptor->SetPath(u"photo.png");
+    descriptor->SetExchange(&exchange);
+    descriptor->SetFourthName(u"quatre");
+    descriptor->SetFifthName(u"cinq");
+    descriptor->SetSizePair(5, 6);
+    image->SetPropertyByNumber(1, DescriptorValue(descriptor), 0);
+    EXPECT_EQ(exchange.m_log, c.log);
+    EXPECT_EQ(image->GetImageObject(), exchange.m_pImage);
+    EXPECT_EQ(image->GetDisplayRect(), (CImageRect{0, 0, 6, 3}));
+    EXPECT_TRUE(image->GetImagePath().empty());
+  }
+
+  image->SetPropertyByNumber(73, Int(1), 0);
+  for (const bool provides : {true, false}) {
+    SCOPED_TRACE(provides ? "the provider's image" : "drawn by the provider");
+    exchange.m_log.clear();
+    exchange.m_bProvides = provides;
+    auto* descriptor = new CImageDescriptor();
+    descriptor->SetImageProvider(&exchange);
+    image->SetPropertyByNumber(1, DescriptorValue(descriptor), 0);
+    const std::vector<std::string> expected =
+        provides ? std::vector<std::string>{"Provide"} : std::vector<std::string>{"Provide", "Draw 20x10"};
+    EXPECT_EQ(exchange.m_log, expected);
+    EXPECT_EQ(image->GetImageWidthPixels(), 6);
+  }
+}
+
+// The loader of the descriptor a control answers for property 1 hands the exchange
+// object its cached drawing, else its file, else its image, else tells it there is
+// no picture.
+TEST_F(ImageKindTest, TheControlsDescriptorHandsItsPictureToTheExchangeObject) {
+  CTempDirectory directory;
+  namespace fs = std::filesystem;
+  fs::create_directories(fs::path(directory.Native()) / "site" / "images");
+  const std::vector<uint8_t> png = TwoColourPng(6, 2);
+  FILE* f = std::fopen((fs::path(directory.Native()) / "site" / "images" / "in.png").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(png.data(), 1, png.size(), f);
+  std::fclose(f);
+  CEnginePage page(u"PAGE_Chargeur");
+  page.m_sSiteDirectory = directory.Path("site");
+  auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_C");
+  image->SetImageKind(kImageKindDrawn);
+  image->SetSize(20, 10);
+  CRecordingExchange exchange;
+  auto load = [&] {
+    exchange.m_log.clear();
+    CValue value;
+    image->GetPropertyByNumber(1, value);
+    CCountedHostObject* object = nullptr;
+    EXPECT_EQ(value.GetFileRef(object), kValueDone);
+    auto* descriptor = dynamic_cast<CImageDescriptor*>(object);
+    EXPECT_NE(descriptor, nullptr);
+    if (!descriptor) return std::string();
+    EXPECT_EQ(descriptor->GetOwner(), image);
+    descriptor->SetExchange(&exchange);
+    descriptor->SetSecondName(u"deux");
+    descriptor->SetThirdName(u"trois");
+    descriptor->RunLoadHook();
+    return exchange.m_log.empty() ? std::string() : exchange.m_log.back();
+  };
+  EXPECT_EQ(load(), "NoPicture deux/trois");
+  image->SetPropertyByNumber(1, Text(u"images/in.png"), 0);
+  ASSERT_EQ(image->GetImageWidthPixels(), 6);
+  EXPECT_EQ(load(), "File deux/trois " + platform::Utf16ToUtf8(directory.Path("site")) + "\\images/in.png 20");
+  image->SetPropertyByNumber(1, BinaryOf(TwoColourPng(8, 4)), 0);
+  EXPECT_EQ(load(), "Picture deux/trois 8x4");
+  ASSERT_NE(image->GetDrawing(0), nullptr);
+  EXPECT_EQ(load(), "Picture deux/trois 20x10");
+}
+
+// The repeating control's half of a row background (the table and the looper give it):
+// the colour of its current row.
+class CRowsWithColour final : public CBrowserTestControl, public IRowBackground {
+ public:
+  CRowsWithColour(CElement* owner, const char16_t* name) : CBrowserTestControl(owner, name, 3) {}
+  bool GetCurrentRowBackColour(uint32_t& colour) override {
+    colour = m_nRowColour;
+    return m_bHasColour;
+  }
+  uint32_t m_nRowColour = 0;
+  bool m_bHasColour = false;
+};
+
+// An image in a repeated row takes, before its own and its owners' colours, the CSS
+// colour of the control that gives the row's colour, then the row's own colour.
+TEST_F(ImageKindTest, AnImageInARowTakesTheRowsBackground) {
+  CEnginePage page(u"PAGE_Table");
+  auto* rows = new CRowsWithColour(&page, u"TABLE");
+  page.AddChild(rows, true);
+  rows->Release();
+  int site = 0;
+  rows->m_pSite = TestSite(&site);
+  auto* image = AddKind<CImageKind>(rows, kTypeImage, "IMG_Ligne");
+  image->SetBackColour(0xFF000000u);  // transparent: the search goes on
+  CEnginePage sourceOwner(u"PAGE_Colonnes");
+  auto* source = AddKind<CImageKind>(&sourceOwner, kTypeImage, "IMG_Couleur");
+  source->SetImageKind(kImageKindStored);
+  CFakeBrowserServices services;
+  services.siteControl = rows;
+
+  struct Case {
+    const char* what;
+    const char16_t* sourceValue;  // null: no control gives the row's colour
+    bool rowHasColour;
+    uint32_t rowColour;
+    bool transparent;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"the colour control's CSS colour", u"#102030", true, 0x445566, false, 0x302010},
+      {"a value that is no colour", u"pas une couleur", true, 0x445566, false, 0x445566},
+      {"the row's colour", nullptr, true, 0x445566, true, 0x445566},
+      {"a row without a plain colour", nullptr, true, 0xFF000000u, false, kImageWhite},
+      {"a row without colour, transparent asked", nullptr, false, 0, true, kImageTransparent},
+      {"no colour anywhere", nullptr, false, 0, false, kImageWhite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    services.siteTarget = c.sourceValue ? source : nullptr;
+    if (c.sourceValue) source->SetPropertyByNumber(1, Text(c.sourceValue), 0);
+    rows->m_bHasColour = c.rowHasColour;
+    rows->m_nRowColour = c.rowColour;
+    EXPECT_EQ(image->FindBackgroundColour(c.transparent), c.expected);
+  }
+  ASSERT_FALSE(services.resolved.empty());
+  EXPECT_EQ(services.resolved.back().nKind, 11);
+  EXPECT_EQ(services.resolved.back().pControl, image);
+}
+
+class CRecordingHelper final : public IImageSourceHelper {
+ public:
+  void AddRef() override { ++m_nReferences; }
+  void Release() override { --m_nReferences; }
+  void SetContext(uint32_t codePage, int32_t inheritedMode) override {
+    ++m_nCalls;
+    m_nCodePage = codePage;
+    m_nMode = inheritedMode;
+  }
+  int32_t m_nReferences = 0;
+  int32_t m_nCalls = 0;
+  uint32_t m_nCodePage = 0;
+  int32_t m_nMode = 0;
+};
+
+// The stand-in of the host's drawing services reaches the control through its drawing
+// interface and its image-source interface and writes their drawings: the drawing
+// made on demand, the image source's never transparent drawing, and with flag bit 3
+// the image source's drawing only once it exists.
+TEST_F(ImageKindTest, TheHostsDrawingServicesReachTheControlThroughItsTwoInterfaces) {
+  static const auto* services = new standin::HostControlDrawingClient(QZ_LIB_DIR);
+  ASSERT_TRUE(services->IsLoaded());
+  const size_t liveAtStart = StandInPainter().LiveObjects();
+  {
+    CElement* made = nullptr;
+    ASSERT_EQ(CreateControl(kTypeImage, nullptr, false, made), 1);
+    CElementRef hold(made);
+    auto* image = dynamic_cast<CImageKind*>(made);
+    image->SetImageKind(kImageKindDrawn);
+    image->SetSize(20, 10);
+    image->SetBackColour(0x00FF00);
+    image->SetPropertyByNumber(1, BinaryOf(TwoColourPng(8, 4)), 0);
+    EXPECT_EQ(image->QueryDrawingInterface(0), nullptr);
+    IControlDrawing* drawing = image->QueryDrawingInterface(kDrawingInterfaceKind);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->GetWidth(), 20);
+
+    CTempDirectory directory;
+    auto pixels = [&](const std::string& name, int x, int y) {
+      cairo_surface_t* png = cairo_image_surface_create_from_png(directory.NativePath(name).c_str());
+      EXPECT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+      std::string seen = std::to_string(cairo_image_surface_get_width(png)) + "x" +
+                         std::to_string(cairo_image_surface_get_height(png)) + " ";
+      char colour[16];
+      std::snprintf(colour, sizeof colour, "%06X", PixelOf(png, x, y));
+      cairo_surface_destroy(png);
+      return seen + colour;
+    };
+    EXPECT_FALSE(services->WriteDrawing(drawing, kDrawingCachedSource, directory.NativePath("none.png")));
+    ASSERT_TRUE(services->WriteDrawing(drawing, 0, directory.NativePath("drawing.png")));
+    EXPECT_EQ(pixels("drawing.png", 1, 1), "20x10 FF0000");
+    EXPECT_EQ(pixels("drawing.png", 15, 5), "20x10 00FF00");
+    ASSERT_TRUE(services->WriteSource(drawing, directory.NativePath("source.png")));
+    EXPECT_EQ(pixels("source.png", 6, 2), "20x10 0000FF");
+    ASSERT_TRUE(services->WriteDrawing(drawing, kDrawingCachedSource, directory.NativePath("cached.png")));
+    EXPECT_EQ(pixels("cached.png", 6, 2), "20x10 0000FF");
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(services->NewImageSize(drawing, kDrawingTransparentKind, width, height));
+    EXPECT_EQ(width * 100 + height, 2010);
+
+    // The helper hears of the code page only after the drawings were released through
+    // the image source.
+    CRecordingHelper helper;
+    IImageSource* source = drawing->GetImageSource();
+    EXPECT_EQ(source->GetKind(), kImageSourceKind);
+    EXPECT_EQ(std::u16string(source->GetName()), std::u16string(image->GetName() ? image->GetName() : u""));
+    source->AttachHelper(&helper);
+    source->Notify();
+    EXPECT_EQ(helper.m_nCalls, 0);
+    source->ReleaseDrawings();
+    EXPECT_EQ(image->GetCachedDrawing(0), nullptr);
+    EXPECT_EQ(image->GetCachedDrawing(1), nullptr);
+    source->Notify();
+    source->Notify();
+    EXPECT_EQ(helper.m_nCalls, 1);
+    EXPECT_EQ(helper.m_nCodePage, 1252u);
+    source->AttachHelper(nullptr);
+    EXPECT_EQ(helper.m_nReferences, 0);
+    source->Release();
+    drawing->Release();
+  }
+  EXPECT_EQ(StandInPainter().LiveObjects(), liveAtStart);
+}
+
+// The image facade's further control operations reach the control, and its second
+// interface the button level's action part.
+TEST_F(ImageKindTest, TheFacadesFurtherOperationsAndActionPart) {
+  CEnginePage page(u"PAGE_Facade");
+  auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_F");
+  CIfacePtr<CElementFacade> holder(image->GetFacade());
+  auto* facade = dynamic_cast<CImageFacade*>(holder.Get());
+  ASSERT_NE(facade, nullptr);
+
+  facade->SetPosition(7, 9);
+  facade->SetSize(40, 30);
+  EXPECT_EQ(std::vector<int32_t>({facade->GetX(), facade->GetY(), facade->GetWidth(), facade->GetHeight()}),
+            std::vector<int32_t>({7, 9, 40, 30}));
+  facade->SetBorderWord(5, 3, 99);
+  facade->SetBorderWord(1, 2, 99);
+  EXPECT_EQ(image->GetBorders().nTop, 3);
+  EXPECT_EQ(image->GetBorders().nLeft, 2);
+  EXPECT_EQ(facade->GetInnerWidth(), image->GetInnerWidth());
+  facade->SetStyleWord(12);
+  EXPECT_EQ(facade->GetStyleWord(), 12);
+  facade->SetNumberListText(u"3,5");
+  EXPECT_EQ(std::u16string(facade->GetNumberListText()), u"3,5");
+  facade->SetSecondNumberList(u"4,6");
+  EXPECT_EQ(std::u16string(facade->GetSecondNumberList()), u",4,6");
+  EXPECT_EQ(facade->GetConstant32() * 100 + facade->GetConstant44(), 3244);
+  EXPECT_EQ(std::u16string(facade->GetBindingName()), u"");
+  facade->SetBindingName(u"FICHIER.RUBRIQUE");
+  EXPECT_EQ(std::u16string(facade->GetBindingName()), u"FICHIER.RUBRIQUE");
+  facade->SetBindingFlag(6, 1);
+  EXPECT_EQ(facade->TestBindingFlag(6), 1);
+  EXPECT_EQ(facade->TestBindingFlag(40), 0);  // outside the word
+  CIfacePtr<CElementFacade> self(facade->GetControlFacade());
+  EXPECT_EQ(&self->GetElement(), image);
+  // The image operations still answer after the further ones.
+  facade->SetImageKind(kImageKindDrawnToo);
+  EXPECT_EQ(image->GetImageKind(), kImageKindDrawnToo);
+
+  // A saved control loads back into another through the buffer operations.
+  CByteBuffer saved;
+  facade->SaveToBuffer(&saved);
+  auto* copy = AddKind<CImageKind>(&page, kTypeImage, "IMG_G");
+  CIfacePtr<CElementFacade> copyHolder(copy->GetFacade());
+  CXError error;
+  dynamic_cast<CImageFacade*>(copyHolder.Get())->LoadFromBuffer(&saved, &error);
+  EXPECT_TRUE(error.IsCleared());
+  EXPECT_EQ(copy->GetImageKind(), kImageKindDrawnToo);
+  EXPECT_EQ(copy->GetWidth(), 40);
+
+  CActionPartAccess& action = facade->GetActionAccess();
+  EXPECT_EQ(&action.GetElement(), image);
+  action.SetActionKind(2);
+  action.SetActionFirstWord(17);
+  action.SetActionSecondText(u"cible");
+  int32_t flag = -1;
+  int32_t word = -1;
+  EXPECT_EQ(std::u16string(action.QueryActionText(&flag, &word)), u"cible");
+  EXPECT_EQ(flag * 100 + word, 117);
+  EXPECT_EQ(image->Action().m_nKind, 2);
+}
+
+// The manager renders an image control's picture: drawn through the painter at the
+// control's size and encoded as a PNG; with the reuse flag, the image's own bytes.
+TEST_F(ImageKindTest, TheManagerRendersTheControlsPicture) {
+  CEnginePage page(u"PAGE_Rendu");
+  auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_Rendu");
+  image->SetImageKind(kImageKindDrawn);
+  image->SetSize(20, 10);
+  image->SetBackColour(0x00FF00);
+  const std::vector<uint8_t> png = TwoColourPng(8, 4);
+  image->SetPropertyByNumber(1, BinaryOf(png), 0);
+  CIfacePtr<CElementFacade> facade(image->GetFacade());
+  IPageEngineMain* main = Manager().GetMainInterface();
+
+  auto bytesOf = [](const CValue& value) {
+    CRefBuffer buffer;
+    EXPECT_EQ(CValue(value).GetBinary(buffer), kValueDone);
+    return std::vector<uint8_t>(buffer.GetBytes(), buffer.GetBytes() + buffer.GetLength());
+  };
+  int source = 0;
+  CValue out;
+  int32_t kind = -1;
+  CXError error;
+  ASSERT_EQ(main->RenderControlImage(facade.Get(), &source, 0, out, kind, &error), 1);
+  EXPECT_EQ(kind, 1);
+  const std::vector<uint8_t> drawn = bytesOf(out);
+  struct Reader {
+    const std::vector<uint8_t>* bytes;
+    size_t at;
+  } reader{&drawn, 0};
+  cairo_surface_t* picture = cairo_image_surface_create_from_png_stream(
+      [](void* closure, unsigned char* data, unsigned int length) {
+        auto* r = static_cast<Reader*>(closure);
+        if (r->at + length > r->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(data, r->bytes->data() + r->at, length);
+        r->at += length;
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &reader);
+  ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(picture), 20);
+  EXPECT_EQ(cairo_image_surface_get_height(picture), 10);
+  EXPECT_EQ(PixelOf(picture, 1, 1), 0xFF0000u);
+  EXPECT_EQ(PixelOf(picture, 6, 2), 0x0000FFu);
+  EXPECT_EQ(PixelOf(picture, 15, 8), 0x00FF00u);
+  cairo_surface_destroy(picture);
+
+  CValue reused;
+  ASSERT_EQ(main->RenderControlImage(facade.Get(), &source, 1, reused, kind, &error), 1);
+  EXPECT_EQ(bytesOf(reused), png);
+  EXPECT_TRUE(error.IsCleared());
 }
 
 }  // namespace image_kind

@@ -372,8 +372,8 @@ TEST_F(SlideshowRoadTest, ThePostedStateReachesTheImageAndComesBackInItsClientSt
   CHostValueAnswer answer;
   ASSERT_EQ(AnswerValueQuery(image->GetClientState(), members, answer), 1);
   EXPECT_EQ(TextOf(answer.oValue),
-            "{\"m_tabImages\":[\"a.png\",\"b\\\".png\",\"c.png\"],\"m_bActif\":false,\"m_nImage\":1,"
-            "\"m_nTemporisation\":2500}");
+            "{\"m_tabImages\":[{\"m_sSrc\":\"a.png\"},{\"m_sSrc\":\"b\\\".png\"},{\"m_sSrc\":\"c.png\"}],"
+            "\"m_bActif\":false,\"m_nImage\":1}");
   // Output preparation starts the show as its option says.
   image->PrepareOutput(0);
   CHostValueAnswer started;
