@@ -23,6 +23,7 @@
 #include "foundation/strings/RefString.h"
 #include "foundation/text/TextConversion.h"
 #include "foundation/values/Value.h"
+#include "functions/CallContext.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 
