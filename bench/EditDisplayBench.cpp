@@ -17,11 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/BoundRuntime.h"
 #include "controls/basic/edit/EditControl.h"
 #include "engine/HostInterfaces.h"
 #include "foundation/values/Value.h"
-#include "standins/host/HostConversionStub.h"
-#include "standins/host/HostStub.h"
 
 namespace edit_display_bench {
 namespace {
@@ -30,16 +29,7 @@ constexpr int kDisplays = 1000000;
 constexpr int kPosted = 100000;
 constexpr int kValues = 4096;  // values cycled through
 
-bool BindRuntime() {
-  static bool bound = [] {
-    static auto* host = new qz::standin::HostStubClient(QZ_LIB_DIR);
-    if (!host->IsLoaded()) return false;
-    qz::standin::HostConversionClient(host->Handle()).SetRecording(false);
-    qz::SetHostAllocator(reinterpret_cast<qz::IHostAllocator*>(host->GetObject(qz::kHostAllocator)));
-    return qz::bInitVKConvFromVM(host->Handle(), 2, 1) == 1;
-  }();
-  return bound;
-}
+using qzbench::BindRuntime;
 
 struct Inputs {
   std::vector<qz::CValue> numbers, dates, durations;

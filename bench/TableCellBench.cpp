@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/BoundRuntime.h"
 #include "controls/basic/edit/EditControl.h"
 #include "controls/basic/masks/InputMask.h"
 #include "controls/tables/table/TableControl.h"
 #include "engine/HostInterfaces.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
-#include "standins/host/HostConversionStub.h"
-#include "standins/host/HostStub.h"
 
 namespace table_cell_bench {
 namespace {
@@ -23,16 +22,7 @@ namespace {
 constexpr int kRows = 50;
 constexpr int kColumns = 20;
 
-bool BindRuntime() {
-  static bool bound = [] {
-    static auto* host = new qz::standin::HostStubClient(QZ_LIB_DIR);
-    if (!host->IsLoaded()) return false;
-    qz::standin::HostConversionClient(host->Handle()).SetRecording(false);
-    qz::SetHostAllocator(reinterpret_cast<qz::IHostAllocator*>(host->GetObject(qz::kHostAllocator)));
-    return qz::bInitVKConvFromVM(host->Handle(), 2, 1) == 1;
-  }();
-  return bound;
-}
+using qzbench::BindRuntime;
 
 // The table (with cell data in every cell when asked) and the cells' texts.
 struct Window {

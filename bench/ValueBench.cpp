@@ -7,28 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/BoundRuntime.h"
 #include "engine/HostInterfaces.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
-#include "standins/host/HostConversionStub.h"
-#include "standins/host/HostStub.h"
 
 namespace {
 
 constexpr int64_t kConversions = 1000000;
 
-// Loads and binds the stand-in runtime once for the whole program.
-bool BindRuntime() {
-  static bool bound = [] {
-    static auto* host = new qz::standin::HostStubClient(QZ_LIB_DIR);
-    if (!host->IsLoaded()) return false;
-    qz::standin::HostConversionClient(host->Handle()).SetRecording(false);
-    qz::SetHostAllocator(reinterpret_cast<qz::IHostAllocator*>(host->GetObject(qz::kHostAllocator)));
-    return qz::bInitVKConvFromVM(host->Handle(), 2, 1) == 1;
-  }();
-  return bound;
-}
+using qzbench::BindRuntime;
 
 void BM_IntegerToTextThroughHook(benchmark::State& state) {
   if (!BindRuntime()) {

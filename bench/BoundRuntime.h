@@ -1,0 +1,24 @@
+// The stand-in runtime, loaded and bound once for the whole benchmark program: its
+// allocator becomes the module's and its conversion hooks are bound (recording off).
+#pragma once
+
+#include "engine/HostInterfaces.h"
+#include "foundation/core/HostAllocator.h"
+#include "foundation/values/ValueHooks.h"
+#include "standins/host/HostConversionStub.h"
+#include "standins/host/HostStub.h"
+
+namespace qzbench {
+
+inline bool BindRuntime() {
+  static bool bound = [] {
+    static auto* host = new qz::standin::HostStubClient(QZ_LIB_DIR);
+    if (!host->IsLoaded()) return false;
+    qz::standin::HostConversionClient(host->Handle()).SetRecording(false);
+    qz::SetHostAllocator(reinterpret_cast<qz::IHostAllocator*>(host->GetObject(qz::kHostAllocator)));
+    return qz::bInitVKConvFromVM(host->Handle(), 2, 1) == 1;
+  }();
+  return bound;
+}
+
+}  // namespace qzbench
