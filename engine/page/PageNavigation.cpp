@@ -48,11 +48,6 @@ constexpr int32_t kStatusNotRun = 7;
 constexpr int32_t kStatusCancelled = 3;
 // The page option whose frame list names the page's child pages.
 constexpr int32_t kChildPagesOption = 0;
-// The execution object's tests of the navigation (its numbered questions; a runtime
-// that does not know one answers 0): page changes forbidden while the request cannot
-// tell the page it serves, and nested runs refused.
-constexpr int32_t kQuestionPageChangeForbidden = 2;
-constexpr int32_t kQuestionNestedRunRefused = 3;
 // What the language context says of a page procedure.
 constexpr int32_t kProcedureUnknown = 0;
 constexpr int32_t kProcedureCallable = 1;

@@ -52,6 +52,10 @@ enum HostExecutionQuestion : int32_t {
   // Whether an error of a nested run that ended with status 2 or 4 is lowered to a
   // warning.
   kQuestionLowerNestedRunError = 1,
+  // Whether page changes are forbidden while the request cannot tell the page it serves.
+  kQuestionPageChangeForbidden = 2,
+  // Whether nested runs are refused.
+  kQuestionNestedRunRefused = 3,
 };
 
 // The runtime's service object: the receiver of the texts a page hands over to the
