@@ -8,6 +8,7 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/lists/combo/ComboBoxFacade.h"
+#include "foundation/core/Holders.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -34,15 +35,7 @@ static_assert(std::size(kComboPropertyRows) == 22, "the combo box's property tab
 bool IsTextValueType(int32_t type) { return (type >= 16 && type <= 23) || type == 81 || type == 110 || type == 134; }
 
 // Releases a list part that was not taken.
-struct PartHolder {
-  CElement* part = nullptr;
-  PartHolder() = default;
-  PartHolder(const PartHolder&) = delete;
-  PartHolder& operator=(const PartHolder&) = delete;
-  ~PartHolder() {
-    if (part) part->Release();
-  }
-};
+using PartHolder = holders::CReleasingPtr<CElement, holders::CallRelease>;
 
 }  // namespace
 
@@ -351,8 +344,8 @@ void CComboBoxControl::LoadState(CSerialStream& stream, const CSerialOptions& op
   listOptions.nTypeCode = -1;
   // The list part is read into a new list, taken only once the whole block has read.
   PartHolder fresh;
-  if (!CreateControl(kTypeList, this, true, fresh.part) || !fresh.part) ThrowModuleError(errors::kErrOutOfMemory, 1);
-  auto* list = dynamic_cast<CListControl*>(fresh.part);
+  if (!CreateControl(kTypeList, this, true, *fresh.GetAddress()) || !fresh) ThrowModuleError(errors::kErrOutOfMemory, 1);
+  auto* list = dynamic_cast<CListControl*>(fresh.Get());
   if (!list) ThrowModuleError(errors::kErrSavedTypeMismatch, int64_t(kTypeList));
   int32_t option = 0;
   std::u16string editText;
@@ -381,7 +374,7 @@ void CComboBoxControl::LoadState(CSerialStream& stream, const CSerialOptions& op
     m_pList->Release();
   }
   m_pList = list;
-  fresh.part = nullptr;
+  (void)fresh.Detach();
   m_pList->SetOwner(this);
   m_nComboOption = option;
   m_sEditText = std::move(editText);

@@ -16,6 +16,7 @@
 #include "controls/framework/indexed/LenientAccess.h"
 #include "controls/lists/RowSourceHost.h"
 #include "controls/lists/list/ListFacade.h"
+#include "foundation/core/Holders.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -123,15 +124,7 @@ bool ParseRowNumber(std::u16string_view text, int64_t& out) {
 }
 
 // The record context's item, released when the holder goes.
-struct ItemHolder {
-  IHostDataItem* item = nullptr;
-  ItemHolder() = default;
-  ItemHolder(const ItemHolder&) = delete;
-  ItemHolder& operator=(const ItemHolder&) = delete;
-  ~ItemHolder() {
-    if (item) item->Release();
-  }
-};
+using ItemHolder = holders::CReleasingPtr<IHostDataItem, holders::CallRelease>;
 
 }  // namespace
 
@@ -851,10 +844,9 @@ void CListControl::GetTextForValue(const CValue& value, std::u16string& out) {
     int32_t saved = -1;
     const bool kept = context->SavePosition(&saved, file, m_sStoredItem.c_str(), 0);
     if (context->SeekFirst(file, m_sStoredItem.c_str(), value, 0) && context->IsFound(file)) {
-      ItemHolder holder;
-      holder.item = context->ItemAccessor(file, m_sDisplayItem.c_str());
+      ItemHolder holder(context->ItemAccessor(file, m_sDisplayItem.c_str()));
       CValue shown;
-      if (holder.item && holder.item->Read(shown, 1, 0)) out = TextOfValue(shown);
+      if (holder && holder->Read(shown, 1, 0)) out = TextOfValue(shown);
     }
     if (kept) static_cast<void>(context->RestorePosition(saved, 2 | 4));
     return;
@@ -1125,10 +1117,9 @@ void CListControl::AddRecordRow(IHostRecordContext& context) {
   const char16_t* file = m_sSourceName.c_str();
   const auto readItem = [&](const std::u16string& item, std::u16string& out) {
     out.clear();
-    ItemHolder holder;
-    holder.item = context.ItemAccessor(file, item.c_str());
+    ItemHolder holder(context.ItemAccessor(file, item.c_str()));
     CValue value;
-    if (holder.item && holder.item->Read(value, 1, 0)) out = TextOfValue(value);
+    if (holder && holder->Read(value, 1, 0)) out = TextOfValue(value);
   };
   std::u16string text;
   readItem(m_sDisplayItem, text);
@@ -1493,9 +1484,8 @@ std::string CListControl::GetRowPositionText(int64_t row, int32_t mode, CXError*
   bool made = false;
   int32_t copy = -1;
   if (context->CopyPosition(&copy, entry->nPosition) && context->RestorePosition(copy, 2 | 4)) {
-    ItemHolder holder;
-    holder.item = context->ItemAccessor(file, keyItem.c_str());
-    if (holder.item && holder.item->Read(token.Key(), 1, 0)) {
+    ItemHolder holder(context->ItemAccessor(file, keyItem.c_str()));
+    if (holder && holder->Read(token.Key(), 1, 0)) {
       token.RecordNumber() = context->CurrentRecordNumber(file);
       made = true;
     }
@@ -1586,9 +1576,8 @@ int32_t CListControl::SetRow(int64_t row, CValue* values, int32_t count, int32_t
 void CListControl::ReadRecordValues(IHostRecordContext* context, CValue* values, int32_t count, int32_t flags) {
   (void)flags;
   if (!context || count < 1 || !values) return;
-  ItemHolder holder;
-  holder.item = context->ItemAccessor(m_sSourceName.c_str(), m_sDisplayItem.c_str());
-  if (holder.item) (void)holder.item->Read(values[0], 1, 0);
+  ItemHolder holder(context->ItemAccessor(m_sSourceName.c_str(), m_sDisplayItem.c_str()));
+  if (holder) (void)holder->Read(values[0], 1, 0);
 }
 
 int32_t CListControl::GetRowPosition(int64_t row, int32_t* position) {

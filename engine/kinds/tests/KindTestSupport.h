@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,38 @@ inline int64_t SweepPageLoad(const std::vector<uint8_t>& saved) {
     }
     EXPECT_EQ(SavedPage(*page), saved);
   });
+}
+
+// A control's saved bytes, its type code first, as the child list writes them.
+inline std::vector<uint8_t> SavedControl(CControl& control) {
+  CSerialStream stream;
+  control.SaveState(stream, {});
+  return {stream.GetData(), stream.GetData() + stream.GetLength()};
+}
+
+// Loads a control's bytes as the child list does (the type code first); answers the
+// error raised, 0 when none.
+inline int32_t LoadControl(CControl& control, const std::vector<uint8_t>& bytes) {
+  CSerialStream stream;
+  stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  stream.Seek(0, kSeekFromStart);
+  try {
+    (void)stream.ReadDwordValue();
+    control.LoadState(stream, {});
+  } catch (const CXError& error) {
+    return error.GetId();
+  }
+  return 0;
+}
+
+// The offset of the last occurrence of a 32-bit word in the bytes.
+inline size_t LastWord(const std::vector<uint8_t>& bytes, int32_t word) {
+  for (size_t at = bytes.size() - 4; at > 0; --at) {
+    int32_t found = 0;
+    std::memcpy(&found, bytes.data() + at, 4);
+    if (found == word) return at;
+  }
+  return 0;
 }
 
 }  // namespace qz::test

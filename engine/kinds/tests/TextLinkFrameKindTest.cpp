@@ -47,37 +47,6 @@ CValue Text(const char16_t* text) {
   return value;
 }
 
-std::vector<uint8_t> SavedControl(CControl& control) {
-  CSerialStream stream;
-  control.SaveState(stream, {});
-  return {stream.GetData(), stream.GetData() + stream.GetLength()};
-}
-
-// Loads a control's bytes as the child list does (the type code first); answers the
-// error raised, 0 when none.
-int32_t LoadControl(CControl& control, const std::vector<uint8_t>& bytes) {
-  CSerialStream stream;
-  stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  stream.Seek(0, kSeekFromStart);
-  try {
-    (void)stream.ReadDwordValue();
-    control.LoadState(stream, {});
-  } catch (const CXError& error) {
-    return error.GetId();
-  }
-  return 0;
-}
-
-// The offset of the last occurrence of a 32-bit word in the bytes.
-size_t LastWord(const std::vector<uint8_t>& bytes, int32_t word) {
-  for (size_t at = bytes.size() - 4; at > 0; --at) {
-    int32_t found = 0;
-    std::memcpy(&found, bytes.data() + at, 4);
-    if (found == word) return at;
-  }
-  return 0;
-}
-
 // What a kind's own block holds, as text.
 std::string OwnState(CElement* element) {
   if (auto* frame = dynamic_cast<CInlineFrameControl*>(element)) {

@@ -338,34 +338,6 @@ TEST_F(UploadKindTest, FileTypesAreCheckedLineByLine) {
   EXPECT_EQ(thrown, errors::kErrSlideshowNoImage);
 }
 
-std::vector<uint8_t> SavedControl(CControl& control) {
-  CSerialStream stream;
-  control.SaveState(stream, {});
-  return {stream.GetData(), stream.GetData() + stream.GetLength()};
-}
-
-int32_t LoadControl(CControl& control, const std::vector<uint8_t>& bytes) {
-  CSerialStream stream;
-  stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  stream.Seek(0, kSeekFromStart);
-  try {
-    (void)stream.ReadDwordValue();
-    control.LoadState(stream, {});
-  } catch (const CXError& error) {
-    return error.GetId();
-  }
-  return 0;
-}
-
-size_t LastWord(const std::vector<uint8_t>& bytes, int32_t word) {
-  for (size_t at = bytes.size() - 4; at > 0; --at) {
-    int32_t found = 0;
-    std::memcpy(&found, bytes.data() + at, 4);
-    if (found == word) return at;
-  }
-  return 0;
-}
-
 // The control's blocks up to its own, then an upload block written at `version`.
 std::vector<uint8_t> WithBlock(const std::vector<uint8_t>& saved, size_t at, int32_t version, int32_t options,
                                const CValue* types) {
