@@ -10,16 +10,20 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "controls/framework/refs/RowStorage.h"
 #include "controls/lists/list/ListControl.h"
 #include "controls/tables/TableColumnHost.h"
 #include "controls/tables/column/TableColumn.h"
+#include "controls/tables/table/TableBreaks.h"
 #include "controls/tables/table/TableCells.h"
+#include "controls/tables/table/TableSort.h"
 
 namespace qz {
 
+class CBreakPair;
 class CXError;
 
 // Options of the table (m_nTableOptions).
@@ -295,6 +299,154 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   int32_t m_nHostValue = 0;
   int32_t m_bQuietAdd = 0;
   std::string m_sPostedAnswer;
+
+  // Sorting, searching, breaks and row groups (TableSort.cpp, TableBreaks.cpp)
+ public:
+  // --- Comparing and sorting ---
+  // -1, 0 or 1: NULLs (or two marked values) are equal, texts compare as the column
+  // compares texts, other values through the runtime's operators, and values the
+  // runtime cannot compare by their texts (a value without a text first; two such
+  // values by their row numbers).
+  int32_t CompareCells(const CValue& a, const CValue& b, int64_t rowA, int64_t rowB, int32_t column);
+  // Two texts as the column orders them (its own comparer, the code-unit order of
+  // table option 0x10, else the list's comparer).
+  int32_t CompareColumnTexts(int32_t column, const char16_t* a, const char16_t* b);
+  virtual int32_t CompareRowsOnColumn(int64_t a, int64_t b, int32_t column);
+  // Sorts the memory rows on the keys (first non-zero key decides; the order of rows
+  // equal on every key is not kept). Flags: kSortKeepSpec keeps the keys in force.
+  virtual bool SortRows(const int32_t* columns, const int32_t* directions, int32_t count, int32_t flags,
+                        int32_t word1, int32_t word2);
+  // The sort the browser and the language ask for: the column, then the previous sort
+  // column as second key. False, with nothing changed, for a column that cannot sort.
+  bool SortOnColumn(int32_t column, int32_t direction);
+  // A sort on several columns at once (the browser's multi-column sort): the keys in
+  // order, kept in force for rows added later when `keep`.
+  bool SortByColumns(const std::vector<int32_t>& columns, const std::vector<int32_t>& directions, bool keep);
+  // Sorting a table that browses a data file: through the browse item of the column.
+  void SetSortColumn(int32_t column, int32_t direction, int32_t flags);
+  // The sort on the column bound to that item; -1 when there is none.
+  virtual int32_t SortByItemName(std::u16string_view item, int32_t direction);
+  virtual void SetSortItem(std::u16string_view item, int32_t direction, int32_t flags, CXError* error);
+  const std::u16string& GetStoredSortItem() const { return m_sStoredSortItem; }
+  // The sort as text: keys separated by TAB, a '-' before a descending key.
+  std::u16string GetSortText();
+  int32_t GetSortColumn() const { return m_nSortColumn; }
+  int32_t GetSortDirection() const { return (GetOptions() & kListAscending) ? kSortAscending : kSortDescending; }
+  bool HasStoredSortSpec() const { return m_bSortSpecStored != 0; }
+  const CTableSortSpec& GetSortSpec() const { return m_oSortSpec; }
+  void DiscardSortSpec(int32_t flags);
+  void StoreSortSpec(const CTableSortSpec& spec);
+  // The current sort (the stored keys with the sort column first); null when the
+  // table is not sorted or is empty.
+  virtual std::unique_ptr<CTableSortSpec> SnapshotSort();
+  virtual void ApplySortSnapshot(std::unique_ptr<CTableSortSpec> snapshot);
+  // The row a new row of these values goes to under the keys: in front of the first
+  // row that is not below it (0 for an empty table).
+  virtual int64_t FindSortedPosition(const CTableSortSpec& spec, std::vector<CValue>& values);
+  bool IsColumnSortable(int32_t column);
+
+  // --- Searching ---
+  // The first row from `start` whose cell in a searched column matches (memory
+  // tables; -1 otherwise or when none).
+  int64_t FindValue(const CValue& value, int32_t mode, int64_t start);
+  virtual int64_t SearchColumn(const CValue& value, int32_t column, int32_t flags, int64_t start, CXError* error);
+  int64_t SeekOrdered(const CValue& value, int32_t column, int32_t type, int64_t start);
+  void SetSearchValue(const CValue& value) { m_oSearchValue = value; }
+  const CValue& GetSearchValue() const { return m_oSearchValue; }
+
+  // --- Breaks (see TableBreaks.h) ---
+  virtual int32_t GetBreakCount() { return static_cast<int32_t>(m_tabBreaks.size()); }
+  virtual bool HasBreaks() { return !m_tabBreaks.empty(); }
+  CBreakPair* GetBreak(int32_t index) const;
+  int32_t AddBreakAt(int32_t position);
+  int32_t InsertBreak(int32_t position, CBreakPair* pair);
+  // The break leaves the table: its bands lose their owner. False outside the list.
+  bool RemoveBreak(int32_t index);
+  bool SwapBreaks(int32_t a, int32_t b);
+  const char16_t* GetBreakText(int32_t index) const;
+  void SetBreakText(int32_t index, const char16_t* text);
+  int32_t GetBreakSavedColumn(int32_t index) const;
+  void SetBreakSavedColumn(int32_t index, int32_t column);
+  CElement* GetBand(int32_t index, bool header) const;
+  int32_t GetBandHeightOf(int32_t index, bool header) const;
+  void SetBandHeight(int32_t index, bool header, int32_t height);
+  // The break of the band (-1 when it is no band of the table); `header` 1 or 0.
+  int32_t FindBreakOfBand(const CElement* band, int32_t& header) const;
+  int32_t FindBreakOfElement(CElement* element, int32_t& header) const;
+  // The run-time column, else the saved one when valid, else -1.
+  int32_t GetBreakColumn(int32_t index) const;
+  void ResolveBreakColumns();
+
+  // --- Group boundaries ---
+  bool IsGroupBoundary(int64_t row, int32_t level, int32_t flags);
+  bool IsHeaderAt(int32_t level, int64_t row) { return IsGroupBoundary(row, level, kBoundaryHeader); }
+  bool IsFooterAt(int32_t level, int64_t row) { return IsGroupBoundary(row, level, 0); }
+  bool GroupKeyDiffersFromNext(int32_t level, int64_t row);
+  int64_t GetGroupBounds(int32_t level, int64_t row, bool backwards);
+
+  // --- Row groups ---
+  int32_t GetGroupState(int64_t row, int32_t level);
+  void SetGroupState(int64_t row, int32_t level, int32_t state, int32_t flags);
+  void ToggleGroup(int64_t row, int32_t level) { SetGroupState(row, level, GetGroupState(row, level) ? 0 : 1, 0); }
+  void CollapseGroupsAt(int64_t row, int32_t flags = 0);
+  void ExpandGroupsAt(int64_t row, int32_t flags = 0);
+  void CollapseAllGroups();
+  void ExpandAllGroups();
+  int32_t GetFirstCollapsedLevel(int64_t row) const;
+  virtual bool IsRowHiddenByGroups(int64_t row);
+  virtual void GetRowGroupInfo(int64_t row, int32_t& hidden, int32_t& collapsed, int32_t& third, int32_t& level);
+  virtual int64_t NextVisibleRow(int64_t row, int32_t flags);
+  virtual int64_t PreviousVisibleRow(int64_t row, int32_t flags);
+  void ReapplyCollapsedGroups();
+  void ClearTemporaryGroupMarks();
+  bool HasGroupMarks() const { return m_bGroupMarks != 0; }
+
+  // --- Band heights ---
+  int32_t GetBandHeight(int32_t level, bool header);
+  virtual int32_t GetHeaderHeightAbove(int64_t row);
+  virtual int32_t GetCollapsedGroupHeight(int64_t row);
+
+  // --- Band events ---
+  // The footers of the groups that ended before the row, then the headers of those
+  // that start at it. False when the page stopped; the row context is kept.
+  bool RunBreakEvents(int64_t row, CXError* error);
+  // The footers of the last displayed row when it ended the data.
+  virtual bool RunPendingFooters(CXError* error);
+  // The bands' initialisation events, in break order, while the page goes on.
+  bool RunBandInitEvents(CXError* error);
+
+ protected:
+  // A search of a table that browses a data file, on the column's bound item.
+  virtual int64_t SearchFileByItem(int32_t column, const CValue& value, int32_t mode, int64_t start);
+  // The page stopped after an event (neither bit 3 nor bit 0 of its flags word).
+  bool IsPageStopped();
+
+ private:
+  int32_t GroupSort(const int32_t* columns, const int32_t* directions, int32_t count, int32_t flags);
+  int32_t DirectionOfRows(int32_t column);
+  int64_t SearchTexts(const CValue& value, int32_t column, int32_t flags, int64_t start);
+  std::vector<int32_t>* RowLevels(int64_t row, bool create);
+  bool RunBandEvent(int32_t index, bool header, int64_t contextRow, CXError* error);
+
+  int32_t m_nSortColumn = -1;
+  int32_t m_bSortSpecStored = 0;
+  CTableSortSpec m_oSortSpec;
+  CValue m_oSearchValue;
+  std::u16string m_sStoredSortItem;
+  std::u16string m_sReloadSortItem;
+  struct CBreakRelease {
+    void operator()(CBreakPair* pair) const;  // the bands and the break leave the table
+  };
+  struct CBreakEntry {
+    std::unique_ptr<CBreakPair, CBreakRelease> pPair;  // one reference
+    int32_t nRuntimeColumn = -1;                       // -1: not resolved
+  };
+  std::vector<CBreakEntry> m_tabBreaks;
+  int64_t m_nLastGroupRow = -1;
+  int32_t m_bFootersPending = 0;
+  int32_t m_bGroupMarks = 0;
+  // The levels at which a row is collapsed, by the row's cells (they follow the row).
+  std::unordered_map<const CTableCells*, std::vector<int32_t>> m_mapRowLevels;
 };
 
 }  // namespace qz

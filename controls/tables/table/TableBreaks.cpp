@@ -1,0 +1,470 @@
+// The table's breaks and row groups: the break list, the break columns, group
+// boundaries, the display events of the bands, the groups the browser collapses and
+// expands (marks in the rows' flag words, the collapsed levels beside each row), the
+// stepping over collapsed rows and the bands' heights.
+#include <algorithm>
+#include <utility>
+
+#include "controls/framework/control/Control.h"
+#include "controls/framework/element/PageSite.h"
+#include "controls/framework/items/BreakPair.h"
+#include "controls/framework/registry/ControlTypeList.h"
+#include "controls/tables/table/TableControl.h"
+
+namespace qz {
+
+namespace {
+
+// Below this many stale entries the collapsed levels of deleted rows are not swept.
+constexpr size_t kStaleLevelSlack = 64;
+
+bool IsBandShown(CElement* band) { return band && band->IsVisibleSelf() != 0; }
+
+}  // namespace
+
+void CTableControl::CBreakRelease::operator()(CBreakPair* pair) const {
+  if (!pair) return;
+  pair->SetBreaksOwner(nullptr);
+  pair->Release();
+}
+
+// ---- The break list -------------------------------------------------------------------
+
+CBreakPair* CTableControl::GetBreak(int32_t index) const {
+  return index >= 0 && index < static_cast<int32_t>(m_tabBreaks.size()) ? m_tabBreaks[size_t(index)].pPair.get()
+                                                                          : nullptr;
+}
+
+int32_t CTableControl::InsertBreak(int32_t position, CBreakPair* pair) {
+  if (!pair) return -1;
+  m_tabBreaks.reserve(m_tabBreaks.size() + 1);
+  pair->AddRef();
+  pair->SetBreaksOwner(this);
+  const auto count = static_cast<int32_t>(m_tabBreaks.size());
+  const int32_t at = position < 0 || position > count ? count : position;
+  CBreakEntry entry;
+  entry.pPair.reset(pair);
+  m_tabBreaks.insert(m_tabBreaks.begin() + at, std::move(entry));
+  return at;
+}
+
+int32_t CTableControl::AddBreakAt(int32_t position) {
+  auto* pair = new CBreakPair(this);
+  const int32_t at = InsertBreak(position, pair);
+  pair->Release();
+  return at;
+}
+
+bool CTableControl::RemoveBreak(int32_t index) {
+  if (!GetBreak(index)) return false;
+  m_tabBreaks.erase(m_tabBreaks.begin() + index);
+  return true;
+}
+
+bool CTableControl::SwapBreaks(int32_t a, int32_t b) {
+  if (!GetBreak(a) || !GetBreak(b)) return false;
+  std::swap(m_tabBreaks[size_t(a)], m_tabBreaks[size_t(b)]);
+  return true;
+}
+
+const char16_t* CTableControl::GetBreakText(int32_t index) const {
+  CBreakPair* pair = GetBreak(index);
+  return pair ? pair->GetText().GetText() : nullptr;
+}
+
+void CTableControl::SetBreakText(int32_t index, const char16_t* text) {
+  if (CBreakPair* pair = GetBreak(index)) pair->SetText(text);
+}
+
+int32_t CTableControl::GetBreakSavedColumn(int32_t index) const {
+  CBreakPair* pair = GetBreak(index);
+  return pair ? pair->GetFirstWord() : -1;
+}
+
+void CTableControl::SetBreakSavedColumn(int32_t index, int32_t column) {
+  if (CBreakPair* pair = GetBreak(index)) pair->SetFirstWord(column);
+}
+
+CElement* CTableControl::GetBand(int32_t index, bool header) const {
+  CBreakPair* pair = GetBreak(index);
+  if (!pair) return nullptr;
+  return header ? pair->Header() : pair->Footer();
+}
+
+int32_t CTableControl::GetBandHeightOf(int32_t index, bool header) const {
+  CElement* band = GetBand(index, header);
+  CControl* control = band ? band->AsControl() : nullptr;
+  return control ? control->GetHeight() : 0;
+}
+
+void CTableControl::SetBandHeight(int32_t index, bool header, int32_t height) {
+  CElement* band = GetBand(index, header);
+  if (CControl* control = band ? band->AsControl() : nullptr) control->SetSize(control->GetWidth(), height);
+}
+
+int32_t CTableControl::FindBreakOfBand(const CElement* band, int32_t& header) const {
+  header = 0;
+  if (!band) return -1;
+  for (size_t i = 0; i < m_tabBreaks.size(); ++i) {
+    const CBreakPair& pair = *m_tabBreaks[i].pPair;
+    if (pair.Header() == band || pair.Footer() == band) {
+      header = pair.Header() == band ? 1 : 0;
+      return static_cast<int32_t>(i);
+    }
+  }
+  return -1;
+}
+
+int32_t CTableControl::FindBreakOfElement(CElement* element, int32_t& header) const {
+  header = 0;
+  for (CElement* e = element; e && e != this; e = e->GetOwner()) {
+    if (e->GetTypeCode() == kTypeBreak) return FindBreakOfBand(e, header);
+  }
+  return -1;
+}
+
+int32_t CTableControl::GetBreakColumn(int32_t index) const {
+  if (!GetBreak(index)) return -1;
+  const CBreakEntry& entry = m_tabBreaks[size_t(index)];
+  if (IsValidColumnIndex(entry.nRuntimeColumn)) return entry.nRuntimeColumn;
+  const int32_t saved = entry.pPair->GetFirstWord();
+  return IsValidColumnIndex(saved) ? saved : -1;
+}
+
+void CTableControl::ResolveBreakColumns() {
+  IPageSite* page = GetPage();
+  if (!HasBreaks() || (page && (page->GetFlagsWord() & 0x8))) return;
+  for (auto i = static_cast<int32_t>(m_tabBreaks.size()) - 1; i >= 0; --i) {
+    CBreakEntry& entry = m_tabBreaks[size_t(i)];
+    const char16_t* text = entry.pPair->GetText().GetText();
+    int32_t column = -1;
+    if (text && *text) {
+      column = FindColumnByItemName(text);
+      if (column < 0 && !AddAttributeColumnByName(text, column)) column = -1;
+    } else if (IsValidColumnIndex(entry.pPair->GetFirstWord())) {
+      column = entry.pPair->GetFirstWord();
+    }
+    entry.nRuntimeColumn = column;
+  }
+}
+
+// ---- Group boundaries -----------------------------------------------------------------
+
+bool CTableControl::GroupKeyDiffersFromNext(int32_t level, int64_t row) {
+  for (int32_t l = std::min(level, GetBreakCount() - 1); l >= 0; --l) {
+    const int32_t column = GetBreakColumn(l);
+    // A break without a column groups nothing: only row 0 and the last row bound it.
+    if (column < 0) continue;
+    const CValue* here = GetCellValuePtr(column, row);
+    const CValue* next = GetCellValuePtr(column, row + 1);
+    if (!here || !next) return true;
+    if (CompareCells(*here, *next, row, row + 1, column) != 0) return true;
+  }
+  return false;
+}
+
+bool CTableControl::IsGroupBoundary(int64_t row, int32_t level, int32_t flags) {
+  const int64_t count = GetRowCount();
+  const bool header = (flags & kBoundaryHeader) != 0;
+  if (row < 0 || row >= count || !GetBreak(level)) return false;
+  if (!(flags & kBoundaryAnyBand) && !IsBandShown(GetBand(level, header))) return false;
+  if (IsInputPlaceholderRow(row) || IsPendingRow(row)) return false;
+  if (header) {
+    if (row == 0) {
+      m_nLastGroupRow = 0;
+      return true;
+    }
+    if (!GroupKeyDiffersFromNext(level, row - 1)) return false;
+    m_nLastGroupRow = row;
+    return true;
+  }
+  if (IsInputPlaceholderRow(row + 1)) return false;
+  return row == count - 1 || GroupKeyDiffersFromNext(level, row);
+}
+
+int64_t CTableControl::GetGroupBounds(int32_t level, int64_t row, bool backwards) {
+  const int64_t count = GetRowCount();
+  if (row < 0 || row >= count) return -1;
+  if (backwards) {
+    while (row > 0 && !GroupKeyDiffersFromNext(level, row - 1)) --row;
+  } else {
+    while (row + 1 < count && !GroupKeyDiffersFromNext(level, row)) ++row;
+  }
+  return row;
+}
+
+// ---- Row groups -----------------------------------------------------------------------
+
+std::vector<int32_t>* CTableControl::RowLevels(int64_t row, bool create) {
+  const CListRowEntry* entry = GetRowEntry(row);
+  const auto* cells = entry ? static_cast<const CTableCells*>(entry->pStyles) : nullptr;
+  if (!cells) return nullptr;
+  auto it = m_mapRowLevels.find(cells);
+  if (it != m_mapRowLevels.end()) return &it->second;
+  if (!create) return nullptr;
+  if (m_mapRowLevels.size() > size_t(GetEntryCount()) + kStaleLevelSlack) {
+    // Rows deleted since keep their entries: keep only those of the rows there are.
+    std::unordered_map<const CTableCells*, std::vector<int32_t>> kept;
+    for (int64_t r = 0; r < GetEntryCount(); ++r) {
+      const auto* rowCells = static_cast<const CTableCells*>(GetRowEntry(r)->pStyles);
+      auto found = m_mapRowLevels.find(rowCells);
+      if (found != m_mapRowLevels.end()) kept.emplace(rowCells, std::move(found->second));
+    }
+    m_mapRowLevels.swap(kept);
+  }
+  return &m_mapRowLevels[cells];
+}
+
+int32_t CTableControl::GetFirstCollapsedLevel(int64_t row) const {
+  const CListRowEntry* entry = GetRowEntry(row);
+  const auto* cells = entry ? static_cast<const CTableCells*>(entry->pStyles) : nullptr;
+  if (!cells || !(entry->nFlags & kRowGroupCollapsed)) return -1;
+  auto it = m_mapRowLevels.find(cells);
+  if (it == m_mapRowLevels.end() || it->second.empty()) return -1;
+  return *std::min_element(it->second.begin(), it->second.end());
+}
+
+int32_t CTableControl::GetGroupState(int64_t row, int32_t level) {
+  const CListRowEntry* entry = GetRowEntry(row);
+  if (!entry || !m_bGroupMarks || !(entry->nFlags & kRowGroupMarks)) return 0;
+  if (GetBreakCount() == 1) return 1;
+  return level >= GetFirstCollapsedLevel(row) ? 1 : 0;
+}
+
+void CTableControl::SetGroupState(int64_t row, int32_t level, int32_t state, int32_t flags) {
+  const int32_t anyHeader = kBoundaryHeader | kBoundaryAnyBand;
+  if (!IsGroupBoundary(row, level, anyHeader)) return;
+  const bool collapse = state != 0;
+  if (collapse == (GetGroupState(row, level) != 0)) return;
+  const int64_t count = GetRowCount();
+  int64_t end = row + 1;
+  while (end < count && !IsGroupBoundary(end, level, anyHeader)) ++end;
+  m_bGroupMarks = 1;
+  for (int64_t r = row; r < end; ++r) {
+    CListRowEntry* entry = MutableRowEntry(r);
+    std::vector<int32_t>* levels = RowLevels(r, collapse);
+    // Levels left by an earlier row at the same place mean nothing without marks.
+    if (levels && !(entry->nFlags & kRowGroupCollapsed)) levels->clear();
+    if (collapse) {
+      if (levels && std::find(levels->begin(), levels->end(), level) == levels->end()) levels->push_back(level);
+      entry->nFlags |= kRowGroupCollapsed;
+      if (r == row) entry->nFlags |= kRowGroupFirst;
+      if (r == end - 1) entry->nFlags |= kRowGroupLast;
+    } else {
+      if (levels) levels->erase(std::remove(levels->begin(), levels->end(), level), levels->end());
+      if (!levels || levels->empty()) entry->nFlags &= ~kRowGroupMarks;
+    }
+  }
+  if (!(flags & kGroupNoRecount)) UpdateDisplayedRange();
+}
+
+void CTableControl::CollapseGroupsAt(int64_t row, int32_t flags) {
+  for (int32_t level = GetBreakCount() - 1; level >= 0; --level) {
+    if (IsBandShown(GetBand(level, true))) SetGroupState(row, level, 1, flags);
+  }
+}
+
+void CTableControl::ExpandGroupsAt(int64_t row, int32_t flags) {
+  for (int32_t level = 0; level < GetBreakCount(); ++level) SetGroupState(row, level, 0, flags);
+}
+
+void CTableControl::CollapseAllGroups() {
+  if (!HasBreaks()) return;
+  if (GetSourceKind() == kSourceCopiedFile) static_cast<void>(ComputeRowCount(-1));
+  for (int64_t row = GetRowCount() - 1; row >= 0; --row) CollapseGroupsAt(row, kGroupNoRecount);
+  UpdateDisplayedRange();
+}
+
+void CTableControl::ExpandAllGroups() {
+  if (!HasBreaks()) return;
+  for (int64_t row = GetRowCount() - 1; row >= 0; --row) ExpandGroupsAt(row, kGroupNoRecount);
+  UpdateDisplayedRange();
+}
+
+bool CTableControl::IsRowHiddenByGroups(int64_t row) {
+  const uint32_t flags = RowFlags(row);
+  if (flags & kRowGroupHidden) return true;
+  if (!(flags & kRowGroupCollapsed)) return false;
+  if (!(flags & (kRowGroupFirst | kRowGroupLast))) return true;
+  const int32_t level = GetFirstCollapsedLevel(row);
+  // The first row stands for its collapsed group (its header) when it starts it; a
+  // group of one row is first and last at once.
+  if (flags & kRowGroupFirst) return !IsGroupBoundary(row, level, kBoundaryHeader | kBoundaryAnyBand);
+  return level == 0;
+}
+
+void CTableControl::GetRowGroupInfo(int64_t row, int32_t& hidden, int32_t& collapsed, int32_t& third,
+                                    int32_t& level) {
+  hidden = collapsed = third = level = 0;
+  if (!m_bGroupMarks) return;
+  const uint32_t flags = RowFlags(row);
+  hidden = (flags & kRowGroupHidden) ? 1 : 0;
+  collapsed = (flags & kRowGroupCollapsed) ? 1 : 0;
+  if (collapsed && (flags & (kRowGroupFirst | kRowGroupLast))) level = std::max(GetFirstCollapsedLevel(row), 0);
+  if (collapsed && !(flags & kRowGroupFirst) && level != 0) hidden = 1;
+}
+
+void CTableControl::ClearTemporaryGroupMarks() {
+  for (int64_t row = 0; row < GetEntryCount(); ++row) MutableRowEntry(row)->nFlags &= ~kRowGroupTemporary;
+}
+
+void CTableControl::ReapplyCollapsedGroups() {
+  ClearTemporaryGroupMarks();
+  if (!HasBreaks()) return;
+  const int64_t count = GetRowCount();
+  const int32_t deepest = GetBreakCount() - 1;
+  for (int64_t row = 0; row < count;) {
+    if (!(RowFlags(row) & kRowGroupCollapsed)) {
+      ++row;
+      continue;
+    }
+    // The level of the group: the first one a collapsed row from here on keeps.
+    int32_t level = -1;
+    for (int64_t r = row; r < count && level < 0 && (RowFlags(r) & kRowGroupCollapsed); ++r) {
+      level = GetFirstCollapsedLevel(r);
+    }
+    level = std::clamp(level, 0, deepest);
+    const int64_t first = GetGroupBounds(level, row, true);
+    const int64_t last = GetGroupBounds(level, row, false);
+    for (int64_t r = first; r <= last; ++r) {
+      CListRowEntry* entry = MutableRowEntry(r);
+      const bool edge = r == first || r == last;
+      std::vector<int32_t>* levels = RowLevels(r, edge);
+      if (levels && !(entry->nFlags & kRowGroupCollapsed)) levels->clear();
+      entry->nFlags = (entry->nFlags & ~(kRowGroupFirst | kRowGroupLast)) | kRowGroupCollapsed;
+      if (r == first) entry->nFlags |= kRowGroupFirst;
+      if (r == last) entry->nFlags |= kRowGroupLast;
+      if (!levels) continue;
+      const auto at = std::find(levels->begin(), levels->end(), level);
+      if (edge && at == levels->end()) levels->push_back(level);
+      if (!edge && at != levels->end()) levels->erase(at);
+    }
+    m_bGroupMarks = 1;
+    row = last + 1;
+  }
+}
+
+// ---- Stepping and heights -------------------------------------------------------------
+
+int32_t CTableControl::GetBandHeight(int32_t level, bool header) {
+  CElement* band = GetBand(level, header);
+  return IsBandShown(band) ? GetBandHeightOf(level, header) : 0;
+}
+
+int32_t CTableControl::GetHeaderHeightAbove(int64_t row) {
+  int32_t height = 0;
+  for (int32_t level = 0; level < GetBreakCount(); ++level) {
+    if (IsGroupBoundary(row, level, kBoundaryHeader)) height += GetBandHeight(level, true);
+  }
+  return height;
+}
+
+int32_t CTableControl::GetCollapsedGroupHeight(int64_t row) {
+  const uint32_t flags = RowFlags(row);
+  const int32_t first = GetFirstCollapsedLevel(row);
+  int32_t height = 0;
+  if (flags & kRowGroupFirst) {
+    for (int32_t level = 0; level <= first; ++level) {
+      if (IsGroupBoundary(row, level, kBoundaryHeader)) height += GetBandHeight(level, true);
+    }
+  }
+  if (flags & kRowGroupLast) {
+    for (int32_t level = 0; level < first; ++level) {
+      if (IsGroupBoundary(row, level, 0)) height += GetBandHeight(level, false);
+    }
+  }
+  return height;
+}
+
+namespace {
+
+// Whether the stepping without flags passes over the row (rows carry group marks).
+bool SteppedOverByGroups(CTableControl& table, int64_t row) {
+  const uint32_t flags = table.RowFlags(row);
+  if (flags & kRowGroupHidden) return table.GetHeaderHeightAbove(row) == 0;
+  if (!(flags & kRowGroupCollapsed)) return false;
+  if (!(flags & (kRowGroupFirst | kRowGroupLast))) return true;
+  return table.GetCollapsedGroupHeight(row) == 0;
+}
+
+}  // namespace
+
+int64_t CTableControl::NextVisibleRow(int64_t row, int32_t flags) {
+  const int64_t count = GetRowCount();
+  int64_t next = row + 1;
+  if (flags & kStepSkipMarked) {
+    while (next < count && (RowFlags(next) & kRowGroupSkipped)) ++next;
+  } else if (m_bGroupMarks) {
+    while (next < count && SteppedOverByGroups(*this, next)) ++next;
+  }
+  return (flags & kStepStopAtEnd) && next >= count ? -1 : next;
+}
+
+int64_t CTableControl::PreviousVisibleRow(int64_t row, int32_t flags) {
+  int64_t previous = row - 1;
+  if (flags & kStepSkipMarked) {
+    while (previous >= 0 && (RowFlags(previous) & kRowGroupSkipped)) --previous;
+  } else if (m_bGroupMarks) {
+    while (previous >= 0 && SteppedOverByGroups(*this, previous)) --previous;
+  }
+  return previous < 0 ? -1 : previous;
+}
+
+// ---- Band events ----------------------------------------------------------------------
+
+bool CTableControl::RunBandEvent(int32_t index, bool header, int64_t contextRow, CXError* error) {
+  CElement* band = GetBand(index, header);
+  if (!band) return true;
+  SetDisplayEventRow(contextRow);
+  RunTableEvent(band, kEventBandDisplay, error);
+  return !IsPageStopped();
+}
+
+bool CTableControl::RunBreakEvents(int64_t row, CXError* error) {
+  if (!HasBreaks() || row < 0) return true;
+  const int64_t saved = GetDisplayEventRow();
+  const int32_t deepest = GetBreakCount() - 1;
+  bool going = true;
+  // The groups that ended at the previous row: their footers, deepest first.
+  if (row > 0) {
+    for (int32_t level = deepest; going && level >= 0; --level) {
+      if (IsFooterAt(level, row - 1)) going = RunBandEvent(level, false, row - 1, error);
+    }
+  }
+  // The groups that start here: their headers, outermost first.
+  for (int32_t level = 0; going && level <= deepest; ++level) {
+    if (IsHeaderAt(level, row)) going = RunBandEvent(level, true, row, error);
+  }
+  // The last row's footers come after it has been shown.
+  m_bFootersPending = going && row + 1 >= GetRowCount() ? 1 : 0;
+  SetDisplayEventRow(saved);
+  return going;
+}
+
+bool CTableControl::RunPendingFooters(CXError* error) {
+  if (!m_bFootersPending) return true;
+  m_bFootersPending = 0;
+  const int64_t last = GetRowCount() - 1;
+  if (last < 0) return true;
+  const int64_t saved = GetDisplayEventRow();
+  bool going = true;
+  for (int32_t level = GetBreakCount() - 1; going && level >= 0; --level) {
+    if (IsBandShown(GetBand(level, false))) going = RunBandEvent(level, false, last, error);
+  }
+  SetDisplayEventRow(saved);
+  return going;
+}
+
+bool CTableControl::RunBandInitEvents(CXError* error) {
+  for (int32_t i = 0; i < GetBreakCount(); ++i) {
+    for (bool header : {true, false}) {
+      CElement* band = GetBand(i, header);
+      if (!band) continue;
+      RunTableEvent(band, kEventBandInit, error);
+      if (IsPageStopped()) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace qz
