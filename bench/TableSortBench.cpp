@@ -167,7 +167,8 @@ void BM_PairTableContainsSearch(benchmark::State& state) {
          benchmark::DoNotOptimize(row);
        }},
   };
-  RunPair(state, [] {}, contenders);
+  RunPair(
+      state, [] {}, contenders);
   if (found != kRows - 1) state.SkipWithError("the table did not find the last row");
   state.SetItemsProcessed(state.iterations() * kRows);
 }

@@ -32,7 +32,7 @@ void CTableControl::CBreakRelease::operator()(CBreakPair* pair) const {
 
 CBreakPair* CTableControl::GetBreak(int32_t index) const {
   return index >= 0 && index < static_cast<int32_t>(m_tabBreaks.size()) ? m_tabBreaks[size_t(index)].pPair.get()
-                                                                          : nullptr;
+                                                                        : nullptr;
 }
 
 int32_t CTableControl::InsertBreak(int32_t position, CBreakPair* pair) {
@@ -155,6 +155,10 @@ bool CTableControl::GroupKeyDiffersFromNext(int32_t level, int64_t row) {
     const int32_t column = GetBreakColumn(l);
     // A break without a column groups nothing: only row 0 and the last row bound it.
     if (column < 0) continue;
+    // A browsed file reads the next row when it is not loaded yet.
+    if (row + 1 >= GetRowCount() && IsBrowsingDataFile() && HasRecordsLeft()) {
+      static_cast<void>(ComputeRowCount(row + 1));
+    }
     const CValue* here = GetCellValuePtr(column, row);
     const CValue* next = GetCellValuePtr(column, row + 1);
     if (!here || !next) return true;
@@ -293,8 +297,7 @@ bool CTableControl::IsRowHiddenByGroups(int64_t row) {
   return level == 0;
 }
 
-void CTableControl::GetRowGroupInfo(int64_t row, int32_t& hidden, int32_t& collapsed, int32_t& third,
-                                    int32_t& level) {
+void CTableControl::GetRowGroupInfo(int64_t row, int32_t& hidden, int32_t& collapsed, int32_t& third, int32_t& level) {
   hidden = collapsed = third = level = 0;
   if (!m_bGroupMarks) return;
   const uint32_t flags = RowFlags(row);
@@ -436,7 +439,8 @@ bool CTableControl::RunBreakEvents(int64_t row, CXError* error) {
     if (IsHeaderAt(level, row)) going = RunBandEvent(level, true, row, error);
   }
   // The last row's footers come after it has been shown.
-  m_bFootersPending = going && row + 1 >= GetRowCount() ? 1 : 0;
+  const bool dataEnds = row + 1 >= GetRowCount() && !(IsBrowsingDataFile() && HasRecordsLeft());
+  m_bFootersPending = going && dataEnds ? 1 : 0;
   SetDisplayEventRow(saved);
   return going;
 }

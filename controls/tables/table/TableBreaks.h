@@ -35,8 +35,8 @@ inline constexpr uint32_t kRowGroupMarks = kRowGroupCollapsed | kRowGroupFirst |
 inline constexpr uint32_t kRowGroupSkipped = 0x80 | 0x100 | kRowGroupHidden | kRowGroupCollapsed;
 
 // Flags of IsGroupBoundary.
-inline constexpr int32_t kBoundaryHeader = 0x1;     // the row starts a group (else: ends one)
-inline constexpr int32_t kBoundaryAnyBand = 0x2;    // the band need not be visible
+inline constexpr int32_t kBoundaryHeader = 0x1;   // the row starts a group (else: ends one)
+inline constexpr int32_t kBoundaryAnyBand = 0x2;  // the band need not be visible
 
 // Flags of NextVisibleRow / PreviousVisibleRow.
 inline constexpr int32_t kStepSkipMarked = 0x2 | 0x4;  // pass over rows marked kRowGroupSkipped

@@ -324,12 +324,14 @@ void CTableControl::DeleteColumn(int32_t index) {
   if (column->GetOwner() == this) column->SetOwner(nullptr);
   column->Release();
   if (size_t(index) < m_tabFilters.size()) m_tabFilters.erase(m_tabFilters.begin() + index);
+  SortFollowsDelete(index);
   OnColumnsChanged();
 }
 
 void CTableControl::SwapColumns(int32_t a, int32_t b) {
   if (!IsValidColumnIndex(a) || !IsValidColumnIndex(b) || a == b) return;
   std::swap(m_tabColumns[size_t(a)], m_tabColumns[size_t(b)]);
+  SortFollowsSwap(a, b);
   if (m_tabFilters.size() > size_t(std::max(a, b))) std::swap(m_tabFilters[size_t(a)], m_tabFilters[size_t(b)]);
   const auto swapCells = [a, b](CTableCells* cells) {
     if (cells && cells->size() > size_t(std::max(a, b))) std::swap((*cells)[size_t(a)], (*cells)[size_t(b)]);

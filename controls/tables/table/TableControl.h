@@ -314,8 +314,8 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   virtual int32_t CompareRowsOnColumn(int64_t a, int64_t b, int32_t column);
   // Sorts the memory rows on the keys (first non-zero key decides; the order of rows
   // equal on every key is not kept). Flags: kSortKeepSpec keeps the keys in force.
-  virtual bool SortRows(const int32_t* columns, const int32_t* directions, int32_t count, int32_t flags,
-                        int32_t word1, int32_t word2);
+  virtual bool SortRows(const int32_t* columns, const int32_t* directions, int32_t count, int32_t flags, int32_t word1,
+                        int32_t word2);
   // The sort the browser and the language ask for: the column, then the previous sort
   // column as second key. False, with nothing changed, for a column that cannot sort.
   bool SortOnColumn(int32_t column, int32_t direction);
@@ -344,6 +344,8 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   // row that is not below it (0 for an empty table).
   virtual int64_t FindSortedPosition(const CTableSortSpec& spec, std::vector<CValue>& values);
   bool IsColumnSortable(int32_t column);
+  // The text comparer of the column bound to the item, else the module's default one.
+  virtual CTextComparer GetColumnComparer(std::u16string_view item);
 
   // --- Searching ---
   // The first row from `start` whose cell in a searched column matches (memory
@@ -427,6 +429,10 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   int64_t SearchTexts(const CValue& value, int32_t column, int32_t flags, int64_t start);
   std::vector<int32_t>* RowLevels(int64_t row, bool create);
   bool RunBandEvent(int32_t index, bool header, int64_t contextRow, CXError* error);
+  // The sort column follows its column when columns are swapped or deleted; a
+  // deletion drops the stored keys.
+  void SortFollowsSwap(int32_t a, int32_t b);
+  void SortFollowsDelete(int32_t index);
 
   int32_t m_nSortColumn = -1;
   int32_t m_bSortSpecStored = 0;

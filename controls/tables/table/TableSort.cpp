@@ -155,8 +155,8 @@ int32_t CTableControl::CompareCells(const CValue& a, const CValue& b, int64_t ro
   CRefString holderB;
   const char16_t* textA = nullptr;
   const char16_t* textB = nullptr;
-  if (CValue::IsTextType(a.GetTypeCode()) && CValue::IsTextType(b.GetTypeCode()) &&
-      SortTextOf(a, holderA, textA) && SortTextOf(b, holderB, textB)) {
+  if (CValue::IsTextType(a.GetTypeCode()) && CValue::IsTextType(b.GetTypeCode()) && SortTextOf(a, holderA, textA) &&
+      SortTextOf(b, holderB, textB)) {
     return CompareColumnTexts(column, textA, textB);
   }
   const int32_t equal = CValue::IsEqual(a, b, nullptr);
@@ -450,6 +450,33 @@ bool CTableControl::IsColumnSortable(int32_t column) {
   return !(GetOptions() & kListBrowseProcedures) && col->IsBound();
 }
 
+CTextComparer CTableControl::GetColumnComparer(std::u16string_view item) {
+  CTableColumn* column = GetTableColumn(FindColumnByBoundItem(item, false));
+  if (column && column->GetComparisonOptions() != -1) return CTextComparer(column->GetComparisonOptions());
+  return CTextComparer();
+}
+
+void CTableControl::SortFollowsSwap(int32_t a, int32_t b) {
+  const auto follow = [a, b](int32_t& column) {
+    if (column == a) {
+      column = b;
+    } else if (column == b) {
+      column = a;
+    }
+  };
+  follow(m_nSortColumn);
+  for (int32_t& column : m_oSortSpec.tabColumns) follow(column);
+}
+
+void CTableControl::SortFollowsDelete(int32_t index) {
+  if (m_nSortColumn == index) {
+    m_nSortColumn = -1;
+  } else if (m_nSortColumn > index) {
+    --m_nSortColumn;
+  }
+  DiscardSortSpec(0);
+}
+
 // ---- Searching ------------------------------------------------------------------------
 
 int64_t CTableControl::FindValue(const CValue& value, int32_t mode, int64_t start) {
@@ -483,23 +510,15 @@ int64_t CTableControl::FindValue(const CValue& value, int32_t mode, int64_t star
         case kSearchStartsWith:
           match = comparer.Compare(cellText, text.c_str(), length, 0, kFindNoCaseWord) == 0;
           break;
-        case kSearchWhole:
-          match = comparer.Compare(cellText, text.c_str(), -1, 0, kFindNoCaseWord) == 0;
-          break;
+        case kSearchWhole: match = comparer.Compare(cellText, text.c_str(), -1, 0, kFindNoCaseWord) == 0; break;
         case kSearchOrdered: {
           const int32_t c = comparer.Compare(cellText, text.c_str(), length, 0, kFindNoCaseWord);
           match = upward ? c >= 0 : c <= 0;
           break;
         }
-        case kSearchExactCase:
-          match = comparer.Compare(cellText, text.c_str(), length, 0, kFindExactWord) == 0;
-          break;
-        case kSearchContains:
-          match = finder.FoundIn(cellText, std::char_traits<char16_t>::length(cellText));
-          break;
-        default:
-          match = true;
-          break;
+        case kSearchExactCase: match = comparer.Compare(cellText, text.c_str(), length, 0, kFindExactWord) == 0; break;
+        case kSearchContains: match = finder.FoundIn(cellText, std::char_traits<char16_t>::length(cellText)); break;
+        default: match = true; break;
       }
       if (match) return row;
     }
@@ -507,8 +526,7 @@ int64_t CTableControl::FindValue(const CValue& value, int32_t mode, int64_t star
   return -1;
 }
 
-int64_t CTableControl::SearchColumn(const CValue& value, int32_t column, int32_t flags, int64_t start,
-                                    CXError* error) {
+int64_t CTableControl::SearchColumn(const CValue& value, int32_t column, int32_t flags, int64_t start, CXError* error) {
   flags &= ~kSearchIgnoredFlag;
   const int32_t mode = flags & kSearchModeMask;
   if (!IsValidColumnIndex(column) || start < 0) return -1;

@@ -180,8 +180,7 @@ TEST_F(TableBreaksTest, BreakListAndBadIndexes) {
 }
 
 TEST_F(TableBreaksTest, CollapseMarksAndStepping) {
-  BandTablePtr table =
-      MakeGroupedTable({u"0\tA", u"1\tA", u"2\tB", u"3\tB", u"4\tB", u"5\tC"});
+  BandTablePtr table = MakeGroupedTable({u"0\tA", u"1\tA", u"2\tB", u"3\tB", u"4\tB", u"5\tC"});
   table->SetBandHeight(0, true, 20);
   table->SetGroupState(3, 0, 1, 0);  // not the start of a group: nothing
   EXPECT_EQ(Marks(*table), "0,0,0,0,0,0");
@@ -194,11 +193,19 @@ TEST_F(TableBreaksTest, CollapseMarksAndStepping) {
     int64_t to;
   } steps[] = {
       // With flags 2 or 4, every collapsed row is passed over.
-      {true, 2, 2, 5},   {true, 1, 2, 5},        {true, 2, 4, 5},  {false, 5, 2, 1},
-      {true, 5, 2, 6},   {true, 5, 2 | 0x10, -1}, {false, 0, 2, -1},
+      {true, 2, 2, 5},
+      {true, 1, 2, 5},
+      {true, 2, 4, 5},
+      {false, 5, 2, 1},
+      {true, 5, 2, 6},
+      {true, 5, 2 | 0x10, -1},
+      {false, 0, 2, -1},
       // Without flags: the first row stands for its group (its header has a height),
       // the inner row and the last row (no footer height) are passed over.
-      {true, 1, 0, 2},   {true, 2, 0, 5},        {false, 5, 0, 2}, {true, 0, 0, 1},
+      {true, 1, 0, 2},
+      {true, 2, 0, 5},
+      {false, 5, 0, 2},
+      {true, 0, 0, 1},
   };
   for (const Step& s : steps) {
     const int64_t to = s.forward ? table->NextVisibleRow(s.from, s.flags) : table->PreviousVisibleRow(s.from, s.flags);

@@ -96,6 +96,24 @@ TEST_F(TableSortTest, SameSortAgainAndUnsortableColumns) {
   }
 }
 
+TEST_F(TableSortTest, SortColumnFollowsColumnChanges) {
+  TablePtr table = MakeFilledTable({u"ID", u"K", u"V"}, {u"1\tb\t2", u"2\ta\t3"});
+  ASSERT_TRUE(table->SortByColumns({1, 2}, {kSortDescending, kSortAscending}, true));
+  table->SwapColumns(0, 1);
+  EXPECT_EQ(table->GetSortColumn(), 0);
+  EXPECT_EQ(table->GetSortText(), u"-K\tV");
+  table->SwapColumns(2, 0);
+  EXPECT_EQ(table->GetSortColumn(), 2);
+  EXPECT_EQ(table->GetSortText(), u"-K\tV");
+  table->DeleteColumn(0);
+  EXPECT_EQ(table->GetSortColumn(), 1);
+  EXPECT_FALSE(table->HasStoredSortSpec());
+  EXPECT_EQ(table->GetSortText(), u"-K");
+  table->DeleteColumn(1);
+  EXPECT_EQ(table->GetSortColumn(), -1);
+  EXPECT_EQ(table->GetSortText(), u"");
+}
+
 TEST_F(TableSortTest, EqualRowsAreLeftAsTheCallbackSortLeavesThem) {
   // Many rows on few keys: the order of equal rows is the callback sort's, not the
   // order they had (the sort is not stable).
@@ -204,23 +222,23 @@ TEST_F(TableSortTest, SearchColumnByMode) {
     int64_t start;
     int64_t row;
   } cases[] = {
-      {"DU", 0, 0, 1},                       // starts with, leading spaces skipped
-      {"du", 0, 0, 1},                       // without case
-      {"DU", 0, 2, 2},                       // from a later row
-      {"DU", 1, 0, -1},                      // whole text
-      {"dupont", 1, 0, 1},                   //
-      {"  dupont", 1, 0, 1},                 // the searched text's leading spaces go too
-      {"du", 4, 0, 2},                       // case-sensitive
-      {"DUR", 4, 0, -1},                     //
-      {"N", 2 | 0x20, 0, 4},                 // first cell >= "N"
-      {"E", 2, 0, 1},                        // first cell <= "E"
-      {"BLA", 0x10000, 0, 3},                // contains
-      {"pon", 0x10000, 0, 1},                // contains, without case
-      {"xyz", 0x10000, 0, -1},               //
-      {"", 0x10000, 3, 3},                   // the empty text is in every cell
-      {"DU", 0x2000, 0, 1},                  // ignored flag
-      {"DU", 0, 5, -1},                      // start past the last row
-      {"DU", 0, -1, -1},                     // bad start row
+      {"DU", 0, 0, 1},          // starts with, leading spaces skipped
+      {"du", 0, 0, 1},          // without case
+      {"DU", 0, 2, 2},          // from a later row
+      {"DU", 1, 0, -1},         // whole text
+      {"dupont", 1, 0, 1},      //
+      {"  dupont", 1, 0, 1},    // the searched text's leading spaces go too
+      {"du", 4, 0, 2},          // case-sensitive
+      {"DUR", 4, 0, -1},        //
+      {"N", 2 | 0x20, 0, 4},    // first cell >= "N"
+      {"E", 2, 0, 1},           // first cell <= "E"
+      {"BLA", 0x10000, 0, 3},   // contains
+      {"pon", 0x10000, 0, 1},   // contains, without case
+      {"xyz", 0x10000, 0, -1},  //
+      {"", 0x10000, 3, 3},      // the empty text is in every cell
+      {"DU", 0x2000, 0, 1},     // ignored flag
+      {"DU", 0, 5, -1},         // start past the last row
+      {"DU", 0, -1, -1},        // bad start row
   };
   for (const Case& c : cases) {
     CXError error;
@@ -245,8 +263,8 @@ TEST_F(TableSortTest, SeekOrderedAndNumericSearches) {
     int64_t start;
     int64_t row;
   } cases[] = {
-      {7, 2, 0, 1},   {7, 0, 0, 1},  {10, 4, 0, 1}, {16, 2, 0, -1}, {10, 1, 0, 1},
-      {10, 1, 2, 3},  {7, 1, 0, -1}, {7, 9, 2, 2},  {7, 2, 4, -1},  {7, 2, -1, -1},
+      {7, 2, 0, 1},  {7, 0, 0, 1},  {10, 4, 0, 1}, {16, 2, 0, -1}, {10, 1, 0, 1},
+      {10, 1, 2, 3}, {7, 1, 0, -1}, {7, 9, 2, 2},  {7, 2, 4, -1},  {7, 2, -1, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(table->SeekOrdered(TableInt(c.value), 0, c.type, c.start), c.row)
@@ -266,10 +284,9 @@ TEST_F(TableSortTest, FindValueOverTheVisibleColumns) {
     int64_t start;
     int64_t row;
   } cases[] = {
-      {"be", 0, 0, 1},       {"TWO", 0, 0, 1},     {"fo", 0, 0, 3},    {"three", 1, 0, 2},
-      {"thr", 1, 0, -1},     {"GAM", 4, 0, -1},    {"gam", 4, 0, 2},   {"HRE", 0x10000, 0, 2},
-      {"p", 2, 0, 1},        {"x", 0, 0, -1},      {"ALPHA", 0, 1, -1}, {"any", 3, 2, 2},
-      {"be", 0, -1, -1},
+      {"be", 0, 0, 1},     {"TWO", 0, 0, 1}, {"fo", 0, 0, 3},        {"three", 1, 0, 2}, {"thr", 1, 0, -1},
+      {"GAM", 4, 0, -1},   {"gam", 4, 0, 2}, {"HRE", 0x10000, 0, 2}, {"p", 2, 0, 1},     {"x", 0, 0, -1},
+      {"ALPHA", 0, 1, -1}, {"any", 3, 2, 2}, {"be", 0, -1, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(table->FindValue(TableText(c.text), c.mode, c.start), c.row) << c.text << " mode " << c.mode;
