@@ -4,6 +4,7 @@
 // its browse item, and the searches by value.
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -114,25 +115,30 @@ class CNoCaseFinder {
   std::u16string m_searched;
 };
 
-// What the callback sort hands its two callbacks.
+// What the callback sort hands its two callbacks: the keys, and the row numbers in
+// their new order, which the swaps exchange (the rows move once, afterwards).
 struct CRowSortContext {
   CTableControl* pTable;
   const int32_t* pColumns;
   const int32_t* pDirections;
   int32_t nCount;
+  std::vector<int32_t> tabOrder;
 };
 
 int CompareRowsForSort(void* context, int32_t i, int32_t j) {
   const auto& keys = *static_cast<const CRowSortContext*>(context);
+  const int32_t a = keys.tabOrder[size_t(i)];
+  const int32_t b = keys.tabOrder[size_t(j)];
   for (int32_t k = 0; k < keys.nCount; ++k) {
-    const int32_t c = keys.pTable->CompareRowsOnColumn(i, j, keys.pColumns[k]);
+    const int32_t c = keys.pTable->CompareRowsOnColumn(a, b, keys.pColumns[k]);
     if (c != 0) return keys.pDirections[k] == kSortDescending ? -c : c;
   }
   return 0;
 }
 
 void SwapRowsForSort(void* context, int32_t i, int32_t j) {
-  static_cast<void>(static_cast<CRowSortContext*>(context)->pTable->SwapRows(i, j));
+  auto& order = static_cast<CRowSortContext*>(context)->tabOrder;
+  std::swap(order[size_t(i)], order[size_t(j)]);
 }
 
 }  // namespace
@@ -209,9 +215,33 @@ bool CTableControl::SortRows(const int32_t* columns, const int32_t* directions, 
   if (GetSourceKind() == kSourceCopiedFile) static_cast<void>(ComputeRowCount(-1));
   if (GetEntryCount() > INT32_MAX) return false;
   ClearModifiedMarks();
-  CRowSortContext context{this, keyColumns.data(), keyDirections.data(), count};
-  if (count > 0) {
-    SortByCallbacks(&context, static_cast<int32_t>(GetEntryCount()), CompareRowsForSort, SwapRowsForSort);
+  const auto n = static_cast<int32_t>(GetEntryCount());
+  if (count > 0 && n > 1) {
+    CRowSortContext context{this, keyColumns.data(), keyDirections.data(), count, std::vector<int32_t>(size_t(n))};
+    std::iota(context.tabOrder.begin(), context.tabOrder.end(), 0);
+    SortByCallbacks(&context, n, CompareRowsForSort, SwapRowsForSort);
+    // The selection is taken off while the rows move (it would follow every swap),
+    // then given back to the rows in the order it was made.
+    const std::vector<int64_t> selected = GetSelection();
+    ClearSelection();
+    std::vector<int32_t> place(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k) place[size_t(context.tabOrder[size_t(k)])] = k;
+    const std::vector<int32_t> newPlace = place;
+    for (int32_t k = 0; k < n; ++k) {
+      while (place[size_t(k)] != k) {
+        const int32_t to = place[size_t(k)];
+        static_cast<void>(SwapRows(k, to));
+        std::swap(place[size_t(k)], place[size_t(to)]);
+      }
+    }
+    for (int64_t row : selected) {
+      if (row < 0 || row >= n) continue;
+      if (IsMultiSelect()) {
+        AddToSelection(newPlace[size_t(row)]);
+      } else {
+        SelectExclusive(newPlace[size_t(row)]);
+      }
+    }
   }
   IPageSite* page = GetPage();
   if (count > 0 && !(page && (page->GetFlagsWord() & kPageKeepsSortColumn))) {

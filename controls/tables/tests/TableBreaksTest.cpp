@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/framework/control/Control.h"
+#include "controls/framework/element/PageSite.h"
 #include "controls/framework/items/BreakPair.h"
 #include "controls/tables/tests/TableOrderSupport.h"
 #include "foundation/errors/XError.h"
@@ -18,12 +19,30 @@ namespace table_breaks_test {
 
 using TableBreaksTest = TableOrderFixture;
 
+// The page of a table: its flags word only (bit 0: the page goes on).
+class CFlagsPage final : public IPageSite {
+ public:
+  uint32_t GetFlagsWord() override { return flags; }
+  void SetFlagsBits(uint32_t bits) override { flags |= bits; }
+  int32_t GetRunMode() override { return 0; }
+  void RecordPropertyChange(CElement*, const CPropertyChange&) override {}
+  int32_t GetCreatorVersion() override { return 0; }
+  CHostObjectHolder* GetPageHolder() override { return nullptr; }
+  CElement* GetPageElement() override { return nullptr; }
+
+  uint32_t flags = 1;
+};
+
 // A table that records the events of its bands as "H<break>@<row>" / "F<break>@<row>"
-// (the row is the row context the event runs with).
+// (the row is the row context the event runs with). With a page, the page stops
+// after the event numbered `stopAfter`.
 class CBandTable final : public CTableControl {
  public:
   CBandTable() : CTableControl(nullptr) { SetName(u"TABLE"); }
+  IPageSite* GetPage() override { return page; }
   std::vector<std::string> events;
+  CFlagsPage* page = nullptr;
+  size_t stopAfter = 0;
 
  protected:
   int32_t RunTableEvent(CElement* element, int32_t event, CXError* error) override {
@@ -32,6 +51,7 @@ class CBandTable final : public CTableControl {
     const int32_t index = FindBreakOfBand(element, header);
     events.push_back((header ? "H" : "F") + std::to_string(index) + "@" + std::to_string(GetDisplayEventRow()) +
                      (event == kEventBandInit ? " init" : ""));
+    if (page && events.size() == stopAfter) page->flags = 0;
     return 1;
   }
 };
@@ -330,6 +350,48 @@ TEST_F(TableBreaksTest, BandEventsAroundTheRows) {
   std::string events;
   for (const std::string& e : table->events) events += (events.empty() ? "" : " ") + e;
   EXPECT_EQ(events, "H0@-1 init F0@-1 init H1@-1 init F1@-1 init H0@0 H1@0 F1@0");
+}
+
+TEST_F(TableBreaksTest, PageStopEndsBandEvents) {
+  const struct Case {
+    size_t stopAfter;  // 0: the page goes on
+    const char* events;
+  } cases[] = {
+      {0, "H0@0 H1@0 F1@0 F0@0"},
+      {1, "H0@0"},
+      {3, "H0@0 H1@0 F1@0"},
+      {4, "H0@0 H1@0 F1@0 F0@0"},
+  };
+  for (const Case& c : cases) {
+    BandTablePtr table = MakeGroupedTable({u"1\tA\tx"}, 2);
+    CFlagsPage page;
+    table->page = &page;
+    table->stopAfter = c.stopAfter;
+    table->SetDisplayEventRow(5);
+    CXError error;
+    bool going = table->RunBreakEvents(0, &error);
+    if (going) going = table->RunPendingFooters(&error);
+    EXPECT_EQ(going, c.stopAfter == 0) << c.stopAfter;
+    std::string events;
+    for (const std::string& e : table->events) events += (events.empty() ? "" : " ") + e;
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(table->GetDisplayEventRow(), 5);  // the row context is put back
+    table->page = nullptr;
+  }
+  // With the page's bit 3 a sort leaves the remembered column, and breaks stay as they are.
+  BandTablePtr table = MakeGroupedTable({u"2\tA\tx", u"1\tB\tx"});
+  CFlagsPage page;
+  page.flags = 0x9;
+  table->page = &page;
+  table->SetBreakText(0, u"REGION");
+  table->ResolveBreakColumns();
+  EXPECT_EQ(table->GetColumnCount(), 3);
+  const int32_t key = 0;
+  const int32_t way = kSortAscending;
+  ASSERT_TRUE(table->SortRows(&key, &way, 1, 0, -1, -1));
+  EXPECT_EQ(ColumnTexts(*table, 0), "1,2");
+  EXPECT_EQ(table->GetSortColumn(), -1);
+  table->page = nullptr;
 }
 
 TEST_F(TableBreaksTest, BandHeights) {

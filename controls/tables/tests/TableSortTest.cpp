@@ -165,6 +165,14 @@ TEST_F(TableSortTest, SelectionAndCurrentRowFollowTheirRows) {
   EXPECT_EQ(table->GetCurrentRow(), 2);  // the first selected: row "1"
   table->ClearSelection();
   EXPECT_EQ(table->GetCurrentRow(), 3);  // row "3"
+  // One selected row of a single-selection table.
+  table->SetOption(kListMultiSelect, false);
+  table->SelectExclusive(0);  // row "2"
+  ASSERT_TRUE(table->SortOnColumn(1, kSortDescending));
+  ASSERT_EQ(ColumnTexts(*table, 0), "3,1,4,2");
+  EXPECT_EQ(table->GetSelection(), std::vector<int64_t>{3});
+  EXPECT_EQ(table->RowFlags(3) & kRowSelected, kRowSelected);
+  EXPECT_EQ(table->RowFlags(0) & kRowSelected, 0u);
 }
 
 TEST_F(TableSortTest, StoredKeysPlaceNewRows) {
