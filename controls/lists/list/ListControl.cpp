@@ -6,6 +6,7 @@
 #include <new>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/control/ElementEvents.h"
@@ -616,39 +617,81 @@ void CListControl::ClearRows() {
 void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
   if (m_nSourceKind == kSourceBrowsedFile) return;
   if (!IsEmpty()) ClearRows();
-  const std::u16string text = TextOfValue(value);
+  // The lines are cut in place in one copy of the text: each line ends with a
+  // terminator where its line end was, so that sorting compares texts lying side by
+  // side in one buffer instead of one allocation per line.
+  std::u16string text = TextOfValue(value);
   if (text.empty()) return;
-  std::vector<std::u16string_view> lines;
-  std::u16string_view rest(text);
-  while (true) {
-    size_t end = rest.find(u'\n');
-    std::u16string_view line = rest.substr(0, end);
-    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::u16string_view::npos) break;
-    rest.remove_prefix(end + 1);
+  struct CLine {
+    const char16_t* key;  // what the line sorts by (terminated)
+    size_t start;
+    size_t length;
+  };
+  std::vector<CLine> lines;
+  for (size_t start = 0;;) {
+    size_t end = text.find(u'\n', start);
+    const bool last = end == std::u16string::npos;
+    if (last) end = text.size();
+    size_t length = end - start;
+    if (length > 0 && text[start + length - 1] == u'\r') --length;
+    lines.push_back(CLine{nullptr, start, length});
+    if (last) break;
+    start = end + 1;
   }
+  for (const CLine& line : lines) text[line.start + line.length] = 0;  // the terminator replaces '\r' or '\n'
+  const auto lineText = [&](const CLine& line) { return std::u16string_view(text.data() + line.start, line.length); };
+  m_tabRows.reserve(m_tabRows.size() + lines.size());
   if (m_nSortMode != 0) {
     // The order that adding the lines one by one at their sorted places gives (a line
     // goes before the rows equal to it), reached by one sort instead of one shift of
     // the rows per line: equal lines end in the reverse of their order in the text.
-    std::vector<size_t> order(lines.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::vector<std::u16string> keys;
-    keys.reserve(lines.size());
-    for (std::u16string_view line : lines) keys.push_back(SortKey(line));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      const int32_t c = m_oComparer.Compare(keys[a].c_str(), keys[b].c_str(), -1, 0, kBinaryFindWord);
-      return c != 0 ? c < 0 : a > b;
+    // A line whose sort key differs from its text (ESC formatting) keeps its key in a
+    // second buffer.
+    std::vector<std::u16string> otherKeys;
+    for (CLine& line : lines) {
+      const std::u16string_view shown = lineText(line);
+      if (shown.find(kEsc) == std::u16string_view::npos) {
+        line.key = text.data() + line.start;
+        continue;
+      }
+      const int32_t options = m_oComparer.m_nOptions;
+      if (options != CTextComparer::kOptionsPerCall && !(options & 0x1000000)) {
+        // Comparer options that keep the ESC commands in a new row's key, while the
+        // rows in place are compared by their plain text: no one order agrees with
+        // that, so the lines are placed one by one as AddItemSorted places them.
+        for (const CLine& each : lines) {
+          if (AddItemSortedText(lineText(each), flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
+        }
+        UpdateDisplayedRange();
+        return;
+      }
+      std::u16string key = SortKey(shown);
+      if (key == shown) {
+        line.key = text.data() + line.start;
+        continue;
+      }
+      otherKeys.push_back(std::move(key));
+      line.key = nullptr;
+    }
+    size_t next = 0;
+    for (CLine& line : lines) {
+      if (!line.key) line.key = otherKeys[next++].c_str();
+    }
+    // The key travels with the line's number, so that a comparison reads no more
+    // than the two texts.
+    std::vector<std::pair<const char16_t*, size_t>> order;
+    order.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) order.emplace_back(lines[i].key, i);
+    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+      const int32_t c = m_oComparer.Compare(a.first, b.first, -1, 0, kBinaryFindWord);
+      return c != 0 ? c < 0 : a.second > b.second;
     });
-    m_tabRows.reserve(lines.size());
-    for (size_t i : order) {
-      if (AppendItem(lines[i], flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
+    for (const auto& [key, i] : order) {
+      if (AppendItem(lineText(lines[i]), flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
     }
   } else {
-    m_tabRows.reserve(lines.size());
-    for (std::u16string_view line : lines) {
-      if (AppendItem(line, flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
+    for (const CLine& line : lines) {
+      if (AppendItem(lineText(line), flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
     }
   }
   UpdateDisplayedRange();
