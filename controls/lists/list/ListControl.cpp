@@ -1154,6 +1154,7 @@ void CListControl::ResetFileReading() {
   m_bRecordsLeft = 0;
   m_nRecordsRead = 0;
   m_bRead = 0;
+  UnbindRowSource();
 }
 
 void CListControl::AddRecordRow(IHostRecordContext& context) {
@@ -1200,15 +1201,21 @@ int64_t CListControl::ReadRecords(IHostRecordContext& context, int64_t maximum) 
   const char16_t* file = m_sSourceName.c_str();
   const char16_t* item = m_sBrowseItem.c_str();
   const bool ascending = (m_nOptions & kListAscending) != 0;
+  // A list bound through its row source reads what the row source accepts; a file
+  // loaded by LoadDataFile or FillFromFile is read as it is.
+  const bool throughSource = m_bSourceBound != 0;
+  const auto readNext = [&] {
+    if (throughSource) return ReadSourceRecord(false);
+    return ascending ? context.ReadNext(file, item, 0) : context.ReadPrevious(file, item, 0);
+  };
   int32_t ok = 0;
   if (m_nReadPosition == -1) {
-    ok = ascending ? context.ReadFirst(file, item, 0) : context.ReadLast(file, item, 0);
+    ok = throughSource ? ReadSourceRecord(true)
+                       : (ascending ? context.ReadFirst(file, item, 0) : context.ReadLast(file, item, 0));
   } else {
     const int32_t position = m_nReadPosition;
     m_nReadPosition = -1;
-    ok = context.RestorePosition(position, 2 | 4)
-             ? (ascending ? context.ReadNext(file, item, 0) : context.ReadPrevious(file, item, 0))
-             : 0;
+    ok = context.RestorePosition(position, 2 | 4) ? readNext() : 0;
   }
   int64_t added = 0;
   m_bRecordsLeft = 0;
@@ -1226,7 +1233,7 @@ int64_t CListControl::ReadRecords(IHostRecordContext& context, int64_t maximum) 
       }
       break;
     }
-    ok = ascending ? context.ReadNext(file, item, 0) : context.ReadPrevious(file, item, 0);
+    ok = readNext();
   }
   m_bRead = 1;
   return added;
@@ -1262,6 +1269,12 @@ void CListControl::Refresh(int32_t mode, CXError* error) {
   IHostRecordContext* context = RecordContext();
   if (!context || m_sSourceName.empty()) {
     if (error) error->SetError(errors::kErrNoDataContext);
+    UpdateDisplayedRange();
+    return;
+  }
+  if (IsBoundToFile() && !BindRowSource(*context, error)) {
+    // The file cannot be declared or opened: the list stays empty.
+    UnbindRowSource();
     UpdateDisplayedRange();
     return;
   }

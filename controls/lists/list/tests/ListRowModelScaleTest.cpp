@@ -19,7 +19,7 @@
 #include "platform/TextCodec.h"
 
 namespace qz::test {
-namespace {
+namespace list_row_model_scale_test {
 
 // The selection against a plain ordered array, over rows that land in one group of
 // slots (neighbours), rows a power of two apart (the same slot of every table size),
@@ -114,5 +114,5 @@ TEST_F(ListLinesFromTextTest, LandWhereOneByOneInsertionPutsThem) {
   }
 }
 
-}  // namespace
+}  // namespace list_row_model_scale_test
 }  // namespace qz::test
