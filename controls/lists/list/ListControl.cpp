@@ -1505,6 +1505,22 @@ void CListControl::FillFromFile(const char16_t* file, int64_t maximum, int32_t f
 
 // ---- Position tokens -----------------------------------------------------------------------
 
+namespace {
+
+// The item whose value a position token carries: the browse item, else the file's
+// default key (empty when the file has none).
+std::u16string TokenItemOf(IHostRecordContext& context, const char16_t* file, const std::u16string& browse) {
+  if (!browse.empty()) return browse;
+  std::u16string item;
+  if (IHostFileDescription* description = context.FileDescription(file)) {
+    item = description->GetDefaultKey() ? description->GetDefaultKey() : u"";
+    description->Release();
+  }
+  return item;
+}
+
+}  // namespace
+
 std::string CListControl::GetRowPositionText(int64_t row, int32_t mode, CXError* error) {
   (void)mode;
   m_sPositionText.clear();
@@ -1520,40 +1536,27 @@ std::string CListControl::GetRowPositionText(int64_t row, int32_t mode, CXError*
     if (error) error->SetError(errors::kErrBrowseKeyUnusable, NameForErrors(), file);
     return {};
   }
-  std::u16string keyItem = m_sBrowseItem;
-  if (keyItem.empty()) {
-    if (IHostFileDescription* description = context->FileDescription(file)) {
-      keyItem = description->GetDefaultKey() ? description->GetDefaultKey() : u"";
-      description->Release();
-    }
-  }
+  const std::u16string keyItem = TokenItemOf(*context, file, m_sBrowseItem);
   if (keyItem.empty()) {
     if (error) error->SetError(errors::kErrBrowseFileWithoutKey, NameForErrors(), file);
     return {};
   }
-  // The row's record made current, its key value and record number taken; the file's
-  // current record is put back afterwards.
+  // The row's record made current and its position written by the file's kind: its
+  // record number, or the digest of its key values; the file's current record is put
+  // back afterwards. Only a list reading through its row source makes tokens.
+  if (!m_bSourceBound) return {};
   int32_t saved = -1;
   const bool kept = context->SavePosition(&saved, file, keyItem.c_str(), 0);
   CRowPositionToken token(file);
-  token.SetKeyKind(keyKind);
   bool made = false;
   int32_t copy = -1;
-  if (context->CopyPosition(&copy, entry->nPosition) && context->RestorePosition(copy, 2 | 4)) {
-    ItemHolder holder(context->ItemAccessor(file, keyItem.c_str()));
-    if (holder && holder->Read(token.Key(), 1, 0)) {
-      token.RecordNumber() = context->CurrentRecordNumber(file);
-      made = true;
-    }
+  if (m_oRowSource.PrepareToken(token, keyItem.c_str()) && context->CopyPosition(&copy, entry->nPosition) &&
+      context->RestorePosition(copy, 2 | 4)) {
+    made = m_oRowSource.SaveTokenOfCurrent(token, context->CurrentRecordNumber(file)) != 0;
   }
   if (kept) static_cast<void>(context->RestorePosition(saved, 2 | 4));
-  if (!made) return {};
-  // The kind of the token follows the file; only a record-number token designates its
-  // row exactly, so the others carry the key value and the record number is kept out.
-  if (!token.HasRecordKey()) token.SetKeyKind(51);
-  token.WritePayload();
   CRefBuffer text;
-  if (!token.ToText(text)) return {};
+  if (!made || !token.ToText(text)) return {};
   m_sPositionText.assign(text.GetText(), static_cast<size_t>(text.GetLength()));
   while (!m_sPositionText.empty() && m_sPositionText.back() == 0) m_sPositionText.pop_back();
   return m_sPositionText;
@@ -1566,19 +1569,37 @@ int32_t CListControl::GotoRowPosition(int64_t row, int32_t mode, const char* tex
   if (found) *found = 0;
   if (IsEmpty()) return 1;
   IHostRecordContext* context = RecordContext();
-  if (!context || !text) return 0;
-  CRowPositionToken token(m_sSourceName.c_str());
-  token.SetKeyKind(51);
+  if (!context || !text || !m_bSourceBound) return 0;
+  const char16_t* file = m_sSourceName.c_str();
+  // The token is read as a token of the file's kind, with the file's key items.
+  CRowPositionToken token(file);
+  if (!m_oRowSource.PrepareToken(token, TokenItemOf(*context, file, m_sBrowseItem).c_str())) return 0;
   if (!token.LoadFromText(text) || token.IsEmptyPosition()) return 0;
-  const int64_t wanted = token.RecordNumber();
+  // The loaded rows (and further records as needed) are tried in order: the row whose
+  // record has the token's number, or whose key values have the token's digest.
+  const auto matches = [&](const CListRowEntry& entry) {
+    if (token.HasRecordKey()) return context->PositionRecordNumber(entry.nPosition) == token.RecordNumber();
+    int32_t copy = -1;
+    if (!context->CopyPosition(&copy, entry.nPosition) || !context->RestorePosition(copy, 2 | 4)) return false;
+    uint8_t digest[CRowPositionToken::kDigestSize] = {};
+    return m_oRowSource.DigestOfCurrent(token, digest) &&
+           std::memcmp(digest, token.RowDigest(), CRowPositionToken::kDigestSize) == 0;
+  };
+  int32_t saved = -1;
+  const bool kept = context->SavePosition(&saved, file, m_sBrowseItem.c_str(), 0);
+  int64_t reached = -1;
   for (int64_t r = 0;; ++r) {
     if (r >= GetRowCount() && !(m_bRecordsLeft && r < ComputeRowCount(r))) break;
     const CListRowEntry* entry = GetRowEntry(r);
-    if (entry && entry->nPosition != -1 && context->PositionRecordNumber(entry->nPosition) == wanted) {
-      if (found) *found = 1;
-      SelectRow(r, false, false);
-      return 1;
+    if (entry && entry->nPosition != -1 && matches(*entry)) {
+      reached = r;
+      break;
     }
+  }
+  if (kept) static_cast<void>(context->RestorePosition(saved, 2 | 4));
+  if (reached >= 0) {
+    if (found) *found = 1;
+    SelectRow(reached, false, false);
   }
   return 1;
 }

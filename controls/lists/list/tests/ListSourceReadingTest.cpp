@@ -10,6 +10,7 @@
 
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/lists/list/ListControl.h"
+#include "controls/lists/tests/ListWindowTestSupport.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
 #include "platform/TextCodec.h"
@@ -142,6 +143,37 @@ TEST_F(ListSourceReadingTest, AFileThatCannotBeOpenedLeavesTheListEmpty) {
   list->SetSourceName(u"CUSTOMER");
   list->Refresh(2, nullptr);
   EXPECT_EQ(list->GetRowCount(), 6);
+}
+
+// Position tokens by the file's kind: a record number for the kinds that number their
+// records, the digest of the record's key values for the others (which takes the
+// request's digest object: without one no token is made, and nothing breaks).
+TEST_F(ListSourceReadingTest, PositionTokensCarryARecordNumberOrAKeyDigest) {
+  for (const int32_t fileKind : {52, 60}) {
+    SCOPED_TRACE(fileKind);
+    m_context.SetFileKind(u"CUSTOMER", fileKind);
+    ListPtr list = BoundList(kSourceBrowsedFile, 10);
+    list->Refresh(2, nullptr);
+    EXPECT_EQ(list->GetRowPositionText(7, 1, nullptr).empty(), fileKind == 60);
+    CTestTokenRequest request;
+    SetRequestHolder(&request);
+    CXError error;
+    const std::string token = list->GetRowPositionText(7, 1, &error);
+    EXPECT_TRUE(error.IsCleared());
+    ASSERT_FALSE(token.empty());
+    // Another list of the same file finds the row, reading further records for it.
+    ListPtr other = BoundList(kSourceBrowsedFile, 3);
+    other->Refresh(2, nullptr);
+    ASSERT_EQ(other->GetRowCount(), 4);
+    int32_t found = 0;
+    EXPECT_EQ(other->GotoRowPosition(-1, 0, token.c_str(), &found, nullptr), 1);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(other->GetSelection(), std::vector<int64_t>{7});
+    // A token of the other kind does not read as one of this file.
+    m_context.SetFileKind(u"CUSTOMER", fileKind == 52 ? 60 : 52);
+    EXPECT_EQ(other->GotoRowPosition(-1, 0, token.c_str(), &found, nullptr), 0);
+    SetRequestHolder(nullptr);
+  }
 }
 
 }  // namespace list_source_reading_test
