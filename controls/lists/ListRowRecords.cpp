@@ -472,6 +472,21 @@ int32_t CListRowSource::SaveToken(CRowPositionToken& token, int64_t row, bool em
   return 1;
 }
 
+int32_t CListRowSource::SaveTokenOfCurrent(CRowPositionToken& token, int64_t number) {
+  token.Stream().Reset();
+  token.ClearPosition();
+  CTokenItem* item = TokenItem(token.LinkedItem());
+  if (!item || !item->Read(token.Key())) return 0;
+  if (token.HasRecordKey()) {
+    if (number <= 0) return 0;
+    token.RecordNumber() = number;
+  } else if (!TokenDigestOfCurrent(token, token.RowDigest())) {
+    return 0;
+  }
+  token.WritePayload();
+  return 1;
+}
+
 int32_t CListRowSource::PositionByToken(CRowPositionToken& token, CXError* error) {
   CTokenItem* item = TokenItem(token.LinkedItem());
   if (!m_pDataContext || !item) return 0;

@@ -262,6 +262,12 @@ class CListRowSource final : public CRowSourceBase, private IRowRecordHome {
   // is put on the row's record first) or the empty position.
   bool PrepareToken(CRowPositionToken& token, const char16_t* linkedItem);
   int32_t SaveToken(CRowPositionToken& token, int64_t row, bool empty);
+  // The position of the data context's current record (the caller put it there): the
+  // linked item's value, then the record number `number` or the digest of the key
+  // values, by the token's kind.
+  int32_t SaveTokenOfCurrent(CRowPositionToken& token, int64_t number);
+  // The digest of the current record's key values, as a token of that kind holds it.
+  bool DigestOfCurrent(CRowPositionToken& token, uint8_t* digest) { return TokenDigestOfCurrent(token, digest); }
   int32_t RestoreFromToken(int64_t row, bool continueCounting, CRowPositionToken& token, int32_t* found,
                            CXError* error);
   int64_t RowOfToken(int64_t rowHint, CRowPositionToken& token, int32_t* found, CXError* error);

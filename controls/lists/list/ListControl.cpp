@@ -6,6 +6,7 @@
 #include <new>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/control/ElementEvents.h"
@@ -616,39 +617,81 @@ void CListControl::ClearRows() {
 void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
   if (m_nSourceKind == kSourceBrowsedFile) return;
   if (!IsEmpty()) ClearRows();
-  const std::u16string text = TextOfValue(value);
+  // The lines are cut in place in one copy of the text: each line ends with a
+  // terminator where its line end was, so that sorting compares texts lying side by
+  // side in one buffer instead of one allocation per line.
+  std::u16string text = TextOfValue(value);
   if (text.empty()) return;
-  std::vector<std::u16string_view> lines;
-  std::u16string_view rest(text);
-  while (true) {
-    size_t end = rest.find(u'\n');
-    std::u16string_view line = rest.substr(0, end);
-    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::u16string_view::npos) break;
-    rest.remove_prefix(end + 1);
+  struct CLine {
+    const char16_t* key;  // what the line sorts by (terminated)
+    size_t start;
+    size_t length;
+  };
+  std::vector<CLine> lines;
+  for (size_t start = 0;;) {
+    size_t end = text.find(u'\n', start);
+    const bool last = end == std::u16string::npos;
+    if (last) end = text.size();
+    size_t length = end - start;
+    if (length > 0 && text[start + length - 1] == u'\r') --length;
+    lines.push_back(CLine{nullptr, start, length});
+    if (last) break;
+    start = end + 1;
   }
+  for (const CLine& line : lines) text[line.start + line.length] = 0;  // the terminator replaces '\r' or '\n'
+  const auto lineText = [&](const CLine& line) { return std::u16string_view(text.data() + line.start, line.length); };
+  m_tabRows.reserve(m_tabRows.size() + lines.size());
   if (m_nSortMode != 0) {
     // The order that adding the lines one by one at their sorted places gives (a line
     // goes before the rows equal to it), reached by one sort instead of one shift of
     // the rows per line: equal lines end in the reverse of their order in the text.
-    std::vector<size_t> order(lines.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::vector<std::u16string> keys;
-    keys.reserve(lines.size());
-    for (std::u16string_view line : lines) keys.push_back(SortKey(line));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      const int32_t c = m_oComparer.Compare(keys[a].c_str(), keys[b].c_str(), -1, 0, kBinaryFindWord);
-      return c != 0 ? c < 0 : a > b;
+    // A line whose sort key differs from its text (ESC formatting) keeps its key in a
+    // second buffer.
+    std::vector<std::u16string> otherKeys;
+    for (CLine& line : lines) {
+      const std::u16string_view shown = lineText(line);
+      if (shown.find(kEsc) == std::u16string_view::npos) {
+        line.key = text.data() + line.start;
+        continue;
+      }
+      const int32_t options = m_oComparer.m_nOptions;
+      if (options != CTextComparer::kOptionsPerCall && !(options & 0x1000000)) {
+        // Comparer options that keep the ESC commands in a new row's key, while the
+        // rows in place are compared by their plain text: no one order agrees with
+        // that, so the lines are placed one by one as AddItemSorted places them.
+        for (const CLine& each : lines) {
+          if (AddItemSortedText(lineText(each), flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
+        }
+        UpdateDisplayedRange();
+        return;
+      }
+      std::u16string key = SortKey(shown);
+      if (key == shown) {
+        line.key = text.data() + line.start;
+        continue;
+      }
+      otherKeys.push_back(std::move(key));
+      line.key = nullptr;
+    }
+    size_t next = 0;
+    for (CLine& line : lines) {
+      if (!line.key) line.key = otherKeys[next++].c_str();
+    }
+    // The key travels with the line's number, so that a comparison reads no more
+    // than the two texts.
+    std::vector<std::pair<const char16_t*, size_t>> order;
+    order.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) order.emplace_back(lines[i].key, i);
+    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+      const int32_t c = m_oComparer.Compare(a.first, b.first, -1, 0, kBinaryFindWord);
+      return c != 0 ? c < 0 : a.second > b.second;
     });
-    m_tabRows.reserve(lines.size());
-    for (size_t i : order) {
-      if (AppendItem(lines[i], flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
+    for (const auto& [key, i] : order) {
+      if (AppendItem(lineText(lines[i]), flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
     }
   } else {
-    m_tabRows.reserve(lines.size());
-    for (std::u16string_view line : lines) {
-      if (AppendItem(line, flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
+    for (const CLine& line : lines) {
+      if (AppendItem(lineText(line), flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
     }
   }
   UpdateDisplayedRange();
@@ -1111,6 +1154,7 @@ void CListControl::ResetFileReading() {
   m_bRecordsLeft = 0;
   m_nRecordsRead = 0;
   m_bRead = 0;
+  UnbindRowSource();
 }
 
 void CListControl::AddRecordRow(IHostRecordContext& context) {
@@ -1157,15 +1201,21 @@ int64_t CListControl::ReadRecords(IHostRecordContext& context, int64_t maximum) 
   const char16_t* file = m_sSourceName.c_str();
   const char16_t* item = m_sBrowseItem.c_str();
   const bool ascending = (m_nOptions & kListAscending) != 0;
+  // A list bound through its row source reads what the row source accepts; a file
+  // loaded by LoadDataFile or FillFromFile is read as it is.
+  const bool throughSource = m_bSourceBound != 0;
+  const auto readNext = [&] {
+    if (throughSource) return ReadSourceRecord(false);
+    return ascending ? context.ReadNext(file, item, 0) : context.ReadPrevious(file, item, 0);
+  };
   int32_t ok = 0;
   if (m_nReadPosition == -1) {
-    ok = ascending ? context.ReadFirst(file, item, 0) : context.ReadLast(file, item, 0);
+    ok = throughSource ? ReadSourceRecord(true)
+                       : (ascending ? context.ReadFirst(file, item, 0) : context.ReadLast(file, item, 0));
   } else {
     const int32_t position = m_nReadPosition;
     m_nReadPosition = -1;
-    ok = context.RestorePosition(position, 2 | 4)
-             ? (ascending ? context.ReadNext(file, item, 0) : context.ReadPrevious(file, item, 0))
-             : 0;
+    ok = context.RestorePosition(position, 2 | 4) ? readNext() : 0;
   }
   int64_t added = 0;
   m_bRecordsLeft = 0;
@@ -1183,7 +1233,7 @@ int64_t CListControl::ReadRecords(IHostRecordContext& context, int64_t maximum) 
       }
       break;
     }
-    ok = ascending ? context.ReadNext(file, item, 0) : context.ReadPrevious(file, item, 0);
+    ok = readNext();
   }
   m_bRead = 1;
   return added;
@@ -1219,6 +1269,12 @@ void CListControl::Refresh(int32_t mode, CXError* error) {
   IHostRecordContext* context = RecordContext();
   if (!context || m_sSourceName.empty()) {
     if (error) error->SetError(errors::kErrNoDataContext);
+    UpdateDisplayedRange();
+    return;
+  }
+  if (IsBoundToFile() && !BindRowSource(*context, error)) {
+    // The file cannot be declared or opened: the list stays empty.
+    UnbindRowSource();
     UpdateDisplayedRange();
     return;
   }
@@ -1449,6 +1505,22 @@ void CListControl::FillFromFile(const char16_t* file, int64_t maximum, int32_t f
 
 // ---- Position tokens -----------------------------------------------------------------------
 
+namespace {
+
+// The item whose value a position token carries: the browse item, else the file's
+// default key (empty when the file has none).
+std::u16string TokenItemOf(IHostRecordContext& context, const char16_t* file, const std::u16string& browse) {
+  if (!browse.empty()) return browse;
+  std::u16string item;
+  if (IHostFileDescription* description = context.FileDescription(file)) {
+    item = description->GetDefaultKey() ? description->GetDefaultKey() : u"";
+    description->Release();
+  }
+  return item;
+}
+
+}  // namespace
+
 std::string CListControl::GetRowPositionText(int64_t row, int32_t mode, CXError* error) {
   (void)mode;
   m_sPositionText.clear();
@@ -1464,40 +1536,27 @@ std::string CListControl::GetRowPositionText(int64_t row, int32_t mode, CXError*
     if (error) error->SetError(errors::kErrBrowseKeyUnusable, NameForErrors(), file);
     return {};
   }
-  std::u16string keyItem = m_sBrowseItem;
-  if (keyItem.empty()) {
-    if (IHostFileDescription* description = context->FileDescription(file)) {
-      keyItem = description->GetDefaultKey() ? description->GetDefaultKey() : u"";
-      description->Release();
-    }
-  }
+  const std::u16string keyItem = TokenItemOf(*context, file, m_sBrowseItem);
   if (keyItem.empty()) {
     if (error) error->SetError(errors::kErrBrowseFileWithoutKey, NameForErrors(), file);
     return {};
   }
-  // The row's record made current, its key value and record number taken; the file's
-  // current record is put back afterwards.
+  // The row's record made current and its position written by the file's kind: its
+  // record number, or the digest of its key values; the file's current record is put
+  // back afterwards. Only a list reading through its row source makes tokens.
+  if (!m_bSourceBound) return {};
   int32_t saved = -1;
   const bool kept = context->SavePosition(&saved, file, keyItem.c_str(), 0);
   CRowPositionToken token(file);
-  token.SetKeyKind(keyKind);
   bool made = false;
   int32_t copy = -1;
-  if (context->CopyPosition(&copy, entry->nPosition) && context->RestorePosition(copy, 2 | 4)) {
-    ItemHolder holder(context->ItemAccessor(file, keyItem.c_str()));
-    if (holder && holder->Read(token.Key(), 1, 0)) {
-      token.RecordNumber() = context->CurrentRecordNumber(file);
-      made = true;
-    }
+  if (m_oRowSource.PrepareToken(token, keyItem.c_str()) && context->CopyPosition(&copy, entry->nPosition) &&
+      context->RestorePosition(copy, 2 | 4)) {
+    made = m_oRowSource.SaveTokenOfCurrent(token, context->CurrentRecordNumber(file)) != 0;
   }
   if (kept) static_cast<void>(context->RestorePosition(saved, 2 | 4));
-  if (!made) return {};
-  // The kind of the token follows the file; only a record-number token designates its
-  // row exactly, so the others carry the key value and the record number is kept out.
-  if (!token.HasRecordKey()) token.SetKeyKind(51);
-  token.WritePayload();
   CRefBuffer text;
-  if (!token.ToText(text)) return {};
+  if (!made || !token.ToText(text)) return {};
   m_sPositionText.assign(text.GetText(), static_cast<size_t>(text.GetLength()));
   while (!m_sPositionText.empty() && m_sPositionText.back() == 0) m_sPositionText.pop_back();
   return m_sPositionText;
@@ -1510,19 +1569,37 @@ int32_t CListControl::GotoRowPosition(int64_t row, int32_t mode, const char* tex
   if (found) *found = 0;
   if (IsEmpty()) return 1;
   IHostRecordContext* context = RecordContext();
-  if (!context || !text) return 0;
-  CRowPositionToken token(m_sSourceName.c_str());
-  token.SetKeyKind(51);
+  if (!context || !text || !m_bSourceBound) return 0;
+  const char16_t* file = m_sSourceName.c_str();
+  // The token is read as a token of the file's kind, with the file's key items.
+  CRowPositionToken token(file);
+  if (!m_oRowSource.PrepareToken(token, TokenItemOf(*context, file, m_sBrowseItem).c_str())) return 0;
   if (!token.LoadFromText(text) || token.IsEmptyPosition()) return 0;
-  const int64_t wanted = token.RecordNumber();
+  // The loaded rows (and further records as needed) are tried in order: the row whose
+  // record has the token's number, or whose key values have the token's digest.
+  const auto matches = [&](const CListRowEntry& entry) {
+    if (token.HasRecordKey()) return context->PositionRecordNumber(entry.nPosition) == token.RecordNumber();
+    int32_t copy = -1;
+    if (!context->CopyPosition(&copy, entry.nPosition) || !context->RestorePosition(copy, 2 | 4)) return false;
+    uint8_t digest[CRowPositionToken::kDigestSize] = {};
+    return m_oRowSource.DigestOfCurrent(token, digest) &&
+           std::memcmp(digest, token.RowDigest(), CRowPositionToken::kDigestSize) == 0;
+  };
+  int32_t saved = -1;
+  const bool kept = context->SavePosition(&saved, file, m_sBrowseItem.c_str(), 0);
+  int64_t reached = -1;
   for (int64_t r = 0;; ++r) {
     if (r >= GetRowCount() && !(m_bRecordsLeft && r < ComputeRowCount(r))) break;
     const CListRowEntry* entry = GetRowEntry(r);
-    if (entry && entry->nPosition != -1 && context->PositionRecordNumber(entry->nPosition) == wanted) {
-      if (found) *found = 1;
-      SelectRow(r, false, false);
-      return 1;
+    if (entry && entry->nPosition != -1 && matches(*entry)) {
+      reached = r;
+      break;
     }
+  }
+  if (kept) static_cast<void>(context->RestorePosition(saved, 2 | 4));
+  if (reached >= 0) {
+    if (found) *found = 1;
+    SelectRow(reached, false, false);
   }
   return 1;
 }

@@ -395,6 +395,14 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // The host's record context of the element's data context (null without one).
   virtual IHostRecordContext* RecordContext();
 
+  // --- Reading a bound file through the row source ---
+  // The element the running per-row event (54) works on: the row's element for memory
+  // content, null for a file's record and outside the event.
+  IHostContentElement* GetRowEventElement() const { return m_pRowEventElement; }
+  // True while the row source is bound to the list's file (from a refresh to the next
+  // change of binding) and reads its records.
+  bool IsReadingThroughSource() const { return m_bSourceBound != 0; }
+
  protected:
   // The 1-based row and the name errors carry: the control's name, else its owner's.
   const char16_t* NameForErrors() const;
@@ -426,6 +434,48 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // number; -1 when none.
   int64_t FindRowOfRecord(IHostRecordContext& context, int64_t record, bool readAhead);
   bool IsBoundToFile() const;
+  // The row source bound to the list's file (the search value, the browse procedures
+  // and the per-row event with it); false with the binding's error in `error`.
+  bool BindRowSource(IHostRecordContext& context, CXError* error);
+  void UnbindRowSource();
+  // The first or the next record the row source accepts (1), 0 at the end or when the
+  // per-row event stops the reading.
+  int32_t ReadSourceRecord(bool first);
+
+  // What the row source asks of the list, answered from the list's data. A member of
+  // its own: several of its questions share their names with the list's operations.
+  class CSourceOwner final : public IListRowSourceOwner {
+   public:
+    explicit CSourceOwner(CListControl& list) : m_list(list) {}
+    IRowSourceClient* GetRowSourceClient() override { return &m_list; }
+    int32_t GetSourceKind() override { return m_list.m_nSourceKind; }
+    const char16_t* GetBoundSourceName() override { return m_list.m_sSourceName.c_str(); }
+    int32_t GetOptionsWord() override { return static_cast<int32_t>(m_list.m_nOptions & kListBrowseProcedures); }
+    bool IsBrowsingDataFile() override { return false; }
+    int32_t GetFirstPageRows() override { return m_list.GetPageSize(); }
+    bool MayFillFirstPageOnly() override { return true; }
+    bool HasValueFilters() override { return false; }
+    bool AreValueFiltersSuspended() override { return false; }
+    int32_t TestValueFilters(CValue*, int32_t) override { return 1; }
+    int32_t QueryHostEvent(int32_t event, int32_t defaultValue) override;
+    void RunRowEvent(IHostContentElement* element, CXError* error, CValue& result) override;
+    void RunBrowseProcedure(int32_t event, CXError* error) override;
+    void ReportDataError(const CXError& error) override;
+    int32_t GetTypeCode() override { return m_list.GetTypeCode(); }
+    void UpdateRowCountDisplay() override {}
+    const char16_t* GetSearchItem() override { return u""; }
+    int64_t GetDeclarationExtra() override { return 0; }
+    bool IsPageFlag3() override { return m_list.IsPageFlag3(); }
+    void ReserveMemoryRows(int64_t count) override;
+    void DeleteMemoryRow(int64_t row) override { m_list.DeleteMemoryRow(row, 0); }
+    void SwapMemoryRows(int64_t a, int64_t b) override { static_cast<void>(m_list.SwapRows(a, b)); }
+    bool WantsOwnSort() override { return m_list.m_nSortMode != 0; }
+    bool UsesOwnComparer() override { return true; }
+    void SortRows() override { m_list.SortRows(true); }
+
+   private:
+    CListControl& m_list;
+  };
 
   CValue m_oInitialContent;
   CTextComparer m_oComparer{CTextComparer::kOptionsPerCall};
@@ -461,6 +511,12 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   int64_t m_nRecordsRead = 0;
   int32_t m_bRead = 0;  // the bound file was read since the last binding change
   std::string m_sPositionText;
+  // The bound file's reading: the row source, what it asks of the list, and the
+  // element of the running per-row event.
+  CSourceOwner m_oSourceOwner{*this};
+  CListRowSource m_oRowSource;
+  IHostContentElement* m_pRowEventElement = nullptr;
+  int32_t m_bSourceBound = 0;
 };
 
 }  // namespace qz

@@ -6,12 +6,17 @@ namespace qz {
 
 namespace {
 
+// Rows are mixed in groups of four neighbours that keep their order: a run of
+// neighbouring rows (a range, rows selected one after the other) lands in neighbouring
+// slots, a cache line holding four of them, while distant rows still spread over the
+// whole table.
 size_t Hash(int64_t row) {
-  auto x = static_cast<uint64_t>(row);
+  const auto value = static_cast<uint64_t>(row);
+  uint64_t x = value >> 2;
   x ^= x >> 33;
   x *= 0xFF51AFD7ED558CCDull;
   x ^= x >> 33;
-  return static_cast<size_t>(x);
+  return static_cast<size_t>((x << 2) | (value & 3));
 }
 
 }  // namespace
