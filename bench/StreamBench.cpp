@@ -2,10 +2,12 @@
 // the same fields, in one run (bench/PairTiming.h): 20,000 records of a saved
 // state, each a byte, a 16-bit and six 32-bit fields and a 64-bit one; the mixed
 // records add two tagged UTF-8 texts (a name and a caption, some with accents).
-// The vector reader checks every field against the end and the text's tags, decodes
-// texts straight into its records' strings. The vector writer is a buffer with a write
-// cursor: its bytes are kept from turn to turn and grow by doubling only when a field
-// does not fit, as the stream's own buffer does (no resize per field).
+// The stream reads and writes a record's fixed-size fields as one run (ReadFields,
+// WriteFields: one check of the room per run, as a saved block's fields are read and
+// written). The vector reader checks every field against the end and the text's tags,
+// decodes texts straight into its records' strings. The vector writer is a buffer with
+// a write cursor: its bytes are kept from turn to turn and grow by doubling only when a
+// field does not fit, as the stream's own buffer does (no resize per field).
 // "speed_vector" = vector's time / stream's time (above 1 the stream is faster).
 #include <benchmark/benchmark.h>
 
@@ -122,10 +124,8 @@ void WriteStreamRecords(qz::CSerialStream& stream, bool texts) {
   stream.Reset();
   for (int i = 0; i < kStreamRecords; ++i) {
     const StreamRecord r = MakeStreamRecord(i);
-    stream.WriteByte(r.kind);
-    stream.WriteWord(r.flags);
-    for (int32_t word : r.words) stream.WriteDword(word);
-    stream.WriteQword(r.stamp);
+    stream.WriteFields(r.kind, r.flags, r.words[0], r.words[1], r.words[2], r.words[3], r.words[4], r.words[5],
+                       r.stamp);
     if (texts) {
       stream.WriteTaggedUtf8(kStreamNames[i % 6], false);
       stream.WriteTaggedUtf8(kStreamCaptions[i % 6], false);
@@ -163,10 +163,8 @@ struct ReadBackPlain {
 void ReadStreamRecords(qz::CSerialStream& stream, std::vector<ReadBackOwned>& out, bool texts) {
   stream.Rewind();
   for (ReadBackOwned& r : out) {
-    r.fields.kind = stream.ReadByteValue();
-    r.fields.flags = stream.ReadWordValue();
-    for (int32_t& word : r.fields.words) word = stream.ReadDwordValue();
-    r.fields.stamp = stream.ReadQwordValue();
+    int32_t(&w)[6] = r.fields.words;
+    stream.ReadFields(r.fields.kind, r.fields.flags, w[0], w[1], w[2], w[3], w[4], w[5], r.fields.stamp);
     if (texts) {
       static_cast<void>(stream.ReadText(r.name, qz::kTextModeTagged, qz::kCodePage1252));
       static_cast<void>(stream.ReadText(r.caption, qz::kTextModeTagged, qz::kCodePage1252));

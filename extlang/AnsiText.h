@@ -6,6 +6,7 @@
 // converted with this module's own tables; any other code page goes through iconv.
 // Conversions allocate what the text needs: nothing is cut and nothing is converted in
 // place over a buffer of unknown size.
+#include <atomic>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +22,20 @@ inline constexpr uint32_t kCodePageUtf8 = 65001;
 // The ANSI code page of the foreign programs. Its default is the environment variable
 // QZ_ANSI_CODEPAGE when it holds a number, else 1252.
 void SetAnsiCodePage(uint32_t codePage);
-uint32_t GetAnsiCodePage();
+inline uint32_t GetAnsiCodePage();
+
+namespace ansi_detail {
+// The code page in effect, 0 until first read or set (constant-initialised: no static
+// initialiser runs for it). The record functions ask it several times per call, inline.
+extern constinit std::atomic<uint32_t> g_codePage;
+// Reads the default once (the environment) and answers the code page in effect.
+uint32_t LoadCodePage();
+}  // namespace ansi_detail
+
+inline uint32_t GetAnsiCodePage() {
+  const uint32_t codePage = ansi_detail::g_codePage.load(std::memory_order_acquire);
+  return codePage != 0 ? codePage : ansi_detail::LoadCodePage();
+}
 
 // Conversion holder: the UTF-16 form of one ANSI text, alive for one call.
 class WideText {

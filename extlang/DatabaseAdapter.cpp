@@ -143,18 +143,13 @@ void CVJTContext::AfterMove(const char* name, const char16_t* wideName) {
 
 const char16_t* CVJTContext::WideFileName(const char* name) {
   const uint32_t codePage = GetAnsiCodePage();
-  if (codePage != m_wideCodePage || std::strcmp(m_wideName.c_str(), name) != 0) {
+  if (codePage != m_wideCodePage || !SameName(m_wideName, name)) {
     m_wideCodePage = 0;
     m_wideName = name;
     ToWide(m_wide, name);
     m_wideCodePage = codePage;
   }
   return m_wide.Get();
-}
-
-bool CJTContext::IsLastFound(const char* name) const {
-  return m_lastCodePage != 0 && m_lastCodePage == GetAnsiCodePage() && m_lastGeneration == m_table.Generation() &&
-         name && std::strcmp(m_lastName.c_str(), name) == 0;
 }
 
 int32_t CJTContext::Lookup(const char* name, void** buffer, uint32_t* size) {

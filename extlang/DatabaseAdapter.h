@@ -76,6 +76,19 @@ class CJTTabAssociation {
   uint32_t m_nGrowth = kGrowthStep;
 };
 
+// Whether a kept name equals a name given (null equals nothing). Inline: the record
+// functions ask it of the same short file name several times per call, where a
+// library call per comparison costs more than the bytes compared.
+inline bool SameName(const std::string& kept, const char* name) {
+  if (!name) return false;
+  const char* k = kept.c_str();
+  while (*k != 0 && *k == *name) {
+    ++k;
+    ++name;
+  }
+  return *k == *name;
+}
+
 class CVJTContext {
  public:
   CVJTContext() = default;
@@ -199,7 +212,10 @@ class CJTContext : public CVJTContext {
  private:
   // The last name looked up and found, with its association, while the table and the
   // code page (which decides the case folding) stay as they were.
-  bool IsLastFound(const char* name) const;
+  bool IsLastFound(const char* name) const {
+    return m_lastCodePage != 0 && m_lastCodePage == GetAnsiCodePage() && m_lastGeneration == m_table.Generation() &&
+           SameName(m_lastName, name);
+  }
 
   CJTTabAssociation m_table;
   std::string m_lastName;

@@ -1,6 +1,9 @@
 #include "engine/tracking/PropertyRef.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
+#include <utility>
 #include <unordered_map>
 
 #include "controls/framework/element/Element.h"
@@ -117,6 +120,77 @@ void CAccessList::Clear() {
   }
 }
 
+namespace {
+
+struct CKeyed {
+  uint64_t nId;
+  CAccessList::CEntry oEntry;
+};
+
+// Sorts the pairs on (identifier, property), keeping the recording order of equal
+// keys. The list is answered once per request and can hold every control of a large
+// page: a sort by comparisons costs more per pair as the page grows, so the keys are
+// packed into one word (identifier and property, each less its smallest value) and
+// sorted by digits, a pass over the pairs per 11 bits that vary. Pairs whose keys do
+// not fit one word (identifiers far apart, from a damaged saved state) fall back to
+// a stable sort by comparisons.
+void SortKeyed(std::vector<CKeyed>& keyed) {
+  const auto less = [](const CKeyed& a, const CKeyed& b) {
+    if (a.nId != b.nId) return a.nId < b.nId;
+    return a.oEntry.nProperty < b.oEntry.nProperty;
+  };
+  if (std::is_sorted(keyed.begin(), keyed.end(), less)) return;
+  if (keyed.size() < 64) {
+    std::stable_sort(keyed.begin(), keyed.end(), less);
+    return;
+  }
+  uint64_t minId = UINT64_MAX, maxId = 0;
+  int32_t minProperty = INT32_MAX, maxProperty = INT32_MIN;
+  for (const CKeyed& item : keyed) {
+    minId = std::min(minId, item.nId);
+    maxId = std::max(maxId, item.nId);
+    minProperty = std::min(minProperty, item.oEntry.nProperty);
+    maxProperty = std::max(maxProperty, item.oEntry.nProperty);
+  }
+  const auto propertyBits =
+      static_cast<int>(std::bit_width(static_cast<uint64_t>(int64_t{maxProperty} - int64_t{minProperty})));
+  const auto idBits = static_cast<int>(std::bit_width(maxId - minId));
+  if (propertyBits + idBits > 64) {
+    std::stable_sort(keyed.begin(), keyed.end(), less);
+    return;
+  }
+  struct CRadix {
+    uint64_t nKey;
+    uint32_t nIndex;
+  };
+  const size_t count = keyed.size();
+  std::vector<CRadix> items(count);
+  std::vector<CRadix> spare(count);
+  for (size_t i = 0; i < count; ++i) {
+    const auto property = static_cast<uint64_t>(int64_t{keyed[i].oEntry.nProperty} - int64_t{minProperty});
+    const uint64_t id = keyed[i].nId - minId;
+    items[i] = CRadix{propertyBits == 0 ? id : (id << propertyBits) | property, static_cast<uint32_t>(i)};
+  }
+  constexpr int kDigitBits = 11;
+  constexpr size_t kDigits = size_t{1} << kDigitBits;
+  std::vector<uint32_t> counts(kDigits);
+  for (int shift = 0; shift < propertyBits + idBits; shift += kDigitBits) {
+    std::fill(counts.begin(), counts.end(), 0u);
+    for (const CRadix& item : items) ++counts[(item.nKey >> shift) & (kDigits - 1)];
+    if (counts[(items[0].nKey >> shift) & (kDigits - 1)] == count) continue;  // one digit: in order
+    uint32_t start = 0;
+    for (uint32_t& slot : counts) start += std::exchange(slot, start);
+    for (const CRadix& item : items) spare[counts[(item.nKey >> shift) & (kDigits - 1)]++] = item;
+    items.swap(spare);
+  }
+  std::vector<CKeyed> sorted;
+  sorted.reserve(count);
+  for (const CRadix& item : items) sorted.push_back(keyed[item.nIndex]);
+  keyed.swap(sorted);
+}
+
+}  // namespace
+
 std::vector<CAccessList::CEntry> CAccessList::Sorted() const {
   // By element identifier, never by address, so that one request on one page writes
   // the same answer bytes whatever the allocator did. Within an element, by property
@@ -124,17 +198,10 @@ std::vector<CAccessList::CEntry> CAccessList::Sorted() const {
   // pairs sort on the identifier and the property alone; elements that share an
   // identifier (a damaged saved state) are found next to each other afterwards and
   // then kept apart in the order of their first recording.
-  struct CKeyed {
-    uint64_t nId;
-    CEntry oEntry;
-  };
   std::vector<CKeyed> keyed;
   keyed.reserve(m_tabEntries.size());
   for (const CEntry& entry : m_tabEntries) keyed.push_back(CKeyed{entry.pElement->GetUniqueId(), entry});
-  std::sort(keyed.begin(), keyed.end(), [](const CKeyed& a, const CKeyed& b) {
-    if (a.nId != b.nId) return a.nId < b.nId;
-    return a.oEntry.nProperty < b.oEntry.nProperty;
-  });
+  SortKeyed(keyed);
   bool shared = false;
   for (size_t i = 1; i < keyed.size() && !shared; ++i) {
     shared = keyed[i].nId == keyed[i - 1].nId && keyed[i].oEntry.pElement != keyed[i - 1].oEntry.pElement;

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "foundation/core/QZUnknown.h"
 #include "foundation/serial/StreamScrambler.h"
@@ -145,6 +146,34 @@ class CSerialStream : public CQZUnknown {
   }
   void ReadQword(int64_t& out) { out = ReadQwordValue(); }
   int64_t ReadQwordValue() { return GetField<int64_t>(); }
+  // A run of fixed-size integer fields, read or written in order with one check of the
+  // room the whole run takes: where the bytes are at hand the fields are copied inline
+  // without a check each; else each field takes the general path, exactly as the
+  // same fields read or written one by one.
+  template <class... Fields>
+  void ReadFields(Fields&... out) {
+    static_assert((IsFieldType<Fields>() && ...), "fixed-size integer fields only");
+    constexpr size_t total = (sizeof(Fields) + ...);
+    if (PlainRead(total)) {
+      const uint8_t* at = m_buffer + m_position;
+      ((std::memcpy(&out, at, sizeof(Fields)), at += sizeof(Fields)), ...);
+      m_position += total;
+    } else {
+      ((out = GetField<Fields>()), ...);
+    }
+  }
+  template <class... Fields>
+  void WriteFields(Fields... values) {
+    static_assert((IsFieldType<Fields>() && ...), "fixed-size integer fields only");
+    constexpr size_t total = (sizeof(Fields) + ...);
+    if (PlainWrite(total)) {
+      uint8_t* at = m_buffer + m_position;
+      ((std::memcpy(at, &values, sizeof(Fields)), at += sizeof(Fields)), ...);
+      m_position += total;
+    } else {
+      (PutField(values), ...);
+    }
+  }
   // A 32-bit field within [minimum, maximum]; raises 310014 below, 310084 above,
   // with "QZPage" as the parameter.
   int32_t ReadBoundedInt(int32_t minimum, int32_t maximum);
@@ -268,6 +297,14 @@ class CSerialStream : public CQZUnknown {
       m_decodeFailed = false;
     }
     return true;
+  }
+  // The field types of ReadFields and WriteFields: integers of 1, 2, 4 or 8 bytes (so
+  // that a run never writes a width its reader does not expect).
+  template <class Field>
+  static constexpr bool IsFieldType() {
+    return std::is_same_v<Field, uint8_t> || std::is_same_v<Field, uint16_t> || std::is_same_v<Field, int16_t> ||
+           std::is_same_v<Field, int32_t> || std::is_same_v<Field, uint32_t> || std::is_same_v<Field, int64_t> ||
+           std::is_same_v<Field, uint64_t>;
   }
   template <class Field>
   Field GetField() {

@@ -52,18 +52,12 @@ void WriteField(CSerialStream& stream, const char16_t* text) {
 }
 
 void WriteBox(CSerialStream& stream, const CBox& box) {
-  stream.WriteDword(box.nLeft);
-  stream.WriteDword(box.nTop);
-  stream.WriteDword(box.nRight);
-  stream.WriteDword(box.nBottom);
+  stream.WriteFields(box.nLeft, box.nTop, box.nRight, box.nBottom);
 }
 
 CBox ReadBox(CSerialStream& stream) {
   CBox box;
-  box.nLeft = stream.ReadDwordValue();
-  box.nTop = stream.ReadDwordValue();
-  box.nRight = stream.ReadDwordValue();
-  box.nBottom = stream.ReadDwordValue();
+  stream.ReadFields(box.nLeft, box.nTop, box.nRight, box.nBottom);
   return box;
 }
 
@@ -111,10 +105,7 @@ void WidenIfNarrow(CValue& value, uint32_t codePage) {
 void CVisualElement::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   CCaptionedElement::SaveState(stream, options);
   CStateBlockWriter block(stream, kVisualVersion);
-  stream.WriteDword(m_nX);
-  stream.WriteDword(m_nY);
-  stream.WriteDword(m_nWidth);
-  stream.WriteDword(m_nHeight);
+  stream.WriteFields(m_nX, m_nY, m_nWidth, m_nHeight);
   WriteField(stream, m_sTooltip.GetText());
   WriteField(stream, m_sText4.GetText());
   WriteField(stream, m_sText27.GetText());
@@ -133,10 +124,7 @@ void CVisualElement::LoadState(CSerialStream& stream, const CSerialOptions& opti
   if (options.Has(CSerialOptions::kLoadLegacy)) return;
   CCaptionedElement::LoadState(stream, options);
   CStateBlockReader block(stream, kVisualFirstVersion, kVisualLastVersion);
-  m_nX = stream.ReadDwordValue();
-  m_nY = stream.ReadDwordValue();
-  m_nWidth = stream.ReadDwordValue();
-  m_nHeight = stream.ReadDwordValue();
+  stream.ReadFields(m_nX, m_nY, m_nWidth, m_nHeight);
   ReadOwned(stream, m_sTooltip, kTextModeTaggedOrZero);
   ReadCounted(stream, m_sText4, kTextModeTaggedOrZero);
   ReadCounted(stream, m_sText27, kTextModeTaggedOrZero);
