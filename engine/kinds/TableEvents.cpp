@@ -139,7 +139,7 @@ const char* CTableEventHelper::ParsePostedValue(const char* text, CXError* error
       if (parts[0].empty() || parts[0][0] < '0' || parts[0][0] > '9') continue;
       int64_t row = 0;
       if (!PostedNumber(parts[0], row) || row >= m_table.GetRowCount()) continue;
-      if (parts.size() > 2 && parts[2] == "1" && m_table.CanSelect()) m_table.AddToSelection(row);
+      if (parts.size() > 2 && parts[2] == "1" && m_table.CanSelect()) m_table.AddRowToSelection(row);
       if (parts.size() > 1) {
         for (std::string_view cell : SplitPosted(parts[1], '!')) {
           int64_t column = 0;

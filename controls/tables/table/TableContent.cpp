@@ -22,8 +22,19 @@ constexpr uint64_t kSmallestSavedCell = 2;
 
 }  // namespace
 
+void CTableControl::PrepareOutput(int32_t argument) {
+  if (GetInitialContent().GetTypeWord() == kTypeBinary) {
+    CControl::PrepareOutput(argument);
+    UpdateDisplayedRange();
+    return;
+  }
+  CListControl::PrepareOutput(argument);
+}
+
 bool CTableControl::SaveContent() {
+  // The buffer is reserved, the data starts empty.
   CSerialStream stream(kContentInitialSize, kContentInitialSize);
+  stream.SetLength(0);
   stream.WriteVersionHeader(kContentVersion, kContentVersion);
   const int64_t rows = GetEntryCount();
   const uint32_t block = stream.BeginBlock();
@@ -96,6 +107,10 @@ bool CTableControl::RestoreContent() {
   for (int32_t column = 0; column < columns && ok; ++column) {
     for (int64_t row = 0; row < rows; ++row) {
       CTableCell* cell = GetCellPtr(column, row);
+      if (stream.Remaining() == 0) {
+        ok = false;
+        break;
+      }
       try {
         cell->oValue.Load(stream);
       } catch (const CXError&) {

@@ -313,6 +313,8 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   static constexpr int32_t kChangeAllRows = 2;
 
   CElementFacade* CreateFacade() override;
+  // The saved content (bytes) in the control's value is never read as row texts.
+  void PrepareOutput(int32_t argument) override;
 
   // The browser's request for a part of the table (scrolling, sorting, searching,
   // filtering); start and count -1 ask for the whole table. False when a search was
@@ -368,6 +370,8 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   void SetConfiguredSelectionMode(int32_t mode);
   int32_t GetAnsweredSelectionMode();
   bool IsTableMultiSelect() const;
+  // Selects the row as the table selects: added in multiple selection, else alone.
+  void AddRowToSelection(int64_t row);
   bool GetTableOption(int32_t bit) const { return (m_nTableOptions & (1 << bit)) != 0; }
   void SetTableOption(int32_t bit, bool on);
   int32_t GetRowsPerPage() const { return m_nRowsPerPage; }

@@ -113,7 +113,7 @@ bool CTableControl::SortAndSearchFromBrowser(int32_t column, int32_t operation, 
     // Columns outside the table are refused before anything reads their cells.
     if (!IsValidColumnIndex(column)) return false;
     static_cast<void>(RemoveColumnFilter(column));
-    const int64_t row = SearchFromBrowser(column, operation != 1, text);
+    const int64_t row = SearchFromBrowser(column, operation == 1, text);
     if (row == -2) return false;
     if (row == -1) {
       start = 0;
@@ -265,7 +265,7 @@ void CTableControl::ApplyRowPermutation(const std::vector<int64_t>& order) {
   // The selection and the modified cells follow their rows.
   ClearSelection();
   for (int64_t row : selected) {
-    if (row >= 0 && size_t(row) < n) AddToSelection(where[size_t(row)]);
+    if (row >= 0 && size_t(row) < n) AddRowToSelection(where[size_t(row)]);
   }
   for (CModifiedCell& cell : m_tabModifiedCells) {
     if (cell.nRow >= 0 && size_t(cell.nRow) < n) cell.nRow = where[size_t(cell.nRow)];
@@ -298,7 +298,7 @@ bool CTableControl::ApplyPostedSelection(std::u16string_view text, int32_t colum
     for (int64_t r : wanted) {
       if (IsSelected(r)) continue;
       if (GetSourceKind() == kSourceBrowsedFile && r >= GetRowCount()) static_cast<void>(ComputeRowCount(r));
-      AddToSelection(r);
+      AddRowToSelection(r);
       changed = true;
     }
   }

@@ -64,6 +64,18 @@ bool CTableControl::IsTableMultiSelect() const {
          (m_nEffectiveSelectionMode == 2 || m_nEffectiveSelectionMode == 4);
 }
 
+void CTableControl::AddRowToSelection(int64_t row) {
+  if (row < 0 || row >= GetRowCount()) return;
+  const bool multiple = IsTableMultiSelect();
+  // The list's own test follows the table's.
+  SetOption(kListMultiSelect, multiple);
+  if (multiple && GetSelectionCount() > 0) {
+    AddToSelection(row);
+  } else {
+    SelectExclusive(row);
+  }
+}
+
 void CTableControl::SetTableOption(int32_t bit, bool on) {
   if (bit < 0 || bit > 30) return;
   m_nTableOptions = on ? (m_nTableOptions | (1 << bit)) : (m_nTableOptions & ~(1 << bit));
