@@ -368,6 +368,8 @@ bool CTableControl::SetColumnOrder(const std::vector<int32_t>& order) {
 int64_t CTableControl::GetTableNavigationTarget(int64_t row, std::u16string_view name) {
   const int64_t rows = GetRowCount();
   if (rows == 0) return -1;
+  // The row comes from the browser: a row outside the table counts as its nearest end.
+  row = std::clamp<int64_t>(row, 0, rows - 1);
   const int64_t height = m_nRowsPerPage > 0 ? m_nRowsPerPage : GetDisplayedCount();
   if (name == u"tdPageSuivante") {
     if (rows > height && row + height < rows) return row + height - 1;

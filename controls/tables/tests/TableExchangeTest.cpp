@@ -172,6 +172,8 @@ TEST(TableExchangeTest, Navigation) {
       {0, u"tdPageSuivante", 9},   {20, u"tdPageSuivante", 24}, {5, u"tdPagePrecedente", 0},
       {15, u"tdPagePrecedente", 6}, {3, u"tdSuivant", 4},        {3, u"tdPrecedent", 2},
       {3, u"tdPremier", 0},         {3, u"tdDernier", 24},       {3, u"autre", -1},
+      // Rows the browser posts outside the table count as its nearest end.
+      {-40, u"tdPageSuivante", 9},  {300, u"tdSuivant", 24},     {-3, u"tdPrecedent", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(table->GetTableNavigationTarget(c.row, c.name), c.target) << platform::Utf16ToUtf8(c.name) << c.row;
