@@ -50,7 +50,7 @@ void CTableFacade::SwapColumns(int32_t a, int32_t b) {
 }
 int32_t CTableFacade::GetColumnCount() { return m_table.GetColumnCount(); }
 
-CElementFacade* CTableFacade::GetColumnFacade(int32_t index) {
+CElementFacade* CTableFacade::GetTableColumnFacade(int32_t index) {
   return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
     CTableColumn* column = m_table.GetTableColumn(index);
     return column ? column->GetFacade() : nullptr;
@@ -112,14 +112,14 @@ int32_t CTableFacade::RefreshRow(int64_t row) {
   return GuardedEntry<int32_t>(0, [&] { return m_table.RefreshRow(row) ? 1 : 0; });
 }
 
-void CTableFacade::SetOption3(int32_t on) { m_table.SetTableOption(3, on != 0); }
-void CTableFacade::SetOption4(int32_t on) { m_table.SetTableOption(4, on != 0); }
-int32_t CTableFacade::GetOption4() { return m_table.GetTableOption(4) ? 1 : 0; }
+void CTableFacade::SetTableOption3(int32_t on) { m_table.SetTableOption(3, on != 0); }
+void CTableFacade::SetTableOption4(int32_t on) { m_table.SetTableOption(4, on != 0); }
+int32_t CTableFacade::GetTableOption4() { return m_table.GetTableOption(4) ? 1 : 0; }
 void CTableFacade::SetRowsPerPage(int32_t rows) {
   GuardedEntry([&] { m_table.SetRowsPerPage(rows); });
 }
 int32_t CTableFacade::GetRowsPerPage() { return m_table.GetRowsPerPage(); }
-int32_t CTableFacade::GetOption3() { return m_table.GetTableOption(3) ? 1 : 0; }
+int32_t CTableFacade::GetTableOption3() { return m_table.GetTableOption(3) ? 1 : 0; }
 
 uint32_t CTableFacade::GetCodePage() {
   return GuardedEntry<uint32_t>(1252u, [&] {
@@ -146,18 +146,18 @@ int32_t CTableFacade::Print(int32_t option, CXError* error) {
 int32_t CTableFacade::TakeEditSnapshots(int64_t /*row*/) { return 0; }
 int32_t CTableFacade::RestoreEditSnapshots() { return 0; }
 int32_t CTableFacade::GetSavedColumnCount() { return m_table.GetSavedColumnCount(); }
-void CTableFacade::SetOption0(int32_t on) { m_table.SetTableOption(0, on != 0); }
-int32_t CTableFacade::GetOption0() { return m_table.GetTableOption(0) ? 1 : 0; }
-void CTableFacade::SetOption1(int32_t on) { m_table.SetTableOption(1, on != 0); }
-int32_t CTableFacade::GetOption1() { return m_table.GetTableOption(1) ? 1 : 0; }
+void CTableFacade::SetTableOption0(int32_t on) { m_table.SetTableOption(0, on != 0); }
+int32_t CTableFacade::GetTableOption0() { return m_table.GetTableOption(0) ? 1 : 0; }
+void CTableFacade::SetTableOption1(int32_t on) { m_table.SetTableOption(1, on != 0); }
+int32_t CTableFacade::GetTableOption1() { return m_table.GetTableOption(1) ? 1 : 0; }
 int32_t CTableFacade::GetHostValue() { return m_table.GetHostValue(); }
 void CTableFacade::SetHostValue(int32_t value) { m_table.SetHostValue(value); }
 int32_t CTableFacade::GetQuietAdd() { return m_table.GetQuietAdd() ? 1 : 0; }
 void CTableFacade::SetQuietAdd(int32_t on) { m_table.SetQuietAdd(on != 0); }
-void CTableFacade::SetOption2(int32_t on) {
+void CTableFacade::SetTableOption2(int32_t on) {
   GuardedEntry([&] { m_table.SetTableOption(2, on != 0); });
 }
-int32_t CTableFacade::GetOption2() { return m_table.GetTableOption(2) ? 1 : 0; }
+int32_t CTableFacade::GetTableOption2() { return m_table.GetTableOption(2) ? 1 : 0; }
 int32_t CTableFacade::SaveContent() {
   return GuardedEntry<int32_t>(0, [&] { return m_table.SaveContent() ? 1 : 0; });
 }
@@ -167,7 +167,7 @@ int32_t CTableFacade::RestoreContent() {
 int32_t CTableFacade::MoveColumnToPosition(int32_t position, int32_t column) {
   return GuardedEntry<int32_t>(0, [&] { return m_table.MoveColumn(position, column) ? 1 : 0; });
 }
-void CTableFacade::SetOption5(int32_t on) { m_table.SetTableOption(5, on != 0); }
-int32_t CTableFacade::GetOption5() { return m_table.GetTableOption(5) ? 1 : 0; }
+void CTableFacade::SetTableOption5(int32_t on) { m_table.SetTableOption(5, on != 0); }
+int32_t CTableFacade::GetTableOption5() { return m_table.GetTableOption(5) ? 1 : 0; }
 
 }  // namespace qz

@@ -28,7 +28,7 @@ class CTableFacade : public CListFacade {
   virtual void DeleteColumn(int32_t index);                                      // 5
   virtual void SwapColumns(int32_t a, int32_t b);                                // 6
   virtual int32_t GetColumnCount();                                              // 7
-  virtual CElementFacade* GetColumnFacade(int32_t index);                        // 8
+  virtual CElementFacade* GetTableColumnFacade(int32_t index);                        // 8
   virtual CElementFacade* GetAttributeColumnFacade(CControl* control, int32_t kind);  // 9
   virtual int64_t AddRowFromValueArray(const CValue* values, int32_t count, int32_t flags);  // 10
   virtual int64_t AddRowFromText(const char16_t* text, int32_t flags);           // 11
@@ -44,12 +44,12 @@ class CTableFacade : public CListFacade {
   virtual int32_t ApplyPostedSelection(const char16_t* text, int32_t column, int64_t row, int32_t flags,
                                        CXError* error);                          // 20
   virtual int32_t RefreshRow(int64_t row);                                       // 21
-  virtual void SetOption3(int32_t on);                                           // 22
-  virtual void SetOption4(int32_t on);                                           // 23
-  virtual int32_t GetOption4();                                                  // 24
+  virtual void SetTableOption3(int32_t on);                                           // 22
+  virtual void SetTableOption4(int32_t on);                                           // 23
+  virtual int32_t GetTableOption4();                                                  // 24
   virtual void SetRowsPerPage(int32_t rows);                                     // 25
   virtual int32_t GetRowsPerPage();                                              // 26
-  virtual int32_t GetOption3();                                                  // 27
+  virtual int32_t GetTableOption3();                                                  // 27
   virtual int32_t Reserved28() { return 0; }                                     // 28
   virtual uint32_t GetCodePage();                                                // 29
   virtual int32_t FindColumnIndexByName(const char16_t* name);                   // 30
@@ -62,16 +62,16 @@ class CTableFacade : public CListFacade {
   virtual int32_t TakeEditSnapshots(int64_t row);                                // 36
   virtual int32_t RestoreEditSnapshots();                                        // 37
   virtual int32_t GetSavedColumnCount();                                         // 38
-  virtual void SetOption0(int32_t on);                                           // 39
-  virtual int32_t GetOption0();                                                  // 40
-  virtual void SetOption1(int32_t on);                                           // 41
-  virtual int32_t GetOption1();                                                  // 42
+  virtual void SetTableOption0(int32_t on);                                           // 39
+  virtual int32_t GetTableOption0();                                                  // 40
+  virtual void SetTableOption1(int32_t on);                                           // 41
+  virtual int32_t GetTableOption1();                                                  // 42
   virtual int32_t GetHostValue();                                                // 43
   virtual void SetHostValue(int32_t value);                                      // 44
   virtual int32_t GetQuietAdd();                                                 // 45
   virtual void SetQuietAdd(int32_t on);                                          // 46
-  virtual void SetOption2(int32_t on);                                           // 47
-  virtual int32_t GetOption2();                                                  // 48
+  virtual void SetTableOption2(int32_t on);                                           // 47
+  virtual int32_t GetTableOption2();                                                  // 48
   virtual int32_t SaveContent();                                                 // 49
   virtual int32_t RestoreContent();                                              // 50
   virtual int32_t MoveColumnToPosition(int32_t position, int32_t column);        // 51
@@ -94,8 +94,8 @@ class CTableFacade : public CListFacade {
   virtual int64_t GetLastGroupRow() { return 0; }                                   // 68
   virtual int32_t IsGroupHeaderBoundary(int64_t /*row*/) { return 0; }              // 69
   virtual int32_t IsGroupFooterBoundary(int64_t /*row*/) { return 0; }              // 70
-  virtual void SetOption5(int32_t on);                                              // 71
-  virtual int32_t GetOption5();                                                     // 72
+  virtual void SetTableOption5(int32_t on);                                              // 71
+  virtual int32_t GetTableOption5();                                                     // 72
   virtual void Reserved73() {}                                                      // 73
   virtual void Reserved74() {}                                                      // 74
   virtual void Reserved75() {}                                                      // 75

@@ -469,8 +469,8 @@ TEST(TableExchangeTest, TheFacade) {
   EXPECT_EQ(RowCells(*table, 1), "3|4");
   facade->SetSelectionMode(1);
   EXPECT_EQ(facade->GetSelectionMode(), 3);
-  facade->SetOption1(1);
-  EXPECT_EQ(facade->GetOption1(), 1);
+  facade->SetTableOption1(1);
+  EXPECT_EQ(facade->GetTableOption1(), 1);
   facade->SetRowsPerPage(20);
   EXPECT_EQ(facade->GetRowsPerPage(), 20);
   // Printing needs the runtime's procedures: without them, false and the error.
