@@ -1,12 +1,14 @@
 // The whole content of a table as the control's value (bytes) and back: the version
 // header 11111, a block holding the row count (64-bit), then for each column in column
 // order the saved values of its cells, row after row, one value per cell.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/tables/table/TableControl.h"
 #include "foundation/errors/XError.h"
+#include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/ValuePersistence.h"
@@ -19,6 +21,8 @@ constexpr uint32_t kContentVersion = 11111;
 constexpr uint32_t kContentInitialSize = 65536;
 // The shortest saved value is its two-byte empty form.
 constexpr uint64_t kSmallestSavedCell = 2;
+// A saved text of about fifteen characters.
+constexpr uint64_t kUsualSavedCell = 44;
 
 }  // namespace
 
@@ -32,27 +36,40 @@ void CTableControl::PrepareOutput(int32_t argument) {
 }
 
 bool CTableControl::SaveContent() {
-  // The buffer is reserved, the data starts empty.
-  CSerialStream stream(kContentInitialSize, kContentInitialSize);
-  stream.SetLength(0);
-  stream.WriteVersionHeader(kContentVersion, kContentVersion);
   const int64_t rows = GetEntryCount();
+  const int32_t columns = GetColumnCount();
+  // The rows are walked once, each column's values going to a stream of their own,
+  // which are then joined in column order. Each stream is reserved for the usual cell
+  // (a short text); the first write takes the whole reserve.
+  const uint64_t estimate = uint64_t(rows) * kUsualSavedCell + 64;
+  const auto reserved = static_cast<uint32_t>(std::clamp<uint64_t>(estimate, kContentInitialSize, 0x40000000u));
+  std::vector<std::unique_ptr<CSerialStream>> parts;
+  parts.reserve(size_t(columns));
+  for (int32_t column = 0; column < std::max(columns, 1); ++column) {
+    parts.push_back(std::make_unique<CSerialStream>(0, column == 0 ? reserved * uint32_t(std::max(columns, 1)) : reserved));
+  }
+  CSerialStream& stream = *parts[0];
+  stream.WriteVersionHeader(kContentVersion, kContentVersion);
   const uint32_t block = stream.BeginBlock();
   stream.WriteQword(rows);
   stream.EndBlock(block);
   bool ok = true;
-  for (int32_t column = 0; column < GetColumnCount(); ++column) {
-    for (int64_t row = 0; row < rows; ++row) {
-      CTableCell* cell = GetCellPtr(column, row);
-      if (cell) {
-        cell->oValue.Save(stream);
+  CValue empty;
+  for (int64_t row = 0; row < rows; ++row) {
+    CTableCells* cells = GetRowCells(row);
+    for (int32_t column = 0; column < columns; ++column) {
+      if (cells && size_t(column) < cells->size()) {
+        (*cells)[size_t(column)].oValue.Save(*parts[size_t(column)]);
       } else {
         // A row without cells (added by the list's own operations) saves empty cells.
-        CValue empty;
-        empty.Save(stream);
+        empty.Save(*parts[size_t(column)]);
         ok = false;
       }
     }
+  }
+  for (int32_t column = 1; column < columns; ++column) {
+    stream.Write(parts[size_t(column)]->GetData(), parts[size_t(column)]->GetLength());
+    parts[size_t(column)].reset();
   }
   const uint32_t length = stream.EncodeAndRewind();
   CRefBuffer bytes;
@@ -65,9 +82,12 @@ bool CTableControl::SaveContent() {
 
 bool CTableControl::RestoreContent() {
   CValue value(GetInitialContent());
-  CSerialStream stream(0, kContentInitialSize);
+  uint32_t size = 0;
+  if (value.GetTypeWord() == kTypeBinary) static_cast<void>(value.Data().GetDataSize(&size));
+  CSerialStream stream(0, std::max(size, kContentInitialSize));
   int64_t rows = 0;
   bool readable = LoadStreamFromBinaryValue(value, stream) == 1;
+  value.Clear();
   uint32_t version = 0;
   if (readable) readable = stream.ReadVersionHeader(kContentVersion, kContentVersion, &version) == 0;
   if (readable) {
@@ -88,13 +108,12 @@ bool CTableControl::RestoreContent() {
   }
   DeleteAllRows();
   if (!readable) return true;
+  std::vector<CValue> empties(static_cast<size_t>(columns));
+  for (int32_t i = 0; i < columns; ++i) m_tabColumns[size_t(i)]->ResetToEmptyValue(empties[size_t(i)]);
   try {
-    std::vector<CValue> empties(static_cast<size_t>(columns));
-    for (int32_t i = 0; i < columns; ++i) m_tabColumns[size_t(i)]->ResetToEmptyValue(empties[size_t(i)]);
     const std::u16string text = ValuesToText(empties);
     for (int64_t row = 0; row < rows; ++row) {
       auto cells = std::make_unique<CTableCells>(static_cast<size_t>(columns));
-      for (int32_t i = 0; i < columns; ++i) (*cells)[size_t(i)].oValue = empties[size_t(i)];
       const int64_t at = InsertItemAt(text, GetEntryCount(), 0);
       if (at < 0) throw std::bad_alloc();
       MutableRowEntry(at)->pStyles = cells.release();
@@ -103,21 +122,22 @@ bool CTableControl::RestoreContent() {
     DeleteAllRows();
     return false;
   }
+  // Each column reads its values back; from a value that does not read on, the cells
+  // keep their column's empty value.
   bool ok = true;
-  for (int32_t column = 0; column < columns && ok; ++column) {
+  for (int32_t column = 0; column < columns; ++column) {
     for (int64_t row = 0; row < rows; ++row) {
-      CTableCell* cell = GetCellPtr(column, row);
-      if (stream.Remaining() == 0) {
-        ok = false;
-        break;
+      CValue& cell = (*GetRowCells(row))[size_t(column)].oValue;
+      if (ok) {
+        try {
+          if (stream.Remaining() == 0) ThrowModuleError(310011);
+          cell.Load(stream);
+          continue;
+        } catch (const CXError&) {
+          ok = false;
+        }
       }
-      try {
-        cell->oValue.Load(stream);
-      } catch (const CXError&) {
-        // A cut or damaged value: the cells read so far stay, the rest are empty.
-        ok = false;
-        break;
-      }
+      cell = empties[size_t(column)];
     }
   }
   m_bModified = 1;
