@@ -370,7 +370,8 @@ int64_t CTableControl::GetTableNavigationTarget(int64_t row, std::u16string_view
   if (rows == 0) return -1;
   // The row comes from the browser: a row outside the table counts as its nearest end.
   row = std::clamp<int64_t>(row, 0, rows - 1);
-  const int64_t height = m_nRowsPerPage > 0 ? m_nRowsPerPage : GetDisplayedCount();
+  // A page is at least one row.
+  const int64_t height = std::max<int64_t>(m_nRowsPerPage > 0 ? m_nRowsPerPage : GetDisplayedCount(), 1);
   if (name == u"tdPageSuivante") {
     if (rows > height && row + height < rows) return row + height - 1;
     return rows - 1;

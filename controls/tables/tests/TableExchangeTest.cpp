@@ -178,6 +178,11 @@ TEST(TableExchangeTest, Navigation) {
   for (const Case& c : cases) {
     EXPECT_EQ(table->GetTableNavigationTarget(c.row, c.name), c.target) << platform::Utf16ToUtf8(c.name) << c.row;
   }
+  // Without rows per page nor rows shown a page is one row: the targets stay rows.
+  WindowTablePtr unpaged = MakeWindowTable(12);
+  unpaged->SetPageSize(0);
+  EXPECT_EQ(unpaged->GetTableNavigationTarget(11, u"tdPagePrecedente"), 11);
+  EXPECT_EQ(unpaged->GetTableNavigationTarget(20, u"tdPageSuivante"), 11);
   WindowTablePtr empty = MakeWindowTable(0);
   EXPECT_EQ(empty->GetTableNavigationTarget(0, u"tdPageSuivante"), -1);
 
