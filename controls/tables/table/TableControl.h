@@ -313,6 +313,7 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   static constexpr int32_t kChangeAllRows = 2;
 
   CElementFacade* CreateFacade() override;
+  const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
   // The saved content (bytes) in the control's value is never read as row texts.
   void PrepareOutput(int32_t argument) override;
 

@@ -458,6 +458,20 @@ TEST(TableExchangeTest, Properties) {
   EXPECT_THROW(table->GetPropertyByNumber(30, unused), CXPropNomImplemente);
 }
 
+TEST(TableExchangeTest, TheEntryTable) {
+  TablePtr table = MakeTable({});
+  int32_t count = 0;
+  int32_t stride = 0;
+  const uint16_t* rows = table->GetPropertyTable(count, stride);
+  ASSERT_EQ(count, 27);
+  ASSERT_EQ(stride, 6);
+  // (18, 3) stands seventh, (44, 1) last.
+  EXPECT_EQ(rows[6 * 3], 18);
+  EXPECT_EQ(rows[6 * 3 + 2], 3);
+  EXPECT_EQ(rows[26 * 3], 44);
+  EXPECT_EQ(rows[26 * 3 + 1], 0xFFFF);
+}
+
 TEST(TableExchangeTest, TheFacade) {
   TablePtr table = MakeTable({u"A", u"B"});
   auto* facade = dynamic_cast<CTableFacade*>(table->GetFacade());
