@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     static constexpr int32_t kKinds[] = {kTypeEdit, kTypeCheckBox, kTypeStatic};
     const int32_t columns = data[0] % 4;
-    for (int32_t i = 0; i < columns; ++i) Check(table->AddColumn(u"C", kKinds[(data[0] >> (2 + i)) % 3], -1, false) == i);
+    for (int32_t i = 0; i < columns; ++i)
+      Check(table->AddColumn(u"C", kKinds[(data[0] >> (2 + i)) % 3], -1, false) == i);
     SetContent(*table, data + 1, size - 1);
     static_cast<void>(table->RestoreContent());
     // Every cell takes at least two bytes.

@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     table->SetConfiguredSelectionMode((data[0] >> 2) & 7);
     table->SetRowsPerPage((data[0] >> 5) & 7);
     for (int i = 0; i < 12; ++i) {
-      const std::string text = "r" + std::to_string((i * 7) % 12) + "\t" + std::to_string(i) + "\t" + (i & 1 ? "1" : "0");
+      const std::string text =
+          "r" + std::to_string((i * 7) % 12) + "\t" + std::to_string(i) + "\t" + (i & 1 ? "1" : "0");
       static_cast<void>(table->AddRowFromText(platform::Utf8ToUtf16(text), 0));
     }
     CTableEventHelper helper(*table);

@@ -46,7 +46,8 @@ bool CTableControl::SaveContent() {
   std::vector<std::unique_ptr<CSerialStream>> parts;
   parts.reserve(size_t(columns));
   for (int32_t column = 0; column < std::max(columns, 1); ++column) {
-    parts.push_back(std::make_unique<CSerialStream>(0, column == 0 ? reserved * uint32_t(std::max(columns, 1)) : reserved));
+    parts.push_back(
+        std::make_unique<CSerialStream>(0, column == 0 ? reserved * uint32_t(std::max(columns, 1)) : reserved));
   }
   CSerialStream& stream = *parts[0];
   stream.WriteVersionHeader(kContentVersion, kContentVersion);

@@ -53,8 +53,8 @@ int32_t ExchangeCompareCells(const CValue& a, const CValue& b) {
 
 // Filter operations the browser posts with a value.
 bool IsFilterOperation(int32_t operation) {
-  return (operation >= 31978 && operation <= 31989) || operation == 32022 || operation == 32023 ||
-         operation == 32032 || operation == 32048;
+  return (operation >= 31978 && operation <= 31989) || operation == 32022 || operation == 32023 || operation == 32032 ||
+         operation == 32048;
 }
 
 // Properties whose change leaves every row as it is: size, visibility, position, the
@@ -107,8 +107,8 @@ bool CTableControl::RequestWindow(CXError* error, int64_t start, int32_t count, 
   return true;
 }
 
-bool CTableControl::SortAndSearchFromBrowser(int32_t column, int32_t operation, std::u16string_view text,
-                                             int32_t extra, int64_t& start, int32_t& count, int64_t& found) {
+bool CTableControl::SortAndSearchFromBrowser(int32_t column, int32_t operation, std::u16string_view text, int32_t extra,
+                                             int64_t& start, int32_t& count, int64_t& found) {
   if (!text.empty()) {
     // Columns outside the table are refused before anything reads their cells.
     if (!IsValidColumnIndex(column)) return false;

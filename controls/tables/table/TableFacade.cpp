@@ -13,7 +13,9 @@ namespace qz {
 
 namespace {
 
-std::u16string_view FacadeText(const char16_t* text) { return text ? std::u16string_view(text) : std::u16string_view(); }
+std::u16string_view FacadeText(const char16_t* text) {
+  return text ? std::u16string_view(text) : std::u16string_view();
+}
 
 }  // namespace
 
@@ -103,9 +105,8 @@ int32_t CTableFacade::RequestWindow(int64_t row, int32_t count, int32_t extra, i
 
 int32_t CTableFacade::ApplyPostedSelection(const char16_t* text, int32_t column, int64_t row, int32_t flags,
                                            CXError* error) {
-  return GuardedEntry<int32_t>(0, error, [&] {
-    return m_table.ApplyPostedSelection(FacadeText(text), column, row, flags, error) ? 1 : 0;
-  });
+  return GuardedEntry<int32_t>(
+      0, error, [&] { return m_table.ApplyPostedSelection(FacadeText(text), column, row, flags, error) ? 1 : 0; });
 }
 
 int32_t CTableFacade::RefreshRow(int64_t row) {
@@ -135,7 +136,8 @@ int32_t CTableFacade::GetBrowserMode() { return m_table.GetBrowserMode(); }
 
 int32_t CTableFacade::ApplyPostedRow(int64_t row, int32_t count, int32_t flag, const std::vector<std::string>* texts,
                                      CXError* error) {
-  return GuardedEntry<int32_t>(0, error, [&] { return m_table.ApplyPostedRow(row, count, flag, texts, error) ? 1 : 0; });
+  return GuardedEntry<int32_t>(0, error,
+                               [&] { return m_table.ApplyPostedRow(row, count, flag, texts, error) ? 1 : 0; });
 }
 
 int32_t CTableFacade::Print(int32_t option, CXError* error) {

@@ -35,12 +35,12 @@ char16_t OptionColourCode(const CValue& value) {
 constexpr uint16_t kNoParent = 0xFFFF;
 // {property, parent, flag}
 constexpr uint16_t kTablePropertyRows[][3] = {
-    {12, kNoParent, 2},  {29, kNoParent, 2},  {53, kNoParent, 0}, {27, kNoParent, 2}, {172, kNoParent, 0},
-    {19, kNoParent, 2},  {18, kNoParent, 3},  {54, kNoParent, 2}, {20, kNoParent, 2}, {21, kNoParent, 2},
-    {22, kNoParent, 2},  {23, kNoParent, 2},  {30, kNoParent, 0}, {25, kNoParent, 1}, {33, kNoParent, 1},
-    {34, kNoParent, 1},  {35, kNoParent, 1},  {36, kNoParent, 1}, {40, kNoParent, 1}, {37, kNoParent, 1},
-    {39, kNoParent, 1},  {38, kNoParent, 1},  {268, kNoParent, 1}, {269, kNoParent, 1}, {42, kNoParent, 1},
-    {41, kNoParent, 1},  {44, kNoParent, 1},
+    {12, kNoParent, 2}, {29, kNoParent, 2}, {53, kNoParent, 0},  {27, kNoParent, 2},  {172, kNoParent, 0},
+    {19, kNoParent, 2}, {18, kNoParent, 3}, {54, kNoParent, 2},  {20, kNoParent, 2},  {21, kNoParent, 2},
+    {22, kNoParent, 2}, {23, kNoParent, 2}, {30, kNoParent, 0},  {25, kNoParent, 1},  {33, kNoParent, 1},
+    {34, kNoParent, 1}, {35, kNoParent, 1}, {36, kNoParent, 1},  {40, kNoParent, 1},  {37, kNoParent, 1},
+    {39, kNoParent, 1}, {38, kNoParent, 1}, {268, kNoParent, 1}, {269, kNoParent, 1}, {42, kNoParent, 1},
+    {41, kNoParent, 1}, {44, kNoParent, 1},
 };
 static_assert(std::size(kTablePropertyRows) == 27, "the table's property table has 27 rows");
 

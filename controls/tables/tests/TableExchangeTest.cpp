@@ -169,11 +169,19 @@ TEST(TableExchangeTest, Navigation) {
     const char16_t* name;
     int64_t target;
   } cases[] = {
-      {0, u"tdPageSuivante", 9},   {20, u"tdPageSuivante", 24}, {5, u"tdPagePrecedente", 0},
-      {15, u"tdPagePrecedente", 6}, {3, u"tdSuivant", 4},        {3, u"tdPrecedent", 2},
-      {3, u"tdPremier", 0},         {3, u"tdDernier", 24},       {3, u"autre", -1},
+      {0, u"tdPageSuivante", 9},
+      {20, u"tdPageSuivante", 24},
+      {5, u"tdPagePrecedente", 0},
+      {15, u"tdPagePrecedente", 6},
+      {3, u"tdSuivant", 4},
+      {3, u"tdPrecedent", 2},
+      {3, u"tdPremier", 0},
+      {3, u"tdDernier", 24},
+      {3, u"autre", -1},
       // Rows the browser posts outside the table count as its nearest end.
-      {-40, u"tdPageSuivante", 9},  {300, u"tdSuivant", 24},     {-3, u"tdPrecedent", 0},
+      {-40, u"tdPageSuivante", 9},
+      {300, u"tdSuivant", 24},
+      {-3, u"tdPrecedent", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(table->GetTableNavigationTarget(c.row, c.name), c.target) << platform::Utf16ToUtf8(c.name) << c.row;
@@ -241,10 +249,10 @@ TEST(TableExchangeTest, SentRowsArePruned) {
     std::vector<int64_t> listedAfter;
     int64_t fromAfter;
   } cases[] = {
-      {{10, 25}, 15, 0, 20, {}, 20},              // row 10 sent, every row from 15: from 20 on
-      {{3, 25, 28, 29}, 30, 0, 10, {25}, 28},     // the rows just before "from" join it
+      {{10, 25}, 15, 0, 20, {}, 20},           // row 10 sent, every row from 15: from 20 on
+      {{3, 25, 28, 29}, 30, 0, 10, {25}, 28},  // the rows just before "from" join it
       {{5, 50}, -1, 0, 10, {50}, -1},
-      {{5}, -1, 10, 0, {5}, -1},                  // nothing sent
+      {{5}, -1, 10, 0, {5}, -1},  // nothing sent
   };
   for (const Case& c : cases) {
     TablePtr table = MakeTable({u"A"});
@@ -310,10 +318,11 @@ TEST(TableExchangeTest, ContentThatDoesNotReadRestoresNoRows) {
   } cases[] = {
       {"no header", Bytes{1, 2, 3}, true, 0},
       {"a count beyond the bytes",
-       Bytes(saved.begin(), saved.begin() + 12) << Le32(12) << Le32(0x40000000) << Le32(0)
-                                                << Bytes(saved.begin() + 24, saved.end()),
+       Bytes(saved.begin(), saved.begin() + 12)
+           << Le32(12) << Le32(0x40000000) << Le32(0) << Bytes(saved.begin() + 24, saved.end()),
        true, 0},
-      {"a negative count", Bytes(saved.begin(), saved.begin() + 12) << Le32(12) << Le32(5) << Le32(0x80000000), true, 0},
+      {"a negative count", Bytes(saved.begin(), saved.begin() + 12) << Le32(12) << Le32(5) << Le32(0x80000000), true,
+       0},
       {"a newer format", Le32(12) << Le32(11112) << Le32(11112) << Bytes(saved.begin() + 12, saved.end()), true, 0},
       {"cut inside the cells", Bytes(saved.begin(), saved.end() - 5), false, 3},
   };
@@ -388,7 +397,7 @@ TEST(TableExchangeTest, SelectionModes) {
   // The mode as the table answers it, by its state.
   struct Answer {
     int32_t mode, state, options, browser, answer;
-  } answers[] = {{3, 0, 0, 0, 3}, {3, 1, 0, 0, 1}, {4, 1, 0, 0, 2}, {5, 1, 0, 0, 0},
+  } answers[] = {{3, 0, 0, 0, 3}, {3, 1, 0, 0, 1}, {4, 1, 0, 0, 2},    {5, 1, 0, 0, 0},
                  {2, 1, 0, 0, 2}, {3, 5, 0, 0, 0}, {4, 1, 0x10, 0, 3}, {4, 1, 0x10, 1, 2}};
   for (const Answer& a : answers) {
     TablePtr table = MakeTable({u"A"});
@@ -406,10 +415,16 @@ TEST(TableExchangeTest, Properties) {
   // The colour codes of the caption.
   table->SetPropertyByNumber(3, TableText("Titre"), 0);
   table->GetSelectedRowStyle().SetTextColour(0x123456);
-  table->SetPropertyByNumber(3, TableText("\x1F" "B"), 0);
+  table->SetPropertyByNumber(3,
+                             TableText("\x1F"
+                                       "B"),
+                             0);
   EXPECT_EQ(table->GetSelectedRowStyle().GetTextColour(), kColourNone);
   EXPECT_EQ(table->GetSelectedRowStyle().GetBackColour(), kColourNone);
-  table->SetPropertyByNumber(3, TableText("\x1F" "C"), 0);
+  table->SetPropertyByNumber(3,
+                             TableText("\x1F"
+                                       "C"),
+                             0);
   CValue caption;
   table->GetPropertyByNumber(3, caption);
   EXPECT_EQ(TableAsText(caption), "Titre");
@@ -510,8 +525,8 @@ TEST(TableExchangeTest, TheWritersQueries) {
     int32_t query, column;
     bool answered;
     int64_t value;
-  } cases[] = {{30, 0, true, 2}, {30, 1, true, 1}, {30, 9, true, 0}, {31, 1, true, 1}, {32, 0, true, 3},
-               {33, 0, true, 1}, {34, 0, true, 1},  {26, 0, false, 0}, {99, 0, false, 0}};
+  } cases[] = {{30, 0, true, 2}, {30, 1, true, 1}, {30, 9, true, 0},  {31, 1, true, 1}, {32, 0, true, 3},
+               {33, 0, true, 1}, {34, 0, true, 1}, {26, 0, false, 0}, {99, 0, false, 0}};
   for (const Case& c : cases) {
     int64_t out = -99;
     EXPECT_EQ(table->QueryTableInfo(c.query, c.column, out), c.answered) << c.query;
