@@ -32,12 +32,13 @@ struct CJson {
   bool bValue = false;
   double dValue = 0;
   std::string sValue;
-  std::vector<std::pair<std::string, CJson>> tabMembers;
+  // An object's member names, and its member values (or an array's items) in order.
+  std::vector<std::string> tabKeys;
   std::vector<CJson> tabItems;
 
   const CJson* Member(const std::string& name) const {
-    for (const auto& member : tabMembers) {
-      if (member.first == name) return &member.second;
+    for (size_t i = 0; i < tabKeys.size() && i < tabItems.size(); ++i) {
+      if (tabKeys[i] == name) return &tabItems[i];
     }
     return nullptr;
   }
@@ -88,10 +89,7 @@ class CJsonBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CJso
       *top = std::move(value);
       return top;
     }
-    if (top->eKind == CJson::Kind::kObject) {
-      top->tabMembers.emplace_back(m_key, std::move(value));
-      return &top->tabMembers.back().second;
-    }
+    if (top->eKind == CJson::Kind::kObject) top->tabKeys.push_back(m_key);
     top->tabItems.push_back(std::move(value));
     return &top->tabItems.back();
   }
