@@ -305,6 +305,19 @@ TEST(TableExchangeTest, ContentIsSavedAndRestored) {
   EXPECT_EQ(RowCells(*table, 2), "|trois <&>");
 }
 
+// The saved content is the control's value: preparing the output never reads it as the
+// list's row texts.
+TEST(TableExchangeTest, TheSavedContentIsNotReadAsRows) {
+  TablePtr table = MakeTable({u"A", u"B"});
+  table->AddRowFromText(u"un\t1", 0);
+  table->AddRowFromText(u"deux\t2", 0);
+  ASSERT_TRUE(table->SaveContent());
+  table->PrepareOutput(0);
+  ASSERT_EQ(table->GetRowCount(), 2);
+  EXPECT_EQ(RowCells(*table, 0), "un|1");
+  EXPECT_EQ(RowCells(*table, 1), "deux|2");
+}
+
 TEST(TableExchangeTest, ContentThatDoesNotReadRestoresNoRows) {
   TablePtr table = MakeTable({u"A", u"B"});
   for (int i = 0; i < 3; ++i) table->AddRowFromText(u"x\ty", 0);
