@@ -4,6 +4,7 @@
 // cells) and of a column (its table, index, kind and cells). The catalogue's rows 9,
 // 41, 56, 39, 84, 109, 115 and 54 name the creators below.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "controls/tables/table/TableControl.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/ajax/AjaxListKinds.h"
+#include "engine/kinds/TableClientState.h"
 #include "engine/tracking/TrackedKind.h"
 
 namespace qz {
@@ -92,6 +94,22 @@ class CTableKind final : public CTableControl, public CTableAjaxList, public ITr
 
  protected:
   CTableControl& Table() override { return *this; }
+
+  // Browser exchange: the window to the page's writer, the sort column, the client
+  // state and the event helper (TableEvents.cpp, TableClientState.cpp)
+ public:
+  ~CTableKind() override;
+  int32_t GetSortColumn(bool& descending) override { return GetBrowserSortColumn(descending); }
+  bool GetInfoText19(std::u16string& text) override;
+  CControlEventHelperBase* CreateEventHelper(int32_t mode) override;
+  // The browser-state writer, made on first use.
+  CTableClientState& GetClientState();
+
+ protected:
+  void WriteTableWindow(const CTableWindow& window, CXError* error) override;
+
+ private:
+  std::unique_ptr<CTableClientState> m_pClientState;
 };
 
 }  // namespace qz

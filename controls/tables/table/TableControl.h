@@ -453,6 +453,152 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   int32_t m_bGroupMarks = 0;
   // The levels at which a row is collapsed, by the row's cells (they follow the row).
   std::unordered_map<const CTableCells*, std::vector<int32_t>> m_mapRowLevels;
+
+  // Browser exchange, navigation, change tracking, saved content, options and printing
+ public:
+  // What the page's writer of the table window is handed.
+  struct CTableWindow {
+    int64_t nStart = 0;
+    int32_t nCount = 0;
+    int64_t nTotal = 0;
+    int64_t nShown = 0;
+    int64_t nFound = -1;
+    bool bExact = true;
+  };
+  // Kinds of a change notification.
+  static constexpr int32_t kChangeOneRow = 0;
+  static constexpr int32_t kChangeRowsFrom = 1;
+  static constexpr int32_t kChangeAllRows = 2;
+
+  CElementFacade* CreateFacade() override;
+  const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
+  // The saved content (bytes) in the control's value is never read as row texts.
+  void PrepareOutput(int32_t argument) override;
+
+  // The browser's request for a part of the table (scrolling, sorting, searching,
+  // filtering); start and count -1 ask for the whole table. False when a search was
+  // refused (nothing is written then).
+  bool RequestWindow(CXError* error, int64_t start, int32_t count, int32_t extra, int32_t column, int32_t operation,
+                     std::u16string_view text);
+  // The rows the browser shows selected (';'-separated row numbers) and the column
+  // clicked; false when the selection event fails.
+  bool ApplyPostedSelection(std::u16string_view text, int32_t column, int64_t row, int32_t count, CXError* error);
+  bool RunColumnClick(int32_t column, int32_t focus, CXError* error);
+  // Sorts or searches as the browser asks; start, count and found row are updated.
+  bool SortAndSearchFromBrowser(int32_t column, int32_t operation, std::u16string_view text, int32_t extra,
+                                int64_t& start, int32_t& count, int64_t& found);
+  // The row found (and selected), -1 when none, -2 when refused.
+  int64_t SearchFromBrowser(int32_t column, bool descending, std::u16string_view text);
+  int64_t RunColumnSearchEvent(int32_t column);
+  void ComputeWindow(int64_t& start, int32_t& count, int64_t& total, int64_t& shown, bool& exact);
+
+  // Navigation.
+  int64_t GetTableNavigationTarget(int64_t row, std::u16string_view name);
+  virtual void ScrollToPageOf(int64_t row);
+  virtual void MakeRowVisiblePaged(int64_t row, int32_t flags);
+  void ShowLastPage();
+  virtual bool IsLastRowDisplayed();
+
+  // The row display event, run for each row shown; the cell-change notification.
+  virtual bool RunRowDisplayEvent(int64_t row);
+  virtual void OnRowChanged(int64_t row, int32_t column, int32_t flags);
+  bool RefreshRow(int64_t row);
+
+  // Change tracking: the rows an answer must carry again.
+  virtual void NotifyChange(int32_t property, int32_t kind, int64_t row, int64_t secondRow = -1);
+  virtual void ResetTracking(int32_t mode);
+  bool IsRowChanged(int64_t row);
+  bool IsRowOrNeighbourChanged(int64_t row);
+  void PruneTracking(int64_t start, int64_t count);
+  void SuspendTracking(bool on) { m_bTrackingSuspended = on ? 1 : 0; }
+  bool IsAllChanged() const { return m_bAllChanged != 0; }
+  int64_t GetChangedFrom() const { return m_nChangedFrom; }
+  int64_t GetLastChangedRow() const { return m_nLastChangedRow; }
+  // The listed rows, sorted.
+  const std::vector<int64_t>& GetChangedRows();
+
+  // The writers' queries (26 to 36); false for a query the table does not answer.
+  virtual bool QueryTableInfo(int32_t query, int32_t column, int64_t& out);
+  int32_t GetColumnEditState(int32_t column, int32_t mode, int32_t& flag);
+
+  // The whole content as the control's value (bytes) and back.
+  bool SaveContent();
+  bool RestoreContent();
+
+  // Selection modes and options.
+  void SetConfiguredSelectionMode(int32_t mode);
+  int32_t GetAnsweredSelectionMode();
+  bool IsTableMultiSelect() const;
+  // Selects the row as the table selects: added in multiple selection, else alone.
+  void AddRowToSelection(int64_t row);
+  bool GetTableOption(int32_t bit) const { return (m_nTableOptions & (1 << bit)) != 0; }
+  void SetTableOption(int32_t bit, bool on);
+  int32_t GetRowsPerPage() const { return m_nRowsPerPage; }
+  void SetRowsPerPage(int32_t rows);
+  int32_t GetHostValue() const { return m_nHostValue; }
+  void SetHostValue(int32_t value) { m_nHostValue = value; }
+  bool GetQuietAdd() const { return m_bQuietAdd != 0; }
+  void SetQuietAdd(bool on) { m_bQuietAdd = on ? 1 : 0; }
+  int32_t GetBrowserSortColumn(bool& descending) const {
+    descending = m_bBrowserSortDescending;
+    return m_nBrowserSortColumn;
+  }
+
+  // Properties of the host protocol.
+  void SetProperty3(const CValue& value) override;
+  void SetProperty10(const CValue& value) override;
+  void GetProperty10(CValue& result) override;
+  void SetProperty11(const CValue& value) override;
+  void GetProperty11(CValue& result) override;
+  void SetProperty13(const CValue& value) override;
+  void GetProperty21(CValue& result) override;
+  void SetProperty24(const CValue& value) override;
+  void GetProperty24(CValue& result) override;
+  void SetProperty30(const CValue& value) override;
+  void GetProperty30(CValue& result) override;
+  void SetProperty31(const CValue& value) override;
+  void GetProperty31(CValue& result) override;
+  void SetProperty37(const CValue& value) override;
+  void GetProperty37(CValue& result) override;
+
+  // Printing through the runtime's table-printing procedures; false when they are
+  // not available (the lookup's error in `error`).
+  bool PrintForHost(void* printObject, CXError* error);
+  bool Print(int32_t option, CXError* error);
+  bool IsPrinting() const { return m_bPrinting; }
+  CTextStyle& GetSelectedRowStyle() { return m_oSelectedRowStyle; }
+  // The columns' filter texts (empty: none), per column index.
+  const std::vector<std::u16string>& GetColumnFilters() const { return m_tabFilters; }
+  // Replaces the display order when it names every column once; false otherwise.
+  bool SetColumnOrder(const std::vector<int32_t>& order);
+
+ protected:
+  // The sort of a browser request: the column, then the previous sort column.
+  virtual bool SortForBrowser(int32_t column, bool descending);
+  // A filter request of the browser (operation 2 removes the column's filter).
+  virtual bool FilterForBrowser(int32_t column, int32_t operation, std::u16string_view text);
+  // Hands the window to the page's writer (nothing without a page).
+  virtual void WriteTableWindow(const CTableWindow& window, CXError* error);
+  // Finds a printing procedure of the runtime (false and the error when absent) and
+  // calls it with its arguments (true when it answered non-zero).
+  virtual bool FindPrintProcedure(const char16_t* name, void*& procedure, CXError* error);
+  virtual bool CallPrintProcedure(void* procedure, std::vector<CValue>& arguments, CXError* error);
+  // Runs a column's event code with `m_nCurrentColumn` set to it.
+  int32_t RunColumnEventCode(int32_t column, int32_t event, CXError* error);
+
+ private:
+  std::vector<int64_t> m_tabChangedRows;
+  bool m_bChangedSorted = true;
+  int64_t m_nChangedFrom = -1;
+  int32_t m_bAllChanged = 0;
+  int32_t m_bTrackingSuspended = 0;
+  int64_t m_nLastChangedRow = -1;
+  bool m_bDisplayRunning = false;
+  bool m_bSearchEventRunning = false;
+  bool m_bPrinting = false;
+  int32_t m_nBrowserSortColumn = -1;
+  bool m_bBrowserSortDescending = false;
+  CTextStyle m_oSelectedRowStyle;
 };
 
 }  // namespace qz

@@ -11,6 +11,7 @@
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
+#include "foundation/strings/RefBuffer.h"
 #include "foundation/text/TextConversion.h"
 
 namespace qz {
@@ -115,6 +116,12 @@ void CTableControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
   m_nDefaultFilterOp = filterOp;
   m_nHostValue = hostValue;
   m_bQuietAdd = quietAdd;
+  // A value still holding an empty text is the empty saved content.
+  if (CValue::IsTextType(GetInitialContent().GetTypeCode()) && CValue::IsEmptyText(GetInitialContent())) {
+    CValue bytes;
+    RequireRefOk(bytes.SetBinary(CRefBuffer()));
+    CListControl::SetProperty30(bytes);
+  }
 }
 
 }  // namespace qz

@@ -1,0 +1,148 @@
+// The whole content of a table as the control's value (bytes) and back: the version
+// header 11111, a block holding the row count (64-bit), then for each column in column
+// order the saved values of its cells, row after row, one value per cell.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/tables/table/TableControl.h"
+#include "foundation/errors/XError.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/values/ValuePersistence.h"
+
+namespace qz {
+
+namespace {
+
+constexpr uint32_t kContentVersion = 11111;
+constexpr uint32_t kContentInitialSize = 65536;
+// The shortest saved value is its two-byte empty form.
+constexpr uint64_t kSmallestSavedCell = 2;
+// A saved text of about fifteen characters.
+constexpr uint64_t kUsualSavedCell = 44;
+
+}  // namespace
+
+void CTableControl::PrepareOutput(int32_t argument) {
+  if (GetInitialContent().GetTypeWord() == kTypeBinary) {
+    CControl::PrepareOutput(argument);
+    UpdateDisplayedRange();
+    return;
+  }
+  CListControl::PrepareOutput(argument);
+}
+
+bool CTableControl::SaveContent() {
+  const int64_t rows = GetEntryCount();
+  const int32_t columns = GetColumnCount();
+  // The rows are walked once, each column's values going to a stream of their own,
+  // which are then joined in column order. Each stream is reserved for the usual cell
+  // (a short text); the first write takes the whole reserve.
+  const uint64_t estimate = uint64_t(rows) * kUsualSavedCell + 64;
+  const auto reserved = static_cast<uint32_t>(std::clamp<uint64_t>(estimate, kContentInitialSize, 0x40000000u));
+  std::vector<std::unique_ptr<CSerialStream>> parts;
+  parts.reserve(size_t(columns));
+  for (int32_t column = 0; column < std::max(columns, 1); ++column) {
+    parts.push_back(
+        std::make_unique<CSerialStream>(0, column == 0 ? reserved * uint32_t(std::max(columns, 1)) : reserved));
+  }
+  CSerialStream& stream = *parts[0];
+  stream.WriteVersionHeader(kContentVersion, kContentVersion);
+  const uint32_t block = stream.BeginBlock();
+  stream.WriteQword(rows);
+  stream.EndBlock(block);
+  bool ok = true;
+  CValue empty;
+  for (int64_t row = 0; row < rows; ++row) {
+    CTableCells* cells = GetRowCells(row);
+    for (int32_t column = 0; column < columns; ++column) {
+      if (cells && size_t(column) < cells->size()) {
+        (*cells)[size_t(column)].oValue.Save(*parts[size_t(column)]);
+      } else {
+        // A row without cells (added by the list's own operations) saves empty cells.
+        empty.Save(*parts[size_t(column)]);
+        ok = false;
+      }
+    }
+  }
+  for (int32_t column = 1; column < columns; ++column) {
+    stream.Write(parts[size_t(column)]->GetData(), parts[size_t(column)]->GetLength());
+    parts[size_t(column)].reset();
+  }
+  const uint32_t length = stream.EncodeAndRewind();
+  CRefBuffer bytes;
+  RequireRefOk(bytes.Assign(reinterpret_cast<const char*>(stream.GetData()), static_cast<int32_t>(length)));
+  CValue value;
+  RequireRefOk(value.SetBinary(bytes));
+  CListControl::SetProperty30(value);
+  return ok;
+}
+
+bool CTableControl::RestoreContent() {
+  CValue value(GetInitialContent());
+  uint32_t size = 0;
+  if (value.GetTypeWord() == kTypeBinary) static_cast<void>(value.Data().GetDataSize(&size));
+  CSerialStream stream(0, std::max(size, kContentInitialSize));
+  int64_t rows = 0;
+  bool readable = LoadStreamFromBinaryValue(value, stream) == 1;
+  value.Clear();
+  uint32_t version = 0;
+  if (readable) readable = stream.ReadVersionHeader(kContentVersion, kContentVersion, &version) == 0;
+  if (readable) {
+    int32_t length = 0;
+    const uint32_t end = stream.ReadBlockLength(length);
+    readable = length == 12 && stream.Remaining() >= 8;
+    if (readable) {
+      rows = stream.ReadQwordValue();
+      stream.Seek(end, kSeekFromStart);
+    }
+  }
+  const int32_t columns = GetColumnCount();
+  // Every cell takes at least its empty form: a count the bytes left cannot hold is
+  // refused before any row is added. A table without columns has nothing to hold.
+  if (!readable || rows < 0 || columns == 0 ||
+      static_cast<uint64_t>(rows) > stream.Remaining() / (kSmallestSavedCell * static_cast<uint64_t>(columns))) {
+    rows = 0;
+  }
+  DeleteAllRows();
+  if (!readable) return true;
+  std::vector<CValue> empties(static_cast<size_t>(columns));
+  for (int32_t i = 0; i < columns; ++i) m_tabColumns[size_t(i)]->ResetToEmptyValue(empties[size_t(i)]);
+  try {
+    const std::u16string text = ValuesToText(empties);
+    for (int64_t row = 0; row < rows; ++row) {
+      auto cells = std::make_unique<CTableCells>(static_cast<size_t>(columns));
+      const int64_t at = InsertItemAt(text, GetEntryCount(), 0);
+      if (at < 0) throw std::bad_alloc();
+      MutableRowEntry(at)->pStyles = cells.release();
+    }
+  } catch (const std::bad_alloc&) {
+    DeleteAllRows();
+    return false;
+  }
+  // Each column reads its values back; from a value that does not read on, the cells
+  // keep their column's empty value.
+  bool ok = true;
+  for (int32_t column = 0; column < columns; ++column) {
+    for (int64_t row = 0; row < rows; ++row) {
+      CValue& cell = (*GetRowCells(row))[size_t(column)].oValue;
+      if (ok) {
+        try {
+          if (stream.Remaining() == 0) ThrowModuleError(310011);
+          cell.Load(stream);
+          continue;
+        } catch (const CXError&) {
+          ok = false;
+        }
+      }
+      cell = empties[size_t(column)];
+    }
+  }
+  m_bModified = 1;
+  return ok;
+}
+
+}  // namespace qz

@@ -1,0 +1,175 @@
+#include "controls/tables/table/TableFacade.h"
+
+#include <string>
+#include <vector>
+
+#include "controls/framework/control/Control.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "controls/tables/table/TableControl.h"
+#include "foundation/errors/EntryGuard.h"
+#include "foundation/errors/XError.h"
+
+namespace qz {
+
+namespace {
+
+std::u16string_view FacadeText(const char16_t* text) {
+  return text ? std::u16string_view(text) : std::u16string_view();
+}
+
+}  // namespace
+
+CTableFacade::CTableFacade(CTableControl& table) : CListFacade(table), m_table(table) {}
+
+CElementFacade* CTableControl::CreateFacade() {
+  auto* facade = new CTableFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
+
+int32_t CTableFacade::AddColumnForControl(CControl* control) { return InsertColumnForControl(control, -1); }
+
+int32_t CTableFacade::AddColumn(const char16_t* name, int32_t kind) {
+  return GuardedEntry<int32_t>(-1, [&] { return m_table.AddColumn(name, kind, -1, true); });
+}
+
+int32_t CTableFacade::InsertColumnForControl(CControl* control, int32_t position) {
+  return GuardedEntry<int32_t>(-1, [&] {
+    CTableColumn* column = control ? control->AsColumn() : nullptr;
+    return column ? m_table.InsertColumn(column, position) : -1;
+  });
+}
+
+int32_t CTableFacade::InsertColumn(const char16_t* name, int32_t kind, int32_t position) {
+  return GuardedEntry<int32_t>(-1, [&] { return m_table.AddColumn(name, kind, position, true); });
+}
+
+void CTableFacade::DeleteColumn(int32_t index) {
+  GuardedEntry([&] { m_table.DeleteColumn(index); });
+}
+void CTableFacade::SwapColumns(int32_t a, int32_t b) {
+  GuardedEntry([&] { m_table.SwapColumns(a, b); });
+}
+int32_t CTableFacade::GetColumnCount() { return m_table.GetColumnCount(); }
+
+CElementFacade* CTableFacade::GetTableColumnFacade(int32_t index) {
+  return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
+    CTableColumn* column = m_table.GetTableColumn(index);
+    return column ? column->GetFacade() : nullptr;
+  });
+}
+
+CElementFacade* CTableFacade::GetAttributeColumnFacade(CControl* control, int32_t kind) {
+  return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
+    if (!control) return nullptr;
+    int32_t index = -1;
+    CTableColumn* column = m_table.FindAttributeColumn(control, kind, index);
+    if (!column) column = m_table.CreateAttributeColumnFor(control, kind, index);
+    return column ? column->GetFacade() : nullptr;
+  });
+}
+
+int64_t CTableFacade::AddRowFromValueArray(const CValue* values, int32_t count, int32_t flags) {
+  return GuardedEntry<int64_t>(-1, [&]() -> int64_t {
+    if (count < 0 || (count > 0 && !values)) return -1;
+    std::vector<CValue> copy(values, values + count);
+    return m_table.AddRowFromValues(copy, flags);
+  });
+}
+
+int64_t CTableFacade::AddRowFromText(const char16_t* text, int32_t flags) {
+  return GuardedEntry<int64_t>(-1, [&] { return m_table.AddRowFromText(FacadeText(text), flags); });
+}
+
+int32_t CTableFacade::DeleteTableRow(int64_t row) {
+  return GuardedEntry<int32_t>(0, [&] {
+    CXError error;
+    return m_table.DeleteRow(row, 0, &error) ? 1 : 0;
+  });
+}
+
+int64_t CTableFacade::GetTableRowCount() { return m_table.GetRowCount(); }
+// The header group store is kept apart from this build's table: none is used.
+void CTableFacade::SetHeaderGroupsUsed(int32_t /*on*/) {}
+int32_t CTableFacade::GetHeaderGroupsUsed() { return 0; }
+void CTableFacade::SetSelectionMode(int32_t mode) { m_table.SetConfiguredSelectionMode(mode); }
+int32_t CTableFacade::GetSelectionMode() { return m_table.GetSelectionMode(); }
+void* CTableFacade::GetHeaderGroups() { return nullptr; }
+
+int32_t CTableFacade::RequestWindow(int64_t row, int32_t count, int32_t extra, int32_t column, int32_t operation,
+                                    const char16_t* text, CXError* error) {
+  return GuardedEntry<int32_t>(0, error, [&] {
+    return m_table.RequestWindow(error, row, count, extra, column, operation, FacadeText(text)) ? 1 : 0;
+  });
+}
+
+int32_t CTableFacade::ApplyPostedSelection(const char16_t* text, int32_t column, int64_t row, int32_t flags,
+                                           CXError* error) {
+  return GuardedEntry<int32_t>(
+      0, error, [&] { return m_table.ApplyPostedSelection(FacadeText(text), column, row, flags, error) ? 1 : 0; });
+}
+
+int32_t CTableFacade::RefreshRow(int64_t row) {
+  return GuardedEntry<int32_t>(0, [&] { return m_table.RefreshRow(row) ? 1 : 0; });
+}
+
+void CTableFacade::SetTableOption3(int32_t on) { m_table.SetTableOption(3, on != 0); }
+void CTableFacade::SetTableOption4(int32_t on) { m_table.SetTableOption(4, on != 0); }
+int32_t CTableFacade::GetTableOption4() { return m_table.GetTableOption(4) ? 1 : 0; }
+void CTableFacade::SetRowsPerPage(int32_t rows) {
+  GuardedEntry([&] { m_table.SetRowsPerPage(rows); });
+}
+int32_t CTableFacade::GetRowsPerPage() { return m_table.GetRowsPerPage(); }
+int32_t CTableFacade::GetTableOption3() { return m_table.GetTableOption(3) ? 1 : 0; }
+
+uint32_t CTableFacade::GetCodePage() {
+  return GuardedEntry<uint32_t>(1252u, [&] {
+    uint32_t codePage = 1252;
+    return m_table.QueryCodePage(codePage) ? codePage : 1252u;
+  });
+}
+
+int32_t CTableFacade::FindColumnIndexByName(const char16_t* name) { return m_table.FindColumnIndexByName(name); }
+int32_t CTableFacade::GetVisibleColumnCount() { return m_table.GetVisibleColumnCount(); }
+void CTableFacade::SetBrowserMode(int32_t mode) { m_table.SetBrowserMode(mode); }
+int32_t CTableFacade::GetBrowserMode() { return m_table.GetBrowserMode(); }
+
+int32_t CTableFacade::ApplyPostedRow(int64_t row, int32_t count, int32_t flag, const std::vector<std::string>* texts,
+                                     CXError* error) {
+  return GuardedEntry<int32_t>(0, error,
+                               [&] { return m_table.ApplyPostedRow(row, count, flag, texts, error) ? 1 : 0; });
+}
+
+int32_t CTableFacade::Print(int32_t option, CXError* error) {
+  return GuardedEntry<int32_t>(0, error, [&] { return m_table.Print(option, error) ? 1 : 0; });
+}
+
+// Edit snapshots are kept apart from this build's table: none exists.
+int32_t CTableFacade::TakeEditSnapshots(int64_t /*row*/) { return 0; }
+int32_t CTableFacade::RestoreEditSnapshots() { return 0; }
+int32_t CTableFacade::GetSavedColumnCount() { return m_table.GetSavedColumnCount(); }
+void CTableFacade::SetTableOption0(int32_t on) { m_table.SetTableOption(0, on != 0); }
+int32_t CTableFacade::GetTableOption0() { return m_table.GetTableOption(0) ? 1 : 0; }
+void CTableFacade::SetTableOption1(int32_t on) { m_table.SetTableOption(1, on != 0); }
+int32_t CTableFacade::GetTableOption1() { return m_table.GetTableOption(1) ? 1 : 0; }
+int32_t CTableFacade::GetHostValue() { return m_table.GetHostValue(); }
+void CTableFacade::SetHostValue(int32_t value) { m_table.SetHostValue(value); }
+int32_t CTableFacade::GetQuietAdd() { return m_table.GetQuietAdd() ? 1 : 0; }
+void CTableFacade::SetQuietAdd(int32_t on) { m_table.SetQuietAdd(on != 0); }
+void CTableFacade::SetTableOption2(int32_t on) {
+  GuardedEntry([&] { m_table.SetTableOption(2, on != 0); });
+}
+int32_t CTableFacade::GetTableOption2() { return m_table.GetTableOption(2) ? 1 : 0; }
+int32_t CTableFacade::SaveContent() {
+  return GuardedEntry<int32_t>(0, [&] { return m_table.SaveContent() ? 1 : 0; });
+}
+int32_t CTableFacade::RestoreContent() {
+  return GuardedEntry<int32_t>(0, [&] { return m_table.RestoreContent() ? 1 : 0; });
+}
+int32_t CTableFacade::MoveColumnToPosition(int32_t position, int32_t column) {
+  return GuardedEntry<int32_t>(0, [&] { return m_table.MoveColumn(position, column) ? 1 : 0; });
+}
+void CTableFacade::SetTableOption5(int32_t on) { m_table.SetTableOption(5, on != 0); }
+int32_t CTableFacade::GetTableOption5() { return m_table.GetTableOption(5) ? 1 : 0; }
+
+}  // namespace qz

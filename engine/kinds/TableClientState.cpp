@@ -1,0 +1,126 @@
+#include "engine/kinds/TableClientState.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "controls/framework/browser/BrowserServices.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/tables/table/TableControl.h"
+#include "engine/browser/HostValueAnswer.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/text/Base64.h"
+#include "foundation/writers/JsObjectWriter.h"
+#include "platform/TextCodec.h"
+
+namespace qz {
+
+namespace {
+
+// How the browser's scripts take a cell: the kinds of the client state, mapped from
+// the column's cell kind (a control type code).
+enum class ClientCellKind : int32_t { kText = 0, kImage = 8, kHtml = 14 };
+
+ClientCellKind ClientKindOf(int32_t cellKind) {
+  switch (cellKind) {
+    case kTypeImage: return ClientCellKind::kImage;
+    case kTypeHtmlText:
+    case kTypeHtmlStatic: return ClientCellKind::kHtml;
+    default: return ClientCellKind::kText;
+  }
+}
+
+std::u16string StateValueText(const CValue& value) {
+  CRefString text;
+  if (value.IsEmpty() || CValue::CopyAsString(value, 0, nullptr, text) != 0 || !text.GetText()) return {};
+  return text.GetText();
+}
+
+std::string Base64Of(const std::string& bytes) {
+  char* text = nullptr;
+  size_t length = 0;
+  Base64EncodeAlloc(bytes.data(), bytes.size(), &text, &length);
+  if (!text) throw std::bad_alloc();
+  std::string out(text, length);
+  std::free(text);
+  return out;
+}
+
+}  // namespace
+
+CTableClientState::CTableClientState(CTableControl& table) : CClientState(&table), m_table(table) {}
+
+int32_t CTableClientState::WriteStateMembers(bool last, CJsObjectWriter& writer) {
+  if (m_table.GetBrowserMode() != 2) return 1;
+  int64_t rows = m_table.GetRowCount();
+  if (rows == 0) rows = m_table.ComputeRowCount(-1);
+  const int32_t columns = m_table.GetColumnCount();
+  writer.AddMemberName("m_tabLignes");
+  writer.AppendByte('[');
+  for (int64_t row = 0; row < rows; ++row) {
+    writer.AppendByte('{');
+    writer.AddMemberName("m_tabCellules");
+    writer.AppendByte('[');
+    for (int32_t column = 0; column < columns; ++column) {
+      CTableColumn* col = m_table.GetTableColumn(column);
+      CValue value;
+      m_table.GetCellValue(value, row, column);
+      std::u16string text = StateValueText(value);
+      const ClientCellKind kind = ClientKindOf(col->GetCellKind());
+      if (kind == ClientCellKind::kImage && !text.empty()) {
+        CRefString reduced;
+        if (BrowserServices().ReduceResourcePath(m_table, text.c_str(), reduced) && reduced.GetText()) {
+          text = reduced.GetText();
+        }
+      }
+      writer.AppendByte('{');
+      writer.AddWideStringMember("m_oContenu", kind != ClientCellKind::kHtml, kJsEscaped, text.c_str(),
+                                 static_cast<int32_t>(text.size()));
+      if (kind == ClientCellKind::kHtml) writer.WriteBoolean("m_bHTML", true, true);
+      writer.AppendByte('}');
+      if (column + 1 < columns) writer.AppendByte(',');
+    }
+    writer.AppendText("]}");
+    if (row + 1 < rows) writer.AppendByte(',');
+  }
+  writer.AppendByte(']');
+  if (!last) writer.AppendByte(',');
+  return 1;
+}
+
+std::u16string CTableClientState::StateText(CTableControl& table) {
+  // 1. The filters: "index TAB name TAB mode TAB value TAB type" per line.
+  std::string filters;
+  const std::vector<std::u16string>& texts = table.GetColumnFilters();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (texts[i].empty()) continue;
+    CTableColumn* column = table.GetTableColumn(static_cast<int32_t>(i));
+    if (!filters.empty()) filters += "\r\n";
+    const char16_t* name = column ? column->GetName() : u"";
+    filters += std::to_string(i) + "\t" + platform::Utf16ToUtf8(name ? name : u"") + "\t" +
+               std::to_string(column ? column->GetFilterOperator() : 0) + "\t" + platform::Utf16ToUtf8(texts[i]) +
+               "\t16";
+  }
+  std::string text = filters.empty() ? std::string() : Base64Of(filters);
+  // 2. The columns in display order: the count, then the indexes.
+  text += ",";
+  const std::vector<int32_t>& order = table.GetColumnOrder();
+  text += std::to_string(order.size());
+  for (int32_t index : order) text += ";" + std::to_string(index);
+  // 3. Row records: the rows with a break level or their flag; without break bands
+  // no row has either.
+  text += ",";
+  return platform::Utf8ToUtf16(text);
+}
+
+int32_t CTableClientState::WriteValue(IValueQuery& descriptor, CHostValueAnswer& answer) {
+  if (descriptor.GetKind() == kQueryTableState) {
+    const std::u16string text = StateText(m_table);
+    RequireRefOk(answer.oValue.SetText(text.c_str()));
+    answer.nFlags |= CHostValueAnswer::kFlagsNoAnswer;
+    return 1;
+  }
+  return CClientState::WriteValue(descriptor, answer);
+}
+
+}  // namespace qz

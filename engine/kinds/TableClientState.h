@@ -1,0 +1,35 @@
+#pragma once
+// CTableClientState: what the browser's scripts keep of a table that builds its rows
+// itself (browser mode 2): its rows and cells ("m_tabLignes"), and the compact state
+// text the browser sends back unchanged (value kind 19): the filters as base64, the
+// column order, and the row records.
+//
+// Cells are written as JSON strings, escaped by the writer. A column whose cells hold
+// HTML (its cell control is an HTML text) is marked by "m_bHTML" beside its content:
+// the browser's scripts decide to insert it as markup, the JSON stays a plain string.
+#include <cstdint>
+#include <string>
+
+#include "engine/browser/ClientState.h"
+
+namespace qz {
+
+class CTableControl;
+
+inline constexpr int32_t kQueryTableState = 19;
+
+class CTableClientState final : public CClientState {
+ public:
+  explicit CTableClientState(CTableControl& table);
+
+  int32_t WriteStateMembers(bool last, CJsObjectWriter& writer) override;
+  [[nodiscard]] int32_t WriteValue(IValueQuery& descriptor, CHostValueAnswer& answer) override;
+
+  // The state text of kind 19.
+  static std::u16string StateText(CTableControl& table);
+
+ private:
+  CTableControl& m_table;
+};
+
+}  // namespace qz

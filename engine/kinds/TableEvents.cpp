@@ -1,0 +1,191 @@
+#include "engine/kinds/TableEvents.h"
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "controls/framework/browser/BrowserServices.h"
+#include "controls/tables/table/TableControl.h"
+#include "engine/browser/PostedValues.h"
+#include "engine/kinds/TableKind.h"
+#include "engine/page/Page.h"
+#include "foundation/errors/XError.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/text/Base64.h"
+
+namespace qz {
+
+namespace {
+
+std::vector<std::string_view> SplitPosted(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t from = 0;
+  while (true) {
+    const size_t at = text.find(separator, from);
+    parts.push_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) break;
+    from = at + 1;
+  }
+  return parts;
+}
+
+// A decimal number of digits only that fits 63 bits.
+bool PostedNumber(std::string_view text, int64_t& out) {
+  if (text.empty() || text.size() > 18) return false;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  out = value;
+  return true;
+}
+
+}  // namespace
+
+CTableEventHelper::CTableEventHelper(CTableControl& table) : CControlEventHelper(&table), m_table(table) {}
+
+bool CTableEventHelper::AcceptsCellEvents(CTableControl& table, bool withOption) {
+  if (table.GetSourceKind() == kSourceBrowsedFile || table.GetColumnCount() == 0) return false;
+  return !withOption || table.GetTableOption(1);
+}
+
+int32_t CTableEventHelper::CheckEvent(int32_t event, int32_t mode, CXError* error) {
+  if (event == kTableEventCellChosen) {
+    if (!AcceptsCellEvents(m_table, true)) {
+      if (error) error->SetError(errors::kErrEventRefused, event, m_table.GetName());
+      return kEventRefused;
+    }
+    return CControlEventHelper::CheckEvent(event, kCheckStateAtMost1, error);
+  }
+  return CControlEventHelper::CheckEvent(event, mode, error);
+}
+
+int32_t CTableEventHelper::ProcessEvent(int32_t event, CValue* data, CXError* error) {
+  switch (event) {
+    case kTableEventRowClick: {
+      const int32_t common = ProcessCommonEvent(kTableEventRowClick, data, error);
+      if (common != kEventGoOn) return common;
+      return ForwardRowClick(data, error) ? kEventGoOn : kEventRefused;
+    }
+    case kTableEventCellChosen: return SelectPostedCell(data, error) ? kEventGoOn : kEventRefused;
+    default: return CControlEventHelper::ProcessEvent(event, data, error);
+  }
+}
+
+bool CTableEventHelper::ForwardRowClick(CValue* data, CXError* error) {
+  (void)error;
+  static_cast<void>(BrowserServices().MarkPropertyRefModified(m_table, -1, 2, -1, -1));
+  if (!data || data->IsEmpty()) return true;
+  // A click on a control of the row reaches that control through its own event.
+  return false;
+}
+
+bool CTableEventHelper::SelectPostedCell(CValue* data, CXError* error) {
+  (void)error;
+  if (!data) return false;
+  int64_t packed = 0;
+  if (data->GetInt64(packed) != 0) return false;
+  const auto low = static_cast<int32_t>(static_cast<uint64_t>(packed) & 0xFFFFFFFFu);
+  const auto high = static_cast<int32_t>(static_cast<uint64_t>(packed) >> 32);
+  if (low == -1 && (high == -1 || high == 0x7FFFFFFF)) return true;
+  const int64_t row = packed;
+  if (row < 0 || row >= m_table.GetRowCount()) return true;
+  CRefBuffer posted;
+  if (!BrowserServices().GetRequestParameter("QZ_PARAM_", posted, nullptr) || posted.GetLength() == 0) return true;
+  int32_t column = 0;
+  if (!ParsePostedInteger(posted.GetText(), true, column)) return true;
+  // Every mode checks the column: a negative index would read before the cells.
+  if (!m_table.IsValidColumnIndex(column)) return false;
+  m_table.SelectCell(row, column, true);
+  static_cast<void>(BrowserServices().MarkPropertyRefModified(m_table, -1, 0, row, -1));
+  return true;
+}
+
+const char* CTableEventHelper::ParsePostedValue(const char* text, CXError* error) {
+  (void)error;
+  if (!text) return nullptr;
+  const std::vector<std::string_view> fields = SplitPosted(text, ',');
+  // 1. The layout text.
+  if (!fields[0].empty()) {
+    uint8_t* bytes = nullptr;
+    size_t length = 0;
+    Base64DecodeAlloc(fields[0].data(), fields[0].size(), &bytes, &length);
+    if (bytes) {
+      m_sLayout.assign(reinterpret_cast<const char*>(bytes), length);
+      std::free(bytes);
+    }
+  }
+  // 2. The column order: taken only when complete.
+  if (fields.size() > 1 && !fields[1].empty()) {
+    std::vector<int32_t> order;
+    bool complete = true;
+    for (std::string_view part : SplitPosted(fields[1], ';')) {
+      int64_t index = 0;
+      if (!PostedNumber(part, index) || index >= m_table.GetColumnCount()) {
+        complete = false;
+        break;
+      }
+      order.push_back(static_cast<int32_t>(index));
+    }
+    if (complete) static_cast<void>(m_table.SetColumnOrder(order));
+  }
+  // 3. The selection.
+  if (fields.size() > 2 && !fields[2].empty() && AcceptsCellEvents(m_table, false)) {
+    m_table.ClearSelection();
+    for (std::string_view entry : SplitPosted(fields[2], ';')) {
+      const std::vector<std::string_view> parts = SplitPosted(entry, '.');
+      if (parts[0].empty() || parts[0][0] < '0' || parts[0][0] > '9') continue;
+      int64_t row = 0;
+      if (!PostedNumber(parts[0], row) || row >= m_table.GetRowCount()) continue;
+      if (parts.size() > 2 && parts[2] == "1" && m_table.CanSelect()) m_table.AddRowToSelection(row);
+      if (parts.size() > 1) {
+        for (std::string_view cell : SplitPosted(parts[1], '!')) {
+          int64_t column = 0;
+          if (!PostedNumber(cell, column) || column >= m_table.GetColumnCount()) continue;
+          m_table.SelectCell(row, static_cast<int32_t>(column), true);
+        }
+      }
+    }
+  }
+  return nullptr;
+}
+
+// ---- The table kind's side of the exchange -------------------------------------------------
+
+CTableKind::~CTableKind() = default;
+
+CControlEventHelperBase* CTableKind::CreateEventHelper(int32_t /*mode*/) { return new CTableEventHelper(*this); }
+
+CTableClientState& CTableKind::GetClientState() {
+  if (!m_pClientState) m_pClientState = std::make_unique<CTableClientState>(*this);
+  return *m_pClientState;
+}
+
+bool CTableKind::GetInfoText19(std::u16string& text) {
+  if (GetBrowserMode() == 0) return false;
+  text = CTableClientState::StateText(*this);
+  return true;
+}
+
+void CTableKind::WriteTableWindow(const CTableWindow& window, CXError* error) {
+  IPageSite* site = GetPage();
+  auto* page = site ? dynamic_cast<CPage*>(site->GetPageElement()) : nullptr;
+  if (!page) return;
+  const int64_t first = window.nFound;
+  const int32_t end = window.bExact && window.nStart + window.nCount >= window.nTotal ? 1 : 0;
+  const int32_t words[10] = {static_cast<int32_t>(window.nStart),
+                             static_cast<int32_t>(window.nStart >> 32),
+                             window.nCount,
+                             static_cast<int32_t>(window.nTotal),
+                             static_cast<int32_t>(window.nTotal >> 32),
+                             static_cast<int32_t>(window.nShown),
+                             static_cast<int32_t>(window.nShown >> 32),
+                             end,
+                             static_cast<int32_t>(first),
+                             static_cast<int32_t>(first >> 32)};
+  page->SetPendingListAnswer(this, words, error);
+}
+
+}  // namespace qz

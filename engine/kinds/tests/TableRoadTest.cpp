@@ -1,0 +1,327 @@
+// A table on a page through the request road: the browser scrolls, sorts, selects and
+// edits a cell; each request leaves the page the table's window, whose list part of
+// the AJAX answer is read back with an XML parser; the table's client state (its rows
+// as JSON and its state text) is read back with a JSON parser, as the browser's
+// scripts do. The table's event helper takes the posted layout and selection.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+#include <rapidjson/reader.h>
+
+#include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/browser/HostValueAnswer.h"
+#include "controls/tables/table/TableFacade.h"
+#include "engine/kinds/TableEvents.h"
+#include "engine/kinds/TableKind.h"
+#include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/tracking/PropertyRef.h"
+#include "foundation/strings/RefBuffer.h"
+#include "platform/TextCodec.h"
+
+namespace qz::test {
+namespace table_road_test {
+
+// A JSON value as the parser hands it over (objects keep their members in order).
+struct CJson {
+  enum class Kind { kNull, kBool, kNumber, kString, kObject, kArray } eKind = Kind::kNull;
+  bool bValue = false;
+  double dValue = 0;
+  std::string sValue;
+  // An object's member names, and its member values (or an array's items) in order.
+  std::vector<std::string> tabKeys;
+  std::vector<CJson> tabItems;
+
+  const CJson* Member(const std::string& name) const {
+    for (size_t i = 0; i < tabKeys.size() && i < tabItems.size(); ++i) {
+      if (tabKeys[i] == name) return &tabItems[i];
+    }
+    return nullptr;
+  }
+};
+
+// Builds the tree from the reader's events. The text is parsed in place, so the reader
+// never grows a stack of its own.
+class CJsonBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CJsonBuilder> {
+ public:
+  explicit CJsonBuilder(CJson& root) { m_stack.push_back(&root); }
+  bool Null() { return Put(CJson{}); }
+  bool Bool(bool b) {
+    CJson value;
+    value.eKind = CJson::Kind::kBool;
+    value.bValue = b;
+    return Put(std::move(value));
+  }
+  bool Int(int i) { return Double(i); }
+  bool Uint(unsigned u) { return Double(u); }
+  bool Int64(int64_t i) { return Double(static_cast<double>(i)); }
+  bool Uint64(uint64_t u) { return Double(static_cast<double>(u)); }
+  bool Double(double d) {
+    CJson value;
+    value.eKind = CJson::Kind::kNumber;
+    value.dValue = d;
+    return Put(std::move(value));
+  }
+  bool String(const char* text, rapidjson::SizeType length, bool /*copy*/) {
+    CJson value;
+    value.eKind = CJson::Kind::kString;
+    value.sValue.assign(text, length);
+    return Put(std::move(value));
+  }
+  bool StartObject() { return Open(CJson::Kind::kObject); }
+  bool Key(const char* text, rapidjson::SizeType length, bool /*copy*/) {
+    m_key.assign(text, length);
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType /*members*/) { return Close(); }
+  bool StartArray() { return Open(CJson::Kind::kArray); }
+  bool EndArray(rapidjson::SizeType /*items*/) { return Close(); }
+
+ private:
+  CJson* Place(CJson value) {
+    CJson* top = m_stack.back();
+    if (m_first) {
+      m_first = false;
+      *top = std::move(value);
+      return top;
+    }
+    if (top->eKind == CJson::Kind::kObject) top->tabKeys.push_back(m_key);
+    top->tabItems.push_back(std::move(value));
+    return &top->tabItems.back();
+  }
+  bool Put(CJson value) {
+    Place(std::move(value));
+    return true;
+  }
+  bool Open(CJson::Kind kind) {
+    CJson value;
+    value.eKind = kind;
+    m_stack.push_back(Place(std::move(value)));
+    return true;
+  }
+  bool Close() {
+    m_stack.pop_back();
+    return true;
+  }
+
+  std::vector<CJson*> m_stack;
+  std::string m_key;
+  bool m_first = true;
+};
+
+bool ParseJson(std::string text, CJson& out) {
+  CJsonBuilder builder(out);
+  rapidjson::Reader reader;
+  rapidjson::InsituStringStream stream(text.data());
+  return !reader.Parse<rapidjson::kParseInsituFlag>(stream, builder).IsError();
+}
+
+class CQuery final : public IValueQuery {
+ public:
+  explicit CQuery(int32_t kind) : m_kind(kind) {}
+  int32_t GetKind() override { return m_kind; }
+  const char16_t* GetArgument() override { return nullptr; }
+
+ private:
+  int32_t m_kind;
+};
+
+class TableRoadTest : public AjaxFixture {
+ protected:
+  void SetUp() override {
+    AjaxFixture::SetUp();
+    m_table = AddKind<CTableKind>(m_page, kTypeTable, "TABLE");
+    ASSERT_NE(m_table, nullptr);
+    ASSERT_EQ(m_table->AddColumn(u"NOM", kTypeEdit, -1, false), 0);
+    ASSERT_EQ(m_table->AddColumn(u"NUM", kTypeEdit, -1, false), 1);
+    ASSERT_EQ(m_table->AddColumn(u"NOTE", kTypeHtmlText, -1, false), 2);
+    for (int32_t i = 0; i < 3; ++i) m_table->GetTableColumn(i)->SetAlias(("COL" + std::to_string(i)).c_str());
+    m_table->SetBrowserMode(2);
+    for (int i = 0; i < 30; ++i) {
+      const std::string row = "nom" + std::to_string(i) + "\t" + std::to_string(i) + "\tnote";
+      ASSERT_EQ(m_table->AddRowFromText(platform::Utf8ToUtf16(row), 0), i);
+    }
+    m_facade = dynamic_cast<CTableFacade*>(m_table->GetFacade());
+    ASSERT_NE(m_facade, nullptr);
+  }
+  void TearDown() override {
+    if (m_facade) m_facade->Release();
+    AjaxFixture::TearDown();
+  }
+
+  // The list part of the answer for the window the table left the page.
+  pugi::xml_document WindowAnswer() {
+    CPendingListAnswer* pending = m_page->GetPendingListAnswer();
+    EXPECT_NE(pending, nullptr);
+    pugi::xml_document document;
+    if (!pending) return document;
+    CTestRenderer renderer(IAjaxRenderer::kWantElementParts);
+    renderer.ajax = false;
+    CAjaxAnswerWriter writer(true, 1252, false, info, &renderer);
+    const int32_t start = writer.GetUsed();
+    EXPECT_TRUE(writer.WriteListAnswer(*pending));
+    const std::string part(writer.View().substr(static_cast<size_t>(start)));
+    EXPECT_TRUE(document.load_buffer(part.data(), part.size())) << part;
+    return document;
+  }
+
+  // The rows of the answer: each row's number and the text of its first cell.
+  static std::vector<std::pair<int64_t, std::string>> Rows(const pugi::xml_document& answer) {
+    std::vector<std::pair<int64_t, std::string>> rows;
+    for (pugi::xml_node row : answer.child("LISTE").child("LIGNES").children("LIGNE")) {
+      rows.emplace_back(row.attribute("NUMERO").as_llong(), row.child("COLONNE").text().get());
+    }
+    return rows;
+  }
+
+  CJson ClientRows() {
+    CQuery query(kQueryStateMembers);
+    CHostValueAnswer answer;
+    EXPECT_EQ(AnswerValueQuery(m_table->GetClientState(), query, answer), 1);
+    CJson json;
+    CRefBuffer bytes;
+    EXPECT_EQ(answer.oValue.GetBuffer(bytes), 0);
+    const std::string text(bytes.GetText(), static_cast<size_t>(bytes.GetLength()));
+    EXPECT_TRUE(ParseJson(text, json)) << text;
+    return json;
+  }
+
+  CTableKind* m_table = nullptr;
+  CTableFacade* m_facade = nullptr;
+};
+
+TEST_F(TableRoadTest, ScrollSortSelectAndEditThroughTheRequestRoad) {
+  CXError error;
+  // Scroll: rows 25 to 34 asked of 30 rows: the last ten.
+  ASSERT_EQ(m_facade->RequestWindow(25, 10, 0, -1, 0, u"", &error), 1);
+  pugi::xml_document answer = WindowAnswer();
+  EXPECT_STREQ(answer.child("LISTE").attribute("NOMBRE").value(), "30");
+  std::vector<std::pair<int64_t, std::string>> rows = Rows(answer);
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows.front(), (std::pair<int64_t, std::string>{20, "nom20"}));
+  EXPECT_EQ(rows.back(), (std::pair<int64_t, std::string>{29, "nom29"}));
+
+  // Sort on the names, descending: "nom9" comes first; the answer names the sort.
+  ASSERT_EQ(m_facade->RequestWindow(0, 3, 0, 0, 1, u"", &error), 1);
+  answer = WindowAnswer();
+  EXPECT_STREQ(answer.child("LISTE").attribute("TRI").value(), "0");
+  EXPECT_STREQ(answer.child("LISTE").attribute("SENS").value(), "1");
+  rows = Rows(answer);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].second, "nom9");
+  EXPECT_EQ(rows[1].second, "nom8");
+  EXPECT_EQ(rows[2].second, "nom7");
+
+  // Select: the posted rows are the answer's selection.
+  ASSERT_EQ(m_facade->ApplyPostedSelection(u"2", -1, 0, 0, &error), 1);
+  ASSERT_EQ(m_facade->RequestWindow(0, 3, 0, -1, 0, u"", &error), 1);
+  answer = WindowAnswer();
+  std::vector<std::string> selected;
+  for (pugi::xml_node row : answer.child("LISTE").child("SELECTIONS").children("SELECTION")) {
+    selected.emplace_back(row.text().get());
+  }
+  EXPECT_EQ(selected, std::vector<std::string>{"2"});
+
+  // Edit a cell: the row posted by the browser, markup and all, comes back as text
+  // (the HTML column takes no input: the program fills it).
+  const std::vector<std::string> posted = {"Zoé <b>&</b>", "7", "ignored"};
+  ASSERT_EQ(m_facade->ApplyPostedRow(2, 3, 1, &posted, &error), 1);
+  ASSERT_TRUE(m_table->SetCellValue(int32_t{2}, int64_t{2}, TextValue("<i>note</i>")));
+  ASSERT_EQ(m_facade->RequestWindow(0, 3, 0, -1, 0, u"", &error), 1);
+  rows = Rows(WindowAnswer());
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].second, "Zoé <b>&</b>");
+
+  // The client state: every row, each cell's content a JSON string; the HTML column is
+  // marked, not written raw.
+  const CJson state = ClientRows();
+  const CJson* lines = state.Member("m_tabLignes");
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(lines->tabItems.size(), 30u);
+  const CJson* cells = lines->tabItems[2].Member("m_tabCellules");
+  ASSERT_NE(cells, nullptr);
+  ASSERT_EQ(cells->tabItems.size(), 3u);
+  EXPECT_EQ(cells->tabItems[0].Member("m_oContenu")->sValue, "Zoé <b>&</b>");
+  EXPECT_EQ(cells->tabItems[0].Member("m_bHTML"), nullptr);
+  const CJson* html = cells->tabItems[2].Member("m_oContenu");
+  ASSERT_NE(html, nullptr);
+  EXPECT_EQ(html->eKind, CJson::Kind::kString);
+  EXPECT_EQ(html->sValue, "<i>note</i>");
+  ASSERT_NE(cells->tabItems[2].Member("m_bHTML"), nullptr);
+  EXPECT_TRUE(cells->tabItems[2].Member("m_bHTML")->bValue);
+}
+
+TEST_F(TableRoadTest, HtmlCellsThatCloseTheirStringStayInside) {
+  // Content that would end a raw JSON value or a script: it must come back unchanged.
+  const std::string hostile = "\"}];alert(1);//</script><b>\u2028";
+  ASSERT_TRUE(m_table->SetCellValue(int32_t{2}, int64_t{0}, TextValue(hostile.c_str())));
+  const CJson state = ClientRows();
+  const CJson* lines = state.Member("m_tabLignes");
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(lines->tabItems.size(), 30u);
+  EXPECT_EQ(lines->tabItems[0].Member("m_tabCellules")->tabItems[2].Member("m_oContenu")->sValue, hostile);
+  // Browser mode 1 keeps no rows in the client state.
+  m_table->SetBrowserMode(1);
+  EXPECT_EQ(ClientRows().Member("m_tabLignes"), nullptr);
+}
+
+TEST_F(TableRoadTest, TheStateTextAndThePostedValue) {
+  CQuery query(kQueryTableState);
+  CHostValueAnswer answer;
+  ASSERT_EQ(AnswerValueQuery(m_table->GetClientState(), query, answer), 1);
+  // No filter: the text starts with the empty base64 section.
+  EXPECT_EQ(TextOf(answer.oValue), ",3;0;1;2,");
+  m_table->SetColumnFilter(0, u"nom1");
+  CHostValueAnswer filtered;
+  ASSERT_EQ(AnswerValueQuery(m_table->GetClientState(), query, filtered), 1);
+  // "0 TAB NOM TAB -1 TAB nom1 TAB 16" in base64.
+  EXPECT_EQ(TextOf(filtered.oValue), "MAlOT00JLTEJbm9tMQkxNg==,3;0;1;2,");
+  m_table->SetColumnFilter(0, u"");
+
+  // The posted value: the layout, a complete column order, the rows and cells.
+  std::unique_ptr<CControlEventHelperBase> helper(m_table->CreateEventHelper(2));
+  auto* events = dynamic_cast<CTableEventHelper*>(helper.get());
+  ASSERT_NE(events, nullptr);
+  m_table->SetConfiguredSelectionMode(4);
+  CXError error;
+  EXPECT_EQ(events->ParsePostedValue("bGF5b3V0,2;0;1,3.1.1.;x.0.1.;4..1.;999..1.", &error), nullptr);
+  EXPECT_EQ(events->GetPostedLayout(), "layout");
+  EXPECT_EQ(m_table->GetColumnOrder(), (std::vector<int32_t>{2, 0, 1}));
+  std::vector<int64_t> rows = m_table->GetSelection();
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<int64_t>{3, 4}));
+  // An order that repeats or leaves out a column, or names one outside, is not taken.
+  for (const char* order : {",0;0;1,", ",0;1,", ",0;1;3,", ",0;1;-2,"}) {
+    EXPECT_EQ(events->ParsePostedValue(order, &error), nullptr);
+    EXPECT_EQ(m_table->GetColumnOrder(), (std::vector<int32_t>{2, 0, 1})) << order;
+  }
+}
+
+TEST_F(TableRoadTest, ChosenCells) {
+  std::unique_ptr<CControlEventHelperBase> helper(m_table->CreateEventHelper(2));
+  CXError error;
+  // The table takes cell events only with its option bit 1.
+  m_table->SetTableOption(1, false);
+  EXPECT_EQ(helper->CheckEvent(kTableEventCellChosen, 0, &error), kEventRefused);
+  EXPECT_EQ(error.GetId(), 310165);
+  m_table->SetTableOption(1, true);
+  // (-1, -1) and (-1, 0x7FFFFFFF) choose nothing.
+  for (int64_t packed : {int64_t{-1}, int64_t{0x7FFFFFFFFFFFFFFF}}) {
+    CValue none;
+    static_cast<void>(none.SetInt64(packed));
+    EXPECT_EQ(helper->ProcessEvent(kTableEventCellChosen, &none, &error), kEventGoOn);
+  }
+  EXPECT_EQ(m_table->GetSelectionCount(), 0);
+  // A row outside the table: nothing, no refusal.
+  CValue outside;
+  static_cast<void>(outside.SetInt64(500));
+  EXPECT_EQ(helper->ProcessEvent(kTableEventCellChosen, &outside, &error), kEventGoOn);
+  EXPECT_EQ(m_table->GetSelectionCount(), 0);
+}
+
+}  // namespace table_road_test
+}  // namespace qz::test
