@@ -75,7 +75,11 @@ CTableColumn::CTableColumn(CElement* owner, const char16_t* name, int32_t kind) 
   SetCellKind(kind);
 }
 
-CTableColumn::~CTableColumn() { ReleaseCellControl(); }
+CTableColumn::~CTableColumn() {
+  ReleaseCellControl();
+  ResetDataItem();
+  ReleaseItemDescription();
+}
 
 void CTableColumn::ReleaseCellControl() {
   CElement* control = m_pCellControl;
