@@ -294,9 +294,10 @@ void CTableColumn::ConvertForDisplay(const CValue& stored, CValue& out) {
       auto* edit = static_cast<CEditControl*>(control);
       CInputMask* mask = edit ? edit->GetMask() : nullptr;
       if (!mask || stored.IsNull() || CValue::IsEmptyText(stored)) break;
-      CValue value(stored);
+      // A wide text is read where it lies (the stored value is not changed); any other
+      // value is converted in the scratch copy.
       CValue scratch;
-      const char16_t* text = CValue::GetTextViaCopy(value, scratch);
+      const char16_t* text = CValue::GetTextViaCopy(const_cast<CValue&>(stored), scratch);
       m_sShown.clear();
       mask->FormatValue(text, m_sShown, edit);
       RequireRefOk(out.SetText(m_sShown.c_str()));

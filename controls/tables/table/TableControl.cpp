@@ -449,7 +449,7 @@ bool CTableControl::CopyBindingToColumn(CElement* control, CTableColumn* column,
 }
 
 bool CTableControl::IsInputPlaceholderRow(int64_t row) {
-  return row >= 0 && m_nPendingRow < 0 && ShowsInputRow() && row == GetRowCount();
+  return row >= 0 && m_nPendingRow < 0 && row == GetRowCount() && ShowsInputRow();
 }
 
 bool CTableControl::ShowsInputRow() {
@@ -470,6 +470,12 @@ void CTableControl::SetBrowserMode(int32_t mode) {
 // ---- Cells --------------------------------------------------------------------------
 
 CTableCells* CTableControl::GetRowCells(int64_t row) {
+  // Once per displayed cell: a row below the count is neither special row while no
+  // row is pending.
+  if (m_nPendingRow < 0 && row >= 0 && row < GetRowCount()) {
+    const CListRowEntry* entry = GetRowEntry(row);
+    return entry ? static_cast<CTableCells*>(entry->pStyles) : nullptr;
+  }
   if (IsPendingRow(row)) return m_pPendingRow.get();
   if (IsInputPlaceholderRow(row)) return nullptr;
   const CListRowEntry* entry = GetRowEntry(row);

@@ -316,6 +316,9 @@ class CTableControl : public CListControl,
   // IRowBackground: the background of the current row (the row of a running per-row
   // event first): its first cell's own colour, else the row style's.
   bool GetCurrentRowBackColour(uint32_t& colour) override;
+  // The text and background colours of GetEffectiveCellData without making the merged
+  // style: false (colours untouched) when `nullForRow` and the row style applies.
+  bool GetEffectiveCellColours(int64_t row, int32_t column, bool nullForRow, uint32_t& text, uint32_t& back);
   // The data of the row's first cell, else the row's style.
   const CTextStyle& GetCellDataOrRow(int64_t row);
 

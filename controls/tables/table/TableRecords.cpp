@@ -152,6 +152,32 @@ intptr_t CTableControl::RunTableOperation(intptr_t value, CXError* error) {
   return 1;
 }
 
+// ---- Cell colours --------------------------------------------------------------------
+
+bool CTableControl::GetEffectiveCellColours(int64_t row, int32_t column, bool nullForRow, uint32_t& text,
+                                            uint32_t& back) {
+  const CTextStyle& rowStyle = GetRowStyle(row);
+  CTableColumn* col = GetTableColumn(column);
+  const CTextStyle* columnStyle = col ? col->GetStyle() : nullptr;
+  const CTextStyle* candidate = GetCellData(row, column);
+  if (!candidate) candidate = columnStyle;
+  if (!candidate) {
+    if (nullForRow) return false;
+    candidate = &rowStyle;
+  }
+  text = candidate->GetTextColour();
+  back = candidate->GetBackColour();
+  // A colour the cell or column leaves unset comes from the column (for cell data),
+  // then from the row, as in the merged style.
+  const CTextStyle* fallbacks[] = {candidate != columnStyle ? columnStyle : nullptr, &rowStyle};
+  for (const CTextStyle* style : fallbacks) {
+    if (!style || style == candidate) continue;
+    if (IsNoColour(text) && !IsNoColour(style->GetTextColour())) text = style->GetTextColour();
+    if (IsNoColour(back) && !IsNoColour(style->GetBackColour())) back = style->GetBackColour();
+  }
+  return true;
+}
+
 // ---- The current row's background ----------------------------------------------------
 
 const CTextStyle& CTableControl::GetCellDataOrRow(int64_t row) {
