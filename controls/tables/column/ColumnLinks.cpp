@@ -90,8 +90,8 @@ void CTableColumn::ForwardGet(int32_t property, CValue& result) {
   }
 }
 
-#define QZ_COLUMN_FORWARD_DEFINE(P)                                                      \
-  void CTableColumn::SetProperty##P(const CValue& value) { ForwardSet(P, value); }    \
+#define QZ_COLUMN_FORWARD_DEFINE(P)                                                \
+  void CTableColumn::SetProperty##P(const CValue& value) { ForwardSet(P, value); } \
   void CTableColumn::GetProperty##P(CValue& result) { ForwardGet(P, result); }
 QZ_COLUMN_FORWARDED(QZ_COLUMN_FORWARD_DEFINE)
 #undef QZ_COLUMN_FORWARD_DEFINE
@@ -144,8 +144,7 @@ bool CTableColumn::LinkFailed(const char16_t* item, const char16_t* source, CXEr
   return false;
 }
 
-bool CTableColumn::BindDataItem(IHostExecution* context, const char16_t* source, const char16_t* item,
-                                CXError* error) {
+bool CTableColumn::BindDataItem(IHostExecution* context, const char16_t* source, const char16_t* item, CXError* error) {
   if (m_sBoundItem.empty()) return true;
   m_sResolvedSource = source ? source : u"";
   if (!m_pResolver) m_pResolver = new CVariableResolver;

@@ -214,7 +214,7 @@ class CTableColumn : public CCaptionedElement {
   // (and the getters of 14 and 19) a cell control without the property is no error:
   // setters do nothing, getters answer 0, false or an empty text.
 #define QZ_COLUMN_FORWARDED(X) X(4) X(8) X(9) X(27) X(28) X(30) X(31) X(32) X(33) X(39) X(67) X(122) X(123)
-#define QZ_COLUMN_FORWARD_DECLARE(P)              \
+#define QZ_COLUMN_FORWARD_DECLARE(P)                 \
   void SetProperty##P(const CValue& value) override; \
   void GetProperty##P(CValue& result) override;
   QZ_COLUMN_FORWARDED(QZ_COLUMN_FORWARD_DECLARE)

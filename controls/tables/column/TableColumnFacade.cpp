@@ -53,9 +53,9 @@ void CTableColumnFacade::LoadFromBuffer(const CByteBuffer* buffer, CXError* erro
   (void)GuardedEntry<int32_t>(0, error, [&] {
     CSerialOptions options;
     const uint8_t* bytes = buffer->GetData();
-    const bool current = buffer->GetSize() >= 4 && int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 |
-                                                           uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24) ==
-                                                       kColumnElementBlockTag;
+    const bool current =
+        buffer->GetSize() >= 4 && int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                                          uint32_t(bytes[3]) << 24) == kColumnElementBlockTag;
     if (!current) options.nBits |= 1u << CSerialOptions::kLoadLegacy;
     m_column.LoadFromBufferWithOptions(*buffer, options);
     return 1;
@@ -83,9 +83,7 @@ void CTableColumnFacade::SetLinkTarget(const char16_t* name) {
 }
 const char16_t* CTableColumnFacade::GetLinkTarget() { return m_column.GetLinkTarget().c_str(); }
 const char16_t* CTableColumnFacade::GetBoundItem() { return m_column.GetBoundItem().c_str(); }
-int32_t CTableColumnFacade::GetSearchableOption() {
-  return (m_column.GetColumnFlags() & kColumnSearchable) ? 1 : 0;
-}
+int32_t CTableColumnFacade::GetSearchableOption() { return (m_column.GetColumnFlags() & kColumnSearchable) ? 1 : 0; }
 void CTableColumnFacade::SetSearchableOption(int32_t on) { m_column.SetColumnFlag(kColumnSearchable, on != 0); }
 int32_t CTableColumnFacade::IsSortable() {
   return GuardedEntry<int32_t>(0, [&] { return m_column.IsSortable() ? 1 : 0; });
@@ -93,9 +91,7 @@ int32_t CTableColumnFacade::IsSortable() {
 int32_t CTableColumnFacade::IsSearchable() {
   return GuardedEntry<int32_t>(0, [&] { return m_column.IsSearchable() ? 1 : 0; });
 }
-void CTableColumnFacade::SetLinkOptionBits(uint32_t bits) {
-  m_column.SetLinkOptions(m_column.GetLinkOptions() | bits);
-}
+void CTableColumnFacade::SetLinkOptionBits(uint32_t bits) { m_column.SetLinkOptions(m_column.GetLinkOptions() | bits); }
 void CTableColumnFacade::ClearLinkOptionBits(uint32_t bits) {
   m_column.SetLinkOptions(m_column.GetLinkOptions() & ~bits);
 }

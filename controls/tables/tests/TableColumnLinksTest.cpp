@@ -33,7 +33,7 @@ TEST(TableColumnLinksTest, PropertiesAreForwardedToTheCellControl) {
     int32_t property;
     const char* answer;  // null: the refusal passes
     bool setter;         // 14 is forwarded for reading only
-  } cases[] = {{14, "0", false}, {28, "", true},     {30, "", true},
+  } cases[] = {{14, "0", false}, {28, "", true},      {30, "", true},
                {31, "0", true},  {67, nullptr, true}, {123, nullptr, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.property);

@@ -50,9 +50,8 @@ class CFileTable final : public CTableControl {
 class TableRecordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m_context.CreateFile(u"CLIENT", {{"ID", Field::kInteger, true},
-                                                 {"NOM", Field::kText, true},
-                                                 {"VILLE", Field::kText, false}}));
+    ASSERT_TRUE(m_context.CreateFile(
+        u"CLIENT", {{"ID", Field::kInteger, true}, {"NOM", Field::kText, true}, {"VILLE", Field::kText, false}}));
   }
   void AddClient(int64_t id, const char* name, const char* town) {
     ASSERT_TRUE(m_context.SetBuffer(u"CLIENT", {Field::Integer(id), Field::Text(name), Field::Text(town)}));
