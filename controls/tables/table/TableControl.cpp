@@ -1035,6 +1035,9 @@ void CTableControl::WriteCurrentRow() {
     std::unique_ptr<CTableCells> cells = std::move(m_pPendingRow);
     CancelPendingRow();
     if (GetSourceKind() != kSourceBrowsedFile && cells) static_cast<void>(InsertCellsRow(std::move(cells), row, 0));
+    // A browsed file shows its new record where the file puts it: the rows are read
+    // again and the record's row selected.
+    if (GetSourceKind() == kSourceBrowsedFile && RecordContext()) RefreshOnCurrentRecord();
   }
 }
 

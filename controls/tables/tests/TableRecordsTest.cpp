@@ -105,6 +105,9 @@ TEST_F(TableRecordsTest, APendingRowIsAddedToTheFileWhenLeft) {
   EXPECT_FALSE(table->HasPendingRow());
   EXPECT_EQ(Records(), std::vector<std::string>{"0 Ann Paris"});
   EXPECT_EQ(CallsOf("AddRecord"), 1u);
+  // The table reads the file again: the new record is its row, selected.
+  EXPECT_EQ(table->GetRowCount(), 1);
+  EXPECT_EQ(table->GetSelection(), std::vector<int64_t>{0});
 }
 
 // A write the file refuses answers false, keeps the user's row and leaves the data
