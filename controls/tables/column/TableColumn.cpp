@@ -144,7 +144,12 @@ CTableControl* CTableColumn::GetTable() { return GetOwner() ? GetOwner()->AsTabl
 
 int32_t CTableColumn::GetColumnIndex() {
   CTableControl* table = GetTable();
-  return table ? table->IndexOfColumn(this) : -1;
+  if (!table) return -1;
+  // Once or twice per displayed cell: the index found last is tried first.
+  if (table->GetTableColumn(m_nIndexHint) == this) return m_nIndexHint;
+  const int32_t index = table->IndexOfColumn(this);
+  if (index >= 0) m_nIndexHint = index;
+  return index;
 }
 
 bool CTableColumn::SetFilterOperator(int32_t op) {

@@ -472,7 +472,7 @@ void CTableControl::SetBrowserMode(int32_t mode) {
 CTableCells* CTableControl::GetRowCells(int64_t row) {
   // Once per displayed cell: a row below the count is neither special row while no
   // row is pending.
-  if (m_nPendingRow < 0 && row >= 0 && row < GetRowCount()) {
+  if (m_nPendingRow < 0 && row >= 0 && row < GetEntryCount()) {
     const CListRowEntry* entry = GetRowEntry(row);
     return entry ? static_cast<CTableCells*>(entry->pStyles) : nullptr;
   }
