@@ -265,7 +265,7 @@ class CTableColumn : public CCaptionedElement {
 
   CVariableResolver* m_pResolver = nullptr;  // one reference, made on first use
   std::u16string m_sResolvedSource;
-  int32_t m_nIndexHint = 0;  // the index GetColumnIndex found last
+  int32_t m_nIndexHint = 0;                     // the index GetColumnIndex found last
   IHostDataItem* m_pDescriptionItem = nullptr;  // one reference
   std::u16string m_sDescriptionSource;
   std::u16string m_sDescriptionItem;
