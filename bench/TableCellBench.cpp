@@ -1,7 +1,8 @@
 // A table's window of 50 rows by 20 columns shown cell by cell, as the list part of an
 // answer shows it: each cell's value through its column (the edit's mask "999 999,99"),
-// with and without per-cell data (whose style the table then looks up for every cell),
-// against formatting the same values with the masks alone. Times per cell.
+// with and without per-cell data (whose colours the answer writer then asks the column
+// for every cell, as it does), against formatting the same values with the masks alone.
+// Times per cell.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,10 +10,12 @@
 #include <vector>
 
 #include "bench/BoundRuntime.h"
+#include "bench/PairTiming.h"
 #include "controls/basic/edit/EditControl.h"
 #include "controls/basic/masks/InputMask.h"
 #include "controls/tables/table/TableControl.h"
 #include "engine/HostInterfaces.h"
+#include "engine/kinds/TableKind.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 
@@ -27,7 +30,8 @@ using qzbench::BindRuntime;
 // The table (with cell data in every cell when asked) and the cells' texts.
 struct Window {
   qz::CTableControl* table = nullptr;
-  std::vector<std::u16string> texts;  // row-major
+  std::vector<qz::CTableColumnAjax*> columns;  // the answer writer's view of each column
+  std::vector<std::u16string> texts;           // row-major
   ~Window() {
     if (table) table->Release();
   }
@@ -35,13 +39,14 @@ struct Window {
 
 std::unique_ptr<Window> MakeWindow(bool cellData) {
   auto window = std::make_unique<Window>();
-  window->table = new qz::CTableControl(nullptr);
+  window->table = new qz::CTableKind(nullptr);
   qz::CValue mask;
   qz::RequireRefOk(mask.SetText(u"999 999,99"));
   for (int c = 0; c < kColumns; ++c) {
     window->table->AddColumn(u"C", qz::kTypeEdit, -1, false);
     auto* edit = dynamic_cast<qz::CEditControl*>(window->table->GetTableColumn(c)->GetCellControl());
     if (edit) edit->CreateMask(mask, false);
+    window->columns.push_back(dynamic_cast<qz::CTableColumnAjax*>(window->table->GetTableColumn(c)));
   }
   for (int r = 0; r < kRows; ++r) {
     std::u16string row;
@@ -67,13 +72,18 @@ void TableCells(benchmark::State& state, bool cellData) {
   }
   const std::unique_ptr<Window> window = MakeWindow(cellData);
   qz::CValue out;
-  qz::CTextStyle scratch;
+  uint32_t text = 0;
+  uint32_t back = 0;
   for (auto _ : state) {
     for (int r = 0; r < kRows; ++r) {
       for (int c = 0; c < kColumns; ++c) {
-        // The style is looked up only when the table has cell data to apply.
-        if (cellData) benchmark::DoNotOptimize(window->table->GetEffectiveCellData(r, c, true, scratch));
-        window->table->GetCellValue(out, r, c);
+        // The colours are looked up only when the table has cell data to apply.
+        if (cellData) {
+          window->columns[size_t(c)]->GetCellColours(r, text, back);
+          benchmark::DoNotOptimize(text);
+          benchmark::DoNotOptimize(back);
+        }
+        window->columns[size_t(c)]->GetCellValue(r, out);
         benchmark::DoNotOptimize(out);
       }
     }
@@ -108,9 +118,57 @@ void BM_MaskAlone(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows * kColumns);
 }
 
+// The three in one run, in a random order per iteration (speed_table and
+// speed_table_cell_data: the table's time over the masks').
+void BM_PairTableCells(benchmark::State& state) {
+  if (!BindRuntime()) {
+    state.SkipWithError("the stand-in runtime could not be loaded");
+    return;
+  }
+  const std::unique_ptr<Window> plain = MakeWindow(false);
+  const std::unique_ptr<Window> styled = MakeWindow(true);
+  auto* edit = dynamic_cast<qz::CEditControl*>(plain->table->GetTableColumn(0)->GetCellControl());
+  qz::CInputMask* mask = edit ? edit->GetMask() : nullptr;
+  if (!mask) {
+    state.SkipWithError("no mask");
+    return;
+  }
+  qz::CValue out;
+  std::u16string shown;
+  uint32_t text = 0;
+  uint32_t back = 0;
+  const auto cells = [&](Window& window, bool cellData) {
+    for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kColumns; ++c) {
+        if (cellData) {
+          window.columns[size_t(c)]->GetCellColours(r, text, back);
+          benchmark::DoNotOptimize(text);
+          benchmark::DoNotOptimize(back);
+        }
+        window.columns[size_t(c)]->GetCellValue(r, out);
+        benchmark::DoNotOptimize(out);
+      }
+    }
+  };
+  std::vector<qzbench::Contender> contenders{
+      {"masks",
+       [&] {
+         for (const std::u16string& value : plain->texts) {
+           mask->FormatValue(value, shown, edit);
+           qz::RequireRefOk(out.SetText(shown.c_str()));
+           benchmark::DoNotOptimize(out);
+         }
+       }},
+      {"table", [&] { cells(*plain, false); }},
+      {"table_cell_data", [&] { cells(*styled, true); }},
+  };
+  qzbench::RunInRandomOrder(state, contenders, kRows * kColumns);
+}
+
 BENCHMARK(BM_TableCellsPlain);
 BENCHMARK(BM_TableCellsWithCellData);
 BENCHMARK(BM_MaskAlone);
+BENCHMARK(BM_PairTableCells);
 
 }  // namespace
 }  // namespace table_cell_bench

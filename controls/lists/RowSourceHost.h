@@ -163,6 +163,14 @@ class IHostRecordContext {
   virtual bool CountRecords(const char16_t* file, const char16_t* item, int32_t batch, int64_t* count,
                             int32_t* more) = 0;
 
+  // Writing records. Slots 47 and 48: the file's record buffer (its items as written
+  // through their accessors) stored as a new record, which becomes the current one, or
+  // over the current record; slot 49: the current record deleted. Non-zero on success;
+  // on failure LastError and ErrorObject tell why and the file is unchanged.
+  virtual int32_t AddRecord(const char16_t* file) = 0;
+  virtual int32_t ModifyRecord(const char16_t* file) = 0;
+  virtual int32_t DeleteRecord(const char16_t* file) = 0;
+
  protected:
   ~IHostRecordContext() = default;
 };

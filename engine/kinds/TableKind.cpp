@@ -35,12 +35,13 @@ void CTableColumnAjax::GetCellColours(int64_t row, uint32_t& text, uint32_t& bac
   text = back = kColourNone;
   CTableControl* table = Column().GetTable();
   if (!table) return;
-  CTextStyle scratch;
   // Only what the cell or its column sets is sent: the row styles are the browser's.
-  const CTextStyle* style = table->GetEffectiveCellData(row, Column().GetColumnIndex(), true, scratch);
-  if (!style) return;
-  text = style->GetTextColour();
-  back = style->GetBackColour();
+  // Once per displayed cell: the colours are looked up without merging the styles.
+  uint32_t cellText = 0;
+  uint32_t cellBack = 0;
+  if (!table->GetEffectiveCellColours(row, Column().GetColumnIndex(), true, cellText, cellBack)) return;
+  text = cellText;
+  back = cellBack;
 }
 
 // ---- Table --------------------------------------------------------------------------

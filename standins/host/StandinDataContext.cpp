@@ -1143,4 +1143,35 @@ void CStandinDataContext::SetBrowseItem(const char16_t* file, const char16_t* it
   }
 }
 
+// ---------------------------------------------------------------------------
+// Writing records (the record context's view)
+
+namespace {
+constexpr int32_t kCodeNoCurrentRecord = 70101;
+constexpr int32_t kCodeWriteRefused = 70102;
+}  // namespace
+
+int32_t CStandinDataContext::AddRecord(const char16_t* file) { return WriteRecord("AddRecord", file, 0); }
+int32_t CStandinDataContext::ModifyRecord(const char16_t* file) { return WriteRecord("ModifyRecord", file, 1); }
+int32_t CStandinDataContext::DeleteRecord(const char16_t* file) { return WriteRecord("DeleteRecord", file, 2); }
+
+int32_t CStandinDataContext::WriteRecord(const char* name, const char16_t* file, int how) {
+  Begin();
+  Record(name, file);
+  if (m_failWriteCode) {
+    const int32_t code = m_failWriteCode;
+    m_failWriteCode = 0;
+    return Fail(code, "write refused");
+  }
+  FileState* state = State(file, false);
+  if (!state) return Fail(kCodeUnknownFile, "unknown file " + Utf8Of(file));
+  if (how != 0 && (state->record == 0 || m_db.IsDeleted(state->table, state->record)))
+    return Fail(kCodeNoCurrentRecord, "no current record");
+  const bool written = how == 0 ? Add(file) != 0 : how == 1 ? Modify(file) : Delete(file);
+  if (!written) return Fail(kCodeWriteRefused, m_error);
+  m_error.clear();
+  m_errorText.clear();
+  return 1;
+}
+
 }  // namespace qz::standin

@@ -168,6 +168,13 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
   // default: the context then answers that it cannot); nothing remains after it.
   bool CountRecords(const char16_t* file, const char16_t* item, int32_t batch, int64_t* count, int32_t* more) override;
   void SetCountsItself(bool on) { m_countsItself = on; }
+  // Writing records through the record context: the buffer added or written over the
+  // current record, the current record deleted (70034 unknown file, 70101 no current
+  // record, 70102 refused by the database). A test can make the next write fail.
+  int32_t AddRecord(const char16_t* file) override;
+  int32_t ModifyRecord(const char16_t* file) override;
+  int32_t DeleteRecord(const char16_t* file) override;
+  void FailNextWrite(int32_t code) { m_failWriteCode = code; }
 
   // The moves of the row sources' view made so far (reads, skips, seeks, per-mille
   // positionings, reads by number), counted whether the call record is on or not.
@@ -274,6 +281,8 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
   FileState* ReadState(const char16_t* file, const char16_t* item, int& column);
   int32_t Read(const char* name, const char16_t* file, const char16_t* item, int32_t options, bool first, bool forward,
                bool variant);
+  // The writes of the record context's view (how: 0 add, 1 modify, 2 delete).
+  int32_t WriteRecord(const char* name, const char16_t* file, int how);
   int32_t SeekEqual(const char* name, const char16_t* file, const char16_t* item, const CValue& value, bool last);
   void Record(const char* name, const char16_t* a = nullptr, const char16_t* b = nullptr, int64_t n = 0);
 
@@ -297,6 +306,7 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
   int64_t m_moves = 0;
   bool m_perMilleKnown = true;
   bool m_countsItself = false;
+  int32_t m_failWriteCode = 0;
   CXError m_errorObject;
   const FileState* m_lastState = nullptr;  // the file of the last read
 };

@@ -131,9 +131,16 @@ class CTestRowClient : public IRowSourceClient {
     *position = rows[static_cast<size_t>(row)].position;
     return *position == -1 ? kRowWithoutPosition : kRowWithPosition;
   }
-  int32_t ModifyRecord(IHostRecordContext*, const char16_t* name) override { return m_context.Modify(name) ? 1 : 0; }
-  int32_t AddRecord(IHostRecordContext*, const char16_t* name) override { return m_context.Add(name) != 0 ? 1 : 0; }
-  int32_t DeleteRecord(IHostRecordContext*, const char16_t* name) override { return m_context.Delete(name) ? 1 : 0; }
+  // The records are written through the record context the row source hands over.
+  int32_t ModifyRecord(IHostRecordContext* context, const char16_t* name) override {
+    return context && context->ModifyRecord(name) ? 1 : 0;
+  }
+  int32_t AddRecord(IHostRecordContext* context, const char16_t* name) override {
+    return context && context->AddRecord(name) ? 1 : 0;
+  }
+  int32_t DeleteRecord(IHostRecordContext* context, const char16_t* name) override {
+    return context && context->DeleteRecord(name) ? 1 : 0;
+  }
   bool UsesKeyedContent() override { return usesKeyed; }
   bool RequiresKeyedContent() override { return requiresKeyed; }
   IHostContentContext* GetExecutionContext() override { return execution; }

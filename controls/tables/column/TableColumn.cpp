@@ -75,7 +75,11 @@ CTableColumn::CTableColumn(CElement* owner, const char16_t* name, int32_t kind) 
   SetCellKind(kind);
 }
 
-CTableColumn::~CTableColumn() { ReleaseCellControl(); }
+CTableColumn::~CTableColumn() {
+  ReleaseCellControl();
+  ResetDataItem();
+  ReleaseItemDescription();
+}
 
 void CTableColumn::ReleaseCellControl() {
   CElement* control = m_pCellControl;
@@ -140,7 +144,12 @@ CTableControl* CTableColumn::GetTable() { return GetOwner() ? GetOwner()->AsTabl
 
 int32_t CTableColumn::GetColumnIndex() {
   CTableControl* table = GetTable();
-  return table ? table->IndexOfColumn(this) : -1;
+  if (!table) return -1;
+  // Once or twice per displayed cell: the index found last is tried first.
+  if (table->GetTableColumn(m_nIndexHint) == this) return m_nIndexHint;
+  const int32_t index = table->IndexOfColumn(this);
+  if (index >= 0) m_nIndexHint = index;
+  return index;
 }
 
 bool CTableColumn::SetFilterOperator(int32_t op) {
@@ -290,9 +299,10 @@ void CTableColumn::ConvertForDisplay(const CValue& stored, CValue& out) {
       auto* edit = static_cast<CEditControl*>(control);
       CInputMask* mask = edit ? edit->GetMask() : nullptr;
       if (!mask || stored.IsNull() || CValue::IsEmptyText(stored)) break;
-      CValue value(stored);
+      // A wide text is read where it lies (the stored value is not changed); any other
+      // value is converted in the scratch copy.
       CValue scratch;
-      const char16_t* text = CValue::GetTextViaCopy(value, scratch);
+      const char16_t* text = CValue::GetTextViaCopy(const_cast<CValue&>(stored), scratch);
       m_sShown.clear();
       mask->FormatValue(text, m_sShown, edit);
       RequireRefOk(out.SetText(m_sShown.c_str()));

@@ -15,8 +15,14 @@
 
 namespace qz {
 
+class CPropertySnapshot;
 class CSerialStream;
 class CTableControl;
+class CVariableResolver;
+class CXError;
+class IHostDataItem;
+class IHostExecution;
+class IHostItemDescription;
 class ITableColumnHost;
 
 // Option bits of a column.
@@ -201,6 +207,68 @@ class CTableColumn : public CCaptionedElement {
   std::u16string m_sLegacyTarget;
   int32_t m_nLegacyProperty = 0;
   std::u16string m_sShown;  // the display text being made (kept to reuse its room)
+
+  // Data-item link, item description, forwarded properties, snapshots
+ public:
+  // The cell control's properties the column forwards. For 8, 9, 28, 30, 31 and 32
+  // (and the getters of 14 and 19) a cell control without the property is no error:
+  // setters do nothing, getters answer 0, false or an empty text.
+#define QZ_COLUMN_FORWARDED(X) X(4) X(8) X(9) X(27) X(28) X(30) X(31) X(32) X(33) X(39) X(67) X(122) X(123)
+#define QZ_COLUMN_FORWARD_DECLARE(P)                 \
+  void SetProperty##P(const CValue& value) override; \
+  void GetProperty##P(CValue& result) override;
+  QZ_COLUMN_FORWARDED(QZ_COLUMN_FORWARD_DECLARE)
+#undef QZ_COLUMN_FORWARD_DECLARE
+  void GetProperty14(CValue& result) override;
+  void GetProperty19(CValue& result) override;
+
+  // The host description of the bound item of a table that reads a data file (kept
+  // for the next call while the source and item are the same and it is still valid);
+  // null otherwise.
+  IHostItemDescription* GetItemDescription();
+
+  // The data-item link (the item link of the column's variable resolver), through
+  // which the table moves values between a row's cells and the bound item. Every
+  // operation answers true and does nothing for a column without a bound item.
+  // Binding failures record message 5887 with the column's name, the item and the
+  // source in `error`.
+  [[nodiscard]] bool BindDataItem(IHostExecution* context, const char16_t* source, const char16_t* item,
+                                  CXError* error);
+  [[nodiscard]] bool CheckDataItem(IHostExecution* context, const char16_t* source, CXError* error);
+  void ResetDataItem();
+  // The row's cell from the item (310027 when no cell reference can be made), and the
+  // cell into the item (then read back, also after a failure of code 2424).
+  [[nodiscard]] bool LoadCellFromItem(IHostExecution* context, int64_t row, CXError* error);
+  [[nodiscard]] bool StoreCellToItem(IHostExecution* context, int64_t row, CXError* error);
+  const std::u16string& GetResolvedSource() const { return m_sResolvedSource; }
+  bool HasResolver() const { return m_pResolver != nullptr; }
+
+  // What the column's facade sets: the width without marking it as set, the link.
+  void SetWidthQuietly(int32_t width) { m_nWidth = width; }
+  void SetLinkKind(int32_t kind) { m_nLinkKind = kind; }
+  void SetLinkTarget(const char16_t* name) { m_sLinkTarget = name ? name : u""; }
+  void SetLinkOptions(uint32_t options) { m_nLinkOptions = options; }
+  CValue& SavedValues() { return m_oSavedValues; }
+  CElementFacade* CreateFacade() override;
+
+  // The column's property values kept around the application of a posted row, and
+  // their restoring.
+  void TakeSnapshot(CPropertySnapshot& snapshot, int64_t row);
+  void RestoreSnapshot(CPropertySnapshot& snapshot);
+
+ private:
+  void ForwardSet(int32_t property, const CValue& value);
+  void ForwardGet(int32_t property, CValue& result);
+  void ReleaseItemDescription();
+  [[nodiscard]] bool LinkFailed(const char16_t* item, const char16_t* source, CXError* error);
+  CElement* MakeCellReference(int64_t row);
+
+  CVariableResolver* m_pResolver = nullptr;  // one reference, made on first use
+  std::u16string m_sResolvedSource;
+  int32_t m_nIndexHint = 0;                     // the index GetColumnIndex found last
+  IHostDataItem* m_pDescriptionItem = nullptr;  // one reference
+  std::u16string m_sDescriptionSource;
+  std::u16string m_sDescriptionItem;
 };
 
 }  // namespace qz

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "controls/framework/control/ElementEvents.h"
+#include "controls/framework/indexed/IndexedElements.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/XError.h"
@@ -16,7 +17,6 @@ namespace qz {
 
 namespace {
 
-constexpr int32_t kErrNoDataFile = 310039;
 constexpr int32_t kEventRowExit = 18;
 constexpr int32_t kEventCellModified = 47;
 constexpr int32_t kReadAheadStep = 32;
@@ -451,7 +451,7 @@ bool CTableControl::CopyBindingToColumn(CElement* control, CTableColumn* column,
 }
 
 bool CTableControl::IsInputPlaceholderRow(int64_t row) {
-  return row >= 0 && m_nPendingRow < 0 && ShowsInputRow() && row == GetRowCount();
+  return row >= 0 && m_nPendingRow < 0 && row == GetRowCount() && ShowsInputRow();
 }
 
 bool CTableControl::ShowsInputRow() {
@@ -472,6 +472,12 @@ void CTableControl::SetBrowserMode(int32_t mode) {
 // ---- Cells --------------------------------------------------------------------------
 
 CTableCells* CTableControl::GetRowCells(int64_t row) {
+  // Once per displayed cell: a row below the count is neither special row while no
+  // row is pending.
+  if (m_nPendingRow < 0 && row >= 0 && row < GetEntryCount()) {
+    const CListRowEntry* entry = GetRowEntry(row);
+    return entry ? static_cast<CTableCells*>(entry->pStyles) : nullptr;
+  }
   if (IsPendingRow(row)) return m_pPendingRow.get();
   if (IsInputPlaceholderRow(row)) return nullptr;
   const CListRowEntry* entry = GetRowEntry(row);
@@ -734,7 +740,9 @@ bool CTableControl::IsRowEmpty(int64_t row) {
 
 int64_t CTableControl::InsertEmptyRowAt(int64_t row) {
   if (!IsRowEmpty(row)) return -1;
-  return InsertRowFromText(u"", row, 0x1080);
+  const int64_t inserted = InsertRowFromText(u"", row, 0x1080);
+  if (inserted >= 0) CopyKeyItemToRow(inserted);
+  return inserted;
 }
 
 bool CTableControl::DeleteRowIfEmpty(int64_t row) {
@@ -751,11 +759,17 @@ bool CTableControl::DeleteRow(int64_t row, int32_t flags, CXError* error) {
     CancelPendingRow();
     return true;
   }
-  if (row < 0 || row >= GetEntryCount()) return false;
-  if (GetSourceKind() == kSourceBrowsedFile) {
-    if (error) error->SetError(kErrNoDataFile);
-    return false;
+  if (row < 0) return false;
+  // A data file's row goes with its record; a copied file's row without one (not
+  // written yet) only from memory.
+  const CListRowEntry* entry = GetRowEntry(row);
+  const bool withRecord = GetSourceKind() == kSourceBrowsedFile ||
+                          (GetSourceKind() == kSourceCopiedFile && (!entry || entry->nPosition != -1));
+  if (withRecord) {
+    if (!DeleteRecordRow(row, error)) return false;
+    if (GetSourceKind() == kSourceBrowsedFile) return true;
   }
+  if (row >= GetEntryCount()) return false;
   const bool reselect = IsSelected(row) && CanSelect() && !IsMultiSelect();
   DeleteMemoryRow(row, 0);
   m_tabModifiedCells.erase(std::remove_if(m_tabModifiedCells.begin(), m_tabModifiedCells.end(),
@@ -930,12 +944,6 @@ int32_t CTableControl::RunTableEvent(CElement* element, int32_t event, CXError* 
   return RunElementEventCode(event, element, element->GetHostObject(), error);
 }
 
-void CTableControl::WriteRowRecord(int64_t row, bool isNew) {
-  (void)row;
-  (void)isNew;
-  ThrowModuleError(kErrNoDataFile);
-}
-
 bool CTableControl::ApplyPostedRow(int64_t displayRow, int32_t count, int32_t flag,
                                    const std::vector<std::string>* texts, CXError* error) {
   const bool looper = IsLooperKind(GetTypeCode());
@@ -957,13 +965,18 @@ bool CTableControl::ApplyPostedRow(int64_t displayRow, int32_t count, int32_t fl
   if (m_nState != 0 || (!looper && !CanSelect())) return false;
 
   SetCurrentRow(row, 2);
+  TakeEditSnapshots(row);
   int64_t current = row;
   bool inserted = false;
   std::vector<int32_t> changed;
   if (withTexts) {
     if (placeholder) {
       current = AddRowFromText(u"", 0x1080);
-      if (current < 0) return false;
+      if (current < 0) {
+        RestoreEditSnapshots();
+        return false;
+      }
+      CopyKeyItemToRow(current);
       SetCurrentRow(current, 2);
       inserted = true;
     }
@@ -988,6 +1001,7 @@ bool CTableControl::ApplyPostedRow(int64_t displayRow, int32_t count, int32_t fl
     m_nCurrentColumn = -1;
   }
   if (inserted && !DeleteRowIfEmpty(current)) current = -1;
+  RestoreEditSnapshots();
   const bool left = LeaveRow(current, error);
   m_sPostedAnswer = std::to_string(current) + ";" + (inserted ? "2" : "1");
   return left;
@@ -1025,6 +1039,9 @@ void CTableControl::WriteCurrentRow() {
     std::unique_ptr<CTableCells> cells = std::move(m_pPendingRow);
     CancelPendingRow();
     if (GetSourceKind() != kSourceBrowsedFile && cells) static_cast<void>(InsertCellsRow(std::move(cells), row, 0));
+    // A browsed file shows its new record where the file puts it: the rows are read
+    // again and the record's row selected.
+    if (GetSourceKind() == kSourceBrowsedFile && RecordContext()) RefreshOnCurrentRecord();
   }
 }
 

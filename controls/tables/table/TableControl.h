@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "controls/basic/image/RowBackground.h"
+#include "controls/framework/control/TableFamily.h"
 #include "controls/framework/refs/RowStorage.h"
 #include "controls/lists/list/ListControl.h"
 #include "controls/tables/TableColumnHost.h"
@@ -24,6 +26,7 @@
 namespace qz {
 
 class CBreakPair;
+class CPropertySnapshot;
 class CXError;
 
 // Options of the table (m_nTableOptions).
@@ -50,7 +53,11 @@ class IAttributeColumnCreator {
   ~IAttributeColumnCreator() = default;
 };
 
-class CTableControl : public CListControl, public ITableColumnHost, public ICellTable {
+class CTableControl : public CListControl,
+                      public ITableColumnHost,
+                      public ICellTable,
+                      public ITableFamilyControl,
+                      public IRowBackground {
  public:
   explicit CTableControl(CElement* owner);
   ~CTableControl() override;
@@ -599,6 +606,41 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   int32_t m_nBrowserSortColumn = -1;
   bool m_bBrowserSortDescending = false;
   CTextStyle m_oSelectedRowStyle;
+
+  // Data-file records, edit snapshots, the table family's operations, row background
+ public:
+  // The table's flag that keeps the columns' values around a posted row (edit
+  // snapshots), and the input state that skips them (2).
+  void SetSnapshotFlag(bool on) { m_bSnapshotFlag = on; }
+  void SetInputState(int32_t state) { m_nInputState = state; }
+  // ITableFamilyControl: the row element of a 1-based row; the operation makes the
+  // 1-based row current (1) or records why it cannot (0).
+  CElement* MakeTableObject(intptr_t argument) override;
+  intptr_t RunTableOperation(intptr_t value, CXError* error) override;
+  // IRowBackground: the background of the current row (the row of a running per-row
+  // event first): its first cell's own colour, else the row style's.
+  bool GetCurrentRowBackColour(uint32_t& colour) override;
+  // The text and background colours of GetEffectiveCellData without making the merged
+  // style: false (colours untouched) when `nullForRow` and the row style applies.
+  bool GetEffectiveCellColours(int64_t row, int32_t column, bool nullForRow, uint32_t& text, uint32_t& back);
+  // The data of the row's first cell, else the row's style.
+  const CTextStyle& GetCellDataOrRow(int64_t row);
+
+ private:
+  // Deletes the record of a data-file row and then the row; false with the error in
+  // `error` when the record stays.
+  bool DeleteRecordRow(int64_t row, CXError* error);
+  // The column values kept around a posted row; restored in reverse column order.
+  void TakeEditSnapshots(int64_t row);
+  void RestoreEditSnapshots();
+  // Copies the data file's current value of the source's key item into the row's cell
+  // of the column bound to it (an empty row inserted by InsertEmptyRowAt).
+  void CopyKeyItemToRow(int64_t row);
+
+  bool m_bSnapshotFlag = false;
+  int32_t m_nInputState = 0;
+  std::vector<std::unique_ptr<CPropertySnapshot>> m_tabEditSnapshots;
+  bool m_bEditSnapshots = false;
 };
 
 }  // namespace qz

@@ -1,0 +1,198 @@
+// The table and its data file: writing a row's record (added or modified) and deleting
+// it through the host's record context; the columns' values kept around a posted row;
+// the table family's row object and operation; the current row's background.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "controls/framework/indexed/IndexedElements.h"
+#include "controls/lists/RowSourceHost.h"
+#include "controls/tables/table/TableControl.h"
+#include "foundation/errors/ErrorList.h"
+#include "foundation/errors/XError.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "platform/TextCodec.h"
+
+namespace qz {
+
+namespace {
+
+// The error kind the data file's errors are asked for.
+constexpr int32_t kDataFileErrorKind = 2000;
+
+// Releases an item accessor of the record context.
+struct CItemHolder {
+  IHostDataItem* pItem;
+  ~CItemHolder() {
+    if (pItem) pItem->Release();
+  }
+};
+
+// The data file's error as the table throws it: the context's error object, its code
+// of the data-file kind asked for (which also clears it).
+[[noreturn]] void ThrowDataFileError(IHostRecordContext& context) {
+  _CXErrorModule31 failure(context.ErrorObject());
+  int32_t code = 0;
+  static_cast<void>(context.LastError(&code, kDataFileErrorKind));
+  if (failure.IsCleared()) failure.SetError(gModuleErrorSource, errors::kErrCannotExecute);
+  throw failure;
+}
+
+}  // namespace
+
+// ---- Writing and deleting records ---------------------------------------------------
+
+void CTableControl::WriteRowRecord(int64_t row, bool isNew) {
+  IHostRecordContext* context = RecordContext();
+  if (!context || GetSourceName().empty()) ThrowModuleError(errors::kErrNoDataContext);
+  CTableCells* cells = GetRowCells(row);
+  if (!cells) return;
+  const char16_t* file = GetSourceName().c_str();
+  CListRowEntry* entry = IsPendingRow(row) ? nullptr : MutableRowEntry(row);
+  if (!isNew && entry && entry->nPosition != -1 && !context->RestorePosition(entry->nPosition, kRestoreCurrent)) {
+    ThrowDataFileError(*context);
+  }
+  // The bound columns' cells go into their items, then the record is written.
+  for (size_t i = 0; i < m_tabColumns.size() && i < cells->size(); ++i) {
+    CTableColumn* column = m_tabColumns[i];
+    if (!column->IsBound()) continue;
+    const std::u16string item = column->GetBoundItemName();
+    if (item.empty()) continue;
+    CItemHolder holder{context->ItemAccessor(file, item.c_str())};
+    if (!holder.pItem || !holder.pItem->Write((*cells)[i].oValue, 1, 0)) ThrowDataFileError(*context);
+  }
+  if (!(isNew ? context->AddRecord(file) : context->ModifyRecord(file))) ThrowDataFileError(*context);
+  // A copied file's new row keeps the position of its record from now on.
+  if (isNew && entry && GetSourceKind() == kSourceCopiedFile) {
+    int32_t position = -1;
+    if (context->SavePosition(&position, file, GetBrowseItem().c_str(), 0)) {
+      if (entry->nPosition != -1) context->FreePosition(entry->nPosition);
+      entry->nPosition = position;
+    }
+  }
+}
+
+bool CTableControl::DeleteRecordRow(int64_t row, CXError* error) {
+  IHostRecordContext* context = RecordContext();
+  if (!context || GetSourceName().empty()) {
+    if (error) error->SetError(errors::kErrNoDataContext);
+    return false;
+  }
+  if (GetSourceKind() == kSourceBrowsedFile && row >= GetRowCount()) static_cast<void>(ComputeRowCount(row));
+  const CListRowEntry* entry = GetRowEntry(row);
+  if (!entry || entry->nPosition == -1) {
+    const std::u16string oneBased = platform::Utf8ToUtf16(std::to_string(row + 1));
+    if (error) error->SetError(errors::kErrRowWithoutRecord, oneBased.c_str(), NameForErrors());
+    return false;
+  }
+  const char16_t* file = GetSourceName().c_str();
+  if (!context->RestorePosition(entry->nPosition, kRestoreCurrent) || !context->DeleteRecord(file)) {
+    if (error && error->IsCleared()) error->CopyFrom(context->ErrorObject());
+    int32_t code = 0;
+    static_cast<void>(context->LastError(&code, kDataFileErrorKind));
+    return false;
+  }
+  if (GetSourceKind() == kSourceBrowsedFile) {
+    // The window is read again from the file: the deleted record is no longer there.
+    const int64_t current = GetCurrentRow();
+    RefreshFromFile();
+    if (current >= 0 && GetRowCount() > 0) SetCurrentRow(std::min(current, GetRowCount() - 1), 2);
+  }
+  return true;
+}
+
+// ---- Edit snapshots -----------------------------------------------------------------
+
+void CTableControl::TakeEditSnapshots(int64_t row) {
+  m_tabEditSnapshots.clear();
+  m_bEditSnapshots = false;
+  if (!m_bSnapshotFlag || m_nInputState == 2) return;
+  m_tabEditSnapshots.reserve(m_tabColumns.size());
+  for (CTableColumn* column : m_tabColumns) {
+    m_tabEditSnapshots.push_back(std::make_unique<CPropertySnapshot>());
+    column->TakeSnapshot(*m_tabEditSnapshots.back(), row);
+  }
+  m_bEditSnapshots = true;
+}
+
+void CTableControl::RestoreEditSnapshots() {
+  if (!m_bEditSnapshots) return;
+  for (size_t i = m_tabEditSnapshots.size(); i-- > 0;) {
+    if (i < m_tabColumns.size()) m_tabColumns[i]->RestoreSnapshot(*m_tabEditSnapshots[i]);
+  }
+  m_tabEditSnapshots.clear();
+  m_bEditSnapshots = false;
+}
+
+// ---- The key item of an inserted row ------------------------------------------------
+
+void CTableControl::CopyKeyItemToRow(int64_t row) {
+  if (GetSourceName().empty() || GetSourceKind() == kSourceInMemory || GetBrowseItem().empty()) return;
+  IHostRecordContext* context = RecordContext();
+  if (!context) return;
+  const int32_t column = FindColumnByBoundItem(GetBrowseItem(), false);
+  if (column < 0) return;
+  CItemHolder holder{context->ItemAccessor(GetSourceName().c_str(), GetBrowseItem().c_str())};
+  CValue key;
+  if (holder.pItem && holder.pItem->Read(key, 1, 0)) static_cast<void>(SetCellValue(column, row, key));
+}
+
+// ---- The table family ---------------------------------------------------------------
+
+CElement* CTableControl::MakeTableObject(intptr_t argument) {
+  const int64_t row = static_cast<int64_t>(argument) - 1;
+  if (argument < 1 || row >= GetRowCount()) return nullptr;
+  return new CTableRowElement(this, row);
+}
+
+intptr_t CTableControl::RunTableOperation(intptr_t value, CXError* error) {
+  const int64_t row = static_cast<int64_t>(value) - 1;
+  if (value < 1 || !ValidateRow(row, kRowMustExist, error)) return 0;
+  SetCurrentRow(row, 2);
+  return 1;
+}
+
+// ---- Cell colours --------------------------------------------------------------------
+
+bool CTableControl::GetEffectiveCellColours(int64_t row, int32_t column, bool nullForRow, uint32_t& text,
+                                            uint32_t& back) {
+  const CTextStyle& rowStyle = GetRowStyle(row);
+  CTableColumn* col = GetTableColumn(column);
+  const CTextStyle* columnStyle = col ? col->GetStyle() : nullptr;
+  const CTextStyle* candidate = GetCellData(row, column);
+  if (!candidate) candidate = columnStyle;
+  if (!candidate) {
+    if (nullForRow) return false;
+    candidate = &rowStyle;
+  }
+  text = candidate->GetTextColour();
+  back = candidate->GetBackColour();
+  // A colour the cell or column leaves unset comes from the column (for cell data),
+  // then from the row, as in the merged style.
+  const CTextStyle* fallbacks[] = {candidate != columnStyle ? columnStyle : nullptr, &rowStyle};
+  for (const CTextStyle* style : fallbacks) {
+    if (!style || style == candidate) continue;
+    if (IsNoColour(text) && !IsNoColour(style->GetTextColour())) text = style->GetTextColour();
+    if (IsNoColour(back) && !IsNoColour(style->GetBackColour())) back = style->GetBackColour();
+  }
+  return true;
+}
+
+// ---- The current row's background ----------------------------------------------------
+
+const CTextStyle& CTableControl::GetCellDataOrRow(int64_t row) {
+  if (const CCellData* data = GetCellData(row, 0)) return *data;
+  return GetRowStyle(row);
+}
+
+bool CTableControl::GetCurrentRowBackColour(uint32_t& colour) {
+  int64_t row = GetDisplayEventRow();
+  if (row < 0) row = GetCurrentRow();
+  if (row < 0) return false;
+  const CTextStyle& style = GetCellDataOrRow(row);
+  colour = style.GetBackColour();
+  if (IsNoColour(colour)) colour = GetRowStyle(row).GetBackColour();
+  return !IsNoColour(colour);
+}
+
+}  // namespace qz
