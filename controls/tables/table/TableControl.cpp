@@ -196,7 +196,7 @@ void CTableControl::ResetRowsForColumnChange() {
 }
 
 void CTableControl::OnColumnsChanged() {
-  if (m_tabFilters.size() > m_tabColumns.size()) m_tabFilters.resize(m_tabColumns.size());
+  m_tabFilters.DropColumnsFrom(static_cast<int32_t>(m_tabColumns.size()));
 }
 
 int32_t CTableControl::InsertColumn(CTableColumn* column, int32_t position) {
@@ -217,6 +217,7 @@ int32_t CTableControl::InsertColumn(CTableColumn* column, int32_t position) {
       if (entry >= position) ++entry;
     }
     m_tabColumnOrder.insert(m_tabColumnOrder.begin() + position, position);
+    m_tabFilters.OnColumnInserted(position);
   }
   if (column->GetOwner() != this) column->SetOwner(this);
   OnColumnsChanged();
@@ -323,14 +324,14 @@ void CTableControl::DeleteColumn(int32_t index) {
   }
   if (column->GetOwner() == this) column->SetOwner(nullptr);
   column->Release();
-  if (size_t(index) < m_tabFilters.size()) m_tabFilters.erase(m_tabFilters.begin() + index);
+  m_tabFilters.OnColumnDeleted(index);
   OnColumnsChanged();
 }
 
 void CTableControl::SwapColumns(int32_t a, int32_t b) {
   if (!IsValidColumnIndex(a) || !IsValidColumnIndex(b) || a == b) return;
   std::swap(m_tabColumns[size_t(a)], m_tabColumns[size_t(b)]);
-  if (m_tabFilters.size() > size_t(std::max(a, b))) std::swap(m_tabFilters[size_t(a)], m_tabFilters[size_t(b)]);
+  m_tabFilters.OnColumnsSwapped(a, b);
   const auto swapCells = [a, b](CTableCells* cells) {
     if (cells && cells->size() > size_t(std::max(a, b))) std::swap((*cells)[size_t(a)], (*cells)[size_t(b)]);
   };
@@ -606,14 +607,10 @@ std::u16string CTableControl::GetRowTabText(int64_t row) {
   return ValuesToText(values);
 }
 
-bool CTableControl::RowPassesFilters(int64_t row) {
+bool CTableControl::RowPassesFilters(int64_t row, const CCompiledFilters& compiled) {
   CTableCells* cells = GetRowCells(row);
   if (!cells) return true;
-  for (size_t i = 0; i < m_tabFilters.size() && i < cells->size(); ++i) {
-    if (m_tabFilters[i].empty()) continue;
-    if (TextOfValue((*cells)[i].oValue).compare(0, m_tabFilters[i].size(), m_tabFilters[i]) != 0) return false;
-  }
-  return true;
+  return m_tabFilters.RowPassesByRow(row, static_cast<int32_t>(cells->size()), *this, compiled) != 0;
 }
 
 int64_t CTableControl::AppendCellsRow(std::unique_ptr<CTableCells> cells, int32_t flags) {
@@ -768,7 +765,7 @@ bool CTableControl::DeleteRow(int64_t row, int32_t flags, CXError* error) {
 void CTableControl::DeleteAllRows() {
   if (m_bFiltered) {
     RestoreHiddenRows();
-    m_tabFilters.clear();
+    m_tabFilters.Clear();
   }
   ClearRows();
   m_tabModifiedCells.clear();
@@ -822,9 +819,15 @@ void CTableControl::ClearModifiedMarks() {
 
 bool CTableControl::SetColumnFilter(int32_t column, std::u16string_view text) {
   if (!IsValidColumnIndex(column)) return false;
-  if (m_tabFilters.size() < m_tabColumns.size()) m_tabFilters.resize(m_tabColumns.size());
-  if (m_tabFilters[size_t(column)] == text) return false;
-  m_tabFilters[size_t(column)] = std::u16string(text);
+  if (text.empty()) {
+    if (m_tabFilters.Remove(column) == 0) return false;
+  } else {
+    const CColumnFilter* current = m_tabFilters.Find(column);
+    if (current && current->nOperator == kFilterStartsWith && TextOfValue(current->oValue) == text) return false;
+    CValue value;
+    RequireRefOk(value.SetText(std::u16string(text).c_str()));
+    m_tabFilters.Add(column, kFilterStartsWith, value);
+  }
   ApplyFilters();
   return true;
 }
@@ -845,9 +848,7 @@ void CTableControl::RestoreHiddenRows() {
 
 void CTableControl::ApplyFilters() {
   if (GetSourceKind() == kSourceBrowsedFile) return;
-  const bool anyFilter =
-      std::any_of(m_tabFilters.begin(), m_tabFilters.end(), [](const std::u16string& text) { return !text.empty(); });
-  if (!anyFilter) {
+  if (m_tabFilters.IsEmpty()) {
     RestoreHiddenRows();
   } else {
     if (!m_bFiltered) {
@@ -866,11 +867,12 @@ void CTableControl::ApplyFilters() {
     m_bRebuilding = true;
     ClearRows();
     m_bRebuilding = false;
+    const CCompiledFilters compiled(*this, m_tabFilters);
     for (CHiddenRow& hidden : m_tabAllRows) {
       const int64_t at = InsertItemAt(hidden.sText, GetEntryCount(), 0);
       if (at < 0) continue;
       MutableRowEntry(at)->pStyles = hidden.pCells.get();
-      if (!RowPassesFilters(at)) {
+      if (!RowPassesFilters(at, compiled)) {
         m_bRebuilding = true;
         DeleteMemoryRow(at, 0);
         m_bRebuilding = false;

@@ -16,6 +16,7 @@
 #include "controls/lists/list/ListControl.h"
 #include "controls/tables/TableColumnHost.h"
 #include "controls/tables/column/TableColumn.h"
+#include "controls/tables/filter/ColumnFilter.h"
 #include "controls/tables/table/TableCells.h"
 
 namespace qz {
@@ -159,7 +160,7 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   void ClearModifiedMarks();
   size_t GetModifiedCellCount() const { return m_tabModifiedCells.size(); }
 
-  // --- Filters on memory rows (the filter list is reduced to one text per column) ---
+  // --- Filters on memory rows ---
   // Sets a column's filter: rows whose cell text does not start with it are hidden
   // (an empty text removes the filter). Answers whether the filters changed.
   bool SetColumnFilter(int32_t column, std::u16string_view text);
@@ -244,7 +245,7 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   void ResetRowsForColumnChange();
   void OnColumnsChanged();
   void ResizeAllRows(size_t count);
-  bool RowPassesFilters(int64_t row);
+  bool RowPassesFilters(int64_t row, const CCompiledFilters& compiled);
   int64_t AppendCellsRow(std::unique_ptr<CTableCells> cells, int32_t flags);
   int64_t InsertCellsRow(std::unique_ptr<CTableCells> cells, int64_t position, int32_t flags);
   void RestoreHiddenRows();
@@ -274,7 +275,7 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   std::vector<CHiddenRow> m_tabAllRows;
   int32_t m_bFiltered = 0;
   bool m_bRebuilding = false;                // the list's rows are rebuilt: their cells stay where they are
-  std::vector<std::u16string> m_tabFilters;  // per column, empty: none
+  CColumnFilterList m_tabFilters;
   int32_t m_nDefaultFilterOp = 0;
   CTextStyle m_oRowStyleOdd;
   CTextStyle m_oRowStyleEven;
@@ -295,6 +296,19 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   int32_t m_nHostValue = 0;
   int32_t m_bQuietAdd = 0;
   std::string m_sPostedAnswer;
+
+  // Column filters and header groups
+ public:
+  CColumnFilterList& GetFilterList() { return m_tabFilters; }
+  // Sets the column's filter (replacing the one it had) and applies the filters.
+  void AddColumnFilter(int32_t column, int32_t op, const CValue& value);
+  // The filters of an exchange text (the browser's filter request): the list is
+  // cleared; an empty text, one of a single character or a text the list reads whole
+  // is applied and true answered; otherwise the list is cleared again (nothing
+  // filtered) and false answered.
+  bool SetFiltersFromText(std::u16string_view text);
+  // Whether the filter list reads the exchange text whole (the table's filters stay).
+  bool TestFilterText(std::u16string_view text);
 };
 
 }  // namespace qz
