@@ -6,6 +6,7 @@
 
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/tables/header/HeaderGroupStore.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -195,8 +196,9 @@ void CTableControl::ResetRowsForColumnChange() {
   DeleteAllRows();
 }
 
-void CTableControl::OnColumnsChanged() {
+void CTableControl::OnColumnsChanged(int32_t removedIndex) {
   m_tabFilters.DropColumnsFrom(static_cast<int32_t>(m_tabColumns.size()));
+  if (m_pHeaderGroups.pStore) m_pHeaderGroups.pStore->OnColumnsChanged(removedIndex >= 0 ? 1 : 0, -1, removedIndex);
 }
 
 int32_t CTableControl::InsertColumn(CTableColumn* column, int32_t position) {
@@ -325,7 +327,7 @@ void CTableControl::DeleteColumn(int32_t index) {
   if (column->GetOwner() == this) column->SetOwner(nullptr);
   column->Release();
   m_tabFilters.OnColumnDeleted(index);
-  OnColumnsChanged();
+  OnColumnsChanged(index);
 }
 
 void CTableControl::SwapColumns(int32_t a, int32_t b) {
@@ -358,6 +360,7 @@ bool CTableControl::MoveColumn(int32_t place, int32_t moved) {
   const int32_t to = place == count ? count - 1 : GetDisplayPosition(place);
   m_tabColumnOrder.erase(m_tabColumnOrder.begin() + from);
   m_tabColumnOrder.insert(m_tabColumnOrder.begin() + to, moved);
+  if (m_pHeaderGroups.pStore) m_pHeaderGroups.pStore->MoveColumn(std::min(from, to), std::max(from, to), from < to ? 1 : -1);
   return true;
 }
 

@@ -22,6 +22,7 @@
 namespace qz {
 
 class CXError;
+class CHeaderGroupStore;
 
 // Options of the table (m_nTableOptions).
 inline constexpr int32_t kTableInputRow = 0x4;
@@ -243,7 +244,7 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   std::unique_ptr<CTableCells> BuildCells(std::vector<CValue>& values, int64_t row);
   void SetRowCells(int64_t row, std::unique_ptr<CTableCells> cells);
   void ResetRowsForColumnChange();
-  void OnColumnsChanged();
+  void OnColumnsChanged(int32_t removedIndex = -1);
   void ResizeAllRows(size_t count);
   bool RowPassesFilters(int64_t row, const CCompiledFilters& compiled);
   int64_t AppendCellsRow(std::unique_ptr<CTableCells> cells, int32_t flags);
@@ -309,6 +310,19 @@ class CTableControl : public CListControl, public ITableColumnHost, public ICell
   bool SetFiltersFromText(std::u16string_view text);
   // Whether the filter list reads the exchange text whole (the table's filters stay).
   bool TestFilterText(std::u16string_view text);
+  // The header grid (borrowed), made on first need with `create`; null otherwise.
+  CHeaderGroupStore* GetHeaderGroups(bool create);
+
+ private:
+  // Holds the table's reference of its header grid; the grid forgets the table first.
+  struct CHeaderGroupsHolder {
+    CHeaderGroupStore* pStore = nullptr;
+    CHeaderGroupsHolder() = default;
+    CHeaderGroupsHolder(const CHeaderGroupsHolder&) = delete;
+    CHeaderGroupsHolder& operator=(const CHeaderGroupsHolder&) = delete;
+    ~CHeaderGroupsHolder();
+  };
+  CHeaderGroupsHolder m_pHeaderGroups;
 };
 
 }  // namespace qz
