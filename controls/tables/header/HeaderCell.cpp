@@ -63,7 +63,8 @@ int32_t CHeaderCell::GetColumnSpan() {
   const int32_t p = Position();
   if (p < 0) return 1;
   const int32_t n = m_pStore->GetColumnCount();
-  if (p + 1 >= n) return 2;
+  // The last column has nothing on its right to merge with.
+  if (p + 1 >= n) return 1;
   int32_t span = 2;
   // Never beyond the last column.
   for (int32_t q = p + 1; span < n - p; ++q) {

@@ -360,7 +360,9 @@ bool CTableControl::MoveColumn(int32_t place, int32_t moved) {
   const int32_t to = place == count ? count - 1 : GetDisplayPosition(place);
   m_tabColumnOrder.erase(m_tabColumnOrder.begin() + from);
   m_tabColumnOrder.insert(m_tabColumnOrder.begin() + to, moved);
-  if (m_pHeaderGroups.pStore) m_pHeaderGroups.pStore->MoveColumn(std::min(from, to), std::max(from, to), from < to ? 1 : -1);
+  if (m_pHeaderGroups.pStore) {
+    m_pHeaderGroups.pStore->MoveColumn(std::min(from, to), std::max(from, to), from < to ? 1 : -1);
+  }
   return true;
 }
 

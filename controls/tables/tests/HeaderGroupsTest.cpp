@@ -60,6 +60,9 @@ TEST(HeaderGroupsTest, ANewGridHasOneLevelOfPlainCells) {
   EXPECT_EQ(std::u16string(cell->GetCaption()), u"");
   cell->SetCaption(u"Total");
   EXPECT_EQ(std::u16string(cell->GetCaption()), u"Total");
+  // A last cell marked as merged to its right has nothing to merge with.
+  store.GetCellAt(3, 0)->SetFlags(kHeaderMergedRight);
+  EXPECT_EQ(store.GetCellAt(3, 0)->GetColumnSpan(), 1);
   EXPECT_EQ(store.GetCell(0, 1), nullptr);
   EXPECT_EQ(store.GetCell(0, -1), nullptr);
   EXPECT_EQ(store.GetCellAt(4, 0), nullptr);
