@@ -258,11 +258,14 @@ void CHeaderGroupStore::Load(CSerialStream& stream) {
   const int32_t tag = stream.ReadDwordValue();
   CStateBlockReader block(stream, LengthOnlyBlock{tag});
   const int32_t columns = stream.ReadDwordValue();
-  m_nColumnCount = std::max(columns, 0);
   if (columns < 0 || columns != SavedColumnCount()) {
+    // The grid stays without levels. The count read is not kept: levels made later
+    // must not be sized by saved bytes that do not match the table.
+    m_nColumnCount = SavedColumnCount();
     block.Skip();
     return;
   }
+  m_nColumnCount = columns;
   const int32_t levels = stream.ReadDwordValue();
   const uint64_t cells = uint64_t(std::max(levels, 0)) * uint64_t(columns);
   if (levels < 0 || cells * kSmallestSavedCell > block.Remaining()) {

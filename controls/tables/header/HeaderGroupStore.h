@@ -80,8 +80,8 @@ class CHeaderGroupStore final : public IHeaderGroupStore {
 
   void Save(CSerialStream& stream);
   // Reads a block written by Save (the levels are rebuilt); a block whose column count
-  // differs from the table's saved columns leaves the store without levels. Counts are
-  // checked against the bytes left (310011).
+  // differs from the table's saved columns leaves the store without levels (and with
+  // the table's column count). Counts are checked against the bytes left (310011).
   void Load(CSerialStream& stream);
 
  private:

@@ -238,7 +238,7 @@ TEST(HeaderGroupsTest, TheSavedBlockRoundTrips) {
   Load(in, saved << Le32(77));
   none.Load(in);
   EXPECT_EQ(none.GetLevelCount(), 0);
-  EXPECT_EQ(none.GetColumnCount(), 3);
+  EXPECT_EQ(none.GetColumnCount(), 4);  // the table's, not the bytes'
   EXPECT_EQ(none.GetCell(0, 0), nullptr);
   EXPECT_EQ(in.ReadDwordValue(), 77);
 }
