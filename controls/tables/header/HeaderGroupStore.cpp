@@ -66,7 +66,7 @@ void CHeaderGroupStore::ReleaseLevel(Level& level) {
 }
 
 void CHeaderGroupStore::SetLevelCount(int32_t count) {
-  count = std::max(count, 0);
+  count = std::clamp(count, 0, kMaxHeaderLevels);
   const int32_t current = GetLevelCount();
   if (count > current) InsertLevels(count - current);
   if (count < current) RemoveLevels(current - count);
@@ -268,7 +268,7 @@ void CHeaderGroupStore::Load(CSerialStream& stream) {
   m_nColumnCount = columns;
   const int32_t levels = stream.ReadDwordValue();
   const uint64_t cells = uint64_t(std::max(levels, 0)) * uint64_t(columns);
-  if (levels < 0 || cells * kSmallestSavedCell > block.Remaining()) {
+  if (levels < 0 || levels > kMaxHeaderLevels || cells * kSmallestSavedCell > block.Remaining()) {
     ThrowModuleError(errors::kErrStreamOverrun, uint64_t(cells * kSmallestSavedCell), uint64_t(block.Remaining()));
   }
   InsertLevels(levels);

@@ -18,6 +18,9 @@ class CTableControl;
 // The block tag; a block tagged 1001 has no cell styles.
 inline constexpr int32_t kHeaderGroupsTag = 1002;
 inline constexpr int32_t kHeaderGroupsUnstyledTag = 1001;
+// The most header lines a grid has (more from saved bytes is refused with 310011; a
+// larger count set by the host is cut to it).
+inline constexpr int32_t kMaxHeaderLevels = 1024;
 
 // What the host holds of the store (slot order).
 class IHeaderGroupStore {
@@ -25,8 +28,8 @@ class IHeaderGroupStore {
   virtual int32_t AddRef() = 0;         // 0
   virtual int32_t Release() = 0;        // 1
   virtual int32_t GetLevelCount() = 0;  // 2
-  // 3: more levels are inserted at the top, fewer removed from the top (a negative
-  // count counts as 0).
+  // 3: more levels are inserted at the top, fewer removed from the top (the count is
+  // taken within 0 and kMaxHeaderLevels).
   virtual void SetLevelCount(int32_t count) = 0;
   virtual int32_t GetColumnCount() = 0;  // 4
   // 5: the cell over the column on that level, with a reference; null outside the grid.

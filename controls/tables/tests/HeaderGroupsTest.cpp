@@ -290,6 +290,15 @@ TEST(HeaderGroupsTest, BlocksWithoutStylesAndBadCounts) {
       EXPECT_EQ(in.GetPosition(), c.bytes.size());
     }
   }
+  // A table without columns: levels take no bytes, their count is bounded all the same.
+  for (int32_t levels : {3, kMaxHeaderLevels + 1}) {
+    TablePtr table = MakeTable({});
+    CSerialStream in;
+    Load(in, HandBlock(kHeaderGroupsTag, 0, levels, 0, true));
+    const int32_t error = ErrorOf([&] { table->GetHeaderGroups(true)->Load(in); });
+    EXPECT_EQ(error, levels > kMaxHeaderLevels ? errors::kErrStreamOverrun : 0) << levels;
+    EXPECT_EQ(table->GetHeaderGroups(false)->GetLevelCount(), error ? 0 : levels);
+  }
   // Cut anywhere, the block raises the overrun and never reads past its end.
   const Bytes whole = HandBlock(kHeaderGroupsTag, 2, 2, 4, true);
   for (size_t cut = 0; cut < whole.size(); cut += 3) {
