@@ -52,19 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CHeaderGroupStore* store = table->GetHeaderGroups(true);
   CByteBuffer bytes;
   bytes.Assign(data + 1, static_cast<int32_t>(size - 1));
-  if (fuzz::Loads([&] { store->LoadFromBuffer(bytes); }) && store->GetColumnCount() == columns) {
+  if (store->LoadFromBuffer(bytes) == 1 && store->GetColumnCount() == columns) {
     CheckSpans(*store);
     CByteBuffer first, second;
-    store->SaveToBuffer(first);
+    Check(store->SaveToBuffer(first) == 1);
     CTableControl* other = MakeTable(columns);
     CHeaderGroupStore* again = other->GetHeaderGroups(true);
-    Check(fuzz::Loads([&] { again->LoadFromBuffer(first); }));
-    again->SaveToBuffer(second);
+    Check(again->LoadFromBuffer(first) == 1);
+    Check(again->SaveToBuffer(second) == 1);
     CTableControl* third = MakeTable(columns);
     CHeaderGroupStore* last = third->GetHeaderGroups(true);
-    Check(fuzz::Loads([&] { last->LoadFromBuffer(second); }));
+    Check(last->LoadFromBuffer(second) == 1);
     CByteBuffer final;
-    last->SaveToBuffer(final);
+    Check(last->SaveToBuffer(final) == 1);
     Check(fuzz::SameBytes(second, final));
     third->Release();
     other->Release();

@@ -6,6 +6,7 @@
 #include "controls/framework/styleparts/StylePartWrappers.h"
 #include "controls/tables/header/HeaderGroupStore.h"
 #include "controls/tables/table/TableControl.h"
+#include "foundation/errors/EntryGuard.h"
 
 namespace qz {
 
@@ -150,13 +151,20 @@ void CHeaderCell::SetLevelSpan(int32_t count) {
   }
 }
 
+void CHeaderCell::SetCaption(const char16_t* text) {
+  // Out of memory, the caption stays as it was.
+  GuardedEntry([&] { m_sCaption = text ? text : u""; });
+}
+
 CElementFacade* CHeaderCell::GetStyleElement() {
   CTableControl* table = m_pStore ? m_pStore->GetTable() : nullptr;
   if (!table) return nullptr;
-  auto* part = new CHeaderCellStylePart(table, this);
-  CElementFacade* facade = part->GetFacade();
-  part->Release();
-  return facade;
+  return GuardedEntry<CElementFacade*>(nullptr, [&] {
+    auto* part = new CHeaderCellStylePart(table, this);
+    CElementFacade* facade = part->GetFacade();
+    part->Release();
+    return facade;
+  });
 }
 
 }  // namespace qz

@@ -51,7 +51,7 @@ class CHeaderCell final : public IHeaderCell {
   int32_t AddRef() override;
   int32_t Release() override;
   const char16_t* GetCaption() override { return m_sCaption.c_str(); }
-  void SetCaption(const char16_t* text) override { m_sCaption = text ? text : u""; }
+  void SetCaption(const char16_t* text) override;
   int32_t GetColumnSpan() override;
   // Merges the cell with count - 1 cells on its right (a count below 1 counts as 1);
   // the block keeps the level span of this cell.

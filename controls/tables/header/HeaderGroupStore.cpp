@@ -5,6 +5,7 @@
 
 #include "controls/tables/table/TableControl.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/EntryGuard.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
@@ -67,9 +68,11 @@ void CHeaderGroupStore::ReleaseLevel(Level& level) {
 
 void CHeaderGroupStore::SetLevelCount(int32_t count) {
   count = std::clamp(count, 0, kMaxHeaderLevels);
-  const int32_t current = GetLevelCount();
-  if (count > current) InsertLevels(count - current);
-  if (count < current) RemoveLevels(current - count);
+  GuardedEntry([&] {
+    const int32_t current = GetLevelCount();
+    if (count > current) InsertLevels(count - current);
+    if (count < current) RemoveLevels(current - count);
+  });
 }
 
 void CHeaderGroupStore::InsertLevels(int32_t count) {
@@ -301,17 +304,23 @@ void CHeaderGroupStore::Load(CSerialStream& stream) {
   }
 }
 
-void CHeaderGroupStore::SaveToBuffer(CByteBuffer& out) {
-  CSerialStream stream;
-  Save(stream);
-  out.Assign(stream.GetData(), static_cast<int32_t>(stream.GetLength()));
+int32_t CHeaderGroupStore::SaveToBuffer(CByteBuffer& out) {
+  return GuardedEntry(0, [&] {
+    CSerialStream stream;
+    Save(stream);
+    out.Assign(stream.GetData(), static_cast<int32_t>(stream.GetLength()));
+    return 1;
+  });
 }
 
-void CHeaderGroupStore::LoadFromBuffer(const CByteBuffer& bytes) {
-  CSerialStream stream;
-  stream.Write(bytes.GetData(), static_cast<uint32_t>(bytes.GetSize()));
-  stream.Rewind();
-  Load(stream);
+int32_t CHeaderGroupStore::LoadFromBuffer(const CByteBuffer& bytes) {
+  return GuardedEntry(0, [&] {
+    CSerialStream stream;
+    stream.Write(bytes.GetData(), static_cast<uint32_t>(bytes.GetSize()));
+    stream.Rewind();
+    Load(stream);
+    return 1;
+  });
 }
 
 }  // namespace qz

@@ -34,9 +34,10 @@ class IHeaderGroupStore {
   virtual int32_t GetColumnCount() = 0;  // 4
   // 5: the cell over the column on that level, with a reference; null outside the grid.
   virtual IHeaderCell* GetCell(int32_t columnIndex, int32_t level) = 0;
-  // 6 and 7: the saved block, without coding.
-  virtual void SaveToBuffer(CByteBuffer& out) = 0;
-  virtual void LoadFromBuffer(const CByteBuffer& bytes) = 0;
+  // 6 and 7: the saved block, without coding: 1 done, 0 failed (nothing thrown to the
+  // host; a failed load leaves the grid as far as it was read).
+  virtual int32_t SaveToBuffer(CByteBuffer& out) = 0;
+  virtual int32_t LoadFromBuffer(const CByteBuffer& bytes) = 0;
   virtual void Reserved8() {}                // 8
   virtual int32_t Reserved9() { return 0; }  // 9
 
@@ -58,8 +59,8 @@ class CHeaderGroupStore final : public IHeaderGroupStore {
   void SetLevelCount(int32_t count) override;
   int32_t GetColumnCount() override { return m_nColumnCount; }
   IHeaderCell* GetCell(int32_t columnIndex, int32_t level) override;
-  void SaveToBuffer(CByteBuffer& out) override;
-  void LoadFromBuffer(const CByteBuffer& bytes) override;
+  int32_t SaveToBuffer(CByteBuffer& out) override;
+  int32_t LoadFromBuffer(const CByteBuffer& bytes) override;
 
   // The cell (borrowed) at the display position, null outside the grid.
   CHeaderCell* GetCellAt(int32_t position, int32_t level) const;

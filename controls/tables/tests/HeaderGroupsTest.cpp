@@ -226,11 +226,15 @@ TEST(HeaderGroupsTest, TheSavedBlockRoundTrips) {
 
   // The same through a byte buffer.
   CByteBuffer buffer;
-  store.SaveToBuffer(buffer);
+  EXPECT_EQ(store.SaveToBuffer(buffer), 1);
   EXPECT_EQ(Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize()), saved);
   TablePtr third = MakeColumns(3);
-  third->GetHeaderGroups(true)->LoadFromBuffer(buffer);
+  EXPECT_EQ(third->GetHeaderGroups(true)->LoadFromBuffer(buffer), 1);
   EXPECT_EQ(Flags(*third->GetHeaderGroups(false), 0), "2 4000 0");
+  // A buffer cut short answers 0 to the host; nothing is thrown.
+  CByteBuffer cut;
+  cut.Assign(buffer.GetData(), buffer.GetSize() - 5);
+  EXPECT_EQ(third->GetHeaderGroups(false)->LoadFromBuffer(cut), 0);
 
   // Another number of saved columns: the grid stays without levels, the block is passed.
   TablePtr wider = MakeColumns(4);
