@@ -260,6 +260,9 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   virtual bool IsGeneratedImage(const CValue& value, int32_t property, int32_t flags);
   // The value as one image: checked and stored, or loaded (kinds 2, 3 and 5 drawn).
   virtual bool SetSingleImage(const CValue& value, bool applying, bool skipCheck, bool check);
+  // Raises the image rules' error for a value the control may not show (also for the
+  // per-row values of its attribute columns).
+  void ValidateImageValue(const CValue& value, bool check);
   // left and top at least 0; every side at most the image's edge.
   virtual void ClampDisplayRect();
   // Derived controls that build their own image from a descriptor answer true.
@@ -379,7 +382,6 @@ class CImageControl : public CButtonControl, public IImageListOwner {
     uint8_t bBusy = 0;
   };
 
-  void ValidateImageValue(const CValue& value, bool check);
   bool SetImagePathAndLoad(const std::u16string& path, bool applying);
   void ReloadImage();
   void LoadImageFromDescriptor(CImageDescriptor& descriptor);

@@ -7,6 +7,7 @@
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/tables/header/HeaderGroupStore.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -195,8 +196,9 @@ void CTableControl::ResetRowsForColumnChange() {
   DeleteAllRows();
 }
 
-void CTableControl::OnColumnsChanged() {
-  if (m_tabFilters.size() > m_tabColumns.size()) m_tabFilters.resize(m_tabColumns.size());
+void CTableControl::OnColumnsChanged(int32_t removedIndex) {
+  m_tabFilters.DropColumnsFrom(static_cast<int32_t>(m_tabColumns.size()));
+  if (m_pHeaderGroups.pStore) m_pHeaderGroups.pStore->OnColumnsChanged(removedIndex >= 0 ? 1 : 0, -1, removedIndex);
 }
 
 int32_t CTableControl::InsertColumn(CTableColumn* column, int32_t position) {
@@ -217,6 +219,7 @@ int32_t CTableControl::InsertColumn(CTableColumn* column, int32_t position) {
       if (entry >= position) ++entry;
     }
     m_tabColumnOrder.insert(m_tabColumnOrder.begin() + position, position);
+    m_tabFilters.OnColumnInserted(position);
   }
   if (column->GetOwner() != this) column->SetOwner(this);
   OnColumnsChanged();
@@ -323,16 +326,16 @@ void CTableControl::DeleteColumn(int32_t index) {
   }
   if (column->GetOwner() == this) column->SetOwner(nullptr);
   column->Release();
-  if (size_t(index) < m_tabFilters.size()) m_tabFilters.erase(m_tabFilters.begin() + index);
+  m_tabFilters.OnColumnDeleted(index);
   SortFollowsDelete(index);
-  OnColumnsChanged();
+  OnColumnsChanged(index);
 }
 
 void CTableControl::SwapColumns(int32_t a, int32_t b) {
   if (!IsValidColumnIndex(a) || !IsValidColumnIndex(b) || a == b) return;
   std::swap(m_tabColumns[size_t(a)], m_tabColumns[size_t(b)]);
   SortFollowsSwap(a, b);
-  if (m_tabFilters.size() > size_t(std::max(a, b))) std::swap(m_tabFilters[size_t(a)], m_tabFilters[size_t(b)]);
+  m_tabFilters.OnColumnsSwapped(a, b);
   const auto swapCells = [a, b](CTableCells* cells) {
     if (cells && cells->size() > size_t(std::max(a, b))) std::swap((*cells)[size_t(a)], (*cells)[size_t(b)]);
   };
@@ -359,6 +362,9 @@ bool CTableControl::MoveColumn(int32_t place, int32_t moved) {
   const int32_t to = place == count ? count - 1 : GetDisplayPosition(place);
   m_tabColumnOrder.erase(m_tabColumnOrder.begin() + from);
   m_tabColumnOrder.insert(m_tabColumnOrder.begin() + to, moved);
+  if (m_pHeaderGroups.pStore) {
+    m_pHeaderGroups.pStore->MoveColumn(std::min(from, to), std::max(from, to), from < to ? 1 : -1);
+  }
   return true;
 }
 
@@ -614,14 +620,10 @@ std::u16string CTableControl::GetRowTabText(int64_t row) {
   return ValuesToText(values);
 }
 
-bool CTableControl::RowPassesFilters(int64_t row) {
+bool CTableControl::RowPassesFilters(int64_t row, const CCompiledFilters& compiled) {
   CTableCells* cells = GetRowCells(row);
   if (!cells) return true;
-  for (size_t i = 0; i < m_tabFilters.size() && i < cells->size(); ++i) {
-    if (m_tabFilters[i].empty()) continue;
-    if (TextOfValue((*cells)[i].oValue).compare(0, m_tabFilters[i].size(), m_tabFilters[i]) != 0) return false;
-  }
-  return true;
+  return m_tabFilters.RowPassesByRow(row, static_cast<int32_t>(cells->size()), *this, compiled) != 0;
 }
 
 int64_t CTableControl::AppendCellsRow(std::unique_ptr<CTableCells> cells, int32_t flags) {
@@ -786,7 +788,7 @@ bool CTableControl::DeleteRow(int64_t row, int32_t flags, CXError* error) {
 void CTableControl::DeleteAllRows() {
   if (m_bFiltered) {
     RestoreHiddenRows();
-    m_tabFilters.clear();
+    m_tabFilters.Clear();
   }
   ClearRows();
   m_tabModifiedCells.clear();
@@ -840,9 +842,15 @@ void CTableControl::ClearModifiedMarks() {
 
 bool CTableControl::SetColumnFilter(int32_t column, std::u16string_view text) {
   if (!IsValidColumnIndex(column)) return false;
-  if (m_tabFilters.size() < m_tabColumns.size()) m_tabFilters.resize(m_tabColumns.size());
-  if (m_tabFilters[size_t(column)] == text) return false;
-  m_tabFilters[size_t(column)] = std::u16string(text);
+  if (text.empty()) {
+    if (m_tabFilters.Remove(column) == 0) return false;
+  } else {
+    const CColumnFilter* current = m_tabFilters.Find(column);
+    if (current && current->nOperator == kFilterStartsWith && TextOfValue(current->oValue) == text) return false;
+    CValue value;
+    RequireRefOk(value.SetText(std::u16string(text).c_str()));
+    m_tabFilters.Add(column, kFilterStartsWith, value);
+  }
   ApplyFilters();
   return true;
 }
@@ -863,9 +871,7 @@ void CTableControl::RestoreHiddenRows() {
 
 void CTableControl::ApplyFilters() {
   if (GetSourceKind() == kSourceBrowsedFile) return;
-  const bool anyFilter =
-      std::any_of(m_tabFilters.begin(), m_tabFilters.end(), [](const std::u16string& text) { return !text.empty(); });
-  if (!anyFilter) {
+  if (m_tabFilters.IsEmpty()) {
     RestoreHiddenRows();
   } else {
     if (!m_bFiltered) {
@@ -884,11 +890,12 @@ void CTableControl::ApplyFilters() {
     m_bRebuilding = true;
     ClearRows();
     m_bRebuilding = false;
+    const CCompiledFilters compiled(*this, m_tabFilters);
     for (CHiddenRow& hidden : m_tabAllRows) {
       const int64_t at = InsertItemAt(hidden.sText, GetEntryCount(), 0);
       if (at < 0) continue;
       MutableRowEntry(at)->pStyles = hidden.pCells.get();
-      if (!RowPassesFilters(at)) {
+      if (!RowPassesFilters(at, compiled)) {
         m_bRebuilding = true;
         DeleteMemoryRow(at, 0);
         m_bRebuilding = false;

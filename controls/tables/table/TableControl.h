@@ -19,6 +19,7 @@
 #include "controls/lists/list/ListControl.h"
 #include "controls/tables/TableColumnHost.h"
 #include "controls/tables/column/TableColumn.h"
+#include "controls/tables/filter/ColumnFilter.h"
 #include "controls/tables/table/TableBreaks.h"
 #include "controls/tables/table/TableCells.h"
 #include "controls/tables/table/TableSort.h"
@@ -28,6 +29,7 @@ namespace qz {
 class CBreakPair;
 class CPropertySnapshot;
 class CXError;
+class CHeaderGroupStore;
 
 // Options of the table (m_nTableOptions).
 inline constexpr int32_t kTableInputRow = 0x4;
@@ -170,7 +172,7 @@ class CTableControl : public CListControl,
   void ClearModifiedMarks();
   size_t GetModifiedCellCount() const { return m_tabModifiedCells.size(); }
 
-  // --- Filters on memory rows (the filter list is reduced to one text per column) ---
+  // --- Filters on memory rows ---
   // Sets a column's filter: rows whose cell text does not start with it are hidden
   // (an empty text removes the filter). Answers whether the filters changed.
   bool SetColumnFilter(int32_t column, std::u16string_view text);
@@ -253,9 +255,9 @@ class CTableControl : public CListControl,
   std::unique_ptr<CTableCells> BuildCells(std::vector<CValue>& values, int64_t row);
   void SetRowCells(int64_t row, std::unique_ptr<CTableCells> cells);
   void ResetRowsForColumnChange();
-  void OnColumnsChanged();
+  void OnColumnsChanged(int32_t removedIndex = -1);
   void ResizeAllRows(size_t count);
-  bool RowPassesFilters(int64_t row);
+  bool RowPassesFilters(int64_t row, const CCompiledFilters& compiled);
   int64_t AppendCellsRow(std::unique_ptr<CTableCells> cells, int32_t flags);
   int64_t InsertCellsRow(std::unique_ptr<CTableCells> cells, int64_t position, int32_t flags);
   void RestoreHiddenRows();
@@ -285,7 +287,7 @@ class CTableControl : public CListControl,
   std::vector<CHiddenRow> m_tabAllRows;
   int32_t m_bFiltered = 0;
   bool m_bRebuilding = false;                // the list's rows are rebuilt: their cells stay where they are
-  std::vector<std::u16string> m_tabFilters;  // per column, empty: none
+  CColumnFilterList m_tabFilters;
   int32_t m_nDefaultFilterOp = 0;
   CTextStyle m_oRowStyleOdd;
   CTextStyle m_oRowStyleEven;
@@ -641,6 +643,32 @@ class CTableControl : public CListControl,
   int32_t m_nInputState = 0;
   std::vector<std::unique_ptr<CPropertySnapshot>> m_tabEditSnapshots;
   bool m_bEditSnapshots = false;
+
+  // Column filters and header groups
+ public:
+  CColumnFilterList& GetFilterList() { return m_tabFilters; }
+  // Sets the column's filter (replacing the one it had) and applies the filters.
+  void AddColumnFilter(int32_t column, int32_t op, const CValue& value);
+  // The filters of an exchange text (the browser's filter request): the list is
+  // cleared; an empty text, one of a single character or a text the list reads whole
+  // is applied and true answered; otherwise the list is cleared again (nothing
+  // filtered) and false answered.
+  bool SetFiltersFromText(std::u16string_view text);
+  // Whether the filter list reads the exchange text whole (the table's filters stay).
+  bool TestFilterText(std::u16string_view text);
+  // The header grid (borrowed), made on first need with `create`; null otherwise.
+  CHeaderGroupStore* GetHeaderGroups(bool create);
+
+ private:
+  // Holds the table's reference of its header grid; the grid forgets the table first.
+  struct CHeaderGroupsHolder {
+    CHeaderGroupStore* pStore = nullptr;
+    CHeaderGroupsHolder() = default;
+    CHeaderGroupsHolder(const CHeaderGroupsHolder&) = delete;
+    CHeaderGroupsHolder& operator=(const CHeaderGroupsHolder&) = delete;
+    ~CHeaderGroupsHolder();
+  };
+  CHeaderGroupsHolder m_pHeaderGroups;
 };
 
 }  // namespace qz

@@ -235,7 +235,11 @@ bool CTableControl::SortForBrowser(int32_t column, bool descending) {
 
 bool CTableControl::FilterForBrowser(int32_t column, int32_t operation, std::u16string_view text) {
   if (operation == 2) return RemoveColumnFilter(column);
-  return SetColumnFilter(column, text);
+  if (!IsValidColumnIndex(column)) return false;
+  CValue value;
+  RequireRefOk(value.SetText(std::u16string(text).c_str()));
+  AddColumnFilter(column, operation, value);
+  return true;
 }
 
 // ---- Posted selection and column clicks -------------------------------------------------

@@ -1,0 +1,326 @@
+// Attribute columns (AttributeColumn.h).
+#include "controls/tables/column/AttributeColumn.h"
+
+#include <algorithm>
+
+#include "controls/basic/image/ImageControl.h"
+#include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/registry/ControlTypeList.h"
+#include "controls/tables/TableColumnHost.h"
+#include "controls/tables/table/TableControl.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/serial/StateBlock.h"
+#include "foundation/strings/RefString.h"
+#include "platform/TextCodec.h"
+
+namespace qz {
+
+// The colour text of a colour word (foundation/values/Colour.h, whose names clash with
+// the column's own colour constants).
+[[nodiscard]] bool ColourToValueText(uint32_t colour, CRefString& text);
+
+namespace {
+
+constexpr int32_t kAttributeLevel = 41;
+constexpr uint32_t kAttrCodePage = 1252;
+// Kinds the rules name that have no constant of their own here.
+constexpr int32_t kAttrKindRangeSlider = 72;
+constexpr int32_t kAttrKindRating = 100;
+constexpr int32_t kAttrKindCheckBox = 5;
+constexpr int32_t kAttrKindSwitch = 132;
+constexpr int32_t kAttrKindSlider = 85;
+
+// Properties with rules of their own.
+constexpr int32_t kAttrPropValue = 1;
+constexpr int32_t kAttrPropTextColour = 10;
+constexpr int32_t kAttrPropBackColour = 11;
+constexpr int32_t kAttrPropState = 12;
+constexpr int32_t kAttrPropVisible = 18;
+constexpr int32_t kAttrPropImage = 34;
+constexpr int32_t kAttrPropLinkAddress = 38;
+constexpr int32_t kAttrPropBold = 47;
+constexpr int32_t kAttrPropItalic = 48;
+constexpr int32_t kAttrPropFontName = 49;
+constexpr int32_t kAttrPropUnderline = 50;
+constexpr int32_t kAttrPropFontSize = 51;
+constexpr int32_t kAttrPropThumbnail = 68;
+constexpr int32_t kAttrPropRangeLow = 89;
+constexpr int32_t kAttrPropRangeHigh = 90;
+constexpr int32_t kAttrPropBorderColour = 123;
+constexpr int32_t kAttrPropEditImage = 10018;
+
+bool AttrIsTextKind(uint8_t code) { return code == 16 || code == 20 || code == 81 || code == 110; }
+
+std::u16string AttrTextOf(const CValue& value) {
+  if (value.IsEmpty() || value.IsNull()) return {};
+  CRefString text;
+  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return {};
+  return std::u16string(text.GetText(), size_t(text.GetLength()));
+}
+
+void AttrSetText(CValue& out, const std::u16string& text) { RequireRefOk(out.SetText(text.c_str())); }
+
+// The value as a 32-bit integer: its own, else a converted copy.
+bool AttrIntegerOf(const CValue& value, int32_t& out) {
+  if (value.GetInt(out) == kValueDone) return true;
+  CValue copy(value);
+  return copy.ConvertTo(kTypeInt32, nullptr, 1) == kValueDone && copy.GetInt(out) == kValueDone;
+}
+
+// Field n of a "low,high" text; a missing field is empty.
+std::u16string AttrRangeField(const std::u16string& text, int32_t n) {
+  int32_t start = 0, count = 0;
+  if (!FindFieldSpan(n, text, static_cast<int32_t>(text.size()), u",", start, count)) return {};
+  return text.substr(size_t(start), size_t(count));
+}
+
+}  // namespace
+
+bool FindFieldSpan(int32_t n, std::u16string_view text, int32_t length, std::u16string_view separator, int32_t& start,
+                   int32_t& count) {
+  if (n < 0 || separator.empty()) return false;
+  const size_t limit = length < 0 ? text.size() : std::min(text.size(), size_t(length));
+  size_t at = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const size_t found = text.find(separator, at);
+    if (found == std::u16string_view::npos || found >= limit) return false;
+    at = found + separator.size();
+  }
+  if (at > limit) return false;
+  const size_t next = text.find(separator, at);
+  const size_t end = (next == std::u16string_view::npos || next > limit) ? limit : next;
+  start = static_cast<int32_t>(at);
+  count = static_cast<int32_t>(end - at);
+  return true;
+}
+
+CAttributeColumn::CAttributeColumn(CElement* owner, const char16_t* name) : CTableColumn(owner, name, kTypeStatic) {}
+
+CAttributeColumn::~CAttributeColumn() { SetTarget(nullptr); }
+
+void CAttributeColumn::SetTargetName(const char16_t* name) {
+  m_sTargetName = name ? name : u"";
+  SetTarget(nullptr);
+}
+
+void CAttributeColumn::SetTarget(CElement* target) {
+  if (target == m_pTarget) return;
+  if (target) target->AddRef();
+  CElement* old = m_pTarget;
+  m_pTarget = target;
+  m_oTargetValueCache.Clear();
+  m_nThumbnailIndex = -2;
+  // The table finds the column of a (control, property) pair through these.
+  SetAttributeTarget(m_pTarget, CTableControl::IsControlOfKind(m_pTarget, m_nProperty));
+  if (old) old->Release();
+}
+
+void CAttributeColumn::SetProperty(int32_t property) {
+  m_nProperty = property;
+  SetAttributeTarget(m_pTarget, CTableControl::IsControlOfKind(m_pTarget, m_nProperty));
+}
+
+CElement* CAttributeColumn::FindTarget() {
+  CElement* table = GetOwner();
+  return table && !m_sTargetName.empty() ? table->FindElement(m_sTargetName.c_str(), nullptr, 12) : nullptr;
+}
+
+CElement* CCellAttributeColumn::FindTarget() {
+  if (CElement* found = CAttributeColumn::FindTarget()) return found;
+  CElement* cell = m_pCellColumn ? m_pCellColumn->GetCellControl() : nullptr;
+  return cell && !GetTargetName().empty() ? cell->FindElement(GetTargetName().c_str(), nullptr, 12) : nullptr;
+}
+
+void CAttributeColumn::ResolveTarget() {
+  if (!m_pTarget && !m_sTargetName.empty()) SetTarget(FindTarget());
+}
+
+uint16_t CAttributeColumn::GetAttributeValueType(const CValue& value) const {
+  const uint8_t code = value.GetTypeCode();
+  if (!m_pTarget) return value.IsEmpty() ? uint16_t(kTypeWideOwned) : code;
+  switch (m_nProperty) {
+    case kAttrPropBold: return code == kTypeBoolean ? kTypeBoolean : kTypeInt32;
+    case kAttrPropRangeLow:
+    case kAttrPropRangeHigh: return kTypeInt32;
+    case kAttrPropItalic:
+    case kAttrPropUnderline: return kTypeBoolean;
+    case kAttrPropFontName: return kTypeWideOwned;
+    case kAttrPropFontSize: return AttrIsTextKind(code) ? code : uint16_t(kTypeDouble);
+    default: return kTypeWideOwned;
+  }
+}
+
+int32_t CAttributeColumn::ConvertAttributeInput(CValue& out, const CValue& value, int64_t row, uint16_t& wantedType) {
+  wantedType = 0;
+  if (!m_pTarget) return 0;
+  const int32_t kind = m_pTarget->GetTypeCode();
+  int32_t handled = 0;
+  switch (m_nProperty) {
+    case kAttrPropFontSize:
+      out = value;
+      if (!CValue::IsTextType(value.GetTypeCode()) || CValue::IsNumber(value, nullptr) == 1) {
+        if (out.ConvertTo(kTypeDouble, nullptr, 1) != kValueDone) return 0;
+      }
+      return 1;
+    case kAttrPropThumbnail:
+    case kAttrPropEditImage:
+    case kAttrPropImage: return ConvertImage(out, value);
+    case kAttrPropRangeLow:
+    case kAttrPropRangeHigh: return row >= 0 ? ConvertRangePair(out, value, row) : 0;
+    case kAttrPropBorderColour:
+    case kAttrPropTextColour:
+    case kAttrPropBackColour: return ConvertColour(out, value);
+    case kAttrPropLinkAddress:
+      if (kind == kTypeButton || kind == kTypeLink) {
+        out = value;
+        return 1;
+      }
+      break;
+    case kAttrPropValue:
+      if (kind == kAttrKindRangeSlider) return row >= 0 ? ConvertRangePair(out, value, row) : 0;
+      if (kind == kTypeButton || kind == kTypeLink ||
+          ((kind == kTypeEdit || kind == kTypeFormattedStatic) && row >= 0)) {
+        out = value;
+        return 1;
+      }
+      if (kind == kAttrKindCheckBox || kind == kAttrKindSwitch) wantedType = kTypeBoolean;
+      if (kind == kAttrKindRangeSlider || kind == kAttrKindRating) wantedType = kTypeInt32;
+      if (kind == kAttrKindSlider) wantedType = kTypeDouble;
+      handled = ConvertImage(out, value);
+      break;
+    case kAttrPropState:
+      if (const int32_t state = m_pTarget->GetStateWord(); state != 1) {
+        int32_t n = 0;
+        if (!AttrIntegerOf(value, n)) n = 0;
+        if (state == 2 && n == 0) n = 1;
+        if (state == 3 && (n == 0 || n == 1)) n = 4;
+        if (state == 4) n = 2;
+        out.Clear();
+        out.SetInt(n);
+        return 1;
+      }
+      break;
+    case kAttrPropVisible:
+      if (const int32_t state = m_pTarget->GetStateWord(); state != 1) {
+        const int32_t visible = state == 4 ? 0 : (value.GetAsBoolean(0) != 0 ? 1 : 0);
+        out.Clear();
+        out.SetBoolean(visible);
+        return 1;
+      }
+      break;
+    default: break;
+  }
+  if (!handled && (kind == kTypeCombo || kind == kTypeList) && row >= 0) wantedType = 9;
+  return handled;
+}
+
+int32_t CAttributeColumn::ConvertImage(CValue& out, const CValue& value) {
+  auto* image = dynamic_cast<CImageControl*>(m_pTarget);
+  if (!image) return 0;
+  image->ValidateImageValue(value, true);
+  // A posted value never names a file or memo whose content would be read.
+  if (value.GetTypeCode() == kTypeFileRef) return 0;
+  out = value;
+  return 1;
+}
+
+int32_t CAttributeColumn::ConvertColour(CValue& out, const CValue& value) {
+  const uint8_t code = value.GetTypeCode();
+  if ((m_nProperty == kAttrPropBackColour || m_nProperty == kAttrPropBorderColour) && CValue::IsTextType(code) &&
+      CValue::IsEmptyText(value)) {
+    uint32_t colour = kColourNone;
+    m_pTarget->GetBackColour(colour);
+    CRefString text;
+    if (IsNoColour(colour)) {
+      AttrSetText(out, u"transparent");
+    } else if (ColourToValueText(colour, text)) {
+      AttrSetText(out, text.GetText() ? text.GetText() : u"");
+    } else {
+      return 0;
+    }
+    return 1;
+  }
+  int32_t n = 0;
+  if ((m_nOptionBits & kAttributeAutomatic) && (code == kTypeBoolean || code == kTypeUInt32 || code == kTypeInt32) &&
+      AttrIntegerOf(value, n) && IsNoColour(uint32_t(n))) {
+    AttrSetText(out, u"transparent");
+    return 1;
+  }
+  if ((code >= 2 && code <= 9) || code == kTypeInt32Second) {
+    int64_t wide = 0;
+    if (value.GetInt64Widened(wide) != kValueDone || wide < 0 || wide > 0xFFFFFFFFll) return 0;
+    n = int32_t(uint32_t(wide));
+  } else {
+    // Any other value counts only when it is exactly an integer ("12.5", "red": refused).
+    if (!AttrIntegerOf(value, n)) return 0;
+    if (value.GetDouble(-1.5) != double(n)) return 0;
+  }
+  CRefString text;
+  if (!ColourToValueText(uint32_t(n), text)) return 0;
+  AttrSetText(out, text.GetText() ? text.GetText() : u"");
+  return 1;
+}
+
+int32_t CAttributeColumn::ConvertRangePair(CValue& out, const CValue& value, int64_t row) {
+  const std::u16string text = AttrTextOf(value);
+  const bool low = m_nProperty != kAttrPropRangeHigh;
+  AttrSetText(out, AttrRangeField(text, low ? 0 : 1));
+  // The other field goes to the sibling column of the same target.
+  if (ITableColumnHost* host = GetColumnHost()) {
+    int32_t index = -1;
+    if (host->FindAttributeColumn(m_pTarget, low ? kAttrPropRangeHigh : kAttrPropRangeLow, index) && index >= 0) {
+      CValue other;
+      AttrSetText(other, AttrRangeField(text, low ? 1 : 0));
+      static_cast<void>(host->SetCellValue(index, row, other));
+    }
+  }
+  return 1;
+}
+
+bool CAttributeColumn::RangePairText(int64_t row, std::u16string& out) {
+  if (!m_pTarget || m_pTarget->GetTypeCode() != kAttrKindRangeSlider ||
+      (m_nProperty != kAttrPropRangeLow && m_nProperty != kAttrPropRangeHigh)) {
+    return false;
+  }
+  ITableColumnHost* host = GetColumnHost();
+  if (!host) return false;
+  const auto decimal = [](const CValue* value) {
+    int32_t n = 0;
+    return value && AttrIntegerOf(*value, n) ? platform::Utf8ToUtf16(std::to_string(n)) : std::u16string();
+  };
+  int32_t self = GetColumnIndex();
+  int32_t sibling = -1;
+  static_cast<void>(host->FindAttributeColumn(
+      m_pTarget, m_nProperty == kAttrPropRangeLow ? kAttrPropRangeHigh : kAttrPropRangeLow, sibling));
+  const std::u16string mine = decimal(host->GetCellValuePtr(self, row));
+  const std::u16string other = sibling >= 0 ? decimal(host->GetCellValuePtr(sibling, row)) : std::u16string();
+  out = m_nProperty == kAttrPropRangeLow ? mine + u"," + other : other + u"," + mine;
+  return true;
+}
+
+void CAttributeColumn::SaveState(CSerialStream& stream, const CSerialOptions& options) {
+  const CSerialOptions level = CSerialOptions::CopyForLevel(options, kAttributeLevel);
+  CTableColumn::SaveState(stream, level);
+  if (level.nLevelType != -1) return;
+  CStateBlockWriter block(stream, kAttributeVersion);
+  stream.WriteTaggedUtf8(m_sTargetName.c_str(), false);
+  stream.WriteDword(m_nProperty);
+  block.End();
+}
+
+void CAttributeColumn::LoadState(CSerialStream& stream, const CSerialOptions& options) {
+  const CSerialOptions level = CSerialOptions::CopyForLevel(options, kAttributeLevel);
+  CTableColumn::LoadState(stream, level);
+  if (level.nLevelType != -1) return;
+  CStateBlockReader block(stream, kAttributeVersion, kAttributeNewestVersion);
+  std::u16string name;
+  if (!stream.ReadText(name, kTextModeTaggedOrZero, kAttrCodePage)) ThrowModuleError(310011);
+  const int32_t property = stream.ReadDwordValue();
+  block.End();
+  // The target is found again before output.
+  SetTargetName(name.c_str());
+  SetProperty(property);
+}
+
+}  // namespace qz

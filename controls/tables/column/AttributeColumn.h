@@ -1,0 +1,113 @@
+#pragma once
+// Attribute columns: hidden columns that keep, per row, the value of one property of a
+// control placed in the rows (its visibility in row 3, its colour in row 7...). The
+// column's cell control is a static text; its value type, empty value and the checks of
+// a posted value follow the target property instead.
+//
+// Three classes differ only in where the target is looked for: in the table
+// (CTableAttributeColumn), in a looper (CLooperAttributeColumn), or inside the cell of
+// a cell-kind column (CCellAttributeColumn).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "controls/tables/column/TableColumn.h"
+
+namespace qz {
+
+// Option bits.
+inline constexpr uint32_t kAttributeAutomatic = 0x1;      // made on demand, not saved
+inline constexpr uint32_t kAttributeValueOfTarget = 0x2;  // the property is the target's value
+inline constexpr uint32_t kAttributeOfBreak = 0x4;        // serves as a break's column
+inline constexpr uint32_t kAttributeInHeader = 0x8;       // the target lies in the break's header
+
+// The attribute block.
+inline constexpr int32_t kAttributeVersion = 1000;
+inline constexpr int32_t kAttributeNewestVersion = 1099;
+
+// Start and length of field n (from 0) of a text whose fields are separated by
+// `separator`, within the first `length` characters; false when the text has fewer
+// than n + 1 fields.
+bool FindFieldSpan(int32_t n, std::u16string_view text, int32_t length, std::u16string_view separator, int32_t& start,
+                   int32_t& count);
+
+class CAttributeColumn : public CTableColumn {
+ public:
+  CAttributeColumn(CElement* owner, const char16_t* name);
+  ~CAttributeColumn() override;
+
+  int32_t GetTypeCode() const override { return 41; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+
+  const std::u16string& GetTargetName() const { return m_sTargetName; }
+  void SetTargetName(const char16_t* name);
+  CElement* GetTarget() const { return m_pTarget; }
+  // Holds a reference to the new target, releases the old one.
+  void SetTarget(CElement* target);
+  int32_t GetProperty() const { return m_nProperty; }
+  void SetProperty(int32_t property);
+  uint32_t GetOptionBits() const { return m_nOptionBits; }
+  void SetOptionBits(uint32_t bits, bool on) { m_nOptionBits = on ? (m_nOptionBits | bits) : (m_nOptionBits & ~bits); }
+  // Finds the target again when none is held (before output).
+  void ResolveTarget();
+
+  // The value type of a value of the column: by the target property.
+  uint16_t GetAttributeValueType(const CValue& value) const;
+  // A posted value checked and converted for the target property. 1 when handled (out
+  // holds the value to keep), 0 when not: `wantedType` may then name the type the
+  // caller converts to (9, a row number, for list and combo targets; 0 none). A value
+  // the rules refuse is not handled; an image the image rules refuse raises their error.
+  int32_t ConvertAttributeInput(CValue& out, const CValue& value, int64_t row, uint16_t& wantedType);
+  // The display text of the range pair of the row ("low,high"); false when the column
+  // is not one of a range pair.
+  bool RangePairText(int64_t row, std::u16string& out);
+
+  // Saved state: the column's blocks, then the attribute block (1000).
+  void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
+  void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+
+ protected:
+  // Where the target is looked for.
+  virtual CElement* FindTarget();
+
+ private:
+  int32_t ConvertRangePair(CValue& out, const CValue& value, int64_t row);
+  int32_t ConvertColour(CValue& out, const CValue& value);
+  int32_t ConvertImage(CValue& out, const CValue& value);
+
+  std::u16string m_sTargetName;
+  CElement* m_pTarget = nullptr;  // one reference
+  int32_t m_nProperty = 1;
+  uint32_t m_nOptionBits = 8;
+  int32_t m_nBreakIndex = -1;
+  CValue m_oTargetValueCache;
+  int32_t m_nThumbnailIndex = -2;
+};
+
+class CTableAttributeColumn final : public CAttributeColumn {
+ public:
+  using CAttributeColumn::CAttributeColumn;
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+};
+
+class CLooperAttributeColumn final : public CAttributeColumn {
+ public:
+  using CAttributeColumn::CAttributeColumn;
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+};
+
+class CCellAttributeColumn final : public CAttributeColumn {
+ public:
+  CCellAttributeColumn(CElement* owner, const char16_t* name, CTableColumn* cellColumn)
+      : CAttributeColumn(owner, name), m_pCellColumn(cellColumn) {}
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+
+ protected:
+  // In the table, then inside the cell of the cell-kind column.
+  CElement* FindTarget() override;
+
+ private:
+  CTableColumn* m_pCellColumn;  // the cell-kind column (owned by the same table)
+};
+
+}  // namespace qz

@@ -1,0 +1,160 @@
+// The cell-kind column (CellTableColumn.h).
+#include "controls/tables/column/CellTableColumn.h"
+
+#include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/registry/ControlTypeList.h"
+#include "foundation/errors/PropNomImplemente.h"
+#include "foundation/errors/XError.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/serial/StateBlock.h"
+
+namespace qz {
+
+namespace {
+
+constexpr int32_t kCellColumnTextMode = kTextModeTaggedOrZero;
+constexpr uint32_t kCellColumnCodePage = 1252;
+constexpr int32_t kFindInCell = 12;
+
+bool TryGet(CElement* element, int32_t n, CValue& value) {
+  if (!element) return false;
+  try {
+    element->GetPropertyByNumber(n, value);
+    return true;
+  } catch (const CXError&) {
+  } catch (const CXPropNomImplemente&) {
+  }
+  return false;
+}
+
+}  // namespace
+
+CCellTableColumn::CCellTableColumn(CElement* owner, const char16_t* name) : CTableColumn(owner, name, kTypeCell) {}
+
+CCellTableColumn::~CCellTableColumn() { SetTarget(nullptr); }
+
+void CCellTableColumn::SetTarget(CElement* target) {
+  if (target == m_pTarget) return;
+  if (target) target->AddRef();
+  CElement* old = m_pTarget;
+  m_pTarget = target;
+  if (old) old->Release();
+}
+
+void CCellTableColumn::SetTargetName(const char16_t* name) {
+  m_sTargetName = name ? name : u"";
+  ResolveTarget();
+}
+
+void CCellTableColumn::ResolveTarget() {
+  CElement* cell = GetCellControl();
+  SetTarget(cell && !m_sTargetName.empty() ? cell->FindElement(m_sTargetName.c_str(), nullptr, kFindInCell) : nullptr);
+}
+
+void CCellTableColumn::GetCellPropertyOrText(int32_t n, CValue& value, const char16_t* defaultText) {
+  CElement* source = (m_pTarget && n != kCellControlProperty) ? m_pTarget : GetCellControl();
+  if (TryGet(source, n, value)) return;
+  RequireRefOk(value.SetText(defaultText ? defaultText : u""));
+}
+
+bool CCellTableColumn::GetCellProperty(int32_t n, CValue& value) {
+  if (!m_pTarget || n == kCellControlProperty) return false;
+  return TryGet(m_pTarget, n, value);
+}
+
+void CCellTableColumn::SetCellProperty(int32_t n, const CValue& value, int32_t flags) {
+  if (n == kCellControlProperty) return;
+  CElement* target = m_pTarget ? m_pTarget : GetCellControl();
+  if (!target) return;
+  try {
+    target->SetPropertyByNumber(n, value, flags);
+  } catch (const CXPropNomImplemente&) {
+    // A property the control does not have is left alone.
+  }
+}
+
+ITableColumnHost* CCellTableColumn::TableHost() { return dynamic_cast<ITableColumnHost*>(GetOwner()); }
+
+bool CCellTableColumn::HasAttributeColumn(CElement* control, int32_t property) {
+  if (control && control == m_pTarget && property == 1) return true;
+  int32_t index = -1;
+  return FindAttributeColumn(control, property, index) != nullptr;
+}
+
+CTableColumn* CCellTableColumn::FindAttributeColumn(CElement* control, int32_t property, int32_t& index) {
+  index = -1;
+  ITableColumnHost* host = TableHost();
+  if (!host || !control || !control->GetName()) return nullptr;
+  return host->FindAttributeColumn(control, property, index);
+}
+
+CTableColumn* CCellTableColumn::CreateAttributeColumnFor(CElement* control, int32_t property, int32_t& index) {
+  index = -1;
+  if (control == m_pTarget && property == 1) return nullptr;
+  ITableColumnHost* host = TableHost();
+  return host ? host->CreateAttributeColumnFor(control, property, index) : nullptr;
+}
+
+bool CCellTableColumn::IsBoundToTableSource(CElement* control) {
+  ITableColumnHost* host = TableHost();
+  return host && host->IsBoundToTableSource(control);
+}
+
+const char16_t* CCellTableColumn::GetTableName() {
+  ITableColumnHost* host = TableHost();
+  return host ? host->GetTableName() : u"";
+}
+
+int64_t CCellTableColumn::AddEmptyRow() {
+  ITableColumnHost* host = TableHost();
+  return host ? host->AddEmptyRow() : -1;
+}
+
+bool CCellTableColumn::IsInputPlaceholderRow(int64_t row) {
+  ITableColumnHost* host = TableHost();
+  return host && host->IsInputPlaceholderRow(row);
+}
+
+bool CCellTableColumn::SetCellValue(int32_t column, int64_t row, const CValue& value) {
+  ITableColumnHost* host = TableHost();
+  return host && host->SetCellValue(column, row, value);
+}
+
+const CValue* CCellTableColumn::GetCellValuePtr(int32_t column, int64_t row) {
+  ITableColumnHost* host = TableHost();
+  return host ? host->GetCellValuePtr(column, row) : nullptr;
+}
+
+bool CCellTableColumn::CopyBindingToColumn(CElement* control, CTableColumn* column, int32_t flag) {
+  ITableColumnHost* host = TableHost();
+  return host && host->CopyBindingToColumn(control, column, flag);
+}
+
+bool CCellTableColumn::FindControlColumn(CElement* control, int32_t& columnIndex) {
+  if (!control || control != m_pTarget) return false;
+  columnIndex = GetColumnIndex();
+  return true;
+}
+
+void CCellTableColumn::SaveState(CSerialStream& stream, const CSerialOptions& options) {
+  CTableColumn::SaveState(stream, options);
+  if (options.nLevelType != -1) return;
+  CStateBlockWriter block(stream, kCellColumnVersion);
+  stream.WriteTaggedUtf8(m_sTargetName.c_str(), false);
+  block.End();
+}
+
+void CCellTableColumn::LoadState(CSerialStream& stream, const CSerialOptions& options) {
+  CTableColumn::LoadState(stream, options);
+  if (options.nLevelType != -1) return;
+  CStateBlockReader block(stream, kCellColumnVersion, kCellColumnNewestVersion);
+  std::u16string name;
+  if (!stream.ReadText(name, kCellColumnTextMode, kCellColumnCodePage)) ThrowModuleError(310011);
+  block.End();
+  // The target is found again before output.
+  m_sTargetName = name;
+  SetTarget(nullptr);
+}
+
+}  // namespace qz

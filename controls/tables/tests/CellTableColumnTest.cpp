@@ -1,0 +1,98 @@
+// The cell-kind column: its target inside the cell, property access through the target
+// or the cell control, the table's answers seen from the cell, and its saved block.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "controls/basic/edit/EditControl.h"
+#include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/element/tests/ElementTestSupport.h"
+#include "controls/tables/column/CellTableColumn.h"
+#include "controls/tables/tests/TableTestSupport.h"
+#include "foundation/testing/SavedBytes.h"
+
+namespace qz::test {
+namespace cell_table_column_test {
+
+using CellColumnTest = ElementFixture;
+
+constexpr int32_t kPropCaption = 3;
+
+TEST_F(CellColumnTest, PropertiesGoToTheTargetOrTheCellControl) {
+  TablePtr table = MakeTable({u"A"});
+  auto* column = new CCellTableColumn(table.get(), u"CELLS");
+  ASSERT_GE(table->InsertColumn(column, -1), 0);
+  column->Release();
+  auto* cell = dynamic_cast<CContainerElement*>(column->GetCellControl());
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(column->GetColumnHost(), column);
+  EXPECT_EQ(std::u16string(column->GetTableName()), u"TABLE");
+  EXPECT_EQ(column->GetTable(), table.get());
+
+  // Without a target: GetCellProperty answers false, the cell control is read.
+  column->SetTargetName(u"NOTHERE");
+  EXPECT_EQ(column->GetTarget(), nullptr);
+  CValue value;
+  EXPECT_FALSE(column->GetCellProperty(kPropCaption, value));
+  RequireRefOk(value.SetText(u"cell"));
+  column->SetCellProperty(kPropCaption, value, 0);
+  CValue read;
+  column->GetCellPropertyOrText(kPropCaption, read, u"default");
+  EXPECT_EQ(TableAsText(read), "cell");
+  column->GetCellPropertyOrText(99999, read, u"default");
+  EXPECT_EQ(TableAsText(read), "default");
+
+  // With a target inside the cell.
+  auto* edit = new CEditControl(cell);
+  edit->SetName(u"SAISIE");
+  cell->AddChild(edit, true);
+  edit->Release();
+  column->SetTargetName(u"SAISIE");
+  ASSERT_EQ(column->GetTarget(), edit);
+  RequireRefOk(value.SetText(u"target"));
+  column->SetCellProperty(kPropCaption, value, 0);
+  ASSERT_TRUE(column->GetCellProperty(kPropCaption, read));
+  EXPECT_EQ(TableAsText(read), "target");
+  // The pseudo property -100 is never set, and read from the cell control.
+  column->SetCellProperty(kCellControlProperty, value, 0);
+  EXPECT_FALSE(column->GetCellProperty(kCellControlProperty, read));
+  column->GetCellPropertyOrText(kPropCaption, read, u"");
+  EXPECT_EQ(TableAsText(read), "target");
+  int32_t index = -1;
+  EXPECT_TRUE(column->FindControlColumn(edit, index));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(column->FindControlColumn(cell, index));
+  EXPECT_TRUE(column->HasAttributeColumn(edit, 1));
+  EXPECT_EQ(column->CreateAttributeColumnFor(edit, 1, index), nullptr);
+  EXPECT_FALSE(column->AcceptsInput());
+}
+
+TEST_F(CellColumnTest, TheTargetNameIsSavedInBlock1401) {
+  auto* column = new CCellTableColumn(nullptr, u"CELLS");
+  column->SetTargetName(u"SAISIE");
+  CSerialStream stream;
+  column->SaveState(stream, CSerialOptions{});
+  column->Release();
+  const Bytes saved = Data(stream);
+  const size_t block = saved.size() - (4 + 4 + 13 + 6);
+  ASSERT_EQ(Bytes(saved.begin() + std::ptrdiff_t(block), saved.begin() + std::ptrdiff_t(block) + 4),
+            Le32(kCellColumnVersion));
+  for (const auto& [version, error] :
+       {std::pair{1401, 0}, std::pair{1501, 0}, std::pair{1400, 310014}, std::pair{1502, 310084}}) {
+    Bytes changed = saved;
+    const Bytes word = Le32(uint32_t(version));
+    std::copy(word.begin(), word.end(), changed.begin() + std::ptrdiff_t(block));
+    auto* loaded = new CCellTableColumn(nullptr, u"X");
+    CSerialStream in;
+    Load(in, changed);
+    EXPECT_EQ(ErrorOf([&] { loaded->LoadState(in, CSerialOptions{}); }), error) << version;
+    if (error == 0) {
+      EXPECT_EQ(loaded->GetTargetName(), u"SAISIE");
+    }
+    loaded->Release();
+  }
+}
+
+}  // namespace cell_table_column_test
+}  // namespace qz::test
