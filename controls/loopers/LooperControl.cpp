@@ -31,10 +31,8 @@ bool IsActiveInputKind(int32_t type) {
     case kTypeRadio:
     case kTypeList:
     case kTypeCombo:
-    case kTypeSwitch:
-      return true;
-    default:
-      return IsTableKind(type);
+    case kTypeSwitch: return true;
+    default: return IsTableKind(type);
   }
 }
 
@@ -74,7 +72,7 @@ void RegisterRowControl(ITableColumnHost* host, CElement* control) {
     CElement* hostElement = host->GetTable2();
     for (CElement* e = control->GetOwner(); e && e != hostElement && e != tableElement; e = e->GetOwner()) {
       if (e->GetTypeCode() == kTypePage) break;
-      if (e->AsControl() && host->HasAttributeColumn(e, kPropValue1)) {
+      if (e->AsContainer() && host->HasAttributeColumn(e, kPropValue1)) {
         wanted = false;
         break;
       }
@@ -82,7 +80,8 @@ void RegisterRowControl(ITableColumnHost* host, CElement* control) {
   }
   if (!wanted) return;
   int32_t index = -1;
-  if (!host->FindAttributeColumn(control, kPropValue1, index)) host->CreateAttributeColumnFor(control, kPropValue1, index);
+  if (!host->FindAttributeColumn(control, kPropValue1, index))
+    host->CreateAttributeColumnFor(control, kPropValue1, index);
   auto* slider = dynamic_cast<IRangeSliderMode*>(control);
   if (slider && control->GetTypeCode() == kTypeRangeSlider && slider->GetSliderMode() == kRangeSliderTwoValues) {
     if (!host->FindAttributeColumn(control, kPropSecondValue, index)) {
@@ -167,8 +166,7 @@ int64_t CLooperControl::PreviousRowNumber(int64_t row, int32_t flags) const {
   const int64_t previousEnd = start - 1;
   int64_t previousStart = previousEnd;
   while (previousStart > 0 && !self.RowStartsGroup(previousStart)) --previousStart;
-  const int64_t previousLine =
-      previousStart + ((previousEnd - previousStart) / m_nRowsPerLine) * m_nRowsPerLine;
+  const int64_t previousLine = previousStart + ((previousEnd - previousStart) / m_nRowsPerLine) * m_nRowsPerLine;
   return std::min(previousLine + place, previousEnd);
 }
 
@@ -211,7 +209,9 @@ bool CLooperControl::NoColumnAcceptsInput(int32_t /*flag*/, int32_t /*kind*/) { 
 
 // ---- Columns ------------------------------------------------------------------------
 
-CTableColumn* CLooperControl::CreateLooperColumn(const char16_t* name) { return new CLooperAttributeColumn(this, name); }
+CTableColumn* CLooperControl::CreateLooperColumn(const char16_t* name) {
+  return new CLooperAttributeColumn(this, name);
+}
 
 CTableColumn* CLooperControl::CreateColumn(const char16_t* name, int32_t /*kind*/) { return CreateLooperColumn(name); }
 
@@ -377,11 +377,14 @@ void CLooperControl::GetProperty100(CValue& result) { result.SetInt(m_nRowsPerLi
 
 void CLooperControl::SetProperty109(const CValue& value) {
   const int64_t tenfold = int64_t{ValueToInteger(this, false, value)} * 10;
-  m_nProperty109 = static_cast<int32_t>(std::clamp<int64_t>(tenfold, std::numeric_limits<int32_t>::min(),
-                                                            std::numeric_limits<int32_t>::max()));
+  m_nProperty109 = static_cast<int32_t>(
+      std::clamp<int64_t>(tenfold, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 void CLooperControl::GetProperty109(CValue& result) { result.SetInt(m_nProperty109 / 10); }
+
+void CLooperControl::SetProperty20(const CValue& /*value*/) { PropertyNotImplemented(); }
+void CLooperControl::GetProperty20(CValue& /*result*/) { PropertyNotImplemented(); }
 
 bool CLooperControl::GetCurrentRowBackColour(uint32_t& colour) {
   const int64_t row = GetValidCurrentRow();
@@ -425,8 +428,8 @@ CElement* CLooperRowElement::FindElement(const char16_t* name, const char* alias
     }
     return found;
   }
-  if (found->AsControl()) return KeepLast(new CRowSubElementRef(found, looper, m_nIndex));
-  return found;
+  if (found == looper) return found;
+  return KeepLast(new CRowSubElementRef(found, looper, m_nIndex));
 }
 
 void CLooperRowElement::SetProperty18(const CValue& value) {

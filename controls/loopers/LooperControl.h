@@ -144,6 +144,9 @@ class CLooperControl : public CTableControl, public IRowBackground {
   void GetProperty100(CValue& result) override;
   void SetProperty109(const CValue& value) override;
   void GetProperty109(CValue& result) override;
+  // Not a looper's property.
+  void SetProperty20(const CValue& value) override;
+  void GetProperty20(CValue& result) override;
   int32_t GetProperty109Stored() const { return m_nProperty109; }
   uint32_t GetOptionWord() const { return m_nOptionWord; }
   void SetOptionBit0(bool on) { m_nOptionWord = on ? (m_nOptionWord | 1u) : (m_nOptionWord & ~1u); }

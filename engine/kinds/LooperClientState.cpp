@@ -110,8 +110,7 @@ int32_t CLooperClientState::WriteValue(IValueQuery& descriptor, CHostValueAnswer
       answer.nFlags |= CHostValueAnswer::kFlagsNoAnswer;
       return 1;
     }
-    default:
-      break;
+    default: break;
   }
   return CClientState::WriteValue(descriptor, answer);
 }
