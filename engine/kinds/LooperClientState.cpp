@@ -46,9 +46,9 @@ int32_t CLooperClientState::WriteStateMembers(bool last, CJsObjectWriter& writer
       const bool copied = CValue::CopyAsString(value, 0, nullptr, text) == kValueDone && text.GetText();
       const char16_t* content = copied ? text.GetText() : u"";
       writer.AppendByte('{');
-      if (ColumnShowsKind(column, {kTypeHtmlText, kTypeHtmlStatic})) {
-        writer.AddWideStringMember("m_oContenu", true, kJsRaw, content);
-      } else if (ColumnShowsKind(column, {kTypeImage})) {
+      // The markup of an HTML column reaches the browser as it is, inside a JavaScript
+      // string like every other cell: written bare it could end the state's object.
+      if (ColumnShowsKind(column, {kTypeImage})) {
         CRefString reduced;
         const bool found = BrowserServices().ReduceResourcePath(m_looper, content, reduced) && reduced.GetText();
         writer.AddWideStringMember("m_oContenu", true, kJsEscaped, found ? reduced.GetText() : content);
