@@ -122,6 +122,16 @@ void CLooperControl::PrepareOutput(int32_t argument) {
   std::vector<CElement*> descendants;
   CollectChildren(descendants, 0);
   for (CElement* control : descendants) RegisterRowControl(this, control);
+  // The bands' controls register through their band.
+  for (CBreakPair* pair : m_tabBreaks) {
+    for (CElement* element : {pair->Header(), pair->Footer()}) {
+      auto* band = dynamic_cast<CBreakControl*>(element);
+      if (!band) continue;
+      std::vector<CElement*> controls;
+      band->CollectChildren(controls, 0);
+      for (CElement* control : controls) RegisterRowControl(&band->ColumnHost(), control);
+    }
+  }
 }
 
 // ---- Lines --------------------------------------------------------------------------

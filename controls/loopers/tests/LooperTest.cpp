@@ -191,6 +191,38 @@ TEST_F(LooperTest, HidingALooperRow) {
   }
 }
 
+TEST_F(LooperTest, InputInTheRows) {
+  struct Case {
+    const char* what;
+    int32_t childType;
+    bool visible;
+    int32_t childState;
+    int32_t selection;
+    bool allows;
+  } cases[] = {{"an edit", kTypeEdit, true, 0, 3, true},        {"a switch", kTypeSwitch, true, 0, 5, true},
+               {"a static", kTypeStatic, true, 0, 3, false},    {"a hidden edit", kTypeEdit, false, 0, 3, false},
+               {"a greyed edit", kTypeEdit, true, 1, 3, false}, {"no input selection", kTypeEdit, true, 0, 1, false}};
+  for (const Case& c : cases) {
+    auto looper = MakeLooper();
+    auto* child = AddTestChild(looper.get(), u"C", c.childType);
+    child->SetVisible(c.visible, true);
+    child->ApplyState(c.childState);
+    looper->SetSelectionMode(c.selection);
+    EXPECT_EQ(looper->LooperAllowsEditKind(), c.allows) << c.what;
+    EXPECT_EQ(looper->NoColumnAcceptsInput(0, 0), !c.allows) << c.what;
+    // The input row also needs the table's option bit 2, which a looper starts without.
+    EXPECT_FALSE(looper->LooperShowsInputRow()) << c.what;
+    looper->SetTableOptions(looper->GetTableOptions() | kTableInputRow);
+    EXPECT_EQ(looper->LooperShowsInputRow(), c.allows) << c.what;
+  }
+  // A row's facade is a looper row's.
+  auto looper = MakeLooper();
+  CElementFacade* row = looper->GetRowElementFacade(0);
+  ASSERT_NE(row, nullptr);
+  EXPECT_NE(dynamic_cast<CLooperRowElement*>(&row->GetElement()), nullptr);
+  row->Release();
+}
+
 TEST_F(LooperTest, TheRowFindsColumnsAndControls) {
   CTestPage page(u"PAGE");
   auto looper = GroupedLooper("AB", 1, false);
@@ -241,7 +273,7 @@ TEST_F(LooperTest, RowControlsGetTheirAttributeColumns) {
   banded->AddBreak(u"X");
   auto* header = static_cast<CBreakControl*>(banded->GetBreakPair(0)->Header());
   auto* total = AddTestChild(header, u"TOTAL", kTypeEdit);
-  RegisterRowControl(&header->ColumnHost(), total);
+  banded->PrepareOutput(0);
   ASSERT_EQ(banded->GetColumnCount(), 1);
   EXPECT_EQ(banded->GetTableColumn(0)->GetAttributeControl(), total);
 }
