@@ -285,9 +285,8 @@ CElement* CLooperControl::MakeRowElement(int64_t row) { return new CLooperRowEle
 
 CElementFacade* CLooperControl::GetRowElementFacade(int64_t row) {
   CElementRef element(MakeRowElement(row));
-  CElementFacade* facade = element->GetFacade();
-  if (facade) facade->AddRef();
-  return facade;
+  // The facade holds the element's reference for the caller.
+  return element->GetFacade();
 }
 
 // ---- Breaks -------------------------------------------------------------------------

@@ -56,9 +56,7 @@ int32_t CLooperFacade::CountValueColumns() { return m_looper.CountValueColumns()
 
 CElementFacade* CLooperFacade::GetValueColumnFacade(int32_t n) {
   CTableColumn* column = m_looper.GetValueColumn(n);
-  CElementFacade* facade = column ? column->GetFacade() : nullptr;
-  if (facade) facade->AddRef();
-  return facade;
+  return column ? column->GetFacade() : nullptr;
 }
 
 void CLooperFacade::SetExtraInteger(int32_t value) { m_looper.SetExtraInteger(value); }

@@ -528,6 +528,7 @@ TEST_F(LooperTest, TheFacades) {
   EXPECT_EQ(std::u16string(facade->GetExtraText()), u"t");
   facade->SetOptionBit0(1);
   EXPECT_EQ(facade->GetOptionBit0(), 1);
+  base->Release();
 
   auto loop = MakeLooper<CLLoopControl>();
   auto* loopFacade = dynamic_cast<CLLoopFacade*>(loop->GetFacade());
@@ -535,6 +536,7 @@ TEST_F(LooperTest, TheFacades) {
   loopFacade->SetStorageMode(2, 0);
   EXPECT_EQ(loopFacade->GetStorageMode(), 2);
   EXPECT_FALSE(loop->HasPlaceholder());
+  loopFacade->Release();
 
   CElementRef band(new CBreakControl(nullptr, false));
   auto* bandFacade = dynamic_cast<CBreakFacade*>(band->GetFacade());
@@ -542,6 +544,7 @@ TEST_F(LooperTest, TheFacades) {
   bandFacade->SetInteger(5);
   EXPECT_EQ(bandFacade->GetInteger(), 5);
   EXPECT_EQ(bandFacade->IsHeader(), 0);
+  bandFacade->Release();
 }
 
 }  // namespace looper_test

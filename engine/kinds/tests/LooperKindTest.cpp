@@ -5,7 +5,7 @@
 // cells, its current row and its state text) read back with a JSON parser.
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
-#include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 
 #include <memory>
 #include <string>
@@ -62,6 +62,29 @@ CPage* StablePage(const char16_t* name) {
   EXPECT_EQ(SavedPage(*loaded), stable);
   EXPECT_EQ(stable.size(), first.size());
   return loaded;
+}
+
+// The JSON text's keys and strings in order ("k:" before a key), read in place by the
+// parser (no stack of its own: the reader keeps strings where they are).
+class CJsonTokens final : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CJsonTokens> {
+ public:
+  bool Default() { return true; }
+  bool Key(const char* text, rapidjson::SizeType n, bool) {
+    tokens.push_back("k:" + std::string(text, n));
+    return true;
+  }
+  bool String(const char* text, rapidjson::SizeType n, bool) {
+    tokens.push_back(std::string(text, n));
+    return true;
+  }
+  std::vector<std::string> tokens;
+};
+
+bool ParseJson(std::string text, CJsonTokens& handler) {
+  text.append(4, '\0');
+  rapidjson::InsituStringStream stream(text.data());
+  rapidjson::Reader reader;
+  return !reader.Parse<rapidjson::kParseInsituFlag>(stream, handler).IsError();
 }
 
 class CQuery final : public IValueQuery {
@@ -151,14 +174,14 @@ TEST_F(LooperKindTest, ALooperWithABreakThroughTheRequestRoad) {
   // current row plus one, and the state text with the group records.
   CLooperClientState& state = looper->GetClientState();
   const std::string members = TextOf(Ask(state, kQueryStateMembers).oValue);
-  rapidjson::Document json;
-  ASSERT_FALSE(json.Parse(members.c_str()).HasParseError()) << members;
-  ASSERT_TRUE(json["m_tabLignes"].IsArray());
-  ASSERT_EQ(json["m_tabLignes"].Size(), 5u);
-  const auto& cells = json["m_tabLignes"][3]["m_tabCellules"];
-  ASSERT_EQ(cells.Size(), 2u);
-  EXPECT_EQ(std::string(cells[0]["m_oContenu"].GetString()), "B");
-  EXPECT_EQ(std::string(cells[1]["m_oContenu"].GetString()), "<b>Dan</b>");
+  CJsonTokens json;
+  ASSERT_TRUE(ParseJson(members, json)) << members;
+  ASSERT_FALSE(json.tokens.empty());
+  EXPECT_EQ(json.tokens[0], "k:m_tabLignes");
+  const std::vector<std::string> rowFour = {"k:m_tabCellules", "k:m_oContenu", "B", "k:m_oContenu", "<b>Dan</b>"};
+  // Five rows of two cells: 1 + 5 * 5 tokens; row 3 holds the markup as it is.
+  ASSERT_EQ(json.tokens.size(), 26u);
+  EXPECT_EQ(std::vector<std::string>(json.tokens.begin() + 16, json.tokens.begin() + 21), rowFour);
   CHostValueAnswer row = Ask(state, kQueryCurrentRow);
   int64_t current = 0;
   ASSERT_EQ(row.oValue.GetInt64Widened(current), 0);
