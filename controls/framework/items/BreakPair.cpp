@@ -6,6 +6,8 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/items/ItemCreators.h"
 #include "controls/framework/items/ItemState.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/loopers/BreakControl.h"
 #include "foundation/serial/StateBlock.h"
 
 namespace qz {
@@ -36,7 +38,17 @@ BreakFactory& InstalledBreakFactory() {
 
 CElement* MakeBreak(CElement* owner, int32_t headerFlag) {
   BreakFactory factory = InstalledBreakFactory();
-  return factory ? factory(owner, headerFlag) : MakePlainBreak(owner, headerFlag);
+  if (factory) return factory(owner, headerFlag);
+  // The band of the registry's row (which makes headers).
+  CElement* made = nullptr;
+  if (CreateControl(kTypeBreak, owner, false, made) == 1 && made) {
+    if (auto* band = dynamic_cast<CBreakControl*>(made)) {
+      band->SetHeader(headerFlag != 0);
+      return made;
+    }
+    made->Release();
+  }
+  return MakePlainBreak(owner, headerFlag);
 }
 
 // The small facade: its one operation gives both breaks an owner.

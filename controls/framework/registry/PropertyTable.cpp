@@ -207,6 +207,13 @@ constexpr CImplementedProperty kImplementedProperties[] = {
     {kTypeRta, 22, 15},
     {kTypeRta, 23, 15},
     {kTypeRta, 96, 15},
+    {kTypeLooper, 98, 15},
+    {kTypeLooper, 100, 15},
+    {kTypeLooper, 109, 15},
+    {kTypeLLooper, 98, 15},
+    {kTypeLLooper, 100, 15},
+    {kTypeLLooper, 109, 15},
+    {kTypeBreak, 72, 15},
 };
 
 // A column per kind: from its catalogue row, the type number (property 2) of the kinds

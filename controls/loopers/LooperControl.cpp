@@ -1,0 +1,452 @@
+#include "controls/loopers/LooperControl.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "controls/framework/browser/BrowserServices.h"
+#include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/items/BreakPair.h"
+#include "controls/framework/refs/SubElementRefs.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/loopers/BreakControl.h"
+#include "controls/loopers/LooperFacade.h"
+#include "foundation/errors/ErrorList.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/values/Value.h"
+
+namespace qz {
+
+namespace {
+
+constexpr int32_t kRangeSliderTwoValues = 3;
+constexpr int32_t kPropValue1 = 1;
+constexpr int32_t kPropSecondValue = 90;
+constexpr int32_t kRowFindMask = 0xC;  // children and descendants only
+
+bool IsActiveInputKind(int32_t type) {
+  switch (type) {
+    case kTypeEdit:
+    case kTypeCheckBox:
+    case kTypeRadio:
+    case kTypeList:
+    case kTypeCombo:
+    case kTypeSwitch: return true;
+    default: return IsTableKind(type);
+  }
+}
+
+// The value of a cell as text, for comparing the rows of a group.
+std::u16string CellText(CTableControl& table, int64_t row, int32_t column) {
+  CValue value;
+  table.GetCellValue(value, row, column);
+  CRefString text;
+  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return {};
+  return text.GetText();
+}
+
+// Whether the element and its owners up to the looper are visible.
+bool IsShownInRows(CElement* element, CElement* looper) {
+  for (CElement* e = element; e && e != looper; e = e->GetOwner()) {
+    CContainerElement* container = e->AsContainer();
+    if (container && !container->IsVisible()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsLooperInputKind(int32_t type) {
+  static constexpr int32_t kInputKinds[] = {2, 5, 6, 7, 14, 34, 44, 47, 72, 85, 100, 132};
+  return std::find(std::begin(kInputKinds), std::end(kInputKinds), type) != std::end(kInputKinds);
+}
+
+void RegisterRowControl(ITableColumnHost* host, CElement* control) {
+  if (!host || !control) return;
+  CElement* tableElement = host->GetTable();
+  CTableControl* table = tableElement ? tableElement->AsTable() : nullptr;
+  if (!table || !(table->GetTableOptions() & kTableRowControls)) return;
+  bool wanted = host->IsBoundToTableSource(control);
+  if (!wanted && IsLooperInputKind(control->GetTypeCode())) {
+    wanted = true;
+    CElement* hostElement = host->GetTable2();
+    for (CElement* e = control->GetOwner(); e && e != hostElement && e != tableElement; e = e->GetOwner()) {
+      if (e->GetTypeCode() == kTypePage) break;
+      if (e->AsContainer() && host->HasAttributeColumn(e, kPropValue1)) {
+        wanted = false;
+        break;
+      }
+    }
+  }
+  if (!wanted) return;
+  int32_t index = -1;
+  if (!host->FindAttributeColumn(control, kPropValue1, index))
+    host->CreateAttributeColumnFor(control, kPropValue1, index);
+  auto* slider = dynamic_cast<IRangeSliderMode*>(control);
+  if (slider && control->GetTypeCode() == kTypeRangeSlider && slider->GetSliderMode() == kRangeSliderTwoValues) {
+    if (!host->FindAttributeColumn(control, kPropSecondValue, index)) {
+      host->CreateAttributeColumnFor(control, kPropSecondValue, index);
+    }
+  }
+}
+
+// ---- Looper -------------------------------------------------------------------------
+
+CLooperControl::CLooperControl(CElement* owner) : CTableControl(owner) {
+  SetTableOptions(GetTableOptions() & ~kTableInputRow);
+}
+
+CLooperControl::~CLooperControl() { DeleteAllBreaks(); }
+
+CElementFacade* CLooperControl::CreateFacade() {
+  auto* facade = new CLooperFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
+
+CElement* CLooperControl::FindElement(const char16_t* name, const char* alias, int32_t flags) {
+  if (CElement* found = CTableControl::FindElement(name, alias, flags & ~kFindUpward)) return found;
+  if (flags & (kFindChildren | kFindDescendants)) {
+    for (CBreakPair* pair : m_tabBreaks) {
+      if (CElement* band = pair->FindBreak(name, alias, 1)) return band;
+      CElement* band = nullptr;
+      if (CElement* found = pair->FindInBreaks(name, alias, kFindChildren | kFindDescendants, band)) return found;
+    }
+  }
+  return (flags & kFindUpward) ? CTableControl::FindElement(name, alias, flags) : nullptr;
+}
+
+void CLooperControl::PrepareOutput(int32_t argument) {
+  CTableControl::PrepareOutput(argument);
+  if (!(GetTableOptions() & kTableRowControls)) return;
+  std::vector<CElement*> descendants;
+  CollectChildren(descendants, 0);
+  for (CElement* control : descendants) RegisterRowControl(this, control);
+  // The bands' controls register through their band.
+  for (CBreakPair* pair : m_tabBreaks) {
+    for (CElement* element : {pair->Header(), pair->Footer()}) {
+      auto* band = dynamic_cast<CBreakControl*>(element);
+      if (!band) continue;
+      std::vector<CElement*> controls;
+      band->CollectChildren(controls, 0);
+      for (CElement* control : controls) RegisterRowControl(&band->ColumnHost(), control);
+    }
+  }
+}
+
+// ---- Lines --------------------------------------------------------------------------
+
+int64_t CLooperControl::NextRowNumber(int64_t row, int32_t flags) const {
+  if (!(flags & 1) || m_nRowsPerLine <= 1) return row + 1;
+  if (!HasRowGroups()) return row + m_nRowsPerLine;
+  auto& self = const_cast<CLooperControl&>(*this);
+  const int64_t count = GetRowCount();
+  if (row < 0 || row >= count) return row + m_nRowsPerLine;
+  int64_t start = row;
+  while (start > 0 && !self.RowStartsGroup(start)) --start;
+  const int64_t lineStart = start + ((row - start) / m_nRowsPerLine) * m_nRowsPerLine;
+  const int64_t place = row - lineStart;
+  int64_t groupEnd = row;
+  while (groupEnd + 1 < count && !self.RowStartsGroup(groupEnd + 1)) ++groupEnd;
+  int64_t next = lineStart + m_nRowsPerLine;
+  if (next > groupEnd) {
+    // The next group's first line.
+    next = groupEnd + 1;
+    if (next >= count) return count;
+    groupEnd = next;
+    while (groupEnd + 1 < count && !self.RowStartsGroup(groupEnd + 1)) ++groupEnd;
+  }
+  const int64_t lineEnd = std::min(next + m_nRowsPerLine - 1, groupEnd);
+  return std::min(next + place, lineEnd);
+}
+
+int64_t CLooperControl::PreviousRowNumber(int64_t row, int32_t flags) const {
+  if (!(flags & 1) || m_nRowsPerLine <= 1) return row - 1;
+  if (!HasRowGroups()) return row - m_nRowsPerLine;
+  auto& self = const_cast<CLooperControl&>(*this);
+  const int64_t count = GetRowCount();
+  if (row < 0 || row >= count) return row - m_nRowsPerLine;
+  int64_t start = row;
+  while (start > 0 && !self.RowStartsGroup(start)) --start;
+  const int64_t lineStart = start + ((row - start) / m_nRowsPerLine) * m_nRowsPerLine;
+  const int64_t place = row - lineStart;
+  if (lineStart > start) return lineStart - m_nRowsPerLine + place;  // lines before the last are full
+  if (start == 0) return row - m_nRowsPerLine;
+  // The last line of the previous group.
+  const int64_t previousEnd = start - 1;
+  int64_t previousStart = previousEnd;
+  while (previousStart > 0 && !self.RowStartsGroup(previousStart)) --previousStart;
+  const int64_t previousLine = previousStart + ((previousEnd - previousStart) / m_nRowsPerLine) * m_nRowsPerLine;
+  return std::min(previousLine + place, previousEnd);
+}
+
+void CLooperControl::LineOfRow(int64_t row, int64_t& line, int32_t& place) const {
+  if (!HasRowGroups() || m_nRowsPerLine <= 1) {
+    line = row / m_nRowsPerLine;
+    place = static_cast<int32_t>(row % m_nRowsPerLine);
+    return;
+  }
+  auto& self = const_cast<CLooperControl&>(*this);
+  line = -1;
+  int64_t inGroup = 0;
+  for (int64_t r = 0; r <= row; ++r) {
+    if (r == 0 || self.RowStartsGroup(r)) inGroup = 0;
+    if (inGroup % m_nRowsPerLine == 0) ++line;
+    place = static_cast<int32_t>(inGroup % m_nRowsPerLine);
+    ++inGroup;
+  }
+}
+
+// ---- Input --------------------------------------------------------------------------
+
+bool CLooperControl::HasActiveInputControl() {
+  std::vector<CElement*> descendants;
+  CollectChildren(descendants, 0);
+  return std::any_of(descendants.begin(), descendants.end(), [this](CElement* element) {
+    CContainerElement* container = element->AsContainer();
+    return container && container->GetState() == 0 && IsActiveInputKind(element->GetTypeCode()) &&
+           IsShownInRows(element, this);
+  });
+}
+
+bool CLooperControl::LooperAllowsEditKind() { return AllowsEditKind() && HasActiveInputControl(); }
+
+bool CLooperControl::LooperShowsInputRow() {
+  return (GetTableOptions() & kTableInputRow) != 0 && LooperAllowsEditKind();
+}
+
+bool CLooperControl::NoColumnAcceptsInput(int32_t /*flag*/, int32_t /*kind*/) { return !LooperAllowsEditKind(); }
+
+// ---- Columns ------------------------------------------------------------------------
+
+CTableColumn* CLooperControl::CreateLooperColumn(const char16_t* name) {
+  return new CLooperAttributeColumn(this, name);
+}
+
+CTableColumn* CLooperControl::CreateColumn(const char16_t* name, int32_t /*kind*/) { return CreateLooperColumn(name); }
+
+namespace {
+
+class CLooperAttributeCreator final : public IAttributeColumnCreator {
+ public:
+  explicit CLooperAttributeCreator(CLooperControl& looper) : m_looper(looper) {}
+  CTableColumn* Create(CTableControl& /*table*/, const char16_t* name) override {
+    return m_looper.CreateColumn(name, kTypeStatic);
+  }
+
+ private:
+  CLooperControl& m_looper;
+};
+
+}  // namespace
+
+CTableColumn* CLooperControl::AddPlainAttributeColumn(const char16_t* name, const char16_t* automaticName,
+                                                      int32_t& index) {
+  CLooperAttributeCreator creator(*this);
+  return AddAttributeColumn(name, creator, true, automaticName, index);
+}
+
+int32_t CLooperControl::FindLooperColumnByItemName(std::u16string_view text) {
+  if (text.empty()) return -1;
+  const std::u16string wanted(text);
+  for (int32_t i = 0; i < GetColumnCount(); ++i) {
+    CTableColumn* column = GetTableColumn(i);
+    const std::u16string& item = column->GetBoundItem();
+    const std::u16string name = column->GetBoundItemName();
+    if ((!item.empty() && CompareTexts(item.c_str(), wanted.c_str()) == 0) ||
+        (!name.empty() && CompareTexts(name.c_str(), wanted.c_str()) == 0)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+int32_t CLooperControl::CountValueColumns() const {
+  int32_t count = 0;
+  for (int32_t i = 0; IsValidColumnIndex(i); ++i) {
+    const int32_t kind = GetTableColumn(i)->GetAttributeKind();
+    if (GetTableColumn(i)->GetAttributeControl() && (kind == 1 || kind == 3)) ++count;
+  }
+  return count;
+}
+
+CTableColumn* CLooperControl::GetValueColumn(int32_t n) const {
+  for (int32_t i = 0; IsValidColumnIndex(i); ++i) {
+    CTableColumn* column = GetTableColumn(i);
+    const int32_t kind = column->GetAttributeKind();
+    if (column->GetAttributeControl() && (kind == 1 || kind == 3) && n-- == 0) return column;
+  }
+  return nullptr;
+}
+
+// ---- Rows ---------------------------------------------------------------------------
+
+CElement* CLooperControl::MakeRowElement(int64_t row) { return new CLooperRowElement(this, row); }
+
+CElementFacade* CLooperControl::GetRowElementFacade(int64_t row) {
+  CElementRef element(MakeRowElement(row));
+  // The facade holds the element's reference for the caller.
+  return element->GetFacade();
+}
+
+// ---- Breaks -------------------------------------------------------------------------
+
+int32_t CLooperControl::AddBreak(const char16_t* column) {
+  m_tabBreaks.reserve(m_tabBreaks.size() + 1);
+  auto* pair = new CBreakPair(this);
+  pair->SetText(column);
+  pair->SetBreaksOwner(this);
+  m_tabBreaks.push_back(pair);
+  return static_cast<int32_t>(m_tabBreaks.size()) - 1;
+}
+
+void CLooperControl::DeleteAllBreaks() {
+  std::vector<CBreakPair*> breaks;
+  breaks.swap(m_tabBreaks);
+  for (CBreakPair* pair : breaks) pair->Release();
+  m_mapCollapsed.clear();
+}
+
+CBreakPair* CLooperControl::GetBreakPair(int32_t i) const {
+  return i >= 0 && i < GetBreakCount() ? m_tabBreaks[size_t(i)] : nullptr;
+}
+
+int32_t CLooperControl::GetBreakColumn(int32_t i) const {
+  CBreakPair* pair = GetBreakPair(i);
+  if (!pair || !pair->GetText().GetText()) return -1;
+  const char16_t* name = pair->GetText().GetText();
+  const int32_t byName = FindColumnIndexByName(name);
+  if (byName >= 0) return byName;
+  return const_cast<CLooperControl*>(this)->FindLooperColumnByItemName(name);
+}
+
+bool CLooperControl::SameGroup(int64_t a, int64_t b, int32_t level) {
+  for (int32_t k = 0; k <= level && k < GetBreakCount(); ++k) {
+    const int32_t column = GetBreakColumn(k);
+    if (column >= 0 && CellText(*this, a, column) != CellText(*this, b, column)) return false;
+  }
+  return true;
+}
+
+int32_t CLooperControl::GroupStartLevel(int64_t row) {
+  if (!HasRowGroups() || row < 0 || row >= GetRowCount()) return -1;
+  if (row == 0) return 0;
+  for (int32_t k = 0; k < GetBreakCount(); ++k) {
+    const int32_t column = GetBreakColumn(k);
+    if (column >= 0 && CellText(*this, row - 1, column) != CellText(*this, row, column)) return k;
+  }
+  return -1;
+}
+
+int32_t CLooperControl::GroupEndLevel(int64_t row) {
+  if (!HasRowGroups() || row < 0 || row >= GetRowCount()) return -1;
+  if (row + 1 == GetRowCount()) return 0;
+  return GroupStartLevel(row + 1);
+}
+
+int64_t CLooperControl::GroupFirstRow(int64_t row, int32_t level) {
+  int64_t first = row;
+  while (first > 0 && SameGroup(first - 1, first, level)) --first;
+  return first;
+}
+
+void CLooperControl::SetGroupState(int64_t row, int32_t level, bool collapsed, int32_t /*notify*/) {
+  if (level < 0 || level >= GetBreakCount() || row < 0 || row >= GetRowCount()) return;
+  const auto key = std::make_pair(GroupFirstRow(row, level), level);
+  if (collapsed) {
+    m_mapCollapsed[key] = true;
+  } else {
+    m_mapCollapsed.erase(key);
+  }
+}
+
+bool CLooperControl::GetGroupState(int64_t row, int32_t level) {
+  if (level < 0 || level >= GetBreakCount() || row < 0 || row >= GetRowCount()) return false;
+  return m_mapCollapsed.count(std::make_pair(GroupFirstRow(row, level), level)) != 0;
+}
+
+bool CLooperControl::IsRowInCollapsedGroup(int64_t row) {
+  if (m_mapCollapsed.empty()) return false;
+  for (int32_t k = 0; k < GetBreakCount(); ++k) {
+    const int64_t first = GroupFirstRow(row, k);
+    if (first != row && m_mapCollapsed.count(std::make_pair(first, k))) return true;
+  }
+  return false;
+}
+
+bool CLooperControl::UsesClientStateWriter() {
+  return GetBrowserMode() != 0 || HasRowGroups() || BrowserServices().IsAjaxRequest();
+}
+
+// ---- Properties ---------------------------------------------------------------------
+
+void CLooperControl::SetProperty100(const CValue& value) { SetRowsPerLine(ValueToInteger(this, false, value)); }
+
+void CLooperControl::GetProperty100(CValue& result) { result.SetInt(m_nRowsPerLine); }
+
+void CLooperControl::SetProperty109(const CValue& value) {
+  const int64_t tenfold = int64_t{ValueToInteger(this, false, value)} * 10;
+  m_nProperty109 = static_cast<int32_t>(
+      std::clamp<int64_t>(tenfold, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+void CLooperControl::GetProperty109(CValue& result) { result.SetInt(m_nProperty109 / 10); }
+
+void CLooperControl::SetProperty20(const CValue& /*value*/) { PropertyNotImplemented(); }
+void CLooperControl::GetProperty20(CValue& /*result*/) { PropertyNotImplemented(); }
+
+bool CLooperControl::GetCurrentRowBackColour(uint32_t& colour) {
+  const int64_t row = GetValidCurrentRow();
+  if (row < 0) return false;
+  colour = GetRowStyle(row).GetBackColour();
+  return (colour & 0xFF000000u) == 0;
+}
+
+// ---- CLLoopControl ------------------------------------------------------------------
+
+CLLoopControl::CLLoopControl(CElement* owner) : CLooperControl(owner) { SetStorageMode(0, true); }
+
+CLLoopControl::~CLLoopControl() = default;
+
+CElementFacade* CLLoopControl::CreateFacade() {
+  auto* facade = new CLLoopFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
+
+void CLLoopControl::SetStorageMode(int32_t mode, bool force) {
+  if (mode == m_nStorageMode && !force) return;
+  if (m_nStorageMode == 0) m_pPlaceholder.reset();
+  m_nStorageMode = mode;
+  if (mode == 0) m_pPlaceholder = std::make_unique<CPlaceholder>();
+}
+
+// ---- Looper rows --------------------------------------------------------------------
+
+CLooperControl* CLooperRowElement::Looper() const { return m_pOwner ? m_pOwner->AsLooper() : nullptr; }
+
+CElement* CLooperRowElement::FindElement(const char16_t* name, const char* alias, int32_t flags) {
+  CLooperControl* looper = Looper();
+  if (!looper) return CTableRowElement::FindElement(name, alias, flags);
+  CElement* found = looper->FindElement(name, alias, flags & kRowFindMask);
+  if (!found) return nullptr;
+  const int32_t column = looper->IndexOfColumn(found);
+  if (column >= 0) {
+    if (m_nIndex != kCurrentRow && looper->GetCurrentRow() != m_nIndex) {
+      return KeepLast(new CRowCellRef(looper, m_nIndex, column));
+    }
+    return found;
+  }
+  if (found == looper) return found;
+  return KeepLast(new CRowSubElementRef(found, looper, m_nIndex));
+}
+
+void CLooperRowElement::SetProperty18(const CValue& value) {
+  CLooperControl* looper = Looper();
+  if (looper && (looper->HasRowGroups() || looper->HasSeveralRowsPerLine())) {
+    ThrowModuleError(errors::kErrRowVisibilityFixed);
+  }
+  CTableRowElement::SetProperty18(value);
+}
+
+}  // namespace qz

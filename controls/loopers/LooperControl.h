@@ -1,0 +1,234 @@
+#pragma once
+// Loopers: a looper repeats its child controls once per row of a table whose columns
+// are mostly attribute columns (the values of the repeated controls' properties, one
+// cell per row). CLooperControl (kind 11, "LOOP") and CLLoopControl (kind 77, "LLOOP").
+//
+// Rows can be grouped by breaks: each break pair holds a header and a footer band
+// (CBreakControl) and names the column whose value changes from one group to the
+// next; a group of level k is a maximal run of rows whose break columns 0 to k are
+// equal. Several rows can share one display line (property 100); with breaks, each
+// group starts a new line.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "controls/basic/image/RowBackground.h"
+#include "controls/framework/indexed/IndexedElements.h"
+#include "controls/tables/table/TableControl.h"
+#include "foundation/strings/OwnedString.h"
+
+namespace qz {
+
+class CBreakControl;
+class CBreakPair;
+
+// The looper's block.
+inline constexpr int32_t kLooperVersion = 911;
+inline constexpr int32_t kLooperOldestVersion = 900;
+inline constexpr int32_t kLooperNewestVersion = 999;
+// The marker in front of the version of the older layout.
+inline constexpr uint32_t kLooperLegacyTag = 0xA12E45E5u;
+// The storage-mode block of CLLoopControl.
+inline constexpr int32_t kLLoopVersion = 15001;
+inline constexpr int32_t kLLoopNewestVersion = 15099;
+
+// The table's option bits the looper reads.
+inline constexpr int32_t kTableRowControls = 0x20;  // row controls get attribute columns
+
+// What a range slider answers of its mode (3: it holds two values).
+class IRangeSliderMode {
+ public:
+  virtual int32_t GetSliderMode() = 0;
+
+ protected:
+  ~IRangeSliderMode() = default;
+};
+
+// Kinds that take input in a row, and those that make a row control "active".
+bool IsLooperInputKind(int32_t type);
+
+// The automatic attribute column of property 1 for a control of the rows (and of
+// property 90 for a range slider in mode 3); nothing without a host or when the host's
+// table does not keep row controls.
+void RegisterRowControl(ITableColumnHost* host, CElement* control);
+
+// An attribute column of a looper: the values of one property of one repeated control.
+class CLooperAttributeColumn : public CTableColumn {
+ public:
+  CLooperAttributeColumn(CElement* owner, const char16_t* name) : CTableColumn(owner, name, kTypeStatic) {}
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+};
+
+class CLooperControl : public CTableControl, public IRowBackground {
+ public:
+  explicit CLooperControl(CElement* owner);
+  ~CLooperControl() override;
+
+  int32_t GetTypeCode() const override { return kTypeLooper; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  CLooperControl* AsLooper() override { return this; }
+  CElementFacade* CreateFacade() override;
+  CElement* FindElement(const char16_t* name, const char* alias, int32_t flags) override;
+  void PrepareOutput(int32_t argument) override;
+
+  // --- Lines ---
+  int32_t GetRowsPerLine() const { return m_nRowsPerLine; }
+  void SetRowsPerLine(int32_t rows) { m_nRowsPerLine = rows < 1 ? 1 : rows; }
+  bool HasSeveralRowsPerLine() const { return m_nRowsPerLine > 1; }
+  bool HasLinesWithBreaks() const { return m_nRowsPerLine >= 2 && GetBreakCount() > 0; }
+  bool HasRowGroups() const { return GetBreakCount() > 0; }
+  // The display columns of a looper are the rows of a line.
+  int32_t GetLooperDisplayColumnCount() const { return m_nRowsPerLine; }
+  // The row of the next (previous) line in the same place, with flag bit 0 and
+  // several rows per line; else the next (previous) row. With breaks each group
+  // starts its own line: the target is clamped to the last row of a short line.
+  int64_t NextRowNumber(int64_t row, int32_t flags) const;
+  int64_t PreviousRowNumber(int64_t row, int32_t flags) const;
+  // The line (0-based) and the place in it of a row.
+  void LineOfRow(int64_t row, int64_t& line, int32_t& place) const;
+
+  // --- Input ---
+  // A visible, active input control among the looper's descendants.
+  bool HasActiveInputControl();
+  bool LooperAllowsEditKind();
+  bool LooperShowsInputRow();
+  bool NoColumnAcceptsInput(int32_t flag, int32_t kind);
+
+  // --- Columns ---
+  CTableColumn* CreateColumn(const char16_t* name, int32_t kind) override;
+  CTableColumn* AddPlainAttributeColumn(const char16_t* name, const char16_t* automaticName, int32_t& index) override;
+  // The index of the first column bound to the item text or item name; -1 when none.
+  int32_t FindLooperColumnByItemName(std::u16string_view text);
+  // The number of attribute columns of property 1 or 3, and the n-th of them.
+  int32_t CountValueColumns() const;
+  CTableColumn* GetValueColumn(int32_t n) const;
+
+  // --- Rows ---
+  // A new looper row element (one reference).
+  CElement* MakeRowElement(int64_t row);
+  CElementFacade* GetRowElementFacade(int64_t row);
+
+  // --- Breaks (the looper's row groups) ---
+  // A new break pair grouping by the column of that name (or bound item); the index.
+  int32_t AddBreak(const char16_t* column);
+  void DeleteAllBreaks();
+  int32_t GetBreakCount() const { return static_cast<int32_t>(m_tabBreaks.size()); }
+  CBreakPair* GetBreakPair(int32_t i) const;
+  // The column the break groups by; -1 when it names none.
+  int32_t GetBreakColumn(int32_t i) const;
+  // The lowest break level whose group starts (ends) at the row; -1 when none does.
+  int32_t GroupStartLevel(int64_t row);
+  int32_t GroupEndLevel(int64_t row);
+  bool RowStartsGroup(int64_t row) { return GroupStartLevel(row) >= 0; }
+  bool RowEndsGroup(int64_t row) { return GroupEndLevel(row) >= 0; }
+  // The first row of the group of that level holding the row.
+  int64_t GroupFirstRow(int64_t row, int32_t level);
+  // Collapses or expands the group of the level holding the row.
+  void SetGroupState(int64_t row, int32_t level, bool collapsed, int32_t notify);
+  bool GetGroupState(int64_t row, int32_t level);
+  // Whether a collapsed group hides the row (its first row stays shown).
+  bool IsRowInCollapsedGroup(int64_t row);
+
+  // --- What the client writer asks ---
+  // The writer of the browser's state is used in place of the table's painter: with
+  // browser-side rows, with breaks, or in an AJAX request.
+  virtual bool UsesClientStateWriter();
+  // 1 the rows are written by the list part of the AJAX answer, 2 in the state.
+  int32_t GetClientMode() const { return GetBrowserMode() == 0 ? 1 : 2; }
+
+  // --- Properties ---
+  void SetProperty100(const CValue& value) override;  // rows per line
+  void GetProperty100(CValue& result) override;
+  void SetProperty109(const CValue& value) override;
+  void GetProperty109(CValue& result) override;
+  // Not a looper's property.
+  void SetProperty20(const CValue& value) override;
+  void GetProperty20(CValue& result) override;
+  int32_t GetProperty109Stored() const { return m_nProperty109; }
+  uint32_t GetOptionWord() const { return m_nOptionWord; }
+  void SetOptionBit0(bool on) { m_nOptionWord = on ? (m_nOptionWord | 1u) : (m_nOptionWord & ~1u); }
+  int32_t GetExtraInteger() const { return m_nExtraInteger; }
+  void SetExtraInteger(int32_t value) { m_nExtraInteger = value; }
+  const COwnedString& GetExtraText() const { return m_sExtraText; }
+  void SetExtraText(const char16_t* text) { m_sExtraText.Set(text); }
+  // The two row heights of the looper's lines (not saved).
+  void SetRowHeights(int32_t first, int32_t second) {
+    m_anRowHeights[0] = first;
+    m_anRowHeights[1] = second;
+  }
+  int32_t GetRowHeight(int32_t i) const { return m_anRowHeights[i == 0 ? 0 : 1]; }
+
+  // --- IRowBackground ---
+  bool GetCurrentRowBackColour(uint32_t& colour) override;
+
+  // --- Saved state: the table's blocks, then the looper's (911) ---
+  void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
+  void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+  // The looper's own level (after the table's blocks), in either layout.
+  void LoadLooperLevel(CSerialStream& stream, const CSerialOptions& options);
+
+ protected:
+  // The column a looper makes (the engine's kind answers its own class).
+  virtual CTableColumn* CreateLooperColumn(const char16_t* name);
+
+ private:
+  void LoadLegacyLevel(CSerialStream& stream, const CSerialOptions& options);
+  void ReadBreakList(CSerialStream& stream, const CSerialOptions& options, std::vector<CBreakPair*>& out);
+  // Whether rows a and b hold the same values in the break columns 0 to level.
+  bool SameGroup(int64_t a, int64_t b, int32_t level);
+
+  int32_t m_nRowsPerLine = 1;
+  uint32_t m_nOptionWord = 0;
+  int32_t m_nProperty109 = 150;
+  int32_t m_nExtraInteger = 0;
+  COwnedString m_sExtraText;
+  int32_t m_anRowHeights[2] = {0, 0};
+  std::vector<CBreakPair*> m_tabBreaks;  // one reference each
+  // Collapsed groups: (first row, level).
+  std::map<std::pair<int64_t, int32_t>, bool> m_mapCollapsed;
+};
+
+// The looper that keeps its rows in a storage of the mode it is given.
+class CLLoopControl : public CLooperControl {
+ public:
+  explicit CLLoopControl(CElement* owner);
+  ~CLLoopControl() override;
+
+  int32_t GetTypeCode() const override { return kTypeLLooper; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  CElementFacade* CreateFacade() override;
+  bool UsesClientStateWriter() override { return true; }
+
+  // The same mode without `force` changes nothing; mode 0 keeps a placeholder.
+  void SetStorageMode(int32_t mode, bool force);
+  int32_t GetStorageMode() const { return m_nStorageMode; }
+  bool HasPlaceholder() const { return m_pPlaceholder != nullptr; }
+
+  void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
+  void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+
+ private:
+  struct CPlaceholder {};
+  int32_t m_nStorageMode = -1;
+  std::unique_ptr<CPlaceholder> m_pPlaceholder;
+};
+
+// The row of a looper (LOOPER[i]).
+class CLooperRowElement final : public CTableRowElement {
+ public:
+  CLooperRowElement(CLooperControl* looper, int64_t row) : CTableRowElement(looper, row) {}
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  // A column: itself on the current row, else a cell reference of this row; a control
+  // of the rows: a reference to it on this row.
+  CElement* FindElement(const char16_t* name, const char* alias, int32_t flags) override;
+  // Hiding a row: 310146 while the looper has row groups or several rows per line.
+  void SetProperty18(const CValue& value) override;
+
+ private:
+  CLooperControl* Looper() const;
+};
+
+}  // namespace qz

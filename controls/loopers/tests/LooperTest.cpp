@@ -1,0 +1,551 @@
+// Loopers on their own: lines of several rows with and without breaks, the group
+// states behind property 72 of the bands, property 109, the looper rows' refusals,
+// the row controls' attribute columns, and the saved blocks of both loopers and of
+// the band at every version they read.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/element/tests/ElementTestSupport.h"
+#include "controls/framework/items/BreakPair.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/loopers/BreakControl.h"
+#include "controls/loopers/LooperControl.h"
+#include "controls/loopers/LooperFacade.h"
+#include "controls/tables/tests/TableTestSupport.h"
+#include "foundation/errors/XError.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/testing/SavedBytes.h"
+
+namespace qz::test {
+namespace looper_test {
+
+template <class Looper>
+using Holder = std::unique_ptr<Looper, void (*)(CElement*)>;
+
+template <class Looper = CLooperControl>
+Holder<Looper> MakeLooper() {
+  Holder<Looper> looper(new Looper(nullptr), [](CElement* e) { e->Release(); });
+  looper->SetName(u"BOUCLE");
+  return looper;
+}
+
+// A looper with the columns GROUPE and NOM and one row per group letter.
+Holder<CLooperControl> GroupedLooper(const char* groups, int32_t rowsPerLine, bool withBreak) {
+  auto looper = MakeLooper();
+  EXPECT_EQ(looper->AddColumn(u"GROUPE", kTypeStatic, -1, false), 0);
+  EXPECT_EQ(looper->AddColumn(u"NOM", kTypeStatic, -1, false), 1);
+  for (const char* g = groups; *g; ++g) {
+    const std::u16string row = std::u16string(1, char16_t(*g)) + u"\tx";
+    EXPECT_GE(looper->AddRowFromText(row, 0), 0);
+  }
+  looper->SetRowsPerLine(rowsPerLine);
+  if (withBreak) {
+    EXPECT_EQ(looper->AddBreak(u"GROUPE"), 0);
+  }
+  return looper;
+}
+
+class LooperTest : public ElementFixture {};
+
+TEST_F(LooperTest, NextAndPreviousLineRows) {
+  struct Case {
+    const char* groups;
+    int32_t perLine;
+    bool breaks;
+    int64_t row;
+    int32_t flags;
+    int64_t next;
+    int64_t previous;
+  } cases[] = {
+      // No break: a whole line forward or back with flag bit 0, else one row.
+      {"AAAAAAAAA", 3, false, 4, 1, 7, 1},
+      {"AAAAAAAAA", 3, false, 4, 0, 5, 3},
+      {"AAAAAAAAA", 1, false, 4, 1, 5, 3},
+      // Breaks: lines [0 1 2] [3] | [4 5] | [6]; a short line clamps the place.
+      {"AAAABBC", 3, true, 1, 1, 3, -2},
+      {"AAAABBC", 3, true, 3, 1, 4, 0},
+      {"AAAABBC", 3, true, 5, 1, 6, 3},
+      {"AAAABBC", 3, true, 4, 1, 6, 3},
+      {"AAAABBC", 3, true, 6, 1, 7, 4},
+      {"AAAABBC", 3, true, 5, 0, 6, 4},
+  };
+  for (const Case& c : cases) {
+    auto looper = GroupedLooper(c.groups, c.perLine, c.breaks);
+    EXPECT_EQ(looper->NextRowNumber(c.row, c.flags), c.next) << c.groups << " row " << c.row;
+    EXPECT_EQ(looper->PreviousRowNumber(c.row, c.flags), c.previous) << c.groups << " row " << c.row;
+  }
+}
+
+TEST_F(LooperTest, LinesAndGroupsOfTheRows) {
+  auto looper = GroupedLooper("AAAABBC", 3, true);
+  EXPECT_TRUE(looper->HasLinesWithBreaks());
+  EXPECT_TRUE(looper->HasRowGroups());
+  struct Row {
+    int64_t row;
+    int64_t line;
+    int32_t place;
+    bool starts;
+    bool ends;
+  } rows[] = {{0, 0, 0, true, false}, {2, 0, 2, false, false}, {3, 1, 0, false, true},
+              {4, 2, 0, true, false}, {5, 2, 1, false, true},  {6, 3, 0, true, true}};
+  for (const Row& r : rows) {
+    int64_t line = -1;
+    int32_t place = -1;
+    looper->LineOfRow(r.row, line, place);
+    EXPECT_EQ(line, r.line) << r.row;
+    EXPECT_EQ(place, r.place) << r.row;
+    EXPECT_EQ(looper->RowStartsGroup(r.row), r.starts) << r.row;
+    EXPECT_EQ(looper->RowEndsGroup(r.row), r.ends) << r.row;
+  }
+  // Without a break the lines are plain.
+  auto plain = GroupedLooper("AAAABBC", 3, false);
+  EXPECT_FALSE(plain->HasLinesWithBreaks());
+  int64_t line = -1;
+  int32_t place = -1;
+  plain->LineOfRow(5, line, place);
+  EXPECT_EQ(line, 1);
+  EXPECT_EQ(place, 2);
+  EXPECT_FALSE(plain->RowStartsGroup(4));
+}
+
+TEST_F(LooperTest, Property72OnTheBands) {
+  auto looper = GroupedLooper("AAAABBC", 1, true);
+  CBreakPair* pair = looper->GetBreakPair(0);
+  ASSERT_NE(pair, nullptr);
+  auto* header = dynamic_cast<CBreakControl*>(pair->Header());
+  auto* footer = dynamic_cast<CBreakControl*>(pair->Footer());
+  ASSERT_NE(header, nullptr);
+  ASSERT_NE(footer, nullptr);
+  EXPECT_TRUE(header->IsHeader());
+  EXPECT_FALSE(footer->IsHeader());
+  EXPECT_EQ(header->GetBreakIndex(), 0);
+
+  // No current row: nothing changes, the getter answers false.
+  header->SetPropertyByNumber(72, TableText("1"), 0);
+  EXPECT_EQ(TableAsText([&] {
+              CValue v;
+              header->GetPropertyByNumber(72, v);
+              return v;
+            }()),
+            "0");
+  EXPECT_FALSE(looper->GetGroupState(4, 0));
+
+  // On row 5 the group of rows 4 and 5 folds: row 5 is hidden in it, row 4 is not.
+  looper->SetCurrentRow(5, 0);
+  CValue on;
+  (void)on.SetBoolean(1);
+  header->SetPropertyByNumber(72, on, 0);
+  EXPECT_TRUE(looper->GetGroupState(4, 0));
+  EXPECT_TRUE(looper->GetGroupState(5, 0));
+  EXPECT_FALSE(looper->GetGroupState(3, 0));
+  EXPECT_TRUE(looper->IsRowInCollapsedGroup(5));
+  EXPECT_FALSE(looper->IsRowInCollapsedGroup(4));
+  CValue state;
+  header->GetPropertyByNumber(72, state);
+  EXPECT_EQ(state.GetAsBoolean(0), 1);
+
+  // A footer refuses the property both ways.
+  EXPECT_EQ(ErrorOf([&] { footer->SetPropertyByNumber(72, on, 0); }), 310170);
+  EXPECT_EQ(ErrorOf([&] {
+              CValue v;
+              footer->GetPropertyByNumber(72, v);
+            }),
+            310170);
+}
+
+TEST_F(LooperTest, PropertiesOfTheLooper) {
+  auto looper = MakeLooper();
+  EXPECT_EQ(looper->GetProperty109Stored(), 150);
+  EXPECT_EQ(looper->GetTableOptions() & kTableInputRow, 0);
+  looper->SetPropertyByNumber(109, TableText("15"), 0);
+  EXPECT_EQ(looper->GetProperty109Stored(), 150);
+  looper->SetPropertyByNumber(109, TableText("7"), 0);
+  EXPECT_EQ(looper->GetProperty109Stored(), 70);
+  CValue value;
+  looper->GetPropertyByNumber(109, value);
+  EXPECT_EQ(TableAsText(value), "7");
+  looper->SetPropertyByNumber(100, TableText("3"), 0);
+  EXPECT_EQ(looper->GetRowsPerLine(), 3);
+  EXPECT_TRUE(looper->HasSeveralRowsPerLine());
+  // Property 20 is not a looper's.
+  EXPECT_THROW(looper->GetPropertyByNumber(20, value), CXPropNomImplemente);
+}
+
+TEST_F(LooperTest, HidingALooperRow) {
+  struct Case {
+    int32_t perLine;
+    bool breaks;
+    int32_t error;
+  } cases[] = {{1, false, 0}, {2, false, 310146}, {1, true, 310146}};
+  for (const Case& c : cases) {
+    auto looper = GroupedLooper("AAB", c.perLine, c.breaks);
+    CElementRef row(looper->MakeRowElement(1));
+    CValue hidden;
+    (void)hidden.SetBoolean(0);
+    EXPECT_EQ(ErrorOf([&] { row->SetPropertyByNumber(18, hidden, 0); }), c.error) << c.perLine << c.breaks;
+    EXPECT_EQ(looper->IsRowHidden(1), c.error == 0);
+  }
+}
+
+TEST_F(LooperTest, InputInTheRows) {
+  struct Case {
+    const char* what;
+    int32_t childType;
+    bool visible;
+    int32_t childState;
+    int32_t selection;
+    bool allows;
+  } cases[] = {{"an edit", kTypeEdit, true, 0, 3, true},        {"a switch", kTypeSwitch, true, 0, 5, true},
+               {"a static", kTypeStatic, true, 0, 3, false},    {"a hidden edit", kTypeEdit, false, 0, 3, false},
+               {"a greyed edit", kTypeEdit, true, 1, 3, false}, {"no input selection", kTypeEdit, true, 0, 1, false}};
+  for (const Case& c : cases) {
+    auto looper = MakeLooper();
+    auto* child = AddTestChild(looper.get(), u"C", c.childType);
+    child->SetVisible(c.visible, true);
+    child->ApplyState(c.childState);
+    looper->SetSelectionMode(c.selection);
+    EXPECT_EQ(looper->LooperAllowsEditKind(), c.allows) << c.what;
+    EXPECT_EQ(looper->NoColumnAcceptsInput(0, 0), !c.allows) << c.what;
+    // The input row also needs the table's option bit 2, which a looper starts without.
+    EXPECT_FALSE(looper->LooperShowsInputRow()) << c.what;
+    looper->SetTableOptions(looper->GetTableOptions() | kTableInputRow);
+    EXPECT_EQ(looper->LooperShowsInputRow(), c.allows) << c.what;
+  }
+  // A row's facade is a looper row's.
+  auto looper = MakeLooper();
+  CElementFacade* row = looper->GetRowElementFacade(0);
+  ASSERT_NE(row, nullptr);
+  EXPECT_NE(dynamic_cast<CLooperRowElement*>(&row->GetElement()), nullptr);
+  row->Release();
+}
+
+TEST_F(LooperTest, TheRowFindsColumnsAndControls) {
+  CTestPage page(u"PAGE");
+  auto looper = GroupedLooper("AB", 1, false);
+  AddTestChild(looper.get(), u"SAISIE", kTypeEdit);
+  looper->SetCurrentRow(0, 0);
+  CElementRef current(looper->MakeRowElement(0));
+  CElementRef other(looper->MakeRowElement(1));
+  // The column on the current row, a cell reference on another row.
+  EXPECT_EQ(current->FindElement(u"NOM", nullptr, 15), looper->GetTableColumn(1));
+  CElement* cell = other->FindElement(u"NOM", nullptr, 15);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->GetTypeCode(), kTypeRowCellRef);
+  CElement* control = other->FindElement(u"SAISIE", nullptr, 15);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->GetTypeCode(), kTypeRowCellRef);
+  // Upward search is not the row's.
+  EXPECT_EQ(other->FindElement(u"BOUCLE", nullptr, 1), nullptr);
+}
+
+TEST_F(LooperTest, RowControlsGetTheirAttributeColumns) {
+  auto looper = MakeLooper();
+  auto* edit = AddTestChild(looper.get(), u"SAISIE", kTypeEdit);
+  edit->SetAlias("SAISIE");
+  auto* text = AddTestChild(looper.get(), u"TEXTE", kTypeStatic);
+  auto* inner = AddTestChild(edit, u"DEDANS", kTypeCheckBox);
+  (void)text;
+  (void)inner;
+  looper->PrepareOutput(0);
+  // The edit gets its column; the static is not an input; the check box lies in a
+  // control that already has one.
+  ASSERT_EQ(looper->GetColumnCount(), 1);
+  CTableColumn* column = looper->GetTableColumn(0);
+  EXPECT_EQ(column->GetAttributeControl(), edit);
+  EXPECT_EQ(column->GetAttributeKind(), 1);
+  EXPECT_EQ(std::u16string(column->GetName()), u"ATT_SAISIE_1");
+  EXPECT_TRUE(column->IsAutomatic());
+  // Once is enough: a second pass finds it.
+  looper->PrepareOutput(0);
+  EXPECT_EQ(looper->GetColumnCount(), 1);
+  // Without option bit 5 nothing is registered.
+  auto quiet = MakeLooper();
+  AddTestChild(quiet.get(), u"SAISIE", kTypeEdit);
+  quiet->SetTableOptions(quiet->GetTableOptions() & ~kTableRowControls);
+  quiet->PrepareOutput(0);
+  EXPECT_EQ(quiet->GetColumnCount(), 0);
+  // A band's controls register through the band's host with the looper.
+  auto banded = MakeLooper();
+  banded->AddBreak(u"X");
+  auto* header = static_cast<CBreakControl*>(banded->GetBreakPair(0)->Header());
+  auto* total = AddTestChild(header, u"TOTAL", kTypeEdit);
+  banded->PrepareOutput(0);
+  ASSERT_EQ(banded->GetColumnCount(), 1);
+  EXPECT_EQ(banded->GetTableColumn(0)->GetAttributeControl(), total);
+}
+
+// ---- Saved blocks -------------------------------------------------------------------
+
+Bytes SavedBytes(CElement& element) {
+  CSerialStream stream(0, 4096);
+  element.SaveState(stream, CSerialOptions{});
+  return Data(stream);
+}
+
+// A looper level of the current layout with the fields of its version.
+Bytes LooperBlock(int32_t version, int32_t rowsPerLine, int32_t options) {
+  Bytes body = Le32(uint32_t(rowsPerLine)) << Le32(uint32_t(options));
+  if (version >= 910) body = body << Le32(9) << Bytes{0};
+  if (version >= 911) body = body << Le32(220);
+  return Le32(uint32_t(version)) << Le32(uint32_t(body.size() + 4)) << body;
+}
+
+TEST_F(LooperTest, LooperBlocksByVersion) {
+  struct Case {
+    int32_t version;
+    int32_t error;
+    int32_t property109;
+    int32_t extra;
+    bool rowControls;
+  } cases[] = {{911, 0, 220, 9, true},      {910, 0, 150, 9, true},  {909, 0, 150, 0, true},
+               {908, 0, 150, 0, false},     {900, 0, 150, 0, false}, {899, 310014, 150, 0, true},
+               {1000, 310084, 150, 0, true}};
+  for (const Case& c : cases) {
+    auto looper = MakeLooper();
+    CSerialStream stream;
+    Load(stream, LooperBlock(c.version, 4, 1));
+    EXPECT_EQ(ErrorOf([&] { looper->LoadLooperLevel(stream, CSerialOptions{}); }), c.error) << c.version;
+    EXPECT_EQ(looper->GetProperty109Stored(), c.property109) << c.version;
+    EXPECT_EQ(looper->GetExtraInteger(), c.extra) << c.version;
+    EXPECT_EQ((looper->GetTableOptions() & kTableRowControls) != 0, c.rowControls) << c.version;
+    EXPECT_EQ(looper->GetRowsPerLine(), c.error ? 1 : 4) << c.version;
+  }
+  // Short blocks are overruns and leave the looper as it was.
+  Bytes whole = LooperBlock(911, 4, 1);
+  for (size_t cut : {size_t(12), size_t(16), size_t(21)}) {
+    Bytes shortened(whole.begin(), whole.begin() + long(cut));
+    auto looper = MakeLooper();
+    CSerialStream stream;
+    Load(stream, shortened);
+    EXPECT_EQ(ErrorOf([&] { looper->LoadLooperLevel(stream, CSerialOptions{}); }), 310011) << cut;
+    EXPECT_EQ(looper->GetRowsPerLine(), 1);
+  }
+}
+
+TEST_F(LooperTest, BothLoopersRoundTrip) {
+  auto looper = GroupedLooper("AB", 3, false);
+  looper->SetExtraInteger(12);
+  looper->SetExtraText(u"suppl\u00e9ment");
+  looper->SetOptionBit0(true);
+  looper->SetPropertyByNumber(109, TableText("4"), 0);
+  const Bytes saved = SavedBytes(*looper);
+  // The looper's block ends the state.
+  const Bytes tail = LooperBlock(911, 3, 1);
+  ASSERT_GT(saved.size(), tail.size());
+  EXPECT_EQ(Bytes(saved.end() - 4, saved.end()), Le32(40));
+  auto loaded = MakeLooper();
+  CSerialStream stream;
+  Load(stream, saved);
+  ASSERT_EQ(stream.ReadDwordValue(), kTypeLooper);
+  ASSERT_EQ(ErrorOf([&] { loaded->LoadState(stream, CSerialOptions{}); }), 0);
+  EXPECT_EQ(loaded->GetRowsPerLine(), 3);
+  EXPECT_EQ(loaded->GetExtraInteger(), 12);
+  EXPECT_EQ(std::u16string(loaded->GetExtraText().GetText()), u"suppl\u00e9ment");
+  EXPECT_EQ(loaded->GetOptionWord(), 1u);
+  EXPECT_EQ(loaded->GetColumnCount(), 2);
+  EXPECT_NE(dynamic_cast<CLooperAttributeColumn*>(loaded->GetTableColumn(0)), nullptr);
+  EXPECT_EQ(SavedBytes(*loaded), saved);
+
+  // The LLOOP adds its storage block: the inner block in mode 0 only.
+  struct Mode {
+    int32_t mode;
+    Bytes block;
+  } modes[] = {{0, Le32(15001) << Le32(16) << Le32(0) << Le32(15001) << Le32(4)},
+               {1, Le32(15001) << Le32(8) << Le32(1)}};
+  for (const Mode& m : modes) {
+    auto loop = MakeLooper<CLLoopControl>();
+    EXPECT_EQ(loop->GetStorageMode(), 0);
+    EXPECT_TRUE(loop->HasPlaceholder());
+    loop->SetStorageMode(m.mode, false);
+    EXPECT_EQ(loop->HasPlaceholder(), m.mode == 0);
+    const Bytes bytes = SavedBytes(*loop);
+    EXPECT_EQ(Bytes(bytes.end() - long(m.block.size()), bytes.end()), m.block) << m.mode;
+    auto back = MakeLooper<CLLoopControl>();
+    Load(stream, bytes);
+    ASSERT_EQ(stream.ReadDwordValue(), kTypeLLooper);
+    ASSERT_EQ(ErrorOf([&] { back->LoadState(stream, CSerialOptions{}); }), 0) << m.mode;
+    EXPECT_EQ(back->GetStorageMode(), m.mode);
+    EXPECT_EQ(back->HasPlaceholder(), m.mode == 0);
+    EXPECT_EQ(SavedBytes(*back), bytes);
+    // A storage block of a later version than the reader's newest is refused.
+    Bytes newer = bytes;
+    const size_t at = newer.size() - m.block.size();
+    const Bytes version = Le32(15100);
+    std::copy(version.begin(), version.end(), newer.begin() + long(at));
+    Load(stream, newer);
+    ASSERT_EQ(stream.ReadDwordValue(), kTypeLLooper);
+    EXPECT_EQ(ErrorOf([&] { back->LoadState(stream, CSerialOptions{}); }), 310084);
+  }
+}
+
+// The older layout of the looper level: the children list, then an optional marked
+// version and the fields of that version.
+Bytes LegacyBand() { return Le32(1001) << Le32(0) << Le32(24) << Le32(4); }
+
+// A break pair of the older layout: its two visibility words, the bands and the
+// zero-terminated name of its column.
+Bytes LegacyPair() {
+  const Bytes name = {'G', 'R', 'O', 'U', 'P', 'E', 0};
+  return Le32(20900) << Le32(1) << Le32(1) << LegacyBand() << LegacyBand() << name << Le32(7);
+}
+
+// An empty children list, the marker, the version, the rows per line and the block
+// that follows (its length counts itself).
+Bytes Marked(int32_t version, int32_t rowsPerLine, const Bytes& rest) {
+  return Le32(0) << Le32(kLooperLegacyTag) << Le32(uint32_t(version)) << Le32(uint32_t(rowsPerLine))
+                 << Le32(uint32_t(rest.size() + 4)) << rest;
+}
+
+TEST_F(LooperTest, OlderLooperLayouts) {
+  const Bytes noChildren = Le32(0);
+  const Bytes tag = Le32(kLooperLegacyTag);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    int32_t rowsPerLine;
+    uint32_t options;
+    int32_t breaks;
+    bool rowControls;
+  } cases[] = {
+      {"children only", noChildren, 1, 0, 0, true},
+      {"no marker: 900", noChildren << Le32(5), 1, 0, 0, false},
+      {"901", Marked(901, 2, {}), 2, 0, 0, false},
+      {"903", Marked(903, 2, LegacyPair()), 2, 0, 0, false},
+      {"904", Marked(904, 2, LegacyPair() << Le32(1) << LegacyPair()), 2, 0, 1, false},
+      {"906 keeps bit 0", Marked(906, 3, LegacyPair() << Le32(0) << Le32(0x7)), 3, 1, 0, false},
+      {"907", Marked(907, 3, LegacyPair() << Le32(0) << Le32(0x6)), 3, 6, 0, false},
+      {"909", Marked(909, 2, Le32(0x6)), 2, 6, 0, true},
+  };
+  const CSerialOptions legacy = CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy);
+  for (const Case& c : cases) {
+    auto looper = MakeLooper();
+    CSerialStream stream;
+    Load(stream, c.bytes);
+    ASSERT_EQ(ErrorOf([&] { looper->LoadLooperLevel(stream, legacy); }), 0) << c.what;
+    EXPECT_EQ(looper->GetRowsPerLine(), c.rowsPerLine) << c.what;
+    EXPECT_EQ(looper->GetOptionWord(), c.options) << c.what;
+    EXPECT_EQ(looper->GetBreakCount(), c.breaks) << c.what;
+    EXPECT_EQ((looper->GetTableOptions() & kTableRowControls) != 0, c.rowControls) << c.what;
+    if (c.breaks) {
+      EXPECT_EQ(std::u16string(looper->GetBreakPair(0)->GetText().GetText()), u"GROUPE");
+    }
+  }
+  // A version outside the range after the marker, and a break count beyond the bytes.
+  struct Refusal {
+    Bytes bytes;
+    int32_t error;
+  } refusals[] = {{noChildren << tag << Le32(1000), 310084},
+                  {noChildren << tag << Le32(899), 310014},
+                  {Marked(904, 2, LegacyPair() << Le32(1000)), 310011},
+                  {Marked(905, 2, LegacyPair() << Le32(0)), 310011}};
+  for (const Refusal& r : refusals) {
+    auto looper = MakeLooper();
+    CSerialStream stream;
+    Load(stream, r.bytes);
+    EXPECT_EQ(ErrorOf([&] { looper->LoadLooperLevel(stream, legacy); }), r.error);
+    EXPECT_EQ(looper->GetBreakCount(), 0);
+  }
+}
+
+TEST_F(LooperTest, BandBlocks) {
+  CElementRef made(new CBreakControl(nullptr, true));
+  auto* band = static_cast<CBreakControl*>(made.Get());
+  band->SetInteger(31);
+  const Bytes saved = SavedBytes(*band);
+  EXPECT_EQ(Bytes(saved.end() - 12, saved.end()), Le32(1003) << Le32(8) << Le32(31));
+  struct Case {
+    uint32_t version;
+    int32_t error;
+  } cases[] = {{1001, 0}, {1003, 0}, {1100, 0}, {1000, 310014}, {1101, 310084}};
+  for (const Case& c : cases) {
+    Bytes bytes = saved;
+    const Bytes version = Le32(c.version);
+    std::copy(version.begin(), version.end(), bytes.end() - 12);
+    CElementRef other(new CBreakControl(nullptr, false));
+    CSerialStream stream;
+    Load(stream, bytes);
+    EXPECT_EQ(ErrorOf([&] { other->LoadState(stream, CSerialOptions{}); }), c.error) << c.version;
+    EXPECT_EQ(static_cast<CBreakControl*>(other.Get())->GetInteger(), c.error ? 24 : 31) << c.version;
+  }
+  // The older layout: from 1003 the visibility and the alias follow.
+  CElementRef legacyBand(new CBreakControl(nullptr, true));
+  auto* older = static_cast<CBreakControl*>(legacyBand.Get());
+  CSerialStream stream;
+  Load(stream, Le32(1001) << Le32(0) << Le32(17) << Le32(4));
+  const CSerialOptions legacy = CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy);
+  ASSERT_EQ(ErrorOf([&] { older->LoadState(stream, legacy); }), 0);
+  EXPECT_EQ(older->GetInteger(), 17);
+  // From 1003 the visibility and the alias follow the common data.
+  Load(stream, Le32(1003) << Le32(0) << Le32(17) << Le32(4));
+  EXPECT_EQ(ErrorOf([&] { older->LoadState(stream, legacy); }), 310011);
+  Load(stream, Le32(1000) << Le32(0) << Le32(17) << Le32(4));
+  EXPECT_EQ(ErrorOf([&] { older->LoadState(stream, legacy); }), 310014);
+}
+
+TEST_F(LooperTest, TheRegistryMakesTheKinds) {
+  struct Case {
+    int32_t type;
+  } cases[] = {{kTypeLooper}, {kTypeLLooper}, {kTypeBreak}};
+  for (const Case& c : cases) {
+    CElement* made = nullptr;
+    ASSERT_EQ(CreateControl(c.type, nullptr, false, made), 1) << c.type;
+    CElementRef holder(made);
+    EXPECT_EQ(made->GetTypeCode(), c.type);
+  }
+  // A break pair's bands are the registry's.
+  auto looper = MakeLooper();
+  looper->AddBreak(u"X");
+  EXPECT_NE(dynamic_cast<CBreakControl*>(looper->GetBreakPair(0)->Header()), nullptr);
+  EXPECT_EQ(looper->GetBreakPair(0)->Header()->GetOwner(), looper.get());
+}
+
+TEST_F(LooperTest, TheFacades) {
+  auto looper = MakeLooper();
+  CElementFacade* base = looper->GetFacade();
+  auto* facade = dynamic_cast<CLooperFacade*>(base);
+  ASSERT_NE(facade, nullptr);
+  auto* edit = AddTestChild(looper.get(), u"SAISIE", kTypeEdit);
+  EXPECT_EQ(facade->AddAttributeColumn(u"A"), 0);
+  EXPECT_EQ(facade->AddAttributeColumnAt(u"B", 0), 1);
+  EXPECT_EQ(std::u16string(facade->GetColumnName(1)), u"B");
+  EXPECT_EQ(facade->RenameColumn(1, u"C"), 1);
+  EXPECT_EQ(std::u16string(facade->GetColumnName(1)), u"C");
+  EXPECT_EQ(facade->GetColumnName(5), nullptr);
+  EXPECT_EQ(facade->SetColumnTarget(0, u"SAISIE", 1), 1);
+  EXPECT_EQ(facade->SetColumnTarget(0, u"ABSENT", 1), 0);
+  EXPECT_EQ(looper->GetTableColumn(0)->GetAttributeControl(), edit);
+  EXPECT_EQ(facade->CountValueColumns(), 1);
+  CElementFacade* column = facade->GetValueColumnFacade(0);
+  ASSERT_NE(column, nullptr);
+  EXPECT_EQ(&column->GetElement(), looper->GetTableColumn(0));
+  column->Release();
+  EXPECT_EQ(facade->GetValueColumnFacade(1), nullptr);
+  facade->SetExtraText(u"t");
+  EXPECT_EQ(std::u16string(facade->GetExtraText()), u"t");
+  facade->SetOptionBit0(1);
+  EXPECT_EQ(facade->GetOptionBit0(), 1);
+  base->Release();
+
+  auto loop = MakeLooper<CLLoopControl>();
+  auto* loopFacade = dynamic_cast<CLLoopFacade*>(loop->GetFacade());
+  ASSERT_NE(loopFacade, nullptr);
+  loopFacade->SetStorageMode(2, 0);
+  EXPECT_EQ(loopFacade->GetStorageMode(), 2);
+  EXPECT_FALSE(loop->HasPlaceholder());
+  loopFacade->Release();
+
+  CElementRef band(new CBreakControl(nullptr, false));
+  auto* bandFacade = dynamic_cast<CBreakFacade*>(band->GetFacade());
+  ASSERT_NE(bandFacade, nullptr);
+  bandFacade->SetInteger(5);
+  EXPECT_EQ(bandFacade->GetInteger(), 5);
+  EXPECT_EQ(bandFacade->IsHeader(), 0);
+  bandFacade->Release();
+}
+
+}  // namespace looper_test
+}  // namespace qz::test
