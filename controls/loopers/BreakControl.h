@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/items/BreakPair.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/tables/TableColumnHost.h"
 
@@ -18,7 +19,7 @@ inline constexpr int32_t kBreakVersion = 1003;
 inline constexpr int32_t kBreakOldestVersion = 1001;
 inline constexpr int32_t kBreakNewestVersion = 1100;
 
-class CBreakControl : public CContainerElement {
+class CBreakControl : public CContainerElement, public IBreakBand {
  public:
   // The registry makes headers.
   explicit CBreakControl(CElement* owner, bool header = true);
@@ -36,6 +37,10 @@ class CBreakControl : public CContainerElement {
 
   bool IsHeader() const { return m_bHeader != 0; }
   void SetHeader(bool header) { m_bHeader = header ? 1 : 0; }
+  // The band's height is its integer.
+  void SetBandHeader(bool header) override { SetHeader(header); }
+  int32_t GetBandHeight() override { return m_nInteger; }
+  void SetBandHeight(int32_t height) override { m_nInteger = height; }
   int32_t GetInteger() const { return m_nInteger; }
   void SetInteger(int32_t value) { m_nInteger = value; }
 

@@ -62,7 +62,7 @@ class CLooperAttributeColumn : public CTableColumn {
   uint32_t GetObjectSize() override { return sizeof(*this); }
 };
 
-class CLooperControl : public CTableControl, public IRowBackground {
+class CLooperControl : public CTableControl {
  public:
   explicit CLooperControl(CElement* owner);
   ~CLooperControl() override;
@@ -161,7 +161,7 @@ class CLooperControl : public CTableControl, public IRowBackground {
   }
   int32_t GetRowHeight(int32_t i) const { return m_anRowHeights[i == 0 ? 0 : 1]; }
 
-  // --- IRowBackground ---
+  // --- The background of the current row (the table's answer, for the looper's rows) ---
   bool GetCurrentRowBackColour(uint32_t& colour) override;
 
   // --- Saved state: the table's blocks, then the looper's (911) ---

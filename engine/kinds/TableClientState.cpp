@@ -90,17 +90,9 @@ int32_t CTableClientState::WriteStateMembers(bool last, CJsObjectWriter& writer)
 
 std::u16string CTableClientState::StateText(CTableControl& table) {
   // 1. The filters: "index TAB name TAB mode TAB value TAB type" per line.
-  std::string filters;
-  const std::vector<std::u16string>& texts = table.GetColumnFilters();
-  for (size_t i = 0; i < texts.size(); ++i) {
-    if (texts[i].empty()) continue;
-    CTableColumn* column = table.GetTableColumn(static_cast<int32_t>(i));
-    if (!filters.empty()) filters += "\r\n";
-    const char16_t* name = column ? column->GetName() : u"";
-    filters += std::to_string(i) + "\t" + platform::Utf16ToUtf8(name ? name : u"") + "\t" +
-               std::to_string(column ? column->GetFilterOperator() : 0) + "\t" + platform::Utf16ToUtf8(texts[i]) +
-               "\t16";
-  }
+  std::u16string exchange;
+  table.GetFilterList().ToExchangeText(exchange, table);
+  const std::string filters = platform::Utf16ToUtf8(exchange);
   std::string text = filters.empty() ? std::string() : Base64Of(filters);
   // 2. The columns in display order: the count, then the indexes.
   text += ",";

@@ -7,7 +7,6 @@
 #include "controls/framework/items/ItemCreators.h"
 #include "controls/framework/items/ItemState.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "controls/loopers/BreakControl.h"
 #include "foundation/serial/StateBlock.h"
 
 namespace qz {
@@ -18,12 +17,15 @@ constexpr int32_t kFindBreakFlag = 0x1;
 constexpr int32_t kInnerFindMask = ~0x3;
 
 // A break until the looper kinds install theirs: a control of the break kind.
-class CPlainBreak final : public CControl {
+class CPlainBreak final : public CControl, public IBreakBand {
  public:
   CPlainBreak(CElement* owner, int32_t headerFlag) : CControl(owner, 0), m_nHeaderFlag(headerFlag) {}
   int32_t GetTypeCode() const override { return CBreakPair::kBreakType; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
   int32_t IsHeader() const { return m_nHeaderFlag; }
+  void SetBandHeader(bool header) override { m_nHeaderFlag = header ? 1 : 0; }
+  int32_t GetBandHeight() override { return GetHeight(); }
+  void SetBandHeight(int32_t height) override { SetSize(GetWidth(), height); }
 
  private:
   int32_t m_nHeaderFlag;
@@ -42,8 +44,8 @@ CElement* MakeBreak(CElement* owner, int32_t headerFlag) {
   // The band of the registry's row (which makes headers).
   CElement* made = nullptr;
   if (CreateControl(kTypeBreak, owner, false, made) == 1 && made) {
-    if (auto* band = dynamic_cast<CBreakControl*>(made)) {
-      band->SetHeader(headerFlag != 0);
+    if (auto* band = dynamic_cast<IBreakBand*>(made)) {
+      band->SetBandHeader(headerFlag != 0);
       return made;
     }
     made->Release();

@@ -9,6 +9,18 @@ namespace qz {
 
 class IHostCountedObject;
 
+// What the table asks of a break band, whatever kind made it: which of the pair it is
+// and its height.
+class IBreakBand {
+ public:
+  virtual void SetBandHeader(bool header) = 0;
+  virtual int32_t GetBandHeight() = 0;
+  virtual void SetBandHeight(int32_t height) = 0;
+
+ protected:
+  ~IBreakBand() = default;
+};
+
 // Makes a break of a looper (flag 1: the header, 0: the footer) with one reference;
 // the looper kinds install theirs, a plain break control serves until then.
 using BreakFactory = CElement* (*)(CElement* owner, int32_t headerFlag);

@@ -92,14 +92,12 @@ CElement* CTableControl::GetBand(int32_t index, bool header) const {
 }
 
 int32_t CTableControl::GetBandHeightOf(int32_t index, bool header) const {
-  CElement* band = GetBand(index, header);
-  CControl* control = band ? band->AsControl() : nullptr;
-  return control ? control->GetHeight() : 0;
+  auto* band = dynamic_cast<IBreakBand*>(GetBand(index, header));
+  return band ? band->GetBandHeight() : 0;
 }
 
 void CTableControl::SetBandHeight(int32_t index, bool header, int32_t height) {
-  CElement* band = GetBand(index, header);
-  if (CControl* control = band ? band->AsControl() : nullptr) control->SetSize(control->GetWidth(), height);
+  if (auto* band = dynamic_cast<IBreakBand*>(GetBand(index, header))) band->SetBandHeight(height);
 }
 
 int32_t CTableControl::FindBreakOfBand(const CElement* band, int32_t& header) const {

@@ -576,8 +576,6 @@ class CTableControl : public CListControl,
   bool Print(int32_t option, CXError* error);
   bool IsPrinting() const { return m_bPrinting; }
   CTextStyle& GetSelectedRowStyle() { return m_oSelectedRowStyle; }
-  // The columns' filter texts (empty: none), per column index.
-  const std::vector<std::u16string>& GetColumnFilters() const { return m_tabFilters; }
   // Replaces the display order when it names every column once; false otherwise.
   bool SetColumnOrder(const std::vector<int32_t>& order);
 

@@ -528,7 +528,7 @@ int32_t CTableControl::GetColumnEditState(int32_t column, int32_t mode, int32_t&
   flag = 0;
   CTableColumn* target = GetTableColumn(column);
   if (!target) return 0;
-  const bool filtered = size_t(column) < m_tabFilters.size() && !m_tabFilters[size_t(column)].empty();
+  const bool filtered = m_tabFilters.Find(column) != nullptr;
   if (filtered && (mode != 2 || target->GetFilterOperator() != 0)) return 17;
   if (!target->IsInputColumn()) return 0;
   if (target->GetFilterOperator() == 31980) {

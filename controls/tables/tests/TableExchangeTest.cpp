@@ -132,7 +132,8 @@ TEST(TableExchangeTest, SortingAndSearchingForTheBrowser) {
 
 TEST(TableExchangeTest, FilterRequestsReapplyTheFilters) {
   WindowTablePtr table = MakeWindowTable(12);
-  ASSERT_TRUE(table->RequestWindow(nullptr, 4, 5, 2, 0, 31978, u"r1"));
+  // 31979: starts with.
+  ASSERT_TRUE(table->RequestWindow(nullptr, 4, 5, 2, 0, 31979, u"r1"));
   EXPECT_EQ(Column(*table, 0), "r1,r10,r11");
   EXPECT_EQ(table->windows.back().nStart, 0);
   EXPECT_EQ(table->windows.back().nCount, 3);

@@ -278,8 +278,8 @@ TEST_F(TableRoadTest, TheStateTextAndThePostedValue) {
   m_table->SetColumnFilter(0, u"nom1");
   CHostValueAnswer filtered;
   ASSERT_EQ(AnswerValueQuery(m_table->GetClientState(), query, filtered), 1);
-  // "0 TAB NOM TAB -1 TAB nom1 TAB 16" in base64.
-  EXPECT_EQ(TextOf(filtered.oValue), "MAlOT00JLTEJbm9tMQkxNg==,3;0;1;2,");
+  // "0 TAB NOM TAB 31979 TAB nom1 TAB 16" (the filter's operator: starts with) in base64.
+  EXPECT_EQ(TextOf(filtered.oValue), "MAlOT00JMzE5NzkJbm9tMQkxNg==,3;0;1;2,");
   m_table->SetColumnFilter(0, u"");
 
   // The posted value: the layout, a complete column order, the rows and cells.
