@@ -13,6 +13,7 @@
 #include "foundation/errors/ErrorList.h"
 #include "foundation/errors/XError.h"
 #include "foundation/testing/AllocationSweep.h"
+#include "engine/browser/HostValueAnswer.h"
 #include "engine/page/Page.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/strings/RefString.h"
@@ -83,6 +84,42 @@ CPage* LoadedBackPage(const char16_t* name, Fill fill) {
   EXPECT_EQ(SavedPage(*loaded), saved);
   return loaded;
 }
+
+// A page that `fill` fills, in its stable saved form: saved as designed, loaded and
+// saved again (a new list's style rows without a background load as white rows), and
+// loaded from that second form, which must save back byte for byte. One reference for
+// the caller.
+template <class Fill>
+CPage* StableLoadedPage(const char16_t* name, Fill fill) {
+  auto* designed = new CPage(nullptr, 0);
+  designed->AfterCreate();
+  designed->SetName(name);
+  fill(designed);
+  const std::vector<uint8_t> first = SavedPage(*designed);
+  designed->Release();
+  auto* once = new CPage(nullptr, 0);
+  once->AfterCreate();
+  once->LoadFromBuffer(first.data(), first.size(), false, nullptr);
+  const std::vector<uint8_t> stable = SavedPage(*once);
+  once->Release();
+  auto* loaded = new CPage(nullptr, 0);
+  loaded->AfterCreate();
+  loaded->LoadFromBuffer(stable.data(), stable.size(), false, nullptr);
+  EXPECT_EQ(SavedPage(*loaded), stable);
+  EXPECT_EQ(stable.size(), first.size());
+  return loaded;
+}
+
+// A value query of one kind, without an argument.
+class CKindQuery final : public IValueQuery {
+ public:
+  explicit CKindQuery(int32_t kind) : m_kind(kind) {}
+  int32_t GetKind() override { return m_kind; }
+  const char16_t* GetArgument() override { return nullptr; }
+
+ private:
+  int32_t m_kind;
+};
 
 // Loads of the saved page with each allocation failing in turn: a load either fails
 // for want of memory or gives the page that saves the same bytes. Answers the loads.

@@ -42,27 +42,6 @@ void FillPage(CPage* page) {
   loop->SetStorageMode(1, false);
 }
 
-// The page saved as designed, loaded and saved again (a new list's rows without a
-// background load as white rows): that second form must load back byte for byte.
-CPage* StablePage(const char16_t* name) {
-  auto* designed = new CPage(nullptr, 0);
-  designed->AfterCreate();
-  designed->SetName(name);
-  FillPage(designed);
-  const std::vector<uint8_t> first = SavedPage(*designed);
-  designed->Release();
-  auto* once = new CPage(nullptr, 0);
-  once->AfterCreate();
-  once->LoadFromBuffer(first.data(), first.size(), false, nullptr);
-  const std::vector<uint8_t> stable = SavedPage(*once);
-  once->Release();
-  auto* loaded = new CPage(nullptr, 0);
-  loaded->AfterCreate();
-  loaded->LoadFromBuffer(stable.data(), stable.size(), false, nullptr);
-  EXPECT_EQ(SavedPage(*loaded), stable);
-  EXPECT_EQ(stable.size(), first.size());
-  return loaded;
-}
 
 // The JSON text's keys and strings in order ("k:" before a key), read in place by the
 // parser (no stack of its own: the reader keeps strings where they are).
@@ -87,16 +66,6 @@ bool ParseJson(std::string text, CJsonTokens& handler) {
   return !reader.Parse<rapidjson::kParseInsituFlag>(stream, handler).IsError();
 }
 
-class CQuery final : public IValueQuery {
- public:
-  explicit CQuery(int32_t kind) : m_kind(kind) {}
-  int32_t GetKind() override { return m_kind; }
-  const char16_t* GetArgument() override { return nullptr; }
-
- private:
-  int32_t m_kind;
-};
-
 std::unique_ptr<CPendingListAnswer> Pending(CElement* control, int64_t start, int32_t count, int64_t total) {
   const int32_t words[10] = {static_cast<int32_t>(start), 0, count, static_cast<int32_t>(total), 0, 0, 0, 1, 0, 0};
   return std::make_unique<CPendingListAnswer>(control, words, nullptr);
@@ -114,7 +83,7 @@ class LooperKindTest : public AjaxFixture {
     return std::string(writer.View().substr(static_cast<size_t>(start)));
   }
   static CHostValueAnswer Ask(CClientState& state, int32_t kind) {
-    CQuery query(kind);
+    CKindQuery query(kind);
     CHostValueAnswer answer;
     EXPECT_EQ(AnswerValueQuery(state, query, answer), 1) << kind;
     return answer;
@@ -122,7 +91,7 @@ class LooperKindTest : public AjaxFixture {
 };
 
 TEST_F(LooperKindTest, ALooperWithABreakThroughTheRequestRoad) {
-  CElementRef page(StablePage(u"PAGE_Boucle"));
+  CElementRef page(StableLoadedPage(u"PAGE_Boucle", FillPage));
   auto* loaded = static_cast<CPage*>(page.Get());
   auto* looper = dynamic_cast<CLooperKind*>(loaded->FindElementByName("BOUCLE", false));
   ASSERT_NE(looper, nullptr);
@@ -190,7 +159,7 @@ TEST_F(LooperKindTest, ALooperWithABreakThroughTheRequestRoad) {
   // The LLOOP's writer writes no rows and leaves the current row to the base.
   EXPECT_TRUE(loop->UsesClientStateWriter());
   EXPECT_EQ(TextOf(Ask(loop->GetClientState(), kQueryStateMembers).oValue), "{}");
-  CQuery rowQuery(kQueryCurrentRow);
+  CKindQuery rowQuery(kQueryCurrentRow);
   CHostValueAnswer none;
   EXPECT_EQ(AnswerValueQuery(loop->GetClientState(), rowQuery, none), 0);
 }

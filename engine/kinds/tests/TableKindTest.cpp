@@ -40,28 +40,6 @@ void FillPage(CPage* page) {
   ASSERT_NE(AddKind<CCellControlEx>(page, kTypeCellEx, "CELLULE_EX"), nullptr);
 }
 
-// The page saved as designed, loaded, and saved again: a new list's style record has
-// rows without a background, which loading turns into white rows, so the second save
-// is the stable form, which a further load must give back byte for byte.
-CPage* StablePage(const char16_t* name) {
-  auto* designed = new CPage(nullptr, 0);
-  designed->AfterCreate();
-  designed->SetName(name);
-  FillPage(designed);
-  const std::vector<uint8_t> first = SavedPage(*designed);
-  designed->Release();
-  auto* once = new CPage(nullptr, 0);
-  once->AfterCreate();
-  once->LoadFromBuffer(first.data(), first.size(), false, nullptr);
-  const std::vector<uint8_t> stable = SavedPage(*once);
-  once->Release();
-  auto* loaded = new CPage(nullptr, 0);
-  loaded->AfterCreate();
-  loaded->LoadFromBuffer(stable.data(), stable.size(), false, nullptr);
-  EXPECT_EQ(SavedPage(*loaded), stable);
-  EXPECT_EQ(stable.size(), first.size());
-  return loaded;
-}
 
 std::unique_ptr<CPendingListAnswer> Pending(CElement* control, int64_t start, int32_t count, int64_t total) {
   const int32_t words[10] = {static_cast<int32_t>(start), 0, count, static_cast<int32_t>(total), 0, 0, 0, 1, 0, 0};
@@ -82,7 +60,7 @@ class TableKindTest : public AjaxFixture {
 };
 
 TEST_F(TableKindTest, ATableOnAPageThroughTheRequestRoad) {
-  CElementRef page(StablePage(u"PAGE_Table"));
+  CElementRef page(StableLoadedPage(u"PAGE_Table", FillPage));
   auto* loaded = static_cast<CPage*>(page.Get());
   auto* table = dynamic_cast<CTableKind*>(loaded->FindElementByName("TABLE", false));
   ASSERT_NE(table, nullptr);
@@ -120,7 +98,7 @@ TEST_F(TableKindTest, ATableOnAPageThroughTheRequestRoad) {
 }
 
 TEST_F(TableKindTest, CellControlsKeepTheirTextsAndValues) {
-  CElementRef page(StablePage(u"PAGE_Cellules"));
+  CElementRef page(StableLoadedPage(u"PAGE_Cellules", FillPage));
   auto* loaded = static_cast<CPage*>(page.Get());
   auto* cell = dynamic_cast<CCellControl*>(loaded->FindElementByName("CELLULE", false));
   auto* rta = dynamic_cast<CRtaControl*>(loaded->FindElementByName("RTA", false));

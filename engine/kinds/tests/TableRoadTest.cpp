@@ -120,16 +120,6 @@ bool ParseJson(std::string text, CJson& out) {
   return !reader.Parse<rapidjson::kParseInsituFlag>(stream, builder).IsError();
 }
 
-class CQuery final : public IValueQuery {
- public:
-  explicit CQuery(int32_t kind) : m_kind(kind) {}
-  int32_t GetKind() override { return m_kind; }
-  const char16_t* GetArgument() override { return nullptr; }
-
- private:
-  int32_t m_kind;
-};
-
 class TableRoadTest : public AjaxFixture {
  protected:
   void SetUp() override {
@@ -179,7 +169,7 @@ class TableRoadTest : public AjaxFixture {
   }
 
   CJson ClientRows() {
-    CQuery query(kQueryStateMembers);
+    CKindQuery query(kQueryStateMembers);
     CHostValueAnswer answer;
     EXPECT_EQ(AnswerValueQuery(m_table->GetClientState(), query, answer), 1);
     CJson json;
@@ -270,7 +260,7 @@ TEST_F(TableRoadTest, HtmlCellsThatCloseTheirStringStayInside) {
 }
 
 TEST_F(TableRoadTest, TheStateTextAndThePostedValue) {
-  CQuery query(kQueryTableState);
+  CKindQuery query(kQueryTableState);
   CHostValueAnswer answer;
   ASSERT_EQ(AnswerValueQuery(m_table->GetClientState(), query, answer), 1);
   // No filter: the text starts with the empty base64 section.
