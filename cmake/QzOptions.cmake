@@ -190,6 +190,8 @@ function(qz_add_test_suite name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   qz_precompile_test_headers(${name})
+  # Unity batches across the program's folders (cmake/QzUnity.cmake).
+  set_property(TARGET ${name} PROPERTY QZ_UNITY_GROUP_DEPTH ${QZ_UNITY_TEST_GROUP_DEPTH})
   qz_use_build_paths(${name})
   qz_test_program(${name})
   add_dependencies(${name} qz_runtime_modules)

@@ -44,6 +44,9 @@ int32_t OpenPageFunction(const CLanguageCall& call, void* const* arguments, uint
 int32_t ClosePageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t ClosePageWithValueFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t ShowCurrentPageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+// Function 348: the current page (no argument) or the named one closes with argument 2.
+int32_t CloseCurrentPageWithValue(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t ClosePageWithValues(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t UsePageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t CurrentPageAddress(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t NamedPageAddress(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
@@ -150,6 +153,9 @@ inline constexpr CBuiltStub kBuiltStubs[] = {
     {199, 1, &CheckCalendar},         //
     {320, 2, &NthHttpVariable},       //
     {343, 1, &KeepPendingText},       //
+    {348, 1, &CloseCurrentPageWithValue},
+    {348, 2, &ClosePageWithValues},   //
+    {348, 3, &ClosePageWithValues},   //
     // Uploads, request parameters, answers and site images (UploadFunctions.cpp).
     {86, 1, &RequestParameterByName1},
     {86, 2, &RequestParameterAt1},

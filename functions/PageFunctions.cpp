@@ -28,6 +28,7 @@ class CNavigationCall final : public INavigationCall {
   explicit CNavigationCall(const CLanguageCall& call) : m_call(call) {}
   void GetFunctionName(CRefString& out) override { m_call.GetCurrentFunctionName(out); }
   bool GetArgument(int32_t position, CValue& out) override { return m_call.GetArgument(position, out); }
+  int32_t GetFunctionRow() override { return m_call.Context() ? int32_t(m_call.Context()->nFunctionPosition) : -1; }
 
  private:
   const CLanguageCall& m_call;
@@ -80,6 +81,14 @@ int32_t ClosePageWithValueFunction(const CLanguageCall& call, void* const* argum
     CValue value;
     n.ClosePageByName(TextAt(arguments, 0), call.GetArgument(2, value) ? &value : nullptr);
   });
+}
+
+int32_t CloseCurrentPageWithValue(const CLanguageCall& call, void* const*, uint32_t resultWord) {
+  return Navigate(call, resultWord, [&](CPageNavigation& n) { n.ClosePageWithValue(u""); });
+}
+
+int32_t ClosePageWithValues(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
+  return Navigate(call, resultWord, [&](CPageNavigation& n) { n.ClosePageWithValue(TextAt(arguments, 0)); });
 }
 
 int32_t UsePageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {

@@ -74,6 +74,12 @@ struct CPageSettings {
   // Two words of the visual part saved in the page block's word-pair block (tag
   // 15101); nothing names them, so they are kept and saved as they were read.
   int32_t m_anVisualPair[2] = {-1, -1};
+  // The link word a page keeps across its reopening: a page a display reopens takes its
+  // closed predecessor's when it has none of its own (0). Not saved.
+  int32_t m_nRetainedLinkWord = 0;
+  // The name of the page that was current when a display opened this one; closing this
+  // page by function 348 makes that page current again. Not saved.
+  std::u16string m_sPreviousPageName;
 };
 
 // A host object registered by a control of the page.

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <strings.h>
 
@@ -295,9 +296,10 @@ void CPageNavigation::ReadPageParameters() {
   }
 }
 
-void CPageNavigation::ClosePage(CPage* page, const CValue* value) {
+void CPageNavigation::ClosePage(CPage* page, const CValue* value, int32_t* retained) {
   if (page == nullptr) return;
   const CElementRef hold((page->AddRef(), page));
+  if (retained) *retained = page->Settings().m_nRetainedLinkWord;
   // The child pages it opened (its frame list) close with it.
   if (page->HasOption(kChildPagesOption)) {
     for (const std::u16string& name : SplitFrameList(page->Settings().m_sFrameList)) {
@@ -308,8 +310,20 @@ void CPageNavigation::ClosePage(CPage* page, const CValue* value) {
       child->Close(&m_component, 0, 0);
     }
   }
+  // The current page closed by function 348 hands the current page back to the page
+  // that was current when it was displayed (not after a nested run, whose caller is put
+  // back by the run itself).
+  CPage* previous = nullptr;
+  if (m_pEngine && m_call.GetFunctionRow() == kCloseWithValueRow && page == CurrentPage() && !page->IsOpenedNested() &&
+      !page->Settings().m_sPreviousPageName.empty()) {
+    IEnginePage* found =
+        m_pEngine->FindLoadedPage(page->Settings().m_sPreviousPageName.c_str(), page->GetContextProject());
+    previous = found ? dynamic_cast<CPage*>(found->GetPageElement()) : nullptr;
+  }
+  const CElementRef previousHold(previous ? (previous->AddRef(), previous) : nullptr);
   page->Close(&m_component, 0, 0);
   if (value && !page->IsActive()) page->SetReturnValue(*value);
+  if (previous && previous->IsActive() && m_pEngine->GetCurrentPage() == nullptr) m_pEngine->SetCurrentPage(previous);
 }
 
 void CPageNavigation::RedirectToTarget(CPageTarget& target, const char16_t* name, bool refused) {
@@ -333,7 +347,18 @@ void CPageNavigation::RedirectToServerPage(CPageTarget& target, const char16_t* 
 }
 
 void CPageNavigation::OpenAndDisplay(CPageTarget& target, const char16_t* name, bool refused) {
-  ClosePage(FindLoaded(target), nullptr);
+  // The page current now is the one the displayed page goes back to; a page displayed
+  // again from itself keeps the page it went back to.
+  CPage* current = CurrentPage();
+  CPage* loaded = FindLoaded(target);
+  std::u16string previousName;
+  if (current && current == loaded) {
+    previousName = current->Settings().m_sPreviousPageName;
+  } else if (current && current->GetName()) {
+    previousName = current->GetName();
+  }
+  int32_t retained = 0;
+  ClosePage(loaded, nullptr, &retained);
   m_pEngine->SetRedirectRefused(false);
   CXError error;
   CPage* opened = OpenTargetPage(target, nullptr, error);
@@ -351,6 +376,9 @@ void CPageNavigation::OpenAndDisplay(CPageTarget& target, const char16_t* name, 
     }
     return;
   }
+  CPageSettings& settings = opened->Settings();
+  if (settings.m_nRetainedLinkWord == 0) settings.m_nRetainedLinkWord = retained;
+  if (!SameName(opened->GetName(), previousName.c_str())) settings.m_sPreviousPageName = previousName;
   SendPageAsAnswer(*opened);
 }
 
@@ -454,6 +482,22 @@ void CPageNavigation::ClosePageByName(const char16_t* name, const CValue* value)
   if (m_pEngine == nullptr) return;
   CPageTarget target(name ? name : u"", CProjectOfTargets::Of(*this));
   ClosePage(FindLoaded(target), value);
+}
+
+void CPageNavigation::ClosePageWithValue(const char16_t* name) {
+  if (m_pEngine == nullptr) return;
+  if (name == nullptr) name = u"";
+  CPage* page = CurrentPage();
+  if (*name != u'\0') {
+    CPageTarget target(name, CProjectOfTargets::Of(*this));
+    page = FindLoaded(target);
+  }
+  if (page == nullptr) {
+    SetError(m_component, gModuleErrorSource, errors::kErrPageNotFoundByName, name);
+    return;
+  }
+  CValue value;
+  ClosePage(page, m_call.GetArgument(2, value) ? &value : nullptr);
 }
 
 void CPageNavigation::ShowPage(const char16_t* name) {
@@ -730,7 +774,15 @@ bool CPageNavigation::RunPageNested(CPageTarget& target, const int32_t* pair, CP
     const CElementRef pageReference(opened);  // the facade's reference
     CElementFacade* callingFacade = calling ? calling->GetFacade() : nullptr;
     const CElementRef callingReference(calling);
-    status = m_pRequest->RunPage(pageFacade, callingFacade, 0, &error);
+    {
+      // The page runs within the calling page's language context, left however the run
+      // ends (a throw included).
+      IHostProject* project = calling ? calling->GetContextProject() : nullptr;
+      IHostLanguageContext* context = project ? project->GetLanguageContext() : nullptr;
+      std::optional<CPageContextScope> callingContext;
+      if (context) callingContext.emplace(*context, calling->GetContextRecord());
+      status = m_pRequest->RunPage(pageFacade, callingFacade, 0, &error);
+    }
     scope.RunEnded();
     if (m_pEngine) m_pEngine->SetRedirectRefused(false);
     value = opened->GetReturnValue();

@@ -31,6 +31,8 @@ class INavigationCall {
   virtual void GetFunctionName(CRefString& out) = 0;
   // Argument `position` (from 1) as a language value; false when the call has none.
   virtual bool GetArgument(int32_t position, CValue& out) = 0;
+  // The 0-based function-table row of the function being executed; -1 when none.
+  virtual int32_t GetFunctionRow() = 0;
 
  protected:
   ~INavigationCall() = default;
@@ -42,6 +44,9 @@ inline constexpr int32_t kNestingPairModal[2] = {188, 191};   // function 189
 inline constexpr int32_t kNestingPairTitled[2] = {346, 347};  // function 347
 // The function-table position of the URL redirection (function 135).
 inline constexpr int32_t kRedirectFunctionRow = 134;
+// The function-table position of the closing with a value (function 348): closing the
+// current page through it makes the page current before it current again.
+inline constexpr int32_t kCloseWithValueRow = 347;
 // The integer a nested run answers when it could not run.
 inline constexpr int32_t kNestedRunNotRun = int32_t(0x80000001u);
 
@@ -81,6 +86,11 @@ class CPageNavigation {
   void OpenPage(const char16_t* name);
   // Function 96 (a null value closes without one).
   void ClosePageByName(const char16_t* name, const CValue* value);
+  // Function 348: the page the name designates (the empty name: the current page), else
+  // 310001 naming it, closes with the call's argument 2 as its value (none without one).
+  // The current page closed this way hands the current page back to the page that was
+  // current when it was displayed, when that page is still open.
+  void ClosePageWithValue(const char16_t* name);
   // Functions 98 and 99 (the empty name: the current page).
   void ShowPage(const char16_t* name);
   // Functions 101, 102, 166: every open page closes and the target is displayed (a
@@ -154,8 +164,9 @@ class CPageNavigation {
   // The call's arguments from position 2 (at most up to 256), as texts, until one is
   // missing: the parameters of the page the call opens.
   void ReadPageParameters();
-  // Closes the page; a value given becomes its returned value.
-  void ClosePage(CPage* page, const CValue* value);
+  // Closes the page and the child pages it opened; a value given becomes its returned
+  // value. The page's retained link word goes to `retained` when asked.
+  void ClosePage(CPage* page, const CValue* value, int32_t* retained = nullptr);
   void RedirectToTarget(CPageTarget& target, const char16_t* name, bool refused);
   // A page the web server serves: in an AJAX request the refusal does not apply.
   void RedirectToServerPage(CPageTarget& target, const char16_t* name, bool refused);
@@ -175,6 +186,7 @@ class CPageNavigation {
    public:
     void GetFunctionName(CRefString& out) override { out.Empty(); }
     bool GetArgument(int32_t, CValue&) override { return false; }
+    int32_t GetFunctionRow() override { return -1; }
   };
   CNoCall m_oNoCall;
   CPageComponent& m_component;

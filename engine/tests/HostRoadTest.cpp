@@ -32,7 +32,7 @@
 #include "standins/host/StandinImageInfoDatabase.h"
 
 namespace qz::test {
-namespace {
+namespace host_road_test {
 
 CElement* MakeLoadedControl(int32_t type, CContainerElement* /*owner*/) {
   if (type <= 1 || type > 133) return nullptr;
@@ -342,5 +342,5 @@ TEST_F(HostRoad, MiniPagesAndPagesOfKind3AreToldWithoutOpeningThem) {
   EXPECT_EQ(main->IsPageOfKind3(nullptr), 0);
 }
 
-}  // namespace
+}  // namespace host_road_test
 }  // namespace qz::test

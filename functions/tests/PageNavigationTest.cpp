@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,6 +43,13 @@ int32_t ReadValueArgument(void* storage, int32_t kind, void* out) {
   if (kind != kHostStubReadValue) return 0;
   *static_cast<CValue*>(out) = *static_cast<CValue*>(storage);
   return 1;
+}
+
+// A page's context holder as the stand-in language context logs it.
+std::string ContextHolderText(const void* holder) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%p", holder);
+  return text;
 }
 
 // Row n of the function table is named "F<n+1>".
@@ -137,6 +145,7 @@ class PageNavigationTest : public LanguageContextFixture {
     return lines;
   }
   int32_t ErrorId() const { return m_component->GetError()->GetId(); }
+  CPage* CallingPage() const { return m_calling ? dynamic_cast<CPage*>(&m_calling->GetElement()) : nullptr; }
   const char16_t* CurrentPageName() const {
     IEnginePage* current = Manager().GetCurrentPage();
     return current ? current->GetPageElement()->GetName() : u"(none)";
@@ -348,6 +357,90 @@ TEST_F(PageNavigationTest, UsingAPageClosesTheOthers) {
   EXPECT_FALSE(first.IsActive());
   EXPECT_EQ(std::u16string(CurrentPageName()), u"PAGE_B");
   EXPECT_EQ(RequestLog("DisplayPage "), std::vector<std::string>{"DisplayPage PAGE_B"});
+}
+
+// 348 closes the named page (the current one without argument) with argument 2 as its
+// value. The current page closed this way hands the current page back to the page that
+// was current when it was displayed, when that page is still open; 96 does not. A name
+// that designates no page is 310001.
+TEST_F(PageNavigationTest, ClosingWithAValueGoesBackToThePreviousPage) {
+  CPage& first = OpenCallingPage();
+  const CElementRef keepFirst((first.AddRef(), &first));
+  struct Case {
+    const char* what;
+    uint32_t function;
+    uint32_t form;
+    bool withValue;
+    bool closeFirst;          // the previous page is closed before
+    const char16_t* current;  // the current page afterwards
+  };
+  const Case cases[] = {
+      {"348 without argument", 348, 1, false, false, u"PAGE_A"},
+      {"348 by name", 348, 2, false, false, u"PAGE_A"},
+      {"348 by name with a value", 348, 3, true, false, u"PAGE_A"},
+      {"96 with a value", 96, 2, true, false, u"(none)"},
+      {"348, the previous page closed", 348, 3, true, true, u"(none)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const char16_t* previous = u"PAGE_A";
+    if (first.IsActive()) Call(99, 2, {&previous});
+    CallWithName(87, u"PAGE_B");
+    ASSERT_EQ(std::u16string(CurrentPageName()), u"PAGE_B");
+    CPage& page = dynamic_cast<CPage&>(*Manager().GetCurrentPage()->GetPageElement());
+    const CElementRef keep((page.AddRef(), &page));
+    EXPECT_EQ(page.Settings().m_sPreviousPageName, u"PAGE_A");
+    if (c.closeFirst) CallWithName(96, u"PAGE_A");
+    m_component->GetError()->Clear();
+    const char16_t* name = u"PAGE_B";
+    CValue value = CValue::CValueFromInt(9);
+    if (c.form == 1) {
+      Call(c.function, 1, {});
+    } else if (c.withValue) {
+      Call(c.function, c.form, {&name, &value});
+    } else {
+      Call(c.function, c.form, {&name});
+    }
+    EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+    EXPECT_FALSE(page.IsActive());
+    EXPECT_EQ(Manager().FindLoadedPage(u"PAGE_B", nullptr), nullptr);
+    EXPECT_EQ(std::u16string(CurrentPageName()), c.current);
+    int32_t returned = 0;
+    EXPECT_EQ(page.GetReturnValue().GetSmallInt(returned) == kValueDone && returned == 9, c.withValue);
+  }
+  CallWithName(87, u"PAGE_B");
+  m_component->GetError()->Clear();
+  const char16_t* unknown = u"NO_SUCH_PAGE";
+  Call(348, 2, {&unknown});
+  EXPECT_EQ(ErrorId(), errors::kErrPageNotFoundByName);
+  EXPECT_EQ(std::u16string(CurrentPageName()), u"PAGE_B");
+}
+
+// A page that a display reopens takes the retained link word of the instance it
+// replaces when it has none; a page opened after its predecessor was closed by name
+// starts without one.
+TEST_F(PageNavigationTest, AReopenedPageKeepsTheRetainedLinkWord) {
+  OpenCallingPage();
+  const auto currentPage = [this]() -> CPage& {
+    return dynamic_cast<CPage&>(*Manager().GetCurrentPage()->GetPageElement());
+  };
+  CallWithName(87, u"PAGE_B");
+  CPage& page = currentPage();
+  const CElementRef keep((page.AddRef(), &page));
+  page.Settings().m_nRetainedLinkWord = 41;
+  CallWithName(87, u"PAGE_B.zlt");
+  EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+  CPage& reopened = currentPage();
+  EXPECT_NE(&reopened, &page);
+  EXPECT_FALSE(page.IsActive());
+  EXPECT_EQ(reopened.Settings().m_nRetainedLinkWord, 41);
+  // Displayed again from itself, it still goes back to the page before it.
+  EXPECT_EQ(reopened.Settings().m_sPreviousPageName, u"PAGE_A");
+  CallWithName(96, u"PAGE_B");
+  const char16_t* first = u"PAGE_A";
+  Call(99, 2, {&first});
+  CallWithName(87, u"PAGE_B");
+  EXPECT_EQ(currentPage().Settings().m_nRetainedLinkWord, 0);
 }
 
 // 124: the request's plain-http prefix with its own host, then its path text for the
@@ -601,6 +694,7 @@ struct RunScript {
   int32_t errorId = 0;    // the run's own error (0: none)
   std::vector<int32_t> pair;
   std::u16string current;
+  int32_t callingNesting = -1;  // the calling page's context nesting during the run
 };
 
 class NestedRunTest : public PageNavigationTest {
@@ -610,6 +704,7 @@ class NestedRunTest : public PageNavigationTest {
     if (script.errorId != 0 && error) error->SetError(script.errorId);
     if (const int32_t* pair = script.component->GetNestingPair()) script.pair = {pair[0], pair[1]};
     script.current = script.test->CurrentPageName();
+    if (CPage* calling = script.test->CallingPage()) script.callingNesting = calling->GetContextRecord()->nNesting;
     if (script.display) script.test->CallWithName(87, u"help.htm");
     if (script.closeWith > 0) {
       CValue value = CValue::CValueFromInt(script.closeWith);
@@ -632,6 +727,13 @@ class NestedRunTest : public PageNavigationTest {
     EXPECT_EQ(Manager().FindLoadedPage(u"PAGE_B", nullptr), nullptr);
     const std::vector<std::string> log = m_web.Log(m_request);
     EXPECT_EQ(std::count(log.begin(), log.end(), "EndRun"), std::count(log.begin(), log.end(), "AfterRun"));
+    // The run left the calling page's language context as often as it entered it.
+    CPage* calling = CallingPage();
+    ASSERT_NE(calling, nullptr);
+    EXPECT_EQ(calling->GetContextRecord()->nNesting, 0);
+    const std::vector<std::string> lang = m_lang.Log(m_context);
+    const std::string switched = "SwitchPageContext " + ContextHolderText(calling->GetContextHolder());
+    EXPECT_EQ(std::count(lang.begin(), lang.end(), switched) % 2, 0);
   }
 };
 
@@ -654,6 +756,7 @@ TEST_F(NestedRunTest, AModalRunReturnsItsValue) {
     EXPECT_EQ(answer.nInteger, int32_t(c.function) * 10);
     EXPECT_EQ(script.pair, c.pair);
     EXPECT_EQ(script.current, u"PAGE_B");
+    EXPECT_EQ(script.callingNesting, 1);  // the page ran within the caller's context
     ExpectCallerRestored();
   }
   EXPECT_EQ(RequestLog("RunPage ").front(), "RunPage PAGE_B PAGE_A 0");

@@ -212,6 +212,10 @@ class StubExecution final : public IHostExecution {
 
   int32_t RefCount() const { return m_refs.load(); }
 
+  // Texts pushed for a runtime function that was never called go with the test that
+  // pushed them.
+  void ForgetPushedTexts() { m_pushedTexts.clear(); }
+
  private:
   static constexpr intptr_t kNoEventResult = INTPTR_MIN;
   std::atomic<int32_t> m_refs{0};
@@ -231,6 +235,7 @@ StubExecution& Execution() {
 
 void ResetExecutionSettings() {
   ExecSettings().Clear();
+  Execution().ForgetPushedTexts();
   TheEventHook() = EventHook{};
 }
 

@@ -9,7 +9,7 @@
 #include "foundation/writers/JsObjectWriter.h"
 
 namespace qz::test {
-namespace {
+namespace client_state_test {
 
 class Query final : public IValueQuery {
  public:
@@ -218,5 +218,5 @@ TEST_P(ClientStateServicesTest, AjaxAnswerIsFixedAtConstruction) {
   EXPECT_NE(a.GetRenderBase(), nullptr);
 }
 
-}  // namespace
+}  // namespace client_state_test
 }  // namespace qz::test

@@ -27,7 +27,7 @@
 #include "standins/qz240obj/QzObjTest.h"
 
 namespace qz::test {
-namespace {
+namespace edit_kind_test {
 
 constexpr uint32_t kParts = IAjaxRenderer::kWantElementParts;
 
@@ -425,5 +425,5 @@ TEST_F(EditCurrencyRoadTest, TheHostReachesTheLinkThroughTheEditFacade) {
   EXPECT_EQ(link->Release(), 0);
 }
 
-}  // namespace
+}  // namespace edit_kind_test
 }  // namespace qz::test

@@ -16,7 +16,7 @@
 #include "platform/SystemError.h"
 
 namespace qz {
-namespace {
+namespace file_stream_test {
 
 namespace fs = qz::platform;
 
@@ -388,5 +388,5 @@ TEST_F(FileStreamTest, DirectoryListing) {
   EXPECT_TRUE(error.IsCleared());  // "not found" is no failure to report
 }
 
-}  // namespace
+}  // namespace file_stream_test
 }  // namespace qz

@@ -19,7 +19,7 @@
 #include "foundation/testing/TestAllocator.h"
 
 namespace qz {
-namespace {
+namespace serial_stream_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -742,5 +742,5 @@ TEST_F(SerialStreamTest, ReferenceCountStartsAtZero) {
   EXPECT_EQ(s->Release(), 0);  // deleted
 }
 
-}  // namespace
+}  // namespace serial_stream_test
 }  // namespace qz

@@ -8,7 +8,7 @@
 #include "foundation/testing/TestAllocator.h"
 
 namespace qz {
-namespace {
+namespace text_conversion_test {
 
 std::u16string RefText(const CRefString& s) { return std::u16string(s.GetText(), static_cast<size_t>(s.GetLength())); }
 std::string Bytes(const CRefBuffer& b) { return std::string(b.GetText(), static_cast<size_t>(b.GetLength())); }
@@ -166,5 +166,5 @@ TEST_F(RefConversionTest, Environment) {
   EXPECT_EQ(FirstEnvironmentVariable(s, names, 1), -1);
 }
 
-}  // namespace
+}  // namespace text_conversion_test
 }  // namespace qz

@@ -13,7 +13,7 @@
 #include "foundation/values/ValueOperators.h"
 
 namespace qz {
-namespace {
+namespace value_accessors_test {
 
 using testing::StandInHost;
 
@@ -316,5 +316,5 @@ TEST_F(ValueAccessorsTest, SetDateTimeFromADateTime) {
   EXPECT_EQ(TextOf(words), TextOf(value));
 }
 
-}  // namespace
+}  // namespace value_accessors_test
 }  // namespace qz

@@ -12,7 +12,7 @@
 #include "foundation/testing/TestAllocator.h"
 
 namespace qz {
-namespace {
+namespace value_data_test {
 
 class ValueDataTest : public test::ProcessStateFixture {};
 
@@ -526,5 +526,5 @@ TEST_F(ValueDataTest, SharedValuesAreDeletedWithTheirLastHolder) {
   CValue::DeleteShared(value);  // deleted; the leak check of the fixture sees it
 }
 
-}  // namespace
+}  // namespace value_data_test
 }  // namespace qz

@@ -18,7 +18,7 @@
 #include "foundation/testing/TestAllocator.h"
 
 namespace qz {
-namespace {
+namespace value_persistence_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -252,5 +252,5 @@ TEST_F(ValuePersistenceTest, DebugTextOfEmptyAndNull) {
   EXPECT_EQ(null.GetTypeWord(), 0x108);
 }
 
-}  // namespace
+}  // namespace value_persistence_test
 }  // namespace qz

@@ -22,7 +22,7 @@
 #include "platform/TextCodec.h"
 
 namespace qz::test {
-namespace {
+namespace option_rules_test {
 
 std::string U8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
 
@@ -487,5 +487,5 @@ TEST_F(OptionRulesTest, TheCompiledFormOfTheCheckBoxBlockLoads) {
   }
 }
 
-}  // namespace
+}  // namespace option_rules_test
 }  // namespace qz::test

@@ -8,7 +8,7 @@
 #include "foundation/serial/SerialStream.h"
 
 namespace qz::test {
-namespace {
+namespace attribute_item_list_test {
 
 std::vector<uint8_t> Bytes(const CSerialStream& stream) {
   return {stream.GetData(), stream.GetData() + stream.GetLength()};
@@ -99,5 +99,5 @@ TEST(AttributeItemListTest, RenameMovesEntriesOfTheOldSource) {
   EXPECT_EQ(std::u16string(list.GetEntry(2).GetText()), u":gsTitle");  // no host: unchanged
 }
 
-}  // namespace
+}  // namespace attribute_item_list_test
 }  // namespace qz::test

@@ -15,7 +15,7 @@
 #include "foundation/testing/SavedBytes.h"
 
 namespace qz::test {
-namespace {
+namespace control_state_test {
 
 // A control whose position and lists the test sets directly.
 class CStateControl final : public CTestControl {
@@ -366,5 +366,5 @@ TEST_F(ControlStateTest, ControlFacadeManagesChildrenAndOptions) {
   facade->Release();
 }
 
-}  // namespace
+}  // namespace control_state_test
 }  // namespace qz::test

@@ -8,7 +8,7 @@
 #include "foundation/testing/SavedBytes.h"
 
 namespace qz::test {
-namespace {
+namespace image_record_test {
 
 CImageRecord Sample() {
   CImageRecord record(3, 7);
@@ -101,5 +101,5 @@ TEST(ImageRecordTest, OlderLayout) {
   EXPECT_EQ(kept.m_nKind, 1);
 }
 
-}  // namespace
+}  // namespace image_record_test
 }  // namespace qz::test

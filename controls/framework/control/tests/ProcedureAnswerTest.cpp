@@ -13,7 +13,7 @@
 #include "foundation/values/Value.h"
 
 namespace qz::test {
-namespace {
+namespace procedure_answer_test {
 
 // An XML service that accepts texts starting with "<" and answers them with a prefix.
 class CFakeXml final : public IHostXmlService {
@@ -102,5 +102,5 @@ TEST_F(ProcedureAnswerTest, ContentTypeByValueKind) {
   EXPECT_EQ(xml.lastUtf8, 1);
 }
 
-}  // namespace
+}  // namespace procedure_answer_test
 }  // namespace qz::test

@@ -8,7 +8,7 @@
 #include "foundation/values/Value.h"
 
 namespace qz::test {
-namespace {
+namespace property_dispatch_test {
 
 // A kind with property 5 implemented, property 6 throwing a module error, and
 // property 137.
@@ -305,5 +305,5 @@ TEST_F(PropertyDispatchTest, ForbiddenProperties) {
   EXPECT_NO_THROW(CheckPropertyAllowed(control, 5, 310225));
 }
 
-}  // namespace
+}  // namespace property_dispatch_test
 }  // namespace qz::test

@@ -9,7 +9,7 @@
 #include "foundation/values/Value.h"
 
 namespace qz::test {
-namespace {
+namespace break_pair_visibility_test {
 
 // Items A..E with bits 0..4; the control's own bit is 10.
 class CTestVisibility final : public CItemVisibility {
@@ -164,5 +164,5 @@ TEST_F(BreakPairTest, RoundTripsWithItsTag) {
   EXPECT_EQ(BufferBytes(saved), BufferBytes(again));
 }
 
-}  // namespace
+}  // namespace break_pair_visibility_test
 }  // namespace qz::test

@@ -12,7 +12,7 @@
 #include "foundation/values/Value.h"
 
 namespace qz::test {
-namespace {
+namespace attribute_proxies_test {
 
 std::u16string TextOf(CValue& value) { return value.GetTextPtr(); }
 
@@ -197,5 +197,5 @@ TEST_F(AttributeProxiesTest, ControlPropertiesAsText) {
   owner->Release();
 }
 
-}  // namespace
+}  // namespace attribute_proxies_test
 }  // namespace qz::test

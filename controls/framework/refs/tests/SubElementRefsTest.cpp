@@ -10,7 +10,7 @@
 #include "foundation/values/Value.h"
 
 namespace qz::test {
-namespace {
+namespace sub_element_refs_test {
 
 std::u16string TextOf(CValue& value) {
   const char16_t* text = value.GetTextPtr();
@@ -250,5 +250,5 @@ TEST_F(SubElementRefsTest, CellOutsideATableReadsEmpty) {
   EXPECT_EQ(error.GetId(), 310016);
 }
 
-}  // namespace
+}  // namespace sub_element_refs_test
 }  // namespace qz::test
