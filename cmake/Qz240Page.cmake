@@ -53,11 +53,6 @@ if(QZ_BUILD_TESTS)
   find_package(pugixml REQUIRED)
   list(APPEND QZ240PAGE_TEST_LIBS pugixml::pugixml)
 endif()
-# foundation/values/Colour.h and controls/tables/column/TableColumn.h each define a
-# kColourNone of their own (0xFF000001 and 0xFF000000): the engine tests that include
-# the first compile alone, so that they never meet a table's test in one unity batch.
-set_source_files_properties(engine/tests/DrawingPaletteTest.cpp engine/tests/PageEngineTest.cpp
-                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 qz_add_test_suite(qz240page_tests
   DIRS foundation controls drawing engine functions
   LIBS ${QZ240PAGE_TEST_LIBS})

@@ -32,7 +32,7 @@ void CTableColumnAjax::GetCellValue(int64_t row, CValue& value) {
 }
 
 void CTableColumnAjax::GetCellColours(int64_t row, uint32_t& text, uint32_t& back) {
-  text = back = kColourNone;
+  text = back = kColumnColourNone;
   CTableControl* table = Column().GetTable();
   if (!table) return;
   // Only what the cell or its column sets is sent: the row styles are the browser's.

@@ -229,7 +229,7 @@ int32_t CAttributeColumn::ConvertColour(CValue& out, const CValue& value) {
   const uint8_t code = value.GetTypeCode();
   if ((m_nProperty == kAttrPropBackColour || m_nProperty == kAttrPropBorderColour) && CValue::IsTextType(code) &&
       CValue::IsEmptyText(value)) {
-    uint32_t colour = kColourNone;
+    uint32_t colour = kColumnColourNone;
     m_pTarget->GetBackColour(colour);
     CRefString text;
     if (IsNoColour(colour)) {

@@ -135,8 +135,8 @@ CElement* CTableColumn::FindElement(const char16_t* name, const char* alias, int
   return (flags & kFindUpward) ? CCaptionedElement::FindElement(name, alias, flags) : nullptr;
 }
 
-void CTableColumn::GetTextColour(uint32_t& colour) { colour = m_pStyle ? m_pStyle->GetTextColour() : kColourNone; }
-void CTableColumn::GetBackColour(uint32_t& colour) { colour = m_pStyle ? m_pStyle->GetBackColour() : kColourNone; }
+void CTableColumn::GetTextColour(uint32_t& colour) { colour = m_pStyle ? m_pStyle->GetTextColour() : kColumnColourNone; }
+void CTableColumn::GetBackColour(uint32_t& colour) { colour = m_pStyle ? m_pStyle->GetBackColour() : kColumnColourNone; }
 
 ITableColumnHost* CTableColumn::GetColumnHost() { return dynamic_cast<ITableColumnHost*>(GetOwner()); }
 
@@ -166,8 +166,8 @@ void CTableColumn::MarkAutomatic(const char16_t* name) {
 CTextStyle& CTableColumn::EnsureStyle() {
   if (!m_pStyle) {
     m_pStyle = std::make_unique<CTextStyle>();
-    m_pStyle->SetTextColour(kColourNone);
-    m_pStyle->SetBackColour(kColourNone);
+    m_pStyle->SetTextColour(kColumnColourNone);
+    m_pStyle->SetBackColour(kColumnColourNone);
   }
   return *m_pStyle;
 }
@@ -428,7 +428,7 @@ namespace {
 
 uint32_t ColourOf(const CValue& value) {
   int64_t colour = 0;
-  if (value.GetInt64Widened(colour) != 0) return kColourNone;
+  if (value.GetInt64Widened(colour) != 0) return kColumnColourNone;
   return static_cast<uint32_t>(colour);
 }
 

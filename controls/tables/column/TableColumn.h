@@ -46,9 +46,9 @@ inline constexpr uint32_t kColumnLegacyMarker = 0xABBAABBAu;
 inline constexpr int32_t kFirstFilterOperator = 31978;
 inline constexpr int32_t kLastFilterOperator = 31989;
 
-// What a colour word holds when there is no colour.
-inline constexpr uint32_t kColourNone = 0xFF000000u;
-inline bool IsNoColour(uint32_t colour) { return colour == kColourNone || colour == 0xFFFFFFFFu; }
+// What a column's colour word holds when there is no colour.
+inline constexpr uint32_t kColumnColourNone = 0xFF000000u;
+inline bool IsNoColour(uint32_t colour) { return colour == kColumnColourNone || colour == 0xFFFFFFFFu; }
 
 class CTableColumn : public CCaptionedElement {
  public:

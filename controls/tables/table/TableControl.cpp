@@ -537,8 +537,8 @@ CCellData* CTableControl::GetOrCreateCellData(int64_t row, int32_t column) {
   if (!cell->pData) {
     auto data = std::make_unique<CCellData>();
     data->CopyFrom(GetRowStyle(row));
-    data->SetTextColour(kColourNone);
-    data->SetBackColour(kColourNone);
+    data->SetTextColour(kColumnColourNone);
+    data->SetBackColour(kColumnColourNone);
     cell->pData = std::move(data);
   }
   return cell->pData.get();

@@ -120,8 +120,8 @@ void CTableControl::SetRowsPerPage(int32_t rows) {
 void CTableControl::SetProperty3(const CValue& value) {
   switch (OptionColourCode(value)) {
     case u'B':
-      m_oSelectedRowStyle.SetTextColour(kColourNone);
-      m_oSelectedRowStyle.SetBackColour(kColourNone);
+      m_oSelectedRowStyle.SetTextColour(kColumnColourNone);
+      m_oSelectedRowStyle.SetBackColour(kColumnColourNone);
       return;
     case u'C': return;
     default: CListControl::SetProperty3(value);
@@ -131,8 +131,8 @@ void CTableControl::SetProperty3(const CValue& value) {
 void CTableControl::SetProperty10(const CValue& value) {
   switch (OptionColourCode(value)) {
     case u'B':
-      m_oSelectedRowStyle.SetTextColour(kColourNone);
-      m_oSelectedRowStyle.SetBackColour(kColourNone);
+      m_oSelectedRowStyle.SetTextColour(kColumnColourNone);
+      m_oSelectedRowStyle.SetBackColour(kColumnColourNone);
       return;
     case u'C': return;
     default: break;
@@ -183,7 +183,7 @@ void CTableControl::SetProperty11(const CValue& value) {
 void CTableControl::GetProperty11(CValue& result) {
   const uint32_t odd = m_oRowStyleOdd.GetBackColour();
   const uint32_t even = m_oRowStyleEven.GetBackColour();
-  result.SetInt(static_cast<int32_t>(odd == even ? odd : kColourNone));
+  result.SetInt(static_cast<int32_t>(odd == even ? odd : kColumnColourNone));
 }
 
 void CTableControl::SetProperty13(const CValue& value) { m_bModified = value.GetAsBoolean(0) ? 1 : 0; }

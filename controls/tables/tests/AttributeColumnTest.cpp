@@ -31,7 +31,7 @@ class CFakeTarget final : public CContainerElement {
   int32_t GetTypeCode() const override { return m_nKind; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
   void GetBackColour(uint32_t& colour) override { colour = back; }
-  uint32_t back = kColourNone;
+  uint32_t back = kColumnColourNone;
 
  private:
   int32_t m_nKind;
@@ -114,14 +114,14 @@ TEST_F(AttributeTest, PostedColoursAreRefusedWhenTheyDoNotParse) {
     int32_t handled;
     std::string text;
   } cases[] = {
-      {"integer", 10, false, kColourNone, Int(0x0000FF), 1, redText},
-      {"number text", 10, false, kColourNone, TableText("255"), 1, redText},
-      {"not a whole number", 10, false, kColourNone, TableText("12.5"), 0, ""},
-      {"a name", 10, false, kColourNone, TableText("red"), 0, ""},
-      {"beyond RGB", 10, false, kColourNone, Int(0x01000000), 0, ""},
-      {"no colour, automatic", 11, true, kColourNone, Int(-1), 1, "transparent"},
+      {"integer", 10, false, kColumnColourNone, Int(0x0000FF), 1, redText},
+      {"number text", 10, false, kColumnColourNone, TableText("255"), 1, redText},
+      {"not a whole number", 10, false, kColumnColourNone, TableText("12.5"), 0, ""},
+      {"a name", 10, false, kColumnColourNone, TableText("red"), 0, ""},
+      {"beyond RGB", 10, false, kColumnColourNone, Int(0x01000000), 0, ""},
+      {"no colour, automatic", 11, true, kColumnColourNone, Int(-1), 1, "transparent"},
       {"empty: the target's background", 11, false, 0x0000FF, TableText(""), 1, redText},
-      {"empty without background", 123, false, kColourNone, TableText(""), 1, "transparent"},
+      {"empty without background", 123, false, kColumnColourNone, TableText(""), 1, "transparent"},
   };
   for (const Case& c : cases) {
     auto target = Held(new CFakeTarget(kTypeEdit, 1));

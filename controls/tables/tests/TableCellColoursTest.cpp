@@ -10,7 +10,7 @@ namespace qz::test {
 namespace table_cell_colours_test {
 
 TEST(TableCellColoursTest, TheColoursAreThoseOfTheMergedStyle) {
-  constexpr uint32_t kNone = kColourNone;
+  constexpr uint32_t kNone = kColumnColourNone;
   const struct {
     bool cellData;
     uint32_t cellText, cellBack;

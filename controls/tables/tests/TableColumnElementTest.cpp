@@ -88,8 +88,8 @@ TEST(TableColumnElementTest, TransparentColoursDropTheColumnStyle) {
   uint32_t back = 0;
   column->GetTextColour(text);
   column->GetBackColour(back);
-  EXPECT_EQ(text, kColourNone);
-  EXPECT_EQ(back, kColourNone);
+  EXPECT_EQ(text, kColumnColourNone);
+  EXPECT_EQ(back, kColumnColourNone);
 }
 
 TEST(TableColumnElementTest, ValuesByKind) {

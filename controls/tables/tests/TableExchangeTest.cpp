@@ -433,8 +433,8 @@ TEST(TableExchangeTest, Properties) {
                              TableText("\x1F"
                                        "B"),
                              0);
-  EXPECT_EQ(table->GetSelectedRowStyle().GetTextColour(), kColourNone);
-  EXPECT_EQ(table->GetSelectedRowStyle().GetBackColour(), kColourNone);
+  EXPECT_EQ(table->GetSelectedRowStyle().GetTextColour(), kColumnColourNone);
+  EXPECT_EQ(table->GetSelectedRowStyle().GetBackColour(), kColumnColourNone);
   table->SetPropertyByNumber(3,
                              TableText("\x1F"
                                        "C"),
@@ -454,7 +454,7 @@ TEST(TableExchangeTest, Properties) {
   EXPECT_EQ(TableAsText(back), std::to_string(0x0000FF));
   table->GetRowStyle(1).SetBackColour(0x111111);
   table->GetPropertyByNumber(11, back);
-  EXPECT_EQ(TableAsText(back), std::to_string(int32_t(kColourNone)));
+  EXPECT_EQ(TableAsText(back), std::to_string(int32_t(kColumnColourNone)));
 
   // P24 binds the fields in order and leaves the columns without a field.
   table->GetTableColumn(2)->BindToItem(u"GARDE");

@@ -67,7 +67,7 @@ TEST_F(TableFamilyKindTest, TheCurrentRowGivesItsBackground) {
   table->SetCurrentRow(-1, 2);
   EXPECT_FALSE(rows->GetCurrentRowBackColour(colour));
   table->GetRowStyle(0).SetBackColour(0x00AA00);
-  table->GetRowStyle(1).SetBackColour(kColourNone);
+  table->GetRowStyle(1).SetBackColour(kColumnColourNone);
   table->SetCurrentRow(2, 2);
   ASSERT_TRUE(rows->GetCurrentRowBackColour(colour));
   EXPECT_EQ(colour, 0x00AA00u);
