@@ -2,13 +2,13 @@
 // searching, filtering), the posted selection and column clicks, navigation, the row
 // display event, the tracking of changed rows and the writers' queries.
 #include <algorithm>
-#include <numeric>
 #include <string>
 #include <vector>
 
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/element/PageSite.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/table/TableSort.h"
 #include "foundation/errors/XError.h"
