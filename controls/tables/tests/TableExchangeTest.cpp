@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls/framework/element/PropertyAccessors.h"
+#include "controls/framework/element/SerialOptions.h"
 #include "controls/tables/table/TableFacade.h"
 #include "controls/tables/tests/TableTestSupport.h"
 #include "foundation/errors/XError.h"
