@@ -1,7 +1,7 @@
 #pragma once
-// What the table's sorting and searching share with its callers: the sort
-// specification (keys of a multi-column sort, kept so that rows added later land at
-// their sorted place), the sort flags and the search modes.
+// What the table's sorting and searching share with its callers: the stored sort
+// keys (the keys of a multi-column sort, kept so that rows added later land at their
+// sorted place), the sort flags and the search modes.
 #include <cstdint>
 #include <vector>
 
@@ -43,7 +43,7 @@ class CTableSortSpec {
   // Two words handed to the comparison (-1 when cleared).
   int32_t nWord1 = -1;
   int32_t nWord2 = -1;
-  // The specification was in force when it was taken (snapshots).
+  // The keys were in force when they were taken (snapshots).
   bool bStored = false;
 
   int32_t GetCount() const { return static_cast<int32_t>(tabColumns.size()); }
