@@ -45,6 +45,8 @@ class IHostFileDescription {
   virtual int32_t GetFirstComponentType(const char16_t* item) = 0;
   // Slot 3: the file's default key (the empty text when it has none).
   virtual const char16_t* GetDefaultKey() = 0;
+  // Slot 4: true when the item is one of the file's keys.
+  virtual bool IsKeyItem(const char16_t* item) = 0;
 
  protected:
   ~IHostFileDescription() = default;

@@ -101,6 +101,18 @@ void CPage::RecordPropertyChange(CElement* element, const CPropertyChange& chang
   RecordChange(element, CPropertyRef::FromChange(change));
 }
 
+bool CPage::EnterEventContext() {
+  IHostLanguageContext* language = GetLanguageContextOfPage();
+  if (!language) return false;
+  m_tabEventScopes.reserve(m_tabEventScopes.size() + 1);
+  m_tabEventScopes.push_back(std::make_unique<CPageContextScope>(*language, &m_oContextRecord));
+  return true;
+}
+
+void CPage::LeaveEventContext() {
+  if (!m_tabEventScopes.empty()) m_tabEventScopes.pop_back();
+}
+
 int32_t CPage::GetCreatorVersion() { return GenerationOfFormat(m_nFormat); }
 
 // ---- element list and lookup ----------------------------------------------------------------

@@ -163,6 +163,8 @@ class CPage : public CVisualElement,
   int32_t GetRunMode() override { return m_oTracking.State(); }
   void RecordPropertyChange(CElement* element, const CPropertyChange& change) override;
   int32_t GetCreatorVersion() override;
+  bool EnterEventContext() override;
+  void LeaveEventContext() override;
   CHostObjectHolder* GetPageHolder() override { return &m_oContextHolder; }
   CElement* GetPageElement() override { return this; }
   void AddControl(CControl* control) override;
@@ -384,6 +386,8 @@ class CPage : public CVisualElement,
   // The page's context record: the page's code runs in its language context while a
   // scope holds it (nested scopes switch once).
   CPageContextRecord m_oContextRecord{&m_oContextHolder, 0};
+  // The scopes entered for the events of the page's controls, innermost last.
+  std::vector<std::unique_ptr<CPageContextScope>> m_tabEventScopes;
   CElementList m_aElements;  // not counted
   CPageGroups m_oGroups{*this, m_aElements};
   CPageJsonExchange m_oJson{*this};

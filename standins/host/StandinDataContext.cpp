@@ -628,8 +628,9 @@ char16_t* HostText(const std::u16string& text) {
 // A file's description: the host type numbers of its items.
 class CStandinFileDescription final : public IHostFileDescription {
  public:
-  CStandinFileDescription(std::vector<std::pair<std::u16string, int32_t>> items, std::u16string key)
-      : m_items(std::move(items)), m_key(std::move(key)) {}
+  CStandinFileDescription(std::vector<std::pair<std::u16string, int32_t>> items, std::u16string key,
+                          std::vector<std::u16string> keys)
+      : m_items(std::move(items)), m_key(std::move(key)), m_keys(std::move(keys)) {}
   void Release() override { delete this; }
   int32_t GetItemType(const char16_t* item) override {
     const std::string wanted = UpperKey(item);
@@ -640,11 +641,19 @@ class CStandinFileDescription final : public IHostFileDescription {
   }
   int32_t GetFirstComponentType(const char16_t* /*item*/) override { return -1; }
   const char16_t* GetDefaultKey() override { return m_key.c_str(); }
+  bool IsKeyItem(const char16_t* item) override {
+    const std::string wanted = UpperKey(item);
+    for (const std::u16string& key : m_keys) {
+      if (UpperKey(key.c_str()) == wanted) return true;
+    }
+    return false;
+  }
 
  private:
   ~CStandinFileDescription() = default;
   std::vector<std::pair<std::u16string, int32_t>> m_items;
   std::u16string m_key;
+  std::vector<std::u16string> m_keys;
 };
 
 int32_t DefaultItemType(data::Field::Kind kind) {
@@ -921,14 +930,16 @@ IHostFileDescription* CStandinDataContext::FileDescription(const char16_t* file)
   if (!state) return nullptr;
   std::vector<std::pair<std::u16string, int32_t>> items;
   std::u16string key;
+  std::vector<std::u16string> keys;
   const std::vector<data::Column>& columns = m_db.Columns(state->table);
   for (size_t i = 0; i < columns.size(); ++i) {
     auto type = state->itemTypes.find(static_cast<int>(i));
     items.emplace_back(platform::Utf8ToUtf16(columns[i].name),
                        type != state->itemTypes.end() ? type->second : DefaultItemType(columns[i].kind));
-    if (key.empty() && columns[i].key) key = platform::Utf8ToUtf16(columns[i].name);
+    if (columns[i].key) keys.push_back(platform::Utf8ToUtf16(columns[i].name));
   }
-  return new CStandinFileDescription(std::move(items), std::move(key));
+  if (!keys.empty()) key = keys.front();
+  return new CStandinFileDescription(std::move(items), std::move(key), std::move(keys));
 }
 
 IHostDataItem* CStandinDataContext::ItemAccessor(const char16_t* file, const char16_t* item) {

@@ -117,6 +117,11 @@ class IPageSite {
   virtual void AddToSynchronisation(IHostJsonValue* /*value*/) {}
   // The page's answer part for the answer descriptor; null when it keeps none.
   virtual IPageAnswerPart* GetAnswerPart() { return nullptr; }
+  // The page's language context around an event its controls run themselves (band and
+  // row display events): entered (nested entries count) and left in pairs. False when
+  // the page has no context to enter; nothing is to be left then.
+  virtual bool EnterEventContext() { return false; }
+  virtual void LeaveEventContext() {}
 
  protected:
   ~IPageSite() = default;

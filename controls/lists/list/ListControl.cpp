@@ -1195,6 +1195,7 @@ void CListControl::AddRecordRow(IHostRecordContext& context) {
     ThrowModuleError(errors::kErrOutOfMemory, 1);
   }
   m_tabRows[static_cast<size_t>(added)].nPosition = position;
+  OnRecordRowAdded(context, added);
 }
 
 int64_t CListControl::ReadRecords(IHostRecordContext& context, int64_t maximum) {

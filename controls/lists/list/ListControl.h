@@ -415,6 +415,9 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // row. Not called by the list's destructor: a derived list frees its rows' data in
   // its own.
   virtual void ReleaseRowData(CListRowEntry& /*entry*/) {}
+  // A row was made from the file's current record (the list keeps the display text;
+  // the table reads the record into the row's cells).
+  virtual void OnRecordRowAdded(IHostRecordContext& /*context*/, int64_t /*row*/) {}
   CListRowEntry* MutableRowEntry(int64_t row) { return const_cast<CListRowEntry*>(GetRowEntry(row)); }
   void SetRowSelectedFlag(int64_t row, bool on);
   void TakeComboCurrentRow();

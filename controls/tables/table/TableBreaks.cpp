@@ -9,6 +9,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/items/BreakPair.h"
 #include "controls/framework/registry/ControlTypeList.h"
+#include "controls/tables/column/AttributeColumn.h"
 #include "controls/tables/table/TableControl.h"
 
 namespace qz {
@@ -143,6 +144,10 @@ void CTableControl::ResolveBreakColumns() {
       column = entry.pPair->GetFirstWord();
     }
     entry.nRuntimeColumn = column;
+    // An attribute column that serves as a break's column says so in its record.
+    if (auto* attribute = dynamic_cast<CAttributeColumn*>(GetTableColumn(column))) {
+      attribute->SetOptionBits(kAttributeOfBreak, true);
+    }
   }
 }
 
@@ -417,7 +422,18 @@ bool CTableControl::RunBandEvent(int32_t index, bool header, int64_t contextRow,
   CElement* band = GetBand(index, header);
   if (!band) return true;
   SetDisplayEventRow(contextRow);
-  RunTableEvent(band, kEventBandDisplay, error);
+  {
+    // The event runs in the page's language context.
+    struct CEventContext {
+      IPageSite* pPage;
+      bool bEntered;
+      ~CEventContext() {
+        if (bEntered) pPage->LeaveEventContext();
+      }
+    } scope{GetPage(), false};
+    scope.bEntered = scope.pPage && scope.pPage->EnterEventContext();
+    RunTableEvent(band, kEventBandDisplay, error);
+  }
   return !IsPageStopped();
 }
 
@@ -466,7 +482,13 @@ bool CTableControl::RunBandInitEvents(CXError* error) {
       if (IsPageStopped()) return false;
     }
   }
-  return true;
+  // Then the table's own init event, then its columns' while the page goes on.
+  RunTableEvent(this, kEventBandInit, error);
+  for (size_t i = 0; i < m_tabColumns.size(); ++i) {
+    if (IsPageStopped()) return false;
+    RunTableEvent(m_tabColumns[i], kEventBandInit, error);
+  }
+  return !IsPageStopped();
 }
 
 }  // namespace qz

@@ -355,6 +355,8 @@ class CTableControl : public CListControl,
   bool IsColumnSortable(int32_t column);
   // The text comparer of the column bound to the item, else the module's default one.
   virtual CTextComparer GetColumnComparer(std::u16string_view item);
+  // The first key of the data file's description; `out` unchanged (false) without one.
+  bool GetFirstKeyItemName(const char16_t* source, std::u16string& out);
 
   // --- Searching ---
   // The first row from `start` whose cell in a searched column matches (memory
@@ -428,13 +430,21 @@ class CTableControl : public CListControl,
 
  protected:
   // A search of a table that browses a data file, on the column's bound item.
-  virtual int64_t SearchFileByItem(int32_t column, const CValue& value, int32_t mode, int64_t start);
+  virtual int64_t SearchFileByItem(int32_t column, const CValue& value, int32_t flags, int64_t start);
   // The page stopped after an event (neither bit 3 nor bit 0 of its flags word).
   bool IsPageStopped();
 
  private:
   int32_t GroupSort(const int32_t* columns, const int32_t* directions, int32_t count, int32_t flags);
   int32_t DirectionOfRows(int32_t column);
+  // Whether the item is one of the keys of the table's data file.
+  bool IsKeyItemOfSource(const std::u16string& item);
+  // A copied file's key column compares its texts with the file's collation.
+  bool UsesFileCollation(int32_t column);
+  // The rows marked for their display event run it; false when the page stopped.
+  bool RunMarkedRowDisplayEvents();
+  // The loaded row of the record (rows are read on until it is loaded); -1 when none.
+  int64_t FindLoadedRowOfRecord(IHostRecordContext& context, int64_t record);
   int64_t SearchTexts(const CValue& value, int32_t column, int32_t flags, int64_t start);
   std::vector<int32_t>* RowLevels(int64_t row, bool create);
   bool RunBandEvent(int32_t index, bool header, int64_t contextRow, CXError* error);
@@ -457,6 +467,8 @@ class CTableControl : public CListControl,
     int32_t nRuntimeColumn = -1;                       // -1: not resolved
   };
   std::vector<CBreakEntry> m_tabBreaks;
+  // During a sort of a copied file: per column, 1 when it compares with the file's collation.
+  std::vector<int8_t> m_tabSortCollation;
   int64_t m_nLastGroupRow = -1;
   int32_t m_bFootersPending = 0;
   int32_t m_bGroupMarks = 0;
@@ -636,6 +648,26 @@ class CTableControl : public CListControl,
   // Copies the data file's current value of the source's key item into the row's cell
   // of the column bound to it (an empty row inserted by InsertEmptyRowAt).
   void CopyKeyItemToRow(int64_t row);
+
+  // Records into rows: the row source (and the list's own reading of a bound file)
+  // hands each record's values; each column reads its item and stores the value.
+ public:
+  int32_t GetValueCount() override;
+  void ReadRecordValues(IHostRecordContext* context, CValue* values, int32_t count, int32_t flags) override;
+  int64_t AddRow(CValue* values, int32_t count, int32_t position, IHostContentElement* element) override;
+  int32_t SetRow(int64_t row, CValue* values, int32_t count, int32_t position, IHostContentElement* element) override;
+  // The source takes a new name: the list's, then every column's binding.
+  virtual void OnSourceRenamed(const std::u16string& oldName, const std::u16string& newName);
+  void SetProperty22(const CValue& value) override;
+
+ protected:
+  void OnRecordRowAdded(IHostRecordContext& context, int64_t row) override;
+
+ private:
+  // One cell per column taking the values (moved); columns past `count` are empty.
+  std::unique_ptr<CTableCells> CellsFromRecord(CValue* values, int32_t count);
+  // The row's cells replaced (the all-rows copy follows while filtered).
+  void ReplaceRowCells(CListRowEntry& entry, std::unique_ptr<CTableCells> cells);
 
   bool m_bSnapshotFlag = false;
   int32_t m_nInputState = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/lists/RowSourceHost.h"
@@ -11,6 +12,7 @@
 #include "foundation/errors/ErrorList.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
+#include "foundation/strings/RefString.h"
 #include "platform/TextCodec.h"
 
 namespace qz {
@@ -39,6 +41,112 @@ struct CItemHolder {
 }
 
 }  // namespace
+
+// ---- Records into rows --------------------------------------------------------------
+
+int32_t CTableControl::GetValueCount() { return GetColumnCount(); }
+
+void CTableControl::ReadRecordValues(IHostRecordContext* context, CValue* values, int32_t count, int32_t flags) {
+  (void)flags;
+  if (!values) return;
+  const char16_t* file = GetSourceName().c_str();
+  const int32_t columns = std::min(count, GetColumnCount());
+  for (int32_t i = 0; i < columns; ++i) {
+    CTableColumn* column = m_tabColumns[size_t(i)];
+    CValue& value = values[i];
+    // The column's empty value stands when its item cannot be read.
+    column->ResetToEmptyValue(value);
+    if (context && column->IsBound()) {
+      const std::u16string item = column->GetBoundItemName();
+      CItemHolder holder{item.empty() ? nullptr : context->ItemAccessor(file, item.c_str())};
+      if (holder.pItem && !holder.pItem->Read(value, 1, 0)) column->ResetToEmptyValue(value);
+    }
+    CValue stored;
+    if (column->StoreCellValue(stored, value, -1) == 0) value = std::move(stored);
+  }
+}
+
+std::unique_ptr<CTableCells> CTableControl::CellsFromRecord(CValue* values, int32_t count) {
+  auto cells = std::make_unique<CTableCells>(m_tabColumns.size());
+  for (size_t i = 0; i < cells->size(); ++i) {
+    CValue& cell = (*cells)[i].oValue;
+    if (values && i < size_t(std::max(count, 0))) {
+      cell = std::move(values[i]);
+    } else {
+      m_tabColumns[i]->ResetToEmptyValue(cell);
+    }
+  }
+  return cells;
+}
+
+void CTableControl::ReplaceRowCells(CListRowEntry& entry, std::unique_ptr<CTableCells> cells) {
+  auto* old = static_cast<CTableCells*>(entry.pStyles);
+  if (m_bFiltered && old) {
+    // While filtered the all-rows copy owns the cells: the row's entry there follows.
+    for (CHiddenRow& hidden : m_tabAllRows) {
+      if (hidden.pCells.get() == old) {
+        entry.pStyles = cells.get();
+        hidden.pCells = std::move(cells);
+        return;
+      }
+    }
+  }
+  ReleaseRowData(entry);
+  entry.pStyles = cells.release();
+}
+
+int64_t CTableControl::AddRow(CValue* values, int32_t count, int32_t position, IHostContentElement* element) {
+  std::unique_ptr<CTableCells> cells = CellsFromRecord(values, count);
+  // The list keeps the first value's text as the row's text.
+  CValue first;
+  if (!cells->empty()) first = cells->front().oValue;
+  const int64_t row = CListControl::AddRow(&first, 1, position, element);
+  if (row < 0) return -1;
+  MutableRowEntry(row)->pStyles = cells.release();
+  return row;
+}
+
+int32_t CTableControl::SetRow(int64_t row, CValue* values, int32_t count, int32_t position,
+                              IHostContentElement* element) {
+  if (row < 0 || row >= GetEntryCount()) return 0;
+  std::unique_ptr<CTableCells> cells = CellsFromRecord(values, count);
+  CValue first;
+  if (!cells->empty()) first = cells->front().oValue;
+  if (!CListControl::SetRow(row, &first, 1, position, element)) return 0;
+  ReplaceRowCells(*MutableRowEntry(row), std::move(cells));
+  return 1;
+}
+
+void CTableControl::OnRecordRowAdded(IHostRecordContext& context, int64_t row) {
+  CListRowEntry* entry = MutableRowEntry(row);
+  if (!entry) return;
+  const int32_t count = GetValueCount();
+  std::vector<CValue> values(size_t(std::max(count, 0)));
+  ReadRecordValues(&context, values.data(), count, 0);
+  // The row keeps the list's text (display and stored item); its cells are the record's.
+  ReplaceRowCells(*entry, CellsFromRecord(values.data(), count));
+}
+
+// ---- A renamed source ------------------------------------------------------------------
+
+void CTableControl::OnSourceRenamed(const std::u16string& oldName, const std::u16string& newName) {
+  SetSourceName(newName.c_str());
+  for (CTableColumn* column : m_tabColumns) {
+    column->RenameSource(oldName, newName);
+    // A link made for the old source is made again, for the new one, when next bound.
+    if (column->HasResolver() && !oldName.empty() && column->GetResolvedSource() == oldName) column->ResetDataItem();
+  }
+}
+
+void CTableControl::SetProperty22(const CValue& value) {
+  CRefString text;
+  const std::u16string newName =
+      CValue::CopyAsString(value, 0, nullptr, text) == 0 && text.GetText() ? text.GetText() : u"";
+  const std::u16string oldName = GetSourceName();
+  if (oldName != newName) OnSourceRenamed(oldName, newName);
+  // The list reads the renamed source again.
+  CListControl::SetProperty22(value);
+}
 
 // ---- Writing and deleting records ---------------------------------------------------
 

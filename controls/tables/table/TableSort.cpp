@@ -40,6 +40,10 @@ constexpr int32_t kSortItemReload = 16;
 constexpr int32_t kSortItemKeepPosition = 0x40;
 constexpr int32_t kSortItemForce = 0x20;
 constexpr int32_t kSortItemKeepForReload = 0x10;
+// The current-row mode of a row found again after a sort.
+constexpr int32_t kCurrentRowAfterSort = 9;
+// The change a sort announces: the rows changed places.
+constexpr int32_t kChangeRowsReordered = 4;
 // FindValue's searched attribute kinds.
 constexpr std::array<int32_t, 3> kSearchedAttributeKinds = {1, 3, 63};
 
@@ -151,8 +155,59 @@ int32_t CTableControl::CompareColumnTexts(int32_t column, const char16_t* a, con
     const CTextComparer comparer(col->GetComparisonOptions());
     return comparer.Compare(a, b, -1, static_cast<uint8_t>(col->GetUnicodeOption() != 0), kSortTextWord);
   }
+  // A copied file's key item orders its texts as the file does.
+  if (GetSourceKind() == kSourceCopiedFile && UsesFileCollation(column)) {
+    if (IHostRecordContext* context = RecordContext()) {
+      CValue valueA;
+      CValue valueB;
+      RequireRefOk(valueA.SetText(a ? a : u""));
+      RequireRefOk(valueB.SetText(b ? b : u""));
+      int32_t order = 0;
+      const std::u16string item = col->GetBoundItemName();
+      if (context->CompareValues(&order, GetSourceName().c_str(), item.c_str(), valueA, valueB)) {
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+      }
+    }
+  }
   if (m_nTableOptions & kTableCodeUnitOrder) return CompareCodeUnits(a ? a : u"", b ? b : u"");
   return CompareTexts(a, b);
+}
+
+bool CTableControl::IsKeyItemOfSource(const std::u16string& item) {
+  IHostRecordContext* context = RecordContext();
+  if (!context || item.empty() || GetSourceName().empty()) return false;
+  IHostFileDescription* description = context->FileDescription(GetSourceName().c_str());
+  if (!description) return false;
+  const bool key = description->IsKeyItem(item.c_str());
+  description->Release();
+  return key;
+}
+
+bool CTableControl::UsesFileCollation(int32_t column) {
+  // A sort asks once per column, not once per comparison.
+  if (size_t(column) < m_tabSortCollation.size()) return m_tabSortCollation[size_t(column)] != 0;
+  CTableColumn* col = GetTableColumn(column);
+  return col && col->IsBound() && IsKeyItemOfSource(col->GetBoundItemName());
+}
+
+bool CTableControl::GetFirstKeyItemName(const char16_t* source, std::u16string& out) {
+  IHostRecordContext* context = RecordContext();
+  if (!context || !source || !*source) return false;
+  IHostFileDescription* description = context->FileDescription(source);
+  if (!description) return false;
+  const char16_t* key = description->GetDefaultKey();
+  const bool found = key && *key;
+  if (found) out = key;
+  description->Release();
+  return found;
+}
+
+bool CTableControl::RunMarkedRowDisplayEvents() {
+  for (int64_t row = 0; row < GetEntryCount(); ++row) {
+    const CListRowEntry* entry = GetRowEntry(row);
+    if (entry && (entry->nFlags & kRowRedisplay) && !RunRowDisplayEvent(row)) return false;
+  }
+  return true;
 }
 
 int32_t CTableControl::CompareCells(const CValue& a, const CValue& b, int64_t rowA, int64_t rowB, int32_t column) {
@@ -214,8 +269,19 @@ bool CTableControl::SortRows(const int32_t* columns, const int32_t* directions, 
   }
   if (GetSourceKind() == kSourceCopiedFile) static_cast<void>(ComputeRowCount(-1));
   if (GetEntryCount() > INT32_MAX) return false;
+  // The rows' display events fill what they show before the rows are compared.
+  if (!RunMarkedRowDisplayEvents()) return false;
   ClearModifiedMarks();
   const auto n = static_cast<int32_t>(GetEntryCount());
+  struct CCollationCache {
+    std::vector<int8_t>& tab;
+    ~CCollationCache() { tab.clear(); }
+  } collation{m_tabSortCollation};
+  if (GetSourceKind() == kSourceCopiedFile && count > 0 && n > 1) {
+    std::vector<int8_t> uses(m_tabColumns.size(), 0);
+    for (int32_t column : keyColumns) uses[size_t(column)] = UsesFileCollation(column) ? 1 : 0;
+    m_tabSortCollation = std::move(uses);
+  }
   if (count > 0 && n > 1) {
     CRowSortContext context{this, keyColumns.data(), keyDirections.data(), count, std::vector<int32_t>(size_t(n))};
     std::iota(context.tabOrder.begin(), context.tabOrder.end(), 0);
@@ -261,6 +327,7 @@ bool CTableControl::SortRows(const int32_t* columns, const int32_t* directions, 
     ReapplyCollapsedGroups();
     for (int64_t row = 0; row < GetEntryCount(); ++row) MutableRowEntry(row)->nFlags |= kRowRedisplay;
   }
+  NotifyChange(-1, kChangeRowsReordered, -1);
   UpdateDisplayedRange();
   return true;
 }
@@ -314,9 +381,22 @@ bool CTableControl::SortOnColumn(int32_t column, int32_t direction) {
   if (column >= 0 && column == m_nSortColumn && direction == GetSortDirection()) return true;
   if (!IsColumnSortable(column)) return false;
   if (GetSourceKind() == kSourceBrowsedFile) {
+    // The selected record is found again in the new order.
     const int64_t first = GetFirstDisplayedRow();
+    IHostRecordContext* context = RecordContext();
+    int64_t record = 0;
+    const int64_t selected = GetSelectionCount() > 0 ? GetSelectedRow(0) : -1;
+    if (context && selected >= 0 && !(GetOptions() & kListBrowseProcedures)) {
+      const CListRowEntry* entry = GetRowEntry(selected);
+      if (entry && entry->nPosition != -1) record = context->PositionRecordNumber(entry->nPosition);
+    }
     SetSortColumn(column, direction, kSortColumnNoReload | kSortColumnKeepPosition);
+    const int64_t row = record > 0 && context ? FindLoadedRowOfRecord(*context, record) : -1;
     SetFirstDisplayedRow(std::min<int64_t>(first, std::max<int64_t>(GetRowCount() - 1, 0)));
+    if (row >= 0) {
+      SetCurrentRow(row, kCurrentRowAfterSort);
+      SelectExclusive(row);
+    }
     return true;
   }
   if (GetSourceKind() == kSourceCopiedFile) static_cast<void>(ComputeRowCount(-1));
@@ -476,8 +556,22 @@ bool CTableControl::IsColumnSortable(int32_t column) {
   CTableColumn* col = GetTableColumn(column);
   if (!col || !(col->GetColumnFlags() & kColumnSortable) || GetOwnerComboBox()) return false;
   if (GetSourceKind() != kSourceBrowsedFile) return true;
-  // A browsed file sorts through the browse item of the column.
-  return !(GetOptions() & kListBrowseProcedures) && col->IsBound();
+  // A browsed file sorts through the browse item of the column: the item must be one
+  // of the file's keys, and the column no attribute column of a control.
+  if ((GetOptions() & kListBrowseProcedures) || !col->IsBound() || col->GetAttributeControl()) return false;
+  return IsKeyItemOfSource(col->GetBoundItemName());
+}
+
+int64_t CTableControl::FindLoadedRowOfRecord(IHostRecordContext& context, int64_t record) {
+  for (int64_t row = 0;; ++row) {
+    if (row >= GetRowCount()) {
+      // Rows are read on until the record's row is loaded or the file ends.
+      const int64_t count = GetRowCount();
+      if (!HasRecordsLeft() || ComputeRowCount(count + std::max(GetBrowseBatch(), 1) - 1) <= count) return -1;
+    }
+    const CListRowEntry* entry = GetRowEntry(row);
+    if (entry && entry->nPosition != -1 && context.PositionRecordNumber(entry->nPosition) == record) return row;
+  }
 }
 
 CTextComparer CTableControl::GetColumnComparer(std::u16string_view item) {
@@ -565,7 +659,7 @@ int64_t CTableControl::SearchColumn(const CValue& value, int32_t column, int32_t
       if (error) error->SetError(errors::kErrContainsSearchUnavailable, GetName() ? GetName() : u"");
       return -1;
     }
-    return GetTableColumn(column)->IsBound() ? SearchFileByItem(column, value, mode, start) : -1;
+    return GetTableColumn(column)->IsBound() ? SearchFileByItem(column, value, flags, start) : -1;
   }
   if (GetSourceKind() == kSourceCopiedFile) static_cast<void>(ComputeRowCount(-1));
   const uint8_t type = value.GetTypeCode();
@@ -573,11 +667,20 @@ int64_t CTableControl::SearchColumn(const CValue& value, int32_t column, int32_t
   return SearchTexts(value, column, flags, start);
 }
 
-int64_t CTableControl::SearchFileByItem(int32_t column, const CValue& value, int32_t mode, int64_t start) {
-  // The rows read so far are memory rows: they are searched where they are.
+int64_t CTableControl::SearchFileByItem(int32_t column, const CValue& value, int32_t flags, int64_t start) {
+  // The whole file is searched: the rows read so far first, then the records read on
+  // batch by batch until one matches or the file ends.
   const uint8_t type = value.GetTypeCode();
-  if (!value.IsNull() && type >= 2 && type <= 15) return SeekOrdered(value, column, mode, start);
-  return SearchTexts(value, column, mode, start);
+  const bool ordered = !value.IsNull() && type >= 2 && type <= 15;
+  int64_t from = start;
+  for (;;) {
+    const int64_t found = ordered ? SeekOrdered(value, column, flags & kSearchModeMask, from)
+                                  : SearchTexts(value, column, flags, from);
+    if (found >= 0 || !HasRecordsLeft()) return found;
+    const int64_t count = GetRowCount();
+    if (ComputeRowCount(count + std::max(GetBrowseBatch(), 1) - 1) <= count) return -1;
+    from = std::max(start, count);
+  }
 }
 
 int64_t CTableControl::SearchTexts(const CValue& value, int32_t column, int32_t flags, int64_t start) {

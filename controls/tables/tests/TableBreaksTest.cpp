@@ -49,8 +49,11 @@ class CBandTable final : public CTableControl {
     (void)error;
     int32_t header = 0;
     const int32_t index = FindBreakOfBand(element, header);
-    events.push_back((header ? "H" : "F") + std::to_string(index) + "@" + std::to_string(GetDisplayEventRow()) +
-                     (event == kEventBandInit ? " init" : ""));
+    // Bands by break, the table as T, its columns as C and their index.
+    const std::string who = index >= 0       ? (header ? "H" : "F") + std::to_string(index)
+                            : element == this ? std::string("T")
+                                              : "C" + std::to_string(IndexOfColumn(element));
+    events.push_back(who + "@" + std::to_string(GetDisplayEventRow()) + (event == kEventBandInit ? " init" : ""));
     if (page && events.size() == stopAfter) page->flags = 0;
     return 1;
   }
@@ -349,7 +352,9 @@ TEST_F(TableBreaksTest, BandEventsAroundTheRows) {
   EXPECT_TRUE(table->RunPendingFooters(&error));
   std::string events;
   for (const std::string& e : table->events) events += (events.empty() ? "" : " ") + e;
-  EXPECT_EQ(events, "H0@-1 init F0@-1 init H1@-1 init F1@-1 init H0@0 H1@0 F1@0");
+  // The bands' init events, then the table's, then its columns'.
+  EXPECT_EQ(events,
+            "H0@-1 init F0@-1 init H1@-1 init F1@-1 init T@-1 init C0@-1 init C1@-1 init C2@-1 init H0@0 H1@0 F1@0");
 }
 
 TEST_F(TableBreaksTest, PageStopEndsBandEvents) {

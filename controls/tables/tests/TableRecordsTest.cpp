@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controls/framework/binding/HostDataContext.h"
-#include "controls/tables/tests/TableTestSupport.h"
+#include "controls/tables/tests/TableOrderSupport.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/errors/XError.h"
 #include "standins/host/StandinDataContext.h"
@@ -47,9 +47,10 @@ class CFileTable final : public CTableControl {
   standin::CStandinDataContext* m_context;
 };
 
-class TableRecordsTest : public ::testing::Test {
+class TableRecordsTest : public TableOrderFixture {
  protected:
   void SetUp() override {
+    TableOrderFixture::SetUp();
     ASSERT_TRUE(m_context.CreateFile(
         u"CLIENT", {{"ID", Field::kInteger, true}, {"NOM", Field::kText, true}, {"VILLE", Field::kText, false}}));
   }
@@ -84,7 +85,10 @@ class TableRecordsTest : public ::testing::Test {
     table->SetTableOptions(table->GetTableOptions() | kTableWriteOnLeave);
     return table;
   }
-  void TearDown() override { m_tables.clear(); }
+  void TearDown() override {
+    m_tables.clear();
+    TableOrderFixture::TearDown();
+  }
 
   standin::CStandinDataContext m_context;  // outlives the tables
   struct Releaser {
@@ -198,6 +202,159 @@ TEST_F(TableRecordsTest, AnInsertedEmptyRowTakesTheCurrentKey) {
   // A table without a browse item has no key to copy.
   table->SetBrowseItem(u"");
   EXPECT_EQ(RowCells(*table, table->InsertEmptyRowAt(table->AddRowFromText(u"", 0))), "|");
+}
+
+// A bound file's records fill the rows' cells: each bound column reads its item, an
+// unbound column is empty; browsed and copied files alike, and a file read again
+// after a source rename reads the renamed file.
+TEST_F(TableRecordsTest, RecordsFillTheRowsCells) {
+  AddClient(1, "Bob", "Lyon");
+  AddClient(2, "Ann", "Paris");
+  AddClient(3, "Cy", "");
+  for (int32_t kind : {kSourceBrowsedFile, kSourceCopiedFile}) {
+    SCOPED_TRACE(kind);
+    CFileTable* table = Table(kind);
+    EXPECT_EQ(table->AddColumn(u"NOTE", kTypeEdit, -1, false), 2);
+    table->SetBrowseItem(u"NOM");
+    table->Refresh(2, nullptr);
+    ASSERT_EQ(table->GetRowCount(), 3);
+    // In the order of the browse item.
+    EXPECT_EQ(RowCells(*table, 0), "Ann|Paris|");
+    EXPECT_EQ(RowCells(*table, 1), "Bob|Lyon|");
+    EXPECT_EQ(RowCells(*table, 2), "Cy||");
+    // The cells are the table's: an edit keeps the record's other values.
+    ASSERT_TRUE(table->SetCellValue(int32_t{1}, int64_t{0}, TableText("Nice")));
+    EXPECT_EQ(RowCells(*table, 0), "Ann|Nice|");
+  }
+  // The source renamed: the columns bound through it follow, and the rows are read
+  // from the new file.
+  ASSERT_TRUE(m_context.CreateFile(u"CLIENT2", {{"ID", Field::kInteger, true},
+                                                {"NOM", Field::kText, true},
+                                                {"VILLE", Field::kText, false}}));
+  ASSERT_TRUE(m_context.SetBuffer(u"CLIENT2", {Field::Integer(9), Field::Text("Zoe"), Field::Text("Metz")}));
+  ASSERT_NE(m_context.Add(u"CLIENT2"), 0);
+  CFileTable* table = Table(kSourceCopiedFile);
+  table->SetBrowseItem(u"NOM");
+  table->SetPropertyByNumber(22, TableText("CLIENT2"), 0);
+  EXPECT_EQ(table->GetSourceName(), u"CLIENT2");
+  EXPECT_EQ(table->GetTableColumn(0)->GetBoundItemName(), u"NOM");
+  ASSERT_EQ(table->GetRowCount(), 1);
+  EXPECT_EQ(RowCells(*table, 0), "Zoe|Metz");
+}
+
+// The row source's road: the record's values are read column by column, and a row is
+// added or replaced from them as cells.
+TEST_F(TableRecordsTest, TheRowSourceAddsAndSetsRowsFromRecordValues) {
+  AddClient(4, "Dan", "Brest");
+  CFileTable* table = Table(kSourceCopiedFile);
+  ASSERT_TRUE(m_context.ReadFirst(u"CLIENT", u"NOM"));
+  IRowSourceClient& client = *table;
+  ASSERT_EQ(client.GetValueCount(), 2);
+  std::vector<CValue> values(2);
+  client.ReadRecordValues(&m_context, values.data(), 2, 0);
+  EXPECT_EQ(TableAsText(values[0]), "Dan");
+  EXPECT_EQ(TableAsText(values[1]), "Brest");
+  const int64_t row = client.AddRow(values.data(), 2, -1, nullptr);
+  ASSERT_EQ(row, 0);
+  EXPECT_EQ(RowCells(*table, row), "Dan|Brest");
+  // Fewer values than columns: the others are empty.
+  std::vector<CValue> one{TableText("Eve")};
+  EXPECT_EQ(client.SetRow(row, one.data(), 1, 7, nullptr), 1);
+  EXPECT_EQ(RowCells(*table, row), "Eve|");
+  EXPECT_EQ(table->GetRowEntry(row)->nPosition, 7);
+  EXPECT_EQ(client.SetRow(5, one.data(), 1, -1, nullptr), 0);
+}
+
+// A browsed file sorts through its key items only; after the sort the selected
+// record's row is found again (reading on until it is loaded) and selected.
+TEST_F(TableRecordsTest, ABrowsedFilesSortComesBackToTheSelectedRecord) {
+  const char* names[] = {"Eve", "Bob", "Dan", "Ann", "Cy", "Fay", "Gus", "Hal"};
+  for (int64_t i = 0; i < 8; ++i) AddClient(i + 1, names[i], i % 2 ? "Lyon" : "Paris");
+  CFileTable* table = Table(kSourceBrowsedFile);
+  EXPECT_EQ(table->AddColumn(u"ID", kTypeEdit, -1, false), 2);
+  table->GetTableColumn(2)->BindToItem(u"CLIENT.ID");
+  table->SetBrowseItem(u"ID");
+  table->SetBrowseBatch(2);
+  table->SetPageSize(2);
+  table->Refresh(2, nullptr);
+  // NOM and ID are keys of the file; VILLE is not, nor an unbound column.
+  EXPECT_TRUE(table->IsColumnSortable(0));
+  EXPECT_FALSE(table->IsColumnSortable(1));
+  EXPECT_TRUE(table->IsColumnSortable(2));
+  table->GetTableColumn(2)->BindToItem(u"");
+  EXPECT_FALSE(table->IsColumnSortable(2));
+  table->GetTableColumn(2)->BindToItem(u"CLIENT.ID");
+
+  table->SelectExclusive(1);  // Bob, record 2
+  ASSERT_EQ(RowCells(*table, 1), "Bob|Lyon|2");
+  ASSERT_TRUE(table->SortOnColumn(0, kSortDescending));
+  EXPECT_EQ(table->GetBrowseItem(), u"NOM");
+  EXPECT_EQ(table->GetSortText(), u"-NOM");
+  // Hal Gus Fay Eve Dan Cy Bob Ann: Bob is row 6, beyond the rows first read.
+  ASSERT_GE(table->GetRowCount(), 7);
+  EXPECT_EQ(RowCells(*table, 0), "Hal|Lyon|8");
+  EXPECT_EQ(table->GetSelection(), std::vector<int64_t>{6});
+  EXPECT_EQ(table->GetCurrentRow(), 6);
+  EXPECT_EQ(RowCells(*table, 6), "Bob|Lyon|2");
+  EXPECT_FALSE(table->SortOnColumn(1, kSortAscending));
+}
+
+// A browsed file is searched whole, not only in the rows read so far; "contains" is
+// refused with 310168.
+TEST_F(TableRecordsTest, ABrowsedFileIsSearchedBeyondTheRowsRead) {
+  const char* names[] = {"Ann", "Bob", "Cy", "Dan", "Eve", "Fay", "Gus", "Hal"};
+  for (int64_t i = 0; i < 8; ++i) AddClient(i + 1, names[i], "Lyon");
+  CFileTable* table = Table(kSourceBrowsedFile);
+  table->SetBrowseItem(u"NOM");
+  table->SetBrowseBatch(2);
+  table->SetPageSize(2);
+  table->Refresh(2, nullptr);
+  ASSERT_LT(table->GetRowCount(), 8);
+  const struct {
+    const char* text;
+    int32_t flags;
+    int64_t row;
+  } cases[] = {
+      {"gu", kSearchStartsWith, 6},
+      {"Hal", kSearchWhole, 7},
+      {"Ha", kSearchWhole, -1},
+      {"Eva", kSearchOrdered | kSearchOrderedUpward, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CXError error;
+    EXPECT_EQ(table->SearchColumn(TableText(c.text), 0, c.flags, 0, &error), c.row);
+    EXPECT_TRUE(error.IsCleared());
+  }
+  CXError error;
+  EXPECT_EQ(table->SearchColumn(TableText("a"), 0, kSearchContains, 0, &error), -1);
+  EXPECT_EQ(error.GetId(), errors::kErrContainsSearchUnavailable);
+}
+
+// A copied file's key column orders its texts as the file's collation does (before
+// the code-unit order of option 0x10); other columns keep the table's order. The
+// file's first key names itself.
+TEST_F(TableRecordsTest, ACopiedFilesKeyColumnSortsByTheFilesCollation) {
+  AddClient(1, "b", "b");
+  AddClient(2, "B", "B");
+  AddClient(3, "a", "a");
+  AddClient(4, "C", "C");
+  CFileTable* table = Table(kSourceCopiedFile);
+  table->SetTableOptions(table->GetTableOptions() | 0x10);
+  table->SetBrowseItem(u"ID");
+  table->Refresh(2, nullptr);
+  ASSERT_EQ(table->GetRowCount(), 4);
+  ASSERT_TRUE(table->SortOnColumn(1, kSortAscending));
+  EXPECT_EQ(ColumnTexts(*table, 1), "B,C,a,b");  // VILLE: code units
+  ASSERT_TRUE(table->SortOnColumn(0, kSortAscending));
+  EXPECT_EQ(ColumnTexts(*table, 0).substr(0, 2), "a,");  // NOM: folded, a before B
+  EXPECT_EQ(ColumnTexts(*table, 0).substr(6), "C");
+  std::u16string key = u"unchanged";
+  EXPECT_TRUE(table->GetFirstKeyItemName(u"CLIENT", key));
+  EXPECT_EQ(key, u"ID");
+  key = u"unchanged";
+  EXPECT_FALSE(table->GetFirstKeyItemName(u"NOFILE", key));
+  EXPECT_EQ(key, u"unchanged");
 }
 
 // The description of a bound column's item comes from the data file once and is kept

@@ -314,22 +314,18 @@ TEST_F(TableSortTest, ContainsOnABrowsedFileIsRefused) {
   EXPECT_EQ(table->FindValue(TableText("DU"), 0, 0), -1);
 }
 
-TEST_F(TableSortTest, BrowsedFileSortsThroughTheBrowseItem) {
+// A browsed file sorts through its keys, which only its data file knows: without one
+// no column sorts (the sort through the file is in the records' tests).
+TEST_F(TableSortTest, BrowsedFileWithoutItsFileDoesNotSort) {
   TablePtr table = MakeTable({u"NAME", u"CITY"});
   table->GetTableColumn(0)->BindToItem(u"CUSTOMER.NAME");
-  table->GetTableColumn(1)->BindToItem(u"CUSTOMER.CITY");
   table->SetSourceKind(kSourceBrowsedFile);
   table->SetBrowseItem(u"NAME");
-  EXPECT_TRUE(table->IsColumnSortable(1));
-  ASSERT_TRUE(table->SortOnColumn(1, kSortDescending));
-  EXPECT_EQ(table->GetBrowseItem(), u"CITY");
-  EXPECT_EQ(table->GetSortColumn(), 1);
-  EXPECT_EQ(table->GetSortDirection(), kSortDescending);
-  EXPECT_EQ(table->GetSortText(), u"-CITY");
-  // An unbound column cannot sort a browsed file.
-  table->GetTableColumn(0)->Unbind();
-  EXPECT_FALSE(table->SortOnColumn(0, kSortAscending));
-  EXPECT_EQ(table->SortByItemName(u"CITY", kSortAscending), 1);
+  EXPECT_FALSE(table->IsColumnSortable(0));
+  EXPECT_FALSE(table->SortOnColumn(0, kSortDescending));
+  EXPECT_EQ(table->GetBrowseItem(), u"NAME");
+  EXPECT_EQ(table->GetSortColumn(), -1);
+  EXPECT_EQ(table->SortByItemName(u"NAME", kSortAscending), 0);
   EXPECT_EQ(table->SortByItemName(u"NOTHING", kSortAscending), -1);
 }
 

@@ -28,9 +28,6 @@ inline std::string TableAsText(const CValue& value) {
     return platform::Utf16ToUtf8(text.GetText());
   int64_t number = 0;
   if (value.GetInt64Widened(number) == 0) return std::to_string(number);
-  // A data file's owned wide text (type 110) is read where it lies.
-  CValue copy(value);
-  if (CValue::IsWideText(copy.GetTypeCode()) && copy.GetTextPtr()) return platform::Utf16ToUtf8(copy.GetTextPtr());
   return "<none>";
 }
 

@@ -22,6 +22,7 @@
 #include "engine/tracking/PropertyRef.h"
 #include "foundation/strings/RefBuffer.h"
 #include "platform/TextCodec.h"
+#include "standins/host/StandinDataContext.h"
 
 namespace qz::test {
 namespace table_road_test {
@@ -311,6 +312,56 @@ TEST_F(TableRoadTest, ChosenCells) {
   static_cast<void>(outside.SetInt64(500));
   EXPECT_EQ(helper->ProcessEvent(kTableEventCellChosen, &outside, &error), kEventGoOn);
   EXPECT_EQ(m_table->GetSelectionCount(), 0);
+}
+
+// A table bound to a data file over the stand-in's database shows its records' values
+// in its cells through the request road: each bound column reads its item.
+class TableFileRoadTest : public TableRoadTest {
+ protected:
+  void SetUp() override {
+    TableRoadTest::SetUp();
+    using standin::data::Field;
+    ASSERT_TRUE(m_data.CreateFile(u"CUSTOMER", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}}));
+    for (int i = 1; i <= 12; ++i) {
+      ASSERT_TRUE(m_data.SetBuffer(u"CUSTOMER", {Field::Integer(i), Field::Text("client" + std::to_string(100 + i))}));
+      ASSERT_NE(m_data.Add(u"CUSTOMER"), 0);
+    }
+    Manager().GetSecondInterface()->SetDefaultDataContext(&m_data);
+    m_file = AddKind<CTableKind>(m_page, kTypeTable, "FILETABLE");
+    ASSERT_NE(m_file, nullptr);
+    ASSERT_EQ(m_file->AddColumn(u"NAME", kTypeEdit, -1, false), 0);
+    ASSERT_EQ(m_file->AddColumn(u"ID", kTypeEdit, -1, false), 1);
+    m_file->GetTableColumn(0)->BindToItem(u"CUSTOMER.NAME");
+    m_file->GetTableColumn(1)->BindToItem(u"CUSTOMER.ID");
+    m_file->SetBrowserMode(2);
+    m_file->SetSourceName(u"CUSTOMER");
+    m_file->SetBrowseItem(u"ID");
+    m_file->SetSourceKind(kSourceBrowsedFile);
+    m_file->Refresh(2, nullptr);
+    m_fileFacade = dynamic_cast<CTableFacade*>(m_file->GetFacade());
+    ASSERT_NE(m_fileFacade, nullptr);
+  }
+  void TearDown() override {
+    if (m_fileFacade) m_fileFacade->Release();
+    Manager().GetSecondInterface()->SetDefaultDataContext(nullptr);
+    TableRoadTest::TearDown();
+  }
+  standin::CStandinDataContext m_data;
+  CTableKind* m_file = nullptr;
+  CTableFacade* m_fileFacade = nullptr;
+};
+
+TEST_F(TableFileRoadTest, TheRecordsValuesAreTheCellsOfTheAnswer) {
+  CXError error;
+  ASSERT_EQ(m_fileFacade->RequestWindow(0, 4, 0, -1, 0, u"", &error), 1);
+  pugi::xml_document answer = WindowAnswer();
+  std::vector<std::pair<int64_t, std::string>> rows = Rows(answer);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows.front(), (std::pair<int64_t, std::string>{0, "client101"}));
+  EXPECT_EQ(rows.back(), (std::pair<int64_t, std::string>{3, "client104"}));
+  // The second column: the record's number item, as text.
+  pugi::xml_node second = answer.child("LISTE").child("LIGNES").child("LIGNE").child("COLONNE").next_sibling("COLONNE");
+  EXPECT_STREQ(second.text().get(), "1");
 }
 
 }  // namespace table_road_test
