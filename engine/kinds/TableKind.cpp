@@ -23,23 +23,26 @@ bool CTableColumnAjax::GetWidth(int32_t& width) {
 }
 
 void CTableColumnAjax::GetCellValue(int64_t row, CValue& value) {
-  CTableControl* table = Column().GetTable();
-  if (!table) {
+  // Once per displayed cell: the column and its table are looked up once.
+  CTableColumn& column = Column();
+  const int32_t index = column.GetColumnIndex();
+  if (index < 0) {
     value.Clear();
     return;
   }
-  table->GetCellValue(value, row, Column().GetColumnIndex());
+  column.GetTable()->GetCellValue(value, row, index);
 }
 
 void CTableColumnAjax::GetCellColours(int64_t row, uint32_t& text, uint32_t& back) {
   text = back = kColumnColourNone;
-  CTableControl* table = Column().GetTable();
-  if (!table) return;
+  CTableColumn& column = Column();
+  const int32_t index = column.GetColumnIndex();
+  if (index < 0) return;
   // Only what the cell or its column sets is sent: the row styles are the browser's.
   // Once per displayed cell: the colours are looked up without merging the styles.
   uint32_t cellText = 0;
   uint32_t cellBack = 0;
-  if (!table->GetEffectiveCellColours(row, Column().GetColumnIndex(), true, cellText, cellBack)) return;
+  if (!column.GetTable()->GetEffectiveCellColours(row, index, true, cellText, cellBack)) return;
   text = cellText;
   back = cellBack;
 }

@@ -497,6 +497,12 @@ CTableCell* CTableControl::GetCellPtr(int32_t column, int64_t row) {
 }
 
 const CValue* CTableControl::GetCellValuePtr(int32_t column, int64_t row) {
+  // Once per displayed cell: a loaded row is neither special row while no row is
+  // pending (the placeholder follows the last row).
+  if (m_nPendingRow < 0 && row >= 0 && row < GetEntryCount()) {
+    const auto* cells = static_cast<CTableCells*>(GetRowEntry(row)->pStyles);
+    return cells && column >= 0 && size_t(column) < cells->size() ? &(*cells)[size_t(column)].oValue : nullptr;
+  }
   if (IsInputPlaceholderRow(row)) return &m_oPlaceholderValue;
   CTableCell* cell = GetCellPtr(column, row);
   return cell ? &cell->oValue : nullptr;

@@ -264,17 +264,18 @@ intptr_t CTableControl::RunTableOperation(intptr_t value, CXError* error) {
 
 bool CTableControl::GetEffectiveCellColours(int64_t row, int32_t column, bool nullForRow, uint32_t& text,
                                             uint32_t& back) {
-  const CTextStyle& rowStyle = GetRowStyle(row);
+  // Once per displayed cell: the cell's own data first, the rest only when needed.
+  const CTableCell* cell = GetCellPtr(column, row);
+  const CTextStyle* data = cell ? cell->pData.get() : nullptr;
   CTableColumn* col = GetTableColumn(column);
   const CTextStyle* columnStyle = col ? col->GetStyle() : nullptr;
-  const CTextStyle* candidate = GetCellData(row, column);
-  if (!candidate) candidate = columnStyle;
-  if (!candidate) {
-    if (nullForRow) return false;
-    candidate = &rowStyle;
-  }
+  const CTextStyle* candidate = data ? data : columnStyle;
+  if (!candidate && nullForRow) return false;
+  const CTextStyle& rowStyle = GetRowStyle(row);
+  if (!candidate) candidate = &rowStyle;
   text = candidate->GetTextColour();
   back = candidate->GetBackColour();
+  if (!IsNoColour(text) && !IsNoColour(back)) return true;
   // A colour the cell or column leaves unset comes from the column (for cell data),
   // then from the row, as in the merged style.
   const CTextStyle* fallbacks[] = {candidate != columnStyle ? columnStyle : nullptr, &rowStyle};
