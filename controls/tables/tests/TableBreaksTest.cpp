@@ -29,8 +29,17 @@ class CFlagsPage final : public IPageSite {
   int32_t GetCreatorVersion() override { return 0; }
   CHostObjectHolder* GetPageHolder() override { return nullptr; }
   CElement* GetPageElement() override { return nullptr; }
+  // The page's language context around its controls' own events.
+  bool EnterEventContext() override {
+    ++depth;
+    ++entered;
+    return true;
+  }
+  void LeaveEventContext() override { --depth; }
 
   uint32_t flags = 1;
+  int32_t depth = 0;
+  size_t entered = 0;
 };
 
 // A table that records the events of its bands as "H<break>@<row>" / "F<break>@<row>"
@@ -54,6 +63,8 @@ class CBandTable final : public CTableControl {
                             : element == this ? std::string("T")
                                               : "C" + std::to_string(IndexOfColumn(element));
     events.push_back(who + "@" + std::to_string(GetDisplayEventRow()) + (event == kEventBandInit ? " init" : ""));
+    // A display event runs in the page's context, entered once.
+    if (page && event == kEventBandDisplay && page->depth != 1) events.push_back("outside the page's context");
     if (page && events.size() == stopAfter) page->flags = 0;
     return 1;
   }
@@ -381,6 +392,9 @@ TEST_F(TableBreaksTest, PageStopEndsBandEvents) {
     for (const std::string& e : table->events) events += (events.empty() ? "" : " ") + e;
     EXPECT_EQ(events, c.events);
     EXPECT_EQ(table->GetDisplayEventRow(), 5);  // the row context is put back
+    // Each event entered the page's context and left it, a stopping one included.
+    EXPECT_EQ(page.entered, table->events.size());
+    EXPECT_EQ(page.depth, 0);
     table->page = nullptr;
   }
   // With the page's bit 3 a sort leaves the remembered column, and breaks stay as they are.
