@@ -353,13 +353,15 @@ bool SortByArgumentKeys(const CListCall& list, CElement* element) {
   std::vector<int32_t> columns;
   std::vector<int32_t> directions;
   for (int32_t position = 2; static_cast<int32_t>(columns.size()) < kMaxSortKeys; ++position) {
+    // A key that names no column, or an argument that cannot be read, ends the call
+    // unsorted; the error it recorded makes the answer false.
     CValue value;
     if (!list.Call().GetArgument(position, value)) {
-      if (list.HasError()) return true;
+      if (list.HasError()) return false;
       break;
     }
     int32_t index = -1, direction = kSortAscending;
-    if (!list.FindColumnWithDirection(*table, value.GetTextPtr(), index, direction)) return true;
+    if (!list.FindColumnWithDirection(*table, value.GetTextPtr(), index, direction)) return false;
     columns.push_back(index);
     directions.push_back(direction);
   }
@@ -374,7 +376,7 @@ bool SortByKeyText(const CListCall& list, const char16_t* text) {
   std::vector<int32_t> directions;
   for (const std::u16string& field : fields) {
     int32_t index = -1, direction = kSortAscending;
-    if (!list.FindColumnWithDirection(*table, field.c_str(), index, direction)) return true;
+    if (!list.FindColumnWithDirection(*table, field.c_str(), index, direction)) return false;
     columns.push_back(index);
     directions.push_back(direction);
   }
@@ -670,7 +672,7 @@ bool ModifyRowFromText(const CListCall& list, CElement* element, const char16_t*
   }
   const int64_t done = table->ModifyRowFromText(text ? text : u"", at);
   if (done >= 0) RecordRowChange(table, done);
-  return true;
+  return !list.HasError();
 }
 
 }  // namespace

@@ -325,10 +325,13 @@ TEST_F(ListFunctionsTest, SortingUsesTheFirstSixteenKeys) {
   EXPECT_EQ(Texts(*table, 0), (std::vector<std::string>{"a", "b", "b"}));
   EXPECT_EQ(Texts(*table, 1), (std::vector<std::string>{"9", "2", "1"}));
 
-  // An unknown key leaves the table as it is: 310028 and still true.
+  // An unknown key leaves the table as it is: 310028 and false (function 80's form
+  // answers true whatever happens).
   CArgs unknown;
   unknown.Element(table).Text(u"+CB").Text(u"NOPE");
-  EXPECT_EQ(Call(129, 1, unknown).nInteger, 1);
+  EXPECT_EQ(Call(129, 1, unknown).nInteger, 0);
+  EXPECT_EQ(ErrorId(), 310028);
+  EXPECT_EQ(Call(80, 1, unknown).nInteger, 1);
   EXPECT_EQ(ErrorId(), 310028);
   EXPECT_EQ(Texts(*table, 1), (std::vector<std::string>{"9", "2", "1"}));
 
