@@ -67,8 +67,7 @@ bool CListCall::HasError() const {
 
 void CListCall::WarnV(int32_t id, MessageInserts inserts) const {
   auto* component = dynamic_cast<CComponentObject*>(m_call.Component());
-  RaiseListenerErrorV(component ? static_cast<IHostExecution*>(component->GetCallExecution()) : nullptr, id,
-                      inserts);
+  RaiseListenerErrorV(component ? static_cast<IHostExecution*>(component->GetCallExecution()) : nullptr, id, inserts);
 }
 
 void CListCall::RaiseTypedError(CElement* element, int32_t error) const {

@@ -24,19 +24,17 @@
 namespace qz {
 namespace {
 
-using namespace list_args;
-
 // Function-table positions that choose the error of a failed cast.
-constexpr int32_t kDeleteRowRow = 115;      // function 116
-constexpr int32_t kAddTextRow = 106;        // function 107
-constexpr int32_t kDisplayRow = 120;        // function 121
-constexpr int32_t kAddValuesRow = 111;      // function 112
-constexpr int32_t kInsertValuesRow = 110;   // function 111
-constexpr int32_t kModifyValuesRow = 113;   // function 114
-constexpr int32_t kModifyTextRow = 112;     // function 113
-constexpr int32_t kSetTextRow = 109;        // function 110
-constexpr int32_t kSortRow = 128;           // function 129
-constexpr int32_t kOtherSortRow = 116;      // function 117
+constexpr int32_t kDeleteRowRow = 115;     // function 116
+constexpr int32_t kAddTextRow = 106;       // function 107
+constexpr int32_t kDisplayRow = 120;       // function 121
+constexpr int32_t kAddValuesRow = 111;     // function 112
+constexpr int32_t kInsertValuesRow = 110;  // function 111
+constexpr int32_t kModifyValuesRow = 113;  // function 114
+constexpr int32_t kModifyTextRow = 112;    // function 113
+constexpr int32_t kSetTextRow = 109;       // function 110
+constexpr int32_t kSortRow = 128;          // function 129
+constexpr int32_t kOtherSortRow = 116;     // function 117
 
 // Move flags.
 constexpr uint32_t kMoveSelection = 0x10000;
@@ -121,7 +119,8 @@ bool AddListItems(const CListCall& list, CElement* control, const char16_t* text
   bool added = true;
   while (added) {
     const size_t end = all.find(u'\n', start);
-    const std::u16string_view line = std::u16string_view(all).substr(start, end == std::u16string::npos ? end : end - start);
+    const std::u16string_view line =
+        std::u16string_view(all).substr(start, end == std::u16string::npos ? end : end - start);
     added = AddListItem(list, control, line, 2) >= 0;
     if (end == std::u16string::npos) break;
     start = end + 1;
@@ -453,7 +452,8 @@ int32_t MoveRows(const CListCall& list, CElement* control, int32_t from, int32_t
     return 0;
   }
   if (source == destination) return static_cast<int32_t>(destination + 1);
-  const int32_t done = operation == kMoveSwap ? rows->SwapRows(source, destination) : rows->MoveRow(source, destination);
+  const int32_t done =
+      operation == kMoveSwap ? rows->SwapRows(source, destination) : rows->MoveRow(source, destination);
   if (!done) return 0;
   if (moveSelection && !AsCombo(control)) rows->SelectOnlyRow(destination);
   const int64_t lower = std::min(source, destination);
@@ -535,25 +535,25 @@ void DeleteListRow(const CListCall& list, CElement* facadeElement, int32_t row) 
 }  // namespace
 
 int32_t ListDeleteTableRow1(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  DeleteTableRow(CListCall(call), Element(arguments, 0), -1);
+  DeleteTableRow(CListCall(call), list_args::Element(arguments, 0), -1);
   return 0;
 }
 int32_t ListDeleteTableRow2(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  DeleteTableRow(CListCall(call), Element(arguments, 0), Int(arguments, 1));
+  DeleteTableRow(CListCall(call), list_args::Element(arguments, 0), list_args::Int(arguments, 1));
   return 0;
 }
 int32_t ListDeleteRow1(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  DeleteListRow(CListCall(call), FacadeElement(arguments, 0), -1);
+  DeleteListRow(CListCall(call), list_args::FacadeElement(arguments, 0), -1);
   return 0;
 }
 int32_t ListDeleteRow2(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  DeleteListRow(CListCall(call), FacadeElement(arguments, 0), Int(arguments, 1));
+  DeleteListRow(CListCall(call), list_args::FacadeElement(arguments, 0), list_args::Int(arguments, 1));
   return 0;
 }
 
 int32_t ListDeleteAll(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CElement* control = list.ResolveListControl(FacadeElement(arguments, 0), errors::kErrNotAListControl);
+  CElement* control = list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl);
   if (!control) return 0;
   if (CComboBoxControl* combo = AsCombo(control)) {
     combo->ClearComboRows();
@@ -569,11 +569,12 @@ int32_t ListDeleteAll(const CLanguageCall& call, void* const* arguments, uint32_
 // ---- Adding -----------------------------------------------------------------------
 
 int32_t ListAddItems1(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  HandBackBoolean(call, AddListItems(CListCall(call), FacadeElement(arguments, 0), nullptr));
+  HandBackBoolean(call, AddListItems(CListCall(call), list_args::FacadeElement(arguments, 0), nullptr));
   return 0;
 }
 int32_t ListAddItems2(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  HandBackBoolean(call, AddListItems(CListCall(call), FacadeElement(arguments, 0), Text(arguments, 1)));
+  HandBackBoolean(call,
+                  AddListItems(CListCall(call), list_args::FacadeElement(arguments, 0), list_args::Text(arguments, 1)));
   return 0;
 }
 
@@ -593,17 +594,18 @@ bool AddTableRowFromText(const CListCall& list, CElement* element, const char16_
 }  // namespace
 
 int32_t ListAddTableRowFromText1(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  HandBackBoolean(call, AddTableRowFromText(CListCall(call), Element(arguments, 0), nullptr));
+  HandBackBoolean(call, AddTableRowFromText(CListCall(call), list_args::Element(arguments, 0), nullptr));
   return 0;
 }
 int32_t ListAddTableRowFromText2(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  HandBackBoolean(call, AddTableRowFromText(CListCall(call), Element(arguments, 0), Text(arguments, 1)));
+  HandBackBoolean(
+      call, AddTableRowFromText(CListCall(call), list_args::Element(arguments, 0), list_args::Text(arguments, 1)));
   return 0;
 }
 
 int32_t ListAddRowFromArguments(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CTableControl* table = list.GetTableControl(Element(arguments, 0), kAddValuesRow);
+  CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kAddValuesRow);
   std::vector<CValue> values;
   if (!table || !list.ReadColumnValues(*table, 2, values)) {
     HandBackInteger(call, -1);
@@ -640,20 +642,20 @@ void InsertRowFromArguments(const CListCall& list, CElement* element, int32_t ro
 }  // namespace
 
 int32_t ListInsertRowFromArguments1(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  InsertRowFromArguments(CListCall(call), Element(arguments, 0), -1);
+  InsertRowFromArguments(CListCall(call), list_args::Element(arguments, 0), -1);
   return 0;
 }
 int32_t ListInsertRowFromArguments2(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  InsertRowFromArguments(CListCall(call), Element(arguments, 0), Int(arguments, 1));
+  InsertRowFromArguments(CListCall(call), list_args::Element(arguments, 0), list_args::Int(arguments, 1));
   return 0;
 }
 
 int32_t ListModifyRowFromArguments(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CTableControl* table = list.GetTableControl(Element(arguments, 0), kModifyValuesRow);
+  CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kModifyValuesRow);
   if (!table) return 0;
   int64_t row = -1;
-  if (!list.ValidateRowArgument(table, Int(arguments, 1), row)) return 0;
+  if (!list.ValidateRowArgument(table, list_args::Int(arguments, 1), row)) return 0;
   std::vector<CValue> values;
   if (!list.ReadColumnValues(*table, 3, values)) return 0;
   if (table->ModifyRowFromValues(values, row) >= 0) RecordRowChange(table, row);
@@ -678,16 +680,17 @@ bool ModifyRowFromText(const CListCall& list, CElement* element, const char16_t*
 }  // namespace
 
 int32_t ListModifyRowFromText1(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  HandBackBoolean(call, ModifyRowFromText(CListCall(call), Element(arguments, 0), nullptr, -1));
+  HandBackBoolean(call, ModifyRowFromText(CListCall(call), list_args::Element(arguments, 0), nullptr, -1));
   return 0;
 }
 int32_t ListModifyRowFromText2(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  HandBackBoolean(call, ModifyRowFromText(CListCall(call), Element(arguments, 0), Text(arguments, 1), -1));
+  HandBackBoolean(
+      call, ModifyRowFromText(CListCall(call), list_args::Element(arguments, 0), list_args::Text(arguments, 1), -1));
   return 0;
 }
 int32_t ListModifyRowFromText3(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  HandBackBoolean(call,
-                  ModifyRowFromText(CListCall(call), Element(arguments, 0), Text(arguments, 1), Int(arguments, 2)));
+  HandBackBoolean(call, ModifyRowFromText(CListCall(call), list_args::Element(arguments, 0),
+                                          list_args::Text(arguments, 1), list_args::Int(arguments, 2)));
   return 0;
 }
 
@@ -712,11 +715,12 @@ void SetTableRowText(const CListCall& list, CElement* element, const char16_t* t
 }  // namespace
 
 int32_t ListSetRowText2(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  SetTableRowText(CListCall(call), FacadeElement(arguments, 0), Text(arguments, 1), -1);
+  SetTableRowText(CListCall(call), list_args::FacadeElement(arguments, 0), list_args::Text(arguments, 1), -1);
   return 0;
 }
 int32_t ListSetRowText3(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  SetTableRowText(CListCall(call), FacadeElement(arguments, 0), Text(arguments, 1), Int(arguments, 2));
+  SetTableRowText(CListCall(call), list_args::FacadeElement(arguments, 0), list_args::Text(arguments, 1),
+                  list_args::Int(arguments, 2));
   return 0;
 }
 
@@ -738,11 +742,12 @@ void ModifyListItem(const CListCall& list, CElement* facadeElement, const char16
 }  // namespace
 
 int32_t ListModifyItem2(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  ModifyListItem(CListCall(call), FacadeElement(arguments, 0), Text(arguments, 1), -1);
+  ModifyListItem(CListCall(call), list_args::FacadeElement(arguments, 0), list_args::Text(arguments, 1), -1);
   return 0;
 }
 int32_t ListModifyItem3(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  ModifyListItem(CListCall(call), FacadeElement(arguments, 0), Text(arguments, 1), Int(arguments, 2));
+  ModifyListItem(CListCall(call), list_args::FacadeElement(arguments, 0), list_args::Text(arguments, 1),
+                 list_args::Int(arguments, 2));
   return 0;
 }
 
@@ -760,14 +765,15 @@ bool InsertItemAtCurrent(const CListCall& list, CElement* control, const char16_
 
 int32_t ListInsertItem2(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CElement* control = list.ResolveListControl(FacadeElement(arguments, 0), errors::kErrNotAListControl);
-  HandBackBoolean(call, control && InsertItemAtCurrent(list, control, Text(arguments, 1)));
+  CElement* control = list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl);
+  HandBackBoolean(call, control && InsertItemAtCurrent(list, control, list_args::Text(arguments, 1)));
   return 0;
 }
 int32_t ListInsertItem3(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CElement* control = list.ResolveListControl(FacadeElement(arguments, 0), errors::kErrNotAListControl);
-  HandBackBoolean(call, control && InsertListItem(list, control, Text(arguments, 1), int64_t(Int(arguments, 2)) - 1));
+  CElement* control = list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl);
+  HandBackBoolean(call, control && InsertListItem(list, control, list_args::Text(arguments, 1),
+                                                  int64_t(list_args::Int(arguments, 2)) - 1));
   return 0;
 }
 
@@ -791,29 +797,31 @@ int32_t SelectedRowNumber(const CLanguageCall& call, CElement* facadeElement, in
 }  // namespace
 
 int32_t ListSelectedRowNumber1(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  return SelectedRowNumber(call, FacadeElement(arguments, 0), 1);
+  return SelectedRowNumber(call, list_args::FacadeElement(arguments, 0), 1);
 }
 int32_t ListSelectedRowNumber2(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  return SelectedRowNumber(call, FacadeElement(arguments, 0), Int(arguments, 1));
+  return SelectedRowNumber(call, list_args::FacadeElement(arguments, 0), list_args::Int(arguments, 1));
 }
 
 int32_t ListSelectRows(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  if (CElement* control = list.ResolveListControl(FacadeElement(arguments, 0), errors::kErrNotAListControl)) {
-    SelectListRows(list, control, Int(arguments, 1));
+  if (CElement* control =
+          list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl)) {
+    SelectListRows(list, control, list_args::Int(arguments, 1));
   }
   return 0;
 }
 int32_t ListSelectAll(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  if (CElement* control = list.ResolveListControl(FacadeElement(arguments, 0), errors::kErrNotAListControl)) {
+  if (CElement* control =
+          list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl)) {
     SelectAllListRows(list, control);
   }
   return 0;
 }
 int32_t ListClearSelection(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CElement* control = list.ResolveListControl(FacadeElement(arguments, 0), errors::kErrNotAListControl);
+  CElement* control = list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl);
   if (!control) return 0;
   const int32_t type = TypeOf(control);
   if (CComboBoxControl* combo = AsCombo(control)) {
@@ -826,34 +834,35 @@ int32_t ListClearSelection(const CLanguageCall& call, void* const* arguments, ui
 }
 int32_t ListDeselectRows(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  if (CElement* control = list.ResolveListControl(FacadeElement(arguments, 0), errors::kErrNotAListControl)) {
-    DeselectListRows(list, control, Int(arguments, 1));
+  if (CElement* control =
+          list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl)) {
+    DeselectListRows(list, control, list_args::Int(arguments, 1));
   }
   return 0;
 }
 int32_t TableSelectAll(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  if (CTableControl* table = list.GetTableControl(Element(arguments, 0), -1)) SelectAllListRows(list, table);
+  if (CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), -1)) SelectAllListRows(list, table);
   return 0;
 }
 int32_t TableSelectRows(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  if (CTableControl* table = list.GetTableControl(Element(arguments, 0), -1)) {
-    SelectListRows(list, table, Int(arguments, 1));
+  if (CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), -1)) {
+    SelectListRows(list, table, list_args::Int(arguments, 1));
   }
   return 0;
 }
 int32_t TableDeselectRows(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  if (CTableControl* table = list.GetTableControl(Element(arguments, 0), -1)) {
-    DeselectListRows(list, table, Int(arguments, 1));
+  if (CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), -1)) {
+    DeselectListRows(list, table, list_args::Int(arguments, 1));
   }
   return 0;
 }
 
 int32_t ListCountSelected(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CElement* control = list.ResolveListControl(FacadeElement(arguments, 0), errors::kErrNotAListControl);
+  CElement* control = list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl);
   int64_t count = 0;
   if (CComboBoxControl* combo = AsCombo(control)) {
     count = combo->GetComboCurrentRow() >= 0 ? 1 : 0;
@@ -866,7 +875,7 @@ int32_t ListCountSelected(const CLanguageCall& call, void* const* arguments, uin
 
 int32_t ListRowCount(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CElement* control = list.ResolveListControl(FacadeElement(arguments, 0), errors::kErrNotAListControl);
+  CElement* control = list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl);
   int64_t count = 0;
   if (CListControl* rows = GetListControl(control)) {
     (void)rows->ComputeRowCount(-1);
@@ -880,9 +889,9 @@ int32_t ListRowCount(const CLanguageCall& call, void* const* arguments, uint32_t
 
 int32_t ListDisplayRow(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CTableControl* table = list.GetTableControl(Element(arguments, 0), kDisplayRow);
+  CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kDisplayRow);
   if (!table) return 0;
-  const int64_t row = int64_t(Int(arguments, 1)) - 1;
+  const int64_t row = int64_t(list_args::Int(arguments, 1)) - 1;
   if (!table->ValidateRow(row, kRowMustExistIndex, nullptr)) return 0;
   if (!IsFileBound(*table)) {
     table->ScrollToRow(row);
@@ -894,15 +903,15 @@ int32_t ListDisplayRow(const CLanguageCall& call, void* const* arguments, uint32
 
 int32_t ListBrowseDefault(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  if (CTableControl* table = list.GetTableControl(Element(arguments, 0), kDisplayRow)) {
+  if (CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kDisplayRow)) {
     BrowseListCommand(list, table, u"I");
   }
   return 0;
 }
 int32_t ListBrowseCommand(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  if (CTableControl* table = list.GetTableControl(Element(arguments, 0), kDisplayRow)) {
-    BrowseListCommand(list, table, Text(arguments, 1));
+  if (CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kDisplayRow)) {
+    BrowseListCommand(list, table, list_args::Text(arguments, 1));
   }
   return 0;
 }
@@ -925,17 +934,17 @@ void RunListCommand(const CListCall& list, CElement* facadeElement, const char16
 }  // namespace
 
 int32_t ListCommand1(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  RunListCommand(CListCall(call), FacadeElement(arguments, 0), u"I");
+  RunListCommand(CListCall(call), list_args::FacadeElement(arguments, 0), u"I");
   return 0;
 }
 int32_t ListCommand2(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  RunListCommand(CListCall(call), FacadeElement(arguments, 0), Text(arguments, 1));
+  RunListCommand(CListCall(call), list_args::FacadeElement(arguments, 0), list_args::Text(arguments, 1));
   return 0;
 }
 
 int32_t ListFirstDisplayedRow(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CElement* control = list.ResolveListControl(FacadeElement(arguments, 0), errors::kErrNotAListControl);
+  CElement* control = list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl);
   const int32_t type = TypeOf(control);
   int32_t answer = 0;
   if (type == kTypeList || type == kTypeTable || type == kTypeLooper || type == kTypeTreeViewTable ||
@@ -948,9 +957,9 @@ int32_t ListFirstDisplayedRow(const CLanguageCall& call, void* const* arguments,
 
 int32_t ListScrollToRow(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CElement* control = list.ResolveListControl(FacadeElement(arguments, 0), errors::kErrNotAListControl);
+  CElement* control = list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl);
   int64_t row = -1;
-  if (!control || !list.ValidateRowArgument(control, Int(arguments, 1), row)) return 0;
+  if (!control || !list.ValidateRowArgument(control, list_args::Int(arguments, 1), row)) return 0;
   GetListControl(control)->ScrollToRow(row);
   RecordRowChange(control, row);
   return 0;
@@ -962,7 +971,7 @@ namespace {
 
 int32_t SeekListValue(const CLanguageCall& call, void* const* arguments, bool match, int32_t start) {
   CListCall list(call);
-  CElement* control = list.ResolveListControl(FacadeElement(arguments, 0), errors::kErrNotAListControl);
+  CElement* control = list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl);
   if (!control) {
     HandBackInteger(call, 0);
     return 0;
@@ -976,7 +985,7 @@ int32_t SeekListValue(const CLanguageCall& call, void* const* arguments, bool ma
   // Bit 0 carries the match flag; bit 2 selects the displayed item unless the list's
   // search option asks for the stored item.
   const int32_t mode = ((rows->GetOptions() & kListSearchOption) ? 2 : 6) | (match ? 1 : 0);
-  const int64_t row = rows->Seek(Value(arguments, 1), mode, std::max<int64_t>(0, int64_t(start) - 1));
+  const int64_t row = rows->Seek(list_args::Value(arguments, 1), mode, std::max<int64_t>(0, int64_t(start) - 1));
   HandBackInteger(call, row >= 0 ? static_cast<int32_t>(row + 1) : -1);
   return 0;
 }
@@ -987,17 +996,17 @@ int32_t ListSeek2(const CLanguageCall& call, void* const* arguments, uint32_t) {
   return SeekListValue(call, arguments, true, 0);
 }
 int32_t ListSeek3(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  return SeekListValue(call, arguments, Int(arguments, 2) != 0, 0);
+  return SeekListValue(call, arguments, list_args::Int(arguments, 2) != 0, 0);
 }
 int32_t ListSeek4(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  return SeekListValue(call, arguments, Int(arguments, 2) != 0, Int(arguments, 3));
+  return SeekListValue(call, arguments, list_args::Int(arguments, 2) != 0, list_args::Int(arguments, 3));
 }
 
 namespace {
 
 int32_t SetSearchOption(const CLanguageCall& call, void* const* arguments, bool on) {
   CListCall list(call);
-  CElement* control = list.ResolveListControl(FacadeElement(arguments, 0), errors::kErrNotAListControl);
+  CElement* control = list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl);
   CListControl* rows = GetListControl(control);
   bool former = false;
   if (rows) {
@@ -1014,47 +1023,47 @@ int32_t ListSearchOption1(const CLanguageCall& call, void* const* arguments, uin
   return SetSearchOption(call, arguments, true);
 }
 int32_t ListSearchOption2(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  return SetSearchOption(call, arguments, Int(arguments, 1) != 0);
+  return SetSearchOption(call, arguments, list_args::Int(arguments, 1) != 0);
 }
 
 // ---- Sorting ----------------------------------------------------------------------
 
 int32_t ListSortByKeys(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  HandBackBoolean(call, SortByArgumentKeys(CListCall(call), Element(arguments, 0)));
+  HandBackBoolean(call, SortByArgumentKeys(CListCall(call), list_args::Element(arguments, 0)));
   return 0;
 }
 int32_t ListSortByKeyText(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  HandBackBoolean(call, SortByKeyText(CListCall(call), Text(arguments, 0)));
+  HandBackBoolean(call, SortByKeyText(CListCall(call), list_args::Text(arguments, 0)));
   return 0;
 }
 int32_t ListSortWithFlag(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CTableControl* table = list.GetTableControl(Element(arguments, 0), SortCastRow(list));
-  HandBackBoolean(call, table && SortWithFlag(list, *table, Int(arguments, 1) != 0));
+  CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), SortCastRow(list));
+  HandBackBoolean(call, table && SortWithFlag(list, *table, list_args::Int(arguments, 1) != 0));
   return 0;
 }
 int32_t ListSortKeyTextWithFlag(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CTableControl* table = TableOfKeyText(list, KeyFields(Text(arguments, 0))[0]);
-  HandBackBoolean(call, table && SortWithFlag(list, *table, Int(arguments, 1) != 0));
+  CTableControl* table = TableOfKeyText(list, KeyFields(list_args::Text(arguments, 0))[0]);
+  HandBackBoolean(call, table && SortWithFlag(list, *table, list_args::Int(arguments, 1) != 0));
   return 0;
 }
 int32_t ListSortByKeysAlways(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  (void)SortByArgumentKeys(CListCall(call), Element(arguments, 0));
+  (void)SortByArgumentKeys(CListCall(call), list_args::Element(arguments, 0));
   HandBackBoolean(call, true);
   return 0;
 }
 int32_t ListSortByKeyTextAlways(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  (void)SortByKeyText(CListCall(call), Text(arguments, 0));
+  (void)SortByKeyText(CListCall(call), list_args::Text(arguments, 0));
   HandBackBoolean(call, true);
   return 0;
 }
 int32_t ListSortIfAllowed(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  const uint32_t flags = static_cast<uint32_t>(Int(arguments, 1));
+  const uint32_t flags = static_cast<uint32_t>(list_args::Int(arguments, 1));
   const bool refused = (flags & 0x30) != 0 && (flags & 0x1) == 0;
   if (!refused) {
-    if (CTableControl* table = list.GetTableControl(Element(arguments, 0), SortCastRow(list))) {
+    if (CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), SortCastRow(list))) {
       (void)SortWithFlag(list, *table, flags != 0);
     }
   }
@@ -1078,15 +1087,16 @@ void SortListItems(const CListCall& list, CElement* facadeElement, bool ascendin
 }  // namespace
 
 int32_t ListSortItems1(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  SortListItems(CListCall(call), FacadeElement(arguments, 0), true, -1);
+  SortListItems(CListCall(call), list_args::FacadeElement(arguments, 0), true, -1);
   return 0;
 }
 int32_t ListSortItems2(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  SortListItems(CListCall(call), FacadeElement(arguments, 0), Int(arguments, 1) != 0, -1);
+  SortListItems(CListCall(call), list_args::FacadeElement(arguments, 0), list_args::Int(arguments, 1) != 0, -1);
   return 0;
 }
 int32_t ListSortItems3(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  SortListItems(CListCall(call), FacadeElement(arguments, 0), Int(arguments, 1) != 0, Int(arguments, 2));
+  SortListItems(CListCall(call), list_args::FacadeElement(arguments, 0), list_args::Int(arguments, 1) != 0,
+                list_args::Int(arguments, 2));
   return 0;
 }
 
@@ -1096,16 +1106,18 @@ namespace {
 
 int32_t MoveOnFacade(const CLanguageCall& call, void* const* arguments, bool relative, uint32_t flags) {
   CListCall list(call);
-  CElement* control = list.ResolveListControl(FacadeElement(arguments, 0), errors::kErrNotAListControl);
+  CElement* control = list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl);
   if (!control) return HandBackMove(call, 0);
-  return HandBackMove(call, MoveRows(list, control, Int(arguments, 1), Int(arguments, 2), relative, flags));
+  return HandBackMove(
+      call, MoveRows(list, control, list_args::Int(arguments, 1), list_args::Int(arguments, 2), relative, flags));
 }
 
 int32_t MoveOnElement(const CLanguageCall& call, void* const* arguments, bool relative, uint32_t flags) {
   CListCall list(call);
-  CElement* control = CastListElement(list, Element(arguments, 0));
+  CElement* control = CastListElement(list, list_args::Element(arguments, 0));
   if (!control) return HandBackMove(call, 0);
-  return HandBackMove(call, MoveRows(list, control, Int(arguments, 1), Int(arguments, 2), relative, flags));
+  return HandBackMove(
+      call, MoveRows(list, control, list_args::Int(arguments, 1), list_args::Int(arguments, 2), relative, flags));
 }
 
 // The offset argument of the relative forms is a text holding a signed number.
@@ -1127,8 +1139,7 @@ int32_t OffsetOf(const CListCall& list, const char16_t* text, bool& ok) {
   return static_cast<int32_t>(negative ? -value : value);
 }
 
-int32_t MoveByText(const CLanguageCall& call, CElement* control, int32_t from, const char16_t* offset,
-                   uint32_t flags) {
+int32_t MoveByText(const CLanguageCall& call, CElement* control, int32_t from, const char16_t* offset, uint32_t flags) {
   CListCall list(call);
   if (!control) return HandBackMove(call, 0);
   bool ok = false;
@@ -1142,36 +1153,38 @@ int32_t ListMoveRows3(const CLanguageCall& call, void* const* arguments, uint32_
   return MoveOnFacade(call, arguments, false, 0);
 }
 int32_t ListMoveRows4(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  return MoveOnFacade(call, arguments, false, static_cast<uint32_t>(Int(arguments, 3)));
+  return MoveOnFacade(call, arguments, false, static_cast<uint32_t>(list_args::Int(arguments, 3)));
 }
 int32_t ListMoveRowsBy3(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  return MoveByText(call, list.ResolveListControl(FacadeElement(arguments, 0), errors::kErrNotAListControl),
-                    Int(arguments, 1), Text(arguments, 2), 0);
+  return MoveByText(call, list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl),
+                    list_args::Int(arguments, 1), list_args::Text(arguments, 2), 0);
 }
 int32_t ListMoveRowsBy4(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  return MoveByText(call, list.ResolveListControl(FacadeElement(arguments, 0), errors::kErrNotAListControl),
-                    Int(arguments, 1), Text(arguments, 2), static_cast<uint32_t>(Int(arguments, 3)));
+  return MoveByText(call, list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl),
+                    list_args::Int(arguments, 1), list_args::Text(arguments, 2),
+                    static_cast<uint32_t>(list_args::Int(arguments, 3)));
 }
 int32_t TableMoveRows3(const CLanguageCall& call, void* const* arguments, uint32_t) {
   return MoveOnElement(call, arguments, false, 0);
 }
 int32_t TableMoveRows4(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  return MoveOnElement(call, arguments, false, static_cast<uint32_t>(Int(arguments, 3)));
+  return MoveOnElement(call, arguments, false, static_cast<uint32_t>(list_args::Int(arguments, 3)));
 }
 int32_t TableMoveRowsBy3(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  return MoveByText(call, CastListElement(list, Element(arguments, 0)), Int(arguments, 1), Text(arguments, 2), 0);
+  return MoveByText(call, CastListElement(list, list_args::Element(arguments, 0)), list_args::Int(arguments, 1),
+                    list_args::Text(arguments, 2), 0);
 }
 int32_t TableMoveRowsBy4(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  return MoveByText(call, CastListElement(list, Element(arguments, 0)), Int(arguments, 1), Text(arguments, 2),
-                    static_cast<uint32_t>(Int(arguments, 3)));
+  return MoveByText(call, CastListElement(list, list_args::Element(arguments, 0)), list_args::Int(arguments, 1),
+                    list_args::Text(arguments, 2), static_cast<uint32_t>(list_args::Int(arguments, 3)));
 }
 int32_t TableSwapRows(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
   // A tree-view table moves a node with its subtree: that is the tree-view table's.
-  if (TypeOf(Element(arguments, 0)) == kTypeTreeViewTable) return FunctionNotBuiltYet(call, resultWord);
+  if (TypeOf(list_args::Element(arguments, 0)) == kTypeTreeViewTable) return FunctionNotBuiltYet(call, resultWord);
   return MoveOnElement(call, arguments, false, kMoveSwap);
 }
 

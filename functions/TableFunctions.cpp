@@ -21,15 +21,13 @@
 namespace qz {
 namespace {
 
-using namespace list_args;
-
 // Function-table positions whose failed cast is 310108 (the function's own position).
-constexpr int32_t kRowCountRow = 107;     // function 108
-constexpr int32_t kDeleteAllRow = 108;    // function 109
-constexpr int32_t kSearchRow = 114;       // function 115
-constexpr int32_t kRecordNumberRow = 121; // function 122
-constexpr int32_t kShowFirstRow = 173;    // function 174
-constexpr int32_t kMarkedRowsRow = 343;   // function 344
+constexpr int32_t kRowCountRow = 107;      // function 108
+constexpr int32_t kDeleteAllRow = 108;     // function 109
+constexpr int32_t kSearchRow = 114;        // function 115
+constexpr int32_t kRecordNumberRow = 121;  // function 122
+constexpr int32_t kShowFirstRow = 173;     // function 174
+constexpr int32_t kMarkedRowsRow = 343;    // function 344
 constexpr int32_t kAnyRow = -1;
 
 // The option words of the value searches: type 0, type 1 (or -1), type 2.
@@ -85,7 +83,7 @@ int32_t Neutral(const CLanguageCall& call, uint32_t resultWord) {
 
 int32_t TableDeleteAllRows(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CTableControl* table = list.GetTableControl(Element(arguments, 0), kDeleteAllRow);
+  CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kDeleteAllRow);
   if (!table) return 0;
   if (!InMemory(*table)) {
     list.Warn(errors::kWarnRowsNotInMemory, NameOf(table));
@@ -98,7 +96,7 @@ int32_t TableDeleteAllRows(const CLanguageCall& call, void* const* arguments, ui
 
 int32_t TableRowCount(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
   CListCall list(call);
-  CTableControl* table = list.GetTableControl(Element(arguments, 0), kRowCountRow);
+  CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kRowCountRow);
   if (!table) return Neutral(call, resultWord);
   if (table->IsBrowsingDataFile()) (void)table->ComputeRowCount(-1);
   HandBackInteger(call, static_cast<int32_t>(table->GetRowCount()));
@@ -107,9 +105,9 @@ int32_t TableRowCount(const CLanguageCall& call, void* const* arguments, uint32_
 
 int32_t TableFigure(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
   CListCall list(call);
-  CTableControl* table = list.GetTableControl(Element(arguments, 0), kRowCountRow);
+  CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kRowCountRow);
   if (!table) return Neutral(call, resultWord);
-  const int32_t type = Int(arguments, 1);
+  const int32_t type = list_args::Int(arguments, 1);
   int64_t figure = -1;
   switch (type) {
     case 1: {
@@ -145,7 +143,7 @@ namespace {
 
 int32_t Nth(const CLanguageCall& call, void* const* arguments, int32_t n, int32_t type, uint32_t resultWord) {
   CListCall list(call);
-  CTableControl* table = list.GetTableControl(Element(arguments, 0), kAnyRow);
+  CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kAnyRow);
   if (!table) return Neutral(call, resultWord);
   int64_t answer = -1;
   switch (type) {
@@ -174,9 +172,7 @@ int32_t Nth(const CLanguageCall& call, void* const* arguments, int32_t n, int32_
       }
       break;
     }
-    default:
-      list.SetError(errors::kErrBadParameterValue, type);
-      return Neutral(call, resultWord);
+    default: list.SetError(errors::kErrBadParameterValue, type); return Neutral(call, resultWord);
   }
   HandBackInteger(call, static_cast<int32_t>(answer));
   return 0;
@@ -188,15 +184,15 @@ int32_t TableNth1(const CLanguageCall& call, void* const* arguments, uint32_t re
   return Nth(call, arguments, 1, 0, resultWord);
 }
 int32_t TableNth2(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
-  return Nth(call, arguments, Int(arguments, 1), 0, resultWord);
+  return Nth(call, arguments, list_args::Int(arguments, 1), 0, resultWord);
 }
 int32_t TableNth3(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
-  return Nth(call, arguments, Int(arguments, 1), Int(arguments, 2), resultWord);
+  return Nth(call, arguments, list_args::Int(arguments, 1), list_args::Int(arguments, 2), resultWord);
 }
 
 int32_t TableClearSelection(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CElement* element = Element(arguments, 0);
+  CElement* element = list_args::Element(arguments, 0);
   const int32_t type = element ? element->GetTypeCode() : 0;
   CTableControl* table = element ? element->AsTable() : nullptr;
   if (!table || (type != kTypeTable && type != kTypeTreeViewTable)) {
@@ -215,8 +211,8 @@ namespace {
 int32_t SearchColumn(const CLanguageCall& call, void* const* arguments, int32_t type, int32_t start,
                      uint32_t resultWord) {
   CListCall list(call);
-  CElement* element = FacadeElement(arguments, 0);
-  const CValue& value = Value(arguments, 1);
+  CElement* element = list_args::FacadeElement(arguments, 0);
+  const CValue& value = list_args::Value(arguments, 1);
   if (CTableColumn* column = element ? element->AsColumn() : nullptr) {
     int32_t word = 0;
     if (!SearchWordOfType(type, word)) {
@@ -242,7 +238,7 @@ int32_t SearchColumn(const CLanguageCall& call, void* const* arguments, int32_t 
 int32_t SearchAllColumns(const CLanguageCall& call, void* const* arguments, int32_t type, int32_t start,
                          uint32_t resultWord) {
   CListCall list(call);
-  CElement* element = Element(arguments, 0);
+  CElement* element = list_args::Element(arguments, 0);
   CLooperControl* looper = element ? element->AsLooper() : nullptr;
   if (!looper) {
     list.RaiseTypedError(element, errors::kErrTableInUse);
@@ -257,7 +253,7 @@ int32_t SearchAllColumns(const CLanguageCall& call, void* const* arguments, int3
     list.SetError(errors::kErrBadParameterValue, type);
     return Neutral(call, resultWord);
   }
-  const int64_t row = looper->FindValue(Value(arguments, 1), word, std::max<int64_t>(0, int64_t(start) - 1));
+  const int64_t row = looper->FindValue(list_args::Value(arguments, 1), word, std::max<int64_t>(0, int64_t(start) - 1));
   HandBackInteger(call, row >= 0 ? static_cast<int32_t>(row + 1) : -1);
   return 0;
 }
@@ -268,24 +264,24 @@ int32_t TableSearchColumn2(const CLanguageCall& call, void* const* arguments, ui
   return SearchColumn(call, arguments, 1, 1, resultWord);
 }
 int32_t TableSearchColumn3(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
-  return SearchColumn(call, arguments, Int(arguments, 2), 1, resultWord);
+  return SearchColumn(call, arguments, list_args::Int(arguments, 2), 1, resultWord);
 }
 int32_t TableSearchColumn4(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
-  return SearchColumn(call, arguments, Int(arguments, 2), Int(arguments, 3), resultWord);
+  return SearchColumn(call, arguments, list_args::Int(arguments, 2), list_args::Int(arguments, 3), resultWord);
 }
 int32_t TableSearchAllColumns2(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
   return SearchAllColumns(call, arguments, -1, -1, resultWord);
 }
 int32_t TableSearchAllColumns3(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
-  return SearchAllColumns(call, arguments, Int(arguments, 2), Int(arguments, 3), resultWord);
+  return SearchAllColumns(call, arguments, list_args::Int(arguments, 2), list_args::Int(arguments, 3), resultWord);
 }
 int32_t TableSearchAllColumns4(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
-  return SearchAllColumns(call, arguments, Int(arguments, 2), -1, resultWord);
+  return SearchAllColumns(call, arguments, list_args::Int(arguments, 2), -1, resultWord);
 }
 
 int32_t TableCurrentRecordNumber(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
   CListCall list(call);
-  CTableControl* table = list.GetTableControl(Element(arguments, 0), kRecordNumberRow);
+  CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kRecordNumberRow);
   if (!table) return Neutral(call, resultWord);
   int64_t record = 0;
   const int64_t row = table->GetCurrentRow();
@@ -300,7 +296,7 @@ int32_t TableCurrentRecordNumber(const CLanguageCall& call, void* const* argumen
 
 int32_t TableFirstDisplayedRow(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
   CListCall list(call);
-  CTableControl* table = list.GetTableControl(Element(arguments, 0), kShowFirstRow);
+  CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kShowFirstRow);
   if (!table) return Neutral(call, resultWord);
   HandBackInteger(call, static_cast<int32_t>(table->GetFirstDisplayedRow() + 1));
   return 0;
@@ -319,24 +315,24 @@ void ShowRowFirst(CTableControl& table, int32_t row) {
 
 int32_t TableShowRowFirst(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  if (CTableControl* table = list.GetTableControl(Element(arguments, 0), kShowFirstRow)) {
-    ShowRowFirst(*table, Int(arguments, 1));
+  if (CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kShowFirstRow)) {
+    ShowRowFirst(*table, list_args::Int(arguments, 1));
   }
   return 0;
 }
 
 int32_t TablePosition(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CTableControl* table = list.GetTableControl(Element(arguments, 0), kShowFirstRow);
+  CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kShowFirstRow);
   if (!table) return 0;
-  const std::u16string_view keyword = Text(arguments, 2);
+  const std::u16string_view keyword = list_args::Text(arguments, 2);
   if (keyword == u"Visible") {
-    table->MakeRowVisible(std::max<int64_t>(0, int64_t(Int(arguments, 1)) - 1), 6);
+    table->MakeRowVisible(std::max<int64_t>(0, int64_t(list_args::Int(arguments, 1)) - 1), 6);
     RecordWholeChange(table);
   } else if (keyword == u"Premier") {
-    ShowRowFirst(*table, Int(arguments, 1));
+    ShowRowFirst(*table, list_args::Int(arguments, 1));
   } else {
-    list.SetError(errors::kErrParameterNotInteger, 3, Text(arguments, 2));
+    list.SetError(errors::kErrParameterNotInteger, 3, list_args::Text(arguments, 2));
   }
   return 0;
 }
@@ -347,9 +343,9 @@ namespace {
 
 int32_t ColumnPosition(const CLanguageCall& call, void* const* arguments, bool byIndex, uint32_t resultWord) {
   CListCall list(call);
-  CTableControl* table = list.GetTableControl(Element(arguments, 0), kAnyRow);
+  CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kAnyRow);
   if (!table) return Neutral(call, resultWord);
-  const int32_t index = list.GetColumnIndex(*table, Text(arguments, 1));
+  const int32_t index = list.GetColumnIndex(*table, list_args::Text(arguments, 1));
   int32_t answer = 0;
   if (index >= 0) answer = (byIndex ? index : table->GetDisplayPosition(index)) + 1;
   HandBackInteger(call, answer);
@@ -362,13 +358,13 @@ int32_t TableColumnPosition2(const CLanguageCall& call, void* const* arguments, 
   return ColumnPosition(call, arguments, true, resultWord);
 }
 int32_t TableColumnPosition3(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
-  return ColumnPosition(call, arguments, Int(arguments, 2) != 0, resultWord);
+  return ColumnPosition(call, arguments, list_args::Int(arguments, 2) != 0, resultWord);
 }
 
 int32_t TableSortText(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
   CListCall list(call);
   CRefString text;
-  if (CTableControl* table = list.GetTableControl(Element(arguments, 0), kAnyRow)) {
+  if (CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kAnyRow)) {
     text.AssignText(table->GetSortText().c_str());
   }
   const char16_t* data = text.IsEmpty() ? nullptr : text.GetText();
@@ -378,12 +374,12 @@ int32_t TableSortText(const CLanguageCall& call, void* const* arguments, uint32_
 
 int32_t TableMoveColumn(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CTableControl* table = list.GetTableControl(Element(arguments, 0), kAnyRow);
+  CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kAnyRow);
   if (!table) return 0;
-  const int32_t index = list.GetColumnIndex(*table, NameOf(FacadeElement(arguments, 1)));
+  const int32_t index = list.GetColumnIndex(*table, NameOf(list_args::FacadeElement(arguments, 1)));
   if (index < 0) return 0;
   const int32_t shown = std::max(1, table->GetVisibleColumnCount());
-  const int32_t position = std::clamp(Int(arguments, 2), 1, shown);
+  const int32_t position = std::clamp(list_args::Int(arguments, 2), 1, shown);
   const std::vector<int32_t>& order = table->GetColumnOrder();
   if (size_t(position) > order.size()) return 0;
   const int32_t place = order[size_t(position - 1)];
@@ -398,16 +394,14 @@ namespace {
 
 int32_t CountItems(const CLanguageCall& call, void* const* arguments, int32_t type, uint32_t resultWord) {
   CListCall list(call);
-  CTableControl* table = list.GetTableControl(Element(arguments, 0), kAnyRow);
+  CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kAnyRow);
   if (!table) return Neutral(call, resultWord);
   int64_t count = 0;
   switch (type) {
     case 0: count = table->GetSelectionCount(); break;
     case 1: count = table->GetVisibleColumnCount(); break;
     case 2: count = static_cast<int64_t>(RowGroups(*table).size()); break;
-    default:
-      list.SetError(errors::kErrBadParameterValue, type);
-      return Neutral(call, resultWord);
+    default: list.SetError(errors::kErrBadParameterValue, type); return Neutral(call, resultWord);
   }
   HandBackInteger(call, static_cast<int32_t>(count));
   return 0;
@@ -419,12 +413,12 @@ int32_t TableCountItems1(const CLanguageCall& call, void* const* arguments, uint
   return CountItems(call, arguments, 0, resultWord);
 }
 int32_t TableCountItems2(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
-  return CountItems(call, arguments, Int(arguments, 1), resultWord);
+  return CountItems(call, arguments, list_args::Int(arguments, 1), resultWord);
 }
 
 int32_t TableDeleteMarkedRows(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CTableControl* table = list.GetTableControl(Element(arguments, 0), kMarkedRowsRow);
+  CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kMarkedRowsRow);
   if (!table || table->GetSelectionCount() == 0) return 0;
   for (int64_t row : SelectedRowsDescending(*table)) {
     CXError local;
@@ -436,14 +430,14 @@ int32_t TableDeleteMarkedRows(const CLanguageCall& call, void* const* arguments,
 
 int32_t TableGoToSelectedRow(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CElement* element = Element(arguments, 0);
+  CElement* element = list_args::Element(arguments, 0);
   CTableControl* table = list.GetTableControl(element, kAnyRow);
   if (!table) return 0;
   if (InMemory(*table)) {
     list.RaiseTypedError(element, errors::kErrFileBoundListOperation);
     return 0;
   }
-  const int32_t n = Int(arguments, 1);
+  const int32_t n = list_args::Int(arguments, 1);
   const int64_t row = n >= 1 ? table->GetSelectedRowInOrder(n - 1) : -1;
   if (row < 0) {
     list.SetError(errors::kErrNoNthSelectedRow, n, table->GetSelectionCount());
@@ -482,36 +476,36 @@ int32_t BreakRow(const CLanguageCall& call, CElement* header, int32_t row) {
 }  // namespace
 
 int32_t TableBreakRow1(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  return BreakRow(call, FacadeElement(arguments, 0), -1);
+  return BreakRow(call, list_args::FacadeElement(arguments, 0), -1);
 }
 int32_t TableBreakRow2(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  return BreakRow(call, FacadeElement(arguments, 0), Int(arguments, 1));
+  return BreakRow(call, list_args::FacadeElement(arguments, 0), list_args::Int(arguments, 1));
 }
 
 // ---- Filters ----------------------------------------------------------------------
 
 int32_t TableSetColumnFilter(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CElement* element = FacadeElement(arguments, 0);
+  CElement* element = list_args::FacadeElement(arguments, 0);
   CTableColumn* column = element ? element->AsColumn() : nullptr;
   CTableControl* table = column ? column->GetTable() : nullptr;
   if (!table) {
     list.SetError(errors::kErrSortColumnUnknown, NameOf(element), u"?");
     return 0;
   }
-  const int32_t op = Int(arguments, 1);
+  const int32_t op = list_args::Int(arguments, 1);
   if (op < kFirstFilterOperator || op > kLastFilterOperator) {
     list.SetError(errors::kErrBadParameterValue, op);
     return 0;
   }
-  table->AddColumnFilter(table->IndexOfColumn(column), op, Value(arguments, 2));
+  table->AddColumnFilter(table->IndexOfColumn(column), op, list_args::Value(arguments, 2));
   RecordWholeChange(table);
   return 0;
 }
 
 int32_t TableRemoveFilters(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  CElement* element = FacadeElement(arguments, 0);
+  CElement* element = list_args::FacadeElement(arguments, 0);
   CTableControl* table = nullptr;
   if (CTableColumn* column = element ? element->AsColumn() : nullptr) {
     table = column->GetTable();
@@ -536,7 +530,7 @@ namespace {
 void CollapseExpandRow(const CLanguageCall& call, void* const* arguments, int32_t row, CElement* column,
                        bool collapse) {
   CListCall list(call);
-  CTableControl* table = list.GetMemoryTable(Element(arguments, 0));
+  CTableControl* table = list.GetMemoryTable(list_args::Element(arguments, 0));
   if (!table) return;
   const int64_t at = RowOrCurrent(*table, row);
   if (column) {
@@ -569,11 +563,11 @@ int32_t TableCollapseRow1(const CLanguageCall& call, void* const* arguments, uin
   return 0;
 }
 int32_t TableCollapseRow2(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  CollapseExpandRow(call, arguments, Int(arguments, 1), nullptr, true);
+  CollapseExpandRow(call, arguments, list_args::Int(arguments, 1), nullptr, true);
   return 0;
 }
 int32_t TableCollapseRow3(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  CollapseExpandRow(call, arguments, Int(arguments, 1), FacadeElement(arguments, 2), true);
+  CollapseExpandRow(call, arguments, list_args::Int(arguments, 1), list_args::FacadeElement(arguments, 2), true);
   return 0;
 }
 int32_t TableExpandRow1(const CLanguageCall& call, void* const* arguments, uint32_t) {
@@ -581,17 +575,17 @@ int32_t TableExpandRow1(const CLanguageCall& call, void* const* arguments, uint3
   return 0;
 }
 int32_t TableExpandRow2(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  CollapseExpandRow(call, arguments, Int(arguments, 1), nullptr, false);
+  CollapseExpandRow(call, arguments, list_args::Int(arguments, 1), nullptr, false);
   return 0;
 }
 int32_t TableExpandRow3(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  CollapseExpandRow(call, arguments, Int(arguments, 1), FacadeElement(arguments, 2), false);
+  CollapseExpandRow(call, arguments, list_args::Int(arguments, 1), list_args::FacadeElement(arguments, 2), false);
   return 0;
 }
 
 int32_t TableCollapseAll(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  if (CTableControl* table = list.GetMemoryTable(Element(arguments, 0))) {
+  if (CTableControl* table = list.GetMemoryTable(list_args::Element(arguments, 0))) {
     table->CollapseAllGroups();
     RecordWholeChange(table);
   }
@@ -600,7 +594,7 @@ int32_t TableCollapseAll(const CLanguageCall& call, void* const* arguments, uint
 
 int32_t TableExpandAll(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
-  if (CTableControl* table = list.GetMemoryTable(Element(arguments, 0))) {
+  if (CTableControl* table = list.GetMemoryTable(list_args::Element(arguments, 0))) {
     table->ExpandAllGroups();
     RecordWholeChange(table);
   }
@@ -613,7 +607,7 @@ namespace {
 
 void EditCell(const CLanguageCall& call, void* const* arguments, int32_t row, CElement* column) {
   CListCall list(call);
-  CTableControl* table = list.GetMemoryTable(Element(arguments, 0));
+  CTableControl* table = list.GetMemoryTable(list_args::Element(arguments, 0));
   if (!table) return;
   int32_t index = 0;
   if (column) {
@@ -637,11 +631,11 @@ int32_t TableEditCell1(const CLanguageCall& call, void* const* arguments, uint32
   return 0;
 }
 int32_t TableEditCell2(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  EditCell(call, arguments, Int(arguments, 1), nullptr);
+  EditCell(call, arguments, list_args::Int(arguments, 1), nullptr);
   return 0;
 }
 int32_t TableEditCell3(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  EditCell(call, arguments, Int(arguments, 1), FacadeElement(arguments, 2));
+  EditCell(call, arguments, list_args::Int(arguments, 1), list_args::FacadeElement(arguments, 2));
   return 0;
 }
 
