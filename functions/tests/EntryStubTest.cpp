@@ -146,22 +146,22 @@ TEST_F(EntryStubTest, DoNothingStubsAcceptTheirArguments) {
 }
 
 TEST_F(EntryStubTest, NotBuiltFunctionsRecordTheirNumberedError) {
-  int32_t row = 1;
+  const char16_t* text = u"G";
   int element = 0;
-  HostStubVmAnswer answer = Call(7, 2, {&element, &row});  // (39, 08) -> 08
+  HostStubVmAnswer answer = Call(77, 1, {&text});  // (7A) -> 08
   EXPECT_EQ(answer.nStubAnswer, 0);
   EXPECT_EQ(component->error.GetId(), errors::kErrFunctionNotFound);
   EXPECT_EQ(component->error.GetSeverity(), kSeverityError);
-  EXPECT_NE(std::u16string(component->error.GetMessage()).find(u"7"), std::u16string::npos);
+  EXPECT_NE(std::u16string(component->error.GetMessage()).find(u"77"), std::u16string::npos);
   EXPECT_EQ(answer.nResultCount, 1);  // the neutral result
   EXPECT_EQ(answer.nResultType, 8u);
   EXPECT_EQ(answer.nInteger, 0);
 
   SetFunctionNameLoader(&NameFunctions);
   component->error.Clear();
-  Call(17, 1, {&element});
+  Call(34, 2, {&element});  // row 33
   EXPECT_EQ(component->error.GetId(), errors::kErrFunctionNotFound);
-  EXPECT_NE(std::u16string(component->error.GetMessage()).find(u"FonctionQ"), std::u16string::npos);
+  EXPECT_NE(std::u16string(component->error.GetMessage()).find(u"FonctionH"), std::u16string::npos);
 }
 
 TEST_F(EntryStubTest, ShortCallsReadNoArgument) {

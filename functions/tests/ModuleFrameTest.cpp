@@ -78,17 +78,17 @@ TEST_F(ModuleFrame, EntryStubsRecordErrorsInThePageComponentWithTheHostsFunction
     vm.Call(stub, component, number - 1, arguments, 1, answer);
     return answer;
   };
-  EXPECT_EQ(call(17).nStubAnswer, 0);
+  EXPECT_EQ(call(77).nStubAnswer, 0);
   EXPECT_EQ(component->GetError()->GetId(), errors::kErrFunctionNotFound);
-  EXPECT_EQ(std::u16string(component->GetError()->GetMessage()).find(u"Function16"), std::u16string::npos);
+  EXPECT_EQ(std::u16string(component->GetError()->GetMessage()).find(u"Function76"), std::u16string::npos);
 
   ASSERT_EQ(Attach(8), 1);
-  call(17);
+  call(77);
   EXPECT_EQ(component->GetError()->GetId(), errors::kErrFunctionNotFound);
-  EXPECT_NE(std::u16string(component->GetError()->GetMessage()).find(u"Function16"), std::u16string::npos);
+  EXPECT_NE(std::u16string(component->GetError()->GetMessage()).find(u"Function76"), std::u16string::npos);
   const std::vector<HostStubCall> named = Host().CallsNamed("GetFunctionName");
   ASSERT_EQ(named.size(), 1u);
-  EXPECT_EQ(named[0].anArgs[0], 16);  // the row
+  EXPECT_EQ(named[0].anArgs[0], 76);  // the row
   EXPECT_EQ(named[0].anArgs[1], -1);  // every form of the function
   // The component names the function of the host's call record it holds.
   CHostCallRecord record{nullptr, 0, 17, 0};

@@ -699,6 +699,19 @@ class CTableControl : public CListControl,
     ~CHeaderGroupsHolder();
   };
   CHeaderGroupsHolder m_pHeaderGroups;
+
+  // Cell editing asked by the language: the row and column the table opens for input
+ public:
+  void BeginCellEdit(int64_t row, int32_t column) {
+    m_nEditRow = row;
+    m_nEditColumn = column;
+  }
+  int64_t GetEditRow() const { return m_nEditRow; }
+  int32_t GetEditColumn() const { return m_nEditColumn; }
+
+ private:
+  int64_t m_nEditRow = -1;
+  int32_t m_nEditColumn = -1;
 };
 
 }  // namespace qz

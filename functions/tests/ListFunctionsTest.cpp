@@ -1,0 +1,662 @@
+// The language functions of lists, tables and loopers as a host meets them: the module
+// attached with the stand-in host, controls made through the registry on a page, a list
+// bound to a stand-in database, and every function called through its entry stub the
+// way the virtual machine calls it, further arguments included.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/framework/facades/ElementFacade.h"
+#include "controls/lists/combo/ComboBoxControl.h"
+#include "controls/lists/list/ListControl.h"
+#include "controls/loopers/LooperControl.h"
+#include "controls/tables/column/TableColumn.h"
+#include "controls/tables/table/TableControl.h"
+#include "engine/PageComponent.h"
+#include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/kinds/tests/KindTestSupport.h"
+#include "foundation/errors/ErrorList.h"
+#include "foundation/values/Value.h"
+#include "functions/FunctionTable.h"
+#include "platform/TextCodec.h"
+#include "standins/host/HostVmCallStub.h"
+#include "standins/host/StandinDataContext.h"
+
+namespace qz::test {
+namespace list_functions_test {
+
+using standin::data::Field;
+
+// The language value each argument storage stands for, as the call interface reads it.
+std::map<const void*, CValue>& Mirrors() {
+  static std::map<const void*, CValue> mirrors;
+  return mirrors;
+}
+
+int32_t ReadMirroredArgument(void* storage, int32_t kind, void* out) {
+  if (kind != kHostStubReadValue) return 0;
+  const auto found = Mirrors().find(storage);
+  if (found == Mirrors().end()) return 0;
+  *static_cast<CValue*>(out) = found->second;
+  return 1;
+}
+
+void NameByNumber(CRefString& out, uint32_t row) {
+  const std::string name = "F" + std::to_string(row + 1);
+  out.AssignText(std::u16string(name.begin(), name.end()).c_str());
+}
+
+CValue IntValue(int32_t n) { return CValue::CValueFromInt(n); }
+CValue TextValue(const char16_t* text) {
+  CValue value;
+  RequireRefOk(value.SetText(text));
+  return value;
+}
+
+// The arguments of one call: a storage each, and the value the call interface reads.
+class CArgs {
+ public:
+  CArgs() = default;
+  CArgs(const CArgs&) = delete;
+  CArgs& operator=(const CArgs&) = delete;
+  ~CArgs() {
+    for (void* storage : m_storages) Mirrors().erase(storage);
+    for (CElementFacade* facade : m_facades) facade->Release();
+  }
+  CArgs& Element(CElement* element) { return Add(&m_pointers.emplace_back(element), nullptr); }
+  CArgs& Facade(CElement* element) {
+    CElementFacade* facade = element->GetFacade();
+    m_facades.push_back(facade);
+    return Add(&m_pointers.emplace_back(facade), nullptr);
+  }
+  CArgs& Int(int32_t n) {
+    const CValue value = IntValue(n);
+    return Add(&m_ints.emplace_back(n), &value);
+  }
+  CArgs& Text(const char16_t* text) {
+    const CValue value = TextValue(text);
+    return Add(&m_texts.emplace_back(text), &value);
+  }
+  CArgs& Value(const CValue& value) { return Add(&m_values.emplace_back(value), &value); }
+  std::vector<void*>& Storages() { return m_storages; }
+
+ private:
+  CArgs& Add(void* storage, const CValue* mirror) {
+    m_storages.push_back(storage);
+    if (mirror) Mirrors()[storage] = *mirror;
+    return *this;
+  }
+  std::deque<void*> m_pointers;
+  std::deque<int32_t> m_ints;
+  std::deque<const char16_t*> m_texts;
+  std::deque<CValue> m_values;
+  std::vector<void*> m_storages;
+  std::vector<CElementFacade*> m_facades;
+};
+
+// A list box whose data context is a stand-in database.
+class CBoundList final : public CListControl {
+ public:
+  CBoundList() : CListControl(nullptr) { SetName(u"BOUND"); }
+  IHostRecordContext* RecordContext() override { return context; }
+  IHostRecordContext* context = nullptr;
+};
+
+class ListFunctionsTest : public AjaxFixture {
+ protected:
+  void SetUp() override {
+    AjaxFixture::SetUp();
+    ASSERT_TRUE(m_vm.IsLoaded());
+    m_vm.SetArgumentReader(&ReadMirroredArgument);
+    SetFunctionNameLoader(&NameByNumber);
+    m_component = static_cast<CPageComponent*>(static_cast<CComponentObject*>(CreatePageComponent()));
+    ASSERT_NE(m_component, nullptr);
+    m_record.pExecution = Host();
+    (void)m_component->SwapCaller(&m_record);
+  }
+  void TearDown() override {
+    SetFunctionNameLoader(nullptr);
+    m_vm.SetArgumentReader(nullptr);
+    m_component->Destroy();
+    AjaxFixture::TearDown();
+  }
+
+  // A table "TAB" with the columns, and rows of TAB-separated texts.
+  CTableControl* Table(const char* alias, std::vector<const char16_t*> columns,
+                       std::vector<const char16_t*> rows = {}) {
+    auto* table = AddKind<CTableControl>(m_page, kTypeTable, alias);
+    for (const char16_t* name : columns) EXPECT_GE(table->AddColumn(name, kTypeEdit, -1, false), 0);
+    for (const char16_t* row : rows) EXPECT_GE(table->AddRowFromText(row, 0), 0);
+    return table;
+  }
+  CListControl* List(const char* alias, std::vector<const char16_t*> rows = {}) {
+    auto* list = AddKind<CListControl>(m_page, kTypeList, alias);
+    for (const char16_t* row : rows) EXPECT_GE(list->AppendItem(row, 0), 0);
+    return list;
+  }
+
+  // Calls form `form` of function `number` through its entry stub; the component's
+  // error object is cleared first.
+  HostStubVmAnswer Call(uint32_t number, uint32_t form, CArgs& args) {
+    m_component->GetError()->Clear();
+    const COverloadDef& overload = gstFunctionTable[number - 1].pOverloads[form - 1];
+    HostStubVmAnswer answer{};
+    std::vector<void*>& storages = args.Storages();
+    m_vm.Call(reinterpret_cast<void*>(overload.pfnStub), static_cast<CComponentObject*>(m_component), number - 1,
+              storages.empty() ? nullptr : storages.data(), uint32_t(storages.size()), answer);
+    return answer;
+  }
+  int32_t ErrorId() const { return m_component->GetError()->GetId(); }
+  int32_t Severity() const { return m_component->GetError()->GetSeverity(); }
+  std::vector<intptr_t> Warnings() const {
+    std::vector<intptr_t> ids;
+    for (const HostStubCall& call : Calls("Exec.ReportWarning")) ids.push_back(call.anArgs[0]);
+    return ids;
+  }
+
+  static std::vector<std::string> Texts(CTableControl& table, int32_t column) {
+    std::vector<std::string> texts;
+    for (int64_t row = 0; row < table.GetRowCount(); ++row) {
+      CValue value;
+      table.GetCellValue(value, row, column);
+      texts.push_back(platform::Utf16ToUtf8(value.GetTextPtr()));
+    }
+    return texts;
+  }
+  static std::vector<std::string> Rows(CListControl& list) {
+    std::vector<std::string> rows;
+    for (int64_t r = 0; r < list.GetRowCount(); ++r) rows.push_back(platform::Utf16ToUtf8(list.GetRowText(r)));
+    return rows;
+  }
+
+  standin::HostVmCallClient m_vm{testing::StandInHost().Handle()};
+  CPageComponent* m_component = nullptr;
+  CHostCallRecord m_record{nullptr, 0, 0, 0};
+};
+
+// Rows added from further arguments take one value per column: a missing value gives
+// the column's default, extra values are ignored with warning 310607 (given, columns).
+TEST_F(ListFunctionsTest, RowsFromArgumentsFillEveryColumnOnce) {
+  CTableControl* table = Table("TAB", {u"A", u"B", u"C"});
+  {
+    CArgs args;
+    args.Element(table).Text(u"a1").Text(u"b1");
+    const HostStubVmAnswer answer = Call(28, 1, args);
+    EXPECT_EQ(answer.nInteger, 1);
+    EXPECT_EQ(ErrorId(), 0);
+  }
+  {
+    CArgs args;
+    args.Element(table).Text(u"a2").Text(u"b2").Text(u"c2").Text(u"x").Text(u"y");
+    EXPECT_EQ(Call(112, 1, args).nInteger, 2);
+    ASSERT_EQ(Calls("Exec.ReportWarning").size(), 1u);
+    EXPECT_EQ(Calls("Exec.ReportWarning")[0].anArgs[0], 310607);
+  }
+  EXPECT_EQ(Texts(*table, 0), (std::vector<std::string>{"a1", "a2"}));
+  EXPECT_EQ(Texts(*table, 2), (std::vector<std::string>{"", "c2"}));
+
+  // Inserting at row 1, then at the current row (a1, the second row after the first
+  // insertion), and modifying the row inserted there.
+  {
+    CArgs args;
+    args.Element(table).Int(1).Text(u"a0");
+    Call(31, 2, args);
+  }
+  {
+    CArgs args;
+    args.Element(table);
+    Call(111, 1, args);
+  }
+  {
+    CArgs args;
+    args.Element(table).Int(2).Text(u"A1").Text(u"B1").Text(u"C1");
+    Call(37, 1, args);
+  }
+  EXPECT_EQ(Texts(*table, 0), (std::vector<std::string>{"a0", "A1", "a1", "a2"}));
+  EXPECT_EQ(Texts(*table, 1)[1], "B1");
+
+  // A row from a TAB-separated text, and modified from one.
+  {
+    CArgs args;
+    args.Element(table).Text(u"t\tu\tv");
+    EXPECT_EQ(Call(16, 2, args).nInteger, 1);
+  }
+  {
+    CArgs args;
+    args.Element(table).Text(u"m\tn").Int(4);
+    EXPECT_EQ(Call(67, 3, args).nInteger, 1);
+  }
+  EXPECT_EQ(Texts(*table, 0), (std::vector<std::string>{"a0", "A1", "a1", "m", "t"}));
+
+  // Counts and figures.
+  CArgs count;
+  count.Element(table);
+  EXPECT_EQ(Call(18, 1, count).nInteger, 5);
+  CArgs columns;
+  columns.Element(table).Int(2);
+  EXPECT_EQ(Call(108, 2, columns).nInteger, 3);
+  CArgs perPage;
+  perPage.Element(table).Int(3);
+  EXPECT_EQ(Call(18, 2, perPage).nInteger, 2147483647);
+  CArgs other;
+  other.Element(table).Int(9);
+  EXPECT_EQ(Call(18, 2, other).nInteger, -1);
+}
+
+// Selecting, moving and swapping rows of a memory table; deleting the marked rows.
+TEST_F(ListFunctionsTest, SelectMoveAndSwapRowsOfAMemoryTable) {
+  CTableControl* table = Table("TAB", {u"A"}, {u"r1", u"r2", u"r3", u"r4"});
+  table->SetOption(kListMultiSelect, true);
+  {
+    CArgs args;
+    args.Element(table).Int(2).Int(4);
+    Call(20, 2, args);
+  }
+  EXPECT_EQ(table->GetSelectionCount(), 2);
+  {
+    CArgs args;
+    args.Element(table).Int(2).Int(0);
+    EXPECT_EQ(Call(19, 3, args).nInteger, 4);
+  }
+  {
+    CArgs args;
+    args.Element(table);
+    EXPECT_EQ(Call(84, 1, args).nInteger, 2);
+  }
+  // Move row 1 to row 3, then swap rows 1 and 4 (the move's answer is the new row + 1).
+  {
+    CArgs args;
+    args.Element(table).Int(1).Int(3);
+    EXPECT_EQ(Call(202, 1, args).nInteger, 3);
+  }
+  EXPECT_EQ(Texts(*table, 0), (std::vector<std::string>{"r2", "r3", "r1", "r4"}));
+  {
+    CArgs args;
+    args.Element(table).Int(1).Int(4);
+    EXPECT_EQ(Call(283, 1, args).nInteger, 4);
+  }
+  EXPECT_EQ(Texts(*table, 0), (std::vector<std::string>{"r4", "r3", "r1", "r2"}));
+  // A row onto itself changes nothing and answers it; a relative move by an offset text.
+  {
+    CArgs args;
+    args.Element(table).Int(3).Int(3);
+    EXPECT_EQ(Call(203, 1, args).nInteger, 3);
+  }
+  {
+    CArgs args;
+    args.Element(table).Int(4).Text(u"-3");
+    EXPECT_EQ(Call(202, 3, args).nInteger, 1);
+  }
+  EXPECT_EQ(Texts(*table, 0), (std::vector<std::string>{"r2", "r4", "r3", "r1"}));
+  // Swap with the selection moved along.
+  {
+    CArgs args;
+    args.Element(table).Int(1).Int(2).Int(int32_t(0x80010000u));
+    EXPECT_EQ(Call(202, 2, args).nInteger, 2);
+  }
+  EXPECT_EQ(Texts(*table, 0), (std::vector<std::string>{"r4", "r2", "r3", "r1"}));
+
+  CArgs marked;
+  marked.Element(table);
+  Call(285, 1, marked);
+  EXPECT_EQ(table->GetRowCount(), 4 - 1);
+  EXPECT_EQ(ErrorId(), 0);
+}
+
+// A sort takes at most 16 keys: a 17th key naming no column is not read.
+TEST_F(ListFunctionsTest, SortingUsesTheFirstSixteenKeys) {
+  std::vector<std::u16string> names;
+  for (int i = 0; i < 16; ++i) names.push_back(u"C" + std::u16string(1, char16_t(u'A' + i)));
+  std::vector<const char16_t*> columns;
+  for (const auto& name : names) columns.push_back(name.c_str());
+  CTableControl* table = Table("TAB", columns, {u"b\t2", u"a\t9", u"b\t1"});
+  CArgs args;
+  args.Element(table).Text(u"CA").Text(u"-CB");
+  for (int i = 2; i < 16; ++i) args.Text(columns[size_t(i)]);
+  args.Text(u"NO_SUCH_COLUMN");
+  const HostStubVmAnswer answer = Call(29, 1, args);
+  EXPECT_EQ(answer.nInteger, 1);
+  EXPECT_EQ(ErrorId(), 0);
+  EXPECT_EQ(Texts(*table, 0), (std::vector<std::string>{"a", "b", "b"}));
+  EXPECT_EQ(Texts(*table, 1), (std::vector<std::string>{"9", "2", "1"}));
+
+  // An unknown key leaves the table as it is: 310028 and false (function 80's form
+  // answers true whatever happens).
+  CArgs unknown;
+  unknown.Element(table).Text(u"+CB").Text(u"NOPE");
+  EXPECT_EQ(Call(129, 1, unknown).nInteger, 0);
+  EXPECT_EQ(ErrorId(), 310028);
+  EXPECT_EQ(Call(80, 1, unknown).nInteger, 1);
+  EXPECT_EQ(ErrorId(), 310028);
+  EXPECT_EQ(Texts(*table, 1), (std::vector<std::string>{"9", "2", "1"}));
+
+  // The (element, flag) form: false cancels the kept keys; true then sorts on every
+  // column ascending.
+  CArgs cancel;
+  cancel.Element(table).Int(0);
+  EXPECT_EQ(Call(29, 3, cancel).nInteger, 1);
+  EXPECT_FALSE(table->HasStoredSortSpec());
+  CArgs flag;
+  flag.Element(table).Int(1);
+  EXPECT_EQ(Call(29, 3, flag).nInteger, 1);
+  EXPECT_EQ(Texts(*table, 1), (std::vector<std::string>{"9", "1", "2"}));
+}
+
+// Searches: a column from a start row (start 0 and 1 both start at the first row), a
+// table turning a value into a row, a list box's seek, a looper over all its columns.
+TEST_F(ListFunctionsTest, SearchesAnswerTheRowPlusOne) {
+  CTableControl* table = Table("TAB", {u"NAME"}, {u"anne", u"bob", u"anne"});
+  CElement* column = table->GetTableColumn(0);
+  for (int32_t start : {0, 1}) {
+    CArgs args;
+    args.Facade(column).Value(TextValue(u"anne")).Int(1).Int(start);
+    EXPECT_EQ(Call(30, 3, args).nInteger, 1) << start;
+  }
+  {
+    CArgs args;
+    args.Facade(column).Value(TextValue(u"anne")).Int(1).Int(2);
+    EXPECT_EQ(Call(115, 6, args).nInteger, 3);
+  }
+  {
+    CArgs args;
+    args.Facade(column).Value(TextValue(u"anne")).Int(7);
+    EXPECT_EQ(Call(30, 2, args).nInteger, 0);
+    EXPECT_EQ(ErrorId(), 310042);
+  }
+  {
+    CArgs args;
+    args.Facade(table).Value(IntValue(2));
+    EXPECT_EQ(Call(30, 1, args).nInteger, 2);
+  }
+  CListControl* list = List("LST", {u"pear", u"apple", u"plum"});
+  {
+    CArgs args;
+    args.Facade(list).Value(TextValue(u"plum"));
+    EXPECT_EQ(Call(36, 1, args).nInteger, 3);
+  }
+  {
+    CArgs args;
+    args.Facade(table).Value(TextValue(u"bob"));
+    EXPECT_EQ(Call(36, 1, args).nInteger, -1);  // a table is not sought
+  }
+  auto* looper = AddKind<CLooperControl>(m_page, kTypeLooper, "LOOP");
+  ASSERT_GE(looper->AddColumn(u"X", kTypeEdit, -1, false), 0);
+  ASSERT_GE(looper->AddRowFromText(u"red", 0), 0);
+  ASSERT_GE(looper->AddRowFromText(u"green", 0), 0);
+  {
+    CArgs args;
+    args.Element(looper).Value(TextValue(u"green"));
+    EXPECT_EQ(Call(328, 1, args).nInteger, 2);
+  }
+  {
+    CArgs args;
+    args.Element(table).Value(TextValue(u"bob"));
+    EXPECT_EQ(Call(328, 1, args).nInteger, 0);
+    EXPECT_EQ(ErrorId(), 310108);
+  }
+}
+
+// List boxes: lines added one element each, inserted, selected, counted, deleted.
+TEST_F(ListFunctionsTest, ListBoxItemsThroughTheFunctions) {
+  CListControl* list = List("LST");
+  {
+    CArgs args;
+    args.Facade(list).Text(u"one\r\ntwo\nthree");
+    EXPECT_EQ(Call(6, 2, args).nInteger, 1);
+  }
+  {
+    CArgs args;
+    args.Facade(list).Text(u"zero").Int(1);
+    EXPECT_EQ(Call(63, 2, args).nInteger, 1);
+  }
+  EXPECT_EQ(Rows(*list), (std::vector<std::string>{"zero", "one", "two", "three"}));
+  {
+    CArgs args;
+    args.Facade(list).Int(3);
+    Call(12, 1, args);
+  }
+  CArgs count;
+  count.Facade(list);
+  EXPECT_EQ(Call(52, 1, count).nInteger, 1);
+  EXPECT_EQ(Call(7, 1, count).nInteger, 3);
+  {
+    CArgs args;
+    args.Facade(list).Text(u"TWO").Int(3);
+    Call(10, 2, args);
+  }
+  EXPECT_EQ(Rows(*list)[2], "TWO");
+  Call(8, 1, count);  // the selected row
+  EXPECT_EQ(Rows(*list), (std::vector<std::string>{"zero", "one", "three"}));
+  {
+    CArgs args;
+    args.Facade(list).Int(0);
+    Call(191, 2, args);
+  }
+  EXPECT_EQ(Rows(*list), (std::vector<std::string>{"zero", "three", "one"}));
+  EXPECT_EQ(Call(14, 1, count).nInteger, 3);
+  Call(11, 1, count);
+  EXPECT_EQ(list->GetRowCount(), 0);
+}
+
+// The errors of the functions, each through its stub.
+TEST_F(ListFunctionsTest, ErrorsOfTheFunctions) {
+  CTableControl* table = Table("TAB", {u"A", u"B"}, {u"1", u"2", u"3"});
+  CListControl* list = List("LST", {u"x", u"y"});
+  auto* edit = AddKind<CControl>(m_page, kTypeEdit, "EDT");
+  auto* combo = AddKind<CComboBoxControl>(m_page, kTypeCombo, "CMB");
+  table->SetOption(kListMultiSelect, true);
+
+  struct Case {
+    const char* name;
+    uint32_t number;
+    uint32_t form;
+    std::function<void(CArgs&)> fill;
+    int32_t error;
+  };
+  const Case cases[] = {
+      {"keyword in lower case", 33, 3, [&](CArgs& a) { a.Element(table).Int(1).Text(u"visible"); }, 310049},
+      {"nth of an unknown type", 19, 3, [&](CArgs& a) { a.Element(table).Int(1).Int(5); }, 310042},
+      {"count of an unknown type", 84, 2, [&](CArgs& a) { a.Element(table).Int(3); }, 310042},
+      {"filter operator 31990", 194, 1,
+       [&](CArgs& a) { a.Facade(table->GetTableColumn(0)).Int(31990).Value(TextValue(u"1")); }, 310042},
+      {"filter on no column", 194, 1, [&](CArgs& a) { a.Facade(table).Int(31978).Value(TextValue(u"1")); }, 310035},
+      {"move flags", 202, 2, [&](CArgs& a) { a.Element(table).Int(1).Int(2).Int(4); }, 310042},
+      {"move row 0", 202, 1, [&](CArgs& a) { a.Element(table).Int(0).Int(2); }, 310055},
+      {"move current row with multiple selection", 202, 1, [&](CArgs& a) { a.Element(table).Int(-1).Int(2); }, 310138},
+      {"move current row without selection", 201, 1, [&](CArgs& a) { a.Facade(list).Int(-1).Int(2); }, 310131},
+      {"relative move off the rows", 201, 3, [&](CArgs& a) { a.Facade(list).Int(1).Text(u"5"); }, 310049},
+      {"further row not a number", 12, 1, [&](CArgs& a) { a.Facade(table).Int(1).Text(u"abc"); }, 310054},
+      {"not a list", 52, 1, [&](CArgs& a) { a.Facade(edit); }, 310005},
+      {"element text of a table", 10, 1, [&](CArgs& a) { a.Facade(table).Text(u"t"); }, 310018},
+      {"not a table as function 17", 17, 1, [&](CArgs& a) { a.Element(edit); }, 310010},
+      {"not a table as function 109", 109, 1, [&](CArgs& a) { a.Element(edit); }, 310108},
+      {"first row of no table as 33", 33, 1, [&](CArgs& a) { a.Element(list); }, 310010},
+      {"first row of no table as 174", 174, 1, [&](CArgs& a) { a.Element(list); }, 310108},
+      {"unknown column position", 58, 1, [&](CArgs& a) { a.Element(table).Text(u"Z"); }, 310028},
+      {"collapse on an unknown column", 248, 3, [&](CArgs& a) { a.Element(table).Int(1).Facade(edit); }, 310224},
+      {"edit an unknown column", 255, 3, [&](CArgs& a) { a.Element(table).Int(1).Facade(edit); }, 310169},
+      {"go to a selected row of a memory table", 290, 1, [&](CArgs& a) { a.Element(table).Int(1); }, 310043},
+      {"search all columns of a table", 328, 1, [&](CArgs& a) { a.Element(table).Value(TextValue(u"1")); }, 310108},
+      {"break row of no break", 173, 1, [&](CArgs& a) { a.Facade(table); }, 310110},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CArgs args;
+    c.fill(args);
+    Call(c.number, c.form, args);
+    EXPECT_EQ(ErrorId(), c.error);
+  }
+
+  // Warnings go to the host runtime and the code goes on.
+  const size_t before = Warnings().size();
+  CArgs selectAll;
+  selectAll.Facade(combo);
+  Call(12, 2, selectAll);
+  CArgs command;
+  command.Facade(list).Text(u"I");
+  Call(127, 2, command);
+  const std::vector<intptr_t> warnings = Warnings();
+  EXPECT_EQ(std::vector<intptr_t>(warnings.begin() + std::ptrdiff_t(before), warnings.end()),
+            (std::vector<intptr_t>{310704, 310708}));
+
+  // A row that does not exist: the selection reports it as a warning.
+  CArgs missing;
+  missing.Facade(list).Int(9);
+  Call(12, 1, missing);
+  EXPECT_NE(ErrorId(), 0);
+  EXPECT_EQ(Severity(), 2);
+}
+
+// Positioning and columns: "Premier" shows the row first, "Visible" makes it visible;
+// the column position by index and by display; moving a column.
+TEST_F(ListFunctionsTest, PositioningAndColumns) {
+  CTableControl* table = Table("TAB", {u"A", u"B", u"C"}, {u"1", u"2", u"3", u"4"});
+  {
+    CArgs args;
+    args.Element(table).Int(3).Text(u"Premier");
+    Call(33, 3, args);
+    EXPECT_EQ(ErrorId(), 0);
+  }
+  CArgs first;
+  first.Element(table);
+  EXPECT_EQ(Call(33, 1, first).nInteger, 3);
+  {
+    CArgs args;
+    args.Element(table).Int(99);
+    Call(174, 2, args);
+  }
+  EXPECT_EQ(Call(174, 1, first).nInteger, 4);
+  {
+    CArgs args;
+    args.Element(table).Facade(table->GetTableColumn(2)).Int(1);
+    Call(289, 1, args);
+  }
+  CArgs byDisplay;
+  byDisplay.Element(table).Text(u"C").Int(0);
+  EXPECT_EQ(Call(58, 2, byDisplay).nInteger, 1);
+  CArgs byIndex;
+  byIndex.Element(table).Text(u"C");
+  EXPECT_EQ(Call(58, 1, byIndex).nInteger, 3);
+  CArgs nthColumn;
+  nthColumn.Element(table).Int(1).Int(1);
+  EXPECT_EQ(Call(19, 3, nthColumn).nInteger, 3);
+  CArgs beyond;
+  beyond.Element(table).Int(4).Int(1);
+  EXPECT_EQ(Call(19, 3, beyond).nInteger, -1);
+
+  // Filters: set on a column, removed from the table.
+  {
+    CArgs args;
+    args.Facade(table->GetTableColumn(0)).Int(31978).Value(TextValue(u"2"));
+    Call(194, 1, args);
+    EXPECT_EQ(ErrorId(), 0);
+  }
+  CArgs remove;
+  remove.Facade(table);
+  Call(195, 1, remove);
+  EXPECT_EQ(ErrorId(), 0);
+  EXPECT_TRUE(table->GetFilterList().IsEmpty());
+  EXPECT_EQ(table->GetRowCount(), 4);
+
+  // Editing a cell opens the first column of the row.
+  CArgs edit;
+  edit.Element(table).Int(2);
+  Call(255, 2, edit);
+  EXPECT_EQ(table->GetEditRow(), 1);
+  EXPECT_EQ(table->GetEditColumn(), 0);
+
+  // Deleting a row, then every row.
+  CArgs row;
+  row.Element(table).Int(1);
+  Call(5, 2, row);
+  EXPECT_EQ(table->GetRowCount(), 3);
+  Call(17, 1, first);
+  EXPECT_EQ(table->GetRowCount(), 0);
+}
+
+// A list bound to a data file of the stand-in database: adding, inserting, deleting and
+// moving are refused (310043); the browse commands run on its source.
+class BoundListFunctionsTest : public ListFunctionsTest {
+ protected:
+  void SetUp() override {
+    ListFunctionsTest::SetUp();
+    ASSERT_TRUE(m_context.CreateFile(u"CUSTOMER", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}}));
+    m_context.BeginBulk();
+    for (int64_t i = 1; i <= 40; ++i) {
+      ASSERT_TRUE(m_context.SetBuffer(u"CUSTOMER", {Field::Integer(i), Field::Text("N" + std::to_string(i))}));
+      ASSERT_NE(m_context.Add(u"CUSTOMER"), 0);
+    }
+    m_context.EndBulk();
+    m_list = new CBoundList();
+    m_list->context = &m_context;
+    m_list->SetSourceName(u"CUSTOMER");
+    m_list->SetBrowseItem(u"ID");
+    m_list->SetDisplayItem(u"NAME");
+    m_list->SetStoredItem(u"ID");
+    m_list->SetPageSize(10);
+    m_list->SetSourceKind(kSourceBrowsedFile);
+    m_list->Refresh(0, nullptr);
+  }
+  void TearDown() override {
+    m_list->Release();
+    ListFunctionsTest::TearDown();
+  }
+  standin::CStandinDataContext m_context;
+  CBoundList* m_list = nullptr;
+};
+
+TEST_F(BoundListFunctionsTest, FileBoundListsRefuseRowChanges) {
+  ASSERT_GT(m_list->GetRowCount(), 0);
+  const int64_t rows = m_list->GetRowCount();
+  struct Case {
+    const char* name;
+    uint32_t number;
+    uint32_t form;
+    std::function<void(CArgs&)> fill;
+  };
+  const Case cases[] = {
+      {"insert", 63, 2, [&](CArgs& a) { a.Facade(m_list).Text(u"new").Int(1); }},
+      {"delete", 8, 2, [&](CArgs& a) { a.Facade(m_list).Int(1); }},
+      {"move", 201, 1, [&](CArgs& a) { a.Facade(m_list).Int(1).Int(2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CArgs args;
+    c.fill(args);
+    Call(c.number, c.form, args);
+    EXPECT_EQ(ErrorId(), 310043);
+  }
+  EXPECT_EQ(m_list->GetRowCount(), rows);
+  EXPECT_TRUE(platform::Utf16ToUtf8(m_list->GetRowText(0)).starts_with("N1\x1B"));
+}
+
+TEST_F(BoundListFunctionsTest, BrowseCommandsRunOnTheSource) {
+  auto command = [&](const char16_t* text) {
+    CArgs args;
+    args.Facade(m_list).Text(text);
+    Call(127, 2, args);
+    return ErrorId();
+  };
+  EXPECT_EQ(command(u"+"), 0);
+  EXPECT_EQ(m_list->GetFirstDisplayedRow(), 10);
+  EXPECT_EQ(command(u"-"), 0);
+  EXPECT_EQ(m_list->GetFirstDisplayedRow(), 0);
+  for (const char16_t* text : {u"*", u"i", u"Reexecute", u"RESET", u"F", u"P", u"psztaCourantEnreg"}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(text));
+    EXPECT_EQ(command(text), 0);
+    EXPECT_GT(m_list->GetRowCount(), 0);
+  }
+  EXPECT_EQ(command(u"Q"), 310049);
+  CArgs noArgument;
+  noArgument.Facade(m_list);
+  Call(127, 1, noArgument);
+  EXPECT_EQ(ErrorId(), 0);
+}
+
+}  // namespace list_functions_test
+}  // namespace qz::test
