@@ -163,6 +163,7 @@ class CPage : public CVisualElement,
   int32_t GetRunMode() override { return m_oTracking.State(); }
   void RecordPropertyChange(CElement* element, const CPropertyChange& change) override;
   int32_t GetCreatorVersion() override;
+  uint32_t GetPageFormat() override { return m_nFormat; }
   CHostObjectHolder* GetPageHolder() override { return &m_oContextHolder; }
   CElement* GetPageElement() override { return this; }
   void AddControl(CControl* control) override;
