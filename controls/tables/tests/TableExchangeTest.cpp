@@ -293,6 +293,19 @@ TEST(TableExchangeTest, ChangeTracking) {
   EXPECT_EQ(table->GetLastChangedRow(), -1);
 }
 
+TEST(TableExchangeTest, WithBreaksAChangedRowShowsInItsNeighbours) {
+  WindowTablePtr table = MakeWindowTable(6);
+  table->ResetTracking(-1);
+  table->NotifyChange(1, CTableControl::kChangeOneRow, 3);
+  EXPECT_FALSE(table->IsRowOrNeighbourChanged(2));
+  ASSERT_EQ(table->AddBreakAt(-1), 0);
+  struct Case {
+    int64_t row;
+    bool changed;
+  } cases[] = {{1, false}, {2, true}, {3, true}, {4, true}, {5, false}, {0, false}};
+  for (const Case& c : cases) EXPECT_EQ(table->IsRowOrNeighbourChanged(c.row), c.changed) << c.row;
+}
+
 TEST(TableExchangeTest, SentRowsArePruned) {
   struct Case {
     std::vector<int64_t> listed;
