@@ -306,6 +306,34 @@ TEST(TableExchangeTest, WithBreaksAChangedRowShowsInItsNeighbours) {
   for (const Case& c : cases) EXPECT_EQ(table->IsRowOrNeighbourChanged(c.row), c.changed) << c.row;
 }
 
+TEST(TableExchangeTest, TheRowDisplayEventRunsTheBreakEvents) {
+  TablePtr table = MakeTable({u"K"});
+  for (const char16_t* row : {u"x", u"x", u"y"}) table->AddRowFromText(row, 0);
+  ASSERT_EQ(table->AddBreakAt(-1), 0);
+  table->SetBreakSavedColumn(0, 0);
+  // Row 0 starts the group "x": the row's event, then the header band's. Row 1 is
+  // inside it: the row's event only. The row context is put back.
+  struct Case {
+    int64_t row;
+    size_t events;
+  } cases[] = {{0, 2}, {1, 1}, {2, 3}};
+  for (const Case& c : cases) {
+    table->events.clear();
+    EXPECT_TRUE(table->RunRowDisplayEvent(c.row)) << c.row;
+    ASSERT_EQ(table->events.size(), c.events) << c.row;
+    EXPECT_EQ(table->events[0], "19:T") << c.row;
+    EXPECT_EQ(table->GetDisplayEventRow(), -1);
+  }
+  // The next row shown runs its display event; none after the last.
+  table->events.clear();
+  EXPECT_EQ(table->NextRowWithDisplay(-1), 0);
+  EXPECT_EQ(table->events.front(), "19:T");
+  EXPECT_EQ(table->NextRowWithDisplay(2), -1);
+  // A memory table's rows are up to date: refreshing one inside answers true.
+  EXPECT_TRUE(table->RefreshRow(1));
+  EXPECT_FALSE(table->RefreshRow(3));
+}
+
 TEST(TableExchangeTest, SentRowsArePruned) {
   struct Case {
     std::vector<int64_t> listed;
