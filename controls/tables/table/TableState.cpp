@@ -7,8 +7,8 @@
 
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/SerialOptions.h"
-#include "controls/tables/header/HeaderGroupStore.h"
 #include "controls/framework/items/BreakPair.h"
+#include "controls/tables/header/HeaderGroupStore.h"
 #include "controls/tables/table/TableControl.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
