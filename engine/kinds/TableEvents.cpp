@@ -104,10 +104,9 @@ bool CTableEventHelper::ForwardRowClick(CValue* data, CXError* error) {
   bool answer = false;
   if (inside && control != &m_table) {
     CXError local;
-    CXError* target = error ? error : &local;
-    const bool before = target->IsCleared();
-    static_cast<void>(RunEventWithMode(control, kEventKindClick, false, target));
-    answer = !before || target->IsCleared();
+    static_cast<void>(RunEventWithMode(control, kEventKindClick, false, &local));
+    answer = local.IsCleared();
+    if (!answer && error) error->CopyFrom(local);
   }
   if (held) held->Release();
   return answer;

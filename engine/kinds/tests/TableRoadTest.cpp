@@ -346,6 +346,28 @@ TEST_F(TableRoadTest, APostedSelectionAsksForTheWindowDuringARequest) {
   m_page->EndRequestTracking();
 }
 
+TEST_F(TableRoadTest, ARowClickPassesToAControlOfTheRow) {
+  std::unique_ptr<CControlEventHelperBase> helper(m_table->CreateEventHelper(2));
+  CXError error;
+  // A click with no data goes on.
+  EXPECT_EQ(helper->ProcessEvent(kTableEventRowClick, nullptr, &error), kEventGoOn);
+  // A reference to a column of the table: the click is that control's.
+  CValue column;
+  RequireRefOk(column.SetElementRef(m_table->GetTableColumn(1)->GetElementObject()));
+  EXPECT_EQ(helper->ProcessEvent(kTableEventRowClick, &column, &error), kEventGoOn);
+  // The table itself, another control of the page, or a plain value: refused.
+  auto* other = AddKind<CTableKind>(m_page, kTypeTable, "AUTRE");
+  ASSERT_NE(other, nullptr);
+  for (CElement* element : {static_cast<CElement*>(m_table), static_cast<CElement*>(other)}) {
+    CValue reference;
+    RequireRefOk(reference.SetElementRef(element->GetElementObject()));
+    EXPECT_EQ(helper->ProcessEvent(kTableEventRowClick, &reference, &error), kEventRefused);
+  }
+  CValue number;
+  number.SetInt(3);
+  EXPECT_EQ(helper->ProcessEvent(kTableEventRowClick, &number, &error), kEventRefused);
+}
+
 TEST_F(TableRoadTest, ChosenCells) {
   std::unique_ptr<CControlEventHelperBase> helper(m_table->CreateEventHelper(2));
   CXError error;
