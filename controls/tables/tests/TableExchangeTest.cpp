@@ -640,8 +640,14 @@ TEST(TableExchangeTest, TheFacadeReachesBreaksGridAndSnapshots) {
   facade->SetBreakFooterHeight(0, 12);
   EXPECT_EQ(facade->GetBreakHeaderHeight(0), 30);
   EXPECT_EQ(facade->GetBreakFooterHeight(0), 12);
-  EXPECT_NE(facade->GetBreakHeaderFacade(0), nullptr);
-  EXPECT_NE(facade->GetBreakFooterFacade(0), facade->GetBreakHeaderFacade(0));
+  // The bands' facades, each handed with a reference.
+  CElementFacade* header = facade->GetBreakHeaderFacade(0);
+  CElementFacade* footer = facade->GetBreakFooterFacade(0);
+  ASSERT_NE(header, nullptr);
+  ASSERT_NE(footer, nullptr);
+  EXPECT_NE(header, footer);
+  header->Release();
+  footer->Release();
   EXPECT_EQ(facade->GetBreakFooterFacade(5), nullptr);
   facade->SwapBreaks(0, 1);
   EXPECT_EQ(std::u16string(facade->GetBreakColumnName(0)), u"B");
@@ -686,7 +692,10 @@ TEST(TableExchangeTest, GridAndBreaksAreSavedWithTheTable) {
   table->SetHeaderGroupsUsed(true);
   CHeaderGroupStore& grid = *table->GetHeaderGroups(true);
   grid.SetLevelCount(2);
-  grid.GetCell(1, 0)->SetCaption(u"Haut");
+  IHeaderCell* top = grid.GetCell(1, 0);
+  ASSERT_NE(top, nullptr);
+  top->SetCaption(u"Haut");
+  top->Release();
   ASSERT_EQ(table->AddBreakAt(-1), 0);
   table->SetBreakSavedColumn(0, 1);
   table->SetBreakText(0, u"B");
@@ -704,7 +713,10 @@ TEST(TableExchangeTest, GridAndBreaksAreSavedWithTheTable) {
   CHeaderGroupStore* again = loaded->GetHeaderGroups(false);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->GetLevelCount(), 2);
-  EXPECT_EQ(std::u16string(again->GetCell(1, 0)->GetCaption()), u"Haut");
+  IHeaderCell* loadedTop = again->GetCell(1, 0);
+  ASSERT_NE(loadedTop, nullptr);
+  EXPECT_EQ(std::u16string(loadedTop->GetCaption()), u"Haut");
+  loadedTop->Release();
   EXPECT_EQ(loaded->GetBreakCount(), 1);
   EXPECT_EQ(loaded->GetBreakSavedColumn(0), 1);
   EXPECT_EQ(std::u16string(loaded->GetBreakText(0)), u"B");
