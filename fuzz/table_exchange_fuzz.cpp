@@ -1,7 +1,8 @@
 // What the browser posts to a table, from arbitrary bytes: window requests (scrolling,
 // sorting, searching, filtering), posted selections, the table's posted value (layout,
-// column order, rows and cells), chosen cells, navigation and change notifications,
-// in the order the bytes give them. After each: every row keeps one cell per column,
+// column order, rows and their group states), chosen cells, navigation, change
+// notifications and the state text, in the order the bytes give them; the table has
+// a break on its third column. After each: every row keeps one cell per column,
 // the display order names every column once, the selection holds rows of the table
 // only, and the listed changed rows are sorted and distinct.
 //
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "controls/tables/table/TableControl.h"
+#include "engine/kinds/TableClientState.h"
 #include "engine/kinds/TableEvents.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
@@ -67,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "r" + std::to_string((i * 7) % 12) + "\t" + std::to_string(i) + "\t" + (i & 1 ? "1" : "0");
       static_cast<void>(table->AddRowFromText(platform::Utf8ToUtf16(text), 0));
     }
+    Check(table->AddBreakAt(-1) == 0);
+    table->SetBreakSavedColumn(0, 2);
     CTableEventHelper helper(*table);
     size_t at = 1;
     while (at + 6 <= size) {
@@ -109,6 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           static_cast<void>(table->QueryTableInfo(operation & 63, column, out));
           int32_t flag = 0;
           static_cast<void>(table->GetColumnEditState(column, count, flag));
+          static_cast<void>(table->IsRowOrNeighbourChanged(start));
+          static_cast<void>(CTableClientState::StateText(*table));
           break;
         }
       }

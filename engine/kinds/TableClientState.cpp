@@ -1,13 +1,19 @@
 #include "engine/kinds/TableClientState.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/tables/table/TableControl.h"
+#include "engine/ajax/AjaxAnswerWriter.h"
+#include "engine/ajax/AjaxRenderer.h"
 #include "engine/browser/HostValueAnswer.h"
+#include "engine/page/Page.h"
+#include "foundation/errors/XError.h"
+#include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/text/Base64.h"
 #include "foundation/writers/JsObjectWriter.h"
@@ -99,13 +105,64 @@ std::u16string CTableClientState::StateText(CTableControl& table) {
   const std::vector<int32_t>& order = table.GetColumnOrder();
   text += std::to_string(order.size());
   for (int32_t index : order) text += ";" + std::to_string(index);
-  // 3. Row records: the rows with a break level or their flag; without break bands
-  // no row has either.
+  // 3. Row records, for rows kept in memory: each row that starts a group, or that a
+  // collapsed group hides, as "row.states.flag.": the group states of the levels from
+  // the first one the row starts ('!'-separated), then "1" for a hidden row.
   text += ",";
+  const bool memoryRows = table.GetTypeCode() == kTypeTreeViewTable ||
+                          (table.GetSourceKind() != kSourceBrowsedFile && table.GetColumnCount() > 0);
+  const int32_t levels = table.GetBreakCount();
+  if (memoryRows && levels > 0) {
+    bool first = true;
+    for (int64_t row = 0; row < table.GetRowCount(); ++row) {
+      int32_t level = 0;
+      while (level < levels && !table.IsGroupBoundary(row, level, kBoundaryHeader | kBoundaryAnyBand)) ++level;
+      const bool hidden = table.IsRowHiddenByGroups(row);
+      if (level == levels && !hidden) continue;
+      if (!first) text += ';';
+      first = false;
+      text += std::to_string(row);
+      text += '.';
+      for (int32_t k = level; k < levels; ++k) {
+        if (k != level) text += '!';
+        text += table.GetGroupState(row, k) ? '1' : '0';
+      }
+      text += '.';
+      if (hidden) text += '1';
+      text += '.';
+    }
+  }
   return platform::Utf8ToUtf16(text);
 }
 
+bool CTableClientState::WriteListPart(CRefBuffer& out) {
+  uint32_t codePage = 1252;
+  const bool utf8 = m_table.QueryCodePage(codePage);
+  CAjaxPageInfo info;
+  IPageSite* site = m_table.GetPage();
+  if (auto* page = site ? dynamic_cast<CPage*>(site->GetPageElement()) : nullptr) page->FillAjaxPageInfo(info);
+  CPlainAjaxRenderer renderer(IAjaxRenderer::kWantElementParts);
+  CAjaxAnswerWriter writer(utf8, codePage, false, info, &renderer);
+  const int32_t start = writer.GetUsed();
+  try {
+    if (!writer.WriteCurrentListPart(&m_table)) return false;
+  } catch (const CXError&) {
+    return false;
+  }
+  const std::string_view part = writer.View().substr(static_cast<size_t>(start));
+  RequireRefOk(out.Assign(part.data(), static_cast<int32_t>(part.size())));
+  return true;
+}
+
 int32_t CTableClientState::WriteValue(IValueQuery& descriptor, CHostValueAnswer& answer) {
+  if (descriptor.GetKind() == kQueryTableListPart) {
+    if (m_table.GetBrowserMode() != 1) return 0;
+    CRefBuffer part;
+    const bool written = WriteListPart(part);
+    RequireRefOk(answer.oValue.SetBuffer(part));
+    answer.nFlags |= written ? 0x1u : 0x2u;
+    return 1;
+  }
   if (descriptor.GetKind() == kQueryTableState) {
     const std::u16string text = StateText(m_table);
     RequireRefOk(answer.oValue.SetText(text.c_str()));

@@ -1,8 +1,9 @@
 #pragma once
 // CTableClientState: what the browser's scripts keep of a table that builds its rows
-// itself (browser mode 2): its rows and cells ("m_tabLignes"), and the compact state
-// text the browser sends back unchanged (value kind 19): the filters as base64, the
-// column order, and the row records.
+// itself (browser mode 2): its rows and cells ("m_tabLignes"), the list part of its
+// current window in client mode 1 (value kind 17), and the compact state text the
+// browser sends back unchanged (value kind 19): the filters as base64, the column
+// order, and the row records.
 //
 // Cells are written as JSON strings, escaped by the writer. A column whose cells hold
 // HTML (its cell control is an HTML text) is marked by "m_bHTML" beside its content:
@@ -14,17 +15,23 @@
 
 namespace qz {
 
+class CRefBuffer;
 class CTableControl;
 
 inline constexpr int32_t kQueryTableState = 19;
+// The table's list part of the AJAX answer (client mode 1).
+inline constexpr int32_t kQueryTableListPart = 17;
 
-class CTableClientState final : public CClientState {
+class CTableClientState : public CClientState {
  public:
   explicit CTableClientState(CTableControl& table);
 
   int32_t WriteStateMembers(bool last, CJsObjectWriter& writer) override;
   [[nodiscard]] int32_t WriteValue(IValueQuery& descriptor, CHostValueAnswer& answer) override;
 
+  // The list part of the table's current window (what kind 17 answers); false when it
+  // could not be written.
+  bool WriteListPart(CRefBuffer& out);
   // The state text of kind 19.
   static std::u16string StateText(CTableControl& table);
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "controls/framework/browser/BrowserServices.h"
+#include "controls/framework/control/ElementEvents.h"
+#include "controls/framework/facades/ElementFacade.h"
 #include "controls/tables/table/TableControl.h"
 #include "engine/browser/PostedValues.h"
 #include "engine/kinds/TableKind.h"
@@ -75,11 +77,39 @@ int32_t CTableEventHelper::ProcessEvent(int32_t event, CValue* data, CXError* er
 }
 
 bool CTableEventHelper::ForwardRowClick(CValue* data, CXError* error) {
-  (void)error;
   static_cast<void>(BrowserServices().MarkPropertyRefModified(m_table, -1, 2, -1, -1));
   if (!data || data->IsEmpty()) return true;
-  // A click on a control of the row reaches that control through its own event.
-  return false;
+  // An element reference that designates a control inside the table: the click is
+  // that control's, run with the page's run mode.
+  CElement* control = nullptr;
+  CElementFacade* held = nullptr;
+  if (data->GetTypeCode() == kTypeObject108) {
+    void* object = nullptr;
+    if (CValue::GetObjectRef108(*data, object) < kValueFirstError && object) {
+      if (auto* facade = dynamic_cast<CElementFacade*>(static_cast<IValueObject*>(object))) {
+        control = &facade->GetElement();
+      }
+    }
+  } else if (data->GetTypeCode() == kTypeElementRef) {
+    held = data->GetElementFacade();
+    if (held) control = &held->GetElement();
+  }
+  bool inside = false;
+  for (CElement* owner = control ? control->GetOwner() : nullptr; owner; owner = owner->GetOwner()) {
+    if (owner == &m_table) {
+      inside = true;
+      break;
+    }
+  }
+  bool answer = false;
+  if (inside && control != &m_table) {
+    CXError local;
+    static_cast<void>(RunEventWithMode(control, kEventKindClick, false, &local));
+    answer = local.IsCleared();
+    if (!answer && error) error->CopyFrom(local);
+  }
+  if (held) held->Release();
+  return answer;
 }
 
 bool CTableEventHelper::SelectPostedCell(CValue* data, CXError* error) {
@@ -103,11 +133,27 @@ bool CTableEventHelper::SelectPostedCell(CValue* data, CXError* error) {
   return true;
 }
 
+int64_t CTableEventHelper::RowOfKey(std::string_view key) {
+  if (key.empty()) return -1;
+  // Locating the row makes it the selected one: the selection built so far is put
+  // back afterwards.
+  const std::vector<int64_t> selection = m_table.GetSelection();
+  const int64_t current = m_table.GetCurrentRow();
+  int32_t found = 0;
+  const std::string text(key);
+  int64_t row = -1;
+  if (m_table.GotoRowPosition(-1, 0, text.c_str(), &found, nullptr) != 0 && found) row = m_table.GetCurrentRow();
+  m_table.ClearSelection();
+  for (int64_t selected : selection) m_table.AddRowToSelection(selected);
+  m_table.SetCurrentRow(current, 0);
+  return row;
+}
+
 const char* CTableEventHelper::ParsePostedValue(const char* text, CXError* error) {
   (void)error;
   if (!text) return nullptr;
   const std::vector<std::string_view> fields = SplitPosted(text, ',');
-  // 1. The layout text.
+  // 1. The layout text, handed to the table.
   if (!fields[0].empty()) {
     uint8_t* bytes = nullptr;
     size_t length = 0;
@@ -115,6 +161,7 @@ const char* CTableEventHelper::ParsePostedValue(const char* text, CXError* error
     if (bytes) {
       m_sLayout.assign(reinterpret_cast<const char*>(bytes), length);
       std::free(bytes);
+      m_table.ApplyPostedLayout(m_sLayout);
     }
   }
   // 2. The column order: taken only when complete.
@@ -131,20 +178,26 @@ const char* CTableEventHelper::ParsePostedValue(const char* text, CXError* error
     }
     if (complete) static_cast<void>(m_table.SetColumnOrder(order));
   }
-  // 3. The selection.
+  // 3. The selection and the group states: "row.levels.selected.key" per row.
   if (fields.size() > 2 && !fields[2].empty() && AcceptsCellEvents(m_table, false)) {
     m_table.ClearSelection();
     for (std::string_view entry : SplitPosted(fields[2], ';')) {
       const std::vector<std::string_view> parts = SplitPosted(entry, '.');
       if (parts[0].empty() || parts[0][0] < '0' || parts[0][0] > '9') continue;
-      int64_t row = 0;
-      if (!PostedNumber(parts[0], row) || row >= m_table.GetRowCount()) continue;
+      int64_t row = -1;
+      if (m_table.IsBound()) {
+        // Rows of bound content are named by their position token.
+        row = parts.size() > 3 ? RowOfKey(parts[3]) : -1;
+      } else if (!PostedNumber(parts[0], row)) {
+        row = -1;
+      }
+      if (row < 0 || row >= m_table.GetRowCount()) continue;
       if (parts.size() > 2 && parts[2] == "1" && m_table.CanSelect()) m_table.AddRowToSelection(row);
       if (parts.size() > 1) {
-        for (std::string_view cell : SplitPosted(parts[1], '!')) {
-          int64_t column = 0;
-          if (!PostedNumber(cell, column) || column >= m_table.GetColumnCount()) continue;
-          m_table.SelectCell(row, static_cast<int32_t>(column), true);
+        for (std::string_view level : SplitPosted(parts[1], '!')) {
+          int64_t number = 0;
+          if (!PostedNumber(level, number) || number >= m_table.GetBreakCount()) continue;
+          m_table.SetGroupState(row, static_cast<int32_t>(number), 1, 0);
         }
       }
     }

@@ -5,10 +5,13 @@
 //
 // The posted value, comma-separated: base64 of the layout text (UTF-8), the column
 // indexes in the new display order (';'-separated: every column exactly once, else the
-// order stays), and row entries (';'-separated, each "row.cells.selected.key").
+// order stays), and row entries (';'-separated, each "row.levels.selected.key": the
+// break levels collapsed at the row, '!'-separated; a bound table names the row by
+// its position token instead of its number).
 // Every row and column number the browser posts is range-checked before use.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "controls/framework/browser/EventHelper.h"
 
@@ -37,6 +40,8 @@ class CTableEventHelper final : public CControlEventHelper {
  private:
   bool ForwardRowClick(CValue* data, CXError* error);
   bool SelectPostedCell(CValue* data, CXError* error);
+  // The row a position token of bound content names; -1 when none.
+  int64_t RowOfKey(std::string_view key);
 
   CTableControl& m_table;
   std::string m_sLayout;

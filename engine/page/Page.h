@@ -165,6 +165,7 @@ class CPage : public CVisualElement,
   int32_t GetCreatorVersion() override;
   bool EnterEventContext() override;
   void LeaveEventContext() override;
+  uint32_t GetPageFormat() override { return m_nFormat; }
   CHostObjectHolder* GetPageHolder() override { return &m_oContextHolder; }
   CElement* GetPageElement() override { return this; }
   void AddControl(CControl* control) override;

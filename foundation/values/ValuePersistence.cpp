@@ -258,10 +258,19 @@ void CValue::Load(CSerialStream& stream) {
     const int32_t count = stream.ReadDwordValue();
     if (count < 0) ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), uint64_t(stream.Remaining()));
     stream.DecodeCheck(uint32_t(count));
-    std::vector<uint8_t> bytes(std::min<uint32_t>(uint32_t(count), stream.Remaining()));
-    stream.ReadUpTo(bytes.data(), uint32_t(bytes.size()));
+    // Short payloads (most saved texts and numbers) are read into a buffer on the
+    // stack: a restored table reads one value per cell.
+    const uint32_t size = std::min<uint32_t>(uint32_t(count), stream.Remaining());
+    uint8_t local[256];
+    std::vector<uint8_t> heap;
+    uint8_t* bytes = local;
+    if (size > sizeof(local)) {
+      heap.resize(size);
+      bytes = heap.data();
+    }
+    stream.ReadUpTo(bytes, size);
     try {
-      SetFromStoredData(*this, word, bytes.data(), uint32_t(bytes.size()));
+      SetFromStoredData(*this, word, bytes, size);
     } catch (...) {
       Clear();  // never a value of the new type without its payload
       throw;

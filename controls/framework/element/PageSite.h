@@ -37,6 +37,8 @@ class IPageSite {
   virtual void RecordPropertyChange(CElement* element, const CPropertyChange& change) = 0;
   // The product generation of the page's description.
   virtual int32_t GetCreatorVersion() = 0;
+  // The format number of the page's description (none known: the newest).
+  virtual uint32_t GetPageFormat() { return UINT32_MAX; }
   // The page's own context holder.
   virtual CHostObjectHolder* GetPageHolder() = 0;
   // The page as an element.

@@ -111,12 +111,16 @@ bool CTableControl::RestoreContent() {
   if (!readable) return true;
   std::vector<CValue> empties(static_cast<size_t>(columns));
   for (int32_t i = 0; i < columns; ++i) m_tabColumns[size_t(i)]->ResetToEmptyValue(empties[size_t(i)]);
+  // The rows' cells, kept at hand for the column-by-column reading below.
+  std::vector<CTableCells*> rowCells;
   try {
+    rowCells.reserve(static_cast<size_t>(rows));
     const std::u16string text = ValuesToText(empties);
     for (int64_t row = 0; row < rows; ++row) {
       auto cells = std::make_unique<CTableCells>(static_cast<size_t>(columns));
       const int64_t at = InsertItemAt(text, GetEntryCount(), 0);
       if (at < 0) throw std::bad_alloc();
+      rowCells.push_back(cells.get());
       MutableRowEntry(at)->pStyles = cells.release();
     }
   } catch (const std::bad_alloc&) {
@@ -128,7 +132,7 @@ bool CTableControl::RestoreContent() {
   bool ok = true;
   for (int32_t column = 0; column < columns; ++column) {
     for (int64_t row = 0; row < rows; ++row) {
-      CValue& cell = (*GetRowCells(row))[size_t(column)].oValue;
+      CValue& cell = (*rowCells[size_t(row)])[size_t(column)].oValue;
       if (ok) {
         try {
           if (stream.Remaining() == 0) ThrowModuleError(310011);

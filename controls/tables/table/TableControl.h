@@ -524,6 +524,9 @@ class CTableControl : public CListControl,
   virtual bool RunRowDisplayEvent(int64_t row);
   virtual void OnRowChanged(int64_t row, int32_t column, int32_t flags);
   bool RefreshRow(int64_t row);
+  // The row after `row` (-1: the first) whose display event lets it show; -1 at the
+  // end or when the page stopped.
+  virtual int64_t NextRowWithDisplay(int64_t row);
 
   // Change tracking: the rows an answer must carry again.
   virtual void NotifyChange(int32_t property, int32_t kind, int64_t row, int64_t secondRow = -1);
@@ -540,6 +543,10 @@ class CTableControl : public CListControl,
 
   // The writers' queries (26 to 36); false for a query the table does not answer.
   virtual bool QueryTableInfo(int32_t query, int32_t column, int64_t& out);
+  // The host's queries: 26 to 34 as above (the sub-kind names the column), 36 with the
+  // sub-kinds 1 to 5 runs the columns' event code 13, 15, 16, 17 or 18 in turn.
+  int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
+  int32_t RunColumnsEventQuery(int32_t subKind);
   int32_t GetColumnEditState(int32_t column, int32_t mode, int32_t& flag);
 
   // The whole content as the control's value (bytes) and back.
@@ -581,6 +588,8 @@ class CTableControl : public CListControl,
   void GetProperty31(CValue& result) override;
   void SetProperty37(const CValue& value) override;
   void GetProperty37(CValue& result) override;
+  // The control's font, and the font of both row styles.
+  void SetFont(const LOGFONTW& font, const char16_t* sizeText, const char16_t* faceText, uint32_t colour) override;
 
   // Printing through the runtime's table-printing procedures; false when they are
   // not available (the lookup's error in `error`).
@@ -590,6 +599,14 @@ class CTableControl : public CListControl,
   CTextStyle& GetSelectedRowStyle() { return m_oSelectedRowStyle; }
   // Replaces the display order when it names every column once; false otherwise.
   bool SetColumnOrder(const std::vector<int32_t>& order);
+  // Whether the header grid is used (facade operations 14 and 15; saved with the grid).
+  void SetHeaderGroupsUsed(bool on) { m_bHeaderGroups = on ? 1 : 0; }
+  bool UsesHeaderGroups() const { return m_bHeaderGroups != 0; }
+  // The table lets go of its header grid (a grid loaded without levels).
+  void DropHeaderGroups();
+  // The layout text the browser posted (UTF-8), kept for the page's code.
+  virtual void ApplyPostedLayout(const std::string& text) { m_sPostedLayout = text; }
+  const std::string& GetPostedLayout() const { return m_sPostedLayout; }
 
  protected:
   // The sort of a browser request: the column, then the previous sort column.
@@ -615,9 +632,13 @@ class CTableControl : public CListControl,
   bool m_bDisplayRunning = false;
   bool m_bSearchEventRunning = false;
   bool m_bPrinting = false;
+  int32_t m_bHeaderGroups = 0;
+  std::string m_sPostedLayout;
   int32_t m_nBrowserSortColumn = -1;
   bool m_bBrowserSortDescending = false;
   CTextStyle m_oSelectedRowStyle;
+  // The facade reaches the edit snapshots and the last group row as they are.
+  friend class CTableFacade;
 
   // Data-file records, edit snapshots, the table family's operations, row background
  public:

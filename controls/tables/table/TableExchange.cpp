@@ -5,12 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "controls/basic/edit/EditControl.h"
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/control/ElementEvents.h"
+#include "controls/framework/element/HostQuery.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/framework/binding/HostDataContext.h"
+#include "controls/lists/RowSourceBase.h"
+#include "controls/lists/RowSourceHost.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/table/TableSort.h"
+#include "foundation/core/Holders.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
 
@@ -22,6 +28,10 @@ constexpr int32_t kEventColumnSearch = 52;
 constexpr int32_t kEventRowDisplay = 19;
 constexpr int32_t kEventColumnClick = 16;
 constexpr int32_t kChangedRowsStep = 50;
+// The search flag of a tree-view table (its search walks the nodes).
+constexpr int32_t kSearchTreeView = 1024;
+// The host flag that positions a copied file on each row shown.
+constexpr int32_t kHostFlagDisplayPositioning = 19;
 // Bit 0 of the page's flags word: the page runs event code (cleared when it stops).
 constexpr uint32_t kExchangePageRunning = 0x1;
 
@@ -30,26 +40,13 @@ bool ExchangePageStopped(CElement& element) {
   return page && !(page->GetFlagsWord() & kExchangePageRunning);
 }
 
-std::u16string ExchangeCellText(const CValue& value) {
-  CRefString text;
-  if (value.IsEmpty() || CValue::CopyAsString(value, 0, nullptr, text) != 0 || !text.GetText()) return {};
-  return text.GetText();
-}
-
-bool ExchangeIsNumber(const CValue& value) {
-  return !value.IsEmpty() && !value.IsNull() && CValue::IsNumericType(static_cast<uint8_t>(value.GetTypeCode()));
-}
-
-// Order of two cells: numbers by value, everything else by text.
-int32_t ExchangeCompareCells(const CValue& a, const CValue& b) {
-  if (ExchangeIsNumber(a) && ExchangeIsNumber(b)) {
-    const double x = a.GetDouble();
-    const double y = b.GetDouble();
-    return x < y ? -1 : (y < x ? 1 : 0);
-  }
-  const std::u16string x = ExchangeCellText(a);
-  const std::u16string y = ExchangeCellText(b);
-  return x.compare(y) < 0 ? -1 : (x == y ? 0 : 1);
+// The search mode of a browser search on the column: ordered for numeric input
+// kinds (1, 4 and 7), else "starts with".
+int32_t BrowserSearchMode(CTableColumn& column) {
+  if (column.GetCellKind() != kTypeEdit && column.GetCellKind() != 10) return kSearchStartsWith;
+  auto* edit = dynamic_cast<CEditControl*>(column.GetCellControl());
+  const int32_t kind = edit ? edit->GetEffectiveInputKind() : -1;
+  return kind == 1 || kind == 4 || kind == 7 ? kSearchOrdered : kSearchStartsWith;
 }
 
 // Filter operations the browser posts with a value.
@@ -144,30 +141,19 @@ int64_t CTableControl::SearchFromBrowser(int32_t column, bool descending, std::u
   if (!target->IsSearchable()) return -1;
   CValue posted;
   RequireRefOk(posted.SetText(std::u16string(text).c_str()));
-  CValue wanted;
-  if (target->StoreCellValue(wanted, posted, -1) != 0) return -2;
+  if (target->StoreCellValue(m_oSearchValue, posted, -1) != 0) {
+    m_oSearchValue.Clear();
+    return -2;
+  }
   int64_t row = RunColumnSearchEvent(column);
   if (row == -2) {
-    // The table searches itself: the first row whose cell starts with the text
-    // (numbers: the first row whose value is at least the one searched).
-    const bool numeric = target->IsNumericInput();
-    const std::u16string prefix = ExchangeCellText(wanted);
-    row = -1;
-    for (int64_t r = 0; r < GetRowCount(); ++r) {
-      const CValue* cell = GetCellValuePtr(column, r);
-      if (!cell) continue;
-      if (numeric && ExchangeIsNumber(*cell) && ExchangeIsNumber(wanted)) {
-        const int32_t order = ExchangeCompareCells(*cell, wanted);
-        if (descending ? order <= 0 : order >= 0) {
-          row = r;
-          break;
-        }
-      } else if (ExchangeCellText(*cell).compare(0, prefix.size(), prefix) == 0) {
-        row = r;
-        break;
-      }
-    }
+    // Not handled by the column's event: the table searches from its first row.
+    int32_t flags = BrowserSearchMode(*target);
+    if (GetTypeCode() == kTypeTreeViewTable) flags |= kSearchTreeView;
+    CXError ignored;
+    row = SearchColumn(m_oSearchValue, column, flags, 0, &ignored);
   }
+  m_oSearchValue.Clear();
   if (row < 0) return -1;
   CXError local;
   if (SelectWithEvent(row, kSelectMakeCurrent | kSelectRunEvent | kSelectUnlessBrowser, 2, &local) == 0) return -2;
@@ -284,8 +270,12 @@ bool CTableControl::ApplyPostedSelection(std::u16string_view text, int32_t colum
       }
     }
   }
-  (void)row;
-  (void)count;
+  // A page answering a request asks for the window the browser shows.
+  IPageSite* page = GetPage();
+  const int32_t answerKind = page ? page->GetRunMode() : 0;
+  if (answerKind == 1 || answerKind == 2) {
+    return RequestWindow(error, row, static_cast<int32_t>(std::clamp<int64_t>(count, -1, INT32_MAX)), 0, -1, 0, u"");
+  }
   return true;
 }
 
@@ -400,9 +390,37 @@ bool CTableControl::RunRowDisplayEvent(int64_t row) {
   if (GetSourceKind() != kSourceBrowsedFile) {
     if (CListRowEntry* entry = MutableRowEntry(row)) entry->nFlags &= ~kRowRedisplay;
   }
+  // A copied file's row is shown with its record current when the host asks for it;
+  // the file's own current record comes back afterwards.
+  IHostRecordContext* context = nullptr;
+  int32_t remembered = -1;
+  if (GetSourceKind() == kSourceCopiedFile && QueryHostFlag(kHostFlagDisplayPositioning, 0) != 0) {
+    const CListRowEntry* entry = GetRowEntry(row);
+    context = entry && entry->nPosition != -1 && !GetSourceName().empty() ? RecordContext() : nullptr;
+    if (context && context->SavePosition(&remembered, GetSourceName().c_str(), GetBrowseItem().c_str(), 0)) {
+      int32_t copy = -1;
+      if (context->SamePosition(remembered, entry->nPosition) || !context->CopyPosition(&copy, entry->nPosition) ||
+          !context->RestorePosition(copy, kRestoreCurrent | kRestoreFree)) {
+        context->FreePosition(remembered);
+        context = nullptr;
+      }
+    } else {
+      context = nullptr;
+    }
+  }
   CXError local;
   RunTableEvent(this, kEventRowDisplay, &local);
-  return !ExchangePageStopped(*this);
+  const bool stopped = ExchangePageStopped(*this);
+  if (context) static_cast<void>(context->RestorePosition(remembered, kRestoreCurrent | kRestoreFree));
+  if (stopped) return false;
+  return RunBreakEvents(row, &local);
+}
+
+int64_t CTableControl::NextRowWithDisplay(int64_t row) {
+  const int64_t next = row < 0 ? 0 : row + 1;
+  if (next >= GetRowCount() && !(HasRecordsLeft() && next < ComputeRowCount(next))) return -1;
+  if (GetSourceKind() == kSourceBrowsedFile || m_bDisplayRunning) return next;
+  return RunRowDisplayEvent(next) ? next : -1;
 }
 
 void CTableControl::OnRowChanged(int64_t row, int32_t column, int32_t flags) {
@@ -413,8 +431,26 @@ void CTableControl::OnRowChanged(int64_t row, int32_t column, int32_t flags) {
 
 bool CTableControl::RefreshRow(int64_t row) {
   if (row < 0 || row >= GetRowCount()) return false;
-  // Memory tables, and rows of a bound source other than the pending new row, are
-  // up to date; the pending row keeps the values the user is typing.
+  // Memory tables, and rows of a bound source other than the pending new row, are up
+  // to date.
+  if (GetSourceName().empty() || !IsPendingRow(row)) return true;
+  IHostRecordContext* context = RecordContext();
+  if (!context) return true;
+  // The pending row takes the file's current values of its bound columns again.
+  const int64_t savedRow = GetDisplayEventRow();
+  SetDisplayEventRow(row);
+  for (int32_t column = 0; column < GetColumnCount(); ++column) {
+    CTableColumn* target = m_tabColumns[size_t(column)];
+    if (!target->IsBound()) continue;
+    const std::u16string item = target->GetBoundItemName();
+    if (item.empty()) continue;
+    IHostDataItem* accessor = context->ItemAccessor(GetSourceName().c_str(), item.c_str());
+    if (!accessor) continue;
+    CValue value;
+    if (accessor->Read(value, 1, 0)) static_cast<void>(SetCellValue(column, row, value));
+    accessor->Release();
+  }
+  SetDisplayEventRow(savedRow);
   return true;
 }
 
@@ -478,8 +514,9 @@ bool CTableControl::IsRowChanged(int64_t row) {
 }
 
 bool CTableControl::IsRowOrNeighbourChanged(int64_t row) {
-  // Without break bands a row's neighbours do not show anything of it.
-  return IsRowChanged(row);
+  if (IsRowChanged(row)) return true;
+  // With breaks, a row's bands show something of the rows beside it.
+  return HasBreaks() && (IsRowChanged(row - 1) || IsRowChanged(row + 1));
 }
 
 void CTableControl::PruneTracking(int64_t start, int64_t count) {
@@ -522,6 +559,38 @@ bool CTableControl::QueryTableInfo(int32_t query, int32_t column, int64_t& out) 
     case 34: out = GetResizableLastColumn(); return true;
     default: return false;
   }
+}
+
+int32_t CTableControl::RunColumnsEventQuery(int32_t subKind) {
+  static constexpr int32_t kEvents[] = {13, 15, 16, 17, 18};
+  if (subKind < 1 || subKind > 5) return 0;
+  const int32_t event = kEvents[subKind - 1];
+  // The events may change the columns: each is held while its code runs.
+  std::vector<CRefPtr<CElement>> columns;
+  columns.reserve(m_tabColumns.size());
+  for (CTableColumn* column : m_tabColumns) columns.emplace_back().Assign(column);
+  for (const CRefPtr<CElement>& column : columns) {
+    const int32_t index = IndexOfColumn(column.Get());
+    if (index < 0) continue;
+    CXError ignored;
+    static_cast<void>(RunColumnEventCode(index, event, &ignored));
+  }
+  return 1;
+}
+
+int32_t CTableControl::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
+  const int32_t kind = query.GetKind();
+  if (kind == kQueryCloneEvents) {
+    const int32_t sub = query.GetSubKind();
+    if (sub >= 1 && sub <= 5) return RunColumnsEventQuery(sub);
+    return CListControl::QueryInfo(query, answer);
+  }
+  int64_t out = 0;
+  if (kind >= 26 && kind <= 34 && QueryTableInfo(kind, query.GetSubKind(), out)) {
+    static_cast<void>(answer.oResult.SetInt64(out));
+    return 1;
+  }
+  return CListControl::QueryInfo(query, answer);
 }
 
 int32_t CTableControl::GetColumnEditState(int32_t column, int32_t mode, int32_t& flag) {

@@ -5,6 +5,7 @@
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/tables/header/HeaderGroupStore.h"
 #include "controls/tables/table/TableControl.h"
 #include "foundation/errors/EntryGuard.h"
 #include "foundation/errors/XError.h"
@@ -89,12 +90,17 @@ int32_t CTableFacade::DeleteTableRow(int64_t row) {
 }
 
 int64_t CTableFacade::GetTableRowCount() { return m_table.GetRowCount(); }
-// The header group store is kept apart from this build's table: none is used.
-void CTableFacade::SetHeaderGroupsUsed(int32_t /*on*/) {}
-int32_t CTableFacade::GetHeaderGroupsUsed() { return 0; }
+void CTableFacade::SetHeaderGroupsUsed(int32_t on) { m_table.SetHeaderGroupsUsed(on != 0); }
+int32_t CTableFacade::GetHeaderGroupsUsed() { return m_table.UsesHeaderGroups() ? 1 : 0; }
 void CTableFacade::SetSelectionMode(int32_t mode) { m_table.SetConfiguredSelectionMode(mode); }
 int32_t CTableFacade::GetSelectionMode() { return m_table.GetSelectionMode(); }
-void* CTableFacade::GetHeaderGroups() { return nullptr; }
+IHeaderGroupStore* CTableFacade::GetHeaderGroups() {
+  return GuardedEntry<IHeaderGroupStore*>(nullptr, [&]() -> IHeaderGroupStore* {
+    CHeaderGroupStore* store = m_table.GetHeaderGroups(true);
+    store->AddRef();
+    return store;
+  });
+}
 
 int32_t CTableFacade::RequestWindow(int64_t row, int32_t count, int32_t extra, int32_t column, int32_t operation,
                                     const char16_t* text, CXError* error) {
@@ -144,9 +150,20 @@ int32_t CTableFacade::Print(int32_t option, CXError* error) {
   return GuardedEntry<int32_t>(0, error, [&] { return m_table.Print(option, error) ? 1 : 0; });
 }
 
-// Edit snapshots are kept apart from this build's table: none exists.
-int32_t CTableFacade::TakeEditSnapshots(int64_t /*row*/) { return 0; }
-int32_t CTableFacade::RestoreEditSnapshots() { return 0; }
+int32_t CTableFacade::TakeEditSnapshots(int64_t row) {
+  return GuardedEntry<int32_t>(0, [&] {
+    m_table.TakeEditSnapshots(row);
+    return m_table.m_bEditSnapshots ? 1 : 0;
+  });
+}
+
+int32_t CTableFacade::RestoreEditSnapshots() {
+  return GuardedEntry<int32_t>(0, [&] {
+    if (!m_table.m_bEditSnapshots) return 0;
+    m_table.RestoreEditSnapshots();
+    return 1;
+  });
+}
 int32_t CTableFacade::GetSavedColumnCount() { return m_table.GetSavedColumnCount(); }
 void CTableFacade::SetTableOption0(int32_t on) { m_table.SetTableOption(0, on != 0); }
 int32_t CTableFacade::GetTableOption0() { return m_table.GetTableOption(0) ? 1 : 0; }
@@ -169,6 +186,57 @@ int32_t CTableFacade::RestoreContent() {
 int32_t CTableFacade::MoveColumnToPosition(int32_t position, int32_t column) {
   return GuardedEntry<int32_t>(0, [&] { return m_table.MoveColumn(position, column) ? 1 : 0; });
 }
+int32_t CTableFacade::AddBreakAtEnd() { return AddBreakAt(-1); }
+void CTableFacade::RemoveBreak(int32_t index) {
+  GuardedEntry([&] { static_cast<void>(m_table.RemoveBreak(index)); });
+}
+int32_t CTableFacade::GetBreakCount() { return m_table.GetBreakCount(); }
+int32_t CTableFacade::AddBreakAt(int32_t position) {
+  return GuardedEntry<int32_t>(-1, [&] { return m_table.AddBreakAt(position); });
+}
+int32_t CTableFacade::InsertBreak(int32_t position, CBreakPair* pair) {
+  return GuardedEntry<int32_t>(-1, [&] { return m_table.InsertBreak(position, pair); });
+}
+void CTableFacade::SetBreakColumnName(int32_t index, const char16_t* name) {
+  GuardedEntry([&] { m_table.SetBreakText(index, name ? name : u""); });
+}
+const char16_t* CTableFacade::GetBreakColumnName(int32_t index) {
+  const char16_t* text = m_table.GetBreakText(index);
+  return text ? text : u"";
+}
+void CTableFacade::SetBreakSavedColumn(int32_t index, int32_t column) { m_table.SetBreakSavedColumn(index, column); }
+int32_t CTableFacade::GetBreakSavedColumn(int32_t index) { return m_table.GetBreakSavedColumn(index); }
+CElementFacade* CTableFacade::GetBreakHeaderFacade(int32_t index) {
+  return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
+    CElement* band = m_table.GetBand(index, true);
+    return band ? band->GetFacade() : nullptr;
+  });
+}
+CElementFacade* CTableFacade::GetBreakFooterFacade(int32_t index) {
+  return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
+    CElement* band = m_table.GetBand(index, false);
+    return band ? band->GetFacade() : nullptr;
+  });
+}
+void CTableFacade::SetBreakHeaderHeight(int32_t index, int32_t height) {
+  GuardedEntry([&] { m_table.SetBandHeight(index, true, height); });
+}
+int32_t CTableFacade::GetBreakHeaderHeight(int32_t index) { return m_table.GetBandHeightOf(index, true); }
+void CTableFacade::SetBreakFooterHeight(int32_t index, int32_t height) {
+  GuardedEntry([&] { m_table.SetBandHeight(index, false, height); });
+}
+int32_t CTableFacade::GetBreakFooterHeight(int32_t index) { return m_table.GetBandHeightOf(index, false); }
+void CTableFacade::SwapBreaks(int32_t a, int32_t b) {
+  GuardedEntry([&] { static_cast<void>(m_table.SwapBreaks(a, b)); });
+}
+int64_t CTableFacade::GetLastGroupRow() { return m_table.m_nLastGroupRow + 1; }
+int32_t CTableFacade::IsGroupHeaderBoundary(int32_t level, int64_t row) {
+  return GuardedEntry<int32_t>(0, [&] { return m_table.IsHeaderAt(level, row - 1) ? 1 : 0; });
+}
+int32_t CTableFacade::IsGroupFooterBoundary(int32_t level, int64_t row) {
+  return GuardedEntry<int32_t>(0, [&] { return m_table.IsFooterAt(level, row - 1) ? 1 : 0; });
+}
+
 void CTableFacade::SetTableOption5(int32_t on) { m_table.SetTableOption(5, on != 0); }
 int32_t CTableFacade::GetTableOption5() { return m_table.GetTableOption(5) ? 1 : 0; }
 

@@ -2,8 +2,7 @@
 // CTableFacade: the facade of the table (made by CTableControl::CreateFacade), through
 // which the language's table functions drive it. It keeps the list facade's operations
 // and appends the table's, 79 of them, in the host's order; every operation forwards
-// to the table under the entry guard. Operations of parts this build keeps apart
-// (header groups, breaks, edit snapshots) answer their neutral value here.
+// to the table under the entry guard.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,7 +11,9 @@
 
 namespace qz {
 
+class CBreakPair;
 class CControl;
+class IHeaderGroupStore;
 class CTableControl;
 class CValue;
 class CXError;
@@ -38,7 +39,8 @@ class CTableFacade : public CListFacade {
   virtual int32_t GetHeaderGroupsUsed();                                                     // 15
   virtual void SetSelectionMode(int32_t mode);                                               // 16
   virtual int32_t GetSelectionMode();                                                        // 17
-  virtual void* GetHeaderGroups();                                                           // 18
+  // 18: the header grid (one reference; made on demand).
+  virtual IHeaderGroupStore* GetHeaderGroups();
   virtual int32_t RequestWindow(int64_t row, int32_t count, int32_t extra, int32_t column, int32_t operation,
                                 const char16_t* text, CXError* error);  // 19
   virtual int32_t ApplyPostedSelection(const char16_t* text, int32_t column, int64_t row, int32_t flags,
@@ -75,25 +77,27 @@ class CTableFacade : public CListFacade {
   virtual int32_t SaveContent();                                                       // 49
   virtual int32_t RestoreContent();                                                    // 50
   virtual int32_t MoveColumnToPosition(int32_t position, int32_t column);              // 51
-  virtual int32_t AddBreakAtEnd() { return -1; }                                       // 52
-  virtual void RemoveBreak(int32_t /*index*/) {}                                       // 53
-  virtual int32_t GetBreakCount() { return 0; }                                        // 54
-  virtual int32_t AddBreakAt(int32_t /*position*/) { return -1; }                      // 55
-  virtual int32_t InsertBreak(int32_t /*position*/, void* /*pair*/) { return -1; }     // 56
-  virtual void SetBreakColumnName(int32_t /*index*/, const char16_t* /*name*/) {}      // 57
-  virtual const char16_t* GetBreakColumnName(int32_t /*index*/) { return u""; }        // 58
-  virtual void SetBreakSavedColumn(int32_t /*index*/, int32_t /*column*/) {}           // 59
-  virtual int32_t GetBreakSavedColumn(int32_t /*index*/) { return -1; }                // 60
-  virtual CElementFacade* GetBreakHeaderFacade(int32_t /*index*/) { return nullptr; }  // 61
-  virtual CElementFacade* GetBreakFooterFacade(int32_t /*index*/) { return nullptr; }  // 62
-  virtual void SetBreakHeaderHeight(int32_t /*index*/, int32_t /*height*/) {}          // 63
-  virtual int32_t GetBreakHeaderHeight(int32_t /*index*/) { return 0; }                // 64
-  virtual void SetBreakFooterHeight(int32_t /*index*/, int32_t /*height*/) {}          // 65
-  virtual int32_t GetBreakFooterHeight(int32_t /*index*/) { return 0; }                // 66
-  virtual void SwapBreaks(int32_t /*a*/, int32_t /*b*/) {}                             // 67
-  virtual int64_t GetLastGroupRow() { return 0; }                                      // 68
-  virtual int32_t IsGroupHeaderBoundary(int64_t /*row*/) { return 0; }                 // 69
-  virtual int32_t IsGroupFooterBoundary(int64_t /*row*/) { return 0; }                 // 70
+  virtual int32_t AddBreakAtEnd();                                             // 52
+  virtual void RemoveBreak(int32_t index);                                     // 53
+  virtual int32_t GetBreakCount();                                             // 54
+  virtual int32_t AddBreakAt(int32_t position);                                // 55
+  virtual int32_t InsertBreak(int32_t position, CBreakPair* pair);             // 56
+  virtual void SetBreakColumnName(int32_t index, const char16_t* name);        // 57
+  virtual const char16_t* GetBreakColumnName(int32_t index);                   // 58: never null
+  virtual void SetBreakSavedColumn(int32_t index, int32_t column);             // 59
+  virtual int32_t GetBreakSavedColumn(int32_t index);                          // 60
+  virtual CElementFacade* GetBreakHeaderFacade(int32_t index);                 // 61
+  virtual CElementFacade* GetBreakFooterFacade(int32_t index);                 // 62
+  virtual void SetBreakHeaderHeight(int32_t index, int32_t height);            // 63
+  virtual int32_t GetBreakHeaderHeight(int32_t index);                         // 64
+  virtual void SetBreakFooterHeight(int32_t index, int32_t height);            // 65
+  virtual int32_t GetBreakFooterHeight(int32_t index);                         // 66
+  virtual void SwapBreaks(int32_t a, int32_t b);                               // 67
+  // 68: the last row found to start a group, 1-based (0: none).
+  virtual int64_t GetLastGroupRow();
+  // 69, 70: whether the 1-based row starts (ends) a group of the break level.
+  virtual int32_t IsGroupHeaderBoundary(int32_t level, int64_t row);
+  virtual int32_t IsGroupFooterBoundary(int32_t level, int64_t row);
   virtual void SetTableOption5(int32_t on);                                            // 71
   virtual int32_t GetTableOption5();                                                   // 72
   virtual void Reserved73() {}                                                         // 73

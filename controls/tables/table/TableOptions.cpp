@@ -180,6 +180,13 @@ void CTableControl::SetProperty11(const CValue& value) {
   m_oRowStyleEven.SetBackColour(colour);
 }
 
+void CTableControl::SetFont(const LOGFONTW& font, const char16_t* sizeText, const char16_t* faceText, uint32_t colour) {
+  CListControl::SetFont(font, sizeText, faceText, colour);
+  // Both row styles show the rows in the control's font.
+  m_oRowStyleOdd.Font().SetLogFont(font, sizeText, faceText);
+  m_oRowStyleEven.Font().SetLogFont(font, sizeText, faceText);
+}
+
 void CTableControl::GetProperty11(CValue& result) {
   const uint32_t odd = m_oRowStyleOdd.GetBackColour();
   const uint32_t even = m_oRowStyleEven.GetBackColour();

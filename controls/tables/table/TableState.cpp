@@ -1,12 +1,14 @@
 // The table's saved block (621): its options, then its saved columns, each as its kind,
-// its name and its own state. Automatic columns are never saved: loading drops the
-// ones present before reading. Header groups and breaks are not kept by this build: a
-// block that carries them is refused.
+// its name and its own state, the header grid when it is used, and the breaks.
+// Automatic columns are never saved: loading drops the ones present before reading.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/items/BreakPair.h"
+#include "controls/tables/header/HeaderGroupStore.h"
 #include "controls/tables/table/TableControl.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
@@ -20,6 +22,15 @@ namespace {
 
 // A column record is at least its kind, an empty name and the column's own state.
 constexpr uint32_t kSmallestColumnRecord = 12;
+// A break is at least its tag, its length and its two bands' blocks.
+constexpr uint32_t kSmallestBreakRecord = 16;
+
+// Whether the page that holds the element was made by a format before `format` (no
+// page: it was not).
+bool TablePageFormatBefore(CElement& element, uint32_t format) {
+  IPageSite* page = element.GetPage();
+  return page && page->GetPageFormat() < format;
+}
 
 }  // namespace
 
@@ -33,7 +44,8 @@ void CTableControl::SaveState(CSerialStream& stream, const CSerialOptions& optio
   stream.WriteDword(m_nBrowserMode);
   stream.WriteDword(m_nTableOptions);
   stream.WriteDword(m_nDefaultFilterOp);
-  stream.WriteDword(0);  // header groups
+  CHeaderGroupStore* grid = m_bHeaderGroups ? GetHeaderGroups(false) : nullptr;
+  stream.WriteDword(grid ? 1 : 0);
   stream.WriteDword(m_nHostValue);
   const int32_t saved = GetSavedColumnCount();
   stream.WriteDword(saved);
@@ -44,9 +56,19 @@ void CTableControl::SaveState(CSerialStream& stream, const CSerialOptions& optio
     stream.WriteTaggedUtf8(column->GetName(), true);
     column->SaveState(stream, CSerialOptions{options.nBits, -1, -1});
   }
+  if (grid) grid->Save(stream);
   stream.WriteDword(m_bQuietAdd);
-  stream.WriteDword(0);  // breaks
+  stream.WriteDword(GetBreakCount());
+  for (int32_t i = 0; i < GetBreakCount(); ++i) GetBreak(i)->SaveState(stream, CSerialOptions{options.nBits, -1, -1});
   block.End();
+}
+
+void CTableControl::DropHeaderGroups() {
+  CHeaderGroupStore* grid = m_pHeaderGroups.pStore;
+  if (!grid) return;
+  m_pHeaderGroups.pStore = nullptr;
+  grid->DetachTable();
+  grid->Release();
 }
 
 void CTableControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
@@ -71,6 +93,8 @@ void CTableControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
   int32_t tableOptions = stream.ReadDwordValue();
   if (description) {
     tableOptions = (tableOptions & ~0x18) | ((a & 1) << 3) | ((b & 1) << 4);
+    if (version < 614 && !TablePageFormatBefore(*this, 7024)) tableOptions |= 0x1;
+    if (version < 615 && TablePageFormatBefore(*this, 7114)) tableOptions &= ~0x2;
     if (version < 618) tableOptions &= ~0x4;
   }
   const int32_t filterOp = stream.ReadDwordValue();
@@ -92,11 +116,29 @@ void CTableControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
     column->SetOwner(this);
     column->LoadState(stream, CSerialOptions{options.nBits, -1, -1});
   }
-  if (headerGroups != 0) ThrowModuleError(310011);
+  // The grid's block is read once the columns it follows are the table's: it is
+  // stepped over here and read again below.
+  uint32_t gridAt = 0;
+  if (headerGroups != 0) {
+    gridAt = stream.GetPosition();
+    const int32_t tag = stream.ReadDwordValue();
+    CStateBlockReader(stream, LengthOnlyBlock{tag}).Skip();
+  }
   int32_t quietAdd = m_bQuietAdd;
   if (!description || version >= 617) quietAdd = stream.ReadDwordValue();
+  std::vector<std::unique_ptr<CBreakPair, void (*)(CBreakPair*)>> breaks;
   if (!description || version >= 619) {
-    if (stream.ReadDwordValue() != 0) ThrowModuleError(310011);
+    const int32_t breakCount = stream.ReadDwordValue();
+    if (breakCount < 0 || static_cast<uint64_t>(breakCount) * kSmallestBreakRecord > stream.Remaining()) {
+      ThrowModuleError(310011);
+    }
+    for (int32_t i = 0; i < breakCount; ++i) {
+      breaks.emplace_back(new CBreakPair(this), [](CBreakPair* pair) {
+        pair->SetBreaksOwner(nullptr);
+        pair->Release();
+      });
+      breaks.back()->LoadState(stream, CSerialOptions{options.nBits, -1, -1});
+    }
   }
   if (block) block->End();
 
@@ -116,6 +158,23 @@ void CTableControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
   m_nDefaultFilterOp = filterOp;
   m_nHostValue = hostValue;
   m_bQuietAdd = quietAdd;
+  if (!description || version >= 619) {
+    while (GetBreakCount() > 0) static_cast<void>(RemoveBreak(GetBreakCount() - 1));
+    for (auto& pair : breaks) static_cast<void>(InsertBreak(-1, pair.get()));
+  }
+  m_bHeaderGroups = 0;
+  if (headerGroups != 0) {
+    const uint32_t after = stream.GetPosition();
+    stream.Seek(gridAt, kSeekFromStart);
+    CHeaderGroupStore* grid = GetHeaderGroups(true);
+    grid->Load(stream);
+    stream.Seek(after, kSeekFromStart);
+    if (grid->GetLevelCount() > 0) {
+      m_bHeaderGroups = 1;
+    } else {
+      DropHeaderGroups();
+    }
+  }
   // A value still holding an empty text is the empty saved content.
   if (CValue::IsTextType(GetInitialContent().GetTypeCode()) && CValue::IsEmptyText(GetInitialContent())) {
     CValue bytes;

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "controls/basic/edit/EditControl.h"
+#include "controls/framework/element/HostQuery.h"
 #include "controls/framework/element/PropertyAccessors.h"
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/tables/header/HeaderGroupStore.h"
 #include "controls/tables/table/TableFacade.h"
+#include "controls/tables/tests/TableOrderSupport.h"
 #include "controls/tables/tests/TableTestSupport.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
@@ -131,6 +135,52 @@ TEST(TableExchangeTest, SortingAndSearchingForTheBrowser) {
   EXPECT_EQ(table->windows.back().nCount, 3);
 }
 
+// Numbers compare through the runtime's operators.
+using TableExchangeSearchTest = TableOrderFixture;
+
+TEST_F(TableExchangeSearchTest, BrowserSearchesGoThroughTheColumnSearch) {
+  WindowTablePtr table = MakeWindowTable(0);
+  auto* edit = dynamic_cast<CEditControl*>(table->GetTableColumn(1)->GetCellControl());
+  ASSERT_NE(edit, nullptr);
+  ASSERT_EQ(edit->SetInputKind(1), 1);
+  const struct {
+    const char* name;
+    int32_t number;
+  } rows[] = {{"Banane", 20}, {"abricot", 5}, {"cerise", 100}, {"Brugnon", 8}};
+  for (const auto& row : rows) {
+    std::vector<CValue> values(2);
+    values[0] = TableText(row.name);
+    values[1].SetInt(row.number);
+    ASSERT_GE(table->AddRowFromValues(values, 0), 0);
+  }
+  struct Case {
+    int32_t column;
+    const char16_t* text;
+    int64_t found;
+  } cases[] = {
+      // Texts, from row 0 of the column sorted (abricot, Banane, Brugnon, cerise): the
+      // first cell that starts with the text, as the comparer orders texts.
+      {0, u"b", 1},
+      {0, u"BR", 2},
+      {0, u"Ce", 3},
+      {0, u"x", -1},
+      // A numeric input column (sorted 5, 8, 20, 100): the first value at least the
+      // one searched, never a prefix of the digits.
+      {1, u"9", 2},
+      {1, u"100", 3},
+      {1, u"1", 0},
+      {1, u"101", -1},
+  };
+  for (const Case& c : cases) {
+    const std::string what = platform::Utf16ToUtf8(c.text);
+    EXPECT_EQ(table->SearchFromBrowser(c.column, false, c.text), c.found) << what;
+    if (c.found >= 0) {
+      EXPECT_EQ(table->GetSelection(), std::vector<int64_t>{c.found}) << what;
+    }
+    EXPECT_TRUE(table->GetSearchValue().IsEmpty()) << what;
+  }
+}
+
 TEST(TableExchangeTest, FilterRequestsReapplyTheFilters) {
   WindowTablePtr table = MakeWindowTable(12);
   // 31979: starts with.
@@ -241,6 +291,47 @@ TEST(TableExchangeTest, ChangeTracking) {
   EXPECT_FALSE(table->IsAllChanged());
   EXPECT_FALSE(table->IsRowChanged(7));
   EXPECT_EQ(table->GetLastChangedRow(), -1);
+}
+
+TEST(TableExchangeTest, WithBreaksAChangedRowShowsInItsNeighbours) {
+  WindowTablePtr table = MakeWindowTable(6);
+  table->ResetTracking(-1);
+  table->NotifyChange(1, CTableControl::kChangeOneRow, 3);
+  EXPECT_FALSE(table->IsRowOrNeighbourChanged(2));
+  ASSERT_EQ(table->AddBreakAt(-1), 0);
+  struct Case {
+    int64_t row;
+    bool changed;
+  } cases[] = {{1, false}, {2, true}, {3, true}, {4, true}, {5, false}, {0, false}};
+  for (const Case& c : cases) EXPECT_EQ(table->IsRowOrNeighbourChanged(c.row), c.changed) << c.row;
+}
+
+TEST(TableExchangeTest, TheRowDisplayEventRunsTheBreakEvents) {
+  TablePtr table = MakeTable({u"K"});
+  for (const char16_t* row : {u"x", u"x", u"y"}) table->AddRowFromText(row, 0);
+  ASSERT_EQ(table->AddBreakAt(-1), 0);
+  table->SetBreakSavedColumn(0, 0);
+  // Row 0 starts the group "x": the row's event, then the header band's. Row 1 is
+  // inside it: the row's event only. The row context is put back.
+  struct Case {
+    int64_t row;
+    size_t events;
+  } cases[] = {{0, 2}, {1, 1}, {2, 3}};
+  for (const Case& c : cases) {
+    table->events.clear();
+    EXPECT_TRUE(table->RunRowDisplayEvent(c.row)) << c.row;
+    ASSERT_EQ(table->events.size(), c.events) << c.row;
+    EXPECT_EQ(table->events[0], "19:T") << c.row;
+    EXPECT_EQ(table->GetDisplayEventRow(), -1);
+  }
+  // The next row shown runs its display event; none after the last.
+  table->events.clear();
+  EXPECT_EQ(table->NextRowWithDisplay(-1), 0);
+  EXPECT_EQ(table->events.front(), "19:T");
+  EXPECT_EQ(table->NextRowWithDisplay(2), -1);
+  // A memory table's rows are up to date: refreshing one inside answers true.
+  EXPECT_TRUE(table->RefreshRow(1));
+  EXPECT_FALSE(table->RefreshRow(3));
 }
 
 TEST(TableExchangeTest, SentRowsArePruned) {
@@ -529,6 +620,169 @@ TEST(TableExchangeTest, TheFacade) {
   EXPECT_FALSE(table->IsPrinting());
   EXPECT_FALSE(table->PrintForHost(nullptr, nullptr));
   facade->Release();
+}
+
+TEST(TableExchangeTest, TheFacadeReachesBreaksGridAndSnapshots) {
+  TablePtr table = MakeTable({u"A", u"B"});
+  for (const char16_t* row : {u"x\t1", u"x\t2", u"y\t3"}) table->AddRowFromText(row, 0);
+  auto* facade = dynamic_cast<CTableFacade*>(table->GetFacade());
+  ASSERT_NE(facade, nullptr);
+  EXPECT_EQ(facade->AddBreakAtEnd(), 0);
+  EXPECT_EQ(facade->AddBreakAt(0), 0);
+  EXPECT_EQ(facade->GetBreakCount(), 2);
+  facade->SetBreakColumnName(1, u"B");
+  EXPECT_EQ(std::u16string(facade->GetBreakColumnName(1)), u"B");
+  EXPECT_EQ(std::u16string(facade->GetBreakColumnName(7)), u"");
+  facade->SetBreakSavedColumn(0, 0);
+  EXPECT_EQ(facade->GetBreakSavedColumn(0), 0);
+  EXPECT_EQ(facade->GetBreakSavedColumn(-1), -1);
+  facade->SetBreakHeaderHeight(0, 30);
+  facade->SetBreakFooterHeight(0, 12);
+  EXPECT_EQ(facade->GetBreakHeaderHeight(0), 30);
+  EXPECT_EQ(facade->GetBreakFooterHeight(0), 12);
+  // The bands' facades, each handed with a reference.
+  CElementFacade* header = facade->GetBreakHeaderFacade(0);
+  CElementFacade* footer = facade->GetBreakFooterFacade(0);
+  ASSERT_NE(header, nullptr);
+  ASSERT_NE(footer, nullptr);
+  EXPECT_NE(header, footer);
+  header->Release();
+  footer->Release();
+  EXPECT_EQ(facade->GetBreakFooterFacade(5), nullptr);
+  facade->SwapBreaks(0, 1);
+  EXPECT_EQ(std::u16string(facade->GetBreakColumnName(0)), u"B");
+  facade->RemoveBreak(0);
+  facade->RemoveBreak(9);
+  EXPECT_EQ(facade->GetBreakCount(), 1);
+  // The break on column A, at 1-based rows: "x" from 1 to 2, "y" at 3.
+  struct Case {
+    int64_t row;
+    int32_t header, footer;
+  } cases[] = {{1, 1, 0}, {2, 0, 1}, {3, 1, 1}, {0, 0, 0}, {4, 0, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(facade->IsGroupHeaderBoundary(0, c.row), c.header) << c.row;
+    EXPECT_EQ(facade->IsGroupFooterBoundary(0, c.row), c.footer) << c.row;
+  }
+  EXPECT_EQ(facade->IsGroupHeaderBoundary(3, 1), 0);
+  static_cast<void>(facade->IsGroupHeaderBoundary(0, 3));
+  EXPECT_EQ(facade->GetLastGroupRow(), 3);
+
+  // The header grid: made on demand, handed with a reference.
+  EXPECT_EQ(facade->GetHeaderGroupsUsed(), 0);
+  facade->SetHeaderGroupsUsed(1);
+  EXPECT_EQ(facade->GetHeaderGroupsUsed(), 1);
+  IHeaderGroupStore* grid = facade->GetHeaderGroups();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid, table->GetHeaderGroups(false));
+  EXPECT_EQ(grid->GetColumnCount(), 2);
+  grid->Release();
+
+  // Edit snapshots: none without the table's flag; restored once.
+  EXPECT_EQ(facade->TakeEditSnapshots(0), 0);
+  EXPECT_EQ(facade->RestoreEditSnapshots(), 0);
+  table->SetSnapshotFlag(true);
+  EXPECT_EQ(facade->TakeEditSnapshots(0), 1);
+  EXPECT_EQ(facade->RestoreEditSnapshots(), 1);
+  EXPECT_EQ(facade->RestoreEditSnapshots(), 0);
+  facade->Release();
+}
+
+TEST(TableExchangeTest, GridAndBreaksAreSavedWithTheTable) {
+  TablePtr table = MakeTable({u"A", u"B"});
+  table->SetHeaderGroupsUsed(true);
+  CHeaderGroupStore& grid = *table->GetHeaderGroups(true);
+  grid.SetLevelCount(2);
+  IHeaderCell* top = grid.GetCell(1, 0);
+  ASSERT_NE(top, nullptr);
+  top->SetCaption(u"Haut");
+  top->Release();
+  ASSERT_EQ(table->AddBreakAt(-1), 0);
+  table->SetBreakSavedColumn(0, 1);
+  table->SetBreakText(0, u"B");
+  CSerialStream stream(0, 4096);
+  table->SaveState(stream, CSerialOptions{});
+  const Bytes saved = Data(stream);
+
+  TablePtr loaded = MakeTable({u"OLD"});
+  ASSERT_EQ(loaded->AddBreakAt(-1), 0);
+  Load(stream, saved);
+  static_cast<void>(stream.ReadDwordValue());  // the type code
+  loaded->LoadState(stream, CSerialOptions{});
+  EXPECT_EQ(stream.Remaining(), 0u);
+  EXPECT_TRUE(loaded->UsesHeaderGroups());
+  CHeaderGroupStore* again = loaded->GetHeaderGroups(false);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetLevelCount(), 2);
+  IHeaderCell* loadedTop = again->GetCell(1, 0);
+  ASSERT_NE(loadedTop, nullptr);
+  EXPECT_EQ(std::u16string(loadedTop->GetCaption()), u"Haut");
+  loadedTop->Release();
+  EXPECT_EQ(loaded->GetBreakCount(), 1);
+  EXPECT_EQ(loaded->GetBreakSavedColumn(0), 1);
+  EXPECT_EQ(std::u16string(loaded->GetBreakText(0)), u"B");
+
+  // A grid that loads without levels is let go, and the flag with it.
+  TablePtr other = MakeTable({u"A", u"B"});
+  other->SetHeaderGroupsUsed(true);
+  other->GetHeaderGroups(true)->SetLevelCount(0);
+  CSerialStream otherStream(0, 4096);
+  other->SaveState(otherStream, CSerialOptions{});
+  Bytes bytes = Data(otherStream);
+  TablePtr dropped = MakeTable({});
+  Load(otherStream, bytes);
+  static_cast<void>(otherStream.ReadDwordValue());
+  dropped->LoadState(otherStream, CSerialOptions{});
+  EXPECT_EQ(dropped->GetColumnCount(), 2);
+  EXPECT_FALSE(dropped->UsesHeaderGroups());
+  EXPECT_EQ(dropped->GetHeaderGroups(false), nullptr);
+  // Without the flag no grid is written, nor read back.
+  TablePtr plain = MakeTable({u"A"});
+  plain->GetHeaderGroups(true);
+  CSerialStream plainStream(0, 4096);
+  plain->SaveState(plainStream, CSerialOptions{});
+  TablePtr plainLoaded = MakeTable({});
+  Load(plainStream, Data(plainStream));
+  static_cast<void>(plainStream.ReadDwordValue());
+  plainLoaded->LoadState(plainStream, CSerialOptions{});
+  EXPECT_FALSE(plainLoaded->UsesHeaderGroups());
+  EXPECT_EQ(plainLoaded->GetHeaderGroups(false), nullptr);
+}
+
+// A host query of a kind and sub-kind.
+class CTableQuery final : public IHostQuery {
+ public:
+  CTableQuery(int32_t kind, int32_t sub) : m_kind(kind), m_sub(sub) {}
+  int32_t GetKind() override { return m_kind; }
+  int32_t GetSubKind() override { return m_sub; }
+  const char16_t* GetName() override { return u""; }
+
+ private:
+  int32_t m_kind;
+  int32_t m_sub;
+};
+
+TEST(TableExchangeTest, QueriesOfTheHost) {
+  TablePtr table = MakeTable({u"A", u"B"});
+  // 36 with the sub-kinds 1 to 5: every column runs the event of the sub-kind.
+  struct Case {
+    int32_t sub;
+    std::vector<std::string> events;
+  } cases[] = {{1, {"13:0", "13:1"}}, {3, {"16:0", "16:1"}}, {5, {"18:0", "18:1"}}};
+  for (const Case& c : cases) {
+    table->events.clear();
+    CTableQuery query(36, c.sub);
+    CQueryAnswer answer;
+    EXPECT_EQ(table->QueryInfo(query, answer), 1) << c.sub;
+    EXPECT_EQ(table->events, c.events) << c.sub;
+  }
+  table->events.clear();
+  CTableQuery display(32, 0);
+  CQueryAnswer answer;
+  EXPECT_EQ(table->QueryInfo(display, answer), 1);
+  int64_t columns = 0;
+  ASSERT_EQ(answer.oResult.GetInt64Widened(columns), 0);
+  EXPECT_EQ(columns, 2);
+  EXPECT_TRUE(table->events.empty());
 }
 
 TEST(TableExchangeTest, TheWritersQueries) {

@@ -292,6 +292,83 @@ TEST_F(TableRoadTest, TheStateTextAndThePostedValue) {
   }
 }
 
+TEST_F(TableRoadTest, GroupStatesInTheStateTextAndThePostedValue) {
+  // A break on the NOTE column: every row holds "note", one group from row 0.
+  ASSERT_EQ(m_table->AddBreakAt(-1), 0);
+  m_table->SetBreakSavedColumn(0, 2);
+  ASSERT_TRUE(m_table->SetCellValue(int32_t{2}, int64_t{3}, TextValue("autre")));
+  CKindQuery query(kQueryTableState);
+  CHostValueAnswer before;
+  ASSERT_EQ(AnswerValueQuery(m_table->GetClientState(), query, before), 1);
+  // Rows 0, 3 and 4 start groups (open).
+  EXPECT_EQ(TextOf(before.oValue), ",3;0;1;2,0.0..;3.0..;4.0..");
+
+  // The browser collapsed the group at row 3: the rows it hides are listed with
+  // their flag. Levels past the breaks are passed over.
+  std::unique_ptr<CControlEventHelperBase> helper(m_table->CreateEventHelper(2));
+  CXError error;
+  EXPECT_EQ(helper->ParsePostedValue(",,3.0!5.0.", &error), nullptr);
+  EXPECT_EQ(m_table->GetGroupState(3, 0), 1);
+  EXPECT_EQ(m_table->GetGroupState(0, 0), 0);
+  CHostValueAnswer after;
+  ASSERT_EQ(AnswerValueQuery(m_table->GetClientState(), query, after), 1);
+  EXPECT_EQ(TextOf(after.oValue), ",3;0;1;2,0.0..;3.1..;4.0..");
+}
+
+TEST_F(TableRoadTest, TheListPartOfClientModeOne) {
+  CKindQuery query(kQueryTableListPart);
+  // Rows built by the browser (mode 2): no list part.
+  CHostValueAnswer none;
+  EXPECT_EQ(AnswerValueQuery(m_table->GetClientState(), query, none), 0);
+  m_table->SetBrowserMode(1);
+  CHostValueAnswer answer;
+  ASSERT_EQ(AnswerValueQuery(m_table->GetClientState(), query, answer), 1);
+  EXPECT_EQ(answer.nFlags & 3u, 1u);
+  CRefBuffer bytes;
+  ASSERT_EQ(answer.oValue.GetBuffer(bytes), 0);
+  pugi::xml_document part;
+  ASSERT_TRUE(part.load_buffer(bytes.GetText(), static_cast<size_t>(bytes.GetLength())))
+      << std::string(bytes.GetText(), static_cast<size_t>(bytes.GetLength()));
+  EXPECT_STREQ(part.child("LISTE").attribute("NOMBRE").value(), "30");
+  EXPECT_TRUE(part.child("LISTE").child("LIGNES"));
+}
+
+TEST_F(TableRoadTest, APostedSelectionAsksForTheWindowDuringARequest) {
+  CXError error;
+  // Outside a request the page is left as it was.
+  ASSERT_EQ(m_facade->ApplyPostedSelection(u"4", -1, 0, 5, &error), 1);
+  EXPECT_EQ(m_page->GetPendingListAnswer(), nullptr);
+  m_page->BeginRequestTracking();
+  ASSERT_EQ(m_facade->ApplyPostedSelection(u"6", -1, 3, 5, &error), 1);
+  const std::vector<std::pair<int64_t, std::string>> rows = Rows(WindowAnswer());
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows.front(), (std::pair<int64_t, std::string>{3, "nom3"}));
+  EXPECT_EQ(m_table->GetSelection(), std::vector<int64_t>{6});
+  m_page->EndRequestTracking();
+}
+
+TEST_F(TableRoadTest, ARowClickPassesToAControlOfTheRow) {
+  std::unique_ptr<CControlEventHelperBase> helper(m_table->CreateEventHelper(2));
+  CXError error;
+  // A click with no data goes on.
+  EXPECT_EQ(helper->ProcessEvent(kTableEventRowClick, nullptr, &error), kEventGoOn);
+  // A reference to a column of the table: the click is that control's.
+  CValue column;
+  RequireRefOk(column.SetElementRef(m_table->GetTableColumn(1)->GetElementObject()));
+  EXPECT_EQ(helper->ProcessEvent(kTableEventRowClick, &column, &error), kEventGoOn);
+  // The table itself, another control of the page, or a plain value: refused.
+  auto* other = AddKind<CTableKind>(m_page, kTypeTable, "AUTRE");
+  ASSERT_NE(other, nullptr);
+  for (CElement* element : {static_cast<CElement*>(m_table), static_cast<CElement*>(other)}) {
+    CValue reference;
+    RequireRefOk(reference.SetElementRef(element->GetElementObject()));
+    EXPECT_EQ(helper->ProcessEvent(kTableEventRowClick, &reference, &error), kEventRefused);
+  }
+  CValue number;
+  number.SetInt(3);
+  EXPECT_EQ(helper->ProcessEvent(kTableEventRowClick, &number, &error), kEventRefused);
+}
+
 TEST_F(TableRoadTest, ChosenCells) {
   std::unique_ptr<CControlEventHelperBase> helper(m_table->CreateEventHelper(2));
   CXError error;
