@@ -12,7 +12,7 @@
 
 namespace qz {
 
-class CLooperControl;
+class CTableControl;
 
 // The band's blocks.
 inline constexpr int32_t kBreakVersion = 1003;
@@ -44,9 +44,9 @@ class CBreakControl : public CContainerElement, public IBreakBand {
   int32_t GetInteger() const { return m_nInteger; }
   void SetInteger(int32_t value) { m_nInteger = value; }
 
-  // The looper the band belongs to (its owner), null outside one.
-  CLooperControl* GetLooper() const;
-  // The index of the looper's break pair that holds the band; -1 when none.
+  // The table (or looper) the band belongs to (its owner), null outside one.
+  CTableControl* GetTable() const;
+  // The index of the table's break pair that holds the band; -1 when none.
   int32_t GetBreakIndex() const;
   // The column host the band's controls register with.
   ITableColumnHost& ColumnHost() { return m_oHost; }
@@ -54,7 +54,7 @@ class CBreakControl : public CContainerElement, public IBreakBand {
  private:
   void LoadLegacy(CSerialStream& stream, const CSerialOptions& options);
 
-  // Forwards every operation to the looper, except that the band is the host element.
+  // Forwards every operation to the table, except that the band is the host element.
   class CBandHost final : public ITableColumnHost {
    public:
     explicit CBandHost(CBreakControl& band) : m_band(band) {}

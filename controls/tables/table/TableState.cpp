@@ -1,12 +1,13 @@
 // The table's saved block (621): its options, then its saved columns, each as its kind,
-// its name and its own state. Automatic columns are never saved: loading drops the
-// ones present before reading. Header groups and breaks are not kept by this build: a
-// block that carries them is refused.
+// its name and its own state, then its breaks (the count, then each break pair's block).
+// Automatic columns are never saved: loading drops the ones present before reading.
+// Header groups are not kept by this build: a block that carries them is refused.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/items/BreakPair.h"
 #include "controls/tables/table/TableControl.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
@@ -20,6 +21,12 @@ namespace {
 
 // A column record is at least its kind, an empty name and the column's own state.
 constexpr uint32_t kSmallestColumnRecord = 12;
+// A break pair's record is at least its element block and its own block's version and
+// length.
+constexpr uint64_t kSmallestBreakRecord = 16;
+// The description layout keeps breaks from this version.
+constexpr int32_t kDescriptionBreaksVersion = 619;
+
 
 }  // namespace
 
@@ -45,7 +52,7 @@ void CTableControl::SaveState(CSerialStream& stream, const CSerialOptions& optio
     column->SaveState(stream, CSerialOptions{options.nBits, -1, -1});
   }
   stream.WriteDword(m_bQuietAdd);
-  stream.WriteDword(0);  // breaks
+  SaveBreakList(stream, CSerialOptions{options.nBits, -1, -1});
   block.End();
 }
 
@@ -95,9 +102,10 @@ void CTableControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
   if (headerGroups != 0) ThrowModuleError(310011);
   int32_t quietAdd = m_bQuietAdd;
   if (!description || version >= 617) quietAdd = stream.ReadDwordValue();
-  if (!description || version >= 619) {
-    if (stream.ReadDwordValue() != 0) ThrowModuleError(310011);
-  }
+  // The breaks are read into a list of their own too.
+  std::vector<std::unique_ptr<CElementRef>> breaks;
+  const bool hasBreaks = !description || version >= kDescriptionBreaksVersion;
+  if (hasBreaks) ReadBreakList(stream, CSerialOptions{options.nBits, -1, -1}, breaks);
   if (block) block->End();
 
   DeleteAllColumns();
@@ -108,6 +116,7 @@ void CTableControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
     m_tabColumns.push_back(made);
     made->AddRef();
   }
+  if (hasBreaks) ReplaceBreaks(breaks);
   m_nSelectionMode = m_nEffectiveSelectionMode = selectionMode;
   m_nRowsPerPage = rowsPerPage;
   SetBrowserMode(browserMode);
@@ -122,6 +131,34 @@ void CTableControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
     RequireRefOk(bytes.SetBinary(CRefBuffer()));
     CListControl::SetProperty30(bytes);
   }
+}
+
+// ---- The break list of the block ----------------------------------------------------
+
+void CTableControl::SaveBreakList(CSerialStream& stream, const CSerialOptions& options) {
+  stream.WriteDword(GetBreakCount());
+  for (int32_t i = 0; i < GetBreakCount(); ++i) GetBreak(i)->SaveState(stream, options);
+}
+
+void CTableControl::ReadBreakList(CSerialStream& stream, const CSerialOptions& options,
+                                  std::vector<std::unique_ptr<CElementRef>>& breaks) {
+  const int32_t count = stream.ReadDwordValue();
+  if (count < 0 || static_cast<uint64_t>(count) * kSmallestBreakRecord > stream.Remaining()) {
+    ThrowModuleError(310011);
+  }
+  breaks.reserve(size_t(count));
+  for (int32_t i = 0; i < count; ++i) {
+    breaks.push_back(std::make_unique<CElementRef>(new CBreakPair(this)));
+    (*breaks.back())->LoadState(stream, options);
+  }
+}
+
+void CTableControl::ReplaceBreaks(std::vector<std::unique_ptr<CElementRef>>& breaks) {
+  m_tabBreaks.reserve(breaks.size());
+  while (GetBreakCount() > 0) RemoveBreak(GetBreakCount() - 1);
+  for (const auto& pair : breaks) InsertBreak(-1, static_cast<CBreakPair*>(pair->Get()));
+  m_bGroupMarks = 0;
+  m_mapRowLevels.clear();
 }
 
 }  // namespace qz
