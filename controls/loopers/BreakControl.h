@@ -1,8 +1,8 @@
 #pragma once
-// CBreakControl: a band of a looper's break (kind 65, "BRK"). A break pair holds a
-// header band, shown above every group of rows, and a footer band, shown below it;
-// the band's children are the controls it shows. The band answers the table's column
-// host for the controls it holds, with itself as the host element.
+// CBreakControl: a band of a table's or looper's break (kind 65, "BRK"). A break pair
+// holds a header band, shown above every group of rows, and a footer band, shown below
+// it; the band's children are the controls it shows. The band answers the table's
+// column host for the controls it holds, with itself as the host element.
 #include <cstdint>
 
 #include "controls/framework/element/ContainerElement.h"
@@ -30,8 +30,8 @@ class CBreakControl : public CContainerElement, public IBreakBand {
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 
-  // Collapses (true) or expands the group of the looper's current row; footers refuse
-  // it (310170).
+  // Collapses (true) or expands, through the table's group states, the group of the
+  // table's current row at the band's break; footers refuse it (310170).
   void SetProperty72(const CValue& value) override;
   void GetProperty72(CValue& result) override;
 

@@ -3,11 +3,9 @@
 // are mostly attribute columns (the values of the repeated controls' properties, one
 // cell per row). CLooperControl (kind 11, "LOOP") and CLLoopControl (kind 77, "LLOOP").
 //
-// Rows can be grouped by breaks: each break pair holds a header and a footer band
-// (CBreakControl) and names the column whose value changes from one group to the
-// next; a group of level k is a maximal run of rows whose break columns 0 to k are
-// equal. Several rows can share one display line (property 100); with breaks, each
-// group starts a new line.
+// Rows are grouped by the table's breaks and group states (TableBreaks.h): each break
+// pair holds a header and a footer band (CBreakControl). Several rows can share one
+// display line (property 100); with breaks, each group starts a new line.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -669,8 +669,9 @@ class CTableControl : public CListControl,
   CHeaderGroupsHolder m_pHeaderGroups;
 
   // Line stepping and client mode (loopers answer otherwise), the break list in the
-  // saved block
+  // saved block, the page forgotten by the bands (TableBreakBands.cpp)
  public:
+  void ForgetPage(CElement* page) override;
   // The row after (before) the row: the next visible row steps from it. Loopers step by
   // line with flags bit 0.
   virtual int64_t NextRowNumber(int64_t row, int32_t /*flags*/) { return row + 1; }

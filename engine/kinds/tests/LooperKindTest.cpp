@@ -40,6 +40,13 @@ void FillPage(CPage* page) {
   ASSERT_EQ(looper->AddBreak(u"GROUPE"), 0);
   looper->SetBandHeight(0, true, 30);
   looper->SetRowHeights(22, 44);
+  // The header band shows an edit: the page lists it, and forgets it when it goes.
+  auto* header = dynamic_cast<CContainerElement*>(looper->GetBand(0, true));
+  ASSERT_NE(header, nullptr);
+  ASSERT_EQ(CreateControl(kTypeEdit, header, false, made), 1);
+  made->SetName(u"SAI_Total");
+  header->AddChild(made, true);
+  made->Release();
   looper->SetPropertyByNumber(100, TextValue("2"), 0);
   looper->SetExtraText(u"texte");
   looper->SetBrowserMode(1);
@@ -162,25 +169,35 @@ TEST_F(LooperKindTest, ALooperWithABreakThroughTheRequestRoad) {
   ASSERT_TRUE(ParseJson(members, json)) << members;
   ASSERT_FALSE(json.tokens.empty());
   EXPECT_EQ(json.tokens[0], "k:m_tabLignes");
-  // The edit's attribute column came with the output preparation: five rows of three
-  // cells, 1 + 5 * 7 tokens; row 3 holds the markup as it is.
-  const std::vector<std::string> rowFour = {"k:m_tabCellules", "k:m_oContenu", "B",           "k:m_oContenu",
-                                            "<b>Dan</b>",      "k:m_oContenu", ""};
-  ASSERT_EQ(json.tokens.size(), 36u);
-  EXPECT_EQ(std::vector<std::string>(json.tokens.begin() + 22, json.tokens.begin() + 29), rowFour);
+  // The edits' attribute columns (the row's and the band's) came with the output
+  // preparation: five rows of four cells, 1 + 5 * 9 tokens; row 3 holds the markup as
+  // it is.
+  const std::vector<std::string> rowFour = {"k:m_tabCellules", "k:m_oContenu", "B",  "k:m_oContenu", "<b>Dan</b>",
+                                            "k:m_oContenu",    "",              "k:m_oContenu", ""};
+  ASSERT_EQ(json.tokens.size(), 46u);
+  EXPECT_EQ(std::vector<std::string>(json.tokens.begin() + 28, json.tokens.begin() + 37), rowFour);
   CHostValueAnswer row = Ask(state, kQueryCurrentRow);
   int64_t current = 0;
   ASSERT_EQ(row.oValue.GetInt64Widened(current), 0);
   EXPECT_EQ(current, 4);
-  // The state text: no filters, three columns in order, the group records of rows 0
+  // The state text: no filters, four columns in order, the group records of rows 0
   // and 3 (the second group folded).
-  EXPECT_EQ(TextOf(Ask(state, kQueryTableStateText).oValue), ",3;0;1;2,0.0..;3.1..");
+  EXPECT_EQ(TextOf(Ask(state, kQueryTableStateText).oValue), ",4;0;1;2;3,0.0..;3.1..");
   // The LLOOP's writer writes no rows and leaves the current row to the base.
   EXPECT_TRUE(loop->UsesClientStateWriter());
   EXPECT_EQ(TextOf(Ask(loop->GetClientState(), kQueryStateMembers).oValue), "{}");
   CKindQuery rowQuery(kQueryCurrentRow);
   CHostValueAnswer none;
   EXPECT_EQ(AnswerValueQuery(loop->GetClientState(), rowQuery, none), 0);
+  // Nor does it write the list part, whatever its client mode.
+  CKindQuery listPart(17);
+  EXPECT_EQ(AnswerValueQuery(loop->GetClientState(), listPart, none), 0);
+  EXPECT_EQ(TextOf(Ask(loop->GetClientState(), kQueryTableStateText).oValue), "");
+  // Client mode: 1 while server-paged, else 2.
+  EXPECT_EQ(looper->GetClientMode(), 2);
+  looper->SetBrowserMode(0);
+  EXPECT_EQ(looper->GetClientMode(), 1);
+  EXPECT_EQ(TextOf(Ask(state, kQueryStateMembers).oValue), "{}");
 }
 
 // A looper in an image's row: the image takes the current row's background.
