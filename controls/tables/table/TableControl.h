@@ -699,7 +699,8 @@ class CTableControl : public CListControl,
   void SaveBreakList(CSerialStream& stream, const CSerialOptions& options);
   // Reads the count (checked against what remains) and the break pairs, made for the
   // table but not yet its breaks.
-  void ReadBreakList(CSerialStream& stream, const CSerialOptions& options, std::vector<std::unique_ptr<CElementRef>>& breaks);
+  void ReadBreakList(CSerialStream& stream, const CSerialOptions& options,
+                     std::vector<std::unique_ptr<CElementRef>>& breaks);
   // The read breaks replace the table's (their group marks go with the old ones).
   void ReplaceBreaks(std::vector<std::unique_ptr<CElementRef>>& breaks);
 };

@@ -27,7 +27,6 @@ constexpr uint64_t kSmallestBreakRecord = 16;
 // The description layout keeps breaks from this version.
 constexpr int32_t kDescriptionBreaksVersion = 619;
 
-
 }  // namespace
 
 void CTableControl::SaveState(CSerialStream& stream, const CSerialOptions& options) {

@@ -172,8 +172,8 @@ TEST_F(LooperKindTest, ALooperWithABreakThroughTheRequestRoad) {
   // The edits' attribute columns (the row's and the band's) came with the output
   // preparation: five rows of four cells, 1 + 5 * 9 tokens; row 3 holds the markup as
   // it is.
-  const std::vector<std::string> rowFour = {"k:m_tabCellules", "k:m_oContenu", "B",  "k:m_oContenu", "<b>Dan</b>",
-                                            "k:m_oContenu",    "",              "k:m_oContenu", ""};
+  const std::vector<std::string> rowFour = {
+      "k:m_tabCellules", "k:m_oContenu", "B", "k:m_oContenu", "<b>Dan</b>", "k:m_oContenu", "", "k:m_oContenu", ""};
   ASSERT_EQ(json.tokens.size(), 46u);
   EXPECT_EQ(std::vector<std::string>(json.tokens.begin() + 28, json.tokens.begin() + 37), rowFour);
   CHostValueAnswer row = Ask(state, kQueryCurrentRow);
