@@ -4,6 +4,7 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/items/BreakPair.h"
 #include "controls/loopers/LooperControl.h"
+#include "controls/tables/table/TableControl.h"
 #include "controls/loopers/LooperFacade.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -29,32 +30,30 @@ CElementFacade* CBreakControl::CreateFacade() {
   return facade;
 }
 
-CLooperControl* CBreakControl::GetLooper() const { return m_pOwner ? m_pOwner->AsLooper() : nullptr; }
+CTableControl* CBreakControl::GetTable() const { return m_pOwner ? m_pOwner->AsTable() : nullptr; }
 
 int32_t CBreakControl::GetBreakIndex() const {
-  CLooperControl* looper = GetLooper();
-  if (!looper) return -1;
-  for (int32_t i = 0; i < looper->GetBreakCount(); ++i) {
-    CBreakPair* pair = looper->GetBreakPair(i);
-    if (pair->Header() == this || pair->Footer() == this) return i;
-  }
-  return -1;
+  CTableControl* table = GetTable();
+  int32_t header = 0;
+  return table ? table->FindBreakOfBand(this, header) : -1;
 }
 
+// The group of the table's current row at the band's break, as the table keeps it.
 void CBreakControl::SetProperty72(const CValue& value) {
   if (!IsHeader()) ThrowModuleError(errors::kErrPropertyNotOnBreakFooter, kPropCollapsed);
-  CLooperControl* looper = GetLooper();
-  const int64_t row = looper ? looper->GetValidCurrentRow() : -1;
+  CTableControl* table = GetTable();
+  const int64_t row = table ? table->GetValidCurrentRow() : -1;
   const int32_t index = GetBreakIndex();
   if (row < 0 || index < 0) return;
-  looper->SetGroupState(row, index, value.GetAsBoolean(0) != 0, 0);
+  table->SetGroupState(row, index, value.GetAsBoolean(0) != 0 ? 1 : 0, 0);
 }
 
 void CBreakControl::GetProperty72(CValue& result) {
   if (!IsHeader()) ThrowModuleError(errors::kErrPropertyNotOnBreakFooter, kPropCollapsed);
-  CLooperControl* looper = GetLooper();
-  const int64_t row = looper ? looper->GetValidCurrentRow() : -1;
-  result.SetBoolean(row >= 0 && looper->GetGroupState(row, GetBreakIndex()) ? 1 : 0);
+  CTableControl* table = GetTable();
+  const int64_t row = table ? table->GetValidCurrentRow() : -1;
+  const int32_t index = GetBreakIndex();
+  result.SetBoolean(row >= 0 && index >= 0 && table->GetGroupState(row, index) != 0 ? 1 : 0);
 }
 
 void CBreakControl::SaveState(CSerialStream& stream, const CSerialOptions& options) {
@@ -95,7 +94,7 @@ void CBreakControl::LoadLegacy(CSerialStream& stream, const CSerialOptions& opti
 
 // ---- The band's column host ---------------------------------------------------------
 
-ITableColumnHost* CBreakControl::CBandHost::Table() const { return m_band.GetLooper(); }
+ITableColumnHost* CBreakControl::CBandHost::Table() const { return m_band.GetTable(); }
 
 bool CBreakControl::CBandHost::HasAttributeColumn(CElement* control, int32_t property) {
   ITableColumnHost* table = Table();
@@ -130,8 +129,8 @@ int64_t CBreakControl::CBandHost::AddEmptyRow() {
 }
 
 bool CBreakControl::CBandHost::IsInputPlaceholderRow(int64_t row) {
-  CLooperControl* looper = m_band.GetLooper();
-  return looper && looper->IsPendingRow(row);
+  CTableControl* table = m_band.GetTable();
+  return table && table->IsPendingRow(row);
 }
 
 bool CBreakControl::CBandHost::SetCellValue(int32_t column, int64_t row, const CValue& value) {

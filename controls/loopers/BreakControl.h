@@ -1,8 +1,8 @@
 #pragma once
-// CBreakControl: a band of a looper's break (kind 65, "BRK"). A break pair holds a
-// header band, shown above every group of rows, and a footer band, shown below it;
-// the band's children are the controls it shows. The band answers the table's column
-// host for the controls it holds, with itself as the host element.
+// CBreakControl: a band of a table's or looper's break (kind 65, "BRK"). A break pair
+// holds a header band, shown above every group of rows, and a footer band, shown below
+// it; the band's children are the controls it shows. The band answers the table's
+// column host for the controls it holds, with itself as the host element.
 #include <cstdint>
 
 #include "controls/framework/element/ContainerElement.h"
@@ -12,7 +12,7 @@
 
 namespace qz {
 
-class CLooperControl;
+class CTableControl;
 
 // The band's blocks.
 inline constexpr int32_t kBreakVersion = 1003;
@@ -30,8 +30,8 @@ class CBreakControl : public CContainerElement, public IBreakBand {
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 
-  // Collapses (true) or expands the group of the looper's current row; footers refuse
-  // it (310170).
+  // Collapses (true) or expands, through the table's group states, the group of the
+  // table's current row at the band's break; footers refuse it (310170).
   void SetProperty72(const CValue& value) override;
   void GetProperty72(CValue& result) override;
 
@@ -44,9 +44,9 @@ class CBreakControl : public CContainerElement, public IBreakBand {
   int32_t GetInteger() const { return m_nInteger; }
   void SetInteger(int32_t value) { m_nInteger = value; }
 
-  // The looper the band belongs to (its owner), null outside one.
-  CLooperControl* GetLooper() const;
-  // The index of the looper's break pair that holds the band; -1 when none.
+  // The table (or looper) the band belongs to (its owner), null outside one.
+  CTableControl* GetTable() const;
+  // The index of the table's break pair that holds the band; -1 when none.
   int32_t GetBreakIndex() const;
   // The column host the band's controls register with.
   ITableColumnHost& ColumnHost() { return m_oHost; }
@@ -54,7 +54,7 @@ class CBreakControl : public CContainerElement, public IBreakBand {
  private:
   void LoadLegacy(CSerialStream& stream, const CSerialOptions& options);
 
-  // Forwards every operation to the looper, except that the band is the host element.
+  // Forwards every operation to the table, except that the band is the host element.
   class CBandHost final : public ITableColumnHost {
    public:
     explicit CBandHost(CBreakControl& band) : m_band(band) {}

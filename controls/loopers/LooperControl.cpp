@@ -7,6 +7,7 @@
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/items/BreakPair.h"
 #include "controls/framework/refs/SubElementRefs.h"
+#include "drawing/styles/StyleRecord.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/loopers/BreakControl.h"
 #include "controls/loopers/LooperFacade.h"
@@ -23,6 +24,8 @@ constexpr int32_t kRangeSliderTwoValues = 3;
 constexpr int32_t kPropValue1 = 1;
 constexpr int32_t kPropSecondValue = 90;
 constexpr int32_t kRowFindMask = 0xC;  // children and descendants only
+// The first of the two row heights among the table style record's words (V7, V8).
+constexpr int32_t kRowHeightWord = 7;
 
 bool IsActiveInputKind(int32_t type) {
   switch (type) {
@@ -34,15 +37,6 @@ bool IsActiveInputKind(int32_t type) {
     case kTypeSwitch: return true;
     default: return IsTableKind(type);
   }
-}
-
-// The value of a cell as text, for comparing the rows of a group.
-std::u16string CellText(CTableControl& table, int64_t row, int32_t column) {
-  CValue value;
-  table.GetCellValue(value, row, column);
-  CRefString text;
-  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return {};
-  return text.GetText();
 }
 
 // Whether the element and its owners up to the looper are visible.
@@ -96,7 +90,7 @@ CLooperControl::CLooperControl(CElement* owner) : CTableControl(owner) {
   SetTableOptions(GetTableOptions() & ~kTableInputRow);
 }
 
-CLooperControl::~CLooperControl() { DeleteAllBreaks(); }
+CLooperControl::~CLooperControl() = default;
 
 CElementFacade* CLooperControl::CreateFacade() {
   auto* facade = new CLooperFacade(*this);
@@ -107,7 +101,8 @@ CElementFacade* CLooperControl::CreateFacade() {
 CElement* CLooperControl::FindElement(const char16_t* name, const char* alias, int32_t flags) {
   if (CElement* found = CTableControl::FindElement(name, alias, flags & ~kFindUpward)) return found;
   if (flags & (kFindChildren | kFindDescendants)) {
-    for (CBreakPair* pair : m_tabBreaks) {
+    for (int32_t i = 0; i < GetBreakCount(); ++i) {
+      CBreakPair* pair = GetBreak(i);
       if (CElement* band = pair->FindBreak(name, alias, 1)) return band;
       CElement* band = nullptr;
       if (CElement* found = pair->FindInBreaks(name, alias, kFindChildren | kFindDescendants, band)) return found;
@@ -123,8 +118,8 @@ void CLooperControl::PrepareOutput(int32_t argument) {
   CollectChildren(descendants, 0);
   for (CElement* control : descendants) RegisterRowControl(this, control);
   // The bands' controls register through their band.
-  for (CBreakPair* pair : m_tabBreaks) {
-    for (CElement* element : {pair->Header(), pair->Footer()}) {
+  for (int32_t i = 0; i < GetBreakCount(); ++i) {
+    for (CElement* element : {GetBand(i, true), GetBand(i, false)}) {
       auto* band = dynamic_cast<CBreakControl*>(element);
       if (!band) continue;
       std::vector<CElement*> controls;
@@ -136,61 +131,62 @@ void CLooperControl::PrepareOutput(int32_t argument) {
 
 // ---- Lines --------------------------------------------------------------------------
 
-int64_t CLooperControl::NextRowNumber(int64_t row, int32_t flags) const {
+void CLooperControl::GroupOfRow(int64_t row, int64_t& first, int64_t& last) {
+  const int32_t deepest = GetBreakCount() - 1;
+  first = GetGroupBounds(deepest, row, true);
+  last = GetGroupBounds(deepest, row, false);
+}
+
+int64_t CLooperControl::NextRowNumber(int64_t row, int32_t flags) {
   if (!(flags & 1) || m_nRowsPerLine <= 1) return row + 1;
-  if (!HasRowGroups()) return row + m_nRowsPerLine;
-  auto& self = const_cast<CLooperControl&>(*this);
   const int64_t count = GetRowCount();
-  if (row < 0 || row >= count) return row + m_nRowsPerLine;
-  int64_t start = row;
-  while (start > 0 && !self.RowStartsGroup(start)) --start;
+  if (!HasBreaks() || row < 0 || row >= count) return row + m_nRowsPerLine;
+  int64_t start = 0;
+  int64_t groupEnd = 0;
+  GroupOfRow(row, start, groupEnd);
   const int64_t lineStart = start + ((row - start) / m_nRowsPerLine) * m_nRowsPerLine;
   const int64_t place = row - lineStart;
-  int64_t groupEnd = row;
-  while (groupEnd + 1 < count && !self.RowStartsGroup(groupEnd + 1)) ++groupEnd;
   int64_t next = lineStart + m_nRowsPerLine;
   if (next > groupEnd) {
     // The next group's first line.
     next = groupEnd + 1;
     if (next >= count) return count;
-    groupEnd = next;
-    while (groupEnd + 1 < count && !self.RowStartsGroup(groupEnd + 1)) ++groupEnd;
+    int64_t unused = 0;
+    GroupOfRow(next, unused, groupEnd);
   }
   const int64_t lineEnd = std::min(next + m_nRowsPerLine - 1, groupEnd);
   return std::min(next + place, lineEnd);
 }
 
-int64_t CLooperControl::PreviousRowNumber(int64_t row, int32_t flags) const {
+int64_t CLooperControl::PreviousRowNumber(int64_t row, int32_t flags) {
   if (!(flags & 1) || m_nRowsPerLine <= 1) return row - 1;
-  if (!HasRowGroups()) return row - m_nRowsPerLine;
-  auto& self = const_cast<CLooperControl&>(*this);
-  const int64_t count = GetRowCount();
-  if (row < 0 || row >= count) return row - m_nRowsPerLine;
-  int64_t start = row;
-  while (start > 0 && !self.RowStartsGroup(start)) --start;
+  if (!HasBreaks() || row < 0 || row >= GetRowCount()) return row - m_nRowsPerLine;
+  int64_t start = 0;
+  int64_t end = 0;
+  GroupOfRow(row, start, end);
   const int64_t lineStart = start + ((row - start) / m_nRowsPerLine) * m_nRowsPerLine;
   const int64_t place = row - lineStart;
   if (lineStart > start) return lineStart - m_nRowsPerLine + place;  // lines before the last are full
   if (start == 0) return row - m_nRowsPerLine;
   // The last line of the previous group.
   const int64_t previousEnd = start - 1;
-  int64_t previousStart = previousEnd;
-  while (previousStart > 0 && !self.RowStartsGroup(previousStart)) --previousStart;
+  int64_t previousStart = 0;
+  GroupOfRow(previousEnd, previousStart, end);
   const int64_t previousLine = previousStart + ((previousEnd - previousStart) / m_nRowsPerLine) * m_nRowsPerLine;
   return std::min(previousLine + place, previousEnd);
 }
 
-void CLooperControl::LineOfRow(int64_t row, int64_t& line, int32_t& place) const {
-  if (!HasRowGroups() || m_nRowsPerLine <= 1) {
+void CLooperControl::LineOfRow(int64_t row, int64_t& line, int32_t& place) {
+  if (!HasBreaks() || m_nRowsPerLine <= 1) {
     line = row / m_nRowsPerLine;
     place = static_cast<int32_t>(row % m_nRowsPerLine);
     return;
   }
-  auto& self = const_cast<CLooperControl&>(*this);
   line = -1;
+  place = 0;
   int64_t inGroup = 0;
   for (int64_t r = 0; r <= row; ++r) {
-    if (r == 0 || self.RowStartsGroup(r)) inGroup = 0;
+    if (r == 0 || RowStartsGroup(r)) inGroup = 0;
     if (inGroup % m_nRowsPerLine == 0) ++line;
     place = static_cast<int32_t>(inGroup % m_nRowsPerLine);
     ++inGroup;
@@ -209,13 +205,11 @@ bool CLooperControl::HasActiveInputControl() {
   });
 }
 
-bool CLooperControl::LooperAllowsEditKind() { return AllowsEditKind() && HasActiveInputControl(); }
+bool CLooperControl::AllowsEditKind() { return CTableControl::AllowsEditKind() && HasActiveInputControl(); }
 
-bool CLooperControl::LooperShowsInputRow() {
-  return (GetTableOptions() & kTableInputRow) != 0 && LooperAllowsEditKind();
-}
+bool CLooperControl::ShowsInputRow() { return (GetTableOptions() & kTableInputRow) != 0 && AllowsEditKind(); }
 
-bool CLooperControl::NoColumnAcceptsInput(int32_t /*flag*/, int32_t /*kind*/) { return !LooperAllowsEditKind(); }
+bool CLooperControl::NoColumnAcceptsInput(int32_t /*flag*/, int32_t /*kind*/) { return !AllowsEditKind(); }
 
 // ---- Columns ------------------------------------------------------------------------
 
@@ -246,7 +240,7 @@ CTableColumn* CLooperControl::AddPlainAttributeColumn(const char16_t* name, cons
   return AddAttributeColumn(name, creator, true, automaticName, index);
 }
 
-int32_t CLooperControl::FindLooperColumnByItemName(std::u16string_view text) {
+int32_t CLooperControl::FindColumnByItemName(std::u16string_view text) {
   if (text.empty()) return -1;
   const std::u16string wanted(text);
   for (int32_t i = 0; i < GetColumnCount(); ++i) {
@@ -260,6 +254,29 @@ int32_t CLooperControl::FindLooperColumnByItemName(std::u16string_view text) {
   }
   return -1;
 }
+
+bool CLooperControl::SetColumnTarget(int32_t n, CElement* target, int32_t property) {
+  CTableColumn* column = GetTableColumn(n);
+  if (!column || !target) return false;
+  column->SetAttributeTarget(target, IsControlOfKind(target, property));
+  if (auto* attribute = dynamic_cast<CLooperAttributeColumn*>(column)) {
+    int32_t header = 0;
+    const int32_t index = FindBreakOfElement(target, header);
+    attribute->SetTargetBand(index, header != 0);
+  }
+  return true;
+}
+
+ITableColumnHost* CLooperControl::GetColumnTargetHost(int32_t n) {
+  auto* attribute = dynamic_cast<CLooperAttributeColumn*>(GetTableColumn(n));
+  if (attribute && attribute->GetTargetBreak() >= 0) {
+    auto* band = dynamic_cast<CBreakControl*>(GetBand(attribute->GetTargetBreak(), attribute->IsTargetInHeader()));
+    if (band) return &band->ColumnHost();
+  }
+  return this;
+}
+
+CTextComparer CLooperControl::GetColumnComparer(std::u16string_view /*item*/) { return CTextComparer(); }
 
 int32_t CLooperControl::CountValueColumns() const {
   int32_t count = 0;
@@ -292,90 +309,14 @@ CElementFacade* CLooperControl::GetRowElementFacade(int64_t row) {
 // ---- Breaks -------------------------------------------------------------------------
 
 int32_t CLooperControl::AddBreak(const char16_t* column) {
-  m_tabBreaks.reserve(m_tabBreaks.size() + 1);
-  auto* pair = new CBreakPair(this);
-  pair->SetText(column);
-  pair->SetBreaksOwner(this);
-  m_tabBreaks.push_back(pair);
-  return static_cast<int32_t>(m_tabBreaks.size()) - 1;
-}
-
-void CLooperControl::DeleteAllBreaks() {
-  std::vector<CBreakPair*> breaks;
-  breaks.swap(m_tabBreaks);
-  for (CBreakPair* pair : breaks) pair->Release();
-  m_mapCollapsed.clear();
-}
-
-CBreakPair* CLooperControl::GetBreakPair(int32_t i) const {
-  return i >= 0 && i < GetBreakCount() ? m_tabBreaks[size_t(i)] : nullptr;
-}
-
-int32_t CLooperControl::GetBreakColumn(int32_t i) const {
-  CBreakPair* pair = GetBreakPair(i);
-  if (!pair || !pair->GetText().GetText()) return -1;
-  const char16_t* name = pair->GetText().GetText();
-  const int32_t byName = FindColumnIndexByName(name);
-  if (byName >= 0) return byName;
-  return const_cast<CLooperControl*>(this)->FindLooperColumnByItemName(name);
-}
-
-bool CLooperControl::SameGroup(int64_t a, int64_t b, int32_t level) {
-  for (int32_t k = 0; k <= level && k < GetBreakCount(); ++k) {
-    const int32_t column = GetBreakColumn(k);
-    if (column >= 0 && CellText(*this, a, column) != CellText(*this, b, column)) return false;
-  }
-  return true;
-}
-
-int32_t CLooperControl::GroupStartLevel(int64_t row) {
-  if (!HasRowGroups() || row < 0 || row >= GetRowCount()) return -1;
-  if (row == 0) return 0;
-  for (int32_t k = 0; k < GetBreakCount(); ++k) {
-    const int32_t column = GetBreakColumn(k);
-    if (column >= 0 && CellText(*this, row - 1, column) != CellText(*this, row, column)) return k;
-  }
-  return -1;
-}
-
-int32_t CLooperControl::GroupEndLevel(int64_t row) {
-  if (!HasRowGroups() || row < 0 || row >= GetRowCount()) return -1;
-  if (row + 1 == GetRowCount()) return 0;
-  return GroupStartLevel(row + 1);
-}
-
-int64_t CLooperControl::GroupFirstRow(int64_t row, int32_t level) {
-  int64_t first = row;
-  while (first > 0 && SameGroup(first - 1, first, level)) --first;
-  return first;
-}
-
-void CLooperControl::SetGroupState(int64_t row, int32_t level, bool collapsed, int32_t /*notify*/) {
-  if (level < 0 || level >= GetBreakCount() || row < 0 || row >= GetRowCount()) return;
-  const auto key = std::make_pair(GroupFirstRow(row, level), level);
-  if (collapsed) {
-    m_mapCollapsed[key] = true;
-  } else {
-    m_mapCollapsed.erase(key);
-  }
-}
-
-bool CLooperControl::GetGroupState(int64_t row, int32_t level) {
-  if (level < 0 || level >= GetBreakCount() || row < 0 || row >= GetRowCount()) return false;
-  return m_mapCollapsed.count(std::make_pair(GroupFirstRow(row, level), level)) != 0;
-}
-
-bool CLooperControl::IsRowInCollapsedGroup(int64_t row) {
-  if (m_mapCollapsed.empty()) return false;
-  for (int32_t k = 0; k < GetBreakCount(); ++k) {
-    const int64_t first = GroupFirstRow(row, k);
-    if (first != row && m_mapCollapsed.count(std::make_pair(first, k))) return true;
-  }
-  return false;
+  const int32_t index = AddBreakAt(-1);
+  SetBreakText(index, column);
+  ResolveBreakColumns();
+  return index;
 }
 
 bool CLooperControl::UsesClientStateWriter() {
-  return GetBrowserMode() != 0 || HasRowGroups() || BrowserServices().IsAjaxRequest();
+  return GetBrowserMode() != 0 || HasBreaks() || BrowserServices().IsAjaxRequest();
 }
 
 // ---- Properties ---------------------------------------------------------------------
@@ -391,6 +332,20 @@ void CLooperControl::SetProperty109(const CValue& value) {
 }
 
 void CLooperControl::GetProperty109(CValue& result) { result.SetInt(m_nProperty109 / 10); }
+
+CTableStyleRecord* CLooperControl::TableStyle() const { return dynamic_cast<CTableStyleRecord*>(GetStyleRecord()); }
+
+void CLooperControl::SetRowHeights(int32_t first, int32_t second) {
+  if (CTableStyleRecord* style = TableStyle()) {
+    style->SetWord(kRowHeightWord, first);
+    style->SetWord(kRowHeightWord + 1, second);
+  }
+}
+
+int32_t CLooperControl::GetRowHeight(int32_t i) const {
+  const CTableStyleRecord* style = TableStyle();
+  return style ? style->GetWord(kRowHeightWord + (i == 0 ? 0 : 1)) : 0;
+}
 
 void CLooperControl::SetProperty20(const CValue& /*value*/) { PropertyNotImplemented(); }
 void CLooperControl::GetProperty20(CValue& /*result*/) { PropertyNotImplemented(); }
@@ -443,7 +398,7 @@ CElement* CLooperRowElement::FindElement(const char16_t* name, const char* alias
 
 void CLooperRowElement::SetProperty18(const CValue& value) {
   CLooperControl* looper = Looper();
-  if (looper && (looper->HasRowGroups() || looper->HasSeveralRowsPerLine())) {
+  if (looper && (looper->HasBreaks() || looper->HasSeveralRowsPerLine())) {
     ThrowModuleError(errors::kErrRowVisibilityFixed);
   }
   CTableRowElement::SetProperty18(value);

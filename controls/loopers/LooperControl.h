@@ -3,16 +3,12 @@
 // are mostly attribute columns (the values of the repeated controls' properties, one
 // cell per row). CLooperControl (kind 11, "LOOP") and CLLoopControl (kind 77, "LLOOP").
 //
-// Rows can be grouped by breaks: each break pair holds a header and a footer band
-// (CBreakControl) and names the column whose value changes from one group to the
-// next; a group of level k is a maximal run of rows whose break columns 0 to k are
-// equal. Several rows can share one display line (property 100); with breaks, each
-// group starts a new line.
+// Rows are grouped by the table's breaks and group states (TableBreaks.h): each break
+// pair holds a header and a footer band (CBreakControl). Several rows can share one
+// display line (property 100); with breaks, each group starts a new line.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "controls/basic/image/RowBackground.h"
@@ -24,6 +20,7 @@ namespace qz {
 
 class CBreakControl;
 class CBreakPair;
+class CTableStyleRecord;
 
 // The looper's block.
 inline constexpr int32_t kLooperVersion = 911;
@@ -60,6 +57,18 @@ class CLooperAttributeColumn : public CTableColumn {
  public:
   CLooperAttributeColumn(CElement* owner, const char16_t* name) : CTableColumn(owner, name, kTypeStatic) {}
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  // The break whose band holds the column's target (-1 none) and whether it is the
+  // header; looked up again whenever the target is set.
+  int32_t GetTargetBreak() const { return m_nTargetBreak; }
+  bool IsTargetInHeader() const { return m_bTargetInHeader != 0; }
+  void SetTargetBand(int32_t index, bool header) {
+    m_nTargetBreak = index;
+    m_bTargetInHeader = header ? 1 : 0;
+  }
+
+ private:
+  int32_t m_nTargetBreak = -1;
+  int32_t m_bTargetInHeader = 0;
 };
 
 class CLooperControl : public CTableControl {
@@ -78,30 +87,39 @@ class CLooperControl : public CTableControl {
   int32_t GetRowsPerLine() const { return m_nRowsPerLine; }
   void SetRowsPerLine(int32_t rows) { m_nRowsPerLine = rows < 1 ? 1 : rows; }
   bool HasSeveralRowsPerLine() const { return m_nRowsPerLine > 1; }
-  bool HasLinesWithBreaks() const { return m_nRowsPerLine >= 2 && GetBreakCount() > 0; }
-  bool HasRowGroups() const { return GetBreakCount() > 0; }
+  bool HasLinesWithBreaks() { return m_nRowsPerLine >= 2 && HasBreaks(); }
   // The display columns of a looper are the rows of a line.
-  int32_t GetLooperDisplayColumnCount() const { return m_nRowsPerLine; }
+  int32_t GetDisplayColumnCount() const override { return m_nRowsPerLine; }
   // The row of the next (previous) line in the same place, with flag bit 0 and
   // several rows per line; else the next (previous) row. With breaks each group
   // starts its own line: the target is clamped to the last row of a short line.
-  int64_t NextRowNumber(int64_t row, int32_t flags) const;
-  int64_t PreviousRowNumber(int64_t row, int32_t flags) const;
+  int64_t NextRowNumber(int64_t row, int32_t flags) override;
+  int64_t PreviousRowNumber(int64_t row, int32_t flags) override;
   // The line (0-based) and the place in it of a row.
-  void LineOfRow(int64_t row, int64_t& line, int32_t& place) const;
+  void LineOfRow(int64_t row, int64_t& line, int32_t& place);
 
   // --- Input ---
   // A visible, active input control among the looper's descendants.
   bool HasActiveInputControl();
-  bool LooperAllowsEditKind();
-  bool LooperShowsInputRow();
+  // Input in the cells and an active input control in the rows (the kind is not looked at).
+  bool AllowsEditKind() override;
+  // The input row: the table's option bit 2 and input allowed, whatever the browser mode.
+  bool ShowsInputRow() override;
   bool NoColumnAcceptsInput(int32_t flag, int32_t kind);
 
   // --- Columns ---
   CTableColumn* CreateColumn(const char16_t* name, int32_t kind) override;
   CTableColumn* AddPlainAttributeColumn(const char16_t* name, const char16_t* automaticName, int32_t& index) override;
   // The index of the first column bound to the item text or item name; -1 when none.
-  int32_t FindLooperColumnByItemName(std::u16string_view text);
+  int32_t FindColumnByItemName(std::u16string_view text) override;
+  // Loopers compare texts with the module's default comparer, whatever the column.
+  CTextComparer GetColumnComparer(std::u16string_view item) override;
+  // Sets the target of attribute column n and looks up the band holding it; false when
+  // there is no such column or no target.
+  bool SetColumnTarget(int32_t n, CElement* target, int32_t property);
+  // The column host the target's controls register with: the band's when the target
+  // lies in a band, else the looper's.
+  ITableColumnHost* GetColumnTargetHost(int32_t n);
   // The number of attribute columns of property 1 or 3, and the n-th of them.
   int32_t CountValueColumns() const;
   CTableColumn* GetValueColumn(int32_t n) const;
@@ -111,33 +129,19 @@ class CLooperControl : public CTableControl {
   CElement* MakeRowElement(int64_t row);
   CElementFacade* GetRowElementFacade(int64_t row);
 
-  // --- Breaks (the looper's row groups) ---
+  // --- Breaks (the table's, with the looper's shorthands) ---
   // A new break pair grouping by the column of that name (or bound item); the index.
+  // The break's column is resolved at once (output preparation resolves it again).
   int32_t AddBreak(const char16_t* column);
-  void DeleteAllBreaks();
-  int32_t GetBreakCount() const { return static_cast<int32_t>(m_tabBreaks.size()); }
-  CBreakPair* GetBreakPair(int32_t i) const;
-  // The column the break groups by; -1 when it names none.
-  int32_t GetBreakColumn(int32_t i) const;
-  // The lowest break level whose group starts (ends) at the row; -1 when none does.
-  int32_t GroupStartLevel(int64_t row);
-  int32_t GroupEndLevel(int64_t row);
-  bool RowStartsGroup(int64_t row) { return GroupStartLevel(row) >= 0; }
-  bool RowEndsGroup(int64_t row) { return GroupEndLevel(row) >= 0; }
-  // The first row of the group of that level holding the row.
-  int64_t GroupFirstRow(int64_t row, int32_t level);
-  // Collapses or expands the group of the level holding the row.
-  void SetGroupState(int64_t row, int32_t level, bool collapsed, int32_t notify);
-  bool GetGroupState(int64_t row, int32_t level);
-  // Whether a collapsed group hides the row (its first row stays shown).
-  bool IsRowInCollapsedGroup(int64_t row);
+  bool RowStartsGroup(int64_t row) { return GetGroupStartLevel(row) >= 0; }
+  bool RowEndsGroup(int64_t row) { return GetGroupEndLevel(row) >= 0; }
 
   // --- What the client writer asks ---
   // The writer of the browser's state is used in place of the table's painter: with
   // browser-side rows, with breaks, or in an AJAX request.
   virtual bool UsesClientStateWriter();
   // 1 the rows are written by the list part of the AJAX answer, 2 in the state.
-  int32_t GetClientMode() const { return GetBrowserMode() == 0 ? 1 : 2; }
+  int32_t GetClientMode() const override { return GetBrowserMode() == 0 ? 1 : 2; }
 
   // --- Properties ---
   void SetProperty100(const CValue& value) override;  // rows per line
@@ -154,12 +158,10 @@ class CLooperControl : public CTableControl {
   void SetExtraInteger(int32_t value) { m_nExtraInteger = value; }
   const COwnedString& GetExtraText() const { return m_sExtraText; }
   void SetExtraText(const char16_t* text) { m_sExtraText.Set(text); }
-  // The two row heights of the looper's lines (not saved).
-  void SetRowHeights(int32_t first, int32_t second) {
-    m_anRowHeights[0] = first;
-    m_anRowHeights[1] = second;
-  }
-  int32_t GetRowHeight(int32_t i) const { return m_anRowHeights[i == 0 ? 0 : 1]; }
+  // The two row heights of the looper's lines: words V7 and V8 of the table style
+  // record, saved with it; 0 and nothing kept without a record.
+  void SetRowHeights(int32_t first, int32_t second);
+  int32_t GetRowHeight(int32_t i) const;
 
   // --- The background of the current row (the table's answer, for the looper's rows) ---
   bool GetCurrentRowBackColour(uint32_t& colour) override;
@@ -176,19 +178,15 @@ class CLooperControl : public CTableControl {
 
  private:
   void LoadLegacyLevel(CSerialStream& stream, const CSerialOptions& options);
-  void ReadBreakList(CSerialStream& stream, const CSerialOptions& options, std::vector<CBreakPair*>& out);
-  // Whether rows a and b hold the same values in the break columns 0 to level.
-  bool SameGroup(int64_t a, int64_t b, int32_t level);
+  // The first and last row of the group of the deepest level holding the row.
+  void GroupOfRow(int64_t row, int64_t& first, int64_t& last);
+  CTableStyleRecord* TableStyle() const;
 
   int32_t m_nRowsPerLine = 1;
   uint32_t m_nOptionWord = 0;
   int32_t m_nProperty109 = 150;
   int32_t m_nExtraInteger = 0;
   COwnedString m_sExtraText;
-  int32_t m_anRowHeights[2] = {0, 0};
-  std::vector<CBreakPair*> m_tabBreaks;  // one reference each
-  // Collapsed groups: (first row, level).
-  std::map<std::pair<int64_t, int32_t>, bool> m_mapCollapsed;
 };
 
 // The looper that keeps its rows in a storage of the mode it is given.

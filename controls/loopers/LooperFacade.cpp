@@ -5,7 +5,7 @@
 
 namespace qz {
 
-CLooperFacade::CLooperFacade(CLooperControl& looper) : CListFacade(looper), m_looper(looper) {}
+CLooperFacade::CLooperFacade(CLooperControl& looper) : CTableFacade(looper), m_looper(looper) {}
 
 int32_t CLooperFacade::AddAttributeColumn(const char16_t* name) {
   int32_t index = -1;
@@ -36,11 +36,8 @@ int32_t CLooperFacade::RenameColumn(int32_t n, const char16_t* name) {
 }
 
 int32_t CLooperFacade::SetColumnTarget(int32_t n, const char16_t* target, int32_t property) {
-  CTableColumn* column = m_looper.GetTableColumn(n);
   CElement* control = target ? m_looper.FindElement(target, nullptr, kFindChildren | kFindDescendants) : nullptr;
-  if (!column || !control) return 0;
-  column->SetAttributeTarget(control, CTableControl::IsControlOfKind(control, property));
-  return 1;
+  return m_looper.SetColumnTarget(n, control, property) ? 1 : 0;
 }
 
 void CLooperFacade::SetRowHeights(int32_t first, int32_t second) { m_looper.SetRowHeights(first, second); }

@@ -1,10 +1,10 @@
 #pragma once
 // The facades of the loopers and of the break band, through which the host drives
-// them: the looper's operations follow the list's (and the table's), the storage mode
-// of CLLoopControl follows the looper's. Column numbers are 0-based.
+// them: the looper's operations follow the table's, the storage mode of CLLoopControl
+// follows the looper's. Column numbers are 0-based.
 #include <cstdint>
 
-#include "controls/lists/list/ListFacade.h"
+#include "controls/tables/table/TableFacade.h"
 
 namespace qz {
 
@@ -12,7 +12,7 @@ class CBreakControl;
 class CLLoopControl;
 class CLooperControl;
 
-class CLooperFacade : public CListFacade {
+class CLooperFacade : public CTableFacade {
  public:
   explicit CLooperFacade(CLooperControl& looper);
 
@@ -24,7 +24,8 @@ class CLooperFacade : public CListFacade {
   virtual const char16_t* GetColumnName(int32_t n);
   virtual int32_t RenameColumn(int32_t n, const char16_t* name);
   // The target of attribute column n: the control of that name among the looper's and
-  // its bands' controls, and the property. 0 when either is missing.
+  // its bands' controls, and the property; the band holding the target is looked up
+  // again. 0 when either is missing.
   virtual int32_t SetColumnTarget(int32_t n, const char16_t* target, int32_t property);
   // The two row heights.
   virtual void SetRowHeights(int32_t first, int32_t second);

@@ -1,6 +1,7 @@
-// The loopers' saved blocks: the looper's (911) after the table's, and the storage
-// mode of CLLoopControl (15001) after the looper's. The older layout of the looper
-// level is read too: the looper's children, then an optional marked version.
+// The loopers' saved blocks: the looper's (911) after the table's (which holds the
+// breaks), and the storage mode of CLLoopControl (15001) after the looper's. The older
+// layout of the looper level is read too: the looper's children, then an optional
+// marked version (versions 904 to 907 carry the table's break list there).
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,19 +31,6 @@ constexpr int32_t kLegacyBreakListFirst = 904;
 constexpr int32_t kLegacyBreaksLast = 907;
 constexpr int32_t kLegacyOptionsVersion = 905;
 constexpr int32_t kLegacyBit0OnlyVersion = 906;
-// A break pair takes at least its version word.
-constexpr uint64_t kSmallestBreakPair = 4;
-
-// Break pairs read before the looper takes them: released unless taken.
-struct CPairList {
-  std::vector<CBreakPair*> pairs;
-  CPairList() = default;
-  CPairList(const CPairList&) = delete;
-  CPairList& operator=(const CPairList&) = delete;
-  ~CPairList() {
-    for (CBreakPair* pair : pairs) pair->Release();
-  }
-};
 
 }  // namespace
 
@@ -92,21 +80,6 @@ void CLooperControl::LoadLooperLevel(CSerialStream& stream, const CSerialOptions
   if (block.Version() < kRowControlsVersion) SetTableOptions(GetTableOptions() & ~kTableRowControls);
 }
 
-void CLooperControl::ReadBreakList(CSerialStream& stream, const CSerialOptions& options,
-                                   std::vector<CBreakPair*>& out) {
-  const int32_t count = stream.ReadDwordValue();
-  if (count < 0 || static_cast<uint64_t>(count) * kSmallestBreakPair > stream.Remaining()) {
-    ThrowModuleError(errors::kErrStreamOverrun);
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    out.reserve(out.size() + 1);
-    auto* pair = new CBreakPair(this);
-    out.push_back(pair);
-    pair->LoadState(stream, options);
-    pair->SetBreaksOwner(this);
-  }
-}
-
 void CLooperControl::LoadLegacyLevel(CSerialStream& stream, const CSerialOptions& options) {
   LoadChildren(stream, options);
   // Nothing further: the oldest looper ends with its children.
@@ -132,7 +105,7 @@ void CLooperControl::LoadLegacyLevel(CSerialStream& stream, const CSerialOptions
   const CSerialOptions inner{options.nBits, -1, -1};
   int32_t rowsPerLine = m_nRowsPerLine;
   uint32_t optionWord = m_nOptionWord;
-  CPairList breaks;
+  std::vector<std::unique_ptr<CElementRef>> breaks;
   bool breaksRead = false;
   std::unique_ptr<CStateBlockReader> block;
   if (version >= kLegacyLinesVersion) {
@@ -144,7 +117,7 @@ void CLooperControl::LoadLegacyLevel(CSerialStream& stream, const CSerialOptions
     dropped->LoadState(stream, inner);
   }
   if (version >= kLegacyBreakListFirst && version <= kLegacyBreaksLast) {
-    ReadBreakList(stream, inner, breaks.pairs);
+    ReadBreakList(stream, inner, breaks);
     breaksRead = true;
   }
   if (version >= kLegacyOptionsVersion) {
@@ -155,10 +128,7 @@ void CLooperControl::LoadLegacyLevel(CSerialStream& stream, const CSerialOptions
 
   SetRowsPerLine(rowsPerLine);
   m_nOptionWord = optionWord;
-  if (breaksRead) {
-    DeleteAllBreaks();
-    m_tabBreaks.swap(breaks.pairs);
-  }
+  if (breaksRead) ReplaceBreaks(breaks);
   if (version < kRowControlsVersion) SetTableOptions(GetTableOptions() & ~kTableRowControls);
 }
 

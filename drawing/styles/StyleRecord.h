@@ -196,6 +196,10 @@ class CTableStyleRecord : public CListStyleRecord {
   const CTextStyle& EvenRows() const { return m_evenRows; }
   // V1..V8 by number (1..8) and the colours K1, K2 (1, 2); 0 otherwise.
   int32_t GetWord(int32_t n) const;
+  // Sets V1..V8 by number; other numbers change nothing.
+  void SetWord(int32_t n, int32_t value) {
+    if (n >= 1 && n <= 8) m_v[n - 1] = value;
+  }
   uint32_t GetColour(int32_t n) const;
 
  protected:

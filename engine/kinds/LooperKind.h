@@ -46,7 +46,7 @@ class CLooperKindBase : public Looper, public CTableAjaxList, public ITrackedKin
   int32_t GetBreakCount() override { return Looper::GetBreakCount(); }
   bool RowStartsBreak(int64_t row) override { return this->RowStartsGroup(row); }
   bool RowEndsBreak(int64_t row) override { return this->RowEndsGroup(row); }
-  bool IsRowFolded(int64_t row) override { return this->IsRowInCollapsedGroup(row); }
+  bool IsRowFolded(int64_t row) override { return this->IsRowHiddenByGroups(row); }
   bool IsRowHidden(int64_t row) override { return Looper::IsRowHidden(row); }
 
   // Change tracking.

@@ -57,7 +57,7 @@ std::string Base64Of(const std::string& bytes) {
 CTableClientState::CTableClientState(CTableControl& table) : CClientState(&table), m_table(table) {}
 
 int32_t CTableClientState::WriteStateMembers(bool last, CJsObjectWriter& writer) {
-  if (m_table.GetBrowserMode() != 2) return 1;
+  if (m_table.GetClientMode() != 2) return 1;
   int64_t rows = m_table.GetRowCount();
   if (rows == 0) rows = m_table.ComputeRowCount(-1);
   const int32_t columns = m_table.GetColumnCount();
@@ -105,32 +105,29 @@ std::u16string CTableClientState::StateText(CTableControl& table) {
   const std::vector<int32_t>& order = table.GetColumnOrder();
   text += std::to_string(order.size());
   for (int32_t index : order) text += ";" + std::to_string(index);
-  // 3. Row records, for rows kept in memory: each row that starts a group, or that a
-  // collapsed group hides, as "row.states.flag.": the group states of the levels from
-  // the first one the row starts ('!'-separated), then "1" for a hidden row.
+  // 3. Row records, for rows kept in memory: "row.levels.[1]." for each row that starts
+  // a group (its group states from its level on, separated by '!') or is hidden ('1').
   text += ",";
-  const bool memoryRows = table.GetTypeCode() == kTypeTreeViewTable ||
-                          (table.GetSourceKind() != kSourceBrowsedFile && table.GetColumnCount() > 0);
-  const int32_t levels = table.GetBreakCount();
-  if (memoryRows && levels > 0) {
-    bool first = true;
-    for (int64_t row = 0; row < table.GetRowCount(); ++row) {
-      int32_t level = 0;
-      while (level < levels && !table.IsGroupBoundary(row, level, kBoundaryHeader | kBoundaryAnyBand)) ++level;
-      const bool hidden = table.IsRowHiddenByGroups(row);
-      if (level == levels && !hidden) continue;
-      if (!first) text += ';';
-      first = false;
-      text += std::to_string(row);
-      text += '.';
-      for (int32_t k = level; k < levels; ++k) {
-        if (k != level) text += '!';
-        text += table.GetGroupState(row, k) ? '1' : '0';
-      }
-      text += '.';
-      if (hidden) text += '1';
-      text += '.';
+  if (table.GetTypeCode() != kTypeTreeViewTable && (table.IsBrowsingDataFile() || table.GetColumnCount() == 0)) {
+    return platform::Utf8ToUtf16(text);
+  }
+  const int32_t breaks = table.GetBreakCount();
+  bool first = true;
+  for (int64_t row = 0; row < table.GetRowCount(); ++row) {
+    const int32_t level = breaks > 0 ? table.GetGroupStartLevel(row) : -1;
+    const bool hidden = table.IsRowHidden(row);
+    if (level < 0 && !hidden) continue;
+    if (!first) text += ';';
+    first = false;
+    text += std::to_string(row);
+    text += '.';
+    for (int32_t k = level < 0 ? breaks : level; k < breaks; ++k) {
+      if (k != level) text += '!';
+      text += table.GetGroupState(row, k) ? '1' : '0';
     }
+    text += '.';
+    if (hidden) text += '1';
+    text += '.';
   }
   return platform::Utf8ToUtf16(text);
 }
@@ -156,7 +153,7 @@ bool CTableClientState::WriteListPart(CRefBuffer& out) {
 
 int32_t CTableClientState::WriteValue(IValueQuery& descriptor, CHostValueAnswer& answer) {
   if (descriptor.GetKind() == kQueryTableListPart) {
-    if (m_table.GetBrowserMode() != 1) return 0;
+    if (m_table.GetClientMode() != 1) return 0;
     CRefBuffer part;
     const bool written = WriteListPart(part);
     RequireRefOk(answer.oValue.SetBuffer(part));

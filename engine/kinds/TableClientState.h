@@ -1,9 +1,10 @@
 #pragma once
-// CTableClientState: what the browser's scripts keep of a table that builds its rows
-// itself (browser mode 2): its rows and cells ("m_tabLignes"), the list part of its
-// current window in client mode 1 (value kind 17), and the compact state text the
-// browser sends back unchanged (value kind 19): the filters as base64, the column
-// order, and the row records.
+// CTableClientState: what the browser's scripts keep of a table of the family (tables
+// and loopers) that builds its rows itself (client mode 2): its rows and cells
+// ("m_tabLignes"), the list part of its current window in client mode 1 (value kind
+// 17), and the compact state text the browser sends back unchanged (value kind 19): the
+// filters as base64, the column order, and the row records (rows that start a group or
+// are hidden).
 //
 // Cells are written as JSON strings, escaped by the writer. A column whose cells hold
 // HTML (its cell control is an HTML text) is marked by "m_bHTML" beside its content:
@@ -34,6 +35,9 @@ class CTableClientState : public CClientState {
   bool WriteListPart(CRefBuffer& out);
   // The state text of kind 19.
   static std::u16string StateText(CTableControl& table);
+
+ protected:
+  CTableControl& Table() const { return m_table; }
 
  private:
   CTableControl& m_table;

@@ -4,6 +4,7 @@
 // the band at every version they read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "controls/loopers/BreakControl.h"
 #include "controls/loopers/LooperControl.h"
 #include "controls/loopers/LooperFacade.h"
+#include "controls/tables/table/TableFacade.h"
 #include "controls/tables/tests/TableTestSupport.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
@@ -38,6 +40,8 @@ Holder<CLooperControl> GroupedLooper(const char* groups, int32_t rowsPerLine, bo
   auto looper = MakeLooper();
   EXPECT_EQ(looper->AddColumn(u"GROUPE", kTypeStatic, -1, false), 0);
   EXPECT_EQ(looper->AddColumn(u"NOM", kTypeStatic, -1, false), 1);
+  // The break names the item the column is bound to.
+  looper->GetTableColumn(0)->BindToItem(u"GROUPE");
   for (const char* g = groups; *g; ++g) {
     const std::u16string row = std::u16string(1, char16_t(*g)) + u"\tx";
     EXPECT_GE(looper->AddRowFromText(row, 0), 0);
@@ -83,7 +87,7 @@ TEST_F(LooperTest, NextAndPreviousLineRows) {
 TEST_F(LooperTest, LinesAndGroupsOfTheRows) {
   auto looper = GroupedLooper("AAAABBC", 3, true);
   EXPECT_TRUE(looper->HasLinesWithBreaks());
-  EXPECT_TRUE(looper->HasRowGroups());
+  EXPECT_TRUE(looper->HasBreaks());
   struct Row {
     int64_t row;
     int64_t line;
@@ -114,7 +118,7 @@ TEST_F(LooperTest, LinesAndGroupsOfTheRows) {
 
 TEST_F(LooperTest, Property72OnTheBands) {
   auto looper = GroupedLooper("AAAABBC", 1, true);
-  CBreakPair* pair = looper->GetBreakPair(0);
+  CBreakPair* pair = looper->GetBreak(0);
   ASSERT_NE(pair, nullptr);
   auto* header = dynamic_cast<CBreakControl*>(pair->Header());
   auto* footer = dynamic_cast<CBreakControl*>(pair->Footer());
@@ -123,30 +127,46 @@ TEST_F(LooperTest, Property72OnTheBands) {
   EXPECT_TRUE(header->IsHeader());
   EXPECT_FALSE(footer->IsHeader());
   EXPECT_EQ(header->GetBreakIndex(), 0);
-
-  // No current row: nothing changes, the getter answers false.
-  header->SetPropertyByNumber(72, TableText("1"), 0);
-  EXPECT_EQ(TableAsText([&] {
-              CValue v;
-              header->GetPropertyByNumber(72, v);
-              return v;
-            }()),
-            "0");
-  EXPECT_FALSE(looper->GetGroupState(4, 0));
-
-  // On row 5 the group of rows 4 and 5 folds: row 5 is hidden in it, row 4 is not.
-  looper->SetCurrentRow(5, 0);
+  EXPECT_EQ(footer->GetBreakIndex(), 0);
+  const auto get72 = [&] {
+    CValue v;
+    header->GetPropertyByNumber(72, v);
+    return v.GetAsBoolean(0);
+  };
   CValue on;
   (void)on.SetBoolean(1);
+
+  // No current row: nothing changes, the getter answers false.
   header->SetPropertyByNumber(72, on, 0);
-  EXPECT_TRUE(looper->GetGroupState(4, 0));
-  EXPECT_TRUE(looper->GetGroupState(5, 0));
-  EXPECT_FALSE(looper->GetGroupState(3, 0));
-  EXPECT_TRUE(looper->IsRowInCollapsedGroup(5));
-  EXPECT_FALSE(looper->IsRowInCollapsedGroup(4));
-  CValue state;
-  header->GetPropertyByNumber(72, state);
-  EXPECT_EQ(state.GetAsBoolean(0), 1);
+  EXPECT_EQ(get72(), 0);
+  EXPECT_EQ(looper->GetGroupState(4, 0), 0);
+
+  // The table folds a group from its first row only: row 5 changes nothing.
+  looper->SetCurrentRow(5, 0);
+  header->SetPropertyByNumber(72, on, 0);
+  EXPECT_EQ(looper->GetGroupState(4, 0), 0);
+
+  // On row 4 the group of rows 4 and 5 folds in the table's marks: row 5 is hidden in
+  // it, row 4 stands for it; the getter answers the table's state on both rows.
+  looper->SetCurrentRow(4, 0);
+  header->SetPropertyByNumber(72, on, 0);
+  EXPECT_EQ(looper->GetGroupState(4, 0), 1);
+  EXPECT_EQ(looper->GetGroupState(5, 0), 1);
+  EXPECT_EQ(looper->GetGroupState(3, 0), 0);
+  EXPECT_EQ(looper->RowFlags(4) & kRowGroupMarks, kRowGroupCollapsed | kRowGroupFirst);
+  EXPECT_EQ(looper->RowFlags(5) & kRowGroupMarks, kRowGroupCollapsed | kRowGroupLast);
+  EXPECT_TRUE(looper->IsRowHiddenByGroups(5));
+  EXPECT_FALSE(looper->IsRowHiddenByGroups(4));
+  EXPECT_EQ(get72(), 1);
+  looper->SetCurrentRow(5, 0);
+  EXPECT_EQ(get72(), 1);
+  // Expanding from the group's first row clears the marks.
+  looper->SetCurrentRow(4, 0);
+  CValue off;
+  (void)off.SetBoolean(0);
+  header->SetPropertyByNumber(72, off, 0);
+  EXPECT_EQ(looper->GetGroupState(5, 0), 0);
+  EXPECT_EQ(looper->RowFlags(5) & kRowGroupMarks, 0u);
 
   // A footer refuses the property both ways.
   EXPECT_EQ(ErrorOf([&] { footer->SetPropertyByNumber(72, on, 0); }), 310170);
@@ -155,6 +175,26 @@ TEST_F(LooperTest, Property72OnTheBands) {
               footer->GetPropertyByNumber(72, v);
             }),
             310170);
+}
+
+// A plain table's bands answer property 72 through the same group states.
+TEST_F(LooperTest, Property72OnATablesBand) {
+  Holder<CTableControl> table(new CTableControl(nullptr), [](CElement* e) { e->Release(); });
+  ASSERT_EQ(table->AddColumn(u"G", kTypeStatic, -1, false), 0);
+  table->GetTableColumn(0)->BindToItem(u"G");
+  for (const char16_t* row : {u"A", u"B", u"B"}) ASSERT_GE(table->AddRowFromText(row, 0), 0);
+  ASSERT_EQ(table->AddBreakAt(-1), 0);
+  table->SetBreakText(0, u"G");
+  table->ResolveBreakColumns();
+  auto* header = dynamic_cast<CBreakControl*>(table->GetBand(0, true));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->GetTable(), table.get());
+  table->SetCurrentRow(1, 0);
+  CValue on;
+  (void)on.SetBoolean(1);
+  header->SetPropertyByNumber(72, on, 0);
+  EXPECT_EQ(table->GetGroupState(2, 0), 1);
+  EXPECT_EQ(table->GetGroupState(0, 0), 0);
 }
 
 TEST_F(LooperTest, PropertiesOfTheLooper) {
@@ -208,12 +248,12 @@ TEST_F(LooperTest, InputInTheRows) {
     child->SetVisible(c.visible, true);
     child->ApplyState(c.childState);
     looper->SetSelectionMode(c.selection);
-    EXPECT_EQ(looper->LooperAllowsEditKind(), c.allows) << c.what;
+    EXPECT_EQ(looper->AllowsEditKind(), c.allows) << c.what;
     EXPECT_EQ(looper->NoColumnAcceptsInput(0, 0), !c.allows) << c.what;
     // The input row also needs the table's option bit 2, which a looper starts without.
-    EXPECT_FALSE(looper->LooperShowsInputRow()) << c.what;
+    EXPECT_FALSE(looper->ShowsInputRow()) << c.what;
     looper->SetTableOptions(looper->GetTableOptions() | kTableInputRow);
-    EXPECT_EQ(looper->LooperShowsInputRow(), c.allows) << c.what;
+    EXPECT_EQ(looper->ShowsInputRow(), c.allows) << c.what;
   }
   // A row's facade is a looper row's.
   auto looper = MakeLooper();
@@ -268,14 +308,17 @@ TEST_F(LooperTest, RowControlsGetTheirAttributeColumns) {
   quiet->SetTableOptions(quiet->GetTableOptions() & ~kTableRowControls);
   quiet->PrepareOutput(0);
   EXPECT_EQ(quiet->GetColumnCount(), 0);
-  // A band's controls register through the band's host with the looper.
+  // A band's controls register through the band's host with the looper; the break
+  // naming no column gets its automatic column "ATT_X".
   auto banded = MakeLooper();
   banded->AddBreak(u"X");
-  auto* header = static_cast<CBreakControl*>(banded->GetBreakPair(0)->Header());
+  auto* header = static_cast<CBreakControl*>(banded->GetBand(0, true));
   auto* total = AddTestChild(header, u"TOTAL", kTypeEdit);
   banded->PrepareOutput(0);
-  ASSERT_EQ(banded->GetColumnCount(), 1);
-  EXPECT_EQ(banded->GetTableColumn(0)->GetAttributeControl(), total);
+  ASSERT_EQ(banded->GetColumnCount(), 2);
+  EXPECT_EQ(std::u16string(banded->GetTableColumn(0)->GetName()), u"ATT_X");
+  EXPECT_EQ(banded->GetBreakColumn(0), 0);
+  EXPECT_EQ(banded->GetTableColumn(1)->GetAttributeControl(), total);
 }
 
 // ---- Saved blocks -------------------------------------------------------------------
@@ -431,7 +474,7 @@ TEST_F(LooperTest, OlderLooperLayouts) {
     EXPECT_EQ(looper->GetBreakCount(), c.breaks) << c.what;
     EXPECT_EQ((looper->GetTableOptions() & kTableRowControls) != 0, c.rowControls) << c.what;
     if (c.breaks) {
-      EXPECT_EQ(std::u16string(looper->GetBreakPair(0)->GetText().GetText()), u"GROUPE");
+      EXPECT_EQ(std::u16string(looper->GetBreakText(0)), u"GROUPE");
     }
   }
   // A version outside the range after the marker, and a break count beyond the bytes.
@@ -499,8 +542,8 @@ TEST_F(LooperTest, TheRegistryMakesTheKinds) {
   // A break pair's bands are the registry's.
   auto looper = MakeLooper();
   looper->AddBreak(u"X");
-  EXPECT_NE(dynamic_cast<CBreakControl*>(looper->GetBreakPair(0)->Header()), nullptr);
-  EXPECT_EQ(looper->GetBreakPair(0)->Header()->GetOwner(), looper.get());
+  EXPECT_NE(dynamic_cast<CBreakControl*>(looper->GetBand(0, true)), nullptr);
+  EXPECT_EQ(looper->GetBand(0, true)->GetOwner(), looper.get());
 }
 
 TEST_F(LooperTest, TheFacades) {
@@ -508,6 +551,8 @@ TEST_F(LooperTest, TheFacades) {
   CElementFacade* base = looper->GetFacade();
   auto* facade = dynamic_cast<CLooperFacade*>(base);
   ASSERT_NE(facade, nullptr);
+  // The table's operations come first.
+  EXPECT_NE(dynamic_cast<CTableFacade*>(base), nullptr);
   auto* edit = AddTestChild(looper.get(), u"SAISIE", kTypeEdit);
   EXPECT_EQ(facade->AddAttributeColumn(u"A"), 0);
   EXPECT_EQ(facade->AddAttributeColumnAt(u"B", 0), 1);
@@ -518,16 +563,42 @@ TEST_F(LooperTest, TheFacades) {
   EXPECT_EQ(facade->SetColumnTarget(0, u"SAISIE", 1), 1);
   EXPECT_EQ(facade->SetColumnTarget(0, u"ABSENT", 1), 0);
   EXPECT_EQ(looper->GetTableColumn(0)->GetAttributeControl(), edit);
-  EXPECT_EQ(facade->CountValueColumns(), 1);
+  EXPECT_EQ(looper->GetColumnTargetHost(0), static_cast<ITableColumnHost*>(looper.get()));
+  // A target in a break's footer: the column finds its controls through the footer.
+  looper->AddBreak(u"C");
+  auto* footer = static_cast<CBreakControl*>(looper->GetBand(0, false));
+  AddTestChild(footer, u"TOTAL", kTypeEdit);
+  EXPECT_EQ(facade->SetColumnTarget(1, u"TOTAL", 1), 1);
+  auto* attribute = dynamic_cast<CLooperAttributeColumn*>(looper->GetTableColumn(1));
+  ASSERT_NE(attribute, nullptr);
+  EXPECT_EQ(attribute->GetTargetBreak(), 0);
+  EXPECT_FALSE(attribute->IsTargetInHeader());
+  EXPECT_EQ(looper->GetColumnTargetHost(1), &footer->ColumnHost());
+  // Set back to a row control, the band is forgotten.
+  EXPECT_EQ(facade->SetColumnTarget(1, u"SAISIE", 1), 1);
+  EXPECT_EQ(attribute->GetTargetBreak(), -1);
+  EXPECT_EQ(facade->CountValueColumns(), 2);
   CElementFacade* column = facade->GetValueColumnFacade(0);
   ASSERT_NE(column, nullptr);
   EXPECT_EQ(&column->GetElement(), looper->GetTableColumn(0));
   column->Release();
-  EXPECT_EQ(facade->GetValueColumnFacade(1), nullptr);
+  EXPECT_EQ(facade->GetValueColumnFacade(2), nullptr);
   facade->SetExtraText(u"t");
   EXPECT_EQ(std::u16string(facade->GetExtraText()), u"t");
   facade->SetOptionBit0(1);
   EXPECT_EQ(facade->GetOptionBit0(), 1);
+  // The row heights live in the style record: none made, none kept.
+  facade->SetRowHeights(30, 40);
+  int32_t first = -1;
+  int32_t second = -1;
+  facade->GetRowHeights(&first, &second);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 0);
+  looper->CreateStyleSet();
+  facade->SetRowHeights(30, 40);
+  facade->GetRowHeights(&first, &second);
+  EXPECT_EQ(first, 30);
+  EXPECT_EQ(second, 40);
   base->Release();
 
   auto loop = MakeLooper<CLLoopControl>();
@@ -545,6 +616,110 @@ TEST_F(LooperTest, TheFacades) {
   EXPECT_EQ(bandFacade->GetInteger(), 5);
   EXPECT_EQ(bandFacade->IsHeader(), 0);
   bandFacade->Release();
+}
+
+// ---- Breaks and row heights in the saved state --------------------------------------
+
+// The looper "AAB" with a break on GROUPE and the row heights 30 and 40.
+Holder<CLooperControl> BandedLooper() {
+  auto looper = GroupedLooper("AAB", 2, true);
+  looper->CreateStyleSet();
+  looper->SetRowHeights(30, 40);
+  static_cast<CBreakControl*>(looper->GetBand(0, true))->SetInteger(33);
+  static_cast<CBreakControl*>(looper->GetBand(0, false))->SetInteger(11);
+  return looper;
+}
+
+TEST_F(LooperTest, BreaksAndRowHeightsRoundTrip) {
+  auto looper = BandedLooper();
+  const Bytes saved = SavedBytes(*looper);
+  auto loaded = MakeLooper();
+  loaded->CreateStyleSet();
+  CSerialStream stream;
+  Load(stream, saved);
+  ASSERT_EQ(stream.ReadDwordValue(), kTypeLooper);
+  ASSERT_EQ(ErrorOf([&] { loaded->LoadState(stream, CSerialOptions{}); }), 0);
+  ASSERT_EQ(loaded->GetBreakCount(), 1);
+  EXPECT_EQ(std::u16string(loaded->GetBreakText(0)), u"GROUPE");
+  EXPECT_EQ(loaded->GetBandHeightOf(0, true), 33);
+  EXPECT_EQ(loaded->GetBandHeightOf(0, false), 11);
+  // The loaded bands are the looper's, found by name and answering property 72.
+  EXPECT_EQ(loaded->GetBand(0, true)->GetOwner(), loaded.get());
+  EXPECT_EQ(static_cast<CBreakControl*>(loaded->GetBand(0, true))->GetBreakIndex(), 0);
+  EXPECT_EQ(loaded->GetRowHeight(0), 30);
+  EXPECT_EQ(loaded->GetRowHeight(1), 40);
+  // Loading again replaces the breaks rather than adding to them, and saves the same
+  // bytes (the first load settles the style record's unset list background).
+  const Bytes again = SavedBytes(*loaded);
+  Load(stream, again);
+  ASSERT_EQ(stream.ReadDwordValue(), kTypeLooper);
+  ASSERT_EQ(ErrorOf([&] { loaded->LoadState(stream, CSerialOptions{}); }), 0);
+  EXPECT_EQ(loaded->GetBreakCount(), 1);
+  EXPECT_EQ(SavedBytes(*loaded), again);
+}
+
+// The table's block ends with the quiet-add word and the break list; the looper's
+// block follows. A break count beyond the bytes, or a damaged pair, refuses the block
+// and keeps the breaks the looper had.
+TEST_F(LooperTest, TheTableBlocksBreakList) {
+  auto empty = GroupedLooper("AB", 1, false);
+  empty->CreateStyleSet();
+  const Bytes plain = SavedBytes(*empty);
+  auto looper = BandedLooper();
+  const Bytes saved = SavedBytes(*looper);
+  // The looper's block after the table's: its version 911 and its length, which counts
+  // itself.
+  const auto tailOf = [](const Bytes& bytes) {
+    const Bytes version = Le32(911);
+    const auto at = std::find_end(bytes.begin(), bytes.end(), version.begin(), version.end());
+    return static_cast<size_t>(bytes.end() - at);
+  };
+  const size_t tail = tailOf(plain);
+  ASSERT_EQ(tailOf(saved), tail);
+
+  // Without breaks the count 0 ends the table's block.
+  EXPECT_EQ(Bytes(plain.end() - long(tail) - 4, plain.end() - long(tail)), Le32(0));
+  struct Damage {
+    const char* what;
+    uint32_t count;
+  } damages[] = {{"a count beyond the bytes", 1000}, {"a negative count", 0x80000000u}};
+  for (const Damage& d : damages) {
+    Bytes bytes = plain;
+    const Bytes count = Le32(d.count);
+    std::copy(count.begin(), count.end(), bytes.end() - long(tail) - 4);
+    auto target = BandedLooper();
+    CSerialStream stream;
+    Load(stream, bytes);
+    ASSERT_EQ(stream.ReadDwordValue(), kTypeLooper);
+    EXPECT_EQ(ErrorOf([&] { target->LoadState(stream, CSerialOptions{}); }), 310011) << d.what;
+    EXPECT_EQ(target->GetBreakCount(), 1) << d.what;
+  }
+  // Every shortened form of the banded state's break pair is refused without a crash,
+  // and the looper keeps its break.
+  for (size_t cut = saved.size() - tail - 1; cut > saved.size() - tail - 120; --cut) {
+    Bytes bytes(saved.begin(), saved.begin() + long(cut));
+    auto target = BandedLooper();
+    CSerialStream stream;
+    Load(stream, bytes);
+    ASSERT_EQ(stream.ReadDwordValue(), kTypeLooper);
+    EXPECT_NE(ErrorOf([&] { target->LoadState(stream, CSerialOptions{}); }), 0) << cut;
+    EXPECT_EQ(target->GetBreakCount(), 1) << cut;
+  }
+}
+
+// The lines step over groups through the table's visible-row stepping.
+TEST_F(LooperTest, VisibleRowsStepByLine) {
+  auto looper = GroupedLooper("AAAABBC", 3, true);
+  EXPECT_EQ(looper->NextVisibleRow(1, 1), 3);
+  EXPECT_EQ(looper->NextVisibleRow(4, 1), 6);
+  EXPECT_EQ(looper->PreviousVisibleRow(6, 1), 4);
+  EXPECT_EQ(looper->NextVisibleRow(4, 0), 5);
+  // A plain table steps by one row whatever the flags.
+  Holder<CTableControl> table(new CTableControl(nullptr), [](CElement* e) { e->Release(); });
+  EXPECT_EQ(table->NextRowNumber(4, 1), 5);
+  EXPECT_EQ(table->PreviousRowNumber(4, 1), 3);
+  // The looper's display columns are the rows of a line; its comparer is the default one.
+  EXPECT_EQ(looper->GetDisplayColumnCount(), 3);
 }
 
 }  // namespace looper_test

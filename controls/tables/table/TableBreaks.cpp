@@ -397,7 +397,7 @@ bool SteppedOverByGroups(CTableControl& table, int64_t row) {
 
 int64_t CTableControl::NextVisibleRow(int64_t row, int32_t flags) {
   const int64_t count = GetRowCount();
-  int64_t next = row + 1;
+  int64_t next = NextRowNumber(row, flags);
   if (flags & kStepSkipMarked) {
     while (next < count && (RowFlags(next) & kRowGroupSkipped)) ++next;
   } else if (m_bGroupMarks) {
@@ -407,7 +407,7 @@ int64_t CTableControl::NextVisibleRow(int64_t row, int32_t flags) {
 }
 
 int64_t CTableControl::PreviousVisibleRow(int64_t row, int32_t flags) {
-  int64_t previous = row - 1;
+  int64_t previous = PreviousRowNumber(row, flags);
   if (flags & kStepSkipMarked) {
     while (previous >= 0 && (RowFlags(previous) & kRowGroupSkipped)) --previous;
   } else if (m_bGroupMarks) {

@@ -30,9 +30,11 @@ void CTableControl::PrepareOutput(int32_t argument) {
   if (GetInitialContent().GetTypeWord() == kTypeBinary) {
     CControl::PrepareOutput(argument);
     UpdateDisplayedRange();
+    ResolveBreakColumns();
     return;
   }
   CListControl::PrepareOutput(argument);
+  ResolveBreakColumns();
 }
 
 bool CTableControl::SaveContent() {

@@ -465,7 +465,7 @@ bool CTableControl::ShowsInputRow() {
   return !IsBrowsingDataFile() || !HasRecordsLeft();
 }
 
-bool CTableControl::AllowsEditKind() const {
+bool CTableControl::AllowsEditKind() {
   const int32_t mode = m_nEffectiveSelectionMode;
   return (mode == 3 || mode == 4 || mode == 5) && m_nState == 0;
 }

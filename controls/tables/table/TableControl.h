@@ -85,7 +85,7 @@ class CTableControl : public CListControl,
   int32_t FindColumnIndexByName(const char16_t* name) const;
   CTableColumn* FindColumnByName(const char16_t* name) const;
   int32_t FindColumnByBoundItem(std::u16string_view item, bool sortableVisibleOnly);
-  int32_t FindColumnByItemName(std::u16string_view text);
+  virtual int32_t FindColumnByItemName(std::u16string_view text);
   int32_t GetVisibleColumnCount() const;
   bool IsLastVisibleColumn(const CTableColumn* column) const;
 
@@ -106,7 +106,7 @@ class CTableControl : public CListControl,
 
   // --- Header spans (no merged headers in this build) ---
   int32_t GetSpanWidth(int32_t column) const;
-  int32_t GetDisplayColumnCount() const;
+  virtual int32_t GetDisplayColumnCount() const;
   int32_t GetResizableLastColumn() const;
 
   // --- ITableColumnHost ---
@@ -158,7 +158,7 @@ class CTableControl : public CListControl,
   void SetTrimming(bool on) { m_bTrimming = on ? 1 : 0; }
 
   // --- Special rows ---
-  bool ShowsInputRow();
+  virtual bool ShowsInputRow();
   bool IsPendingRow(int64_t row) override { return m_nPendingRow >= 0 && row == m_nPendingRow; }
   bool HasPendingRow() const { return m_nPendingRow >= 0; }
   void BeginPendingRow(std::vector<CValue>& values, int64_t position);
@@ -194,7 +194,7 @@ class CTableControl : public CListControl,
   int32_t GetTableOptions() const { return m_nTableOptions; }
   void SetTableOptions(int32_t options) { m_nTableOptions = options; }
   bool CanSelect() const { return !m_bSelectionSuspended && m_nEffectiveSelectionMode != 0; }
-  bool AllowsEditKind() const;
+  virtual bool AllowsEditKind();
   // Applies a row the browser posted: UTF-8 texts, one per column (count 0 and no
   // texts: a row click). False, with nothing changed, for a row, count, state or
   // column the table cannot take.
@@ -733,6 +733,42 @@ class CTableControl : public CListControl,
  private:
   int64_t m_nEditRow = -1;
   int32_t m_nEditColumn = -1;
+
+  // Line stepping and client mode (loopers answer otherwise), the break list in the
+  // saved block, the page forgotten by the bands (TableBreakBands.cpp)
+ public:
+  void ForgetPage(CElement* page) override;
+  // The row after (before) the row: the next visible row steps from it. Loopers step by
+  // line with flags bit 0.
+  virtual int64_t NextRowNumber(int64_t row, int32_t /*flags*/) { return row + 1; }
+  virtual int64_t PreviousRowNumber(int64_t row, int32_t /*flags*/) { return row - 1; }
+  // How the browser gets the rows: 2 the client state carries them, 1 the list part of
+  // the AJAX answer; a table answers its browser mode.
+  virtual int32_t GetClientMode() const { return m_nBrowserMode; }
+  // The lowest break level whose group starts (ends) at the row, whether its band is
+  // shown or not; -1 when none does.
+  int32_t GetGroupStartLevel(int64_t row) {
+    for (int32_t level = 0; level < GetBreakCount(); ++level) {
+      if (IsGroupBoundary(row, level, kBoundaryHeader | kBoundaryAnyBand)) return level;
+    }
+    return -1;
+  }
+  int32_t GetGroupEndLevel(int64_t row) {
+    for (int32_t level = 0; level < GetBreakCount(); ++level) {
+      if (IsGroupBoundary(row, level, kBoundaryAnyBand)) return level;
+    }
+    return -1;
+  }
+
+ protected:
+  // The break count, then each break pair's block.
+  void SaveBreakList(CSerialStream& stream, const CSerialOptions& options);
+  // Reads the count (checked against what remains) and the break pairs, made for the
+  // table but not yet its breaks.
+  void ReadBreakList(CSerialStream& stream, const CSerialOptions& options,
+                     std::vector<std::unique_ptr<CElementRef>>& breaks);
+  // The read breaks replace the table's (their group marks go with the old ones).
+  void ReplaceBreaks(std::vector<std::unique_ptr<CElementRef>>& breaks);
 };
 
 }  // namespace qz

@@ -1,5 +1,6 @@
 // The table's saved block (621): its options, then its saved columns, each as its kind,
-// its name and its own state, the header grid when it is used, and the breaks.
+// its name and its own state, the header grid when it is used, then its breaks (the
+// count, then each break pair's block).
 // Automatic columns are never saved: loading drops the ones present before reading.
 #include <memory>
 #include <string>
@@ -22,8 +23,11 @@ namespace {
 
 // A column record is at least its kind, an empty name and the column's own state.
 constexpr uint32_t kSmallestColumnRecord = 12;
-// A break is at least its tag, its length and its two bands' blocks.
-constexpr uint32_t kSmallestBreakRecord = 16;
+// A break pair's record is at least its element block and its own block's version and
+// length.
+constexpr uint64_t kSmallestBreakRecord = 16;
+// The description layout keeps breaks from this version.
+constexpr int32_t kDescriptionBreaksVersion = 619;
 
 // Whether the page that holds the element was made by a format before `format` (no
 // page: it was not).
@@ -58,8 +62,7 @@ void CTableControl::SaveState(CSerialStream& stream, const CSerialOptions& optio
   }
   if (grid) grid->Save(stream);
   stream.WriteDword(m_bQuietAdd);
-  stream.WriteDword(GetBreakCount());
-  for (int32_t i = 0; i < GetBreakCount(); ++i) GetBreak(i)->SaveState(stream, CSerialOptions{options.nBits, -1, -1});
+  SaveBreakList(stream, CSerialOptions{options.nBits, -1, -1});
   block.End();
 }
 
@@ -126,20 +129,10 @@ void CTableControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
   }
   int32_t quietAdd = m_bQuietAdd;
   if (!description || version >= 617) quietAdd = stream.ReadDwordValue();
-  std::vector<std::unique_ptr<CBreakPair, void (*)(CBreakPair*)>> breaks;
-  if (!description || version >= 619) {
-    const int32_t breakCount = stream.ReadDwordValue();
-    if (breakCount < 0 || static_cast<uint64_t>(breakCount) * kSmallestBreakRecord > stream.Remaining()) {
-      ThrowModuleError(310011);
-    }
-    for (int32_t i = 0; i < breakCount; ++i) {
-      breaks.emplace_back(new CBreakPair(this), [](CBreakPair* pair) {
-        pair->SetBreaksOwner(nullptr);
-        pair->Release();
-      });
-      breaks.back()->LoadState(stream, CSerialOptions{options.nBits, -1, -1});
-    }
-  }
+  // The breaks are read into a list of their own too.
+  std::vector<std::unique_ptr<CElementRef>> breaks;
+  const bool hasBreaks = !description || version >= kDescriptionBreaksVersion;
+  if (hasBreaks) ReadBreakList(stream, CSerialOptions{options.nBits, -1, -1}, breaks);
   if (block) block->End();
 
   DeleteAllColumns();
@@ -150,6 +143,7 @@ void CTableControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
     m_tabColumns.push_back(made);
     made->AddRef();
   }
+  if (hasBreaks) ReplaceBreaks(breaks);
   m_nSelectionMode = m_nEffectiveSelectionMode = selectionMode;
   m_nRowsPerPage = rowsPerPage;
   SetBrowserMode(browserMode);
@@ -158,10 +152,6 @@ void CTableControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
   m_nDefaultFilterOp = filterOp;
   m_nHostValue = hostValue;
   m_bQuietAdd = quietAdd;
-  if (!description || version >= 619) {
-    while (GetBreakCount() > 0) static_cast<void>(RemoveBreak(GetBreakCount() - 1));
-    for (auto& pair : breaks) static_cast<void>(InsertBreak(-1, pair.get()));
-  }
   m_bHeaderGroups = 0;
   if (headerGroups != 0) {
     const uint32_t after = stream.GetPosition();
@@ -181,6 +171,34 @@ void CTableControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
     RequireRefOk(bytes.SetBinary(CRefBuffer()));
     CListControl::SetProperty30(bytes);
   }
+}
+
+// ---- The break list of the block ----------------------------------------------------
+
+void CTableControl::SaveBreakList(CSerialStream& stream, const CSerialOptions& options) {
+  stream.WriteDword(GetBreakCount());
+  for (int32_t i = 0; i < GetBreakCount(); ++i) GetBreak(i)->SaveState(stream, options);
+}
+
+void CTableControl::ReadBreakList(CSerialStream& stream, const CSerialOptions& options,
+                                  std::vector<std::unique_ptr<CElementRef>>& breaks) {
+  const int32_t count = stream.ReadDwordValue();
+  if (count < 0 || static_cast<uint64_t>(count) * kSmallestBreakRecord > stream.Remaining()) {
+    ThrowModuleError(310011);
+  }
+  breaks.reserve(size_t(count));
+  for (int32_t i = 0; i < count; ++i) {
+    breaks.push_back(std::make_unique<CElementRef>(new CBreakPair(this)));
+    (*breaks.back())->LoadState(stream, options);
+  }
+}
+
+void CTableControl::ReplaceBreaks(std::vector<std::unique_ptr<CElementRef>>& breaks) {
+  m_tabBreaks.reserve(breaks.size());
+  while (GetBreakCount() > 0) RemoveBreak(GetBreakCount() - 1);
+  for (const auto& pair : breaks) InsertBreak(-1, static_cast<CBreakPair*>(pair->Get()));
+  m_bGroupMarks = 0;
+  m_mapRowLevels.clear();
 }
 
 }  // namespace qz

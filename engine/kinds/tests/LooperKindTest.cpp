@@ -34,6 +34,19 @@ void FillPage(CPage* page) {
   made->Release();
   ASSERT_EQ(looper->AddColumn(u"GROUPE", kTypeStatic, -1, false), 0);
   ASSERT_EQ(looper->AddColumn(u"NOM", kTypeStatic, -1, false), 1);
+  // A break on the item GROUPE, which the first column shows; its header band is 30
+  // high, and the looper's rows 22 and 44.
+  looper->GetTableColumn(0)->BindToItem(u"GROUPE");
+  ASSERT_EQ(looper->AddBreak(u"GROUPE"), 0);
+  looper->SetBandHeight(0, true, 30);
+  looper->SetRowHeights(22, 44);
+  // The header band shows an edit: the page lists it, and forgets it when it goes.
+  auto* header = dynamic_cast<CContainerElement*>(looper->GetBand(0, true));
+  ASSERT_NE(header, nullptr);
+  ASSERT_EQ(CreateControl(kTypeEdit, header, false, made), 1);
+  made->SetName(u"SAI_Total");
+  header->AddChild(made, true);
+  made->Release();
   looper->SetPropertyByNumber(100, TextValue("2"), 0);
   looper->SetExtraText(u"texte");
   looper->SetBrowserMode(1);
@@ -97,6 +110,16 @@ TEST_F(LooperKindTest, ALooperWithABreakThroughTheRequestRoad) {
   ASSERT_NE(looper, nullptr);
   ASSERT_EQ(looper->GetColumnCount(), 2);
   EXPECT_NE(dynamic_cast<CLooperColumnKind*>(looper->GetTableColumn(1)), nullptr);
+  // The break and the heights came back with the page.
+  ASSERT_EQ(looper->GetBreakCount(), 1);
+  EXPECT_EQ(std::u16string(looper->GetBreakText(0)), u"GROUPE");
+  // Preparing the output resolves the break's column again (it is not saved).
+  EXPECT_EQ(looper->GetBreakColumn(0), -1);
+  looper->PrepareOutput(0);
+  EXPECT_EQ(looper->GetBreakColumn(0), 0);
+  EXPECT_EQ(looper->GetBandHeightOf(0, true), 30);
+  EXPECT_EQ(looper->GetRowHeight(0), 22);
+  EXPECT_EQ(looper->GetRowHeight(1), 44);
   EXPECT_EQ(looper->GetRowsPerLine(), 2);
   EXPECT_EQ(std::u16string(looper->GetExtraText().GetText()), u"texte");
   auto* loop = dynamic_cast<CLLoopKind*>(loaded->FindElementByName("BOUCLE_L", false));
@@ -104,13 +127,12 @@ TEST_F(LooperKindTest, ALooperWithABreakThroughTheRequestRoad) {
   EXPECT_EQ(loop->GetStorageMode(), 1);
   EXPECT_FALSE(loop->HasPlaceholder());
 
-  // The request: five rows in two groups, a break on GROUPE, the second group folded
-  // from its header band while row 3 is current.
+  // The request: five rows in two groups by the break on GROUPE, the second group
+  // folded from its header band while row 3, its first, is current.
   for (const char16_t* row : {u"A\tAnn", u"A\tBob", u"A\tCid", u"B\t<b>Dan</b>", u"B\tEve"}) {
     ASSERT_GE(looper->AddRowFromText(row, 0), 0);
   }
-  ASSERT_EQ(looper->AddBreak(u"GROUPE"), 0);
-  auto* header = dynamic_cast<CBreakControl*>(looper->GetBreakPair(0)->Header());
+  auto* header = dynamic_cast<CBreakControl*>(looper->GetBand(0, true));
   ASSERT_NE(header, nullptr);
   looper->SetCurrentRow(3, 0);
   CValue folded;
@@ -147,21 +169,35 @@ TEST_F(LooperKindTest, ALooperWithABreakThroughTheRequestRoad) {
   ASSERT_TRUE(ParseJson(members, json)) << members;
   ASSERT_FALSE(json.tokens.empty());
   EXPECT_EQ(json.tokens[0], "k:m_tabLignes");
-  const std::vector<std::string> rowFour = {"k:m_tabCellules", "k:m_oContenu", "B", "k:m_oContenu", "<b>Dan</b>"};
-  // Five rows of two cells: 1 + 5 * 5 tokens; row 3 holds the markup as it is.
-  ASSERT_EQ(json.tokens.size(), 26u);
-  EXPECT_EQ(std::vector<std::string>(json.tokens.begin() + 16, json.tokens.begin() + 21), rowFour);
+  // The edits' attribute columns (the row's and the band's) came with the output
+  // preparation: five rows of four cells, 1 + 5 * 9 tokens; row 3 holds the markup as
+  // it is.
+  const std::vector<std::string> rowFour = {
+      "k:m_tabCellules", "k:m_oContenu", "B", "k:m_oContenu", "<b>Dan</b>", "k:m_oContenu", "", "k:m_oContenu", ""};
+  ASSERT_EQ(json.tokens.size(), 46u);
+  EXPECT_EQ(std::vector<std::string>(json.tokens.begin() + 28, json.tokens.begin() + 37), rowFour);
   CHostValueAnswer row = Ask(state, kQueryCurrentRow);
   int64_t current = 0;
   ASSERT_EQ(row.oValue.GetInt64Widened(current), 0);
   EXPECT_EQ(current, 4);
-  EXPECT_EQ(TextOf(Ask(state, kQueryTableStateText).oValue), ",0;1,0.0..;3.1..");
+  // The state text: no filters, four columns in order, the group records of rows 0
+  // and 3 (the second group folded).
+  EXPECT_EQ(TextOf(Ask(state, kQueryTableStateText).oValue), ",4;0;1;2;3,0.0..;3.1..");
   // The LLOOP's writer writes no rows and leaves the current row to the base.
   EXPECT_TRUE(loop->UsesClientStateWriter());
   EXPECT_EQ(TextOf(Ask(loop->GetClientState(), kQueryStateMembers).oValue), "{}");
   CKindQuery rowQuery(kQueryCurrentRow);
   CHostValueAnswer none;
   EXPECT_EQ(AnswerValueQuery(loop->GetClientState(), rowQuery, none), 0);
+  // Nor does it write the list part, whatever its client mode.
+  CKindQuery listPart(17);
+  EXPECT_EQ(AnswerValueQuery(loop->GetClientState(), listPart, none), 0);
+  EXPECT_EQ(TextOf(Ask(loop->GetClientState(), kQueryTableStateText).oValue), "");
+  // Client mode: 1 while server-paged, else 2.
+  EXPECT_EQ(looper->GetClientMode(), 2);
+  looper->SetBrowserMode(0);
+  EXPECT_EQ(looper->GetClientMode(), 1);
+  EXPECT_EQ(TextOf(Ask(state, kQueryStateMembers).oValue), "{}");
 }
 
 // A looper in an image's row: the image takes the current row's background.
