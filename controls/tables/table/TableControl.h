@@ -667,6 +667,21 @@ class CTableControl : public CListControl,
     ~CHeaderGroupsHolder();
   };
   CHeaderGroupsHolder m_pHeaderGroups;
+
+  // Cell attributes: per-row property values of the controls that show the cells
+ public:
+  // Whether the control handles the attribute kind (a property number) as its own
+  // value; the kind may be rewritten (a list's 30 becomes 63, a slider's 89 becomes 1).
+  static bool IsValueAttribute(CElement* control, int32_t& kind);
+  // Set (and kept) once a column applies a cell's own value with the row's properties.
+  bool HasCellAttributes() const { return m_bCellAttributes != 0; }
+  void MarkCellAttributes() { m_bCellAttributes = 1; }
+  // The tree-view table's answer for its tree column (the column that draws the tree):
+  // whether the column is it. A plain table has none.
+  virtual bool IsTreeColumn(const CTableColumn* /*column*/) { return false; }
+
+ private:
+  int32_t m_bCellAttributes = 0;
 };
 
 }  // namespace qz
