@@ -4,6 +4,7 @@
 #include <string>
 
 #include "controls/basic/edit/EditControl.h"
+#include "controls/framework/element/PageSite.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/lists/combo/ComboBoxControl.h"
@@ -23,6 +24,7 @@ namespace qz {
 
 namespace cell_attributes {
 
+constexpr uint32_t kPageFlag3 = 0x8;
 constexpr int32_t kPropVisible = 18;
 constexpr int32_t kPropListStored = 63;
 constexpr int32_t kPropListSelection = 30;
@@ -233,7 +235,9 @@ CHeaderCell* CTableColumn::GetCaptionCell() {
 }
 
 void CTableColumn::UpdateCaptionCell() {
-  if (IsPageFlag3()) return;
+  // Pages with flag 3 keep the grid's captions apart from the columns'.
+  IPageSite* page = GetPage();
+  if (page && (page->GetFlagsWord() & cell_attributes::kPageFlag3) != 0) return;
   CHeaderCell* cell = GetCaptionCell();
   if (!cell) return;
   COwnedString caption;

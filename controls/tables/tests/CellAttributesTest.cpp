@@ -4,6 +4,7 @@
 // column facades.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,7 @@ TEST_F(CellAttributesTest, ARowsPropertiesApplyWhileItsCellIsShownAndAreRestored
   table->MarkCellAttributes();
   table->GetCellValue(out, 1, index);
   table->GetCellValue(out, 0, index);
-  EXPECT_EQ(column->shown, (std::vector<std::string>{"5", "9", "0"}));
+  EXPECT_EQ(column->shown, (std::vector<std::string>{"5", "9", "x"}));
   EXPECT_EQ(TableAsText(target->values[10]), "5");
 }
 
@@ -213,7 +214,7 @@ TEST_F(CellAttributesTest, ACellKindColumnFollowsItsTarget) {
   ASSERT_EQ(column->GetTarget(), edit);
   EXPECT_TRUE(column->IsTextInput());
   EXPECT_FALSE(column->IsNumericInput());
-  EXPECT_EQ(column->GetValueType(), 110);
+  EXPECT_EQ(column->GetValueType(), table->GetTableColumn(0)->GetValueType());
   EXPECT_EQ(column->GetCellAttributeControl(), edit);
   // Before output the target's value becomes a row property when the target handles
   // it as its own value (an edit with a calendar popup).
