@@ -2,6 +2,7 @@
 #include "controls/tables/column/AttributeColumn.h"
 
 #include <algorithm>
+#include <string>
 
 #include "controls/basic/image/ImageControl.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -341,15 +342,17 @@ bool ConvertAttributeForDisplay(const CAttributeRule& rule, int64_t row, const C
   if ((kind == kTypeEdit || kind == kTypeFormattedStatic) &&
       (rule.property == kAttrPropValue || rule.property == kAttrPropEditImage)) {
     static_cast<void>(FormatWithEdit(rule.target, stored, out, shown));
-  } else if (kind == kAttrKindRangeSlider && (rule.property == kAttrPropRangeLow || rule.property == kAttrPropRangeHigh) &&
-             row >= 0) {
+  } else if (kind == kAttrKindRangeSlider &&
+             (rule.property == kAttrPropRangeLow || rule.property == kAttrPropRangeHigh) && row >= 0) {
     std::u16string text;
     if (RangePairTextFor(rule, row, text)) AttrSetText(out, text);
   }
   return keepType;
 }
 
-uint16_t CAttributeColumn::GetValueType() { return m_pTarget ? GetAttributeValueType(CValue()) : uint16_t(kTypeWideOwned); }
+uint16_t CAttributeColumn::GetValueType() {
+  return m_pTarget ? GetAttributeValueType(CValue()) : uint16_t(kTypeWideOwned);
+}
 
 bool CAttributeColumn::GetCachedTargetValue(CValue& out) {
   if (m_oTargetValueCache.GetTypeCode() != 0 && !m_oTargetValueCache.IsEmpty()) {

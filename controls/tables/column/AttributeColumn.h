@@ -106,10 +106,11 @@ class CAttributeColumn : public CTableColumn {
  protected:
   // Where the target is looked for.
   virtual CElement* FindTarget();
-  CAttributeRule Rule() { return CAttributeRule{*this, m_pTarget, m_nProperty, (m_nOptionBits & kAttributeAutomatic) != 0}; }
+  CAttributeRule Rule() {
+    return CAttributeRule{*this, m_pTarget, m_nProperty, (m_nOptionBits & kAttributeAutomatic) != 0};
+  }
 
  private:
-
   std::u16string m_sTargetName;
   CElement* m_pTarget = nullptr;  // one reference
   int32_t m_nProperty = 1;

@@ -2,6 +2,7 @@
 // around the display of one cell; the displayed value; the saved values of the
 // column's memory rows; the caption cell of the header grid.
 #include <string>
+#include <utility>
 
 #include "controls/basic/edit/EditControl.h"
 #include "controls/framework/element/PageSite.h"
@@ -146,9 +147,8 @@ void CTableColumn::ApplyCellAttributes(int64_t row, CCellAttributeSnapshot& snap
     snapshot.bOwnValue = 1;
   }
   if (map) {
-    map->ForEach([&](int32_t property, const CValue& value) {
-      cell_attributes::ApplyOne(*control, snapshot, property, value);
-    });
+    map->ForEach(
+        [&](int32_t property, const CValue& value) { cell_attributes::ApplyOne(*control, snapshot, property, value); });
   }
   if (own != 0) {
     if (const CValue* value = table->GetCellValuePtr(column, row)) {

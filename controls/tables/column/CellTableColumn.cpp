@@ -176,7 +176,8 @@ void CCellTableColumn::PrepareOutput(int32_t argument) {
   ResolveTarget();
   // The cell's controls are written once per row: the cell's own pass says so.
   CTableColumn::PrepareOutput(argument | 0x10000);
-  if (CContainerElement* cell = GetCellControl() ? GetCellControl()->AsContainer() : nullptr) cell->SetVisible(true, false);
+  if (CContainerElement* cell = GetCellControl() ? GetCellControl()->AsContainer() : nullptr)
+    cell->SetVisible(true, false);
   int32_t kind = 1;
   CTableControl* table = GetTable();
   if (m_pTarget && CTableControl::IsValueAttribute(m_pTarget, kind)) {

@@ -19,16 +19,16 @@ CElement* CLinkedTableColumn::CreateCellReference(CTableControl& table, int64_t 
 }
 
 // The table's own properties; outside a table the column has none.
-#define QZ_LINKED_COLUMN_DEFINE(P)                                          \
-  void CLinkedTableColumn::SetProperty##P(const CValue& value) {            \
-    CTableControl* table = GetTable();                                      \
-    if (!table) PropertyNotImplemented();                                   \
-    table->SetPropertyByNumber(P, value, 1);                                \
-  }                                                                         \
-  void CLinkedTableColumn::GetProperty##P(CValue& result) {                 \
-    CTableControl* table = GetTable();                                      \
-    if (!table) PropertyNotImplemented();                                   \
-    table->GetPropertyByNumber(P, result);                                  \
+#define QZ_LINKED_COLUMN_DEFINE(P)                               \
+  void CLinkedTableColumn::SetProperty##P(const CValue& value) { \
+    CTableControl* table = GetTable();                           \
+    if (!table) PropertyNotImplemented();                        \
+    table->SetPropertyByNumber(P, value, 1);                     \
+  }                                                              \
+  void CLinkedTableColumn::GetProperty##P(CValue& result) {      \
+    CTableControl* table = GetTable();                           \
+    if (!table) PropertyNotImplemented();                        \
+    table->GetPropertyByNumber(P, result);                       \
   }
 QZ_LINKED_COLUMN_TABLE_PROPERTIES(QZ_LINKED_COLUMN_DEFINE)
 #undef QZ_LINKED_COLUMN_DEFINE

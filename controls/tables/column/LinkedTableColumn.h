@@ -5,6 +5,7 @@
 // draws the tree refuses the browser's input.
 #include <cstdint>
 
+#include "controls/framework/registry/ControlTypeList.h"
 #include "controls/tables/column/TableColumn.h"
 
 namespace qz {

@@ -135,8 +135,12 @@ CElement* CTableColumn::FindElement(const char16_t* name, const char* alias, int
   return (flags & kFindUpward) ? CCaptionedElement::FindElement(name, alias, flags) : nullptr;
 }
 
-void CTableColumn::GetTextColour(uint32_t& colour) { colour = m_pStyle ? m_pStyle->GetTextColour() : kColumnColourNone; }
-void CTableColumn::GetBackColour(uint32_t& colour) { colour = m_pStyle ? m_pStyle->GetBackColour() : kColumnColourNone; }
+void CTableColumn::GetTextColour(uint32_t& colour) {
+  colour = m_pStyle ? m_pStyle->GetTextColour() : kColumnColourNone;
+}
+void CTableColumn::GetBackColour(uint32_t& colour) {
+  colour = m_pStyle ? m_pStyle->GetBackColour() : kColumnColourNone;
+}
 
 ITableColumnHost* CTableColumn::GetColumnHost() { return dynamic_cast<ITableColumnHost*>(GetOwner()); }
 

@@ -75,9 +75,9 @@ class CCellTableColumnFacade : public CTableColumnFacade {
  public:
   explicit CCellTableColumnFacade(CCellTableColumn& column);
   // The target's facade with one reference; null without a target.
-  virtual CElementFacade* GetTargetFacade();              // 151
-  virtual void SetTargetName(const char16_t* name);        // 152 (the target is found again)
-  virtual const char16_t* GetTargetName();                 // 153
+  virtual CElementFacade* GetTargetFacade();         // 151
+  virtual void SetTargetName(const char16_t* name);  // 152 (the target is found again)
+  virtual const char16_t* GetTargetName();           // 153
   ~CCellTableColumnFacade() override = default;
 
  private:
@@ -88,10 +88,10 @@ class CCellTableColumnFacade : public CTableColumnFacade {
 class CAttributeColumnFacade : public CTableColumnFacade {
  public:
   explicit CAttributeColumnFacade(CAttributeColumn& column);
-  virtual int32_t GetPropertyNumber();            // 151
-  virtual const char16_t* GetTargetName();        // 152
+  virtual int32_t GetPropertyNumber();      // 151
+  virtual const char16_t* GetTargetName();  // 152
   // The target's facade with one reference; null without a target.
-  virtual CElementFacade* GetTargetFacade();      // 153
+  virtual CElementFacade* GetTargetFacade();  // 153
   ~CAttributeColumnFacade() override = default;
 
  private:

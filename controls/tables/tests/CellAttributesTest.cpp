@@ -51,7 +51,8 @@ class CRecordingTarget final : public CContainerElement {
 // A column that notes what its control shows while a cell is converted.
 class CObservingColumn final : public CTableColumn {
  public:
-  CObservingColumn(CElement* owner, CElement* control) : CTableColumn(owner, u"SEEN", kTypeStatic), m_pControl(control) {}
+  CObservingColumn(CElement* owner, CElement* control)
+      : CTableColumn(owner, u"SEEN", kTypeStatic), m_pControl(control) {}
   uint32_t GetObjectSize() override { return sizeof(*this); }
   CElement* GetCellAttributeControl() override { return m_pControl; }
   int32_t GetOwnValueProperty() override { return ownProperty; }
@@ -147,7 +148,7 @@ TEST_F(CellAttributesTest, ValueAttributesOfControls) {
     bool answer;
     int32_t rewritten;
   } cases[] = {
-      {kTypeList, 30, true, 63},        {kTypeCombo, 63, true, 63},     {kTypeCombo, 1, false, 1},
+      {kTypeList, 30, true, 63},        {kTypeCombo, 63, true, 63},      {kTypeCombo, 1, false, 1},
       {kTypeRangeSlider, 90, true, 90}, {kTypeRangeSlider, 89, true, 1}, {kTypeSlider, 89, true, 1},
       {kTypeSlider, 90, false, 90},     {kTypeCalendar, 1, true, 1},     {kTypeEdit, 1, false, 1},
       {kTypeButton, 18, false, 18},
