@@ -2,12 +2,15 @@
 #include "controls/tables/column/AttributeColumn.h"
 
 #include <algorithm>
+#include <string>
 
 #include "controls/basic/image/ImageControl.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/tables/TableColumnHost.h"
 #include "controls/tables/table/TableControl.h"
+#include "foundation/errors/PropNomImplemente.h"
+#include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
@@ -49,6 +52,8 @@ constexpr int32_t kAttrPropRangeLow = 89;
 constexpr int32_t kAttrPropRangeHigh = 90;
 constexpr int32_t kAttrPropBorderColour = 123;
 constexpr int32_t kAttrPropEditImage = 10018;
+// The pseudo property read from a cell control itself.
+constexpr int32_t kCellControlPropertyPseudo = -100;
 
 bool AttrIsTextKind(uint8_t code) { return code == 16 || code == 20 || code == 81 || code == 110; }
 
@@ -151,12 +156,17 @@ uint16_t CAttributeColumn::GetAttributeValueType(const CValue& value) const {
   }
 }
 
-int32_t CAttributeColumn::ConvertAttributeInput(CValue& out, const CValue& value, int64_t row, uint16_t& wantedType) {
+int32_t AttrConvertImage(const CAttributeRule& rule, CValue& out, const CValue& value);
+int32_t AttrConvertColour(const CAttributeRule& rule, CValue& out, const CValue& value);
+int32_t AttrConvertRangePair(const CAttributeRule& rule, CValue& out, const CValue& value, int64_t row);
+
+int32_t ConvertAttributeInputFor(const CAttributeRule& rule, CValue& out, const CValue& value, int64_t row,
+                                 uint16_t& wantedType) {
   wantedType = 0;
-  if (!m_pTarget) return 0;
-  const int32_t kind = m_pTarget->GetTypeCode();
+  if (!rule.target) return 0;
+  const int32_t kind = rule.target->GetTypeCode();
   int32_t handled = 0;
-  switch (m_nProperty) {
+  switch (rule.property) {
     case kAttrPropFontSize:
       out = value;
       if (!CValue::IsTextType(value.GetTypeCode()) || CValue::IsNumber(value, nullptr) == 1) {
@@ -165,12 +175,12 @@ int32_t CAttributeColumn::ConvertAttributeInput(CValue& out, const CValue& value
       return 1;
     case kAttrPropThumbnail:
     case kAttrPropEditImage:
-    case kAttrPropImage: return ConvertImage(out, value);
+    case kAttrPropImage: return AttrConvertImage(rule, out, value);
     case kAttrPropRangeLow:
-    case kAttrPropRangeHigh: return row >= 0 ? ConvertRangePair(out, value, row) : 0;
+    case kAttrPropRangeHigh: return row >= 0 ? AttrConvertRangePair(rule, out, value, row) : 0;
     case kAttrPropBorderColour:
     case kAttrPropTextColour:
-    case kAttrPropBackColour: return ConvertColour(out, value);
+    case kAttrPropBackColour: return AttrConvertColour(rule, out, value);
     case kAttrPropLinkAddress:
       if (kind == kTypeButton || kind == kTypeLink) {
         out = value;
@@ -178,7 +188,7 @@ int32_t CAttributeColumn::ConvertAttributeInput(CValue& out, const CValue& value
       }
       break;
     case kAttrPropValue:
-      if (kind == kAttrKindRangeSlider) return row >= 0 ? ConvertRangePair(out, value, row) : 0;
+      if (kind == kAttrKindRangeSlider) return row >= 0 ? AttrConvertRangePair(rule, out, value, row) : 0;
       if (kind == kTypeButton || kind == kTypeLink ||
           ((kind == kTypeEdit || kind == kTypeFormattedStatic) && row >= 0)) {
         out = value;
@@ -187,10 +197,10 @@ int32_t CAttributeColumn::ConvertAttributeInput(CValue& out, const CValue& value
       if (kind == kAttrKindCheckBox || kind == kAttrKindSwitch) wantedType = kTypeBoolean;
       if (kind == kAttrKindRangeSlider || kind == kAttrKindRating) wantedType = kTypeInt32;
       if (kind == kAttrKindSlider) wantedType = kTypeDouble;
-      handled = ConvertImage(out, value);
+      handled = AttrConvertImage(rule, out, value);
       break;
     case kAttrPropState:
-      if (const int32_t state = m_pTarget->GetStateWord(); state != 1) {
+      if (const int32_t state = rule.target->GetStateWord(); state != 1) {
         int32_t n = 0;
         if (!AttrIntegerOf(value, n)) n = 0;
         if (state == 2 && n == 0) n = 1;
@@ -202,7 +212,7 @@ int32_t CAttributeColumn::ConvertAttributeInput(CValue& out, const CValue& value
       }
       break;
     case kAttrPropVisible:
-      if (const int32_t state = m_pTarget->GetStateWord(); state != 1) {
+      if (const int32_t state = rule.target->GetStateWord(); state != 1) {
         const int32_t visible = state == 4 ? 0 : (value.GetAsBoolean(0) != 0 ? 1 : 0);
         out.Clear();
         out.SetBoolean(visible);
@@ -215,8 +225,8 @@ int32_t CAttributeColumn::ConvertAttributeInput(CValue& out, const CValue& value
   return handled;
 }
 
-int32_t CAttributeColumn::ConvertImage(CValue& out, const CValue& value) {
-  auto* image = dynamic_cast<CImageControl*>(m_pTarget);
+int32_t AttrConvertImage(const CAttributeRule& rule, CValue& out, const CValue& value) {
+  auto* image = dynamic_cast<CImageControl*>(rule.target);
   if (!image) return 0;
   image->ValidateImageValue(value, true);
   // A posted value never names a file or memo whose content would be read.
@@ -225,12 +235,12 @@ int32_t CAttributeColumn::ConvertImage(CValue& out, const CValue& value) {
   return 1;
 }
 
-int32_t CAttributeColumn::ConvertColour(CValue& out, const CValue& value) {
+int32_t AttrConvertColour(const CAttributeRule& rule, CValue& out, const CValue& value) {
   const uint8_t code = value.GetTypeCode();
-  if ((m_nProperty == kAttrPropBackColour || m_nProperty == kAttrPropBorderColour) && CValue::IsTextType(code) &&
+  if ((rule.property == kAttrPropBackColour || rule.property == kAttrPropBorderColour) && CValue::IsTextType(code) &&
       CValue::IsEmptyText(value)) {
     uint32_t colour = kColumnColourNone;
-    m_pTarget->GetBackColour(colour);
+    rule.target->GetBackColour(colour);
     CRefString text;
     if (IsNoColour(colour)) {
       AttrSetText(out, u"transparent");
@@ -242,7 +252,7 @@ int32_t CAttributeColumn::ConvertColour(CValue& out, const CValue& value) {
     return 1;
   }
   int32_t n = 0;
-  if ((m_nOptionBits & kAttributeAutomatic) && (code == kTypeBoolean || code == kTypeUInt32 || code == kTypeInt32) &&
+  if (rule.automatic && (code == kTypeBoolean || code == kTypeUInt32 || code == kTypeInt32) &&
       AttrIntegerOf(value, n) && IsNoColour(uint32_t(n))) {
     AttrSetText(out, u"transparent");
     return 1;
@@ -262,41 +272,163 @@ int32_t CAttributeColumn::ConvertColour(CValue& out, const CValue& value) {
   return 1;
 }
 
-int32_t CAttributeColumn::ConvertRangePair(CValue& out, const CValue& value, int64_t row) {
+// Set while a range pair column hands its sibling the sibling's field: the sibling keeps
+// that field as it is (splitting it again would hand the first column a field of its
+// own field, and so on without end).
+static thread_local bool tl_bStoringRangeSibling = false;
+
+int32_t AttrConvertRangePair(const CAttributeRule& rule, CValue& out, const CValue& value, int64_t row) {
+  // A number set by the page is the column's own value: only a text is a pair.
+  if (tl_bStoringRangeSibling || (!value.IsEmpty() && !CValue::IsTextType(value.GetTypeCode()))) {
+    out = value;
+    return 1;
+  }
   const std::u16string text = AttrTextOf(value);
-  const bool low = m_nProperty != kAttrPropRangeHigh;
+  const bool low = rule.property != kAttrPropRangeHigh;
   AttrSetText(out, AttrRangeField(text, low ? 0 : 1));
   // The other field goes to the sibling column of the same target.
-  if (ITableColumnHost* host = GetColumnHost()) {
+  if (ITableColumnHost* host = rule.column.GetColumnHost()) {
     int32_t index = -1;
-    if (host->FindAttributeColumn(m_pTarget, low ? kAttrPropRangeHigh : kAttrPropRangeLow, index) && index >= 0) {
+    if (host->FindAttributeColumn(rule.target, low ? kAttrPropRangeHigh : kAttrPropRangeLow, index) && index >= 0) {
       CValue other;
       AttrSetText(other, AttrRangeField(text, low ? 1 : 0));
+      struct CSiblingStore {
+        CSiblingStore() { tl_bStoringRangeSibling = true; }
+        ~CSiblingStore() { tl_bStoringRangeSibling = false; }
+      } storing;
       static_cast<void>(host->SetCellValue(index, row, other));
     }
   }
   return 1;
 }
 
-bool CAttributeColumn::RangePairText(int64_t row, std::u16string& out) {
-  if (!m_pTarget || m_pTarget->GetTypeCode() != kAttrKindRangeSlider ||
-      (m_nProperty != kAttrPropRangeLow && m_nProperty != kAttrPropRangeHigh)) {
+bool RangePairTextFor(const CAttributeRule& rule, int64_t row, std::u16string& out) {
+  if (!rule.target || rule.target->GetTypeCode() != kAttrKindRangeSlider ||
+      (rule.property != kAttrPropRangeLow && rule.property != kAttrPropRangeHigh)) {
     return false;
   }
-  ITableColumnHost* host = GetColumnHost();
+  ITableColumnHost* host = rule.column.GetColumnHost();
   if (!host) return false;
   const auto decimal = [](const CValue* value) {
     int32_t n = 0;
     return value && AttrIntegerOf(*value, n) ? platform::Utf8ToUtf16(std::to_string(n)) : std::u16string();
   };
-  int32_t self = GetColumnIndex();
+  int32_t self = rule.column.GetColumnIndex();
   int32_t sibling = -1;
   static_cast<void>(host->FindAttributeColumn(
-      m_pTarget, m_nProperty == kAttrPropRangeLow ? kAttrPropRangeHigh : kAttrPropRangeLow, sibling));
+      rule.target, rule.property == kAttrPropRangeLow ? kAttrPropRangeHigh : kAttrPropRangeLow, sibling));
   const std::u16string mine = decimal(host->GetCellValuePtr(self, row));
   const std::u16string other = sibling >= 0 ? decimal(host->GetCellValuePtr(sibling, row)) : std::u16string();
-  out = m_nProperty == kAttrPropRangeLow ? mine + u"," + other : other + u"," + mine;
+  out = rule.property == kAttrPropRangeLow ? mine + u"," + other : other + u"," + mine;
   return true;
+}
+
+int32_t CAttributeColumn::ConvertAttributeInput(CValue& out, const CValue& value, int64_t row, uint16_t& wantedType) {
+  return ConvertAttributeInputFor(Rule(), out, value, row, wantedType);
+}
+
+bool CAttributeColumn::RangePairText(int64_t row, std::u16string& out) { return RangePairTextFor(Rule(), row, out); }
+
+bool ConvertAttributeForDisplay(const CAttributeRule& rule, int64_t row, const CValue& stored, CValue& out,
+                                std::u16string& shown) {
+  out = stored;
+  if (!rule.target) return true;
+  const int32_t kind = rule.target->GetTypeCode();
+  const int32_t property = CTableControl::IsControlOfKind(rule.target, rule.property);
+  const uint8_t type = stored.GetTypeCode();
+  const bool binary = type == kTypeBinary || type == kTypeBinary + 1;
+  bool keepType = property == kAttrPropFontSize;
+  if ((property == kAttrPropValue || property == kAttrPropImage) && binary && rule.target->AsImage()) keepType = true;
+  if ((kind == kTypeEdit || kind == kTypeFormattedStatic) &&
+      (rule.property == kAttrPropValue || rule.property == kAttrPropEditImage)) {
+    static_cast<void>(FormatWithEdit(rule.target, stored, out, shown));
+  } else if (kind == kAttrKindRangeSlider &&
+             (rule.property == kAttrPropRangeLow || rule.property == kAttrPropRangeHigh) && row >= 0) {
+    std::u16string text;
+    if (RangePairTextFor(rule, row, text)) AttrSetText(out, text);
+  }
+  return keepType;
+}
+
+uint16_t CAttributeColumn::GetValueType() {
+  return m_pTarget ? GetAttributeValueType(CValue()) : uint16_t(kTypeWideOwned);
+}
+
+bool CAttributeColumn::GetCachedTargetValue(CValue& out) {
+  if (m_oTargetValueCache.GetTypeCode() != 0 && !m_oTargetValueCache.IsEmpty()) {
+    out = m_oTargetValueCache;
+    return true;
+  }
+  if (!m_pTarget) return false;
+  CValue read;
+  try {
+    m_pTarget->GetPropertyByNumber(m_nProperty, read);
+  } catch (const CXError&) {
+    return false;
+  } catch (const CXPropNomImplemente&) {
+    return false;
+  }
+  m_oTargetValueCache = read;
+  out = read;
+  return true;
+}
+
+void CAttributeColumn::ResetToEmptyValue(CValue& out) {
+  const bool automatic = (m_nOptionBits & kAttributeAutomatic) != 0;
+  if (m_pTarget && m_nProperty != kCellControlPropertyPseudo) {
+    if (m_nProperty == kAttrPropValue) {
+      const int32_t kind = m_pTarget->GetTypeCode();
+      if (kind == kTypeRating) {
+        EmptyValueOfKind(kind, m_pTarget, out);
+      } else if (automatic) {
+        // A target whose value cannot be read leaves the value as it is.
+        static_cast<void>(GetCachedTargetValue(out));
+      } else {
+        EmptyValueOfKind(kind, m_pTarget, out);
+      }
+      return;
+    }
+    if (automatic) {
+      static_cast<void>(GetCachedTargetValue(out));
+      return;
+    }
+  }
+  CTableColumn::ResetToEmptyValue(out);
+}
+
+bool CAttributeColumn::ConvertForDisplay(const CValue& stored, CValue& out) {
+  if (!m_pTarget) return CTableColumn::ConvertForDisplay(stored, out);
+  return ConvertAttributeForDisplay(Rule(), m_nDisplayRow, stored, out, m_sShown);
+}
+
+int32_t CAttributeColumn::ConvertInput(CValue& value, int64_t row) {
+  if (!m_pTarget) return CTableColumn::ConvertInput(value, row);
+  CValue out;
+  uint16_t wanted = 0;
+  if (ConvertAttributeInput(out, value, row, wanted)) {
+    value = out;
+    return 0;
+  }
+  if (wanted != 0 && !value.IsEmpty()) {
+    CValue converted(value);
+    if (converted.ConvertTo(wanted, nullptr, 0) == kValueDone) value = converted;
+  }
+  return 0;
+}
+
+void CAttributeColumn::PrepareOutput(int32_t argument) {
+  CTableColumn::PrepareOutput(argument);
+  if (m_sTargetName.empty()) return;
+  ResolveTarget();
+  CTableControl* table = GetTable();
+  if (!m_pTarget || !table) return;
+  int32_t header = 0;
+  m_nBreakIndex = table->FindBreakOfElement(m_pTarget, header);
+  SetOptionBits(kAttributeInHeader, m_nBreakIndex >= 0 && header != 0);
+  int32_t kind = m_nProperty;
+  const bool ownValue = CTableControl::IsValueAttribute(m_pTarget, kind);
+  SetOptionBits(kAttributeValueOfTarget, ownValue);
+  if (ownValue) table->MarkCellAttributes();
 }
 
 void CAttributeColumn::SaveState(CSerialStream& stream, const CSerialOptions& options) {

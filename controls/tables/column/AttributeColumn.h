@@ -31,6 +31,26 @@ inline constexpr int32_t kAttributeNewestVersion = 1099;
 bool FindFieldSpan(int32_t n, std::u16string_view text, int32_t length, std::u16string_view separator, int32_t& start,
                    int32_t& count);
 
+// What the per-property rules of attribute columns read: the column that applies them
+// (its column host finds the sibling of a range pair), the target, the property, and
+// whether the column was made on demand.
+struct CAttributeRule {
+  CTableColumn& column;
+  CElement* target;
+  int32_t property;
+  bool automatic;
+};
+
+// A posted value checked and converted for the target property (see
+// CAttributeColumn::ConvertAttributeInput).
+int32_t ConvertAttributeInputFor(const CAttributeRule& rule, CValue& out, const CValue& value, int64_t row,
+                                 uint16_t& wantedType);
+// The display form of a value of the target property for the row (after the static
+// cell's conversion, which copies it): true when the result keeps its type.
+bool ConvertAttributeForDisplay(const CAttributeRule& rule, int64_t row, const CValue& stored, CValue& out,
+                                std::u16string& shown);
+bool RangePairTextFor(const CAttributeRule& rule, int64_t row, std::u16string& out);
+
 class CAttributeColumn : public CTableColumn {
  public:
   CAttributeColumn(CElement* owner, const char16_t* name);
@@ -66,15 +86,31 @@ class CAttributeColumn : public CTableColumn {
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 
+  // --- The column's value rules, by the target property ---
+  uint16_t GetValueType() override;
+  uint16_t GetValueTypeFor(const CValue& value) override { return GetAttributeValueType(value); }
+  void ResetToEmptyValue(CValue& out) override;
+  bool ConvertForDisplay(const CValue& stored, CValue& out) override;
+  int32_t ConvertInput(CValue& value, int64_t row) override;
+  // The target's own value of the property, read once and kept; false when it cannot
+  // be read (nothing kept then).
+  bool GetCachedTargetValue(CValue& out);
+  CElement* GetCellAttributeControl() override { return m_pTarget; }
+  int32_t GetOwnValueProperty() override { return (m_nOptionBits & kAttributeValueOfTarget) ? m_nProperty : 0; }
+  int32_t GetBreakIndex() const { return m_nBreakIndex; }
+  // Before the page is written: the target found again, its break band, and whether
+  // the property is the target's own value.
+  void PrepareOutput(int32_t argument) override;
+  CElementFacade* CreateFacade() override;
+
  protected:
   // Where the target is looked for.
   virtual CElement* FindTarget();
+  CAttributeRule Rule() {
+    return CAttributeRule{*this, m_pTarget, m_nProperty, (m_nOptionBits & kAttributeAutomatic) != 0};
+  }
 
  private:
-  int32_t ConvertRangePair(CValue& out, const CValue& value, int64_t row);
-  int32_t ConvertColour(CValue& out, const CValue& value);
-  int32_t ConvertImage(CValue& out, const CValue& value);
-
   std::u16string m_sTargetName;
   CElement* m_pTarget = nullptr;  // one reference
   int32_t m_nProperty = 1;
@@ -101,6 +137,10 @@ class CCellAttributeColumn final : public CAttributeColumn {
   CCellAttributeColumn(CElement* owner, const char16_t* name, CTableColumn* cellColumn)
       : CAttributeColumn(owner, name), m_pCellColumn(cellColumn) {}
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  // The controls of the cell reach the table through the cell-kind column.
+  ITableColumnHost* GetColumnHost() override {
+    return m_pCellColumn ? m_pCellColumn->GetColumnHost() : CAttributeColumn::GetColumnHost();
+  }
 
  protected:
   // In the table, then inside the cell of the cell-kind column.

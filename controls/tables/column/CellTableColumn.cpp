@@ -2,6 +2,8 @@
 #include "controls/tables/column/CellTableColumn.h"
 
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/tables/column/AttributeColumn.h"
+#include "controls/tables/column/TableColumnFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
@@ -135,6 +137,61 @@ bool CCellTableColumn::FindControlColumn(CElement* control, int32_t& columnIndex
   if (!control || control != m_pTarget) return false;
   columnIndex = GetColumnIndex();
   return true;
+}
+
+uint16_t CCellTableColumn::GetValueType() {
+  return m_pTarget ? ValueTypeOfKind(m_pTarget->GetTypeCode(), m_pTarget) : CTableColumn::GetValueType();
+}
+
+void CCellTableColumn::ResetToEmptyValue(CValue& out) {
+  if (m_pTarget) {
+    EmptyValueOfKind(m_pTarget->GetTypeCode(), m_pTarget, out);
+  } else {
+    CTableColumn::ResetToEmptyValue(out);
+  }
+}
+
+bool CCellTableColumn::ConvertForDisplay(const CValue& stored, CValue& out) {
+  if (!m_pTarget) return CTableColumn::ConvertForDisplay(stored, out);
+  return ConvertAttributeForDisplay(CAttributeRule{*this, m_pTarget, 1, false}, m_nDisplayRow, stored, out, m_sShown);
+}
+
+int32_t CCellTableColumn::ConvertInput(CValue& value, int64_t row) {
+  if (!m_pTarget) return CTableColumn::ConvertInput(value, row);
+  if (m_pTarget->GetTypeCode() == kTypeCombo) {
+    if (const int32_t error = ConvertComboInput(GetTable(), m_pTarget, value, row); error != 0) return error;
+  }
+  CValue out;
+  uint16_t wanted = 0;
+  if (ConvertAttributeInputFor(CAttributeRule{*this, m_pTarget, 1, false}, out, value, row, wanted)) {
+    value = out;
+  } else if (wanted != 0 && !value.IsEmpty()) {
+    CValue converted(value);
+    if (converted.ConvertTo(wanted, nullptr, 0) == kValueDone) value = converted;
+  }
+  return 0;
+}
+
+void CCellTableColumn::PrepareOutput(int32_t argument) {
+  ResolveTarget();
+  // The cell's controls are written once per row: the cell's own pass says so.
+  CTableColumn::PrepareOutput(argument | 0x10000);
+  if (CContainerElement* cell = GetCellControl() ? GetCellControl()->AsContainer() : nullptr)
+    cell->SetVisible(true, false);
+  int32_t kind = 1;
+  CTableControl* table = GetTable();
+  if (m_pTarget && CTableControl::IsValueAttribute(m_pTarget, kind)) {
+    m_nFlags |= 1u;
+    if (table) table->MarkCellAttributes();
+  } else {
+    m_nFlags &= ~1u;
+  }
+}
+
+CElementFacade* CCellTableColumn::CreateFacade() {
+  auto* facade = new CCellTableColumnFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
 }
 
 void CCellTableColumn::SaveState(CSerialStream& stream, const CSerialOptions& options) {

@@ -40,7 +40,27 @@ class CCellTableColumn final : public CTableColumn, public ITableColumnHost {
   bool GetCellProperty(int32_t n, CValue& value);
   // On the target (nothing for -100), without a target on the cell control.
   void SetCellProperty(int32_t n, const CValue& value, int32_t flags);
-  bool AcceptsInput() const { return false; }
+  bool AcceptsInput(int32_t /*mode*/ = 0) override { return false; }
+
+  // --- The column's value rules, by the target's kind ---
+  uint16_t GetValueType() override;
+  void ResetToEmptyValue(CValue& out) override;
+  bool IsTextInput() override { return m_pTarget && IsTextInputKind(m_pTarget->GetTypeCode(), m_pTarget); }
+  bool IsNumericInput() override { return m_pTarget && IsNumericInputKind(m_pTarget->GetTypeCode(), m_pTarget); }
+  bool IsDateInput() override { return m_pTarget && IsDateInputKind(m_pTarget->GetTypeCode(), m_pTarget); }
+  // The attribute columns' display rule for the target's value (property 1).
+  bool ConvertForDisplay(const CValue& stored, CValue& out) override;
+  // The combo rule with the target as cell control, then the attribute columns' rule
+  // for the target's value.
+  int32_t ConvertInput(CValue& value, int64_t row) override;
+  CElement* GetCellAttributeControl() override { return m_pTarget ? m_pTarget : GetCellControl(); }
+  int32_t GetOwnValueProperty() override { return (m_nFlags & 1u) ? 1 : 0; }
+  CCellTableColumn* AsCellTableColumn() override { return this; }
+  // Before the page is written: the target found again (and its binding taken when
+  // the column has none), the cell's pass, and whether the target's value is a row
+  // property.
+  void PrepareOutput(int32_t argument) override;
+  CElementFacade* CreateFacade() override;
 
   // --- ITableColumnHost: the table's answers, seen from the controls in the cell ---
   bool HasAttributeColumn(CElement* control, int32_t property) override;

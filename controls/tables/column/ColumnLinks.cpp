@@ -175,7 +175,11 @@ CElement* CTableColumn::MakeCellReference(int64_t row) {
   CTableControl* table = GetTable();
   const int32_t index = GetColumnIndex();
   if (!table || index < 0 || row < 0) return nullptr;
-  return new CRowCellRef(table, row, index);
+  return CreateCellReference(*table, row, index);
+}
+
+CElement* CTableColumn::CreateCellReference(CTableControl& table, int64_t row, int32_t column) {
+  return new CRowCellRef(&table, row, column);
 }
 
 bool CTableColumn::LoadCellFromItem(IHostExecution* context, int64_t row, CXError* error) {

@@ -135,8 +135,12 @@ CElement* CTableColumn::FindElement(const char16_t* name, const char* alias, int
   return (flags & kFindUpward) ? CCaptionedElement::FindElement(name, alias, flags) : nullptr;
 }
 
-void CTableColumn::GetTextColour(uint32_t& colour) { colour = m_pStyle ? m_pStyle->GetTextColour() : kColumnColourNone; }
-void CTableColumn::GetBackColour(uint32_t& colour) { colour = m_pStyle ? m_pStyle->GetBackColour() : kColumnColourNone; }
+void CTableColumn::GetTextColour(uint32_t& colour) {
+  colour = m_pStyle ? m_pStyle->GetTextColour() : kColumnColourNone;
+}
+void CTableColumn::GetBackColour(uint32_t& colour) {
+  colour = m_pStyle ? m_pStyle->GetBackColour() : kColumnColourNone;
+}
 
 ITableColumnHost* CTableColumn::GetColumnHost() { return dynamic_cast<ITableColumnHost*>(GetOwner()); }
 
@@ -179,7 +183,7 @@ int32_t CTableColumn::GetEffectiveState() {
   return table == 1 ? 0 : table;
 }
 
-bool CTableColumn::AcceptsInput() {
+bool CTableColumn::AcceptsInput(int32_t /*mode*/) {
   if (m_nCellKind == kTypeStatic || m_nCellKind == kTypeProgressBar) return false;
   return IsVisibleSelf() && m_nState == 0;
 }
@@ -200,21 +204,25 @@ int32_t EditInputKind(CElement* control) {
 
 }  // namespace
 
-bool CTableColumn::IsTextInput() {
-  return m_nCellKind == kTypeStatic || (m_nCellKind == kTypeEdit && EditInputKind(m_pCellControl) == 0);
+bool IsTextInputKind(int32_t kind, CElement* control) {
+  return kind == kTypeStatic || (kind == kTypeEdit && EditInputKind(control) == 0);
 }
 
-bool CTableColumn::IsNumericInput() {
-  if (m_nCellKind != kTypeEdit && m_nCellKind != 10) return false;
-  const int32_t kind = EditInputKind(m_pCellControl);
-  return kind == 1 || kind == 4;
+bool IsNumericInputKind(int32_t kind, CElement* control) {
+  if (kind != kTypeEdit && kind != 10) return false;
+  const int32_t input = EditInputKind(control);
+  return input == 1 || input == 4;
 }
 
-bool CTableColumn::IsDateInput() {
-  if (m_nCellKind != kTypeEdit && m_nCellKind != 10) return false;
-  const int32_t kind = EditInputKind(m_pCellControl);
-  return kind == 2 || kind == 3;
+bool IsDateInputKind(int32_t kind, CElement* control) {
+  if (kind != kTypeEdit && kind != 10) return false;
+  const int32_t input = EditInputKind(control);
+  return input == 2 || input == 3;
 }
+
+bool CTableColumn::IsTextInput() { return IsTextInputKind(m_nCellKind, m_pCellControl); }
+bool CTableColumn::IsNumericInput() { return IsNumericInputKind(m_nCellKind, m_pCellControl); }
+bool CTableColumn::IsDateInput() { return IsDateInputKind(m_nCellKind, m_pCellControl); }
 
 bool CTableColumn::IsSortable() { return m_nState != 4 && (m_nColumnFlags & kColumnSortable) != 0; }
 
@@ -251,10 +259,10 @@ void CTableColumn::RenameSource(const std::u16string& oldName, const std::u16str
 
 // ---- Values by kind -----------------------------------------------------------------
 
-uint16_t CTableColumn::GetValueType() {
-  switch (m_nCellKind) {
+uint16_t ValueTypeOfKind(int32_t kind, CElement* control) {
+  switch (kind) {
     case kTypeEdit:
-      if (auto* edit = dynamic_cast<CEditControl*>(m_pCellControl)) {
+      if (auto* edit = dynamic_cast<CEditControl*>(control)) {
         const uint16_t type = edit->GetValueType();
         return type == 0 || type > 200 ? uint16_t{110} : type;
       }
@@ -270,14 +278,14 @@ uint16_t CTableColumn::GetValueType() {
   }
 }
 
-void CTableColumn::ResetToEmptyValue(CValue& out) {
-  switch (m_nCellKind) {
+void EmptyValueOfKind(int32_t kind, CElement* control, CValue& out) {
+  switch (kind) {
     case kTypeCheckBox:
     case kTypeSwitch: out.SetBoolean(0); return;
     case kTypeProgressBar:
     case kTypeRating: out.SetDouble(0.0); return;
     case kTypeEdit: {
-      const uint16_t type = GetValueType();
+      const uint16_t type = ValueTypeOfKind(kind, control);
       if (!IsTextTypeCode(type)) {
         out.ResetToType(type);
         return;
@@ -289,31 +297,38 @@ void CTableColumn::ResetToEmptyValue(CValue& out) {
   SetTextValue(out, u"");
 }
 
-void CTableColumn::ConvertForDisplay(const CValue& stored, CValue& out) {
+uint16_t CTableColumn::GetValueType() { return ValueTypeOfKind(m_nCellKind, m_pCellControl); }
+
+void CTableColumn::ResetToEmptyValue(CValue& out) { EmptyValueOfKind(m_nCellKind, m_pCellControl, out); }
+
+bool FormatWithEdit(CElement* control, const CValue& stored, CValue& out, std::u16string& shown) {
+  // Once per displayed cell: the edit is known by its type code, and the text is read
+  // in place (a shared text is not copied).
+  CControl* asControl = control && control->GetTypeCode() == kTypeEdit ? control->AsControl() : nullptr;
+  auto* edit = static_cast<CEditControl*>(asControl);
+  CInputMask* mask = edit ? edit->GetMask() : nullptr;
+  if (!mask || stored.IsNull() || CValue::IsEmptyText(stored)) return false;
+  // A wide text is read where it lies (the stored value is not changed); any other
+  // value is converted in the scratch copy.
+  CValue scratch;
+  const char16_t* text = CValue::GetTextViaCopy(const_cast<CValue&>(stored), scratch);
+  shown.clear();
+  mask->FormatValue(text, shown, edit);
+  RequireRefOk(out.SetText(shown.c_str()));
+  return true;
+}
+
+bool CTableColumn::ConvertForDisplay(const CValue& stored, CValue& out) {
   switch (m_nCellKind) {
-    case kTypeEdit: {
-      // Once per displayed cell: the edit is known by its type code, and the text is
-      // read in place (a shared text is not copied).
-      CControl* control =
-          m_pCellControl && m_pCellControl->GetTypeCode() == kTypeEdit ? m_pCellControl->AsControl() : nullptr;
-      auto* edit = static_cast<CEditControl*>(control);
-      CInputMask* mask = edit ? edit->GetMask() : nullptr;
-      if (!mask || stored.IsNull() || CValue::IsEmptyText(stored)) break;
-      // A wide text is read where it lies (the stored value is not changed); any other
-      // value is converted in the scratch copy.
-      CValue scratch;
-      const char16_t* text = CValue::GetTextViaCopy(const_cast<CValue&>(stored), scratch);
-      m_sShown.clear();
-      mask->FormatValue(text, m_sShown, edit);
-      RequireRefOk(out.SetText(m_sShown.c_str()));
-      return;
-    }
+    case kTypeEdit:
+      if (FormatWithEdit(m_pCellControl, stored, out, m_sShown)) return true;
+      break;
     case kTypeCheckBox:
     case kTypeSwitch: {
       int32_t on = 0;
       if (stored.GetInt(on) != 0) on = CValue::IsEmptyText(stored) ? 0 : 1;
       out.SetBoolean(on != 0);
-      return;
+      return true;
     }
     case kTypeCombo: {
       auto* combo = dynamic_cast<CComboBoxControl*>(m_pCellControl);
@@ -322,37 +337,40 @@ void CTableColumn::ConvertForDisplay(const CValue& stored, CValue& out) {
       const int64_t row = list->ValueToRow(stored);
       if (row < 0) break;
       list->GetRowDisplayValue(out, row, 0);
-      return;
+      return true;
     }
     default: break;
   }
   out = stored;
+  return true;
+}
+
+int32_t ConvertComboInput(CTableControl* table, CElement* control, CValue& value, int64_t row) {
+  auto* combo = dynamic_cast<CComboBoxControl*>(control);
+  CListControl* list = combo ? combo->GetList() : nullptr;
+  if (row < 0 || !table || table->GetBrowserMode() == 0 || !list) return 0;
+  // The browser posts the row of the combo's list: a row it does not hold gives an
+  // empty value, never a read outside the list.
+  const int64_t chosen = PostedRowNumber(value);
+  if (chosen < 0 || chosen >= list->GetRowCount()) {
+    value.Clear();
+    return 0;
+  }
+  CValue stored;
+  list->GetRowStoredValue(chosen, false, stored);
+  value = stored;
+  return 0;
 }
 
 int32_t CTableColumn::ConvertInput(CValue& value, int64_t row) {
-  if (m_nCellKind == kTypeCombo && row >= 0) {
-    CTableControl* table = GetTable();
-    auto* combo = dynamic_cast<CComboBoxControl*>(m_pCellControl);
-    CListControl* list = combo ? combo->GetList() : nullptr;
-    if (!table || table->GetBrowserMode() == 0 || !list) return 0;
-    // The browser posts the row of the combo's list: a row it does not hold gives an
-    // empty value, never a read outside the list.
-    const int64_t chosen = PostedRowNumber(value);
-    if (chosen < 0 || chosen >= list->GetRowCount()) {
-      value.Clear();
-      return 0;
-    }
-    CValue stored;
-    list->GetRowStoredValue(chosen, false, stored);
-    value = stored;
-  }
+  if (m_nCellKind == kTypeCombo) return ConvertComboInput(GetTable(), m_pCellControl, value, row);
   return 0;
 }
 
 int32_t CTableColumn::StoreCellValue(CValue& out, const CValue& value, int64_t row) {
   CValue input = value;
   if (const int32_t error = ConvertInput(input, row); error != 0) return error;
-  const uint16_t wanted = GetValueType();
+  const uint16_t wanted = GetValueTypeFor(input);
   if (input.IsEmpty()) {
     ResetToEmptyValue(out);
     return 0;
@@ -412,7 +430,10 @@ void CTableColumn::GetProperty2(CValue& result) {
   m_pCellControl->GetPropertyByNumber(2, result);
 }
 
-void CTableColumn::SetProperty3(const CValue& value) { SetCaptionText(TextOf(value).c_str()); }
+void CTableColumn::SetProperty3(const CValue& value) {
+  SetCaptionText(TextOf(value).c_str());
+  UpdateCaptionCell();
+}
 void CTableColumn::GetProperty3(CValue& result) { GetCaptionValue(result); }
 
 void CTableColumn::SetProperty6(const CValue& value) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/framework/element/ContainerElement.h"
 #include "drawing/styles/TextStyle.h"
@@ -15,6 +16,9 @@
 
 namespace qz {
 
+class CAttributeColumn;
+class CCellTableColumn;
+class CHeaderCell;
 class CPropertySnapshot;
 class CSerialStream;
 class CTableControl;
@@ -49,6 +53,37 @@ inline constexpr int32_t kLastFilterOperator = 31989;
 // What a column's colour word holds when there is no colour.
 inline constexpr uint32_t kColumnColourNone = 0xFF000000u;
 inline bool IsNoColour(uint32_t colour) { return colour == kColumnColourNone || colour == 0xFFFFFFFFu; }
+
+// The property values of a control replaced while one cell is shown, put back
+// afterwards: the control's own values in the order they were replaced, with the row
+// they were taken for.
+class CCellAttributeSnapshot {
+ public:
+  struct CEntry {
+    int32_t nProperty = 0;
+    CValue oValue;
+  };
+  std::vector<CEntry> tabEntries;
+  int64_t nRow = -1;
+  int64_t nCurrentRow = -1;
+  int32_t bInUse = 0;
+  // Set while the values applied include the cell's own value (the column asked).
+  int32_t bOwnValue = 0;
+};
+
+// The per-kind rules of a column applied to a control of the kind (the cell control,
+// or the target of a cell-kind column).
+uint16_t ValueTypeOfKind(int32_t kind, CElement* control);
+void EmptyValueOfKind(int32_t kind, CElement* control, CValue& out);
+bool IsTextInputKind(int32_t kind, CElement* control);
+bool IsNumericInputKind(int32_t kind, CElement* control);
+bool IsDateInputKind(int32_t kind, CElement* control);
+// A value formatted through the mask of an edit control (into `shown`, whose room is
+// reused); false when the control is no edit with a mask or the value is empty.
+bool FormatWithEdit(CElement* control, const CValue& stored, CValue& out, std::u16string& shown);
+// A combo's posted row number in a browser-side table replaced by the stored value of
+// that row of its list (a row the list does not hold gives an empty value).
+int32_t ConvertComboInput(CTableControl* table, CElement* combo, CValue& value, int64_t row);
 
 class CTableColumn : public CCaptionedElement {
  public:
@@ -107,11 +142,13 @@ class CTableColumn : public CCaptionedElement {
   CTextStyle* GetStyle() const { return m_pStyle.get(); }
   CTextStyle& EnsureStyle();
   int32_t GetEffectiveState();
-  bool AcceptsInput();
+  // Whether the column takes input (mode 2: the tree-view table's rule for its tree
+  // column, see CLinkedTableColumn).
+  virtual bool AcceptsInput(int32_t mode = 0);
   bool IsInputColumn();
-  bool IsTextInput();
-  bool IsNumericInput();
-  bool IsDateInput();
+  virtual bool IsTextInput();
+  virtual bool IsNumericInput();
+  virtual bool IsDateInput();
   bool IsSortable();
   bool IsSearchable() { return IsSortable() && (m_nColumnFlags & kColumnSearchable) != 0; }
   // 0 merged with both neighbours, 1 with the right one, 2 with the left one, 3 not
@@ -128,13 +165,17 @@ class CTableColumn : public CCaptionedElement {
   void RenameSource(const std::u16string& oldName, const std::u16string& newName);
 
   // --- Values by kind ---
-  uint16_t GetValueType();
-  void ResetToEmptyValue(CValue& out);
-  // The displayed form of a stored cell value (a value left empty shows nothing).
-  void ConvertForDisplay(const CValue& stored, CValue& out);
+  virtual uint16_t GetValueType();
+  // The type a value is kept as in the column's cells (by the value for columns whose
+  // type depends on it).
+  virtual uint16_t GetValueTypeFor(const CValue& /*value*/) { return GetValueType(); }
+  virtual void ResetToEmptyValue(CValue& out);
+  // The displayed form of a stored cell value (a value left empty shows nothing). True
+  // when the result keeps its own type (a displayed value is otherwise made a text).
+  virtual bool ConvertForDisplay(const CValue& stored, CValue& out);
   // The input form of a value for the row (-1: the current row); a non-zero answer is
   // the conversion's error code.
-  int32_t ConvertInput(CValue& value, int64_t row);
+  virtual int32_t ConvertInput(CValue& value, int64_t row);
   // The value as the cell keeps it: converted to the column's type, the empty value of
   // the type when the conversion fails. Answers ConvertInput's error (out unchanged).
   int32_t StoreCellValue(CValue& out, const CValue& value, int64_t row);
@@ -269,6 +310,43 @@ class CTableColumn : public CCaptionedElement {
   IHostDataItem* m_pDescriptionItem = nullptr;  // one reference
   std::u16string m_sDescriptionSource;
   std::u16string m_sDescriptionItem;
+
+  // Cell attributes, displayed values, saved column values, caption cell
+ public:
+  // The control that shows the column's cells and receives a row's own property values
+  // (the cell control; the target of a cell-kind or attribute column; null: none).
+  virtual CElement* GetCellAttributeControl() { return m_pCellControl; }
+  // The property under which the cell's own value is applied with the row's properties
+  // (0: the value is not applied).
+  virtual int32_t GetOwnValueProperty() { return 0; }
+  // Sets the row's own property values of the column's cell on the control, keeping
+  // the control's values in the snapshot; RestoreCellAttributes puts them back.
+  void ApplyCellAttributes(int64_t row, CCellAttributeSnapshot& snapshot);
+  void RestoreCellAttributes(CCellAttributeSnapshot& snapshot);
+  // The displayed value of the row's cell: the row's properties applied around
+  // ConvertForDisplay. Mode 0: a text unless the conversion keeps the type; 1: the same,
+  // but binary content stays binary; 2: always a text. `applied` says that the row's
+  // properties are already on the control.
+  void GetDisplayedValue(int64_t row, const CValue& raw, int32_t mode, CValue& out, bool applied = false);
+  // The cells of the column in every memory row into the saved-values value, and back
+  // into the rows (as many as both have); false when nothing could be restored. A
+  // combo-box column then selects in its list the value of the current row.
+  void SaveColumnValues(int32_t column);
+  bool RestoreColumnValues(int32_t column);
+  // The header grid's cell that shows the column's caption; null without a grid.
+  CHeaderCell* GetCaptionCell();
+  void SetProperty96(const CValue& value) override;
+  virtual CCellTableColumn* AsCellTableColumn() { return nullptr; }
+  // A new element (no reference taken) that stands for the row's cell of the column.
+  virtual CElement* CreateCellReference(CTableControl& table, int64_t row, int32_t column);
+
+ private:
+  // The caption of the header grid's cell follows the column's.
+  void UpdateCaptionCell();
+
+ protected:
+  // The row whose cell is being shown (GetDisplayedValue), -1 otherwise.
+  int64_t m_nDisplayRow = -1;
 };
 
 }  // namespace qz

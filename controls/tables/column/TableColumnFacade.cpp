@@ -2,6 +2,8 @@
 
 #include "controls/basic/edit/EditControl.h"
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/tables/column/AttributeColumn.h"
+#include "controls/tables/column/CellTableColumn.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "foundation/errors/EntryGuard.h"
@@ -39,7 +41,8 @@ const char16_t* CTableColumnFacade::GetCaptionText() {
 
 CElementFacade* CTableColumnFacade::GetCellColumnFacade() {
   // Cell-kind columns hand out their own facade; a plain column is none.
-  return nullptr;
+  CCellTableColumn* cell = m_column.AsCellTableColumn();
+  return cell ? cell->GetFacade() : nullptr;
 }
 
 int32_t CTableColumnFacade::GetCellKind() { return m_column.GetCellKind(); }
@@ -135,5 +138,39 @@ int32_t CTableColumnFacade::IsLastVisibleColumn() {
 }
 
 void CTableColumnFacade::SetResizable(int32_t on) { m_column.SetColumnFlag(kColumnResizable, on != 0); }
+
+// ---- Cell-kind and attribute columns -------------------------------------------------
+
+CCellTableColumnFacade::CCellTableColumnFacade(CCellTableColumn& column)
+    : CTableColumnFacade(column), m_cellColumn(column) {}
+
+CElementFacade* CCellTableColumnFacade::GetTargetFacade() {
+  CElement* target = m_cellColumn.GetTarget();
+  return target ? target->GetFacade() : nullptr;
+}
+
+void CCellTableColumnFacade::SetTargetName(const char16_t* name) {
+  GuardedEntry([&] { m_cellColumn.SetTargetName(name); });
+}
+
+const char16_t* CCellTableColumnFacade::GetTargetName() { return m_cellColumn.GetTargetName().c_str(); }
+
+CElementFacade* CAttributeColumn::CreateFacade() {
+  auto* facade = new CAttributeColumnFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
+
+CAttributeColumnFacade::CAttributeColumnFacade(CAttributeColumn& column)
+    : CTableColumnFacade(column), m_attributeColumn(column) {}
+
+int32_t CAttributeColumnFacade::GetPropertyNumber() { return m_attributeColumn.GetProperty(); }
+
+const char16_t* CAttributeColumnFacade::GetTargetName() { return m_attributeColumn.GetTargetName().c_str(); }
+
+CElementFacade* CAttributeColumnFacade::GetTargetFacade() {
+  CElement* target = m_attributeColumn.GetTarget();
+  return target ? target->GetFacade() : nullptr;
+}
 
 }  // namespace qz

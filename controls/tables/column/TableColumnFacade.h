@@ -8,7 +8,9 @@
 
 namespace qz {
 
+class CAttributeColumn;
 class CByteBuffer;
+class CCellTableColumn;
 class CTableColumn;
 class CValue;
 class CXError;
@@ -66,6 +68,34 @@ class CTableColumnFacade : public CControlFacade {
 
  private:
   CTableColumn& m_column;
+};
+
+// The facade of a cell-kind column: the column's, then its target's.
+class CCellTableColumnFacade : public CTableColumnFacade {
+ public:
+  explicit CCellTableColumnFacade(CCellTableColumn& column);
+  // The target's facade with one reference; null without a target.
+  virtual CElementFacade* GetTargetFacade();         // 151
+  virtual void SetTargetName(const char16_t* name);  // 152 (the target is found again)
+  virtual const char16_t* GetTargetName();           // 153
+  ~CCellTableColumnFacade() override = default;
+
+ private:
+  CCellTableColumn& m_cellColumn;
+};
+
+// The facade of an attribute column: the column's, then its property and target.
+class CAttributeColumnFacade : public CTableColumnFacade {
+ public:
+  explicit CAttributeColumnFacade(CAttributeColumn& column);
+  virtual int32_t GetPropertyNumber();      // 151
+  virtual const char16_t* GetTargetName();  // 152
+  // The target's facade with one reference; null without a target.
+  virtual CElementFacade* GetTargetFacade();  // 153
+  ~CAttributeColumnFacade() override = default;
+
+ private:
+  CAttributeColumn& m_attributeColumn;
 };
 
 }  // namespace qz

@@ -27,6 +27,13 @@ class CPropertyEntryMap {
   bool Remove(int32_t key);
   int32_t GetCount() const { return m_nCount; }
   void Clear();
+  // Calls fn(key, value) for every entry, in the order the entries were stored.
+  template <class Fn>
+  void ForEach(Fn&& fn) const {
+    for (const CEntry& entry : m_tabEntries) {
+      if (entry.nPrevious != -1) fn(entry.nKey, entry.oValue);
+    }
+  }
 
  private:
   int32_t Bucket(int32_t key) const;

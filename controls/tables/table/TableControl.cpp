@@ -525,7 +525,8 @@ void CTableControl::GetCellValue(CValue& out, int64_t row, int32_t column) {
   }
   const CValue* value = GetCellValuePtr(column, row);
   if (value && !value->IsEmpty()) {
-    col->ConvertForDisplay(*value, out);
+    // The row's own properties of the column's control apply while the cell is shown.
+    col->GetDisplayedValue(row, *value, 0, out);
     return;
   }
   col->ResetToEmptyValue(out);

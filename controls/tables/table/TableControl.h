@@ -769,6 +769,21 @@ class CTableControl : public CListControl,
                      std::vector<std::unique_ptr<CElementRef>>& breaks);
   // The read breaks replace the table's (their group marks go with the old ones).
   void ReplaceBreaks(std::vector<std::unique_ptr<CElementRef>>& breaks);
+
+  // Cell attributes: per-row property values of the controls that show the cells
+ public:
+  // Whether the control handles the attribute kind (a property number) as its own
+  // value; the kind may be rewritten (a list's 30 becomes 63, a slider's 89 becomes 1).
+  static bool IsValueAttribute(CElement* control, int32_t& kind);
+  // Set (and kept) once a column applies a cell's own value with the row's properties.
+  bool HasCellAttributes() const { return m_bCellAttributes != 0; }
+  void MarkCellAttributes() { m_bCellAttributes = 1; }
+  // The tree-view table's answer for its tree column (the column that draws the tree):
+  // whether the column is it. A plain table has none.
+  virtual bool IsTreeColumn(const CTableColumn* /*column*/) { return false; }
+
+ private:
+  int32_t m_bCellAttributes = 0;
 };
 
 }  // namespace qz

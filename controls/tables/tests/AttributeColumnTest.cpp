@@ -178,7 +178,7 @@ TEST_F(AttributeTest, RangePairsSplitBetweenTheTwoColumnsOfTheTarget) {
   ASSERT_EQ(high->ConvertAttributeInput(out, TableText("4,8"), 0, wanted), 1);
   EXPECT_EQ(TableAsText(out), "8");
   EXPECT_EQ(TableAsText(*table->GetCellValuePtr(lowIndex, 0)), "4");
-  ASSERT_TRUE(static_cast<ITableColumnHost&>(*table).SetCellValue(highIndex, 0, TableText("8")));
+  ASSERT_TRUE(static_cast<ITableColumnHost&>(*table).SetCellValue(highIndex, 0, Int(8)));
   std::u16string text;
   ASSERT_TRUE(low->RangePairText(0, text));
   EXPECT_EQ(text, u"4,8");

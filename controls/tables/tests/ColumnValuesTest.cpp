@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "controls/lists/combo/ComboBoxControl.h"
 #include "controls/tables/column/ColumnValues.h"
 #include "controls/tables/tests/TableTestSupport.h"
 #include "foundation/errors/ErrorTable.h"
@@ -95,6 +96,36 @@ TEST(ColumnValuesTest, RefusedFormsRestoreNothing) {
       EXPECT_EQ(Column(*table, 0), c.restored ? "x,x" : "t0,t1") << c.what;
     }
   }
+}
+
+TEST(ColumnValuesTest, TheColumnKeepsItsValuesAndAComboSelectsTheCurrentRowsValue) {
+  TablePtr table = MakeTable({u"A"});
+  const int32_t index = table->AddColumn(u"C", kTypeCombo, -1, false);
+  ASSERT_GE(index, 0);
+  CTableColumn* column = table->GetTableColumn(index);
+  auto* combo = dynamic_cast<CComboBoxControl*>(column->GetCellControl());
+  ASSERT_NE(combo, nullptr);
+  for (const char* item : {"x", "y", "z"}) ASSERT_GE(combo->AddComboItem(TableText(item)), 0);
+  CValue third, second;
+  third.SetInt(3);
+  second.SetInt(2);
+  table->AddRowFromText(u"a", 0);
+  table->AddRowFromText(u"b", 0);
+  table->GetCellPtr(index, 0)->oValue = third;
+  table->GetCellPtr(index, 1)->oValue = second;
+  column->SaveColumnValues(index);
+  EXPECT_EQ(column->SavedValues().GetTypeWord(), kTypeBinary);
+
+  table->GetCellPtr(index, 0)->oValue.Clear();
+  table->GetCellPtr(index, 1)->oValue.Clear();
+  table->SetCurrentRow(1, 0);
+  ASSERT_TRUE(column->RestoreColumnValues(index));
+  EXPECT_EQ(TableAsText(*table->GetCellValuePtr(index, 0)), "3");
+  EXPECT_EQ(combo->GetComboCurrentRow(), combo->GetList()->ValueToRow(second));
+  EXPECT_GE(combo->GetComboCurrentRow(), 0);
+  // Nothing saved: nothing restored.
+  column->SavedValues().Clear();
+  EXPECT_FALSE(column->RestoreColumnValues(index));
 }
 
 }  // namespace column_values_test
