@@ -122,17 +122,17 @@ const CListTextStyles* ListRowStylesOf(const CListControl& list) {
 
 CListRowStyles* CListControl::EnsureRowStyles(int64_t row) {
   CListRowEntry* entry = MutableRowEntry(row);
-  if (!entry) return nullptr;
+  if (!entry || !KeepsRowStyles()) return nullptr;
   if (!entry->pStyles) {
     const CListTextStyles* list = ListRowStylesOf(*this);
     entry->pStyles = list ? new (std::nothrow) CListRowStyles(*list) : new (std::nothrow) CListRowStyles();
   }
-  return entry->pStyles;
+  return static_cast<CListRowStyles*>(entry->pStyles);
 }
 
 const CListRowStyles* CListControl::GetRowStyles(int64_t row) const {
   const CListRowEntry* entry = GetRowEntry(row);
-  return entry ? entry->pStyles : nullptr;
+  return entry && KeepsRowStyles() ? static_cast<const CListRowStyles*>(entry->pStyles) : nullptr;
 }
 
 uint32_t CListControl::GetRowColour(int64_t row, int32_t property) const {

@@ -26,6 +26,8 @@
 #include "foundation/serial/StateBlock.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
+#include "foundation/text/PreparedCompare.h"
+#include "foundation/text/TextCompare.h"
 #include "foundation/values/EscFormatting.h"
 #include "foundation/values/RowPositionToken.h"
 
@@ -158,9 +160,10 @@ uint32_t CListControl::GetMemoryFootprint(int32_t unused) {
   for (const CListRowEntry& entry : m_tabRows) {
     bytes += sizeof(CListRowEntry);
     if (entry.pText) bytes += 2 * (std::char_traits<char16_t>::length(entry.pText) + 1);
-    if (entry.pStyles && GetTypeCode() == kTypeList) {
+    if (entry.pStyles && GetTypeCode() == kTypeList && KeepsRowStyles()) {
+      const auto* styles = static_cast<const CListRowStyles*>(entry.pStyles);
       bytes += kRowStylesFootprint;
-      if (entry.pStyles->hasStoredValue) bytes += TextOfValue(entry.pStyles->storedValue).size() * 2 + 2;
+      if (styles->hasStoredValue) bytes += TextOfValue(styles->storedValue).size() * 2 + 2;
     }
   }
   return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
@@ -544,7 +547,7 @@ void CListControl::RunInitContentEvent() {
 
 void CListControl::ReleaseRowEntry(CListRowEntry& entry) {
   ReleaseRowData(entry);
-  delete entry.pStyles;
+  if (KeepsRowStyles()) delete static_cast<CListRowStyles*>(entry.pStyles);
   entry.pStyles = nullptr;
   delete[] entry.pText;
   entry.pText = nullptr;
@@ -700,6 +703,12 @@ void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
     for (CLine& line : lines) {
       if (!line.key) line.key = otherKeys[next++].c_str();
     }
+    if (m_oComparer.m_nOptions == CTextComparer::kOptionsPerCall) {
+      AppendLinesInPreparedOrder(lines.size(), [&](size_t i) { return lines[i].key; },
+                                 [&](size_t i) { return lineText(lines[i]); }, flags);
+      UpdateDisplayedRange();
+      return;
+    }
     // The key travels with the line's number, so that a comparison reads no more
     // than the two texts.
     std::vector<std::pair<const char16_t*, size_t>> order;
@@ -718,6 +727,35 @@ void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
     }
   }
   UpdateDisplayedRange();
+}
+
+template <typename KeyOf, typename TextOf>
+void CListControl::AppendLinesInPreparedOrder(size_t count, KeyOf keyOf, TextOf textOf, int32_t flags) {
+  // Each key is prepared for comparing once (the comparer's options of the binary
+  // search), so that the sort compares prepared texts side by side in one buffer
+  // instead of preparing both texts again in every comparison.
+  uint32_t options = CTextComparer::OptionsOfWord(kBinaryFindWord);
+  if (options & kCmpLocale) options |= kCmpHandOn;
+  std::u16string prepared;
+  std::u16string one;
+  std::vector<std::pair<size_t, int32_t>> spans(count);  // start in `prepared`, length
+  for (size_t i = 0; i < count; ++i) {
+    PrepareForCompare(keyOf(i), -1, options, one);
+    spans[i] = {prepared.size(), static_cast<int32_t>(one.size())};
+    prepared += one;
+  }
+  std::vector<size_t> order(count);
+  std::iota(order.begin(), order.end(), size_t{0});
+  const char16_t* base = prepared.data();
+  // Equal keys: the later line first, as one-by-one insertion before equals gives.
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const int32_t c =
+        ComparePrepared(base + spans[a].first, spans[a].second, base + spans[b].first, spans[b].second, options);
+    return c != 0 ? c < 0 : a > b;
+  });
+  for (size_t i : order) {
+    if (AppendItem(textOf(i), flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
+  }
 }
 
 std::u16string CListControl::SortKey(std::u16string_view text) const {

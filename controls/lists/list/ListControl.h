@@ -43,7 +43,9 @@ class IListComboOwner {
 // One memory row: five 32-bit words on the 32-bit build.
 struct CListRowEntry {
   char16_t* pText;    // owned (new[]); may hold a stored value between two ESC "K" markers
-  CListRowStyles* pStyles;  // the row's own styles (ListRowStyles.h), null until first used
+  // The row's own styles (a CListRowStyles of ListRowStyles.h, null until first
+  // used); the table family keeps its row's cells in this word instead.
+  void* pStyles;
   int32_t nPosition;  // saved data-file position of the row's record, -1 none
   uint32_t nFlags;    // kRowSelected, kRowRedisplay, the table family's group states
   int32_t nElement;   // handle of the row's element of a variable (kind 3), -1 none
@@ -394,8 +396,10 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // --- Row styles (ListRowStyles.cpp) ---
   // The row's own styles, made on first use as a copy of the list's row styles; null
   // for a row without entry (or when memory runs out).
+  // Not for the table family, whose rows keep their cells in the styles word.
   CListRowStyles* EnsureRowStyles(int64_t row);
   const CListRowStyles* GetRowStyles(int64_t row) const;
+  bool KeepsRowStyles() const { return const_cast<CListControl*>(this)->AsTable() == nullptr; }
   // The colour of a row (property 10: text, 11: background): the row's own, else the
   // list's row style (the selected rows' style for a selected row).
   uint32_t GetRowColour(int64_t row, int32_t property) const;
@@ -446,6 +450,10 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // The key a new row is sorted by: a text holding ESC formatting (a multilingual or
   // formatted text) by its plain text, when the comparer's options ask for it.
   std::u16string SortKey(std::u16string_view text) const;
+  // SetContentFromText: the lines appended in their sorted order, with the
+  // comparer's default options.
+  template <typename KeyOf, typename TextOf>
+  void AppendLinesInPreparedOrder(size_t count, KeyOf keyOf, TextOf textOf, int32_t flags);
   // A table whose rows the browser selects by itself (its browser-side mode).
   virtual bool HasBrowserSideMode() const { return false; }
 
