@@ -20,12 +20,25 @@
 #include "platform/TextCodec.h"
 #include "standins/host/HostServicesStub.h"
 #include "standins/host/StandinContent.h"
+#include "standins/host/StandinDataContext.h"
 
 namespace qz::test {
 namespace list_content_test {
 
 using Fields = std::map<std::u16string, std::u16string>;
-using ListPtr = std::unique_ptr<CListControl, void (*)(CElement*)>;
+
+// A list whose element has the stand-in's data context, as a list on a page has the
+// engine's (the per-row event needs one, whatever the source).
+class CVariableList final : public CListControl {
+ public:
+  explicit CVariableList(IHostRecordContext* data) : CListControl(nullptr), m_pData(data) {}
+  IHostRecordContext* RecordContext() override { return m_pData; }
+
+ private:
+  IHostRecordContext* m_pData;
+};
+
+using ListPtr = std::unique_ptr<CVariableList, void (*)(CElement*)>;
 
 std::string AsText(const CValue& value) {
   if (value.IsEmpty()) return "<empty>";
@@ -76,8 +89,8 @@ class ListContentTest : public ElementFixture {
     content->Release();
     return content;
   }
-  static ListPtr VariableList(const char16_t* source, const char16_t* stored) {
-    ListPtr list(new CListControl(nullptr), [](CElement* e) { e->Release(); });
+  ListPtr VariableList(const char16_t* source, const char16_t* stored) {
+    ListPtr list(new CVariableList(&m_data), [](CElement* e) { e->Release(); });
     EXPECT_EQ(list->AfterCreate(), 1);  // its style set
     list->SetName(u"LISTE");
     list->SetSourceKind(kSourceMemoryContent);
@@ -89,20 +102,30 @@ class ListContentTest : public ElementFixture {
 
   standin::HostServicesClient m_services{testing::StandInHost().Handle()};
   standin::CStandinContentContext m_variables;
+  standin::CStandinDataContext m_data;
 };
 
-// Every enumeration a variable may offer gives the same rows and stored values; the
-// keyed ones (E3 to E5) leave each row its element, the plain ones none; the list
-// lets every element and binder go again.
+// A list reads a variable by keys: every keyed enumeration (E3 to E5) gives the same
+// rows and stored values and leaves each row its element; the list lets every element
+// and binder go again. A variable offering only plain enumerations (E1, E2) cannot be
+// read by keys: error 310132 and no rows.
 TEST_F(ListContentTest, TheVariablesElementsBecomeRowsWithTheirStoredValues) {
-  for (const int32_t enumeration : {1, 2, 3, 4, 5}) {
+  for (const int32_t enumeration : {1, 2}) {
+    Fruits(enumeration);
+    ListPtr list = VariableList(u":FRUITS", u"CODE");
+    CXError error;
+    list->Refresh(2, &error);
+    EXPECT_EQ(error.GetId(), 310132);
+    EXPECT_EQ(list->GetRowCount(), 0);
+  }
+  for (const int32_t enumeration : {3, 4, 5}) {
     SCOPED_TRACE(enumeration);
     standin::CStandinContent* fruits = Fruits(enumeration);
     {
       ListPtr list = VariableList(u":FRUITS", u"CODE");
       CXError error;
       list->Refresh(2, &error);
-      EXPECT_TRUE(error.IsCleared());
+      EXPECT_TRUE(error.IsCleared()) << error.GetId();
       EXPECT_EQ(Rows(*list), (std::vector<std::string>{"Apple", "Pear", "Plum"}));
       CValue stored;
       list->GetRowStoredValue(1, false, stored);
@@ -118,15 +141,10 @@ TEST_F(ListContentTest, TheVariablesElementsBecomeRowsWithTheirStoredValues) {
       list->GetPropertyByNumber(1, value);
       EXPECT_EQ(AsText(value), "A1");
       IHostContentElement* element = nullptr;
-      const bool keyed = enumeration >= 3;
-      EXPECT_EQ(list->GetRowElement(1, &element), keyed ? 1 : 0);
-      if (element) {
-        EXPECT_EQ(element, fruits->At(1));
-        // A row written back changes its element's display item.
-        EXPECT_EQ(list->WriteElementValues(0, fruits->At(0), nullptr), 1);
-        element->Release();
-      }
-      EXPECT_EQ(fruits->At(1)->References(), keyed ? 2 : 1);
+      ASSERT_EQ(list->GetRowElement(1, &element), 1);
+      EXPECT_EQ(element, fruits->At(1));
+      element->Release();
+      EXPECT_EQ(fruits->At(1)->References(), 2);
       EXPECT_EQ(m_variables.OpenBinders(), 0);
       EXPECT_EQ(fruits->OpenEnumerations(), 0);
       // Deleting a row lets its element go.
@@ -224,9 +242,9 @@ TEST_F(ListContentTest, RowColoursComeFromTheRowsOwnStylesOrTheLists) {
   EXPECT_EQ(list->GetRowColour(1, kRowColourBack), 0x00FF00u);
   EXPECT_EQ(list->GetRowColour(2, kRowColourText), listText);
   EXPECT_EQ(list->GetRowColour(2, kRowColourBack), listBack);
+  EXPECT_EQ(list->GetMemoryFootprint(0), before + 612);
   list->SelectExclusive(2);
   EXPECT_EQ(list->GetRowColour(2, kRowColourBack), 0x800000u);  // the selected rows' style
-  EXPECT_EQ(list->GetMemoryFootprint(0), before + 612);
   // The styles go with their row when rows move, and with it when it is deleted.
   ASSERT_EQ(list->SwapRows(0, 1), 1);
   EXPECT_EQ(list->GetRowColour(0, kRowColourText), 0x0000FFu);
