@@ -280,6 +280,21 @@ class IHostContent : public IHostContentElement {
   ~IHostContent() = default;
 };
 
+// One item of the elements of a content (an item binder): reads and writes that item
+// of any element the content hands out. An empty item name designates the element's
+// own value.
+class IHostItemBinder {
+ public:
+  virtual void Release() = 0;  // slot 0
+  // Slot 1: the item's value in the element; false when the element has no such item.
+  virtual bool Read(IHostContentElement* element, CValue& value) = 0;
+  // Slot 2: the value written into the element's item; false when refused.
+  virtual bool Write(IHostContentElement* element, const CValue& value) = 0;
+
+ protected:
+  ~IHostItemBinder() = default;
+};
+
 // The host execution context that resolves variable names for memory content.
 class IHostContentContext {
  public:
@@ -288,6 +303,9 @@ class IHostContentContext {
   virtual IHostContent* FindContent(const char16_t* name, CXError* error) = 0;
   // Slot 1: non-zero when the context works in 8-bit texts.
   virtual int32_t UsesNarrowTexts() = 0;
+  // Slot 2: a binder of the item of the named content's elements (the caller releases
+  // it); null when the content is unknown, with the reason in `error` when one is given.
+  virtual IHostItemBinder* BindItem(const char16_t* content, const char16_t* item, CXError* error) = 0;
 
  protected:
   ~IHostContentContext() = default;

@@ -21,7 +21,7 @@ class CListKind final : public CListControl, public ITrackedKind, public IAjaxLi
   // IAjaxListKind: the texts the browser shows, and the selected rows in the order
   // in which they were selected.
   int64_t GetRowCount() override { return CListControl::GetRowCount(); }
-  void GetRowText(int64_t row, CValue& text) override { GetRowDisplayValue(text, row, 0); }
+  void GetRowText(int64_t row, CValue& text) override { GetRowShownText(text, row); }
   void GetSelectedRows(std::vector<int64_t>& rows) override { rows = GetSelection(); }
 };
 

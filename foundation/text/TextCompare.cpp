@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foundation/text/CaseTables1252.h"
+#include "foundation/text/PreparedCompare.h"
 
 namespace qz {
 
@@ -223,6 +224,16 @@ int32_t CompareWithOptions(const char16_t* text1, int32_t length1, const char16_
   char16_t* p2 = p1 + n1;
   const int32_t m1 = PrepareText(text1, n1, flags, mode, p1);
   const int32_t m2 = PrepareText(text2, n2, flags, mode, p2);
+  return ComparePrepared(p1, m1, p2, m2, flags);
+}
+
+void PrepareForCompare(const char16_t* text, int32_t length, uint32_t flags, std::u16string& out) {
+  const int32_t n = MeasureCompared(text, length);
+  out.resize(static_cast<size_t>(n));
+  out.resize(static_cast<size_t>(PrepareText(text, n, flags, CompareMappingMode(flags), out.data())));
+}
+
+int32_t ComparePrepared(const char16_t* p1, int32_t m1, const char16_t* p2, int32_t m2, uint32_t flags) {
   if (flags & kCmpLocale) {
     if (flags & kCmpNatural) return CompareNatural(p1, m1, p2, m2, kStrLocaleOfText | kStrPieces);
     return CompareTextsLocale(p1, m1, p2, m2, (flags & kCmpHandOn) | kStrLocaleOfText);

@@ -259,6 +259,10 @@ class StubJsonWriter final : public IHostJsonWriter {
 
 }  // namespace
 
+// The content context (the language variables shown as rows) a test installs; the
+// stand-in's variables live with the test's values, so the host holds it by address.
+std::atomic<void*> g_contentContext{nullptr};
+
 void* GetStandinHostService(int32_t kind) {
   static auto* text = new StubTextService();
   static auto* xml = new StubXmlService();
@@ -276,6 +280,7 @@ void* GetStandinHostService(int32_t kind) {
     case kHostServiceJson: return static_cast<IHostJsonService*>(json);
     case kHostServiceVariables: return GetStandinPageVariables();
     case kHostServiceLocale: return StandinLocaleService();
+    case kHostServiceContent: return g_contentContext.load();
     default: return nullptr;
   }
 }
@@ -290,11 +295,14 @@ QZ_EXPORT void HostServices_SetAnswer(const char* operation, intptr_t answer) {
 
 QZ_EXPORT void HostServices_Reset() {
   ServiceAnswers().Clear();
+  g_contentContext.store(nullptr);
   ClearStandinLocale();
   JsonVariables& v = StandinJsonVariables();
   std::lock_guard<std::mutex> variables(v.lock);
   v.variables.clear();
 }
+
+QZ_EXPORT void HostServices_SetContentContext(void* context) { g_contentContext.store(context); }
 
 QZ_EXPORT void HostServices_SetJsonVariable(const char* name, const char* json, int32_t synchronise) {
   if (!name) return;

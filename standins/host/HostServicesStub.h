@@ -16,6 +16,9 @@
 //   void    HostServices_SetLocale(void* locale)   the locale object (IHostLocale*, a
 //           reference taken) the locale service answers for pages and elements; null:
 //           none (also after Reset)
+//   void    HostServices_SetContentContext(void* context)   the content context
+//           (IHostContentContext*, kept by address) the content service answers;
+//           null: none (also after Reset)
 // Calls are recorded as "Services.<operation>". The text function evaluates "[%x%]"
 // parts as "<x>"; the XML service answers a well-formed document in its raw form; the
 // image objects load PNG files named by their path; the JSON service reads its variables
@@ -43,10 +46,11 @@ class HostServicesClient {
         m_writerText(platform::GetModuleFunction<size_t (*)(void*, char*, size_t)>(
             module, "HostServices_GetJsonWriterText")),
         m_freeWriter(platform::GetModuleFunction<void (*)(void*)>(module, "HostServices_FreeJsonWriter")),
-        m_setLocale(platform::GetModuleFunction<void (*)(void*)>(module, "HostServices_SetLocale")) {}
+        m_setLocale(platform::GetModuleFunction<void (*)(void*)>(module, "HostServices_SetLocale")),
+        m_setContent(platform::GetModuleFunction<void (*)(void*)>(module, "HostServices_SetContentContext")) {}
 
   bool IsLoaded() const { return m_set && m_reset && m_live && m_setJson && m_newWriter && m_writerText && m_freeWriter &&
-                                m_setLocale; }
+                                m_setLocale && m_setContent; }
   void SetJsonVariable(const char* name, const char* json, bool synchronise = false) const {
     m_setJson(name, json, synchronise ? 1 : 0);
   }
@@ -59,6 +63,7 @@ class HostServicesClient {
   }
   void FreeJsonWriter(void* writer) const { m_freeWriter(writer); }
   void SetLocale(void* locale) const { m_setLocale(locale); }
+  void SetContentContext(void* context) const { m_setContent(context); }
   void SetAnswer(const char* operation, intptr_t answer) const { m_set(operation, answer); }
   void Reset() const { m_reset(); }
   int32_t LiveImages() const { return m_live(); }
@@ -72,6 +77,7 @@ class HostServicesClient {
   size_t (*m_writerText)(void*, char*, size_t);
   void (*m_freeWriter)(void*);
   void (*m_setLocale)(void*);
+  void (*m_setContent)(void*);
 };
 
 }  // namespace qz::standin

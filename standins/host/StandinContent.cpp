@@ -2,6 +2,7 @@
 
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
+#include "foundation/values/Value.h"
 
 namespace qz::standin {
 namespace {
@@ -164,6 +165,48 @@ IHostContent* CStandinContentContext::FindContent(const char16_t* name, CXError*
   }
   it->second->AddRef();
   return it->second;
+}
+
+namespace {
+
+// The item of the stand-in's elements: their named texts (an empty name: the text
+// stored under the empty name, the element's own value).
+class CStandinItemBinder final : public IHostItemBinder {
+ public:
+  CStandinItemBinder(CStandinContentContext& owner, const char16_t* item) : m_owner(owner), m_item(item ? item : u"") {}
+  void Release() override {
+    m_owner.BinderClosed();
+    delete this;
+  }
+  bool Read(IHostContentElement* element, CValue& value) override {
+    if (!element) return false;
+    auto& values = static_cast<CStandinElement*>(element)->Values();
+    auto it = values.find(m_item);
+    return it != values.end() && value.SetText(it->second.c_str()) == kValueDone;
+  }
+  bool Write(IHostContentElement* element, const CValue& value) override {
+    if (!element) return false;
+    CRefString text;
+    if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone) return false;
+    static_cast<CStandinElement*>(element)->Values()[m_item] =
+        std::u16string(text.GetText() ? text.GetText() : u"", static_cast<size_t>(text.GetLength()));
+    return true;
+  }
+
+ private:
+  ~CStandinItemBinder() = default;
+  CStandinContentContext& m_owner;
+  std::u16string m_item;
+};
+
+}  // namespace
+
+IHostItemBinder* CStandinContentContext::BindItem(const char16_t* content, const char16_t* item, CXError* error) {
+  IHostContent* found = FindContent(content, error);
+  if (!found) return nullptr;
+  found->Release();
+  ++m_nBinders;
+  return new CStandinItemBinder(*this, item);
 }
 
 }  // namespace qz::standin

@@ -98,11 +98,17 @@ class CStandinContentContext final : public IHostContentContext {
 
   IHostContent* FindContent(const char16_t* name, CXError* error) override;
   int32_t UsesNarrowTexts() override { return m_bNarrow ? 1 : 0; }
+  // Any item of a known content: an element without the item reads nothing.
+  IHostItemBinder* BindItem(const char16_t* content, const char16_t* item, CXError* error) override;
+  // Binders handed out and not released yet.
+  int32_t OpenBinders() const { return m_nBinders; }
+  void BinderClosed() { --m_nBinders; }
 
  private:
   std::map<std::u16string, CStandinContent*> m_contents;
   std::vector<std::u16string> m_lookups;
   bool m_bNarrow = false;
+  int32_t m_nBinders = 0;
 };
 
 }  // namespace qz::standin

@@ -45,6 +45,7 @@ class IPageSite;
 // Opaque objects of other subsystems that the interface hands around.
 class IElementSite;        // event and binding site of routing containers
 class IHostDataContext;    // the host's database context
+class IHostContentElement;  // an element of a language variable shown as rows
 
 // The casts of the interface answer these kinds (declared where they are built).
 class CTableColumn;
@@ -173,6 +174,9 @@ class CElement : public CPropertyAccessors {
   virtual void GetBackColour(uint32_t& colour) { colour = kNoColour; }
   virtual void GetEffectiveBackColour(uint32_t& colour) { GetBackColour(colour); }
   virtual int32_t GetCloneState() { return 0; }
+  // The element that a running per-row event of this element works on (a row of a
+  // variable shown as rows); null at any other time and for elements without rows.
+  virtual IHostContentElement* GetRowEventElement() { return nullptr; }
   // The host object's description of this element (its full name or another text);
   // the caller releases the answer.
   virtual IHostCountedObject* NotifyWithId(IHostExecution* host, const char16_t* argument);

@@ -22,6 +22,9 @@ enum HostServiceKind : int32_t {
   // engine/HostJsonContent.h).
   kHostServiceVariables = 6,
   kHostServiceLocale = 7,
+  // The language variables shown as rows (IHostContentContext,
+  // controls/lists/RowSourceHost.h).
+  kHostServiceContent = 8,
 };
 
 // Dynamic captions ("[%" ... "%]" parts evaluated each time) and the host's text

@@ -186,4 +186,6 @@ int32_t CElementFacade::GetProperty(int32_t property, CValue& result, CXError* e
   return GuardedEntry(0, error, [&] { return TryGetProperty(&m_element, property, result, error); });
 }
 
+IHostContentElement* CElementFacade::GetRowEventElement() { return m_element.GetRowEventElement(); }
+
 }  // namespace qz

@@ -25,6 +25,7 @@ class CValue;
 class CXError;
 class IElementObject;
 class IHostCountedObject;
+class IHostContentElement;
 class IHostDataContext;
 class IHostExecution;
 
@@ -140,6 +141,8 @@ class CElementFacade : public IImageObjectSource {
   // Property P by number: 1, or 0 with the reason in the error object.
   [[nodiscard]] int32_t SetProperty(int32_t property, const CValue& value, CXError* error);
   [[nodiscard]] int32_t GetProperty(int32_t property, CValue& result, CXError* error);
+  // The element's per-row event element (null outside such an event).
+  IHostContentElement* GetRowEventElement();
 
   // The element's image object for an image walk: none at this level (image kinds
   // answer theirs).

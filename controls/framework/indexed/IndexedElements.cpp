@@ -123,6 +123,34 @@ void CIndexedElement::GetProperty21(CValue& result) {
   list->GetRowText(m_nIndex, kRowTextDisplayed, result);
 }
 
+void CIndexedElement::SetProperty10(const CValue& value) {
+  if (!ResolveRow()) return;
+  const int32_t integer = ValueToInteger(this, true, value);
+  List()->SetRowStyleColour(m_nIndex, kPropRowText,
+                            integer == kTransparentValue ? kTransparentWord : static_cast<uint32_t>(integer));
+  List()->RedrawRow(m_nIndex);
+}
+
+void CIndexedElement::SetProperty11(const CValue& value) {
+  if (!ResolveRow()) return;
+  const int32_t integer = ValueToInteger(this, true, value);
+  List()->SetRowStyleColour(m_nIndex, kPropRowBack,
+                            integer == kTransparentValue ? kTransparentWord : static_cast<uint32_t>(integer));
+  List()->RedrawRow(m_nIndex);
+}
+
+void CIndexedElement::GetProperty10(CValue& result) {
+  uint32_t colour = kNoColour;
+  if (ResolveRow() && !List()->GetRowStyleColour(m_nIndex, kPropRowText, colour)) colour = kNoColour;
+  result.SetInt(static_cast<int32_t>(colour));
+}
+
+void CIndexedElement::GetProperty11(CValue& result) {
+  uint32_t colour = kNoColour;
+  if (ResolveRow() && !List()->GetRowStyleColour(m_nIndex, kPropRowBack, colour)) colour = kNoColour;
+  result.SetInt(static_cast<int32_t>(colour));
+}
+
 void CIndexedElement::GetProperty35(CValue& result) { RequireRefOk(result.SetBufferFromText("")); }
 
 void CIndexedElement::GetProperty36(CValue& result) {

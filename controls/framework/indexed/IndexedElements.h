@@ -45,6 +45,11 @@ class IIndexedList {
   virtual bool GetStoredRowValue(int64_t row, CValue& out) = 0;
   virtual void SelectRow(int64_t row, bool select) = 0;
   virtual bool IsRowSelected(int64_t row) = 0;
+  // The row's colour of property 10 (text) or 11 (background) from its row style;
+  // false for a list without row styles.
+  virtual bool GetRowStyleColour(int64_t /*row*/, int32_t /*property*/, uint32_t& /*colour*/) { return false; }
+  // Gives the row its own colour of property 10 or 11 (nothing without row styles).
+  virtual void SetRowStyleColour(int64_t /*row*/, int32_t /*property*/, uint32_t /*colour*/) {}
 
  protected:
   ~IIndexedList() = default;
@@ -126,6 +131,11 @@ class CIndexedElement : public CElement {
   void GetProperty36(CValue& result) override;
   void SetProperty55(const CValue& value) override;  // "SELECTIONNEE"
   void GetProperty55(CValue& result) override;
+  // The row's text and background colours (its row style).
+  void SetProperty10(const CValue& value) override;
+  void GetProperty10(CValue& result) override;
+  void SetProperty11(const CValue& value) override;
+  void GetProperty11(CValue& result) override;
 
   int64_t GetIndex() const { return m_nIndex; }
 

@@ -17,6 +17,7 @@
 #include "controls/framework/indexed/LenientAccess.h"
 #include "controls/lists/RowSourceHost.h"
 #include "controls/lists/list/ListFacade.h"
+#include "controls/lists/list/ListRowStyles.h"
 #include "foundation/core/Holders.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/ErrorTable.h"
@@ -25,6 +26,8 @@
 #include "foundation/serial/StateBlock.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
+#include "foundation/text/PreparedCompare.h"
+#include "foundation/text/TextCompare.h"
 #include "foundation/values/EscFormatting.h"
 #include "foundation/values/RowPositionToken.h"
 
@@ -46,6 +49,9 @@ constexpr int32_t kCompareRowsWord = 0x10000003;
 constexpr int32_t kBinaryFindWord = 0x10001003;
 constexpr int32_t kExactCaseFindWord = 4096;
 constexpr int32_t kLinearFindWord = 3;
+
+// What a row's own styles count for in the memory footprint.
+constexpr uint64_t kRowStylesFootprint = 612;
 
 // The text of a value as a wide text (empty when it has none).
 std::u16string TextOfValue(const CValue& value) {
@@ -134,6 +140,7 @@ CListControl::CListControl(CElement* owner) : CControl(owner, 0) {}
 CListControl::~CListControl() {
   for (CListRowEntry& entry : m_tabRows) ReleaseRowEntry(entry);
   ResetFileReading();
+  EndElementBinding();
 }
 
 // ---- Element interface ------------------------------------------------------------
@@ -153,6 +160,11 @@ uint32_t CListControl::GetMemoryFootprint(int32_t unused) {
   for (const CListRowEntry& entry : m_tabRows) {
     bytes += sizeof(CListRowEntry);
     if (entry.pText) bytes += 2 * (std::char_traits<char16_t>::length(entry.pText) + 1);
+    if (entry.pStyles && GetTypeCode() == kTypeList && KeepsRowStyles()) {
+      const auto* styles = static_cast<const CListRowStyles*>(entry.pStyles);
+      bytes += kRowStylesFootprint;
+      if (styles->hasStoredValue) bytes += TextOfValue(styles->storedValue).size() * 2 + 2;
+    }
   }
   return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
 }
@@ -294,7 +306,17 @@ void CListControl::GetRowDisplayValue(CValue& out, int64_t row, int32_t flags) {
     SetTextValue(out, text ? std::u16string_view(text) : std::u16string_view());
     return;
   }
-  const std::u16string_view shown = ShownPart(text);
+  if (const CListRowStyles* styles = GetRowStyles(row);
+      styles && styles->hasStoredValue && IsBoundToVariable() && !m_sStoredItem.empty()) {
+    // A variable's row with a stored item answers its element's stored value.
+    out.Assign(styles->storedValue);
+    return;
+  }
+  GetRowShownText(out, row);
+}
+
+void CListControl::GetRowShownText(CValue& out, int64_t row) const {
+  const std::u16string_view shown = ShownPart(GetRowText(row));
   if (shown.find(kEsc) == std::u16string_view::npos) {
     SetTextValue(out, shown);
     return;
@@ -525,8 +547,12 @@ void CListControl::RunInitContentEvent() {
 
 void CListControl::ReleaseRowEntry(CListRowEntry& entry) {
   ReleaseRowData(entry);
+  if (KeepsRowStyles()) delete static_cast<CListRowStyles*>(entry.pStyles);
+  entry.pStyles = nullptr;
   delete[] entry.pText;
   entry.pText = nullptr;
+  ReleaseElement(entry.nElement);
+  entry.nElement = -1;
   if (entry.nPosition != -1) {
     if (IHostRecordContext* context = RecordContext()) context->FreePosition(entry.nPosition);
     entry.nPosition = -1;
@@ -677,6 +703,12 @@ void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
     for (CLine& line : lines) {
       if (!line.key) line.key = otherKeys[next++].c_str();
     }
+    if (m_oComparer.m_nOptions == CTextComparer::kOptionsPerCall) {
+      AppendLinesInPreparedOrder(lines.size(), [&](size_t i) { return lines[i].key; },
+                                 [&](size_t i) { return lineText(lines[i]); }, flags);
+      UpdateDisplayedRange();
+      return;
+    }
     // The key travels with the line's number, so that a comparison reads no more
     // than the two texts.
     std::vector<std::pair<const char16_t*, size_t>> order;
@@ -695,6 +727,35 @@ void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
     }
   }
   UpdateDisplayedRange();
+}
+
+template <typename KeyOf, typename TextOf>
+void CListControl::AppendLinesInPreparedOrder(size_t count, KeyOf keyOf, TextOf textOf, int32_t flags) {
+  // Each key is prepared for comparing once (the comparer's options of the binary
+  // search), so that the sort compares prepared texts side by side in one buffer
+  // instead of preparing both texts again in every comparison.
+  uint32_t options = CTextComparer::OptionsOfWord(kBinaryFindWord);
+  if (options & kCmpLocale) options |= kCmpHandOn;
+  std::u16string prepared;
+  std::u16string one;
+  std::vector<std::pair<size_t, int32_t>> spans(count);  // start in `prepared`, length
+  for (size_t i = 0; i < count; ++i) {
+    PrepareForCompare(keyOf(i), -1, options, one);
+    spans[i] = {prepared.size(), static_cast<int32_t>(one.size())};
+    prepared += one;
+  }
+  std::vector<size_t> order(count);
+  std::iota(order.begin(), order.end(), size_t{0});
+  const char16_t* base = prepared.data();
+  // Equal keys: the later line first, as one-by-one insertion before equals gives.
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const int32_t c =
+        ComparePrepared(base + spans[a].first, spans[a].second, base + spans[b].first, spans[b].second, options);
+    return c != 0 ? c < 0 : a > b;
+  });
+  for (size_t i : order) {
+    if (AppendItem(textOf(i), flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
+  }
 }
 
 std::u16string CListControl::SortKey(std::u16string_view text) const {
@@ -856,6 +917,16 @@ int64_t CListControl::ValueToRow(const CValue& value) {
     if (value.IsEmpty()) return -1;
     const std::u16string wanted = TextOfValue(value);
     std::u16string key;
+    if (IsBoundToVariable()) {
+      // The rows of a variable are compared on their elements' stored values (the
+      // extra first row on its own value first).
+      if (HasExtraFirstRow() && TextOfValue(m_oExtraValue) == wanted) return 0;
+      for (int64_t row = 0; row < count; ++row) {
+        const CListRowStyles* styles = GetRowStyles(row);
+        if (styles && styles->hasStoredValue && TextOfValue(styles->storedValue) == wanted) return row;
+      }
+      return -1;
+    }
     for (int64_t row = 0;; ++row) {
       if (row >= GetRowCount() && !(m_bRecordsLeft && row < ComputeRowCount(row))) return -1;
       if (KeyPart(GetRowText(row), key) && key == wanted) return row;
@@ -910,7 +981,14 @@ void CListControl::GetRowStoredValue(int64_t row, bool displayFlag, CValue& out)
   }
   if (IsBound() && !m_sStoredItem.empty()) {
     std::u16string key;
-    if (KeyPart(GetRowText(row), key)) {
+    if (IsBoundToVariable()) {
+      const CListRowStyles* styles = GetRowStyles(row);
+      if (styles && styles->hasStoredValue) {
+        out.Assign(styles->storedValue);
+      } else {
+        SetTextValue(out, u"");
+      }
+    } else if (KeyPart(GetRowText(row), key)) {
       SetTextValue(out, key);
     } else {
       SetTextValue(out, u"");
@@ -1268,12 +1346,24 @@ void CListControl::Refresh(int32_t mode, CXError* error) {
   m_tabRows.clear();
   m_nFirstDisplayed = 0;
   IHostRecordContext* context = RecordContext();
+  if (IsBoundToVariable()) {
+    // A variable is read whole by the row source, element by element.
+    if (HasExtraFirstRow()) static_cast<void>(AppendItem(TextOfValue(m_oExtraCaption), 0));
+    if (!BindRowSource(context, error)) {
+      for (auto it = m_tabRows.rbegin(); it != m_tabRows.rend(); ++it) ReleaseRowEntry(*it);
+      m_tabRows.clear();
+    }
+    UnbindRowSource();
+    m_bRead = 1;
+    AfterRefresh(mode);
+    return;
+  }
   if (!context || m_sSourceName.empty()) {
     if (error) error->SetError(errors::kErrNoDataContext);
     UpdateDisplayedRange();
     return;
   }
-  if (IsBoundToFile() && !BindRowSource(*context, error)) {
+  if (IsBoundToFile() && !BindRowSource(context, error)) {
     // The file cannot be declared or opened: the list stays empty.
     UnbindRowSource();
     UpdateDisplayedRange();
@@ -1295,6 +1385,10 @@ void CListControl::Refresh(int32_t mode, CXError* error) {
     m_tabRows.clear();
     ResetFileReading();
   }
+  AfterRefresh(mode);
+}
+
+void CListControl::AfterRefresh(int32_t mode) {
   UpdateDisplayedRange();
   if (!(mode & 2) && !IsEmpty() && GetState() == 0) {
     static_cast<void>(SelectWithEvent(0, kSelectMakeCurrent | kSelectRunEvent | kSelectUnlessBrowser, 1, nullptr));
@@ -1475,11 +1569,33 @@ void CListControl::LoadDataFile(const char16_t* source, const char16_t* display,
   }
   const int32_t previous = m_nReadPosition;
   m_nReadPosition = -1;
-  static_cast<void>(ReadRecords(*context, 0));
+  ReadWholeFileThroughSource(*context, 0);
   m_nReadPosition = previous;
   m_bRecordsLeft = 0;
   UpdateDisplayedRange();
   if (IListComboOwner* combo = GetOwnerComboBox(); combo && !m_sStoredItem.empty()) combo->NoteKeyedItems();
+}
+
+void CListControl::ReadWholeFileThroughSource(IHostRecordContext& context, int64_t maximum) {
+  // The file is read through the row source (its filter value, browse procedures and
+  // per-row event apply), bound for this reading when the list does not read through
+  // it already; a file that cannot be opened raises the data context's error.
+  const bool bindHere = m_bSourceBound == 0;
+  if (bindHere) {
+    CXError failure;
+    if (!BindRowSource(&context, &failure)) {
+      UnbindRowSource();
+      if (!failure.IsCleared()) throw _CXErrorModule31(failure);
+      return;
+    }
+  }
+  try {
+    static_cast<void>(ReadRecords(context, maximum));
+  } catch (...) {
+    if (bindHere) UnbindRowSource();
+    throw;
+  }
+  if (bindHere) UnbindRowSource();
 }
 
 void CListControl::FillFromFile(const char16_t* file, int64_t maximum, int32_t flags) {
@@ -1497,7 +1613,7 @@ void CListControl::FillFromFile(const char16_t* file, int64_t maximum, int32_t f
   if (!(flags & 2)) ClearRows();
   const int32_t previous = m_nReadPosition;
   m_nReadPosition = -1;
-  static_cast<void>(ReadRecords(*context, maximum));
+  ReadWholeFileThroughSource(*context, maximum);
   if (m_nReadPosition != -1) context->FreePosition(m_nReadPosition);
   m_nReadPosition = previous;
   m_bRecordsLeft = 0;
@@ -1625,12 +1741,14 @@ void CListControl::Report(int32_t level, int32_t error, std::initializer_list<CM
 }
 
 int64_t CListControl::AddRow(CValue* values, int32_t count, int32_t position, IHostContentElement* element) {
-  (void)element;
   const std::u16string text = count > 0 && values ? TextOfValue(values[0]) : std::u16string();
   char16_t* copy = CopyText(text);
   if (!copy) return -1;
   try {
-    m_tabRows.push_back({copy, nullptr, position, kRowRedisplay, -1});
+    m_tabRows.reserve(m_tabRows.size() + 1);
+    // The row keeps the element's reference the caller handed over.
+    const int32_t handle = KeepElement(element);
+    m_tabRows.push_back({copy, nullptr, position, kRowRedisplay, handle});
   } catch (const std::bad_alloc&) {
     delete[] copy;
     return -1;

@@ -25,6 +25,8 @@
 namespace qz {
 
 class IHostRecordContext;
+class IHostItemBinder;
+struct CListRowStyles;
 
 // What a list asks of the combo box that owns it.
 class IListComboOwner {
@@ -41,10 +43,12 @@ class IListComboOwner {
 // One memory row: five 32-bit words on the 32-bit build.
 struct CListRowEntry {
   char16_t* pText;    // owned (new[]); may hold a stored value between two ESC "K" markers
-  void* pStyles;      // the row's own text styles; this build makes none (always null)
+  // The row's own styles (a CListRowStyles of ListRowStyles.h, null until first
+  // used); the table family keeps its row's cells in this word instead.
+  void* pStyles;
   int32_t nPosition;  // saved data-file position of the row's record, -1 none
   uint32_t nFlags;    // kRowSelected, kRowRedisplay, the table family's group states
-  int32_t nElement;   // memory-content element of the row, -1 none
+  int32_t nElement;   // handle of the row's element of a variable (kind 3), -1 none
 };
 static_assert(sizeof(void*) != 4 || sizeof(CListRowEntry) == 20, "a memory row is five 32-bit words");
 
@@ -55,6 +59,10 @@ inline constexpr uint32_t kRowHidden = 0x200;
 inline constexpr uint32_t kRowStepped = 0x780;  // stepped over by visible-row stepping
 inline constexpr uint32_t kRowGroupSwap = 0x3400;
 inline constexpr uint32_t kRowCallerMark = 0x4000;
+
+// The row colour properties (LIST[i]): text and background.
+inline constexpr int32_t kRowColourText = 10;
+inline constexpr int32_t kRowColourBack = 11;
 
 // Option bits of the list.
 inline constexpr uint32_t kListBrowseProcedures = 0x1;
@@ -142,6 +150,8 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // row shown is its caption.
   const char16_t* GetRowText(int64_t row) const;
   void GetRowDisplayValue(CValue& out, int64_t row, int32_t flags);
+  // The text the row shows: its stored text without key section and ESC formatting.
+  void GetRowShownText(CValue& out, int64_t row) const;
   uint32_t RowFlags(int64_t row) const;
 
   int64_t GetCurrentRow() const;
@@ -299,6 +309,8 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   const CValue& GetExtraValue() const { return m_oExtraValue; }
   bool IsBrowsingDataFile() const;
   bool IsBound() const { return m_nSourceKind != kSourceInMemory; }
+  // Bound to a language variable: a source name ":NAME" (or "@:NAME").
+  bool IsBoundToVariable() const;
   int32_t CompareTexts(const char16_t* a, const char16_t* b) const;
 
   // The combo box that owns the list (null for a list of its own).
@@ -355,29 +367,43 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   const char16_t* GetFileName() override { return m_sSourceName.c_str(); }
   const char16_t* GetBrowseItemName() override { return m_sBrowseItem.c_str(); }
   bool IsAscending() override { return (m_nOptions & kListAscending) != 0; }
-  bool CanBind(IHostRecordContext* context) override { return context != nullptr || RecordContext() != nullptr; }
+  bool CanBind(IHostRecordContext* context) override {
+    return !m_oRowSource.GetContentName().empty() || context != nullptr || RecordContext() != nullptr;
+  }
   void ReadRecordValues(IHostRecordContext* context, CValue* values, int32_t count, int32_t flags) override;
   int32_t WriteRecordValues(IHostRecordContext*, int64_t, CXError*) override { return 0; }
   int32_t GetRowPosition(int64_t row, int32_t* position) override;
   int32_t ModifyRecord(IHostRecordContext*, const char16_t*) override { return 0; }
   int32_t AddRecord(IHostRecordContext*, const char16_t*) override { return 0; }
   int32_t DeleteRecord(IHostRecordContext*, const char16_t*) override { return 0; }
-  bool UsesKeyedContent() override { return false; }
+  bool UsesKeyedContent() override { return !m_oRowSource.GetContentName().empty() && !m_sSourceName.empty(); }
   bool RequiresKeyedContent() override { return false; }
-  IHostContentContext* GetExecutionContext() override { return nullptr; }
+  // The content service of the host object of the control's context holder.
+  IHostContentContext* GetExecutionContext() override;
   const char16_t* GetControlName() override { return GetName(); }
-  int32_t BeginElementBinding(IHostContentElement*, CXError*) override { return 0; }
-  void EndElementBinding() override {}
-  int32_t ReadElementValues(CValue*, int32_t, IHostContentElement*, CXError*) override { return 0; }
-  int32_t AttachElement(int64_t, IHostContentElement*, CXError*) override { return 0; }
-  int32_t WriteElementValues(int64_t, IHostContentElement*, CXError*) override { return 0; }
-  int32_t GetRowElement(int64_t, IHostContentElement** element) override {
-    *element = nullptr;
-    return 0;
-  }
+  // The rows of a variable (kind 3, ListContent.cpp): the display item and the stored
+  // item bound to the variable's elements, read into the rows and written back.
+  int32_t BeginElementBinding(IHostContentElement* content, CXError* error) override;
+  void EndElementBinding() override;
+  int32_t ReadElementValues(CValue* values, int32_t count, IHostContentElement* element, CXError* error) override;
+  int32_t AttachElement(int64_t row, IHostContentElement* element, CXError* error) override;
+  int32_t WriteElementValues(int64_t row, IHostContentElement* element, CXError* error) override;
+  int32_t GetRowElement(int64_t row, IHostContentElement** element) override;
   IRowLinkDescription* GetLinkDescription() override { return nullptr; }
   void Report(int32_t level, int32_t error, std::initializer_list<CMessageInsert> parameters) override;
   IHostCountedObject* GetSourceDescription() override { return nullptr; }
+
+  // --- Row styles (ListRowStyles.cpp) ---
+  // The row's own styles, made on first use as a copy of the list's row styles; null
+  // for a row without entry (or when memory runs out).
+  // Not for the table family, whose rows keep their cells in the styles word.
+  CListRowStyles* EnsureRowStyles(int64_t row);
+  const CListRowStyles* GetRowStyles(int64_t row) const;
+  bool KeepsRowStyles() const { return const_cast<CListControl*>(this)->AsTable() == nullptr; }
+  // The colour of a row (property 10: text, 11: background): the row's own, else the
+  // list's row style (the selected rows' style for a selected row).
+  uint32_t GetRowColour(int64_t row, int32_t property) const;
+  void SetRowColour(int64_t row, int32_t property, uint32_t colour);
 
   // --- IIndexedList (LIST[i]) ---
   void GetRowText(int64_t row, int32_t mode, CValue& out) override;
@@ -391,6 +417,8 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   bool GetStoredRowValue(int64_t row, CValue& out) override;
   void SelectRow(int64_t row, bool select) override;
   bool IsRowSelected(int64_t row) override { return IsSelected(row); }
+  bool GetRowStyleColour(int64_t row, int32_t property, uint32_t& colour) override;
+  void SetRowStyleColour(int64_t row, int32_t property, uint32_t colour) override;
 
   // The host's record context of the element's data context (null without one).
   virtual IHostRecordContext* RecordContext();
@@ -398,7 +426,7 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // --- Reading a bound file through the row source ---
   // The element the running per-row event (54) works on: the row's element for memory
   // content, null for a file's record and outside the event.
-  IHostContentElement* GetRowEventElement() const { return m_pRowEventElement; }
+  IHostContentElement* GetRowEventElement() override { return m_pRowEventElement; }
   // True while the row source is bound to the list's file (from a refresh to the next
   // change of binding) and reads its records.
   bool IsReadingThroughSource() const { return m_bSourceBound != 0; }
@@ -425,6 +453,10 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // The key a new row is sorted by: a text holding ESC formatting (a multilingual or
   // formatted text) by its plain text, when the comparer's options ask for it.
   std::u16string SortKey(std::u16string_view text) const;
+  // SetContentFromText: the lines appended in their sorted order, with the
+  // comparer's default options.
+  template <typename KeyOf, typename TextOf>
+  void AppendLinesInPreparedOrder(size_t count, KeyOf keyOf, TextOf textOf, int32_t flags);
   // A table whose rows the browser selects by itself (its browser-side mode).
   virtual bool HasBrowserSideMode() const { return false; }
 
@@ -432,14 +464,20 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // File reading (FillFromFile, Refresh, ComputeRowCount).
   int64_t ReadRecords(IHostRecordContext& context, int64_t maximum);
   void AddRecordRow(IHostRecordContext& context);
+  // LoadDataFile and FillFromFile: the records (at most `maximum`, 0: all) through the
+  // row source.
+  void ReadWholeFileThroughSource(IHostRecordContext& context, int64_t maximum);
   void ResetFileReading();
+  // The displayed range, the first row selected (unless mode bit 1) and the content
+  // event of a file read to its end, after a refresh.
+  void AfterRefresh(int32_t mode);
   // The loaded row (reading further records when `readAhead`) whose record has that
   // number; -1 when none.
   int64_t FindRowOfRecord(IHostRecordContext& context, int64_t record, bool readAhead);
   bool IsBoundToFile() const;
   // The row source bound to the list's file (the search value, the browse procedures
   // and the per-row event with it); false with the binding's error in `error`.
-  bool BindRowSource(IHostRecordContext& context, CXError* error);
+  bool BindRowSource(IHostRecordContext* context, CXError* error);
   void UnbindRowSource();
   // The first or the next record the row source accepts (1), 0 at the end or when the
   // per-row event stops the reading.
@@ -520,6 +558,16 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   CListRowSource m_oRowSource;
   IHostContentElement* m_pRowEventElement = nullptr;
   int32_t m_bSourceBound = 0;
+  // The rows of a variable: the binders of the display and stored items while the
+  // row source reads, and the elements the rows keep (by handle; freed handles are
+  // taken again).
+  IHostItemBinder* m_pDisplayBinder = nullptr;
+  IHostItemBinder* m_pStoredBinder = nullptr;
+  std::vector<IHostContentElement*> m_tabElements;
+  std::vector<int32_t> m_tabFreeElements;
+  int32_t KeepElement(IHostContentElement* element);
+  void ReleaseElement(int32_t handle);
+  IHostContentElement* ElementOfRow(int64_t row) const;
 };
 
 }  // namespace qz

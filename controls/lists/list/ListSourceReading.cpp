@@ -38,12 +38,12 @@ void CListControl::CSourceOwner::ReserveMemoryRows(int64_t count) {
   if (count > 0 && count < (int64_t{1} << 24)) m_list.m_tabRows.reserve(static_cast<size_t>(count));
 }
 
-bool CListControl::BindRowSource(IHostRecordContext& context, CXError* error) {
+bool CListControl::BindRowSource(IHostRecordContext* context, CXError* error) {
   m_oRowSource.SetProcedureMode((m_nOptions & kListBrowseProcedures) != 0);
   m_oRowSource.SetSearchValue(m_oFilterValue);
   CXError local;
   CXError& failure = error ? *error : local;
-  m_bSourceBound = m_oRowSource.Bind(&m_oSourceOwner, this, 0, &context, &failure) != 0 ? 1 : 0;
+  m_bSourceBound = m_oRowSource.Bind(&m_oSourceOwner, this, 0, context, &failure) != 0 ? 1 : 0;
   return m_bSourceBound != 0;
 }
 

@@ -4,6 +4,7 @@
 // golden list answer of the answer writer's tests, from a real list).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "foundation/core/Holders.h"
 #include "platform/TextCodec.h"
+#include "standins/host/HostServicesStub.h"
+#include "standins/host/StandinContent.h"
 
 namespace qz::test {
 namespace list_kind_test {
@@ -144,6 +147,39 @@ TEST_F(ListKindTest, ASingleSelectionListGetsItsFirstRowWhenItsValueIsApplied) {
   ASSERT_EQ(list->AppendItem(u"b", 0), 1);
   EXPECT_EQ(list->ApplyPendingValue(CControl::kApplyNoChange), 1);
   EXPECT_EQ(list->GetSelection(), std::vector<int64_t>{0});
+}
+
+// A list on a page bound to a language variable of the host: the host names the
+// variable and the items through the properties, the list reads the variable through
+// the content service of its page's host object, the AJAX answer shows its elements
+// and the posted value (a stored item's value) selects its row.
+TEST_F(ListKindTest, AListBoundToAVariableShowsItsElements) {
+  standin::HostServicesClient services{testing::StandInHost().Handle()};
+  ASSERT_TRUE(services.IsLoaded());
+  standin::CStandinContentContext variables;
+  auto* fruits = new standin::CStandinContent(4);
+  const std::map<std::u16string, std::u16string> apple{{u"NAME", u"Apple"}, {u"CODE", u"A1"}};
+  const std::map<std::u16string, std::u16string> pear{{u"NAME", u"Pear<"}, {u"CODE", u"P2"}};
+  fruits->Add(&apple);
+  fruits->Add(&pear);
+  variables.Define(u"FRUITS", fruits);
+  fruits->Release();
+  services.SetContentContext(static_cast<IHostContentContext*>(&variables));
+
+  auto* list = AddKind<CListKind>(m_page, kTypeList, "LISTE");
+  ASSERT_NE(list, nullptr);
+  list->SetPropertyByNumber(67, IntValue(3), 0);
+  list->SetPropertyByNumber(24, TextValue("NAME"), 0);
+  list->SetPropertyByNumber(25, TextValue("CODE"), 0);
+  list->SetPropertyByNumber(22, TextValue(":FRUITS"), 0);
+  EXPECT_EQ(list->CListControl::GetRowCount(), 2);
+  list->SetPropertyByNumber(1, TextValue("P2"), 0);
+  EXPECT_EQ(ValueTextOrEmpty(list, 1), "P2");
+  CTestRenderer renderer(kListParts);
+  EXPECT_EQ(Body(Answer({{list, -1}}, renderer)),
+            "<ZAJAX><CHAMP ALIAS=\"LISTE\" TYPE=\"7\"><JS>.options.length=0</JS><OPTIONS><OPTION>Apple</OPTION>"
+            "<OPTION>Pear&lt;</OPTION></OPTIONS><JS>.options[1].selected=true</JS></CHAMP></ZAJAX>");
+  services.SetContentContext(nullptr);
 }
 
 // Lists on a page that runs the code of every event, with the stand-in host's
