@@ -4,9 +4,9 @@
 // column's cell control is a static text; its value type, empty value and the checks of
 // a posted value follow the target property instead.
 //
-// Three classes differ only in where the target is looked for: in the table
-// (CTableAttributeColumn), in a looper (CLooperAttributeColumn), or inside the cell of
-// a cell-kind column (CCellAttributeColumn).
+// Two classes differ only in where the target is looked for: in the table
+// (CTableAttributeColumn) or inside the cell of a cell-kind column
+// (CCellAttributeColumn). A looper's columns are its own (CLooperAttributeColumn).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -121,12 +121,6 @@ class CAttributeColumn : public CTableColumn {
 };
 
 class CTableAttributeColumn final : public CAttributeColumn {
- public:
-  using CAttributeColumn::CAttributeColumn;
-  uint32_t GetObjectSize() override { return sizeof(*this); }
-};
-
-class CLooperAttributeColumn final : public CAttributeColumn {
  public:
   using CAttributeColumn::CAttributeColumn;
   uint32_t GetObjectSize() override { return sizeof(*this); }
