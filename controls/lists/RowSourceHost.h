@@ -18,6 +18,7 @@ namespace qz {
 class CValue;
 class CXError;
 class CHostCallInfo;
+class IElementObject;
 
 // The record handed to the data context when a file source is declared.
 class ISourceDeclaration {
@@ -278,14 +279,33 @@ class IHostContent : public IHostContentElement {
   ~IHostContent() = default;
 };
 
+// An item of a content's elements bound for an owner (made by the execution
+// context): reads that item of any element of the content.
+class IHostContentItem {
+ public:
+  virtual void Release() = 0;  // slot 0
+  // Slot 1: the item's value in the element; false, with the reason in `error` when
+  // one is given, when the element has no such item or it cannot be read.
+  virtual bool Read(IHostContentElement* element, CValue& value, CXError* error) = 0;
+
+ protected:
+  ~IHostContentItem() = default;
+};
+
 // The host execution context that resolves variable names for memory content.
 class IHostContentContext {
  public:
   // Slot 0: the variable of that name (one reference for the caller); null when
-  // nothing has the name, with the reason in `error` when one is given.
+  // nothing has the name, with the reason in `error` when one is given. A name may
+  // be a member path: "ORDERS[2].LINES" is the member LINES of the second element of
+  // ORDERS.
   virtual IHostContent* FindContent(const char16_t* name, CXError* error) = 0;
   // Slot 1: non-zero when the context works in 8-bit texts.
   virtual int32_t UsesNarrowTexts() = 0;
+  // Slot 2: the item of the content's elements bound for the owner (one reference
+  // for the caller); null, with the reason in `error`, when it cannot be bound.
+  virtual IHostContentItem* BindContentItem(IHostContent* content, const char16_t* item, IElementObject* owner,
+                                            CXError* error) = 0;
 
  protected:
   ~IHostContentContext() = default;
