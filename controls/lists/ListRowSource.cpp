@@ -147,6 +147,7 @@ int32_t CListRowSource::Bind(IListRowSourceOwner* owner, IRowSourceClient* clien
     IHostCountedObject* description = client->GetSourceDescription();
     declared = context->DeclareSource(description, declaration) != 0;
     if (description) description->Release();
+    if (client->GetLinkDescription()) declared = DeclareLinkLevels(declareFlag) || declared;
   }
   if (declared) {
     if (m_bProcedureMode && owner->QueryHostEvent(kEventBrowseFirst, 1) == 0) {
@@ -767,6 +768,23 @@ int32_t CListRowSource::LoadFile(int32_t copyFlag, CXError* error) {
 
 // ---------------------------------------------------------------------------
 // Tree levels: the list's reads of a level's records, with its filtering
+
+bool CListRowSource::DeclareLinkLevels(int32_t declareFlag) {
+  // A tree's levels 1 and 2 when they are other files than the bound one.
+  bool declared = false;
+  for (int32_t level = 1; level <= 2; ++level) {
+    std::u16string file;
+    std::u16string order;
+    if (!NamesOf(level, &file, &order, nullptr, nullptr, nullptr) || file.empty() || file == m_sBoundName) continue;
+    CSourceDeclaration declaration(file.c_str(), order.c_str(), declareFlag ? kOpenDeclareOption : 0,
+                                   m_pClient->GetWriteCapabilities(), m_pOwner->GetDeclarationExtra());
+    IHostCountedObject* description = m_pClient->GetSourceDescription();
+    declared = m_pDataContext->DeclareSource(description, declaration) != 0 || declared;
+    if (description) description->Release();
+    (void)TakeLastError();
+  }
+  return declared;
+}
 
 bool CListRowSource::MayPauseLinkedFill() { return !m_pOwner || m_pOwner->MayFillFirstPageOnly(); }
 

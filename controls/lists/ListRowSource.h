@@ -324,6 +324,8 @@ class CListRowSource final : public CRowSourceBase, private IRowRecordHome {
  private:
   bool IsAscending() { return !m_pClient || m_pClient->IsAscending(); }
   bool MayPauseLinkedFill() override;
+  // Declares a tree's levels 1 and 2 (other files than the bound one): true when one was.
+  bool DeclareLinkLevels(int32_t declareFlag);
   int32_t RunProcedure(int32_t event, CXError* error);
   int32_t SearchRead(bool last);
   void InstallPrefixFilter();

@@ -83,7 +83,7 @@ bool CLookupCache::Build(const char16_t* content, const char16_t* item1, const c
   if (built) {
     CKeyedContentEnumerator enumerator(object);
     if (!enumerator.IsAvailable()) {
-      sink->SetError(errors::kErrContentNotFound, m_sContent.c_str(), u"");
+      sink->SetError(errors::kErrContentNotFound, m_sContent.c_str(), m_pSource->GetControlName());
       built = false;
     }
     CHostCallInfo call(execution, sink);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "controls/lists/RowSourceBase.h"
 #include "foundation/errors/ErrorTable.h"

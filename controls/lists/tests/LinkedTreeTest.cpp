@@ -3,10 +3,14 @@
 // tree-view table (it keeps the nodes it is given).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "controls/lists/ListRowSource.h"
@@ -241,6 +245,9 @@ TEST_F(LinkedTreeFixture, FilesLinkedLevelByLevelReadDepthFirst) {
   EXPECT_TRUE(Called("ResetFilter(TOWN,REGION)"));
   EXPECT_TRUE(Called("ResetFilter(SHOP,TOWN)"));
   EXPECT_EQ(platform::Utf16ToUtf8(Source().GetFileName()), "REGION");
+  // Binding declared the levels' files with the bound one.
+  EXPECT_TRUE(Called("DeclareSource(TOWN,NAME,31,0,0,128,0)"));
+  EXPECT_TRUE(Called("DeclareSource(SHOP,NAME,31,0,0,128,0)"));
 }
 
 TEST_F(LinkedTreeFixture, FilesLinkedLevelVariants) {
@@ -261,6 +268,8 @@ TEST_F(LinkedTreeFixture, FilesLinkedLevelVariants) {
        "East,North,.Arras,.Lille,South,.Arles,.Nice", 0},
       // A level without parent item cannot link its children.
       {"no parent item", [](CTreeLink& link) { link.levels[0].parent.clear(); }, 0, "East", 310166},
+      // A level whose filter cannot be set stops the fill (its error passed on).
+      {"unknown link item", [](CTreeLink& link) { link.levels[1].link = u"NOPE"; }, 0, "East", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,7 +278,11 @@ TEST_F(LinkedTreeFixture, FilesLinkedLevelVariants) {
     c.change(*m_link);
     EXPECT_EQ(OpenTree(), c.opened);
     EXPECT_EQ(m_link->Tree(), c.tree);
-    EXPECT_EQ(m_error.GetId(), c.error);
+    if (c.error == -1) {
+      EXPECT_FALSE(m_error.IsCleared());
+    } else {
+      EXPECT_EQ(m_error.GetId(), c.error);
+    }
   }
 }
 
