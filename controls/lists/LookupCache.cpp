@@ -99,6 +99,7 @@ bool CLookupCache::Build(const char16_t* content, const char16_t* item1, const c
         if ((first.item && !first.item->Read(element, item->m_vItem1, sink)) ||
             (second.item && !second.item->Read(element, item->m_vItem2, sink))) {
           element->Release();
+          element = nullptr;
           built = false;
           break;
         }
