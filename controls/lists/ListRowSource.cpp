@@ -147,6 +147,7 @@ int32_t CListRowSource::Bind(IListRowSourceOwner* owner, IRowSourceClient* clien
     IHostCountedObject* description = client->GetSourceDescription();
     declared = context->DeclareSource(description, declaration) != 0;
     if (description) description->Release();
+    if (client->GetLinkDescription()) declared = DeclareLinkLevels(declareFlag) || declared;
   }
   if (declared) {
     if (m_bProcedureMode && owner->QueryHostEvent(kEventBrowseFirst, 1) == 0) {
@@ -172,7 +173,7 @@ int32_t CListRowSource::OpenListContent(const char16_t* name, CXError* error) {
   m_bOpen = 1;
   m_bKeyedContent = 0;
   if (m_pClient->GetLinkDescription()) {
-    m_bOpen = 0;  // the levels of a tree-view table are read by the linked reading
+    m_bOpen = ReadLinkedTree(0, error);  // the levels of a tree-view table
   } else {
     m_bOpen = m_pClient->UsesKeyedContent() ? ReadKeyedContent(content, error) : ReadContent(content, error);
   }
@@ -186,6 +187,8 @@ int32_t CListRowSource::Open(IListRowSourceOwner* owner, int32_t declareFlag, in
   if (!owner || !Bind(owner, owner->GetRowSourceClient(), declareFlag, context, error)) return 0;
   m_bOpen = 1;
   if (!m_sContentName.empty()) return 1;
+  // A tree-view table's levels are read level by level, whatever its source kind.
+  if (m_pClient->GetLinkDescription()) return ReadLinkedTree(copyFlag, error);
   if (m_bCopyMode) return LoadFile(copyFlag, error);
   TestEmpty();
   // A list that browses in place fills its window itself (FillWindow); otherwise the
@@ -201,6 +204,7 @@ void CListRowSource::Close() {
   UndoPrefixFilter();
   // Records free their positions through the data context: before it goes.
   ReleaseRecords();
+  FreeLinkWalk();
   StopCounting();
   SetDataContext(nullptr);
   m_bOpen = 0;
@@ -760,6 +764,67 @@ int32_t CListRowSource::LoadFile(int32_t copyFlag, CXError* error) {
   m_nRowsCounted = rows;
   if (allRead) SetBatchSize(static_cast<int32_t>(std::min<int64_t>(limit + 1, INT_MAX)));
   return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Tree levels: the list's reads of a level's records, with its filtering
+
+bool CListRowSource::DeclareLinkLevels(int32_t declareFlag) {
+  // A tree's levels 1 and 2 when they are other files than the bound one.
+  bool declared = false;
+  for (int32_t level = 1; level <= 2; ++level) {
+    std::u16string file;
+    std::u16string order;
+    if (!NamesOf(level, &file, &order, nullptr, nullptr, nullptr) || file.empty() || file == m_sBoundName) continue;
+    CSourceDeclaration declaration(file.c_str(), order.c_str(), declareFlag ? kOpenDeclareOption : 0,
+                                   m_pClient->GetWriteCapabilities(), m_pOwner->GetDeclarationExtra());
+    IHostCountedObject* description = m_pClient->GetSourceDescription();
+    declared = m_pDataContext->DeclareSource(description, declaration) != 0 || declared;
+    if (description) description->Release();
+    (void)TakeLastError();
+  }
+  return declared;
+}
+
+bool CListRowSource::MayPauseLinkedFill() { return !m_pOwner || m_pOwner->MayFillFirstPageOnly(); }
+
+bool CListRowSource::ReadFirstLinked(int32_t flags, int64_t parentRow, int64_t* row, CXError* error) {
+  if (!m_sContentName.empty()) return CRowSourceBase::ReadFirstLinked(flags, parentRow, row, error);
+  *row = parentRow;
+  // Under a parent row the start flag stays as the top level left it.
+  const int32_t readFlags = parentRow != -1 ? (flags | 4) : flags;
+  return ReadFirstRecord(readFlags, error) && FilterLoop(false, error) && AddLinkedRecord(flags, parentRow, row);
+}
+
+bool CListRowSource::ReadNextLinked(int32_t flags, int64_t parentRow, int64_t* row, CXError* error) {
+  if (!m_sContentName.empty()) return CRowSourceBase::ReadNextLinked(flags, parentRow, row, error);
+  *row = parentRow;
+  return ReadNextRecord(m_sBoundName.c_str(), nullptr, 0) && FilterLoop(false, error) &&
+         AddLinkedRecord(flags, parentRow, row);
+}
+
+void CListRowSource::NameLevelItem(int32_t level, int32_t* flag) {
+  *flag = 1;
+  ITreeLinkDescription* link = m_pClient ? m_pClient->GetLinkDescription() : nullptr;
+  if (!link || !link->HasTreeColumn()) return;
+  const bool recursive = link->IsRecursive();
+  std::u16string file;
+  std::u16string display;
+  if (!NamesOf(level, &file, nullptr, &display, nullptr, nullptr)) return;
+  if (!m_sContentName.empty()) {
+    CLookupCache* entry = Caches().GetCurrent();
+    link->SetTreeColumnItem(display.c_str(), entry ? entry->Current() : nullptr);
+    return;
+  }
+  std::u16string nextDisplay;
+  if (!recursive && display.empty() && NamesOf(level + 1, nullptr, nullptr, &nextDisplay, nullptr, nullptr) &&
+      !nextDisplay.empty()) {
+    // The level only leads to the next one, which shows the item.
+    link->SetTreeColumnItem(u"", nullptr);
+    *flag = 0;
+    return;
+  }
+  link->SetTreeColumnItem((file + u"." + display).c_str(), nullptr);
 }
 
 }  // namespace qz

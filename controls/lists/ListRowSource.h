@@ -172,6 +172,9 @@ class CListRowSource final : public CRowSourceBase, private IRowRecordHome {
   int32_t ApplyRowFilter(CContentEnumerator* plain, CKeyedContentEnumerator* keyed, IHostContentElement** element,
                          CXError* error) override;
   void SetBatchSize(int32_t rows) override;
+  bool ReadFirstLinked(int32_t flags, int64_t parentRow, int64_t* row, CXError* error) override;
+  bool ReadNextLinked(int32_t flags, int64_t parentRow, int64_t* row, CXError* error) override;
+  void NameLevelItem(int32_t level, int32_t* flag) override;
 
   // Binding and opening.
   [[nodiscard]] int32_t Open(IListRowSourceOwner* owner, int32_t declareFlag, int32_t copyFlag,
@@ -320,6 +323,9 @@ class CListRowSource final : public CRowSourceBase, private IRowRecordHome {
 
  private:
   bool IsAscending() { return !m_pClient || m_pClient->IsAscending(); }
+  bool MayPauseLinkedFill() override;
+  // Declares a tree's levels 1 and 2 (other files than the bound one): true when one was.
+  bool DeclareLinkLevels(int32_t declareFlag);
   int32_t RunProcedure(int32_t event, CXError* error);
   int32_t SearchRead(bool last);
   void InstallPrefixFilter();

@@ -533,7 +533,7 @@ int32_t CListRowSource::StartCounting(int32_t flag, CXError* error) {
 
 int32_t CListRowSource::ContinueCounting() {
   if (!m_bCountPending) return 0;
-  const bool fast = !m_bCopyMode && CanCountFast();
+  const bool fast = !m_bCopyMode && !HasLinkWalk() && CanCountFast();
   // Reading record by record moves the file: where it stood comes back afterwards. When
   // it stood on the record of the owner's current row, that row's position is put back
   // instead, and nothing needs saving.
@@ -542,7 +542,7 @@ int32_t CListRowSource::ContinueCounting() {
       keepsFile && m_oCurrent.IsSet() && IsRowCurrentRecord(m_oCurrent.m_nRow) ? m_oCurrent.m_nRow : -1;
   const int32_t saved = keepsFile && currentRow == -1 ? SaveFilePosition() : -1;
   int32_t more = 0;
-  if (m_bCopyMode) {
+  if (m_bCopyMode || HasLinkWalk()) {
     more = LoadCopyBatch();
   } else if (fast) {
     more = CountBySkip();
@@ -626,6 +626,15 @@ int32_t CListRowSource::CountByReading(int32_t count) {
 }
 
 int32_t CListRowSource::LoadCopyBatch() {
+  if (HasLinkWalk()) {
+    // A tree-view table's levels go on where the last batch paused.
+    FreePosition(m_nCountPos);
+    m_nCountPos = -1;
+    CXError error;
+    const int32_t more = ContinueLinkedTree(std::max(m_nBatchSize, 1), &error);
+    if (!more) m_bCountPending = 0;
+    return more;
+  }
   const uint32_t start = GetClock().GetTickCount();
   const int32_t from = m_nCountPos;
   m_nCountPos = -1;

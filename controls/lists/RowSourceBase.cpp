@@ -27,7 +27,11 @@ struct ReleaseOnExit {
 
 }  // namespace
 
-CRowSourceBase::~CRowSourceBase() { SetDataContext(nullptr); }
+CRowSourceBase::~CRowSourceBase() {
+  FreeLinkWalk();
+  m_oCaches.Clear();
+  SetDataContext(nullptr);
+}
 
 void CRowSourceBase::SetDataContext(IHostRecordContext* context) {
   if (context == m_pDataContext) return;
@@ -201,9 +205,8 @@ bool CRowSourceBase::ReadAsRow(bool first, int32_t flags, CInlineValueArray& val
 
 int32_t CRowSourceBase::ReadAll(CXError* error) {
   if (!m_pClient) return 0;
-  // The levels of a tree-view table are read by the linked reading, which this row
-  // source does not do: such a client gets nothing.
-  if (m_pClient->GetLinkDescription()) return 0;
+  // The levels of a tree-view table are read level by level.
+  if (m_pClient->GetLinkDescription()) return ReadLinkedTree(0, error);
   // One value array serves every row: the client fills it from each record.
   CInlineValueArray values(m_pClient->GetValueCount());
   if (!ReadAsRow(true, 2, values, error)) {
@@ -404,10 +407,10 @@ int32_t CRowSourceBase::OpenMemoryContent(const char16_t* name, CXError* error) 
   ReleaseOnExit<IHostContent> release{content};
   m_bOpen = 1;
   m_bKeyedContent = 0;
-  // The levels of a tree-view table are read by the linked reading (not done here).
+  // The levels of a tree-view table are read level by level.
   if (m_pClient->GetLinkDescription()) {
-    m_bOpen = 0;
-    return 0;
+    m_bOpen = ReadLinkedTree(0, error);
+    return m_bOpen;
   }
   m_bOpen = m_pClient->UsesKeyedContent() ? ReadKeyedContent(content, error) : ReadContent(content, error);
   return m_bOpen;

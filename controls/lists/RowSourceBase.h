@@ -10,9 +10,13 @@
 // answer its neutral value (0 or -1).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "controls/framework/binding/BindingPath.h"
+#include "controls/lists/LookupCache.h"
 #include "controls/lists/RowSourceClient.h"
 #include "controls/lists/RowSourceHost.h"
 #include "foundation/errors/XError.h"
@@ -92,6 +96,40 @@ class CSourceDeclaration final : public ISourceDeclaration {
   int64_t m_nExtra;
 };
 
+// A tree level left for a deeper one, given back when the traversal comes up again.
+struct CLinkLevel {
+  int64_t m_nParentRow = -1;
+  int64_t m_nRowsAtLevel = 0;
+  int32_t m_nPosition = -1;  // the level's file position saved before the deeper filter
+  std::unique_ptr<CLookupCacheCursor> m_pCursor;
+  std::u16string m_sPath;
+  // The key of the level given back, and whether its file was filtered on it.
+  CValue m_vKey;
+  bool m_bFiltered = false;
+};
+
+// The state of a depth-first reading of a tree's levels (kept between batches when
+// the first fill pauses at its limit).
+struct CLinkWalk {
+  int32_t m_nLevel = 0;
+  int32_t m_nLevelCount = 0;
+  int64_t m_nRowsRead = 0;
+  int64_t m_nRowsAtLevel = 0;
+  int64_t m_nLimit = 0;
+  int64_t m_nParentRow = -1;
+  int32_t m_bRecursive = 0;
+  int32_t m_nFlags = 0;
+  std::u16string m_sPath;
+  std::vector<CLinkLevel> m_aStack;
+  // The current level's key (its filter) and whether the level has a filter; the
+  // files filtered by the traversal, freed of their filters when it ends.
+  CValue m_vKey;
+  bool m_bFiltered = false;
+  std::vector<std::pair<std::u16string, std::u16string>> m_aFiltered;
+  // Where the paused traversal stood in the current level's file.
+  int32_t m_nPausePosition = -1;
+};
+
 class CRowSourceBase {
  public:
   CRowSourceBase() = default;
@@ -115,7 +153,15 @@ class CRowSourceBase {
   // replaced by a later one), any other answer ends the fill (2: with failure).
   virtual int32_t ApplyRowFilter(CContentEnumerator* plain, CKeyedContentEnumerator* keyed,
                                  IHostContentElement** element, CXError* error);
+  // 10 and 11: the first (next) record or element of the current tree level under
+  // the parent row, added as a node unless flags has 8; *row is the new row (the
+  // parent row when no node was added). True when one was read.
+  virtual bool ReadFirstLinked(int32_t flags, int64_t parentRow, int64_t* row, CXError* error);
+  virtual bool ReadNextLinked(int32_t flags, int64_t parentRow, int64_t* row, CXError* error);
   virtual void SetBatchSize(int32_t /*rows*/) {}  // 12
+  // 13: lets the client name the item of its tree column for the level; *flag 0
+  // when the level's rows only lead to the next level.
+  virtual void NameLevelItem(int32_t /*level*/, int32_t* flag) { *flag = 1; }
 
   // Opens the source and fills the client (see the open flags): 1 when the source is
   // open and, for a file, every record up to the client's maximum was read.
@@ -162,6 +208,18 @@ class CRowSourceBase {
   int32_t ReadKeyedContent(IHostContent* content, CXError* error);
   int32_t AddElementAsRow(IHostContentElement* element, CXError* error, bool keep);
 
+  // Tree levels (RowSourceLinkedTree.cpp): the depth-first reading of a tree-view
+  // table's levels through its link description. 1 when the fill succeeded, also
+  // when it paused at its limit (m_pLinkWalk then keeps the state).
+  [[nodiscard]] int32_t ReadLinkedTree(int32_t copyFlag, CXError* error);
+  // Continues a paused traversal for `rows` more rows: 1 when it paused again, 0 when
+  // it finished, failed or reached the client's maximum (310123 shown).
+  int32_t ContinueLinkedTree(int64_t rows, CXError* error);
+  bool HasLinkWalk() const { return m_pLinkWalk != nullptr; }
+  void FreeLinkWalk();
+  CLookupCacheManager& Caches() { return m_oCaches; }
+  const char16_t* GetControlName() const;
+
   // Error 310123 with the count under the mask "999 999 999 999 999".
   static void ReportRowLimit(CXError* error, int64_t count);
   static const char16_t* DataContextErrorText(IHostRecordContext* context);
@@ -188,6 +246,36 @@ class CRowSourceBase {
   // client's element binding: 1 written, else 0.
   int32_t WriteIntoElement(int64_t row, IHostContentElement* element, CXError* error);
 
+  // Tree levels.
+  int32_t TraverseTree(CLinkWalk& state, int32_t* paused, int32_t* position, CXError* error);
+  int32_t TraverseInit(CLinkWalk& state, int32_t* position, CXError* error);
+  int32_t ReadLevelRecord(CLinkWalk& state, int64_t* row, CXError* error);
+  int32_t DescendLevel(CLinkWalk& state, int64_t parentRow, CXError* error);
+  void AscendLevel(CLinkWalk& state);
+  int32_t OpenLevel(CLinkWalk& state, int32_t level, const CValue& key, CLinkLevel& saved, std::u16string& path,
+                    CXError* error);
+  int32_t LevelNames(CLinkWalk& state, int32_t level);
+  bool FormatLevelPath(CLinkWalk& state, int32_t level, std::u16string& path);
+  void FreeLinkLevels(CLinkWalk& state);
+  // The level's names (level 0 for a recursive link); false when it does not exist.
+  bool NamesOf(int32_t level, std::u16string* file, std::u16string* order,
+               std::u16string* display, std::u16string* link, std::u16string* parent);
+  // Filters the level's file on its link item from the key to the key.
+  bool FilterLevel(CLinkWalk& state, const std::u16string& file, const std::u16string& item, const CValue& key,
+                   CXError* error);
+  // Memory content: the current cache element read as a node; files: the current
+  // record. The node under the parent unless flags has 8.
+  bool AddLinkedElement(IHostContentElement* element, int32_t flags, int64_t parentRow, int64_t* row,
+                        CXError* error);
+  bool AddLinkedRecord(int32_t flags, int64_t parentRow, int64_t* row);
+  bool AddLinkedRow(CInlineValueArray& values, int64_t parentRow, int32_t position, IHostContentElement* element,
+                    int64_t* row);
+  // A linked fill may pause at the first page (the list: not for an AJAX request
+  // while the host asks for whole fills).
+  virtual bool MayPauseLinkedFill() { return true; }
+  // The traversal ended with the state kept or not: the names and filters it set.
+  void EndLinkedFill(CLinkWalk& state, bool kept);
+
   IRowSourceClient* m_pClient = nullptr;
   int32_t m_bOpen = 0;
   IHostRecordContext* m_pDataContext = nullptr;
@@ -199,6 +287,11 @@ class CRowSourceBase {
   std::u16string m_sFileName;
   std::u16string m_sItemName;
   CXError m_oError;
+  std::unique_ptr<CLinkWalk> m_pLinkWalk;
+  CLookupCacheManager m_oCaches;
+  // The names the source had before a linked fill changed them level by level.
+  std::u16string m_sFileBeforeWalk;
+  std::u16string m_sItemBeforeWalk;
 };
 
 }  // namespace qz

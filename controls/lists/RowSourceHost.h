@@ -18,6 +18,7 @@ namespace qz {
 class CValue;
 class CXError;
 class CHostCallInfo;
+class IElementObject;
 
 // The record handed to the data context when a file source is declared.
 class ISourceDeclaration {
@@ -286,8 +287,9 @@ class IHostContent : public IHostContentElement {
 class IHostItemBinder {
  public:
   virtual void Release() = 0;  // slot 0
-  // Slot 1: the item's value in the element; false when the element has no such item.
-  virtual bool Read(IHostContentElement* element, CValue& value) = 0;
+  // Slot 1: the item's value in the element; false, with the reason in `error` when one
+  // is given, when the element has no such item or it cannot be read.
+  virtual bool Read(IHostContentElement* element, CValue& value, CXError* error = nullptr) = 0;
   // Slot 2: the value written into the element's item; false when refused.
   virtual bool Write(IHostContentElement* element, const CValue& value) = 0;
 
@@ -299,13 +301,19 @@ class IHostItemBinder {
 class IHostContentContext {
  public:
   // Slot 0: the variable of that name (one reference for the caller); null when
-  // nothing has the name, with the reason in `error` when one is given.
+  // nothing has the name, with the reason in `error` when one is given. A name may
+  // be a member path: "ORDERS[2].LINES" is the member LINES of the second element of
+  // ORDERS.
   virtual IHostContent* FindContent(const char16_t* name, CXError* error) = 0;
   // Slot 1: non-zero when the context works in 8-bit texts.
   virtual int32_t UsesNarrowTexts() = 0;
   // Slot 2: a binder of the item of the named content's elements (the caller releases
   // it); null when the content is unknown, with the reason in `error` when one is given.
   virtual IHostItemBinder* BindItem(const char16_t* content, const char16_t* item, CXError* error) = 0;
+  // Slot 3: the item of a resolved content's elements bound for the owner (one reference
+  // for the caller); null, with the reason in `error`, when it cannot be bound.
+  virtual IHostItemBinder* BindContentItem(IHostContent* content, const char16_t* item, IElementObject* owner,
+                                           CXError* error) = 0;
 
  protected:
   ~IHostContentContext() = default;

@@ -67,7 +67,32 @@ class CIndexed final : public Interface, CEnumerationBase {
   int32_t IsKeyed() override { return m_content->IsKeyed(); }
 };
 
+void SetUnknown(CXError* error, const char16_t* line) {
+  if (!error) return;
+  error->Clear();
+  error->PrependLine(line);
+  error->SetSeverity(kSeverityError);
+}
+
 }  // namespace
+
+CStandinElement::~CStandinElement() {
+  for (auto& [name, content] : m_members) content->Release();
+}
+
+void CStandinElement::SetMember(const std::u16string& name, CStandinContent* content) {
+  content->AddRef();
+  auto [it, added] = m_members.emplace(name, content);
+  if (!added) {
+    it->second->Release();
+    it->second = content;
+  }
+}
+
+CStandinContent* CStandinElement::Member(const std::u16string& name) const {
+  auto it = m_members.find(name);
+  return it == m_members.end() ? nullptr : it->second;
+}
 
 CStandinContent::~CStandinContent() {
   for (CStandinElement* element : m_elements) {
@@ -152,20 +177,42 @@ void CStandinContentContext::Define(const std::u16string& name, CStandinContent*
   }
 }
 
+CStandinContent* CStandinContentContext::Resolve(const std::u16string& path) const {
+  // The defined name, then "[i].MEMBER" steps.
+  size_t end = path.find(u'[');
+  auto it = m_contents.find(path.substr(0, end));
+  if (it == m_contents.end()) return nullptr;
+  CStandinContent* content = it->second;
+  while (end != std::u16string::npos) {
+    const size_t close = path.find(u']', end);
+    if (close == std::u16string::npos || close == end + 1 || close + 1 >= path.size() || path[close + 1] != u'.')
+      return nullptr;
+    int64_t index = 0;
+    for (size_t i = end + 1; i < close; ++i) {
+      if (path[i] < u'0' || path[i] > u'9' || index > 1000000000) return nullptr;
+      index = index * 10 + (path[i] - u'0');
+    }
+    const size_t next = path.find(u'[', close);
+    const std::u16string member = path.substr(close + 2, next == std::u16string::npos ? next : next - close - 2);
+    CStandinElement* element = index >= 1 ? content->At(static_cast<size_t>(index - 1)) : nullptr;
+    content = element ? element->Member(member) : nullptr;
+    if (!content) return nullptr;
+    end = next;
+  }
+  return content;
+}
+
 IHostContent* CStandinContentContext::FindContent(const char16_t* name, CXError* error) {
   m_lookups.emplace_back(name ? name : u"");
-  auto it = m_contents.find(name ? name : u"");
-  if (it == m_contents.end()) {
-    if (error) {
-      error->Clear();
-      error->PrependLine(u"Unknown variable.");
-      error->SetSeverity(kSeverityError);
-    }
+  CStandinContent* content = Resolve(name ? name : u"");
+  if (!content) {
+    SetUnknown(error, u"Unknown variable.");
     return nullptr;
   }
-  it->second->AddRef();
-  return it->second;
+  content->AddRef();
+  return content;
 }
+
 
 namespace {
 
@@ -178,11 +225,19 @@ class CStandinItemBinder final : public IHostItemBinder {
     m_owner.BinderClosed();
     delete this;
   }
-  bool Read(IHostContentElement* element, CValue& value) override {
-    if (!element) return false;
+  bool Read(IHostContentElement* element, CValue& value, CXError* error) override {
+    if (!element) {
+      SetUnknown(error, u"No element.");
+      return false;
+    }
     auto& values = static_cast<CStandinElement*>(element)->Values();
     auto it = values.find(m_item);
-    return it != values.end() && value.SetText(it->second.c_str()) == kValueDone;
+    if (it == values.end()) {
+      SetUnknown(error, u"Unknown member.");
+      return false;
+    }
+    RequireRefOk(value.SetText(it->second.c_str()));
+    return true;
   }
   bool Write(IHostContentElement* element, const CValue& value) override {
     if (!element) return false;
@@ -205,6 +260,16 @@ IHostItemBinder* CStandinContentContext::BindItem(const char16_t* content, const
   IHostContent* found = FindContent(content, error);
   if (!found) return nullptr;
   found->Release();
+  ++m_nBinders;
+  return new CStandinItemBinder(*this, item);
+}
+
+IHostItemBinder* CStandinContentContext::BindContentItem(IHostContent* content, const char16_t* item,
+                                                         IElementObject* /*owner*/, CXError* error) {
+  if (!content || !item || !*item) {
+    SetUnknown(error, u"No item to bind.");
+    return nullptr;
+  }
   ++m_nBinders;
   return new CStandinItemBinder(*this, item);
 }

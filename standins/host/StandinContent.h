@@ -14,6 +14,8 @@
 
 namespace qz::standin {
 
+class CStandinContent;
+
 class CStandinElement final : public IHostContentElement {
  public:
   CStandinElement() = default;
@@ -23,11 +25,16 @@ class CStandinElement final : public IHostContentElement {
   }
   int32_t References() const { return m_references; }
   std::map<std::u16string, std::u16string>& Values() { return m_values; }
+  // A member that is itself a content (an array inside a structure); the element
+  // keeps one reference on it.
+  void SetMember(const std::u16string& name, CStandinContent* content);
+  CStandinContent* Member(const std::u16string& name) const;
 
  private:
-  ~CStandinElement() = default;
+  ~CStandinElement();
   int32_t m_references = 1;
   std::map<std::u16string, std::u16string> m_values;
+  std::map<std::u16string, CStandinContent*> m_members;
 };
 
 class CStandinContent final : public IHostContent {
@@ -96,15 +103,21 @@ class CStandinContentContext final : public IHostContentContext {
   void SetNarrowTexts(bool narrow) { m_bNarrow = narrow; }
   const std::vector<std::u16string>& Lookups() const { return m_lookups; }
 
+  // A name is a defined content, or a member path from one: "NAME[i].MEMBER" (i
+  // counts from 1), as deep as the members go.
   IHostContent* FindContent(const char16_t* name, CXError* error) override;
   int32_t UsesNarrowTexts() override { return m_bNarrow ? 1 : 0; }
   // Any item of a known content: an element without the item reads nothing.
   IHostItemBinder* BindItem(const char16_t* content, const char16_t* item, CXError* error) override;
+  // The same for a resolved content; an empty item name is refused.
+  IHostItemBinder* BindContentItem(IHostContent* content, const char16_t* item, IElementObject* owner,
+                                   CXError* error) override;
   // Binders handed out and not released yet.
   int32_t OpenBinders() const { return m_nBinders; }
   void BinderClosed() { --m_nBinders; }
 
  private:
+  CStandinContent* Resolve(const std::u16string& path) const;
   std::map<std::u16string, CStandinContent*> m_contents;
   std::vector<std::u16string> m_lookups;
   bool m_bNarrow = false;

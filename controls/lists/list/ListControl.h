@@ -389,7 +389,7 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   int32_t AttachElement(int64_t row, IHostContentElement* element, CXError* error) override;
   int32_t WriteElementValues(int64_t row, IHostContentElement* element, CXError* error) override;
   int32_t GetRowElement(int64_t row, IHostContentElement** element) override;
-  IRowLinkDescription* GetLinkDescription() override { return nullptr; }
+  ITreeLinkDescription* GetLinkDescription() override { return nullptr; }
   void Report(int32_t level, int32_t error, std::initializer_list<CMessageInsert> parameters) override;
   IHostCountedObject* GetSourceDescription() override { return nullptr; }
 

@@ -61,6 +61,7 @@ class CTestRowClient : public IRowSourceClient {
   bool requiresKeyed = false;
   IHostContentContext* execution = nullptr;
   bool refuseRows = false;
+  ITreeLinkDescription* link = nullptr;  // a tree-view table's levels
 
   // What happened.
   std::vector<TestRow> rows;
@@ -159,6 +160,8 @@ class CTestRowClient : public IRowSourceClient {
     return 1;
   }
   int32_t AttachElement(int64_t row, IHostContentElement* element, CXError*) override {
+    // A tree's nodes are the link's, which keeps their elements.
+    if (row < 0 || static_cast<size_t>(row) >= rows.size()) return link ? 1 : 0;
     TestRow& target = rows[static_cast<size_t>(row)];
     if (!target.element) {
       element->AddRef();
@@ -176,7 +179,7 @@ class CTestRowClient : public IRowSourceClient {
     if (*element) (*element)->AddRef();
     return *element ? 1 : 0;
   }
-  IRowLinkDescription* GetLinkDescription() override { return nullptr; }
+  ITreeLinkDescription* GetLinkDescription() override { return link; }
   void Report(int32_t level, int32_t error, std::initializer_list<CMessageInsert> parameters) override {
     CXError text;
     text.SetErrorV(gModuleErrorSource, error, std::span<const CMessageInsert>(parameters.begin(), parameters.size()));
@@ -198,7 +201,12 @@ class CTestRowClient : public IRowSourceClient {
   IHostDataItem* Accessor(IHostRecordContext* context, const std::u16string& item) {
     auto it = m_accessors.find(item);
     if (it != m_accessors.end()) return it->second;
-    IHostDataItem* accessor = context->ItemAccessor(file.c_str(), item.c_str());
+    // "FILE.ITEM" names the item of another file (a tree level's).
+    const size_t dot = item.find(u'.');
+    IHostDataItem* accessor =
+        dot == std::u16string::npos
+            ? context->ItemAccessor(file.c_str(), item.c_str())
+            : context->ItemAccessor(item.substr(0, dot).c_str(), item.substr(dot + 1).c_str());
     if (accessor) m_accessors.emplace(item, accessor);
     return accessor;
   }
