@@ -88,7 +88,7 @@ void Window(benchmark::State& state) {
     int64_t row = rows->RowAtDisplayIndex(starts[i++ & 1023]);
     int64_t sum = rows->DisplayIndex(row);
     for (int64_t n = 1; n < kWindow && row >= 0; ++n) {
-      row = rows->FirstVisibleFrom(row + 1);
+      row = rows->NextVisible(row);
       sum += row;
     }
     benchmark::DoNotOptimize(sum);
@@ -121,7 +121,7 @@ void ToggleWindow(benchmark::State& state) {
     if (rows->Node(group)->IsExpanded()) rows->Collapse(group);
     else rows->Expand(group);
     int64_t row = rows->RowAtDisplayIndex(start / 2);
-    for (int64_t n = 1; n < kWindow && row >= 0; ++n) row = rows->FirstVisibleFrom(row + 1);
+    for (int64_t n = 1; n < kWindow && row >= 0; ++n) row = rows->NextVisible(row);
     benchmark::DoNotOptimize(row);
   }
 }

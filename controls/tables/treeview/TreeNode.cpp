@@ -543,6 +543,12 @@ int64_t CTreeRows::FirstVisibleFrom(int64_t row) {
   return RowAtDisplayIndex(DisplayIndex(row));
 }
 
+int64_t CTreeRows::NextVisible(int64_t row) {
+  const CTreeNode* node = Node(row);
+  const int64_t next = (!node || node->IsExpanded() || !node->HasChildren()) ? row + 1 : row + node->m_nCount + 1;
+  return FirstVisibleFrom(next);
+}
+
 int64_t CTreeRows::LastVisibleUpTo(int64_t row) {
   if (row < 0) return kNoRow;
   row = std::min(row, Size() - 1);

@@ -154,6 +154,9 @@ class CTreeRows {
   int64_t RowAtDisplayIndex(int64_t index);
   // First visible row at or after `row` (-1 none); last visible row at or before it.
   int64_t FirstVisibleFrom(int64_t row);
+  // The visible row after the row: a collapsed subtree is stepped over whole, so from
+  // a visible row the answer costs one step.
+  int64_t NextVisible(int64_t row);
   int64_t LastVisibleUpTo(int64_t row);
   int64_t VisibleCount();
 

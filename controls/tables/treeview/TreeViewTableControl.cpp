@@ -126,13 +126,9 @@ int64_t CTreeViewTableControl::NextVisibleRow(int64_t row, int32_t flags) {
     }
     return -1;
   }
-  const CTreeNode* node = GetRowNode(row);
-  int64_t next = (!node || node->IsExpanded() || !node->HasChildren()) ? row + 1 : row + node->DescendantCount() + 1;
-  while (next < count) {
-    next = m_oTree.FirstVisibleFrom(next);
-    if (next < 0) return -1;
+  if (row >= count) return -1;
+  for (int64_t next = m_oTree.NextVisible(std::max<int64_t>(row, -1)); next >= 0; next = m_oTree.NextVisible(next)) {
     if (!HasGroupMarks() || !CTableControl::IsRowHiddenByGroups(next)) return next;
-    ++next;
   }
   return -1;
 }
