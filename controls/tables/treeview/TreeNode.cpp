@@ -1,6 +1,7 @@
 #include "controls/tables/treeview/TreeNode.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 
 #include "foundation/errors/ErrorTable.h"
@@ -166,8 +167,7 @@ CTreeRows::~CTreeRows() { Clear(); }
 void CTreeRows::Clear() {
   // Unlinked one by one from the end: the nodes' destructors touch nothing.
   m_tabNodes.clear();
-  m_tabVisible.clear();
-  m_tabFenwick.assign(1, 0);
+  m_oVisible.Clear();
   m_bRowsStale = m_bVisibilityStale = false;
   m_pTopLast = nullptr;
 }
@@ -255,14 +255,7 @@ CTreeNode* CTreeRows::InsertNode(int64_t position, int64_t parent, int64_t n, bo
     return raw;
   }
   // Appended: the Fenwick tree grows by one entry.
-  const bool visible = !parentNode || (parentNode->IsExpanded() && m_tabVisible[size_t(parentNode->m_nRow)]);
-  m_tabVisible.push_back(visible ? 1 : 0);
-  const size_t i = m_tabVisible.size();
-  const size_t low = i & (~i + 1);
-  int64_t sum = visible ? 1 : 0;
-  // The entry covers (i - low, i]: the entries below it that sum the rest.
-  for (size_t j = i - 1; j > i - low; j -= j & (~j + 1)) sum += m_tabFenwick[j];
-  m_tabFenwick.push_back(static_cast<int32_t>(sum));
+  m_oVisible.Append(!parentNode || (parentNode->IsExpanded() && m_oVisible.Get(parentNode->m_nRow)));
   return raw;
 }
 
@@ -282,8 +275,7 @@ void CTreeRows::RemoveLeaf(int64_t row) {
   m_tabNodes.erase(m_tabNodes.begin() + row);
   if (last && !m_bVisibilityStale) {
     // The entries below the last one do not cover it.
-    m_tabVisible.pop_back();
-    m_tabFenwick.pop_back();
+    m_oVisible.PopBack();
   } else {
     m_bRowsStale = m_bVisibilityStale = true;
   }
@@ -430,29 +422,19 @@ void CTreeRows::RelinkAll() {
 // ---- CTreeRows: expansion and visibility -----------------------------------------------
 
 void CTreeRows::RefreshVisibility() {
-  if (!m_bVisibilityStale && m_tabVisible.size() == m_tabNodes.size()) return;
+  if (!m_bVisibilityStale && m_oVisible.Size() == Size()) return;
   RefreshRows();
   const size_t n = m_tabNodes.size();
-  m_tabVisible.assign(n, 0);
-  m_tabFenwick.assign(n + 1, 0);
+  std::vector<uint8_t> flags(n, 0);
   for (size_t i = 0; i < n; ++i) {
     const CTreeNode* parent = m_tabNodes[i]->m_pParent;
-    const bool visible = !parent || (parent->IsExpanded() && m_tabVisible[size_t(parent->m_nRow)]);
-    m_tabVisible[i] = visible ? 1 : 0;
-    m_tabFenwick[i + 1] += m_tabVisible[i];
-    const size_t up = (i + 1) + ((i + 1) & (~(i + 1) + 1));
-    if (up <= n) m_tabFenwick[up] += m_tabFenwick[i + 1];
+    flags[i] = !parent || (parent->IsExpanded() && flags[size_t(parent->m_nRow)]) ? 1 : 0;
   }
+  m_oVisible.Assign(flags);
   m_bVisibilityStale = false;
 }
 
-void CTreeRows::SetVisibleFlag(int64_t row, bool visible) {
-  uint8_t& flag = m_tabVisible[size_t(row)];
-  if (flag == (visible ? 1 : 0)) return;
-  flag = visible ? 1 : 0;
-  const int32_t delta = visible ? 1 : -1;
-  for (size_t i = size_t(row) + 1; i < m_tabFenwick.size(); i += i & (~i + 1)) m_tabFenwick[i] += delta;
-}
+void CTreeRows::SetVisibleFlag(int64_t row, bool visible) { m_oVisible.Set(row, visible); }
 
 void CTreeRows::RecomputeSubtreeVisibility(int64_t row) {
   if (m_bVisibilityStale) return;  // rebuilt whole at the next question
@@ -460,7 +442,7 @@ void CTreeRows::RecomputeSubtreeVisibility(int64_t row) {
   const CTreeNode* top = Node(row);
   for (int64_t r = row + 1; r <= row + top->m_nCount; ++r) {
     const CTreeNode* parent = m_tabNodes[size_t(r)]->m_pParent;
-    SetVisibleFlag(r, parent->IsExpanded() && m_tabVisible[size_t(parent->m_nRow)]);
+    SetVisibleFlag(r, parent->IsExpanded() && m_oVisible.Get(parent->m_nRow));
   }
 }
 
@@ -503,59 +485,140 @@ void CTreeRows::SetAll(bool expand) {
 bool CTreeRows::IsVisible(int64_t row) {
   if (row < 0 || row >= Size()) return false;
   RefreshVisibility();
-  return m_tabVisible[size_t(row)] != 0;
+  return m_oVisible.Get(row);
 }
 
 int64_t CTreeRows::DisplayIndex(int64_t row) {
   RefreshVisibility();
-  row = std::clamp<int64_t>(row, 0, Size());
-  int64_t sum = 0;
-  for (size_t i = size_t(row); i > 0; i -= i & (~i + 1)) sum += m_tabFenwick[i];
-  return sum;
+  return m_oVisible.Prefix(std::clamp<int64_t>(row, 0, Size()));
 }
 
 int64_t CTreeRows::VisibleCount() { return DisplayIndex(Size()); }
 
 int64_t CTreeRows::RowAtDisplayIndex(int64_t index) {
   RefreshVisibility();
-  if (index < 0) return kNoRow;
-  // Descends the Fenwick tree to the last position whose prefix is at most `index`.
-  size_t position = 0;
-  int64_t remaining = index;
-  size_t step = 1;
-  while (step * 2 < m_tabFenwick.size()) step *= 2;
-  for (; step > 0; step /= 2) {
-    const size_t next = position + step;
-    if (next < m_tabFenwick.size() && m_tabFenwick[next] <= remaining) {
-      position = next;
-      remaining -= m_tabFenwick[next];
-    }
-  }
-  // `position` rows hold `index` visible rows: the row at `position` is the next one.
-  return position < m_tabVisible.size() ? static_cast<int64_t>(position) : kNoRow;
+  return index < 0 ? kNoRow : m_oVisible.Select(index);
 }
 
 int64_t CTreeRows::FirstVisibleFrom(int64_t row) {
   if (row < 0) row = 0;
   if (row >= Size()) return kNoRow;
   RefreshVisibility();
-  if (m_tabVisible[size_t(row)]) return row;
-  return RowAtDisplayIndex(DisplayIndex(row));
+  return m_oVisible.NextFrom(row);
 }
 
 int64_t CTreeRows::NextVisible(int64_t row) {
-  const CTreeNode* node = Node(row);
-  const int64_t next = (!node || node->IsExpanded() || !node->HasChildren()) ? row + 1 : row + node->m_nCount + 1;
-  return FirstVisibleFrom(next);
+  // The row after a collapsed subtree is the first visible one after the row: the
+  // subtree's rows are all hidden.
+  return FirstVisibleFrom(row + 1);
 }
 
 int64_t CTreeRows::LastVisibleUpTo(int64_t row) {
   if (row < 0) return kNoRow;
   row = std::min(row, Size() - 1);
+  if (row < 0) return kNoRow;
   RefreshVisibility();
-  if (row >= 0 && m_tabVisible[size_t(row)]) return row;
-  const int64_t before = DisplayIndex(row);
-  return before == 0 ? kNoRow : RowAtDisplayIndex(before - 1);
+  if (m_oVisible.Get(row)) return row;
+  const int64_t before = m_oVisible.Prefix(row);
+  return before == 0 ? kNoRow : m_oVisible.Select(before - 1);
+}
+
+// ---- CVisibleRows -----------------------------------------------------------------------
+
+void CVisibleRows::Clear() {
+  m_tabBits.clear();
+  m_tabFenwick.assign(1, 0);
+  m_nSize = 0;
+}
+
+void CVisibleRows::Assign(const std::vector<uint8_t>& flags) {
+  m_nSize = static_cast<int64_t>(flags.size());
+  const size_t blocks = (flags.size() + 63) / 64;
+  m_tabBits.assign(blocks, 0);
+  m_tabFenwick.assign(blocks + 1, 0);
+  for (size_t i = 0; i < flags.size(); ++i) {
+    if (flags[i]) m_tabBits[i >> 6] |= uint64_t(1) << (i & 63);
+  }
+  for (size_t b = 1; b <= blocks; ++b) {
+    m_tabFenwick[b] += std::popcount(m_tabBits[b - 1]);
+    const size_t up = b + (b & (~b + 1));
+    if (up <= blocks) m_tabFenwick[up] += m_tabFenwick[b];
+  }
+}
+
+void CVisibleRows::AddToBlock(size_t block, int32_t delta) {
+  for (size_t i = block + 1; i < m_tabFenwick.size(); i += i & (~i + 1)) m_tabFenwick[i] += delta;
+}
+
+void CVisibleRows::Append(bool visible) {
+  const int64_t row = m_nSize++;
+  if ((row & 63) == 0) {
+    // A new block: its Fenwick entry covers the blocks (i - low(i), i].
+    m_tabBits.push_back(0);
+    const size_t i = m_tabBits.size();
+    int32_t sum = 0;
+    for (size_t j = i - 1; j > i - (i & (~i + 1)); j -= j & (~j + 1)) sum += m_tabFenwick[j];
+    m_tabFenwick.push_back(sum);
+  }
+  if (visible) Set(row, true);
+}
+
+void CVisibleRows::PopBack() {
+  const int64_t row = --m_nSize;
+  Set(row, false);
+  if ((row & 63) == 0) {
+    m_tabBits.pop_back();
+    m_tabFenwick.pop_back();
+  }
+}
+
+void CVisibleRows::Set(int64_t row, bool visible) {
+  uint64_t& word = m_tabBits[size_t(row >> 6)];
+  const uint64_t bit = uint64_t(1) << (row & 63);
+  if (((word & bit) != 0) == visible) return;
+  word ^= bit;
+  AddToBlock(size_t(row >> 6), visible ? 1 : -1);
+}
+
+int64_t CVisibleRows::Prefix(int64_t row) const {
+  int64_t sum = 0;
+  for (size_t i = size_t(row >> 6); i > 0; i -= i & (~i + 1)) sum += m_tabFenwick[i];
+  if (row & 63) sum += std::popcount(m_tabBits[size_t(row >> 6)] & ((uint64_t(1) << (row & 63)) - 1));
+  return sum;
+}
+
+int64_t CVisibleRows::Select(int64_t index) const {
+  // The last block whose preceding blocks hold at most `index` visible rows.
+  size_t block = 0;
+  int64_t remaining = index;
+  size_t step = 1;
+  while (step * 2 < m_tabFenwick.size()) step *= 2;
+  for (; step > 0; step /= 2) {
+    const size_t next = block + step;
+    if (next < m_tabFenwick.size() && m_tabFenwick[next] <= remaining) {
+      block = next;
+      remaining -= m_tabFenwick[next];
+    }
+  }
+  if (block >= m_tabBits.size()) return -1;
+  uint64_t word = m_tabBits[block];
+  for (; remaining > 0 && word; --remaining) word &= word - 1;
+  if (!word) return -1;
+  const int64_t row = int64_t(block) * 64 + std::countr_zero(word);
+  return row < m_nSize ? row : -1;
+}
+
+int64_t CVisibleRows::NextFrom(int64_t row) const {
+  if (row >= m_nSize) return -1;
+  // The word of the row and the next one by scanning, then through the counts.
+  size_t block = size_t(row >> 6);
+  uint64_t word = m_tabBits[block] & (~uint64_t(0) << (row & 63));
+  for (int scanned = 0; !word && scanned < 2; ++scanned) {
+    if (++block >= m_tabBits.size()) return -1;
+    word = m_tabBits[block];
+  }
+  if (word) return int64_t(block) * 64 + std::countr_zero(word);
+  return Select(Prefix(int64_t(block + 1) * 64 < m_nSize ? int64_t(block + 1) * 64 : m_nSize));
 }
 
 // ---- Checks -----------------------------------------------------------------------------
@@ -593,9 +656,11 @@ std::string CTreeRows::CheckInvariants() {
   if (!m_bVisibilityStale) {
     int64_t visible = 0;
     for (int64_t r = 0; r < Size(); ++r) {
-      if ((m_tabVisible[size_t(r)] != 0) != Node(r)->IsVisible()) return "visible flag at " + std::to_string(r);
+      if (m_oVisible.Get(r) != Node(r)->IsVisible()) return "visible flag at " + std::to_string(r);
       if (DisplayIndex(r) != visible) return "display index at " + std::to_string(r);
-      visible += m_tabVisible[size_t(r)];
+      if (m_oVisible.Get(r) && RowAtDisplayIndex(visible) != r) return "row at display index " + std::to_string(visible);
+      if (FirstVisibleFrom(r) != RowAtDisplayIndex(visible)) return "first visible from " + std::to_string(r);
+      visible += m_oVisible.Get(r) ? 1 : 0;
     }
   }
   return {};

@@ -76,6 +76,33 @@ class CTreeNode {
   int64_t m_nRow = -1;  // cached row number (CTreeRows keeps it)
 };
 
+// The visible flags of the rows: a bit per row, and a Fenwick tree over the number of
+// visible rows of each block of 64 rows. Counting and selecting visible rows reads
+// the Fenwick tree (one entry per 64 rows, so it stays in cache for a million rows)
+// and one word of bits.
+class CVisibleRows {
+ public:
+  int64_t Size() const { return m_nSize; }
+  void Clear();
+  void Assign(const std::vector<uint8_t>& flags);
+  void Append(bool visible);
+  void PopBack();
+  bool Get(int64_t row) const { return (m_tabBits[size_t(row >> 6)] >> (row & 63)) & 1u; }
+  void Set(int64_t row, bool visible);
+  // Visible rows before the row.
+  int64_t Prefix(int64_t row) const;
+  // The row of the visible row of that index (0-based); -1 beyond.
+  int64_t Select(int64_t index) const;
+  // First visible row at or after the row; -1 none.
+  int64_t NextFrom(int64_t row) const;
+
+ private:
+  void AddToBlock(size_t block, int32_t delta);
+  std::vector<uint64_t> m_tabBits;
+  std::vector<int32_t> m_tabFenwick = std::vector<int32_t>(1, 0);  // 1-based over blocks
+  int64_t m_nSize = 0;
+};
+
 // What keeps another array of rows in step with the tree's row array.
 class ITreeRowStore {
  public:
@@ -173,9 +200,7 @@ class CTreeRows {
 
   std::vector<std::unique_ptr<CTreeNode>> m_tabNodes;
   bool m_bRowsStale = false;
-  // Visible flags and their Fenwick tree (1-based, m_tabFenwick[0] unused).
-  std::vector<uint8_t> m_tabVisible;
-  std::vector<int32_t> m_tabFenwick = std::vector<int32_t>(1, 0);
+  CVisibleRows m_oVisible;
   bool m_bVisibilityStale = false;
   CTreeNode* m_pTopLast = nullptr;  // last top-level node
   ITreeRowStore* m_pStore = nullptr;

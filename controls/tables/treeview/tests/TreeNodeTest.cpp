@@ -326,3 +326,46 @@ TEST(TreeNodeModel, CopyIntoHandsOverLinksAndDetachRecounts) {
 }
 
 }  // namespace qz
+
+namespace qz {
+
+// Visibility over many 64-row blocks: appended rows, random collapses and expansions,
+// long hidden runs that the next-visible step must cross.
+TEST(TreeNodeModel, VisibilityAcrossManyBlocks) {
+  std::mt19937 random(7);
+  CTreeRows rows;
+  for (int64_t r = 0; r < 3000; ++r) {
+    const int64_t parent = r == 0 || random() % 5 == 0 ? -1 : rows.RowOf(rows.Node(r - 1)) - int64_t(random() % 2);
+    const CTreeNode* above = rows.Node(parent);
+    // A new last child is appended only under a node whose subtree ends the rows.
+    const bool endsRows = above && parent + above->DescendantCount() == rows.Size() - 1;
+    static_cast<void>(rows.AppendNode(endsRows ? parent : -1, true));
+  }
+  ASSERT_EQ(rows.CheckInvariants(), "");
+  for (int round = 0; round < 200; ++round) {
+    const int64_t row = int64_t(random() % 3000);
+    if (random() % 3) {
+      rows.Collapse(row);
+    } else {
+      rows.Expand(row);
+    }
+    if (round % 20 == 0) {
+      ASSERT_EQ(rows.CheckInvariants(), "") << round;
+    }
+  }
+  // Walking with NextVisible meets exactly the visible rows.
+  int64_t walked = 0;
+  for (int64_t row = rows.FirstVisibleFrom(0); row >= 0; row = rows.NextVisible(row)) {
+    ASSERT_EQ(rows.DisplayIndex(row), walked);
+    ++walked;
+  }
+  EXPECT_EQ(walked, rows.VisibleCount());
+  // Removing rows from the end keeps the counts.
+  for (int i = 0; i < 130; ++i) {
+    const int64_t last = rows.Size() - 1;
+    rows.RemoveLeaf(last);
+  }
+  EXPECT_EQ(rows.CheckInvariants(), "");
+}
+
+}  // namespace qz
