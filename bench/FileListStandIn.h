@@ -64,7 +64,7 @@ class CFileListStandIn : public qz::IRowSourceClient, public qz::IListRowSourceO
   int32_t AttachElement(int64_t, qz::IHostContentElement*, qz::CXError*) override { return 0; }
   int32_t WriteElementValues(int64_t, qz::IHostContentElement*, qz::CXError*) override { return 0; }
   int32_t GetRowElement(int64_t, qz::IHostContentElement**) override { return 0; }
-  qz::IRowLinkDescription* GetLinkDescription() override { return nullptr; }
+  qz::ITreeLinkDescription* GetLinkDescription() override { return nullptr; }
   void Report(int32_t, int32_t, std::initializer_list<qz::CMessageInsert>) override {}
   qz::IHostCountedObject* GetSourceDescription() override { return nullptr; }
 

@@ -6,13 +6,13 @@
 #include <initializer_list>
 
 #include "controls/lists/RowSourceHost.h"
+#include "controls/lists/TreeLinkDescription.h"
 #include "foundation/errors/MessageTemplate.h"
 
 namespace qz {
 
 class CValue;
 class CXError;
-class IRowLinkDescription;  // the levels of a tree-view table
 
 // Write capability bits.
 inline constexpr int32_t kRowsModify = 1;
@@ -56,7 +56,7 @@ class IRowSourceClient {
   virtual int32_t WriteElementValues(int64_t row, IHostContentElement* element, CXError* error) = 0;  // 24
   // 25: the row's element with one reference for the caller.
   virtual int32_t GetRowElement(int64_t row, IHostContentElement** element) = 0;
-  virtual IRowLinkDescription* GetLinkDescription() = 0;  // 26
+  virtual ITreeLinkDescription* GetLinkDescription() = 0;  // 26
   // 27: a numbered error recorded on the control.
   virtual void Report(int32_t level, int32_t error, std::initializer_list<CMessageInsert> parameters) = 0;
   // 28: may be null; the row source releases it after use.

@@ -375,7 +375,7 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
     *element = nullptr;
     return 0;
   }
-  IRowLinkDescription* GetLinkDescription() override { return nullptr; }
+  ITreeLinkDescription* GetLinkDescription() override { return nullptr; }
   void Report(int32_t level, int32_t error, std::initializer_list<CMessageInsert> parameters) override;
   IHostCountedObject* GetSourceDescription() override { return nullptr; }
 

@@ -176,7 +176,7 @@ class CTestRowClient : public IRowSourceClient {
     if (*element) (*element)->AddRef();
     return *element ? 1 : 0;
   }
-  IRowLinkDescription* GetLinkDescription() override { return nullptr; }
+  ITreeLinkDescription* GetLinkDescription() override { return nullptr; }
   void Report(int32_t level, int32_t error, std::initializer_list<CMessageInsert> parameters) override {
     CXError text;
     text.SetErrorV(gModuleErrorSource, error, std::span<const CMessageInsert>(parameters.begin(), parameters.size()));
