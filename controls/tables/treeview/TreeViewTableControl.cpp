@@ -1,6 +1,7 @@
 #include "controls/tables/treeview/TreeViewTableControl.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "controls/framework/indexed/IndexedElements.h"
@@ -633,6 +634,57 @@ int64_t CTreeViewTableControl::EnumerateSubtree(
   };
   walk(row, depth);
   return visited;
+}
+
+// ---- Link description ----------------------------------------------------------------
+
+int64_t CTreeViewTableControl::GetMaxRows() {
+  const int32_t page = GetPageSize();
+  return page == kUnlimitedPage ? INT64_MAX : int64_t(page) + 1;
+}
+
+int32_t CTreeViewTableControl::GetLevelNames(int32_t level, std::u16string* file, std::u16string* orderItem,
+                                             std::u16string* displayItem, std::u16string* linkItem,
+                                             std::u16string* parentItem) {
+  CTreeLevel parsed;
+  if (!ParseLevel(IsSingleDescription() ? 0 : level, parsed)) return 0;
+  m_sLastLevelSource = parsed.sSource;
+  if (file) *file = parsed.sSource;
+  if (orderItem) *orderItem = parsed.sItems[0];
+  if (displayItem) *displayItem = parsed.sItems[1];
+  if (linkItem) *linkItem = parsed.sItems[2];
+  if (parentItem) *parentItem = parsed.sItems[3];
+  return 1;
+}
+
+void CTreeViewTableControl::ShowError(const CXError& error) { m_pShownError = std::make_unique<CXError>(error); }
+
+int64_t CTreeViewTableControl::AddNode(int64_t parentRow, CValue* values, int32_t count, int32_t position,
+                                       IHostContentElement* element) {
+  (void)element;
+  if (count < 0 || (count > 0 && !values)) return -1;
+  if (parentRow >= 0 && !GetRowNode(parentRow)) return -1;
+  // The parent stays the context's afterwards; the child index is -1 while the row is
+  // added.
+  m_nInsertParent = parentRow < 0 ? -1 : parentRow;
+  const int64_t savedChild = m_nInsertChild;
+  struct CRestore {
+    int64_t& child;
+    int64_t saved;
+    ~CRestore() { child = saved; }
+  } restore{m_nInsertChild, savedChild};
+  m_nInsertChild = -1;
+  std::vector<CValue> row(values, values + count);
+  const int64_t added = InsertRowFromValues(row, m_oTree.InsertPosition(m_nInsertParent, -1), 0);
+  if (added >= 0 && position >= 0) {
+    if (CListRowEntry* entry = MutableRowEntry(added)) entry->nPosition = position;
+  }
+  return added;
+}
+
+void CTreeViewTableControl::SetTreeColumnItem(const char16_t* item, IHostContentElement* element) {
+  (void)element;
+  if (CTableColumn* column = GetTableColumn(m_nTreeColumn)) column->BindToItem(item);
 }
 
 // ---- Properties -------------------------------------------------------------------------

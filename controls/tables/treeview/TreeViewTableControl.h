@@ -9,11 +9,13 @@
 // table inserts a row goes through the insert context, so that the row always gets a
 // node at its place in the tree.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "controls/lists/TreeLinkDescription.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/treeview/TreeNode.h"
 
@@ -69,7 +71,7 @@ struct CTreeLevel {
   std::u16string sItems[4];
 };
 
-class CTreeViewTableControl : public CTableControl, private ITreeRowStore {
+class CTreeViewTableControl : public CTableControl, public ITreeLinkDescription, private ITreeRowStore {
  public:
   explicit CTreeViewTableControl(CElement* owner);
   ~CTreeViewTableControl() override;
@@ -172,6 +174,25 @@ class CTreeViewTableControl : public CTableControl, private ITreeRowStore {
   int64_t EnumerateSubtree(int64_t row, int32_t depth,
                            const std::function<bool(int64_t, const std::u16string&, const std::u16string&, int32_t)>& visit);
 
+  // --- The link description the row source reads the levels through ---
+  ITreeLinkDescription* GetLinkDescription() override { return this; }
+  bool IsRecursive() override { return IsSingleDescription(); }
+  int64_t GetMaxRows() override;
+  int32_t GetLevelCount() override { return GetHighestLevel(); }
+  int32_t GetLevelNames(int32_t level, std::u16string* file, std::u16string* orderItem, std::u16string* displayItem,
+                        std::u16string* linkItem, std::u16string* parentItem) override;
+  void ShowError(const CXError& error) override;
+  IElementObject* GetBindingOwner() override { return GetElementObject(); }
+  IHostContentContext* GetExecutionContext() override { return CTableControl::GetExecutionContext(); }
+  void SetCurrentContent(const char16_t* name) override { m_sLevelSourceName = name ? name : u""; }
+  const std::u16string& GetCurrentContent() const { return m_sLevelSourceName; }
+  int64_t AddNode(int64_t parentRow, CValue* values, int32_t count, int32_t position,
+                  IHostContentElement* element) override;
+  bool HasTreeColumn() override { return IsValidColumnIndex(m_nTreeColumn); }
+  void SetTreeColumnItem(const char16_t* item, IHostContentElement* element) override;
+  // The last error the row source showed (the row-limit warning), for the request.
+  const CXError* GetShownError() const { return m_pShownError.get(); }
+
   // --- Properties ---
   void SetProperty22(const CValue& value) override;
   void SetProperty72(const CValue& value) override;
@@ -222,6 +243,7 @@ class CTreeViewTableControl : public CTableControl, private ITreeRowStore {
   std::u16string m_sLastLevelSource;
   std::u16string m_sLevelSourceName;
   int32_t m_nFirstDisplayedIndex = 0;
+  std::unique_ptr<CXError> m_pShownError;
 };
 
 }  // namespace qz

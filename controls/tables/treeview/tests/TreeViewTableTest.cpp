@@ -376,3 +376,37 @@ TEST(TreeViewTableRows, TheTreeBlockRoundTripsAndRefusesOtherVersions) {
 }
 
 }  // namespace qz::test
+
+namespace qz::test {
+
+// What the row source reads the levels through: names per level, nodes added under a
+// parent that stays the context's parent.
+TEST(TreeViewTableRows, TheLinkDescriptionAddsNodesUnderTheirParents) {
+  using namespace tree_view_table_test;
+  TreePtr tree = MakeTree();
+  tree->SetProperty22(TableText("CLIENT;NOM;ID;REF;X\tCOMMANDE;NUM;LIB;CLIENT;Y"));
+  ITreeLinkDescription& link = *tree->GetLinkDescription();
+  EXPECT_FALSE(link.IsRecursive());
+  EXPECT_EQ(link.GetLevelCount(), 1);
+  std::u16string file;
+  std::u16string display;
+  std::u16string parent;
+  EXPECT_EQ(link.GetLevelNames(1, &file, nullptr, &display, nullptr, &parent), 1);
+  EXPECT_EQ(file, u"COMMANDE");
+  EXPECT_EQ(display, u"LIB");
+  EXPECT_EQ(parent, u"Y");
+  EXPECT_EQ(link.GetLevelNames(2, &file, nullptr, nullptr, nullptr, nullptr), 0);
+  CValue a[] = {TableText("A")};
+  CValue b[] = {TableText("B")};
+  CValue c[] = {TableText("C")};
+  EXPECT_EQ(link.AddNode(-1, a, 1, 7, nullptr), 0);
+  EXPECT_EQ(link.AddNode(-1, c, 1, -1, nullptr), 1);
+  EXPECT_EQ(link.AddNode(0, b, 1, -1, nullptr), 1);
+  EXPECT_EQ(Texts(*tree), "A B C");
+  EXPECT_EQ(tree->GetParentRow(1), 0);
+  EXPECT_EQ(tree->GetRowEntry(0)->nPosition, 7);
+  EXPECT_EQ(link.AddNode(9, b, 1, -1, nullptr), -1);
+  EXPECT_TRUE(link.HasTreeColumn());
+}
+
+}  // namespace qz::test
