@@ -262,6 +262,14 @@ void CTreeViewTableControl::AfterRowDeleted(int64_t row) {
   // to its parent first.
   CTreeNode* node = m_oTree.Node(row);
   if (!node) return;
+  // The list's row is gone already: the children's blocks stay where they are (each
+  // becomes the next sibling in place), so no list row moves.
+  m_oTree.SetRowStore(nullptr);
+  struct CRestore {
+    CTreeRows& tree;
+    ITreeRowStore* store;
+    ~CRestore() { tree.SetRowStore(store); }
+  } restore{m_oTree, this};
   while (node->HasChildren()) {
     const int64_t child = row + node->OffsetOfChild(-1) - node->LastChild()->DescendantCount() - 1;
     static_cast<void>(m_oTree.MoveSubtree(child, row, false));

@@ -410,3 +410,23 @@ TEST(TreeViewTableRows, TheLinkDescriptionAddsNodesUnderTheirParents) {
 }
 
 }  // namespace qz::test
+
+namespace qz::test {
+
+// The table's own deletion of a parent row (not the tree's) keeps the tree sound: the
+// children move up in place.
+TEST(TreeViewTableRows, TheTablesOwnDeletionLiftsTheChildren) {
+  using namespace tree_view_table_test;
+  TreePtr tree = MakeTree();
+  Fill(*tree);
+  CXError error;
+  ASSERT_TRUE(tree->CTableControl::DeleteRow(1, 0, &error));
+  EXPECT_EQ(Texts(*tree), "A E C D");
+  EXPECT_EQ(tree->GetParentRow(1), 0);
+  EXPECT_EQ(tree->GetRowNode(0)->DescendantCount(), 2);
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+  tree->DeleteAllRows();
+  EXPECT_EQ(tree->Tree().Size(), 0);
+}
+
+}  // namespace qz::test
