@@ -362,7 +362,10 @@ bool CAjaxAnswerWriter::WriteListAnswer(const CPendingListAnswer& answer) {
   int64_t position = answer.m_nCount > 0 ? list->GetRowPosition(first) : -1;
   for (int64_t i = 0; i < answer.m_nCount && position != -1; ++i) {
     const int64_t next = i + 1 < answer.m_nCount ? list->GetRowPosition(first + i + 1) : -1;
-    if (!WriteListRow(*list, control, first + i, position, next, type, plan, looperOffset)) {
+    // A tree-view table's display positions skip collapsed subtrees: its cells and
+    // nodes are those of the row at the position.
+    const int64_t row = type == kTypeTreeViewTable ? position : first + i;
+    if (!WriteListRow(*list, control, row, position, next, type, plan, looperOffset)) {
       ok = false;
     }
     position = next;

@@ -642,6 +642,7 @@ int64_t CTableControl::InsertCellsRow(std::unique_ptr<CTableCells> cells, int64_
   for (const CTableCell& cell : *cells) values.push_back(cell.oValue);
   const std::u16string text = ValuesToText(values);
   if (m_bFiltered) m_tabAllRows.reserve(m_tabAllRows.size() + 1);
+  BeforeRowInserted(position);
   const int64_t row = InsertItemAt(text, position, flags & kAddCallerMark);
   if (row < 0) return -1;
   CTableCells* raw = cells.get();
@@ -655,6 +656,7 @@ int64_t CTableControl::InsertCellsRow(std::unique_ptr<CTableCells> cells, int64_
     if (cell.nRow >= row) ++cell.nRow;
   }
   m_bModified = 1;
+  AfterRowInserted(row);
   return row;
 }
 
@@ -781,6 +783,7 @@ bool CTableControl::DeleteRow(int64_t row, int32_t flags, CXError* error) {
   if (row >= GetEntryCount()) return false;
   const bool reselect = IsSelected(row) && CanSelect() && !IsMultiSelect();
   DeleteMemoryRow(row, 0);
+  AfterRowDeleted(row);
   m_tabModifiedCells.erase(std::remove_if(m_tabModifiedCells.begin(), m_tabModifiedCells.end(),
                                           [row](const CModifiedCell& cell) { return cell.nRow == row; }),
                            m_tabModifiedCells.end());
@@ -799,6 +802,7 @@ void CTableControl::DeleteAllRows() {
   }
   ClearRows();
   m_tabModifiedCells.clear();
+  AfterAllRowsDeleted();
 }
 
 // ---- Special rows -------------------------------------------------------------------

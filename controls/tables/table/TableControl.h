@@ -150,7 +150,7 @@ class CTableControl : public CListControl,
   int64_t InsertEmptyRowAt(int64_t row);
   // True when the row is not empty; an empty row is deleted and false answered.
   bool DeleteRowIfEmpty(int64_t row);
-  bool DeleteRow(int64_t row, int32_t flags, CXError* error);
+  virtual bool DeleteRow(int64_t row, int32_t flags, CXError* error);
   void DeleteAllRows();
   std::u16string GetRowTabText(int64_t row);
   bool IsRowEmpty(int64_t row);
@@ -784,6 +784,17 @@ class CTableControl : public CListControl,
 
  private:
   int32_t m_bCellAttributes = 0;
+
+  // Tree-view tables: what a derived table learns of its memory rows, to keep a
+  // structure of its own in step with them
+ protected:
+  // Before a row is inserted at the position (throws to refuse it).
+  virtual void BeforeRowInserted(int64_t /*position*/) {}
+  // After a row got its place and cells; after a memory row was deleted; after all
+  // rows went.
+  virtual void AfterRowInserted(int64_t /*row*/) {}
+  virtual void AfterRowDeleted(int64_t /*row*/) {}
+  virtual void AfterAllRowsDeleted() {}
 };
 
 }  // namespace qz

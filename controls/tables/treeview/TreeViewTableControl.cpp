@@ -1,0 +1,819 @@
+#include "controls/tables/treeview/TreeViewTableControl.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "controls/framework/indexed/IndexedElements.h"
+#include "controls/tables/column/CellTableColumn.h"
+#include "controls/tables/treeview/TreeViewTableFacade.h"
+#include "controls/framework/element/SerialOptions.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "foundation/serial/StateBlock.h"
+#include "foundation/values/TextComparer.h"
+
+namespace qz {
+
+namespace {
+
+constexpr int32_t kTreeEvent = 159;
+constexpr int32_t kRowKindParent = 13;
+constexpr int32_t kRowKindLeaf = 14;
+constexpr int32_t kTreeCompareWord = 0x10000003;  // the table's sort-text comparison
+constexpr int32_t kTreeRowsPerRefresh = CTableControl::kChangeAllRows;
+constexpr int32_t kNodeCollapsedProperty = 72;
+constexpr int32_t kNodeCollapsedImage = 87;
+constexpr int32_t kNodeExpandedImage = 88;
+constexpr int32_t kNodeDescendants = 99;
+
+// The value as a wide text; empty for NULL.
+std::u16string TreeValueText(const CValue& value) {
+  if (value.IsNull()) return {};
+  CValue copy(value);
+  CValue scratch;
+  return CValue::GetTextViaCopy(copy, scratch);
+}
+
+// The fields of a text cut at a separator.
+std::vector<std::u16string_view> TreeSplit(std::u16string_view text, char16_t separator) {
+  std::vector<std::u16string_view> fields;
+  for (size_t start = 0;;) {
+    const size_t end = text.find(separator, start);
+    fields.push_back(text.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start));
+    if (end == std::u16string_view::npos) return fields;
+    start = end + 1;
+  }
+}
+
+std::u16string TreeNumber(int32_t n) {
+  const std::string digits = std::to_string(n);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+// ---- Images -------------------------------------------------------------------------
+
+void CTreeImageList::SetPerLevel(std::u16string_view text) {
+  sPerLevel = text;
+  tabLevels.clear();
+  if (text.empty()) return;
+  for (size_t start = 0;;) {
+    const size_t end = text.find(u"\r\n", start);
+    tabLevels.emplace_back(text.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start));
+    if (end == std::u16string_view::npos) break;
+    start = end + 2;
+  }
+}
+
+const std::u16string& CTreeImageList::ForLevel(int32_t level) const {
+  if (level >= 0 && size_t(level) < tabLevels.size() && !tabLevels[size_t(level)].empty()) return tabLevels[size_t(level)];
+  return sDefault;
+}
+
+std::u16string CTreePlusMinus::ToText() const {
+  return sImage + u";" + TreeNumber(nFirst) + u";1;" + TreeNumber(nSecond) + u";" + TreeNumber(nThird);
+}
+
+// ---- Construction and rows ------------------------------------------------------------
+
+CTreeViewTableControl::CTreeViewTableControl(CElement* owner) : CTableControl(owner) { m_oTree.SetRowStore(this); }
+
+CTreeViewTableControl::~CTreeViewTableControl() { m_oTree.SetRowStore(nullptr); }
+
+CTreeNode* CTreeViewTableControl::GetRowNode(int64_t row) {
+  const bool reserved = row >= kTreeReservedRowFirst && row <= kTreeReservedRowLast;
+  if (!reserved && (row < 0 || row >= GetEntryCount())) return nullptr;
+  // The row-data lookup: the tree holds a node for each memory row and none else.
+  return row < GetEntryCount() ? m_oTree.Node(row) : nullptr;
+}
+
+int32_t CTreeViewTableControl::GetRowKind(int64_t row) {
+  const CTreeNode* node = GetRowNode(row);
+  if (!node) return -1;
+  return node->HasChildren() ? kRowKindParent : kRowKindLeaf;
+}
+
+int32_t CTreeViewTableControl::GetExpandState(int64_t row) {
+  const CTreeNode* node = GetRowNode(row);
+  if (!node) return -1;
+  return node->IsExpanded() ? 1 : 2;
+}
+
+int64_t CTreeViewTableControl::GetChildCount(int64_t row) {
+  const CTreeNode* node = GetRowNode(row);
+  return node ? node->ChildCount() : 0;
+}
+
+void CTreeViewTableControl::GetRowGroupInfo(int64_t row, int32_t& hidden, int32_t& collapsed, int32_t& third,
+                                            int32_t& level) {
+  CTableControl::GetRowGroupInfo(row, hidden, collapsed, third, level);
+  if (hidden || collapsed) return;
+  if (const CTreeNode* node = GetRowNode(row)) third = node->IsExpanded() ? 0 : 1;
+}
+
+bool CTreeViewTableControl::IsRowHiddenByGroups(int64_t row) {
+  if (HasGroupMarks() && CTableControl::IsRowHiddenByGroups(row)) return true;
+  return GetRowNode(row) && !m_oTree.IsVisible(row);
+}
+
+int64_t CTreeViewTableControl::NextVisibleRow(int64_t row, int32_t flags) {
+  const int64_t count = GetEntryCount();
+  if (flags & (2 | 4)) {
+    for (int64_t r = row + 1; r < count; ++r) {
+      if (GetRowNode(r) && !m_oTree.IsVisible(r)) continue;
+      if (!HasGroupMarks() || !CTableControl::IsRowHiddenByGroups(r)) return r;
+    }
+    return -1;
+  }
+  if (row >= count) return -1;
+  for (int64_t next = m_oTree.NextVisible(std::max<int64_t>(row, -1)); next >= 0; next = m_oTree.NextVisible(next)) {
+    if (!HasGroupMarks() || !CTableControl::IsRowHiddenByGroups(next)) return next;
+  }
+  return -1;
+}
+
+int64_t CTreeViewTableControl::PreviousVisibleRow(int64_t row, int32_t flags) {
+  for (int64_t r = m_oTree.LastVisibleUpTo(row - 1); r >= 0; r = m_oTree.LastVisibleUpTo(r - 1)) {
+    if (!(flags & (2 | 4)) || !HasGroupMarks() || !CTableControl::IsRowHiddenByGroups(r)) return r;
+  }
+  return -1;
+}
+
+void CTreeViewTableControl::SetFirstDisplayedTreeRow(int64_t row) {
+  SetFirstDisplayedRow(row);
+  m_nFirstDisplayedIndex = static_cast<int32_t>(m_oTree.DisplayIndex(GetFirstDisplayedRow()));
+}
+
+void CTreeViewTableControl::Refresh() { NotifyChange(0, kTreeRowsPerRefresh, -1); }
+
+// ---- Expand and collapse --------------------------------------------------------------
+
+bool CTreeViewTableControl::Expand(int64_t row) {
+  const CTreeNode* node = GetRowNode(row);
+  if (!node || !node->HasChildren()) return false;
+  if (!m_oTree.Expand(row)) return false;
+  if (GetFirstDisplayedRow() > row) m_nFirstDisplayedIndex = -1;
+  Refresh();
+  return true;
+}
+
+bool CTreeViewTableControl::Collapse(int64_t row) {
+  CTreeNode* node = GetRowNode(row);
+  if (!node) return false;
+  if (!node->HasChildren()) return m_oTree.Collapse(row);
+  if (!m_oTree.Collapse(row)) return false;
+  const int64_t first = GetFirstDisplayedRow();
+  if (row < first) {
+    const int64_t end = row + node->DescendantCount();
+    SetFirstDisplayedRow(end < first ? first - node->DescendantCount() : row);
+  }
+  Refresh();
+  return true;
+}
+
+bool CTreeViewTableControl::Toggle(int64_t row, bool raiseEvent, CXError* error) {
+  if (raiseEvent && !RunExpandEvent(row, error)) return false;
+  const CTreeNode* node = GetRowNode(row);
+  if (!node || !node->HasChildren()) return true;
+  if (node->IsExpanded()) {
+    static_cast<void>(m_oTree.Collapse(row));
+  } else {
+    static_cast<void>(m_oTree.Expand(row));
+    if (raiseEvent && GetFirstDisplayedRow() > row) m_nFirstDisplayedIndex = -1;
+  }
+  Refresh();
+  return true;
+}
+
+bool CTreeViewTableControl::RunExpandEvent(int64_t row, CXError* error) {
+  const int64_t saved = GetDisplayEventRow();
+  AddRef();
+  struct CRestore {
+    CTreeViewTableControl& table;
+    int64_t row;
+    ~CRestore() {
+      table.SetDisplayEventRow(row);
+      table.Release();
+    }
+  } restore{*this, saved};
+  SetDisplayEventRow(row);
+  static_cast<void>(RunTableEvent(this, kTreeEvent, error));
+  return !IsPageStopped();
+}
+
+void CTreeViewTableControl::CollapseAll() {
+  int64_t first = GetFirstDisplayedRow();
+  for (int64_t row = 0; row < m_oTree.Size(); ++row) {
+    const CTreeNode* node = m_oTree.Node(row);
+    if (row < first && node->HasChildren() && node->IsExpanded()) {
+      const int64_t end = row + node->DescendantCount();
+      first = end < first ? first - node->DescendantCount() : row;
+    }
+  }
+  m_oTree.SetAll(false);
+  if (first != GetFirstDisplayedRow()) {
+    SetFirstDisplayedRow(first);
+    m_nFirstDisplayedIndex = -1;
+  }
+  Refresh();
+}
+
+void CTreeViewTableControl::ExpandAll() {
+  m_oTree.SetAll(true);
+  if (GetFirstDisplayedRow() > 0) m_nFirstDisplayedIndex = -1;
+  Refresh();
+}
+
+void CTreeViewTableControl::CollapseBelow(int64_t row) {
+  if (!GetRowNode(row)) return;
+  m_oTree.SetSubtree(row, false);
+  Refresh();
+}
+
+void CTreeViewTableControl::ExpandBelow(int64_t row) {
+  if (!GetRowNode(row)) return;
+  m_oTree.SetSubtree(row, true);
+  Refresh();
+}
+
+// ---- Insertion and deletion -------------------------------------------------------------
+
+void CTreeViewTableControl::BeforeRowInserted(int64_t position) {
+  if (m_nInsertParent >= 0) return;
+  // Without a parent a row goes in front of a top-level row only.
+  const CTreeNode* node = position >= 0 && position < m_oTree.Size() ? m_oTree.Node(position) : nullptr;
+  if (node && node->Parent()) ThrowModuleError(errors::kErrInsertBeforeTopRowOnly);
+}
+
+void CTreeViewTableControl::AfterRowInserted(int64_t row) {
+  const int64_t parent = m_nInsertParent >= 0 && m_oTree.Node(m_nInsertParent) ? m_nInsertParent : -1;
+  CTreeNode* node = m_oTree.InsertNode(row, parent, parent >= 0 ? m_nInsertChild : -1, m_bNewNodesCollapsed == 0);
+  // Children of a top-level node take the level-0 images too.
+  const int32_t level = parent >= 0 ? std::max(0, m_oTree.Level(parent)) : 0;
+  const int32_t imageLevel = IsSingleDescription() ? 0 : level;
+  node->m_sCollapsedImage = m_oCollapsed.ForLevel(imageLevel);
+  node->m_sExpandedImage = m_oExpanded.ForLevel(imageLevel);
+}
+
+void CTreeViewTableControl::AfterRowDeleted(int64_t row) {
+  // A row deleted by the table's own road keeps the tree sound: its children move up
+  // to its parent first.
+  CTreeNode* node = m_oTree.Node(row);
+  if (!node) return;
+  // The list's row is gone already: the children's blocks stay where they are (each
+  // becomes the next sibling in place), so no list row moves.
+  m_oTree.SetRowStore(nullptr);
+  struct CRestore {
+    CTreeRows& tree;
+    ITreeRowStore* store;
+    ~CRestore() { tree.SetRowStore(store); }
+  } restore{m_oTree, this};
+  while (node->HasChildren()) {
+    const int64_t child = row + node->OffsetOfChild(-1) - node->LastChild()->DescendantCount() - 1;
+    static_cast<void>(m_oTree.MoveSubtree(child, row, false));
+  }
+  m_oTree.RemoveLeaf(row);
+}
+
+void CTreeViewTableControl::AfterAllRowsDeleted() {
+  m_oTree.Clear();
+  m_mapEnumCursors.clear();
+}
+
+void CTreeViewTableControl::PermuteRows(int64_t first, const std::vector<int64_t>& order) {
+  // Cycles of swaps: the selection and the current row follow their rows.
+  const int64_t n = static_cast<int64_t>(order.size());
+  std::vector<int64_t> at(static_cast<size_t>(n), 0);     // old row (relative) now at each place
+  std::vector<int64_t> where(static_cast<size_t>(n), 0);  // place of each old row
+  for (int64_t i = 0; i < n; ++i) at[size_t(i)] = where[size_t(i)] = i;
+  for (int64_t i = 0; i < n; ++i) {
+    const int64_t wanted = order[size_t(i)] - first;
+    const int64_t from = where[size_t(wanted)];
+    if (from == i) continue;
+    static_cast<void>(SwapRows(first + i, first + from));
+    const int64_t displaced = at[size_t(i)];
+    at[size_t(from)] = displaced;
+    where[size_t(displaced)] = from;
+    at[size_t(i)] = wanted;
+    where[size_t(wanted)] = i;
+  }
+  NotifyChange(0, kChangeRowsFrom, first);
+}
+
+int64_t CTreeViewTableControl::InsertChildRow(std::vector<CValue>& values, int64_t parent, int64_t n, int32_t mode) {
+  (void)mode;
+  if (parent >= 0 && !GetRowNode(parent)) return -1;
+  const int64_t savedParent = m_nInsertParent;
+  const int64_t savedChild = m_nInsertChild;
+  struct CRestore {
+    CTreeViewTableControl& table;
+    int64_t parent;
+    int64_t child;
+    ~CRestore() {
+      table.m_nInsertParent = parent;
+      table.m_nInsertChild = child;
+    }
+  } restore{*this, savedParent, savedChild};
+  m_nInsertParent = parent < 0 ? -1 : parent;
+  m_nInsertChild = n;
+  const int64_t position = m_oTree.InsertPosition(m_nInsertParent, n);
+  const int64_t row = InsertRowFromValues(values, position, 0);
+  if (row >= 0) Refresh();
+  return row;
+}
+
+int64_t CTreeViewTableControl::AddChildRow(std::vector<CValue>& values, int64_t parent) {
+  int64_t n = -1;
+  const int64_t rows = GetRowCount();
+  const CTableSortSpec& spec = GetSortSpec();
+  if (HasStoredSortSpec() && rows != 0 && !(rows == 1 && ShowsInputRow())) {
+    // The sorted place among the parent's children: the first child the new row does
+    // not sort after (the same walk as the top level's, over the parent's group).
+    const int64_t first = parent >= 0 ? parent + 1 : 0;
+    const CTreeNode* parentNode = parent >= 0 ? GetRowNode(parent) : nullptr;
+    const int64_t end = parentNode ? parent + parentNode->DescendantCount() + 1 : m_oTree.Size();
+    const int64_t place = parent >= 0 ? -1 : FindSortedPosition(spec, values);
+    if (parent >= 0) PrepareSortValues(values);
+    int64_t index = 0;
+    for (int64_t r = first; r < end; r += m_oTree.Node(r)->DescendantCount() + 1, ++index) {
+      if (parent < 0 ? r >= place : CompareNewRow(spec, values, r) <= 0) break;
+    }
+    n = index;
+  }
+  return InsertChildRow(values, parent, n, 5);
+}
+
+int64_t CTreeViewTableControl::AddChildRowFromText(std::u16string_view text, int64_t parent) {
+  std::vector<CValue> values;
+  ValuesFromText(text, values);
+  return AddChildRow(values, parent);
+}
+
+void CTreeViewTableControl::PrepareSortValues(std::vector<CValue>& values) {
+  for (int32_t i = 0; i < static_cast<int32_t>(values.size()) && i < GetColumnCount(); ++i) {
+    CValue stored;
+    if (GetTableColumn(i)->StoreCellValue(stored, values[size_t(i)], -1) == 0) values[size_t(i)] = stored;
+  }
+}
+
+int32_t CTreeViewTableControl::CompareNewRow(const CTableSortSpec& spec, const std::vector<CValue>& values, int64_t row) {
+  static const CValue kNoValue;
+  for (int32_t k = 0; k < spec.GetCount(); ++k) {
+    const int32_t column = spec.tabColumns[size_t(k)];
+    const CValue* cell = GetCellValuePtr(column, row);
+    const CValue& value = column >= 0 && size_t(column) < values.size() ? values[size_t(column)] : kNoValue;
+    const int32_t c = CompareCells(cell ? *cell : kNoValue, value, row, -1, column);
+    if (c != 0) return spec.tabDirections[size_t(k)] == kSortDescending ? -c : c;
+  }
+  return 0;
+}
+
+int64_t CTreeViewTableControl::FindSortedPosition(const CTableSortSpec& spec, std::vector<CValue>& values) {
+  const int64_t count = GetEntryCount();
+  if (count == 0) return 0;
+  PrepareSortValues(values);
+  for (int64_t row = 0; row < count;) {
+    const CTreeNode* node = m_oTree.Node(row);
+    if (CompareNewRow(spec, values, row) <= 0) return row;
+    row += node ? node->DescendantCount() + 1 : 1;
+  }
+  return count;
+}
+
+bool CTreeViewTableControl::DeleteRow(int64_t row, int32_t flags, CXError* error) {
+  if (IsInputPlaceholderRow(row)) return false;
+  CTreeNode* node = GetRowNode(row);
+  if (!node) return CTableControl::DeleteRow(row, flags, error);
+  // The descendants first, the last one first.
+  while (node->HasChildren()) {
+    const int64_t last = row + node->DescendantCount();
+    if (!CTableControl::DeleteRow(last, 0, error)) return false;
+  }
+  const bool reselect = flags != 0;
+  if (!CTableControl::DeleteRow(row, 0, error)) return false;
+  if (reselect && GetRowCount() > 0) SelectExclusive(std::min(row, GetRowCount() - 1));
+  Refresh();
+  return true;
+}
+
+// ---- Moves and sorting ----------------------------------------------------------------
+
+void CTreeViewTableControl::SwapSubtrees(int64_t a, int64_t b) {
+  m_oTree.SwapSubtrees(a, b);
+  Refresh();
+}
+
+int64_t CTreeViewTableControl::MoveSubtree(int64_t row, int64_t target, bool asChild) {
+  const int64_t moved = m_oTree.MoveSubtree(row, target, asChild);
+  Refresh();
+  return moved;
+}
+
+bool CTreeViewTableControl::SortRows(const int32_t* columns, const int32_t* directions, int32_t count, int32_t flags,
+                                     int32_t word1, int32_t word2) {
+  if (count <= 0 || !columns || !directions) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!IsValidColumnIndex(columns[i])) return false;
+  }
+  const auto less = [&](int64_t a, int64_t b) {
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t c = CompareRowsOnColumn(a, b, columns[i]);
+      if (directions[i] == kSortDescending) c = -c;
+      if (c != 0) return c < 0;
+    }
+    return false;
+  };
+  m_oTree.SortChildren(-1, less, true);
+  if (flags & kSortKeepSpec) {
+    CTableSortSpec spec;
+    spec.Set(columns, directions, count);
+    spec.nWord1 = word1;
+    spec.nWord2 = word2;
+    StoreSortSpec(spec);
+  } else {
+    DiscardSortSpec(0);
+  }
+  Refresh();
+  return true;
+}
+
+// ---- Level description ----------------------------------------------------------------
+
+bool CTreeViewTableControl::IsSingleDescription() const {
+  const std::u16string& text = GetSourceName();
+  return !text.empty() && text[0] == u'@';
+}
+
+int32_t CTreeViewTableControl::GetHighestLevel() const {
+  if (IsSingleDescription()) return 1000;
+  const std::u16string& text = GetSourceName();
+  return static_cast<int32_t>(std::count(text.begin(), text.end(), u'\t'));
+}
+
+bool CTreeViewTableControl::ParseLevel(int32_t n, CTreeLevel& level) const {
+  std::u16string_view text = GetSourceName();
+  if (text.empty() || n < 0) return false;
+  if (text[0] == u'@') {
+    text.remove_prefix(1);
+  } else {
+    const auto levels = TreeSplit(text, u'\t');
+    if (size_t(n) >= levels.size()) return false;
+    text = levels[size_t(n)];
+  }
+  const auto fields = TreeSplit(text, u';');
+  level = CTreeLevel{};
+  level.sSource = std::u16string(fields[0]);
+  for (size_t i = 0; i < 4; ++i) {
+    if (i + 1 >= fields.size()) return i >= 2;  // the link items are required, the others not
+    std::u16string item(fields[i + 1]);
+    if (!item.empty() && item[0] == u':') item = level.sSource + item;
+    level.sItems[i] = std::move(item);
+  }
+  return true;
+}
+
+void CTreeViewTableControl::ParseLevelZero() {
+  CTreeLevel level;
+  m_sLevelZeroSource = ParseLevel(0, level) ? level.sSource : std::u16string();
+  m_sLastLevelSource = m_sLevelZeroSource;
+}
+
+std::u16string CTreeViewTableControl::GetRowSourceName(int64_t row) {
+  if (GetSourceName().empty()) return {};
+  if (row == -1 || IsSingleDescription() || GetLevel(row) <= 0) return m_sLevelZeroSource;
+  CTreeLevel level;
+  return ParseLevel(GetLevel(row), level) ? level.sSource : std::u16string();
+}
+
+// ---- Images and options -----------------------------------------------------------------
+
+bool CTreeViewTableControl::SetTreeColumn(int32_t column) {
+  if (column < 0 || column >= GetSavedColumnCount()) return false;
+  m_nTreeColumn = column;
+  return true;
+}
+
+std::vector<std::pair<const char*, std::u16string>> CTreeViewTableControl::GetBrowserOptions() const {
+  std::vector<std::pair<const char*, std::u16string>> options;
+  options.emplace_back("COLHIERARCHIQUE", TreeNumber(m_nTreeColumn));
+  if (!m_oCollapsed.sDefault.empty() && m_oCollapsed.sDefault != u"NULL")
+    options.emplace_back("IMAGEENROULE", m_oCollapsed.sDefault);
+  if (!m_oExpanded.sDefault.empty() && m_oExpanded.sDefault != u"NULL")
+    options.emplace_back("IMAGEDEROULE", m_oExpanded.sDefault);
+  options.emplace_back("IMAGEPLUSMOINS", m_oPlusMinus.ToText());
+  return options;
+}
+
+// ---- Searches and paths -----------------------------------------------------------------
+
+std::u16string CTreeViewTableControl::CellText(int64_t row, int32_t column) {
+  const CValue* value = GetCellValuePtr(column, row);
+  return value ? TreeValueText(*value) : std::u16string();
+}
+
+bool CTreeViewTableControl::IsUnderSearchParent(int64_t row, int64_t parent) {
+  if (parent == kTreeAnyParent) return true;
+  const CTreeNode* node = GetRowNode(row);
+  if (!node) return false;
+  const CTreeNode* parentNode = parent >= 0 ? GetRowNode(parent) : nullptr;
+  return node->Parent() == parentNode;
+}
+
+int64_t CTreeViewTableControl::SeekUnderParent(const CValue& value, int32_t column, int32_t flags, int64_t from,
+                                               int64_t parent) {
+  if (!IsValidColumnIndex(column)) return -1;
+  const uint8_t type = value.GetTypeCode();
+  if ((parent < 0 || !GetRowNode(parent)) && type >= 2 && type <= 15)
+    return SeekOrdered(value, column, flags & ~kTreeSeekOwnFlags, std::max<int64_t>(from, 0));
+  if (parent >= 0 && !GetRowNode(parent)) parent = -1;
+  CValue text(value);
+  static_cast<void>(CValue::TrimText(1, 1, 1, text));
+  const std::u16string searched = TreeValueText(text);
+  const bool whole = (flags & kTreeSeekWhole) != 0;
+  const bool anyParent = (flags & kTreeSeekAnyParent) != 0 || parent == kTreeAnyParent;
+  const CTextComparer comparer;
+  const int64_t count = GetEntryCount();
+  for (int64_t row = std::max<int64_t>(from, 0); row < count;) {
+    const CTreeNode* node = m_oTree.Node(row);
+    const int64_t skip = node ? node->DescendantCount() + 1 : 1;
+    if (!anyParent && !IsUnderSearchParent(row, parent)) {
+      // Rows outside the restriction: skipped with their subtrees when they are not
+      // ancestors of the group searched.
+      const CTreeNode* parentNode = parent >= 0 ? m_oTree.Node(parent) : nullptr;
+      row += (node && parentNode && parentNode->IsAncestor(node)) || (node && node == parentNode) ? 1 : skip;
+      continue;
+    }
+    const std::u16string cell = CellText(row, column);
+    const int32_t length = whole ? -1 : static_cast<int32_t>(searched.size());
+    if (comparer.Compare(cell.c_str(), searched.c_str(), length, 0, kTreeCompareWord) == 0) return row;
+    const bool skipCollapsed = (flags & kTreeSeekSkipCollapsed) && node && !node->IsExpanded();
+    row += skipCollapsed || !anyParent ? skip : 1;
+  }
+  return -1;
+}
+
+int64_t CTreeViewTableControl::SearchColumn(const CValue& value, int32_t column, int32_t flags, int64_t start,
+                                            CXError* error) {
+  (void)error;
+  return SeekUnderParent(value, column, flags, start, -1);
+}
+
+int64_t CTreeViewTableControl::FindChildByText(std::u16string_view text, int32_t column, int64_t from, int64_t parent) {
+  const int64_t count = GetEntryCount();
+  if (!IsValidColumnIndex(column) || from < 0 || from >= count) return -1;
+  if (parent >= 0 && !GetRowNode(parent)) parent = -1;
+  const CTreeNode* parentNode = parent >= 0 ? m_oTree.Node(parent) : nullptr;
+  for (int64_t row = from; row < count;) {
+    const CTreeNode* node = m_oTree.Node(row);
+    if (parent != kTreeAnyParent && !IsUnderSearchParent(row, parent)) {
+      const bool onTheWay = node && parentNode && (node == parentNode || parentNode->IsAncestor(node));
+      row += onTheWay || !node ? 1 : node->DescendantCount() + 1;
+      continue;
+    }
+    if (CellText(row, column) == text) return row;
+    row += parent == kTreeAnyParent || !node ? 1 : node->DescendantCount() + 1;
+  }
+  return -1;
+}
+
+int64_t CTreeViewTableControl::FindRowByPath(std::u16string_view path, int64_t parent) {
+  const size_t tab = path.find(u'\t');
+  const std::u16string_view field = path.substr(0, tab);
+  const int64_t from = parent < 0 ? 0 : parent + 1;
+  if (from >= GetEntryCount()) return -1;
+  int64_t row = FindChildByText(field, m_nTreeColumn, from, parent < 0 ? -1 : parent);
+  if (row < 0) {
+    CValue value;
+    static_cast<void>(value.SetText(std::u16string(field).c_str()));
+    row = SeekUnderParent(value, m_nTreeColumn, kTreeSeekWhole, from, parent < 0 ? -1 : parent);
+  }
+  if (row < 0 || tab == std::u16string_view::npos) return row;
+  return FindRowByPath(path.substr(tab + 1), row);
+}
+
+std::u16string CTreeViewTableControl::GetRowPath(int64_t row) {
+  std::vector<int64_t> chain;
+  for (int64_t r = row; r >= 0; r = m_oTree.ParentRow(r)) chain.push_back(r);
+  std::u16string path;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!path.empty()) path += u'\t';
+    path += CellText(*it, m_nTreeColumn);
+  }
+  return path;
+}
+
+int64_t CTreeViewTableControl::EnumerateChild(int64_t parent, const char16_t* path, int32_t option) {
+  if (option != kTreeEnumFirstChild && option != kTreeEnumNextChild)
+    ThrowModuleError(errors::kErrBadParameterValue, option);
+  if (path) {
+    parent = FindRowByPath(path, -1);
+    if (parent < 0) ThrowModuleError(errors::kErrNoRowForPath, GetName() ? GetName() : u"");
+  }
+  if (option == kTreeEnumFirstChild) {
+    m_mapEnumCursors[parent] = 0;
+    return m_oTree.ChildRow(parent, 0);
+  }
+  // A parent without a cursor goes on from the last index stored for any parent.
+  const auto found = m_mapEnumCursors.find(parent);
+  const int32_t index = (found != m_mapEnumCursors.end() ? found->second : m_nEnumDefault) + 1;
+  m_mapEnumCursors[parent] = index;
+  m_nEnumDefault = index;
+  return m_oTree.ChildRow(parent, index);
+}
+
+int64_t CTreeViewTableControl::EnumerateSubtree(
+    int64_t row, int32_t depth,
+    const std::function<bool(int64_t, const std::u16string&, const std::u16string&, int32_t)>& visit) {
+  int64_t visited = 0;
+  bool stopped = false;
+  std::function<void(int64_t, int32_t)> walk = [&](int64_t parent, int32_t level) {
+    for (int64_t n = 0; !stopped; ++n) {
+      const int64_t child = m_oTree.ChildRow(parent, n);
+      if (child < 0) return;
+      ++visited;
+      if (!visit(child, GetRowPath(child), CellText(child, m_nTreeColumn), level)) {
+        stopped = true;
+        return;
+      }
+      walk(child, level + 1);
+    }
+  };
+  walk(row, depth);
+  return visited;
+}
+
+// ---- Link description ----------------------------------------------------------------
+
+int64_t CTreeViewTableControl::GetMaxRows() {
+  const int32_t page = GetPageSize();
+  return page == kUnlimitedPage ? INT64_MAX : int64_t(page) + 1;
+}
+
+int32_t CTreeViewTableControl::GetLevelNames(int32_t level, std::u16string* file, std::u16string* orderItem,
+                                             std::u16string* displayItem, std::u16string* linkItem,
+                                             std::u16string* parentItem) {
+  CTreeLevel parsed;
+  if (!ParseLevel(IsSingleDescription() ? 0 : level, parsed)) return 0;
+  m_sLastLevelSource = parsed.sSource;
+  if (file) *file = parsed.sSource;
+  if (orderItem) *orderItem = parsed.sItems[0];
+  if (displayItem) *displayItem = parsed.sItems[1];
+  if (linkItem) *linkItem = parsed.sItems[2];
+  if (parentItem) *parentItem = parsed.sItems[3];
+  return 1;
+}
+
+void CTreeViewTableControl::ShowError(const CXError& error) { m_pShownError = std::make_unique<CXError>(error); }
+
+int64_t CTreeViewTableControl::AddNode(int64_t parentRow, CValue* values, int32_t count, int32_t position,
+                                       IHostContentElement* element) {
+  (void)element;
+  if (count < 0 || (count > 0 && !values)) return -1;
+  if (parentRow >= 0 && !GetRowNode(parentRow)) return -1;
+  // The parent stays the context's afterwards; the child index is -1 while the row is
+  // added.
+  m_nInsertParent = parentRow < 0 ? -1 : parentRow;
+  const int64_t savedChild = m_nInsertChild;
+  struct CRestore {
+    int64_t& child;
+    int64_t saved;
+    ~CRestore() { child = saved; }
+  } restore{m_nInsertChild, savedChild};
+  m_nInsertChild = -1;
+  std::vector<CValue> row(values, values + count);
+  const int64_t added = InsertRowFromValues(row, m_oTree.InsertPosition(m_nInsertParent, -1), 0);
+  if (added >= 0 && position >= 0) {
+    if (CListRowEntry* entry = MutableRowEntry(added)) entry->nPosition = position;
+  }
+  return added;
+}
+
+void CTreeViewTableControl::SetTreeColumnItem(const char16_t* item, IHostContentElement* element) {
+  (void)element;
+  if (CTableColumn* column = GetTableColumn(m_nTreeColumn)) column->BindToItem(item);
+}
+
+// ---- Properties -------------------------------------------------------------------------
+
+void CTreeViewTableControl::SetProperty22(const CValue& value) {
+  CTableControl::SetProperty22(value);
+  ParseLevelZero();
+  Refresh();
+}
+
+void CTreeViewTableControl::SetProperty72(const CValue& value) { m_bNewNodesCollapsed = value.GetAsBoolean(0) != 0 ? 1 : 0; }
+
+void CTreeViewTableControl::GetProperty72(CValue& result) { result.SetBoolean(m_bNewNodesCollapsed != 0); }
+
+namespace {
+void SetDefaultImage(CTreeImageList& list, const CValue& value) {
+  list.sDefault = value.IsNull() ? std::u16string(u"NULL") : TreeValueText(value);
+}
+void GetDefaultImage(const CTreeImageList& list, CValue& result) {
+  static_cast<void>(result.SetText(list.sDefault == u"NULL" ? u"" : list.sDefault.c_str()));
+}
+}  // namespace
+
+void CTreeViewTableControl::SetProperty87(const CValue& value) {
+  SetDefaultImage(m_oCollapsed, value);
+  NotifyChange(kNodeCollapsedImage, kChangeAllRows, -1);
+}
+void CTreeViewTableControl::GetProperty87(CValue& result) { GetDefaultImage(m_oCollapsed, result); }
+void CTreeViewTableControl::SetProperty88(const CValue& value) {
+  SetDefaultImage(m_oExpanded, value);
+  NotifyChange(kNodeExpandedImage, kChangeAllRows, -1);
+}
+void CTreeViewTableControl::GetProperty88(CValue& result) { GetDefaultImage(m_oExpanded, result); }
+
+void CTreeViewTableControl::SetRowProperty(int64_t row, int32_t property, const CValue& value) {
+  CTreeNode* node = GetRowNode(row);
+  switch (property) {
+    case kNodeCollapsedProperty:
+      if (value.GetAsBoolean(0)) static_cast<void>(Collapse(row));
+      else static_cast<void>(Expand(row));
+      return;
+    case kNodeCollapsedImage:
+    case kNodeExpandedImage: {
+      if (!node) return;
+      std::u16string& image = property == kNodeCollapsedImage ? node->m_sCollapsedImage : node->m_sExpandedImage;
+      image = CValue::IsTextType(value.GetTypeCode()) ? TreeValueText(value) : std::u16string();
+      NotifyChange(property, kChangeOneRow, row);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void CTreeViewTableControl::GetRowProperty(int64_t row, int32_t property, CValue& value) {
+  const CTreeNode* node = GetRowNode(row);
+  switch (property) {
+    case kNodeCollapsedProperty:
+      value.SetBoolean(node && !node->IsExpanded());
+      return;
+    case kNodeCollapsedImage:
+      static_cast<void>(value.SetText(node ? node->m_sCollapsedImage.c_str() : u""));
+      return;
+    case kNodeExpandedImage:
+      static_cast<void>(value.SetText(node ? node->m_sExpandedImage.c_str() : u""));
+      return;
+    case kNodeDescendants:
+      value.SetInt(node ? node->DescendantCount() : 0);
+      return;
+    default:
+      return;
+  }
+}
+
+CElement* CTreeViewTableControl::MakeTableObject(intptr_t argument) {
+  const int64_t row = static_cast<int64_t>(argument) - 1;
+  if (argument < 1 || row >= GetRowCount()) return nullptr;
+  return new CTreeTableRowElement(this, row);
+}
+
+CTableColumn* CTreeViewTableControl::CreateColumn(const char16_t* name, int32_t kind) {
+  if (kind == kTypeCell) return new CCellTableColumn(this, name);
+  CTableColumn* column = CTableControl::CreateColumn(name, kind);
+  column->SetColumnFlag(kColumnSortable | kColumnSearchable, false);
+  return column;
+}
+
+// ---- Saved state ----------------------------------------------------------------------
+
+void CTreeViewTableControl::SaveState(CSerialStream& stream, const CSerialOptions& options) {
+  CTableControl::SaveState(stream, options);
+  if (CSerialOptions::CopyForLevel(options, kTypeTreeViewTable).nLevelType != -1) return;
+  CStateBlockWriter block(stream, kTreeViewVersion);
+  stream.WriteDword(m_nTreeColumn);
+  stream.WriteTaggedUtf8(m_oCollapsed.sDefault.c_str(), true);
+  stream.WriteTaggedUtf8(m_oExpanded.sDefault.c_str(), true);
+  stream.WriteTaggedUtf8(m_oCollapsed.sPerLevel.c_str(), true);
+  stream.WriteTaggedUtf8(m_oExpanded.sPerLevel.c_str(), true);
+  block.End();
+}
+
+void CTreeViewTableControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
+  CTableControl::LoadState(stream, options);
+  if (CSerialOptions::CopyForLevel(options, kTypeTreeViewTable).nLevelType != -1) return;
+  CStateBlockReader block(stream, kTreeViewOldestVersion, kTreeViewNewestVersion);
+  const int32_t column = stream.ReadDwordValue();
+  std::u16string texts[4];
+  if (block.Version() > kTreeViewOldestVersion) {
+    for (std::u16string& text : texts) {
+      if (!stream.ReadText(text, kTextModeTaggedOrZero, kCodePageUtf8)) ThrowModuleError(errors::kErrStreamOverrun);
+    }
+  }
+  block.End();
+  m_nTreeColumn = column;
+  if (block.Version() > kTreeViewOldestVersion) {
+    m_oCollapsed.sDefault = std::move(texts[0]);
+    m_oExpanded.sDefault = std::move(texts[1]);
+    m_oCollapsed.SetPerLevel(texts[2]);
+    m_oExpanded.SetPerLevel(texts[3]);
+  }
+  ParseLevelZero();
+}
+
+}  // namespace qz

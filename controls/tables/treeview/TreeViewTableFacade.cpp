@@ -1,0 +1,60 @@
+#include "controls/tables/treeview/TreeViewTableFacade.h"
+
+#include "controls/tables/treeview/TreeViewTableControl.h"
+#include "foundation/errors/EntryGuard.h"
+
+namespace qz {
+
+CTreeViewTableFacade::CTreeViewTableFacade(CTreeViewTableControl& tree) : CTableFacade(tree), m_tree(tree) {}
+
+CElementFacade* CTreeViewTableControl::CreateFacade() {
+  auto* facade = new CTreeViewTableFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
+
+int32_t CTreeViewTableFacade::GetTreeColumn() { return m_tree.GetTreeColumn(); }
+
+int32_t CTreeViewTableFacade::SetTreeColumn(int32_t column) { return m_tree.SetTreeColumn(column) ? 1 : 0; }
+
+int32_t CTreeViewTableFacade::GetRowState(int64_t row, int32_t* collapsed, int32_t* leaf, int32_t* depth) {
+  return GuardedEntry<int32_t>(0, [&] {
+    const CTreeNode* node = m_tree.GetRowNode(row);
+    if (collapsed) *collapsed = node ? (node->IsExpanded() ? 0 : 1) : 1;
+    if (leaf) *leaf = node ? (node->HasChildren() ? 0 : 1) : 1;
+    if (depth) *depth = node ? m_tree.GetLevel(row) : 0;
+    return node ? 1 : 0;
+  });
+}
+
+const char16_t* CTreeViewTableFacade::GetPlusMinus(int32_t* first, int32_t* one) {
+  if (first) *first = m_tree.PlusMinus().nFirst;
+  if (one) *one = 1;
+  return m_tree.PlusMinus().sImage.c_str();
+}
+
+void CTreeViewTableFacade::SetPlusMinus(const char16_t* image, int32_t first, int32_t second, int32_t third) {
+  GuardedEntry([&] {
+    CTreePlusMinus& block = m_tree.PlusMinus();
+    block.sImage = image ? image : u"";
+    block.nFirst = first;
+    block.nSecond = second;
+    block.nThird = third;
+  });
+}
+
+const char16_t* CTreeViewTableFacade::GetCollapsedLevelImages() { return m_tree.CollapsedImages().sPerLevel.c_str(); }
+
+void CTreeViewTableFacade::SetCollapsedLevelImages(const char16_t* text) {
+  GuardedEntry([&] { m_tree.CollapsedImages().SetPerLevel(text ? text : u""); });
+}
+
+const char16_t* CTreeViewTableFacade::GetExpandedLevelImages() { return m_tree.ExpandedImages().sPerLevel.c_str(); }
+
+void CTreeViewTableFacade::SetExpandedLevelImages(const char16_t* text) {
+  GuardedEntry([&] { m_tree.ExpandedImages().SetPerLevel(text ? text : u""); });
+}
+
+int32_t CTreeViewTableFacade::GetRowDepth(int64_t row) { return m_tree.GetLevel(row); }
+
+}  // namespace qz
