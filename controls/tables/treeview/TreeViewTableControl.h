@@ -150,6 +150,10 @@ class CTreeViewTableControl : public CTableControl, public ITreeLinkDescription,
   CTreeImageList& ExpandedImages() { return m_oExpanded; }
   CTreePlusMinus& PlusMinus() { return m_oPlusMinus; }
   int32_t GetTreeColumn() const { return m_nTreeColumn; }
+  // The column that draws the tree (its check boxes take no input in mode 2).
+  bool IsTreeColumn(const CTableColumn* column) override {
+    return column && IsValidColumnIndex(m_nTreeColumn) && GetTableColumn(m_nTreeColumn) == column;
+  }
   // Accepted for 0 <= column < the saved column count.
   bool SetTreeColumn(int32_t column);
   bool GetNewNodesCollapsed() const { return m_bNewNodesCollapsed != 0; }
