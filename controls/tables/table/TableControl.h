@@ -352,6 +352,12 @@ class CTableControl : public CListControl,
   // The row a new row of these values goes to under the keys: in front of the first
   // row that is not below it (0 for an empty table).
   virtual int64_t FindSortedPosition(const CTableSortSpec& spec, std::vector<CValue>& values);
+  // The order of the row against new values (converted as the cells keep them), key by
+  // key: negative when the row sorts before them, 0 when equal on every key.
+  int32_t CompareRowToValues(const CTableSortSpec& spec, const std::vector<CValue>& values, int64_t row);
+  // A new row's values as the columns keep them in their cells (a value a column cannot
+  // convert stays as it is).
+  void PrepareSortValues(std::vector<CValue>& values);
   bool IsColumnSortable(int32_t column);
   // The text comparer of the column bound to the item, else the module's default one.
   virtual CTextComparer GetColumnComparer(std::u16string_view item);

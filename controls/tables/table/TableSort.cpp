@@ -518,25 +518,30 @@ void CTableControl::ApplySortSnapshot(std::unique_ptr<CTableSortSpec> snapshot) 
                              snapshot->bStored ? kSortKeepSpec : 0, snapshot->nWord1, snapshot->nWord2));
 }
 
-int64_t CTableControl::FindSortedPosition(const CTableSortSpec& spec, std::vector<CValue>& values) {
-  const int64_t count = GetRowCount();
-  if (count == 0) return 0;
+void CTableControl::PrepareSortValues(std::vector<CValue>& values) {
   for (size_t i = 0; i < values.size() && i < m_tabColumns.size(); ++i) {
     CValue stored;
     if (m_tabColumns[i]->StoreCellValue(stored, values[i], -1) == 0) values[i] = stored;
   }
+}
+
+int32_t CTableControl::CompareRowToValues(const CTableSortSpec& spec, const std::vector<CValue>& values, int64_t row) {
   static const CValue kNoValue;
-  // Answers the order of the row against the new values, key by key.
-  const auto compare = [&](int64_t row) {
-    for (int32_t k = 0; k < spec.GetCount(); ++k) {
-      const int32_t column = spec.tabColumns[size_t(k)];
-      const CValue* cell = GetCellValuePtr(column, row);
-      const CValue& value = column >= 0 && size_t(column) < values.size() ? values[size_t(column)] : kNoValue;
-      const int32_t c = CompareCells(cell ? *cell : kNoValue, value, row, -1, column);
-      if (c != 0) return spec.tabDirections[size_t(k)] == kSortDescending ? -c : c;
-    }
-    return 0;
-  };
+  for (int32_t k = 0; k < spec.GetCount(); ++k) {
+    const int32_t column = spec.tabColumns[size_t(k)];
+    const CValue* cell = GetCellValuePtr(column, row);
+    const CValue& value = column >= 0 && size_t(column) < values.size() ? values[size_t(column)] : kNoValue;
+    const int32_t c = CompareCells(cell ? *cell : kNoValue, value, row, -1, column);
+    if (c != 0) return spec.tabDirections[size_t(k)] == kSortDescending ? -c : c;
+  }
+  return 0;
+}
+
+int64_t CTableControl::FindSortedPosition(const CTableSortSpec& spec, std::vector<CValue>& values) {
+  const int64_t count = GetRowCount();
+  if (count == 0) return 0;
+  PrepareSortValues(values);
+  const auto compare = [&](int64_t row) { return CompareRowToValues(spec, values, row); };
   // The first row that is not below the new one: an equal row gets the new row in
   // front of it. The range shrinks on every probe.
   int64_t low = 0;

@@ -338,7 +338,7 @@ int64_t CTreeViewTableControl::AddChildRow(std::vector<CValue>& values, int64_t 
     if (parent >= 0) PrepareSortValues(values);
     int64_t index = 0;
     for (int64_t r = first; r < end; r += m_oTree.Node(r)->DescendantCount() + 1, ++index) {
-      if (parent < 0 ? r >= place : CompareNewRow(spec, values, r) <= 0) break;
+      if (parent < 0 ? r >= place : CompareRowToValues(spec, values, r) <= 0) break;
     }
     n = index;
   }
@@ -351,32 +351,13 @@ int64_t CTreeViewTableControl::AddChildRowFromText(std::u16string_view text, int
   return AddChildRow(values, parent);
 }
 
-void CTreeViewTableControl::PrepareSortValues(std::vector<CValue>& values) {
-  for (int32_t i = 0; i < static_cast<int32_t>(values.size()) && i < GetColumnCount(); ++i) {
-    CValue stored;
-    if (GetTableColumn(i)->StoreCellValue(stored, values[size_t(i)], -1) == 0) values[size_t(i)] = stored;
-  }
-}
-
-int32_t CTreeViewTableControl::CompareNewRow(const CTableSortSpec& spec, const std::vector<CValue>& values, int64_t row) {
-  static const CValue kNoValue;
-  for (int32_t k = 0; k < spec.GetCount(); ++k) {
-    const int32_t column = spec.tabColumns[size_t(k)];
-    const CValue* cell = GetCellValuePtr(column, row);
-    const CValue& value = column >= 0 && size_t(column) < values.size() ? values[size_t(column)] : kNoValue;
-    const int32_t c = CompareCells(cell ? *cell : kNoValue, value, row, -1, column);
-    if (c != 0) return spec.tabDirections[size_t(k)] == kSortDescending ? -c : c;
-  }
-  return 0;
-}
-
 int64_t CTreeViewTableControl::FindSortedPosition(const CTableSortSpec& spec, std::vector<CValue>& values) {
   const int64_t count = GetEntryCount();
   if (count == 0) return 0;
   PrepareSortValues(values);
   for (int64_t row = 0; row < count;) {
     const CTreeNode* node = m_oTree.Node(row);
-    if (CompareNewRow(spec, values, row) <= 0) return row;
+    if (CompareRowToValues(spec, values, row) <= 0) return row;
     row += node ? node->DescendantCount() + 1 : 1;
   }
   return count;

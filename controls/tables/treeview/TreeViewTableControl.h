@@ -229,9 +229,6 @@ class CTreeViewTableControl : public CTableControl, public ITreeLinkDescription,
   // Whether the row lies under the parent of a search (-2 any, -1 top level).
   bool IsUnderSearchParent(int64_t row, int64_t parent);
   void ParseLevelZero();
-  // The new row's values as the columns store them, and their order against a row.
-  void PrepareSortValues(std::vector<CValue>& values);
-  int32_t CompareNewRow(const CTableSortSpec& spec, const std::vector<CValue>& values, int64_t row);
 
   CTreeRows m_oTree;
   int32_t m_nTreeColumn = 0;
