@@ -2,6 +2,7 @@
 
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
+#include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 
 namespace qz::standin {
