@@ -625,6 +625,7 @@ class CTableControl : public CListControl,
   // calls it with its arguments (true when it answered non-zero).
   virtual bool FindPrintProcedure(const char16_t* name, void*& procedure, CXError* error);
   virtual bool CallPrintProcedure(void* procedure, std::vector<CValue>& arguments, CXError* error);
+  bool RunPrintProcedure(const char16_t* name, std::vector<CValue>& arguments, CXError* error);
   // Runs a column's event code with `m_nCurrentColumn` set to it.
   int32_t RunColumnEventCode(int32_t column, int32_t event, CXError* error);
 

@@ -270,7 +270,9 @@ bool CTableControl::CallPrintProcedure(void* procedure, std::vector<CValue>& arg
   return false;
 }
 
-bool CTableControl::PrintForHost(void* printObject, CXError* error) {
+// Runs the named printing procedure with the arguments; the table counts as printing
+// while it runs (put back on every path).
+bool CTableControl::RunPrintProcedure(const char16_t* name, std::vector<CValue>& arguments, CXError* error) {
   struct Guard {
     bool& flag;
     bool saved;
@@ -278,28 +280,24 @@ bool CTableControl::PrintForHost(void* printObject, CXError* error) {
   } guard{m_bPrinting, m_bPrinting};
   m_bPrinting = true;
   void* procedure = nullptr;
-  if (!FindPrintProcedure(u"ImprimeTableQOM_KL", procedure, error)) return false;
-  std::vector<CValue> arguments(2);
-  RequireRefOk(arguments[0].SetText(GetName()));
-  static_cast<void>(arguments[1].SetInt64(reinterpret_cast<intptr_t>(printObject)));
+  if (!FindPrintProcedure(name, procedure, error)) return false;
   return CallPrintProcedure(procedure, arguments, error);
 }
 
+bool CTableControl::PrintForHost(void* printObject, CXError* error) {
+  std::vector<CValue> arguments(2);
+  RequireRefOk(arguments[0].SetText(GetName()));
+  static_cast<void>(arguments[1].SetInt64(reinterpret_cast<intptr_t>(printObject)));
+  return RunPrintProcedure(u"ImprimeTableQOM_KL", arguments, error);
+}
+
 bool CTableControl::Print(int32_t option, CXError* error) {
-  struct Guard {
-    bool& flag;
-    bool saved;
-    ~Guard() { flag = saved; }
-  } guard{m_bPrinting, m_bPrinting};
-  m_bPrinting = true;
-  void* procedure = nullptr;
-  if (!FindPrintProcedure(u"ImprimeTable", procedure, error)) return false;
   std::vector<CValue> arguments(5);
   RequireRefOk(arguments[0].SetText(GetName()));
   arguments[1].SetInt(0);
   static_cast<void>(arguments[2].SetInt64(0));
   arguments[3].SetInt(option);
-  return CallPrintProcedure(procedure, arguments, error);
+  return RunPrintProcedure(u"ImprimeTable", arguments, error);
 }
 
 }  // namespace qz
