@@ -296,6 +296,18 @@ inline constexpr CBuiltStub kBuiltStubs[] = {
     {328, 1, &TableSearchAllColumns2},
     {328, 2, &TableSearchAllColumns3},
     {328, 3, &TableSearchAllColumns4},
+    // Filling from a data source (FillFunctions.cpp) and tree-view table nodes by path
+    // (TreeTableFunctions.cpp).
+    {75, 1, &ListFillFromData75},
+    {76, 1, &TableFillFromData76},
+    {79, 1, &ListFillFromData79a},
+    {79, 2, &ListFillFromData79b},
+    {79, 3, &ListFillFromData79c},
+    {79, 4, &ListFillFromData79d},
+    {79, 5, &ListFillFromData79e},
+    {79, 6, &ListFillFromData79f},
+    {267, 3, &TreeCollapseByPath},
+    {268, 3, &TreeExpandByPath},
 };
 
 }  // namespace qz

@@ -12,6 +12,7 @@
 #include "controls/lists/list/ListControl.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
+#include "controls/tables/treeview/TreeViewTableControl.h"
 #include "engine/PageEngine.h"
 #include "engine/page/Page.h"
 #include "foundation/errors/ErrorTable.h"
@@ -611,8 +612,10 @@ int32_t ListAddRowFromArguments(const CLanguageCall& call, void* const* argument
     HandBackInteger(call, -1);
     return 0;
   }
-  // A tree-view table's row added here is a top-level row of the table's rows.
-  const int64_t row = table->AddRowFromValues(values, 5);
+  // A tree-view table gets a top-level node (its sorted place under a stored sort).
+  const int64_t row = table->GetTypeCode() == kTypeTreeViewTable
+                          ? static_cast<CTreeViewTableControl*>(table)->AddChildRow(values, -1)
+                          : table->AddRowFromValues(values, 5);
   if (row >= 0) {
     RecordRowChange(table, row);
   } else if (IsFileBound(*table) && !list.HasError()) {
@@ -1183,8 +1186,13 @@ int32_t TableMoveRowsBy4(const CLanguageCall& call, void* const* arguments, uint
                     list_args::Text(arguments, 2), static_cast<uint32_t>(list_args::Int(arguments, 3)));
 }
 int32_t TableSwapRows(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
-  // A tree-view table moves a node with its subtree: that is the tree-view table's.
-  if (TypeOf(list_args::Element(arguments, 0)) == kTypeTreeViewTable) return FunctionNotBuiltYet(call, resultWord);
+  // A tree-view table exchanges the two nodes, each with its subtree.
+  CElement* element = list_args::Element(arguments, 0);
+  if (TypeOf(element) == kTypeTreeViewTable) {
+    const bool done = MoveTreeNode(CListCall(call), element, list_args::Int(arguments, 1), list_args::Int(arguments, 2));
+    if (resultWord == 0x01) HandBackBoolean(call, done);
+    return 0;
+  }
   return MoveOnElement(call, arguments, false, kMoveSwap);
 }
 

@@ -120,6 +120,27 @@ QZ_LIST_FUNCTION(TableMoveRowsBy3)
 QZ_LIST_FUNCTION(TableMoveRowsBy4)
 QZ_LIST_FUNCTION(TableSwapRows)  // 283
 
+// Filling from a data source (FillFunctions.cpp).
+QZ_LIST_FUNCTION(ListFillFromData75)   // 75 (list, source)
+QZ_LIST_FUNCTION(TableFillFromData76)  // 76 (source, table)
+QZ_LIST_FUNCTION(ListFillFromData79a)  // 79 (source, control)
+QZ_LIST_FUNCTION(ListFillFromData79b)  // (source, control, count)
+QZ_LIST_FUNCTION(ListFillFromData79c)  // (source, control, captions, widths)
+QZ_LIST_FUNCTION(ListFillFromData79d)  // (source name, control, count, captions, widths)
+QZ_LIST_FUNCTION(ListFillFromData79e)  // (count, source, table)
+QZ_LIST_FUNCTION(ListFillFromData79f)  // (count, source, table, captions, widths)
+
+// Tree-view table nodes (TreeTableFunctions.cpp).
+QZ_LIST_FUNCTION(TreeCollapseByPath)  // 267 (table, path)
+QZ_LIST_FUNCTION(TreeExpandByPath)    // 268 (table, path)
+
 #undef QZ_LIST_FUNCTION
+
+class CListCall;
+class CElement;
+// The two nodes of a tree-view table (1-based rows, -1 the current row) exchange their
+// places, each with its subtree (310182 for a row without a node, 310099 when one
+// holds the other; the element error for another kind). True when done.
+bool MoveTreeNode(const CListCall& list, CElement* element, int32_t first, int32_t second);
 
 }  // namespace qz

@@ -20,6 +20,25 @@ class CXError;
 class CHostCallInfo;
 class IElementObject;
 
+// A data source read once from its first record to its last, each record as the
+// values of the source's items (in the source's order). Released after use.
+class IHostDataSource {
+ public:
+  virtual void Release() = 0;         // slot 0
+  virtual int32_t GetItemCount() = 0;  // slot 1
+  // Slot 2: an item's name (0-based); null out of range.
+  virtual const char16_t* GetItemName(int32_t item) = 0;
+  // Slot 3: the next record (the first at the first call) becomes current: 1 when there
+  // is one, 0 at the end, -1 when the read failed (the context's ErrorObject says why).
+  virtual int32_t Next() = 0;
+  // Slot 4: an item's value in the current record; false when there is no such item or
+  // no current record.
+  virtual bool ReadItem(int32_t item, CValue& value) = 0;
+
+ protected:
+  ~IHostDataSource() = default;
+};
+
 // The record handed to the data context when a file source is declared.
 class ISourceDeclaration {
  public:
@@ -173,6 +192,11 @@ class IHostRecordContext {
   virtual int32_t AddRecord(const char16_t* file) = 0;
   virtual int32_t ModifyRecord(const char16_t* file) = 0;
   virtual int32_t DeleteRecord(const char16_t* file) = 0;
+
+  // Slot 50: a data source the language hands over (a data file or a query's result),
+  // designated by its handle or, when `name` is given, by its name; null when it
+  // designates nothing (ErrorObject says why). The caller releases it.
+  virtual IHostDataSource* OpenDataSource(int32_t handle, const char16_t* name) = 0;
 
  protected:
   ~IHostRecordContext() = default;

@@ -17,6 +17,7 @@
 #include "controls/loopers/LooperControl.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
+#include "controls/tables/treeview/TreeViewTableControl.h"
 #include "engine/PageComponent.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/tests/KindTestSupport.h"
@@ -656,6 +657,239 @@ TEST_F(BoundListFunctionsTest, BrowseCommandsRunOnTheSource) {
   noArgument.Facade(m_list);
   Call(127, 1, noArgument);
   EXPECT_EQ(ErrorId(), 0);
+}
+
+// Tables, lists and combo boxes filled from data sources of the stand-in database that
+// the page's data context hands over: by handle (a file's records in an item's order,
+// with chosen items) or by a file's name.
+class FillFunctionsTest : public ListFunctionsTest {
+ protected:
+  void SetUp() override {
+    ListFunctionsTest::SetUp();
+    ASSERT_TRUE(m_context.CreateFile(
+        u"CUSTOMER", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}, {"CITY", Field::kText, false}}));
+    const char* names[] = {"Eve", "Bob", "Dan", "Amy", "Cid"};
+    const char* cities[] = {"Rome", "Oslo", "", "Nice", "Bern"};
+    for (int64_t i = 0; i < 5; ++i) {
+      ASSERT_TRUE(m_context.SetBuffer(
+          u"CUSTOMER", {Field::Integer(i + 1), Field::Text(names[i]), cities[i][0] ? Field::Text(cities[i]) : Field{}}));
+      ASSERT_NE(m_context.Add(u"CUSTOMER"), 0);
+    }
+    m_byName = m_context.DefineDataSource(u"CUSTOMER", u"NAME", {u"NAME", u"ID"});
+    m_byId = m_context.DefineDataSource(u"CUSTOMER", u"ID");
+    ASSERT_NE(m_byName, 0);
+    ASSERT_NE(m_byId, 0);
+    m_page->SetDataContext(&m_context);
+  }
+  void TearDown() override {
+    m_page->SetDataContext(nullptr);
+    ListFunctionsTest::TearDown();
+  }
+  standin::CStandinDataContext m_context;
+  int32_t m_byName = 0;
+  int32_t m_byId = 0;
+};
+
+TEST_F(FillFunctionsTest, RowsComeFromTheSourceInItsOrder) {
+  // Function 75: column j takes item j; the rows there before go.
+  CTableControl* table = Table("TAB", {u"N", u"I"}, {u"old\t0"});
+  {
+    CArgs args;
+    args.Element(table).Int(m_byName);
+    Call(75, 1, args);
+    EXPECT_EQ(ErrorId(), 0);
+  }
+  EXPECT_EQ(Texts(*table, 0), (std::vector<std::string>{"Amy", "Bob", "Cid", "Dan", "Eve"}));
+  EXPECT_EQ(Texts(*table, 1), (std::vector<std::string>{"4", "2", "5", "3", "1"}));
+
+  // Function 79 on a list box, at most two records; by a file's name, every record.
+  CListControl* list = List("LST", {u"x"});
+  {
+    CArgs args;
+    args.Int(m_byName).Element(list).Int(2);
+    EXPECT_EQ(Call(79, 2, args).nInteger, 1);
+  }
+  EXPECT_EQ(Rows(*list), (std::vector<std::string>{"Amy", "Bob"}));
+  {
+    CArgs args;
+    args.Text(u"customer").Element(list).Int(0).Text(u"").Text(u"");
+    EXPECT_EQ(Call(79, 4, args).nInteger, 1);
+  }
+  EXPECT_EQ(Rows(*list), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+
+  // Function 79 with captions and widths: columns take the item of their name, a
+  // column without one the first item no column took; the n-th caption and width go
+  // to the n-th column (a width that is no number is passed over); an empty item gives
+  // the column's empty value.
+  CTableControl* named = Table("NAMED", {u"CITY", u"NAME", u"EXTRA"});
+  {
+    CArgs args;
+    args.Int(m_byId).Element(named).Text(u"Town  Who").Text(u"120 wide 30");
+    EXPECT_EQ(Call(79, 3, args).nInteger, 1);
+    EXPECT_EQ(ErrorId(), 0);
+  }
+  EXPECT_EQ(Texts(*named, 0), (std::vector<std::string>{"Rome", "Oslo", "", "Nice", "Bern"}));
+  EXPECT_EQ(Texts(*named, 1), (std::vector<std::string>{"Eve", "Bob", "Dan", "Amy", "Cid"}));
+  EXPECT_EQ(Texts(*named, 2), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  CValue caption;
+  named->GetTableColumn(0)->GetProperty3(caption);
+  EXPECT_EQ(platform::Utf16ToUtf8(caption.GetTextPtr()), "Town");
+  named->GetTableColumn(1)->GetProperty3(caption);
+  EXPECT_EQ(platform::Utf16ToUtf8(caption.GetTextPtr()), "Who");
+  EXPECT_EQ(named->GetTableColumn(0)->GetWidth(), 120);
+  EXPECT_FALSE(named->GetTableColumn(1)->IsWidthSet());
+  EXPECT_EQ(named->GetTableColumn(2)->GetWidth(), 30);
+
+  // With a leading count: three records, then the first row is current and selected.
+  {
+    CArgs args;
+    args.Int(3).Int(m_byName).Element(table);
+    EXPECT_EQ(Call(79, 5, args).nInteger, 1);
+  }
+  EXPECT_EQ(Texts(*table, 0), (std::vector<std::string>{"Amy", "Bob", "Cid"}));
+  EXPECT_EQ(table->GetCurrentRow(), 0);
+  EXPECT_EQ(table->GetSelection(), (std::vector<int64_t>{0}));
+
+  // Function 76: at most 8000 records.
+  {
+    CArgs args;
+    args.Int(m_byId).Element(table);
+    EXPECT_EQ(Call(76, 1, args).nInteger, 1);
+    EXPECT_EQ(ErrorId(), 0);
+  }
+  EXPECT_EQ(Texts(*table, 1), (std::vector<std::string>{"Eve", "Bob", "Dan", "Amy", "Cid"}));
+
+  // A combo box fills the list it holds.
+  auto* combo = AddKind<CComboBoxControl>(m_page, kTypeCombo, "CMB");
+  {
+    CArgs args;
+    args.Int(m_byName).Element(combo);
+    EXPECT_EQ(Call(79, 1, args).nInteger, 1);
+  }
+  EXPECT_EQ(Rows(*combo->GetList()).size(), 5u);
+}
+
+TEST_F(FillFunctionsTest, RefusalsAndFailuresAnswerFalse) {
+  auto* edit = AddKind<CControl>(m_page, kTypeEdit, "EDT");
+  CListControl* list = List("LST", {u"kept"});
+  CListControl* bound = List("BOUND");
+  bound->SetSourceKind(kSourceBrowsedFile);
+  struct Case {
+    const char* name;
+    uint32_t number;
+    uint32_t form;
+    std::function<void(CArgs&)> fill;
+    int32_t error;
+  };
+  const Case cases[] = {
+      {"75 on no list", 75, 1, [&](CArgs& a) { a.Element(edit).Int(m_byId); }, 310010},
+      {"79 on no list", 79, 1, [&](CArgs& a) { a.Int(m_byId).Element(edit); }, 310005},
+      {"79 with a count on no table", 79, 5, [&](CArgs& a) { a.Int(2).Int(m_byId).Element(list); }, 310010},
+      {"76 on no table", 76, 1, [&](CArgs& a) { a.Int(m_byId).Element(list); }, 310010},
+      {"a file-bound list", 79, 1, [&](CArgs& a) { a.Int(m_byId).Element(bound); }, 310043},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CArgs args;
+    c.fill(args);
+    EXPECT_EQ(Call(c.number, c.form, args).nInteger, 0);
+    EXPECT_EQ(ErrorId(), c.error);
+  }
+  // A source that designates nothing: the data context's error, and the rows stay.
+  for (int32_t source : {0, 99}) {
+    CArgs args;
+    args.Int(source).Element(list);
+    EXPECT_EQ(Call(79, 1, args).nInteger, 0);
+    EXPECT_FALSE(m_component->GetError()->IsCleared());
+  }
+  EXPECT_EQ(Rows(*list), (std::vector<std::string>{"kept"}));
+  // No data context: 310039.
+  m_page->SetDataContext(nullptr);
+  CArgs args;
+  args.Int(m_byId).Element(list);
+  EXPECT_EQ(Call(79, 1, args).nInteger, 0);
+  EXPECT_EQ(ErrorId(), 310039);
+}
+
+// Tree-view tables: function 28 adds a top-level node, 267 and 268 collapse and expand
+// the node of a path, 283 exchanges two nodes with their subtrees.
+TEST_F(ListFunctionsTest, TreeViewTableNodesThroughTheFunctions) {
+  auto* tree = AddKind<CTreeViewTableControl>(m_page, kTypeTreeViewTable, "TREE");
+  ASSERT_GE(tree->AddColumn(u"LABEL", kTypeEdit, -1, false), 0);
+  // A (A1, A2 (A21)), B
+  const int64_t a = tree->AddChildRowFromText(u"A", -1);
+  (void)tree->AddChildRowFromText(u"A1", a);
+  const int64_t a2 = tree->AddChildRowFromText(u"A2", a);
+  const int64_t a21 = tree->AddChildRowFromText(u"A21", a2);
+  (void)tree->AddChildRowFromText(u"B", -1);
+  ASSERT_EQ(Texts(*tree, 0), (std::vector<std::string>{"A", "A1", "A2", "A21", "B"}));
+
+  // Added while the current row is deep inside A: still a node of the top level.
+  tree->SetCurrentRow(a21, 0);
+  {
+    CArgs args;
+    args.Element(tree).Text(u"C");
+    EXPECT_EQ(Call(28, 1, args).nInteger, 6);
+  }
+  EXPECT_EQ(tree->GetParentRow(5), -2);
+  EXPECT_EQ(tree->GetTopLevelCount(), 3);
+
+  // Collapsing A2 by its path moves the current row from A21 up to A2; expanding A21's
+  // path expands A2 and A again.
+  {
+    CArgs args;
+    args.Element(tree).Text(u"A\tA2");
+    Call(267, 3, args);
+    EXPECT_EQ(ErrorId(), 0);
+  }
+  EXPECT_EQ(tree->GetExpandState(a2), 2);
+  EXPECT_EQ(tree->GetCurrentRow(), a2);
+  (void)tree->Collapse(a);
+  {
+    CArgs args;
+    args.Element(tree).Text(u"A\tA2\tA21");
+    Call(268, 3, args);
+    EXPECT_EQ(ErrorId(), 0);
+  }
+  EXPECT_EQ(tree->GetExpandState(a), 1);
+  EXPECT_EQ(tree->GetExpandState(a2), 1);
+
+  // Exchanging A (with its subtree) and B; then a node and its own descendant.
+  {
+    CArgs args;
+    args.Element(tree).Int(5).Int(1);
+    Call(283, 1, args);
+    EXPECT_EQ(ErrorId(), 0);
+  }
+  EXPECT_EQ(Texts(*tree, 0), (std::vector<std::string>{"B", "A", "A1", "A2", "A21", "C"}));
+
+  auto* table = Table("TAB", {u"X"}, {u"1"});
+  struct Case {
+    const char* name;
+    uint32_t number;
+    uint32_t form;
+    std::function<void(CArgs&)> fill;
+    int32_t error;
+  };
+  const Case cases[] = {
+      {"path not found", 267, 3, [&](CArgs& a) { a.Element(tree).Text(u"A\tZ"); }, 310179},
+      {"node with its descendant", 283, 1, [&](CArgs& a) { a.Element(tree).Int(2).Int(4); }, 310099},
+      {"row 0", 283, 1, [&](CArgs& a) { a.Element(tree).Int(0).Int(2); }, 310182},
+      {"row beyond the nodes", 283, 1, [&](CArgs& a) { a.Element(tree).Int(2).Int(99); }, 310182},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CArgs args;
+    c.fill(args);
+    Call(c.number, c.form, args);
+    EXPECT_EQ(ErrorId(), c.error);
+  }
+  EXPECT_EQ(Texts(*tree, 0), (std::vector<std::string>{"B", "A", "A1", "A2", "A21", "C"}));
+  // A path form on a plain table: the element error naming the tree-view table.
+  CArgs plain;
+  plain.Element(table).Text(u"1");
+  Call(268, 3, plain);
+  EXPECT_NE(ErrorId(), 0);
 }
 
 }  // namespace list_functions_test

@@ -1185,4 +1185,115 @@ int32_t CStandinDataContext::WriteRecord(const char* name, const char16_t* file,
   return 1;
 }
 
+// ---- Data sources handed over by the language ----
+
+// One reading of a defined source: a scan of its file in the source's order, each
+// record's fields kept until the next one.
+class CStandinDataSource final : public IHostDataSource {
+ public:
+  CStandinDataSource(CStandinDataContext& context, const CStandinDataContext::DataSourceDefinition& definition)
+      : m_context(context), m_definition(definition) {
+    const std::vector<data::Column>& columns = context.m_db.Columns(definition.table);
+    for (int column : definition.columns) m_names.push_back(platform::Utf8ToUtf16(columns[size_t(column)].name));
+  }
+  void Release() override { delete this; }
+  int32_t GetItemCount() override { return static_cast<int32_t>(m_names.size()); }
+  const char16_t* GetItemName(int32_t item) override {
+    return item >= 0 && size_t(item) < m_names.size() ? m_names[size_t(item)].c_str() : nullptr;
+  }
+  int32_t Next() override {
+    m_current = false;
+    if (m_ended) return 0;
+    if (!m_scan.IsActive()) {
+      if (m_started) {
+        // The database changed under the scan: the reading cannot go on.
+        m_ended = true;
+        m_context.Fail(kCodeSourceChanged, "the data source changed while it was read");
+        return -1;
+      }
+      m_started = true;
+      data::Browse browse;
+      browse.column = m_definition.orderColumn;
+      if (!m_context.m_db.StartScan(m_scan, m_definition.table, browse)) {
+        m_ended = true;
+        m_context.Fail(kCodeSourceChanged, m_context.m_db.LastError());
+        return -1;
+      }
+    }
+    if (m_context.m_db.ScanNext(m_scan, m_fields) == 0) {
+      m_ended = true;
+      return 0;
+    }
+    m_current = true;
+    return 1;
+  }
+  bool ReadItem(int32_t item, CValue& value) override {
+    if (!m_current || item < 0 || size_t(item) >= m_definition.columns.size()) return false;
+    const size_t column = size_t(m_definition.columns[size_t(item)]);
+    return column < m_fields.size() && ValueFromField(m_fields[column], value);
+  }
+
+ private:
+  static constexpr int32_t kCodeSourceChanged = 70103;
+  ~CStandinDataSource() = default;
+  CStandinDataContext& m_context;
+  CStandinDataContext::DataSourceDefinition m_definition;
+  std::vector<std::u16string> m_names;
+  data::CScan m_scan;
+  std::vector<data::Field> m_fields;
+  bool m_started = false;
+  bool m_ended = false;
+  bool m_current = false;
+};
+
+int32_t CStandinDataContext::DefineDataSource(const char16_t* file, const char16_t* orderItem,
+                                              const std::vector<std::u16string>& items, const char16_t* name) {
+  const FileState* state = State(file, false);
+  if (!state) return 0;
+  DataSourceDefinition definition;
+  definition.table = state->table;
+  if (orderItem && *orderItem) {
+    definition.orderColumn = m_db.FindColumn(state->table, Utf8Of(orderItem));
+    if (definition.orderColumn < 0) return 0;
+  }
+  if (items.empty()) {
+    for (size_t i = 0; i < m_db.Columns(state->table).size(); ++i) definition.columns.push_back(static_cast<int>(i));
+  }
+  for (const std::u16string& item : items) {
+    const int column = m_db.FindColumn(state->table, Utf8Of(item.c_str()));
+    if (column < 0) return 0;
+    definition.columns.push_back(column);
+  }
+  definition.name = name ? name : u"";
+  m_dataSources.push_back(std::move(definition));
+  return static_cast<int32_t>(m_dataSources.size());
+}
+
+IHostDataSource* CStandinDataContext::OpenDataSource(int32_t handle, const char16_t* name) {
+  Begin();
+  if (m_recording) m_calls.push_back("OpenDataSource(" + std::to_string(handle) + "," + Utf8Of(name) + ")");
+  if (name) {
+    const std::string wanted = UpperKey(name);
+    for (const DataSourceDefinition& definition : m_dataSources) {
+      if (!definition.name.empty() && UpperKey(definition.name.c_str()) == wanted) {
+        return new CStandinDataSource(*this, definition);
+      }
+    }
+    // A file's name: every item, in record-number order.
+    if (const FileState* state = State(name, false)) {
+      DataSourceDefinition whole;
+      whole.table = state->table;
+      for (size_t i = 0; i < m_db.Columns(state->table).size(); ++i) whole.columns.push_back(static_cast<int>(i));
+      return new CStandinDataSource(*this, whole);
+    }
+    Fail(kCodeUnknownFile, "unknown data source " + Utf8Of(name));
+    return nullptr;
+  }
+  if (handle < 1 || size_t(handle) > m_dataSources.size()) {
+    Fail(kCodeUnknownFile, "unknown data source " + std::to_string(handle));
+    return nullptr;
+  }
+  return new CStandinDataSource(*this, m_dataSources[size_t(handle) - 1]);
+}
+
 }  // namespace qz::standin

@@ -176,6 +176,16 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
   int32_t DeleteRecord(const char16_t* file) override;
   void FailNextWrite(int32_t code) { m_failWriteCode = code; }
 
+  // Data sources the language hands over: the records of a file in the order of an
+  // item (null or empty: record-number order), with the items given (empty: every item
+  // of the file, in its order), known by `name` when one is given. Answers the handle
+  // (1, 2, ...), or 0 when the file or an item is unknown. OpenDataSource also takes
+  // the name of a file: all its items in record-number order. An unknown handle or
+  // name is 70034. Each source is read by one scan of the database.
+  int32_t DefineDataSource(const char16_t* file, const char16_t* orderItem,
+                           const std::vector<std::u16string>& items = {}, const char16_t* name = nullptr);
+  IHostDataSource* OpenDataSource(int32_t handle, const char16_t* name) override;
+
   // The moves of the row sources' view made so far (reads, skips, seeks, per-mille
   // positionings, reads by number), counted whether the call record is on or not.
   int64_t Moves() const { return m_moves; }
@@ -209,6 +219,13 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
     std::u16string lastItem;
     int lastColumn = -1;
   };
+  struct DataSourceDefinition {
+    int table = -1;
+    int orderColumn = -1;
+    std::vector<int> columns;
+    std::u16string name;
+  };
+  friend class CStandinDataSource;
   struct SavedPosition {
     std::string file;
     int64_t record = 0;
@@ -287,6 +304,7 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
   void Record(const char* name, const char16_t* a = nullptr, const char16_t* b = nullptr, int64_t n = 0);
 
   data::CDatabase m_db;
+  std::vector<DataSourceDefinition> m_dataSources;
   std::map<std::string, FileState> m_states;  // by upper-case UTF-8 name
   std::map<std::pair<std::string, int>, CStandinDataItem*> m_items;
   CPositionTable m_positions;

@@ -25,6 +25,7 @@
 namespace qz {
 
 class IHostRecordContext;
+class IHostDataSource;
 class IHostItemBinder;
 struct CListRowStyles;
 
@@ -568,6 +569,29 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   int32_t KeepElement(IHostContentElement* element);
   void ReleaseElement(int32_t handle);
   IHostContentElement* ElementOfRow(int64_t row) const;
+
+  // Filling from a data source the language hands over (ListFillFromData.cpp)
+ public:
+  // Mode bit of FillFromData: a table's columns take the item of their name.
+  static constexpr int32_t kFillItemsByName = 0x2;
+  // Replaces the rows with the records of the host's data source designated by the
+  // handle (by `name` when one is given): at most `count` records (0: all). A list
+  // box row shows the display item (the first item when the source has no item of
+  // that name) with the stored item as its key section when the list names one.
+  // Raises 310039 without a data context, the context's error when the source
+  // designates nothing or a read fails (the rows read before stay), 310027 when a row
+  // cannot be made.
+  void FillFromData(int32_t source, const char16_t* name, int64_t count, int32_t mode);
+
+ protected:
+  // The source item each value of a new row comes from (-1: none).
+  virtual std::vector<int32_t> MapDataSourceItems(IHostDataSource& source, int32_t mode);
+  // The source's current record as a new row: the row, -1 when it could not be made.
+  virtual int64_t AddDataSourceRow(IHostDataSource& source, const std::vector<int32_t>& items);
+  // Every row goes before a fill.
+  virtual void ClearRowsForFill() { ClearRows(); }
+  // The index of the source's item of that name (ignoring ASCII case); -1 when none.
+  static int32_t FindDataSourceItem(IHostDataSource& source, std::u16string_view name);
 };
 
 }  // namespace qz

@@ -802,6 +802,25 @@ class CTableControl : public CListControl,
   virtual void AfterRowInserted(int64_t /*row*/) {}
   virtual void AfterRowDeleted(int64_t /*row*/) {}
   virtual void AfterAllRowsDeleted() {}
+
+  // Filling from a data source the language hands over (TableFill.cpp)
+ public:
+  // What follows a fill of at most `count` records from the source: the table shows
+  // its first row, which becomes the current and only selected row (an empty table
+  // keeps none). The source is not read again.
+  void AfterFill(int64_t count, int32_t source, CXError* error);
+  // The first filled field of the source's first record (the first item whose value
+  // is not empty); false when there is none. Raises what FillFromData raises when the
+  // source designates nothing.
+  static bool FillValueFromItem(CTableControl& table, int32_t source, CValue& value);
+
+ protected:
+  // Column j takes item j; with kFillItemsByName, the item named like the column's
+  // bound item, else like the column; the columns left take the items left, in order.
+  std::vector<int32_t> MapDataSourceItems(IHostDataSource& source, int32_t mode) override;
+  // A row of one value per column (a column without an item gets its empty value).
+  int64_t AddDataSourceRow(IHostDataSource& source, const std::vector<int32_t>& items) override;
+  void ClearRowsForFill() override { DeleteAllRows(); }
 };
 
 }  // namespace qz
