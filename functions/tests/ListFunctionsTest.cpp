@@ -169,6 +169,21 @@ class ListFunctionsTest : public AjaxFixture {
     }
     return texts;
   }
+  // The same through the value's text conversion (cells that hold numbers).
+  static std::vector<std::string> ConvertedTexts(CTableControl& table, int32_t column) {
+    std::vector<std::string> texts;
+    for (int64_t row = 0; row < table.GetRowCount(); ++row) {
+      CValue value;
+      table.GetCellValue(value, row, column);
+      CRefString text;
+      if (!value.IsEmpty() && CValue::CopyAsString(value, 0, nullptr, text) == kValueDone && !text.IsEmpty()) {
+        texts.push_back(platform::Utf16ToUtf8(text.GetText()));
+      } else {
+        texts.emplace_back();
+      }
+    }
+    return texts;
+  }
   static std::vector<std::string> Rows(CListControl& list) {
     std::vector<std::string> rows;
     for (int64_t r = 0; r < list.GetRowCount(); ++r) rows.push_back(platform::Utf16ToUtf8(list.GetRowText(r)));
@@ -700,7 +715,7 @@ TEST_F(FillFunctionsTest, RowsComeFromTheSourceInItsOrder) {
     EXPECT_EQ(ErrorId(), 0);
   }
   EXPECT_EQ(Texts(*table, 0), (std::vector<std::string>{"Amy", "Bob", "Cid", "Dan", "Eve"}));
-  EXPECT_EQ(Texts(*table, 1), (std::vector<std::string>{"4", "2", "5", "3", "1"}));
+  EXPECT_EQ(ConvertedTexts(*table, 1), (std::vector<std::string>{"4", "2", "5", "3", "1"}));
 
   // Function 79 on a list box, at most two records; by a file's name, every record.
   CListControl* list = List("LST", {u"x"});
@@ -730,7 +745,7 @@ TEST_F(FillFunctionsTest, RowsComeFromTheSourceInItsOrder) {
   }
   EXPECT_EQ(Texts(*named, 0), (std::vector<std::string>{"Rome", "Oslo", "", "Nice", "Bern"}));
   EXPECT_EQ(Texts(*named, 1), (std::vector<std::string>{"Eve", "Bob", "Dan", "Amy", "Cid"}));
-  EXPECT_EQ(Texts(*named, 2), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(ConvertedTexts(*named, 2), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
   CValue caption;
   named->GetTableColumn(0)->GetProperty3(caption);
   EXPECT_EQ(platform::Utf16ToUtf8(caption.GetTextPtr()), "Town");
@@ -817,9 +832,9 @@ TEST_F(ListFunctionsTest, TreeViewTableNodesThroughTheFunctions) {
   auto* tree = AddKind<CTreeViewTableControl>(m_page, kTypeTreeViewTable, "TREE");
   ASSERT_GE(tree->AddColumn(u"LABEL", kTypeEdit, -1, false), 0);
   // A (A1, A2 (A21)), B
-  const int64_t a = tree->AddChildRowFromText(u"A", -1);
-  (void)tree->AddChildRowFromText(u"A1", a);
-  const int64_t a2 = tree->AddChildRowFromText(u"A2", a);
+  const int64_t nodeA = tree->AddChildRowFromText(u"A", -1);
+  (void)tree->AddChildRowFromText(u"A1", nodeA);
+  const int64_t a2 = tree->AddChildRowFromText(u"A2", nodeA);
   const int64_t a21 = tree->AddChildRowFromText(u"A21", a2);
   (void)tree->AddChildRowFromText(u"B", -1);
   ASSERT_EQ(Texts(*tree, 0), (std::vector<std::string>{"A", "A1", "A2", "A21", "B"}));
@@ -844,14 +859,14 @@ TEST_F(ListFunctionsTest, TreeViewTableNodesThroughTheFunctions) {
   }
   EXPECT_EQ(tree->GetExpandState(a2), 2);
   EXPECT_EQ(tree->GetCurrentRow(), a2);
-  (void)tree->Collapse(a);
+  (void)tree->Collapse(nodeA);
   {
     CArgs args;
     args.Element(tree).Text(u"A\tA2\tA21");
     Call(268, 3, args);
     EXPECT_EQ(ErrorId(), 0);
   }
-  EXPECT_EQ(tree->GetExpandState(a), 1);
+  EXPECT_EQ(tree->GetExpandState(nodeA), 1);
   EXPECT_EQ(tree->GetExpandState(a2), 1);
 
   // Exchanging A (with its subtree) and B; then a node and its own descendant.
