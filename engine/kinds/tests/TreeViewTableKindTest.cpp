@@ -72,7 +72,7 @@ TEST_F(TreeViewTableKindTest, ATreeViewTableOnAPageThroughTheRequestRoad) {
   ASSERT_EQ(tree->AddChildRowFromText(u"B\t2", 0), 1);
   ASSERT_EQ(tree->AddChildRowFromText(u"C & <c>\t3", 1), 2);
   ASSERT_TRUE(tree->Collapse(1));
-  tree->PlusMinus().sImage = u"pm.gif";
+  tree->SetPlusMinus(CTreePlusMinus{u"pm.gif"});
   EXPECT_EQ(tree->GetRowCount(), 3);  // the rows shown: C is hidden
 
   // The row element reaches the node's properties.
