@@ -92,6 +92,19 @@ CTreeNode* CTreeViewTableControl::GetRowNode(int64_t row) {
   return row < GetEntryCount() ? m_oTree.Node(row) : nullptr;
 }
 
+uint32_t CTreeViewTableControl::GetMemoryFootprint(int32_t unused) {
+  const auto text = [](const std::u16string& t) { return uint64_t(2) * (t.size() + 1); };
+  uint64_t bytes = CTableControl::GetMemoryFootprint(unused);
+  bytes += text(m_oCollapsed.sDefault) + text(m_oCollapsed.sPerLevel) + text(m_oExpanded.sDefault) +
+           text(m_oExpanded.sPerLevel);
+  bytes += 2 * (m_sLastLevelSource.size() + m_sLevelSourceName.size()) + 4;
+  for (int64_t row = 0; row < m_oTree.Size(); ++row) {
+    const CTreeNode* node = m_oTree.Node(row);
+    bytes += text(node->m_sCollapsedImage) + text(node->m_sExpandedImage) + sizeof(CTreeNode);
+  }
+  return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
+}
+
 int32_t CTreeViewTableControl::GetRowKind(int64_t row) {
   const CTreeNode* node = GetRowNode(row);
   if (!node) return -1;

@@ -79,6 +79,8 @@ class CTreeViewTableControl : public CTableControl, public ITreeLinkDescription,
 
   int32_t GetTypeCode() const override { return kTypeTreeViewTable; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  // The table's, with the image texts, the level source texts and each row's node.
+  uint32_t GetMemoryFootprint(int32_t unused) override;
   CTreeRows& Tree() { return m_oTree; }
 
   // --- Rows and nodes ---

@@ -612,3 +612,23 @@ TEST(TreeViewTableStyle, RowIndexReachesSavedColumnsAndTheBindingIsNotTheTrees) 
 }
 
 }  // namespace qz::test
+
+namespace qz::test {
+
+TEST(TreeViewTableStyle, TheFootprintCountsImagesAndNodes) {
+  using namespace tree_view_table_test;
+  TreePtr tree = MakeTree();
+  const uint32_t empty = tree->GetMemoryFootprint(0);
+  tree->SetProperty87(TableText("abc"));
+  EXPECT_EQ(tree->GetMemoryFootprint(0), empty + 6);
+  // A row adds the list's and table's share, its node and its node's two images.
+  TablePtr table = MakeTable({u"NOM", u"CODE"});
+  const uint32_t tableEmpty = table->GetMemoryFootprint(0);
+  ASSERT_EQ(table->AddRowFromText(u"A\t1", 0), 0);
+  const uint32_t tableRow = table->GetMemoryFootprint(0) - tableEmpty;
+  const uint32_t before = tree->GetMemoryFootprint(0);
+  ASSERT_EQ(tree->AddChildRowFromText(u"A\t1", -1), 0);
+  EXPECT_EQ(tree->GetMemoryFootprint(0) - before, tableRow + sizeof(CTreeNode) + 2 * 4 + 2);
+}
+
+}  // namespace qz::test
