@@ -6,6 +6,11 @@
 // the display order names every column once, the selection holds rows of the table
 // only, and the listed changed rows are sorted and distinct.
 //
+// With bit 7 of the first byte the table is a tree-view table whose rows form a tree,
+// and two more kinds reach the tree: expanding and collapsing, and filtering, moving,
+// deleting and adding rows under a parent. After each, the tree's invariants hold and
+// it has one node per row.
+//
 // Each operation is one byte kind, four signed bytes (start, count, extra, column), one
 // byte operation index, then a text ended by a zero byte.
 #include <algorithm>
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "controls/tables/table/TableControl.h"
+#include "controls/tables/treeview/TreeViewTableControl.h"
 #include "engine/kinds/TableClientState.h"
 #include "engine/kinds/TableEvents.h"
 #include "foundation/errors/XError.h"
@@ -52,29 +58,83 @@ void CheckTable(CTableControl& table) {
         changed.end());
 }
 
+void CheckTree(CTreeViewTableControl& tree) {
+  Check(tree.Tree().Size() == tree.GetEntryCount());
+  Check(tree.Tree().CheckInvariants().empty());
+}
+
+void TreeView(CTreeViewTableControl& tree, int64_t start, int32_t count, int32_t extra) {
+  switch (extra & 7) {
+    case 0: static_cast<void>(tree.Expand(start)); break;
+    case 1: static_cast<void>(tree.Collapse(start)); break;
+    case 2: static_cast<void>(tree.Toggle(start, false, nullptr)); break;
+    case 3: tree.CollapseAll(); break;
+    case 4: tree.ExpandAll(); break;
+    case 5: tree.CollapseBelow(start); break;
+    case 6: tree.ExpandBelow(start); break;
+    default:
+      for (int64_t row = tree.NextVisibleRow(-1, 0), steps = 0; row >= 0 && steps <= tree.GetEntryCount(); ++steps) {
+        Check(tree.RowToDisplayIndex(row) == steps);
+        row = tree.NextVisibleRow(row, 0);
+      }
+      static_cast<void>(tree.PreviousVisibleRow(count, 0));
+      break;
+  }
+}
+
+void TreeRows(CTreeViewTableControl& tree, int64_t start, int32_t count, int32_t extra, int32_t column,
+              const std::u16string& text) {
+  CXError error;
+  switch (extra & 7) {
+    case 0: static_cast<void>(tree.SetColumnFilter(column & 1, text)); break;
+    case 1: static_cast<void>(tree.RemoveColumnFilter(column & 1)); break;
+    case 2: static_cast<void>(tree.MoveSubtree(start, count, (column & 1) != 0)); break;
+    case 3: tree.SwapSubtrees(start, count); break;
+    case 4: static_cast<void>(tree.DeleteRow(start, column & 1, &error)); break;
+    case 5: static_cast<void>(tree.AddChildRowFromText(text, start)); break;
+    case 6: {
+      std::vector<CValue> values(1);
+      static_cast<void>(values[0].SetText(text.c_str()));
+      static_cast<void>(tree.InsertChildRow(values, start, count, 5));
+      break;
+    }
+    default: static_cast<void>(tree.FindRowByPath(text, start)); break;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  auto* table = new CTableControl(nullptr);
+  const bool treeForm = (data[0] & 0x80) != 0;
+  CTreeViewTableControl* tree = treeForm ? new CTreeViewTableControl(nullptr) : nullptr;
+  CTableControl* table = tree ? tree : new CTableControl(nullptr);
   try {
     Check(table->AddColumn(u"NOM", kTypeEdit, -1, false) == 0);
     Check(table->AddColumn(u"NUM", kTypeEdit, -1, false) == 1);
     Check(table->AddColumn(u"OK", kTypeCheckBox, -1, false) == 2);
     table->SetBrowserMode(data[0] & 3);
     table->SetConfiguredSelectionMode((data[0] >> 2) & 7);
-    table->SetRowsPerPage((data[0] >> 5) & 7);
+    table->SetRowsPerPage((data[0] >> 5) & (treeForm ? 3 : 7));
     for (int i = 0; i < 12; ++i) {
       const std::string text =
           "r" + std::to_string((i * 7) % 12) + "\t" + std::to_string(i) + "\t" + (i & 1 ? "1" : "0");
-      static_cast<void>(table->AddRowFromText(platform::Utf8ToUtf16(text), 0));
+      if (tree) {
+        // Top-level rows every third row, each with two children under it or its child.
+        const int64_t parent = i % 3 == 0 ? -1 : tree->GetTopLevelRow(tree->GetTopLevelCount() - 1) + (i % 3 == 2);
+        static_cast<void>(tree->AddChildRowFromText(platform::Utf8ToUtf16(text), parent));
+      } else {
+        static_cast<void>(table->AddRowFromText(platform::Utf8ToUtf16(text), 0));
+      }
     }
-    Check(table->AddBreakAt(-1) == 0);
-    table->SetBreakSavedColumn(0, 2);
+    if (!tree) {
+      Check(table->AddBreakAt(-1) == 0);
+      table->SetBreakSavedColumn(0, 2);
+    }
     CTableEventHelper helper(*table);
     size_t at = 1;
     while (at + 6 <= size) {
-      const uint8_t kind = data[at] % 7;
+      const uint8_t kind = data[at] % (tree ? 9 : 7);
       const int64_t start = static_cast<int8_t>(data[at + 1]);
       const int32_t count = static_cast<int8_t>(data[at + 2]);
       const int32_t extra = static_cast<int8_t>(data[at + 3]);
@@ -108,6 +168,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           table->NotifyChange(column, extra & 3, start, count);
           table->PruneTracking(start, count);
           break;
+        case 7:
+        case 8:
+          // Refused tree operations (310099, 310182, 310178) raise; the tree stays sound.
+          try {
+            if (kind == 7) TreeView(*tree, start, count, extra);
+            else TreeRows(*tree, start, count, extra, column, wide);
+          } catch (const CXError&) {
+          }
+          break;
         default: {
           int64_t out = 0;
           static_cast<void>(table->QueryTableInfo(operation & 63, column, out));
@@ -119,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
       CheckTable(*table);
+      if (tree) CheckTree(*tree);
     }
   } catch (const std::bad_alloc&) {
   }

@@ -23,6 +23,8 @@ constexpr int32_t kLevelRow = 1;
 constexpr int32_t kLevelError = 2;
 constexpr int32_t kLevelRowAtLimit = 3;
 constexpr int32_t kLevelEnd = 4;
+// A record beyond the client's maximum of rows exists (read without a node).
+constexpr int32_t kLevelBeyondMaximum = 5;
 // The read flag that reads without adding a node.
 constexpr int32_t kReadWithoutNode = 8;
 constexpr int32_t kReadDeeper = 2;
@@ -170,6 +172,11 @@ int32_t CRowSourceBase::ReadLevelRecord(CLinkWalk& state, int64_t* row, CXError*
                                       : ((state.m_nFlags & linked_tree::kReadWithoutNode) ? linked_tree::kReadWithoutNode
                                                                                           : linked_tree::kReadDeeper);
   if (!named) flags |= linked_tree::kReadWithoutNode;
+  // Once the client holds its maximum, a record is only looked for: the tree is full
+  // only when one more exists, and its node is not added.
+  const int64_t most = m_pClient->GetMaxRows();
+  const bool probe = state.m_nRowsRead >= most;
+  if (probe) flags |= linked_tree::kReadWithoutNode;
   CXError local;
   CXError* sink = error ? error : &local;
   const bool read = state.m_nRowsAtLevel == 0 ? ReadFirstLinked(flags, state.m_nParentRow, row, sink)
@@ -179,9 +186,12 @@ int32_t CRowSourceBase::ReadLevelRecord(CLinkWalk& state, int64_t* row, CXError*
     content->Release();
   }
   if (!read) return linked_tree::HasError(*sink) ? linked_tree::kLevelError : linked_tree::kLevelEnd;
+  if (probe) return linked_tree::kLevelBeyondMaximum;
   ++state.m_nRowsRead;
   ++state.m_nRowsAtLevel;
-  return state.m_nRowsRead >= state.m_nLimit ? linked_tree::kLevelRowAtLimit : linked_tree::kLevelRow;
+  // A batch pauses at its limit; at the client's maximum the walk goes on to look.
+  return state.m_nRowsRead >= state.m_nLimit && state.m_nLimit < most ? linked_tree::kLevelRowAtLimit
+                                                                       : linked_tree::kLevelRow;
 }
 
 int32_t CRowSourceBase::DescendLevel(CLinkWalk& state, int64_t parentRow, CXError* error) {
@@ -274,6 +284,10 @@ int32_t CRowSourceBase::TraverseTree(CLinkWalk& state, int32_t* paused, int32_t*
     int64_t row = state.m_nParentRow;
     const int32_t read = ReadLevelRecord(state, &row, error);
     if (read == linked_tree::kLevelError) return 0;
+    if (read == linked_tree::kLevelBeyondMaximum) {
+      *paused = 1;
+      return 1;
+    }
     if (read == linked_tree::kLevelEnd) {
       if (state.m_nLevel == 0) return 1;
       AscendLevel(state);

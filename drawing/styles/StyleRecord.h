@@ -223,6 +223,11 @@ class CTreeViewTableStyleRecord : public CTableStyleRecord {
   const COwnedString& GetPlusMinusImage() const { return m_plusMinusImage; }
   void SetPlusMinusImage(const char16_t* text) { m_plusMinusImage.Set(text); }
   const int32_t* GetPlusMinusWords() const { return m_plusMinusWords; }
+  void SetPlusMinusWords(int32_t first, int32_t second, int32_t third) {
+    m_plusMinusWords[0] = first;
+    m_plusMinusWords[1] = second;
+    m_plusMinusWords[2] = third;
+  }
 
  private:
   COwnedString m_plusMinusImage;

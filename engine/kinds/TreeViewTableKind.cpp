@@ -40,7 +40,7 @@ std::u16string CTreeViewTableKind::GetCollapseImage() { return TreeKindImage(Col
 std::u16string CTreeViewTableKind::GetExpandImage() { return TreeKindImage(ExpandedImages().sDefault); }
 
 std::u16string CTreeViewTableKind::GetPlusMinusImage(int32_t (&numbers)[4]) {
-  const CTreePlusMinus& block = PlusMinus();
+  const CTreePlusMinus block = GetPlusMinus();
   numbers[0] = block.nFirst;
   numbers[1] = 1;
   numbers[2] = block.nSecond;

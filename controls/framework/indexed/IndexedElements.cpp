@@ -335,6 +335,17 @@ void CTableRowElement::SetProperty55(const CValue& value) {
   if (list && ResolveRow()) list->SelectRow(m_nIndex, value.GetAsBoolean(1) != 0);
 }
 
+CElementFacade* CTreeTableRowElement::GetItemByIndex(int32_t index, CXError* error) {
+  ICellTable* cells = CellTable();
+  const int32_t count = cells ? cells->GetIndexedColumnCount() : 0;
+  if (index < 1 || index > count) {
+    if (error) error->SetError(errors::kErrRowColumnMissing, index, GetName(), count);
+    return nullptr;
+  }
+  CElementRef cell(new CTreeRowCellRef(m_pOwner, m_nIndex, index - 1));
+  return cell->GetFacade();
+}
+
 void CTreeTableRowElement::SetPropertyByNumber(int32_t property, const CValue& value, int32_t notify) {
   if (IsTreeRowProperty(property)) {
     if (ICellTable* cells = CellTable(); cells && ResolveRow()) cells->SetRowProperty(m_nIndex, property, value);

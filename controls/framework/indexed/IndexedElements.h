@@ -207,6 +207,8 @@ class CTreeTableRowElement final : public CTableRowElement {
   using CTableRowElement::CTableRowElement;
   int32_t GetTypeCode() const override { return 66; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  // ROW[i]: a tree row cell reference of column i - 1 among the saved columns.
+  CElementFacade* GetItemByIndex(int32_t index, CXError* error) override;
   void SetPropertyByNumber(int32_t property, const CValue& value, int32_t notify) override;
   void GetPropertyByNumber(int32_t property, CValue& result) override;
 };

@@ -46,6 +46,8 @@ inline constexpr int32_t kListColumnKindList = 14;
 class ICellTable {
  public:
   virtual int32_t GetColumnCount() = 0;
+  // The columns a row's index reaches (ROW[i], 1-based).
+  virtual int32_t GetIndexedColumnCount() { return GetColumnCount(); }
   // The column element (borrowed), or null.
   virtual CElement* GetColumn(int32_t column) = 0;
   virtual int32_t GetColumnKind(int32_t column) = 0;

@@ -214,6 +214,12 @@ constexpr CImplementedProperty kImplementedProperties[] = {
     {kTypeLLooper, 100, 15},
     {kTypeLLooper, 109, 15},
     {kTypeBreak, 72, 15},
+    {kTypeTreeViewTable, 72, 15},
+    {kTypeTreeViewTable, 87, 15},
+    {kTypeTreeViewTable, 88, 15},
+    {kTypeTreeTableRow, 72, 15},
+    {kTypeTreeTableRow, 87, 15},
+    {kTypeTreeTableRow, 88, 15},
 };
 
 // A column per kind: from its catalogue row, the type number (property 2) of the kinds

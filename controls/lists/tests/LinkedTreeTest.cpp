@@ -365,6 +365,28 @@ TEST_F(LinkedTreeFixture, ReachingTheClientMaximumShowsTheRowLimit) {
   EXPECT_FALSE(Source().IsCountPending());
 }
 
+// The limit is shown only when a record beyond the maximum exists, whether it lies
+// deeper, at the same level or higher up than the last row taken.
+TEST_F(LinkedTreeFixture, ATreeHoldingExactlyTheMaximumIsNotCut) {
+  struct Case {
+    int64_t most;
+    std::string tree;
+    bool limit;
+  };
+  AddFamily({{1, "Ann", 0}, {2, "Bob", 1}, {3, "Cid", 1}, {4, "Dan", 3}, {5, "Eve", 0}});
+  for (const Case& c : {Case{4, "Ann,.Bob,.Cid,..Dan", true}, Case{2, "Ann,.Bob", true},
+                        Case{5, "Ann,.Bob,.Cid,..Dan,Eve", false}, Case{6, "Ann,.Bob,.Cid,..Dan,Eve", false}}) {
+    SCOPED_TRACE(c.most);
+    NewTree();
+    UseFamily();
+    List().maxRows = c.most;
+    ASSERT_EQ(OpenTree(), 1);
+    EXPECT_EQ(m_link->Tree(), c.tree);
+    EXPECT_EQ(m_link->shown.size(), c.limit ? 1u : 0u);
+    EXPECT_FALSE(Source().IsCountPending());
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Memory content
 

@@ -648,7 +648,7 @@ int64_t CTableControl::InsertCellsRow(std::unique_ptr<CTableCells> cells, int64_
   CTableCells* raw = cells.get();
   MutableRowEntry(row)->pStyles = raw;
   if (m_bFiltered) {
-    m_tabAllRows.push_back({text, std::move(cells)});
+    m_tabAllRows.push_back({text, std::move(cells), NewHiddenRowSerial()});
   } else {
     static_cast<void>(cells.release());
   }
@@ -868,16 +868,22 @@ bool CTableControl::SetColumnFilter(int32_t column, std::u16string_view text) {
 
 void CTableControl::RestoreHiddenRows() {
   if (!m_bFiltered) return;
+  BeforeRowsRebuilt();
   std::vector<CHiddenRow> all;
   all.swap(m_tabAllRows);
   m_bRebuilding = true;
   ClearRows();
   m_bRebuilding = false;
   m_bFiltered = 0;
+  std::vector<uint64_t> serials;
+  serials.reserve(all.size());
   for (CHiddenRow& row : all) {
     const int64_t at = InsertItemAt(row.sText, GetEntryCount(), 0);
-    if (at >= 0) MutableRowEntry(at)->pStyles = row.pCells.release();
+    if (at < 0) continue;
+    MutableRowEntry(at)->pStyles = row.pCells.release();
+    serials.push_back(row.nSerial);
   }
+  AfterRowsRebuilt(serials);
 }
 
 void CTableControl::ApplyFilters() {
@@ -886,32 +892,55 @@ void CTableControl::ApplyFilters() {
     RestoreHiddenRows();
   } else {
     if (!m_bFiltered) {
-      // Every row's cells move to the hidden-rows copy, which owns them from now on.
+      // Every row's cells move to the hidden-rows copy, which owns them from now on
+      // (the shown rows keep pointing at them).
       std::vector<CHiddenRow> all;
       all.reserve(size_t(GetEntryCount()));
       for (int64_t row = 0; row < GetEntryCount(); ++row) {
         CListRowEntry* entry = MutableRowEntry(row);
         all.push_back({entry->pText ? entry->pText : u"",
-                       std::unique_ptr<CTableCells>(static_cast<CTableCells*>(entry->pStyles))});
-        entry->pStyles = nullptr;
+                       std::unique_ptr<CTableCells>(static_cast<CTableCells*>(entry->pStyles)), NewHiddenRowSerial()});
       }
       m_tabAllRows.swap(all);
       m_bFiltered = 1;
     }
+    BeforeRowsRebuilt();
     m_bRebuilding = true;
     ClearRows();
     m_bRebuilding = false;
     const CCompiledFilters compiled(*this, m_tabFilters);
-    for (CHiddenRow& hidden : m_tabAllRows) {
+    std::vector<uint8_t> kept(m_tabAllRows.size(), 0);
+    for (size_t i = 0; i < m_tabAllRows.size(); ++i) {
+      CHiddenRow& hidden = m_tabAllRows[i];
       const int64_t at = InsertItemAt(hidden.sText, GetEntryCount(), 0);
       if (at < 0) continue;
       MutableRowEntry(at)->pStyles = hidden.pCells.get();
-      if (!RowPassesFilters(at, compiled)) {
-        m_bRebuilding = true;
-        DeleteMemoryRow(at, 0);
-        m_bRebuilding = false;
+      if (RowPassesFilters(at, compiled)) {
+        kept[i] = 1;
+        continue;
+      }
+      m_bRebuilding = true;
+      DeleteMemoryRow(at, 0);
+      m_bRebuilding = false;
+    }
+    if (KeepMoreFilteredRows(kept)) {
+      // Rows kept besides those that pass (a tree's ancestors) go in their places.
+      m_bRebuilding = true;
+      ClearRows();
+      m_bRebuilding = false;
+      for (size_t i = 0; i < m_tabAllRows.size(); ++i) {
+        if (!kept[i]) continue;
+        const int64_t at = InsertItemAt(m_tabAllRows[i].sText, GetEntryCount(), 0);
+        if (at >= 0) MutableRowEntry(at)->pStyles = m_tabAllRows[i].pCells.get();
+        else kept[i] = 0;
       }
     }
+    std::vector<uint64_t> serials;
+    serials.reserve(size_t(GetEntryCount()));
+    for (size_t i = 0; i < m_tabAllRows.size(); ++i) {
+      if (kept[i]) serials.push_back(m_tabAllRows[i].nSerial);
+    }
+    AfterRowsRebuilt(serials);
   }
   ClearSelection();
   m_tabModifiedCells.clear();

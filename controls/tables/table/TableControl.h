@@ -283,6 +283,7 @@ class CTableControl : public CListControl,
   struct CHiddenRow {
     std::u16string sText;
     std::unique_ptr<CTableCells> pCells;
+    uint64_t nSerial = 0;  // names the row while filtered, whatever its cells become
   };
   std::vector<CHiddenRow> m_tabAllRows;
   int32_t m_bFiltered = 0;
@@ -821,6 +822,21 @@ class CTableControl : public CListControl,
   // A row of one value per column (a column without an item gets its empty value).
   int64_t AddDataSourceRow(IHostDataSource& source, const std::vector<int32_t>& items) override;
   void ClearRowsForFill() override { DeleteAllRows(); }
+
+  // While filtered: every row of the table, in order (the shown rows are a subset).
+  std::vector<CHiddenRow>& AllRowsWhileFiltered() { return m_tabAllRows; }
+  uint64_t NewHiddenRowSerial() { return ++m_nHiddenRowSerial; }
+  // The shown rows are about to be rebuilt from the list of all rows (filtering again
+  // or dropping the filters); the shown rows still hold their cells.
+  virtual void BeforeRowsRebuilt() {}
+  // The rows that pass the filters (kept[i] for entry i of the list of all rows); a
+  // derived table may keep more. Answers whether it did.
+  virtual bool KeepMoreFilteredRows(std::vector<uint8_t>& /*kept*/) { return false; }
+  // The shown rows were rebuilt: serials[row] names the entry each row came from.
+  virtual void AfterRowsRebuilt(const std::vector<uint64_t>& /*serials*/) {}
+
+ private:
+  uint64_t m_nHiddenRowSerial = 0;
 };
 
 }  // namespace qz

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <unordered_set>
 
+#include "controls/framework/control/ResourcePaths.h"
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/tables/column/CellTableColumn.h"
 #include "controls/tables/treeview/TreeViewTableFacade.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/StateBlock.h"
 #include "foundation/values/TextComparer.h"
@@ -87,6 +90,19 @@ CTreeNode* CTreeViewTableControl::GetRowNode(int64_t row) {
   if (!reserved && (row < 0 || row >= GetEntryCount())) return nullptr;
   // The row-data lookup: the tree holds a node for each memory row and none else.
   return row < GetEntryCount() ? m_oTree.Node(row) : nullptr;
+}
+
+uint32_t CTreeViewTableControl::GetMemoryFootprint(int32_t unused) {
+  const auto text = [](const std::u16string& t) { return uint64_t(2) * (t.size() + 1); };
+  uint64_t bytes = CTableControl::GetMemoryFootprint(unused);
+  bytes += text(m_oCollapsed.sDefault) + text(m_oCollapsed.sPerLevel) + text(m_oExpanded.sDefault) +
+           text(m_oExpanded.sPerLevel);
+  bytes += 2 * (m_sLastLevelSource.size() + m_sLevelSourceName.size()) + 4;
+  for (int64_t row = 0; row < m_oTree.Size(); ++row) {
+    const CTreeNode* node = m_oTree.Node(row);
+    bytes += text(node->m_sCollapsedImage) + text(node->m_sExpandedImage) + sizeof(CTreeNode);
+  }
+  return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
 }
 
 int32_t CTreeViewTableControl::GetRowKind(int64_t row) {
@@ -280,6 +296,202 @@ void CTreeViewTableControl::AfterRowDeleted(int64_t row) {
 void CTreeViewTableControl::AfterAllRowsDeleted() {
   m_oTree.Clear();
   m_mapEnumCursors.clear();
+  m_mapFiltered.clear();
+}
+
+// ---- Filters ------------------------------------------------------------------------------
+
+std::vector<uint64_t> CTreeViewTableControl::ShownRowSerials() {
+  auto& all = AllRowsWhileFiltered();
+  std::unordered_map<const CTableCells*, uint64_t> serialOf;
+  serialOf.reserve(all.size());
+  for (const auto& entry : all) serialOf.emplace(entry.pCells.get(), entry.nSerial);
+  std::vector<uint64_t> serials(size_t(GetEntryCount()), 0);
+  for (int64_t row = 0; row < GetEntryCount(); ++row) {
+    const auto found = serialOf.find(static_cast<const CTableCells*>(GetRowEntry(row)->pStyles));
+    if (found != serialOf.end()) serials[size_t(row)] = found->second;
+  }
+  return serials;
+}
+
+void CTreeViewTableControl::BeforeRowsRebuilt() {
+  auto& all = AllRowsWhileFiltered();
+  const std::vector<uint64_t> shown = ShownRowSerials();
+  // The shown nodes as they stand now (moves, expansions and rows added while filtered).
+  std::unordered_map<uint64_t, int64_t> rankOf;
+  std::unordered_set<uint64_t> arrived;  // rows new to their sibling group since last time
+  for (int64_t row = 0; row < int64_t(shown.size()); ++row) {
+    const CTreeNode* node = m_oTree.Node(row);
+    if (!node || !shown[size_t(row)]) continue;
+    rankOf[shown[size_t(row)]] = row;
+    const auto before = m_mapFiltered.find(shown[size_t(row)]);
+    const bool known = before != m_mapFiltered.end();
+    CFilteredNode& saved = known ? before->second : m_mapFiltered[shown[size_t(row)]];
+    const int64_t parent = m_oTree.ParentRow(row);
+    const uint64_t parentSerial = parent >= 0 ? shown[size_t(parent)] : 0;
+    if (!known || saved.nParent != parentSerial) arrived.insert(shown[size_t(row)]);
+    saved.nParent = parentSerial;
+    saved.bExpanded = node->IsExpanded();
+    saved.sCollapsedImage = node->m_sCollapsedImage;
+    saved.sExpandedImage = node->m_sExpandedImage;
+  }
+  // Each entry's parent entry: a parent deleted since gives way to its own parent.
+  std::unordered_map<uint64_t, size_t> indexOf;
+  indexOf.reserve(all.size());
+  for (size_t i = 0; i < all.size(); ++i) indexOf.emplace(all[i].nSerial, i);
+  const auto parentOf = [&](uint64_t serial) -> uint64_t {
+    const auto found = m_mapFiltered.find(serial);
+    uint64_t parent = found != m_mapFiltered.end() ? found->second.nParent : 0;
+    for (size_t guard = 0; parent && !indexOf.count(parent) && guard <= m_mapFiltered.size(); ++guard) {
+      const auto up = m_mapFiltered.find(parent);
+      parent = up != m_mapFiltered.end() ? up->second.nParent : 0;
+    }
+    return indexOf.count(parent) ? parent : 0;
+  };
+  std::vector<uint64_t> parents(all.size(), 0);
+  for (size_t i = 0; i < all.size(); ++i) parents[i] = parentOf(all[i].nSerial);
+  // Records of rows that are gone go; the others name a parent that is there.
+  std::unordered_map<uint64_t, CFilteredNode> kept;
+  kept.reserve(all.size());
+  for (size_t i = 0; i < all.size(); ++i) {
+    CFilteredNode& node = kept[all[i].nSerial];
+    const auto found = m_mapFiltered.find(all[i].nSerial);
+    if (found != m_mapFiltered.end()) node = std::move(found->second);
+    node.nParent = parents[i];
+  }
+  m_mapFiltered.swap(kept);
+  // The list of all rows in depth-first order again. In each sibling group the shown
+  // rows take the order they are shown in; a hidden row follows the sibling it
+  // followed before (one that was already in the group), or leads the group.
+  std::vector<std::vector<size_t>> children(all.size() + 1);  // last: the top level
+  for (size_t i = 0; i < all.size(); ++i) children[parents[i] ? indexOf[parents[i]] : all.size()].push_back(i);
+  for (std::vector<size_t>& group : children) {
+    std::vector<size_t> lead;
+    std::vector<size_t> shownOnes;
+    std::vector<std::vector<size_t>> tails;
+    size_t anchor = SIZE_MAX;
+    for (size_t i : group) {
+      if (rankOf.count(all[i].nSerial)) {
+        shownOnes.push_back(i);
+        tails.emplace_back();
+        if (!arrived.count(all[i].nSerial)) anchor = tails.size() - 1;
+      } else {
+        (anchor == SIZE_MAX ? lead : tails[anchor]).push_back(i);
+      }
+    }
+    if (shownOnes.empty()) continue;
+    std::vector<size_t> byRank(shownOnes.size());
+    for (size_t k = 0; k < byRank.size(); ++k) byRank[k] = k;
+    std::sort(byRank.begin(), byRank.end(),
+              [&](size_t a, size_t b) { return rankOf[all[shownOnes[a]].nSerial] < rankOf[all[shownOnes[b]].nSerial]; });
+    group = std::move(lead);
+    for (size_t k : byRank) {
+      group.push_back(shownOnes[k]);
+      group.insert(group.end(), tails[k].begin(), tails[k].end());
+    }
+  }
+  std::vector<size_t> order;
+  order.reserve(all.size());
+  std::vector<uint8_t> placed(all.size(), 0);
+  std::vector<std::pair<size_t, size_t>> stack{{all.size(), 0}};
+  while (!stack.empty()) {
+    auto& [group, at] = stack.back();
+    if (at == children[group].size()) {
+      stack.pop_back();
+      continue;
+    }
+    const size_t i = children[group][at++];
+    order.push_back(i);
+    placed[i] = 1;
+    stack.emplace_back(i, 0);
+  }
+  // Unreachable entries (a broken chain) are kept as top-level rows, never lost.
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (placed[i]) continue;
+    order.push_back(i);
+    m_mapFiltered[all[i].nSerial].nParent = 0;
+  }
+  std::vector<std::remove_reference_t<decltype(all)>::value_type> sorted;
+  sorted.reserve(all.size());
+  for (size_t i : order) sorted.push_back(std::move(all[i]));
+  all.swap(sorted);
+}
+
+bool CTreeViewTableControl::KeepMoreFilteredRows(std::vector<uint8_t>& kept) {
+  auto& all = AllRowsWhileFiltered();
+  std::unordered_map<uint64_t, size_t> indexOf;
+  indexOf.reserve(all.size());
+  for (size_t i = 0; i < all.size(); ++i) indexOf.emplace(all[i].nSerial, i);
+  bool more = false;
+  for (size_t i = 0; i < all.size() && i < kept.size(); ++i) {
+    if (!kept[i]) continue;
+    // The ancestors come before the row; once one is kept, so are its own.
+    for (uint64_t parent = m_mapFiltered[all[i].nSerial].nParent; parent;) {
+      const auto found = indexOf.find(parent);
+      if (found == indexOf.end() || kept[found->second]) break;
+      kept[found->second] = 1;
+      more = true;
+      parent = m_mapFiltered[parent].nParent;
+    }
+  }
+  return more;
+}
+
+void CTreeViewTableControl::AfterRowsRebuilt(const std::vector<uint64_t>& serials) {
+  m_oTree.Clear();
+  std::unordered_map<uint64_t, int64_t> rowOf;
+  rowOf.reserve(serials.size());
+  for (size_t row = 0; row < serials.size(); ++row) {
+    const auto found = m_mapFiltered.find(serials[row]);
+    int64_t parent = -1;
+    bool expanded = m_bNewNodesCollapsed == 0;
+    if (found != m_mapFiltered.end()) {
+      const auto up = rowOf.find(found->second.nParent);
+      if (up != rowOf.end()) parent = up->second;
+      expanded = found->second.bExpanded;
+    }
+    CTreeNode* node = m_oTree.AppendNode(parent, expanded);
+    if (found != m_mapFiltered.end()) {
+      node->m_sCollapsedImage = found->second.sCollapsedImage;
+      node->m_sExpandedImage = found->second.sExpandedImage;
+    }
+    rowOf[serials[row]] = int64_t(row);
+  }
+  if (!IsFiltered()) m_mapFiltered.clear();
+  m_nFirstDisplayedIndex = -1;
+  m_mapEnumCursors.clear();
+}
+
+void CTreeViewTableControl::DropHiddenDescendants(int64_t row) {
+  const CTreeNode* node = GetRowNode(row);
+  if (!node || !IsFiltered()) return;
+  const std::vector<uint64_t> shown = ShownRowSerials();
+  std::unordered_map<uint64_t, int64_t> rowOf;
+  for (size_t r = 0; r < shown.size(); ++r) {
+    if (shown[r]) rowOf[shown[r]] = int64_t(r);
+  }
+  const int64_t last = row + node->DescendantCount();
+  // A hidden row goes when its first shown ancestor lies in the row's subtree (shown
+  // rows may have moved since the nodes were recorded, so the tree says where).
+  const auto goes = [&](uint64_t serial) {
+    for (size_t guard = 0; guard <= m_mapFiltered.size(); ++guard) {
+      const auto found = m_mapFiltered.find(serial);
+      if (found == m_mapFiltered.end() || !found->second.nParent) return false;
+      serial = found->second.nParent;
+      const auto at = rowOf.find(serial);
+      if (at != rowOf.end()) return at->second >= row && at->second <= last;
+    }
+    return false;
+  };
+  auto& all = AllRowsWhileFiltered();
+  std::vector<uint64_t> dropped;
+  for (const auto& entry : all) {
+    if (!rowOf.count(entry.nSerial) && goes(entry.nSerial)) dropped.push_back(entry.nSerial);
+  }
+  if (dropped.empty()) return;
+  std::sort(dropped.begin(), dropped.end());
+  std::erase_if(all, [&](const auto& entry) { return std::binary_search(dropped.begin(), dropped.end(), entry.nSerial); });
+  for (uint64_t serial : dropped) m_mapFiltered.erase(serial);
 }
 
 void CTreeViewTableControl::PermuteRows(int64_t first, const std::vector<int64_t>& order) {
@@ -367,7 +579,8 @@ bool CTreeViewTableControl::DeleteRow(int64_t row, int32_t flags, CXError* error
   if (IsInputPlaceholderRow(row)) return false;
   CTreeNode* node = GetRowNode(row);
   if (!node) return CTableControl::DeleteRow(row, flags, error);
-  // The descendants first, the last one first.
+  // The descendants first, the last one first (those the filters hide with them).
+  DropHiddenDescendants(row);
   while (node->HasChildren()) {
     const int64_t last = row + node->DescendantCount();
     if (!CTableControl::DeleteRow(last, 0, error)) return false;
@@ -483,8 +696,116 @@ std::vector<std::pair<const char*, std::u16string>> CTreeViewTableControl::GetBr
     options.emplace_back("IMAGEENROULE", m_oCollapsed.sDefault);
   if (!m_oExpanded.sDefault.empty() && m_oExpanded.sDefault != u"NULL")
     options.emplace_back("IMAGEDEROULE", m_oExpanded.sDefault);
-  options.emplace_back("IMAGEPLUSMOINS", m_oPlusMinus.ToText());
+  options.emplace_back("IMAGEPLUSMOINS", GetPlusMinus().ToText());
   return options;
+}
+
+CTreeViewTableStyleRecord* CTreeViewTableControl::TreeStyle() const {
+  return dynamic_cast<CTreeViewTableStyleRecord*>(m_pStyle.get());
+}
+
+CTreeViewTableStyleRecord& CTreeViewTableControl::MakeTreeStyle() {
+  if (!TreeStyle()) m_pStyle = std::make_unique<CTreeViewTableStyleRecord>();
+  return *TreeStyle();
+}
+
+CTreePlusMinus CTreeViewTableControl::GetPlusMinus() const {
+  CTreePlusMinus block;
+  if (const CTreeViewTableStyleRecord* style = TreeStyle()) {
+    block.sImage = style->GetPlusMinusImage().GetText();
+    block.nFirst = style->GetPlusMinusWords()[0];
+    block.nSecond = style->GetPlusMinusWords()[1];
+    block.nThird = style->GetPlusMinusWords()[2];
+  }
+  return block;
+}
+
+void CTreeViewTableControl::SetPlusMinus(const CTreePlusMinus& block) {
+  CTreeViewTableStyleRecord& style = MakeTreeStyle();
+  style.SetPlusMinusImage(block.sImage.c_str());
+  style.SetPlusMinusWords(block.nFirst, block.nSecond, block.nThird);
+}
+
+const char16_t* CTreeViewTableControl::GetPlusMinusImage() const {
+  const CTreeViewTableStyleRecord* style = TreeStyle();
+  return style ? style->GetPlusMinusImage().GetText() : u"";
+}
+
+namespace {
+
+// An absolute image path reduced to the path the browser asks for (others unchanged).
+void ReduceTreeImage(CElement& element, std::u16string& image) {
+  if (image.empty()) return;
+  CRefString text;
+  RequireRefOk(text.SetText(image.c_str()));
+  static_cast<void>(ReduceResourcePathText(element, text, false));
+  image = text.GetText();
+}
+
+void ReduceTreeImages(CElement& element, CTreeImageList& list) {
+  ReduceTreeImage(element, list.sDefault);
+  if (list.tabLevels.empty()) return;
+  std::u16string joined;
+  for (size_t i = 0; i < list.tabLevels.size(); ++i) {
+    std::u16string line = list.tabLevels[i];
+    ReduceTreeImage(element, line);
+    if (i) joined += u"\r\n";
+    joined += line;
+  }
+  list.SetPerLevel(joined);
+}
+
+}  // namespace
+
+void CTreeViewTableControl::PrepareOutput(int32_t argument) {
+  CTableControl::PrepareOutput(argument);
+  if (CTreeViewTableStyleRecord* style = TreeStyle()) {
+    std::u16string image = style->GetPlusMinusImage().GetText();
+    ReduceTreeImage(*this, image);
+    style->SetPlusMinusImage(image.c_str());
+  }
+  ReduceTreeImages(*this, m_oCollapsed);
+  ReduceTreeImages(*this, m_oExpanded);
+}
+
+void CTreeViewTableControl::LoadTableDescription(const CByteBuffer& buffer, IHostLocale* locale) {
+  // The description's style is a table's: it is read into a table record standing in
+  // for the tree's, whose table part then takes it.
+  std::unique_ptr<IElementStyleRecord> own = std::move(m_pStyle);
+  m_pStyle = std::make_unique<CTableStyleRecord>();
+  std::unique_ptr<IElementStyleRecord> read;
+  try {
+    LoadFromBufferAs(buffer, kTypeTable, locale);
+  } catch (...) {
+    m_pStyle = std::move(own);
+    throw;
+  }
+  read = std::move(m_pStyle);
+  m_pStyle = std::move(own);
+  CSerialStream stream(0, 256);
+  static_cast<CTableStyleRecord&>(*read).CTableStyleRecord::Save(stream);
+  stream.Rewind();
+  MakeTreeStyle().CTableStyleRecord::Load(stream);
+  ParseLevelZero();
+}
+
+void CTreeViewTableControl::SaveTableDescription(CByteBuffer& buffer) {
+  // A table record made from the tree's table part stands in for the tree's record.
+  auto table = std::make_unique<CTableStyleRecord>();
+  if (const CTreeViewTableStyleRecord* style = TreeStyle()) {
+    CSerialStream stream(0, 256);
+    style->CTableStyleRecord::Save(stream);
+    stream.Rewind();
+    table->CTableStyleRecord::Load(stream);
+  }
+  std::unique_ptr<IElementStyleRecord> own = std::move(m_pStyle);
+  m_pStyle = std::move(table);
+  struct CRestore {
+    std::unique_ptr<IElementStyleRecord>& style;
+    std::unique_ptr<IElementStyleRecord>& own;
+    ~CRestore() { style = std::move(own); }
+  } restore{m_pStyle, own};
+  SaveToBufferWithOptions(buffer, CSerialOptions{0, kTypeTable, kTypeTable});
 }
 
 // ---- Searches and paths -----------------------------------------------------------------
@@ -682,6 +1003,16 @@ void CTreeViewTableControl::SetProperty22(const CValue& value) {
   CTableControl::SetProperty22(value);
   ParseLevelZero();
   Refresh();
+}
+
+void CTreeViewTableControl::SetProperty20(const CValue& value) {
+  (void)value;
+  throw CXPropNomImplemente();
+}
+
+void CTreeViewTableControl::GetProperty20(CValue& result) {
+  (void)result;
+  throw CXPropNomImplemente();
 }
 
 void CTreeViewTableControl::SetProperty72(const CValue& value) { m_bNewNodesCollapsed = value.GetAsBoolean(0) != 0 ? 1 : 0; }

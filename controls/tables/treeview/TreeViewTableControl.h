@@ -18,6 +18,7 @@
 #include "controls/lists/TreeLinkDescription.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/treeview/TreeNode.h"
+#include "drawing/styles/StyleRecord.h"
 
 namespace qz {
 
@@ -78,6 +79,8 @@ class CTreeViewTableControl : public CTableControl, public ITreeLinkDescription,
 
   int32_t GetTypeCode() const override { return kTypeTreeViewTable; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  // The table's, with the image texts, the level source texts and each row's node.
+  uint32_t GetMemoryFootprint(int32_t unused) override;
   CTreeRows& Tree() { return m_oTree; }
 
   // --- Rows and nodes ---
@@ -148,7 +151,12 @@ class CTreeViewTableControl : public CTableControl, public ITreeLinkDescription,
   // --- Images ---
   CTreeImageList& CollapsedImages() { return m_oCollapsed; }
   CTreeImageList& ExpandedImages() { return m_oExpanded; }
-  CTreePlusMinus& PlusMinus() { return m_oPlusMinus; }
+  // The plus/minus block lives in the style record (saved with the style); without
+  // one the defaults are answered, and setting it makes the record.
+  CTreePlusMinus GetPlusMinus() const;
+  void SetPlusMinus(const CTreePlusMinus& block);
+  // The plus/minus image text, borrowed while the style record lives.
+  const char16_t* GetPlusMinusImage() const;
   int32_t GetTreeColumn() const { return m_nTreeColumn; }
   // The column that draws the tree (its check boxes take no input in mode 2).
   bool IsTreeColumn(const CTableColumn* column) override {
@@ -199,6 +207,10 @@ class CTreeViewTableControl : public CTableControl, public ITreeLinkDescription,
 
   // --- Properties ---
   void SetProperty22(const CValue& value) override;
+  // The binding text (property 20) is not the tree's: the levels are bound through
+  // the level description.
+  void SetProperty20(const CValue& value) override;
+  void GetProperty20(CValue& result) override;
   void SetProperty72(const CValue& value) override;
   void GetProperty72(CValue& result) override;
   void SetProperty87(const CValue& value) override;
@@ -209,8 +221,17 @@ class CTreeViewTableControl : public CTableControl, public ITreeLinkDescription,
   void SetRowProperty(int64_t row, int32_t property, const CValue& value) override;
   void GetRowProperty(int64_t row, int32_t property, CValue& value) override;
   CElement* MakeTableObject(intptr_t argument) override;
+  // TVT[row][i] reaches the saved columns only.
+  int32_t GetIndexedColumnCount() override { return GetSavedColumnCount(); }
   CTableColumn* CreateColumn(const char16_t* name, int32_t kind) override;
   CElementFacade* CreateFacade() override;
+
+  // Reduces the plus/minus image and both image lists to resource paths.
+  void PrepareOutput(int32_t argument) override;
+  // The facade's table descriptions: the table levels with type code 9, the table
+  // part of the style going through a table style record.
+  void LoadTableDescription(const CByteBuffer& buffer, IHostLocale* locale);
+  void SaveTableDescription(CByteBuffer& buffer);
 
   // --- Saved state: the table's blocks, then the tree block (18101) ---
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
@@ -221,6 +242,11 @@ class CTreeViewTableControl : public CTableControl, public ITreeLinkDescription,
   void AfterRowInserted(int64_t row) override;
   void AfterRowDeleted(int64_t row) override;
   void AfterAllRowsDeleted() override;
+  // The table's filters rebuild the shown rows: the nodes of every row, shown or not,
+  // are kept by the rows' serials; a shown row brings back its ancestors.
+  void BeforeRowsRebuilt() override;
+  bool KeepMoreFilteredRows(std::vector<uint8_t>& kept) override;
+  void AfterRowsRebuilt(const std::vector<uint64_t>& serials) override;
 
  private:
   void PermuteRows(int64_t first, const std::vector<int64_t>& order) override;
@@ -229,6 +255,14 @@ class CTreeViewTableControl : public CTableControl, public ITreeLinkDescription,
   // Whether the row lies under the parent of a search (-2 any, -1 top level).
   bool IsUnderSearchParent(int64_t row, int64_t parent);
   void ParseLevelZero();
+  CTreeViewTableStyleRecord* TreeStyle() const;
+  CTreeViewTableStyleRecord& MakeTreeStyle();
+  // While filtered: the serial of each shown row (0 for a row the list of all rows
+  // does not hold), and the entry index of each serial.
+  std::vector<uint64_t> ShownRowSerials();
+  // While filtered: drops the hidden rows under a shown row (its shown rows are the
+  // caller's to delete).
+  void DropHiddenDescendants(int64_t row);
 
   CTreeRows m_oTree;
   int32_t m_nTreeColumn = 0;
@@ -237,7 +271,6 @@ class CTreeViewTableControl : public CTableControl, public ITreeLinkDescription,
   int32_t m_bNewNodesCollapsed = 0;
   CTreeImageList m_oCollapsed;
   CTreeImageList m_oExpanded;
-  CTreePlusMinus m_oPlusMinus;
   int32_t m_nEnumDefault = 0;
   std::unordered_map<int64_t, int32_t> m_mapEnumCursors;
   std::u16string m_sLevelZeroSource;
@@ -245,6 +278,15 @@ class CTreeViewTableControl : public CTableControl, public ITreeLinkDescription,
   std::u16string m_sLevelSourceName;
   int32_t m_nFirstDisplayedIndex = 0;
   std::unique_ptr<CXError> m_pShownError;
+  // The node of each row while the table filters, by the row's serial (the parent is
+  // a serial too, 0 for a top-level row).
+  struct CFilteredNode {
+    uint64_t nParent = 0;
+    bool bExpanded = true;
+    std::u16string sCollapsedImage;
+    std::u16string sExpandedImage;
+  };
+  std::unordered_map<uint64_t, CFilteredNode> m_mapFiltered;
 };
 
 }  // namespace qz

@@ -13,6 +13,22 @@ CElementFacade* CTreeViewTableControl::CreateFacade() {
   return facade;
 }
 
+int32_t CTreeViewTableFacade::LoadTableDescription(const CByteBuffer* buffer, IHostLocale* locale) {
+  return GuardedEntry<int32_t>(0, [&] {
+    if (!buffer) return 0;
+    m_tree.LoadTableDescription(*buffer, locale);
+    return 1;
+  });
+}
+
+int32_t CTreeViewTableFacade::SaveTableDescription(CByteBuffer* buffer) {
+  return GuardedEntry<int32_t>(0, [&] {
+    if (!buffer) return 0;
+    m_tree.SaveTableDescription(*buffer);
+    return 1;
+  });
+}
+
 int32_t CTreeViewTableFacade::GetTreeColumn() { return m_tree.GetTreeColumn(); }
 
 int32_t CTreeViewTableFacade::SetTreeColumn(int32_t column) { return m_tree.SetTreeColumn(column) ? 1 : 0; }
@@ -28,19 +44,13 @@ int32_t CTreeViewTableFacade::GetRowState(int64_t row, int32_t* collapsed, int32
 }
 
 const char16_t* CTreeViewTableFacade::GetPlusMinus(int32_t* first, int32_t* one) {
-  if (first) *first = m_tree.PlusMinus().nFirst;
+  if (first) *first = m_tree.GetPlusMinus().nFirst;
   if (one) *one = 1;
-  return m_tree.PlusMinus().sImage.c_str();
+  return m_tree.GetPlusMinusImage();
 }
 
 void CTreeViewTableFacade::SetPlusMinus(const char16_t* image, int32_t first, int32_t second, int32_t third) {
-  GuardedEntry([&] {
-    CTreePlusMinus& block = m_tree.PlusMinus();
-    block.sImage = image ? image : u"";
-    block.nFirst = first;
-    block.nSecond = second;
-    block.nThird = third;
-  });
+  GuardedEntry([&] { m_tree.SetPlusMinus(CTreePlusMinus{image ? image : u"", first, second, third}); });
 }
 
 const char16_t* CTreeViewTableFacade::GetCollapsedLevelImages() { return m_tree.CollapsedImages().sPerLevel.c_str(); }

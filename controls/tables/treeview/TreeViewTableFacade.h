@@ -7,26 +7,32 @@
 
 namespace qz {
 
+class CByteBuffer;
+class IHostLocale;
 class CTreeViewTableControl;
 
 class CTreeViewTableFacade : public CTableFacade {
  public:
   explicit CTreeViewTableFacade(CTreeViewTableControl& tree);
 
-  virtual int32_t GetTreeColumn();                                                        // 1
-  virtual int32_t SetTreeColumn(int32_t column);                                          // 2
+  // The control from (as) a table description: the table's levels with its type code;
+  // 1 done, 0 refused (the error is the entry guard's).
+  virtual int32_t LoadTableDescription(const CByteBuffer* buffer, IHostLocale* locale);   // 1
+  virtual int32_t SaveTableDescription(CByteBuffer* buffer);                              // 2
+  virtual int32_t GetTreeColumn();                                                        // 3
+  virtual int32_t SetTreeColumn(int32_t column);                                          // 4
   // The row's collapsed flag, leaf flag and depth; false (collapsed, leaf, depth 0)
   // for a row without node.
-  virtual int32_t GetRowState(int64_t row, int32_t* collapsed, int32_t* leaf, int32_t* depth);  // 3
+  virtual int32_t GetRowState(int64_t row, int32_t* collapsed, int32_t* leaf, int32_t* depth);  // 5
   // The plus/minus block: text (borrowed while the table lives), first integer and 1.
-  virtual const char16_t* GetPlusMinus(int32_t* first, int32_t* one);                    // 4
-  virtual void SetPlusMinus(const char16_t* image, int32_t first, int32_t second, int32_t third);  // 5
-  virtual const char16_t* GetCollapsedLevelImages();                                      // 6
-  virtual void SetCollapsedLevelImages(const char16_t* text);                            // 7
-  virtual const char16_t* GetExpandedLevelImages();                                       // 8
-  virtual void SetExpandedLevelImages(const char16_t* text);                             // 9
-  virtual int32_t GetRowDepth(int64_t row);                                               // 10
-  ~CTreeViewTableFacade() override = default;                                             // 11
+  virtual const char16_t* GetPlusMinus(int32_t* first, int32_t* one);                    // 6
+  virtual void SetPlusMinus(const char16_t* image, int32_t first, int32_t second, int32_t third);  // 7
+  virtual const char16_t* GetCollapsedLevelImages();                                      // 8
+  virtual void SetCollapsedLevelImages(const char16_t* text);                            // 9
+  virtual const char16_t* GetExpandedLevelImages();                                       // 10
+  virtual void SetExpandedLevelImages(const char16_t* text);                             // 11
+  virtual int32_t GetRowDepth(int64_t row);                                               // 12
+  ~CTreeViewTableFacade() override = default;                                             // 13
 
  private:
   CTreeViewTableControl& m_tree;

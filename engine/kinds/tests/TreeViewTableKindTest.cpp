@@ -64,6 +64,8 @@ TEST_F(TreeViewTableKindTest, ATreeViewTableOnAPageThroughTheRequestRoad) {
   ASSERT_EQ(tree->GetColumnCount(), 2);
   EXPECT_EQ(tree->CollapsedImages().sDefault, u"plus <1>.png");
   EXPECT_EQ(tree->ExpandedImages().ForLevel(1), u"ouvert1.png");
+  // The plus/minus image is the style's: saved with the page.
+  tree->SetPlusMinus(CTreePlusMinus{u"pm.gif"});
   const std::vector<uint8_t> before = SavedPage(*loaded);
 
   // The request: A (B (C)), D; B collapsed.
@@ -72,7 +74,6 @@ TEST_F(TreeViewTableKindTest, ATreeViewTableOnAPageThroughTheRequestRoad) {
   ASSERT_EQ(tree->AddChildRowFromText(u"B\t2", 0), 1);
   ASSERT_EQ(tree->AddChildRowFromText(u"C & <c>\t3", 1), 2);
   ASSERT_TRUE(tree->Collapse(1));
-  tree->PlusMinus().sImage = u"pm.gif";
   EXPECT_EQ(tree->GetRowCount(), 3);  // the rows shown: C is hidden
 
   // The row element reaches the node's properties.

@@ -5,10 +5,14 @@
 #include <vector>
 
 #include "controls/framework/element/SerialOptions.h"
+#include "drawing/styles/StyleRecord.h"
+#include "foundation/core/ByteBuffer.h"
 #include "controls/tables/column/CellTableColumn.h"
 #include "controls/tables/tests/TableTestSupport.h"
 #include "controls/tables/treeview/TreeViewTableControl.h"
+#include "controls/framework/facades/ElementFacade.h"
 #include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/PropNomImplemente.h"
 #include "foundation/testing/SavedBytes.h"
 #include "platform/TextCodec.h"
 
@@ -427,6 +431,204 @@ TEST(TreeViewTableRows, TheTablesOwnDeletionLiftsTheChildren) {
   EXPECT_EQ(tree->Tree().CheckInvariants(), "");
   tree->DeleteAllRows();
   EXPECT_EQ(tree->Tree().Size(), 0);
+}
+
+}  // namespace qz::test
+
+namespace qz::test {
+
+TEST(TreeViewTableFilters, AShownRowBringsItsAncestorsAndTheTreeSurvivesTheFilter) {
+  using namespace tree_view_table_test;
+  TreePtr tree = MakeTree();
+  Fill(*tree);  // A (B (E), C), D
+  ASSERT_TRUE(tree->SetColumnFilter(0, u"E"));
+  EXPECT_EQ(Texts(*tree), "A B E");
+  EXPECT_EQ(tree->GetParentRow(2), 1);
+  EXPECT_EQ(tree->GetLevel(2), 2);
+  EXPECT_EQ(tree->GetRowNode(0)->DescendantCount(), 2);
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+  // Collapsing under the filter hides the shown subtree and is remembered.
+  EXPECT_TRUE(tree->Collapse(1));
+  EXPECT_EQ(tree->NextVisibleRow(1, 0), -1);
+  EXPECT_EQ(tree->RowToDisplayIndex(2), 2);
+  ASSERT_TRUE(tree->SetColumnFilter(0, u"C"));
+  EXPECT_EQ(Texts(*tree), "A C");
+  EXPECT_EQ(tree->GetParentRow(1), 0);
+  ASSERT_TRUE(tree->RemoveColumnFilter(0));
+  EXPECT_EQ(Texts(*tree), "A B E C D");
+  EXPECT_EQ(tree->GetExpandState(1), 2);
+  EXPECT_EQ(tree->GetParentRow(2), 1);
+  EXPECT_EQ(tree->GetParentRow(3), 0);
+  EXPECT_EQ(tree->GetParentRow(4), -2);
+  EXPECT_EQ(tree->NextVisibleRow(1, 0), 3);
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+  // A filter no row passes shows nothing, and gives every row back afterwards.
+  ASSERT_TRUE(tree->SetColumnFilter(0, u"Z"));
+  EXPECT_EQ(tree->GetRowCount(), 0);
+  EXPECT_EQ(tree->Tree().Size(), 0);
+  ASSERT_TRUE(tree->RemoveColumnFilter(0));
+  EXPECT_EQ(Texts(*tree), "A B E C D");
+}
+
+TEST(TreeViewTableFilters, RowsAddedMovedAndDeletedUnderAFilterKeepTheirPlaces) {
+  using namespace tree_view_table_test;
+  TreePtr tree = MakeTree();
+  Fill(*tree);
+  ASSERT_TRUE(tree->SetColumnFilter(0, u"E"));  // A B E shown
+  // Added under the filter: last child, then first child of A.
+  EXPECT_EQ(tree->AddChildRowFromText(u"F", 0), 3);
+  std::vector<CValue> values{TableText("X")};
+  EXPECT_EQ(tree->InsertChildRow(values, 0, 0, 5), 1);
+  EXPECT_EQ(Texts(*tree), "A X B E F");
+  ASSERT_TRUE(tree->RemoveColumnFilter(0));
+  // The hidden C keeps following B, the sibling it followed.
+  EXPECT_EQ(Texts(*tree), "A X B E C F D");
+  EXPECT_EQ(tree->GetParentRow(1), 0);
+  EXPECT_EQ(tree->GetParentRow(5), 0);
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+
+  // Moved under the filter: E becomes the last top-level row, after the hidden D.
+  ASSERT_TRUE(tree->SetColumnFilter(0, u"E"));
+  EXPECT_EQ(Texts(*tree), "A B E");
+  EXPECT_EQ(tree->MoveSubtree(2, -1, false), 2);
+  EXPECT_EQ(tree->GetParentRow(2), -2);
+  ASSERT_TRUE(tree->RemoveColumnFilter(0));
+  EXPECT_EQ(Texts(*tree), "A X B C F D E");
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+
+  // Deleted under the filter: C goes, and its hidden child G with it.
+  std::vector<CValue> child{TableText("G")};
+  ASSERT_EQ(tree->InsertChildRow(child, 3, -1, 5), 4);  // G under C
+  ASSERT_TRUE(tree->SetColumnFilter(0, u"C"));
+  EXPECT_EQ(Texts(*tree), "A C");
+  CXError error;
+  EXPECT_TRUE(tree->DeleteRow(1, 0, &error));
+  EXPECT_EQ(Texts(*tree), "A");
+  ASSERT_TRUE(tree->RemoveColumnFilter(0));
+  EXPECT_EQ(Texts(*tree), "A X B F D E");
+  EXPECT_EQ(tree->GetRowNode(0)->DescendantCount(), 3);
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+}
+
+TEST(TreeViewTableStyle, ThePlusMinusBlockTravelsWithTheStyleAndTableDescriptions) {
+  using namespace tree_view_table_test;
+  TreePtr tree = MakeTree();
+  // Without a style record the defaults answer; setting the block makes the record.
+  EXPECT_EQ(tree->GetPlusMinus().ToText(), u";0;1;9;10");
+  tree->SetPlusMinus(CTreePlusMinus{u"pm.gif", 3, 4, 5});
+  auto* style = dynamic_cast<CTreeViewTableStyleRecord*>(tree->GetStyleRecord());
+  ASSERT_NE(style, nullptr);
+  style->SetWord(3, 7);
+  CSerialStream stream;
+  tree->SaveState(stream, CSerialOptions{});
+  TreePtr loaded = MakeTree();
+  loaded->CreateStyleSet();
+  CSerialStream in;
+  Load(in, Data(stream));
+  static_cast<void>(in.ReadDwordValue());
+  loaded->LoadState(in, CSerialOptions{});
+  EXPECT_EQ(loaded->GetPlusMinus().ToText(), u"pm.gif;3;1;4;5");
+
+  // As a table description: type code 9, a table style a plain table reads.
+  CByteBuffer description;
+  tree->SaveTableDescription(description);
+  ASSERT_GE(description.GetSize(), 4);
+  EXPECT_EQ(description.GetData()[0], kTypeTable);
+  EXPECT_EQ(tree->GetStyleRecord(), style);  // the tree's own record is back
+  TablePtr table = MakeTable({});
+  table->CreateStyleSet();
+  table->LoadFromBufferAs(description, kTypeTable, nullptr);
+  EXPECT_EQ(table->GetColumnCount(), 2);
+  auto* tableStyle = dynamic_cast<CTableStyleRecord*>(table->GetStyleRecord());
+  ASSERT_NE(tableStyle, nullptr);
+  EXPECT_EQ(tableStyle->GetWord(3), 7);
+  // Read back by a tree: the table part of the style comes in, the tree's block stays.
+  TreePtr other(new CTree(), [](CElement* e) { e->Release(); });
+  other->SetPlusMinus(CTreePlusMinus{u"own.gif"});
+  other->LoadTableDescription(description, nullptr);
+  EXPECT_EQ(other->GetColumnCount(), 2);
+  auto* otherStyle = dynamic_cast<CTreeViewTableStyleRecord*>(other->GetStyleRecord());
+  ASSERT_NE(otherStyle, nullptr);
+  EXPECT_EQ(otherStyle->GetWord(3), 7);
+  EXPECT_EQ(other->GetPlusMinus().sImage, u"own.gif");
+  // A tree's own saved state is not a table description.
+  CByteBuffer own;
+  tree->SaveToBuffer(own);
+  EXPECT_EQ(ErrorOf([&] { other->LoadTableDescription(own, nullptr); }), errors::kErrSavedTypeMismatch);
+  EXPECT_EQ(other->GetStyleRecord(), otherStyle);
+}
+
+}  // namespace qz::test
+
+namespace qz::test {
+
+TEST(TreeViewTableStyle, PreOutputReducesEveryImageToItsResourcePath) {
+  using namespace tree_view_table_test;
+  TreePtr tree = MakeTree();
+  tree->SetPlusMinus(CTreePlusMinus{u"C:\\site\\img\\pm.gif"});
+  tree->SetProperty87(TableText("C:\\site\\img\\plus.png"));
+  tree->CollapsedImages().SetPerLevel(u"C:\\a\\l0.png\r\n\r\nrel/l2.png");
+  tree->ExpandedImages().SetPerLevel(u"D:\\b\\open.png");
+  tree->PrepareOutput(0);
+  // Without a page that knows the web folder an absolute path keeps its file name;
+  // relative paths and empty lines stay.
+  EXPECT_EQ(tree->GetPlusMinus().sImage, u"pm.gif");
+  EXPECT_EQ(tree->CollapsedImages().sDefault, u"plus.png");
+  EXPECT_EQ(tree->CollapsedImages().sPerLevel, u"l0.png\r\n\r\nrel/l2.png");
+  EXPECT_EQ(tree->ExpandedImages().ForLevel(0), u"open.png");
+}
+
+TEST(TreeViewTableStyle, RowIndexReachesSavedColumnsAndTheBindingIsNotTheTrees) {
+  using namespace tree_view_table_test;
+  TreePtr tree = MakeTree();
+  Fill(*tree);
+  CElementRef row(tree->MakeTableObject(3));
+  ASSERT_NE(row.Get(), nullptr);
+  for (int32_t index : {0, 3, -1}) {
+    CXError error;
+    EXPECT_EQ(row->GetItemByIndex(index, &error), nullptr);
+    EXPECT_EQ(error.GetId(), errors::kErrRowColumnMissing) << index;
+    EXPECT_NE(std::u16string(error.GetMessage()).find(u"TVT[3]"), std::u16string::npos);
+  }
+  CXError error;
+  CElementFacade* cell = row->GetItemByIndex(2, &error);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->GetElement().GetTypeCode(), 67);
+  // The cell reaches the row's node: collapsing through it.
+  CValue on;
+  on.SetBoolean(1);
+  cell->GetElement().SetPropertyByNumber(72, on, 0);
+  EXPECT_EQ(tree->GetExpandState(2), 2);  // E has no children: it only loses its bit
+  cell->Release();
+  CElementRef parentRow(tree->MakeTableObject(1));
+  CElementFacade* parentCell = parentRow->GetItemByIndex(1, &error);
+  ASSERT_NE(parentCell, nullptr);
+  parentCell->GetElement().SetPropertyByNumber(72, on, 0);
+  EXPECT_EQ(tree->GetExpandState(0), 2);
+  parentCell->Release();
+  EXPECT_THROW(tree->SetProperty20(TableText("FILE.ITEM")), CXPropNomImplemente);
+  CValue value;
+  EXPECT_THROW(tree->GetProperty20(value), CXPropNomImplemente);
+}
+
+}  // namespace qz::test
+
+namespace qz::test {
+
+TEST(TreeViewTableStyle, TheFootprintCountsImagesAndNodes) {
+  using namespace tree_view_table_test;
+  TreePtr tree = MakeTree();
+  const uint32_t empty = tree->GetMemoryFootprint(0);
+  tree->SetProperty87(TableText("abc"));
+  EXPECT_EQ(tree->GetMemoryFootprint(0), empty + 6);
+  // A row adds the list's and table's share, its node and its node's two images.
+  TablePtr table = MakeTable({u"NOM", u"CODE"});
+  const uint32_t tableEmpty = table->GetMemoryFootprint(0);
+  ASSERT_EQ(table->AddRowFromText(u"A\t1", 0), 0);
+  const uint32_t tableRow = table->GetMemoryFootprint(0) - tableEmpty;
+  const uint32_t before = tree->GetMemoryFootprint(0);
+  ASSERT_EQ(tree->AddChildRowFromText(u"A\t1", -1), 0);
+  EXPECT_EQ(tree->GetMemoryFootprint(0) - before, tableRow + sizeof(CTreeNode) + 2 * 4 + 2);
 }
 
 }  // namespace qz::test
