@@ -568,6 +568,17 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   int32_t KeepElement(IHostContentElement* element);
   void ReleaseElement(int32_t handle);
   IHostContentElement* ElementOfRow(int64_t row) const;
+
+  // Sorting a browsed file: what the row source and the list know that decides whether
+  // the browse may change its item (ListBrowseSortState.cpp)
+ public:
+  struct CBrowseSortState {
+    bool bRestricting = false;   // a search value holds the browse to the records equal to it
+    bool bOwnerAllows = true;    // no records are being read, no per-row event or browse procedure runs
+    int32_t nFileKind = 0;       // the host's kind number of the bound file (0: none given)
+    std::u16string sKeyInForce;  // the item of the file's active filter (empty: none)
+  };
+  CBrowseSortState GetBrowseSortState();
 };
 
 }  // namespace qz

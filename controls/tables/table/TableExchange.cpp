@@ -215,7 +215,6 @@ bool CTableControl::SortForBrowser(int32_t column, bool descending) {
   if (!SortOnColumn(column, descending ? kSortDescending : kSortAscending)) return false;
   m_nBrowserSortColumn = column;
   m_bBrowserSortDescending = descending;
-  NotifyChange(-1, kChangeAllRows, -1);
   return true;
 }
 
@@ -479,6 +478,7 @@ void CTableControl::NotifyChange(int32_t property, int32_t kind, int64_t row, in
       }
       break;
     case kChangeAllRows:
+    case kChangeRowsReordered:  // every row may now show another row's cells
       m_bAllChanged = 1;
       m_nChangedFrom = -1;
       m_tabChangedRows.clear();
