@@ -429,7 +429,8 @@ void CTableControl::OnRowChanged(int64_t row, int32_t column, int32_t flags) {
 }
 
 bool CTableControl::RefreshRow(int64_t row) {
-  if (row < 0 || row >= GetRowCount()) return false;
+  // A pending row added at the end stands after the rows counted.
+  if (!IsPendingRow(row) && (row < 0 || row >= GetRowCount())) return false;
   // Memory tables, and rows of a bound source other than the pending new row, are up
   // to date.
   if (GetSourceName().empty() || !IsPendingRow(row)) return true;

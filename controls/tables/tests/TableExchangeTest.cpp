@@ -558,7 +558,7 @@ TEST(TableExchangeTest, TheDescriptionLayoutsOptionBits) {
   };
   const CSerialOptions legacy = CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.version << " " << c.format << " " << c.options);
+    SCOPED_TRACE(::testing::Message() << c.version << " " << c.format << " " << c.options);
     // Selection mode, a, b, c, rows per page, browser mode, options, filter operator,
     // header groups, host value, no columns; the quiet flag from 617, breaks from 619.
     Bytes rest = Le32(3) << Le32(c.ab) << Le32(c.ab) << Le32(1) << Le32(7) << Le32(0) << Le32(c.options) << Le32(0)

@@ -328,7 +328,7 @@ TEST_F(TableRecordsTest, ABrowsedFileSortsOnlyWhereItsBrowseAllows) {
       {60, false, true, false, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.kind << c.filter << c.search << c.prefix);
+    SCOPED_TRACE(::testing::Message() << c.kind << c.filter << c.search << c.prefix);
     m_context.SetFileKind(u"CLIENT", c.kind);
     if (c.filter) {
       ASSERT_NE(m_context.SetRangeFilter(u"CLIENT", u"NOM", TableText("A"), TableText("C"), 0), 0);

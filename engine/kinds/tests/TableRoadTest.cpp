@@ -549,7 +549,8 @@ TEST_F(TableFileRoadTest, ACopiedRowsDisplayEventSeesItsRecord) {
 }
 
 // A browsed file's pending new row takes the file's current values of its bound
-// columns again; other rows keep theirs, and a row outside the table answers false.
+// columns again (also the one added at the end, after the rows counted); other rows
+// keep theirs, and a row outside the table answers false.
 TEST_F(TableFileRoadTest, RefreshRowReadsThePendingRowAgain) {
   const int64_t pending = m_file->AddRowFromText(u"new\t0", 0);
   ASSERT_TRUE(m_file->IsPendingRow(pending));
@@ -561,7 +562,7 @@ TEST_F(TableFileRoadTest, RefreshRowReadsThePendingRowAgain) {
   EXPECT_TRUE(m_file->RefreshRow(0));
   EXPECT_EQ(TextOf(*m_file->GetCellValuePtr(0, 0)), "client101");
   EXPECT_FALSE(m_file->RefreshRow(-1));
-  EXPECT_FALSE(m_file->RefreshRow(m_file->GetRowCount()));
+  EXPECT_FALSE(m_file->RefreshRow(pending + 1));
 }
 
 }  // namespace table_road_test
