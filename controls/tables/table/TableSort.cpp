@@ -4,6 +4,7 @@
 // its browse item, and the searches by value.
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <utility>

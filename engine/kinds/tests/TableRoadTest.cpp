@@ -548,6 +548,29 @@ TEST_F(TableFileRoadTest, ACopiedRowsDisplayEventSeesItsRecord) {
   m_exec.SetAnswer("QueryFlag.19", 0);
 }
 
+// While the file is read (its per-row event running), the browse keeps its item: a
+// column that sorts otherwise does not sort then.
+TEST_F(TableFileRoadTest, NoSortWhileTheFileIsRead) {
+  ASSERT_TRUE(m_file->IsColumnSortable(0));
+  struct CAsked {
+    CTableKind* pTable;
+    std::vector<bool> tabSortable;  // the answers during the per-row events
+  } asked{m_file, {}};
+  m_exec.SetEventHook(
+      [](void* argument, int32_t event) {
+        auto* a = static_cast<CAsked*>(argument);
+        if ((event & 0xFFFF) == 54) a->tabSortable.push_back(a->pTable->IsColumnSortable(0));
+      },
+      &asked);
+  m_exec.SetAnswer("QueryFlag", 1);  // the table has code for its per-row event
+  m_file->Refresh(2, nullptr);
+  m_exec.SetAnswer("QueryFlag", 0);
+  m_exec.SetEventHook(nullptr, nullptr);
+  ASSERT_FALSE(asked.tabSortable.empty());
+  EXPECT_EQ(asked.tabSortable, std::vector<bool>(asked.tabSortable.size(), false));
+  EXPECT_TRUE(m_file->IsColumnSortable(0));
+}
+
 // A browsed file's pending new row takes the file's current values of its bound
 // columns again (also the one added at the end, after the rows counted); other rows
 // keep theirs, and a row outside the table answers false.
