@@ -475,10 +475,10 @@ int32_t CListRowSource::FilterLoop(bool backward, CXError* error) {
 // ---------------------------------------------------------------------------
 // The search value
 
-bool CListRowSource::HasSearchValue() const {
-  if (m_vSearch.IsEmpty() || m_vSearch.IsNull()) return false;
-  if (m_vSearch.GetTypeWord() == kTypeBinary) {
-    CValue copy(m_vSearch);
+bool CListRowSource::IsSearchValue(const CValue& value) {
+  if (value.IsEmpty() || value.IsNull()) return false;
+  if (value.GetTypeWord() == kTypeBinary) {
+    CValue copy(value);
     CRefBuffer bytes;
     if (copy.GetBinary(bytes) != kValueDone) return false;
     const int32_t length = bytes.GetLength();
@@ -489,9 +489,9 @@ bool CListRowSource::HasSearchValue() const {
   }
   // A number's text is never empty.
   int64_t number = 0;
-  if (m_vSearch.GetInt64Widened(number) == kValueDone) return true;
+  if (value.GetInt64Widened(number) == kValueDone) return true;
   CRefString text;
-  if (CValue::CopyAsString(m_vSearch, 0, nullptr, text) != kValueDone) return false;
+  if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone) return false;
   return text.GetLength() > 0;
 }
 
@@ -609,13 +609,19 @@ int32_t CListRowSource::RefreshIfChanged() {
   return 1;
 }
 
-int32_t CListRowSource::FileKind() {
-  if (!m_pDataContext) return 0;
+int32_t HostFileKind(IHostRecordContext* context, const char16_t* file) {
+  if (!context) return 0;
   CValue kind;
-  if (!m_pDataContext->FileProperty(m_sBoundName.c_str(), 12, kind)) return 0;
+  if (!context->FileProperty(file ? file : u"", 12, kind)) return 0;
   int32_t n = 0;
   return kind.GetInt(n) == kValueDone ? n : 0;
 }
+
+std::u16string HostFilterItem(IHostRecordContext* context, const char16_t* file) {
+  return context ? TakeHostText(context, context->FilterItem(file ? file : u"")) : std::u16string();
+}
+
+int32_t CListRowSource::FileKind() { return HostFileKind(m_pDataContext, m_sBoundName.c_str()); }
 
 int32_t CListRowSource::CompareValues(const CValue& a, const CValue& b, const char16_t* item) {
   int32_t order = 0;
@@ -640,9 +646,7 @@ int32_t CListRowSource::CompareValues(const CValue& a, const CValue& b, const ch
 }
 
 bool CListRowSource::GetFilterItem(std::u16string& item) {
-  item.clear();
-  if (!m_pDataContext) return false;
-  item = TakeHostText(m_pDataContext, m_pDataContext->FilterItem(m_sBoundName.c_str()));
+  item = HostFilterItem(m_pDataContext, m_sBoundName.c_str());
   return !item.empty();
 }
 

@@ -110,6 +110,11 @@ class IListWindowOwner {
 
 class CRowPositionToken;
 
+// The host's kind number of a file (its property 12), 0 when the host gives none.
+int32_t HostFileKind(IHostRecordContext* context, const char16_t* file);
+// The item of the file's active filter; empty when the file has none.
+std::u16string HostFilterItem(IHostRecordContext* context, const char16_t* file);
+
 // What the list row source asks of its owning list control.
 class IListRowSourceOwner {
  public:
@@ -212,7 +217,11 @@ class CListRowSource final : public CRowSourceBase, private IRowRecordHome {
 
   // The search value.
   void SetSearchValue(const CValue& value);
-  bool HasSearchValue() const;
+  bool HasSearchValue() const { return IsSearchValue(m_vSearch); }
+  // Whether a value counts as a search value (an empty text, for one, does not).
+  static bool IsSearchValue(const CValue& value);
+  // True while the owner's per-row event or one of its browse procedures runs.
+  bool IsInEvent() const { return m_bInEvent != 0; }
   const CValue& GetSearchValue() const { return m_vSearch; }
 
   void TestEmpty();

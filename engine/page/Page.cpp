@@ -372,13 +372,8 @@ void CPage::SetGroupVisible(const char16_t* name, bool visible) {
 
 void CPage::RunLoadEvents(void* /*context*/, bool skipFill) {
   CElementRef hold((AddRef(), this));
-  std::vector<CElement*> descendants;
-  CollectChildren(descendants, 0);
-  for (CElement* element : descendants) {
-    if (!IsActive()) return;
-    RunEvent(element, kEventInitialise, m_oTracking.State(), nullptr);
-  }
-  if (!IsActive()) return;
+  // Each control's init operation in turn (a table runs its bands' and columns' too).
+  if (!RunInitEvents(*this, *this, nullptr) || !IsActive()) return;
   if (!skipFill && !FillElementsFromBindings()) return;
   for (int32_t event : {kEventLoadA, kEventLoadB}) {
     RunEvent(this, event, m_oTracking.State(), nullptr);

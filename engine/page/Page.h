@@ -165,6 +165,9 @@ class CPage : public CVisualElement,
   int32_t GetCreatorVersion() override;
   bool EnterEventContext() override;
   void LeaveEventContext() override;
+  // During an AJAX request, the sort item of the table that the page's parameter name
+  // (property 22) designates becomes the page's parameter value (property 23).
+  void NoteTableSortItem(CElement* table, const CValue& value) override;
   uint32_t GetPageFormat() override { return m_nFormat; }
   CHostObjectHolder* GetPageHolder() override { return &m_oContextHolder; }
   CElement* GetPageElement() override { return this; }
@@ -530,6 +533,8 @@ class CPage : public CVisualElement,
                           std::u16string& siteDirectory) override;
   // The first table that answers the text to its inner-part query 0; null when none.
   CElement* FindTableByText(const char16_t* text);
+  // The parameter value (property 23) from a text: a leading '-' is kept as the sign.
+  void SetParamValueText(std::u16string text);
   // Whether the element's page has a format number below n (false without a page).
   static bool IsPageFormatBefore(CElement* element, uint32_t n);
   // The function called with the element as the given part of itself: the page's first

@@ -11,6 +11,7 @@
 #include "controls/framework/groups/ControlGroup.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
+#include "engine/HostServices.h"
 #include "engine/Languages.h"
 #include "engine/PageEngine.h"
 #include "engine/page/CrLfList.h"
@@ -129,8 +130,7 @@ void CPage::GetProperty85(CValue& result) { RequireRefOk(result.SetText(TextOfPr
 void CPage::SetProperty86(const CValue& value) { TextOfProperty(86) = PageValueText(value); }
 void CPage::GetProperty86(CValue& result) { RequireRefOk(result.SetText(TextOfProperty(86).c_str())); }
 
-void CPage::SetProperty23(const CValue& value) {
-  std::u16string text = PageValueText(value);
+void CPage::SetParamValueText(std::u16string text) {
   if (!text.empty() && text[0] == u'-') {
     text.erase(0, 1);
     m_nPageFlags &= ~kFlagPositiveParam;
@@ -138,6 +138,17 @@ void CPage::SetProperty23(const CValue& value) {
     m_nPageFlags |= kFlagPositiveParam;
   }
   m_oSettings.m_sParamValue = std::move(text);
+}
+
+void CPage::NoteTableSortItem(CElement* table, const CValue& value) {
+  if (!table || m_oSettings.m_sParamName.empty() || !IsAjaxRequest(nullptr)) return;
+  if (FindTableByText(m_oSettings.m_sParamName.c_str()) != table) return;
+  // Kept as the page's value only: the table already has it.
+  SetParamValueText(PageValueText(value));
+}
+
+void CPage::SetProperty23(const CValue& value) {
+  SetParamValueText(PageValueText(value));
   // A mini page also gives the value to the table its property 22 names.
   if (m_nPageMode == 1) {
     if (CElement* table = FindTableByText(m_oSettings.m_sParamName.c_str())) table->SetPropertyByNumber(1, value, 1);

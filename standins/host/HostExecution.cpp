@@ -80,7 +80,9 @@ class StubExecution final : public IHostExecution {
   void Notify(int32_t code) override { RecordHostCall("Exec.Notify", {code}); }
   int32_t QueryFlag(uint64_t elementId, int32_t flag, void* attached) override {
     RecordHostCall("Exec.QueryFlag", {static_cast<intptr_t>(elementId), flag, AsInt(attached)});
-    return static_cast<int32_t>(ExecSettings().Get("QueryFlag", 0));
+    // One flag may be answered on its own ("QueryFlag.<flag>"), the others by "QueryFlag".
+    const std::string single = "QueryFlag." + std::to_string(flag);
+    return static_cast<int32_t>(ExecSettings().Get(single.c_str(), ExecSettings().Get("QueryFlag", 0)));
   }
   int32_t QueryFlag16(uint64_t elementId, void* attached) override {
     RecordHostCall("Exec.QueryFlag16", {static_cast<intptr_t>(elementId), AsInt(attached)});

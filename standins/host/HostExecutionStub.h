@@ -3,7 +3,8 @@
 //   void*   HostStub_GetExecutionObject(void)       the IHostExecution (one per process)
 //   void    HostStub_SetExecutionAnswer(const char* operation, intptr_t answer)
 //           what an operation answers (by its name: "GetMode", "WantsReports",
-//           "AcceptsWarnings1", "FindElementByPath", ...); HostStub_Reset forgets them
+//           "AcceptsWarnings1", "FindElementByPath", ...; "QueryFlag.<n>" answers flag n
+//           alone, before "QueryFlag"); HostStub_Reset forgets them
 //   int32_t HostStub_GetExecutionRefCount(void)     references held on the object
 //   void    HostStub_SetEventHook(void (*hook)(void*, int32_t event), void* argument)
 //           called inside RunEventCode with the event (the event's code as a test

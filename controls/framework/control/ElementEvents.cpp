@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "controls/framework/control/Control.h"
 #include "controls/framework/control/PageEngineLink.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/Element.h"
@@ -131,29 +132,32 @@ int32_t RunEventWithMode(CElement* element, int32_t event, bool forced, CXError*
 }
 
 bool RunInitEvents(CElement& element, IPageSite& page, CXError* error) {
-  // The descendants are collected first, each with a reference: an event may change
-  // the tree.
+  // The descendants are collected first, as the element's kind collects them, each
+  // with a reference: an event may change the tree.
   struct CHeld {
     std::vector<CElement*> tabElements;
     ~CHeld() {
       for (CElement* held : tabElements) held->Release();
     }
   } descendants;
-  std::vector<CElement*> pending{&element};
-  while (!pending.empty()) {
-    CElement* next = pending.back();
-    pending.pop_back();
-    if (next != &element) {
+  if (CContainerElement* container = element.AsContainer()) {
+    std::vector<CElement*> collected;
+    container->CollectChildren(collected, 0);
+    descendants.tabElements.reserve(collected.size());
+    for (CElement* next : collected) {
       descendants.tabElements.push_back(next);
-      next->AddRef();  // once listed: a failed insert takes nothing
-    }
-    if (CContainerElement* container = next->AsContainer()) {
-      for (int32_t i = container->GetChildCount() - 1; i >= 0; --i) pending.push_back(container->GetChild(i));
+      next->AddRef();
     }
   }
   for (CElement* descendant : descendants.tabElements) {
     if (!(page.GetFlagsWord() & kPageRunsEvents)) return false;
-    RunEventWithMode(descendant, kEventInitialise, false, error);
+    // A control runs its init operation, which a kind may extend to the elements it
+    // keeps outside its children (a table's bands and columns).
+    if (CControl* control = descendant->AsControl()) {
+      control->RunInitEvent();
+    } else {
+      RunEventWithMode(descendant, kEventInitialise, false, error);
+    }
   }
   return (page.GetFlagsWord() & kPageRunsEvents) != 0;
 }

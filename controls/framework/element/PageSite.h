@@ -124,6 +124,10 @@ class IPageSite {
   // the page has no context to enter; nothing is to be left then.
   virtual bool EnterEventContext() { return false; }
   virtual void LeaveEventContext() {}
+  // A table's sort item was written (its property 23: the item, '-' in front for a
+  // descending sort): the page keeps it as its own parameter value when its AJAX request
+  // concerns that table. A page that keeps no parameter has nothing to keep.
+  virtual void NoteTableSortItem(CElement* /*table*/, const CValue& /*value*/) {}
 
  protected:
   ~IPageSite() = default;

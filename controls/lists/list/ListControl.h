@@ -592,6 +592,17 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   virtual void ClearRowsForFill() { ClearRows(); }
   // The index of the source's item of that name (ignoring ASCII case); -1 when none.
   static int32_t FindDataSourceItem(IHostDataSource& source, std::u16string_view name);
+
+  // Sorting a browsed file: what the row source and the list know that decides whether
+  // the browse may change its item (ListBrowseSortState.cpp)
+ public:
+  struct CBrowseSortState {
+    bool bRestricting = false;   // a search value holds the browse to the records equal to it
+    bool bOwnerAllows = true;    // no records are being read, no per-row event or browse procedure runs
+    int32_t nFileKind = 0;       // the host's kind number of the bound file (0: none given)
+    std::u16string sKeyInForce;  // the item of the file's active filter (empty: none)
+  };
+  CBrowseSortState GetBrowseSortState();
 };
 
 }  // namespace qz

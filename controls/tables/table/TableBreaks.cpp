@@ -473,22 +473,4 @@ bool CTableControl::RunPendingFooters(CXError* error) {
   return going;
 }
 
-bool CTableControl::RunBandInitEvents(CXError* error) {
-  for (int32_t i = 0; i < GetBreakCount(); ++i) {
-    for (bool header : {true, false}) {
-      CElement* band = GetBand(i, header);
-      if (!band) continue;
-      RunTableEvent(band, kEventBandInit, error);
-      if (IsPageStopped()) return false;
-    }
-  }
-  // Then the table's own init event, then its columns' while the page goes on.
-  RunTableEvent(this, kEventBandInit, error);
-  for (size_t i = 0; i < m_tabColumns.size(); ++i) {
-    if (IsPageStopped()) return false;
-    RunTableEvent(m_tabColumns[i], kEventBandInit, error);
-  }
-  return !IsPageStopped();
-}
-
 }  // namespace qz

@@ -13,7 +13,8 @@
 //   boundaries      IsGroupBoundary, IsHeaderAt, IsFooterAt, GroupKeyDiffersFromNext,
 //                   GetGroupBounds
 //   band events     RunBreakEvents (before each displayed row), RunPendingFooters
-//                   (after the last one), RunBandInitEvents
+//                   (after the last one); the bands' init events run with the table's
+//                   (RunInitEvent, TableBreakBands.cpp)
 //   row groups      GetGroupState, SetGroupState, ToggleGroup, CollapseGroupsAt,
 //                   ExpandGroupsAt, CollapseAllGroups, ExpandAllGroups,
 //                   GetFirstCollapsedLevel, IsRowHiddenByGroups, GetRowGroupInfo,

@@ -238,6 +238,8 @@ class CTableControl : public CListControl,
   // --- Saved state: the list's block, then the table's (621) ---
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+  // The table's own level: its block, or with kLoadLegacy the compiled description's.
+  void LoadTableLevel(CSerialStream& stream, const CSerialOptions& options);
 
  protected:
   void ReleaseRowData(CListRowEntry& entry) override;
@@ -432,8 +434,6 @@ class CTableControl : public CListControl,
   bool RunBreakEvents(int64_t row, CXError* error);
   // The footers of the last displayed row when it ended the data.
   virtual bool RunPendingFooters(CXError* error);
-  // The bands' initialisation events, in break order, while the page goes on.
-  bool RunBandInitEvents(CXError* error);
 
  protected:
   // A search of a table that browses a data file, on the column's bound item.
@@ -497,6 +497,8 @@ class CTableControl : public CListControl,
   static constexpr int32_t kChangeOneRow = 0;
   static constexpr int32_t kChangeRowsFrom = 1;
   static constexpr int32_t kChangeAllRows = 2;
+  // The rows changed places (a sort): each row may show another row's content.
+  static constexpr int32_t kChangeRowsReordered = 4;
 
   CElementFacade* CreateFacade() override;
   const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
@@ -587,6 +589,8 @@ class CTableControl : public CListControl,
   void GetProperty11(CValue& result) override;
   void SetProperty13(const CValue& value) override;
   void GetProperty21(CValue& result) override;
+  // The sort item as the list takes it; the page is told of it as well.
+  void SetProperty23(const CValue& value) override;
   void SetProperty24(const CValue& value) override;
   void GetProperty24(CValue& result) override;
   void SetProperty30(const CValue& value) override;
@@ -746,6 +750,10 @@ class CTableControl : public CListControl,
   // saved block, the page forgotten by the bands (TableBreakBands.cpp)
  public:
   void ForgetPage(CElement* page) override;
+  // The table's init operation, which the page's init walk calls: the init event of
+  // every band in break order, then the table's own, then its columns', while the page
+  // goes on. Answers the table's own event's answer (0 when it did not run).
+  int32_t RunInitEvent() override;
   // The row after (before) the row: the next visible row steps from it. Loopers step by
   // line with flags bit 0.
   virtual int64_t NextRowNumber(int64_t row, int32_t /*flags*/) { return row + 1; }
@@ -777,6 +785,8 @@ class CTableControl : public CListControl,
                      std::vector<std::unique_ptr<CElementRef>>& breaks);
   // The read breaks replace the table's (their group marks go with the old ones).
   void ReplaceBreaks(std::vector<std::unique_ptr<CElementRef>>& breaks);
+  // One init event of a band, the table or a column, as the page runs init events.
+  virtual int32_t RunInitEventOf(CElement* element);
 
   // Cell attributes: per-row property values of the controls that show the cells
  public:

@@ -215,7 +215,6 @@ bool CTableControl::SortForBrowser(int32_t column, bool descending) {
   if (!SortOnColumn(column, descending ? kSortDescending : kSortAscending)) return false;
   m_nBrowserSortColumn = column;
   m_bBrowserSortDescending = descending;
-  NotifyChange(-1, kChangeAllRows, -1);
   return true;
 }
 
@@ -430,7 +429,8 @@ void CTableControl::OnRowChanged(int64_t row, int32_t column, int32_t flags) {
 }
 
 bool CTableControl::RefreshRow(int64_t row) {
-  if (row < 0 || row >= GetRowCount()) return false;
+  // A pending row added at the end stands after the rows counted.
+  if (!IsPendingRow(row) && (row < 0 || row >= GetRowCount())) return false;
   // Memory tables, and rows of a bound source other than the pending new row, are up
   // to date.
   if (GetSourceName().empty() || !IsPendingRow(row)) return true;
@@ -479,6 +479,7 @@ void CTableControl::NotifyChange(int32_t property, int32_t kind, int64_t row, in
       }
       break;
     case kChangeAllRows:
+    case kChangeRowsReordered:  // every row may now show another row's cells
       m_bAllChanged = 1;
       m_nChangedFrom = -1;
       m_tabChangedRows.clear();

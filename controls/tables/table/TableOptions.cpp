@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/PageSite.h"
 #include "controls/tables/table/TableControl.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -196,6 +197,12 @@ void CTableControl::GetProperty11(CValue& result) {
 void CTableControl::SetProperty13(const CValue& value) { m_bModified = value.GetAsBoolean(0) ? 1 : 0; }
 
 void CTableControl::GetProperty21(CValue& /*result*/) { PropertyNotImplemented(); }
+
+void CTableControl::SetProperty23(const CValue& value) {
+  CListControl::SetProperty23(value);
+  // The page keeps the sort of the table its AJAX request concerns.
+  if (IPageSite* page = GetPage()) page->NoteTableSortItem(this, value);
+}
 
 void CTableControl::SetProperty24(const CValue& value) {
   const std::u16string text = OptionValueText(value);

@@ -4,6 +4,7 @@
 // its browse item, and the searches by value.
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -42,8 +43,8 @@ constexpr int32_t kSortItemForce = 0x20;
 constexpr int32_t kSortItemKeepForReload = 0x10;
 // The current-row mode of a row found again after a sort.
 constexpr int32_t kCurrentRowAfterSort = 9;
-// The change a sort announces: the rows changed places.
-constexpr int32_t kChangeRowsReordered = 4;
+// File kinds that a browse may order by any key whatever filter is in force.
+constexpr int32_t kAnyKeyFileKinds[] = {0, 52, 56, 58};
 // FindValue's searched attribute kinds.
 constexpr std::array<int32_t, 3> kSearchedAttributeKinds = {1, 3, 63};
 
@@ -432,8 +433,14 @@ void CTableControl::SetSortColumn(int32_t column, int32_t direction, int32_t fla
   int32_t word = (flags & kSortColumnNoReload) ? 0 : kSortItemReload;
   if (flags & kSortColumnKeepPosition) word += kSortItemKeepPosition;
   CXError error;
+  const std::u16string item = GetBrowseItem();
+  const uint32_t ascending = GetOptions() & kListAscending;
   SetSortItem(GetTableColumn(column)->GetBoundItemName(), direction, word, &error);
   m_nSortColumn = column;
+  // The file read again in another order: its rows changed places.
+  if (GetBrowseItem() != item || (GetOptions() & kListAscending) != ascending) {
+    NotifyChange(-1, kChangeRowsReordered, -1);
+  }
 }
 
 int32_t CTableControl::SortByItemName(std::u16string_view item, int32_t direction) {
@@ -564,7 +571,18 @@ bool CTableControl::IsColumnSortable(int32_t column) {
   // A browsed file sorts through the browse item of the column: the item must be one
   // of the file's keys, and the column no attribute column of a control.
   if ((GetOptions() & kListBrowseProcedures) || !col->IsBound() || col->GetAttributeControl()) return false;
-  return IsKeyItemOfSource(col->GetBoundItemName());
+  const std::u16string item = col->GetBoundItemName();
+  if (!IsKeyItemOfSource(item)) return false;
+  const CBrowseSortState state = GetBrowseSortState();
+  // A search value seeks the records equal to it by the current item (with the prefix
+  // option it is a filter instead, which the key in force below accounts for).
+  if (state.bRestricting && !(GetOptions() & kListTableBit)) return false;
+  if (!state.bOwnerAllows) return false;
+  // Outside the kinds that browse by any key whatever the filter, a filter in force on
+  // another key holds the browse to that key.
+  const bool anyKey =
+      std::find(std::begin(kAnyKeyFileKinds), std::end(kAnyKeyFileKinds), state.nFileKind) != std::end(kAnyKeyFileKinds);
+  return anyKey || state.sKeyInForce.empty() || CompareTexts(state.sKeyInForce.c_str(), item.c_str()) == 0;
 }
 
 int64_t CTableControl::FindLoadedRowOfRecord(IHostRecordContext& context, int64_t record) {

@@ -78,6 +78,10 @@ void CTableControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
   const CSerialOptions level = CSerialOptions::CopyForLevel(options, kTypeTable);
   CListControl::LoadState(stream, level);
   if (level.nLevelType != -1) return;
+  LoadTableLevel(stream, options);
+}
+
+void CTableControl::LoadTableLevel(CSerialStream& stream, const CSerialOptions& options) {
   const int32_t version = stream.ReadBoundedInt(kTableOldestVersion, kTableNewestVersion);
   std::unique_ptr<CStateBlockReader> block;
   if (version >= 613) block = std::make_unique<CStateBlockReader>(stream, LengthOnlyBlock{version});

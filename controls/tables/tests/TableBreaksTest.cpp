@@ -68,6 +68,8 @@ class CBandTable final : public CTableControl {
     if (page && events.size() == stopAfter) page->flags = 0;
     return 1;
   }
+  // Init events are recorded as the other events, whatever the page.
+  int32_t RunInitEventOf(CElement* element) override { return RunTableEvent(element, kEventBandInit, nullptr); }
 };
 
 using BandTablePtr = std::unique_ptr<CBandTable, void (*)(CElement*)>;
@@ -358,7 +360,7 @@ TEST_F(TableBreaksTest, BandEventsAroundTheRows) {
   BandTablePtr table = MakeGroupedTable({u"1\tA\tx"}, 2);
   table->GetBand(0, false)->AsContainer()->SetVisible(false, true);
   CXError error;
-  EXPECT_TRUE(table->RunBandInitEvents(&error));
+  EXPECT_EQ(table->RunInitEvent(), 1);
   EXPECT_TRUE(table->RunBreakEvents(0, &error));
   EXPECT_TRUE(table->RunPendingFooters(&error));
   std::string events;
@@ -395,6 +397,16 @@ TEST_F(TableBreaksTest, PageStopEndsBandEvents) {
     // Each event entered the page's context and left it, a stopping one included.
     EXPECT_EQ(page.entered, table->events.size());
     EXPECT_EQ(page.depth, 0);
+    table->page = nullptr;
+  }
+  {
+    // A stop during the init events ends them there: the table's own does not run.
+    BandTablePtr table = MakeGroupedTable({u"1\tA\tx"}, 2);
+    CFlagsPage page;
+    table->page = &page;
+    table->stopAfter = 2;
+    EXPECT_EQ(table->RunInitEvent(), 0);
+    EXPECT_EQ(table->events, (std::vector<std::string>{"H0@-1 init", "F0@-1 init"}));
     table->page = nullptr;
   }
   // With the page's bit 3 a sort leaves the remembered column, and breaks stay as they are.

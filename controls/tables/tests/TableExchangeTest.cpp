@@ -293,6 +293,31 @@ TEST(TableExchangeTest, ChangeTracking) {
   EXPECT_EQ(table->GetLastChangedRow(), -1);
 }
 
+// A sort moves rows: every row is to be sent again, once per actual change of order.
+TEST(TableExchangeTest, ASortChangesEveryRow) {
+  TablePtr table = MakeTable({u"A", u"B"});
+  for (const char16_t* row : {u"2\tx", u"1\ty", u"3\tz"}) ASSERT_GE(table->AddRowFromText(row, 0), 0);
+  table->ResetTracking(-1);
+  table->NotifyChange(1, CTableControl::kChangeOneRow, 1);
+  ASSERT_TRUE(table->SortOnColumn(0, kSortAscending));
+  EXPECT_TRUE(table->IsAllChanged());
+  EXPECT_TRUE(table->GetChangedRows().empty());
+  // The same sort again moves nothing.
+  table->ResetTracking(-1);
+  ASSERT_TRUE(table->SortOnColumn(0, kSortAscending));
+  EXPECT_FALSE(table->IsAllChanged());
+  // While the table reads ahead for an answer, nothing is tracked.
+  table->SuspendTracking(true);
+  ASSERT_TRUE(table->SortOnColumn(1, kSortDescending));
+  EXPECT_FALSE(table->IsAllChanged());
+  table->SuspendTracking(false);
+  // The browser's sort takes the same road.
+  CXError error;
+  ASSERT_TRUE(table->RequestWindow(&error, 0, 3, 0, 0, 0, u""));
+  EXPECT_EQ(ColumnTexts(*table, 0), "1,2,3");
+  EXPECT_TRUE(table->IsAllChanged());
+}
+
 TEST(TableExchangeTest, WithBreaksAChangedRowShowsInItsNeighbours) {
   WindowTablePtr table = MakeWindowTable(6);
   table->ResetTracking(-1);
@@ -489,6 +514,72 @@ TEST(TableExchangeTest, TheTableBlockVersions) {
   EXPECT_EQ(loaded->GetRowsPerPage(), 12);
   EXPECT_EQ(loaded->GetHostValue(), 77);
   EXPECT_EQ(loaded->GetColumnCount(), 0);
+}
+
+// A page of a given description format, for the table's older description layouts.
+class CFormatPage final : public IPageSite {
+ public:
+  explicit CFormatPage(uint32_t format) : m_format(format) {}
+  uint32_t GetFlagsWord() override { return 1; }
+  void SetFlagsBits(uint32_t) override {}
+  int32_t GetRunMode() override { return 0; }
+  void RecordPropertyChange(CElement*, const CPropertyChange&) override {}
+  int32_t GetCreatorVersion() override { return 0; }
+  uint32_t GetPageFormat() override { return m_format; }
+  CHostObjectHolder* GetPageHolder() override { return nullptr; }
+  CElement* GetPageElement() override { return nullptr; }
+
+ private:
+  uint32_t m_format;
+};
+
+class CPagedTable final : public CTableControl {
+ public:
+  CPagedTable() : CTableControl(nullptr) {}
+  IPageSite* GetPage() override { return page; }
+  IPageSite* page = nullptr;
+};
+
+// The table's level in the compiled description's layout: three words a, b, c in front
+// (a gives option bit 3, b bit 4), then the options as the page's format and the block's
+// version amend them (bit 0 forced below 614 unless the page is older than format 7024,
+// bit 1 dropped below 615 on pages older than 7114, bit 2 dropped below 618).
+TEST(TableExchangeTest, TheDescriptionLayoutsOptionBits) {
+  const struct Case {
+    int32_t version;
+    uint32_t format;  // 0: no page
+    uint32_t options;
+    uint32_t ab;  // a and b
+    uint32_t expected;  // bits 0 to 4 of the options
+  } cases[] = {
+      {613, 7100, 0x0, 0, 0x1},  {613, 7000, 0x2, 0, 0x0},  {613, 0, 0x2, 0, 0x3},   {614, 7000, 0x3, 0, 0x1},
+      {614, 7200, 0x2, 0, 0x2},  {615, 7000, 0x2, 0, 0x2},  {617, 7000, 0x4, 0, 0x0}, {618, 7000, 0x4, 0, 0x4},
+      {620, 7200, 0x18, 0, 0x0}, {620, 7200, 0x0, 1, 0x18},
+  };
+  const CSerialOptions legacy = CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.version << " " << c.format << " " << c.options);
+    // Selection mode, a, b, c, rows per page, browser mode, options, filter operator,
+    // header groups, host value, no columns; the quiet flag from 617, breaks from 619.
+    Bytes rest = Le32(3) << Le32(c.ab) << Le32(c.ab) << Le32(1) << Le32(7) << Le32(0) << Le32(c.options) << Le32(0)
+                         << Le32(0) << Le32(5) << Le32(0);
+    if (c.version >= 617) rest = rest << Le32(1);
+    if (c.version >= 619) rest = rest << Le32(0);
+    const Bytes bytes = Le32(uint32_t(c.version)) << Le32(uint32_t(rest.size() + 4)) << rest;
+    CElementRef made(new CPagedTable());
+    auto* table = static_cast<CPagedTable*>(made.Get());
+    CFormatPage page(c.format);
+    if (c.format) table->page = &page;
+    CSerialStream stream(0, 4096);
+    Load(stream, bytes);
+    ASSERT_EQ(ErrorOf([&] { table->LoadTableLevel(stream, legacy); }), 0);
+    EXPECT_EQ(uint32_t(table->GetTableOptions()) & 0x1F, c.expected);
+    EXPECT_EQ(table->GetRowsPerPage(), 7);
+    EXPECT_EQ(table->GetHostValue(), 5);
+    EXPECT_EQ(table->GetQuietAdd(), c.version >= 617);
+    EXPECT_TRUE((table->GetOptions() & kListTableBit) != 0);  // c bit 0
+    table->page = nullptr;
+  }
 }
 
 TEST(TableExchangeTest, SelectionModes) {

@@ -287,7 +287,9 @@ TEST_F(TableRecordsTest, ABrowsedFilesSortComesBackToTheSelectedRecord) {
 
   table->SelectExclusive(1);  // Bob, record 2
   ASSERT_EQ(RowCells(*table, 1), "Bob|Lyon|2");
+  table->ResetTracking(-1);
   ASSERT_TRUE(table->SortOnColumn(0, kSortDescending));
+  EXPECT_TRUE(table->IsAllChanged());  // the rows were read again in another order
   EXPECT_EQ(table->GetBrowseItem(), u"NOM");
   EXPECT_EQ(table->GetSortText(), u"-NOM");
   // Hal Gus Fay Eve Dan Cy Bob Ann: Bob is row 6, beyond the rows first read.
@@ -297,6 +299,52 @@ TEST_F(TableRecordsTest, ABrowsedFilesSortComesBackToTheSelectedRecord) {
   EXPECT_EQ(table->GetCurrentRow(), 6);
   EXPECT_EQ(RowCells(*table, 6), "Bob|Lyon|2");
   EXPECT_FALSE(table->SortOnColumn(1, kSortAscending));
+}
+
+// What the browse of the file allows decides too: a filter in force on another key
+// holds the browse to that key (outside the file kinds 0, 52, 56 and 58), and a search
+// value holds it to its item unless the table's prefix option turns it into a filter.
+TEST_F(TableRecordsTest, ABrowsedFileSortsOnlyWhereItsBrowseAllows) {
+  AddClient(1, "Ann", "Paris");
+  AddClient(2, "Bob", "Lyon");
+  CFileTable* table = Table(kSourceBrowsedFile);
+  EXPECT_EQ(table->AddColumn(u"ID", kTypeEdit, -1, false), 2);
+  table->GetTableColumn(2)->BindToItem(u"CLIENT.ID");
+  table->SetBrowseItem(u"NOM");
+  table->Refresh(2, nullptr);
+  ASSERT_TRUE(table->IsColumnSortable(2));
+  const struct Case {
+    int32_t kind;
+    bool filter;       // a filter on NOM
+    bool search;       // a search value
+    bool prefix;       // the table's prefix option (list option bit 4)
+    bool nomSortable;  // NOM, the filtered key
+    bool idSortable;   // ID, another key
+  } cases[] = {
+      {60, false, false, true, true, true},  {60, true, false, true, true, false},
+      {51, true, false, true, true, false},  {0, true, false, true, true, true},
+      {52, true, false, true, true, true},   {56, true, false, true, true, true},
+      {58, true, false, true, true, true},   {60, false, true, true, true, true},
+      {60, false, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.kind << c.filter << c.search << c.prefix);
+    m_context.SetFileKind(u"CLIENT", c.kind);
+    if (c.filter) {
+      ASSERT_NE(m_context.SetRangeFilter(u"CLIENT", u"NOM", TableText("A"), TableText("C"), 0), 0);
+    } else {
+      m_context.ResetFilter(u"CLIENT", u"NOM");
+    }
+    table->SetOption(kListTableBit, c.prefix);
+    table->SetPropertyByNumber(28, c.search ? TableText("Bob") : TableText(""), 0);
+    EXPECT_EQ(table->IsColumnSortable(0), c.nomSortable);
+    EXPECT_EQ(table->IsColumnSortable(2), c.idSortable);
+    // A column that cannot sort leaves the browse as it was.
+    if (!c.idSortable) {
+      EXPECT_FALSE(table->SortOnColumn(2, kSortDescending));
+      EXPECT_EQ(table->GetBrowseItem(), u"NOM");
+    }
+  }
 }
 
 // A browsed file is searched whole, not only in the rows read so far; "contains" is

@@ -19,6 +19,7 @@
 #include "engine/kinds/TableEvents.h"
 #include "engine/kinds/TableKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/page/PageKinds.h"
 #include "engine/tracking/PropertyRef.h"
 #include "foundation/strings/RefBuffer.h"
 #include "platform/TextCodec.h"
@@ -391,6 +392,74 @@ TEST_F(TableRoadTest, ChosenCells) {
   EXPECT_EQ(m_table->GetSelectionCount(), 0);
 }
 
+// The page's init walk reaches what the table keeps outside its children: the init
+// events of its bands (in break order), then the table's own, then its columns', then
+// the controls after it; each once.
+TEST_F(TableRoadTest, TheInitWalkRunsTheTablesBandsAndColumns) {
+  ASSERT_EQ(m_table->AddBreakAt(-1), 0);
+  m_table->SetBreakSavedColumn(0, 0);
+  auto* after = AddKind<CControl>(m_page, kTypeEdit, "AFTER");
+  ASSERT_NE(after, nullptr);
+  // Events other than event 0 run while the page opens.
+  m_page->SetFlagsBits(CPage::kFlagOpening);
+  const size_t before = Calls("Exec.RunEventCode").size();
+  m_page->RunLoadEvents(nullptr, true);
+  std::vector<uint64_t> expected = {m_table->GetBand(0, true)->GetUniqueId(), m_table->GetBand(0, false)->GetUniqueId(),
+                                    m_table->GetUniqueId()};
+  for (int32_t i = 0; i < m_table->GetColumnCount(); ++i) expected.push_back(m_table->GetTableColumn(i)->GetUniqueId());
+  expected.push_back(after->GetUniqueId());
+  std::vector<uint64_t> ran;
+  const auto calls = Calls("Exec.RunEventCode");
+  for (size_t i = before; i < calls.size(); ++i) {
+    if (calls[i].anArgs[2] == 12 + 0xD0000) ran.push_back(static_cast<uint64_t>(calls[i].anArgs[1]));
+  }
+  EXPECT_EQ(ran, expected);
+}
+
+// A table that answers the text the page's parameter name designates it by.
+class CParameterTable final : public CTableControl, public ITableInnerParts {
+ public:
+  explicit CParameterTable(const char16_t* text) : CTableControl(nullptr), m_text(text) {}
+  const char16_t* GetInnerPartText(int32_t query) override { return query == 0 ? m_text.c_str() : nullptr; }
+
+ private:
+  std::u16string m_text;
+};
+
+// A table's sort item reaches the page's parameter value during an AJAX request that
+// concerns that table (the one the page's parameter name designates), and only then.
+TEST_F(TableRoadTest, TheSortItemOfTheRequestsTableIsThePagesParameterValue) {
+  auto* table = new CParameterTable(u"Customers");
+  table->SetName(u"CUSTOMERS");
+  m_page->AddChild(table, true);
+  table->Release();
+  const auto setText = [](CElement* element, int32_t property, const char16_t* text) {
+    CValue value;
+    RequireRefOk(value.SetText(text));
+    element->SetPropertyByNumber(property, value, 0);
+  };
+  setText(m_page, 22, u"CUSTOMERS");
+  setText(m_page, 23, u"ID");
+  const struct Case {
+    int32_t requestKind;
+    CElement* table;
+    const char16_t* item;
+    const char* page;  // the page's property 23 afterwards
+  } cases[] = {
+      {0, table, u"-NAME", "ID"},     // not an AJAX request
+      {1, m_table, u"-NAME", "ID"},   // another table
+      {1, table, u"-NAME", "-NAME"},  // the sign is the page's
+      {1, table, u"TOWN", "TOWN"},
+  };
+  for (const Case& c : cases) {
+    m_web.SetAnswer(m_request, "GetRequestKind", c.requestKind);
+    setText(c.table, 23, c.item);
+    EXPECT_EQ(ValueText(m_page, 23), c.page) << c.requestKind;
+    EXPECT_EQ(ValueText(c.table, 23), platform::Utf16ToUtf8(c.item));  // the table's own, as in the list
+  }
+  m_web.SetAnswer(m_request, "GetRequestKind", 0);
+}
+
 // A table bound to a data file over the stand-in's database shows its records' values
 // in its cells through the request road: each bound column reads its item.
 class TableFileRoadTest : public TableRoadTest {
@@ -439,6 +508,84 @@ TEST_F(TableFileRoadTest, TheRecordsValuesAreTheCellsOfTheAnswer) {
   // The second column: the record's number item, as text.
   pugi::xml_node second = answer.child("LISTE").child("LIGNES").child("LIGNE").child("COLONNE").next_sibling("COLONNE");
   EXPECT_STREQ(second.text().get(), "1");
+}
+
+// A copied file's row display event runs with the row's record current when the host
+// asks for it (its flag 19); the file's own current record comes back afterwards.
+TEST_F(TableFileRoadTest, ACopiedRowsDisplayEventSeesItsRecord) {
+  auto* copy = AddKind<CTableKind>(m_page, kTypeTable, "COPY");
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->AddColumn(u"NAME", kTypeEdit, -1, false), 0);
+  copy->GetTableColumn(0)->BindToItem(u"CUSTOMER.NAME");
+  copy->SetSourceName(u"CUSTOMER");
+  copy->SetBrowseItem(u"ID");
+  copy->SetSourceKind(kSourceCopiedFile);
+  copy->Refresh(2, nullptr);
+  ASSERT_GE(copy->GetRowCount(), 3);
+  struct CSeen {
+    standin::CStandinDataContext* pData;
+    std::vector<int64_t> tabRecords;  // the file's current record during each display event
+  } seen{&m_data, {}};
+  m_exec.SetEventHook(
+      [](void* argument, int32_t event) {
+        auto* s = static_cast<CSeen*>(argument);
+        if ((event & 0xFFFF) == 19) s->tabRecords.push_back(s->pData->CurrentRecordNumber(u"CUSTOMER"));
+      },
+      &seen);
+  const struct Case {
+    intptr_t flag19;
+    int64_t during;
+  } cases[] = {{1, 3}, {0, 7}};
+  for (const Case& c : cases) {
+    ASSERT_NE(m_data.ReadRecordNumber(u"CUSTOMER", 7, 0), 0);
+    seen.tabRecords.clear();
+    m_exec.SetAnswer("QueryFlag.19", c.flag19);
+    EXPECT_TRUE(copy->RunRowDisplayEvent(2)) << c.flag19;
+    EXPECT_EQ(seen.tabRecords, std::vector<int64_t>{c.during}) << c.flag19;
+    EXPECT_EQ(m_data.CurrentRecordNumber(u"CUSTOMER"), 7) << c.flag19;
+  }
+  m_exec.SetEventHook(nullptr, nullptr);
+  m_exec.SetAnswer("QueryFlag.19", 0);
+}
+
+// While the file is read (its per-row event running), the browse keeps its item: a
+// column that sorts otherwise does not sort then.
+TEST_F(TableFileRoadTest, NoSortWhileTheFileIsRead) {
+  ASSERT_TRUE(m_file->IsColumnSortable(0));
+  struct CAsked {
+    CTableKind* pTable;
+    std::vector<bool> tabSortable;  // the answers during the per-row events
+  } asked{m_file, {}};
+  m_exec.SetEventHook(
+      [](void* argument, int32_t event) {
+        auto* a = static_cast<CAsked*>(argument);
+        if ((event & 0xFFFF) == 54) a->tabSortable.push_back(a->pTable->IsColumnSortable(0));
+      },
+      &asked);
+  m_exec.SetAnswer("QueryFlag", 1);  // the table has code for its per-row event
+  m_file->Refresh(2, nullptr);
+  m_exec.SetAnswer("QueryFlag", 0);
+  m_exec.SetEventHook(nullptr, nullptr);
+  ASSERT_FALSE(asked.tabSortable.empty());
+  EXPECT_EQ(asked.tabSortable, std::vector<bool>(asked.tabSortable.size(), false));
+  EXPECT_TRUE(m_file->IsColumnSortable(0));
+}
+
+// A browsed file's pending new row takes the file's current values of its bound
+// columns again (also the one added at the end, after the rows counted); other rows
+// keep theirs, and a row outside the table answers false.
+TEST_F(TableFileRoadTest, RefreshRowReadsThePendingRowAgain) {
+  const int64_t pending = m_file->AddRowFromText(u"new\t0", 0);
+  ASSERT_TRUE(m_file->IsPendingRow(pending));
+  ASSERT_NE(m_data.ReadRecordNumber(u"CUSTOMER", 7, 0), 0);
+  EXPECT_EQ(m_fileFacade->RefreshRow(pending), 1);
+  ASSERT_NE(m_file->GetCellValuePtr(0, pending), nullptr);
+  EXPECT_EQ(TextOf(*m_file->GetCellValuePtr(0, pending)), "client107");
+  EXPECT_EQ(TextOf(*m_file->GetCellValuePtr(1, pending)), "7");
+  EXPECT_TRUE(m_file->RefreshRow(0));
+  EXPECT_EQ(TextOf(*m_file->GetCellValuePtr(0, 0)), "client101");
+  EXPECT_FALSE(m_file->RefreshRow(-1));
+  EXPECT_FALSE(m_file->RefreshRow(pending + 1));
 }
 
 }  // namespace table_road_test
