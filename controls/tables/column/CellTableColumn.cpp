@@ -1,8 +1,11 @@
 // The cell-kind column (CellTableColumn.h).
 #include "controls/tables/column/CellTableColumn.h"
 
+#include <vector>
+
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/tables/column/AttributeColumn.h"
+#include "controls/tables/column/RowControls.h"
 #include "controls/tables/column/TableColumnFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "foundation/errors/PropNomImplemente.h"
@@ -174,10 +177,23 @@ int32_t CCellTableColumn::ConvertInput(CValue& value, int64_t row) {
 
 void CCellTableColumn::PrepareOutput(int32_t argument) {
   ResolveTarget();
+  // A column without a binding of its own takes the target's.
+  if (CControl* target = m_pTarget ? m_pTarget->AsControl() : nullptr; target && !IsBound()) {
+    const char16_t* binding = target->GetBindingText();
+    if (binding && *binding) BindToItem(binding);
+  }
   // The cell's controls are written once per row: the cell's own pass says so.
   CTableColumn::PrepareOutput(argument | 0x10000);
-  if (CContainerElement* cell = GetCellControl() ? GetCellControl()->AsContainer() : nullptr)
+  CContainerElement* cell = GetCellControl() ? GetCellControl()->AsContainer() : nullptr;
+  if (cell) {
+    // Every other control of the cell keeps its value per row in a column of its own.
+    std::vector<CElement*> inside;
+    cell->CollectChildren(inside, 0);
+    for (CElement* control : inside) {
+      if (control != m_pTarget) RegisterRowControl(this, control);
+    }
     cell->SetVisible(true, false);
+  }
   int32_t kind = 1;
   CTableControl* table = GetTable();
   if (m_pTarget && CTableControl::IsValueAttribute(m_pTarget, kind)) {
@@ -186,6 +202,15 @@ void CCellTableColumn::PrepareOutput(int32_t argument) {
   } else {
     m_nFlags &= ~1u;
   }
+}
+
+int32_t CCellTableColumn::RunInitEvent(CXError* error) {
+  const int32_t answer = CTableColumn::RunInitEvent(error);
+  if (CControl* cell = GetCellControl() ? GetCellControl()->AsControl() : nullptr) {
+    CTableControl* table = GetTable();
+    if (!table || !table->HasPageStopped()) static_cast<void>(cell->RunInitEvent());
+  }
+  return answer;
 }
 
 CElementFacade* CCellTableColumn::CreateFacade() {

@@ -486,7 +486,7 @@ bool CTableControl::RunBandInitEvents(CXError* error) {
   RunTableEvent(this, kEventBandInit, error);
   for (size_t i = 0; i < m_tabColumns.size(); ++i) {
     if (IsPageStopped()) return false;
-    RunTableEvent(m_tabColumns[i], kEventBandInit, error);
+    m_tabColumns[i]->RunInitEvent(error);
   }
   return !IsPageStopped();
 }

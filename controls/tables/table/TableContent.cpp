@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -131,20 +132,19 @@ bool CTableControl::RestoreContent() {
   }
   // Each column reads its values back; from a value that does not read on, the cells
   // keep their column's empty value.
+  struct CRowsOfColumn final : IColumnCells {
+    std::vector<CTableCells*>& tabRows;
+    size_t nColumn = 0;
+    explicit CRowsOfColumn(std::vector<CTableCells*>& rows) : tabRows(rows) {}
+    CValue* CellOf(int64_t row) override { return &(*tabRows[size_t(row)])[nColumn].oValue; }
+  } cells(rowCells);
   bool ok = true;
   for (int32_t column = 0; column < columns; ++column) {
-    for (int64_t row = 0; row < rows; ++row) {
-      CValue& cell = (*rowCells[size_t(row)])[size_t(column)].oValue;
-      if (ok) {
-        try {
-          if (stream.Remaining() == 0) ThrowModuleError(310011);
-          cell.Load(stream);
-          continue;
-        } catch (const CXError&) {
-          ok = false;
-        }
-      }
-      cell = empties[size_t(column)];
+    cells.nColumn = size_t(column);
+    if (ok) {
+      ok = m_tabColumns[size_t(column)]->ReadColumnValues(stream, cells, rows);
+    } else {
+      for (int64_t row = 0; row < rows; ++row) *cells.CellOf(row) = empties[size_t(column)];
     }
   }
   m_bModified = 1;

@@ -802,6 +802,13 @@ class CTableControl : public CListControl,
   virtual void AfterRowInserted(int64_t /*row*/) {}
   virtual void AfterRowDeleted(int64_t /*row*/) {}
   virtual void AfterAllRowsDeleted() {}
+
+  // Columns: the trimming option that attribute columns read with their bound values
+ public:
+  bool IsTrimming() const { return m_bTrimming != 0; }
+  // A column's own event, run as the table runs its events; whether the page stopped.
+  int32_t RunColumnEvent(CElement* column, int32_t event, CXError* error) { return RunTableEvent(column, event, error); }
+  bool HasPageStopped() { return IsPageStopped(); }
 };
 
 }  // namespace qz

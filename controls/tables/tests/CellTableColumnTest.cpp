@@ -9,6 +9,7 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/tables/column/CellTableColumn.h"
+#include "controls/tables/column/RowControls.h"
 #include "controls/tables/tests/TableTestSupport.h"
 #include "foundation/testing/SavedBytes.h"
 
@@ -66,6 +67,41 @@ TEST_F(CellColumnTest, PropertiesGoToTheTargetOrTheCellControl) {
   EXPECT_TRUE(column->HasAttributeColumn(edit, 1));
   EXPECT_EQ(column->CreateAttributeColumnFor(edit, 1, index), nullptr);
   EXPECT_FALSE(column->AcceptsInput());
+}
+
+// Before output the column takes its target's binding when it has none, and every
+// other input control of the cell gets a value column of its own.
+TEST_F(CellColumnTest, OutputPreparationBindsAndRegistersTheCellsOtherControls) {
+  TablePtr table = MakeTable({u"A"});
+  table->SetTableOptions(table->GetTableOptions() | kTableRowControls);
+  auto* column = new CCellTableColumn(table.get(), u"CELLS");
+  ASSERT_GE(table->InsertColumn(column, -1), 0);
+  column->Release();
+  auto* cell = dynamic_cast<CContainerElement*>(column->GetCellControl());
+  ASSERT_NE(cell, nullptr);
+  auto* target = new CEditControl(cell);
+  target->SetName(u"SAISIE");
+  cell->AddChild(target, true);
+  target->Release();
+  ASSERT_EQ(target->ApplyBindingText(u"CLIENT.NOM", nullptr), 1);
+  auto* other = new CEditControl(cell);
+  other->SetName(u"AUTRE");
+  other->SetAlias("AUTRE");
+  cell->AddChild(other, true);
+  other->Release();
+  AddTestChild(cell, u"TEXTE", kTypeStatic);
+  column->SetTargetName(u"SAISIE");
+  column->PrepareOutput(0);
+  EXPECT_EQ(column->GetBoundItem(), u"CLIENT.NOM");
+  int32_t index = -1;
+  EXPECT_NE(table->FindAttributeColumn(other, 1, index), nullptr);
+  EXPECT_EQ(table->FindAttributeColumn(target, 1, index), nullptr);
+  EXPECT_EQ(table->GetColumnCount(), 3);
+  // A second pass finds the columns it made; a column bound already keeps its item.
+  column->BindToItem(u"CLIENT.VILLE");
+  column->PrepareOutput(0);
+  EXPECT_EQ(table->GetColumnCount(), 3);
+  EXPECT_EQ(column->GetBoundItem(), u"CLIENT.VILLE");
 }
 
 TEST_F(CellColumnTest, TheTargetNameIsSavedInBlock1401) {
