@@ -452,7 +452,7 @@ void CAttributeColumn::SaveState(CSerialStream& stream, const CSerialOptions& op
   CTableColumn::SaveState(stream, level);
   if (level.nLevelType != -1) return;
   CStateBlockWriter block(stream, kAttributeVersion);
-  stream.WriteTaggedUtf8(m_sTargetName.c_str(), false);
+  stream.WriteTaggedUtf8(m_sTargetName.c_str(), true);
   stream.WriteDword(m_nProperty);
   block.End();
 }

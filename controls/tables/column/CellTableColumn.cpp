@@ -223,7 +223,7 @@ void CCellTableColumn::SaveState(CSerialStream& stream, const CSerialOptions& op
   CTableColumn::SaveState(stream, options);
   if (options.nLevelType != -1) return;
   CStateBlockWriter block(stream, kCellColumnVersion);
-  stream.WriteTaggedUtf8(m_sTargetName.c_str(), false);
+  stream.WriteTaggedUtf8(m_sTargetName.c_str(), true);
   block.End();
 }
 

@@ -294,6 +294,14 @@ TEST_F(AttributeTest, TheAttributeBlockRoundTripsAndRefusesOtherVersions) {
     Load(in, changed);
     EXPECT_EQ(ErrorOf([&] { other->LoadState(in, CSerialOptions{}); }), error) << version;
   }
+  // A column without a target name (made by a looper's facade) reads back too.
+  auto unnamed = Held(new CTableAttributeColumn(nullptr, u"ATT"));
+  CSerialStream out;
+  unnamed->SaveState(out, CSerialOptions{});
+  Load(in, Data(out));
+  auto back = Held(new CTableAttributeColumn(nullptr, u"X"));
+  EXPECT_EQ(ErrorOf([&] { back->LoadState(in, CSerialOptions{}); }), 0);
+  EXPECT_EQ(back->GetTargetName(), u"");
 }
 
 }  // namespace attribute_column_test
