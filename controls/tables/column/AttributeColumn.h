@@ -145,6 +145,7 @@ class CCellAttributeColumn final : public CAttributeColumn {
   CCellAttributeColumn(CElement* owner, const char16_t* name, CTableColumn* cellColumn)
       : CAttributeColumn(owner, name), m_pCellColumn(cellColumn) {}
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  CTableColumn* GetCellColumn() const { return m_pCellColumn; }
   // The controls of the cell reach the table through the cell-kind column.
   ITableColumnHost* GetColumnHost() override {
     return m_pCellColumn ? m_pCellColumn->GetColumnHost() : CAttributeColumn::GetColumnHost();

@@ -91,14 +91,45 @@ CTableColumn* CCellTableColumn::FindAttributeColumn(CElement* control, int32_t p
   index = -1;
   ITableColumnHost* host = TableHost();
   if (!host || !control || !control->GetName()) return nullptr;
-  return host->FindAttributeColumn(control, property, index);
+  // Only a column of this cell's controls answers.
+  CTableColumn* found = host->FindAttributeColumn(control, property, index);
+  auto* attribute = dynamic_cast<CCellAttributeColumn*>(found);
+  if (!attribute || attribute->GetCellColumn() != this) {
+    index = -1;
+    return nullptr;
+  }
+  return found;
 }
+
+namespace {
+
+class CCellAttributeCreator final : public IAttributeColumnCreator {
+ public:
+  explicit CCellAttributeCreator(CCellTableColumn& column) : m_column(column) {}
+  CTableColumn* Create(CTableControl& table, const char16_t* name) override {
+    return new CCellAttributeColumn(&table, name, &m_column);
+  }
+
+ private:
+  CCellTableColumn& m_column;
+};
+
+}  // namespace
 
 CTableColumn* CCellTableColumn::CreateAttributeColumnFor(CElement* control, int32_t property, int32_t& index) {
   index = -1;
-  if (control == m_pTarget && property == 1) return nullptr;
-  ITableColumnHost* host = TableHost();
-  return host ? host->CreateAttributeColumnFor(control, property, index) : nullptr;
+  CTableControl* table = GetTable();
+  if (!table || !control || (control == m_pTarget && property == 1)) return nullptr;
+  const std::u16string name = table->MakeAttributeColumnName(control, property);
+  CCellAttributeCreator creator(*this);
+  CTableColumn* column = table->AddAttributeColumn(name.c_str(), creator, true, name.c_str(), index);
+  if (CAttributeColumn* attribute = column ? column->AsAttributeColumn() : nullptr) {
+    attribute->SetOptionBits(kAttributeAutomatic, true);
+    attribute->SetTarget(control);
+    attribute->SetProperty(property);
+    static_cast<void>(table->CopyBindingToColumn(control, column, property));
+  }
+  return column;
 }
 
 bool CCellTableColumn::IsBoundToTableSource(CElement* control) {

@@ -8,6 +8,7 @@
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
+#include "controls/tables/column/AttributeColumn.h"
 #include "controls/tables/column/CellTableColumn.h"
 #include "controls/tables/column/RowControls.h"
 #include "controls/tables/tests/TableTestSupport.h"
@@ -94,9 +95,23 @@ TEST_F(CellColumnTest, OutputPreparationBindsAndRegistersTheCellsOtherControls) 
   column->PrepareOutput(0);
   EXPECT_EQ(column->GetBoundItem(), u"CLIENT.NOM");
   int32_t index = -1;
-  EXPECT_NE(table->FindAttributeColumn(other, 1, index), nullptr);
+  auto* made = dynamic_cast<CCellAttributeColumn*>(column->FindAttributeColumn(other, 1, index));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(made->GetCellColumn(), column);
+  EXPECT_EQ(made->GetTarget(), other);
+  EXPECT_EQ(made->GetColumnHost(), column);
   EXPECT_EQ(table->FindAttributeColumn(target, 1, index), nullptr);
   EXPECT_EQ(table->GetColumnCount(), 3);
+  // A column of the table's own is not the cell's.
+  auto* outside = new CEditControl(table.get());
+  outside->SetName(u"DEHORS");
+  table->AddChild(outside, true);
+  outside->Release();
+  ASSERT_NE(table->CreateAttributeColumnFor(outside, 1, index), nullptr);
+  EXPECT_EQ(column->FindAttributeColumn(outside, 1, index), nullptr);
+  EXPECT_EQ(index, -1);
+  table->DeleteColumn(3);
   // A second pass finds the columns it made; a column bound already keeps its item.
   column->BindToItem(u"CLIENT.VILLE");
   column->PrepareOutput(0);
