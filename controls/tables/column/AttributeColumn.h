@@ -142,8 +142,16 @@ class CTableAttributeColumn final : public CAttributeColumn {
 
 class CCellAttributeColumn final : public CAttributeColumn {
  public:
+  // Holds a reference to the cell-kind column, which the table may delete first.
   CCellAttributeColumn(CElement* owner, const char16_t* name, CTableColumn* cellColumn)
-      : CAttributeColumn(owner, name), m_pCellColumn(cellColumn) {}
+      : CAttributeColumn(owner, name), m_pCellColumn(cellColumn) {
+    if (m_pCellColumn) m_pCellColumn->AddRef();
+  }
+  ~CCellAttributeColumn() override {
+    if (m_pCellColumn) m_pCellColumn->Release();
+  }
+  CCellAttributeColumn(const CCellAttributeColumn&) = delete;
+  CCellAttributeColumn& operator=(const CCellAttributeColumn&) = delete;
   uint32_t GetObjectSize() override { return sizeof(*this); }
   CTableColumn* GetCellColumn() const { return m_pCellColumn; }
   // The controls of the cell reach the table through the cell-kind column.
@@ -156,7 +164,7 @@ class CCellAttributeColumn final : public CAttributeColumn {
   CElement* FindTarget() override;
 
  private:
-  CTableColumn* m_pCellColumn;  // the cell-kind column (owned by the same table)
+  CTableColumn* m_pCellColumn;  // the cell-kind column (one reference)
 };
 
 }  // namespace qz

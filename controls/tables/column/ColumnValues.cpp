@@ -3,12 +3,11 @@
 
 #include <string>
 
-#include "controls/lists/combo/ComboBoxControl.h"
 #include "controls/framework/binding/HostDataContext.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
 #include "controls/lists/RowSourceHost.h"
+#include "controls/lists/combo/ComboBoxControl.h"
 #include "controls/tables/column/TableColumn.h"
-
 #include "controls/tables/table/TableControl.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -90,7 +89,6 @@ bool RestoreColumnValues(CTableControl& table, int32_t column, const CValue& sav
   return true;
 }
 
-
 // ---- The column's side --------------------------------------------------------------
 
 bool CTableColumn::WriteColumnValues(CSerialStream& stream, IColumnCells& cells, int64_t count) {
@@ -152,11 +150,14 @@ void CTableColumn::ReadBoundValue(IHostRecordContext* context, const char16_t* f
   if (!context || !IsBound()) return;
   const std::u16string item = GetBoundItemName();
   if (item.empty()) return;
-  IHostDataItem* accessor = context->ItemAccessor(file, item.c_str());
-  if (!accessor) return;
-  const bool read = accessor->Read(value, 1, 0);
-  accessor->Release();
-  if (!read) {
+  struct CAccessor {
+    IHostDataItem* pItem;
+    ~CAccessor() {
+      if (pItem) pItem->Release();
+    }
+  } accessor{context->ItemAccessor(file, item.c_str())};
+  if (!accessor.pItem) return;
+  if (!accessor.pItem->Read(value, 1, 0)) {
     ResetToEmptyValue(value);
     return;
   }

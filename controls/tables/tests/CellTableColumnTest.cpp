@@ -117,6 +117,10 @@ TEST_F(CellColumnTest, OutputPreparationBindsAndRegistersTheCellsOtherControls) 
   column->PrepareOutput(0);
   EXPECT_EQ(table->GetColumnCount(), 3);
   EXPECT_EQ(column->GetBoundItem(), u"CLIENT.VILLE");
+  // The table may delete the cell-kind column first: the cell's columns keep it.
+  table->DeleteColumn(1);
+  EXPECT_EQ(made->GetCellColumn(), column);
+  EXPECT_EQ(made->GetColumnHost(), column);
 }
 
 TEST_F(CellColumnTest, TheTargetNameIsSavedInBlock1401) {
