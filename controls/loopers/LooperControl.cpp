@@ -20,9 +20,6 @@ namespace qz {
 
 namespace {
 
-constexpr int32_t kRangeSliderTwoValues = 3;
-constexpr int32_t kPropValue1 = 1;
-constexpr int32_t kPropSecondValue = 90;
 constexpr int32_t kRowFindMask = 0xC;  // children and descendants only
 // The first of the two row heights among the table style record's words (V7, V8).
 constexpr int32_t kRowHeightWord = 7;
@@ -49,40 +46,6 @@ bool IsShownInRows(CElement* element, CElement* looper) {
 }
 
 }  // namespace
-
-bool IsLooperInputKind(int32_t type) {
-  static constexpr int32_t kInputKinds[] = {2, 5, 6, 7, 14, 34, 44, 47, 72, 85, 100, 132};
-  return std::find(std::begin(kInputKinds), std::end(kInputKinds), type) != std::end(kInputKinds);
-}
-
-void RegisterRowControl(ITableColumnHost* host, CElement* control) {
-  if (!host || !control) return;
-  CElement* tableElement = host->GetTable();
-  CTableControl* table = tableElement ? tableElement->AsTable() : nullptr;
-  if (!table || !(table->GetTableOptions() & kTableRowControls)) return;
-  bool wanted = host->IsBoundToTableSource(control);
-  if (!wanted && IsLooperInputKind(control->GetTypeCode())) {
-    wanted = true;
-    CElement* hostElement = host->GetTable2();
-    for (CElement* e = control->GetOwner(); e && e != hostElement && e != tableElement; e = e->GetOwner()) {
-      if (e->GetTypeCode() == kTypePage) break;
-      if (e->AsContainer() && host->HasAttributeColumn(e, kPropValue1)) {
-        wanted = false;
-        break;
-      }
-    }
-  }
-  if (!wanted) return;
-  int32_t index = -1;
-  if (!host->FindAttributeColumn(control, kPropValue1, index))
-    host->CreateAttributeColumnFor(control, kPropValue1, index);
-  auto* slider = dynamic_cast<IRangeSliderMode*>(control);
-  if (slider && control->GetTypeCode() == kTypeRangeSlider && slider->GetSliderMode() == kRangeSliderTwoValues) {
-    if (!host->FindAttributeColumn(control, kPropSecondValue, index)) {
-      host->CreateAttributeColumnFor(control, kPropSecondValue, index);
-    }
-  }
-}
 
 // ---- Looper -------------------------------------------------------------------------
 
@@ -255,25 +218,50 @@ int32_t CLooperControl::FindColumnByItemName(std::u16string_view text) {
   return -1;
 }
 
+CTableColumn* CLooperControl::CreateAttributeColumnFor(CElement* control, int32_t property, int32_t& index) {
+  CTableColumn* column = CTableControl::CreateAttributeColumnFor(control, property, index);
+  if (CAttributeColumn* attribute = column ? column->AsAttributeColumn() : nullptr) {
+    attribute->SetOptionBits(kAttributeAutomatic, true);
+    attribute->SetTarget(control);
+    attribute->SetProperty(property);
+    int32_t header = 0;
+    const int32_t band = FindBreakOfElement(control, header);
+    attribute->SetBreakBand(band, header != 0);
+  }
+  return column;
+}
+
 bool CLooperControl::SetColumnTarget(int32_t n, CElement* target, int32_t property) {
   CTableColumn* column = GetTableColumn(n);
   if (!column || !target) return false;
-  column->SetAttributeTarget(target, IsControlOfKind(target, property));
-  if (auto* attribute = dynamic_cast<CLooperAttributeColumn*>(column)) {
-    int32_t header = 0;
-    const int32_t index = FindBreakOfElement(target, header);
-    attribute->SetTargetBand(index, header != 0);
+  CAttributeColumn* attribute = column->AsAttributeColumn();
+  if (!attribute) {
+    column->SetAttributeTarget(target, IsControlOfKind(target, property));
+    return true;
   }
+  attribute->SetTargetName(target->GetName());
+  attribute->SetTarget(target);
+  attribute->SetProperty(property);
+  int32_t header = 0;
+  const int32_t index = FindBreakOfElement(target, header);
+  attribute->SetBreakBand(index, header != 0);
   return true;
 }
 
 ITableColumnHost* CLooperControl::GetColumnTargetHost(int32_t n) {
-  auto* attribute = dynamic_cast<CLooperAttributeColumn*>(GetTableColumn(n));
-  if (attribute && attribute->GetTargetBreak() >= 0) {
-    auto* band = dynamic_cast<CBreakControl*>(GetBand(attribute->GetTargetBreak(), attribute->IsTargetInHeader()));
-    if (band) return &band->ColumnHost();
+  CTableColumn* column = GetTableColumn(n);
+  ITableColumnHost* host = column ? column->GetColumnHost() : nullptr;
+  return host ? host : this;
+}
+
+ITableColumnHost* CLooperAttributeColumn::GetColumnHost() {
+  CTableControl* table = GetTable();
+  if (table && GetBreakIndex() >= 0) {
+    if (auto* band = dynamic_cast<CBreakControl*>(table->GetBand(GetBreakIndex(), IsTargetInHeader()))) {
+      return &band->ColumnHost();
+    }
   }
-  return this;
+  return CAttributeColumn::GetColumnHost();
 }
 
 CTextComparer CLooperControl::GetColumnComparer(std::u16string_view /*item*/) { return CTextComparer(); }

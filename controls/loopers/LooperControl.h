@@ -13,6 +13,8 @@
 
 #include "controls/basic/image/RowBackground.h"
 #include "controls/framework/indexed/IndexedElements.h"
+#include "controls/tables/column/AttributeColumn.h"
+#include "controls/tables/column/RowControls.h"
 #include "controls/tables/table/TableControl.h"
 #include "foundation/strings/OwnedString.h"
 
@@ -32,43 +34,14 @@ inline constexpr uint32_t kLooperLegacyTag = 0xA12E45E5u;
 inline constexpr int32_t kLLoopVersion = 15001;
 inline constexpr int32_t kLLoopNewestVersion = 15099;
 
-// The table's option bits the looper reads.
-inline constexpr int32_t kTableRowControls = 0x20;  // row controls get attribute columns
-
-// What a range slider answers of its mode (3: it holds two values).
-class IRangeSliderMode {
+// An attribute column of a looper: the values of one property of one repeated control,
+// which may lie in the header or footer band of a break.
+class CLooperAttributeColumn : public CAttributeColumn {
  public:
-  virtual int32_t GetSliderMode() = 0;
-
- protected:
-  ~IRangeSliderMode() = default;
-};
-
-// Kinds that take input in a row, and those that make a row control "active".
-bool IsLooperInputKind(int32_t type);
-
-// The automatic attribute column of property 1 for a control of the rows (and of
-// property 90 for a range slider in mode 3); nothing without a host or when the host's
-// table does not keep row controls.
-void RegisterRowControl(ITableColumnHost* host, CElement* control);
-
-// An attribute column of a looper: the values of one property of one repeated control.
-class CLooperAttributeColumn : public CTableColumn {
- public:
-  CLooperAttributeColumn(CElement* owner, const char16_t* name) : CTableColumn(owner, name, kTypeStatic) {}
+  CLooperAttributeColumn(CElement* owner, const char16_t* name) : CAttributeColumn(owner, name) {}
   uint32_t GetObjectSize() override { return sizeof(*this); }
-  // The break whose band holds the column's target (-1 none) and whether it is the
-  // header; looked up again whenever the target is set.
-  int32_t GetTargetBreak() const { return m_nTargetBreak; }
-  bool IsTargetInHeader() const { return m_bTargetInHeader != 0; }
-  void SetTargetBand(int32_t index, bool header) {
-    m_nTargetBreak = index;
-    m_bTargetInHeader = header ? 1 : 0;
-  }
-
- private:
-  int32_t m_nTargetBreak = -1;
-  int32_t m_bTargetInHeader = 0;
+  // The controls of a target in a band reach the looper through the band.
+  ITableColumnHost* GetColumnHost() override;
 };
 
 class CLooperControl : public CTableControl {
@@ -110,6 +83,8 @@ class CLooperControl : public CTableControl {
   // --- Columns ---
   CTableColumn* CreateColumn(const char16_t* name, int32_t kind) override;
   CTableColumn* AddPlainAttributeColumn(const char16_t* name, const char16_t* automaticName, int32_t& index) override;
+  // A looper attribute column made on demand for the control's property.
+  CTableColumn* CreateAttributeColumnFor(CElement* control, int32_t property, int32_t& index) override;
   // The index of the first column bound to the item text or item name; -1 when none.
   int32_t FindColumnByItemName(std::u16string_view text) override;
   // Loopers compare texts with the module's default comparer, whatever the column.

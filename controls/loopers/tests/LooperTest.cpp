@@ -299,6 +299,13 @@ TEST_F(LooperTest, RowControlsGetTheirAttributeColumns) {
   EXPECT_EQ(column->GetAttributeKind(), 1);
   EXPECT_EQ(std::u16string(column->GetName()), u"ATT_SAISIE_1");
   EXPECT_TRUE(column->IsAutomatic());
+  // It is an attribute column of the looper, made on demand, holding its target.
+  auto* attribute = dynamic_cast<CLooperAttributeColumn*>(column);
+  ASSERT_NE(attribute, nullptr);
+  EXPECT_EQ(attribute->GetTarget(), edit);
+  EXPECT_EQ(attribute->GetProperty(), 1);
+  EXPECT_TRUE(attribute->IsAutomaticColumn());
+  EXPECT_EQ(attribute->GetBreakIndex(), -1);
   // Once is enough: a second pass finds it.
   looper->PrepareOutput(0);
   EXPECT_EQ(looper->GetColumnCount(), 1);
@@ -571,12 +578,12 @@ TEST_F(LooperTest, TheFacades) {
   EXPECT_EQ(facade->SetColumnTarget(1, u"TOTAL", 1), 1);
   auto* attribute = dynamic_cast<CLooperAttributeColumn*>(looper->GetTableColumn(1));
   ASSERT_NE(attribute, nullptr);
-  EXPECT_EQ(attribute->GetTargetBreak(), 0);
+  EXPECT_EQ(attribute->GetBreakIndex(), 0);
   EXPECT_FALSE(attribute->IsTargetInHeader());
   EXPECT_EQ(looper->GetColumnTargetHost(1), &footer->ColumnHost());
   // Set back to a row control, the band is forgotten.
   EXPECT_EQ(facade->SetColumnTarget(1, u"SAISIE", 1), 1);
-  EXPECT_EQ(attribute->GetTargetBreak(), -1);
+  EXPECT_EQ(attribute->GetBreakIndex(), -1);
   EXPECT_EQ(facade->CountValueColumns(), 2);
   CElementFacade* column = facade->GetValueColumnFacade(0);
   ASSERT_NE(column, nullptr);

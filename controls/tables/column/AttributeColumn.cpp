@@ -229,8 +229,14 @@ int32_t AttrConvertImage(const CAttributeRule& rule, CValue& out, const CValue& 
   auto* image = dynamic_cast<CImageControl*>(rule.target);
   if (!image) return 0;
   image->ValidateImageValue(value, true);
-  // A posted value never names a file or memo whose content would be read.
-  if (value.GetTypeCode() == kTypeFileRef) return 0;
+  if (value.GetTypeCode() == kTypeFileRef) {
+    // A file or memo reference set by the page: its content, checked again.
+    CValue content(value);
+    if (!rule.column.LoadBinaryContent(content)) return 0;
+    image->ValidateImageValue(content, true);
+    out = content;
+    return 1;
+  }
   out = value;
   return 1;
 }
@@ -374,7 +380,7 @@ bool CAttributeColumn::GetCachedTargetValue(CValue& out) {
 }
 
 void CAttributeColumn::ResetToEmptyValue(CValue& out) {
-  const bool automatic = (m_nOptionBits & kAttributeAutomatic) != 0;
+  const bool automatic = IsAutomaticColumn();
   if (m_pTarget && m_nProperty != kCellControlPropertyPseudo) {
     if (m_nProperty == kAttrPropValue) {
       const int32_t kind = m_pTarget->GetTypeCode();
@@ -416,6 +422,16 @@ int32_t CAttributeColumn::ConvertInput(CValue& value, int64_t row) {
   return 0;
 }
 
+void CAttributeColumn::ReadBoundValue(IHostRecordContext* context, const char16_t* file, CValue& value) {
+  CTableColumn::ReadBoundValue(context, file, value);
+  CTableControl* table = GetTable();
+  if (m_nProperty != kAttrPropValue || !m_pTarget || m_pTarget->GetTypeCode() == kTypeEdit || !table ||
+      !table->IsTrimming() || !CValue::IsTextType(value.GetTypeCode())) {
+    return;
+  }
+  static_cast<void>(CValue::TrimText(0, 1, 1, value));
+}
+
 void CAttributeColumn::PrepareOutput(int32_t argument) {
   CTableColumn::PrepareOutput(argument);
   if (m_sTargetName.empty()) return;
@@ -436,7 +452,7 @@ void CAttributeColumn::SaveState(CSerialStream& stream, const CSerialOptions& op
   CTableColumn::SaveState(stream, level);
   if (level.nLevelType != -1) return;
   CStateBlockWriter block(stream, kAttributeVersion);
-  stream.WriteTaggedUtf8(m_sTargetName.c_str(), false);
+  stream.WriteTaggedUtf8(m_sTargetName.c_str(), true);
   stream.WriteDword(m_nProperty);
   block.End();
 }

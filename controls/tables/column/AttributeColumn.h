@@ -4,9 +4,10 @@
 // column's cell control is a static text; its value type, empty value and the checks of
 // a posted value follow the target property instead.
 //
-// Two classes differ only in where the target is looked for: in the table
-// (CTableAttributeColumn) or inside the cell of a cell-kind column
-// (CCellAttributeColumn). A looper's columns are its own (CLooperAttributeColumn).
+// The classes differ only in where the target is looked for and how its controls
+// reach the table: in the table (CTableAttributeColumn), inside the cell of a
+// cell-kind column (CCellAttributeColumn), or in a looper, whose targets may lie in a
+// break's band (CLooperAttributeColumn, beside the looper).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -98,6 +99,19 @@ class CAttributeColumn : public CTableColumn {
   CElement* GetCellAttributeControl() override { return m_pTarget; }
   int32_t GetOwnValueProperty() override { return (m_nOptionBits & kAttributeValueOfTarget) ? m_nProperty : 0; }
   int32_t GetBreakIndex() const { return m_nBreakIndex; }
+  bool IsTargetInHeader() const { return (m_nOptionBits & kAttributeInHeader) != 0; }
+  // The break whose header (or footer) band holds the target; -1: none.
+  void SetBreakBand(int32_t index, bool header) {
+    m_nBreakIndex = index;
+    SetOptionBits(kAttributeInHeader, index >= 0 && header);
+  }
+  // Made on demand for a (control, property) pair: marked so by the column or by the
+  // table that made it.
+  bool IsAutomaticColumn() const { return (m_nOptionBits & kAttributeAutomatic) != 0 || IsAutomatic(); }
+  CAttributeColumn* AsAttributeColumn() override { return this; }
+  // The column's read, then, for the value of a target that is no edit, the text
+  // trimmed at both ends when the table trims its texts.
+  void ReadBoundValue(IHostRecordContext* context, const char16_t* file, CValue& value) override;
   // Before the page is written: the target found again, its break band, and whether
   // the property is the target's own value.
   void PrepareOutput(int32_t argument) override;
@@ -107,7 +121,7 @@ class CAttributeColumn : public CTableColumn {
   // Where the target is looked for.
   virtual CElement* FindTarget();
   CAttributeRule Rule() {
-    return CAttributeRule{*this, m_pTarget, m_nProperty, (m_nOptionBits & kAttributeAutomatic) != 0};
+    return CAttributeRule{*this, m_pTarget, m_nProperty, IsAutomaticColumn()};
   }
 
  private:
@@ -128,9 +142,18 @@ class CTableAttributeColumn final : public CAttributeColumn {
 
 class CCellAttributeColumn final : public CAttributeColumn {
  public:
+  // Holds a reference to the cell-kind column, which the table may delete first.
   CCellAttributeColumn(CElement* owner, const char16_t* name, CTableColumn* cellColumn)
-      : CAttributeColumn(owner, name), m_pCellColumn(cellColumn) {}
+      : CAttributeColumn(owner, name), m_pCellColumn(cellColumn) {
+    if (m_pCellColumn) m_pCellColumn->AddRef();
+  }
+  ~CCellAttributeColumn() override {
+    if (m_pCellColumn) m_pCellColumn->Release();
+  }
+  CCellAttributeColumn(const CCellAttributeColumn&) = delete;
+  CCellAttributeColumn& operator=(const CCellAttributeColumn&) = delete;
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  CTableColumn* GetCellColumn() const { return m_pCellColumn; }
   // The controls of the cell reach the table through the cell-kind column.
   ITableColumnHost* GetColumnHost() override {
     return m_pCellColumn ? m_pCellColumn->GetColumnHost() : CAttributeColumn::GetColumnHost();
@@ -141,7 +164,7 @@ class CCellAttributeColumn final : public CAttributeColumn {
   CElement* FindTarget() override;
 
  private:
-  CTableColumn* m_pCellColumn;  // the cell-kind column (owned by the same table)
+  CTableColumn* m_pCellColumn;  // the cell-kind column (one reference)
 };
 
 }  // namespace qz

@@ -211,16 +211,7 @@ void CTableColumn::SaveColumnValues(int32_t column) {
 bool CTableColumn::RestoreColumnValues(int32_t column) {
   CTableControl* table = GetTable();
   if (!table || !qz::RestoreColumnValues(*table, column, m_oSavedValues)) return false;
-  // The combo's list shows the value of the current row again.
-  if (auto* combo = dynamic_cast<CComboBoxControl*>(m_pCellControl)) {
-    CListControl* list = combo->GetList();
-    const int64_t current = table->GetCurrentRow();
-    const CValue* value = current >= 0 ? table->GetCellValuePtr(column, current) : nullptr;
-    if (list && value) {
-      const int64_t row = list->ValueToRow(*value);
-      if (row >= 0) combo->SelectComboRow(row);
-    }
-  }
+  SelectCurrentInCombo();
   return true;
 }
 

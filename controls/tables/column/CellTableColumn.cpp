@@ -1,8 +1,11 @@
 // The cell-kind column (CellTableColumn.h).
 #include "controls/tables/column/CellTableColumn.h"
 
+#include <vector>
+
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/tables/column/AttributeColumn.h"
+#include "controls/tables/column/RowControls.h"
 #include "controls/tables/column/TableColumnFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "foundation/errors/PropNomImplemente.h"
@@ -88,14 +91,45 @@ CTableColumn* CCellTableColumn::FindAttributeColumn(CElement* control, int32_t p
   index = -1;
   ITableColumnHost* host = TableHost();
   if (!host || !control || !control->GetName()) return nullptr;
-  return host->FindAttributeColumn(control, property, index);
+  // Only a column of this cell's controls answers.
+  CTableColumn* found = host->FindAttributeColumn(control, property, index);
+  auto* attribute = dynamic_cast<CCellAttributeColumn*>(found);
+  if (!attribute || attribute->GetCellColumn() != this) {
+    index = -1;
+    return nullptr;
+  }
+  return found;
 }
+
+namespace {
+
+class CCellAttributeCreator final : public IAttributeColumnCreator {
+ public:
+  explicit CCellAttributeCreator(CCellTableColumn& column) : m_column(column) {}
+  CTableColumn* Create(CTableControl& table, const char16_t* name) override {
+    return new CCellAttributeColumn(&table, name, &m_column);
+  }
+
+ private:
+  CCellTableColumn& m_column;
+};
+
+}  // namespace
 
 CTableColumn* CCellTableColumn::CreateAttributeColumnFor(CElement* control, int32_t property, int32_t& index) {
   index = -1;
-  if (control == m_pTarget && property == 1) return nullptr;
-  ITableColumnHost* host = TableHost();
-  return host ? host->CreateAttributeColumnFor(control, property, index) : nullptr;
+  CTableControl* table = GetTable();
+  if (!table || !control || (control == m_pTarget && property == 1)) return nullptr;
+  const std::u16string name = table->MakeAttributeColumnName(control, property);
+  CCellAttributeCreator creator(*this);
+  CTableColumn* column = table->AddAttributeColumn(name.c_str(), creator, true, name.c_str(), index);
+  if (CAttributeColumn* attribute = column ? column->AsAttributeColumn() : nullptr) {
+    attribute->SetOptionBits(kAttributeAutomatic, true);
+    attribute->SetTarget(control);
+    attribute->SetProperty(property);
+    static_cast<void>(table->CopyBindingToColumn(control, column, property));
+  }
+  return column;
 }
 
 bool CCellTableColumn::IsBoundToTableSource(CElement* control) {
@@ -174,10 +208,23 @@ int32_t CCellTableColumn::ConvertInput(CValue& value, int64_t row) {
 
 void CCellTableColumn::PrepareOutput(int32_t argument) {
   ResolveTarget();
+  // A column without a binding of its own takes the target's.
+  if (CControl* target = m_pTarget ? m_pTarget->AsControl() : nullptr; target && !IsBound()) {
+    const char16_t* binding = target->GetBindingText();
+    if (binding && *binding) BindToItem(binding);
+  }
   // The cell's controls are written once per row: the cell's own pass says so.
   CTableColumn::PrepareOutput(argument | 0x10000);
-  if (CContainerElement* cell = GetCellControl() ? GetCellControl()->AsContainer() : nullptr)
+  CContainerElement* cell = GetCellControl() ? GetCellControl()->AsContainer() : nullptr;
+  if (cell) {
+    // Every other control of the cell keeps its value per row in a column of its own.
+    std::vector<CElement*> inside;
+    cell->CollectChildren(inside, 0);
+    for (CElement* control : inside) {
+      if (control != m_pTarget) RegisterRowControl(this, control);
+    }
     cell->SetVisible(true, false);
+  }
   int32_t kind = 1;
   CTableControl* table = GetTable();
   if (m_pTarget && CTableControl::IsValueAttribute(m_pTarget, kind)) {
@@ -186,6 +233,15 @@ void CCellTableColumn::PrepareOutput(int32_t argument) {
   } else {
     m_nFlags &= ~1u;
   }
+}
+
+int32_t CCellTableColumn::RunInitEvent(CXError* error) {
+  const int32_t answer = CTableColumn::RunInitEvent(error);
+  if (CControl* cell = GetCellControl() ? GetCellControl()->AsControl() : nullptr) {
+    CTableControl* table = GetTable();
+    if (!table || !table->HasPageStopped()) static_cast<void>(cell->RunInitEvent());
+  }
+  return answer;
 }
 
 CElementFacade* CCellTableColumn::CreateFacade() {
@@ -198,7 +254,7 @@ void CCellTableColumn::SaveState(CSerialStream& stream, const CSerialOptions& op
   CTableColumn::SaveState(stream, options);
   if (options.nLevelType != -1) return;
   CStateBlockWriter block(stream, kCellColumnVersion);
-  stream.WriteTaggedUtf8(m_sTargetName.c_str(), false);
+  stream.WriteTaggedUtf8(m_sTargetName.c_str(), true);
   block.End();
 }
 

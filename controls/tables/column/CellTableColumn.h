@@ -61,6 +61,8 @@ class CCellTableColumn final : public CTableColumn, public ITableColumnHost {
   // property.
   void PrepareOutput(int32_t argument) override;
   CElementFacade* CreateFacade() override;
+  // The column's initialisation event, then the cell control's own.
+  int32_t RunInitEvent(CXError* error) override;
 
   // --- ITableColumnHost: the table's answers, seen from the controls in the cell ---
   bool HasAttributeColumn(CElement* control, int32_t property) override;
@@ -74,6 +76,8 @@ class CCellTableColumn final : public CTableColumn, public ITableColumnHost {
   const CValue* GetCellValuePtr(int32_t column, int64_t row) override;
   // The table (the column's and the host's answer are one).
   CTableControl* GetTable() override { return CTableColumn::GetTable(); }
+  // The element the cell's controls stop at when they look for a container's column.
+  CElement* GetTable2() override { return this; }
   bool CopyBindingToColumn(CElement* control, CTableColumn* column, int32_t flag) override;
   // The column of the target (this column's index), false for other controls.
   bool FindControlColumn(CElement* control, int32_t& columnIndex);

@@ -1,6 +1,13 @@
 // Saved values of a column's memory rows (ColumnValues.h).
 #include "controls/tables/column/ColumnValues.h"
 
+#include <string>
+
+#include "controls/framework/binding/HostDataContext.h"
+#include "controls/framework/visit/ImageValueVisitor.h"
+#include "controls/lists/RowSourceHost.h"
+#include "controls/lists/combo/ComboBoxControl.h"
+#include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -16,6 +23,23 @@ namespace {
 
 // The fewest bytes a saved value takes (the older unframed form of an empty value).
 constexpr uint64_t kSmallestSavedValue = 2;
+// Bit 0 of a file reference's content flags: the reference holds its content.
+constexpr uint32_t kFileRefHoldsContent = 0x1;
+// The initialisation event of an element.
+
+// The cells of one column of a table's memory rows.
+class CColumnCellsOfTable final : public IColumnCells {
+ public:
+  CColumnCellsOfTable(CTableControl& table, int32_t column) : m_table(table), m_nColumn(column) {}
+  CValue* CellOf(int64_t row) override {
+    CTableCell* cell = m_table.GetCellPtr(m_nColumn, row);
+    return cell ? &cell->oValue : nullptr;
+  }
+
+ private:
+  CTableControl& m_table;
+  int32_t m_nColumn;
+};
 
 }  // namespace
 
@@ -26,11 +50,12 @@ void SaveColumnValues(CTableControl& table, int32_t column, CValue& out) {
   const uint32_t outer = stream.BeginBlock();
   stream.WriteQword(rows);
   const uint32_t inner = stream.BeginBlock();
-  for (int64_t row = 0; row < rows; ++row) {
-    const CValue* cell = table.GetCellValuePtr(column, row);
-    CValue value;
-    if (cell) value = *cell;
-    value.Save(stream);
+  CColumnCellsOfTable cells(table, column);
+  if (CTableColumn* owner = table.GetTableColumn(column)) {
+    static_cast<void>(owner->WriteColumnValues(stream, cells, rows));
+  } else {
+    CValue empty;
+    for (int64_t row = 0; row < rows; ++row) empty.Save(stream);
   }
   stream.EndBlock(inner);
   stream.EndBlock(outer);
@@ -61,6 +86,113 @@ bool RestoreColumnValues(CTableControl& table, int32_t column, const CValue& sav
   inner.End();
   outer.End();
   return true;
+}
+
+// ---- The column's side --------------------------------------------------------------
+
+bool CTableColumn::WriteColumnValues(CSerialStream& stream, IColumnCells& cells, int64_t count) {
+  bool every = true;
+  CValue empty;
+  for (int64_t row = 0; row < count; ++row) {
+    if (CValue* cell = cells.CellOf(row)) {
+      cell->Save(stream);
+    } else {
+      empty.Save(stream);
+      every = false;
+    }
+  }
+  return every;
+}
+
+bool CTableColumn::ReadColumnValues(CSerialStream& stream, IColumnCells& cells, int64_t count) {
+  CValue empty;
+  ResetToEmptyValue(empty);
+  bool reading = true;
+  for (int64_t row = 0; row < count; ++row) {
+    CValue* cell = cells.CellOf(row);
+    if (reading) {
+      try {
+        if (stream.Remaining() == 0) ThrowModuleError(errors::kErrStreamOverrun, 1, 0);
+        if (cell) {
+          cell->Load(stream);
+        } else {
+          CValue skipped;
+          skipped.Load(stream);
+        }
+        continue;
+      } catch (const CXError&) {
+        reading = false;
+      }
+    }
+    if (cell) *cell = empty;
+  }
+  SelectCurrentInCombo();
+  return reading;
+}
+
+void CTableColumn::SelectCurrentInCombo() {
+  auto* combo = dynamic_cast<CComboBoxControl*>(m_pCellControl);
+  CTableControl* table = GetTable();
+  const int32_t column = GetColumnIndex();
+  if (!combo || !table || column < 0) return;
+  CListControl* list = combo->GetList();
+  const int64_t current = table->GetCurrentRow();
+  const CValue* value = current >= 0 ? table->GetCellValuePtr(column, current) : nullptr;
+  if (list && value) {
+    const int64_t row = list->ValueToRow(*value);
+    if (row >= 0) combo->SelectComboRow(row);
+  }
+}
+
+void CTableColumn::ReadBoundValue(IHostRecordContext* context, const char16_t* file, CValue& value) {
+  ResetToEmptyValue(value);
+  if (!context || !IsBound()) return;
+  const std::u16string item = GetBoundItemName();
+  if (item.empty()) return;
+  struct CAccessor {
+    IHostDataItem* pItem;
+    ~CAccessor() {
+      if (pItem) pItem->Release();
+    }
+  } accessor{context->ItemAccessor(file, item.c_str())};
+  if (!accessor.pItem) return;
+  if (!accessor.pItem->Read(value, 1, 0)) {
+    ResetToEmptyValue(value);
+    return;
+  }
+  if (value.GetTypeCode() == kTypeFileRef && !value.IsNull()) static_cast<void>(LoadBinaryContent(value));
+}
+
+bool CTableColumn::LoadBinaryContent(CValue& value) {
+  CCountedHostObject* object = nullptr;
+  IImageFileReference* reference = nullptr;
+  if (value.GetTypeCode() == kTypeFileRef && !value.IsNull() && value.GetFileRef(object) == kValueDone) {
+    reference = dynamic_cast<IImageFileReference*>(object);
+  }
+  CRefBuffer content;
+  bool found = false;
+  if (reference) {
+    reference->RunLoadHook();
+    if (reference->GetContentFlags() & kFileRefHoldsContent) {
+      content = reference->GetContent();
+      found = true;
+    } else if (reference->HasContentProvider()) {
+      CValue provided;
+      if (reference->RequestProviderContent(provided) && provided.GetTypeCode() == kTypeBinary &&
+          provided.GetBinary(content) == kValueDone) {
+        found = content.GetLength() > 0;
+      }
+    }
+  }
+  if (!found) content = CRefBuffer();
+  value.Clear();
+  RequireRefOk(value.SetBinary(content));
+  return found;
+}
+
+int32_t CTableColumn::RunInitEvent(CXError* /*error*/) {
+  CTableControl* table = GetTable();
+  return table ? table->RunInitEventOf(this) : 0;
 }
 
 }  // namespace qz

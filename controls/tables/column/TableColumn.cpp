@@ -364,6 +364,8 @@ int32_t ConvertComboInput(CTableControl* table, CElement* control, CValue& value
 
 int32_t CTableColumn::ConvertInput(CValue& value, int64_t row) {
   if (m_nCellKind == kTypeCombo) return ConvertComboInput(GetTable(), m_pCellControl, value, row);
+  // An image column keeps a file or memo reference as the content it stands for.
+  if (m_nCellKind == kTypeImage && value.GetTypeCode() == kTypeFileRef) static_cast<void>(LoadBinaryContent(value));
   return 0;
 }
 

@@ -26,6 +26,7 @@ class CVariableResolver;
 class CXError;
 class IHostDataItem;
 class IHostExecution;
+class IHostRecordContext;
 class IHostItemDescription;
 class ITableColumnHost;
 
@@ -84,6 +85,16 @@ bool FormatWithEdit(CElement* control, const CValue& stored, CValue& out, std::u
 // A combo's posted row number in a browser-side table replaced by the stored value of
 // that row of its list (a row the list does not hold gives an empty value).
 int32_t ConvertComboInput(CTableControl* table, CElement* combo, CValue& value, int64_t row);
+
+// The cells of one column, row by row, wherever the table keeps them.
+class IColumnCells {
+ public:
+  // The cell value of the row; null when the row has no cell of the column.
+  virtual CValue* CellOf(int64_t row) = 0;
+
+ protected:
+  ~IColumnCells() = default;
+};
 
 class CTableColumn : public CCaptionedElement {
  public:
@@ -347,6 +358,32 @@ class CTableColumn : public CCaptionedElement {
  protected:
   // The row whose cell is being shown (GetDisplayedValue), -1 otherwise.
   int64_t m_nDisplayRow = -1;
+
+  // Attribute casts, bound values read from records, binary content, init events,
+  // column values in a content stream
+ public:
+  virtual CAttributeColumn* AsAttributeColumn() { return nullptr; }
+  // The bound item's value in the current record of `file` (the column's empty value
+  // when the item cannot be read); a file or memo reference becomes its content.
+  virtual void ReadBoundValue(IHostRecordContext* context, const char16_t* file, CValue& value);
+  // A file or memo reference (type 30) as its binary content (type 28): the content
+  // the reference holds, else the content its provider gives. False, with an empty
+  // binary value, when there is none (a reference that only names a file is not
+  // opened: no root is known here to check its path against).
+  virtual bool LoadBinaryContent(CValue& value);
+  // The column's initialisation event (12); the table runs it for every column.
+  virtual int32_t RunInitEvent(CXError* error);
+  // The column's cells of `count` rows written to a stream, one saved value per row
+  // (a row without a cell saves an empty value: false then); and read back into the
+  // rows, where a value that does not read leaves that cell and the ones after it
+  // with the column's empty value (false then). A combo-box column then selects in
+  // its list the value of the current row.
+  [[nodiscard]] bool WriteColumnValues(CSerialStream& stream, IColumnCells& cells, int64_t count);
+  [[nodiscard]] bool ReadColumnValues(CSerialStream& stream, IColumnCells& cells, int64_t count);
+
+ private:
+  // A combo-box column's list selects the value of the table's current row.
+  void SelectCurrentInCombo();
 };
 
 }  // namespace qz

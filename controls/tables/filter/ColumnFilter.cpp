@@ -185,6 +185,9 @@ bool ReadExchangeLine(std::u16string_view line, CTableControl& table, CColumnFil
   const std::u16string name(head[1]);
   if (CTextComparer().Compare(name.c_str(), ColumnName(table, column), -1, 0, kNameCompareWord) != 0) return false;
   if (!ParseDecimal(head[2], op) || !(IsFilterOperator(op) || op == kFilterBetween)) return false;
+  // Only a "between" value holds a TAB (one, between its bounds).
+  const auto tabs = std::count(valueText.begin(), valueText.end(), u'\t');
+  if (tabs > (op == kFilterBetween ? 1 : 0)) return false;
   if (!ParseDecimal(typeField, type)) return false;
   CValue value;
   if (type == kTypeEmpty) {
@@ -341,10 +344,33 @@ void CColumnFilterList::ToExchangeText(std::u16string& out, CTableControl& table
   }
 }
 
+namespace {
+
+// The end of the exchange line that starts at `start`. The format has no escape: a
+// value text holding CR LF (a multi-line text) is written as it is and splits its line.
+// Such a line is read whole: it runs on to the first CR LF after the field that
+// follows the operator (the value's end, or a "between" value's inner TAB), so the
+// filter comes back with its value unchanged. The index, name and operator fields
+// never hold a line break.
+size_t ExchangeLineEnd(std::u16string_view text, size_t start) {
+  const size_t lineBreak = text.find(u"\r\n", start);
+  size_t at = start;
+  for (int field = 0; field < 3; ++field) {
+    at = text.find(u'\t', at);
+    if (at == std::u16string_view::npos || at > lineBreak) return lineBreak;
+    ++at;
+  }
+  const size_t afterValue = text.find(u'\t', at);
+  if (afterValue == std::u16string_view::npos) return lineBreak;
+  return text.find(u"\r\n", afterValue);
+}
+
+}  // namespace
+
 int32_t CColumnFilterList::FromExchangeText(std::u16string_view text, CTableControl& table) {
   size_t start = 0;
   while (start < text.size()) {
-    size_t end = text.find(u"\r\n", start);
+    size_t end = ExchangeLineEnd(text, start);
     if (end == std::u16string_view::npos) end = text.size();
     if (!ReadExchangeLine(text.substr(start, end - start), table, *this)) return 0;
     start = end + 2;

@@ -36,8 +36,9 @@ int32_t CTableControl::RunInitEvent() {
   const int32_t answer = RunInitEventOf(this);
   // An event may delete columns: each column is held while its event runs.
   for (size_t i = 0; i < m_tabColumns.size() && !IsPageStopped(); ++i) {
-    const CElementRef column((m_tabColumns[i]->AddRef(), m_tabColumns[i]));
-    RunInitEventOf(column.Get());
+    CTableColumn* column = m_tabColumns[i];
+    const CElementRef held((column->AddRef(), column));
+    column->RunInitEvent(nullptr);  // the column's, then its cell control's
   }
   return answer;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -24,6 +25,17 @@ constexpr uint64_t kSmallestSavedCell = 2;
 // A saved text of about fifteen characters.
 constexpr uint64_t kUsualSavedCell = 44;
 
+// One column's cells in the rows of the content.
+struct CContentColumnCells final : IColumnCells {
+  explicit CContentColumnCells(std::vector<CTableCells*>& rows) : tabRows(rows) {}
+  CValue* CellOf(int64_t row) override {
+    CTableCells* cells = tabRows[size_t(row)];
+    return cells && nColumn < cells->size() ? &(*cells)[nColumn].oValue : nullptr;
+  }
+  std::vector<CTableCells*>& tabRows;
+  size_t nColumn = 0;
+};
+
 }  // namespace
 
 void CTableControl::PrepareOutput(int32_t argument) {
@@ -40,39 +52,22 @@ void CTableControl::PrepareOutput(int32_t argument) {
 bool CTableControl::SaveContent() {
   const int64_t rows = GetEntryCount();
   const int32_t columns = GetColumnCount();
-  // The rows are walked once, each column's values going to a stream of their own,
-  // which are then joined in column order. Each stream is reserved for the usual cell
-  // (a short text); the first write takes the whole reserve.
-  const uint64_t estimate = uint64_t(rows) * kUsualSavedCell + 64;
-  const auto reserved = static_cast<uint32_t>(std::clamp<uint64_t>(estimate, kContentInitialSize, 0x40000000u));
-  std::vector<std::unique_ptr<CSerialStream>> parts;
-  parts.reserve(size_t(columns));
-  for (int32_t column = 0; column < std::max(columns, 1); ++column) {
-    parts.push_back(
-        std::make_unique<CSerialStream>(0, column == 0 ? reserved * uint32_t(std::max(columns, 1)) : reserved));
-  }
-  CSerialStream& stream = *parts[0];
+  // Reserved for the usual cell (a short text).
+  const uint64_t estimate = uint64_t(rows) * kUsualSavedCell * uint64_t(std::max(columns, 1)) + 64;
+  CSerialStream stream(0, static_cast<uint32_t>(std::clamp<uint64_t>(estimate, kContentInitialSize, 0x40000000u)));
   stream.WriteVersionHeader(kContentVersion, kContentVersion);
   const uint32_t block = stream.BeginBlock();
   stream.WriteQword(rows);
   stream.EndBlock(block);
+  // Each column writes its values of every row; a row without cells (added by the
+  // list's own operations) saves empty cells.
+  std::vector<CTableCells*> rowCells(static_cast<size_t>(rows));
+  for (int64_t row = 0; row < rows; ++row) rowCells[size_t(row)] = GetRowCells(row);
+  CContentColumnCells cells(rowCells);
   bool ok = true;
-  CValue empty;
-  for (int64_t row = 0; row < rows; ++row) {
-    CTableCells* cells = GetRowCells(row);
-    for (int32_t column = 0; column < columns; ++column) {
-      if (cells && size_t(column) < cells->size()) {
-        (*cells)[size_t(column)].oValue.Save(*parts[size_t(column)]);
-      } else {
-        // A row without cells (added by the list's own operations) saves empty cells.
-        empty.Save(*parts[size_t(column)]);
-        ok = false;
-      }
-    }
-  }
-  for (int32_t column = 1; column < columns; ++column) {
-    stream.Write(parts[size_t(column)]->GetData(), parts[size_t(column)]->GetLength());
-    parts[size_t(column)].reset();
+  for (int32_t column = 0; column < columns; ++column) {
+    cells.nColumn = size_t(column);
+    if (!m_tabColumns[size_t(column)]->WriteColumnValues(stream, cells, rows)) ok = false;
   }
   const uint32_t length = stream.EncodeAndRewind();
   CRefBuffer bytes;
@@ -131,20 +126,14 @@ bool CTableControl::RestoreContent() {
   }
   // Each column reads its values back; from a value that does not read on, the cells
   // keep their column's empty value.
+  CContentColumnCells cells(rowCells);
   bool ok = true;
   for (int32_t column = 0; column < columns; ++column) {
-    for (int64_t row = 0; row < rows; ++row) {
-      CValue& cell = (*rowCells[size_t(row)])[size_t(column)].oValue;
-      if (ok) {
-        try {
-          if (stream.Remaining() == 0) ThrowModuleError(310011);
-          cell.Load(stream);
-          continue;
-        } catch (const CXError&) {
-          ok = false;
-        }
-      }
-      cell = empties[size_t(column)];
+    cells.nColumn = size_t(column);
+    if (ok) {
+      ok = m_tabColumns[size_t(column)]->ReadColumnValues(stream, cells, rows);
+    } else {
+      for (int64_t row = 0; row < rows; ++row) *cells.CellOf(row) = empties[size_t(column)];
     }
   }
   m_bModified = 1;

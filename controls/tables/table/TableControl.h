@@ -847,6 +847,12 @@ class CTableControl : public CListControl,
 
  private:
   uint64_t m_nHiddenRowSerial = 0;
+
+  // Columns: the trimming option that attribute columns read with their bound values
+ public:
+  bool IsTrimming() const { return m_bTrimming != 0; }
+  // Whether the page stopped (an event of a column's cell control runs only when not).
+  bool HasPageStopped() { return IsPageStopped(); }
 };
 
 }  // namespace qz

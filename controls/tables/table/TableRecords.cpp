@@ -55,12 +55,7 @@ void CTableControl::ReadRecordValues(IHostRecordContext* context, CValue* values
     CTableColumn* column = m_tabColumns[size_t(i)];
     CValue& value = values[i];
     // The column's empty value stands when its item cannot be read.
-    column->ResetToEmptyValue(value);
-    if (context && column->IsBound()) {
-      const std::u16string item = column->GetBoundItemName();
-      CItemHolder holder{item.empty() ? nullptr : context->ItemAccessor(file, item.c_str())};
-      if (holder.pItem && !holder.pItem->Read(value, 1, 0)) column->ResetToEmptyValue(value);
-    }
+    column->ReadBoundValue(context, file, value);
     CValue stored;
     if (column->StoreCellValue(stored, value, -1) == 0) value = std::move(stored);
   }

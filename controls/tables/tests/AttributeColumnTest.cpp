@@ -3,6 +3,7 @@
 // attribute block.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "controls/basic/image/ImageControl.h"
@@ -207,6 +208,45 @@ TEST_F(AttributeTest, ImagesGoThroughTheImageRulesAndListsWantARowNumber) {
   EXPECT_EQ(wanted, kTypeBoolean);
 }
 
+// A file or memo reference set by the page becomes the binary content it holds or its
+// provider gives; one without content is not handled.
+TEST_F(AttributeTest, AFileReferenceBecomesItsBinaryContent) {
+  auto image = Held(new CImageControl(nullptr));
+  image->SetImageKind(kImageKindStored);
+  auto column = Held(new CTableAttributeColumn(nullptr, u"ATT"));
+  column->SetTarget(image.get());
+  column->SetProperty(34);
+  struct Case {
+    const char* what;
+    const char* content;  // null: the reference holds none
+    int32_t handled;
+  } cases[] = {{"held content", "PNGDATA", 1}, {"no content", nullptr, 0}};
+  for (const Case& c : cases) {
+    auto* descriptor = new CImageDescriptor();
+    if (c.content) {
+      CRefBuffer bytes;
+      RequireRefOk(bytes.Assign(c.content, static_cast<int32_t>(std::strlen(c.content))));
+      descriptor->SetContent(bytes);
+    }
+    CValue reference;
+    RequireRefOk(reference.SetObject(descriptor));
+    descriptor->Release();
+    CValue out;
+    uint16_t wanted = 0;
+    EXPECT_EQ(column->ConvertAttributeInput(out, reference, 0, wanted), c.handled) << c.what;
+    if (!c.handled) continue;
+    ASSERT_EQ(out.GetTypeCode(), kTypeBinary) << c.what;
+    CRefBuffer got;
+    ASSERT_EQ(out.GetBinary(got), kValueDone);
+    EXPECT_EQ(std::string(got.GetText(), size_t(got.GetLength())), c.content) << c.what;
+  }
+  // The column's own conversion answers the same: an empty binary value without content.
+  CValue none;
+  RequireRefOk(none.SetText(u"not a reference"));
+  EXPECT_FALSE(column->LoadBinaryContent(none));
+  EXPECT_EQ(none.GetTypeCode(), kTypeBinary);
+}
+
 TEST_F(AttributeTest, FieldSpans) {
   struct Case {
     int32_t n;
@@ -254,6 +294,14 @@ TEST_F(AttributeTest, TheAttributeBlockRoundTripsAndRefusesOtherVersions) {
     Load(in, changed);
     EXPECT_EQ(ErrorOf([&] { other->LoadState(in, CSerialOptions{}); }), error) << version;
   }
+  // A column without a target name (made by a looper's facade) reads back too.
+  auto unnamed = Held(new CTableAttributeColumn(nullptr, u"ATT"));
+  CSerialStream out;
+  unnamed->SaveState(out, CSerialOptions{});
+  Load(in, Data(out));
+  auto back = Held(new CTableAttributeColumn(nullptr, u"X"));
+  EXPECT_EQ(ErrorOf([&] { back->LoadState(in, CSerialOptions{}); }), 0);
+  EXPECT_EQ(back->GetTargetName(), u"");
 }
 
 }  // namespace attribute_column_test

@@ -8,7 +8,9 @@
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
+#include "controls/tables/column/AttributeColumn.h"
 #include "controls/tables/column/CellTableColumn.h"
+#include "controls/tables/column/RowControls.h"
 #include "controls/tables/tests/TableTestSupport.h"
 #include "foundation/testing/SavedBytes.h"
 
@@ -66,6 +68,59 @@ TEST_F(CellColumnTest, PropertiesGoToTheTargetOrTheCellControl) {
   EXPECT_TRUE(column->HasAttributeColumn(edit, 1));
   EXPECT_EQ(column->CreateAttributeColumnFor(edit, 1, index), nullptr);
   EXPECT_FALSE(column->AcceptsInput());
+}
+
+// Before output the column takes its target's binding when it has none, and every
+// other input control of the cell gets a value column of its own.
+TEST_F(CellColumnTest, OutputPreparationBindsAndRegistersTheCellsOtherControls) {
+  TablePtr table = MakeTable({u"A"});
+  table->SetTableOptions(table->GetTableOptions() | kTableRowControls);
+  auto* column = new CCellTableColumn(table.get(), u"CELLS");
+  ASSERT_GE(table->InsertColumn(column, -1), 0);
+  column->Release();
+  auto* cell = dynamic_cast<CContainerElement*>(column->GetCellControl());
+  ASSERT_NE(cell, nullptr);
+  auto* target = new CEditControl(cell);
+  target->SetName(u"SAISIE");
+  cell->AddChild(target, true);
+  target->Release();
+  ASSERT_EQ(target->ApplyBindingText(u"CLIENT.NOM", nullptr), 1);
+  auto* other = new CEditControl(cell);
+  other->SetName(u"AUTRE");
+  other->SetAlias("AUTRE");
+  cell->AddChild(other, true);
+  other->Release();
+  AddTestChild(cell, u"TEXTE", kTypeStatic);
+  column->SetTargetName(u"SAISIE");
+  column->PrepareOutput(0);
+  EXPECT_EQ(column->GetBoundItem(), u"CLIENT.NOM");
+  int32_t index = -1;
+  auto* made = dynamic_cast<CCellAttributeColumn*>(column->FindAttributeColumn(other, 1, index));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(made->GetCellColumn(), column);
+  EXPECT_EQ(made->GetTarget(), other);
+  EXPECT_EQ(made->GetColumnHost(), column);
+  EXPECT_EQ(table->FindAttributeColumn(target, 1, index), nullptr);
+  EXPECT_EQ(table->GetColumnCount(), 3);
+  // A column of the table's own is not the cell's.
+  auto* outside = new CEditControl(table.get());
+  outside->SetName(u"DEHORS");
+  table->AddChild(outside, true);
+  outside->Release();
+  ASSERT_NE(table->CreateAttributeColumnFor(outside, 1, index), nullptr);
+  EXPECT_EQ(column->FindAttributeColumn(outside, 1, index), nullptr);
+  EXPECT_EQ(index, -1);
+  table->DeleteColumn(3);
+  // A second pass finds the columns it made; a column bound already keeps its item.
+  column->BindToItem(u"CLIENT.VILLE");
+  column->PrepareOutput(0);
+  EXPECT_EQ(table->GetColumnCount(), 3);
+  EXPECT_EQ(column->GetBoundItem(), u"CLIENT.VILLE");
+  // The table may delete the cell-kind column first: the cell's columns keep it.
+  table->DeleteColumn(1);
+  EXPECT_EQ(made->GetCellColumn(), column);
+  EXPECT_EQ(made->GetColumnHost(), column);
 }
 
 TEST_F(CellColumnTest, TheTargetNameIsSavedInBlock1401) {

@@ -212,6 +212,28 @@ TEST_F(ColumnFilterTest, ReadableAndExchangeTexts) {
   EXPECT_EQ(back.Find(1)->nOperator, kFilterBetween);
 }
 
+// The exchange form has no escape: a value holding CR LF splits its line as written,
+// and the line is read back whole, the filters after it too.
+TEST_F(ColumnFilterTest, AValueHoldingALineBreakComesBackWhole) {
+  TablePtr table = MakeTable({u"NAME", u"AGE"});
+  CColumnFilterList list;
+  list.Add(0, kFilterContains, TableText("first\r\nsecond"));
+  list.Add(1, kFilterBetween, TableText("10\t20"));
+  std::u16string text;
+  list.ToExchangeText(text, *table);
+  EXPECT_EQ(platform::Utf16ToUtf8(text), "0\tNAME\t31980\tfirst\r\nsecond\t16\r\n1\tAGE\t32082\t10\t20\t16");
+  CColumnFilterList back;
+  ASSERT_EQ(back.FromExchangeText(text, *table), 1);
+  ASSERT_EQ(back.Size(), 2u);
+  EXPECT_EQ(TableAsText(back.Find(0)->oValue), "first\r\nsecond");
+  EXPECT_EQ(TableAsText(back.Find(1)->oValue), "10\t20");
+  // A value of another operator never holds a TAB: a line that runs into the next
+  // one stays a bad line.
+  CColumnFilterList bad;
+  EXPECT_EQ(bad.FromExchangeText(u"0\tNAME\t31980\tx\r\n1\tAGE\t31978\t1\t8", *table), 0);
+  EXPECT_EQ(bad.Size(), 0u);
+}
+
 TEST_F(ColumnFilterTest, ExchangeTextsStopAtTheFirstBadLine) {
   TablePtr table = MakeTable({u"NAME", u"AGE"});
   const std::string good = "0\tname\t31979\tAn\t16\r\n";  // names compare without case

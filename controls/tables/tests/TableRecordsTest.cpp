@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "controls/framework/binding/HostDataContext.h"
+#include "controls/framework/element/tests/ElementTestSupport.h"
+#include "controls/tables/column/AttributeColumn.h"
 #include "controls/tables/tests/TableOrderSupport.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/errors/XError.h"
@@ -263,6 +265,41 @@ TEST_F(TableRecordsTest, TheRowSourceAddsAndSetsRowsFromRecordValues) {
   EXPECT_EQ(RowCells(*table, row), "Eve|");
   EXPECT_EQ(table->GetRowEntry(row)->nPosition, 7);
   EXPECT_EQ(client.SetRow(5, one.data(), 1, -1, nullptr), 0);
+}
+
+// An attribute column holding a control's value reads its item trimmed at both ends
+// when the table trims its texts, unless the control is an edit.
+TEST_F(TableRecordsTest, AttributeColumnsOfNonEditsReadTheirItemTrimmed) {
+  AddClient(4, " Dan ", "  Brest ");
+  CFileTable* table = Table(kSourceCopiedFile);
+  struct CAttributeCreator final : IAttributeColumnCreator {
+    CTableColumn* Create(CTableControl& owner, const char16_t* name) override {
+      return new CTableAttributeColumn(&owner, name);
+    }
+  } creator;
+  int32_t index = -1;
+  auto* column = static_cast<CAttributeColumn*>(table->AddAttributeColumn(u"ATT", creator, false, u"", index));
+  ASSERT_EQ(index, 2);
+  column->BindToItem(u"CLIENT.VILLE");
+  CTestElement* label = AddTestChild(table, u"LIBELLE", kTypeStatic);
+  CTestElement* edit = AddTestChild(table, u"SAISIE", kTypeEdit);
+  ASSERT_TRUE(m_context.ReadFirst(u"CLIENT", u"NOM"));
+  IRowSourceClient& client = *table;
+  struct Case {
+    CElement* target;
+    bool trimming;
+    const char* town;
+  } cases[] = {{label, true, "Brest"}, {label, false, "  Brest "}, {edit, true, "  Brest "}};
+  for (const Case& c : cases) {
+    column->SetTarget(c.target);
+    table->SetTrimming(c.trimming);
+    std::vector<CValue> values(3);
+    client.ReadRecordValues(&m_context, values.data(), 3, 0);
+    EXPECT_EQ(TableAsText(values[2]), c.town) << c.trimming;
+    // A plain column is not the attribute column's business.
+    EXPECT_EQ(TableAsText(values[0]), " Dan ");
+  }
+  column->SetTarget(nullptr);
 }
 
 // A browsed file sorts through its key items only; after the sort the selected
