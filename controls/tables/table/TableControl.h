@@ -785,6 +785,8 @@ class CTableControl : public CListControl,
                      std::vector<std::unique_ptr<CElementRef>>& breaks);
   // The read breaks replace the table's (their group marks go with the old ones).
   void ReplaceBreaks(std::vector<std::unique_ptr<CElementRef>>& breaks);
+
+ public:
   // One init event of a band, the table or a column, as the page runs init events.
   virtual int32_t RunInitEventOf(CElement* element);
 
