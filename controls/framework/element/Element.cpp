@@ -225,11 +225,15 @@ IHostCountedObject* CElement::NotifyHostFullName() {
 }
 
 bool CElement::PageTracksChanges(IPageSite*& page) {
+  // The cheapest answers first: an element on no page records nothing.
   if (HasHostFlag4()) return false;
-  const int32_t type = GetTypeCode();
-  if (type == -1 || type == kTypeGroup) return false;
   page = GetPage();
   if (!page) return false;
+  const int32_t type = GetTypeCode();
+  if (type == -1 || type == kTypeGroup) {
+    page = nullptr;
+    return false;
+  }
   const int32_t mode = page->GetRunMode();
   return mode == 1 || mode == 2;
 }
