@@ -224,12 +224,15 @@ IHostCountedObject* CElement::NotifyHostFullName() {
   return NotifyWithId(host, fullName.Get());
 }
 
-bool CElement::PageTracksChanges(IPageSite*& page) {
-  // The cheapest answers first: an element on no page records nothing.
+namespace {
+
+// PageTracksChanges, inline in the dispatch by number, which asks it on every change.
+// The cheapest answers first: an element on no page records nothing.
+[[gnu::always_inline]] inline bool ElementPageTracksChanges(CElement& element, IPageSite*& page) {
   if (HasHostFlag4()) return false;
-  page = GetPage();
+  page = element.GetPage();
   if (!page) return false;
-  const int32_t type = GetTypeCode();
+  const int32_t type = element.GetTypeCode();
   if (type == -1 || type == kTypeGroup) {
     page = nullptr;
     return false;
@@ -237,6 +240,10 @@ bool CElement::PageTracksChanges(IPageSite*& page) {
   const int32_t mode = page->GetRunMode();
   return mode == 1 || mode == 2;
 }
+
+}  // namespace
+
+bool CElement::PageTracksChanges(IPageSite*& page) { return ElementPageTracksChanges(*this, page); }
 
 // Dispatch by number: one case per property of the list.
 void CElement::SetPropertyByNumber(int32_t property, const CValue& value, int32_t notify) {
@@ -251,7 +258,7 @@ void CElement::SetPropertyByNumber(int32_t property, const CValue& value, int32_
     default: PropertyNotImplemented();
   }
   IPageSite* page = nullptr;
-  if (notify && PageTracksChanges(page)) {
+  if (notify && ElementPageTracksChanges(*this, page)) {
     page->RecordPropertyChange(this, CPropertyChange{property, {-1, -1, -1, -1, -1}});
   }
 }

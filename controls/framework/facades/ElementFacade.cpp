@@ -178,27 +178,8 @@ void CElementFacade::GetEffectiveBackColour(CValue& result) {
   });
 }
 
-// The protected accessors of the language functions (TrySetProperty, TryGetProperty)
-// under the entry guard, in one handler: this is the host's road to every property.
-int32_t CElementFacade::SetProperty(int32_t property, const CValue& value, CXError* error) {
-  if (IsRefusedProperty(property)) {
-    return GuardedEntry(0, error, [&] { return TrySetProperty(&m_element, property, value, 1, error); });
-  }
-  try {
-    m_element.SetPropertyByNumber(property, value, 1);
-    return 1;
-  } catch (...) {
-    return PropertyAccessFailed(&m_element, property, error);
-  }
-}
-
-int32_t CElementFacade::GetProperty(int32_t property, CValue& result, CXError* error) {
-  try {
-    m_element.GetPropertyByNumber(property, result);
-    return 1;
-  } catch (...) {
-    return PropertyAccessFailed(&m_element, property, error);
-  }
+int32_t CElementFacade::SetRefusedProperty(int32_t property, const CValue& value, CXError* error) {
+  return GuardedEntry(0, error, [&] { return TrySetProperty(&m_element, property, value, 1, error); });
 }
 
 IHostContentElement* CElementFacade::GetRowEventElement() { return m_element.GetRowEventElement(); }
