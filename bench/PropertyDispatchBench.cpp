@@ -1,11 +1,12 @@
 // Property access by number: ten million set-then-get pairs of one integer property
 // through the element's dispatch by number, through its facade (the host's protected
-// entry), and as direct virtual accessor calls on the same object, in one run. The
-// counters give nanoseconds per pair and the ratios to the direct calls.
+// entry), and as direct virtual accessor calls on the same object, in one run: the
+// three take turns in rounds of a million pairs, timed on the thread's processor
+// clock. The counters give nanoseconds per pair and the ratios to the direct calls.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/ElementErrors.h"
@@ -28,12 +29,21 @@ class CBenchElement final : public qz::CContainerElement {
   int32_t m_height = 0;
 };
 
+// The thread's processor time: the machine is shared, and time spent preempted would
+// fall on whichever way happened to be running.
+double ThreadNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+constexpr int kRounds = 10;  // the three ways take turns, kPairs / kRounds pairs at a time
+
 template <typename Body>
-double NanosecondsPerPair(Body&& body) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int64_t i = 0; i < kPairs; ++i) body(static_cast<int32_t>(i));
-  const auto stop = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::nano>(stop - start).count() / static_cast<double>(kPairs);
+double NanosecondsOfRound(Body&& body, int64_t first) {
+  const double start = ThreadNanoseconds();
+  for (int64_t i = first; i < first + kPairs / kRounds; ++i) body(static_cast<int32_t>(i));
+  return ThreadNanoseconds() - start;
 }
 
 void BM_PropertyByNumberAgainstDirectAccessor(benchmark::State& state) {
@@ -46,25 +56,39 @@ void BM_PropertyByNumberAgainstDirectAccessor(benchmark::State& state) {
   qz::CValue out;
   qz::CXError error;
   double direct = 0, byNumber = 0, throughFacade = 0;
+  auto directPair = [&](int32_t i) {
+    in.SetInt(i);
+    element->SetProperty5(in);
+    element->GetProperty5(out);
+    benchmark::DoNotOptimize(out);
+  };
+  auto byNumberPair = [&](int32_t i) {
+    in.SetInt(i);
+    element->SetPropertyByNumber(5, in, 0);
+    element->GetPropertyByNumber(5, out);
+    benchmark::DoNotOptimize(out);
+  };
+  auto facadePair = [&](int32_t i) {
+    in.SetInt(i);
+    static_cast<void>(facade->SetProperty(5, in, &error));
+    static_cast<void>(facade->GetProperty(5, out, &error));
+    benchmark::DoNotOptimize(out);
+  };
   for (auto _ : state) {
-    direct = NanosecondsPerPair([&](int32_t i) {
-      in.SetInt(i);
-      element->SetProperty5(in);
-      element->GetProperty5(out);
-      benchmark::DoNotOptimize(out);
-    });
-    byNumber = NanosecondsPerPair([&](int32_t i) {
-      in.SetInt(i);
-      element->SetPropertyByNumber(5, in, 0);
-      element->GetPropertyByNumber(5, out);
-      benchmark::DoNotOptimize(out);
-    });
-    throughFacade = NanosecondsPerPair([&](int32_t i) {
-      in.SetInt(i);
-      static_cast<void>(facade->SetProperty(5, in, &error));
-      static_cast<void>(facade->GetProperty(5, out, &error));
-      benchmark::DoNotOptimize(out);
-    });
+    double spent[3] = {0, 0, 0};
+    for (int round = 0; round < kRounds; ++round) {
+      const int64_t first = static_cast<int64_t>(round) * (kPairs / kRounds);
+      for (int turn = 0; turn < 3; ++turn) {
+        switch ((round + turn) % 3) {  // each way first, second and third in turn
+          case 0: spent[0] += NanosecondsOfRound(directPair, first); break;
+          case 1: spent[1] += NanosecondsOfRound(byNumberPair, first); break;
+          default: spent[2] += NanosecondsOfRound(facadePair, first); break;
+        }
+      }
+    }
+    direct = spent[0] / static_cast<double>(kPairs);
+    byNumber = spent[1] / static_cast<double>(kPairs);
+    throughFacade = spent[2] / static_cast<double>(kPairs);
   }
   state.counters["direct_ns"] = direct;
   state.counters["by_number_ns"] = byNumber;

@@ -17,8 +17,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "extlang/AnsiText.h"
+#include "extlang/RecordDescription.h"
 #include "extlang/WideDatabaseContext.h"
 
 namespace qz::le {
@@ -123,6 +125,11 @@ class CVJTContext {
   // Whether EngineToBuffer filled these `size` bytes at `record` since the last
   // ForgetFilledRecord (the engine writes every byte of the size it is given).
   void ForgetFilledRecord() { m_pFilled = nullptr; }
+  // The record functions' own transfer (from the memo) filled these bytes.
+  void SetFilled(const void* record, uint32_t size) {
+    m_pFilled = record;
+    m_nFilledSize = size;
+  }
   bool Filled(const void* record, uint32_t size) const { return record && m_pFilled == record && m_nFilledSize >= size; }
 
   // A text the context answered (UTF-16, owned by it), converted to ANSI; the answer
@@ -198,8 +205,36 @@ class CVJTContext {
   WideText m_wide;
 };
 
+// What the record functions work out from a file name, for the last name a record
+// function was given: a program names the same file call after call. It stays valid
+// while the name (byte for byte), the code page (which decides the case folding), the
+// association table and the number of descriptions stay as they were, since the
+// answers depend on nothing else (descriptions are only ever appended, and their names
+// and layouts never change).
+struct CFileMemo {
+  std::string m_name;
+  uint32_t m_nCodePage = 0;  // 0: empty
+  uint32_t m_nGeneration = 0;
+  uint32_t m_nDescriptions = 0;
+  RecordDescription* m_pDescription = nullptr;  // the description lookup's answer
+  bool m_bAssociated = false;  // the description's file is in the table (Associate refuses it)
+  WideText m_wide;             // the name in UTF-16
+  bool m_bFound = false;       // the association of the name, as Lookup answers it
+  void* m_pBuffer = nullptr;
+  uint32_t m_nSize = 0;
+  std::vector<CompactRun> m_runs;  // the description's compact unpacking (empty: none)
+
+  bool Holds(const char* name, uint32_t generation, uint32_t descriptions) const {
+    return m_nCodePage != 0 && m_nCodePage == GetAnsiCodePage() && m_nGeneration == generation &&
+           m_nDescriptions == descriptions && SameName(m_name, name);
+  }
+};
+
 class CJTContext : public CVJTContext {
  public:
+  // The memo of the record functions (LeFunctions.cpp fills and reads it).
+  CFileMemo& FileMemo() { return m_memo; }
+
   // A name found by the last lookup is present: Add would refuse it.
   int32_t Associate(const char* name, void* buffer, uint32_t size) override {
     if (IsLastFound(name)) return 0;
@@ -218,6 +253,7 @@ class CJTContext : public CVJTContext {
   }
 
   CJTTabAssociation m_table;
+  CFileMemo m_memo;
   std::string m_lastName;
   uint32_t m_lastGeneration = 0;
   uint32_t m_lastCodePage = 0;  // 0: nothing cached

@@ -102,6 +102,87 @@ class PackUnlessFilled {
   CJTContext* m_adapter;
 };
 
+// The general road of the move forms: the description and buffer of `file`, the move
+// on `moved`, the buffer packed unless the move filled it, then unpacked.
+template <typename Op>
+void MoveGeneral(void* ctx, const char* file, const char* moved, void* buf, Op op) {
+  RecordDescription* desc = SetBufferUnpacked(ctx, file, buf);
+  {
+    PackUnlessFilled pending(desc, Live(ctx));
+    if (CJTContext* ad = Live(ctx)) ad->Move(moved, op);
+  }
+  UnpackRecordBuffer(desc);
+}
+
+// Fills the adapter's memo for a non-empty file name after a call on it went the
+// general road (which found the description and associated its file).
+void FillMemo(CJTContext& ad, const LEContext& context, const char* file, RecordDescription* desc) {
+  CFileMemo& memo = ad.FileMemo();
+  memo.m_nCodePage = 0;  // empty until every answer is in
+  memo.m_name = file;
+  memo.m_pDescription = desc;
+  memo.m_bAssociated = desc && ad.Table().Find(desc->m_szFile, nullptr, nullptr);
+  ToWide(memo.m_wide, file);
+  memo.m_bFound = ad.Lookup(file, &memo.m_pBuffer, &memo.m_nSize) != 0;
+  memo.m_runs.clear();
+  if (desc && desc->m_nCount > 0) {
+    memo.m_runs.resize(desc->m_nCount);
+    memo.m_runs.resize(BuildCompactRuns(*desc, memo.m_runs.data(), memo.m_runs.size()));
+  }
+  memo.m_nGeneration = ad.Table().Generation();
+  memo.m_nDescriptions = context.m_nDescriptions;
+  memo.m_nCodePage = GetAnsiCodePage();
+}
+
+// The move forms on the file they name, the usual road of record reads: what the
+// general road works out from the name (description, association, UTF-16 name, the
+// unpacking) comes from the adapter's memo, with one comparison of the name. The
+// steps and their effects are those of MoveGeneral.
+template <typename Op>
+void MoveOnFile(void* ctx, const char* file, void* buf, Op op) {
+  CJTContext* ad = Live(ctx);
+  if (!ad || !file || !*file) {  // an empty name names the engine's current file
+    MoveGeneral(ctx, file, file, buf, op);
+    return;
+  }
+  auto& context = *static_cast<LEContext*>(ctx);
+  CFileMemo& memo = ad->FileMemo();
+  // A description whose file is not in the table yet is associated by the general
+  // road, which changes what the name finds there.
+  if (!memo.Holds(file, ad->Table().Generation(), context.m_nDescriptions) ||
+      (buf && memo.m_pDescription && !memo.m_bAssociated)) {
+    RecordDescription* desc = SetBufferUnpacked(ctx, file, buf);
+    {
+      PackUnlessFilled pending(desc, ad);
+      ad->Move(file, op);
+    }
+    UnpackRecordBuffer(desc);
+    if (Live(ctx) == ad) FillMemo(*ad, context, file, desc);
+    return;
+  }
+  RecordDescription* desc = memo.m_pDescription;
+  if (desc) {
+    context.m_pLastDescription = desc;
+    if (buf) desc->m_pCallerBuffer = buf;
+    desc->m_bCompact = buf != nullptr;
+  }
+  {
+    PackUnlessFilled pending(desc, ad);
+    IWideDatabaseContext* db = ad->Context();
+    const char16_t* wide = memo.m_wide.Get();
+    op(db, wide);
+    if (db->IsOut() == 0 && memo.m_bFound) {
+      db->GetRecord(wide, memo.m_pBuffer, memo.m_nSize);
+      ad->SetFilled(memo.m_pBuffer, memo.m_nSize);
+    }
+  }
+  if (desc && desc->m_bCompact && !memo.m_runs.empty()) {
+    UnpackCompact(*desc, memo.m_runs.data(), memo.m_runs.size());
+  } else {
+    UnpackRecordBuffer(desc);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -145,15 +226,22 @@ class PackUnlessFilled {
     UnpackRecordBuffer(desc);                                             \
   })
 #define LE_OP(call) [&](IWideDatabaseContext* db, const char16_t* f) { return db->call; }
+// The move forms on the file they name (MoveOnFile), without and with a key.
+#define LE_FILE_MOVE(op) Guarded<void>([&]() { MoveOnFile(ctx, file, buf, op); })
+#define LE_FILE_MOVE_KEY(op)            \
+  Guarded<void>([&]() {                 \
+    W k(key);                           \
+    MoveOnFile(ctx, file, buf, op);     \
+  })
 
 #define LE_FORM_R_NUM_MOVE(name, call) \
-  LE_EXPORT_FN(R_NUM_MOVE, name) { LE_MOVE_VOID(file, ad->Move(file, LE_OP(call));); }
+  LE_EXPORT_FN(R_NUM_MOVE, name) { LE_FILE_MOVE(LE_OP(call)); }
 #define LE_FORM_R_NUM_WRITE(name, call) \
   LE_EXPORT_FN(R_NUM_WRITE, name) { LE_REC_VOID(file, ad->Write(file, LE_OP(call));); }
 #define LE_FORM_R_NUM_PLAIN(name, call) \
   LE_EXPORT_FN(R_NUM_PLAIN, name) { LE_REC_VOID(file, W f(file); ad->Context()->call;); }
 #define LE_FORM_R_KEY_MOVE(name, call) \
-  LE_EXPORT_FN(R_KEY_MOVE, name) { LE_MOVE_VOID(file, W k(key); ad->Move(file, LE_OP(call));); }
+  LE_EXPORT_FN(R_KEY_MOVE, name) { LE_FILE_MOVE_KEY(LE_OP(call)); }
 #define LE_FORM_R_KEY_PLAIN(name, call) \
   LE_EXPORT_FN(R_KEY_PLAIN, name) { LE_REC_VOID(file, W f(file); W k(key); ad->Context()->call;); }
 #define LE_FORM_R_SEEK_PLAIN(name, call) \
@@ -161,17 +249,17 @@ class PackUnlessFilled {
 #define LE_FORM_R_SEEKITEM_PLAIN(name, call) \
   LE_EXPORT_FN(R_SEEKITEM_PLAIN, name) { LE_REC_VOID(file, W f(file); W k(key); ad->Context()->call;); }
 #define LE_FORM_R_SEEK_MOVE(name, call) \
-  LE_EXPORT_FN(R_SEEK_MOVE, name) { LE_MOVE_VOID(file, W k(key); ad->Move(file, LE_OP(call));); }
+  LE_EXPORT_FN(R_SEEK_MOVE, name) { LE_FILE_MOVE_KEY(LE_OP(call)); }
 #define LE_FORM_R_SEEKITEM_MOVE(name, call) \
-  LE_EXPORT_FN(R_SEEKITEM_MOVE, name) { LE_MOVE_VOID(file, W k(key); ad->Move(file, LE_OP(call));); }
+  LE_EXPORT_FN(R_SEEKITEM_MOVE, name) { LE_FILE_MOVE_KEY(LE_OP(call)); }
 #define LE_FORM_R_SEEK2_MOVE(name, call) \
   LE_EXPORT_FN(R_SEEK2_MOVE, name) {     \
     (void)i1;                            \
     (void)i2;                            \
-    LE_MOVE_VOID(file, W k(key); ad->Move(file, LE_OP(call)););  \
+    LE_FILE_MOVE_KEY(LE_OP(call));  \
   }
 #define LE_FORM_R_COUNT_MOVE(name, call) \
-  LE_EXPORT_FN(R_COUNT_MOVE, name) { LE_MOVE_VOID(file, W k(key); ad->Move(file, LE_OP(call));); }
+  LE_EXPORT_FN(R_COUNT_MOVE, name) { LE_FILE_MOVE_KEY(LE_OP(call)); }
 #define LE_FORM_R_POSITION(name, call) \
   LE_EXPORT_FN(R_POSITION, name) {     \
     (void)i1;                          \
@@ -182,7 +270,7 @@ class PackUnlessFilled {
 #define LE_FORM_R_FILE_PLAIN(name, call) \
   LE_EXPORT_FN(R_FILE_PLAIN, name) { LE_REC_VOID(file, W f(file); ad->Context()->call;); }
 #define LE_FORM_R_FILE_MOVE(name, call) \
-  LE_EXPORT_FN(R_FILE_MOVE, name) { LE_MOVE_VOID(file, ad->Move(file, LE_OP(call));); }
+  LE_EXPORT_FN(R_FILE_MOVE, name) { LE_FILE_MOVE(LE_OP(call)); }
 #define LE_FORM_R_COPY(name, call) \
   LE_EXPORT_FN(R_COPY, name) { LE_REC(int16_t, destination, answer = static_cast<int16_t>(ad->CopyRecord(destination, source));); }
 #define LE_FORM_R_SAVEPOS(name, call)                 \

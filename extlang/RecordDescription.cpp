@@ -182,7 +182,59 @@ inline void CopyItemBytes(uint8_t* to, const uint8_t* from, size_t n) {
   }
 }
 
+// A few zero bytes (an alignment gap) without a library call.
+inline void ZeroBytes(uint8_t* to, size_t n) {
+  if (n > 8) {
+    std::memset(to, 0, n);
+  } else if (n >= 4) {
+    const uint32_t zero = 0;
+    std::memcpy(to, &zero, 4);
+    std::memcpy(to + n - 4, &zero, 4);
+  } else if (n > 0) {
+    to[0] = 0;
+    to[n / 2] = 0;
+    to[n - 1] = 0;
+  }
+}
+
 }  // namespace
+
+size_t BuildCompactRuns(const RecordDescription& description, CompactRun* runs, size_t capacity) {
+  // The walk of UnpackRecordBuffer's compact branch, merging an item into the run
+  // before it when no gap separates them.
+  size_t count = 0;
+  size_t e = 0;
+  size_t c = 0;
+  const uint32_t items = description.m_nCount;
+  for (uint32_t i = 0; i < items; ++i) {
+    const size_t s = description.m_pSizes[i];
+    if (count > 0 && runs[count - 1].m_nGap == 0) {
+      runs[count - 1].m_nBytes += static_cast<uint32_t>(s);
+    } else {
+      if (count == capacity) return 0;
+      runs[count++] = CompactRun{static_cast<uint32_t>(e), static_cast<uint32_t>(c), static_cast<uint32_t>(s), 0};
+    }
+    e += s;
+    c += s;
+    if (i + 1 < items) {
+      const size_t gap = GapBefore(c, ItemAlignment(description, i + 1));
+      runs[count - 1].m_nGap = static_cast<uint32_t>(gap);
+      c += gap;
+    }
+  }
+  return count;
+}
+
+void UnpackCompact(const RecordDescription& description, const CompactRun* runs, size_t count) {
+  auto* caller = static_cast<uint8_t*>(description.m_pCallerBuffer);
+  if (!caller) return;
+  const uint8_t* engine = description.m_pEngineRecord;
+  for (size_t r = 0; r < count; ++r) {
+    const CompactRun& run = runs[r];
+    CopyItemBytes(caller + run.m_nCaller, engine + run.m_nEngine, run.m_nBytes);
+    ZeroBytes(caller + run.m_nCaller + run.m_nBytes, run.m_nGap);
+  }
+}
 
 void PackRecordBuffer(RecordDescription& description) {
   const auto* caller = static_cast<const uint8_t*>(description.m_pCallerBuffer);

@@ -90,4 +90,19 @@ void PackRecordBuffer(RecordDescription& description);
 // without a caller buffer.
 void UnpackRecordBuffer(const RecordDescription* description);
 
+// The compact layout's unpacking worked out once for a description: runs of items that
+// lie end to end in both records, each copied at once, and the alignment gap after it
+// zero-filled. Sizes and types never change, so a description's runs stay valid.
+struct CompactRun {
+  uint32_t m_nEngine;  // offset in the engine record
+  uint32_t m_nCaller;  // offset in the caller's buffer
+  uint32_t m_nBytes;   // bytes copied
+  uint32_t m_nGap;     // zero bytes written after them in the caller's buffer
+};
+// Writes the description's runs into `runs` (room for `capacity`; one per item is
+// always enough); answers their count, 0 when they do not fit.
+size_t BuildCompactRuns(const RecordDescription& description, CompactRun* runs, size_t capacity);
+// UnpackRecordBuffer of a description in the compact layout, by its runs.
+void UnpackCompact(const RecordDescription& description, const CompactRun* runs, size_t count);
+
 }  // namespace qz::le

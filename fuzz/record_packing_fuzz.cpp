@@ -1,7 +1,8 @@
 // Arbitrary record descriptions and caller buffers through the record packing: the
 // description is refused or accepted, dimensions are learned from an item list, and the
 // caller's buffer (exactly as large as its layout needs) is packed and unpacked in both
-// layouts. Nothing may read or write outside the buffers.
+// layouts, and the compact layout is unpacked by its precomputed runs as by the item
+// walk, byte for byte. Nothing may read or write outside the buffers.
 //
 // Input: flags (1 byte: bit 0 compact), record size (2 bytes), item count (1 byte),
 // then per item a 2-byte size, then one type character per item, then an item list
@@ -63,6 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d->m_pCallerBuffer = other.empty() ? nullptr : other.data();
   UnpackRecordBuffer(d);
   PackRecordBuffer(*d);
+  // The compact unpacking by precomputed runs writes what the item walk writes.
+  d->m_bCompact = 1;
+  std::vector<uint8_t> byWalk(CallerLayoutSize(*d), 0x33);
+  std::vector<uint8_t> byRuns = byWalk;
+  std::vector<CompactRun> runs(d->m_nCount);
+  runs.resize(BuildCompactRuns(*d, runs.data(), runs.size()));
+  if (!byWalk.empty() && !runs.empty()) {
+    d->m_pCallerBuffer = byWalk.data();
+    UnpackRecordBuffer(d);
+    d->m_pCallerBuffer = byRuns.data();
+    UnpackCompact(*d, runs.data(), runs.size());
+    if (byRuns != byWalk) __builtin_trap();
+  }
   DestroyRecordDescription(d);
   return 0;
 }

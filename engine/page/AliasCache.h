@@ -84,35 +84,45 @@ inline uint64_t MixWord(uint64_t value) {
   return value;
 }
 
-// Aliases are short: a loop the compiler keeps inline beats a call of memcmp.
+inline uint64_t Load64(const char* at) {
+  uint64_t word;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+inline uint64_t Load32(const char* at) {
+  uint32_t word;
+  std::memcpy(&word, at, 4);
+  return word;
+}
+
+// The last 1 to 8 bytes of a key of `length` bytes (length >= 1) in one word, read
+// with loads that stay inside the key: a key is read without a loop over its bytes.
+inline uint64_t TailWord(const char* key, size_t length, size_t at) {
+  const size_t rest = length - at;  // 1 to 8
+  if (length >= 8) return Load64(key + length - 8);  // overlaps the words before: fine for a hash and a compare
+  if (rest >= 4) return Load32(key + at) | (Load32(key + at + rest - 4) << 32);
+  return static_cast<unsigned char>(key[at]) | (uint64_t{static_cast<unsigned char>(key[at + rest / 2])} << 8) |
+         (uint64_t{static_cast<unsigned char>(key[at + rest - 1])} << 16);
+}
+
+// Aliases are short: whole words compared inline beat a call of memcmp.
 inline bool SameBytes(const char* a, const char* b, size_t length) {
+  if (length == 0) return true;
   size_t at = 0;
-  for (; at + 8 <= length; at += 8) {
-    uint64_t x;
-    uint64_t y;
-    std::memcpy(&x, a + at, 8);
-    std::memcpy(&y, b + at, 8);
-    if (x != y) return false;
+  for (; at + 8 < length; at += 8) {
+    if (Load64(a + at) != Load64(b + at)) return false;
   }
-  for (; at < length; ++at) {
-    if (a[at] != b[at]) return false;
-  }
-  return true;
+  return TailWord(a, length, at) == TailWord(b, length, at);
 }
 }  // namespace alias_cache_detail
 
 inline uint64_t CAliasCache::HashKey(const char* key, size_t length) {
+  using namespace alias_cache_detail;
   uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
+  if (length == 0) return MixWord(hash);
   size_t at = 0;
-  for (; at + 8 <= length; at += 8) {
-    uint64_t word;
-    std::memcpy(&word, key + at, 8);
-    hash = (hash ^ alias_cache_detail::MixWord(word)) * 0x9E3779B97F4A7C15ull;
-  }
-  // The last bytes one by one: a call of memcpy for a few bytes costs more than the hash.
-  uint64_t tail = 0;
-  for (size_t k = 0; at + k < length; ++k) tail |= uint64_t{static_cast<unsigned char>(key[at + k])} << (8 * k);
-  return alias_cache_detail::MixWord(hash ^ tail);
+  for (; at + 8 < length; at += 8) hash = (hash ^ MixWord(Load64(key + at))) * 0x9E3779B97F4A7C15ull;
+  return MixWord(hash ^ TailWord(key, length, at));
 }
 
 inline ptrdiff_t CAliasCache::FindEntry(const char* key, size_t length, uint64_t hash) const {

@@ -130,12 +130,11 @@ void CPage::EnterInAliasMap(const char* /*key*/, CElement* /*element*/) {
   // one keeps nothing.
 }
 
-CElement* CPage::FindElementByName(const char* name, bool allowAttribute) {
+CElement* CPage::FindElementNotCached(const char* name, bool allowAttribute) {
   if (!name || !*name) return nullptr;
   const bool useCache = !HasHostFlag4();
   CElement* found = nullptr;
   if (useCache) {
-    if (CElement* cached = m_oAliasCache.Lookup(name)) return cached;
     found = FindInTreeIndex(name);
     if (!found) found = FindBeyondTree(nullptr, name, kFindSelf | kFindChildren | kFindDescendants);
   } else {

@@ -218,7 +218,14 @@ class CPage : public CVisualElement,
   // The element bearing the 8-bit alias (or name): the alias cache, else the tree;
   // null when none. The answer holds no reference. The tree is searched through an
   // index of its aliases, made again after an element tree changed.
-  CElement* FindElementByName(const char* name, bool allowAttribute);
+  // The cache is asked inline: every posted value and every lookup of a language
+  // function comes through here.
+  CElement* FindElementByName(const char* name, bool allowAttribute) {
+    if (name && *name && !HasHostFlag4()) {
+      if (CElement* cached = m_oAliasCache.Lookup(name)) return cached;
+    }
+    return FindElementNotCached(name, allowAttribute);
+  }
   // 0 when the element was listed and is removed, -1 when it was not listed.
   int32_t RemoveElement(CElement* element);
   const CElementList& Elements() const { return m_aElements; }
@@ -363,6 +370,8 @@ class CPage : public CVisualElement,
   CPendingListAnswer* GetPendingListAnswer() const { return m_oTracking.PendingListAnswer(); }
 
  private:
+  // FindElementByName once the cache has no entry for the name (or is not used).
+  CElement* FindElementNotCached(const char* name, bool allowAttribute);
   // What the tree search (no name, the alias, children and descendants) finds, from
   // the index of the tree's aliases.
   CElement* FindInTreeIndex(const char* alias);

@@ -190,6 +190,53 @@ TEST_F(LeFunctions, SearchesAndTheEmptyFileName) {
   EXPECT_STREQ(c.code, "CLEO");
 }
 
+// Reads that name the same file call after call: each new buffer gets the record, the
+// name in other letters finds the same file, and a file described after it was read
+// by name is found at the next read (what the adapter kept about the name follows).
+TEST_F(LeFunctions, RepeatedReadsOfOneFileFollowBuffersLettersAndDescriptions) {
+  Open();
+  AddClient("ANNE", 50, 1);
+  AddClient("BERT", 20, 2);
+  Client first{}, second{}, third{};
+  LE_Hlitpremier(ctx, "CLIENT", "CODE", &first);
+  LE_Hlitsuivant(ctx, "CLIENT", "CODE", &second);
+  LE_Hlitsuivant(ctx, "CLIENT", "CODE", &third);
+  EXPECT_STREQ(first.code, "ANNE");
+  EXPECT_STREQ(second.code, "BERT");
+  EXPECT_EQ(second.balance, 2);
+  EXPECT_STREQ(third.code, "") << "past the end: the caller's own record back";
+  Client lower{};
+  LE_Hlitpremier(ctx, "client", "CODE", &lower);
+  LE_Hlitsuivant(ctx, "client", "CODE", &lower);
+  EXPECT_STREQ(lower.code, "BERT");
+  EXPECT_EQ(lower.age, 20);
+
+  // A second context that reads NOTES before describing it.
+  void* other = LE_CreateContexteJT(0);
+  ASSERT_EQ(LE_HDecritEnregistrement(other, "CLIENT", 22, kClientSizes, 3, "148", &client), 1);
+  ASSERT_EQ(LE_bHinitCTX(other), 1);
+  ASSERT_EQ(LE_Hinitpartage(other, vm.DatabaseContext()), 1);
+  ASSERT_EQ(LE_Houvreanalyse(other, analysis.c_str(), "", 0, 0, 0), 1);
+  char note[31];
+  std::memset(note, 0x55, sizeof(note));
+  LE_Hlitpremier(other, "NOTES", "", note);
+  LE_Hlitpremier(other, "NOTES", "", note);
+  EXPECT_EQ(note[0], 0x55) << "no description: the buffer is not touched";
+  const uint32_t noteSizes[] = {30, 1};
+  ASSERT_EQ(LE_HDecritEnregistrement(other, "NOTES", 31, noteSizes, 2, "11", note), 1);
+  std::memset(note, 0, sizeof(note));
+  std::memcpy(note, "hello", 6);
+  note[30] = 1;
+  LE_Hajoute(other, "NOTES", note);
+  char read[31];
+  std::memset(read, 0x55, sizeof(read));
+  LE_Hlitpremier(other, "NOTES", "", read);
+  EXPECT_STREQ(read, "hello");
+  EXPECT_EQ(read[30], 1);
+  LE_HftermineCTX(other);
+  EXPECT_EQ(LE_bHinitCTX(other), 0);
+}
+
 TEST_F(LeFunctions, LengthPrefixedLayoutRoundTripsThroughTheEngine) {
   Open();
   AddClient("DORA", 60, 9);

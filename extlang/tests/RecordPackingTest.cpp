@@ -203,5 +203,45 @@ TEST(RecordPacking, NothingMovesWithoutACallerBuffer) {
   EXPECT_EQ(d->m_pEngineRecord[0], 9);
 }
 
+// The compact unpacking by runs writes exactly what the item walk writes, gaps and
+// bytes outside the layout included, for layouts of every alignment digit: items end
+// to end, gaps of 1 to 8 bytes, an alignment of 3 (divided, not masked), one item.
+TEST(RecordPacking, CompactRunsUnpackLikeTheItemWalk) {
+  struct Layout {
+    std::vector<uint32_t> sizes;
+    const char* types;
+  };
+  const Layout layouts[] = {
+      {{10, 4, 8, 3}, "1481"}, {{1, 4, 8}, "148"},   {{3, 5, 2, 7}, "0931"},
+      {{1, 1, 1}, "999"},      {{16}, "8"},          {{2, 9, 1, 12, 4}, "12345"},
+      {{1, 8, 1, 8}, "1818"},  {{5, 5, 5}, "3030"},  {{7, 1, 2, 4, 8, 16}, "712489"},
+  };
+  uint32_t seed = 12345;
+  for (const Layout& layout : layouts) {
+    uint32_t total = 0;
+    for (uint32_t size : layout.sizes) total += size;
+    const size_t callerSize =
+        CompactLayoutSize(layout.sizes.data(), static_cast<uint32_t>(layout.sizes.size()), layout.types) + 16;
+    std::vector<uint8_t> byWalk(callerSize, 0xEE), byRuns(callerSize, 0xEE);
+    DescriptionPtr d = Make(layout.sizes, layout.types, total, byWalk.data(), true);
+    ASSERT_TRUE(d) << layout.types;
+    for (uint32_t i = 0; i < total; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      d->m_pEngineRecord[i] = static_cast<uint8_t>(seed >> 16) | 1;  // no zero byte: gaps stand out
+    }
+    UnpackRecordBuffer(d.get());
+    std::vector<CompactRun> runs(layout.sizes.size());
+    runs.resize(BuildCompactRuns(*d, runs.data(), runs.size()));
+    ASSERT_FALSE(runs.empty()) << layout.types;
+    d->m_pCallerBuffer = byRuns.data();
+    UnpackCompact(*d, runs.data(), runs.size());
+    EXPECT_EQ(byRuns, byWalk) << layout.types;
+  }
+  // Runs that do not fit the room given: none.
+  DescriptionPtr d = Make({1, 4, 1, 4}, "1414", 10, nullptr, true);
+  CompactRun one[1];
+  EXPECT_EQ(BuildCompactRuns(*d, one, 1), 0u);
+}
+
 }  // namespace
 }  // namespace qz::le

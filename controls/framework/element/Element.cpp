@@ -224,45 +224,69 @@ IHostCountedObject* CElement::NotifyHostFullName() {
   return NotifyWithId(host, fullName.Get());
 }
 
-bool CElement::PageTracksChanges(IPageSite*& page) {
+namespace {
+
+// PageTracksChanges, inline in the dispatch by number, which asks it on every change.
+// The cheapest answers first: an element on no page records nothing.
+[[gnu::always_inline]] inline bool ElementPageTracksChanges(CElement& element, IPageSite*& page) {
   if (HasHostFlag4()) return false;
-  const int32_t type = GetTypeCode();
-  if (type == -1 || type == kTypeGroup) return false;
-  page = GetPage();
+  page = element.GetPage();
   if (!page) return false;
+  const int32_t type = element.GetTypeCode();
+  if (type == -1 || type == kTypeGroup) {
+    page = nullptr;
+    return false;
+  }
   const int32_t mode = page->GetRunMode();
   return mode == 1 || mode == 2;
 }
 
-// Dispatch by number: one case per property of the list.
-void CElement::SetPropertyByNumber(int32_t property, const CValue& value, int32_t notify) {
-  switch (property) {
-#define QZ_SET_CASE(P, TYPE, FLAGS, NAME) \
-  case P:                                 \
-    SetProperty##P(value);                \
-    break;
-#define QZ_NO_CASE(P, TYPE, FLAGS, NAME)
-    QZ_PROPERTY_LIST(QZ_SET_CASE, QZ_NO_CASE)
-#undef QZ_SET_CASE
-    default: PropertyNotImplemented();
+}  // namespace
+
+bool CElement::PageTracksChanges(IPageSite*& page) { return ElementPageTracksChanges(*this, page); }
+
+// Dispatch by number: one accessor per property of the list, in two tables of the
+// accessors (one indirect call, where a switch would jump to a case first).
+namespace {
+
+using ElementSetter = void (CPropertyAccessors::*)(const CValue&);
+using ElementGetter = void (CPropertyAccessors::*)(CValue&);
+
+struct CElementAccessorTable {
+  ElementSetter setters[kPropertyNumberCount] = {};
+  ElementGetter getters[kPropertyNumberCount] = {};
+  constexpr CElementAccessorTable() {
+#define QZ_TABLE_ROW(P, TYPE, FLAGS, NAME)          \
+  setters[P] = &CPropertyAccessors::SetProperty##P; \
+  getters[P] = &CPropertyAccessors::GetProperty##P;
+#define QZ_NO_ROW(P, TYPE, FLAGS, NAME)
+    QZ_PROPERTY_LIST(QZ_TABLE_ROW, QZ_NO_ROW)
+#undef QZ_TABLE_ROW
+#undef QZ_NO_ROW
   }
+};
+constexpr CElementAccessorTable kElementAccessors;
+
+}  // namespace
+
+void CElement::SetPropertyByNumber(int32_t property, const CValue& value, int32_t notify) {
+  const auto index = static_cast<uint32_t>(property);
+  if (index >= static_cast<uint32_t>(kPropertyNumberCount) || !kElementAccessors.setters[index]) {
+    PropertyNotImplemented();
+  }
+  (this->*kElementAccessors.setters[index])(value);
   IPageSite* page = nullptr;
-  if (notify && PageTracksChanges(page)) {
+  if (notify && ElementPageTracksChanges(*this, page)) {
     page->RecordPropertyChange(this, CPropertyChange{property, {-1, -1, -1, -1, -1}});
   }
 }
 
 void CElement::GetPropertyByNumber(int32_t property, CValue& result) {
-  switch (property) {
-#define QZ_GET_CASE(P, TYPE, FLAGS, NAME) \
-  case P:                                 \
-    GetProperty##P(result);               \
-    return;
-    QZ_PROPERTY_LIST(QZ_GET_CASE, QZ_NO_CASE)
-#undef QZ_GET_CASE
-#undef QZ_NO_CASE
-    default: PropertyNotImplemented();
+  const auto index = static_cast<uint32_t>(property);
+  if (index >= static_cast<uint32_t>(kPropertyNumberCount) || !kElementAccessors.getters[index]) {
+    PropertyNotImplemented();
   }
+  (this->*kElementAccessors.getters[index])(result);
 }
 
 void CElement::SetProperty0(const CValue& value) {

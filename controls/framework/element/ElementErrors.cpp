@@ -6,7 +6,9 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "foundation/errors/EntryGuard.h"
 #include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
@@ -174,13 +176,6 @@ void CheckPropertyAllowed(CElement* element, int32_t property, int32_t number) {
   ThrowModuleError(number, name.GetText(), element->GetName());
 }
 
-bool IsRefusedProperty(int32_t property) {
-  switch (property) {
-    case 0: case 14: case 19: case 21: case 26: case 30: case 33: case 35: case 67: return true;
-    default: return false;
-  }
-}
-
 int32_t TrySetProperty(CElement* element, int32_t property, const CValue& value, int32_t notify, CXError* error) {
   if (!element) return 0;
   if (IsRefusedProperty(property)) {
@@ -211,6 +206,21 @@ int32_t TryGetProperty(CElement* element, int32_t property, CValue& result, CXEr
     if (error && error != &thrown) error->CopyFrom(thrown);
   } catch (const CXPropNomImplemente&) {
     ReportPropertyNotImplemented(element, property, error);
+  }
+  return 0;
+}
+
+int32_t PropertyAccessFailed(CElement* element, int32_t property, CXError* error) noexcept {
+  try {
+    try {
+      throw;
+    } catch (const CXError& thrown) {
+      if (error && error != &thrown) error->CopyFrom(thrown);
+    } catch (const CXPropNomImplemente&) {
+      ReportPropertyNotImplemented(element, property, error);
+    }
+  } catch (...) {
+    RecordEntryFailure(error);
   }
   return 0;
 }

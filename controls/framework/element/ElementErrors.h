@@ -81,13 +81,24 @@ int32_t ValueToIntegerOrDefault(CElement* element, bool warning, const CValue& v
 // when the host says the property may not be used now.
 void CheckPropertyAllowed(CElement* element, int32_t property, int32_t number);
 
-// The properties TrySetProperty refuses.
-bool IsRefusedProperty(int32_t property);
+// The properties TrySetProperty refuses: 0, 14, 19, 21, 26, 30, 33, 35 and 67.
+inline bool IsRefusedProperty(int32_t property) {
+  constexpr uint64_t kLow = (1ull << 0) | (1ull << 14) | (1ull << 19) | (1ull << 21) | (1ull << 26) | (1ull << 30) |
+                            (1ull << 33) | (1ull << 35);
+  constexpr uint64_t kHigh = 1ull << (67 - 64);
+  if (static_cast<uint32_t>(property) < 64) return (kLow >> property) & 1;
+  if (static_cast<uint32_t>(property) < 128) return (kHigh >> (property - 64)) & 1;
+  return false;
+}
 // Protected setter: 1 on success; 0 with the error in `error` (when given).
 [[nodiscard]] int32_t TrySetProperty(CElement* element, int32_t property, const CValue& value, int32_t notify,
                                      CXError* error);
 [[nodiscard]] int32_t TryGetProperty(CElement* element, int32_t property, CValue& result, CXError* error);
 // A missing property as 310021, 310209, 310222 or 310017 in the error object.
 void ReportPropertyNotImplemented(CElement* element, int32_t property, CXError* error);
+// Called only from inside a catch handler of a protected property access: records the
+// exception being handled as TrySetProperty and TryGetProperty do (a CXError copied, a
+// missing property reported), anything else by the entry guard's mapping; answers 0.
+int32_t PropertyAccessFailed(CElement* element, int32_t property, CXError* error) noexcept;
 
 }  // namespace qz

@@ -10,9 +10,11 @@ namespace {
 constexpr int32_t kNotifyHolderReleases = 13;
 constexpr int32_t kEmptyMode = 3;
 
-std::atomic<bool> g_hostFlag4{false};
-
 }  // namespace
+
+namespace host_flag_detail {
+constinit std::atomic<bool> g_hostFlag4{false};
+}  // namespace host_flag_detail
 
 CHostObjectHolder::~CHostObjectHolder() {
   if (IHostExecution* host = m_pHost.exchange(nullptr)) host->Release();
@@ -52,7 +54,6 @@ CHostObjectHolder& DefaultHostObjectHolder() {
   return holder;
 }
 
-void SetHostFlag4(bool on) { g_hostFlag4.store(on, std::memory_order_relaxed); }
-bool HasHostFlag4() { return g_hostFlag4.load(std::memory_order_relaxed); }
+void SetHostFlag4(bool on) { host_flag_detail::g_hostFlag4.store(on, std::memory_order_relaxed); }
 
 }  // namespace qz

@@ -43,7 +43,11 @@ class CHostObjectHolder {
 CHostObjectHolder& DefaultHostObjectHolder();
 
 // Host flag 4 (the module works without a host execution object): set at attach.
+// Read inline: every property change and every lookup by name asks it.
+namespace host_flag_detail {
+extern constinit std::atomic<bool> g_hostFlag4;
+}  // namespace host_flag_detail
 void SetHostFlag4(bool on);
-bool HasHostFlag4();
+inline bool HasHostFlag4() { return host_flag_detail::g_hostFlag4.load(std::memory_order_relaxed); }
 
 }  // namespace qz

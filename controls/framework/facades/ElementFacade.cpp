@@ -178,12 +178,8 @@ void CElementFacade::GetEffectiveBackColour(CValue& result) {
   });
 }
 
-int32_t CElementFacade::SetProperty(int32_t property, const CValue& value, CXError* error) {
+int32_t CElementFacade::SetRefusedProperty(int32_t property, const CValue& value, CXError* error) {
   return GuardedEntry(0, error, [&] { return TrySetProperty(&m_element, property, value, 1, error); });
-}
-
-int32_t CElementFacade::GetProperty(int32_t property, CValue& result, CXError* error) {
-  return GuardedEntry(0, error, [&] { return TryGetProperty(&m_element, property, result, error); });
 }
 
 IHostContentElement* CElementFacade::GetRowEventElement() { return m_element.GetRowEventElement(); }

@@ -15,6 +15,7 @@
 // failure answers 0, null or nothing).
 #include <cstdint>
 
+#include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
 
 namespace qz {
@@ -138,9 +139,26 @@ class CElementFacade : public IImageObjectSource {
   virtual ~CElementFacade() = default;                                      // 94 (deleting destructor)
 
   // --- Services of the module (not host operations) ---
-  // Property P by number: 1, or 0 with the reason in the error object.
-  [[nodiscard]] int32_t SetProperty(int32_t property, const CValue& value, CXError* error);
-  [[nodiscard]] int32_t GetProperty(int32_t property, CValue& result, CXError* error);
+  // Property P by number: 1, or 0 with the reason in the error object. The protected
+  // accessors of the language functions (TrySetProperty, TryGetProperty) under the
+  // entry guard, in one handler and inline: this is the host's road to every property.
+  [[nodiscard]] int32_t SetProperty(int32_t property, const CValue& value, CXError* error) {
+    if (IsRefusedProperty(property)) return SetRefusedProperty(property, value, error);
+    try {
+      m_element.SetPropertyByNumber(property, value, 1);
+      return 1;
+    } catch (...) {
+      return PropertyAccessFailed(&m_element, property, error);
+    }
+  }
+  [[nodiscard]] int32_t GetProperty(int32_t property, CValue& result, CXError* error) {
+    try {
+      m_element.GetPropertyByNumber(property, result);
+      return 1;
+    } catch (...) {
+      return PropertyAccessFailed(&m_element, property, error);
+    }
+  }
   // The element's per-row event element (null outside such an event).
   IHostContentElement* GetRowEventElement();
 
@@ -153,6 +171,8 @@ class CElementFacade : public IImageObjectSource {
   static CElementFacade* FacadeOf(CElement* element);
 
  private:
+  int32_t SetRefusedProperty(int32_t property, const CValue& value, CXError* error);
+
   CElement& m_element;
 };
 

@@ -109,6 +109,16 @@ TEST_F(PropertyDispatchTest, ProtectedAccessorsGiveNumberedErrors) {
                                  : TryGetProperty(c.element, c.property, value, &error);
     EXPECT_EQ(answer, c.answer) << c.property;
     EXPECT_EQ(error.GetId(), c.error) << c.property;
+    // The host's road through the facade answers the same, with the same error.
+    CElementFacade* facade = c.element->GetFacade();
+    CXError facadeError;
+    CValue facadeValue = Int(3);
+    const int32_t facadeAnswer = c.set ? facade->SetProperty(c.property, facadeValue, &facadeError)
+                                       : facade->GetProperty(c.property, facadeValue, &facadeError);
+    facade->Release();
+    EXPECT_EQ(facadeAnswer, c.answer) << "facade " << c.property;
+    EXPECT_EQ(facadeError.GetId(), c.error) << "facade " << c.property;
+    EXPECT_EQ(std::u16string(facadeError.GetMessage()), std::u16string(error.GetMessage())) << c.property;
   }
   CXError error;
   EXPECT_EQ(TrySetProperty(&sized, 35, Int(1), 0, nullptr), 0);  // silently
