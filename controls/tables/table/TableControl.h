@@ -8,6 +8,7 @@
 // cells read as absent.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -802,6 +803,13 @@ class CTableControl : public CListControl,
   virtual void AfterRowInserted(int64_t /*row*/) {}
   virtual void AfterRowDeleted(int64_t /*row*/) {}
   virtual void AfterAllRowsDeleted() {}
+
+  // Saved content restored in place: rows keeping their cells' texts in their own block
+ private:
+  // The content's cells read where they lie, row by row, when every one is a text or
+  // empty in the usual framed form: true when restored, false when memory ran out (no
+  // rows then); nothing, and nothing changed, when some cell needs the general reading.
+  std::optional<bool> RestoreContentInPlace(const CValue& value);
 };
 
 }  // namespace qz
