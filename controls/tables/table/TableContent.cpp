@@ -25,6 +25,8 @@ constexpr uint32_t kContentInitialSize = 65536;
 constexpr uint64_t kSmallestSavedCell = 2;
 // A saved text of about fifteen characters.
 constexpr uint64_t kUsualSavedCell = 44;
+// The version header and the block of the row count.
+constexpr uint64_t kContentHeadSize = 24;
 // Restored rows take their blocks from chunks of about this size.
 constexpr size_t kRowChunkBytes = 32768;
 
@@ -101,7 +103,89 @@ void CTableControl::PrepareOutput(int32_t argument) {
   ResolveBreakColumns();
 }
 
+namespace {
+
+// The saved form of a cell that is a wide text or empty, as the value's own saving
+// writes it; 0 when the cell needs that saving. `units` receives the text's units
+// (up to its first zero unit, where the saved text ends).
+uint64_t SavedCellSize(const CValue& value, const char16_t*& text, uint32_t& units) {
+  if (value.IsEmpty()) {
+    units = 0;
+    return kSavedHeaderEnd;
+  }
+  uint32_t length = 0;
+  if (!value.ViewWideText(text, length)) return 0;
+  units = static_cast<uint32_t>(std::find(text, text + length, u'\0') - text);
+  return kSavedHeaderEnd + uint64_t{units} * 2 + 2;
+}
+
+uint8_t* PutWord(uint8_t* at, uint16_t value) {
+  std::memcpy(at, &value, sizeof value);
+  return at + sizeof value;
+}
+uint8_t* PutDword(uint8_t* at, uint32_t value) {
+  std::memcpy(at, &value, sizeof value);
+  return at + sizeof value;
+}
+
+}  // namespace
+
+std::optional<bool> CTableControl::SaveContentInPlace() {
+  const int64_t rows = GetEntryCount();
+  const auto columns = static_cast<size_t>(GetColumnCount());
+  if (columns == 0) return std::nullopt;
+  // The size of each column's values first, so that they can be written where they go.
+  std::vector<uint64_t> starts(columns + 1, 0);
+  const char16_t* text = nullptr;
+  uint32_t units = 0;
+  for (int64_t row = 0; row < rows; ++row) {
+    CTableCells* cells = GetRowCells(row);
+    if (!cells || cells->size() < columns) return std::nullopt;
+    for (size_t column = 0; column < columns; ++column) {
+      const uint64_t size = SavedCellSize((*cells)[column].oValue, text, units);
+      if (size == 0) return std::nullopt;
+      starts[column + 1] += size;
+    }
+  }
+  starts[0] = kContentHeadSize;
+  for (size_t column = 1; column <= columns; ++column) starts[column] += starts[column - 1];
+  if (starts[columns] > kRefMaxUnits) return std::nullopt;
+  CRefBuffer bytes;
+  RequireRefOk(bytes.SetSize(static_cast<int32_t>(starts[columns])));
+  auto* out = reinterpret_cast<uint8_t*>(bytes.GetBuffer());
+  // The head as the stream writes it: the version header, the block of the count.
+  uint8_t* at = PutDword(out, CSerialStream::kVersionHeaderSize);
+  at = PutDword(at, kContentVersion);
+  at = PutDword(at, kContentVersion);
+  at = PutDword(at, 12);
+  const auto count = static_cast<uint64_t>(rows);
+  std::memcpy(at, &count, sizeof count);
+  std::vector<uint8_t*> put(columns);
+  for (size_t column = 0; column < columns; ++column) put[column] = out + starts[column];
+  for (int64_t row = 0; row < rows; ++row) {
+    CTableCells& cells = *GetRowCells(row);
+    for (size_t column = 0; column < columns; ++column) {
+      const CValue& value = cells[column].oValue;
+      const uint64_t size = SavedCellSize(value, text, units);
+      uint8_t* frame = PutWord(put[column], kSavedValueMarker);
+      frame = PutDword(frame, static_cast<uint32_t>(size - kSavedValueFrame));
+      frame = PutWord(frame, kSavedHeaderSize);
+      frame = PutWord(frame, value.GetTypeWord());
+      if (!value.IsEmpty()) {
+        if (units) std::memcpy(frame, text, size_t{units} * 2);
+        PutWord(frame + size_t{units} * 2, 0);
+      }
+      put[column] += size;
+    }
+  }
+  CValue value;
+  RequireRefOk(value.SetBinary(bytes));
+  CListControl::SetProperty30(value);
+  return true;
+}
+
 bool CTableControl::SaveContent() {
+  if (const std::optional<bool> done = SaveContentInPlace()) return *done;
   const int64_t rows = GetEntryCount();
   const int32_t columns = GetColumnCount();
   // The rows are walked once, each column's values going to a stream of their own,

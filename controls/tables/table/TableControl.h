@@ -804,12 +804,16 @@ class CTableControl : public CListControl,
   virtual void AfterRowDeleted(int64_t /*row*/) {}
   virtual void AfterAllRowsDeleted() {}
 
-  // Saved content restored in place: rows keeping their cells' texts in their own block
+  // Saved content written and restored in place: rows keeping their cells' texts in
+  // their own block
  private:
   // The content's cells read where they lie, row by row, when every one is a text or
   // empty in the usual framed form: true when restored, false when memory ran out (no
   // rows then); nothing, and nothing changed, when some cell needs the general reading.
   std::optional<bool> RestoreContentInPlace(const CValue& value);
+  // The content written straight into the value's bytes when every row has its cells
+  // and every cell is a text or empty; nothing, and nothing changed, otherwise.
+  std::optional<bool> SaveContentInPlace();
 };
 
 }  // namespace qz

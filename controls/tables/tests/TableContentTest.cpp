@@ -90,8 +90,18 @@ TEST(TableContentTest, CellsAreReadInPlaceOrByTheValuesOwnReading) {
     // (Reading a cell's text below copies it, which takes the text out of the row.)
     EXPECT_EQ(FirstCellHeld(*table), c.inPlace);
     EXPECT_EQ(Rows(*table), c.rows);
-    // Saved again, the content reads the same.
+    // Saved again, the content reads the same; cells that were saved by the value's own
+    // saving are saved to the same bytes, whether written in place or not.
     ASSERT_TRUE(table->SaveContent());
+    if (c.what != std::string("the unframed form") && c.what != std::string("a longer header")) {
+      CValue saved(table->GetInitialContent());
+      const void* address = nullptr;
+      uint32_t size = 0;
+      static_cast<void>(saved.Data().GetDataAddress(&address));
+      static_cast<void>(saved.Data().GetDataSize(&size));
+      const auto* bytes = static_cast<const uint8_t*>(address);
+      EXPECT_EQ(Bytes(bytes, bytes + size), Head(2) << c.cells);
+    }
     ASSERT_TRUE(table->RestoreContent());
     EXPECT_EQ(Rows(*table), c.rows);
   }
