@@ -26,6 +26,9 @@ class CElementFacade;
 namespace valuedata {
 // The handler table of the shared wide text (type 16).
 extern const ValueHandlerTable gstWideTextValue;
+// The handler table of a wide text (type 16) held in a block its holder keeps
+// (CValue::SetHeldText).
+extern const ValueHandlerTable gstHeldWideTextValue;
 }  // namespace valuedata
 
 class CValue {
@@ -135,13 +138,32 @@ class CValue {
   // without the handler calls; false for any other value. Inline: answers read
   // every cell through it.
   bool ViewWideText(const char16_t*& text, uint32_t& length) const {
-    if (m_oData.m_wType != kTypeWideText || m_oData.m_pHandler != &valuedata::gstWideTextValue) return false;
+    if (m_oData.m_wType != kTypeWideText || (m_oData.m_pHandler != &valuedata::gstWideTextValue &&
+                                             m_oData.m_pHandler != &valuedata::gstHeldWideTextValue)) {
+      return false;
+    }
     void* block = nullptr;  // the payload starts with the block's data pointer
     std::memcpy(&block, m_oData.m_abyPayload, sizeof block);
     text = block ? static_cast<const char16_t*>(block) : u"";
     length = block ? refblock::Header(block)->length / 2 : 0;
     return true;
   }
+  // Held texts: a wide text (type 16) whose characters lie in room that the caller
+  // keeps, so that many texts (the cells of a restored table row) take one allocation
+  // between them. The room is laid out as a host block (header, characters, two zero
+  // bytes), so every reader sees an ordinary wide text; whatever would keep or change
+  // the text (a copy, a share, a setter) first moves it into a block of the host's own,
+  // which the value then holds like any shared text. Destroying the value leaves the
+  // room to its keeper, which must outlive the value while it holds the text.
+  // The room one held text of that many characters takes (a multiple of 8 bytes).
+  static constexpr size_t HeldTextRoom(uint32_t characters) {
+    return (sizeof(RefBlockHeader) + size_t{characters} * 2 + 2 + 7) & ~size_t{7};
+  }
+  // Writes the text (UTF-16 units in the host's order, possibly unaligned) into the
+  // room (HeldTextRoom(characters) bytes, 8-aligned) and makes the value a held text
+  // over it.
+  void SetHeldText(void* room, const void* characters, uint32_t count);
+  bool IsHeldText() const { return m_oData.m_pHandler == &valuedata::gstHeldWideTextValue; }
   // The value as a shared string, without changing the value.
   [[nodiscard]] int32_t GetAsString(CRefString& out, const ConversionOptions* options) const;
   [[nodiscard]] int32_t GetAsBuffer(CRefBuffer& out, const ConversionOptions* options) const;

@@ -173,6 +173,87 @@ struct WideTextFamily : SharedTextFamily<WideTextFamily, CRefString, char16_t> {
   }
 };
 
+// Wide text (16) held in room its holder keeps (CValue::SetHeldText). The room has a
+// host block's layout, so the shared text's readers serve it as they are; an
+// operation that would share or change the block first moves the text into a block of
+// the host's own (TakeOwnBlock), and the value then carries on as a shared text.
+struct HeldWideTextFamily : WideTextFamily {
+  // The room is the holder's: the value only forgets it.
+  static int32_t Destroy(CValueData* self, int32_t) {
+    StorePointer(self, nullptr);
+    self->m_pHandler = EmptyValueHandler();
+    return kValueDone;
+  }
+  static int32_t TakeOwnBlock(CValueData* self) {
+    CRefString text;
+    const int32_t answer = text.Assign(Text(self), static_cast<int32_t>(BlockLength(self) / 2));
+    if (answer != kRefOk) return answer;
+    StorePointer(self, text.DetachData());
+    self->m_pHandler = &gstWideTextValue;
+    return kValueDone;
+  }
+  static int32_t CopyTo(CValueData* self, CValue* target) {
+    if (&target->m_oData == self) return kValueDone;
+    if (const int32_t answer = TakeOwnBlock(self); answer != kValueDone) return answer;
+    return self->CopyTo(target);
+  }
+  static int32_t GetPayloadAddress(CValueData* self, void** address) {
+    if (const int32_t answer = TakeOwnBlock(self); answer != kValueDone) {
+      if (address) *address = nullptr;
+      return answer;
+    }
+    return self->GetPayloadAddress(address);
+  }
+  static int32_t CopyPayload(CValueData* self, void* area) {
+    if (const int32_t answer = TakeOwnBlock(self); answer != kValueDone) return answer;
+    return self->CopyPayload(area);
+  }
+  static int32_t SetData(CValueData* self, const void* data, uint32_t count) {
+    if (const int32_t answer = TakeOwnBlock(self); answer != kValueDone) return answer;
+    return self->SetData(data, count);
+  }
+  static int32_t SetPayload(CValueData* self, const void* holder) {
+    if (const int32_t answer = TakeOwnBlock(self); answer != kValueDone) return answer;
+    return self->SetPayload(holder);
+  }
+  static int32_t SetFromNarrow(CValueData* self, const char* bytes, uint32_t count) {
+    if (const int32_t answer = TakeOwnBlock(self); answer != kValueDone) return answer;
+    return self->SetFromNarrow(bytes, count);
+  }
+  static int32_t SetFromNarrowCp(CValueData* self, uint32_t codePage, const char* bytes, uint32_t count) {
+    if (const int32_t answer = TakeOwnBlock(self); answer != kValueDone) return answer;
+    return self->SetFromNarrowCp(codePage, bytes, count);
+  }
+  static int32_t SetFromNarrowText(CValueData* self, const char* text) {
+    if (const int32_t answer = TakeOwnBlock(self); answer != kValueDone) return answer;
+    return self->SetFromNarrowText(text);
+  }
+  static int32_t SetFromNarrowTextCp(CValueData* self, uint32_t codePage, const char* text) {
+    if (const int32_t answer = TakeOwnBlock(self); answer != kValueDone) return answer;
+    return self->SetFromNarrowTextCp(codePage, text);
+  }
+  static int32_t SetFromWide(CValueData* self, const char16_t* text, uint32_t count) {
+    if (const int32_t answer = TakeOwnBlock(self); answer != kValueDone) return answer;
+    return self->SetFromWide(text, count);
+  }
+  static int32_t SetFromWideText(CValueData* self, const char16_t* text) {
+    if (const int32_t answer = TakeOwnBlock(self); answer != kValueDone) return answer;
+    return self->SetFromWideText(text);
+  }
+  static int32_t SetFromWideCp(CValueData* self, uint32_t codePage, const char16_t* text, uint32_t count) {
+    if (const int32_t answer = TakeOwnBlock(self); answer != kValueDone) return answer;
+    return self->SetFromWideCp(codePage, text, count);
+  }
+  static int32_t SetFromWideTextCp(CValueData* self, uint32_t codePage, const char16_t* text) {
+    if (const int32_t answer = TakeOwnBlock(self); answer != kValueDone) return answer;
+    return self->SetFromWideTextCp(codePage, text);
+  }
+  static int32_t SetDataCopy(CValueData* self, const void* data, uint32_t count, uint32_t flags) {
+    if (const int32_t answer = TakeOwnBlock(self); answer != kValueDone) return answer;
+    return self->SetDataCopy(data, count, flags);
+  }
+};
+
 // Narrow text or bytes, shared (19).
 struct NarrowTextFamily : SharedTextFamily<NarrowTextFamily, CRefBuffer, char> {
   static int32_t GetNarrowText(CValueData* self, const char** text) {
@@ -647,6 +728,7 @@ void InitBytes32Payload(CValueData* self) {
 }
 
 constinit const ValueHandlerTable gstWideTextValue = MakeValueHandlerTable<WideTextFamily>();
+constinit const ValueHandlerTable gstHeldWideTextValue = MakeValueHandlerTable<HeldWideTextFamily>();
 constinit const ValueHandlerTable gstNarrowTextValue = MakeValueHandlerTable<NarrowTextFamily>();
 constinit const ValueHandlerTable gstBinaryValue = MakeValueHandlerTable<BinaryFamily>();
 constinit const ValueHandlerTable gstBytes32Value = MakeValueHandlerTable<Bytes32Family>();
@@ -662,3 +744,22 @@ constinit const ValueHandlerTable gstFixedNarrow9Value =
     MakeValueHandlerTable<FixedNarrowFamily<kTypeFixedNarrow9, 9>>();
 
 }  // namespace qz::valuedata
+
+namespace qz {
+
+void CValue::SetHeldText(void* room, const void* characters, uint32_t count) {
+  Clear();
+  auto* header = static_cast<RefBlockHeader*>(room);
+  header->flags = 0;
+  // The keeper's own hold: nobody else takes one (sharing moves the text out first).
+  header->refCount = 1;
+  header->capacity = count * 2;
+  auto* data = reinterpret_cast<char*>(header + 1);
+  if (count) std::memcpy(data, characters, size_t{count} * 2);
+  refblock::SetLength(data, count * 2);
+  valuedata::StorePointer(&m_oData, data);
+  m_oData.m_pHandler = &valuedata::gstHeldWideTextValue;
+  m_oData.m_wType = kTypeWideText;
+}
+
+}  // namespace qz

@@ -381,9 +381,11 @@ class CTableColumn : public CCaptionedElement {
   [[nodiscard]] bool WriteColumnValues(CSerialStream& stream, IColumnCells& cells, int64_t count);
   [[nodiscard]] bool ReadColumnValues(CSerialStream& stream, IColumnCells& cells, int64_t count);
 
- private:
-  // A combo-box column's list selects the value of the table's current row.
+  // A combo-box column's list selects the value of the table's current row (after the
+  // column's values were read back).
   void SelectCurrentInCombo();
+
+ private:
 };
 
 }  // namespace qz

@@ -1,5 +1,9 @@
 #include "controls/tables/table/TableCells.h"
 
+#include <algorithm>
+#include <memory>
+#include <new>
+
 namespace qz {
 
 CPropertyEntryMap::CPropertyEntryMap(int32_t buckets) : m_tabBuckets(static_cast<size_t>(buckets < 1 ? 1 : buckets)) {}
@@ -87,6 +91,68 @@ bool CCellData::GetStoredValue(CValue& out) const {
   if (!value) return false;
   out = *value;
   return true;
+}
+
+// ---- A row's cells --------------------------------------------------------------------
+
+CTableCellsChunk* CTableCellsChunk::Create(size_t bytes) {
+  return ::new (::operator new(sizeof(CTableCellsChunk) + bytes)) CTableCellsChunk();
+}
+
+CTableCells::CTableCells(size_t count, CTableCellsChunk* chunk) noexcept
+    : m_pCells(BlockCells()),
+      m_pChunk(chunk),
+      m_nCount(static_cast<uint32_t>(count)),
+      m_nBlockCells(static_cast<uint32_t>(count)) {
+  std::uninitialized_default_construct_n(m_pCells, count);
+}
+
+size_t CTableCells::BlockSize(size_t count, size_t textRoom) {
+  if (count > UINT32_MAX / sizeof(CTableCell)) throw std::bad_alloc();
+  return sizeof(CTableCells) + count * sizeof(CTableCell) + ((textRoom + 7) & ~size_t{7});
+}
+
+std::unique_ptr<CTableCells> CTableCells::Create(size_t count, size_t textRoom, CTableCellsChunk* chunk,
+                                                 uint8_t* place) {
+  const size_t bytes = BlockSize(count, textRoom);
+  void* block = chunk ? place : ::operator new(bytes);
+  if (chunk) chunk->AddRow();
+  return std::unique_ptr<CTableCells>(::new (block) CTableCells(count, chunk));
+}
+
+void CTableCells::operator delete(CTableCells* cells, std::destroying_delete_t) {
+  CTableCellsChunk* chunk = cells->m_pChunk;
+  cells->~CTableCells();
+  if (chunk) {
+    chunk->Release();
+  } else {
+    ::operator delete(cells);
+  }
+}
+
+void CTableCells::DestroyCells() noexcept {
+  if (m_pCells == BlockCells()) {
+    std::destroy_n(m_pCells, m_nCount);
+  } else {
+    delete[] m_pCells;
+  }
+}
+
+CTableCells::~CTableCells() { DestroyCells(); }
+
+void CTableCells::resize(size_t count) {
+  if (count == m_nCount) return;
+  auto fresh = std::make_unique<CTableCell[]>(count);
+  const size_t kept = std::min<size_t>(count, m_nCount);
+  // The values first (a copy may need memory); then what moves without failing.
+  for (size_t i = 0; i < kept; ++i) fresh[i].oValue = m_pCells[i].oValue;
+  for (size_t i = 0; i < kept; ++i) {
+    fresh[i].pData = std::move(m_pCells[i].pData);
+    fresh[i].nModified = m_pCells[i].nModified;
+  }
+  DestroyCells();
+  m_pCells = fresh.release();
+  m_nCount = static_cast<uint32_t>(count);
 }
 
 }  // namespace qz

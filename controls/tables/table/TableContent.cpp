@@ -2,7 +2,9 @@
 // header 11111, a block holding the row count (64-bit), then for each column in column
 // order the saved values of its cells, row after row, one value per cell.
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,70 @@ constexpr uint32_t kContentInitialSize = 65536;
 constexpr uint64_t kSmallestSavedCell = 2;
 // A saved text of about fifteen characters.
 constexpr uint64_t kUsualSavedCell = 44;
+// The version header and the block of the row count.
+constexpr uint64_t kContentHeadSize = 24;
+// Restored rows take their blocks from chunks of about this size.
+constexpr size_t kRowChunkBytes = 32768;
+
+// A saved value in its framed form (ValuePersistence.cpp): marker word, length of
+// what follows (int32), header size, type word, payload.
+constexpr uint16_t kSavedValueMarker = 0x8001;
+constexpr uint32_t kSavedValueFrame = 6;  // marker and length
+constexpr uint16_t kSavedHeaderSize = 4;
+constexpr uint32_t kSavedHeaderEnd = kSavedValueFrame + kSavedHeaderSize;
+
+uint16_t Word(const uint8_t* at) {
+  uint16_t value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+uint32_t Dword(const uint8_t* at) {
+  uint32_t value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+// The characters of a framed wide text whose payload takes `length` bytes after the
+// frame, as the value's own reading counts them (the last unit is the terminator).
+uint32_t SavedTextCharacters(uint32_t length) {
+  const uint32_t payload = length - kSavedHeaderSize;
+  return payload < 4 ? 0 : (payload - 2) / 2;
+}
+
+// Whether every saved cell is one that the rows can take in place: the framed form
+// with the usual header, holding a wide text (type word 16) or the empty value, each
+// lying within the bytes. `starts` receives where each column's values begin.
+bool ScanTextCells(const uint8_t* data, size_t size, int64_t rows, int32_t columns, std::vector<size_t>& starts) {
+  size_t at = 0;
+  for (int32_t column = 0; column < columns; ++column) {
+    starts[size_t(column)] = at;
+    for (int64_t row = 0; row < rows; ++row) {
+      if (size - at < kSavedHeaderEnd) return false;
+      const uint8_t* frame = data + at;
+      if ((Word(frame) & kSavedValueMarker) != kSavedValueMarker) return false;
+      const uint32_t length = Dword(frame + 2);
+      if (length < kSavedHeaderSize || length > size - at - kSavedValueFrame) return false;
+      if (Word(frame + kSavedValueFrame) != kSavedHeaderSize) return false;
+      const uint16_t type = Word(frame + kSavedValueFrame + 2);
+      if (type != kTypeWideText && type != kTypeEmpty) return false;
+      at += kSavedValueFrame + length;
+    }
+  }
+  return true;
+}
+
+// The version header and the row count at the start of the content: false when they
+// cannot be read. The position is left after the count's block.
+bool ReadContentHead(CSerialStream& stream, int64_t& rows) {
+  uint32_t version = 0;
+  if (stream.ReadVersionHeader(kContentVersion, kContentVersion, &version) != 0) return false;
+  int32_t length = 0;
+  const uint32_t end = stream.ReadBlockLength(length);
+  if (length != 12 || stream.Remaining() < 8) return false;
+  rows = stream.ReadQwordValue();
+  stream.Seek(end, kSeekFromStart);
+  return true;
+}
 
 // One column's cells in the rows of the content.
 struct CContentColumnCells final : IColumnCells {
@@ -49,7 +115,89 @@ void CTableControl::PrepareOutput(int32_t argument) {
   ResolveBreakColumns();
 }
 
+namespace {
+
+// The saved form of a cell that is a wide text or empty, as the value's own saving
+// writes it; 0 when the cell needs that saving. `units` receives the text's units
+// (up to its first zero unit, where the saved text ends).
+uint64_t SavedCellSize(const CValue& value, const char16_t*& text, uint32_t& units) {
+  if (value.IsEmpty()) {
+    units = 0;
+    return kSavedHeaderEnd;
+  }
+  uint32_t length = 0;
+  if (!value.ViewWideText(text, length)) return 0;
+  units = static_cast<uint32_t>(std::find(text, text + length, u'\0') - text);
+  return kSavedHeaderEnd + uint64_t{units} * 2 + 2;
+}
+
+uint8_t* PutWord(uint8_t* at, uint16_t value) {
+  std::memcpy(at, &value, sizeof value);
+  return at + sizeof value;
+}
+uint8_t* PutDword(uint8_t* at, uint32_t value) {
+  std::memcpy(at, &value, sizeof value);
+  return at + sizeof value;
+}
+
+}  // namespace
+
+std::optional<bool> CTableControl::SaveContentInPlace() {
+  const int64_t rows = GetEntryCount();
+  const auto columns = static_cast<size_t>(GetColumnCount());
+  if (columns == 0) return std::nullopt;
+  // The size of each column's values first, so that they can be written where they go.
+  std::vector<uint64_t> starts(columns + 1, 0);
+  const char16_t* text = nullptr;
+  uint32_t units = 0;
+  for (int64_t row = 0; row < rows; ++row) {
+    CTableCells* cells = GetRowCells(row);
+    if (!cells || cells->size() < columns) return std::nullopt;
+    for (size_t column = 0; column < columns; ++column) {
+      const uint64_t size = SavedCellSize((*cells)[column].oValue, text, units);
+      if (size == 0) return std::nullopt;
+      starts[column + 1] += size;
+    }
+  }
+  starts[0] = kContentHeadSize;
+  for (size_t column = 1; column <= columns; ++column) starts[column] += starts[column - 1];
+  if (starts[columns] > kRefMaxUnits) return std::nullopt;
+  CRefBuffer bytes;
+  RequireRefOk(bytes.SetSize(static_cast<int32_t>(starts[columns])));
+  auto* out = reinterpret_cast<uint8_t*>(bytes.GetBuffer());
+  // The head as the stream writes it: the version header, the block of the count.
+  uint8_t* at = PutDword(out, CSerialStream::kVersionHeaderSize);
+  at = PutDword(at, kContentVersion);
+  at = PutDword(at, kContentVersion);
+  at = PutDword(at, 12);
+  const auto count = static_cast<uint64_t>(rows);
+  std::memcpy(at, &count, sizeof count);
+  std::vector<uint8_t*> put(columns);
+  for (size_t column = 0; column < columns; ++column) put[column] = out + starts[column];
+  for (int64_t row = 0; row < rows; ++row) {
+    CTableCells& cells = *GetRowCells(row);
+    for (size_t column = 0; column < columns; ++column) {
+      const CValue& value = cells[column].oValue;
+      const uint64_t size = SavedCellSize(value, text, units);
+      uint8_t* frame = PutWord(put[column], kSavedValueMarker);
+      frame = PutDword(frame, static_cast<uint32_t>(size - kSavedValueFrame));
+      frame = PutWord(frame, kSavedHeaderSize);
+      frame = PutWord(frame, value.GetTypeWord());
+      if (!value.IsEmpty()) {
+        if (units) std::memcpy(frame, text, size_t{units} * 2);
+        PutWord(frame + size_t{units} * 2, 0);
+      }
+      put[column] += size;
+    }
+  }
+  CValue value;
+  RequireRefOk(value.SetBinary(bytes));
+  CListControl::SetProperty30(value);
+  return true;
+}
+
 bool CTableControl::SaveContent() {
+  if (const std::optional<bool> done = SaveContentInPlace()) return *done;
   const int64_t rows = GetEntryCount();
   const int32_t columns = GetColumnCount();
   // Reserved for the usual cell (a short text).
@@ -78,25 +226,103 @@ bool CTableControl::SaveContent() {
   return ok;
 }
 
+std::optional<bool> CTableControl::RestoreContentInPlace(const CValue& value) {
+  const void* address = nullptr;
+  uint32_t size = 0;
+  static_cast<void>(const_cast<CValue&>(value).Data().GetDataAddress(&address));
+  static_cast<void>(const_cast<CValue&>(value).Data().GetDataSize(&size));
+  const auto* bytes = static_cast<const uint8_t*>(address);
+  const int32_t columns = GetColumnCount();
+  if (!bytes || columns == 0) return std::nullopt;
+  // The head is read from a stream of its own, the cells where they lie.
+  CSerialStream head(0, 64);
+  head.Write(bytes, std::min<uint32_t>(size, 64));
+  head.Rewind();
+  int64_t rows = 0;
+  if (!ReadContentHead(head, rows)) return std::nullopt;
+  const uint32_t start = head.GetPosition();
+  const uint8_t* data = bytes + start;
+  const size_t left = size - start;
+  if (rows < 0 || static_cast<uint64_t>(rows) > left / (kSmallestSavedCell * static_cast<uint64_t>(columns))) {
+    return std::nullopt;
+  }
+  std::vector<size_t> starts(static_cast<size_t>(columns));
+  if (!ScanTextCells(data, left, rows, columns, starts)) return std::nullopt;
+  DeleteAllRows();
+  std::vector<CValue> empties(static_cast<size_t>(columns));
+  for (int32_t i = 0; i < columns; ++i) m_tabColumns[size_t(i)]->ResetToEmptyValue(empties[size_t(i)]);
+  try {
+    const std::u16string text = ValuesToText(empties);
+    // Row by row, one reading point per column: each row's cells and texts take one
+    // block, and the blocks of neighbouring rows one chunk.
+    std::vector<const uint8_t*> at(static_cast<size_t>(columns));
+    for (size_t c = 0; c < at.size(); ++c) at[c] = data + starts[c];
+    std::vector<size_t> rooms;
+    for (int64_t row = 0; row < rows;) {
+      // The next rows, as many as fill a chunk, take their blocks from it.
+      std::vector<const uint8_t*> ahead(at);
+      rooms.clear();
+      size_t chunkBytes = 0;
+      do {
+        size_t room = 0;
+        for (const uint8_t*& frame : ahead) {
+          const uint32_t length = Dword(frame + 2);
+          if (Word(frame + kSavedValueFrame + 2) == kTypeWideText) {
+            room += CValue::HeldTextRoom(SavedTextCharacters(length));
+          }
+          frame += kSavedValueFrame + length;
+        }
+        rooms.push_back(room);
+        chunkBytes += CTableCells::BlockSize(static_cast<size_t>(columns), room);
+      } while (row + int64_t(rooms.size()) < rows && chunkBytes < kRowChunkBytes);
+      CTableCellsChunk* chunk = CTableCellsChunk::Create(chunkBytes);
+      const struct CMakerHold {
+        CTableCellsChunk* pChunk;
+        ~CMakerHold() { pChunk->Release(); }
+      } hold{chunk};
+      uint8_t* block = chunk->GetRoom();
+      for (const size_t room : rooms) {
+        std::unique_ptr<CTableCells> cells = CTableCells::Create(static_cast<size_t>(columns), room, chunk, block);
+        block += CTableCells::BlockSize(static_cast<size_t>(columns), room);
+        uint8_t* place = cells->GetTextRoom();
+        for (size_t c = 0; c < at.size(); ++c) {
+          const uint8_t* frame = at[c];
+          const uint32_t length = Dword(frame + 2);
+          if (Word(frame + kSavedValueFrame + 2) == kTypeWideText) {
+            const uint32_t characters = SavedTextCharacters(length);
+            (*cells)[c].oValue.SetHeldText(place, frame + kSavedHeaderEnd, characters);
+            place += CValue::HeldTextRoom(characters);
+          }
+          at[c] = frame + kSavedValueFrame + length;
+        }
+        const int64_t position = InsertItemAt(text, GetEntryCount(), 0);
+        if (position < 0) throw std::bad_alloc();
+        MutableRowEntry(position)->pStyles = cells.release();
+        ++row;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    DeleteAllRows();
+    return false;
+  }
+  // What a column does after reading its values back (ReadColumnValues).
+  for (CTableColumn* column : m_tabColumns) column->SelectCurrentInCombo();
+  m_bModified = 1;
+  return true;
+}
+
 bool CTableControl::RestoreContent() {
   CValue value(GetInitialContent());
+  if (value.GetTypeWord() == kTypeBinary) {
+    if (const std::optional<bool> done = RestoreContentInPlace(value)) return *done;
+  }
   uint32_t size = 0;
   if (value.GetTypeWord() == kTypeBinary) static_cast<void>(value.Data().GetDataSize(&size));
   CSerialStream stream(0, std::max(size, kContentInitialSize));
   int64_t rows = 0;
   bool readable = LoadStreamFromBinaryValue(value, stream) == 1;
   value.Clear();
-  uint32_t version = 0;
-  if (readable) readable = stream.ReadVersionHeader(kContentVersion, kContentVersion, &version) == 0;
-  if (readable) {
-    int32_t length = 0;
-    const uint32_t end = stream.ReadBlockLength(length);
-    readable = length == 12 && stream.Remaining() >= 8;
-    if (readable) {
-      rows = stream.ReadQwordValue();
-      stream.Seek(end, kSeekFromStart);
-    }
-  }
+  if (readable) readable = ReadContentHead(stream, rows);
   const int32_t columns = GetColumnCount();
   // Every cell takes at least its empty form: a count the bytes left cannot hold is
   // refused before any row is added. A table without columns has nothing to hold.
@@ -114,7 +340,7 @@ bool CTableControl::RestoreContent() {
     rowCells.reserve(static_cast<size_t>(rows));
     const std::u16string text = ValuesToText(empties);
     for (int64_t row = 0; row < rows; ++row) {
-      auto cells = std::make_unique<CTableCells>(static_cast<size_t>(columns));
+      std::unique_ptr<CTableCells> cells = CTableCells::Create(static_cast<size_t>(columns));
       const int64_t at = InsertItemAt(text, GetEntryCount(), 0);
       if (at < 0) throw std::bad_alloc();
       rowCells.push_back(cells.get());

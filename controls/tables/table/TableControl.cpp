@@ -605,7 +605,7 @@ std::u16string CTableControl::ValuesToText(const std::vector<CValue>& values) co
 }
 
 std::unique_ptr<CTableCells> CTableControl::BuildCells(std::vector<CValue>& values, int64_t row) {
-  auto cells = std::make_unique<CTableCells>(m_tabColumns.size());
+  auto cells = CTableCells::Create(m_tabColumns.size());
   for (size_t i = 0; i < cells->size(); ++i) {
     CTableCell& cell = (*cells)[i];
     if (i >= values.size()) {

@@ -8,6 +8,7 @@
 // cells read as absent.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -855,6 +856,17 @@ class CTableControl : public CListControl,
   bool IsTrimming() const { return m_bTrimming != 0; }
   // Whether the page stopped (an event of a column's cell control runs only when not).
   bool HasPageStopped() { return IsPageStopped(); }
+
+  // Saved content written and restored in place: rows keeping their cells' texts in
+  // their own block
+ private:
+  // The content's cells read where they lie, row by row, when every one is a text or
+  // empty in the usual framed form: true when restored, false when memory ran out (no
+  // rows then); nothing, and nothing changed, when some cell needs the general reading.
+  std::optional<bool> RestoreContentInPlace(const CValue& value);
+  // The content written straight into the value's bytes when every row has its cells
+  // and every cell is a text or empty; nothing, and nothing changed, otherwise.
+  std::optional<bool> SaveContentInPlace();
 };
 
 }  // namespace qz

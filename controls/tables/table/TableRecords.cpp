@@ -62,7 +62,7 @@ void CTableControl::ReadRecordValues(IHostRecordContext* context, CValue* values
 }
 
 std::unique_ptr<CTableCells> CTableControl::CellsFromRecord(CValue* values, int32_t count) {
-  auto cells = std::make_unique<CTableCells>(m_tabColumns.size());
+  auto cells = CTableCells::Create(m_tabColumns.size());
   for (size_t i = 0; i < cells->size(); ++i) {
     CValue& cell = (*cells)[i].oValue;
     if (values && i < size_t(std::max(count, 0))) {

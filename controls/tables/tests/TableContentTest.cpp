@@ -1,0 +1,201 @@
+// The saved content read back in place: texts and empty values go straight into the
+// rows' own blocks; any other form of a cell is read by the value's own reading, with
+// the same cells either way. Restored rows stay sound whatever is done with them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controls/tables/filter/ColumnFilter.h"
+#include "controls/tables/table/TableSort.h"
+#include "controls/tables/tests/TableTestSupport.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/testing/SavedBytes.h"
+#include "foundation/values/Value.h"
+
+namespace qz::test {
+namespace table_content_test {
+
+// The head of saved content: the version header 11111 and the block of the count.
+Bytes Head(uint32_t rows) { return Le32(12) << Le32(11111) << Le32(11111) << Le32(12) << Le32(rows) << Le32(0); }
+
+Bytes Saved(CValue value) {
+  CSerialStream stream(0, 256);
+  stream.SetLength(0);
+  value.Save(stream);
+  return Data(stream);
+}
+
+Bytes SavedText(const char* utf8) { return Saved(TableText(utf8)); }
+
+// The older unframed form of a wide text: type word, byte count, units and terminator.
+Bytes UnframedText(const std::u16string& text) {
+  Bytes bytes = Bytes{16, 0} << Le32(uint32_t(text.size() * 2 + 2));
+  for (char16_t c : text) bytes = bytes << Bytes{uint8_t(c), uint8_t(c >> 8)};
+  return bytes << Bytes{0, 0};
+}
+
+void SetContent(CTableControl& table, const Bytes& bytes) {
+  CRefBuffer buffer;
+  RequireRefOk(buffer.Assign(reinterpret_cast<const char*>(bytes.data()), static_cast<int32_t>(bytes.size())));
+  CValue value;
+  RequireRefOk(value.SetBinary(buffer));
+  table.CListControl::SetProperty30(value);
+}
+
+std::string Rows(CTableControl& table) {
+  std::string out;
+  for (int64_t row = 0; row < table.GetRowCount(); ++row) out += (row ? " / " : "") + RowCells(table, row);
+  return out;
+}
+
+bool FirstCellHeld(CTableControl& table) {
+  CTableCells* cells = table.GetRowCells(0);
+  return cells && !cells->empty() && (*cells)[0].oValue.IsHeldText();
+}
+
+TEST(TableContentTest, CellsAreReadInPlaceOrByTheValuesOwnReading) {
+  CValue number;
+  number.SetInt(42);
+  CValue nullText = TableText("nul");
+  nullText.Data().m_wType |= kValueNullBit;
+  // A frame whose header is two bytes longer than usual (the reading skips them).
+  Bytes longHeader = SavedText("long");
+  longHeader[2] += 2;
+  longHeader[6] = 6;
+  longHeader.insert(longHeader.begin() + 10, {0xAA, 0xBB});
+  struct Case {
+    const char* what;
+    Bytes cells;  // two rows of two columns, column after column
+    std::string rows;
+    bool inPlace;
+  } cases[] = {
+      {"texts", SavedText("un") << SavedText("") << SavedText("\xc3\xa9t\xc3\xa9") << SavedText("deux trois"),
+       "un|\xc3\xa9t\xc3\xa9 / |deux trois", true},
+      {"an empty value", SavedText("un") << Saved(CValue()) << SavedText("a") << SavedText("b"), "un|a / <empty>|b",
+       true},
+      {"a number", SavedText("un") << SavedText("deux") << Saved(number) << SavedText("b"), "un|42 / deux|b", false},
+      {"a NULL text", SavedText("un") << Saved(nullText) << SavedText("a") << SavedText("b"), "un|a / |b", false},
+      {"the unframed form", UnframedText(u"vieux") << SavedText("x") << SavedText("a") << SavedText("b"),
+       "vieux|a / x|b", false},
+      {"a longer header", SavedText("un") << longHeader << SavedText("a") << SavedText("b"), "un|a / long|b", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TablePtr table = MakeTable({u"A", u"B"});
+    table->AddRowFromText(u"avant\tla restauration", 0);
+    SetContent(*table, Head(2) << c.cells);
+    EXPECT_TRUE(table->RestoreContent());
+    // (Reading a cell's text below copies it, which takes the text out of the row.)
+    EXPECT_EQ(FirstCellHeld(*table), c.inPlace);
+    EXPECT_EQ(Rows(*table), c.rows);
+    // Saved again, the content reads the same; cells that were saved by the value's own
+    // saving are saved to the same bytes, whether written in place or not.
+    ASSERT_TRUE(table->SaveContent());
+    if (c.what != std::string("the unframed form") && c.what != std::string("a longer header")) {
+      CValue saved(table->GetInitialContent());
+      const void* address = nullptr;
+      uint32_t size = 0;
+      static_cast<void>(saved.Data().GetDataAddress(&address));
+      static_cast<void>(saved.Data().GetDataSize(&size));
+      const auto* bytes = static_cast<const uint8_t*>(address);
+      EXPECT_EQ(Bytes(bytes, bytes + size), Head(2) << c.cells);
+    }
+    ASSERT_TRUE(table->RestoreContent());
+    EXPECT_EQ(Rows(*table), c.rows);
+  }
+}
+
+TEST(TableContentTest, ContentCutOrMiscountedReadsAsBefore) {
+  const Bytes cells = SavedText("un") << SavedText("deux") << SavedText("a") << SavedText("b");
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool answer;
+    std::string rows;
+  } cases[] = {
+      // The general reading: the cells from the one that does not read on take their
+      // column's empty value (an empty text).
+      {"cut in the last cell", Head(2) << Bytes(cells.begin(), cells.end() - 3), false, "un|a / deux|"},
+      {"a frame longer than the bytes", Head(2) << Bytes(cells.begin(), cells.begin() + 2) << Le32(0x7FFFFFF0)
+                                                << Bytes(cells.begin() + 6, cells.end()),
+       false, "| / |"},
+      {"more rows than the bytes hold", Head(1000) << cells, true, ""},
+      {"fewer rows than saved", Head(1) << cells, true, "un|deux"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TablePtr table = MakeTable({u"A", u"B"});
+    SetContent(*table, c.bytes);
+    EXPECT_EQ(table->RestoreContent(), c.answer);
+    EXPECT_EQ(Rows(*table), c.rows);
+  }
+}
+
+class CNoColumnCreator final : public IAttributeColumnCreator {
+ public:
+  CTableColumn* Create(CTableControl&, const char16_t*) override { return nullptr; }
+};
+
+// Whatever moves, copies or replaces restored cells leaves every text readable (the
+// sanitizer build catches a text read after its row's block went).
+TEST(TableContentTest, RestoredRowsStaySound) {
+  struct Case {
+    const char* what;
+    void (*act)(CTableControl& table, CValue& kept);
+    std::string rows;
+  } cases[] = {
+      {"a cell copied out, then every row deleted",
+       [](CTableControl& table, CValue& kept) {
+         table.GetCellValue(kept, 1, 1);
+         table.DeleteAllRows();
+       },
+       ""},
+      {"a cell set", [](CTableControl& table, CValue&) { EXPECT_TRUE(table.SetCellValue(int32_t{0}, int64_t{1}, TableText("neuf"))); },
+       "un|a / neuf|b"},
+      {"columns swapped", [](CTableControl& table, CValue&) { table.SwapColumns(0, 1); }, "a|un / b|deux"},
+      {"the cells resized twice",
+       [](CTableControl& table, CValue&) {
+         CNoColumnCreator creator;
+         int32_t index = 0;
+         EXPECT_EQ(table.AddAttributeColumn(u"X", creator, false, u"", index), nullptr);
+       },
+       "un|a / deux|b"},
+      {"a row modified",
+       [](CTableControl& table, CValue&) {
+         std::vector<CValue> values{TableText("m"), TableText("n")};
+         table.ModifyRowFromValues(values, 0);
+       },
+       "m|n / deux|b"},
+      {"filtered and shown again",
+       [](CTableControl& table, CValue&) {
+         table.AddColumnFilter(0, kFilterEquals, TableText("deux"));
+         EXPECT_EQ(table.GetRowCount(), 1);
+         table.RemoveColumnFilter(0);
+       },
+       "un|a / deux|b"},
+      {"sorted", [](CTableControl& table, CValue&) { EXPECT_TRUE(table.SortOnColumn(1, kSortDescending)); }, "deux|b / un|a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TablePtr table = MakeTable({u"A", u"B"});
+    SetContent(*table, Head(2) << SavedText("un") << SavedText("deux") << SavedText("a") << SavedText("b"));
+    ASSERT_TRUE(table->RestoreContent());
+    ASSERT_TRUE(FirstCellHeld(*table));
+    CValue kept;
+    c.act(*table, kept);
+    EXPECT_EQ(Rows(*table), c.rows);
+    if (!kept.IsEmpty()) {
+      // The copy outlives the rows.
+      EXPECT_EQ(TableAsText(kept), "b");
+    }
+    ASSERT_TRUE(table->SaveContent());
+    table->DeleteAllRows();
+    ASSERT_TRUE(table->RestoreContent());
+    EXPECT_EQ(Rows(*table), c.rows);
+  }
+}
+
+}  // namespace table_content_test
+}  // namespace qz::test
