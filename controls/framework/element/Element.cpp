@@ -8,6 +8,7 @@
 #include "controls/framework/element/ElementIdentifier.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostQuery.h"
+#include "controls/framework/element/KeptState.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -236,6 +237,7 @@ bool CElement::PageTracksChanges(IPageSite*& page) {
 
 // Dispatch by number: one case per property of the list.
 void CElement::SetPropertyByNumber(int32_t property, const CValue& value, int32_t notify) {
+  ForgetKeptState(this);
   switch (property) {
 #define QZ_SET_CASE(P, TYPE, FLAGS, NAME) \
   case P:                                 \
