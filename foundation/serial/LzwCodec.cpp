@@ -253,14 +253,8 @@ int64_t CLzwCodec::Compress() {
     threshold = kFirstThreshold;
     bestRatio = 0.0;
   };
-  // Where the search for (prefix, byte) ended when it did not find the pair: the empty
-  // slot it stopped at, or kNoRoom when it probed every slot within reach. The entry
-  // for that pair goes exactly there (slots are only ever filled, never emptied,
-  // between resets), so the insertion need not probe again.
-  constexpr uint32_t kProbeAgain = UINT32_MAX;
-  constexpr uint32_t kNoRoom = UINT32_MAX - 1;
   // Adds the entry (prefix, byte) once `consumed` input bytes are coded.
-  auto addEntry = [&](uint32_t prefix, uint32_t byte, size_t consumed, uint32_t searchEnd) {
+  auto addEntry = [&](uint32_t prefix, uint32_t byte, size_t consumed) {
     if (next >= kCodeCount) {
       // Full dictionary: keep it while it compresses about as well as it ever did.
       const double ratio = 1.0 - double(outPos - kLzwCodedHeaderSize) / double(consumed);
@@ -272,25 +266,21 @@ int64_t CLzwCodec::Compress() {
       }
       return;
     }
-    auto place = [&](uint32_t slot) {
-      lookup[slot] = uint16_t(next);
-      keys[next] = (byte << 16) | prefix;
-      usedSlots[usedCount++] = slot;
-      ++next;
-      if (width < kMaxWidth && next > threshold) {
-        threshold *= 2;
-        ++width;
+    uint32_t slot = FirstSlot(prefix, byte);
+    for (uint32_t k = 0;; ++k) {
+      if (lookup[slot] == 0) {
+        lookup[slot] = uint16_t(next);
+        keys[next] = (byte << 16) | prefix;
+        usedSlots[usedCount++] = slot;
+        ++next;
+        if (width < kMaxWidth && next > threshold) {
+          threshold *= 2;
+          ++width;
+        }
+        return;
       }
-    };
-    if (searchEnd != kProbeAgain) {
-      if (searchEnd != kNoRoom) return place(searchEnd);
-    } else {
-      uint32_t slot = FirstSlot(prefix, byte);
-      for (uint32_t k = 0;; ++k) {
-        if (lookup[slot] == 0) return place(slot);
-        if (k == kFurtherProbes) break;
-        slot = FollowingSlot(slot, k);
-      }
+      if (k == kFurtherProbes) break;
+      slot = FollowingSlot(slot, k);
     }
     // No free slot within reach: start a new dictionary. The decoder has already
     // widened its codes when its next code reached the threshold.
@@ -304,7 +294,6 @@ int64_t CLzwCodec::Compress() {
   while (i < n) {
     if (outPos >= limit) break;
     uint32_t code = uint32_t(in[i++]) + 1;
-    uint32_t searchEnd = kProbeAgain;
     // Extend the match while the dictionary holds (code, next byte).
     while (i < n) {
       const uint32_t byte = in[i];
@@ -313,18 +302,12 @@ int64_t CLzwCodec::Compress() {
       uint32_t found = 0;
       for (uint32_t k = 0;; ++k) {
         const uint32_t candidate = lookup[slot];
-        if (candidate == 0) {
-          searchEnd = slot;
-          break;
-        }
+        if (candidate == 0) break;
         if (keys[candidate] == key) {
           found = candidate;
           break;
         }
-        if (k == kFurtherProbes) {  // entries are never placed further out
-          searchEnd = kNoRoom;
-          break;
-        }
+        if (k == kFurtherProbes) break;  // entries are never placed further out
         slot = FollowingSlot(slot, k);
       }
       if (found == 0) break;
@@ -332,8 +315,7 @@ int64_t CLzwCodec::Compress() {
       ++i;
     }
     writeCode(code);
-    // At the end of the input the entry pairs the code with the pad byte: probed afresh.
-    addEntry(code, i < n ? in[i] : kEndPadByte, i, i < n ? searchEnd : kProbeAgain);
+    addEntry(code, i < n ? in[i] : kEndPadByte, i);
   }
   m_work->usedCount = usedCount;  // the pool clears these slots
   if (outPos >= limit) return WriteStored();
