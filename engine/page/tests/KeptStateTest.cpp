@@ -142,8 +142,9 @@ TEST_F(KeptStateTest, OnlyChangedControlsAndTheirOwnersAreWrittenAgain) {
   EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 0}));
 
   // A child removed: its owner writes its list again, the others are copied.
+  const CElementRef keep(other);  // the test's own reference once the list drops its one
+  other->AddRef();
   ASSERT_TRUE(cell->RemoveChild(other));
-  all.back()->saves = 0;
   const Bytes removed = Saved(*m_page);
   EXPECT_EQ(cell->saves, 1);
   EXPECT_EQ(inner->saves, 0);
