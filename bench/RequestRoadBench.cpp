@@ -4,7 +4,10 @@
 // answer through the host's web-server service and saves its state for the next request.
 // Two ways of keeping the page between requests:
 //   Loaded: the page is loaded from the state the last request saved, every request;
-//   Open:   the page stays open from request to request (its state is still saved).
+//   Open:   the page stays open from request to request (its state is still saved);
+//           the controls that did not change copy their bytes of the last save;
+//   OpenRebuilt: the same, every control written again at each save (as when every
+//           control changed, or before unchanged controls kept their bytes).
 // Pages of 200 and 2,000 controls (cells of type 3 holding nine edits each). Counters:
 // "requests_per_s_per_core" (CPU time of the thread), "us_per_request", and
 // "road_over_compress": the request's time over the codec's compression alone of the
@@ -25,6 +28,7 @@
 
 #include "bench/PairTiming.h"
 #include "controls/framework/control/Control.h"
+#include "controls/framework/element/KeptState.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -142,7 +146,8 @@ CRoadHost& RoadHost() {
 
 // One request on the page: the posted values through the controls' facades, the JSON
 // state, the answer, the saved state.
-void RunRequest(CRoadHost& road, CPage& page, const std::vector<std::string>& posted, int turn, CByteBuffer& state) {
+void RunRequest(CRoadHost& road, CPage& page, const std::vector<std::string>& posted, int turn, CByteBuffer& state,
+                bool rebuild) {
   void* request = road.web.NewRequest();
   road.web.SetThreadRequest(request);
   road.web.SetAnswer(request, "GetRequestKind", 1);
@@ -160,6 +165,7 @@ void RunRequest(CRoadHost& road, CPage& page, const std::vector<std::string>& po
   CXError jsonError;
   (void)page.ApplyPostedJson(kJsonState, nullptr, &jsonError);
   (void)page.WriteRequestAnswer(1, nullptr, nullptr, nullptr);
+  if (rebuild) ForgetAllKeptStates();
   page.SaveToBuffer(state);
   road.web.SetThreadRequest(nullptr);
   road.web.FreeRequest(request);
@@ -174,7 +180,10 @@ double CompressSeconds(CPage& page) {
   return ThreadSeconds() - start;
 }
 
-void RequestRoad(benchmark::State& state, bool loadEachRequest) {
+enum class RoadKind { Loaded, Open, OpenRebuilt };
+
+void RequestRoad(benchmark::State& state, RoadKind kind) {
+  const bool loadEachRequest = kind == RoadKind::Loaded;
   qzbench::FixAllocator();
   CRoadHost& road = RoadHost();
   if (!road.ok) {
@@ -209,7 +218,7 @@ void RequestRoad(benchmark::State& state, bool loadEachRequest) {
     CByteBuffer next;
     const double start = ThreadSeconds();
     CPage* page = open ? open : load();
-    RunRequest(road, *page, posted, turn++, next);
+    RunRequest(road, *page, posted, turn++, next, kind == RoadKind::OpenRebuilt);
     if (!open) page->Release();
     road_seconds += ThreadSeconds() - start;
     saved = std::move(next);
@@ -227,13 +236,18 @@ void RequestRoad(benchmark::State& state, bool loadEachRequest) {
   state.counters["bytes_per_control"] = bytesPerControl;
 }
 
-BENCHMARK_CAPTURE(RequestRoad, Loaded, true)
+BENCHMARK_CAPTURE(RequestRoad, Loaded, RoadKind::Loaded)
     ->Name("RequestRoad/Loaded")
     ->Arg(200)
     ->Arg(2000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(RequestRoad, Open, false)
+BENCHMARK_CAPTURE(RequestRoad, Open, RoadKind::Open)
     ->Name("RequestRoad/Open")
+    ->Arg(200)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RequestRoad, OpenRebuilt, RoadKind::OpenRebuilt)
+    ->Name("RequestRoad/OpenRebuilt")
     ->Arg(200)
     ->Arg(2000)
     ->Unit(benchmark::kMicrosecond);

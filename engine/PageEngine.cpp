@@ -11,6 +11,7 @@
 #include "controls/framework/control/TableFamily.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/KeptState.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
@@ -374,6 +375,8 @@ void CPageEngine::GetPropertyByNumber(CElement* element, int32_t property, CValu
 bool CPageEngine::SetPropertyByNumber(CElement* element, int32_t property, const CValue& value) {
   if (!element) return false;
   try {
+    // Kinds whose elements dispatch their own properties pass by the element's choke point.
+    ForgetKeptState(element);
     element->SetPropertyByNumber(property, value, 1);
     return true;
   } catch (const CXError&) {

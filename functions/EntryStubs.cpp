@@ -2,8 +2,9 @@
 
 #include <array>
 
-#include "foundation/errors/EntryGuard.h"
+#include "controls/framework/element/KeptState.h"
 #include "engine/PageComponent.h"
+#include "foundation/errors/EntryGuard.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefString.h"
 #include "functions/BuiltFunctions.h"
@@ -97,6 +98,8 @@ int32_t RunEntryStub(int32_t stub, CFunctionCallContext* call, CComponentObject*
     return 0;
   }
   if (StubWorkFn work = kStubWork[static_cast<uint32_t>(stub)]) {
+    // A language function may change any control of any page.
+    const CKeptStateForgetScope forget;
     return GuardedWork(languageCall, work, arguments, line.nSecond);
   }
   return GuardedEntry(0, [&] { return FunctionNotBuiltYet(languageCall, line.nSecond); });

@@ -3,7 +3,8 @@
 // layout, style record, page block, compressed or not). Saved child lists make their
 // children through the registry's rows (kinds allowed in saved lists only): the kinds
 // that are built as themselves, the others as controls of a kind made here.
-// A state that loads is saved again; that form must load, and save to the same bytes.
+// A state that loads is saved again; that form must load, and save to the same bytes,
+// also when saved once more with the unchanged controls copying their last bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -86,6 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CByteBuffer second;
     SaveFuzzPage(*again, second, compressed);
     if (!SameBytes(first, second)) std::abort();
+    // Saved again unchanged, the controls copy their bytes of the last save: the same state.
+    CByteBuffer third;
+    SaveFuzzPage(*again, third, compressed);
+    if (!SameBytes(second, third)) std::abort();
     again->Release();
   }
   page->Release();

@@ -4,6 +4,7 @@
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/KeptState.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageRules.h"
@@ -157,6 +158,7 @@ int32_t CPageTracking::ApplyPropertyRule(CElement*& element, CPropertyRef& ref) 
 // ---- the marking calls of the property setters -----------------------------------------------------
 
 int32_t MarkPropertyRefModified(CElement* element, const CPropertyRef& ref) {
+  ForgetKeptState(element);
   if (!element || HasHostFlag4()) return 0;
   IPageSite* page = element->GetPage();
   if (!page) return 0;
@@ -166,6 +168,7 @@ int32_t MarkPropertyRefModified(CElement* element, const CPropertyRef& ref) {
 }
 
 int32_t MarkPropertyModified(CElement* element, int32_t property) {
+  ForgetKeptState(element);
   if (!element || HasHostFlag4()) return 0;
   if (refresh::IsRefreshPending(element)) return 0;
   return MarkPropertyRefModified(element, CPropertyRef::Plain(property));

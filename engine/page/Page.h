@@ -592,6 +592,16 @@ class CPage : public CVisualElement,
   int32_t m_nCloneListHead = -1;
   CLinkRecord m_oLinkRecord;
   std::string m_sAliasBuffer;
+
+  // --- Kept saved bytes: the plain bytes of the page's last state save ---
+ public:
+  // Forgets them: the next save writes every control.
+  void ForgetKeptBytes() { m_nKeptSave = 0; }
+
+ private:
+  std::vector<uint8_t> m_aKeptBytes;
+  uint64_t m_nKeptSave = 0;   // the save that wrote them, 0 when none
+  uint64_t m_nKeptEpoch = 0;  // the kept-state epoch when that save started
 };
 
 }  // namespace qz

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/element/KeptState.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageStateLoader.h"
@@ -342,6 +343,7 @@ void CPage::SaveState(CSerialStream& stream, const CSerialOptions& options) {
 }
 
 void CPage::LoadState(CSerialStream& stream, const CSerialOptions& options) {
+  ForgetKeptBytes();
   const int32_t format = stream.ReadBoundedInt(kPageFormatFirst, kPageFormatLast);
   if (stream.ReadDwordValue() == 1) {
     stream.AttachCompressedState(true);
@@ -398,9 +400,33 @@ void CPage::LoadWithContext(CSerialStream& stream, const CSerialOptions& options
 }
 
 void CPage::SaveToBuffer(CByteBuffer& output) {
-  CSerialStream stream(StateInitialSize(m_aElements.size()), kStateGrowth);
+  // A page saved before starts with room for its last state (and a margin for growth)
+  // rather than a fixed size per element.
+  const uint32_t initial = m_aKeptBytes.empty() ? StateInitialSize(m_aElements.size())
+                                                : uint32_t(std::min<uint64_t>(m_aKeptBytes.size() + m_aKeptBytes.size() / 4 + 4096,
+                                                                              kStateInitialCap));
+  CSerialStream stream(initial, kStateGrowth);
   stream.Reset();
-  WriteHeader(stream, CSerialOptions::CSerialOptionsWithBit(kSaveCompressed));
+  // The controls that did not change since the last save copy their bytes of it.
+  const CSerialOptions options = CSerialOptions::CSerialOptionsWithBit(kSaveCompressed);
+  const uint64_t epoch = GetKeptStateEpoch();
+  CKeptStateSave kept;
+  kept.pStream = &stream;
+  kept.nBits = options.nBits;
+  kept.nId = NewKeptStateId();
+  if (m_nKeptSave != 0 && m_nKeptEpoch == epoch) {
+    kept.pPrevious = m_aKeptBytes.data();
+    kept.nPreviousSize = m_aKeptBytes.size();
+    kept.nPreviousId = m_nKeptSave;
+  }
+  m_nKeptSave = 0;  // a save that fails keeps nothing
+  {
+    const CKeptStateSaveScope scope(kept);
+    WriteHeader(stream, options);
+  }
+  m_aKeptBytes.assign(stream.GetData(), stream.GetData() + stream.GetLength());
+  m_nKeptSave = kept.nId;
+  m_nKeptEpoch = epoch;
   const uint32_t length = stream.EncodeAndRewind();
   output.Assign(stream.GetData(), int32_t(length));
 }

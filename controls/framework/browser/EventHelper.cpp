@@ -5,6 +5,7 @@
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/KeptState.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/registry/PropertyList.h"
 #include "foundation/errors/EntryGuard.h"
@@ -154,6 +155,7 @@ void CControlEventHelperBase::RunControlEvent(int32_t kind, int32_t runMode, CXE
 }
 
 int32_t CControlEventHelperBase::HandlePosted(int32_t event, CValue* data, CXError* error) {
+  ForgetKeptState(m_pControl);
   return GuardHandlerCall<int32_t>(m_pControl, error, kEventRefused, [&] {
     const int32_t check = CheckEvent(event, kCheckStateWordOnly, error);
     if (check != kEventGoOn) return check;
@@ -166,10 +168,12 @@ int32_t CControlEventHelperBase::GuardedSave(CByteBuffer& buffer) {
 }
 
 int32_t CControlEventHelperBase::GuardedLoad(const CByteBuffer& bytes) {
+  ForgetKeptState(m_pControl);
   return GuardHandlerCall<int32_t>(m_pControl, nullptr, 0, [&] { return Load(bytes); });
 }
 
 const char* CControlEventHelperBase::GuardedParsePostedValue(const char* text, CXError* error) {
+  ForgetKeptState(m_pControl);
   return GuardHandlerCall<const char*>(m_pControl, error, nullptr, [&] { return ParsePostedValue(text, error); });
 }
 

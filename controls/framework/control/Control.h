@@ -17,6 +17,7 @@ class CElementFacade;
 class IBrowserProcedureCall;
 class CXError;
 class CStyleRecord;
+struct CKeptStateSave;
 
 // A sorted list (ascending, duplicates allowed) of signed 32-bit numbers.
 class CNumberList {
@@ -307,6 +308,25 @@ class CControl : public CVisualElement {
   void SetLoadedBindingText(const COwnedString& text);
 
   bool m_bListed = false;  // in m_pPage's control list
+
+  // --- Kept saved bytes: the control's bytes in its page's last state save ---
+ public:
+  // Saves the control into the page's state save under way: the bytes of the page's
+  // last save when the control did not change since, else SaveState (everything below
+  // it saved again too when it changed itself); then notes where its bytes stand.
+  void SaveStateKept(CSerialStream& stream, const CSerialOptions& options, CKeptStateSave& save);
+  // The kept bytes are no longer the control's; with the flag, the next save also saves
+  // every control below it again.
+  void ForgetKeptBytes(bool withEverythingBelow);
+  // The bytes held in save `fromSave` now stand `shift` bytes further in save `toSave`
+  // (an enclosing control's bytes were copied); bytes of another save stay forgotten.
+  void MoveKeptBytes(uint64_t fromSave, uint64_t toSave, int64_t shift);
+
+ private:
+  uint64_t m_nKeptSave = 0;  // the save that holds the control's bytes, 0 when none
+  uint32_t m_nKeptOffset = 0;
+  uint32_t m_nKeptLength = 0;
+  bool m_bKeptRebuildAll = false;
 };
 
 }  // namespace qz

@@ -8,6 +8,7 @@
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/HostExecution.h"
+#include "controls/framework/element/KeptState.h"
 #include "controls/framework/element/PageSite.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/values/Value.h"
@@ -60,6 +61,8 @@ uint32_t MapEventCode(int32_t event, CElement* element, IHostExecution* host) {
 int32_t RunElementEventCode(int32_t event, CElement* element, IHostExecution* host, CXError* error) {
   if (!element || !host) return 0;
   const uint32_t code = MapEventCode(event, element, host);
+  // The event's code may change any control.
+  const CKeptStateForgetScope forget;
   return host->RunEventCode(element->GetElementObject(), element->GetUniqueId(), static_cast<int32_t>(code), error);
 }
 

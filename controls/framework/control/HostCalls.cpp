@@ -5,6 +5,7 @@
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/HostExecution.h"
+#include "controls/framework/element/KeptState.h"
 #include "foundation/errors/XError.h"
 
 namespace qz {
@@ -57,6 +58,7 @@ int32_t RunEventWithArguments(CElement* element, int32_t event, bool forced, con
 int32_t CallHostProcedure(CElement& element, void* procedure, void* arguments, bool modeFlag, IHostExecution* host,
                           CXError* error) {
   if (!host) return 0;
+  const CKeptStateForgetScope forget;  // the procedure may change any control
   CFacadeReference facade(element);
   if (!modeFlag) return host->CallProcedure(procedure, arguments, facade.Get(), error);
   CHostModeScope mode(host, kHostModeProcedureCall, 1);

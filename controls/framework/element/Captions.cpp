@@ -7,6 +7,7 @@
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
+#include "controls/framework/element/KeptState.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/HostQuery.h"
 #include "controls/framework/element/HostServices.h"
@@ -158,6 +159,7 @@ int32_t CContainerElement::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
         IHostExecution* host = GetHostObject();
         for (CElement* child : m_tabChildren) {
           if (host && child->GetCloneState() == kCloneRootState) {
+            const CKeptStateForgetScope forget;  // the event's code may change any control
             host->RunEventCode(child->GetElementObject(), child->GetUniqueId(), kEventCloneInit, nullptr);
           }
         }
@@ -181,6 +183,7 @@ int32_t CCaptionedElement::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
   if (m_nCaptionState == kCaptionPlain || m_nCaptionState == kCaptionPlainChecked) {
     answer.oResult.Assign(m_oCaption);
   } else if (IHostExecution* host = GetHostObject()) {
+    const CKeptStateForgetScope forget;  // the event's code may change any control
     host->RunEventCode(GetElementObject(), GetUniqueId(), kEventBrowserCode, nullptr);
   }
   return 1;

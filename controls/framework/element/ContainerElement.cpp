@@ -7,6 +7,7 @@
 #include "controls/framework/element/CloneRecord.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
+#include "controls/framework/element/KeptState.h"
 #include "controls/framework/element/PageAliases.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/TreeGeneration.h"
@@ -303,6 +304,7 @@ void CContainerElement::AddIfMatching(const char16_t* groupName, std::vector<CEl
 
 void CContainerElement::RemoveAllChildren() {
   NoteElementTreeChange();
+  ForgetKeptStateAbove(this);
   std::vector<CElement*> children;
   children.swap(m_tabChildren);
   for (CElement* child : children) {
@@ -339,10 +341,13 @@ void CContainerElement::AddChild(CElement* element, bool makeOwner) {
   element->AddRef();
   if (makeOwner) element->SetOwner(this);
   EnterAliasesInIndex(element, PageAliasIndexOf(GetPage()));
+  ForgetKeptStateAbove(this);
+  if (makeOwner) ForgetKeptState(element);
 }
 
 bool CContainerElement::RemoveChild(CElement* element) {
   NoteElementTreeChange();
+  ForgetKeptStateAbove(this);
   auto found = std::find(m_tabChildren.begin(), m_tabChildren.end(), element);
   if (found == m_tabChildren.end()) return false;
   m_tabChildren.erase(found);
@@ -374,6 +379,7 @@ void CContainerElement::MoveChild(CElementFacade* facade, int32_t position) {
   position = std::clamp(position, 0, last);
   const auto from = static_cast<int32_t>(found - m_tabChildren.begin());
   if (from == position) return;
+  ForgetKeptStateAbove(this);
   CElement* child = *found;
   m_tabChildren.erase(found);
   m_tabChildren.insert(m_tabChildren.begin() + position, child);

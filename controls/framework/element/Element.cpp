@@ -8,6 +8,7 @@
 #include "controls/framework/element/ElementIdentifier.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostQuery.h"
+#include "controls/framework/element/KeptState.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -270,6 +271,7 @@ constexpr CElementAccessorTable kElementAccessors;
 }  // namespace
 
 void CElement::SetPropertyByNumber(int32_t property, const CValue& value, int32_t notify) {
+  ForgetKeptState(this);
   const auto index = static_cast<uint32_t>(property);
   if (index >= static_cast<uint32_t>(kPropertyNumberCount) || !kElementAccessors.setters[index]) {
     PropertyNotImplemented();

@@ -6,9 +6,12 @@
 // the bound that stops reads at the block's end (310011) and the end check.
 #include <new>
 
+#include "controls/framework/control/Control.h"
+
 #include "controls/framework/element/CloneLinks.h"
 #include "controls/framework/element/CloneRecord.h"
 #include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/element/KeptState.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "foundation/core/ByteBuffer.h"
@@ -166,7 +169,16 @@ void CContainerElement::SaveChildList(CSerialStream& stream, const CSerialOption
     }
   }
   stream.WriteDword(static_cast<int32_t>(saved.size()));
-  for (CElement* child : saved) child->SaveState(stream, childOptions);
+  // In a page's state save, a control that did not change copies its last bytes.
+  CKeptStateSave* kept = CurrentKeptStateSave(stream, childOptions.nBits);
+  for (CElement* child : saved) {
+    CControl* control = kept ? child->AsControl() : nullptr;
+    if (control) {
+      control->SaveStateKept(stream, childOptions, *kept);
+    } else {
+      child->SaveState(stream, childOptions);
+    }
+  }
   list.End();
 }
 
