@@ -23,7 +23,7 @@
 #include "foundation/values/Value.h"
 #include "platform/TextCodec.h"
 
-namespace {
+namespace table_exchange_fuzz {
 
 using namespace qz;
 
@@ -52,9 +52,10 @@ void CheckTable(CTableControl& table) {
         changed.end());
 }
 
-}  // namespace
+}  // namespace table_exchange_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_table_exchange(const uint8_t* data, size_t size) {
+  using namespace table_exchange_fuzz;
   if (size < 1) return 0;
   auto* table = new CTableControl(nullptr);
   try {
@@ -125,3 +126,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   table->Release();
   return 0;
 }
+
+#undef Check  // the targets compile together
