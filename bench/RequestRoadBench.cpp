@@ -42,7 +42,7 @@
 #include "standins/host/HostStub.h"
 #include "standins/host/HostWebServerStub.h"
 
-namespace {
+namespace request_road_bench {
 
 using namespace qz;
 
@@ -238,4 +238,4 @@ BENCHMARK_CAPTURE(RequestRoad, Open, false)
     ->Arg(2000)
     ->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace request_road_bench
