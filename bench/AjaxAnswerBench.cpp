@@ -22,7 +22,7 @@
 #include "foundation/values/Value.h"
 #include "platform/TextCodec.h"
 
-namespace {
+namespace ajax_answer_bench {
 
 using namespace qz;
 
@@ -278,4 +278,4 @@ void BM_AjaxAnswerFlatness(benchmark::State& state) {
 }
 BENCHMARK(BM_AjaxAnswerFlatness)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace ajax_answer_bench

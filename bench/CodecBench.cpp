@@ -18,7 +18,7 @@
 #include "foundation/serial/LzwCodec.h"
 #include "foundation/serial/StreamCompressor.h"
 
-namespace {
+namespace codec_bench {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -359,4 +359,4 @@ BENCHMARK_TEMPLATE(TokenDecompress, Ours)->Name("Codec/RowTokens10k/Decompress/o
 BENCHMARK_TEMPLATE(TokenDecompress, Zlib1)->Name("Codec/RowTokens10k/Decompress/zlib1")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(TokenDecompress, Lz4)->Name("Codec/RowTokens10k/Decompress/lz4")->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace codec_bench

@@ -15,7 +15,7 @@
 #include "foundation/containers/HashMap.h"
 #include "foundation/containers/SortByCallbacks.h"
 
-namespace {
+namespace containers_bench {
 
 constexpr int kNames = 10000;
 constexpr int kRecords = 100000;
@@ -102,4 +102,4 @@ void BM_StdSort_100k(benchmark::State& state) {
 }
 BENCHMARK(BM_StdSort_100k)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace containers_bench

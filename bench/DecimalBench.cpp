@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace decimal_bench {
 
 __extension__ typedef __int128 i128;
 
@@ -134,4 +134,4 @@ void BM_Int128Divide(benchmark::State& state) {
 }
 BENCHMARK(BM_Int128Divide)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace decimal_bench

@@ -22,7 +22,7 @@
 #include "foundation/serial/StateToken.h"
 #include "foundation/strings/RefBuffer.h"
 
-namespace {
+namespace hostile_input_bench {
 
 using Bytes = std::vector<uint8_t>;
 using qz::CSerialStream;
@@ -208,4 +208,4 @@ BENCHMARK(BM_ValidToken);
 void BM_AlteredToken(benchmark::State& state) { ImportToken(state, AlteredToken()); }
 BENCHMARK(BM_AlteredToken);
 
-}  // namespace
+}  // namespace hostile_input_bench

@@ -25,7 +25,7 @@
 #include "platform/Module.h"
 #include "platform/Sync.h"
 
-namespace {
+namespace interpreter_bench {
 
 using qz::bridge::ExchangeBlock;
 
@@ -210,4 +210,4 @@ void BM_HandOverPair(benchmark::State& state) {
 }
 BENCHMARK(BM_HandOverPair)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-}  // namespace
+}  // namespace interpreter_bench

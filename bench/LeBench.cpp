@@ -20,7 +20,7 @@
 #include "extlang/WideDatabaseContext.h"
 #include "platform/Module.h"
 
-namespace {
+namespace le_bench {
 
 constexpr int kLeRecords = 1000;
 constexpr int kCalls = 1000000;
@@ -286,8 +286,6 @@ void LeReadPair(benchmark::State& state, const char* file, size_t bytes, const u
 const uint32_t kSmallSizes[] = {10, 4, 8, 3};
 const uint32_t kBigSizes[] = {16, 4080};
 
-}  // namespace
-
 BENCHMARK_CAPTURE(LeReadPair, Record25Bytes, "SMALL", 25, kSmallSizes, 4, "1481")->Name("LeReadPair/25Bytes");
 BENCHMARK_CAPTURE(LeReadPair, Record4KB, "BIG", 4096, kBigSizes, 2, "11")->Name("LeReadPair/4KB");
 BENCHMARK(BM_LeReadNext25Bytes)->Iterations(kCalls);
@@ -295,3 +293,5 @@ BENCHMARK(BM_Memcpy25Bytes)->Iterations(kCalls);
 BENCHMARK(BM_LeReadNext4KB)->Iterations(kCalls);
 BENCHMARK(BM_Memcpy4KB)->Iterations(kCalls);
 BENCHMARK(BM_FindDescription100Files);
+
+}  // namespace le_bench

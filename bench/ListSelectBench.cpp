@@ -22,7 +22,7 @@
 #include "foundation/values/Value.h"
 #include "standins/host/StandinDataContext.h"
 
-namespace {
+namespace list_select_bench {
 
 using qz::CListControl;
 using qz::CValue;
@@ -163,4 +163,4 @@ void BM_ListFilePaging(benchmark::State& state) {
 }
 BENCHMARK(BM_ListFilePaging)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-}  // namespace
+}  // namespace list_select_bench

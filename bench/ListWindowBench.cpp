@@ -21,7 +21,7 @@
 #include "foundation/values/Value.h"
 #include "standins/host/StandinDataContext.h"
 
-namespace {
+namespace list_window_bench {
 
 using qz::CValue;
 using qz::standin::data::Field;
@@ -121,4 +121,4 @@ void BM_ListWindowPaging(benchmark::State& state) {
 }
 BENCHMARK(BM_ListWindowPaging)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace list_window_bench

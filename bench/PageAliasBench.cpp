@@ -15,7 +15,7 @@
 #include "controls/framework/element/PageAliases.h"
 #include "controls/framework/element/PageSite.h"
 
-namespace {
+namespace page_alias_bench {
 
 class CBenchControl final : public qz::CControl {
  public:
@@ -121,4 +121,4 @@ void BM_NamePageBySearch(benchmark::State& state) {
 }
 BENCHMARK(BM_NamePageBySearch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-}  // namespace
+}  // namespace page_alias_bench

@@ -15,7 +15,7 @@
 #include "controls/framework/control/Control.h"
 #include "engine/page/Page.h"
 
-namespace {
+namespace page_lookup_bench {
 
 class CLookupBenchControl final : public qz::CControl {
  public:
@@ -122,4 +122,4 @@ void BM_PageRecordChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_PageRecordChanges)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-}  // namespace
+}  // namespace page_lookup_bench

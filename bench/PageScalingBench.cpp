@@ -17,7 +17,7 @@
 #include "engine/page/Page.h"
 #include "engine/tracking/TrackedKind.h"
 
-namespace {
+namespace page_scaling_bench {
 
 constexpr int32_t kEditType = 2;
 constexpr int32_t kListType = 11;
@@ -128,4 +128,4 @@ void BM_PageCostPerOperation(benchmark::State& state) {
 }
 BENCHMARK(BM_PageCostPerOperation)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-}  // namespace
+}  // namespace page_scaling_bench

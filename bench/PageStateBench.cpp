@@ -19,7 +19,7 @@
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/serial/SerialStream.h"
 
-namespace {
+namespace page_state_bench {
 
 class CStateBenchControl final : public qz::CControl {
  public:
@@ -148,4 +148,4 @@ void BM_PageStateFlatness(benchmark::State& state) {
 }
 BENCHMARK(BM_PageStateFlatness)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace page_state_bench

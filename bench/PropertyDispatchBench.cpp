@@ -14,7 +14,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
 
-namespace {
+namespace property_dispatch_bench {
 
 constexpr int64_t kPairs = 10000000;
 
@@ -103,4 +103,4 @@ void BM_PropertyByNumberAgainstDirectAccessor(benchmark::State& state) {
 }
 BENCHMARK(BM_PropertyByNumberAgainstDirectAccessor)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace property_dispatch_bench

@@ -6,7 +6,7 @@
 
 #include "foundation/strings/RefString.h"
 
-namespace {
+namespace ref_string_bench {
 
 constexpr int kAppends = 100000;
 constexpr char16_t kPiece[] = u"0123456789";
@@ -31,4 +31,4 @@ void BM_U16StringAppend10(benchmark::State& state) {
 }
 BENCHMARK(BM_U16StringAppend10)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace ref_string_bench

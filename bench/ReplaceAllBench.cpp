@@ -19,7 +19,7 @@
 #include "bench/PairTiming.h"
 #include "foundation/strings/RefString.h"
 
-namespace {
+namespace replace_all_bench {
 
 constexpr size_t kChars = size_t{1} << 20;
 constexpr size_t kHits = 10000;
@@ -125,4 +125,4 @@ void BM_ReplaceAllWidePair(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaceAllWidePair)->Arg(1)->Arg(0)->ArgName("hits")->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace replace_all_bench

@@ -46,7 +46,7 @@
 #include "standins/host/HostStub.h"
 #include "standins/host/HostWebServerStub.h"
 
-namespace {
+namespace request_road_bench {
 
 using namespace qz;
 
@@ -252,4 +252,4 @@ BENCHMARK_CAPTURE(RequestRoad, OpenRebuilt, RoadKind::OpenRebuilt)
     ->Arg(2000)
     ->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace request_road_bench

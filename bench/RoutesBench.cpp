@@ -26,7 +26,7 @@
 #include "engine/routes/tests/RouteFileBuilder.h"
 #include "foundation/serial/SerialStream.h"
 
-namespace {
+namespace routes_bench {
 
 using qz::test::RouteSegmentSpec;
 using qz::test::RouteSpec;
@@ -293,4 +293,4 @@ BENCHMARK(BM_Hostile_GnuEngine)
     ->Args({5, 32})->Args({5, 64})->Args({5, 128})->Args({5, 192})
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 
-}  // namespace
+}  // namespace routes_bench

@@ -24,7 +24,7 @@
 #include "foundation/values/Value.h"
 #include "standins/host/StandinDataContext.h"
 
-namespace {
+namespace row_source_bench {
 
 using qz::CValue;
 using qz::standin::data::Field;
@@ -205,4 +205,4 @@ void BM_PairRowSourceCopyLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_PairRowSourceCopyLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-}  // namespace
+}  // namespace row_source_bench

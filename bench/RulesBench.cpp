@@ -16,7 +16,7 @@
 #include "foundation/regex/Regex.h"
 #include "foundation/time/ScheduledTimeRule.h"
 
-namespace {
+namespace rules_bench {
 
 constexpr int kAppointments = 500;
 
@@ -197,4 +197,4 @@ void BM_UrlRoutes_StdRegex(benchmark::State& state) {
 }
 BENCHMARK(BM_UrlRoutes_StdRegex)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace rules_bench

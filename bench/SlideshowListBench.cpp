@@ -17,7 +17,7 @@
 #include "controls/basic/image/ImageSlideshow.h"
 #include "foundation/testing/TempDirectory.h"
 
-namespace {
+namespace slideshow_list_bench {
 
 namespace fs = std::filesystem;
 
@@ -91,4 +91,4 @@ void BM_PairSlideshowList(benchmark::State& state) {
 }
 BENCHMARK(BM_PairSlideshowList)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace slideshow_list_bench

@@ -24,7 +24,7 @@
 #include "foundation/strings/OwnedString.h"
 #include "foundation/text/TextConversion.h"
 
-namespace {
+namespace stream_bench {
 
 constexpr int kStreamRecords = 20000;
 
@@ -230,4 +230,4 @@ BENCHMARK_CAPTURE(StreamReadPair, FieldsAndTexts, true)->Name("StreamPair/Read/F
 BENCHMARK_CAPTURE(StreamWritePair, Fields, false)->Name("StreamPair/Write/Fields")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(StreamWritePair, FieldsAndTexts, true)->Name("StreamPair/Write/FieldsAndTexts")->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace stream_bench

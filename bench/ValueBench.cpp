@@ -13,7 +13,7 @@
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 
-namespace {
+namespace value_bench {
 
 constexpr int64_t kConversions = 1000000;
 
@@ -92,4 +92,4 @@ void BM_TextToIntegerDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_TextToIntegerDirect)->Iterations(kConversions);
 
-}  // namespace
+}  // namespace value_bench

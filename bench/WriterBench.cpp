@@ -30,7 +30,7 @@
 #include "foundation/text/TextConversion.h"
 #include "foundation/writers/XmlWriter.h"
 
-namespace {
+namespace writer_bench {
 
 constexpr int kRows = 10000;
 constexpr int kColumns = 10;
@@ -335,4 +335,4 @@ void XmlPugiBuildAndSave(benchmark::State& state) {
 }
 BENCHMARK(XmlPugiBuildAndSave)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace writer_bench

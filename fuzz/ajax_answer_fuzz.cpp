@@ -29,7 +29,7 @@
 #include "foundation/text/TextConversion.h"
 #include "foundation/values/Value.h"
 
-namespace {
+namespace ajax_answer_fuzz {
 
 using namespace qz;
 
@@ -176,9 +176,10 @@ bool ReadAddressStatement(const std::string& utf8, std::u16string& value) {
   return qz::test::ReadJsStringLiteral(script, pos, value) && pos == script.size();
 }
 
-}  // namespace
+}  // namespace ajax_answer_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_ajax_answer(const uint8_t* data, size_t size) {
+  using namespace ajax_answer_fuzz;
   if (size == 0) return 0;
   const uint8_t flags = data[0];
   CReader reader{data + 1, size - 1};

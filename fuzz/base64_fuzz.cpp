@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_base64(const uint8_t* data, size_t size) {
   char* text = nullptr;
   size_t textLength = 0;
   qz::Base64EncodeAlloc(data, size, &text, &textLength);

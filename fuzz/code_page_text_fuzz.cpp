@@ -9,7 +9,7 @@
 
 #include "foundation/text/TextConversion.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_code_page_text(const uint8_t* data, size_t size) {
   using namespace qz;
   if (size < 1 || size > 0x10000) return 0;
   static const uint32_t kCodePages[] = {1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 874,

@@ -12,7 +12,7 @@
 #include "foundation/values/Value.h"
 #include "fuzz/FuzzSupport.h"
 
-namespace {
+namespace column_values_fuzz {
 
 using namespace qz;
 
@@ -34,9 +34,10 @@ bool SameBinary(CValue& a, CValue& b) {
   return x.GetLength() == y.GetLength() && std::equal(x.GetText(), x.GetText() + x.GetLength(), y.GetText());
 }
 
-}  // namespace
+}  // namespace column_values_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_column_values(const uint8_t* data, size_t size) {
+  using namespace column_values_fuzz;
   if (size < 1 || size > 0x10000) return 0;
   const int32_t rows = data[0] % 16;
   CRefBuffer bytes;

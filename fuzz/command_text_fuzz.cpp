@@ -24,7 +24,7 @@ int32_t QZExecuteCommande(ExchangeBlock* exchange, const char* command);
 void TermModule(ExchangeBlock* exchange);
 }
 
-namespace {
+namespace command_text_fuzz {
 
 constexpr size_t kMaxCommands = 16;
 constexpr size_t kCommandLength = 255;
@@ -33,9 +33,10 @@ void CheckTerminated(const char* field, size_t size) {
   if (std::memchr(field, 0, size) == nullptr) std::abort();
 }
 
-}  // namespace
+}  // namespace command_text_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_command_text(const uint8_t* data, size_t size) {
+  using namespace command_text_fuzz;
   static const bool ready = [] {
     const std::string lib = qz::platform::ModuleDirectoryOf(nullptr) + "/../lib";
     qz::platform::SetModuleDirectory(lib);

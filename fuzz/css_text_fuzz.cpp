@@ -10,15 +10,16 @@
 #include "foundation/text/TextConversion.h"
 #include "foundation/writers/CssText.h"
 
-namespace {
+namespace css_text_fuzz {
 
 void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-}  // namespace
+}  // namespace css_text_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_css_text(const uint8_t* data, size_t size) {
+  using namespace css_text_fuzz;
   const std::u16string text = qz::WideFromUtf8Text(std::string(reinterpret_cast<const char*>(data), size));
   std::u16string written = u"url('";
   qz::AppendCssStringText(written, text);

@@ -12,7 +12,7 @@
 
 using namespace qz;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_date_colour_text(const uint8_t* data, size_t size) {
   // The first byte picks how the rest splits into a text and a mask.
   if (size == 0) return 0;
   const size_t split = data[0] % 32;

@@ -10,7 +10,7 @@
 #include "foundation/serial/LzwCodec.h"
 #include "foundation/serial/StreamCompressor.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_decompress(const uint8_t* data, size_t size) {
   using qz::CStreamCompressor;
   // A lower plain-size limit than the module's default keeps every run small.
   static const bool limited = (qz::CCodecSettings::SetMaxPlainSize(1u << 20), true);

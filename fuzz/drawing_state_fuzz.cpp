@@ -12,7 +12,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 
-namespace {
+namespace drawing_state_fuzz {
 
 bool SameData(const qz::CSerialStream& a, const qz::CSerialStream& b) {
   return a.GetLength() == b.GetLength() && std::memcmp(a.GetData(), b.GetData(), a.GetLength()) == 0;
@@ -54,9 +54,10 @@ void LoadImageStyle(qz::CSerialStream& s) {
   if (!SameData(saved, savedAgain)) std::abort();
 }
 
-}  // namespace
+}  // namespace drawing_state_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_drawing_state(const uint8_t* data, size_t size) {
+  using namespace drawing_state_fuzz;
   using namespace qz;
   if (size == 0) return 0;
   try {

@@ -25,7 +25,7 @@
 #include "foundation/serial/CodecSettings.h"
 #include "foundation/serial/SerialStream.h"
 
-namespace {
+namespace element_state_fuzz {
 
 using namespace qz;
 using fuzz::Loads;
@@ -57,9 +57,10 @@ CElement* MakeFuzzControl(int32_t type, CContainerElement* owner) {
   return new CFuzzControl(owner, type);
 }
 
-}  // namespace
+}  // namespace element_state_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_element_state(const uint8_t* data, size_t size) {
+  using namespace element_state_fuzz;
   static const bool ready =
       (CCodecSettings::SetMaxPlainSize(1u << 20), SetSavedChildFactory(&MakeFuzzControl), true);
   (void)ready;

@@ -12,7 +12,7 @@
 #include "foundation/values/EscFormatting.h"
 #include "foundation/values/Value.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_esc_formatting(const uint8_t* data, size_t size) {
   using namespace qz;
   if (size < 1 || size > 0x10000) return 0;
   const uint32_t options = data[0] & 1 ? kEscPlainText : 0;

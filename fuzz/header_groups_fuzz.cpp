@@ -14,7 +14,7 @@
 #include "foundation/serial/SerialStream.h"
 #include "fuzz/FuzzSupport.h"
 
-namespace {
+namespace header_groups_fuzz {
 
 using namespace qz;
 
@@ -43,9 +43,10 @@ void CheckSpans(CHeaderGroupStore& store) {
   }
 }
 
-}  // namespace
+}  // namespace header_groups_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_header_groups(const uint8_t* data, size_t size) {
+  using namespace header_groups_fuzz;
   if (size < 1 || size > 0x10000) return 0;
   const int32_t columns = data[0] % 8;
   CTableControl* table = MakeTable(columns);

@@ -18,7 +18,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
 
-namespace {
+namespace image_events_fuzz {
 
 using namespace qz;
 
@@ -60,9 +60,10 @@ int32_t Thrown(Body body) {
   return 0;
 }
 
-}  // namespace
+}  // namespace image_events_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_image_events(const uint8_t* data, size_t size) {
+  using namespace image_events_fuzz;
   if (size < 5 || size > 4096) return 0;
   const int32_t count = data[0] & 7;
   const bool listAllowed = (data[0] & 8) != 0;

@@ -11,7 +11,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 
-namespace {
+namespace image_record_fuzz {
 
 bool SameData(const qz::CSerialStream& a, const qz::CSerialStream& b) {
   return a.GetLength() == b.GetLength() && std::memcmp(a.GetData(), b.GetData(), a.GetLength()) == 0;
@@ -23,9 +23,10 @@ bool SameRecord(const qz::CImageRecord& a, const qz::CImageRecord& b) {
          a.m_sSecondText.Equals(b.m_sSecondText.GetText()) && a.m_oImageBytes.GetSize() == b.m_oImageBytes.GetSize();
 }
 
-}  // namespace
+}  // namespace image_record_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_image_record(const uint8_t* data, size_t size) {
+  using namespace image_record_fuzz;
   using namespace qz;
   if (size == 0) return 0;
   CSerialStream s;

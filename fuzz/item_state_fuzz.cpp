@@ -20,7 +20,7 @@
 #include "foundation/serial/CodecSettings.h"
 #include "foundation/serial/SerialStream.h"
 
-namespace {
+namespace item_state_fuzz {
 
 using namespace qz;
 using fuzz::Loads;
@@ -78,9 +78,10 @@ void FuzzLinkList(const uint8_t* data, size_t size, const CSerialOptions& option
   owner->Release();
 }
 
-}  // namespace
+}  // namespace item_state_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_item_state(const uint8_t* data, size_t size) {
+  using namespace item_state_fuzz;
   static const bool ready = (CCodecSettings::SetMaxPlainSize(1u << 20), true);
   (void)ready;
   if (size < 1 || size > 0x100000) return 0;

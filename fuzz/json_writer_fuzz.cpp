@@ -12,7 +12,7 @@
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/text/TextConversion.h"
 
-namespace {
+namespace json_writer_fuzz {
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -37,9 +37,10 @@ std::u16string AsWide(const std::string& bytes) {
   return wide;
 }
 
-}  // namespace
+}  // namespace json_writer_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_json_writer(const uint8_t* data, size_t size) {
+  using namespace json_writer_fuzz;
   const std::vector<std::string> pieces = Pieces(data, size);
   qz::CJsObjectWriter writer;
   std::vector<std::string> names;

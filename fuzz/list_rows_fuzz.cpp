@@ -19,7 +19,7 @@
 #include "foundation/text/TextConversion.h"
 #include "fuzz/FuzzSupport.h"
 
-namespace {
+namespace list_rows_fuzz {
 
 using namespace qz;
 using fuzz::Loads;
@@ -103,9 +103,10 @@ void FuzzLevel(const uint8_t* data, size_t size) {
   list->Release();
 }
 
-}  // namespace
+}  // namespace list_rows_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_list_rows(const uint8_t* data, size_t size) {
+  using namespace list_rows_fuzz;
   if (size < 1 || size > 0x10000) return 0;
   if (data[0] & 1) {
     FuzzLevel(data, size);

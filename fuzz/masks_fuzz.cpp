@@ -19,7 +19,7 @@
 #include "foundation/time/Clock.h"
 #include "foundation/time/Duration.h"
 
-namespace {
+namespace masks_fuzz {
 
 using namespace qz;
 
@@ -81,9 +81,10 @@ std::u16string Widen(const uint8_t* data, size_t size) {
 const char16_t* const kStorage[] = {nullptr, u"AAAAMMJJHHmmSS", u"YYYYMMDDHHmmSSCCC", u"HHMMSSCCC"};
 const int32_t kCodePages[] = {1252, 936, 1256, 950};
 
-}  // namespace
+}  // namespace masks_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_masks(const uint8_t* data, size_t size) {
+  using namespace masks_fuzz;
   static CFuzzClock clock;
   SetClockForTesting(&clock);
   if (size < 1) return 0;

@@ -11,7 +11,7 @@
 #include "foundation/errors/MessageTemplate.h"
 #include "foundation/strings/RefString.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_message_template(const uint8_t* data, size_t size) {
   using namespace qz;
   if (size < 1 || size > 8192) return 0;
   std::u16string messageTemplate(size / 2, u'\0');

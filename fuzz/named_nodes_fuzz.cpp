@@ -8,7 +8,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/nodes/NamedNodeTree.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_named_nodes(const uint8_t* data, size_t size) {
   using namespace qz;
   if (size < 1 || size > 0x100000) return 0;
   const int32_t language = data[0] % 4;

@@ -19,7 +19,7 @@
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/text/TextConversion.h"
 
-namespace {
+namespace navigation_text_fuzz {
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -63,9 +63,10 @@ int HexValue(char c) {
   return -1;
 }
 
-}  // namespace
+}  // namespace navigation_text_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_navigation_text(const uint8_t* data, size_t size) {
+  using namespace navigation_text_fuzz;
   const std::string posted(reinterpret_cast<const char*>(data), size);
   for (const bool ajax : {false, true}) {
     for (const bool wantX : {true, false}) {

@@ -13,7 +13,7 @@
 #include "foundation/text/TextConversion.h"
 #include "foundation/values/Decimal.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_number_text(const uint8_t* data, size_t size) {
   using namespace qz;
   if (size < 1 || size > 4096) return 0;
   const uint8_t selector = data[0];

@@ -14,7 +14,7 @@
 #include "controls/basic/masks/NumericMask.h"
 #include "controls/basic/masks/PredefinedMask.h"
 
-namespace {
+namespace numeric_masks_fuzz {
 
 using namespace qz;
 
@@ -55,9 +55,10 @@ class CFuzzLocale final : public IHostLocale {
 
 std::u16string Widen(const uint8_t* data, size_t size) { return std::u16string(data, data + size); }
 
-}  // namespace
+}  // namespace numeric_masks_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_numeric_masks(const uint8_t* data, size_t size) {
+  using namespace numeric_masks_fuzz;
   if (size < 2) return 0;
   const uint8_t selector = data[0];
   const int32_t number = data[1];

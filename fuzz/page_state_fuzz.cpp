@@ -22,7 +22,7 @@
 #include "foundation/serial/CodecSettings.h"
 #include "foundation/serial/SerialStream.h"
 
-namespace {
+namespace page_state_fuzz {
 
 using namespace qz;
 using fuzz::Loads;
@@ -68,9 +68,10 @@ bool LoadsPage(CPage& page, const uint8_t* data, size_t size, bool skipChildren)
   return Loads([&] { page.LoadFromBuffer(data, size, skipChildren, nullptr); });
 }
 
-}  // namespace
+}  // namespace page_state_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_page_state(const uint8_t* data, size_t size) {
+  using namespace page_state_fuzz;
   static const bool ready =
       (CCodecSettings::SetMaxPlainSize(1u << 20), SetSavedChildFactory(&MakePageFuzzControl), true);
   (void)ready;

@@ -17,7 +17,7 @@
 #include "platform/Module.h"
 #include "standins/host/HostStub.h"
 
-namespace {
+namespace palette_fuzz {
 
 uint64_t g_identifier = 1;
 uint64_t NextIdentifier() { return g_identifier++; }
@@ -45,9 +45,10 @@ void CheckRoundTrip(qz::CColourPalette& palette) {
   if (!SameData(saved, savedAgain)) std::abort();
 }
 
-}  // namespace
+}  // namespace palette_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_palette(const uint8_t* data, size_t size) {
+  using namespace palette_fuzz;
   using namespace qz;
   static const bool ready = [] {
     const std::string lib = platform::ModuleDirectoryOf(nullptr) + "/../lib";

@@ -14,7 +14,7 @@
 #include "foundation/text/Base64.h"
 #include "foundation/values/RowPositionToken.h"
 
-namespace {
+namespace position_token_fuzz {
 
 constexpr const char16_t* kKey = u"CUSTOMER";
 
@@ -48,9 +48,10 @@ void CheckAll(const char* text) {
   for (const int32_t kind : {51, 60}) Check(text, kind);
 }
 
-}  // namespace
+}  // namespace position_token_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_position_token(const uint8_t* data, size_t size) {
+  using namespace position_token_fuzz;
   const std::string text(reinterpret_cast<const char*>(data), size);
   CheckAll(text.c_str());  // up to the first zero, as the token reads it
 

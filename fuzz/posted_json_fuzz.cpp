@@ -35,7 +35,7 @@
 #include "foundation/values/ValueHooks.h"
 #include "platform/Module.h"
 
-namespace {
+namespace posted_json_fuzz {
 
 using namespace qz;
 
@@ -139,9 +139,10 @@ FuzzHost& Host() {
   return *host;
 }
 
-}  // namespace
+}  // namespace posted_json_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_posted_json(const uint8_t* data, size_t size) {
+  using namespace posted_json_fuzz;
   FuzzHost& host = Host();
   if (size == 0) return 0;
   const int32_t live = host.liveObjects();

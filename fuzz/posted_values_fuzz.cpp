@@ -17,7 +17,7 @@
 #include "foundation/text/TextConversion.h"
 #include "foundation/time/DateTime.h"
 
-namespace {
+namespace posted_values_fuzz {
 
 // The model's arithmetic: wide enough for any 64-bit value times ten plus a digit.
 __extension__ typedef unsigned __int128 Wide;
@@ -137,9 +137,10 @@ void CheckAttribute(const char* text) {
   }
 }
 
-}  // namespace
+}  // namespace posted_values_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_posted_values(const uint8_t* data, size_t size) {
+  using namespace posted_values_fuzz;
   if (size > 4096) return 0;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::string text(bytes.c_str());  // up to the first NUL, as the readers see it

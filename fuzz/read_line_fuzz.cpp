@@ -9,7 +9,7 @@
 
 #include "foundation/files/GrowableMemoryStream.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_read_line(const uint8_t* data, size_t size) {
   using namespace qz;
   if (size < 1 || size > 0x10000) return 0;
   // A capacity of 1 holds only the terminator: such a call answers 1 without

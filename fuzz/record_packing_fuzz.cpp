@@ -18,7 +18,7 @@
 
 using namespace qz::le;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_record_packing(const uint8_t* data, size_t size) {
   size_t at = 0;
   auto take = [&](size_t n) -> const uint8_t* {
     if (size - at < n) return nullptr;

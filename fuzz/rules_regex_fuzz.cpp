@@ -18,7 +18,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/text/TextConversion.h"
 
-namespace {
+namespace rules_regex_fuzz {
 
 std::u16string Wide(const std::string& bytes) {
   std::u16string out;
@@ -30,9 +30,10 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-}  // namespace
+}  // namespace rules_regex_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_rules_regex(const uint8_t* data, size_t size) {
+  using namespace rules_regex_fuzz;
   if (size > 4096) return 0;
   std::vector<std::string> parts(11);
   size_t part = 0;

@@ -19,7 +19,7 @@
 #include "foundation/values/ValuePersistence.h"
 #include "foundation/errors/XError.h"
 
-namespace {
+namespace serial_stream_fuzz {
 
 constexpr int kMaxOperations = 256;
 
@@ -86,9 +86,10 @@ void ReadOne(qz::CSerialStream& s, uint8_t op, int depth) {
   }
 }
 
-}  // namespace
+}  // namespace serial_stream_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_serial_stream(const uint8_t* data, size_t size) {
+  using namespace serial_stream_fuzz;
   using namespace qz;
   static const bool configured = [] {
     CCodecSettings::SetMaxPlainSize(1u << 20);

@@ -11,7 +11,7 @@
 #include "foundation/serial/StateToken.h"
 #include "foundation/errors/XError.h"
 
-namespace {
+namespace state_token_fuzz {
 
 void ReadBack(qz::CStateToken& token) {
   qz::CSerialStream& stream = token.Stream();
@@ -36,9 +36,10 @@ void Import(const std::string& text) {
   }
 }
 
-}  // namespace
+}  // namespace state_token_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_state_token(const uint8_t* data, size_t size) {
+  using namespace state_token_fuzz;
   std::string text(reinterpret_cast<const char*>(data), size);
   Import(text.c_str());  // up to the first zero, as the token reads it
 

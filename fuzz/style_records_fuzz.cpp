@@ -16,7 +16,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 
-namespace {
+namespace style_records_fuzz {
 
 constexpr int32_t kRecordClassCount = int32_t(qz::EStyleRecordClass::kScheduler);  // kBase .. kScheduler
 
@@ -64,9 +64,10 @@ void RoundTrip(qz::CSerialStream& s, Make make, Drop drop) {
   if (!SameData(once, twice)) std::abort();
 }
 
-}  // namespace
+}  // namespace style_records_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_style_records(const uint8_t* data, size_t size) {
+  using namespace style_records_fuzz;
   using namespace qz;
   if (size == 0) return 0;
   try {

@@ -12,7 +12,7 @@
 #include "foundation/serial/SerialStream.h"
 #include "fuzz/FuzzSupport.h"
 
-namespace {
+namespace table_block_fuzz {
 
 using namespace qz;
 
@@ -36,9 +36,10 @@ bool LoadState(CTableControl& table, const std::vector<uint8_t>& bytes) {
   });
 }
 
-}  // namespace
+}  // namespace table_block_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_table_block(const uint8_t* data, size_t size) {
+  using namespace table_block_fuzz;
   if (size < 1 || size > 0x10000) return 0;
   CElementRef made(new CTableControl(nullptr));
   auto* table = static_cast<CTableControl*>(made.Get());

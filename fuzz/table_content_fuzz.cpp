@@ -16,7 +16,7 @@
 #include "foundation/values/Value.h"
 #include "foundation/values/ValuePersistence.h"
 
-namespace {
+namespace table_content_fuzz {
 
 using namespace qz;
 
@@ -81,9 +81,10 @@ void CheckAgainstOwnReading(CTableControl& table, const uint8_t* data, size_t si
   }
 }
 
-}  // namespace
+}  // namespace table_content_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_table_content(const uint8_t* data, size_t size) {
+  using namespace table_content_fuzz;
   if (size < 1) return 0;
   auto* table = new CTableControl(nullptr);
   try {

@@ -29,7 +29,7 @@
 #include "foundation/values/Value.h"
 #include "platform/TextCodec.h"
 
-namespace {
+namespace table_exchange_fuzz {
 
 using namespace qz;
 
@@ -102,9 +102,10 @@ void TreeRows(CTreeViewTableControl& tree, int64_t start, int32_t count, int32_t
   }
 }
 
-}  // namespace
+}  // namespace table_exchange_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_table_exchange(const uint8_t* data, size_t size) {
+  using namespace table_exchange_fuzz;
   if (size < 1) return 0;
   const bool treeForm = (data[0] & 0x80) != 0;
   CTreeViewTableControl* tree = treeForm ? new CTreeViewTableControl(nullptr) : nullptr;
@@ -195,3 +196,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   table->Release();
   return 0;
 }
+
+#undef Check  // the targets compile together

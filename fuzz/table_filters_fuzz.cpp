@@ -19,7 +19,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/Module.h"
 
-namespace {
+namespace table_filters_fuzz {
 
 using namespace qz;
 
@@ -48,9 +48,10 @@ bool IsPlainType(uint8_t code) {
          code == kTypeFixedNarrow8 || code == kTypeFixedNarrow9 || code == kTypeWideText148 || code == kTypeWideText149;
 }
 
-}  // namespace
+}  // namespace table_filters_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_table_filters(const uint8_t* data, size_t size) {
+  using namespace table_filters_fuzz;
   if (size > 0x4000) return 0;
   BindRuntime();
   auto* table = new CTableControl(nullptr);

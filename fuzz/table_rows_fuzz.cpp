@@ -21,7 +21,7 @@
 #include "foundation/serial/SerialStream.h"
 #include "fuzz/FuzzSupport.h"
 
-namespace {
+namespace table_rows_fuzz {
 
 using namespace qz;
 
@@ -115,9 +115,10 @@ void FuzzColumnState(const uint8_t* data, size_t size) {
   column->Release();
 }
 
-}  // namespace
+}  // namespace table_rows_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_table_rows(const uint8_t* data, size_t size) {
+  using namespace table_rows_fuzz;
   if (size < 1) return 0;
   try {
     if (data[0] & 1) {

@@ -10,7 +10,7 @@
 #include "foundation/text/NumberText.h"
 #include "foundation/strings/RefString.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_text_conversion(const uint8_t* data, size_t size) {
   using namespace qz;
   const char* bytes = reinterpret_cast<const char*>(data);
   std::u16string wide = WideFromUtf8Text(std::string_view(bytes, size));

@@ -16,7 +16,7 @@
 #include "fuzz/UploadFuzzSupport.h"
 #include "platform/TextCodec.h"
 
-namespace {
+namespace upload_filedata_fuzz {
 
 using namespace qz;
 
@@ -27,9 +27,10 @@ std::u16string PostedText(const std::string& part) {
   return platform::Utf8ToUtf16(part);
 }
 
-}  // namespace
+}  // namespace upload_filedata_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_upload_filedata(const uint8_t* data, size_t size) {
+  using namespace upload_filedata_fuzz;
   fuzz::Folder().Refill();
   std::vector<std::string> parts(1);
   for (size_t i = 0; i < size; ++i) {

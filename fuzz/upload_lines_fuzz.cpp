@@ -19,7 +19,7 @@
 #include "fuzz/UploadFuzzSupport.h"
 #include "platform/TextCodec.h"
 
-namespace {
+namespace upload_lines_fuzz {
 
 using namespace qz;
 
@@ -76,9 +76,10 @@ void FuzzBlock(const uint8_t* data, size_t size) {
   upload->Release();
 }
 
-}  // namespace
+}  // namespace upload_lines_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_upload_lines(const uint8_t* data, size_t size) {
+  using namespace upload_lines_fuzz;
   if (size == 0) return 0;
   fuzz::Folder().Refill();
   if (data[0] % 2 == 0) {

@@ -22,7 +22,7 @@
 #include "foundation/serial/SerialStream.h"
 #include "foundation/text/TextConversion.h"
 
-namespace {
+namespace url_routes_fuzz {
 
 void CheckAt(bool condition, int line) {
   if (!condition) {
@@ -87,11 +87,12 @@ constexpr int64_t kMostMicroseconds = 100000;
 
 void RunOne(const uint8_t* data, size_t size);
 
-}  // namespace
+}  // namespace url_routes_fuzz
 
 // An input that takes too long is run once more (its first run may pay for pages and
 // code met for the first time): it fails when the second run is too long as well.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_url_routes(const uint8_t* data, size_t size) {
+  using namespace url_routes_fuzz;
   if (size == 0 || size > 8192) return 0;
   for (int attempt = 0;; ++attempt) {
     const int64_t start = ThreadMicroseconds();
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 }
 
-namespace {
+namespace url_routes_fuzz {
 
 void RunOne(const uint8_t* data, size_t size) {
   static const bool limited = [] {
@@ -167,4 +168,6 @@ void RunOne(const uint8_t* data, size_t size) {
   }
 }
 
-}  // namespace
+}  // namespace url_routes_fuzz
+
+#undef Check  // the targets compile together

@@ -13,7 +13,7 @@
 #include "foundation/values/Value.h"
 #include "foundation/values/ValuePersistence.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_value_streams(const uint8_t* data, size_t size) {
   using namespace qz;
   static const bool limited = (CCodecSettings::SetMaxPlainSize(1u << 20), true);
   (void)limited;

@@ -12,7 +12,7 @@
 
 #include "platform/FileSystem.h"
 
-namespace {
+namespace wildcard_fuzz {
 
 // A folder of names that exercise case, dots and repeated letters.
 const std::string& Folder() {
@@ -29,9 +29,10 @@ const std::string& Folder() {
   return folder;
 }
 
-}  // namespace
+}  // namespace wildcard_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_wildcard(const uint8_t* data, size_t size) {
+  using namespace wildcard_fuzz;
   using namespace qz::platform;
   if (size > 512) return 0;
   std::u16string mask;

@@ -17,7 +17,7 @@
 #include "foundation/text/TextConversion.h"
 #include "foundation/writers/XmlWriter.h"
 
-namespace {
+namespace xml_writer_fuzz {
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -138,9 +138,10 @@ std::string CDataText(const pugi::xml_node& node) {
   return text;
 }
 
-}  // namespace
+}  // namespace xml_writer_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int QzFuzz_xml_writer(const uint8_t* data, size_t size) {
+  using namespace xml_writer_fuzz;
   if (size == 0) return 0;
   const uint8_t flags = data[0];
   const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,11 +48,18 @@ TEST(DayNumbers, KnownDatesWeekdaysAndJulianDayNumbers) {
   EXPECT_EQ(CDate(1970, 1, 1).GetJulianDayNumber(), 2440588);
 }
 
+// Every day of the calendar; under the sanitizers every eleventh day and the last one
+// (the sweep's length checks the arithmetic, not memory use).
 TEST(DayNumbers, EveryDayRoundTripsAndFollowsThePreviousOne) {
+#ifdef QZ_SANITIZER_TEST_SIZES
+  constexpr int32_t kStep = 11;
+#else
+  constexpr int32_t kStep = 1;
+#endif
   CDate previous;
   int32_t first = 0;
   ASSERT_TRUE(DayNumber(1, 1, 1, true, first));
-  for (int32_t n = first; n <= kLastDayNumber; ++n) {
+  for (int32_t n = first; n <= kLastDayNumber; n = n == kLastDayNumber ? n + 1 : std::min(n + kStep, kLastDayNumber)) {
     CDate date;
     ASSERT_TRUE(DateFromDayNumber(n, date)) << n;
     ASSERT_TRUE(date.IsValid()) << n;
