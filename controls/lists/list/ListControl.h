@@ -2,8 +2,9 @@
 // CListControl: the list box (kind 7, "LIST") and the row model the table family
 // builds on. Rows live in memory (texts added by program, by the page description or
 // from the browser) or come from a data file read through the host's record context:
-// a file-bound list reads its records in browse-item order, a page and one row more
-// at first and further batches as it scrolls, and keeps them as memory rows.
+// a list browsing a file holds the records of its displayed page (and one row more)
+// in its row source's record window, while a file loaded into the list (or a table
+// browsing one) keeps its records as memory rows.
 //
 // Rows are numbered from 0 (signed 64-bit; -1 is no row); the language sees them
 // 1-based. The selection keeps the order in which rows were selected, with an index
