@@ -1534,6 +1534,19 @@ void CListControl::ShowCurrentRecord() {
     }
     return;
   }
+  if (KeepsRowsInWindow() && m_bSourceBound) {
+    // The window is placed on the current record: its row comes from the record's
+    // place in the file, and nothing before it is read.
+    const int64_t placed = PlaceWindowOnCurrentRecord();
+    if (placed < 0) return;
+    m_nCurrentRow = -1;
+    SelectRow(placed, true, true);
+    const int32_t page = GetPageSize();
+    if (page != kUnlimitedPage && m_nDisplayedCount < page && m_nFirstDisplayed > 0) {
+      SetFirstDisplayedRow(std::max<int64_t>(0, GetRowCount() - page));
+    }
+    return;
+  }
   int64_t row = FindRowOfRecord(*context, record, true);
   if (row < 0 && m_nSourceKind == kSourceCopiedFile) {
     Refresh(kRefreshRetry, nullptr);

@@ -621,6 +621,9 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // The row source's window put on the displayed page (and one row more).
   void PlaceWindow();
   void RefreshWindowRows(int32_t mode, CXError* error);
+  // The window placed on the file's current record (the data context stands on it;
+  // the caller puts the file back): the list's row of the record, -1 when it has none.
+  int64_t PlaceWindowOnCurrentRecord();
   // The saved position of a row's record (-1 when none), reading the row when needed.
   int32_t RowPositionId(int64_t row);
   void ReleaseHeldRows();

@@ -138,6 +138,27 @@ void CListControl::RefreshWindowRows(int32_t mode, CXError* error) {
   AfterRefresh(mode);
 }
 
+int64_t CListControl::PlaceWindowOnCurrentRecord() {
+  IHostRecordContext* context = RecordContext();
+  if (!context) return -1;
+  int32_t exact = 0;
+  const int64_t row = m_oRowSource.RowOfCurrentRecord(m_sBrowseItem.c_str(), 2, &exact);
+  if (row < 0) return -1;
+  const int64_t extra = HasExtraFirstRow() ? 1 : 0;
+  // Counted up to the row's page; counting may move the file, so the record is put
+  // back before the window is read from it.
+  int32_t here = -1;
+  if (!context->SavePosition(&here, m_sSourceName.c_str(), m_sBrowseItem.c_str(), 0)) return -1;
+  const int32_t page = GetPageSize();
+  static_cast<void>(ComputeRowCount(page == kUnlimitedPage ? row + extra : row + extra + page));
+  if (!context->RestorePosition(here, 2 | 4) || row + extra >= GetRowCount()) return -1;
+  int64_t first = row;
+  if (!m_oRowSource.LoadWindowAt(row, &first, exact)) return -1;
+  m_nFirstDisplayed = first + extra;
+  UpdateDisplayedRange();
+  return row + extra;
+}
+
 int32_t CListControl::RowPositionId(int64_t row) {
   if (!KeepsRowsInWindow()) {
     const CListRowEntry* entry = GetRowEntry(row);

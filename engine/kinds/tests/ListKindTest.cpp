@@ -189,9 +189,19 @@ TEST_F(ListKindTest, AListBoundToAVariableShowsItsElements) {
 // from counting ahead (skipping, not reading), the browser's choice on the page
 // selects its row, and the AJAX list part shows the rows of the list box (its browse
 // batch at most).
-TEST_F(ListKindTest, AFileBoundListPagesThroughItsRecords) {
+// The data context outlives the page, whose lists hold it until they go.
+class ListFileKindTest : public ListKindTest {
+ protected:
+  void TearDown() override {
+    Manager().GetSecondInterface()->SetDefaultDataContext(nullptr);
+    ListKindTest::TearDown();
+  }
+  standin::CStandinDataContext m_data;
+};
+
+TEST_F(ListFileKindTest, AFileBoundListPagesThroughItsRecords) {
   using standin::data::Field;
-  standin::CStandinDataContext data;
+  standin::CStandinDataContext& data = m_data;
   ASSERT_TRUE(data.CreateFile(u"CUSTOMER", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}}));
   constexpr int64_t kRecords = 100000;
   data.BeginBulk();
@@ -260,7 +270,6 @@ TEST_F(ListKindTest, AFileBoundListPagesThroughItsRecords) {
   EXPECT_EQ(Body(Answer({{box, -1}}, renderer)),
             "<ZAJAX><CHAMP ALIAS=\"LISTE2\" TYPE=\"7\"><JS>.options.length=0</JS><OPTIONS><OPTION>N1</OPTION>"
             "<OPTION>N2</OPTION><OPTION>N3</OPTION></OPTIONS><JS>.options[0].selected=true</JS></CHAMP></ZAJAX>");
-  Manager().GetSecondInterface()->SetDefaultDataContext(nullptr);
 }
 
 // Lists on a page that runs the code of every event, with the stand-in host's
