@@ -41,6 +41,15 @@ void CRowSelection::CoverRow(int64_t row) {
 }
 
 bool CRowSelection::Add(int64_t row) {
+  if (IsDense(row)) {
+    // The common case in one look at the row's cell.
+    if (m_dense[static_cast<size_t>(row)] != kNoPlace) return false;
+    if (m_nHoles > m_nCount + 16) Compact();
+    m_order.push_back(row);
+    m_dense[static_cast<size_t>(row)] = static_cast<uint32_t>(m_order.size() - 1);
+    ++m_nCount;
+    return true;
+  }
   if (row == kHole || Contains(row)) return false;
   // Holes are closed before they outnumber the rows, so that adding and removing
   // rows again and again keeps the order's size bounded.
