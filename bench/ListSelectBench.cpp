@@ -7,7 +7,8 @@
 //      to 100,000 rows.
 //  (b) Sorted insertion of lines from text (5,000 and 50,000 lines): flat per line.
 //  (c) Paging through a file of 100,000 records bound to a list (browsed file, pages
-//      of 20 rows): the records read per page should be one page.
+//      of 20 rows): the list holds the page and one row more in its row source's
+//      window, so the records read per page should be one page.
 #include <benchmark/benchmark.h>
 
 #include <absl/container/flat_hash_set.h>
@@ -148,6 +149,7 @@ void BM_ListFilePaging(benchmark::State& state) {
     list->SetBrowseItem(u"ID");
     list->SetDisplayItem(u"NAME");
     list->SetPageSize(kPage);
+    list->SetBrowseBatch(0);  // the whole file, not a list box's batch
     list->SetSourceKind(qz::kSourceBrowsedFile);
     list->Refresh(2, nullptr);
     while (list->PageDown()) ++pages;

@@ -141,6 +141,7 @@ CListControl::~CListControl() {
   for (CListRowEntry& entry : m_tabRows) ReleaseRowEntry(entry);
   ResetFileReading();
   EndElementBinding();
+  delete[] m_oExtraEntry.pText;
 }
 
 // ---- Element interface ------------------------------------------------------------
@@ -246,7 +247,9 @@ const char16_t* CListControl::NameForErrors() const {
 
 // ---- Rows -------------------------------------------------------------------------
 
-int64_t CListControl::GetRowCount() const { return static_cast<int64_t>(m_tabRows.size()); }
+int64_t CListControl::GetRowCount() const {
+  return KeepsRowsInWindow() ? m_nWindowRowCount : static_cast<int64_t>(m_tabRows.size());
+}
 
 void CListControl::SetSourceKind(int32_t kind) {
   if (kind == m_nSourceKind) return;
@@ -262,8 +265,18 @@ void CListControl::SetSourceKind(int32_t kind) {
 }
 
 int32_t CListControl::ValidateRow(int64_t row, int32_t mode, CXError* error) {
+  if (KeepsRowsInWindow()) {
+    // A browsed file's row is valid when its record is loaded, or (except in the test
+    // without reading) when the row source can read it.
+    if (row >= 0 && row == m_nBrowseRow) return 1;
+    if (WindowRowEntry(row, false)) return 1;
+    if (mode == kRowTestOnly) return 0;
+    if (row >= 0 && m_bRecordsLeft && mode != kRowTestNoReadAhead) static_cast<void>(ComputeRowCount(row));
+    if (WindowRowEntry(row, true)) return 1;
+    if (mode == kRowTestMayRead) return 0;
+  }
   int64_t count = GetRowCount();
-  if (row >= 0 && row < count) return 1;
+  if (row >= 0 && row < count && !KeepsRowsInWindow()) return 1;
   if (row == m_nBrowseRow && row >= 0) return 1;
   if (m_nSourceKind == kSourceBrowsedFile && mode == kRowTestOnly) return 0;
   if (row >= 0 && m_bRecordsLeft && (mode == kRowMustExist || mode == kRowMustExistIndex || mode == kRowTestMayRead)) {
@@ -286,6 +299,7 @@ int32_t CListControl::ValidateRow(int64_t row, int32_t mode, CXError* error) {
 }
 
 const CListRowEntry* CListControl::GetRowEntry(int64_t row) const {
+  if (KeepsRowsInWindow()) return WindowRowEntry(row, true);
   if (row < 0 || row >= GetEntryCount()) return nullptr;
   return &m_tabRows[static_cast<size_t>(row)];
 }
@@ -347,6 +361,14 @@ void CListControl::SetCurrentRow(int64_t row, int32_t mode) {
 // ---- Selection ----------------------------------------------------------------------
 
 void CListControl::SetRowSelectedFlag(int64_t row, bool on) {
+  if (KeepsRowsInWindow()) {
+    // Only a loaded row carries the flag (the selection and the marks hold the rest).
+    if (const CListRowEntry* entry = WindowRowEntry(row, false); entry && entry != &m_oExtraEntry) {
+      uint32_t& flags = const_cast<CListRowEntry*>(entry)->nFlags;
+      flags = on ? flags | kRowSelected : flags & ~kRowSelected;
+    }
+    return;
+  }
   if (row < 0 || row >= GetEntryCount()) return;
   uint32_t& flags = m_tabRows[static_cast<size_t>(row)].nFlags;
   flags = on ? flags | kRowSelected : flags & ~kRowSelected;
@@ -373,22 +395,36 @@ void CListControl::SelectExclusive(int64_t row) {
   if (!ValidateRow(row, kRowMustExistIndex, nullptr)) return;
   if (m_oSelection.Size() == 1 && m_oSelection.First() == row) return;
   ClearSelection();
+  // A browsed file's row keeps its record marked (multiple selection only), so that
+  // the row stays known when the window moves away from it.
+  if (KeepsRowsInWindow() && IsMultiSelect() && !(HasExtraFirstRow() && row == 0)) {
+    static_cast<void>(m_oRowSource.MarkRow(row, nullptr));
+  }
   static_cast<void>(m_oSelection.Add(row));
   SetRowSelectedFlag(row, true);
 }
 
 void CListControl::AddToSelection(int64_t row) {
-  if (row < 0 || !IsMultiSelect() || !m_oSelection.Add(row)) return;
-  SetRowSelectedFlag(row, true);
+  if (row < 0 || !IsMultiSelect()) return;
+  if (KeepsRowsInWindow() && !(HasExtraFirstRow() && row == 0)) {
+    // The record is marked first; a row whose record cannot be reached is not taken.
+    if (m_oSelection.Contains(row) || !WindowRowEntry(row, true) || !m_oRowSource.MarkRow(row, nullptr)) return;
+  }
+  if (m_oSelection.Add(row)) SetRowSelectedFlag(row, true);
 }
 
 void CListControl::RemoveFromSelection(int64_t row) {
-  if (m_oSelection.Remove(row)) SetRowSelectedFlag(row, false);
+  if (!m_oSelection.Remove(row)) return;
+  SetRowSelectedFlag(row, false);
+  if (KeepsRowsInWindow() && !(HasExtraFirstRow() && row == 0)) {
+    m_oRowSource.UnmarkRow(HasExtraFirstRow() ? row - 1 : row);
+  }
 }
 
 void CListControl::ClearSelection() {
   for (int64_t row : m_oSelection.Rows()) SetRowSelectedFlag(row, false);
   m_oSelection.Clear();
+  if (KeepsRowsInWindow()) m_oRowSource.Marks().Clear();
 }
 
 void CListControl::SelectAll() {
@@ -1060,7 +1096,10 @@ int32_t CListControl::ComputeDisplayedRange(int64_t first) {
   return static_cast<int32_t>(std::min<int64_t>(count, kUnlimitedPage));
 }
 
-void CListControl::UpdateDisplayedRange() { m_nDisplayedCount = ComputeDisplayedRange(m_nFirstDisplayed); }
+void CListControl::UpdateDisplayedRange() {
+  m_nDisplayedCount = ComputeDisplayedRange(m_nFirstDisplayed);
+  if (KeepsRowsInWindow()) PlaceWindow();
+}
 
 void CListControl::ScrollToRow(int64_t row) {
   if (row < 0) row = 0;
@@ -1106,6 +1145,16 @@ int32_t CListControl::ScrollToEnd() {
   const int64_t first = count == 0 ? 0 : GetFirstRowForBottom(count - 1);
   const bool moved = first != m_nFirstDisplayed;
   m_nFirstDisplayed = first;
+  if (KeepsRowsInWindow() && m_bSourceBound && !m_bCountCapped) {
+    // The last page read backwards from the last record, rather than reached by
+    // skipping (or estimated) from where the window stands.
+    const int64_t extra = HasExtraFirstRow() ? 1 : 0;
+    const int64_t records = count - std::max(first, extra);
+    const int64_t start = std::max<int64_t>(0, first - extra);
+    if (records > 0 && m_oRowSource.GetWindowFirst() != start) {
+      m_oRowSource.ShowLastPage(static_cast<int32_t>(std::min<int64_t>(records, INT32_MAX)));
+    }
+  }
   UpdateDisplayedRange();
   return moved ? 1 : 0;
 }
@@ -1225,6 +1274,9 @@ int64_t CListControl::GetNavigationTarget(int64_t row, std::u16string_view name,
 IHostRecordContext* CListControl::RecordContext() { return dynamic_cast<IHostRecordContext*>(GetDataContext()); }
 
 void CListControl::ResetFileReading() {
+  ReleaseHeldRows();
+  m_bWindowRows = 0;
+  m_nWindowRowCount = 0;
   if (m_nReadPosition != -1) {
     if (IHostRecordContext* context = RecordContext()) context->FreePosition(m_nReadPosition);
     m_nReadPosition = -1;
@@ -1320,6 +1372,23 @@ int64_t CListControl::ReadRecords(IHostRecordContext& context, int64_t maximum) 
 
 int64_t CListControl::ComputeRowCount(int64_t row) {
   if (!m_bRecordsLeft || m_bReading) return GetRowCount();
+  if (KeepsRowsInWindow()) {
+    // The row source counts further batches (without reading the records when the
+    // file can be skipped through) until the row is counted or the count is final.
+    struct Guard {
+      int32_t& flag;
+      ~Guard() { flag = 0; }
+    } guard{m_bReading};
+    m_bReading = 1;
+    while (m_bRecordsLeft && (row < 0 || row >= m_nWindowRowCount)) {
+      const int32_t more = m_oRowSource.ContinueCounting();
+      RecountWindowRows();
+      if (!more) break;
+    }
+    RecountWindowRows();
+    if (!m_bRecordsLeft && !m_bInitContentRun) RunInitContentEvent();
+    return GetRowCount();
+  }
   IHostRecordContext* context = RecordContext();
   if (!context) return GetRowCount();
   struct Guard {
@@ -1345,6 +1414,10 @@ void CListControl::Refresh(int32_t mode, CXError* error) {
   for (auto it = m_tabRows.rbegin(); it != m_tabRows.rend(); ++it) ReleaseRowEntry(*it);
   m_tabRows.clear();
   m_nFirstDisplayed = 0;
+  if (m_nSourceKind == kSourceBrowsedFile && AsTable() == nullptr) {
+    RefreshWindowRows(mode, error);
+    return;
+  }
   IHostRecordContext* context = RecordContext();
   if (IsBoundToVariable()) {
     // A variable is read whole by the row source, element by element.
@@ -1434,8 +1507,8 @@ int64_t CListControl::FindRowOfRecord(IHostRecordContext& context, int64_t recor
   if (record <= 0) return -1;
   for (int64_t row = 0;; ++row) {
     if (row >= GetRowCount() && !(readAhead && m_bRecordsLeft && row < ComputeRowCount(row))) return -1;
-    const CListRowEntry* entry = GetRowEntry(row);
-    if (entry && entry->nPosition != -1 && context.PositionRecordNumber(entry->nPosition) == record) return row;
+    const int32_t position = RowPositionId(row);
+    if (position != -1 && context.PositionRecordNumber(position) == record) return row;
   }
 }
 
@@ -1458,6 +1531,19 @@ void CListControl::ShowCurrentRecord() {
       static_cast<void>(ScrollToEnd());
     } else {
       static_cast<void>(ScrollToTop());
+    }
+    return;
+  }
+  if (KeepsRowsInWindow() && m_bSourceBound) {
+    // The window is placed on the current record: its row comes from the record's
+    // place in the file, and nothing before it is read.
+    const int64_t placed = PlaceWindowOnCurrentRecord();
+    if (placed < 0) return;
+    m_nCurrentRow = -1;
+    SelectRow(placed, true, true);
+    const int32_t page = GetPageSize();
+    if (page != kUnlimitedPage && m_nDisplayedCount < page && m_nFirstDisplayed > 0) {
+      SetFirstDisplayedRow(std::max<int64_t>(0, GetRowCount() - page));
     }
     return;
   }
@@ -1489,8 +1575,8 @@ void CListControl::RefreshOnCurrentRecord() {
   int64_t record = 0;
   if (context->RecordState(file) == 1) {
     record = context->CurrentRecordNumber(file);
-    const CListRowEntry* entry = GetRowEntry(selected);
-    if (entry && entry->nPosition != -1 && context->PositionRecordNumber(entry->nPosition) == record) record = 0;
+    const int32_t position = RowPositionId(selected);
+    if (position != -1 && context->PositionRecordNumber(position) == record) record = 0;
   }
   Refresh(kRefreshReread, nullptr);
   const int32_t page = GetPageSize();
@@ -1537,9 +1623,9 @@ int32_t CListControl::PositionSourceOnRow(int64_t row, int32_t flags) {
   IHostRecordContext* context = RecordContext();
   if (!context || !IsBoundToFile()) return 0;
   const auto reach = [&] {
-    const CListRowEntry* entry = GetRowEntry(row);
+    const int32_t position = RowPositionId(row);
     int32_t copy = -1;
-    if (!entry || entry->nPosition == -1 || !context->CopyPosition(&copy, entry->nPosition)) return false;
+    if (position == -1 || !context->CopyPosition(&copy, position)) return false;
     return context->RestorePosition(copy, 2 | 4);
   };
   if (reach()) return 1;
@@ -1557,6 +1643,8 @@ void CListControl::LoadDataFile(const char16_t* source, const char16_t* display,
                                 const char16_t* stored) {
   IHostRecordContext* context = RecordContext();
   if (!context) ThrowModuleError(errors::kErrNoDataContext);
+  // The rows become memory rows: a browsed file's window goes.
+  if (KeepsRowsInWindow()) ResetFileReading();
   if (source && *source) SetSourceName(source);
   if (display) SetDisplayItem(display);
   if (browse) SetBrowseItem(browse);
@@ -1606,6 +1694,7 @@ void CListControl::FillFromFile(const char16_t* file, int64_t maximum, int32_t f
     CXError failure(context->ErrorObject());
     throw _CXErrorModule31(failure);
   }
+  if (KeepsRowsInWindow()) ResetFileReading();
   SetSourceName(file);
   if (m_sDisplayItem.empty()) SetDisplayItem(description->GetDefaultKey());
   if (!m_sBrowseItem.empty() && description->GetItemType(m_sBrowseItem.c_str()) < 0) SetBrowseItem(nullptr);
@@ -1643,8 +1732,8 @@ std::string CListControl::GetRowPositionText(int64_t row, int32_t mode, CXError*
   m_sPositionText.clear();
   IHostRecordContext* context = RecordContext();
   if (!IsBound() || m_sSourceName.empty() || m_sSourceName[0] == u':' || IsEmpty() || !context) return {};
-  const CListRowEntry* entry = GetRowEntry(row);
-  if (!entry || entry->nPosition == -1) return {};
+  const int32_t rowPosition = RowPositionId(row);
+  if (rowPosition == -1) return {};
   const char16_t* file = m_sSourceName.c_str();
   CValue kind;
   int32_t keyKind = 0;
@@ -1667,7 +1756,7 @@ std::string CListControl::GetRowPositionText(int64_t row, int32_t mode, CXError*
   CRowPositionToken token(file);
   bool made = false;
   int32_t copy = -1;
-  if (m_oRowSource.PrepareToken(token, keyItem.c_str()) && context->CopyPosition(&copy, entry->nPosition) &&
+  if (m_oRowSource.PrepareToken(token, keyItem.c_str()) && context->CopyPosition(&copy, rowPosition) &&
       context->RestorePosition(copy, 2 | 4)) {
     made = m_oRowSource.SaveTokenOfCurrent(token, context->CurrentRecordNumber(file)) != 0;
   }
@@ -1694,10 +1783,10 @@ int32_t CListControl::GotoRowPosition(int64_t row, int32_t mode, const char* tex
   if (!token.LoadFromText(text) || token.IsEmptyPosition()) return 0;
   // The loaded rows (and further records as needed) are tried in order: the row whose
   // record has the token's number, or whose key values have the token's digest.
-  const auto matches = [&](const CListRowEntry& entry) {
-    if (token.HasRecordKey()) return context->PositionRecordNumber(entry.nPosition) == token.RecordNumber();
+  const auto matches = [&](int32_t position) {
+    if (token.HasRecordKey()) return context->PositionRecordNumber(position) == token.RecordNumber();
     int32_t copy = -1;
-    if (!context->CopyPosition(&copy, entry.nPosition) || !context->RestorePosition(copy, 2 | 4)) return false;
+    if (!context->CopyPosition(&copy, position) || !context->RestorePosition(copy, 2 | 4)) return false;
     uint8_t digest[CRowPositionToken::kDigestSize] = {};
     return m_oRowSource.DigestOfCurrent(token, digest) &&
            std::memcmp(digest, token.RowDigest(), CRowPositionToken::kDigestSize) == 0;
@@ -1707,8 +1796,8 @@ int32_t CListControl::GotoRowPosition(int64_t row, int32_t mode, const char* tex
   int64_t reached = -1;
   for (int64_t r = 0;; ++r) {
     if (r >= GetRowCount() && !(m_bRecordsLeft && r < ComputeRowCount(r))) break;
-    const CListRowEntry* entry = GetRowEntry(r);
-    if (entry && entry->nPosition != -1 && matches(*entry)) {
+    const int32_t position = RowPositionId(r);
+    if (position != -1 && matches(position)) {
       reached = r;
       break;
     }
@@ -1732,6 +1821,7 @@ void CListControl::SetExtraFirstRow(bool on, const CValue& caption, const CValue
   SetOption(kListExtraFirstRow, on);
   m_oExtraCaption.Assign(caption);
   m_oExtraValue.Assign(value);
+  SetExtraEntryText();
 }
 
 void CListControl::Report(int32_t level, int32_t error, std::initializer_list<CMessageInsert> parameters) {
@@ -1774,6 +1864,17 @@ void CListControl::ReadRecordValues(IHostRecordContext* context, CValue* values,
   if (!context || count < 1 || !values) return;
   ItemHolder holder(context->ItemAccessor(m_sSourceName.c_str(), m_sDisplayItem.c_str()));
   if (holder) (void)holder->Read(values[0], 1, 0);
+  if (m_sStoredItem.empty()) return;
+  // The stored item's value travels in the row's text, in its key section.
+  std::u16string text = TextOfValue(values[0]);
+  CValue stored;
+  ItemHolder storedHolder(context->ItemAccessor(m_sSourceName.c_str(), m_sStoredItem.c_str()));
+  if (storedHolder) (void)storedHolder->Read(stored, 1, 0);
+  const std::u16string key = TextOfValue(stored);
+  CRefString section;
+  EncodeEscKeySection(key.c_str(), static_cast<int32_t>(key.size()), section);
+  text.append(section.GetText(), static_cast<size_t>(section.GetLength()));
+  SetTextValue(values[0], text);
 }
 
 int32_t CListControl::GetRowPosition(int64_t row, int32_t* position) {

@@ -2,8 +2,9 @@
 // CListControl: the list box (kind 7, "LIST") and the row model the table family
 // builds on. Rows live in memory (texts added by program, by the page description or
 // from the browser) or come from a data file read through the host's record context:
-// a file-bound list reads its records in browse-item order, a page and one row more
-// at first and further batches as it scrolls, and keeps them as memory rows.
+// a list browsing a file holds the records of its displayed page (and one row more)
+// in its row source's record window, while a file loaded into the list (or a table
+// browsing one) keeps its records as memory rows.
 //
 // Rows are numbered from 0 (signed 64-bit; -1 is no row); the language sees them
 // 1-based. The selection keeps the order in which rows were selected, with an index
@@ -494,7 +495,12 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
     const char16_t* GetBoundSourceName() override { return m_list.m_sSourceName.c_str(); }
     int32_t GetOptionsWord() override { return static_cast<int32_t>(m_list.m_nOptions & kListBrowseProcedures); }
     bool IsBrowsingDataFile() override { return false; }
-    int32_t GetFirstPageRows() override { return m_list.GetPageSize(); }
+    // A list box without page size shows its browse batch at most.
+    int32_t GetFirstPageRows() override {
+      const int32_t page = m_list.GetPageSize();
+      const bool batch = page == kUnlimitedPage && m_list.GetTypeCode() == kTypeList && m_list.m_nBrowseBatch > 0;
+      return batch ? m_list.m_nBrowseBatch : page;
+    }
     bool MayFillFirstPageOnly() override { return true; }
     bool HasValueFilters() override { return false; }
     bool AreValueFiltersSuspended() override { return false; }
@@ -504,7 +510,9 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
     void RunBrowseProcedure(int32_t event, CXError* error) override;
     void ReportDataError(const CXError& error) override;
     int32_t GetTypeCode() override { return m_list.GetTypeCode(); }
-    void UpdateRowCountDisplay() override {}
+    void UpdateRowCountDisplay() override {
+      if (m_list.KeepsRowsInWindow()) m_list.RecountWindowRows();
+    }
     const char16_t* GetSearchItem() override { return u""; }
     int64_t GetDeclarationExtra() override { return 0; }
     bool IsPageFlag3() override { return m_list.IsPageFlag3(); }
@@ -603,6 +611,66 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
     std::u16string sKeyInForce;  // the item of the file's active filter (empty: none)
   };
   CBrowseSortState GetBrowseSortState();
+
+  // --- A browsed file's rows in the row source's record window (ListWindowRows.cpp) ---
+  // A list (not the table family, which keeps its rows' cells in memory rows) bound
+  // to a browsed file (kind 1) holds only the records of its displayed page, and one
+  // row more, in its row source's window; other rows are read when asked for (the
+  // last two so read stay held). The row count is the row source's: counted ahead in
+  // batches, and capped at the browse batch for a list box.
+ public:
+  bool KeepsRowsInWindow() const { return m_bWindowRows != 0; }
+  // True when the last count was capped at the browse batch.
+  bool IsCountCapped() const { return m_bCountCapped != 0; }
+
+ private:
+  // A row object of the window: a row entry as a memory row has it (its position
+  // stays with the record).
+  struct CListRowObject final : IRowObject {
+    CListRowEntry entry{nullptr, nullptr, -1, 0, -1};
+  };
+  // What the row source asks of the list about its window.
+  class CWindowOwner final : public IListWindowOwner {
+   public:
+    explicit CWindowOwner(CListControl& list) : m_list(list) {}
+    IRowObject* MakeRowObject(CValue* values, int32_t count) override;
+    void ReleaseRowEntry(IRowObject* object, IHostContentElement* element) override;
+    void RowChanged(int64_t, int32_t) override {}
+    bool HasPendingCurrentRow() override { return false; }
+    bool ShowsExtraFirstRow() override { return m_list.HasExtraFirstRow(); }
+    bool RowMatchesValues(int64_t, IRowObject*) override { return false; }
+    void UpdateRecord(CRowRecord&, int32_t, int32_t) override {}
+    void ScrollToRow(int64_t row) override { m_list.ScrollToRow(row); }
+    bool KeepsLastPosition() override { return false; }
+    int64_t GetOwnerRowCount() override { return m_list.GetRowCount(); }
+    void SendTextToRequest(const char16_t* text) override;
+
+   private:
+    CListControl& m_list;
+  };
+  // The entry of a row of the window; with `load`, a row outside it is read (its
+  // record then held); null when the row has no record.
+  const CListRowEntry* WindowRowEntry(int64_t row, bool load) const;
+  // The row count taken from the row source (capped, with the extra first row).
+  void RecountWindowRows();
+  // The row source's window put on the displayed page (and one row more).
+  void PlaceWindow();
+  void RefreshWindowRows(int32_t mode, CXError* error);
+  // The window placed on the file's current record (the data context stands on it;
+  // the caller puts the file back): the list's row of the record, -1 when it has none.
+  int64_t PlaceWindowOnCurrentRecord();
+  // The saved position of a row's record (-1 when none), reading the row when needed.
+  int32_t RowPositionId(int64_t row);
+  void ReleaseHeldRows();
+  void SetExtraEntryText();
+
+  CWindowOwner m_oWindowOwner{*this};
+  int32_t m_bWindowRows = 0;  // the rows are the window's (from a refresh to the next reset)
+  int64_t m_nWindowRowCount = 0;
+  int32_t m_bCountCapped = 1;
+  CListRowEntry m_oExtraEntry{nullptr, nullptr, -1, 0, -1};  // the extra first row (its caption owned)
+  CRowPosition m_aHeldRows[2];
+  int32_t m_nNextHeld = 0;
 };
 
 }  // namespace qz

@@ -30,7 +30,7 @@ void CListFacade::DeleteRow(int64_t row) {
 int64_t CListFacade::CountAllRows(int32_t* capped) {
   return GuardedEntry<int64_t>(-1, [&] {
     const int64_t count = m_list.ComputeRowCount(-1);
-    if (capped) *capped = 0;
+    if (capped) *capped = m_list.KeepsRowsInWindow() && m_list.IsCountCapped() ? 1 : 0;
     return count;
   });
 }

@@ -6,69 +6,75 @@ namespace qz {
 
 namespace {
 
-// Rows are mixed in groups of four neighbours that keep their order: a run of
-// neighbouring rows (a range, rows selected one after the other) lands in neighbouring
-// slots, a cache line holding four of them, while distant rows still spread over the
-// whole table.
-size_t Hash(int64_t row) {
-  const auto value = static_cast<uint64_t>(row);
-  uint64_t x = value >> 2;
-  x ^= x >> 33;
-  x *= 0xFF51AFD7ED558CCDull;
-  x ^= x >> 33;
-  return static_cast<size_t>((x << 2) | (value & 3));
-}
+// A row goes into the array while it lies within this distance of what the selection
+// holds (rows numbered densely from 0 then cost four bytes each); a row beyond it goes
+// into the hash map.
+constexpr uint64_t kDenseReach = 65536;
 
 }  // namespace
 
-size_t CRowSelection::SlotOf(int64_t row) const {
-  const size_t mask = m_slots.size() - 1;
-  size_t at = Hash(row) & mask;
-  while (m_slots[at].row != kEmpty && m_slots[at].row != row) at = (at + 1) & mask;
-  return at;
+uint32_t* CRowSelection::PlaceOf(int64_t row) const {
+  if (IsDense(row)) {
+    uint32_t& place = m_dense[static_cast<size_t>(row)];
+    return place == kNoPlace ? nullptr : &place;
+  }
+  if (m_sparse.empty()) return nullptr;
+  const auto found = m_sparse.find(row);
+  return found == m_sparse.end() ? nullptr : &found->second;
 }
 
-size_t CRowSelection::Find(int64_t row) const {
-  if (m_slots.empty() || row == kEmpty || row == kGone) return kAbsent;
-  const size_t at = SlotOf(row);
-  return m_slots[at].row == row ? at : kAbsent;
-}
-
-void CRowSelection::Grow() {
-  // Rebuilt from the rows (gone marks dropped), at most a quarter full afterwards.
-  size_t size = 16;
-  while (size < 4 * (m_nCount + 1)) size *= 2;
-  std::vector<CSlot> old(size, CSlot{kEmpty, 0});
-  old.swap(m_slots);
-  m_nUsed = 0;
-  for (const CSlot& slot : old) {
-    if (slot.row == kEmpty || slot.row == kGone) continue;
-    m_slots[SlotOf(slot.row)] = slot;
-    ++m_nUsed;
+void CRowSelection::CoverRow(int64_t row) {
+  if (row < 0 || IsDense(row)) return;
+  const auto wanted = static_cast<uint64_t>(row);
+  if (wanted >= 8 * (static_cast<uint64_t>(m_nCount) + 1) + kDenseReach) return;
+  const size_t size = std::max<size_t>(static_cast<size_t>(wanted) + 1, 2 * m_dense.size());
+  m_dense.resize(size, kNoPlace);
+  // Rows of the map that the array now covers move into it.
+  for (auto it = m_sparse.begin(); it != m_sparse.end();) {
+    if (IsDense(it->first)) {
+      m_dense[static_cast<size_t>(it->first)] = it->second;
+      it = m_sparse.erase(it);
+    } else {
+      ++it;
+    }
   }
 }
 
 bool CRowSelection::Add(int64_t row) {
-  if (row == kEmpty || row == kGone) return false;
-  // One probe finds the row or the empty slot it goes to.
-  size_t at = m_slots.empty() ? kAbsent : SlotOf(row);
-  if (at != kAbsent && m_slots[at].row == row) return false;
-  if (2 * (m_nUsed + 1) > m_slots.size()) {
-    Grow();
-    at = SlotOf(row);
+  if (IsDense(row)) {
+    // The common case in one look at the row's cell.
+    if (m_dense[static_cast<size_t>(row)] != kNoPlace) return false;
+    if (m_nHoles > m_nCount + 16) Compact();
+    m_order.push_back(row);
+    m_dense[static_cast<size_t>(row)] = static_cast<uint32_t>(m_order.size() - 1);
+    ++m_nCount;
+    return true;
   }
+  if (row == kHole || Contains(row)) return false;
+  // Holes are closed before they outnumber the rows, so that adding and removing
+  // rows again and again keeps the order's size bounded.
+  if (m_nHoles > m_nCount + 16) Compact();
+  CoverRow(row);
+  const auto place = static_cast<uint32_t>(m_order.size());
   m_order.push_back(row);
-  m_slots[at] = CSlot{row, m_order.size() - 1};
-  ++m_nUsed;
+  if (IsDense(row)) {
+    m_dense[static_cast<size_t>(row)] = place;
+  } else {
+    m_sparse.emplace(row, place);
+  }
   ++m_nCount;
   return true;
 }
 
 bool CRowSelection::Remove(int64_t row) {
-  const size_t at = Find(row);
-  if (at == kAbsent) return false;
-  m_order[m_slots[at].place] = kHole;
-  m_slots[at].row = kGone;
+  uint32_t* place = PlaceOf(row);
+  if (!place) return false;
+  m_order[*place] = kHole;
+  if (IsDense(row)) {
+    *place = kNoPlace;
+  } else {
+    m_sparse.erase(row);
+  }
   --m_nCount;
   ++m_nHoles;
   // The last entries removed leave no hole behind.
@@ -80,18 +86,18 @@ bool CRowSelection::Remove(int64_t row) {
 }
 
 void CRowSelection::Clear() {
-  m_order.clear();
-  // A table that was well used is kept for the next selection (emptied in time
-  // proportional to what filled it); a mostly empty one is let go, so that a large
-  // table is not emptied again and again for single rows.
-  if (8 * m_nUsed >= m_slots.size()) {
-    std::fill(m_slots.begin(), m_slots.end(), CSlot{kEmpty, 0});
+  // The array is emptied where the selection has rows (its cells elsewhere are empty
+  // already), or whole when that is shorter.
+  if (m_order.size() < m_dense.size() / 8) {
+    for (int64_t row : m_order) {
+      if (IsDense(row)) m_dense[static_cast<size_t>(row)] = kNoPlace;
+    }
   } else {
-    m_slots.clear();
-    m_slots.shrink_to_fit();
+    std::fill(m_dense.begin(), m_dense.end(), kNoPlace);
   }
+  m_order.clear();
+  m_sparse.clear();
   m_nCount = 0;
-  m_nUsed = 0;
   m_nHoles = 0;
 }
 
@@ -100,7 +106,7 @@ void CRowSelection::Compact() const {
   size_t kept = 0;
   for (int64_t row : m_order) {
     if (row == kHole) continue;
-    m_slots[SlotOf(row)].place = kept;
+    *PlaceOf(row) = static_cast<uint32_t>(kept);
     m_order[kept++] = row;
   }
   m_order.resize(kept);

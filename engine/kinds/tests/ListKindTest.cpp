@@ -20,6 +20,7 @@
 #include "platform/TextCodec.h"
 #include "standins/host/HostServicesStub.h"
 #include "standins/host/StandinContent.h"
+#include "standins/host/StandinDataContext.h"
 
 namespace qz::test {
 namespace list_kind_test {
@@ -180,6 +181,95 @@ TEST_F(ListKindTest, AListBoundToAVariableShowsItsElements) {
             "<ZAJAX><CHAMP ALIAS=\"LISTE\" TYPE=\"7\"><JS>.options.length=0</JS><OPTIONS><OPTION>Apple</OPTION>"
             "<OPTION>Pear&lt;</OPTION></OPTIONS><JS>.options[1].selected=true</JS></CHAMP></ZAJAX>");
   services.SetContentContext(nullptr);
+}
+
+// A list box on the page bound to a file of 100,000 records of the stand-in database
+// (the host's data context): it holds the page of records it shows, and one row more.
+// Paging through the facade reads a page of records each time, the row count comes
+// from counting ahead (skipping, not reading), the browser's choice on the page
+// selects its row, and the AJAX list part shows the rows of the list box (its browse
+// batch at most).
+// The data context outlives the page, whose lists hold it until they go.
+class ListFileKindTest : public ListKindTest {
+ protected:
+  void TearDown() override {
+    Manager().GetSecondInterface()->SetDefaultDataContext(nullptr);
+    ListKindTest::TearDown();
+  }
+  standin::CStandinDataContext m_data;
+};
+
+TEST_F(ListFileKindTest, AFileBoundListPagesThroughItsRecords) {
+  using standin::data::Field;
+  standin::CStandinDataContext& data = m_data;
+  ASSERT_TRUE(data.CreateFile(u"CUSTOMER", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}}));
+  constexpr int64_t kRecords = 100000;
+  data.BeginBulk();
+  for (int64_t i = 1; i <= kRecords; ++i) {
+    ASSERT_TRUE(data.SetBuffer(u"CUSTOMER", {Field::Integer(i), Field::Text("N" + std::to_string(i))}));
+    ASSERT_NE(data.Add(u"CUSTOMER"), 0);
+  }
+  data.EndBulk();
+  Manager().GetSecondInterface()->SetDefaultDataContext(&data);
+  const auto reads = [&] {
+    size_t count = 0;
+    for (const std::string& call : data.Calls()) {
+      for (const char* read : {"ReadFirst(", "ReadNext(", "ReadLast(", "ReadPrevious("}) {
+        if (call.rfind(read, 0) == 0) ++count;
+      }
+    }
+    return count;
+  };
+  const auto bind = [&](const char* alias, int32_t page, int32_t batch) {
+    auto* list = AddKind<CListKind>(m_page, kTypeList, alias);
+    EXPECT_NE(list, nullptr);
+    if (!list) return list;
+    list->SetPageSize(page);
+    list->SetBrowseBatch(batch);
+    list->SetPropertyByNumber(67, IntValue(kSourceBrowsedFile), 0);
+    list->SetPropertyByNumber(24, TextValue("NAME"), 0);
+    list->SetPropertyByNumber(23, TextValue("ID"), 0);
+    list->SetPropertyByNumber(22, TextValue("CUSTOMER"), 0);  // read from here
+    return list;
+  };
+
+  data.ClearCalls();
+  CListKind* list = bind("LISTE", 20, 0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_LE(reads(), 22u);
+  CIfacePtr<CElementFacade> facade(list->GetFacade());
+  auto* listFacade = dynamic_cast<CListFacade*>(facade.Get());
+  ASSERT_NE(listFacade, nullptr);
+  for (int page = 1; page <= 50; ++page) {
+    data.ClearCalls();
+    ASSERT_EQ(listFacade->PageDown(), 1);
+    EXPECT_LE(reads(), 21u) << page;
+  }
+  EXPECT_EQ(list->GetFirstDisplayedRow(), 1000);
+  EXPECT_EQ(ValueTextOrEmpty(list, 21), "N1001");  // the page's first row is selected
+  // The browser's choice on the page: the row's number, read from the window.
+  data.ClearCalls();
+  list->SetPropertyByNumber(1, TextValue(Post(list, "1010")), 0);
+  EXPECT_EQ(list->GetSelection(), std::vector<int64_t>{1009});
+  EXPECT_EQ(ValueTextOrEmpty(list, 21), "N1010");
+  EXPECT_EQ(reads(), 0u);
+  // The end: counted by skipping, the last page read backwards.
+  data.ClearCalls();
+  EXPECT_EQ(list->ComputeRowCount(-1), kRecords);
+  EXPECT_EQ(list->ScrollToEnd(), 1);
+  EXPECT_LE(reads(), 21u);
+  const char16_t* last = list->CListControl::GetRowText(kRecords - 1);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(platform::Utf16ToUtf8(last), "N100000");
+
+  // A list box without page size holds its browse batch: the AJAX list part shows it.
+  CListKind* box = bind("LISTE2", 0, 3);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->CListControl::GetRowCount(), 3);
+  CTestRenderer renderer(kListParts);
+  EXPECT_EQ(Body(Answer({{box, -1}}, renderer)),
+            "<ZAJAX><CHAMP ALIAS=\"LISTE2\" TYPE=\"7\"><JS>.options.length=0</JS><OPTIONS><OPTION>N1</OPTION>"
+            "<OPTION>N2</OPTION><OPTION>N3</OPTION></OPTIONS><JS>.options[0].selected=true</JS></CHAMP></ZAJAX>");
 }
 
 // Lists on a page that runs the code of every event, with the stand-in host's

@@ -698,9 +698,12 @@ class BoundListTest : public ListControlTest {
 TEST_F(BoundListTest, ABrowsedFileReadsAPageAndOneRowThenFollowsTheScrolling) {
   AddCustomers(1000);
   ListPtr list = BoundList(kSourceBrowsedFile, 10);
+  list->SetBrowseBatch(0);  // no cap on the count
   m_context.ClearCalls();
   list->Refresh(0, nullptr);
-  EXPECT_EQ(list->GetRowCount(), 11);
+  // The first record and a page and one row more after it read, one more skipped
+  // over: the row source's count so far.
+  EXPECT_EQ(list->GetRowCount(), 13);
   EXPECT_LE(Reads(), 12u);
   EXPECT_TRUE(list->HasRecordsLeft());
   EXPECT_EQ(list->GetDisplayedCount(), 10);
@@ -711,7 +714,7 @@ TEST_F(BoundListTest, ABrowsedFileReadsAPageAndOneRowThenFollowsTheScrolling) {
   m_context.ClearCalls();
   ASSERT_EQ(list->PageDown(), 1);
   EXPECT_EQ(list->GetFirstDisplayedRow(), 10);
-  EXPECT_EQ(list->GetRowCount(), 21);
+  EXPECT_GT(list->GetRowCount(), 20);  // counted ahead by skipping, not by reading
   EXPECT_LE(Reads(), 11u);
   EXPECT_EQ(Property(*list, 1), "11");
 
@@ -731,7 +734,18 @@ TEST_F(BoundListTest, ABrowsedFileReadsAPageAndOneRowThenFollowsTheScrolling) {
   // A refresh without selection leaves the rows unselected.
   list->Refresh(2, nullptr);
   EXPECT_EQ(list->GetSelectionCount(), 0);
-  EXPECT_EQ(list->GetRowCount(), 11);
+  EXPECT_EQ(list->GetRowCount(), 13);
+
+  // A list box shows its browse batch at most: the count stops there.
+  ListPtr capped = BoundList(kSourceBrowsedFile, 10);
+  capped->SetBrowseBatch(100);
+  capped->Refresh(2, nullptr);
+  EXPECT_EQ(capped->ComputeRowCount(-1), 100);
+  EXPECT_TRUE(capped->IsCountCapped());
+  EXPECT_FALSE(capped->HasRecordsLeft());
+  EXPECT_EQ(capped->ScrollToEnd(), 1);
+  EXPECT_EQ(capped->GetFirstDisplayedRow(), 90);
+  EXPECT_EQ(Rows(*capped).back(), "N100\x1bK100\x1bK");  // the stored item in its key section
 }
 
 TEST_F(BoundListTest, ACopiedFileCountsEverythingAndTheExtraRowComesFirst) {
@@ -781,6 +795,7 @@ TEST_F(BoundListTest, TheTextOfAValueIsTheDisplayItemOfItsRecord) {
   AddCustomers(25);
   ListPtr list = BoundList(kSourceBrowsedFile, 5);
   list->Refresh(0, nullptr);
+  const int64_t counted = list->GetRowCount();
   // The file's current record is put back after the search.
   ASSERT_TRUE(m_context.ReadFirst(u"CUSTOMER", u"ID", 0));
   ASSERT_TRUE(m_context.ReadNext(u"CUSTOMER", u"ID", 0));
@@ -795,7 +810,7 @@ TEST_F(BoundListTest, TheTextOfAValueIsTheDisplayItemOfItsRecord) {
     EXPECT_EQ(platform::Utf16ToUtf8(text), c.text);
   }
   EXPECT_EQ(m_context.CurrentRecordNumber(u"CUSTOMER"), current);
-  EXPECT_EQ(list->GetRowCount(), 6);  // nothing more read into the list
+  EXPECT_EQ(list->GetRowCount(), counted);  // nothing more read into the list
 
   // A memory list: the value is a 1-based row number.
   ListPtr memory = MakeList({u"a",

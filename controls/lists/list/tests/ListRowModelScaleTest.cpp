@@ -63,6 +63,24 @@ TEST(RowSelectionScaleTest, AnswersAsAWalkedArray) {
   }
 }
 
+// A row far beyond the others is held aside until the rows selected reach near it;
+// it then joins the others, keeping its place in the order.
+TEST(RowSelectionScaleTest, AFarRowJoinsTheRowsWhenTheyReachIt) {
+  CRowSelection selection;
+  ASSERT_TRUE(selection.Add(100000));
+  for (int64_t r = 0; r < 5000; ++r) ASSERT_TRUE(selection.Add(r));
+  ASSERT_TRUE(selection.Add(99999));
+  ASSERT_TRUE(selection.Add(100001));  // the rows now reach over row 100000
+  EXPECT_FALSE(selection.Add(100000));
+  EXPECT_TRUE(selection.Contains(100000));
+  EXPECT_EQ(selection.First(), 100000);
+  ASSERT_TRUE(selection.Remove(100000));
+  EXPECT_FALSE(selection.Contains(100000));
+  EXPECT_EQ(selection.First(), 0);
+  EXPECT_EQ(selection.Size(), 5002u);
+  EXPECT_EQ(selection.Rows().back(), 100001);
+}
+
 CValue Text(const std::u16string& text) {
   CValue value;
   (void)value.SetText(text.c_str());
