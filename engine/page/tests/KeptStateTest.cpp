@@ -89,6 +89,7 @@ void PostTo(CElement& element, const char* text) {
   (void)handler->ParsePostedValue(text, &error);
   CValue data = Int(1);
   (void)handler->HandlePosted(0, &data, &error);
+  handler->Release();  // the facade hands out one reference
 }
 
 }  // namespace kept_state_test
