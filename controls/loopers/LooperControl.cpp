@@ -218,15 +218,24 @@ int32_t CLooperControl::FindColumnByItemName(std::u16string_view text) {
   return -1;
 }
 
+namespace {
+
+// The attribute column shows the target's property, with the band that holds the target.
+void AimAttributeColumn(const CLooperControl& looper, CAttributeColumn& attribute, CElement* target, int32_t property) {
+  attribute.SetTarget(target);
+  attribute.SetProperty(property);
+  int32_t header = 0;
+  const int32_t band = looper.FindBreakOfElement(target, header);
+  attribute.SetBreakBand(band, header != 0);
+}
+
+}  // namespace
+
 CTableColumn* CLooperControl::CreateAttributeColumnFor(CElement* control, int32_t property, int32_t& index) {
   CTableColumn* column = CTableControl::CreateAttributeColumnFor(control, property, index);
   if (CAttributeColumn* attribute = column ? column->AsAttributeColumn() : nullptr) {
     attribute->SetOptionBits(kAttributeAutomatic, true);
-    attribute->SetTarget(control);
-    attribute->SetProperty(property);
-    int32_t header = 0;
-    const int32_t band = FindBreakOfElement(control, header);
-    attribute->SetBreakBand(band, header != 0);
+    AimAttributeColumn(*this, *attribute, control, property);
   }
   return column;
 }
@@ -240,11 +249,7 @@ bool CLooperControl::SetColumnTarget(int32_t n, CElement* target, int32_t proper
     return true;
   }
   attribute->SetTargetName(target->GetName());
-  attribute->SetTarget(target);
-  attribute->SetProperty(property);
-  int32_t header = 0;
-  const int32_t index = FindBreakOfElement(target, header);
-  attribute->SetBreakBand(index, header != 0);
+  AimAttributeColumn(*this, *attribute, target, property);
   return true;
 }
 
