@@ -11,6 +11,7 @@
 #include "engine/PageExports.h"
 #include "foundation/core/HostAllocator.h"
 #include "foundation/errors/ErrorTable.h"
+#include "foundation/text/HostStringService.h"
 #include "functions/ComponentDescriptor.h"
 #include "functions/FunctionTable.h"
 #include "functions/LanguageCall.h"
@@ -24,10 +25,16 @@ namespace {
 class ModuleFrame : public ::testing::Test {
  protected:
   void SetUp() override {
+    m_pStringService = GetHostStringService();
     ASSERT_TRUE(Host().IsLoaded());
     Reset();
   }
-  void TearDown() override { Reset(); }
+  // The module's string service is process-wide: a test that replaces it (with an
+  // object of its own stack) must not leave it to the tests after it.
+  void TearDown() override {
+    Reset();
+    SetHostStringService(m_pStringService);
+  }
 
   static void Reset() {
     for (int i = 0; i < 8; ++i) Execution(kCommandDetach, nullptr);
@@ -39,6 +46,8 @@ class ModuleFrame : public ::testing::Test {
     CAttachBlock block{level, hostModule, 0, 0, nullptr};
     return Execution(kCommandAttach, &block);
   }
+ private:
+  IHostStringService* m_pStringService = nullptr;
 };
 
 TEST_F(ModuleFrame, FirstAttachKeepsTheHostObjects) {
