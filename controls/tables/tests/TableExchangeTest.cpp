@@ -9,6 +9,7 @@
 
 #include "controls/basic/edit/EditControl.h"
 #include "controls/framework/element/HostQuery.h"
+#include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/PropertyAccessors.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/tables/header/HeaderGroupStore.h"
