@@ -147,19 +147,21 @@ class CPointerHolder {
   T* m_pointer = nullptr;
 };
 
-// Saves a 32-bit word and writes the saved value back on destruction.
+// Saves a variable and writes the saved value back on destruction (on every path out of
+// a scope that changes it for a while).
+template <typename T>
 class CScopedRestore {
  public:
-  explicit CScopedRestore(int32_t* word) noexcept : m_word(word), m_saved(word ? *word : 0) {}
+  explicit CScopedRestore(T* variable) noexcept : m_variable(variable), m_saved(variable ? *variable : T{}) {}
   CScopedRestore(const CScopedRestore&) = delete;
   CScopedRestore& operator=(const CScopedRestore&) = delete;
   ~CScopedRestore() {
-    if (m_word) *m_word = m_saved;
+    if (m_variable) *m_variable = m_saved;
   }
 
  private:
-  int32_t* m_word;
-  int32_t m_saved;
+  T* m_variable;
+  T m_saved;
 };
 
 }  // namespace qz

@@ -17,6 +17,7 @@
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
+#include "foundation/core/Holders.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Colour.h"
@@ -184,11 +185,7 @@ void CTableColumn::GetDisplayedValue(int64_t row, const CValue& raw, int32_t mod
       if (!snapshot.tabEntries.empty()) column.RestoreCellAttributes(snapshot);
     }
   } restore{*this, snapshot};
-  struct CDisplayRow {
-    int64_t& slot;
-    int64_t previous;
-    ~CDisplayRow() { slot = previous; }
-  } displayRow{m_nDisplayRow, m_nDisplayRow};
+  const CScopedRestore displayRow(&m_nDisplayRow);
   m_nDisplayRow = row;
   const bool keepType = ConvertForDisplay(raw, out);
   const uint8_t type = out.GetTypeCode();

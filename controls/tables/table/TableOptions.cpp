@@ -7,6 +7,7 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/tables/table/TableControl.h"
+#include "foundation/core/Holders.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefString.h"
@@ -280,11 +281,7 @@ bool CTableControl::CallPrintProcedure(void* procedure, std::vector<CValue>& arg
 // Runs the named printing procedure with the arguments; the table counts as printing
 // while it runs (put back on every path).
 bool CTableControl::RunPrintProcedure(const char16_t* name, std::vector<CValue>& arguments, CXError* error) {
-  struct Guard {
-    bool& flag;
-    bool saved;
-    ~Guard() { flag = saved; }
-  } guard{m_bPrinting, m_bPrinting};
+  const CScopedRestore printing(&m_bPrinting);
   m_bPrinting = true;
   void* procedure = nullptr;
   if (!FindPrintProcedure(name, procedure, error)) return false;

@@ -10,6 +10,7 @@
 #include "controls/tables/column/CellTableColumn.h"
 #include "controls/tables/treeview/TreeViewTableFacade.h"
 #include "controls/framework/element/SerialOptions.h"
+#include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -977,12 +978,7 @@ int64_t CTreeViewTableControl::AddNode(int64_t parentRow, CValue* values, int32_
   // The parent stays the context's afterwards; the child index is -1 while the row is
   // added.
   m_nInsertParent = parentRow < 0 ? -1 : parentRow;
-  const int64_t savedChild = m_nInsertChild;
-  struct CRestore {
-    int64_t& child;
-    int64_t saved;
-    ~CRestore() { child = saved; }
-  } restore{m_nInsertChild, savedChild};
+  const CScopedRestore restore(&m_nInsertChild);
   m_nInsertChild = -1;
   std::vector<CValue> row(values, values + count);
   const int64_t added = InsertRowFromValues(row, m_oTree.InsertPosition(m_nInsertParent, -1), 0);
