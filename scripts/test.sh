@@ -128,13 +128,18 @@ fuzz_all() {
     cov=$(grep -o 'cov: [0-9]*' "$work/$name/log" | tail -n 1 | grep -o '[0-9]*$' || echo "?")
     if [ "$status" -ne 0 ]; then
       echo "fuzz: $name FAILED (exit $status)"
-      tail -n 60 "$work/$name/log"
-      for artifact in "$work/$name/artifacts"/*; do
-        [ -e "$artifact" ] || continue
-        mkdir -p build/asan/fuzz-artifacts
-        cp "$artifact" build/asan/fuzz-artifacts/
-        echo "fuzz: input kept in build/asan/fuzz-artifacts/$(basename "$artifact")"
-      done
+      {
+        echo "== fuzz: $name FAILED (exit $status); the end of its log:"
+        tail -n 60 "$work/$name/log"
+        for artifact in "$work/$name/artifacts"/*; do
+          [ -e "$artifact" ] || continue
+          mkdir -p build/asan/fuzz-artifacts
+          cp "$artifact" build/asan/fuzz-artifacts/
+          echo "fuzz: input kept in build/asan/fuzz-artifacts/$(basename "$artifact"), base64:"
+          head -c 4096 "$artifact" | base64 -w 0
+          echo
+        done
+      } >>"$scratch/fuzz-failures"
       failed=1
     else
       printf 'fuzz: %-20s %10s runs, cov %s\n' "$name" "$execs" "$cov"
@@ -174,7 +179,6 @@ cpu_now
 fuzz_cpu=$(awk -v a="$fuzz_before" -v b="$cpu" 'BEGIN { printf "%.1f\n", b - a }')
 
 wait "$m32_pid" || true
-cat build/m32.log
 m32_status=1 m32_wall=? m32_cpu=0 m32_end=0
 if [ -f "$scratch/m32.result" ]; then read -r m32_status m32_wall m32_cpu m32_end <"$scratch/m32.result"; fi
 # A child's CPU time joins this shell's count when it ends: the fuzzing's figure holds
@@ -190,9 +194,12 @@ if [ "$fuzz_status" -ne 0 ]; then
   echo "== asan fuzz FAILED"
 fi
 if [ "$m32_status" -ne 0 ]; then
-  echo "== m32 build FAILED (exit $m32_status)"
+  echo "== m32 build FAILED (exit $m32_status); its log:"
+  cat build/m32.log
 fi
 print_times
+# A failure's details come last, where a reader of the output's end finds them.
+if [ -f "$scratch/fuzz-failures" ]; then cat "$scratch/fuzz-failures"; fi
 if [ "$fuzz_status" -ne 0 ]; then exit "$fuzz_status"; fi
 if [ "$m32_status" -ne 0 ]; then exit "$m32_status"; fi
 echo "32-bit layout check build: compiled with its layout assertions and linked"
