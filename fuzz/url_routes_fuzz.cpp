@@ -7,14 +7,15 @@
 // groups below that count; a miss leaves the sink reset. The file read as a set
 // gives segments that write back the bytes they were read from, and FindRoute
 // with the address as the name never faults. No input may take more than 100 ms of
-// the thread's processor time: a route file whose pattern makes the regular-
+// the thread's user-mode processor time: a route file whose pattern makes the regular-
 // expression engine's work grow faster than the pattern must be refused unread.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "engine/routes/UrlRoutes.h"
 #include "foundation/errors/ErrorTable.h"
@@ -76,11 +77,14 @@ class CCheckingSink final : public qz::IUrlRouteSink {
   size_t m_addressBytes;
 };
 
-// Processor time of this thread, in microseconds (the machine's load does not count).
+// User-mode processor time of this thread, in microseconds. Neither the machine's load
+// nor the kernel's time counts: a virtual machine can spend far more in page faults,
+// as the sanitizer's allocator maps fresh memory, than the regular-expression engine
+// spends working.
 int64_t ThreadMicroseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return int64_t(usage.ru_utime.tv_sec) * 1000000 + usage.ru_utime.tv_usec;
 }
 
 constexpr int64_t kMostMicroseconds = 100000;
@@ -100,7 +104,7 @@ extern "C" int QzFuzz_url_routes(const uint8_t* data, size_t size) {
     const int64_t spent = ThreadMicroseconds() - start;
     if (spent <= kMostMicroseconds) return 0;
     if (attempt == 1) {
-      fprintf(stderr, "input took %lld us twice (at most %lld)\n", (long long)spent, (long long)kMostMicroseconds);
+      fprintf(stderr, "input took %lld us of user time twice (at most %lld)\n", (long long)spent, (long long)kMostMicroseconds);
       std::abort();
     }
   }
