@@ -51,7 +51,9 @@ void CTableColumnAjax::GetCellColours(int64_t row, uint32_t& text, uint32_t& bac
 // ---- Table --------------------------------------------------------------------------
 
 const char16_t* CTableAjaxList::GetInnerPartText(int32_t query) {
-  return query == 0 ? Table().GetSourceName().c_str() : nullptr;
+  // A table without a source is designated by no text (not even the empty one).
+  const std::u16string& source = Table().GetSourceName();
+  return query == 0 && !source.empty() ? source.c_str() : nullptr;
 }
 
 bool CTableAjaxList::ApplyListAnswer(const CPendingListAnswer& answer) {
