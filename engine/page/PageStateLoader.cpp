@@ -72,12 +72,18 @@ bool ErrorAllowsOpening(const CXError& error) {
 
 // The page's opening operation, as the host calls it through the page's facade: it
 // sets the page's opening flag, opens the internal pages and templates and runs the
-// page's declaration code; a failure is in `error` (and the flag cleared again).
-void RunPageOpening(CPage& page, CXError& error) {
+// page's declaration code. It has an error object of its own (an error of the
+// parameters before it is not its failure); an error that stops the opening (the flag
+// is cleared again then) is thrown.
+void RunPageOpening(CPage& page) {
   if (!page.IsActive()) return;
-  CElementFacade* facade = page.GetFacade();
-  const CElementRef facadeReference(&page);  // the facade's reference goes back on every path
-  if (auto* pageFacade = dynamic_cast<CPageFacade*>(facade)) static_cast<void>(pageFacade->RunOpening(&error));
+  CXError error;
+  {
+    CElementFacade* facade = page.GetFacade();
+    const CElementRef facadeReference(&page);  // the facade's reference goes back on every path
+    if (auto* pageFacade = dynamic_cast<CPageFacade*>(facade)) static_cast<void>(pageFacade->RunOpening(&error));
+  }
+  if (!ErrorAllowsOpening(error)) throw _CXErrorModule31(error);
 }
 
 // The database context of a new page: the calling page's (its own, else the
@@ -204,8 +210,7 @@ CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::ve
     }
     // The page's code: its opening (which marks the page as opening, so that its
     // controls' events run from now on), then its load step.
-    RunPageOpening(page, error);
-    if (!ErrorAllowsOpening(error)) throw _CXErrorModule31(error);
+    RunPageOpening(page);
     if (page.IsActive()) page.RunLoadEvents(context, false);
   }
   OpenFramePages(page, request, opened, depth);
@@ -354,10 +359,8 @@ CPage* OpenTargetPage(CPageTarget& target, IHostLanguageContext* context, int32_
       const CPageOpenContext opening{callerValue, error};
       page->Open(&opening);
       if (page->GetPageMode() != kOpenedMiniPageMode && page->IsActive()) {
-        CXError opened;
-        RunPageOpening(*page, opened);
-        if (!ErrorAllowsOpening(opened)) throw _CXErrorModule31(opened);
-        page->RunLoadEvents(loadContext, false);
+        RunPageOpening(*page);
+        if (page->IsActive()) page->RunLoadEvents(loadContext, false);
       }
     }
     return page;

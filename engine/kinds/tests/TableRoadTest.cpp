@@ -394,9 +394,9 @@ TEST_F(TableRoadTest, ChosenCells) {
 }
 
 // The list part of each answer tells the browser what to drop of the rows it keeps:
-// everything ("RESETTABLE" 1) after the filters were applied again or removed, the
-// changed rows outside the window (2) otherwise, nothing when the window carries every
-// change. What an answer carried is not announced again.
+// everything ("RESETTABLE" 1) after a sort or after the filters were applied again or
+// removed, the changed rows outside the window (2) otherwise, nothing when the window
+// carries every change. What an answer carried is not announced again.
 TEST_F(TableRoadTest, TheListPartTellsTheBrowserWhichKeptRowsChanged) {
   const struct Case {
     const char* what;
@@ -414,6 +414,7 @@ TEST_F(TableRoadTest, TheListPartTellsTheBrowserWhichKeptRowsChanged) {
       {"a row outside", 8, -1, 0, u"", "12", "2", 5},
       {"after the row outside", -1, -1, 0, u"", "12", "", 5},
       {"a row inside", 3, -1, 0, u"", "12", "", 5},
+      {"sort", -1, 1, 1, u"", "12", "1", 5},
       {"filter removed", -1, 0, 2, u"", "30", "1", 5},
   };
   for (const Case& c : cases) {
@@ -436,6 +437,22 @@ TEST_F(TableRoadTest, TheListPartTellsTheBrowserWhichKeptRowsChanged) {
   const std::vector<std::pair<int64_t, std::string>> rows = Rows(WindowAnswer());
   const std::vector<std::pair<int64_t, std::string>> expected = {{0, "nom1"}, {1, "nom10"}, {2, "nom11"}};
   EXPECT_EQ(rows, expected);
+}
+
+// A table recorded whole (a language function filtered it) has its rows refreshed
+// from scratch once: the access list's end tells it the browser has every change.
+TEST_F(TableRoadTest, AWholeTableRefreshAfterAFilterResetsTheRowsOnce) {
+  CValue one;
+  RequireRefOk(one.SetText(u"2"));
+  m_table->AddColumnFilter(0, kFilterContains, one);
+  ASSERT_EQ(m_table->GetRowCount(), 12);  // nom2, nom12, nom20 to nom29
+  CTestRenderer renderer(IAjaxRenderer::kWantElementParts);
+  for (const bool reset : {true, false}) {
+    const std::string body = Body(Answer({{m_table, -1}}, renderer));
+    ASSERT_NE(body.find("<LIGNES DEBUT=\"1\" NOMBRE=\"12\""), std::string::npos) << body;
+    EXPECT_EQ(body.find("RESETTABLE=\"1\"") != std::string::npos, reset) << body;
+    EXPECT_FALSE(m_table->IsAllChanged());
+  }
 }
 
 // Tracking alone: the filters applied again change every row, also when they leave
