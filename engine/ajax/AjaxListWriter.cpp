@@ -308,6 +308,8 @@ bool CAjaxAnswerWriter::WriteListAnswer(const CPendingListAnswer& answer) {
   Attribute("TYPE", type);
   if (list->HasResetMark()) {
     RawAttribute("RESETTABLE", "1");
+    // The browser drops every row it keeps: the control's changes are all handed on.
+    control->OnAccessEnd(-1);
   } else if (list->ApplyListAnswer(answer)) {
     RawAttribute("RESETTABLE", "2");
     control->OnAccessEnd(-1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/framework/refs/SubElementRefs.h"
+#include "engine/tracking/PropertyRef.h"
 #include "engine/kinds/KindCreator.h"
 #include "foundation/strings/OwnedString.h"
 
@@ -48,6 +49,22 @@ void CTableColumnAjax::GetCellColours(int64_t row, uint32_t& text, uint32_t& bac
 }
 
 // ---- Table --------------------------------------------------------------------------
+
+const char16_t* CTableAjaxList::GetInnerPartText(int32_t query) {
+  // A table without a source is designated by no text (not even the empty one).
+  const std::u16string& source = Table().GetSourceName();
+  return query == 0 && !source.empty() ? source.c_str() : nullptr;
+}
+
+bool CTableAjaxList::ApplyListAnswer(const CPendingListAnswer& answer) {
+  CTableControl& table = Table();
+  // A tree-view table's answer counts rows by display position, which are not the
+  // rows tracked: nothing is taken off there, and what remains is forgotten whole.
+  if (table.GetTypeCode() != kTypeTreeViewTable && answer.m_nCount > 0) {
+    table.PruneTracking(answer.m_llStart, answer.m_nCount);
+  }
+  return table.GetChangedFrom() != -1 || !table.GetChangedRows().empty();
+}
 
 int64_t CTableAjaxList::GetRowCount() { return Table().GetRowCount(); }
 

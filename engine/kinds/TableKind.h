@@ -14,6 +14,7 @@
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/ajax/AjaxListKinds.h"
 #include "engine/kinds/TableClientState.h"
+#include "engine/page/PageKinds.h"
 #include "engine/tracking/TrackedKind.h"
 
 namespace qz {
@@ -60,9 +61,21 @@ class CTableColumnKind final : public CTableColumn,
   CTableColumn& Column() override { return *this; }
 };
 
-// The table's answers to the list writer.
-class CTableAjaxList : public IAjaxListControl {
+// The table's answers to the list writer and to the page that finds it by its text.
+class CTableAjaxList : public IAjaxListControl, public ITableInnerParts {
  public:
+  // Query 0: the name of the table's source (its property 22), by which the page's
+  // parameter name (the page's property 22) designates the table.
+  const char16_t* GetInnerPartText(int32_t query) override;
+
+  // The table's changed rows as the list part of an answer hands them on: every row
+  // changed is the reset mark; the rows from a row on are the reset range. Applying
+  // the answer drops the rows it carries from the changed ones and answers whether
+  // changed rows outside it remain (the browser then forgets those).
+  bool HasResetMark() override { return Table().IsAllChanged(); }
+  bool HasRefreshRange() override { return Table().GetChangedFrom() != -1; }
+  bool ApplyListAnswer(const CPendingListAnswer& answer) override;
+
   int64_t GetRowCount() override;
   int64_t GetRowPosition(int64_t displayIndex) override;
   void GetSelectedRows(std::vector<int64_t>& rows) override;

@@ -10,6 +10,7 @@
 #include "engine/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/page/Page.h"
+#include "engine/page/PageFacade.h"
 #include "engine/page/PageHost.h"
 #include "engine/proxy/LanguageContext.h"
 #include "foundation/core/ByteBuffer.h"
@@ -67,6 +68,22 @@ namespace {
 
 bool ErrorAllowsOpening(const CXError& error) {
   return error.IsCleared() || error.GetSeverity() == kSeverityError2;
+}
+
+// The page's opening operation, as the host calls it through the page's facade: it
+// sets the page's opening flag, opens the internal pages and templates and runs the
+// page's declaration code. It has an error object of its own (an error of the
+// parameters before it is not its failure); an error that stops the opening (the flag
+// is cleared again then) is thrown.
+void RunPageOpening(CPage& page) {
+  if (!page.IsActive()) return;
+  CXError error;
+  {
+    CElementFacade* facade = page.GetFacade();
+    const CElementRef facadeReference(&page);  // the facade's reference goes back on every path
+    if (auto* pageFacade = dynamic_cast<CPageFacade*>(facade)) static_cast<void>(pageFacade->RunOpening(&error));
+  }
+  if (!ErrorAllowsOpening(error)) throw _CXErrorModule31(error);
 }
 
 // The database context of a new page: the calling page's (its own, else the
@@ -191,6 +208,9 @@ CPage* OpenOnePage(CPageTarget& target, const COpenPageRequest& request, std::ve
     if (context && request.pParameters && depth == 0) {
       for (const std::u16string& parameter : *request.pParameters) context->PushTextParameter(parameter.c_str(), 0);
     }
+    // The page's code: its opening (which marks the page as opening, so that its
+    // controls' events run from now on), then its load step.
+    RunPageOpening(page);
     if (page.IsActive()) page.RunLoadEvents(context, false);
   }
   OpenFramePages(page, request, opened, depth);
@@ -338,7 +358,10 @@ CPage* OpenTargetPage(CPageTarget& target, IHostLanguageContext* context, int32_
       if (target.GetProject()) page->SetContextProject(target.GetProject());
       const CPageOpenContext opening{callerValue, error};
       page->Open(&opening);
-      if (page->GetPageMode() != kOpenedMiniPageMode && page->IsActive()) page->RunLoadEvents(loadContext, false);
+      if (page->GetPageMode() != kOpenedMiniPageMode && page->IsActive()) {
+        RunPageOpening(*page);
+        if (page->IsActive()) page->RunLoadEvents(loadContext, false);
+      }
     }
     return page;
   } catch (const CXError& thrown) {

@@ -944,6 +944,7 @@ void CTableControl::ApplyFilters() {
   }
   ClearSelection();
   m_tabModifiedCells.clear();
+  NotifyChange(-1, kChangeFiltersApplied, -1);
   SetCurrentRow(-1, 2);
   UpdateDisplayedRange();
   if (GetRowCount() > 0 && CanSelect() && m_nSelectionMode != 0) SelectExclusive(0);

@@ -500,6 +500,8 @@ class CTableControl : public CListControl,
   static constexpr int32_t kChangeAllRows = 2;
   // The rows changed places (a sort): each row may show another row's content.
   static constexpr int32_t kChangeRowsReordered = 4;
+  // The filters were applied again: the rows shown and their count changed.
+  static constexpr int32_t kChangeFiltersApplied = 5;
 
   CElementFacade* CreateFacade() override;
   const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
@@ -867,6 +869,12 @@ class CTableControl : public CListControl,
   // The content written straight into the value's bytes when every row has its cells
   // and every cell is a text or empty; nothing, and nothing changed, otherwise.
   std::optional<bool> SaveContentInPlace();
+
+  // The end of a request's whole-table access: the browser has every change
+ public:
+  // With -1 (the whole table went to the browser, or its list part told the browser
+  // to drop what it keeps), the changed rows are forgotten.
+  void OnAccessEnd(int32_t property) override;
 };
 
 }  // namespace qz

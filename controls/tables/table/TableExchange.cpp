@@ -479,7 +479,8 @@ void CTableControl::NotifyChange(int32_t property, int32_t kind, int64_t row, in
       }
       break;
     case kChangeAllRows:
-    case kChangeRowsReordered:  // every row may now show another row's cells
+    case kChangeRowsReordered:   // every row may now show another row's cells
+    case kChangeFiltersApplied:  // other rows in other places, and another count
       m_bAllChanged = 1;
       m_nChangedFrom = -1;
       m_tabChangedRows.clear();
@@ -488,6 +489,10 @@ void CTableControl::NotifyChange(int32_t property, int32_t kind, int64_t row, in
     default: break;
   }
   if (secondRow != -1) m_nLastChangedRow = secondRow;
+}
+
+void CTableControl::OnAccessEnd(int32_t property) {
+  if (property == -1) ResetTracking(-1);
 }
 
 void CTableControl::ResetTracking(int32_t mode) {

@@ -15,6 +15,7 @@
 
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/browser/HostValueAnswer.h"
+#include "controls/tables/filter/ColumnFilter.h"
 #include "controls/tables/table/TableFacade.h"
 #include "engine/kinds/TableEvents.h"
 #include "engine/kinds/TableKind.h"
@@ -392,6 +393,85 @@ TEST_F(TableRoadTest, ChosenCells) {
   EXPECT_EQ(m_table->GetSelectionCount(), 0);
 }
 
+// The list part of each answer tells the browser what to drop of the rows it keeps:
+// everything ("RESETTABLE" 1) after a sort or after the filters were applied again or
+// removed, the changed rows outside the window (2) otherwise, nothing when the window
+// carries every change. What an answer carried is not announced again.
+TEST_F(TableRoadTest, TheListPartTellsTheBrowserWhichKeptRowsChanged) {
+  const struct Case {
+    const char* what;
+    int64_t changedRow;  // announced before the request, -1 none
+    int32_t column;
+    int32_t operation;
+    const char16_t* text;
+    const char* total;
+    const char* reset;  // the attribute, "" when absent
+    size_t rows;
+  } cases[] = {
+      {"scroll", -1, -1, 0, u"", "30", "", 5},
+      {"filter", -1, 0, kFilterContains, u"1", "12", "1", 5},
+      {"after the filter", -1, -1, 0, u"", "12", "", 5},
+      {"a row outside", 8, -1, 0, u"", "12", "2", 5},
+      {"after the row outside", -1, -1, 0, u"", "12", "", 5},
+      {"a row inside", 3, -1, 0, u"", "12", "", 5},
+      {"sort", -1, 1, 1, u"", "12", "1", 5},
+      {"filter removed", -1, 0, 2, u"", "30", "1", 5},
+  };
+  for (const Case& c : cases) {
+    if (c.changedRow >= 0) m_table->NotifyChange(1, CTableControl::kChangeOneRow, c.changedRow);
+    CXError error;
+    ASSERT_EQ(m_facade->RequestWindow(0, 5, 0, c.column, c.operation, c.text, &error), 1) << c.what;
+    pugi::xml_document answer = WindowAnswer();
+    const pugi::xml_node list = answer.child("LISTE");
+    EXPECT_STREQ(list.attribute("NOMBRE").value(), c.total) << c.what;
+    EXPECT_STREQ(list.attribute("RESETTABLE").value(), c.reset) << c.what;
+    EXPECT_EQ(Rows(answer).size(), c.rows) << c.what;
+    // Once written, nothing of it is announced again.
+    EXPECT_FALSE(m_table->IsAllChanged()) << c.what;
+    EXPECT_EQ(m_table->GetChangedFrom(), -1) << c.what;
+    EXPECT_TRUE(m_table->GetChangedRows().empty()) << c.what;
+  }
+  // The filtered rows are those holding a "1" in their name.
+  CXError error;
+  ASSERT_EQ(m_facade->RequestWindow(0, 3, 0, 0, kFilterContains, u"1", &error), 1);
+  const std::vector<std::pair<int64_t, std::string>> rows = Rows(WindowAnswer());
+  const std::vector<std::pair<int64_t, std::string>> expected = {{0, "nom1"}, {1, "nom10"}, {2, "nom11"}};
+  EXPECT_EQ(rows, expected);
+}
+
+// A table recorded whole (a language function filtered it) has its rows refreshed
+// from scratch once: the access list's end tells it the browser has every change.
+TEST_F(TableRoadTest, AWholeTableRefreshAfterAFilterResetsTheRowsOnce) {
+  CValue one;
+  RequireRefOk(one.SetText(u"2"));
+  m_table->AddColumnFilter(0, kFilterContains, one);
+  ASSERT_EQ(m_table->GetRowCount(), 12);  // nom2, nom12, nom20 to nom29
+  CTestRenderer renderer(IAjaxRenderer::kWantElementParts);
+  for (const bool reset : {true, false}) {
+    const std::string body = Body(Answer({{m_table, -1}}, renderer));
+    ASSERT_NE(body.find("<LIGNES DEBUT=\"1\" NOMBRE=\"12\""), std::string::npos) << body;
+    EXPECT_EQ(body.find("RESETTABLE=\"1\"") != std::string::npos, reset) << body;
+    EXPECT_FALSE(m_table->IsAllChanged());
+  }
+}
+
+// Tracking alone: the filters applied again change every row, also when they leave
+// the same rows, and a table browsing its file is left to its file.
+TEST_F(TableRoadTest, ApplyingTheFiltersChangesEveryRow) {
+  m_table->ApplyFilters();
+  EXPECT_TRUE(m_table->IsAllChanged());
+  m_table->ResetTracking(-1);
+  m_table->SuspendTracking(true);
+  m_table->ApplyFilters();
+  EXPECT_FALSE(m_table->IsAllChanged());
+  m_table->SuspendTracking(false);
+  m_table->NotifyChange(1, CTableControl::kChangeRowsFrom, 4);
+  m_table->OnAccessEnd(21);  // another property's access: the changes stay
+  EXPECT_EQ(m_table->GetChangedFrom(), 4);
+  m_table->OnAccessEnd(-1);
+  EXPECT_EQ(m_table->GetChangedFrom(), -1);
+}
+
 // The page's init walk reaches what the table keeps outside its children: the init
 // events of its bands (in break order), then the table's own, then its columns', then
 // the controls after it; each once.
@@ -416,23 +496,16 @@ TEST_F(TableRoadTest, TheInitWalkRunsTheTablesBandsAndColumns) {
   EXPECT_EQ(ran, expected);
 }
 
-// A table that answers the text the page's parameter name designates it by.
-class CParameterTable final : public CTableControl, public ITableInnerParts {
- public:
-  explicit CParameterTable(const char16_t* text) : CTableControl(nullptr), m_text(text) {}
-  const char16_t* GetInnerPartText(int32_t query) override { return query == 0 ? m_text.c_str() : nullptr; }
-
- private:
-  std::u16string m_text;
-};
-
 // A table's sort item reaches the page's parameter value during an AJAX request that
-// concerns that table (the one the page's parameter name designates), and only then.
+// concerns that table (the one whose source the page's parameter name names, in any
+// case), and only then.
 TEST_F(TableRoadTest, TheSortItemOfTheRequestsTableIsThePagesParameterValue) {
-  auto* table = new CParameterTable(u"Customers");
-  table->SetName(u"CUSTOMERS");
-  m_page->AddChild(table, true);
-  table->Release();
+  auto* table = AddKind<CTableKind>(m_page, kTypeTable, "CUSTOMERS");
+  ASSERT_NE(table, nullptr);
+  table->SetSourceName(u"Customers");
+  // A table without a source is found by no text.
+  EXPECT_EQ(m_page->FindTableByText(u""), nullptr);
+  EXPECT_EQ(m_page->FindTableByText(u"customers"), table);
   const auto setText = [](CElement* element, int32_t property, const char16_t* text) {
     CValue value;
     RequireRefOk(value.SetText(text));
