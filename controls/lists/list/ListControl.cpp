@@ -1651,7 +1651,9 @@ void CListControl::RefreshFromFile() {
   const int64_t first = m_nFirstDisplayed;
   const int64_t current = m_nCurrentRow;
   const std::vector<int64_t> selection = m_oSelection.Rows();
+  const int32_t pageRecord = KeepInPlacePage();
   Refresh(kRefreshKeepSelection, nullptr);
+  ReturnInPlaceTo(pageRecord);
   const int32_t page = GetPageSize();
   int64_t shown = first;
   if (shown > 0 && ComputeRowCount(page == kUnlimitedPage ? shown : shown + page) <= shown) shown = 0;

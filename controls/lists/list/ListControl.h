@@ -734,6 +734,11 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // after the last loaded row moves it down one and selects the new last row, a row
   // not displayed is refused. False when refused.
   bool PrepareInPlaceSelection(int64_t& row);
+  // Around a refresh in place: a copy of the position of the page's first record (-1
+  // when none), and the window restarted on that record when it can still be read
+  // (the copy is freed).
+  int32_t KeepInPlacePage();
+  void ReturnInPlaceTo(int32_t position);
 };
 
 }  // namespace qz

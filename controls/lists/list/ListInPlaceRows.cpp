@@ -4,6 +4,7 @@
 // first record (after the extra first row when it is shown).
 #include <algorithm>
 
+#include "controls/lists/RowSourceHost.h"
 #include "controls/lists/list/ListControl.h"
 
 namespace qz {
@@ -95,6 +96,26 @@ bool CListControl::PrepareInPlaceSelection(int64_t& row) {
     return false;
   }
   return IsRowDisplayed(row, 0);
+}
+
+int32_t CListControl::KeepInPlacePage() {
+  IHostRecordContext* context = RecordContext();
+  if (!BrowsesInPlace() || !m_bSourceBound || !context || !m_oRowSource.Slot(0)) return -1;
+  int32_t copy = -1;
+  if (!context->CopyPosition(&copy, m_oRowSource.Slot(0)->m_nPositionId)) return -1;
+  return copy;
+}
+
+void CListControl::ReturnInPlaceTo(int32_t position) {
+  IHostRecordContext* context = RecordContext();
+  if (position == -1 || !context) return;
+  // The rows keep their numbers when the page's first record is still there; else
+  // the page stays at the top.
+  int32_t out = 1;
+  const bool there = BrowsesInPlace() && m_bSourceBound && context->RestorePosition(position, 2) &&
+                     context->IsOut(&out, m_sSourceName.c_str()) && out == 0;
+  context->FreePosition(position);
+  if (there && m_oRowSource.RestartInPlaceHere(InPlaceSlots())) FollowWindowMove(0);
 }
 
 }  // namespace qz

@@ -301,6 +301,11 @@ TEST_F(ListFileBrowseTest, BrowsingInPlaceMovesThePageThroughTheFile) {
   list->ShowCurrentRecord();
   EXPECT_EQ(Page(*list), Names(17, 5));
   EXPECT_EQ(list->GetSelection(), std::vector<int64_t>{0});
+  // Read again, the page stays on its records, and so does the selection.
+  list->SelectRow(2, false, false);
+  list->RefreshFromFile();
+  EXPECT_EQ(Page(*list), Names(17, 5));
+  EXPECT_EQ(list->GetSelection(), std::vector<int64_t>{2});
 }
 
 // In place a stored value is looked for on the page first; a record elsewhere
