@@ -330,6 +330,17 @@ class CListRowSource final : public CRowSourceBase, private IRowRecordHome {
   int64_t SeekValue(const CValue& value, const char16_t* item, int32_t flags, int64_t* first);
   int32_t DeleteRecordAtRow(int64_t row, bool alreadyDeleted, int32_t* refilled, CXError* error);
 
+  // --- A list browsing in place (ListRowInPlace.cpp) ---
+  // Moves the window by `delta` records and fills it to `count` slots: the rows it
+  // moved (negative upwards), 0 when it could not move.
+  int64_t MoveInPlace(int64_t delta, int32_t count);
+  // The window restarts at the data context's current record, which becomes row 0,
+  // and holds `count` slots; 0 when the record cannot be read.
+  int32_t RestartInPlaceHere(int32_t count);
+  // The window put on the last `count` records; the end is then known (the rows are
+  // counted from the start when the count was exact, else from the last page).
+  void ShowLastPageInPlace(int32_t count);
+
  private:
   bool IsAscending() { return !m_pClient || m_pClient->IsAscending(); }
   bool MayPauseLinkedFill() override;

@@ -398,7 +398,7 @@ void CListControl::SelectExclusive(int64_t row) {
   // A browsed file's row keeps its record marked (multiple selection only), so that
   // the row stays known when the window moves away from it.
   if (KeepsRowsInWindow() && IsMultiSelect() && !(HasExtraFirstRow() && row == 0)) {
-    static_cast<void>(m_oRowSource.MarkRow(row, nullptr));
+    static_cast<void>(m_oRowSource.MarkRow(SourceRowOf(row), nullptr));
   }
   static_cast<void>(m_oSelection.Add(row));
   SetRowSelectedFlag(row, true);
@@ -408,7 +408,9 @@ void CListControl::AddToSelection(int64_t row) {
   if (row < 0 || !IsMultiSelect()) return;
   if (KeepsRowsInWindow() && !(HasExtraFirstRow() && row == 0)) {
     // The record is marked first; a row whose record cannot be reached is not taken.
-    if (m_oSelection.Contains(row) || !WindowRowEntry(row, true) || !m_oRowSource.MarkRow(row, nullptr)) return;
+    if (m_oSelection.Contains(row) || !WindowRowEntry(row, true) || !m_oRowSource.MarkRow(SourceRowOf(row), nullptr)) {
+      return;
+    }
   }
   if (m_oSelection.Add(row)) SetRowSelectedFlag(row, true);
 }
@@ -417,7 +419,7 @@ void CListControl::RemoveFromSelection(int64_t row) {
   if (!m_oSelection.Remove(row)) return;
   SetRowSelectedFlag(row, false);
   if (KeepsRowsInWindow() && !(HasExtraFirstRow() && row == 0)) {
-    m_oRowSource.UnmarkRow(HasExtraFirstRow() ? row - 1 : row);
+    m_oRowSource.UnmarkRow(SourceRowOf(row));
   }
 }
 
@@ -454,7 +456,11 @@ void CListControl::SelectRange(int64_t to) {
 
 void CListControl::SelectRow(int64_t row, bool keepPosition, bool tableFlag) {
   (void)tableFlag;
-  if (row < 0 || row >= GetRowCount()) row = -1;
+  if (BrowsesInPlace()) {
+    if (!PrepareInPlaceSelection(row)) return;
+  } else if (row < 0 || row >= GetRowCount()) {
+    row = -1;
+  }
   if (row == -1) {
     ClearSelection();
     SetCurrentRow(-1, 0);
@@ -963,6 +969,8 @@ int64_t CListControl::ValueToRow(const CValue& value) {
       }
       return -1;
     }
+    bool sought = false;
+    if (const int64_t row = SeekStoredValueRow(value, sought); sought) return row;
     for (int64_t row = 0;; ++row) {
       if (row >= GetRowCount() && !(m_bRecordsLeft && row < ComputeRowCount(row))) return -1;
       if (KeyPart(GetRowText(row), key) && key == wanted) return row;
@@ -983,6 +991,13 @@ void CListControl::SetValueByRow(const CValue& value) {
   if (IsBound() && !m_bRead) Refresh(2, nullptr);
   int64_t row = ValueToRow(value);
   if (m_nSourceKind == kSourceBrowsedFile && m_nBrowseBatch > 0 && row >= m_nBrowseBatch) row = -1;
+  if (row < 0) {
+    // No row holds the value: nothing is selected (a list browsing in place would
+    // otherwise take -1 as the row above its page).
+    ClearSelection();
+    SetCurrentRow(-1, 0);
+    return;
+  }
   SelectRow(row, false, false);
 }
 
@@ -1041,6 +1056,7 @@ void CListControl::GetRowStoredValue(int64_t row, bool displayFlag, CValue& out)
 // ---- Browse loop ------------------------------------------------------------------------
 
 int32_t CListControl::BrowseBegin() {
+  if (BrowsesFileRecords()) return BeginFileBrowse();
   if (IsBound() && m_bRecordsLeft) ComputeRowCount(-1);
   if (GetRowCount() == 0) return 0;
   if (m_nBrowseRow >= 0) m_tabBrowseStack.push_back(m_nBrowseRow);
@@ -1049,18 +1065,24 @@ int32_t CListControl::BrowseBegin() {
 }
 
 int32_t CListControl::BrowseNext() {
+  if (BrowsesFileRecords()) return StepFileBrowse(true);
   if (m_nBrowseRow < 0 || m_nBrowseRow + 1 >= GetRowCount()) return 0;
   ++m_nBrowseRow;
   return 1;
 }
 
 int32_t CListControl::BrowsePrevious() {
+  if (BrowsesFileRecords()) return StepFileBrowse(false);
   if (m_nBrowseRow <= 0) return 0;
   --m_nBrowseRow;
   return 1;
 }
 
 void CListControl::BrowseEnd() {
+  if (BrowsesFileRecords()) {
+    EndFileBrowse();
+    return;
+  }
   if (m_tabBrowseStack.empty()) {
     m_nBrowseRow = -1;
     return;
@@ -1086,6 +1108,7 @@ bool CListControl::IsBrowsingDataFile() const {
 }
 
 int32_t CListControl::ComputeDisplayedRange(int64_t first) {
+  if (BrowsesInPlace()) first = 0;
   const int32_t page = GetPageSize();
   if (m_bRecordsLeft && m_nDisplayEventRow < 0 && page != kUnlimitedPage) {
     // A page and one row more, so that the list knows whether another page follows.
@@ -1104,6 +1127,11 @@ void CListControl::UpdateDisplayedRange() {
 void CListControl::ScrollToRow(int64_t row) {
   if (row < 0) row = 0;
   if (IsEmpty() || row == m_nFirstDisplayed) return;
+  if (BrowsesInPlace()) {
+    // The window moves so that the row comes first.
+    static_cast<void>(MoveWindowRows(row - (HasExtraFirstRow() ? 1 : 0)));
+    return;
+  }
   if (row == 0) {
     static_cast<void>(ScrollToTop());
     return;
@@ -1128,6 +1156,7 @@ void CListControl::ScrollToRow(int64_t row) {
 }
 
 int32_t CListControl::ScrollToTop() {
+  if (BrowsesInPlace()) return ScrollInPlaceToTop();
   const bool moved = m_nFirstDisplayed != 0;
   m_nFirstDisplayed = 0;
   UpdateDisplayedRange();
@@ -1141,6 +1170,7 @@ int64_t CListControl::GetFirstRowForBottom(int64_t row) const {
 }
 
 int32_t CListControl::ScrollToEnd() {
+  if (BrowsesInPlace()) return ScrollInPlaceToEnd();
   const int64_t count = ComputeRowCount(-1);
   const int64_t first = count == 0 ? 0 : GetFirstRowForBottom(count - 1);
   const bool moved = first != m_nFirstDisplayed;
@@ -1160,6 +1190,7 @@ int32_t CListControl::ScrollToEnd() {
 }
 
 int32_t CListControl::ScrollDownOne() {
+  if (BrowsesInPlace()) return MoveWindowRows(1);
   const int64_t next = NextVisibleRow(m_nFirstDisplayed, 1);
   if (next < 0) return 0;
   if (next >= GetRowCount()) ComputeRowCount(next);
@@ -1170,6 +1201,7 @@ int32_t CListControl::ScrollDownOne() {
 }
 
 int32_t CListControl::ScrollUpOne() {
+  if (BrowsesInPlace()) return MoveWindowRows(-1);
   if (m_nFirstDisplayed <= 0) return 0;
   const int64_t previous = PrevVisibleRow(m_nFirstDisplayed, 1);
   if (previous < 0) return 0;
@@ -1180,6 +1212,14 @@ int32_t CListControl::ScrollUpOne() {
 
 int32_t CListControl::PageDown() {
   const int64_t step = m_nDisplayedCount > 0 ? m_nDisplayedCount : 1;
+  if (BrowsesInPlace()) {
+    // The window moves by its records; the first record shown is selected.
+    const int64_t extra = HasExtraFirstRow() ? 1 : 0;
+    if (!MoveWindowRows(std::max<int64_t>(1, step - extra))) return 0;
+    SelectExclusive(extra);
+    SetCurrentRow(extra, 2);
+    return 1;
+  }
   const int64_t target = m_nFirstDisplayed + step;
   if (target >= GetRowCount()) ComputeRowCount(target);
   if (target >= GetRowCount()) return 0;
@@ -1191,6 +1231,10 @@ int32_t CListControl::PageDown() {
 }
 
 int32_t CListControl::PageUp() {
+  if (BrowsesInPlace()) {
+    const int64_t step = m_nDisplayedCount > 0 ? m_nDisplayedCount : 1;
+    return MoveWindowRows(-std::max<int64_t>(1, step - (HasExtraFirstRow() ? 1 : 0)));
+  }
   if (m_nFirstDisplayed <= 0) return 0;
   const int64_t step = m_nDisplayedCount > 0 ? m_nDisplayedCount : 1;
   m_nFirstDisplayed = std::max<int64_t>(0, m_nFirstDisplayed - step);
@@ -1221,6 +1265,11 @@ void CListControl::MakeRowVisible(int64_t row, int32_t flags) {
 }
 
 void CListControl::SetFirstDisplayedRow(int64_t row) {
+  if (BrowsesInPlace()) {
+    // The window moves by `row` records; the first displayed row stays 0.
+    static_cast<void>(MoveWindowRows(row));
+    return;
+  }
   m_nFirstDisplayed = row < 0 ? 0 : row;
   UpdateDisplayedRange();
 }
@@ -1602,7 +1651,9 @@ void CListControl::RefreshFromFile() {
   const int64_t first = m_nFirstDisplayed;
   const int64_t current = m_nCurrentRow;
   const std::vector<int64_t> selection = m_oSelection.Rows();
+  const int32_t pageRecord = KeepInPlacePage();
   Refresh(kRefreshKeepSelection, nullptr);
+  ReturnInPlaceTo(pageRecord);
   const int32_t page = GetPageSize();
   int64_t shown = first;
   if (shown > 0 && ComputeRowCount(page == kUnlimitedPage ? shown : shown + page) <= shown) shown = 0;

@@ -10,6 +10,7 @@
 // 1-based. The selection keeps the order in which rows were selected, with an index
 // beside it so that testing and removing a row does not walk the selection.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -494,7 +495,9 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
     int32_t GetSourceKind() override { return m_list.m_nSourceKind; }
     const char16_t* GetBoundSourceName() override { return m_list.m_sSourceName.c_str(); }
     int32_t GetOptionsWord() override { return static_cast<int32_t>(m_list.m_nOptions & kListBrowseProcedures); }
-    bool IsBrowsingDataFile() override { return false; }
+    // Only a list whose rows are the window's browses in place (the table family keeps
+    // its rows' cells in memory rows).
+    bool IsBrowsingDataFile() override { return m_list.BrowsesInPlace(); }
     // A list box without page size shows its browse batch at most.
     int32_t GetFirstPageRows() override {
       const int32_t page = m_list.GetPageSize();
@@ -671,6 +674,71 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   CListRowEntry m_oExtraEntry{nullptr, nullptr, -1, 0, -1};  // the extra first row (its caption owned)
   CRowPosition m_aHeldRows[2];
   int32_t m_nNextHeld = 0;
+
+  // --- The browse loop over a browsed file and finding a stored value's row by seeking
+  // (ListFileBrowse.cpp) ---
+  // A list keeping a browsed file's rows in its window walks the file itself in its
+  // browse loop: the file's position is saved at the start and put back at the end,
+  // each step reads the next (or previous) record the row source accepts, and the
+  // browse row answers the record just read rather than a row of the window.
+ private:
+  bool BrowsesFileRecords() const { return KeepsRowsInWindow() && m_bSourceBound != 0; }
+  int32_t BeginFileBrowse();
+  int32_t StepFileBrowse(bool forward);
+  bool ReadBrowseRecord(int32_t step, int64_t row);
+  void EndFileBrowse();
+  // The record the browse read as the browse row's entry (null when the browse holds
+  // none for that row).
+  const CListRowEntry* BrowseRecordEntry(int64_t row) const;
+  // The row of the record whose stored item holds the value, found by a seek in the
+  // file (not by reading the rows before it); -1 when none. `handled` is false when
+  // the file cannot be sought that way (browse procedures, a search value).
+  int64_t SeekStoredValueRow(const CValue& value, bool& handled);
+  // In place: a row of the page, else the window restarts at the record found.
+  int64_t SeekStoredValueInPlace(const CValue& value);
+  // An enclosing browse of the file: the position saved at its start and its record.
+  struct CFileBrowseFrame {
+    int32_t nSavedPosition = -1;
+    std::unique_ptr<CRowPosition> pRecord;
+  };
+  // The browses' records go (the row source is unbound).
+  void ReleaseFileBrowses();
+  std::vector<CFileBrowseFrame> m_tabFileBrowses;
+  int32_t m_nFileBrowseSaved = -1;
+  CRowPosition m_oBrowseRecord;  // the record read last by the active browse, at its row
+
+  // --- Browsing a file in place (option bit 2, ListInPlaceRows.cpp) ---
+  // A list keeping a browsed file's rows in its window that browses in place holds
+  // only its page of records: its rows are counted from the window's first record,
+  // the first displayed row stays 0, and scrolling moves the window through the file
+  // (the current row and the selection move with their records; rows that leave the
+  // top leave the selection). The row count is the rows read up to the end once the
+  // end was met, open-ended before.
+ public:
+  bool BrowsesInPlace() const { return KeepsRowsInWindow() && IsBrowsingDataFile(); }
+  // The first displayed row is 0; in place, the window holds the file's first record.
+  bool IsAtTop() const;
+
+ private:
+  // The row source's row of a list row (not the extra first row).
+  int64_t SourceRowOf(int64_t row) const;
+  // The records the window holds in place: the page (the browse batch without one).
+  int32_t InPlaceSlots() const;
+  // The window moved by `delta` records: 1 when it moved.
+  int32_t MoveWindowRows(int64_t delta);
+  // The rows moved up by `moved` (the window moved down by that many records).
+  void FollowWindowMove(int64_t moved);
+  int32_t ScrollInPlaceToTop();
+  int32_t ScrollInPlaceToEnd();
+  // SelectRow in place: -1 moves the window up one row and selects row 0, the row
+  // after the last loaded row moves it down one and selects the new last row, a row
+  // not displayed is refused. False when refused.
+  bool PrepareInPlaceSelection(int64_t& row);
+  // Around a refresh in place: a copy of the position of the page's first record (-1
+  // when none), and the window restarted on that record when it can still be read
+  // (the copy is freed).
+  int32_t KeepInPlacePage();
+  void ReturnInPlaceTo(int32_t position);
 };
 
 }  // namespace qz

@@ -78,7 +78,7 @@ int32_t CListFacade::GetExtraFirstRow(CValue& caption, CValue& value) {
 int32_t CListFacade::BrowseStep(int32_t code) {
   return GuardedEntry<int32_t>(0, [&] { return m_list.BrowseStep(code); });
 }
-int32_t CListFacade::IsAtTop() { return m_list.GetFirstDisplayedRow() == 0 ? 1 : 0; }
+int32_t CListFacade::IsAtTop() { return m_list.IsAtTop() ? 1 : 0; }
 int32_t CListFacade::IsSingleRowDisplay() { return 0; }
 int32_t CListFacade::PageUp() {
   return GuardedEntry<int32_t>(0, [&] { return m_list.PageUp(); });

@@ -48,6 +48,7 @@ bool CListControl::BindRowSource(IHostRecordContext* context, CXError* error) {
 }
 
 void CListControl::UnbindRowSource() {
+  ReleaseFileBrowses();
   ReleaseHeldRows();
   m_bSourceBound = 0;
   m_oRowSource.Close();

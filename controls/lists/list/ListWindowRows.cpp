@@ -52,11 +52,10 @@ void CListControl::CWindowOwner::SendTextToRequest(const char16_t* text) {
 }
 
 const CListRowEntry* CListControl::WindowRowEntry(int64_t row, bool load) const {
+  if (const CListRowEntry* browsed = BrowseRecordEntry(row)) return browsed;
   if (row < 0 || row >= m_nWindowRowCount) return nullptr;
-  if (HasExtraFirstRow()) {
-    if (row == 0) return &m_oExtraEntry;
-    --row;
-  }
+  if (HasExtraFirstRow() && row == 0) return &m_oExtraEntry;
+  row = SourceRowOf(row);
   // The window is a cache of the file: reading a row into it leaves the list's rows
   // as they were.
   auto& self = const_cast<CListControl&>(*this);
@@ -86,6 +85,13 @@ void CListControl::SetExtraEntryText() {
 
 void CListControl::RecountWindowRows() {
   int64_t count = m_bSourceBound ? m_oRowSource.GetRowCount(false) : 0;
+  // In place the rows count from the window's first record: up to the end once it
+  // was met, else the rows held and one more (whether more follow is learnt by
+  // moving there), so that a walk over the rows ends.
+  if (BrowsesInPlace() && m_bSourceBound) {
+    count = m_oRowSource.IsCountExact() ? std::max<int64_t>(0, count - m_oRowSource.GetWindowFirst())
+                                        : m_oRowSource.GetWindowCount() + 1;
+  }
   m_bCountCapped = 0;
   if (GetTypeCode() == kTypeList && m_nBrowseBatch > 0 && count > m_nBrowseBatch) {
     count = m_nBrowseBatch;
@@ -99,6 +105,16 @@ void CListControl::RecountWindowRows() {
 
 void CListControl::PlaceWindow() {
   if (!m_bSourceBound) return;
+  if (BrowsesInPlace()) {
+    // The window is the page: it grows with the page, and never moves here.
+    const int32_t slots = InPlaceSlots();
+    int32_t moved = 0;
+    if (m_oRowSource.GetWindowCount() > 0 && m_oRowSource.GetWindowCount() < slots) {
+      static_cast<void>(m_oRowSource.ExtendWindow(slots - m_oRowSource.GetWindowCount(), &moved));
+      RecountWindowRows();
+    }
+    return;
+  }
   const int64_t extra = HasExtraFirstRow() ? 1 : 0;
   const int64_t first = std::max<int64_t>(0, m_nFirstDisplayed - extra);
   const int64_t records = m_nWindowRowCount - extra;
@@ -127,12 +143,16 @@ void CListControl::RefreshWindowRows(int32_t mode, CXError* error) {
   m_oRowSource.AttachWindowOwner(&m_oWindowOwner);
   m_oRowSource.SetProcedureMode((m_nOptions & kListBrowseProcedures) != 0);
   m_oRowSource.SetSearchValue(m_oFilterValue);
+  // In place nothing is counted ahead: the window is the page.
+  const bool inPlace = BrowsesInPlace();
+  m_oRowSource.SetCountingAllowed(!inPlace);
   CXError local;
   CXError& failure = error ? *error : local;
   // The row source reads the first page (and one row more) into its window and
   // counts the rest in batches.
   m_bSourceBound = m_oRowSource.Open(&m_oSourceOwner, (mode >> 3) & 1, 0, context, &failure) != 0 ? 1 : 0;
   if (!m_bSourceBound) UnbindRowSource();
+  if (m_bSourceBound && inPlace) m_oRowSource.FillWindow(InPlaceSlots());
   m_bRead = 1;
   RecountWindowRows();
   AfterRefresh(mode);
@@ -141,6 +161,15 @@ void CListControl::RefreshWindowRows(int32_t mode, CXError* error) {
 int64_t CListControl::PlaceWindowOnCurrentRecord() {
   IHostRecordContext* context = RecordContext();
   if (!context) return -1;
+  if (BrowsesInPlace()) {
+    // The window restarts at the record, which becomes the first record row; the
+    // rows numbered before mean nothing now.
+    if (!m_oRowSource.RestartInPlaceHere(InPlaceSlots())) return -1;
+    ClearSelection();
+    m_nCurrentRow = -1;
+    FollowWindowMove(0);
+    return HasExtraFirstRow() ? 1 : 0;
+  }
   int32_t exact = 0;
   const int64_t row = m_oRowSource.RowOfCurrentRecord(m_sBrowseItem.c_str(), 2, &exact);
   if (row < 0) return -1;
@@ -166,7 +195,7 @@ int32_t CListControl::RowPositionId(int64_t row) {
   }
   if (HasExtraFirstRow() && row == 0) return -1;
   if (!WindowRowEntry(row, true)) return -1;
-  return m_oRowSource.PositionIdOfRow(HasExtraFirstRow() ? row - 1 : row, false);
+  return m_oRowSource.PositionIdOfRow(SourceRowOf(row), false);
 }
 
 }  // namespace qz

@@ -272,6 +272,101 @@ TEST_F(ListFileKindTest, AFileBoundListPagesThroughItsRecords) {
             "<OPTION>N2</OPTION><OPTION>N3</OPTION></OPTIONS><JS>.options[0].selected=true</JS></CHAMP></ZAJAX>");
 }
 
+// The same file read by a list box with a stored item, through its facade: the
+// browser's value finds its record by a seek (not by reading the rows before it), the
+// language's browse loop walks the file record by record without moving the page, and
+// a list box browsing in place (its facade's windowed option) keeps only its page,
+// moving it through the file.
+TEST_F(ListFileKindTest, AListBoxSeeksBrowsesAndMovesItsPageInPlace) {
+  using standin::data::Field;
+  standin::CStandinDataContext& data = m_data;
+  ASSERT_TRUE(data.CreateFile(u"CUSTOMER", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}}));
+  constexpr int64_t kRecords = 100000;
+  data.BeginBulk();
+  for (int64_t i = 1; i <= kRecords; ++i) {
+    ASSERT_TRUE(data.SetBuffer(u"CUSTOMER", {Field::Integer(i), Field::Text("N" + std::to_string(i))}));
+    ASSERT_NE(data.Add(u"CUSTOMER"), 0);
+  }
+  data.EndBulk();
+  Manager().GetSecondInterface()->SetDefaultDataContext(&data);
+  const auto reads = [&] {
+    size_t count = 0;
+    for (const std::string& call : data.Calls()) {
+      for (const char* read : {"ReadFirst(", "ReadNext(", "ReadLast(", "ReadPrevious("}) {
+        if (call.rfind(read, 0) == 0) ++count;
+      }
+    }
+    return count;
+  };
+  const auto bind = [&](const char* alias, bool inPlace) {
+    auto* list = AddKind<CListKind>(m_page, kTypeList, alias);
+    EXPECT_NE(list, nullptr);
+    if (!list) return list;
+    CIfacePtr<CElementFacade> facade(list->GetFacade());
+    if (auto* listFacade = dynamic_cast<CListFacade*>(facade.Get())) listFacade->SetWindowed(inPlace ? 1 : 0);
+    list->SetPageSize(20);
+    list->SetBrowseBatch(0);
+    list->SetPropertyByNumber(67, IntValue(kSourceBrowsedFile), 0);
+    list->SetPropertyByNumber(24, TextValue("NAME"), 0);
+    list->SetPropertyByNumber(25, TextValue("ID"), 0);
+    list->SetPropertyByNumber(23, TextValue("ID"), 0);
+    list->SetPropertyByNumber(22, TextValue("CUSTOMER"), 0);  // read from here
+    return list;
+  };
+
+  CListKind* list = bind("LISTE", false);
+  ASSERT_NE(list, nullptr);
+  data.ClearCalls();
+  list->SetPropertyByNumber(1, TextValue("50000"), 0);
+  EXPECT_LE(reads(), 45u);
+  EXPECT_EQ(ValueTextOrEmpty(list, 21), "N50000");
+  EXPECT_EQ(ValueTextOrEmpty(list, 1), "50000");
+  const int64_t first = list->GetFirstDisplayedRow();
+
+  CIfacePtr<CElementFacade> facade(list->GetFacade());
+  auto* listFacade = dynamic_cast<CListFacade*>(facade.Get());
+  ASSERT_NE(listFacade, nullptr);
+  data.ClearCalls();
+  std::vector<std::string> walked;
+  ASSERT_EQ(listFacade->BrowseStep(kBrowseBegin), 1);
+  do {
+    walked.push_back(ValueTextOrEmpty(list, 21));
+  } while (walked.size() < 3 && listFacade->BrowseStep(kBrowseNext) == 1);
+  EXPECT_EQ(listFacade->BrowseStep(kBrowseEnd), 1);
+  EXPECT_EQ(walked, (std::vector<std::string>{"N1", "N2", "N3"}));
+  EXPECT_LE(reads(), 3u);
+  EXPECT_EQ(list->GetFirstDisplayedRow(), first);
+  EXPECT_EQ(ValueTextOrEmpty(list, 21), "N50000");
+
+  CListKind* box = bind("LISTE2", true);
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->BrowsesInPlace());
+  CIfacePtr<CElementFacade> boxFacade(box->GetFacade());
+  auto* inPlace = dynamic_cast<CListFacade*>(boxFacade.Get());
+  ASSERT_NE(inPlace, nullptr);
+  for (int page = 1; page <= 50; ++page) {
+    data.ClearCalls();
+    ASSERT_EQ(inPlace->PageDown(), 1);
+    EXPECT_LE(reads(), 20u) << page;
+  }
+  EXPECT_EQ(inPlace->GetFirstDisplayedRow(), 0);
+  EXPECT_EQ(inPlace->IsAtTop(), 0);
+  EXPECT_EQ(ValueTextOrEmpty(box, 21), "N1001");  // the page's first row is selected
+  EXPECT_EQ(ValueTextOrEmpty(box, 1), "1001");
+  data.ClearCalls();
+  EXPECT_EQ(box->ScrollToEnd(), 1);
+  EXPECT_LE(reads(), 21u);
+  EXPECT_EQ(box->CListControl::GetRowCount(), 20);
+  const char16_t* last = box->CListControl::GetRowText(19);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(platform::Utf16ToUtf8(last).substr(0, 7), "N100000");
+  // The browser's value on the page selects its row without a read.
+  data.ClearCalls();
+  box->SetPropertyByNumber(1, TextValue("99990"), 0);
+  EXPECT_EQ(box->GetSelection(), std::vector<int64_t>{9});
+  EXPECT_EQ(reads(), 0u);
+}
+
 // Lists on a page that runs the code of every event, with the stand-in host's
 // execution object: the selection-change event (27) and the content event (29).
 class ListEventTest : public EngineFixture {

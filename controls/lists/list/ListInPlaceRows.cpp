@@ -1,0 +1,121 @@
+// A list browsing its file in place (option bit 2): only the page of records is held
+// in the row source's window and the window moves through the file instead of the
+// first displayed row, which stays 0. The list's rows are counted from the window's
+// first record (after the extra first row when it is shown).
+#include <algorithm>
+
+#include "controls/lists/RowSourceHost.h"
+#include "controls/lists/list/ListControl.h"
+
+namespace qz {
+
+bool CListControl::IsAtTop() const {
+  if (BrowsesInPlace()) return m_oRowSource.GetWindowFirst() == 0;
+  return m_nFirstDisplayed == 0;
+}
+
+int64_t CListControl::SourceRowOf(int64_t row) const {
+  if (HasExtraFirstRow()) --row;
+  return BrowsesInPlace() ? row + m_oRowSource.GetWindowFirst() : row;
+}
+
+int32_t CListControl::InPlaceSlots() const {
+  int64_t rows = GetPageSize();
+  if (rows == kUnlimitedPage) rows = m_nBrowseBatch > 0 ? m_nBrowseBatch : kDefaultBrowseBatch;
+  if (HasExtraFirstRow()) --rows;
+  return static_cast<int32_t>(std::max<int64_t>(rows, 1));
+}
+
+void CListControl::FollowWindowMove(int64_t moved) {
+  ReleaseHeldRows();
+  const int64_t extra = HasExtraFirstRow() ? 1 : 0;
+  // A record row keeps its record: its number changes by the rows the window moved,
+  // and a row that left the top is no longer one of the list's.
+  const auto follow = [&](int64_t row) {
+    if (row < extra) return row;
+    const int64_t now = row - moved;
+    return now >= extra ? now : -1;
+  };
+  if (m_nCurrentRow >= 0) m_nCurrentRow = follow(m_nCurrentRow);
+  if (!m_oSelection.IsEmpty()) m_oSelection.Remap(follow);
+  m_nFirstDisplayed = 0;
+  RecountWindowRows();
+  UpdateDisplayedRange();
+}
+
+int32_t CListControl::MoveWindowRows(int64_t delta) {
+  if (!BrowsesInPlace() || !m_bSourceBound || delta == 0) return 0;
+  const int64_t moved = m_oRowSource.MoveInPlace(delta, InPlaceSlots());
+  if (moved == 0) return 0;
+  FollowWindowMove(moved);
+  return 1;
+}
+
+int32_t CListControl::ScrollInPlaceToTop() {
+  if (!m_bSourceBound) return 0;
+  const int64_t first = m_oRowSource.GetWindowFirst();
+  const int32_t slots = InPlaceSlots();
+  if (first == 0 && m_oRowSource.GetWindowCount() >= slots) return 0;
+  // Read again from the file's first record.
+  m_oRowSource.FillWindow(slots);
+  FollowWindowMove(-first);
+  return first != 0 ? 1 : 0;
+}
+
+int32_t CListControl::ScrollInPlaceToEnd() {
+  if (!m_bSourceBound) return 0;
+  const int64_t first = m_oRowSource.GetWindowFirst();
+  const bool exact = m_oRowSource.IsCountExact() != 0;
+  m_oRowSource.ShowLastPageInPlace(InPlaceSlots());
+  const int64_t moved = m_oRowSource.GetWindowFirst() - first;
+  if (!exact) {
+    // The rows are numbered from the last page: the old numbers lead nowhere.
+    ClearSelection();
+    m_nCurrentRow = -1;
+    FollowWindowMove(0);
+    return 1;
+  }
+  FollowWindowMove(moved);
+  return moved != 0 ? 1 : 0;
+}
+
+bool CListControl::PrepareInPlaceSelection(int64_t& row) {
+  const int64_t extra = HasExtraFirstRow() ? 1 : 0;
+  if (row < 0) {
+    row = -1;
+    // The row above the page: the window moves up one.
+    if (!MoveWindowRows(-1)) return true;
+    row = extra;
+    return true;
+  }
+  const int64_t loaded = extra + m_oRowSource.GetWindowCount();
+  if (row == loaded) {
+    if (!MoveWindowRows(1)) return false;
+    row = extra + m_oRowSource.GetWindowCount() - 1;
+  } else if (row >= GetRowCount()) {
+    return false;
+  }
+  return IsRowDisplayed(row, 0);
+}
+
+int32_t CListControl::KeepInPlacePage() {
+  IHostRecordContext* context = RecordContext();
+  if (!BrowsesInPlace() || !m_bSourceBound || !context || !m_oRowSource.Slot(0)) return -1;
+  int32_t copy = -1;
+  if (!context->CopyPosition(&copy, m_oRowSource.Slot(0)->m_nPositionId)) return -1;
+  return copy;
+}
+
+void CListControl::ReturnInPlaceTo(int32_t position) {
+  IHostRecordContext* context = RecordContext();
+  if (position == -1 || !context) return;
+  // The rows keep their numbers when the page's first record is still there; else
+  // the page stays at the top.
+  int32_t out = 1;
+  const bool there = BrowsesInPlace() && m_bSourceBound && context->RestorePosition(position, 2) &&
+                     context->IsOut(&out, m_sSourceName.c_str()) && out == 0;
+  context->FreePosition(position);
+  if (there && m_oRowSource.RestartInPlaceHere(InPlaceSlots())) FollowWindowMove(0);
+}
+
+}  // namespace qz
