@@ -867,6 +867,14 @@ class CTableControl : public CListControl,
   // The content written straight into the value's bytes when every row has its cells
   // and every cell is a text or empty; nothing, and nothing changed, otherwise.
   std::optional<bool> SaveContentInPlace();
+
+  // Attribute columns: a new column attached to the control's property, with the break
+  // band that holds the control
+ public:
+  // The column records the control (and its name) and the property number; an
+  // attribute column also looks up the break band holding the control. Then the
+  // control's binding is given to the column (CopyBindingToColumn).
+  void AttachAttributeColumn(CTableColumn* column, CElement* control, int32_t property);
 };
 
 }  // namespace qz
