@@ -308,6 +308,7 @@ TEST_F(LooperTest, TheLooperColumnsTableAttributeCast) {
   EXPECT_EQ(facade->SetColumnTarget(looper->IndexOfColumn(banded), u"SAISIE", 3), 1);
   EXPECT_EQ(banded->AsTableAttributeColumn(), nullptr);
   EXPECT_EQ(banded->GetColumnHost(), static_cast<ITableColumnHost*>(looper.get()));
+  facade->Release();
 }
 
 TEST_F(LooperTest, PropertiesOfTheLooper) {

@@ -1,6 +1,8 @@
-// Saved values of a column's memory rows (ColumnValues.h).
+// Saved values of a column's memory rows (ColumnValues.h); the content of file and memo
+// references, a named file read only under a root of the page.
 #include "controls/tables/column/ColumnValues.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
