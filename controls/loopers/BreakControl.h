@@ -19,7 +19,7 @@ inline constexpr int32_t kBreakVersion = 1003;
 inline constexpr int32_t kBreakOldestVersion = 1001;
 inline constexpr int32_t kBreakNewestVersion = 1100;
 
-class CBreakControl : public CContainerElement, public IBreakBand {
+class CBreakControl : public CContainerElement, public IBreakBand, public IBandColumnHost {
  public:
   // The registry makes headers.
   explicit CBreakControl(CElement* owner, bool header = true);
@@ -50,6 +50,7 @@ class CBreakControl : public CContainerElement, public IBreakBand {
   int32_t GetBreakIndex() const;
   // The column host the band's controls register with.
   ITableColumnHost& ColumnHost() { return m_oHost; }
+  ITableColumnHost& BandColumnHost() override { return m_oHost; }
 
  private:
   void LoadLegacy(CSerialStream& stream, const CSerialOptions& options);

@@ -218,28 +218,6 @@ int32_t CLooperControl::FindColumnByItemName(std::u16string_view text) {
   return -1;
 }
 
-namespace {
-
-// The attribute column shows the target's property, with the band that holds the target.
-void AimAttributeColumn(const CLooperControl& looper, CAttributeColumn& attribute, CElement* target, int32_t property) {
-  attribute.SetTarget(target);
-  attribute.SetProperty(property);
-  int32_t header = 0;
-  const int32_t band = looper.FindBreakOfElement(target, header);
-  attribute.SetBreakBand(band, header != 0);
-}
-
-}  // namespace
-
-CTableColumn* CLooperControl::CreateAttributeColumnFor(CElement* control, int32_t property, int32_t& index) {
-  CTableColumn* column = CTableControl::CreateAttributeColumnFor(control, property, index);
-  if (CAttributeColumn* attribute = column ? column->AsAttributeColumn() : nullptr) {
-    attribute->SetOptionBits(kAttributeAutomatic, true);
-    AimAttributeColumn(*this, *attribute, control, property);
-  }
-  return column;
-}
-
 bool CLooperControl::SetColumnTarget(int32_t n, CElement* target, int32_t property) {
   CTableColumn* column = GetTableColumn(n);
   if (!column || !target) return false;
@@ -248,8 +226,10 @@ bool CLooperControl::SetColumnTarget(int32_t n, CElement* target, int32_t proper
     column->SetAttributeTarget(target, IsControlOfKind(target, property));
     return true;
   }
+  // The band that holds the target is looked up again with it.
   attribute->SetTargetName(target->GetName());
-  AimAttributeColumn(*this, *attribute, target, property);
+  attribute->SetProperty(property);
+  attribute->SetTarget(target);
   return true;
 }
 
@@ -257,16 +237,6 @@ ITableColumnHost* CLooperControl::GetColumnTargetHost(int32_t n) {
   CTableColumn* column = GetTableColumn(n);
   ITableColumnHost* host = column ? column->GetColumnHost() : nullptr;
   return host ? host : this;
-}
-
-ITableColumnHost* CLooperAttributeColumn::GetColumnHost() {
-  CTableControl* table = GetTable();
-  if (table && GetBreakIndex() >= 0) {
-    if (auto* band = dynamic_cast<CBreakControl*>(table->GetBand(GetBreakIndex(), IsTargetInHeader()))) {
-      return &band->ColumnHost();
-    }
-  }
-  return CAttributeColumn::GetColumnHost();
 }
 
 CTextComparer CLooperControl::GetColumnComparer(std::u16string_view /*item*/) { return CTextComparer(); }

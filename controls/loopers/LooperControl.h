@@ -40,8 +40,10 @@ class CLooperAttributeColumn : public CAttributeColumn {
  public:
   CLooperAttributeColumn(CElement* owner, const char16_t* name) : CAttributeColumn(owner, name) {}
   uint32_t GetObjectSize() override { return sizeof(*this); }
-  // The controls of a target in a band reach the looper through the band.
-  ITableColumnHost* GetColumnHost() override;
+  CAttributeColumn* AsLooperAttributeColumn() override { return this; }
+  // While its target lies in a break band, the column also serves as one of the
+  // table's own attribute columns.
+  CAttributeColumn* AsTableAttributeColumn() override { return GetBreakIndex() >= 0 ? this : nullptr; }
 };
 
 class CLooperControl : public CTableControl {
@@ -84,7 +86,6 @@ class CLooperControl : public CTableControl {
   CTableColumn* CreateColumn(const char16_t* name, int32_t kind) override;
   CTableColumn* AddPlainAttributeColumn(const char16_t* name, const char16_t* automaticName, int32_t& index) override;
   // A looper attribute column made on demand for the control's property.
-  CTableColumn* CreateAttributeColumnFor(CElement* control, int32_t property, int32_t& index) override;
   // The index of the first column bound to the item text or item name; -1 when none.
   int32_t FindColumnByItemName(std::u16string_view text) override;
   // Loopers compare texts with the module's default comparer, whatever the column.

@@ -41,4 +41,14 @@ class ITableColumnHost {
   ~ITableColumnHost() = default;
 };
 
+// A break band of a table: the controls it holds reach the table through the band's
+// own column host, which answers the band as the host element.
+class IBandColumnHost {
+ public:
+  virtual ITableColumnHost& BandColumnHost() = 0;
+
+ protected:
+  ~IBandColumnHost() = default;
+};
+
 }  // namespace qz

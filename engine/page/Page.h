@@ -540,6 +540,8 @@ class CPage : public CVisualElement,
   // of the current request; false when the page knows neither folder.
   bool GetResourceFolders(std::u16string& webFolder, std::u16string& languageFolder,
                           std::u16string& siteDirectory) override;
+  // The upload folder of the current request; false when it has none.
+  bool GetUploadFolder(std::u16string& folder) override;
   // The first table that answers the text to its inner-part query 0; null when none.
   CElement* FindTableByText(const char16_t* text);
   // The parameter value (property 23) from a text: a leading '-' is kept as the sign.

@@ -325,6 +325,17 @@ bool CPage::GetResourceFolders(std::u16string& webFolder, std::u16string& langua
   return !webFolder.empty() || !siteDirectory.empty();
 }
 
+bool CPage::GetUploadFolder(std::u16string& folder) {
+  folder.clear();
+  IWebRequest* request = FindCurrentRequest(nullptr);
+  if (!request) return false;
+  CRefString text;
+  COutText out(text);
+  request->GetUploadFolder(&out);
+  if (text.GetText()) folder = text.GetText();
+  return !folder.empty();
+}
+
 bool CPage::GetSiteRoots(std::u16string& virtualRoot, std::u16string& physicalRoot) {
   const std::u16string& virtualPath = m_oSettings.m_sVirtualPath;
   const std::u16string& physicalPath = m_oSettings.m_sPhysicalPath;

@@ -65,6 +65,10 @@ class IPageSite {
   virtual bool ForcesCodePage() { return false; }
   // The page's site roots (GetSiteRoots): false when the page maps no site paths.
   virtual bool GetSiteRoots(std::u16string& /*virtualRoot*/, std::u16string& /*physicalRoot*/) { return false; }
+  // The folder of the current request's uploaded files; false when the request has
+  // none. With the site directory and the site's physical root, it is a root under
+  // which a file named by data may be opened.
+  virtual bool GetUploadFolder(std::u16string& /*folder*/) { return false; }
   // What reducing resource paths needs (the page-engine manager's side and the
   // page's): the project's web folder name, the page's language folder and the
   // site directory; false when the page knows none.

@@ -16,6 +16,8 @@
 #include "controls/loopers/BreakControl.h"
 #include "controls/loopers/LooperControl.h"
 #include "controls/loopers/LooperFacade.h"
+#include "controls/tables/TableColumnHost.h"
+#include "controls/tables/column/RowControls.h"
 #include "controls/tables/table/TableFacade.h"
 #include "controls/tables/tests/TableTestSupport.h"
 #include "foundation/errors/XError.h"
@@ -195,6 +197,118 @@ TEST_F(LooperTest, Property72OnATablesBand) {
   header->SetPropertyByNumber(72, on, 0);
   EXPECT_EQ(table->GetGroupState(2, 0), 1);
   EXPECT_EQ(table->GetGroupState(0, 0), 0);
+}
+
+// A plain table's bands: the controls a band holds get their value columns through the
+// band when the break columns are resolved; those columns are the table's own
+// attribute columns and answer the band's host, through which a range pair reaches its
+// sibling column in the same row.
+TEST_F(LooperTest, ATablesBandHostsItsControlsColumns) {
+  Holder<CTableControl> table(new CTableControl(nullptr), [](CElement* e) { e->Release(); });
+  table->SetName(u"TABLE");
+  ASSERT_EQ(table->AddColumn(u"G", kTypeStatic, -1, false), 0);
+  table->GetTableColumn(0)->BindToItem(u"G");
+  for (const char16_t* row : {u"A", u"B"}) ASSERT_GE(table->AddRowFromText(row, 0), 0);
+  ASSERT_EQ(table->AddBreakAt(-1), 0);
+  table->SetBreakText(0, u"G");
+  auto* header = dynamic_cast<CBreakControl*>(table->GetBand(0, true));
+  auto* footer = dynamic_cast<CBreakControl*>(table->GetBand(0, false));
+  ASSERT_TRUE(header && footer);
+  auto* check = AddTestChild(header, u"COCHE", kTypeCheckBox);
+  auto* slider = AddTestChild(footer, u"CURSEUR", kTypeRangeSlider);
+  auto* cell = AddTestChild(table.get(), u"SAISIE", kTypeEdit);
+  table->ResolveBreakColumns();
+
+  const struct {
+    CElement* control;
+    ITableColumnHost* host;
+    int32_t breakIndex;
+    bool inHeader;
+  } cases[] = {
+      {check, &header->ColumnHost(), 0, true},
+      {slider, &footer->ColumnHost(), 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.control->GetName()));
+    int32_t index = -1;
+    CTableColumn* column = table->FindAttributeColumn(c.control, 1, index);
+    ASSERT_NE(column, nullptr);
+    EXPECT_TRUE(column->IsAutomatic());
+    CAttributeColumn* attribute = column->AsTableAttributeColumn();
+    ASSERT_EQ(attribute, column->AsAttributeColumn());
+    EXPECT_EQ(column->AsCellAttributeColumn(), nullptr);
+    EXPECT_EQ(column->AsLooperAttributeColumn(), nullptr);
+    EXPECT_EQ(attribute->GetTarget(), c.control);
+    EXPECT_EQ(attribute->GetTargetName(), c.control->GetName());
+    EXPECT_EQ(attribute->GetBreakIndex(), c.breakIndex);
+    EXPECT_EQ(attribute->IsTargetInHeader(), c.inHeader);
+    ASSERT_EQ(column->GetColumnHost(), c.host);
+    EXPECT_EQ(column->GetColumnHost()->GetTable(), table.get());
+  }
+  EXPECT_EQ(header->ColumnHost().GetTable2(), header);
+  // A control of the rows (outside the bands) reaches the table itself.
+  int32_t index = -1;
+  CTableColumn* rowColumn = table->CreateAttributeColumnFor(cell, 1, index);
+  ASSERT_NE(rowColumn, nullptr);
+  EXPECT_EQ(rowColumn->AsAttributeColumn()->GetBreakIndex(), -1);
+  EXPECT_EQ(rowColumn->GetColumnHost(), static_cast<ITableColumnHost*>(table.get()));
+
+  // "3,7" written in the slider's low column keeps 3 and gives 7 to its high column of
+  // the same row, found through the footer.
+  ITableColumnHost& band = footer->ColumnHost();
+  int32_t low = -1;
+  int32_t high = -1;
+  auto* lowColumn = band.CreateAttributeColumnFor(slider, 89, low);
+  ASSERT_NE(band.CreateAttributeColumnFor(slider, 90, high), nullptr);
+  ASSERT_NE(lowColumn, nullptr);
+  EXPECT_EQ(lowColumn->GetColumnHost(), &band);
+  CValue pair;
+  RequireRefOk(pair.SetText(u"3,7"));
+  CValue kept;
+  uint16_t wanted = 0;
+  ASSERT_EQ(lowColumn->AsAttributeColumn()->ConvertAttributeInput(kept, pair, 1, wanted), 1);
+  EXPECT_EQ(TableAsText(kept), "3");
+  const CValue* other = table->GetCellValuePtr(high, 1);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(TableAsText(*other), "7");
+
+  // Without option bit 5 the bands register nothing.
+  Holder<CTableControl> quiet(new CTableControl(nullptr), [](CElement* e) { e->Release(); });
+  quiet->SetTableOptions(quiet->GetTableOptions() & ~kTableRowControls);
+  ASSERT_EQ(quiet->AddBreakAt(-1), 0);
+  quiet->SetBreakText(0, u"G");
+  AddTestChild(quiet->GetBand(0, true)->AsContainer(), u"COCHE", kTypeCheckBox);
+  quiet->ResolveBreakColumns();
+  EXPECT_EQ(quiet->GetColumnCount(), 1);  // only the break's own column
+}
+
+// A looper's attribute column is also one of the table's own while its target lies in
+// a band, and only then.
+TEST_F(LooperTest, TheLooperColumnsTableAttributeCast) {
+  auto looper = MakeLooper();
+  looper->AddBreak(u"X");
+  auto* footer = static_cast<CBreakControl*>(looper->GetBand(0, false));
+  auto* total = AddTestChild(footer, u"TOTAL", kTypeEdit);
+  auto* edit = AddTestChild(looper.get(), u"SAISIE", kTypeEdit);
+  looper->PrepareOutput(0);
+  int32_t index = -1;
+  CTableColumn* banded = looper->FindAttributeColumn(total, 1, index);
+  CTableColumn* plain = looper->FindAttributeColumn(edit, 1, index);
+  ASSERT_TRUE(banded && plain);
+  EXPECT_EQ(banded->AsLooperAttributeColumn(), banded->AsAttributeColumn());
+  EXPECT_EQ(banded->AsTableAttributeColumn(), banded->AsAttributeColumn());
+  EXPECT_EQ(banded->AsCellAttributeColumn(), nullptr);
+  EXPECT_EQ(banded->GetColumnHost(), &footer->ColumnHost());
+  EXPECT_EQ(plain->AsLooperAttributeColumn(), plain->AsAttributeColumn());
+  EXPECT_EQ(plain->AsTableAttributeColumn(), nullptr);
+  EXPECT_EQ(plain->GetColumnHost(), static_cast<ITableColumnHost*>(looper.get()));
+  // Moved to the rows through the facade, the column is no table column any more.
+  auto* facade = dynamic_cast<CLooperFacade*>(looper->GetFacade());
+  ASSERT_NE(facade, nullptr);
+  EXPECT_EQ(facade->SetColumnTarget(looper->IndexOfColumn(banded), u"SAISIE", 3), 1);
+  EXPECT_EQ(banded->AsTableAttributeColumn(), nullptr);
+  EXPECT_EQ(banded->GetColumnHost(), static_cast<ITableColumnHost*>(looper.get()));
+  facade->Release();
 }
 
 TEST_F(LooperTest, PropertiesOfTheLooper) {

@@ -118,7 +118,23 @@ void CAttributeColumn::SetTarget(CElement* target) {
   m_nThumbnailIndex = -2;
   // The table finds the column of a (control, property) pair through these.
   SetAttributeTarget(m_pTarget, CTableControl::IsControlOfKind(m_pTarget, m_nProperty));
+  LookUpBreakBand();
   if (old) old->Release();
+}
+
+void CAttributeColumn::LookUpBreakBand() {
+  CTableControl* table = m_pTarget ? GetTable() : nullptr;
+  int32_t header = 0;
+  const int32_t index = table ? table->FindBreakOfElement(m_pTarget, header) : -1;
+  SetBreakBand(index, header != 0);
+}
+
+ITableColumnHost* CAttributeColumn::GetColumnHost() {
+  CTableControl* table = m_nBreakIndex >= 0 ? GetTable() : nullptr;
+  if (auto* band = table ? dynamic_cast<IBandColumnHost*>(table->GetBand(m_nBreakIndex, IsTargetInHeader())) : nullptr) {
+    return &band->BandColumnHost();
+  }
+  return CTableColumn::GetColumnHost();
 }
 
 void CAttributeColumn::SetProperty(int32_t property) {
@@ -438,9 +454,7 @@ void CAttributeColumn::PrepareOutput(int32_t argument) {
   ResolveTarget();
   CTableControl* table = GetTable();
   if (!m_pTarget || !table) return;
-  int32_t header = 0;
-  m_nBreakIndex = table->FindBreakOfElement(m_pTarget, header);
-  SetOptionBits(kAttributeInHeader, m_nBreakIndex >= 0 && header != 0);
+  LookUpBreakBand();
   int32_t kind = m_nProperty;
   const bool ownValue = CTableControl::IsValueAttribute(m_pTarget, kind);
   SetOptionBits(kAttributeValueOfTarget, ownValue);

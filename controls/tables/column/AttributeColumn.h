@@ -105,6 +105,12 @@ class CAttributeColumn : public CTableColumn {
     m_nBreakIndex = index;
     SetOptionBits(kAttributeInHeader, index >= 0 && header);
   }
+  // Looks up again the break whose band holds the target (none without a target or
+  // a table).
+  void LookUpBreakBand();
+  // The column host of the target's controls: that of the break band holding the
+  // target, else the table's.
+  ITableColumnHost* GetColumnHost() override;
   // Made on demand for a (control, property) pair: marked so by the column or by the
   // table that made it.
   bool IsAutomaticColumn() const { return (m_nOptionBits & kAttributeAutomatic) != 0 || IsAutomatic(); }
@@ -138,6 +144,7 @@ class CTableAttributeColumn final : public CAttributeColumn {
  public:
   using CAttributeColumn::CAttributeColumn;
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  CAttributeColumn* AsTableAttributeColumn() override { return this; }
 };
 
 class CCellAttributeColumn final : public CAttributeColumn {
@@ -153,6 +160,7 @@ class CCellAttributeColumn final : public CAttributeColumn {
   CCellAttributeColumn(const CCellAttributeColumn&) = delete;
   CCellAttributeColumn& operator=(const CCellAttributeColumn&) = delete;
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  CAttributeColumn* AsCellAttributeColumn() override { return this; }
   CTableColumn* GetCellColumn() const { return m_pCellColumn; }
   // The controls of the cell reach the table through the cell-kind column.
   ITableColumnHost* GetColumnHost() override {

@@ -123,12 +123,7 @@ CTableColumn* CCellTableColumn::CreateAttributeColumnFor(CElement* control, int3
   const std::u16string name = table->MakeAttributeColumnName(control, property);
   CCellAttributeCreator creator(*this);
   CTableColumn* column = table->AddAttributeColumn(name.c_str(), creator, true, name.c_str(), index);
-  if (CAttributeColumn* attribute = column ? column->AsAttributeColumn() : nullptr) {
-    attribute->SetOptionBits(kAttributeAutomatic, true);
-    attribute->SetTarget(control);
-    attribute->SetProperty(property);
-    static_cast<void>(table->CopyBindingToColumn(control, column, property));
-  }
+  table->AttachAttributeColumn(column, control, property);
   return column;
 }
 

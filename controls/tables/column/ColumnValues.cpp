@@ -1,9 +1,15 @@
-// Saved values of a column's memory rows (ColumnValues.h).
+// Saved values of a column's memory rows (ColumnValues.h); the content of file and memo
+// references, a named file read only under a root of the page.
 #include "controls/tables/column/ColumnValues.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "controls/framework/binding/HostDataContext.h"
+#include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/PageSite.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
 #include "controls/lists/RowSourceHost.h"
 #include "controls/lists/combo/ComboBoxControl.h"
@@ -16,6 +22,7 @@
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
 #include "foundation/values/ValuePersistence.h"
+#include "platform/FileSystem.h"
 
 namespace qz {
 
@@ -163,6 +170,90 @@ void CTableColumn::ReadBoundValue(IHostRecordContext* context, const char16_t* f
   if (value.GetTypeCode() == kTypeFileRef && !value.IsNull()) static_cast<void>(LoadBinaryContent(value));
 }
 
+namespace column_files {
+
+// The folders under which a file named by data may be opened: the site directory (the
+// projects' folders lie below it), the site's physical root and the request's upload
+// folder, as the page knows them.
+std::vector<std::u16string> FileRootsOf(CElement& element) {
+  std::vector<std::u16string> roots;
+  IPageSite* page = element.GetPage();
+  if (!page) return roots;
+  std::u16string webFolder, languageFolder, siteDirectory, virtualRoot, physicalRoot, upload;
+  if (page->GetResourceFolders(webFolder, languageFolder, siteDirectory) && !siteDirectory.empty()) {
+    roots.push_back(siteDirectory);
+  }
+  if (page->GetSiteRoots(virtualRoot, physicalRoot) && !physicalRoot.empty()) roots.push_back(physicalRoot);
+  if (page->GetUploadFolder(upload) && !upload.empty()) roots.push_back(upload);
+  return roots;
+}
+
+bool IsAbsoluteName(std::u16string_view name) {
+  return name.front() == u'/' || name.front() == u'\\' || (name.size() > 1 && name[1] == u':');
+}
+
+// The whole open file into `out`; false when it cannot be read whole or does not fit
+// a buffer.
+bool ReadWholeFile(platform::FileHandle file, CRefBuffer& out) {
+  uint64_t size = 0;
+  if (!platform::GetFileSize(file, &size) || size > uint64_t(INT32_MAX) - 64) return false;
+  CRefBuffer bytes;
+  if (size > 0 && bytes.SetSize(static_cast<int32_t>(size)) != 0) return false;
+  uint64_t done = 0;
+  while (done < size) {
+    uint32_t read = 0;
+    if (!platform::ReadFile(file, bytes.GetBuffer() + done, static_cast<uint32_t>(size - done), &read) || read == 0) {
+      return false;
+    }
+    done += read;
+  }
+  out = bytes;
+  return true;
+}
+
+// Opens the named file under one of the roots: a relative name below each root in
+// turn, an absolute one as it is. The file that opened must really lie inside a root,
+// whatever links or ".." the name went through (the open handle is checked, so a link
+// changed after the check changes nothing). `refused` tells that a file opened but lay
+// outside every root.
+bool ReadFileUnderRoots(const std::vector<std::u16string>& roots, std::u16string_view name, CRefBuffer& out,
+                        bool& refused) {
+  refused = false;
+  if (name.empty() || roots.empty() || name.find(u'\0') != std::u16string_view::npos) return false;
+  std::vector<std::u16string> candidates;
+  if (IsAbsoluteName(name)) {
+    candidates.emplace_back(name);
+  } else {
+    for (const std::u16string& root : roots) candidates.push_back(root + u"\\" + std::u16string(name));
+  }
+  for (const std::u16string& path : candidates) {
+    const platform::FileHandle file = platform::CreateFile(
+        path.c_str(), platform::kGenericRead, platform::kShareRead | platform::kShareWrite, platform::kOpenExisting, 0);
+    if (file == platform::kInvalidFileHandle) continue;
+    bool inside = false;
+    for (const std::u16string& root : roots) inside = inside || platform::IsOpenFileInside(file, root.c_str());
+    const bool read = inside && ReadWholeFile(file, out);
+    platform::CloseHandle(file);
+    if (read) return true;
+    if (!inside) refused = true;
+  }
+  return false;
+}
+
+}  // namespace column_files
+
+bool CTableColumn::ReadNamedFile(const char16_t* name, CRefBuffer& out) {
+  if (!name || !*name) return false;
+  const std::vector<std::u16string> roots = column_files::FileRootsOf(*this);
+  bool refused = false;
+  if (column_files::ReadFileUnderRoots(roots, name, out, refused)) return true;
+  if (refused) {
+    const char16_t* column = GetName();
+    RaiseControlError(this, true, errors::kErrPathOutsideFolder, column ? column : u"", name, roots.front().c_str());
+  }
+  return false;
+}
+
 bool CTableColumn::LoadBinaryContent(CValue& value) {
   CCountedHostObject* object = nullptr;
   IImageFileReference* reference = nullptr;
@@ -182,6 +273,10 @@ bool CTableColumn::LoadBinaryContent(CValue& value) {
           provided.GetBinary(content) == kValueDone) {
         found = content.GetLength() > 0;
       }
+    } else {
+      // A reference that only names a file: the file, when it lies under a root of the
+      // page.
+      found = ReadNamedFile(reference->GetFileName(), content);
     }
   }
   if (!found) content = CRefBuffer();

@@ -20,6 +20,7 @@ class CAttributeColumn;
 class CCellTableColumn;
 class CHeaderCell;
 class CPropertySnapshot;
+class CRefBuffer;
 class CSerialStream;
 class CTableControl;
 class CVariableResolver;
@@ -363,14 +364,24 @@ class CTableColumn : public CCaptionedElement {
   // column values in a content stream
  public:
   virtual CAttributeColumn* AsAttributeColumn() { return nullptr; }
+  // The casts to the attribute column classes: each class answers itself for its own;
+  // a looper's column also answers the table's while its target lies in a break band.
+  virtual CAttributeColumn* AsTableAttributeColumn() { return nullptr; }
+  virtual CAttributeColumn* AsCellAttributeColumn() { return nullptr; }
+  virtual CAttributeColumn* AsLooperAttributeColumn() { return nullptr; }
   // The bound item's value in the current record of `file` (the column's empty value
   // when the item cannot be read); a file or memo reference becomes its content.
   virtual void ReadBoundValue(IHostRecordContext* context, const char16_t* file, CValue& value);
   // A file or memo reference (type 30) as its binary content (type 28): the content
-  // the reference holds, else the content its provider gives. False, with an empty
-  // binary value, when there is none (a reference that only names a file is not
-  // opened: no root is known here to check its path against).
+  // the reference holds, else the content its provider gives, else, for a reference
+  // that only names a file, that file when it really lies under a root of the page
+  // (ReadNamedFile). False, with an empty binary value, when there is none.
   virtual bool LoadBinaryContent(CValue& value);
+  // The whole file of that name, opened under the page's site directory, physical site
+  // root or request upload folder (a relative name below each in turn); its real path,
+  // links resolved, must lie inside one of them. A file that lies outside is refused
+  // with the warning 310173. False when nothing was read.
+  bool ReadNamedFile(const char16_t* name, CRefBuffer& out);
   // The column's initialisation event (12); the table runs it for every column.
   virtual int32_t RunInitEvent(CXError* error);
   // The column's cells of `count` rows written to a stream, one saved value per row

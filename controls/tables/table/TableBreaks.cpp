@@ -4,12 +4,15 @@
 // stepping over collapsed rows and the bands' heights.
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/items/BreakPair.h"
 #include "controls/framework/registry/ControlTypeList.h"
+#include "controls/tables/TableColumnHost.h"
 #include "controls/tables/column/AttributeColumn.h"
+#include "controls/tables/column/RowControls.h"
 #include "controls/tables/table/TableControl.h"
 
 namespace qz {
@@ -18,6 +21,8 @@ namespace {
 
 // Below this many stale entries the collapsed levels of deleted rows are not swept.
 constexpr size_t kStaleLevelSlack = 64;
+// The collection a band makes of its controls for the row-control registry.
+constexpr int32_t kCollectBandControls = 5;
 
 bool IsBandShown(CElement* band) { return band && band->IsVisibleSelf() != 0; }
 
@@ -147,6 +152,18 @@ void CTableControl::ResolveBreakColumns() {
     // An attribute column that serves as a break's column says so in its record.
     if (auto* attribute = dynamic_cast<CAttributeColumn*>(GetTableColumn(column))) {
       attribute->SetOptionBits(kAttributeOfBreak, true);
+    }
+    // The bands' controls get their value columns through the band, which their
+    // columns then answer as host.
+    if (!(GetTableOptions() & kTableRowControls)) continue;
+    for (const bool header : {true, false}) {
+      CElement* band = GetBand(i, header);
+      auto* host = dynamic_cast<IBandColumnHost*>(band);
+      CContainerElement* container = band ? band->AsContainer() : nullptr;
+      if (!host || !container) continue;
+      std::vector<CElement*> controls;
+      container->CollectChildren(controls, kCollectBandControls);
+      for (CElement* control : controls) RegisterRowControl(&host->BandColumnHost(), control);
     }
   }
 }

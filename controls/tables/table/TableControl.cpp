@@ -7,6 +7,7 @@
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/tables/column/AttributeColumn.h"
 #include "controls/tables/header/HeaderGroupStore.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/XError.h"
@@ -268,7 +269,7 @@ namespace {
 class CPlainAttributeCreator final : public IAttributeColumnCreator {
  public:
   CTableColumn* Create(CTableControl& table, const char16_t* name) override {
-    return new CTableColumn(&table, name, kTypeStatic);
+    return new CTableAttributeColumn(&table, name);
   }
 };
 
@@ -295,11 +296,21 @@ std::u16string CTableControl::MakeAttributeColumnName(CElement* control, int32_t
 CTableColumn* CTableControl::CreateAttributeColumnFor(CElement* control, int32_t property, int32_t& index) {
   const std::u16string name = MakeAttributeColumnName(control, property);
   CTableColumn* column = AddPlainAttributeColumn(name.c_str(), name.c_str(), index);
-  if (column) {
-    column->SetAttributeTarget(control, IsControlOfKind(control, property));
-    static_cast<void>(CopyBindingToColumn(control, column, property));
-  }
+  AttachAttributeColumn(column, control, property);
   return column;
+}
+
+void CTableControl::AttachAttributeColumn(CTableColumn* column, CElement* control, int32_t property) {
+  if (!column) return;
+  if (CAttributeColumn* attribute = column->AsAttributeColumn()) {
+    attribute->SetOptionBits(kAttributeAutomatic, column->IsAutomatic());
+    attribute->SetTargetName(control ? control->GetName() : nullptr);
+    attribute->SetProperty(property);
+    attribute->SetTarget(control);
+  } else {
+    column->SetAttributeTarget(control, IsControlOfKind(control, property));
+  }
+  static_cast<void>(CopyBindingToColumn(control, column, property));
 }
 
 CTableColumn* CTableControl::AddAttributeColumnByName(const char16_t* item, int32_t& index) {

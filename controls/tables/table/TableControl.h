@@ -875,6 +875,14 @@ class CTableControl : public CListControl,
   // With -1 (the whole table went to the browser, or its list part told the browser
   // to drop what it keeps), the changed rows are forgotten.
   void OnAccessEnd(int32_t property) override;
+
+  // Attribute columns: a new column attached to the control's property, with the break
+  // band that holds the control
+ public:
+  // The column records the control (and its name) and the property number; an
+  // attribute column also looks up the break band holding the control. Then the
+  // control's binding is given to the column (CopyBindingToColumn).
+  void AttachAttributeColumn(CTableColumn* column, CElement* control, int32_t property);
 };
 
 }  // namespace qz
