@@ -867,6 +867,14 @@ class CTableControl : public CListControl,
   // The content written straight into the value's bytes when every row has its cells
   // and every cell is a text or empty; nothing, and nothing changed, otherwise.
   std::optional<bool> SaveContentInPlace();
+
+  // Rows whose records lie in different files: a tree-view table reads each level
+  // from a file of its own
+ protected:
+  // The file that holds the row's record (the table's source).
+  virtual std::u16string RecordFileOfRow(int64_t /*row*/) { return GetSourceName(); }
+  // Whether the bound column's item is one of that file's (always, for a table).
+  virtual bool IsColumnOfFile(const CTableColumn& /*column*/, const std::u16string& /*file*/) { return true; }
 };
 
 }  // namespace qz
