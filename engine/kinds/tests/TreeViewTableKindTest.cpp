@@ -222,6 +222,7 @@ TEST_F(TreeViewTableLevelsTest, EachLevelIsReadFromAndWrittenToItsOwnFile) {
   ASSERT_TRUE(tree->SetCellValue(0, lille, TextValue("Lens")));
   tree->SelectExclusive(lille);
   tree->WriteCurrentRow();
+  EXPECT_EQ(tree->GetCurrentContent(), u"TOWN");  // the row source is on the town level
   EXPECT_EQ(Names(u"TOWN", 2), (std::vector<std::string>{"Arles", "Arras", "Lens", "Nice"}));
   EXPECT_EQ(Names(u"REGION", 1), (std::vector<std::string>{"East", "North", "South"}));
   EXPECT_EQ(Names(u"SHOP", 2), (std::vector<std::string>{"Bloom", "Mill", "Quay", "Zest"}));
