@@ -252,6 +252,8 @@ int64_t CListControl::GetRowCount() const {
 }
 
 void CListControl::SetSourceKind(int32_t kind) {
+  // A tree-view table reads its levels into rows: it never browses a file in place.
+  if (kind == kSourceBrowsedFile && GetLinkDescription()) kind = kSourceCopiedFile;
   if (kind == m_nSourceKind) return;
   ClearSelection();
   m_nCurrentRow = -1;

@@ -156,7 +156,7 @@ class TreeViewTableLevelsTest : public AjaxFixture {
   }
 
   // The tree: its tree column, a column bound to each of the two first levels' files.
-  CTreeViewTableKind* Tree(int32_t pageSize) {
+  CTreeViewTableKind* Tree(int32_t pageSize, int32_t sourceKind = kSourceCopiedFile) {
     auto* tree = AddKind<CTreeViewTableKind>(m_page, kTypeTreeViewTable, "ARBRE");
     EXPECT_EQ(tree->AddColumn(u"NOM", kTypeEdit, -1, false), 0);
     EXPECT_EQ(tree->AddColumn(u"CODE", kTypeEdit, -1, false), 1);
@@ -164,7 +164,7 @@ class TreeViewTableLevelsTest : public AjaxFixture {
     tree->GetTableColumn(1)->BindToItem(u"REGION.CODE");
     tree->GetTableColumn(2)->BindToItem(u"TOWN.ID");
     tree->SetPageSize(pageSize);
-    tree->SetSourceKind(kSourceCopiedFile);
+    tree->SetSourceKind(sourceKind);
     CValue levels;
     RequireRefOk(levels.SetText(u"REGION;NAME;NAME;;CODE\tTOWN;NAME;NAME;REGION;ID\tSHOP;NAME;NAME;TOWN"));
     tree->SetPropertyByNumber(22, levels, 0);
@@ -237,9 +237,11 @@ TEST_F(TreeViewTableLevelsTest, EachLevelIsReadFromAndWrittenToItsOwnFile) {
 }
 
 // With a first page of three rows the first reading pauses; asking for the row count
-// goes on from where it stopped, and the tree ends as a whole reading makes it.
+// goes on from where it stopped, and the tree ends as a whole reading makes it. A tree
+// told to browse its file reads it as a copy.
 TEST_F(TreeViewTableLevelsTest, APausedReadingGoesOnInLaterBatches) {
-  CTreeViewTableKind* tree = Tree(3);
+  CTreeViewTableKind* tree = Tree(3, kSourceBrowsedFile);
+  EXPECT_EQ(tree->GetSourceKind(), kSourceCopiedFile);
   CXError error;
   static_cast<CListControl*>(tree)->Refresh(0, &error);
   EXPECT_TRUE(error.IsCleared());
