@@ -296,7 +296,7 @@ inline constexpr CBuiltStub kBuiltStubs[] = {
     {328, 1, &TableSearchAllColumns2},
     {328, 2, &TableSearchAllColumns3},
     {328, 3, &TableSearchAllColumns4},
-    // Filling from a data source (FillFunctions.cpp) and tree-view table nodes by path
+    // Filling from a data source (FillFunctions.cpp) and tree-view table nodes
     // (TreeTableFunctions.cpp).
     {75, 1, &ListFillFromData75},
     {76, 1, &TableFillFromData76},
@@ -308,6 +308,14 @@ inline constexpr CBuiltStub kBuiltStubs[] = {
     {79, 6, &ListFillFromData79f},
     {267, 3, &TreeCollapseByPath},
     {268, 3, &TreeExpandByPath},
+    {284, 1, &TreeExchangeRows},
+    {284, 2, &TreeExchangePathRow},
+    {284, 3, &TreeExchangeRowPath},
+    {284, 4, &TreeExchangePaths},
+    {324, 1, &TreeEnumeratePath4},
+    {324, 2, &TreeEnumeratePath3},
+    {324, 3, &TreeEnumerateRow4},
+    {324, 4, &TreeEnumerateRow3},
 };
 
 }  // namespace qz

@@ -149,8 +149,9 @@ int32_t ListFillFromData75(const CLanguageCall& call, void* const* arguments, ui
   return 0;
 }
 
-// Function 76 (source, table): the table's value from the source's first filled field,
-// then at most 8000 records.
+// Function 76 (source, table): at most 8000 records, then the table's value from the
+// source's first filled field. The fill replaces the rows, so the value is set once they
+// are there: it selects its row in the filled table.
 int32_t TableFillFromData76(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
   using namespace fill_functions;
   CListCall list(call);
@@ -160,15 +161,16 @@ int32_t TableFillFromData76(const CLanguageCall& call, void* const* arguments, u
     return 0;
   }
   const CSource source{list_args::Int(arguments, 0), nullptr};
-  bool done = false;
-  try {
-    CValue value;
-    if (CTableControl::FillValueFromItem(*table, source.nHandle, value)) table->SetValueByRow(value);
-    done = true;
-  } catch (const CXError& failure) {
-    if (CXError* error = list.Error()) error->CopyFrom(failure);
+  bool done = FillListFromData(list, table, *table, source, kCountOfFunction76, 0);
+  if (done) {
+    try {
+      CValue value;
+      if (CTableControl::FillValueFromItem(*table, source.nHandle, value)) table->SetValueByRow(value);
+    } catch (const CXError& failure) {
+      if (CXError* error = list.Error()) error->CopyFrom(failure);
+      done = false;
+    }
   }
-  if (done) done = FillListFromData(list, table, *table, source, kCountOfFunction76, 0);
   Answer(call, resultWord, done);
   return 0;
 }

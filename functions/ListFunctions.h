@@ -133,6 +133,14 @@ QZ_LIST_FUNCTION(ListFillFromData79f)  // (count, source, table, captions, width
 // Tree-view table nodes (TreeTableFunctions.cpp).
 QZ_LIST_FUNCTION(TreeCollapseByPath)  // 267 (table, path)
 QZ_LIST_FUNCTION(TreeExpandByPath)    // 268 (table, path)
+QZ_LIST_FUNCTION(TreeExchangeRows)      // 284 (table, row, row)
+QZ_LIST_FUNCTION(TreeExchangePathRow)   // 284 (table, path, row)
+QZ_LIST_FUNCTION(TreeExchangeRowPath)   // 284 (table, row, path)
+QZ_LIST_FUNCTION(TreeExchangePaths)     // 284 (table, path, path)
+QZ_LIST_FUNCTION(TreeEnumeratePath4)    // 324 (table, path, procedure, option)
+QZ_LIST_FUNCTION(TreeEnumeratePath3)    // 324 (table, path, procedure)
+QZ_LIST_FUNCTION(TreeEnumerateRow4)     // 324 (table, row, procedure, option)
+QZ_LIST_FUNCTION(TreeEnumerateRow3)     // 324 (table, row, procedure)
 
 #undef QZ_LIST_FUNCTION
 

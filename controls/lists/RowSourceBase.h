@@ -216,6 +216,10 @@ class CRowSourceBase {
   // it finished, failed or reached the client's maximum (310123 shown).
   int32_t ContinueLinkedTree(int64_t rows, CXError* error);
   bool HasLinkWalk() const { return m_pLinkWalk != nullptr; }
+  // Switches the source to a level of the client's linked levels (RowSourceLevels.cpp):
+  // the link is given the level's source name, and the level's file and order item
+  // become the source's names. False when the client has no such level.
+  bool SwitchToLevel(int32_t level);
   void FreeLinkWalk();
   CLookupCacheManager& Caches() { return m_oCaches; }
   const char16_t* GetControlName() const;

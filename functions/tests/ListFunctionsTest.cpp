@@ -25,6 +25,7 @@
 #include "foundation/values/Value.h"
 #include "functions/FunctionTable.h"
 #include "platform/TextCodec.h"
+#include "standins/host/HostExecutionStub.h"
 #include "standins/host/HostVmCallStub.h"
 #include "standins/host/StandinDataContext.h"
 
@@ -84,6 +85,8 @@ class CArgs {
     return Add(&m_texts.emplace_back(text), &value);
   }
   CArgs& Value(const CValue& value) { return Add(&m_values.emplace_back(value), &value); }
+  // A host object the call hands over as it is (a procedure).
+  CArgs& Object(void* object) { return Add(&m_pointers.emplace_back(object), nullptr); }
   std::vector<void*>& Storages() { return m_storages; }
 
  private:
@@ -784,6 +787,23 @@ TEST_F(FillFunctionsTest, RowsComeFromTheSourceInItsOrder) {
   EXPECT_EQ(Rows(*combo->GetList()).size(), 5u);
 }
 
+// Function 76 fills first and then sets the value read from the source's first
+// record: the value (a row number here, the first record's ID) selects its row among
+// the filled rows, also when the table was empty before.
+TEST_F(FillFunctionsTest, Function76SelectsTheValuesRowAmongTheFilledRows) {
+  const int32_t idsByName = m_context.DefineDataSource(u"CUSTOMER", u"NAME", {u"ID", u"NAME"});
+  ASSERT_NE(idsByName, 0);
+  CTableControl* table = Table("T76", {u"I", u"N"});
+  CArgs args;
+  args.Int(idsByName).Element(table);
+  EXPECT_EQ(Call(76, 1, args).nInteger, 1);
+  EXPECT_EQ(ErrorId(), 0);
+  EXPECT_EQ(Texts(*table, 1), (std::vector<std::string>{"Amy", "Bob", "Cid", "Dan", "Eve"}));
+  // Amy's ID is 4: the fourth row.
+  EXPECT_EQ(table->GetSelection(), (std::vector<int64_t>{3}));
+  EXPECT_EQ(table->GetCurrentRow(), 3);
+}
+
 TEST_F(FillFunctionsTest, RefusalsAndFailuresAnswerFalse) {
   auto* edit = AddKind<CControl>(m_page, kTypeEdit, "EDT");
   CListControl* list = List("LST", {u"kept"});
@@ -905,6 +925,117 @@ TEST_F(ListFunctionsTest, TreeViewTableNodesThroughTheFunctions) {
   plain.Element(table).Text(u"1");
   Call(268, 3, plain);
   EXPECT_NE(ErrorId(), 0);
+}
+
+// Function 284 exchanges two nodes by row or by path in each of its forms; function 324
+// hands the nodes below one to a procedure through the host, depth first, until the
+// procedure answers false.
+TEST_F(ListFunctionsTest, TreeViewTableExchangesByPathAndWalksThroughAProcedure) {
+  auto* tree = AddKind<CTreeViewTableControl>(m_page, kTypeTreeViewTable, "TREE");
+  ASSERT_GE(tree->AddColumn(u"LABEL", kTypeEdit, -1, false), 0);
+  // A (A1, A2 (A21)), B, C
+  const int64_t nodeA = tree->AddChildRowFromText(u"A", -1);
+  (void)tree->AddChildRowFromText(u"A1", nodeA);
+  const int64_t a2 = tree->AddChildRowFromText(u"A2", nodeA);
+  (void)tree->AddChildRowFromText(u"A21", a2);
+  (void)tree->AddChildRowFromText(u"B", -1);
+  (void)tree->AddChildRowFromText(u"C", -1);
+  struct Exchange {
+    const char* name;
+    uint32_t form;
+    std::function<void(CArgs&)> fill;
+    int32_t error;
+    std::vector<std::string> rows;
+  };
+  const Exchange exchanges[] = {
+      {"two paths", 4, [&](CArgs& a) { a.Element(tree).Text(u"A\tA2").Text(u"B"); }, 0,
+       {"A", "A1", "B", "A2", "A21", "C"}},
+      {"path then row", 2, [&](CArgs& a) { a.Element(tree).Text(u"C").Int(1); }, 0,
+       {"C", "A2", "A21", "A", "A1", "B"}},
+      {"row then path", 3, [&](CArgs& a) { a.Element(tree).Int(2).Text(u"A\tA1"); }, 0,
+       {"C", "A1", "A", "A2", "A21", "B"}},
+      {"two rows", 1, [&](CArgs& a) { a.Element(tree).Int(1).Int(2); }, 0, {"A1", "C", "A", "A2", "A21", "B"}},
+      {"a path that finds nothing", 2, [&](CArgs& a) { a.Element(tree).Text(u"Z").Int(1); }, 310179,
+       {"A1", "C", "A", "A2", "A21", "B"}},
+      {"two paths, one missing: nothing", 4, [&](CArgs& a) { a.Element(tree).Text(u"C").Text(u"Z"); }, 0,
+       {"A1", "C", "A", "A2", "A21", "B"}},
+      {"a node and its descendant", 3, [&](CArgs& a) { a.Element(tree).Int(3).Text(u"A\tA2\tA21"); }, 310099,
+       {"A1", "C", "A", "A2", "A21", "B"}},
+      {"a row without node", 2, [&](CArgs& a) { a.Element(tree).Text(u"C").Int(40); }, 310182,
+       {"A1", "C", "A", "A2", "A21", "B"}},
+  };
+  for (const Exchange& c : exchanges) {
+    SCOPED_TRACE(c.name);
+    CArgs args;
+    c.fill(args);
+    Call(284, c.form, args);
+    EXPECT_EQ(ErrorId(), c.error);
+    EXPECT_EQ(Texts(*tree, 0), c.rows);
+    EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+  }
+  {
+    auto* table = Table("TAB", {u"X"}, {u"1"});
+    CArgs args;
+    args.Element(table).Int(1).Int(1);
+    Call(284, 1, args);
+    EXPECT_EQ(ErrorId(), 310130);
+  }
+
+  // Function 324 from the top level (row 0) with the option 7: each node's call gets
+  // the table's name, the path, the text, the depth and the option.
+  standin::HostExecutionClient exec(testing::StandInHost().Handle());
+  ASSERT_TRUE(exec.IsLoaded());
+  int procedure = 0;
+  const size_t pushedBefore = Calls("Exec.PushArgument").size();
+  const size_t callsBefore = Calls("Exec.CallProcedure").size();
+  {
+    CArgs args;
+    args.Element(tree).Int(0).Object(&procedure).Int(7);
+    EXPECT_EQ(Call(324, 3, args).nInteger, 6);
+    EXPECT_EQ(ErrorId(), 0);
+  }
+  const auto pushed = Calls("Exec.PushArgument");
+  const auto calls = Calls("Exec.CallProcedure");
+  ASSERT_EQ(calls.size() - callsBefore, 6u);
+  ASSERT_EQ(pushed.size() - pushedBefore, 30u);
+  std::vector<std::string> paths;
+  std::vector<intptr_t> depths;
+  for (size_t i = pushedBefore; i < pushed.size(); i += 5) {
+    EXPECT_STREQ(pushed[i].szText, "TREE");
+    paths.push_back(pushed[i + 1].szText);
+    depths.push_back(pushed[i + 3].anArgs[1]);
+    EXPECT_EQ(pushed[i + 4].anArgs[1], 7);
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{"A1", "C", "A", "A\tA2", "A\tA2\tA21", "A\tB"}));
+  EXPECT_STREQ(pushed[pushedBefore + 5 * 4 + 2].szText, "A21");  // the node's own text
+  EXPECT_EQ(depths, (std::vector<intptr_t>{0, 0, 0, 1, 2, 1}));
+  EXPECT_EQ(calls[callsBefore].anArgs[0], reinterpret_cast<intptr_t>(&procedure));
+
+  // Below a path, the depth goes on from the node's level; the second call answers
+  // false and stops the walk, that node counted.
+  exec.SetAnswer("CallProcedure.Count", 0);
+  exec.SetAnswer("CallProcedure.ZeroAt", 2);
+  {
+    CArgs args;
+    args.Element(tree).Text(u"A").Object(&procedure);
+    EXPECT_EQ(Call(324, 2, args).nInteger, 2);
+  }
+  EXPECT_EQ(Calls("Exec.PushArgument").back().anArgs[1], 0);  // no option: 0
+  EXPECT_EQ(Calls("Exec.PushArgument")[Calls("Exec.PushArgument").size() - 2].anArgs[1], 2);
+  exec.SetAnswer("CallProcedure.ZeroAt", 0);
+  // A path that finds nothing, a row without node: -1 and the error.
+  {
+    CArgs args;
+    args.Element(tree).Text(u"Z").Object(&procedure).Int(1);
+    EXPECT_EQ(Call(324, 1, args).nInteger, -1);
+    EXPECT_EQ(ErrorId(), 310179);
+  }
+  {
+    CArgs args;
+    args.Element(tree).Int(50).Object(&procedure);
+    EXPECT_EQ(Call(324, 4, args).nInteger, -1);
+    EXPECT_EQ(ErrorId(), 310182);
+  }
 }
 
 }  // namespace list_functions_test

@@ -17,6 +17,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
 #include "platform/Export.h"
+#include "platform/TextCodec.h"
 #include "standins/host/HostRecord.h"
 
 namespace qz::standin {
@@ -151,7 +152,14 @@ class StubExecution final : public IHostExecution {
   void PushArgument(const CValue& value) override {
     int32_t word = 0;
     std::memcpy(&word, value.m_oData.m_abyPayload, sizeof(word));
-    RecordHostCall("Exec.PushArgument", {value.GetTypeCode(), word});
+    // A wide text is recorded with its UTF-8, so that tests read what was pushed.
+    std::string wide;
+    if (value.GetTypeCode() == kTypeWideText) {
+      const char16_t* text = nullptr;  // the payload starts with the text's characters
+      std::memcpy(&text, value.m_oData.m_abyPayload, sizeof text);
+      if (text) wide = platform::Utf16ToUtf8(text);
+    }
+    RecordHostCall("Exec.PushArgument", {value.GetTypeCode(), word}, wide.empty() ? nullptr : wide.c_str());
     // 8-bit texts are kept for the runtime function they are pushed for (the payload
     // starts with the address of the text's counted block).
     const char* text = nullptr;
@@ -172,6 +180,11 @@ class StubExecution final : public IHostExecution {
     RecordHostCall("Exec.CallProcedure",
                    {AsInt(procedure), AsInt(arguments), AsInt(current), ExecSettings().Get("Mode.159", 0)});
     (void)error;
+    // "CallProcedure.ZeroAt" n: the n-th call since the reset answers 0 (a procedure
+    // that asks a walk to stop).
+    const intptr_t count = ExecSettings().Get("CallProcedure.Count", 0) + 1;
+    ExecSettings().Set("CallProcedure.Count", count);
+    if (count == ExecSettings().Get("CallProcedure.ZeroAt", 0)) return 0;
     return static_cast<int32_t>(ExecSettings().Get("CallProcedure", 1));
   }
   void* QueryObject(int32_t kind, void* argument) override {

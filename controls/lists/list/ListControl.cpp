@@ -252,6 +252,8 @@ int64_t CListControl::GetRowCount() const {
 }
 
 void CListControl::SetSourceKind(int32_t kind) {
+  // A tree-view table reads its levels into rows: it never browses a file in place.
+  if (kind == kSourceBrowsedFile && GetLinkDescription()) kind = kSourceCopiedFile;
   if (kind == m_nSourceKind) return;
   ClearSelection();
   m_nCurrentRow = -1;
@@ -1421,6 +1423,7 @@ int64_t CListControl::ReadRecords(IHostRecordContext& context, int64_t maximum) 
 
 int64_t CListControl::ComputeRowCount(int64_t row) {
   if (!m_bRecordsLeft || m_bReading) return GetRowCount();
+  if (m_oRowSource.HasLinkWalk()) return ContinueLinkedLevels(row);
   if (KeepsRowsInWindow()) {
     // The row source counts further batches (without reading the records when the
     // file can be skipped through) until the row is counted or the count is final.
@@ -1483,6 +1486,12 @@ void CListControl::Refresh(int32_t mode, CXError* error) {
   if (!context || m_sSourceName.empty()) {
     if (error) error->SetError(errors::kErrNoDataContext);
     UpdateDisplayedRange();
+    return;
+  }
+  if (GetLinkDescription()) {
+    // A tree's levels: each record read under its parent's row.
+    static_cast<void>(ReadLinkedLevels(context, error));
+    AfterRefresh(mode);
     return;
   }
   if (IsBoundToFile() && !BindRowSource(context, error)) {

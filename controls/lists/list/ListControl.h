@@ -493,7 +493,7 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
     explicit CSourceOwner(CListControl& list) : m_list(list) {}
     IRowSourceClient* GetRowSourceClient() override { return &m_list; }
     int32_t GetSourceKind() override { return m_list.m_nSourceKind; }
-    const char16_t* GetBoundSourceName() override { return m_list.m_sSourceName.c_str(); }
+    const char16_t* GetBoundSourceName() override { return m_list.GetRowSourceFile(); }
     int32_t GetOptionsWord() override { return static_cast<int32_t>(m_list.m_nOptions & kListBrowseProcedures); }
     // Only a list whose rows are the window's browses in place (the table family keeps
     // its rows' cells in memory rows).
@@ -739,6 +739,20 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // (the copy is freed).
   int32_t KeepInPlacePage();
   void ReturnInPlaceTo(int32_t position);
+
+  // Linked levels: a tree-view table reads its levels through the row source
+  // (ListLinkedLevels.cpp)
+ protected:
+  // The file the row source binds: the source name, or a tree's level-0 file.
+  virtual const char16_t* GetRowSourceFile() { return m_sSourceName.c_str(); }
+  // Reads the client's linked levels, depth first, each row under its parent; the row
+  // source stays bound for the rows' later operations. False with the reading's
+  // error in `error`.
+  virtual bool ReadLinkedLevels(IHostRecordContext* context, CXError* error);
+  // Goes on with a paused reading until the row is read or the levels end (row -1:
+  // to the end); answers the row count.
+  int64_t ContinueLinkedLevels(int64_t row);
+  CListRowSource& RowSource() { return m_oRowSource; }
 };
 
 }  // namespace qz

@@ -883,6 +883,14 @@ class CTableControl : public CListControl,
   // attribute column also looks up the break band holding the control. Then the
   // control's binding is given to the column (CopyBindingToColumn).
   void AttachAttributeColumn(CTableColumn* column, CElement* control, int32_t property);
+
+  // Rows whose records lie in different files: a tree-view table reads each level
+  // from a file of its own
+ protected:
+  // The file that holds the row's record (the table's source).
+  virtual std::u16string RecordFileOfRow(int64_t /*row*/) { return GetSourceName(); }
+  // Whether the bound column's item is one of that file's (always, for a table).
+  virtual bool IsColumnOfFile(const CTableColumn& /*column*/, const std::u16string& /*file*/) { return true; }
 };
 
 }  // namespace qz

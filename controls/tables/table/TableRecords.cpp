@@ -150,7 +150,8 @@ void CTableControl::WriteRowRecord(int64_t row, bool isNew) {
   if (!context || GetSourceName().empty()) ThrowModuleError(errors::kErrNoDataContext);
   CTableCells* cells = GetRowCells(row);
   if (!cells) return;
-  const char16_t* file = GetSourceName().c_str();
+  const std::u16string recordFile = RecordFileOfRow(row);
+  const char16_t* file = recordFile.c_str();
   CListRowEntry* entry = IsPendingRow(row) ? nullptr : MutableRowEntry(row);
   if (!isNew && entry && entry->nPosition != -1 && !context->RestorePosition(entry->nPosition, kRestoreCurrent)) {
     ThrowDataFileError(*context);
@@ -158,7 +159,7 @@ void CTableControl::WriteRowRecord(int64_t row, bool isNew) {
   // The bound columns' cells go into their items, then the record is written.
   for (size_t i = 0; i < m_tabColumns.size() && i < cells->size(); ++i) {
     CTableColumn* column = m_tabColumns[i];
-    if (!column->IsBound()) continue;
+    if (!column->IsBound() || !IsColumnOfFile(*column, recordFile)) continue;
     const std::u16string item = column->GetBoundItemName();
     if (item.empty()) continue;
     CItemHolder holder{context->ItemAccessor(file, item.c_str())};
@@ -188,7 +189,8 @@ bool CTableControl::DeleteRecordRow(int64_t row, CXError* error) {
     if (error) error->SetError(errors::kErrRowWithoutRecord, oneBased.c_str(), NameForErrors());
     return false;
   }
-  const char16_t* file = GetSourceName().c_str();
+  const std::u16string recordFile = RecordFileOfRow(row);
+  const char16_t* file = recordFile.c_str();
   if (!context->RestorePosition(entry->nPosition, kRestoreCurrent) || !context->DeleteRecord(file)) {
     if (error && error->IsCleared()) error->CopyFrom(context->ErrorObject());
     int32_t code = 0;

@@ -5,7 +5,9 @@
 #include <memory>
 #include <unordered_set>
 
+#include "controls/framework/control/HostCalls.h"
 #include "controls/framework/control/ResourcePaths.h"
+#include "controls/framework/element/HostExecution.h"
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/tables/column/CellTableColumn.h"
 #include "controls/tables/treeview/TreeViewTableFacade.h"
@@ -576,6 +578,11 @@ int64_t CTreeViewTableControl::FindSortedPosition(const CTableSortSpec& spec, st
   return count;
 }
 
+bool CTreeViewTableControl::DeleteOneRow(int64_t row, CXError* error) {
+  if (ReadsLevelFiles()) static_cast<void>(SwitchToRowLevel(row));
+  return CTableControl::DeleteRow(row, 0, error);
+}
+
 bool CTreeViewTableControl::DeleteRow(int64_t row, int32_t flags, CXError* error) {
   if (IsInputPlaceholderRow(row)) return false;
   CTreeNode* node = GetRowNode(row);
@@ -584,10 +591,10 @@ bool CTreeViewTableControl::DeleteRow(int64_t row, int32_t flags, CXError* error
   DropHiddenDescendants(row);
   while (node->HasChildren()) {
     const int64_t last = row + node->DescendantCount();
-    if (!CTableControl::DeleteRow(last, 0, error)) return false;
+    if (!DeleteOneRow(last, error)) return false;
   }
   const bool reselect = flags != 0;
-  if (!CTableControl::DeleteRow(row, 0, error)) return false;
+  if (!DeleteOneRow(row, error)) return false;
   if (reselect && GetRowCount() > 0) SelectExclusive(std::min(row, GetRowCount() - 1));
   Refresh();
   return true;
@@ -680,6 +687,101 @@ std::u16string CTreeViewTableControl::GetRowSourceName(int64_t row) {
   if (row == -1 || IsSingleDescription() || GetLevel(row) <= 0) return m_sLevelZeroSource;
   CTreeLevel level;
   return ParseLevel(GetLevel(row), level) ? level.sSource : std::u16string();
+}
+
+// ---- Levels read from files of their own ----------------------------------------------------
+
+namespace {
+
+// The file of a column's bound item: the part before the dot, or the level's file for
+// an item named alone.
+std::u16string_view BoundFileOf(const CTableColumn& column, std::u16string_view levelFile) {
+  std::u16string_view text(column.GetBoundItem());
+  if (!text.empty() && text.front() == u':') text.remove_prefix(1);
+  const size_t dot = text.find(u'.');
+  return dot == std::u16string_view::npos ? levelFile : text.substr(0, dot);
+}
+
+// File names compare without ASCII case, as the data context names them.
+bool SameFileName(std::u16string_view a, std::u16string_view b) {
+  const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) {
+           return fold(x) == fold(y);
+         });
+}
+
+}  // namespace
+
+bool CTreeViewTableControl::ReadsLevelFiles() {
+  const std::u16string& text = GetSourceName();
+  if (text.empty() || GetSourceKind() == kSourceInMemory) return false;
+  // Memory content names its level-0 content with a ':' (after the '@' of a recursive link).
+  const size_t start = text[0] == u'@' ? 1 : 0;
+  return text.size() > start && text[start] != u':';
+}
+
+bool CTreeViewTableControl::SwitchToRowLevel(int64_t row) {
+  const int32_t level = GetLevel(row);
+  return level >= 0 && RowSource().SwitchToLevel(level);
+}
+
+const char16_t* CTreeViewTableControl::GetRowSourceFile() {
+  if (GetSourceName().empty()) return CTableControl::GetRowSourceFile();
+  ParseLevelZero();
+  return m_sLevelZeroSource.c_str();
+}
+
+bool CTreeViewTableControl::ReadLinkedLevels(IHostRecordContext* context, CXError* error) {
+  m_oTree.Clear();
+  m_mapEnumCursors.clear();
+  m_nEnumDefault = 0;
+  return CTableControl::ReadLinkedLevels(context, error);
+}
+
+void CTreeViewTableControl::ReadRecordValues(IHostRecordContext* context, CValue* values, int32_t count,
+                                             int32_t flags) {
+  if (!ReadsLevelFiles()) {
+    CTableControl::ReadRecordValues(context, values, count, flags);
+    return;
+  }
+  if (!values) return;
+  const std::u16string level = RowSource().GetFileName();
+  const int32_t columns = std::min(count, GetColumnCount());
+  for (int32_t i = 0; i < columns; ++i) {
+    CTableColumn* column = GetTableColumn(i);
+    CValue& value = values[i];
+    if (!column->IsBound()) {
+      column->ResetToEmptyValue(value);
+      continue;
+    }
+    if (!SameFileName(BoundFileOf(*column, level), level)) {
+      RequireRefOk(value.SetText(u""));
+      continue;
+    }
+    column->ReadBoundValue(context, level.c_str(), value);
+    CValue stored;
+    if (column->StoreCellValue(stored, value, -1) == 0) value = std::move(stored);
+  }
+}
+
+void CTreeViewTableControl::WriteRowRecord(int64_t row, bool isNew) {
+  if (ReadsLevelFiles() && GetRowNode(row)) {
+    static_cast<void>(SwitchToRowLevel(row));
+    // The tree column shows the level's display item, as when the level was read.
+    CTreeLevel level;
+    if (HasTreeColumn() && ParseLevel(IsSingleDescription() ? 0 : GetLevel(row), level) && !level.sItems[1].empty()) {
+      GetTableColumn(m_nTreeColumn)->BindToItem((level.sSource + u"." + level.sItems[1]).c_str());
+    }
+  }
+  CTableControl::WriteRowRecord(row, isNew);
+}
+
+std::u16string CTreeViewTableControl::RecordFileOfRow(int64_t row) {
+  return ReadsLevelFiles() ? GetRowSourceName(row) : CTableControl::RecordFileOfRow(row);
+}
+
+bool CTreeViewTableControl::IsColumnOfFile(const CTableColumn& column, const std::u16string& file) {
+  return !ReadsLevelFiles() || SameFileName(BoundFileOf(column, file), file);
 }
 
 // ---- Images and options -----------------------------------------------------------------
@@ -947,9 +1049,28 @@ int64_t CTreeViewTableControl::EnumerateSubtree(
   return visited;
 }
 
+int64_t CTreeViewTableControl::EnumerateWithProcedure(int64_t row, void* procedure, const CValue& parameter,
+                                                      int32_t depth, CXError* error) {
+  IHostExecution* host = GetHostObject();
+  if (!host) return 0;
+  const bool narrow = !IsUnicodeElement();
+  return EnumerateSubtree(row, depth, [&](int64_t, const std::u16string& path, const std::u16string& text, int32_t level) {
+    CValue arguments[5];
+    RequireRefOk(arguments[0].SetText(GetName() ? GetName() : u""));
+    RequireRefOk(arguments[1].SetText(path.c_str()));
+    RequireRefOk(arguments[2].SetText(text.c_str()));
+    if (narrow) static_cast<void>(CValue::ConvertToTextKind(0, 0, arguments[2]));
+    static_cast<void>(arguments[3].SetInt(level));
+    arguments[4] = parameter;
+    for (const CValue& argument : arguments) host->PushArgument(argument);
+    host->CloseArguments();
+    return CallHostProcedure(*this, procedure, nullptr, false, host, error) != 0;
+  });
+}
+
 // ---- Link description ----------------------------------------------------------------
 
-int64_t CTreeViewTableControl::GetMaxRows() {
+int64_t CTreeViewTableControl::GetFirstFillRows() {
   const int32_t page = GetPageSize();
   return page == kUnlimitedPage ? INT64_MAX : int64_t(page) + 1;
 }

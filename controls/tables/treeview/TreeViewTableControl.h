@@ -72,7 +72,19 @@ struct CTreeLevel {
   std::u16string sItems[4];
 };
 
-class CTreeViewTableControl : public CTableControl, public ITreeLinkDescription, private ITreeRowStore {
+// The link description's row count of the first fill, kept apart from the list's own
+// maximum: both interfaces call theirs GetMaxRows.
+class CTreeLinkFirstFill : public ITreeLinkDescription {
+ public:
+  int64_t GetMaxRows() final { return GetFirstFillRows(); }
+
+ protected:
+  ~CTreeLinkFirstFill() = default;
+  // The first-page row count plus one (INT64_MAX for an unlimited page).
+  virtual int64_t GetFirstFillRows() = 0;
+};
+
+class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, private ITreeRowStore {
  public:
   explicit CTreeViewTableControl(CElement* owner);
   ~CTreeViewTableControl() override;
@@ -186,10 +198,19 @@ class CTreeViewTableControl : public CTableControl, public ITreeLinkDescription,
   int64_t EnumerateSubtree(int64_t row, int32_t depth,
                            const std::function<bool(int64_t, const std::u16string&, const std::u16string&, int32_t)>& visit);
 
+  // Enumeration with a procedure of the page's language: for each child of the row
+  // (-1: the top level), depth first, the host receives the table's name, the child's
+  // path, its own text (narrowed when the page is not Unicode), the depth (starting at
+  // `depth`) and the parameter, then runs the procedure; an answer of 0 stops the whole
+  // walk. Answers the nodes visited (0 without a host).
+  int64_t EnumerateWithProcedure(int64_t row, void* procedure, const CValue& parameter, int32_t depth,
+                                 CXError* error);
+
   // --- The link description the row source reads the levels through ---
   ITreeLinkDescription* GetLinkDescription() override { return this; }
   bool IsRecursive() override { return IsSingleDescription(); }
-  int64_t GetMaxRows() override;
+  // The link description's GetMaxRows; the row source client's is the list's.
+  int64_t GetFirstFillRows() override;
   int32_t GetLevelCount() override { return GetHighestLevel(); }
   int32_t GetLevelNames(int32_t level, std::u16string* file, std::u16string* orderItem, std::u16string* displayItem,
                         std::u16string* linkItem, std::u16string* parentItem) override;
@@ -238,6 +259,21 @@ class CTreeViewTableControl : public CTableControl, public ITreeLinkDescription,
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 
  protected:
+  // --- Levels read from files of their own ---
+  // The row source binds the level-0 file.
+  const char16_t* GetRowSourceFile() override;
+  // The nodes go with the rows before the levels are read again.
+  bool ReadLinkedLevels(IHostRecordContext* context, CXError* error) override;
+  // A record of the level being read: a column bound to an item of the level's file
+  // reads it; a column bound to another file gets an empty text; the others their
+  // empty value.
+  void ReadRecordValues(IHostRecordContext* context, CValue* values, int32_t count, int32_t flags) override;
+  // The row's record is written to its level's file, the row source switched to that
+  // level and the tree column bound to the level's display item first.
+  void WriteRowRecord(int64_t row, bool isNew) override;
+  std::u16string RecordFileOfRow(int64_t row) override;
+  bool IsColumnOfFile(const CTableColumn& column, const std::u16string& file) override;
+
   void BeforeRowInserted(int64_t position) override;
   void AfterRowInserted(int64_t row) override;
   void AfterRowDeleted(int64_t row) override;
@@ -250,6 +286,12 @@ class CTreeViewTableControl : public CTableControl, public ITreeLinkDescription,
 
  private:
   void PermuteRows(int64_t first, const std::vector<int64_t>& order) override;
+  // Whether the rows come from the levels' data files (not memory content).
+  bool ReadsLevelFiles();
+  // The row source switched to the level of the row (its depth); false without one.
+  bool SwitchToRowLevel(int64_t row);
+  // One row deleted by the table's rule (its record from its level's file).
+  bool DeleteOneRow(int64_t row, CXError* error);
   void Refresh();
   std::u16string CellText(int64_t row, int32_t column);
   // Whether the row lies under the parent of a search (-2 any, -1 top level).

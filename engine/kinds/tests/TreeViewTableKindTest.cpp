@@ -6,17 +6,23 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/framework/indexed/IndexedElements.h"
+#include "controls/lists/ListRowSource.h"
+#include "controls/tables/column/TableColumn.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/TreeViewTableKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "foundation/testing/SavedBytes.h"
 #include "platform/TextCodec.h"
+#include "standins/host/StandinDataContext.h"
 
 namespace qz::test {
 namespace tree_view_kind_test {
@@ -109,6 +115,142 @@ TEST_F(TreeViewTableKindTest, ATreeViewTableOnAPageThroughTheRequestRoad) {
 
   // Rows are the request's: the saved page is the same as before them.
   EXPECT_EQ(SavedPage(*loaded), before);
+}
+
+}  // namespace qz::test
+
+namespace qz::test {
+namespace tree_view_levels_test {
+
+using standin::data::Field;
+
+// Regions, their towns, the towns' shops: one file per level, each ordered by name.
+class TreeViewTableLevelsTest : public AjaxFixture {
+ protected:
+  void SetUp() override {
+    AjaxFixture::SetUp();
+    ASSERT_TRUE(m_context.CreateFile(u"REGION", {{"CODE", Field::kText, true}, {"NAME", Field::kText, true}}));
+    ASSERT_TRUE(m_context.CreateFile(
+        u"TOWN", {{"ID", Field::kInteger, true}, {"REGION", Field::kText, true}, {"NAME", Field::kText, true}}));
+    ASSERT_TRUE(m_context.CreateFile(
+        u"SHOP", {{"ID", Field::kInteger, true}, {"TOWN", Field::kInteger, true}, {"NAME", Field::kText, true}}));
+    for (auto [code, name] : {std::pair{"N", "North"}, std::pair{"S", "South"}, std::pair{"E", "East"}}) {
+      ASSERT_TRUE(m_context.SetBuffer(u"REGION", {Field::Text(code), Field::Text(name)}));
+      ASSERT_NE(m_context.Add(u"REGION"), 0);
+    }
+    for (auto [id, region, name] : {std::tuple{1, "N", "Lille"}, std::tuple{2, "S", "Nice"}, std::tuple{3, "N", "Arras"},
+                                    std::tuple{4, "S", "Arles"}}) {
+      ASSERT_TRUE(m_context.SetBuffer(u"TOWN", {Field::Integer(id), Field::Text(region), Field::Text(name)}));
+      ASSERT_NE(m_context.Add(u"TOWN"), 0);
+    }
+    for (auto [id, town, name] : {std::tuple{1, 1, "Zest"}, std::tuple{2, 1, "Bloom"}, std::tuple{3, 4, "Mill"},
+                                  std::tuple{4, 3, "Quay"}}) {
+      ASSERT_TRUE(m_context.SetBuffer(u"SHOP", {Field::Integer(id), Field::Integer(town), Field::Text(name)}));
+      ASSERT_NE(m_context.Add(u"SHOP"), 0);
+    }
+    m_page->SetDataContext(&m_context);
+  }
+  void TearDown() override {
+    m_page->SetDataContext(nullptr);
+    AjaxFixture::TearDown();
+  }
+
+  // The tree: its tree column, a column bound to each of the two first levels' files.
+  CTreeViewTableKind* Tree(int32_t pageSize, int32_t sourceKind = kSourceCopiedFile) {
+    auto* tree = AddKind<CTreeViewTableKind>(m_page, kTypeTreeViewTable, "ARBRE");
+    EXPECT_EQ(tree->AddColumn(u"NOM", kTypeEdit, -1, false), 0);
+    EXPECT_EQ(tree->AddColumn(u"CODE", kTypeEdit, -1, false), 1);
+    EXPECT_EQ(tree->AddColumn(u"TID", kTypeEdit, -1, false), 2);
+    tree->GetTableColumn(1)->BindToItem(u"REGION.CODE");
+    tree->GetTableColumn(2)->BindToItem(u"TOWN.ID");
+    tree->SetPageSize(pageSize);
+    tree->SetSourceKind(sourceKind);
+    CValue levels;
+    RequireRefOk(levels.SetText(u"REGION;NAME;NAME;;CODE\tTOWN;NAME;NAME;REGION;ID\tSHOP;NAME;NAME;TOWN"));
+    tree->SetPropertyByNumber(22, levels, 0);
+    return tree;
+  }
+  // Each row as "<dots for the level><cells joined by |>".
+  static std::vector<std::string> Rows(CTreeViewTableControl& tree) {
+    std::vector<std::string> rows;
+    for (int64_t row = 0; row < tree.GetRowCount(); ++row) {
+      std::string text(static_cast<size_t>(std::max(tree.GetLevel(row), 0)), '.');
+      for (int32_t column = 0; column < tree.GetColumnCount(); ++column) {
+        CValue value;
+        tree.GetCellValue(value, row, column);
+        CRefString cell;
+        if (column) text += "|";
+        if (!value.IsEmpty() && CValue::CopyAsString(value, 0, nullptr, cell) == kValueDone && !cell.IsEmpty())
+          text += platform::Utf16ToUtf8(cell.GetText());
+      }
+      rows.push_back(text);
+    }
+    return rows;
+  }
+  // The names of a file's records, in the order of an item.
+  std::vector<std::string> Names(const char16_t* file, size_t nameField) {
+    std::vector<std::string> names;
+    for (bool ok = m_context.ReadFirst(file, u"NAME"); ok; ok = m_context.ReadNext(file, u"NAME")) {
+      names.push_back(m_context.Buffer(file)[nameField].bytes);
+    }
+    return names;
+  }
+
+  standin::CStandinDataContext m_context;
+};
+
+}  // namespace tree_view_levels_test
+
+using TreeViewTableLevelsTest = tree_view_levels_test::TreeViewTableLevelsTest;
+
+// The levels are read depth first, each record under its parent's row, each column
+// from its own level's file (an empty text for a column of another level's file); a
+// row written back or deleted goes to the file of its level, its descendants' records
+// going with it.
+TEST_F(TreeViewTableLevelsTest, EachLevelIsReadFromAndWrittenToItsOwnFile) {
+  CTreeViewTableKind* tree = Tree(0);
+  CXError error;
+  static_cast<CListControl*>(tree)->Refresh(0, &error);
+  EXPECT_TRUE(error.IsCleared());
+  const std::vector<std::string> read = {"East|E|",   "North|N|",   ".Arras||3", "..Quay||", ".Lille||1",  "..Bloom||",
+                                         "..Zest||", "South|S|",   ".Arles||4", "..Mill||", ".Nice||2"};
+  EXPECT_EQ(Rows(*tree), read);
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+
+  // Lille becomes Lens: its town record changes, no other file's.
+  const int64_t lille = 4;
+  ASSERT_TRUE(tree->SetCellValue(0, lille, TextValue("Lens")));
+  tree->SelectExclusive(lille);
+  tree->WriteCurrentRow();
+  EXPECT_EQ(tree->GetCurrentContent(), u"TOWN");  // the row source is on the town level
+  EXPECT_EQ(Names(u"TOWN", 2), (std::vector<std::string>{"Arles", "Arras", "Lens", "Nice"}));
+  EXPECT_EQ(Names(u"REGION", 1), (std::vector<std::string>{"East", "North", "South"}));
+  EXPECT_EQ(Names(u"SHOP", 2), (std::vector<std::string>{"Bloom", "Mill", "Quay", "Zest"}));
+
+  // Deleting Lens deletes its shops' records and its own, last first.
+  ASSERT_TRUE(tree->DeleteRow(lille, 0, &error)) << platform::Utf16ToUtf8(error.GetMessage());
+  EXPECT_EQ(Names(u"TOWN", 2), (std::vector<std::string>{"Arles", "Arras", "Nice"}));
+  EXPECT_EQ(Names(u"SHOP", 2), (std::vector<std::string>{"Mill", "Quay"}));
+  EXPECT_EQ(Rows(*tree), (std::vector<std::string>{"East|E|", "North|N|", ".Arras||3", "..Quay||", "South|S|",
+                                                   ".Arles||4", "..Mill||", ".Nice||2"}));
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+}
+
+// With a first page of three rows the first reading pauses; asking for the row count
+// goes on from where it stopped, and the tree ends as a whole reading makes it. A tree
+// told to browse its file reads it as a copy.
+TEST_F(TreeViewTableLevelsTest, APausedReadingGoesOnInLaterBatches) {
+  CTreeViewTableKind* tree = Tree(3, kSourceBrowsedFile);
+  EXPECT_EQ(tree->GetSourceKind(), kSourceCopiedFile);
+  CXError error;
+  static_cast<CListControl*>(tree)->Refresh(0, &error);
+  EXPECT_TRUE(error.IsCleared());
+  EXPECT_EQ(tree->GetRowCount(), 4);
+  ASSERT_EQ(tree->ComputeRowCount(-1), 11);
+  const std::vector<std::string> rows = Rows(*tree);
+  EXPECT_EQ(rows.back(), ".Nice||2");
+  EXPECT_EQ(rows[6], "..Zest||");
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
 }
 
 }  // namespace qz::test
