@@ -304,7 +304,10 @@ FileHandle CreateFile(const char16_t* path, uint32_t access, uint32_t /*share*/,
     SetLastSystemError(error);
     return kInvalidFileHandle;
   }
-  int flags = O_CLOEXEC;
+  // Opened without blocking, so that a pipe or socket met where a file was expected
+  // cannot stall the caller until some other process opens its other end; such a
+  // handle is refused below and a file's handle blocks again.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   bool read = (access & kGenericRead) != 0;
   bool write = (access & kGenericWrite) != 0;
   flags |= (read && write) ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
@@ -342,11 +345,13 @@ FileHandle CreateFile(const char16_t* path, uint32_t access, uint32_t /*share*/,
     return kInvalidFileHandle;
   }
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
     close(fd);
     SetLastSystemError(kErrorAccessDenied);
     return kInvalidFileHandle;
   }
+  const int status = fcntl(fd, F_GETFL);
+  if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   SetLastSystemError(existed ? kErrorAlreadyExists : 0);
   return fd;
 }

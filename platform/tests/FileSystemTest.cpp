@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -109,6 +110,13 @@ TEST_F(FileSystemTest, CreationModesAndTheirErrors) {
   const std::u16string dir = Path("");
   EXPECT_EQ(CreateFile(dir.c_str(), kGenericRead, 0, kOpenExisting, 0), kInvalidFileHandle);
   EXPECT_EQ(GetLastSystemError(), kErrorAccessDenied);
+  // Nor a named pipe: refused at once, where a blocking open would wait for a writer.
+  ASSERT_EQ(mkfifo((m_dir + "/pipe").c_str(), 0600), 0);
+  const std::u16string pipe = Path("pipe");
+  for (uint32_t access : {kGenericRead, kGenericWrite, kGenericRead | kGenericWrite}) {
+    EXPECT_EQ(CreateFile(pipe.c_str(), access, 0, kOpenExisting, 0), kInvalidFileHandle) << access;
+    EXPECT_NE(GetLastSystemError(), 0u) << access;
+  }
 }
 
 TEST_F(FileSystemTest, LocksConflictBetweenHandlesOfOneProcess) {
