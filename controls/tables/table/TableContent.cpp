@@ -251,8 +251,15 @@ std::optional<bool> CTableControl::RestoreContentInPlace(const CValue& value) {
   DeleteAllRows();
   std::vector<CValue> empties(static_cast<size_t>(columns));
   for (int32_t i = 0; i < columns; ++i) m_tabColumns[size_t(i)]->ResetToEmptyValue(empties[size_t(i)]);
+  // Every row takes the one text of the empty values (shared, not a copy per row).
+  char16_t* const shared = NewSharedRowText(ValuesToText(empties));
+  const struct CSharedHold {
+    char16_t* pText;
+    ~CSharedHold() { ReleaseSharedRowText(pText); }
+  } sharedHold{shared};
   try {
-    const std::u16string text = ValuesToText(empties);
+    if (!shared) throw std::bad_alloc();
+    ReserveRows(static_cast<size_t>(rows));
     // Row by row, one reading point per column: each row's cells and texts take one
     // block, and the blocks of neighbouring rows one chunk.
     std::vector<const uint8_t*> at(static_cast<size_t>(columns));
@@ -295,7 +302,7 @@ std::optional<bool> CTableControl::RestoreContentInPlace(const CValue& value) {
           }
           at[c] = frame + kSavedValueFrame + length;
         }
-        const int64_t position = InsertItemAt(text, GetEntryCount(), 0);
+        const int64_t position = AppendSharedTextRow(shared, 0);
         if (position < 0) throw std::bad_alloc();
         MutableRowEntry(position)->pStyles = cells.release();
         ++row;
