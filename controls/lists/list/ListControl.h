@@ -681,6 +681,11 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // Room for `count` more rows, so that adding them does not move the rows again.
   void ReserveRows(size_t count) { m_tabRows.reserve(m_tabRows.size() + count); }
 
+ protected:
+  // Property 30's value itself, for a derived list that writes its content over the
+  // bytes of its last one.
+  CValue& MutableInitialContent() { return m_oInitialContent; }
+
  private:
   // Frees the row's text, owned or shared, and clears it.
   static void ReleaseRowText(CListRowEntry& entry);
