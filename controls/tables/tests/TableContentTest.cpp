@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "controls/tables/tests/TableTestSupport.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/strings/RefBuffer.h"
+#include "foundation/testing/AllocationSweep.h"
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/values/Value.h"
 
@@ -274,6 +276,35 @@ TEST(TableContentTest, ASaveWritesOverItsLastBytesOnlyWhenNoneElseHoldsThem) {
   table->DeleteAllRows();
   ASSERT_TRUE(table->RestoreContent());
   EXPECT_EQ(Rows(*table), "un|a");
+}
+
+// Restoring in place and saving again, with any one allocation failing: the restore
+// ends with every row or none, and nothing is left behind.
+TEST(TableContentTest, RestoreAndSaveSurviveAFailedAllocation) {
+  const Bytes content = Head(3) << SavedText("un") << SavedText("deux") << Saved(CValue()) << SavedText("a")
+                                << SavedText("") << SavedText("c");
+  const int64_t runs = RunAllocationSweep([&](int64_t) {
+    std::optional<AllocationSweep::Spare> spare(std::in_place);
+    TablePtr table = MakeTable({u"A", u"B"});
+    SetContent(*table, content);
+    spare.reset();
+    const bool restored = table->RestoreContent();
+    if (restored) {
+      EXPECT_EQ(Rows(*table), "un|a / deux| / <empty>|c");
+    } else {
+      EXPECT_EQ(table->GetRowCount(), 0);
+    }
+    try {
+      if (restored && table->SaveContent()) {
+        EXPECT_EQ(ContentBytes(table->GetInitialContent()), std::string(content.begin(), content.end()));
+      }
+    } catch (const std::bad_alloc&) {
+    }
+    const AllocationSweep::Spare freeing;
+    table.reset();
+  });
+  // The restore's chunk, shared text and rows, the save's bytes: each met a failure.
+  EXPECT_GT(runs, 5);
 }
 
 }  // namespace table_content_test
