@@ -1,7 +1,7 @@
 // A table's whole content saved into the control's value and restored from it, for
 // 100,000 rows of 5 text cells, against RapidJSON writing the same texts (UTF-8, as it
 // takes them at its best) into a reserved string buffer, and parsing that text back
-// into a document. Each iteration runs both contenders in a random order (PairTiming.h);
+// into a document (its SSE2 scanning on, bench/CMakeLists.txt). Each iteration runs both contenders in a random order (PairTiming.h);
 // "speed_rapidjson" above 1 means the table is faster. Goals: save >= 1.0, restore
 // >= 0.8.
 //   qzbench --benchmark_filter=TableContent --benchmark_repetitions=5

@@ -593,8 +593,7 @@ void CListControl::ReleaseRowEntry(CListRowEntry& entry) {
   ReleaseRowData(entry);
   if (KeepsRowStyles()) delete static_cast<CListRowStyles*>(entry.pStyles);
   entry.pStyles = nullptr;
-  delete[] entry.pText;
-  entry.pText = nullptr;
+  ReleaseRowText(entry);
   ReleaseElement(entry.nElement);
   entry.nElement = -1;
   if (entry.nPosition != -1) {
@@ -620,6 +619,58 @@ int64_t CListControl::AppendItem(std::u16string_view text, int32_t flags) {
     delete[] copy;
     return -1;
   }
+  return GetEntryCount() - 1;
+}
+
+namespace {
+
+// A shared row text: its hold count, then the terminated characters.
+struct CSharedRowTextHead {
+  size_t nHolders;
+};
+static_assert(sizeof(CSharedRowTextHead) % alignof(char16_t) == 0);
+
+CSharedRowTextHead* SharedRowTextHead(char16_t* text) {
+  return reinterpret_cast<CSharedRowTextHead*>(reinterpret_cast<char*>(text) - sizeof(CSharedRowTextHead));
+}
+
+}  // namespace
+
+char16_t* CListControl::NewSharedRowText(std::u16string_view text) {
+  void* block = ::operator new(sizeof(CSharedRowTextHead) + (text.size() + 1) * sizeof(char16_t), std::nothrow);
+  if (!block) return nullptr;
+  ::new (block) CSharedRowTextHead{1};
+  auto* copy = reinterpret_cast<char16_t*>(static_cast<char*>(block) + sizeof(CSharedRowTextHead));
+  std::copy(text.begin(), text.end(), copy);
+  copy[text.size()] = 0;
+  return copy;
+}
+
+void CListControl::ReleaseSharedRowText(char16_t* text) {
+  if (!text) return;
+  CSharedRowTextHead* head = SharedRowTextHead(text);
+  if (--head->nHolders == 0) ::operator delete(static_cast<void*>(head));
+}
+
+void CListControl::ReleaseRowText(CListRowEntry& entry) {
+  if (entry.nFlags & kRowSharedText) {
+    ReleaseSharedRowText(entry.pText);
+    entry.nFlags &= ~kRowSharedText;
+  } else {
+    delete[] entry.pText;
+  }
+  entry.pText = nullptr;
+}
+
+int64_t CListControl::AppendSharedTextRow(char16_t* shared, int32_t flags) {
+  if (m_nSourceKind == kSourceBrowsedFile || !shared) return -1;
+  try {
+    m_tabRows.push_back(
+        {shared, nullptr, -1, ((flags & kAddCallerMark) ? kRowCallerMark : 0u) | kRowSharedText, -1});
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  ++SharedRowTextHead(shared)->nHolders;
   return GetEntryCount() - 1;
 }
 
@@ -1913,7 +1964,7 @@ int32_t CListControl::SetRow(int64_t row, CValue* values, int32_t count, int32_t
   char16_t* copy = CopyText(count > 0 && values ? TextOfValue(values[0]) : std::u16string());
   if (!copy) return 0;
   CListRowEntry& entry = m_tabRows[static_cast<size_t>(row)];
-  delete[] entry.pText;
+  ReleaseRowText(entry);
   entry.pText = copy;
   entry.nPosition = position;
   return 1;
@@ -1959,7 +2010,7 @@ void CListControl::StoreRowValue(int64_t row, const CValue& value) {
   char16_t* copy = CopyText(TextOfValue(value));
   if (!copy) ThrowModuleError(errors::kErrOutOfMemory, 1);
   CListRowEntry& entry = m_tabRows[static_cast<size_t>(row)];
-  delete[] entry.pText;
+  ReleaseRowText(entry);
   entry.pText = copy;
 }
 
@@ -1971,7 +2022,9 @@ int64_t CListControl::FindRow(const CValue& value) {
 void CListControl::SetRowFlags(int64_t row, uint32_t flags) {
   if (row < 0 || row >= GetEntryCount()) return;
   uint32_t& stored = m_tabRows[static_cast<size_t>(row)].nFlags;
-  stored = (flags & ~kRowSelected) | (stored & kRowSelected);
+  // Whether the row's text is shared is the list's own business.
+  constexpr uint32_t kKept = kRowSelected | kRowSharedText;
+  stored = (flags & ~kKept) | (stored & kKept);
 }
 
 bool CListControl::GetStoredRowValue(int64_t row, CValue& out) {

@@ -62,6 +62,9 @@ inline constexpr uint32_t kRowHidden = 0x200;
 inline constexpr uint32_t kRowStepped = 0x780;  // stepped over by visible-row stepping
 inline constexpr uint32_t kRowGroupSwap = 0x3400;
 inline constexpr uint32_t kRowCallerMark = 0x4000;
+// The row's text is a counted text shared by several rows (NewSharedRowText), not a
+// text of its own.
+inline constexpr uint32_t kRowSharedText = 0x80000000u;
 
 // The row colour properties (LIST[i]): text and background.
 inline constexpr int32_t kRowColourText = 10;
@@ -666,6 +669,29 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   int32_t RowPositionId(int64_t row);
   void ReleaseHeldRows();
   void SetExtraEntryText();
+
+  // Rows sharing one text: a restored table's rows all take its empty-values text, so
+  // that adding and freeing many rows does not allocate a text per row.
+ public:
+  // A counted text held by its maker (one hold), for AppendSharedTextRow; null when
+  // memory runs out.
+  static char16_t* NewSharedRowText(std::u16string_view text);
+  // Drops one hold on a shared text; the text goes with the last.
+  static void ReleaseSharedRowText(char16_t* text);
+  // Appends a row whose text is the shared text (taking a hold on it): the row's
+  // position, -1 when the row cannot be added.
+  int64_t AppendSharedTextRow(char16_t* shared, int32_t flags);
+  // Room for `count` more rows, so that adding them does not move the rows again.
+  void ReserveRows(size_t count) { m_tabRows.reserve(m_tabRows.size() + count); }
+
+ protected:
+  // Property 30's value itself, for a derived list that writes its content over the
+  // bytes of its last one.
+  CValue& MutableInitialContent() { return m_oInitialContent; }
+
+ private:
+  // Frees the row's text, owned or shared, and clears it.
+  static void ReleaseRowText(CListRowEntry& entry);
 
   CWindowOwner m_oWindowOwner{*this};
   int32_t m_bWindowRows = 0;  // the rows are the window's (from a refresh to the next reset)

@@ -1,13 +1,12 @@
 #pragma once
 // The cells of a table row and what a cell may carry of its own: CCellData (the
-// cell's text style and per-cell property values) and CPropertyEntryMap (a hashed map
+// cell's own colours and per-cell property values) and CPropertyEntryMap (a hashed map
 // from property number to value, chained through 1-based entry indexes).
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include "drawing/styles/TextStyle.h"
 #include "foundation/values/Value.h"
 
 namespace qz {
@@ -45,15 +44,27 @@ class CPropertyEntryMap {
   int32_t m_nCount = 0;
 };
 
-class CCellData : public CTextStyle {
+// What a cell sets of its own: its text and background colours (the table's "no
+// colour" until set, so that the column's and the row's show through) and its property
+// values. The rest of the cell's style is its row's. Kept small: it is read for every
+// displayed cell that has one.
+class CCellData {
  public:
+  static constexpr uint32_t kNoColour = 0xFF000000u;  // kColumnColourNone
+
   CCellData() = default;
+  uint32_t GetTextColour() const { return m_nTextColour; }
+  uint32_t GetBackColour() const { return m_nBackColour; }
+  void SetTextColour(uint32_t colour) { m_nTextColour = colour; }
+  void SetBackColour(uint32_t colour) { m_nBackColour = colour; }
   CPropertyEntryMap& Properties();
   const CPropertyEntryMap* GetProperties() const { return m_pProperties.get(); }
   // Property 63: the cell's stored value; false when the cell keeps none.
   bool GetStoredValue(CValue& out) const;
 
  private:
+  uint32_t m_nTextColour = kNoColour;
+  uint32_t m_nBackColour = kNoColour;
   std::unique_ptr<CPropertyEntryMap> m_pProperties;
 };
 

@@ -117,6 +117,22 @@ void CTableControl::PrepareOutput(int32_t argument) {
 
 namespace {
 
+// The units of the text before its first zero unit (all `length` when it has none),
+// four units at a time: every saved text is read through this once per save.
+uint32_t UnitsBeforeZero(const char16_t* text, uint32_t length) {
+  constexpr uint64_t kLow = 0x0001000100010001u;
+  constexpr uint64_t kHigh = 0x8000800080008000u;
+  uint32_t at = 0;
+  for (; length - at >= 4; at += 4) {
+    uint64_t four;
+    std::memcpy(&four, text + at, sizeof four);
+    // Nonzero exactly when one of the four units is zero.
+    if (((four - kLow) & ~four & kHigh) != 0) break;
+  }
+  while (at < length && text[at] != 0) ++at;
+  return at;
+}
+
 // The saved form of a cell that is a wide text or empty, as the value's own saving
 // writes it; 0 when the cell needs that saving. `units` receives the text's units
 // (up to its first zero unit, where the saved text ends).
@@ -127,7 +143,7 @@ uint64_t SavedCellSize(const CValue& value, const char16_t*& text, uint32_t& uni
   }
   uint32_t length = 0;
   if (!value.ViewWideText(text, length)) return 0;
-  units = static_cast<uint32_t>(std::find(text, text + length, u'\0') - text);
+  units = UnitsBeforeZero(text, length);
   return kSavedHeaderEnd + uint64_t{units} * 2 + 2;
 }
 
@@ -162,8 +178,18 @@ std::optional<bool> CTableControl::SaveContentInPlace() {
   starts[0] = kContentHeadSize;
   for (size_t column = 1; column <= columns; ++column) starts[column] += starts[column - 1];
   if (starts[columns] > kRefMaxUnits) return std::nullopt;
+  // The bytes of the last save are written over when only the table holds them and
+  // they have the room (a table saved again and again reuses one buffer).
   CRefBuffer bytes;
-  RequireRefOk(bytes.SetSize(static_cast<int32_t>(starts[columns])));
+  const auto total = static_cast<int32_t>(starts[columns]);
+  CValue& kept = MutableInitialContent();
+  if (kept.GetTypeWord() == kTypeBinary && kept.GetBinary(bytes) == kValueDone && bytes.GetRefCount() == 2 &&
+      bytes.GetCapacity() >= total) {
+    kept.Clear();
+  } else {
+    bytes.Empty();
+  }
+  RequireRefOk(bytes.SetSize(total));
   auto* out = reinterpret_cast<uint8_t*>(bytes.GetBuffer());
   // The head as the stream writes it: the version header, the block of the count.
   uint8_t* at = PutDword(out, CSerialStream::kVersionHeaderSize);
@@ -251,8 +277,15 @@ std::optional<bool> CTableControl::RestoreContentInPlace(const CValue& value) {
   DeleteAllRows();
   std::vector<CValue> empties(static_cast<size_t>(columns));
   for (int32_t i = 0; i < columns; ++i) m_tabColumns[size_t(i)]->ResetToEmptyValue(empties[size_t(i)]);
+  // Every row takes the one text of the empty values (shared, not a copy per row).
+  char16_t* const shared = NewSharedRowText(ValuesToText(empties));
+  const struct CSharedHold {
+    char16_t* pText;
+    ~CSharedHold() { ReleaseSharedRowText(pText); }
+  } sharedHold{shared};
   try {
-    const std::u16string text = ValuesToText(empties);
+    if (!shared) throw std::bad_alloc();
+    ReserveRows(static_cast<size_t>(rows));
     // Row by row, one reading point per column: each row's cells and texts take one
     // block, and the blocks of neighbouring rows one chunk.
     std::vector<const uint8_t*> at(static_cast<size_t>(columns));
@@ -295,7 +328,7 @@ std::optional<bool> CTableControl::RestoreContentInPlace(const CValue& value) {
           }
           at[c] = frame + kSavedValueFrame + length;
         }
-        const int64_t position = InsertItemAt(text, GetEntryCount(), 0);
+        const int64_t position = AppendSharedTextRow(shared, 0);
         if (position < 0) throw std::bad_alloc();
         MutableRowEntry(position)->pStyles = cells.release();
         ++row;

@@ -534,10 +534,25 @@ void CTableControl::GetCellValue(CValue& out, int64_t row, int32_t column) {
     out.Clear();
     return;
   }
-  const CValue* value = GetCellValuePtr(column, row);
+  const CValue* value = nullptr;
+  bool plain = false;
+  if (m_nPendingRow < 0 && row >= 0 && row < GetEntryCount()) {
+    // Once per displayed cell: a loaded row's cell is read once, and a cell without
+    // property values of its own in a table without cell attributes has nothing to
+    // apply (ApplyCellAttributes would find nothing).
+    const auto* cells = static_cast<const CTableCells*>(GetRowEntry(row)->pStyles);
+    if (cells && column >= 0 && size_t(column) < cells->size()) {
+      const CTableCell& cell = (*cells)[size_t(column)];
+      value = &cell.oValue;
+      const CPropertyEntryMap* map = cell.pData ? cell.pData->GetProperties() : nullptr;
+      plain = !HasCellAttributes() && (!map || map->GetCount() == 0);
+    }
+  } else {
+    value = GetCellValuePtr(column, row);
+  }
   if (value && !value->IsEmpty()) {
     // The row's own properties of the column's control apply while the cell is shown.
-    col->GetDisplayedValue(row, *value, 0, out);
+    col->GetDisplayedValue(row, *value, 0, out, plain);
     return;
   }
   col->ResetToEmptyValue(out);
@@ -548,42 +563,33 @@ CCellData* CTableControl::GetCellData(int64_t row, int32_t column) {
   return cell ? cell->pData.get() : nullptr;
 }
 
+static_assert(CCellData::kNoColour == kColumnColourNone);
+
 CCellData* CTableControl::GetOrCreateCellData(int64_t row, int32_t column) {
   if (row < 0) return nullptr;
   CTableCell* cell = GetCellPtr(column, row);
   if (!cell) return nullptr;
-  if (!cell->pData) {
-    auto data = std::make_unique<CCellData>();
-    data->CopyFrom(GetRowStyle(row));
-    data->SetTextColour(kColumnColourNone);
-    data->SetBackColour(kColumnColourNone);
-    cell->pData = std::move(data);
-  }
+  // Without colours of its own: the column's and the row's show through.
+  if (!cell->pData) cell->pData = std::make_unique<CCellData>();
   return cell->pData.get();
 }
 
 const CTextStyle* CTableControl::GetEffectiveCellData(int64_t row, int32_t column, bool nullForRow,
                                                       CTextStyle& scratch) {
   CTextStyle& rowStyle = GetRowStyle(row);
+  uint32_t text = 0;
+  uint32_t back = 0;
+  if (!GetEffectiveCellColours(row, column, nullForRow, text, back)) return nullptr;
+  const CCellData* data = GetCellData(row, column);
   CTableColumn* col = GetTableColumn(column);
   CTextStyle* columnStyle = col ? col->GetStyle() : nullptr;
-  const CTextStyle* candidate = GetCellData(row, column);
-  if (!candidate) candidate = columnStyle;
-  if (!candidate) return nullForRow ? nullptr : &rowStyle;
-  const bool noText = IsNoColour(candidate->GetTextColour());
-  const bool noBack = IsNoColour(candidate->GetBackColour());
-  if (!noText && !noBack) return candidate;
-  scratch.CopyFrom(*candidate);
-  const CTextStyle* fallbacks[] = {candidate != columnStyle ? columnStyle : nullptr, &rowStyle};
-  for (const CTextStyle* style : fallbacks) {
-    if (!style) continue;
-    if (IsNoColour(scratch.GetTextColour()) && !IsNoColour(style->GetTextColour())) {
-      scratch.SetTextColour(style->GetTextColour());
-    }
-    if (IsNoColour(scratch.GetBackColour()) && !IsNoColour(style->GetBackColour())) {
-      scratch.SetBackColour(style->GetBackColour());
-    }
-  }
+  // The style whose colours are merged: the column's, else the row's (a cell's own
+  // data holds only its colours, the rest of its style is its row's).
+  const CTextStyle* base = !data && columnStyle ? columnStyle : &rowStyle;
+  if (base->GetTextColour() == text && base->GetBackColour() == back) return base;
+  scratch.CopyFrom(*base);
+  scratch.SetTextColour(text);
+  scratch.SetBackColour(back);
   return &scratch;
 }
 

@@ -671,8 +671,8 @@ class CTableControl : public CListControl,
   // The text and background colours of GetEffectiveCellData without making the merged
   // style: false (colours untouched) when `nullForRow` and the row style applies.
   bool GetEffectiveCellColours(int64_t row, int32_t column, bool nullForRow, uint32_t& text, uint32_t& back);
-  // The data of the row's first cell, else the row's style.
-  const CTextStyle& GetCellDataOrRow(int64_t row);
+  // The background of the row's first cell's own data, else the row style's.
+  uint32_t GetFirstCellBackColour(int64_t row);
 
  private:
   // Deletes the record of a data-file row and then the row; false with the error in

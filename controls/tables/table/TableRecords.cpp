@@ -261,23 +261,22 @@ intptr_t CTableControl::RunTableOperation(intptr_t value, CXError* error) {
 
 bool CTableControl::GetEffectiveCellColours(int64_t row, int32_t column, bool nullForRow, uint32_t& text,
                                             uint32_t& back) {
-  // Once per displayed cell: the cell's own data first, the rest only when needed.
+  // Once per displayed cell: the cell's own colours first, the rest only when needed.
   const CTableCell* cell = GetCellPtr(column, row);
-  const CTextStyle* data = cell ? cell->pData.get() : nullptr;
+  const CCellData* data = cell ? cell->pData.get() : nullptr;
   CTableColumn* col = GetTableColumn(column);
   const CTextStyle* columnStyle = col ? col->GetStyle() : nullptr;
-  const CTextStyle* candidate = data ? data : columnStyle;
-  if (!candidate && nullForRow) return false;
+  if (!data && !columnStyle && nullForRow) return false;
   const CTextStyle& rowStyle = GetRowStyle(row);
-  if (!candidate) candidate = &rowStyle;
-  text = candidate->GetTextColour();
-  back = candidate->GetBackColour();
+  const CTextStyle* first = data ? nullptr : columnStyle ? columnStyle : &rowStyle;
+  text = data ? data->GetTextColour() : first->GetTextColour();
+  back = data ? data->GetBackColour() : first->GetBackColour();
   if (!IsNoColour(text) && !IsNoColour(back)) return true;
   // A colour the cell or column leaves unset comes from the column (for cell data),
   // then from the row, as in the merged style.
-  const CTextStyle* fallbacks[] = {candidate != columnStyle ? columnStyle : nullptr, &rowStyle};
+  const CTextStyle* fallbacks[] = {data ? columnStyle : nullptr, &rowStyle};
   for (const CTextStyle* style : fallbacks) {
-    if (!style || style == candidate) continue;
+    if (!style || style == first) continue;
     if (IsNoColour(text) && !IsNoColour(style->GetTextColour())) text = style->GetTextColour();
     if (IsNoColour(back) && !IsNoColour(style->GetBackColour())) back = style->GetBackColour();
   }
@@ -286,17 +285,16 @@ bool CTableControl::GetEffectiveCellColours(int64_t row, int32_t column, bool nu
 
 // ---- The current row's background ----------------------------------------------------
 
-const CTextStyle& CTableControl::GetCellDataOrRow(int64_t row) {
-  if (const CCellData* data = GetCellData(row, 0)) return *data;
-  return GetRowStyle(row);
+uint32_t CTableControl::GetFirstCellBackColour(int64_t row) {
+  const CCellData* data = GetCellData(row, 0);
+  return data ? data->GetBackColour() : GetRowStyle(row).GetBackColour();
 }
 
 bool CTableControl::GetCurrentRowBackColour(uint32_t& colour) {
   int64_t row = GetDisplayEventRow();
   if (row < 0) row = GetCurrentRow();
   if (row < 0) return false;
-  const CTextStyle& style = GetCellDataOrRow(row);
-  colour = style.GetBackColour();
+  colour = GetFirstCellBackColour(row);
   if (IsNoColour(colour)) colour = GetRowStyle(row).GetBackColour();
   return !IsNoColour(colour);
 }

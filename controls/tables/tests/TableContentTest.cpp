@@ -3,6 +3,8 @@
 // the same cells either way. Restored rows stay sound whatever is done with them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "controls/tables/tests/TableTestSupport.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/strings/RefBuffer.h"
+#include "foundation/testing/AllocationSweep.h"
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/values/Value.h"
 
@@ -176,6 +179,22 @@ TEST(TableContentTest, RestoredRowsStaySound) {
        },
        "un|a / deux|b"},
       {"sorted", [](CTableControl& table, CValue&) { EXPECT_TRUE(table.SortOnColumn(1, kSortDescending)); }, "deux|b / un|a"},
+      // The rows share one list text: each way a row's text goes or changes.
+      {"a row deleted, one added and the two swapped",
+       [](CTableControl& table, CValue&) {
+         EXPECT_TRUE(table.DeleteRow(0, 0, nullptr));
+         EXPECT_EQ(table.AddRowFromText(u"trois\tc", 0), 1);
+         EXPECT_EQ(table.SwapRows(0, 1), 1);
+       },
+       "trois|c / deux|b"},
+      {"a row's list text replaced and its flags set from outside",
+       [](CTableControl& table, CValue&) {
+         table.StoreRowValue(0, TableText("autre"));
+         EXPECT_EQ(std::u16string(table.GetRowText(0)), u"autre");
+         table.SetRowFlags(1, 0);
+         EXPECT_EQ(std::u16string(table.GetRowText(1)), u"\t");
+       },
+       "un|a / deux|b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -195,6 +214,97 @@ TEST(TableContentTest, RestoredRowsStaySound) {
     ASSERT_TRUE(table->RestoreContent());
     EXPECT_EQ(Rows(*table), c.rows);
   }
+}
+
+// A framed wide text of the given units (which may hold zero units).
+Bytes FramedUnits(const std::u16string& units) {
+  Bytes bytes = Bytes{0x01, 0x80} << Le32(uint32_t(4 + units.size() * 2 + 2)) << Bytes{4, 0, 16, 0};
+  for (char16_t c : units) bytes = bytes << Bytes{uint8_t(c), uint8_t(c >> 8)};
+  return bytes << Bytes{0, 0};
+}
+
+std::string ContentBytes(const CValue& content, const void** address = nullptr) {
+  const void* at = nullptr;
+  uint32_t size = 0;
+  static_cast<void>(const_cast<CValue&>(content).Data().GetDataAddress(&at));
+  static_cast<void>(const_cast<CValue&>(content).Data().GetDataSize(&size));
+  if (address) *address = at;
+  return at ? std::string(static_cast<const char*>(at), size) : std::string();
+}
+
+// A text ends at its first zero unit when saved, wherever that lies (read four units
+// at a time).
+TEST(TableContentTest, ASavedTextEndsAtItsFirstZeroUnit) {
+  ASSERT_EQ(FramedUnits(u"un"), SavedText("un"));
+  const std::u16string all = u"abcdefghi";
+  for (size_t zero : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u}) {
+    SCOPED_TRACE(zero);
+    std::u16string units = all;
+    if (zero < units.size()) units[zero] = 0;
+    TablePtr table = MakeTable({u"A"});
+    SetContent(*table, Head(1) << FramedUnits(units));
+    ASSERT_TRUE(table->RestoreContent());
+    ASSERT_TRUE(table->SaveContent());
+    const std::string prefix(all.begin(), all.begin() + std::min<size_t>(zero, all.size()));
+    const Bytes expected = Head(1) << SavedText(prefix.c_str());
+    EXPECT_EQ(ContentBytes(table->GetInitialContent()), std::string(expected.begin(), expected.end()));
+  }
+}
+
+// A save writes over the bytes of the last one only while the table alone holds them.
+TEST(TableContentTest, ASaveWritesOverItsLastBytesOnlyWhenNoneElseHoldsThem) {
+  TablePtr table = MakeTable({u"A", u"B"});
+  ASSERT_EQ(table->AddRowFromText(u"un\ta", 0), 0);
+  ASSERT_TRUE(table->SaveContent());
+  const void* first = nullptr;
+  const std::string before = ContentBytes(table->GetInitialContent(), &first);
+  CValue held;
+  held.Assign(table->GetInitialContent());
+  ASSERT_TRUE(table->SetCellValue(int32_t{0}, int64_t{0}, TableText("de")));
+  ASSERT_TRUE(table->SaveContent());
+  const void* second = nullptr;
+  const std::string after = ContentBytes(table->GetInitialContent(), &second);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(ContentBytes(held), before);
+  EXPECT_NE(second, first);
+  held.Clear();
+  ASSERT_TRUE(table->SetCellValue(int32_t{0}, int64_t{0}, TableText("un")));
+  ASSERT_TRUE(table->SaveContent());
+  const void* third = nullptr;
+  EXPECT_EQ(ContentBytes(table->GetInitialContent(), &third), before);
+  EXPECT_EQ(third, second);
+  table->DeleteAllRows();
+  ASSERT_TRUE(table->RestoreContent());
+  EXPECT_EQ(Rows(*table), "un|a");
+}
+
+// Restoring in place and saving again, with any one allocation failing: the restore
+// ends with every row or none, and nothing is left behind.
+TEST(TableContentTest, RestoreAndSaveSurviveAFailedAllocation) {
+  const Bytes content = Head(3) << SavedText("un") << SavedText("deux") << Saved(CValue()) << SavedText("a")
+                                << SavedText("") << SavedText("c");
+  const int64_t runs = RunAllocationSweep([&](int64_t) {
+    std::optional<AllocationSweep::Spare> spare(std::in_place);
+    TablePtr table = MakeTable({u"A", u"B"});
+    SetContent(*table, content);
+    spare.reset();
+    const bool restored = table->RestoreContent();
+    if (restored) {
+      EXPECT_EQ(Rows(*table), "un|a / deux| / <empty>|c");
+    } else {
+      EXPECT_EQ(table->GetRowCount(), 0);
+    }
+    try {
+      if (restored && table->SaveContent()) {
+        EXPECT_EQ(ContentBytes(table->GetInitialContent()), std::string(content.begin(), content.end()));
+      }
+    } catch (const std::bad_alloc&) {
+    }
+    const AllocationSweep::Spare freeing;
+    table.reset();
+  });
+  // The restore's chunk, shared text and rows, the save's bytes: each met a failure.
+  EXPECT_GT(runs, 5);
 }
 
 }  // namespace table_content_test
