@@ -7,6 +7,7 @@
 // (texts of the list's own operations) has no cells until the table replaces it: its
 // cells read as absent.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -867,6 +868,17 @@ class CTableControl : public CListControl,
   // The content written straight into the value's bytes when every row has its cells
   // and every cell is a text or empty; nothing, and nothing changed, otherwise.
   std::optional<bool> SaveContentInPlace();
+
+  // A browsed file's rows in the row source's record window, their cells made for the
+  // window's records (TableWindowRows.cpp)
+ protected:
+  bool KeepsFileRowsInWindow() const override;
+  void* MakeWindowRowData(CValue* values, int32_t count) override;
+  // The cells of every row the table holds: its memory rows, else the window's rows.
+  void ForEachHeldRowCells(const std::function<void(CTableCells*)>& visit);
+  // The saved position of a row's record (-1 when none): the memory row's, or the
+  // window record's.
+  int32_t RecordPositionOfRow(int64_t row);
 };
 
 }  // namespace qz
