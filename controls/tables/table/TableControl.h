@@ -879,6 +879,10 @@ class CTableControl : public CListControl,
   // The saved position of a row's record (-1 when none): the memory row's, or the
   // window record's.
   int32_t RecordPositionOfRow(int64_t row);
+  // The window placed on the record of that number, whose row becomes the selected
+  // row (found from the record's place in the file, not by reading the rows
+  // before it); the file's position is kept. The row, -1 when the record is not shown.
+  int64_t ShowRecordInWindow(IHostRecordContext& context, int64_t record);
 };
 
 }  // namespace qz

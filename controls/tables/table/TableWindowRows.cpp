@@ -7,6 +7,7 @@
 #include <new>
 
 #include "controls/framework/registry/ControlTypeList.h"
+#include "controls/lists/RowSourceHost.h"
 #include "controls/tables/table/TableControl.h"
 
 namespace qz {
@@ -37,6 +38,19 @@ int32_t CTableControl::RecordPositionOfRow(int64_t row) {
   if (KeepsRowsInWindow()) return RowPositionId(row);
   const CListRowEntry* entry = GetRowEntry(row);
   return entry ? entry->nPosition : -1;
+}
+
+int64_t CTableControl::ShowRecordInWindow(IHostRecordContext& context, int64_t record) {
+  const char16_t* file = GetSourceName().c_str();
+  int32_t kept = -1;
+  if (!context.SavePosition(&kept, file, GetBrowseItem().c_str(), 0)) kept = -1;
+  int64_t row = -1;
+  if (context.ReadRecordNumber(file, record, 0)) {
+    ShowCurrentRecord();
+    row = GetSelectionCount() > 0 ? GetSelectedRow(0) : -1;
+  }
+  if (kept != -1) static_cast<void>(context.RestorePosition(kept, 2 | 4));
+  return row;
 }
 
 }  // namespace qz

@@ -1,8 +1,8 @@
 // Tables and loopers bound to a browsed file over the stand-in's SQLite database, on a
 // page through the request road: they hold only their shown page (and one row more)
 // of the file's 100,000 records, paging reads at most that many records, the AJAX
-// answer's rows are the window's, a posted cell value is written to its record, and
-// the selection outlives the window moving away.
+// answer's rows are the window's, a posted cell value is written to its record, the
+// selection outlives the window moving away, and added and deleted rows reach the file.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +16,7 @@
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/LooperKind.h"
 #include "engine/kinds/TableKind.h"
+#include "engine/kinds/TreeViewTableKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/page/PageKinds.h"
 #include "platform/TextCodec.h"
@@ -46,6 +47,12 @@ class TableWindowRowsTest : public AjaxFixture {
       ASSERT_NE(s_data->Add(u"CUSTOMER"), 0);
     }
     s_data->EndBulk();
+    // A small file the tests add to and delete from.
+    ASSERT_TRUE(s_data->CreateFile(u"SCRATCH", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}}));
+    for (int64_t i = 1; i <= 50; ++i) {
+      ASSERT_TRUE(s_data->SetBuffer(u"SCRATCH", {Field::Integer(i), Field::Text("S" + std::to_string(i))}));
+      ASSERT_NE(s_data->Add(u"SCRATCH"), 0);
+    }
   }
   static void TearDownTestSuite() {
     delete s_data;
@@ -74,20 +81,20 @@ class TableWindowRowsTest : public AjaxFixture {
   // A table (or looper) of the kind with the columns NAME and ID bound to the file,
   // browsing it by ID, a page at a time.
   template <typename Kind>
-  Kind* Bind(int32_t type, const char* alias) {
+  Kind* Bind(int32_t type, const char* alias, const std::u16string& file = u"CUSTOMER") {
     auto* table = AddKind<Kind>(m_page, type, alias);
     EXPECT_NE(table, nullptr);
     if (!table) return nullptr;
     EXPECT_EQ(table->AddColumn(u"NAME", kTypeEdit, -1, false), 0);
     EXPECT_EQ(table->AddColumn(u"ID", kTypeEdit, -1, false), 1);
-    table->GetTableColumn(0)->BindToItem(u"CUSTOMER.NAME");
-    table->GetTableColumn(1)->BindToItem(u"CUSTOMER.ID");
+    table->GetTableColumn(0)->BindToItem((file + u".NAME").c_str());
+    table->GetTableColumn(1)->BindToItem((file + u".ID").c_str());
     table->SetPageSize(kPage);
-    table->SetSourceName(u"CUSTOMER");
+    table->SetSourceName(file.c_str());
     table->SetBrowseItem(u"ID");
     table->SetSourceKind(kSourceBrowsedFile);
     s_data->ClearCalls();
-    table->Refresh(2, nullptr);
+    static_cast<CListControl*>(table)->Refresh(2, nullptr);
     return table;
   }
 
@@ -227,9 +234,9 @@ TEST_F(TableWindowRowsTest, SelectionAndColumnsFollowTheWindow) {
   EXPECT_EQ(CellText(*table, 0, 4000), "4001");
 }
 
-// A looper over the file pages the same way; a deleted row's record leaves the file
-// and the next record takes its row.
-TEST_F(TableWindowRowsTest, ALooperPagesAndDeletesThroughTheWindow) {
+// A looper over the file pages the same way; a tree-view table, whose nodes need every
+// row, keeps memory rows.
+TEST_F(TableWindowRowsTest, ALooperPagesThroughTheWindowATreeViewTableDoesNot) {
   auto* looper = Bind<CLooperKind>(kTypeLooper, "BOUCLE");
   ASSERT_NE(looper, nullptr);
   EXPECT_TRUE(looper->KeepsRowsInWindow());
@@ -243,13 +250,36 @@ TEST_F(TableWindowRowsTest, ALooperPagesAndDeletesThroughTheWindow) {
   EXPECT_EQ(CellText(*looper, 0, 10 * kPage), "N201");
   EXPECT_EQ(looper->GetEntryCount(), 0);
 
-  auto* table = Bind<CTableKind>(kTypeTable, "DELETING");
+  auto* tree = Bind<CTreeViewTableKind>(kTypeTreeViewTable, "ARBRE", u"SCRATCH");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_FALSE(tree->KeepsRowsInWindow());
+  EXPECT_GT(tree->GetEntryCount(), 0);
+}
+
+// A row added through the table reaches the file when it is left and is then shown
+// from the window, selected; a deleted row's record leaves the file and the next
+// record takes its row.
+TEST_F(TableWindowRowsTest, AddedAndDeletedRowsReachTheFile) {
+  auto* table = Bind<CTableKind>(kTypeTable, "WRITING", u"SCRATCH");
   ASSERT_NE(table, nullptr);
-  table->ScrollToRow(500);
+  table->SetTableOptions(table->GetTableOptions() | kTableWriteOnLeave);
+  const int64_t pending = table->AddRowFromText(u"Sam\t51", 0);
+  ASSERT_TRUE(table->IsPendingRow(pending));
+  EXPECT_FALSE(s_data->Read(u"SCRATCH", 51));
   CXError error;
-  ASSERT_TRUE(table->DeleteRow(505, 0, &error)) << platform::Utf16ToUtf8(error.GetMessage());
-  EXPECT_EQ(CellText(*table, 0, 505), "N507");
-  EXPECT_FALSE(s_data->Read(u"CUSTOMER", 506));
+  ASSERT_TRUE(table->LeaveRow(pending, &error)) << platform::Utf16ToUtf8(error.GetMessage());
+  EXPECT_FALSE(table->HasPendingRow());
+  ASSERT_TRUE(s_data->Read(u"SCRATCH", 51));
+  EXPECT_EQ(s_data->Buffer(u"SCRATCH").at(1).bytes, "Sam");
+  ASSERT_EQ(table->GetSelection(), std::vector<int64_t>{50});
+  EXPECT_EQ(CellText(*table, 0, 50), "Sam");
+  EXPECT_TRUE(table->KeepsRowsInWindow());
+
+  table->ScrollToTop();
+  ASSERT_TRUE(table->DeleteRow(5, 0, &error)) << platform::Utf16ToUtf8(error.GetMessage());
+  EXPECT_FALSE(s_data->Read(u"SCRATCH", 6));
+  EXPECT_EQ(CellText(*table, 0, 5), "S7");
+  EXPECT_EQ(table->ComputeRowCount(-1), 50);
 }
 
 }  // namespace table_window_rows_test
