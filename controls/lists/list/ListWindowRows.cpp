@@ -1,5 +1,6 @@
 // A list bound to a browsed file (kind 1) keeps its rows in its row source's record
-// window: the records of the displayed page and one row more. The row count is the
+// window: the records of the displayed page and one row more (a table's cells too,
+// in the rows' data word). The row count is the
 // row source's (counted ahead in batches between requests), capped at the browse
 // batch for a list box; a row outside the window is read when it is asked for, from
 // the nearest record the row source knows, and the last two rows so read stay held.
@@ -111,7 +112,12 @@ void CListControl::PlaceWindow() {
   if (m_nFirstDisplayed == 0) wanted -= extra;
   wanted = std::clamp<int64_t>(wanted, 1, std::max<int64_t>(1, records - first));
   const int32_t slots = static_cast<int32_t>(std::min<int64_t>(wanted, INT32_MAX));
-  if (m_oRowSource.GetWindowCount() == 0 || m_oRowSource.GetWindowFirst() != first) m_oRowSource.ScrollWindow(first);
+  if (m_oRowSource.GetWindowCount() == 0 || m_oRowSource.GetWindowFirst() != first) {
+    // A window grown for an answer about more rows goes back to the page before it
+    // moves, so that a move reads no more than the page.
+    if (m_oRowSource.GetWindowCount() > slots) m_oRowSource.TruncateWindow(slots);
+    m_oRowSource.ScrollWindow(first);
+  }
   if (m_oRowSource.GetWindowCount() < slots) static_cast<void>(m_oRowSource.ResizeWindow(slots, false));
 }
 

@@ -163,6 +163,13 @@ TEST_F(TableWindowRowsTest, ATablePagesThroughAFileReadingOnlyItsPage) {
   EXPECT_EQ(rows.front(), (std::pair<int64_t, std::string>{5000, "N5001"}));
   EXPECT_EQ(rows.back(), (std::pair<int64_t, std::string>{5009, "N5010"}));
   EXPECT_LE(Reads(), size_t(kPage + 1));
+  // A larger answer grows the window; paging on reads a page again.
+  ASSERT_EQ(facade->RequestWindow(1000, 3 * kPage, 0, -1, 0, u"", &error), 1);
+  EXPECT_EQ(AnswerRows().size(), size_t(3 * kPage));
+  s_data->ClearCalls();
+  ASSERT_EQ(facade->PageDown(), 1);
+  EXPECT_LE(Reads(), size_t(kPage + 1));
+  EXPECT_EQ(CellText(*table, 0, 1020), "N1021");
 
   // The end: counted by skipping, the last page read backwards.
   s_data->ClearCalls();
