@@ -616,9 +616,9 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // --- A browsed file's rows in the row source's record window (ListWindowRows.cpp) ---
   // A list or a table bound to a browsed file (kind 1) holds only the records of its
   // displayed page, and one row more, in its row source's window (a table's cells
-  // with them); other rows are read when asked for (the
-  // last two so read stay held). The row count is the row source's: counted ahead in
-  // batches, and capped at the browse batch for a list box.
+  // with them); other rows are read when asked for (the last two so read stay held).
+  // The row count is the row source's: counted ahead in batches, and capped at the
+  // browse batch for a list box.
  public:
   bool KeepsRowsInWindow() const { return m_bWindowRows != 0; }
   // True when the last count was capped at the browse batch.

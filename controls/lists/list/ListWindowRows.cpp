@@ -1,9 +1,9 @@
 // A list bound to a browsed file (kind 1) keeps its rows in its row source's record
-// window: the records of the displayed page and one row more (a table's cells too,
-// in the rows' data word). The row count is the
-// row source's (counted ahead in batches between requests), capped at the browse
-// batch for a list box; a row outside the window is read when it is asked for, from
-// the nearest record the row source knows, and the last two rows so read stay held.
+// window: the records of the displayed page and one row more (a table's cells too, in
+// the rows' data word). The row count is the row source's (counted ahead in batches
+// between requests), capped at the browse batch for a list box; a row outside the
+// window is read when it is asked for, from the nearest record the row source knows,
+// and the last two rows so read stay held.
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -128,7 +128,10 @@ void CListControl::LoadWindowRows(int64_t first, int32_t count) {
   const int64_t records = m_nWindowRowCount - extra - start;
   if (records <= 0) return;
   const auto slots = static_cast<int32_t>(std::min<int64_t>(count, records));
-  if (m_oRowSource.GetWindowCount() == 0 || m_oRowSource.GetWindowFirst() != start) m_oRowSource.ScrollWindow(start);
+  if (m_oRowSource.GetWindowCount() == 0 || m_oRowSource.GetWindowFirst() != start) {
+    if (m_oRowSource.GetWindowCount() > slots) m_oRowSource.TruncateWindow(slots);
+    m_oRowSource.ScrollWindow(start);
+  }
   if (m_oRowSource.GetWindowCount() < slots) static_cast<void>(m_oRowSource.ResizeWindow(slots, false));
 }
 
