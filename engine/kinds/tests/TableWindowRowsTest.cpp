@@ -190,7 +190,8 @@ TEST_F(TableWindowRowsTest, APostedCellIsWrittenToItsRecord) {
   CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
   ASSERT_NE(facade.Get(), nullptr);
   const auto pageThree = [&] {
-    ASSERT_EQ(table->ScrollToTop(), table->GetFirstDisplayedRow() == 0 ? 0 : 1);
+    const int32_t moves = table->GetFirstDisplayedRow() == 0 ? 0 : 1;
+    ASSERT_EQ(table->ScrollToTop(), moves);
     for (int page = 1; page <= 3; ++page) ASSERT_EQ(facade->PageDown(), 1);
   };
   pageThree();
