@@ -1517,7 +1517,7 @@ void CListControl::Refresh(int32_t mode, CXError* error) {
   for (auto it = m_tabRows.rbegin(); it != m_tabRows.rend(); ++it) ReleaseRowEntry(*it);
   m_tabRows.clear();
   m_nFirstDisplayed = 0;
-  if (m_nSourceKind == kSourceBrowsedFile && AsTable() == nullptr) {
+  if (m_nSourceKind == kSourceBrowsedFile && KeepsFileRowsInWindow()) {
     RefreshWindowRows(mode, error);
     return;
   }

@@ -10,6 +10,7 @@
 // 1-based. The selection keeps the order in which rows were selected, with an index
 // beside it so that testing and removing a row does not walk the selection.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -619,15 +620,35 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   CBrowseSortState GetBrowseSortState();
 
   // --- A browsed file's rows in the row source's record window (ListWindowRows.cpp) ---
-  // A list (not the table family, which keeps its rows' cells in memory rows) bound
-  // to a browsed file (kind 1) holds only the records of its displayed page, and one
-  // row more, in its row source's window; other rows are read when asked for (the
-  // last two so read stay held). The row count is the row source's: counted ahead in
-  // batches, and capped at the browse batch for a list box.
+  // A list or a table bound to a browsed file (kind 1) holds only the records of its
+  // displayed page, and one row more, in its row source's window (a table's cells
+  // with them); other rows are read when asked for (the last two so read stay held).
+  // The row count is the row source's: counted ahead in batches, and capped at the
+  // browse batch for a list box.
  public:
   bool KeepsRowsInWindow() const { return m_bWindowRows != 0; }
   // True when the last count was capped at the browse batch.
   bool IsCountCapped() const { return m_bCountCapped != 0; }
+
+ protected:
+  // Whether a browsed file's rows stay in the window (a derived list that needs every
+  // row in memory answers false).
+  virtual bool KeepsFileRowsInWindow() const { return true; }
+  // What a window row keeps in its data word, made from the record's values (the
+  // table's cells); freed through ReleaseRowData with the row. The first value is
+  // read first: it is the row's text.
+  virtual void* MakeWindowRowData(CValue* /*values*/, int32_t /*count*/) { return nullptr; }
+  // The window's records released while the derived list can still free their data
+  // (its destructor calls it).
+  void ReleaseWindowRows() { ResetFileReading(); }
+  // The window placed on `count` rows from `first` (an answer about rows other than
+  // the displayed page reads them together rather than one at a time).
+  void LoadWindowRows(int64_t first, int32_t count);
+  // The saved position of a row's record (-1 when none), reading the row when needed.
+  int32_t RowPositionId(int64_t row);
+  // Each entry the window's rows and the held rows keep, once (a table follows a
+  // change of its columns in them).
+  void ForEachLoadedWindowEntry(const std::function<void(CListRowEntry&)>& visit);
 
  private:
   // A row object of the window: a row entry as a memory row has it (its position
@@ -665,8 +686,6 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // The window placed on the file's current record (the data context stands on it;
   // the caller puts the file back): the list's row of the record, -1 when it has none.
   int64_t PlaceWindowOnCurrentRecord();
-  // The saved position of a row's record (-1 when none), reading the row when needed.
-  int32_t RowPositionId(int64_t row);
   void ReleaseHeldRows();
   void SetExtraEntryText();
 

@@ -1,10 +1,12 @@
 // A list bound to a browsed file (kind 1) keeps its rows in its row source's record
-// window: the records of the displayed page and one row more. The row count is the
-// row source's (counted ahead in batches between requests), capped at the browse
-// batch for a list box; a row outside the window is read when it is asked for, from
-// the nearest record the row source knows, and the last two rows so read stay held.
+// window: the records of the displayed page and one row more (a table's cells too, in
+// the rows' data word). The row count is the row source's (counted ahead in batches
+// between requests), capped at the browse batch for a list box; a row outside the
+// window is read when it is asked for, from the nearest record the row source knows,
+// and the last two rows so read stay held.
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "controls/framework/control/HostCalls.h"
 #include "controls/framework/registry/ControlTypeList.h"
@@ -37,6 +39,7 @@ IRowObject* CListControl::CWindowOwner::MakeRowObject(CValue* values, int32_t co
     delete object;
     return nullptr;
   }
+  object->entry.pStyles = m_list.MakeWindowRowData(values, count);
   ++m_list.m_nRecordsRead;
   return object;
 }
@@ -125,8 +128,41 @@ void CListControl::PlaceWindow() {
   if (m_nFirstDisplayed == 0) wanted -= extra;
   wanted = std::clamp<int64_t>(wanted, 1, std::max<int64_t>(1, records - first));
   const int32_t slots = static_cast<int32_t>(std::min<int64_t>(wanted, INT32_MAX));
-  if (m_oRowSource.GetWindowCount() == 0 || m_oRowSource.GetWindowFirst() != first) m_oRowSource.ScrollWindow(first);
+  if (m_oRowSource.GetWindowCount() == 0 || m_oRowSource.GetWindowFirst() != first) {
+    // A window grown for an answer about more rows goes back to the page before it
+    // moves, so that a move reads no more than the page.
+    if (m_oRowSource.GetWindowCount() > slots) m_oRowSource.TruncateWindow(slots);
+    m_oRowSource.ScrollWindow(first);
+  }
   if (m_oRowSource.GetWindowCount() < slots) static_cast<void>(m_oRowSource.ResizeWindow(slots, false));
+}
+
+void CListControl::LoadWindowRows(int64_t first, int32_t count) {
+  if (!KeepsRowsInWindow() || !m_bSourceBound || count <= 0) return;
+  const int64_t extra = HasExtraFirstRow() ? 1 : 0;
+  const int64_t start = std::max<int64_t>(0, first - extra);
+  const int64_t records = m_nWindowRowCount - extra - start;
+  if (records <= 0) return;
+  const auto slots = static_cast<int32_t>(std::min<int64_t>(count, records));
+  if (m_oRowSource.GetWindowCount() == 0 || m_oRowSource.GetWindowFirst() != start) {
+    if (m_oRowSource.GetWindowCount() > slots) m_oRowSource.TruncateWindow(slots);
+    m_oRowSource.ScrollWindow(start);
+  }
+  if (m_oRowSource.GetWindowCount() < slots) static_cast<void>(m_oRowSource.ResizeWindow(slots, false));
+}
+
+void CListControl::ForEachLoadedWindowEntry(const std::function<void(CListRowEntry&)>& visit) {
+  if (!KeepsRowsInWindow()) return;
+  std::vector<IRowObject*> seen;
+  const auto take = [&](const CRowRecord* record) {
+    IRowObject* object = record ? record->m_pRowObject : nullptr;
+    auto* row = dynamic_cast<CListRowObject*>(object);
+    if (!row || std::find(seen.begin(), seen.end(), object) != seen.end()) return;
+    seen.push_back(object);
+    visit(row->entry);
+  };
+  for (int32_t slot = 0; slot < m_oRowSource.GetWindowCount(); ++slot) take(m_oRowSource.Slot(slot));
+  for (const CRowPosition& held : m_aHeldRows) take(held.m_pRecord);
 }
 
 void CListControl::RefreshWindowRows(int32_t mode, CXError* error) {

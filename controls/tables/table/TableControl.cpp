@@ -57,7 +57,9 @@ CTableControl::CTableControl(CElement* owner) : CListControl(owner) {
 }
 
 CTableControl::~CTableControl() {
-  // The list's destructor no longer reaches this class: the rows' cells go here.
+  // The list's destructor no longer reaches this class: the rows' cells go here (a
+  // browsed file's with the window's records).
+  ReleaseWindowRows();
   for (int64_t row = 0; row < GetEntryCount(); ++row) {
     CListRowEntry* entry = MutableRowEntry(row);
     if (!m_bFiltered) delete static_cast<CTableCells*>(entry->pStyles);
@@ -235,7 +237,7 @@ void CTableControl::ResizeAllRows(size_t count) {
   if (m_bFiltered) {
     for (CHiddenRow& row : m_tabAllRows) resize(row.pCells.get());
   } else {
-    for (int64_t row = 0; row < GetEntryCount(); ++row) resize(GetRowCells(row));
+    ForEachHeldRowCells(resize);
   }
 }
 
@@ -350,7 +352,7 @@ void CTableControl::SwapColumns(int32_t a, int32_t b) {
   const auto swapCells = [a, b](CTableCells* cells) {
     if (cells && cells->size() > size_t(std::max(a, b))) std::swap((*cells)[size_t(a)], (*cells)[size_t(b)]);
   };
-  for (int64_t row = 0; row < GetEntryCount(); ++row) swapCells(GetRowCells(row));
+  ForEachHeldRowCells(swapCells);
   swapCells(m_pPendingRow.get());
   for (CModifiedCell& cell : m_tabModifiedCells) {
     if (cell.nColumn == a) {

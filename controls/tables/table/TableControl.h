@@ -7,6 +7,7 @@
 // (texts of the list's own operations) has no cells until the table replaces it: its
 // cells read as absent.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -891,6 +892,21 @@ class CTableControl : public CListControl,
   virtual std::u16string RecordFileOfRow(int64_t /*row*/) { return GetSourceName(); }
   // Whether the bound column's item is one of that file's (always, for a table).
   virtual bool IsColumnOfFile(const CTableColumn& /*column*/, const std::u16string& /*file*/) { return true; }
+
+  // A browsed file's rows in the row source's record window, their cells made for the
+  // window's records (TableWindowRows.cpp)
+ protected:
+  bool KeepsFileRowsInWindow() const override;
+  void* MakeWindowRowData(CValue* values, int32_t count) override;
+  // The cells of every row the table holds: its memory rows, else the window's rows.
+  void ForEachHeldRowCells(const std::function<void(CTableCells*)>& visit);
+  // The saved position of a row's record (-1 when none): the memory row's, or the
+  // window record's.
+  int32_t RecordPositionOfRow(int64_t row);
+  // The window placed on the record of that number, whose row becomes the selected
+  // row (found from the record's place in the file, not by reading the rows
+  // before it); the file's position is kept. The row, -1 when the record is not shown.
+  int64_t ShowRecordInWindow(IHostRecordContext& context, int64_t record);
 };
 
 }  // namespace qz

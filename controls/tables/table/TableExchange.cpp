@@ -203,6 +203,8 @@ void CTableControl::ComputeWindow(int64_t& start, int32_t& count, int64_t& total
     }
   }
   if (count > m_nRowsPerPage && m_nRowsPerPage > 0) m_nRowsPerPage = count;
+  // A browsed file's rows of the answer are read together into the window.
+  LoadWindowRows(start, count);
 }
 
 void CTableControl::WriteTableWindow(const CTableWindow& window, CXError* error) {

@@ -169,7 +169,7 @@ void CTableControl::SetProperty11(const CValue& value) {
       if (!cells) return;
       for (CTableCell& cell : *cells) cell.pData.reset();
     };
-    for (int64_t row = 0; row < GetEntryCount(); ++row) drop(GetRowCells(row));
+    ForEachHeldRowCells(drop);
     for (CHiddenRow& hidden : m_tabAllRows) drop(hidden.pCells.get());
     drop(m_pPendingRow.get());
     return;

@@ -148,12 +148,14 @@ void CTableControl::SetProperty22(const CValue& value) {
 void CTableControl::WriteRowRecord(int64_t row, bool isNew) {
   IHostRecordContext* context = RecordContext();
   if (!context || GetSourceName().empty()) ThrowModuleError(errors::kErrNoDataContext);
+  // The record's position first: finding it may read the row, whose cells follow.
+  const int32_t recordPosition = isNew || IsPendingRow(row) ? -1 : RecordPositionOfRow(row);
   CTableCells* cells = GetRowCells(row);
   if (!cells) return;
   const std::u16string recordFile = RecordFileOfRow(row);
   const char16_t* file = recordFile.c_str();
   CListRowEntry* entry = IsPendingRow(row) ? nullptr : MutableRowEntry(row);
-  if (!isNew && entry && entry->nPosition != -1 && !context->RestorePosition(entry->nPosition, kRestoreCurrent)) {
+  if (recordPosition != -1 && !context->RestorePosition(recordPosition, kRestoreCurrent)) {
     ThrowDataFileError(*context);
   }
   // The bound columns' cells go into their items, then the record is written.
@@ -183,15 +185,15 @@ bool CTableControl::DeleteRecordRow(int64_t row, CXError* error) {
     return false;
   }
   if (GetSourceKind() == kSourceBrowsedFile && row >= GetRowCount()) static_cast<void>(ComputeRowCount(row));
-  const CListRowEntry* entry = GetRowEntry(row);
-  if (!entry || entry->nPosition == -1) {
+  const int32_t recordPosition = RecordPositionOfRow(row);
+  if (recordPosition == -1) {
     const std::u16string oneBased = platform::Utf8ToUtf16(std::to_string(row + 1));
     if (error) error->SetError(errors::kErrRowWithoutRecord, oneBased.c_str(), NameForErrors());
     return false;
   }
   const std::u16string recordFile = RecordFileOfRow(row);
   const char16_t* file = recordFile.c_str();
-  if (!context->RestorePosition(entry->nPosition, kRestoreCurrent) || !context->DeleteRecord(file)) {
+  if (!context->RestorePosition(recordPosition, kRestoreCurrent) || !context->DeleteRecord(file)) {
     if (error && error->IsCleared()) error->CopyFrom(context->ErrorObject());
     int32_t code = 0;
     static_cast<void>(context->LastError(&code, kDataFileErrorKind));

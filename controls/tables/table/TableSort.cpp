@@ -388,10 +388,15 @@ bool CTableControl::SortOnColumn(int32_t column, int32_t direction) {
     int64_t record = 0;
     const int64_t selected = GetSelectionCount() > 0 ? GetSelectedRow(0) : -1;
     if (context && selected >= 0 && !(GetOptions() & kListBrowseProcedures)) {
-      const CListRowEntry* entry = GetRowEntry(selected);
-      if (entry && entry->nPosition != -1) record = context->PositionRecordNumber(entry->nPosition);
+      const int32_t position = RecordPositionOfRow(selected);
+      if (position != -1) record = context->PositionRecordNumber(position);
     }
     SetSortColumn(column, direction, kSortColumnNoReload | kSortColumnKeepPosition);
+    if (KeepsRowsInWindow()) {
+      const int64_t row = record > 0 && context ? ShowRecordInWindow(*context, record) : -1;
+      if (row >= 0) SetCurrentRow(row, kCurrentRowAfterSort);
+      return true;
+    }
     const int64_t row = record > 0 && context ? FindLoadedRowOfRecord(*context, record) : -1;
     SetFirstDisplayedRow(std::min<int64_t>(first, std::max<int64_t>(GetRowCount() - 1, 0)));
     if (row >= 0) {

@@ -1,0 +1,294 @@
+// Tables and loopers bound to a browsed file over the stand-in's SQLite database, on a
+// page through the request road: they hold only their shown page (and one row more)
+// of the file's 100,000 records, paging reads at most that many records, the AJAX
+// answer's rows are the window's, a posted cell value is written to its record, the
+// selection outlives the window moving away, and added and deleted rows reach the file.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "controls/tables/table/TableFacade.h"
+#include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/kinds/LooperKind.h"
+#include "engine/kinds/TableKind.h"
+#include "engine/kinds/TreeViewTableKind.h"
+#include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/page/PageKinds.h"
+#include "platform/TextCodec.h"
+#include "standins/host/StandinDataContext.h"
+
+namespace qz::test {
+namespace table_window_rows_test {
+
+constexpr int64_t kRecords = 100000;
+constexpr int32_t kPage = 20;
+
+std::string CellText(CTableControl& table, int32_t column, int64_t row) {
+  const CValue* value = table.GetCellValuePtr(column, row);
+  return value ? TextOf(*value) : "<none>";
+}
+
+// One file of 100,000 customers (ID 1.., NAME "N<ID>") for every test of the suite:
+// the data context outlives the page, whose tables hold it until they go.
+class TableWindowRowsTest : public AjaxFixture {
+ protected:
+  static void SetUpTestSuite() {
+    using standin::data::Field;
+    s_data = new standin::CStandinDataContext();
+    ASSERT_TRUE(s_data->CreateFile(u"CUSTOMER", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}}));
+    s_data->BeginBulk();
+    for (int64_t i = 1; i <= kRecords; ++i) {
+      ASSERT_TRUE(s_data->SetBuffer(u"CUSTOMER", {Field::Integer(i), Field::Text("N" + std::to_string(i))}));
+      ASSERT_NE(s_data->Add(u"CUSTOMER"), 0);
+    }
+    s_data->EndBulk();
+    // A small file the tests add to and delete from.
+    ASSERT_TRUE(s_data->CreateFile(u"SCRATCH", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}}));
+    for (int64_t i = 1; i <= 50; ++i) {
+      ASSERT_TRUE(s_data->SetBuffer(u"SCRATCH", {Field::Integer(i), Field::Text("S" + std::to_string(i))}));
+      ASSERT_NE(s_data->Add(u"SCRATCH"), 0);
+    }
+  }
+  static void TearDownTestSuite() {
+    delete s_data;
+    s_data = nullptr;
+  }
+  void SetUp() override {
+    AjaxFixture::SetUp();
+    Manager().GetSecondInterface()->SetDefaultDataContext(s_data);
+  }
+  void TearDown() override {
+    Manager().GetSecondInterface()->SetDefaultDataContext(nullptr);
+    AjaxFixture::TearDown();
+  }
+
+  // Records read since the last ClearCalls.
+  static size_t Reads() {
+    size_t count = 0;
+    for (const std::string& call : s_data->Calls()) {
+      for (const char* read : {"ReadFirst(", "ReadNext(", "ReadLast(", "ReadPrevious("}) {
+        if (call.rfind(read, 0) == 0) ++count;
+      }
+    }
+    return count;
+  }
+
+  // A table (or looper) of the kind with the columns NAME and ID bound to the file,
+  // browsing it by ID, a page at a time.
+  template <typename Kind>
+  Kind* Bind(int32_t type, const char* alias, const std::u16string& file = u"CUSTOMER") {
+    auto* table = AddKind<Kind>(m_page, type, alias);
+    EXPECT_NE(table, nullptr);
+    if (!table) return nullptr;
+    EXPECT_EQ(table->AddColumn(u"NAME", kTypeEdit, -1, false), 0);
+    EXPECT_EQ(table->AddColumn(u"ID", kTypeEdit, -1, false), 1);
+    table->GetTableColumn(0)->BindToItem((file + u".NAME").c_str());
+    table->GetTableColumn(1)->BindToItem((file + u".ID").c_str());
+    table->SetPageSize(kPage);
+    table->SetSourceName(file.c_str());
+    table->SetBrowseItem(u"ID");
+    table->SetSourceKind(kSourceBrowsedFile);
+    s_data->ClearCalls();
+    static_cast<CListControl*>(table)->Refresh(2, nullptr);
+    return table;
+  }
+
+  // The rows of the table's pending AJAX list answer: each row's number and the text
+  // of its first cell.
+  std::vector<std::pair<int64_t, std::string>> AnswerRows() {
+    std::vector<std::pair<int64_t, std::string>> rows;
+    CPendingListAnswer* pending = m_page->GetPendingListAnswer();
+    EXPECT_NE(pending, nullptr);
+    if (!pending) return rows;
+    CTestRenderer renderer(IAjaxRenderer::kWantElementParts);
+    renderer.ajax = false;
+    CAjaxAnswerWriter writer(true, 1252, false, info, &renderer);
+    const int32_t start = writer.GetUsed();
+    EXPECT_TRUE(writer.WriteListAnswer(*pending));
+    const std::string part(writer.View().substr(static_cast<size_t>(start)));
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_buffer(part.data(), part.size())) << part;
+    for (pugi::xml_node row : document.child("LISTE").child("LIGNES").children("LIGNE")) {
+      rows.emplace_back(row.attribute("NUMERO").as_llong(), row.child("COLONNE").text().get());
+    }
+    return rows;
+  }
+
+  static standin::CStandinDataContext* s_data;
+};
+
+standin::CStandinDataContext* TableWindowRowsTest::s_data = nullptr;
+
+// Paging through 100,000 records reads a page (and one row more) each time and keeps
+// no memory rows; the end is counted by skipping and its page read backwards; the
+// browser's window of rows is answered from the records in the window.
+TEST_F(TableWindowRowsTest, ATablePagesThroughAFileReadingOnlyItsPage) {
+  auto* table = Bind<CTableKind>(kTypeTable, "FILETABLE");
+  ASSERT_NE(table, nullptr);
+  EXPECT_LE(Reads(), size_t(kPage + 2));
+  EXPECT_TRUE(table->KeepsRowsInWindow());
+  EXPECT_EQ(CellText(*table, 0, 0), "N1");
+  EXPECT_EQ(CellText(*table, 1, 0), "1");
+  CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
+  ASSERT_NE(facade.Get(), nullptr);
+  for (int page = 1; page <= 50; ++page) {
+    s_data->ClearCalls();
+    ASSERT_EQ(facade->PageDown(), 1);
+    EXPECT_LE(Reads(), size_t(kPage + 1)) << page;
+  }
+  EXPECT_EQ(table->GetFirstDisplayedRow(), 50 * kPage);
+  EXPECT_EQ(CellText(*table, 0, 1000), "N1001");
+  EXPECT_EQ(CellText(*table, 1, 1019), "1020");
+  EXPECT_EQ(table->GetEntryCount(), 0);  // no memory rows
+
+  // The browser asks for the shown rows: they are read already.
+  s_data->ClearCalls();
+  CXError error;
+  ASSERT_EQ(facade->RequestWindow(1000, kPage, 0, -1, 0, u"", &error), 1);
+  EXPECT_EQ(Reads(), 0u);
+  std::vector<std::pair<int64_t, std::string>> rows = AnswerRows();
+  ASSERT_EQ(rows.size(), size_t(kPage));
+  EXPECT_EQ(rows.front(), (std::pair<int64_t, std::string>{1000, "N1001"}));
+  EXPECT_EQ(rows.back(), (std::pair<int64_t, std::string>{1019, "N1020"}));
+  // Rows further on are read together, a page of them.
+  s_data->ClearCalls();
+  ASSERT_EQ(facade->RequestWindow(5000, 10, 0, -1, 0, u"", &error), 1);
+  rows = AnswerRows();
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows.front(), (std::pair<int64_t, std::string>{5000, "N5001"}));
+  EXPECT_EQ(rows.back(), (std::pair<int64_t, std::string>{5009, "N5010"}));
+  EXPECT_LE(Reads(), size_t(kPage + 1));
+  // A larger answer grows the window; paging on reads a page again.
+  ASSERT_EQ(facade->RequestWindow(1000, 3 * kPage, 0, -1, 0, u"", &error), 1);
+  EXPECT_EQ(AnswerRows().size(), size_t(3 * kPage));
+  s_data->ClearCalls();
+  ASSERT_EQ(facade->PageDown(), 1);
+  EXPECT_LE(Reads(), size_t(kPage + 1));
+  EXPECT_EQ(CellText(*table, 0, 1020), "N1021");
+
+  // The end: counted by skipping, the last page read backwards.
+  s_data->ClearCalls();
+  EXPECT_EQ(table->ComputeRowCount(-1), kRecords);
+  EXPECT_EQ(table->ScrollToEnd(), 1);
+  EXPECT_LE(Reads(), size_t(kPage + 1));
+  EXPECT_EQ(CellText(*table, 0, kRecords - 1), "N100000");
+  EXPECT_EQ(CellText(*table, 1, kRecords - kPage), std::to_string(kRecords - kPage + 1));
+}
+
+// The browser selects a shown row and posts its cells: the window's cell takes the
+// value, and leaving the row writes it to that row's record (no other record changes).
+TEST_F(TableWindowRowsTest, APostedCellIsWrittenToItsRecord) {
+  auto* table = Bind<CTableKind>(kTypeTable, "EDITED");
+  ASSERT_NE(table, nullptr);
+  table->SetBrowserMode(2);
+  table->SetTableOptions(table->GetTableOptions() | kTableWriteOnLeave);
+  CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
+  ASSERT_NE(facade.Get(), nullptr);
+  const auto pageThree = [&] {
+    const int32_t moves = table->GetFirstDisplayedRow() == 0 ? 0 : 1;
+    ASSERT_EQ(table->ScrollToTop(), moves);
+    for (int page = 1; page <= 3; ++page) ASSERT_EQ(facade->PageDown(), 1);
+  };
+  pageThree();
+  const int64_t row = 3 * kPage + 5;  // record 66
+  CXError error;
+  ASSERT_EQ(facade->ApplyPostedSelection(u"65", -1, 0, 0, &error), 1);
+  ASSERT_EQ(table->GetSelection(), std::vector<int64_t>{row});
+  s_data->ClearCalls();
+  const std::vector<std::string> posted = {"Zoé", "66"};
+  ASSERT_EQ(facade->ApplyPostedRow(row, 2, 1, &posted, &error), 1) << platform::Utf16ToUtf8(error.GetMessage());
+  EXPECT_EQ(Reads(), 0u);
+  EXPECT_EQ(CellText(*table, 0, row), "Zoé");
+  ASSERT_TRUE(s_data->Read(u"CUSTOMER", 66));
+  EXPECT_EQ(s_data->Buffer(u"CUSTOMER").at(1).bytes, "Zoé");
+  ASSERT_TRUE(s_data->Read(u"CUSTOMER", 65));
+  EXPECT_EQ(s_data->Buffer(u"CUSTOMER").at(1).bytes, "N65");
+  // Read again from the file once the window went away and came back.
+  ASSERT_EQ(table->ScrollToEnd(), 1);
+  pageThree();
+  EXPECT_EQ(CellText(*table, 0, row), "Zoé");
+  // Put back for the other tests.
+  ASSERT_EQ(facade->ApplyPostedSelection(u"65", -1, 0, 0, &error), 1);
+  const std::vector<std::string> back = {"N66", "66"};
+  ASSERT_EQ(facade->ApplyPostedRow(row, 2, 1, &back, &error), 1);
+}
+
+// Selected rows stay selected (their records marked in the row source) while the
+// window moves away and back; a column swap follows in the window's cells.
+TEST_F(TableWindowRowsTest, SelectionAndColumnsFollowTheWindow) {
+  auto* table = Bind<CTableKind>(kTypeTable, "PICKED");
+  ASSERT_NE(table, nullptr);
+  table->SetOption(kListMultiSelect, true);
+  ASSERT_TRUE(table->IsMultiSelect());
+  table->SelectExclusive(3);
+  table->AddToSelection(7);
+  table->ScrollToRow(4000);
+  EXPECT_EQ(CellText(*table, 0, 4000), "N4001");
+  EXPECT_EQ(table->GetSelection(), (std::vector<int64_t>{3, 7}));
+  table->ScrollToRow(0);
+  EXPECT_TRUE(table->IsSelected(3));
+  EXPECT_TRUE(table->IsSelected(7));
+  EXPECT_FALSE(table->IsSelected(4));
+
+  table->SwapColumns(0, 1);
+  EXPECT_EQ(CellText(*table, 0, 2), "3");
+  EXPECT_EQ(CellText(*table, 1, 2), "N3");
+  table->ScrollToRow(4000);
+  EXPECT_EQ(CellText(*table, 0, 4000), "4001");
+}
+
+// A looper over the file pages the same way; a tree-view table, whose nodes need every
+// row, keeps memory rows.
+TEST_F(TableWindowRowsTest, ALooperPagesThroughTheWindowATreeViewTableDoesNot) {
+  auto* looper = Bind<CLooperKind>(kTypeLooper, "BOUCLE");
+  ASSERT_NE(looper, nullptr);
+  EXPECT_TRUE(looper->KeepsRowsInWindow());
+  CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(looper->GetFacade()));
+  ASSERT_NE(facade.Get(), nullptr);
+  for (int page = 1; page <= 10; ++page) {
+    s_data->ClearCalls();
+    ASSERT_EQ(facade->PageDown(), 1);
+    EXPECT_LE(Reads(), size_t(kPage + 1)) << page;
+  }
+  EXPECT_EQ(CellText(*looper, 0, 10 * kPage), "N201");
+  EXPECT_EQ(looper->GetEntryCount(), 0);
+
+  auto* tree = Bind<CTreeViewTableKind>(kTypeTreeViewTable, "ARBRE", u"SCRATCH");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_FALSE(tree->KeepsRowsInWindow());
+  EXPECT_GT(tree->GetEntryCount(), 0);
+}
+
+// A row added through the table reaches the file when it is left and is then shown
+// from the window, selected; a deleted row's record leaves the file and the next
+// record takes its row.
+TEST_F(TableWindowRowsTest, AddedAndDeletedRowsReachTheFile) {
+  auto* table = Bind<CTableKind>(kTypeTable, "WRITING", u"SCRATCH");
+  ASSERT_NE(table, nullptr);
+  table->SetTableOptions(table->GetTableOptions() | kTableWriteOnLeave);
+  const int64_t pending = table->AddRowFromText(u"Sam\t51", 0);
+  ASSERT_TRUE(table->IsPendingRow(pending));
+  EXPECT_FALSE(s_data->Read(u"SCRATCH", 51));
+  CXError error;
+  ASSERT_TRUE(table->LeaveRow(pending, &error)) << platform::Utf16ToUtf8(error.GetMessage());
+  EXPECT_FALSE(table->HasPendingRow());
+  ASSERT_TRUE(s_data->Read(u"SCRATCH", 51));
+  EXPECT_EQ(s_data->Buffer(u"SCRATCH").at(1).bytes, "Sam");
+  ASSERT_EQ(table->GetSelection(), std::vector<int64_t>{50});
+  EXPECT_EQ(CellText(*table, 0, 50), "Sam");
+  EXPECT_TRUE(table->KeepsRowsInWindow());
+
+  table->ScrollToTop();
+  ASSERT_TRUE(table->DeleteRow(5, 0, &error)) << platform::Utf16ToUtf8(error.GetMessage());
+  EXPECT_FALSE(s_data->Read(u"SCRATCH", 6));
+  EXPECT_EQ(CellText(*table, 0, 5), "S7");
+  EXPECT_EQ(table->ComputeRowCount(-1), 50);
+}
+
+}  // namespace table_window_rows_test
+}  // namespace qz::test
