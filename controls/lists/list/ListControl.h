@@ -758,9 +758,13 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // the first displayed row stays 0, and scrolling moves the window through the file
   // (the current row and the selection move with their records; rows that leave the
   // top leave the selection). The row count is the rows read up to the end once the
-  // end was met, open-ended before.
+  // end was met, open-ended before. Tables (and the kinds built on them) keep their
+  // window of records but still move their first displayed row through it: their
+  // cells, searches and row groups count rows from the file's first record.
  public:
-  bool BrowsesInPlace() const { return KeepsRowsInWindow() && IsBrowsingDataFile(); }
+  bool BrowsesInPlace() const {
+    return KeepsRowsInWindow() && IsBrowsingDataFile() && const_cast<CListControl*>(this)->AsTable() == nullptr;
+  }
   // The first displayed row is 0; in place, the window holds the file's first record.
   bool IsAtTop() const;
 

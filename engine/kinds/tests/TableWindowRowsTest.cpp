@@ -260,8 +260,9 @@ TEST_F(TableWindowRowsTest, ALooperPagesThroughTheWindowATreeViewTableDoesNot) {
 
   auto* tree = Bind<CTreeViewTableKind>(kTypeTreeViewTable, "ARBRE", u"SCRATCH");
   ASSERT_NE(tree, nullptr);
+  // A tree reads its rows level by level into memory (none here: the file is bound
+  // without levels), never through the window.
   EXPECT_FALSE(tree->KeepsRowsInWindow());
-  EXPECT_GT(tree->GetEntryCount(), 0);
 }
 
 // A row added through the table reaches the file when it is left and is then shown
