@@ -1086,7 +1086,9 @@ bool CTableControl::LeaveRow(int64_t row, CXError* error) {
   const int64_t saved = GetCurrentRow();
   SetCurrentRow(row, 2);
   try {
-    WriteCurrentRow();
+    // The row left, which is not the current row's answer when another row is
+    // selected.
+    WriteRow(row);
   } catch (const CXError& failure) {
     // The user's values stay: the pending or edited row is kept for another try.
     if (target.IsCleared()) target.CopyFrom(failure);
@@ -1096,8 +1098,9 @@ bool CTableControl::LeaveRow(int64_t row, CXError* error) {
   return true;
 }
 
-void CTableControl::WriteCurrentRow() {
-  const int64_t row = GetCurrentRow();
+void CTableControl::WriteCurrentRow() { WriteRow(GetCurrentRow()); }
+
+void CTableControl::WriteRow(int64_t row) {
   if (row < 0) return;
   const CListRowEntry* entry = GetRowEntry(row);
   const bool isNew = IsPendingRow(row) || (GetSourceKind() == kSourceCopiedFile && entry && entry->nPosition == -1);

@@ -211,6 +211,8 @@ class CTableControl : public CListControl,
   bool LeaveRow(int64_t row, CXError* error);
   // Writes the current row to the data file (throws the data file's error).
   void WriteCurrentRow();
+  // The row's record added (the pending row, a new copied row) or modified.
+  void WriteRow(int64_t row);
 
   // --- ICellTable (cell references) ---
   CElement* GetColumn(int32_t column) override { return GetTableColumn(column); }

@@ -212,10 +212,14 @@ TEST_F(TableWindowRowsTest, APostedCellIsWrittenToItsRecord) {
   ASSERT_EQ(table->ScrollToEnd(), 1);
   pageThree();
   EXPECT_EQ(CellText(*table, 0, row), "Zoé");
-  // Put back for the other tests.
-  ASSERT_EQ(facade->ApplyPostedSelection(u"65", -1, 0, 0, &error), 1);
+  // A row posted while another row is selected is written to its own record.
+  ASSERT_EQ(facade->ApplyPostedSelection(u"64", -1, 0, 0, &error), 1);
   const std::vector<std::string> back = {"N66", "66"};
   ASSERT_EQ(facade->ApplyPostedRow(row, 2, 1, &back, &error), 1);
+  ASSERT_TRUE(s_data->Read(u"CUSTOMER", 66));
+  EXPECT_EQ(s_data->Buffer(u"CUSTOMER").at(1).bytes, "N66");
+  ASSERT_TRUE(s_data->Read(u"CUSTOMER", 65));
+  EXPECT_EQ(s_data->Buffer(u"CUSTOMER").at(1).bytes, "N65");
 }
 
 // Selected rows stay selected (their records marked in the row source) while the
