@@ -244,7 +244,7 @@ class CControl : public CVisualElement {
   void SetBindingName(const char16_t* name) {
     if (m_pControlRare || name) ControlRare().sBindingName.Set(name);
   }
-  const char16_t* GetBindingName() const { return m_pControlRare ? m_pControlRare->sBindingName.GetText() : nullptr; }
+  const char16_t* GetBindingName() const { return ControlRareView().sBindingName.GetText(); }
   const char16_t* GetBindingText() const;
 
   // --- Saved state ---

@@ -105,7 +105,7 @@ void WidenIfNarrow(CHeldValue& value, uint32_t codePage) {
 void CVisualElement::ReadCursor(CSerialStream& stream, int32_t mode) {
   COwnedString cursor;
   ReadOwned(stream, cursor, mode);
-  m_sCursor.Set(cursor.GetText());
+  m_sCursor.Set(cursor.Get());
 }
 
 void CVisualElement::ReadVisualTexts(CSerialStream& stream, int32_t mode, uint32_t codePage) {
@@ -116,7 +116,7 @@ void CVisualElement::ReadVisualTexts(CSerialStream& stream, int32_t mode, uint32
   ReadCounted(stream, text4, mode, codePage);
   ReadCounted(stream, text27, mode, codePage);
   // No texts (what most elements hold) make nothing.
-  if (m_pVisualRare || tooltip.GetText() || !text4.IsEmpty() || !text27.IsEmpty()) {
+  if (m_pVisualRare || tooltip.Get() || !text4.IsEmpty() || !text27.IsEmpty()) {
     CVisualRare& rare = VisualRare();
     rare.sTooltip = std::move(tooltip);
     rare.sText4 = std::move(text4);
@@ -183,7 +183,7 @@ void CControl::SaveState(CSerialStream& stream, const CSerialOptions& options) {
 }
 
 void CControl::KeepBindingName(COwnedString& name) {
-  if (m_pControlRare || name.GetText()) ControlRare().sBindingName = std::move(name);
+  if (m_pControlRare || name.Get()) ControlRare().sBindingName = std::move(name);
 }
 
 void CControl::ReadHtmlAround(CSerialStream& stream, int32_t mode) {

@@ -29,7 +29,7 @@ struct CBox {
 
 // The mouse cursor text of an element. Nearly every element keeps the default cursor,
 // which is held as a pointer to one shared text rather than a copy of its own; other
-// texts are copied. An empty text reads as null, as an owned string's does.
+// texts are copied. An empty text is held as null, as in an owned string.
 class CCursorText {
  public:
   static constexpr char16_t kDefaultText[] = u"31004";
@@ -40,7 +40,8 @@ class CCursorText {
   ~CCursorText() { Free(); }
 
   void Set(const char16_t* text);
-  const char16_t* GetText() const { return m_pText; }
+  // Never null (an empty text reads as ""), as an owned string's.
+  const char16_t* GetText() const { return m_pText ? m_pText : u""; }
   int32_t Length() const;
 
  private:
@@ -157,7 +158,7 @@ class CVisualElement : public CCaptionedElement {
   CPainter* GetPainter() const { return m_pPainter.get(); }
   CControlEventHelperBase* GetEventHelper() const { return m_pEventHelper.get(); }
   IElementStyleRecord* GetStyleRecord() const { return m_pStyle.get(); }
-  const char16_t* GetTooltip() const { return m_pVisualRare ? m_pVisualRare->sTooltip.GetText() : nullptr; }
+  const char16_t* GetTooltip() const { return VisualRareView().sTooltip.GetText(); }
   uint32_t GetDefaultTextColour() const { return m_nDefaultTextColour; }
   uint32_t GetDefaultBackColour() const { return m_nDefaultBackColour; }
   // The element's own resource context (host mode 4), null when it has none; setting

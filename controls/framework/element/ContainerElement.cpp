@@ -71,7 +71,7 @@ const uint32_t* CContainerElement::GetLayoutA() const { return ContainerRareView
 const uint32_t* CContainerElement::GetLayoutB() const { return ContainerRareView().tabLayoutB; }
 
 void CContainerElement::SetGroups(const char16_t* groups) {
-  if (m_pContainerRare || groups) ContainerRare().sGroups.Set(groups);
+  if (m_pContainerRare || (groups && *groups)) ContainerRare().sGroups.Set(groups);
 }
 
 void CContainerElement::SetCloneRecord(CCloneRecord* record) {

@@ -149,7 +149,7 @@ class CContainerElement : public CElement {
   // The entry, for the element, of the first record up from the element; null when none.
   CCloneRecord* GetCloneOwnerAnswer();
   void SetGroups(const char16_t* groups);
-  const char16_t* GetGroups() const { return m_pContainerRare ? m_pContainerRare->sGroups.GetText() : nullptr; }
+  const char16_t* GetGroups() const { return ContainerRareView().sGroups.GetText(); }
   void SetOptions(uint32_t options) { m_nOptions = options; }
   void SetExtra(int32_t extra) {
     if (m_pContainerRare || extra != -1) ContainerRare().nExtra = extra;

@@ -160,7 +160,7 @@ void CContainerElement::SetSharedValue(const CValue& value) {
 }
 
 void CContainerElement::KeepRareText(COwnedString CContainerRare::*field, COwnedString& text) {
-  if (m_pContainerRare || text.GetText()) ContainerRare().*field = std::move(text);
+  if (m_pContainerRare || text.Get()) ContainerRare().*field = std::move(text);
 }
 
 void CContainerElement::SaveChildList(CSerialStream& stream, const CSerialOptions& options) {
