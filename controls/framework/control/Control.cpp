@@ -360,7 +360,7 @@ int32_t CControl::SetBindingFlag(int32_t bit, bool on) {
 }
 
 uint64_t CControl::GetEffectiveStateBits(uint64_t mask) {
-  mask &= m_nStateBits;
+  mask &= GetStateBits();
   for (CElement* owner = m_pOwner; owner; owner = owner->GetOwner()) {
     if (CControl* control = owner->AsControl()) mask &= control->GetStateBits();
   }

@@ -135,7 +135,7 @@ void CVisualElement::SaveState(CSerialStream& stream, const CSerialOptions& opti
   stream.WriteDword(static_cast<int32_t>(m_nTextColour));
   stream.WriteDword(static_cast<int32_t>(m_nBackColour));
   WriteField(stream, m_sCursor.GetText());
-  WriteStateBits(stream, m_nStateBits);
+  WriteStateBits(stream, GetStateBits());
   WriteBox(stream, rare.rcMargins);
   WriteBox(stream, rare.rcBorders);
   WriteBox(stream, rare.rcPaddings);
@@ -152,7 +152,7 @@ void CVisualElement::LoadState(CSerialStream& stream, const CSerialOptions& opti
   m_nTextColour = static_cast<uint32_t>(stream.ReadDwordValue());
   m_nBackColour = static_cast<uint32_t>(stream.ReadDwordValue());
   ReadCursor(stream, kTextModeTaggedOrZero);
-  m_nStateBits = ReadStateBits(stream);
+  SetStateBits(ReadStateBits(stream));
   const CBox margins = ReadBox(stream);
   const CBox borders = ReadBox(stream);
   const CBox paddings = ReadBox(stream);
@@ -267,7 +267,7 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
       m_nTextColour = static_cast<uint32_t>(stream.ReadDwordValue());
       m_nBackColour = static_cast<uint32_t>(stream.ReadDwordValue());
       ReadCursor(stream, kTextModeTaggedOrZero);
-      m_nStateBits = ReadStateBits(stream);
+      SetStateBits(ReadStateBits(stream));
       const CBox margins = ReadBox(stream);
       const CBox borders = ReadBox(stream);
       const CBox paddings = ReadBox(stream);
@@ -374,7 +374,7 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
   }
   SetLoadedBindingText(binding);
   // 21 to 24.
-  if (e >= 615 && e <= 620) m_nStateBits = ReadStateBits(stream);
+  if (e >= 615 && e <= 620) SetStateBits(ReadStateBits(stream));
   if (e < 618) m_nBindingFlags |= kBindFlag3;
   if (e > 618) {
     m_nDndFrom = stream.ReadDwordValue();

@@ -153,8 +153,10 @@ class CVisualElement : public CCaptionedElement {
   const CBox& GetMargins() const { return VisualRareView().rcMargins; }
   const CBox& GetBorders() const { return VisualRareView().rcBorders; }
   const CBox& GetPaddings() const { return VisualRareView().rcPaddings; }
-  uint64_t GetStateBits() const { return m_nStateBits; }
-  void SetStateBits(uint64_t bits) { m_nStateBits = bits; }
+  uint64_t GetStateBits() const { return VisualRareView().nStateBits; }
+  void SetStateBits(uint64_t bits) {
+    if (m_pVisualRare || bits != ~uint64_t{0}) VisualRare().nStateBits = bits;
+  }
   CPainter* GetPainter() const { return m_pPainter.get(); }
   CControlEventHelperBase* GetEventHelper() const { return m_pEventHelper.get(); }
   IElementStyleRecord* GetStyleRecord() const { return m_pStyle.get(); }
@@ -196,13 +198,12 @@ class CVisualElement : public CCaptionedElement {
   uint32_t m_nDefaultTextColour = 0;
   std::unique_ptr<IElementStyleRecord> m_pStyle;
   CCursorText m_sCursor;
-  uint64_t m_nStateBits = ~uint64_t{0};
   std::unique_ptr<CPainter> m_pPainter;
   std::unique_ptr<CControlEventHelperBase> m_pEventHelper;
   IHostLocale* m_pLocale = nullptr;                  // counted
 
   // The parts most visual elements never set, made at their first set: the tooltip,
-  // texts 4 and 27, the three boxes and the resource context.
+  // texts 4 and 27, the three boxes, the resource context and the state bits.
   struct CVisualRare {
     COwnedString sTooltip;
     CRefString sText4;
@@ -211,6 +212,7 @@ class CVisualElement : public CCaptionedElement {
     CBox rcBorders;
     CBox rcPaddings;
     IHostCountedObject* pResourceContext = nullptr;  // owned, released by its own operation
+    uint64_t nStateBits = ~uint64_t{0};
   };
   CVisualRare& VisualRare() {
     if (!m_pVisualRare) m_pVisualRare = std::make_unique<CVisualRare>();

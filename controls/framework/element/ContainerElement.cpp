@@ -62,6 +62,11 @@ void CContainerElement::SetAlias(const char* alias) {
   MoveToAliasIndex(PageAliasIndexOf(GetPage()));
 }
 
+CChildList::Vector& CChildList::EmptyItems() {
+  static Vector empty;
+  return empty;
+}
+
 const CContainerElement::CContainerRare& CContainerElement::ContainerRareView() const {
   static const CContainerRare kNone;
   return m_pContainerRare ? *m_pContainerRare : kNone;
@@ -329,7 +334,7 @@ void CContainerElement::RemoveAllChildren() {
   NoteElementTreeChange();
   ForgetKeptStateAbove(this);
   std::vector<CElement*> children;
-  children.swap(m_tabChildren);
+  m_tabChildren.swap(children);
   for (CElement* child : children) {
     EnterAliasesInIndex(child, nullptr);
     child->SetOwner(nullptr);

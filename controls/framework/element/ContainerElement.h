@@ -29,6 +29,45 @@ class IPositionSource {
   ~IPositionSource() = default;
 };
 
+// The children of a container. Most controls have none: the list is made at the first
+// child, and an empty list is one pointer.
+class CChildList {
+ public:
+  using Vector = std::vector<CElement*>;
+  using iterator = Vector::iterator;
+  using const_iterator = Vector::const_iterator;
+
+  iterator begin() { return Items().begin(); }
+  iterator end() { return Items().end(); }
+  const_iterator begin() const { return Items().begin(); }
+  const_iterator end() const { return Items().end(); }
+  bool empty() const { return !m_pItems || m_pItems->empty(); }
+  size_t size() const { return m_pItems ? m_pItems->size() : 0; }
+  CElement* operator[](size_t i) const { return (*m_pItems)[i]; }
+  void push_back(CElement* element) { Made().push_back(element); }
+  void reserve(size_t count) {
+    if (count > 0) Made().reserve(count);
+  }
+  iterator erase(iterator at) { return Made().erase(at); }
+  iterator insert(iterator at, CElement* element) { return Made().insert(at, element); }
+  // Hands the children over (the list is left with the other's).
+  void swap(Vector& other) {
+    if (m_pItems || !other.empty()) Made().swap(other);
+  }
+
+ private:
+  Vector& Made() {
+    if (!m_pItems) m_pItems = std::make_unique<Vector>();
+    return *m_pItems;
+  }
+  Vector& Items() { return m_pItems ? *m_pItems : EmptyItems(); }
+  const Vector& Items() const { return m_pItems ? *m_pItems : EmptyItems(); }
+  // One shared empty vector: its iterators are only compared, never written through.
+  static Vector& EmptyItems();
+
+  std::unique_ptr<Vector> m_pItems;
+};
+
 class CContainerElement : public CElement {
  public:
   explicit CContainerElement(CElement* owner);
@@ -191,7 +230,7 @@ class CContainerElement : public CElement {
   int32_t m_nStateShown = 0;
   int32_t m_nMode = 1;
   CRefBuffer m_sAlias;
-  std::vector<CElement*> m_tabChildren;
+  CChildList m_tabChildren;
 
   // The parts most containers never set, made at their first set (a loaded page holds
   // thousands of controls that set none of them).

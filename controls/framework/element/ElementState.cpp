@@ -198,6 +198,7 @@ void CContainerElement::LoadChildList(CSerialStream& stream, const CSerialOption
     ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), int64_t(stream.Remaining()));
   }
   RemoveAllChildren();
+  m_tabChildren.reserve(static_cast<size_t>(count));  // bounded by the bytes left
   for (int32_t i = 0; i < count; ++i) {
     const int32_t type = stream.ReadDwordValue();
     CElementRef child(CreateSavedChild(type, this));
