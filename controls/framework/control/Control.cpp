@@ -398,15 +398,16 @@ void CControl::GetNumberListText(COwnedString& out) const {
 }
 
 void CControl::SetNumberList2Text(const char16_t* text) {
-  m_tabNumbers2.Clear();
+  CNumberList numbers;
   ForEachListNumber(text, [&](int32_t number) {
-    if (number >= 1) m_tabNumbers2.Insert(number);
+    if (number >= 1) numbers.Insert(number);
   });
+  KeepNumbers2(numbers);
 }
 
 void CControl::GetNumberList2Text(COwnedString& out) const {
   out.Set(nullptr);
-  for (int32_t number : m_tabNumbers2.Numbers()) {
+  for (int32_t number : ControlRareView().tabNumbers2.Numbers()) {
     out.AppendChar(u',');
     out.AppendInt(number);
   }

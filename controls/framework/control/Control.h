@@ -285,10 +285,10 @@ class CControl : public CVisualElement {
   IPageSite* m_pPage = nullptr;
   CElement* m_pPageElement = nullptr;  // the page as an element, while m_pPage is set
   CNumberList m_tabPlanes;
-  CNumberList m_tabNumbers2;
 
   // The parts most controls never set, made at their first set: the host objects,
-  // the binding name, the HTML before and after the control and the refresh record.
+  // the binding name, the HTML before and after the control, the refresh record and the
+  // second number list.
   struct CControlRare {
     IHostCountedObject* pExternal = nullptr;
     IHostCountedObject* pInterfaceObject = nullptr;
@@ -297,6 +297,7 @@ class CControl : public CVisualElement {
     CRefString sHtmlBefore;
     CRefString sHtmlAfter;
     CRefreshRecord* pRefreshRecord = nullptr;
+    CNumberList tabNumbers2;
   };
   CControlRare& ControlRare() {
     if (!m_pControlRare) m_pControlRare = std::make_unique<CControlRare>();
@@ -332,6 +333,7 @@ class CControl : public CVisualElement {
   // Texts read from saved state into the rare parts (no text makes nothing).
   void KeepBindingName(COwnedString& name);
   void ReadHtmlAround(CSerialStream& stream, int32_t mode);
+  void KeepNumbers2(CNumberList& numbers);
 
   bool m_bListed = false;  // in m_pPage's control list
 

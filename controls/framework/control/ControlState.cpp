@@ -178,12 +178,16 @@ void CControl::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   stream.WriteDword(m_nDndTo);
   stream.WriteDword(m_nPlane);
   WriteNumberList(stream, m_tabPlanes);
-  WriteNumberList(stream, m_tabNumbers2);
+  WriteNumberList(stream, rare.tabNumbers2);
   block.End();
 }
 
 void CControl::KeepBindingName(COwnedString& name) {
   if (m_pControlRare || name.Get()) ControlRare().sBindingName = std::move(name);
+}
+
+void CControl::KeepNumbers2(CNumberList& numbers) {
+  if (m_pControlRare || !numbers.IsEmpty()) ControlRare().tabNumbers2 = std::move(numbers);
 }
 
 void CControl::ReadHtmlAround(CSerialStream& stream, int32_t mode) {
@@ -224,7 +228,11 @@ void CControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
     m_nPlane = stream.ReadDwordValue();
     ReadNumberList(stream, m_tabPlanes, m_nPlane);
   }
-  if (version > 626) ReadNumberList(stream, m_tabNumbers2, -1);
+  if (version > 626) {
+    CNumberList numbers;
+    ReadNumberList(stream, numbers, -1);
+    KeepNumbers2(numbers);
+  }
   m_nInPlaneCache = 0;
   block.End();
 }
@@ -412,18 +420,18 @@ void CControl::LoadChecked(CSerialStream& stream, const CSerialOptions& options,
     ThrowModuleError(errors::kErrSavedTypeMismatch, int64_t(saved));
   }
   IHostLocale* previous = nullptr;
-  const bool swap = locale && locale != m_pLocale;
+  const bool swap = locale && locale != GetOwnLocale();
   if (swap) {
-    previous = m_pLocale;
-    m_pLocale = locale;
+    previous = GetOwnLocale();
+    VisualRare().pLocale = locale;
   }
   try {
     LoadState(stream, options);
   } catch (...) {
-    if (swap) m_pLocale = previous;
+    if (swap) VisualRare().pLocale = previous;
     throw;
   }
-  if (swap) m_pLocale = previous;
+  if (swap) VisualRare().pLocale = previous;
 }
 
 void CControl::LoadFromBuffer(const CByteBuffer& buffer, IHostLocale* locale) {

@@ -85,7 +85,7 @@ CVisualElement::~CVisualElement() {
   DropPainterAndHelper();
   m_pStyle.reset();
   if (IHostCountedObject* context = GetResourceContext()) context->Release();
-  if (m_pLocale) m_pLocale->Release();
+  if (IHostLocale* locale = GetOwnLocale()) locale->Release();
 }
 
 const CVisualElement::CVisualRare& CVisualElement::VisualRareView() const {

@@ -127,7 +127,7 @@ class CVisualElement : public CCaptionedElement {
   // Takes a reference on the new locale and releases the old one.
   void SetLocale(IHostLocale* locale);
   // The locale set on this element (no reference).
-  IHostLocale* GetOwnLocale() const { return m_pLocale; }
+  IHostLocale* GetOwnLocale() const { return VisualRareView().pLocale; }
   // Hands a format object the element's locale and its code page (flags OR 4).
   void ApplyLocale(CInputMask& format, uint32_t flags);
 
@@ -200,10 +200,10 @@ class CVisualElement : public CCaptionedElement {
   CCursorText m_sCursor;
   std::unique_ptr<CPainter> m_pPainter;
   std::unique_ptr<CControlEventHelperBase> m_pEventHelper;
-  IHostLocale* m_pLocale = nullptr;                  // counted
 
   // The parts most visual elements never set, made at their first set: the tooltip,
-  // texts 4 and 27, the three boxes, the resource context and the state bits.
+  // texts 4 and 27, the three boxes, the resource context, the state bits and the
+  // locale.
   struct CVisualRare {
     COwnedString sTooltip;
     CRefString sText4;
@@ -213,6 +213,7 @@ class CVisualElement : public CCaptionedElement {
     CBox rcPaddings;
     IHostCountedObject* pResourceContext = nullptr;  // owned, released by its own operation
     uint64_t nStateBits = ~uint64_t{0};
+    IHostLocale* pLocale = nullptr;  // counted
   };
   CVisualRare& VisualRare() {
     if (!m_pVisualRare) m_pVisualRare = std::make_unique<CVisualRare>();
