@@ -192,34 +192,40 @@ TEST_F(ListKindTest, AListBoundToAVariableShowsItsElements) {
 // The data context outlives the page, whose lists hold it until they go.
 class ListFileKindTest : public ListKindTest {
  protected:
+  static constexpr int64_t kCustomers = 100000;
   void TearDown() override {
     Manager().GetSecondInterface()->SetDefaultDataContext(nullptr);
     ListKindTest::TearDown();
   }
-  standin::CStandinDataContext m_data;
-};
-
-TEST_F(ListFileKindTest, AFileBoundListPagesThroughItsRecords) {
-  using standin::data::Field;
-  standin::CStandinDataContext& data = m_data;
-  ASSERT_TRUE(data.CreateFile(u"CUSTOMER", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}}));
-  constexpr int64_t kRecords = 100000;
-  data.BeginBulk();
-  for (int64_t i = 1; i <= kRecords; ++i) {
-    ASSERT_TRUE(data.SetBuffer(u"CUSTOMER", {Field::Integer(i), Field::Text("N" + std::to_string(i))}));
-    ASSERT_NE(data.Add(u"CUSTOMER"), 0);
+  // A file of kCustomers records (ID i, NAME "N" + i), the page's data context.
+  void MakeCustomers() {
+    using standin::data::Field;
+    ASSERT_TRUE(m_data.CreateFile(u"CUSTOMER", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}}));
+    m_data.BeginBulk();
+    for (int64_t i = 1; i <= kCustomers; ++i) {
+      ASSERT_TRUE(m_data.SetBuffer(u"CUSTOMER", {Field::Integer(i), Field::Text("N" + std::to_string(i))}));
+      ASSERT_NE(m_data.Add(u"CUSTOMER"), 0);
+    }
+    m_data.EndBulk();
+    Manager().GetSecondInterface()->SetDefaultDataContext(&m_data);
   }
-  data.EndBulk();
-  Manager().GetSecondInterface()->SetDefaultDataContext(&data);
-  const auto reads = [&] {
+  // The records read so far (first, next, last, previous).
+  size_t Reads() const {
     size_t count = 0;
-    for (const std::string& call : data.Calls()) {
+    for (const std::string& call : m_data.Calls()) {
       for (const char* read : {"ReadFirst(", "ReadNext(", "ReadLast(", "ReadPrevious("}) {
         if (call.rfind(read, 0) == 0) ++count;
       }
     }
     return count;
-  };
+  }
+  standin::CStandinDataContext m_data;
+};
+
+TEST_F(ListFileKindTest, AFileBoundListPagesThroughItsRecords) {
+  standin::CStandinDataContext& data = m_data;
+  ASSERT_NO_FATAL_FAILURE(MakeCustomers());
+  const auto reads = [&] { return Reads(); };
   const auto bind = [&](const char* alias, int32_t page, int32_t batch) {
     auto* list = AddKind<CListKind>(m_page, kTypeList, alias);
     EXPECT_NE(list, nullptr);
@@ -255,10 +261,10 @@ TEST_F(ListFileKindTest, AFileBoundListPagesThroughItsRecords) {
   EXPECT_EQ(reads(), 0u);
   // The end: counted by skipping, the last page read backwards.
   data.ClearCalls();
-  EXPECT_EQ(list->ComputeRowCount(-1), kRecords);
+  EXPECT_EQ(list->ComputeRowCount(-1), kCustomers);
   EXPECT_EQ(list->ScrollToEnd(), 1);
   EXPECT_LE(reads(), 21u);
-  const char16_t* last = list->CListControl::GetRowText(kRecords - 1);
+  const char16_t* last = list->CListControl::GetRowText(kCustomers - 1);
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(platform::Utf16ToUtf8(last), "N100000");
 
@@ -278,26 +284,9 @@ TEST_F(ListFileKindTest, AFileBoundListPagesThroughItsRecords) {
 // a list box browsing in place (its facade's windowed option) keeps only its page,
 // moving it through the file.
 TEST_F(ListFileKindTest, AListBoxSeeksBrowsesAndMovesItsPageInPlace) {
-  using standin::data::Field;
   standin::CStandinDataContext& data = m_data;
-  ASSERT_TRUE(data.CreateFile(u"CUSTOMER", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}}));
-  constexpr int64_t kRecords = 100000;
-  data.BeginBulk();
-  for (int64_t i = 1; i <= kRecords; ++i) {
-    ASSERT_TRUE(data.SetBuffer(u"CUSTOMER", {Field::Integer(i), Field::Text("N" + std::to_string(i))}));
-    ASSERT_NE(data.Add(u"CUSTOMER"), 0);
-  }
-  data.EndBulk();
-  Manager().GetSecondInterface()->SetDefaultDataContext(&data);
-  const auto reads = [&] {
-    size_t count = 0;
-    for (const std::string& call : data.Calls()) {
-      for (const char* read : {"ReadFirst(", "ReadNext(", "ReadLast(", "ReadPrevious("}) {
-        if (call.rfind(read, 0) == 0) ++count;
-      }
-    }
-    return count;
-  };
+  ASSERT_NO_FATAL_FAILURE(MakeCustomers());
+  const auto reads = [&] { return Reads(); };
   const auto bind = [&](const char* alias, bool inPlace) {
     auto* list = AddKind<CListKind>(m_page, kTypeList, alias);
     EXPECT_NE(list, nullptr);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "controls/framework/control/tests/ControlTestSupport.h"
+#include "controls/framework/element/SerialOptions.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/SavedBytes.h"
