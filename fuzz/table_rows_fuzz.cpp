@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,22 +98,25 @@ bool LoadColumn(CTableColumn& column, const uint8_t* data, size_t size, bool leg
   return true;
 }
 
+// A column released however its test ends (a load may throw std::bad_alloc).
+struct CColumnRelease {
+  void operator()(CTableColumn* column) const { column->Release(); }
+};
+using ColumnPtr = std::unique_ptr<CTableColumn, CColumnRelease>;
+
 void FuzzColumnState(const uint8_t* data, size_t size) {
-  auto* column = new CTableColumn(nullptr, u"COL", kTypeEdit);
+  const ColumnPtr column(new CTableColumn(nullptr, u"COL", kTypeEdit));
   if (LoadColumn(*column, data + 1, size - 1, (data[0] & 2) != 0)) {
     // A list's style record gives its rows a background when it loads (cell controls
     // of the list family): the form saved after one load is the stable one.
     std::vector<uint8_t> saved = SaveColumn(*column);
-    auto* again = new CTableColumn(nullptr, u"COL", kTypeStatic);
+    const ColumnPtr again(new CTableColumn(nullptr, u"COL", kTypeStatic));
     Check(LoadColumn(*again, saved.data(), saved.size(), false));
     saved = SaveColumn(*again);
-    auto* third = new CTableColumn(nullptr, u"COL", kTypeStatic);
+    const ColumnPtr third(new CTableColumn(nullptr, u"COL", kTypeStatic));
     Check(LoadColumn(*third, saved.data(), saved.size(), false));
     Check(SaveColumn(*third) == saved);
-    third->Release();
-    again->Release();
   }
-  column->Release();
 }
 
 }  // namespace table_rows_fuzz
