@@ -114,7 +114,7 @@ std::string AliasAsUtf8(const char* alias) {
 // any (a comma first when an element was written before).
 void WriteElementSecuredProperties(CElement& element, CJsObjectWriter& writer, bool& anyElement) {
   CContainerElement* container = element.AsContainer();
-  const uint32_t* listed = container ? container->LayoutA() : nullptr;
+  const uint32_t* listed = container ? container->GetLayoutA() : nullptr;
   bool anyMember = false;
   for (const SecuredPropertyRow& row : kSecuredProperties) {
     if (!row.bAlways && !HasPropertyBit(listed, row.nProperty)) continue;
@@ -224,7 +224,7 @@ CElement* FindPostedElement(CPage& page, std::u16string_view name) {
 // own when it is a container, else the nearest container's up its owner chain.
 const uint32_t* PostablePropertySet(CElement& element) {
   for (CElement* at = &element; at; at = at->GetOwner()) {
-    if (CContainerElement* container = at->AsContainer()) return container->LayoutB();
+    if (CContainerElement* container = at->AsContainer()) return container->GetLayoutB();
   }
   return nullptr;
 }

@@ -36,8 +36,8 @@ std::vector<CKeptPropertySets> KeepPropertySets(const CElementList& elements, CE
     CContainerElement* container = element != page ? element->AsContainer() : nullptr;
     const char* alias = container ? container->GetAlias() : nullptr;
     if (!alias || !*alias) continue;
-    const uint32_t* a = container->LayoutA();
-    const uint32_t* b = container->LayoutB();
+    const uint32_t* a = container->GetLayoutA();
+    const uint32_t* b = container->GetLayoutB();
     if (std::all_of(a, a + 5, [](uint32_t w) { return w == 0; }) &&
         std::all_of(b, b + 5, [](uint32_t w) { return w == 0; })) {
       continue;

@@ -184,7 +184,7 @@ int32_t CLinkControl::ApplyPendingValue(int32_t flags) {
   SetProperty38(pending);
   if (!(flags & kApplyNoChange)) {
     IPageSite* page = nullptr;
-    const bool refreshPending = m_pRefreshRecord && m_pRefreshRecord->bPending;
+    const bool refreshPending = GetRefreshRecord() && GetRefreshRecord()->bPending;
     if (!refreshPending && PageTracksChanges(page)) {
       page->RecordPropertyChange(this, CPropertyChange{38, {-1, -1, -1, -1, -1}});
     }

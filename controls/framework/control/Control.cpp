@@ -94,11 +94,22 @@ void TellControlsBelow(CContainerElement& container) {
 }  // namespace
 
 void CNumberList::Insert(int32_t number) {
-  m_tabNumbers.insert(std::upper_bound(m_tabNumbers.begin(), m_tabNumbers.end(), number), number);
+  if (!m_pNumbers) m_pNumbers = std::make_unique<std::vector<int32_t>>();
+  m_pNumbers->insert(std::upper_bound(m_pNumbers->begin(), m_pNumbers->end(), number), number);
 }
 
 bool CNumberList::Contains(int32_t number) const {
-  return std::binary_search(m_tabNumbers.begin(), m_tabNumbers.end(), number);
+  return m_pNumbers && std::binary_search(m_pNumbers->begin(), m_pNumbers->end(), number);
+}
+
+const std::vector<int32_t>& CNumberList::Numbers() const {
+  static const std::vector<int32_t> kNone;
+  return m_pNumbers ? *m_pNumbers : kNone;
+}
+
+const CControl::CControlRare& CControl::ControlRareView() const {
+  static const CControlRare kNone;
+  return m_pControlRare ? *m_pControlRare : kNone;
 }
 
 CControl::CControl(CElement* owner, int32_t captionState) : CVisualElement(owner, captionState) {
@@ -107,9 +118,11 @@ CControl::CControl(CElement* owner, int32_t captionState) : CVisualElement(owner
 
 CControl::~CControl() {
   if (m_bListed && m_pPage) m_pPage->RemoveControl(this);
-  if (m_pInterfaceObject) m_pInterfaceObject->Release();
-  if (m_pExternal) m_pExternal->Release();
-  if (m_pHostPeer) m_pHostPeer->Release();
+  if (m_pControlRare) {
+    if (m_pControlRare->pInterfaceObject) m_pControlRare->pInterfaceObject->Release();
+    if (m_pControlRare->pExternal) m_pControlRare->pExternal->Release();
+    if (m_pControlRare->pHostPeer) m_pControlRare->pHostPeer->Release();
+  }
 }
 
 CElementFacade* CControl::CreateFacade() {
@@ -139,8 +152,9 @@ int32_t CControl::IsUnicodeElement() {
 }
 
 uint32_t CControl::GetMemoryFootprint(int32_t unused) {
-  return CVisualElement::GetMemoryFootprint(unused) + 2 * static_cast<uint32_t>(m_sBindingName.Length()) +
-         2 * static_cast<uint32_t>(m_sHtmlBefore.GetLength() + m_sHtmlAfter.GetLength());
+  const CControlRare& rare = ControlRareView();
+  return CVisualElement::GetMemoryFootprint(unused) + 2 * static_cast<uint32_t>(rare.sBindingName.Length()) +
+         2 * static_cast<uint32_t>(rare.sHtmlBefore.GetLength() + rare.sHtmlAfter.GetLength());
 }
 
 const uint16_t* CControl::GetPropertyTable(int32_t& count, int32_t& stride) {
@@ -181,9 +195,9 @@ void CControl::PrepareOutput(int32_t argument) {
 }
 
 void CControl::Detach(void* record) {
-  if (m_pInterfaceObject) {
-    m_pInterfaceObject->Release();
-    m_pInterfaceObject = nullptr;
+  if (m_pControlRare && m_pControlRare->pInterfaceObject) {
+    m_pControlRare->pInterfaceObject->Release();
+    m_pControlRare->pInterfaceObject = nullptr;
   }
   if (m_pBinding) m_pBinding->ResetResolver();
   CVisualElement::Detach(record);
@@ -233,7 +247,8 @@ int32_t CControl::ApplyPendingValue(int32_t flags) {
   }
   if (!(flags & kApplyNoChange)) {
     IPageSite* page = nullptr;
-    const bool refreshPending = m_pRefreshRecord && m_pRefreshRecord->bPending;
+    const CRefreshRecord* refresh = GetRefreshRecord();
+    const bool refreshPending = refresh && refresh->bPending;
     if (!refreshPending && PageTracksChanges(page)) {
       page->RecordPropertyChange(this, CPropertyChange{kPropValue, {-1, -1, -1, -1, -1}});
     }
@@ -280,14 +295,16 @@ int32_t CControl::ReloadFromBinding(CXError* error) {
 }
 
 IElementObject* CControl::GetHostPeer() {
-  if (!m_pHostPeer) {
+  IElementObject* peer = ControlRareView().pHostPeer;
+  if (!peer) {
     IHostBindingRuntime* runtime = GetBindingRuntime();
     if (!runtime) return nullptr;
-    m_pHostPeer = runtime->CreatePeer(GetElementObject());
-    if (!m_pHostPeer) return nullptr;
+    peer = runtime->CreatePeer(GetElementObject());
+    if (!peer) return nullptr;
+    ControlRare().pHostPeer = peer;
   }
-  m_pHostPeer->AddRef();
-  return m_pHostPeer;
+  peer->AddRef();
+  return peer;
 }
 
 void CControl::SetProperty20(const CValue& value) {
@@ -304,12 +321,13 @@ void CControl::GetProperty20(CValue& result) { RequireRefOk(result.SetText(GetBi
 int32_t CControl::RunInitEvent() { return RunEventWithMode(this, kEventInitialisation, false, nullptr); }
 
 CControl* CControl::MatchesBindingName(const char16_t* text) {
-  return text && m_sBindingName.Length() > 0 && m_sBindingName.EqualsIgnoreCaseText(text) ? this : nullptr;
+  const COwnedString& name = ControlRareView().sBindingName;
+  return text && name.Length() > 0 && name.EqualsIgnoreCaseText(text) ? this : nullptr;
 }
 
 CRefreshRecord* CControl::ExchangeRefreshRecord(CRefreshRecord* record) {
-  CRefreshRecord* previous = m_pRefreshRecord;
-  m_pRefreshRecord = record;
+  CRefreshRecord* previous = GetRefreshRecord();
+  if (m_pControlRare || record) ControlRare().pRefreshRecord = record;
   return previous;
 }
 
@@ -342,7 +360,7 @@ int32_t CControl::SetBindingFlag(int32_t bit, bool on) {
 }
 
 uint64_t CControl::GetEffectiveStateBits(uint64_t mask) {
-  mask &= m_nStateBits;
+  mask &= GetStateBits();
   for (CElement* owner = m_pOwner; owner; owner = owner->GetOwner()) {
     if (CControl* control = owner->AsControl()) mask &= control->GetStateBits();
   }
@@ -380,15 +398,16 @@ void CControl::GetNumberListText(COwnedString& out) const {
 }
 
 void CControl::SetNumberList2Text(const char16_t* text) {
-  m_tabNumbers2.Clear();
+  CNumberList numbers;
   ForEachListNumber(text, [&](int32_t number) {
-    if (number >= 1) m_tabNumbers2.Insert(number);
+    if (number >= 1) numbers.Insert(number);
   });
+  KeepNumbers2(numbers);
 }
 
 void CControl::GetNumberList2Text(COwnedString& out) const {
   out.Set(nullptr);
-  for (int32_t number : m_tabNumbers2.Numbers()) {
+  for (int32_t number : ControlRareView().tabNumbers2.Numbers()) {
     out.AppendChar(u',');
     out.AppendInt(number);
   }
@@ -534,10 +553,10 @@ void CControl::GetProperty18(CValue& result) { result.SetBoolean(IsVisible()); }
 void CControl::SetProperty33(const CValue& value) {
   CRefString text;
   ValueAsWideText(value, text);
-  m_sGroups.Set(text.GetLength() > 0 ? text.GetText() : nullptr);
+  SetGroups(text.GetLength() > 0 ? text.GetText() : nullptr);
   NotifyPropertyChange(kPropGroups);
 }
-void CControl::GetProperty33(CValue& result) { RequireRefOk(result.SetText(m_sGroups.GetText())); }
+void CControl::GetProperty33(CValue& result) { RequireRefOk(result.SetText(GetGroups())); }
 
 void CControl::SetProperty35(const CValue& value) {
   CRefString text;
@@ -570,16 +589,16 @@ void CControl::SetProperty42(const CValue& value) {
 void CControl::GetProperty42(CValue& result) { result.SetInt(AdjustedYForGetter(m_nY)); }
 
 void CControl::SetProperty44(const CValue& value) {
-  ValueAsWideText(value, m_sHtmlBefore);
+  ValueAsWideText(value, ControlRare().sHtmlBefore);
   NotifyPropertyChange(44);
 }
-void CControl::GetProperty44(CValue& result) { RequireRefOk(result.SetString(m_sHtmlBefore)); }
+void CControl::GetProperty44(CValue& result) { RequireRefOk(result.SetString(ControlRareView().sHtmlBefore)); }
 
 void CControl::SetProperty45(const CValue& value) {
-  ValueAsWideText(value, m_sHtmlAfter);
+  ValueAsWideText(value, ControlRare().sHtmlAfter);
   NotifyPropertyChange(45);
 }
-void CControl::GetProperty45(CValue& result) { RequireRefOk(result.SetString(m_sHtmlAfter)); }
+void CControl::GetProperty45(CValue& result) { RequireRefOk(result.SetString(ControlRareView().sHtmlAfter)); }
 
 CStyleRecord& CControl::FontStyleRecord() const {
   auto* record = dynamic_cast<CStyleRecord*>(GetStyleRecord());
@@ -653,10 +672,12 @@ void CControl::GetProperty84(CValue& result) { result.SetInt(m_nDndFrom); }
 void CControl::SetProperty113(const CValue& value) {
   CRefString text;
   ValueAsWideText(value, text);
-  m_sHtmlClass.Set(text.GetLength() > 0 ? text.GetText() : nullptr);
+  if (m_pContainerRare || text.GetLength() > 0) {
+    ContainerRare().sHtmlClass.Set(text.GetLength() > 0 ? text.GetText() : nullptr);
+  }
   NotifyPropertyChange(kPropHtmlClass);
 }
-void CControl::GetProperty113(CValue& result) { RequireRefOk(result.SetText(m_sHtmlClass.GetText())); }
+void CControl::GetProperty113(CValue& result) { RequireRefOk(result.SetText(ContainerRareView().sHtmlClass.GetText())); }
 
 void CControl::SetProperty116(const CValue& value) {
   if (m_nState == 4 || m_nState == 5) return;
@@ -671,16 +692,17 @@ void CControl::SetProperty117(const CValue& value) {
 void CControl::GetProperty117(CValue& result) { result.SetBoolean(m_nState == 4); }
 
 void CControl::SetProperty122(const CValue& value) {
-  if (!m_pSharedValue) {
-    m_pSharedValue = new CValue();
-    m_pSharedValue->m_nHolders = 1;
+  CValue*& shared = ContainerRare().pSharedValue;
+  if (!shared) {
+    shared = new CValue();
+    shared->m_nHolders = 1;
   }
-  m_pSharedValue->Assign(value);
+  shared->Assign(value);
   NotifyPropertyChange(kPropBackImage);
 }
 void CControl::GetProperty122(CValue& result) {
-  if (m_pSharedValue) {
-    result.Assign(*m_pSharedValue);
+  if (CValue* shared = GetSharedValue()) {
+    result.Assign(*shared);
   } else {
     RequireRefOk(result.SetText(u""));
   }

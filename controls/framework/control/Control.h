@@ -19,17 +19,18 @@ class CXError;
 class CStyleRecord;
 struct CKeptStateSave;
 
-// A sorted list (ascending, duplicates allowed) of signed 32-bit numbers.
+// A sorted list (ascending, duplicates allowed) of signed 32-bit numbers. Most lists
+// stay empty: the numbers are made at the first one.
 class CNumberList {
  public:
   void Insert(int32_t number);
   bool Contains(int32_t number) const;
-  bool IsEmpty() const { return m_tabNumbers.empty(); }
-  void Clear() { m_tabNumbers.clear(); }
-  const std::vector<int32_t>& Numbers() const { return m_tabNumbers; }
+  bool IsEmpty() const { return !m_pNumbers || m_pNumbers->empty(); }
+  void Clear() { m_pNumbers.reset(); }
+  const std::vector<int32_t>& Numbers() const;
 
  private:
-  std::vector<int32_t> m_tabNumbers;
+  std::unique_ptr<std::vector<int32_t>> m_pNumbers;
 };
 
 // The refresh record of a table refresh under way for a control (owned by the table).
@@ -109,7 +110,9 @@ class CControl : public CVisualElement {
   // The control when the text equals the binding name (ignoring case and accents).
   virtual CControl* MatchesBindingName(const char16_t* text);
   virtual CRefreshRecord* ExchangeRefreshRecord(CRefreshRecord* record);
-  virtual void SetRefreshRecord(CRefreshRecord* record) { m_pRefreshRecord = record; }
+  virtual void SetRefreshRecord(CRefreshRecord* record) {
+    if (m_pControlRare || record) ControlRare().pRefreshRecord = record;
+  }
   virtual void OnRefreshEntry1(void* /*entry*/) {}
   virtual void OnRefreshEntry(void* /*entry*/) {}
   virtual void* GetFormatObject() { return nullptr; }
@@ -237,9 +240,11 @@ class CControl : public CVisualElement {
   int32_t GetPlane() const { return m_nPlane; }
   const CValue& GetPendingValue() const { return m_oPendingValue; }
   bool IsApplyingValue() const { return m_bApplyingValue != 0; }
-  CRefreshRecord* GetRefreshRecord() const { return m_pRefreshRecord; }
-  void SetBindingName(const char16_t* name) { m_sBindingName.Set(name); }
-  const char16_t* GetBindingName() const { return m_sBindingName.GetText(); }
+  CRefreshRecord* GetRefreshRecord() const { return m_pControlRare ? m_pControlRare->pRefreshRecord : nullptr; }
+  void SetBindingName(const char16_t* name) {
+    if (m_pControlRare || name) ControlRare().sBindingName.Set(name);
+  }
+  const char16_t* GetBindingName() const { return ControlRareView().sBindingName.GetText(); }
   const char16_t* GetBindingText() const;
 
   // --- Saved state ---
@@ -271,29 +276,48 @@ class CControl : public CVisualElement {
   int32_t AdjustedXForGetter(int32_t x) const;
   int32_t AdjustedYForGetter(int32_t y) const;
 
-  IHostCountedObject* m_pExternal = nullptr;
-  IHostCountedObject* m_pInterfaceObject = nullptr;
-  // The binding, null while the control is bound to nothing (which is what an empty
-  // binding means: every operation on one is a no-op), and the binding flags.
-  std::unique_ptr<CControlBinding> m_pBinding;
+  // The members are ordered by size, a 32-bit word first (see CElement's last member).
+  // The binding flags, and the binding, null while the control is bound to nothing
+  // (which is what an empty binding means: every operation on one is a no-op).
   uint32_t m_nBindingFlags = kInitialBindingFlags;
-  IElementObject* m_pHostPeer = nullptr;
-  CValue m_oPendingValue;
-  COwnedString m_sBindingName;
-  CRefString m_sHtmlBefore;
-  CRefString m_sHtmlAfter;
-  int32_t m_nDndFrom = 0;
-  int32_t m_nDndTo = 0;
+  std::unique_ptr<CControlBinding> m_pBinding;
+  CHeldValue m_oPendingValue;
   IPageSite* m_pPage = nullptr;
   CElement* m_pPageElement = nullptr;  // the page as an element, while m_pPage is set
-  CRefreshRecord* m_pRefreshRecord = nullptr;
-  uint8_t m_bApplyingValue = 0;
-  int32_t m_nPlane = 1;
   CNumberList m_tabPlanes;
-  CNumberList m_tabNumbers2;
+
+  // The parts most controls never set, made at their first set: the host objects,
+  // the binding name, the HTML before and after the control, the refresh record and the
+  // second number list.
+  struct CControlRare {
+    IHostCountedObject* pExternal = nullptr;
+    IHostCountedObject* pInterfaceObject = nullptr;
+    IElementObject* pHostPeer = nullptr;
+    COwnedString sBindingName;
+    CRefString sHtmlBefore;
+    CRefString sHtmlAfter;
+    CRefreshRecord* pRefreshRecord = nullptr;
+    CNumberList tabNumbers2;
+  };
+  CControlRare& ControlRare() {
+    if (!m_pControlRare) m_pControlRare = std::make_unique<CControlRare>();
+    return *m_pControlRare;
+  }
+  // The rare parts as they read (their defaults when none were set).
+  const CControlRare& ControlRareView() const;
+  std::unique_ptr<CControlRare> m_pControlRare;
+
+ private:
+  uint64_t m_nKeptSave = 0;  // the save that holds the control's bytes, 0 when none
+
+ protected:
+  int32_t m_nDndFrom = 0;
+  int32_t m_nDndTo = 0;
+  int32_t m_nPlane = 1;
   int32_t m_nInPlaneCache = 0;  // 0 unknown, 1 in the current plane, 2 not
   int32_t m_nAbsX = 0;
   int32_t m_nAbsY = 0;
+  uint8_t m_bApplyingValue = 0;
 
  private:
   static constexpr int32_t kMaxOpacity = 100;
@@ -306,6 +330,10 @@ class CControl : public CVisualElement {
   // A binding text read from saved state: both the designed text and the text in
   // effect, its path parsed (no error: a bad text binds nothing).
   void SetLoadedBindingText(const COwnedString& text);
+  // Texts read from saved state into the rare parts (no text makes nothing).
+  void KeepBindingName(COwnedString& name);
+  void ReadHtmlAround(CSerialStream& stream, int32_t mode);
+  void KeepNumbers2(CNumberList& numbers);
 
   bool m_bListed = false;  // in m_pPage's control list
 
@@ -323,10 +351,10 @@ class CControl : public CVisualElement {
   void MoveKeptBytes(uint64_t fromSave, uint64_t toSave, int64_t shift);
 
  private:
-  uint64_t m_nKeptSave = 0;  // the save that holds the control's bytes, 0 when none
+  // (m_nKeptSave stands with the 8-byte members above.)
+  bool m_bKeptRebuildAll = false;
   uint32_t m_nKeptOffset = 0;
   uint32_t m_nKeptLength = 0;
-  bool m_bKeptRebuildAll = false;
 };
 
 }  // namespace qz

@@ -94,28 +94,51 @@ uint64_t ReadStateBits(CSerialStream& stream) {
 
 // A value read from an older layout: an 8-bit text becomes wide, read in the
 // control's code page.
-void WidenIfNarrow(CValue& value, uint32_t codePage) {
-  if (CValue::IsNarrowTextType(value.GetTypeCode())) WidenTextValueIn(value, codePage);
+void WidenIfNarrow(CHeldValue& value, uint32_t codePage) {
+  if (CValue::IsNarrowTextType(value.GetTypeCode())) WidenTextValueIn(value.Get(), codePage);
 }
 
 }  // namespace
 
 // --- CVisualElement ---
 
+void CVisualElement::ReadCursor(CSerialStream& stream, int32_t mode) {
+  COwnedString cursor;
+  ReadOwned(stream, cursor, mode);
+  m_sCursor.Set(cursor.Get());
+}
+
+void CVisualElement::ReadVisualTexts(CSerialStream& stream, int32_t mode, uint32_t codePage) {
+  COwnedString tooltip;
+  CRefString text4;
+  CRefString text27;
+  ReadOwned(stream, tooltip, mode, codePage);
+  ReadCounted(stream, text4, mode, codePage);
+  ReadCounted(stream, text27, mode, codePage);
+  // No texts (what most elements hold) make nothing.
+  if (m_pVisualRare || tooltip.Get() || !text4.IsEmpty() || !text27.IsEmpty()) {
+    CVisualRare& rare = VisualRare();
+    rare.sTooltip = std::move(tooltip);
+    rare.sText4 = std::move(text4);
+    rare.sText27 = std::move(text27);
+  }
+}
+
 void CVisualElement::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   CCaptionedElement::SaveState(stream, options);
   CStateBlockWriter block(stream, kVisualVersion);
   stream.WriteFields(m_nX, m_nY, m_nWidth, m_nHeight);
-  WriteField(stream, m_sTooltip.GetText());
-  WriteField(stream, m_sText4.GetText());
-  WriteField(stream, m_sText27.GetText());
+  const CVisualRare& rare = VisualRareView();
+  WriteField(stream, rare.sTooltip.GetText());
+  WriteField(stream, rare.sText4.GetText());
+  WriteField(stream, rare.sText27.GetText());
   stream.WriteDword(static_cast<int32_t>(m_nTextColour));
   stream.WriteDword(static_cast<int32_t>(m_nBackColour));
   WriteField(stream, m_sCursor.GetText());
-  WriteStateBits(stream, m_nStateBits);
-  WriteBox(stream, m_rcMargins);
-  WriteBox(stream, m_rcBorders);
-  WriteBox(stream, m_rcPaddings);
+  WriteStateBits(stream, GetStateBits());
+  WriteBox(stream, rare.rcMargins);
+  WriteBox(stream, rare.rcBorders);
+  WriteBox(stream, rare.rcPaddings);
   block.End();
 }
 
@@ -125,13 +148,11 @@ void CVisualElement::LoadState(CSerialStream& stream, const CSerialOptions& opti
   CCaptionedElement::LoadState(stream, options);
   CStateBlockReader block(stream, kVisualFirstVersion, kVisualLastVersion);
   stream.ReadFields(m_nX, m_nY, m_nWidth, m_nHeight);
-  ReadOwned(stream, m_sTooltip, kTextModeTaggedOrZero);
-  ReadCounted(stream, m_sText4, kTextModeTaggedOrZero);
-  ReadCounted(stream, m_sText27, kTextModeTaggedOrZero);
+  ReadVisualTexts(stream, kTextModeTaggedOrZero, kCodePage1252);
   m_nTextColour = static_cast<uint32_t>(stream.ReadDwordValue());
   m_nBackColour = static_cast<uint32_t>(stream.ReadDwordValue());
-  ReadOwned(stream, m_sCursor, kTextModeTaggedOrZero);
-  m_nStateBits = ReadStateBits(stream);
+  ReadCursor(stream, kTextModeTaggedOrZero);
+  SetStateBits(ReadStateBits(stream));
   const CBox margins = ReadBox(stream);
   const CBox borders = ReadBox(stream);
   const CBox paddings = ReadBox(stream);
@@ -149,15 +170,35 @@ void CControl::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   m_oPendingValue.Save(stream);
   WriteField(stream, GetBindingText());
   stream.WriteDword(static_cast<int32_t>(m_nBindingFlags));
-  WriteField(stream, m_sBindingName.GetText());
-  WriteField(stream, m_sHtmlBefore.GetText());
-  WriteField(stream, m_sHtmlAfter.GetText());
+  const CControlRare& rare = ControlRareView();
+  WriteField(stream, rare.sBindingName.GetText());
+  WriteField(stream, rare.sHtmlBefore.GetText());
+  WriteField(stream, rare.sHtmlAfter.GetText());
   stream.WriteDword(m_nDndFrom);
   stream.WriteDword(m_nDndTo);
   stream.WriteDword(m_nPlane);
   WriteNumberList(stream, m_tabPlanes);
-  WriteNumberList(stream, m_tabNumbers2);
+  WriteNumberList(stream, rare.tabNumbers2);
   block.End();
+}
+
+void CControl::KeepBindingName(COwnedString& name) {
+  if (m_pControlRare || name.Get()) ControlRare().sBindingName = std::move(name);
+}
+
+void CControl::KeepNumbers2(CNumberList& numbers) {
+  if (m_pControlRare || !numbers.IsEmpty()) ControlRare().tabNumbers2 = std::move(numbers);
+}
+
+void CControl::ReadHtmlAround(CSerialStream& stream, int32_t mode) {
+  CRefString before;
+  CRefString after;
+  ReadCounted(stream, before, mode);
+  ReadCounted(stream, after, mode);
+  if (m_pControlRare || !before.IsEmpty() || !after.IsEmpty()) {
+    ControlRare().sHtmlBefore = std::move(before);
+    ControlRare().sHtmlAfter = std::move(after);
+  }
 }
 
 void CControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
@@ -175,16 +216,23 @@ void CControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
   ReadOwned(stream, binding, kTextModeTaggedOrZero);
   SetLoadedBindingText(binding);
   m_nBindingFlags = static_cast<uint32_t>(stream.ReadDwordValue());
-  ReadOwned(stream, m_sBindingName, kTextModeTaggedOrZero);
-  ReadCounted(stream, m_sHtmlBefore, kTextModeTaggedOrZero);
-  ReadCounted(stream, m_sHtmlAfter, kTextModeTaggedOrZero);
+  {
+    COwnedString name;
+    ReadOwned(stream, name, kTextModeTaggedOrZero);
+    KeepBindingName(name);
+  }
+  ReadHtmlAround(stream, kTextModeTaggedOrZero);
   m_nDndFrom = stream.ReadDwordValue();
   m_nDndTo = stream.ReadDwordValue();
   if (version > 625) {
     m_nPlane = stream.ReadDwordValue();
     ReadNumberList(stream, m_tabPlanes, m_nPlane);
   }
-  if (version > 626) ReadNumberList(stream, m_tabNumbers2, -1);
+  if (version > 626) {
+    CNumberList numbers;
+    ReadNumberList(stream, numbers, -1);
+    KeepNumbers2(numbers);
+  }
   m_nInPlaneCache = 0;
   block.End();
 }
@@ -222,14 +270,12 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
     m_nHeight = stream.ReadDwordValue();
     SetVisible(stream.ReadDwordValue() != 0, true);
     ApplyState(stream.ReadDwordValue());
-    ReadOwned(stream, m_sTooltip, 0, codePage);
-    ReadCounted(stream, m_sText4, 0, codePage);
-    ReadCounted(stream, m_sText27, 0, codePage);
+    ReadVisualTexts(stream, 0, codePage);
     if (w > 604) {
       m_nTextColour = static_cast<uint32_t>(stream.ReadDwordValue());
       m_nBackColour = static_cast<uint32_t>(stream.ReadDwordValue());
-      ReadOwned(stream, m_sCursor, kTextModeTaggedOrZero);
-      m_nStateBits = ReadStateBits(stream);
+      ReadCursor(stream, kTextModeTaggedOrZero);
+      SetStateBits(ReadStateBits(stream));
       const CBox margins = ReadBox(stream);
       const CBox borders = ReadBox(stream);
       const CBox paddings = ReadBox(stream);
@@ -281,7 +327,11 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
   stream.ReadDwordValue();
   stream.ReadDwordValue();
   // 11. The groups.
-  ReadOwned(stream, m_sGroups, 0);
+  {
+    COwnedString groups;
+    ReadOwned(stream, groups, 0);
+    KeepRareText(&CContainerRare::sGroups, groups);
+  }
   // 12. A word no longer used.
   stream.ReadDwordValue();
   // 13. The colours of the oldest versions.
@@ -309,11 +359,14 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
     if (type == kTypeCheckBox || type == kTypeRadio || type == kTypeList || type == kTypeCombo) ApplyState(0);
   }
   // 16 to 19.
-  if (e > 608) ReadOwned(stream, m_sBindingName, 0);
-  if (e >= 610 && e <= 620) ReadOwned(stream, m_sCursor, 0);
+  if (e > 608) {
+    COwnedString name;
+    ReadOwned(stream, name, 0);
+    KeepBindingName(name);
+  }
+  if (e >= 610 && e <= 620) ReadCursor(stream, 0);
   if (e > 610) {
-    ReadCounted(stream, m_sHtmlBefore, 0);
-    ReadCounted(stream, m_sHtmlAfter, 0);
+    ReadHtmlAround(stream, 0);
   }
   if (e > 611) {
     const bool unicode = (stream.ReadDwordValue() & 1) != 0;
@@ -329,7 +382,7 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
   }
   SetLoadedBindingText(binding);
   // 21 to 24.
-  if (e >= 615 && e <= 620) m_nStateBits = ReadStateBits(stream);
+  if (e >= 615 && e <= 620) SetStateBits(ReadStateBits(stream));
   if (e < 618) m_nBindingFlags |= kBindFlag3;
   if (e > 618) {
     m_nDndFrom = stream.ReadDwordValue();
@@ -367,18 +420,18 @@ void CControl::LoadChecked(CSerialStream& stream, const CSerialOptions& options,
     ThrowModuleError(errors::kErrSavedTypeMismatch, int64_t(saved));
   }
   IHostLocale* previous = nullptr;
-  const bool swap = locale && locale != m_pLocale;
+  const bool swap = locale && locale != GetOwnLocale();
   if (swap) {
-    previous = m_pLocale;
-    m_pLocale = locale;
+    previous = GetOwnLocale();
+    VisualRare().pLocale = locale;
   }
   try {
     LoadState(stream, options);
   } catch (...) {
-    if (swap) m_pLocale = previous;
+    if (swap) VisualRare().pLocale = previous;
     throw;
   }
-  if (swap) m_pLocale = previous;
+  if (swap) VisualRare().pLocale = previous;
 }
 
 void CControl::LoadFromBuffer(const CByteBuffer& buffer, IHostLocale* locale) {

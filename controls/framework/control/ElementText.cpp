@@ -156,9 +156,9 @@ IHostLocale* CVisualElement::GetLocale() {
   }
   // The element's own locale, then its page's, then the pages enclosing that page.
   for (CVisualElement* visual = this; visual;) {
-    if (visual->m_pLocale) {
-      visual->m_pLocale->AddRef();
-      return visual->m_pLocale;
+    if (IHostLocale* own = visual->GetOwnLocale()) {
+      own->AddRef();
+      return own;
     }
     IPageSite* page = visual->GetPage();
     CElement* pageElement = page ? page->GetPageElement() : nullptr;
@@ -179,8 +179,8 @@ uint32_t CVisualElement::GetLocaleCodePage() {
 
 void CVisualElement::SetLocale(IHostLocale* locale) {
   if (locale) locale->AddRef();
-  if (m_pLocale) m_pLocale->Release();
-  m_pLocale = locale;
+  if (IHostLocale* held = GetOwnLocale()) held->Release();
+  if (m_pVisualRare || locale) VisualRare().pLocale = locale;
 }
 
 void CVisualElement::ApplyLocale(CInputMask& format, uint32_t flags) {

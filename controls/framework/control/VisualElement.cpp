@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
+#include <string_view>
 
 #include "controls/basic/masks/HostLocale.h"
 #include "controls/framework/element/ElementErrors.h"
@@ -55,24 +57,56 @@ CVisualElement::CVisualElement(CElement* owner, int32_t captionState) : CCaption
   m_sCursor.Set(kDefaultCursor);
 }
 
+void CCursorText::Set(const char16_t* text) {
+  if (text == m_pText) return;
+  const size_t length = text ? std::char_traits<char16_t>::length(text) : 0;
+  const char16_t* next = nullptr;
+  if (length > 0 && std::u16string_view(text, length) == kDefaultText) {
+    next = kDefaultText;
+  } else if (length > 0) {
+    auto* copy = new char16_t[length + 1];
+    std::char_traits<char16_t>::copy(copy, text, length + 1);
+    next = copy;
+  }
+  Free();
+  m_pText = next;
+}
+
+int32_t CCursorText::Length() const {
+  return m_pText ? static_cast<int32_t>(std::char_traits<char16_t>::length(m_pText)) : 0;
+}
+
+void CCursorText::Free() {
+  if (m_pText != kDefaultText) delete[] m_pText;
+  m_pText = nullptr;
+}
+
 CVisualElement::~CVisualElement() {
   DropPainterAndHelper();
   m_pStyle.reset();
-  if (m_pResourceContext) m_pResourceContext->Release();
-  if (m_pLocale) m_pLocale->Release();
+  if (IHostCountedObject* context = GetResourceContext()) context->Release();
+  if (IHostLocale* locale = GetOwnLocale()) locale->Release();
+}
+
+const CVisualElement::CVisualRare& CVisualElement::VisualRareView() const {
+  static const CVisualRare kNone;
+  return m_pVisualRare ? *m_pVisualRare : kNone;
 }
 
 void CVisualElement::SetResourceContext(IHostCountedObject* context) {
-  if (m_pResourceContext == context) return;
-  if (m_pResourceContext) m_pResourceContext->Release();
-  m_pResourceContext = context;
+  IHostCountedObject* held = GetResourceContext();
+  if (held == context) return;
+  if (held) held->Release();
+  VisualRare().pResourceContext = context;
 }
 
 void CVisualElement::PrepareOutput(int32_t argument) {
   // The tooltip is stored again in its normal form; the colours of this output become
   // the defaults that -3 selects.
-  COwnedString tooltip(m_sTooltip.Get());
-  m_sTooltip = std::move(tooltip);
+  if (m_pVisualRare) {
+    COwnedString tooltip(m_pVisualRare->sTooltip.Get());
+    m_pVisualRare->sTooltip = std::move(tooltip);
+  }
   GetTextColour(m_nDefaultTextColour);
   GetBackColour(m_nDefaultBackColour);
   CCaptionedElement::PrepareOutput(argument);
@@ -89,8 +123,9 @@ void CVisualElement::CreateHelpers(int32_t argument) {
 }
 
 uint32_t CVisualElement::GetMemoryFootprint(int32_t unused) {
-  return CCaptionedElement::GetMemoryFootprint(unused) + 2 * static_cast<uint32_t>(m_sTooltip.Length()) +
-         2 * static_cast<uint32_t>(m_sText4.GetLength() + m_sText27.GetLength()) +
+  const CVisualRare& rare = VisualRareView();
+  return CCaptionedElement::GetMemoryFootprint(unused) + 2 * static_cast<uint32_t>(rare.sTooltip.Length()) +
+         2 * static_cast<uint32_t>(rare.sText4.GetLength() + rare.sText27.GetLength()) +
          2 * static_cast<uint32_t>(m_sCursor.Length());
 }
 
@@ -102,9 +137,13 @@ int32_t CVisualElement::SetMargins(const CBox& margins, const CBox& borders, con
 void CVisualElement::StoreInnerBoxes(const CBox& margins, const CBox& borders, const CBox& paddings) {
   const int32_t oldWidth = GetInnerWidth();
   const int32_t oldHeight = GetInnerHeight();
-  m_rcMargins = margins;
-  m_rcBorders = borders;
-  m_rcPaddings = paddings;
+  // Boxes all zero (what most elements hold) make nothing.
+  if (m_pVisualRare || margins != CBox{} || borders != CBox{} || paddings != CBox{}) {
+    CVisualRare& rare = VisualRare();
+    rare.rcMargins = margins;
+    rare.rcBorders = borders;
+    rare.rcPaddings = paddings;
+  }
   const int32_t newWidth = GetInnerWidth();
   const int32_t newHeight = GetInnerHeight();
   if (newWidth != oldWidth || newHeight != oldHeight) OnInnerSizeChanged(oldWidth, oldHeight, newWidth, newHeight, 0);
@@ -138,24 +177,24 @@ int32_t CVisualElement::ReportNotSupported(CXError* error) {
 }
 
 void CVisualElement::SetProperty4(const CValue& value) {
-  ValueTextOf(value, m_sText4);
+  ValueTextOf(value, VisualRare().sText4);
   NotifyPropertyChange(4);
 }
-void CVisualElement::GetProperty4(CValue& result) { AnswerTextForHost(*this, m_sText4, result); }
+void CVisualElement::GetProperty4(CValue& result) { AnswerTextForHost(*this, VisualRareView().sText4, result); }
 
 void CVisualElement::SetProperty27(const CValue& value) {
-  ValueTextOf(value, m_sText27);
+  ValueTextOf(value, VisualRare().sText27);
   NotifyPropertyChange(27);
 }
-void CVisualElement::GetProperty27(CValue& result) { RequireRefOk(result.SetString(m_sText27)); }
+void CVisualElement::GetProperty27(CValue& result) { RequireRefOk(result.SetString(VisualRareView().sText27)); }
 
 void CVisualElement::SetProperty39(const CValue& value) {
   CRefString text;
   ValueTextOf(value, text);
-  m_sTooltip.Set(text.GetLength() > 0 ? text.GetText() : nullptr);
+  if (m_pVisualRare || text.GetLength() > 0) VisualRare().sTooltip.Set(text.GetLength() > 0 ? text.GetText() : nullptr);
   NotifyPropertyChange(39);
 }
-void CVisualElement::GetProperty39(CValue& result) { RequireRefOk(result.SetText110(m_sTooltip.GetText())); }
+void CVisualElement::GetProperty39(CValue& result) { RequireRefOk(result.SetText110(GetTooltip())); }
 
 void CVisualElement::SetProperty43(const CValue& value) {
   CRefString text;
@@ -208,13 +247,15 @@ void CVisualElement::SetSize(int32_t width, int32_t height) {
 }
 
 int32_t CVisualElement::GetInnerWidth() {
-  return InnerOf(GetWidth(), m_rcMargins.nLeft, m_rcMargins.nRight, m_rcBorders.nLeft, m_rcBorders.nRight,
-                 m_rcPaddings.nLeft, m_rcPaddings.nRight);
+  const CVisualRare& r = VisualRareView();
+  return InnerOf(GetWidth(), r.rcMargins.nLeft, r.rcMargins.nRight, r.rcBorders.nLeft, r.rcBorders.nRight,
+                 r.rcPaddings.nLeft, r.rcPaddings.nRight);
 }
 
 int32_t CVisualElement::GetInnerHeight() {
-  return InnerOf(GetHeight(), m_rcMargins.nTop, m_rcMargins.nBottom, m_rcBorders.nTop, m_rcBorders.nBottom,
-                 m_rcPaddings.nTop, m_rcPaddings.nBottom);
+  const CVisualRare& r = VisualRareView();
+  return InnerOf(GetHeight(), r.rcMargins.nTop, r.rcMargins.nBottom, r.rcBorders.nTop, r.rcBorders.nBottom,
+                 r.rcPaddings.nTop, r.rcPaddings.nBottom);
 }
 
 void CVisualElement::CreatePainterAndHelper(int32_t painterMode, int32_t helperMode) {
@@ -233,8 +274,9 @@ int32_t CVisualElement::DrawContent(int32_t x, int32_t y, void* target, int32_t 
   if (!m_pPainter) m_pPainter.reset(CreatePainter(1));
   IPainterPaint* paint = m_pPainter ? m_pPainter->GetPaintInterface() : nullptr;
   if (!paint) return 0;
-  const int32_t dx = m_rcMargins.nLeft + m_rcBorders.nLeft + m_rcPaddings.nLeft;
-  const int32_t dy = m_rcMargins.nTop + m_rcBorders.nTop + m_rcPaddings.nTop;
+  const CVisualRare& r = VisualRareView();
+  const int32_t dx = r.rcMargins.nLeft + r.rcBorders.nLeft + r.rcPaddings.nLeft;
+  const int32_t dy = r.rcMargins.nTop + r.rcBorders.nTop + r.rcPaddings.nTop;
   return paint->Paint(x + dx, y + dy, target, argument) ? 1 : 0;
 }
 

@@ -27,6 +27,29 @@ struct CBox {
   bool operator==(const CBox&) const = default;
 };
 
+// The mouse cursor text of an element. Nearly every element keeps the default cursor,
+// which is held as a pointer to one shared text rather than a copy of its own; other
+// texts are copied. An empty text is held as null, as in an owned string.
+class CCursorText {
+ public:
+  static constexpr char16_t kDefaultText[] = u"31004";
+
+  CCursorText() = default;
+  CCursorText(const CCursorText&) = delete;
+  CCursorText& operator=(const CCursorText&) = delete;
+  ~CCursorText() { Free(); }
+
+  void Set(const char16_t* text);
+  // Never null (an empty text reads as ""), as an owned string's.
+  const char16_t* GetText() const { return m_pText ? m_pText : u""; }
+  int32_t Length() const;
+
+ private:
+  void Free();
+
+  const char16_t* m_pText = nullptr;  // kDefaultText, an owned copy, or null
+};
+
 class CVisualElement : public CCaptionedElement {
  public:
   CVisualElement(CElement* owner, int32_t captionState);
@@ -34,7 +57,7 @@ class CVisualElement : public CCaptionedElement {
 
   static constexpr uint32_t kNoBackground = 0xFF000000;
   static constexpr uint32_t kColourDefaultSelector = 0xF2000000;  // the colour -2 selects
-  static constexpr const char16_t* kDefaultCursor = u"31004";
+  static constexpr const char16_t* kDefaultCursor = CCursorText::kDefaultText;
 
   // --- Overrides ---
   CVisualElement* AsVisual() override { return this; }
@@ -104,7 +127,7 @@ class CVisualElement : public CCaptionedElement {
   // Takes a reference on the new locale and releases the old one.
   void SetLocale(IHostLocale* locale);
   // The locale set on this element (no reference).
-  IHostLocale* GetOwnLocale() const { return m_pLocale; }
+  IHostLocale* GetOwnLocale() const { return VisualRareView().pLocale; }
   // Hands a format object the element's locale and its code page (flags OR 4).
   void ApplyLocale(CInputMask& format, uint32_t flags);
 
@@ -127,20 +150,22 @@ class CVisualElement : public CCaptionedElement {
 
   int32_t GetX() const { return m_nX; }
   int32_t GetY() const { return m_nY; }
-  const CBox& GetMargins() const { return m_rcMargins; }
-  const CBox& GetBorders() const { return m_rcBorders; }
-  const CBox& GetPaddings() const { return m_rcPaddings; }
-  uint64_t GetStateBits() const { return m_nStateBits; }
-  void SetStateBits(uint64_t bits) { m_nStateBits = bits; }
+  const CBox& GetMargins() const { return VisualRareView().rcMargins; }
+  const CBox& GetBorders() const { return VisualRareView().rcBorders; }
+  const CBox& GetPaddings() const { return VisualRareView().rcPaddings; }
+  uint64_t GetStateBits() const { return VisualRareView().nStateBits; }
+  void SetStateBits(uint64_t bits) {
+    if (m_pVisualRare || bits != ~uint64_t{0}) VisualRare().nStateBits = bits;
+  }
   CPainter* GetPainter() const { return m_pPainter.get(); }
   CControlEventHelperBase* GetEventHelper() const { return m_pEventHelper.get(); }
   IElementStyleRecord* GetStyleRecord() const { return m_pStyle.get(); }
-  const char16_t* GetTooltip() const { return m_sTooltip.GetText(); }
+  const char16_t* GetTooltip() const { return VisualRareView().sTooltip.GetText(); }
   uint32_t GetDefaultTextColour() const { return m_nDefaultTextColour; }
   uint32_t GetDefaultBackColour() const { return m_nDefaultBackColour; }
   // The element's own resource context (host mode 4), null when it has none; setting
   // one hands it over (a previous one is released).
-  IHostCountedObject* GetResourceContext() const { return m_pResourceContext; }
+  IHostCountedObject* GetResourceContext() const { return m_pVisualRare ? m_pVisualRare->pResourceContext : nullptr; }
   void SetResourceContext(IHostCountedObject* context);
   // The x and y words as they are (the facade's position setter).
   void SetPositionWords(int32_t x, int32_t y) {
@@ -149,37 +174,55 @@ class CVisualElement : public CCaptionedElement {
   }
   // A word of the border box: its second for kind 5, else its first.
   void SetBorderWord(int32_t kind, int32_t value) {
-    CBox borders = m_rcBorders;
+    const CVisualRare& rare = VisualRareView();
+    CBox borders = rare.rcBorders;
     (kind == 5 ? borders.nTop : borders.nLeft) = value;
-    StoreInnerBoxes(m_rcMargins, borders, m_rcPaddings);
+    StoreInnerBoxes(CBox(rare.rcMargins), borders, CBox(rare.rcPaddings));
   }
 
  protected:
   // Every setter of the common levels tells the painter (second notification).
   void NotifyPropertyChange(int32_t property) override { PainterNotifyState(property, 0); }
   void StoreInnerBoxes(const CBox& margins, const CBox& borders, const CBox& paddings);
+  // The tooltip and texts 4 and 27 of a saved block, in that order.
+  void ReadVisualTexts(CSerialStream& stream, int32_t mode, uint32_t codePage);
+  void ReadCursor(CSerialStream& stream, int32_t mode);
 
-  std::unique_ptr<IElementStyleRecord> m_pStyle;
+  // The 32-bit words first and last (see CElement's last member).
   int32_t m_nX = 0;
   int32_t m_nY = 0;
   int32_t m_nWidth = 0;
   int32_t m_nHeight = 0;
-  COwnedString m_sTooltip;
-  CRefString m_sText4;
-  CRefString m_sText27;
   uint32_t m_nTextColour = 0;
   uint32_t m_nBackColour = kNoBackground;
-  COwnedString m_sCursor;
-  uint64_t m_nStateBits = ~uint64_t{0};
-  CBox m_rcMargins;
-  CBox m_rcBorders;
-  CBox m_rcPaddings;
   uint32_t m_nDefaultTextColour = 0;
-  uint32_t m_nDefaultBackColour = kNoBackground;
+  std::unique_ptr<IElementStyleRecord> m_pStyle;
+  CCursorText m_sCursor;
   std::unique_ptr<CPainter> m_pPainter;
   std::unique_ptr<CControlEventHelperBase> m_pEventHelper;
-  IHostLocale* m_pLocale = nullptr;                  // counted
-  IHostCountedObject* m_pResourceContext = nullptr;  // owned, released by its own operation
+
+  // The parts most visual elements never set, made at their first set: the tooltip,
+  // texts 4 and 27, the three boxes, the resource context, the state bits and the
+  // locale.
+  struct CVisualRare {
+    COwnedString sTooltip;
+    CRefString sText4;
+    CRefString sText27;
+    CBox rcMargins;
+    CBox rcBorders;
+    CBox rcPaddings;
+    IHostCountedObject* pResourceContext = nullptr;  // owned, released by its own operation
+    uint64_t nStateBits = ~uint64_t{0};
+    IHostLocale* pLocale = nullptr;  // counted
+  };
+  CVisualRare& VisualRare() {
+    if (!m_pVisualRare) m_pVisualRare = std::make_unique<CVisualRare>();
+    return *m_pVisualRare;
+  }
+  // The rare parts as they read (their defaults when none were set).
+  const CVisualRare& VisualRareView() const;
+  std::unique_ptr<CVisualRare> m_pVisualRare;
+  uint32_t m_nDefaultBackColour = kNoBackground;
 };
 
 }  // namespace qz

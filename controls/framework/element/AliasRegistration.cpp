@@ -81,8 +81,9 @@ bool CContainerElement::IsComputedAliasFree(const char16_t* name, IPageSite* pag
 void CContainerElement::EnterInCloneAliasMap(const char* key) {
   for (CElement* element = m_pOwner; element; element = element->GetOwner()) {
     CContainerElement* container = element->AsContainer();
-    if (container && container->m_pCloneRecord && container->m_pCloneRecord->IsRoot(*container)) {
-      container->m_pCloneRecord->EnterAlias(key, *this);
+    CCloneRecord* record = container ? container->GetCloneRecord() : nullptr;
+    if (record && record->IsRoot(*container)) {
+      record->EnterAlias(key, *this);
       return;
     }
   }

@@ -62,27 +62,49 @@ void CContainerElement::SetAlias(const char* alias) {
   MoveToAliasIndex(PageAliasIndexOf(GetPage()));
 }
 
+CChildList::Vector& CChildList::EmptyItems() {
+  static Vector empty;
+  return empty;
+}
+
+const CContainerElement::CContainerRare& CContainerElement::ContainerRareView() const {
+  static const CContainerRare kNone;
+  return m_pContainerRare ? *m_pContainerRare : kNone;
+}
+
+const uint32_t* CContainerElement::GetLayoutA() const { return ContainerRareView().tabLayoutA; }
+const uint32_t* CContainerElement::GetLayoutB() const { return ContainerRareView().tabLayoutB; }
+
+void CContainerElement::SetGroups(const char16_t* groups) {
+  if (m_pContainerRare || (groups && *groups)) ContainerRare().sGroups.Set(groups);
+}
+
 void CContainerElement::SetCloneRecord(CCloneRecord* record) {
-  if (m_pCloneRecord == record) {
+  CCloneRecord* held = GetCloneRecord();
+  if (held == record) {
     if (record) record->Release();  // the caller's reference; one is already held
     return;
   }
-  if (m_pCloneRecord) m_pCloneRecord->Release();
-  m_pCloneRecord = record;
+  if (held) held->Release();
+  ContainerRare().pCloneRecord = record;
 }
 
-const char16_t* CContainerElement::GetCloneInfo() const { return m_pCloneRecord ? m_pCloneRecord->GetText() : nullptr; }
+const char16_t* CContainerElement::GetCloneInfo() const {
+  const CCloneRecord* record = GetCloneRecord();
+  return record ? record->GetText() : nullptr;
+}
 
 CCloneRecord* CContainerElement::GetCloneOwnerAnswer() {
   for (CElement* element = this; element; element = element->GetOwner()) {
     CContainerElement* container = element->AsContainer();
-    if (container && container->m_pCloneRecord) return container->m_pCloneRecord->GetEntryFor(*this);
+    CCloneRecord* record = container ? container->GetCloneRecord() : nullptr;
+    if (record) return record->GetEntryFor(*this);
   }
   return nullptr;
 }
 
 int32_t CContainerElement::GetCloneState() {
-  if (m_pCloneRecord) return m_pCloneRecord->GetCloneState(*this);
+  if (CCloneRecord* record = GetCloneRecord()) return record->GetCloneState(*this);
   if (!m_pOwner) return 0;
   const int32_t owner = m_pOwner->GetCloneState();
   return owner == 0 || owner == 1 ? owner : 3;
@@ -95,9 +117,11 @@ CContainerElement::CContainerElement(CElement* owner) : CElement(owner) {
 
 CContainerElement::~CContainerElement() {
   if (m_pAliasIndex) m_pAliasIndex->Remove(this, m_sAlias.GetText());
-  if (m_pCloneRecord) m_pCloneRecord->Release();
-  if (m_pAttached) m_pAttached->Release();
-  if (m_pSharedValue) CValue::DeleteShared(m_pSharedValue);
+  if (m_pContainerRare) {
+    if (m_pContainerRare->pCloneRecord) m_pContainerRare->pCloneRecord->Release();
+    if (m_pContainerRare->pAttached) m_pContainerRare->pAttached->Release();
+    if (m_pContainerRare->pSharedValue) CValue::DeleteShared(m_pContainerRare->pSharedValue);
+  }
   // A child that a host reference keeps alive must not point at its dead owner.
   // A page (an element without owner) going away is never called again by the
   // elements below it, some of which the host may keep alive.
@@ -120,16 +144,17 @@ void CContainerElement::SetName(const char16_t* name) {
 }
 
 int32_t CContainerElement::SetAttachedObject(IHostCountedObject* object) {
-  if (m_pAttached) m_pAttached->Release();
-  m_pAttached = object;
+  if (IHostCountedObject* held = GetAttachedObject()) held->Release();
+  if (m_pContainerRare || object) ContainerRare().pAttached = object;
   if (IPageSite* page = GetPage()) page->SetFlagsBits(kPageFlagAttached);
   return 1;
 }
 
 int32_t CContainerElement::GetPositionNumber(int32_t row, int32_t column) {
-  if (!m_pPositionBasis) return m_nPositionBase;
-  const int32_t rowTerm = column == 0 && row >= 1 ? (row - 1) * m_pPositionBasis->GetStride() : 0;
-  return m_nPositionBase + m_pPositionBasis->GetFirstPosition(-1, -1) + rowTerm;
+  const CContainerRare& rare = ContainerRareView();
+  if (!rare.pPositionBasis) return rare.nPositionBase;
+  const int32_t rowTerm = column == 0 && row >= 1 ? (row - 1) * rare.pPositionBasis->GetStride() : 0;
+  return rare.nPositionBase + rare.pPositionBasis->GetFirstPosition(-1, -1) + rowTerm;
 }
 
 CElement* CContainerElement::FindElement(const char16_t* name, const char* alias, int32_t flags) {
@@ -168,8 +193,9 @@ int32_t CContainerElement::GetUnicodeOption() { return m_pOwner ? m_pOwner->GetU
 int32_t CContainerElement::IsUnicodeElement() { return m_pOwner ? m_pOwner->IsUnicodeElement() : 1; }
 
 uint32_t CContainerElement::GetMemoryFootprint(int32_t unused) {
-  return CElement::GetMemoryFootprint(unused) + 2 * static_cast<uint32_t>(m_sGroups.Length()) +
-         2 * static_cast<uint32_t>(m_sHtmlClass.Length()) + static_cast<uint32_t>(m_sAlias.GetLength());
+  const CContainerRare& rare = ContainerRareView();
+  return CElement::GetMemoryFootprint(unused) + 2 * static_cast<uint32_t>(rare.sGroups.Length()) +
+         2 * static_cast<uint32_t>(rare.sHtmlClass.Length()) + static_cast<uint32_t>(m_sAlias.GetLength());
 }
 
 int32_t CContainerElement::NormaliseState(int32_t state, int32_t mode) {
@@ -203,9 +229,10 @@ void CContainerElement::PrepareOutput(int32_t argument) {
     if (CContainerElement* container = child->AsContainer()) container->PrepareOutput(argument);
   }
   // A shared value holding a text becomes wide text, reduced as a resource path.
-  if (m_pSharedValue && IsTextKind(m_pSharedValue->GetTypeCode())) {
-    static_cast<void>(CValue::WidenTextKind(*m_pSharedValue));
-    ReduceResourcePathValue(*this, *m_pSharedValue, false);
+  CValue* shared = GetSharedValue();
+  if (shared && IsTextKind(shared->GetTypeCode())) {
+    static_cast<void>(CValue::WidenTextKind(*shared));
+    ReduceResourcePathValue(*this, *shared, false);
   }
 }
 
@@ -294,7 +321,8 @@ CElement* CContainerElement::GetDescendant(int32_t n) {
 void CContainerElement::AddIfMatching(const char16_t* groupName, std::vector<CElement*>& out) {
   if (!groupName || !*groupName) return;
   COwnedString group;
-  for (int32_t i = 0; m_sGroups.GetFieldByChar(i, u',', group); ++i) {
+  if (!m_pContainerRare) return;
+  for (int32_t i = 0; m_pContainerRare->sGroups.GetFieldByChar(i, u',', group); ++i) {
     if (group.EqualsIgnoreCaseText(groupName)) {
       out.push_back(this);
       return;
@@ -306,7 +334,7 @@ void CContainerElement::RemoveAllChildren() {
   NoteElementTreeChange();
   ForgetKeptStateAbove(this);
   std::vector<CElement*> children;
-  children.swap(m_tabChildren);
+  m_tabChildren.swap(children);
   for (CElement* child : children) {
     EnterAliasesInIndex(child, nullptr);
     child->SetOwner(nullptr);

@@ -3,10 +3,12 @@
 // membership, a shared value, position numbering and an attached host object.
 // CCaptionedElement adds the caption value.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/framework/element/Element.h"
+#include "controls/framework/element/HeldValue.h"
 #include "controls/framework/element/KeyedValueTable.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
@@ -27,6 +29,45 @@ class IPositionSource {
   ~IPositionSource() = default;
 };
 
+// The children of a container. Most controls have none: the list is made at the first
+// child, and an empty list is one pointer.
+class CChildList {
+ public:
+  using Vector = std::vector<CElement*>;
+  using iterator = Vector::iterator;
+  using const_iterator = Vector::const_iterator;
+
+  iterator begin() { return Items().begin(); }
+  iterator end() { return Items().end(); }
+  const_iterator begin() const { return Items().begin(); }
+  const_iterator end() const { return Items().end(); }
+  bool empty() const { return !m_pItems || m_pItems->empty(); }
+  size_t size() const { return m_pItems ? m_pItems->size() : 0; }
+  CElement* operator[](size_t i) const { return (*m_pItems)[i]; }
+  void push_back(CElement* element) { Made().push_back(element); }
+  void reserve(size_t count) {
+    if (count > 0) Made().reserve(count);
+  }
+  iterator erase(iterator at) { return Made().erase(at); }
+  iterator insert(iterator at, CElement* element) { return Made().insert(at, element); }
+  // Hands the children over (the list is left with the other's).
+  void swap(Vector& other) {
+    if (m_pItems || !other.empty()) Made().swap(other);
+  }
+
+ private:
+  Vector& Made() {
+    if (!m_pItems) m_pItems = std::make_unique<Vector>();
+    return *m_pItems;
+  }
+  Vector& Items() { return m_pItems ? *m_pItems : EmptyItems(); }
+  const Vector& Items() const { return m_pItems ? *m_pItems : EmptyItems(); }
+  // One shared empty vector: its iterators are only compared, never written through.
+  static Vector& EmptyItems();
+
+  std::unique_ptr<Vector> m_pItems;
+};
+
 class CContainerElement : public CElement {
  public:
   explicit CContainerElement(CElement* owner);
@@ -44,7 +85,7 @@ class CContainerElement : public CElement {
   // --- Overrides of the element interface ---
   void SetName(const char16_t* name) override;
   [[nodiscard]] int32_t SetAttachedObject(IHostCountedObject* object) override;
-  IHostCountedObject* GetAttachedObject() override { return m_pAttached; }
+  IHostCountedObject* GetAttachedObject() override { return m_pContainerRare ? m_pContainerRare->pAttached : nullptr; }
   const char* GetAlias() const override { return m_sAlias.GetText(); }
   int32_t IsVisibleSelf() override { return (m_nOptions & kOptionVisible) != 0; }
   int32_t GetPositionNumber(int32_t row, int32_t column) override;
@@ -141,25 +182,31 @@ class CContainerElement : public CElement {
   }
   // Takes over one reference of the record, replacing (and releasing) an earlier one.
   void SetCloneRecord(CCloneRecord* record);
-  CCloneRecord* GetCloneRecord() const { return m_pCloneRecord; }
+  CCloneRecord* GetCloneRecord() const { return m_pContainerRare ? m_pContainerRare->pCloneRecord : nullptr; }
   // The clone record's text; null without a record.
   const char16_t* GetCloneInfo() const override;
   // The entry, for the element, of the first record up from the element; null when none.
   CCloneRecord* GetCloneOwnerAnswer();
-  void SetGroups(const char16_t* groups) { m_sGroups.Set(groups); }
-  const char16_t* GetGroups() const { return m_sGroups.GetText(); }
+  void SetGroups(const char16_t* groups);
+  const char16_t* GetGroups() const { return ContainerRareView().sGroups.GetText(); }
   void SetOptions(uint32_t options) { m_nOptions = options; }
-  void SetExtra(int32_t extra) { m_nExtra = extra; }
-  int32_t GetExtra() const { return m_nExtra; }
-  CKeyedValueTable& KeyedValues() { return m_oKeyedValues; }
-  CValue* GetSharedValue() const { return m_pSharedValue; }
+  void SetExtra(int32_t extra) {
+    if (m_pContainerRare || extra != -1) ContainerRare().nExtra = extra;
+  }
+  int32_t GetExtra() const { return m_pContainerRare ? m_pContainerRare->nExtra : -1; }
+  CKeyedValueTable& KeyedValues() { return ContainerRare().oKeyedValues; }
+  CValue* GetSharedValue() const { return m_pContainerRare ? m_pContainerRare->pSharedValue : nullptr; }
   // Copies the value into the shared value (made with one holder when absent).
   void SetSharedValue(const CValue& value);
-  uint32_t* LayoutA() { return m_tabLayoutA; }
-  uint32_t* LayoutB() { return m_tabLayoutB; }
+  uint32_t* LayoutA() { return ContainerRare().tabLayoutA; }
+  uint32_t* LayoutB() { return ContainerRare().tabLayoutB; }
+  // The same words for reading (zeros while none were set; makes nothing).
+  const uint32_t* GetLayoutA() const;
+  const uint32_t* GetLayoutB() const;
   void SetPositionSource(int32_t base, IPositionSource* source) {
-    m_nPositionBase = base;
-    m_pPositionBasis = source;
+    if (!m_pContainerRare && base == -1 && source == nullptr) return;
+    ContainerRare().nPositionBase = base;
+    ContainerRare().pPositionBasis = source;
   }
 
   // The state normalised by a mode word.
@@ -177,24 +224,38 @@ class CContainerElement : public CElement {
   // The alias the registration computes from a name, with the page.
   std::string AliasFromName(const char16_t* name, IPageSite* page) { return ComputeAliasFromName(name, page, nullptr); }
 
-  CRefBuffer m_sAlias;
-  std::vector<CElement*> m_tabChildren;
   uint32_t m_nOptions = kOptionVisible;
   int32_t m_nState = 0;
-  COwnedString m_sGroups;
-  COwnedString m_sHtmlClass;
-  CValue* m_pSharedValue = nullptr;
-  int32_t m_nExtra = -1;
-  CKeyedValueTable m_oKeyedValues;
   uint32_t m_nFlags = kFlagShownVisible;
   int32_t m_nStateShown = 0;
   int32_t m_nMode = 1;
-  uint32_t m_tabLayoutA[5] = {};
-  uint32_t m_tabLayoutB[5] = {};
-  int32_t m_nPositionBase = -1;
-  IPositionSource* m_pPositionBasis = nullptr;
-  IHostCountedObject* m_pAttached = nullptr;
-  CCloneRecord* m_pCloneRecord = nullptr;
+  CRefBuffer m_sAlias;
+  CChildList m_tabChildren;
+
+  // The parts most containers never set, made at their first set (a loaded page holds
+  // thousands of controls that set none of them).
+  struct CContainerRare {
+    COwnedString sGroups;
+    COwnedString sHtmlClass;
+    CKeyedValueTable oKeyedValues;
+    CValue* pSharedValue = nullptr;
+    IHostCountedObject* pAttached = nullptr;
+    CCloneRecord* pCloneRecord = nullptr;
+    IPositionSource* pPositionBasis = nullptr;
+    int32_t nPositionBase = -1;
+    int32_t nExtra = -1;
+    uint32_t tabLayoutA[5] = {};
+    uint32_t tabLayoutB[5] = {};
+  };
+  CContainerRare& ContainerRare() {
+    if (!m_pContainerRare) m_pContainerRare = std::make_unique<CContainerRare>();
+    return *m_pContainerRare;
+  }
+  // The rare parts as they read (their defaults when none were set).
+  const CContainerRare& ContainerRareView() const;
+  // A text read from saved state into a rare part (no text makes nothing).
+  void KeepRareText(COwnedString CContainerRare::*field, COwnedString& text);
+  std::unique_ptr<CContainerRare> m_pContainerRare;
 
  private:
   // The registration steps of RegisterNames.
@@ -245,12 +306,12 @@ class CCaptionedElement : public CContainerElement {
   // The getter of property 96 (with the 8-bit flag).
   void GetCaption(CValue& result, bool narrow);
 
-  CValue& CaptionValue() { return m_oCaption; }
+  CValue& CaptionValue() { return m_oCaption.Get(); }
   int32_t GetCaptionState() const { return m_nCaptionState; }
   void SetCaptionState(int32_t state) { m_nCaptionState = state; }
 
  protected:
-  CValue m_oCaption;
+  CHeldValue m_oCaption;
   int32_t m_nCaptionState;
 };
 

@@ -289,11 +289,13 @@ class CElement : public CPropertyAccessors {
     CElement& m_element;
   };
 
-  int32_t m_nRefCount = 1;
   CElementFacade* m_pFacade = nullptr;
   COwnedString m_sName;
   uint64_t m_nUniqueId;
   CElementObject m_oElementObject{*this};
+  // Last, so that the first 32-bit words of the level above fill the rest of its
+  // 8 bytes (every level orders its members so: a page holds thousands of controls).
+  int32_t m_nRefCount = 1;
 };
 
 // The element's name for messages: "(NULL)" for a null element.

@@ -4,6 +4,7 @@
 // Every level block goes through CStateBlockWriter / CStateBlockReader: the version
 // tag, the length counting itself, the accepted range (310014 below, 310084 above),
 // the bound that stops reads at the block's end (310011) and the end check.
+#include <algorithm>
 #include <new>
 
 #include "controls/framework/control/Control.h"
@@ -153,8 +154,13 @@ int32_t CElement::CopyStateFrom(CElement& source) {
 // --- CContainerElement ---
 
 void CContainerElement::SetSharedValue(const CValue& value) {
-  if (!m_pSharedValue) m_pSharedValue = new CValue();
-  m_pSharedValue->Assign(value);
+  CValue*& shared = ContainerRare().pSharedValue;
+  if (!shared) shared = new CValue();
+  shared->Assign(value);
+}
+
+void CContainerElement::KeepRareText(COwnedString CContainerRare::*field, COwnedString& text) {
+  if (m_pContainerRare || text.Get()) ContainerRare().*field = std::move(text);
 }
 
 void CContainerElement::SaveChildList(CSerialStream& stream, const CSerialOptions& options) {
@@ -192,6 +198,7 @@ void CContainerElement::LoadChildList(CSerialStream& stream, const CSerialOption
     ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), int64_t(stream.Remaining()));
   }
   RemoveAllChildren();
+  m_tabChildren.reserve(static_cast<size_t>(count));  // bounded by the bytes left
   for (int32_t i = 0; i < count; ++i) {
     const int32_t type = stream.ReadDwordValue();
     CElementRef child(CreateSavedChild(type, this));
@@ -211,20 +218,25 @@ void CContainerElement::SaveState(CSerialStream& stream, const CSerialOptions& o
   SaveChildList(stream, options);
   stream.WriteDword(static_cast<int32_t>(m_nOptions));
   stream.WriteDword(m_nState);
-  WriteTextField(stream, m_sGroups.GetText());
-  WriteTextField(stream, m_sHtmlClass.GetText());
-  stream.WriteDword(m_nExtra);
-  m_oKeyedValues.Save(stream);
+  const CContainerRare& rare = ContainerRareView();
+  WriteTextField(stream, rare.sGroups.GetText());
+  WriteTextField(stream, rare.sHtmlClass.GetText());
+  stream.WriteDword(rare.nExtra);
+  if (m_pContainerRare) {
+    m_pContainerRare->oKeyedValues.Save(stream);
+  } else {
+    CKeyedValueTable().Save(stream);
+  }
   WriteTextField(stream, nullptr);  // an empty text kept in the layout
-  stream.WriteDword(m_pSharedValue ? 1 : 0);
-  if (m_pSharedValue) m_pSharedValue->Save(stream);
+  stream.WriteDword(rare.pSharedValue ? 1 : 0);
+  if (rare.pSharedValue) rare.pSharedValue->Save(stream);
   block.End();
   if (options.Has(CSerialOptions::kSaveCloneCopy)) {
     stream.WriteDword(static_cast<int32_t>(CCloneLinks::Register(this)));
   }
   if (options.Has(CSerialOptions::kSavePropertySets)) {
-    WritePropertySet(stream, m_tabLayoutA);
-    WritePropertySet(stream, m_tabLayoutB);
+    WritePropertySet(stream, rare.tabLayoutA);
+    WritePropertySet(stream, rare.tabLayoutB);
   }
 }
 
@@ -251,10 +263,23 @@ void CContainerElement::LoadState(CSerialStream& stream, const CSerialOptions& o
   m_nFlags = (m_nOptions & kOptionVisible) ? (m_nFlags | kFlagShownVisible) : (m_nFlags & ~kFlagShownVisible);
   m_nState = stream.ReadDwordValue();
   m_nStateShown = m_nState;
-  ReadTextField(stream, m_sGroups, kTextModeTaggedOrZero);
-  if (version > 20400) ReadTextField(stream, m_sHtmlClass, kTextModeTaggedOrZero);
-  if (version > 20401) m_nExtra = stream.ReadDwordValue();
-  if (version > 20402) m_oKeyedValues.Load(stream);
+  {
+    COwnedString text;
+    ReadTextField(stream, text, kTextModeTaggedOrZero);
+    KeepRareText(&CContainerRare::sGroups, text);
+  }
+  if (version > 20400) {
+    COwnedString text;
+    ReadTextField(stream, text, kTextModeTaggedOrZero);
+    KeepRareText(&CContainerRare::sHtmlClass, text);
+  }
+  if (version > 20401) SetExtra(stream.ReadDwordValue());
+  if (version > 20402) {
+    // Most controls keep no values: their empty table is not made.
+    CKeyedValueTable keyed;
+    keyed.Load(stream);
+    if (m_pContainerRare || !keyed.IsDefault()) ContainerRare().oKeyedValues = std::move(keyed);
+  }
   if (version > 20404) {
     if (!stream.SkipText(kTextModeTaggedOrZero)) RaiseUnreadable(stream);
   } else if (version == 20404) {
@@ -276,11 +301,12 @@ void CContainerElement::LoadState(CSerialStream& stream, const CSerialOptions& o
         CValue::DeleteShared(shared);
         throw;
       }
-      if (m_pSharedValue) CValue::DeleteShared(m_pSharedValue);
-      m_pSharedValue = shared;
-    } else if (m_pSharedValue) {
-      CValue::DeleteShared(m_pSharedValue);
-      m_pSharedValue = nullptr;
+      CValue*& held = ContainerRare().pSharedValue;
+      if (held) CValue::DeleteShared(held);
+      held = shared;
+    } else if (CValue* held = GetSharedValue()) {
+      CValue::DeleteShared(held);
+      m_pContainerRare->pSharedValue = nullptr;
     }
   }
   block.End();
@@ -289,8 +315,18 @@ void CContainerElement::LoadState(CSerialStream& stream, const CSerialOptions& o
     CopyFromOrigin(*origin.Get());
   }
   if (options.Has(CSerialOptions::kLoadPropertySets)) {
-    ReadPropertySet(stream, m_tabLayoutA);
-    ReadPropertySet(stream, m_tabLayoutB);
+    uint32_t a[kPropertySetWords];
+    uint32_t b[kPropertySetWords];
+    ReadPropertySet(stream, a);
+    ReadPropertySet(stream, b);
+    // Words that are all zero (what most controls hold) make nothing.
+    const auto zero = [](const uint32_t* words) {
+      return std::all_of(words, words + kPropertySetWords, [](uint32_t w) { return w == 0; });
+    };
+    if (m_pContainerRare || !zero(a) || !zero(b)) {
+      std::copy(a, a + kPropertySetWords, ContainerRare().tabLayoutA);
+      std::copy(b, b + kPropertySetWords, ContainerRare().tabLayoutB);
+    }
   }
 }
 

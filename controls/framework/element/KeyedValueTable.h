@@ -19,6 +19,8 @@ class CKeyedValueTable {
 
   int32_t GetValuesPerRow() const { return m_nValuesPerRow; }
   const std::vector<Row>& GetRows() const { return m_tabRows; }
+  // As a new table: one value per row and no rows.
+  bool IsDefault() const { return m_nValuesPerRow == 1 && m_tabRows.empty(); }
   // Key -1: empties the table and takes the values per row (unless -1). Any other
   // key: a row of that key with the first values-per-row values (missing ones empty).
   void AddRow(int32_t key, int32_t valuesPerRow, const CValue* values);

@@ -351,12 +351,12 @@ void CComboBoxControl::LoadState(CSerialStream& stream, const CSerialOptions& op
   std::u16string editText;
   if (options.Has(CSerialOptions::kLoadLegacy)) {
     (void)stream.ReadBoundedInt(kComboOldestVersion, kComboNewestVersion);
-    list->LoadChecked(stream, listOptions, m_pLocale, kTypeList);
+    list->LoadChecked(stream, listOptions, GetOwnLocale(), kTypeList);
     uint8_t skipped[12];
     stream.Read(skipped, sizeof(skipped));
   } else {
     CStateBlockReader block(stream, kComboOldestVersion, kComboNewestVersion);
-    list->LoadChecked(stream, listOptions, m_pLocale, kTypeList);
+    list->LoadChecked(stream, listOptions, GetOwnLocale(), kTypeList);
     if (block.Version() >= kComboVersion) {
       option = stream.ReadDwordValue();
       // Tagged UTF-8 (an empty text is the 13-byte tagged form it is written in),
