@@ -157,25 +157,24 @@ int32_t TreeExchangeRows(const CLanguageCall& call, void* const* arguments, uint
   return 0;
 }
 
-int32_t TreeExchangePathRow(const CLanguageCall& call, void* const* arguments, uint32_t) {
+// The exchange of a node found by path (argument `path`) with a node by row (argument
+// `row`): the path's node comes first, as the call's arguments are given to the exchange.
+int32_t TreeExchangePathWithRow(const CLanguageCall& call, void* const* arguments, int32_t path, int32_t row) {
   using namespace tree_table_functions;
   CListCall list(call);
   CTreeViewTableControl* tree = GetTreeTableControl(list, list_args::Element(arguments, 0));
   if (!tree) return 0;
-  const int64_t first = PathRow(list, *tree, list_args::Text(arguments, 1));
-  if (first >= 0) static_cast<void>(ExchangeNodes(list, *tree, first, NodeRow(*tree, list_args::Int(arguments, 2))));
+  const int64_t first = PathRow(list, *tree, list_args::Text(arguments, path));
+  if (first >= 0) static_cast<void>(ExchangeNodes(list, *tree, first, NodeRow(*tree, list_args::Int(arguments, row))));
   return 0;
 }
 
+int32_t TreeExchangePathRow(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return TreeExchangePathWithRow(call, arguments, 1, 2);
+}
+
 int32_t TreeExchangeRowPath(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  using namespace tree_table_functions;
-  CListCall list(call);
-  CTreeViewTableControl* tree = GetTreeTableControl(list, list_args::Element(arguments, 0));
-  if (!tree) return 0;
-  // The path's node comes first, as the call's arguments are given to the exchange.
-  const int64_t first = PathRow(list, *tree, list_args::Text(arguments, 2));
-  if (first >= 0) static_cast<void>(ExchangeNodes(list, *tree, first, NodeRow(*tree, list_args::Int(arguments, 1))));
-  return 0;
+  return TreeExchangePathWithRow(call, arguments, 2, 1);
 }
 
 int32_t TreeExchangePaths(const CLanguageCall& call, void* const* arguments, uint32_t) {
