@@ -166,25 +166,7 @@ class LinkedTreeFixture : public ListWindowFixture {
   }
   void MakeShops() {
     m_shopsMade = true;
-    ASSERT_TRUE(m_context.CreateFile(u"REGION", {{"CODE", Field::kText, true}, {"NAME", Field::kText, true}}));
-    ASSERT_TRUE(m_context.CreateFile(
-        u"TOWN", {{"ID", Field::kInteger, true}, {"REGION", Field::kText, true}, {"NAME", Field::kText, true}}));
-    ASSERT_TRUE(m_context.CreateFile(
-        u"SHOP", {{"ID", Field::kInteger, true}, {"TOWN", Field::kInteger, true}, {"NAME", Field::kText, true}}));
-    for (auto [code, name] : {std::pair{"N", "North"}, std::pair{"S", "South"}, std::pair{"E", "East"}}) {
-      ASSERT_TRUE(m_context.SetBuffer(u"REGION", {Field::Text(code), Field::Text(name)}));
-      ASSERT_NE(m_context.Add(u"REGION"), 0);
-    }
-    for (auto [id, region, name] : {std::tuple{1, "N", "Lille"}, std::tuple{2, "S", "Nice"}, std::tuple{3, "N", "Arras"},
-                                    std::tuple{4, "S", "Arles"}}) {
-      ASSERT_TRUE(m_context.SetBuffer(u"TOWN", {Field::Integer(id), Field::Text(region), Field::Text(name)}));
-      ASSERT_NE(m_context.Add(u"TOWN"), 0);
-    }
-    for (auto [id, town, name] : {std::tuple{1, 1, "Zest"}, std::tuple{2, 1, "Bloom"}, std::tuple{3, 4, "Mill"},
-                                  std::tuple{4, 3, "Quay"}}) {
-      ASSERT_TRUE(m_context.SetBuffer(u"SHOP", {Field::Integer(id), Field::Integer(town), Field::Text(name)}));
-      ASSERT_NE(m_context.Add(u"SHOP"), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeRegionTownShopFiles(m_context));
   }
 
   // FAMILY: ID, NAME, PARENT (an integer: 0 at the top), one record per (id, parent).

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "controls/lists/RowSourceBase.h"
@@ -248,5 +250,29 @@ class RowSourceFixture : public ProcessStateFixture {
 
   standin::CStandinDataContext m_context;
 };
+
+// Regions, their towns and the towns' shops, a file per level, in the stand-in's
+// database: REGION (CODE, NAME), TOWN (ID, REGION, NAME), SHOP (ID, TOWN, NAME).
+inline void MakeRegionTownShopFiles(standin::CStandinDataContext& context) {
+  ASSERT_TRUE(context.CreateFile(u"REGION", {{"CODE", Field::kText, true}, {"NAME", Field::kText, true}}));
+  ASSERT_TRUE(context.CreateFile(
+      u"TOWN", {{"ID", Field::kInteger, true}, {"REGION", Field::kText, true}, {"NAME", Field::kText, true}}));
+  ASSERT_TRUE(context.CreateFile(
+      u"SHOP", {{"ID", Field::kInteger, true}, {"TOWN", Field::kInteger, true}, {"NAME", Field::kText, true}}));
+  for (auto [code, name] : {std::pair{"N", "North"}, std::pair{"S", "South"}, std::pair{"E", "East"}}) {
+    ASSERT_TRUE(context.SetBuffer(u"REGION", {Field::Text(code), Field::Text(name)}));
+    ASSERT_NE(context.Add(u"REGION"), 0);
+  }
+  for (auto [id, region, name] : {std::tuple{1, "N", "Lille"}, std::tuple{2, "S", "Nice"}, std::tuple{3, "N", "Arras"},
+                                  std::tuple{4, "S", "Arles"}}) {
+    ASSERT_TRUE(context.SetBuffer(u"TOWN", {Field::Integer(id), Field::Text(region), Field::Text(name)}));
+    ASSERT_NE(context.Add(u"TOWN"), 0);
+  }
+  for (auto [id, town, name] : {std::tuple{1, 1, "Zest"}, std::tuple{2, 1, "Bloom"}, std::tuple{3, 4, "Mill"},
+                                std::tuple{4, 3, "Quay"}}) {
+    ASSERT_TRUE(context.SetBuffer(u"SHOP", {Field::Integer(id), Field::Integer(town), Field::Text(name)}));
+    ASSERT_NE(context.Add(u"SHOP"), 0);
+  }
+}
 
 }  // namespace qz::test
