@@ -94,7 +94,9 @@ int32_t CTableClientState::WriteStateMembers(bool last, CJsObjectWriter& writer)
   return 1;
 }
 
-std::u16string CTableClientState::StateText(CTableControl& table) {
+std::string CTableClientState::Base64Text(const std::string& bytes) { return Base64Of(bytes); }
+
+std::string CTableClientState::StateTextHead(CTableControl& table) {
   // 1. The filters: "index TAB name TAB mode TAB value TAB type" per line.
   std::u16string exchange;
   table.GetFilterList().ToExchangeText(exchange, table);
@@ -105,12 +107,24 @@ std::u16string CTableClientState::StateText(CTableControl& table) {
   const std::vector<int32_t>& order = table.GetColumnOrder();
   text += std::to_string(order.size());
   for (int32_t index : order) text += ";" + std::to_string(index);
+  text += ",";
+  return text;
+}
+
+void CTableClientState::AppendBreakValues(CTableControl& table, int64_t row, int32_t level, std::string& text) {
+  const int32_t breaks = table.GetBreakCount();
+  for (int32_t k = level < 0 ? breaks : level; k < breaks; ++k) {
+    if (k != level) text += '!';
+    text += table.GetGroupState(row, k) ? '1' : '0';
+  }
+}
+
+std::u16string CTableClientState::StateText(CTableControl& table) {
+  std::string text = StateTextHead(table);
   // 3. Row records, for rows kept in memory: "row.levels.[1]." for each row that starts
   // a group (its group states from its level on, separated by '!') or is hidden ('1').
-  text += ",";
-  if (table.GetTypeCode() != kTypeTreeViewTable && (table.IsBrowsingDataFile() || table.GetColumnCount() == 0)) {
-    return platform::Utf8ToUtf16(text);
-  }
+  // The tree-view table writes its own (TreeViewClientState.cpp).
+  if (table.IsBrowsingDataFile() || table.GetColumnCount() == 0) return platform::Utf8ToUtf16(text);
   const int32_t breaks = table.GetBreakCount();
   bool first = true;
   for (int64_t row = 0; row < table.GetRowCount(); ++row) {
@@ -121,10 +135,7 @@ std::u16string CTableClientState::StateText(CTableControl& table) {
     first = false;
     text += std::to_string(row);
     text += '.';
-    for (int32_t k = level < 0 ? breaks : level; k < breaks; ++k) {
-      if (k != level) text += '!';
-      text += table.GetGroupState(row, k) ? '1' : '0';
-    }
+    AppendBreakValues(table, row, level, text);
     text += '.';
     if (hidden) text += '1';
     text += '.';

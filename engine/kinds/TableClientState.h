@@ -35,6 +35,12 @@ class CTableClientState : public CClientState {
   bool WriteListPart(CRefBuffer& out);
   // The state text of kind 19.
   static std::u16string StateText(CTableControl& table);
+  // Its first two sections (filters, column order) with the comma after each.
+  static std::string StateTextHead(CTableControl& table);
+  // A record's break values: the row's group states from the level on, '!'-separated
+  // (nothing for level -1).
+  static void AppendBreakValues(CTableControl& table, int64_t row, int32_t level, std::string& text);
+  static std::string Base64Text(const std::string& bytes);
 
  protected:
   CTableControl& Table() const { return m_table; }

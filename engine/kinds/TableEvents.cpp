@@ -18,9 +18,7 @@
 
 namespace qz {
 
-namespace {
-
-std::vector<std::string_view> SplitPosted(std::string_view text, char separator) {
+std::vector<std::string_view> SplitPostedText(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
   size_t from = 0;
   while (true) {
@@ -32,8 +30,7 @@ std::vector<std::string_view> SplitPosted(std::string_view text, char separator)
   return parts;
 }
 
-// A decimal number of digits only that fits 63 bits.
-bool PostedNumber(std::string_view text, int64_t& out) {
+bool ParsePostedRowNumber(std::string_view text, int64_t& out) {
   if (text.empty() || text.size() > 18) return false;
   int64_t value = 0;
   for (char c : text) {
@@ -43,8 +40,6 @@ bool PostedNumber(std::string_view text, int64_t& out) {
   out = value;
   return true;
 }
-
-}  // namespace
 
 CTableEventHelper::CTableEventHelper(CTableControl& table) : CControlEventHelper(&table), m_table(table) {}
 
@@ -152,7 +147,7 @@ int64_t CTableEventHelper::RowOfKey(std::string_view key) {
 const char* CTableEventHelper::ParsePostedValue(const char* text, CXError* error) {
   (void)error;
   if (!text) return nullptr;
-  const std::vector<std::string_view> fields = SplitPosted(text, ',');
+  const std::vector<std::string_view> fields = SplitPostedText(text, ',');
   // 1. The layout text, handed to the table.
   if (!fields[0].empty()) {
     uint8_t* bytes = nullptr;
@@ -168,9 +163,9 @@ const char* CTableEventHelper::ParsePostedValue(const char* text, CXError* error
   if (fields.size() > 1 && !fields[1].empty()) {
     std::vector<int32_t> order;
     bool complete = true;
-    for (std::string_view part : SplitPosted(fields[1], ';')) {
+    for (std::string_view part : SplitPostedText(fields[1], ';')) {
       int64_t index = 0;
-      if (!PostedNumber(part, index) || index >= m_table.GetColumnCount()) {
+      if (!ParsePostedRowNumber(part, index) || index >= m_table.GetColumnCount()) {
         complete = false;
         break;
       }
@@ -178,31 +173,36 @@ const char* CTableEventHelper::ParsePostedValue(const char* text, CXError* error
     }
     if (complete) static_cast<void>(m_table.SetColumnOrder(order));
   }
-  // 3. The selection and the group states: "row.levels.selected.key" per row.
-  if (fields.size() > 2 && !fields[2].empty() && AcceptsCellEvents(m_table, false)) {
+  // 3. The rows.
+  if (fields.size() > 2) ApplyPostedRows(fields[2]);
+  return nullptr;
+}
+
+void CTableEventHelper::ApplyPostedRows(std::string_view rows) {
+  // The selection and the group states: "row.levels.selected.key" per row.
+  if (!rows.empty() && AcceptsCellEvents(m_table, false)) {
     m_table.ClearSelection();
-    for (std::string_view entry : SplitPosted(fields[2], ';')) {
-      const std::vector<std::string_view> parts = SplitPosted(entry, '.');
+    for (std::string_view entry : SplitPostedText(rows, ';')) {
+      const std::vector<std::string_view> parts = SplitPostedText(entry, '.');
       if (parts[0].empty() || parts[0][0] < '0' || parts[0][0] > '9') continue;
       int64_t row = -1;
       if (m_table.IsBound()) {
         // Rows of bound content are named by their position token.
         row = parts.size() > 3 ? RowOfKey(parts[3]) : -1;
-      } else if (!PostedNumber(parts[0], row)) {
+      } else if (!ParsePostedRowNumber(parts[0], row)) {
         row = -1;
       }
       if (row < 0 || row >= m_table.GetRowCount()) continue;
       if (parts.size() > 2 && parts[2] == "1" && m_table.CanSelect()) m_table.AddRowToSelection(row);
       if (parts.size() > 1) {
-        for (std::string_view level : SplitPosted(parts[1], '!')) {
+        for (std::string_view level : SplitPostedText(parts[1], '!')) {
           int64_t number = 0;
-          if (!PostedNumber(level, number) || number >= m_table.GetBreakCount()) continue;
+          if (!ParsePostedRowNumber(level, number) || number >= m_table.GetBreakCount()) continue;
           m_table.SetGroupState(row, static_cast<int32_t>(number), 1, 0);
         }
       }
     }
   }
-  return nullptr;
 }
 
 // ---- The table kind's side of the exchange -------------------------------------------------

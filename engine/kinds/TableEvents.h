@@ -12,17 +12,23 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "controls/framework/browser/EventHelper.h"
 
 namespace qz {
+
+// The parts of a posted text between separators (an empty text is one empty part).
+std::vector<std::string_view> SplitPostedText(std::string_view text, char separator);
+// A posted decimal number of digits only that fits 63 bits.
+bool ParsePostedRowNumber(std::string_view text, int64_t& out);
 
 class CTableControl;
 
 inline constexpr int32_t kTableEventRowClick = 1;
 inline constexpr int32_t kTableEventCellChosen = 16;
 
-class CTableEventHelper final : public CControlEventHelper {
+class CTableEventHelper : public CControlEventHelper {
  public:
   explicit CTableEventHelper(CTableControl& table);
 
@@ -36,6 +42,11 @@ class CTableEventHelper final : public CControlEventHelper {
   static bool AcceptsCellEvents(CTableControl& table, bool withOption);
   // The last layout text the browser posted (decoded).
   const std::string& GetPostedLayout() const { return m_sLayout; }
+
+ protected:
+  // The third field of the posted value, the row entries (present, maybe empty).
+  virtual void ApplyPostedRows(std::string_view rows);
+  CTableControl& Table() const { return m_table; }
 
  private:
   bool ForwardRowClick(CValue* data, CXError* error);

@@ -29,7 +29,18 @@ void CTreeViewTableKind::AdjustScroll(int64_t& start, int32_t& count, int64_t& t
 }
 
 CControlEventHelperBase* CTreeViewTableKind::CreateEventHelper(int32_t /*mode*/) {
-  return new CTableEventHelper(*this);
+  return new CTreeViewEventHelper(*this);
+}
+
+bool CTreeViewTableKind::GetInfoText19(std::u16string& text) {
+  if (GetBrowserMode() == 0) return false;
+  text = CTreeViewClientState::StateText(*this);
+  return true;
+}
+
+CTreeViewClientState& CTreeViewTableKind::GetClientState() {
+  if (!m_pClientState) m_pClientState = std::make_unique<CTreeViewClientState>(*this);
+  return *m_pClientState;
 }
 
 namespace {

@@ -4,10 +4,12 @@
 // each written row (depth, state, image) and the tree's options. The catalogue's row
 // 35 names the creator below.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "controls/tables/treeview/TreeViewTableControl.h"
 #include "engine/kinds/TableKind.h"
+#include "engine/kinds/TreeViewClientState.h"
 
 namespace qz {
 
@@ -44,8 +46,16 @@ class CTreeViewTableKind final : public CTreeViewTableControl, public CTableAjax
   int64_t GetCurrentRow() override { return CTableControl::GetCurrentRow(); }
   int32_t GetAjaxModeWord() override { return 0; }
 
+  // The browser's state (TreeViewClientState.cpp): the state text in the list part's
+  // data, and the writer, made on first use.
+  bool GetInfoText19(std::u16string& text) override;
+  CTreeViewClientState& GetClientState();
+
  protected:
   CTableControl& Table() override { return *this; }
+
+ private:
+  std::unique_ptr<CTreeViewClientState> m_pClientState;
 };
 
 }  // namespace qz
