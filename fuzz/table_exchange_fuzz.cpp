@@ -9,7 +9,8 @@
 // With bit 7 of the first byte the table is a tree-view table whose rows form a tree,
 // and two more kinds reach the tree: expanding and collapsing, and filtering, moving,
 // deleting and adding rows under a parent. After each, the tree's invariants hold and
-// it has one node per row.
+// it has one node per row. The tree writes its own state text; posted back after every
+// node was collapsed, its records give each node its state again.
 //
 // Each operation is one byte kind, four signed bytes (start, count, extra, column), one
 // byte operation index, then a text ended by a zero byte.
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "controls/tables/treeview/TreeViewTableControl.h"
 #include "engine/kinds/TableClientState.h"
 #include "engine/kinds/TableEvents.h"
+#include "engine/kinds/TreeViewClientState.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
 #include "platform/TextCodec.h"
@@ -61,6 +64,24 @@ void CheckTable(CTableControl& table) {
 void CheckTree(CTreeViewTableControl& tree) {
   Check(tree.Tree().Size() == tree.GetEntryCount());
   Check(tree.Tree().CheckInvariants().empty());
+}
+
+// The tree's state text, posted back after every node was collapsed: each node is as
+// it was.
+void CheckStateRoundTrip(CTreeViewTableControl& tree, CTableEventHelper& helper) {
+  const std::string text = platform::Utf16ToUtf8(CTreeViewClientState::StateText(tree));
+  std::vector<uint8_t> expanded;
+  for (int64_t row = 0; row < tree.GetEntryCount(); ++row) expanded.push_back(tree.GetExpandState(row) == 1);
+  const size_t first = text.find(',');
+  Check(first != std::string::npos);
+  const size_t second = text.find(',', first + 1);
+  Check(second != std::string::npos);
+  tree.CollapseAll();
+  CXError error;
+  static_cast<void>(helper.ParsePostedValue((",," + text.substr(second + 1)).c_str(), &error));
+  for (int64_t row = 0; row < tree.GetEntryCount(); ++row) {
+    Check(expanded[size_t(row)] == (tree.GetExpandState(row) == 1));
+  }
 }
 
 void TreeView(CTreeViewTableControl& tree, int64_t start, int32_t count, int32_t extra) {
@@ -132,7 +153,8 @@ extern "C" int QzFuzz_table_exchange(const uint8_t* data, size_t size) {
       Check(table->AddBreakAt(-1) == 0);
       table->SetBreakSavedColumn(0, 2);
     }
-    CTableEventHelper helper(*table);
+    std::unique_ptr<CTableEventHelper> events(tree ? new CTreeViewEventHelper(*tree) : new CTableEventHelper(*table));
+    CTableEventHelper& helper = *events;
     size_t at = 1;
     while (at + 6 <= size) {
       const uint8_t kind = data[at] % (tree ? 9 : 7);
@@ -184,7 +206,11 @@ extern "C" int QzFuzz_table_exchange(const uint8_t* data, size_t size) {
           int32_t flag = 0;
           static_cast<void>(table->GetColumnEditState(column, count, flag));
           static_cast<void>(table->IsRowOrNeighbourChanged(start));
-          static_cast<void>(CTableClientState::StateText(*table));
+          if (tree) {
+            CheckStateRoundTrip(*tree, helper);
+          } else {
+            static_cast<void>(CTableClientState::StateText(*table));
+          }
           break;
         }
       }
