@@ -46,7 +46,6 @@ class CTableEventHelper : public CControlEventHelper {
  protected:
   // The third field of the posted value, the row entries (present, maybe empty).
   virtual void ApplyPostedRows(std::string_view rows);
-  CTableControl& Table() const { return m_table; }
 
  private:
   bool ForwardRowClick(CValue* data, CXError* error);
