@@ -170,7 +170,14 @@ uint16_t CAttributeColumn::GetAttributeValueType(const CValue& value) const {
     case kAttrPropUnderline: return kTypeBoolean;
     case kAttrPropFontName: return kTypeWideOwned;
     case kAttrPropFontSize: return AttrIsTextKind(code) ? code : uint16_t(kTypeDouble);
-    default: return kTypeWideOwned;
+    default: {
+      // The content of an image stays binary, as it is shown: made a text, it would be
+      // lost.
+      const int32_t effective = CTableControl::IsControlOfKind(m_pTarget, m_nProperty);
+      const bool binary = code == kTypeBinary || code == kTypeBinary + 1;
+      if (binary && (effective == kAttrPropValue || effective == kAttrPropImage) && m_pTarget->AsImage()) return code;
+      return kTypeWideOwned;
+    }
   }
 }
 

@@ -243,7 +243,7 @@ TEST_F(AttributeColumnAttach, OnAPageThatDoesNotGoOnTheRowsKeepEmptyCells) {
 // An image given to a row is wanted at the size of its control (20 x 10): a larger one
 // is reduced with its proportions kept; one that fits, and images of a control that has
 // a thumbnail column (for properties other than the value) or is a thumbnail, are kept
-// as they are.
+// as they are. The row's cell keeps the image as binary content.
 TEST_F(AttributeColumnAttach, ImagesOfARowAreReducedToTheirControlsSize) {
   ASSERT_TRUE(StandInPainter().IsLoaded());
   CPage& page = Open();
@@ -290,6 +290,9 @@ TEST_F(AttributeColumnAttach, ImagesOfARowAreReducedToTheirControlsSize) {
     ASSERT_TRUE(column->LoadBinaryContent(read));
     EXPECT_EQ(PngSize(read), c.size);
     EXPECT_EQ(BytesOf(read) == c.png, c.kept);  // an image kept is kept byte for byte
+    // Kept in the row's cell as binary content (not made a text).
+    ASSERT_TRUE(static_cast<ITableColumnHost&>(*table).SetCellValue(index, 0, Reference(c.png)));
+    EXPECT_EQ(PngSize(*table->GetCellValuePtr(index, 0)), c.size);
   }
 
   // Content that is no image is kept as it is.
