@@ -313,9 +313,9 @@ void CTableControl::AttachAttributeColumn(CTableColumn* column, CElement* contro
     column->SetAttributeTarget(control, IsControlOfKind(control, property));
   }
   static_cast<void>(CopyBindingToColumn(control, column, property));
-  // While the page goes on, the column is made ready for output at once (the page's
-  // own preparation has run already), and the rows in memory take its empty value in
-  // place of the empty cells the column was added with.
+  // While the page goes on, the column is made ready for output at once (it comes
+  // after the page prepared its controls), and the rows in memory take its empty value
+  // in place of the empty cells the column was added with.
   if (!IsPageFlag3Or0()) return;
   column->PrepareOutput(0);
   CValue empty;
@@ -329,7 +329,9 @@ void CTableControl::AttachAttributeColumn(CTableColumn* column, CElement* contro
     // Every row, the ones a filter hides included.
     for (CHiddenRow& row : m_tabAllRows) fill(row.pCells.get());
   } else {
-    for (int64_t row = 0; row < GetEntryCount(); ++row) fill(static_cast<CTableCells*>(MutableRowEntry(row)->pStyles));
+    for (int64_t row = 0; row < GetEntryCount(); ++row) {
+      if (CListRowEntry* entry = MutableRowEntry(row)) fill(static_cast<CTableCells*>(entry->pStyles));
+    }
   }
 }
 
