@@ -158,12 +158,18 @@ class AttributeColumnAttach : public LanguageContextFixture {
     EXPECT_NE(m_facade, nullptr);
     return dynamic_cast<CPage&>(m_facade->GetElement());
   }
-  // The attribute column of the control's property, made through the table's facade.
+  // The attribute column of the control's property, made through the table's facade
+  // (each facade handed out holds a reference on its element until released).
   static CAttributeColumn* ColumnFor(CTableControl& table, CElement* control, int32_t property, int32_t& index) {
-    auto* facade = dynamic_cast<CTableFacade*>(table.GetFacade());
+    CElementFacade* tableFacade = table.GetFacade();
+    auto* facade = dynamic_cast<CTableFacade*>(tableFacade);
     EXPECT_NE(facade, nullptr);
-    if (!facade || !control) return nullptr;
-    EXPECT_NE(facade->GetAttributeColumnFacade(control->AsControl(), property), nullptr);
+    if (facade && control) {
+      CElementFacade* columnFacade = facade->GetAttributeColumnFacade(control->AsControl(), property);
+      EXPECT_NE(columnFacade, nullptr);
+      if (columnFacade) columnFacade->Release();
+    }
+    if (tableFacade) tableFacade->Release();
     CTableColumn* column = table.FindAttributeColumn(control, property, index);
     return column ? column->AsAttributeColumn() : nullptr;
   }
