@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "controls/basic/image/ImageControl.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/tables/TableColumnHost.h"
 #include "controls/tables/column/AttributeColumn.h"
 #include "controls/tables/table/TableFacade.h"
 #include "drawing/painters/tests/PainterTestSupport.h"
@@ -24,6 +26,9 @@
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/PropNomImplemente.h"
+#include "foundation/errors/XError.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/values/Value.h"
 
 namespace qz::test {
 namespace attribute_column_attach {
