@@ -1,10 +1,13 @@
 #include "controls/basic/image/ImageRendering.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "controls/basic/image/ImageControl.h"
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/PaintService.h"
+#include "drawing/styles/ImageStyle.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
@@ -32,6 +35,15 @@ bool MayReuse(CImageControl& image, bool reuse) {
          image.GetImageHeight() == image.GetImageHeightPixels();
 }
 
+// One reference of a painter object, released however the caller leaves.
+template <class T>
+struct CPaintHold {
+  T* p;
+  ~CPaintHold() {
+    if (p) p->Release();
+  }
+};
+
 }  // namespace
 
 bool RenderControlPicture(CImageControl& image, bool reuse, CValue& out, int32_t& kind, CXError* error) {
@@ -53,6 +65,35 @@ bool RenderControlPicture(CImageControl& image, bool reuse, CValue& out, int32_t
   RequireRefOk(bytes.AssignBinary(collected.m_bytes.data(), static_cast<int32_t>(collected.m_bytes.size())));
   RequireRefOk(out.SetBinary(bytes));
   kind = kRenderedPng;
+  return true;
+}
+
+bool ReduceImageContent(CRefBuffer& content, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0 || content.GetLength() <= 0) return false;
+  const CPaintHold<IPaintImage> source{CreatePaintImage(nullptr, 0)};
+  if (!source.p || !source.p->ReadFromMemory(content.GetBytes(), static_cast<uint32_t>(content.GetLength()))) {
+    return false;
+  }
+  int32_t imageWidth = 0;
+  int32_t imageHeight = 0;
+  source.p->GetSize(&imageWidth, &imageHeight);
+  if (imageWidth <= 0 || imageHeight <= 0 || (imageWidth <= width && imageHeight <= height)) return false;
+  const double scale = std::min(double(width) / imageWidth, double(height) / imageHeight);
+  const auto side = [scale](int32_t n) { return std::max(1, static_cast<int32_t>(std::lround(n * scale))); };
+  const CPaintSize size{side(imageWidth), side(imageHeight)};
+  const CPaintHold<IPaintSurface> surface{CreatePaintSurface(size, 1, 0)};
+  if (!surface.p) return false;
+  // Display kind 6 stretches the image over the whole surface.
+  CImageStyle style;
+  style.SetDisplayKind(6);
+  const RECT destination{0, 0, size.nWidth, size.nHeight};
+  surface.p->DrawImage(source.p, &style, &destination, nullptr);
+  const CPaintHold<IPaintImage> reduced{CreatePaintImage(surface.p, 0)};
+  CByteCollector collected;
+  if (!reduced.p || !reduced.p->EncodeTo(&collected, kSavePngAlpha) || collected.m_bytes.empty()) return false;
+  CRefBuffer bytes;
+  RequireRefOk(bytes.AssignBinary(collected.m_bytes.data(), static_cast<int32_t>(collected.m_bytes.size())));
+  content = bytes;
   return true;
 }
 

@@ -7,6 +7,7 @@
 namespace qz {
 
 class CImageControl;
+class CRefBuffer;
 class CValue;
 class CXError;
 
@@ -20,5 +21,12 @@ inline constexpr int32_t kRenderedGif = 2;
 // control shows it unchanged (a browser-side display kind, 11 to 22, or the image's own
 // size with display kind 1) and no value is pending.
 bool RenderControlPicture(CImageControl& image, bool reuse, CValue& out, int32_t& kind, CXError* error);
+
+// The bytes of an image file reduced, through the painter service, to the largest size
+// that fits inside width x height with the image's proportions (at least one pixel
+// each way), as a PNG: true when reduced. Bytes that are no image the service reads,
+// an image that fits already, a size not above 0 or no service: false, `content`
+// unchanged.
+bool ReduceImageContent(CRefBuffer& content, int32_t width, int32_t height);
 
 }  // namespace qz

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controls/basic/image/ImageControl.h"
+#include "controls/framework/control/VisualElement.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/tables/TableColumnHost.h"
@@ -139,6 +140,7 @@ ITableColumnHost* CAttributeColumn::GetColumnHost() {
 
 void CAttributeColumn::SetProperty(int32_t property) {
   m_nProperty = property;
+  m_nThumbnailIndex = -2;
   SetAttributeTarget(m_pTarget, CTableControl::IsControlOfKind(m_pTarget, m_nProperty));
 }
 
@@ -168,7 +170,14 @@ uint16_t CAttributeColumn::GetAttributeValueType(const CValue& value) const {
     case kAttrPropUnderline: return kTypeBoolean;
     case kAttrPropFontName: return kTypeWideOwned;
     case kAttrPropFontSize: return AttrIsTextKind(code) ? code : uint16_t(kTypeDouble);
-    default: return kTypeWideOwned;
+    default: {
+      // The content of an image stays binary, as it is shown: made a text, it would be
+      // lost.
+      const int32_t effective = CTableControl::IsControlOfKind(m_pTarget, m_nProperty);
+      const bool binary = code == kTypeBinary || code == kTypeBinary + 1;
+      if (binary && (effective == kAttrPropValue || effective == kAttrPropImage) && m_pTarget->AsImage()) return code;
+      return kTypeWideOwned;
+    }
   }
 }
 
@@ -446,6 +455,25 @@ void CAttributeColumn::ReadBoundValue(IHostRecordContext* context, const char16_
     return;
   }
   static_cast<void>(CValue::TrimText(0, 1, 1, value));
+}
+
+bool CAttributeColumn::LoadBinaryContent(CValue& value) {
+  int32_t width = -1;
+  int32_t height = -1;
+  if (m_pTarget && m_pTarget->GetTypeCode() != kTypeThumbnail) {
+    if (m_nProperty != kAttrPropValue && m_nThumbnailIndex == -2) {
+      int32_t index = -1;
+      ITableColumnHost* host = GetColumnHost();
+      if (!host || !host->FindAttributeColumn(m_pTarget, kAttrPropThumbnail, index)) index = -1;
+      m_nThumbnailIndex = index;
+    }
+    CVisualElement* visual = m_nThumbnailIndex < 0 ? m_pTarget->AsVisual() : nullptr;
+    if (visual) {
+      width = visual->GetInnerWidth();
+      height = visual->GetInnerHeight();
+    }
+  }
+  return LoadBinaryContentAt(value, width, height);
 }
 
 void CAttributeColumn::PrepareOutput(int32_t argument) {

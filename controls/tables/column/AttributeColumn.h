@@ -118,6 +118,10 @@ class CAttributeColumn : public CTableColumn {
   // The column's read, then, for the value of a target that is no edit, the text
   // trimmed at both ends when the table trims its texts.
   void ReadBoundValue(IHostRecordContext* context, const char16_t* file, CValue& value) override;
+  // The column's rule, with the image wanted at the target's inner size unless the
+  // target is a thumbnail or has a thumbnail column of its own (looked up once, for
+  // properties other than the value).
+  bool LoadBinaryContent(CValue& value) override;
   // Before the page is written: the target found again, its break band, and whether
   // the property is the target's own value.
   void PrepareOutput(int32_t argument) override;

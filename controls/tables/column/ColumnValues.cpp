@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/basic/image/ImageRendering.h"
 #include "controls/framework/binding/HostDataContext.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/PageSite.h"
@@ -254,7 +255,9 @@ bool CTableColumn::ReadNamedFile(const char16_t* name, CRefBuffer& out) {
   return false;
 }
 
-bool CTableColumn::LoadBinaryContent(CValue& value) {
+bool CTableColumn::LoadBinaryContent(CValue& value) { return LoadBinaryContentAt(value, -1, -1); }
+
+bool CTableColumn::LoadBinaryContentAt(CValue& value, int32_t wantedWidth, int32_t wantedHeight) {
   CCountedHostObject* object = nullptr;
   IImageFileReference* reference = nullptr;
   if (value.GetTypeCode() == kTypeFileRef && !value.IsNull() && value.GetFileRef(object) == kValueDone) {
@@ -280,6 +283,11 @@ bool CTableColumn::LoadBinaryContent(CValue& value) {
     }
   }
   if (!found) content = CRefBuffer();
+  // An image wanted at a size is reduced here, through the host's painter service,
+  // whatever gave the content.
+  if (found && wantedWidth > 0 && wantedHeight > 0) {
+    static_cast<void>(ReduceImageContent(content, wantedWidth, wantedHeight));
+  }
   value.Clear();
   RequireRefOk(value.SetBinary(content));
   return found;

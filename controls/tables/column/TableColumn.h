@@ -377,6 +377,10 @@ class CTableColumn : public CCaptionedElement {
   // that only names a file, that file when it really lies under a root of the page
   // (ReadNamedFile). False, with an empty binary value, when there is none.
   virtual bool LoadBinaryContent(CValue& value);
+  // The same, for an image wanted at a size (width and height above 0; otherwise no
+  // size): an image larger than that is reduced to fit inside it, its proportions
+  // kept (ReduceImageContent); content that is no image is kept as it is.
+  bool LoadBinaryContentAt(CValue& value, int32_t wantedWidth, int32_t wantedHeight);
   // The whole file of that name, opened under the page's site directory, physical site
   // root or request upload folder (a relative name below each in turn); its real path,
   // links resolved, must lie inside one of them. A file that lies outside is refused

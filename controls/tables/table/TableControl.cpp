@@ -313,6 +313,26 @@ void CTableControl::AttachAttributeColumn(CTableColumn* column, CElement* contro
     column->SetAttributeTarget(control, IsControlOfKind(control, property));
   }
   static_cast<void>(CopyBindingToColumn(control, column, property));
+  // While the page goes on, the column is made ready for output at once (it comes
+  // after the page prepared its controls), and the rows in memory take its empty value
+  // in place of the empty cells the column was added with.
+  if (!IsPageFlag3Or0()) return;
+  column->PrepareOutput(0);
+  CValue empty;
+  column->ResetToEmptyValue(empty);
+  const int32_t index = IndexOfColumn(column);
+  if (empty.IsEmpty() || index < 0 || KeepsRowsInWindow()) return;
+  const auto fill = [&empty, index](CTableCells* cells) {
+    if (cells && cells->size() > size_t(index)) (*cells)[size_t(index)].oValue = empty;
+  };
+  if (m_bFiltered) {
+    // Every row, the ones a filter hides included.
+    for (CHiddenRow& row : m_tabAllRows) fill(row.pCells.get());
+  } else {
+    for (int64_t row = 0; row < GetEntryCount(); ++row) {
+      if (CListRowEntry* entry = MutableRowEntry(row)) fill(static_cast<CTableCells*>(entry->pStyles));
+    }
+  }
 }
 
 CTableColumn* CTableControl::AddAttributeColumnByName(const char16_t* item, int32_t& index) {
@@ -322,7 +342,9 @@ CTableColumn* CTableControl::AddAttributeColumnByName(const char16_t* item, int3
     name = base + platform::Utf8ToUtf16(std::to_string(count));
   }
   CTableColumn* column = AddPlainAttributeColumn(name.c_str(), name.c_str(), index);
-  if (column) column->BindToItem(item);
+  if (!column) return nullptr;
+  column->BindToItem(item);
+  if (IsPageFlag3Or0()) column->PrepareOutput(0);
   return column;
 }
 
