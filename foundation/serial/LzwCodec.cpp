@@ -66,9 +66,10 @@ struct DecodeEntry {
 
 }  // namespace
 
-// Tables of one compression or decompression. The lookup table is all zero
-// whenever the area is in the pool: a compression clears exactly the slots it
-// filled (listed in usedSlots) instead of the whole table.
+// Tables of one compression or decompression. The lookup table and the hints are
+// all zero whenever the area is in the pool: a compression clears exactly the
+// words it filled (listed in usedSlots) and the hints of the codes it made,
+// instead of the whole tables.
 struct LzwWorkArea {
   std::unique_ptr<LookupWord[]> lookup;     // the coder's slots, two to a word (see LookupWord)
   std::unique_ptr<uint32_t[]> usedSlots;    // words filled since the last clear
@@ -79,10 +80,14 @@ struct LzwWorkArea {
 
   void PrepareCoder() {
     if (!lookup) {
-      lookup = std::make_unique<LookupWord[]>(kLookupWords);  // zero-filled
-      usedSlots = std::make_unique_for_overwrite<uint32_t[]>(kCodeCount);
+      // All three or none: a failed allocation leaves the area as it was.
+      auto newLookup = std::make_unique<LookupWord[]>(kLookupWords);  // zero-filled
+      auto newUsed = std::make_unique_for_overwrite<uint32_t[]>(kCodeCount);
+      auto newHints = std::make_unique<uint32_t[]>(kCodeCount);  // zero-filled
+      usedSlots = std::move(newUsed);
+      hints = std::move(newHints);
+      lookup = std::move(newLookup);
       usedCount = 0;
-      hints = std::make_unique<uint32_t[]>(kCodeCount);  // zero-filled
       hintEnd = 0;
     }
   }
