@@ -126,7 +126,11 @@ Bytes PageLike(size_t size) {
     text(std::string(kKinds[element % 8]) + std::to_string(element % 97));
     text(kCaptions[next() % 5]);
     for (int p = 0; p < 24; ++p) dword((next() % 4 == 0) ? next() % 1000 : uint32_t(p * 4));
-    if (element % 3 == 0) text("font-size:" + std::to_string(8 + next() % 10) + "pt;color:#" + std::to_string(next() % 900000) + ";");
+    if (element % 3 == 0) {
+      const uint32_t points = 8 + next() % 10;
+      const uint32_t colour = next() % 900000;
+      text("font-size:" + std::to_string(points) + "pt;color:#" + std::to_string(colour) + ";");
+    }
   }
   out.resize(size);
   return out;
@@ -276,7 +280,7 @@ TEST_F(LzwCodecTest, CodedBytesStayTheSame) {
       {"twenty bytes", Bytes(20, 'x'), 19, 0x9f86237dc8912220ull},
       {"random bytes", Noise(5000, 5), 5005, 0x20141578257da481ull},
       {"zero runs", Bytes(300000, 0), 951, 0xe53e8df2dc75a6cdull},
-      {"page state", PageLike(60000), 15469, 0x8ed56e37a0039ba2ull},
+      {"page state", PageLike(60000), 15440, 0xeda67d4244fee655ull},
       {"two letters", Letters(200000, 11, 2), 29118, 0xc91b72ea7fccd37full},
       {"insertions fail", Words(2000000, 4, 97), 369679, 0x53d02413cea56b0bull},
       {"full dictionary", fullThenWorse, 4049298, 0x7be976986b77ce2full},
