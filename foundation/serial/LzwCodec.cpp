@@ -64,6 +64,27 @@ struct DecodeEntry {
   uint32_t length;
 };
 
+// Empties the filled slots and the hints of a dictionary whose codes lie below
+// `next`. Every hint is that of the prefix of an entry in the dictionary: a small
+// dictionary clears the hints of its entries' prefixes, a large one the whole run
+// of codes at once.
+void ClearDictionary(LookupWord* lookup, uint32_t* hints, const uint32_t* used, uint32_t count, uint32_t next) {
+  constexpr uint32_t kFewEntries = 1024;
+  const bool few = count < kFewEntries;
+  if (!few) std::fill_n(hints, next, 0u);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t x = used[i];
+    const LookupWord word = lookup[x];
+    if (few && word != 0) {
+      const uint32_t odd = uint32_t(word) & 0xFFFFFF;
+      if (odd != 0) hints[(x - (odd >> 16) * 256) & 0xFFFF] = 0;  // the prefix follows from the slot
+      const uint64_t even = word >> kEvenShift;
+      if (even != 0) hints[uint32_t(even >> 16) & 0xFFFF] = 0;
+    }
+    lookup[x] = 0;
+  }
+}
+
 }  // namespace
 
 // Tables of one compression or decompression. The lookup table and the hints are
@@ -75,7 +96,7 @@ struct LzwWorkArea {
   std::unique_ptr<uint32_t[]> usedSlots;    // words filled since the last clear
   uint32_t usedCount = 0;
   std::unique_ptr<uint32_t[]> hints;        // by code: a child entry, (code << 16) | 0x100 | byte, or 0
-  uint32_t hintEnd = 0;                     // hints below this code may be set
+  uint32_t hintEnd = 0;                     // the next code of the dictionary the hints belong to
   std::unique_ptr<DecodeEntry[]> decoded;   // decoder entries by code
 
   void PrepareCoder() {
@@ -95,9 +116,8 @@ struct LzwWorkArea {
     if (!decoded) decoded = std::make_unique_for_overwrite<DecodeEntry[]>(kCodeCount);
   }
   void ClearUsedSlots() {
-    for (uint32_t i = 0; i < usedCount; ++i) lookup[usedSlots[i]] = 0;
+    ClearDictionary(lookup.get(), hints.get(), usedSlots.get(), usedCount, hintEnd);
     usedCount = 0;
-    std::fill_n(hints.get(), hintEnd, 0u);
     hintEnd = 0;
   }
 };
@@ -281,9 +301,8 @@ int64_t CLzwCodec::Compress() {
     }
   };
   auto resetDictionary = [&] {
-    for (uint32_t u = 0; u < usedCount; ++u) lookup[usedSlots[u]] = 0;
+    ClearDictionary(lookup, hints, usedSlots, usedCount, next);
     usedCount = 0;
-    std::fill_n(hints, next, 0u);
     next = kFirstEntryCode;
     width = kFirstWidth;
     threshold = kFirstThreshold;
@@ -377,7 +396,8 @@ int64_t CLzwCodec::Compress() {
     uint32_t byte = kEndPadByte;
     for (;;) {
       if (i == n) {
-        findFree(code, kEndPadByte);
+        byte = kEndPadByte;
+        findFree(code, byte);
         break;
       }
       byte = in[i];

@@ -310,6 +310,13 @@ TEST_F(LzwCodecTest, ReusedCodecGivesTheSameBytesAsAFreshOne) {
   Compress(reused, big);
   EXPECT_EQ(Compress(reused, small), first);
   EXPECT_EQ(first, LzwReferenceCompress(small));
+  // Small inputs one after the other: each starts from a clean dictionary, with
+  // nothing left of what the one before it learnt.
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    const Bytes text = seed % 2 ? Words(100 + seed * 37, seed, 85) : Letters(100 + seed * 37, seed, 3);
+    EXPECT_EQ(Compress(reused, text), LzwReferenceCompress(text));
+  }
 }
 
 TEST_F(LzwCodecTest, HandWrittenCodeStreams) {
