@@ -19,7 +19,6 @@ constexpr uint32_t kCodeCount = 65536;
 constexpr uint32_t kFirstWidth = 9;
 constexpr uint32_t kFirstThreshold = 512;
 constexpr uint32_t kMaxWidth = 16;
-constexpr uint32_t kLookupSlots = 131072;
 constexpr uint32_t kFurtherProbes = 10;  // an entry lies in the first slot or one of the 10 after it
 constexpr uint8_t kEndPadByte = 0x0F;     // the "next byte" paired with the last code
 
@@ -34,9 +33,27 @@ void WriteLe32(uint8_t* p, uint32_t v) {
   p[3] = uint8_t(v >> 24);
 }
 
-// First slot of the pair (prefix code p, byte c), and the slot after s at probe k.
-inline uint32_t FirstSlot(uint32_t p, uint32_t c) { return ((c * 256 + p) * 2 + 1) & 0x1FFFF; }
-inline uint32_t FollowingSlot(uint32_t s, uint32_t k) { return ((s + 1019 + k) & 0xFFFF) * 2; }
+// The lookup table of the coder. Its 131072 slots are probed as the block format
+// fixes it: the pair (prefix code p, byte c) first looks at the odd slot
+// ((c * 256 + p) * 2 + 1) & 0x1FFFF, then at the even slots that follow it
+// (s' = ((s + 1019 + k) & 0xFFFF) * 2 for probe k = 0, 1, ...). An entry never
+// lies further out than kFurtherProbes slots after its first one.
+//
+// Slots 2x and 2x + 1 share the 64-bit word x, so that one read answers a probe
+// with no second read for the entry's pair:
+//   bits 0..15   the code in the odd slot (0 = empty)
+//   bits 16..23  its byte (the prefix follows from the slot: p = (x - c * 256) mod 65536)
+//   bits 24..39  the code in the even slot (0 = empty)
+//   bits 40..63  its pair, (byte << 16) | prefix
+using LookupWord = uint64_t;
+constexpr uint32_t kLookupWords = 65536;
+constexpr uint32_t kOddCodeMask = 0xFFFF;
+constexpr uint32_t kEvenShift = 24;
+
+// The word of a pair's first (odd) slot, and the word of the even slot after the
+// slot s at probe k (s odd for k = 0, even after).
+inline uint32_t FirstWord(uint32_t p, uint32_t c) { return (c * 256 + p) & 0xFFFF; }
+inline uint32_t FollowingWord(uint32_t s, uint32_t k) { return (s + 1019 + k) & 0xFFFF; }
 
 // A decoder entry. Every entry's string (a prefix string plus the first byte of
 // the string after it) already stands in the output where it was decoded, so the
@@ -47,32 +64,61 @@ struct DecodeEntry {
   uint32_t length;
 };
 
+// Empties the filled slots and the hints of a dictionary whose codes lie below
+// `next`. Every hint is that of the prefix of an entry in the dictionary: a small
+// dictionary clears the hints of its entries' prefixes, a large one the whole run
+// of codes at once.
+void ClearDictionary(LookupWord* lookup, uint32_t* hints, const uint32_t* used, uint32_t count, uint32_t next) {
+  constexpr uint32_t kFewEntries = 1024;
+  const bool few = count < kFewEntries;
+  if (!few) std::fill_n(hints, next, 0u);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t x = used[i];
+    const LookupWord word = lookup[x];
+    if (few && word != 0) {
+      const uint32_t odd = uint32_t(word) & 0xFFFFFF;
+      if (odd != 0) hints[(x - (odd >> 16) * 256) & 0xFFFF] = 0;  // the prefix follows from the slot
+      const uint64_t even = word >> kEvenShift;
+      if (even != 0) hints[uint32_t(even >> 16) & 0xFFFF] = 0;
+    }
+    lookup[x] = 0;
+  }
+}
+
 }  // namespace
 
-// Tables of one compression or decompression. The lookup table is all zero
-// whenever the area is in the pool: a compression clears exactly the slots it
-// filled (listed in usedSlots) instead of the whole table.
+// Tables of one compression or decompression. The lookup table and the hints are
+// all zero whenever the area is in the pool: a compression clears exactly the
+// words it filled (listed in usedSlots) and the hints of the codes it made,
+// instead of the whole tables.
 struct LzwWorkArea {
-  std::unique_ptr<uint16_t[]> lookup;       // 131072 slots, entry code or 0 = empty
-  std::unique_ptr<uint32_t[]> keys;         // coder entries by code: (byte << 16) | prefix
-  std::unique_ptr<uint32_t[]> usedSlots;    // slots filled since the last clear
+  std::unique_ptr<LookupWord[]> lookup;     // the coder's slots, two to a word (see LookupWord)
+  std::unique_ptr<uint32_t[]> usedSlots;    // words filled since the last clear
   uint32_t usedCount = 0;
+  std::unique_ptr<uint32_t[]> hints;        // by code: a child entry, (code << 16) | 0x100 | byte, or 0
+  uint32_t hintEnd = 0;                     // the next code of the dictionary the hints belong to
   std::unique_ptr<DecodeEntry[]> decoded;   // decoder entries by code
 
   void PrepareCoder() {
     if (!lookup) {
-      lookup = std::make_unique<uint16_t[]>(kLookupSlots);  // zero-filled
-      keys = std::make_unique_for_overwrite<uint32_t[]>(kCodeCount);
-      usedSlots = std::make_unique_for_overwrite<uint32_t[]>(kCodeCount);
+      // All three or none: a failed allocation leaves the area as it was.
+      auto newLookup = std::make_unique<LookupWord[]>(kLookupWords);  // zero-filled
+      auto newUsed = std::make_unique_for_overwrite<uint32_t[]>(kCodeCount);
+      auto newHints = std::make_unique<uint32_t[]>(kCodeCount);  // zero-filled
+      usedSlots = std::move(newUsed);
+      hints = std::move(newHints);
+      lookup = std::move(newLookup);
       usedCount = 0;
+      hintEnd = 0;
     }
   }
   void PrepareDecoder() {
     if (!decoded) decoded = std::make_unique_for_overwrite<DecodeEntry[]>(kCodeCount);
   }
   void ClearUsedSlots() {
-    for (uint32_t i = 0; i < usedCount; ++i) lookup[usedSlots[i]] = 0;
+    ClearDictionary(lookup.get(), hints.get(), usedSlots.get(), usedCount, hintEnd);
     usedCount = 0;
+    hintEnd = 0;
   }
 };
 
@@ -219,45 +265,99 @@ int64_t CLzwCodec::Compress() {
 
   // The whole state lives in locals for the loop. The counts the full-dictionary
   // rule compares are the input bytes consumed (i) and the whole output bytes
-  // written (outPos less the header).
+  // written (Written() less the header).
   const uint8_t* const in = m_input;
   uint8_t* const out = m_output;
-  // A slot holding the key beside the code (40 bits) makes the table four times
-  // as large; its cache misses cost more than the second read saves.
-  uint16_t* const lookup = m_work->lookup.get();
-  uint32_t* const keys = m_work->keys.get();
+  LookupWord* const lookup = m_work->lookup.get();
   uint32_t* const usedSlots = m_work->usedSlots.get();
   uint32_t usedCount = 0;
-  size_t outPos = kLzwCodedHeaderSize;
-  uint32_t bitBuffer = 0;
+  // One child of each code, the last one the coder made or found there: a long
+  // match mostly goes the way it went before, and these few bytes per code stay
+  // in the first-level cache where the table's scattered slots do not. A hint is
+  // a pair the dictionary holds, so following it finds what the table would.
+  uint32_t* const hints = m_work->hints.get();
+  // Codes gather in a 64-bit accumulator that goes out four bytes at a time; the
+  // bytes written are those stored (pos) and the whole bytes still held.
+  size_t pos = kLzwCodedHeaderSize;
+  uint64_t bitBuffer = 0;
   uint32_t bitCount = 0;
   uint32_t width = kFirstWidth;
   uint32_t threshold = kFirstThreshold;
   uint32_t next = kFirstEntryCode;
   double bestRatio = 0.0;
 
+  auto written = [&] { return pos + (bitCount >> 3); };
+  // At most 16 bits join fewer than 32: four whole bytes go out once 32 are held.
+  // The store stays inside the n + 7 bytes of room, as the coding stops once
+  // n + 3 bytes are written and a step writes at most two codes.
   auto writeCode = [&](uint32_t code) {
-    bitBuffer |= code << bitCount;
+    bitBuffer |= uint64_t(code) << bitCount;
     bitCount += width;
-    while (bitCount >= 8) {
-      out[outPos++] = uint8_t(bitBuffer);
-      bitBuffer >>= 8;
-      bitCount -= 8;
+    if (bitCount >= 32) {
+      WriteLe32(out + pos, uint32_t(bitBuffer));
+      pos += 4;
+      bitBuffer >>= 32;
+      bitCount -= 32;
     }
   };
   auto resetDictionary = [&] {
-    for (uint32_t u = 0; u < usedCount; ++u) lookup[usedSlots[u]] = 0;
+    ClearDictionary(lookup, hints, usedSlots, usedCount, next);
     usedCount = 0;
     next = kFirstEntryCode;
     width = kFirstWidth;
     threshold = kFirstThreshold;
     bestRatio = 0.0;
   };
-  // Adds the entry (prefix, byte) once `consumed` input bytes are coded.
+
+  // The first free slot of a pair the dictionary lacks: the word and the shift of
+  // its half (0 odd, kEvenShift even); word kNoWord when its 11 slots are taken.
+  constexpr uint32_t kNoWord = kLookupWords;
+  uint32_t freeWord = kNoWord;
+  uint32_t freeShift = 0;
+  // The even slots after a pair's first slot: answers the pair's code when one
+  // holds it, else 0 with the first free slot noted.
+  auto probeFurther = [&](uint32_t first, uint32_t key) -> uint32_t {
+    uint32_t s = first * 2 + 1;
+    for (uint32_t k = 0; k < kFurtherProbes; ++k) {
+      const uint32_t x = FollowingWord(s, k);
+      const uint64_t even = lookup[x] >> kEvenShift;
+      if (even == 0) {
+        freeWord = x;
+        freeShift = kEvenShift;
+        return 0;
+      }
+      if (uint32_t(even >> 16) == key) return uint32_t(even) & 0xFFFF;
+      s = x * 2;
+    }
+    freeWord = kNoWord;
+    return 0;
+  };
+  // The first free slot for a pair whether or not the dictionary holds it.
+  auto findFree = [&](uint32_t prefix, uint32_t byte) {
+    const uint32_t first = FirstWord(prefix, byte);
+    if ((lookup[first] & kOddCodeMask) == 0) {
+      freeWord = first;
+      freeShift = 0;
+      return;
+    }
+    uint32_t s = first * 2 + 1;
+    for (uint32_t k = 0; k < kFurtherProbes; ++k) {
+      const uint32_t x = FollowingWord(s, k);
+      if ((lookup[x] >> kEvenShift) == 0) {
+        freeWord = x;
+        freeShift = kEvenShift;
+        return;
+      }
+      s = x * 2;
+    }
+    freeWord = kNoWord;
+  };
+  // Adds the entry (prefix, byte) in the free slot found for it, once `consumed`
+  // input bytes are coded.
   auto addEntry = [&](uint32_t prefix, uint32_t byte, size_t consumed) {
     if (next >= kCodeCount) {
       // Full dictionary: keep it while it compresses about as well as it ever did.
-      const double ratio = 1.0 - double(outPos - kLzwCodedHeaderSize) / double(consumed);
+      const double ratio = 1.0 - double(written() - kLzwCodedHeaderSize) / double(consumed);
       if (ratio > bestRatio) {
         bestRatio = ratio;
       } else if (bestRatio > ratio + std::max(0.2, 1.0 - bestRatio)) {
@@ -266,21 +366,18 @@ int64_t CLzwCodec::Compress() {
       }
       return;
     }
-    uint32_t slot = FirstSlot(prefix, byte);
-    for (uint32_t k = 0;; ++k) {
-      if (lookup[slot] == 0) {
-        lookup[slot] = uint16_t(next);
-        keys[next] = (byte << 16) | prefix;
-        usedSlots[usedCount++] = slot;
-        ++next;
-        if (width < kMaxWidth && next > threshold) {
-          threshold *= 2;
-          ++width;
-        }
-        return;
+    if (freeWord != kNoWord) {
+      const uint64_t half = freeShift == 0 ? (uint64_t(byte) << 16) | next
+                                           : ((uint64_t((byte << 16) | prefix) << 16) | next) << kEvenShift;
+      lookup[freeWord] |= half;
+      usedSlots[usedCount++] = freeWord;
+      hints[prefix] = (next << 16) | 0x100 | byte;
+      ++next;
+      if (width < kMaxWidth && next > threshold) {
+        threshold *= 2;
+        ++width;
       }
-      if (k == kFurtherProbes) break;
-      slot = FollowingSlot(slot, k);
+      return;
     }
     // No free slot within reach: start a new dictionary. The decoder has already
     // widened its codes when its next code reached the threshold.
@@ -292,38 +389,58 @@ int64_t CLzwCodec::Compress() {
   const uint64_t limit = n + 3;  // coding never makes the region grow past a stored block
   size_t i = 0;
   while (i < n) {
-    if (outPos >= limit) break;
+    if (written() >= limit) break;
     uint32_t code = uint32_t(in[i++]) + 1;
-    // Extend the match while the dictionary holds (code, next byte).
-    while (i < n) {
-      const uint32_t byte = in[i];
-      const uint32_t key = (byte << 16) | code;
-      uint32_t slot = FirstSlot(code, byte);
-      uint32_t found = 0;
-      for (uint32_t k = 0;; ++k) {
-        const uint32_t candidate = lookup[slot];
-        if (candidate == 0) break;
-        if (keys[candidate] == key) {
-          found = candidate;
-          break;
-        }
-        if (k == kFurtherProbes) break;  // entries are never placed further out
-        slot = FollowingSlot(slot, k);
+    // Extend the match while the dictionary holds (code, next byte). A lookup that
+    // fails ends at the free slot where that pair goes next.
+    uint32_t byte = kEndPadByte;
+    for (;;) {
+      if (i == n) {
+        byte = kEndPadByte;
+        findFree(code, byte);
+        break;
       }
-      if (found == 0) break;
+      byte = in[i];
+      const uint32_t hint = hints[code];
+      if ((hint & 0xFFFF) == (0x100 | byte)) {
+        code = hint >> 16;
+        ++i;
+        continue;
+      }
+      const uint32_t first = FirstWord(code, byte);
+      const uint32_t odd = uint32_t(lookup[first]) & 0xFFFFFF;
+      if (odd == 0) {
+        freeWord = first;
+        freeShift = 0;
+        break;
+      }
+      uint32_t found;
+      if ((odd >> 16) == byte) {
+        found = odd & kOddCodeMask;
+      } else {
+        found = probeFurther(first, (byte << 16) | code);
+        if (found == 0) break;
+      }
+      hints[code] = (found << 16) | 0x100 | byte;
       code = found;
       ++i;
     }
     writeCode(code);
-    addEntry(code, i < n ? in[i] : kEndPadByte, i);
+    addEntry(code, byte, i);
   }
-  m_work->usedCount = usedCount;  // the pool clears these slots
-  if (outPos >= limit) return WriteStored();
+  m_work->usedCount = usedCount;  // the pool clears these slots and hints
+  m_work->hintEnd = next;
+  if (written() >= limit) return WriteStored();
 
   writeCode(kEndCode);
-  if (bitCount > 0) out[outPos++] = uint8_t(bitBuffer);
-  WriteHeader(kLzwBlockCoded, uint32_t(outPos - kLzwCodedHeaderSize));
-  return int64_t(outPos);
+  while (bitCount >= 8) {
+    out[pos++] = uint8_t(bitBuffer);
+    bitBuffer >>= 8;
+    bitCount -= 8;
+  }
+  if (bitCount > 0) out[pos++] = uint8_t(bitBuffer);
+  WriteHeader(kLzwBlockCoded, uint32_t(pos - kLzwCodedHeaderSize));
+  return int64_t(pos);
 }
 
 int64_t CLzwCodec::Decompress() {

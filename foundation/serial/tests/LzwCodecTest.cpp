@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "foundation/serial/CodecSettings.h"
 #include "foundation/serial/LzwCodec.h"
 #include "foundation/serial/StreamCompressor.h"
+#include "foundation/testing/LzwReferenceCoder.h"
 
 namespace qz {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using test::LzwReferenceCompress;
+using test::LzwReferenceStats;
 
 Bytes Compress(CStreamCompressor& compressor, const Bytes& plain) {
   Bytes out(plain.size() + 7, 0xEE);
@@ -71,13 +78,6 @@ Bytes Words(size_t n, uint32_t seed, int vocabulary) {
   return bytes;
 }
 
-struct ReferenceStats {
-  int addFailureResets = 0;
-  int fullDictionaryChecks = 0;
-  int ratioResets = 0;
-  int maxWidth = 0;
-};
-
 // Random letters from the first `letters` of the alphabet.
 Bytes Letters(size_t n, uint32_t seed, int letters) {
   Bytes bytes(n);
@@ -100,83 +100,65 @@ Bytes Noise(size_t n, uint64_t seed) {
   return bytes;
 }
 
-// A straightforward coder written from the block format's rules, with a freshly
-// cleared table and unbounded lookup probing for every compression: the codec's
-// pooled tables, partial clearing and bounded lookups must give the same bytes.
-Bytes ReferenceCompress(const Bytes& in, ReferenceStats* stats = nullptr) {
-  ReferenceStats ignored;
-  ReferenceStats& st = stats ? *stats : ignored;
-  const size_t n = in.size();
-  auto stored = [&] {
-    Bytes out{0, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
-    out.insert(out.end(), in.begin(), in.end());
-    return out;
+// Element blocks as a saved page holds them: versions, block lengths, property
+// words, names, captions and style texts between text tags.
+Bytes PageLike(size_t size) {
+  static const char* const kKinds[] = {"SAI_", "BTN_", "LIB_", "TABLE_", "COMBO_", "IMG_", "CELL_", "LOOP_"};
+  static const char* const kCaptions[] = {"Nom du client", "Adresse", "Code postal", "Ville", "Valider"};
+  uint32_t seed = 2024;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
   };
-  if (n < 20) return stored();
-  std::vector<uint16_t> table(131072);
-  std::vector<uint32_t> prefixOf(65536), byteOf(65536);
-  uint32_t next = 258, width = 9, threshold = 512, bits = 0, count = 0;
-  double best = 0, read = 0, written = 0;
-  Bytes out(11);
-  auto reset = [&] {
-    std::fill(table.begin(), table.end(), 0);
-    next = 258, width = 9, threshold = 512, best = 0;
+  Bytes out;
+  auto dword = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
   };
-  auto put = [&](uint32_t code) {
-    bits |= code << count;
-    count += width;
-    while (count >= 8) out.push_back(uint8_t(bits)), bits >>= 8, count -= 8, written += 1;
+  auto text = [&](const std::string& t) {
+    out.insert(out.end(), {0xFF, 0xCE, 0x88, 0xF1});
+    dword(uint32_t(t.size() + 13));
+    out.insert(out.end(), t.begin(), t.end());
+    out.insert(out.end(), {0x00, 0xFE, 0xED, 0x98, 0xE1});
   };
-  auto slotAfter = [](uint32_t s, uint32_t k) { return ((s + 1019 + k) % 65536) * 2; };
-  reset();
-  size_t i = 0;
-  while (i < n) {
-    if (out.size() >= n + 3) break;
-    uint32_t p = in[i++] + 1u;
-    read += 1;
-    while (i < n) {
-      const uint32_t c = in[i];
-      uint32_t s = ((c * 256 + p) * 2 + 1) & 0x1FFFF, found = 0;
-      for (uint32_t k = 0; table[s] != 0; s = slotAfter(s, k++))
-        if (prefixOf[table[s]] == p && byteOf[table[s]] == c) {
-          found = table[s];
-          break;
-        }
-      if (!found) break;
-      p = found, ++i, read += 1;
+  for (uint32_t element = 0; out.size() < size; ++element) {
+    dword(12);
+    dword(0x20000 + next() % 8);
+    text(std::string(kKinds[element % 8]) + std::to_string(element % 97));
+    text(kCaptions[next() % 5]);
+    for (int p = 0; p < 24; ++p) dword((next() % 4 == 0) ? next() % 1000 : uint32_t(p * 4));
+    if (element % 3 == 0) {
+      const uint32_t points = 8 + next() % 10;
+      const uint32_t colour = next() % 900000;
+      text("font-size:" + std::to_string(points) + "pt;color:#" + std::to_string(colour) + ";");
     }
-    put(p);
-    const uint32_t c = i < n ? in[i] : 0x0F;
-    if (next >= 65536) {
-      ++st.fullDictionaryChecks;
-      const double r = 1 - written / read;
-      if (r > best) best = r;
-      else if (best > r + std::max(0.2, 1 - best)) put(0), reset(), ++st.ratioResets;
-      continue;
-    }
-    uint32_t s = ((c * 256 + p) * 2 + 1) & 0x1FFFF;
-    bool added = false;
-    for (uint32_t k = 0; k <= 10; s = slotAfter(s, k++)) {
-      if (table[s] == 0) {
-        table[s] = uint16_t(next), prefixOf[next] = p, byteOf[next] = c, ++next, added = true;
-        if (width < 16 && next > threshold) threshold *= 2, ++width;
-        break;
-      }
-    }
-    if (!added) {
-      if (width < 16 && next == threshold) ++width;
-      put(0), reset(), ++st.addFailureResets;
-    }
-    st.maxWidth = std::max(st.maxWidth, int(width));
   }
-  if (out.size() >= n + 3) return stored();
-  put(257);
-  if (count > 0) out.push_back(uint8_t(bits));
-  const uint32_t m = uint32_t(out.size() - 11);
-  const uint8_t header[11] = {4, uint8_t(m), uint8_t(m >> 8), uint8_t(m >> 16), uint8_t(m >> 24),
-                              uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24), 0, 0};
-  std::memcpy(out.data(), header, 11);
+  out.resize(size);
   return out;
+}
+
+// Installed licence texts, in name order, up to `size` bytes (empty where there are none).
+Bytes LicenceTexts(size_t size) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/usr/share/doc", error)) {
+    if (fs::is_regular_file(entry.path() / "copyright", error)) files.push_back(entry.path() / "copyright");
+  }
+  std::sort(files.begin(), files.end());
+  Bytes out;
+  for (const fs::path& file : files) {
+    if (out.size() >= size) break;
+    std::ifstream in(file, std::ios::binary);
+    out.insert(out.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (out.size() > size) out.resize(size);
+  return out;
+}
+
+uint64_t Digest(const Bytes& bytes) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
 }
 
 // Packs (code, width) pairs least significant bit first behind a type-4 header.
@@ -234,7 +216,7 @@ TEST_F(LzwCodecTest, PseudoRandomThousandBytesAreStored) {
   ASSERT_EQ(block.size(), 1005u);
   EXPECT_EQ(Bytes(block.begin(), block.begin() + 5), (Bytes{0x00, 0xE8, 0x03, 0x00, 0x00}));
   EXPECT_EQ(Bytes(block.begin() + 5, block.end()), plain);
-  EXPECT_EQ(ReferenceCompress(plain), block);
+  EXPECT_EQ(LzwReferenceCompress(plain), block);
 }
 
 TEST_F(LzwCodecTest, RoundTripsMatchTheReferenceCoder) {
@@ -257,12 +239,12 @@ TEST_F(LzwCodecTest, RoundTripsMatchTheReferenceCoder) {
       {"insertions fail", Words(2000000, 4, 97)},
       {"full dictionary", fullThenWorse},
   };
-  ReferenceStats total;
+  LzwReferenceStats total;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ReferenceStats stats;
+    LzwReferenceStats stats;
     const Bytes block = Compress(c.plain);
-    EXPECT_EQ(block, ReferenceCompress(c.plain, &stats));
+    EXPECT_EQ(block, LzwReferenceCompress(c.plain, &stats));
     total.addFailureResets += stats.addFailureResets;
     total.fullDictionaryChecks += stats.fullDictionaryChecks;
     total.ratioResets += stats.ratioResets;
@@ -279,6 +261,46 @@ TEST_F(LzwCodecTest, RoundTripsMatchTheReferenceCoder) {
   EXPECT_EQ(total.maxWidth, 16);
 }
 
+TEST_F(LzwCodecTest, CodedBytesStayTheSame) {
+  // Digests of the blocks the coder made before its tables changed shape: the
+  // bytes are part of every saved state. The inputs reach the stored fallback,
+  // every code width, failed insertions and the full-dictionary reset.
+  Bytes fullThenWorse = Letters(1500000, 3, 2);
+  const Bytes noise = Noise(3000000, 99);
+  fullThenWorse.insert(fullThenWorse.end(), noise.begin(), noise.end());
+  struct Case {
+    const char* name;
+    Bytes plain;
+    size_t size;
+    uint64_t digest;
+  };
+  const std::vector<Case> cases{
+      {"empty", {}, 5, 0xe4bc4fd9252be94full},
+      {"one byte", {42}, 6, 0xcb35efcfac4dbf7cull},
+      {"twenty bytes", Bytes(20, 'x'), 19, 0x9f86237dc8912220ull},
+      {"random bytes", Noise(5000, 5), 5005, 0x20141578257da481ull},
+      {"zero runs", Bytes(300000, 0), 951, 0xe53e8df2dc75a6cdull},
+      {"page state", PageLike(60000), 15440, 0xeda67d4244fee655ull},
+      {"two letters", Letters(200000, 11, 2), 29118, 0xc91b72ea7fccd37full},
+      {"insertions fail", Words(2000000, 4, 97), 369679, 0x53d02413cea56b0bull},
+      {"full dictionary", fullThenWorse, 4049298, 0x7be976986b77ce2full},
+  };
+  CStreamCompressor reused;
+  reused.SetUp(4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes block = Compress(reused, c.plain);
+    EXPECT_EQ(block.size(), c.size);
+    EXPECT_EQ(Digest(block), c.digest);
+  }
+  // Text nobody here wrote: the same bytes as the coder written from the rules.
+  const Bytes licences = LicenceTexts(1 << 20);
+  if (licences.size() > 1000) {
+    const Bytes block = Compress(reused, licences);
+    EXPECT_EQ(block, LzwReferenceCompress(licences));
+  }
+}
+
 TEST_F(LzwCodecTest, ReusedCodecGivesTheSameBytesAsAFreshOne) {
   const Bytes big = Words(400000, 8, 96);
   const Bytes small = Words(200, 9, 90);
@@ -287,7 +309,14 @@ TEST_F(LzwCodecTest, ReusedCodecGivesTheSameBytesAsAFreshOne) {
   const Bytes first = Compress(reused, small);
   Compress(reused, big);
   EXPECT_EQ(Compress(reused, small), first);
-  EXPECT_EQ(first, ReferenceCompress(small));
+  EXPECT_EQ(first, LzwReferenceCompress(small));
+  // Small inputs one after the other: each starts from a clean dictionary, with
+  // nothing left of what the one before it learnt.
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    const Bytes text = seed % 2 ? Words(100 + seed * 37, seed, 85) : Letters(100 + seed * 37, seed, 3);
+    EXPECT_EQ(Compress(reused, text), LzwReferenceCompress(text));
+  }
 }
 
 TEST_F(LzwCodecTest, HandWrittenCodeStreams) {
