@@ -72,7 +72,42 @@ CRowRecord* CListRowSource::NewRecordHere(IRowObject* object) {
     if (object && m_pWindowOwner) m_pWindowOwner->ReleaseRowEntry(object, nullptr);
     return nullptr;
   }
+  // A record still held by a mark or kept for the owner is the same row again: it
+  // comes back with what the owner put on it (its flags, its edited cells), and the
+  // values just read go.
+  if (CRowRecord* held = HeldRecordAt(position)) {
+    FreePosition(position);
+    if (object && m_pWindowOwner) m_pWindowOwner->ReleaseRowEntry(object, nullptr);
+    held->AddRef();
+    return held;
+  }
   return new CRowRecord(this, position, object);
+}
+
+CRowRecord* CListRowSource::HeldRecordAt(int32_t position) {
+  for (CRowPositionArray* array : {&m_aKept, &m_aMarks}) {
+    for (int32_t i = 0; i < array->Count(); ++i) {
+      CRowRecord* record = array->At(i).m_pRecord;
+      if (record && record->m_pRowObject && record->m_nPositionId != -1 &&
+          SamePosition(record->m_nPositionId, position)) {
+        return record;
+      }
+    }
+  }
+  return nullptr;
+}
+
+int32_t CListRowSource::KeepRow(int64_t row, bool keep) {
+  const int32_t index = m_aKept.IndexOf(row);
+  if (!keep) {
+    m_aKept.RemoveAt(index);
+    return 1;
+  }
+  if (index >= 0) return 1;
+  CRowRecord* record = RecordOfRow(row, false);
+  if (!record || !record->m_pRowObject) return 0;
+  m_aKept.Add(row, record);
+  return 1;
 }
 
 IRowObject* CListRowSource::ReadRowObject(bool empty, int32_t flags) {

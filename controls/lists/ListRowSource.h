@@ -268,6 +268,11 @@ class CListRowSource final : public CRowSourceBase, private IRowRecordHome {
   const CRowPosition& SecondPosition() const { return m_oSecond; }
   CRowPositionArray& Marks() { return m_aMarks; }
   CRowPositionArray& Kept() { return m_aKept; }
+  // The owner keeps a row's record (keep) or lets it go: a kept record stays, with its
+  // row object, while the window moves away, and is the row's record again when the
+  // window comes back to it (rows as the row source counts them). 0 when the row has
+  // no record.
+  int32_t KeepRow(int64_t row, bool keep);
 
   // Tokens. PrepareToken sets the token up for the bound file (its kind, the linked
   // item, the key items); SaveToken writes the position of a row (the data context
@@ -362,6 +367,9 @@ class CListRowSource final : public CRowSourceBase, private IRowRecordHome {
   int32_t FileKindCached();
   // A row object from the data context's current record (null: none made).
   IRowObject* ReadRowObject(bool empty, int32_t flags);
+  // The record a mark or the kept rows hold at the same record as the position (null
+  // when none).
+  CRowRecord* HeldRecordAt(int32_t position);
   // The record that a pending entry puts between rows instead of reading (see
   // ReadRowAt): 1 when the data context was put on it, 0 when there is none, -1 when
   // there is no further row in that direction.

@@ -2023,7 +2023,7 @@ void CListControl::SetRowFlags(int64_t row, uint32_t flags) {
   if (row < 0 || row >= GetEntryCount()) return;
   uint32_t& stored = m_tabRows[static_cast<size_t>(row)].nFlags;
   // Whether the row's text is shared is the list's own business.
-  constexpr uint32_t kKept = kRowSelected | kRowSharedText;
+  constexpr uint32_t kKept = kRowSelected | kRowSharedText | kRowUnwrittenEdit;
   stored = (flags & ~kKept) | (stored & kKept);
 }
 
