@@ -350,9 +350,14 @@ TEST_F(TableWindowRowsTest, UnwrittenCellsAndModifiedMarksOutliveTheWindow) {
   EXPECT_EQ(CellText(*table, 0, 7), "Typed");
   EXPECT_FALSE(modified(7, 0));
   EXPECT_EQ(CellText(*table, 0, 6), "N7");
-  // Outside the window too.
+  // Outside the window too, and after the file is read again.
   table->ScrollToRow(5000);
   EXPECT_EQ(CellText(*table, 0, 7), "Typed");
+  table->RefreshFromFile();
+  EXPECT_EQ(table->GetKeptRowCount(), 2);
+  EXPECT_EQ(CellText(*table, 0, 7), "Typed");
+  EXPECT_EQ(CellText(*table, 0, 5), "Posted");
+  EXPECT_TRUE(modified(5, 0));
 
   // Written: the record holds the cells, the row goes back to the file.
   table->WriteRow(7);
@@ -456,9 +461,18 @@ TEST_F(TableWindowRowsTest, AddedAndDeletedRowsReachTheFile) {
   EXPECT_TRUE(table->KeepsRowsInWindow());
 
   table->ScrollToTop();
+  // A cell changed and not written (no write when left) stays with its record, which
+  // moves up a row when a row above goes.
+  table->SetTableOptions(table->GetTableOptions() & ~kTableWriteOnLeave);
+  ASSERT_TRUE(table->SetCellValue(int32_t{0}, int64_t{10}, TextValue("Unwritten")));
   ASSERT_TRUE(table->DeleteRow(5, 0, &error)) << platform::Utf16ToUtf8(error.GetMessage());
   EXPECT_FALSE(s_data->Read(u"SCRATCH", 6));
   EXPECT_EQ(CellText(*table, 0, 5), "S7");
+  EXPECT_EQ(CellText(*table, 0, 9), "Unwritten");
+  EXPECT_EQ(CellText(*table, 0, 10), "S12");
+  EXPECT_EQ(table->GetKeptRowCount(), 1);
+  ASSERT_TRUE(s_data->Read(u"SCRATCH", 11));
+  EXPECT_EQ(s_data->Buffer(u"SCRATCH").at(1).bytes, "S11");
   EXPECT_EQ(table->ComputeRowCount(-1), 50);
 }
 
