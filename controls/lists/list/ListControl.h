@@ -656,8 +656,9 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // The row's record kept (keep) while the window moves away from it, or let go: a
   // kept row comes back as it was left. False when the row has no record.
   bool KeepWindowRecord(int64_t row, bool keep);
-  // The records kept so.
+  // The records kept so; DropKeptWindowRecords lets them all go.
   int32_t GetKeptRecordCount() { return m_oRowSource.Kept().Count(); }
+  void DropKeptWindowRecords() { m_oRowSource.Kept().Clear(); }
 
  private:
   // A row object of the window: a row entry as a memory row has it (its position

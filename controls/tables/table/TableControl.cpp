@@ -799,7 +799,16 @@ bool CTableControl::DeleteRow(int64_t row, int32_t flags, CXError* error) {
                           (GetSourceKind() == kSourceCopiedFile && (!entry || entry->nPosition != -1));
   if (withRecord) {
     if (!DeleteRecordRow(row, error)) return false;
-    if (GetSourceKind() == kSourceBrowsedFile) return true;
+    if (GetSourceKind() == kSourceBrowsedFile) {
+      // The marks of the rows below move up with their records.
+      m_tabModifiedCells.erase(std::remove_if(m_tabModifiedCells.begin(), m_tabModifiedCells.end(),
+                                              [row](const CModifiedCell& cell) { return cell.nRow == row; }),
+                               m_tabModifiedCells.end());
+      for (CModifiedCell& cell : m_tabModifiedCells) {
+        if (cell.nRow > row) --cell.nRow;
+      }
+      return true;
+    }
   }
   if (row >= GetEntryCount()) return false;
   const bool reselect = IsSelected(row) && CanSelect() && !IsMultiSelect();
@@ -823,6 +832,8 @@ void CTableControl::DeleteAllRows() {
   }
   ClearRows();
   m_tabModifiedCells.clear();
+  // A browsed file's rows kept for what they carried go with the rest.
+  DropKeptWindowRecords();
   AfterAllRowsDeleted();
 }
 
