@@ -419,7 +419,7 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   void GetRowText(int64_t row, int32_t mode, CValue& out) override;
   void StoreRowValue(int64_t row, const CValue& value) override;
   int64_t FindRow(const CValue& value) override;
-  uint32_t GetRowFlags(int64_t row) override { return RowFlags(row); }
+  uint32_t GetRowFlags(int64_t row) override { return RowFlags(row) & ~kRowUnwrittenEdit; }
   void SetRowFlags(int64_t row, uint32_t flags) override;
   void RedrawRow(int64_t) override {}
   bool IsRowHidden(int64_t row) override { return (RowFlags(row) & kRowHidden) != 0; }
