@@ -1,6 +1,8 @@
 // CListRowSource: row records, the current and second positions, marks, pending
 // entries and position tokens.
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "controls/lists/ListRowSource.h"
@@ -72,7 +74,123 @@ CRowRecord* CListRowSource::NewRecordHere(IRowObject* object) {
     if (object && m_pWindowOwner) m_pWindowOwner->ReleaseRowEntry(object, nullptr);
     return nullptr;
   }
+  // A record still held by a mark or kept for the owner is the same row again: it
+  // comes back with what the owner put on it (its flags, its edited cells), and the
+  // values just read go.
+  if (CRowRecord* held = HeldRecordAt(position)) {
+    FreePosition(position);
+    if (object && m_pWindowOwner) m_pWindowOwner->ReleaseRowEntry(object, nullptr);
+    held->AddRef();
+    return held;
+  }
   return new CRowRecord(this, position, object);
+}
+
+CRowRecord* CListRowSource::HeldRecordAt(int32_t position) {
+  for (CRowPositionArray* array : {&m_aKept, &m_aMarks}) {
+    for (int32_t i = 0; i < array->Count(); ++i) {
+      CRowRecord* record = array->At(i).m_pRecord;
+      if (record && record->m_pRowObject && record->m_nPositionId != -1 &&
+          SamePosition(record->m_nPositionId, position)) {
+        return record;
+      }
+    }
+  }
+  return nullptr;
+}
+
+int32_t CListRowSource::KeepRow(int64_t row, bool keep) {
+  // The row's record decides (a kept row's number may not be known yet).
+  CRowRecord* record = RecordOfRow(row, false);
+  int32_t index = -1;
+  for (int32_t i = 0; i < m_aKept.Count() && index < 0; ++i) {
+    if (record && m_aKept.At(i).m_pRecord == record) index = i;
+  }
+  if (index < 0) index = m_aKept.IndexOf(row);
+  if (!keep) {
+    m_aKept.RemoveAt(index);
+    return 1;
+  }
+  if (index >= 0) {
+    m_aKept.At(index).m_nRow = row;
+    return 1;
+  }
+  if (!record || !record->m_pRowObject) return 0;
+  m_aKept.Add(row, record);
+  return 1;
+}
+
+void CListRowSource::NoteKeptRow(const CRowRecord* record, int64_t row) {
+  if (!record || row < 0) return;
+  for (int32_t i = 0; i < m_aKept.Count(); ++i) {
+    CRowPosition& kept = m_aKept.At(i);
+    if (kept.m_pRecord == record) {
+      kept.m_nRow = row;
+    } else if (kept.IsAt(row)) {
+      // Another record stands at that row now: its own row is not known.
+      kept.m_nRow = -1;
+    }
+  }
+}
+
+void CListRowSource::CarryKeptRecords() {
+  DropCarriedRecords();
+  if (!m_pDataContext) return;
+  for (int32_t i = 0; i < m_aKept.Count(); ++i) {
+    CRowRecord* record = m_aKept.At(i).m_pRecord;
+    if (!record || !record->m_pRowObject || record->m_nPositionId == -1) continue;
+    int32_t copy = -1;
+    if (!CopyPosition(&copy, record->m_nPositionId) || copy == -1) continue;
+    try {
+      m_aCarried.push_back({copy, record->m_pRowObject});
+    } catch (const std::bad_alloc&) {
+      FreePosition(copy);
+      break;
+    }
+    // The row object goes with the carried record; the record itself goes with the
+    // window.
+    record->m_pRowObject = nullptr;
+  }
+  m_pCarriedContext = m_pDataContext;
+  m_sCarriedName = m_sBoundName;
+  m_aKept.Clear();
+}
+
+void CListRowSource::AdoptCarriedRecords() {
+  if (m_aCarried.empty()) return;
+  // Records of another file (or context) mean nothing to this one.
+  if (m_pDataContext != m_pCarriedContext || m_sBoundName != m_sCarriedName) {
+    DropCarriedRecords();
+    return;
+  }
+  std::vector<CCarriedRecord> carried;
+  carried.swap(m_aCarried);
+  for (size_t i = 0; i < carried.size(); ++i) {
+    auto* record = new (std::nothrow) CRowRecord(this, carried[i].nPosition, carried[i].pObject);
+    if (!record) {
+      m_aCarried.assign(carried.begin() + static_cast<std::ptrdiff_t>(i), carried.end());
+      DropCarriedRecords();
+      return;
+    }
+    m_aKept.Add(-1, record);
+    record->Release();
+  }
+  m_pCarriedContext = nullptr;
+}
+
+void CListRowSource::DropCarriedRecords() {
+  std::vector<CCarriedRecord> carried;
+  carried.swap(m_aCarried);
+  for (const CCarriedRecord& entry : carried) {
+    if (m_pWindowOwner) {
+      m_pWindowOwner->ReleaseRowEntry(entry.pObject, nullptr);
+    } else {
+      delete entry.pObject;
+    }
+    if (m_pCarriedContext) m_pCarriedContext->FreePosition(entry.nPosition);
+  }
+  m_pCarriedContext = nullptr;
+  m_sCarriedName.clear();
 }
 
 IRowObject* CListRowSource::ReadRowObject(bool empty, int32_t flags) {
@@ -252,6 +370,7 @@ int32_t CListRowSource::LoadRecordOfRow(int64_t row) {
   if (!reached) return 0;
   CRowRecord* record = NewRecordHere(ReadRowObject(false, 0));
   if (!record) return 0;
+  NoteKeptRow(record, row);
   m_oSecond.Take(row, record);
   return 1;
 }

@@ -186,6 +186,9 @@ int32_t CListRowSource::Open(IListRowSourceOwner* owner, int32_t declareFlag, in
   m_bOpen = 0;
   if (!owner || !Bind(owner, owner->GetRowSourceClient(), declareFlag, context, error)) return 0;
   m_bOpen = 1;
+  // Records carried over a refresh are kept again before any row is read, so that
+  // the window finds them.
+  if (!m_bCopyMode && m_sContentName.empty()) AdoptCarriedRecords();
   if (!m_sContentName.empty()) return 1;
   // A tree-view table's levels are read level by level, whatever its source kind.
   if (m_pClient->GetLinkDescription()) return ReadLinkedTree(copyFlag, error);

@@ -268,6 +268,17 @@ class CListRowSource final : public CRowSourceBase, private IRowRecordHome {
   const CRowPosition& SecondPosition() const { return m_oSecond; }
   CRowPositionArray& Marks() { return m_aMarks; }
   CRowPositionArray& Kept() { return m_aKept; }
+  // The owner keeps a row's record (keep) or lets it go: a kept record stays, with its
+  // row object, while the window moves away, and is the row's record again when the
+  // window comes back to it (rows as the row source counts them). 0 when the row has
+  // no record.
+  int32_t KeepRow(int64_t row, bool keep);
+  // Over a refresh of the file: the kept records' row objects and copies of their
+  // positions are taken out before the row source closes (CarryKeptRecords); the next
+  // Open keeps them again, their rows unknown until they are read; what an Open did not
+  // take is freed by DropCarriedRecords.
+  void CarryKeptRecords();
+  void DropCarriedRecords();
 
   // Tokens. PrepareToken sets the token up for the bound file (its kind, the linked
   // item, the key items); SaveToken writes the position of a row (the data context
@@ -362,6 +373,12 @@ class CListRowSource final : public CRowSourceBase, private IRowRecordHome {
   int32_t FileKindCached();
   // A row object from the data context's current record (null: none made).
   IRowObject* ReadRowObject(bool empty, int32_t flags);
+  // The record a mark or the kept rows hold at the same record as the position (null
+  // when none).
+  CRowRecord* HeldRecordAt(int32_t position);
+  // A kept record read again at a row: the row is its row now.
+  void NoteKeptRow(const CRowRecord* record, int64_t row);
+  void AdoptCarriedRecords();
   // The record that a pending entry puts between rows instead of reading (see
   // ReadRowAt): 1 when the data context was put on it, 0 when there is none, -1 when
   // there is no further row in that direction.
@@ -392,6 +409,13 @@ class CListRowSource final : public CRowSourceBase, private IRowRecordHome {
   CRowPosition m_oSecond;
   CRowPositionArray m_aMarks;
   CRowPositionArray m_aKept;
+  struct CCarriedRecord {
+    int32_t nPosition;
+    IRowObject* pObject;
+  };
+  std::vector<CCarriedRecord> m_aCarried;
+  IHostRecordContext* m_pCarriedContext = nullptr;
+  std::u16string m_sCarriedName;  // the file the carried records are records of
   int32_t m_bPerMilleSeek = 0;
   std::vector<CPendingEntry> m_lPending;
   CPendingEntry m_oAdded;  // the record being added, and its neighbours

@@ -161,6 +161,7 @@ int32_t CListRowSource::StoreRecord(int32_t slot, IRowObject* object, int32_t fl
   } else {
     m_aWindow.push_back(record);
   }
+  NoteKeptRow(record, RowOfSlot(slot));
   if (!(flags & 0x10)) {
     const int64_t row = RowOfSlot(slot);
     if (m_oCurrent.IsAt(row) && !(m_pWindowOwner && m_pWindowOwner->HasPendingCurrentRow())) {

@@ -1,5 +1,6 @@
 #include "engine/kinds/TableClientState.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <string>
@@ -58,12 +59,23 @@ CTableClientState::CTableClientState(CTableControl& table) : CClientState(&table
 
 int32_t CTableClientState::WriteStateMembers(bool last, CJsObjectWriter& writer) {
   if (m_table.GetClientMode() != 2) return 1;
-  int64_t rows = m_table.GetRowCount();
-  if (rows == 0) rows = m_table.ComputeRowCount(-1);
+  int64_t first = 0;
+  int64_t rows = 0;
+  if (m_table.KeepsRowsInWindow()) {
+    // A browsed file's rows are its displayed page, read into the window already: the
+    // file is not read to its end for them (the browser asks for other rows by window
+    // requests).
+    first = m_table.GetFirstDisplayedRow();
+    rows = std::clamp<int64_t>(m_table.GetRowCount() - first, 0, std::max(m_table.GetDisplayedCount(), 0));
+  } else {
+    rows = m_table.GetRowCount();
+    if (rows == 0) rows = m_table.ComputeRowCount(-1);
+  }
   const int32_t columns = m_table.GetColumnCount();
   writer.AddMemberName("m_tabLignes");
   writer.AppendByte('[');
-  for (int64_t row = 0; row < rows; ++row) {
+  for (int64_t n = 0; n < rows; ++n) {
+    const int64_t row = first + n;
     writer.AppendByte('{');
     writer.AddMemberName("m_tabCellules");
     writer.AppendByte('[');
@@ -87,7 +99,7 @@ int32_t CTableClientState::WriteStateMembers(bool last, CJsObjectWriter& writer)
       if (column + 1 < columns) writer.AppendByte(',');
     }
     writer.AppendText("]}");
-    if (row + 1 < rows) writer.AppendByte(',');
+    if (n + 1 < rows) writer.AppendByte(',');
   }
   writer.AppendByte(']');
   if (!last) writer.AppendByte(',');

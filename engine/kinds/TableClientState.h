@@ -1,7 +1,8 @@
 #pragma once
 // CTableClientState: what the browser's scripts keep of a table of the family (tables
 // and loopers) that builds its rows itself (client mode 2): its rows and cells
-// ("m_tabLignes"), the list part of its current window in client mode 1 (value kind
+// ("m_tabLignes": every memory row; the displayed page of a browsed file's window, so
+// that the file is not read to its end), the list part of its current window in client mode 1 (value kind
 // 17), and the compact state text the browser sends back unchanged (value kind 19): the
 // filters as base64, the column order, and the row records (rows that start a group or
 // are hidden).

@@ -1511,6 +1511,14 @@ int64_t CListControl::ComputeRowCount(int64_t row) {
 
 void CListControl::Refresh(int32_t mode, CXError* error) {
   if (m_nSourceKind == kSourceInMemory) return;
+  // The records kept beside the window (what their rows carry: a table's edited
+  // cells, its group marks) outlive a new reading of the same file; the reading
+  // keeps them again before its first row, or they go here.
+  struct CCarried {
+    CListRowSource& source;
+    ~CCarried() { source.DropCarriedRecords(); }
+  } carried{m_oRowSource};
+  if (KeepsRowsInWindow() && m_bSourceBound) m_oRowSource.CarryKeptRecords();
   ResetFileReading();
   ClearSelection();
   m_nCurrentRow = -1;
@@ -2023,7 +2031,7 @@ void CListControl::SetRowFlags(int64_t row, uint32_t flags) {
   if (row < 0 || row >= GetEntryCount()) return;
   uint32_t& stored = m_tabRows[static_cast<size_t>(row)].nFlags;
   // Whether the row's text is shared is the list's own business.
-  constexpr uint32_t kKept = kRowSelected | kRowSharedText;
+  constexpr uint32_t kKept = kRowSelected | kRowSharedText | kRowUnwrittenEdit;
   stored = (flags & ~kKept) | (stored & kKept);
 }
 

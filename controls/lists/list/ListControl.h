@@ -66,6 +66,9 @@ inline constexpr uint32_t kRowCallerMark = 0x4000;
 // The row's text is a counted text shared by several rows (NewSharedRowText), not a
 // text of its own.
 inline constexpr uint32_t kRowSharedText = 0x80000000u;
+// A table's row of a browsed file whose cells were changed and not written to its
+// record yet (the table keeps the record until they are).
+inline constexpr uint32_t kRowUnwrittenEdit = 0x40000000u;
 
 // The row colour properties (LIST[i]): text and background.
 inline constexpr int32_t kRowColourText = 10;
@@ -416,7 +419,7 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   void GetRowText(int64_t row, int32_t mode, CValue& out) override;
   void StoreRowValue(int64_t row, const CValue& value) override;
   int64_t FindRow(const CValue& value) override;
-  uint32_t GetRowFlags(int64_t row) override { return RowFlags(row); }
+  uint32_t GetRowFlags(int64_t row) override { return RowFlags(row) & ~kRowUnwrittenEdit; }
   void SetRowFlags(int64_t row, uint32_t flags) override;
   void RedrawRow(int64_t) override {}
   bool IsRowHidden(int64_t row) override { return (RowFlags(row) & kRowHidden) != 0; }
@@ -646,9 +649,16 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   void LoadWindowRows(int64_t first, int32_t count);
   // The saved position of a row's record (-1 when none), reading the row when needed.
   int32_t RowPositionId(int64_t row);
-  // Each entry the window's rows and the held rows keep, once (a table follows a
-  // change of its columns in them).
+  // Each entry the window's rows, the held rows and the records the row source keeps
+  // (marked, kept, current and second) hold, once (a table follows a change of its
+  // columns in them).
   void ForEachLoadedWindowEntry(const std::function<void(CListRowEntry&)>& visit);
+  // The row's record kept (keep) while the window moves away from it, or let go: a
+  // kept row comes back as it was left. False when the row has no record.
+  bool KeepWindowRecord(int64_t row, bool keep);
+  // The records kept so; DropKeptWindowRecords lets them all go.
+  int32_t GetKeptRecordCount() { return m_oRowSource.Kept().Count(); }
+  void DropKeptWindowRecords() { m_oRowSource.Kept().Clear(); }
 
  private:
   // A row object of the window: a row entry as a memory row has it (its position

@@ -163,6 +163,18 @@ void CListControl::ForEachLoadedWindowEntry(const std::function<void(CListRowEnt
   };
   for (int32_t slot = 0; slot < m_oRowSource.GetWindowCount(); ++slot) take(m_oRowSource.Slot(slot));
   for (const CRowPosition& held : m_aHeldRows) take(held.m_pRecord);
+  take(m_oRowSource.CurrentPosition().m_pRecord);
+  take(m_oRowSource.SecondPosition().m_pRecord);
+  for (CRowPositionArray* array : {&m_oRowSource.Marks(), &m_oRowSource.Kept()}) {
+    for (int32_t i = 0; i < array->Count(); ++i) take(array->At(i).m_pRecord);
+  }
+}
+
+bool CListControl::KeepWindowRecord(int64_t row, bool keep) {
+  if (!KeepsRowsInWindow() || !m_bSourceBound) return false;
+  if (HasExtraFirstRow() && row == 0) return false;
+  if (keep && !WindowRowEntry(row, true)) return false;
+  return m_oRowSource.KeepRow(SourceRowOf(row), keep) != 0;
 }
 
 void CListControl::RefreshWindowRows(int32_t mode, CXError* error) {

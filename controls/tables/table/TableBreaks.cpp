@@ -226,14 +226,24 @@ std::vector<int32_t>* CTableControl::RowLevels(int64_t row, bool create) {
   auto it = m_mapRowLevels.find(cells);
   if (it != m_mapRowLevels.end()) return &it->second;
   if (!create) return nullptr;
-  if (m_mapRowLevels.size() > size_t(GetEntryCount()) + kStaleLevelSlack) {
-    // Rows deleted since keep their entries: keep only those of the rows there are.
+  const bool window = KeepsRowsInWindow();
+  const size_t held = window ? size_t(GetKeptRowCount()) + size_t(std::max(GetDisplayedCount(), 0)) + 8
+                             : size_t(GetEntryCount());
+  if (m_mapRowLevels.size() > held + kStaleLevelSlack) {
+    // Rows deleted (or records gone from the window) since keep their entries: keep
+    // only those of the rows there are.
     std::unordered_map<const CTableCells*, std::vector<int32_t>> kept;
-    for (int64_t r = 0; r < GetEntryCount(); ++r) {
-      const auto* rowCells = static_cast<const CTableCells*>(GetRowEntry(r)->pStyles);
+    const auto keep = [&](const CTableCells* rowCells) {
       auto found = m_mapRowLevels.find(rowCells);
       if (found != m_mapRowLevels.end()) kept.emplace(rowCells, std::move(found->second));
+    };
+    if (window) {
+      ForEachHeldRowCells(keep);
+    } else {
+      for (int64_t r = 0; r < GetEntryCount(); ++r) keep(static_cast<const CTableCells*>(GetRowEntry(r)->pStyles));
     }
+    // The row asked for is held: its entry was read above.
+    keep(cells);
     m_mapRowLevels.swap(kept);
   }
   return &m_mapRowLevels[cells];
@@ -278,6 +288,7 @@ void CTableControl::SetGroupState(int64_t row, int32_t level, int32_t state, int
       if (levels) levels->erase(std::remove(levels->begin(), levels->end(), level), levels->end());
       if (!levels || levels->empty()) entry->nFlags &= ~kRowGroupMarks;
     }
+    KeepWindowRowState(r);
   }
   if (!(flags & kGroupNoRecount)) UpdateDisplayedRange();
 }
@@ -357,10 +368,12 @@ void CTableControl::ReapplyCollapsedGroups() {
       entry->nFlags = (entry->nFlags & ~(kRowGroupFirst | kRowGroupLast)) | kRowGroupCollapsed;
       if (r == first) entry->nFlags |= kRowGroupFirst;
       if (r == last) entry->nFlags |= kRowGroupLast;
-      if (!levels) continue;
-      const auto at = std::find(levels->begin(), levels->end(), level);
-      if (edge && at == levels->end()) levels->push_back(level);
-      if (!edge && at != levels->end()) levels->erase(at);
+      if (levels) {
+        const auto at = std::find(levels->begin(), levels->end(), level);
+        if (edge && at == levels->end()) levels->push_back(level);
+        if (!edge && at != levels->end()) levels->erase(at);
+      }
+      KeepWindowRowState(r);
     }
     m_bGroupMarks = 1;
     row = last + 1;

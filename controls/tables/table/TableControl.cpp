@@ -549,6 +549,7 @@ bool CTableControl::SetCellValue(int32_t column, int64_t row, const CValue& valu
   CValue stored;
   if (m_tabColumns[size_t(column)]->StoreCellValue(stored, value, row) != 0) return false;
   cell->oValue = stored;
+  NoteWindowRowEdited(row, true);
   return true;
 }
 
@@ -774,6 +775,7 @@ int64_t CTableControl::ModifyRowFromValues(std::vector<CValue>& values, int64_t 
                                           [row](const CModifiedCell& cell) { return cell.nRow == row; }),
                            m_tabModifiedCells.end());
   m_bModified = 1;
+  NoteWindowRowEdited(row, true);
   return row;
 }
 
@@ -819,7 +821,16 @@ bool CTableControl::DeleteRow(int64_t row, int32_t flags, CXError* error) {
                           (GetSourceKind() == kSourceCopiedFile && (!entry || entry->nPosition != -1));
   if (withRecord) {
     if (!DeleteRecordRow(row, error)) return false;
-    if (GetSourceKind() == kSourceBrowsedFile) return true;
+    if (GetSourceKind() == kSourceBrowsedFile) {
+      // The marks of the rows below move up with their records.
+      m_tabModifiedCells.erase(std::remove_if(m_tabModifiedCells.begin(), m_tabModifiedCells.end(),
+                                              [row](const CModifiedCell& cell) { return cell.nRow == row; }),
+                               m_tabModifiedCells.end());
+      for (CModifiedCell& cell : m_tabModifiedCells) {
+        if (cell.nRow > row) --cell.nRow;
+      }
+      return true;
+    }
   }
   if (row >= GetEntryCount()) return false;
   const bool reselect = IsSelected(row) && CanSelect() && !IsMultiSelect();
@@ -843,6 +854,8 @@ void CTableControl::DeleteAllRows() {
   }
   ClearRows();
   m_tabModifiedCells.clear();
+  // A browsed file's rows kept for what they carried go with the rest.
+  DropKeptWindowRecords();
   AfterAllRowsDeleted();
 }
 
@@ -871,6 +884,7 @@ void CTableControl::MarkCellModified(int64_t row, int32_t column) {
   if (!cell || cell->nModified) return;
   m_tabModifiedCells.push_back({row, column});
   cell->nModified = 1;
+  KeepWindowRowState(row);
 }
 
 void CTableControl::UnmarkCellModified(int64_t row, int32_t column) {
@@ -881,13 +895,17 @@ void CTableControl::UnmarkCellModified(int64_t row, int32_t column) {
       break;
     }
   }
+  KeepWindowRowState(row);
 }
 
 void CTableControl::ClearModifiedMarks() {
-  for (const CModifiedCell& entry : m_tabModifiedCells) {
+  std::vector<CModifiedCell> cleared;
+  cleared.swap(m_tabModifiedCells);
+  for (const CModifiedCell& entry : cleared) {
     if (CTableCell* cell = GetCellPtr(entry.nColumn, entry.nRow)) cell->nModified = 0;
   }
-  m_tabModifiedCells.clear();
+  // A browsed file's rows kept for their marks alone go back to the file.
+  for (const CModifiedCell& entry : cleared) KeepWindowRowState(entry.nRow);
 }
 
 // ---- Filters ------------------------------------------------------------------------
@@ -1083,6 +1101,7 @@ bool CTableControl::ApplyPostedRow(int64_t displayRow, int32_t count, int32_t fl
       MarkCellModified(current, i);
       changed.push_back(i);
     }
+    if (!changed.empty()) NoteWindowRowEdited(current, true);
   }
   for (int32_t i : changed) {
     m_nCurrentColumn = i;
@@ -1127,6 +1146,8 @@ void CTableControl::WriteRow(int64_t row) {
   const CListRowEntry* entry = GetRowEntry(row);
   const bool isNew = IsPendingRow(row) || (GetSourceKind() == kSourceCopiedFile && entry && entry->nPosition == -1);
   WriteRowRecord(row, isNew);
+  // The record now holds the row's cells.
+  if (!isNew) NoteWindowRowEdited(row, false);
   if (IsPendingRow(row)) {
     std::unique_ptr<CTableCells> cells = std::move(m_pPendingRow);
     CancelPendingRow();

@@ -909,6 +909,15 @@ class CTableControl : public CListControl,
   // row (found from the record's place in the file, not by reading the rows
   // before it); the file's position is kept. The row, -1 when the record is not shown.
   int64_t ShowRecordInWindow(IHostRecordContext& context, int64_t record);
+  // A window row whose group marks, modified-cell marks or unwritten cells must outlive
+  // the window keeps its record; one left without any lets it go.
+  void KeepWindowRowState(int64_t row);
+  // The window row's cells were changed (unwritten) or written to its record.
+  void NoteWindowRowEdited(int64_t row, bool unwritten);
+
+ public:
+  // The browsed file's rows kept beside the window for what they carry.
+  int32_t GetKeptRowCount() { return KeepsRowsInWindow() ? GetKeptRecordCount() : 0; }
 };
 
 }  // namespace qz

@@ -1,13 +1,18 @@
 // A table (or a looper) bound to a browsed file keeps its rows in the row source's
 // record window, as the list does: the displayed page and one row more. Each window
 // row's data word holds the cells made from its record's values when the record is
-// read, and they go with the record when the window moves (an edited cell that was not
-// written is then read again from the file). Marks and selection live in the row
-// source; the row count is the row source's.
+// read, and they go with the record when the window moves. A row that carries what
+// the file does not hold (group marks, modified-cell marks, cells changed and not
+// written yet) keeps its record in the row source: the record, with its row entry
+// and cells, stays while the window moves away and is the row's record again when
+// the window comes back to it (the window then exceeds its page only by those rows).
+// Marks and selection live in the row source; the row count is the row source's.
+#include <algorithm>
 #include <new>
 
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/lists/RowSourceHost.h"
+#include "controls/tables/table/TableBreaks.h"
 #include "controls/tables/table/TableControl.h"
 
 namespace qz {
@@ -51,6 +56,27 @@ int64_t CTableControl::ShowRecordInWindow(IHostRecordContext& context, int64_t r
   }
   if (kept != -1) static_cast<void>(context.RestorePosition(kept, 2 | 4));
   return row;
+}
+
+void CTableControl::KeepWindowRowState(int64_t row) {
+  if (!KeepsRowsInWindow() || row < 0 || IsPendingRow(row)) return;
+  const CListRowEntry* entry = GetRowEntry(row);
+  if (!entry) return;
+  bool keep = (entry->nFlags & (kRowGroupMarks | kRowUnwrittenEdit)) != 0;
+  if (!keep) {
+    if (const auto* cells = static_cast<const CTableCells*>(entry->pStyles)) {
+      keep = std::any_of(cells->begin(), cells->end(), [](const CTableCell& cell) { return cell.nModified != 0; });
+    }
+  }
+  static_cast<void>(KeepWindowRecord(row, keep));
+}
+
+void CTableControl::NoteWindowRowEdited(int64_t row, bool unwritten) {
+  if (!KeepsRowsInWindow() || row < 0 || IsPendingRow(row)) return;
+  auto* entry = const_cast<CListRowEntry*>(GetRowEntry(row));
+  if (!entry) return;
+  entry->nFlags = unwritten ? entry->nFlags | kRowUnwrittenEdit : entry->nFlags & ~kRowUnwrittenEdit;
+  KeepWindowRowState(row);
 }
 
 }  // namespace qz

@@ -2,7 +2,9 @@
 // page through the request road: they hold only their shown page (and one row more)
 // of the file's 100,000 records, paging reads at most that many records, the AJAX
 // answer's rows are the window's, a posted cell value is written to its record, the
-// selection outlives the window moving away, and added and deleted rows reach the file.
+// selection, collapsed groups, modified marks and unwritten cells outlive the window
+// moving away, the client state carries the page without reading the file, and added
+// and deleted rows reach the file.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,11 +16,15 @@
 
 #include "controls/tables/table/TableFacade.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/browser/ClientState.h"
+#include "engine/browser/HostValueAnswer.h"
 #include "engine/kinds/LooperKind.h"
+#include "engine/kinds/TableClientState.h"
 #include "engine/kinds/TableKind.h"
 #include "engine/kinds/TreeViewTableKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/page/PageKinds.h"
+#include "foundation/strings/RefBuffer.h"
 #include "platform/TextCodec.h"
 #include "standins/host/StandinDataContext.h"
 
@@ -53,6 +59,15 @@ class TableWindowRowsTest : public AjaxFixture {
       ASSERT_TRUE(s_data->SetBuffer(u"SCRATCH", {Field::Integer(i), Field::Text("S" + std::to_string(i))}));
       ASSERT_NE(s_data->Add(u"SCRATCH"), 0);
     }
+    // Runs of five records share their NAME ("G0" for IDs 1 to 5, ...): a break on it
+    // makes groups of five rows.
+    ASSERT_TRUE(s_data->CreateFile(u"GROUPED", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, false}}));
+    s_data->BeginBulk();
+    for (int64_t i = 1; i <= 2000; ++i) {
+      ASSERT_TRUE(s_data->SetBuffer(u"GROUPED", {Field::Integer(i), Field::Text("G" + std::to_string((i - 1) / 5))}));
+      ASSERT_NE(s_data->Add(u"GROUPED"), 0);
+    }
+    s_data->EndBulk();
   }
   static void TearDownTestSuite() {
     delete s_data;
@@ -117,6 +132,15 @@ class TableWindowRowsTest : public AjaxFixture {
       rows.emplace_back(row.attribute("NUMERO").as_llong(), row.child("COLONNE").text().get());
     }
     return rows;
+  }
+
+  // Pages down `pages` times: each move reads no more than a page and one row.
+  static void PageDownReadingPages(CTableFacade& facade, int pages) {
+    for (int page = 1; page <= pages; ++page) {
+      s_data->ClearCalls();
+      ASSERT_EQ(facade.PageDown(), 1);
+      EXPECT_LE(Reads(), size_t(kPage + 1)) << page;
+    }
   }
 
   static standin::CStandinDataContext* s_data;
@@ -246,6 +270,154 @@ TEST_F(TableWindowRowsTest, SelectionAndColumnsFollowTheWindow) {
   EXPECT_EQ(CellText(*table, 0, 4000), "4001");
 }
 
+// Collapsed row groups of a browsed file keep their marks while the window pages away
+// and back: the rows' records stay beside the window (and only theirs), whether the
+// group was collapsed in the window or outside it; expanding lets them go.
+TEST_F(TableWindowRowsTest, CollapsedGroupsComeBackWithTheirRecords) {
+  auto* table = Bind<CTableKind>(kTypeTable, "GROUPS", u"GROUPED");
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->AddBreakAt(-1), 0);
+  table->SetBreakSavedColumn(0, 0);
+  CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
+  ASSERT_NE(facade.Get(), nullptr);
+  const auto expectCollapsed = [&](int64_t first) {
+    EXPECT_EQ(table->GetGroupState(first, 0), 1) << first;
+    EXPECT_EQ(table->RowFlags(first) & kRowGroupMarks, kRowGroupCollapsed | kRowGroupFirst) << first;
+    for (int64_t row = first + 1; row < first + 4; ++row) {
+      EXPECT_EQ(table->RowFlags(row) & kRowGroupMarks, kRowGroupCollapsed) << row;
+      EXPECT_TRUE(table->IsRowHiddenByGroups(row)) << row;
+    }
+    EXPECT_EQ(table->RowFlags(first + 4) & kRowGroupMarks, kRowGroupCollapsed | kRowGroupLast) << first;
+    EXPECT_EQ(table->RowFlags(first + 5) & kRowGroupMarks, 0u) << first;
+    EXPECT_EQ(CellText(*table, 0, first + 2), "G" + std::to_string(first / 5));
+  };
+  EXPECT_EQ(table->ComputeRowCount(-1), 2000);  // counted by skipping
+  table->SetGroupState(10, 0, 1, 0);  // rows 10 to 14, shown
+  table->SetGroupState(600, 0, 1, 0);  // rows 600 to 604, away from the window
+  expectCollapsed(10);
+  EXPECT_EQ(table->GetKeptRowCount(), 10);
+
+  PageDownReadingPages(*facade.Get(), 40);
+  table->ScrollToRow(600);
+  EXPECT_EQ(table->GetFirstDisplayedRow(), 600);
+  expectCollapsed(600);
+  ASSERT_EQ(table->ScrollToTop(), 1);
+  expectCollapsed(10);
+  EXPECT_EQ(table->GetGroupState(15, 0), 0);
+
+  // Expanded: the rows show again and their records go back to the file.
+  table->SetGroupState(10, 0, 0, 0);
+  EXPECT_EQ(table->GetKeptRowCount(), 5);
+  EXPECT_FALSE(table->IsRowHiddenByGroups(12));
+  table->ScrollToRow(1000);
+  ASSERT_EQ(table->ScrollToTop(), 1);
+  EXPECT_EQ(table->RowFlags(12) & kRowGroupMarks, 0u);
+  expectCollapsed(600);
+}
+
+// Cells the browser posted (marked modified) and cells the program set are not read
+// again from the file while they are not written: the window pages away and back and
+// they are still there, only their rows kept beside the window. A written row's
+// record is let go once nothing else holds it; a row whose marks are cleared keeps its
+// record while its cells are not written.
+TEST_F(TableWindowRowsTest, UnwrittenCellsAndModifiedMarksOutliveTheWindow) {
+  auto* table = Bind<CTableKind>(kTypeTable, "UNWRITTEN");
+  ASSERT_NE(table, nullptr);
+  table->SetBrowserMode(2);
+  table->SetTableOptions(table->GetTableOptions() & ~kTableWriteOnLeave);
+  CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
+  ASSERT_NE(facade.Get(), nullptr);
+  CXError error;
+  ASSERT_EQ(facade->ApplyPostedSelection(u"5", -1, 0, 0, &error), 1);
+  const std::vector<std::string> posted = {"Posted", "6"};
+  ASSERT_EQ(facade->ApplyPostedRow(5, 2, 1, &posted, &error), 1) << platform::Utf16ToUtf8(error.GetMessage());
+  ASSERT_TRUE(table->SetCellValue(int32_t{0}, int64_t{7}, TextValue("Typed")));
+  const auto modified = [&](int64_t row, int32_t column) {
+    const CTableCell* cell = table->GetCellPtr(column, row);
+    return cell && cell->nModified != 0;
+  };
+  EXPECT_TRUE(modified(5, 0));
+  EXPECT_FALSE(modified(5, 1));
+  EXPECT_EQ(table->GetKeptRowCount(), 2);
+  ASSERT_TRUE(s_data->Read(u"CUSTOMER", 6));
+  EXPECT_EQ(s_data->Buffer(u"CUSTOMER").at(1).bytes, "N6");
+
+  PageDownReadingPages(*facade.Get(), 30);
+  EXPECT_EQ(CellText(*table, 0, 30 * kPage), "N601");
+  ASSERT_EQ(table->ScrollToTop(), 1);
+  EXPECT_EQ(CellText(*table, 0, 5), "Posted");
+  EXPECT_TRUE(modified(5, 0));
+  EXPECT_EQ(CellText(*table, 0, 7), "Typed");
+  EXPECT_FALSE(modified(7, 0));
+  EXPECT_EQ(CellText(*table, 0, 6), "N7");
+  // Outside the window too, and after the file is read again.
+  table->ScrollToRow(5000);
+  EXPECT_EQ(CellText(*table, 0, 7), "Typed");
+  table->RefreshFromFile();
+  EXPECT_EQ(table->GetKeptRowCount(), 2);
+  EXPECT_EQ(CellText(*table, 0, 7), "Typed");
+  EXPECT_EQ(CellText(*table, 0, 5), "Posted");
+  EXPECT_TRUE(modified(5, 0));
+
+  // Written: the record holds the cells, the row goes back to the file.
+  table->WriteRow(7);
+  ASSERT_TRUE(s_data->Read(u"CUSTOMER", 8));
+  EXPECT_EQ(s_data->Buffer(u"CUSTOMER").at(1).bytes, "Typed");
+  EXPECT_EQ(table->GetKeptRowCount(), 1);
+  // The marks acknowledged: the posted row is still not written, so it stays.
+  table->ClearModifiedMarks();
+  EXPECT_EQ(table->GetKeptRowCount(), 1);
+  ASSERT_EQ(table->ScrollToTop(), 1);
+  EXPECT_FALSE(modified(5, 0));
+  EXPECT_EQ(CellText(*table, 0, 5), "Posted");
+  EXPECT_EQ(CellText(*table, 0, 7), "Typed");
+  // The file as the other tests know it.
+  ASSERT_TRUE(table->SetCellValue(int32_t{0}, int64_t{7}, TextValue("N8")));
+  table->WriteRow(7);
+  EXPECT_EQ(table->GetKeptRowCount(), 1);
+}
+
+// In client mode 2 the client state of a table over the 100,000 records carries the
+// displayed page, read already: asking for it reads no record, wherever the page is.
+TEST_F(TableWindowRowsTest, TheClientStateCarriesThePageWithoutReadingTheFile) {
+  auto* table = Bind<CTableKind>(kTypeTable, "CLIENTROWS");
+  ASSERT_NE(table, nullptr);
+  table->SetBrowserMode(2);
+  const auto stateText = [&] {
+    s_data->ClearCalls();
+    CKindQuery query(kQueryStateMembers);
+    CHostValueAnswer answer;
+    EXPECT_EQ(AnswerValueQuery(table->GetClientState(), query, answer), 1);
+    CRefBuffer bytes;
+    EXPECT_EQ(answer.oValue.GetBuffer(bytes), 0);
+    EXPECT_LE(Reads(), size_t(kPage + 1));
+    return std::string(bytes.GetText(), static_cast<size_t>(bytes.GetLength()));
+  };
+  const auto rowsIn = [](const std::string& text) {
+    size_t rows = 0;
+    for (size_t at = text.find("m_tabCellules"); at != std::string::npos; at = text.find("m_tabCellules", at + 1)) ++rows;
+    return rows;
+  };
+  std::string text = stateText();
+  EXPECT_EQ(rowsIn(text), size_t(kPage));
+  EXPECT_NE(text.find("\"N1\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"N20\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("\"N21\""), std::string::npos) << text;
+  CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
+  ASSERT_NE(facade.Get(), nullptr);
+  PageDownReadingPages(*facade.Get(), 50);
+  text = stateText();
+  EXPECT_EQ(rowsIn(text), size_t(kPage));
+  EXPECT_NE(text.find("\"N1001\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"N1020\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("\"N1000\""), std::string::npos) << text;
+  // The last page.
+  ASSERT_EQ(table->ScrollToEnd(), 1);
+  text = stateText();
+  EXPECT_EQ(rowsIn(text), size_t(kPage));
+  EXPECT_NE(text.find("\"N100000\""), std::string::npos);
+}
+
 // A looper over the file pages the same way; a tree-view table, whose nodes need every
 // row, keeps memory rows.
 TEST_F(TableWindowRowsTest, ALooperPagesThroughTheWindowATreeViewTableDoesNot) {
@@ -289,9 +461,18 @@ TEST_F(TableWindowRowsTest, AddedAndDeletedRowsReachTheFile) {
   EXPECT_TRUE(table->KeepsRowsInWindow());
 
   table->ScrollToTop();
+  // A cell changed and not written (no write when left) stays with its record, which
+  // moves up a row when a row above goes.
+  table->SetTableOptions(table->GetTableOptions() & ~kTableWriteOnLeave);
+  ASSERT_TRUE(table->SetCellValue(int32_t{0}, int64_t{10}, TextValue("Unwritten")));
   ASSERT_TRUE(table->DeleteRow(5, 0, &error)) << platform::Utf16ToUtf8(error.GetMessage());
   EXPECT_FALSE(s_data->Read(u"SCRATCH", 6));
   EXPECT_EQ(CellText(*table, 0, 5), "S7");
+  EXPECT_EQ(CellText(*table, 0, 9), "Unwritten");
+  EXPECT_EQ(CellText(*table, 0, 10), "S12");
+  EXPECT_EQ(table->GetKeptRowCount(), 1);
+  ASSERT_TRUE(s_data->Read(u"SCRATCH", 11));
+  EXPECT_EQ(s_data->Buffer(u"SCRATCH").at(1).bytes, "S11");
   EXPECT_EQ(table->ComputeRowCount(-1), 50);
 }
 
