@@ -64,9 +64,7 @@ class CValue {
   // Destroys the payload and becomes empty (type word 0, both flag bits gone).
   void Clear() { m_oData.Clear(); }
   // Clear, switch to the source's type code, then the source's CopyTo (which
-  // copies the source's NULL and marker bits). Nothing on self-assignment. A copy
-  // the source's type refuses (a runtime object while no runtime makes objects)
-  // leaves the value empty and raises 310050; memory not obtained is std::bad_alloc.
+  // copies the source's NULL and marker bits). Nothing on self-assignment.
   void Assign(const CValue& source);
   void SetType(uint16_t typeCode) { m_oData.SwitchType(typeCode); }
   // Becomes an empty value of the type (freshly initialised either way).
@@ -178,9 +176,8 @@ class CValue {
 
   // Persistence (ValuePersistence.cpp): the framed saved form at the stream's
   // position; Load also takes the older unframed form. Load raises 310011 when the
-  // stored form runs past the data, and for a runtime object (13) when no runtime
-  // object was made to read it; a load that fails (310011 or std::bad_alloc) leaves
-  // the value empty.
+  // stored form runs past the data; a load that fails (overrun or std::bad_alloc)
+  // leaves the value empty.
   void Save(CSerialStream& stream);
   void Load(CSerialStream& stream);
 

@@ -909,6 +909,15 @@ class CTableControl : public CListControl,
   // row (found from the record's place in the file, not by reading the rows
   // before it); the file's position is kept. The row, -1 when the record is not shown.
   int64_t ShowRecordInWindow(IHostRecordContext& context, int64_t record);
+
+  // One shown cell as the answer writer reads it, once per cell of its window: the
+  // caller knows the column and its index (TableShownCells.cpp)
+ public:
+  // GetEffectiveCellColours for the column (null: the table's column of that index).
+  bool GetShownCellColours(int64_t row, int32_t index, const CTableColumn* column, bool nullForRow, uint32_t& text,
+                           uint32_t& back);
+  // GetCellValue for the column of that index.
+  void GetShownCellValue(CValue& out, int64_t row, int32_t index, CTableColumn& column);
 };
 
 }  // namespace qz
