@@ -24,26 +24,28 @@ bool CTableColumnAjax::GetWidth(int32_t& width) {
 }
 
 void CTableColumnAjax::GetCellValue(int64_t row, CValue& value) {
-  // Once per displayed cell: the column and its table are looked up once.
+  // Once per displayed cell: the column's table is looked up once.
   CTableColumn& column = Column();
-  const int32_t index = column.GetColumnIndex();
+  CTableControl* table = column.GetTable();
+  const int32_t index = table ? column.GetColumnIndexIn(*table) : -1;
   if (index < 0) {
     value.Clear();
     return;
   }
-  column.GetTable()->GetCellValue(value, row, index);
+  table->GetShownCellValue(value, row, index, column);
 }
 
 void CTableColumnAjax::GetCellColours(int64_t row, uint32_t& text, uint32_t& back) {
   text = back = kColumnColourNone;
   CTableColumn& column = Column();
-  const int32_t index = column.GetColumnIndex();
+  CTableControl* table = column.GetTable();
+  const int32_t index = table ? column.GetColumnIndexIn(*table) : -1;
   if (index < 0) return;
   // Only what the cell or its column sets is sent: the row styles are the browser's.
   // Once per displayed cell: the colours are looked up without merging the styles.
   uint32_t cellText = 0;
   uint32_t cellBack = 0;
-  if (!column.GetTable()->GetEffectiveCellColours(row, index, true, cellText, cellBack)) return;
+  if (!table->GetShownCellColours(row, index, &column, true, cellText, cellBack)) return;
   text = cellText;
   back = cellBack;
 }

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/time/DateTime.h"
@@ -104,7 +106,13 @@ void CValue::Assign(const CValue& source) {
   if (&source == this) return;
   Clear();
   SetType(source.GetTypeCode());
-  RequireRefOk(const_cast<CValue&>(source).m_oData.CopyTo(this));
+  const int32_t answer = const_cast<CValue&>(source).m_oData.CopyTo(this);
+  if (answer == kValueDone) return;
+  // Memory a copy cannot get is thrown where it is refused; any other answer is the
+  // source's type refusing the copy (a runtime object without the runtime to make its
+  // twin): the value stays empty and the caller gets the numbered error.
+  Clear();
+  ThrowModuleError(errors::kErrIncorrectValue, int32_t(source.GetTypeCode()), answer);
 }
 
 void CValue::ResetToType(uint16_t typeCode) {

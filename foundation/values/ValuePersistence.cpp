@@ -69,6 +69,15 @@ void SetStoredData(CValueData& data, const void* bytes, uint32_t count) {
   if (answer < kValueFirstError) RequireRefOk(answer);
 }
 
+// A runtime object reads its saved data form into the object that the switch to its
+// type made. Without one (no runtime bound to make it) saved bytes cannot give the
+// value: the load is refused rather than leaving a runtime-object value with nothing in
+// it, which no copy could reproduce.
+void SetRuntimeObjectData(CValueData& data, const void* bytes, uint32_t count) {
+  if (data.SetData(bytes, count) == kValueNoValue)
+    ThrowModuleError(errors::kErrStreamOverrun, int32_t(kTypeRuntimeObject), uint64_t(count));
+}
+
 void WritePayload(CValue& value, CSerialStream& stream) {
   CValueData& data = value.Data();
   const uint8_t code = value.GetTypeCode();
@@ -149,7 +158,7 @@ void ReadPayload(CValue& value, CSerialStream& stream, uint32_t length) {
     case kTypeRuntimeObject: {
       uint8_t form[kRuntimeObjectDataSize];
       stream.Read(form, kRuntimeObjectDataSize);
-      SetStoredData(data, form, kRuntimeObjectDataSize);
+      SetRuntimeObjectData(data, form, kRuntimeObjectDataSize);
       break;
     }
     case kTypeInt32Second: {
@@ -206,7 +215,7 @@ void SetFromStoredData(CValue& value, uint16_t word, const uint8_t* bytes, uint3
   switch (code) {
     case kTypeRuntimeObject:
       value.SetType(kTypeRuntimeObject);
-      SetStoredData(data, bytes, n);
+      SetRuntimeObjectData(data, bytes, n);
       break;
     case kTypeWideText: {
       value.SetType(kTypeWideText);

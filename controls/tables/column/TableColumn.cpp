@@ -148,10 +148,13 @@ CTableControl* CTableColumn::GetTable() { return GetOwner() ? GetOwner()->AsTabl
 
 int32_t CTableColumn::GetColumnIndex() {
   CTableControl* table = GetTable();
-  if (!table) return -1;
+  return table ? GetColumnIndexIn(*table) : -1;
+}
+
+int32_t CTableColumn::GetColumnIndexIn(const CTableControl& table) {
   // Once or twice per displayed cell: the index found last is tried first.
-  if (table->GetTableColumn(m_nIndexHint) == this) return m_nIndexHint;
-  const int32_t index = table->IndexOfColumn(this);
+  if (table.GetTableColumn(m_nIndexHint) == this) return m_nIndexHint;
+  const int32_t index = table.IndexOfColumn(this);
   if (index >= 0) m_nIndexHint = index;
   return index;
 }

@@ -126,6 +126,8 @@ class CTableColumn : public CCaptionedElement {
   CTableControl* GetTable();
   // The column's index in its table, -1 without a table.
   int32_t GetColumnIndex();
+  // The column's index in that table (its own), -1 when the table does not hold it.
+  int32_t GetColumnIndexIn(const CTableControl& table);
 
   // --- Options ---
   uint32_t GetColumnFlags() const { return m_nColumnFlags; }

@@ -559,28 +559,7 @@ void CTableControl::GetCellValue(CValue& out, int64_t row, int32_t column) {
     out.Clear();
     return;
   }
-  const CValue* value = nullptr;
-  bool plain = false;
-  if (m_nPendingRow < 0 && row >= 0 && row < GetEntryCount()) {
-    // Once per displayed cell: a loaded row's cell is read once, and a cell without
-    // property values of its own in a table without cell attributes has nothing to
-    // apply (ApplyCellAttributes would find nothing).
-    const auto* cells = static_cast<const CTableCells*>(GetRowEntry(row)->pStyles);
-    if (cells && column >= 0 && size_t(column) < cells->size()) {
-      const CTableCell& cell = (*cells)[size_t(column)];
-      value = &cell.oValue;
-      const CPropertyEntryMap* map = cell.pData ? cell.pData->GetProperties() : nullptr;
-      plain = !HasCellAttributes() && (!map || map->GetCount() == 0);
-    }
-  } else {
-    value = GetCellValuePtr(column, row);
-  }
-  if (value && !value->IsEmpty()) {
-    // The row's own properties of the column's control apply while the cell is shown.
-    col->GetDisplayedValue(row, *value, 0, out, plain);
-    return;
-  }
-  col->ResetToEmptyValue(out);
+  GetShownCellValue(out, row, column, *col);
 }
 
 CCellData* CTableControl::GetCellData(int64_t row, int32_t column) {

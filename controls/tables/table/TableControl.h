@@ -918,6 +918,15 @@ class CTableControl : public CListControl,
  public:
   // The browsed file's rows kept beside the window for what they carry.
   int32_t GetKeptRowCount() { return KeepsRowsInWindow() ? GetKeptRecordCount() : 0; }
+
+  // One shown cell as the answer writer reads it, once per cell of its window: the
+  // caller knows the column and its index (TableShownCells.cpp)
+ public:
+  // GetEffectiveCellColours for the column (null: the table's column of that index).
+  bool GetShownCellColours(int64_t row, int32_t index, const CTableColumn* column, bool nullForRow, uint32_t& text,
+                           uint32_t& back);
+  // GetCellValue for the column of that index.
+  void GetShownCellValue(CValue& out, int64_t row, int32_t index, CTableColumn& column);
 };
 
 }  // namespace qz

@@ -263,26 +263,7 @@ intptr_t CTableControl::RunTableOperation(intptr_t value, CXError* error) {
 
 bool CTableControl::GetEffectiveCellColours(int64_t row, int32_t column, bool nullForRow, uint32_t& text,
                                             uint32_t& back) {
-  // Once per displayed cell: the cell's own colours first, the rest only when needed.
-  const CTableCell* cell = GetCellPtr(column, row);
-  const CCellData* data = cell ? cell->pData.get() : nullptr;
-  CTableColumn* col = GetTableColumn(column);
-  const CTextStyle* columnStyle = col ? col->GetStyle() : nullptr;
-  if (!data && !columnStyle && nullForRow) return false;
-  const CTextStyle& rowStyle = GetRowStyle(row);
-  const CTextStyle* first = data ? nullptr : columnStyle ? columnStyle : &rowStyle;
-  text = data ? data->GetTextColour() : first->GetTextColour();
-  back = data ? data->GetBackColour() : first->GetBackColour();
-  if (!IsNoColour(text) && !IsNoColour(back)) return true;
-  // A colour the cell or column leaves unset comes from the column (for cell data),
-  // then from the row, as in the merged style.
-  const CTextStyle* fallbacks[] = {data ? columnStyle : nullptr, &rowStyle};
-  for (const CTextStyle* style : fallbacks) {
-    if (!style || style == first) continue;
-    if (IsNoColour(text) && !IsNoColour(style->GetTextColour())) text = style->GetTextColour();
-    if (IsNoColour(back) && !IsNoColour(style->GetBackColour())) back = style->GetBackColour();
-  }
-  return true;
+  return GetShownCellColours(row, column, nullptr, nullForRow, text, back);
 }
 
 // ---- The current row's background ----------------------------------------------------

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "standins/host/StandInHost.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XError.h"
+#include "foundation/serial/SerialStream.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
@@ -267,6 +273,90 @@ TEST_F(ValueConversionTest, RuntimeObjectsComeFromTheFactory) {
     EXPECT_EQ(m_control.LiveValueObjects(), m_liveObjects + 3);
   }
   EXPECT_EQ(m_control.LiveValueObjects(), m_liveObjects);
+}
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes SavedForm(CValue& value) {
+  CSerialStream stream;
+  value.Save(stream);
+  return Bytes(stream.GetData(), stream.GetData() + stream.GetLength());
+}
+
+// The error id a call raises: 0 none, -1 std::bad_alloc.
+int32_t RaisedBy(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const CXError& error) {
+    return error.GetId();
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  return 0;
+}
+
+void LoadForm(CValue& value, const Bytes& bytes) {
+  CSerialStream stream;
+  stream.Write(bytes.data(), uint32_t(bytes.size()));
+  stream.Rewind();
+  value.Load(stream);
+}
+
+Bytes ObjectData(CValue& value) {
+  Bytes area(kRuntimeObjectDataSize, 0);
+  EXPECT_EQ(value.Data().CopyData(area.data()), kValueDone);
+  return area;
+}
+
+// A saved runtime object comes back through the object its type makes; while no
+// runtime makes objects, no saved bytes can give one: the load is refused with 310011
+// (the value left empty), and a copy of a runtime-object value that has no object is
+// refused with a numbered error, not reported as memory.
+TEST_F(ValueConversionTest, SavedRuntimeObjectsNeedTheRuntime) {
+  CValue object;
+  object.SetType(kTypeRuntimeObject);
+  const uint8_t data[kRuntimeObjectDataSize] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(object.Data().SetData(data, kRuntimeObjectDataSize), kValueDone);
+  const Bytes framed = SavedForm(object);
+  ASSERT_EQ(framed.size(), 10u + kRuntimeObjectDataSize);
+  Bytes older = {kTypeRuntimeObject, 0, kRuntimeObjectDataSize, 0, 0, 0};
+  older.insert(older.end(), data, data + kRuntimeObjectDataSize);
+  for (const Bytes& form : {framed, older}) {
+    CValue loaded;
+    LoadForm(loaded, form);
+    EXPECT_EQ(loaded.GetTypeWord(), kTypeRuntimeObject);
+    EXPECT_EQ(ObjectData(loaded), Bytes(data, data + kRuntimeObjectDataSize));
+    CValue copy(loaded);
+    EXPECT_EQ(ObjectData(copy), ObjectData(loaded));
+  }
+
+  UnbindConversionHooks();
+  Bytes framedNull = framed;
+  framedNull[9] = 0x01;  // the NULL bit
+  Bytes framedShort = {0x01, 0x80, 8, 0, 0, 0, 4, 0, kTypeRuntimeObject, 0, 1, 2, 3, 4};
+  struct Case {
+    const char* name;
+    Bytes form;
+  };
+  const Case cases[] = {
+      {"framed", framed},
+      {"framed NULL", framedNull},
+      {"framed, short data form", framedShort},
+      {"older form", older},
+      {"older form without data", {kTypeRuntimeObject, 0, 0, 0, 0, 0}},
+      {"older form, count past the end", {kTypeRuntimeObject, 0, 0x40, 0, 0, 0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    CValue value = CValue::CValueFromInt(5);
+    EXPECT_EQ(RaisedBy([&] { LoadForm(value, c.form); }), errors::kErrStreamOverrun) << c.name;
+    EXPECT_TRUE(value.IsEmpty()) << c.name;
+  }
+  CValue orphan;
+  orphan.SetType(kTypeRuntimeObject);
+  CValue target = CValue::CValueFromInt(5);
+  EXPECT_EQ(RaisedBy([&] { target = orphan; }), errors::kErrIncorrectValue);
+  EXPECT_TRUE(target.IsEmpty());
+  ASSERT_EQ(bInitVKConvFromVM(StandInHost().Handle(), 2, 1), 1);
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+// One shown cell as the answer writer reads it: its colours, then its value as its
+// column shows it. Both run once per cell of the window the writer sends, so the cell
+// of a loaded row is found straight from the row's entry, and the column the caller
+// holds is not looked up again.
+#include "controls/tables/column/TableColumn.h"
+#include "controls/tables/table/TableCells.h"
+#include "controls/tables/table/TableControl.h"
+
+namespace qz {
+
+namespace {
+
+// The cell of the column in a row's cells (null: none there).
+const CTableCell* CellOf(const CListRowEntry* entry, int32_t index) {
+  const auto* cells = entry ? static_cast<const CTableCells*>(entry->pStyles) : nullptr;
+  return cells && index >= 0 && size_t(index) < cells->size() ? &(*cells)[size_t(index)] : nullptr;
+}
+
+}  // namespace
+
+bool CTableControl::GetShownCellColours(int64_t row, int32_t index, const CTableColumn* column, bool nullForRow,
+                                        uint32_t& text, uint32_t& back) {
+  // A loaded row is neither the pending row nor the placeholder while no row is
+  // pending (the placeholder follows the last row).
+  const CTableCell* cell = nullptr;
+  if (m_nPendingRow < 0 && row >= 0 && row < GetEntryCount()) {
+    cell = CellOf(GetRowEntry(row), index);
+  } else {
+    cell = GetCellPtr(index, row);
+  }
+  const CCellData* data = cell ? cell->pData.get() : nullptr;
+  if (!column) column = GetTableColumn(index);
+  const CTextStyle* columnStyle = column ? column->GetStyle() : nullptr;
+  if (!data && !columnStyle && nullForRow) return false;
+  // The cell's own colours first, the rest only when needed.
+  const CTextStyle& rowStyle = GetRowStyle(row);
+  const CTextStyle* first = data ? nullptr : columnStyle ? columnStyle : &rowStyle;
+  text = data ? data->GetTextColour() : first->GetTextColour();
+  back = data ? data->GetBackColour() : first->GetBackColour();
+  if (!IsNoColour(text) && !IsNoColour(back)) return true;
+  // A colour the cell or column leaves unset comes from the column (for cell data),
+  // then from the row, as in the merged style.
+  const CTextStyle* fallbacks[] = {data ? columnStyle : nullptr, &rowStyle};
+  for (const CTextStyle* style : fallbacks) {
+    if (!style || style == first) continue;
+    if (IsNoColour(text) && !IsNoColour(style->GetTextColour())) text = style->GetTextColour();
+    if (IsNoColour(back) && !IsNoColour(style->GetBackColour())) back = style->GetBackColour();
+  }
+  return true;
+}
+
+void CTableControl::GetShownCellValue(CValue& out, int64_t row, int32_t index, CTableColumn& column) {
+  const CValue* value = nullptr;
+  bool plain = false;
+  if (m_nPendingRow < 0 && row >= 0 && row < GetEntryCount()) {
+    // A loaded row's cell is read once, and a cell without property values of its own
+    // in a table without cell attributes has nothing to apply (ApplyCellAttributes
+    // would find nothing).
+    if (const CTableCell* cell = CellOf(GetRowEntry(row), index)) {
+      value = &cell->oValue;
+      const CPropertyEntryMap* map = cell->pData ? cell->pData->GetProperties() : nullptr;
+      plain = !HasCellAttributes() && (!map || map->GetCount() == 0);
+    }
+  } else {
+    value = GetCellValuePtr(index, row);
+  }
+  if (value && !value->IsEmpty()) {
+    // The row's own properties of the column's control apply while the cell is shown.
+    column.GetDisplayedValue(row, *value, 0, out, plain);
+    return;
+  }
+  column.ResetToEmptyValue(out);
+}
+
+}  // namespace qz
