@@ -23,6 +23,11 @@ inline CValue TableText(const char* utf8) {
 
 inline std::string TableAsText(const CValue& value) {
   if (value.IsEmpty()) return "<empty>";
+  // A wide text of either kind reads as it is; other kinds go through the conversion
+  // that the host binds (bound or not, depending on the tests run before).
+  const char16_t* wide = nullptr;
+  if (value.GetTypeCode() == kTypeWideOwned && const_cast<CValue&>(value).GetText(&wide, nullptr) == 0 && wide)
+    return platform::Utf16ToUtf8(wide);
   CRefString text;
   if (CValue::CopyAsString(value, 0, nullptr, text) == 0 && text.GetText())
     return platform::Utf16ToUtf8(text.GetText());
