@@ -9,6 +9,7 @@
 #include "controls/framework/control/ResourcePaths.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/indexed/IndexedElements.h"
+#include "controls/lists/RowSourceBase.h"
 #include "controls/tables/column/CellTableColumn.h"
 #include "controls/tables/treeview/TreeViewTableFacade.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -294,6 +295,13 @@ void CTreeViewTableControl::AfterRowDeleted(int64_t row) {
     static_cast<void>(m_oTree.MoveSubtree(child, row, false));
   }
   m_oTree.RemoveLeaf(row);
+}
+
+void CTreeViewTableControl::AfterRowEntriesReleased() {
+  m_oTree.Clear();
+  m_mapEnumCursors.clear();
+  m_nEnumDefault = 0;
+  m_nFirstDisplayedIndex = 0;
 }
 
 void CTreeViewTableControl::AfterAllRowsDeleted() {
@@ -764,8 +772,67 @@ void CTreeViewTableControl::ReadRecordValues(IHostRecordContext* context, CValue
   }
 }
 
+bool CTreeViewTableControl::ParentKeyOfRow(int64_t row, bool isNew, CRecordLink& link) {
+  const bool single = IsSingleDescription();
+  const int32_t level = GetLevel(row);
+  CTreeLevel own;
+  if (level < 0 || !ParseLevel(single ? 0 : level, own) || own.sItems[2].empty()) return false;
+  IHostRecordContext* context = RecordContext();
+  if (!context) return false;
+  link.sItem = own.sItems[2];
+  const int64_t parent = m_oTree.ParentRow(row);
+  if (parent < 0) {
+    // Only a recursive link reads its top level by the link item: the top nodes hold
+    // the empty text, or 0 for the range types.
+    if (!single) return false;
+    if (CRowSourceBase::IsRangeItemType(context, own.sSource.c_str(), link.sItem.c_str())) {
+      link.vKey.SetInt64(0);
+    } else {
+      link.vKey.ResetToType(kTypeWideText);
+    }
+    return true;
+  }
+  CTreeLevel above;
+  if (!ParseLevel(single ? 0 : level - 1, above) || above.sItems[3].empty()) {
+    ThrowModuleError(errors::kErrLevelWithoutParent, int64_t(level));
+  }
+  // The parent's key is its record's parent item; a parent never written has none.
+  const int32_t position = RecordPositionOfRow(parent);
+  if (position == -1 || !context->RestorePosition(position, kRestoreCurrent)) {
+    if (!isNew) return false;
+    ThrowModuleError(errors::kErrRowWithoutRecord, parent + 1, NameForErrors());
+  }
+  IHostDataItem* item = context->ItemAccessor(above.sSource.c_str(), above.sItems[3].c_str());
+  const bool read = item && item->Read(link.vKey, 1, 0);
+  if (item) item->Release();
+  if (!read) ThrowModuleError(errors::kErrLevelWithoutParent, int64_t(level));
+  return true;
+}
+
+void CTreeViewTableControl::BeforeRecordWritten(IHostRecordContext& context, const char16_t* file) {
+  if (!m_oRecordLink.bSet) return;
+  IHostDataItem* item = context.ItemAccessor(file, m_oRecordLink.sItem.c_str());
+  const bool written = item && item->Write(m_oRecordLink.vKey, 1, 0);
+  if (item) item->Release();
+  if (written) return;
+  // The data file's error, as the table's own writing gives it.
+  _CXErrorModule31 failure(context.ErrorObject());
+  int32_t code = 0;
+  static_cast<void>(context.LastError(&code, 2000));
+  if (failure.IsCleared()) failure.SetError(gModuleErrorSource, errors::kErrCannotExecute);
+  throw failure;
+}
+
 void CTreeViewTableControl::WriteRowRecord(int64_t row, bool isNew) {
+  m_oRecordLink = {};
+  const struct CForget {
+    CRecordLink& link;
+    ~CForget() { link = {}; }
+  } forget{m_oRecordLink};
   if (ReadsLevelFiles() && GetRowNode(row)) {
+    // The parent's record is read first: with a recursive link it lies in the same
+    // file as the row's own, which is read (or filled) afterwards.
+    m_oRecordLink.bSet = ParentKeyOfRow(row, isNew, m_oRecordLink);
     static_cast<void>(SwitchToRowLevel(row));
     // The tree column shows the level's display item, as when the level was read.
     CTreeLevel level;
@@ -1096,10 +1163,11 @@ int64_t CTreeViewTableControl::AddNode(int64_t parentRow, CValue* values, int32_
   (void)element;
   if (count < 0 || (count > 0 && !values)) return -1;
   if (parentRow >= 0 && !GetRowNode(parentRow)) return -1;
-  // The parent stays the context's afterwards; the child index is -1 while the row is
-  // added.
+  // The context holds the parent (and child index -1) while the row is added only: a
+  // parent left in it would place the next row inserted by position under it.
+  const CScopedRestore restoreParent(&m_nInsertParent);
+  const CScopedRestore restoreChild(&m_nInsertChild);
   m_nInsertParent = parentRow < 0 ? -1 : parentRow;
-  const CScopedRestore restore(&m_nInsertChild);
   m_nInsertChild = -1;
   std::vector<CValue> row(values, values + count);
   const int64_t added = InsertRowFromValues(row, m_oTree.InsertPosition(m_nInsertParent, -1), 0);

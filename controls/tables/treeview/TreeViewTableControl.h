@@ -271,6 +271,9 @@ class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, p
   // The row's record is written to its level's file, the row source switched to that
   // level and the tree column bound to the level's display item first.
   void WriteRowRecord(int64_t row, bool isNew) override;
+  // The record's link item takes the key of the row's parent (for a recursive link's
+  // top-level row, the empty key of the top nodes).
+  void BeforeRecordWritten(IHostRecordContext& context, const char16_t* file) override;
   std::u16string RecordFileOfRow(int64_t row) override;
   bool IsColumnOfFile(const CTableColumn& column, const std::u16string& file) override;
 
@@ -278,6 +281,8 @@ class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, p
   void AfterRowInserted(int64_t row) override;
   void AfterRowDeleted(int64_t row) override;
   void AfterAllRowsDeleted() override;
+  // The list released its rows itself: their nodes go, no node stays behind.
+  void AfterRowEntriesReleased() override;
   // The table's filters rebuild the shown rows: the nodes of every row, shown or not,
   // are kept by the rows' serials; a shown row brings back its ancestors.
   void BeforeRowsRebuilt() override;
@@ -329,6 +334,17 @@ class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, p
     std::u16string sExpandedImage;
   };
   std::unordered_map<uint64_t, CFilteredNode> m_mapFiltered;
+
+  // Writing a level file's record: the link item and the key it takes, read from the
+  // parent's record before the row's own record is touched.
+  struct CRecordLink {
+    bool bSet = false;
+    std::u16string sItem;
+    CValue vKey;
+  };
+  CRecordLink m_oRecordLink;
+  // The link item and key of the row's record; false when its level has none.
+  bool ParentKeyOfRow(int64_t row, bool isNew, CRecordLink& link);
 };
 
 }  // namespace qz

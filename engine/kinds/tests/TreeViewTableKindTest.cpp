@@ -236,4 +236,75 @@ TEST_F(TreeViewTableLevelsTest, APausedReadingGoesOnInLaterBatches) {
   EXPECT_EQ(tree->Tree().CheckInvariants(), "");
 }
 
+// A row added under a parent and written goes to its level's file with its link item
+// holding the parent's key, so that reading the tree again puts it under its parent.
+// A new town takes its region's code, a new shop its town's number.
+TEST_F(TreeViewTableLevelsTest, ANewChildRecordCarriesItsParentsKey) {
+  CTreeViewTableKind* tree = Tree(0);
+  CXError error;
+  static_cast<CListControl*>(tree)->Refresh(0, &error);
+  ASSERT_TRUE(error.IsCleared());
+  const int64_t lille = 4;
+  const int64_t shop = tree->AddChildRowFromText(u"Anvil\t\t", lille);
+  ASSERT_EQ(shop, 7);
+  tree->SelectExclusive(shop);
+  tree->WriteCurrentRow();
+  const int64_t south = 8;
+  ASSERT_EQ(Rows(*tree)[size_t(south)], "South|S|");
+  const int64_t town = tree->AddChildRowFromText(u"Aix\t\t9", south);
+  tree->SelectExclusive(town);
+  tree->WriteCurrentRow();
+  EXPECT_EQ(Names(u"SHOP", 2), (std::vector<std::string>{"Anvil", "Bloom", "Mill", "Quay", "Zest"}));
+  EXPECT_EQ(Names(u"TOWN", 2), (std::vector<std::string>{"Aix", "Arles", "Arras", "Lille", "Nice"}));
+
+  static_cast<CListControl*>(tree)->Refresh(0, &error);
+  ASSERT_TRUE(error.IsCleared());
+  const std::vector<std::string> read = {"East|E|",  "North|N|",  ".Arras||3", "..Quay||", ".Lille||1", "..Anvil||",
+                                         "..Bloom||", "..Zest||", "South|S|",  ".Aix||9",  ".Arles||4", "..Mill||",
+                                         ".Nice||2"};
+  EXPECT_EQ(Rows(*tree), read);
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+
+  // A parent whose record was never written gives its child no key: the write is
+  // refused and no record is added.
+  const int64_t region = tree->AddChildRowFromText(u"West\tW\t", -1);
+  const int64_t orphan = tree->AddChildRowFromText(u"Brest\t\t7", region);
+  tree->SelectExclusive(orphan);
+  try {
+    tree->WriteCurrentRow();
+    ADD_FAILURE() << "written without its parent's key";
+  } catch (const CXError& failure) {
+    EXPECT_EQ(failure.GetId(), 310068);
+  }
+  EXPECT_EQ(Names(u"TOWN", 2).size(), 5u);
+}
+
+// A new source kind releases the rows and their nodes with them; rows added after a
+// reading (by position, or at the end) are top-level rows: the reading leaves no
+// parent in the insertion context.
+TEST_F(TreeViewTableLevelsTest, NodesFollowTheRowsAfterAReadingAndANewSourceKind) {
+  CTreeViewTableKind* tree = Tree(0);
+  CXError error;
+  static_cast<CListControl*>(tree)->Refresh(0, &error);
+  ASSERT_EQ(tree->GetRowCount(), 11);
+  EXPECT_EQ(tree->InsertRowFromText(u"Zone", 0, 0), 0);
+  EXPECT_EQ(tree->GetParentRow(0), -2);
+  const int64_t last = tree->AddRowFromText(u"Last", 0);
+  EXPECT_EQ(last, 12);
+  EXPECT_EQ(tree->GetParentRow(last), -2);
+  EXPECT_EQ(tree->GetTopLevelCount(), 5);
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+
+  tree->SetSourceKind(kSourceInMemory);
+  EXPECT_EQ(tree->GetRowCount(), 0);
+  EXPECT_EQ(tree->Tree().Size(), 0);
+  EXPECT_EQ(tree->GetRowNode(0), nullptr);
+  EXPECT_EQ(tree->GetTopLevelCount(), 0);
+  ASSERT_EQ(tree->AddChildRowFromText(u"A", -1), 0);
+  ASSERT_EQ(tree->AddChildRowFromText(u"B", 0), 1);
+  EXPECT_EQ(tree->GetLevel(1), 1);
+  EXPECT_EQ(tree->GetRowNode(0)->DescendantCount(), 1);
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+}
+
 }  // namespace qz::test
