@@ -1179,7 +1179,68 @@ int64_t CTreeViewTableControl::AddNode(int64_t parentRow, CValue* values, int32_
 
 void CTreeViewTableControl::SetTreeColumnItem(const char16_t* item, IHostContentElement* element) {
   (void)element;
+  if (ReadsMemoryContent()) {
+    // The column keeps its own binding: the level's elements are read by binders.
+    m_sTreeColumnItem = item ? item : u"";
+    return;
+  }
   if (CTableColumn* column = GetTableColumn(m_nTreeColumn)) column->BindToItem(item);
+}
+
+// ---- Memory content -----------------------------------------------------------------------
+
+int32_t CTreeViewTableControl::BeginElementBinding(IHostContentElement* content, CXError* error) {
+  if (!ReadsMemoryContent()) return CTableControl::BeginElementBinding(content, error);
+  EndElementBinding();
+  IHostContentContext* context = GetExecutionContext();
+  if (!context) return 0;
+  // The content of the level being read, as the row source named it.
+  const std::u16string level = m_sLevelSourceName;
+  m_tabElementBinders.assign(size_t(std::max(GetColumnCount(), 0)), nullptr);
+  for (int32_t i = 0; i < GetColumnCount(); ++i) {
+    std::u16string item;
+    if (i == m_nTreeColumn) {
+      item = m_sTreeColumnItem;
+    } else if (const CTableColumn* column = GetTableColumn(i); column && column->IsBound()) {
+      if (SameFileName(BoundFileOf(*column, level), level)) item = column->GetBoundItemName();
+    }
+    if (item.empty()) continue;
+    m_tabElementBinders[size_t(i)] = context->BindItem(level.c_str(), item.c_str(), error);
+    if (!m_tabElementBinders[size_t(i)]) return 0;
+  }
+  return 1;
+}
+
+void CTreeViewTableControl::EndElementBinding() {
+  for (IHostItemBinder* binder : m_tabElementBinders) {
+    if (binder) binder->Release();
+  }
+  m_tabElementBinders.clear();
+  CTableControl::EndElementBinding();
+}
+
+int32_t CTreeViewTableControl::ReadElementValues(CValue* values, int32_t count, IHostContentElement* element,
+                                                 CXError* error) {
+  if (!ReadsMemoryContent()) return CTableControl::ReadElementValues(values, count, element, error);
+  if (!values) return 0;
+  const int32_t columns = std::min(count, GetColumnCount());
+  for (int32_t i = 0; i < columns; ++i) {
+    CTableColumn* column = GetTableColumn(i);
+    CValue& value = values[i];
+    IHostItemBinder* binder = size_t(i) < m_tabElementBinders.size() ? m_tabElementBinders[size_t(i)] : nullptr;
+    if (!binder) {
+      // A column of another level's content shows an empty text, an unbound one its
+      // empty value.
+      if (column->IsBound() || i == m_nTreeColumn) RequireRefOk(value.SetText(u""));
+      else column->ResetToEmptyValue(value);
+      continue;
+    }
+    // An element without the item shows an empty text.
+    if (!binder->Read(element, value)) RequireRefOk(value.SetText(u""));
+    CValue stored;
+    if (column->StoreCellValue(stored, value, -1) == 0) value = std::move(stored);
+  }
+  return 1;
 }
 
 // ---- Properties -------------------------------------------------------------------------

@@ -223,6 +223,12 @@ class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, p
                   IHostContentElement* element) override;
   bool HasTreeColumn() override { return IsValidColumnIndex(m_nTreeColumn); }
   void SetTreeColumnItem(const char16_t* item, IHostContentElement* element) override;
+  // Memory content: each level's elements are read through binders of the level's
+  // content, the tree column showing the level's display item and every other column
+  // bound to an item of that content reading it (an empty text otherwise).
+  int32_t BeginElementBinding(IHostContentElement* content, CXError* error) override;
+  void EndElementBinding() override;
+  int32_t ReadElementValues(CValue* values, int32_t count, IHostContentElement* element, CXError* error) override;
   // The last error the row source showed (the row-limit warning), for the request.
   const CXError* GetShownError() const { return m_pShownError.get(); }
 
@@ -343,6 +349,11 @@ class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, p
     CValue vKey;
   };
   CRecordLink m_oRecordLink;
+  // Memory content: the item the tree column shows for the level being read, and the
+  // binders of the columns' items (null: the column reads nothing) while it is read.
+  bool ReadsMemoryContent() { return !RowSource().GetContentName().empty(); }
+  std::u16string m_sTreeColumnItem;
+  std::vector<IHostItemBinder*> m_tabElementBinders;
   // The link item and key of the row's record; false when its level has none.
   bool ParentKeyOfRow(int64_t row, bool isNew, CRecordLink& link);
 };
