@@ -566,7 +566,8 @@ class CTableControl : public CListControl,
 
   // The whole content as the control's value (bytes) and back.
   bool SaveContent();
-  bool RestoreContent();
+  // (virtual: a tree gives the restored rows their nodes)
+  virtual bool RestoreContent();
 
   // Selection modes and options.
   void SetConfiguredSelectionMode(int32_t mode);

@@ -304,6 +304,22 @@ void CTreeViewTableControl::AfterRowEntriesReleased() {
   m_nFirstDisplayedIndex = 0;
 }
 
+bool CTreeViewTableControl::RestoreContent() {
+  const bool restored = CTableControl::RestoreContent();
+  const int64_t missing = GetEntryCount() - m_oTree.Size();
+  if (missing > 0) {
+    const int64_t first = m_oTree.Size();
+    m_oTree.AppendTopLevelInBulk(missing, m_bNewNodesCollapsed == 0);
+    for (int64_t row = first; row < m_oTree.Size(); ++row) {
+      CTreeNode* node = m_oTree.Node(row);
+      node->m_sCollapsedImage = m_oCollapsed.ForLevel(0);
+      node->m_sExpandedImage = m_oExpanded.ForLevel(0);
+    }
+  }
+  Refresh();
+  return restored;
+}
+
 void CTreeViewTableControl::AfterAllRowsDeleted() {
   m_oTree.Clear();
   m_mapEnumCursors.clear();

@@ -144,6 +144,10 @@ class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, p
   // The sorted top-level place of a new row (the tree's form of the table's).
   int64_t FindSortedPosition(const CTableSortSpec& spec, std::vector<CValue>& values) override;
 
+  // The table's saved content holds cells only: the rows come back in bulk as
+  // top-level rows, each with its node.
+  bool RestoreContent() override;
+
   // --- Moves and sorting (errors 310099, 310182) ---
   void SwapSubtrees(int64_t a, int64_t b);
   int64_t MoveSubtree(int64_t row, int64_t target, bool asChild);

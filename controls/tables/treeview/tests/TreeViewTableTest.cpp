@@ -642,6 +642,25 @@ namespace qz::test {
 // source under a parent), deleted, moved and exchanged at random: after each change
 // the nodes keep the depth-first order and counts, there is a node per row, and each
 // row's cells stay with the row its label names, under the parent recorded for it.
+// The saved content holds the cells only: restored, the rows come back in bulk, each
+// a top-level row with its node, the tree relinked.
+TEST(TreeViewTableRows, RestoredContentRowsGetTopLevelNodes) {
+  using namespace tree_view_table_test;
+  TreePtr tree = MakeTree();
+  Fill(*tree);
+  ASSERT_TRUE(tree->SaveContent());
+  ASSERT_TRUE(tree->RestoreContent());
+  EXPECT_EQ(Texts(*tree), "A B E C D");
+  EXPECT_EQ(tree->Tree().Size(), 5);
+  EXPECT_EQ(tree->GetTopLevelCount(), 5);
+  EXPECT_EQ(tree->GetParentRow(2), -2);
+  EXPECT_EQ(tree->NextVisibleRow(3, 0), 4);
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+  ASSERT_EQ(tree->AddChildRowFromText(u"F", 1), 2);
+  EXPECT_EQ(tree->GetParentRow(2), 1);
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+}
+
 TEST(TreeViewTableRows, RandomInsertionsKeepNodesCountsAndCellsTogether) {
   using namespace tree_view_table_test;
   for (uint32_t seed = 1; seed <= 12; ++seed) {
