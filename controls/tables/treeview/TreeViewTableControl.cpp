@@ -33,6 +33,8 @@ constexpr int32_t kNodeCollapsedProperty = 72;
 constexpr int32_t kNodeCollapsedImage = 87;
 constexpr int32_t kNodeExpandedImage = 88;
 constexpr int32_t kNodeDescendants = 99;
+// The error kind the data file's errors are asked for.
+constexpr int32_t kDataFileErrorKind = 2000;
 
 // The value as a wide text; empty for NULL.
 std::u16string TreeValueText(const CValue& value) {
@@ -87,7 +89,12 @@ std::u16string CTreePlusMinus::ToText() const {
 
 CTreeViewTableControl::CTreeViewTableControl(CElement* owner) : CTableControl(owner) { m_oTree.SetRowStore(this); }
 
-CTreeViewTableControl::~CTreeViewTableControl() { m_oTree.SetRowStore(nullptr); }
+CTreeViewTableControl::~CTreeViewTableControl() {
+  m_oTree.SetRowStore(nullptr);
+  for (IHostItemBinder* binder : m_tabElementBinders) {
+    if (binder) binder->Release();
+  }
+}
 
 CTreeNode* CTreeViewTableControl::GetRowNode(int64_t row) {
   const bool reserved = row >= kTreeReservedRowFirst && row <= kTreeReservedRowLast;
@@ -834,7 +841,7 @@ void CTreeViewTableControl::BeforeRecordWritten(IHostRecordContext& context, con
   // The data file's error, as the table's own writing gives it.
   _CXErrorModule31 failure(context.ErrorObject());
   int32_t code = 0;
-  static_cast<void>(context.LastError(&code, 2000));
+  static_cast<void>(context.LastError(&code, kDataFileErrorKind));
   if (failure.IsCleared()) failure.SetError(gModuleErrorSource, errors::kErrCannotExecute);
   throw failure;
 }

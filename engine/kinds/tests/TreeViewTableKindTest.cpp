@@ -279,6 +279,43 @@ TEST_F(TreeViewTableLevelsTest, ANewChildRecordCarriesItsParentsKey) {
   EXPECT_EQ(Names(u"TOWN", 2).size(), 5u);
 }
 
+// With one file at every level ("@"), a new top-level row's link item takes the top
+// nodes' empty key (0 for an integer item) and a new child's its parent's number; the
+// parent's record, read from the same file, does not leak into the child's.
+TEST_F(TreeViewTableLevelsTest, ARecursiveLinkKeysNewTopRowsAndChildren) {
+  ASSERT_TRUE(m_context.CreateFile(
+      u"FAMILY", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}, {"PARENT", Field::kInteger, true}}));
+  for (auto [id, name, parent] : {std::tuple{1, "Ann", 0}, std::tuple{2, "Bob", 1}}) {
+    ASSERT_TRUE(m_context.SetBuffer(u"FAMILY", {Field::Integer(id), Field::Text(name), Field::Integer(parent)}));
+    ASSERT_NE(m_context.Add(u"FAMILY"), 0);
+  }
+  auto* tree = AddKind<CTreeViewTableKind>(m_page, kTypeTreeViewTable, "FAMILLE");
+  ASSERT_EQ(tree->AddColumn(u"NOM", kTypeEdit, -1, false), 0);
+  ASSERT_EQ(tree->AddColumn(u"ID", kTypeEdit, -1, false), 1);
+  tree->GetTableColumn(1)->BindToItem(u"FAMILY.ID");
+  tree->SetSourceKind(kSourceCopiedFile);
+  CValue levels;
+  RequireRefOk(levels.SetText(u"@FAMILY;NAME;NAME;PARENT;ID"));
+  tree->SetPropertyByNumber(22, levels, 0);
+  CXError error;
+  static_cast<CListControl*>(tree)->Refresh(0, &error);
+  ASSERT_EQ(Rows(*tree), (std::vector<std::string>{"Ann|1", ".Bob|2"}));
+  for (auto [text, parent] : {std::pair{u"Kim\t8", int64_t{0}}, std::pair{u"Zed\t7", int64_t{-1}}}) {
+    const int64_t row = tree->AddChildRowFromText(text, parent);
+    tree->SelectExclusive(row);
+    tree->WriteCurrentRow();
+  }
+  std::vector<std::string> records;
+  for (bool ok = m_context.ReadFirst(u"FAMILY", u"ID"); ok; ok = m_context.ReadNext(u"FAMILY", u"ID")) {
+    const auto fields = m_context.Buffer(u"FAMILY");
+    records.push_back(std::to_string(fields[0].integer) + fields[1].bytes + std::to_string(fields[2].integer));
+  }
+  EXPECT_EQ(records, (std::vector<std::string>{"1Ann0", "2Bob1", "7Zed0", "8Kim1"}));
+  static_cast<CListControl*>(tree)->Refresh(0, &error);
+  EXPECT_EQ(Rows(*tree), (std::vector<std::string>{"Ann|1", ".Bob|2", ".Kim|8", "Zed|7"}));
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+}
+
 // A new source kind releases the rows and their nodes with them; rows added after a
 // reading (by position, or at the end) are top-level rows: the reading leaves no
 // parent in the insertion context.
