@@ -226,6 +226,7 @@ void CListControl::Detach(void* record) {
   if (m_nSourceKind == kSourceCopiedFile) {
     for (CListRowEntry& entry : m_tabRows) ReleaseRowEntry(entry);
     m_tabRows.clear();
+    AfterRowEntriesReleased();
     m_oSelection.Clear();
     m_nCurrentRow = -1;
   }
@@ -259,6 +260,7 @@ void CListControl::SetSourceKind(int32_t kind) {
   m_nCurrentRow = -1;
   for (CListRowEntry& entry : m_tabRows) ReleaseRowEntry(entry);
   m_tabRows.clear();
+  AfterRowEntriesReleased();
   ResetFileReading();
   m_nFirstDisplayed = 0;
   m_nSourceKind = kind;
@@ -1524,6 +1526,7 @@ void CListControl::Refresh(int32_t mode, CXError* error) {
   m_nCurrentRow = -1;
   for (auto it = m_tabRows.rbegin(); it != m_tabRows.rend(); ++it) ReleaseRowEntry(*it);
   m_tabRows.clear();
+  AfterRowEntriesReleased();
   m_nFirstDisplayed = 0;
   if (m_nSourceKind == kSourceBrowsedFile && KeepsFileRowsInWindow()) {
     RefreshWindowRows(mode, error);
@@ -1536,6 +1539,7 @@ void CListControl::Refresh(int32_t mode, CXError* error) {
     if (!BindRowSource(context, error)) {
       for (auto it = m_tabRows.rbegin(); it != m_tabRows.rend(); ++it) ReleaseRowEntry(*it);
       m_tabRows.clear();
+      AfterRowEntriesReleased();
     }
     UnbindRowSource();
     m_bRead = 1;
@@ -1573,6 +1577,7 @@ void CListControl::Refresh(int32_t mode, CXError* error) {
     if (error) *error = failure;
     for (auto it = m_tabRows.rbegin(); it != m_tabRows.rend(); ++it) ReleaseRowEntry(*it);
     m_tabRows.clear();
+    AfterRowEntriesReleased();
     ResetFileReading();
   }
   AfterRefresh(mode);

@@ -812,6 +812,9 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // to the end); answers the row count.
   int64_t ContinueLinkedLevels(int64_t row);
   CListRowSource& RowSource() { return m_oRowSource; }
+  // After every row entry was released at once outside the row operations (a new
+  // source kind, a refresh, a detached copy): a tree drops the nodes of those rows.
+  virtual void AfterRowEntriesReleased() {}
 };
 
 }  // namespace qz

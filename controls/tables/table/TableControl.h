@@ -566,7 +566,8 @@ class CTableControl : public CListControl,
 
   // The whole content as the control's value (bytes) and back.
   bool SaveContent();
-  bool RestoreContent();
+  // (virtual: a tree gives the restored rows their nodes)
+  virtual bool RestoreContent();
 
   // Selection modes and options.
   void SetConfiguredSelectionMode(int32_t mode);
@@ -894,6 +895,9 @@ class CTableControl : public CListControl,
   virtual std::u16string RecordFileOfRow(int64_t /*row*/) { return GetSourceName(); }
   // Whether the bound column's item is one of that file's (always, for a table).
   virtual bool IsColumnOfFile(const CTableColumn& /*column*/, const std::u16string& /*file*/) { return true; }
+  // The record's items, set from the cells, just before the record is added or
+  // modified: a derived table may set items of its own (a tree's link item).
+  virtual void BeforeRecordWritten(IHostRecordContext& /*context*/, const char16_t* /*file*/) {}
 
   // A browsed file's rows in the row source's record window, their cells made for the
   // window's records (TableWindowRows.cpp)

@@ -167,6 +167,7 @@ void CTableControl::WriteRowRecord(int64_t row, bool isNew) {
     CItemHolder holder{context->ItemAccessor(file, item.c_str())};
     if (!holder.pItem || !holder.pItem->Write((*cells)[i].oValue, 1, 0)) ThrowDataFileError(*context);
   }
+  BeforeRecordWritten(*context, file);
   if (!(isNew ? context->AddRecord(file) : context->ModifyRecord(file))) ThrowDataFileError(*context);
   // A copied file's new row keeps the position of its record from now on.
   if (isNew && entry && GetSourceKind() == kSourceCopiedFile) {

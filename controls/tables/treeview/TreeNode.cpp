@@ -414,6 +414,17 @@ void CTreeRows::RelinkRange(int64_t start, int64_t end, int64_t parent) {
   m_bVisibilityStale = true;
 }
 
+void CTreeRows::AppendTopLevelInBulk(int64_t count, bool expanded) {
+  if (count <= 0) return;
+  m_tabNodes.reserve(m_tabNodes.size() + size_t(count));
+  for (int64_t i = 0; i < count; ++i) {
+    m_tabNodes.push_back(std::make_unique<CTreeNode>());
+    m_tabNodes.back()->SetExpanded(expanded);
+  }
+  m_bVisibilityStale = true;
+  RelinkAll();
+}
+
 void CTreeRows::RelinkAll() {
   RelinkRange(0, Size() - 1, -1);
   m_bRowsStale = true;

@@ -162,6 +162,9 @@ class CTreeRows {
   // Sorts the children of a row (-1: the top level) with `less` on rows, each child
   // with its block; with `recursive` every group below too.
   void SortChildren(int64_t parent, const std::function<bool(int64_t, int64_t)>& less, bool recursive);
+  // Rows added at the end in bulk, without nodes: each gets a top-level node, then the
+  // whole tree is relinked.
+  void AppendTopLevelInBulk(int64_t count, bool expanded);
   // Rebuilds links and counts from the parent pointers and the row order.
   void RelinkAll();
   // Relinks the rows start .. end whose parent is the node of `parent` (-1: top level).

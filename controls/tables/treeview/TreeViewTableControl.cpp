@@ -9,6 +9,7 @@
 #include "controls/framework/control/ResourcePaths.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/indexed/IndexedElements.h"
+#include "controls/lists/RowSourceBase.h"
 #include "controls/tables/column/CellTableColumn.h"
 #include "controls/tables/treeview/TreeViewTableFacade.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -32,6 +33,8 @@ constexpr int32_t kNodeCollapsedProperty = 72;
 constexpr int32_t kNodeCollapsedImage = 87;
 constexpr int32_t kNodeExpandedImage = 88;
 constexpr int32_t kNodeDescendants = 99;
+// The error kind the data file's errors are asked for.
+constexpr int32_t kDataFileErrorKind = 2000;
 
 // The value as a wide text; empty for NULL.
 std::u16string TreeValueText(const CValue& value) {
@@ -86,7 +89,12 @@ std::u16string CTreePlusMinus::ToText() const {
 
 CTreeViewTableControl::CTreeViewTableControl(CElement* owner) : CTableControl(owner) { m_oTree.SetRowStore(this); }
 
-CTreeViewTableControl::~CTreeViewTableControl() { m_oTree.SetRowStore(nullptr); }
+CTreeViewTableControl::~CTreeViewTableControl() {
+  m_oTree.SetRowStore(nullptr);
+  for (IHostItemBinder* binder : m_tabElementBinders) {
+    if (binder) binder->Release();
+  }
+}
 
 CTreeNode* CTreeViewTableControl::GetRowNode(int64_t row) {
   const bool reserved = row >= kTreeReservedRowFirst && row <= kTreeReservedRowLast;
@@ -294,6 +302,29 @@ void CTreeViewTableControl::AfterRowDeleted(int64_t row) {
     static_cast<void>(m_oTree.MoveSubtree(child, row, false));
   }
   m_oTree.RemoveLeaf(row);
+}
+
+void CTreeViewTableControl::AfterRowEntriesReleased() {
+  m_oTree.Clear();
+  m_mapEnumCursors.clear();
+  m_nEnumDefault = 0;
+  m_nFirstDisplayedIndex = 0;
+}
+
+bool CTreeViewTableControl::RestoreContent() {
+  const bool restored = CTableControl::RestoreContent();
+  const int64_t missing = GetEntryCount() - m_oTree.Size();
+  if (missing > 0) {
+    const int64_t first = m_oTree.Size();
+    m_oTree.AppendTopLevelInBulk(missing, m_bNewNodesCollapsed == 0);
+    for (int64_t row = first; row < m_oTree.Size(); ++row) {
+      CTreeNode* node = m_oTree.Node(row);
+      node->m_sCollapsedImage = m_oCollapsed.ForLevel(0);
+      node->m_sExpandedImage = m_oExpanded.ForLevel(0);
+    }
+  }
+  Refresh();
+  return restored;
 }
 
 void CTreeViewTableControl::AfterAllRowsDeleted() {
@@ -764,8 +795,67 @@ void CTreeViewTableControl::ReadRecordValues(IHostRecordContext* context, CValue
   }
 }
 
+bool CTreeViewTableControl::ParentKeyOfRow(int64_t row, bool isNew, CRecordLink& link) {
+  const bool single = IsSingleDescription();
+  const int32_t level = GetLevel(row);
+  CTreeLevel own;
+  if (level < 0 || !ParseLevel(single ? 0 : level, own) || own.sItems[2].empty()) return false;
+  IHostRecordContext* context = RecordContext();
+  if (!context) return false;
+  link.sItem = own.sItems[2];
+  const int64_t parent = m_oTree.ParentRow(row);
+  if (parent < 0) {
+    // Only a recursive link reads its top level by the link item: the top nodes hold
+    // the empty text, or 0 for the range types.
+    if (!single) return false;
+    if (CRowSourceBase::IsRangeItemType(context, own.sSource.c_str(), link.sItem.c_str())) {
+      link.vKey.SetInt64(0);
+    } else {
+      link.vKey.ResetToType(kTypeWideText);
+    }
+    return true;
+  }
+  CTreeLevel above;
+  if (!ParseLevel(single ? 0 : level - 1, above) || above.sItems[3].empty()) {
+    ThrowModuleError(errors::kErrLevelWithoutParent, int64_t(level));
+  }
+  // The parent's key is its record's parent item; a parent never written has none.
+  const int32_t position = RecordPositionOfRow(parent);
+  if (position == -1 || !context->RestorePosition(position, kRestoreCurrent)) {
+    if (!isNew) return false;
+    ThrowModuleError(errors::kErrRowWithoutRecord, parent + 1, NameForErrors());
+  }
+  IHostDataItem* item = context->ItemAccessor(above.sSource.c_str(), above.sItems[3].c_str());
+  const bool read = item && item->Read(link.vKey, 1, 0);
+  if (item) item->Release();
+  if (!read) ThrowModuleError(errors::kErrLevelWithoutParent, int64_t(level));
+  return true;
+}
+
+void CTreeViewTableControl::BeforeRecordWritten(IHostRecordContext& context, const char16_t* file) {
+  if (!m_oRecordLink.bSet) return;
+  IHostDataItem* item = context.ItemAccessor(file, m_oRecordLink.sItem.c_str());
+  const bool written = item && item->Write(m_oRecordLink.vKey, 1, 0);
+  if (item) item->Release();
+  if (written) return;
+  // The data file's error, as the table's own writing gives it.
+  _CXErrorModule31 failure(context.ErrorObject());
+  int32_t code = 0;
+  static_cast<void>(context.LastError(&code, kDataFileErrorKind));
+  if (failure.IsCleared()) failure.SetError(gModuleErrorSource, errors::kErrCannotExecute);
+  throw failure;
+}
+
 void CTreeViewTableControl::WriteRowRecord(int64_t row, bool isNew) {
+  m_oRecordLink = {};
+  const struct CForget {
+    CRecordLink& link;
+    ~CForget() { link = {}; }
+  } forget{m_oRecordLink};
   if (ReadsLevelFiles() && GetRowNode(row)) {
+    // The parent's record is read first: with a recursive link it lies in the same
+    // file as the row's own, which is read (or filled) afterwards.
+    m_oRecordLink.bSet = ParentKeyOfRow(row, isNew, m_oRecordLink);
     static_cast<void>(SwitchToRowLevel(row));
     // The tree column shows the level's display item, as when the level was read.
     CTreeLevel level;
@@ -1096,10 +1186,11 @@ int64_t CTreeViewTableControl::AddNode(int64_t parentRow, CValue* values, int32_
   (void)element;
   if (count < 0 || (count > 0 && !values)) return -1;
   if (parentRow >= 0 && !GetRowNode(parentRow)) return -1;
-  // The parent stays the context's afterwards; the child index is -1 while the row is
-  // added.
+  // The context holds the parent (and child index -1) while the row is added only: a
+  // parent left in it would place the next row inserted by position under it.
+  const CScopedRestore restoreParent(&m_nInsertParent);
+  const CScopedRestore restoreChild(&m_nInsertChild);
   m_nInsertParent = parentRow < 0 ? -1 : parentRow;
-  const CScopedRestore restore(&m_nInsertChild);
   m_nInsertChild = -1;
   std::vector<CValue> row(values, values + count);
   const int64_t added = InsertRowFromValues(row, m_oTree.InsertPosition(m_nInsertParent, -1), 0);
@@ -1111,7 +1202,68 @@ int64_t CTreeViewTableControl::AddNode(int64_t parentRow, CValue* values, int32_
 
 void CTreeViewTableControl::SetTreeColumnItem(const char16_t* item, IHostContentElement* element) {
   (void)element;
+  if (ReadsMemoryContent()) {
+    // The column keeps its own binding: the level's elements are read by binders.
+    m_sTreeColumnItem = item ? item : u"";
+    return;
+  }
   if (CTableColumn* column = GetTableColumn(m_nTreeColumn)) column->BindToItem(item);
+}
+
+// ---- Memory content -----------------------------------------------------------------------
+
+int32_t CTreeViewTableControl::BeginElementBinding(IHostContentElement* content, CXError* error) {
+  if (!ReadsMemoryContent()) return CTableControl::BeginElementBinding(content, error);
+  EndElementBinding();
+  IHostContentContext* context = GetExecutionContext();
+  if (!context) return 0;
+  // The content of the level being read, as the row source named it.
+  const std::u16string level = m_sLevelSourceName;
+  m_tabElementBinders.assign(size_t(std::max(GetColumnCount(), 0)), nullptr);
+  for (int32_t i = 0; i < GetColumnCount(); ++i) {
+    std::u16string item;
+    if (i == m_nTreeColumn) {
+      item = m_sTreeColumnItem;
+    } else if (const CTableColumn* column = GetTableColumn(i); column && column->IsBound()) {
+      if (SameFileName(BoundFileOf(*column, level), level)) item = column->GetBoundItemName();
+    }
+    if (item.empty()) continue;
+    m_tabElementBinders[size_t(i)] = context->BindItem(level.c_str(), item.c_str(), error);
+    if (!m_tabElementBinders[size_t(i)]) return 0;
+  }
+  return 1;
+}
+
+void CTreeViewTableControl::EndElementBinding() {
+  for (IHostItemBinder* binder : m_tabElementBinders) {
+    if (binder) binder->Release();
+  }
+  m_tabElementBinders.clear();
+  CTableControl::EndElementBinding();
+}
+
+int32_t CTreeViewTableControl::ReadElementValues(CValue* values, int32_t count, IHostContentElement* element,
+                                                 CXError* error) {
+  if (!ReadsMemoryContent()) return CTableControl::ReadElementValues(values, count, element, error);
+  if (!values) return 0;
+  const int32_t columns = std::min(count, GetColumnCount());
+  for (int32_t i = 0; i < columns; ++i) {
+    CTableColumn* column = GetTableColumn(i);
+    CValue& value = values[i];
+    IHostItemBinder* binder = size_t(i) < m_tabElementBinders.size() ? m_tabElementBinders[size_t(i)] : nullptr;
+    if (!binder) {
+      // A column of another level's content shows an empty text, an unbound one its
+      // empty value.
+      if (column->IsBound() || i == m_nTreeColumn) RequireRefOk(value.SetText(u""));
+      else column->ResetToEmptyValue(value);
+      continue;
+    }
+    // An element without the item shows an empty text.
+    if (!binder->Read(element, value)) RequireRefOk(value.SetText(u""));
+    CValue stored;
+    if (column->StoreCellValue(stored, value, -1) == 0) value = std::move(stored);
+  }
+  return 1;
 }
 
 // ---- Properties -------------------------------------------------------------------------

@@ -144,6 +144,10 @@ class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, p
   // The sorted top-level place of a new row (the tree's form of the table's).
   int64_t FindSortedPosition(const CTableSortSpec& spec, std::vector<CValue>& values) override;
 
+  // The table's saved content holds cells only: the rows come back in bulk as
+  // top-level rows, each with its node.
+  bool RestoreContent() override;
+
   // --- Moves and sorting (errors 310099, 310182) ---
   void SwapSubtrees(int64_t a, int64_t b);
   int64_t MoveSubtree(int64_t row, int64_t target, bool asChild);
@@ -223,6 +227,12 @@ class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, p
                   IHostContentElement* element) override;
   bool HasTreeColumn() override { return IsValidColumnIndex(m_nTreeColumn); }
   void SetTreeColumnItem(const char16_t* item, IHostContentElement* element) override;
+  // Memory content: each level's elements are read through binders of the level's
+  // content, the tree column showing the level's display item and every other column
+  // bound to an item of that content reading it (an empty text otherwise).
+  int32_t BeginElementBinding(IHostContentElement* content, CXError* error) override;
+  void EndElementBinding() override;
+  int32_t ReadElementValues(CValue* values, int32_t count, IHostContentElement* element, CXError* error) override;
   // The last error the row source showed (the row-limit warning), for the request.
   const CXError* GetShownError() const { return m_pShownError.get(); }
 
@@ -271,6 +281,9 @@ class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, p
   // The row's record is written to its level's file, the row source switched to that
   // level and the tree column bound to the level's display item first.
   void WriteRowRecord(int64_t row, bool isNew) override;
+  // The record's link item takes the key of the row's parent (for a recursive link's
+  // top-level row, the empty key of the top nodes).
+  void BeforeRecordWritten(IHostRecordContext& context, const char16_t* file) override;
   std::u16string RecordFileOfRow(int64_t row) override;
   bool IsColumnOfFile(const CTableColumn& column, const std::u16string& file) override;
 
@@ -278,6 +291,8 @@ class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, p
   void AfterRowInserted(int64_t row) override;
   void AfterRowDeleted(int64_t row) override;
   void AfterAllRowsDeleted() override;
+  // The list released its rows itself: their nodes go, no node stays behind.
+  void AfterRowEntriesReleased() override;
   // The table's filters rebuild the shown rows: the nodes of every row, shown or not,
   // are kept by the rows' serials; a shown row brings back its ancestors.
   void BeforeRowsRebuilt() override;
@@ -329,6 +344,22 @@ class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, p
     std::u16string sExpandedImage;
   };
   std::unordered_map<uint64_t, CFilteredNode> m_mapFiltered;
+
+  // Writing a level file's record: the link item and the key it takes, read from the
+  // parent's record before the row's own record is touched.
+  struct CRecordLink {
+    bool bSet = false;
+    std::u16string sItem;
+    CValue vKey;
+  };
+  CRecordLink m_oRecordLink;
+  // Memory content: the item the tree column shows for the level being read, and the
+  // binders of the columns' items (null: the column reads nothing) while it is read.
+  bool ReadsMemoryContent() { return !RowSource().GetContentName().empty(); }
+  std::u16string m_sTreeColumnItem;
+  std::vector<IHostItemBinder*> m_tabElementBinders;
+  // The link item and key of the row's record; false when its level has none.
+  bool ParentKeyOfRow(int64_t row, bool isNew, CRecordLink& link);
 };
 
 }  // namespace qz

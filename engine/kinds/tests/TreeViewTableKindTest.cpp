@@ -236,4 +236,112 @@ TEST_F(TreeViewTableLevelsTest, APausedReadingGoesOnInLaterBatches) {
   EXPECT_EQ(tree->Tree().CheckInvariants(), "");
 }
 
+// A row added under a parent and written goes to its level's file with its link item
+// holding the parent's key, so that reading the tree again puts it under its parent.
+// A new town takes its region's code, a new shop its town's number.
+TEST_F(TreeViewTableLevelsTest, ANewChildRecordCarriesItsParentsKey) {
+  CTreeViewTableKind* tree = Tree(0);
+  CXError error;
+  static_cast<CListControl*>(tree)->Refresh(0, &error);
+  ASSERT_TRUE(error.IsCleared());
+  const int64_t lille = 4;
+  const int64_t shop = tree->AddChildRowFromText(u"Anvil\t\t", lille);
+  ASSERT_EQ(shop, 7);
+  tree->SelectExclusive(shop);
+  tree->WriteCurrentRow();
+  const int64_t south = 8;
+  ASSERT_EQ(Rows(*tree)[size_t(south)], "South|S|");
+  const int64_t town = tree->AddChildRowFromText(u"Aix\t\t9", south);
+  tree->SelectExclusive(town);
+  tree->WriteCurrentRow();
+  EXPECT_EQ(Names(u"SHOP", 2), (std::vector<std::string>{"Anvil", "Bloom", "Mill", "Quay", "Zest"}));
+  EXPECT_EQ(Names(u"TOWN", 2), (std::vector<std::string>{"Aix", "Arles", "Arras", "Lille", "Nice"}));
+
+  static_cast<CListControl*>(tree)->Refresh(0, &error);
+  ASSERT_TRUE(error.IsCleared());
+  const std::vector<std::string> read = {"East|E|",  "North|N|",  ".Arras||3", "..Quay||", ".Lille||1", "..Anvil||",
+                                         "..Bloom||", "..Zest||", "South|S|",  ".Aix||9",  ".Arles||4", "..Mill||",
+                                         ".Nice||2"};
+  EXPECT_EQ(Rows(*tree), read);
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+
+  // A parent whose record was never written gives its child no key: the write is
+  // refused and no record is added.
+  const int64_t region = tree->AddChildRowFromText(u"West\tW\t", -1);
+  const int64_t orphan = tree->AddChildRowFromText(u"Brest\t\t7", region);
+  tree->SelectExclusive(orphan);
+  try {
+    tree->WriteCurrentRow();
+    ADD_FAILURE() << "written without its parent's key";
+  } catch (const CXError& failure) {
+    EXPECT_EQ(failure.GetId(), 310068);
+  }
+  EXPECT_EQ(Names(u"TOWN", 2).size(), 5u);
+}
+
+// With one file at every level ("@"), a new top-level row's link item takes the top
+// nodes' empty key (0 for an integer item) and a new child's its parent's number; the
+// parent's record, read from the same file, does not leak into the child's.
+TEST_F(TreeViewTableLevelsTest, ARecursiveLinkKeysNewTopRowsAndChildren) {
+  ASSERT_TRUE(m_context.CreateFile(
+      u"FAMILY", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}, {"PARENT", Field::kInteger, true}}));
+  for (auto [id, name, parent] : {std::tuple{1, "Ann", 0}, std::tuple{2, "Bob", 1}}) {
+    ASSERT_TRUE(m_context.SetBuffer(u"FAMILY", {Field::Integer(id), Field::Text(name), Field::Integer(parent)}));
+    ASSERT_NE(m_context.Add(u"FAMILY"), 0);
+  }
+  auto* tree = AddKind<CTreeViewTableKind>(m_page, kTypeTreeViewTable, "FAMILLE");
+  ASSERT_EQ(tree->AddColumn(u"NOM", kTypeEdit, -1, false), 0);
+  ASSERT_EQ(tree->AddColumn(u"ID", kTypeEdit, -1, false), 1);
+  tree->GetTableColumn(1)->BindToItem(u"FAMILY.ID");
+  tree->SetSourceKind(kSourceCopiedFile);
+  CValue levels;
+  RequireRefOk(levels.SetText(u"@FAMILY;NAME;NAME;PARENT;ID"));
+  tree->SetPropertyByNumber(22, levels, 0);
+  CXError error;
+  static_cast<CListControl*>(tree)->Refresh(0, &error);
+  ASSERT_EQ(Rows(*tree), (std::vector<std::string>{"Ann|1", ".Bob|2"}));
+  for (auto [text, parent] : {std::pair{u"Kim\t8", int64_t{0}}, std::pair{u"Zed\t7", int64_t{-1}}}) {
+    const int64_t row = tree->AddChildRowFromText(text, parent);
+    tree->SelectExclusive(row);
+    tree->WriteCurrentRow();
+  }
+  std::vector<std::string> records;
+  for (bool ok = m_context.ReadFirst(u"FAMILY", u"ID"); ok; ok = m_context.ReadNext(u"FAMILY", u"ID")) {
+    const auto fields = m_context.Buffer(u"FAMILY");
+    records.push_back(std::to_string(fields[0].integer) + fields[1].bytes + std::to_string(fields[2].integer));
+  }
+  EXPECT_EQ(records, (std::vector<std::string>{"1Ann0", "2Bob1", "7Zed0", "8Kim1"}));
+  static_cast<CListControl*>(tree)->Refresh(0, &error);
+  EXPECT_EQ(Rows(*tree), (std::vector<std::string>{"Ann|1", ".Bob|2", ".Kim|8", "Zed|7"}));
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+}
+
+// A new source kind releases the rows and their nodes with them; rows added after a
+// reading (by position, or at the end) are top-level rows: the reading leaves no
+// parent in the insertion context.
+TEST_F(TreeViewTableLevelsTest, NodesFollowTheRowsAfterAReadingAndANewSourceKind) {
+  CTreeViewTableKind* tree = Tree(0);
+  CXError error;
+  static_cast<CListControl*>(tree)->Refresh(0, &error);
+  ASSERT_EQ(tree->GetRowCount(), 11);
+  EXPECT_EQ(tree->InsertRowFromText(u"Zone", 0, 0), 0);
+  EXPECT_EQ(tree->GetParentRow(0), -2);
+  const int64_t last = tree->AddRowFromText(u"Last", 0);
+  EXPECT_EQ(last, 12);
+  EXPECT_EQ(tree->GetParentRow(last), -2);
+  EXPECT_EQ(tree->GetTopLevelCount(), 5);
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+
+  tree->SetSourceKind(kSourceInMemory);
+  EXPECT_EQ(tree->GetRowCount(), 0);
+  EXPECT_EQ(tree->Tree().Size(), 0);
+  EXPECT_EQ(tree->GetRowNode(0), nullptr);
+  EXPECT_EQ(tree->GetTopLevelCount(), 0);
+  ASSERT_EQ(tree->AddChildRowFromText(u"A", -1), 0);
+  ASSERT_EQ(tree->AddChildRowFromText(u"B", 0), 1);
+  EXPECT_EQ(tree->GetLevel(1), 1);
+  EXPECT_EQ(tree->GetRowNode(0)->DescendantCount(), 1);
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+}
+
 }  // namespace qz::test

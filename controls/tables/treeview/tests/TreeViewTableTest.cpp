@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -383,8 +385,8 @@ TEST(TreeViewTableRows, TheTreeBlockRoundTripsAndRefusesOtherVersions) {
 
 namespace qz::test {
 
-// What the row source reads the levels through: names per level, nodes added under a
-// parent that stays the context's parent.
+// What the row source reads the levels through: names per level, nodes added under
+// their parents.
 TEST(TreeViewTableRows, TheLinkDescriptionAddsNodesUnderTheirParents) {
   using namespace tree_view_table_test;
   TreePtr tree = MakeTree();
@@ -629,6 +631,121 @@ TEST(TreeViewTableStyle, TheFootprintCountsImagesAndNodes) {
   const uint32_t before = tree->GetMemoryFootprint(0);
   ASSERT_EQ(tree->AddChildRowFromText(u"A\t1", -1), 0);
   EXPECT_EQ(tree->GetMemoryFootprint(0) - before, tableRow + sizeof(CTreeNode) + 2 * 4 + 2);
+}
+
+}  // namespace qz::test
+
+namespace qz::test {
+
+// Rows inserted every way the table and the tree insert them (under a parent at a
+// child index, by position in front of a top-level row, appended, added by the row
+// source under a parent), deleted, moved and exchanged at random: after each change
+// the nodes keep the depth-first order and counts, there is a node per row, and each
+// row's cells stay with the row its label names, under the parent recorded for it.
+// The saved content holds the cells only: restored, the rows come back in bulk, each
+// a top-level row with its node, the tree relinked.
+TEST(TreeViewTableRows, RestoredContentRowsGetTopLevelNodes) {
+  using namespace tree_view_table_test;
+  TreePtr tree = MakeTree();
+  Fill(*tree);
+  ASSERT_TRUE(tree->SaveContent());
+  ASSERT_TRUE(tree->RestoreContent());
+  EXPECT_EQ(Texts(*tree), "A B E C D");
+  EXPECT_EQ(tree->Tree().Size(), 5);
+  EXPECT_EQ(tree->GetTopLevelCount(), 5);
+  EXPECT_EQ(tree->GetParentRow(2), -2);
+  EXPECT_EQ(tree->NextVisibleRow(3, 0), 4);
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+  ASSERT_EQ(tree->AddChildRowFromText(u"F", 1), 2);
+  EXPECT_EQ(tree->GetParentRow(2), 1);
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
+}
+
+TEST(TreeViewTableRows, RandomInsertionsKeepNodesCountsAndCellsTogether) {
+  using namespace tree_view_table_test;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    TreePtr tree = MakeTree();
+    ITreeLinkDescription& link = *tree->GetLinkDescription();
+    std::map<std::string, std::string> parentOf;  // label -> parent label ("" top level)
+    int label = 0;
+    const auto labelOf = [&](int64_t row) {
+      return row < 0 ? std::string() : TableAsText(*tree->GetCellValuePtr(0, row));
+    };
+    const auto pick = [&](int64_t count) { return int64_t(random() % uint32_t(count)); };
+    for (int step = 0; step < 150; ++step) {
+      SCOPED_TRACE(step);
+      const int64_t rows = tree->GetRowCount();
+      const std::string name = "n" + std::to_string(label++);
+      const std::u16string text(name.begin(), name.end());
+      const int64_t row = rows ? pick(rows) : -1;
+      switch (random() % 8) {
+        case 0:
+        case 1: {  // under a parent (or the top level), at a child index
+          const int64_t parent = rows && random() % 4 ? row : -1;
+          const int64_t children = parent < 0 ? tree->GetTopLevelCount() : tree->GetChildCount(parent);
+          const int64_t n = int64_t(random() % uint32_t(children + 2)) - 1;
+          std::vector<CValue> values{TableText(name.c_str())};
+          ASSERT_GE(tree->InsertChildRow(values, parent, n, 5), 0);
+          parentOf[name] = labelOf(parent);
+          break;
+        }
+        case 2: {  // by position: in front of a top-level row only
+          const int64_t at = rows ? pick(rows + 1) : 0;
+          const bool top = at == rows || tree->GetParentRow(at) == -2;
+          if (top) {
+            ASSERT_EQ(tree->InsertRowFromText(text, at, 0), at);
+            parentOf[name] = "";
+          } else {
+            EXPECT_EQ(TreeErrorOf([&] { tree->InsertRowFromText(text, at, 0); }), 310178);
+          }
+          break;
+        }
+        case 3:  // appended
+          ASSERT_EQ(tree->AddRowFromText(text, 0), rows);
+          parentOf[name] = "";
+          break;
+        case 4: {  // the row source's node under a parent
+          CValue values[] = {TableText(name.c_str())};
+          ASSERT_GE(link.AddNode(row, values, 1, -1, nullptr), 0);
+          parentOf[name] = labelOf(row);
+          break;
+        }
+        case 5:
+          if (rows) {
+            CXError error;
+            ASSERT_TRUE(tree->DeleteRow(row, 0, &error));
+          }
+          break;
+        case 6:
+          if (rows) {
+            const int64_t target = random() % 5 ? pick(rows) : -1;
+            const bool asChild = random() % 2;
+            const std::string moved = labelOf(row);
+            const std::string targetLabel = labelOf(target);
+            const std::string newParent =
+                target < 0 ? "" : asChild ? targetLabel : labelOf(std::max<int64_t>(tree->GetParentRow(target), -1));
+            if (TreeErrorOf([&] { tree->MoveSubtree(row, target, asChild); }) == 0 && target != row)
+              parentOf[moved] = newParent;
+          }
+          break;
+        default:
+          if (rows) {
+            const int64_t other = pick(rows);
+            const std::string a = labelOf(row);
+            const std::string b = labelOf(other);
+            if (TreeErrorOf([&] { tree->SwapSubtrees(row, other); }) == 0) std::swap(parentOf[a], parentOf[b]);
+          }
+          break;
+      }
+      ASSERT_EQ(tree->Tree().CheckInvariants(), "");
+      ASSERT_EQ(tree->Tree().Size(), tree->GetRowCount());
+      for (int64_t r = 0; r < tree->GetRowCount(); ++r) {
+        ASSERT_EQ(parentOf[labelOf(r)], labelOf(std::max<int64_t>(tree->GetParentRow(r), -1))) << "row " << r;
+      }
+    }
+  }
 }
 
 }  // namespace qz::test
