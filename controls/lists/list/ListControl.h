@@ -763,10 +763,22 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // cells, searches and row groups count rows from the file's first record.
  public:
   bool BrowsesInPlace() const {
-    return KeepsRowsInWindow() && IsBrowsingDataFile() && const_cast<CListControl*>(this)->AsTable() == nullptr;
+    return KeepsRowsInWindow() && IsBrowsingDataFile();
   }
   // The first displayed row is 0; in place, the window holds the file's first record.
   bool IsAtTop() const;
+  // Option bit 2: a bound file is read again from its start when the change decides
+  // whether the list browses in place (its rows would otherwise be numbered the other
+  // way).
+  void SetWindowedBrowsing(bool on);
+
+ protected:
+  // In place: the first record whose row entry `match` accepts, after the window (from
+  // the file's first record with `fromFirst`): its row. A record of the page keeps its
+  // row; another becomes the window's first record (the selection and the current row
+  // go, as the old row numbers mean nothing now). -1 when no record matches, the
+  // window staying as it was.
+  int64_t SeekRecordInPlace(bool fromFirst, const std::function<bool(const CListRowEntry&)>& match);
 
  private:
   // The row source's row of a list row (not the extra first row).
