@@ -1691,6 +1691,7 @@ void CListControl::RefreshOnCurrentRecord() {
   const int32_t page = GetPageSize();
   ComputeRowCount(page == kUnlimitedPage ? first : first + page);
   int64_t row = record > 0 ? FindRowOfRecord(*context, record, true) : selected;
+  if (row < 0 && record > 0) row = ShowRecordInPlace(*context, record);
   if (row < 0) row = first;
   ComputeRowCount(page == kUnlimitedPage ? row : row + page);
   row = std::min(row, GetRowCount() - 1);

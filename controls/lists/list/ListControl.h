@@ -800,6 +800,10 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // (the copy is freed).
   int32_t KeepInPlacePage();
   void ReturnInPlaceTo(int32_t position);
+  // In place, a record that is not one of the page's: the window restarts on it (the
+  // file's current record moves there). Its row, -1 when it cannot be read or the list
+  // does not browse in place.
+  int64_t ShowRecordInPlace(IHostRecordContext& context, int64_t record);
 
   // Linked levels: a tree-view table reads its levels through the row source
   // (ListLinkedLevels.cpp)

@@ -127,6 +127,11 @@ void CListControl::ReturnInPlaceTo(int32_t position) {
   if (there && m_oRowSource.RestartInPlaceHere(InPlaceSlots())) FollowWindowMove(0);
 }
 
+int64_t CListControl::ShowRecordInPlace(IHostRecordContext& context, int64_t record) {
+  if (!BrowsesInPlace() || !m_bSourceBound || !context.ReadRecordNumber(m_sSourceName.c_str(), record, 0)) return -1;
+  return PlaceWindowOnCurrentRecord();
+}
+
 void CListControl::SetWindowedBrowsing(bool on) {
   const bool before = BrowsesInPlace();
   SetOption(kListWindowed, on);
