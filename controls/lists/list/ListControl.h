@@ -795,11 +795,12 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // after the last loaded row moves it down one and selects the new last row, a row
   // not displayed is refused. False when refused.
   bool PrepareInPlaceSelection(int64_t& row);
-  // Around a refresh in place: a copy of the position of the page's first record (-1
-  // when none), and the window restarted on that record when it can still be read
-  // (the copy is freed).
-  int32_t KeepInPlacePage();
-  void ReturnInPlaceTo(int32_t position);
+  // Around a refresh in place: copies of the positions of the page's records (none
+  // when the list does not browse in place), and the window restarted on the first of
+  // them whose record can still be read (the copies are freed): the rows dropped from
+  // the top of the page, whose records went from the file.
+  std::vector<int32_t> KeepInPlacePage();
+  int64_t ReturnInPlaceTo(const std::vector<int32_t>& positions);
   // In place, a record that is not one of the page's: the window restarts on it (the
   // file's current record moves there). Its row, -1 when it cannot be read or the list
   // does not browse in place.

@@ -4,6 +4,7 @@
 // first record (after the extra first row when it is shown).
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "controls/lists/RowSourceHost.h"
 #include "controls/lists/list/ListControl.h"
@@ -107,24 +108,39 @@ bool CListControl::PrepareInPlaceSelection(int64_t& row) {
   return IsRowDisplayed(row, 0);
 }
 
-int32_t CListControl::KeepInPlacePage() {
+std::vector<int32_t> CListControl::KeepInPlacePage() {
+  std::vector<int32_t> kept;
   IHostRecordContext* context = RecordContext();
-  if (!BrowsesInPlace() || !m_bSourceBound || !context || !m_oRowSource.Slot(0)) return -1;
-  int32_t copy = -1;
-  if (!context->CopyPosition(&copy, m_oRowSource.Slot(0)->m_nPositionId)) return -1;
-  return copy;
+  if (!BrowsesInPlace() || !m_bSourceBound || !context) return kept;
+  for (int32_t slot = 0; slot < m_oRowSource.GetWindowCount(); ++slot) {
+    const CRowRecord* record = m_oRowSource.Slot(slot);
+    int32_t copy = -1;
+    if (!record || !context->CopyPosition(&copy, record->m_nPositionId)) break;
+    kept.push_back(copy);
+  }
+  return kept;
 }
 
-void CListControl::ReturnInPlaceTo(int32_t position) {
+int64_t CListControl::ReturnInPlaceTo(const std::vector<int32_t>& positions) {
   IHostRecordContext* context = RecordContext();
-  if (position == -1 || !context) return;
-  // The rows keep their numbers when the page's first record is still there; else
-  // the page stays at the top.
-  int32_t out = 1;
-  const bool there = BrowsesInPlace() && m_bSourceBound && context->RestorePosition(position, 2) &&
-                     context->IsOut(&out, m_sSourceName.c_str()) && out == 0;
-  context->FreePosition(position);
-  if (there && m_oRowSource.RestartInPlaceHere(InPlaceSlots())) FollowWindowMove(0);
+  if (!context) return 0;
+  // The first row of the page whose record can still be read becomes the window's
+  // start; the rows before it went from the file. When none can, the page stays at
+  // the top.
+  int64_t dropped = -1;
+  for (size_t i = 0; i < positions.size(); ++i) {
+    if (dropped < 0 && BrowsesInPlace() && m_bSourceBound) {
+      int32_t out = 1;
+      if (context->RestorePosition(positions[i], 2) && context->IsOut(&out, m_sSourceName.c_str()) && out == 0 &&
+          m_oRowSource.RestartInPlaceHere(InPlaceSlots())) {
+        dropped = static_cast<int64_t>(i);
+      }
+    }
+    context->FreePosition(positions[i]);
+  }
+  if (dropped < 0) return 0;
+  FollowWindowMove(0);
+  return dropped;
 }
 
 int64_t CListControl::ShowRecordInPlace(IHostRecordContext& context, int64_t record) {

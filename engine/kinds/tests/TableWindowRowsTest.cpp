@@ -388,5 +388,50 @@ TEST_F(TableWindowRowsTest, AddedAndDeletedRowsReachTheFile) {
   }
 }
 
+// Refreshed in place after records went from the file, the first row of the page
+// whose record can still be read becomes the window's start: the rows before it are
+// deleted rows, so the selection and the current row move up with their records. When
+// no record of the page is left, the window goes back to the file's top.
+TEST_F(TableWindowRowsTest, ARefreshInPlaceStartsAtTheFirstRecordLeftOfThePage) {
+  using standin::data::Field;
+  ASSERT_TRUE(s_data->CreateFile(u"SHRINKING", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}}));
+  for (int64_t i = 1; i <= 100; ++i) {
+    ASSERT_TRUE(s_data->SetBuffer(u"SHRINKING", {Field::Integer(i), Field::Text("R" + std::to_string(i))}));
+    ASSERT_NE(s_data->Add(u"SHRINKING"), 0);
+  }
+  auto* table = Bind<CTableKind>(kTypeTable, "SHRINK", u"SHRINKING");
+  ASSERT_NE(table, nullptr);
+  table->SetOption(kListMultiSelect, true);
+  ASSERT_EQ(table->PageDown(), 1);  // R21..R40
+  table->SelectExclusive(3);        // R24
+  table->AddToSelection(1);         // R22, whose record goes
+  table->SetCurrentRow(3, 2);
+  const auto remove = [&](int64_t id) {
+    ASSERT_TRUE(s_data->Read(u"SHRINKING", id));
+    ASSERT_TRUE(s_data->Delete(u"SHRINKING"));
+  };
+  remove(21);
+  remove(22);
+  s_data->ClearCalls();
+  table->RefreshFromFile();
+  EXPECT_LE(Reads(), size_t(3 * kPage));
+  EXPECT_EQ(CellText(*table, 0, 0), "R23");
+  EXPECT_EQ(CellText(*table, 0, kPage - 1), "R42");
+  EXPECT_EQ(table->GetSelection(), std::vector<int64_t>{1});  // R24
+  EXPECT_EQ(table->GetCurrentRow(), 1);
+  // The records above the window (R1..R20) are still read on the way up.
+  ASSERT_EQ(table->PageUp(), 1);
+  EXPECT_EQ(CellText(*table, 0, 0), "R1");
+  EXPECT_EQ(CellText(*table, 0, kPage - 1), "R20");
+
+  // No record of the page left: the top of the file.
+  ASSERT_EQ(table->PageDown(), 1);
+  ASSERT_EQ(CellText(*table, 0, 0), "R23");
+  for (int64_t id = 23; id <= 42; ++id) remove(id);
+  table->RefreshFromFile();
+  EXPECT_EQ(CellText(*table, 0, 0), "R1");
+  EXPECT_TRUE(table->IsAtTop());
+}
+
 }  // namespace table_window_rows_test
 }  // namespace qz::test
