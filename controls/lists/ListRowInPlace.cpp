@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 
 #include "controls/lists/ListRowSource.h"
 
@@ -54,6 +55,8 @@ int64_t CListRowSource::MoveInPlace(int64_t delta, int32_t count) {
   int32_t moved = 0;
   static_cast<void>(ExtendWindow(-wanted, &moved));
   const int64_t read = -static_cast<int64_t>(moved);
+  // Fewer records above than asked for: the window holds the file's first record.
+  if (read < wanted) m_bRenumbered = 0;
   if (read == 0) return 0;
   // Records read above row 0 push every row down.
   const int64_t renumbered = read - (before - m_nWindowFirst);
@@ -77,6 +80,7 @@ int32_t CListRowSource::RestartInPlaceHere(int32_t count) {
   m_oSecond.Reset();
   SetEndKnown(false, -1);
   m_nWindowFirst = 0;
+  m_bRenumbered = 1;
   m_nLastRow = 0;
   if (!StoreRecordAndNotify(0, object, 4)) return 0;
   m_nLastRow = 1;
@@ -94,9 +98,33 @@ void CListRowSource::ShowLastPageInPlace(int32_t count) {
     m_aMarks.Clear();
     m_oCurrent.Reset();
     m_oSecond.Reset();
+    // A full last page may have records above it.
+    m_bRenumbered = GetWindowCount() >= count ? 1 : 0;
   }
   SetEndKnown(true, -1);
   m_nLastRow = SaturatedSum(m_nWindowFirst, GetWindowCount());
+}
+
+int32_t CListRowSource::FindRecordInPlace(bool fromFirst, const std::function<bool(IRowObject*)>& match) {
+  if (!m_pDataContext || !m_bOpen || !m_pWindowOwner || !m_pClient) return 0;
+  const int32_t last = GetWindowCount() - 1;
+  if (!fromFirst && !Slot(last)) return 0;
+  const int32_t saved = SaveFilePosition();
+  bool at = fromFirst ? ReadFirstRecord(4, nullptr) && FilterLoop(false, nullptr)
+                      : RestoreRowOfSlot(last, 2) && ReadNextRecord(nullptr, nullptr, 0) && FilterLoop(false, nullptr);
+  while (at) {
+    IRowObject* object = ReadRowObject(false, 0);
+    if (!object) break;
+    const bool found = match(object);
+    m_pWindowOwner->ReleaseRowEntry(object, nullptr);
+    if (found) {
+      FreePosition(saved);
+      return 1;
+    }
+    at = ReadNextRecord(nullptr, nullptr, 0) && FilterLoop(false, nullptr);
+  }
+  (void)RestorePosition(saved, kRestoreFree, 0);
+  return 0;
 }
 
 }  // namespace qz

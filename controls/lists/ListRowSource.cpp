@@ -216,6 +216,7 @@ void CListRowSource::Close() {
 void CListRowSource::Reset() {
   ReleaseRecords();
   m_nWindowFirst = 0;
+  m_bRenumbered = 0;
   m_nRecordCount = -1;
   m_bOpen = 0;
   m_bAtStart = 1;

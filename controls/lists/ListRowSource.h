@@ -6,6 +6,7 @@
 // procedures, positions by a search value (optionally as a prefix filter), and loads
 // a whole file into the owner's memory rows (copy mode).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -351,6 +352,15 @@ class CListRowSource final : public CRowSourceBase, private IRowRecordHome {
   // The window put on the last `count` records; the end is then known (the rows are
   // counted from the start when the count was exact, else from the last page).
   void ShowLastPageInPlace(int32_t count);
+  // Reads the records after the window's last one (from the file's first record with
+  // `fromFirst`) until `match` accepts the row object made from one: 1 with the data
+  // context left on that record, 0 (the data context put back) when none does. The
+  // window stays as it is.
+  int32_t FindRecordInPlace(bool fromFirst, const std::function<bool(IRowObject*)>& match);
+  // In place: row 0 is not known to be the file's first record (the window restarted
+  // on a record, or the last page was shown before the end was counted), so the top
+  // of the file is reached by reading from its first record.
+  bool IsRenumbered() const { return m_bRenumbered != 0; }
 
  private:
   bool IsAscending() { return !m_pClient || m_pClient->IsAscending(); }
@@ -437,6 +447,7 @@ class CListRowSource final : public CRowSourceBase, private IRowRecordHome {
   int64_t m_nRecordCount = -1;
   int32_t m_bCopyMode = 0;
   int32_t m_bHasRowEvent = 0;
+  int32_t m_bRenumbered = 0;
 };
 
 }  // namespace qz

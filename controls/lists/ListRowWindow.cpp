@@ -218,6 +218,7 @@ void CListRowSource::FillWindow(int32_t count) {
   m_nLastRow = 0;
   ClearWindow();
   m_nWindowFirst = 0;
+  m_bRenumbered = 0;
   if (!ReadFirstRecord(0, nullptr) || !FilterLoop(false, nullptr) ||
       !StoreRecordAndNotify(0, ReadRowObject(false, 0), 4)) {
     SetEndKnown(true, 0);

@@ -1704,6 +1704,7 @@ void CListControl::RefreshOnCurrentRecord() {
   const int32_t page = GetPageSize();
   ComputeRowCount(page == kUnlimitedPage ? first : first + page);
   int64_t row = record > 0 ? FindRowOfRecord(*context, record, true) : selected;
+  if (row < 0 && record > 0) row = ShowRecordInPlace(*context, record);
   if (row < 0) row = first;
   ComputeRowCount(page == kUnlimitedPage ? row : row + page);
   row = std::min(row, GetRowCount() - 1);
@@ -1724,23 +1725,29 @@ void CListControl::RefreshFromFile() {
   const int64_t first = m_nFirstDisplayed;
   const int64_t current = m_nCurrentRow;
   const std::vector<int64_t> selection = m_oSelection.Rows();
-  const int32_t pageRecord = KeepInPlacePage();
+  const std::vector<int32_t> pageRecords = KeepInPlacePage();
   Refresh(kRefreshKeepSelection, nullptr);
-  ReturnInPlaceTo(pageRecord);
+  // In place, rows dropped from the top of the page are deleted rows: the rows after
+  // them move up.
+  const int64_t dropped = ReturnInPlaceTo(pageRecords);
   const int32_t page = GetPageSize();
   int64_t shown = first;
   if (shown > 0 && ComputeRowCount(page == kUnlimitedPage ? shown : shown + page) <= shown) shown = 0;
   ScrollToRow(shown);
   const int64_t count = GetRowCount();
-  for (int64_t row : selection) {
-    if (row >= count) continue;
+  const int64_t extra = HasExtraFirstRow() ? 1 : 0;
+  const auto follow = [&](int64_t row) { return row < extra ? row : row - dropped >= extra ? row - dropped : -1; };
+  for (int64_t kept : selection) {
+    const int64_t row = follow(kept);
+    if (row < 0 || row >= count) continue;
     if (IsMultiSelect()) {
       AddToSelection(row);
     } else {
       SelectExclusive(row);
     }
   }
-  m_nCurrentRow = current < count ? current : -1;
+  const int64_t currentNow = current >= 0 ? follow(current) : -1;
+  m_nCurrentRow = currentNow < count ? currentNow : -1;
 }
 
 int32_t CListControl::PositionSourceOnRow(int64_t row, int32_t flags) {

@@ -773,10 +773,22 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // cells, searches and row groups count rows from the file's first record.
  public:
   bool BrowsesInPlace() const {
-    return KeepsRowsInWindow() && IsBrowsingDataFile() && const_cast<CListControl*>(this)->AsTable() == nullptr;
+    return KeepsRowsInWindow() && IsBrowsingDataFile();
   }
   // The first displayed row is 0; in place, the window holds the file's first record.
   bool IsAtTop() const;
+  // Option bit 2: a bound file is read again from its start when the change decides
+  // whether the list browses in place (its rows would otherwise be numbered the other
+  // way).
+  void SetWindowedBrowsing(bool on);
+
+ protected:
+  // In place: the first record whose row entry `match` accepts, after the window (from
+  // the file's first record with `fromFirst`): its row. A record of the page keeps its
+  // row; another becomes the window's first record (the selection and the current row
+  // go, as the old row numbers mean nothing now). -1 when no record matches, the
+  // window staying as it was.
+  int64_t SeekRecordInPlace(bool fromFirst, const std::function<bool(const CListRowEntry&)>& match);
 
  private:
   // The row source's row of a list row (not the extra first row).
@@ -793,11 +805,16 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // after the last loaded row moves it down one and selects the new last row, a row
   // not displayed is refused. False when refused.
   bool PrepareInPlaceSelection(int64_t& row);
-  // Around a refresh in place: a copy of the position of the page's first record (-1
-  // when none), and the window restarted on that record when it can still be read
-  // (the copy is freed).
-  int32_t KeepInPlacePage();
-  void ReturnInPlaceTo(int32_t position);
+  // Around a refresh in place: copies of the positions of the page's records (none
+  // when the list does not browse in place), and the window restarted on the first of
+  // them whose record can still be read (the copies are freed): the rows dropped from
+  // the top of the page, whose records went from the file.
+  std::vector<int32_t> KeepInPlacePage();
+  int64_t ReturnInPlaceTo(const std::vector<int32_t>& positions);
+  // In place, a record that is not one of the page's: the window restarts on it (the
+  // file's current record moves there). Its row, -1 when it cannot be read or the list
+  // does not browse in place.
+  int64_t ShowRecordInPlace(IHostRecordContext& context, int64_t record);
 
   // Linked levels: a tree-view table reads its levels through the row source
   // (ListLinkedLevels.cpp)

@@ -48,7 +48,7 @@ void CListFacade::SetMultiSelect(int32_t on) { m_list.SetOption(kListMultiSelect
 int32_t CListFacade::IsMultiSelect() { return m_list.IsMultiSelect() ? 1 : 0; }
 void CListFacade::SetBrowseProcedures(int32_t on) { m_list.SetOption(kListBrowseProcedures, on != 0); }
 int32_t CListFacade::UsesBrowseProcedures() { return (m_list.GetOptions() & kListBrowseProcedures) ? 1 : 0; }
-void CListFacade::SetWindowed(int32_t on) { m_list.SetOption(kListWindowed, on != 0); }
+void CListFacade::SetWindowed(int32_t on) { m_list.SetWindowedBrowsing(on != 0); }
 int32_t CListFacade::IsWindowed() { return (m_list.GetOptions() & kListWindowed) ? 1 : 0; }
 void CListFacade::RefreshForPage(IHostDataContext* context) {
   (void)context;

@@ -3,6 +3,8 @@
 // first displayed row, which stays 0. The list's rows are counted from the window's
 // first record (after the extra first row when it is shown).
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "controls/lists/RowSourceHost.h"
 #include "controls/lists/list/ListControl.h"
@@ -10,7 +12,7 @@
 namespace qz {
 
 bool CListControl::IsAtTop() const {
-  if (BrowsesInPlace()) return m_oRowSource.GetWindowFirst() == 0;
+  if (BrowsesInPlace()) return m_oRowSource.GetWindowFirst() == 0 && !m_oRowSource.IsRenumbered();
   return m_nFirstDisplayed == 0;
 }
 
@@ -54,10 +56,18 @@ int32_t CListControl::MoveWindowRows(int64_t delta) {
 int32_t CListControl::ScrollInPlaceToTop() {
   if (!m_bSourceBound) return 0;
   const int64_t first = m_oRowSource.GetWindowFirst();
+  const bool renumbered = m_oRowSource.IsRenumbered();
   const int32_t slots = InPlaceSlots();
-  if (first == 0 && m_oRowSource.GetWindowCount() >= slots) return 0;
+  if (first == 0 && !renumbered && m_oRowSource.GetWindowCount() >= slots) return 0;
   // Read again from the file's first record.
   m_oRowSource.FillWindow(slots);
+  if (renumbered) {
+    // How far the window moved is not known: the old row numbers lead nowhere.
+    ClearSelection();
+    m_nCurrentRow = -1;
+    FollowWindowMove(0);
+    return 1;
+  }
   FollowWindowMove(-first);
   return first != 0 ? 1 : 0;
 }
@@ -98,24 +108,80 @@ bool CListControl::PrepareInPlaceSelection(int64_t& row) {
   return IsRowDisplayed(row, 0);
 }
 
-int32_t CListControl::KeepInPlacePage() {
+std::vector<int32_t> CListControl::KeepInPlacePage() {
+  std::vector<int32_t> kept;
   IHostRecordContext* context = RecordContext();
-  if (!BrowsesInPlace() || !m_bSourceBound || !context || !m_oRowSource.Slot(0)) return -1;
-  int32_t copy = -1;
-  if (!context->CopyPosition(&copy, m_oRowSource.Slot(0)->m_nPositionId)) return -1;
-  return copy;
+  if (!BrowsesInPlace() || !m_bSourceBound || !context) return kept;
+  for (int32_t slot = 0; slot < m_oRowSource.GetWindowCount(); ++slot) {
+    const CRowRecord* record = m_oRowSource.Slot(slot);
+    int32_t copy = -1;
+    if (!record || !context->CopyPosition(&copy, record->m_nPositionId)) break;
+    kept.push_back(copy);
+  }
+  return kept;
 }
 
-void CListControl::ReturnInPlaceTo(int32_t position) {
+int64_t CListControl::ReturnInPlaceTo(const std::vector<int32_t>& positions) {
   IHostRecordContext* context = RecordContext();
-  if (position == -1 || !context) return;
-  // The rows keep their numbers when the page's first record is still there; else
-  // the page stays at the top.
-  int32_t out = 1;
-  const bool there = BrowsesInPlace() && m_bSourceBound && context->RestorePosition(position, 2) &&
-                     context->IsOut(&out, m_sSourceName.c_str()) && out == 0;
-  context->FreePosition(position);
-  if (there && m_oRowSource.RestartInPlaceHere(InPlaceSlots())) FollowWindowMove(0);
+  if (!context) return 0;
+  // The first row of the page whose record can still be read becomes the window's
+  // start; the rows before it went from the file. When none can, the page stays at
+  // the top.
+  int64_t dropped = -1;
+  for (size_t i = 0; i < positions.size(); ++i) {
+    if (dropped < 0 && BrowsesInPlace() && m_bSourceBound) {
+      int32_t out = 1;
+      if (context->RestorePosition(positions[i], 2) && context->IsOut(&out, m_sSourceName.c_str()) && out == 0 &&
+          m_oRowSource.RestartInPlaceHere(InPlaceSlots())) {
+        dropped = static_cast<int64_t>(i);
+      }
+    }
+    context->FreePosition(positions[i]);
+  }
+  if (dropped < 0) return 0;
+  FollowWindowMove(0);
+  return dropped;
+}
+
+int64_t CListControl::ShowRecordInPlace(IHostRecordContext& context, int64_t record) {
+  if (!BrowsesInPlace() || !m_bSourceBound || !context.ReadRecordNumber(m_sSourceName.c_str(), record, 0)) return -1;
+  return PlaceWindowOnCurrentRecord();
+}
+
+void CListControl::SetWindowedBrowsing(bool on) {
+  const bool before = BrowsesInPlace();
+  SetOption(kListWindowed, on);
+  // Read again without selecting a first row.
+  if (m_bSourceBound && KeepsRowsInWindow() && BrowsesInPlace() != before) Refresh(2, nullptr);
+}
+
+int64_t CListControl::SeekRecordInPlace(bool fromFirst, const std::function<bool(const CListRowEntry&)>& match) {
+  IHostRecordContext* context = RecordContext();
+  if (!BrowsesInPlace() || !m_bSourceBound || !context) return -1;
+  // The file's current record is put back afterwards.
+  int32_t kept = -1;
+  if (!context->SavePosition(&kept, m_sSourceName.c_str(), m_sBrowseItem.c_str(), 0)) kept = -1;
+  const auto test = [&](IRowObject* object) {
+    const auto* row = dynamic_cast<const CListRowObject*>(object);
+    return row != nullptr && match(row->entry);
+  };
+  const int64_t extra = HasExtraFirstRow() ? 1 : 0;
+  int64_t found = -1;
+  if (m_oRowSource.FindRecordInPlace(fromFirst, test)) {
+    // A record of the page keeps its row.
+    for (int32_t slot = 0; slot < m_oRowSource.GetWindowCount() && found < 0; ++slot) {
+      const int64_t row = m_oRowSource.RowOfSlot(slot);
+      if (m_oRowSource.IsRowCurrentRecord(row)) found = extra + row - m_oRowSource.GetWindowFirst();
+    }
+    if (found < 0 && m_oRowSource.RestartInPlaceHere(InPlaceSlots())) {
+      ClearSelection();
+      m_nCurrentRow = -1;
+      FollowWindowMove(0);
+      found = extra;
+    }
+  }
+  if (kept != -1) static_cast<void>(context->RestorePosition(kept, 2 | 4));
+  return found;
 }
 
 }  // namespace qz

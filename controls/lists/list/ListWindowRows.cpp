@@ -140,6 +140,17 @@ void CListControl::PlaceWindow() {
 void CListControl::LoadWindowRows(int64_t first, int32_t count) {
   if (!KeepsRowsInWindow() || !m_bSourceBound || count <= 0) return;
   const int64_t extra = HasExtraFirstRow() ? 1 : 0;
+  if (BrowsesInPlace()) {
+    // The rows count from the window's first record: the window grows to hold them
+    // (moving it is a scroll's business).
+    const int64_t wanted = std::min<int64_t>(first - extra + count, INT32_MAX) - m_oRowSource.GetWindowCount();
+    int32_t moved = 0;
+    if (wanted > 0 && m_oRowSource.GetWindowCount() > 0) {
+      static_cast<void>(m_oRowSource.ExtendWindow(static_cast<int32_t>(wanted), &moved));
+      RecountWindowRows();
+    }
+    return;
+  }
   const int64_t start = std::max<int64_t>(0, first - extra);
   const int64_t records = m_nWindowRowCount - extra - start;
   if (records <= 0) return;

@@ -507,7 +507,7 @@ bool CTableControl::AllowsEditKind() {
 
 void CTableControl::SetBrowserMode(int32_t mode) {
   m_nBrowserMode = mode;
-  SetOption(kListWindowed, mode == 0);
+  SetWindowedBrowsing(mode == 0);
 }
 
 // ---- Cells --------------------------------------------------------------------------

@@ -457,6 +457,13 @@ class CTableControl : public CListControl,
   // The loaded row of the record (rows are read on until it is loaded); -1 when none.
   int64_t FindLoadedRowOfRecord(IHostRecordContext& context, int64_t record);
   int64_t SearchTexts(const CValue& value, int32_t column, int32_t flags, int64_t start);
+  // A search of a table browsing in place goes on after the rows of its window: the
+  // row of the first record beyond them that matches (the window then starts there),
+  // -1 when none or when the table does not browse in place.
+  int64_t SearchBeyondWindow(int64_t start, const std::function<bool(const CListRowEntry&)>& match);
+  // The rows a search reads one by one from `start`: all of them, or in place the
+  // window's (none from row 0: the file is read from its first record).
+  int64_t SearchedRowCount(int64_t start);
   std::vector<int32_t>* RowLevels(int64_t row, bool create);
   bool RunBandEvent(int32_t index, bool header, int64_t contextRow, CXError* error);
   // The sort column follows its column when columns are swapped or deleted; a

@@ -724,11 +724,9 @@ int64_t CTableControl::SearchTexts(const CValue& value, int32_t column, int32_t 
   const bool contains = (mode & kSearchContains) != 0;
   const CNoCaseFinder finder(contains ? std::u16string_view(text) : std::u16string_view());
   const auto index = static_cast<size_t>(column);
-  const int64_t count = GetRowCount();
-  for (int64_t row = start; row < count; ++row) {
-    const CListRowEntry* entry = GetRowEntry(row);
+  const auto matches = [&](const CListRowEntry* entry) {
     const auto* cells = entry ? static_cast<const CTableCells*>(entry->pStyles) : nullptr;
-    if (!cells || index >= cells->size()) continue;
+    if (!cells || index >= cells->size()) return false;
     const CValue& cell = (*cells)[index].oValue;
     CRefString cellHolder;
     const char16_t* cellText = u"";
@@ -739,22 +737,22 @@ int64_t CTableControl::SearchTexts(const CValue& value, int32_t column, int32_t 
         --cellLength;
       }
     } else {
-      if (!SortTextOf(cell, cellHolder, cellText)) continue;
+      if (!SortTextOf(cell, cellHolder, cellText)) return false;
       cellText = SkipLeadingSpaces(cellText);
       cellLength = static_cast<uint32_t>(std::char_traits<char16_t>::length(cellText));
     }
-    bool match;
-    if (contains) {
-      match = finder.FoundIn(cellText, cellLength);
-    } else if (mode == kSearchOrdered) {
+    if (contains) return finder.FoundIn(cellText, cellLength);
+    if (mode == kSearchOrdered) {
       const int32_t c = comparer.Compare(cellText, text.c_str(), length, 0, word);
-      match = (flags & kSearchOrderedUpward) ? c >= 0 : c <= 0;
-    } else {
-      match = comparer.Compare(cellText, text.c_str(), length, 0, word) == 0;
+      return (flags & kSearchOrderedUpward) ? c >= 0 : c <= 0;
     }
-    if (match) return row;
+    return comparer.Compare(cellText, text.c_str(), length, 0, word) == 0;
+  };
+  const int64_t count = SearchedRowCount(start);
+  for (int64_t row = start; row < count; ++row) {
+    if (matches(GetRowEntry(row))) return row;
   }
-  return -1;
+  return SearchBeyondWindow(start, [&](const CListRowEntry& entry) { return matches(&entry); });
 }
 
 int64_t CTableControl::SeekOrdered(const CValue& value, int32_t column, int32_t type, int64_t start) {
@@ -762,13 +760,40 @@ int64_t CTableControl::SeekOrdered(const CValue& value, int32_t column, int32_t 
   if (!IsValidColumnIndex(column) || start < 0 || start >= count) return -1;
   const bool upward = type == 0 || type == 2 || type == 4;
   if (!upward && type != kSeekEqual) return start;
-  for (int64_t row = start; row < count; ++row) {
-    const CValue* cell = GetCellValuePtr(column, row);
-    if (!cell) continue;
-    if (CValue::IsEqual(*cell, value, nullptr) == 1) return row;
-    if (upward && CValue::IsGreater(*cell, value, nullptr) == 1) return row;
+  const auto matches = [&](const CValue* cell) {
+    if (!cell) return false;
+    if (CValue::IsEqual(*cell, value, nullptr) == 1) return true;
+    return upward && CValue::IsGreater(*cell, value, nullptr) == 1;
+  };
+  const int64_t held = SearchedRowCount(start);
+  for (int64_t row = start; row < held; ++row) {
+    if (matches(GetCellValuePtr(column, row))) return row;
   }
-  return -1;
+  const auto index = static_cast<size_t>(column);
+  return SearchBeyondWindow(start, [&](const CListRowEntry& entry) {
+    const auto* cells = static_cast<const CTableCells*>(entry.pStyles);
+    return cells && index < cells->size() && matches(&(*cells)[index].oValue);
+  });
+}
+
+int64_t CTableControl::SearchedRowCount(int64_t start) {
+  const int64_t count = GetRowCount();
+  // In place the records after the window are read by the search itself, and a search
+  // from row 0 reads the whole file from its first record.
+  if (!BrowsesInPlace()) return count;
+  if (start == 0) return 0;
+  return std::min<int64_t>(count, (HasExtraFirstRow() ? 1 : 0) + RowSource().GetWindowCount());
+}
+
+int64_t CTableControl::SearchBeyondWindow(int64_t start, const std::function<bool(const CListRowEntry&)>& match) {
+  if (!BrowsesInPlace() || start < 0) return -1;
+  // The rows count from the window's first record: the file goes on after the window
+  // (rows before `start` are passed over); a search from row 0 is a search of the
+  // whole file, the records before the window included (a match on the page keeps
+  // its row).
+  if (start == 0) return SeekRecordInPlace(true, match);
+  int64_t row = (HasExtraFirstRow() ? 1 : 0) + RowSource().GetWindowCount();
+  return SeekRecordInPlace(false, [&](const CListRowEntry& entry) { return row++ >= start && match(entry); });
 }
 
 }  // namespace qz

@@ -5,6 +5,7 @@
 // around a posted row.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -303,39 +304,52 @@ TEST_F(TableRecordsTest, AttributeColumnsOfNonEditsReadTheirItemTrimmed) {
 }
 
 // A browsed file sorts through its key items only; after the sort the selected
-// record's row is found again (reading on until it is loaded) and selected.
+// record's row is found again and selected: counted from the file's first record, by
+// reading on until it is loaded; browsing in place (the table's default), the window
+// starts at that record, whose row is then the first.
 TEST_F(TableRecordsTest, ABrowsedFilesSortComesBackToTheSelectedRecord) {
   const char* names[] = {"Eve", "Bob", "Dan", "Ann", "Cy", "Fay", "Gus", "Hal"};
   for (int64_t i = 0; i < 8; ++i) AddClient(i + 1, names[i], i % 2 ? "Lyon" : "Paris");
-  CFileTable* table = Table(kSourceBrowsedFile);
-  EXPECT_EQ(table->AddColumn(u"ID", kTypeEdit, -1, false), 2);
-  table->GetTableColumn(2)->BindToItem(u"CLIENT.ID");
-  table->SetBrowseItem(u"ID");
-  table->SetBrowseBatch(2);
-  table->SetPageSize(2);
-  table->Refresh(2, nullptr);
-  // NOM and ID are keys of the file; VILLE is not, nor an unbound column.
-  EXPECT_TRUE(table->IsColumnSortable(0));
-  EXPECT_FALSE(table->IsColumnSortable(1));
-  EXPECT_TRUE(table->IsColumnSortable(2));
-  table->GetTableColumn(2)->BindToItem(u"");
-  EXPECT_FALSE(table->IsColumnSortable(2));
-  table->GetTableColumn(2)->BindToItem(u"CLIENT.ID");
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace);
+    CFileTable* table = Table(kSourceBrowsedFile);
+    table->SetOption(kListWindowed, inPlace);
+    EXPECT_EQ(table->AddColumn(u"ID", kTypeEdit, -1, false), 2);
+    table->GetTableColumn(2)->BindToItem(u"CLIENT.ID");
+    table->SetBrowseItem(u"ID");
+    table->SetBrowseBatch(2);
+    table->SetPageSize(2);
+    table->Refresh(2, nullptr);
+    ASSERT_EQ(table->BrowsesInPlace(), inPlace);
+    // NOM and ID are keys of the file; VILLE is not, nor an unbound column.
+    EXPECT_TRUE(table->IsColumnSortable(0));
+    EXPECT_FALSE(table->IsColumnSortable(1));
+    EXPECT_TRUE(table->IsColumnSortable(2));
+    table->GetTableColumn(2)->BindToItem(u"");
+    EXPECT_FALSE(table->IsColumnSortable(2));
+    table->GetTableColumn(2)->BindToItem(u"CLIENT.ID");
 
-  table->SelectExclusive(1);  // Bob, record 2
-  ASSERT_EQ(RowCells(*table, 1), "Bob|Lyon|2");
-  table->ResetTracking(-1);
-  ASSERT_TRUE(table->SortOnColumn(0, kSortDescending));
-  EXPECT_TRUE(table->IsAllChanged());  // the rows were read again in another order
-  EXPECT_EQ(table->GetBrowseItem(), u"NOM");
-  EXPECT_EQ(table->GetSortText(), u"-NOM");
-  // Hal Gus Fay Eve Dan Cy Bob Ann: Bob is row 6, beyond the rows first read.
-  ASSERT_GE(table->GetRowCount(), 7);
-  EXPECT_EQ(RowCells(*table, 0), "Hal|Lyon|8");
-  EXPECT_EQ(table->GetSelection(), std::vector<int64_t>{6});
-  EXPECT_EQ(table->GetCurrentRow(), 6);
-  EXPECT_EQ(RowCells(*table, 6), "Bob|Lyon|2");
-  EXPECT_FALSE(table->SortOnColumn(1, kSortAscending));
+    table->SelectExclusive(1);  // Bob, record 2
+    ASSERT_EQ(RowCells(*table, 1), "Bob|Lyon|2");
+    table->ResetTracking(-1);
+    ASSERT_TRUE(table->SortOnColumn(0, kSortDescending));
+    EXPECT_TRUE(table->IsAllChanged());  // the rows were read again in another order
+    EXPECT_EQ(table->GetBrowseItem(), u"NOM");
+    EXPECT_EQ(table->GetSortText(), u"-NOM");
+    // Hal Gus Fay Eve Dan Cy Bob Ann: Bob is row 6, beyond the rows first read.
+    const int64_t bob = inPlace ? 0 : 6;
+    ASSERT_GT(table->GetRowCount(), bob);
+    EXPECT_EQ(table->GetSelection(), std::vector<int64_t>{bob});
+    EXPECT_EQ(table->GetCurrentRow(), bob);
+    EXPECT_EQ(RowCells(*table, bob), "Bob|Lyon|2");
+    EXPECT_EQ(RowCells(*table, bob + 1), "Ann|Lyon|4");
+    // In place the window went back to the file's first record.
+    table->ScrollToTop();
+    EXPECT_EQ(table->GetFirstDisplayedRow(), 0);
+    EXPECT_EQ(RowCells(*table, 0), "Hal|Lyon|8");
+    EXPECT_EQ(RowCells(*table, 1), "Gus|Paris|7");
+    EXPECT_FALSE(table->SortOnColumn(1, kSortAscending));
+  }
 }
 
 // What the browse of the file allows decides too: a filter in force on another key
@@ -385,35 +399,59 @@ TEST_F(TableRecordsTest, ABrowsedFileSortsOnlyWhereItsBrowseAllows) {
 }
 
 // A browsed file is searched whole, not only in the rows read so far; "contains" is
-// refused with 310168.
+// refused with 310168. Counted from the file's first record, a match answers its row.
+// Browsing in place (option bit 2, the table's default) the rows count from the
+// window's first record: a match on the page keeps its row, and a match beyond it
+// becomes the window's first row (the search from row 0 still covers the whole file).
 TEST_F(TableRecordsTest, ABrowsedFileIsSearchedBeyondTheRowsRead) {
   const char* names[] = {"Ann", "Bob", "Cy", "Dan", "Eve", "Fay", "Gus", "Hal"};
   for (int64_t i = 0; i < 8; ++i) AddClient(i + 1, names[i], "Lyon");
-  CFileTable* table = Table(kSourceBrowsedFile);
-  table->SetBrowseItem(u"NOM");
-  table->SetBrowseBatch(2);
-  table->SetPageSize(2);
-  table->Refresh(2, nullptr);
-  ASSERT_LT(table->GetRowCount(), 8);
   const struct {
     const char* text;
     int32_t flags;
-    int64_t row;
+    int64_t counted;  // the row counted from the file's first record
+    int64_t inPlace;  // the row in place, the cases running in turn
+    const char* name;
   } cases[] = {
-      {"gu", kSearchStartsWith, 6},
-      {"Hal", kSearchWhole, 7},
-      {"Ha", kSearchWhole, -1},
-      {"Eva", kSearchOrdered | kSearchOrderedUpward, 4},
+      {"gu", kSearchStartsWith, 6, 0, "Gus"},
+      {"Hal", kSearchWhole, 7, 1, "Hal"},  // on the page the search left: Gus, Hal
+      {"Ha", kSearchWhole, -1, -1, ""},
+      {"Eva", kSearchOrdered | kSearchOrderedUpward, 4, 0, "Eve"},  // before the page
+      {"b", kSearchStartsWith, 1, 0, "Bob"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace);
+    CFileTable* table = Table(kSourceBrowsedFile);
+    table->SetOption(kListWindowed, inPlace);
+    table->SetBrowseItem(u"NOM");
+    table->SetBrowseBatch(2);
+    table->SetPageSize(2);
+    table->Refresh(2, nullptr);
+    ASSERT_EQ(table->BrowsesInPlace(), inPlace);
+    ASSERT_LT(table->GetRowCount(), 8);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.text);
+      CXError error;
+      const int64_t row = table->SearchColumn(TableText(c.text), 0, c.flags, 0, &error);
+      EXPECT_EQ(row, inPlace ? c.inPlace : c.counted);
+      if (row >= 0) {
+        EXPECT_EQ(RowCells(*table, row).substr(0, std::strlen(c.name)), c.name);
+      }
+      EXPECT_TRUE(error.IsCleared());
+    }
+    // From a later row, the records after it only.
+    if (inPlace) {
+      CXError error;
+      EXPECT_EQ(table->SearchColumn(TableText("Bob"), 0, kSearchWhole, 1, &error), -1);
+      EXPECT_EQ(table->SearchColumn(TableText("Dan"), 0, kSearchWhole, 1, &error), 0);
+      EXPECT_EQ(RowCells(*table, 0).substr(0, 3), "Dan");
+      EXPECT_EQ(table->SearchColumn(TableText("Cy"), 0, kSearchWhole, 3, &error), -1);
+      EXPECT_EQ(table->SearchColumn(TableText("Gus"), 0, kSearchWhole, 3, &error), 0);
+    }
     CXError error;
-    EXPECT_EQ(table->SearchColumn(TableText(c.text), 0, c.flags, 0, &error), c.row);
-    EXPECT_TRUE(error.IsCleared());
+    EXPECT_EQ(table->SearchColumn(TableText("a"), 0, kSearchContains, 0, &error), -1);
+    EXPECT_EQ(error.GetId(), errors::kErrContainsSearchUnavailable);
   }
-  CXError error;
-  EXPECT_EQ(table->SearchColumn(TableText("a"), 0, kSearchContains, 0, &error), -1);
-  EXPECT_EQ(error.GetId(), errors::kErrContainsSearchUnavailable);
 }
 
 // A copied file's key column orders its texts as the file's collation does (before

@@ -95,8 +95,11 @@ class TableWindowRowsTest : public AjaxFixture {
 
   // A table (or looper) of the kind with the columns NAME and ID bound to the file,
   // browsing it by ID, a page at a time.
+  // With `inPlace` false (option bit 2 cleared, as for a table whose rows the browser
+  // scrolls) the rows count from the file's first record; in place (the table's
+  // default) they count from the window's first record.
   template <typename Kind>
-  Kind* Bind(int32_t type, const char* alias, const std::u16string& file = u"CUSTOMER") {
+  Kind* Bind(int32_t type, const char* alias, const std::u16string& file = u"CUSTOMER", bool inPlace = true) {
     auto* table = AddKind<Kind>(m_page, type, alias);
     EXPECT_NE(table, nullptr);
     if (!table) return nullptr;
@@ -108,6 +111,7 @@ class TableWindowRowsTest : public AjaxFixture {
     table->SetSourceName(file.c_str());
     table->SetBrowseItem(u"ID");
     table->SetSourceKind(kSourceBrowsedFile);
+    table->SetOption(kListWindowed, inPlace);
     s_data->ClearCalls();
     static_cast<CListControl*>(table)->Refresh(2, nullptr);
     return table;
@@ -150,10 +154,12 @@ standin::CStandinDataContext* TableWindowRowsTest::s_data = nullptr;
 
 // Paging through 100,000 records reads a page (and one row more) each time and keeps
 // no memory rows; the end is counted by skipping and its page read backwards; the
-// browser's window of rows is answered from the records in the window.
+// browser's window of rows is answered from the records in the window. The rows count
+// from the file's first record (the table does not browse in place).
 TEST_F(TableWindowRowsTest, ATablePagesThroughAFileReadingOnlyItsPage) {
-  auto* table = Bind<CTableKind>(kTypeTable, "FILETABLE");
+  auto* table = Bind<CTableKind>(kTypeTable, "FILETABLE", u"CUSTOMER", false);
   ASSERT_NE(table, nullptr);
+  EXPECT_FALSE(table->BrowsesInPlace());
   EXPECT_LE(Reads(), size_t(kPage + 2));
   EXPECT_TRUE(table->KeepsRowsInWindow());
   EXPECT_EQ(CellText(*table, 0, 0), "N1");
@@ -204,6 +210,70 @@ TEST_F(TableWindowRowsTest, ATablePagesThroughAFileReadingOnlyItsPage) {
   EXPECT_EQ(CellText(*table, 1, kRecords - kPage), std::to_string(kRecords - kPage + 1));
 }
 
+// Browsing in place (the table's default), paging moves the window through the file:
+// the first displayed row stays 0 and the rows count from the window's first record,
+// each page reads at most a page and one row more, the browser's rows are numbered
+// from the window, and the last page is read backwards from the last record without
+// counting the file.
+TEST_F(TableWindowRowsTest, ATableBrowsingInPlacePagesItsWindowThroughTheFile) {
+  auto* table = Bind<CTableKind>(kTypeTable, "INPLACE");
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(table->BrowsesInPlace());
+  EXPECT_LE(Reads(), size_t(kPage + 1));
+  EXPECT_TRUE(table->IsAtTop());
+  CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
+  ASSERT_NE(facade.Get(), nullptr);
+  for (int page = 1; page <= 50; ++page) {
+    s_data->ClearCalls();
+    ASSERT_EQ(facade->PageDown(), 1);
+    EXPECT_LE(Reads(), size_t(kPage + 1)) << page;
+  }
+  EXPECT_EQ(table->GetFirstDisplayedRow(), 0);
+  EXPECT_FALSE(table->IsAtTop());
+  EXPECT_EQ(table->GetSelection(), std::vector<int64_t>{0});  // the page's first row
+  EXPECT_EQ(CellText(*table, 0, 0), "N1001");
+  EXPECT_EQ(CellText(*table, 1, kPage - 1), "1020");
+  EXPECT_EQ(table->GetEntryCount(), 0);
+
+  // The browser's rows are the window's, numbered from it: read already.
+  s_data->ClearCalls();
+  CXError error;
+  ASSERT_EQ(facade->RequestWindow(0, kPage, 0, -1, 0, u"", &error), 1);
+  EXPECT_EQ(Reads(), 0u);
+  std::vector<std::pair<int64_t, std::string>> rows = AnswerRows();
+  ASSERT_EQ(rows.size(), size_t(kPage));
+  EXPECT_EQ(rows.front(), (std::pair<int64_t, std::string>{0, "N1001"}));
+  EXPECT_EQ(rows.back(), (std::pair<int64_t, std::string>{kPage - 1, "N1020"}));
+  // Rows past the window are not known before the window moves there: a request for
+  // them answers the last rows known (the page and one row more).
+  ASSERT_EQ(facade->RequestWindow(5000, 10, 0, -1, 0, u"", &error), 1);
+  rows = AnswerRows();
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows.back(), (std::pair<int64_t, std::string>{kPage, "N1021"}));
+  EXPECT_LE(Reads(), 1u);
+
+  // Up a page and back to the top.
+  s_data->ClearCalls();
+  ASSERT_EQ(facade->PageUp(), 1);
+  EXPECT_LE(Reads(), size_t(kPage + 1));
+  EXPECT_EQ(CellText(*table, 0, 0), "N981");
+  ASSERT_EQ(table->ScrollToTop(), 1);
+  EXPECT_TRUE(table->IsAtTop());
+  EXPECT_EQ(CellText(*table, 0, 0), "N1");
+
+  // The end: the last page read backwards, without counting the file.
+  s_data->ClearCalls();
+  EXPECT_EQ(table->ScrollToEnd(), 1);
+  EXPECT_LE(Reads(), size_t(kPage + 1));
+  EXPECT_EQ(CellText(*table, 0, kPage - 1), "N100000");
+  EXPECT_EQ(CellText(*table, 1, 0), std::to_string(kRecords - kPage + 1));
+  EXPECT_EQ(table->GetRowCount(), kPage);
+  EXPECT_EQ(facade->PageDown(), 0);
+  // The top is read again from the file's first record.
+  ASSERT_EQ(table->ScrollToTop(), 1);
+  EXPECT_EQ(CellText(*table, 0, 0), "N1");
+}
+
 // The browser selects a shown row and posts its cells: the window's cell takes the
 // value, and leaving the row writes it to that row's record (no other record changes).
 TEST_F(TableWindowRowsTest, APostedCellIsWrittenToItsRecord) {
@@ -248,8 +318,10 @@ TEST_F(TableWindowRowsTest, APostedCellIsWrittenToItsRecord) {
 
 // Selected rows stay selected (their records marked in the row source) while the
 // window moves away and back; a column swap follows in the window's cells.
+// (Counted from the file's first record: in place, rows that leave the top of the
+// window leave the selection, as a list's do.)
 TEST_F(TableWindowRowsTest, SelectionAndColumnsFollowTheWindow) {
-  auto* table = Bind<CTableKind>(kTypeTable, "PICKED");
+  auto* table = Bind<CTableKind>(kTypeTable, "PICKED", u"CUSTOMER", false);
   ASSERT_NE(table, nullptr);
   table->SetOption(kListMultiSelect, true);
   ASSERT_TRUE(table->IsMultiSelect());
@@ -431,7 +503,9 @@ TEST_F(TableWindowRowsTest, ALooperPagesThroughTheWindowATreeViewTableDoesNot) {
     ASSERT_EQ(facade->PageDown(), 1);
     EXPECT_LE(Reads(), size_t(kPage + 1)) << page;
   }
-  EXPECT_EQ(CellText(*looper, 0, 10 * kPage), "N201");
+  // In place: the window moved, the first displayed row is still its first.
+  EXPECT_EQ(looper->GetFirstDisplayedRow(), 0);
+  EXPECT_EQ(CellText(*looper, 0, 0), "N201");
   EXPECT_EQ(looper->GetEntryCount(), 0);
 
   auto* tree = Bind<CTreeViewTableKind>(kTypeTreeViewTable, "ARBRE", u"SCRATCH");
@@ -443,37 +517,103 @@ TEST_F(TableWindowRowsTest, ALooperPagesThroughTheWindowATreeViewTableDoesNot) {
 
 // A row added through the table reaches the file when it is left and is then shown
 // from the window, selected; a deleted row's record leaves the file and the next
-// record takes its row.
+// record takes its row. Counted from the file's first record, the new record is row
+// 50; in place the window starts at it, so it is the first row.
 TEST_F(TableWindowRowsTest, AddedAndDeletedRowsReachTheFile) {
-  auto* table = Bind<CTableKind>(kTypeTable, "WRITING", u"SCRATCH");
-  ASSERT_NE(table, nullptr);
-  table->SetTableOptions(table->GetTableOptions() | kTableWriteOnLeave);
-  const int64_t pending = table->AddRowFromText(u"Sam\t51", 0);
-  ASSERT_TRUE(table->IsPendingRow(pending));
-  EXPECT_FALSE(s_data->Read(u"SCRATCH", 51));
-  CXError error;
-  ASSERT_TRUE(table->LeaveRow(pending, &error)) << platform::Utf16ToUtf8(error.GetMessage());
-  EXPECT_FALSE(table->HasPendingRow());
-  ASSERT_TRUE(s_data->Read(u"SCRATCH", 51));
-  EXPECT_EQ(s_data->Buffer(u"SCRATCH").at(1).bytes, "Sam");
-  ASSERT_EQ(table->GetSelection(), std::vector<int64_t>{50});
-  EXPECT_EQ(CellText(*table, 0, 50), "Sam");
-  EXPECT_TRUE(table->KeepsRowsInWindow());
+  const struct {
+    bool inPlace;
+    const char* text;
+    int64_t id;
+    int64_t row;           // the new record's row
+    const char* deleted;   // the record of row 5, deleted
+    const char* nextRow5;  // the record that takes row 5
+  } cases[] = {{false, "Sam\t51", 51, 50, "6", "S7"}, {true, "Tom\t52", 52, 0, "7", "S8"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inPlace);
+    auto* table = Bind<CTableKind>(kTypeTable, c.inPlace ? "INPLACEWRITE" : "WRITING", u"SCRATCH", c.inPlace);
+    ASSERT_NE(table, nullptr);
+    table->SetTableOptions(table->GetTableOptions() | kTableWriteOnLeave);
+    const std::string name = std::string(c.text).substr(0, 3);
+    const int64_t pending = table->AddRowFromText(platform::Utf8ToUtf16(c.text), 0);
+    ASSERT_TRUE(table->IsPendingRow(pending));
+    EXPECT_FALSE(s_data->Read(u"SCRATCH", c.id));
+    CXError error;
+    ASSERT_TRUE(table->LeaveRow(pending, &error)) << platform::Utf16ToUtf8(error.GetMessage());
+    EXPECT_FALSE(table->HasPendingRow());
+    ASSERT_TRUE(s_data->Read(u"SCRATCH", c.id));
+    EXPECT_EQ(s_data->Buffer(u"SCRATCH").at(1).bytes, name);
+    ASSERT_EQ(table->GetSelection(), std::vector<int64_t>{c.row});
+    EXPECT_EQ(CellText(*table, 0, c.row), name);
+    EXPECT_TRUE(table->KeepsRowsInWindow());
 
-  table->ScrollToTop();
-  // A cell changed and not written (no write when left) stays with its record, which
-  // moves up a row when a row above goes.
-  table->SetTableOptions(table->GetTableOptions() & ~kTableWriteOnLeave);
-  ASSERT_TRUE(table->SetCellValue(int32_t{0}, int64_t{10}, TextValue("Unwritten")));
-  ASSERT_TRUE(table->DeleteRow(5, 0, &error)) << platform::Utf16ToUtf8(error.GetMessage());
-  EXPECT_FALSE(s_data->Read(u"SCRATCH", 6));
-  EXPECT_EQ(CellText(*table, 0, 5), "S7");
-  EXPECT_EQ(CellText(*table, 0, 9), "Unwritten");
-  EXPECT_EQ(CellText(*table, 0, 10), "S12");
-  EXPECT_EQ(table->GetKeptRowCount(), 1);
-  ASSERT_TRUE(s_data->Read(u"SCRATCH", 11));
-  EXPECT_EQ(s_data->Buffer(u"SCRATCH").at(1).bytes, "S11");
-  EXPECT_EQ(table->ComputeRowCount(-1), 50);
+    table->ScrollToTop();
+    // A cell changed and not written (no write when left) stays with its record, which
+    // moves up a row when a row above goes.
+    table->SetTableOptions(table->GetTableOptions() & ~kTableWriteOnLeave);
+    const std::string edited = CellText(*table, 0, 10);
+    const std::string below = CellText(*table, 0, 11);
+    ASSERT_TRUE(table->SetCellValue(int32_t{0}, int64_t{10}, TextValue("Unwritten")));
+    ASSERT_TRUE(table->DeleteRow(5, 0, &error)) << platform::Utf16ToUtf8(error.GetMessage());
+    EXPECT_FALSE(s_data->Read(u"SCRATCH", std::stoll(c.deleted)));
+    EXPECT_EQ(CellText(*table, 0, 5), c.nextRow5);
+    EXPECT_EQ(CellText(*table, 0, 9), "Unwritten");
+    EXPECT_EQ(CellText(*table, 0, 10), below);
+    EXPECT_EQ(table->GetKeptRowCount(), 1);
+    ASSERT_TRUE(s_data->Read(u"SCRATCH", std::stoll(edited.substr(1))));
+    EXPECT_EQ(s_data->Buffer(u"SCRATCH").at(1).bytes, edited);
+    if (c.inPlace) {
+      // The last page ends on the new record.
+      EXPECT_EQ(table->ScrollToEnd(), 1);
+      EXPECT_EQ(CellText(*table, 0, kPage - 1), name);
+    } else {
+      EXPECT_EQ(table->ComputeRowCount(-1), 50);
+    }
+  }
+}
+
+// Refreshed in place after records went from the file, the first row of the page
+// whose record can still be read becomes the window's start: the rows before it are
+// deleted rows, so the selection and the current row move up with their records. When
+// no record of the page is left, the window goes back to the file's top.
+TEST_F(TableWindowRowsTest, ARefreshInPlaceStartsAtTheFirstRecordLeftOfThePage) {
+  using standin::data::Field;
+  ASSERT_TRUE(s_data->CreateFile(u"SHRINKING", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}}));
+  for (int64_t i = 1; i <= 100; ++i) {
+    ASSERT_TRUE(s_data->SetBuffer(u"SHRINKING", {Field::Integer(i), Field::Text("R" + std::to_string(i))}));
+    ASSERT_NE(s_data->Add(u"SHRINKING"), 0);
+  }
+  auto* table = Bind<CTableKind>(kTypeTable, "SHRINK", u"SHRINKING");
+  ASSERT_NE(table, nullptr);
+  table->SetOption(kListMultiSelect, true);
+  ASSERT_EQ(table->PageDown(), 1);  // R21..R40
+  table->SelectExclusive(3);        // R24
+  table->AddToSelection(1);         // R22, whose record goes
+  table->SetCurrentRow(3, 2);
+  const auto remove = [&](int64_t id) {
+    ASSERT_TRUE(s_data->Read(u"SHRINKING", id));
+    ASSERT_TRUE(s_data->Delete(u"SHRINKING"));
+  };
+  remove(21);
+  remove(22);
+  s_data->ClearCalls();
+  table->RefreshFromFile();
+  EXPECT_LE(Reads(), size_t(3 * kPage));
+  EXPECT_EQ(CellText(*table, 0, 0), "R23");
+  EXPECT_EQ(CellText(*table, 0, kPage - 1), "R42");
+  EXPECT_EQ(table->GetSelection(), std::vector<int64_t>{1});  // R24
+  EXPECT_EQ(table->GetCurrentRow(), 1);
+  // The records above the window (R1..R20) are still read on the way up.
+  ASSERT_EQ(table->PageUp(), 1);
+  EXPECT_EQ(CellText(*table, 0, 0), "R1");
+  EXPECT_EQ(CellText(*table, 0, kPage - 1), "R20");
+
+  // No record of the page left: the top of the file.
+  ASSERT_EQ(table->PageDown(), 1);
+  ASSERT_EQ(CellText(*table, 0, 0), "R23");
+  for (int64_t id = 23; id <= 42; ++id) remove(id);
+  table->RefreshFromFile();
+  EXPECT_EQ(CellText(*table, 0, 0), "R1");
+  EXPECT_TRUE(table->IsAtTop());
 }
 
 }  // namespace table_window_rows_test
