@@ -110,6 +110,12 @@ class CSystemClock final : public IClock {
  public:
   uint32_t GetTickCount() override { return platform::GetTickCount(); }
 
+  int64_t GetUtcSeconds() override {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec);
+  }
+
   void GetLocalTime(CSystemTime& now) override {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -156,6 +162,22 @@ class CSystemClock final : public IClock {
 std::atomic<IClock*> g_clock{nullptr};
 
 }  // namespace
+
+int64_t IClock::GetUtcSeconds() {
+  CSystemTime now{};
+  GetUtcTime(now);
+  // Days from 1970-01-01 to the civil date (proleptic Gregorian).
+  int64_t y = now.wYear;
+  const unsigned m = now.wMonth;
+  const unsigned d = now.wDay;
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const int64_t days = era * 146097 + static_cast<int64_t>(doe) - 719468;
+  return days * 86400 + now.wHour * 3600 + now.wMinute * 60 + now.wSecond;
+}
 
 IClock& GetSystemClock() {
   static CSystemClock clock;

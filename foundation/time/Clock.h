@@ -47,6 +47,8 @@ class IClock {
   virtual bool GetTimeZoneInfo(CTimeZoneInfo& zone) = 0;
   // Milliseconds since an arbitrary start, wrapping at 2^32 (the system tick count).
   virtual uint32_t GetTickCount() = 0;
+  // The current UTC time in whole seconds since 1970 (by default from GetUtcTime).
+  virtual int64_t GetUtcSeconds();
 };
 
 // The clock every part of the module uses.

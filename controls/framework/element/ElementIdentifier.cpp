@@ -10,23 +10,8 @@ namespace {
 std::atomic<uint32_t> g_identifierBase{0};
 std::atomic<uint16_t> g_identifierCounter{0};
 
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
 // The clock's time in seconds since 1970 (UTC), as the runtime library counts it.
-uint64_t ClockSeconds() {
-  CSystemTime now{};
-  GetClock().GetUtcTime(now);
-  const int64_t days = DaysFromCivil(now.wYear, now.wMonth, now.wDay);
-  return static_cast<uint64_t>(days * 86400 + now.wHour * 3600 + now.wMinute * 60 + now.wSecond);
-}
+uint64_t ClockSeconds() { return static_cast<uint64_t>(GetClock().GetUtcSeconds()); }
 
 }  // namespace
 
