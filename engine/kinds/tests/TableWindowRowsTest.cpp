@@ -344,9 +344,10 @@ TEST_F(TableWindowRowsTest, SelectionAndColumnsFollowTheWindow) {
 
 // Collapsed row groups of a browsed file keep their marks while the window pages away
 // and back: the rows' records stay beside the window (and only theirs), whether the
-// group was collapsed in the window or outside it; expanding lets them go.
+// group was collapsed in the window or outside it; expanding lets them go. (Counted
+// from the file's first record, so that a group away from the window has a row.)
 TEST_F(TableWindowRowsTest, CollapsedGroupsComeBackWithTheirRecords) {
-  auto* table = Bind<CTableKind>(kTypeTable, "GROUPS", u"GROUPED");
+  auto* table = Bind<CTableKind>(kTypeTable, "GROUPS", u"GROUPED", false);
   ASSERT_NE(table, nullptr);
   ASSERT_EQ(table->AddBreakAt(-1), 0);
   table->SetBreakSavedColumn(0, 0);
