@@ -20,6 +20,7 @@
 #include "engine/kinds/TreeViewClientState.h"
 #include "engine/kinds/TreeViewTableKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/RegionTownShopFixture.h"
 #include "platform/TextCodec.h"
 #include "standins/host/StandinDataContext.h"
 
@@ -192,20 +193,7 @@ namespace tree_view_state_levels_test {
 using standin::data::Field;
 
 // Regions, their towns and the towns' shops, one file per level.
-class TreeViewStateLevelsTest : public AjaxFixture {
- protected:
-  void SetUp() override {
-    AjaxFixture::SetUp();
-    ASSERT_NO_FATAL_FAILURE(MakeRegionTownShopFiles(m_context));
-    m_page->SetDataContext(&m_context);
-  }
-  void TearDown() override {
-    m_page->SetDataContext(nullptr);
-    AjaxFixture::TearDown();
-  }
-
-  standin::CStandinDataContext m_context;
-};
+class TreeViewStateLevelsTest : public RegionTownShopPageFixture {};
 
 }  // namespace tree_view_state_levels_test
 
@@ -221,7 +209,7 @@ TEST_F(TreeViewStateLevelsTest, TheStateComesBackAfterTheLevelsAreReadAgain) {
   tree->SetSourceKind(kSourceCopiedFile);
   tree->SetBrowserMode(2);
   CValue levels;
-  RequireRefOk(levels.SetText(u"REGION;NAME;NAME;;CODE\tTOWN;NAME;NAME;REGION;ID\tSHOP;NAME;NAME;TOWN"));
+  RequireRefOk(levels.SetText(kRegionTownShopLevels));
   tree->SetPropertyByNumber(22, levels, 0);
   CXError error;
   static_cast<CListControl*>(tree)->Refresh(0, &error);

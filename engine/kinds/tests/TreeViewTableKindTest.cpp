@@ -21,6 +21,7 @@
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/TreeViewTableKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/RegionTownShopFixture.h"
 #include "foundation/testing/SavedBytes.h"
 #include "platform/TextCodec.h"
 #include "standins/host/StandinDataContext.h"
@@ -126,17 +127,8 @@ namespace tree_view_levels_test {
 using standin::data::Field;
 
 // Regions, their towns, the towns' shops: one file per level, each ordered by name.
-class TreeViewTableLevelsTest : public AjaxFixture {
+class TreeViewTableLevelsTest : public RegionTownShopPageFixture {
  protected:
-  void SetUp() override {
-    AjaxFixture::SetUp();
-    ASSERT_NO_FATAL_FAILURE(MakeRegionTownShopFiles(m_context));
-    m_page->SetDataContext(&m_context);
-  }
-  void TearDown() override {
-    m_page->SetDataContext(nullptr);
-    AjaxFixture::TearDown();
-  }
 
   // The tree: its tree column, a column bound to each of the two first levels' files.
   CTreeViewTableKind* Tree(int32_t pageSize, int32_t sourceKind = kSourceCopiedFile) {
@@ -149,7 +141,7 @@ class TreeViewTableLevelsTest : public AjaxFixture {
     tree->SetPageSize(pageSize);
     tree->SetSourceKind(sourceKind);
     CValue levels;
-    RequireRefOk(levels.SetText(u"REGION;NAME;NAME;;CODE\tTOWN;NAME;NAME;REGION;ID\tSHOP;NAME;NAME;TOWN"));
+    RequireRefOk(levels.SetText(kRegionTownShopLevels));
     tree->SetPropertyByNumber(22, levels, 0);
     return tree;
   }
@@ -178,8 +170,6 @@ class TreeViewTableLevelsTest : public AjaxFixture {
     }
     return names;
   }
-
-  standin::CStandinDataContext m_context;
 };
 
 }  // namespace tree_view_levels_test

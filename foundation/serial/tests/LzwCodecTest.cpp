@@ -219,12 +219,17 @@ TEST_F(LzwCodecTest, PseudoRandomThousandBytesAreStored) {
   EXPECT_EQ(LzwReferenceCompress(plain), block);
 }
 
-TEST_F(LzwCodecTest, RoundTripsMatchTheReferenceCoder) {
-  // Two-letter text fills the dictionary without a failed insertion; the noise
-  // behind it then drags the running ratio down until the full dictionary is reset.
-  Bytes fullThenWorse = Letters(1500000, 3, 2);
+// Two-letter text fills the dictionary without a failed insertion; the noise behind
+// it then drags the running ratio down until the full dictionary is reset.
+Bytes FullThenWorse() {
+  Bytes plain = Letters(1500000, 3, 2);
   const Bytes noise = Noise(3000000, 99);
-  fullThenWorse.insert(fullThenWorse.end(), noise.begin(), noise.end());
+  plain.insert(plain.end(), noise.begin(), noise.end());
+  return plain;
+}
+
+TEST_F(LzwCodecTest, RoundTripsMatchTheReferenceCoder) {
+  const Bytes fullThenWorse = FullThenWorse();
   struct Case {
     const char* name;
     Bytes plain;
@@ -265,9 +270,7 @@ TEST_F(LzwCodecTest, CodedBytesStayTheSame) {
   // Digests of the blocks the coder made before its tables changed shape: the
   // bytes are part of every saved state. The inputs reach the stored fallback,
   // every code width, failed insertions and the full-dictionary reset.
-  Bytes fullThenWorse = Letters(1500000, 3, 2);
-  const Bytes noise = Noise(3000000, 99);
-  fullThenWorse.insert(fullThenWorse.end(), noise.begin(), noise.end());
+  const Bytes fullThenWorse = FullThenWorse();
   struct Case {
     const char* name;
     Bytes plain;
