@@ -751,6 +751,7 @@ void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
     size_t length;
   };
   std::vector<CLine> lines;
+  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')) + 1);
   for (size_t start = 0;;) {
     size_t end = text.find(u'\n', start);
     const bool last = end == std::u16string::npos;
@@ -835,23 +836,40 @@ void CListControl::AppendLinesInPreparedOrder(size_t count, KeyOf keyOf, TextOf 
   if (options & kCmpLocale) options |= kCmpHandOn;
   std::u16string prepared;
   std::u16string one;
-  std::vector<std::pair<size_t, int32_t>> spans(count);  // start in `prepared`, length
+  // Each line's place in `prepared`, its line number, and, for the ordinal order, its
+  // first eight units as two numbers in the same order (the low byte of a unit first),
+  // so that most comparisons end without reading the texts.
+  struct Line {
+    uint64_t head[2];
+    size_t start;
+    int32_t length;
+    uint32_t index;
+  };
+  const bool ordinal = (options & (kCmpLocale | kCmpNatural)) == 0;
+  if (count > std::numeric_limits<uint32_t>::max()) ThrowModuleError(errors::kErrOutOfMemory, 1);
+  std::vector<Line> lines(count);
   for (size_t i = 0; i < count; ++i) {
     PrepareForCompare(keyOf(i), -1, options, one);
-    spans[i] = {prepared.size(), static_cast<int32_t>(one.size())};
+    uint64_t head[2] = {0, 0};
+    if (ordinal) {
+      for (size_t k = 0; k < 8; ++k) {
+        const uint32_t unit = k < one.size() ? one[k] : 0u;
+        head[k / 4] = (head[k / 4] << 16) | ((unit & 0xFFu) << 8) | (unit >> 8);
+      }
+    }
+    lines[i] = {{head[0], head[1]}, prepared.size(), static_cast<int32_t>(one.size()), static_cast<uint32_t>(i)};
     prepared += one;
   }
-  std::vector<size_t> order(count);
-  std::iota(order.begin(), order.end(), size_t{0});
   const char16_t* base = prepared.data();
   // Equal keys: the later line first, as one-by-one insertion before equals gives.
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const int32_t c =
-        ComparePrepared(base + spans[a].first, spans[a].second, base + spans[b].first, spans[b].second, options);
-    return c != 0 ? c < 0 : a > b;
+  std::sort(lines.begin(), lines.end(), [&](const Line& a, const Line& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    const int32_t c = ComparePrepared(base + a.start, a.length, base + b.start, b.length, options);
+    return c != 0 ? c < 0 : a.index > b.index;
   });
-  for (size_t i : order) {
-    if (AppendItem(textOf(i), flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
+  for (const Line& line : lines) {
+    if (AppendItem(textOf(line.index), flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
   }
 }
 

@@ -144,8 +144,12 @@ TEST_F(ListControlTest, SortedInsertionKeepsTheOrderAndPlacesEqualsFirst) {
     EXPECT_EQ(places, c.places);
     EXPECT_EQ(Rows(*list), c.rows);
   }
-  // Lines from text land where adding them one by one puts them.
-  const char16_t* lines[] = {u"pomme", u"Banane", u"kiwi", u"banane", u"abricot", u"Kiwi", u"figue", u"cerise"};
+  // Lines from text land where adding them one by one puts them, also lines that share
+  // their first eight units or more, or differ only past them or by their length.
+  const char16_t* lines[] = {u"pomme",        u"Banane",      u"kiwi",        u"banane",       u"abricot",
+                             u"Kiwi",         u"figue",       u"cerise",      u"abricotiers",  u"abricotier",
+                             u"ABRICOTIER",   u"abricotĀx", u"abricoté", u"abricotā",
+                             u"a",            u"abricotiera", u"abricotie"};
   ListPtr oneByOne = MakeList();
   oneByOne->SetSortMode(1);
   std::u16string text;
@@ -158,7 +162,7 @@ TEST_F(ListControlTest, SortedInsertionKeepsTheOrderAndPlacesEqualsFirst) {
   fromText->SetSortMode(1);
   fromText->SetContentFromText(Text(text.c_str()), 0);
   EXPECT_EQ(Rows(*fromText), Rows(*oneByOne));
-  EXPECT_EQ(Rows(*fromText).front(), "abricot");
+  EXPECT_EQ(Rows(*fromText).front(), "a");
   // A list bound to a browsed file adds nothing.
   ListPtr bound = MakeList();
   bound->SetSourceKind(kSourceBrowsedFile);
