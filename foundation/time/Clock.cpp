@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "foundation/time/TimeRecord.h"
 #include "platform/Sync.h"
 
 namespace qz {
@@ -166,17 +167,7 @@ std::atomic<IClock*> g_clock{nullptr};
 int64_t IClock::GetUtcSeconds() {
   CSystemTime now{};
   GetUtcTime(now);
-  // Days from 1970-01-01 to the civil date (proleptic Gregorian).
-  int64_t y = now.wYear;
-  const unsigned m = now.wMonth;
-  const unsigned d = now.wDay;
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const int64_t days = era * 146097 + static_cast<int64_t>(doe) - 719468;
-  return days * 86400 + now.wHour * 3600 + now.wMinute * 60 + now.wSecond;
+  return SystemTimeToUnixSeconds(now);
 }
 
 IClock& GetSystemClock() {
