@@ -166,11 +166,7 @@ TEST_F(TableWindowRowsTest, ATablePagesThroughAFileReadingOnlyItsPage) {
   EXPECT_EQ(CellText(*table, 1, 0), "1");
   CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
   ASSERT_NE(facade.Get(), nullptr);
-  for (int page = 1; page <= 50; ++page) {
-    s_data->ClearCalls();
-    ASSERT_EQ(facade->PageDown(), 1);
-    EXPECT_LE(Reads(), size_t(kPage + 1)) << page;
-  }
+  ASSERT_NO_FATAL_FAILURE(PageDownReadingPages(*facade.Get(), 50));
   EXPECT_EQ(table->GetFirstDisplayedRow(), 50 * kPage);
   EXPECT_EQ(CellText(*table, 0, 1000), "N1001");
   EXPECT_EQ(CellText(*table, 1, 1019), "1020");
@@ -223,11 +219,7 @@ TEST_F(TableWindowRowsTest, ATableBrowsingInPlacePagesItsWindowThroughTheFile) {
   EXPECT_TRUE(table->IsAtTop());
   CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
   ASSERT_NE(facade.Get(), nullptr);
-  for (int page = 1; page <= 50; ++page) {
-    s_data->ClearCalls();
-    ASSERT_EQ(facade->PageDown(), 1);
-    EXPECT_LE(Reads(), size_t(kPage + 1)) << page;
-  }
+  ASSERT_NO_FATAL_FAILURE(PageDownReadingPages(*facade.Get(), 50));
   EXPECT_EQ(table->GetFirstDisplayedRow(), 0);
   EXPECT_FALSE(table->IsAtTop());
   EXPECT_EQ(table->GetSelection(), std::vector<int64_t>{0});  // the page's first row
@@ -499,11 +491,7 @@ TEST_F(TableWindowRowsTest, ALooperPagesThroughTheWindowATreeViewTableDoesNot) {
   EXPECT_TRUE(looper->KeepsRowsInWindow());
   CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(looper->GetFacade()));
   ASSERT_NE(facade.Get(), nullptr);
-  for (int page = 1; page <= 10; ++page) {
-    s_data->ClearCalls();
-    ASSERT_EQ(facade->PageDown(), 1);
-    EXPECT_LE(Reads(), size_t(kPage + 1)) << page;
-  }
+  ASSERT_NO_FATAL_FAILURE(PageDownReadingPages(*facade.Get(), 10));
   // In place: the window moved, the first displayed row is still its first.
   EXPECT_EQ(looper->GetFirstDisplayedRow(), 0);
   EXPECT_EQ(CellText(*looper, 0, 0), "N201");
