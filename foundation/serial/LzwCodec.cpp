@@ -1,6 +1,7 @@
 #include "foundation/serial/LzwCodec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -476,6 +477,101 @@ int64_t CLzwCodec::Decompress() {
   return -1;
 }
 
+namespace {
+
+// The decoder's output: where it is and how many bytes it holds.
+struct DecodeRoom {
+  uint8_t* out;
+  size_t capacity;
+};
+
+// Grows a growable output so that `count` more bytes fit at pos (pos + count never
+// exceeds n): to twice its size at least, never beyond n. Kept out of the decoding
+// loop, which only compares.
+[[gnu::noinline]] DecodeRoom GrowDecodeRoom(ILzwOutputArea* growable, DecodeRoom room, size_t pos, size_t count,
+                                            size_t n) {
+  const size_t wanted = std::min<size_t>(n, std::max<size_t>(pos + count, 2 * room.capacity));
+  room.out = growable->Grow(wanted, pos, &room.capacity);
+  return room;
+}
+
+// A short string is copied as one block of kShortCopy (or twice that) bytes, which
+// may write up to that many bytes past its end (within the room): later codes
+// overwrite them, and a failed decoding clears them.
+constexpr size_t kShortCopy = 16;
+
+// Copies `take` bytes that end at or before `to` from `from` to `to`, with `room`
+// bytes of room at `to`. Every block is loaded whole before it is stored, so the
+// taken bytes come out right even where a block's surplus overlaps the target.
+[[gnu::always_inline]] inline void CopyString(uint8_t* to, const uint8_t* from, size_t take, size_t room) {
+  if (take <= kShortCopy && room >= kShortCopy) {
+    uint8_t block[kShortCopy];
+    std::memcpy(block, from, kShortCopy);
+    std::memcpy(to, block, kShortCopy);
+  } else if (take <= 2 * kShortCopy && room >= 2 * kShortCopy) {
+    uint8_t block[2 * kShortCopy];
+    std::memcpy(block, from, 2 * kShortCopy);
+    std::memcpy(to, block, 2 * kShortCopy);
+  } else {
+    std::memcpy(to, from, take);
+  }
+}
+
+// The next eight input bytes as a little-endian word.
+inline uint64_t ReadLe64(const uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  } else {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+  }
+}
+
+// Codes come from a 64-bit buffer holding `count` bits (the next bit lowest),
+// refilled eight bytes at a time while that many remain and byte by byte at the
+// end. Bits above `count` are either zero or the very bits that the following
+// input bytes bring, so once the input is used up they are all zero.
+struct CodeReader {
+  const uint8_t* p;
+  const uint8_t* end;
+  uint64_t bits = 0;
+  uint32_t count = 0;
+
+  // Leaves at least 56 bits, or all that remain of the input.
+  [[gnu::always_inline]] void Refill() {
+    if (end - p >= 8) {
+      bits |= ReadLe64(p) << count;
+      p += (63 - count) >> 3;
+      count |= 56;
+    } else {
+      while (count <= 56 && p < end) {
+        bits |= uint64_t(*p++) << count;
+        count += 8;
+      }
+    }
+  }
+  // The low `width` bits; where fewer remain, those left (the input is used up).
+  [[gnu::always_inline]] uint32_t Take(uint32_t width) {
+    const uint32_t code = uint32_t(bits) & ((1u << width) - 1);
+    bits >>= width;
+    count = count > width ? count - width : 0;
+    return code;
+  }
+};
+
+// A damaged stream leaves no half-decoded bytes behind in a fixed output (a
+// growable area is the caller's to drop), nor the surplus of a short copy.
+[[gnu::noinline]] int64_t FailDecode(ILzwOutputArea* growable, DecodeRoom room, size_t written) {
+  written = std::min(room.capacity, written + 2 * kShortCopy);
+  if (growable == nullptr && written > 0) std::memset(room.out, 0, written);
+  return -1;
+}
+
+}  // namespace
+
 int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
   // The k-th code of a stream yields at most k bytes (an entry is one byte longer
   // than the string before it), so m code bytes of codes at least 9 bits wide
@@ -487,30 +583,22 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
   WorkAreaLease lease(m_work);
   m_work->PrepareDecoder();
   DecodeEntry* const entries = m_work->decoded.get();
-  const uint8_t* const in = m_input;
   const size_t n = plainLength;
   ILzwOutputArea* const growable = m_growable;
 
   // A fixed output holds the n bytes already (checked by the caller). A growable
   // one starts small and doubles as the codes produce bytes, never beyond n, so
   // its size follows the bytes produced, not the size announced.
-  uint8_t* out = m_output;
-  size_t capacity = n;
+  DecodeRoom room{m_output, n};
   if (growable != nullptr) {
     constexpr size_t kFirstRoom = 256;
-    out = growable->Grow(std::min<size_t>(n, std::max<size_t>(kFirstRoom, 4 * (codedEnd - kLzwCodedHeaderSize))), 0,
-                         &capacity);
+    room.out = growable->Grow(
+        std::min<size_t>(n, std::max<size_t>(kFirstRoom, 8 * (codedEnd - kLzwCodedHeaderSize))), 0, &room.capacity);
   }
-  // Room for `count` more bytes at pos (count never takes pos past n).
-  auto ensure = [&](size_t pos, size_t count) {
-    if (pos + count <= capacity) return;
-    const size_t wanted = std::min<size_t>(n, std::max<size_t>(pos + count, 2 * capacity));
-    out = growable->Grow(wanted, pos, &capacity);
-  };
+  uint8_t* out = room.out;
+  size_t capacity = room.capacity;
 
-  size_t inPos = kLzwCodedHeaderSize;
-  uint32_t bitBuffer = 0;
-  uint32_t bitCount = 0;
+  CodeReader reader{m_input + kLzwCodedHeaderSize, m_input + codedEnd};
   uint32_t width = kFirstWidth;
   uint32_t threshold = kFirstThreshold;
   uint32_t next = kFirstEntryCode;
@@ -520,81 +608,66 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
   size_t previousStart = 0;
   uint32_t previousLength = 0;
 
-  // A short string is copied as one block of kShortCopy bytes, which may write up
-  // to that many bytes past pos (within the room): later codes overwrite them.
-  constexpr size_t kShortCopy = 16;
-
-  // A damaged stream leaves no half-decoded bytes behind in a fixed output (a
-  // growable area is the caller's to drop), nor the surplus of a short copy.
-  auto Fail = [&](size_t written) -> int64_t {
-    written = std::min(capacity, written + kShortCopy);
-    if (growable == nullptr && written > 0) std::memset(out, 0, written);
-    return -1;
-  };
-
-  // Copies an earlier part of the output to the end, cut at the plain length.
-  // The source always ends at or before pos, so the taken bytes never overlap.
-  auto copyEarlier = [&](size_t from, uint32_t length) {
-    const size_t take = std::min<size_t>(length, n - pos);
-    ensure(pos, take);
-    if (take <= kShortCopy && capacity - pos >= kShortCopy) {
-      // One load, then one store: the taken bytes come out right even where the
-      // block's surplus overlaps the target.
-      uint8_t block[kShortCopy];
-      std::memcpy(block, out + from, kShortCopy);
-      std::memcpy(out + pos, block, kShortCopy);
-    } else {
-      std::memcpy(out + pos, out + from, take);
-    }
-    pos += take;
-  };
-
   while (pos < n) {
-    while (bitCount < width && inPos < codedEnd) {
-      bitBuffer |= uint32_t(in[inPos++]) << bitCount;
-      bitCount += 8;
-    }
-    if (bitCount == 0) break;  // the input is exhausted: the end code
-    const uint32_t code = bitBuffer & ((1u << width) - 1);
-    bitBuffer >>= width;
-    bitCount = bitCount > width ? bitCount - width : 0;
+    reader.Refill();
+    if (reader.count == 0) break;  // the input is exhausted: the end code
+    const uint32_t code = reader.Take(width);
 
     if (code == kEndCode) break;
-    if (fresh) {
-      if (code == kResetCode || code > 256) return Fail(pos);
+    if (fresh) [[unlikely]] {
+      if (code == kResetCode || code > 256) return FailDecode(growable, DecodeRoom{out, capacity}, pos);
+      if (capacity == pos) [[unlikely]] {
+        room = GrowDecodeRoom(growable, DecodeRoom{out, capacity}, pos, 1, n);
+        out = room.out;
+        capacity = room.capacity;
+      }
       previousStart = pos;
       previousLength = 1;
-      ensure(pos, 1);
       out[pos++] = uint8_t(code - 1);
       fresh = false;
       continue;
     }
-    if (code == kResetCode) {
+    if (code == kResetCode) [[unlikely]] {
       next = kFirstEntryCode;
       width = kFirstWidth;
       threshold = kFirstThreshold;
       fresh = true;
       continue;
     }
-    if (code > next) return Fail(pos);
-    const size_t start = pos;
+    if (code > next) [[unlikely]]
+      return FailDecode(growable, DecodeRoom{out, capacity}, pos);
+
+    // The string of the code: a single byte, an entry's string where it was
+    // decoded before, or (the code being defined) the previous string followed by
+    // its own first byte. Its bytes are cut at the plain length.
+    size_t from;
     uint32_t length;
     if (code <= 256) {
-      ensure(pos, 1);
-      out[pos++] = uint8_t(code - 1);
+      from = 0;
       length = 1;
     } else if (code < next) {
+      from = entries[code].offset;
       length = entries[code].length;
-      copyEarlier(entries[code].offset, length);
     } else {
-      // The code being defined: the previous string plus its own first byte.
+      from = previousStart;
       length = previousLength + 1;
-      copyEarlier(previousStart, previousLength);
-      if (pos < n) {
-        ensure(pos, 1);
-        out[pos] = out[previousStart];
-        ++pos;
-      }
+    }
+    const size_t take = std::min<size_t>(length, n - pos);
+    if (capacity - pos < take) [[unlikely]] {
+      room = GrowDecodeRoom(growable, DecodeRoom{out, capacity}, pos, take, n);
+      out = room.out;
+      capacity = room.capacity;
+    }
+    if (code <= 256) {
+      out[pos] = uint8_t(code - 1);
+    } else if (code < next) {
+      CopyString(out + pos, out + from, take, capacity - pos);
+    } else {
+      // The previous string ends at pos: copied whole (or as far as it fits), its
+      // first byte follows it.
+      const size_t whole = take < length ? take : previousLength;
+      CopyString(out + pos, out + from, whole, capacity - pos);
+      if (whole < take) out[pos + whole] = out[from];
     }
     // The new entry is the previous string plus the first byte of this one, which
     // now follows it in the output.
@@ -606,34 +679,32 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
         ++width;
       }
     }
-    previousStart = start;
+    previousStart = pos;
     previousLength = length;
+    pos += take;
   }
   // A code stream that ends before the announced plain length is damaged: its
   // missing bytes are never handed out as data.
-  if (pos < n) return Fail(pos);
+  if (pos < n) return FailDecode(growable, DecodeRoom{out, capacity}, pos);
   // After the last byte the coder writes at most a reset, then the end code, then
   // zero bits up to the byte boundary, and nothing after it. Anything else there
   // (a changed end code, set padding bits, bytes beyond) means the block was
   // altered, even though the bytes above came out.
   for (;;) {
-    while (bitCount < width && inPos < codedEnd) {
-      bitBuffer |= uint32_t(in[inPos++]) << bitCount;
-      bitCount += 8;
-    }
-    if (bitCount < width) {
+    reader.Refill();
+    if (reader.count < width) {
       // The input ends without an end code: only zero bits may remain.
-      if (bitBuffer != 0) return Fail(pos);
+      if (reader.bits != 0) return FailDecode(growable, DecodeRoom{out, capacity}, pos);
       break;
     }
-    const uint32_t code = bitBuffer & ((1u << width) - 1);
-    bitBuffer >>= width;
-    bitCount -= width;
+    const uint32_t code = reader.Take(width);
     if (code == kEndCode) {
-      if (bitBuffer != 0 || inPos != codedEnd) return Fail(pos);
+      // Only the zero bits that complete the end code's byte may follow it.
+      if (reader.bits != 0 || reader.count >= 8 || reader.p != reader.end)
+        return FailDecode(growable, DecodeRoom{out, capacity}, pos);
       break;
     }
-    if (code != kResetCode) return Fail(pos);
+    if (code != kResetCode) return FailDecode(growable, DecodeRoom{out, capacity}, pos);
     width = kFirstWidth;
   }
   return int64_t(n);
