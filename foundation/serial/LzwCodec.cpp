@@ -1,6 +1,7 @@
 #include "foundation/serial/LzwCodec.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -60,6 +61,8 @@ inline uint32_t FollowingWord(uint32_t s, uint32_t k) { return (s + 1019 + k) & 
 // the string after it) already stands in the output where it was decoded, so the
 // decoder keeps its place and length there and copies it in one go instead of
 // following prefix links; the bytes are the same.
+// The codes of single bytes (1 to 256) have entries too, of length 1, whose byte
+// comes from kSingleBytes instead of the output.
 struct DecodeEntry {
   uint32_t offset;
   uint32_t length;
@@ -114,7 +117,11 @@ struct LzwWorkArea {
     }
   }
   void PrepareDecoder() {
-    if (!decoded) decoded = std::make_unique_for_overwrite<DecodeEntry[]>(kCodeCount);
+    if (!decoded) {
+      decoded = std::make_unique_for_overwrite<DecodeEntry[]>(kCodeCount);
+      // The single bytes' entries never change: entries are added from code 258 on.
+      for (uint32_t code = 1; code <= 256; ++code) decoded[code] = DecodeEntry{0, 1};
+    }
   }
   void ClearUsedSlots() {
     ClearDictionary(lookup.get(), hints.get(), usedSlots.get(), usedCount, hintEnd);
@@ -500,6 +507,14 @@ struct DecodeRoom {
 // overwrite them, and a failed decoding clears them.
 constexpr size_t kShortCopy = 16;
 
+// The bytes 0 to 255 in order, where single-byte codes copy from like entries do;
+// padded for a whole block read from the last byte.
+constexpr auto kSingleBytes = [] {
+  std::array<uint8_t, 256 + 2 * kShortCopy> bytes{};
+  for (size_t i = 0; i < 256; ++i) bytes[i] = uint8_t(i);
+  return bytes;
+}();
+
 // Copies `take` bytes that end at or before `to` from `from` to `to`, with `room`
 // bytes of room at `to`. Every block is loaded whole before it is stored, so the
 // taken bytes come out right even where a block's surplus overlaps the target.
@@ -509,9 +524,11 @@ constexpr size_t kShortCopy = 16;
     std::memcpy(block, from, kShortCopy);
     std::memcpy(to, block, kShortCopy);
   } else if (take <= 2 * kShortCopy && room >= 2 * kShortCopy) {
-    uint8_t block[2 * kShortCopy];
-    std::memcpy(block, from, 2 * kShortCopy);
-    std::memcpy(to, block, 2 * kShortCopy);
+    uint8_t low[kShortCopy], high[kShortCopy];
+    std::memcpy(low, from, kShortCopy);
+    std::memcpy(high, from + kShortCopy, kShortCopy);
+    std::memcpy(to, low, kShortCopy);
+    std::memcpy(to + kShortCopy, high, kShortCopy);
   } else {
     std::memcpy(to, from, take);
   }
@@ -599,12 +616,13 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
   size_t capacity = room.capacity;
 
   CodeReader reader{m_input + kLzwCodedHeaderSize, m_input + codedEnd};
+  // The dictionary's state: the next code and the code width (the width grows when
+  // the next code reaches 1 << width).
   uint32_t width = kFirstWidth;
-  uint32_t threshold = kFirstThreshold;
   uint32_t next = kFirstEntryCode;
   size_t pos = 0;
-  bool fresh = true;  // at the start and after a reset only a single byte or the end may come
-  // Where the previous code's string stands in the output, and its length.
+  // Where the previous code's string stands in the output, and its length: 0 at
+  // the start and after a reset, where only a single byte or the end may come.
   size_t previousStart = 0;
   uint32_t previousLength = 0;
 
@@ -612,72 +630,57 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
     reader.Refill();
     if (reader.count == 0) break;  // the input is exhausted: the end code
     const uint32_t code = reader.Take(width);
-
     if (code == kEndCode) break;
-    if (fresh) [[unlikely]] {
-      if (code == kResetCode || code > 256) return FailDecode(growable, DecodeRoom{out, capacity}, pos);
-      if (capacity == pos) [[unlikely]] {
-        room = GrowDecodeRoom(growable, DecodeRoom{out, capacity}, pos, 1, n);
-        out = room.out;
-        capacity = room.capacity;
-      }
-      previousStart = pos;
-      previousLength = 1;
-      out[pos++] = uint8_t(code - 1);
-      fresh = false;
-      continue;
-    }
-    if (code == kResetCode) [[unlikely]] {
-      next = kFirstEntryCode;
-      width = kFirstWidth;
-      threshold = kFirstThreshold;
-      fresh = true;
-      continue;
-    }
-    if (code > next) [[unlikely]]
-      return FailDecode(growable, DecodeRoom{out, capacity}, pos);
 
     // The string of the code: a single byte, an entry's string where it was
     // decoded before, or (the code being defined) the previous string followed by
     // its own first byte. Its bytes are cut at the plain length.
-    size_t from;
+    const uint8_t* from;
     uint32_t length;
-    if (code <= 256) {
-      from = 0;
+    if (code < next && code != kResetCode && previousLength != 0) [[likely]] {
+      const DecodeEntry entry = entries[code];
+      length = entry.length;
+      from = code <= 256 ? kSingleBytes.data() + (code - 1) : out + entry.offset;
+    } else if (previousLength == 0) {
+      // The first code of a dictionary: a single byte.
+      if (code == kResetCode || code > 256) return FailDecode(growable, DecodeRoom{out, capacity}, pos);
+      from = kSingleBytes.data() + (code - 1);
       length = 1;
-    } else if (code < next) {
-      from = entries[code].offset;
-      length = entries[code].length;
-    } else {
-      from = previousStart;
+    } else if (code == kResetCode) {
+      next = kFirstEntryCode;
+      width = kFirstWidth;
+      previousLength = 0;
+      continue;
+    } else if (code == next) {
+      from = out + previousStart;
       length = previousLength + 1;
+    } else {
+      return FailDecode(growable, DecodeRoom{out, capacity}, pos);
     }
     const size_t take = std::min<size_t>(length, n - pos);
     if (capacity - pos < take) [[unlikely]] {
+      const bool inOutput = code > 256;  // only entries' strings lie in the output
+      const size_t offset = inOutput ? size_t(from - out) : 0;
       room = GrowDecodeRoom(growable, DecodeRoom{out, capacity}, pos, take, n);
       out = room.out;
       capacity = room.capacity;
+      if (inOutput) from = out + offset;
     }
-    if (code <= 256) {
-      out[pos] = uint8_t(code - 1);
-    } else if (code < next) {
-      CopyString(out + pos, out + from, take, capacity - pos);
+    if (code != next) [[likely]] {
+      CopyString(out + pos, from, take, capacity - pos);
     } else {
       // The previous string ends at pos: copied whole (or as far as it fits), its
       // first byte follows it.
       const size_t whole = take < length ? take : previousLength;
-      CopyString(out + pos, out + from, whole, capacity - pos);
-      if (whole < take) out[pos + whole] = out[from];
+      CopyString(out + pos, from, whole, capacity - pos);
+      if (whole < take) out[pos + whole] = *from;
     }
     // The new entry is the previous string plus the first byte of this one, which
     // now follows it in the output.
-    if (next < kCodeCount) {
+    if (previousLength != 0 && next < kCodeCount) {
       entries[next] = DecodeEntry{uint32_t(previousStart), previousLength + 1};
       ++next;
-      if (width < kMaxWidth && next >= threshold) {
-        threshold *= 2;
-        ++width;
-      }
+      if (width < kMaxWidth && next >= (1u << width)) ++width;
     }
     previousStart = pos;
     previousLength = length;

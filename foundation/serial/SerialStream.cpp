@@ -57,23 +57,34 @@ uint32_t ClampOffset(int64_t value, uint32_t low, uint32_t high) {
   return uint32_t(value);
 }
 
-// The coding work buffer as the decoder's growable output: grown (never zeroed:
-// the decoder writes every byte it hands back) as the codes produce bytes.
+// The coding work buffer as the decoder's growable output, `front` bytes into it:
+// the bytes in front of the coded region go there once it has decoded, so that
+// the work buffer can become the stream's buffer with no copy of the decoded
+// bytes. Grown (never zeroed: the decoder writes every byte it hands back) as the
+// codes produce bytes; a first growth copies nothing.
 class CodingWorkArea final : public ILzwOutputArea {
  public:
-  CodingWorkArea(uint8_t*& work, size_t& size) : m_work(work), m_size(size) {}
-  uint8_t* Grow(size_t needed, size_t /*kept*/, size_t* capacity) override {
-    if (needed > m_size) {
-      m_work = static_cast<uint8_t*>(ReallocOrThrow(m_work, needed));
-      m_size = needed;
+  CodingWorkArea(uint8_t*& work, size_t& size, size_t front) : m_work(work), m_size(size), m_front(front) {}
+  uint8_t* Grow(size_t needed, size_t kept, size_t* capacity) override {
+    const size_t total = m_front + needed;
+    if (total > m_size || m_work == nullptr) {
+      if (kept == 0) {
+        uint8_t* fresh = static_cast<uint8_t*>(AllocOrThrow(total));
+        std::free(m_work);
+        m_work = fresh;
+      } else {
+        m_work = static_cast<uint8_t*>(ReallocOrThrow(m_work, total));
+      }
+      m_size = total;
     }
-    *capacity = m_size;
-    return m_work;
+    *capacity = m_size - m_front;
+    return m_work + m_front;
   }
 
  private:
   uint8_t*& m_work;
   size_t& m_size;
+  size_t m_front;
 };
 
 }  // namespace
@@ -817,7 +828,7 @@ bool CSerialStream::Decompress() {
   // plain size is a ceiling and a final check, so a forged header costs what its
   // code bytes produce, not what it announces. The buffer itself is left alone
   // until the region has decoded.
-  CodingWorkArea area(m_work, m_workSize);
+  CodingWorkArea area(m_work, m_workSize, start);
   int64_t plain;
   try {
     m_compressor->SetInput(m_buffer + start, region);
@@ -834,8 +845,25 @@ bool CSerialStream::Decompress() {
     if (m_workSize > size_t(m_capacity) + kCodingSlack) AllocateCodingBuffer();
     return false;
   }
-  SetDataLength(uint32_t(start + uint64_t(plain)), false);
-  if (plain != 0) std::memcpy(m_buffer + start, m_work, size_t(plain));
+  if (plain == 0) {
+    SetDataLength(start, false);
+  } else {
+    // The work buffer holds the decoded bytes behind room for the bytes in front
+    // of the region: with those bytes copied in, it becomes the buffer, and the
+    // old buffer the work buffer. Its room past the data is zeroed, as new room
+    // always is.
+    const size_t length = size_t(start) + size_t(plain);
+    const size_t capacity = std::min<size_t>(m_workSize, size_t(kMaxStreamSize));
+    if (start != 0) std::memcpy(m_work, m_buffer, start);
+    if (capacity > length) std::memset(m_work + length, 0, capacity - length);
+    uint8_t* const old = m_buffer;
+    m_buffer = m_work;
+    m_work = old;
+    m_workSize = m_capacity;
+    m_capacity = uint32_t(capacity);
+    m_length = uint32_t(length);
+    m_decodeFailed = false;
+  }
   m_compressed = 0;
   // A large work area is as large as the expanded bytes: it goes now rather than
   // with the stream, so that what is read from those bytes does not meet it too
