@@ -99,6 +99,13 @@ const Bytes& PageInput() {
   return input;
 }
 
+// The first 60 KB of the page state: the plain size of the request road's state
+// at 200 controls, whose tables stay in the caches as the road's do.
+const Bytes& SmallPageInput() {
+  static const Bytes input(PageInput().begin(), PageInput().begin() + 60000);
+  return input;
+}
+
 const std::vector<Bytes>& TokenInputs() {
   static const std::vector<Bytes> inputs = RowTokens();
   return inputs;
@@ -342,6 +349,8 @@ void CodecPair(benchmark::State& state, const Bytes& (*input)(), bool decompress
 
 BENCHMARK_CAPTURE(CodecPair, PageCompress, PageInput, false)->Name("CodecPair/PageState1MB/Compress")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CodecPair, PageDecompress, PageInput, true)->Name("CodecPair/PageState1MB/Decompress")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CodecPair, SmallPageCompress, SmallPageInput, false)->Name("CodecPair/PageState60KB/Compress")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CodecPair, SmallPageDecompress, SmallPageInput, true)->Name("CodecPair/PageState60KB/Decompress")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CodecPair, TextCompress, TextCorpus, false)->Name("CodecPair/DebianText4MB/Compress")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CodecPair, TextDecompress, TextCorpus, true)->Name("CodecPair/DebianText4MB/Decompress")->Unit(benchmark::kMillisecond);
 
