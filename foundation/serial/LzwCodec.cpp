@@ -118,7 +118,9 @@ struct LzwWorkArea {
   }
   void PrepareDecoder() {
     if (!decoded) {
-      decoded = std::make_unique_for_overwrite<DecodeEntry[]>(kCodeCount);
+      // One more than the codes: a full dictionary writes its (unused) next entry
+      // there rather than testing for room at every code.
+      decoded = std::make_unique_for_overwrite<DecodeEntry[]>(kCodeCount + 1);
       // The single bytes' entries never change: entries are added from code 258 on.
       for (uint32_t code = 1; code <= 256; ++code) decoded[code] = DecodeEntry{0, 1};
     }
@@ -507,6 +509,21 @@ struct DecodeRoom {
 // overwrite them, and a failed decoding clears them.
 constexpr size_t kShortCopy = 16;
 
+// Copies `take` bytes that end at or before `to` from `from` to `to` in blocks of
+// kShortCopy bytes, with room for take rounded up to whole blocks at `to`. A block
+// is loaded whole before it is stored; the taken bytes of a later block are never
+// among those an earlier one stored, as the source ends where the target starts
+// at the latest.
+[[gnu::always_inline]] inline void CopyBlocks(uint8_t* to, const uint8_t* from, size_t take) {
+  size_t done = 0;
+  do {
+    uint8_t block[kShortCopy];
+    std::memcpy(block, from + done, kShortCopy);
+    std::memcpy(to + done, block, kShortCopy);
+    done += kShortCopy;
+  } while (done < take);
+}
+
 // The bytes 0 to 255 in order, where single-byte codes copy from like entries do;
 // padded for a whole block read from the last byte.
 constexpr auto kSingleBytes = [] {
@@ -579,6 +596,88 @@ struct CodeReader {
   }
 };
 
+// Where a decoding stands between codes.
+struct DecodeState {
+  CodeReader reader;
+  uint32_t width = kFirstWidth;
+  uint32_t next = kFirstEntryCode;
+  size_t pos = 0;
+  // Where the previous code's string stands in the output, and its length: 0 at
+  // the start and after a reset, where only a single byte or the end may come.
+  size_t previousStart = 0;
+  uint32_t previousLength = 0;
+};
+
+constexpr uint32_t kNoCode = UINT32_MAX;
+
+// The common codes, decoded in a loop of their own with its state in registers:
+// while eight input bytes remain, each code is a string that stands, with the
+// surplus of its last block, inside `limit` bytes of output, or the code being
+// defined. Answers the first other code
+// (taken from the input but not decoded), or kNoCode once the input or the room
+// runs short. Called after a dictionary's first code only.
+[[gnu::noinline]] uint32_t DecodeRun(DecodeState& state, uint8_t* const area, const size_t limit,
+                                     DecodeEntry* const entries) {
+  const uint8_t* p = state.reader.p;
+  const uint8_t* const end = state.reader.end;
+  uint64_t bits = state.reader.bits;
+  uint32_t count = state.reader.count;
+  uint32_t width = state.width;
+  uint32_t next = state.next;
+  size_t pos = state.pos;
+  size_t previousStart = state.previousStart;
+  uint32_t previousLength = state.previousLength;
+  uint32_t stopped = kNoCode;
+
+  while (pos < limit && end - p >= 8) {
+    bits |= ReadLe64(p) << count;
+    p += (63 - count) >> 3;
+    count |= 56;
+    const uint32_t code = uint32_t(bits) & ((1u << width) - 1);
+    bits >>= width;
+    count -= width;
+    const size_t room = limit - pos;
+    uint32_t length;
+    if (code < next && code != kResetCode && code != kEndCode) [[likely]] {
+      const DecodeEntry entry = entries[code];
+      length = entry.length;
+      if (length + kShortCopy > room) [[unlikely]] {
+        stopped = code;
+        break;
+      }
+      const uint8_t* const from = code <= 256 ? kSingleBytes.data() + (code - 1) : area + entry.offset;
+      CopyBlocks(area + pos, from, length);
+    } else if (code == next && previousLength + 1 + kShortCopy <= room) {
+      // The code being defined: the previous string, which ends at pos, then its
+      // first byte.
+      length = previousLength + 1;
+      CopyBlocks(area + pos, area + previousStart, previousLength);
+      area[pos + previousLength] = area[previousStart];
+    } else {
+      stopped = code;
+      break;
+    }
+    // The new entry is the previous string plus the first byte of this one. A
+    // full dictionary adds none: its next entry lands in the spare slot.
+    entries[next] = DecodeEntry{uint32_t(previousStart), previousLength + 1};
+    next += next < kCodeCount ? 1 : 0;
+    if (next >= (1u << width) && width < kMaxWidth) ++width;
+    previousStart = pos;
+    previousLength = length;
+    pos += length;
+  }
+
+  state.reader.p = p;
+  state.reader.bits = bits;
+  state.reader.count = count;
+  state.width = width;
+  state.next = next;
+  state.pos = pos;
+  state.previousStart = previousStart;
+  state.previousLength = previousLength;
+  return stopped;
+}
+
 // A damaged stream leaves no half-decoded bytes behind in a fixed output (a
 // growable area is the caller's to drop), nor the surplus of a short copy.
 [[gnu::noinline]] int64_t FailDecode(ILzwOutputArea* growable, DecodeRoom room, size_t written) {
@@ -615,77 +714,86 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
   uint8_t* out = room.out;
   size_t capacity = room.capacity;
 
-  CodeReader reader{m_input + kLzwCodedHeaderSize, m_input + codedEnd};
-  // The dictionary's state: the next code and the code width (the width grows when
-  // the next code reaches 1 << width).
-  uint32_t width = kFirstWidth;
-  uint32_t next = kFirstEntryCode;
-  size_t pos = 0;
-  // Where the previous code's string stands in the output, and its length: 0 at
-  // the start and after a reset, where only a single byte or the end may come.
-  size_t previousStart = 0;
-  uint32_t previousLength = 0;
+  DecodeState state{CodeReader{m_input + kLzwCodedHeaderSize, m_input + codedEnd}};
+  CodeReader& reader = state.reader;
 
-  while (pos < n) {
-    reader.Refill();
-    if (reader.count == 0) break;  // the input is exhausted: the end code
-    const uint32_t code = reader.Take(width);
+  // Each turn decodes one code here, after the run of common codes before it.
+  while (state.pos < n) {
+    uint32_t code = kNoCode;
+    if (state.previousLength != 0 && reader.end - reader.p >= 8) {
+      code = DecodeRun(state, out, std::min(n, capacity), entries);
+      if (state.pos >= n) break;
+    }
+    if (code == kNoCode) {
+      reader.Refill();
+      if (reader.count == 0) break;  // the input is exhausted: the end code
+      code = reader.Take(state.width);
+    }
+    const size_t pos = state.pos;
+
     if (code == kEndCode) break;
+    if (state.previousLength == 0) {
+      if (code == kResetCode || code > 256) return FailDecode(growable, DecodeRoom{out, capacity}, pos);
+      if (capacity == pos) {
+        room = GrowDecodeRoom(growable, DecodeRoom{out, capacity}, pos, 1, n);
+        out = room.out;
+        capacity = room.capacity;
+      }
+      out[pos] = uint8_t(code - 1);
+      state.previousStart = pos;
+      state.previousLength = 1;
+      state.pos = pos + 1;
+      continue;
+    }
+    if (code == kResetCode) {
+      state.next = kFirstEntryCode;
+      state.width = kFirstWidth;
+      state.previousLength = 0;
+      continue;
+    }
+    if (code > state.next) return FailDecode(growable, DecodeRoom{out, capacity}, pos);
 
     // The string of the code: a single byte, an entry's string where it was
     // decoded before, or (the code being defined) the previous string followed by
     // its own first byte. Its bytes are cut at the plain length.
-    const uint8_t* from;
     uint32_t length;
-    if (code < next && code != kResetCode && previousLength != 0) [[likely]] {
-      const DecodeEntry entry = entries[code];
-      length = entry.length;
-      from = code <= 256 ? kSingleBytes.data() + (code - 1) : out + entry.offset;
-    } else if (previousLength == 0) {
-      // The first code of a dictionary: a single byte.
-      if (code == kResetCode || code > 256) return FailDecode(growable, DecodeRoom{out, capacity}, pos);
-      from = kSingleBytes.data() + (code - 1);
+    if (code <= 256) {
       length = 1;
-    } else if (code == kResetCode) {
-      next = kFirstEntryCode;
-      width = kFirstWidth;
-      previousLength = 0;
-      continue;
-    } else if (code == next) {
-      from = out + previousStart;
-      length = previousLength + 1;
+    } else if (code < state.next) {
+      length = entries[code].length;
     } else {
-      return FailDecode(growable, DecodeRoom{out, capacity}, pos);
+      length = state.previousLength + 1;
     }
     const size_t take = std::min<size_t>(length, n - pos);
-    if (capacity - pos < take) [[unlikely]] {
-      const bool inOutput = code > 256;  // only entries' strings lie in the output
-      const size_t offset = inOutput ? size_t(from - out) : 0;
+    if (capacity - pos < take) {
       room = GrowDecodeRoom(growable, DecodeRoom{out, capacity}, pos, take, n);
       out = room.out;
       capacity = room.capacity;
-      if (inOutput) from = out + offset;
     }
-    if (code != next) [[likely]] {
-      CopyString(out + pos, from, take, capacity - pos);
+    if (code <= 256) {
+      out[pos] = uint8_t(code - 1);
+    } else if (code < state.next) {
+      CopyString(out + pos, out + entries[code].offset, take, capacity - pos);
     } else {
       // The previous string ends at pos: copied whole (or as far as it fits), its
       // first byte follows it.
-      const size_t whole = take < length ? take : previousLength;
-      CopyString(out + pos, from, whole, capacity - pos);
-      if (whole < take) out[pos + whole] = *from;
+      const size_t whole = take < length ? take : state.previousLength;
+      CopyString(out + pos, out + state.previousStart, whole, capacity - pos);
+      if (whole < take) out[pos + whole] = out[state.previousStart];
     }
     // The new entry is the previous string plus the first byte of this one, which
     // now follows it in the output.
-    if (previousLength != 0 && next < kCodeCount) {
-      entries[next] = DecodeEntry{uint32_t(previousStart), previousLength + 1};
-      ++next;
-      if (width < kMaxWidth && next >= (1u << width)) ++width;
+    if (state.next < kCodeCount) {
+      entries[state.next] = DecodeEntry{uint32_t(state.previousStart), state.previousLength + 1};
+      ++state.next;
+      if (state.width < kMaxWidth && state.next >= (1u << state.width)) ++state.width;
     }
-    previousStart = pos;
-    previousLength = length;
-    pos += take;
+    state.previousStart = pos;
+    state.previousLength = length;
+    state.pos = pos + take;
   }
+  const size_t pos = state.pos;
+  uint32_t& width = state.width;
   // A code stream that ends before the announced plain length is damaged: its
   // missing bytes are never handed out as data.
   if (pos < n) return FailDecode(growable, DecodeRoom{out, capacity}, pos);
