@@ -541,6 +541,40 @@ TEST_F(SerialStreamTest, CodedRegionRoundTripsWithAndWithoutScrambling) {
   }
 }
 
+TEST_F(SerialStreamTest, ADecodedRegionCanBeWrittenAndCodedAgain) {
+  // Long and very repetitive: the decoder's room grows several times, with the
+  // bytes in front of the region kept ahead of it.
+  CSerialStream s(0, 1, 0, 1024, nullptr);
+  s.WriteDword(0x01020304);
+  s.WriteDword(0x05060708);
+  s.SetCodedRegionStart(8);
+  for (int i = 0; i < 5000; ++i) s.WriteTextInMode(u"ligne r\u00e9p\u00e9t\u00e9e", kTextModeTagged, 0);
+  Bytes plain = Data(s);
+  s.EncodeAndRewind();
+  const Bytes coded = Data(s);
+  ASSERT_LT(coded.size() * 20, plain.size());
+
+  CSerialStream loaded(0, 1, 0, 1024, nullptr);
+  loaded.SetCodedRegionStart(8);
+  loaded.WriteCodedBytes(coded.data(), uint32_t(coded.size()));
+  EXPECT_EQ(loaded.DecodeAndRewind(), plain.size());
+  EXPECT_EQ(Data(loaded), plain);
+  EXPECT_GE(loaded.GetCapacity(), plain.size());
+
+  // Written further and coded again, it reads back whole in another stream.
+  loaded.Seek(int64_t(loaded.GetLength()), kSeekFromStart);
+  loaded.WriteDword(-1);
+  loaded.SeekExtend(6, kSeekFromPosition);
+  plain = Data(loaded);
+  EXPECT_EQ(Bytes(plain.end() - 6, plain.end()), Bytes(6, 0)) << "new room is zero";
+  loaded.EncodeAndRewind();
+  CSerialStream again(0, 1, 0, 1024, nullptr);
+  again.SetCodedRegionStart(8);
+  again.WriteCodedBytes(loaded.GetData(), loaded.GetLength());
+  EXPECT_EQ(again.DecodeAndRewind(), plain.size());
+  EXPECT_EQ(Data(again), plain);
+}
+
 TEST_F(SerialStreamTest, WriteInFrontOfTheRegionKeepsItCoded) {
   CSerialStream s(1, 0, 0, 1024, u"k");
   s.WriteDword(1);
