@@ -613,9 +613,9 @@ constexpr uint32_t kNoCode = UINT32_MAX;
 // The common codes, decoded in a loop of their own with its state in registers:
 // while eight input bytes remain, each code is a string that stands, with the
 // surplus of its last block, inside `limit` bytes of output, or the code being
-// defined. Answers the first other code
-// (taken from the input but not decoded), or kNoCode once the input or the room
-// runs short. Called after a dictionary's first code only.
+// defined. Answers the first other code (taken from the input but not decoded),
+// or kNoCode once the input or the room runs short. Called after a dictionary's
+// first code only; the general step in DecodeCodes decodes the rest.
 [[gnu::noinline]] uint32_t DecodeRun(DecodeState& state, uint8_t* const area, const size_t limit,
                                      DecodeEntry* const entries) {
   const uint8_t* p = state.reader.p;
