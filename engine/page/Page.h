@@ -604,6 +604,7 @@ class CPage : public CVisualElement,
   std::vector<uint8_t> m_aKeptBytes;
   uint64_t m_nKeptSave = 0;   // the save that wrote them, 0 when none
   uint64_t m_nKeptEpoch = 0;  // the kept-state epoch when that save started
+  uint32_t m_nLoadedPlainSize = 0;  // the plain size of the state last loaded (room for a first save)
 };
 
 }  // namespace qz
