@@ -200,6 +200,8 @@ class CPage : public CVisualElement,
   class CTreeAliases {
    public:
     void Clear();
+    // Room for that many aliases without growing (an empty index only).
+    void Reserve(size_t aliases);
     // The first element added under an alias keeps it.
     void Add(const char* alias, CElement* element);
     CElement* Find(const char* alias) const;
