@@ -13,7 +13,11 @@
 // "road_over_compress": the request's time over the codec's compression alone of the
 // page's state (timed apart on the same bytes; the floor of a request that saves);
 // "bytes_per_control": what a page loaded from its state holds on the heap per control
-// (the allocator's statistics before and after the load).
+// (the allocator's statistics before and after the load); "bytes_per_control_after_request":
+// the same after the page's first request (its saved state and every control the request
+// reached included; the saved output itself not counted).
+// Before timing, the state one request saved is loaded into a new page and must hold the
+// request's posted values (else the run stops with an error).
 //   qzbench --benchmark_filter=RequestRoad --benchmark_repetitions=5
 //           --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -57,7 +61,8 @@ constexpr int32_t kTypeEditControl = 2;
 constexpr int kPostedValues = 10;
 constexpr const char* kJsonState = "{\"M_OVARIABLESPAGE\":{\"gnEtape\":2}}";
 
-// An edit or a cell of the road's page: its value in a table, every change reported to
+// An edit or a cell of the road's page: its value saved with it (as its caption, a text
+// of the control's saved blocks), other properties in a table; every change reported to
 // the page.
 class CRoadControl final : public CControl, public ITrackedKind {
  public:
@@ -66,19 +71,25 @@ class CRoadControl final : public CControl, public ITrackedKind {
   uint32_t GetObjectSize() override { return sizeof(*this); }
 
   void SetPropertyByNumber(int32_t property, const CValue& value, int32_t /*notify*/) override {
-    m_tabProperties[property].Assign(value);
+    if (property == kDisplayedText) property = kValue;
+    if (property == kValue) {
+      CControl::SetCaption(value);
+    } else {
+      m_tabProperties[property].Assign(value);
+    }
     MarkPropertyModified(this, property);
   }
   void GetPropertyByNumber(int32_t property, CValue& result) override {
     if (property == kDisplayedText) property = kValue;
-    auto it = m_tabProperties.find(property);
-    if (it != m_tabProperties.end()) {
-      result.Assign(it->second);
-    } else if (property == kValue) {
-      RequireRefOk(result.SetText(u""));
-    } else {
-      throw CXPropNomImplemente();
+    if (property == kValue) {
+      COwnedString text;
+      GetCaptionText(text);
+      RequireRefOk(result.SetText(text.GetText() ? text.GetText() : u""));
+      return;
     }
+    auto it = m_tabProperties.find(property);
+    if (it == m_tabProperties.end()) throw CXPropNomImplemente();
+    result.Assign(it->second);
   }
 
  private:
@@ -144,6 +155,11 @@ CRoadHost& RoadHost() {
   return *host;
 }
 
+// The text a request's posted value carries for the control of posted index i.
+std::u16string PostedText(int turn, int i) {
+  return u"posted " + std::u16string(1, char16_t(u'a' + (turn + i) % 26));
+}
+
 // One request on the page: the posted values through the controls' facades, the JSON
 // state, the answer, the saved state.
 void RunRequest(CRoadHost& road, CPage& page, const std::vector<std::string>& posted, int turn, CByteBuffer& state,
@@ -156,7 +172,7 @@ void RunRequest(CRoadHost& road, CPage& page, const std::vector<std::string>& po
   for (size_t i = 0; i < posted.size(); ++i) {
     CElement* element = page.FindElementByName(posted[i].c_str(), false);
     if (!element) continue;
-    const std::u16string text = u"posted " + std::u16string(1, char16_t(u'a' + (turn + int(i)) % 26));
+    const std::u16string text = PostedText(turn, int(i));
     CValue value;
     RequireRefOk(value.SetText(text.c_str()));
     CIfacePtr<CElementFacade> facade(element->GetFacade());
@@ -178,6 +194,20 @@ double CompressSeconds(CPage& page) {
   const double start = ThreadSeconds();
   plain.EncodeAndRewind();
   return ThreadSeconds() - start;
+}
+
+// True when the page holds the posted values of the request of that turn.
+bool HoldsPostedValues(CPage& page, const std::vector<std::string>& posted, int turn) {
+  for (size_t i = 0; i < posted.size(); ++i) {
+    CElement* element = page.FindElementByName(posted[i].c_str(), false);
+    CControl* control = element ? element->AsControl() : nullptr;
+    if (!control) return false;
+    CValue value;
+    control->GetPropertyByNumber(kValue, value);
+    const char16_t* text = value.GetTextPtr();
+    if (!text || PostedText(turn, int(i)) != text) return false;
+  }
+  return true;
 }
 
 enum class RoadKind { Loaded, Open, OpenRebuilt };
@@ -207,6 +237,30 @@ void RequestRoad(benchmark::State& state, RoadKind kind) {
   const size_t heapBefore = mallinfo2().uordblks;
   CPage* open = load();
   const double bytesPerControl = static_cast<double>(mallinfo2().uordblks - heapBefore) / controls;
+  // One request outside the timing: the heap the page holds after it, and the posted
+  // values in the state it saved.
+  double bytesPerControlAfterRequest = 0;
+  {
+    CByteBuffer probeState;
+    const size_t probeBefore = mallinfo2().uordblks;
+    CPage* probe = load();
+    RunRequest(road, *probe, posted, 7, probeState, false);
+    const size_t probeAfter = mallinfo2().uordblks;
+    bytesPerControlAfterRequest =
+        (static_cast<double>(probeAfter - probeBefore) - static_cast<double>(probeState.GetSize())) / controls;
+    probe->Release();
+    auto* reloaded = new CPage(nullptr, 0);
+    reloaded->AfterCreate();
+    reloaded->LoadFromBuffer(probeState.GetData(), static_cast<size_t>(probeState.GetSize()), false, nullptr);
+    const bool holds = HoldsPostedValues(*reloaded, posted, 7);
+    reloaded->Release();
+    if (!holds) {
+      open->Release();
+      SetSavedChildFactory(nullptr);
+      state.SkipWithError("the state a request saved does not hold its posted values");
+      return;
+    }
+  }
   if (loadEachRequest) {
     open->Release();
     open = nullptr;
@@ -234,6 +288,7 @@ void RequestRoad(benchmark::State& state, RoadKind kind) {
   state.counters["state_bytes"] = static_cast<double>(saved.GetSize());
   state.counters["road_over_compress"] = road_seconds / compress_seconds;
   state.counters["bytes_per_control"] = bytesPerControl;
+  state.counters["bytes_per_control_after_request"] = bytesPerControlAfterRequest;
 }
 
 BENCHMARK_CAPTURE(RequestRoad, Loaded, RoadKind::Loaded)

@@ -159,7 +159,8 @@ constexpr uint64_t kNoGeneration = UINT64_MAX;
 bool SearchesItsOwnWay(CElement* element) {
   const int32_t type = element->GetTypeCode();
   if (type == kTypeTableRow || type == kTypeRowCellRef || type == kTypeTreeTableCellRef) return true;
-  return element->AsContainer() && dynamic_cast<CPage*>(element);
+  // A control is never a page: only other containers need the type test.
+  return element->AsContainer() && !element->AsControl() && dynamic_cast<CPage*>(element);
 }
 
 uint64_t HashTreeAlias(std::string_view alias) {
@@ -190,6 +191,13 @@ bool EnterTreeAliases(CContainerElement& container, CPage::CTreeAliases& index) 
 void CPage::CTreeAliases::Clear() {
   m_tabSlots.clear();
   m_nUsed = 0;
+}
+
+void CPage::CTreeAliases::Reserve(size_t aliases) {
+  if (m_nUsed != 0) return;
+  size_t size = 64;
+  while (size < aliases * 2 + 2) size *= 2;
+  if (size > m_tabSlots.size()) m_tabSlots.assign(size, CSlot{});
 }
 
 void CPage::CTreeAliases::Add(const char* alias, CElement* element) {
@@ -237,6 +245,8 @@ CElement* CPage::FindInTreeIndex(const char* alias) {
     if (!still) return CVisualElement::FindElement(nullptr, alias, kFindChildren | kFindDescendants);
     bool made = false;
     try {
+      // Room for every listed element at once rather than growing through the walk.
+      m_oTreeAliases.Reserve(m_aElements.size());
       made = EnterTreeAliases(*this, m_oTreeAliases);
     } catch (const std::bad_alloc&) {
       // Without the index the tree is searched, as before it existed.

@@ -200,6 +200,8 @@ class CPage : public CVisualElement,
   class CTreeAliases {
    public:
     void Clear();
+    // Room for that many aliases without growing (an empty index only).
+    void Reserve(size_t aliases);
     // The first element added under an alias keeps it.
     void Add(const char* alias, CElement* element);
     CElement* Find(const char* alias) const;
@@ -604,6 +606,7 @@ class CPage : public CVisualElement,
   std::vector<uint8_t> m_aKeptBytes;
   uint64_t m_nKeptSave = 0;   // the save that wrote them, 0 when none
   uint64_t m_nKeptEpoch = 0;  // the kept-state epoch when that save started
+  uint32_t m_nLoadedPlainSize = 0;  // the plain size of the state last loaded (room for a first save)
 };
 
 }  // namespace qz

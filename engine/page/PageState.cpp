@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/element/ElementIdentifier.h"
 #include "controls/framework/element/KeptState.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "engine/page/Page.h"
@@ -389,6 +390,8 @@ void CPage::ReadHeader(CSerialStream& stream, const CSerialOptions& options) {
   // The elements are listed again as the saved tree makes them.
   m_aElements.clear();
   m_oAliasCache.ReleaseAll();
+  // Every control of the state is made now: one clock reading serves their identifiers.
+  const CElementIdentifierTimeScope identifierTime;
   LoadState(stream, loadOptions);
   if (legacy && !loadOptions.Has(CSerialOptions::kLoadSkipChildren)) LoadChildren(stream, loadOptions);
   for (const CKeptPropertySets& entry : kept) SetElementPropertySets(entry.sAlias.c_str(), entry.anSetA, entry.anSetB);
@@ -400,11 +403,11 @@ void CPage::LoadWithContext(CSerialStream& stream, const CSerialOptions& options
 }
 
 void CPage::SaveToBuffer(CByteBuffer& output) {
-  // A page saved before starts with room for its last state (and a margin for growth)
-  // rather than a fixed size per element.
-  const uint32_t initial = m_aKeptBytes.empty() ? StateInitialSize(m_aElements.size())
-                                                : uint32_t(std::min<uint64_t>(m_aKeptBytes.size() + m_aKeptBytes.size() / 4 + 4096,
-                                                                              kStateInitialCap));
+  // A page saved or loaded before starts with room for that state (and a margin for
+  // growth) rather than a fixed size per element.
+  const uint64_t known = !m_aKeptBytes.empty() ? m_aKeptBytes.size() : m_nLoadedPlainSize;
+  const uint32_t initial = known == 0 ? StateInitialSize(m_aElements.size())
+                                      : uint32_t(std::min<uint64_t>(known + known / 4 + 4096, kStateInitialCap));
   CSerialStream stream(initial, kStateGrowth);
   stream.Reset();
   // The controls that did not change since the last save copy their bytes of it.
@@ -438,7 +441,9 @@ void CPage::LoadFromBuffer(const uint8_t* data, size_t size, bool skipChildren, 
   stream.Rewind();
   CSerialOptions options;
   if (skipChildren) options.nBits |= 1u << CSerialOptions::kLoadSkipChildren;
+  m_nLoadedPlainSize = 0;
   LoadWithContext(stream, options, context);
+  m_nLoadedPlainSize = stream.GetLength();
 }
 
 void CPage::CopyStateTo(CPage& other) {

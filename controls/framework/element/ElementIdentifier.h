@@ -21,6 +21,22 @@ uint64_t NewElementIdentifier();
 void SetElementIdentifierBase(uint32_t base);
 uint32_t GetElementIdentifierBase();
 
+// While one lives on this thread, new identifiers take the clock's time and tick count
+// read once when it was made (a page load makes every control at one moment and reads
+// their saved identifiers over the new ones): one clock read per load, not two per
+// element. The counter still moves for each identifier. Nested scopes keep the outer
+// reading.
+class CElementIdentifierTimeScope {
+ public:
+  CElementIdentifierTimeScope();
+  ~CElementIdentifierTimeScope();
+  CElementIdentifierTimeScope(const CElementIdentifierTimeScope&) = delete;
+  CElementIdentifierTimeScope& operator=(const CElementIdentifierTimeScope&) = delete;
+
+ private:
+  bool m_bOuter;
+};
+
 // Tests: the counter's next value.
 void SetElementIdentifierCounterForTesting(uint16_t next);
 
