@@ -18,6 +18,7 @@
 #include "controls/lists/RowSourceHost.h"
 #include "controls/lists/list/ListFacade.h"
 #include "controls/lists/list/ListRowStyles.h"
+#include "controls/lists/list/SortedLines.h"
 #include "foundation/core/Holders.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/ErrorTable.h"
@@ -830,46 +831,41 @@ void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
 template <typename KeyOf, typename TextOf>
 void CListControl::AppendLinesInPreparedOrder(size_t count, KeyOf keyOf, TextOf textOf, int32_t flags) {
   // Each key is prepared for comparing once (the comparer's options of the binary
-  // search), so that the sort compares prepared texts side by side in one buffer
-  // instead of preparing both texts again in every comparison.
+  // search) into one buffer, so that the sort compares prepared keys instead of
+  // preparing both texts again in every comparison.
   uint32_t options = CTextComparer::OptionsOfWord(kBinaryFindWord);
   if (options & kCmpLocale) options |= kCmpHandOn;
+  if (count > std::numeric_limits<uint32_t>::max()) ThrowModuleError(errors::kErrOutOfMemory, 1);
   std::u16string prepared;
   std::u16string one;
-  // Each line's place in `prepared`, its line number, and, for the ordinal order, its
-  // first eight units as two numbers in the same order (the low byte of a unit first),
-  // so that most comparisons end without reading the texts.
-  struct Line {
-    uint64_t head[2];
-    size_t start;
-    int32_t length;
-    uint32_t index;
-  };
-  const bool ordinal = (options & (kCmpLocale | kCmpNatural)) == 0;
-  if (count > std::numeric_limits<uint32_t>::max()) ThrowModuleError(errors::kErrOutOfMemory, 1);
-  std::vector<Line> lines(count);
+  std::vector<CSortedLine> lines;
+  lines.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     PrepareForCompare(keyOf(i), -1, options, one);
-    uint64_t head[2] = {0, 0};
-    if (ordinal) {
-      for (size_t k = 0; k < 8; ++k) {
-        const uint32_t unit = k < one.size() ? one[k] : 0u;
-        head[k / 4] = (head[k / 4] << 16) | ((unit & 0xFFu) << 8) | (unit >> 8);
-      }
+    const std::u16string_view text = textOf(i);
+    if (prepared.size() > std::numeric_limits<uint32_t>::max() - one.size() ||
+        text.size() > std::numeric_limits<uint32_t>::max()) {
+      ThrowModuleError(errors::kErrOutOfMemory, 1);
     }
-    lines[i] = {{head[0], head[1]}, prepared.size(), static_cast<int32_t>(one.size()), static_cast<uint32_t>(i)};
+    lines.push_back({{0, 0},
+                     text.data(),
+                     static_cast<uint32_t>(text.size()),
+                     static_cast<uint32_t>(prepared.size()),
+                     static_cast<int32_t>(one.size()),
+                     static_cast<uint32_t>(i)});
     prepared += one;
   }
-  const char16_t* base = prepared.data();
   // Equal keys: the later line first, as one-by-one insertion before equals gives.
-  std::sort(lines.begin(), lines.end(), [&](const Line& a, const Line& b) {
-    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-    const int32_t c = ComparePrepared(base + a.start, a.length, base + b.start, b.length, options);
-    return c != 0 ? c < 0 : a.index > b.index;
-  });
-  for (const Line& line : lines) {
-    if (AppendItem(textOf(line.index), flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
+  SortPreparedLines(lines, prepared.data(), options);
+  // The lines are read in their new order, scattered over the text: each is fetched a
+  // few lines ahead of its copy.
+  constexpr size_t kFetchAhead = 8;
+  for (size_t k = 0; k < count; ++k) {
+    if (k + kFetchAhead < count) __builtin_prefetch(lines[k + kFetchAhead].text);
+    const CSortedLine& line = lines[k];
+    if (AppendItem(std::u16string_view(line.text, line.textLength), flags) < 0) {
+      ThrowModuleError(errors::kErrOutOfMemory, 1);
+    }
   }
 }
 
@@ -976,24 +972,25 @@ int64_t CListControl::FindTextBinary(std::u16string_view key, int32_t flags, int
   if (flags & kFindExactCase) word = kExactCaseFindWord;
   const std::u16string keyText(key);
   const int32_t length = (flags & kFindWhole) ? -1 : static_cast<int32_t>(keyText.size());
+  // A search answers the first equal row it meets. An insertion goes on bisecting
+  // below an equal row, so that it answers the first of the equal rows: a new row goes
+  // before every row equal to it, and equal rows stay in one order however they came.
+  // When the interval closes, `low` is the row after the last compared row when that
+  // row sorts before the key, else that row.
   int64_t low = start < 0 ? 0 : start;
   int64_t high = count - 1;
-  int64_t last = low;
-  int32_t lastOrder = 0;
   while (low <= high) {
     const int64_t middle = low + (high - low) / 2;
     const std::u16string shown = SortKeyOf(ShownPart(GetRowText(middle)));
-    lastOrder = m_oComparer.Compare(shown.c_str(), keyText.c_str(), length, 0, word);
-    last = middle;
-    if (lastOrder == 0) return middle;
-    if (lastOrder < 0) {
+    const int32_t order = m_oComparer.Compare(shown.c_str(), keyText.c_str(), length, 0, word);
+    if (order == 0 && !insertion) return middle;
+    if (order < 0) {
       low = middle + 1;
     } else {
       high = middle - 1;
     }
   }
-  if (!insertion) return -1;
-  return lastOrder < 0 ? last + 1 : last;
+  return insertion ? low : -1;
 }
 
 int64_t CListControl::FindTextLinear(std::u16string_view text, int32_t flags, int64_t start) const {
