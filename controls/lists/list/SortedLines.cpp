@@ -12,8 +12,11 @@ namespace qz {
 
 namespace {
 
-// Ranges this small are finished by insertion.
+// Ranges this small are finished by insertion, ranges up to the middle size by a
+// comparison sort (a radix level over them would cost more in walking its buckets than
+// it saves).
 constexpr size_t kSmallRange = 24;
+constexpr size_t kMiddleRange = 24;
 // Bytes of the heads.
 constexpr int kHeadBytes = 16;
 
@@ -48,26 +51,40 @@ void InsertionSort(CSortedLine* first, CSortedLine* last, const CLineLess& less)
   }
 }
 
-// Most significant byte first: the range's lines all share their head bytes before
-// `depth`. Each level moves the lines once through `spare` (as long as the range) and
-// back, so the lines are read in order; a byte that all lines share costs one count.
-void RadixSort(CSortedLine* first, CSortedLine* last, CSortedLine* spare, int depth, const CLineLess& less) {
+// The radix sort's fixed parts: the comparison for the ranges it leaves to others, and
+// the head bytes in which some lines differ (the others are passed over at no cost).
+struct CRadixPlan {
+  CLineLess less;
+  uint64_t varying[2];
+
+  bool Varies(int depth) const { return ((varying[depth >> 3] >> (56 - 8 * (depth & 7))) & 0xFFu) != 0; }
+};
+
+// Most significant byte first: the `n` lines at `data` share their head bytes before
+// `depth`. `other` is the same range in the other buffer; each level moves the lines
+// from one buffer to the other, read in order, and a range ends in its home buffer
+// (`data` when `home`, else `other`).
+void RadixSort(CSortedLine* data, CSortedLine* other, size_t n, int depth, bool home, const CRadixPlan& plan) {
   for (;;) {
-    const size_t n = static_cast<size_t>(last - first);
-    if (n <= kSmallRange) {
-      InsertionSort(first, last, less);
+    if (n <= kMiddleRange || depth == kHeadBytes) {
+      // Equal heads (all bytes used): only the keys and the line numbers decide.
+      if (n <= kSmallRange) {
+        InsertionSort(data, data + n, plan.less);
+      } else {
+        std::sort(data, data + n, plan.less);
+      }
+      if (!home) std::copy(data, data + n, other);
       return;
     }
-    if (depth == kHeadBytes) {
-      // Equal heads: only the keys (and the line numbers) decide.
-      std::sort(first, last, less);
-      return;
+    if (!plan.Varies(depth)) {
+      ++depth;
+      continue;
     }
     // The bytes met lie between `low` and `high`: only those buckets are walked.
     uint32_t counts[256] = {};
     uint32_t low = 255;
     uint32_t high = 0;
-    for (const CSortedLine* line = first; line < last; ++line) {
+    for (const CSortedLine* line = data; line < data + n; ++line) {
       const uint32_t b = HeadByte(*line, depth);
       ++counts[b];
       low = std::min(low, b);
@@ -83,12 +100,16 @@ void RadixSort(CSortedLine* first, CSortedLine* last, CSortedLine* spare, int de
       ends[b] = sum;
       sum += counts[b];
     }
-    for (const CSortedLine* line = first; line < last; ++line) spare[ends[HeadByte(*line, depth)]++] = *line;
-    std::copy(spare, spare + n, first);
+    for (const CSortedLine* line = data; line < data + n; ++line) other[ends[HeadByte(*line, depth)]++] = *line;
     for (uint32_t b = low; b <= high; ++b) {
-      if (counts[b] < 2) continue;
-      const uint32_t start = ends[b] - counts[b];
-      RadixSort(first + start, first + ends[b], spare + start, depth + 1, less);
+      const uint32_t count = counts[b];
+      if (count == 0) continue;
+      const uint32_t start = ends[b] - count;
+      if (count == 1) {
+        if (home) data[start] = other[start];
+      } else {
+        RadixSort(other + start, data + start, count, depth + 1, !home, plan);
+      }
     }
     return;
   }
@@ -121,14 +142,21 @@ void SortPreparedLines(std::vector<CSortedLine>& lines, const char16_t* keys, ui
     std::sort(lines.begin(), lines.end(), less);
     return;
   }
-  for (CSortedLine& line : lines) FillHead(line, keys + line.keyStart);
   if (lines.size() <= kSmallRange) {
+    for (CSortedLine& line : lines) FillHead(line, keys + line.keyStart);
     InsertionSort(lines.data(), lines.data() + lines.size(), less);
     return;
   }
+  CRadixPlan plan{less, {0, 0}};
+  FillHead(lines.front(), keys + lines.front().keyStart);
+  for (CSortedLine& line : lines) {
+    FillHead(line, keys + line.keyStart);
+    plan.varying[0] |= line.head[0] ^ lines.front().head[0];
+    plan.varying[1] |= line.head[1] ^ lines.front().head[1];
+  }
   // Every slot of the spare range is written before it is read.
   const std::unique_ptr<CSortedLine[]> spare(new CSortedLine[lines.size()]);
-  RadixSort(lines.data(), lines.data() + lines.size(), spare.get(), 0, less);
+  RadixSort(lines.data(), spare.get(), lines.size(), 0, true, plan);
 }
 
 }  // namespace qz
