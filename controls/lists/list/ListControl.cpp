@@ -847,22 +847,21 @@ void CListControl::AppendLinesInPreparedOrder(size_t count, KeyOf keyOf, TextOf 
         text.size() > std::numeric_limits<uint32_t>::max()) {
       ThrowModuleError(errors::kErrOutOfMemory, 1);
     }
-    lines.push_back({{0, 0},
-                     text.data(),
+    lines.push_back({text.data(),
                      static_cast<uint32_t>(text.size()),
                      static_cast<uint32_t>(prepared.size()),
-                     static_cast<int32_t>(one.size()),
-                     static_cast<uint32_t>(i)});
+                     static_cast<int32_t>(one.size())});
     prepared += one;
   }
   // Equal keys: the later line first, as one-by-one insertion before equals gives.
-  SortPreparedLines(lines, prepared.data(), options);
-  // The lines are read in their new order, scattered over the text: each is fetched a
-  // few lines ahead of its copy.
+  const std::vector<uint32_t> order = SortPreparedLines(lines, prepared.data(), options);
+  // The lines are read in their new order, scattered over the text: each line's place
+  // and then its text are fetched a few lines ahead of its copy.
   constexpr size_t kFetchAhead = 8;
   for (size_t k = 0; k < count; ++k) {
-    if (k + kFetchAhead < count) __builtin_prefetch(lines[k + kFetchAhead].text);
-    const CSortedLine& line = lines[k];
+    if (k + 2 * kFetchAhead < count) __builtin_prefetch(&lines[order[k + 2 * kFetchAhead]]);
+    if (k + kFetchAhead < count) __builtin_prefetch(lines[order[k + kFetchAhead]].text);
+    const CSortedLine& line = lines[order[k]];
     if (AppendItem(std::u16string_view(line.text, line.textLength), flags) < 0) {
       ThrowModuleError(errors::kErrOutOfMemory, 1);
     }

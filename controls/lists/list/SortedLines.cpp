@@ -12,66 +12,77 @@ namespace qz {
 
 namespace {
 
-// Ranges this small are finished by insertion, ranges up to the middle size by a
-// comparison sort (a radix level over them would cost more in walking its buckets than
-// it saves).
+// Ranges this small are finished by insertion.
 constexpr size_t kSmallRange = 24;
-constexpr size_t kMiddleRange = 24;
-// Bytes of the heads.
+// Bytes of one head word, and of both.
+constexpr int kWordBytes = 8;
 constexpr int kHeadBytes = 16;
 
-struct CLineLess {
+// What the sort moves: a line's number and its key's first eight units in comparing
+// order (see FillHead).
+struct CSortRecord {
+  uint64_t head[2];
+  uint32_t line;
+  uint32_t unused;
+};
+
+// The lines' order: the heads, then the prepared keys, then the later line first.
+struct CLineOrder {
+  const CSortedLine* lines;
   const char16_t* keys;
   uint32_t options;
 
-  bool operator()(const CSortedLine& a, const CSortedLine& b) const {
-    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+  bool operator()(const CSortRecord& x, const CSortRecord& y) const {
+    if (x.head[0] != y.head[0]) return x.head[0] < y.head[0];
+    if (x.head[1] != y.head[1]) return x.head[1] < y.head[1];
+    const CSortedLine& a = lines[x.line];
+    const CSortedLine& b = lines[y.line];
     const int32_t c = ComparePrepared(keys + a.keyStart, a.keyLength, keys + b.keyStart, b.keyLength, options);
-    return c != 0 ? c < 0 : a.index > b.index;
+    return c != 0 ? c < 0 : x.line > y.line;
   }
 };
 
-// Byte `depth` of a line's heads, the most significant first.
-uint8_t HeadByte(const CSortedLine& line, int depth) {
-  return static_cast<uint8_t>(line.head[depth >> 3] >> (56 - 8 * (depth & 7)));
-}
-
-void InsertionSort(CSortedLine* first, CSortedLine* last, const CLineLess& less) {
+void InsertionSort(CSortRecord* first, CSortRecord* last, const CLineOrder& order) {
   if (last - first < 2) return;
-  for (CSortedLine* i = first + 1; i < last; ++i) {
-    if (!less(*i, *(i - 1))) continue;
-    const CSortedLine moved = *i;
-    CSortedLine* j = i;
+  for (CSortRecord* i = first + 1; i < last; ++i) {
+    if (!order(*i, *(i - 1))) continue;
+    const CSortRecord moved = *i;
+    CSortRecord* j = i;
     do {
       *j = *(j - 1);
       --j;
-    } while (j > first && less(moved, *(j - 1)));
+    } while (j > first && order(moved, *(j - 1)));
     *j = moved;
   }
 }
 
-// The radix sort's fixed parts: the comparison for the ranges it leaves to others, and
+// The radix sort's fixed parts: the order for the ranges it leaves to comparing, and
 // the head bytes in which some lines differ (the others are passed over at no cost).
 struct CRadixPlan {
-  CLineLess less;
+  CLineOrder order;
   uint64_t varying[2];
 
-  bool Varies(int depth) const { return ((varying[depth >> 3] >> (56 - 8 * (depth & 7))) & 0xFFu) != 0; }
+  bool Varies(int depth) const {
+    return ((varying[depth / kWordBytes] >> (56 - 8 * (depth % kWordBytes))) & 0xFFu) != 0;
+  }
 };
 
-// Most significant byte first: the `n` lines at `data` share their head bytes before
-// `depth`. `other` is the same range in the other buffer; each level moves the lines
+uint32_t HeadByte(const CSortRecord& record, int depth) {
+  return static_cast<uint32_t>(record.head[depth / kWordBytes] >> (56 - 8 * (depth % kWordBytes))) & 0xFFu;
+}
+
+// Most significant byte first: the `n` records at `data` share their head bytes before
+// `depth`. `other` is the same range in the other buffer; each level moves the records
 // from one buffer to the other, read in order, and a range ends in its home buffer
 // (`data` when `home`, else `other`).
-void RadixSort(CSortedLine* data, CSortedLine* other, size_t n, int depth, bool home, const CRadixPlan& plan) {
+void RadixSort(CSortRecord* data, CSortRecord* other, size_t n, int depth, bool home, const CRadixPlan& plan) {
   for (;;) {
-    if (n <= kMiddleRange || depth == kHeadBytes) {
+    if (n <= kSmallRange || depth == kHeadBytes) {
       // Equal heads (all bytes used): only the keys and the line numbers decide.
       if (n <= kSmallRange) {
-        InsertionSort(data, data + n, plan.less);
+        InsertionSort(data, data + n, plan.order);
       } else {
-        std::sort(data, data + n, plan.less);
+        std::sort(data, data + n, plan.order);
       }
       if (!home) std::copy(data, data + n, other);
       return;
@@ -84,8 +95,8 @@ void RadixSort(CSortedLine* data, CSortedLine* other, size_t n, int depth, bool 
     uint32_t counts[256] = {};
     uint32_t low = 255;
     uint32_t high = 0;
-    for (const CSortedLine* line = data; line < data + n; ++line) {
-      const uint32_t b = HeadByte(*line, depth);
+    for (const CSortRecord* record = data; record < data + n; ++record) {
+      const uint32_t b = HeadByte(*record, depth);
       ++counts[b];
       low = std::min(low, b);
       high = std::max(high, b);
@@ -100,7 +111,8 @@ void RadixSort(CSortedLine* data, CSortedLine* other, size_t n, int depth, bool 
       ends[b] = sum;
       sum += counts[b];
     }
-    for (const CSortedLine* line = data; line < data + n; ++line) other[ends[HeadByte(*line, depth)]++] = *line;
+    for (const CSortRecord* record = data; record < data + n; ++record)
+      other[ends[HeadByte(*record, depth)]++] = *record;
     for (uint32_t b = low; b <= high; ++b) {
       const uint32_t count = counts[b];
       if (count == 0) continue;
@@ -119,44 +131,50 @@ void RadixSort(CSortedLine* data, CSortedLine* other, size_t n, int depth, bool 
 // compare as the ordinal comparison orders the units: the low byte of a unit before
 // its high byte, which is the order of the bytes of the units' little-endian form.
 // Equal heads leave the order to the keys.
-void FillHead(CSortedLine& line, const char16_t* key) {
-  const size_t length = static_cast<size_t>(line.keyLength);
-  char16_t units[8] = {};
-  std::copy(key, key + std::min<size_t>(length, 8), units);
+void FillHead(CSortRecord& record, const char16_t* key, size_t length) {
+  char16_t shortKey[8] = {};
+  const char16_t* units = key;
+  if (length < 8) {
+    std::copy(key, key + length, shortKey);
+    units = shortKey;
+  }
   for (size_t half = 0; half < 2; ++half) {
     uint64_t word = 0;
     for (size_t k = 0; k < 4; ++k) {
       const uint32_t unit = units[4 * half + k];
       word = (word << 16) | ((unit & 0xFFu) << 8) | (unit >> 8);
     }
-    line.head[half] = word;
+    record.head[half] = word;
   }
 }
 
 }  // namespace
 
-void SortPreparedLines(std::vector<CSortedLine>& lines, const char16_t* keys, uint32_t options) {
-  const CLineLess less{keys, options};
-  if ((options & (kCmpLocale | kCmpNatural)) != 0) {
-    for (CSortedLine& line : lines) line.head[0] = line.head[1] = 0;
-    std::sort(lines.begin(), lines.end(), less);
-    return;
+std::vector<uint32_t> SortPreparedLines(const std::vector<CSortedLine>& lines, const char16_t* keys, uint32_t options) {
+  const size_t n = lines.size();
+  if (n == 0) return {};
+  const bool ordinal = (options & (kCmpLocale | kCmpNatural)) == 0;
+  CRadixPlan plan{{lines.data(), keys, options}, {0, 0}};
+  std::vector<CSortRecord> records(n);
+  for (size_t i = 0; i < n; ++i) {
+    CSortRecord& record = records[i];
+    record.line = static_cast<uint32_t>(i);
+    if (ordinal) FillHead(record, keys + lines[i].keyStart, static_cast<size_t>(lines[i].keyLength));
+    plan.varying[0] |= record.head[0] ^ records.front().head[0];
+    plan.varying[1] |= record.head[1] ^ records.front().head[1];
   }
-  if (lines.size() <= kSmallRange) {
-    for (CSortedLine& line : lines) FillHead(line, keys + line.keyStart);
-    InsertionSort(lines.data(), lines.data() + lines.size(), less);
-    return;
+  if (!ordinal) {
+    std::sort(records.begin(), records.end(), plan.order);
+  } else if (n <= kSmallRange) {
+    InsertionSort(records.data(), records.data() + n, plan.order);
+  } else {
+    // Every slot of the spare range is written before it is read.
+    const std::unique_ptr<CSortRecord[]> spare(new CSortRecord[n]);
+    RadixSort(records.data(), spare.get(), n, 0, true, plan);
   }
-  CRadixPlan plan{less, {0, 0}};
-  FillHead(lines.front(), keys + lines.front().keyStart);
-  for (CSortedLine& line : lines) {
-    FillHead(line, keys + line.keyStart);
-    plan.varying[0] |= line.head[0] ^ lines.front().head[0];
-    plan.varying[1] |= line.head[1] ^ lines.front().head[1];
-  }
-  // Every slot of the spare range is written before it is read.
-  const std::unique_ptr<CSortedLine[]> spare(new CSortedLine[lines.size()]);
-  RadixSort(lines.data(), spare.get(), lines.size(), 0, true, plan);
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = records[i].line;
+  return order;
 }
 
 }  // namespace qz

@@ -8,21 +8,17 @@
 
 namespace qz {
 
-// One line: where its prepared key lies in the buffer of all keys, the line as it is
-// added, and its number among the lines. The head is the sort's own (filled by
-// SortPreparedLines): the key's first eight units in comparing order.
+// One line: where its prepared key lies in the buffer of all keys, and the line as it
+// is added.
 struct CSortedLine {
-  uint64_t head[2];
   const char16_t* text;
   uint32_t textLength;
   uint32_t keyStart;
   int32_t keyLength;
-  uint32_t index;
 };
 
-// Sorts the lines by their prepared keys (ComparePrepared with these options; `keys`
-// holds them all); lines with equal keys end with the later line first (the larger
-// index first).
-void SortPreparedLines(std::vector<CSortedLine>& lines, const char16_t* keys, uint32_t options);
+// The lines' numbers in the order of their prepared keys (ComparePrepared with these
+// options; `keys` holds them all); lines with equal keys come later line first.
+std::vector<uint32_t> SortPreparedLines(const std::vector<CSortedLine>& lines, const char16_t* keys, uint32_t options);
 
 }  // namespace qz
