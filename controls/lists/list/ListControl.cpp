@@ -758,7 +758,8 @@ void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
     const bool last = end == std::u16string::npos;
     if (last) end = text.size();
     size_t length = end - start;
-    if (length > 0 && text[start + length - 1] == u'\r') --length;
+    // CR LF ends a line; a CR that ends the text without LF is kept in the last line.
+    if (!last && length > 0 && text[start + length - 1] == u'\r') --length;
     lines.push_back(CLine{nullptr, start, length});
     if (last) break;
     start = end + 1;

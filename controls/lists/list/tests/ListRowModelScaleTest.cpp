@@ -132,6 +132,28 @@ TEST_F(ListLinesFromTextTest, LandWhereOneByOneInsertionPutsThem) {
   }
 }
 
+// A text is cut at its line feeds, a CR before a line feed going with it; any other CR,
+// also one that ends the text, stays in its line.
+TEST_F(ListLinesFromTextTest, LinesAreCutAtLineFeeds) {
+  const struct {
+    const char16_t* text;
+    std::vector<std::u16string> rows;
+  } cases[] = {
+      {u"a\r\nb\r", {u"a", u"b\r"}},
+      {u"a\rb\n", {u"a\rb", u""}},
+      {u"\r\n", {u"", u""}},
+      {u"a\n\r\nb\r\r\n", {u"a", u"", u"b\r", u""}},
+      {u"\r", {u"\r"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    ListPtr list = NewList(CTextComparer::kOptionsPerCall);
+    list->SetSortMode(0);
+    list->SetContentFromText(Text(c.text), 0);
+    EXPECT_EQ(Rows(*list), c.rows);
+  }
+}
+
 // Lines equal under the comparison (the same text, the same text in another case, the
 // same plain text under other formatting) take one order on both roads: each line goes
 // before every row equal to it, so the later line comes first. Adding a line answers
