@@ -77,12 +77,12 @@ char16_t* CopyText(std::u16string_view text) {
 }
 
 // The text without its key section (ESC "K" ... ESC "K").
-std::u16string_view ShownPart(const char16_t* text) {
-  if (!text) return {};
-  std::u16string_view view(text);
+std::u16string_view ShownPart(std::u16string_view view) {
   const size_t at = view.find(u"\x1bK");
   return at == std::u16string_view::npos ? view : view.substr(0, at);
 }
+
+std::u16string_view ShownPart(const char16_t* text) { return text ? ShownPart(std::u16string_view(text)) : std::u16string_view(); }
 
 // The text a sorted list orders a row by: the text without its key section and, for a
 // text holding ESC formatting (a multilingual or formatted text), its plain text.
@@ -872,7 +872,8 @@ void CListControl::AppendLinesInPreparedOrder(size_t count, KeyOf keyOf, TextOf 
 std::u16string CListControl::SortKey(std::u16string_view text) const {
   const int32_t options = m_oComparer.m_nOptions;
   if (options != CTextComparer::kOptionsPerCall && !(options & 0x1000000)) return std::u16string(text);
-  return SortKeyOf(text);
+  // As the rows in place are compared (FindTextBinary): without the key section.
+  return SortKeyOf(ShownPart(text));
 }
 
 int32_t CListControl::CompareTexts(const char16_t* a, const char16_t* b) const {

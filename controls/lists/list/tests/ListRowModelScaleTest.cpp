@@ -155,7 +155,8 @@ TEST_F(ListLinesFromTextTest, LinesAreCutAtLineFeeds) {
 }
 
 // Lines equal under the comparison (the same text, the same text in another case, the
-// same plain text under other formatting) take one order on both roads: each line goes
+// same plain text under other formatting or with another key section) take one order
+// on both roads: each line goes
 // before every row equal to it, so the later line comes first. Adding a line answers
 // the first of the rows equal to it.
 TEST_F(ListLinesFromTextTest, EqualLinesTakeOneOrderOnBothRoads) {
@@ -175,6 +176,12 @@ TEST_F(ListLinesFromTextTest, EqualLinesTakeOneOrderOnBothRoads) {
        {u"fig", u"\033D(B)kiwi", u"KIWI", u"kiwi", u"\033D(R)kiwi"},
        {0, 0, 0, 0, 0}},
       {{u"Pear", u"pear", u"PEAR"}, {u"PEAR", u"pear", u"Pear"}, {0, 0, 0}},
+      // Rows carrying a stored value in a key section sort by what they show.
+      {{u"Lyon\033KFR69\033K", u"Paris\033KFR75\033K", u"lyon", u"Avignon\033KFR84\033K"},
+       {u"Avignon\033KFR84\033K", u"lyon", u"Lyon\033KFR69\033K", u"Paris\033KFR75\033K"},
+       {0, 1, 0, 0}},
+      // Nothing shown before the key section: the row sorts as an empty text.
+      {{u"a", u"\033Kq\033Ka", u"a", u"\033Kq\033Ka"}, {u"\033Kq\033Ka", u"\033Kq\033Ka", u"a", u"a"}, {0, 0, 1, 0}},
   };
   for (const auto& c : cases) {
     for (const int32_t options : {CTextComparer::kOptionsPerCall, 0, 0x1000000}) {
