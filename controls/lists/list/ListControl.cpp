@@ -82,7 +82,9 @@ std::u16string_view ShownPart(std::u16string_view view) {
   return at == std::u16string_view::npos ? view : view.substr(0, at);
 }
 
-std::u16string_view ShownPart(const char16_t* text) { return text ? ShownPart(std::u16string_view(text)) : std::u16string_view(); }
+std::u16string_view ShownPart(const char16_t* text) {
+  return text ? ShownPart(std::u16string_view(text)) : std::u16string_view();
+}
 
 // The text a sorted list orders a row by: the text without its key section and, for a
 // text holding ESC formatting (a multilingual or formatted text), its plain text.
@@ -844,13 +846,12 @@ void CListControl::AppendLinesInPreparedOrder(size_t count, KeyOf keyOf, TextOf 
   for (size_t i = 0; i < count; ++i) {
     PrepareForCompare(keyOf(i), -1, options, one);
     const std::u16string_view text = textOf(i);
-    if (prepared.size() > std::numeric_limits<uint32_t>::max() - one.size() ||
+    if (one.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()) ||
+        prepared.size() > std::numeric_limits<uint32_t>::max() - one.size() ||
         text.size() > std::numeric_limits<uint32_t>::max()) {
       ThrowModuleError(errors::kErrOutOfMemory, 1);
     }
-    lines.push_back({text.data(),
-                     static_cast<uint32_t>(text.size()),
-                     static_cast<uint32_t>(prepared.size()),
+    lines.push_back({text.data(), static_cast<uint32_t>(text.size()), static_cast<uint32_t>(prepared.size()),
                      static_cast<int32_t>(one.size())});
     prepared += one;
   }

@@ -162,8 +162,8 @@ TEST_F(ListLinesFromTextTest, LinesAreCutAtLineFeeds) {
 TEST_F(ListLinesFromTextTest, EqualLinesTakeOneOrderOnBothRoads) {
   const struct {
     std::vector<std::u16string> lines;
-    std::vector<std::u16string> rows;    // with the comparer's default options
-    std::vector<int64_t> places;         // where each line went, one by one
+    std::vector<std::u16string> rows;  // with the comparer's default options
+    std::vector<int64_t> places;       // where each line went, one by one
   } cases[] = {
       {{u"x", u"x", u"x", u"x", u"x", u"w"}, {u"w", u"x", u"x", u"x", u"x", u"x"}, {0, 0, 0, 0, 0, 0}},
       {{u"b", u"Abc", u"a", u"abc", u"ABC", u"c", u"aBC"},
