@@ -3,6 +3,10 @@
 //    a list of (byte 1 % 64) rows, with multiple selection when bit 1 is set, in mode
 //    (bit 2), 1-based unless bit 3: every selected row exists, is selected once and
 //    carries its mark, and a single-selection list holds at most one row;
+//  - bits 0 clear and 4 set: a text (UTF-16, low byte first, up to its first zero unit)
+//    given to a sorted list as its content, with the comparer options that byte 1
+//    picks: the rows must be those that adding its lines one by one at their sorted
+//    places gives, in the same order;
 //  - bit 0 set: the list's own level, the saved block (bit 1 clear) or the compiled
 //    description (bit 1 set); a level that loads is saved again, and that form must
 //    load and save to the same bytes.
@@ -15,8 +19,11 @@
 
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/lists/list/ListControl.h"
+#include "foundation/core/RefBlock.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/text/TextConversion.h"
+#include "foundation/values/TextComparer.h"
+#include "foundation/values/Value.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace list_rows_fuzz {
@@ -79,6 +86,55 @@ void FuzzRows(const uint8_t* data, size_t size) {
   list->Release();
 }
 
+std::vector<std::u16string> Rows(const CListControl& list) {
+  std::vector<std::u16string> rows;
+  for (int64_t r = 0; r < list.GetRowCount(); ++r) rows.emplace_back(list.GetRowText(r));
+  return rows;
+}
+
+CValue TextValue(const std::u16string& text) {
+  CValue value;
+  Check(value.SetText(text.c_str()) == kRefOk);
+  return value;
+}
+
+void FuzzLines(const uint8_t* data, size_t size) {
+  // One-by-one insertion shifts the rows for every line: small texts only.
+  if (size < 2 || size > 4096) return;
+  constexpr int32_t kOptions[] = {CTextComparer::kOptionsPerCall, 0, CTextComparer::kIgnoreEscFormatting};
+  const int32_t options = kOptions[data[1] % 3];
+  std::u16string text;
+  for (size_t at = 2; at + 1 < size; at += 2) {
+    const auto unit = static_cast<char16_t>(data[at] | data[at + 1] << 8);
+    if (unit == 0) break;
+    text.push_back(unit);
+  }
+  auto* fromText = new CFuzzList();
+  fromText->SetSortMode(1);
+  fromText->SetComparerOptions(options);
+  fromText->SetContentFromText(TextValue(text), 0);
+  auto* oneByOne = new CFuzzList();
+  oneByOne->SetSortMode(1);
+  oneByOne->SetComparerOptions(options);
+  if (!text.empty()) {
+    // The lines: CR LF taken as LF, then cut at every LF.
+    std::u16string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (!(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) plain.push_back(text[i]);
+    }
+    for (size_t start = 0;;) {
+      const size_t end = plain.find(u'\n', start);
+      const std::u16string line = plain.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+      Check(oneByOne->AddItemSorted(TextValue(line), 0) >= 0);
+      if (end == std::u16string::npos) break;
+      start = end + 1;
+    }
+  }
+  Check(Rows(*fromText) == Rows(*oneByOne));
+  fromText->Release();
+  oneByOne->Release();
+}
+
 void FuzzLevel(const uint8_t* data, size_t size) {
   const bool description = (data[0] & 2) != 0;
   auto* list = new CFuzzList();
@@ -110,6 +166,8 @@ extern "C" int QzFuzz_list_rows(const uint8_t* data, size_t size) {
   if (size < 1 || size > 0x10000) return 0;
   if (data[0] & 1) {
     FuzzLevel(data, size);
+  } else if (data[0] & 0x10) {
+    FuzzLines(data, size);
   } else {
     FuzzRows(data, size);
   }

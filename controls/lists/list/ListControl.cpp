@@ -18,6 +18,7 @@
 #include "controls/lists/RowSourceHost.h"
 #include "controls/lists/list/ListFacade.h"
 #include "controls/lists/list/ListRowStyles.h"
+#include "controls/lists/list/SortedLines.h"
 #include "foundation/core/Holders.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/ErrorTable.h"
@@ -76,11 +77,13 @@ char16_t* CopyText(std::u16string_view text) {
 }
 
 // The text without its key section (ESC "K" ... ESC "K").
-std::u16string_view ShownPart(const char16_t* text) {
-  if (!text) return {};
-  std::u16string_view view(text);
+std::u16string_view ShownPart(std::u16string_view view) {
   const size_t at = view.find(u"\x1bK");
   return at == std::u16string_view::npos ? view : view.substr(0, at);
+}
+
+std::u16string_view ShownPart(const char16_t* text) {
+  return text ? ShownPart(std::u16string_view(text)) : std::u16string_view();
 }
 
 // The text a sorted list orders a row by: the text without its key section and, for a
@@ -757,7 +760,8 @@ void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
     const bool last = end == std::u16string::npos;
     if (last) end = text.size();
     size_t length = end - start;
-    if (length > 0 && text[start + length - 1] == u'\r') --length;
+    // CR LF ends a line; a CR that ends the text without LF is kept in the last line.
+    if (!last && length > 0 && text[start + length - 1] == u'\r') --length;
     lines.push_back(CLine{nullptr, start, length});
     if (last) break;
     start = end + 1;
@@ -830,53 +834,47 @@ void CListControl::SetContentFromText(const CValue& value, int32_t flags) {
 template <typename KeyOf, typename TextOf>
 void CListControl::AppendLinesInPreparedOrder(size_t count, KeyOf keyOf, TextOf textOf, int32_t flags) {
   // Each key is prepared for comparing once (the comparer's options of the binary
-  // search), so that the sort compares prepared texts side by side in one buffer
-  // instead of preparing both texts again in every comparison.
+  // search) into one buffer, so that the sort compares prepared keys instead of
+  // preparing both texts again in every comparison.
   uint32_t options = CTextComparer::OptionsOfWord(kBinaryFindWord);
   if (options & kCmpLocale) options |= kCmpHandOn;
+  if (count > std::numeric_limits<uint32_t>::max()) ThrowModuleError(errors::kErrOutOfMemory, 1);
   std::u16string prepared;
   std::u16string one;
-  // Each line's place in `prepared`, its line number, and, for the ordinal order, its
-  // first eight units as two numbers in the same order (the low byte of a unit first),
-  // so that most comparisons end without reading the texts.
-  struct Line {
-    uint64_t head[2];
-    size_t start;
-    int32_t length;
-    uint32_t index;
-  };
-  const bool ordinal = (options & (kCmpLocale | kCmpNatural)) == 0;
-  if (count > std::numeric_limits<uint32_t>::max()) ThrowModuleError(errors::kErrOutOfMemory, 1);
-  std::vector<Line> lines(count);
+  std::vector<CSortedLine> lines;
+  lines.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     PrepareForCompare(keyOf(i), -1, options, one);
-    uint64_t head[2] = {0, 0};
-    if (ordinal) {
-      for (size_t k = 0; k < 8; ++k) {
-        const uint32_t unit = k < one.size() ? one[k] : 0u;
-        head[k / 4] = (head[k / 4] << 16) | ((unit & 0xFFu) << 8) | (unit >> 8);
-      }
+    const std::u16string_view text = textOf(i);
+    if (one.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()) ||
+        prepared.size() > std::numeric_limits<uint32_t>::max() - one.size() ||
+        text.size() > std::numeric_limits<uint32_t>::max()) {
+      ThrowModuleError(errors::kErrOutOfMemory, 1);
     }
-    lines[i] = {{head[0], head[1]}, prepared.size(), static_cast<int32_t>(one.size()), static_cast<uint32_t>(i)};
+    lines.push_back({text.data(), static_cast<uint32_t>(text.size()), static_cast<uint32_t>(prepared.size()),
+                     static_cast<int32_t>(one.size())});
     prepared += one;
   }
-  const char16_t* base = prepared.data();
   // Equal keys: the later line first, as one-by-one insertion before equals gives.
-  std::sort(lines.begin(), lines.end(), [&](const Line& a, const Line& b) {
-    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-    const int32_t c = ComparePrepared(base + a.start, a.length, base + b.start, b.length, options);
-    return c != 0 ? c < 0 : a.index > b.index;
-  });
-  for (const Line& line : lines) {
-    if (AppendItem(textOf(line.index), flags) < 0) ThrowModuleError(errors::kErrOutOfMemory, 1);
+  const std::vector<uint32_t> order = SortPreparedLines(lines, prepared.data(), options);
+  // The lines are read in their new order, scattered over the text: each line's place
+  // and then its text are fetched a few lines ahead of its copy.
+  constexpr size_t kFetchAhead = 8;
+  for (size_t k = 0; k < count; ++k) {
+    if (k + 2 * kFetchAhead < count) __builtin_prefetch(&lines[order[k + 2 * kFetchAhead]]);
+    if (k + kFetchAhead < count) __builtin_prefetch(lines[order[k + kFetchAhead]].text);
+    const CSortedLine& line = lines[order[k]];
+    if (AppendItem(std::u16string_view(line.text, line.textLength), flags) < 0) {
+      ThrowModuleError(errors::kErrOutOfMemory, 1);
+    }
   }
 }
 
 std::u16string CListControl::SortKey(std::u16string_view text) const {
   const int32_t options = m_oComparer.m_nOptions;
   if (options != CTextComparer::kOptionsPerCall && !(options & 0x1000000)) return std::u16string(text);
-  return SortKeyOf(text);
+  // As the rows in place are compared (FindTextBinary): without the key section.
+  return SortKeyOf(ShownPart(text));
 }
 
 int32_t CListControl::CompareTexts(const char16_t* a, const char16_t* b) const {
@@ -976,24 +974,25 @@ int64_t CListControl::FindTextBinary(std::u16string_view key, int32_t flags, int
   if (flags & kFindExactCase) word = kExactCaseFindWord;
   const std::u16string keyText(key);
   const int32_t length = (flags & kFindWhole) ? -1 : static_cast<int32_t>(keyText.size());
+  // A search answers the first equal row it meets. An insertion goes on bisecting
+  // below an equal row, so that it answers the first of the equal rows: a new row goes
+  // before every row equal to it, and equal rows stay in one order however they came.
+  // When the interval closes, `low` is the row after the last compared row when that
+  // row sorts before the key, else that row.
   int64_t low = start < 0 ? 0 : start;
   int64_t high = count - 1;
-  int64_t last = low;
-  int32_t lastOrder = 0;
   while (low <= high) {
     const int64_t middle = low + (high - low) / 2;
     const std::u16string shown = SortKeyOf(ShownPart(GetRowText(middle)));
-    lastOrder = m_oComparer.Compare(shown.c_str(), keyText.c_str(), length, 0, word);
-    last = middle;
-    if (lastOrder == 0) return middle;
-    if (lastOrder < 0) {
+    const int32_t order = m_oComparer.Compare(shown.c_str(), keyText.c_str(), length, 0, word);
+    if (order == 0 && !insertion) return middle;
+    if (order < 0) {
       low = middle + 1;
     } else {
       high = middle - 1;
     }
   }
-  if (!insertion) return -1;
-  return lastOrder < 0 ? last + 1 : last;
+  return insertion ? low : -1;
 }
 
 int64_t CListControl::FindTextLinear(std::u16string_view text, int32_t flags, int64_t start) const {

@@ -203,6 +203,7 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // New row number; -1 for a browsed file (kind 1) or when memory runs out.
   int64_t AppendItem(std::u16string_view text, int32_t flags);
   int64_t InsertItemAt(std::u16string_view text, int64_t position, int32_t flags);
+  // At the row's sorted place when the list sorts: before every row equal to it.
   int64_t AddItemSorted(const CValue& value, int32_t flags);
   int64_t AddItemSortedText(std::u16string_view text, int32_t flags);
   void DeleteMemoryRow(int64_t row, int32_t flags);
@@ -214,6 +215,8 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   int32_t CompareRows(int64_t a, int64_t b) const;
 
   // --- Searching ---
+  // An equal row, -1 when none; with kFindInsertion, the first equal row or the place
+  // where the key belongs.
   int64_t FindTextBinary(std::u16string_view key, int32_t flags, int64_t start) const;
   int64_t FindTextLinear(std::u16string_view text, int32_t flags, int64_t start) const;
   int64_t Seek(const CValue& value, int32_t flags, int64_t start);

@@ -132,5 +132,108 @@ TEST_F(ListLinesFromTextTest, LandWhereOneByOneInsertionPutsThem) {
   }
 }
 
+// A text is cut at its line feeds, a CR before a line feed going with it; any other CR,
+// also one that ends the text, stays in its line.
+TEST_F(ListLinesFromTextTest, LinesAreCutAtLineFeeds) {
+  const struct {
+    const char16_t* text;
+    std::vector<std::u16string> rows;
+  } cases[] = {
+      {u"a\r\nb\r", {u"a", u"b\r"}},
+      {u"a\rb\n", {u"a\rb", u""}},
+      {u"\r\n", {u"", u""}},
+      {u"a\n\r\nb\r\r\n", {u"a", u"", u"b\r", u""}},
+      {u"\r", {u"\r"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    ListPtr list = NewList(CTextComparer::kOptionsPerCall);
+    list->SetSortMode(0);
+    list->SetContentFromText(Text(c.text), 0);
+    EXPECT_EQ(Rows(*list), c.rows);
+  }
+}
+
+// Lines equal under the comparison (the same text, the same text in another case, the
+// same plain text under other formatting or with another key section) take one order
+// on both roads: each line goes
+// before every row equal to it, so the later line comes first. Adding a line answers
+// the first of the rows equal to it.
+TEST_F(ListLinesFromTextTest, EqualLinesTakeOneOrderOnBothRoads) {
+  const struct {
+    std::vector<std::u16string> lines;
+    std::vector<std::u16string> rows;  // with the comparer's default options
+    std::vector<int64_t> places;       // where each line went, one by one
+  } cases[] = {
+      {{u"x", u"x", u"x", u"x", u"x", u"w"}, {u"w", u"x", u"x", u"x", u"x", u"x"}, {0, 0, 0, 0, 0, 0}},
+      {{u"b", u"Abc", u"a", u"abc", u"ABC", u"c", u"aBC"},
+       {u"a", u"aBC", u"ABC", u"abc", u"Abc", u"b", u"c"},
+       {0, 0, 0, 1, 1, 5, 1}},
+      {{u"mm", u"a", u"z", u"Mm", u"b", u"mM", u"y", u"MM"},
+       {u"a", u"b", u"MM", u"mM", u"Mm", u"mm", u"y", u"z"},
+       {0, 0, 2, 1, 1, 2, 5, 2}},
+      {{u"\033D(R)kiwi", u"kiwi", u"KIWI", u"\033D(B)kiwi", u"fig"},
+       {u"fig", u"\033D(B)kiwi", u"KIWI", u"kiwi", u"\033D(R)kiwi"},
+       {0, 0, 0, 0, 0}},
+      {{u"Pear", u"pear", u"PEAR"}, {u"PEAR", u"pear", u"Pear"}, {0, 0, 0}},
+      // Rows carrying a stored value in a key section sort by what they show.
+      {{u"Lyon\033KFR69\033K", u"Paris\033KFR75\033K", u"lyon", u"Avignon\033KFR84\033K"},
+       {u"Avignon\033KFR84\033K", u"lyon", u"Lyon\033KFR69\033K", u"Paris\033KFR75\033K"},
+       {0, 1, 0, 0}},
+      // Nothing shown before the key section: the row sorts as an empty text.
+      {{u"a", u"\033Kq\033Ka", u"a", u"\033Kq\033Ka"}, {u"\033Kq\033Ka", u"\033Kq\033Ka", u"a", u"a"}, {0, 0, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    for (const int32_t options : {CTextComparer::kOptionsPerCall, 0, 0x1000000}) {
+      SCOPED_TRACE(::testing::Message() << "options " << options << ", first line "
+                                        << platform::Utf16ToUtf8(c.lines.front()));
+      ListPtr oneByOne = NewList(options);
+      std::vector<int64_t> places;
+      std::u16string text;
+      for (const std::u16string& line : c.lines) {
+        places.push_back(oneByOne->AddItemSorted(Text(line), 0));
+        text += (text.empty() ? u"" : u"\r\n") + line;
+      }
+      ListPtr fromText = NewList(options);
+      fromText->SetContentFromText(Text(text), 0);
+      EXPECT_EQ(Rows(*fromText), Rows(*oneByOne));
+      if (options == CTextComparer::kOptionsPerCall) {
+        EXPECT_EQ(Rows(*oneByOne), c.rows);
+        EXPECT_EQ(places, c.places);
+      }
+    }
+  }
+}
+
+// Many lines, enough for the sort to split them by their heads over several levels:
+// lines sharing their first eight units or more, lines that are prefixes of others,
+// units that differ in their low or their high byte only, case variants and many
+// repeats. Both roads give the same rows.
+TEST_F(ListLinesFromTextTest, ManyLinesLandWhereOneByOneInsertionPutsThem) {
+  const std::u16string units = u"aAbB\u0161\u0160\u0100\u0101\u00e9\u00c9z0 ";
+  std::mt19937 random(11);
+  std::vector<std::u16string> lines;
+  for (int i = 0; i < 3000; ++i) {
+    std::u16string line = (random() % 3 == 0) ? u"abricotier" : u"";
+    const size_t length = random() % 11;
+    for (size_t k = 0; k < length; ++k) line.push_back(units[random() % units.size()]);
+    lines.push_back(line);
+    if (random() % 5 == 0) lines.push_back(lines[random() % lines.size()]);
+  }
+  for (const int32_t options : {CTextComparer::kOptionsPerCall, 0}) {
+    SCOPED_TRACE(options);
+    ListPtr oneByOne = NewList(options);
+    std::u16string text;
+    for (const std::u16string& line : lines) {
+      ASSERT_GE(oneByOne->AddItemSorted(Text(line), 0), 0);
+      text += (&line == &lines.front() ? u"" : u"\r\n") + line;
+    }
+    ListPtr fromText = NewList(options);
+    fromText->SetContentFromText(Text(text), 0);
+    ASSERT_EQ(fromText->GetRowCount(), static_cast<int64_t>(lines.size()));
+    EXPECT_EQ(Rows(*fromText), Rows(*oneByOne));
+  }
+}
+
 }  // namespace list_row_model_scale_test
 }  // namespace qz::test
