@@ -173,7 +173,14 @@ void CTableControl::ResolveBreakColumns() {
 
 bool CTableControl::IsGroupRow(int64_t row) {
   if (row < 0) return false;
-  if (!BrowsesInPlace()) return row < GetRowCount();
+  if (!BrowsesInPlace()) {
+    // A browsed file counted ahead in batches counts on to the row: the last row
+    // counted so far need not be the file's.
+    if (row >= GetRowCount() && HasRecordsLeft() && (IsBrowsingDataFile() || KeepsRowsInWindow())) {
+      static_cast<void>(ComputeRowCount(row));
+    }
+    return row < GetRowCount();
+  }
   CListRowSource& source = RowSource();
   const int64_t extra = HasExtraFirstRow() ? 1 : 0;
   const int64_t held = extra + source.GetWindowCount();
@@ -196,17 +203,15 @@ const CValue* CTableControl::GroupCellValue(int32_t column, int64_t row) {
 }
 
 bool CTableControl::GroupKeyDiffersFromNext(int32_t level, int64_t row) {
-  if (BrowsesInPlace()) {
-    // In place the next row may lie past the window: it is read into it.
-    if (!IsGroupRow(row + 1)) return true;
-  } else if (row + 1 >= GetRowCount() && IsBrowsingDataFile() && HasRecordsLeft()) {
-    // A browsed file reads the next row when it is not loaded yet.
-    static_cast<void>(ComputeRowCount(row + 1));
-  }
+  bool nextRead = false;
   for (int32_t l = std::min(level, GetBreakCount() - 1); l >= 0; --l) {
     const int32_t column = GetBreakColumn(l);
     // A break without a column groups nothing: only row 0 and the last row bound it.
     if (column < 0) continue;
+    // A browsed file reads the next row when it is not loaded yet (in place, past the
+    // window: into it).
+    if (!nextRead && !IsGroupRow(row + 1)) return true;
+    nextRead = true;
     // Row -1 is the record above the window of a table browsing in place.
     const CValue* here = GroupCellValue(column, row);
     const CValue* next = GroupCellValue(column, row + 1);
@@ -529,8 +534,7 @@ bool CTableControl::RunBreakEvents(int64_t row, CXError* error) {
     if (IsHeaderAt(level, row)) going = RunBandEvent(level, true, row, error);
   }
   // The last row's footers come after it has been shown.
-  const bool dataEnds = BrowsesInPlace() ? !IsGroupRow(row + 1)
-                                         : row + 1 >= GetRowCount() && !(IsBrowsingDataFile() && HasRecordsLeft());
+  const bool dataEnds = !IsGroupRow(row + 1);
   m_bFootersPending = going && dataEnds ? 1 : 0;
   SetDisplayEventRow(saved);
   return going;

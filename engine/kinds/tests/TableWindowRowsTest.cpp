@@ -688,6 +688,18 @@ TEST_F(TableWindowRowsTest, GroupBoundariesAcrossTheWindowsEdges) {
   EXPECT_EQ(CellText(*table, 1, 21), "42");
   EXPECT_EQ(table->GetGroupStartLevel(0), -1);
   EXPECT_EQ(table->GetGroupStartLevel(1), 0);
+
+  // Counted from the file's first record (not in place), the rows are counted ahead in
+  // batches: the last row counted so far is not the file's last, and its group goes on.
+  auto* counted = Bind<CTableKind>(kTypeTable, "RUNCOUNTED", u"RUNS", false);
+  ASSERT_NE(counted, nullptr);
+  ASSERT_EQ(counted->AddBreakAt(-1), 0);
+  counted->SetBreakSavedColumn(0, 0);
+  ASSERT_TRUE(counted->HasRecordsLeft());
+  const int64_t last = counted->GetRowCount() - 1;
+  ASSERT_NE((last + 1) % 7, 0) << "the last row counted ends its group";
+  EXPECT_FALSE(counted->IsGroupBoundary(last, 0, footer));
+  EXPECT_EQ(counted->GetGroupBounds(0, last, false), last / 7 * 7 + 6);
 }
 
 // A group collapsed in place that runs on below the window is marked to its last
