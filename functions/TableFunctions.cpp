@@ -47,20 +47,6 @@ bool SearchWordOfType(int32_t type, int32_t& word) {
 
 bool InMemory(CListControl& list) { return list.GetSourceKind() == kSourceInMemory; }
 
-// The row groups of a table with breaks: the first and last row of each group of the
-// outermost break.
-std::vector<std::pair<int64_t, int64_t>> RowGroups(CTableControl& table) {
-  std::vector<std::pair<int64_t, int64_t>> groups;
-  if (!table.HasBreaks()) return groups;
-  const int64_t count = table.GetRowCount();
-  for (int64_t row = 0; row < count;) {
-    const int64_t last = std::max(row, table.GetGroupBounds(0, row, false));
-    groups.emplace_back(row, last);
-    row = last + 1;
-  }
-  return groups;
-}
-
 // The selected rows from the last to the first in row order.
 std::vector<int64_t> SelectedRowsDescending(CListControl& list) {
   std::vector<int64_t> rows = list.GetSelection();
@@ -165,7 +151,7 @@ int32_t Nth(const CLanguageCall& call, void* const* arguments, int32_t n, int32_
     }
     case 10:
     case 11: {
-      const auto groups = RowGroups(*table);
+      const auto groups = table->GetRowGroupRanges();
       if (n >= 1 && size_t(n) <= groups.size()) {
         const auto& group = groups[size_t(n - 1)];
         answer = (type == 10 ? group.first : group.second) + 1;
@@ -400,7 +386,7 @@ int32_t CountItems(const CLanguageCall& call, void* const* arguments, int32_t ty
   switch (type) {
     case 0: count = table->GetSelectionCount(); break;
     case 1: count = table->GetVisibleColumnCount(); break;
-    case 2: count = static_cast<int64_t>(RowGroups(*table).size()); break;
+    case 2: count = static_cast<int64_t>(table->GetRowGroupRanges().size()); break;
     default: list.SetError(errors::kErrBadParameterValue, type); return Neutral(call, resultWord);
   }
   HandBackInteger(call, static_cast<int32_t>(count));

@@ -105,6 +105,18 @@ void CListRowSource::ShowLastPageInPlace(int32_t count) {
   m_nLastRow = SaturatedSum(m_nWindowFirst, GetWindowCount());
 }
 
+CRowRecord* CListRowSource::ReadRecordAboveWindow() {
+  if (!m_pDataContext || !m_bOpen || !m_pWindowOwner || !m_pClient || !Slot(0)) return nullptr;
+  const int32_t saved = SaveFilePosition();
+  CRowRecord* record = nullptr;
+  if (RestoreRowOfSlot(0, 2) && ReadPreviousRecord(0) && FilterLoop(true, nullptr)) {
+    // A record kept for the owner comes back as it was left (its marks with it).
+    record = NewRecordHere(ReadRowObject(false, 0));
+  }
+  (void)RestorePosition(saved, kRestoreFree, 0);
+  return record;
+}
+
 int32_t CListRowSource::FindRecordInPlace(bool fromFirst, const std::function<bool(IRowObject*)>& match) {
   if (!m_pDataContext || !m_bOpen || !m_pWindowOwner || !m_pClient) return 0;
   const int32_t last = GetWindowCount() - 1;

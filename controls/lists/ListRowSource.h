@@ -361,6 +361,10 @@ class CListRowSource final : public CRowSourceBase, private IRowRecordHome {
   // on a record, or the last page was shown before the end was counted), so the top
   // of the file is reached by reading from its first record.
   bool IsRenumbered() const { return m_bRenumbered != 0; }
+  // The record before the window's first one (accepted by the filters), with one
+  // reference for the caller: null at the file's top or when it cannot be read. The
+  // window and the data context's position stay as they were.
+  CRowRecord* ReadRecordAboveWindow();
 
  private:
   bool IsAscending() { return !m_pClient || m_pClient->IsAscending(); }

@@ -135,8 +135,12 @@ std::u16string CTableClientState::StateText(CTableControl& table) {
   std::string text = StateTextHead(table);
   // 3. Row records, for rows kept in memory: "row.levels.[1]." for each row that starts
   // a group (its group states from its level on, separated by '!') or is hidden ('1').
-  // The tree-view table writes its own (TreeViewClientState.cpp).
-  if (table.IsBrowsingDataFile() || table.GetColumnCount() == 0) return platform::Utf8ToUtf16(text);
+  // A browsed file's rows are not (in place or not): the browser's row entries are not
+  // taken for them either (CTableEventHelper::AcceptsCellEvents). The tree-view table
+  // writes its own (TreeViewClientState.cpp).
+  if (table.GetSourceKind() == kSourceBrowsedFile || table.GetColumnCount() == 0) {
+    return platform::Utf8ToUtf16(text);
+  }
   const int32_t breaks = table.GetBreakCount();
   bool first = true;
   for (int64_t row = 0; row < table.GetRowCount(); ++row) {

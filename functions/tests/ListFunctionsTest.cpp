@@ -1038,5 +1038,105 @@ TEST_F(ListFunctionsTest, TreeViewTableExchangesByPathAndWalksThroughAProcedure)
   }
 }
 
+// A file of the stand-in's database whose runs of seven records share their NAME ("G0"
+// for IDs 1 to 7, ...): a break on it makes groups of seven rows that a page of twenty
+// rows cuts.
+class ListFunctionsFileTest : public ListFunctionsTest {
+ protected:
+  static void SetUpTestSuite() {
+    s_data = new standin::CStandinDataContext();
+    ASSERT_TRUE(s_data->CreateFile(u"RUNS", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, false}}));
+    for (int64_t i = 1; i <= 100; ++i) {
+      ASSERT_TRUE(s_data->SetBuffer(u"RUNS", {Field::Integer(i), Field::Text("G" + std::to_string((i - 1) / 7))}));
+      ASSERT_NE(s_data->Add(u"RUNS"), 0);
+    }
+  }
+  static void TearDownTestSuite() {
+    delete s_data;
+    s_data = nullptr;
+  }
+  void SetUp() override {
+    ListFunctionsTest::SetUp();
+    Manager().GetSecondInterface()->SetDefaultDataContext(s_data);
+  }
+  void TearDown() override {
+    Manager().GetSecondInterface()->SetDefaultDataContext(nullptr);
+    ListFunctionsTest::TearDown();
+  }
+  static standin::CStandinDataContext* s_data;
+};
+
+standin::CStandinDataContext* ListFunctionsFileTest::s_data = nullptr;
+
+// Function 84 type 2 counts the row groups (of the outermost break) and function 19
+// types 10 and 11 answer the first and last row + 1 of the n-th (-1 past the last). A
+// table browsing its file in place answers them among the rows it knows, numbered
+// from its window's first record (the page and the row after it): a group that
+// started above the window counts from row 1, one that runs on below it ends at the
+// last row known.
+TEST_F(ListFunctionsFileTest, RowGroupsOfMemoryAndBrowsedTables) {
+  CTableControl* memory = Table("GROUPS", {u"KEY", u"N"}, {u"A\t1", u"A\t2", u"B\t3", u"B\t4", u"B\t5"});
+  ASSERT_EQ(memory->AddBreakAt(-1), 0);
+  memory->SetBreakSavedColumn(0, 0);
+  auto* browsed = AddKind<CTableControl>(m_page, kTypeTable, "RUNS");
+  ASSERT_NE(browsed, nullptr);
+  ASSERT_EQ(browsed->AddColumn(u"NAME", kTypeEdit, -1, false), 0);
+  ASSERT_EQ(browsed->AddColumn(u"ID", kTypeEdit, -1, false), 1);
+  browsed->GetTableColumn(0)->BindToItem(u"RUNS.NAME");
+  browsed->GetTableColumn(1)->BindToItem(u"RUNS.ID");
+  browsed->SetPageSize(20);
+  browsed->SetSourceName(u"RUNS");
+  browsed->SetBrowseItem(u"ID");
+  browsed->SetSourceKind(kSourceBrowsedFile);
+  static_cast<CListControl*>(browsed)->Refresh(2, nullptr);
+  ASSERT_TRUE(browsed->BrowsesInPlace());
+  ASSERT_EQ(browsed->AddBreakAt(-1), 0);
+  browsed->SetBreakSavedColumn(0, 0);
+
+  const auto answer = [&](CTableControl* table, std::vector<int32_t> numbers) {
+    CArgs args;
+    args.Element(table);
+    for (int32_t n : numbers) args.Int(n);
+    return Call(numbers.size() == 1 ? 84 : 19, numbers.size() == 1 ? 2 : 3, args).nInteger;
+  };
+  const struct {
+    const char* what;
+    CTableControl* table;
+    std::function<void()> move;
+    std::vector<std::pair<int32_t, int32_t>> groups;
+  } cases[] = {
+      {"memory", memory, [] {}, {{1, 2}, {3, 5}}},
+      // Records 1 to 20 and record 21.
+      {"the file's top", browsed, [] {}, {{1, 7}, {8, 14}, {15, 21}}},
+      // Records 21 to 40 and record 41: G2 started at record 15, G5 ends at record 42.
+      {"the second page", browsed, [&] { ASSERT_EQ(browsed->PageDown(), 1); }, {{1, 1}, {2, 8}, {9, 15}, {16, 21}}},
+      // Records 81 to 100, paged to (no row follows, though the end was not met yet):
+      // G11 started at record 78.
+      {"the last page", browsed,
+       [&] {
+         for (int page = 0; page < 3; ++page) ASSERT_EQ(browsed->PageDown(), 1);
+       },
+       {{1, 4}, {5, 11}, {12, 18}, {19, 20}}},
+      // The same, shown from the file's end.
+      {"the file's end", browsed, [&] { ASSERT_EQ(browsed->ScrollToEnd(), 1); }, {{1, 4}, {5, 11}, {12, 18}, {19, 20}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(c.move());
+    EXPECT_EQ(answer(c.table, {2}), int32_t(c.groups.size()));
+    for (size_t i = 0; i < c.groups.size(); ++i) {
+      const auto n = static_cast<int32_t>(i + 1);
+      EXPECT_EQ(answer(c.table, {n, 10}), c.groups[i].first) << n;
+      EXPECT_EQ(answer(c.table, {n, 11}), c.groups[i].second) << n;
+    }
+    const auto past = static_cast<int32_t>(c.groups.size() + 1);
+    EXPECT_EQ(answer(c.table, {past, 10}), -1);
+    EXPECT_EQ(answer(c.table, {past, 11}), -1);
+    EXPECT_EQ(answer(c.table, {0, 10}), -1);
+  }
+  // Counting read no further than the rows known: the window is still the page.
+  EXPECT_EQ(browsed->GetRowCount(), 20);
+}
+
 }  // namespace list_functions_test
 }  // namespace qz::test

@@ -835,6 +835,18 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // After every row entry was released at once outside the row operations (a new
   // source kind, a refresh, a detached copy): a tree drops the nodes of those rows.
   virtual void AfterRowEntriesReleased() {}
+
+  // In place, the record just above the window (ListInPlaceRows.cpp): what a group
+  // that starts before the window's first row is compared with.
+ protected:
+  // The entry of the record before the window's first record: null when the list does
+  // not browse in place or the window holds the file's first record. Read once per
+  // window start and held (with the record it is above) until the window moves.
+  const CListRowEntry* EntryAboveWindow();
+
+ private:
+  CRowPosition m_oAboveWindow;    // the record above the window (none: no record there)
+  CRowPosition m_oAboveWindowOf;  // the window's first record when it was read
 };
 
 }  // namespace qz

@@ -28,6 +28,22 @@ int32_t CListControl::InPlaceSlots() const {
   return static_cast<int32_t>(std::max<int64_t>(rows, 1));
 }
 
+const CListRowEntry* CListControl::EntryAboveWindow() {
+  if (!BrowsesInPlace() || !m_bSourceBound || HasExtraFirstRow() || IsAtTop()) return nullptr;
+  CRowRecord* first = m_oRowSource.Slot(0);
+  if (!first) return nullptr;
+  // Read again only when the window starts at another record (the one held keeps its
+  // address from being reused while it is held).
+  if (m_oAboveWindowOf.m_pRecord != first) {
+    m_oAboveWindowOf.Set(0, first);
+    CRowRecord* above = m_oRowSource.ReadRecordAboveWindow();
+    m_oAboveWindow.Take(0, above);
+  }
+  const CRowRecord* above = m_oAboveWindow.m_pRecord;
+  const auto* row = above ? dynamic_cast<const CListRowObject*>(above->m_pRowObject) : nullptr;
+  return row ? &row->entry : nullptr;
+}
+
 void CListControl::FollowWindowMove(int64_t moved) {
   ReleaseHeldRows();
   const int64_t extra = HasExtraFirstRow() ? 1 : 0;

@@ -79,6 +79,8 @@ const CListRowEntry* CListControl::WindowRowEntry(int64_t row, bool load) const 
 
 void CListControl::ReleaseHeldRows() {
   for (CRowPosition& held : m_aHeldRows) held.Reset();
+  m_oAboveWindow.Reset();
+  m_oAboveWindowOf.Reset();
 }
 
 void CListControl::SetExtraEntryText() {
@@ -174,6 +176,7 @@ void CListControl::ForEachLoadedWindowEntry(const std::function<void(CListRowEnt
   };
   for (int32_t slot = 0; slot < m_oRowSource.GetWindowCount(); ++slot) take(m_oRowSource.Slot(slot));
   for (const CRowPosition& held : m_aHeldRows) take(held.m_pRecord);
+  take(m_oAboveWindow.m_pRecord);
   take(m_oRowSource.CurrentPosition().m_pRecord);
   take(m_oRowSource.SecondPosition().m_pRecord);
   for (CRowPositionArray* array : {&m_oRowSource.Marks(), &m_oRowSource.Kept()}) {

@@ -10,6 +10,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/items/BreakPair.h"
 #include "controls/framework/registry/ControlTypeList.h"
+#include "controls/lists/ListRowSource.h"
 #include "controls/tables/TableColumnHost.h"
 #include "controls/tables/column/AttributeColumn.h"
 #include "controls/tables/column/RowControls.h"
@@ -170,17 +171,50 @@ void CTableControl::ResolveBreakColumns() {
 
 // ---- Group boundaries -----------------------------------------------------------------
 
+bool CTableControl::IsGroupRow(int64_t row) {
+  if (row < 0) return false;
+  if (!BrowsesInPlace()) {
+    // A browsed file counted ahead in batches counts on to the row: the last row
+    // counted so far need not be the file's.
+    if (row >= GetRowCount() && HasRecordsLeft() && (IsBrowsingDataFile() || KeepsRowsInWindow())) {
+      static_cast<void>(ComputeRowCount(row));
+    }
+    return row < GetRowCount();
+  }
+  CListRowSource& source = RowSource();
+  const int64_t extra = HasExtraFirstRow() ? 1 : 0;
+  const int64_t held = extra + source.GetWindowCount();
+  if (row < held) return true;
+  // The row after the window is read and held, as for any answer about it.
+  if (row == held && row < GetRowCount()) return GetRowEntry(row) != nullptr;
+  if (row >= GetRowCount() && source.IsCountExact()) return false;
+  // Further on, the window grows to the row: the records are read one after the other
+  // from its last one, and a read past the file's last record makes the end known.
+  LoadWindowRows(row, 1);
+  return row < extra + source.GetWindowCount();
+}
+
+const CValue* CTableControl::GroupCellValue(int32_t column, int64_t row) {
+  if (row >= 0) return GetCellValuePtr(column, row);
+  if (row != -1) return nullptr;
+  const CListRowEntry* above = EntryAboveWindow();
+  const auto* cells = above ? static_cast<const CTableCells*>(above->pStyles) : nullptr;
+  return cells && column >= 0 && size_t(column) < cells->size() ? &(*cells)[size_t(column)].oValue : nullptr;
+}
+
 bool CTableControl::GroupKeyDiffersFromNext(int32_t level, int64_t row) {
+  bool nextRead = false;
   for (int32_t l = std::min(level, GetBreakCount() - 1); l >= 0; --l) {
     const int32_t column = GetBreakColumn(l);
     // A break without a column groups nothing: only row 0 and the last row bound it.
     if (column < 0) continue;
-    // A browsed file reads the next row when it is not loaded yet.
-    if (row + 1 >= GetRowCount() && IsBrowsingDataFile() && HasRecordsLeft()) {
-      static_cast<void>(ComputeRowCount(row + 1));
-    }
-    const CValue* here = GetCellValuePtr(column, row);
-    const CValue* next = GetCellValuePtr(column, row + 1);
+    // A browsed file reads the next row when it is not loaded yet (in place, past the
+    // window: into it).
+    if (!nextRead && !IsGroupRow(row + 1)) return true;
+    nextRead = true;
+    // Row -1 is the record above the window of a table browsing in place.
+    const CValue* here = GroupCellValue(column, row);
+    const CValue* next = GroupCellValue(column, row + 1);
     if (!here || !next) return true;
     if (CompareCells(*here, *next, row, row + 1, column) != 0) return true;
   }
@@ -188,13 +222,15 @@ bool CTableControl::GroupKeyDiffersFromNext(int32_t level, int64_t row) {
 }
 
 bool CTableControl::IsGroupBoundary(int64_t row, int32_t level, int32_t flags) {
-  const int64_t count = GetRowCount();
   const bool header = (flags & kBoundaryHeader) != 0;
-  if (row < 0 || row >= count || !GetBreak(level)) return false;
+  if (!GetBreak(level)) return false;
   if (!(flags & kBoundaryAnyBand) && !IsBandShown(GetBand(level, header))) return false;
+  if (!IsGroupRow(row)) return false;
   if (IsInputPlaceholderRow(row) || IsPendingRow(row)) return false;
   if (header) {
-    if (row == 0) {
+    // Row 0 starts a group, unless the table browses in place and its window starts
+    // below the file's first record: the group may have started above it.
+    if (row == 0 && !EntryAboveWindow()) {
       m_nLastGroupRow = 0;
       return true;
     }
@@ -203,18 +239,33 @@ bool CTableControl::IsGroupBoundary(int64_t row, int32_t level, int32_t flags) {
     return true;
   }
   if (IsInputPlaceholderRow(row + 1)) return false;
-  return row == count - 1 || GroupKeyDiffersFromNext(level, row);
+  // The last row ends every group (in place: the file's last record, not the window's).
+  return !IsGroupRow(row + 1) || GroupKeyDiffersFromNext(level, row);
 }
 
 int64_t CTableControl::GetGroupBounds(int32_t level, int64_t row, bool backwards) {
-  const int64_t count = GetRowCount();
-  if (row < 0 || row >= count) return -1;
+  if (!IsGroupRow(row)) return -1;
   if (backwards) {
     while (row > 0 && !GroupKeyDiffersFromNext(level, row - 1)) --row;
   } else {
-    while (row + 1 < count && !GroupKeyDiffersFromNext(level, row)) ++row;
+    while (IsGroupRow(row + 1) && !GroupKeyDiffersFromNext(level, row)) ++row;
   }
   return row;
+}
+
+std::vector<std::pair<int64_t, int64_t>> CTableControl::GetRowGroupRanges() {
+  std::vector<std::pair<int64_t, int64_t>> groups;
+  if (!HasBreaks()) return groups;
+  // The rows known now: in place, the window's and the row after it (no further, as
+  // the row count goes no further); a group above the window counts from row 0.
+  const int64_t count = GetRowCount();
+  for (int64_t row = 0; row < count && IsGroupRow(row);) {
+    int64_t last = row;
+    while (last + 1 < count && IsGroupRow(last + 1) && !GroupKeyDiffersFromNext(0, last)) ++last;
+    groups.emplace_back(row, last);
+    row = last + 1;
+  }
+  return groups;
 }
 
 // ---- Row groups -----------------------------------------------------------------------
@@ -270,9 +321,9 @@ void CTableControl::SetGroupState(int64_t row, int32_t level, int32_t state, int
   if (!IsGroupBoundary(row, level, anyHeader)) return;
   const bool collapse = state != 0;
   if (collapse == (GetGroupState(row, level) != 0)) return;
-  const int64_t count = GetRowCount();
+  // The group runs to the next row that starts one (in place, read past the window).
   int64_t end = row + 1;
-  while (end < count && !IsGroupBoundary(end, level, anyHeader)) ++end;
+  while (IsGroupRow(end) && !IsGroupBoundary(end, level, anyHeader)) ++end;
   m_bGroupMarks = 1;
   for (int64_t r = row; r < end; ++r) {
     CListRowEntry* entry = MutableRowEntry(r);
@@ -426,14 +477,14 @@ bool SteppedOverByGroups(CTableControl& table, int64_t row) {
 }  // namespace
 
 int64_t CTableControl::NextVisibleRow(int64_t row, int32_t flags) {
-  const int64_t count = GetRowCount();
+  // In place a collapsed group may run on below the window: its rows are read.
   int64_t next = NextRowNumber(row, flags);
   if (flags & kStepSkipMarked) {
-    while (next < count && (RowFlags(next) & kRowGroupSkipped)) ++next;
+    while (IsGroupRow(next) && (RowFlags(next) & kRowGroupSkipped)) ++next;
   } else if (m_bGroupMarks) {
-    while (next < count && SteppedOverByGroups(*this, next)) ++next;
+    while (IsGroupRow(next) && SteppedOverByGroups(*this, next)) ++next;
   }
-  return (flags & kStepStopAtEnd) && next >= count ? -1 : next;
+  return (flags & kStepStopAtEnd) && !IsGroupRow(next) ? -1 : next;
 }
 
 int64_t CTableControl::PreviousVisibleRow(int64_t row, int32_t flags) {
@@ -483,7 +534,7 @@ bool CTableControl::RunBreakEvents(int64_t row, CXError* error) {
     if (IsHeaderAt(level, row)) going = RunBandEvent(level, true, row, error);
   }
   // The last row's footers come after it has been shown.
-  const bool dataEnds = row + 1 >= GetRowCount() && !(IsBrowsingDataFile() && HasRecordsLeft());
+  const bool dataEnds = !IsGroupRow(row + 1);
   m_bFootersPending = going && dataEnds ? 1 : 0;
   SetDisplayEventRow(saved);
   return going;
@@ -492,7 +543,9 @@ bool CTableControl::RunBreakEvents(int64_t row, CXError* error) {
 bool CTableControl::RunPendingFooters(CXError* error) {
   if (!m_bFootersPending) return true;
   m_bFootersPending = 0;
-  const int64_t last = GetRowCount() - 1;
+  int64_t last = GetRowCount() - 1;
+  // In place the row after the window is counted before it is known to exist.
+  if (BrowsesInPlace() && !IsGroupRow(last)) --last;
   if (last < 0) return true;
   const int64_t saved = GetDisplayEventRow();
   bool going = true;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "controls/basic/image/RowBackground.h"
@@ -929,6 +930,22 @@ class CTableControl : public CListControl,
  public:
   // The browsed file's rows kept beside the window for what they carry.
   int32_t GetKeptRowCount() { return KeepsRowsInWindow() ? GetKeptRecordCount() : 0; }
+
+  // Row groups over the rows of a table browsing its file in place (TableBreaks.cpp):
+  // the rows count from the window's first record, a group may start above the window
+  // (row 0 then starts none) and run on below it (its rows are read into the window).
+ public:
+  // The first and last row of each group of the outermost break, among the rows the
+  // table knows (in place: those read so far, the last group cut at the last of them);
+  // none without breaks.
+  std::vector<std::pair<int64_t, int64_t>> GetRowGroupRanges();
+
+ private:
+  // Whether the row is one of the table's; in place a row past those read so far is
+  // read into the window (a read past the last record makes the end known).
+  bool IsGroupRow(int64_t row);
+  // The cell of the column in the row; row -1 is the record above the window (in place).
+  const CValue* GroupCellValue(int32_t column, int64_t row);
 
   // One shown cell as the answer writer reads it, once per cell of its window: the
   // caller knows the column and its index (TableShownCells.cpp)

@@ -20,6 +20,7 @@
 #include "engine/browser/HostValueAnswer.h"
 #include "engine/kinds/LooperKind.h"
 #include "engine/kinds/TableClientState.h"
+#include "engine/kinds/TableEvents.h"
 #include "engine/kinds/TableKind.h"
 #include "engine/kinds/TreeViewTableKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
@@ -33,6 +34,7 @@ namespace table_window_rows_test {
 
 constexpr int64_t kRecords = 100000;
 constexpr int32_t kPage = 20;
+constexpr int64_t kRunRecords = 100;
 
 std::string CellText(CTableControl& table, int32_t column, int64_t row) {
   const CValue* value = table.GetCellValuePtr(column, row);
@@ -68,6 +70,13 @@ class TableWindowRowsTest : public AjaxFixture {
       ASSERT_NE(s_data->Add(u"GROUPED"), 0);
     }
     s_data->EndBulk();
+    // Runs of seven records ("G0" for IDs 1 to 7, ...): groups that a page of twenty
+    // rows cuts at its top and bottom.
+    ASSERT_TRUE(s_data->CreateFile(u"RUNS", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, false}}));
+    for (int64_t i = 1; i <= kRunRecords; ++i) {
+      ASSERT_TRUE(s_data->SetBuffer(u"RUNS", {Field::Integer(i), Field::Text("G" + std::to_string((i - 1) / 7))}));
+      ASSERT_NE(s_data->Add(u"RUNS"), 0);
+    }
   }
   static void TearDownTestSuite() {
     delete s_data;
@@ -145,6 +154,16 @@ class TableWindowRowsTest : public AjaxFixture {
       ASSERT_EQ(facade.PageDown(), 1);
       EXPECT_LE(Reads(), size_t(kPage + 1)) << page;
     }
+  }
+
+  // A table browsing the RUNS file in place, with a break on its NAME column.
+  CTableKind* BindRuns(const char* alias) {
+    auto* table = Bind<CTableKind>(kTypeTable, alias, u"RUNS");
+    if (!table) return nullptr;
+    EXPECT_TRUE(table->BrowsesInPlace());
+    EXPECT_EQ(table->AddBreakAt(-1), 0);
+    table->SetBreakSavedColumn(0, 0);
+    return table;
   }
 
   static standin::CStandinDataContext* s_data;
@@ -603,6 +622,190 @@ TEST_F(TableWindowRowsTest, ARefreshInPlaceStartsAtTheFirstRecordLeftOfThePage) 
   table->RefreshFromFile();
   EXPECT_EQ(CellText(*table, 0, 0), "R1");
   EXPECT_TRUE(table->IsAtTop());
+}
+
+// Browsing in place, the rows count from the window's first record, but the groups
+// are the file's: row 0 starts a group only when the window holds the file's first
+// record (else it is compared with the record above the window), and a group at the
+// window's bottom runs on into the records below it, which are read into the window.
+// Records 1 to 7 are G0, 8 to 14 G1, 15 to 21 G2 and so on.
+TEST_F(TableWindowRowsTest, GroupBoundariesAcrossTheWindowsEdges) {
+  auto* table = BindRuns("RUNBOUNDS");
+  ASSERT_NE(table, nullptr);
+  CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
+  ASSERT_NE(facade.Get(), nullptr);
+  const int32_t header = kBoundaryHeader | kBoundaryAnyBand;
+  const int32_t footer = kBoundaryAnyBand;
+  const struct {
+    const char* page;  // where the window is: "top", "second" (records 21..40), "last"
+    int64_t row;
+    int32_t flags;
+    bool boundary;
+  } cases[] = {
+      {"top", 0, header, true},      // record 1, the file's first
+      {"top", 13, footer, true},     // record 14 ends G1
+      {"top", 14, header, true},     // record 15 starts G2
+      {"top", 19, footer, false},    // record 20: G2 goes on to record 21
+      {"top", 20, footer, true},     // record 21, the row after the window
+      {"second", 0, header, false},  // record 21: G2 started above the window
+      {"second", 0, footer, true},
+      {"second", 1, header, true},    // record 22 starts G3
+      {"second", 19, footer, false},  // record 40: G5 ends at record 42, below the window
+      {"second", 21, footer, true},   // record 42, read into the window
+      {"second", 22, header, true},   // record 43 starts G6
+      {"last", 0, header, false},     // record 81: G11 started at record 78
+      {"last", 3, footer, true},      // record 84 ends G11
+      {"last", 18, header, true},     // record 99 starts G14
+      {"last", 19, footer, true},     // record 100, the file's last
+      {"last", 20, header, false},    // no record
+      {"top", 0, header, true},       // read again from the file's first record
+  };
+  std::string at = "top";
+  for (const auto& c : cases) {
+    if (at != c.page) {
+      at = c.page;
+      if (at == "last") {
+        ASSERT_EQ(table->ScrollToEnd(), 1);
+      } else {
+        table->ScrollToTop();
+        EXPECT_TRUE(table->IsAtTop());
+        if (at == "second") {
+          ASSERT_EQ(facade->PageDown(), 1);
+        }
+      }
+    }
+    EXPECT_EQ(table->IsGroupBoundary(c.row, 0, c.flags), c.boundary) << c.page << " " << c.row << " " << c.flags;
+  }
+  // The bounds of a group cut by the window: backwards to row 0 at most, forwards to
+  // the group's last record.
+  ASSERT_EQ(table->ScrollToTop(), 0);
+  ASSERT_EQ(facade->PageDown(), 1);
+  EXPECT_EQ(CellText(*table, 1, 0), "21");
+  EXPECT_EQ(table->GetGroupBounds(0, 0, true), 0);
+  EXPECT_EQ(table->GetGroupBounds(0, 0, false), 0);
+  EXPECT_EQ(table->GetGroupBounds(0, 19, true), 15);
+  EXPECT_EQ(table->GetGroupBounds(0, 19, false), 21);
+  EXPECT_EQ(CellText(*table, 1, 21), "42");
+  EXPECT_EQ(table->GetGroupStartLevel(0), -1);
+  EXPECT_EQ(table->GetGroupStartLevel(1), 0);
+
+  // Counted from the file's first record (not in place), the rows are counted ahead in
+  // batches: the last row counted so far is not the file's last, and its group goes on.
+  auto* counted = Bind<CTableKind>(kTypeTable, "RUNCOUNTED", u"RUNS", false);
+  ASSERT_NE(counted, nullptr);
+  ASSERT_EQ(counted->AddBreakAt(-1), 0);
+  counted->SetBreakSavedColumn(0, 0);
+  ASSERT_TRUE(counted->HasRecordsLeft());
+  const int64_t last = counted->GetRowCount() - 1;
+  ASSERT_NE((last + 1) % 7, 0) << "the last row counted ends its group";
+  EXPECT_FALSE(counted->IsGroupBoundary(last, 0, footer));
+  EXPECT_EQ(counted->GetGroupBounds(0, last, false), last / 7 * 7 + 6);
+}
+
+// A group collapsed in place that runs on below the window is marked to its last
+// record; its rows keep their marks while the window pages past them and back, the
+// stepping over collapsed rows reads on below the window, a row that starts no group
+// (a group that started above the window) collapses nothing, and expanding clears the
+// marks of every row of the group, in the window or not.
+TEST_F(TableWindowRowsTest, AGroupCollapsedInPlacePastTheWindowsBottom) {
+  auto* table = BindRuns("RUNFOLDS");
+  ASSERT_NE(table, nullptr);
+  CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
+  ASSERT_NE(facade.Get(), nullptr);
+  ASSERT_EQ(facade->PageDown(), 1);  // records 21 to 40
+  const auto marks = [&](int64_t row) { return table->RowFlags(row) & kRowGroupMarks; };
+  const auto expectMarks = [&](const std::vector<std::pair<int64_t, uint32_t>>& rows) {
+    for (const auto& [row, expected] : rows) EXPECT_EQ(marks(row), expected) << "row " << row;
+  };
+  constexpr uint32_t kIn = kRowGroupCollapsed;
+  constexpr uint32_t kFirst = kRowGroupCollapsed | kRowGroupFirst;
+  constexpr uint32_t kLast = kRowGroupCollapsed | kRowGroupLast;
+
+  // Row 0 (record 21) ends G2, which started above the window: nothing to collapse.
+  table->SetGroupState(0, 0, 1, 0);
+  EXPECT_EQ(marks(0), 0u);
+  EXPECT_EQ(table->GetKeptRowCount(), 0);
+
+  // G5: records 36 to 42, rows 15 to 21.
+  s_data->ClearCalls();
+  table->SetGroupState(15, 0, 1, 0);
+  EXPECT_LE(Reads(), 8u);
+  expectMarks({{14, 0}, {15, kFirst}, {16, kIn}, {19, kIn}, {20, kIn}, {21, kLast}, {22, 0}});
+  EXPECT_EQ(table->GetKeptRowCount(), 7);
+  EXPECT_EQ(table->GetGroupState(15, 0), 1);
+  EXPECT_FALSE(table->IsRowHiddenByGroups(15));
+  EXPECT_TRUE(table->IsRowHiddenByGroups(16));
+  EXPECT_TRUE(table->IsRowHiddenByGroups(21));
+  // Stepping over the collapsed rows goes on below the window, to record 43.
+  const struct {
+    int64_t from;
+    int32_t flags;
+    int64_t next;
+  } steps[] = {{14, kStepSkipMarked, 22}, {14, kStepSkipMarked | kStepStopAtEnd, 22}, {15, kStepSkipMarked, 22},
+               {22, kStepSkipMarked, 23}, {23, kStepSkipMarked, 24}};
+  for (const auto& step : steps) {
+    EXPECT_EQ(table->NextVisibleRow(step.from, step.flags), step.next) << step.from << " " << step.flags;
+  }
+  EXPECT_EQ(CellText(*table, 1, 22), "43");
+  EXPECT_EQ(table->PreviousVisibleRow(22, kStepSkipMarked), 14);
+
+  // The next page starts with the group's last two records, still collapsed.
+  ASSERT_EQ(facade->PageDown(), 1);
+  EXPECT_EQ(CellText(*table, 1, 0), "41");
+  expectMarks({{0, kIn}, {1, kLast}, {2, 0}});
+  EXPECT_EQ(table->GetGroupState(0, 0), 1);
+  EXPECT_FALSE(table->IsGroupBoundary(0, 0, kBoundaryHeader | kBoundaryAnyBand));
+  EXPECT_TRUE(table->IsRowHiddenByGroups(0));
+  EXPECT_TRUE(table->IsRowHiddenByGroups(1));
+  EXPECT_EQ(table->NextVisibleRow(-1, kStepSkipMarked), 2);
+  // Pages away and back.
+  ASSERT_NO_FATAL_FAILURE(PageDownReadingPages(*facade.Get(), 2));
+  ASSERT_EQ(facade->PageUp(), 1);
+  ASSERT_EQ(facade->PageUp(), 1);
+  ASSERT_EQ(facade->PageUp(), 1);
+  EXPECT_EQ(CellText(*table, 1, 0), "21");
+  expectMarks({{14, 0}, {15, kFirst}, {16, kIn}, {20, kIn}});
+  // Rows past the one after the window are read when asked for, here by the stepping.
+  EXPECT_EQ(table->NextVisibleRow(14, kStepSkipMarked), 22);
+  expectMarks({{21, kLast}, {22, 0}});
+
+  // Expanded from its first row: every row of the group shows again, and its records
+  // go back to the file.
+  table->ToggleGroup(15, 0);
+  expectMarks({{15, 0}, {16, 0}, {20, 0}, {21, 0}});
+  EXPECT_EQ(table->GetKeptRowCount(), 0);
+  ASSERT_EQ(facade->PageDown(), 1);
+  expectMarks({{0, 0}, {1, 0}});
+  EXPECT_FALSE(table->IsRowHiddenByGroups(1));
+}
+
+// A table browsing a file, in place or with the browser building its rows, takes no
+// row entries from the browser (neither selection nor group states) and its state text
+// names no rows (whose group states it would have to read the file for): its groups
+// are the program's to collapse.
+TEST_F(TableWindowRowsTest, PostedGroupStatesLeaveABrowsedTableAsItWas) {
+  for (const int32_t mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    auto* table = BindRuns(mode == 0 ? "RUNPOSTS" : "RUNPOSTS2");
+    ASSERT_NE(table, nullptr);
+    table->SetBrowserMode(mode);
+    EXPECT_EQ(table->BrowsesInPlace(), mode == 0);
+    table->SetConfiguredSelectionMode(4);
+    table->SelectExclusive(3);
+    std::unique_ptr<CControlEventHelperBase> helper(table->CreateEventHelper(2));
+    ASSERT_NE(helper, nullptr);
+    CXError error;
+    EXPECT_EQ(helper->ParsePostedValue(",,0.0.1.;7.0.1.;14.0..", &error), nullptr);
+    for (int64_t row : {0, 7, 14}) EXPECT_EQ(table->GetGroupState(row, 0), 0) << row;
+    EXPECT_EQ(table->GetSelection(), std::vector<int64_t>{3});
+    EXPECT_EQ(table->GetKeptRowCount(), 0);
+    CKindQuery query(kQueryTableState);
+    CHostValueAnswer answer;
+    s_data->ClearCalls();
+    ASSERT_EQ(AnswerValueQuery(table->GetClientState(), query, answer), 1);
+    EXPECT_EQ(TextOf(answer.oValue), ",2;0;1,");
+    EXPECT_EQ(Reads(), 0u);
+  }
 }
 
 }  // namespace table_window_rows_test
