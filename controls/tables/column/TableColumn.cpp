@@ -310,13 +310,21 @@ bool FormatWithEdit(CElement* control, const CValue& stored, CValue& out, std::u
   CControl* asControl = control && control->GetTypeCode() == kTypeEdit ? control->AsControl() : nullptr;
   auto* edit = static_cast<CEditControl*>(asControl);
   CInputMask* mask = edit ? edit->GetMask() : nullptr;
-  if (!mask || stored.IsNull() || CValue::IsEmptyText(stored)) return false;
-  // A wide text is read where it lies (the stored value is not changed); any other
-  // value is converted in the scratch copy.
-  CValue scratch;
-  const char16_t* text = CValue::GetTextViaCopy(const_cast<CValue&>(stored), scratch);
+  if (!mask) return false;
+  // A wide text is read where it lies (the stored value is not changed), up to its
+  // first zero unit; any other value is converted in a scratch copy.
+  const char16_t* text = nullptr;
+  uint32_t length = 0;
   shown.clear();
-  mask->FormatValue(text, shown, edit);
+  if (stored.ViewWideText(text, length)) {
+    if (text[0] == 0) return false;
+    mask->FormatValue(std::u16string_view(text), shown, edit);
+  } else {
+    if (stored.IsNull() || CValue::IsEmptyText(stored)) return false;
+    CValue scratch;
+    text = CValue::GetTextViaCopy(const_cast<CValue&>(stored), scratch);
+    mask->FormatValue(text, shown, edit);
+  }
   RequireRefOk(out.SetText(shown.c_str()));
   return true;
 }
