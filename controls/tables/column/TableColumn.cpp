@@ -144,8 +144,6 @@ void CTableColumn::GetBackColour(uint32_t& colour) {
 
 ITableColumnHost* CTableColumn::GetColumnHost() { return dynamic_cast<ITableColumnHost*>(GetOwner()); }
 
-CTableControl* CTableColumn::GetTable() { return GetOwner() ? GetOwner()->AsTable() : nullptr; }
-
 int32_t CTableColumn::GetColumnIndex() {
   CTableControl* table = GetTable();
   return table ? GetColumnIndexIn(*table) : -1;

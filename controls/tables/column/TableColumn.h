@@ -123,11 +123,13 @@ class CTableColumn : public CCaptionedElement {
 
   // --- The table ---
   virtual ITableColumnHost* GetColumnHost();
-  CTableControl* GetTable();
+  CTableControl* GetTable() { return GetOwner() ? GetOwner()->AsTable() : nullptr; }
   // The column's index in its table, -1 without a table.
   int32_t GetColumnIndex();
   // The column's index in that table (its own), -1 when the table does not hold it.
   int32_t GetColumnIndexIn(const CTableControl& table);
+  // The index GetColumnIndexIn found last (to be checked against the table).
+  int32_t GetColumnIndexHint() const { return m_nIndexHint; }
 
   // --- Options ---
   uint32_t GetColumnFlags() const { return m_nColumnFlags; }
@@ -357,6 +359,8 @@ class CTableColumn : public CCaptionedElement {
  private:
   // The caption of the header grid's cell follows the column's.
   void UpdateCaptionCell();
+  // GetDisplayedValue once the row's properties are on the control.
+  void ShowConverted(int64_t row, const CValue& raw, int32_t mode, CValue& out);
 
  protected:
   // The row whose cell is being shown (GetDisplayedValue), -1 otherwise.
