@@ -174,11 +174,7 @@ void CTableColumn::RestoreCellAttributes(CCellAttributeSnapshot& snapshot) {
   }
 }
 
-void CTableColumn::GetDisplayedValue(int64_t row, const CValue& raw, int32_t mode, CValue& out, bool applied) {
-  if (applied) {
-    ShowConverted(row, raw, mode, out);
-    return;
-  }
+void CTableColumn::ShowWithCellAttributes(int64_t row, const CValue& raw, int32_t mode, CValue& out) {
   CCellAttributeSnapshot snapshot;
   ApplyCellAttributes(row, snapshot);
   // The control gets its own values back however the conversion ends.

@@ -343,7 +343,13 @@ class CTableColumn : public CCaptionedElement {
   // ConvertForDisplay. Mode 0: a text unless the conversion keeps the type; 1: the same,
   // but binary content stays binary; 2: always a text. `applied` says that the row's
   // properties are already on the control.
-  void GetDisplayedValue(int64_t row, const CValue& raw, int32_t mode, CValue& out, bool applied = false);
+  void GetDisplayedValue(int64_t row, const CValue& raw, int32_t mode, CValue& out, bool applied = false) {
+    if (applied) {
+      ShowConverted(row, raw, mode, out);
+    } else {
+      ShowWithCellAttributes(row, raw, mode, out);
+    }
+  }
   // The cells of the column in every memory row into the saved-values value, and back
   // into the rows (as many as both have); false when nothing could be restored. A
   // combo-box column then selects in its list the value of the current row.
@@ -359,7 +365,9 @@ class CTableColumn : public CCaptionedElement {
  private:
   // The caption of the header grid's cell follows the column's.
   void UpdateCaptionCell();
-  // GetDisplayedValue once the row's properties are on the control.
+  // GetDisplayedValue with the row's properties applied around it, and once they are
+  // on the control.
+  void ShowWithCellAttributes(int64_t row, const CValue& raw, int32_t mode, CValue& out);
   void ShowConverted(int64_t row, const CValue& raw, int32_t mode, CValue& out);
 
  protected:

@@ -32,20 +32,29 @@ bool CTableControl::GetShownCellColours(int64_t row, int32_t index, const CTable
   if (!column) column = GetTableColumn(index);
   const CTextStyle* columnStyle = column ? column->GetStyle() : nullptr;
   if (!data && !columnStyle && nullForRow) return false;
-  // The cell's own colours first, the rest only when needed.
-  const CTextStyle& rowStyle = GetRowStyle(row);
-  const CTextStyle* first = data ? nullptr : columnStyle ? columnStyle : &rowStyle;
-  text = data ? data->GetTextColour() : first->GetTextColour();
-  back = data ? data->GetBackColour() : first->GetBackColour();
-  if (!IsNoColour(text) && !IsNoColour(back)) return true;
-  // A colour the cell or column leaves unset comes from the column (for cell data),
-  // then from the row, as in the merged style.
-  const CTextStyle* fallbacks[] = {data ? columnStyle : nullptr, &rowStyle};
-  for (const CTextStyle* style : fallbacks) {
-    if (!style || style == first) continue;
-    if (IsNoColour(text) && !IsNoColour(style->GetTextColour())) text = style->GetTextColour();
-    if (IsNoColour(back) && !IsNoColour(style->GetBackColour())) back = style->GetBackColour();
+  // The cell's own colours first (else the column's, else the row's); a colour left
+  // unset comes from the column (for cell data), then from the row, as in the merged
+  // style. The colours are kept in locals until the end.
+  uint32_t shownText = 0;
+  uint32_t shownBack = 0;
+  if (data) {
+    shownText = data->GetTextColour();
+    shownBack = data->GetBackColour();
+  } else {
+    const CTextStyle& first = columnStyle ? *columnStyle : GetRowStyle(row);
+    shownText = first.GetTextColour();
+    shownBack = first.GetBackColour();
   }
+  if ((IsNoColour(shownText) || IsNoColour(shownBack)) && (data || columnStyle)) {
+    const auto fill = [&](const CTextStyle& style) {
+      if (IsNoColour(shownText) && !IsNoColour(style.GetTextColour())) shownText = style.GetTextColour();
+      if (IsNoColour(shownBack) && !IsNoColour(style.GetBackColour())) shownBack = style.GetBackColour();
+    };
+    if (data && columnStyle) fill(*columnStyle);
+    fill(GetRowStyle(row));
+  }
+  text = shownText;
+  back = shownBack;
   return true;
 }
 
