@@ -832,6 +832,13 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // After every row entry was released at once outside the row operations (a new
   // source kind, a refresh, a detached copy): a tree drops the nodes of those rows.
   virtual void AfterRowEntriesReleased() {}
+
+  // Read once or twice per displayed cell
+ protected:
+  // GetRowEntry inline for a row held in memory (not a window's row); null otherwise.
+  const CListRowEntry* MemoryRowEntry(int64_t row) const {
+    return !KeepsRowsInWindow() && row >= 0 && row < GetEntryCount() ? &m_tabRows[size_t(row)] : nullptr;
+  }
 };
 
 }  // namespace qz

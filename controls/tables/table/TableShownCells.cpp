@@ -24,7 +24,7 @@ bool CTableControl::GetShownCellColours(int64_t row, int32_t index, const CTable
   // pending (the placeholder follows the last row).
   const CTableCell* cell = nullptr;
   if (m_nPendingRow < 0 && row >= 0 && row < GetEntryCount()) {
-    cell = CellOf(GetRowEntry(row), index);
+    cell = CellOf(KeepsRowsInWindow() ? GetRowEntry(row) : MemoryRowEntry(row), index);
   } else {
     cell = GetCellPtr(index, row);
   }
@@ -65,7 +65,7 @@ void CTableControl::GetShownCellValue(CValue& out, int64_t row, int32_t index, C
     // A loaded row's cell is read once, and a cell without property values of its own
     // in a table without cell attributes has nothing to apply (ApplyCellAttributes
     // would find nothing).
-    if (const CTableCell* cell = CellOf(GetRowEntry(row), index)) {
+    if (const CTableCell* cell = CellOf(KeepsRowsInWindow() ? GetRowEntry(row) : MemoryRowEntry(row), index)) {
       value = &cell->oValue;
       const CPropertyEntryMap* map = cell->pData ? cell->pData->GetProperties() : nullptr;
       plain = !HasCellAttributes() && (!map || map->GetCount() == 0);
