@@ -1,5 +1,7 @@
 #include "controls/tables/column/TableColumn.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -302,6 +304,25 @@ uint16_t CTableColumn::GetValueType() { return ValueTypeOfKind(m_nCellKind, m_pC
 
 void CTableColumn::ResetToEmptyValue(CValue& out) { EmptyValueOfKind(m_nCellKind, m_pCellControl, out); }
 
+namespace {
+
+// The units of a text before its first zero unit, within its `length` units: four
+// units at a time, as the cells the writer shows are short texts read once each.
+size_t UnitsBeforeZero(const char16_t* text, size_t length) {
+  constexpr uint64_t kOnes = 0x0001000100010001u;
+  constexpr uint64_t kHighs = 0x8000800080008000u;
+  size_t at = 0;
+  for (; at + 4 <= length; at += 4) {
+    uint64_t units = 0;
+    std::memcpy(&units, text + at, sizeof units);
+    if (((units - kOnes) & ~units & kHighs) != 0) break;
+  }
+  while (at < length && text[at] != 0) ++at;
+  return at;
+}
+
+}  // namespace
+
 bool FormatWithEdit(CElement* control, const CValue& stored, CValue& out, std::u16string& shown) {
   // Once per displayed cell: the edit is known by its type code, and the text is read
   // in place (a shared text is not copied).
@@ -316,7 +337,7 @@ bool FormatWithEdit(CElement* control, const CValue& stored, CValue& out, std::u
   shown.clear();
   if (stored.ViewWideText(text, length)) {
     if (text[0] == 0) return false;
-    mask->FormatValue(std::u16string_view(text), shown, edit);
+    mask->FormatValue(std::u16string_view(text, UnitsBeforeZero(text, length)), shown, edit);
   } else {
     if (stored.IsNull() || CValue::IsEmptyText(stored)) return false;
     CValue scratch;
