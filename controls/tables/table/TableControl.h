@@ -938,6 +938,11 @@ class CTableControl : public CListControl,
                            uint32_t& back);
   // GetCellValue for the column of that index.
   void GetShownCellValue(CValue& out, int64_t row, int32_t index, CTableColumn& column);
+
+ private:
+  // Set once a cell was given cell data (GetOrCreateCellData, the only maker): until
+  // then no cell has colours of its own.
+  int32_t m_bCellDataMade = 0;
 };
 
 }  // namespace qz

@@ -20,6 +20,12 @@ const CTableCell* CellOf(const CListRowEntry* entry, int32_t index) {
 
 bool CTableControl::GetShownCellColours(int64_t row, int32_t index, const CTableColumn* column, bool nullForRow,
                                         uint32_t& text, uint32_t& back) {
+  // No cell of a table that never had cell data has colours of its own: a column
+  // without a style then has nothing to send, and the cell is not read.
+  if (!m_bCellDataMade && nullForRow) {
+    if (!column) column = GetTableColumn(index);
+    if (!column || !column->GetStyle()) return false;
+  }
   // A loaded row is neither the pending row nor the placeholder while no row is
   // pending (the placeholder follows the last row).
   const CTableCell* cell = nullptr;
