@@ -16,6 +16,13 @@ const CTableCell* CellOf(const CListRowEntry* entry, int32_t index) {
   return cells && index >= 0 && size_t(index) < cells->size() ? &(*cells)[size_t(index)] : nullptr;
 }
 
+// The writer reads a row's cells one after the other: the cell data of the next cell
+// of the row is fetched ahead while this one is shown.
+void FetchNextCellData(const CListRowEntry* entry, int32_t index) {
+  const auto* cells = static_cast<const CTableCells*>(entry->pStyles);
+  if (size_t(index) + 1 < cells->size()) __builtin_prefetch((*cells)[size_t(index) + 1].pData.get());
+}
+
 }  // namespace
 
 bool CTableControl::GetShownCellColours(int64_t row, int32_t index, const CTableColumn* column, bool nullForRow,
@@ -30,7 +37,9 @@ bool CTableControl::GetShownCellColours(int64_t row, int32_t index, const CTable
   // pending (the placeholder follows the last row).
   const CTableCell* cell = nullptr;
   if (m_nPendingRow < 0 && row >= 0 && row < GetEntryCount()) {
-    cell = CellOf(KeepsRowsInWindow() ? GetRowEntry(row) : MemoryRowEntry(row), index);
+    const CListRowEntry* entry = KeepsRowsInWindow() ? GetRowEntry(row) : MemoryRowEntry(row);
+    cell = CellOf(entry, index);
+    if (cell && cell->pData) FetchNextCellData(entry, index);
   } else {
     cell = GetCellPtr(index, row);
   }
