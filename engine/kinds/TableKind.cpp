@@ -49,18 +49,14 @@ void CTableColumnAjax::GetCellValue(int64_t row, CValue& value) {
 }
 
 void CTableColumnAjax::GetCellColours(int64_t row, uint32_t& text, uint32_t& back) {
-  text = back = kColumnColourNone;
   CTableColumn& column = Column();
   int32_t index = -1;
   CTableControl* table = ShownTable(column, index);
-  if (!table) return;
   // Only what the cell or its column sets is sent: the row styles are the browser's.
   // Once per displayed cell: the colours are looked up without merging the styles.
-  uint32_t cellText = 0;
-  uint32_t cellBack = 0;
-  if (!table->GetShownCellColours(row, index, &column, true, cellText, cellBack)) return;
-  text = cellText;
-  back = cellBack;
+  if (!table || !table->GetShownCellColours(row, index, &column, true, text, back)) {
+    text = back = kColumnColourNone;
+  }
 }
 
 // ---- Table --------------------------------------------------------------------------

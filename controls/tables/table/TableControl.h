@@ -933,7 +933,8 @@ class CTableControl : public CListControl,
   // One shown cell as the answer writer reads it, once per cell of its window: the
   // caller knows the column and its index (TableShownCells.cpp)
  public:
-  // GetEffectiveCellColours for the column (null: the table's column of that index).
+  // GetEffectiveCellColours for the column (null: the table's column of that index);
+  // `text` and `back` are written only when it answers true.
   bool GetShownCellColours(int64_t row, int32_t index, const CTableColumn* column, bool nullForRow, uint32_t& text,
                            uint32_t& back);
   // GetCellValue for the column of that index.
