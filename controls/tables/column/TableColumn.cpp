@@ -334,14 +334,15 @@ bool FormatWithEdit(CElement* control, const CValue& stored, CValue& out, std::u
   // first zero unit; any other value is converted in a scratch copy.
   const char16_t* text = nullptr;
   uint32_t length = 0;
-  shown.clear();
   if (stored.ViewWideText(text, length)) {
     if (text[0] == 0) return false;
+    shown.clear();
     mask->FormatValue(std::u16string_view(text, UnitsBeforeZero(text, length)), shown, edit);
   } else {
     if (stored.IsNull() || CValue::IsEmptyText(stored)) return false;
     CValue scratch;
     text = CValue::GetTextViaCopy(const_cast<CValue&>(stored), scratch);
+    shown.clear();
     mask->FormatValue(text, shown, edit);
   }
   RequireRefOk(out.SetText(shown.c_str()));
