@@ -1,8 +1,8 @@
 // A table's window of 50 rows by 20 columns shown cell by cell, as the list part of an
-// answer shows it: each cell's value through its column (the edit's mask "999 999,99"),
-// with and without per-cell data (whose colours the answer writer then asks the column
-// for every cell, as it does), against formatting the same values with the masks alone.
-// Times per cell.
+// answer shows it: for every shown cell the answer writer asks the column for the cell's
+// colours, for a value the column keeps, then for the cell's value through its column
+// (the edit's mask "999 999,99"); with and without per-cell data, against formatting the
+// same values with the masks alone. Times per cell.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -65,6 +65,27 @@ std::unique_ptr<Window> MakeWindow(bool cellData) {
   return window;
 }
 
+// The window's cells as the answer writer reads a shown edit column's cell (the row
+// without a row index): its colours, a value the column keeps, else its value.
+void ShowCells(Window& window, qz::CValue& out) {
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      qz::CTableColumnAjax& column = *window.columns[size_t(c)];
+      uint32_t text = 0;
+      uint32_t back = 0;
+      column.GetCellColours(r, text, back);
+      benchmark::DoNotOptimize(text);
+      benchmark::DoNotOptimize(back);
+      if (const qz::CValue* stored = column.FindStoredCell(r)) {
+        benchmark::DoNotOptimize(stored);
+        continue;
+      }
+      column.GetCellValue(r, out);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+}
+
 void TableCells(benchmark::State& state, bool cellData) {
   if (!BindRuntime()) {
     state.SkipWithError("the stand-in runtime could not be loaded");
@@ -72,21 +93,8 @@ void TableCells(benchmark::State& state, bool cellData) {
   }
   const std::unique_ptr<Window> window = MakeWindow(cellData);
   qz::CValue out;
-  uint32_t text = 0;
-  uint32_t back = 0;
   for (auto _ : state) {
-    for (int r = 0; r < kRows; ++r) {
-      for (int c = 0; c < kColumns; ++c) {
-        // The colours are looked up only when the table has cell data to apply.
-        if (cellData) {
-          window->columns[size_t(c)]->GetCellColours(r, text, back);
-          benchmark::DoNotOptimize(text);
-          benchmark::DoNotOptimize(back);
-        }
-        window->columns[size_t(c)]->GetCellValue(r, out);
-        benchmark::DoNotOptimize(out);
-      }
-    }
+    ShowCells(*window, out);
   }
   state.SetItemsProcessed(state.iterations() * kRows * kColumns);
 }
@@ -135,21 +143,6 @@ void BM_PairTableCells(benchmark::State& state) {
   }
   qz::CValue out;
   std::u16string shown;
-  uint32_t text = 0;
-  uint32_t back = 0;
-  const auto cells = [&](Window& window, bool cellData) {
-    for (int r = 0; r < kRows; ++r) {
-      for (int c = 0; c < kColumns; ++c) {
-        if (cellData) {
-          window.columns[size_t(c)]->GetCellColours(r, text, back);
-          benchmark::DoNotOptimize(text);
-          benchmark::DoNotOptimize(back);
-        }
-        window.columns[size_t(c)]->GetCellValue(r, out);
-        benchmark::DoNotOptimize(out);
-      }
-    }
-  };
   std::vector<qzbench::Contender> contenders{
       {"masks",
        [&] {
@@ -159,8 +152,8 @@ void BM_PairTableCells(benchmark::State& state) {
            benchmark::DoNotOptimize(out);
          }
        }},
-      {"table", [&] { cells(*plain, false); }},
-      {"table_cell_data", [&] { cells(*styled, true); }},
+      {"table", [&] { ShowCells(*plain, out); }},
+      {"table_cell_data", [&] { ShowCells(*styled, out); }},
   };
   qzbench::RunInRandomOrder(state, contenders, kRows * kColumns);
 }

@@ -23,12 +23,25 @@ bool CTableColumnAjax::GetWidth(int32_t& width) {
   return true;
 }
 
-void CTableColumnAjax::GetCellValue(int64_t row, CValue& value) {
-  // Once per displayed cell: the column's table is looked up once.
-  CTableColumn& column = Column();
+namespace {
+
+// The column's table and its index there, the index found last tried first: once or
+// twice per displayed cell. Null when the column is in no table.
+CTableControl* ShownTable(CTableColumn& column, int32_t& index) {
   CTableControl* table = column.GetTable();
-  const int32_t index = table ? column.GetColumnIndexIn(*table) : -1;
-  if (index < 0) {
+  if (!table) return nullptr;
+  index = column.GetColumnIndexHint();
+  if (table->GetTableColumn(index) != &column) index = column.GetColumnIndexIn(*table);
+  return index >= 0 ? table : nullptr;
+}
+
+}  // namespace
+
+void CTableColumnAjax::GetCellValue(int64_t row, CValue& value) {
+  CTableColumn& column = Column();
+  int32_t index = -1;
+  CTableControl* table = ShownTable(column, index);
+  if (!table) {
     value.Clear();
     return;
   }
@@ -36,18 +49,14 @@ void CTableColumnAjax::GetCellValue(int64_t row, CValue& value) {
 }
 
 void CTableColumnAjax::GetCellColours(int64_t row, uint32_t& text, uint32_t& back) {
-  text = back = kColumnColourNone;
   CTableColumn& column = Column();
-  CTableControl* table = column.GetTable();
-  const int32_t index = table ? column.GetColumnIndexIn(*table) : -1;
-  if (index < 0) return;
+  int32_t index = -1;
+  CTableControl* table = ShownTable(column, index);
   // Only what the cell or its column sets is sent: the row styles are the browser's.
   // Once per displayed cell: the colours are looked up without merging the styles.
-  uint32_t cellText = 0;
-  uint32_t cellBack = 0;
-  if (!table->GetShownCellColours(row, index, &column, true, cellText, cellBack)) return;
-  text = cellText;
-  back = cellBack;
+  if (!table || !table->GetShownCellColours(row, index, &column, true, text, back)) {
+    text = back = kColumnColourNone;
+  }
 }
 
 // ---- Table --------------------------------------------------------------------------

@@ -847,6 +847,12 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
  private:
   CRowPosition m_oAboveWindow;    // the record above the window (none: no record there)
   CRowPosition m_oAboveWindowOf;  // the window's first record when it was read
+  // Read once or twice per displayed cell
+ protected:
+  // GetRowEntry inline for a row held in memory (not a window's row); null otherwise.
+  const CListRowEntry* MemoryRowEntry(int64_t row) const {
+    return !KeepsRowsInWindow() && row >= 0 && row < GetEntryCount() ? &m_tabRows[size_t(row)] : nullptr;
+  }
 };
 
 }  // namespace qz

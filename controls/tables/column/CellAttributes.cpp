@@ -174,9 +174,9 @@ void CTableColumn::RestoreCellAttributes(CCellAttributeSnapshot& snapshot) {
   }
 }
 
-void CTableColumn::GetDisplayedValue(int64_t row, const CValue& raw, int32_t mode, CValue& out, bool applied) {
+void CTableColumn::ShowWithCellAttributes(int64_t row, const CValue& raw, int32_t mode, CValue& out) {
   CCellAttributeSnapshot snapshot;
-  if (!applied) ApplyCellAttributes(row, snapshot);
+  ApplyCellAttributes(row, snapshot);
   // The control gets its own values back however the conversion ends.
   struct CRestore {
     CTableColumn& column;
@@ -185,6 +185,10 @@ void CTableColumn::GetDisplayedValue(int64_t row, const CValue& raw, int32_t mod
       if (!snapshot.tabEntries.empty()) column.RestoreCellAttributes(snapshot);
     }
   } restore{*this, snapshot};
+  ShowConverted(row, raw, mode, out);
+}
+
+void CTableColumn::ShowConverted(int64_t row, const CValue& raw, int32_t mode, CValue& out) {
   const CScopedRestore displayRow(&m_nDisplayRow);
   m_nDisplayRow = row;
   const bool keepType = ConvertForDisplay(raw, out);

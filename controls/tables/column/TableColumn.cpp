@@ -1,5 +1,7 @@
 #include "controls/tables/column/TableColumn.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -143,8 +145,6 @@ void CTableColumn::GetBackColour(uint32_t& colour) {
 }
 
 ITableColumnHost* CTableColumn::GetColumnHost() { return dynamic_cast<ITableColumnHost*>(GetOwner()); }
-
-CTableControl* CTableColumn::GetTable() { return GetOwner() ? GetOwner()->AsTable() : nullptr; }
 
 int32_t CTableColumn::GetColumnIndex() {
   CTableControl* table = GetTable();
@@ -304,19 +304,47 @@ uint16_t CTableColumn::GetValueType() { return ValueTypeOfKind(m_nCellKind, m_pC
 
 void CTableColumn::ResetToEmptyValue(CValue& out) { EmptyValueOfKind(m_nCellKind, m_pCellControl, out); }
 
+namespace {
+
+// The units of a text before its first zero unit, within its `length` units: four
+// units at a time, as the cells the writer shows are short texts read once each.
+size_t UnitsBeforeZero(const char16_t* text, size_t length) {
+  constexpr uint64_t kOnes = 0x0001000100010001u;
+  constexpr uint64_t kHighs = 0x8000800080008000u;
+  size_t at = 0;
+  for (; at + 4 <= length; at += 4) {
+    uint64_t units = 0;
+    std::memcpy(&units, text + at, sizeof units);
+    if (((units - kOnes) & ~units & kHighs) != 0) break;
+  }
+  while (at < length && text[at] != 0) ++at;
+  return at;
+}
+
+}  // namespace
+
 bool FormatWithEdit(CElement* control, const CValue& stored, CValue& out, std::u16string& shown) {
   // Once per displayed cell: the edit is known by its type code, and the text is read
   // in place (a shared text is not copied).
   CControl* asControl = control && control->GetTypeCode() == kTypeEdit ? control->AsControl() : nullptr;
   auto* edit = static_cast<CEditControl*>(asControl);
   CInputMask* mask = edit ? edit->GetMask() : nullptr;
-  if (!mask || stored.IsNull() || CValue::IsEmptyText(stored)) return false;
-  // A wide text is read where it lies (the stored value is not changed); any other
-  // value is converted in the scratch copy.
-  CValue scratch;
-  const char16_t* text = CValue::GetTextViaCopy(const_cast<CValue&>(stored), scratch);
-  shown.clear();
-  mask->FormatValue(text, shown, edit);
+  if (!mask) return false;
+  // A wide text is read where it lies (the stored value is not changed), up to its
+  // first zero unit; any other value is converted in a scratch copy.
+  const char16_t* text = nullptr;
+  uint32_t length = 0;
+  if (stored.ViewWideText(text, length)) {
+    if (text[0] == 0) return false;
+    shown.clear();
+    mask->FormatValue(std::u16string_view(text, UnitsBeforeZero(text, length)), shown, edit);
+  } else {
+    if (stored.IsNull() || CValue::IsEmptyText(stored)) return false;
+    CValue scratch;
+    text = CValue::GetTextViaCopy(const_cast<CValue&>(stored), scratch);
+    shown.clear();
+    mask->FormatValue(text, shown, edit);
+  }
   RequireRefOk(out.SetText(shown.c_str()));
   return true;
 }

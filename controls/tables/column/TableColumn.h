@@ -123,11 +123,13 @@ class CTableColumn : public CCaptionedElement {
 
   // --- The table ---
   virtual ITableColumnHost* GetColumnHost();
-  CTableControl* GetTable();
+  CTableControl* GetTable() { return GetOwner() ? GetOwner()->AsTable() : nullptr; }
   // The column's index in its table, -1 without a table.
   int32_t GetColumnIndex();
   // The column's index in that table (its own), -1 when the table does not hold it.
   int32_t GetColumnIndexIn(const CTableControl& table);
+  // The index GetColumnIndexIn found last (to be checked against the table).
+  int32_t GetColumnIndexHint() const { return m_nIndexHint; }
 
   // --- Options ---
   uint32_t GetColumnFlags() const { return m_nColumnFlags; }
@@ -341,7 +343,13 @@ class CTableColumn : public CCaptionedElement {
   // ConvertForDisplay. Mode 0: a text unless the conversion keeps the type; 1: the same,
   // but binary content stays binary; 2: always a text. `applied` says that the row's
   // properties are already on the control.
-  void GetDisplayedValue(int64_t row, const CValue& raw, int32_t mode, CValue& out, bool applied = false);
+  void GetDisplayedValue(int64_t row, const CValue& raw, int32_t mode, CValue& out, bool applied = false) {
+    if (applied) {
+      ShowConverted(row, raw, mode, out);
+    } else {
+      ShowWithCellAttributes(row, raw, mode, out);
+    }
+  }
   // The cells of the column in every memory row into the saved-values value, and back
   // into the rows (as many as both have); false when nothing could be restored. A
   // combo-box column then selects in its list the value of the current row.
@@ -357,6 +365,10 @@ class CTableColumn : public CCaptionedElement {
  private:
   // The caption of the header grid's cell follows the column's.
   void UpdateCaptionCell();
+  // GetDisplayedValue with the row's properties applied around it, and once they are
+  // on the control.
+  void ShowWithCellAttributes(int64_t row, const CValue& raw, int32_t mode, CValue& out);
+  void ShowConverted(int64_t row, const CValue& raw, int32_t mode, CValue& out);
 
  protected:
   // The row whose cell is being shown (GetDisplayedValue), -1 otherwise.

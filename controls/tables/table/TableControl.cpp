@@ -574,7 +574,10 @@ CCellData* CTableControl::GetOrCreateCellData(int64_t row, int32_t column) {
   CTableCell* cell = GetCellPtr(column, row);
   if (!cell) return nullptr;
   // Without colours of its own: the column's and the row's show through.
-  if (!cell->pData) cell->pData = std::make_unique<CCellData>();
+  if (!cell->pData) {
+    cell->pData = std::make_unique<CCellData>();
+    m_bCellDataMade = 1;
+  }
   return cell->pData.get();
 }
 

@@ -950,11 +950,17 @@ class CTableControl : public CListControl,
   // One shown cell as the answer writer reads it, once per cell of its window: the
   // caller knows the column and its index (TableShownCells.cpp)
  public:
-  // GetEffectiveCellColours for the column (null: the table's column of that index).
+  // GetEffectiveCellColours for the column (null: the table's column of that index);
+  // `text` and `back` are written only when it answers true.
   bool GetShownCellColours(int64_t row, int32_t index, const CTableColumn* column, bool nullForRow, uint32_t& text,
                            uint32_t& back);
   // GetCellValue for the column of that index.
   void GetShownCellValue(CValue& out, int64_t row, int32_t index, CTableColumn& column);
+
+ private:
+  // Set once a cell was given cell data (GetOrCreateCellData, the only maker): until
+  // then no cell has colours of its own.
+  int32_t m_bCellDataMade = 0;
 };
 
 }  // namespace qz

@@ -53,5 +53,23 @@ TEST(TableCellColoursTest, TheColoursAreThoseOfTheMergedStyle) {
   }
 }
 
+// The cells are not read for colours while the table never had cell data; the first
+// cell data is seen at once, and a cell without any in the same table still has none.
+TEST(TableCellColoursTest, CellDataMadeLaterIsSeenAtOnce) {
+  TablePtr table = MakeTable({u"A", u"B"});
+  ASSERT_EQ(table->AddRowFromText(u"x\ty", 0), 0);
+  ASSERT_EQ(table->AddRowFromText(u"z\tw", 0), 1);
+  uint32_t text = 1;
+  uint32_t back = 1;
+  EXPECT_FALSE(table->GetEffectiveCellColours(1, 1, true, text, back));
+  table->GetOrCreateCellData(1, 1)->SetBackColour(0x00FF00);
+  ASSERT_TRUE(table->GetEffectiveCellColours(1, 1, true, text, back));
+  EXPECT_EQ(back, 0x00FF00u);
+  EXPECT_FALSE(table->GetEffectiveCellColours(0, 1, true, text, back));
+  table->GetTableColumn(0)->EnsureStyle().SetTextColour(0x123456);
+  ASSERT_TRUE(table->GetEffectiveCellColours(0, 0, true, text, back));
+  EXPECT_EQ(text, 0x123456u);
+}
+
 }  // namespace table_cell_colours_test
 }  // namespace qz::test

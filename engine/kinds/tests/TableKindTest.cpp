@@ -5,10 +5,13 @@
 // per-cell data.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "controls/basic/edit/EditControl.h"
+#include "controls/basic/masks/InputMask.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/framework/refs/SubElementRefs.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
@@ -183,6 +186,54 @@ TEST_F(TableKindTest, ACellReferenceReachesItsTablesCellData) {
   ASSERT_EQ(CreateControl(kTypeRowCellRef, table, false, made), 1);
   CElementRef holder(made);
   EXPECT_EQ(made->GetTypeCode(), 54);
+}
+
+// Each shown cell of a masked edit column is the mask's own formatting of the cell's
+// text, read as the answer writer reads it, with and without cell data; an empty cell
+// stays empty.
+TEST_F(TableKindTest, ShownCellsAreTheMasksFormatting) {
+  auto* table = AddKind<CTableKind>(m_page, kTypeTable, "TABLE");
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->AddColumn(u"A", kTypeEdit, -1, false), 0);
+  auto* edit = dynamic_cast<CEditControl*>(table->GetTableColumn(0)->GetCellControl());
+  ASSERT_NE(edit, nullptr);
+  CValue layout = TextValue("999 999,99");
+  edit->CreateMask(layout, false);
+  CInputMask* mask = edit->GetMask();
+  ASSERT_NE(mask, nullptr);
+  auto* column = dynamic_cast<CTableColumnAjax*>(table->GetTableColumn(0));
+  ASSERT_NE(column, nullptr);
+  const struct {
+    std::u16string stored;
+    std::u16string formatted;  // what the mask is given
+    bool cellData;
+  } cases[] = {
+      {u"123456.78", u"123456.78", false},
+      {u"42", u"42", true},
+      {u"", u"", true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    CRefString text;
+    ASSERT_EQ(text.Assign(cases[i].stored.data(), static_cast<int32_t>(cases[i].stored.size())), 0);
+    std::vector<CValue> row(1);
+    ASSERT_EQ(row[0].SetString(text), 0);
+    ASSERT_EQ(table->AddRowFromValues(row, 0), static_cast<int64_t>(i));
+    if (cases[i].cellData) table->GetOrCreateCellData(int64_t(i), 0)->SetBackColour(0x00FF00);
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    CValue shown;
+    column->GetCellValue(int64_t(i), shown);
+    std::u16string expected;
+    if (!cases[i].formatted.empty()) mask->FormatValue(cases[i].formatted, expected, edit);
+    CValue wanted;
+    ASSERT_EQ(wanted.SetText(expected.c_str()), 0);
+    EXPECT_EQ(TextOf(shown), TextOf(wanted));
+    uint32_t textColour = 1;
+    uint32_t back = 1;
+    column->GetCellColours(int64_t(i), textColour, back);
+    EXPECT_EQ(back, cases[i].cellData ? 0x00FF00u : kColumnColourNone);
+  }
 }
 
 TEST_F(TableKindTest, TheNavigationItemsPosition) {
