@@ -20,6 +20,7 @@
 #include "engine/page/tests/PageTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
@@ -160,10 +161,10 @@ void SettleAsALoadDoes(CContainerElement& container) {
   }
 }
 
-// A page holding two controls of the kind: the first set through each property (its
-// name too) and a posted value (answered; null when the kind makes no control), the
-// second as made.
-CElement* MakeKindPage(int32_t type, CElementRef& page) {
+// A page holding two controls of the kind: the first (answered; null when the kind
+// makes no control) set through each property (its name too) and a posted value
+// unless `changed` is false, the second as made.
+CElement* MakeKindPage(int32_t type, CElementRef& page, bool changed = true) {
   page.Reset(new CPage(nullptr, 0));
   auto* p = static_cast<CPage*>(page.Get());
   p->AfterCreate();
@@ -182,6 +183,7 @@ CElement* MakeKindPage(int32_t type, CElementRef& page) {
     p->AddChild(sibling, true);
     sibling->Release();
   }
+  if (!changed) return made;
   for (int32_t property = 0; property <= 136; ++property) {
     const CValue value = property % 2 ? Int(1) : Text(u"Ab,2");
     Try([&] { made->SetPropertyByNumber(property, value, 1); });
@@ -309,6 +311,63 @@ TEST_F(StateRoundTripTest, ATableKeepsItsRowStylesThroughItsState) {
   const std::vector<std::string> after = PropertyTexts(*again);
   for (size_t property : {10, 11, 47, 49}) EXPECT_EQ(before[property], after[property]) << "property " << property;
   EXPECT_EQ(after[11], "65280/8");
+}
+
+// Every kind, each property set alone to each of a few values: whatever a setter
+// takes, the page's state loads again and saves the same bytes (but for what a load
+// settles).
+TEST_F(StateRoundTripTest, WhatAPropertyTakesLoadsAgain) {
+  using namespace state_round_trip_test;
+  const CValue values[] = {Int(120), Text(u"x"), Int(-1), Int(0x7FFFFFFF), Text(u"3,2,5"), Int(-3), Int(2)};
+  for (int32_t type = 0; type < kControlTypeCount; ++type) {
+    if (!IsControlTypeInUse(type) || !(GetControlTypeDef(type).m_nFlags & kTypeFlagSavedChild)) continue;
+    for (int32_t property = 0; property <= 136; ++property) {
+      for (const CValue& value : values) {
+        CElementRef page;
+        CElement* made = MakeKindPage(type, page, false);
+        if (!made) break;
+        Try([&] { made->SetPropertyByNumber(property, value, 1); });
+        auto* p = static_cast<CPage*>(page.Get());
+        Bytes state;
+        Try([&] { state = SavedFresh(*p); });
+        if (state.empty()) continue;
+        SettleAsALoadDoes(*p);
+        const Bytes settled = SavedFresh(*p);
+        CElementRef loaded;
+        try {
+          loaded.Reset(Loaded(state));
+        } catch (const CXError& error) {
+          ADD_FAILURE() << "type " << type << " property " << property << ": error " << error.GetId();
+          continue;
+        }
+        ASSERT_EQ(SavedFresh(*static_cast<CPage*>(loaded.Get())), settled) << "type " << type << " property " << property;
+      }
+    }
+  }
+}
+
+// A source kind the list does not know is refused with the property error; the list
+// keeps its kind.
+TEST_F(StateRoundTripTest, AListRefusesASourceKindItDoesNotKnow) {
+  using namespace state_round_trip_test;
+  CElementRef page;
+  CElement* list = MakeKindPage(kTypeList, page, false);
+  ASSERT_NE(list, nullptr);
+  for (int32_t kind : {-1, 4, 120}) {
+    try {
+      list->SetPropertyByNumber(67, Int(kind), 1);
+      ADD_FAILURE() << "kind " << kind << " taken";
+    } catch (const CXError& error) {
+      EXPECT_EQ(error.GetId(), errors::kErrBadPropertyValue);
+    }
+    CValue held;
+    list->GetPropertyByNumber(67, held);
+    int32_t number = -9;
+    ASSERT_EQ(held.GetInt(number), 0);
+    EXPECT_EQ(number, 0);
+  }
+  list->SetPropertyByNumber(67, Int(3), 1);
+  EXPECT_NO_THROW(CElementRef(Loaded(SavedFresh(*static_cast<CPage*>(page.Get())))));
 }
 
 }  // namespace qz::test
