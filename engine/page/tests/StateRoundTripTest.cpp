@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/framework/element/KeptState.h"
+#include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
@@ -22,6 +23,7 @@
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
+#include "foundation/serial/SerialStream.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 
@@ -36,6 +38,14 @@ Bytes SavedFresh(CPage& page) {
   CByteBuffer buffer;
   page.SaveToBuffer(buffer);
   return {buffer.GetData(), buffer.GetData() + buffer.GetSize()};
+}
+
+// The page's state uncompressed (a load reads either form).
+Bytes SavedPlain(CPage& page) {
+  ForgetAllKeptStates();
+  CSerialStream stream(0, 65536);
+  page.WriteHeader(stream, CSerialOptions{});
+  return {stream.GetData(), stream.GetData() + stream.GetLength()};
 }
 
 // One element's own state, uncompressed (for the messages: where two saves part).
@@ -72,11 +82,14 @@ CValue Int(int32_t number) {
 
 // Runs a change that may refuse (a property a kind does not have, a value it refuses):
 // what matters is the state it leaves.
+// Answers whether it ran to its end.
 template <class Change>
-void Try(Change change) {
+bool Try(Change change) {
   try {
     change();
+    return true;
   } catch (...) {
+    return false;
   }
 }
 
@@ -326,13 +339,14 @@ TEST_F(StateRoundTripTest, WhatAPropertyTakesLoadsAgain) {
         CElementRef page;
         CElement* made = MakeKindPage(type, page, false);
         if (!made) break;
-        Try([&] { made->SetPropertyByNumber(property, value, 1); });
+        // A value refused leaves the kind as made, which the test above covers.
+        if (!Try([&] { made->SetPropertyByNumber(property, value, 1); })) continue;
         auto* p = static_cast<CPage*>(page.Get());
         Bytes state;
-        Try([&] { state = SavedFresh(*p); });
+        Try([&] { state = SavedPlain(*p); });
         if (state.empty()) continue;
         SettleAsALoadDoes(*p);
-        const Bytes settled = SavedFresh(*p);
+        const Bytes settled = SavedPlain(*p);
         CElementRef loaded;
         try {
           loaded.Reset(Loaded(state));
@@ -340,7 +354,7 @@ TEST_F(StateRoundTripTest, WhatAPropertyTakesLoadsAgain) {
           ADD_FAILURE() << "type " << type << " property " << property << ": error " << error.GetId();
           continue;
         }
-        ASSERT_EQ(SavedFresh(*static_cast<CPage*>(loaded.Get())), settled) << "type " << type << " property " << property;
+        ASSERT_EQ(SavedPlain(*static_cast<CPage*>(loaded.Get())), settled) << "type " << type << " property " << property;
       }
     }
   }
