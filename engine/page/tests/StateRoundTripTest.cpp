@@ -1,6 +1,7 @@
 // A control saved, loaded into a new page and saved again gives back the bytes it was
-// loaded from: nothing the user set is lost or changed by the load, and the loaded page
-// reads back the same property values as the page it came from.
+// loaded from, but for the few things a load settles (SettleAsALoadDoes): nothing the
+// user set is lost or changed by the load, a state a page saves always loads again, and
+// the loaded page reads back the same property values as the page it came from.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,8 +15,8 @@
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/lists/combo/ComboBoxControl.h"
-#include "controls/tables/table/TableControl.h"
 #include "controls/tables/cell/CellControl.h"
+#include "controls/tables/table/TableControl.h"
 #include "drawing/styles/StyleRecord.h"
 #include "drawing/styles/TextStyle.h"
 #include "engine/page/tests/PageTestSupport.h"
@@ -133,7 +134,8 @@ std::vector<std::string> PropertyTexts(CElement& element) {
       CValue value;
       element.GetPropertyByNumber(property, value);
       const uint8_t code = value.GetTypeCode();
-      if (!CValue::IsTextType(code) && !CValue::IsNumericType(code) && code != kTypeBoolean && code != kTypeEmpty) return;
+      const bool plain = CValue::IsTextType(code) || CValue::IsNumericType(code) || code == kTypeBoolean;
+      if (!plain && code != kTypeEmpty) return;
       CRefString debug;
       (void)CValue::GetDebugText(debug, value);
       const char16_t* characters = debug.GetText();
@@ -240,7 +242,8 @@ TEST_F(StateRoundTripTest, EveryKindLoadedAndSavedAgainGivesTheBytesItWasLoadedF
         const Bytes a = ElementBytes(*original->GetChild(i)), b = ElementBytes(*first->GetChild(i));
         if (a != b) where += "\nchild " + std::to_string(i) + ": " + WhereTheyPart(a, b);
       }
-      ADD_FAILURE() << "type " << type << where << "\npage: " << WhereTheyPart(ElementBytes(*original), ElementBytes(*first));
+      ADD_FAILURE() << "type " << type << where
+                    << "\npage: " << WhereTheyPart(ElementBytes(*original), ElementBytes(*first));
     }
 
     const CElementRef reloaded(Loaded(again));
@@ -275,10 +278,14 @@ TEST_F(StateRoundTripTest, ATableKeepsItsRowStylesThroughItsState) {
     table.GetRowStyle(0).Font().GetLogFont(&font, nullptr, &face);
     std::string ascii;
     for (const char16_t* c = face.GetText(); *c; ++c) ascii += char(*c);
-    return CRowStyles{table.GetRowStyle(0).GetTextColour(),      table.GetRowStyle(0).GetBackColour(),
-                      table.GetRowStyle(1).GetTextColour(),      table.GetRowStyle(1).GetBackColour(),
-                      table.GetSelectedRowStyle().GetTextColour(), table.GetSelectedRowStyle().GetBackColour(),
-                      ascii,                                     font.lfWeight};
+    return CRowStyles{table.GetRowStyle(0).GetTextColour(),
+                      table.GetRowStyle(0).GetBackColour(),
+                      table.GetRowStyle(1).GetTextColour(),
+                      table.GetRowStyle(1).GetBackColour(),
+                      table.GetSelectedRowStyle().GetTextColour(),
+                      table.GetSelectedRowStyle().GetBackColour(),
+                      ascii,
+                      font.lfWeight};
   };
   auto savedAndLoaded = [](CPage& page, CElementRef& loaded) {
     loaded.Reset(Loaded(SavedFresh(page)));
@@ -311,7 +318,10 @@ TEST_F(StateRoundTripTest, ATableKeepsItsRowStylesThroughItsState) {
   table->SetPropertyByNumber(11, Int(0x00FF00), 1);
   table->SetPropertyByNumber(47, Int(1), 1);
   table->SetPropertyByNumber(49, Text(u"Serif"), 1);
-  table->SetPropertyByNumber(10, Text(u"\x1F" u"B"), 1);
+  table->SetPropertyByNumber(10,
+                             Text(u"\x1F"
+                                  u"B"),
+                             1);
   const CRowStyles changed = styles(*table);
   EXPECT_EQ(changed.oddBack, 0x00FF00u);
   EXPECT_EQ(changed.evenText, 0x123456u);
@@ -354,7 +364,8 @@ TEST_F(StateRoundTripTest, WhatAPropertyTakesLoadsAgain) {
           ADD_FAILURE() << "type " << type << " property " << property << ": error " << error.GetId();
           continue;
         }
-        ASSERT_EQ(SavedPlain(*static_cast<CPage*>(loaded.Get())), settled) << "type " << type << " property " << property;
+        ASSERT_EQ(SavedPlain(*static_cast<CPage*>(loaded.Get())), settled)
+            << "type " << type << " property " << property;
       }
     }
   }
