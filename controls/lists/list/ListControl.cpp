@@ -37,6 +37,8 @@ namespace qz {
 namespace {
 
 constexpr uint16_t kNone = 0xFFFF;
+// The property that sets the source kind.
+constexpr int32_t kPropSourceKind = 67;
 // {property, parent, flag}
 constexpr uint16_t kListPropertyRows[][3] = {
     {12, kNone, 2}, {29, kNone, 2}, {42, kNone, 0}, {15, kNone, 0},  {47, kNone, 3},  {182, 47, 0},   {41, kNone, 0},
@@ -256,6 +258,13 @@ int64_t CListControl::GetRowCount() const {
 }
 
 void CListControl::SetSourceKind(int32_t kind) {
+  // A kind the list does not know is refused: held, it would make a saved state that
+  // no load reads.
+  if (kind < kSourceInMemory || kind > kSourceMemoryContent) {
+    COwnedString property;
+    LoadPropertyName(property, kPropSourceKind);
+    ThrowModuleError(errors::kErrBadPropertyValue, GetName() ? GetName() : u"", property.GetText());
+  }
   // A tree-view table reads its levels into rows: it never browses a file in place.
   if (kind == kSourceBrowsedFile && GetLinkDescription()) kind = kSourceCopiedFile;
   if (kind == m_nSourceKind) return;

@@ -299,6 +299,16 @@ class CTableControl : public CListControl,
   int32_t m_nDefaultFilterOp = 0;
   CTextStyle m_oRowStyleOdd;
   CTextStyle m_oRowStyleEven;
+  // The row styles are those of the style record (H1, H2 and the list part's
+  // selected-row style), which saves and loads them: the table works on these copies,
+  // taken when the record is made or loaded and put back before it is saved
+  // (TableRowStyles.cpp).
+ public:
+  void CreateStyleSet() override;
+
+ private:
+  void TakeRowStylesFromRecord();
+  void PutRowStylesIntoRecord();
 
   // Browsing.
   int64_t m_nLastRowRead = -1;

@@ -7,6 +7,7 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/tables/table/TableControl.h"
+#include "drawing/styles/StyleRecord.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -184,9 +185,13 @@ void CTableControl::SetProperty11(const CValue& value) {
 
 void CTableControl::SetFont(const LOGFONTW& font, const char16_t* sizeText, const char16_t* faceText, uint32_t colour) {
   CListControl::SetFont(font, sizeText, faceText, colour);
-  // Both row styles show the rows in the control's font.
+  // Both row styles show the rows in the control's font. A load gives them the font of
+  // the record's normal-row style: it takes the font too, so that a saved table keeps it.
   m_oRowStyleOdd.Font().SetLogFont(font, sizeText, faceText);
   m_oRowStyleEven.Font().SetLogFont(font, sizeText, faceText);
+  if (auto* record = dynamic_cast<CListStyleRecord*>(GetStyleRecord())) {
+    record->Rows().Normal().Font().SetLogFont(font, sizeText, faceText);
+  }
 }
 
 void CTableControl::GetProperty11(CValue& result) {

@@ -40,6 +40,7 @@ bool TablePageFormatBefore(CElement& element, uint32_t format) {
 
 void CTableControl::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   const CSerialOptions level = CSerialOptions::CopyForLevel(options, kTypeTable);
+  PutRowStylesIntoRecord();  // the control level saves the record
   CListControl::SaveState(stream, level);
   if (level.nLevelType != -1) return;
   CStateBlockWriter block(stream, kTableVersion);
@@ -77,6 +78,7 @@ void CTableControl::DropHeaderGroups() {
 void CTableControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
   const CSerialOptions level = CSerialOptions::CopyForLevel(options, kTypeTable);
   CListControl::LoadState(stream, level);
+  TakeRowStylesFromRecord();  // the control level loaded the record
   if (level.nLevelType != -1) return;
   LoadTableLevel(stream, options);
 }

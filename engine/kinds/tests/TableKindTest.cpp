@@ -83,6 +83,7 @@ TEST_F(TableKindTest, ATableOnAPageThroughTheRequestRoad) {
   EXPECT_EQ(table->GetModifiedCellCount(), 2u);
   table->SetCellColours(1, 0, 11, 0x00FF00);
 
+  // The cell's text colour is its row style's, none in the table's style record.
   EXPECT_EQ(ListPart(table, 2),
             "<LISTE NOMBRE=\"2\" FIN=\"1\" DEBUT=\"0\" TYPE=\"9\" RUPTURES=\"0\" HAUTEURLIGNEVARIABLE=\"0\""
             " TYPESELECTION=\"0\"><SELECTIONS></SELECTIONS><COLONNES>"
@@ -93,7 +94,7 @@ TEST_F(TableKindTest, ATableOnAPageThroughTheRequestRoad) {
             " TITRE=\"COL_OK\" TRI=\"1\" RECHERCHE=\"0\" FILTRE=\"0\" DEPLACE=\"1\" AJUSTABLE=\"1\" /></COLONNES>"
             "<LIGNES><LIGNE NUMERO=\"0\" POSABSOLUE=\"0\"><COLONNE>Anne &lt;A&amp;B&gt;</COLONNE>"
             "<COLONNE>1</COLONNE></LIGNE>"
-            "<LIGNE NUMERO=\"1\" POSABSOLUE=\"1\"><COLONNE COULEUR=\"#000000\" COULEURFOND=\"#00FF00\">Bob</COLONNE>"
+            "<LIGNE NUMERO=\"1\" POSABSOLUE=\"1\"><COLONNE COULEURFOND=\"#00FF00\">Bob</COLONNE>"
             "<COLONNE>1</COLONNE></LIGNE></LIGNES></LISTE>");
 
   // Rows are the request's: the saved page is the same as before them.
