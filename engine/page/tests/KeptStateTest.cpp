@@ -15,6 +15,7 @@
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/page/tests/PageTestSupport.h"
+#include "engine/page/tests/SavedStateTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/XError.h"
@@ -23,7 +24,7 @@
 namespace qz::test {
 namespace kept_state_test {
 
-using Bytes = std::vector<uint8_t>;
+using namespace saved_state_support;
 
 // A control that counts the saves that wrote it (rather than copying its bytes).
 class CCountingControl final : public CNamedTestControl {
@@ -45,52 +46,6 @@ CCountingControl* AddCounting(CContainerElement* parent, const char* alias) {
 }
 
 CElement* MakeCounting(int32_t type, CContainerElement* /*owner*/) { return new CCountingControl(type, ""); }
-
-Bytes Saved(CPage& page) {
-  CByteBuffer buffer;
-  page.SaveToBuffer(buffer);
-  return {buffer.GetData(), buffer.GetData() + buffer.GetSize()};
-}
-
-// The state as a save that copies nothing writes it.
-Bytes SavedFresh(CPage& page) {
-  ForgetAllKeptStates();
-  return Saved(page);
-}
-
-CValue Text(const char16_t* text) {
-  CValue value;
-  RequireRefOk(value.SetText(text));
-  return value;
-}
-
-CValue Int(int32_t number) {
-  CValue value;
-  value.SetInt(number);
-  return value;
-}
-
-// Runs a change that may refuse (a property a kind does not have, a value it refuses):
-// what matters is the state it leaves.
-template <class Change>
-void Try(Change change) {
-  try {
-    change();
-  } catch (...) {
-  }
-}
-
-// The browser's ways into a control: a posted value and the common events.
-void PostTo(CElement& element, const char* text) {
-  CIfacePtr<CElementFacade> facade(element.GetFacade());
-  auto* handler = facade ? static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler()) : nullptr;
-  if (!handler) return;
-  CXError error;
-  (void)handler->ParsePostedValue(text, &error);
-  CValue data = Int(1);
-  (void)handler->HandlePosted(0, &data, &error);
-  handler->Release();  // the facade hands out one reference
-}
 
 }  // namespace kept_state_test
 

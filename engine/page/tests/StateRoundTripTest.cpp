@@ -20,6 +20,7 @@
 #include "drawing/styles/StyleRecord.h"
 #include "drawing/styles/TextStyle.h"
 #include "engine/page/tests/PageTestSupport.h"
+#include "engine/page/tests/SavedStateTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
@@ -31,15 +32,7 @@
 namespace qz::test {
 namespace state_round_trip_test {
 
-using Bytes = std::vector<uint8_t>;
-
-// The page's state as a save that copies nothing writes it.
-Bytes SavedFresh(CPage& page) {
-  ForgetAllKeptStates();
-  CByteBuffer buffer;
-  page.SaveToBuffer(buffer);
-  return {buffer.GetData(), buffer.GetData() + buffer.GetSize()};
-}
+using namespace saved_state_support;
 
 // The page's state uncompressed (a load reads either form).
 Bytes SavedPlain(CPage& page) {
@@ -67,43 +60,6 @@ CElement* Loaded(const Bytes& state) {
     throw;
   }
   return page;
-}
-
-CValue Text(const char16_t* text) {
-  CValue value;
-  RequireRefOk(value.SetText(text));
-  return value;
-}
-
-CValue Int(int32_t number) {
-  CValue value;
-  value.SetInt(number);
-  return value;
-}
-
-// Runs a change that may refuse (a property a kind does not have, a value it refuses):
-// what matters is the state it leaves.
-// Answers whether it ran to its end.
-template <class Change>
-bool Try(Change change) {
-  try {
-    change();
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-// The browser's ways into a control: a posted value and the common events.
-void PostTo(CElement& element, const char* text) {
-  CIfacePtr<CElementFacade> facade(element.GetFacade());
-  auto* handler = facade ? static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler()) : nullptr;
-  if (!handler) return;
-  CXError error;
-  (void)handler->ParsePostedValue(text, &error);
-  CValue data = Int(1);
-  (void)handler->HandlePosted(0, &data, &error);
-  handler->Release();  // the facade hands out one reference
 }
 
 // Where two byte strings part, with the bytes around it, in hexadecimal.
