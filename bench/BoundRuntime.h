@@ -1,5 +1,7 @@
 // The stand-in runtime, loaded and bound once for the whole benchmark program: its
-// allocator becomes the module's and its conversion hooks are bound (recording off).
+// allocator becomes the module's and its conversion hooks are bound. Neither records
+// the calls (a host records nothing; the stand-in's record of every allocation would
+// time its own lock).
 #pragma once
 
 #include "engine/HostInterfaces.h"
@@ -14,6 +16,7 @@ inline bool BindRuntime() {
   static bool bound = [] {
     static auto* host = new qz::standin::HostStubClient(QZ_LIB_DIR);
     if (!host->IsLoaded()) return false;
+    host->SetRecording(false);
     qz::standin::HostConversionClient(host->Handle()).SetRecording(false);
     qz::SetHostAllocator(reinterpret_cast<qz::IHostAllocator*>(host->GetObject(qz::kHostAllocator)));
     return qz::bInitVKConvFromVM(host->Handle(), 2, 1) == 1;
