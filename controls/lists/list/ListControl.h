@@ -662,6 +662,13 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // The records kept so; DropKeptWindowRecords lets them all go.
   int32_t GetKeptRecordCount() { return m_oRowSource.Kept().Count(); }
   void DropKeptWindowRecords() { m_oRowSource.Kept().Clear(); }
+  // Each record kept beside the window offered with its row entry (which `keep` may
+  // change); those `keep` answers false for are let go.
+  void FilterKeptWindowRecords(const std::function<bool(CListRowEntry&)>& keep);
+  // The file was read again into the window in another order (a new browse item or
+  // direction) than the one before: what the kept records carry about their
+  // neighbours (a table's group marks) no longer holds.
+  virtual void AfterWindowReordered() {}
 
  private:
   // A row object of the window: a row entry as a memory row has it (its position
@@ -727,6 +734,9 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
 
   CWindowOwner m_oWindowOwner{*this};
   int32_t m_bWindowRows = 0;  // the rows are the window's (from a refresh to the next reset)
+  // The order of the window's last reading: its browse item and direction (-1 none yet).
+  std::u16string m_sWindowOrderItem;
+  int32_t m_nWindowOrderWay = -1;
   int64_t m_nWindowRowCount = 0;
   int32_t m_bCountCapped = 1;
   CListRowEntry m_oExtraEntry{nullptr, nullptr, -1, 0, -1};  // the extra first row (its caption owned)

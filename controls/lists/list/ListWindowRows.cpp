@@ -191,6 +191,15 @@ bool CListControl::KeepWindowRecord(int64_t row, bool keep) {
   return m_oRowSource.KeepRow(SourceRowOf(row), keep) != 0;
 }
 
+void CListControl::FilterKeptWindowRecords(const std::function<bool(CListRowEntry&)>& keep) {
+  CRowPositionArray& kept = m_oRowSource.Kept();
+  for (int32_t i = kept.Count() - 1; i >= 0; --i) {
+    CRowRecord* record = kept.At(i).m_pRecord;
+    auto* row = record ? dynamic_cast<CListRowObject*>(record->m_pRowObject) : nullptr;
+    if (row && !keep(row->entry)) kept.RemoveAt(i);
+  }
+}
+
 void CListControl::RefreshWindowRows(int32_t mode, CXError* error) {
   IHostRecordContext* context = RecordContext();
   m_bWindowRows = 1;
@@ -217,6 +226,13 @@ void CListControl::RefreshWindowRows(int32_t mode, CXError* error) {
   if (m_bSourceBound && inPlace) m_oRowSource.FillWindow(InPlaceSlots());
   m_bRead = 1;
   RecountWindowRows();
+  const int32_t way = (m_nOptions & kListAscending) ? 1 : 0;
+  const bool reordered = m_nWindowOrderWay != -1 && (way != m_nWindowOrderWay || m_sWindowOrderItem != m_sBrowseItem);
+  if (m_bSourceBound) {
+    m_sWindowOrderItem = m_sBrowseItem;
+    m_nWindowOrderWay = way;
+    if (reordered) AfterWindowReordered();
+  }
   AfterRefresh(mode);
 }
 

@@ -411,23 +411,70 @@ void CTableControl::ReapplyCollapsedGroups() {
     level = std::clamp(level, 0, deepest);
     const int64_t first = GetGroupBounds(level, row, true);
     const int64_t last = GetGroupBounds(level, row, false);
-    for (int64_t r = first; r <= last; ++r) {
-      CListRowEntry* entry = MutableRowEntry(r);
-      const bool edge = r == first || r == last;
-      std::vector<int32_t>* levels = RowLevels(r, edge);
-      if (levels && !(entry->nFlags & kRowGroupCollapsed)) levels->clear();
-      entry->nFlags = (entry->nFlags & ~(kRowGroupFirst | kRowGroupLast)) | kRowGroupCollapsed;
-      if (r == first) entry->nFlags |= kRowGroupFirst;
-      if (r == last) entry->nFlags |= kRowGroupLast;
-      if (levels) {
-        const auto at = std::find(levels->begin(), levels->end(), level);
-        if (edge && at == levels->end()) levels->push_back(level);
-        if (!edge && at != levels->end()) levels->erase(at);
-      }
-      KeepWindowRowState(r);
-    }
-    m_bGroupMarks = 1;
+    MarkCollapsedGroup(first, last, level);
     row = last + 1;
+  }
+}
+
+void CTableControl::MarkCollapsedGroup(int64_t first, int64_t last, int32_t level) {
+  for (int64_t r = first; r <= last; ++r) {
+    CListRowEntry* entry = MutableRowEntry(r);
+    if (!entry) continue;
+    const bool edge = r == first || r == last;
+    std::vector<int32_t>* levels = RowLevels(r, edge);
+    if (levels && !(entry->nFlags & kRowGroupCollapsed)) levels->clear();
+    entry->nFlags = (entry->nFlags & ~(kRowGroupFirst | kRowGroupLast)) | kRowGroupCollapsed;
+    if (r == first) entry->nFlags |= kRowGroupFirst;
+    if (r == last) entry->nFlags |= kRowGroupLast;
+    if (levels) {
+      const auto at = std::find(levels->begin(), levels->end(), level);
+      if (edge && at == levels->end()) levels->push_back(level);
+      if (!edge && at != levels->end()) levels->erase(at);
+    }
+    KeepWindowRowState(r);
+  }
+  m_bGroupMarks = 1;
+}
+
+void CTableControl::AfterWindowReordered() {
+  if (!BrowsesInPlace() || GetKeptRowCount() == 0) return;
+  // What the rows known now carry: whether each is collapsed, and its level.
+  std::vector<int32_t> levels;  // -2: not collapsed
+  for (int64_t row = 0; row < GetRowCount() && IsGroupRow(row); ++row) {
+    levels.push_back((RowFlags(row) & kRowGroupCollapsed) ? GetFirstCollapsedLevel(row) : -2);
+  }
+  // The marks were placed in the old order: every kept record loses them (a record
+  // away from the window has no row to place them on again, and its group shows
+  // expanded); a record kept for its cells stays.
+  FilterKeptWindowRecords([this](CListRowEntry& entry) {
+    if (const auto* cells = static_cast<const CTableCells*>(entry.pStyles)) m_mapRowLevels.erase(cells);
+    entry.nFlags &= ~kRowGroupMarks;
+    return CarriesUnwrittenCells(entry);
+  });
+  if (!HasBreaks()) return;
+  // The groups of the rows known that held a collapsed row are collapsed over their
+  // bounds in the new order (read on below the window); one that starts above the
+  // window has rows the table cannot mark, and shows expanded.
+  const auto count = static_cast<int64_t>(levels.size());
+  const int32_t deepest = GetBreakCount() - 1;
+  for (int64_t row = 0; row < count;) {
+    if (levels[size_t(row)] == -2) {
+      ++row;
+      continue;
+    }
+    int32_t level = -1;
+    for (int64_t r = row; r < count && level < 0 && levels[size_t(r)] != -2; ++r) level = levels[size_t(r)];
+    level = std::clamp(level, 0, deepest);
+    const int64_t first = GetGroupBounds(level, row, true);
+    const int64_t last = GetGroupBounds(level, row, false);
+    if (first < 0 || last < first) break;
+    if (first > 0 || IsGroupBoundary(0, level, kBoundaryHeader | kBoundaryAnyBand)) {
+      MarkCollapsedGroup(first, last, level);
+    }
+    row = last + 1;
+  }
+  for (int64_t row = 0; row < count; ++row) {
+    if (CListRowEntry* entry = MutableRowEntry(row)) entry->nFlags |= kRowRedisplay;
   }
 }
 

@@ -435,6 +435,8 @@ class CTableControl : public CListControl,
   virtual int64_t NextVisibleRow(int64_t row, int32_t flags);
   virtual int64_t PreviousVisibleRow(int64_t row, int32_t flags);
   void ReapplyCollapsedGroups();
+  // Rows first to last marked as one collapsed group of the level.
+  void MarkCollapsedGroup(int64_t first, int64_t last, int32_t level);
   void ClearTemporaryGroupMarks();
   bool HasGroupMarks() const { return m_bGroupMarks != 0; }
 
@@ -934,8 +936,14 @@ class CTableControl : public CListControl,
   // A window row whose group marks, modified-cell marks or unwritten cells must outlive
   // the window keeps its record; one left without any lets it go.
   void KeepWindowRowState(int64_t row);
+  // Whether the row carries cells its record does not hold: changed and not written,
+  // or marked modified.
+  static bool CarriesUnwrittenCells(const CListRowEntry& entry);
   // The window row's cells were changed (unwritten) or written to its record.
   void NoteWindowRowEdited(int64_t row, bool unwritten);
+  // Read again in another order, in place: the kept records' group marks are dropped
+  // and the collapsed groups of the rows known set again over their new bounds.
+  void AfterWindowReordered() override;
 
  public:
   // The browsed file's rows kept beside the window for what they carry.

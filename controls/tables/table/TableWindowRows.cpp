@@ -58,16 +58,17 @@ int64_t CTableControl::ShowRecordInWindow(IHostRecordContext& context, int64_t r
   return row;
 }
 
+bool CTableControl::CarriesUnwrittenCells(const CListRowEntry& entry) {
+  if (entry.nFlags & kRowUnwrittenEdit) return true;
+  const auto* cells = static_cast<const CTableCells*>(entry.pStyles);
+  return cells && std::any_of(cells->begin(), cells->end(), [](const CTableCell& cell) { return cell.nModified != 0; });
+}
+
 void CTableControl::KeepWindowRowState(int64_t row) {
   if (!KeepsRowsInWindow() || row < 0 || IsPendingRow(row)) return;
   const CListRowEntry* entry = GetRowEntry(row);
   if (!entry) return;
-  bool keep = (entry->nFlags & (kRowGroupMarks | kRowUnwrittenEdit)) != 0;
-  if (!keep) {
-    if (const auto* cells = static_cast<const CTableCells*>(entry->pStyles)) {
-      keep = std::any_of(cells->begin(), cells->end(), [](const CTableCell& cell) { return cell.nModified != 0; });
-    }
-  }
+  const bool keep = (entry->nFlags & kRowGroupMarks) != 0 || CarriesUnwrittenCells(*entry);
   static_cast<void>(KeepWindowRecord(row, keep));
 }
 

@@ -779,6 +779,86 @@ TEST_F(TableWindowRowsTest, AGroupCollapsedInPlacePastTheWindowsBottom) {
   EXPECT_FALSE(table->IsRowHiddenByGroups(1));
 }
 
+// Sorted again in place (the file read in another order), the collapsed groups the
+// window holds are collapsed again over their bounds in the new order; a group whose
+// records are away from the window shows expanded, its records let go, and no row is
+// left hidden or marked as a group's bound that is none. Records 99 and 100 are G14,
+// 92 to 98 G13, 8 to 14 G1.
+TEST_F(TableWindowRowsTest, ASortInPlaceCollapsesTheWindowsGroupsAgain) {
+  auto* table = BindRuns("RUNSORTS");
+  ASSERT_NE(table, nullptr);
+  table->GetTableColumn(1)->SetColumnFlag(kColumnSortable, true);
+  CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
+  ASSERT_NE(facade.Get(), nullptr);
+  const auto marks = [&](int64_t row) { return table->RowFlags(row) & kRowGroupMarks; };
+  constexpr uint32_t kIn = kRowGroupCollapsed;
+  constexpr uint32_t kFirst = kRowGroupCollapsed | kRowGroupFirst;
+  constexpr uint32_t kLast = kRowGroupCollapsed | kRowGroupLast;
+  // The marks of the rows from `row` on, and whether each is hidden.
+  const auto expectRows = [&](int64_t row, const std::vector<uint32_t>& expected) {
+    for (uint32_t mark : expected) {
+      EXPECT_EQ(marks(row), mark) << "row " << row << " record " << CellText(*table, 1, row);
+      EXPECT_EQ(table->IsRowHiddenByGroups(row), mark == kIn || mark == kLast) << "row " << row;
+      ++row;
+    }
+  };
+
+  table->SetTableOptions(table->GetTableOptions() & ~kTableWriteOnLeave);
+  table->SetGroupState(7, 0, 1, 0);  // G1, rows 7 to 13
+  // A cell of G1 changed and not written: its record stays kept whatever the order.
+  ASSERT_TRUE(table->SetCellValue(int32_t{0}, int64_t{9}, TextValue("Typed")));
+  PageDownReadingPages(*facade.Get(), 4);
+  ASSERT_EQ(CellText(*table, 1, 0), "81");
+  table->SetGroupState(11, 0, 1, 0);  // G13, rows 11 to 17
+  table->SetGroupState(18, 0, 1, 0);  // G14, rows 18 and 19
+  expectRows(10, {0, kFirst, kIn, kIn, kIn, kIn, kIn, kLast, kFirst, kLast});
+  EXPECT_EQ(table->GetKeptRowCount(), 16);
+
+  // Descending: the window holds G14 and G13 from its top, their first rows now the
+  // records that were their last; G1 is away from the window and expanded. (No row is
+  // selected, whose record the window would move to.)
+  table->ClearSelection();
+  ASSERT_TRUE(table->SortOnColumn(1, kSortDescending));
+  ASSERT_EQ(CellText(*table, 1, 0), "100");
+  expectRows(0, {kFirst, kLast, kFirst, kIn, kIn, kIn, kIn, kIn, kLast, 0, 0});
+  EXPECT_EQ(table->GetKeptRowCount(), 10);
+  EXPECT_EQ(table->GetGroupState(0, 0), 1);
+  EXPECT_EQ(table->GetGroupState(2, 0), 1);
+  const struct {
+    int64_t from;
+    int32_t flags;
+    int64_t next;
+  } steps[] = {{-1, kStepSkipMarked, 9}, {-1, 0, 0}, {0, 0, 2}, {2, 0, 9}, {9, 0, 10}};
+  for (const auto& step : steps) {
+    EXPECT_EQ(table->NextVisibleRow(step.from, step.flags), step.next) << step.from << " " << step.flags;
+  }
+  EXPECT_EQ(table->PreviousVisibleRow(9, 0), 2);
+  // G1 (records 14 to 8) shows expanded on its page.
+  PageDownReadingPages(*facade.Get(), 4);
+  ASSERT_EQ(CellText(*table, 1, 0), "20");
+  expectRows(5, {0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(table->NextVisibleRow(5, 0), 6);
+  EXPECT_EQ(CellText(*table, 0, 10), "Typed");
+
+  // Ascending again, from the file's top: G14 and G13 are away from the window now.
+  table->ClearSelection();
+  ASSERT_TRUE(table->SortOnColumn(1, kSortAscending));
+  ASSERT_EQ(CellText(*table, 1, 0), "1");
+  EXPECT_EQ(table->GetKeptRowCount(), 1);
+  expectRows(6, {0, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(CellText(*table, 0, 9), "Typed");
+  PageDownReadingPages(*facade.Get(), 4);
+  ASSERT_EQ(CellText(*table, 1, 0), "81");
+  expectRows(10, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(table->NextVisibleRow(10, kStepSkipMarked), 11);
+
+  // Collapsed again, the groups follow the window as before.
+  table->SetGroupState(11, 0, 1, 0);
+  ASSERT_EQ(facade->PageUp(), 1);
+  ASSERT_EQ(facade->PageDown(), 1);
+  expectRows(10, {0, kFirst, kIn, kIn, kIn, kIn, kIn, kLast, 0});
+}
+
 // A table browsing a file, in place or with the browser building its rows, takes no
 // row entries from the browser (neither selection nor group states) and its state text
 // names no rows (whose group states it would have to read the file for): its groups
