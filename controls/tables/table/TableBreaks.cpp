@@ -437,10 +437,15 @@ void CTableControl::MarkCollapsedGroup(int64_t first, int64_t last, int32_t leve
 }
 
 void CTableControl::AfterWindowReordered() {
-  if (!BrowsesInPlace() || GetKeptRowCount() == 0) return;
-  // What the rows known now carry: whether each is collapsed, and its level.
+  if (!KeepsRowsInWindow() || GetKeptRowCount() == 0) return;
+  // The rows known now: in place the window's and the row after it; counted from the
+  // file's first record, the window's rows.
+  const bool inPlace = BrowsesInPlace();
+  const int64_t base = inPlace ? 0 : (HasExtraFirstRow() ? 1 : 0) + RowSource().GetWindowFirst();
+  const int64_t end = inPlace ? GetRowCount() : base + RowSource().GetWindowCount();
+  // What they carry: whether each is collapsed, and its level.
   std::vector<int32_t> levels;  // -2: not collapsed
-  for (int64_t row = 0; row < GetRowCount() && IsGroupRow(row); ++row) {
+  for (int64_t row = base; row < end && IsGroupRow(row); ++row) {
     levels.push_back((RowFlags(row) & kRowGroupCollapsed) ? GetFirstCollapsedLevel(row) : -2);
   }
   // The marks were placed in the old order: every kept record loses them (a record
@@ -453,17 +458,18 @@ void CTableControl::AfterWindowReordered() {
   });
   if (!HasBreaks()) return;
   // The groups of the rows known that held a collapsed row are collapsed over their
-  // bounds in the new order (read on below the window); one that starts above the
-  // window has rows the table cannot mark, and shows expanded.
-  const auto count = static_cast<int64_t>(levels.size());
+  // bounds in the new order (read on past the window); in place, one that starts
+  // above the window has rows the table cannot mark, and shows expanded.
+  const int64_t count = base + static_cast<int64_t>(levels.size());
+  const auto levelOf = [&](int64_t row) { return levels[size_t(row - base)]; };
   const int32_t deepest = GetBreakCount() - 1;
-  for (int64_t row = 0; row < count;) {
-    if (levels[size_t(row)] == -2) {
+  for (int64_t row = base; row < count;) {
+    if (levelOf(row) == -2) {
       ++row;
       continue;
     }
     int32_t level = -1;
-    for (int64_t r = row; r < count && level < 0 && levels[size_t(r)] != -2; ++r) level = levels[size_t(r)];
+    for (int64_t r = row; r < count && level < 0 && levelOf(r) != -2; ++r) level = levelOf(r);
     level = std::clamp(level, 0, deepest);
     const int64_t first = GetGroupBounds(level, row, true);
     const int64_t last = GetGroupBounds(level, row, false);
@@ -473,7 +479,7 @@ void CTableControl::AfterWindowReordered() {
     }
     row = last + 1;
   }
-  for (int64_t row = 0; row < count; ++row) {
+  for (int64_t row = base; row < count; ++row) {
     if (CListRowEntry* entry = MutableRowEntry(row)) entry->nFlags |= kRowRedisplay;
   }
 }

@@ -941,8 +941,8 @@ class CTableControl : public CListControl,
   static bool CarriesUnwrittenCells(const CListRowEntry& entry);
   // The window row's cells were changed (unwritten) or written to its record.
   void NoteWindowRowEdited(int64_t row, bool unwritten);
-  // Read again in another order, in place: the kept records' group marks are dropped
-  // and the collapsed groups of the rows known set again over their new bounds.
+  // Read again in another order: the kept records' group marks are dropped and the
+  // collapsed groups of the window's rows set again over their new bounds.
   void AfterWindowReordered() override;
 
  public:

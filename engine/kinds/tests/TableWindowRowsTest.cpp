@@ -156,11 +156,12 @@ class TableWindowRowsTest : public AjaxFixture {
     }
   }
 
-  // A table browsing the RUNS file in place, with a break on its NAME column.
-  CTableKind* BindRuns(const char* alias) {
-    auto* table = Bind<CTableKind>(kTypeTable, alias, u"RUNS");
+  // A table browsing the RUNS file (in place unless told), with a break on its NAME
+  // column.
+  CTableKind* BindRuns(const char* alias, bool inPlace = true) {
+    auto* table = Bind<CTableKind>(kTypeTable, alias, u"RUNS", inPlace);
     if (!table) return nullptr;
-    EXPECT_TRUE(table->BrowsesInPlace());
+    EXPECT_EQ(table->BrowsesInPlace(), inPlace);
     EXPECT_EQ(table->AddBreakAt(-1), 0);
     table->SetBreakSavedColumn(0, 0);
     return table;
@@ -779,84 +780,93 @@ TEST_F(TableWindowRowsTest, AGroupCollapsedInPlacePastTheWindowsBottom) {
   EXPECT_FALSE(table->IsRowHiddenByGroups(1));
 }
 
-// Sorted again in place (the file read in another order), the collapsed groups the
-// window holds are collapsed again over their bounds in the new order; a group whose
-// records are away from the window shows expanded, its records let go, and no row is
-// left hidden or marked as a group's bound that is none. Records 99 and 100 are G14,
-// 92 to 98 G13, 8 to 14 G1.
-TEST_F(TableWindowRowsTest, ASortInPlaceCollapsesTheWindowsGroupsAgain) {
-  auto* table = BindRuns("RUNSORTS");
-  ASSERT_NE(table, nullptr);
-  table->GetTableColumn(1)->SetColumnFlag(kColumnSortable, true);
-  CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
-  ASSERT_NE(facade.Get(), nullptr);
-  const auto marks = [&](int64_t row) { return table->RowFlags(row) & kRowGroupMarks; };
-  constexpr uint32_t kIn = kRowGroupCollapsed;
-  constexpr uint32_t kFirst = kRowGroupCollapsed | kRowGroupFirst;
-  constexpr uint32_t kLast = kRowGroupCollapsed | kRowGroupLast;
-  // The marks of the rows from `row` on, and whether each is hidden.
-  const auto expectRows = [&](int64_t row, const std::vector<uint32_t>& expected) {
-    for (uint32_t mark : expected) {
-      EXPECT_EQ(marks(row), mark) << "row " << row << " record " << CellText(*table, 1, row);
-      EXPECT_EQ(table->IsRowHiddenByGroups(row), mark == kIn || mark == kLast) << "row " << row;
-      ++row;
+// Sorted again (the file read in another order), a table browsing its file through a
+// window collapses the groups the window holds again over their bounds in the new
+// order; a group whose records are away from the window shows expanded, its records
+// let go, and no row is left hidden or marked as a group's bound that is none. Rows
+// are given from the first displayed one: in place it is row 0, counted from the
+// file's first record it is the page's. Records 99 and 100 are G14, 92 to 98 G13, 8
+// to 14 G1.
+TEST_F(TableWindowRowsTest, ASortCollapsesTheWindowsGroupsAgain) {
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace);
+    auto* table = BindRuns(inPlace ? "RUNSORTS" : "RUNSORTS2", inPlace);
+    ASSERT_NE(table, nullptr);
+    table->GetTableColumn(1)->SetColumnFlag(kColumnSortable, true);
+    table->SetTableOptions(table->GetTableOptions() & ~kTableWriteOnLeave);
+    CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
+    ASSERT_NE(facade.Get(), nullptr);
+    const auto at = [&](int64_t row) { return table->GetFirstDisplayedRow() + row; };
+    const auto record = [&](int64_t row) { return CellText(*table, 1, at(row)); };
+    constexpr uint32_t kIn = kRowGroupCollapsed;
+    constexpr uint32_t kFirst = kRowGroupCollapsed | kRowGroupFirst;
+    constexpr uint32_t kLast = kRowGroupCollapsed | kRowGroupLast;
+    // The marks of the rows from `row` on, and whether each is hidden.
+    const auto expectRows = [&](int64_t row, const std::vector<uint32_t>& expected) {
+      for (uint32_t mark : expected) {
+        EXPECT_EQ(table->RowFlags(at(row)) & kRowGroupMarks, mark) << "row " << row << " record " << record(row);
+        EXPECT_EQ(table->IsRowHiddenByGroups(at(row)), mark == kIn || mark == kLast) << "row " << row;
+        ++row;
+      }
+    };
+    const auto sort = [&](int32_t direction) {
+      // No row selected, whose record the window would move to.
+      table->ClearSelection();
+      ASSERT_TRUE(table->SortOnColumn(1, direction));
+    };
+
+    table->SetGroupState(at(7), 0, 1, 0);  // G1, rows 7 to 13
+    // A cell of G1 changed and not written: its record stays kept whatever the order.
+    ASSERT_TRUE(table->SetCellValue(int32_t{0}, at(9), TextValue("Typed")));
+    ASSERT_NO_FATAL_FAILURE(PageDownReadingPages(*facade.Get(), 4));
+    ASSERT_EQ(record(0), "81");
+    table->SetGroupState(at(11), 0, 1, 0);  // G13, rows 11 to 17
+    table->SetGroupState(at(18), 0, 1, 0);  // G14, rows 18 and 19
+    expectRows(10, {0, kFirst, kIn, kIn, kIn, kIn, kIn, kLast, kFirst, kLast});
+    EXPECT_EQ(table->GetKeptRowCount(), 16);
+
+    // Descending: the window holds G14 and G13 from its top, their first rows now the
+    // records that were their last; G1 is away from the window and expanded.
+    ASSERT_NO_FATAL_FAILURE(sort(kSortDescending));
+    ASSERT_EQ(table->GetFirstDisplayedRow(), 0);
+    ASSERT_EQ(record(0), "100");
+    expectRows(0, {kFirst, kLast, kFirst, kIn, kIn, kIn, kIn, kIn, kLast, 0, 0});
+    EXPECT_EQ(table->GetKeptRowCount(), 10);
+    EXPECT_EQ(table->GetGroupState(0, 0), 1);
+    EXPECT_EQ(table->GetGroupState(2, 0), 1);
+    const struct {
+      int64_t from;
+      int32_t flags;
+      int64_t next;
+    } steps[] = {{-1, kStepSkipMarked, 9}, {-1, 0, 0}, {0, 0, 2}, {2, 0, 9}, {9, 0, 10}};
+    for (const auto& step : steps) {
+      EXPECT_EQ(table->NextVisibleRow(step.from, step.flags), step.next) << step.from << " " << step.flags;
     }
-  };
+    EXPECT_EQ(table->PreviousVisibleRow(9, 0), 2);
+    // G1 (records 14 to 8) shows expanded on its page.
+    ASSERT_NO_FATAL_FAILURE(PageDownReadingPages(*facade.Get(), 4));
+    ASSERT_EQ(record(0), "20");
+    expectRows(5, {0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(table->NextVisibleRow(at(5), 0), at(6));
+    EXPECT_EQ(CellText(*table, 0, at(10)), "Typed");
 
-  table->SetTableOptions(table->GetTableOptions() & ~kTableWriteOnLeave);
-  table->SetGroupState(7, 0, 1, 0);  // G1, rows 7 to 13
-  // A cell of G1 changed and not written: its record stays kept whatever the order.
-  ASSERT_TRUE(table->SetCellValue(int32_t{0}, int64_t{9}, TextValue("Typed")));
-  PageDownReadingPages(*facade.Get(), 4);
-  ASSERT_EQ(CellText(*table, 1, 0), "81");
-  table->SetGroupState(11, 0, 1, 0);  // G13, rows 11 to 17
-  table->SetGroupState(18, 0, 1, 0);  // G14, rows 18 and 19
-  expectRows(10, {0, kFirst, kIn, kIn, kIn, kIn, kIn, kLast, kFirst, kLast});
-  EXPECT_EQ(table->GetKeptRowCount(), 16);
+    // Ascending again, from the file's top: G14 and G13 are away from the window now.
+    ASSERT_NO_FATAL_FAILURE(sort(kSortAscending));
+    ASSERT_EQ(record(0), "1");
+    EXPECT_EQ(table->GetKeptRowCount(), 1);
+    expectRows(6, {0, 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(CellText(*table, 0, at(9)), "Typed");
+    ASSERT_NO_FATAL_FAILURE(PageDownReadingPages(*facade.Get(), 4));
+    ASSERT_EQ(record(0), "81");
+    expectRows(10, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(table->NextVisibleRow(at(10), kStepSkipMarked), at(11));
 
-  // Descending: the window holds G14 and G13 from its top, their first rows now the
-  // records that were their last; G1 is away from the window and expanded. (No row is
-  // selected, whose record the window would move to.)
-  table->ClearSelection();
-  ASSERT_TRUE(table->SortOnColumn(1, kSortDescending));
-  ASSERT_EQ(CellText(*table, 1, 0), "100");
-  expectRows(0, {kFirst, kLast, kFirst, kIn, kIn, kIn, kIn, kIn, kLast, 0, 0});
-  EXPECT_EQ(table->GetKeptRowCount(), 10);
-  EXPECT_EQ(table->GetGroupState(0, 0), 1);
-  EXPECT_EQ(table->GetGroupState(2, 0), 1);
-  const struct {
-    int64_t from;
-    int32_t flags;
-    int64_t next;
-  } steps[] = {{-1, kStepSkipMarked, 9}, {-1, 0, 0}, {0, 0, 2}, {2, 0, 9}, {9, 0, 10}};
-  for (const auto& step : steps) {
-    EXPECT_EQ(table->NextVisibleRow(step.from, step.flags), step.next) << step.from << " " << step.flags;
+    // Collapsed again, the groups follow the window as before.
+    table->SetGroupState(at(11), 0, 1, 0);
+    ASSERT_EQ(facade->PageUp(), 1);
+    ASSERT_EQ(facade->PageDown(), 1);
+    expectRows(10, {0, kFirst, kIn, kIn, kIn, kIn, kIn, kLast, 0});
   }
-  EXPECT_EQ(table->PreviousVisibleRow(9, 0), 2);
-  // G1 (records 14 to 8) shows expanded on its page.
-  PageDownReadingPages(*facade.Get(), 4);
-  ASSERT_EQ(CellText(*table, 1, 0), "20");
-  expectRows(5, {0, 0, 0, 0, 0, 0, 0, 0});
-  EXPECT_EQ(table->NextVisibleRow(5, 0), 6);
-  EXPECT_EQ(CellText(*table, 0, 10), "Typed");
-
-  // Ascending again, from the file's top: G14 and G13 are away from the window now.
-  table->ClearSelection();
-  ASSERT_TRUE(table->SortOnColumn(1, kSortAscending));
-  ASSERT_EQ(CellText(*table, 1, 0), "1");
-  EXPECT_EQ(table->GetKeptRowCount(), 1);
-  expectRows(6, {0, 0, 0, 0, 0, 0, 0, 0, 0});
-  EXPECT_EQ(CellText(*table, 0, 9), "Typed");
-  PageDownReadingPages(*facade.Get(), 4);
-  ASSERT_EQ(CellText(*table, 1, 0), "81");
-  expectRows(10, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-  EXPECT_EQ(table->NextVisibleRow(10, kStepSkipMarked), 11);
-
-  // Collapsed again, the groups follow the window as before.
-  table->SetGroupState(11, 0, 1, 0);
-  ASSERT_EQ(facade->PageUp(), 1);
-  ASSERT_EQ(facade->PageDown(), 1);
-  expectRows(10, {0, kFirst, kIn, kIn, kIn, kIn, kIn, kLast, 0});
 }
 
 // A table browsing a file, in place or with the browser building its rows, takes no
