@@ -21,6 +21,7 @@
 #include "engine/PageEngineProxy.h"
 #include "engine/kinds/TableKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/PngTestSupport.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageFacade.h"
 #include "engine/tests/EngineTestSupport.h"
@@ -34,6 +35,7 @@ namespace qz::test {
 namespace attribute_column_attach {
 
 using Bytes = std::vector<uint8_t>;
+using png_support::Png;
 
 constexpr int32_t kPropValue = 1;
 constexpr int32_t kPropVisible = 18;
@@ -84,18 +86,6 @@ std::string OwnValue(CElement* control, int32_t property) {
   return Shown(&value);
 }
 
-cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<Bytes*>(closure)->insert(static_cast<Bytes*>(closure)->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-Bytes Png(int width, int height) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  Bytes bytes;
-  cairo_surface_write_to_png_stream(surface, AppendPng, &bytes);
-  cairo_surface_destroy(surface);
-  return bytes;
-}
 
 // The size of the PNG in a binary value; (-1, -1) when it holds none.
 std::pair<int, int> PngSize(const CValue& value) {

@@ -3,7 +3,6 @@
 // map's zones and their names, each removal releasing the map's reference only; the
 // thumbnail's display kinds and its value; and the saved blocks' refusals, which
 // leave the control as it was.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "drawing/painters/tests/PainterTestSupport.h"
 #include "engine/kinds/ImageFamilyKinds.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/PngTestSupport.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
@@ -31,6 +31,7 @@ namespace qz::test {
 namespace image_family {
 
 using Bytes = std::vector<uint8_t>;
+using png_support::Png;
 
 CValue Int(int32_t n) {
   CValue value;
@@ -283,17 +284,6 @@ TEST_F(ImageFamilyKindTest, RefusedBlocksLeaveTheControlAsItWas) {
   EXPECT_TRUE(older->GetThumbnailValue().IsEmpty());
 }
 
-cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<Bytes*>(closure)->insert(static_cast<Bytes*>(closure)->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
-}
-Bytes Png(int width, int height) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  Bytes bytes;
-  cairo_surface_write_to_png_stream(surface, AppendPng, &bytes);
-  cairo_surface_destroy(surface);
-  return bytes;
-}
 CValue Binary(const Bytes& bytes) {
   CRefBuffer buffer;
   EXPECT_EQ(buffer.AssignBinary(bytes.data(), static_cast<int32_t>(bytes.size())), 0);

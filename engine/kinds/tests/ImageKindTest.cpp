@@ -25,6 +25,7 @@
 #include "engine/browser/tests/FakeBrowserServices.h"
 #include "engine/kinds/ImageKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/PngTestSupport.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/testing/SavedBytes.h"
@@ -45,12 +46,6 @@ CValue Text(const std::u16string& text) {
   return value;
 }
 
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(closure);
-  out->insert(out->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 // A PNG of width × height: its left half red, its right half blue.
 std::vector<uint8_t> TwoColourPng(int width, int height) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -62,8 +57,7 @@ std::vector<uint8_t> TwoColourPng(int width, int height) {
   cairo_rectangle(cr, width / 2, 0, width - width / 2, height);
   cairo_fill(cr);
   cairo_destroy(cr);
-  std::vector<uint8_t> bytes;
-  cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
+  std::vector<uint8_t> bytes = png_support::PngOf(surface);
   cairo_surface_destroy(surface);
   return bytes;
 }

@@ -148,20 +148,8 @@ TEST_F(KeptStateTest, EveryKindChangedSavesTheBytesOfAFreshSave) {
     CElementRef page(new CPage(nullptr, 0));
     auto* p = static_cast<CPage*>(page.Get());
     p->AfterCreate();
-    CElement* made = nullptr;
-    Try([&] { (void)CreateControl(type, p, false, made); });
+    CElement* made = AddChangedAndSibling(*p, type);
     if (!made) continue;
-    CElementRef owned(made);
-    if (!made->AsControl()) continue;
-    made->SetName(u"CHANGED");
-    p->AddChild(made, true);
-    CElement* sibling = nullptr;
-    Try([&] { (void)CreateControl(type, p, false, sibling); });
-    if (sibling) {
-      sibling->SetName(u"SIBLING");
-      p->AddChild(sibling, true);
-      sibling->Release();
-    }
     ++kinds;
     Bytes before;
     Try([&] { before = Saved(*p); });

@@ -7,6 +7,7 @@
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/element/KeptState.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/page/Page.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
@@ -65,6 +66,26 @@ inline void PostTo(CElement& element, const char* text) {
   CValue data = Int(1);
   (void)handler->HandlePosted(0, &data, &error);
   handler->Release();  // the facade hands out one reference
+}
+
+// Two controls of the kind added to the page, "CHANGED" and "SIBLING": answers the
+// first (the page holds it), or null when the kind makes no control.
+inline CElement* AddChangedAndSibling(CPage& page, int32_t type) {
+  CElement* made = nullptr;
+  Try([&] { (void)CreateControl(type, &page, false, made); });
+  if (!made) return nullptr;
+  CElementRef owned(made);
+  if (!made->AsControl()) return nullptr;
+  made->SetName(u"CHANGED");
+  page.AddChild(made, true);
+  CElement* sibling = nullptr;
+  Try([&] { (void)CreateControl(type, &page, false, sibling); });
+  if (sibling) {
+    sibling->SetName(u"SIBLING");
+    page.AddChild(sibling, true);
+    sibling->Release();
+  }
+  return made;
 }
 
 }  // namespace qz::test::saved_state_support

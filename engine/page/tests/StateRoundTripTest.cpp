@@ -140,20 +140,8 @@ CElement* MakeKindPage(int32_t type, CElementRef& page, bool changed = true) {
   auto* p = static_cast<CPage*>(page.Get());
   p->AfterCreate();
   p->SetName(u"PAGE_ROUND");
-  CElement* made = nullptr;
-  Try([&] { (void)CreateControl(type, p, false, made); });
+  CElement* made = AddChangedAndSibling(*p, type);
   if (!made) return nullptr;
-  CElementRef owned(made);
-  if (!made->AsControl()) return nullptr;
-  made->SetName(u"CHANGED");
-  p->AddChild(made, true);
-  CElement* sibling = nullptr;
-  Try([&] { (void)CreateControl(type, p, false, sibling); });
-  if (sibling) {
-    sibling->SetName(u"SIBLING");
-    p->AddChild(sibling, true);
-    sibling->Release();
-  }
   if (!changed) return made;
   for (int32_t property = 0; property <= 136; ++property) {
     const CValue value = property % 2 ? Int(1) : Text(u"Ab,2");
