@@ -1,11 +1,28 @@
 #include "platform/TextCodec.h"
 
+#include <cstring>
+
 namespace qz::platform {
 namespace {
 
 template <class Char>
 void PutUnit(Char* out, size_t capacity, size_t at, Char unit) {
   if (out && at < capacity) out[at] = unit;
+}
+
+// Eight bytes (or four UTF-16 units) of ASCII: none has a bit above 0x7F.
+constexpr uint64_t kHighBits8 = 0x8080808080808080ull;
+constexpr uint64_t kHighBits16 = 0xFF80FF80FF80FF80ull;
+
+inline uint64_t Load64(const void* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// True when `count` more units fit in the output from `at` (always, to measure).
+inline bool Fits(const void* out, size_t capacity, size_t at, size_t count) {
+  return out == nullptr || (at <= capacity && capacity - at >= count);
 }
 
 }  // namespace
@@ -50,6 +67,14 @@ size_t Utf16FromUtf8(const char* bytes, size_t n, char16_t* out, size_t capacity
   size_t at = 0;
   size_t i = 0;
   while (i < n) {
+    // ASCII eight bytes at a time where they fit.
+    if (n - i >= 8 && (Load64(p + i) & kHighBits8) == 0 && Fits(out, capacity, at, 8)) {
+      if (out != nullptr)
+        for (size_t k = 0; k < 8; ++k) out[at + k] = p[i + k];
+      i += 8;
+      at += 8;
+      continue;
+    }
     if (p[i] < 0x80) {
       PutUnit<char16_t>(out, capacity, at++, p[i++]);
       continue;
@@ -72,6 +97,14 @@ size_t Utf8FromUtf16(const char16_t* text, size_t n, char* out, size_t capacity)
   size_t at = 0;
   size_t i = 0;
   while (i < n) {
+    // ASCII four units at a time where they fit.
+    if (n - i >= 4 && (Load64(text + i) & kHighBits16) == 0 && Fits(out, capacity, at, 4)) {
+      if (out != nullptr)
+        for (size_t k = 0; k < 4; ++k) out[at + k] = static_cast<char>(text[i + k]);
+      i += 4;
+      at += 4;
+      continue;
+    }
     const uint32_t c = NextUtf16(text, n, i);
     if (out && at + 4 <= capacity) {
       at = static_cast<size_t>(PutUtf8(out + at, c) - out);

@@ -19,6 +19,7 @@
 #include "foundation/serial/StreamCompressor.h"
 #include "foundation/text/TextConversion.h"
 #include "foundation/errors/XErrorModule31.h"
+#include "platform/TextCodec.h"
 
 namespace qz {
 
@@ -149,11 +150,12 @@ void CSerialStream::AllocateBuffer(uint32_t size) {
 }
 
 void CSerialStream::ResizeBuffer(uint32_t capacity) {
+  // The room beyond the data is not zeroed here: bytes become data only zero-filled
+  // (SetDataLength) or written over.
   if (capacity == 0) {
     FreeBuffer();
   } else {
     m_buffer = static_cast<uint8_t*>(ReallocOrThrow(m_buffer, capacity));
-    if (capacity > m_capacity) std::memset(m_buffer + m_capacity, 0, capacity - m_capacity);
   }
   m_capacity = capacity;
   if (m_length > capacity) m_length = capacity;
@@ -245,21 +247,15 @@ void CSerialStream::SetDataLength(uint32_t n, bool zeroNew) {
   if (zeroNew && m_length > oldLength) std::memset(m_buffer + oldLength, 0, m_length - oldLength);
 }
 
+void CSerialStream::Reserve(uint32_t capacity) {
+  if (capacity > m_capacity) ResizeBuffer(capacity);
+}
+
 void CSerialStream::Reset() {
   m_decodeFailed = false;
   m_length = 0;
   m_position = 0;
   m_scrambled = m_compressed = m_coded = 0;
-}
-
-uint32_t CSerialStream::ReadEnd() const {
-  if (m_block.active) return std::min(m_block.end, m_length);
-  return m_length;
-}
-
-uint32_t CSerialStream::Remaining() const {
-  const uint32_t end = ReadEnd();
-  return m_position < end ? end - m_position : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -313,7 +309,7 @@ void CSerialStream::Need(uint64_t n) {
   if (n > Remaining()) RaiseOverrun(n);
 }
 
-void CSerialStream::DecodeCheck(uint64_t n) {
+void CSerialStream::DecodeRegion(uint64_t n) {
   if (m_coded && uint64_t(m_codedStart) < uint64_t(m_position) + n) {
     if (!Decode()) ThrowModuleError(errors::kErrStreamOverrun, uint64_t(m_position), uint64_t(m_length));
   }
@@ -391,14 +387,28 @@ void CSerialStream::WriteIntArray(const int32_t* values, int32_t count) {
 }
 
 int32_t CSerialStream::ReadIntArray(int32_t* out, int32_t capacity, const int32_t* defaultValue) {
-  const int32_t count = ReadDwordValue();
-  if (count < 0) ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), uint64_t(Remaining()));
+  int32_t count;
+  const size_t available = PlainAvailable();
+  if (available >= 4) {
+    // The count and the values at hand: one check for the whole array.
+    std::memcpy(&count, m_buffer + m_position, 4);
+    if (count < 0 || uint64_t(count) * 4 > available - 4) {
+      count = ReadDwordValue();
+      if (count < 0) ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), uint64_t(Remaining()));
+      Need(uint64_t(count) * 4);
+    } else {
+      m_position += 4;
+    }
+  } else {
+    count = ReadDwordValue();
+    if (count < 0) ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), uint64_t(Remaining()));
+    DecodeCheck(uint64_t(count) * 4);
+    Need(uint64_t(count) * 4);
+  }
   const uint64_t bytes = uint64_t(count) * 4;
-  DecodeCheck(bytes);
-  Need(bytes);
   const uint8_t* p = m_buffer + m_position;
   const int32_t kept = std::min(count, std::max(capacity, 0));
-  for (int32_t i = 0; i < kept; ++i) out[i] = int32_t(GetLe32(p + size_t(i) * 4));
+  if (kept > 0) std::memcpy(out, p, size_t(kept) * 4);
   if (defaultValue != nullptr)
     for (int32_t i = kept; i < capacity; ++i) out[i] = *defaultValue;
   m_position += uint32_t(bytes);
@@ -431,18 +441,28 @@ void CSerialStream::WriteTextCp(const char16_t* text, uint32_t codePage) {
 }
 
 void CSerialStream::WriteTaggedUtf8(const char16_t* text, bool emptyAsZero) {
-  const size_t n = WideLength(text);
+  // One scan measures the text and tells whether it is all ASCII (its UTF-8 bytes
+  // are then its units).
+  size_t n = 0;
+  char16_t seen = 0;
+  if (text != nullptr)
+    for (; text[n] != 0; ++n) seen |= text[n];
   if (emptyAsZero && n == 0) {
     WriteByte(0);
     return;
   }
-  const size_t utf8 = n == 0 ? 0 : qz::Utf8FromWide(text, n, nullptr, 0);
+  const bool ascii = seen < 0x80;
+  const size_t utf8 = ascii ? n : platform::Utf8FromUtf16(text, n, nullptr, 0);
   const uint64_t total = uint64_t(utf8) + kTaggedTextOverhead;
   if (total > uint64_t(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
-  uint8_t* target = Room(uint32_t(total));
+  uint8_t* target = PlainWrite(size_t(total)) ? m_buffer + m_position : Room(uint32_t(total));
   PutLe32(target, kTextTagHead);
   PutLe32(target + 4, uint32_t(total));
-  if (utf8 != 0) qz::Utf8FromWide(text, n, reinterpret_cast<char*>(target + 8), utf8);
+  if (ascii) {
+    for (size_t i = 0; i < n; ++i) target[8 + i] = uint8_t(text[i]);
+  } else {
+    platform::Utf8FromUtf16(text, n, reinterpret_cast<char*>(target + 8), utf8);
+  }
   target[8 + utf8] = 0;
   PutLe32(target + 9 + utf8, kTextTagTail);
   m_position += uint32_t(total);
@@ -450,15 +470,15 @@ void CSerialStream::WriteTaggedUtf8(const char16_t* text, bool emptyAsZero) {
 
 void CSerialStream::WriteUtf8(const char16_t* text) {
   const size_t n = WideLength(text);
-  const size_t utf8 = n == 0 ? 0 : qz::Utf8FromWide(text, n, nullptr, 0);
+  const size_t utf8 = n == 0 ? 0 : platform::Utf8FromUtf16(text, n, nullptr, 0);
   if (utf8 >= kMaxStreamSize) throw std::bad_alloc();
   uint8_t* target = Room(uint32_t(utf8 + 1));
-  if (utf8 != 0) qz::Utf8FromWide(text, n, reinterpret_cast<char*>(target), utf8);
+  if (utf8 != 0) platform::Utf8FromUtf16(text, n, reinterpret_cast<char*>(target), utf8);
   target[utf8] = 0;
   m_position += uint32_t(utf8 + 1);
 }
 
-void CSerialStream::WriteTextInMode(const char16_t* text, int32_t mode, uint32_t codePage) {
+void CSerialStream::WriteTextOfMode(const char16_t* text, int32_t mode, uint32_t codePage) {
   switch (mode) {
     case kTextModeTaggedOrZero:
       WriteTaggedUtf8(text, true);
@@ -477,35 +497,72 @@ void CSerialStream::WriteTextInMode(const char16_t* text, int32_t mode, uint32_t
   }
 }
 
-uint32_t CSerialStream::MeasureZeroText() {
-  const uint32_t available = Remaining();
-  const uint8_t* p = m_buffer + m_position;
-  const void* zero = available == 0 ? nullptr : std::memchr(p, 0, available);
-  if (zero == nullptr) RaiseOverrun(uint64_t(available) + 1);
-  return uint32_t(static_cast<const uint8_t*>(zero) - p);
+namespace {
+
+// The zero-terminated text over the `available` bytes at p: its length without the
+// zero, or `available` when no zero comes before the end.
+inline uint32_t ZeroTextLength(const uint8_t* p, uint32_t available) {
+  if (available == 0) return 0;
+  if (p[0] == 0) return 0;
+  const void* zero = std::memchr(p, 0, available);
+  return zero == nullptr ? available : uint32_t(static_cast<const uint8_t*>(zero) - p);
 }
 
-uint32_t CSerialStream::ValidTaggedBlock(bool emptyAsZero) const {
-  const uint32_t available = Remaining();
-  const uint8_t* p = m_buffer + m_position;
+// The tagged block over the `available` bytes at p: 0 not valid, else its total
+// size (1 for the one-byte empty form when emptyAsZero).
+inline uint32_t TaggedBlockSize(const uint8_t* p, uint32_t available, bool emptyAsZero) {
   if (emptyAsZero && available >= 1 && p[0] == 0) return 1;
-  const uint32_t minimum = emptyAsZero ? kTaggedTextOverhead + 1 : kTaggedTextOverhead;
+  const uint32_t minimum = emptyAsZero ? CSerialStream::kTaggedTextOverhead + 1 : CSerialStream::kTaggedTextOverhead;
   if (available < minimum) return 0;
-  if (GetLe32(p) != kTextTagHead) return 0;
+  if (GetLe32(p) != CSerialStream::kTextTagHead) return 0;
   const int32_t total = int32_t(GetLe32(p + 4));
   if (total < int32_t(minimum) || uint32_t(total) > available) return 0;
-  if (GetLe32(p + total - 4) != kTextTagTail) return 0;
+  if (GetLe32(p + total - 4) != CSerialStream::kTextTagTail) return 0;
   if (p[total - 5] != 0) return 0;
-  const uint32_t length = uint32_t(total) - kTaggedTextOverhead;
+  const uint32_t length = uint32_t(total) - CSerialStream::kTaggedTextOverhead;
   if (length != 0 && std::memchr(p + 8, 0, length) != nullptr) return 0;
   return uint32_t(total);
 }
 
+// UTF-8 bytes to UTF-16 into room for n units (n bytes never give more): the
+// ASCII head here, the rest through the codec, which goes on from a character's
+// start as it would have.
+inline size_t DecodeUtf8Into(const char* bytes, size_t n, char16_t* out) {
+  size_t i = 0;
+  while (i < n && uint8_t(bytes[i]) < 0x80) {
+    out[i] = char16_t(uint8_t(bytes[i]));
+    ++i;
+  }
+  if (i == n) return n;
+  return i + platform::Utf16FromUtf8(bytes + i, n - i, out + i, n - i);
+}
+
+// A text located in the stream, in UTF-8 or code page 1252 (the two that never fail
+// to convert), decoded into room for `length` units; answers the units written.
+inline size_t DecodeInto(const char* bytes, uint32_t length, uint32_t codePage, char16_t* out) {
+  return codePage == kCodePageUtf8 ? DecodeUtf8Into(bytes, length, out) : WideFromCp1252(bytes, length, out, length);
+}
+
+}  // namespace
+
+uint32_t CSerialStream::MeasureZeroText() {
+  const uint32_t available = Remaining();
+  const uint32_t length = ZeroTextLength(m_buffer + m_position, available);
+  if (length == available) RaiseOverrun(uint64_t(available) + 1);
+  return length;
+}
+
+uint32_t CSerialStream::ValidTaggedBlock(bool emptyAsZero) const {
+  return TaggedBlockSize(m_buffer + m_position, Remaining(), emptyAsZero);
+}
+
 bool CSerialStream::LocateText(TextAt& at, int32_t mode, uint32_t codePage) {
   DecodeCheck(kMaxStreamSize);
-  const char* here = reinterpret_cast<const char*>(m_buffer + m_position);
+  const uint32_t available = Remaining();
+  const uint8_t* p = m_buffer + m_position;
+  const char* here = reinterpret_cast<const char*>(p);
   if (mode != kTextModeCodePage && mode != kTextModeUtf8) {
-    const uint32_t total = ValidTaggedBlock(mode != kTextModeTagged);
+    const uint32_t total = TaggedBlockSize(p, available, mode != kTextModeTagged);
     if (total == 1) {
       at = TextAt{here, 0, kCodePageUtf8, 1};
       return true;
@@ -516,16 +573,25 @@ bool CSerialStream::LocateText(TextAt& at, int32_t mode, uint32_t codePage) {
     }
     if (mode == kTextModeTaggedOrZero || mode == kTextModeTagged) return false;
   }
-  const uint32_t length = MeasureZeroText();
+  const uint32_t length = ZeroTextLength(p, available);
+  if (length == available) RaiseOverrun(uint64_t(available) + 1);
   at = TextAt{here, length, mode == kTextModeUtf8 ? kCodePageUtf8 : codePage, length + 1};
   return true;
 }
 
 bool CSerialStream::ReadWideText(std::u16string& out, int32_t mode, uint32_t codePage) {
+  if (TakeEmptyText(mode)) {
+    out.clear();
+    return true;
+  }
   TextAt at;
   if (!LocateText(at, mode, codePage)) return false;
   if (at.length == 0) {
     out.clear();
+  } else if (at.codePage == kCodePageUtf8 || at.codePage == kCodePage1252) {
+    // Decoded straight into the output: these code pages never fail.
+    out.resize(at.length);
+    out.resize(DecodeInto(at.bytes, at.length, at.codePage, out.data()));
   } else {
     std::u16string converted;
     if (!MultiByteToWide(at.codePage, at.bytes, at.length, converted)) return false;
@@ -536,6 +602,10 @@ bool CSerialStream::ReadWideText(std::u16string& out, int32_t mode, uint32_t cod
 }
 
 bool CSerialStream::ReadText(COwnedString& out, int32_t mode, uint32_t codePage) {
+  if (TakeEmptyText(mode)) {
+    out.Set(nullptr);
+    return true;
+  }
   TextAt at;
   if (!LocateText(at, mode, codePage)) return false;
   if (at.length == 0) {
@@ -544,9 +614,7 @@ bool CSerialStream::ReadText(COwnedString& out, int32_t mode, uint32_t codePage)
     // Decoded straight into the string's own block: n bytes give at most n units,
     // and neither decoder makes a zero unit from bytes that hold no zero.
     auto* text = static_cast<char16_t*>(AllocOrThrow((size_t(at.length) + 1) * sizeof(char16_t)));
-    const size_t units = at.codePage == kCodePageUtf8 ? WideFromUtf8(at.bytes, at.length, text, at.length)
-                                                      : WideFromCp1252(at.bytes, at.length, text, at.length);
-    text[units] = 0;
+    text[DecodeInto(at.bytes, at.length, at.codePage, text)] = 0;
     out.Attach(text);
   } else {
     std::u16string converted;
@@ -566,10 +634,32 @@ bool CSerialStream::ReadText(std::u16string& out, int32_t mode, uint32_t codePag
 }
 
 bool CSerialStream::ReadRefText(CRefString& out, int32_t mode, uint32_t codePage) {
+  if (TakeEmptyText(mode)) {
+    if (!out.IsEmpty()) out.Empty();
+    return true;
+  }
+  TextAt at;
+  if (!LocateText(at, mode, codePage)) return false;
+  if (at.length != 0 && (at.codePage == kCodePageUtf8 || at.codePage == kCodePage1252)) {
+    // Decoded on the stack (or in one spill block for a long text), then copied
+    // once into the string's block.
+    constexpr uint32_t kLocalUnits = 256;
+    char16_t local[kLocalUnits];
+    std::unique_ptr<char16_t[]> spill;
+    char16_t* text = local;
+    if (at.length > kLocalUnits) {
+      spill.reset(new char16_t[at.length]);
+      text = spill.get();
+    }
+    const size_t units = DecodeInto(at.bytes, at.length, at.codePage, text);
+    m_position += at.consumed;
+    return out.Assign(text, int32_t(std::min<size_t>(units, INT32_MAX))) == 0;
+  }
   std::u16string text;
-  if (!ReadWideText(text, mode, codePage)) return false;
+  if (at.length != 0 && !MultiByteToWide(at.codePage, at.bytes, at.length, text)) return false;
+  m_position += at.consumed;
   if (text.empty()) {
-    out.Empty();
+    if (!out.IsEmpty()) out.Empty();
   } else if (out.Assign(text.c_str(), int32_t(std::min<size_t>(text.size(), INT32_MAX))) != 0) {
     return false;
   }
@@ -608,10 +698,14 @@ bool CSerialStream::SkipText(int32_t mode) {
 }
 
 bool CSerialStream::ReadNarrowText(CRefBuffer& out) {
+  if (TakeEmptyText(kTextModeCodePage)) {
+    if (!out.IsEmpty()) out.Empty();
+    return true;
+  }
   DecodeCheck(kMaxStreamSize);
   const uint32_t length = MeasureZeroText();
   if (length == 0) {
-    out.Empty();
+    if (!out.IsEmpty()) out.Empty();
     m_position += 1;
     return true;
   }
@@ -659,13 +753,6 @@ void CheckBlockEnd(CSerialStream& stream, uint32_t offset, int32_t length) {
   if (consumed > length) ThrowModuleError(errors::kErrStreamOverrun, consumed, length);
 }
 
-CSerialStream::ReadBounds CSerialStream::EnterBlock(uint32_t start, uint32_t end) {
-  const ReadBounds previous = m_block;
-  if (previous.active) end = std::min(end, previous.end);
-  m_block = {start, end, true};
-  return previous;
-}
-
 int32_t CSerialStream::ReadOptionalTag(int32_t tag) {
   DecodeCheck(4);
   if (Remaining() < 4) return 0;
@@ -700,12 +787,32 @@ int32_t CSerialStream::ReadVersionHeader(uint32_t readerVersion, uint32_t minimu
 }
 
 void CSerialStream::WriteIntPairBlock(const int32_t values[2]) {
+  if (PlainWrite(kIntPairBlockSize)) {
+    // Version, length, count and the two values in one run, as the block writes them.
+    const int32_t fields[5] = {kIntPairVersion, int32_t(kIntPairBlockSize - 4), 2, values[0], values[1]};
+    std::memcpy(m_buffer + m_position, fields, kIntPairBlockSize);
+    m_position += kIntPairBlockSize;
+    return;
+  }
   CStateBlockWriter block(*this, kIntPairVersion);
   WriteIntArray(values, 2);
   block.End();
 }
 
 void CSerialStream::ReadIntPairBlock(int32_t values[2]) {
+  if (PlainRead(kIntPairBlockSize)) {
+    // The block as it is written (an accepted version, the length of a count and two
+    // values, the count 2) is taken in one run; any other goes through the block.
+    int32_t fields[5];
+    std::memcpy(fields, m_buffer + m_position, kIntPairBlockSize);
+    if (fields[0] >= kIntPairVersion && fields[0] <= kIntPairLastVersion &&
+        fields[1] == int32_t(kIntPairBlockSize - 4) && fields[2] == 2) {
+      values[0] = fields[3];
+      values[1] = fields[4];
+      m_position += kIntPairBlockSize;
+      return;
+    }
+  }
   CStateBlockReader block(*this, kIntPairVersion, kIntPairLastVersion);
   const int32_t none = -1;
   ReadIntArray(values, 2, &none);
@@ -850,12 +957,11 @@ bool CSerialStream::Decompress() {
   } else {
     // The work buffer holds the decoded bytes behind room for the bytes in front
     // of the region: with those bytes copied in, it becomes the buffer, and the
-    // old buffer the work buffer. Its room past the data is zeroed, as new room
-    // always is.
+    // old buffer the work buffer. Its room past the data becomes data as any
+    // room does (zero-filled or written over).
     const size_t length = size_t(start) + size_t(plain);
     const size_t capacity = std::min<size_t>(m_workSize, size_t(kMaxStreamSize));
     if (start != 0) std::memcpy(m_work, m_buffer, start);
-    if (capacity > length) std::memset(m_work + length, 0, capacity - length);
     uint8_t* const old = m_buffer;
     m_buffer = m_work;
     m_work = old;

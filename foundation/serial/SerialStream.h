@@ -20,7 +20,8 @@
 // more bytes than remain in the data, or in the block being read (see
 // CStateBlockReader), raises 310011 and copies nothing; counts read from the bytes
 // are checked against what remains before anything is allocated or looped over.
-// New buffer room is always zero-filled, so stale memory is never written out.
+// Room the data extends over is always zero-filled or written at once, so stale
+// memory is never written out.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +63,8 @@ class CSerialStream : public CQZUnknown {
   static constexpr uint32_t kVersionHeaderSize = 12;
   static constexpr int32_t kIntPairVersion = 15101;
   static constexpr int32_t kIntPairLastVersion = 15199;
+  // Version, length, count and two values.
+  static constexpr uint32_t kIntPairBlockSize = 20;
 
   // No coding, initial size 0, minimum growth 65536.
   CSerialStream();
@@ -96,10 +99,16 @@ class CSerialStream : public CQZUnknown {
   uint32_t GetCapacity() const { return m_capacity; }
   uint32_t GetPosition() const { return uint32_t(m_position); }
   uint32_t GetMinGrowth() const { return m_minGrowth; }
+  // Room for at least `capacity` bytes without changing the data (never shrinks):
+  // a writer that knows about how much it writes grows the buffer once.
+  void Reserve(uint32_t capacity);
   // The data as it stands (coded or not).
   const uint8_t* GetData() const { return m_buffer; }
   // Bytes that can be read at the position (within the data and the current block).
-  uint32_t Remaining() const;
+  uint32_t Remaining() const {
+    const uint32_t end = ReadEnd();
+    return m_position < end ? end - uint32_t(m_position) : 0;
+  }
 
   // Position. Origin 0 from the start, 1 from the position, other values leave
   // the position; the result is clamped to [0, data length].
@@ -190,8 +199,16 @@ class CSerialStream : public CQZUnknown {
   void WriteTaggedUtf8(const char16_t* text, bool emptyAsZero);
   void WriteUtf8(const char16_t* text);
   // Mode 1 tagged with "" as a zero byte, 2 code page, 3 tagged, 4 UTF-8; any
-  // other mode writes nothing.
-  void WriteTextInMode(const char16_t* text, int32_t mode, uint32_t codePage);
+  // other mode writes nothing. An empty text in modes 1, 2 and 4 is the one zero
+  // byte, written inline.
+  void WriteTextInMode(const char16_t* text, int32_t mode, uint32_t codePage) {
+    if ((text == nullptr || text[0] == 0) &&
+        (mode == kTextModeTaggedOrZero || mode == kTextModeCodePage || mode == kTextModeUtf8)) {
+      WriteByte(0);
+      return;
+    }
+    WriteTextOfMode(text, mode, codePage);
+  }
   // Read a text of the mode: false (position kept, output unchanged) when a
   // required tagged block is missing or invalid or the code page is unknown; an
   // empty text empties the output. A zero-terminated text without its zero before
@@ -269,13 +286,20 @@ class CSerialStream : public CQZUnknown {
     uint32_t end;
     bool active;
   };
-  ReadBounds EnterBlock(uint32_t start, uint32_t end);
+  ReadBounds EnterBlock(uint32_t start, uint32_t end) {
+    const ReadBounds previous = m_block;
+    if (previous.active && previous.end < end) end = previous.end;
+    m_block = {start, end, true};
+    return previous;
+  }
   void LeaveBlock(const ReadBounds& previous) { m_block = previous; }
 
   // Decodes the stream when the n bytes at the position reach the coded region
   // (raises 310011 when the region cannot be decoded). Every read and write does
   // this itself; a reader that sizes something from Remaining() calls it first.
-  void DecodeCheck(uint64_t n);
+  void DecodeCheck(uint64_t n) {
+    if (m_coded) DecodeRegion(n);
+  }
 
  private:
   // Fields are stored little-endian: the host's own order here.
@@ -326,14 +350,34 @@ class CSerialStream : public CQZUnknown {
       Write(&value, sizeof(Field));
     }
   }
+  // DecodeCheck on a coded stream.
+  void DecodeRegion(uint64_t n);
   // Read's general path: decodes, checks the bounds, copies.
   void ReadChecked(void* out, uint32_t n);
+  // The bytes that can be read plainly at the position: those up to the end of the
+  // data and of the block being read; 0 when the stream is coded.
+  size_t PlainAvailable() const {
+    if (m_coded) return 0;
+    const size_t end = ReadEnd();
+    return m_position < end ? end - m_position : 0;
+  }
+  // True, with the byte consumed, when the text at the position is the one zero
+  // byte that every mode but the tagged one reads as the empty text; false (nothing
+  // consumed) otherwise or when the byte is not plainly at hand.
+  bool TakeEmptyText(int32_t mode) {
+    if (mode == kTextModeTagged || !PlainRead(1) || m_buffer[m_position] != 0) return false;
+    ++m_position;
+    return true;
+  }
+  // WriteTextInMode past its inline case.
+  void WriteTextOfMode(const char16_t* text, int32_t mode, uint32_t codePage);
   void Initialise(int32_t scrambleMode, int32_t compressionMode, uint32_t initialSize, uint32_t minGrowth,
                   const char16_t* key);
   // Throws 310011 unless n bytes can be read at the position.
   void Need(uint64_t n);
   [[noreturn]] void RaiseOverrun(uint64_t n);
-  uint32_t ReadEnd() const;
+  // Where reads stop: the end of the data or of the block being read.
+  uint32_t ReadEnd() const { return m_block.active && m_block.end < m_length ? m_block.end : m_length; }
   // Makes room for n bytes at the position (data extended, gap zero-filled).
   uint8_t* Room(uint32_t n);
   void SetDataLength(uint32_t n, bool zeroNew);
@@ -344,8 +388,8 @@ class CSerialStream : public CQZUnknown {
   // Length of the zero-terminated text at the position, without its zero; raises
   // 310011 when no zero comes before the end.
   uint32_t MeasureZeroText();
-  // The tagged block at the position: 0 not valid, else its total size; *empty
-  // for the one-byte empty form.
+  // The tagged block at the position: 0 not valid, else its total size (1 for the
+  // one-byte empty form).
   uint32_t ValidTaggedBlock(bool emptyAsZero) const;
   // Where the text of the mode at the position lies: its bytes, their code page and
   // the bytes the whole field takes. False when a required tagged block is missing
@@ -381,6 +425,10 @@ class CSerialStream : public CQZUnknown {
   uint8_t m_keyState[kScramblerKeySize] = {};
   ReadBounds m_block{0, 0, false};
   bool m_decodeFailed = false;  // the coded region as it stands does not decode
+
+  // The block helpers open and close their blocks inline on a plain stream.
+  friend class CStateBlockReader;
+  friend class CStateBlockWriter;
 };
 
 // Ends the reading of a block whose length field lies at `offset`: an unread rest
