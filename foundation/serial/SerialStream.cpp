@@ -601,11 +601,7 @@ bool CSerialStream::ReadWideText(std::u16string& out, int32_t mode, uint32_t cod
   return true;
 }
 
-bool CSerialStream::ReadText(COwnedString& out, int32_t mode, uint32_t codePage) {
-  if (TakeEmptyText(mode)) {
-    out.Set(nullptr);
-    return true;
-  }
+bool CSerialStream::ReadOwnedText(COwnedString& out, int32_t mode, uint32_t codePage) {
   TextAt at;
   if (!LocateText(at, mode, codePage)) return false;
   if (at.length == 0) {
@@ -633,11 +629,7 @@ bool CSerialStream::ReadText(std::u16string& out, int32_t mode, uint32_t codePag
   return true;
 }
 
-bool CSerialStream::ReadRefText(CRefString& out, int32_t mode, uint32_t codePage) {
-  if (TakeEmptyText(mode)) {
-    if (!out.IsEmpty()) out.Empty();
-    return true;
-  }
+bool CSerialStream::ReadCountedText(CRefString& out, int32_t mode, uint32_t codePage) {
   TextAt at;
   if (!LocateText(at, mode, codePage)) return false;
   if (at.length != 0 && (at.codePage == kCodePageUtf8 || at.codePage == kCodePage1252)) {
@@ -697,11 +689,7 @@ bool CSerialStream::SkipText(int32_t mode) {
   return true;
 }
 
-bool CSerialStream::ReadNarrowText(CRefBuffer& out) {
-  if (TakeEmptyText(kTextModeCodePage)) {
-    if (!out.IsEmpty()) out.Empty();
-    return true;
-  }
+bool CSerialStream::ReadNarrowTextAt(CRefBuffer& out) {
   DecodeCheck(kMaxStreamSize);
   const uint32_t length = MeasureZeroText();
   if (length == 0) {

@@ -32,12 +32,12 @@
 
 #include "foundation/core/QZUnknown.h"
 #include "foundation/serial/StreamScrambler.h"
+#include "foundation/strings/OwnedString.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/RefString.h"
 
 namespace qz {
 
-class COwnedString;
-class CRefBuffer;
-class CRefString;
 class CStreamCompressor;
 
 // Errors raised by the stream (thrown as _CXErrorModule31).
@@ -213,11 +213,23 @@ class CSerialStream : public CQZUnknown {
   // required tagged block is missing or invalid or the code page is unknown; an
   // empty text empties the output. A zero-terminated text without its zero before
   // the end raises 310011.
-  [[nodiscard]] bool ReadText(COwnedString& out, int32_t mode, uint32_t codePage);
+  [[nodiscard]] bool ReadText(COwnedString& out, int32_t mode, uint32_t codePage) {
+    if (TakeEmptyText(mode)) {
+      if (out.Get() != nullptr) out.Set(nullptr);
+      return true;
+    }
+    return ReadOwnedText(out, mode, codePage);
+  }
   // The same into a standard text, decoded straight into it (no copy of a text that
   // can be as long as the stream); it keeps what comes before a zero character.
   [[nodiscard]] bool ReadText(std::u16string& out, int32_t mode, uint32_t codePage);
-  [[nodiscard]] bool ReadRefText(CRefString& out, int32_t mode, uint32_t codePage);
+  [[nodiscard]] bool ReadRefText(CRefString& out, int32_t mode, uint32_t codePage) {
+    if (TakeEmptyText(mode)) {
+      if (!out.IsEmpty()) out.Empty();
+      return true;
+    }
+    return ReadCountedText(out, mode, codePage);
+  }
   // ReadText with the default text mode and code page 1252.
   [[nodiscard]] bool ReadDefaultText(COwnedString& out);
   void SetDefaultTextMode(int32_t mode) { m_defaultTextMode = mode; }
@@ -230,7 +242,13 @@ class CSerialStream : public CQZUnknown {
   [[nodiscard]] bool SkipText(int32_t mode);
   // The zero-terminated 8-bit text at the position with its terminator; an empty
   // text empties the output.
-  [[nodiscard]] bool ReadNarrowText(CRefBuffer& out);
+  [[nodiscard]] bool ReadNarrowText(CRefBuffer& out) {
+    if (TakeEmptyText(kTextModeCodePage)) {
+      if (!out.IsEmpty()) out.Empty();
+      return true;
+    }
+    return ReadNarrowTextAt(out);
+  }
 
   // Blocks, tags and headers.
   uint32_t BeginBlock();
@@ -402,6 +420,10 @@ class CSerialStream : public CQZUnknown {
   };
   [[nodiscard]] bool LocateText(TextAt& at, int32_t mode, uint32_t codePage);
   [[nodiscard]] bool ReadWideText(std::u16string& out, int32_t mode, uint32_t codePage);
+  // The text reads past their inline empty case.
+  [[nodiscard]] bool ReadOwnedText(COwnedString& out, int32_t mode, uint32_t codePage);
+  [[nodiscard]] bool ReadCountedText(CRefString& out, int32_t mode, uint32_t codePage);
+  [[nodiscard]] bool ReadNarrowTextAt(CRefBuffer& out);
 
   int32_t m_scrambleMode = 0;
   int32_t m_compressionMode = 0;

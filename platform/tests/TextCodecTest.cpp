@@ -134,5 +134,52 @@ TEST(TextCodecTest, EveryCharacterRoundTrips) {
   }
 }
 
+// ASCII runs go eight bytes (four units) at a time: runs of every length up to
+// 20 with one other sequence at every place in them convert as the one-step
+// decoder and encoder do, and every cut of the output writes exactly their start.
+TEST(TextCodecTest, AsciiRunsConvertAsSingleSteps) {
+  const std::string others[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x82", "\x80", ""};
+  for (size_t run = 0; run <= 20; ++run) {
+    for (const std::string& other : others) {
+      for (size_t at = 0; at <= run; ++at) {
+        std::string bytes;
+        for (size_t i = 0; i < run; ++i) bytes += char('a' + i % 26);
+        bytes.insert(at, other);
+        SCOPED_TRACE(testing::Message() << "run " << run << " at " << at << " of " << other.size() << " bytes");
+        // The one-step decoder, and the encoder of each character it gives.
+        std::u16string wide;
+        std::string utf8;
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        for (size_t i = 0; i < bytes.size();) {
+          const Utf8Step step = DecodeUtf8(p + i, bytes.size() - i);
+          i += step.length;
+          char put[4];
+          utf8.append(put, size_t(PutUtf8(put, step.character) - put));
+          if (step.character >= 0x10000) {
+            wide += char16_t(0xD800 + ((step.character - 0x10000) >> 10));
+            wide += char16_t(0xDC00 + (step.character & 0x3FF));
+          } else {
+            wide += char16_t(step.character);
+          }
+        }
+        ASSERT_EQ(Utf16FromUtf8(bytes.data(), bytes.size(), nullptr, 0), wide.size());
+        ASSERT_EQ(Utf8FromUtf16(wide.data(), wide.size(), nullptr, 0), utf8.size());
+        for (size_t capacity = 0; capacity <= wide.size(); ++capacity) {
+          std::u16string out(wide.size() + 1, u'#');
+          EXPECT_EQ(Utf16FromUtf8(bytes.data(), bytes.size(), out.data(), capacity), wide.size());
+          EXPECT_EQ(out.substr(0, capacity), wide.substr(0, capacity));
+          EXPECT_EQ(out.substr(capacity), std::u16string(wide.size() + 1 - capacity, u'#'));
+        }
+        for (size_t capacity = 0; capacity <= utf8.size(); ++capacity) {
+          std::string out(utf8.size() + 1, '#');
+          EXPECT_EQ(Utf8FromUtf16(wide.data(), wide.size(), out.data(), capacity), utf8.size());
+          EXPECT_EQ(out.substr(0, capacity), utf8.substr(0, capacity));
+          EXPECT_EQ(out.substr(capacity), std::string(utf8.size() + 1 - capacity, '#'));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qz::platform

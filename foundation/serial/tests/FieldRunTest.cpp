@@ -7,6 +7,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
+#include "foundation/strings/OwnedString.h"
 #include "foundation/testing/TestAllocator.h"
 
 namespace qz {
@@ -62,6 +63,53 @@ TEST_F(FieldRunTest, RunsWriteAndReadTheBytesOfSingleFields) {
       ASSERT_EQ(q, int64_t(i) << 40);
     }
   }
+}
+
+// Block heads, pair blocks and texts are written inline where the room is at hand and
+// field by field where the buffer must grow: the same bytes either way, read back
+// alike.
+TEST_F(FieldRunTest, BlocksAndTextsWriteTheSameBytesWhateverTheRoom) {
+  const char16_t* const texts[] = {u"", u"Nom", u"Date de cr\u00e9ation", u"\U0001F600 et plus"};
+  auto write = [&](CSerialStream& s) {
+    s.Reset();
+    for (int i = 0; i < 20; ++i) {
+      CStateBlockWriter outer(s, 20000 + i);
+      const int32_t pair[2] = {i, -i};
+      s.WriteIntPairBlock(pair);
+      {
+        CStateBlockWriter inner(s);
+        s.WriteTextInMode(texts[i % 4], kTextModeTaggedOrZero, kCodePage1252);
+        s.WriteTextInMode(texts[(i + 1) % 4], kTextModeTagged, kCodePage1252);
+        s.WriteTextInMode(texts[(i + 2) % 4], kTextModeUtf8, kCodePage1252);
+        inner.End();
+      }
+      outer.End();
+    }
+  };
+  CSerialStream atHand(4096, 65536);
+  CSerialStream growing(3, 4);
+  write(atHand);
+  write(growing);
+  ASSERT_EQ(DataOf(growing), DataOf(atHand));
+  atHand.Rewind();
+  for (int i = 0; i < 20; ++i) {
+    CStateBlockReader outer(atHand, 20000, 20099);
+    EXPECT_EQ(outer.Version(), 20000 + i);
+    int32_t pair[2] = {};
+    atHand.ReadIntPairBlock(pair);
+    EXPECT_EQ(pair[0], i);
+    EXPECT_EQ(pair[1], -i);
+    CStateBlockReader inner(atHand, LengthOnlyBlock{0});
+    const int32_t modes[3] = {kTextModeTaggedOrZero, kTextModeTagged, kTextModeUtf8};
+    for (int k = 0; k < 3; ++k) {
+      COwnedString text;
+      ASSERT_TRUE(atHand.ReadText(text, modes[k], kCodePage1252));
+      EXPECT_TRUE(text.Equals(texts[(i + k) % 4]));
+    }
+    inner.End();
+    outer.End();
+  }
+  EXPECT_EQ(atHand.GetPosition(), atHand.GetLength());
 }
 
 // A run that does not fit (the end of the data, or of the block being read) ends as

@@ -17,6 +17,7 @@
 #include "foundation/serial/StateBlock.h"
 #include "foundation/errors/XError.h"
 #include "foundation/testing/TestAllocator.h"
+#include "platform/TextCodec.h"
 
 namespace qz {
 namespace serial_stream_test {
@@ -106,6 +107,101 @@ TEST_F(SerialStreamTest, TextModesRoundTrip) {
   EXPECT_EQ(std::u16string(ref.GetText()), u"\u4e2d\u6587");
   ASSERT_TRUE(s.ReadRefText(ref, kTextModeUtf8, 0));
   EXPECT_EQ(std::u16string(ref.GetText()), u"\u0416");
+}
+
+// Texts around the lengths where the conversions change step (eight ASCII bytes, a
+// text held on the stack or not): the tagged bytes are the text's UTF-8, and every
+// holder reads back the text (a lone surrogate as U+FFFD).
+TEST_F(SerialStreamTest, LongAndMixedTextsRoundTripInEveryHolder) {
+  std::vector<std::u16string> texts;
+  for (size_t length : {7u, 8u, 9u, 17u, 255u, 256u, 257u, 600u}) {
+    std::u16string ascii;
+    for (size_t i = 0; i < length; ++i) ascii += char16_t(u'a' + i % 26);
+    texts.push_back(ascii);
+    std::u16string mixed = ascii;
+    mixed[length / 2] = u'\u00e9';
+    texts.push_back(mixed);
+    mixed[length - 1] = 0xD800;  // a lone surrogate
+    texts.push_back(mixed);
+  }
+  texts.push_back(u"\U0001F600\u20ac abc");
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(std::string(text.begin(), text.begin() + 9) + " of " + std::to_string(text.size()));
+    const std::string utf8 = platform::Utf16ToUtf8(text);
+    const std::u16string back = platform::Utf8ToUtf16(utf8);
+    CSerialStream s;
+    s.WriteTaggedUtf8(text.c_str(), true);
+    Bytes tagged = {0xFF, 0xCE, 0x88, 0xF1};
+    const uint32_t total = uint32_t(utf8.size()) + 13;
+    tagged.insert(tagged.end(), {uint8_t(total), uint8_t(total >> 8), 0, 0});
+    tagged.insert(tagged.end(), utf8.begin(), utf8.end());
+    tagged.insert(tagged.end(), {0, 0xFE, 0xED, 0x98, 0xE1});
+    EXPECT_EQ(Data(s), tagged);
+    for (int32_t mode : {kTextModeTaggedOrZero, kTextModeTagged, kTextModeUtf8}) {
+      s.Reset();
+      for (int i = 0; i < 3; ++i) s.WriteTextInMode(text.c_str(), mode, kCodePage1252);
+      s.Rewind();
+      COwnedString owned;
+      ASSERT_TRUE(s.ReadText(owned, mode, kCodePage1252));
+      EXPECT_EQ(std::u16string(owned.GetText()), back);
+      std::u16string plain(u"old");
+      ASSERT_TRUE(s.ReadText(plain, mode, kCodePage1252));
+      EXPECT_EQ(plain, back);
+      CRefString ref(u"old");
+      const CRefString other(ref);
+      ASSERT_TRUE(s.ReadRefText(ref, mode, kCodePage1252));
+      EXPECT_EQ(std::u16string(ref.GetText(), size_t(ref.GetLength())), back);
+      EXPECT_EQ(std::u16string(other.GetText()), u"old");
+      EXPECT_EQ(s.GetPosition(), s.GetLength());
+    }
+  }
+  // Code page 1252, long enough not to be held on the stack.
+  std::u16string accents;
+  for (int i = 0; i < 300; ++i) accents += i % 3 ? u'\u00e9' : u'\u20ac';
+  CSerialStream s;
+  s.WriteTextInMode(accents.c_str(), kTextModeCodePage, kCodePage1252);
+  s.Rewind();
+  CRefString ref;
+  ASSERT_TRUE(s.ReadRefText(ref, kTextModeCodePage, kCodePage1252));
+  EXPECT_EQ(std::u16string(ref.GetText()), accents);
+}
+
+// The one-byte empty text is read only inside the block being read: a zero byte just
+// past its end is not the block's.
+TEST_F(SerialStreamTest, TextsStopAtTheBlockEnd) {
+  CSerialStream s;
+  {
+    CStateBlockWriter block(s, 1);
+    s.WriteByte(0);
+    block.End();
+  }
+  s.WriteByte(0);
+  const struct {
+    int32_t mode;
+    int32_t error;  // 0: false, the position kept
+  } cases[] = {{kTextModeTaggedOrZero, 0}, {0, errors::kErrStreamOverrun}, {kTextModeCodePage, errors::kErrStreamOverrun},
+               {kTextModeUtf8, errors::kErrStreamOverrun}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    s.Rewind();
+    CStateBlockReader block(s, 1, 1);
+    COwnedString text;
+    ASSERT_TRUE(s.ReadText(text, c.mode, kCodePage1252));
+    EXPECT_TRUE(text.IsEmpty());
+    CRefString ref(u"kept");
+    if (c.error == 0) {
+      EXPECT_FALSE(s.ReadRefText(ref, c.mode, kCodePage1252));
+      EXPECT_EQ(s.GetPosition(), 9u);
+    } else {
+      EXPECT_EQ(ErrorOf([&] { static_cast<void>(s.ReadRefText(ref, c.mode, kCodePage1252)); }), c.error);
+    }
+    EXPECT_EQ(std::u16string(ref.GetText()), u"kept");
+  }
+  s.Rewind();
+  CStateBlockReader block(s, 1, 1);
+  CRefBuffer narrow;
+  ASSERT_TRUE(s.ReadNarrowText(narrow));
+  EXPECT_EQ(ErrorOf([&] { static_cast<void>(s.ReadNarrowText(narrow)); }), errors::kErrStreamOverrun);
 }
 
 TEST_F(SerialStreamTest, CorruptTagFailsInTaggedModesAndReadsAsCodePageText) {
@@ -270,6 +366,20 @@ TEST_F(SerialStreamTest, GrowthFollowsTheRule) {
   EXPECT_EQ(half.GetCapacity(), 300000u);
 }
 
+TEST_F(SerialStreamTest, ReserveGrowsTheRoomOnly) {
+  CSerialStream s(0, 16);
+  s.WriteDword(7);
+  EXPECT_EQ(s.GetCapacity(), 16u);
+  s.Reserve(1000);
+  EXPECT_EQ(s.GetCapacity(), 1000u);
+  EXPECT_EQ(Data(s), (Bytes{7, 0, 0, 0}));
+  EXPECT_EQ(s.GetPosition(), 4u);
+  s.Reserve(10);
+  EXPECT_EQ(s.GetCapacity(), 1000u);
+  s.SeekExtend(8, kSeekFromStart);
+  EXPECT_EQ(Data(s), (Bytes{7, 0, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST_F(SerialStreamTest, NewRoomIsAlwaysZero) {
   CSerialStream s(16, 1024);
   EXPECT_EQ(Data(s), Bytes(16, 0));
@@ -317,6 +427,54 @@ TEST_F(SerialStreamTest, EmptyBlockAndPairBlockBytes) {
   EXPECT_EQ(back[0], 3);
   EXPECT_EQ(back[1], -2);
   EXPECT_EQ(s.GetPosition(), s.GetLength());
+}
+
+// Pair blocks as other writers leave them: other counts and lengths, versions at and
+// past the accepted bounds, a cut block.
+TEST_F(SerialStreamTest, PairBlockForms) {
+  auto le = [](std::initializer_list<int32_t> words) {
+    Bytes bytes;
+    for (int32_t w : words)
+      for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t(uint32_t(w) >> (8 * k)));
+    bytes.push_back(0xAA);  // the next field
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    Bytes bytes;
+    int32_t error;
+    int32_t first;
+    int32_t second;
+    uint32_t position;
+  } cases[] = {
+      {"as written", le({15101, 16, 2, 3, 4}), 0, 3, 4, 20},
+      {"newest accepted version", le({15199, 16, 2, 3, 4}), 0, 3, 4, 20},
+      {"one value", le({15101, 12, 1, 3}), 0, 3, -1, 16},
+      {"three values", le({15101, 20, 3, 3, 4, 5}), 0, 3, 4, 24},
+      {"a field a newer writer added", le({15101, 20, 2, 3, 4, 5}), 0, 3, 4, 24},
+      {"no length (an older writer)", le({15101, 0, 2, 3, 4}), 0, 3, 4, 20},
+      {"three values in the length of two", le({15101, 16, 3, 3, 4, 5}), errors::kErrStreamOverrun, 9, 9, 20},
+      {"older version", le({15100, 16, 2, 3, 4}), errors::kErrVersionTooOld, 9, 9, 4},
+      {"newer version", le({15200, 16, 2, 3, 4}), errors::kErrVersionTooNew, 9, 9, 4},
+      {"length shorter than its field", le({15101, 3, 2, 3, 4}), errors::kErrStreamOverrun, 9, 9, 8},
+  };
+  CSerialStream s;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(s, c.bytes);
+    int32_t values[2] = {9, 9};
+    EXPECT_EQ(ErrorOf([&] { s.ReadIntPairBlock(values); }), c.error);
+    EXPECT_EQ(values[0], c.first);
+    EXPECT_EQ(values[1], c.second);
+    EXPECT_EQ(s.GetPosition(), c.position);
+  }
+  // Cut within its values.
+  Bytes cut = le({15101, 16, 2, 3, 4});
+  cut.resize(17);
+  Load(s, cut);
+  int32_t values[2] = {9, 9};
+  EXPECT_EQ(ErrorOf([&] { s.ReadIntPairBlock(values); }), errors::kErrStreamOverrun);
+  EXPECT_EQ(values[0], 9);
 }
 
 TEST_F(SerialStreamTest, BlockEndSkipsAnUnreadRestAndRefusesAnOverrun) {
