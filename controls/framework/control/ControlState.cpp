@@ -6,6 +6,7 @@
 #include "controls/framework/control/Control.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/element/PageAliases.h"
+#include "controls/framework/element/SavedTextFields.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -40,15 +41,28 @@ constexpr uint32_t kBindMoveResizeBits = (1u << 4) | (1u << 5) | (1u << 6) | (1u
 }
 
 void ReadOwned(CSerialStream& stream, COwnedString& out, int32_t mode, uint32_t codePage = kCodePage1252) {
-  if (!stream.ReadText(out, mode, codePage)) RaiseUnreadableField(stream);
+  if (savedtext::PassEmpty(stream, mode)) {
+    out.Set(nullptr);
+  } else if (!stream.ReadText(out, mode, codePage)) {
+    RaiseUnreadableField(stream);
+  }
 }
 
 void ReadCounted(CSerialStream& stream, CRefString& out, int32_t mode, uint32_t codePage = kCodePage1252) {
-  if (!stream.ReadRefText(out, mode, codePage)) RaiseUnreadableField(stream);
+  if (savedtext::PassEmpty(stream, mode)) {
+    out.Empty();
+  } else if (!stream.ReadRefText(out, mode, codePage)) {
+    RaiseUnreadableField(stream);
+  }
 }
 
-void WriteField(CSerialStream& stream, const char16_t* text) {
-  stream.WriteTextInMode(text, kTextModeTaggedOrZero, kCodePage1252);
+void WriteField(CSerialStream& stream, const char16_t* text) { savedtext::Write(stream, text); }
+
+// The saved field of the default cursor.
+const savedtext::CFieldForm& DefaultCursorField() {
+  static const savedtext::CFieldForm form = savedtext::CFieldForm::Of(
+      [](CSerialStream& stream) { WriteField(stream, CVisualElement::kDefaultCursor); });
+  return form;
 }
 
 void WriteBox(CSerialStream& stream, const CBox& box) {
@@ -103,6 +117,11 @@ void WidenIfNarrow(CHeldValue& value, uint32_t codePage) {
 // --- CVisualElement ---
 
 void CVisualElement::ReadCursor(CSerialStream& stream, int32_t mode) {
+  // The default cursor's bytes in the mode's tagged form read back as that text.
+  if (mode != kTextModeCodePage && mode != kTextModeUtf8 && DefaultCursorField().Pass(stream)) {
+    m_sCursor.SetDefault();
+    return;
+  }
   COwnedString cursor;
   ReadOwned(stream, cursor, mode);
   m_sCursor.Set(cursor.Get());
@@ -134,7 +153,7 @@ void CVisualElement::SaveState(CSerialStream& stream, const CSerialOptions& opti
   WriteField(stream, rare.sText27.GetText());
   stream.WriteDword(static_cast<int32_t>(m_nTextColour));
   stream.WriteDword(static_cast<int32_t>(m_nBackColour));
-  WriteField(stream, m_sCursor.GetText());
+  if (!m_sCursor.IsDefault() || !DefaultCursorField().Write(stream)) WriteField(stream, m_sCursor.GetText());
   WriteStateBits(stream, GetStateBits());
   WriteBox(stream, rare.rcMargins);
   WriteBox(stream, rare.rcBorders);

@@ -6,6 +6,7 @@
 // the bound that stops reads at the block's end (310011) and the end check.
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "controls/framework/control/Control.h"
 
@@ -14,6 +15,7 @@
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/KeptState.h"
 #include "controls/framework/element/SavedChildren.h"
+#include "controls/framework/element/SavedTextFields.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/ErrorTable.h"
@@ -52,12 +54,14 @@ constexpr uint32_t kBufferGrowth = 65536;
 }
 
 void ReadTextField(CSerialStream& stream, COwnedString& out, int32_t mode) {
-  if (!stream.ReadText(out, mode, kCodePage1252)) RaiseUnreadable(stream);
+  if (savedtext::PassEmpty(stream, mode)) {
+    out.Set(nullptr);
+  } else if (!stream.ReadText(out, mode, kCodePage1252)) {
+    RaiseUnreadable(stream);
+  }
 }
 
-void WriteTextField(CSerialStream& stream, const char16_t* text) {
-  stream.WriteTextInMode(text, kTextModeTaggedOrZero, kCodePage1252);
-}
+void WriteTextField(CSerialStream& stream, const char16_t* text) { savedtext::Write(stream, text); }
 
 void WritePropertySet(CSerialStream& stream, const uint32_t* words) {
   int32_t values[kPropertySetWords];
@@ -102,7 +106,7 @@ void CElement::LoadNameAndIdentifier(CSerialStream& stream) {
   COwnedString name;
   ReadTextField(stream, name, 0);
   const uint64_t id = static_cast<uint64_t>(stream.ReadQwordValue());
-  m_sName.Assign(name);
+  m_sName = std::move(name);
   m_nUniqueId = id;
 }
 
@@ -281,7 +285,9 @@ void CContainerElement::LoadState(CSerialStream& stream, const CSerialOptions& o
     if (m_pContainerRare || !keyed.IsDefault()) ContainerRare().oKeyedValues = std::move(keyed);
   }
   if (version > 20404) {
-    if (!stream.SkipText(kTextModeTaggedOrZero)) RaiseUnreadable(stream);
+    if (!savedtext::PassEmpty(stream, kTextModeTaggedOrZero) && !stream.SkipText(kTextModeTaggedOrZero)) {
+      RaiseUnreadable(stream);
+    }
   } else if (version == 20404) {
     // This version kept the background image here as a text.
     COwnedString image;
