@@ -364,7 +364,7 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
   if (e < 607) {
     m_sAlias.AssignText(AliasFromName(GetName(), GetPage()).c_str());
   } else {
-    if (!stream.ReadNarrowText(m_sAlias)) RaiseUnreadableField(stream);
+    if (!ReadAliasText(stream, m_sAlias)) RaiseUnreadableField(stream);
     if (e < 616 && m_sAlias.GetLength() > 0) {
       CRefString wide;
       (void)wide.SetFromBytes(m_sAlias.GetText(), -1, 0, kCodePage1252);

@@ -249,7 +249,7 @@ void CContainerElement::LoadState(CSerialStream& stream, const CSerialOptions& o
   CElement::LoadState(stream, options);
   {
     CStateBlockReader alias(stream, kAliasVersion, kAliasLastVersion);
-    if (!stream.ReadNarrowText(m_sAlias)) RaiseUnreadable(stream);
+    if (!ReadAliasText(stream, m_sAlias)) RaiseUnreadable(stream);
     alias.End();
   }
   CStateBlockReader block(stream, kContainerFirstVersion, kContainerLastVersion);
