@@ -77,6 +77,18 @@ void ReadPropertySet(CSerialStream& stream, uint32_t* words) {
 }
 
 thread_local int32_t tlsSavedNesting = 0;
+// The child a saved child list has just made and is loading: its own child list
+// starts empty, below owners whose kept bytes the list's container forgot already.
+thread_local const CContainerElement* tlsFreshChild = nullptr;
+
+// Marks the child for the time of its load only (the mark never outlives it).
+class CFreshChildMark {
+ public:
+  explicit CFreshChildMark(const CContainerElement* child) { tlsFreshChild = child; }
+  CFreshChildMark(const CFreshChildMark&) = delete;
+  CFreshChildMark& operator=(const CFreshChildMark&) = delete;
+  ~CFreshChildMark() { tlsFreshChild = nullptr; }
+};
 
 class CNestingGuard {
  public:
@@ -201,12 +213,15 @@ void CContainerElement::LoadChildList(CSerialStream& stream, const CSerialOption
   if (count < 0 || uint64_t(count) * 4 > stream.Remaining()) {
     ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), int64_t(stream.Remaining()));
   }
-  RemoveAllChildren();
+  // A fresh child has nothing to remove and nothing above it to forget.
+  const bool fresh = std::exchange(tlsFreshChild, nullptr) == this && m_tabChildren.empty();
+  if (!fresh) RemoveAllChildren();
   m_tabChildren.reserve(static_cast<size_t>(count));  // bounded by the bytes left
   for (int32_t i = 0; i < count; ++i) {
     const int32_t type = stream.ReadDwordValue();
     CElementRef child(CreateSavedChild(type, this));
     AddChild(child.Get(), true);
+    CFreshChildMark mark(child->AsContainer());
     child->LoadState(stream, options);
   }
 }
