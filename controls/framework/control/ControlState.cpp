@@ -6,7 +6,7 @@
 #include "controls/framework/control/Control.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/element/PageAliases.h"
-#include "controls/framework/element/SavedTextFields.h"
+#include "controls/framework/element/SavedFields.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -41,7 +41,7 @@ constexpr uint32_t kBindMoveResizeBits = (1u << 4) | (1u << 5) | (1u << 6) | (1u
 }
 
 void ReadOwned(CSerialStream& stream, COwnedString& out, int32_t mode, uint32_t codePage = kCodePage1252) {
-  if (savedtext::PassEmpty(stream, mode)) {
+  if (savedfield::PassEmpty(stream, mode)) {
     out.Set(nullptr);
   } else if (!stream.ReadText(out, mode, codePage)) {
     RaiseUnreadableField(stream);
@@ -49,18 +49,18 @@ void ReadOwned(CSerialStream& stream, COwnedString& out, int32_t mode, uint32_t 
 }
 
 void ReadCounted(CSerialStream& stream, CRefString& out, int32_t mode, uint32_t codePage = kCodePage1252) {
-  if (savedtext::PassEmpty(stream, mode)) {
+  if (savedfield::PassEmpty(stream, mode)) {
     out.Empty();
   } else if (!stream.ReadRefText(out, mode, codePage)) {
     RaiseUnreadableField(stream);
   }
 }
 
-void WriteField(CSerialStream& stream, const char16_t* text) { savedtext::Write(stream, text); }
+void WriteField(CSerialStream& stream, const char16_t* text) { savedfield::Write(stream, text); }
 
 // The saved field of the default cursor.
-const savedtext::CFieldForm& DefaultCursorField() {
-  static const savedtext::CFieldForm form = savedtext::CFieldForm::Of(
+const savedfield::CFieldForm& DefaultCursorField() {
+  static const savedfield::CFieldForm form = savedfield::CFieldForm::Of(
       [](CSerialStream& stream) { WriteField(stream, CVisualElement::kDefaultCursor); });
   return form;
 }
@@ -95,12 +95,24 @@ void ReadNumberList(CSerialStream& stream, CNumberList& list, int32_t skip) {
   }
 }
 
-void WriteStateBits(CSerialStream& stream, uint64_t bits) {
+void WriteStateBitsBlock(CSerialStream& stream, uint64_t bits) {
   const int32_t words[2] = {static_cast<int32_t>(bits), static_cast<int32_t>(bits >> 32)};
   stream.WriteIntPairBlock(words);
 }
 
+// The saved block of the state bits every element starts with (all set).
+const savedfield::CFieldForm& AllStateBitsBlock() {
+  static const savedfield::CFieldForm form =
+      savedfield::CFieldForm::Of([](CSerialStream& stream) { WriteStateBitsBlock(stream, ~uint64_t{0}); });
+  return form;
+}
+
+void WriteStateBits(CSerialStream& stream, uint64_t bits) {
+  if (bits != ~uint64_t{0} || !AllStateBitsBlock().Write(stream)) WriteStateBitsBlock(stream, bits);
+}
+
 uint64_t ReadStateBits(CSerialStream& stream) {
+  if (AllStateBitsBlock().Pass(stream)) return ~uint64_t{0};
   int32_t words[2];
   stream.ReadIntPairBlock(words);
   return uint64_t(uint32_t(words[0])) | (uint64_t(uint32_t(words[1])) << 32);

@@ -15,7 +15,7 @@
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/KeptState.h"
 #include "controls/framework/element/SavedChildren.h"
-#include "controls/framework/element/SavedTextFields.h"
+#include "controls/framework/element/SavedFields.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/ErrorTable.h"
@@ -54,14 +54,14 @@ constexpr uint32_t kBufferGrowth = 65536;
 }
 
 void ReadTextField(CSerialStream& stream, COwnedString& out, int32_t mode) {
-  if (savedtext::PassEmpty(stream, mode)) {
+  if (savedfield::PassEmpty(stream, mode)) {
     out.Set(nullptr);
   } else if (!stream.ReadText(out, mode, kCodePage1252)) {
     RaiseUnreadable(stream);
   }
 }
 
-void WriteTextField(CSerialStream& stream, const char16_t* text) { savedtext::Write(stream, text); }
+void WriteTextField(CSerialStream& stream, const char16_t* text) { savedfield::Write(stream, text); }
 
 void WritePropertySet(CSerialStream& stream, const uint32_t* words) {
   int32_t values[kPropertySetWords];
@@ -74,6 +74,13 @@ void ReadPropertySet(CSerialStream& stream, uint32_t* words) {
   const int32_t zero = 0;
   stream.ReadIntArray(values, kPropertySetWords, &zero);
   for (int32_t i = 0; i < kPropertySetWords; ++i) words[i] = static_cast<uint32_t>(values[i]);
+}
+
+// The saved form of a container's values table as every container starts with it.
+const savedfield::CFieldForm& DefaultKeyedValues() {
+  static const savedfield::CFieldForm form =
+      savedfield::CFieldForm::Of([](CSerialStream& stream) { CKeyedValueTable().Save(stream); });
+  return form;
 }
 
 thread_local int32_t tlsSavedNesting = 0;
@@ -243,7 +250,7 @@ void CContainerElement::SaveState(CSerialStream& stream, const CSerialOptions& o
   stream.WriteDword(rare.nExtra);
   if (m_pContainerRare) {
     m_pContainerRare->oKeyedValues.Save(stream);
-  } else {
+  } else if (!DefaultKeyedValues().Write(stream)) {
     CKeyedValueTable().Save(stream);
   }
   WriteTextField(stream, nullptr);  // an empty text kept in the layout
@@ -294,13 +301,15 @@ void CContainerElement::LoadState(CSerialStream& stream, const CSerialOptions& o
   }
   if (version > 20401) SetExtra(stream.ReadDwordValue());
   if (version > 20402) {
-    // Most controls keep no values: their empty table is not made.
-    CKeyedValueTable keyed;
-    keyed.Load(stream);
-    if (m_pContainerRare || !keyed.IsDefault()) ContainerRare().oKeyedValues = std::move(keyed);
+    // Most controls keep no values: their empty table is not made, nor read.
+    if (m_pContainerRare || !DefaultKeyedValues().Pass(stream)) {
+      CKeyedValueTable keyed;
+      keyed.Load(stream);
+      if (m_pContainerRare || !keyed.IsDefault()) ContainerRare().oKeyedValues = std::move(keyed);
+    }
   }
   if (version > 20404) {
-    if (!savedtext::PassEmpty(stream, kTextModeTaggedOrZero) && !stream.SkipText(kTextModeTaggedOrZero)) {
+    if (!savedfield::PassEmpty(stream, kTextModeTaggedOrZero) && !stream.SkipText(kTextModeTaggedOrZero)) {
       RaiseUnreadable(stream);
     }
   } else if (version == 20404) {

@@ -1,14 +1,14 @@
 #include "controls/framework/element/HeldValue.h"
 
-#include "controls/framework/element/SavedTextFields.h"
+#include "controls/framework/element/SavedFields.h"
 
 namespace qz {
 namespace {
 
 // The saved form of the empty value, which most held values are never made to leave.
-const savedtext::CFieldForm& EmptyValueField() {
-  static const savedtext::CFieldForm form =
-      savedtext::CFieldForm::Of([](CSerialStream& stream) { CValue().Save(stream); });
+const savedfield::CFieldForm& EmptyValueField() {
+  static const savedfield::CFieldForm form =
+      savedfield::CFieldForm::Of([](CSerialStream& stream) { CValue().Save(stream); });
   return form;
 }
 

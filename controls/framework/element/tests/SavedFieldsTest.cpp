@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "controls/framework/element/SavedTextFields.h"
+#include "controls/framework/element/SavedFields.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/testing/SavedBytes.h"
@@ -44,9 +44,9 @@ std::optional<CReading> ReaderReads(const Bytes& bytes, int64_t bound, int32_t m
 // as the empty text or as the form's text, ending where it ends; anything else (a
 // field cut by its block, a coded stream, another text, the always-tagged mode) is
 // left to it, the position untouched.
-TEST(SavedTextFieldsTest, PassOnlyWhatTheReaderReadsTheSame) {
-  const savedtext::CFieldForm cursor =
-      savedtext::CFieldForm::Of([](CSerialStream& stream) { savedtext::Write(stream, u"31004"); });
+TEST(SavedFieldsTest, PassOnlyWhatTheReaderReadsTheSame) {
+  const savedfield::CFieldForm cursor =
+      savedfield::CFieldForm::Of([](CSerialStream& stream) { savedfield::Write(stream, u"31004"); });
   ASSERT_GT(cursor.size, 1u);
   const Bytes form(cursor.bytes, cursor.bytes + cursor.size);
   Bytes other = form;
@@ -74,7 +74,7 @@ TEST(SavedTextFieldsTest, PassOnlyWhatTheReaderReadsTheSame) {
     SCOPED_TRACE(c.what);
     CSerialStream stream(0, 65536);
     LoadBounded(stream, c.bytes, c.bound);
-    const bool passed = c.isForm ? cursor.Pass(stream) : savedtext::PassEmpty(stream, c.mode);
+    const bool passed = c.isForm ? cursor.Pass(stream) : savedfield::PassEmpty(stream, c.mode);
     EXPECT_EQ(passed, c.passes);
     const std::optional<CReading> reading = ReaderReads(c.bytes, c.bound, c.mode);
     if (passed) {
@@ -92,22 +92,22 @@ TEST(SavedTextFieldsTest, PassOnlyWhatTheReaderReadsTheSame) {
   coded.EncodeAndRewind();
   ASSERT_TRUE(coded.IsCoded());
   EXPECT_FALSE(cursor.Pass(coded));
-  EXPECT_FALSE(savedtext::PassEmpty(coded, kTextModeTaggedOrZero));
+  EXPECT_FALSE(savedfield::PassEmpty(coded, kTextModeTaggedOrZero));
   EXPECT_EQ(coded.GetPosition(), 0u);
 }
 
 // Written forms are the stream writer's bytes; the empty value's form loads as the
 // empty value.
-TEST(SavedTextFieldsTest, FormsAreTheWritersBytes) {
+TEST(SavedFieldsTest, FormsAreTheWritersBytes) {
   for (const char16_t* text : {static_cast<const char16_t*>(nullptr), u"", u"a", u"31004"}) {
     CSerialStream fast(0, 65536);
     CSerialStream general(0, 65536);
-    savedtext::Write(fast, text);
+    savedfield::Write(fast, text);
     general.WriteTextInMode(text, kTextModeTaggedOrZero, kCodePage1252);
     EXPECT_EQ(Data(fast), Data(general));
   }
-  const savedtext::CFieldForm empty =
-      savedtext::CFieldForm::Of([](CSerialStream& stream) { CValue().Save(stream); });
+  const savedfield::CFieldForm empty =
+      savedfield::CFieldForm::Of([](CSerialStream& stream) { CValue().Save(stream); });
   CSerialStream stream(0, 65536);
   ASSERT_TRUE(empty.Write(stream));
   stream.Rewind();

@@ -1,16 +1,17 @@
 #pragma once
-// The text fields of the common levels' saved blocks. Nearly every one of them is
-// empty in a loaded page (the empty text is its single zero byte), and nearly every
-// cursor is the default one: those are read and written here without the stream's
-// general text path (no measuring, no conversion, no temporary text); any other
-// text goes through it, with its checks.
+// Fields of the common levels' saved blocks in the form nearly every element saves
+// them: empty texts (a single zero byte), the default cursor, the empty value, the
+// default values table, all state bits set. A field at hand in such a form is read
+// and written here as its bytes, without the stream's general path (no measuring, no
+// conversion, no temporary, no block reader); any other goes through that path, with
+// its checks and errors.
 #include <cstdint>
 #include <cstring>
 
 #include "foundation/serial/SerialStream.h"
 #include "foundation/text/TextConversion.h"
 
-namespace qz::savedtext {
+namespace qz::savedfield {
 
 // True, the byte passed, when the text field of the mode at the position is the
 // empty text. In every mode but the always-tagged one a zero byte there is the whole
@@ -71,4 +72,4 @@ inline void Write(CSerialStream& stream, const char16_t* text) {
   }
 }
 
-}  // namespace qz::savedtext
+}  // namespace qz::savedfield
