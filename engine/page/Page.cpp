@@ -246,7 +246,7 @@ CElement* CPage::FindInTreeIndex(const char* alias) {
     bool made = false;
     try {
       // Room for every listed element at once rather than growing through the walk.
-      m_oTreeAliases.Reserve(m_aElements.size());
+      m_oTreeAliases.Reserve(m_aElements.SizeBound());
       made = EnterTreeAliases(*this, m_oTreeAliases);
     } catch (const std::bad_alloc&) {
       // Without the index the tree is searched, as before it existed.

@@ -9,4 +9,17 @@ namespace qz {
 uint64_t GetElementTreeGeneration();
 void NoteElementTreeChange();
 
+// While one lives on this thread, the changes this thread notes are counted once, when
+// the outermost one ends or when the count is read on this thread before, whichever
+// comes first: a page load changes its tree once per control, and nothing searches the
+// tree by its index from another thread while it is being made. The count still changes
+// before anyone can see the tree as changed.
+class CElementTreeChangeBatch {
+ public:
+  CElementTreeChangeBatch();
+  ~CElementTreeChangeBatch();
+  CElementTreeChangeBatch(const CElementTreeChangeBatch&) = delete;
+  CElementTreeChangeBatch& operator=(const CElementTreeChangeBatch&) = delete;
+};
+
 }  // namespace qz
