@@ -5,8 +5,6 @@
 #include <optional>
 #include <string>
 #include <cstring>
-#include <functional>
-#include <string_view>
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/control/ElementEvents.h"
@@ -163,8 +161,8 @@ bool SearchesItsOwnWay(CElement* element) {
   return element->AsContainer() && !element->AsControl() && dynamic_cast<CPage*>(element);
 }
 
-uint64_t HashTreeAlias(std::string_view alias) {
-  const uint64_t hash = std::hash<std::string_view>{}(alias);
+uint64_t HashTreeAlias(const char* alias) {
+  const uint64_t hash = CAliasCache::HashKey(alias, std::strlen(alias));
   return hash ? hash : 1;  // 0 marks a free slot
 }
 
@@ -209,8 +207,14 @@ void CPage::CTreeAliases::Add(const char* alias, CElement* element) {
     }
   }
   const uint64_t hash = HashTreeAlias(alias);
-  if (Find(alias, hash)) return;  // the first element met keeps the alias
-  m_tabSlots[FreeSlot(hash)] = {hash, element};
+  const size_t mask = m_tabSlots.size() - 1;
+  size_t at = static_cast<size_t>(hash) & mask;
+  for (; m_tabSlots[at].nHash; at = (at + 1) & mask) {
+    const CSlot& slot = m_tabSlots[at];
+    // The first element met keeps the alias.
+    if (slot.nHash == hash && std::strcmp(slot.pElement->GetAlias(), alias) == 0) return;
+  }
+  m_tabSlots[at] = {hash, element};
   ++m_nUsed;
 }
 
