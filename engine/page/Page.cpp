@@ -158,7 +158,7 @@ bool SearchesItsOwnWay(CElement* element) {
   const int32_t type = element->GetTypeCode();
   if (type == kTypeTableRow || type == kTypeRowCellRef || type == kTypeTreeTableCellRef) return true;
   // A control is never a page: only other containers need the type test.
-  return element->AsContainer() && !element->AsControl() && dynamic_cast<CPage*>(element);
+  return !element->AsControl() && element->AsContainer() && dynamic_cast<CPage*>(element);
 }
 
 uint64_t HashTreeAlias(const char* alias) {
@@ -179,7 +179,7 @@ bool EnterTreeAliases(CContainerElement& container, CPage::CTreeAliases& index) 
   }
   for (int32_t i = 0; i < count; ++i) {
     CContainerElement* below = container.GetChild(i)->AsContainer();
-    if (below && !EnterTreeAliases(*below, index)) return false;
+    if (below && below->GetChildCount() != 0 && !EnterTreeAliases(*below, index)) return false;
   }
   return true;
 }
