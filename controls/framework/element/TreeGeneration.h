@@ -9,11 +9,11 @@ namespace qz {
 uint64_t GetElementTreeGeneration();
 void NoteElementTreeChange();
 
-// While one lives on this thread, the changes this thread notes are counted once, when
-// the outermost one ends or when the count is read on this thread before, whichever
-// comes first: a page load changes its tree once per control, and nothing searches the
-// tree by its index from another thread while it is being made. The count still changes
-// before anyone can see the tree as changed.
+// While one lives on this thread, the changes this thread notes count as one change,
+// counted when the outermost batch ends or, before that, when this thread reads the
+// count: a page load changes its tree once per control, and no other thread searches
+// that tree while it is being made, so every search still meets a new count after a
+// change.
 class CElementTreeChangeBatch {
  public:
   CElementTreeChangeBatch();
