@@ -5,8 +5,6 @@
 #include <optional>
 #include <string>
 #include <cstring>
-#include <functional>
-#include <string_view>
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/control/ElementEvents.h"
@@ -160,11 +158,11 @@ bool SearchesItsOwnWay(CElement* element) {
   const int32_t type = element->GetTypeCode();
   if (type == kTypeTableRow || type == kTypeRowCellRef || type == kTypeTreeTableCellRef) return true;
   // A control is never a page: only other containers need the type test.
-  return element->AsContainer() && !element->AsControl() && dynamic_cast<CPage*>(element);
+  return !element->AsControl() && element->AsContainer() && dynamic_cast<CPage*>(element);
 }
 
-uint64_t HashTreeAlias(std::string_view alias) {
-  const uint64_t hash = std::hash<std::string_view>{}(alias);
+uint64_t HashTreeAlias(const char* alias) {
+  const uint64_t hash = CAliasCache::HashKey(alias, std::strlen(alias));
   return hash ? hash : 1;  // 0 marks a free slot
 }
 
@@ -181,7 +179,7 @@ bool EnterTreeAliases(CContainerElement& container, CPage::CTreeAliases& index) 
   }
   for (int32_t i = 0; i < count; ++i) {
     CContainerElement* below = container.GetChild(i)->AsContainer();
-    if (below && !EnterTreeAliases(*below, index)) return false;
+    if (below && below->GetChildCount() != 0 && !EnterTreeAliases(*below, index)) return false;
   }
   return true;
 }
@@ -209,8 +207,14 @@ void CPage::CTreeAliases::Add(const char* alias, CElement* element) {
     }
   }
   const uint64_t hash = HashTreeAlias(alias);
-  if (Find(alias, hash)) return;  // the first element met keeps the alias
-  m_tabSlots[FreeSlot(hash)] = {hash, element};
+  const size_t mask = m_tabSlots.size() - 1;
+  size_t at = static_cast<size_t>(hash) & mask;
+  for (; m_tabSlots[at].nHash; at = (at + 1) & mask) {
+    const CSlot& slot = m_tabSlots[at];
+    // The first element met keeps the alias.
+    if (slot.nHash == hash && std::strcmp(slot.pElement->GetAlias(), alias) == 0) return;
+  }
+  m_tabSlots[at] = {hash, element};
   ++m_nUsed;
 }
 
@@ -246,7 +250,7 @@ CElement* CPage::FindInTreeIndex(const char* alias) {
     bool made = false;
     try {
       // Room for every listed element at once rather than growing through the walk.
-      m_oTreeAliases.Reserve(m_aElements.size());
+      m_oTreeAliases.Reserve(m_aElements.SizeBound());
       made = EnterTreeAliases(*this, m_oTreeAliases);
     } catch (const std::bad_alloc&) {
       // Without the index the tree is searched, as before it existed.

@@ -9,6 +9,7 @@
 #include "controls/framework/element/ElementIdentifier.h"
 #include "controls/framework/element/KeptState.h"
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/element/TreeGeneration.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageStateLoader.h"
 #include "foundation/errors/ErrorTable.h"
@@ -392,6 +393,8 @@ void CPage::ReadHeader(CSerialStream& stream, const CSerialOptions& options) {
   m_oAliasCache.ReleaseAll();
   // Every control of the state is made now: one clock reading serves their identifiers.
   const CElementIdentifierTimeScope identifierTime;
+  // Each control joining the tree counts as a change: the whole load counts once.
+  const CElementTreeChangeBatch treeChanges;
   LoadState(stream, loadOptions);
   if (legacy && !loadOptions.Has(CSerialOptions::kLoadSkipChildren)) LoadChildren(stream, loadOptions);
   for (const CKeptPropertySets& entry : kept) SetElementPropertySets(entry.sAlias.c_str(), entry.anSetA, entry.anSetB);

@@ -231,7 +231,8 @@ void CControl::ForgetPage(CElement* page) {
     m_pPageElement = nullptr;
     m_bListed = false;
   }
-  CVisualElement::ForgetPage(page);
+  // Most controls have no children: nothing below them to tell.
+  if (GetChildCount() != 0) CVisualElement::ForgetPage(page);
 }
 
 void CControl::RefreshValue(int32_t /*first*/, int32_t /*second*/) {

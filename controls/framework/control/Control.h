@@ -314,10 +314,10 @@ class CControl : public CVisualElement {
   int32_t m_nDndFrom = 0;
   int32_t m_nDndTo = 0;
   int32_t m_nPlane = 1;
-  int32_t m_nInPlaneCache = 0;  // 0 unknown, 1 in the current plane, 2 not
   int32_t m_nAbsX = 0;
   int32_t m_nAbsY = 0;
   uint8_t m_bApplyingValue = 0;
+  uint8_t m_nInPlaneCache = 0;  // 0 unknown, 1 in the current plane, 2 not (a byte: it packs with the flags)
 
  private:
   static constexpr int32_t kMaxOpacity = 100;

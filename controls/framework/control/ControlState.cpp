@@ -7,6 +7,7 @@
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/element/PageAliases.h"
 #include "controls/framework/element/SavedChildren.h"
+#include "controls/framework/element/SavedFields.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
@@ -40,15 +41,28 @@ constexpr uint32_t kBindMoveResizeBits = (1u << 4) | (1u << 5) | (1u << 6) | (1u
 }
 
 void ReadOwned(CSerialStream& stream, COwnedString& out, int32_t mode, uint32_t codePage = kCodePage1252) {
-  if (!stream.ReadText(out, mode, codePage)) RaiseUnreadableField(stream);
+  if (savedfield::PassEmpty(stream, mode)) {
+    out.Set(nullptr);
+  } else if (!stream.ReadText(out, mode, codePage)) {
+    RaiseUnreadableField(stream);
+  }
 }
 
 void ReadCounted(CSerialStream& stream, CRefString& out, int32_t mode, uint32_t codePage = kCodePage1252) {
-  if (!stream.ReadRefText(out, mode, codePage)) RaiseUnreadableField(stream);
+  if (savedfield::PassEmpty(stream, mode)) {
+    out.Empty();
+  } else if (!stream.ReadRefText(out, mode, codePage)) {
+    RaiseUnreadableField(stream);
+  }
 }
 
-void WriteField(CSerialStream& stream, const char16_t* text) {
-  stream.WriteTextInMode(text, kTextModeTaggedOrZero, kCodePage1252);
+void WriteField(CSerialStream& stream, const char16_t* text) { savedfield::Write(stream, text); }
+
+// The saved field of the default cursor.
+const savedfield::CFieldForm& DefaultCursorField() {
+  static const savedfield::CFieldForm form = savedfield::CFieldForm::Of(
+      [](CSerialStream& stream) { WriteField(stream, CVisualElement::kDefaultCursor); });
+  return form;
 }
 
 void WriteBox(CSerialStream& stream, const CBox& box) {
@@ -81,12 +95,24 @@ void ReadNumberList(CSerialStream& stream, CNumberList& list, int32_t skip) {
   }
 }
 
-void WriteStateBits(CSerialStream& stream, uint64_t bits) {
+void WriteStateBitsBlock(CSerialStream& stream, uint64_t bits) {
   const int32_t words[2] = {static_cast<int32_t>(bits), static_cast<int32_t>(bits >> 32)};
   stream.WriteIntPairBlock(words);
 }
 
+// The saved block of the state bits every element starts with (all set).
+const savedfield::CFieldForm& AllStateBitsBlock() {
+  static const savedfield::CFieldForm form =
+      savedfield::CFieldForm::Of([](CSerialStream& stream) { WriteStateBitsBlock(stream, ~uint64_t{0}); });
+  return form;
+}
+
+void WriteStateBits(CSerialStream& stream, uint64_t bits) {
+  if (bits != ~uint64_t{0} || !AllStateBitsBlock().Write(stream)) WriteStateBitsBlock(stream, bits);
+}
+
 uint64_t ReadStateBits(CSerialStream& stream) {
+  if (AllStateBitsBlock().Pass(stream)) return ~uint64_t{0};
   int32_t words[2];
   stream.ReadIntPairBlock(words);
   return uint64_t(uint32_t(words[0])) | (uint64_t(uint32_t(words[1])) << 32);
@@ -103,6 +129,11 @@ void WidenIfNarrow(CHeldValue& value, uint32_t codePage) {
 // --- CVisualElement ---
 
 void CVisualElement::ReadCursor(CSerialStream& stream, int32_t mode) {
+  // The default cursor's bytes in the mode's tagged form read back as that text.
+  if (mode != kTextModeCodePage && mode != kTextModeUtf8 && DefaultCursorField().Pass(stream)) {
+    m_sCursor.SetDefault();
+    return;
+  }
   COwnedString cursor;
   ReadOwned(stream, cursor, mode);
   m_sCursor.Set(cursor.Get());
@@ -134,7 +165,7 @@ void CVisualElement::SaveState(CSerialStream& stream, const CSerialOptions& opti
   WriteField(stream, rare.sText27.GetText());
   stream.WriteDword(static_cast<int32_t>(m_nTextColour));
   stream.WriteDword(static_cast<int32_t>(m_nBackColour));
-  WriteField(stream, m_sCursor.GetText());
+  if (!m_sCursor.IsDefault() || !DefaultCursorField().Write(stream)) WriteField(stream, m_sCursor.GetText());
   WriteStateBits(stream, GetStateBits());
   WriteBox(stream, rare.rcMargins);
   WriteBox(stream, rare.rcBorders);
@@ -345,7 +376,7 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
   if (e < 607) {
     m_sAlias.AssignText(AliasFromName(GetName(), GetPage()).c_str());
   } else {
-    if (!stream.ReadNarrowText(m_sAlias)) RaiseUnreadableField(stream);
+    if (!ReadAliasText(stream, m_sAlias)) RaiseUnreadableField(stream);
     if (e < 616 && m_sAlias.GetLength() > 0) {
       CRefString wide;
       (void)wide.SetFromBytes(m_sAlias.GetText(), -1, 0, kCodePage1252);

@@ -54,7 +54,7 @@ int32_t InnerOf(int32_t size, int32_t a, int32_t b, int32_t c, int32_t d, int32_
 
 
 CVisualElement::CVisualElement(CElement* owner, int32_t captionState) : CCaptionedElement(owner, captionState) {
-  m_sCursor.Set(kDefaultCursor);
+  m_sCursor.SetDefault();
 }
 
 void CCursorText::Set(const char16_t* text) {
@@ -135,15 +135,14 @@ int32_t CVisualElement::SetMargins(const CBox& margins, const CBox& borders, con
 }
 
 void CVisualElement::StoreInnerBoxes(const CBox& margins, const CBox& borders, const CBox& paddings) {
+  // Boxes all zero where none were set (what most elements load) change nothing.
+  if (!m_pVisualRare && margins == CBox{} && borders == CBox{} && paddings == CBox{}) return;
   const int32_t oldWidth = GetInnerWidth();
   const int32_t oldHeight = GetInnerHeight();
-  // Boxes all zero (what most elements hold) make nothing.
-  if (m_pVisualRare || margins != CBox{} || borders != CBox{} || paddings != CBox{}) {
-    CVisualRare& rare = VisualRare();
-    rare.rcMargins = margins;
-    rare.rcBorders = borders;
-    rare.rcPaddings = paddings;
-  }
+  CVisualRare& rare = VisualRare();
+  rare.rcMargins = margins;
+  rare.rcBorders = borders;
+  rare.rcPaddings = paddings;
   const int32_t newWidth = GetInnerWidth();
   const int32_t newHeight = GetInnerHeight();
   if (newWidth != oldWidth || newHeight != oldHeight) OnInnerSizeChanged(oldWidth, oldHeight, newWidth, newHeight, 0);

@@ -40,6 +40,12 @@ class CCursorText {
   ~CCursorText() { Free(); }
 
   void Set(const char16_t* text);
+  // Set with the default text, without comparing.
+  void SetDefault() {
+    Free();
+    m_pText = kDefaultText;
+  }
+  bool IsDefault() const { return m_pText == kDefaultText; }
   // Never null (an empty text reads as ""), as an owned string's.
   const char16_t* GetText() const { return m_pText ? m_pText : u""; }
   int32_t Length() const;

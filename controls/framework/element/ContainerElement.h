@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/element/AliasText.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/HeldValue.h"
 #include "controls/framework/element/KeyedValueTable.h"
@@ -229,7 +230,7 @@ class CContainerElement : public CElement {
   uint32_t m_nFlags = kFlagShownVisible;
   int32_t m_nStateShown = 0;
   int32_t m_nMode = 1;
-  CRefBuffer m_sAlias;
+  CAliasText m_sAlias;
   CChildList m_tabChildren;
 
   // The parts most containers never set, made at their first set (a loaded page holds

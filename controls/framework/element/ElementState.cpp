@@ -6,6 +6,7 @@
 // the bound that stops reads at the block's end (310011) and the end check.
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "controls/framework/control/Control.h"
 
@@ -14,6 +15,7 @@
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/KeptState.h"
 #include "controls/framework/element/SavedChildren.h"
+#include "controls/framework/element/SavedFields.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/ErrorTable.h"
@@ -52,12 +54,14 @@ constexpr uint32_t kBufferGrowth = 65536;
 }
 
 void ReadTextField(CSerialStream& stream, COwnedString& out, int32_t mode) {
-  if (!stream.ReadText(out, mode, kCodePage1252)) RaiseUnreadable(stream);
+  if (savedfield::PassEmpty(stream, mode)) {
+    out.Set(nullptr);
+  } else if (!stream.ReadText(out, mode, kCodePage1252)) {
+    RaiseUnreadable(stream);
+  }
 }
 
-void WriteTextField(CSerialStream& stream, const char16_t* text) {
-  stream.WriteTextInMode(text, kTextModeTaggedOrZero, kCodePage1252);
-}
+void WriteTextField(CSerialStream& stream, const char16_t* text) { savedfield::Write(stream, text); }
 
 void WritePropertySet(CSerialStream& stream, const uint32_t* words) {
   int32_t values[kPropertySetWords];
@@ -72,7 +76,26 @@ void ReadPropertySet(CSerialStream& stream, uint32_t* words) {
   for (int32_t i = 0; i < kPropertySetWords; ++i) words[i] = static_cast<uint32_t>(values[i]);
 }
 
+// The saved form of a container's values table as every container starts with it.
+const savedfield::CFieldForm& DefaultKeyedValues() {
+  static const savedfield::CFieldForm form =
+      savedfield::CFieldForm::Of([](CSerialStream& stream) { CKeyedValueTable().Save(stream); });
+  return form;
+}
+
 thread_local int32_t tlsSavedNesting = 0;
+// The child a saved child list has just made and is loading: its own child list
+// starts empty, below owners whose kept bytes the list's container forgot already.
+thread_local const CContainerElement* tlsFreshChild = nullptr;
+
+// Marks the child for the time of its load only (the mark never outlives it).
+class CFreshChildMark {
+ public:
+  explicit CFreshChildMark(const CContainerElement* child) { tlsFreshChild = child; }
+  CFreshChildMark(const CFreshChildMark&) = delete;
+  CFreshChildMark& operator=(const CFreshChildMark&) = delete;
+  ~CFreshChildMark() { tlsFreshChild = nullptr; }
+};
 
 class CNestingGuard {
  public:
@@ -102,7 +125,7 @@ void CElement::LoadNameAndIdentifier(CSerialStream& stream) {
   COwnedString name;
   ReadTextField(stream, name, 0);
   const uint64_t id = static_cast<uint64_t>(stream.ReadQwordValue());
-  m_sName.Assign(name);
+  m_sName = std::move(name);
   m_nUniqueId = id;
 }
 
@@ -197,12 +220,15 @@ void CContainerElement::LoadChildList(CSerialStream& stream, const CSerialOption
   if (count < 0 || uint64_t(count) * 4 > stream.Remaining()) {
     ThrowModuleError(errors::kErrStreamOverrun, int64_t(count), int64_t(stream.Remaining()));
   }
-  RemoveAllChildren();
+  // A fresh child has nothing to remove and nothing above it to forget.
+  const bool fresh = std::exchange(tlsFreshChild, nullptr) == this && m_tabChildren.empty();
+  if (!fresh) RemoveAllChildren();
   m_tabChildren.reserve(static_cast<size_t>(count));  // bounded by the bytes left
   for (int32_t i = 0; i < count; ++i) {
     const int32_t type = stream.ReadDwordValue();
     CElementRef child(CreateSavedChild(type, this));
     AddChild(child.Get(), true);
+    CFreshChildMark mark(child->AsContainer());
     child->LoadState(stream, options);
   }
 }
@@ -224,7 +250,7 @@ void CContainerElement::SaveState(CSerialStream& stream, const CSerialOptions& o
   stream.WriteDword(rare.nExtra);
   if (m_pContainerRare) {
     m_pContainerRare->oKeyedValues.Save(stream);
-  } else {
+  } else if (!DefaultKeyedValues().Write(stream)) {
     CKeyedValueTable().Save(stream);
   }
   WriteTextField(stream, nullptr);  // an empty text kept in the layout
@@ -245,7 +271,7 @@ void CContainerElement::LoadState(CSerialStream& stream, const CSerialOptions& o
   CElement::LoadState(stream, options);
   {
     CStateBlockReader alias(stream, kAliasVersion, kAliasLastVersion);
-    if (!stream.ReadNarrowText(m_sAlias)) RaiseUnreadable(stream);
+    if (!ReadAliasText(stream, m_sAlias)) RaiseUnreadable(stream);
     alias.End();
   }
   CStateBlockReader block(stream, kContainerFirstVersion, kContainerLastVersion);
@@ -275,13 +301,17 @@ void CContainerElement::LoadState(CSerialStream& stream, const CSerialOptions& o
   }
   if (version > 20401) SetExtra(stream.ReadDwordValue());
   if (version > 20402) {
-    // Most controls keep no values: their empty table is not made.
-    CKeyedValueTable keyed;
-    keyed.Load(stream);
-    if (m_pContainerRare || !keyed.IsDefault()) ContainerRare().oKeyedValues = std::move(keyed);
+    // Most controls keep no values: their empty table is not made, nor read.
+    if (m_pContainerRare || !DefaultKeyedValues().Pass(stream)) {
+      CKeyedValueTable keyed;
+      keyed.Load(stream);
+      if (m_pContainerRare || !keyed.IsDefault()) ContainerRare().oKeyedValues = std::move(keyed);
+    }
   }
   if (version > 20404) {
-    if (!stream.SkipText(kTextModeTaggedOrZero)) RaiseUnreadable(stream);
+    if (!savedfield::PassEmpty(stream, kTextModeTaggedOrZero) && !stream.SkipText(kTextModeTaggedOrZero)) {
+      RaiseUnreadable(stream);
+    }
   } else if (version == 20404) {
     // This version kept the background image here as a text.
     COwnedString image;

@@ -1,6 +1,18 @@
 #include "controls/framework/element/HeldValue.h"
 
+#include "controls/framework/element/SavedFields.h"
+
 namespace qz {
+namespace {
+
+// The saved form of the empty value, which most held values are never made to leave.
+const savedfield::CFieldForm& EmptyValueField() {
+  static const savedfield::CFieldForm form =
+      savedfield::CFieldForm::Of([](CSerialStream& stream) { CValue().Save(stream); });
+  return form;
+}
+
+}  // namespace
 
 const CValue& CHeldValue::View() const {
   static const CValue kEmpty;
@@ -10,7 +22,7 @@ const CValue& CHeldValue::View() const {
 void CHeldValue::Save(CSerialStream& stream) {
   if (m_pValue) {
     m_pValue->Save(stream);
-  } else {
+  } else if (!EmptyValueField().Write(stream)) {
     CValue().Save(stream);
   }
 }
@@ -20,6 +32,8 @@ void CHeldValue::Load(CSerialStream& stream) {
     m_pValue->Load(stream);
     return;
   }
+  // The empty value's bytes load as the empty value: nothing to make.
+  if (EmptyValueField().Pass(stream)) return;
   CValue loaded;
   loaded.Load(stream);
   if (!loaded.IsEmpty()) Get().Assign(loaded);

@@ -414,7 +414,7 @@ void COptionElement::LoadLegacy(CSerialStream& stream) {
   }
   if (version < 706) {
     RegisterNames(2, GetAlias(), GetAlias(), GetPage());
-  } else if (!stream.ReadNarrowText(m_sAlias)) {
+  } else if (!ReadAliasText(stream, m_sAlias)) {
     ThrowModuleError(errors::kErrStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
   }
   if (version < 707) {

@@ -127,7 +127,7 @@ void CTabPane::LoadLegacy(CSerialStream& stream, const CSerialOptions& options) 
     RegisterNames(2, GetAlias(), GetAlias(), GetPage());
     return;
   }
-  if (!stream.ReadNarrowText(m_sAlias)) {
+  if (!ReadAliasText(stream, m_sAlias)) {
     ThrowModuleError(errors::kErrStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
   }
   if (m_sAlias.GetLength() == 0 && CElement::GetName()[0] != 0) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/element/TreeGeneration.h"
 #include "engine/page/tests/PageTestSupport.h"
 
 namespace qz::test {
@@ -101,6 +102,36 @@ TEST_F(LookupScaleFixture, TheIndexFollowsEveryChangeOfTheTree) {
   SettleIndex();
   EXPECT_EQ(m_page->FindElementByName("REF", false), Searched("REF"));
   EXPECT_EQ(m_page->FindElementByName("LATE", false), late);
+}
+
+// A page load counts its tree changes once, at its end: a search made during the load
+// still sees every change made before it, and the load's end is a change of its own.
+TEST_F(LookupScaleFixture, ChangesDuringALoadAreSeenByTheNextSearch) {
+  uint64_t seen = 0;
+  {
+    const CElementTreeChangeBatch load;
+    CTrackedControl* cell = AddTracked(m_page, 3, "CELL");
+    SettleIndex();
+    EXPECT_EQ(m_page->FindElementByName("CELL", false), cell);
+    CTrackedControl* late = AddTracked(cell, 2, "LATE");
+    EXPECT_EQ(m_page->FindElementByName("LATE", false), late);
+    SettleIndex();
+    {
+      const CElementTreeChangeBatch nested;
+      late->SetAlias("RENAMED");
+    }
+    EXPECT_EQ(m_page->FindElementByName("RENAMED", false), late);
+    seen = GetElementTreeGeneration();
+    EXPECT_EQ(GetElementTreeGeneration(), seen);
+    AddTracked(cell, 2, "LAST");
+  }
+  EXPECT_NE(GetElementTreeGeneration(), seen);
+  {
+    const CElementTreeChangeBatch unchanged;
+    seen = GetElementTreeGeneration();
+  }
+  EXPECT_EQ(GetElementTreeGeneration(), seen);
+  EXPECT_EQ(m_page->FindElementByName("LAST", false), Searched("LAST"));
 }
 
 TEST_F(LookupScaleFixture, PagersAreFoundAfterEveryChangeOfTheList) {

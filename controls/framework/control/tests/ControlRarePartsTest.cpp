@@ -118,6 +118,26 @@ TEST_F(ControlRarePartsTest, EachRarePartRoundTripsAndEmptiesToThePlainBytes) {
   }
 }
 
+// A cursor other than the default round-trips (its saved text differs from the default
+// one by a character); set back to the default, the control saves the plain bytes.
+TEST_F(ControlRarePartsTest, ACursorOtherThanTheDefaultRoundTrips) {
+  CRareControl fresh;
+  const Bytes plain = Saved(fresh);
+  for (const char16_t* cursor : {u"31005", u"3100", u"310045", u"hand"}) {
+    SCOPED_TRACE(std::u16string(cursor).size());
+    CRareControl control;
+    control.SetCursorText(cursor);
+    const Bytes set = Saved(control);
+    EXPECT_NE(set, plain);
+    CRareControl loaded;
+    loaded.LoadFromBuffer(Buffer(set), nullptr);
+    EXPECT_EQ(std::u16string(loaded.CursorText()), cursor);
+    EXPECT_EQ(Saved(loaded), set);
+    loaded.SetCursorText(u"31004");
+    EXPECT_EQ(Saved(loaded), plain);
+  }
+}
+
 // The default cursor is shared, any other text copied; an empty text reads as "".
 TEST_F(ControlRarePartsTest, CursorTextKeepsTheOwnedStringsReadings) {
   CRareControl control;
