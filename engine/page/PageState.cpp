@@ -411,8 +411,8 @@ void CPage::SaveToBuffer(CByteBuffer& output) {
   const uint64_t known = !m_aKeptBytes.empty() ? m_aKeptBytes.size() : m_nLoadedPlainSize;
   const uint32_t initial = known == 0 ? StateInitialSize(m_aElements.size())
                                       : uint32_t(std::min<uint64_t>(known + known / 4 + 4096, kStateInitialCap));
-  CSerialStream stream(initial, kStateGrowth);
-  stream.Reset();
+  CSerialStream stream(0, kStateGrowth);
+  stream.Reserve(initial);
   // The controls that did not change since the last save copy their bytes of it.
   const CSerialOptions options = CSerialOptions::CSerialOptionsWithBit(kSaveCompressed);
   const uint64_t epoch = GetKeptStateEpoch();
@@ -451,8 +451,8 @@ void CPage::LoadFromBuffer(const uint8_t* data, size_t size, bool skipChildren, 
 
 void CPage::CopyStateTo(CPage& other) {
   try {
-    CSerialStream stream(StateInitialSize(m_aElements.size()), kStateGrowth);
-    stream.Reset();
+    CSerialStream stream(0, kStateGrowth);
+    stream.Reserve(StateInitialSize(m_aElements.size()));
     WriteHeader(stream, CSerialOptions{});
     stream.Seek(0, kSeekFromStart);
     other.LoadWithContext(stream, CSerialOptions{}, GetContextHolder());
