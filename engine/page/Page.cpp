@@ -207,13 +207,8 @@ void CPage::CTreeAliases::Add(const char* alias, CElement* element) {
     }
   }
   const uint64_t hash = HashTreeAlias(alias);
-  const size_t mask = m_tabSlots.size() - 1;
-  size_t at = static_cast<size_t>(hash) & mask;
-  for (; m_tabSlots[at].nHash; at = (at + 1) & mask) {
-    const CSlot& slot = m_tabSlots[at];
-    // The first element met keeps the alias.
-    if (slot.nHash == hash && std::strcmp(slot.pElement->GetAlias(), alias) == 0) return;
-  }
+  const size_t at = Probe(alias, hash);
+  if (m_tabSlots[at].nHash) return;  // the first element met keeps the alias
   m_tabSlots[at] = {hash, element};
   ++m_nUsed;
 }
@@ -225,17 +220,20 @@ size_t CPage::CTreeAliases::FreeSlot(uint64_t hash) const {
   return at;
 }
 
-CElement* CPage::CTreeAliases::Find(const char* alias, uint64_t hash) const {
-  if (m_tabSlots.empty()) return nullptr;
+size_t CPage::CTreeAliases::Probe(const char* alias, uint64_t hash) const {
   const size_t mask = m_tabSlots.size() - 1;
-  for (size_t at = static_cast<size_t>(hash) & mask; m_tabSlots[at].nHash; at = (at + 1) & mask) {
+  size_t at = static_cast<size_t>(hash) & mask;
+  for (; m_tabSlots[at].nHash; at = (at + 1) & mask) {
     const CSlot& slot = m_tabSlots[at];
-    if (slot.nHash == hash && std::strcmp(slot.pElement->GetAlias(), alias) == 0) return slot.pElement;
+    if (slot.nHash == hash && std::strcmp(slot.pElement->GetAlias(), alias) == 0) break;
   }
-  return nullptr;
+  return at;
 }
 
-CElement* CPage::CTreeAliases::Find(const char* alias) const { return Find(alias, HashTreeAlias(alias)); }
+CElement* CPage::CTreeAliases::Find(const char* alias) const {
+  if (m_tabSlots.empty()) return nullptr;
+  return m_tabSlots[Probe(alias, HashTreeAlias(alias))].pElement;
+}
 
 CElement* CPage::FindInTreeIndex(const char* alias) {
   const uint64_t generation = GetElementTreeGeneration();

@@ -211,7 +211,9 @@ class CPage : public CVisualElement,
       uint64_t nHash = 0;  // 0: free
       CElement* pElement = nullptr;
     };
-    CElement* Find(const char* alias, uint64_t hash) const;
+    // The slot holding the alias, or the free slot where it would go (the table is
+    // not empty).
+    size_t Probe(const char* alias, uint64_t hash) const;
     size_t FreeSlot(uint64_t hash) const;
     std::vector<CSlot> m_tabSlots;
     size_t m_nUsed = 0;
