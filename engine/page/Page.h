@@ -27,6 +27,7 @@
 #include "engine/proxy/PageOpening.h"
 #include "engine/tracking/PropertyRef.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/serial/StreamBytes.h"
 #include "foundation/strings/UrlParts.h"
 #include "foundation/values/Value.h"
 
@@ -605,7 +606,7 @@ class CPage : public CVisualElement,
   void ForgetKeptBytes() { m_nKeptSave = 0; }
 
  private:
-  std::vector<uint8_t> m_aKeptBytes;
+  CStreamBytes m_aKeptBytes;  // the save stream's own buffer, handed over
   uint64_t m_nKeptSave = 0;   // the save that wrote them, 0 when none
   uint64_t m_nKeptEpoch = 0;  // the kept-state epoch when that save started
   uint32_t m_nLoadedPlainSize = 0;  // the plain size of the state last loaded (room for a first save)

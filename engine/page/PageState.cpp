@@ -3,6 +3,7 @@
 // block. Page blocks of every accepted format (7001 to 7200) are read by one table
 // of steps; the current format (7158) writes the same steps' fields in order.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "controls/framework/element/TreeGeneration.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageStateLoader.h"
+#include "foundation/core/Allocation.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
@@ -430,11 +432,27 @@ void CPage::SaveToBuffer(CByteBuffer& output) {
     const CKeptStateSaveScope scope(kept);
     WriteHeader(stream, options);
   }
-  m_aKeptBytes.assign(stream.GetData(), stream.GetData() + stream.GetLength());
+  // The plain bytes are coded aside, then the stream's buffer itself becomes the kept
+  // bytes, and the coded bytes go to the output in one copy.
+  const uint32_t start = stream.GetCodedRegionStart();
+  const int64_t coded = stream.EncodeAside();
+  if (coded < 0) {
+    const uint32_t plain = stream.GetLength();
+    uint8_t* copy = static_cast<uint8_t*>(AllocOrThrow(std::max<uint32_t>(plain, 1)));
+    if (plain != 0) std::memcpy(copy, stream.GetData(), plain);
+    m_aKeptBytes = CStreamBytes(copy, plain);
+    m_nKeptSave = kept.nId;
+    m_nKeptEpoch = epoch;
+    const uint32_t length = stream.EncodeAndRewind();
+    output.Assign(stream.GetData(), int32_t(length));
+    return;
+  }
+  m_aKeptBytes = stream.TakeData();
   m_nKeptSave = kept.nId;
   m_nKeptEpoch = epoch;
-  const uint32_t length = stream.EncodeAndRewind();
-  output.Assign(stream.GetData(), int32_t(length));
+  output.Resize(int32_t(start + coded));
+  if (start != 0) std::memcpy(output.GetData(), m_aKeptBytes.data(), start);
+  if (coded != 0) std::memcpy(output.GetData() + start, stream.GetCodedBytes(), size_t(coded));
 }
 
 void CPage::LoadFromBuffer(const uint8_t* data, size_t size, bool skipChildren, void* context) {

@@ -1014,6 +1014,39 @@ bool CSerialStream::Decode() {
   return true;
 }
 
+int64_t CSerialStream::EncodeAside() {
+  if (m_coded || m_codedStart > m_length || m_compressionMode == 0 || !m_compressor ||
+      (m_scrambleMode == 1 && m_scrambler != nullptr)) {
+    return -1;
+  }
+  const uint32_t start = m_codedStart;
+  AllocateCodingBuffer();
+  m_compressor->SetInput(m_buffer + start, m_length - start);
+  m_compressor->SetOutput(m_work, m_workSize);
+  const int64_t size = m_compressor->Compress();
+  if (size < 0 || uint64_t(start) + uint64_t(size) > kMaxStreamSize) throw std::bad_alloc();
+  return size;
+}
+
+CStreamBytes CSerialStream::TakeData() {
+  uint8_t* block = m_buffer;
+  const uint32_t length = m_length;
+  if (length == 0) {
+    std::free(block);
+    block = nullptr;
+  } else if (length < m_capacity) {
+    // The room past the data goes back; a smaller block is made in place, not copied
+    // (and the larger one is kept when it cannot be).
+    if (void* smaller = std::realloc(block, length)) block = static_cast<uint8_t*>(smaller);
+  }
+  m_buffer = nullptr;
+  m_capacity = 0;
+  m_length = 0;
+  m_position = 0;
+  m_decodeFailed = false;
+  return CStreamBytes(block, length);
+}
+
 uint32_t CSerialStream::EncodeAndRewind() {
   if (!m_coded) Encode();
   m_position = 0;

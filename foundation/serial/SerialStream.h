@@ -31,6 +31,7 @@
 #include <type_traits>
 
 #include "foundation/core/QZUnknown.h"
+#include "foundation/serial/StreamBytes.h"
 #include "foundation/serial/StreamScrambler.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefBuffer.h"
@@ -292,6 +293,15 @@ class CSerialStream : public CQZUnknown {
   // by what the region's bytes produce, whatever size its header announces.
   [[nodiscard]] bool Decode();
   uint32_t EncodeAndRewind();
+  // Encode's coding of the data made into the coding work buffer instead: the data
+  // stays plain and unchanged, and the coded region's bytes wait at GetCodedBytes()
+  // until the stream next changes. Answers their count, or -1 when the stream is
+  // coded already or is not coded by compression alone (Encode serves it then).
+  int64_t EncodeAside();
+  const uint8_t* GetCodedBytes() const { return m_work; }
+  // Hands the data over as it stands (a block of exactly GetLength() bytes, none for
+  // no data); the stream is left without a buffer, as FreeBuffer leaves it.
+  CStreamBytes TakeData();
   // Raises 310011 when the coded region cannot be decoded.
   uint32_t DecodeAndRewind();
   bool IsCoded() const { return m_coded != 0; }
