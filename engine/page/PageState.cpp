@@ -458,6 +458,7 @@ void CPage::SaveToBuffer(CByteBuffer& output) {
 void CPage::LoadFromBuffer(const uint8_t* data, size_t size, bool skipChildren, void* context) {
   if (size > size_t(INT32_MAX)) ThrowModuleError(errors::kErrStreamOverrun, int64_t(0), int64_t(INT32_MAX));
   CSerialStream stream(0, kStateGrowth);
+  stream.Reserve(uint32_t(size));
   if (size != 0) stream.Write(data, uint32_t(size));
   stream.Rewind();
   CSerialOptions options;

@@ -703,13 +703,17 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
   ILzwOutputArea* const growable = m_growable;
 
   // A fixed output holds the n bytes already (checked by the caller). A growable
-  // one starts small and doubles as the codes produce bytes, never beyond n, so
-  // its size follows the bytes produced, not the size announced.
+  // one starts at a bounded multiple of the code bytes (a saved state's codes
+  // expand some 8 to 15 times: most decode without growing) and doubles as the
+  // codes produce bytes, never beyond n, so its size follows the bytes produced,
+  // not the size announced.
   DecodeRoom room{m_output, n};
   if (growable != nullptr) {
     constexpr size_t kFirstRoom = 256;
+    constexpr size_t kFirstRoomPerCodeByte = 16;
     room.out = growable->Grow(
-        std::min<size_t>(n, std::max<size_t>(kFirstRoom, 8 * (codedEnd - kLzwCodedHeaderSize))), 0, &room.capacity);
+        std::min<size_t>(n, std::max<size_t>(kFirstRoom, kFirstRoomPerCodeByte * (codedEnd - kLzwCodedHeaderSize))),
+        0, &room.capacity);
   }
   uint8_t* out = room.out;
   size_t capacity = room.capacity;

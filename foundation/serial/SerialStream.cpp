@@ -874,7 +874,9 @@ void CSerialStream::AttachCompressedState(bool compressed) {
   m_coded = (m_scrambled != 0 || compressed) ? 1 : 0;
   m_compressionMode = 1;
   CreateCompressor();
-  AllocateCodingBuffer();
+  // Coded bytes are decoded into a work area the decoder grows itself: only a plain
+  // region needs the coding work buffer now.
+  if (!compressed) AllocateCodingBuffer();
 }
 
 void CSerialStream::Compress() {

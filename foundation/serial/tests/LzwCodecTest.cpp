@@ -463,6 +463,14 @@ TEST_F(LzwCodecTest, GrowableOutputFollowsTheBytesProduced) {
   CRecordingArea small;
   EXPECT_EQ(DecompressGrowing(forged, small), -1);
   EXPECT_LE(small.largest, 4096u);
+  // Nor does a block of many code bytes announcing what they could produce: its
+  // first room is a bounded multiple of its code bytes (here 1,000 of them that
+  // fail at the first code, announcing 300,000 bytes).
+  Bytes many{4, 0xE8, 0x03, 0, 0, 0xE0, 0x93, 0x04, 0, 0, 0};
+  many.resize(many.size() + 1000, 0xFF);
+  CRecordingArea bounded;
+  EXPECT_EQ(DecompressGrowing(many, bounded), -1);
+  EXPECT_LE(bounded.largest, 16u * 1000u);
 
   // A long valid block grows by doubling up to its exact plain size.
   const Bytes plain = Words(1000000, 5, 95);
