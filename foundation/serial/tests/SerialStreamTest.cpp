@@ -699,6 +699,50 @@ TEST_F(SerialStreamTest, CodedRegionRoundTripsWithAndWithoutScrambling) {
   }
 }
 
+TEST_F(SerialStreamTest, CodingAsideGivesEncodesBytesAndKeepsTheDataPlain) {
+  ASSERT_TRUE(CCodecSettings::SetDefaultScramblerKey(kKey39));
+  struct Setup {
+    int32_t scramble;
+    int32_t compression;
+    int repeats;
+    bool aside;  // coded aside, or left to Encode
+  } setups[] = {{0, 1, 500, true}, {0, 2, 500, true}, {0, 1, 1, true}, {0, 1, 0, true},
+                {0, 0, 500, false}, {1, 1, 500, false}};
+  for (const Setup& setup : setups) {
+    auto write = [&setup](CSerialStream& s) {
+      s.WriteDword(2);
+      s.SetCodedRegionStart(4);
+      for (int i = 0; i < setup.repeats; ++i) s.WriteTextInMode(u"repeated state text", kTextModeTagged, 0);
+    };
+    CSerialStream encoded(setup.scramble, setup.compression, 0, 1024, u"key");
+    write(encoded);
+    const Bytes plain = Data(encoded);
+    encoded.EncodeAndRewind();
+    const Bytes coded = Data(encoded);
+
+    CSerialStream s(setup.scramble, setup.compression, 0, 1024, u"key");
+    write(s);
+    const int64_t size = s.EncodeAside();
+    ASSERT_EQ(size >= 0, setup.aside) << setup.repeats;
+    EXPECT_EQ(Data(s), plain);
+    EXPECT_FALSE(s.IsCoded());
+    if (setup.aside) {
+      EXPECT_EQ(Bytes(s.GetCodedBytes(), s.GetCodedBytes() + size), Bytes(coded.begin() + 4, coded.end()));
+    }
+
+    // The data handed over is exactly the data; the stream is left empty and usable.
+    const CStreamBytes taken = s.TakeData();
+    EXPECT_EQ(Bytes(taken.data(), taken.data() + taken.size()), plain);
+    EXPECT_EQ(s.GetLength(), 0u);
+    EXPECT_EQ(s.GetCapacity(), 0u);
+    s.WriteDword(7);
+    s.Rewind();
+    EXPECT_EQ(s.ReadDwordValue(), 7);
+  }
+  CSerialStream empty;
+  EXPECT_TRUE(empty.TakeData().empty());
+}
+
 TEST_F(SerialStreamTest, ADecodedRegionCanBeWrittenAndCodedAgain) {
   // Long and very repetitive: the decoder's room grows several times, with the
   // bytes in front of the region kept ahead of it.
