@@ -34,6 +34,7 @@ CElement* CContainerElement::FindAliasInPage(const std::string& alias, IPageSite
   if (!pageElement) return nullptr;
   CPageAliasIndex* index = PageAliasIndexOf(page);
   if (!index) return pageElement->FindElement(nullptr, alias.c_str(), kFindSelf | kFindChildren | kFindDescendants);
+  index->CatchUp(pageElement);
   if (alias == pageElement->GetAlias()) return pageElement;
   return index->FindIf(alias.c_str(), [&](CContainerElement* element) {
     return element != pageElement && alias == element->GetAlias() && IsInPageTree(element, pageElement);

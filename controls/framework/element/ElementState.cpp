@@ -14,6 +14,7 @@
 #include "controls/framework/element/CloneRecord.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/KeptState.h"
+#include "controls/framework/element/PageAliases.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/SavedFields.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -231,6 +232,10 @@ void CContainerElement::LoadChildList(CSerialStream& stream, const CSerialOption
     CFreshChildMark mark(child->AsContainer());
     child->LoadState(stream, options);
   }
+  // The children read their aliases in place, after joining the tree.
+  if (count > 0) {
+    if (CPageAliasIndex* index = PageAliasIndexOf(GetPage())) index->MarkBehind();
+  }
 }
 
 void CContainerElement::SaveState(CSerialStream& stream, const CSerialOptions& options) {
@@ -269,6 +274,12 @@ void CContainerElement::SaveState(CSerialStream& stream, const CSerialOptions& o
 void CContainerElement::LoadState(CSerialStream& stream, const CSerialOptions& options) {
   if (options.Has(CSerialOptions::kLoadLegacy)) return;
   CElement::LoadState(stream, options);
+  if (CPageAliasIndex* index = m_pAliasIndex) {
+    // The alias is read in place: the element leaves the page's index under the alias
+    // it had and is entered again under its new one when the index is next consulted.
+    MoveToAliasIndex(nullptr);
+    index->MarkBehind();
+  }
   {
     CStateBlockReader alias(stream, kAliasVersion, kAliasLastVersion);
     if (!ReadAliasText(stream, m_sAlias)) RaiseUnreadable(stream);

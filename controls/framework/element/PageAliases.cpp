@@ -90,6 +90,12 @@ void CPageAliasIndex::Reserve(size_t count) {
   if (count > 0) Grow(count + count / 3 + 1);
 }
 
+void CPageAliasIndex::CatchUp(CElement* root) {
+  if (!m_bBehind) return;
+  m_bBehind = false;
+  EnterAliasesInIndex(root, this);
+}
+
 void CPageAliasIndex::EraseSlot(size_t i) {
   const size_t mask = m_tabHashes.size() - 1;
   m_tabHashes[i] = 0;

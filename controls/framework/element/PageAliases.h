@@ -49,6 +49,11 @@ class CPageAliasIndex {
   size_t Size() const { return m_nEntries; }
   // Room for that many aliases (a page that knows its element count after loading).
   void Reserve(size_t count);
+  // A load wrote aliases straight into the elements it made: the tree holds elements
+  // the index has not entered. Whoever consults the index calls CatchUp first, which
+  // enters every element of the tree from root down that is not entered yet.
+  void MarkBehind() { m_bBehind = true; }
+  void CatchUp(CElement* root);
 
  private:
   // The elements bearing one alias: nearly always one, kept without an allocation.
@@ -81,6 +86,7 @@ class CPageAliasIndex {
   CEntry m_oPlaceholders;
   std::unordered_map<std::string, int32_t> m_mapNumberHints;
   size_t m_nEntries = 0;
+  bool m_bBehind = false;
 };
 
 class IPageAliases {

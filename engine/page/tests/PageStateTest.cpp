@@ -223,6 +223,51 @@ TEST_F(PageStateTest, RestoringInPlaceReplacesTheChildrenUnlessSkipped) {
   EXPECT_EQ(b.FindElementByName("OLD1", false), nullptr);
 }
 
+// The aliases a load brings are taken: a control registered on the loaded page under
+// the name of a loaded one gets another alias, as it does on the page it was saved from.
+TEST_F(PageStateTest, AliasesOfALoadedTreeAreTakenForLaterControls) {
+  CElementRef source(BarePage());
+  CPage& a = *static_cast<CPage*>(source.Get());
+  CTrackedControl* cell = AddTracked(&a, 3, "CELL");
+  AddTracked(cell, 2, "EDIT");
+  const Bytes bytes = Saved(a);
+
+  CElementRef target(BarePage());
+  CPage& b = *static_cast<CPage*>(target.Get());
+  ASSERT_EQ(LoadInto(b, bytes), 0);
+  for (CPage* page : {&a, &b}) {
+    for (const char* name : {"CELL", "EDIT"}) {
+      SCOPED_TRACE(std::string(page == &a ? "saved page, " : "loaded page, ") + name);
+      CTrackedControl* later = AddTracked(page, 2, "");
+      const std::u16string wide(name, name + std::strlen(name));
+      later->SetName(wide.c_str());
+      later->RegisterSubElement(2, page);
+      EXPECT_STRNE(later->GetAlias(), name);
+      EXPECT_NE(page->FindElementByName(name, false), later);
+    }
+  }
+}
+
+// A control whose state is loaded in place takes the alias of that state: its old
+// alias is free again, its new one taken.
+TEST_F(PageStateTest, AControlLoadedInPlaceMovesToItsNewAlias) {
+  CElementRef source(BarePage());
+  CPage& a = *static_cast<CPage*>(source.Get());
+  CTrackedControl* old = AddTracked(&a, 2, "OLD");
+  CTrackedControl* model = new CTrackedControl(2, "NEW");
+  ASSERT_EQ(old->CopyStateFrom(*model), 1);
+  model->Release();
+  ASSERT_STREQ(old->GetAlias(), "NEW");
+  for (const char* name : {"NEW", "OLD"}) {
+    SCOPED_TRACE(name);
+    CTrackedControl* later = AddTracked(&a, 2, "");
+    const std::u16string wide(name, name + std::strlen(name));
+    later->SetName(wide.c_str());
+    later->RegisterSubElement(2, &a);
+    EXPECT_EQ(std::string(later->GetAlias()) == name, std::string(name) == "OLD");
+  }
+}
+
 TEST_F(PageStateTest, CopyStateToCarriesEverythingAndDropsErrors) {
   CElementRef source(BarePage());
   CPage& a = *static_cast<CPage*>(source.Get());
