@@ -11,7 +11,8 @@
 // Pages of 200 and 2,000 controls (cells of type 3 holding nine edits each). Counters:
 // "requests_per_s_per_core" (CPU time of the thread), "us_per_request", and
 // "road_over_compress": the request's time over the codec's compression alone of the
-// page's state (timed apart on the same bytes; the floor of a request that saves);
+// page's state (timed apart on the state the request started from, which differs from
+// the one it saved only in the posted values; the floor of a request that saves);
 // "bytes_per_control": what a page loaded from its state holds on the heap per control
 // (the allocator's statistics before and after the load); "bytes_per_control_after_request":
 // the same after the page's first request (its saved state and every control the request
@@ -275,10 +276,14 @@ void RequestRoad(benchmark::State& state, RoadKind kind) {
     RunRequest(road, *page, posted, turn++, next, kind == RoadKind::OpenRebuilt);
     if (!open) page->Release();
     road_seconds += ThreadSeconds() - start;
-    saved = std::move(next);
-    CPage* measured = open ? open : load();
+    // The yardstick codes the state this request started from: the road has just coded
+    // the next one, so the codec's tables hold a neighbouring state's entries, as they
+    // did when the road coded its own. (Coding the very bytes just coded would find the
+    // whole dictionary in the cache, which no request ever does.)
+    CPage* measured = load();
     compress_seconds += CompressSeconds(*measured);
-    if (!open) measured->Release();
+    measured->Release();
+    saved = std::move(next);
   }
   if (open) open->Release();
   SetSavedChildFactory(nullptr);
