@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/framework/control/Control.h"
 #include "controls/framework/control/PageEngineLink.h"
 #include "controls/framework/control/ResourcePaths.h"
 #include "controls/framework/element/CloneRecord.h"
@@ -123,13 +124,28 @@ CContainerElement::~CContainerElement() {
     if (m_pContainerRare->pSharedValue) CValue::DeleteShared(m_pContainerRare->pSharedValue);
   }
   // A child that a host reference keeps alive must not point at its dead owner.
+  if (m_pOwner) {
+    for (CElement* child : m_tabChildren) {
+      child->OnOwnerDestroyed(this);
+      child->Release();
+    }
+    return;
+  }
   // A page (an element without owner) going away is never called again by the
-  // elements below it, some of which the host may keep alive.
-  if (!m_pOwner) {
+  // elements below it, some of which the host may keep alive. A control is no page:
+  // when it goes, nothing below it knows it as theirs.
+  if (!(m_nFlags & kFlagPageForgotten)) {
     for (CElement* child : m_tabChildren) child->ForgetPage(this);
   }
   for (CElement* child : m_tabChildren) {
-    child->OnOwnerDestroyed(this);
+    if (child->GetRefCount() == 1) {
+      // The child goes with this element (the whole page, as a rule): the elements
+      // below it forgot the page, and an owner change nobody will see is not told.
+      child->m_pOwner = nullptr;
+      if (CControl* control = child->AsControl()) control->m_nFlags |= kFlagPageForgotten;
+    } else {
+      child->OnOwnerDestroyed(this);
+    }
     child->Release();
   }
 }

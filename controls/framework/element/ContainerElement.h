@@ -82,6 +82,9 @@ class CContainerElement : public CElement {
   static constexpr uint32_t kFlagInternalPart = 0x2;
   static constexpr uint32_t kFlagAlwaysVisible = 0x4;
   static constexpr uint32_t kFlagShownVisible = 0x8;
+  // Set on a control that goes with the page above it: the elements below it already
+  // forgot that page, and none has the control as its page.
+  static constexpr uint32_t kFlagPageForgotten = 0x10;
 
   // --- Overrides of the element interface ---
   void SetName(const char16_t* name) override;
