@@ -1,6 +1,8 @@
 #include "controls/framework/element/ContainerElement.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/control/PageEngineLink.h"
@@ -63,9 +65,36 @@ void CContainerElement::SetAlias(const char* alias) {
   MoveToAliasIndex(PageAliasIndexOf(GetPage()));
 }
 
-CChildList::Vector& CChildList::EmptyItems() {
-  static Vector empty;
-  return empty;
+void CChildList::Grow(size_t count) { Resize(std::max(count, 2 * size())); }
+
+void CChildList::Resize(size_t count) {
+  const size_t held = size();
+  if (count > UINT32_MAX) throw std::bad_alloc();
+  auto* block = static_cast<CBlock*>(::operator new(sizeof(CBlock) + count * sizeof(CElement*)));
+  block->nSize = static_cast<uint32_t>(held);
+  block->nRoom = static_cast<uint32_t>(count);
+  if (held > 0) std::memcpy(reinterpret_cast<CElement**>(block + 1), Items(), held * sizeof(CElement*));
+  ::operator delete(m_pBlock);
+  m_pBlock = block;
+}
+
+CChildList::iterator CChildList::erase(iterator at) {
+  CElement** items = Items();
+  const size_t n = size();
+  const auto i = static_cast<size_t>(at - items);
+  std::memmove(items + i, items + i + 1, (n - i - 1) * sizeof(CElement*));
+  --m_pBlock->nSize;
+  return items + i;
+}
+
+CChildList::iterator CChildList::insert(iterator at, CElement* element) {
+  const auto i = static_cast<size_t>(at - begin());
+  if (size() == Room()) Grow(size() + 1);
+  CElement** items = Items();
+  std::memmove(items + i + 1, items + i, (size() - i) * sizeof(CElement*));
+  items[i] = element;
+  ++m_pBlock->nSize;
+  return items + i;
 }
 
 const CContainerElement::CContainerRare& CContainerElement::ContainerRareView() const {
@@ -349,7 +378,7 @@ void CContainerElement::AddIfMatching(const char16_t* groupName, std::vector<CEl
 void CContainerElement::RemoveAllChildren() {
   NoteElementTreeChange();
   ForgetKeptStateAbove(this);
-  std::vector<CElement*> children;
+  CChildList children;
   m_tabChildren.swap(children);
   for (CElement* child : children) {
     EnterAliasesInIndex(child, nullptr);
