@@ -1,7 +1,10 @@
 #include "controls/framework/element/ContainerElement.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
+#include "controls/framework/control/Control.h"
 #include "controls/framework/control/PageEngineLink.h"
 #include "controls/framework/control/ResourcePaths.h"
 #include "controls/framework/element/CloneRecord.h"
@@ -62,9 +65,36 @@ void CContainerElement::SetAlias(const char* alias) {
   MoveToAliasIndex(PageAliasIndexOf(GetPage()));
 }
 
-CChildList::Vector& CChildList::EmptyItems() {
-  static Vector empty;
-  return empty;
+void CChildList::Grow(size_t count) { Resize(std::max(count, 2 * size())); }
+
+void CChildList::Resize(size_t count) {
+  const size_t held = size();
+  if (count > UINT32_MAX) throw std::bad_alloc();
+  auto* block = static_cast<CBlock*>(::operator new(sizeof(CBlock) + count * sizeof(CElement*)));
+  block->nSize = static_cast<uint32_t>(held);
+  block->nRoom = static_cast<uint32_t>(count);
+  if (held > 0) std::memcpy(reinterpret_cast<CElement**>(block + 1), Items(), held * sizeof(CElement*));
+  ::operator delete(m_pBlock);
+  m_pBlock = block;
+}
+
+CChildList::iterator CChildList::erase(iterator at) {
+  CElement** items = Items();
+  const size_t n = size();
+  const auto i = static_cast<size_t>(at - items);
+  std::memmove(items + i, items + i + 1, (n - i - 1) * sizeof(CElement*));
+  --m_pBlock->nSize;
+  return items + i;
+}
+
+CChildList::iterator CChildList::insert(iterator at, CElement* element) {
+  const auto i = static_cast<size_t>(at - begin());
+  if (size() == Room()) Grow(size() + 1);
+  CElement** items = Items();
+  std::memmove(items + i + 1, items + i, (size() - i) * sizeof(CElement*));
+  items[i] = element;
+  ++m_pBlock->nSize;
+  return items + i;
 }
 
 const CContainerElement::CContainerRare& CContainerElement::ContainerRareView() const {
@@ -123,13 +153,28 @@ CContainerElement::~CContainerElement() {
     if (m_pContainerRare->pSharedValue) CValue::DeleteShared(m_pContainerRare->pSharedValue);
   }
   // A child that a host reference keeps alive must not point at its dead owner.
+  if (m_pOwner) {
+    for (CElement* child : m_tabChildren) {
+      child->OnOwnerDestroyed(this);
+      child->Release();
+    }
+    return;
+  }
   // A page (an element without owner) going away is never called again by the
-  // elements below it, some of which the host may keep alive.
-  if (!m_pOwner) {
+  // elements below it, some of which the host may keep alive. A control is no page:
+  // when it goes, nothing below it knows it as theirs.
+  if (!(m_nFlags & kFlagPageForgotten)) {
     for (CElement* child : m_tabChildren) child->ForgetPage(this);
   }
   for (CElement* child : m_tabChildren) {
-    child->OnOwnerDestroyed(this);
+    if (child->GetRefCount() == 1) {
+      // The child goes with this element (the whole page, as a rule): the elements
+      // below it forgot the page, and an owner change nobody will see is not told.
+      child->m_pOwner = nullptr;
+      if (CControl* control = child->AsControl()) control->m_nFlags |= kFlagPageForgotten;
+    } else {
+      child->OnOwnerDestroyed(this);
+    }
     child->Release();
   }
 }
@@ -333,7 +378,7 @@ void CContainerElement::AddIfMatching(const char16_t* groupName, std::vector<CEl
 void CContainerElement::RemoveAllChildren() {
   NoteElementTreeChange();
   ForgetKeptStateAbove(this);
-  std::vector<CElement*> children;
+  CChildList children;
   m_tabChildren.swap(children);
   for (CElement* child : children) {
     EnterAliasesInIndex(child, nullptr);

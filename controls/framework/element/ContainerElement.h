@@ -4,6 +4,7 @@
 // CCaptionedElement adds the caption value.
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,43 +31,57 @@ class IPositionSource {
   ~IPositionSource() = default;
 };
 
-// The children of a container. Most controls have none: the list is made at the first
-// child, and an empty list is one pointer.
+// The children of a container, in one block: their count, the room, then the
+// children. Most controls have none: the block is made at the first child, and an
+// empty list is one pointer.
 class CChildList {
  public:
-  using Vector = std::vector<CElement*>;
-  using iterator = Vector::iterator;
-  using const_iterator = Vector::const_iterator;
+  using iterator = CElement**;
+  using const_iterator = CElement* const*;
 
-  iterator begin() { return Items().begin(); }
-  iterator end() { return Items().end(); }
-  const_iterator begin() const { return Items().begin(); }
-  const_iterator end() const { return Items().end(); }
-  bool empty() const { return !m_pItems || m_pItems->empty(); }
-  size_t size() const { return m_pItems ? m_pItems->size() : 0; }
-  CElement* operator[](size_t i) const { return (*m_pItems)[i]; }
-  void push_back(CElement* element) { Made().push_back(element); }
-  void reserve(size_t count) {
-    if (count > 0) Made().reserve(count);
+  CChildList() noexcept = default;
+  CChildList(const CChildList&) = delete;
+  CChildList& operator=(const CChildList&) = delete;
+  ~CChildList() { ::operator delete(m_pBlock); }
+
+  iterator begin() { return m_pBlock ? Items() : nullptr; }
+  iterator end() { return m_pBlock ? Items() + m_pBlock->nSize : nullptr; }
+  const_iterator begin() const { return m_pBlock ? Items() : nullptr; }
+  const_iterator end() const { return m_pBlock ? Items() + m_pBlock->nSize : nullptr; }
+  bool empty() const { return !m_pBlock || m_pBlock->nSize == 0; }
+  size_t size() const { return m_pBlock ? m_pBlock->nSize : 0; }
+  CElement* operator[](size_t i) const { return Items()[i]; }
+  // A failed growth (std::bad_alloc) leaves the list as it was.
+  void push_back(CElement* element) {
+    if (!m_pBlock || m_pBlock->nSize == m_pBlock->nRoom) Grow(size() + 1);
+    Items()[m_pBlock->nSize++] = element;
   }
-  iterator erase(iterator at) { return Made().erase(at); }
-  iterator insert(iterator at, CElement* element) { return Made().insert(at, element); }
-  // Hands the children over (the list is left with the other's).
-  void swap(Vector& other) {
-    if (m_pItems || !other.empty()) Made().swap(other);
+  void reserve(size_t count) {
+    if (count > Room()) Resize(count);
+  }
+  iterator erase(iterator at);
+  iterator insert(iterator at, CElement* element);
+  // Exchanges the children of the two lists.
+  void swap(CChildList& other) noexcept {
+    CBlock* block = m_pBlock;
+    m_pBlock = other.m_pBlock;
+    other.m_pBlock = block;
   }
 
  private:
-  Vector& Made() {
-    if (!m_pItems) m_pItems = std::make_unique<Vector>();
-    return *m_pItems;
-  }
-  Vector& Items() { return m_pItems ? *m_pItems : EmptyItems(); }
-  const Vector& Items() const { return m_pItems ? *m_pItems : EmptyItems(); }
-  // One shared empty vector: its iterators are only compared, never written through.
-  static Vector& EmptyItems();
+  struct CBlock {
+    uint32_t nSize;
+    uint32_t nRoom;
+  };
+  static_assert(sizeof(CBlock) % alignof(CElement*) == 0);
+  CElement** Items() const { return reinterpret_cast<CElement**>(m_pBlock + 1); }
+  size_t Room() const { return m_pBlock ? m_pBlock->nRoom : 0; }
+  // Room for at least `count` children: twice the children held, or `count` if more.
+  void Grow(size_t count);
+  // Room for exactly `count` children (at least the children held).
+  void Resize(size_t count);
 
-  std::unique_ptr<Vector> m_pItems;
+  CBlock* m_pBlock = nullptr;
 };
 
 class CContainerElement : public CElement {
@@ -82,6 +97,9 @@ class CContainerElement : public CElement {
   static constexpr uint32_t kFlagInternalPart = 0x2;
   static constexpr uint32_t kFlagAlwaysVisible = 0x4;
   static constexpr uint32_t kFlagShownVisible = 0x8;
+  // Set on a control that goes with the page above it: the elements below it already
+  // forgot that page, and none has the control as its page.
+  static constexpr uint32_t kFlagPageForgotten = 0x10;
 
   // --- Overrides of the element interface ---
   void SetName(const char16_t* name) override;

@@ -5,8 +5,11 @@
 // tag, the length counting itself, the accepted range (310014 below, 310084 above),
 // the bound that stops reads at the block's end (310011) and the end check.
 #include <algorithm>
+#include <iterator>
 #include <new>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "controls/framework/control/Control.h"
 
@@ -190,18 +193,26 @@ void CContainerElement::KeepRareText(COwnedString CContainerRare::*field, COwned
 void CContainerElement::SaveChildList(CSerialStream& stream, const CSerialOptions& options) {
   CStateBlockWriter list(stream);
   const CSerialOptions childOptions{options.nBits, -1, -1};
-  std::vector<CElement*> saved;
+  // The children to save, taken before any is saved: on the stack for most containers.
+  CElement* inPlace[32];
+  std::vector<CElement*> more;
+  CElement** saved = inPlace;
+  size_t count = 0;
   if (!options.Has(CSerialOptions::kSaveNoChildren)) {
+    if (m_tabChildren.size() > std::size(inPlace)) {
+      more.resize(m_tabChildren.size());
+      saved = more.data();
+    }
     const bool dropClones = options.Has(CSerialOptions::kSaveCloneCopy) && (m_nOptions & kOptionNoSavedClones);
     for (CElement* child : m_tabChildren) {
       if (dropClones && child->GetCloneState() == 2) continue;
-      saved.push_back(child);
+      saved[count++] = child;
     }
   }
-  stream.WriteDword(static_cast<int32_t>(saved.size()));
+  stream.WriteDword(static_cast<int32_t>(count));
   // In a page's state save, a control that did not change copies its last bytes.
   CKeptStateSave* kept = CurrentKeptStateSave(stream, childOptions.nBits);
-  for (CElement* child : saved) {
+  for (CElement* child : std::span<CElement*>(saved, count)) {
     CControl* control = kept ? child->AsControl() : nullptr;
     if (control) {
       control->SaveStateKept(stream, childOptions, *kept);

@@ -88,6 +88,45 @@ TEST_F(PageFixture, ControlsJoinTheListAndTheAliasCacheFollowsTheTree) {
   EXPECT_EQ(m_page->RemoveElement(other), -1);
 }
 
+// A page that goes away while the host still holds some of its controls (directly,
+// through a facade, below a cell that goes or above controls it keeps): each of them
+// and every control below them forgets the page, a held control whose owner went has
+// none, and they can still be read, join another page and go.
+TEST_F(PageFixture, ControlsTheHostHoldsOutliveTheirPage) {
+  auto* page = new CPage(nullptr, 0);
+  page->AfterCreate();
+  CTrackedControl* keptCell = AddTracked(page, 3, "KEPT_CELL");
+  CTrackedControl* keptInner = AddTracked(keptCell, 2, "KEPT_INNER");
+  CTrackedControl* goneCell = AddTracked(page, 3, "GONE_CELL");
+  CTrackedControl* orphan = AddTracked(goneCell, 2, "ORPHAN");
+  AddTracked(goneCell, 2, "GONE_EDIT");
+  CTrackedControl* faced = AddTracked(goneCell, 2, "EDIT_SEEN_THROUGH_A_FACADE");
+  keptCell->AddRef();
+  orphan->AddRef();
+  CElementFacade* facade = faced->GetFacade();
+  EXPECT_EQ(page->FindElementByName("ORPHAN", false), orphan);
+  EXPECT_EQ(page->Elements().size(), 6u);
+  page->Release();
+
+  for (CElement* held : {static_cast<CElement*>(keptCell), static_cast<CElement*>(keptInner),
+                         static_cast<CElement*>(orphan), static_cast<CElement*>(faced)}) {
+    EXPECT_EQ(held->GetPage(), nullptr) << held->GetAlias();
+  }
+  EXPECT_EQ(keptCell->GetOwner(), nullptr);
+  EXPECT_EQ(keptInner->GetOwner(), keptCell);
+  EXPECT_EQ(orphan->GetOwner(), nullptr);
+  EXPECT_EQ(faced->GetOwner(), nullptr);
+  EXPECT_EQ(std::u16string(facade->GetElement().GetName()), u"EDIT_SEEN_THROUGH_A_FACADE");
+
+  m_page->AddChild(keptCell, true);
+  EXPECT_EQ(keptInner->GetPage(), m_page);
+  EXPECT_EQ(m_page->Elements().size(), 2u);
+  EXPECT_EQ(m_page->FindElementByName("KEPT_INNER", false), keptInner);
+  keptCell->Release();
+  orphan->Release();
+  facade->Release();
+}
+
 TEST_F(PageFixture, GroupNames) {
   m_page->AddGroupName(u"First");
   m_page->AddGroupName(u"Sec\r\nond");

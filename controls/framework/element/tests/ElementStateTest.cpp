@@ -305,6 +305,39 @@ TEST_F(ElementStateTest, BufferHelpersSaveAndLoadWholeStates) {
   EXPECT_EQ(std::u16string(loaded.GetName()), u"BUF");
 }
 
+// Names up to 11 characters are held in the element, longer ones in a block: both
+// forms set, read, match, save and load alike, also across a change from one to the
+// other and when the new name is a part of the old one.
+TEST_F(ElementStateTest, NamesOfEveryLengthSetMatchAndLoad) {
+  const std::u16string cases[] = {u"", u"A", u"EDT_1234567", u"EDT_12345678", u"CELL_With_A_Much_Longer_Name_0001"};
+  CStateKind element(nullptr, 3);
+  for (const std::u16string& name : cases) {
+    element.CElement::SetName(name.c_str());
+    EXPECT_EQ(std::u16string(element.GetName()), name);
+    EXPECT_EQ(element.GetMemoryFootprint(0), element.GetObjectSize() + 2 * name.size() + 2);
+    std::u16string lower = name;
+    for (char16_t& c : lower) c = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    EXPECT_EQ(element.MatchesName(lower.c_str(), nullptr), name.empty() ? 0 : 1);
+    CByteBuffer saved;
+    element.SaveToBufferEx(saved, false);
+    CByteBuffer body;
+    body.Assign(saved.GetData() + 4, saved.GetSize() - 4);
+    CStateKind loaded(nullptr, 3);
+    loaded.CElement::SetName(u"A_NAME_BEFORE_THE_LOAD");
+    loaded.LoadFromBufferWithOptions(body, {});
+    EXPECT_EQ(std::u16string(loaded.GetName()), name);
+    // A part of its own name: the tail, then the name itself again.
+    const std::u16string tail = name.size() > 1 ? name.substr(1) : u"";
+    loaded.CElement::SetName(loaded.GetName() + (name.empty() ? 0 : 1));
+    EXPECT_EQ(std::u16string(loaded.GetName()), tail);
+    loaded.CElement::SetName(loaded.GetName());
+    EXPECT_EQ(std::u16string(loaded.GetName()), tail);
+  }
+  element.CElement::SetName(nullptr);
+  EXPECT_EQ(std::u16string(element.GetName()), u"");
+  EXPECT_EQ(element.MatchesName(u"", nullptr), 0);
+}
+
 // Every bad saved form, with the error it raises.
 TEST_F(ElementStateTest, BadBytesRaiseTheirNumberedErrors) {
   const Bytes element = ElementBlock("N", 1);
