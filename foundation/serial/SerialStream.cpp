@@ -879,14 +879,19 @@ void CSerialStream::AttachCompressedState(bool compressed) {
   if (!compressed) AllocateCodingBuffer();
 }
 
-void CSerialStream::Compress() {
+int64_t CSerialStream::CompressIntoWork() {
   const uint32_t start = m_codedStart;
-  const uint32_t region = m_length - start;
   AllocateCodingBuffer();
-  m_compressor->SetInput(m_buffer + start, region);
+  m_compressor->SetInput(m_buffer + start, m_length - start);
   m_compressor->SetOutput(m_work, m_workSize);
   const int64_t size = m_compressor->Compress();
   if (size < 0 || uint64_t(start) + uint64_t(size) > kMaxStreamSize) throw std::bad_alloc();
+  return size;
+}
+
+void CSerialStream::Compress() {
+  const uint32_t start = m_codedStart;
+  const int64_t size = CompressIntoWork();
   // The coded bytes wait in the work buffer, which keeps them while the buffer grows.
   SetDataLength(uint32_t(start + size), false);
   if (size != 0) std::memcpy(m_buffer + start, m_work, size_t(size));
@@ -1021,13 +1026,7 @@ int64_t CSerialStream::EncodeAside() {
       (m_scrambleMode == 1 && m_scrambler != nullptr)) {
     return -1;
   }
-  const uint32_t start = m_codedStart;
-  AllocateCodingBuffer();
-  m_compressor->SetInput(m_buffer + start, m_length - start);
-  m_compressor->SetOutput(m_work, m_workSize);
-  const int64_t size = m_compressor->Compress();
-  if (size < 0 || uint64_t(start) + uint64_t(size) > kMaxStreamSize) throw std::bad_alloc();
-  return size;
+  return CompressIntoWork();
 }
 
 CStreamBytes CSerialStream::TakeData() {

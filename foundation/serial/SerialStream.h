@@ -410,6 +410,8 @@ class CSerialStream : public CQZUnknown {
   uint8_t* Room(uint32_t n);
   void SetDataLength(uint32_t n, bool zeroNew);
   void Compress();
+  // Codes the coded region into the work buffer; answers the coded size.
+  int64_t CompressIntoWork();
   void Scramble();
   void Unscramble();
   [[nodiscard]] bool Decompress();

@@ -1,9 +1,7 @@
 #include "controls/framework/element/Element.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
 
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/ElementErrors.h"
@@ -18,7 +16,6 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefString.h"
-#include "foundation/text/TextCompare.h"
 #include "foundation/values/Value.h"
 
 namespace qz {
@@ -42,56 +39,6 @@ int32_t FlagsOfKind(int32_t kind) {
 }
 
 }  // namespace
-
-void CElementName::FreeBlock() noexcept {
-  if (InBlock()) std::free(Block());
-}
-
-int32_t CElementName::Length() const {
-  if (!InBlock()) return static_cast<int32_t>(kInPlace - m_chars[kTagAt]);
-  return static_cast<int32_t>(std::char_traits<char16_t>::length(Block()));
-}
-
-void CElementName::Set(const char16_t* text) {
-  const char16_t* own = GetText();
-  if (text == own) return;
-  const size_t count = text ? std::char_traits<char16_t>::length(text) : 0;
-  if (count <= kInPlace) {
-    // A text in a block of this name is copied before the block goes.
-    char16_t copy[kInPlace];
-    if (count > 0) std::memcpy(copy, text, count * sizeof(char16_t));
-    FreeBlock();
-    if (count > 0) std::memcpy(m_chars, copy, count * sizeof(char16_t));
-    SetInPlace(count);
-    return;
-  }
-  // Longer than the place: the text cannot lie there, but may lie in the block.
-  auto* block = static_cast<char16_t*>(AllocOrThrow((count + 1) * sizeof(char16_t)));
-  std::memcpy(block, text, count * sizeof(char16_t));
-  block[count] = 0;
-  FreeBlock();
-  SetBlock(block);
-}
-
-CElementName& CElementName::operator=(COwnedString&& text) {
-  const char16_t* chars = text.Get();
-  const size_t count = chars ? std::char_traits<char16_t>::length(chars) : 0;
-  if (count <= kInPlace) {
-    Set(text.GetText());
-    return *this;
-  }
-  FreeBlock();
-  SetBlock(text.Detach());
-  return *this;
-}
-
-bool CElementName::EqualsIgnoreCaseText(const char16_t* text) const {
-  // Both empty: equal without asking the string service.
-  const char16_t* own = GetText();
-  if (!text) text = u"";
-  if (!*own || !*text) return !*own && !*text;
-  return CompareTexts(own, text, kStrIgnoreCase | kStrIgnoreAccents) == 0;
-}
 
 const char16_t* NameOf(const CElement* element) { return element ? element->GetName() : u"(NULL)"; }
 

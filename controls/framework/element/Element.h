@@ -14,7 +14,6 @@
 // Unnamed operations that answer a fixed 0 at this level are not declared; the kinds
 // that give them a meaning declare them.
 #include <cstdint>
-#include <cstring>
 
 #include "controls/framework/element/PropertyAccessors.h"
 #include "drawing/fonts/LogFont.h"
@@ -57,52 +56,6 @@ class CControlContainer;
 class CTableControl;
 class CLooperControl;
 class CInternalPageControl;
-
-// An element's name. Nearly every name is short: one of up to 11 characters is held in
-// place, a longer one in a block of its size (the module's malloc'd text, as COwnedString
-// holds it), so that most elements own no block for their name. No name reads as "".
-class CElementName {
- public:
-  CElementName() noexcept { SetInPlace(0); }
-  CElementName(const CElementName&) = delete;
-  CElementName& operator=(const CElementName&) = delete;
-  ~CElementName() { FreeBlock(); }
-
-  // Never null.
-  const char16_t* GetText() const { return InBlock() ? Block() : m_chars; }
-  int32_t Length() const;
-  // Null or "" empties; the text may lie in this name.
-  void Set(const char16_t* text);
-  // Takes the text over (its block when it is too long to be held in place).
-  CElementName& operator=(COwnedString&& text);
-  // Equality ignoring case and accents (COwnedString::EqualsIgnoreCaseText).
-  bool EqualsIgnoreCaseText(const char16_t* text) const;
-
- private:
-  static constexpr size_t kSlots = 12;
-  static constexpr size_t kInPlace = kSlots - 1;  // the most characters held in place
-  static constexpr size_t kTagAt = kSlots - 1;    // kInPlace less the length, or kInBlock
-  static constexpr char16_t kInBlock = 0xFFFF;
-
-  bool InBlock() const { return m_chars[kTagAt] == kInBlock; }
-  char16_t* Block() const {
-    char16_t* block;
-    std::memcpy(&block, m_chars, sizeof(block));
-    return block;
-  }
-  // The length in place: the text's zero, and the tag (the zero itself at 11 characters).
-  void SetInPlace(size_t n) {
-    m_chars[n] = 0;
-    m_chars[kTagAt] = static_cast<char16_t>(kInPlace - n);
-  }
-  void SetBlock(char16_t* block) {
-    std::memcpy(m_chars, &block, sizeof(block));
-    m_chars[kTagAt] = kInBlock;
-  }
-  void FreeBlock() noexcept;
-
-  alignas(char16_t*) char16_t m_chars[kSlots];
-};
 
 // Search flags of FindElement.
 enum FindFlags : int32_t {
@@ -340,7 +293,7 @@ class CElement : public CPropertyAccessors {
   };
 
   CElementFacade* m_pFacade = nullptr;
-  CElementName m_sName;
+  COwnedString m_sName;
   uint64_t m_nUniqueId;
   CElementObject m_oElementObject{*this};
   // Last, so that the first 32-bit words of the level above fill the rest of its

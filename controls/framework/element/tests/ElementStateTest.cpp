@@ -305,9 +305,8 @@ TEST_F(ElementStateTest, BufferHelpersSaveAndLoadWholeStates) {
   EXPECT_EQ(std::u16string(loaded.GetName()), u"BUF");
 }
 
-// Names up to 11 characters are held in the element, longer ones in a block: both
-// forms set, read, match, save and load alike, also across a change from one to the
-// other and when the new name is a part of the old one.
+// Names of every length set, read, match, save and load alike, also when the new name
+// is a part of the old one.
 TEST_F(ElementStateTest, NamesOfEveryLengthSetMatchAndLoad) {
   const std::u16string cases[] = {u"", u"A", u"EDT_1234567", u"EDT_12345678", u"CELL_With_A_Much_Longer_Name_0001"};
   CStateKind element(nullptr, 3);
