@@ -418,6 +418,13 @@ void CContainerElement::AddChild(CElement* element, bool makeOwner) {
   if (makeOwner) ForgetKeptState(element);
 }
 
+void CContainerElement::AddLoadedChild(CElement* element) {
+  NoteElementTreeChange();
+  m_tabChildren.push_back(element);
+  element->AddRef();
+  element->SetOwner(this);
+}
+
 bool CContainerElement::RemoveChild(CElement* element) {
   NoteElementTreeChange();
   ForgetKeptStateAbove(this);

@@ -238,6 +238,10 @@ class CContainerElement : public CElement {
   // The saved child list {count, each child's state}.
   void SaveChildList(CSerialStream& stream, const CSerialOptions& options);
   void LoadChildList(CSerialStream& stream, const CSerialOptions& options);
+  // Adds a child the saved list has just made, as AddChild does, less what a new child
+  // of a list being loaded needs not: its alias is read later (the page's index catches
+  // up after the list), and the list forgot the kept bytes above it when it emptied.
+  void AddLoadedChild(CElement* element);
   // After the container block of a clone-copy load: the origin's link.
   virtual void CopyFromOrigin(CElement& origin);
   // The alias the registration computes from a name, with the page.

@@ -239,7 +239,7 @@ void CContainerElement::LoadChildList(CSerialStream& stream, const CSerialOption
   for (int32_t i = 0; i < count; ++i) {
     const int32_t type = stream.ReadDwordValue();
     CElementRef child(CreateSavedChild(type, this));
-    AddChild(child.Get(), true);
+    AddLoadedChild(child.Get());
     CFreshChildMark mark(child->AsContainer());
     child->LoadState(stream, options);
   }
