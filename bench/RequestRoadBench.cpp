@@ -11,8 +11,8 @@
 // Pages of 200 and 2,000 controls (cells of type 3 holding nine edits each). Counters:
 // "requests_per_s_per_core" (CPU time of the thread), "us_per_request", and
 // "road_over_compress": the request's time over the codec's compression alone of the
-// page's state (timed apart on the state the request started from, which differs from
-// the one it saved only in the posted values; the floor of a request that saves);
+// page's state (timed apart on the state of the turn before, which differs from the one
+// the request saved only in the posted values; the floor of a request that saves);
 // "bytes_per_control": what a page loaded from its state holds on the heap per control
 // (the allocator's statistics before and after the load); "bytes_per_control_after_request":
 // the same after the page's first request (its saved state and every control the request
@@ -44,6 +44,7 @@
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/PropNomImplemente.h"
+#include "foundation/serial/LzwCodec.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/values/Value.h"
 #include "foundation/values/ValueHooks.h"
@@ -188,12 +189,22 @@ void RunRequest(CRoadHost& road, CPage& page, const std::vector<std::string>& po
   road.web.FreeRequest(request);
 }
 
-// The codec's compression alone of the page's state.
-double CompressSeconds(CPage& page) {
+// The plain bytes of the page's state that the codec compresses (its coded region).
+std::vector<uint8_t> PlainRegion(CPage& page) {
   CSerialStream plain(0, 65536);
   page.WriteHeader(plain, CSerialOptions::CSerialOptionsWithBit(1));
+  const uint8_t* start = plain.GetData() + plain.GetCodedRegionStart();
+  return std::vector<uint8_t>(start, plain.GetData() + plain.GetLength());
+}
+
+// The codec's compression alone of those bytes.
+double CompressSeconds(const std::vector<uint8_t>& region) {
+  CLzwCodec codec;
+  std::vector<uint8_t> coded(static_cast<size_t>(codec.MaxCodedSize(region.size())));
+  codec.SetInput(region.data(), region.size());
+  codec.SetOutput(coded.data(), coded.size());
   const double start = ThreadSeconds();
-  plain.EncodeAndRewind();
+  benchmark::DoNotOptimize(codec.Compress());
   return ThreadSeconds() - start;
 }
 
@@ -266,6 +277,7 @@ void RequestRoad(benchmark::State& state, RoadKind kind) {
     open->Release();
     open = nullptr;
   }
+  std::vector<uint8_t> previous;  // the state's plain region as the turn before left it
   double road_seconds = 0;
   double compress_seconds = 0;
   int turn = 0;
@@ -276,14 +288,16 @@ void RequestRoad(benchmark::State& state, RoadKind kind) {
     RunRequest(road, *page, posted, turn++, next, kind == RoadKind::OpenRebuilt);
     if (!open) page->Release();
     road_seconds += ThreadSeconds() - start;
-    // The yardstick codes the state this request started from: the road has just coded
-    // the next one, so the codec's tables hold a neighbouring state's entries, as they
-    // did when the road coded its own. (Coding the very bytes just coded would find the
-    // whole dictionary in the cache, which no request ever does.)
-    CPage* measured = load();
-    compress_seconds += CompressSeconds(*measured);
-    measured->Release();
     saved = std::move(next);
+    // The yardstick codes the state of the turn before: the road has just coded this
+    // turn's, so the codec's tables hold a neighbouring state's entries, as they did when
+    // the road coded its own. (Coding the very bytes just coded would find the whole
+    // dictionary in the cache, which no request ever does.)
+    CPage* measured = open ? open : load();
+    std::vector<uint8_t> region = PlainRegion(*measured);
+    if (!open) measured->Release();
+    compress_seconds += CompressSeconds(previous.empty() ? region : previous);
+    previous = std::move(region);
   }
   if (open) open->Release();
   SetSavedChildFactory(nullptr);
