@@ -4,6 +4,7 @@
 // of steps; the current format (7158) writes the same steps' fields in order.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,6 @@
 #include "controls/framework/element/TreeGeneration.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageStateLoader.h"
-#include "foundation/core/Allocation.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
@@ -432,21 +432,12 @@ void CPage::SaveToBuffer(CByteBuffer& output) {
     const CKeptStateSaveScope scope(kept);
     WriteHeader(stream, options);
   }
-  // The plain bytes are coded aside, then the stream's buffer itself becomes the kept
-  // bytes, and the coded bytes go to the output in one copy.
+  // The page's save stream is coded by compression alone: its coded bytes wait aside,
+  // the stream's buffer, still plain, becomes the kept bytes, and the coded bytes go to
+  // the output in one copy. (A stream coded otherwise answers -1: not one of ours.)
   const uint32_t start = stream.GetCodedRegionStart();
   const int64_t coded = stream.EncodeAside();
-  if (coded < 0) {
-    const uint32_t plain = stream.GetLength();
-    uint8_t* copy = static_cast<uint8_t*>(AllocOrThrow(std::max<uint32_t>(plain, 1)));
-    if (plain != 0) std::memcpy(copy, stream.GetData(), plain);
-    m_aKeptBytes = CStreamBytes(copy, plain);
-    m_nKeptSave = kept.nId;
-    m_nKeptEpoch = epoch;
-    const uint32_t length = stream.EncodeAndRewind();
-    output.Assign(stream.GetData(), int32_t(length));
-    return;
-  }
+  if (coded < 0) throw std::bad_alloc();
   m_aKeptBytes = stream.TakeData();
   m_nKeptSave = kept.nId;
   m_nKeptEpoch = epoch;
