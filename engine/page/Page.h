@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/framework/control/VisualElement.h"
+#include "controls/framework/element/ElementArena.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageAliases.h"
 #include "controls/framework/element/PageSite.h"
@@ -609,6 +610,7 @@ class CPage : public CVisualElement,
   CStreamBytes m_aKeptBytes;  // the save stream's own buffer, handed over
   uint64_t m_nKeptSave = 0;   // the save that wrote them, 0 when none
   uint64_t m_nKeptEpoch = 0;  // the kept-state epoch when that save started
+  CElementArenaHold m_pElementArena;  // the memory of the elements the last load made
   uint32_t m_nLoadedPlainSize = 0;  // the plain size of the state last loaded (room for a first save)
 };
 

@@ -393,6 +393,9 @@ void CPage::ReadHeader(CSerialStream& stream, const CSerialOptions& options) {
   // The elements are listed again as the saved tree makes them.
   m_aElements.clear();
   m_oAliasCache.ReleaseAll();
+  // The elements the state makes share the memory of this load.
+  m_pElementArena.reset(CElementArena::Create());
+  const CElementArenaScope arenaScope(m_pElementArena.get());
   // Every control of the state is made now: one clock reading serves their identifiers.
   const CElementIdentifierTimeScope identifierTime;
   // Each control joining the tree counts as a change: the whole load counts once.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/element/ElementArena.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/ElementIdentifier.h"
 #include "controls/framework/element/HostExecution.h"
@@ -45,6 +46,12 @@ const char16_t* NameOf(const CElement* element) { return element ? element->GetN
 CElement::CElement(CElement* owner) : m_pOwner(owner), m_nUniqueId(NewElementIdentifier()) {}
 
 CElement::~CElement() { delete m_pFacade; }
+
+// Element memory is 8-aligned (ElementArena.cpp).
+static_assert(alignof(CElement) <= 8);
+void* CElement::operator new(size_t size) { return NewElementMemory(size); }
+
+void CElement::operator delete(void* element) noexcept { DeleteElementMemory(element); }
 
 CElementFacade* CElement::GetFacade() {
   if (!m_pFacade) CreateFacade();

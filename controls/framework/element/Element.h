@@ -71,6 +71,10 @@ class CElement : public CPropertyAccessors {
   CElement(const CElement&) = delete;
   CElement& operator=(const CElement&) = delete;
   ~CElement() override;
+  // The memory of an element: from the arena of the page load under way on this thread,
+  // else a block of its own (ElementArena.h).
+  static void* operator new(size_t size);
+  static void operator delete(void* element) noexcept;
 
   // --- General operations, in the order of the interface ---
   // The facade, created on first use; every call takes one reference on the element.

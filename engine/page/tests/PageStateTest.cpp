@@ -223,6 +223,36 @@ TEST_F(PageStateTest, RestoringInPlaceReplacesTheChildrenUnlessSkipped) {
   EXPECT_EQ(b.FindElementByName("OLD1", false), nullptr);
 }
 
+// The controls a load makes share their memory: a control held past its page, or past
+// the page's next load, stays whole, and each goes when its last holder lets it go
+// (the address checker sees a use after that, as it does for any element).
+TEST_F(PageStateTest, LoadedControlsOutliveTheirPageAndItsNextLoad) {
+  CElementRef source(BarePage());
+  CPage& a = *static_cast<CPage*>(source.Get());
+  CTrackedControl* cell = AddTracked(&a, 3, "CELL");
+  for (int i = 0; i < 40; ++i) AddTracked(cell, 2, ("EDIT" + std::to_string(i)).c_str());
+  const Bytes bytes = Saved(a);
+
+  CElementRef target(BarePage());
+  CPage& b = *static_cast<CPage*>(target.Get());
+  ASSERT_EQ(LoadInto(b, bytes), 0);
+  CElementRef first(b.FindElementByName("EDIT7", false));
+  ASSERT_NE(first.Get(), nullptr);
+  first->AddRef();
+  // Loaded again, the page makes new controls; the one held keeps its name.
+  ASSERT_EQ(LoadInto(b, bytes), 0);
+  CElementRef second(b.FindElementByName("EDIT7", false));
+  ASSERT_NE(second.Get(), nullptr);
+  second->AddRef();
+  EXPECT_NE(second.Get(), first.Get());
+  // A control made outside any load lives on its own, beside the loaded ones.
+  AddTracked(&b, 2, "LATER");
+  target.Reset();
+  EXPECT_STREQ(first->GetAlias(), "EDIT7");
+  EXPECT_STREQ(second->GetAlias(), "EDIT7");
+  EXPECT_EQ(std::u16string(second->GetName()), u"EDIT7");
+}
+
 // The aliases a load brings are taken: a control registered on the loaded page under
 // the name of a loaded one gets another alias, as it does on the page it was saved from.
 TEST_F(PageStateTest, AliasesOfALoadedTreeAreTakenForLaterControls) {
