@@ -13,6 +13,7 @@
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/HostQuery.h"
+#include "controls/framework/element/KindCast.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/PlaneState.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
@@ -45,7 +46,7 @@ constexpr int32_t kQueryBlock33 = 47;
 
 template <typename T>
 T* KindOf(CElement* element) {
-  return element ? dynamic_cast<T*>(element) : nullptr;
+  return KindCast<T>(element);
 }
 
 uint32_t OptionWordOf(CElement* element) {

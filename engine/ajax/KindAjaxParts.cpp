@@ -3,6 +3,7 @@
 #include <array>
 
 #include "controls/framework/element/Element.h"
+#include "controls/framework/element/KindCast.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/ajax/AjaxAnswerWriter.h"
 #include "engine/ajax/AjaxKinds.h"
@@ -62,7 +63,7 @@ const CKindAjaxParts& IAjaxPartsKind::GetAjaxParts(int32_t typeCode) { return Aj
 
 const CKindAjaxParts& AjaxPartsOf(CElement* element) {
   const int32_t type = element->GetTypeCode();
-  auto* kind = dynamic_cast<IAjaxPartsKind*>(element);
+  auto* kind = KindCast<IAjaxPartsKind>(element);
   return kind ? kind->GetAjaxParts(type) : AjaxPartsOfKind(type);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "controls/framework/control/Control.h"
+#include "controls/framework/element/KindCast.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/tracking/TrackedKind.h"
 
@@ -52,7 +53,7 @@ const CKindRefreshRule& RefreshRuleOf(CElement* element) {
 
 namespace refresh {
 
-ITrackedKind* TrackedKindOf(CElement* element) { return element ? dynamic_cast<ITrackedKind*>(element) : nullptr; }
+ITrackedKind* TrackedKindOf(CElement* element) { return KindCast<ITrackedKind>(element); }
 
 uint32_t OptionsOf(CElement* element) {
   ITrackedKind* kind = TrackedKindOf(element);
