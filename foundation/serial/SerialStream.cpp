@@ -622,6 +622,34 @@ bool CSerialStream::ReadOwnedText(COwnedString& out, int32_t mode, uint32_t code
   return true;
 }
 
+bool CSerialStream::ReadTextInRoom(TextRoom room, void* context, char16_t*& out, int32_t mode, uint32_t codePage) {
+  out = nullptr;
+  if (TakeEmptyText(mode)) return true;
+  TextAt at;
+  if (!LocateText(at, mode, codePage)) return false;
+  if (at.length == 0) {
+    // empty
+  } else if (at.codePage == kCodePageUtf8 || at.codePage == kCodePage1252) {
+    // As ReadOwnedText: at most one unit a byte, and no zero unit from bytes without one.
+    char16_t* text = room(context, at.length);
+    text[DecodeInto(at.bytes, at.length, at.codePage, text)] = 0;
+    out = text;
+  } else {
+    std::u16string converted;
+    if (!MultiByteToWide(at.codePage, at.bytes, at.length, converted)) return false;
+    // A converted text keeps only what comes before a zero character.
+    const size_t units = std::char_traits<char16_t>::length(converted.c_str());
+    if (units != 0) {
+      char16_t* text = room(context, units);
+      std::memcpy(text, converted.c_str(), units * sizeof(char16_t));
+      text[units] = 0;
+      out = text;
+    }
+  }
+  m_position += at.consumed;
+  return true;
+}
+
 bool CSerialStream::ReadText(std::u16string& out, int32_t mode, uint32_t codePage) {
   if (!ReadWideText(out, mode, codePage)) return false;
   const size_t zero = out.find(u'\0');

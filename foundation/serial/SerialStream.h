@@ -231,6 +231,12 @@ class CSerialStream : public CQZUnknown {
     }
     return ReadCountedText(out, mode, codePage);
   }
+  // ReadText into memory the caller gives: room(context, units) answers room for
+  // `units` characters and the zero (it may throw); `out` gets the text, null for an
+  // empty one. What room gave is the caller's as soon as this answers true (it is
+  // not asked when this answers false).
+  using TextRoom = char16_t* (*)(void* context, size_t units);
+  [[nodiscard]] bool ReadTextInRoom(TextRoom room, void* context, char16_t*& out, int32_t mode, uint32_t codePage);
   // ReadText with the default text mode and code page 1252.
   [[nodiscard]] bool ReadDefaultText(COwnedString& out);
   void SetDefaultTextMode(int32_t mode) { m_defaultTextMode = mode; }

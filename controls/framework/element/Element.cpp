@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/ElementArena.h"
@@ -17,6 +18,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefString.h"
+#include "foundation/text/TextCompare.h"
 #include "foundation/values/Value.h"
 
 namespace qz {
@@ -196,7 +198,10 @@ CElement* CElement::FindElement(const char16_t* name, const char* alias, int32_t
 }
 
 int32_t CElement::MatchesName(const char16_t* name, const char* alias) {
-  if (name && *name && m_sName.Length() > 0 && m_sName.EqualsIgnoreCaseText(name)) return 1;
+  if (name && *name && !m_sName.IsEmpty() &&
+      CompareTexts(m_sName.GetText(), name, kStrIgnoreCase | kStrIgnoreAccents) == 0) {
+    return 1;
+  }
   if (alias && *alias) {
     const char* own = GetAlias();
     if (own && std::strcmp(own, alias) == 0) return 1;
@@ -217,7 +222,7 @@ CElement* CElement::FindEnclosing(int32_t flags) {
 IPageSite* CElement::GetPage() { return m_pOwner ? m_pOwner->GetPage() : nullptr; }
 
 uint32_t CElement::GetMemoryFootprint(int32_t /*unused*/) {
-  return GetObjectSize() + 2 * static_cast<uint32_t>(m_sName.Length()) + 2;
+  return GetObjectSize() + 2 * static_cast<uint32_t>(std::char_traits<char16_t>::length(m_sName.GetText())) + 2;
 }
 
 IHostCountedObject* CElement::NotifyWithId(IHostExecution* host, const char16_t* argument) {

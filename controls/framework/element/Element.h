@@ -15,6 +15,7 @@
 // that give them a meaning declare them.
 #include <cstdint>
 
+#include "controls/framework/element/ElementArena.h"
 #include "controls/framework/element/PropertyAccessors.h"
 #include "drawing/fonts/LogFont.h"
 #include "foundation/strings/OwnedString.h"
@@ -297,7 +298,7 @@ class CElement : public CPropertyAccessors {
   };
 
   CElementFacade* m_pFacade = nullptr;
-  COwnedString m_sName;
+  CElementName m_sName;
   uint64_t m_nUniqueId;
   CElementObject m_oElementObject{*this};
   // Last, so that the first 32-bit words of the level above fill the rest of its

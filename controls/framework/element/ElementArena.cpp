@@ -1,6 +1,13 @@
 #include "controls/framework/element/ElementArena.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
+#include <utility>
+
+#include "foundation/core/Allocation.h"
+#include "foundation/strings/OwnedString.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -95,9 +102,11 @@ CElementArenaScope::CElementArenaScope(CElementArena* arena) : m_pPrevious(tlsCu
 
 CElementArenaScope::~CElementArenaScope() { tlsCurrentArena = m_pPrevious; }
 
-void* NewElementMemory(size_t size) {
+namespace {
+
+// A block with its head, from the arena (or the heap without one).
+void* NewHeadedBlock(CElementArena* arena, size_t size) {
   const size_t bytes = RoundUp8(size) + kHeadSize;
-  CElementArena* arena = tlsCurrentArena;
   void* block = arena ? arena->Take(bytes) : ::operator new(bytes);
   auto* head = static_cast<CElementHead*>(block);
   head->pArena = arena;
@@ -107,9 +116,8 @@ void* NewElementMemory(size_t size) {
   return static_cast<uint8_t*>(block) + kHeadSize;
 }
 
-void DeleteElementMemory(void* element) noexcept {
-  if (!element) return;
-  void* block = static_cast<uint8_t*>(element) - kHeadSize;
+void DeleteHeadedBlock(void* payload) noexcept {
+  void* block = static_cast<uint8_t*>(payload) - kHeadSize;
   const CElementHead head = *static_cast<CElementHead*>(block);
   if (head.pArena) {
 #ifdef QZ_ARENA_POISON
@@ -120,6 +128,61 @@ void DeleteElementMemory(void* element) noexcept {
   } else {
     ::operator delete(block);
   }
+}
+
+}  // namespace
+
+void* NewElementMemory(size_t size) { return NewHeadedBlock(tlsCurrentArena, size); }
+
+void DeleteElementMemory(void* element) noexcept {
+  if (element) DeleteHeadedBlock(element);
+}
+
+// --- CElementName ---
+
+CElementName& CElementName::operator=(CElementName&& other) noexcept {
+  if (this != &other) {
+    Free();
+    m_bits = std::exchange(other.m_bits, 0);
+  }
+  return *this;
+}
+
+void CElementName::Free() noexcept {
+  if (m_bits & kInArena) {
+    DeleteHeadedBlock(reinterpret_cast<void*>(m_bits & ~kInArena));
+  } else {
+    std::free(reinterpret_cast<void*>(m_bits));
+  }
+  m_bits = 0;
+}
+
+void CElementName::Set(const char16_t* text) {
+  if (text == Get()) return;
+  uintptr_t bits = 0;
+  if (text && *text) {
+    const size_t units = std::char_traits<char16_t>::length(text) + 1;
+    auto* copy = static_cast<char16_t*>(AllocOrThrow(units * sizeof(char16_t)));
+    std::memcpy(copy, text, units * sizeof(char16_t));
+    bits = reinterpret_cast<uintptr_t>(copy);
+  }
+  Free();
+  m_bits = bits;
+}
+
+void CElementName::Adopt(COwnedString& text) noexcept {
+  char16_t* own = text.Detach();
+  Free();
+  m_bits = reinterpret_cast<uintptr_t>(own);
+}
+
+void CElementName::AdoptArenaText(char16_t* text) noexcept {
+  Free();
+  if (text) m_bits = reinterpret_cast<uintptr_t>(text) | kInArena;
+}
+
+char16_t* CElementName::ArenaTextRoom(void* arena, size_t units) {
+  return static_cast<char16_t*>(NewHeadedBlock(static_cast<CElementArena*>(arena), (units + 1) * sizeof(char16_t)));
 }
 
 }  // namespace qz

@@ -13,6 +13,8 @@
 
 namespace qz {
 
+class COwnedString;
+
 class CElementArena {
  public:
   // The room of a chunk: small enough that the chunk a load leaves part-filled costs
@@ -71,6 +73,45 @@ class CElementArenaScope {
 
  private:
   CElementArena* m_pPrevious;
+};
+
+// An element's name: a text of its own (malloc'd), or one taken from an arena while a
+// page loads (ArenaTextRoom), which holds the arena until the name goes.
+class CElementName {
+ public:
+  CElementName() noexcept = default;
+  CElementName(CElementName&& other) noexcept : m_bits(other.m_bits) { other.m_bits = 0; }
+  CElementName& operator=(CElementName&& other) noexcept;
+  CElementName(const CElementName&) = delete;
+  CElementName& operator=(const CElementName&) = delete;
+  ~CElementName() { Free(); }
+
+  // The text (null when empty).
+  const char16_t* Get() const { return reinterpret_cast<const char16_t*>(m_bits & ~kInArena); }
+  // The text, or the empty text.
+  const char16_t* GetText() const {
+    const char16_t* text = Get();
+    return text ? text : u"";
+  }
+  bool IsEmpty() const {
+    const char16_t* text = Get();
+    return !text || !*text;
+  }
+  // A copy of the text of its own; null or "" empties. Throws std::bad_alloc (the name
+  // unchanged).
+  void Set(const char16_t* text);
+  // Takes the text of a COwnedString, which is left empty.
+  void Adopt(COwnedString& text) noexcept;
+  // Takes a text ArenaTextRoom made (null empties).
+  void AdoptArenaText(char16_t* text) noexcept;
+  // Room in the arena for a text of `units` characters and its zero, holding the arena:
+  // a text room of the stream's reads, given to AdoptArenaText at once.
+  static char16_t* ArenaTextRoom(void* arena, size_t units);
+
+ private:
+  static constexpr uintptr_t kInArena = 1;  // texts are 2-aligned: the low bit is free
+  void Free() noexcept;
+  uintptr_t m_bits = 0;
 };
 
 // The memory of one element: from the current arena when there is one, else a block of

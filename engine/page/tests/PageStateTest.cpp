@@ -251,6 +251,10 @@ TEST_F(PageStateTest, LoadedControlsOutliveTheirPageAndItsNextLoad) {
   EXPECT_STREQ(first->GetAlias(), "EDIT7");
   EXPECT_STREQ(second->GetAlias(), "EDIT7");
   EXPECT_EQ(std::u16string(second->GetName()), u"EDIT7");
+  // A loaded name given up for another, and the name a load gave matched as any.
+  first->SetName(u"RENAMED");
+  EXPECT_EQ(std::u16string(first->GetName()), u"RENAMED");
+  EXPECT_EQ(second->FindElement(u"edit7", nullptr, kFindSelf), second.Get());
 }
 
 // The aliases a load brings are taken: a control registered on the loaded page under
