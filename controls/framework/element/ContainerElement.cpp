@@ -70,11 +70,12 @@ void CChildList::Grow(size_t count) { Resize(std::max(count, 2 * size())); }
 void CChildList::Resize(size_t count) {
   const size_t held = size();
   if (count > UINT32_MAX) throw std::bad_alloc();
-  auto* block = static_cast<CBlock*>(::operator new(sizeof(CBlock) + count * sizeof(CElement*)));
+  // A list a page load makes lies with the load's elements.
+  auto* block = static_cast<CBlock*>(NewElementMemory(sizeof(CBlock) + count * sizeof(CElement*)));
   block->nSize = static_cast<uint32_t>(held);
   block->nRoom = static_cast<uint32_t>(count);
   if (held > 0) std::memcpy(reinterpret_cast<CElement**>(block + 1), Items(), held * sizeof(CElement*));
-  ::operator delete(m_pBlock);
+  DeleteElementMemory(m_pBlock);
   m_pBlock = block;
 }
 

@@ -42,7 +42,7 @@ class CChildList {
   CChildList() noexcept = default;
   CChildList(const CChildList&) = delete;
   CChildList& operator=(const CChildList&) = delete;
-  ~CChildList() { ::operator delete(m_pBlock); }
+  ~CChildList() { DeleteElementMemory(m_pBlock); }
 
   iterator begin() { return m_pBlock ? Items() : nullptr; }
   iterator end() { return m_pBlock ? Items() + m_pBlock->nSize : nullptr; }

@@ -114,8 +114,9 @@ class CElementName {
   uintptr_t m_bits = 0;
 };
 
-// The memory of one element: from the current arena when there is one, else a block of
-// its own; the element's head names where it came from.
+// The memory of one element (or of a part of it, such as its list of children): from
+// the current arena when there is one, else a block of its own; the head before it
+// names where it came from.
 void* NewElementMemory(size_t size);
 void DeleteElementMemory(void* element) noexcept;
 
