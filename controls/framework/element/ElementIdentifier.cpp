@@ -13,13 +13,17 @@ std::atomic<uint16_t> g_identifierCounter{0};
 // The clock's time in seconds since 1970 (UTC), as the runtime library counts it.
 uint64_t ClockSeconds() { return static_cast<uint64_t>(GetClock().GetUtcSeconds()); }
 
-// The clock reading of this thread's identifier time scope.
+// The clock reading of this thread's identifier time scope, and the run of counter
+// values it took: a load takes them a run at a time rather than one per element.
 struct CIdentifierTime {
   bool bHeld = false;
   uint32_t nSeconds = 0;
   uint32_t nTick = 0;
+  uint16_t nNext = 0;  // the next value of the run
+  uint16_t nLeft = 0;  // the values of the run not given yet
 };
 thread_local CIdentifierTime tlsIdentifierTime;
+constexpr uint16_t kCounterRun = 32;
 
 }  // namespace
 
@@ -31,14 +35,33 @@ CElementIdentifierTimeScope::CElementIdentifierTimeScope() : m_bOuter(!tlsIdenti
 }
 
 CElementIdentifierTimeScope::~CElementIdentifierTimeScope() {
-  if (m_bOuter) tlsIdentifierTime.bHeld = false;
+  if (!m_bOuter) return;
+  CIdentifierTime& held = tlsIdentifierTime;
+  held.bHeld = false;
+  // The values of the run not given go back when no other thread took any since: one
+  // thread alone sees the counter move one value per identifier, as without runs.
+  if (held.nLeft != 0) {
+    uint16_t end = uint16_t(held.nNext + held.nLeft);
+    g_identifierCounter.compare_exchange_strong(end, held.nNext, std::memory_order_relaxed);
+    held.nLeft = 0;
+  }
 }
 
 uint64_t NewElementIdentifier() {
-  const CIdentifierTime& held = tlsIdentifierTime;
+  CIdentifierTime& held = tlsIdentifierTime;
   const uint32_t seconds = held.bHeld ? held.nSeconds : static_cast<uint32_t>(ClockSeconds());
   const uint32_t high = (seconds & 0x0FFFFFFFu) + g_identifierBase.load(std::memory_order_relaxed);
-  const uint16_t counter = g_identifierCounter.fetch_add(1, std::memory_order_relaxed);
+  uint16_t counter;
+  if (held.bHeld) {
+    if (held.nLeft == 0) {
+      held.nNext = g_identifierCounter.fetch_add(kCounterRun, std::memory_order_relaxed);
+      held.nLeft = kCounterRun;
+    }
+    counter = held.nNext++;
+    --held.nLeft;
+  } else {
+    counter = g_identifierCounter.fetch_add(1, std::memory_order_relaxed);
+  }
   const uint32_t tick = held.bHeld ? held.nTick : GetClock().GetTickCount();
   const uint32_t low = (uint32_t{counter} << 16) | (tick & 0xFFFFu);
   return (uint64_t{high} << 32) | low;

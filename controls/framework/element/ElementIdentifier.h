@@ -8,7 +8,10 @@
 // same bytes.
 //
 // The counter is atomic: concurrent requests on different pages build elements at the
-// same time; in one thread it gives the same sequence as a plain counter.
+// same time; in one thread it gives the same sequence as a plain counter. (Within a
+// time scope a thread takes the counter's values a run at a time and gives back what it
+// did not use when the scope ends, unless another thread took values meanwhile: then
+// the counter has skipped them.)
 #include <cstdint>
 
 namespace qz {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 #include "controls/framework/element/ElementIdentifier.h"
 #include "foundation/time/Clock.h"
@@ -68,6 +69,37 @@ TEST(ElementIdentifierTime, AScopeReadsTheClockOnceAndKeepsIdentifiersDistinct) 
   EXPECT_EQ(clock.readings, 4);
   EXPECT_NE(High(after), High(first));
   EXPECT_NE(Tick(after), Tick(first));
+}
+
+uint32_t Counter(uint64_t id) { return uint32_t(id) >> 16; }
+
+// A scope takes the counter's values a run at a time: one thread alone still sees one
+// value per identifier, across runs, the wrap, and the scope's end; values another
+// thread takes meanwhile are never given twice.
+TEST(ElementIdentifierTime, AScopesRunsOfCounterValuesKeepTheSequence) {
+  CMovingClock clock;
+  for (const uint16_t start : {uint16_t{0}, uint16_t{65500}}) {
+    SCOPED_TRACE(start);
+    SetElementIdentifierCounterForTesting(start);
+    uint16_t expected = start;
+    {
+      const CElementIdentifierTimeScope scope;
+      for (int i = 0; i < 70; ++i) EXPECT_EQ(Counter(NewElementIdentifier()), expected++);
+    }
+    EXPECT_EQ(Counter(NewElementIdentifier()), expected++);
+  }
+
+  SetElementIdentifierCounterForTesting(100);
+  std::set<uint32_t> counters;
+  {
+    const CElementIdentifierTimeScope scope;
+    counters.insert(Counter(NewElementIdentifier()));
+    // Another thread makes an element while this one holds its run.
+    std::thread([&] { counters.insert(Counter(NewElementIdentifier())); }).join();
+    counters.insert(Counter(NewElementIdentifier()));
+  }
+  counters.insert(Counter(NewElementIdentifier()));
+  EXPECT_EQ(counters.size(), 4u);
 }
 
 }  // namespace
