@@ -324,7 +324,7 @@ uint8_t* CSerialStream::Room(uint32_t n) {
   return m_buffer + m_position;
 }
 
-void CSerialStream::Write(const void* bytes, uint32_t n) {
+void CSerialStream::WriteGeneral(const void* bytes, uint32_t n) {
   if (n == 0) return;
   uint8_t* target = Room(n);
   std::memcpy(target, bytes, n);

@@ -119,7 +119,16 @@ class CSerialStream : public CQZUnknown {
   void Rewind() { m_position = 0; }
 
   // Raw data.
-  void Write(const void* bytes, uint32_t n);
+  void Write(const void* bytes, uint32_t n) {
+    // A plain stream with the room at hand copies inline; anything else goes the
+    // general way.
+    if (n != 0 && PlainWrite(n)) {
+      std::memcpy(m_buffer + m_position, bytes, n);
+      m_position += n;
+    } else {
+      WriteGeneral(bytes, n);
+    }
+  }
   // Copies n bytes and advances; raises 310011 (nothing copied, position kept)
   // when fewer remain.
   void Read(void* out, uint32_t n) {
@@ -414,6 +423,7 @@ class CSerialStream : public CQZUnknown {
   uint32_t ReadEnd() const { return m_block.active && m_block.end < m_length ? m_block.end : m_length; }
   // Makes room for n bytes at the position (data extended, gap zero-filled).
   uint8_t* Room(uint32_t n);
+  void WriteGeneral(const void* bytes, uint32_t n);
   void SetDataLength(uint32_t n, bool zeroNew);
   void Compress();
   // Codes the coded region into the work buffer; answers the coded size.
