@@ -1,12 +1,13 @@
 #pragma once
-// The memory of the elements a page load makes: one arena per load, taken in chunks,
-// so that making and dropping a page's controls costs a few large blocks rather than
-// one block per control, and the controls of a page lie together.
+// The memory of the elements a page load makes, of their names and of their lists of
+// children: one arena per load, taken in chunks, so that making and dropping a page's
+// controls costs a few large blocks rather than a few blocks per control, and the
+// controls of a page lie together.
 //
-// Every element's memory starts with a head that names its arena (null: a block of its
-// own). The arena is held by the load that made it (until the page loads again or goes)
-// and by each of its elements; it goes with its last holder. An element that outlives
-// its page keeps its arena, and with it the chunks, alive.
+// Every such block starts with a head that names its arena (null: a block of its own).
+// The arena is held by the load that made it (until the page loads again or goes) and
+// by each of its blocks; it goes with its last holder. An element that outlives its
+// page keeps its arena, and with it the chunks, alive.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,8 +53,6 @@ class CElementArena {
   uint8_t* m_pAt = nullptr;
   uint8_t* m_pEnd = nullptr;
   size_t m_nHolds = 1;
-
-  friend class CElementArenaScope;
 };
 
 // A hold on an arena that goes with its holder.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -47,19 +48,9 @@ class CTwoParts final : public CRightPart, public CLeftPart {};
 
 TEST(KindCastTest, AnswersWhatTheCastAnswersForEveryClassAndPart) {
   std::vector<std::unique_ptr<CTestElement>> owned;
-  owned.emplace_back(new CNumbered<0>);
-  owned.emplace_back(new CNumbered<1>);
-  owned.emplace_back(new CNumbered<2>);
-  owned.emplace_back(new CNumbered<3>);
-  owned.emplace_back(new CNumbered<4>);
-  owned.emplace_back(new CNumbered<5>);
-  owned.emplace_back(new CNumbered<6>);
-  owned.emplace_back(new CNumbered<7>);
-  owned.emplace_back(new CNumbered<8>);
-  owned.emplace_back(new CNumbered<9>);
-  owned.emplace_back(new CNumbered<10>);
-  owned.emplace_back(new CNumbered<11>);
-  owned.emplace_back(new CNumbered<12>);
+  [&]<int... N>(std::integer_sequence<int, N...>) {
+    (owned.emplace_back(new CNumbered<N>), ...);
+  }(std::make_integer_sequence<int, 13>());
   auto* two = new CTwoParts;
   std::vector<CElement*> elements;
   for (auto& element : owned) elements.push_back(element.get());
