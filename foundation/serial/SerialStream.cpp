@@ -601,37 +601,20 @@ bool CSerialStream::ReadWideText(std::u16string& out, int32_t mode, uint32_t cod
   return true;
 }
 
-bool CSerialStream::ReadOwnedText(COwnedString& out, int32_t mode, uint32_t codePage) {
+// The text at the position (past its inline empty case) decoded into memory room(units)
+// gives, with its zero; `out` is null for an empty text. False as LocateText, or for a
+// code page that does not convert: room is not asked then.
+template <class RoomFn>
+bool CSerialStream::ReadLocatedText(RoomFn&& room, char16_t*& out, int32_t mode, uint32_t codePage) {
   TextAt at;
   if (!LocateText(at, mode, codePage)) return false;
-  if (at.length == 0) {
-    out.Set(nullptr);
-  } else if (at.codePage == kCodePageUtf8 || at.codePage == kCodePage1252) {
-    // Decoded straight into the string's own block: n bytes give at most n units,
-    // and neither decoder makes a zero unit from bytes that hold no zero.
-    auto* text = static_cast<char16_t*>(AllocOrThrow((size_t(at.length) + 1) * sizeof(char16_t)));
-    text[DecodeInto(at.bytes, at.length, at.codePage, text)] = 0;
-    out.Attach(text);
-  } else {
-    std::u16string converted;
-    if (!MultiByteToWide(at.codePage, at.bytes, at.length, converted)) return false;
-    // A converted text keeps only what comes before a zero character.
-    out.Set(converted.empty() ? nullptr : converted.c_str());
-  }
-  m_position += at.consumed;
-  return true;
-}
-
-bool CSerialStream::ReadTextInRoom(TextRoom room, void* context, char16_t*& out, int32_t mode, uint32_t codePage) {
   out = nullptr;
-  if (TakeEmptyText(mode)) return true;
-  TextAt at;
-  if (!LocateText(at, mode, codePage)) return false;
   if (at.length == 0) {
     // empty
   } else if (at.codePage == kCodePageUtf8 || at.codePage == kCodePage1252) {
-    // As ReadOwnedText: at most one unit a byte, and no zero unit from bytes without one.
-    char16_t* text = room(context, at.length);
+    // Decoded straight into its room: n bytes give at most n units, and neither
+    // decoder makes a zero unit from bytes that hold no zero.
+    char16_t* text = room(size_t(at.length));
     text[DecodeInto(at.bytes, at.length, at.codePage, text)] = 0;
     out = text;
   } else {
@@ -640,14 +623,27 @@ bool CSerialStream::ReadTextInRoom(TextRoom room, void* context, char16_t*& out,
     // A converted text keeps only what comes before a zero character.
     const size_t units = std::char_traits<char16_t>::length(converted.c_str());
     if (units != 0) {
-      char16_t* text = room(context, units);
-      std::memcpy(text, converted.c_str(), units * sizeof(char16_t));
-      text[units] = 0;
+      char16_t* text = room(units);
+      std::memcpy(text, converted.c_str(), (units + 1) * sizeof(char16_t));
       out = text;
     }
   }
   m_position += at.consumed;
   return true;
+}
+
+bool CSerialStream::ReadOwnedText(COwnedString& out, int32_t mode, uint32_t codePage) {
+  char16_t* text = nullptr;
+  const auto room = [](size_t units) { return static_cast<char16_t*>(AllocOrThrow((units + 1) * sizeof(char16_t))); };
+  if (!ReadLocatedText(room, text, mode, codePage)) return false;
+  out.Attach(text);  // null empties
+  return true;
+}
+
+bool CSerialStream::ReadTextInRoom(TextRoom room, void* context, char16_t*& out, int32_t mode, uint32_t codePage) {
+  out = nullptr;
+  if (TakeEmptyText(mode)) return true;
+  return ReadLocatedText([room, context](size_t units) { return room(context, units); }, out, mode, codePage);
 }
 
 bool CSerialStream::ReadText(std::u16string& out, int32_t mode, uint32_t codePage) {

@@ -450,6 +450,8 @@ class CSerialStream : public CQZUnknown {
   [[nodiscard]] bool ReadWideText(std::u16string& out, int32_t mode, uint32_t codePage);
   // The text reads past their inline empty case.
   [[nodiscard]] bool ReadOwnedText(COwnedString& out, int32_t mode, uint32_t codePage);
+  template <class RoomFn>
+  [[nodiscard]] bool ReadLocatedText(RoomFn&& room, char16_t*& out, int32_t mode, uint32_t codePage);
   [[nodiscard]] bool ReadCountedText(CRefString& out, int32_t mode, uint32_t codePage);
   [[nodiscard]] bool ReadNarrowTextAt(CRefBuffer& out);
 

@@ -1,13 +1,10 @@
 #include "controls/framework/element/ElementArena.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <utility>
 
-#include "foundation/core/Allocation.h"
-#include "foundation/strings/OwnedString.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -143,45 +140,34 @@ void DeleteElementMemory(void* element) noexcept {
 CElementName& CElementName::operator=(CElementName&& other) noexcept {
   if (this != &other) {
     Free();
-    m_bits = std::exchange(other.m_bits, 0);
+    m_text = std::exchange(other.m_text, nullptr);
   }
   return *this;
 }
 
 void CElementName::Free() noexcept {
-  if (m_bits & kInArena) {
-    DeleteHeadedBlock(reinterpret_cast<void*>(m_bits & ~kInArena));
-  } else {
-    std::free(reinterpret_cast<void*>(m_bits));
-  }
-  m_bits = 0;
+  if (m_text) DeleteHeadedBlock(m_text);
+  m_text = nullptr;
 }
 
 void CElementName::Set(const char16_t* text) {
-  if (text == Get()) return;
-  uintptr_t bits = 0;
+  if (text == m_text) return;
+  char16_t* copy = nullptr;
   if (text && *text) {
-    const size_t units = std::char_traits<char16_t>::length(text) + 1;
-    auto* copy = static_cast<char16_t*>(AllocOrThrow(units * sizeof(char16_t)));
-    std::memcpy(copy, text, units * sizeof(char16_t));
-    bits = reinterpret_cast<uintptr_t>(copy);
+    const size_t units = std::char_traits<char16_t>::length(text);
+    copy = TextRoom(nullptr, units);
+    std::memcpy(copy, text, (units + 1) * sizeof(char16_t));
   }
   Free();
-  m_bits = bits;
+  m_text = copy;
 }
 
-void CElementName::Adopt(COwnedString& text) noexcept {
-  char16_t* own = text.Detach();
+void CElementName::Adopt(char16_t* text) noexcept {
   Free();
-  m_bits = reinterpret_cast<uintptr_t>(own);
+  m_text = text;
 }
 
-void CElementName::AdoptArenaText(char16_t* text) noexcept {
-  Free();
-  if (text) m_bits = reinterpret_cast<uintptr_t>(text) | kInArena;
-}
-
-char16_t* CElementName::ArenaTextRoom(void* arena, size_t units) {
+char16_t* CElementName::TextRoom(void* arena, size_t units) {
   return static_cast<char16_t*>(NewHeadedBlock(static_cast<CElementArena*>(arena), (units + 1) * sizeof(char16_t)));
 }
 

@@ -14,8 +14,6 @@
 
 namespace qz {
 
-class COwnedString;
-
 class CElementArena {
  public:
   // The room of a chunk: small enough that the chunk a load leaves part-filled costs
@@ -74,43 +72,35 @@ class CElementArenaScope {
   CElementArena* m_pPrevious;
 };
 
-// An element's name: a text of its own (malloc'd), or one taken from an arena while a
-// page loads (ArenaTextRoom), which holds the arena until the name goes.
+// An element's name: a text in a block with a head (NewElementMemory's form), taken
+// from the load's arena while a page loads, else a block of its own.
 class CElementName {
  public:
   CElementName() noexcept = default;
-  CElementName(CElementName&& other) noexcept : m_bits(other.m_bits) { other.m_bits = 0; }
+  CElementName(CElementName&& other) noexcept : m_text(other.m_text) { other.m_text = nullptr; }
   CElementName& operator=(CElementName&& other) noexcept;
   CElementName(const CElementName&) = delete;
   CElementName& operator=(const CElementName&) = delete;
   ~CElementName() { Free(); }
 
   // The text (null when empty).
-  const char16_t* Get() const { return reinterpret_cast<const char16_t*>(m_bits & ~kInArena); }
+  const char16_t* Get() const { return m_text; }
   // The text, or the empty text.
-  const char16_t* GetText() const {
-    const char16_t* text = Get();
-    return text ? text : u"";
-  }
-  bool IsEmpty() const {
-    const char16_t* text = Get();
-    return !text || !*text;
-  }
-  // A copy of the text of its own; null or "" empties. Throws std::bad_alloc (the name
-  // unchanged).
+  const char16_t* GetText() const { return m_text ? m_text : u""; }
+  bool IsEmpty() const { return !m_text || !*m_text; }
+  // A copy of the text in a block of its own; null or "" empties. Throws std::bad_alloc
+  // (the name unchanged).
   void Set(const char16_t* text);
-  // Takes the text of a COwnedString, which is left empty.
-  void Adopt(COwnedString& text) noexcept;
-  // Takes a text ArenaTextRoom made (null empties).
-  void AdoptArenaText(char16_t* text) noexcept;
-  // Room in the arena for a text of `units` characters and its zero, holding the arena:
-  // a text room of the stream's reads, given to AdoptArenaText at once.
-  static char16_t* ArenaTextRoom(void* arena, size_t units);
+  // Takes a text TextRoom made (null empties).
+  void Adopt(char16_t* text) noexcept;
+  // Room for a text of `units` characters and its zero, in the arena given (which the
+  // text then holds) or, without one, in a block of its own: a text room of the
+  // stream's reads, given to Adopt at once.
+  static char16_t* TextRoom(void* arena, size_t units);
 
  private:
-  static constexpr uintptr_t kInArena = 1;  // texts are 2-aligned: the low bit is free
   void Free() noexcept;
-  uintptr_t m_bits = 0;
+  char16_t* m_text = nullptr;
 };
 
 // The memory of one element (or of a part of it, such as its list of children): from

@@ -126,20 +126,14 @@ void CElement::SaveState(CSerialStream& stream, const CSerialOptions& /*options*
 }
 
 void CElement::LoadNameAndIdentifier(CSerialStream& stream) {
+  // During a page load the name joins the memory of the load's elements.
   CElementName name;
-  if (CElementArena* arena = CElementArena::Current()) {
-    // A page load: the name joins the memory of the load's elements.
-    char16_t* text = nullptr;
-    if (!savedfield::PassEmpty(stream, 0) &&
-        !stream.ReadTextInRoom(&CElementName::ArenaTextRoom, arena, text, 0, kCodePage1252)) {
-      RaiseUnreadable(stream);
-    }
-    name.AdoptArenaText(text);
-  } else {
-    COwnedString read;
-    ReadTextField(stream, read, 0);
-    name.Adopt(read);
+  char16_t* text = nullptr;
+  if (!savedfield::PassEmpty(stream, 0) &&
+      !stream.ReadTextInRoom(&CElementName::TextRoom, CElementArena::Current(), text, 0, kCodePage1252)) {
+    RaiseUnreadable(stream);
   }
+  name.Adopt(text);
   const uint64_t id = static_cast<uint64_t>(stream.ReadQwordValue());
   m_sName = std::move(name);
   m_nUniqueId = id;
