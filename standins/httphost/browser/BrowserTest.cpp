@@ -127,7 +127,8 @@ std::string FindBrowser() {
 
 // Runs the browser headless on the address and answers the DOM it dumps (empty when it
 // failed or ran out of time; `log` then holds its error output).
-std::string DumpDom(const std::string& browser, const std::string& address, std::string& log) {
+std::string DumpDom(const std::string& browser, const std::string& address, std::string& log,
+                    const std::vector<std::string>& output = {"--dump-dom"}) {
   namespace fs = std::filesystem;
   char pattern[] = "/tmp/qzbrowser-XXXXXX";
   const char* made = mkdtemp(pattern);
@@ -141,7 +142,9 @@ std::string DumpDom(const std::string& browser, const std::string& address, std:
                                         profile,
                                         // The page's posts run after its load: the dump waits
                                         // for them (virtual time stops while they are pending).
-                                        "--virtual-time-budget=20000", "--dump-dom", address};
+                                        "--virtual-time-budget=20000"};
+  arguments.insert(arguments.end(), output.begin(), output.end());
+  arguments.push_back(address);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -211,9 +214,10 @@ class BrowserTest : public ::testing::Test {
     if (s_browser.empty()) return;
     s_module = new CPageModule(qzdemo::LibraryDirectory());
     s_host = new CHttpHost(*s_module);
+    // The posts of the two runs below (not those of the screenshots).
     s_host->SetObserver([](const CServedPost& post) {
       std::lock_guard<std::mutex> guard(s_lock);
-      s_served.push_back(post);
+      if (s_collect) s_served.push_back(post);
     });
     if (!s_module->IsReady() || !s_host->Start(0)) return;
     s_host->SetRunPosts(kPosts);
@@ -228,6 +232,8 @@ class BrowserTest : public ::testing::Test {
       });
     }
     for (auto& [charset, run] : runs) s_runs[charset] = run.get();
+    std::lock_guard<std::mutex> guard(s_lock);
+    s_collect = false;
   }
   static void TearDownTestSuite() {
     delete s_host;
@@ -248,7 +254,9 @@ class BrowserTest : public ::testing::Test {
   static std::map<ECharset, CBrowserRun> s_runs;
   static std::mutex s_lock;
   static std::vector<CServedPost> s_served;
+  static bool s_collect;
 };
+bool BrowserTest::s_collect = true;
 std::string BrowserTest::s_browser;
 std::mutex BrowserTest::s_lock;
 std::vector<CServedPost> BrowserTest::s_served;
@@ -320,6 +328,26 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
     EXPECT_NE(dom.find(element), std::string::npos) << element;
   }
   EXPECT_EQ(page.sStatus, "run done: " + std::to_string(kPosts.size() + kUses) + " post(s)");
+}
+
+// The page as a user meets it and after a round of posts and uses, as pictures kept in
+// QZ_SCREENSHOT_DIR (the build's screenshots folder).
+TEST_F(BrowserTest, ScreenshotsOfThePageBeforeAndAfterARound) {
+  const char* folder = std::getenv("QZ_SCREENSHOT_DIR");
+  if (!folder || !*folder) GTEST_SKIP() << "QZ_SCREENSHOT_DIR names no folder";
+  std::filesystem::create_directories(folder);
+  const std::string base = "http://127.0.0.1:" + std::to_string(s_host->Port());
+  for (const auto& [name, address] : {std::pair<std::string, std::string>{"before", base + "/page/utf-8"},
+                                      {"after", base + "/run/utf-8"}}) {
+    const std::string path = std::string(folder) + "/demo-" + name + ".png";
+    std::filesystem::remove(path);
+    std::string log;
+    (void)DumpDom(s_browser, address, log, {"--window-size=1280,2200", "--hide-scrollbars", "--screenshot=" + path});
+    std::ifstream picture(path, std::ios::binary);
+    char signature[8] = {};
+    picture.read(signature, sizeof signature);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG") << name << ": " << log;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCharsets, BrowserCharsetTest, ::testing::Values(ECharset::kUtf8, ECharset::kLatin1),

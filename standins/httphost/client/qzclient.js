@@ -28,6 +28,7 @@
 
   // An address the page may go to or load: the site's own, or http and https ones.
   function safeAddress(text) {
+    if (!text) return null;
     try {
       const url = new URL(text, location.href);
       return url.protocol === 'http:' || url.protocol === 'https:' ? url.href : null;
