@@ -65,9 +65,12 @@
     } else {
       listedSlot(section, num).textContent = text;
     }
-    // A switch's box follows its value; an image shows a file of the site folder.
+    // A switch's box follows its value, a radio button's group its displayed index (from
+    // 0); an image shows a file of the site folder.
     const box = element.querySelector('.qz-switch input');
     if (box && num === '1') box.checked = text === box.dataset.on;
+    const radios = element.querySelectorAll('.qz-options input[type=radio]');
+    if (radios.length > 0 && num === '1' && radios[Number(text)]) radios[Number(text)].checked = true;
     const image = element.querySelector('img.qz-image');
     if (image && num === '1' && /^[A-Za-z0-9_-][A-Za-z0-9_.-]{0,63}$/.test(text)) image.src = '/site/' + text;
     if (image && num === '34' && safeAddress(text)) image.src = safeAddress(text);
