@@ -4,6 +4,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "engine/HostServices.h"
 #include "engine/kinds/KindCreator.h"
+#include "foundation/core/Holders.h"
 #include "foundation/writers/JsObjectWriter.h"
 
 namespace qz {
@@ -24,9 +25,9 @@ bool CImageKind::HasImageSource() {
 void CImageKind::NoteImageToRequest() {
   IWebRequest* request = FindCurrentRequest(nullptr);
   if (!request) return;
-  CElementFacade* facade = GetFacade();
-  request->SetChangedElement(facade);
-  if (facade) facade->Release();
+  // The host's call may throw: the facade's reference is held, not carried bare.
+  const CIfacePtr<CElementFacade> facade(GetFacade());
+  request->SetChangedElement(facade.Get());
 }
 
 // Row 8 of the kind catalogue.

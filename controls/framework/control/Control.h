@@ -86,6 +86,7 @@ class CControl : public CVisualElement {
   // the older control block instead, with everything the common levels hold.
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+  bool SavesTypeCode() const override { return true; }
   // The binding resolved again (a variable binding is bound, an item path re-parsed):
   // 1 when it resolved, 0 with the reason in the error object.
   [[nodiscard]] int32_t ResolveBinding(CXError* error) override;

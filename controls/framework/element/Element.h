@@ -196,6 +196,9 @@ class CElement : public CPropertyAccessors {
   // list's (310012, 310013); a load that fails leaves the element partly loaded.
   virtual void SaveState(CSerialStream& stream, const CSerialOptions& options);
   virtual void LoadState(CSerialStream& stream, const CSerialOptions& options);
+  // Whether the saved state starts with the element's type code (a control's does); a
+  // saved child list writes the code of any other child before its state.
+  virtual bool SavesTypeCode() const { return false; }
   // Whether value texts are converted for this element with the conversion flag 64
   // (ConvertToStringFor); no at this level.
   virtual int32_t UsesTextConversionFlag() { return 0; }

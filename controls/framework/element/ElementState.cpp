@@ -219,6 +219,8 @@ void CContainerElement::SaveChildList(CSerialStream& stream, const CSerialOption
   // In a page's state save, a control that did not change copies its last bytes.
   CKeptStateSave* kept = CurrentKeptStateSave(stream, childOptions.nBits);
   for (CElement* child : std::span<CElement*>(saved, count)) {
+    // A control's state starts with its type code; the list names any other child.
+    if (!child->SavesTypeCode()) stream.WriteDword(child->GetTypeCode());
     CControl* control = kept ? child->AsControl() : nullptr;
     if (control) {
       control->SaveStateKept(stream, childOptions, *kept);

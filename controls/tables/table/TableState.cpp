@@ -120,8 +120,10 @@ void CTableControl::LoadTableLevel(CSerialStream& stream, const CSerialOptions& 
     const int32_t kind = stream.ReadDwordValue();
     std::u16string unused;
     if (!stream.ReadText(unused, kTextModeTaggedOrZero, kCodePage1252)) ThrowModuleError(310011);
+    // The holder first: the column, once made, is never without one.
+    columns.push_back(std::make_unique<CElementRef>());
     CTableColumn* column = CreateColumn(nullptr, kind);
-    columns.push_back(std::make_unique<CElementRef>(column));
+    columns.back()->Reset(column);
     column->SetOwner(this);
     column->LoadState(stream, CSerialOptions{options.nBits, -1, -1});
   }
@@ -141,14 +143,21 @@ void CTableControl::LoadTableLevel(CSerialStream& stream, const CSerialOptions& 
   if (hasBreaks) ReadBreakList(stream, CSerialOptions{options.nBits, -1, -1}, breaks);
   if (block) block->End();
 
+  // The new column lists are made before the old columns go: taking them over cannot fail.
+  std::vector<CTableColumn*> taken;
+  std::vector<int32_t> order;
+  taken.reserve(columns.size());
+  order.reserve(columns.size());
   DeleteAllColumns();
   DeleteAllRows();
   for (const std::unique_ptr<CElementRef>& column : columns) {
     auto* made = static_cast<CTableColumn*>(column->Get());
-    m_tabColumnOrder.push_back(static_cast<int32_t>(m_tabColumns.size()));
-    m_tabColumns.push_back(made);
+    order.push_back(static_cast<int32_t>(taken.size()));
+    taken.push_back(made);
     made->AddRef();
   }
+  m_tabColumns.swap(taken);
+  m_tabColumnOrder.swap(order);
   if (hasBreaks) ReplaceBreaks(breaks);
   m_nSelectionMode = m_nEffectiveSelectionMode = selectionMode;
   m_nRowsPerPage = rowsPerPage;
@@ -194,7 +203,8 @@ void CTableControl::ReadBreakList(CSerialStream& stream, const CSerialOptions& o
   }
   breaks.reserve(size_t(count));
   for (int32_t i = 0; i < count; ++i) {
-    breaks.push_back(std::make_unique<CElementRef>(new CBreakPair(this)));
+    breaks.push_back(std::make_unique<CElementRef>());
+    breaks.back()->Reset(new CBreakPair(this));
     (*breaks.back())->LoadState(stream, options);
   }
 }

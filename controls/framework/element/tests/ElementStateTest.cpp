@@ -27,6 +27,7 @@ class CStateKind final : public CCaptionedElement {
     stream.WriteDword(options.nTypeCode != -1 ? options.nTypeCode : m_type);
     CCaptionedElement::SaveState(stream, options);
   }
+  bool SavesTypeCode() const override { return true; }
   int32_t m_type;
   int32_t m_cloneState = 0;
 };
