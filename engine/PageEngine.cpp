@@ -555,14 +555,14 @@ uint32_t CPageEngine::ResolvePaletteColour(int64_t colourNumber, CElement* /*ele
 
 // ---- interfaces ------------------------------------------------------------------------------------
 
-CElementFacade* CPageEngine::CMain::GetCurrentPageFacade() {
+CElementFacade* CPageEngine::CMain::GetCurrentPageFacade() noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
     IEnginePage* page = m_engine.GetCurrentPage();
     return page ? page->GetPageElement()->GetFacade() : nullptr;
   });
 }
 
-void CPageEngine::CMain::RefreshEditControls() {
+void CPageEngine::CMain::RefreshEditControls() noexcept {
   GuardedEntry([&] {
     for (IEnginePage* page : m_engine.GetPages()) {
       CContainerElement* container = page->GetPageElement()->AsContainer();
@@ -579,11 +579,11 @@ void CPageEngine::CMain::RefreshEditControls() {
   });
 }
 
-void CPageEngine::CMain::GetPropertyByName(CElementFacade* facade, const char* name, CValue& out) {
+void CPageEngine::CMain::GetPropertyByName(CElementFacade* facade, const char* name, CValue& out) noexcept {
   GuardedEntry([&] { m_engine.GetPropertyByName(facade ? &facade->GetElement() : nullptr, name, out); });
 }
 
-CElementFacade* CPageEngine::CMain::FindPageByName(const char16_t* name, IHostProject* project) {
+CElementFacade* CPageEngine::CMain::FindPageByName(const char16_t* name, IHostProject* project) noexcept {
   if (!name || !*name) return nullptr;
   return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
     IEnginePage* page = m_engine.FindLoadedPage(name, project);
@@ -591,7 +591,7 @@ CElementFacade* CPageEngine::CMain::FindPageByName(const char16_t* name, IHostPr
   });
 }
 
-CElementFacade* CPageEngine::CMain::FindPageByTarget(void* target, IHostProject* project) {
+CElementFacade* CPageEngine::CMain::FindPageByTarget(void* target, IHostProject* project) noexcept {
   if (!target) return nullptr;
   return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
     IEnginePage* page = FindPageTarget(*static_cast<CPageTarget*>(target), project);
@@ -599,7 +599,7 @@ CElementFacade* CPageEngine::CMain::FindPageByTarget(void* target, IHostProject*
   });
 }
 
-intptr_t CPageEngine::CMain::GetFacadeItem(CElementFacade* facade) {
+intptr_t CPageEngine::CMain::GetFacadeItem(CElementFacade* facade) noexcept {
   // The item comes with the reference the facade's item operation gives; the caller
   // releases it.
   if (!facade) return 0;
@@ -607,49 +607,54 @@ intptr_t CPageEngine::CMain::GetFacadeItem(CElementFacade* facade) {
 }
 
 int32_t CPageEngine::CMain::MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* url,
-                                          IUrlRouteSink* sink, CXError* error) {
+                                          IUrlRouteSink* sink, CXError* error) noexcept {
   return GuardedEntry(0, error, [&] { return qz::MatchUrlRoute(routeFile, size, url, sink, error) ? 1 : 0; });
 }
 
-void CPageEngine::CMain::GetPropertyByNumber(CElementFacade* facade, int32_t property, CValue& out) {
+void CPageEngine::CMain::GetPropertyByNumber(CElementFacade* facade, int32_t property, CValue& out) noexcept {
   GuardedEntry([&] { m_engine.GetPropertyByNumber(facade ? &facade->GetElement() : nullptr, property, out); });
 }
 
-int32_t CPageEngine::CMain::SetPropertyByNumber(CElementFacade* facade, int32_t property, const CValue& value) {
+int32_t CPageEngine::CMain::SetPropertyByNumber(CElementFacade* facade, int32_t property,
+                                                const CValue& value) noexcept {
   return GuardedEntry(0, [&] {
     return m_engine.SetPropertyByNumber(facade ? &facade->GetElement() : nullptr, property, value) ? 1 : 0;
   });
 }
 
-void CPageEngine::CMain::GetCssImage(CElement* element, const CValue& value, CRefString& out) {
+void CPageEngine::CMain::GetCssImage(CElement* element, const CValue& value, CRefString& out) noexcept {
   GuardedEntry([&] { qz::GetCssImage(element, value, true, out); });
 }
 
-int32_t CPageEngine::CMain::WriteAjaxRedirect(const char* url, intptr_t value) {
+int32_t CPageEngine::CMain::WriteAjaxRedirect(const char* url, intptr_t value) noexcept {
   return GuardedEntry(0, [&] { return m_engine.WriteAjaxRedirect(url, value); });
 }
 
-void CPageEngine::CSecond::CloseOpenPages(void* context, int32_t flags) {
+void CPageEngine::CSecond::CloseOpenPages(void* context, int32_t flags) noexcept {
   GuardedEntry([&] { m_engine.CloseOpenPages(context, flags); });
 }
 
-int32_t CPageEngine::CSecond::StartUiThreadOnly(int32_t startFlags, CXError* error) {
+int32_t CPageEngine::CSecond::StartUiThreadOnly(int32_t startFlags, CXError* error) noexcept {
   return GuardedEntry(0, error, [&] { return m_engine.StartUiThread(startFlags, false, error); });
 }
 
-int32_t CPageEngine::CSecond::StartUiThread(int32_t startFlags, CXError* error) {
+int32_t CPageEngine::CSecond::StartUiThread(int32_t startFlags, CXError* error) noexcept {
   return GuardedEntry(0, error, [&] { return m_engine.StartUiThread(startFlags, false, error) != 0 ? 1 : 0; });
 }
 
-void CPageEngine::CSecond::StopUiThread() {
+void CPageEngine::CSecond::StopUiThread() noexcept {
   GuardedEntry([&] { (void)m_engine.StopUiThread(); });
 }
 
-void* CPageEngine::CSecond::CreateRuntimeListA() { return NewIntegerList(); }
+void* CPageEngine::CSecond::CreateRuntimeListA() noexcept {
+  return GuardedEntry([&] { return NewIntegerList(); });
+}
 
-void* CPageEngine::CSecond::CreateRuntimeListB() { return NewTextList(); }
+void* CPageEngine::CSecond::CreateRuntimeListB() noexcept {
+  return GuardedEntry([&] { return NewTextList(); });
+}
 
-void CPageEngine::CSecond::LoadProjectValues() {
+void CPageEngine::CSecond::LoadProjectValues() noexcept {
   // Read once, from the first current project: a later call keeps what was read.
   if (m_engine.m_bProjectValuesLoaded || m_engine.m_pCurrentProject == nullptr) return;
   GuardedEntry([&] {
@@ -679,13 +684,13 @@ void CPageEngine::CSecond::LoadProjectValues() {
   });
 }
 
-int32_t CPageEngine::CSecond::PostToUiThread(intptr_t parameter, CXError* error) {
+int32_t CPageEngine::CSecond::PostToUiThread(intptr_t parameter, CXError* error) noexcept {
   return GuardedEntry(0, error, [&] { return m_engine.PostToUiThread(parameter, error); });
 }
 
 // ---- pages from saved states and page opening ----
 
-CElementFacade* CPageEngine::CMain::CreatePageFromState(const void* state, int32_t /*flags*/, CXError* error) {
+CElementFacade* CPageEngine::CMain::CreatePageFromState(const void* state, int32_t /*flags*/, CXError* error) noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, error, [&]() -> CElementFacade* {
     const auto* buffer = static_cast<const CByteBuffer*>(state);
     CPage* made = qz::CreatePageFromState(buffer ? buffer->GetData() : nullptr, buffer ? size_t(buffer->GetSize()) : 0,
@@ -750,18 +755,22 @@ constexpr int32_t kPageOptionKind3 = 3;
 
 }  // namespace
 
-int32_t CPageEngine::CMain::IsMiniPage(void* target) {
-  return TestProbedPage(target, [](IEnginePage& page) { return page.GetPageMode() == kMiniPageMode; });
-}
-
-int32_t CPageEngine::CMain::IsPageOfKind3(void* target) {
-  return TestProbedPage(target, [](IEnginePage& page) {
-    const auto* control = dynamic_cast<CPage*>(&page);
-    return control != nullptr && control->HasOption(kPageOptionKind3);
+int32_t CPageEngine::CMain::IsMiniPage(void* target) noexcept {
+  return GuardedEntry([&]() -> int32_t {
+    return TestProbedPage(target, [](IEnginePage& page) { return page.GetPageMode() == kMiniPageMode; });
   });
 }
 
-CElementFacade* CPageEngine::CMain::OpenPageFacade(void* target, IHostProject* project, CXError* error) {
+int32_t CPageEngine::CMain::IsPageOfKind3(void* target) noexcept {
+  return GuardedEntry([&]() -> int32_t {
+    return TestProbedPage(target, [](IEnginePage& page) {
+      const auto* control = dynamic_cast<CPage*>(&page);
+      return control != nullptr && control->HasOption(kPageOptionKind3);
+    });
+  });
+}
+
+CElementFacade* CPageEngine::CMain::OpenPageFacade(void* target, IHostProject* project, CXError* error) noexcept {
   if (target == nullptr) return nullptr;
   return GuardedEntry<CElementFacade*>(nullptr, error, [&]() -> CElementFacade* {
     auto& pageTarget = *static_cast<CPageTarget*>(target);
@@ -776,19 +785,21 @@ CElementFacade* CPageEngine::CMain::OpenPageFacade(void* target, IHostProject* p
   });
 }
 
-intptr_t CPageEngine::CMain::OpenNestedPage(void* target, int32_t flags, intptr_t loadMode) {
-  if (target == nullptr || m_engine.GetCurrentProject() == nullptr) return 0;
-  return GuardedEntry<intptr_t>(0, [&]() -> intptr_t {
-    COpenPageRequest request;
-    request.pContext = ContextOfProject(nullptr);
-    if (request.pContext == nullptr || request.pContext->FindComponent(kPageModuleNumber) == nullptr) return 0;
-    request.nLoadOptions = flags ? kLoadNoRequestDescription : 0;
-    request.chooser = CLoadModeChooser::Fixed(int32_t(loadMode));
-    return reinterpret_cast<intptr_t>(OpenedPageFacade(*static_cast<CPageTarget*>(target), request, nullptr));
+intptr_t CPageEngine::CMain::OpenNestedPage(void* target, int32_t flags, intptr_t loadMode) noexcept {
+  return GuardedEntry([&]() -> intptr_t {
+    if (target == nullptr || m_engine.GetCurrentProject() == nullptr) return 0;
+    return GuardedEntry<intptr_t>(0, [&]() -> intptr_t {
+      COpenPageRequest request;
+      request.pContext = ContextOfProject(nullptr);
+      if (request.pContext == nullptr || request.pContext->FindComponent(kPageModuleNumber) == nullptr) return 0;
+      request.nLoadOptions = flags ? kLoadNoRequestDescription : 0;
+      request.chooser = CLoadModeChooser::Fixed(int32_t(loadMode));
+      return reinterpret_cast<intptr_t>(OpenedPageFacade(*static_cast<CPageTarget*>(target), request, nullptr));
+    });
   });
 }
 
-intptr_t CPageEngine::CMain::CallTableOperation(CElementFacade* facade, intptr_t a, CXError* error) {
+intptr_t CPageEngine::CMain::CallTableOperation(CElementFacade* facade, intptr_t a, CXError* error) noexcept {
   if (facade == nullptr) return 0;
   return GuardedEntry<intptr_t>(0, error, [&]() -> intptr_t {
     CElement& element = facade->GetElement();
@@ -797,21 +808,23 @@ intptr_t CPageEngine::CMain::CallTableOperation(CElementFacade* facade, intptr_t
   });
 }
 
-int32_t CPageEngine::CMain::BuildTargetUrl(void* target, IHostProject* /*project*/, CRefString& url) {
-  // A failed building leaves no part of an address behind.
-  bool failed = target == nullptr;
-  const int32_t built = failed ? 0 : GuardedEntry(0, [&] {
-    failed = true;
-    const int32_t answer = qz::BuildTargetUrl(*static_cast<CPageTarget*>(target), url);
-    failed = false;
-    return answer;
+int32_t CPageEngine::CMain::BuildTargetUrl(void* target, IHostProject* /*project*/, CRefString& url) noexcept {
+  return GuardedEntry([&]() -> int32_t {
+    // A failed building leaves no part of an address behind.
+    bool failed = target == nullptr;
+    const int32_t built = failed ? 0 : GuardedEntry(0, [&] {
+      failed = true;
+      const int32_t answer = qz::BuildTargetUrl(*static_cast<CPageTarget*>(target), url);
+      failed = false;
+      return answer;
+    });
+    if (failed) url.Empty();
+    return built;
   });
-  if (failed) url.Empty();
-  return built;
 }
 
 int32_t CPageEngine::CMain::RenderControlImage(CElementFacade* facade, void* source, int32_t reuse, CValue& out,
-                                               int32_t& imageKind, CXError* error) {
+                                               int32_t& imageKind, CXError* error) noexcept {
   if (!source || !facade) return 0;
   return GuardedEntry(0, error, [&] {
     CElement& element = facade->GetElement();
@@ -828,14 +841,14 @@ int32_t CPageEngine::CMain::RenderControlImage(CElementFacade* facade, void* sou
   });
 }
 
-CElementFacade* CPageEngine::CSecond::GetRootFacade() {
+CElementFacade* CPageEngine::CSecond::GetRootFacade() noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
     CContainerElement* root = m_engine.GetRootElement();
     return root ? root->GetFacade() : nullptr;
   });
 }
 
-intptr_t CPageEngine::CSecond::RequestOperation17() {
+intptr_t CPageEngine::CSecond::RequestOperation17() noexcept {
   return GuardedEntry<intptr_t>(0, [&]() -> intptr_t {
     IWebRequest* request = m_engine.GetRequestHolder()->GetCachedRequest();
     return request ? request->Operation17() : 0;

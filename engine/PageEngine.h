@@ -23,6 +23,7 @@
 #include "engine/RequestDigest.h"
 #include "engine/UiThread.h"
 #include "engine/browser/ImageInfoCache.h"
+#include "foundation/errors/EntryGuard.h"
 #include "foundation/time/HolidayList.h"
 #include "foundation/values/Value.h"
 
@@ -208,52 +209,69 @@ class CPageEngine final : public IPageEngineLink {
   class CMain final : public IPageEngineMain {
    public:
     explicit CMain(CPageEngine& engine) : m_engine(engine) {}
-    int32_t GetInterfaceVersion() override { return 6; }
-    int32_t AddRef() override { return m_engine.AddRef(); }
-    int32_t Release() override { return m_engine.Release(); }
-    IPageEngineSecond* GetSecondInterface() override { return m_engine.GetSecondInterface(); }
-    CRequestHolder* GetRequestHolder() override { return m_engine.GetRequestHolder(); }
-    CElementFacade* GetCurrentPageFacade() override;
-    int32_t GetSizeA() override { return 32; }
-    int32_t GetSizeB() override { return 44; }
-    void RefreshEditControls() override;
-    void GetPropertyByName(CElementFacade* facade, const char* name, CValue& out) override;
-    CElementFacade* FindPageByName(const char16_t* name, IHostProject* project) override;
+    int32_t GetInterfaceVersion() noexcept override { return 6; }
+    int32_t AddRef() noexcept override {
+      return GuardedEntry([&] { return m_engine.AddRef(); });
+    }
+    int32_t Release() noexcept override {
+      return GuardedEntry([&] { return m_engine.Release(); });
+    }
+    IPageEngineSecond* GetSecondInterface() noexcept override {
+      return GuardedEntry([&] { return m_engine.GetSecondInterface(); });
+    }
+    CRequestHolder* GetRequestHolder() noexcept override {
+      return GuardedEntry([&] { return m_engine.GetRequestHolder(); });
+    }
+    CElementFacade* GetCurrentPageFacade() noexcept override;
+    int32_t GetSizeA() noexcept override { return 32; }
+    int32_t GetSizeB() noexcept override { return 44; }
+    void RefreshEditControls() noexcept override;
+    void GetPropertyByName(CElementFacade* facade, const char* name, CValue& out) noexcept override;
+    CElementFacade* FindPageByName(const char16_t* name, IHostProject* project) noexcept override;
     // Both open the target's page (a CPageTarget) without running its code, in the
     // language context of the target's project (else the current project's), and
     // answer 0 when no page opens.
-    int32_t IsMiniPage(void* target) override;
-    intptr_t OpenNestedPage(void* target, int32_t flags, intptr_t loadMode) override;
-    void SetCompatibilityOption(int32_t flag) override { m_engine.SetCompatibilityOption(flag); }
-    int32_t GetCompatibilityOption() override { return m_engine.GetCompatibilityOption(); }
-    int32_t IsPageOfKind3(void* target) override;
-    void SetPendingLoadMode(int32_t mode) override { m_engine.m_nPendingLoadMode = mode; }
-    int32_t GetPendingLoadMode() override { return m_engine.m_nPendingLoadMode; }
-    char16_t GetGroupSeparator(CElement*) override { return kDefaultGroupSeparator; }
-    char16_t GetDecimalSeparator(CElement*) override { return kDefaultDecimalSeparator; }
-    void GetPropertyByNumber(CElementFacade* facade, int32_t property, CValue& out) override;
+    int32_t IsMiniPage(void* target) noexcept override;
+    intptr_t OpenNestedPage(void* target, int32_t flags, intptr_t loadMode) noexcept override;
+    void SetCompatibilityOption(int32_t flag) noexcept override {
+      GuardedEntry([&] { m_engine.SetCompatibilityOption(flag); });
+    }
+    int32_t GetCompatibilityOption() noexcept override {
+      return GuardedEntry([&] { return m_engine.GetCompatibilityOption(); });
+    }
+    int32_t IsPageOfKind3(void* target) noexcept override;
+    void SetPendingLoadMode(int32_t mode) noexcept override { m_engine.m_nPendingLoadMode = mode; }
+    int32_t GetPendingLoadMode() noexcept override { return m_engine.m_nPendingLoadMode; }
+    char16_t GetGroupSeparator(CElement*) noexcept override { return kDefaultGroupSeparator; }
+    char16_t GetDecimalSeparator(CElement*) noexcept override { return kDefaultDecimalSeparator; }
+    void GetPropertyByNumber(CElementFacade* facade, int32_t property, CValue& out) noexcept override;
     // Checks that the element is of the image family (else 310044 with its name and
     // type label); the drawing and encoding belong to the image family's kinds.
     [[nodiscard]] int32_t RenderControlImage(CElementFacade* facade, void* source, int32_t reuse, CValue& out,
-                                             int32_t& imageKind, CXError* error) override;
-    CElementFacade* OpenPageFacade(void* target, IHostProject* project, CXError* error) override;
+                                             int32_t& imageKind, CXError* error) noexcept override;
+    CElementFacade* OpenPageFacade(void* target, IHostProject* project, CXError* error) noexcept override;
     // The item the facade gives for entry 1 (0 when it has none).
-    intptr_t GetFacadeItem(CElementFacade* facade) override;
+    intptr_t GetFacadeItem(CElementFacade* facade) noexcept override;
     // The target is a CPageTarget, which carries its own project.
-    [[nodiscard]] int32_t BuildTargetUrl(void* target, IHostProject* project, CRefString& url) override;
-    void SetOldPageKinds(int32_t option) override { m_engine.SetOldPageKinds(option); }
-    intptr_t CallTableOperation(CElementFacade* facade, intptr_t a, CXError* error) override;
-    CElementFacade* CreatePageFromState(const void* state, int32_t flags, CXError* error) override;
+    [[nodiscard]] int32_t BuildTargetUrl(void* target, IHostProject* project, CRefString& url) noexcept override;
+    void SetOldPageKinds(int32_t option) noexcept override {
+      GuardedEntry([&] { m_engine.SetOldPageKinds(option); });
+    }
+    intptr_t CallTableOperation(CElementFacade* facade, intptr_t a, CXError* error) noexcept override;
+    CElementFacade* CreatePageFromState(const void* state, int32_t flags, CXError* error) noexcept override;
     [[nodiscard]] int32_t MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* url,
-                                        IUrlRouteSink* sink, CXError* error) override;
-    intptr_t WriteAjaxPart(CElementFacade*, intptr_t, intptr_t) override { return 0; }
-    [[nodiscard]] int32_t SetPropertyByNumber(CElementFacade* facade, int32_t property, const CValue& value) override;
-    CElementFacade* FindPageByTarget(void* target, IHostProject* project) override;
-    void GetCssImage(CElement* element, const CValue& value, CRefString& out) override;
-    void* GetImageInfoCache() override { return &m_engine.GetImageInfoCache(); }
-    [[nodiscard]] int32_t WriteAjaxRedirect(const char* url, intptr_t value) override;
+                                        IUrlRouteSink* sink, CXError* error) noexcept override;
+    intptr_t WriteAjaxPart(CElementFacade*, intptr_t, intptr_t) noexcept override { return 0; }
+    [[nodiscard]] int32_t SetPropertyByNumber(CElementFacade* facade, int32_t property,
+                                              const CValue& value) noexcept override;
+    CElementFacade* FindPageByTarget(void* target, IHostProject* project) noexcept override;
+    void GetCssImage(CElement* element, const CValue& value, CRefString& out) noexcept override;
+    void* GetImageInfoCache() noexcept override {
+      return GuardedEntry([&] { return &m_engine.GetImageInfoCache(); });
+    }
+    [[nodiscard]] int32_t WriteAjaxRedirect(const char* url, intptr_t value) noexcept override;
     int32_t GetElementImage(CElementFacade*, intptr_t, intptr_t, int32_t, intptr_t, int32_t& outFlag,
-                            CElementFacade*& outFacade, CElementFacade*& outSecond) override {
+                            CElementFacade*& outFacade, CElementFacade*& outSecond) noexcept override {
       outFlag = 0;
       outFacade = outSecond = nullptr;
       return 0;
@@ -266,33 +284,47 @@ class CPageEngine final : public IPageEngineLink {
   class CSecond final : public IPageEngineSecond {
    public:
     explicit CSecond(CPageEngine& engine) : m_engine(engine) {}
-    int32_t Answer2() override { return 2; }
-    int32_t AddRef() override { return m_engine.AddRef(); }
-    int32_t Release() override { return m_engine.Release(); }
-    int32_t Answer1() override { return 1; }
-    IPageEngineMain* GetMain() override { return m_engine.GetMainInterface(); }
-    int32_t Answer0A() override { return 0; }
-    CRequestHolder* GetRequestHolder() override { return m_engine.GetRequestHolder(); }
-    int32_t Answer0B() override { return 0; }
-    void SetCurrentProject(IHostProject* project) override { m_engine.SetCurrentProject(project); }
-    IHostProject* GetCurrentProject() override { return m_engine.GetCurrentProject(); }
-    void SetDefaultDataContext(IHostDataContext* context) override { m_engine.m_pDefaultDataContext = context; }
-    IHostDataContext* GetDefaultDataContext() override { return m_engine.m_pDefaultDataContext; }
-    CElementFacade* GetRootFacade() override;
-    void Nothing13() override {}
-    int32_t Answer0C() override { return 0; }
-    void CloseOpenPages(void* context, int32_t flags) override;
-    [[nodiscard]] int32_t StartUiThreadOnly(int32_t startFlags, CXError* error) override;
-    void Nothing17() override {}
-    intptr_t RequestOperation17() override;
-    [[nodiscard]] int32_t StartUiThread(int32_t startFlags, CXError* error) override;
-    void StopUiThread() override;
-    [[nodiscard]] int32_t PostToUiThread(intptr_t parameter, CXError* error) override;
+    int32_t Answer2() noexcept override { return 2; }
+    int32_t AddRef() noexcept override {
+      return GuardedEntry([&] { return m_engine.AddRef(); });
+    }
+    int32_t Release() noexcept override {
+      return GuardedEntry([&] { return m_engine.Release(); });
+    }
+    int32_t Answer1() noexcept override { return 1; }
+    IPageEngineMain* GetMain() noexcept override {
+      return GuardedEntry([&] { return m_engine.GetMainInterface(); });
+    }
+    int32_t Answer0A() noexcept override { return 0; }
+    CRequestHolder* GetRequestHolder() noexcept override {
+      return GuardedEntry([&] { return m_engine.GetRequestHolder(); });
+    }
+    int32_t Answer0B() noexcept override { return 0; }
+    void SetCurrentProject(IHostProject* project) noexcept override {
+      GuardedEntry([&] { m_engine.SetCurrentProject(project); });
+    }
+    IHostProject* GetCurrentProject() noexcept override {
+      return GuardedEntry([&] { return m_engine.GetCurrentProject(); });
+    }
+    void SetDefaultDataContext(IHostDataContext* context) noexcept override {
+      m_engine.m_pDefaultDataContext = context;
+    }
+    IHostDataContext* GetDefaultDataContext() noexcept override { return m_engine.m_pDefaultDataContext; }
+    CElementFacade* GetRootFacade() noexcept override;
+    void Nothing13() noexcept override {}
+    int32_t Answer0C() noexcept override { return 0; }
+    void CloseOpenPages(void* context, int32_t flags) noexcept override;
+    [[nodiscard]] int32_t StartUiThreadOnly(int32_t startFlags, CXError* error) noexcept override;
+    void Nothing17() noexcept override {}
+    intptr_t RequestOperation17() noexcept override;
+    [[nodiscard]] int32_t StartUiThread(int32_t startFlags, CXError* error) noexcept override;
+    void StopUiThread() noexcept override;
+    [[nodiscard]] int32_t PostToUiThread(intptr_t parameter, CXError* error) noexcept override;
     // A new integer list and a new text list for the language runtime (the caller's
     // reference; null when memory is short).
-    void* CreateRuntimeListA() override;
-    void* CreateRuntimeListB() override;
-    void LoadProjectValues() override;
+    void* CreateRuntimeListA() noexcept override;
+    void* CreateRuntimeListB() noexcept override;
+    void LoadProjectValues() noexcept override;
 
    private:
     CPageEngine& m_engine;

@@ -19,52 +19,53 @@ class IUrlRouteSink;
 // The manager's main interface (slot order).
 class IPageEngineMain {
  public:
-  virtual int32_t GetInterfaceVersion() = 0;                                                  // 0
-  virtual int32_t AddRef() = 0;                                                               // 1
-  virtual int32_t Release() = 0;                                                              // 2
-  virtual IPageEngineSecond* GetSecondInterface() = 0;                                        // 3
-  virtual CRequestHolder* GetRequestHolder() = 0;                                             // 4
-  virtual CElementFacade* GetCurrentPageFacade() = 0;                                         // 5
-  virtual int32_t GetSizeA() = 0;                                                             // 6
-  virtual int32_t GetSizeB() = 0;                                                             // 7
-  virtual void RefreshEditControls() = 0;                                                     // 8
-  virtual void GetPropertyByName(CElementFacade* facade, const char* name, CValue& out) = 0;  // 9
-  virtual CElementFacade* FindPageByName(const char16_t* name, IHostProject* project) = 0;    // 10
-  virtual int32_t IsMiniPage(void* target) = 0;                                               // 11
+  virtual int32_t GetInterfaceVersion() noexcept = 0;                                                  // 0
+  virtual int32_t AddRef() noexcept = 0;                                                               // 1
+  virtual int32_t Release() noexcept = 0;                                                              // 2
+  virtual IPageEngineSecond* GetSecondInterface() noexcept = 0;                                        // 3
+  virtual CRequestHolder* GetRequestHolder() noexcept = 0;                                             // 4
+  virtual CElementFacade* GetCurrentPageFacade() noexcept = 0;                                         // 5
+  virtual int32_t GetSizeA() noexcept = 0;                                                             // 6
+  virtual int32_t GetSizeB() noexcept = 0;                                                             // 7
+  virtual void RefreshEditControls() noexcept = 0;                                                     // 8
+  virtual void GetPropertyByName(CElementFacade* facade, const char* name, CValue& out) noexcept = 0;  // 9
+  virtual CElementFacade* FindPageByName(const char16_t* name, IHostProject* project) noexcept = 0;    // 10
+  virtual int32_t IsMiniPage(void* target) noexcept = 0;                                               // 11
   // A CPageTarget opened as a nested call: the page's facade, or 0.
-  virtual intptr_t OpenNestedPage(void* target, int32_t flags, intptr_t value) = 0;             // 12
-  virtual void SetCompatibilityOption(int32_t flag) = 0;                                        // 13
-  virtual int32_t GetCompatibilityOption() = 0;                                                 // 14
-  virtual int32_t IsPageOfKind3(void* target) = 0;                                              // 15
-  virtual void SetPendingLoadMode(int32_t mode) = 0;                                            // 16
-  virtual int32_t GetPendingLoadMode() = 0;                                                     // 17
-  virtual char16_t GetGroupSeparator(CElement* element) = 0;                                    // 18
-  virtual char16_t GetDecimalSeparator(CElement* element) = 0;                                  // 19
-  virtual void GetPropertyByNumber(CElementFacade* facade, int32_t property, CValue& out) = 0;  // 20
+  virtual intptr_t OpenNestedPage(void* target, int32_t flags, intptr_t value) noexcept = 0;             // 12
+  virtual void SetCompatibilityOption(int32_t flag) noexcept = 0;                                        // 13
+  virtual int32_t GetCompatibilityOption() noexcept = 0;                                                 // 14
+  virtual int32_t IsPageOfKind3(void* target) noexcept = 0;                                              // 15
+  virtual void SetPendingLoadMode(int32_t mode) noexcept = 0;                                            // 16
+  virtual int32_t GetPendingLoadMode() noexcept = 0;                                                     // 17
+  virtual char16_t GetGroupSeparator(CElement* element) noexcept = 0;                                    // 18
+  virtual char16_t GetDecimalSeparator(CElement* element) noexcept = 0;                                  // 19
+  virtual void GetPropertyByNumber(CElementFacade* facade, int32_t property, CValue& out) noexcept = 0;  // 20
   [[nodiscard]] virtual int32_t RenderControlImage(CElementFacade* facade, void* source, int32_t reuse, CValue& out,
-                                                   int32_t& imageKind, CXError* error) = 0;  // 21
+                                                   int32_t& imageKind, CXError* error) noexcept = 0;  // 21
   // Opens the page of a CPageTarget in the project (null: the current project).
-  virtual CElementFacade* OpenPageFacade(void* target, IHostProject* project, CXError* error) = 0;  // 22
-  virtual intptr_t GetFacadeItem(CElementFacade* facade) = 0;                                       // 23
-  [[nodiscard]] virtual int32_t BuildTargetUrl(void* target, IHostProject* project, CRefString& url) = 0;  // 24
-  virtual void SetOldPageKinds(int32_t option) = 0;                                                 // 25
-  virtual intptr_t CallTableOperation(CElementFacade* facade, intptr_t a, CXError* error) = 0;      // 26
+  virtual CElementFacade* OpenPageFacade(void* target, IHostProject* project, CXError* error) noexcept = 0;  // 22
+  virtual intptr_t GetFacadeItem(CElementFacade* facade) noexcept = 0;                                       // 23
+  [[nodiscard]] virtual int32_t BuildTargetUrl(void* target, IHostProject* project,
+                                               CRefString& url) noexcept = 0;                            // 24
+  virtual void SetOldPageKinds(int32_t option) noexcept = 0;                                             // 25
+  virtual intptr_t CallTableOperation(CElementFacade* facade, intptr_t a, CXError* error) noexcept = 0;  // 26
   // State: a CByteBuffer holding a saved page state; the flags are not used.
-  virtual CElementFacade* CreatePageFromState(const void* state, int32_t flags, CXError* error) = 0;  // 27
+  virtual CElementFacade* CreatePageFromState(const void* state, int32_t flags, CXError* error) noexcept = 0;  // 27
   // The route file's bytes, the address and the host's match sink.
   [[nodiscard]] virtual int32_t MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* url,
                                               IUrlRouteSink* sink,
-                                              CXError* error) = 0;                                         // 28
-  virtual intptr_t WriteAjaxPart(CElementFacade* facade, intptr_t a, intptr_t b) = 0;                      // 29
+                                              CXError* error) noexcept = 0;                     // 28
+  virtual intptr_t WriteAjaxPart(CElementFacade* facade, intptr_t a, intptr_t b) noexcept = 0;  // 29
   [[nodiscard]] virtual int32_t SetPropertyByNumber(CElementFacade* facade, int32_t property,
-                                                    const CValue& value) = 0;                              // 30
-  virtual CElementFacade* FindPageByTarget(void* target, IHostProject* project) = 0;                       // 31
-  virtual void GetCssImage(CElement* element, const CValue& value, CRefString& out) = 0;                   // 32
-  virtual void* GetImageInfoCache() = 0;                                                                   // 33
-  [[nodiscard]] virtual int32_t WriteAjaxRedirect(const char* url, intptr_t value) = 0;                    // 34
+                                                    const CValue& value) noexcept = 0;             // 30
+  virtual CElementFacade* FindPageByTarget(void* target, IHostProject* project) noexcept = 0;      // 31
+  virtual void GetCssImage(CElement* element, const CValue& value, CRefString& out) noexcept = 0;  // 32
+  virtual void* GetImageInfoCache() noexcept = 0;                                                  // 33
+  [[nodiscard]] virtual int32_t WriteAjaxRedirect(const char* url, intptr_t value) noexcept = 0;   // 34
   virtual int32_t GetElementImage(CElementFacade* facade, intptr_t a, intptr_t b, int32_t flag, intptr_t c,
                                   int32_t& outFlag, CElementFacade*& outFacade,
-                                  CElementFacade*& outSecond) = 0;  // 35
+                                  CElementFacade*& outSecond) noexcept = 0;  // 35
 
  protected:
   ~IPageEngineMain() = default;
@@ -73,31 +74,31 @@ class IPageEngineMain {
 // The manager's second interface (slot order); the process-wide pointer points here.
 class IPageEngineSecond {
  public:
-  virtual int32_t Answer2() = 0;                                              // 0
-  virtual int32_t AddRef() = 0;                                               // 1
-  virtual int32_t Release() = 0;                                              // 2
-  virtual int32_t Answer1() = 0;                                              // 3
-  virtual IPageEngineMain* GetMain() = 0;                                     // 4
-  virtual int32_t Answer0A() = 0;                                             // 5
-  virtual CRequestHolder* GetRequestHolder() = 0;                             // 6
-  virtual int32_t Answer0B() = 0;                                             // 7
-  virtual void SetCurrentProject(IHostProject* project) = 0;                  // 8
-  virtual IHostProject* GetCurrentProject() = 0;                              // 9
-  virtual void SetDefaultDataContext(IHostDataContext* context) = 0;          // 10
-  virtual IHostDataContext* GetDefaultDataContext() = 0;                      // 11
-  virtual CElementFacade* GetRootFacade() = 0;                                // 12
-  virtual void Nothing13() = 0;                                               // 13
-  virtual int32_t Answer0C() = 0;                                             // 14
-  virtual void CloseOpenPages(void* context, int32_t flags) = 0;              // 15
-  [[nodiscard]] virtual int32_t StartUiThreadOnly(int32_t startFlags, CXError* error) = 0;  // 16
-  virtual void Nothing17() = 0;                                               // 17
-  virtual intptr_t RequestOperation17() = 0;                                  // 18
-  [[nodiscard]] virtual int32_t StartUiThread(int32_t startFlags, CXError* error) = 0;  // 19
-  virtual void StopUiThread() = 0;                                            // 20
-  [[nodiscard]] virtual int32_t PostToUiThread(intptr_t parameter, CXError* error) = 0;  // 21
-  virtual void* CreateRuntimeListA() = 0;                                     // 22
-  virtual void* CreateRuntimeListB() = 0;                                     // 23
-  virtual void LoadProjectValues() = 0;                                       // 24
+  virtual int32_t Answer2() noexcept = 0;                                                            // 0
+  virtual int32_t AddRef() noexcept = 0;                                                             // 1
+  virtual int32_t Release() noexcept = 0;                                                            // 2
+  virtual int32_t Answer1() noexcept = 0;                                                            // 3
+  virtual IPageEngineMain* GetMain() noexcept = 0;                                                   // 4
+  virtual int32_t Answer0A() noexcept = 0;                                                           // 5
+  virtual CRequestHolder* GetRequestHolder() noexcept = 0;                                           // 6
+  virtual int32_t Answer0B() noexcept = 0;                                                           // 7
+  virtual void SetCurrentProject(IHostProject* project) noexcept = 0;                                // 8
+  virtual IHostProject* GetCurrentProject() noexcept = 0;                                            // 9
+  virtual void SetDefaultDataContext(IHostDataContext* context) noexcept = 0;                        // 10
+  virtual IHostDataContext* GetDefaultDataContext() noexcept = 0;                                    // 11
+  virtual CElementFacade* GetRootFacade() noexcept = 0;                                              // 12
+  virtual void Nothing13() noexcept = 0;                                                             // 13
+  virtual int32_t Answer0C() noexcept = 0;                                                           // 14
+  virtual void CloseOpenPages(void* context, int32_t flags) noexcept = 0;                            // 15
+  [[nodiscard]] virtual int32_t StartUiThreadOnly(int32_t startFlags, CXError* error) noexcept = 0;  // 16
+  virtual void Nothing17() noexcept = 0;                                                             // 17
+  virtual intptr_t RequestOperation17() noexcept = 0;                                                // 18
+  [[nodiscard]] virtual int32_t StartUiThread(int32_t startFlags, CXError* error) noexcept = 0;      // 19
+  virtual void StopUiThread() noexcept = 0;                                                          // 20
+  [[nodiscard]] virtual int32_t PostToUiThread(intptr_t parameter, CXError* error) noexcept = 0;     // 21
+  virtual void* CreateRuntimeListA() noexcept = 0;                                                   // 22
+  virtual void* CreateRuntimeListB() noexcept = 0;                                                   // 23
+  virtual void LoadProjectValues() noexcept = 0;                                                     // 24
 
  protected:
   ~IPageEngineSecond() = default;

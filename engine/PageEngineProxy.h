@@ -50,49 +50,50 @@ class CPageEngineProxy {
   CPageEngineProxy(const CPageEngineProxy&) = delete;
   CPageEngineProxy& operator=(const CPageEngineProxy&) = delete;
 
-  virtual void DestroyProxy();                                                              // 0
-  [[nodiscard]] virtual int32_t CreateControl(int32_t typeCode, CElement** out);            // 1
-  virtual int32_t ReleaseInterface(IHostCountedObject* object);                             // 2
-  virtual void PushDefaultPalette(IColourPalette* palette);                                 // 3
-  virtual void Nothing4() {}                                                                // 4
-  virtual const char* GetVersionText();                                                     // 5
-  virtual void Nothing6() {}                                                                // 6
-  virtual void Nothing7() {}                                                                // 7
-  virtual void ReleaseManager();                                                            // 8
-  virtual void Nothing9() {}                                                                // 9
+  virtual void DestroyProxy() noexcept;                                                    // 0
+  [[nodiscard]] virtual int32_t CreateControl(int32_t typeCode, CElement** out) noexcept;  // 1
+  virtual int32_t ReleaseInterface(IHostCountedObject* object) noexcept;                   // 2
+  virtual void PushDefaultPalette(IColourPalette* palette) noexcept;                       // 3
+  virtual void Nothing4() noexcept {}                                                      // 4
+  virtual const char* GetVersionText() noexcept;                                           // 5
+  virtual void Nothing6() noexcept {}                                                      // 6
+  virtual void Nothing7() noexcept {}                                                      // 7
+  virtual void ReleaseManager() noexcept;                                                  // 8
+  virtual void Nothing9() noexcept {}                                                      // 9
   [[nodiscard]] virtual int32_t SetProperty(CElement* element, int32_t property, const CValue* value,
-                                            CXError* error);                                              // 10
-  virtual int32_t GetProperty(CElement* element, int32_t property, CValue* value, CXError* error);        // 11
-  virtual CElement* FindElement(const char16_t* name, CElementFacade* parent);              // 12
-  [[nodiscard]] virtual int32_t CreateChildControl(int32_t typeCode, CElement** out, CElement* parent);  // 13
-  virtual int32_t HasProperty(int32_t typeIndex, int32_t property, int32_t testKind, int32_t flag);  // 14
-  virtual int32_t GetPropertyCount();                                                       // 15
-  virtual void Nothing16() {}                                                               // 16
+                                            CXError* error) noexcept;                                             // 10
+  virtual int32_t GetProperty(CElement* element, int32_t property, CValue* value, CXError* error) noexcept;       // 11
+  virtual CElement* FindElement(const char16_t* name, CElementFacade* parent) noexcept;                           // 12
+  [[nodiscard]] virtual int32_t CreateChildControl(int32_t typeCode, CElement** out, CElement* parent) noexcept;  // 13
+  virtual int32_t HasProperty(int32_t typeIndex, int32_t property, int32_t testKind, int32_t flag) noexcept;      // 14
+  virtual int32_t GetPropertyCount() noexcept;                                                                    // 15
+  virtual void Nothing16() noexcept {}                                                                            // 16
   [[nodiscard]] virtual int32_t CallPageProcedure(const char16_t* pageName, intptr_t a, IHostLanguageContext* context,
-                                                  intptr_t b, CValue* out, CXError* error);  // 17
-  virtual void Nothing18() {}                                                               // 18
-  virtual int32_t SetComponentWord(IHostLanguageContext* context, int32_t value, CXError* error);  // 19
+                                                  intptr_t b, CValue* out, CXError* error) noexcept;        // 17
+  virtual void Nothing18() noexcept {}                                                                      // 18
+  virtual int32_t SetComponentWord(IHostLanguageContext* context, int32_t value, CXError* error) noexcept;  // 19
   virtual int32_t ShowBuiltInMessage(const char16_t* name, const char16_t* text, IBuiltInMessageComponent* component,
-                                     CXError* error);                                       // 20
-  [[nodiscard]] virtual int32_t SetHolidays(const char16_t* text);                          // 21
-  virtual int32_t ClearHolidays();                                                          // 22
+                                     CXError* error) noexcept;               // 20
+  [[nodiscard]] virtual int32_t SetHolidays(const char16_t* text) noexcept;  // 21
+  virtual int32_t ClearHolidays() noexcept;                                  // 22
   [[nodiscard]] virtual int32_t SendRawAnswer(const CByteBuffer* buffer, const char* contentType, const char* charset,
-                                              intptr_t value, CXError* error);  // 23
+                                              intptr_t value, CXError* error) noexcept;  // 23
   [[nodiscard]] virtual int32_t RunPageCode(const char16_t* pageName, int32_t flag, IHostLanguageContext* context,
-                                            CValue* value, CXError* error);  // 24
+                                            CValue* value, CXError* error) noexcept;  // 24
   [[nodiscard]] virtual int32_t MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* address,
-                                              IUrlRouteSink* sink, CXError* error);         // 25
-  virtual IPageEngineMain* GetManager();                                                    // 26
-  virtual void Nothing27() {}                                                               // 27
-  virtual int32_t GetPropertyName(int32_t property, int32_t vmType, CRefString* out);       // 28
+                                              IUrlRouteSink* sink, CXError* error) noexcept;    // 25
+  virtual IPageEngineMain* GetManager() noexcept;                                               // 26
+  virtual void Nothing27() noexcept {}                                                          // 27
+  virtual int32_t GetPropertyName(int32_t property, int32_t vmType, CRefString* out) noexcept;  // 28
   virtual CElementFacade* OpenPageByName(const char16_t* pageName, int32_t loadMode, IHostProject* project,
-                                         CXError* error);                                   // 29
+                                         CXError* error) noexcept;  // 29
   [[nodiscard]] virtual int32_t BuildLinkUrl(const CLinkArguments* link, const char16_t* pageName,
-                                             IHostLanguageContext* context, intptr_t last);                     // 30
-  [[nodiscard]] virtual int32_t SetPropertyByNumber(CElement* element, int32_t property, const CValue* value);  // 31
-  virtual int32_t GetPropertyByNumber(CElement* element, int32_t property, CValue* value);        // 32
-  virtual CElementFacade* CreateTableObject(intptr_t first, intptr_t second);               // 33
-  virtual int32_t GetHtmlIdentifier(CValue* value, IHostLanguageContext* context, CXError* error);  // 34
+                                             IHostLanguageContext* context, intptr_t last) noexcept;  // 30
+  [[nodiscard]] virtual int32_t SetPropertyByNumber(CElement* element, int32_t property,
+                                                    const CValue* value) noexcept;                           // 31
+  virtual int32_t GetPropertyByNumber(CElement* element, int32_t property, CValue* value) noexcept;          // 32
+  virtual CElementFacade* CreateTableObject(intptr_t first, intptr_t second) noexcept;                       // 33
+  virtual int32_t GetHtmlIdentifier(CValue* value, IHostLanguageContext* context, CXError* error) noexcept;  // 34
 
  protected:
   virtual ~CPageEngineProxy() = default;

@@ -9,6 +9,7 @@
 
 #include "extlang/CommandTable.h"
 #include "extlang/LeExports.h"
+#include "extlang/LeGuard.h"
 #include "extlang/ModuleFrame.h"
 #include "extlang/VmBinding.h"
 #include "platform/Export.h"
@@ -60,31 +61,32 @@ int32_t ServeCommand(CommandInterpreterState& state) {
   TakeCommand(state);
   ExchangeBlock* exchange = state.m_pExchange;
   if (!exchange) return 0;
-  try {
-    if (!state.m_pszCommand) {
-      ReportFailure(*exchange);  // no command text was handed over
-      return 0;
-    }
-    const std::string command(state.m_pszCommand);
-    return DispatchCommand(*exchange, command.c_str());
-  } catch (...) {
-    ReportFailure(*exchange);
-    ReleaseCaller(state);
-    return 0;
-  }
+  return Guarded<int32_t>(
+      [&] {
+        if (!state.m_pszCommand) {
+          ReportFailure(*exchange);  // no command text was handed over
+          return 0;
+        }
+        const std::string command(state.m_pszCommand);
+        return DispatchCommand(*exchange, command.c_str());
+      },
+      [&] {
+        ReportFailure(*exchange);
+        ReleaseCaller(state);
+        return 0;
+      });
 }
 
 void WorkerThread(CommandInterpreterState* state) {
-  try {
+  // Commands run with what could be set up; each answers its own failure.
+  Guarded<void>([&] {
     LoadLanguageVm();
     state->m_bTrace = 0;
     if (platform::ModuleHandle vm = VmModule()) {
       if (auto setParam = platform::GetModuleFunction<PFN_VK_SetParam>(vm, "VK_SetParam")) setParam(1015, 1);
       BindVmAsHost(vm);
     }
-  } catch (...) {
-    // Commands run with what could be set up; each answers its own failure.
-  }
+  });
   state->m_hCommandDone.Set();
   while (!state->m_bStopTaken) {
     state->m_hCommandReady.Wait();
@@ -92,12 +94,11 @@ void WorkerThread(CommandInterpreterState* state) {
     // Control is back here: nothing else will answer a caller that still waits.
     ReleaseCaller(*state);
   }
-  try {
-    // The frame bound to the virtual machine holds its objects: released before it goes.
+  // The frame bound to the virtual machine holds its objects: released before it goes.
+  Guarded<void>([] {
     ReleaseVmAsHost(VmModule());
     UnloadLanguageVm();
-  } catch (...) {
-  }
+  });
   state->m_bStopTaken = 0;
   state->m_bStop = 0;
 }
@@ -144,16 +145,15 @@ void ServeEvent(CommandInterpreterState& state, int mode, const char* eventText)
 void Callback(void* context, int mode, const char* event) {
   if (!context) return;
   auto& state = *static_cast<CommandInterpreterState*>(context);
-  try {
-    ServeEvent(state, mode, event);
-  } catch (...) {
-    // Nothing may unwind into the virtual machine; a caller waiting for this event
-    // learns of the failure.
-    if (state.m_bCallerWaiting) {
-      if (ExchangeBlock* exchange = state.m_pExchange) ReportFailure(*exchange);
-      ReleaseCaller(state);
-    }
-  }
+  // Nothing may unwind into the virtual machine; a caller waiting for this event
+  // learns of the failure.
+  Guarded<void>([&] { ServeEvent(state, mode, event); },
+                [&] {
+                  if (state.m_bCallerWaiting) {
+                    if (ExchangeBlock* exchange = state.m_pExchange) ReportFailure(*exchange);
+                    ReleaseCaller(state);
+                  }
+                });
 }
 
 // Hands a command to the worker (caller's thread, caller lock held). A command whose
@@ -369,40 +369,40 @@ using namespace qz::le;
 // Starts the worker, which loads and binds the virtual machine; returns once the worker
 // is ready (0). A worker that already runs is kept.
 QZ_EXPORT int32_t InitModule(void* /*ignored*/) {
-  try {
-    CommandInterpreterState& state = InterpreterState();
-    std::lock_guard guard(gCallerLock);
-    if (state.m_hThread.joinable()) return 0;
-    state.m_hCommandReady.Reset();
-    state.m_hCommandDone.Reset();
-    state.m_bStop = 0;
-    state.m_bStopTaken = 0;
-    state.m_bCallerWaiting = 0;
-    state.m_hThread = std::thread(WorkerThread, &state);
-    return static_cast<int32_t>(state.m_hCommandDone.Wait());
-  } catch (...) {
-    return kWaitFailed;
-  }
+  return Guarded<int32_t>(
+      [] {
+        CommandInterpreterState& state = InterpreterState();
+        std::lock_guard guard(gCallerLock);
+        if (state.m_hThread.joinable()) return 0;
+        state.m_hCommandReady.Reset();
+        state.m_hCommandDone.Reset();
+        state.m_bStop = 0;
+        state.m_bStopTaken = 0;
+        state.m_bCallerWaiting = 0;
+        state.m_hThread = std::thread(WorkerThread, &state);
+        return static_cast<int32_t>(state.m_hCommandDone.Wait());
+      },
+      [] { return kWaitFailed; });
 }
 
 // Hands a command to the worker and waits until the worker releases the caller.
 QZ_EXPORT int32_t QZExecuteCommande(ExchangeBlock* exchange, const char* command) {
-  try {
-    if (!exchange || !command) return kWaitFailed;
-    CommandInterpreterState& state = InterpreterState();
-    std::lock_guard guard(gCallerLock);
-    if (!state.m_hThread.joinable()) return kWaitFailed;
-    return HandOver(state, exchange, command);
-  } catch (...) {
-    return kWaitFailed;
-  }
+  return Guarded<int32_t>(
+      [&] {
+        if (!exchange || !command) return kWaitFailed;
+        CommandInterpreterState& state = InterpreterState();
+        std::lock_guard guard(gCallerLock);
+        if (!state.m_hThread.joinable()) return kWaitFailed;
+        return HandOver(state, exchange, command);
+      },
+      [] { return kWaitFailed; });
 }
 
 // Stops the worker (which ends the program's windows and unloads the virtual machine)
 // and waits for it to end. Does nothing for an inactive block; the block's active flag
 // is the bridge's to clear.
 QZ_EXPORT void TermModule(ExchangeBlock* exchange) {
-  try {
+  Guarded<void>([&] {
     if (!exchange || !exchange->m_bActive) return;
     CommandInterpreterState& state = InterpreterState();
     std::lock_guard guard(gCallerLock);
@@ -411,6 +411,5 @@ QZ_EXPORT void TermModule(ExchangeBlock* exchange) {
     state.m_bStop = 1;
     HandOver(state, exchange, "FinProgramme");
     state.m_hThread.join();
-  } catch (...) {
-  }
+  });
 }

@@ -17,29 +17,11 @@
 
 #include "extlang/DatabaseAdapter.h"
 #include "extlang/LeContext.h"
+#include "extlang/LeGuard.h"
 
 using namespace qz::le;
 
 namespace {
-
-// The answer of a call that did nothing: 0, or the empty text.
-template <typename R>
-R Neutral() {
-  if constexpr (std::is_same_v<R, const char*>) {
-    return "";
-  } else {
-    return R{};
-  }
-}
-
-template <typename R, typename F>
-R Guarded(F body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    if constexpr (!std::is_void_v<R>) return Neutral<R>();
-  }
-}
 
 IWideDatabaseContext* Db(void* ctx) {
   CJTContext* adapter = AdapterOf(ctx);

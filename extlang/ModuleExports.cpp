@@ -1,6 +1,7 @@
 // Entry points of qz240le that belong to the module protocol and to the virtual
-// machine's binding. Every export catches everything: no exception leaves the module.
+// machine's binding. Every export is guarded (LeGuard.h): no exception leaves the module.
 #include "extlang/LeExports.h"
+#include "extlang/LeGuard.h"
 #include "extlang/ModuleFrame.h"
 #include "extlang/VmBinding.h"
 #include "platform/Export.h"
@@ -8,22 +9,16 @@
 using namespace qz::le;
 
 QZ_EXPORT int Execution(unsigned int command, void* block) {
-  try {
-    return ModuleExecution(command, block);
-  } catch (...) {
-    return 0;
-  }
+  return Guarded<int>([&] { return ModuleExecution(command, block); });
 }
 
 // The virtual machine's database context, loading the virtual machine on demand;
 // null when it cannot be loaded or gives no context.
 QZ_EXPORT void* pGetJTContext() {
-  try {
+  return Guarded<void*>([&]() -> void* {
     if (LoadLanguageVm() != kVmOk) return nullptr;
     void* context = nullptr;
     if (VmGetDatabaseContext(&context) != kVmOk) return nullptr;
     return context;
-  } catch (...) {
-    return nullptr;
-  }
+  });
 }

@@ -7,6 +7,7 @@
 
 #include "extlang/AnsiText.h"
 #include "extlang/LeExports.h"
+#include "extlang/LeGuard.h"
 #include "platform/Export.h"
 
 namespace qz::le {
@@ -173,44 +174,30 @@ VmResultArea& GetVmResultArea() { return gResult; }
 using namespace qz::le;
 
 QZ_EXPORT uint16_t wGetTypeValeurRetour() {
-  try {
-    return IsVmLoaded() ? GetVmResultArea().m_wType : 0;
-  } catch (...) {
-    return 0;
-  }
+  return Guarded<uint16_t>([&] { return IsVmLoaded() ? GetVmResultArea().m_wType : 0; });
 }
 
 QZ_EXPORT int32_t nGetValeurRetour() {
-  try {
-    return IsVmLoaded() ? GetVmResultArea().m_nValue : 0;
-  } catch (...) {
-    return 0;
-  }
+  return Guarded<int32_t>([&] { return IsVmLoaded() ? GetVmResultArea().m_nValue : 0; });
 }
 
-QZ_EXPORT int32_t bGetValeurRetour() { return nGetValeurRetour(); }
+QZ_EXPORT int32_t bGetValeurRetour() {
+  return Guarded<int32_t>([] { return nGetValeurRetour(); });
+}
 
 QZ_EXPORT int64_t i64GetValeurRetour() {
-  try {
-    return IsVmLoaded() ? GetVmResultArea().m_i64Value : 0;
-  } catch (...) {
-    return 0;
-  }
+  return Guarded<int64_t>([&] { return IsVmLoaded() ? GetVmResultArea().m_i64Value : 0; });
 }
 
 QZ_EXPORT double dGetValeurRetour() {
-  try {
-    return IsVmLoaded() ? GetVmResultArea().m_dValue : 0.0;
-  } catch (...) {
-    return 0.0;
-  }
+  return Guarded<double>([&] { return IsVmLoaded() ? GetVmResultArea().m_dValue : 0.0; });
 }
 
 QZ_EXPORT const char* pszGetValeurRetour() {
-  try {
-    if (!IsVmLoaded() || VmPrepareText() != kVmOk) return nullptr;
-    return GetVmResultArea().m_pszText;
-  } catch (...) {
-    return nullptr;
-  }
+  return Guarded<const char*>(
+      [&]() -> const char* {
+        if (!IsVmLoaded() || VmPrepareText() != kVmOk) return nullptr;
+        return GetVmResultArea().m_pszText;
+      },
+      [] { return nullptr; });
 }

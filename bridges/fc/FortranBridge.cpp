@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bridges/core/BridgeCore.h"
+#include "bridges/core/BridgeGuard.h"
 #include "bridges/fc/WindowsFormat.h"
 #include "platform/Export.h"
 #include "platform/Module.h"
@@ -158,16 +159,6 @@ int32_t ForwardToDde(FortranLayer& layer) {
   return answer;
 }
 
-// Every export answers its neutral value rather than let an exception out.
-template <typename R, typename Fn>
-R Guarded(R fallback, Fn&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return fallback;
-  }
-}
-
 }  // namespace
 }  // namespace qz::bridge
 
@@ -177,10 +168,12 @@ using qz::bridge::Layer;
 QZ_EXPORT char* INITORVANEFC(int32_t* v1, int32_t* v2, double* v3, float* v4, char* v5, char* v6, int32_t* v7,
                              char* v8, char* v9, char* v10, char* v11, char* v12, int32_t* v13, char* v14,
                              char* v15) {
-  auto& layer = Layer();
-  layer.vars = {v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12, v13, v14, v15};
-  qz::bridge::Store(v13, 0);
-  return v12;
+  return Guarded(v12, [&] {
+    auto& layer = Layer();
+    layer.vars = {v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12, v13, v14, v15};
+    qz::bridge::Store(v13, 0);
+    return v12;
+  });
 }
 
 QZ_EXPORT int32_t APPELQZFC(const char* format, ...) {
@@ -197,16 +190,14 @@ QZ_EXPORT int32_t APPELQZFC(const char* format, ...) {
 // APPELHS and CALLLHS: the command formatted by the C rules, then sent with the
 // results copied into the registered variables.
 static int32_t SendFormattedC(const char* format, va_list arguments) {
-  return Guarded(0, [&] {
-    qz::bridge::FormatC(Layer(), format, arguments);
-    return qz::bridge::SendAndFetch(Layer());
-  });
+  qz::bridge::FormatC(Layer(), format, arguments);
+  return qz::bridge::SendAndFetch(Layer());
 }
 
 QZ_EXPORT int32_t APPELHS(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  const int32_t answer = SendFormattedC(format, arguments);
+  const int32_t answer = Guarded(0, [&] { return SendFormattedC(format, arguments); });
   va_end(arguments);
   return answer;
 }
@@ -214,7 +205,7 @@ QZ_EXPORT int32_t APPELHS(const char* format, ...) {
 QZ_EXPORT int32_t CALLLHS(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  const int32_t answer = SendFormattedC(format, arguments);
+  const int32_t answer = Guarded(0, [&] { return SendFormattedC(format, arguments); });
   va_end(arguments);
   return answer;
 }
@@ -236,16 +227,15 @@ QZ_EXPORT int32_t AFFICHETEXTELONG(const char* target, const char* longText, int
 }
 
 QZ_EXPORT int32_t DISPLAYLONGTEXT(const char* target, const char* longText, int16_t number) {
-  return AFFICHETEXTELONG(target, longText, number);
+  return Guarded(0, [&] { return AFFICHETEXTELONG(target, longText, number); });
 }
 
 // Stops qz240le whenever it runs, whether a command with results or CALLQZ started it.
 QZ_EXPORT void QZTERMINEFC() {
-  Guarded(0, [] {
+  Guarded([] {
     auto& layer = Layer();
     layer.core.TerminateBridge();
     qz::bridge::Store(layer.vars.v13, 0);
-    return 0;
   });
 }
 
@@ -272,15 +262,14 @@ QZ_EXPORT int32_t CALLDDE(const char* format, ...) {
 }
 
 QZ_EXPORT void DDETermine() {
-  Guarded(0, [] {
+  Guarded([] {
     auto& layer = Layer();
-    if (layer.ddeState == 0) return 0;
+    if (layer.ddeState == 0) return;
     layer.execDde("TERMINE", &layer.ddeState, nullptr, nullptr, nullptr, nullptr);
     qz::platform::FreeModule(layer.qzde);
     layer.qzde = nullptr;
     layer.execDde = nullptr;
     layer.ddeState = 0;
-    return 0;
   });
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "bridges/core/BridgeCore.h"
+#include "bridges/core/BridgeGuard.h"
 #include "platform/Export.h"
 
 namespace qz::bridge {
@@ -20,37 +21,45 @@ const ExchangeBlock& Block() { return Core().Block(); }
 
 using qz::bridge::Block;
 using qz::bridge::Core;
+using qz::bridge::Guarded;
 
 // The text is data: it is never used as a format.
 QZ_EXPORT int32_t APPELQZ(const char* command) {
-  try {
-    return Core().SendCommand("%s", command ? command : "");
-  } catch (...) {
-    return 0;
-  }
+  return Guarded(0, [&] { return Core().SendCommand("%s", command ? command : ""); });
 }
 
-QZ_EXPORT int32_t QZEntier() { return Block().m_nValue; }
-QZ_EXPORT int32_t QZIndice() { return Block().m_nValue; }
-QZ_EXPORT int32_t QZLong() { return Block().m_nValue; }
-QZ_EXPORT double QZReelD() { return Block().m_dValue; }
-QZ_EXPORT float QZReel() { return static_cast<float>(Block().m_dValue); }
-QZ_EXPORT const char* QZChaine() { return Block().m_szText; }
-QZ_EXPORT const char* QZNom() { return Block().m_szName; }
-QZ_EXPORT const char* QZTouche() { return Block().m_szKey; }
-QZ_EXPORT const char* QZTexteLong() { return Block().m_pszLongText; }
+QZ_EXPORT int32_t QZEntier() {
+  return Guarded<int32_t>(0, [] { return Block().m_nValue; });
+}
+QZ_EXPORT int32_t QZIndice() {
+  return Guarded<int32_t>(0, [] { return Block().m_nValue; });
+}
+QZ_EXPORT int32_t QZLong() {
+  return Guarded<int32_t>(0, [] { return Block().m_nValue; });
+}
+QZ_EXPORT double QZReelD() {
+  return Guarded<double>(0, [] { return Block().m_dValue; });
+}
+QZ_EXPORT float QZReel() {
+  return Guarded<float>(0, [] { return static_cast<float>(Block().m_dValue); });
+}
+QZ_EXPORT const char* QZChaine() {
+  return Guarded<const char*>(nullptr, [] { return Block().m_szText; });
+}
+QZ_EXPORT const char* QZNom() {
+  return Guarded<const char*>(nullptr, [] { return Block().m_szName; });
+}
+QZ_EXPORT const char* QZTouche() {
+  return Guarded<const char*>(nullptr, [] { return Block().m_szKey; });
+}
+QZ_EXPORT const char* QZTexteLong() {
+  return Guarded<const char*>(nullptr, [] { return Block().m_pszLongText; });
+}
 
 QZ_EXPORT int32_t AfficheTexteLong(const char* target, const char* longText, int16_t number) {
-  try {
-    return Core().DisplayLongText(target, longText, number);
-  } catch (...) {
-    return 0;
-  }
+  return Guarded(0, [&] { return Core().DisplayLongText(target, longText, number); });
 }
 
 QZ_EXPORT void QZTermine() {
-  try {
-    Core().TerminateBridge();
-  } catch (...) {
-  }
+  Guarded([&] { Core().TerminateBridge(); });
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bridges/core/BridgeCore.h"
+#include "bridges/core/BridgeGuard.h"
 #include "platform/CodePage1252.h"
 #include "platform/Export.h"
 
@@ -51,75 +52,68 @@ jstring FromAnsi(JNIEnv* env, const char* text, size_t limit) {
 
 using qz::bridge::Block;
 using qz::bridge::Core;
+using qz::bridge::Guarded;
 
 // The command is data: it is never used as a format.
 QZ_EXPORT void Java_Orvane_APPELQZ(JNIEnv* env, jobject, jstring command) {
-  try {
+  Guarded([&] {
     std::string text;
     if (!qz::bridge::ToAnsi(env, command, text)) return;
     Core().SendCommand("%s", text.c_str());
-  } catch (...) {
-  }
+  });
 }
 
-QZ_EXPORT jint Java_Orvane_QZEntier(JNIEnv*, jobject) { return Block().m_nValue; }
-QZ_EXPORT jint Java_Orvane_QZIndice(JNIEnv*, jobject) { return Block().m_nValue; }
-QZ_EXPORT jlong Java_Orvane_QZLong(JNIEnv*, jobject) { return static_cast<jlong>(Block().m_nValue); }
-QZ_EXPORT jdouble Java_Orvane_QZReelD(JNIEnv*, jobject) { return Block().m_dValue; }
-QZ_EXPORT jfloat Java_Orvane_QZReel(JNIEnv*, jobject) { return static_cast<jfloat>(Block().m_dValue); }
+QZ_EXPORT jint Java_Orvane_QZEntier(JNIEnv*, jobject) {
+  return Guarded<jint>(0, [] { return Block().m_nValue; });
+}
+QZ_EXPORT jint Java_Orvane_QZIndice(JNIEnv*, jobject) {
+  return Guarded<jint>(0, [] { return Block().m_nValue; });
+}
+QZ_EXPORT jlong Java_Orvane_QZLong(JNIEnv*, jobject) {
+  return Guarded<jlong>(0, [] { return static_cast<jlong>(Block().m_nValue); });
+}
+QZ_EXPORT jdouble Java_Orvane_QZReelD(JNIEnv*, jobject) {
+  return Guarded<jdouble>(0, [] { return Block().m_dValue; });
+}
+QZ_EXPORT jfloat Java_Orvane_QZReel(JNIEnv*, jobject) {
+  return Guarded<jfloat>(0, [] { return static_cast<jfloat>(Block().m_dValue); });
+}
 
 QZ_EXPORT jstring Java_Orvane_QZChaine(JNIEnv* env, jobject) {
-  try {
-    return qz::bridge::FromAnsi(env, Block().m_szText, QZ_EXCHANGE_TEXT_SIZE - 1);
-  } catch (...) {
-    return nullptr;
-  }
+  return Guarded<jstring>(nullptr,
+                          [&] { return qz::bridge::FromAnsi(env, Block().m_szText, QZ_EXCHANGE_TEXT_SIZE - 1); });
 }
 
 QZ_EXPORT jstring Java_Orvane_QZNom(JNIEnv* env, jobject) {
-  try {
-    return qz::bridge::FromAnsi(env, Block().m_szName, QZ_EXCHANGE_NAME_SIZE - 1);
-  } catch (...) {
-    return nullptr;
-  }
+  return Guarded<jstring>(nullptr,
+                          [&] { return qz::bridge::FromAnsi(env, Block().m_szName, QZ_EXCHANGE_NAME_SIZE - 1); });
 }
 
 QZ_EXPORT jstring Java_Orvane_QZTouche(JNIEnv* env, jobject) {
-  try {
-    return qz::bridge::FromAnsi(env, Block().m_szKey, QZ_EXCHANGE_KEY_SIZE - 1);
-  } catch (...) {
-    return nullptr;
-  }
+  return Guarded<jstring>(nullptr,
+                          [&] { return qz::bridge::FromAnsi(env, Block().m_szKey, QZ_EXCHANGE_KEY_SIZE - 1); });
 }
 
 // A null long text gives a null reference.
 QZ_EXPORT jstring Java_Orvane_QZTexteLong(JNIEnv* env, jobject) {
-  try {
-    return qz::bridge::FromAnsi(env, Block().m_pszLongText, SIZE_MAX);
-  } catch (...) {
-    return nullptr;
-  }
+  return Guarded<jstring>(nullptr, [&] { return qz::bridge::FromAnsi(env, Block().m_pszLongText, SIZE_MAX); });
 }
 
 // Both texts stay alive until qz240le has finished the "_ATL," command. The block's
 // long-text pointer is then cleared when it still points at the bridge's copy, which
 // ends here: QZTexteLong answers null rather than read freed memory.
 QZ_EXPORT void Java_Orvane_AfficheTexteLong(JNIEnv* env, jobject, jstring target, jstring longText, jint number) {
-  try {
+  Guarded([&] {
     std::string targetText;
     std::string longAnsi;
     if (!qz::bridge::ToAnsi(env, target, targetText) || !qz::bridge::ToAnsi(env, longText, longAnsi)) return;
     qz::bridge::ExchangeBlock& block = Core().Block();
     Core().DisplayLongText(targetText.c_str(), longAnsi.c_str(), static_cast<int16_t>(number));
     if (block.m_pszLongText == longAnsi.c_str()) block.m_pszLongText = nullptr;
-  } catch (...) {
-  }
+  });
 }
 
 QZ_EXPORT void Java_Orvane_QZTermine(JNIEnv*, jobject) {
-  try {
-    Core().TerminateBridge();
-  } catch (...) {
-  }
+  Guarded([&] { Core().TerminateBridge(); });
 }
 #endif  // __has_include(<jni.h>)

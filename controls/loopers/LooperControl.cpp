@@ -334,9 +334,10 @@ CElementFacade* CLLoopControl::CreateFacade() {
 
 void CLLoopControl::SetStorageMode(int32_t mode, bool force) {
   if (mode == m_nStorageMode && !force) return;
-  if (m_nStorageMode == 0) m_pPlaceholder.reset();
+  // Made before anything changes: a failure leaves the mode as it was.
+  std::unique_ptr<CPlaceholder> placeholder = mode == 0 ? std::make_unique<CPlaceholder>() : nullptr;
   m_nStorageMode = mode;
-  if (mode == 0) m_pPlaceholder = std::make_unique<CPlaceholder>();
+  m_pPlaceholder = std::move(placeholder);
 }
 
 // ---- Looper rows --------------------------------------------------------------------

@@ -67,44 +67,51 @@ void SetHostPropertyNaming(IHostDescriptorNames* naming) { gPropertyNaming = nam
 
 CPageEngineProxy* CreatePageEngineProxy() noexcept { return new (std::nothrow) CPageEngineProxy(); }
 
-void CPageEngineProxy::DestroyProxy() { delete this; }
+void CPageEngineProxy::DestroyProxy() noexcept { delete this; }
 
-int32_t CPageEngineProxy::CreateControl(int32_t typeCode, CElement** out) {
-  return CreateChildControl(typeCode, out, nullptr);
+int32_t CPageEngineProxy::CreateControl(int32_t typeCode, CElement** out) noexcept {
+  return GuardedEntry([&]() -> int32_t { return CreateChildControl(typeCode, out, nullptr); });
 }
 
-int32_t CPageEngineProxy::CreateChildControl(int32_t typeCode, CElement** out, CElement* parent) {
+int32_t CPageEngineProxy::CreateChildControl(int32_t typeCode, CElement** out, CElement* parent) noexcept {
   if (out == nullptr) return 0;
   *out = nullptr;
   return GuardedEntry<int32_t>(0, nullptr, [&] { return qz::CreateControl(typeCode, parent, false, *out); });
 }
 
-int32_t CPageEngineProxy::ReleaseInterface(IHostCountedObject* object) {
-  if (object) object->Release();
-  return 0;
+int32_t CPageEngineProxy::ReleaseInterface(IHostCountedObject* object) noexcept {
+  return GuardedEntry([&]() -> int32_t {
+    if (object) object->Release();
+    return 0;
+  });
 }
 
-void CPageEngineProxy::PushDefaultPalette(IColourPalette* palette) {
-  if (CPageEngine* engine = GetPageEngine()) GuardedEntry([&] { engine->PushDefaultPalette(palette); });
+void CPageEngineProxy::PushDefaultPalette(IColourPalette* palette) noexcept {
+  GuardedEntry([&] {
+    if (CPageEngine* engine = GetPageEngine()) GuardedEntry([&] { engine->PushDefaultPalette(palette); });
+  });
 }
 
-const char* CPageEngineProxy::GetVersionText() { return kPageEngineVersionText; }
+const char* CPageEngineProxy::GetVersionText() noexcept { return kPageEngineVersionText; }
 
-void CPageEngineProxy::ReleaseManager() {
-  if (CPageEngine* engine = GetPageEngine()) engine->Release();
+void CPageEngineProxy::ReleaseManager() noexcept {
+  GuardedEntry([&] {
+    if (CPageEngine* engine = GetPageEngine()) engine->Release();
+  });
 }
 
-int32_t CPageEngineProxy::SetProperty(CElement* element, int32_t property, const CValue* value, CXError* error) {
+int32_t CPageEngineProxy::SetProperty(CElement* element, int32_t property, const CValue* value,
+                                      CXError* error) noexcept {
   if (element == nullptr || value == nullptr) return 0;
   return GuardedEntry<int32_t>(0, error, [&] { return TrySetProperty(element, property, *value, 1, error); });
 }
 
-int32_t CPageEngineProxy::GetProperty(CElement* element, int32_t property, CValue* value, CXError* error) {
+int32_t CPageEngineProxy::GetProperty(CElement* element, int32_t property, CValue* value, CXError* error) noexcept {
   if (element == nullptr || value == nullptr) return 0;
   return GuardedEntry<int32_t>(0, error, [&] { return TryGetProperty(element, property, *value, error); });
 }
 
-CElement* CPageEngineProxy::FindElement(const char16_t* name, CElementFacade* parent) {
+CElement* CPageEngineProxy::FindElement(const char16_t* name, CElementFacade* parent) noexcept {
   if (name == nullptr || *name == u'\0') return nullptr;
   return GuardedEntry<CElement*>(nullptr, nullptr, [&]() -> CElement* {
     if (parent != nullptr)
@@ -116,7 +123,7 @@ CElement* CPageEngineProxy::FindElement(const char16_t* name, CElementFacade* pa
   });
 }
 
-int32_t CPageEngineProxy::HasProperty(int32_t typeIndex, int32_t property, int32_t testKind, int32_t flag) {
+int32_t CPageEngineProxy::HasProperty(int32_t typeIndex, int32_t property, int32_t testKind, int32_t flag) noexcept {
   if (property < 0 || property >= kProxyPropertyCount || property > 136) return 0;
   if (typeIndex < 0 || typeIndex >= kProxyControlTypeCount) return 0;
   const uint8_t cell = gstCapabilityMatrix.aby[property * kProxyControlTypeCount + typeIndex];
@@ -124,142 +131,164 @@ int32_t CPageEngineProxy::HasProperty(int32_t typeIndex, int32_t property, int32
   return (cell & bit) != 0 ? 1 : 0;
 }
 
-int32_t CPageEngineProxy::GetPropertyCount() { return kProxyPropertyCount; }
+int32_t CPageEngineProxy::GetPropertyCount() noexcept { return kProxyPropertyCount; }
 
 int32_t CPageEngineProxy::CallPageProcedure(const char16_t* pageName, intptr_t a, IHostLanguageContext* context,
-                                            intptr_t b, CValue* out, CXError* error) {
-  CPageComponent* component = ModuleComponent(context);
-  if (component == nullptr) return 0;
-  return GuardedEntry<int32_t>(0, error, [&] {
-    CPageNavigation navigation(*component);
-    return navigation.CallPageProcedure(pageName ? pageName : u"", a, *context, b, out, error);
+                                            intptr_t b, CValue* out, CXError* error) noexcept {
+  return GuardedEntry<int32_t>(0, error, [&]() -> int32_t {
+    CPageComponent* component = ModuleComponent(context);
+    if (component == nullptr) return 0;
+    return GuardedEntry<int32_t>(0, error, [&] {
+      CPageNavigation navigation(*component);
+      return navigation.CallPageProcedure(pageName ? pageName : u"", a, *context, b, out, error);
+    });
   });
 }
 
-int32_t CPageEngineProxy::SetComponentWord(IHostLanguageContext* context, int32_t value, CXError*) {
-  CPageComponent* component = ModuleComponent(context);
-  if (component == nullptr) return 0;
-  component->m_anWordsA[2] = value;
-  return 1;
-}
-
-int32_t CPageEngineProxy::ShowBuiltInMessage(const char16_t* name, const char16_t* text,
-                                             IBuiltInMessageComponent* component, CXError* error) {
-  CPageEngine* engine = GetPageEngine();
-  if (engine == nullptr) return 0;
-  return GuardedEntry<int32_t>(
-      0, error, [&] { return static_cast<int32_t>(engine->LoadBuiltInMessages(component, name, text, error)); });
-}
-
-int32_t CPageEngineProxy::SetHolidays(const char16_t* text) {
-  CPageEngine* engine = GetPageEngine();
-  if (engine == nullptr) return 0;
-  return GuardedEntry<int32_t>(0, nullptr, [&] {
-    engine->AddHolidayLines(text ? text : u"");
+int32_t CPageEngineProxy::SetComponentWord(IHostLanguageContext* context, int32_t value, CXError*) noexcept {
+  return GuardedEntry([&]() -> int32_t {
+    CPageComponent* component = ModuleComponent(context);
+    if (component == nullptr) return 0;
+    component->m_anWordsA[2] = value;
     return 1;
   });
 }
 
-int32_t CPageEngineProxy::ClearHolidays() {
-  CPageEngine* engine = GetPageEngine();
-  if (engine == nullptr) return 0;
-  engine->ClearHolidays();
-  return 1;
+int32_t CPageEngineProxy::ShowBuiltInMessage(const char16_t* name, const char16_t* text,
+                                             IBuiltInMessageComponent* component, CXError* error) noexcept {
+  return GuardedEntry<int32_t>(0, error, [&]() -> int32_t {
+    CPageEngine* engine = GetPageEngine();
+    if (engine == nullptr) return 0;
+    return GuardedEntry<int32_t>(
+        0, error, [&] { return static_cast<int32_t>(engine->LoadBuiltInMessages(component, name, text, error)); });
+  });
+}
+
+int32_t CPageEngineProxy::SetHolidays(const char16_t* text) noexcept {
+  return GuardedEntry([&]() -> int32_t {
+    CPageEngine* engine = GetPageEngine();
+    if (engine == nullptr) return 0;
+    return GuardedEntry<int32_t>(0, nullptr, [&] {
+      engine->AddHolidayLines(text ? text : u"");
+      return 1;
+    });
+  });
+}
+
+int32_t CPageEngineProxy::ClearHolidays() noexcept {
+  return GuardedEntry([&]() -> int32_t {
+    CPageEngine* engine = GetPageEngine();
+    if (engine == nullptr) return 0;
+    engine->ClearHolidays();
+    return 1;
+  });
 }
 
 int32_t CPageEngineProxy::SendRawAnswer(const CByteBuffer* buffer, const char* contentType, const char* charset,
-                                        intptr_t value, CXError* error) {
-  CPageEngine* engine = GetPageEngine();
-  if (engine == nullptr) return 0;
-  return GuardedEntry<int32_t>(0, error, [&] {
-    const void* bytes = buffer ? buffer->GetData() : nullptr;
-    const uint32_t count = buffer ? uint32_t(buffer->GetSize()) : 0;
-    // The answer part of the manager's current page, when there is one.
-    IEnginePage* current = engine->GetCurrentPage();
-    IPageSite* site = current ? current->GetPageElement()->GetPage() : nullptr;
-    IPageAnswerPart* part = site ? site->GetAnswerPart() : nullptr;
-    CHttpAnswerEx answer(part, contentType ? contentType : "", charset ? charset : "", bytes, value, 0);
-    return SendResponseData(engine->GetRequestHolder(), bytes, count, answer.GetBodyContent(), error);
+                                        intptr_t value, CXError* error) noexcept {
+  return GuardedEntry<int32_t>(0, error, [&]() -> int32_t {
+    CPageEngine* engine = GetPageEngine();
+    if (engine == nullptr) return 0;
+    return GuardedEntry<int32_t>(0, error, [&] {
+      const void* bytes = buffer ? buffer->GetData() : nullptr;
+      const uint32_t count = buffer ? uint32_t(buffer->GetSize()) : 0;
+      // The answer part of the manager's current page, when there is one.
+      IEnginePage* current = engine->GetCurrentPage();
+      IPageSite* site = current ? current->GetPageElement()->GetPage() : nullptr;
+      IPageAnswerPart* part = site ? site->GetAnswerPart() : nullptr;
+      CHttpAnswerEx answer(part, contentType ? contentType : "", charset ? charset : "", bytes, value, 0);
+      return SendResponseData(engine->GetRequestHolder(), bytes, count, answer.GetBodyContent(), error);
+    });
   });
 }
 
 int32_t CPageEngineProxy::RunPageCode(const char16_t* pageName, int32_t flag, IHostLanguageContext* context,
-                                      CValue* value, CXError* error) {
-  if (context && context->IsPageCallRunning()) {
-    if (error) GuardedAction(error, [&] { error->SetError(errors::kErrPageCallRunning, pageName ? pageName : u""); });
-    return kRunPageCodeNotRun;
-  }
-  CPageComponent* component = ModuleComponent(context);
-  if (component == nullptr) return kRunPageCodeNotRun;
-  return GuardedEntry<int32_t>(kRunPageCodeNotRun, error, [&] {
-    // The page runs nested from the current page, as the navigation functions run it.
-    CPageNavigation navigation(*component);
-    CValue returned;
-    CXError runError;
-    const bool ran = navigation.RunNestedPage(pageName ? pageName : u"", flag != 0, returned, runError);
-    if (error && !runError.IsCleared()) error->CopyFrom(runError);
-    if (value) *value = returned;
-    return ran ? 1 : kRunPageCodeNotRun;
+                                      CValue* value, CXError* error) noexcept {
+  return GuardedEntry<int32_t>(0, error, [&]() -> int32_t {
+    if (context && context->IsPageCallRunning()) {
+      if (error) GuardedAction(error, [&] { error->SetError(errors::kErrPageCallRunning, pageName ? pageName : u""); });
+      return kRunPageCodeNotRun;
+    }
+    CPageComponent* component = ModuleComponent(context);
+    if (component == nullptr) return kRunPageCodeNotRun;
+    return GuardedEntry<int32_t>(kRunPageCodeNotRun, error, [&] {
+      // The page runs nested from the current page, as the navigation functions run it.
+      CPageNavigation navigation(*component);
+      CValue returned;
+      CXError runError;
+      const bool ran = navigation.RunNestedPage(pageName ? pageName : u"", flag != 0, returned, runError);
+      if (error && !runError.IsCleared()) error->CopyFrom(runError);
+      if (value) *value = returned;
+      return ran ? 1 : kRunPageCodeNotRun;
+    });
   });
 }
 
 int32_t CPageEngineProxy::MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* address,
-                                        IUrlRouteSink* sink, CXError* error) {
+                                        IUrlRouteSink* sink, CXError* error) noexcept {
   return GuardedEntry(0, error, [&] { return qz::MatchUrlRoute(routeFile, size, address, sink, error) ? 1 : 0; });
 }
 
-IPageEngineMain* CPageEngineProxy::GetManager() {
-  CPageEngine* engine = GetPageEngine();
-  if (engine == nullptr) return nullptr;
-  engine->AddRef();
-  return engine->GetMainInterface();
+IPageEngineMain* CPageEngineProxy::GetManager() noexcept {
+  return GuardedEntry([&]() -> IPageEngineMain* {
+    CPageEngine* engine = GetPageEngine();
+    if (engine == nullptr) return nullptr;
+    engine->AddRef();
+    return engine->GetMainInterface();
+  });
 }
 
-int32_t CPageEngineProxy::GetPropertyName(int32_t property, int32_t vmType, CRefString* out) {
-  if (out) out->Empty();
-  if (out == nullptr || property < 0 || property > 136 || property >= kProxyPropertyCount) return 0;
-  if (gPropertyNaming == nullptr) return 0;
-  const char16_t* name = gPropertyNaming->NameProperty(&gstPropertyTable[property], PropertyNamingMode(vmType));
-  if (name == nullptr || *name == u'\0') return 0;
-  return GuardedEntry(0, [&] {
-    *out = CRefString(name);
-    return 1;
+int32_t CPageEngineProxy::GetPropertyName(int32_t property, int32_t vmType, CRefString* out) noexcept {
+  return GuardedEntry([&]() -> int32_t {
+    if (out) out->Empty();
+    if (out == nullptr || property < 0 || property > 136 || property >= kProxyPropertyCount) return 0;
+    if (gPropertyNaming == nullptr) return 0;
+    const char16_t* name = gPropertyNaming->NameProperty(&gstPropertyTable[property], PropertyNamingMode(vmType));
+    if (name == nullptr || *name == u'\0') return 0;
+    return GuardedEntry(0, [&] {
+      *out = CRefString(name);
+      return 1;
+    });
   });
 }
 
 CElementFacade* CPageEngineProxy::OpenPageByName(const char16_t* pageName, int32_t loadMode, IHostProject* project,
-                                                 CXError* error) {
-  CPageEngine* engine = GetPageEngine();
-  if (engine == nullptr) return nullptr;
-  return GuardedEntry<CElementFacade*>(nullptr, error, [&] {
-    IPageEngineMain* main = engine->GetMainInterface();
-    if (loadMode != 0) main->SetPendingLoadMode(loadMode);
-    CPageTarget target(pageName, project);
-    return main->OpenPageFacade(&target, project, error);
+                                                 CXError* error) noexcept {
+  return GuardedEntry<CElementFacade*>(nullptr, error, [&]() -> CElementFacade* {
+    CPageEngine* engine = GetPageEngine();
+    if (engine == nullptr) return nullptr;
+    return GuardedEntry<CElementFacade*>(nullptr, error, [&] {
+      IPageEngineMain* main = engine->GetMainInterface();
+      if (loadMode != 0) main->SetPendingLoadMode(loadMode);
+      CPageTarget target(pageName, project);
+      return main->OpenPageFacade(&target, project, error);
+    });
   });
 }
 
 int32_t CPageEngineProxy::BuildLinkUrl(const CLinkArguments* link, const char16_t* pageName,
-                                       IHostLanguageContext* context, intptr_t) {
-  if (link == nullptr || link->pUrl == nullptr) return 0;
-  link->pUrl->Empty();
-  if (link->nParameterCount < 0 || link->nParameterCount > kMaxLinkParameters) return 0;
-  if (link->nParameterCount > 0 && link->ppszValues == nullptr) return 0;
-  const int32_t built = GuardedEntry<int32_t>(0, nullptr, [&] {
-    CPageTarget target(pageName ? pageName : u"", context ? context->GetProject() : nullptr);
-    for (intptr_t i = 0; i < link->nParameterCount; ++i) {
-      target.AddParameter(link->ppszNames ? link->ppszNames[i] : nullptr, link->ppszValues[i]);
-    }
-    // The writers of the address escape the names, the values and the page's parts.
-    BuildPageUrl(target, int32_t(link->nForm), *link->pUrl);
-    return link->pUrl->GetLength() > 0 ? 1 : 0;
+                                       IHostLanguageContext* context, intptr_t) noexcept {
+  return GuardedEntry([&]() -> int32_t {
+    if (link == nullptr || link->pUrl == nullptr) return 0;
+    link->pUrl->Empty();
+    if (link->nParameterCount < 0 || link->nParameterCount > kMaxLinkParameters) return 0;
+    if (link->nParameterCount > 0 && link->ppszValues == nullptr) return 0;
+    const int32_t built = GuardedEntry<int32_t>(0, nullptr, [&] {
+      CPageTarget target(pageName ? pageName : u"", context ? context->GetProject() : nullptr);
+      for (intptr_t i = 0; i < link->nParameterCount; ++i) {
+        target.AddParameter(link->ppszNames ? link->ppszNames[i] : nullptr, link->ppszValues[i]);
+      }
+      // The writers of the address escape the names, the values and the page's parts.
+      BuildPageUrl(target, int32_t(link->nForm), *link->pUrl);
+      return link->pUrl->GetLength() > 0 ? 1 : 0;
+    });
+    // A failed building leaves no part of an address behind.
+    if (built == 0) link->pUrl->Empty();
+    return built;
   });
-  // A failed building leaves no part of an address behind.
-  if (built == 0) link->pUrl->Empty();
-  return built;
 }
 
-int32_t CPageEngineProxy::SetPropertyByNumber(CElement* element, int32_t property, const CValue* value) {
+int32_t CPageEngineProxy::SetPropertyByNumber(CElement* element, int32_t property, const CValue* value) noexcept {
   if (element == nullptr || value == nullptr) return 0;
   return GuardedEntry<int32_t>(0, nullptr, [&] {
     element->SetPropertyByNumber(property, *value, 1);
@@ -267,7 +296,7 @@ int32_t CPageEngineProxy::SetPropertyByNumber(CElement* element, int32_t propert
   });
 }
 
-int32_t CPageEngineProxy::GetPropertyByNumber(CElement* element, int32_t property, CValue* value) {
+int32_t CPageEngineProxy::GetPropertyByNumber(CElement* element, int32_t property, CValue* value) noexcept {
   if (element == nullptr || value == nullptr) return 0;
   return GuardedEntry<int32_t>(0, nullptr, [&] {
     element->GetPropertyByNumber(property, *value);
@@ -275,7 +304,7 @@ int32_t CPageEngineProxy::GetPropertyByNumber(CElement* element, int32_t propert
   });
 }
 
-CElementFacade* CPageEngineProxy::CreateTableObject(intptr_t first, intptr_t second) {
+CElementFacade* CPageEngineProxy::CreateTableObject(intptr_t first, intptr_t second) noexcept {
   auto* facade = reinterpret_cast<CElementFacade*>(first);
   if (facade == nullptr) return nullptr;
   return GuardedEntry<CElementFacade*>(nullptr, nullptr, [&]() -> CElementFacade* {
@@ -289,7 +318,7 @@ CElementFacade* CPageEngineProxy::CreateTableObject(intptr_t first, intptr_t sec
   });
 }
 
-int32_t CPageEngineProxy::GetHtmlIdentifier(CValue* value, IHostLanguageContext* context, CXError* error) {
+int32_t CPageEngineProxy::GetHtmlIdentifier(CValue* value, IHostLanguageContext* context, CXError* error) noexcept {
   if (value == nullptr || context == nullptr) return 0;
   return GuardedEntry<int32_t>(0, error, [&]() -> int32_t {
     const char16_t* read = nullptr;

@@ -14,8 +14,10 @@
 //   return GuardedEntry(0, [&] { return Work(); });               // failure answer only
 //   return GuardedEntry(0, error, [&] { return Work(error); });   // and the error object
 //   GuardedEntry([&] { Work(); });                                 // nothing to answer
+//   return GuardedEntry([&] { return Count(); });                  // 0 (null, false) on failure
 //   GuardedAction(error, [&] { Work(); });                         // the error object only
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace qz {
@@ -61,11 +63,15 @@ void GuardedAction(CXError* error, Body&& body) noexcept {
   }
 }
 
+// The answer of the body, or on failure its value-initialised answer (0, null, false;
+// nothing for a body that answers nothing).
 template <typename Body>
-void GuardedEntry(Body&& body) noexcept {
+auto GuardedEntry(Body&& body) noexcept -> decltype(std::forward<Body>(body)()) {
+  using Result = decltype(std::forward<Body>(body)());
   try {
-    std::forward<Body>(body)();
+    return std::forward<Body>(body)();
   } catch (...) {
+    if constexpr (!std::is_void_v<Result>) return Result{};
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "foundation/errors/EntryGuard.h"
 #include "foundation/text/TextConversion.h"
 #include "platform/Module.h"
 
@@ -48,10 +49,8 @@ uint32_t HostTextCodePage() { return kCodePage1252; }
 }  // namespace qz
 
 QZ_EXPORT int bInitVKConvFromVM(void* runtimeModule, int version, int oldestVersion) {
-  try {
+  return qz::GuardedEntry(0, [&] {
     if (!runtimeModule) return 0;
     return qz::BindConversionHooks(runtimeModule, version, oldestVersion);
-  } catch (...) {
-    return 0;
-  }
+  });
 }

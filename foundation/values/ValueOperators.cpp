@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "foundation/errors/EntryGuard.h"
 #include "platform/Module.h"
 
 namespace qz {
@@ -48,10 +49,8 @@ void UnbindOperatorHooks() {
 }  // namespace qz
 
 QZ_EXPORT int bInitVKCalcFromVM(void* runtimeModule, int version, int oldestVersion) {
-  try {
+  return qz::GuardedEntry(0, [&] {
     if (!runtimeModule) return 0;
     return qz::BindOperatorHooks(runtimeModule, version, oldestVersion);
-  } catch (...) {
-    return 0;
-  }
+  });
 }

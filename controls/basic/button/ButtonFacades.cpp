@@ -66,22 +66,28 @@ CButtonLevelFacade::CButtonLevelFacade(CButtonControl& control)
 
 CButtonFacade::CButtonFacade(CButtonControl& control) : CButtonLevelFacade(control), m_button(control) {}
 
-CElementFacade* CButtonFacade::GetLinkCopy() {
+CElementFacade* CButtonFacade::GetLinkCopy() noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, [&] { return m_button.MakeLinkCopy(); });
 }
 
 CLinkFacade::CLinkFacade(CLinkControl& control) : CButtonLevelFacade(control), m_link(control) {}
 
-CElementFacade* CLinkFacade::GetButtonCopy() {
+CElementFacade* CLinkFacade::GetButtonCopy() noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, [&] { return m_link.MakeButtonCopy(); });
 }
 
-void CLinkFacade::SetValueIsAddress(int32_t on) { m_link.SetValueIsAddress(on != 0); }
-int32_t CLinkFacade::IsValueAddress() { return m_link.IsValueAddress() ? 1 : 0; }
+void CLinkFacade::SetValueIsAddress(int32_t on) noexcept {
+  GuardedEntry([&] { m_link.SetValueIsAddress(on != 0); });
+}
+int32_t CLinkFacade::IsValueAddress() noexcept {
+  return GuardedEntry([&] { return m_link.IsValueAddress() ? 1 : 0; });
+}
 
-void CLinkFacade::SetAddressPrefix(int32_t on, const char16_t* prefix) {
+void CLinkFacade::SetAddressPrefix(int32_t on, const char16_t* prefix) noexcept {
   GuardedEntry([&] { m_link.SetAddressPrefix(on != 0, prefix ? std::u16string_view(prefix) : std::u16string_view()); });
 }
-int32_t CLinkFacade::HasAddressPrefix() { return m_link.HasAddressPrefix() ? 1 : 0; }
+int32_t CLinkFacade::HasAddressPrefix() noexcept {
+  return GuardedEntry([&] { return m_link.HasAddressPrefix() ? 1 : 0; });
+}
 
 }  // namespace qz

@@ -73,7 +73,7 @@ class CButtonFacade : public CButtonLevelFacade {
 
   // A new link under the same owner with this control's state from the button level
   // down, its flags cleared; its facade with one reference, null when it cannot be made.
-  virtual CElementFacade* GetLinkCopy();  // 117
+  virtual CElementFacade* GetLinkCopy() noexcept;  // 117
 
  private:
   CButtonControl& m_button;
@@ -85,13 +85,13 @@ class CLinkFacade : public CButtonLevelFacade {
 
   // A new button filled the same way (the flags are not part of it); its facade with
   // one reference, null when it cannot be made.
-  virtual CElementFacade* GetButtonCopy();  // 117
+  virtual CElementFacade* GetButtonCopy() noexcept;  // 117
   // Bit 0: the value is the address.
-  virtual void SetValueIsAddress(int32_t on);  // 118
-  virtual int32_t IsValueAddress();            // 119
+  virtual void SetValueIsAddress(int32_t on) noexcept;  // 118
+  virtual int32_t IsValueAddress() noexcept;            // 119
   // Bit 1 with its prefix; clearing the bit empties the prefix.
-  virtual void SetAddressPrefix(int32_t on, const char16_t* prefix);  // 120
-  virtual int32_t HasAddressPrefix();                                 // 121
+  virtual void SetAddressPrefix(int32_t on, const char16_t* prefix) noexcept;  // 120
+  virtual int32_t HasAddressPrefix() noexcept;                                 // 121
 
  private:
   CLinkControl& m_link;

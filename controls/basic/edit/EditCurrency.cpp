@@ -171,32 +171,64 @@ void ChangeLink(CEditCurrency& link, Body&& body) {
 
 }  // namespace
 
-int32_t CEditCurrencyFacade::GetInputIndex() { return m_link.GetInputIndex(); }
-void CEditCurrencyFacade::SetInputIndex(int32_t index) {
-  ChangeLink(m_link, [&] { m_link.SetInputIndex(index); });
+int32_t CEditCurrencyFacade::GetInputIndex() noexcept {
+  return GuardedEntry([&] { return m_link.GetInputIndex(); });
 }
-int32_t CEditCurrencyFacade::GetValueIndex() { return m_link.GetValueIndex(); }
-void CEditCurrencyFacade::SetValueIndex(int32_t index) {
-  ChangeLink(m_link, [&] { m_link.SetValueIndex(index); });
+void CEditCurrencyFacade::SetInputIndex(int32_t index) noexcept {
+  GuardedEntry([&] { ChangeLink(m_link, [&] { m_link.SetInputIndex(index); }); });
 }
-int32_t CEditCurrencyFacade::GetOption1() { return m_link.GetOption(0); }
-void CEditCurrencyFacade::SetOption1(int32_t word) { m_link.SetOption(0, word); }
-int32_t CEditCurrencyFacade::GetOption2() { return m_link.GetOption(1); }
-void CEditCurrencyFacade::SetOption2(int32_t word) { m_link.SetOption(1, word); }
-int32_t CEditCurrencyFacade::GetOption3() { return m_link.GetOption(2); }
-void CEditCurrencyFacade::SetOption3(int32_t word) { m_link.SetOption(2, word); }
-const char16_t* CEditCurrencyFacade::GetLinkedName() { return m_link.GetLinkedName().c_str(); }
-void CEditCurrencyFacade::SetLinkedName(const char16_t* name) {
-  ChangeLink(m_link, [&] { m_link.SetLinkedName(name ? std::u16string_view(name) : std::u16string_view()); });
+int32_t CEditCurrencyFacade::GetValueIndex() noexcept {
+  return GuardedEntry([&] { return m_link.GetValueIndex(); });
 }
-int32_t CEditCurrencyFacade::GetExtraWord() { return m_link.GetExtraWord(); }
-void CEditCurrencyFacade::SetExtraWord(int32_t word) { m_link.SetExtraWord(word); }
-int32_t CEditCurrencyFacade::GetDecimalStyle() { return m_link.GetDecimalStyle(); }
-void CEditCurrencyFacade::SetDecimalStyle(int32_t style) { m_link.SetDecimalStyle(style); }
-int32_t CEditCurrencyFacade::GetThirdIndex() { return m_link.GetThirdIndex(); }
-void CEditCurrencyFacade::SetThirdIndex(int32_t index) { m_link.SetThirdIndex(index); }
+void CEditCurrencyFacade::SetValueIndex(int32_t index) noexcept {
+  GuardedEntry([&] { ChangeLink(m_link, [&] { m_link.SetValueIndex(index); }); });
+}
+int32_t CEditCurrencyFacade::GetOption1() noexcept {
+  return GuardedEntry([&] { return m_link.GetOption(0); });
+}
+void CEditCurrencyFacade::SetOption1(int32_t word) noexcept {
+  GuardedEntry([&] { m_link.SetOption(0, word); });
+}
+int32_t CEditCurrencyFacade::GetOption2() noexcept {
+  return GuardedEntry([&] { return m_link.GetOption(1); });
+}
+void CEditCurrencyFacade::SetOption2(int32_t word) noexcept {
+  GuardedEntry([&] { m_link.SetOption(1, word); });
+}
+int32_t CEditCurrencyFacade::GetOption3() noexcept {
+  return GuardedEntry([&] { return m_link.GetOption(2); });
+}
+void CEditCurrencyFacade::SetOption3(int32_t word) noexcept {
+  GuardedEntry([&] { m_link.SetOption(2, word); });
+}
+const char16_t* CEditCurrencyFacade::GetLinkedName() noexcept {
+  return GuardedEntry([&] { return m_link.GetLinkedName().c_str(); });
+}
+void CEditCurrencyFacade::SetLinkedName(const char16_t* name) noexcept {
+  GuardedEntry([&] {
+    ChangeLink(m_link, [&] { m_link.SetLinkedName(name ? std::u16string_view(name) : std::u16string_view()); });
+  });
+}
+int32_t CEditCurrencyFacade::GetExtraWord() noexcept {
+  return GuardedEntry([&] { return m_link.GetExtraWord(); });
+}
+void CEditCurrencyFacade::SetExtraWord(int32_t word) noexcept {
+  GuardedEntry([&] { m_link.SetExtraWord(word); });
+}
+int32_t CEditCurrencyFacade::GetDecimalStyle() noexcept {
+  return GuardedEntry([&] { return m_link.GetDecimalStyle(); });
+}
+void CEditCurrencyFacade::SetDecimalStyle(int32_t style) noexcept {
+  GuardedEntry([&] { m_link.SetDecimalStyle(style); });
+}
+int32_t CEditCurrencyFacade::GetThirdIndex() noexcept {
+  return GuardedEntry([&] { return m_link.GetThirdIndex(); });
+}
+void CEditCurrencyFacade::SetThirdIndex(int32_t index) noexcept {
+  GuardedEntry([&] { m_link.SetThirdIndex(index); });
+}
 
-const char16_t* CEditCurrencyFacade::GetCurrencyName(int32_t index) {
+const char16_t* CEditCurrencyFacade::GetCurrencyName(int32_t index) noexcept {
   return GuardedEntry<const char16_t*>(nullptr, [&]() -> const char16_t* {
     const CExchangeRateTable* table = m_link.GetTable();
     if (!table || table->nCount == 0) return nullptr;
@@ -205,6 +237,8 @@ const char16_t* CEditCurrencyFacade::GetCurrencyName(int32_t index) {
   });
 }
 
-int32_t CEditCurrencyFacade::GetCurrencyRate(int32_t index) { return m_link.GetRate(index, true); }
+int32_t CEditCurrencyFacade::GetCurrencyRate(int32_t index) noexcept {
+  return GuardedEntry([&] { return m_link.GetRate(index, true); });
+}
 
 }  // namespace qz

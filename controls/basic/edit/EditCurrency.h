@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "controls/basic/edit/ExchangeRateTable.h"
+#include "foundation/errors/EntryGuard.h"
 
 namespace qz {
 
@@ -152,34 +153,38 @@ class CEditCurrencyFacade {
   CEditCurrencyFacade(const CEditCurrencyFacade&) = delete;
   CEditCurrencyFacade& operator=(const CEditCurrencyFacade&) = delete;
 
-  virtual void Delete() { delete this; }                        // 0 (the link's destructor only)
-  virtual void AddRef() { m_link.AddRef(); }                    // 1
-  virtual int32_t Release() { return m_link.Release(); }        // 2
-  virtual CEditCurrency& GetElement() const { return m_link; }  // 3
-  virtual int32_t GetInputIndex();                              // 4
-  virtual void SetInputIndex(int32_t index);                    // 5
-  virtual int32_t GetValueIndex();                              // 6
-  virtual void SetValueIndex(int32_t index);                    // 7
-  virtual int32_t GetOption1();                                 // 8
-  virtual void SetOption1(int32_t word);                        // 9
-  virtual int32_t GetOption2();                                 // 10 (the converted-amount text)
-  virtual void SetOption2(int32_t word);                        // 11
-  virtual int32_t GetOption3();                                 // 12
-  virtual void SetOption3(int32_t word);                        // 13
+  virtual void Delete() noexcept { delete this; }  // 0 (the link's destructor only)
+  virtual void AddRef() noexcept {
+    GuardedEntry([&] { m_link.AddRef(); });
+  }  // 1
+  virtual int32_t Release() noexcept {
+    return GuardedEntry([&] { return m_link.Release(); });
+  }                                                                      // 2
+  virtual CEditCurrency& GetElement() const noexcept { return m_link; }  // 3
+  virtual int32_t GetInputIndex() noexcept;                              // 4
+  virtual void SetInputIndex(int32_t index) noexcept;                    // 5
+  virtual int32_t GetValueIndex() noexcept;                              // 6
+  virtual void SetValueIndex(int32_t index) noexcept;                    // 7
+  virtual int32_t GetOption1() noexcept;                                 // 8
+  virtual void SetOption1(int32_t word) noexcept;                        // 9
+  virtual int32_t GetOption2() noexcept;                                 // 10 (the converted-amount text)
+  virtual void SetOption2(int32_t word) noexcept;                        // 11
+  virtual int32_t GetOption3() noexcept;                                 // 12
+  virtual void SetOption3(int32_t word) noexcept;                        // 13
   // The link's own text (empty: no link), valid until the name changes.
-  virtual const char16_t* GetLinkedName();           // 14
-  virtual void SetLinkedName(const char16_t* name);  // 15 (null: no link)
-  virtual int32_t GetExtraWord();                    // 16
-  virtual void SetExtraWord(int32_t word);           // 17
-  virtual int32_t GetDecimalStyle();                 // 18
-  virtual void SetDecimalStyle(int32_t style);       // 19
-  virtual int32_t GetThirdIndex();                   // 20
-  virtual void SetThirdIndex(int32_t index);         // 21
+  virtual const char16_t* GetLinkedName() noexcept;           // 14
+  virtual void SetLinkedName(const char16_t* name) noexcept;  // 15 (null: no link)
+  virtual int32_t GetExtraWord() noexcept;                    // 16
+  virtual void SetExtraWord(int32_t word) noexcept;           // 17
+  virtual int32_t GetDecimalStyle() noexcept;                 // 18
+  virtual void SetDecimalStyle(int32_t style) noexcept;       // 19
+  virtual int32_t GetThirdIndex() noexcept;                   // 20
+  virtual void SetThirdIndex(int32_t index) noexcept;         // 21
   // The name of a currency of the table (input side; -1 its default): null without a
   // table, an empty text for an index outside it. Valid while the table is.
-  virtual const char16_t* GetCurrencyName(int32_t index);  // 22
+  virtual const char16_t* GetCurrencyName(int32_t index) noexcept;  // 22
   // The rate of a currency (input side), or -2 when there is none (kNoRate).
-  virtual int32_t GetCurrencyRate(int32_t index);  // 23
+  virtual int32_t GetCurrencyRate(int32_t index) noexcept;  // 23
   virtual ~CEditCurrencyFacade() = default;        // 24 (deleting destructor)
 
  private:

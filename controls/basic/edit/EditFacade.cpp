@@ -38,59 +38,77 @@ int32_t CEditVisibilityAccess::GetStateJson(IItemStateSource* source, CValue& va
 
 CEditFacade::CEditFacade(CEditControl& edit) : CControlFacade(edit), m_edit(edit), m_second(*this, edit) {}
 
-int32_t CEditFacade::SetInputKind(int32_t kind) {
+int32_t CEditFacade::SetInputKind(int32_t kind) noexcept {
   return GuardedEntry<int32_t>(0, [&] { return m_edit.SetInputKind(kind); });
 }
-int32_t CEditFacade::GetEffectiveInputKind() { return m_edit.GetEffectiveInputKind(); }
-int32_t CEditFacade::IsTokenInput() { return (m_edit.GetOptions() & kEditTokenInput) ? 1 : 0; }
-
-int32_t CEditFacade::IsEmptyShownBlank() { return (m_edit.GetOptions() & kEditEmptyShownBlank) ? 1 : 0; }
-void CEditFacade::SetEmptyShownBlank(int32_t on) {
-  m_edit.SetOptions(WithOption(m_edit.GetOptions(), kEditEmptyShownBlank, on));
+int32_t CEditFacade::GetEffectiveInputKind() noexcept {
+  return GuardedEntry([&] { return m_edit.GetEffectiveInputKind(); });
+}
+int32_t CEditFacade::IsTokenInput() noexcept {
+  return GuardedEntry([&] { return (m_edit.GetOptions() & kEditTokenInput) ? 1 : 0; });
 }
 
-void CEditFacade::EnableCurrency(int32_t on) {
+int32_t CEditFacade::IsEmptyShownBlank() noexcept {
+  return GuardedEntry([&] { return (m_edit.GetOptions() & kEditEmptyShownBlank) ? 1 : 0; });
+}
+void CEditFacade::SetEmptyShownBlank(int32_t on) noexcept {
+  GuardedEntry([&] { m_edit.SetOptions(WithOption(m_edit.GetOptions(), kEditEmptyShownBlank, on)); });
+}
+
+void CEditFacade::EnableCurrency(int32_t on) noexcept {
   GuardedEntry([&] { m_edit.SetCurrencyLink(on != 0); });
 }
-int32_t CEditFacade::IsCurrencyOn() { return (m_edit.GetOptions() & kEditCurrencyLink) ? 1 : 0; }
-CEditCurrencyFacade* CEditFacade::GetCurrencyFacade() {
+int32_t CEditFacade::IsCurrencyOn() noexcept {
+  return GuardedEntry([&] { return (m_edit.GetOptions() & kEditCurrencyLink) ? 1 : 0; });
+}
+CEditCurrencyFacade* CEditFacade::GetCurrencyFacade() noexcept {
   return GuardedEntry<CEditCurrencyFacade*>(nullptr, [&]() -> CEditCurrencyFacade* {
     CEditCurrency* link = (m_edit.GetOptions() & kEditCurrencyLink) ? m_edit.GetCurrency() : nullptr;
     return link ? link->GetFacade() : nullptr;
   });
 }
 
-void CEditFacade::SetEmptyNumberIsNull(int32_t on) {
-  m_edit.SetOptions(WithOption(m_edit.GetOptions(), kEditEmptyNumberIsNull, on));
+void CEditFacade::SetEmptyNumberIsNull(int32_t on) noexcept {
+  GuardedEntry([&] { m_edit.SetOptions(WithOption(m_edit.GetOptions(), kEditEmptyNumberIsNull, on)); });
 }
-int32_t CEditFacade::IsEmptyNumberIsNull() { return (m_edit.GetOptions() & kEditEmptyNumberIsNull) ? 1 : 0; }
+int32_t CEditFacade::IsEmptyNumberIsNull() noexcept {
+  return GuardedEntry([&] { return (m_edit.GetOptions() & kEditEmptyNumberIsNull) ? 1 : 0; });
+}
 
-void CEditFacade::CreateMask(const CValue* maskValue) {
+void CEditFacade::CreateMask(const CValue* maskValue) noexcept {
   GuardedEntry([&] {
     if (maskValue) m_edit.CreateMask(*maskValue, false);
   });
 }
-void CEditFacade::GetMaskValue(CValue& out) {
+void CEditFacade::GetMaskValue(CValue& out) noexcept {
   GuardedEntry([&] { out.Assign(m_edit.GetMaskValue()); });
 }
 
-void CEditFacade::SetMultiLine(int32_t on) { m_edit.SetOptions(WithOption(m_edit.GetOptions(), kEditMultiLine, on)); }
-void CEditFacade::SetModeWord(int32_t word) { m_edit.SetModeWord(word); }
-int32_t CEditFacade::GetModeWord() { return m_edit.GetModeWord(); }
+void CEditFacade::SetMultiLine(int32_t on) noexcept {
+  GuardedEntry([&] { m_edit.SetOptions(WithOption(m_edit.GetOptions(), kEditMultiLine, on)); });
+}
+void CEditFacade::SetModeWord(int32_t word) noexcept {
+  GuardedEntry([&] { m_edit.SetModeWord(word); });
+}
+int32_t CEditFacade::GetModeWord() noexcept {
+  return GuardedEntry([&] { return m_edit.GetModeWord(); });
+}
 
-CElementFacade* CEditFacade::GetCalendarFacade() {
+CElementFacade* CEditFacade::GetCalendarFacade() noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
     CElement* popup = m_edit.CreateCalendarPopup();
     return popup ? popup->GetFacade() : nullptr;
   });
 }
 
-void CEditFacade::SetAssistedInput(int32_t on) {
-  m_edit.SetOptions(WithOption(m_edit.GetOptions(), kEditAssistedInput, on));
+void CEditFacade::SetAssistedInput(int32_t on) noexcept {
+  GuardedEntry([&] { m_edit.SetOptions(WithOption(m_edit.GetOptions(), kEditAssistedInput, on)); });
 }
-int32_t CEditFacade::IsAssistedInput() { return (m_edit.GetOptions() & kEditAssistedInput) ? 1 : 0; }
+int32_t CEditFacade::IsAssistedInput() noexcept {
+  return GuardedEntry([&] { return (m_edit.GetOptions() & kEditAssistedInput) ? 1 : 0; });
+}
 
-void CEditFacade::SetTypedText(const char16_t* text) {
+void CEditFacade::SetTypedText(const char16_t* text) noexcept {
   GuardedEntry([&] { m_edit.ReceiveTypedText(text ? text : u""); });
 }
 

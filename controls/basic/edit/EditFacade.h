@@ -52,34 +52,34 @@ class CEditFacade : public CControlFacade {
   explicit CEditFacade(CEditControl& edit);
 
   // 1 when the kind is taken, 0 for a kind outside 0 to 5 and 7.
-  virtual int32_t SetInputKind(int32_t kind);  // 117
-  virtual int32_t GetEffectiveInputKind();     // 118
-  virtual int32_t IsTokenInput();              // 119 (option bit 10)
-  virtual int32_t IsEmptyShownBlank();         // option bit 4
-  virtual void SetEmptyShownBlank(int32_t on);
+  virtual int32_t SetInputKind(int32_t kind) noexcept;  // 117
+  virtual int32_t GetEffectiveInputKind() noexcept;     // 118
+  virtual int32_t IsTokenInput() noexcept;              // 119 (option bit 10)
+  virtual int32_t IsEmptyShownBlank() noexcept;         // option bit 4
+  virtual void SetEmptyShownBlank(int32_t on) noexcept;
   // Turns the currency link on (binding the rate table) or off.
-  virtual void EnableCurrency(int32_t on);
-  virtual int32_t IsCurrencyOn();  // option bit 8
+  virtual void EnableCurrency(int32_t on) noexcept;
+  virtual int32_t IsCurrencyOn() noexcept;  // option bit 8
   // The link's facade with one reference (given back with its Release); null without
   // the link.
-  virtual CEditCurrencyFacade* GetCurrencyFacade();
-  virtual void SetEmptyNumberIsNull(int32_t on);  // option bit 9
-  virtual int32_t IsEmptyNumberIsNull();
+  virtual CEditCurrencyFacade* GetCurrencyFacade() noexcept;
+  virtual void SetEmptyNumberIsNull(int32_t on) noexcept;  // option bit 9
+  virtual int32_t IsEmptyNumberIsNull() noexcept;
   // The mask built from a mask value (a mask text, a mask name or the number of a
   // predefined mask); null does nothing.
-  virtual void CreateMask(const CValue* maskValue);
-  virtual void GetMaskValue(CValue& out);
-  virtual void SetMultiLine(int32_t on);  // option bit 2
-  virtual void SetModeWord(int32_t word);
-  virtual int32_t GetModeWord();
+  virtual void CreateMask(const CValue* maskValue) noexcept;
+  virtual void GetMaskValue(CValue& out) noexcept;
+  virtual void SetMultiLine(int32_t on) noexcept;  // option bit 2
+  virtual void SetModeWord(int32_t word) noexcept;
+  virtual int32_t GetModeWord() noexcept;
   // The calendar popup's facade with one reference, the popup made first when the
   // field has none; null while no calendar kind is built.
-  virtual CElementFacade* GetCalendarFacade();
-  virtual void SetAssistedInput(int32_t on);  // option bit 1
-  virtual int32_t IsAssistedInput();
+  virtual CElementFacade* GetCalendarFacade() noexcept;
+  virtual void SetAssistedInput(int32_t on) noexcept;  // option bit 1
+  virtual int32_t IsAssistedInput() noexcept;
   // The text the browser typed for the assisted input; the displayed value (property
   // 63) is reported as changed.
-  virtual void SetTypedText(const char16_t* text);
+  virtual void SetTypedText(const char16_t* text) noexcept;
   ~CEditFacade() override = default;
 
   CEditControl& GetEdit() const { return m_edit; }

@@ -17,10 +17,10 @@ class CInlineFrameFacade : public CControlFacade {
 
   // The text becomes the pending value (property 16); the frame has a source when it
   // is not empty. Null counts as empty.
-  virtual void SetSource(const char16_t* text);  // 117
+  virtual void SetSource(const char16_t* text) noexcept;  // 117
   // The source when it names a page of the site, else empty; the text stays valid
   // until the next call.
-  virtual const char16_t* GetLocalPageName();  // 118
+  virtual const char16_t* GetLocalPageName() noexcept;  // 118
 
  private:
   CInlineFrameControl& m_frame;

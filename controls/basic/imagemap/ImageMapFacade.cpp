@@ -21,7 +21,7 @@ void CImageMapZones::RenameZones() {
 
 CImageMapFacade::CImageMapFacade(CImageMapControl& map) : CImageFacade(map), m_map(map), m_zones(map) {}
 
-int32_t CImageMapFacade::LoadAsImage(const CByteBuffer* buffer, CXError* error) {
+int32_t CImageMapFacade::LoadAsImage(const CByteBuffer* buffer, CXError* error) noexcept {
   return GuardedEntry<int32_t>(0, error, [&] {
     if (!buffer) return 0;
     m_map.LoadAsImage(*buffer, nullptr);
@@ -29,7 +29,7 @@ int32_t CImageMapFacade::LoadAsImage(const CByteBuffer* buffer, CXError* error) 
   });
 }
 
-int32_t CImageMapFacade::SaveAsImage(CByteBuffer* buffer) {
+int32_t CImageMapFacade::SaveAsImage(CByteBuffer* buffer) noexcept {
   return GuardedEntry<int32_t>(0, [&] {
     if (!buffer) return 0;
     m_map.SaveAsImage(*buffer);

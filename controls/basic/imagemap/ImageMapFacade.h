@@ -38,9 +38,9 @@ class CImageMapFacade : public CImageFacade {
 
   // The control from a buffer holding an image control's saved form: 1, or 0 with
   // the reason in the error object.
-  virtual int32_t LoadAsImage(const CByteBuffer* buffer, CXError* error);
+  virtual int32_t LoadAsImage(const CByteBuffer* buffer, CXError* error) noexcept;
   // The control saved as an image control: 1, 0 without a buffer.
-  virtual int32_t SaveAsImage(CByteBuffer* buffer);
+  virtual int32_t SaveAsImage(CByteBuffer* buffer) noexcept;
   ~CImageMapFacade() override = default;
 
   CImageMapZones& GetZones() { return m_zones; }

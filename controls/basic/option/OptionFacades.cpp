@@ -11,14 +11,16 @@ namespace qz {
 
 COptionListFacade::COptionListFacade(COptionListControl& control) : CControlFacade(control), m_list(control) {}
 
-CElementFacade* COptionListFacade::GetOption(int32_t index) {
+CElementFacade* COptionListFacade::GetOption(int32_t index) noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
     CElement* option = m_list.GetOption(index);
     return option ? option->GetFacade() : nullptr;
   });
 }
 
-int32_t COptionListFacade::MoveOption(int32_t from, int32_t to) { return m_list.MoveOption(from, to) ? 1 : 0; }
+int32_t COptionListFacade::MoveOption(int32_t from, int32_t to) noexcept {
+  return GuardedEntry([&] { return m_list.MoveOption(from, to) ? 1 : 0; });
+}
 
 CSwitchFacade::CSwitchFacade(CSwitchControl& control) : COptionListFacade(control) {}
 
@@ -26,25 +28,25 @@ CSwitchFacade::CSwitchFacade(CSwitchControl& control) : COptionListFacade(contro
 
 CCheckBoxFacade::CCheckBoxFacade(CCheckBoxControl& control) : COptionListFacade(control) {}
 
-void CCheckBoxFacade::SetOptionCount(int32_t n) {
+void CCheckBoxFacade::SetOptionCount(int32_t n) noexcept {
   GuardedEntry([&] {
     GetOptionList().SetOptionCount(0);
     GetOptionList().SetOptionCount(n);
   });
 }
 
-int32_t CCheckBoxFacade::RemoveOption(int32_t index) {
+int32_t CCheckBoxFacade::RemoveOption(int32_t index) noexcept {
   return GuardedEntry(0, [&] { return GetOptionList().RemoveOption(index) ? 1 : 0; });
 }
 
-CElementFacade* CCheckBoxFacade::InsertNewOption(int32_t index) {
+CElementFacade* CCheckBoxFacade::InsertNewOption(int32_t index) noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
     CElement* option = GetOptionList().InsertNewOption(index);
     return option ? option->GetFacade() : nullptr;
   });
 }
 
-int32_t CCheckBoxFacade::InsertOption(CElementFacade* option, int32_t index) {
+int32_t CCheckBoxFacade::InsertOption(CElementFacade* option, int32_t index) noexcept {
   return GuardedEntry(0, [&] { return option && GetOptionList().InsertOption(&option->GetElement(), index) ? 1 : 0; });
 }
 
@@ -54,9 +56,11 @@ CRadioButtonFacade::CRadioButtonFacade(CRadioButtonControl& control) : CCheckBox
 
 CRadioButtonControl& CRadioButtonFacade::GetRadio() const { return static_cast<CRadioButtonControl&>(GetOptionList()); }
 
-int32_t CRadioButtonFacade::GetSelectedIndex() { return GetRadio().GetSelectedIndex(); }
+int32_t CRadioButtonFacade::GetSelectedIndex() noexcept {
+  return GuardedEntry([&] { return GetRadio().GetSelectedIndex(); });
+}
 
-int32_t CRadioButtonFacade::LoadAsCheckBox(const CByteBuffer* buffer, CXError* error) {
+int32_t CRadioButtonFacade::LoadAsCheckBox(const CByteBuffer* buffer, CXError* error) noexcept {
   return GuardedEntry(0, error, [&] {
     if (!buffer) return 0;
     GetRadio().LoadAsCheckBox(*buffer);
@@ -64,7 +68,7 @@ int32_t CRadioButtonFacade::LoadAsCheckBox(const CByteBuffer* buffer, CXError* e
   });
 }
 
-int32_t CRadioButtonFacade::SaveAsCheckBox(CByteBuffer* buffer) {
+int32_t CRadioButtonFacade::SaveAsCheckBox(CByteBuffer* buffer) noexcept {
   return GuardedEntry(0, [&] {
     if (!buffer) return 0;
     GetRadio().SaveToBufferWithOptions(*buffer, CSerialOptions{0, kTypeCheckBox, kTypeCheckBox});

@@ -22,9 +22,9 @@ class COptionListFacade : public CControlFacade {
   explicit COptionListFacade(COptionListControl& control);
 
   // The facade of the option at a 0-based position; null outside the list.
-  virtual CElementFacade* GetOption(int32_t index);  // 117
+  virtual CElementFacade* GetOption(int32_t index) noexcept;  // 117
   // Exchanges two options when both positions are valid and different: 1, else 0.
-  virtual int32_t MoveOption(int32_t from, int32_t to);  // 118
+  virtual int32_t MoveOption(int32_t from, int32_t to) noexcept;  // 118
   ~COptionListFacade() override = default;
 
   COptionListControl& GetOptionList() const { return m_list; }
@@ -44,14 +44,14 @@ class CCheckBoxFacade : public COptionListFacade {
   explicit CCheckBoxFacade(CCheckBoxControl& control);
 
   // Releases every option, then makes n new ones (a negative n makes none).
-  virtual void SetOptionCount(int32_t n);  // 119
+  virtual void SetOptionCount(int32_t n) noexcept;  // 119
   // The option leaves the list (no owner, the list's reference released): 1, else 0.
-  virtual int32_t RemoveOption(int32_t index);  // 120
+  virtual int32_t RemoveOption(int32_t index) noexcept;  // 120
   // A new option at that position (clamped to the list); its facade with one reference.
-  virtual CElementFacade* InsertNewOption(int32_t index);  // 121
+  virtual CElementFacade* InsertNewOption(int32_t index) noexcept;  // 121
   // The element behind the facade joins the list at that position, with a reference,
   // owned by this control. An element that is not an option of this kind is refused.
-  virtual int32_t InsertOption(CElementFacade* option, int32_t index);  // 122
+  virtual int32_t InsertOption(CElementFacade* option, int32_t index) noexcept;  // 122
 };
 
 class CRadioButtonFacade : public CCheckBoxFacade {
@@ -59,13 +59,13 @@ class CRadioButtonFacade : public CCheckBoxFacade {
   explicit CRadioButtonFacade(CRadioButtonControl& control);
 
   // The first option whose state is 1, -1 when none.
-  virtual int32_t GetSelectedIndex();  // 123
+  virtual int32_t GetSelectedIndex() noexcept;  // 123
   // Loads the control from a check box's saved form; a pending value that is not an
   // integer between 1 and the option count then becomes 1. 1 when it loaded; 0 with
   // the error in the error object (a refused buffer leaves the options as they were).
-  virtual int32_t LoadAsCheckBox(const CByteBuffer* buffer, CXError* error);  // 124
+  virtual int32_t LoadAsCheckBox(const CByteBuffer* buffer, CXError* error) noexcept;  // 124
   // Saves the control in the check box's form (type code 5, check items).
-  virtual int32_t SaveAsCheckBox(CByteBuffer* buffer);  // 125
+  virtual int32_t SaveAsCheckBox(CByteBuffer* buffer) noexcept;  // 125
 
   CRadioButtonControl& GetRadio() const;
 };

@@ -9,21 +9,23 @@ CStaticFacade::CStaticFacade(CStaticControl& control) : CControlFacade(control) 
 
 CHtmlStaticFacade::CHtmlStaticFacade(CHtmlStaticControl& control) : CStaticFacade(control), m_control(control) {}
 
-CElementFacade* CHtmlStaticFacade::AddItem() {
+CElementFacade* CHtmlStaticFacade::AddItem() noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, [&] { return m_control.Items().AddItem(); });
 }
 
-void CHtmlStaticFacade::RemoveItem(CElementFacade* item) {
-  if (item == nullptr) return;
-  GuardedEntry([&] { m_control.Items().RemoveItem(item); });
-  item->Release();
+void CHtmlStaticFacade::RemoveItem(CElementFacade* item) noexcept {
+  GuardedEntry([&] {
+    if (item == nullptr) return;
+    GuardedEntry([&] { m_control.Items().RemoveItem(item); });
+    item->Release();
+  });
 }
 
-CElementFacade* CHtmlStaticFacade::GetItemFacade(int32_t index) {
+CElementFacade* CHtmlStaticFacade::GetItemFacade(int32_t index) noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, [&] { return m_control.Items().GetItemFacade(index); });
 }
 
-void CHtmlStaticFacade::RenumberItems() {
+void CHtmlStaticFacade::RenumberItems() noexcept {
   GuardedEntry([&] { m_control.Items().Renumber(); });
 }
 

@@ -23,14 +23,14 @@ class CHtmlStaticFacade : public CStaticFacade {
 
   // A new item (a link named after the control's alias, "L" and its position); its
   // facade with one reference, null when memory runs out.
-  virtual CElementFacade* AddItem();  // 117
+  virtual CElementFacade* AddItem() noexcept;  // 117
   // Removes the item behind the facade from the list. The facade's reference is
   // given back either way (found or not).
-  virtual void RemoveItem(CElementFacade* item);  // 118
+  virtual void RemoveItem(CElementFacade* item) noexcept;  // 118
   // The facade of the item at a 0-based index (one reference); null beyond the end.
-  virtual CElementFacade* GetItemFacade(int32_t index);  // 119
+  virtual CElementFacade* GetItemFacade(int32_t index) noexcept;  // 119
   // Every item is given its owner and its index again.
-  virtual void RenumberItems();  // 120
+  virtual void RenumberItems() noexcept;  // 120
 
  private:
   CHtmlStaticControl& m_control;

@@ -16,11 +16,11 @@ class CThumbnailFacade : public CImageFacade {
   explicit CThumbnailFacade(CThumbnailControl& thumbnail);
 
   // The descriptor's content from its file or its exchange object's original.
-  virtual void FillDescriptorContent(CImageDescriptor* descriptor);
+  virtual void FillDescriptorContent(CImageDescriptor* descriptor) noexcept;
   // Loaded as an image control, the display kind restricted again: 1, or 0 with the
   // reason in the error object.
-  virtual int32_t LoadAsImage(const CByteBuffer* buffer, CXError* error);
-  virtual int32_t SaveAsImage(CByteBuffer* buffer);
+  virtual int32_t LoadAsImage(const CByteBuffer* buffer, CXError* error) noexcept;
+  virtual int32_t SaveAsImage(CByteBuffer* buffer) noexcept;
   ~CThumbnailFacade() override = default;
 
  private:

@@ -8,21 +8,21 @@ namespace qz {
 
 CUploadFacade::CUploadFacade(CUploadControl& upload) : CControlFacade(upload), m_upload(upload) {}
 
-int32_t CUploadFacade::Answer1Second() { return CUploadControl::kIndexedAccessForm; }
+int32_t CUploadFacade::Answer1Second() noexcept { return CUploadControl::kIndexedAccessForm; }
 
-int32_t CUploadFacade::IsMultiple() {
+int32_t CUploadFacade::IsMultiple() noexcept {
   return GuardedEntry<int32_t>(0, [&] { return m_upload.IsMultiple() ? 1 : 0; });
 }
 
-void CUploadFacade::SetMultiple(int32_t on) {
+void CUploadFacade::SetMultiple(int32_t on) noexcept {
   GuardedEntry([&] { m_upload.SetMultiple(on != 0); });
 }
 
-int32_t CUploadFacade::GetUploadOption() {
+int32_t CUploadFacade::GetUploadOption() noexcept {
   return GuardedEntry<int32_t>(0, [&] { return m_upload.GetUploadOption() ? 1 : 0; });
 }
 
-void CUploadFacade::SetUploadOption(int32_t on) {
+void CUploadFacade::SetUploadOption(int32_t on) noexcept {
   GuardedEntry([&] { m_upload.SetUploadOption(on != 0); });
 }
 

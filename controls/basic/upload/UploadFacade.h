@@ -18,12 +18,12 @@ class CUploadFacade : public CControlFacade {
  public:
   explicit CUploadFacade(CUploadControl& upload);
 
-  int32_t Answer1Second() override;  // 30: the form of indexed access (2)
+  int32_t Answer1Second() noexcept override;  // 30: the form of indexed access (2)
 
-  virtual int32_t IsMultiple();              // 117: option bit 0 (several files)
-  virtual void SetMultiple(int32_t on);      // 118
-  virtual int32_t GetUploadOption();         // 119: option bit 1
-  virtual void SetUploadOption(int32_t on);  // 120
+  virtual int32_t IsMultiple() noexcept;              // 117: option bit 0 (several files)
+  virtual void SetMultiple(int32_t on) noexcept;      // 118
+  virtual int32_t GetUploadOption() noexcept;         // 119: option bit 1
+  virtual void SetUploadOption(int32_t on) noexcept;  // 120
 
   // --- Services of the module (not host operations) ---
   // Entry `index` (from 1) of the received files as a language value holding a new

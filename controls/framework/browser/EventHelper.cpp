@@ -54,23 +54,26 @@ int32_t ClickEventKindOf(int32_t typeCode) {
 
 // --- CPostedValueHandlerAdapter ---
 
-void CPostedValueHandlerAdapter::Release() {
-  if (m_nRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+void CPostedValueHandlerAdapter::Release() noexcept {
+  GuardedEntry([&] {
+    if (m_nRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  });
 }
 
-int32_t CPostedValueHandlerAdapter::HandlePosted(int32_t event, CValue* data, CXError* error) {
-  return m_pHelper ? m_pHelper->HandlePosted(event, data, error) : 0;
+int32_t CPostedValueHandlerAdapter::HandlePosted(int32_t event, CValue* data, CXError* error) noexcept {
+  return GuardedEntry<int32_t>(
+      0, error, [&]() -> int32_t { return m_pHelper ? m_pHelper->HandlePosted(event, data, error) : 0; });
 }
 
-int32_t CPostedValueHandlerAdapter::Save(CByteBuffer& buffer) {
+int32_t CPostedValueHandlerAdapter::Save(CByteBuffer& buffer) noexcept {
   return m_pHelper ? m_pHelper->GuardedSave(buffer) : 0;
 }
 
-int32_t CPostedValueHandlerAdapter::Load(const CByteBuffer& bytes) {
+int32_t CPostedValueHandlerAdapter::Load(const CByteBuffer& bytes) noexcept {
   return m_pHelper ? m_pHelper->GuardedLoad(bytes) : 0;
 }
 
-const char* CPostedValueHandlerAdapter::ParsePostedValue(const char* text, CXError* error) {
+const char* CPostedValueHandlerAdapter::ParsePostedValue(const char* text, CXError* error) noexcept {
   // Without its helper the adapter does nothing and answers null: no value to apply.
   return m_pHelper ? m_pHelper->GuardedParsePostedValue(text, error) : nullptr;
 }
@@ -88,7 +91,7 @@ CControlEventHelperBase::~CControlEventHelperBase() {
   }
 }
 
-void CControlEventHelperBase::CHandlerPart::Release() {
+void CControlEventHelperBase::CHandlerPart::Release() noexcept {
   if (m_helper.m_bOwnedByHandler) delete &m_helper;
 }
 

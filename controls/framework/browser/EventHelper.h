@@ -21,6 +21,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "foundation/errors/EntryGuard.h"
+
 namespace qz {
 
 class CByteBuffer;
@@ -56,17 +58,17 @@ inline constexpr int32_t kEventKindPlaneChange = 259;
 // The interface the host holds, operations in slot order.
 class IPostedValueHandler {
  public:
-  virtual int32_t GetMode() = 0;  // slot 1: 2
-  virtual void Release() = 0;     // slot 2
+  virtual int32_t GetMode() noexcept = 0;  // slot 1: 2
+  virtual void Release() noexcept = 0;     // slot 2
   // Slot 3: one browser event; 0 done, non-zero refused or dropped.
-  virtual int32_t HandlePosted(int32_t event, CValue* data, CXError* error) = 0;
+  virtual int32_t HandlePosted(int32_t event, CValue* data, CXError* error) noexcept = 0;
   // Slot 4: writes the control's transient server data into the buffer.
-  [[nodiscard]] virtual int32_t Save(CByteBuffer& buffer) = 0;
+  [[nodiscard]] virtual int32_t Save(CByteBuffer& buffer) noexcept = 0;
   // Slot 5: restores what Save wrote.
-  [[nodiscard]] virtual int32_t Load(const CByteBuffer& bytes) = 0;
+  [[nodiscard]] virtual int32_t Load(const CByteBuffer& bytes) noexcept = 0;
   // Slot 6: the text that becomes the control's value (UTF-8), or null when the
   // handler consumed the posted text itself.
-  virtual const char* ParsePostedValue(const char* text, CXError* error) = 0;
+  virtual const char* ParsePostedValue(const char* text, CXError* error) noexcept = 0;
 
  protected:
   ~IPostedValueHandler() = default;
@@ -82,13 +84,13 @@ class CPostedValueHandlerAdapter final : public IPostedValueHandler {
   CPostedValueHandlerAdapter(const CPostedValueHandlerAdapter&) = delete;
   CPostedValueHandlerAdapter& operator=(const CPostedValueHandlerAdapter&) = delete;
 
-  int32_t GetMode() override { return kBrowserHelperMode; }
+  int32_t GetMode() noexcept override { return kBrowserHelperMode; }
   // Drops one reference; deletes the adapter at zero. Any thread.
-  void Release() override;
-  int32_t HandlePosted(int32_t event, CValue* data, CXError* error) override;
-  [[nodiscard]] int32_t Save(CByteBuffer& buffer) override;
-  [[nodiscard]] int32_t Load(const CByteBuffer& bytes) override;
-  const char* ParsePostedValue(const char* text, CXError* error) override;
+  void Release() noexcept override;
+  int32_t HandlePosted(int32_t event, CValue* data, CXError* error) noexcept override;
+  [[nodiscard]] int32_t Save(CByteBuffer& buffer) noexcept override;
+  [[nodiscard]] int32_t Load(const CByteBuffer& bytes) noexcept override;
+  const char* ParsePostedValue(const char* text, CXError* error) noexcept override;
 
   void AddRef() { m_nRefCount.fetch_add(1, std::memory_order_relaxed); }
   int32_t GetRefCount() const { return m_nRefCount.load(std::memory_order_relaxed); }
@@ -164,15 +166,15 @@ class CControlEventHelperBase {
   class CHandlerPart final : public IPostedValueHandler {
    public:
     explicit CHandlerPart(CControlEventHelperBase& helper) : m_helper(helper) {}
-    int32_t GetMode() override { return kBrowserHelperMode; }
+    int32_t GetMode() noexcept override { return kBrowserHelperMode; }
     // Deletes a default helper; nothing for a kept helper (the host holds its adapter).
-    void Release() override;
-    int32_t HandlePosted(int32_t event, CValue* data, CXError* error) override {
-      return m_helper.HandlePosted(event, data, error);
+    void Release() noexcept override;
+    int32_t HandlePosted(int32_t event, CValue* data, CXError* error) noexcept override {
+      return GuardedEntry<int32_t>(0, error, [&]() -> int32_t { return m_helper.HandlePosted(event, data, error); });
     }
-    [[nodiscard]] int32_t Save(CByteBuffer& buffer) override { return m_helper.GuardedSave(buffer); }
-    [[nodiscard]] int32_t Load(const CByteBuffer& bytes) override { return m_helper.GuardedLoad(bytes); }
-    const char* ParsePostedValue(const char* text, CXError* error) override {
+    [[nodiscard]] int32_t Save(CByteBuffer& buffer) noexcept override { return m_helper.GuardedSave(buffer); }
+    [[nodiscard]] int32_t Load(const CByteBuffer& bytes) noexcept override { return m_helper.GuardedLoad(bytes); }
+    const char* ParsePostedValue(const char* text, CXError* error) noexcept override {
       return m_helper.GuardedParsePostedValue(text, error);
     }
 

@@ -18,63 +18,77 @@ constexpr int32_t kRegisterAgain = 2;
 
 CExtendedControlFacade::CExtendedControlFacade(CControl& control) : CControlFacade(control), m_control(control) {}
 
-void CExtendedControlFacade::SetPosition(int32_t x, int32_t y) { m_control.SetPositionWords(x, y); }
-void CExtendedControlFacade::SetSize(int32_t width, int32_t height) {
+void CExtendedControlFacade::SetPosition(int32_t x, int32_t y) noexcept {
+  GuardedEntry([&] { m_control.SetPositionWords(x, y); });
+}
+void CExtendedControlFacade::SetSize(int32_t width, int32_t height) noexcept {
   GuardedEntry([&] { m_control.SetSize(width, height); });
 }
-int32_t CExtendedControlFacade::GetX() { return m_control.GetX(); }
-int32_t CExtendedControlFacade::GetY() { return m_control.GetY(); }
-int32_t CExtendedControlFacade::GetWidth() { return m_control.GetWidth(); }
-int32_t CExtendedControlFacade::GetHeight() { return m_control.GetHeight(); }
+int32_t CExtendedControlFacade::GetX() noexcept {
+  return GuardedEntry([&] { return m_control.GetX(); });
+}
+int32_t CExtendedControlFacade::GetY() noexcept {
+  return GuardedEntry([&] { return m_control.GetY(); });
+}
+int32_t CExtendedControlFacade::GetWidth() noexcept {
+  return GuardedEntry([&] { return m_control.GetWidth(); });
+}
+int32_t CExtendedControlFacade::GetHeight() noexcept {
+  return GuardedEntry([&] { return m_control.GetHeight(); });
+}
 
-CElementFacade* CExtendedControlFacade::GetControlFacade() {
+CElementFacade* CExtendedControlFacade::GetControlFacade() noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
     CControl* control = m_control.AsControl();
     return control ? control->GetFacade() : nullptr;
   });
 }
 
-void CExtendedControlFacade::AnswerProcedureCall(IBrowserProcedureCall* call) {
+void CExtendedControlFacade::AnswerProcedureCall(IBrowserProcedureCall* call) noexcept {
   if (call) GuardedEntry([&] { m_control.AnswerBrowserProcedureCall(*call); });
 }
 
-void CExtendedControlFacade::SetBorderWord(int32_t kind, int32_t value, int32_t /*unused*/) {
-  m_control.SetBorderWord(kind, value);
+void CExtendedControlFacade::SetBorderWord(int32_t kind, int32_t value, int32_t /*unused*/) noexcept {
+  GuardedEntry([&] { m_control.SetBorderWord(kind, value); });
 }
 
-void* CExtendedControlFacade::CreatePartWrapper(int32_t /*part*/) { return nullptr; }
-void* CExtendedControlFacade::CreateExtraPropertyList() { return nullptr; }
+void* CExtendedControlFacade::CreatePartWrapper(int32_t /*part*/) noexcept { return nullptr; }
+void* CExtendedControlFacade::CreateExtraPropertyList() noexcept { return nullptr; }
 
-int32_t CExtendedControlFacade::RunEvent(int32_t kind, int32_t forced, CXError* error) {
+int32_t CExtendedControlFacade::RunEvent(int32_t kind, int32_t forced, CXError* error) noexcept {
   return GuardedEntry<int32_t>(0, error, [&] { return RunEventWithMode(&m_control, kind, forced != 0, error); });
 }
 
-void CExtendedControlFacade::SetLocale(IHostLocale* locale, IHostCountedObject* context) {
+void CExtendedControlFacade::SetLocale(IHostLocale* locale, IHostCountedObject* context) noexcept {
   GuardedEntry([&] {
     if (locale != m_control.GetOwnLocale()) m_control.SetLocale(locale);
     m_control.SetResourceContext(context);
   });
 }
 
-int32_t CExtendedControlFacade::GetInnerWidth() {
+int32_t CExtendedControlFacade::GetInnerWidth() noexcept {
   return GuardedEntry<int32_t>(0, [&] { return m_control.GetInnerWidth(); });
 }
-int32_t CExtendedControlFacade::GetInnerHeight() {
+int32_t CExtendedControlFacade::GetInnerHeight() noexcept {
   return GuardedEntry<int32_t>(0, [&] { return m_control.GetInnerHeight(); });
 }
 
-void CExtendedControlFacade::SetStyleWord(int32_t word) {
-  if (auto* style = dynamic_cast<CStyleRecord*>(m_control.GetStyleRecord())) style->SetExtraWord(word);
+void CExtendedControlFacade::SetStyleWord(int32_t word) noexcept {
+  GuardedEntry([&] {
+    if (auto* style = dynamic_cast<CStyleRecord*>(m_control.GetStyleRecord())) style->SetExtraWord(word);
+  });
 }
-int32_t CExtendedControlFacade::GetStyleWord() {
-  auto* style = dynamic_cast<CStyleRecord*>(m_control.GetStyleRecord());
-  return style ? style->GetExtraWord() : 0;
+int32_t CExtendedControlFacade::GetStyleWord() noexcept {
+  return GuardedEntry([&]() -> int32_t {
+    auto* style = dynamic_cast<CStyleRecord*>(m_control.GetStyleRecord());
+    return style ? style->GetExtraWord() : 0;
+  });
 }
 
-void CExtendedControlFacade::SetNumberListText(const char16_t* text) {
+void CExtendedControlFacade::SetNumberListText(const char16_t* text) noexcept {
   GuardedEntry([&] { m_control.SetNumberListText(text); });
 }
-const char16_t* CExtendedControlFacade::GetNumberListText() {
+const char16_t* CExtendedControlFacade::GetNumberListText() noexcept {
   return GuardedEntry<const char16_t*>(u"", [&] {
     COwnedString text;
     m_control.GetNumberListText(text);
@@ -83,20 +97,20 @@ const char16_t* CExtendedControlFacade::GetNumberListText() {
   });
 }
 
-void CExtendedControlFacade::SaveToBuffer(CByteBuffer* buffer) {
+void CExtendedControlFacade::SaveToBuffer(CByteBuffer* buffer) noexcept {
   if (buffer) GuardedEntry([&] { m_control.SaveToBuffer(*buffer); });
 }
-void CExtendedControlFacade::LoadFromBuffer(const CByteBuffer* buffer, CXError* error) {
+void CExtendedControlFacade::LoadFromBuffer(const CByteBuffer* buffer, CXError* error) noexcept {
   if (!buffer) return;
   (void)GuardedEntry<int32_t>(0, error, [&] {
     m_control.LoadFromBuffer(*buffer, m_control.GetLocale());
     return 1;
   });
 }
-void CExtendedControlFacade::SaveStyleToBuffer(CByteBuffer* buffer) {
+void CExtendedControlFacade::SaveStyleToBuffer(CByteBuffer* buffer) noexcept {
   if (buffer) GuardedEntry([&] { m_control.SaveStyleToBuffer(*buffer); });
 }
-void CExtendedControlFacade::LoadStyleFromBuffer(const CByteBuffer* buffer, CXError* error) {
+void CExtendedControlFacade::LoadStyleFromBuffer(const CByteBuffer* buffer, CXError* error) noexcept {
   if (!buffer) return;
   (void)GuardedEntry<int32_t>(0, error, [&] {
     m_control.LoadStyleFromBuffer(*buffer);
@@ -104,14 +118,14 @@ void CExtendedControlFacade::LoadStyleFromBuffer(const CByteBuffer* buffer, CXEr
   });
 }
 
-int32_t CExtendedControlFacade::ReloadFromBinding(CXError* error) {
+int32_t CExtendedControlFacade::ReloadFromBinding(CXError* error) noexcept {
   return GuardedEntry<int32_t>(0, error, [&] { return m_control.ReloadFromBinding(error); });
 }
 
-void CExtendedControlFacade::SetSecondNumberList(const char16_t* text) {
+void CExtendedControlFacade::SetSecondNumberList(const char16_t* text) noexcept {
   GuardedEntry([&] { m_control.SetNumberList2Text(text); });
 }
-const char16_t* CExtendedControlFacade::GetSecondNumberList() {
+const char16_t* CExtendedControlFacade::GetSecondNumberList() noexcept {
   return GuardedEntry<const char16_t*>(u"", [&] {
     COwnedString text;
     m_control.GetNumberList2Text(text);
@@ -120,33 +134,41 @@ const char16_t* CExtendedControlFacade::GetSecondNumberList() {
   });
 }
 
-CElementFacade* CExtendedControlFacade::GetParentControlFacade() {
+CElementFacade* CExtendedControlFacade::GetParentControlFacade() noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, [&] { return qz::GetParentControlFacade(m_control); });
 }
 
-void CExtendedControlFacade::RegisterNamesAgain(int32_t flag) {
+void CExtendedControlFacade::RegisterNamesAgain(int32_t flag) noexcept {
   GuardedEntry([&] {
     m_control.RegisterNames(flag ? kRegisterAgain : 0, m_control.GetAlias(), m_control.GetAlias(), m_control.GetPage());
   });
 }
 
-void CExtendedControlFacade::SetBindingFlag(int32_t bit, int32_t on) { (void)m_control.SetBindingFlag(bit, on != 0); }
-int32_t CExtendedControlFacade::TestBindingFlag(int32_t bit) {
-  if (bit < 0 || bit > 31) return 0;
-  return static_cast<int32_t>((m_control.GetBindingFlags() >> bit) & 1u);
+void CExtendedControlFacade::SetBindingFlag(int32_t bit, int32_t on) noexcept {
+  GuardedEntry([&] { (void)m_control.SetBindingFlag(bit, on != 0); });
+}
+int32_t CExtendedControlFacade::TestBindingFlag(int32_t bit) noexcept {
+  return GuardedEntry([&]() -> int32_t {
+    if (bit < 0 || bit > 31) return 0;
+    return static_cast<int32_t>((m_control.GetBindingFlags() >> bit) & 1u);
+  });
 }
 
-void CExtendedControlFacade::SetBindingName(const char16_t* name) { m_control.SetBindingName(name); }
-const char16_t* CExtendedControlFacade::GetBindingName() {
-  const char16_t* name = m_control.GetBindingName();
-  return name ? name : u"";
+void CExtendedControlFacade::SetBindingName(const char16_t* name) noexcept {
+  GuardedEntry([&] { m_control.SetBindingName(name); });
+}
+const char16_t* CExtendedControlFacade::GetBindingName() noexcept {
+  return GuardedEntry([&]() -> const char16_t* {
+    const char16_t* name = m_control.GetBindingName();
+    return name ? name : u"";
+  });
 }
 
-void CExtendedControlFacade::MarkPropertyModified(int32_t property) {
+void CExtendedControlFacade::MarkPropertyModified(int32_t property) noexcept {
   GuardedEntry([&] { (void)BrowserServices().MarkPropertyRefModified(m_control, property, -1, -1, -1); });
 }
 
-int32_t CExtendedControlFacade::DrawContent(int32_t x, int32_t y, void* target, int32_t argument) {
+int32_t CExtendedControlFacade::DrawContent(int32_t x, int32_t y, void* target, int32_t argument) noexcept {
   return GuardedEntry<int32_t>(0, [&] { return m_control.DrawContent(x, y, target, argument); });
 }
 

@@ -7,6 +7,7 @@
 #include "controls/framework/items/ItemCreators.h"
 #include "controls/framework/items/ItemState.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "foundation/errors/EntryGuard.h"
 #include "foundation/serial/StateBlock.h"
 
 namespace qz {
@@ -57,7 +58,9 @@ CElement* MakeBreak(CElement* owner, int32_t headerFlag) {
 class CBreakPairFacade final : public CElementFacade {
  public:
   explicit CBreakPairFacade(CBreakPair& pair) : CElementFacade(pair) {}
-  virtual void SetBreaksOwner(CElement* owner) { static_cast<CBreakPair&>(GetElement()).SetBreaksOwner(owner); }
+  virtual void SetBreaksOwner(CElement* owner) noexcept {
+    GuardedEntry([&] { static_cast<CBreakPair&>(GetElement()).SetBreaksOwner(owner); });
+  }
 };
 
 }  // namespace

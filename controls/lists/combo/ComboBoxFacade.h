@@ -14,21 +14,21 @@ class CComboBoxFacade : public CControlFacade {
  public:
   explicit CComboBoxFacade(CComboBoxControl& combo);
 
-  virtual int64_t AddItem(const CValue& value);
-  virtual int64_t GetRowCount();
-  virtual void SelectRow(int64_t row);
-  virtual int64_t GetCurrentRow();
-  virtual void SetComboOption(int32_t option);
-  virtual int32_t GetComboOption();
-  virtual void ClearRows();
+  virtual int64_t AddItem(const CValue& value) noexcept;
+  virtual int64_t GetRowCount() noexcept;
+  virtual void SelectRow(int64_t row) noexcept;
+  virtual int64_t GetCurrentRow() noexcept;
+  virtual void SetComboOption(int32_t option) noexcept;
+  virtual int32_t GetComboOption() noexcept;
+  virtual void ClearRows() noexcept;
   // The list part's facade with one reference (null without one).
-  virtual CElementFacade* GetList();
-  virtual void SetEditText(const char16_t* text);
-  virtual const char16_t* GetEditText();
-  virtual void SetBrowseBatch(int32_t rows);
-  virtual int32_t GetBrowseBatch();
-  virtual int64_t GetRowAndGroupLevel(int64_t position, int32_t* level);
-  virtual void SelectFromText(const char16_t* text);
+  virtual CElementFacade* GetList() noexcept;
+  virtual void SetEditText(const char16_t* text) noexcept;
+  virtual const char16_t* GetEditText() noexcept;
+  virtual void SetBrowseBatch(int32_t rows) noexcept;
+  virtual int32_t GetBrowseBatch() noexcept;
+  virtual int64_t GetRowAndGroupLevel(int64_t position, int32_t* level) noexcept;
+  virtual void SelectFromText(const char16_t* text) noexcept;
   ~CComboBoxFacade() override = default;
 
  private:

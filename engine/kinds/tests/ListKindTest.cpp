@@ -15,6 +15,7 @@
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/ComboKind.h"
 #include "engine/kinds/ListKind.h"
+#include "engine/kinds/tests/FacadeEntrySweep.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "foundation/core/Holders.h"
 #include "platform/TextCodec.h"
@@ -354,6 +355,50 @@ TEST_F(ListFileKindTest, AListBoxSeeksBrowsesAndMovesItsPageInPlace) {
   box->SetPropertyByNumber(1, TextValue("99990"), 0);
   EXPECT_EQ(box->GetSelection(), std::vector<int64_t>{9});
   EXPECT_EQ(reads(), 0u);
+}
+
+// Turning browsing in place on or off reads the bound file again and rebuilds the rows:
+// with any of its allocations failing, nothing reaches the host, and the list shows
+// rows of the file or none.
+TEST_F(ListFileKindTest, ChangingTheWindowedOptionKeepsAFailureInside) {
+  using standin::data::Field;
+  ASSERT_TRUE(m_data.CreateFile(u"CUSTOMER", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}}));
+  for (int64_t i = 1; i <= 60; ++i) {
+    ASSERT_TRUE(m_data.SetBuffer(u"CUSTOMER", {Field::Integer(i), Field::Text("N" + std::to_string(i))}));
+    ASSERT_NE(m_data.Add(u"CUSTOMER"), 0);
+  }
+  Manager().GetSecondInterface()->SetDefaultDataContext(&m_data);
+  auto* list = AddKind<CListKind>(m_page, kTypeList, "LISTE");
+  ASSERT_NE(list, nullptr);
+  list->SetPageSize(20);
+  list->SetBrowseBatch(0);
+  list->SetPropertyByNumber(67, IntValue(kSourceBrowsedFile), 0);
+  list->SetPropertyByNumber(24, TextValue("NAME"), 0);
+  list->SetPropertyByNumber(23, TextValue("ID"), 0);
+  list->SetPropertyByNumber(22, TextValue("CUSTOMER"), 0);
+  ASSERT_GT(list->CListControl::GetRowCount(), 0);
+  CIfacePtr<CElementFacade> facade(list->GetFacade());
+  auto* listFacade = dynamic_cast<CListFacade*>(facade.Get());
+  ASSERT_NE(listFacade, nullptr);
+  for (const int32_t on : {1, 0}) {
+    const int64_t runs = SweepEntry([&] { listFacade->SetWindowed(on); },
+                                    [&](bool failed) {
+                                      const int64_t rows = list->CListControl::GetRowCount();
+                                      if (!failed) {
+                                        EXPECT_EQ(listFacade->IsWindowed(), on);
+                                      }
+                                      for (int64_t row = 0; row < rows; ++row) {
+                                        const char16_t* text = list->CListControl::GetRowText(row);
+                                        ASSERT_NE(text, nullptr);
+                                        EXPECT_EQ(platform::Utf16ToUtf8(text).substr(0, 1), "N");
+                                      }
+                                      listFacade->SetWindowed(1 - on);
+                                    });
+    if (on) {
+      EXPECT_GT(runs, 1) << "the rows are read again";
+    }
+    listFacade->SetWindowed(on);
+  }
 }
 
 // Lists on a page that runs the code of every event, with the stand-in host's

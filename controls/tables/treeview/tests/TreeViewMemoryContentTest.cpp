@@ -99,7 +99,6 @@ class TreeViewMemoryContentTest : public ElementFixture {
 }  // namespace tree_view_memory_test
 
 using TreeViewMemoryContentTest = tree_view_memory_test::TreeViewMemoryContentTest;
-using tree_view_memory_test::TreePtr;
 
 TEST_F(TreeViewMemoryContentTest, LevelsOfMemoryContentAreReadDepthFirst) {
   struct Case {
@@ -155,7 +154,7 @@ TEST_F(TreeViewMemoryContentTest, LevelsOfMemoryContentAreReadDepthFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.define();
-    TreePtr tree = Tree(c.levels, c.bound);
+    auto tree = Tree(c.levels, c.bound);
     EXPECT_FALSE(m_bSourceFailed);
     // Read twice: the second reading replaces the rows and their nodes.
     for (int pass = 0; pass < 2; ++pass) {
@@ -174,7 +173,7 @@ TEST_F(TreeViewMemoryContentTest, LevelsOfMemoryContentAreReadDepthFirst) {
 // leaves no row.
 TEST_F(TreeViewMemoryContentTest, AnUnknownLevelContentLeavesNoRow) {
   Define(u"CATS", Content({{{u"ID", u"1"}, {u"NAME", u"Books"}, {u"UP", u""}}}));
-  TreePtr tree = Tree(u":CATS;NAME;NAME;UP;ID\t:NOPE;NAME;NAME;CAT", {});
+  auto tree = Tree(u":CATS;NAME;NAME;UP;ID\t:NOPE;NAME;NAME;CAT", {});
   EXPECT_TRUE(m_bSourceFailed);
   EXPECT_EQ(tree->GetRowCount(), 0);
   EXPECT_EQ(tree->Tree().Size(), 0);
