@@ -166,7 +166,7 @@ void CAjaxAnswerWriter::WriteCell(const CRowColumn& column, int64_t row, const C
   CValue value;
   column.pColumn->GetCellValue(row, value);
   CRefBuffer binary;
-  if (column.nType == IAjaxListColumn::kTypeImage && value.GetTypeCode() == 28 && value.GetBinary(binary) < 100 &&
+  if (column.nType == IAjaxListColumn::kTypeImage && value.GetTypeCode() == kTypeBinary && value.GetBinary(binary) < 100 &&
       binary.GetLength() > 1) {
     const auto at = static_cast<size_t>(column.nIndex);
     std::string address = at < plan.tabImageAddresses.size() ? plan.tabImageAddresses[at] : std::string();
