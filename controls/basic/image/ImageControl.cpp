@@ -33,8 +33,6 @@ namespace qz {
 namespace {
 
 constexpr char16_t kEsc = u'\x1b';
-constexpr int32_t kPropImage = 34;
-constexpr int32_t kPropDisplayKind = 73;
 constexpr int32_t kPropStyleMode = 114;
 constexpr int32_t kRowColourEvent = 11;  // the row site's event kind of the row colour
 constexpr uint32_t kColourKindMask = 0xFF000000u;
