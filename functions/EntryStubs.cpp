@@ -30,15 +30,6 @@ constexpr std::array<StubWorkFn, kEntryStubCount> MakeStubWork() {
 }
 constexpr std::array<StubWorkFn, kEntryStubCount> kStubWork = MakeStubWork();
 
-constexpr bool EveryBuiltStubIsACall() {
-  for (const CBuiltStub& built : kBuiltStubs) {
-    const int32_t stub = catalogue::StubOf(built.nFunction, built.nForm);
-    if (stub < 0 || kStubLines[stub].eKind != StubKind::Call) return false;
-  }
-  return true;
-}
-static_assert(EveryBuiltStubIsACall());
-
 // Hands the call over to a function of another host module: the target goes into the
 // call record, the error object's state says so, and the stub answers 1.
 int32_t ForwardCall(CFunctionCallContext* call, IFunctionComponent* component, const StubLine& line) {

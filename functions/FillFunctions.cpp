@@ -13,7 +13,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
 #include "functions/ListCallSupport.h"
-#include "functions/ListFunctions.h"
+#include "functions/FillFunctions.h"
 
 namespace qz {
 namespace fill_functions {

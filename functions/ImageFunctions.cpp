@@ -16,7 +16,6 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/values/Value.h"
-#include "functions/BuiltFunctions.h"
 #include "functions/ImageFunctions.h"
 
 namespace qz {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "functions/BuiltStub.h"
 #include "functions/LanguageCall.h"
 
 namespace qz {
@@ -42,5 +43,16 @@ template <int32_t Count>
 int32_t SaveControlPictureForm(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
   return SaveControlPictureFunction(call, arguments, Count);
 }
+
+inline constexpr CBuiltStub kImageStubs[] = {
+    {60, 1, &CopyControlPictureForm<2>},  {60, 2, &CopyControlPictureForm<3>},  {60, 3, &CopyControlPictureForm<4>},
+    {60, 4, &CopyControlPictureForm<5>},  {60, 5, &CopyControlPictureForm<6>},  {60, 6, &CopyControlPictureForm<7>},
+    {60, 7, &CopyControlPictureForm<8>},  {60, 8, &CopyControlPictureForm<9>},  {60, 9, &CopyControlPictureForm<10>},
+    {60, 19, &CopyControlPictureForm<11>}, {60, 21, &CopyImagePictureForm<2>},  {60, 22, &CopyImagePictureForm<3>},
+    {60, 23, &CopyImagePictureForm<4>},   {60, 24, &CopyImagePictureForm<5>},   {60, 25, &CopyImagePictureForm<6>},
+    {60, 26, &CopyImagePictureForm<7>},   {60, 27, &CopyImagePictureForm<8>},   {60, 28, &CopyImagePictureForm<9>},
+    {60, 29, &CopyImagePictureForm<10>},  {64, 1, &SaveControlPictureForm<2>},  {64, 2, &SaveControlPictureForm<3>},
+    {64, 3, &SaveControlPictureForm<4>},  {64, 4, &SaveControlPictureForm<5>},
+};
 
 }  // namespace qz

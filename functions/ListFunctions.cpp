@@ -18,9 +18,9 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefString.h"
-#include "functions/BuiltFunctions.h"
 #include "functions/ListCallSupport.h"
 #include "functions/ListFunctions.h"
+#include "functions/TreeTableFunctions.h"
 
 namespace qz {
 namespace {

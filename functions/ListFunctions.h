@@ -1,154 +1,148 @@
 #pragma once
-// The language functions of lists, tables and loopers: the whole-table operations
-// (TableFunctions.cpp) and the row operations (ListFunctions.cpp). Each is the work of
-// one entry stub: it reads the stub's declared arguments (and, where the function
-// takes them, the call's further arguments), runs the operation and hands back the
-// stub's result.
+// The row functions of lists, tables and loopers (ListFunctions.cpp); the whole-table
+// functions are TableFunctions.h, the filling ones FillFunctions.h, the tree-view
+// table's nodes TreeTableFunctions.h. Each is the work of one entry stub: it reads the
+// stub's declared arguments (and, where the function takes them, the call's further
+// arguments), runs the operation and hands back the stub's result. The comment after a
+// work gives its functions; those that share its stubs are built with it.
 #include <cstdint>
 
-#include "functions/LanguageCall.h"
+#include "functions/BuiltStub.h"
 
 namespace qz {
 
-#define QZ_LIST_FUNCTION(name) int32_t name(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+QZ_STUB_WORK(ListDeleteTableRow1)  // 5, 116
+QZ_STUB_WORK(ListDeleteTableRow2)
+QZ_STUB_WORK(ListAddItems1)  // 6
+QZ_STUB_WORK(ListAddItems2)
+QZ_STUB_WORK(ListSelectedRowNumber1)  // 7, 256
+QZ_STUB_WORK(ListSelectedRowNumber2)
+QZ_STUB_WORK(ListDeleteRow1)  // 8
+QZ_STUB_WORK(ListDeleteRow2)
+QZ_STUB_WORK(ListModifyItem2)  // 10
+QZ_STUB_WORK(ListModifyItem3)
+QZ_STUB_WORK(ListDeleteAll)   // 11
+QZ_STUB_WORK(ListSelectRows)  // 12
+QZ_STUB_WORK(ListSelectAll)
+QZ_STUB_WORK(ListClearSelection)  // 13
+QZ_STUB_WORK(ListDeselectRows)
+QZ_STUB_WORK(ListRowCount)              // 14
+QZ_STUB_WORK(ListAddTableRowFromText1)  // 16, 107
+QZ_STUB_WORK(ListAddTableRowFromText2)
+QZ_STUB_WORK(TableSelectAll)  // 20
+QZ_STUB_WORK(TableSelectRows)
+QZ_STUB_WORK(TableDeselectRows)  // 21 (table, rows)
+QZ_STUB_WORK(ListDisplayRow)     // 22, 121
+QZ_STUB_WORK(ListBrowseDefault)
+QZ_STUB_WORK(ListBrowseCommand)
+QZ_STUB_WORK(ListFirstDisplayedRow)  // 24
+QZ_STUB_WORK(ListScrollToRow)
+QZ_STUB_WORK(ListAddRowFromArguments)  // 28, 112
+QZ_STUB_WORK(ListSortByKeys)           // 29, 129, 80, 117 (element, keys...)
+QZ_STUB_WORK(ListSortByKeyText)        // (key text)
+QZ_STUB_WORK(ListSortWithFlag)         // 29, 129 (element, flag)
+QZ_STUB_WORK(ListSortKeyTextWithFlag)  // 29, 129 (key text, flag)
+QZ_STUB_WORK(ListSortByKeysAlways)     // 80, 117: always true
+QZ_STUB_WORK(ListSortByKeyTextAlways)
+QZ_STUB_WORK(ListSortIfAllowed)            // 80, 117 (element, flags)
+QZ_STUB_WORK(ListInsertRowFromArguments1)  // 31, 111
+QZ_STUB_WORK(ListInsertRowFromArguments2)
+QZ_STUB_WORK(ListSeek2)  // 36
+QZ_STUB_WORK(ListSeek3)
+QZ_STUB_WORK(ListSeek4)
+QZ_STUB_WORK(ListModifyRowFromArguments)  // 37, 114
+QZ_STUB_WORK(ListCountSelected)           // 52
+QZ_STUB_WORK(ListSearchOption1)           // 62
+QZ_STUB_WORK(ListSearchOption2)
+QZ_STUB_WORK(ListInsertItem2)  // 63
+QZ_STUB_WORK(ListInsertItem3)
+QZ_STUB_WORK(ListModifyRowFromText1)  // 67, 113
+QZ_STUB_WORK(ListModifyRowFromText2)
+QZ_STUB_WORK(ListModifyRowFromText3)
+QZ_STUB_WORK(ListSetRowText2)  // 68, 110
+QZ_STUB_WORK(ListSetRowText3)
+QZ_STUB_WORK(ListCommand1)  // 127
+QZ_STUB_WORK(ListCommand2)
+QZ_STUB_WORK(ListSortItems1)  // 191
+QZ_STUB_WORK(ListSortItems2)
+QZ_STUB_WORK(ListSortItems3)
+QZ_STUB_WORK(ListMoveRows3)  // 201 (control, from, to)
+QZ_STUB_WORK(ListMoveRows4)
+QZ_STUB_WORK(ListMoveRowsBy3)  // 201 (control, from, offset)
+QZ_STUB_WORK(ListMoveRowsBy4)
+QZ_STUB_WORK(TableMoveRows3)  // 202, 203
+QZ_STUB_WORK(TableMoveRows4)
+QZ_STUB_WORK(TableMoveRowsBy3)
+QZ_STUB_WORK(TableMoveRowsBy4)
+QZ_STUB_WORK(TableSwapRows)  // 283
 
-// Whole tables (TableFunctions.cpp).
-QZ_LIST_FUNCTION(TableDeleteAllRows)  // 17, 109
-QZ_LIST_FUNCTION(TableRowCount)       // 18, 108 (table)
-QZ_LIST_FUNCTION(TableFigure)         // 18, 108 (table, type)
-QZ_LIST_FUNCTION(TableNth1)           // 19
-QZ_LIST_FUNCTION(TableNth2)
-QZ_LIST_FUNCTION(TableNth3)
-QZ_LIST_FUNCTION(TableClearSelection)  // 21 (table)
-QZ_LIST_FUNCTION(TableSearchColumn2)   // 30, 115
-QZ_LIST_FUNCTION(TableSearchColumn3)
-QZ_LIST_FUNCTION(TableSearchColumn4)
-QZ_LIST_FUNCTION(TableCurrentRecordNumber)  // 32, 122
-QZ_LIST_FUNCTION(TableFirstDisplayedRow)    // 33, 174 (table)
-QZ_LIST_FUNCTION(TableShowRowFirst)         // 33, 174 (table, row)
-QZ_LIST_FUNCTION(TablePosition)             // 33 (table, row, keyword)
-QZ_LIST_FUNCTION(TableColumnPosition2)      // 58
-QZ_LIST_FUNCTION(TableColumnPosition3)
-QZ_LIST_FUNCTION(TableSortText)     // 83
-QZ_LIST_FUNCTION(TableCountItems1)  // 84
-QZ_LIST_FUNCTION(TableCountItems2)
-QZ_LIST_FUNCTION(TableBreakRow1)  // 173, 306
-QZ_LIST_FUNCTION(TableBreakRow2)
-QZ_LIST_FUNCTION(TableSetColumnFilter)  // 194
-QZ_LIST_FUNCTION(TableRemoveFilters)    // 195
-QZ_LIST_FUNCTION(TableCollapseRow1)     // 248, 267
-QZ_LIST_FUNCTION(TableCollapseRow2)
-QZ_LIST_FUNCTION(TableCollapseRow3)
-QZ_LIST_FUNCTION(TableExpandRow1)  // 250, 268
-QZ_LIST_FUNCTION(TableExpandRow2)
-QZ_LIST_FUNCTION(TableExpandRow3)
-QZ_LIST_FUNCTION(TableCollapseAll)  // 249, 276
-QZ_LIST_FUNCTION(TableExpandAll)    // 251, 277
-QZ_LIST_FUNCTION(TableEditCell1)    // 255
-QZ_LIST_FUNCTION(TableEditCell2)
-QZ_LIST_FUNCTION(TableEditCell3)
-QZ_LIST_FUNCTION(TableDeleteMarkedRows)   // 285, 344
-QZ_LIST_FUNCTION(TableMoveColumn)         // 289
-QZ_LIST_FUNCTION(TableGoToSelectedRow)    // 290
-QZ_LIST_FUNCTION(TableSearchAllColumns2)  // 328
-QZ_LIST_FUNCTION(TableSearchAllColumns3)
-QZ_LIST_FUNCTION(TableSearchAllColumns4)
 
-// Rows (ListFunctions.cpp).
-QZ_LIST_FUNCTION(ListDeleteTableRow1)  // 5, 116
-QZ_LIST_FUNCTION(ListDeleteTableRow2)
-QZ_LIST_FUNCTION(ListAddItems1)  // 6
-QZ_LIST_FUNCTION(ListAddItems2)
-QZ_LIST_FUNCTION(ListSelectedRowNumber1)  // 7, 256
-QZ_LIST_FUNCTION(ListSelectedRowNumber2)
-QZ_LIST_FUNCTION(ListDeleteRow1)  // 8
-QZ_LIST_FUNCTION(ListDeleteRow2)
-QZ_LIST_FUNCTION(ListModifyItem2)  // 10
-QZ_LIST_FUNCTION(ListModifyItem3)
-QZ_LIST_FUNCTION(ListDeleteAll)   // 11
-QZ_LIST_FUNCTION(ListSelectRows)  // 12
-QZ_LIST_FUNCTION(ListSelectAll)
-QZ_LIST_FUNCTION(ListClearSelection)  // 13
-QZ_LIST_FUNCTION(ListDeselectRows)
-QZ_LIST_FUNCTION(ListRowCount)              // 14
-QZ_LIST_FUNCTION(ListAddTableRowFromText1)  // 16, 107
-QZ_LIST_FUNCTION(ListAddTableRowFromText2)
-QZ_LIST_FUNCTION(TableSelectAll)  // 20
-QZ_LIST_FUNCTION(TableSelectRows)
-QZ_LIST_FUNCTION(TableDeselectRows)  // 21 (table, rows)
-QZ_LIST_FUNCTION(ListDisplayRow)     // 22, 121
-QZ_LIST_FUNCTION(ListBrowseDefault)
-QZ_LIST_FUNCTION(ListBrowseCommand)
-QZ_LIST_FUNCTION(ListFirstDisplayedRow)  // 24
-QZ_LIST_FUNCTION(ListScrollToRow)
-QZ_LIST_FUNCTION(ListAddRowFromArguments)  // 28, 112
-QZ_LIST_FUNCTION(ListSortByKeys)           // 29, 129, 80, 117 (element, keys...)
-QZ_LIST_FUNCTION(ListSortByKeyText)        // (key text)
-QZ_LIST_FUNCTION(ListSortWithFlag)         // 29, 129 (element, flag)
-QZ_LIST_FUNCTION(ListSortKeyTextWithFlag)  // 29, 129 (key text, flag)
-QZ_LIST_FUNCTION(ListSortByKeysAlways)     // 80, 117: always true
-QZ_LIST_FUNCTION(ListSortByKeyTextAlways)
-QZ_LIST_FUNCTION(ListSortIfAllowed)            // 80, 117 (element, flags)
-QZ_LIST_FUNCTION(ListInsertRowFromArguments1)  // 31, 111
-QZ_LIST_FUNCTION(ListInsertRowFromArguments2)
-QZ_LIST_FUNCTION(ListSeek2)  // 36
-QZ_LIST_FUNCTION(ListSeek3)
-QZ_LIST_FUNCTION(ListSeek4)
-QZ_LIST_FUNCTION(ListModifyRowFromArguments)  // 37, 114
-QZ_LIST_FUNCTION(ListCountSelected)           // 52
-QZ_LIST_FUNCTION(ListSearchOption1)           // 62
-QZ_LIST_FUNCTION(ListSearchOption2)
-QZ_LIST_FUNCTION(ListInsertItem2)  // 63
-QZ_LIST_FUNCTION(ListInsertItem3)
-QZ_LIST_FUNCTION(ListModifyRowFromText1)  // 67, 113
-QZ_LIST_FUNCTION(ListModifyRowFromText2)
-QZ_LIST_FUNCTION(ListModifyRowFromText3)
-QZ_LIST_FUNCTION(ListSetRowText2)  // 68, 110
-QZ_LIST_FUNCTION(ListSetRowText3)
-QZ_LIST_FUNCTION(ListCommand1)  // 127
-QZ_LIST_FUNCTION(ListCommand2)
-QZ_LIST_FUNCTION(ListSortItems1)  // 191
-QZ_LIST_FUNCTION(ListSortItems2)
-QZ_LIST_FUNCTION(ListSortItems3)
-QZ_LIST_FUNCTION(ListMoveRows3)  // 201 (control, from, to)
-QZ_LIST_FUNCTION(ListMoveRows4)
-QZ_LIST_FUNCTION(ListMoveRowsBy3)  // 201 (control, from, offset)
-QZ_LIST_FUNCTION(ListMoveRowsBy4)
-QZ_LIST_FUNCTION(TableMoveRows3)  // 202, 203
-QZ_LIST_FUNCTION(TableMoveRows4)
-QZ_LIST_FUNCTION(TableMoveRowsBy3)
-QZ_LIST_FUNCTION(TableMoveRowsBy4)
-QZ_LIST_FUNCTION(TableSwapRows)  // 283
-
-// Filling from a data source (FillFunctions.cpp).
-QZ_LIST_FUNCTION(ListFillFromData75)   // 75 (list, source)
-QZ_LIST_FUNCTION(TableFillFromData76)  // 76 (source, table)
-QZ_LIST_FUNCTION(ListFillFromData79a)  // 79 (source, control)
-QZ_LIST_FUNCTION(ListFillFromData79b)  // (source, control, count)
-QZ_LIST_FUNCTION(ListFillFromData79c)  // (source, control, captions, widths)
-QZ_LIST_FUNCTION(ListFillFromData79d)  // (source name, control, count, captions, widths)
-QZ_LIST_FUNCTION(ListFillFromData79e)  // (count, source, table)
-QZ_LIST_FUNCTION(ListFillFromData79f)  // (count, source, table, captions, widths)
-
-// Tree-view table nodes (TreeTableFunctions.cpp).
-QZ_LIST_FUNCTION(TreeCollapseByPath)  // 267 (table, path)
-QZ_LIST_FUNCTION(TreeExpandByPath)    // 268 (table, path)
-QZ_LIST_FUNCTION(TreeExchangeRows)      // 284 (table, row, row)
-QZ_LIST_FUNCTION(TreeExchangePathRow)   // 284 (table, path, row)
-QZ_LIST_FUNCTION(TreeExchangeRowPath)   // 284 (table, row, path)
-QZ_LIST_FUNCTION(TreeExchangePaths)     // 284 (table, path, path)
-QZ_LIST_FUNCTION(TreeEnumeratePath4)    // 324 (table, path, procedure, option)
-QZ_LIST_FUNCTION(TreeEnumeratePath3)    // 324 (table, path, procedure)
-QZ_LIST_FUNCTION(TreeEnumerateRow4)     // 324 (table, row, procedure, option)
-QZ_LIST_FUNCTION(TreeEnumerateRow3)     // 324 (table, row, procedure)
-
-#undef QZ_LIST_FUNCTION
-
-class CListCall;
-class CElement;
-// The two nodes of a tree-view table (1-based rows, -1 the current row) exchange their
-// places, each with its subtree (310182 for a row without a node, 310099 when one
-// holds the other; the element error for another kind). True when done.
-bool MoveTreeNode(const CListCall& list, CElement* element, int32_t first, int32_t second);
+inline constexpr CBuiltStub kListStubs[] = {
+    {5, 1, &ListDeleteTableRow1},
+    {5, 2, &ListDeleteTableRow2},
+    {6, 1, &ListAddItems1},
+    {6, 2, &ListAddItems2},
+    {7, 1, &ListSelectedRowNumber1},
+    {7, 2, &ListSelectedRowNumber2},
+    {8, 1, &ListDeleteRow1},
+    {8, 2, &ListDeleteRow2},
+    {10, 1, &ListModifyItem2},
+    {10, 2, &ListModifyItem3},
+    {11, 1, &ListDeleteAll},
+    {11, 2, &ListDeleteAll},
+    {12, 1, &ListSelectRows},
+    {12, 2, &ListSelectAll},
+    {13, 1, &ListClearSelection},
+    {13, 2, &ListDeselectRows},
+    {14, 1, &ListRowCount},
+    {16, 1, &ListAddTableRowFromText1},
+    {16, 2, &ListAddTableRowFromText2},
+    {20, 1, &TableSelectAll},
+    {20, 2, &TableSelectRows},
+    {21, 2, &TableDeselectRows},
+    {22, 1, &ListDisplayRow},
+    {22, 2, &ListBrowseDefault},
+    {22, 3, &ListBrowseCommand},
+    {24, 1, &ListFirstDisplayedRow},
+    {24, 2, &ListScrollToRow},
+    {28, 1, &ListAddRowFromArguments},
+    {29, 1, &ListSortByKeys},
+    {29, 2, &ListSortByKeyText},
+    {29, 3, &ListSortWithFlag},
+    {29, 4, &ListSortKeyTextWithFlag},
+    {31, 1, &ListInsertRowFromArguments1},
+    {31, 2, &ListInsertRowFromArguments2},
+    {36, 1, &ListSeek2},
+    {36, 2, &ListSeek3},
+    {36, 3, &ListSeek4},
+    {37, 1, &ListModifyRowFromArguments},
+    {52, 1, &ListCountSelected},
+    {62, 1, &ListSearchOption1},
+    {62, 2, &ListSearchOption2},
+    {63, 1, &ListInsertItem2},
+    {63, 2, &ListInsertItem3},
+    {67, 1, &ListModifyRowFromText1},
+    {67, 2, &ListModifyRowFromText2},
+    {67, 3, &ListModifyRowFromText3},
+    {68, 1, &ListSetRowText2},
+    {68, 2, &ListSetRowText3},
+    {80, 1, &ListSortByKeysAlways},
+    {80, 2, &ListSortByKeyTextAlways},
+    {80, 3, &ListSortIfAllowed},
+    {127, 1, &ListCommand1},
+    {127, 2, &ListCommand2},
+    {191, 1, &ListSortItems1},
+    {191, 2, &ListSortItems2},
+    {191, 3, &ListSortItems3},
+    {201, 1, &ListMoveRows3},
+    {201, 2, &ListMoveRows4},
+    {201, 3, &ListMoveRowsBy3},
+    {201, 4, &ListMoveRowsBy4},
+    {202, 1, &TableMoveRows3},
+    {202, 2, &TableMoveRows4},
+    {202, 3, &TableMoveRowsBy3},
+    {202, 4, &TableMoveRowsBy4},
+    {283, 1, &TableSwapRows},
+};
 
 }  // namespace qz

@@ -1,5 +1,7 @@
 // The page and navigation functions: each unpacks its arguments and runs the navigation
 // operation of the call's component (engine/page/PageNavigation.h).
+#include "functions/PageFunctions.h"
+
 #include <cstring>
 
 #include "engine/PageComponent.h"
@@ -7,7 +9,6 @@
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
-#include "functions/BuiltFunctions.h"
 #include "functions/CallContext.h"
 #include "functions/LanguageCall.h"
 

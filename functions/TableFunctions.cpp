@@ -16,7 +16,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefString.h"
 #include "functions/ListCallSupport.h"
-#include "functions/ListFunctions.h"
+#include "functions/TableFunctions.h"
 
 namespace qz {
 namespace {

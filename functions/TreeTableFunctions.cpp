@@ -11,7 +11,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "functions/ListCallSupport.h"
-#include "functions/ListFunctions.h"
+#include "functions/TreeTableFunctions.h"
 
 namespace qz {
 namespace tree_table_functions {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "functions/BuiltStub.h"
 #include "functions/LanguageCall.h"
 
 namespace qz {
@@ -65,5 +66,38 @@ int32_t AjaxSetOption1(const CLanguageCall& call, void* const* arguments, uint32
 int32_t AjaxSetOption0(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t StoreSiteImageFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t ApplySiteImageOperationFunction(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+
+inline constexpr CBuiltStub kUploadStubs[] = {
+    {86, 1, &RequestParameterByName1},
+    {86, 2, &RequestParameterAt1},
+    {86, 3, &RequestParameterByName2},
+    {86, 4, &RequestParameterAt2},
+    {88, 1, &SendFileAnswer1},
+    {88, 2, &SendFileAnswer2},
+    {88, 3, &SendFileAnswer3},
+    {89, 1, &ForwardToRuntimeService2},
+    {89, 2, &ForwardToRuntimeService3},
+    {89, 3, &ForwardToRuntimeService4},
+    {89, 4, &ForwardToRuntimeService5},
+    {89, 5, &ForwardToRuntimeService6},
+    {91, 1, &UploadedFileText1},
+    {91, 2, &UploadedFileText2},
+    {91, 3, &UploadedFileText3},
+    {94, 1, &CopyUploadedFile3},
+    {94, 2, &CopyUploadedFile4},
+    {131, 1, &SendBufferAnswer1},
+    {131, 2, &SendBufferAnswer2},
+    {131, 3, &SendBufferAnswer3},
+    {176, 1, &AjaxNoteControlsFunction},
+    {178, 1, &AjaxControlCommandFunction},
+    {179, 1, &CheckBrowser1},
+    {179, 2, &CheckBrowser2},
+    {196, 1, &CompleteRequestParameters},
+    {257, 1, &StoreSiteImageFunction},
+    {258, 1, &ApplySiteImageOperationFunction},
+    {275, 1, &AjaxSetOption1},
+    {275, 2, &AjaxSetOption0},
+    {321, 1, &AddAnswerHeaderFunction},
+};
 
 }  // namespace qz

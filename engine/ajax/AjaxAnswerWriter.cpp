@@ -42,7 +42,8 @@ constexpr uint32_t kFormatOptionParts = 7153;
 constexpr int32_t kMessageTooManyRows = 4913;
 
 constexpr int32_t kQueryImageParam = 8;
-constexpr int32_t kQueryBlock33 = 47;
+// The client part that carries a control's groups (property 33).
+constexpr int32_t kQueryGroups = 47;
 
 template <typename T>
 T* KindOf(CElement* element) {
@@ -86,7 +87,7 @@ enum class EPart : uint8_t {
   kState,
   kVisibility,
   kText,
-  kClientPart33,
+  kGroups,
   kImageRefresh,
   kBold,
   kFontSize,
@@ -110,7 +111,7 @@ constexpr CPropertyRule kPropertyRules[] = {
     {10, EPart::kGeneric, 5},       {11, EPart::kGeneric, 5},
     {123, EPart::kGeneric, 5},      {12, EPart::kState, 0},
     {18, EPart::kVisibility, 1},    {21, EPart::kText, 2},
-    {33, EPart::kClientPart33, 0},  {34, EPart::kImageRefresh, 0},
+    {33, EPart::kGroups, 0},        {34, EPart::kImageRefresh, 0},
     {38, EPart::kGeneric, 1},       {39, EPart::kGeneric, 1},
     {49, EPart::kGeneric, 1},       {58, EPart::kGeneric, 1},
     {113, EPart::kGeneric, 1},      {115, EPart::kGeneric, 1},
@@ -468,7 +469,7 @@ bool CAjaxAnswerWriter::WritePageAnswer(const CAccessList& accessList, CPendingL
     CHostValueAnswer answer;
     if (m_pImageSet->WriteImageInfoJson(answer, 0)) {
       Raw("<GALERIESIDS>");
-      if (answer.oValue.GetTypeCode() == 16) {
+      if (answer.oValue.GetTypeCode() == kTypeWideText) {
         CRefString text;
         if (CValue::CopyAsString(answer.oValue, 0, nullptr, text) < 100)
           Wide({text.GetText(), size_t(text.GetLength())});
@@ -518,7 +519,7 @@ void CAjaxAnswerWriter::WritePropertyValue(int32_t property, const CValue& value
   Raw(prefix);
   switch (format) {
     case kFormatUtf8Text:
-      if (value.GetTypeCode() == 19 && IsUtf8Output()) {
+      if (value.GetTypeCode() == kTypeNarrowText && IsUtf8Output()) {
         CRefBuffer bytes;
         static_cast<void>(const_cast<CValue&>(value).GetBuffer(bytes));
         const std::string_view view(bytes.GetText(), static_cast<size_t>(bytes.GetLength()));
@@ -637,16 +638,16 @@ void CAjaxAnswerWriter::WritePropertyPart(CElement* element, int32_t property,
         parts.AfterText(*this, element);
         break;
       }
-      case EPart::kClientPart33:
+      case EPart::kGroups:
         Raw("<PROP NUM=\"33\">");
-        WriteClientPart(element, kQueryBlock33);
+        WriteClientPart(element, kQueryGroups);
         Raw("</PROP>");
         break;
       case EPart::kImageRefresh: WriteImageRefresh(element, element->GetTypeCode()); break;
       case EPart::kBold: {
         CValue value;
         element->GetPropertyByNumber(47, value);
-        if (value.GetTypeCode() == 1) value.SetInt(value.GetAsBoolean(0) ? 700 : 400);
+        if (value.GetTypeCode() == kTypeBoolean) value.SetInt(value.GetAsBoolean(0) ? 700 : 400);
         WritePropertyValue(47, value, kFormatInteger);
         break;
       }
@@ -926,7 +927,7 @@ bool CAjaxAnswerWriter::WriteClientPart(CElement* element, int32_t n) {
   CQueryAnswer answer;
   element->QueryInfoSafe(query, answer);
   if ((answer.nFlags & CQueryAnswer::kNoAnswer) == CQueryAnswer::kNoAnswer) return false;
-  if (answer.oResult.GetTypeCode() == 19) {
+  if (answer.oResult.GetTypeCode() == kTypeNarrowText) {
     CRefBuffer bytes;
     static_cast<void>(answer.oResult.GetBuffer(bytes));
     Utf8({bytes.GetText(), static_cast<size_t>(bytes.GetLength())});

@@ -70,7 +70,7 @@ constexpr int32_t kLastPostableProperty = 136;
 
 // Value types whose text is written quoted.
 bool IsQuotedSecuredType(uint8_t code) {
-  return (code >= 16 && code <= 25) || code == 81 || code == 110 || code == 128 || code == 129 || code == 134;
+  return IsTextCode(code) || IsFixedWideTextCode(code) || IsFixedNarrowTextCode(code);
 }
 
 // Bit P of a 160-bit property set.

@@ -56,7 +56,7 @@ int32_t CRowPositionToken::LoadFromText(const char* text) {
     // A value that would stand for an object of this process is never read from
     // outside bytes.
     const uint8_t code = m_key.GetTypeCode();
-    if (code == kTypeRuntimeObject || code == kTypeFileRef || code == kTypeObject65 || code == kTypeObject108 ||
+    if (code == kTypeRuntimeObject || code == kTypeFileRef || code == kTypeFontValue || code == kTypeObject108 ||
         code == kTypeElementRef) {
       ClearPosition();
       return 0;

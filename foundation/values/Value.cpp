@@ -38,7 +38,7 @@ ResultForm ResultFormOf(uint8_t target) {
     // Object kinds take the object pointer itself, never the area's address.
     case kTypeFileRef:
     case kTypeObjectOrNull:
-    case kTypeObject65:
+    case kTypeFontValue:
     case kTypeInterface:
     case kTypeObject108:
     case kTypeElementRef:
@@ -159,7 +159,7 @@ int32_t CValue::SetObject(CCountedHostObject* object) { return SetTyped(kTypeFil
 int32_t CValue::SetText110(const char16_t* text) { return SetTyped(kTypeWideOwned, text); }
 int32_t CValue::SetElementRef(IValueObject* element) { return SetTyped(kTypeElementRef, element); }
 int32_t CValue::SetObjectRef(IValueObject* object) { return SetTyped(kTypeObjectRef, object); }
-int32_t CValue::SetCountedRecord(void* record) { return SetTyped(kTypeObject65, record); }
+int32_t CValue::SetCountedRecord(void* record) { return SetTyped(kTypeFontValue, record); }
 
 int32_t CValue::SetBufferFromText(const char* text) {
   SetType(kTypeNarrowText);
@@ -188,7 +188,7 @@ int32_t CValue::GetDoubleExact(double& out) { return GetTyped(kTypeDouble, &out)
 int32_t CValue::GetBinary(CRefBuffer& out) { return GetTyped(kTypeBinary, &out); }
 int32_t CValue::GetFileRef(CCountedHostObject*& out) { return GetTyped(kTypeFileRef, &out); }
 int32_t CValue::GetElementRef(IValueObject*& out) { return GetTyped(kTypeElementRef, &out); }
-int32_t CValue::GetCountedRecord(void*& out) { return GetTyped(kTypeObject65, &out); }
+int32_t CValue::GetCountedRecord(void*& out) { return GetTyped(kTypeFontValue, &out); }
 
 int32_t CValue::GetInt(int32_t& out) const {
   switch (m_oData.m_wType) {
@@ -341,11 +341,9 @@ int32_t CValue::ConvertTo(uint16_t target, const ConversionOptions* options, int
   return answer;
 }
 
-bool CValue::IsTextType(uint8_t code) { return (code >= 16 && code <= 23) || code == 81 || code == 110 || code == 134; }
-bool CValue::IsWideText(uint8_t code) { return code == 16 || code == 20 || code == 81 || code == 110; }
-bool CValue::IsNarrowTextType(uint8_t code) {
-  return (code >= 17 && code <= 19) || (code >= 21 && code <= 23) || code == 134;
-}
-bool CValue::IsNumericType(uint8_t code) { return (code >= 2 && code <= 9) || code == 14; }
+bool CValue::IsTextType(uint8_t code) { return IsTextCode(code); }
+bool CValue::IsWideText(uint8_t code) { return IsWideTextCode(code); }
+bool CValue::IsNarrowTextType(uint8_t code) { return IsNarrowTextCode(code); }
+bool CValue::IsNumericType(uint8_t code) { return IsIntegerCode(code); }
 
 }  // namespace qz

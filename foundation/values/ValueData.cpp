@@ -50,7 +50,7 @@ constexpr TypeEntry kTypeEntries[] = {
     {kTypeBorrowedBlock, &gstBorrowedBlockValue, Initial::Zero},
     {kTypeFileRef, &gstFileRefValue, Initial::Zero},
     {kTypeObjectOrNull, &gstObjectOrNullValue, Initial::Zero},
-    {kTypeObject65, &gstCountedRecordValue, Initial::Zero},
+    {kTypeFontValue, &gstCountedRecordValue, Initial::Zero},
     {kTypeWideChar, &gstWideCharValue, Initial::Zero},
     {kTypeInterface, &gstInterfaceValue, Initial::Zero},
     {kTypeObject108, &gstObject108Value, Initial::Zero},

@@ -69,7 +69,7 @@ enum ValueTypeCode : uint8_t {
   kTypeBorrowedBlock = 29,
   kTypeFileRef = 30,
   kTypeObjectOrNull = 50,
-  kTypeObject65 = 65,
+  kTypeFontValue = 65,  // a counted record; the font record of property 46 travels in it
   kTypeWideChar = 81,
   kTypeInterface = 83,
   kTypeObject108 = 108,
@@ -89,6 +89,28 @@ enum ValueTypeCode : uint8_t {
   kTypeBytes16Exact = 154,
   kTypeBytes32 = 155,
 };
+
+// Type groups of the type code (low byte). The text groups also count codes 20 to 23
+// and 134, which a value never holds (switching to them gives the empty value) but
+// which the runtime's tests on a type code recognise: 20 wide, the others 8-bit.
+constexpr bool IsWideTextCode(uint8_t code) {
+  return code == kTypeWideText || code == 20 || code == kTypeWideChar || code == kTypeWideOwned;
+}
+constexpr bool IsNarrowTextCode(uint8_t code) {
+  return code == kTypeNarrowChar || code == kTypeNarrowOwned || code == kTypeNarrowText || (code >= 21 && code <= 23) ||
+         code == 134;
+}
+constexpr bool IsTextCode(uint8_t code) { return IsWideTextCode(code) || IsNarrowTextCode(code); }
+// The texts of fixed length held in the payload.
+constexpr bool IsFixedWideTextCode(uint8_t code) { return code == kTypeFixedWide8 || code == kTypeFixedWide9; }
+constexpr bool IsFixedNarrowTextCode(uint8_t code) { return code == kTypeFixedNarrow8 || code == kTypeFixedNarrow9; }
+// The integers: unsigned and signed of 8 to 64 bits, and the second 32-bit kind.
+constexpr bool IsIntegerCode(uint8_t code) {
+  return (code >= kTypeUInt8 && code <= kTypeInt64) || code == kTypeInt32Second;
+}
+// The numbers as searches, seeks and masks take them: every code from the 8-bit integer
+// to the integer alias (the integers, currency, the reals and the runtime object).
+constexpr bool IsNumberCode(uint8_t code) { return code >= kTypeUInt8 && code <= kTypeInt32Alias; }
 
 // Each wide text kind with its 8-bit twin.
 struct CTextKindTwin {

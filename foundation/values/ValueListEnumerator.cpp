@@ -8,7 +8,7 @@ namespace qz {
 namespace {
 
 bool IsObjectKind(uint8_t code) {
-  return code == kTypeFileRef || code == kTypeObject65 || code == kTypeObject108 || code == kTypeElementRef;
+  return code == kTypeFileRef || code == kTypeFontValue || code == kTypeObject108 || code == kTypeElementRef;
 }
 
 }  // namespace

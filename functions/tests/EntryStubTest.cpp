@@ -15,6 +15,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
+#include "functions/BuiltFunctions.h"
 #include "functions/CallContext.h"
 #include "functions/FunctionTable.h"
 #include "functions/LanguageCall.h"
@@ -342,6 +343,21 @@ TEST_F(EntryStubTest, ElementErrorsNameTheExpectedKind) {
   languageCall.RaiseElementError(nullptr, kMsgCalendar);
   EXPECT_EQ(component->error.GetId(), errors::kErrWrongElementKind);
 }
+
+// The checks of the joined stub table refuse a row that reaches a forwarding stub, a
+// form its function lacks, and a stub that two rows reach (the same form twice, or an
+// alias that uses another function's list: 252 uses the list of 78).
+constexpr CBuiltStub kForwarded[] = {{25, 1, &AnswerTrue}};
+constexpr CBuiltStub kNoSuchForm[] = {{85, 2, &AnswerTrue}};
+constexpr CBuiltStub kSameForm[] = {{73, 1, &WrapInEscV}, {73, 1, &WrapInEscI}};
+constexpr CBuiltStub kThroughAlias[] = {{78, 1, &AnswerTrue}, {252, 1, &AnswerTrue}};
+constexpr CBuiltStub kDistinct[] = {{73, 1, &WrapInEscV}, {167, 1, &WrapInEscI}};
+static_assert(!built_stubs::EveryStubIsACall(built_stubs::Join(kForwarded)));
+static_assert(!built_stubs::EveryStubIsACall(built_stubs::Join(kNoSuchForm)));
+static_assert(!built_stubs::EveryStubOnce(built_stubs::Join(kSameForm)));
+static_assert(!built_stubs::EveryStubOnce(built_stubs::Join(kThroughAlias)));
+static_assert(built_stubs::EveryStubIsACall(built_stubs::Join(kDistinct)) &&
+              built_stubs::EveryStubOnce(built_stubs::Join(kDistinct)));
 
 }  // namespace
 }  // namespace qz

@@ -23,6 +23,7 @@
 #include "foundation/values/Value.h"
 #include "functions/FunctionTable.h"
 #include "functions/ImageFunctions.h"
+#include "functions/tests/FunctionCallSupport.h"
 #include "standins/host/HostVmCallStub.h"
 
 namespace qz::test {
@@ -30,12 +31,6 @@ namespace image_functions {
 
 constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kBlue = 0x0000FF;
-
-int32_t ReadValueArgument(void* storage, int32_t kind, void* out) {
-  if (kind != kHostStubReadValue) return 0;
-  *static_cast<CValue*>(out) = *static_cast<CValue*>(storage);
-  return 1;
-}
 
 cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
   auto* out = static_cast<std::vector<uint8_t>*>(closure);
@@ -124,33 +119,18 @@ TEST(ImageFunctionRules, RasterModesFileTypesAndExtensions) {
   for (const auto& c : names) EXPECT_EQ(FileNameWithExtension(c.name, c.type), c.out);
 }
 
-class ImageFunctionsTest : public EngineFixture {
+class ImageFunctionsTest : public FunctionCallFixture<EngineFixture> {
  protected:
   void SetUp() override {
-    EngineFixture::SetUp();
-    ASSERT_TRUE(m_vm.IsLoaded());
+    FunctionCallFixture::SetUp();
     ASSERT_TRUE(StandInPainter().IsLoaded());
-    m_vm.SetArgumentReader(&ReadValueArgument);
-    m_component = static_cast<CPageComponent*>(static_cast<CComponentObject*>(CreatePageComponent()));
-    ASSERT_NE(m_component, nullptr);
-    (void)m_component->SwapCaller(&m_record);
   }
   void TearDown() override {
     for (CElement* element : m_made) element->Release();
-    m_vm.SetArgumentReader(nullptr);
-    m_component->Destroy();
+    m_made.clear();
     ReleaseSharedSurface();
-    EngineFixture::TearDown();
+    FunctionCallFixture::TearDown();
   }
-  HostStubVmAnswer Call(uint32_t number, uint32_t form, std::vector<void*> arguments) {
-    m_component->GetError()->Clear();
-    const COverloadDef& overload = gstFunctionTable[number - 1].pOverloads[form - 1];
-    HostStubVmAnswer answer{};
-    m_vm.Call(reinterpret_cast<void*>(overload.pfnStub), static_cast<CComponentObject*>(m_component), number - 1,
-              arguments.data(), uint32_t(arguments.size()), answer);
-    return answer;
-  }
-  int32_t ErrorId() const { return m_component->GetError()->GetId(); }
   // A drawn image control of 8 × 4 on a white background showing the picture.
   CImageControl* Image(const CValue& picture) {
     CElement* made = nullptr;
@@ -172,9 +152,6 @@ class ImageFunctionsTest : public EngineFixture {
     return made;
   }
 
-  standin::HostVmCallClient m_vm{testing::StandInHost().Handle()};
-  CPageComponent* m_component = nullptr;
-  CHostCallRecord m_record{nullptr, 0, 0, 0};
   std::vector<CElement*> m_made;
 };
 

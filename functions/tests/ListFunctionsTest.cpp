@@ -24,6 +24,7 @@
 #include "foundation/errors/ErrorList.h"
 #include "foundation/values/Value.h"
 #include "functions/FunctionTable.h"
+#include "functions/tests/FunctionCallSupport.h"
 #include "platform/TextCodec.h"
 #include "standins/host/HostExecutionStub.h"
 #include "standins/host/HostVmCallStub.h"
@@ -46,11 +47,6 @@ int32_t ReadMirroredArgument(void* storage, int32_t kind, void* out) {
   if (found == Mirrors().end()) return 0;
   *static_cast<CValue*>(out) = found->second;
   return 1;
-}
-
-void NameByNumber(CRefString& out, uint32_t row) {
-  const std::string name = "F" + std::to_string(row + 1);
-  out.AssignText(std::u16string(name.begin(), name.end()).c_str());
 }
 
 CValue IntValue(int32_t n) { return CValue::CValueFromInt(n); }
@@ -111,23 +107,11 @@ class CBoundList final : public CListControl {
   IHostRecordContext* context = nullptr;
 };
 
-class ListFunctionsTest : public AjaxFixture {
+class ListFunctionsTest : public FunctionCallFixture<AjaxFixture> {
  protected:
   void SetUp() override {
-    AjaxFixture::SetUp();
-    ASSERT_TRUE(m_vm.IsLoaded());
+    FunctionCallFixture::SetUp();
     m_vm.SetArgumentReader(&ReadMirroredArgument);
-    SetFunctionNameLoader(&NameByNumber);
-    m_component = static_cast<CPageComponent*>(static_cast<CComponentObject*>(CreatePageComponent()));
-    ASSERT_NE(m_component, nullptr);
-    m_record.pExecution = Host();
-    (void)m_component->SwapCaller(&m_record);
-  }
-  void TearDown() override {
-    SetFunctionNameLoader(nullptr);
-    m_vm.SetArgumentReader(nullptr);
-    m_component->Destroy();
-    AjaxFixture::TearDown();
   }
 
   // A table "TAB" with the columns, and rows of TAB-separated texts.
@@ -144,18 +128,9 @@ class ListFunctionsTest : public AjaxFixture {
     return list;
   }
 
-  // Calls form `form` of function `number` through its entry stub; the component's
-  // error object is cleared first.
   HostStubVmAnswer Call(uint32_t number, uint32_t form, CArgs& args) {
-    m_component->GetError()->Clear();
-    const COverloadDef& overload = gstFunctionTable[number - 1].pOverloads[form - 1];
-    HostStubVmAnswer answer{};
-    std::vector<void*>& storages = args.Storages();
-    m_vm.Call(reinterpret_cast<void*>(overload.pfnStub), static_cast<CComponentObject*>(m_component), number - 1,
-              storages.empty() ? nullptr : storages.data(), uint32_t(storages.size()), answer);
-    return answer;
+    return FunctionCallFixture::Call(number, form, args.Storages());
   }
-  int32_t ErrorId() const { return m_component->GetError()->GetId(); }
   int32_t Severity() const { return m_component->GetError()->GetSeverity(); }
   std::vector<intptr_t> Warnings() const {
     std::vector<intptr_t> ids;
@@ -193,9 +168,6 @@ class ListFunctionsTest : public AjaxFixture {
     return rows;
   }
 
-  standin::HostVmCallClient m_vm{testing::StandInHost().Handle()};
-  CPageComponent* m_component = nullptr;
-  CHostCallRecord m_record{nullptr, 0, 0, 0};
 };
 
 // Rows added from further arguments take one value per column: a missing value gives

@@ -27,6 +27,7 @@
 #include "foundation/values/Value.h"
 #include "functions/CallContext.h"
 #include "functions/FunctionTable.h"
+#include "functions/tests/FunctionCallSupport.h"
 #include "standins/host/HostVmCallStub.h"
 
 namespace qz::test {
@@ -37,25 +38,11 @@ CElement* MakeNavigationControl(int32_t type, CContainerElement* /*owner*/) {
   return new CTrackedControl(type, "");
 }
 
-// Text arguments are the text pointer in their storage; value arguments are read by
-// the call interface from a CValue storage.
-int32_t ReadValueArgument(void* storage, int32_t kind, void* out) {
-  if (kind != kHostStubReadValue) return 0;
-  *static_cast<CValue*>(out) = *static_cast<CValue*>(storage);
-  return 1;
-}
-
 // A page's context holder as the stand-in language context logs it.
 std::string ContextHolderText(const void* holder) {
   char text[32];
   std::snprintf(text, sizeof text, "%p", holder);
   return text;
-}
-
-// Row n of the function table is named "F<n+1>".
-void NameByNumber(CRefString& out, uint32_t row) {
-  const std::string name = "F" + std::to_string(row + 1);
-  out.AssignText(std::u16string(name.begin(), name.end()).c_str());
 }
 
 // A compiled page description with one edit; a frame list names its child pages.
@@ -74,31 +61,20 @@ std::vector<uint8_t> Description(const char16_t* name, const char16_t* frames = 
   return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
-class PageNavigationTest : public LanguageContextFixture {
+class PageNavigationTest : public FunctionCallFixture<LanguageContextFixture> {
  protected:
   PageNavigationTest() { m_factory = &MakeNavigationControl; }
   void SetUp() override {
-    LanguageContextFixture::SetUp();
-    ASSERT_TRUE(m_vm.IsLoaded());
+    FunctionCallFixture::SetUp();
     Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
     Manager().SetCurrentProject(&m_project);
-    m_vm.SetArgumentReader(&ReadValueArgument);
-    SetFunctionNameLoader(&NameByNumber);
-    m_component = static_cast<CPageComponent*>(static_cast<CComponentObject*>(CreatePageComponent()));
-    ASSERT_NE(m_component, nullptr);
-    // The host's call record: warnings go to its execution object.
-    m_record.pExecution = Host();
-    (void)m_component->SwapCaller(&m_record);
   }
   void TearDown() override {
     m_web.SetRunHook(m_request, nullptr, nullptr);
     TearDownFacades();
-    SetFunctionNameLoader(nullptr);
-    m_vm.SetArgumentReader(nullptr);
     Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
     Manager().SetCurrentProject(nullptr);
-    m_component->Destroy();
-    LanguageContextFixture::TearDown();
+    FunctionCallFixture::TearDown();
   }
 
   // Opens PAGE_A, the calling page, which becomes current; later loads give PAGE_B.
@@ -125,13 +101,6 @@ class PageNavigationTest : public LanguageContextFixture {
   }
 
  public:
-  HostStubVmAnswer Call(uint32_t number, uint32_t form, std::vector<void*> arguments) {
-    const COverloadDef& overload = gstFunctionTable[number - 1].pOverloads[form - 1];
-    HostStubVmAnswer answer{};
-    m_vm.Call(reinterpret_cast<void*>(overload.pfnStub), static_cast<CComponentObject*>(m_component), number - 1,
-              arguments.empty() ? nullptr : arguments.data(), uint32_t(arguments.size()), answer);
-    return answer;
-  }
   HostStubVmAnswer CallWithName(uint32_t number, const char16_t* name) {
     const char16_t* text = name;
     return Call(number, 1, {&text});
@@ -144,7 +113,6 @@ class PageNavigationTest : public LanguageContextFixture {
     }
     return lines;
   }
-  int32_t ErrorId() const { return m_component->GetError()->GetId(); }
   CPage* CallingPage() const { return m_calling ? dynamic_cast<CPage*>(&m_calling->GetElement()) : nullptr; }
   const char16_t* CurrentPageName() const {
     IEnginePage* current = Manager().GetCurrentPage();
@@ -152,9 +120,6 @@ class PageNavigationTest : public LanguageContextFixture {
   }
 
  protected:
-  standin::HostVmCallClient m_vm{testing::StandInHost().Handle()};
-  CPageComponent* m_component = nullptr;
-  CHostCallRecord m_record{nullptr, 0, 0, 0};
   CElementFacade* m_calling = nullptr;
   std::vector<CElementFacade*> m_callingFacades;
 };

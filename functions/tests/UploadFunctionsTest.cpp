@@ -30,6 +30,7 @@
 #include "functions/CallContext.h"
 #include "functions/FunctionTable.h"
 #include "functions/UploadFunctions.h"
+#include "functions/tests/FunctionCallSupport.h"
 #include "platform/TextCodec.h"
 #include "standins/host/HostUploadStore.h"
 #include "standins/host/HostVmCallStub.h"
@@ -49,17 +50,6 @@ void WriteFile(const std::string& path, const std::string& bytes) { std::ofstrea
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-int32_t ReadValueArgument(void* storage, int32_t kind, void* out) {
-  if (kind != kHostStubReadValue) return 0;
-  *static_cast<CValue*>(out) = *static_cast<CValue*>(storage);
-  return 1;
-}
-
-void NameByNumber(CRefString& out, uint32_t row) {
-  const std::string name = "F" + std::to_string(row + 1);
-  out.AssignText(std::u16string(name.begin(), name.end()).c_str());
 }
 
 // A site folder, its sibling "site2", an upload folder's stand-in and a file outside
@@ -88,37 +78,18 @@ class CSiteTree {
   std::string m_root;
 };
 
-class UploadFunctionsTest : public AjaxFixture {
+class UploadFunctionsTest : public FunctionCallFixture<AjaxFixture> {
  protected:
   void SetUp() override {
-    AjaxFixture::SetUp();
-    ASSERT_TRUE(m_vm.IsLoaded());
+    FunctionCallFixture::SetUp();
     ASSERT_TRUE(m_uploads.IsLoaded());
-    m_vm.SetArgumentReader(&ReadValueArgument);
-    SetFunctionNameLoader(&NameByNumber);
-    m_component = static_cast<CPageComponent*>(static_cast<CComponentObject*>(CreatePageComponent()));
-    ASSERT_NE(m_component, nullptr);
-    m_record.pExecution = Host();
-    (void)m_component->SwapCaller(&m_record);
-  }
-  void TearDown() override {
-    SetFunctionNameLoader(nullptr);
-    m_vm.SetArgumentReader(nullptr);
-    m_component->Destroy();
-    AjaxFixture::TearDown();
   }
   // Arguments are the addresses of their storage (read only by the functions).
   HostStubVmAnswer Call(uint32_t number, uint32_t form, std::initializer_list<const void*> given) {
     std::vector<void*> arguments;
     for (const void* argument : given) arguments.push_back(const_cast<void*>(argument));
-    m_component->GetError()->Clear();
-    const COverloadDef& overload = gstFunctionTable[number - 1].pOverloads[form - 1];
-    HostStubVmAnswer answer{};
-    m_vm.Call(reinterpret_cast<void*>(overload.pfnStub), static_cast<CComponentObject*>(m_component), number - 1,
-              arguments.empty() ? nullptr : arguments.data(), uint32_t(arguments.size()), answer);
-    return answer;
+    return FunctionCallFixture::Call(number, form, arguments);
   }
-  int32_t ErrorId() const { return m_component->GetError()->GetId(); }
   // An upload field holding the files given, each with its client name.
   CUploadKind* UploadWith(const std::vector<std::pair<const char16_t*, std::string>>& files) {
     auto* upload = AddKind<CUploadKind>(m_page, kTypeUpload, "UPL_Fichier");
@@ -140,10 +111,7 @@ class UploadFunctionsTest : public AjaxFixture {
     return lines;
   }
 
-  standin::HostVmCallClient m_vm{testing::StandInHost().Handle()};
   standin::HostUploadClient m_uploads{testing::StandInHost().Handle()};
-  CPageComponent* m_component = nullptr;
-  CHostCallRecord m_record{nullptr, 0, 0, 0};
 };
 
 TEST_F(UploadFunctionsTest, UploadedFileTextsByNumber) {

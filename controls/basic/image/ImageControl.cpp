@@ -16,6 +16,7 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/registry/ControlTypeList.h"
 #include "drawing/painters/DrawContext.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -33,7 +34,6 @@ namespace {
 
 constexpr char16_t kEsc = u'\x1b';
 constexpr int32_t kPropStyleMode = 114;
-constexpr int32_t kTypeCodeTab = 44;
 constexpr int32_t kRowColourEvent = 11;  // the row site's event kind of the row colour
 constexpr uint32_t kColourKindMask = 0xFF000000u;
 constexpr int32_t kNotCutFlag = 0;  // every image object of the painter can be cut
@@ -780,7 +780,7 @@ uint32_t CImageControl::FindBackgroundColour(bool transparent) {
       }
     }
     if (element != this && transparent) continue;
-    if (element != this && element->GetTypeCode() == kTypeCodeTab) continue;
+    if (element != this && element->GetTypeCode() == kTypeTabControl) continue;
     const uint32_t colour = BackColourOf(element);
     if ((colour & kColourKindMask) == 0) return colour;
   }

@@ -317,7 +317,7 @@ int32_t CDateTimeMask::GetMaskText(std::u16string& out) const {
 void CDateTimeMask::SetRange(const CValue* lower, const CValue* upper) {
   CParsedMask storage = ParseMask(kDateStorage);
   auto yearOf = [&](const CValue* value, int& year) {
-    if (!value || value->GetTypeCode() == 0) return;
+    if (!value || value->GetTypeCode() == kTypeEmpty) return;
     CRefString text;
     if (value->GetAsString(text, nullptr) != 0) return;
     CMaskDateFields fields;

@@ -62,7 +62,7 @@ void AttributeText(const CValue& value, CRefString& out) {
 }  // namespace
 
 void WriteToAppointment(IAppointment& appointment, int32_t id, const CValue& value) {
-  if (value.GetTypeCode() == 0) return;
+  if (value.GetTypeCode() == kTypeEmpty) return;
   CValue converted;
   switch (FormOfAttribute(id)) {
     case AttributeForm::Unknown: return;
@@ -292,7 +292,7 @@ bool CAttributeItemList::StoreEntryValue(CAttributeBinding& entry, const CValue&
                                          IHostDataContext* context, CXError* error) {
   CBindingPath& path = entry.m_oBinding.Path();
   CBindingLevel& level = path.Level(0);
-  if (level.m_sSource.IsEmpty() || !context || value.GetTypeCode() == 0) return false;
+  if (level.m_sSource.IsEmpty() || !context || value.GetTypeCode() == kTypeEmpty) return false;
   CValue copy(value);
   for (int32_t n = 2; n >= 1; --n) {
     if (path.Level(n).m_sSource.IsEmpty()) continue;

@@ -313,7 +313,7 @@ bool CBindingPath::StoreFromElement(CElement* element) {
   }
   CValue value;
   element->GetPropertyByNumber(m_nProperty, value);
-  if (value.GetTypeCode() != 0) {
+  if (value.GetTypeCode() != kTypeEmpty) {
     static_cast<void>(item->Write(value, level.SubscriptOrOne(), 0));
     if ((value.GetTypeWord() & kValueMarkerBit) != 0 || element->IsNullInput()) {
       item->SetOption(level.SubscriptOrOne(), kItemOptionNull, CValue::CValueFromInt(1), 0);

@@ -147,14 +147,15 @@ int32_t VisitElementImage(IImageObjectSource* object, CImageValueVisitor& visito
 }
 
 int32_t DispatchValueToVisitor(const CValue& value, CImageValueVisitor& visitor) {
-  switch (value.GetTypeCode()) {
+  const uint8_t code = value.GetTypeCode();
+  if (IsWideTextCode(code) || IsFixedWideTextCode(code)) return VisitTextValue(value, visitor);
+  if (IsNarrowTextCode(code) || IsFixedNarrowTextCode(code)) {
+    CRefBuffer text;
+    if (value.GetAsBuffer(text, nullptr) >= kValueFirstError) return kVisitNothing;
+    return VisitNarrowTextValue(text, visitor);
+  }
+  switch (code) {
     case kTypeEmpty: return visitor.VisitEmpty();
-    case 16: case 20: case 24: case 25: case 81: case 110: return VisitTextValue(value, visitor);
-    case 17: case 18: case 19: case 21: case 22: case 23: case 128: case 129: case 134: {
-      CRefBuffer text;
-      if (value.GetAsBuffer(text, nullptr) >= kValueFirstError) return kVisitNothing;
-      return VisitNarrowTextValue(text, visitor);
-    }
     case kTypeBinary: {
       CRefBuffer content;
       if (const_cast<CValue&>(value).GetBinary(content) >= kValueFirstError) return kVisitNothing;

@@ -32,7 +32,7 @@ constexpr uint16_t kComboPropertyRows[][3] = {
 static_assert(std::size(kComboPropertyRows) == 22, "the combo box's property table has 22 rows");
 
 // The text value types (a bound item of another type takes the combo box's own value).
-bool IsTextValueType(int32_t type) { return (type >= 16 && type <= 23) || type == 81 || type == 110 || type == 134; }
+bool IsTextValueType(int32_t type) { return type >= 0 && type <= 0xFF && IsTextCode(static_cast<uint8_t>(type)); }
 
 // Releases a list part that was not taken.
 using PartHolder = holders::CReleasingPtr<CElement, holders::CallRelease>;
@@ -92,7 +92,7 @@ int32_t CComboBoxControl::ApplyPendingValue(int32_t flags) {
     page->RecordPropertyChange(this, CPropertyChange{-1, {-1, -1, -1, -1, -1}});
   }
   if (!m_pList) return 0;
-  if (m_oPendingValue.GetTypeCode() != 0) {
+  if (m_oPendingValue.GetTypeCode() != kTypeEmpty) {
     CValue shown;
     GetValueForOutput(shown);
     SetProperty1(shown);
@@ -186,7 +186,7 @@ void CComboBoxControl::GetTextForValue(const CValue& value, std::u16string& out)
 }
 
 void CComboBoxControl::GetValueForOutput(CValue& out) {
-  if (m_oPendingValue.GetTypeCode() != 0) {
+  if (m_oPendingValue.GetTypeCode() != kTypeEmpty) {
     out.Assign(m_oPendingValue);
     if (!IsUnicodeElement()) static_cast<void>(CValue::ConvertToTextKind(0, 0, out));
     return;

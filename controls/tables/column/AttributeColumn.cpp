@@ -283,7 +283,7 @@ int32_t AttrConvertColour(const CAttributeRule& rule, CValue& out, const CValue&
     AttrSetText(out, u"transparent");
     return 1;
   }
-  if ((code >= 2 && code <= 9) || code == kTypeInt32Second) {
+  if (IsIntegerCode(code)) {
     int64_t wide = 0;
     if (value.GetInt64Widened(wide) != kValueDone || wide < 0 || wide > 0xFFFFFFFFll) return 0;
     n = int32_t(uint32_t(wide));
@@ -380,7 +380,7 @@ uint16_t CAttributeColumn::GetValueType() {
 }
 
 bool CAttributeColumn::GetCachedTargetValue(CValue& out) {
-  if (m_oTargetValueCache.GetTypeCode() != 0 && !m_oTargetValueCache.IsEmpty()) {
+  if (m_oTargetValueCache.GetTypeCode() != kTypeEmpty && !m_oTargetValueCache.IsEmpty()) {
     out = m_oTargetValueCache;
     return true;
   }

@@ -61,7 +61,7 @@ bool TrySet(CElement& control, int32_t property, const CValue& value) {
 
 bool IsColourProperty(int32_t property) { return property == 10 || property == 11 || property == 123; }
 
-bool IsColourTextType(uint8_t code) { return code == 16 || code == 20 || code == 81 || code == 110; }
+bool IsColourTextType(uint8_t code) { return IsWideTextCode(code); }
 
 // A colour given as a text becomes the colour word; the unset colour ("transparent",
 // an empty text) and a text that names no colour are passed on as they are.

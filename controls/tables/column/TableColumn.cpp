@@ -37,7 +37,7 @@ std::u16string TextOf(const CValue& value) {
 
 void SetTextValue(CValue& out, const std::u16string& text) { RequireRefOk(out.SetText(text.c_str())); }
 
-bool IsTextTypeCode(uint16_t type) { return CValue::IsTextType(static_cast<uint8_t>(type)) || type == 110; }
+bool IsTextTypeCode(uint16_t type) { return IsTextCode(static_cast<uint8_t>(type)); }
 
 // A row number as the browser posts it: decimal digits only; -1 for anything else,
 // a number that does not fit included.

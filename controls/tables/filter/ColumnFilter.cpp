@@ -39,7 +39,7 @@ bool IsEmptyTextValue(const CValue& value) {
 CValue ValueForCell(const CValue& cell, const CValue& filterValue) {
   CValue w(filterValue);
   const uint8_t code = cell.GetTypeCode();
-  if (code >= 2 && code <= 15 && CValue::IsTextType(w.GetTypeCode())) {
+  if (IsNumberCode(code) && CValue::IsTextType(w.GetTypeCode())) {
     CValue converted(w);
     if (converted.ConvertTo(code, nullptr, 0) == kValueDone) w = converted;
   }

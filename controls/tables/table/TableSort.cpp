@@ -691,7 +691,7 @@ int64_t CTableControl::SearchColumn(const CValue& value, int32_t column, int32_t
   }
   if (GetSourceKind() == kSourceCopiedFile) static_cast<void>(ComputeRowCount(-1));
   const uint8_t type = value.GetTypeCode();
-  if (!value.IsNull() && type >= 2 && type <= 15) return SeekOrdered(value, column, mode, start);
+  if (!value.IsNull() && IsNumberCode(type)) return SeekOrdered(value, column, mode, start);
   return SearchTexts(value, column, flags, start);
 }
 
@@ -699,7 +699,7 @@ int64_t CTableControl::SearchFileByItem(int32_t column, const CValue& value, int
   // The whole file is searched: the rows read so far first, then the records read on
   // batch by batch until one matches or the file ends.
   const uint8_t type = value.GetTypeCode();
-  const bool ordered = !value.IsNull() && type >= 2 && type <= 15;
+  const bool ordered = !value.IsNull() && IsNumberCode(type);
   int64_t from = start;
   for (;;) {
     const int64_t found = ordered ? SeekOrdered(value, column, flags & kSearchModeMask, from)

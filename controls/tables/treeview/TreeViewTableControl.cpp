@@ -1020,7 +1020,7 @@ int64_t CTreeViewTableControl::SeekUnderParent(const CValue& value, int32_t colu
                                                int64_t parent) {
   if (!IsValidColumnIndex(column)) return -1;
   const uint8_t type = value.GetTypeCode();
-  if ((parent < 0 || !GetRowNode(parent)) && type >= 2 && type <= 15)
+  if ((parent < 0 || !GetRowNode(parent)) && IsNumberCode(type))
     return SeekOrdered(value, column, flags & ~kTreeSeekOwnFlags, std::max<int64_t>(from, 0));
   if (parent >= 0 && !GetRowNode(parent)) parent = -1;
   CValue text(value);

@@ -38,7 +38,7 @@ TEST_F(ValueAdaptersTest, EnumeratorYieldsOneRunPerSubValueAndObjectsAsEmptyRuns
     EXPECT_EQ(std::vector<uint8_t>(empty.DigestArea(), empty.DigestArea() + 20), std::vector<uint8_t>(20, 0));
   }
   CValue object;
-  object.SetType(kTypeObject65);
+  object.SetType(kTypeFontValue);
   CListItem first({CValue::CValueFromInt(0x01020304), object, CValue::CValueFromInt(7)});
   CListItem second({CValue::CValueFromInt(-1)});
   IValueListItem* items[] = {&first, &second};

@@ -1,4 +1,4 @@
-#include "functions/BuiltFunctions.h"
+#include "functions/GeneralFunctions.h"
 
 #include <cstring>
 
