@@ -413,8 +413,8 @@ int32_t CTableControl::IsControlOfKind(CElement* control, int32_t k) {
   if (k == 3 && t == kTypeStatic) return 1;
   if (k == 3 && IsImageFamilyType(t) && t != kTypeChart && control->GetPageVersion() >= 21) return 115;
   if (k == 89) return 1;
-  if ((t == kTypeImage || t == kTypeImageMap || t == kTypeThumbnail) && k == 34) return 1;
-  if ((t == kTypeCell || t == kTypeCellEx || t == kTypeRta || t == kTypeDashboard) && k == 1 && optionBit(0x2)) return 1;
+  if (k == 34 && HasKindFlag(t, kKindImageIsValue)) return 1;
+  if (k == 1 && HasKindFlag(t, kKindContentIsValue) && optionBit(0x2)) return 1;
   return k;
 }
 

@@ -226,6 +226,7 @@ TEST(ControlTypeRegistryTest, FamilyColumnsGiveTheSetsOfTheirKinds) {
       {"item lists", [](int32_t t) { return HasKindFlag(t, kKindItemList); }, {7, 14}},
       {"on-off values", [](int32_t t) { return HasKindFlag(t, kKindOnOff); }, {5, 132}},
       {"sliders", [](int32_t t) { return HasKindFlag(t, kKindSlider); }, {72, 100}},
+      {"content is the value", [](int32_t t) { return HasKindFlag(t, kKindContentIsValue); }, {39, 84, 109, 111}},
       {"integer values", [](int32_t t) { return ValueFormatOfKind(t) == EKindValueFormat::kInteger; }, {34, 44, 122}},
       {"double values", [](int32_t t) { return ValueFormatOfKind(t) == EKindValueFormat::kDouble; }, {85}},
       {"animated images",
