@@ -235,7 +235,7 @@ void ReportPropertyNotImplemented(CElement* element, int32_t property, CXError* 
   }
   COwnedString name;
   LoadPropertyName(name, property);
-  if (element && (element->GetTypeCode() == kTypeRowCellRef || element->GetTypeCode() == kTypeTreeTableCellRef)) {
+  if (element && element->GetTypeCode() == kTypeRowCellRef) {
     CElement* owner = element->GetOwner();
     const bool inBreak = owner && owner->GetTypeCode() == kTypeBreak;
     error->SetError(inBreak ? errors::kErrPropertyNotOnBreakCell : errors::kErrPropertyNotOnCell, name.GetText());
