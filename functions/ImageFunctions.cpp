@@ -126,6 +126,13 @@ CImageDescriptor* DescriptorOf(CValue& value) {
   return dynamic_cast<CImageDescriptor*>(object);
 }
 
+// The picture an image value carries: the one attached to it, else the one its loader
+// hands over (an image control's value gives its image object that way).
+IPaintImage* PictureOf(CImageDescriptor& image) {
+  if (!image.GetAttachedImage()) image.RunLoadHook();
+  return image.GetAttachedImage();
+}
+
 bool CopyControlPicture(const CLanguageCall& call, void* const* arguments, int count) {
   CImageControl* source = ImageControlOf(call, ElementAt(arguments, 0));
   if (!source) return false;
@@ -163,8 +170,8 @@ bool CopyImagePicture(const CLanguageCall& call, void* const* arguments, int cou
   CImageDescriptor* sourceImage = DescriptorOf(sourceValue);
   CImageDescriptor* destinationImage = DescriptorOf(destinationValue);
   if (!sourceImage || !destinationImage) return false;
-  IPaintSurface* from = SurfaceOfImage(sourceImage->GetAttachedImage());
-  IPaintSurface* to = SurfaceOfImage(destinationImage->GetAttachedImage());
+  IPaintSurface* from = SurfaceOfImage(PictureOf(*sourceImage));
+  IPaintSurface* to = SurfaceOfImage(PictureOf(*destinationImage));
   const bool both = from && to;
   if (both) {
     int32_t fw = 0, fh = 0, tw = 0, th = 0;

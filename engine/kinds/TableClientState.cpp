@@ -71,6 +71,8 @@ int32_t CTableClientState::WriteStateMembers(bool last, CJsObjectWriter& writer)
     rows = m_table.GetRowCount();
     if (rows == 0) rows = m_table.ComputeRowCount(-1);
   }
+  // A table that shows no rows writes no rows member.
+  if (rows <= 0) return 1;
   const int32_t columns = m_table.GetColumnCount();
   writer.AddMemberName("m_tabLignes");
   writer.AppendByte('[');
@@ -144,7 +146,9 @@ std::u16string CTableClientState::StateText(CTableControl& table) {
   const int32_t breaks = table.GetBreakCount();
   bool first = true;
   for (int64_t row = 0; row < table.GetRowCount(); ++row) {
-    const int32_t level = breaks > 0 ? table.GetGroupStartLevel(row) : -1;
+    int32_t level = breaks > 0 ? table.GetGroupStartLevel(row) : -1;
+    // A row its collapsed groups skip has no record of its level.
+    if (level >= 0 && table.IsRowHiddenByGroups(row)) level = -1;
     const bool hidden = table.IsRowHidden(row);
     if (level < 0 && !hidden) continue;
     if (!first) text += ';';

@@ -44,6 +44,7 @@ bool ParsePostedRowNumber(std::string_view text, int64_t& out) {
 CTableEventHelper::CTableEventHelper(CTableControl& table) : CControlEventHelper(&table), m_table(table) {}
 
 bool CTableEventHelper::AcceptsCellEvents(CTableControl& table, bool withOption) {
+  if (table.IsInCellMode()) return true;
   if (table.GetSourceKind() == kSourceBrowsedFile || table.GetColumnCount() == 0) return false;
   return !withOption || table.GetTableOption(1);
 }

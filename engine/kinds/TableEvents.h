@@ -37,8 +37,9 @@ class CTableEventHelper : public CControlEventHelper {
   // Applies the posted value; the handler consumes it (no value for the host to set).
   const char* ParsePostedValue(const char* text, CXError* error) override;
 
-  // Whether the table takes cell events: not when it browses a data file or has no
-  // column; with the option test, only with its option bit 1.
+  // Whether the table takes cell events: always in its cell mode; otherwise not when
+  // it browses a data file or has no column, and with the option test only with its
+  // option bit 1.
   static bool AcceptsCellEvents(CTableControl& table, bool withOption);
   // The last layout text the browser posted (decoded).
   const std::string& GetPostedLayout() const { return m_sLayout; }

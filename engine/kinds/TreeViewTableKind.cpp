@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/framework/refs/SubElementRefs.h"
 #include "engine/kinds/KindCreator.h"
 #include "engine/kinds/TableEvents.h"
 
@@ -80,6 +81,11 @@ int32_t CreateTreeViewTable(CElement** out, CElement* parent) { return CreateKin
 
 int32_t CreateTreeTableRow(CElement** out, CElement* parent) {
   *out = new CTreeTableRowElement(parent, kNoRow);
+  return 1;
+}
+
+int32_t CreateTreeTableCellRef(CElement** out, CElement* parent) {
+  *out = new CTreeRowCellRef(parent, kNoRow, -1);
   return 1;
 }
 

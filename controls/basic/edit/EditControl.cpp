@@ -243,6 +243,18 @@ uint16_t CEditControl::GetValueType() const {
   return identifier ? identifier : m_wValueType;
 }
 
+int32_t CEditControl::GetValueType(int32_t kind) {
+  constexpr int32_t kFieldTypeRequest = 1;
+  if (kind == kFieldTypeRequest) {
+    if (m_nInputKind == kEditKindTime) return kTypeFixedWide9;
+    if (m_nInputKind == kEditKindDate) {
+      if (CDateTimeMask::IsDateTimeStorageFormat(m_sStorageFormat)) return kTypeDateTime;
+      if (m_pMask && m_pMask->AsDateTimeMask()) return kTypeFixedWide8;
+    }
+  }
+  return CControl::GetValueType(kind);
+}
+
 int32_t CEditControl::SetInputKind(int32_t kind) {
   const CKindDefaults* row = DefaultsOf(kind);
   if (!row) return 0;

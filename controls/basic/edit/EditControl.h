@@ -202,6 +202,10 @@ class CEditControl : public CControl {
   int32_t GetEffectiveInputKind() const;
   // The stored value type, or 154 / 155 for the identifier masks.
   uint16_t GetValueType() const;
+  // The language side's type of the field for a request of kind 1: a date (24) in
+  // date input with a date-only mask, a date-time (26) with a date-time storage
+  // format, a time (25) in time input; the element's answer otherwise.
+  int32_t GetValueType(int32_t kind) override;
   uint16_t GetStoredValueType() const { return m_wValueType; }
   // The value type as a saved state or the Unicode option (property 57) gives it.
   void SetStoredValueType(uint16_t type) { m_wValueType = type; }

@@ -26,6 +26,7 @@
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/values/Colour.h"
 #include "foundation/values/TextComparer.h"
+#include "foundation/values/ValuePersistence.h"
 #include "platform/FileSystem.h"
 
 namespace qz {
@@ -584,7 +585,7 @@ void CImageControl::GetProperty1(CValue& result) {
     CRefBuffer bytes;
     if (CValue(m_oImageValue).GetBinary(bytes) == kValueDone) descriptor->SetContent(bytes);
   }
-  if (m_pImageObject) descriptor->AttachImage(m_pImageObject);
+  // The picture itself travels through the loader when it is asked for.
   const int32_t set = result.SetObject(descriptor);
   descriptor->Release();
   RequireRefOk(set);
@@ -919,10 +920,27 @@ void CImageControl::SaveState(CSerialStream& stream, const CSerialOptions& optio
   m_oImageStyle.Save(stream);
   stream.WriteDword(m_nImageOptions);
   stream.WriteDword(m_nTemporisation);
-  // The comparer's two words: its comparison flags, then the sort flag.
-  stream.WriteDword(m_nSortFlags);
-  stream.WriteDword(m_bSort);
+  // The comparer's saved form: its comparison flags, then the sort flag.
+  SaveNumberPair(stream, m_nSortFlags, m_bSort);
   block.End();
+}
+
+// The sort options in the comparer's saved form (two blocks of one number each). States
+// written before that form hold the two numbers bare; their second number, the sort
+// flag, is 0 or 1, where the saved form has its length there (8).
+void CImageControl::LoadSortOptions(CSerialStream& stream, int32_t& flags, int32_t& sort) {
+  if (stream.Remaining() >= 8) {
+    const uint32_t at = stream.GetPosition();
+    (void)stream.ReadDwordValue();
+    const int32_t second = stream.ReadDwordValue();
+    stream.Seek(at, kSeekFromStart);
+    if (second < 8) {
+      flags = stream.ReadDwordValue();
+      sort = stream.ReadDwordValue();
+      return;
+    }
+  }
+  LoadNumberPair(stream, flags, sort);
 }
 
 void CImageControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
@@ -950,8 +968,7 @@ void CImageControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
   if (version >= kImageFirstLengthVersion) {
     options6 = stream.ReadDwordValue();
     period = stream.ReadDwordValue();
-    sortFlags = stream.ReadDwordValue();
-    sort = stream.ReadDwordValue();
+    LoadSortOptions(stream, sortFlags, sort);
   }
   if (block) block->End();
 

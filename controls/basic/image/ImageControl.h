@@ -389,6 +389,7 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   void ReleaseImageObject();
   void ReleaseEntry(int32_t entry);
   void SortImageList();
+  static void LoadSortOptions(CSerialStream& stream, int32_t& flags, int32_t& sort);
   static void DescriptorLoader(CImageDescriptor& descriptor);
   // The slideshow (ImageSlideshow.cpp).
   bool GetImageListRoots(CImageListRoots& roots);

@@ -233,6 +233,8 @@ CElementFacade* CTableRowElement::GetItemByIndex(int32_t index, CXError* error) 
   return facade;
 }
 
+CElement* CTableRowElement::MakeCellRef(int32_t column) { return new CRowCellRef(m_pOwner, m_nIndex, column); }
+
 CElement* CTableRowElement::KeepLast(CElement* element) {
   if (m_pLastRef) m_pLastRef->Release();
   m_pLastRef = element;
@@ -243,7 +245,7 @@ CElement* CTableRowElement::FindElement(const char16_t* name, const char* alias,
   IIndexedTable* table = Table();
   if (table) {
     const int32_t column = table->FindColumnIndex(name);
-    if (column >= 0) return KeepLast(new CRowCellRef(m_pOwner, m_nIndex, column));
+    if (column >= 0) return KeepLast(MakeCellRef(column));
     for (int32_t i = 0; i < table->GetBreakPairCount(); ++i) {
       CBreakPair* pair = table->GetBreakPair(i);
       if (!pair) continue;
@@ -342,9 +344,11 @@ CElementFacade* CTreeTableRowElement::GetItemByIndex(int32_t index, CXError* err
     if (error) error->SetError(errors::kErrRowColumnMissing, index, GetName(), count);
     return nullptr;
   }
-  CElementRef cell(new CTreeRowCellRef(m_pOwner, m_nIndex, index - 1));
+  CElementRef cell(MakeCellRef(index - 1));
   return cell->GetFacade();
 }
+
+CElement* CTreeTableRowElement::MakeCellRef(int32_t column) { return new CTreeRowCellRef(m_pOwner, m_nIndex, column); }
 
 void CTreeTableRowElement::SetPropertyByNumber(int32_t property, const CValue& value, int32_t notify) {
   if (IsTreeRowProperty(property)) {

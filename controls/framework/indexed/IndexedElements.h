@@ -197,6 +197,8 @@ class CTableRowElement : public CIndexedElement {
   bool ResolveRow() override;
   // Keeps the element as the last reference made (the previous one released).
   CElement* KeepLast(CElement* element);
+  // A new reference to the cell of this row in the column (0-based).
+  virtual CElement* MakeCellRef(int32_t column);
   void SetRowColours(int32_t property, const CValue& value);
 
   CElement* m_pLastRef = nullptr;
@@ -219,6 +221,10 @@ class CTreeTableRowElement final : public CTableRowElement {
   CElementFacade* GetItemByIndex(int32_t index, CXError* error) override;
   void SetPropertyByNumber(int32_t property, const CValue& value, int32_t notify) override;
   void GetPropertyByNumber(int32_t property, CValue& result) override;
+
+ protected:
+  // The tree's own cell reference (CTreeRowCellRef).
+  CElement* MakeCellRef(int32_t column) override;
 };
 
 // What a tree node element asks of its tree. Nodes are the tree's opaque handles.

@@ -425,8 +425,16 @@ void CRowCellRef::GetPropertyByNumber(int32_t property, CValue& result) {
 
 // --- A cell of a tree-view table ---
 
+// The cell's property 72 says whether the row's node is expanded, where the row's
+// says whether it is collapsed.
 void CTreeRowCellRef::SetPropertyByNumber(int32_t property, const CValue& value, int32_t notify) {
-  if (property == kPropTreeExpanded || property == 87 || property == 88) {
+  if (property == kPropTreeExpanded) {
+    CValue collapsed;
+    collapsed.SetBoolean(value.GetAsBoolean(0) ? 0 : 1);
+    if (ICellTable* table = Table()) table->SetRowProperty(m_nRow, property, collapsed);
+    return;
+  }
+  if (property == 87 || property == 88) {
     if (ICellTable* table = Table()) table->SetRowProperty(m_nRow, property, value);
     return;
   }
@@ -437,6 +445,7 @@ void CTreeRowCellRef::GetPropertyByNumber(int32_t property, CValue& result) {
   if (property == kPropTreeExpanded || property == 87 || property == 88) {
     if (ICellTable* table = Table()) {
       table->GetRowProperty(m_nRow, property, result);
+      if (property == kPropTreeExpanded) result.SetBoolean(result.GetAsBoolean(0) ? 0 : 1);
     } else {
       result.SetBoolean(0);
     }

@@ -10,6 +10,7 @@
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
+#include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/text/TextConversion.h"
 
@@ -277,9 +278,15 @@ void CListControl::LoadListLevel(CSerialStream& stream, bool description) {
     const int32_t k = readInt();
     if (version < 614) fields.nSourceKind = k == 0 ? kSourceBrowsedFile : kSourceInMemory;
     if (readInt() & 1) fields.nOptions |= kListBrowseProcedures;
+    const bool ownKind = GetTypeCode() == kTypeList;
     if (version > 612) {
       fields.oContent.Load(stream);
-      if (version < 616 || CValue::IsNarrowTextType(fields.oContent.GetTypeCode())) {
+      if (!ownKind) {
+        // The table family's content of older descriptions is the empty saved content.
+        if (version < 617 || (version < 618 && fields.oContent.GetTypeCode() != kTypeBinary)) {
+          RequireRefOk(fields.oContent.SetBinary(CRefBuffer()));
+        }
+      } else if (version < 616 || CValue::IsNarrowTextType(fields.oContent.GetTypeCode())) {
         WidenDescribed(fields.oContent, codePage);
       }
     } else {
@@ -294,7 +301,8 @@ void CListControl::LoadListLevel(CSerialStream& stream, bool description) {
     ReadTextOrFail(stream, fields.sStored, 0, kCodePage1252);
     fields.nSortMode = readInt();
     // Windowed browsing: a list of its own never keeps it.
-    static_cast<void>(readInt());
+    const bool windowed = (readInt() & 1) != 0 && !ownKind;
+    fields.nOptions = windowed ? fields.nOptions | kListWindowed : fields.nOptions & ~kListWindowed;
     if (readInt() & 1) {
       fields.nOptions |= kListExtraFirstRow;
       if (version > 612) {
@@ -335,7 +343,7 @@ void CListControl::LoadListLevel(CSerialStream& stream, bool description) {
         }
       }
     }
-    if (readInt() & 1) fields.nOptions |= kListKeySections;
+    fields.nOptions = (readInt() & 1) ? fields.nOptions | kListKeySections : fields.nOptions & ~kListKeySections;
     if (version > 611) fields.nBrowseBatch = readInt();
     if (version >= 614) {
       fields.nSourceKind = readInt();

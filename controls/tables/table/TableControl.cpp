@@ -8,6 +8,7 @@
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/tables/column/AttributeColumn.h"
+#include "controls/tables/column/CellTableColumn.h"
 #include "controls/tables/header/HeaderGroupStore.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/XError.h"
@@ -174,6 +175,7 @@ bool CTableControl::IsLastVisibleColumn(const CTableColumn* column) const {
 }
 
 CTableColumn* CTableControl::CreateColumn(const char16_t* name, int32_t kind) {
+  if (kind == kTypeCell) return new CCellTableColumn(this, name);
   return new CTableColumn(this, name, kind);
 }
 

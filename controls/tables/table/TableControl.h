@@ -218,6 +218,9 @@ class CTableControl : public CListControl,
   void SetTableOptions(int32_t options) { m_nTableOptions = options; }
   bool CanSelect() const { return !m_bSelectionSuspended && m_nEffectiveSelectionMode != 0; }
   virtual bool AllowsEditKind();
+  // The cell mode: input in the cells without row selection (effective selection
+  // mode 5) in state 0.
+  bool IsInCellMode() const { return m_nEffectiveSelectionMode == 5 && GetState() == 0; }
   // Applies a row the browser posted: UTF-8 texts, one per column (count 0 and no
   // texts: a row click). False, with nothing changed, for a row, count, state or
   // column the table cannot take.

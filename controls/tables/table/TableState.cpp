@@ -28,6 +28,8 @@ constexpr uint32_t kSmallestColumnRecord = 12;
 constexpr uint64_t kSmallestBreakRecord = 16;
 // The description layout keeps breaks from this version.
 constexpr int32_t kDescriptionBreaksVersion = 619;
+// Columns save their own levels from this version.
+constexpr int32_t kOwnColumnLevelsVersion = 620;
 
 // Whether the page that holds the element was made by a format before `format` (no
 // page: it was not).
@@ -125,7 +127,12 @@ void CTableControl::LoadTableLevel(CSerialStream& stream, const CSerialOptions& 
     CTableColumn* column = CreateColumn(nullptr, kind);
     columns.back()->Reset(column);
     column->SetOwner(this);
-    column->LoadState(stream, CSerialOptions{options.nBits, -1, -1});
+    // Blocks before 620 hold the plain column's level only, whatever the column.
+    if (version < kOwnColumnLevelsVersion) {
+      column->CTableColumn::LoadState(stream, CSerialOptions{options.nBits, -1, -1});
+    } else {
+      column->LoadState(stream, CSerialOptions{options.nBits, -1, -1});
+    }
   }
   // The grid's block is read once the columns it follows are the table's: it is
   // stepped over here and read again below.
@@ -161,7 +168,8 @@ void CTableControl::LoadTableLevel(CSerialStream& stream, const CSerialOptions& 
   if (hasBreaks) ReplaceBreaks(breaks);
   m_nSelectionMode = m_nEffectiveSelectionMode = selectionMode;
   m_nRowsPerPage = rowsPerPage;
-  SetBrowserMode(browserMode);
+  // The list's block holds the windowed-browsing bit: the mode is taken as it is.
+  m_nBrowserMode = browserMode;
   if (description) SetOption(kListTableBit, (c & 1) != 0);
   m_nTableOptions = version < 621 ? (tableOptions | 0x20) : tableOptions;
   m_nDefaultFilterOp = filterOp;

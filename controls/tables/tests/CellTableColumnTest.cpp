@@ -148,5 +148,45 @@ TEST_F(CellColumnTest, TheTargetNameIsSavedInBlock1401) {
   }
 }
 
+// A plain table's column of kind 39 is a cell-kind column, saved and loaded with its
+// own block; blocks before 620 hold only the plain column's level of every column.
+TEST_F(CellColumnTest, APlainTableMakesCellKindColumnsAndLoadsOlderBlocksAtTheColumnLevel) {
+  TablePtr table = MakeTable({u"A"});
+  ASSERT_EQ(table->AddColumn(u"CELLS", kTypeCell, -1, false), 1);
+  auto* column = dynamic_cast<CCellTableColumn*>(table->GetTableColumn(1));
+  ASSERT_NE(column, nullptr);
+  column->SetTargetName(u"SAISIE");
+  CSerialStream stream;
+  table->SaveState(stream, CSerialOptions{});
+  TablePtr loaded = MakeTable({});
+  Load(stream, Data(stream));
+  (void)stream.ReadDwordValue();  // the type code
+  ASSERT_EQ(ErrorOf([&] { loaded->LoadState(stream, CSerialOptions{}); }), 0);
+  ASSERT_EQ(loaded->GetColumnCount(), 2);
+  auto* again = dynamic_cast<CCellTableColumn*>(loaded->GetTableColumn(1));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetTargetName(), u"SAISIE");
+
+  // The table level of an older block: one cell-kind column holding the plain level.
+  CSerialStream plain;
+  column->CTableColumn::SaveState(plain, CSerialOptions{});
+  CSerialStream name;
+  name.WriteTaggedUtf8(u"", true);
+  const Bytes rest = Le32(3) << Le32(0) << Le32(0) << Le32(0x2F) << Le32(0) << Le32(0) << Le32(0) << Le32(1)
+                             << Le32(kTypeCell) << Data(name) << Data(plain) << Le32(0) << Le32(0);
+  for (const auto& [version, loads] : {std::pair{619, true}, std::pair{620, false}}) {
+    SCOPED_TRACE(version);
+    const Bytes bytes = Le32(uint32_t(version)) << Le32(uint32_t(rest.size() + 4)) << rest;
+    TablePtr older = MakeTable({});
+    CSerialStream in;
+    Load(in, bytes);
+    const int32_t error = ErrorOf([&] { older->LoadTableLevel(in, CSerialOptions{}); });
+    EXPECT_EQ(error == 0, loads) << error;
+    if (!loads) continue;
+    ASSERT_EQ(older->GetColumnCount(), 1);
+    EXPECT_NE(dynamic_cast<CCellTableColumn*>(older->GetTableColumn(0)), nullptr);
+  }
+}
+
 }  // namespace cell_table_column_test
 }  // namespace qz::test

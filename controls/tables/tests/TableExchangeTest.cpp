@@ -4,6 +4,7 @@
 // modes, the properties and the facade.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -580,6 +581,69 @@ TEST(TableExchangeTest, TheDescriptionLayoutsOptionBits) {
     EXPECT_EQ(table->GetQuietAdd(), c.version >= 617);
     EXPECT_TRUE((table->GetOptions() & kListTableBit) != 0);  // c bit 0
     table->page = nullptr;
+  }
+}
+
+// A described table: the list's description level, then the table's. The table family
+// keeps the windowed-browsing bit whatever its browser mode, and the content of
+// descriptions before 617 (618 for a content that is not bytes) is the empty bytes.
+TEST(TableExchangeTest, ADescribedTableKeepsItsWindowedBitAndEmptiesOldContents) {
+  const auto text = [](const char* t) {
+    Bytes b(t, t + std::strlen(t));
+    b.push_back(0);
+    return b;
+  };
+  CValue words = TableText("un");
+  CValue bytes;
+  CRefBuffer two;
+  ASSERT_EQ(two.AssignBinary("xy", 2), 0);
+  RequireRefOk(bytes.SetBinary(two));
+  const struct Case {
+    int32_t version;
+    const CValue* content;
+    uint32_t windowed;
+    int32_t browserMode;
+    uint16_t type;  // of the content loaded (0: a text)
+    int32_t length;
+  } cases[] = {
+      {616, &words, 1, 0, 28, 0}, {617, &words, 0, 0, 28, 0},  {617, &bytes, 1, 1, 28, 2},
+      {618, &words, 0, 1, 0, 2}, {618, &bytes, 1, 2, 28, 2},
+  };
+  const CSerialOptions legacy = CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.version << " " << c.windowed << " " << c.browserMode);
+    CSerialStream content;
+    CValue(*c.content).Save(content);
+    Bytes list = Le32(uint32_t(c.version)) << Le32(0) << Le32(1) << Le32(0) << Data(content) << text("FILE")
+                                            << text("KEY") << Le32(1) << text("NAME") << text("") << Le32(0)
+                                            << Le32(c.windowed) << Le32(0);
+    CSerialStream filter;
+    CValue().Save(filter);
+    list = list << Data(filter) << Le32(0) << Le32(100) << Le32(1) << Le32(0) << Le32(-1);
+    const Bytes rest = Le32(3) << Le32(0) << Le32(0) << Le32(1) << Le32(0) << Le32(uint32_t(c.browserMode))
+                               << Le32(0x2F) << Le32(0) << Le32(0) << Le32(0) << Le32(0) << Le32(0) << Le32(0);
+    const Bytes table = Le32(620) << Le32(uint32_t(rest.size() + 4)) << rest;
+    TablePtr loaded = MakeTable({});
+    CSerialStream in;
+    Load(in, list << table);
+    ASSERT_EQ(ErrorOf([&] {
+                loaded->LoadListLevel(in, true);
+                loaded->LoadTableLevel(in, legacy);
+              }),
+              0);
+    EXPECT_EQ(in.Remaining(), 0u);
+    EXPECT_EQ((loaded->GetOptions() & kListWindowed) != 0, c.windowed != 0);
+    EXPECT_EQ(loaded->GetBrowserMode(), c.browserMode);
+    CValue loadedContent(loaded->GetInitialContent());
+    if (c.type == 28) {
+      EXPECT_EQ(loadedContent.GetTypeCode(), c.type);
+      CRefBuffer held;
+      ASSERT_EQ(loadedContent.GetBinary(held), 0);
+      EXPECT_EQ(held.GetLength(), c.length);
+    } else {
+      EXPECT_TRUE(CValue::IsTextType(loadedContent.GetTypeCode()));
+      EXPECT_EQ(TableAsText(loadedContent), "un");
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/lists/RowSourceBase.h"
 #include "controls/tables/column/CellTableColumn.h"
+#include "controls/tables/column/LinkedTableColumn.h"
 #include "controls/tables/treeview/TreeViewTableFacade.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "foundation/core/Holders.h"
@@ -1355,8 +1356,8 @@ CElement* CTreeViewTableControl::MakeTableObject(intptr_t argument) {
 }
 
 CTableColumn* CTreeViewTableControl::CreateColumn(const char16_t* name, int32_t kind) {
-  if (kind == kTypeCell) return new CCellTableColumn(this, name);
-  CTableColumn* column = CTableControl::CreateColumn(name, kind);
+  if (kind == kTypeCell) return CTableControl::CreateColumn(name, kind);
+  CTableColumn* column = new CLinkedTableColumn(this, name, kind);
   column->SetColumnFlag(kColumnSortable | kColumnSearchable, false);
   return column;
 }

@@ -260,6 +260,11 @@ TEST_F(TableRoadTest, HtmlCellsThatCloseTheirStringStayInside) {
   // Browser mode 1 keeps no rows in the client state.
   m_table->SetBrowserMode(1);
   EXPECT_EQ(ClientRows().Member("m_tabLignes"), nullptr);
+  // Nor does a table that shows no rows.
+  m_table->SetBrowserMode(2);
+  m_table->DeleteAllRows();
+  ASSERT_EQ(m_table->GetRowCount(), 0);
+  EXPECT_EQ(ClientRows().Member("m_tabLignes"), nullptr);
 }
 
 TEST_F(TableRoadTest, TheStateTextAndThePostedValue) {
@@ -315,6 +320,35 @@ TEST_F(TableRoadTest, GroupStatesInTheStateTextAndThePostedValue) {
   CHostValueAnswer after;
   ASSERT_EQ(AnswerValueQuery(m_table->GetClientState(), query, after), 1);
   EXPECT_EQ(TextOf(after.oValue), ",3;0;1;2,0.0..;3.1..;4.0..");
+}
+
+TEST_F(TableRoadTest, RowsTheirGroupsSkipHaveNoRecordInTheStateText) {
+  // Break 0 on NOTE (rows 0 to 2 one group, row 3 "autre", 4 on another), break 1 on
+  // NUM: every row starts a group of level 1.
+  ASSERT_EQ(m_table->AddBreakAt(-1), 0);
+  m_table->SetBreakSavedColumn(0, 2);
+  ASSERT_EQ(m_table->AddBreakAt(-1), 1);
+  m_table->SetBreakSavedColumn(1, 1);
+  ASSERT_TRUE(m_table->SetCellValue(int32_t{2}, int64_t{3}, TextValue("autre")));
+  // The browser collapsed the outer group of row 0.
+  std::unique_ptr<CControlEventHelperBase> helper(m_table->CreateEventHelper(2));
+  CXError error;
+  EXPECT_EQ(helper->ParsePostedValue(",,0.0.", &error), nullptr);
+  CKindQuery query(kQueryTableState);
+  CHostValueAnswer answer;
+  ASSERT_EQ(AnswerValueQuery(m_table->GetClientState(), query, answer), 1);
+  const std::string text = TextOf(answer.oValue);
+  std::vector<std::string> records;
+  const std::string rows = text.substr(text.rfind(',') + 1);
+  for (size_t at = 0; at <= rows.size();) {
+    const size_t end = std::min(rows.find(';', at), rows.size());
+    records.push_back(rows.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_GE(records.size(), 3u) << text;
+  EXPECT_EQ(records[0], "0.1!1..") << text;
+  // Rows 1 and 2 lie in the collapsed group: no records; row 3 starts its groups.
+  EXPECT_EQ(records[1].substr(0, 2), "3.") << text;
 }
 
 TEST_F(TableRoadTest, TheListPartOfClientModeOne) {
@@ -391,6 +425,23 @@ TEST_F(TableRoadTest, ChosenCells) {
   static_cast<void>(outside.SetInt64(500));
   EXPECT_EQ(helper->ProcessEvent(kTableEventCellChosen, &outside, &error), kEventGoOn);
   EXPECT_EQ(m_table->GetSelectionCount(), 0);
+
+  // A table in its cell mode takes them first, even when it browses a data file.
+  m_table->SetTableOption(1, false);
+  m_table->SetSourceKind(kSourceBrowsedFile);
+  const struct {
+    int32_t mode;
+    int32_t state;
+    int32_t answer;
+  } modes[] = {{5, 0, kEventGoOn}, {3, 0, kEventRefused}, {5, 1, kEventRefused}};
+  for (const auto& m : modes) {
+    m_table->SetSelectionMode(m.mode);
+    m_table->SetPropertyByNumber(12, CValue::CValueFromInt(m.state), 0);
+    CXError refused;
+    EXPECT_EQ(helper->CheckEvent(kTableEventCellChosen, 0, &refused) == kEventRefused ? kEventRefused : kEventGoOn,
+              m.answer)
+        << m.mode << " " << m.state;
+  }
 }
 
 // The list part of each answer tells the browser what to drop of the rows it keeps:

@@ -93,6 +93,23 @@ TEST_F(TreeViewTableKindTest, ATreeViewTableOnAPageThroughTheRequestRoad) {
   EXPECT_EQ(TextOf(value), "1");
   row->GetPropertyByNumber(99, value);
   EXPECT_EQ(TextOf(value), "1");
+  // Its cells are the tree's own cell references, which the registry builds too.
+  CXError missing;
+  CElementFacade* cell = row->GetItemByIndex(2, &missing);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->GetElement().GetTypeCode(), kTypeTreeTableCellRef);
+  cell->GetElement().GetPropertyByNumber(72, value);  // whether B is expanded
+  EXPECT_EQ(TextOf(value), "0");
+  cell->GetElement().SetPropertyByNumber(72, TextValue("1"), 0);
+  EXPECT_EQ(tree->GetRowCount(), 4);  // C shown again
+  cell->GetElement().SetPropertyByNumber(72, TextValue("0"), 0);
+  EXPECT_EQ(tree->GetRowCount(), 3);
+  cell->Release();
+  CElement* made = nullptr;
+  ASSERT_TRUE(CreateControl(kTypeTreeTableCellRef, nullptr, false, made));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetTypeCode(), kTypeTreeTableCellRef);
+  made->Release();
 
   const std::string answer = ListPart(tree, 3);
   pugi::xml_document doc;

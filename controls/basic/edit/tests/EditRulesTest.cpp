@@ -9,6 +9,7 @@
 #include "controls/basic/edit/EditControl.h"
 #include "controls/basic/masks/InputMask.h"
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
@@ -99,6 +100,31 @@ TEST_F(EditRulesTest, KindsSetTheirValueTypeMaskAndTypeNumber) {
   for (int32_t bad : {6, 8, -1, 1000}) {
     EXPECT_EQ(edit->SetInputKind(bad), 0) << bad;
     EXPECT_EQ(edit->GetEffectiveInputKind(), kEditKindNumber);
+  }
+}
+
+TEST_F(EditRulesTest, TheFieldTypeTellsDatesTimesAndDateTimesApart) {
+  const struct {
+    int32_t kind;
+    const char16_t* storage;  // null: the kind's own
+    int32_t request;
+    int32_t answer;
+  } cases[] = {
+      {kEditKindDate, nullptr, 1, 24},          {kEditKindDate, u"AAAAMMJJ", 1, 24},
+      {kEditKindDate, u"AAAAMMJJHHmmSS", 1, 26}, {kEditKindDate, u"YYYYMMDDHHmm", 1, 26},
+      {kEditKindTime, nullptr, 1, 25},          {kEditKindTime, u"HHmmSS", 1, 25},
+      {kEditKindText, nullptr, 1, 31},          {kEditKindNumber, nullptr, 1, 31},
+      {kEditKindDuration, nullptr, 1, 31},      {kEditKindDate, nullptr, 0, 31},
+      {kEditKindTime, nullptr, 2, 31},          {kEditKindDate, u"AAAAMMJJHHmmSS", 3, 31},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.kind << " " << c.request);
+    auto edit = Edit(c.kind);
+    if (c.storage) edit->SetStorageFormat(c.storage);
+    CElementFacade* facade = edit->GetFacade();
+    ASSERT_NE(facade, nullptr);
+    EXPECT_EQ(facade->GetValueType(c.request), c.answer);
+    facade->Release();
   }
 }
 

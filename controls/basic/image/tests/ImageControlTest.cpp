@@ -265,6 +265,33 @@ TEST_F(ImageControlTest, ADescriptorWithAnImageObjectIsRefusedByAStoringKind) {
   EXPECT_EQ(object.count, 1);
 }
 
+TEST_F(ImageControlTest, ADrawnImagesValueCarriesNoImageObjectAndCopiesIntoAStoringKind) {
+  SizedImage object(4, 4);
+  ImagePtr drawn = Image(kImageKindDrawn);
+  drawn->SetImageObject(&object);
+  CValue value;
+  drawn->GetPropertyByNumber(1, value);
+  CCountedHostObject* held = nullptr;
+  ASSERT_EQ(CValue(value).GetFileRef(held), kValueDone);
+  auto* descriptor = dynamic_cast<CImageDescriptor*>(held);
+  ASSERT_NE(descriptor, nullptr);
+  EXPECT_EQ(descriptor->GetFlags() & CImageDescriptor::kHasImageObject, 0u);
+  EXPECT_EQ(descriptor->GetAttachedImage(), nullptr);
+  EXPECT_EQ(descriptor->GetOwner(), drawn.get());
+  // Without an exchange object, the loader hands the picture over when asked.
+  descriptor->RunLoadHook();
+  EXPECT_EQ(descriptor->GetPaintImage(), &object);
+  for (const int32_t kind : {kImageKindCheckedOnly, 4}) {
+    CValue copy;
+    drawn->GetPropertyByNumber(1, copy);
+    ImagePtr target = Image(kind);
+    EXPECT_EQ(SetError(*target, 1, copy), 0) << kind;
+  }
+  value.Clear();
+  drawn->SetImageObject(nullptr);
+  EXPECT_EQ(object.count, 1);
+}
+
 TEST_F(ImageControlTest, AMultilingualPathIsNeverKept) {
   ImagePtr image = Image(kImageKindDrawn);
   image->SetImagePath(
@@ -319,7 +346,7 @@ TEST_F(ImageControlTest, TheBlockRoundTripsAndAVersion5BlockKeepsTheDefaults) {
   std::vector<uint8_t> v5(older.begin(), older.begin() + at);
   const int32_t five = 5;
   v5.insert(v5.end(), reinterpret_cast<const uint8_t*>(&five), reinterpret_cast<const uint8_t*>(&five) + 4);
-  v5.insert(v5.end(), older.begin() + at + 8, older.end() - 16);
+  v5.insert(v5.end(), older.begin() + at + 8, older.end() - 32);
   ImagePtr fromV5 = Image(0);
   ASSERT_EQ(Load(*fromV5, v5), 0);
   EXPECT_EQ(fromV5->GetImageKind(), kImageKindDrawnToo);
@@ -352,6 +379,55 @@ TEST_F(ImageControlTest, TheBlockRoundTripsAndAVersion5BlockKeepsTheDefaults) {
     EXPECT_EQ(target->GetTemporisation(), 42);
     EXPECT_TRUE(target->GetImagePath().empty());
   }
+}
+
+TEST_F(ImageControlTest, TheSortOptionsAreSavedInTheComparersFormAndTheBareFormStillLoads) {
+  ImagePtr image = Image(kImageKindStored);
+  image->SetTemporisation(2500);
+  image->SetPropertyByNumber(56, Int(0x1000003), 0);
+  image->SetPropertyByNumber(31, Int(1), 0);
+  const std::vector<uint8_t> saved = Saved(*image);
+  // The block ends with the options, the period and the comparer's two blocks: each
+  // its version 16200, its length 8 and its number.
+  const std::vector<uint8_t> tail = {
+      0x06, 0x00, 0x00, 0x00, 0xC4, 0x09, 0x00, 0x00,                          // options 6, period 2500
+      0x48, 0x3F, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x01,  // comparison flags
+      0x48, 0x3F, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  // sort flag
+  };
+  ASSERT_GT(saved.size(), tail.size());
+  EXPECT_EQ(std::vector<uint8_t>(saved.end() - static_cast<std::ptrdiff_t>(tail.size()), saved.end()), tail);
+
+  ImagePtr loaded = Image(0);
+  ASSERT_EQ(Load(*loaded, saved), 0);
+  EXPECT_EQ(loaded->GetSortFlags(), 0x1000003);
+  EXPECT_TRUE(loaded->IsSorted());
+
+  // A state written with the two numbers bare (the block 16 bytes shorter) loads too.
+  std::vector<uint8_t> bare(saved.begin(), saved.end() - 24);
+  for (const uint8_t byte : {0x03, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00}) bare.push_back(byte);
+  size_t at = 0;
+  for (size_t i = bare.size() - 8; i > 0 && at == 0; --i) {
+    int32_t word = 0;
+    int32_t next = 0;
+    std::memcpy(&word, bare.data() + i, 4);
+    std::memcpy(&next, bare.data() + i + 4, 4);
+    if (word == kImageVersion && next == int32_t(saved.size() - i - 4)) at = i;
+  }
+  ASSERT_GT(at, 0u);
+  const int32_t length = static_cast<int32_t>(bare.size() - at - 4);
+  std::memcpy(bare.data() + at + 4, &length, 4);
+  ImagePtr fromBare = Image(0);
+  ASSERT_EQ(Load(*fromBare, bare), 0);
+  EXPECT_EQ(fromBare->GetSortFlags(), 0x1000003);
+  EXPECT_TRUE(fromBare->IsSorted());
+  EXPECT_EQ(fromBare->GetTemporisation(), 2500);
+  EXPECT_EQ(Saved(*fromBare), saved);
+
+  // A comparer block of an unknown version is refused.
+  std::vector<uint8_t> newer = saved;
+  const int32_t version = 16300;
+  std::memcpy(newer.data() + newer.size() - 24, &version, 4);
+  EXPECT_EQ(Load(*Image(0), newer), errors::kErrVersionTooNew);
 }
 
 TEST_F(ImageControlTest, PostedSlideshowStateMovesTheShownImage) {

@@ -594,7 +594,7 @@ TEST_F(ListControlTest, RefusedBlocksLeaveTheListAsItWas) {
 }
 
 // A compiled description of the list level (no length), by version.
-Bytes Description(int32_t version, bool kindWordZero) {
+Bytes Description(int32_t version, bool kindWordZero, bool keySections = true) {
   const auto text = [](const char* t) {
     Bytes b(t, t + std::strlen(t));
     b.push_back(0);
@@ -618,7 +618,7 @@ Bytes Description(int32_t version, bool kindWordZero) {
   } else {
     b = b << Le32(0);
   }
-  b = b << Le32(1);
+  b = b << Le32(keySections ? 1 : 0);
   if (version > 611) b = b << Le32(300);
   if (version >= 614) b = b << Le32(2) << Le32(50);
   if (version >= 615) b = b << Le32(9);
@@ -632,18 +632,20 @@ TEST_F(ListControlTest, CompiledDescriptionsByVersion) {
     int32_t sourceKind;
     int32_t browseBatch;
     int32_t comparer;
+    bool keySections = true;
   } cases[] = {
       {611, true, kSourceBrowsedFile, kDefaultBrowseBatch, CTextComparer::kOptionsPerCall},
       {612, false, kSourceInMemory, 300, CTextComparer::kOptionsPerCall},
       {613, true, kSourceBrowsedFile, 300, CTextComparer::kOptionsPerCall},
       {614, true, kSourceCopiedFile, 300, CTextComparer::kOptionsPerCall},
       {618, true, kSourceCopiedFile, 300, 9},
+      {618, true, kSourceCopiedFile, 300, 9, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);
     ListPtr list = MakeList();
     CSerialStream stream;
-    const Bytes bytes = Description(c.version, c.kindWordZero);
+    const Bytes bytes = Description(c.version, c.kindWordZero, c.keySections);
     stream.Write(bytes.data(), uint32_t(bytes.size()));
     stream.Rewind();
     // Only the list's level: the description of the common levels is theirs.
@@ -653,7 +655,7 @@ TEST_F(ListControlTest, CompiledDescriptionsByVersion) {
     EXPECT_EQ(list->GetComparerOptions(), c.comparer);
     EXPECT_TRUE(list->IsMultiSelect());
     EXPECT_EQ(list->GetOptions() & kListAscending, 0u);
-    EXPECT_NE(list->GetOptions() & kListKeySections, 0u);
+    EXPECT_EQ((list->GetOptions() & kListKeySections) != 0, c.keySections);
     EXPECT_EQ(list->GetOptions() & kListWindowed, 0u);
     EXPECT_EQ(list->GetSourceName(), u"CUSTOMER");
     EXPECT_EQ(Property(*list, 30), "un\r\ndeux");

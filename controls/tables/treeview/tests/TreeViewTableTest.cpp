@@ -318,6 +318,9 @@ TEST(TreeViewTableRows, ColumnsOfATreeAreCellOrLinkedColumns) {
   TreePtr tree = MakeTree();
   ASSERT_EQ(tree->AddColumn(u"CEL", kTypeCell, -1, false), 2);
   EXPECT_NE(dynamic_cast<CCellTableColumn*>(tree->GetTableColumn(2)), nullptr);
+  // The other kinds make linked columns: the tree's cell references are theirs.
+  EXPECT_EQ(tree->GetTableColumn(0)->GetTypeCode(), 68);
+  EXPECT_EQ(tree->GetTableColumn(0)->GetCellKind(), kTypeEdit);
   EXPECT_FALSE(tree->GetTableColumn(0)->IsSortable());
   EXPECT_FALSE(tree->GetTableColumn(0)->IsSearchable());
   EXPECT_TRUE(tree->SetTreeColumn(1));
@@ -596,9 +599,9 @@ TEST(TreeViewTableStyle, RowIndexReachesSavedColumnsAndTheBindingIsNotTheTrees) 
   CElementFacade* cell = row->GetItemByIndex(2, &error);
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->GetElement().GetTypeCode(), 67);
-  // The cell reaches the row's node: collapsing through it.
+  // The cell reaches the row's node: its property 72 says expanded, so false collapses.
   CValue on;
-  on.SetBoolean(1);
+  on.SetBoolean(0);
   cell->GetElement().SetPropertyByNumber(72, on, 0);
   EXPECT_EQ(tree->GetExpandState(2), 2);  // E has no children: it only loses its bit
   cell->Release();
