@@ -1,10 +1,7 @@
 #include "engine/ajax/KindAjaxParts.h"
 
-#include <array>
-
 #include "controls/framework/element/Element.h"
-#include "controls/framework/element/KindCast.h"
-#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/framework/registry/KindObjectTable.h"
 #include "engine/ajax/AjaxAnswerWriter.h"
 #include "engine/ajax/AjaxKinds.h"
 
@@ -37,34 +34,21 @@ void CKindAjaxParts::WriteAssistedRows(CAjaxAnswerWriter& writer, CElement* elem
 
 namespace {
 
-using AjaxPartsFn = const CKindAjaxParts& (*)();
-
 // The parts of every code, from the catalogue's AJAX column.
-constexpr std::array<AjaxPartsFn, kControlTypeCount> MakePartsTable() {
-  std::array<AjaxPartsFn, kControlTypeCount> parts{};
-  for (AjaxPartsFn& entry : parts) entry = &AjaxPartsGeneric;
 #define QZ_AJAX_PARTS_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS, STYLE, VALUE, IMAGE, \
                           CLICK, ATTACHED, ORDER, REFRESH, PART)                                                     \
-  parts[CODE] = &AjaxParts##PART;
-  QZ_CONTROL_TYPE_LIST(QZ_AJAX_PARTS_ROW)
+  {CODE, &AjaxParts##PART},
+constexpr CKindObjectTable<CKindAjaxParts> kAjaxParts{&AjaxPartsGeneric, {QZ_CONTROL_TYPE_LIST(QZ_AJAX_PARTS_ROW)}};
 #undef QZ_AJAX_PARTS_ROW
-  return parts;
-}
-constexpr std::array<AjaxPartsFn, kControlTypeCount> kAjaxParts = MakePartsTable();
 
 }  // namespace
 
-const CKindAjaxParts& AjaxPartsOfKind(int32_t typeCode) {
-  const auto index = static_cast<uint32_t>(typeCode);
-  return index < static_cast<uint32_t>(kControlTypeCount) ? kAjaxParts[index]() : AjaxPartsGeneric();
-}
+const CKindAjaxParts& AjaxPartsOfKind(int32_t typeCode) { return kAjaxParts.Of(typeCode); }
 
 const CKindAjaxParts& IAjaxPartsKind::GetAjaxParts(int32_t typeCode) { return AjaxPartsOfKind(typeCode); }
 
 const CKindAjaxParts& AjaxPartsOf(CElement* element) {
-  const int32_t type = element->GetTypeCode();
-  auto* kind = KindCast<IAjaxPartsKind>(element);
-  return kind ? kind->GetAjaxParts(type) : AjaxPartsOfKind(type);
+  return kAjaxParts.OfElement(element, &IAjaxPartsKind::GetAjaxParts);
 }
 
 }  // namespace qz

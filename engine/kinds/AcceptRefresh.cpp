@@ -3,15 +3,6 @@
 
 namespace qz {
 
-namespace {
-
-class CAcceptRefreshRule final : public CAcceptingRefreshRule {};
-
-}  // namespace
-
-const CKindRefreshRule& RefreshRuleAccept() {
-  static const CAcceptRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleAccept() { return RefreshRuleOfStages<&refresh::AcceptEvery>(); }
 
 }  // namespace qz

@@ -7,19 +7,13 @@ namespace qz {
 
 namespace {
 
-class CBreakRefreshRule final : public CAcceptingRefreshRule {
- public:
-  int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    return refresh::MoveTo(element, ref, element->GetOwner(), CPropertyRef::Form2(-1));
-  }
-};
+int32_t MoveBreakToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  return refresh::MoveTo(element, ref, element->GetOwner(), CPropertyRef::Form2(-1));
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleBreak() {
-  static const CBreakRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleBreak() { return RefreshRuleOfStages<&refresh::AcceptEvery, &MoveBreakToShown>(); }
 
 }  // namespace qz

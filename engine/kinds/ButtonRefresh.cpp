@@ -5,21 +5,15 @@ namespace qz {
 
 namespace {
 
-class CButtonRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    if (ref.m_nProperty == 1) ref.m_nProperty = 3;
-    return kRefreshAccepted;
-  }
-};
+int32_t ApplyButton(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  (void)element;
+  if (ref.m_nProperty == 1) ref.m_nProperty = 3;
+  return kRefreshAccepted;
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleButton() {
-  static const CButtonRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleButton() { return RefreshRuleOfStages<&ApplyButton>(); }
 
 }  // namespace qz

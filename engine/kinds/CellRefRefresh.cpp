@@ -8,22 +8,18 @@ namespace qz {
 
 namespace {
 
-class CCellRefRefreshRule final : public CAcceptingRefreshRule {
- public:
-  int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    ITrackedKind* kind = refresh::TrackedKindOf(element);
-    CElement* table = element->GetOwner();
-    while (table && !refresh::IsTableElement(table)) table = table->GetOwner();
-    return refresh::MoveTo(element, ref, table, CPropertyRef::Form0(kind ? kind->GetRowIndex() : -1, -1));
-  }
-};
+int32_t MoveCellRefToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  ITrackedKind* kind = refresh::TrackedKindOf(element);
+  CElement* table = element->GetOwner();
+  while (table && !refresh::IsTableElement(table)) table = table->GetOwner();
+  return refresh::MoveTo(element, ref, table, CPropertyRef::Form0(kind ? kind->GetRowIndex() : -1, -1));
+}
 
 }  // namespace
 
 const CKindRefreshRule& RefreshRuleCellRef() {
-  static const CCellRefRefreshRule rule;
-  return rule;
+  return RefreshRuleOfStages<&refresh::AcceptEvery, &MoveCellRefToShown>();
 }
 
 }  // namespace qz

@@ -6,25 +6,17 @@ namespace qz {
 
 namespace {
 
-class CChartRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    int32_t& p = ref.m_nProperty;
-    if (p == 17 || p == 34) p = 1;
-    if ((refresh::OptionsOf(element) & kOptionRedrawOnValue) && p == 1)
-      page.RecordChange(element, CPropertyRef::Plain(-1));
-    return kRefreshAccepted;
-  }
-
- private:
-  static constexpr uint32_t kOptionRedrawOnValue = 1;
-};
+int32_t ApplyChart(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  constexpr uint32_t kOptionRedrawOnValue = 1;
+  int32_t& p = ref.m_nProperty;
+  if (p == 17 || p == 34) p = 1;
+  if ((refresh::OptionsOf(element) & kOptionRedrawOnValue) && p == 1)
+    page.RecordChange(element, CPropertyRef::Plain(-1));
+  return kRefreshAccepted;
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleChart() {
-  static const CChartRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleChart() { return RefreshRuleOfStages<&ApplyChart>(); }
 
 }  // namespace qz

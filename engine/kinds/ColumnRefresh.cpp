@@ -11,41 +11,36 @@ namespace qz {
 
 namespace {
 
-class CColumnRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    CElement* owner = element->GetOwner();
-    const int32_t p = ref.m_nProperty;
-    if (p == 1 || p == 21) {
-      ITrackedKind* kind = refresh::TrackedKindOf(owner);
-      return refresh::MoveTo(element, ref, owner, CPropertyRef::Form0(kind ? kind->GetCurrentRow() : -1, -1));
-    }
-    if (p == 39) return refresh::MoveTo(element, ref, owner, ref);
-    if (refresh::IsOneOf(p, {3, 17, 131})) return kRefreshAccepted;
-    if (p == 10 || refresh::InRange(p, 46, 51) || p == 53 || p == 54) {
-      ITrackedKind* kind = refresh::TrackedKindOf(owner);
-      if (refresh::IsTableElement(owner) && kind && kind->GetAjaxModeWord() == 1) return kRefreshAccepted;
-      return refresh::MoveTo(element, ref, owner, CPropertyRef::Form2(-1));
-    }
-    if (p == 18) {
-      if (owner) page.RecordChange(owner, CPropertyRef::Form2(-1));
-      return kRefreshAccepted;
-    }
+int32_t MoveColumnToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  CElement* owner = element->GetOwner();
+  const int32_t p = ref.m_nProperty;
+  if (p == 1 || p == 21) {
+    ITrackedKind* kind = refresh::TrackedKindOf(owner);
+    return refresh::MoveTo(element, ref, owner, CPropertyRef::Form0(kind ? kind->GetCurrentRow() : -1, -1));
+  }
+  if (p == 39) return refresh::MoveTo(element, ref, owner, ref);
+  if (refresh::IsOneOf(p, {3, 17, 131})) return kRefreshAccepted;
+  if (p == 10 || refresh::InRange(p, 46, 51) || p == 53 || p == 54) {
+    ITrackedKind* kind = refresh::TrackedKindOf(owner);
+    if (refresh::IsTableElement(owner) && kind && kind->GetAjaxModeWord() == 1) return kRefreshAccepted;
     return refresh::MoveTo(element, ref, owner, CPropertyRef::Form2(-1));
   }
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    if (ref.m_nProperty == 17) ref.m_nProperty = 3;
+  if (p == 18) {
+    if (owner) page.RecordChange(owner, CPropertyRef::Form2(-1));
     return kRefreshAccepted;
   }
-};
+  return refresh::MoveTo(element, ref, owner, CPropertyRef::Form2(-1));
+}
+
+int32_t ApplyColumn(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  (void)element;
+  if (ref.m_nProperty == 17) ref.m_nProperty = 3;
+  return kRefreshAccepted;
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleColumn() {
-  static const CColumnRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleColumn() { return RefreshRuleOfStages<&ApplyColumn, &MoveColumnToShown>(); }
 
 }  // namespace qz

@@ -8,23 +8,17 @@ namespace qz {
 
 namespace {
 
-class CComboRefreshRule final : public CAcceptingRefreshRule {
- public:
-  int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    CElement* enclosing = element->FindEnclosing(0);
-    if (enclosing && IsTableKind(enclosing->GetTypeCode())) {
-      return refresh::MoveTo(element, ref, enclosing, CPropertyRef::Form2(-1));
-    }
-    return kRefreshAccepted;
+int32_t MoveComboToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  CElement* enclosing = element->FindEnclosing(0);
+  if (enclosing && IsTableKind(enclosing->GetTypeCode())) {
+    return refresh::MoveTo(element, ref, enclosing, CPropertyRef::Form2(-1));
   }
-};
+  return kRefreshAccepted;
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleCombo() {
-  static const CComboRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleCombo() { return RefreshRuleOfStages<&refresh::AcceptEvery, &MoveComboToShown>(); }
 
 }  // namespace qz

@@ -6,20 +6,14 @@ namespace qz {
 
 namespace {
 
-class CContainerRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    return refresh::AcceptInClass(ref.m_nProperty, 0xDF);
-  }
-};
+int32_t ApplyContainer(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  (void)element;
+  return refresh::AcceptInClass(ref.m_nProperty, 0xDF);
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleContainer() {
-  static const CContainerRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleContainer() { return RefreshRuleOfStages<&ApplyContainer>(); }
 
 }  // namespace qz

@@ -9,36 +9,27 @@ namespace qz {
 
 namespace {
 
-class CEditRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    int32_t& p = ref.m_nProperty;
-    if (p == 1) p = 21;
-    if (p == 21) {
-      const uint32_t options = refresh::OptionsOf(element);
-      if (options & kOptionNoRefresh) return kRefreshNothing;
-      if (options & (kOptionTokenInput | kOptionAssistedInput)) page.RecordChange(element, CPropertyRef::Plain(-1));
-      return kRefreshAccepted;
-    }
-    if (refresh::IsStateProperty(p)) {
-      ITrackedKind* kind = refresh::TrackedKindOf(element);
-      if (CElement* popup = kind ? kind->GetCalendarPopup() : nullptr)
-        page.RecordChange(popup, CPropertyRef::Plain(12));
-    }
+int32_t ApplyEdit(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  constexpr uint32_t kOptionAssistedInput = 0x2;
+  constexpr uint32_t kOptionNoRefresh = 0x8;
+  constexpr uint32_t kOptionTokenInput = 0x400;
+  int32_t& p = ref.m_nProperty;
+  if (p == 1) p = 21;
+  if (p == 21) {
+    const uint32_t options = refresh::OptionsOf(element);
+    if (options & kOptionNoRefresh) return kRefreshNothing;
+    if (options & (kOptionTokenInput | kOptionAssistedInput)) page.RecordChange(element, CPropertyRef::Plain(-1));
     return kRefreshAccepted;
   }
-
- private:
-  static constexpr uint32_t kOptionAssistedInput = 0x2;
-  static constexpr uint32_t kOptionNoRefresh = 0x8;
-  static constexpr uint32_t kOptionTokenInput = 0x400;
-};
+  if (refresh::IsStateProperty(p)) {
+    ITrackedKind* kind = refresh::TrackedKindOf(element);
+    if (CElement* popup = kind ? kind->GetCalendarPopup() : nullptr) page.RecordChange(popup, CPropertyRef::Plain(12));
+  }
+  return kRefreshAccepted;
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleEdit() {
-  static const CEditRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleEdit() { return RefreshRuleOfStages<&ApplyEdit>(); }
 
 }  // namespace qz

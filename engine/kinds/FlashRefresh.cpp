@@ -7,21 +7,15 @@ namespace qz {
 
 namespace {
 
-class CFlashRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    const int32_t p = ref.m_nProperty;
-    return IsPropertyInClass(p, 15) || p == 1 || p == 3 ? kRefreshAccepted : kRefreshRefused;
-  }
-};
+int32_t ApplyFlash(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  (void)element;
+  const int32_t p = ref.m_nProperty;
+  return IsPropertyInClass(p, 15) || p == 1 || p == 3 ? kRefreshAccepted : kRefreshRefused;
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleFlash() {
-  static const CFlashRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleFlash() { return RefreshRuleOfStages<&ApplyFlash>(); }
 
 }  // namespace qz

@@ -5,20 +5,14 @@ namespace qz {
 
 namespace {
 
-class CHorizontalRuleRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    return refresh::AcceptInClass(ref.m_nProperty, 4);
-  }
-};
+int32_t ApplyHorizontalRule(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  (void)element;
+  return refresh::AcceptInClass(ref.m_nProperty, 4);
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleHorizontalRule() {
-  static const CHorizontalRuleRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleHorizontalRule() { return RefreshRuleOfStages<&ApplyHorizontalRule>(); }
 
 }  // namespace qz

@@ -7,21 +7,15 @@ namespace qz {
 
 namespace {
 
-class CHsRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    const int32_t p = ref.m_nProperty;
-    return IsPropertyInClass(p, 31) || p == 1 || p == 72 ? kRefreshAccepted : kRefreshRefused;
-  }
-};
+int32_t ApplyHs(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  (void)element;
+  const int32_t p = ref.m_nProperty;
+  return IsPropertyInClass(p, 31) || p == 1 || p == 72 ? kRefreshAccepted : kRefreshRefused;
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleHs() {
-  static const CHsRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleHs() { return RefreshRuleOfStages<&ApplyHs>(); }
 
 }  // namespace qz

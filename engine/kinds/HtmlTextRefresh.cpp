@@ -7,20 +7,14 @@ namespace qz {
 
 namespace {
 
-class CHtmlTextRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    if (ref.m_nProperty == 3) ref.m_nProperty = 1;
-    if (ref.m_nProperty == 1) return kRefreshAccepted;
-    return ApplySiteMapRule(page, element, ref);
-  }
-};
+int32_t ApplyHtmlText(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  if (ref.m_nProperty == 3) ref.m_nProperty = 1;
+  if (ref.m_nProperty == 1) return kRefreshAccepted;
+  return ApplySiteMapRule(page, element, ref);
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleHtmlText() {
-  static const CHtmlTextRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleHtmlText() { return RefreshRuleOfStages<&ApplyHtmlText>(); }
 
 }  // namespace qz

@@ -8,22 +8,16 @@ namespace qz {
 
 namespace {
 
-class CImageRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    int32_t& p = ref.m_nProperty;
-    ITrackedKind* kind = refresh::TrackedKindOf(element);
-    if ((p == 1 || p == 34) && kind && kind->IsAnimationOn()) p = -1;
-    return kRefreshAccepted;
-  }
-};
+int32_t ApplyImage(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  int32_t& p = ref.m_nProperty;
+  ITrackedKind* kind = refresh::TrackedKindOf(element);
+  if ((p == 1 || p == 34) && kind && kind->IsAnimationOn()) p = -1;
+  return kRefreshAccepted;
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleImage() {
-  static const CImageRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleImage() { return RefreshRuleOfStages<&ApplyImage>(); }
 
 }  // namespace qz

@@ -5,25 +5,19 @@ namespace qz {
 
 namespace {
 
-class CInlineFrameRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    int32_t& p = ref.m_nProperty;
-    if (p == 38 || p == 1) {
-      p = 21;
-      return kRefreshAccepted;
-    }
-    return refresh::AcceptInClass(p, 15);
+int32_t ApplyInlineFrame(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  (void)element;
+  int32_t& p = ref.m_nProperty;
+  if (p == 38 || p == 1) {
+    p = 21;
+    return kRefreshAccepted;
   }
-};
+  return refresh::AcceptInClass(p, 15);
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleInlineFrame() {
-  static const CInlineFrameRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleInlineFrame() { return RefreshRuleOfStages<&ApplyInlineFrame>(); }
 
 }  // namespace qz

@@ -5,23 +5,15 @@ namespace qz {
 
 namespace {
 
-class CLinkRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    if (ref.m_nProperty == 1) ref.m_nProperty = (refresh::OptionsOf(element) & kOptionValueIsAddress) ? 38 : 3;
-    return kRefreshAccepted;
-  }
-
- private:
-  static constexpr uint32_t kOptionValueIsAddress = 1;
-};
+int32_t ApplyLink(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  constexpr uint32_t kOptionValueIsAddress = 1;
+  (void)page;
+  if (ref.m_nProperty == 1) ref.m_nProperty = (refresh::OptionsOf(element) & kOptionValueIsAddress) ? 38 : 3;
+  return kRefreshAccepted;
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleLink() {
-  static const CLinkRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleLink() { return RefreshRuleOfStages<&ApplyLink>(); }
 
 }  // namespace qz

@@ -5,20 +5,14 @@ namespace qz {
 
 namespace {
 
-class CLookOnlyRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    return refresh::AcceptInClass(ref.m_nProperty, 15);
-  }
-};
+int32_t ApplyLookOnly(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  (void)element;
+  return refresh::AcceptInClass(ref.m_nProperty, 15);
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleLookOnly() {
-  static const CLookOnlyRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleLookOnly() { return RefreshRuleOfStages<&ApplyLookOnly>(); }
 
 }  // namespace qz

@@ -6,20 +6,6 @@
 
 namespace qz {
 
-namespace {
-
-class CLooperRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    return ApplyLooperRule(page, element, ref);
-  }
-};
-
-}  // namespace
-
-const CKindRefreshRule& RefreshRuleLooper() {
-  static const CLooperRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleLooper() { return RefreshRuleOfStages<&ApplyLooperRule>(); }
 
 }  // namespace qz

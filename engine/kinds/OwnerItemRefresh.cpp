@@ -8,19 +8,15 @@ namespace qz {
 
 namespace {
 
-class COwnerItemRefreshRule final : public CAcceptingRefreshRule {
- public:
-  int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    return refresh::MoveTo(element, ref, element->GetOwner(), ref.WithProperty(-1));
-  }
-};
+int32_t MoveOwnerItemToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  return refresh::MoveTo(element, ref, element->GetOwner(), ref.WithProperty(-1));
+}
 
 }  // namespace
 
 const CKindRefreshRule& RefreshRuleOwnerItem() {
-  static const COwnerItemRefreshRule rule;
-  return rule;
+  return RefreshRuleOfStages<&refresh::AcceptEvery, &MoveOwnerItemToShown>();
 }
 
 }  // namespace qz

@@ -7,19 +7,13 @@ namespace qz {
 
 namespace {
 
-class COwnerPartRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    return refresh::MoveTo(element, ref, element->GetOwner(), ref.WithProperty(-1), kRefreshAcceptedHere);
-  }
-};
+int32_t MoveOwnerPartToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  return refresh::MoveTo(element, ref, element->GetOwner(), ref.WithProperty(-1), kRefreshAcceptedHere);
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleOwnerPart() {
-  static const COwnerPartRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleOwnerPart() { return RefreshRuleOfStages<nullptr, &MoveOwnerPartToShown>(); }
 
 }  // namespace qz

@@ -7,21 +7,15 @@ namespace qz {
 
 namespace {
 
-class CPagerRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    if (!IsPropertyInClass(ref.m_nProperty, 127)) ref.m_nProperty = 1;
-    return kRefreshAccepted;
-  }
-};
+int32_t ApplyPager(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  (void)element;
+  if (!IsPropertyInClass(ref.m_nProperty, 127)) ref.m_nProperty = 1;
+  return kRefreshAccepted;
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRulePager() {
-  static const CPagerRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRulePager() { return RefreshRuleOfStages<&ApplyPager>(); }
 
 }  // namespace qz

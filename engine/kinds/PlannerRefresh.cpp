@@ -6,20 +6,6 @@
 
 namespace qz {
 
-namespace {
-
-class CPlannerRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    return ApplyPlannerRule(page, element, ref);
-  }
-};
-
-}  // namespace
-
-const CKindRefreshRule& RefreshRulePlanner() {
-  static const CPlannerRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRulePlanner() { return RefreshRuleOfStages<&ApplyPlannerRule>(); }
 
 }  // namespace qz

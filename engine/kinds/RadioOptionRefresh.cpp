@@ -8,23 +8,17 @@ namespace qz {
 
 namespace {
 
-class CRadioOptionRefreshRule final : public CAcceptingRefreshRule {
- public:
-  int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    int32_t moved = 1;
-    if (ref.m_nProperty == 3 || ref.m_nProperty == 96) moved = page.GetFormat() >= kFormatCaptionRefresh ? -1 : 1;
-    return refresh::MoveTo(element, ref, element->GetOwner(), ref.WithProperty(moved));
-  }
-
- private:
-  static constexpr uint32_t kFormatCaptionRefresh = 7153;
-};
+int32_t MoveRadioOptionToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  constexpr uint32_t kFormatCaptionRefresh = 7153;
+  int32_t moved = 1;
+  if (ref.m_nProperty == 3 || ref.m_nProperty == 96) moved = page.GetFormat() >= kFormatCaptionRefresh ? -1 : 1;
+  return refresh::MoveTo(element, ref, element->GetOwner(), ref.WithProperty(moved));
+}
 
 }  // namespace
 
 const CKindRefreshRule& RefreshRuleRadioOption() {
-  static const CRadioOptionRefreshRule rule;
-  return rule;
+  return RefreshRuleOfStages<&refresh::AcceptEvery, &MoveRadioOptionToShown>();
 }
 
 }  // namespace qz

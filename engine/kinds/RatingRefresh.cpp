@@ -5,20 +5,6 @@
 
 namespace qz {
 
-namespace {
-
-class CRatingRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    return ApplyRatingRule(page, element, ref);
-  }
-};
-
-}  // namespace
-
-const CKindRefreshRule& RefreshRuleRating() {
-  static const CRatingRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleRating() { return RefreshRuleOfStages<&ApplyRatingRule>(); }
 
 }  // namespace qz

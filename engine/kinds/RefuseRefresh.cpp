@@ -1,20 +1,9 @@
-// Kinds whose changes the browser cannot refresh: the default rule.
+// Kinds whose changes the browser cannot refresh: every stage keeps the defaults, so
+// nothing of the kind is refreshed by itself.
 #include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
 
-namespace {
-
-class CRefuseRefreshRule final : public CKindRefreshRule {
- public:
-  // Every stage keeps the defaults: nothing of the kind is refreshed by itself.
-};
-
-}  // namespace
-
-const CKindRefreshRule& RefreshRuleRefuse() {
-  static const CRefuseRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleRefuse() { return RefreshRuleOfStages<nullptr>(); }
 
 }  // namespace qz

@@ -7,26 +7,20 @@ namespace qz {
 
 namespace {
 
-class CRtaRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    int32_t& p = ref.m_nProperty;
-    if (IsPropertyInClass(p, 127)) return kRefreshAccepted;
-    if (p == 1 || p == 17) {
-      p = 96;
-      return kRefreshAccepted;
-    }
-    return p == 3 || p == 96 ? kRefreshAccepted : kRefreshRefused;
+int32_t ApplyRta(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  (void)element;
+  int32_t& p = ref.m_nProperty;
+  if (IsPropertyInClass(p, 127)) return kRefreshAccepted;
+  if (p == 1 || p == 17) {
+    p = 96;
+    return kRefreshAccepted;
   }
-};
+  return p == 3 || p == 96 ? kRefreshAccepted : kRefreshRefused;
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleRta() {
-  static const CRtaRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleRta() { return RefreshRuleOfStages<&ApplyRta>(); }
 
 }  // namespace qz

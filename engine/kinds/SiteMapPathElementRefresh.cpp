@@ -7,19 +7,15 @@ namespace qz {
 
 namespace {
 
-class CSiteMapPathElementRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    return refresh::MoveTo(element, ref, element->GetOwner(), CPropertyRef::Plain(21), kRefreshAcceptedHere);
-  }
-};
+int32_t MoveSiteMapPathElementToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  return refresh::MoveTo(element, ref, element->GetOwner(), CPropertyRef::Plain(21), kRefreshAcceptedHere);
+}
 
 }  // namespace
 
 const CKindRefreshRule& RefreshRuleSiteMapPathElement() {
-  static const CSiteMapPathElementRefreshRule rule;
-  return rule;
+  return RefreshRuleOfStages<nullptr, &MoveSiteMapPathElementToShown>();
 }
 
 }  // namespace qz

@@ -8,25 +8,19 @@ namespace qz {
 
 namespace {
 
-class CSiteMapPathRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    int32_t& p = ref.m_nProperty;
-    if (IsPropertyInClass(p, 127) || p == 21) return kRefreshAccepted;
-    if (refresh::IsStateProperty(p)) {
-      page.RecordChange(element, CPropertyRef::Plain(18));
-      return kRefreshAccepted;
-    }
-    p = 21;
+int32_t ApplySiteMapPath(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  int32_t& p = ref.m_nProperty;
+  if (IsPropertyInClass(p, 127) || p == 21) return kRefreshAccepted;
+  if (refresh::IsStateProperty(p)) {
+    page.RecordChange(element, CPropertyRef::Plain(18));
     return kRefreshAccepted;
   }
-};
+  p = 21;
+  return kRefreshAccepted;
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleSiteMapPath() {
-  static const CSiteMapPathRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleSiteMapPath() { return RefreshRuleOfStages<&ApplySiteMapPath>(); }
 
 }  // namespace qz

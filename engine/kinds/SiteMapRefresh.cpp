@@ -5,20 +5,6 @@
 
 namespace qz {
 
-namespace {
-
-class CSiteMapRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    return ApplySiteMapRule(page, element, ref);
-  }
-};
-
-}  // namespace
-
-const CKindRefreshRule& RefreshRuleSiteMap() {
-  static const CSiteMapRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleSiteMap() { return RefreshRuleOfStages<&ApplySiteMapRule>(); }
 
 }  // namespace qz

@@ -8,24 +8,18 @@ namespace qz {
 
 namespace {
 
-class CSocialNetworkRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    int32_t& p = ref.m_nProperty;
-    if (p != 1) return refresh::AcceptInClass(p, 6);
-    ITrackedKind* kind = refresh::TrackedKindOf(element);
-    if (!kind || kind->GetSocialMode() != 3) return kRefreshRefused;
-    p = 21;
-    return kRefreshAccepted;
-  }
-};
+int32_t ApplySocialNetwork(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  int32_t& p = ref.m_nProperty;
+  if (p != 1) return refresh::AcceptInClass(p, 6);
+  ITrackedKind* kind = refresh::TrackedKindOf(element);
+  if (!kind || kind->GetSocialMode() != 3) return kRefreshRefused;
+  p = 21;
+  return kRefreshAccepted;
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleSocialNetwork() {
-  static const CSocialNetworkRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleSocialNetwork() { return RefreshRuleOfStages<&ApplySocialNetwork>(); }
 
 }  // namespace qz

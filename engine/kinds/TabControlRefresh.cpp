@@ -7,19 +7,13 @@ namespace qz {
 
 namespace {
 
-class CTabControlRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    if (ref.m_nProperty == 1) return kRefreshAccepted;
-    return ApplySiteMapRule(page, element, ref);
-  }
-};
+int32_t ApplyTabControl(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  if (ref.m_nProperty == 1) return kRefreshAccepted;
+  return ApplySiteMapRule(page, element, ref);
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleTabControl() {
-  static const CTabControlRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleTabControl() { return RefreshRuleOfStages<&ApplyTabControl>(); }
 
 }  // namespace qz

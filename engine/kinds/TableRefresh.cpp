@@ -7,22 +7,16 @@ namespace qz {
 
 namespace {
 
-class CTableRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    if (ref.m_nProperty == 3 || ref.m_nProperty == 17) {
-      ref.m_nProperty = 3;
-      return kRefreshAccepted;
-    }
-    return ApplyLooperRule(page, element, ref);
+int32_t ApplyTable(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  if (ref.m_nProperty == 3 || ref.m_nProperty == 17) {
+    ref.m_nProperty = 3;
+    return kRefreshAccepted;
   }
-};
+  return ApplyLooperRule(page, element, ref);
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleTable() {
-  static const CTableRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleTable() { return RefreshRuleOfStages<&ApplyTable>(); }
 
 }  // namespace qz

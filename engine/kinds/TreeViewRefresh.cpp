@@ -5,26 +5,20 @@ namespace qz {
 
 namespace {
 
-class CTreeViewRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    int32_t& p = ref.m_nProperty;
-    if (p == -1) return kRefreshAccepted;
-    if (refresh::IsStateProperty(p)) {
-      p = -1;
-      return kRefreshAccepted;
-    }
-    return refresh::AcceptInClass(p, 127);
+int32_t ApplyTreeView(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  (void)element;
+  int32_t& p = ref.m_nProperty;
+  if (p == -1) return kRefreshAccepted;
+  if (refresh::IsStateProperty(p)) {
+    p = -1;
+    return kRefreshAccepted;
   }
-};
+  return refresh::AcceptInClass(p, 127);
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleTreeView() {
-  static const CTreeViewRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleTreeView() { return RefreshRuleOfStages<&ApplyTreeView>(); }
 
 }  // namespace qz

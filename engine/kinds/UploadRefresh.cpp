@@ -5,20 +5,14 @@ namespace qz {
 
 namespace {
 
-class CUploadRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    return ref.m_nProperty == 1 ? kRefreshRefused : kRefreshAccepted;
-  }
-};
+int32_t ApplyUpload(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  (void)element;
+  return ref.m_nProperty == 1 ? kRefreshRefused : kRefreshAccepted;
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleUpload() {
-  static const CUploadRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleUpload() { return RefreshRuleOfStages<&ApplyUpload>(); }
 
 }  // namespace qz

@@ -5,21 +5,15 @@ namespace qz {
 
 namespace {
 
-class CValueWholeRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    (void)page;
-    (void)element;
-    if (ref.m_nProperty == 1) ref.m_nProperty = -1;
-    return kRefreshAccepted;
-  }
-};
+int32_t ApplyValueWhole(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  (void)element;
+  if (ref.m_nProperty == 1) ref.m_nProperty = -1;
+  return kRefreshAccepted;
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleValueWhole() {
-  static const CValueWholeRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleValueWhole() { return RefreshRuleOfStages<&ApplyValueWhole>(); }
 
 }  // namespace qz

@@ -7,22 +7,16 @@ namespace qz {
 
 namespace {
 
-class CVideoRefreshRule final : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
-    if (ref.m_nProperty == 1) {
-      ref.m_nProperty = -1;
-      return kRefreshAccepted;
-    }
-    return ApplyRatingRule(page, element, ref);
+int32_t ApplyVideo(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  if (ref.m_nProperty == 1) {
+    ref.m_nProperty = -1;
+    return kRefreshAccepted;
   }
-};
+  return ApplyRatingRule(page, element, ref);
+}
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleVideo() {
-  static const CVideoRefreshRule rule;
-  return rule;
-}
+const CKindRefreshRule& RefreshRuleVideo() { return RefreshRuleOfStages<&ApplyVideo>(); }
 
 }  // namespace qz

@@ -1,10 +1,9 @@
 #include "engine/tracking/KindRefreshRule.h"
 
-#include <array>
-
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/KindCast.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/framework/registry/KindObjectTable.h"
 #include "engine/tracking/TrackedKind.h"
 
 namespace qz {
@@ -21,34 +20,22 @@ int32_t CKindRefreshRule::Apply(IRefreshContext&, CElement*&, CPropertyRef&) con
 
 namespace {
 
-using RefreshRuleFn = const CKindRefreshRule& (*)();
-
 // The rule of every code, from the catalogue's refresh column.
-constexpr std::array<RefreshRuleFn, kControlTypeCount> MakeRuleTable() {
-  std::array<RefreshRuleFn, kControlTypeCount> rules{};
-  for (RefreshRuleFn& rule : rules) rule = &RefreshRuleRefuse;
 #define QZ_REFRESH_RULE_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS, STYLE, VALUE, IMAGE, \
                             CLICK, ATTACHED, ORDER, REFRESH, PART)                                                     \
-  rules[CODE] = &RefreshRule##REFRESH;
-  QZ_CONTROL_TYPE_LIST(QZ_REFRESH_RULE_ROW)
+  {CODE, &RefreshRule##REFRESH},
+constexpr CKindObjectTable<CKindRefreshRule> kRefreshRules{&RefreshRuleRefuse,
+                                                           {QZ_CONTROL_TYPE_LIST(QZ_REFRESH_RULE_ROW)}};
 #undef QZ_REFRESH_RULE_ROW
-  return rules;
-}
-constexpr std::array<RefreshRuleFn, kControlTypeCount> kRefreshRules = MakeRuleTable();
 
 }  // namespace
 
-const CKindRefreshRule& RefreshRuleOfKind(int32_t typeCode) {
-  const auto index = static_cast<uint32_t>(typeCode);
-  return index < static_cast<uint32_t>(kControlTypeCount) ? kRefreshRules[index]() : RefreshRuleRefuse();
-}
+const CKindRefreshRule& RefreshRuleOfKind(int32_t typeCode) { return kRefreshRules.Of(typeCode); }
 
 const CKindRefreshRule& ITrackedKind::GetRefreshRule(int32_t typeCode) { return RefreshRuleOfKind(typeCode); }
 
 const CKindRefreshRule& RefreshRuleOf(CElement* element) {
-  const int32_t type = element->GetTypeCode();
-  ITrackedKind* kind = refresh::TrackedKindOf(element);
-  return kind ? kind->GetRefreshRule(type) : RefreshRuleOfKind(type);
+  return kRefreshRules.OfElement(element, &ITrackedKind::GetRefreshRule);
 }
 
 namespace refresh {
@@ -83,9 +70,5 @@ int32_t MoveTo(CElement*& element, CPropertyRef& ref, CElement* target, const CP
 }
 
 }  // namespace refresh
-
-int32_t CAcceptingRefreshRule::Apply(IRefreshContext& /*page*/, CElement*& /*element*/, CPropertyRef& /*ref*/) const {
-  return kRefreshAccepted;
-}
 
 }  // namespace qz

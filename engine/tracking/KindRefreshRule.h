@@ -48,14 +48,34 @@ class CKindRefreshRule {
   ~CKindRefreshRule() = default;
 };
 
-// A rule whose kind lets the browser refresh every change that reaches it.
-class CAcceptingRefreshRule : public CKindRefreshRule {
- public:
-  int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override;
+// A stage of a rule as a plain function.
+using RefreshStageFn = int32_t (*)(IRefreshContext& page, CElement*& element, CPropertyRef& ref);
 
- protected:
-  ~CAcceptingRefreshRule() = default;
-};
+// The rule made of the given stages: `ApplyStage` for Apply, `MoveStage` for MoveToShown;
+// a null stage keeps the default. A kind whose rule differs only there writes its stages
+// as functions and answers RefreshRuleOfStages<&Apply...>() from its RefreshRule<suffix>.
+template <RefreshStageFn ApplyStage, RefreshStageFn MoveStage = nullptr>
+const CKindRefreshRule& RefreshRuleOfStages() {
+  class CStagedRefreshRule final : public CKindRefreshRule {
+   public:
+    int32_t MoveToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
+      if constexpr (MoveStage != nullptr) {
+        return MoveStage(page, element, ref);
+      } else {
+        return CKindRefreshRule::MoveToShown(page, element, ref);
+      }
+    }
+    int32_t Apply(IRefreshContext& page, CElement*& element, CPropertyRef& ref) const override {
+      if constexpr (ApplyStage != nullptr) {
+        return ApplyStage(page, element, ref);
+      } else {
+        return CKindRefreshRule::Apply(page, element, ref);
+      }
+    }
+  };
+  static const CStagedRefreshRule rule;
+  return rule;
+}
 
 // The rule the catalogue row of the type code names (the refusing rule for codes
 // without a row).
@@ -92,6 +112,10 @@ bool IsTableElement(CElement* element);
 bool IsRefreshPending(CElement* element);
 // Accepted when the property is in the classes of the mask, refused otherwise.
 int32_t AcceptInClass(int32_t property, uint32_t mask);
+// The Apply stage of a kind that lets the browser refresh every change that reaches it.
+inline int32_t AcceptEvery(IRefreshContext& /*page*/, CElement*& /*element*/, CPropertyRef& /*ref*/) {
+  return kRefreshAccepted;
+}
 // Moves the change to `target` (nothing to record without one).
 int32_t MoveTo(CElement*& element, CPropertyRef& ref, CElement* target, const CPropertyRef& moved,
                int32_t verdict = kRefreshAccepted);

@@ -21,9 +21,18 @@ LocaleChoice& ChosenLocale() {
   return *choice;
 }
 
+// The calling thread's own choice, which overrides the process-wide one (one reference
+// held): a host that serves pages of several locales at once gives each request thread
+// its own.
+thread_local IHostLocale* tThreadLocale = nullptr;
+
 namespace {
 
 IHostLocale* TakeChosenLocale() {
+  if (tThreadLocale) {
+    tThreadLocale->AddRef();
+    return tThreadLocale;
+  }
   LocaleChoice& choice = ChosenLocale();
   std::lock_guard<std::mutex> guard(choice.lock);
   if (choice.pLocale) choice.pLocale->AddRef();
@@ -62,6 +71,16 @@ QZ_EXPORT void HostServices_SetLocale(void* locale) {
     previous = choice.pLocale;
     choice.pLocale = chosen;
   }
+  if (previous) previous->Release();
+}
+
+// The locale object the service answers on the calling thread from now on, before the
+// process-wide one (a reference is taken); null: the process-wide one again.
+QZ_EXPORT void HostServices_SetThreadLocale(void* locale) {
+  auto* chosen = static_cast<qz::IHostLocale*>(locale);
+  if (chosen) chosen->AddRef();
+  qz::IHostLocale* previous = qz::standin::tThreadLocale;
+  qz::standin::tThreadLocale = chosen;
   if (previous) previous->Release();
 }
 

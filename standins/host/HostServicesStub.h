@@ -16,6 +16,8 @@
 //   void    HostServices_SetLocale(void* locale)   the locale object (IHostLocale*, a
 //           reference taken) the locale service answers for pages and elements; null:
 //           none (also after Reset)
+//   void    HostServices_SetThreadLocale(void* locale)   the locale the service answers on
+//           the calling thread, before the one above (a reference taken); null: none
 //   void    HostServices_SetContentContext(void* context)   the content context
 //           (IHostContentContext*, kept by address) the content service answers;
 //           null: none (also after Reset)
@@ -47,10 +49,11 @@ class HostServicesClient {
             module, "HostServices_GetJsonWriterText")),
         m_freeWriter(platform::GetModuleFunction<void (*)(void*)>(module, "HostServices_FreeJsonWriter")),
         m_setLocale(platform::GetModuleFunction<void (*)(void*)>(module, "HostServices_SetLocale")),
+        m_setThreadLocale(platform::GetModuleFunction<void (*)(void*)>(module, "HostServices_SetThreadLocale")),
         m_setContent(platform::GetModuleFunction<void (*)(void*)>(module, "HostServices_SetContentContext")) {}
 
   bool IsLoaded() const { return m_set && m_reset && m_live && m_setJson && m_newWriter && m_writerText && m_freeWriter &&
-                                m_setLocale && m_setContent; }
+                                m_setLocale && m_setThreadLocale && m_setContent; }
   void SetJsonVariable(const char* name, const char* json, bool synchronise = false) const {
     m_setJson(name, json, synchronise ? 1 : 0);
   }
@@ -63,6 +66,7 @@ class HostServicesClient {
   }
   void FreeJsonWriter(void* writer) const { m_freeWriter(writer); }
   void SetLocale(void* locale) const { m_setLocale(locale); }
+  void SetThreadLocale(void* locale) const { m_setThreadLocale(locale); }
   void SetContentContext(void* context) const { m_setContent(context); }
   void SetAnswer(const char* operation, intptr_t answer) const { m_set(operation, answer); }
   void Reset() const { m_reset(); }
@@ -77,6 +81,7 @@ class HostServicesClient {
   size_t (*m_writerText)(void*, char*, size_t);
   void (*m_freeWriter)(void*);
   void (*m_setLocale)(void*);
+  void (*m_setThreadLocale)(void*);
   void (*m_setContent)(void*);
 };
 

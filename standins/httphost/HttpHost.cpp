@@ -1,8 +1,12 @@
 #include "standins/httphost/HttpHost.h"
 
 #include <httplib.h>
+#include <sys/random.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 
 #include "platform/TextCodec.h"
 #include "standins/httphost/ClientScripts.h"
@@ -14,8 +18,9 @@ namespace {
 constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr const char* kPlain = "text/plain; charset=utf-8";
 constexpr const char* kScript = "text/javascript; charset=utf-8";
-// A client that stops sending is dropped after this many seconds.
-constexpr time_t kReadTimeoutSeconds = 5;
+constexpr const char* kSessionCookie = "qzsession";
+// Requests one connection may carry before the server closes it.
+constexpr size_t kRequestsPerConnection = 10000;
 
 bool IsDecimal(const std::string& text) {
   if (text.empty() || text.size() > 18) return false;
@@ -48,6 +53,144 @@ const char* StatusText(int status) {
 // The charset named by the address's last segment.
 bool CharsetOfPath(const httplib::Request& request, ECharset& charset) {
   return request.matches.size() == 2 && CharsetFromName(request.matches[1].str(), charset);
+}
+
+// The connections' threads: one per open connection, made when every thread is busy,
+// up to a bound (further connections wait for a thread). Threads stay for the next.
+class CConnectionPool final : public httplib::TaskQueue {
+ public:
+  explicit CConnectionPool(size_t maxThreads) : m_nMax(std::max<size_t>(maxThreads, 1)) {}
+  ~CConnectionPool() override { shutdown(); }
+
+  void enqueue(std::function<void()> job) override {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_jobs.push_back(std::move(job));
+      if (m_nIdle < m_jobs.size() && m_threads.size() < m_nMax) m_threads.emplace_back([this] { Work(); });
+    }
+    m_wake.notify_one();
+  }
+  void shutdown() override {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_bStop = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& thread : m_threads) {
+      if (thread.joinable()) thread.join();
+    }
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock<std::mutex> guard(m_lock);
+        ++m_nIdle;
+        m_wake.wait(guard, [&] { return m_bStop || !m_jobs.empty(); });
+        --m_nIdle;
+        if (m_jobs.empty()) return;
+        job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+      }
+      job();
+    }
+  }
+
+  const size_t m_nMax;
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  std::deque<std::function<void()>> m_jobs;
+  std::vector<std::thread> m_threads;
+  size_t m_nIdle = 0;
+  bool m_bStop = false;
+};
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A form part decoded ('+' a blank, %XX a byte); false for a '%' that starts no byte.
+bool DecodeFormText(std::string_view text, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out += ' ';
+    } else if (text[i] == '%') {
+      if (i + 2 >= text.size()) return false;
+      const int high = HexDigit(text[i + 1]);
+      const int low = HexDigit(text[i + 2]);
+      if (high < 0 || low < 0) return false;
+      out += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return true;
+}
+
+using CFields = std::multimap<std::string, std::string>;
+
+// The fields of an URL-encoded form; false when a part is not well encoded.
+bool ParseForm(std::string_view body, CFields& fields) {
+  while (!body.empty()) {
+    const size_t end = std::min(body.find('&'), body.size());
+    const std::string_view part = body.substr(0, end);
+    body.remove_prefix(std::min(end + 1, body.size()));
+    if (part.empty()) continue;
+    const size_t equals = std::min(part.find('='), part.size());
+    std::string name;
+    std::string value;
+    if (!DecodeFormText(part.substr(0, equals), name)) return false;
+    if (equals < part.size() && !DecodeFormText(part.substr(equals + 1), value)) return false;
+    fields.emplace(std::move(name), std::move(value));
+  }
+  return true;
+}
+
+// The value of the session cookie (empty when none, or not a token this host makes).
+std::string SessionToken(const httplib::Request& request) {
+  const std::string cookies = request.get_header_value("Cookie");
+  const std::string key = std::string(kSessionCookie) + "=";
+  for (size_t at = 0; at < cookies.size();) {
+    while (at < cookies.size() && (cookies[at] == ' ' || cookies[at] == ';')) ++at;
+    const size_t end = std::min(cookies.find(';', at), cookies.size());
+    if (cookies.compare(at, key.size(), key) == 0) {
+      const std::string token = cookies.substr(at + key.size(), end - at - key.size());
+      const bool wellFormed = token.size() == 32 && std::all_of(token.begin(), token.end(), [](char c) {
+                                return HexDigit(c) >= 0 && !(c >= 'A' && c <= 'F');
+                              });
+      return wellFormed ? token : std::string();
+    }
+    at = end;
+  }
+  return {};
+}
+
+// A new session token: 128 bits of the system's random source, in hexadecimal.
+std::string NewToken() {
+  unsigned char bytes[16] = {};
+  for (size_t got = 0; got < sizeof bytes;) {
+    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) got += static_cast<size_t>(n);
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string token;
+  for (unsigned char byte : bytes) {
+    token += kDigits[byte >> 4];
+    token += kDigits[byte & 15];
+  }
+  return token;
+}
+
+void SetSessionCookie(httplib::Response& response, const std::string& token) {
+  response.set_header("Set-Cookie",
+                      std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
 }
 
 }  // namespace
@@ -105,20 +248,61 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
   return html;
 }
 
-CHttpHost::CHttpHost(CPageSession& session) : m_session(session), m_pServer(std::make_unique<httplib::Server>()) {
+void ConfigureServer(httplib::Server& server, const CHostLimits& limits) {
+  const size_t connections = limits.nMaxConnections;
+  server.new_task_queue = [connections] { return new CConnectionPool(connections); };
+  server.set_payload_max_length(kMaxBodyBytes);
+  server.set_read_timeout(limits.nIdleSeconds, 0);
+  server.set_write_timeout(limits.nIdleSeconds, 0);
+  server.set_keep_alive_timeout(limits.nIdleSeconds);
+  server.set_keep_alive_max_count(kRequestsPerConnection);
+  server.set_tcp_nodelay(true);
+}
+
+CHttpHost::CHttpHost(CPageModule& module, const CHostLimits& limits)
+    : m_module(module), m_limits(limits), m_pServer(std::make_unique<httplib::Server>()) {
   Route();
 }
 
 CHttpHost::~CHttpHost() { Stop(); }
 
+size_t CHttpHost::SessionCount() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_sessions.size();
+}
+
+std::shared_ptr<CPageSession> CHttpHost::Session(const httplib::Request& request, ECharset charset,
+                                                 std::string& token, bool& made) {
+  token = SessionToken(request);
+  made = false;
+  std::shared_ptr<CPageSession> closed;  // let go outside the lock
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (!token.empty()) {
+    const auto found = m_sessions.find(token + "/" + CharsetName(charset));
+    if (found != m_sessions.end()) {
+      found->second.nLastUse = ++m_nUses;
+      return found->second.pSession;
+    }
+  } else {
+    token = NewToken();
+  }
+  if (m_sessions.size() >= std::max<size_t>(m_limits.nMaxSessions, 1)) {
+    auto oldest = std::min_element(m_sessions.begin(), m_sessions.end(), [](const auto& a, const auto& b) {
+      return a.second.nLastUse < b.second.nLastUse;
+    });
+    closed = std::move(oldest->second.pSession);
+    m_sessions.erase(oldest);
+  }
+  made = true;
+  CSessionEntry& entry = m_sessions[token + "/" + CharsetName(charset)];
+  entry.pSession = std::make_shared<CPageSession>(m_module, charset);
+  entry.nLastUse = ++m_nUses;
+  return entry.pSession;
+}
+
 void CHttpHost::Route() {
   httplib::Server& server = *m_pServer;
-  server.set_payload_max_length(kMaxBodyBytes);
-  server.set_read_timeout(kReadTimeoutSeconds, 0);
-  server.set_write_timeout(kReadTimeoutSeconds, 0);
-  // One request per connection: a refused request never leaves bytes behind that the
-  // server would read as the next request.
-  server.set_keep_alive_max_count(1);
+  ConfigureServer(server, m_limits);
 
   server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
     // A Content-Length the server would read leniently ("12abc", "-1", two of them)
@@ -152,8 +336,12 @@ void CHttpHost::Route() {
     return [this, run](const httplib::Request& request, httplib::Response& response) {
       ECharset charset;
       if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
-      const std::vector<CControlView> controls = m_session.LoadPage(charset);
-      if (controls.empty()) return Refuse(response, 503, "The page could not be loaded: " + m_session.Error());
+      std::string token;
+      bool made = false;
+      const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
+      const std::vector<CControlView> controls = session->LoadPage();
+      if (controls.empty()) return Refuse(response, 503, "The page could not be loaded: " + m_module.Error());
+      if (made) SetSessionCookie(response, token);
       std::lock_guard<std::mutex> guard(m_lock);
       response.set_content(RenderPage(controls, charset, run ? &m_tabRunPosts : nullptr), kHtml);
     };
@@ -166,28 +354,89 @@ void CHttpHost::Route() {
   server.Get("/qzrun.js",
              [](const httplib::Request&, httplib::Response& response) { response.set_content(kRunScript, kScript); });
 
-  server.Post("/ajax/([a-z0-9-]+)", [this](const httplib::Request& request, httplib::Response& response) {
+  server.Post("/ajax/([a-z0-9-]+)", [this](const httplib::Request& request, httplib::Response& response,
+                                           const httplib::ContentReader& reader) {
     ECharset charset;
     if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
-    // One alias with its value, a JSON state, or both; each field at most once.
-    for (const char* field : {"alias", "value", "json"}) {
-      if (request.get_param_value_count(field) > 1)
-        return Refuse(response, 400, "Bad request: a field is given twice.");
+    // The body is read here, under the host's own limit (the server's own reading of a
+    // form stops at 8 KB).
+    CFields fields;
+    CServedPost served;
+    served.eCharset = charset;
+    std::vector<CPostedFile>& files = served.oRequest.tabFiles;
+    bool wellFormed = true;
+    size_t received = 0;
+    bool read = false;
+    if (request.is_multipart_form_data()) {
+      std::string* into = nullptr;
+      std::string ignored;
+      read = reader(
+          [&](const httplib::MultipartFormData& part) {
+            if (part.name == "Filedata" && !part.filename.empty()) {
+              files.push_back({part.filename, {}});
+              into = &files.back().sBytes;
+            } else if (part.filename.empty()) {
+              into = &fields.emplace(part.name, std::string())->second;
+            } else {
+              wellFormed = false;
+              into = &ignored;
+            }
+            return true;
+          },
+          [&](const char* data, size_t size) {
+            received += size;
+            if (into) into->append(data, size);
+            return received <= kMaxBodyBytes;
+          });
+    } else {
+      std::string body;
+      read = reader([&](const char* data, size_t size) {
+        received += size;
+        if (received <= kMaxBodyBytes) body.append(data, size);
+        return received <= kMaxBodyBytes;
+      });
+      wellFormed = ParseForm(body, fields);
     }
-    if (request.has_param("alias") != request.has_param("value") ||
-        (!request.has_param("alias") && !request.has_param("json"))) {
+    // The server refuses a body announced over the limit before reading it (413).
+    if (received > kMaxBodyBytes || response.status == 413) {
+      return Refuse(response, 413, "The body is over the limit of 64 KB.");
+    }
+    if (!read) return Refuse(response, 400, "Bad request: the body could not be read.");
+    if (!wellFormed) return Refuse(response, 400, "Bad request: the form is not well encoded.");
+    // One alias with its value (or its files), a JSON state, or both; each field at most once.
+    for (const char* field : {"alias", "value", "json"}) {
+      if (fields.count(field) > 1) return Refuse(response, 400, "Bad request: a field is given twice.");
+    }
+    const bool alias = fields.count("alias") == 1;
+    const bool value = fields.count("value") == 1 || !files.empty();
+    if (alias != value || (!alias && fields.count("json") == 0) || (!files.empty() && fields.count("value"))) {
       return Refuse(response, 400, "Bad request: a post gives an alias with its value, or a JSON state.");
     }
-    const std::string alias = request.get_param_value("alias");
-    const std::string value = request.get_param_value("value");
-    const std::string json = request.get_param_value("json");
-    for (const std::string* text : {&alias, &value, &json}) {
+    CPostedRequest& posted = served.oRequest;
+    auto field = [&](const char* name) {
+      const auto found = fields.find(name);
+      return found == fields.end() ? std::string() : found->second;
+    };
+    posted.sAlias = field("alias");
+    posted.sValue = field("value");
+    posted.sJson = field("json");
+    for (const std::string* text : {&posted.sAlias, &posted.sValue, &posted.sJson}) {
       if (std::memchr(text->data(), 0, text->size()) || !platform::IsValidUtf8(text->data(), text->size())) {
         return Refuse(response, 400, "Bad request: a posted text is no UTF-8 text or holds a NUL.");
       }
     }
-    if (request.has_param("alias") && alias.empty()) return Refuse(response, 400, "Bad request: the alias is empty.");
-    CServedPost served{charset, alias, value, m_session.Post(charset, alias, value, json)};
+    for (const CPostedFile& file : files) {
+      if (!platform::IsValidUtf8(file.sClientName.data(), file.sClientName.size()) ||
+          std::memchr(file.sClientName.data(), 0, file.sClientName.size())) {
+        return Refuse(response, 400, "Bad request: a file name is no UTF-8 text or holds a NUL.");
+      }
+    }
+    if (alias && posted.sAlias.empty()) return Refuse(response, 400, "Bad request: the alias is empty.");
+    std::string token;
+    bool made = false;
+    const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
+    served.oResult = session->Post(posted);
+    if (made) SetSessionCookie(response, token);
     const CPostResult& result = served.oResult;
     if (result.nHostStatus != 0) {
       response.status = result.nHostStatus;
@@ -201,8 +450,7 @@ void CHttpHost::Route() {
       response.status = answer.nStatus > 0 ? answer.nStatus : 200;
       response.set_content(answer.sBody, answer.sContentType.c_str());
     }
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_tabServed.push_back(std::move(served));
+    if (m_observer) m_observer(served);
   });
 }
 
@@ -220,19 +468,20 @@ bool CHttpHost::Start(int port) {
 }
 
 void CHttpHost::Stop() {
-  if (!m_thread.joinable()) return;
-  m_pServer->stop();
-  m_thread.join();
+  if (m_thread.joinable()) {
+    m_pServer->stop();
+    m_thread.join();
+  }
+  std::map<std::string, CSessionEntry> sessions;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    sessions.swap(m_sessions);
+  }
 }
 
 void CHttpHost::SetRunPosts(std::vector<std::pair<std::string, std::string>> posts) {
   std::lock_guard<std::mutex> guard(m_lock);
   m_tabRunPosts = std::move(posts);
-}
-
-std::vector<CServedPost> CHttpHost::ServedPosts() const {
-  std::lock_guard<std::mutex> guard(m_lock);
-  return m_tabServed;
 }
 
 }  // namespace qz::httphost

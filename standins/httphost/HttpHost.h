@@ -1,8 +1,8 @@
 #pragma once
-// The stand-in host over HTTP: it serves the demonstration page of a page session as
-// plain HTML (one row per control: alias, kind, value), its client script, and the
-// module's AJAX answers to posted values, exactly the bytes the module wrote with its
-// content type and charset. It listens on 127.0.0.1 only.
+// The stand-in host over HTTP: it serves the demonstration page of a visitor's session as
+// plain HTML, its client script, and the module's AJAX answers to posted values, exactly
+// the bytes the module wrote with its content type and charset. It listens on 127.0.0.1
+// only.
 //
 // Addresses:
 //   GET  /                      the index: the page in each of the two answer charsets
@@ -11,17 +11,29 @@
 //                               that posts it on load (the browser test's page)
 //   GET  /qzclient.js, /qzrun.js
 //   POST /ajax/<charset>        form fields "alias" and "value" (a posted value), "json"
-//                               (the page's posted JSON state), or both: the module's
-//                               answer, or the module's refusal as the host shows it
-//                               (500, plain text)
+//                               (the page's posted JSON state), or both; or a multipart
+//                               form with "alias" and the files of an upload control
+//                               ("Filedata" parts): the module's answer, or the module's
+//                               refusal as the host shows it (500, plain text)
 // <charset> is "utf-8" or "iso-8859-1".
 //
+// Sessions: a page or a post without a session (the cookie "qzsession") opens one; each
+// session is one page of one charset on a thread of its own. At most `nMaxSessions` are
+// open: a new one closes the one used longest ago.
+//
+// Connections stay open for further requests (keep-alive); each is served by a thread
+// of a pool that grows up to `nMaxConnections`; a connection that sends nothing for
+// `nIdleSeconds`, between requests or in the middle of one, is closed.
+//
 // Bad input: a request line or header the server cannot read, a Content-Length that is
-// no plain decimal number, a post without its alias or value or JSON state, a field
-// given twice, or a text that is no UTF-8 text or holds a NUL answers 400; a body over the limit 413; an address over
-// the limit 414; an unknown control 404. Nothing of a bad request reaches the module.
+// no plain decimal number, a form that is not well encoded, a post without its alias or
+// value or JSON state, a field given twice, or a text that is no UTF-8 text or holds a
+// NUL answers 400; a body over the limit 413; an address over the limit 414; an unknown
+// control 404. Nothing of a bad request reaches the module.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,24 +45,34 @@
 
 namespace httplib {
 class Server;
+struct Request;
 }
 
 namespace qz::httphost {
 
-// The largest request body the host reads (a form with one value).
+// The largest request body the host reads (a form, or the files of an upload).
 constexpr size_t kMaxBodyBytes = 64 * 1024;
+
+struct CHostLimits {
+  size_t nMaxSessions = 16;
+  size_t nMaxConnections = 64;
+  int nIdleSeconds = 2;
+};
 
 // A post the host served and what it sent back.
 struct CServedPost {
   ECharset eCharset = ECharset::kUtf8;
-  std::string sAlias;
-  std::string sValue;
+  CPostedRequest oRequest;
   CPostResult oResult;
 };
 
+// The settings of the host's server, also those of the floor its figures are measured
+// against: keep-alive, the pool of connection threads, the time limits and the body limit.
+void ConfigureServer(httplib::Server& server, const CHostLimits& limits);
+
 class CHttpHost {
  public:
-  explicit CHttpHost(CPageSession& session);
+  explicit CHttpHost(CPageModule& module, const CHostLimits& limits = {});
   ~CHttpHost();
   CHttpHost(const CHttpHost&) = delete;
   CHttpHost& operator=(const CHttpHost&) = delete;
@@ -64,19 +86,33 @@ class CHttpHost {
 
   // The values the run page posts, in order: (alias, value).
   void SetRunPosts(std::vector<std::pair<std::string, std::string>> posts);
-  // Every post served so far, in order.
-  std::vector<CServedPost> ServedPosts() const;
+  // Called with every post served, on the serving thread (the host itself keeps no
+  // record of them). Set it before Start.
+  void SetObserver(std::function<void(const CServedPost&)> observer) { m_observer = std::move(observer); }
+  // The sessions open now.
+  size_t SessionCount() const;
 
  private:
+  struct CSessionEntry {
+    std::shared_ptr<CPageSession> pSession;
+    uint64_t nLastUse = 0;
+  };
   void Route();
+  // The session the request's cookie names for the charset, or a new one (`token` then
+  // names it; `made` is set).
+  std::shared_ptr<CPageSession> Session(const httplib::Request& request, ECharset charset, std::string& token,
+                                        bool& made);
 
-  CPageSession& m_session;
+  CPageModule& m_module;
+  const CHostLimits m_limits;
   std::unique_ptr<httplib::Server> m_pServer;
   std::thread m_thread;
   int m_nPort = 0;
+  std::function<void(const CServedPost&)> m_observer;
   mutable std::mutex m_lock;
   std::vector<std::pair<std::string, std::string>> m_tabRunPosts;
-  std::vector<CServedPost> m_tabServed;
+  std::map<std::string, CSessionEntry> m_sessions;
+  uint64_t m_nUses = 0;
 };
 
 // The page's HTML (exposed for the tests): `run` adds the run list and its script.

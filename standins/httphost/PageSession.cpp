@@ -2,10 +2,10 @@
 
 #include <cstring>
 #include <future>
-#include <map>
 #include <utility>
 
 #include "controls/basic/masks/HostLocale.h"
+#include "controls/basic/upload/UploadControl.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/element/HostObjectHolder.h"
@@ -29,6 +29,7 @@
 #include "standins/host/HostExecutionStub.h"
 #include "standins/host/HostServicesStub.h"
 #include "standins/host/HostStub.h"
+#include "standins/host/HostUploadStore.h"
 #include "standins/host/HostWebServerStub.h"
 
 namespace qz::httphost {
@@ -64,6 +65,14 @@ std::string ValueText(CElement& element, int32_t property) {
   CRefString text;
   if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return {};
   return platform::Utf16ToUtf8(text.GetText());
+}
+
+// The module's error as the host shows it: its message, else its number, else what the
+// refusal itself says (`otherwise`).
+std::string ErrorText(const CXError& error, const char* otherwise = "the module gave no reason") {
+  const std::string text = platform::Utf16ToUtf8(error.GetMessage());
+  if (!text.empty()) return text;
+  return error.GetId() != 0 ? "error " + std::to_string(error.GetId()) : otherwise;
 }
 
 // The demonstration page as its designer made it: one control of every built kind.
@@ -141,27 +150,31 @@ bool CharsetFromName(const std::string& name, ECharset& charset) {
   return true;
 }
 
-// What lives on the session's thread: the stand-in host's control surfaces, the
-// page's description and the open page of each charset.
-struct CPageSession::CModule {
-  explicit CModule(const std::string& libraryDirectory)
-      : host(libraryDirectory), web(host.Handle()), execution(host.Handle()), services(host.Handle()) {}
+// What every session shares: the stand-in host's control surfaces, the Unicode locale
+// and the page's description. Made and attached once, read-only while sessions run.
+struct CPageModule::CShared {
+  explicit CShared(const std::string& libraryDirectory)
+      : host(libraryDirectory),
+        web(host.Handle()),
+        execution(host.Handle()),
+        services(host.Handle()),
+        uploads(host.Handle()) {}
 
   standin::HostStubClient host;
   standin::HostWebClient web;
   standin::HostExecutionClient execution;
   standin::HostServicesClient services;
+  standin::HostUploadClient uploads;
   bool attached = false;
   void* unicodeLocale = nullptr;
   CByteBuffer description;
-  std::map<ECharset, CPage*> pages;
 
   bool Attach(std::string& error) {
     if (!host.IsLoaded()) {
       error = "cannot load the stand-in host libqzhostrt.so";
       return false;
     }
-    if (!web.IsLoaded() || !execution.IsLoaded() || !services.IsLoaded()) {
+    if (!web.IsLoaded() || !execution.IsLoaded() || !services.IsLoaded() || !uploads.IsLoaded()) {
       error = "cannot bind the stand-in web server";
       return false;
     }
@@ -198,9 +211,6 @@ struct CPageSession::CModule {
   }
 
   void Detach() {
-    for (auto& [charset, page] : pages) Close(page);
-    pages.clear();
-    services.SetLocale(nullptr);
     if (unicodeLocale) static_cast<IHostLocale*>(unicodeLocale)->Release();
     unicodeLocale = nullptr;
     if (attached) {
@@ -209,40 +219,54 @@ struct CPageSession::CModule {
     }
     attached = false;
   }
+};
 
-  void Close(CPage* page) {
+CPageModule::CPageModule(const std::string& libraryDirectory) {
+  platform::SetModuleDirectory(libraryDirectory);
+  m_pShared = std::make_unique<CShared>(libraryDirectory);
+  m_bReady = m_pShared->Attach(m_sError);
+}
+
+CPageModule::~CPageModule() { m_pShared->Detach(); }
+
+// What lives on the session's thread: its open page.
+struct CPageSession::CState {
+  CState(CPageModule::CShared& shared, ECharset charset) : m(shared), charset(charset) {}
+  CPageModule::CShared& m;
+  const ECharset charset;
+  CPage* page = nullptr;
+
+  ~CState() { Close(); }
+
+  void Close() {
     if (!page) return;
     page->GetContextHolder()->Detach(false, false);
     page->Release();
+    page = nullptr;
   }
 
-  // The page of the charset loaded from the description, opened for requests.
-  CPage* Load(ECharset charset) {
-    CPage*& slot = pages[charset];
-    Close(slot);
-    slot = nullptr;
-    auto* page = new CPage(nullptr, 0);
-    page->AfterCreate();
+  // The page loaded from the description, opened for requests.
+  CPage* Load() {
+    Close();
+    auto* loaded = new CPage(nullptr, 0);
+    loaded->AfterCreate();
     try {
-      page->LoadFromBuffer(description.GetData(), static_cast<size_t>(description.GetSize()), false, nullptr);
+      loaded->LoadFromBuffer(m.description.GetData(), static_cast<size_t>(m.description.GetSize()), false, nullptr);
     } catch (const CXError&) {
-      page->Release();
+      loaded->Release();
       return nullptr;
     }
-    page->Open(nullptr);
-    page->GetContextHolder()->Attach(execution.Object(), page);
-    slot = page;
+    loaded->Open(nullptr);
+    loaded->GetContextHolder()->Attach(m.execution.Object(), loaded);
+    page = loaded;
     return page;
   }
 
-  // The host's locale for the charset's page: a page whose locale names Unicode answers
-  // in UTF-8, the default locale in code page 1252.
-  void UseLocale(ECharset charset) { services.SetLocale(charset == ECharset::kUtf8 ? unicodeLocale : nullptr); }
-
-  std::vector<CControlView> Controls(CPage& page) {
+  std::vector<CControlView> Controls() {
     std::vector<CControlView> views;
-    for (int32_t i = 0; i < page.GetChildCount(); ++i) {
-      CElement* child = page.GetChild(i);
+    if (!page) return views;
+    for (int32_t i = 0; i < page->GetChildCount(); ++i) {
+      CElement* child = page->GetChild(i);
       const CDesignedControl* design = DesignOf(*child);
       if (!design) continue;
       views.push_back(
@@ -263,7 +287,7 @@ struct CPageSession::CModule {
       CXError error;
       left = handler->ParsePostedValue(value.c_str(), &error);
       handler->Release();
-      if (error.GetId() != 0) return platform::Utf16ToUtf8(error.GetMessage());
+      if (error.GetId() != 0) return ErrorText(error);
     }
     if (!left) return {};
     if (GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), property, Text(left)) == 0) {
@@ -272,10 +296,28 @@ struct CPageSession::CModule {
     return {};
   }
 
+  // The files of an upload control, handed over as the browser's last part arrived.
+  std::string Upload(CElement& element, void* request, const std::vector<CPostedFile>& files) {
+    for (const CPostedFile& file : files) {
+      if (!m.uploads.AddFile(request, platform::Utf8ToUtf16(file.sClientName).c_str(), file.sBytes)) {
+        return "the host could not keep the file " + file.sClientName;
+      }
+    }
+    CIfacePtr<CElementFacade> facade(element.GetFacade());
+    auto* handler = facade ? static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler()) : nullptr;
+    if (!handler) return "the control takes no files";
+    CXError error;
+    const int32_t answer = handler->HandlePosted(kUploadEventFinished, nullptr, &error);
+    handler->Release();
+    if (error.GetId() != 0) return ErrorText(error);
+    if (answer != 0) return "the control refused the files";
+    return {};
+  }
+
   // The page's code after a post: the read-back static shows, as text, what the posted
   // control holds now (its shown property read back from the module).
-  void ReadBack(CPage& page, CElement& posted, int32_t property) {
-    CElement* shown = page.FindElementByName(kReadBackAlias, false);
+  void ReadBack(CElement& posted, int32_t property) {
+    CElement* shown = page->FindElementByName(kReadBackAlias, false);
     if (!shown || shown == &posted) return;
     CIfacePtr<CElementFacade> facade(shown->GetFacade());
     if (!facade) return;
@@ -283,48 +325,47 @@ struct CPageSession::CModule {
                                                                    Text(ValueText(posted, property).c_str()));
   }
 
-  CPostResult Post(ECharset charset, const std::string& alias, const std::string& value, const std::string& json) {
+  CPostResult Post(const CPostedRequest& posted) {
     CPostResult result;
-    UseLocale(charset);
-    CPage* page = pages[charset];
-    if (!page) page = Load(charset);
-    if (!page) {
+    if (!page && !Load()) {
       result.nHostStatus = 503;
       result.sHostText = "The page could not be loaded from its description.";
       return result;
     }
     CElement* element = nullptr;
     const CDesignedControl* design = nullptr;
-    if (!alias.empty()) {
-      element = page->FindElementByName(alias.c_str(), false);
+    if (!posted.sAlias.empty()) {
+      element = page->FindElementByName(posted.sAlias.c_str(), false);
       design = element ? DesignOf(*element) : nullptr;
       if (!design) {
         result.nHostStatus = 404;
-        result.sHostText = "No control of the page is named " + alias + ".";
+        result.sHostText = "No control of the page is named " + posted.sAlias + ".";
         return result;
       }
     }
-    void* request = web.NewRequest();
-    web.SetThreadRequest(request);
-    web.SetAnswer(request, "GetRequestKind", kAjaxRequest);
-    web.SetAnswer(request, "IsUtf8Answer", charset == ECharset::kUtf8 ? 1 : 0);
-    if (element) web.SetParameter(request, alias.c_str(), value.c_str());
+    void* request = m.web.NewRequest();
+    m.web.SetThreadRequest(request);
+    m.web.SetAnswer(request, "GetRequestKind", kAjaxRequest);
+    m.web.SetAnswer(request, "IsUtf8Answer", charset == ECharset::kUtf8 ? 1 : 0);
+    if (element && posted.tabFiles.empty()) m.web.SetParameter(request, posted.sAlias.c_str(), posted.sValue.c_str());
     page->BeginRequestTracking();
     std::string refused;
     if (element) {
-      refused = Apply(*element, design->nShown, value);
-      if (!refused.empty()) refused = "The module refused the value of " + alias + ": " + refused;
+      refused = posted.tabFiles.empty() ? Apply(*element, design->nShown, posted.sValue)
+                                        : Upload(*element, request, posted.tabFiles);
+      if (!refused.empty()) refused = "The module refused the value of " + posted.sAlias + ": " + refused;
     }
-    if (refused.empty() && !json.empty()) {
+    if (refused.empty() && !posted.sJson.empty()) {
       CXError error;
-      if (page->ApplyPostedJson(json.c_str(), nullptr, &error) != 1) {
-        refused = "The module refused the JSON state: " + platform::Utf16ToUtf8(error.GetMessage());
+      if (page->ApplyPostedJson(posted.sJson.c_str(), nullptr, &error) != 1) {
+        refused = "The module refused the JSON state: " +
+                  ErrorText(error, "it is no JSON object whose members name the page's controls");
       }
     }
     if (refused.empty()) {
-      if (element) ReadBack(*page, *element, design->nShown);
+      if (element && posted.tabFiles.empty()) ReadBack(*element, design->nShown);
       (void)page->WriteRequestAnswer(1, nullptr, nullptr, nullptr);
-      for (const auto& answer : web.Answers(request)) {
+      for (const auto& answer : m.web.Answers(request)) {
         result.tabAnswers.push_back({answer.nStatus, answer.sContentType, answer.sBody});
       }
     } else {
@@ -333,25 +374,28 @@ struct CPageSession::CModule {
       result.nHostStatus = 500;
       result.sHostText = refused;
     }
-    web.SetThreadRequest(nullptr);
-    web.FreeRequest(request);
+    m.web.SetThreadRequest(nullptr);
+    m.web.FreeRequest(request);
     return result;
   }
 };
 
-CPageSession::CPageSession(const std::string& libraryDirectory) {
+CPageSession::CPageSession(CPageModule& module, ECharset charset) : m_module(module), m_eCharset(charset) {
   m_thread = std::thread([this] { Loop(); });
   Run([&] {
-    platform::SetModuleDirectory(libraryDirectory);
-    m_pModule = std::make_unique<CModule>(libraryDirectory);
-    m_bReady = m_pModule->Attach(m_sError);
+    // The locale service answers this thread's pages with the charset's locale.
+    if (m_module.m_bReady) {
+      m_module.m_pShared->services.SetThreadLocale(charset == ECharset::kUtf8 ? m_module.m_pShared->unicodeLocale
+                                                                              : nullptr);
+    }
+    m_pState = std::make_unique<CState>(*m_module.m_pShared, charset);
   });
 }
 
 CPageSession::~CPageSession() {
   Run([&] {
-    if (m_pModule) m_pModule->Detach();
-    m_pModule.reset();
+    m_pState.reset();
+    if (m_module.m_bReady) m_module.m_pShared->services.SetThreadLocale(nullptr);
   });
   {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -387,26 +431,31 @@ void CPageSession::Loop() {
   }
 }
 
-std::vector<CControlView> CPageSession::LoadPage(ECharset charset) {
+std::vector<CControlView> CPageSession::LoadPage() {
   std::vector<CControlView> views;
   Run([&] {
-    if (!m_bReady) return;
-    m_pModule->UseLocale(charset);
-    if (CPage* page = m_pModule->Load(charset)) views = m_pModule->Controls(*page);
+    if (m_module.m_bReady && m_pState->Load()) views = m_pState->Controls();
   });
   return views;
 }
 
-CPostResult CPageSession::Post(ECharset charset, const std::string& alias, const std::string& value,
-                               const std::string& json) {
+std::vector<CControlView> CPageSession::Controls() {
+  std::vector<CControlView> views;
+  Run([&] {
+    if (m_module.m_bReady && (m_pState->page || m_pState->Load())) views = m_pState->Controls();
+  });
+  return views;
+}
+
+CPostResult CPageSession::Post(const CPostedRequest& request) {
   CPostResult result;
   Run([&] {
-    if (!m_bReady) {
+    if (!m_module.m_bReady) {
       result.nHostStatus = 503;
-      result.sHostText = "The module is not attached: " + m_sError;
+      result.sHostText = "The module is not attached: " + m_module.m_sError;
       return;
     }
-    result = m_pModule->Post(charset, alias, value, json);
+    result = m_pState->Post(request);
   });
   return result;
 }

@@ -1,13 +1,13 @@
 #pragma once
-// The module side of the stand-in HTTP host: the page engine attached through the
-// module's exports with the stand-in host runtime, one demonstration page made of one
-// control of every built kind, loaded from its saved description, and the request
-// road of a posted value: the value reaches its control as the host hands it over, the
-// page tracks its changes and writes its AJAX answer through the web-server service.
-// The answer is taken from the service exactly as the module sent it.
-//
-// Every call runs on the session's own thread, one at a time: the module is attached,
-// used and detached there, so the HTTP server's threads never touch a page directly.
+// The module side of the stand-in HTTP host. `CPageModule` attaches the page engine
+// through the module's exports with the stand-in host runtime and makes the
+// demonstration page's description once (one control of every built kind, saved as its
+// designer saved it). A `CPageSession` is one visitor's page of one answer charset,
+// loaded from that description, on a thread of its own: the request road of a post runs
+// there (the posted value reaches its control as the host hands it over, the page tracks
+// its changes and writes its AJAX answer through the web-server service, which is taken
+// exactly as the module sent it). Sessions run at the same time, each page on its own
+// thread; the HTTP server's threads never touch a page directly.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -47,42 +47,83 @@ struct CControlView {
   std::string sShown;
 };
 
+// A file posted with a request (a part of a multipart form).
+struct CPostedFile {
+  std::string sClientName;  // UTF-8
+  std::string sBytes;
+};
+
+// What one post hands the page, in this order: a posted value of one control (none when
+// the alias is empty) or the files of an upload control, then the page's JSON state
+// (none when empty).
+struct CPostedRequest {
+  std::string sAlias;
+  std::string sValue;
+  std::string sJson;
+  std::vector<CPostedFile> tabFiles;
+};
+
 // What a post gave: the module's answers (normally one), or the host's own refusal
-// (an unknown control: status 404 and a plain text).
+// (an unknown control: status 404 and a plain text; a value or state the module
+// refused: 500 and the module's error text).
 struct CPostResult {
   std::vector<CModuleAnswer> tabAnswers;
   int32_t nHostStatus = 0;  // 0 when the module answered
   std::string sHostText;
 };
 
-class CPageSession {
+class CPageSession;
+
+class CPageModule {
  public:
   // Attaches the module with the stand-in host of `libraryDirectory` (the folder of
-  // libqzhostrt.so and the modules). On failure `error` says why and IsReady is false.
-  explicit CPageSession(const std::string& libraryDirectory);
-  ~CPageSession();
-  CPageSession(const CPageSession&) = delete;
-  CPageSession& operator=(const CPageSession&) = delete;
+  // libqzhostrt.so and the modules). On failure Error() says why and IsReady is false.
+  explicit CPageModule(const std::string& libraryDirectory);
+  // Detaches the module: every session must be gone.
+  ~CPageModule();
+  CPageModule(const CPageModule&) = delete;
+  CPageModule& operator=(const CPageModule&) = delete;
 
   bool IsReady() const { return m_bReady; }
   const std::string& Error() const { return m_sError; }
 
-  // Loads the page of the charset afresh from its description and answers its controls.
-  std::vector<CControlView> LoadPage(ECharset charset);
-  // Hands the posted value to the control of that alias (none when the alias is empty)
-  // and then the posted JSON state (none when empty) to the charset's page (loaded from
-  // its description first when it is not open yet) and answers what was sent.
-  CPostResult Post(ECharset charset, const std::string& alias, const std::string& value, const std::string& json = {});
+ private:
+  friend class CPageSession;
+  struct CShared;
+  std::unique_ptr<CShared> m_pShared;
+  bool m_bReady = false;
+  std::string m_sError;
+};
+
+class CPageSession {
+ public:
+  // A session of the charset with no page open yet; its thread starts here.
+  CPageSession(CPageModule& module, ECharset charset);
+  // Closes the page and ends the thread.
+  ~CPageSession();
+  CPageSession(const CPageSession&) = delete;
+  CPageSession& operator=(const CPageSession&) = delete;
+
+  ECharset Charset() const { return m_eCharset; }
+
+  // Loads the page afresh from its description and answers its controls (empty when the
+  // module is not attached or the page cannot be loaded).
+  std::vector<CControlView> LoadPage();
+  // The controls of the open page (the page is loaded first when none is open).
+  std::vector<CControlView> Controls();
+  // Hands the request to the page (loaded first when none is open) and answers what was
+  // sent.
+  CPostResult Post(const CPostedRequest& request);
 
  private:
-  struct CModule;
+  struct CState;
   // Runs the job on the session's thread and waits for it.
   void Run(const std::function<void()>& job);
   void Loop();
 
-  std::unique_ptr<CModule> m_pModule;
-  bool m_bReady = false;
-  std::string m_sError;
+  CPageModule& m_module;
+  const ECharset m_eCharset;
+  std::unique_ptr<CState> m_pState;
 
   std::mutex m_lock;
   std::condition_variable m_wake;

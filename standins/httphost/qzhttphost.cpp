@@ -38,12 +38,12 @@ int main(int argc, char** argv) {
   sigaddset(&stops, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 
-  qz::httphost::CPageSession session(qzdemo::LibraryDirectory());
-  if (!session.IsReady()) {
-    std::fprintf(stderr, "qzhttphost: %s\n", session.Error().c_str());
+  qz::httphost::CPageModule module(qzdemo::LibraryDirectory());
+  if (!module.IsReady()) {
+    std::fprintf(stderr, "qzhttphost: %s\n", module.Error().c_str());
     return 1;
   }
-  qz::httphost::CHttpHost host(session);
+  qz::httphost::CHttpHost host(module);
   if (!host.Start(port)) {
     std::fprintf(stderr, "qzhttphost: cannot listen on 127.0.0.1:%d\n", port);
     return 1;

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <mutex>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -185,9 +186,13 @@ class BrowserTest : public ::testing::Test {
   static void SetUpTestSuite() {
     s_browser = FindBrowser();
     if (s_browser.empty()) return;
-    s_session = new CPageSession(qzdemo::LibraryDirectory());
-    s_host = new CHttpHost(*s_session);
-    if (!s_session->IsReady() || !s_host->Start(0)) return;
+    s_module = new CPageModule(qzdemo::LibraryDirectory());
+    s_host = new CHttpHost(*s_module);
+    s_host->SetObserver([](const CServedPost& post) {
+      std::lock_guard<std::mutex> guard(s_lock);
+      s_served.push_back(post);
+    });
+    if (!s_module->IsReady() || !s_host->Start(0)) return;
     s_host->SetRunPosts(kPosts);
     std::map<ECharset, std::future<CBrowserRun>> runs;
     for (ECharset charset : {ECharset::kUtf8, ECharset::kLatin1}) {
@@ -203,24 +208,28 @@ class BrowserTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     delete s_host;
-    delete s_session;
+    delete s_module;
     s_host = nullptr;
-    s_session = nullptr;
+    s_module = nullptr;
   }
   void SetUp() override {
     if (s_browser.empty())
       GTEST_SKIP() << "no headless browser (chromium) on this machine: scripts/setup.sh installs it";
-    ASSERT_TRUE(s_session->IsReady()) << s_session->Error();
+    ASSERT_TRUE(s_module->IsReady()) << s_module->Error();
     ASSERT_NE(s_host->Port(), 0);
   }
 
   static std::string s_browser;
-  static CPageSession* s_session;
+  static CPageModule* s_module;
   static CHttpHost* s_host;
   static std::map<ECharset, CBrowserRun> s_runs;
+  static std::mutex s_lock;
+  static std::vector<CServedPost> s_served;
 };
 std::string BrowserTest::s_browser;
-CPageSession* BrowserTest::s_session = nullptr;
+std::mutex BrowserTest::s_lock;
+std::vector<CServedPost> BrowserTest::s_served;
+CPageModule* BrowserTest::s_module = nullptr;
 CHttpHost* BrowserTest::s_host = nullptr;
 std::map<ECharset, CBrowserRun> BrowserTest::s_runs;
 
@@ -233,14 +242,14 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
 
   // Every post reached the module and was answered with its XML in the charset.
   std::vector<CServedPost> served;
-  for (CServedPost& post : s_host->ServedPosts()) {
+  for (CServedPost& post : std::vector<CServedPost>(s_served)) {
     if (post.eCharset == charset) served.push_back(std::move(post));
   }
   ASSERT_EQ(served.size(), kPosts.size()) << dom;
   std::vector<CModuleAnswer> answers;
   for (const CServedPost& post : served) {
     ASSERT_EQ(post.oResult.nHostStatus, 0) << post.oResult.sHostText;
-    ASSERT_EQ(post.oResult.tabAnswers.size(), 1u) << post.sAlias;
+    ASSERT_EQ(post.oResult.tabAnswers.size(), 1u) << post.oRequest.sAlias;
     answers.push_back(post.oResult.tabAnswers.front());
     EXPECT_EQ(answers.back().sContentType,
               charset == ECharset::kUtf8 ? "text/xml; charset=utf-8" : "text/xml; charset=ISO-8859-1");
@@ -249,7 +258,7 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
   // The list answers its selection as a statement on its options (0-based), which the
   // client script does not run: the answer itself must select the second row.
   for (size_t i = 0; i < served.size(); ++i) {
-    if (served[i].sAlias == "SEL_Pays") {
+    if (served[i].oRequest.sAlias == "SEL_Pays") {
       EXPECT_NE(answers[i].sBody.find("<JS>.options[1].selected=true</JS>"), std::string::npos) << answers[i].sBody;
     }
   }

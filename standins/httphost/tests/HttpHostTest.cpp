@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo/DemoSupport.h"
@@ -27,13 +30,10 @@ struct CRawAnswer {
   std::string sBody;
 };
 
-// Sends the bytes to 127.0.0.1:port on a new connection and reads until the server
-// closes it (each connection serves one request; a request whose body never comes ends
-// with the server's read time limit).
-CRawAnswer Exchange(int port, const std::string& request, const char* address = "127.0.0.1") {
-  CRawAnswer answer;
+// A connection to 127.0.0.1:port (-1 when it cannot be made).
+int Connect(int port, const char* address = "127.0.0.1") {
   const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (socket < 0) return answer;
+  if (socket < 0) return -1;
   timeval timeout{10, 0};
   setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   sockaddr_in target{};
@@ -42,23 +42,52 @@ CRawAnswer Exchange(int port, const std::string& request, const char* address = 
   inet_pton(AF_INET, address, &target.sin_addr);
   if (connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
     close(socket);
-    answer.nStatus = -1;
-    return answer;
+    return -1;
   }
+  return socket;
+}
+
+void Send(int socket, const std::string& bytes) {
   // The server may close before it has read everything (a refused body): no SIGPIPE.
-  for (size_t sent = 0; sent < request.size();) {
-    const ssize_t n = send(socket, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+  for (size_t sent = 0; sent < bytes.size();) {
+    const ssize_t n = send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) break;
     sent += static_cast<size_t>(n);
   }
+}
+
+// Reads one answer from the connection: its head, then its body by its Content-Length
+// (or until the server closes the connection).
+CRawAnswer Receive(int socket) {
+  CRawAnswer answer;
   std::string raw;
   char buffer[4096];
-  for (ssize_t n; (n = recv(socket, buffer, sizeof buffer, 0)) > 0;) raw.append(buffer, static_cast<size_t>(n));
-  close(socket);
+  size_t split = std::string::npos;
+  size_t want = std::string::npos;
+  for (;;) {
+    if (split == std::string::npos && (split = raw.find("\r\n\r\n")) != std::string::npos) {
+      const size_t length = raw.find("Content-Length: ");
+      if (length != std::string::npos && length < split) want = split + 4 + std::stoul(raw.substr(length + 16));
+    }
+    if (want != std::string::npos && raw.size() >= want) break;
+    const ssize_t n = recv(socket, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    raw.append(buffer, static_cast<size_t>(n));
+  }
   if (raw.rfind("HTTP/1.1 ", 0) == 0) answer.nStatus = std::atoi(raw.c_str() + 9);
-  const size_t split = raw.find("\r\n\r\n");
+  split = raw.find("\r\n\r\n");
   answer.sHeaders = raw.substr(0, split);
-  if (split != std::string::npos) answer.sBody = raw.substr(split + 4);
+  if (split != std::string::npos) answer.sBody = raw.substr(split + 4, want == std::string::npos ? want : want - split - 4);
+  return answer;
+}
+
+// Sends the bytes on a new connection and reads one answer.
+CRawAnswer Exchange(int port, const std::string& request, const char* address = "127.0.0.1") {
+  const int socket = Connect(port, address);
+  if (socket < 0) return CRawAnswer{-1, {}, {}};
+  Send(socket, request);
+  CRawAnswer answer = Receive(socket);
+  close(socket);
   return answer;
 }
 
@@ -70,25 +99,38 @@ std::string FormPost(const std::string& path, const std::string& form) {
 class HttpHostTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_session = new CPageSession(qzdemo::LibraryDirectory());
-    s_host = new CHttpHost(*s_session);
-    s_started = s_session->IsReady() && s_host->Start(0);
+    s_module = new CPageModule(qzdemo::LibraryDirectory());
+    s_host = new CHttpHost(*s_module, kLimits);
+    s_host->SetObserver([](const CServedPost& post) {
+      std::lock_guard<std::mutex> guard(s_lock);
+      s_served.push_back(post);
+    });
+    s_started = s_module->IsReady() && s_host->Start(0);
   }
   static void TearDownTestSuite() {
     delete s_host;
-    delete s_session;
+    delete s_module;
   }
-  void SetUp() override { ASSERT_TRUE(s_started) << s_session->Error(); }
+  void SetUp() override { ASSERT_TRUE(s_started) << s_module->Error(); }
   static int Port() { return s_host->Port(); }
-  static size_t Served() { return s_host->ServedPosts().size(); }
+  static std::vector<CServedPost> ServedPosts() {
+    std::lock_guard<std::mutex> guard(s_lock);
+    return s_served;
+  }
+  static size_t Served() { return ServedPosts().size(); }
 
-  static CPageSession* s_session;
+  static constexpr CHostLimits kLimits{4, 8, 1};
+  static CPageModule* s_module;
   static CHttpHost* s_host;
   static bool s_started;
+  static std::mutex s_lock;
+  static std::vector<CServedPost> s_served;
 };
-CPageSession* HttpHostTest::s_session = nullptr;
+CPageModule* HttpHostTest::s_module = nullptr;
 CHttpHost* HttpHostTest::s_host = nullptr;
 bool HttpHostTest::s_started = false;
+std::mutex HttpHostTest::s_lock;
+std::vector<CServedPost> HttpHostTest::s_served;
 
 TEST_F(HttpHostTest, ThePostsAnswerTheModulesBytesWithItsContentTypeInBothCharsets) {
   const struct {
@@ -115,7 +157,7 @@ TEST_F(HttpHostTest, ThePostsAnswerTheModulesBytesWithItsContentTypeInBothCharse
         << answer.sHeaders;
     EXPECT_EQ(answer.sBody, c.body);
     // What left is what the module sent through the web-server service.
-    const std::vector<CServedPost> served = s_host->ServedPosts();
+    const std::vector<CServedPost> served = ServedPosts();
     ASSERT_EQ(served.size(), before + 1);
     ASSERT_EQ(served.back().oResult.tabAnswers.size(), 1u);
     EXPECT_EQ(served.back().oResult.tabAnswers.front().sBody, answer.sBody);
@@ -158,9 +200,9 @@ TEST_F(HttpHostTest, BadRequestsAreRefusedAndNeverReachTheModule) {
     EXPECT_EQ(answer.nStatus, c.status) << c.what << "\n" << answer.sHeaders;
   }
   // Only the unknown control was handed to the session (which found no control).
-  const std::vector<CServedPost> served = s_host->ServedPosts();
+  const std::vector<CServedPost> served = ServedPosts();
   ASSERT_EQ(served.size(), before + 1);
-  EXPECT_EQ(served.back().sAlias, "NOPE");
+  EXPECT_EQ(served.back().oRequest.sAlias, "NOPE");
   EXPECT_TRUE(served.back().oResult.tabAnswers.empty());
   // The host still serves.
   EXPECT_EQ(Exchange(Port(), "GET /page/utf-8 HTTP/1.1\r\nHost: h\r\n\r\n").nStatus, 200);
@@ -174,8 +216,98 @@ TEST_F(HttpHostTest, APostedJsonStateReachesThePageAndItsRefusalTheBrowser) {
   // A state the page cannot read: the module's error, as the host shows it.
   answer = Exchange(Port(), FormPost("/ajax/utf-8", "alias=LIB_Titre&value=a&json=%7B%22LIB_Lu%22%3A"));
   EXPECT_EQ(answer.nStatus, 500);
-  EXPECT_EQ(answer.sBody.rfind("The module refused the JSON state: ", 0), 0u) << answer.sBody;
+  EXPECT_EQ(answer.sBody, "The module refused the JSON state: it is no JSON object whose members name the page's "
+                          "controls\n");
   EXPECT_NE(answer.sHeaders.find("Content-Type: text/plain; charset=utf-8"), std::string::npos);
+}
+
+// The session cookie an answer sets (empty: none).
+std::string CookieOf(const CRawAnswer& answer) {
+  const size_t at = answer.sHeaders.find("Set-Cookie: qzsession=");
+  return at == std::string::npos ? std::string() : answer.sHeaders.substr(at + 12, 42);
+}
+
+std::string WithCookie(std::string request, const std::string& cookie) {
+  return request.insert(request.find("\r\n") + 2, "Cookie: " + cookie + "\r\n");
+}
+
+TEST_F(HttpHostTest, OneConnectionCarriesSeveralRequestsOfOneSession) {
+  const int socket = Connect(Port());
+  ASSERT_GE(socket, 0);
+  Send(socket, "GET /page/utf-8 HTTP/1.1\r\nHost: h\r\n\r\n");
+  const CRawAnswer page = Receive(socket);
+  ASSERT_EQ(page.nStatus, 200);
+  const std::string cookie = CookieOf(page);
+  ASSERT_EQ(cookie.size(), 42u) << page.sHeaders;
+  // A form over the server's own 8 KB form limit, below the host's 64 KB.
+  const std::string value(40000, 'v');
+  for (int i = 0; i < 3; ++i) {
+    Send(socket, WithCookie(FormPost("/ajax/utf-8", "alias=LIB_Titre&value=" + value + std::to_string(i)), cookie));
+    const CRawAnswer answer = Receive(socket);
+    ASSERT_EQ(answer.nStatus, 200) << answer.sHeaders << answer.sBody.substr(0, 200);
+    EXPECT_NE(answer.sBody.find(value + std::to_string(i) + "</PROP>"), std::string::npos);
+    EXPECT_EQ(CookieOf(answer), "") << "the session of the cookie serves the post";
+  }
+  close(socket);
+}
+
+TEST_F(HttpHostTest, SessionsKeepTheirOwnPagesAndTheirNumberIsBounded) {
+  // Two visitors post at the same time, each to a page of its own.
+  const size_t kVisitors = kLimits.nMaxSessions;
+  std::vector<std::string> cookies;
+  for (size_t i = 0; i < kVisitors; ++i) {
+    cookies.push_back(CookieOf(Exchange(Port(), "GET /page/iso-8859-1 HTTP/1.1\r\nHost: h\r\n\r\n")));
+    ASSERT_FALSE(cookies.back().empty());
+  }
+  std::vector<std::thread> visitors;
+  std::vector<std::string> answers(kVisitors);
+  for (size_t i = 0; i < kVisitors; ++i) {
+    visitors.emplace_back([&, i] {
+      for (int n = 0; n < 20; ++n) {
+        answers[i] = Exchange(Port(), WithCookie(FormPost("/ajax/iso-8859-1", "alias=SAI_Nom&value=visitor" +
+                                                                                 std::to_string(i)),
+                                                 cookies[i]))
+                         .sBody;
+      }
+    });
+  }
+  for (std::thread& visitor : visitors) visitor.join();
+  for (size_t i = 0; i < kVisitors; ++i) {
+    EXPECT_NE(answers[i].find(">visitor" + std::to_string(i) + "</PROP>"), std::string::npos) << answers[i];
+  }
+  // Each page kept its own visitor's value: the read-back static answers it alone.
+  const CRawAnswer first =
+      Exchange(Port(), WithCookie(FormPost("/ajax/iso-8859-1", "alias=LIB_Titre&value=t"), cookies[0]));
+  EXPECT_EQ(CookieOf(first), "");
+  // More visitors than the bound: the host keeps at most its number of sessions.
+  for (size_t i = 0; i < 3 * kLimits.nMaxSessions; ++i) {
+    EXPECT_EQ(Exchange(Port(), "GET /page/utf-8 HTTP/1.1\r\nHost: h\r\n\r\n").nStatus, 200);
+  }
+  EXPECT_LE(s_host->SessionCount(), kLimits.nMaxSessions);
+  // The session used longest ago went: its cookie opens a new one.
+  EXPECT_FALSE(CookieOf(Exchange(Port(), WithCookie(FormPost("/ajax/iso-8859-1", "alias=LIB_Titre&value=t"),
+                                                    cookies[0])))
+                   .empty());
+}
+
+TEST_F(HttpHostTest, HalfSentRequestsHoldOthersBackNoLongerThanTheIdleLimit) {
+  // More half-sent requests than the pool has threads.
+  std::vector<int> stalled;
+  for (size_t i = 0; i < kLimits.nMaxConnections + 4; ++i) {
+    const int socket = Connect(Port());
+    ASSERT_GE(socket, 0);
+    Send(socket, i % 2 ? "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Length: 100\r\n\r\nalias=" : "GET /pa");
+    stalled.push_back(socket);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Exchange(Port(), "GET / HTTP/1.1\r\nHost: h\r\n\r\n").nStatus, 200);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(waited, std::chrono::seconds(kLimits.nIdleSeconds) + std::chrono::milliseconds(1500));
+  // The stalled connections were closed by the server.
+  for (int socket : stalled) {
+    EXPECT_LE(Receive(socket).nStatus, 408);
+    close(socket);
+  }
 }
 
 TEST_F(HttpHostTest, ItListensOnTheLoopbackAddressOnly) {
