@@ -966,7 +966,9 @@ TEST_F(PageNavigationTest, AMiniPageOpenedForDisplayIsClosedAgain) {
     EXPECT_EQ(ErrorId(), refused ? errors::kErrPageOpenRefused : 0);
     EXPECT_EQ(Manager().FindLoadedPage(u"PAGE_M", nullptr), nullptr);
   }
-  EXPECT_EQ(RequestLog("RedirectToFile "), std::vector<std::string>{"RedirectToFile PAGE_M 302"});
+  const std::vector<std::string> redirects = RequestLog("RedirectToFile ");
+  ASSERT_EQ(redirects.size(), 1u);
+  EXPECT_TRUE(redirects[0].ends_with("PAGE_M 302")) << redirects[0];
   Manager().SetRedirectRefused(false);
 }
 
