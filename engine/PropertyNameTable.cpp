@@ -30,8 +30,8 @@ struct CNarrowName {
 
 constexpr const char16_t* ListName(int32_t property) {
   const char16_t* wide = nullptr;
-#define QZ_LIST_NAME(P, TYPE, FLAGS, NAME) \
-  if (property == (P)) wide = NAME;
+#define QZ_LIST_NAME(P, NAME, TYPE, FLAGS, LIST_NAME) \
+  if (property == (P)) wide = LIST_NAME;
   QZ_PROPERTY_LIST(QZ_LIST_NAME, QZ_LIST_NAME)
 #undef QZ_LIST_NAME
   return wide;

@@ -16,7 +16,6 @@ namespace qz {
 
 namespace {
 
-constexpr int32_t kPropCollapsed = 72;
 constexpr int32_t kLegacyCommonVersion = 1002;
 constexpr int32_t kLegacyVisibleVersion = 1003;
 

@@ -32,8 +32,6 @@ namespace qz {
 namespace {
 
 constexpr char16_t kEsc = u'\x1b';
-constexpr int32_t kPropImage = 34;
-constexpr int32_t kPropDisplayKind = 73;
 constexpr int32_t kPropStyleMode = 114;
 constexpr int32_t kTypeCodeTab = 44;
 constexpr int32_t kRowColourEvent = 11;  // the row site's event kind of the row colour

@@ -269,10 +269,10 @@ struct CElementAccessorTable {
   ElementSetter setters[kPropertyNumberCount] = {};
   ElementGetter getters[kPropertyNumberCount] = {};
   constexpr CElementAccessorTable() {
-#define QZ_TABLE_ROW(P, TYPE, FLAGS, NAME)          \
+#define QZ_TABLE_ROW(P, NAME, TYPE, FLAGS, LIST_NAME)          \
   setters[P] = &CPropertyAccessors::SetProperty##P; \
   getters[P] = &CPropertyAccessors::GetProperty##P;
-#define QZ_NO_ROW(P, TYPE, FLAGS, NAME)
+#define QZ_NO_ROW(P, NAME, TYPE, FLAGS, LIST_NAME)
     QZ_PROPERTY_LIST(QZ_TABLE_ROW, QZ_NO_ROW)
 #undef QZ_TABLE_ROW
 #undef QZ_NO_ROW

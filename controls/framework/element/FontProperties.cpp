@@ -41,7 +41,7 @@ int32_t FontHeightFromPoints(double points) {
 }
 
 void SetFontProperty(CElement& element, int32_t property, const CValue& value) {
-  if (property == kPropWholeFont) {
+  if (property == kPropFont) {
     void* record = nullptr;
     if (value.GetTypeCode() != kFontValueType || const_cast<CValue&>(value).GetCountedRecord(record) != kValueDone ||
         !record) {
@@ -92,7 +92,7 @@ void GetFontProperty(CElement& element, int32_t property, CValue& result) {
   CRefString size;
   element.GetFont(font, &size, nullptr);
   switch (property) {
-    case kPropWholeFont: {
+    case kPropFont: {
       CFontValue* record = CFontValue::Create();
       record->FromLogFont(font);
       uint32_t colour = CElement::kNoColour;

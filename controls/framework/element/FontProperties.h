@@ -6,15 +6,14 @@
 // throws CXPropNomImplemente from its SetFont or GetFont.
 #include <cstdint>
 
+#include "controls/framework/registry/PropertyList.h"
+
 namespace qz {
 
 class CElement;
 class CValue;
 
-inline constexpr int32_t kPropWholeFont = 46;
-inline constexpr int32_t kPropFontSize = 51;
-
-inline bool IsFontProperty(int32_t property) { return property >= kPropWholeFont && property <= kPropFontSize; }
+inline bool IsFontProperty(int32_t property) { return property >= kPropFont && property <= kPropFontSize; }
 
 // Property 46: a font record becomes the font and its colour (-3: no colour); other
 // values change nothing. 47 to 51: the font read, the one attribute changed, the font

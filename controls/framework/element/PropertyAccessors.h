@@ -18,12 +18,12 @@ class CPropertyAccessors {
   // The default accessor.
   [[noreturn]] static void PropertyNotImplemented() { throw CXPropNomImplemente(); }
 
-#define QZ_DECLARE_ACCESSORS(P, TYPE, FLAGS, NAME)                            \
+#define QZ_DECLARE_ACCESSORS(P, NAME, TYPE, FLAGS, LIST_NAME)                          \
   virtual void SetProperty##P(const CValue& /*value*/) { PropertyNotImplemented(); } \
   virtual void GetProperty##P(CValue& /*result*/) { PropertyNotImplemented(); }
-#define QZ_NO_ACCESSORS(P, TYPE, FLAGS, NAME)
+#define QZ_NO_ACCESSORS(P, NAME, TYPE, FLAGS, LIST_NAME)
   QZ_PROPERTY_LIST(QZ_DECLARE_ACCESSORS, QZ_NO_ACCESSORS)
-  QZ_DECLARE_ACCESSORS(137, 0, 0, nullptr)
+  QZ_DECLARE_ACCESSORS(137, Beyond, 0, 0, nullptr)
 #undef QZ_DECLARE_ACCESSORS
 #undef QZ_NO_ACCESSORS
 

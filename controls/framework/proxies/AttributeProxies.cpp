@@ -16,8 +16,6 @@ namespace {
 constexpr char16_t kProxyPrefix[] = u"ATT_";
 constexpr int32_t kProxyPrefixLength = 4;
 constexpr int32_t kPropTextColour = 10;
-constexpr int32_t kPropBackColour = 11;
-constexpr int32_t kPropHtmlCaption = 96;
 constexpr int32_t kPropBorderColour = 123;
 constexpr int32_t kTableModeOwnsColumns = 2;
 constexpr char16_t kTransparentText[] = u"transparent";

@@ -15,7 +15,7 @@ constexpr CPropertyRow MakeRow(int32_t p, uint32_t declaredType, uint32_t flags)
 
 constexpr std::array<CPropertyRow, kPropertyCount> MakePropertyTable() {
   std::array<CPropertyRow, kPropertyCount> rows{};
-#define QZ_ROW(P, TYPE, FLAGS, NAME) rows[P] = MakeRow(P, TYPE, FLAGS);
+#define QZ_ROW(P, NAME, TYPE, FLAGS, LIST_NAME) rows[P] = MakeRow(P, TYPE, FLAGS);
   QZ_PROPERTY_LIST(QZ_ROW, QZ_ROW)
 #undef QZ_ROW
   return rows;
@@ -254,7 +254,7 @@ static_assert(kKindCodeEnd == int32_t(kCapabilityTypeCount), "a matrix column pe
 
 constexpr std::array<const char16_t*, kPropertyCount> MakeNames() {
   std::array<const char16_t*, kPropertyCount> names{};
-#define QZ_NAME(P, TYPE, FLAGS, NAME) names[P] = NAME;
+#define QZ_NAME(P, NAME, TYPE, FLAGS, LIST_NAME) names[P] = LIST_NAME;
   QZ_PROPERTY_LIST(QZ_NAME, QZ_NAME)
 #undef QZ_NAME
   return names;
@@ -265,7 +265,7 @@ constexpr auto kNames = MakeNames();
 
 // Plain arrays for the C record; the same values as the compile-time tables.
 const CPropertyRow gstPropertyTable[kPropertyCount] = {
-#define QZ_ROW(P, TYPE, FLAGS, NAME) kRows[P],
+#define QZ_ROW(P, NAME, TYPE, FLAGS, LIST_NAME) kRows[P],
     QZ_PROPERTY_LIST(QZ_ROW, QZ_ROW)
 #undef QZ_ROW
 };

@@ -38,7 +38,6 @@ namespace {
 
 constexpr uint16_t kNone = 0xFFFF;
 // The property that sets the source kind.
-constexpr int32_t kPropSourceKind = 67;
 // {property, parent, flag}
 constexpr uint16_t kListPropertyRows[][3] = {
     {12, kNone, 2}, {29, kNone, 2}, {42, kNone, 0}, {15, kNone, 0},  {47, kNone, 3},  {182, 47, 0},   {41, kNone, 0},

@@ -27,7 +27,6 @@ namespace qz {
 namespace cell_attributes {
 
 constexpr uint32_t kPageFlag3 = 0x8;
-constexpr int32_t kPropVisible = 18;
 constexpr int32_t kPropListStored = 63;
 constexpr int32_t kPropListSelection = 30;
 constexpr int32_t kPropRangeLow = 89;
@@ -100,7 +99,7 @@ bool CTableControl::IsValueAttribute(CElement* control, int32_t& kind) {
   if (!control) return false;
   const int32_t type = control->GetTypeCode();
   CElement* owner = control->GetOwner();
-  if (kind == cell_attributes::kPropVisible && owner && owner->GetTypeCode() == kTypeDispPane) return true;
+  if (kind == kPropVisible && owner && owner->GetTypeCode() == kTypeDispPane) return true;
   switch (type) {
     case kTypeEdit: {
       auto* edit = dynamic_cast<CEditControl*>(control);

@@ -19,7 +19,6 @@ namespace cell_table_column_test {
 
 using CellColumnTest = ElementFixture;
 
-constexpr int32_t kPropCaption = 3;
 
 TEST_F(CellColumnTest, PropertiesGoToTheTargetOrTheCellControl) {
   TablePtr table = MakeTable({u"A"});

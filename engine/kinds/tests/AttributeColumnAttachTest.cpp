@@ -37,11 +37,7 @@ namespace attribute_column_attach {
 using Bytes = std::vector<uint8_t>;
 using png_support::Png;
 
-constexpr int32_t kPropValue = 1;
-constexpr int32_t kPropVisible = 18;
 constexpr int32_t kPropListSelection = 30;
-constexpr int32_t kPropImage = 34;
-constexpr int32_t kPropThumbnail = 68;
 
 // The designer's page: a table with one column, and controls whose properties its
 // attribute columns keep per row.
