@@ -162,4 +162,6 @@ int32_t CreateBreak(CElement** out, CElement* parent) {
   return 1;
 }
 
+QZ_KIND_PROPERTY_TABLE(Break, QZ_BREAK_PROPERTIES)
+
 }  // namespace qz

@@ -5,6 +5,7 @@
 // column host for the controls it holds, with itself as the host element.
 #include <cstdint>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/items/BreakPair.h"
 #include "controls/framework/registry/ControlTypeList.h"
@@ -19,6 +20,11 @@ inline constexpr int32_t kBreakVersion = 1003;
 inline constexpr int32_t kBreakOldestVersion = 1001;
 inline constexpr int32_t kBreakNewestVersion = 1100;
 
+// The properties CBreakControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_BREAK_PROPERTIES(X) \
+  X(72, Collapsed, GetSet, 15)
+
 class CBreakControl : public CContainerElement, public IBreakBand, public IBandColumnHost {
  public:
   // The registry makes headers.
@@ -32,8 +38,7 @@ class CBreakControl : public CContainerElement, public IBreakBand, public IBandC
 
   // Collapses (true) or expands, through the table's group states, the group of the
   // table's current row at the band's break; footers refuse it (310170).
-  void SetProperty72(const CValue& value) override;
-  void GetProperty72(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_BREAK_PROPERTIES)
 
   bool IsHeader() const { return m_bHeader != 0; }
   void SetHeader(bool header) { m_bHeader = header ? 1 : 0; }

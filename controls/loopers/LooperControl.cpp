@@ -367,4 +367,6 @@ void CLooperRowElement::SetProperty18(const CValue& value) {
   CTableRowElement::SetProperty18(value);
 }
 
+QZ_KIND_PROPERTY_TABLE(Looper, QZ_LOOPER_PROPERTIES)
+
 }  // namespace qz

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/basic/image/RowBackground.h"
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/tables/column/AttributeColumn.h"
@@ -45,6 +46,14 @@ class CLooperAttributeColumn : public CAttributeColumn {
   // table's own attribute columns.
   CAttributeColumn* AsTableAttributeColumn() override { return GetBreakIndex() >= 0 ? this : nullptr; }
 };
+
+// The properties CLooperControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_LOOPER_PROPERTIES(X)                   \
+  X(20, Binding, GetSet, 0)                       \
+  X(98, FilterOperator, Base, 15)                 \
+  X(100, Columns, GetSet, 15) /* rows per line */ \
+  X(109, AnimationDuration, GetSet, 15)
 
 class CLooperControl : public CTableControl {
  public:
@@ -120,13 +129,8 @@ class CLooperControl : public CTableControl {
   int32_t GetClientMode() const override { return GetBrowserMode() == 0 ? 1 : 2; }
 
   // --- Properties ---
-  void SetProperty100(const CValue& value) override;  // rows per line
-  void GetProperty100(CValue& result) override;
-  void SetProperty109(const CValue& value) override;
-  void GetProperty109(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_LOOPER_PROPERTIES)
   // Not a looper's property.
-  void SetProperty20(const CValue& value) override;
-  void GetProperty20(CValue& result) override;
   int32_t GetProperty109Stored() const { return m_nProperty109; }
   uint32_t GetOptionWord() const { return m_nOptionWord; }
   void SetOptionBit0(bool on) { m_nOptionWord = on ? (m_nOptionWord | 1u) : (m_nOptionWord & ~1u); }

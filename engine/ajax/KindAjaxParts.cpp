@@ -36,7 +36,7 @@ namespace {
 
 // The parts of every code, from the catalogue's AJAX column.
 #define QZ_AJAX_PARTS_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS, STYLE, VALUE, IMAGE, \
-                          CLICK, ATTACHED, ORDER, REFRESH, PART)                                                     \
+                          CLICK, ATTACHED, ORDER, REFRESH, PART, ...)                                                   \
   {CODE, &AjaxParts##PART},
 constexpr CKindObjectTable<CKindAjaxParts> kAjaxParts{&AjaxPartsGeneric, {QZ_CONTROL_TYPE_LIST(QZ_AJAX_PARTS_ROW)}};
 #undef QZ_AJAX_PARTS_ROW

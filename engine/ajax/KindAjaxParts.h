@@ -48,7 +48,7 @@ const CKindAjaxParts& AjaxPartsOf(CElement* element);
 
 // The parts the catalogue names, each defined in its kind's file.
 #define QZ_DECLARE_AJAX_PARTS(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS, STYLE, VALUE, \
-                              IMAGE, CLICK, ATTACHED, ORDER, REFRESH, PART)                                       \
+                              IMAGE, CLICK, ATTACHED, ORDER, REFRESH, PART, ...)                                     \
   const CKindAjaxParts& AjaxParts##PART();
 QZ_CONTROL_TYPE_LIST(QZ_DECLARE_AJAX_PARTS)
 #undef QZ_DECLARE_AJAX_PARTS

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/framework/control/VisualElement.h"
 #include "controls/framework/element/ElementArena.h"
 #include "controls/framework/element/HostObjectHolder.h"
@@ -103,6 +104,25 @@ class CPagePlaneState final : public CPlaneState {
  public:
   int32_t GetKind() const override { return 1; }
 };
+
+// The properties CPage implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_PAGE_PROPERTIES(X)   \
+  X(0, Name, Base, 7)           \
+  X(1, Value, Base, 15)         \
+  X(3, Caption, Base, 15)       \
+  X(11, BackColour, GetSet, 0)  \
+  X(17, Title, GetSet, 0)       \
+  X(22, SourceName, GetSet, 0)  \
+  X(23, BrowseItem, GetSet, 0)  \
+  X(33, Groups, Get, 0)         \
+  X(59, Keywords, GetSet, 0)    \
+  X(60, Description, GetSet, 0) \
+  X(61, ReturnValue, GetSet, 0) \
+  X(85, HtmlHeader, GetSet, 0)  \
+  X(86, HtmlFooter, GetSet, 0)  \
+  X(96, HtmlCaption, GetSet, 0) \
+  X(118, Plane, GetSet, 0)
 
 class CPage : public CVisualElement,
               public IPageSite,
@@ -506,29 +526,7 @@ class CPage : public CVisualElement,
   static constexpr int32_t kVisitKindInternalPages = 5;
 
   // Property slots of the page.
-  void SetProperty11(const CValue& value) override;
-  void GetProperty11(CValue& result) override;
-  void SetProperty17(const CValue& value) override;
-  void GetProperty17(CValue& result) override;
-  void SetProperty22(const CValue& value) override;
-  void GetProperty22(CValue& result) override;
-  void SetProperty23(const CValue& value) override;
-  void GetProperty23(CValue& result) override;
-  void GetProperty33(CValue& result) override;
-  void SetProperty59(const CValue& value) override;
-  void GetProperty59(CValue& result) override;
-  void SetProperty60(const CValue& value) override;
-  void GetProperty60(CValue& result) override;
-  void SetProperty61(const CValue& value) override;
-  void GetProperty61(CValue& result) override;
-  void SetProperty85(const CValue& value) override;
-  void GetProperty85(CValue& result) override;
-  void SetProperty86(const CValue& value) override;
-  void GetProperty86(CValue& result) override;
-  void SetProperty96(const CValue& value) override;
-  void GetProperty96(CValue& result) override;
-  void SetProperty118(const CValue& value) override;
-  void GetProperty118(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_PAGE_PROPERTIES)
 
   // Lookup and services of the page.
   // The container part of the element of that name after its two property sets (five

@@ -448,4 +448,6 @@ const CPage::CLinkRecord* CPage::GetLinkRecord() const {
   return &m_oLinkRecord;
 }
 
+QZ_KIND_PROPERTY_TABLE(Page, QZ_PAGE_PROPERTIES)
+
 }  // namespace qz

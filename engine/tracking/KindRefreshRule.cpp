@@ -22,7 +22,7 @@ namespace {
 
 // The rule of every code, from the catalogue's refresh column.
 #define QZ_REFRESH_RULE_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS, STYLE, VALUE, IMAGE, \
-                            CLICK, ATTACHED, ORDER, REFRESH, PART)                                                     \
+                            CLICK, ATTACHED, ORDER, REFRESH, PART, ...)                                                   \
   {CODE, &RefreshRule##REFRESH},
 constexpr CKindObjectTable<CKindRefreshRule> kRefreshRules{&RefreshRuleRefuse,
                                                            {QZ_CONTROL_TYPE_LIST(QZ_REFRESH_RULE_ROW)}};

@@ -85,7 +85,7 @@ const CKindRefreshRule& RefreshRuleOf(CElement* element);
 
 // The rules the catalogue names, each defined in its kind's file.
 #define QZ_DECLARE_REFRESH_RULE(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS, STYLE, VALUE, \
-                                IMAGE, CLICK, ATTACHED, ORDER, REFRESH, PART)                                       \
+                                IMAGE, CLICK, ATTACHED, ORDER, REFRESH, PART, ...)                                     \
   const CKindRefreshRule& RefreshRule##REFRESH();
 QZ_CONTROL_TYPE_LIST(QZ_DECLARE_REFRESH_RULE)
 #undef QZ_DECLARE_REFRESH_RULE

@@ -307,4 +307,8 @@ void CLinkControl::LoadState(CSerialStream& stream, const CSerialOptions& option
   m_addressPrefix = std::move(prefix);
 }
 
+QZ_KIND_PROPERTY_TABLE(Button, QZ_BUTTON_PROPERTIES)
+
+QZ_KIND_PROPERTY_TABLE(Link, QZ_LINK_PROPERTIES)
+
 }  // namespace qz

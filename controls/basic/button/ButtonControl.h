@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/control/ImageRecord.h"
 #include "controls/framework/registry/ControlTypeList.h"
@@ -30,6 +31,11 @@ inline constexpr int32_t kLinkNewestVersion = 20699;
 // The link's flags.
 inline constexpr uint32_t kLinkValueIsAddress = 0x1;
 inline constexpr uint32_t kLinkHasPrefix = 0x2;
+
+// The properties CButtonControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_BUTTON_PROPERTIES(X) \
+  X(38, Url, GetSet, 15)
 
 class CButtonControl : public CControl {
  public:
@@ -53,8 +59,7 @@ class CButtonControl : public CControl {
   CElementFacade* MakeLinkCopy();
 
   // Property 38: the action part's first text.
-  void SetProperty38(const CValue& value) override;
-  void GetProperty38(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_BUTTON_PROPERTIES)
 
   // Block 7008 with the action part.
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
@@ -70,6 +75,13 @@ class CButtonControl : public CControl {
   CRefString m_oldText1;
   CRefString m_oldText2;
 };
+
+// The properties CLinkControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_LINK_PROPERTIES(X) \
+  X(1, Value, GetSet, 15)     \
+  X(16, PendingValue, Get, 0) \
+  X(38, Url, GetSet, 15)
 
 class CLinkControl : public CButtonControl {
  public:
@@ -102,11 +114,7 @@ class CLinkControl : public CButtonControl {
   // level down; its facade with one reference (null when none).
   CElementFacade* MakeButtonCopy();
 
-  void SetProperty1(const CValue& value) override;
-  void GetProperty1(CValue& result) override;
-  void GetProperty16(CValue& result) override;
-  void SetProperty38(const CValue& value) override;
-  void GetProperty38(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_LINK_PROPERTIES)
 
   // Block 20600: the flags and, with bit 1, the prefix.
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;

@@ -1365,4 +1365,6 @@ void CEditControl::LoadState(CSerialStream& stream, const CSerialOptions& option
   if (m_nInputKind == kEditKindText && m_oHolder.GetValue().IsEmpty()) RequireRefOk(m_oHolder.Value().SetText(u""));
 }
 
+QZ_KIND_PROPERTY_TABLE(Edit, QZ_EDIT_PROPERTIES)
+
 }  // namespace qz

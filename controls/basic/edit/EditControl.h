@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/basic/edit/EditCurrency.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/items/ItemVisibility.h"
@@ -154,6 +155,30 @@ class CEditItemVisibility final : public CItemVisibility {
   CEditControl& m_edit;
 };
 
+// The properties CEditControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_EDIT_PROPERTIES(X)         \
+  X(1, Value, GetSet, 15)             \
+  X(2, TypeNumber, Get, 0)            \
+  X(7, Size, GetSet, 15)              \
+  X(8, InputCurrency, GetSet, 15)     \
+  X(9, ValueCurrency, GetSet, 15)     \
+  X(19, StoredOption, GetSet, 15)     \
+  X(20, Binding, Set, 0)              \
+  X(21, DisplayedValue, GetSet, 15)   \
+  X(32, StorageFormat, GetSet, 15)    \
+  X(57, UnicodeOption, Set, 0)        \
+  X(58, Hint, GetSet, 15)             \
+  X(64, Minimum, Set, 0)              \
+  X(65, Maximum, Set, 0)              \
+  X(66, CalendarButton, Get, 5)       \
+  X(130, ValueAsText, Get, 5)         \
+  X(132, TokenInput, GetSet, 15)      \
+  X(133, TokenSeparator, GetSet, 15)  \
+  X(134, DuplicateTokens, GetSet, 15) \
+  X(135, Tokens, Get, 5)              \
+  X(136, TokensRemovable, GetSet, 15)
+
 class CEditControl : public CControl {
  public:
   explicit CEditControl(CElement* owner);
@@ -246,38 +271,8 @@ class CEditControl : public CControl {
   void RefreshCurrencySymbol();
 
   // --- Properties ---
-  void SetProperty1(const CValue& value) override;
-  void GetProperty1(CValue& result) override;
-  void GetProperty2(CValue& result) override;
-  void SetProperty7(const CValue& value) override;
-  void GetProperty7(CValue& result) override;
-  void SetProperty8(const CValue& value) override;
-  void GetProperty8(CValue& result) override;
-  void SetProperty9(const CValue& value) override;
-  void GetProperty9(CValue& result) override;
-  void SetProperty19(const CValue& value) override;
-  void GetProperty19(CValue& result) override;
-  void SetProperty21(const CValue& value) override;
-  void GetProperty21(CValue& result) override;
-  void SetProperty32(const CValue& value) override;
-  void GetProperty32(CValue& result) override;
-  void SetProperty58(const CValue& value) override;
-  void GetProperty58(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_EDIT_PROPERTIES)
 
-  void SetProperty57(const CValue& value) override;
-  void SetProperty64(const CValue& value) override;
-  void SetProperty65(const CValue& value) override;
-  void GetProperty66(CValue& result) override;
-  void GetProperty130(CValue& result) override;
-  void SetProperty132(const CValue& value) override;
-  void GetProperty132(CValue& result) override;
-  void SetProperty133(const CValue& value) override;
-  void GetProperty133(CValue& result) override;
-  void SetProperty134(const CValue& value) override;
-  void GetProperty134(CValue& result) override;
-  void GetProperty135(CValue& result) override;
-  void SetProperty136(const CValue& value) override;
-  void GetProperty136(CValue& result) override;
   // The 21 rows {identifier, -1, flag} of the property-information query.
   const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
 
@@ -299,7 +294,6 @@ class CEditControl : public CControl {
   // The popup, the drop-down list, the token objects and the item visibility go first.
   void Detach(void* record) override;
   // The drop-down list is read again after the binding text changed.
-  void SetProperty20(const CValue& value) override;
 
   // --- Assisted input (option bit 1) ---
   // The five words: filter message, automatic opening, minimum characters, delay,

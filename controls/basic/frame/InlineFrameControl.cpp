@@ -153,4 +153,9 @@ void CInlineFrameControl::LoadState(CSerialStream& stream, const CSerialOptions&
   if (!text.empty()) m_bHasSource = 1;
 }
 
+void CInlineFrameControl::SetProperty1(const CValue& value) { SetProperty38(value); }
+void CInlineFrameControl::GetProperty1(CValue& result) { GetProperty38(result); }
+
+QZ_KIND_PROPERTY_TABLE(InlineFrame, QZ_INLINE_FRAME_PROPERTIES)
+
 }  // namespace qz

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/registry/ControlTypeList.h"
 
@@ -21,6 +22,14 @@ namespace qz {
 inline constexpr int32_t kInlineFrameVersion = 1002;
 inline constexpr int32_t kInlineFrameOldestVersion = 1001;
 inline constexpr int32_t kInlineFrameNewestVersion = 1100;
+
+// The properties CInlineFrameControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_INLINE_FRAME_PROPERTIES(X) \
+  X(1, Value, GetSet, 15)             \
+  X(16, PendingValue, GetSet, 0)      \
+  X(21, DisplayedValue, Get, 15)      \
+  X(38, Url, GetSet, 15)
 
 class CInlineFrameControl : public CControl {
  public:
@@ -48,14 +57,8 @@ class CInlineFrameControl : public CControl {
   static std::string ComposeRefreshAddress(std::string_view pageAddress, bool plainAmpersand,
                                            std::u16string_view pageName, std::u16string_view parameter);
 
-  void SetProperty1(const CValue& value) override { SetProperty38(value); }
-  void GetProperty1(CValue& result) override { GetProperty38(result); }
-  void SetProperty16(const CValue& value) override;
-  void GetProperty16(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_INLINE_FRAME_PROPERTIES)
   // The address to show.
-  void GetProperty21(CValue& result) override;
-  void SetProperty38(const CValue& value) override;
-  void GetProperty38(CValue& result) override;
 
   // Block 1002: the source as pending value when one was set, else empty.
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;

@@ -966,4 +966,9 @@ void CImageControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
   m_bSort = sort ? 1 : 0;
 }
 
+void CImageControl::SetProperty34(const CValue& value) { SetProperty1(value); }
+void CImageControl::GetProperty34(CValue& result) { GetProperty21(result); }
+
+QZ_KIND_PROPERTY_TABLE(Image, QZ_IMAGE_PROPERTIES)
+
 }  // namespace qz

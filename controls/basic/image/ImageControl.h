@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/basic/button/ButtonControl.h"
 #include "controls/basic/image/ImageDrawingInterfaces.h"
 #include "controls/basic/image/ImageExchange.h"
@@ -198,6 +199,20 @@ class IImageListOwner {
   ~IImageListOwner() = default;
 };
 
+// The properties CImageControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_IMAGE_PROPERTIES(X)        \
+  X(1, Value, GetSet, 15)             \
+  X(3, Caption, GetSet, 15)           \
+  X(21, DisplayedValue, Get, 15)      \
+  X(31, Sorted, GetSet, 15)           \
+  X(34, Image, GetSet, 15)            \
+  X(56, CompareOptions, GetSet, 15)   \
+  X(73, DisplayKind, GetSet, 15)      \
+  X(96, HtmlCaption, GetSet, 0)       \
+  X(114, ImageMode, GetSet, 15)       \
+  X(115, AlternativeText, GetSet, 15)
+
 class CImageControl : public CButtonControl, public IImageListOwner {
  public:
   explicit CImageControl(CElement* owner);
@@ -324,25 +339,7 @@ class CImageControl : public CButtonControl, public IImageListOwner {
   void SetCurrentImageIndex(int32_t index) override;
 
   // --- Properties ---
-  void SetProperty1(const CValue& value) override;
-  void GetProperty1(CValue& result) override;
-  void SetProperty3(const CValue& value) override;
-  void GetProperty3(CValue& result) override;
-  void GetProperty21(CValue& result) override;
-  void SetProperty31(const CValue& value) override;
-  void GetProperty31(CValue& result) override;
-  void SetProperty34(const CValue& value) override { SetProperty1(value); }
-  void GetProperty34(CValue& result) override { GetProperty21(result); }
-  void SetProperty56(const CValue& value) override;
-  void GetProperty56(CValue& result) override;
-  void SetProperty73(const CValue& value) override;
-  void GetProperty73(CValue& result) override;
-  void SetProperty96(const CValue& value) override;
-  void GetProperty96(CValue& result) override;
-  void SetProperty114(const CValue& value) override;
-  void GetProperty114(CValue& result) override;
-  void SetProperty115(const CValue& value) override;
-  void GetProperty115(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_IMAGE_PROPERTIES)
 
   // Block 6 (5 to 99 read; 5 has no length and keeps the defaults of what it lacks).
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;

@@ -726,4 +726,21 @@ void CSwitchControl::LoadState(CSerialStream& stream, const CSerialOptions& opti
   block.End();
 }
 
+#define QZ_CHECK_BOX_TABLE(X) QZ_OPTION_LIST_PROPERTIES(X) QZ_CHECK_BOX_PROPERTIES(X)
+QZ_KIND_PROPERTY_TABLE(CheckBox, QZ_CHECK_BOX_TABLE)
+#undef QZ_CHECK_BOX_TABLE
+
+#define QZ_RADIO_TABLE(X) QZ_OPTION_LIST_PROPERTIES(X) QZ_RADIO_PROPERTIES(X)
+QZ_KIND_PROPERTY_TABLE(Radio, QZ_RADIO_TABLE)
+#undef QZ_RADIO_TABLE
+
+void CSwitchOption::SetProperty61(const CValue& value) { m_oValue.Assign(value); }
+void CSwitchOption::GetProperty61(CValue& result) { result.Assign(m_oValue); }
+
+QZ_KIND_PROPERTY_TABLE(SwitchOption, QZ_SWITCH_OPTION_PROPERTIES)
+
+#define QZ_SWITCH_TABLE(X) QZ_OPTION_LIST_PROPERTIES(X) QZ_SWITCH_PROPERTIES(X)
+QZ_KIND_PROPERTY_TABLE(Switch, QZ_SWITCH_TABLE)
+#undef QZ_SWITCH_TABLE
+
 }  // namespace qz

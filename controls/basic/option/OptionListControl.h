@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/items/ChoiceOptions.h"
 #include "controls/framework/registry/ControlTypeList.h"
@@ -34,6 +35,12 @@ inline constexpr int32_t kOptionColumnsUnbounded = 4;
 // The fewest bytes an option's saved state can take: option counts read from saved
 // bytes are checked against it before any option is made.
 inline constexpr uint32_t kOptionMinimumSavedBytes = 8;
+
+// The properties COptionListControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_OPTION_LIST_PROPERTIES(X)                                \
+  X(3, Caption, Set, 15) /* "LIBELLE" with the options' captions */ \
+  X(14, Occurrence, Get, 15) /* "OCCURRENCE" */
 
 class COptionListControl : public CControl, public IOptionListOwner {
  public:
@@ -93,8 +100,7 @@ class COptionListControl : public CControl, public IOptionListOwner {
   CControlEventHelperBase* CreateEventHelper(int32_t mode) override;
 
   // --- Properties of the three kinds ---
-  void SetProperty3(const CValue& value) override;  // "LIBELLE" with the options' captions
-  void GetProperty14(CValue& result) override;      // "OCCURRENCE"
+  QZ_KIND_ACCESSORS(QZ_OPTION_LIST_PROPERTIES)
 
  protected:
   // Reads n options' saved states into a new list and takes it once every option read.
@@ -109,6 +115,12 @@ class COptionListControl : public CControl, public IOptionListOwner {
 
   std::vector<CElement*> m_tabOptions;
 };
+
+// The properties CCheckBoxControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_CHECK_BOX_PROPERTIES(X)                       \
+  X(1, Value, GetSet, 15) /* the first option's check */ \
+  X(100, Columns, GetSet, 15) /* columns */
 
 // The check box: check items laid out in columns.
 class CCheckBoxControl : public COptionListControl, public IChoiceOwner {
@@ -142,10 +154,7 @@ class CCheckBoxControl : public COptionListControl, public IChoiceOwner {
   uint32_t GetDefaultOptionBackColour() override { return GetDefaultBackColour(); }
   void OnChoiceChanged(CElement* /*option*/) override {}
 
-  void SetProperty1(const CValue& value) override;  // the first option's check
-  void GetProperty1(CValue& result) override;
-  void SetProperty100(const CValue& value) override;  // columns
-  void GetProperty100(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_CHECK_BOX_PROPERTIES)
 
   // --- Saved state: block 4 after the control's ---
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
@@ -158,6 +167,12 @@ class CCheckBoxControl : public COptionListControl, public IChoiceOwner {
 
   int32_t m_nColumns = 1;
 };
+
+// The properties CRadioButtonControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_RADIO_PROPERTIES(X) \
+  X(1, Value, GetSet, 15)      \
+  X(100, Columns, Base, 15)
 
 // The radio button: at most one option selected.
 class CRadioButtonControl : public CCheckBoxControl {
@@ -187,8 +202,7 @@ class CRadioButtonControl : public CCheckBoxControl {
   // Raises the load's errors (the options are kept when their block is refused).
   void LoadAsCheckBox(const CByteBuffer& buffer);
 
-  void SetProperty1(const CValue& value) override;
-  void GetProperty1(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_RADIO_PROPERTIES)
 
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
@@ -197,6 +211,11 @@ class CRadioButtonControl : public CCheckBoxControl {
   int32_t m_nSelected = 0;
   int32_t m_bNull = 0;
 };
+
+// The properties CSwitchOption implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_SWITCH_OPTION_PROPERTIES(X) \
+  X(61, ReturnValue, GetSet, 15)
 
 // An option of a switch: the value the switch takes when it is current.
 class CSwitchOption final : public CChoiceItem {
@@ -208,8 +227,7 @@ class CSwitchOption final : public CChoiceItem {
   uint32_t GetObjectSize() override { return sizeof(*this); }
   const CValue& GetValue() const { return m_oValue; }
 
-  void SetProperty61(const CValue& value) override { m_oValue.Assign(value); }
-  void GetProperty61(CValue& result) override { result.Assign(m_oValue); }
+  QZ_KIND_ACCESSORS(QZ_SWITCH_OPTION_PROPERTIES)
 
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
@@ -217,6 +235,11 @@ class CSwitchOption final : public CChoiceItem {
  private:
   CValue m_oValue;
 };
+
+// The properties CSwitchControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_SWITCH_PROPERTIES(X) \
+  X(1, Value, GetSet, 15)
 
 class CSwitchControl : public COptionListControl {
  public:
@@ -236,8 +259,7 @@ class CSwitchControl : public COptionListControl {
   int32_t GetCurrent() const { return m_nCurrent; }
   CSwitchOption* GetSwitchOption(int32_t index) const { return dynamic_cast<CSwitchOption*>(GetOption(index)); }
 
-  void SetProperty1(const CValue& value) override;
-  void GetProperty1(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_SWITCH_PROPERTIES)
 
   // --- Saved state: block 24000 after the control's ---
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;

@@ -135,4 +135,10 @@ void CFstcControl::LoadState(CSerialStream& stream, const CSerialOptions& option
   CEditControl::LoadState(stream, CSerialOptions::CopyForLevel(options, kTypeFormattedStatic));
 }
 
+QZ_KIND_PROPERTY_TABLE(Plugin, QZ_PLUGIN_PROPERTIES)
+
+QZ_KIND_PROPERTY_TABLE(Applet, QZ_APPLET_PROPERTIES)
+
+QZ_KIND_PROPERTY_TABLE(FormattedStatic, QZ_FORMATTED_STATIC_PROPERTIES)
+
 }  // namespace qz

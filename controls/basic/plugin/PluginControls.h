@@ -13,6 +13,7 @@
 // without the tag has no FLASH block. JAVA and FSTC save the edit's level only.
 #include <cstdint>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/basic/edit/EditControl.h"
 #include "controls/basic/static/StaticControl.h"
 #include "controls/basic/static/StaticFacades.h"
@@ -26,6 +27,11 @@ inline constexpr int32_t kPluginNewestVersion = 14099;
 // The word in front of a FLASH block in older page data.
 inline constexpr uint32_t kPluginLegacyTag = 0xA12E45E6u;
 
+// The properties CFlashControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_PLUGIN_PROPERTIES(X) \
+  X(1, Value, GetSet, 15)
+
 class CFlashControl : public CStaticControl {
  public:
   explicit CFlashControl(CElement* owner) : CStaticControl(owner) {}
@@ -38,10 +44,9 @@ class CFlashControl : public CStaticControl {
   CElementFacade* CreateFacade() override;
 
   // The content reference, as set (a text is copied once through the wide form).
-  void SetProperty1(const CValue& value) override;
+  QZ_KIND_ACCESSORS(QZ_PLUGIN_PROPERTIES)
   // A copy of the content, narrowed with the system code page for an element that is
   // not Unicode.
-  void GetProperty1(CValue& result) override;
   // The control's pending value applied; an applied content becomes a resource path of
   // the site. Answers 1 when a value was applied.
   [[nodiscard]] int32_t ApplyPendingValue(int32_t flags) override;
@@ -76,6 +81,12 @@ class CFlashVariant : public CFlashControl {
 using CFlexControl = CFlashVariant<kTypeFlex>;
 using CSlControl = CFlashVariant<kTypeSl>;
 
+// The properties CJavaAppletControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_APPLET_PROPERTIES(X)   \
+  X(1, Value, Base, 15)           \
+  X(21, DisplayedValue, Base, 15)
+
 class CJavaAppletControl : public CEditControl {
  public:
   explicit CJavaAppletControl(CElement* owner) : CEditControl(owner) {}
@@ -85,6 +96,12 @@ class CJavaAppletControl : public CEditControl {
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 };
+
+// The properties CFstcControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_FORMATTED_STATIC_PROPERTIES(X) \
+  X(1, Value, Base, 15)                   \
+  X(21, DisplayedValue, Base, 15)
 
 class CFstcControl : public CEditControl {
  public:

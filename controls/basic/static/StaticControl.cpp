@@ -248,4 +248,17 @@ void CHtmlStaticControl::LoadState(CSerialStream& stream, const CSerialOptions& 
   block.End();
 }
 
+QZ_KIND_PROPERTY_TABLE(Static, QZ_STATIC_PROPERTIES)
+
+void CHtmlControl::SetProperty1(const CValue& value) { SetProperty96(value); }
+void CHtmlControl::GetProperty1(CValue& result) { GetProperty96(result); }
+void CHtmlControl::SetProperty3(const CValue& value) { SetProperty96(value); }
+void CHtmlControl::GetProperty3(CValue& result) { GetProperty96(result); }
+
+QZ_KIND_PROPERTY_TABLE(HtmlText, QZ_HTML_TEXT_PROPERTIES)
+
+QZ_KIND_PROPERTY_TABLE(HorizontalRule, QZ_HORIZONTAL_RULE_PROPERTIES)
+
+QZ_KIND_PROPERTY_TABLE(HtmlStatic, QZ_HTML_STATIC_PROPERTIES)
+
 }  // namespace qz

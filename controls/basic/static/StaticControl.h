@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/basic/static/StaticItemList.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/registry/ControlTypeList.h"
@@ -23,6 +24,13 @@ inline constexpr int32_t kHtmlStaticOldestVersion = 1072;
 inline constexpr int32_t kHtmlStaticNewestVersion = 1099;
 // The page address a caption of the HTML static may hold.
 inline constexpr std::u16string_view kPageUrlMarker = u"[%URL()%]";
+
+// The properties CStaticControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_STATIC_PROPERTIES(X)  \
+  X(3, Caption, GetSet, 15)      \
+  X(21, DisplayedValue, Get, 15) \
+  X(96, HtmlCaption, GetSet, 15)
 
 class CStaticControl : public CControl {
  public:
@@ -38,11 +46,7 @@ class CStaticControl : public CControl {
 
   bool IsCaptionNull() const { return m_bCaptionIsNull != 0; }
 
-  void SetProperty3(const CValue& value) override;
-  void GetProperty3(CValue& result) override;
-  void GetProperty21(CValue& result) override;
-  void SetProperty96(const CValue& value) override;
-  void GetProperty96(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_STATIC_PROPERTIES)
 
   // No block of their own: the type code selects the level.
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
@@ -57,6 +61,14 @@ class CStaticControl : public CControl {
   int32_t m_bCaptionIsNull = 0;
 };
 
+// The properties CHtmlControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_HTML_TEXT_PROPERTIES(X) \
+  X(1, Value, GetSet, 15)          \
+  X(3, Caption, GetSet, 15)        \
+  X(16, PendingValue, Set, 0)      \
+  X(96, HtmlCaption, Base, 15)
+
 class CHtmlControl : public CStaticControl {
  public:
   explicit CHtmlControl(CElement* owner) : CStaticControl(owner) {}
@@ -65,16 +77,17 @@ class CHtmlControl : public CStaticControl {
   uint32_t GetObjectSize() override { return sizeof(*this); }
 
   // The value and the caption are the HTML caption (property 96).
-  void SetProperty1(const CValue& value) override { SetProperty96(value); }
-  void GetProperty1(CValue& result) override { GetProperty96(result); }
-  void SetProperty3(const CValue& value) override { SetProperty96(value); }
-  void GetProperty3(CValue& result) override { GetProperty96(result); }
+  QZ_KIND_ACCESSORS(QZ_HTML_TEXT_PROPERTIES)
   // The pending value, also set as the HTML caption.
-  void SetProperty16(const CValue& value) override;
 
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 };
+
+// The properties CHorizontalRuleControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_HORIZONTAL_RULE_PROPERTIES(X) \
+  X(3, Caption, Base, 15)
 
 class CHorizontalRuleControl : public CStaticControl {
  public:
@@ -85,6 +98,12 @@ class CHorizontalRuleControl : public CStaticControl {
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 };
+
+// The properties CHtmlStaticControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_HTML_STATIC_PROPERTIES(X) \
+  X(3, Caption, Base, 15)            \
+  X(96, HtmlCaption, Get, 15)
 
 class CHtmlStaticControl : public CStaticControl {
  public:
@@ -103,7 +122,7 @@ class CHtmlStaticControl : public CStaticControl {
 
   // The HTML caption with every "[%URL()%]" replaced by the page address, written
   // as HTML (host flag 4 answers the caption unchanged).
-  void GetProperty96(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_HTML_STATIC_PROPERTIES)
 
   // Block 1072 with the item list.
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;

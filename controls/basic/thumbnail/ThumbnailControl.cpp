@@ -292,4 +292,9 @@ void CThumbnailControl::LoadState(CSerialStream& stream, const CSerialOptions& o
   m_oThumbnailValue.Assign(value);
 }
 
+// The image's properties and the thumbnail's own.
+#define QZ_THUMBNAIL_TABLE(X) QZ_IMAGE_PROPERTIES(X) QZ_THUMBNAIL_PROPERTIES(X)
+QZ_KIND_PROPERTY_TABLE(Thumbnail, QZ_THUMBNAIL_TABLE)
+#undef QZ_THUMBNAIL_TABLE
+
 }  // namespace qz

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/basic/image/ImageControl.h"
 
 namespace qz {
@@ -37,6 +38,11 @@ class IThumbnailExchange {
   ~IThumbnailExchange() = default;
 };
 
+// The properties CThumbnailControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_THUMBNAIL_PROPERTIES(X) \
+  X(68, Thumbnail, GetSet, 15)
+
 class CThumbnailControl : public CImageControl {
  public:
   explicit CThumbnailControl(CElement* owner);
@@ -52,8 +58,7 @@ class CThumbnailControl : public CImageControl {
   int32_t ApplyPendingValue(int32_t flags) override;
 
   // Property 68: the thumbnail value (a narrow text widened; an empty text empties it).
-  void SetProperty68(const CValue& value) override;
-  void GetProperty68(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_THUMBNAIL_PROPERTIES)
 
   // --- The image level, as a thumbnail ---
   // The whole image is always displayed: the rectangle is ignored.

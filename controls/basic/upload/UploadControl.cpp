@@ -395,4 +395,8 @@ bool GetUploadedFileValue(const CUploadControl& control, int32_t index, CValue& 
   return true;
 }
 
+void CUploadControl::GetProperty63(CValue& result) { GetProperty1(result); }
+
+QZ_KIND_PROPERTY_TABLE(Upload, QZ_UPLOAD_PROPERTIES)
+
 }  // namespace qz

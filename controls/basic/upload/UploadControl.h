@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/registry/ControlTypeList.h"
@@ -66,6 +67,16 @@ struct CUploadFileList {
   std::vector<std::u16string> tabFiles;
   bool bFinished = false;
 };
+
+// The properties CUploadControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_UPLOAD_PROPERTIES(X)     \
+  X(1, Value, Get, 15)              \
+  X(14, Occurrence, Get, 15)        \
+  X(15, Empty, Get, 15)             \
+  X(63, Content, Get, 15)           \
+  X(69, MultiSelection, GetSet, 15) \
+  X(70, FileTypes, GetSet, 15)
 
 class CUploadControl : public CControl {
  public:
@@ -113,14 +124,7 @@ class CUploadControl : public CControl {
   bool GetUploadOption() const { return (m_nUploadOptions & kUploadSecondOption) != 0; }
   void SetUploadOption(bool on);
 
-  void GetProperty1(CValue& result) override;
-  void GetProperty14(CValue& result) override;
-  void GetProperty15(CValue& result) override;
-  void GetProperty63(CValue& result) override { GetProperty1(result); }
-  void SetProperty69(const CValue& value) override;
-  void GetProperty69(CValue& result) override;
-  void SetProperty70(const CValue& value) override;
-  void GetProperty70(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_UPLOAD_PROPERTIES)
 
   int32_t ApplyPendingValue(int32_t flags) override;
   void Detach(void* record) override;

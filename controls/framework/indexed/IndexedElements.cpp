@@ -504,4 +504,6 @@ void CSiteMapPathItemElement::GetPropertyByNumber(int32_t property, CValue& resu
   CElement::GetPropertyByNumber(property, result);
 }
 
+QZ_KIND_PROPERTY_TABLE(TreeTableRow, QZ_TREE_TABLE_ROW_PROPERTIES)
+
 }  // namespace qz

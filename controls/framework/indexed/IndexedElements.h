@@ -12,6 +12,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/framework/control/ImageRecord.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/refs/SubElementRefs.h"
@@ -200,6 +201,13 @@ class CTableRowElement : public CIndexedElement {
 
   CElement* m_pLastRef = nullptr;
 };
+
+// The properties CTreeTableRowElement implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_TREE_TABLE_ROW_PROPERTIES(X) \
+  X(72, Collapsed, Base, 15)            \
+  X(87, CollapsedImage, Base, 15)       \
+  X(88, ExpandedImage, Base, 15)
 
 // A row of a tree-view table: the tree properties on top of the table row's.
 class CTreeTableRowElement final : public CTableRowElement {

@@ -1,10 +1,12 @@
 #pragma once
 // The property table and the control-type capability matrix that the component
-// descriptor publishes to the host. Both are built at compile time from the property
-// list (PropertyList.h).
+// descriptor publishes to the host. The property table is built at compile time from
+// the property list (PropertyList.h); the matrix from the kind catalogue and the kinds'
+// property tables (KindProperties.h) when the module loads.
 #include <cstddef>
 #include <cstdint>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/framework/registry/PropertyList.h"
 
 namespace qz {
@@ -32,15 +34,18 @@ extern const CPropertyRow gstPropertyTable[kPropertyCount];
 // Property-major: the byte of property P for control type T is at P * 134 + T. Four
 // flag bits per byte that only the host interprets.
 //
-// Generated from the kind catalogue: a column per kind. Every byte of type 0 (a group)
-// is 0; property 2 is 5 for the kinds the language names by a type constant; property
-// 97 is 12 for the kinds that stand alone; the page (type 1) has 7, 15, 5 and 15 for
-// properties 0 to 3. The cells of the properties a kind implements are added when the
-// kind is built.
+// A column per kind: every byte of type 0 (a group) is 0; property 2 is 5 for the
+// kinds the language names by a type constant; property 97 is 12 for the kinds that
+// stand alone (both from the catalogue); then the cells of the kind's property table,
+// the one its catalogue row names.
 struct CCapabilityMatrix {
   uint8_t aby[kPropertyCount * kCapabilityTypeCount];
 };
 extern const CCapabilityMatrix gstCapabilityMatrix;
+
+// Writes the cells of a kind's table into the kind's column (a cell 0 leaves the byte
+// as it is; types outside the matrix change nothing).
+void AddKindCells(CCapabilityMatrix& matrix, int32_t type, KindPropertyTable table);
 
 // The name under which the page's property-name table finds P; null when P has none
 // there or is out of range.

@@ -252,23 +252,6 @@ void CComboBoxControl::GetProperty21(CValue& result) {
   if (m_pList) Read(21, result);
 }
 
-#define QZ_COMBO_FORWARDED(P)                                  \
-  void CComboBoxControl::SetProperty##P(const CValue& value) { \
-    if (m_pList) Forward(P, value);                            \
-  }                                                            \
-  void CComboBoxControl::GetProperty##P(CValue& result) {      \
-    if (m_pList) Read(P, result);                              \
-  }
-QZ_COMBO_FORWARDED(22)
-QZ_COMBO_FORWARDED(23)
-QZ_COMBO_FORWARDED(24)
-QZ_COMBO_FORWARDED(25)
-QZ_COMBO_FORWARDED(29)
-QZ_COMBO_FORWARDED(30)
-QZ_COMBO_FORWARDED(31)
-QZ_COMBO_FORWARDED(56)
-#undef QZ_COMBO_FORWARDED
-
 void CComboBoxControl::SetProperty26(const CValue& value) {
   if (m_pList) Forward(26, value);
 }
@@ -380,5 +363,7 @@ void CComboBoxControl::LoadState(CSerialStream& stream, const CSerialOptions& op
   m_sEditText = std::move(editText);
   m_nCurrentRow = -1;
 }
+
+QZ_KIND_PROPERTY_TABLE(Combo, QZ_COMBO_PROPERTIES)
 
 }  // namespace qz

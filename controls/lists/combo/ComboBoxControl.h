@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/lists/list/ListControl.h"
@@ -16,6 +17,27 @@ namespace qz {
 inline constexpr int32_t kComboVersion = 702;
 inline constexpr int32_t kComboOldestVersion = 701;
 inline constexpr int32_t kComboNewestVersion = 799;
+
+// The properties CComboBoxControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_COMBO_PROPERTIES(X)           \
+  X(1, Value, GetSet, 15)                \
+  X(14, Occurrence, Get, 15)             \
+  X(15, Empty, Get, 15)                  \
+  X(21, DisplayedValue, Get, 15)         \
+  X(22, SourceName, Forward, 15)         \
+  X(23, BrowseItem, Forward, 15)         \
+  X(24, DisplayItem, Forward, 15)        \
+  X(25, StoredItem, Forward, 15)         \
+  X(26, MemorySource, GetSet, 15)        \
+  X(28, FilterValue, GetSet, 15)         \
+  X(29, NoBrowseProcedures, Forward, 15) \
+  X(30, InitialContent, Forward, 15)     \
+  X(31, Sorted, Forward, 15)             \
+  X(36, CurrentValue, Get, 15)           \
+  X(56, CompareOptions, Forward, 15)     \
+  X(63, Content, GetSet, 15)             \
+  X(67, SourceKind, GetSet, 15)
 
 class CComboBoxControl : public CControl, public IListComboOwner {
  public:
@@ -61,36 +83,7 @@ class CComboBoxControl : public CControl, public IListComboOwner {
   void NoteKeyedItems() override { m_bKeyedItems = 1; }
 
   // Properties.
-  void SetProperty1(const CValue& value) override;
-  void GetProperty1(CValue& result) override;
-  void GetProperty14(CValue& result) override;
-  void GetProperty15(CValue& result) override;
-  void GetProperty21(CValue& result) override;
-  void SetProperty22(const CValue& value) override;
-  void GetProperty22(CValue& result) override;
-  void SetProperty23(const CValue& value) override;
-  void GetProperty23(CValue& result) override;
-  void SetProperty24(const CValue& value) override;
-  void GetProperty24(CValue& result) override;
-  void SetProperty25(const CValue& value) override;
-  void GetProperty25(CValue& result) override;
-  void SetProperty26(const CValue& value) override;
-  void GetProperty26(CValue& result) override;
-  void SetProperty28(const CValue& value) override;
-  void GetProperty28(CValue& result) override;
-  void SetProperty29(const CValue& value) override;
-  void GetProperty29(CValue& result) override;
-  void SetProperty30(const CValue& value) override;
-  void GetProperty30(CValue& result) override;
-  void SetProperty31(const CValue& value) override;
-  void GetProperty31(CValue& result) override;
-  void GetProperty36(CValue& result) override;
-  void SetProperty56(const CValue& value) override;
-  void GetProperty56(CValue& result) override;
-  void SetProperty63(const CValue& value) override;
-  void GetProperty63(CValue& result) override;
-  void SetProperty67(const CValue& value) override;
-  void GetProperty67(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_COMBO_PROPERTIES)
 
   // The binding stores the stored value of the current row for a text item, else the
   // combo box itself (its value).
@@ -103,6 +96,13 @@ class CComboBoxControl : public CControl, public IListComboOwner {
   void UpdateKeyedItems(const CValue& value);
   void Forward(int32_t property, const CValue& value) { m_pList->SetPropertyByNumber(property, value, 0); }
   void Read(int32_t property, CValue& result) { m_pList->GetPropertyByNumber(property, result); }
+  // The accessors of the rows the list answers alone (Forward in the table).
+  void ForwardSet(int32_t property, const CValue& value) {
+    if (m_pList) Forward(property, value);
+  }
+  void ForwardGet(int32_t property, CValue& result) {
+    if (m_pList) Read(property, result);
+  }
 
   CListControl* m_pList = nullptr;
   int32_t m_nComboOption = 0;

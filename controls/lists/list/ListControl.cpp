@@ -2090,4 +2090,6 @@ void CListControl::SelectRow(int64_t row, bool select) {
   }
 }
 
+QZ_KIND_PROPERTY_TABLE(List, QZ_LIST_PROPERTIES)
+
 }  // namespace qz

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/framework/registry/ControlTypeList.h"
@@ -127,6 +128,28 @@ inline constexpr int32_t kSelectRunEvent = 0x2;
 inline constexpr int32_t kSelectForceEvent = 0x4;
 inline constexpr int32_t kSelectUnlessBrowser = 0x8;  // not while the browser's own choice is posted
 inline constexpr int32_t kSelectAdd = 0x10;
+
+// The properties CListControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_LIST_PROPERTIES(X)           \
+  X(1, Value, GetSet, 15)               \
+  X(14, Occurrence, Get, 15)            \
+  X(15, Empty, Get, 15)                 \
+  X(21, DisplayedValue, Get, 15)        \
+  X(22, SourceName, GetSet, 15)         \
+  X(23, BrowseItem, GetSet, 15)         \
+  X(24, DisplayItem, GetSet, 15)        \
+  X(25, StoredItem, GetSet, 15)         \
+  X(26, MemorySource, GetSet, 15)       \
+  X(28, FilterValue, GetSet, 15)        \
+  X(29, NoBrowseProcedures, GetSet, 15) \
+  X(30, InitialContent, GetSet, 15)     \
+  X(31, Sorted, GetSet, 15)             \
+  X(36, CurrentValue, Get, 15)          \
+  X(56, CompareOptions, GetSet, 15)     \
+  X(63, Content, GetSet, 15)            \
+  X(67, SourceKind, GetSet, 15)         \
+  X(69, MultiSelection, GetSet, 15)
 
 class CListControl : public CControl, public IRowSourceClient, public IIndexedList {
  public:
@@ -330,38 +353,7 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   IListComboOwner* GetOwnerComboBox() const;
 
   // --- Properties ---
-  void SetProperty1(const CValue& value) override;
-  void GetProperty1(CValue& result) override;
-  void GetProperty14(CValue& result) override;
-  void GetProperty15(CValue& result) override;
-  void GetProperty21(CValue& result) override;
-  void SetProperty22(const CValue& value) override;
-  void GetProperty22(CValue& result) override;
-  void SetProperty23(const CValue& value) override;
-  void GetProperty23(CValue& result) override;
-  void SetProperty24(const CValue& value) override;
-  void GetProperty24(CValue& result) override;
-  void SetProperty25(const CValue& value) override;
-  void GetProperty25(CValue& result) override;
-  void SetProperty26(const CValue& value) override;
-  void GetProperty26(CValue& result) override;
-  void SetProperty28(const CValue& value) override;
-  void GetProperty28(CValue& result) override;
-  void SetProperty29(const CValue& value) override;
-  void GetProperty29(CValue& result) override;
-  void SetProperty30(const CValue& value) override;
-  void GetProperty30(CValue& result) override;
-  void SetProperty31(const CValue& value) override;
-  void GetProperty31(CValue& result) override;
-  void GetProperty36(CValue& result) override;
-  void SetProperty56(const CValue& value) override;
-  void GetProperty56(CValue& result) override;
-  void SetProperty63(const CValue& value) override;
-  void GetProperty63(CValue& result) override;
-  void SetProperty67(const CValue& value) override;
-  void GetProperty67(CValue& result) override;
-  void SetProperty69(const CValue& value) override;
-  void GetProperty69(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_LIST_PROPERTIES)
 
   // --- Saved state ---
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;

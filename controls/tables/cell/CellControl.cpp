@@ -187,4 +187,8 @@ void CNavItem::LoadState(CSerialStream& stream, const CSerialOptions& options) {
   if (level.nLevelType == -1) LoadEmptyLevel(stream, kNavItemVersion, kNavItemNewestVersion);
 }
 
+QZ_KIND_PROPERTY_TABLE(Cell, QZ_CELL_PROPERTIES)
+
+QZ_KIND_PROPERTY_TABLE(Rta, QZ_RTA_PROPERTIES)
+
 }  // namespace qz

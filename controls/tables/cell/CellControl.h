@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/PlaneState.h"
 #include "controls/framework/registry/ControlTypeList.h"
@@ -34,6 +35,14 @@ class CCellPlaneState final : public CPlaneState {
   int32_t GetKind() const override { return 2; }
 };
 
+// The properties CCellControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_CELL_PROPERTIES(X)   \
+  X(1, Value, GetSet, 0)        \
+  X(22, SourceName, GetSet, 15) \
+  X(23, BrowseItem, GetSet, 15) \
+  X(96, HtmlCaption, GetSet, 0)
+
 class CCellControl : public CControl {
  public:
   CCellControl(CElement* owner, int32_t captionMode);
@@ -52,14 +61,7 @@ class CCellControl : public CControl {
   const std::u16string& GetText1() const { return m_sText1; }
   const std::u16string& GetText2() const { return m_sText2; }
 
-  void SetProperty1(const CValue& value) override;
-  void GetProperty1(CValue& result) override;
-  void SetProperty96(const CValue& value) override;
-  void GetProperty96(CValue& result) override;
-  void SetProperty22(const CValue& value) override;
-  void GetProperty22(CValue& result) override;
-  void SetProperty23(const CValue& value) override;
-  void GetProperty23(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_CELL_PROPERTIES)
 
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
@@ -84,6 +86,14 @@ class CCellControlEx : public CCellControl {
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
 };
+
+// The properties CRtaControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_RTA_PROPERTIES(X)   \
+  X(1, Value, Base, 15)        \
+  X(22, SourceName, Base, 15)  \
+  X(23, BrowseItem, Base, 15)  \
+  X(96, HtmlCaption, Base, 15)
 
 class CRtaControl : public CCellControl {
  public:

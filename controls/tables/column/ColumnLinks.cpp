@@ -90,14 +90,6 @@ void CTableColumn::ForwardGet(int32_t property, CValue& result) {
   }
 }
 
-#define QZ_COLUMN_FORWARD_DEFINE(P)                                                \
-  void CTableColumn::SetProperty##P(const CValue& value) { ForwardSet(P, value); } \
-  void CTableColumn::GetProperty##P(CValue& result) { ForwardGet(P, result); }
-QZ_COLUMN_FORWARDED(QZ_COLUMN_FORWARD_DEFINE)
-#undef QZ_COLUMN_FORWARD_DEFINE
-
-void CTableColumn::GetProperty14(CValue& result) { ForwardGet(14, result); }
-void CTableColumn::GetProperty19(CValue& result) { ForwardGet(19, result); }
 
 // ---- The bound item's description ---------------------------------------------------
 

@@ -776,4 +776,6 @@ void CTableColumn::LoadLegacyColumn(CSerialStream& stream, const CSerialOptions&
   if (version >= 615) m_oSavedValues = savedValues;
 }
 
+QZ_KIND_PROPERTY_TABLE(TableColumn, QZ_TABLE_COLUMN_PROPERTIES)
+
 }  // namespace qz

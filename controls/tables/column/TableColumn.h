@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "drawing/styles/TextStyle.h"
 #include "foundation/values/Value.h"
@@ -96,6 +97,41 @@ class IColumnCells {
  protected:
   ~IColumnCells() = default;
 };
+
+// The properties CTableColumn implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_TABLE_COLUMN_PROPERTIES(X)    \
+  X(1, Value, GetSet, 15)                \
+  X(2, TypeNumber, Get, 0)               \
+  X(3, Caption, GetSet, 15)              \
+  X(4, SecondText, Forward, 0)           \
+  X(6, Width, GetSet, 15)                \
+  X(8, InputCurrency, Forward, 0)        \
+  X(9, ValueCurrency, Forward, 0)        \
+  X(10, Colour, GetSet, 15)              \
+  X(11, BackColour, GetSet, 15)          \
+  X(14, Occurrence, ForwardGet, 0)       \
+  X(19, StoredOption, ForwardGet, 0)     \
+  X(20, Binding, GetSet, 15)             \
+  X(21, DisplayedValue, Get, 0)          \
+  X(27, ThirdText, Forward, 0)           \
+  X(28, FilterValue, Forward, 0)         \
+  X(30, InitialContent, Forward, 0)      \
+  X(31, Sorted, Forward, 0)              \
+  X(32, StorageFormat, Forward, 0)       \
+  X(33, Groups, Forward, 0)              \
+  X(39, Tooltip, Forward, 0)             \
+  X(40, Sortable, GetSet, 15)            \
+  X(53, HorizontalAlignment, GetSet, 15) \
+  X(54, VerticalAlignment, GetSet, 15)   \
+  X(56, CompareOptions, GetSet, 15)      \
+  X(57, UnicodeOption, GetSet, 15)       \
+  X(67, SourceKind, Forward, 0)          \
+  X(96, HtmlCaption, Set, 0)             \
+  X(98, FilterOperator, GetSet, 15)      \
+  X(122, BackImage, Forward, 0)          \
+  X(123, GaugeColour, Forward, 0)        \
+  X(131, TitleTooltip, GetSet, 15)
 
 class CTableColumn : public CCaptionedElement {
  public:
@@ -197,34 +233,7 @@ class CTableColumn : public CCaptionedElement {
   int32_t StoreCellValue(CValue& out, const CValue& value, int64_t row);
 
   // --- Properties ---
-  void SetProperty1(const CValue& value) override;
-  void GetProperty1(CValue& result) override;
-  void GetProperty2(CValue& result) override;
-  void SetProperty3(const CValue& value) override;
-  void GetProperty3(CValue& result) override;
-  void SetProperty6(const CValue& value) override;
-  void GetProperty6(CValue& result) override;
-  void SetProperty10(const CValue& value) override;
-  void GetProperty10(CValue& result) override;
-  void SetProperty11(const CValue& value) override;
-  void GetProperty11(CValue& result) override;
-  void SetProperty20(const CValue& value) override;
-  void GetProperty20(CValue& result) override;
-  void GetProperty21(CValue& result) override;
-  void SetProperty40(const CValue& value) override;
-  void GetProperty40(CValue& result) override;
-  void SetProperty53(const CValue& value) override;
-  void GetProperty53(CValue& result) override;
-  void SetProperty54(const CValue& value) override;
-  void GetProperty54(CValue& result) override;
-  void SetProperty56(const CValue& value) override;
-  void GetProperty56(CValue& result) override;
-  void SetProperty57(const CValue& value) override;
-  void GetProperty57(CValue& result) override;
-  void SetProperty98(const CValue& value) override;
-  void GetProperty98(CValue& result) override;
-  void SetProperty131(const CValue& value) override;
-  void GetProperty131(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_TABLE_COLUMN_PROPERTIES)
 
   // --- Saved state ---
   // The caption level, then the column block (619); the older layout (options bit 1)
@@ -267,17 +276,10 @@ class CTableColumn : public CCaptionedElement {
 
   // Data-item link, item description, forwarded properties, snapshots
  public:
-  // The cell control's properties the column forwards. For 8, 9, 28, 30, 31 and 32
-  // (and the getters of 14 and 19) a cell control without the property is no error:
-  // setters do nothing, getters answer 0, false or an empty text.
-#define QZ_COLUMN_FORWARDED(X) X(4) X(8) X(9) X(27) X(28) X(30) X(31) X(32) X(33) X(39) X(67) X(122) X(123)
-#define QZ_COLUMN_FORWARD_DECLARE(P)                 \
-  void SetProperty##P(const CValue& value) override; \
-  void GetProperty##P(CValue& result) override;
-  QZ_COLUMN_FORWARDED(QZ_COLUMN_FORWARD_DECLARE)
-#undef QZ_COLUMN_FORWARD_DECLARE
-  void GetProperty14(CValue& result) override;
-  void GetProperty19(CValue& result) override;
+  // The cell control's properties the column forwards (the Forward rows of its table)
+  // go through ForwardSet and ForwardGet. For 8, 9, 28, 30, 31 and 32 (and the getters
+  // of 14 and 19) a cell control without the property is no error: setters do nothing,
+  // getters answer 0, false or an empty text.
 
   // The host description of the bound item of a table that reads a data file (kept
   // for the next call while the source and item are the same and it is still valid);
@@ -357,7 +359,6 @@ class CTableColumn : public CCaptionedElement {
   bool RestoreColumnValues(int32_t column);
   // The header grid's cell that shows the column's caption; null without a grid.
   CHeaderCell* GetCaptionCell();
-  void SetProperty96(const CValue& value) override;
   virtual CCellTableColumn* AsCellTableColumn() { return nullptr; }
   // A new element (no reference taken) that stands for the row's cell of the column.
   virtual CElement* CreateCellReference(CTableControl& table, int64_t row, int32_t column);

@@ -1231,4 +1231,6 @@ void CTableControl::SetProperty98(const CValue& value) {
 
 void CTableControl::GetProperty98(CValue& result) { result.SetInt(m_nDefaultFilterOp); }
 
+QZ_KIND_PROPERTY_TABLE(Table, QZ_TABLE_PROPERTIES)
+
 }  // namespace qz

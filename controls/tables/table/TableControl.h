@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/basic/image/RowBackground.h"
 #include "controls/framework/control/TableFamily.h"
 #include "controls/framework/refs/RowStorage.h"
@@ -57,6 +58,25 @@ class IAttributeColumnCreator {
  protected:
   ~IAttributeColumnCreator() = default;
 };
+
+// The properties CTableControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_TABLE_PROPERTIES(X)      \
+  X(3, Caption, Set, 15)            \
+  X(7, Size, Get, 15)               \
+  X(10, Colour, GetSet, 15)         \
+  X(11, BackColour, GetSet, 15)     \
+  X(13, Modified, GetSet, 15)       \
+  X(14, Occurrence, Base, 15)       \
+  X(21, DisplayedValue, Get, 0)     \
+  X(22, SourceName, Set, 0)         \
+  X(23, BrowseItem, Set, 15)        \
+  X(24, DisplayItem, GetSet, 15)    \
+  X(30, InitialContent, GetSet, 15) \
+  X(31, Sorted, GetSet, 0)          \
+  X(37, RowsPerPage, GetSet, 15)    \
+  X(98, FilterOperator, GetSet, 15) \
+  X(100, Columns, Get, 15)
 
 class CTableControl : public CListControl,
                       public ITableColumnHost,
@@ -234,11 +254,7 @@ class CTableControl : public CListControl,
   CCellData* GetCellDataOf(int64_t row, int32_t column) override { return GetCellData(row, column); }
 
   // --- Properties ---
-  void GetProperty7(CValue& result) override;
-  void GetProperty13(CValue& result) override;
-  void SetProperty98(const CValue& value) override;
-  void GetProperty98(CValue& result) override;
-  void GetProperty100(CValue& result) override;
+  QZ_KIND_ACCESSORS(QZ_TABLE_PROPERTIES)
 
   // --- Saved state: the list's block, then the table's (621) ---
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
@@ -609,23 +625,7 @@ class CTableControl : public CListControl,
   }
 
   // Properties of the host protocol.
-  void SetProperty3(const CValue& value) override;
-  void SetProperty10(const CValue& value) override;
-  void GetProperty10(CValue& result) override;
-  void SetProperty11(const CValue& value) override;
-  void GetProperty11(CValue& result) override;
-  void SetProperty13(const CValue& value) override;
-  void GetProperty21(CValue& result) override;
   // The sort item as the list takes it; the page is told of it as well.
-  void SetProperty23(const CValue& value) override;
-  void SetProperty24(const CValue& value) override;
-  void GetProperty24(CValue& result) override;
-  void SetProperty30(const CValue& value) override;
-  void GetProperty30(CValue& result) override;
-  void SetProperty31(const CValue& value) override;
-  void GetProperty31(CValue& result) override;
-  void SetProperty37(const CValue& value) override;
-  void GetProperty37(CValue& result) override;
   // The control's font, and the font of both row styles.
   void SetFont(const LOGFONTW& font, const char16_t* sizeText, const char16_t* faceText, uint32_t colour) override;
 
@@ -718,7 +718,6 @@ class CTableControl : public CListControl,
   int32_t SetRow(int64_t row, CValue* values, int32_t count, int32_t position, IHostContentElement* element) override;
   // The source takes a new name: the list's, then every column's binding.
   virtual void OnSourceRenamed(const std::u16string& oldName, const std::u16string& newName);
-  void SetProperty22(const CValue& value) override;
 
  protected:
   void OnRecordRowAdded(IHostRecordContext& context, int64_t row) override;

@@ -1397,4 +1397,6 @@ void CTreeViewTableControl::LoadState(CSerialStream& stream, const CSerialOption
   ParseLevelZero();
 }
 
+QZ_KIND_PROPERTY_TABLE(TreeViewTable, QZ_TREE_VIEW_TABLE_PROPERTIES)
+
 }  // namespace qz

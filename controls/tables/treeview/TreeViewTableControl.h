@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "controls/framework/registry/KindProperties.h"
 #include "controls/lists/TreeLinkDescription.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/treeview/TreeNode.h"
@@ -83,6 +84,15 @@ class CTreeLinkFirstFill : public ITreeLinkDescription {
   // The first-page row count plus one (INT64_MAX for an unlimited page).
   virtual int64_t GetFirstFillRows() = 0;
 };
+
+// The properties CTreeViewTableControl implements: number, name, accessors, capability cell
+// (controls/framework/registry/KindProperties.h).
+#define QZ_TREE_VIEW_TABLE_PROPERTIES(X) \
+  X(20, Binding, GetSet, 0)              \
+  X(22, SourceName, Set, 0)              \
+  X(72, Collapsed, GetSet, 15)           \
+  X(87, CollapsedImage, GetSet, 15)      \
+  X(88, ExpandedImage, GetSet, 15)
 
 class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, private ITreeRowStore {
  public:
@@ -237,17 +247,9 @@ class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, p
   const CXError* GetShownError() const { return m_pShownError.get(); }
 
   // --- Properties ---
-  void SetProperty22(const CValue& value) override;
+  QZ_KIND_ACCESSORS(QZ_TREE_VIEW_TABLE_PROPERTIES)
   // The binding text (property 20) is not the tree's: the levels are bound through
   // the level description.
-  void SetProperty20(const CValue& value) override;
-  void GetProperty20(CValue& result) override;
-  void SetProperty72(const CValue& value) override;
-  void GetProperty72(CValue& result) override;
-  void SetProperty87(const CValue& value) override;
-  void GetProperty87(CValue& result) override;
-  void SetProperty88(const CValue& value) override;
-  void GetProperty88(CValue& result) override;
   // The row element's properties 72, 87, 88 and 99.
   void SetRowProperty(int64_t row, int32_t property, const CValue& value) override;
   void GetRowProperty(int64_t row, int32_t property, CValue& value) override;
