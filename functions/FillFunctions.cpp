@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "controls/framework/element/Element.h"
-#include "controls/framework/registry/ControlTypeList.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/lists/list/ListControl.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
@@ -109,7 +109,7 @@ bool FillByKind(const CListCall& list, const CSource& source, CElement* element,
     list.SetError(errors::kErrNotAListControl, NameOf(element));
     return false;
   }
-  if (type == kTypeTable || type == kTypeTreeViewTable) {
+  if (IsTableKind(type)) {
     TakeCaptionsAndWidths(*element->AsTable(), captions, widths);
   }
   return FillListFromData(list, element, *rows, source, count, kModeOfFunction79);

@@ -4,8 +4,7 @@
 
 #include "controls/framework/element/Element.h"
 #include "controls/framework/facades/ElementFacade.h"
-#include "controls/framework/registry/ControlTypeList.h"
-#include "controls/lists/combo/ComboBoxControl.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/lists/list/ListControl.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
@@ -17,18 +16,7 @@
 
 namespace qz {
 
-CListControl* GetListControl(CElement* element) {
-  if (!element) return nullptr;
-  switch (element->GetTypeCode()) {
-    case kTypeList:
-    case kTypeTable:
-    case kTypeLooper:
-    case kTypeTreeViewTable:
-    case kTypeLLooper: return dynamic_cast<CListControl*>(element);
-    case kTypeCombo: return static_cast<CComboBoxControl*>(element)->GetList();
-    default: return nullptr;
-  }
-}
+CListControl* GetListControl(CElement* element) { return element ? element->AsRowList() : nullptr; }
 
 bool IsFileBound(CListControl& list) { return list.GetSourceKind() == kSourceBrowsedFile; }
 
@@ -97,7 +85,7 @@ CTableControl* CListCall::GetTableNotLooper(CElement* element) const {
 CTableControl* CListCall::GetMemoryTable(CElement* element) const {
   const int32_t type = element ? element->GetTypeCode() : 0;
   CTableControl* table = element ? element->AsTable() : nullptr;
-  if (!table || (type != kTypeTable && type != kTypeLooper && type != kTypeTreeViewTable)) {
+  if (!table || !IsListLikeKind(type) || type == kTypeLLooper) {
     RaiseTypedError(element, errors::kErrTableInUse);
     return nullptr;
   }

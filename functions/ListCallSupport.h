@@ -21,8 +21,9 @@ class CTableControl;
 // At most this many sort keys per call; further keys are ignored.
 inline constexpr int32_t kMaxSortKeys = 16;
 
-// The list of a list-type element: the element itself for kinds 7, 9, 11, 35 and 77,
-// the inner list of a combo box (14), null for any other kind.
+// The row list of a list-type element (CElement::AsRowList): the element itself for a
+// list box, table, looper or tree-view table, the inner list of a combo box, null for
+// any other element.
 CListControl* GetListControl(CElement* element);
 // A list whose rows come from a data file through its row source (source kind 1).
 bool IsFileBound(CListControl& list);

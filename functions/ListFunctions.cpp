@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "controls/framework/element/Element.h"
-#include "controls/framework/registry/ControlTypeList.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/lists/combo/ComboBoxControl.h"
 #include "controls/lists/list/ListControl.h"
 #include "controls/tables/column/TableColumn.h"
@@ -47,15 +47,12 @@ constexpr uint32_t kListSearchOption = 0x40;
 // Errors of the error severity word: a warning.
 constexpr int32_t kSeverityAsWarning = 2;
 
-bool IsTableKind(int32_t type) {
-  return type == kTypeTable || type == kTypeLooper || type == kTypeTreeViewTable || type == kTypeLLooper;
-}
 int32_t TypeOf(CElement* element) { return element ? element->GetTypeCode() : 0; }
 CComboBoxControl* AsCombo(CElement* element) {
   return TypeOf(element) == kTypeCombo ? static_cast<CComboBoxControl*>(element) : nullptr;
 }
 CTableControl* AsTableKind(CElement* element) {
-  return element && IsTableKind(element->GetTypeCode()) ? element->AsTable() : nullptr;
+  return element && IsListLikeKind(element->GetTypeCode()) ? element->AsTable() : nullptr;
 }
 
 CValue TextValue(std::u16string_view text) {
@@ -138,7 +135,7 @@ bool InsertListItem(const CListCall& list, CElement* control, const char16_t* te
   const int64_t at = std::max<int64_t>(0, row);
   const std::u16string_view line = text ? text : u"";
   int64_t made = -1;
-  if (TypeOf(control) == kTypeList || AsCombo(control)) {
+  if (HasKindFlag(TypeOf(control), kKindItemList)) {
     made = rows ? rows->InsertItemAt(line, at, 0) : -1;
   } else if (CTableControl* table = AsTableKind(control)) {
     made = table->InsertRowFromText(line, at, 0);
@@ -196,7 +193,7 @@ void SelectAllListRows(const CListCall& list, CElement* control) {
   const int32_t type = TypeOf(control);
   if (type == kTypeCombo) {
     list.Warn(errors::kWarnComboSelectAll);
-  } else if (type == kTypeList || type == kTypeTable || type == kTypeTreeViewTable) {
+  } else if (HasKindFlag(type, kKindRowSelection)) {
     GetListControl(control)->SelectAll();
     RecordWholeChange(control);
   }
@@ -208,7 +205,7 @@ void DeselectListRows(const CListCall& list, CElement* control, int64_t first) {
   const int32_t type = TypeOf(control);
   if (CComboBoxControl* combo = AsCombo(control)) {
     combo->SelectComboRow(-1);
-  } else if (type == kTypeList || type == kTypeTable || type == kTypeTreeViewTable) {
+  } else if (HasKindFlag(type, kKindRowSelection)) {
     CListControl* rows = GetListControl(control);
     rows->RemoveFromSelection(row);
     if (rows->IsMultiSelect()) {
@@ -583,7 +580,7 @@ namespace {
 
 bool AddTableRowFromText(const CListCall& list, CElement* element, const char16_t* text) {
   const int32_t type = TypeOf(element);
-  if (type == kTypeList || type == kTypeCombo) return AddListItems(list, element, text);
+  if (HasKindFlag(type, kKindItemList)) return AddListItems(list, element, text);
   CTableControl* table = list.GetTableControl(element, kAddTextRow);
   if (!table) return false;
   const int64_t row = table->AddRowFromText(text ? text : u"", 5);
@@ -829,7 +826,7 @@ int32_t ListClearSelection(const CLanguageCall& call, void* const* arguments, ui
   const int32_t type = TypeOf(control);
   if (CComboBoxControl* combo = AsCombo(control)) {
     combo->SelectComboRow(-1);
-  } else if (type == kTypeList || type == kTypeTable || type == kTypeTreeViewTable) {
+  } else if (HasKindFlag(type, kKindRowSelection)) {
     GetListControl(control)->ClearSelection();
   }
   RecordWholeChange(control);
@@ -950,8 +947,8 @@ int32_t ListFirstDisplayedRow(const CLanguageCall& call, void* const* arguments,
   CElement* control = list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl);
   const int32_t type = TypeOf(control);
   int32_t answer = 0;
-  if (type == kTypeList || type == kTypeTable || type == kTypeLooper || type == kTypeTreeViewTable ||
-      type == kTypeCombo) {
+  // The second looper keeps no first displayed row of its own.
+  if (GetListControl(control) && type != kTypeLLooper) {
     answer = static_cast<int32_t>(GetListControl(control)->GetFirstDisplayedRow() + 1);
   }
   HandBackInteger(call, answer);
@@ -980,7 +977,7 @@ int32_t SeekListValue(const CLanguageCall& call, void* const* arguments, bool ma
     return 0;
   }
   const int32_t type = TypeOf(control);
-  if (type != kTypeList && type != kTypeCombo) {
+  if (!HasKindFlag(type, kKindItemList)) {
     HandBackInteger(call, -1);
     return 0;
   }
@@ -1079,7 +1076,7 @@ namespace {
 void SortListItems(const CListCall& list, CElement* facadeElement, bool ascending, int32_t option) {
   CElement* control = list.ResolveListControl(facadeElement, errors::kErrNotAListControl);
   const int32_t type = TypeOf(control);
-  if (type != kTypeList && type != kTypeCombo) return;
+  if (!HasKindFlag(type, kKindItemList)) return;
   CListControl* rows = GetListControl(control);
   if (rows->GetSourceKind() != kSourceInMemory) return;
   if (option != -1) rows->SetComparerOptions(option);
@@ -1189,7 +1186,8 @@ int32_t TableSwapRows(const CLanguageCall& call, void* const* arguments, uint32_
   // A tree-view table exchanges the two nodes, each with its subtree.
   CElement* element = list_args::Element(arguments, 0);
   if (TypeOf(element) == kTypeTreeViewTable) {
-    const bool done = MoveTreeNode(CListCall(call), element, list_args::Int(arguments, 1), list_args::Int(arguments, 2));
+    const bool done =
+        MoveTreeNode(CListCall(call), element, list_args::Int(arguments, 1), list_args::Int(arguments, 2));
     if (resultWord == 0x01) HandBackBoolean(call, done);
     return 0;
   }

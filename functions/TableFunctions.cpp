@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "controls/framework/element/Element.h"
-#include "controls/framework/registry/ControlTypeList.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/lists/list/ListControl.h"
 #include "controls/loopers/BreakControl.h"
 #include "controls/loopers/LooperControl.h"
@@ -181,7 +181,7 @@ int32_t TableClearSelection(const CLanguageCall& call, void* const* arguments, u
   CElement* element = list_args::Element(arguments, 0);
   const int32_t type = element ? element->GetTypeCode() : 0;
   CTableControl* table = element ? element->AsTable() : nullptr;
-  if (!table || (type != kTypeTable && type != kTypeTreeViewTable)) {
+  if (!table || !IsTableKind(type)) {
     list.RaiseTypedError(element, errors::kErrTableNotAccessible);
     return 0;
   }

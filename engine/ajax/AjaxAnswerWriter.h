@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/ajax/AjaxRenderer.h"
+#include "engine/ajax/KindAjaxParts.h"
 #include "engine/tracking/PropertyRef.h"
 #include "foundation/writers/XmlWriter.h"
 
@@ -147,6 +148,8 @@ class CAjaxAnswerWriter : public CXmlWriter {
   void AddSocialBits(uint64_t bits) { m_nSocialBits |= bits; }
   // The page generation of the description.
   int32_t GetPageGeneration() const { return m_oPage.nGeneration; }
+  // The request's renderer (null when the request offers none).
+  IAjaxRenderer* GetRenderer() const { return m_pRenderer; }
   // States 1 (read only) and 4 (inactive) make a control inactive.
   static bool IsInactiveState(int32_t state) { return state == 1 || state == 4; }
 
@@ -155,24 +158,22 @@ class CAjaxAnswerWriter : public CXmlWriter {
 
   // List parts.
   // What the rows of one list part share: the columns as the rows write them (read
-  // once for all rows) and the image addresses of the image columns.
+  // once for all rows), with the parts of their cells' kind, and what those parts
+  // prepared for each column's cells.
   struct CRowColumn {
     IAjaxListColumn* pColumn;
     CElement* pElement;
     int32_t nIndex;
-    int32_t nType;
+    const CKindAjaxParts* pParts;
     bool bShown;
   };
   struct CListRowPlan {
     std::vector<CRowColumn> tabColumns;
-    std::vector<std::string> tabImageAddresses;
-    std::vector<std::string> tabImageParameters;
+    std::vector<CColumnCellPrelude> tabPreludes;
   };
   void WriteColumns(IAjaxListControl& list, CElement* control, CListRowPlan& plan);
   [[nodiscard]] bool WriteListRow(IAjaxListControl& list, CElement* control, int64_t row, int64_t position,
                                   int64_t nextPosition, int32_t type, const CListRowPlan& plan, int64_t& looperOffset);
-  // The value of one cell (may throw CXError or CXPropNomImplemente).
-  void WriteCell(const CRowColumn& column, int64_t row, const CListRowPlan& plan);
   void WriteCellColours(uint32_t text, uint32_t back);
   void WriteSelections(IAjaxListControl& list);
   void WriteRowKey(IAjaxListControl& list, const char* name, int64_t row);

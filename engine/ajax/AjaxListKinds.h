@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "controls/framework/registry/ControlTypeList.h"
-
 namespace qz {
 
 class CElement;
@@ -17,12 +15,8 @@ class CPendingListAnswer;
 // A column of a table or tree-view table.
 class IAjaxListColumn {
  public:
-  static constexpr int32_t kTypeImage = ::qz::kTypeImage;
-  static constexpr int32_t kTypeCombo = ::qz::kTypeCombo;
-  static constexpr int32_t kTypeCell = ::qz::kTypeCell;
-
   virtual CElement* GetColumnElement() = 0;
-  // The column's control type (image, combo box, cell...).
+  // The kind of the column's cells (image, combo box, cell...): its AJAX parts write them.
   virtual int32_t GetColumnType() = 0;
   virtual bool IsShown() { return true; }
   virtual bool IsEditable() { return false; }

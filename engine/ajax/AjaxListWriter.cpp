@@ -7,14 +7,12 @@
 
 #include "controls/framework/element/Element.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "engine/ImageRefreshCounter.h"
 #include "engine/ajax/AjaxAnswerWriter.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/ajax/AjaxListKinds.h"
 #include "engine/tracking/TrackedKind.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
-#include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
 #include "foundation/writers/JsObjectWriter.h"
 #include "platform/TextCodec.h"
@@ -27,7 +25,6 @@ constexpr int32_t kCodeRowStyle = 1;
 constexpr int32_t kCodeRow = 2;
 constexpr int32_t kCodeBreakHeader = 8;
 constexpr int32_t kCodeBreakFooter = 9;
-constexpr int32_t kCodeCell = 0;
 constexpr int32_t kFilterKindUnexpected = 31980;
 constexpr uint32_t kNoCellColour = 0xFF000000u;
 
@@ -40,8 +37,6 @@ IAjaxListControl* ListOf(CElement* control) { return control ? dynamic_cast<IAja
 bool CarriesData(IAjaxListControl& list, int32_t type) {
   return IsTableType(type) || (IsLooperType(type) && list.GetBreakCount() > 0);
 }
-
-std::string Utf8Of(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
 
 }  // namespace
 
@@ -79,30 +74,16 @@ void CAjaxAnswerWriter::WriteCellColours(uint32_t text, uint32_t back) {
 }
 
 void CAjaxAnswerWriter::WriteColumns(IAjaxListControl& list, CElement* control, CListRowPlan& plan) {
-  std::vector<std::string>& imageAddresses = plan.tabImageAddresses;
-  std::vector<std::string>& imageParameters = plan.tabImageParameters;
   Raw("<COLONNES>");
   const int32_t count = list.GetColumnCount() - list.GetHiddenColumnCount();
-  imageAddresses.assign(count > 0 ? static_cast<size_t>(count) : 0, std::string());
-  imageParameters.assign(imageAddresses.size(), std::string());
+  plan.tabPreludes.assign(count > 0 ? static_cast<size_t>(count) : 0, CColumnCellPrelude());
   for (int32_t i = 0; i < count; ++i) {
     IAjaxListColumn* column = list.GetColumn(i);
     CElement* element = column ? column->GetColumnElement() : nullptr;
     if (!element) continue;
     const int32_t type = column->GetColumnType();
-    if (type == IAjaxListColumn::kTypeImage && m_pRenderer) {
-      std::string& address = imageAddresses[static_cast<size_t>(i)];
-      address = Utf8Of(m_pRenderer->GetPageAddress(control));
-      address += "?QZ_ACTION_=IMAGE&";
-      address += control->GetAlias();
-      address += '&';
-      address += element->GetAlias();
-      address += '=';
-      std::string& parameters = imageParameters[static_cast<size_t>(i)];
-      parameters = "REFRESH=" + std::to_string(NextImageRefreshNumber());
-      const std::u16string pageParameters = m_pRenderer->GetPageParameters(control);
-      if (!pageParameters.empty()) parameters += "&" + Utf8Of(pageParameters);
-    }
+    const CKindAjaxParts& parts = AjaxPartsOfKind(type);
+    parts.PrepareColumnCells(*this, control, element, plan.tabPreludes[static_cast<size_t>(i)]);
     Raw("<COLONNE");
     NarrowAttribute("ALIAS", element->GetAlias());
     Attribute("SAISISSABLE", column->IsEditable() ? 1 : 0);
@@ -142,41 +123,10 @@ void CAjaxAnswerWriter::WriteColumns(IAjaxListControl& list, CElement* control, 
     const int32_t position = column->GetDisplayedPosition(i);
     if (position != i) Attribute("POSAFFICHE", position);
     Attribute("AJUSTABLE", column->IsResizable() ? 1 : 0);
-    if (type == IAjaxListColumn::kTypeImage) Attribute("MODEAFFICHAGE", column->GetDisplayMode());
-    if (type == IAjaxListColumn::kTypeCombo) {
-      AppendByte('>');
-      auto* combo = dynamic_cast<IAjaxComboKind*>(element);
-      WriteOptionRows(combo ? combo->GetComboList() : nullptr);
-      Raw("</COLONNE>");
-    } else {
-      Raw(" />");
-    }
+    parts.WriteColumnAttributes(*this, *column);
+    parts.EndColumnHeader(*this, element);
   }
   Raw("</COLONNES>");
-}
-
-void CAjaxAnswerWriter::WriteCell(const CRowColumn& column, int64_t row, const CListRowPlan& plan) {
-  // A cell the column keeps is read in place; an image cell needs its own value.
-  if (column.nType != IAjaxListColumn::kTypeImage) {
-    if (const CValue* stored = column.pColumn->FindStoredCell(row)) {
-      ValueText(*stored);
-      return;
-    }
-  }
-  CValue value;
-  column.pColumn->GetCellValue(row, value);
-  CRefBuffer binary;
-  if (column.nType == IAjaxListColumn::kTypeImage && value.GetTypeCode() == 28 && value.GetBinary(binary) < 100 &&
-      binary.GetLength() > 1) {
-    const auto at = static_cast<size_t>(column.nIndex);
-    std::string address = at < plan.tabImageAddresses.size() ? plan.tabImageAddresses[at] : std::string();
-    address += std::to_string(row + 1);
-    address += '&';
-    if (at < plan.tabImageParameters.size()) address += plan.tabImageParameters[at];
-    WriteEscapedBytes(address.data(), static_cast<int32_t>(address.size()));
-  } else {
-    ValueText(value);
-  }
 }
 
 bool CAjaxAnswerWriter::WriteListRow(IAjaxListControl& list, CElement* control, int64_t row, int64_t position,
@@ -237,10 +187,10 @@ bool CAjaxAnswerWriter::WriteListRow(IAjaxListControl& list, CElement* control, 
     WriteCodeBlock(control, kCodeRow, &context);
     Raw("</COLONNE>");
   } else {
+    static const CColumnCellPrelude kNoPrelude;
     for (const CRowColumn& cell : plan.tabColumns) {
       IAjaxListColumn* column = cell.pColumn;
-      CElement* element = cell.pElement;
-      const int32_t columnType = cell.nType;
+      const CKindAjaxParts& parts = *cell.pParts;
       const bool shown = cell.bShown;
       Raw("<COLONNE");
       if (shown && !context.bHasRowIndex) {
@@ -250,11 +200,13 @@ bool CAjaxAnswerWriter::WriteListRow(IAjaxListControl& list, CElement* control, 
         WriteCellColours(text, back);
       }
       AppendByte('>');
-      if (shown && columnType != IAjaxListColumn::kTypeCell) {
+      if (shown && parts.CellsCarryValue()) {
         // A cell that cannot be read stays empty; the row reports the failure.
+        const auto at = static_cast<size_t>(cell.nIndex);
+        const CColumnCellPrelude& prelude = at < plan.tabPreludes.size() ? plan.tabPreludes[at] : kNoPrelude;
         const int32_t mark = m_nUsed;
         try {
-          WriteCell(cell, row, plan);
+          parts.WriteCellValue(*this, *column, row, prelude);
         } catch (const CXPropNomImplemente&) {
           m_nUsed = mark;
           ok = false;
@@ -264,13 +216,7 @@ bool CAjaxAnswerWriter::WriteListRow(IAjaxListControl& list, CElement* control, 
           if (m_pRowError && m_pRowError->IsCleared()) *m_pRowError = error;
         }
       }
-      if (columnType == IAjaxListColumn::kTypeCombo) {
-        auto* combo = dynamic_cast<IAjaxComboKind*>(element);
-        WriteOptionRows(combo ? combo->GetComboListForRow(row) : nullptr);
-      }
-      if (columnType == IAjaxListColumn::kTypeCell && !context.bHasRowIndex) {
-        WriteCodeBlock(element, kCodeCell, &context);
-      }
+      parts.AfterCell(*this, cell.pElement, row, context);
       Raw("</COLONNE>");
     }
   }
@@ -347,7 +293,9 @@ bool CAjaxAnswerWriter::WriteListAnswer(const CPendingListAnswer& answer) {
     for (int32_t i = 0; i < count; ++i) {
       IAjaxListColumn* column = list->GetColumn(i);
       CElement* element = column ? column->GetColumnElement() : nullptr;
-      if (element) plan.tabColumns.push_back({column, element, i, column->GetColumnType(), column->IsShown()});
+      if (element) {
+        plan.tabColumns.push_back({column, element, i, &AjaxPartsOfKind(column->GetColumnType()), column->IsShown()});
+      }
     }
   }
   // Room for the rows at once (a row tag and about 48 bytes a cell), so that a long

@@ -4,6 +4,8 @@
 #include "controls/framework/registry/KindObjectTable.h"
 #include "engine/ajax/AjaxAnswerWriter.h"
 #include "engine/ajax/AjaxKinds.h"
+#include "engine/ajax/AjaxListKinds.h"
+#include "foundation/values/Value.h"
 
 namespace qz {
 
@@ -31,6 +33,29 @@ void CKindAjaxParts::AfterText(CAjaxAnswerWriter& /*writer*/, CElement* /*elemen
 void CKindAjaxParts::WriteAssistedRows(CAjaxAnswerWriter& writer, CElement* element, int32_t property) const {
   writer.WriteGeneric(element, property, CAjaxAnswerWriter::kFormatText);
 }
+
+void CKindAjaxParts::PrepareColumnCells(CAjaxAnswerWriter& /*writer*/, CElement* /*control*/, CElement* /*column*/,
+                                        CColumnCellPrelude& /*prelude*/) const {}
+
+void CKindAjaxParts::WriteColumnAttributes(CAjaxAnswerWriter& /*writer*/, IAjaxListColumn& /*column*/) const {}
+
+void CKindAjaxParts::EndColumnHeader(CAjaxAnswerWriter& writer, CElement* /*column*/) const { writer.Raw(" />"); }
+
+bool CKindAjaxParts::CellsCarryValue() const { return true; }
+
+void CKindAjaxParts::WriteCellValue(CAjaxAnswerWriter& writer, IAjaxListColumn& column, int64_t row,
+                                    const CColumnCellPrelude& /*prelude*/) const {
+  if (const CValue* stored = column.FindStoredCell(row)) {
+    writer.ValueText(*stored);
+    return;
+  }
+  CValue value;
+  column.GetCellValue(row, value);
+  writer.ValueText(value);
+}
+
+void CKindAjaxParts::AfterCell(CAjaxAnswerWriter& /*writer*/, CElement* /*column*/, int64_t /*row*/,
+                               const CAjaxRowContext& /*context*/) const {}
 
 namespace {
 

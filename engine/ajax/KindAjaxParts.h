@@ -4,6 +4,8 @@
 // kind is an object of the kind's own file (engine/kinds/), named by the AJAX column of
 // its catalogue row; a kind class may also answer another through
 // IAjaxPartsKind::GetAjaxParts. Every operation has the generic part as its default.
+// The same object writes the cells of a table column whose cells are of the kind: the
+// list writer finds it from the column's kind.
 #include <cstdint>
 #include <string>
 
@@ -13,6 +15,15 @@ namespace qz {
 
 class CAjaxAnswerWriter;
 class CElement;
+class IAjaxListColumn;
+struct CAjaxRowContext;
+
+// What a column kind's parts make once per list part for the column's cells (the image
+// column's address: a cell's is the prefix, its row number, "&" and the suffix).
+struct CColumnCellPrelude {
+  std::string sPrefix;
+  std::string sSuffix;
+};
 
 class CKindAjaxParts {
  public:
@@ -35,6 +46,24 @@ class CKindAjaxParts {
   virtual void AfterText(CAjaxAnswerWriter& writer, CElement* element) const;
   // The assisted-input part (property 63): the value as text.
   virtual void WriteAssistedRows(CAjaxAnswerWriter& writer, CElement* element, int32_t property) const;
+
+  // --- As the kind of a table column's cells (the list part) ---
+  // Once per list part, while the column's header is written: what its cells share.
+  virtual void PrepareColumnCells(CAjaxAnswerWriter& writer, CElement* control, CElement* column,
+                                  CColumnCellPrelude& prelude) const;
+  // The column header's attributes after the common ones.
+  virtual void WriteColumnAttributes(CAjaxAnswerWriter& writer, IAjaxListColumn& column) const;
+  // The end of the column's header: " />" unless the header holds something.
+  virtual void EndColumnHeader(CAjaxAnswerWriter& writer, CElement* column) const;
+  // Whether the cells carry a value (a cell control's cells carry only its code).
+  virtual bool CellsCarryValue() const;
+  // A cell's value as text (may throw CXError or CXPropNomImplemente): the value the
+  // column keeps, read in place, else the one it produces.
+  virtual void WriteCellValue(CAjaxAnswerWriter& writer, IAjaxListColumn& column, int64_t row,
+                              const CColumnCellPrelude& prelude) const;
+  // After a cell's value, inside the cell.
+  virtual void AfterCell(CAjaxAnswerWriter& writer, CElement* column, int64_t row,
+                         const CAjaxRowContext& context) const;
 
  protected:
   ~CKindAjaxParts() = default;

@@ -1,4 +1,5 @@
-// Combo boxes: the selection of their list, the state and the options.
+// Combo boxes: the selection of their list, the state and the options, also as a
+// table column's cells.
 #include "engine/ajax/KindAjaxParts.h"
 
 #include "controls/framework/element/Element.h"
@@ -24,6 +25,19 @@ class CComboAjaxParts final : public CKindAjaxParts {
   void WriteWhole(CAjaxAnswerWriter& writer, CElement* element) const override {
     auto* combo = dynamic_cast<IAjaxComboKind*>(element);
     writer.WriteListOptions(combo ? combo->GetComboList() : nullptr, true, element);
+  }
+  // As a table column's cells: the header holds the options of the column's list, each
+  // cell those of its row.
+  void EndColumnHeader(CAjaxAnswerWriter& writer, CElement* column) const override {
+    writer.AppendByte('>');
+    auto* combo = dynamic_cast<IAjaxComboKind*>(column);
+    writer.WriteOptionRows(combo ? combo->GetComboList() : nullptr);
+    writer.Raw("</COLONNE>");
+  }
+  void AfterCell(CAjaxAnswerWriter& writer, CElement* column, int64_t row,
+                 const CAjaxRowContext& /*context*/) const override {
+    auto* combo = dynamic_cast<IAjaxComboKind*>(column);
+    writer.WriteOptionRows(combo ? combo->GetComboListForRow(row) : nullptr);
   }
 };
 

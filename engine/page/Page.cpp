@@ -12,6 +12,7 @@
 #include "controls/framework/element/TreeGeneration.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/groups/ControlGroup.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/HostInterfaces.h"
 #include "engine/PageEngine.h"
 #include "engine/page/CrLfList.h"
@@ -73,7 +74,7 @@ int32_t CPage::IsUnicodeElement() {
     for (size_t i = 0; i < m_aElements.size() && !(m_nPageFlags & kFlagUnicode); ++i) {
       CElement* element = m_aElements[i];
       const int32_t type = element->GetTypeCode();
-      if (element->IsUnicodeElement() || type == kTypeOrganizer || type == kTypeScheduler) {
+      if (element->IsUnicodeElement() || HasKindFlag(type, kKindUnicodeText)) {
         m_nPageFlags |= kFlagUnicode;
       }
     }
@@ -156,7 +157,7 @@ constexpr uint64_t kNoGeneration = UINT64_MAX;
 // itself can say what it finds.
 bool SearchesItsOwnWay(CElement* element) {
   const int32_t type = element->GetTypeCode();
-  if (type == kTypeTableRow || type == kTypeRowCellRef || type == kTypeTreeTableCellRef) return true;
+  if (HasKindFlag(type, kKindOwnSearch)) return true;
   // A control is never a page: only other containers need the type test.
   return !element->AsControl() && element->AsContainer() && dynamic_cast<CPage*>(element);
 }

@@ -1,4 +1,5 @@
 // The page's facade.
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/page/PageFacade.h"
 
 #include <array>
@@ -40,9 +41,7 @@ constexpr uint32_t kPageFlag6 = 1u << 6;
 constexpr uint32_t kPageFlag9 = 1u << 9;
 
 // Element types whose opening the page runs: internal pages and templates.
-bool IsOpenedWithPage(int32_t type) {
-  return type == kTypeInternalPage || type == kTypeInternalPageContent || type == kTypeTemplate;
-}
+bool IsOpenedWithPage(int32_t type) { return HasKindFlag(type, kKindOpenedWithPage); }
 
 // The kind masks of the page's tree walks, by walk kind.
 struct PageWalkMask {

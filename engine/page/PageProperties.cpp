@@ -45,8 +45,7 @@ std::u16string SiteFolderOfPath(const std::u16string& path) {
 }
 
 bool IsPageContentOrTemplate(const CElement* element) {
-  return element &&
-         (element->GetTypeCode() == kTypeInternalPageContent || element->GetTypeCode() == kTypeTemplateContent);
+  return element && HasKindFlag(element->GetTypeCode(), kKindContentPart);
 }
 
 // The page's own creator for row 1 of the control-type registry: a page with the
@@ -62,11 +61,11 @@ extern const bool kPageKindCreatorInstalled;
 const bool kPageKindCreatorInstalled = (SetPageKindCreator(&CreatePageControl), true);
 
 const CPage::CPropertyRow CPage::kPropertyTable[CPage::kPropertyRows] = {
-    {0, -1, 2},   {28, -1, 2},  {49, -1, 2},  {151, -1, 2}, {31, -1, 0},  {32, -1, 0},  {234, -1, 2}, {199, -1, 5},
+    {0, -1, 2},    {28, -1, 2},  {49, -1, 2},  {151, -1, 2}, {31, -1, 0},  {32, -1, 0},  {234, -1, 2}, {199, -1, 5},
     {201, 199, 0}, {257, -1, 0}, {259, -1, 5}, {260, -1, 0}, {2, -1, 2},   {11, -1, 2},  {30, -1, 1},  {25, -1, 1},
-    {33, -1, 1},  {34, -1, 1},  {35, -1, 1},  {36, -1, 1},  {40, -1, 1},  {37, -1, 1},  {39, -1, 1},  {38, -1, 1},
-    {268, -1, 1}, {269, -1, 1}, {256, -1, 1}, {41, -1, 1},  {15, -1, 1},  {42, -1, 1},  {43, -1, 1},  {44, -1, 1},
-    {45, -1, 1},  {46, -1, 1},  {154, -1, 1}, {155, -1, 1}, {156, -1, 1}, {271, -1, 1},
+    {33, -1, 1},   {34, -1, 1},  {35, -1, 1},  {36, -1, 1},  {40, -1, 1},  {37, -1, 1},  {39, -1, 1},  {38, -1, 1},
+    {268, -1, 1},  {269, -1, 1}, {256, -1, 1}, {41, -1, 1},  {15, -1, 1},  {42, -1, 1},  {43, -1, 1},  {44, -1, 1},
+    {45, -1, 1},   {46, -1, 1},  {154, -1, 1}, {155, -1, 1}, {156, -1, 1}, {271, -1, 1},
 };
 
 const uint16_t* CPage::GetPropertyTable(int32_t& count, int32_t& stride) {
@@ -95,8 +94,8 @@ std::u16string& CPage::TextOfProperty(int32_t property) {
 }
 
 void CPage::SetProperty11(const CValue& value) {
-  SetBackColour(static_cast<uint32_t>(ValueToIntegerOrDefault(this, true, value, static_cast<int32_t>(m_nDefaultBackColour),
-                                                              static_cast<int32_t>(kColourDefaultSelector))));
+  SetBackColour(static_cast<uint32_t>(ValueToIntegerOrDefault(
+      this, true, value, static_cast<int32_t>(m_nDefaultBackColour), static_cast<int32_t>(kColourDefaultSelector))));
   NotifyPropertyChange(11);
   // A page that shows an internal page over its whole surface gives it the colour too.
   if (CElement* first = GetChild(0); first && first->GetTypeCode() == kTypeInternalPage) {

@@ -4,9 +4,14 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <cstring>
+#include <climits>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <iterator>
 
 #include "platform/TextCodec.h"
 #include "standins/httphost/ClientScripts.h"
@@ -153,6 +158,31 @@ bool ParseForm(std::string_view body, CFields& fields) {
   return true;
 }
 
+// A window request's numbers "start,count,column,operation": start and count from 0 to
+// 10^9, column from -1 to 1000, operation 0 or 1.
+bool ParseWindow(const std::string& text, CWindowRequest& window) {
+  long long numbers[4];
+  size_t at = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t end = std::min(text.find(',', at), text.size());
+    const std::string part = text.substr(at, end - at);
+    const bool negative = !part.empty() && part[0] == '-';
+    if (!IsDecimal(negative ? part.substr(1) : part) || part.size() > 11) return false;
+    numbers[i] = std::stoll(part);
+    if ((i < 3) != (end < text.size())) return false;
+    at = end + 1;
+  }
+  if (numbers[0] < 0 || numbers[0] > 1000000000 || numbers[1] < 0 || numbers[1] > 1000000000 || numbers[2] < -1 ||
+      numbers[2] > 1000 || numbers[3] < 0 || numbers[3] > 1) {
+    return false;
+  }
+  window.nStart = numbers[0];
+  window.nCount = static_cast<int32_t>(numbers[1]);
+  window.nColumn = static_cast<int32_t>(numbers[2]);
+  window.nOperation = static_cast<int32_t>(numbers[3]);
+  return true;
+}
+
 // The value of the session cookie (empty when none, or not a token this host makes).
 std::string SessionToken(const httplib::Request& request) {
   const std::string cookies = request.get_header_value("Cookie");
@@ -211,30 +241,142 @@ std::string HtmlEscape(const std::string& text) {
   return out;
 }
 
+namespace {
+
+std::string Attribute(const char* name, const std::string& value) {
+  return std::string(" ") + name + "=\"" + HtmlEscape(value) + "\"";
+}
+
+// The slot of a property the client fills with the module's answers, as text.
+std::string Slot(const char* tag, int32_t property, const std::string& text, const std::string& more = {}) {
+  return std::string("<") + tag + " class=\"qz-prop\" data-prop=\"" + std::to_string(property) + "\"" + more + ">" +
+         HtmlEscape(text) + "</" + tag + ">";
+}
+
+// A site file's address when the text names a plain file of the site folder (letters,
+// digits, '-', '_' and one '.'); empty otherwise.
+std::string SiteAddress(const std::string& name) {
+  if (name.empty() || name.size() > 64 || name.front() == '.') return {};
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') return {};
+  }
+  return "/site/" + name;
+}
+
+// The control's own HTML element, from the module's state.
+std::string Element(const CControlView& control) {
+  const std::string alias = HtmlEscape(control.sAlias);
+  std::string html;
+  switch (control.eLook) {
+    case ELook::kText: return Slot("span", control.nShown, control.sShown);
+    case ELook::kTextInput:
+      return "<form class=\"qz-send\"><input class=\"qz-prop\" data-prop=\"1\" name=\"value\" size=\"30\"" +
+             Attribute("value", control.sShown) + "> <button>post</button></form>";
+    case ELook::kTextArea:
+      return "<form class=\"qz-send\">" + Slot("textarea", 1, control.sShown, " name=\"value\" rows=\"3\" cols=\"40\"") +
+             " <button>post</button></form>";
+    case ELook::kCheckBoxes:
+    case ELook::kRadios: {
+      const bool radio = control.eLook == ELook::kRadios;
+      html = "<fieldset class=\"qz-options\">";
+      for (size_t i = 0; i < control.tabItems.size(); ++i) {
+        html += std::string("<label><input type=\"") + (radio ? "radio" : "checkbox") + "\" name=\"" + alias + "\"" +
+                Attribute("value", std::to_string(radio ? i + 1 : (size_t{1} << i))) +
+                (i < control.tabChecked.size() && control.tabChecked[i] ? " checked" : "") + "> <span>" +
+                HtmlEscape(control.tabItems[i]) + "</span></label> ";
+      }
+      return html + "</fieldset>";
+    }
+    case ELook::kSwitch:
+      return std::string("<label class=\"qz-switch\"><input type=\"checkbox\" data-on=\"oui\" data-off=\"non\"") +
+             (control.sShown == "oui" ? " checked" : "") + "> " + Slot("span", 1, control.sShown) + "</label>";
+    case ELook::kList:
+    case ELook::kComboBox: {
+      html = std::string("<select class=\"qz-select\"") + (control.eLook == ELook::kList ? " size=\"4\"" : "") + ">";
+      for (size_t i = 0; i < control.tabItems.size(); ++i) {
+        html += std::string("<option") + (control.tabChecked[i] ? " selected" : "") + ">" +
+                HtmlEscape(control.tabItems[i]) + "</option>";
+      }
+      return html + "</select>";
+    }
+    case ELook::kButton: return Slot("button", control.nShown, control.sShown, " type=\"button\"");
+    case ELook::kLink: return Slot("a", control.nShown, control.sShown, " href=\"#\"");
+    case ELook::kImage:
+    case ELook::kImageMap: {
+      html = "<img class=\"qz-image\"" + Attribute("src", SiteAddress(control.sShown)) + Attribute("alt", control.sAlias) +
+             " width=\"48\" height=\"48\"";
+      if (control.eLook == ELook::kImage) return html + ">";
+      // Two areas, the image's halves: a click posts the area's number.
+      return html + Attribute("usemap", "#qz-map-" + control.sAlias) + "><map" +
+             Attribute("name", "qz-map-" + control.sAlias) +
+             "><area shape=\"rect\" coords=\"0,0,24,48\" href=\"#\" data-area=\"1\" alt=\"area 1\">"
+             "<area shape=\"rect\" coords=\"24,0,48,48\" href=\"#\" data-area=\"2\" alt=\"area 2\"></map>";
+    }
+    case ELook::kFrame:
+      // The frame runs nothing of what it shows.
+      return "<iframe class=\"qz-frame\" sandbox" +
+             Attribute("src", control.sShown == "about:blank" || control.sShown.rfind("/", 0) == 0 ? control.sShown
+                                                                                                   : "about:blank") +
+             Attribute("title", control.sAlias) + " width=\"240\" height=\"40\"></iframe>";
+    case ELook::kRule: return "<hr>";
+    case ELook::kUpload:
+      return "<form class=\"qz-upload\"><input type=\"file\" name=\"Filedata\" multiple> <button>send</button></form>";
+    case ELook::kTable: {
+      // Paging, sorting (a click on a title) and search go to the module as window requests.
+      html = "<div class=\"qz-window\"><button type=\"button\" data-page=\"-1\">previous</button> "
+             "<button type=\"button\" data-page=\"1\">next</button> <input class=\"qz-search\" size=\"10\" "
+             "placeholder=\"search\"></div><table class=\"qz-rows\"><thead><tr>";
+      for (size_t i = 0; i < control.tabColumns.size(); ++i) {
+        html += "<th data-column=\"" + std::to_string(i) + "\">" + HtmlEscape(control.tabColumns[i]) + "</th>";
+      }
+      html += "</tr></thead><tbody>";
+      for (const std::vector<std::string>& row : control.tabRows) {
+        html += "<tr>";
+        for (const std::string& cell : row) html += "<td>" + HtmlEscape(cell) + "</td>";
+        html += "</tr>";
+      }
+      return html + "</tbody></table>";
+    }
+    case ELook::kPlugin:
+      return "<object class=\"qz-plugin\" type=\"application/x-qz-plugin\">" + Slot("span", control.nShown, control.sShown) +
+             "</object>";
+    case ELook::kBox: return "<div class=\"qz-box\">" + Slot("span", control.nShown, control.sShown) + "</div>";
+  }
+  return html;
+}
+
+}  // namespace
+
 std::string RenderPage(const std::vector<CControlView>& controls, ECharset charset,
                        const std::vector<std::pair<std::string, std::string>>* run) {
   const std::string name = CharsetName(charset);
   const std::string other = CharsetName(charset == ECharset::kUtf8 ? ECharset::kLatin1 : ECharset::kUtf8);
   std::string html =
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>qz240: the request road</title>\n"
-      "<style>body{font-family:sans-serif;margin:2em}td,th{border:1px solid #ccc;padding:.3em .6em;"
-      "text-align:left}table{border-collapse:collapse}.qz-prop{white-space:pre-wrap;font-family:monospace}"
-      "</style></head>\n<body data-ajax=\"/ajax/" +
-      name + "\" data-charset=\"" + name + "\">\n<h1>PAGE_Demonstration</h1>\n<p>The module answers this page in <b>" +
-      name + "</b> (<a href=\"/page/" + other + "\">the same page answered in " + other +
-      "</a>). Post a value to a control: the module's AJAX answer shows what it changed.</p>\n"
-      "<table id=\"qz-controls\">\n<tr><th>control</th><th>kind</th><th>shown value (property)</th>"
-      "<th>other properties answered</th><th>post a value</th></tr>\n";
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>qz240: the demonstration page</title>\n"
+      "<style>body{font-family:sans-serif;margin:1.5em;max-width:70em}"
+      "#qz-page{display:grid;grid-template-columns:repeat(auto-fill,minmax(20em,1fr));gap:.8em}"
+      ".qz-control{border:1px solid #ccc;border-radius:4px;padding:.5em .8em}"
+      ".qz-control h2{font-size:1em;margin:.1em 0}.qz-kind{color:#666;font-weight:normal}"
+      ".qz-takes{color:#555;font-size:.85em;margin:.2em 0 .5em}.qz-props{font-family:monospace;font-size:.85em;"
+      "white-space:pre-wrap;color:#036}.qz-post{margin-top:.4em;font-size:.85em}"
+      "table.qz-rows{border-collapse:collapse}table.qz-rows td,table.qz-rows th{border:1px solid #ccc;"
+      "padding:.1em .4em}#qz-status{position:sticky;bottom:0;background:#fffbe0;padding:.3em}</style></head>\n"
+      "<body data-ajax=\"/ajax/" +
+      name + "\" data-charset=\"" + name + "\">\n<h1>PAGE_Demonstration</h1>\n<p>One control of every built kind. " +
+      "Use them: each post goes to the module, and the control shows what the module's AJAX answer carries. " +
+      "The module answers this page in <b>" + name + "</b> (<a href=\"/page/" + other +
+      "\">the same page answered in " + other + "</a>).</p>\n<div id=\"qz-page\">\n";
   for (const CControlView& control : controls) {
     const std::string alias = HtmlEscape(control.sAlias);
-    html += "<tr class=\"qz-control\" data-alias=\"" + alias + "\"><td>" + alias + "</td><td>" +
-            HtmlEscape(control.sKind) + " (" + std::to_string(control.nType) +
-            ")</td><td><span class=\"qz-prop\" data-prop=\"" + std::to_string(control.nShown) + "\">" +
-            HtmlEscape(control.sShown) +
-            "</span></td><td class=\"qz-props\"></td><td><form class=\"qz-post\" data-alias=\"" + alias +
-            "\"><input name=\"value\" size=\"24\"> <button>post</button></form></td></tr>\n";
+    html += "<section class=\"qz-control\" data-alias=\"" + alias + "\" data-type=\"" + std::to_string(control.nType) +
+            "\" data-shown=\"" + std::to_string(control.nShown) + "\"><h2>" + alias + " <span class=\"qz-kind\">" +
+            HtmlEscape(control.sKind) + "</span></h2>\n<p class=\"qz-takes\">takes " + HtmlEscape(control.sTakes) +
+            "</p>\n<div class=\"qz-element\">" + Element(control) +
+            "</div>\n<div class=\"qz-props\"></div>\n<form class=\"qz-post\"><input name=\"value\" size=\"18\" "
+            "placeholder=\"any text\"> <button>post as property " +
+            std::to_string(control.nShown) + "</button></form></section>\n";
   }
-  html += "</table>\n<p id=\"qz-status\">ready</p>\n";
+  html += "</div>\n<p id=\"qz-status\">ready</p>\n";
   if (run) {
     html += "<ol id=\"qz-run\" hidden>\n";
     for (const auto& [alias, value] : *run) {
@@ -348,6 +490,22 @@ void CHttpHost::Route() {
   };
   server.Get("/page/([a-z0-9-]+)", page(false));
   server.Get("/run/([a-z0-9-]+)", page(true));
+  // The site folder's files (the page's images), opened only when their real path lies
+  // inside the folder.
+  server.Get("/site/([A-Za-z0-9_.-]+)", [](const httplib::Request& request, httplib::Response& response) {
+    char root[PATH_MAX];
+    char file[PATH_MAX];
+    const std::string path = std::string(QZ_SITE_DIR) + "/" + request.matches[1].str();
+    if (!realpath(QZ_SITE_DIR, root) || !realpath(path.c_str(), file) ||
+        std::strncmp(file, root, std::strlen(root)) != 0 || file[std::strlen(root)] != '/') {
+      return Refuse(response, 404, "No such file.");
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    if (!in.good() && !in.eof()) return Refuse(response, 404, "No such file.");
+    const bool png = bytes.size() > 8 && bytes.compare(1, 3, "PNG") == 0;
+    response.set_content(bytes, png ? "image/png" : "application/octet-stream");
+  });
   server.Get("/qzclient.js", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(kClientScript, kScript);
   });
@@ -403,13 +561,16 @@ void CHttpHost::Route() {
     }
     if (!read) return Refuse(response, 400, "Bad request: the body could not be read.");
     if (!wellFormed) return Refuse(response, 400, "Bad request: the form is not well encoded.");
-    // One alias with its value (or its files), a JSON state, or both; each field at most once.
-    for (const char* field : {"alias", "value", "json"}) {
+    // One alias with its value (or its files, or a window of its rows), a JSON state, or
+    // both; each field at most once.
+    for (const char* field : {"alias", "value", "json", "window", "search"}) {
       if (fields.count(field) > 1) return Refuse(response, 400, "Bad request: a field is given twice.");
     }
     const bool alias = fields.count("alias") == 1;
-    const bool value = fields.count("value") == 1 || !files.empty();
-    if (alias != value || (!alias && fields.count("json") == 0) || (!files.empty() && fields.count("value"))) {
+    const int what = static_cast<int>(fields.count("value")) + static_cast<int>(!files.empty()) +
+                     static_cast<int>(fields.count("window"));
+    if ((alias ? what != 1 : what != 0) || (!alias && fields.count("json") == 0) ||
+        (fields.count("search") && !fields.count("window"))) {
       return Refuse(response, 400, "Bad request: a post gives an alias with its value, or a JSON state.");
     }
     CPostedRequest& posted = served.oRequest;
@@ -420,7 +581,14 @@ void CHttpHost::Route() {
     posted.sAlias = field("alias");
     posted.sValue = field("value");
     posted.sJson = field("json");
-    for (const std::string* text : {&posted.sAlias, &posted.sValue, &posted.sJson}) {
+    if (fields.count("window")) {
+      posted.bWindow = true;
+      if (!ParseWindow(field("window"), posted.oWindow)) {
+        return Refuse(response, 400, "Bad request: a window is four numbers: start, count, column, operation.");
+      }
+      posted.oWindow.sSearch = field("search");
+    }
+    for (const std::string* text : {&posted.sAlias, &posted.sValue, &posted.sJson, &posted.oWindow.sSearch}) {
       if (std::memchr(text->data(), 0, text->size()) || !platform::IsValidUtf8(text->data(), text->size())) {
         return Refuse(response, 400, "Bad request: a posted text is no UTF-8 text or holds a NUL.");
       }

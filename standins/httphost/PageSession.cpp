@@ -1,7 +1,10 @@
 #include "standins/httphost/PageSession.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <future>
+#include <string_view>
 #include <utility>
 
 #include "controls/basic/masks/HostLocale.h"
@@ -12,6 +15,10 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/tables/column/TableColumn.h"
+#include "controls/tables/table/TableControl.h"
+#include "controls/tables/table/TableFacade.h"
+#include "engine/ajax/AjaxKinds.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageEngine.h"
 #include "engine/PageExports.h"
@@ -78,30 +85,81 @@ std::string ErrorText(const CXError& error, const char* otherwise = "the module 
 // The demonstration page as its designer made it: one control of every built kind.
 // Each row: type, alias, kind name, the property that holds what the control shows
 // (the value, or the caption of the kinds without one: the posted text goes there),
-// then what the designer set.
+// the element it is shown as, what it takes, then what the designer set.
 struct CDesignedControl {
   int32_t nType;
   const char* szAlias;
   const char* szKind;
   int32_t nShown;
+  ELook eLook;
+  const char* szTakes;
   int32_t nOptions;       // options of a check box or radio button (0: none)
   const char* szCaption;  // property 3 of the kinds with a value (null: none)
   const char* szShown;    // the shown property as text (null: none)
+  const char* szRows;     // rows the page's code fills at opening, one per line, cells
+                          // split by tabs (the first line: the column titles)
 };
 constexpr CDesignedControl kDesignedPage[] = {
-    {kTypeEdit, "SAI_Nom", "edit", kValue, 0, nullptr, nullptr},
-    {kTypeCheckBox, "INT_Options", "check box", kValue, 2, "Livraison express\tEmballage cadeau", nullptr},
-    {kTypeRadio, "SEL_Mode", "radio button", kValue, 3, "Poste\tCoursier\tRetrait", nullptr},
-    {kTypeSwitch, "INTER_Actif", "switch", kValue, 0, nullptr, nullptr},
-    {kTypeStatic, "LIB_Titre", "static text", kCaption, 0, nullptr, "Commande"},
-    {kTypeHtmlStatic, "LIB_Note", "HTML static text", kCaption, 0, nullptr, "Note"},
-    {kTypeButton, "BTN_Valider", "button", kCaption, 0, nullptr, "Valider"},
-    {kTypeLink, "LIEN_Aide", "link", kValue, 0, nullptr, "Aide"},
-    {kTypeHtmlText, "HTM_Texte", "HTML text", kValue, 0, nullptr, "Texte"},
-    {kTypeHorizontalRule, "HR_Trait", "horizontal rule", kCaption, 0, nullptr, nullptr},
-    {kTypeInlineFrame, "IFRM_Cadre", "inline frame", kValue, 0, nullptr, "about:blank"},
-    {kTypeList, "SEL_Pays", "list", kValue, 0, nullptr, nullptr},
-    {kTypeStatic, kReadBackAlias, "static text", kCaption, 0, nullptr, ""},
+    {kTypeEdit, "SAI_Nom", "edit", kValue, ELook::kTextInput, "a text; the module answers it through its mask", 0,
+     nullptr, nullptr, nullptr},
+    {kTypeCheckBox, "INT_Options", "check box", kValue, ELook::kCheckBoxes,
+     "ticks: the value is the sum of the ticked options' bits (1, 2)", 2, "Livraison express\tEmballage cadeau",
+     nullptr, nullptr},
+    {kTypeRadio, "SEL_Mode", "radio button", kValue, ELook::kRadios, "one choice: its number (1 to 3)", 3,
+     "Poste\tCoursier\tRetrait", nullptr, nullptr},
+    {kTypeSwitch, "INTER_Actif", "switch", kValue, ELook::kSwitch, "on or off: the option's value (non, oui)", 0,
+     nullptr, nullptr, nullptr},
+    {kTypeList, "SEL_Pays", "list", kValue, ELook::kList, "one row: its number from 1", 0, nullptr, nullptr,
+     kCountries},
+    {kTypeCombo, "COMBO_Ville", "combo box", kValue, ELook::kComboBox, "one row: its number from 1", 0, nullptr,
+     nullptr, "Paris\r\nLyon\r\nMarseille"},
+    {kTypeStatic, "LIB_Titre", "static text", kCaption, ELook::kText, "a text, shown as text", 0, nullptr,
+     "Commande", nullptr},
+    {kTypeFormattedStatic, "FSTC_Total", "formatted static text", kValue, ELook::kText,
+     "a value, shown as its mask formats it", 0, nullptr, "12.5", nullptr},
+    {kTypeHtmlStatic, "LIB_Note", "HTML static text", kCaption, ELook::kText, "a text, shown as text", 0, nullptr,
+     "Note", nullptr},
+    {kTypeHtmlText, "HTM_Texte", "HTML text", kValue, ELook::kText, "a text, shown as text", 0, nullptr, "Texte",
+     nullptr},
+    {kTypeRta, "RTA_Texte", "rich text area", kValue, ELook::kTextArea, "a text of several lines", 0, nullptr,
+     "Texte riche", nullptr},
+    {kTypeButton, "BTN_Valider", "button", kCaption, ELook::kButton, "a caption; a click posts it", 0, nullptr,
+     "Valider", nullptr},
+    {kTypeLink, "LIEN_Aide", "link", kValue, ELook::kLink, "a caption", 0, nullptr, "Aide", nullptr},
+    {kTypeImage, "IMG_Logo", "image", kValue, ELook::kImage, "an image of the site folder (its name)", 0, nullptr,
+     "logo.png", nullptr},
+    {kTypeThumbnail, "IMG_Vignette", "thumbnail", kValue, ELook::kImage, "an image of the site folder (its name)", 0,
+     nullptr, "logo.png", nullptr},
+    {kTypeWebcam, "CAM_Entree", "webcam", kValue, ELook::kImage, "an image address", 0, nullptr, "logo.png",
+     nullptr},
+    {kTypeImageMap, "MAP_Carte", "image map", kValue, ELook::kImageMap,
+     "an image of the site folder; a click on an area posts its number", 0, nullptr, "logo.png", nullptr},
+    {kTypeInlineFrame, "IFRM_Cadre", "inline frame", kValue, ELook::kFrame, "an address (http or a page of the site)",
+     0, nullptr, "about:blank", nullptr},
+    {kTypeHorizontalRule, "HR_Trait", "horizontal rule", kCaption, ELook::kRule, "nothing: a line", 0, nullptr,
+     nullptr, nullptr},
+    {kTypeUpload, "UPL_Fichier", "upload", kValue, ELook::kUpload, "files, posted as a multipart form", 0, nullptr,
+     nullptr, nullptr},
+    {kTypeTable, "TABLE_Commandes", "table", kValue, ELook::kTable, "a row: a click selects it", 0, nullptr, nullptr,
+     "Article\tQuantit\xC3\xA9\r\nStylo\t3\r\nCahier\t12\r\nR\xC3\xA8gle\t1\r\nGomme\t4\r\nCompas\t2\r\nCrayon\t9"},
+    {kTypeTreeViewTable, "TVT_Rayons", "tree-view table", kValue, ELook::kTable, "a row: a click selects it", 0,
+     nullptr, nullptr, "Rayon\r\nPapeterie\r\nLibrairie"},
+    {kTypeLooper, "LOOP_Lignes", "looper", kValue, ELook::kTable, "a row: a click selects it", 0, nullptr, nullptr,
+     "Ligne\r\nPremi\xC3\xA8re\r\nDeuxi\xC3\xA8me"},
+    {kTypeLLooper, "LLOOP_Lignes", "looper (generation 77)", kValue, ELook::kTable, "a row: a click selects it", 0,
+     nullptr, nullptr, "Ligne\r\nUne\r\nDeux"},
+    {kTypeCell, "CELL_Zone", "cell", kCaption, ELook::kBox, "a caption", 0, nullptr, "Zone", nullptr},
+    {kTypeCellEx, "CELL_ZoneEx", "cell (extended)", kCaption, ELook::kBox, "a caption", 0, nullptr, "Zone", nullptr},
+    {kTypeApplet, "JAVA_Applet", "applet", kCaption, ELook::kPlugin, "a caption (no plug-in runs)", 0, nullptr,
+     "Applet", nullptr},
+    {kTypeFlash, "FLASH_Anim", "animation", kCaption, ELook::kPlugin, "a caption (no plug-in runs)", 0, nullptr,
+     "Animation", nullptr},
+    {kTypeSl, "SL_Anim", "plug-in animation", kCaption, ELook::kPlugin, "a caption (no plug-in runs)", 0, nullptr,
+     "Animation", nullptr},
+    {kTypeFlex, "FLEX_Anim", "plug-in application", kCaption, ELook::kPlugin, "a caption (no plug-in runs)", 0,
+     nullptr, "Application", nullptr},
+    {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
+     "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };
 
 const CDesignedControl* DesignOf(const CElement& element) {
@@ -111,27 +169,153 @@ const CDesignedControl* DesignOf(const CElement& element) {
   return nullptr;
 }
 
-void DesignPage(CPage& page) {
+// The lines of a designed text.
+std::vector<std::string> Lines(const char* text) {
+  std::vector<std::string> lines;
+  if (!text) return lines;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find("\r\n"), rest.size());
+    lines.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 2, rest.size()));
+  }
+  return lines;
+}
+
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  size_t from = 0;
+  for (size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1) {
+    cells.push_back(line.substr(from, tab - from));
+  }
+  cells.push_back(line.substr(from));
+  return cells;
+}
+
+void DesignPage(CPage& page, std::string& problems) {
   page.SetName(u"PAGE_Demonstration");
   for (const CDesignedControl& row : kDesignedPage) {
     CElement* made = nullptr;
-    if (CreateControl(row.nType, &page, false, made) != 1 || !made) continue;
-    made->SetName(platform::Utf8ToUtf16(row.szAlias).c_str());
-    if (auto* control = dynamic_cast<CControl*>(made)) control->SetAlias(row.szAlias);
-    page.AddChild(made, true);
-    made->Release();
-    if (row.nType == kTypeCheckBox) static_cast<CCheckBoxKind*>(made)->SetOptionCount(row.nOptions);
-    if (row.nType == kTypeRadio) static_cast<CRadioKind*>(made)->SetOptionCount(row.nOptions);
-    if (row.nType == kTypeSwitch) {
-      auto* control = static_cast<CSwitchKind*>(made);
-      control->GetOption(0)->SetPropertyByNumber(61, Text("non"), 0);
-      control->GetOption(1)->SetPropertyByNumber(61, Text("oui"), 0);
-      control->SetPropertyByNumber(kCaption, Text("Non\tOui\r\nActif"), 0);
+    try {
+      if (CreateControl(row.nType, &page, false, made) != 1 || !made) {
+        problems += std::string(" ") + row.szAlias + " (not made)";
+        continue;
+      }
+      made->SetName(platform::Utf8ToUtf16(row.szAlias).c_str());
+      if (auto* control = dynamic_cast<CControl*>(made)) control->SetAlias(row.szAlias);
+      page.AddChild(made, true);
+      made->Release();
+      if (row.nType == kTypeCheckBox) static_cast<CCheckBoxKind*>(made)->SetOptionCount(row.nOptions);
+      if (row.nType == kTypeRadio) static_cast<CRadioKind*>(made)->SetOptionCount(row.nOptions);
+      if (row.nType == kTypeSwitch) {
+        auto* control = static_cast<CSwitchKind*>(made);
+        control->GetOption(0)->SetPropertyByNumber(61, Text("non"), 0);
+        control->GetOption(1)->SetPropertyByNumber(61, Text("oui"), 0);
+        control->SetPropertyByNumber(kCaption, Text("Non\tOui\r\nActif"), 0);
+      }
+      // A table's columns; a list's rows: its initial content, one row per line.
+      if (auto* table = dynamic_cast<CTableControl*>(made)) {
+        const std::vector<std::string> lines = Lines(row.szRows);
+        if (!lines.empty()) {
+          for (const std::string& title : Cells(lines.front())) {
+            const int32_t column = table->AddColumn(platform::Utf8ToUtf16("COL_" + title).c_str(), kTypeEdit, -1, false);
+            if (CTableColumn* added = column >= 0 ? table->GetTableColumn(column) : nullptr) {
+              added->SetPropertyByNumber(kCaption, Text(title.c_str()), 0);
+            }
+          }
+        }
+      } else if (row.szRows) {
+        made->SetPropertyByNumber(kListContent, Text(row.szRows), 0);
+      }
+      if (row.szCaption) made->SetPropertyByNumber(kCaption, Text(row.szCaption), 0);
+      if (row.szShown) made->SetPropertyByNumber(row.nShown, Text(row.szShown), 0);
+    } catch (const CXError& failure) {
+      problems += std::string(" ") + row.szAlias + " (" + platform::Utf16ToUtf8(failure.GetMessage()) + ")";
+    } catch (const CXPropNomImplemente&) {
+      problems += std::string(" ") + row.szAlias + " (a property its row sets)";
     }
-    // A list's rows: its initial content, one row per line.
-    if (row.nType == kTypeList) made->SetPropertyByNumber(kListContent, Text(kCountries), 0);
-    if (row.szCaption) made->SetPropertyByNumber(kCaption, Text(row.szCaption), 0);
-    if (row.szShown) made->SetPropertyByNumber(row.nShown, Text(row.szShown), 0);
+  }
+}
+
+// The page's code at opening: the values its description does not keep (images,
+// addresses, formatted values) and the tables' rows.
+void OpenPage(CPage& page) {
+  for (const CDesignedControl& row : kDesignedPage) {
+    CElement* element = page.FindElementByName(row.szAlias, false);
+    if (element && row.szShown && ValueText(*element, row.nShown).empty()) {
+      CIfacePtr<CElementFacade> facade(element->GetFacade());
+      if (facade) (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), row.nShown, Text(row.szShown));
+    }
+    auto* table = dynamic_cast<CTableControl*>(element);
+    if (!table) continue;
+    const std::vector<std::string> lines = Lines(row.szRows);
+    for (size_t i = 1; i < lines.size(); ++i) {
+      std::string text = lines[i];
+      (void)table->AddRowFromText(platform::Utf8ToUtf16(text), 0);
+    }
+  }
+}
+
+// What the module's state gives for the control's element.
+void ReadParts(CElement& element, CControlView& view) {
+  constexpr int64_t kMostRows = 200;
+  if (auto* items = dynamic_cast<IAjaxItemsKind*>(&element)) {
+    for (int32_t i = 0; i < items->GetItemCount(); ++i) {
+      CElement* item = items->GetItem(i);
+      view.tabItems.push_back(item ? ValueText(*item, kCaption) : std::string());
+      view.tabChecked.push_back(items->IsItemChecked(i));
+    }
+  }
+  IAjaxListKind* list = dynamic_cast<IAjaxListKind*>(&element);
+  if (auto* combo = dynamic_cast<IAjaxComboKind*>(&element)) list = combo->GetComboList();
+  if (auto* table = dynamic_cast<CTableControl*>(&element)) {
+    for (int32_t c = 0; c < table->GetColumnCount(); ++c) {
+      CTableColumn* column = table->GetTableColumn(c);
+      view.tabColumns.push_back(column ? ValueText(*column, kCaption) : std::string());
+    }
+    for (int64_t r = 0; r < std::min(table->GetRowCount(), kMostRows); ++r) {
+      std::vector<std::string> cells;
+      for (int32_t c = 0; c < table->GetColumnCount(); ++c) {
+        const CValue* value = table->GetCellValuePtr(c, r);
+        CRefString text;
+        cells.push_back(value && CValue::CopyAsString(*value, 0, nullptr, text) == kValueDone && text.GetText()
+                            ? platform::Utf16ToUtf8(text.GetText())
+                            : std::string());
+      }
+      view.tabRows.push_back(std::move(cells));
+    }
+  } else if (list) {
+    std::vector<int64_t> selected;
+    list->GetSelectedRows(selected);
+    for (int64_t r = 0; r < std::min(list->GetRowCount(), kMostRows); ++r) {
+      CValue text;
+      list->GetRowText(r, text);
+      CRefString shown;
+      view.tabItems.push_back(CValue::CopyAsString(text, 0, nullptr, shown) == kValueDone && shown.GetText()
+                                  ? platform::Utf16ToUtf8(shown.GetText())
+                                  : std::string());
+      view.tabChecked.push_back(std::find(selected.begin(), selected.end(), r) != selected.end());
+    }
+  }
+}
+
+// The type codes of the element and every element inside it.
+void CollectKinds(CElement& element, std::vector<int32_t>& kinds) {
+  kinds.push_back(element.GetTypeCode());
+  if (CContainerElement* container = element.AsContainer()) {
+    for (int32_t i = 0; i < container->GetChildCount(); ++i) {
+      if (CElement* child = container->GetChild(i)) CollectKinds(*child, kinds);
+    }
+  }
+  if (auto* items = dynamic_cast<IAjaxItemsKind*>(&element)) {
+    for (int32_t i = 0; i < items->GetItemCount(); ++i) {
+      if (CElement* item = items->GetItem(i)) kinds.push_back(item->GetTypeCode());
+    }
+  }
+  if (auto* table = dynamic_cast<CTableControl*>(&element)) {
+    for (int32_t i = 0; i < table->GetColumnCount(); ++i) {
+      if (CTableColumn* column = table->GetTableColumn(i)) kinds.push_back(column->GetTypeCode());
+    }
   }
 }
 
@@ -195,7 +379,9 @@ struct CPageModule::CShared {
     auto* designed = new CPage(nullptr, 0);
     try {
       designed->AfterCreate();
-      DesignPage(*designed);
+      std::string problems;
+      DesignPage(*designed, problems);
+      if (!problems.empty()) error = "the page's controls that could not be designed:" + problems;
       designed->SaveToBuffer(description);
     } catch (const CXError& failure) {
       error = "the page could not be designed: " + platform::Utf16ToUtf8(failure.GetMessage());
@@ -203,11 +389,20 @@ struct CPageModule::CShared {
       error = "the page could not be designed: a control lacks a property its row sets";
     }
     designed->Release();
-    if (description.GetSize() <= 0) {
+    if (!error.empty() || description.GetSize() <= 0) {
       if (error.empty()) error = "the page's description could not be saved";
       return false;
     }
-    return true;
+    // The description must load again.
+    auto* loaded = new CPage(nullptr, 0);
+    try {
+      loaded->AfterCreate();
+      loaded->LoadFromBuffer(description.GetData(), static_cast<size_t>(description.GetSize()), false, nullptr);
+    } catch (const CXError& failure) {
+      error = "the page's description does not load: " + ErrorText(failure);
+    }
+    loaded->Release();
+    return error.empty();
   }
 
   void Detach() {
@@ -258,6 +453,7 @@ struct CPageSession::CState {
     }
     loaded->Open(nullptr);
     loaded->GetContextHolder()->Attach(m.execution.Object(), loaded);
+    OpenPage(*loaded);
     page = loaded;
     return page;
   }
@@ -269,8 +465,21 @@ struct CPageSession::CState {
       CElement* child = page->GetChild(i);
       const CDesignedControl* design = DesignOf(*child);
       if (!design) continue;
-      views.push_back(
-          {child->GetAlias(), child->GetTypeCode(), design->szKind, design->nShown, ValueText(*child, design->nShown)});
+      CControlView view;
+      view.sAlias = child->GetAlias();
+      view.nType = child->GetTypeCode();
+      view.sKind = design->szKind;
+      view.nShown = design->nShown;
+      view.sShown = ValueText(*child, design->nShown);
+      // An image's value is resolved against the request's site folder, which a page
+      // shown outside a request has not: the designer's image stands for it.
+      if (view.sShown.empty() && (design->eLook == ELook::kImage || design->eLook == ELook::kImageMap)) {
+        view.sShown = design->szShown;
+      }
+      view.eLook = design->eLook;
+      view.sTakes = design->szTakes;
+      ReadParts(*child, view);
+      views.push_back(std::move(view));
     }
     return views;
   }
@@ -282,6 +491,26 @@ struct CPageSession::CState {
   std::string Apply(CElement& element, int32_t property, const std::string& value) {
     CIfacePtr<CElementFacade> facade(element.GetFacade());
     if (!facade) return "the control has no facade";
+    // A check box's options are ticked one by one, as the page's code ticks them: the
+    // browser posts the sum of the ticked options' bits.
+    if (auto* items = dynamic_cast<IAjaxItemsKind*>(&element); items && element.GetTypeCode() == kTypeCheckBox) {
+      const int32_t count = items->GetItemCount();
+      char* end = nullptr;
+      const long bits = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || !end || *end || bits < 0 || count > 30 || bits >= (1L << count)) {
+        return "a check box takes the sum of its ticked options' bits (1, 2, 4...)";
+      }
+      for (int32_t i = 0; i < count; ++i) {
+        CElement* item = items->GetItem(i);
+        CIfacePtr<CElementFacade> option(item ? item->GetFacade() : nullptr);
+        CValue ticked;
+        (void)ticked.SetInt((bits >> i) & 1);
+        if (!option || GetPageEngine()->GetMainInterface()->SetPropertyByNumber(option.Get(), kValue, ticked) == 0) {
+          return "the check box refused the tick of its option " + std::to_string(i + 1);
+        }
+      }
+      return {};
+    }
     const char* left = value.c_str();
     if (auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler())) {
       CXError error;
@@ -311,6 +540,19 @@ struct CPageSession::CState {
     handler->Release();
     if (error.GetId() != 0) return ErrorText(error);
     if (answer != 0) return "the control refused the files";
+    return {};
+  }
+
+  // A window of a table's rows, as the browser asks for it.
+  std::string Window(CElement& element, const CWindowRequest& window) {
+    CIfacePtr<CElementFacade> facade(element.GetFacade());
+    auto* table = dynamic_cast<CTableFacade*>(facade.Get());
+    if (!table) return "the control has no rows to page";
+    CXError error;
+    if (table->RequestWindow(window.nStart, window.nCount, 0, window.nColumn, window.nOperation,
+                             platform::Utf8ToUtf16(window.sSearch).c_str(), &error) != 1) {
+      return ErrorText(error, "the table refused the window");
+    }
     return {};
   }
 
@@ -347,12 +589,14 @@ struct CPageSession::CState {
     m.web.SetThreadRequest(request);
     m.web.SetAnswer(request, "GetRequestKind", kAjaxRequest);
     m.web.SetAnswer(request, "IsUtf8Answer", charset == ECharset::kUtf8 ? 1 : 0);
-    if (element && posted.tabFiles.empty()) m.web.SetParameter(request, posted.sAlias.c_str(), posted.sValue.c_str());
+    const bool value = element && posted.tabFiles.empty() && !posted.bWindow;
+    if (value) m.web.SetParameter(request, posted.sAlias.c_str(), posted.sValue.c_str());
     page->BeginRequestTracking();
     std::string refused;
     if (element) {
-      refused = posted.tabFiles.empty() ? Apply(*element, design->nShown, posted.sValue)
-                                        : Upload(*element, request, posted.tabFiles);
+      refused = posted.bWindow            ? Window(*element, posted.oWindow)
+                : posted.tabFiles.empty() ? Apply(*element, design->nShown, posted.sValue)
+                                          : Upload(*element, request, posted.tabFiles);
       if (!refused.empty()) refused = "The module refused the value of " + posted.sAlias + ": " + refused;
     }
     if (refused.empty() && !posted.sJson.empty()) {
@@ -363,7 +607,7 @@ struct CPageSession::CState {
       }
     }
     if (refused.empty()) {
-      if (element && posted.tabFiles.empty()) ReadBack(*element, design->nShown);
+      if (value) ReadBack(*element, design->nShown);
       (void)page->WriteRequestAnswer(1, nullptr, nullptr, nullptr);
       for (const auto& answer : m.web.Answers(request)) {
         result.tabAnswers.push_back({answer.nStatus, answer.sContentType, answer.sBody});
@@ -437,6 +681,14 @@ std::vector<CControlView> CPageSession::LoadPage() {
     if (m_module.m_bReady && m_pState->Load()) views = m_pState->Controls();
   });
   return views;
+}
+
+std::vector<int32_t> CPageSession::KindsInPage() {
+  std::vector<int32_t> kinds;
+  Run([&] {
+    if (m_module.m_bReady && (m_pState->page || m_pState->Load())) CollectKinds(*m_pState->page, kinds);
+  });
+  return kinds;
 }
 
 std::vector<CControlView> CPageSession::Controls() {

@@ -36,15 +36,44 @@ struct CModuleAnswer {
   std::string sBody;
 };
 
+// The HTML element a control is shown as.
+enum class ELook {
+  kText,        // a text (static texts, HTML texts)
+  kTextInput,   // a text field
+  kTextArea,    // a field of several lines
+  kCheckBoxes,  // one check box per option
+  kRadios,      // one radio button per option
+  kSwitch,      // a check box that says its two states
+  kList,        // a list of rows (select of several rows)
+  kComboBox,    // a drop-down list (select)
+  kButton,
+  kLink,
+  kImage,
+  kImageMap,  // an image with clickable areas
+  kFrame,     // an inline frame
+  kRule,      // a horizontal rule
+  kUpload,    // a file field that posts its files
+  kTable,     // rows and columns (tables, loopers, tree-view tables)
+  kPlugin,    // an object of a browser plug-in
+  kBox,       // a box holding other controls (cells)
+};
+
 // A control of the page as the host shows it: alias, type code, kind name and what it
 // shows (its value, property 1, or the caption, property 3, of the kinds without a
-// value) as UTF-8 text.
+// value) as UTF-8 text, with what the module's state gives for its element: its
+// options or rows and which are checked or selected, a table's columns and cells.
 struct CControlView {
   std::string sAlias;
   int32_t nType = 0;
   std::string sKind;
   int32_t nShown = 1;
   std::string sShown;
+  ELook eLook = ELook::kText;
+  std::string sTakes;                          // what the control takes, in a line
+  std::vector<std::string> tabItems;           // options, rows of a list
+  std::vector<bool> tabChecked;                // per item: checked or selected
+  std::vector<std::string> tabColumns;         // a table's column titles
+  std::vector<std::vector<std::string>> tabRows;  // a table's cells, row by row
 };
 
 // A file posted with a request (a part of a multipart form).
@@ -53,14 +82,27 @@ struct CPostedFile {
   std::string sBytes;
 };
 
+// A table's window request: the rows from `nStart` (0-based), `nCount` of them, after
+// sorting by column `nColumn` (-1: none) ascending (operation 0) or descending (1), or
+// after searching `sSearch` in that column.
+struct CWindowRequest {
+  int64_t nStart = 0;
+  int32_t nCount = 0;
+  int32_t nColumn = -1;
+  int32_t nOperation = 0;
+  std::string sSearch;
+};
+
 // What one post hands the page, in this order: a posted value of one control (none when
-// the alias is empty) or the files of an upload control, then the page's JSON state
-// (none when empty).
+// the alias is empty), or the files of an upload control, or a table's window request;
+// then the page's JSON state (none when empty).
 struct CPostedRequest {
   std::string sAlias;
   std::string sValue;
   std::string sJson;
   std::vector<CPostedFile> tabFiles;
+  bool bWindow = false;
+  CWindowRequest oWindow;
 };
 
 // What a post gave: the module's answers (normally one), or the host's own refusal
@@ -111,6 +153,9 @@ class CPageSession {
   std::vector<CControlView> LoadPage();
   // The controls of the open page (the page is loaded first when none is open).
   std::vector<CControlView> Controls();
+  // The type codes of every element of the open page (loaded first when none is open),
+  // the page and the elements inside its controls included.
+  std::vector<int32_t> KindsInPage();
   // Hands the request to the page (loaded first when none is open) and answers what was
   // sent.
   CPostResult Post(const CPostedRequest& request);

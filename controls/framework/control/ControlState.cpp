@@ -60,8 +60,8 @@ void WriteField(CSerialStream& stream, const char16_t* text) { savedfield::Write
 
 // The saved field of the default cursor.
 const savedfield::CFieldForm& DefaultCursorField() {
-  static const savedfield::CFieldForm form = savedfield::CFieldForm::Of(
-      [](CSerialStream& stream) { WriteField(stream, CVisualElement::kDefaultCursor); });
+  static const savedfield::CFieldForm form =
+      savedfield::CFieldForm::Of([](CSerialStream& stream) { WriteField(stream, CVisualElement::kDefaultCursor); });
   return form;
 }
 
@@ -387,7 +387,7 @@ void CControl::LoadLegacyFields(CSerialStream& stream, int32_t e) {
   // 15. Check boxes, radio buttons, lists and combo boxes of the oldest versions.
   if (e <= 607) {
     const int32_t type = GetTypeCode();
-    if (type == kTypeCheckBox || type == kTypeRadio || type == kTypeList || type == kTypeCombo) ApplyState(0);
+    if (HasKindFlag(type, kKindChoice)) ApplyState(0);
   }
   // 16 to 19.
   if (e > 608) {
@@ -471,9 +471,9 @@ void CControl::LoadFromBuffer(const CByteBuffer& buffer, IHostLocale* locale) {
   stream.Rewind();
   CSerialOptions options;
   // A buffer whose element block does not follow the type code is in the older layout.
-  if (buffer.GetSize() < 8 || int32_t(uint32_t(buffer.GetData()[4]) | uint32_t(buffer.GetData()[5]) << 8 |
-                                      uint32_t(buffer.GetData()[6]) << 16 | uint32_t(buffer.GetData()[7]) << 24) !=
-                                  kElementBlockTag) {
+  if (buffer.GetSize() < 8 ||
+      int32_t(uint32_t(buffer.GetData()[4]) | uint32_t(buffer.GetData()[5]) << 8 | uint32_t(buffer.GetData()[6]) << 16 |
+              uint32_t(buffer.GetData()[7]) << 24) != kElementBlockTag) {
     options.nBits |= 1u << CSerialOptions::kLoadLegacy;
   }
   LoadChecked(stream, options, locale, GetTypeCode());

@@ -15,7 +15,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/TreeGeneration.h"
 #include "controls/framework/facades/ElementFacade.h"
-#include "controls/framework/registry/ControlTypeList.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefString.h"
 
@@ -27,8 +27,21 @@ constexpr uint32_t kPageFlagAttached = 1u << 12;
 
 bool IsTextKind(uint8_t code) {
   switch (code) {
-    case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25:
-    case 81: case 110: case 128: case 129: case 134: return true;
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 81:
+    case 110:
+    case 128:
+    case 129:
+    case 134: return true;
     default: return false;
   }
 }
@@ -329,7 +342,7 @@ int32_t CContainerElement::TestState1Or5() {
   CContainerElement* owner = m_pOwner ? m_pOwner->AsContainer() : nullptr;
   if (owner) {
     const int32_t type = owner->GetTypeCode();
-    const bool tableInState1 = (type == kTypeTable || type == kTypeTreeViewTable) && owner->m_nState == 1;
+    const bool tableInState1 = IsTableKind(type) && owner->m_nState == 1;
     if (!tableInState1 && !owner->TestState0()) return 1;
   }
   return m_nState == 1 || m_nState == 5;
@@ -476,9 +489,8 @@ CElement* CContainerElement::FindChild(const char16_t* name, const char* alias) 
 
 uint32_t CCaptionedElement::GetMemoryFootprint(int32_t unused) {
   CRefString text;
-  const int32_t length = m_oCaption.IsEmpty() || m_oCaption.GetAsString(text, nullptr) >= kValueFirstError
-                             ? 0
-                             : text.GetLength();
+  const int32_t length =
+      m_oCaption.IsEmpty() || m_oCaption.GetAsString(text, nullptr) >= kValueFirstError ? 0 : text.GetLength();
   return CContainerElement::GetMemoryFootprint(unused) + 2 * static_cast<uint32_t>(length);
 }
 

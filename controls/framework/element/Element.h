@@ -44,8 +44,8 @@ struct CQueryAnswer;
 class IPageSite;
 
 // Opaque objects of other subsystems that the interface hands around.
-class IElementSite;        // event and binding site of routing containers
-class IHostDataContext;    // the host's database context
+class IElementSite;         // event and binding site of routing containers
+class IHostDataContext;     // the host's database context
 class IHostContentElement;  // an element of a language variable shown as rows
 
 // The casts of the interface answer these kinds (declared where they are built).
@@ -56,14 +56,15 @@ class CImageControl;
 class CControlContainer;
 class CTableControl;
 class CLooperControl;
+class CListControl;
 class CInternalPageControl;
 
 // Search flags of FindElement.
 enum FindFlags : int32_t {
-  kFindUpward = 1,        // bit 0: the element again, then the owner with flags 15
-  kFindSelf = 2,          // bit 1: the element itself
-  kFindChildren = 4,      // bit 2: the direct children
-  kFindDescendants = 8,   // bit 3: each child's subtree (flags 12)
+  kFindUpward = 1,       // bit 0: the element again, then the owner with flags 15
+  kFindSelf = 2,         // bit 1: the element itself
+  kFindChildren = 4,     // bit 2: the direct children
+  kFindDescendants = 8,  // bit 3: each child's subtree (flags 12)
 };
 
 class CElement : public CPropertyAccessors {
@@ -152,6 +153,10 @@ class CElement : public CPropertyAccessors {
   virtual CControlContainer* AsControlContainer() { return nullptr; }
   virtual CTableControl* AsTable() { return nullptr; }
   virtual CLooperControl* AsLooper() { return nullptr; }
+  // The rows of a list-type element: a list box, table, looper or tree-view table is
+  // its own row list, a combo box answers the list it holds; null for other elements.
+  // The language functions and the writers ask this, never the type code.
+  virtual CListControl* AsRowList() { return nullptr; }
   virtual CPlaneState* GetPlaneState() { return nullptr; }
   virtual int32_t KeepsNullFlag() { return 0; }
   // The nearest owner that is a control (with flag bit 0 an owning tab control is
@@ -213,9 +218,9 @@ class CElement : public CPropertyAccessors {
   virtual int32_t IsValidState(int32_t state) { return static_cast<uint32_t>(state) < 5; }
 
   // --- Accessors implemented at this level ---
-  void SetProperty0(const CValue& value) override;   // "NOM"
+  void SetProperty0(const CValue& value) override;  // "NOM"
   void GetProperty0(CValue& result) override;
-  void GetProperty62(CValue& result) override;       // the full name
+  void GetProperty62(CValue& result) override;  // the full name
 
   // --- Non-virtual services ---
   uint64_t GetUniqueId() const { return m_nUniqueId; }

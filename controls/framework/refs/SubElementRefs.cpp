@@ -33,7 +33,7 @@ constexpr int32_t kValidRowMode = 1;
 constexpr int32_t kNoValueType = 31;
 
 // Properties of a control in a row, set and get; then those that are read only.
-constexpr int16_t kRowProperties[] = {1,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 18, 30, 34, 38, 39,  41,  42,  44,
+constexpr int16_t kRowProperties[] = {1,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 18, 30, 34, 38,  39,  41,  42,  44,
                                       45, 46, 47, 48, 49, 50, 51, 53, 63, 64, 65, 89, 90, 96, 113, 118, 122, 123, 129};
 constexpr int16_t kRowReadOnly[] = {124, 125, 126, 127, 128};
 
@@ -55,10 +55,10 @@ int32_t EffectivePropertyNumber(CElement* control, int32_t property) {
   const int32_t type = control->GetTypeCode();
   if (property == 89) return 1;
   if (property == kPropCaption) {
-    if (type == kTypeStatic || type == kTypeLink) return 1;
+    if (HasKindFlag(type, kKindCaptionIsValue)) return 1;
     if (IsImageFamilyType(type) && control->GetPageVersion() >= 21) return 115;
   }
-  if (property == 34 && (type == kTypeImage || type == kTypeImageMap || type == kTypeThumbnail)) return 1;
+  if (property == 34 && HasKindFlag(type, kKindImageIsValue)) return 1;
   return property;
 }
 
@@ -109,8 +109,7 @@ bool CRowSubElementRef::SettleRow(IRowAttributeStorage& storage) {
   return m_nRow >= 0;
 }
 
-bool CRowSubElementRef::AttributeIndex(IRowAttributeStorage& storage, int32_t property, bool create,
-                                       int32_t& index) {
+bool CRowSubElementRef::AttributeIndex(IRowAttributeStorage& storage, int32_t property, bool create, int32_t& index) {
   if (property == kPropValue && storage.FindValueAttribute(m_pControl, index)) return true;
   if (storage.FindAttribute(m_pControl, property, index)) return true;
   if (!create) return false;
@@ -293,13 +292,18 @@ void CRowCellRef::SetPropertyByNumber(int32_t property, const CValue& value, int
       if (table->IsPendingRow(m_nRow)) table->RunRowQuery(kRowQueryPending);
       table->SetCellValue(m_nRow, m_nColumn, value);
       return;
-    case kPropCaption: case 4: case kPropState: case kPropVisible: case 96:
+    case kPropCaption:
+    case 4:
+    case kPropState:
+    case kPropVisible:
+    case 96:
       if (column) column->SetPropertyByNumber(property, value, notify);
       return;
     case kPropCellColumnWidth:
       if (column) column->SetPropertyByNumber(property, value, notify);
       return;
-    case kPropCellTextColour: case kPropCellBackColour: {
+    case kPropCellTextColour:
+    case kPropCellBackColour: {
       if (!table) return;
       int32_t number = 0;
       uint32_t colour = value.GetInt(number) == 0 ? static_cast<uint32_t>(number) : 0;
@@ -353,7 +357,9 @@ void CRowCellRef::GetPropertyByNumber(int32_t property, CValue& result) {
       }
       return;
     }
-    case kPropCaption: case 96: case kPropCellColumnWidth:
+    case kPropCaption:
+    case 96:
+    case kPropCellColumnWidth:
       if (column) {
         column->GetPropertyByNumber(property, result);
       } else if (property == kPropCellColumnWidth) {
@@ -362,7 +368,8 @@ void CRowCellRef::GetPropertyByNumber(int32_t property, CValue& result) {
         result.ResetToText(unicode);
       }
       return;
-    case 4: case kPropState:
+    case 4:
+    case kPropState:
       if (column) {
         column->GetPropertyByNumber(property, result);
       } else {
@@ -376,7 +383,8 @@ void CRowCellRef::GetPropertyByNumber(int32_t property, CValue& result) {
         result.SetBoolean(0);
       }
       return;
-    case kPropCellTextColour: case kPropCellBackColour: {
+    case kPropCellTextColour:
+    case kPropCellBackColour: {
       uint32_t colour = 0;
       if (property == kPropCellTextColour) {
         GetTextColour(colour);
@@ -395,7 +403,8 @@ void CRowCellRef::GetPropertyByNumber(int32_t property, CValue& result) {
       }
       return;
     case kPropCellOpacity: result.SetInt(100); return;
-    case kPropCellAlignH: case kPropCellAlignV:
+    case kPropCellAlignH:
+    case kPropCellAlignV:
       result.SetInt(table ? table->GetCellAlignment(m_nRow, m_nColumn, property == kPropCellAlignV) : 0);
       return;
     case kPropCellSelected:

@@ -57,6 +57,7 @@ class CComboBoxControl : public CControl, public IListComboOwner {
   [[nodiscard]] int32_t ApplyPendingValue(int32_t flags) override;
 
   CListControl* GetList() const { return m_pList; }
+  CListControl* AsRowList() override { return m_pList; }
   int64_t GetComboCurrentRow() const { return m_nCurrentRow; }
   bool HasKeyedItems() const { return m_bKeyedItems != 0; }
   int32_t GetComboOption() const { return m_nComboOption; }

@@ -47,7 +47,7 @@ class IListComboOwner {
 
 // One memory row: five 32-bit words on the 32-bit build.
 struct CListRowEntry {
-  char16_t* pText;    // owned (new[]); may hold a stored value between two ESC "K" markers
+  char16_t* pText;  // owned (new[]); may hold a stored value between two ESC "K" markers
   // The row's own styles (a CListRowStyles of ListRowStyles.h, null until first
   // used); the table family keeps its row's cells in this word instead.
   void* pStyles;
@@ -159,6 +159,7 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   CListControl& operator=(const CListControl&) = delete;
 
   int32_t GetTypeCode() const override { return kTypeList; }
+  CListControl* AsRowList() override { return this; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
   uint32_t GetMemoryFootprint(int32_t unused) override;
   const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
@@ -556,7 +557,7 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   int32_t m_nBrowseBatch = kDefaultBrowseBatch;
   int32_t m_nSourceKind = kSourceInMemory;
   int32_t m_nLoadBatch = 0;
-  int32_t m_bReading = 0;  // re-entrance guard of ComputeRowCount
+  int32_t m_bReading = 0;           // re-entrance guard of ComputeRowCount
   int32_t m_bInitContentRun = 0;    // event 29 ran since the last fill
   int32_t m_bInitContentGuard = 0;  // event 29 is running
   // File reading: records left to read, the position after the last record read
@@ -777,9 +778,7 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // window of records but still move their first displayed row through it: their
   // cells, searches and row groups count rows from the file's first record.
  public:
-  bool BrowsesInPlace() const {
-    return KeepsRowsInWindow() && IsBrowsingDataFile();
-  }
+  bool BrowsesInPlace() const { return KeepsRowsInWindow() && IsBrowsingDataFile(); }
   // The first displayed row is 0; in place, the window holds the file's first record.
   bool IsAtTop() const;
   // Option bit 2: a bound file is read again from its start when the change decides
@@ -849,7 +848,7 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
  private:
   CRowPosition m_oAboveWindow;    // the record above the window (none: no record there)
   CRowPosition m_oAboveWindowOf;  // the window's first record when it was read
-  // Read once or twice per displayed cell
+                                  // Read once or twice per displayed cell
  protected:
   // GetRowEntry inline for a row held in memory (not a window's row); null otherwise.
   const CListRowEntry* MemoryRowEntry(int64_t row) const {

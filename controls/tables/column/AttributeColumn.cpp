@@ -1,4 +1,5 @@
 // Attribute columns (AttributeColumn.h).
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/tables/column/AttributeColumn.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include "controls/basic/image/ImageControl.h"
 #include "controls/framework/control/VisualElement.h"
 #include "controls/framework/element/SerialOptions.h"
-#include "controls/framework/registry/ControlTypeList.h"
 #include "controls/tables/TableColumnHost.h"
 #include "controls/tables/table/TableControl.h"
 #include "foundation/errors/PropNomImplemente.h"
@@ -29,11 +29,6 @@ namespace {
 constexpr int32_t kAttributeLevel = 41;
 constexpr uint32_t kAttrCodePage = 1252;
 // Kinds the rules name that have no constant of their own here.
-constexpr int32_t kAttrKindRangeSlider = 72;
-constexpr int32_t kAttrKindRating = 100;
-constexpr int32_t kAttrKindCheckBox = 5;
-constexpr int32_t kAttrKindSwitch = 132;
-constexpr int32_t kAttrKindSlider = 85;
 
 // Properties with rules of their own.
 constexpr int32_t kAttrPropValue = 1;
@@ -132,7 +127,8 @@ void CAttributeColumn::LookUpBreakBand() {
 
 ITableColumnHost* CAttributeColumn::GetColumnHost() {
   CTableControl* table = m_nBreakIndex >= 0 ? GetTable() : nullptr;
-  if (auto* band = table ? dynamic_cast<IBandColumnHost*>(table->GetBand(m_nBreakIndex, IsTargetInHeader())) : nullptr) {
+  if (auto* band =
+          table ? dynamic_cast<IBandColumnHost*>(table->GetBand(m_nBreakIndex, IsTargetInHeader())) : nullptr) {
     return &band->BandColumnHost();
   }
   return CTableColumn::GetColumnHost();
@@ -207,21 +203,20 @@ int32_t ConvertAttributeInputFor(const CAttributeRule& rule, CValue& out, const 
     case kAttrPropTextColour:
     case kAttrPropBackColour: return AttrConvertColour(rule, out, value);
     case kAttrPropLinkAddress:
-      if (kind == kTypeButton || kind == kTypeLink) {
+      if (HasKindFlag(kind, kKindCommand)) {
         out = value;
         return 1;
       }
       break;
     case kAttrPropValue:
-      if (kind == kAttrKindRangeSlider) return row >= 0 ? AttrConvertRangePair(rule, out, value, row) : 0;
-      if (kind == kTypeButton || kind == kTypeLink ||
-          ((kind == kTypeEdit || kind == kTypeFormattedStatic) && row >= 0)) {
+      if (kind == kTypeRangeSlider) return row >= 0 ? AttrConvertRangePair(rule, out, value, row) : 0;
+      if (HasKindFlag(kind, kKindCommand) || (HasKindFlag(kind, kKindEditFamily) && row >= 0)) {
         out = value;
         return 1;
       }
-      if (kind == kAttrKindCheckBox || kind == kAttrKindSwitch) wantedType = kTypeBoolean;
-      if (kind == kAttrKindRangeSlider || kind == kAttrKindRating) wantedType = kTypeInt32;
-      if (kind == kAttrKindSlider) wantedType = kTypeDouble;
+      if (HasKindFlag(kind, kKindOnOff)) wantedType = kTypeBoolean;
+      if (HasKindFlag(kind, kKindSlider)) wantedType = kTypeInt32;
+      if (kind == kTypeRating) wantedType = kTypeDouble;
       handled = AttrConvertImage(rule, out, value);
       break;
     case kAttrPropState:
@@ -246,7 +241,7 @@ int32_t ConvertAttributeInputFor(const CAttributeRule& rule, CValue& out, const 
       break;
     default: break;
   }
-  if (!handled && (kind == kTypeCombo || kind == kTypeList) && row >= 0) wantedType = 9;
+  if (!handled && HasKindFlag(kind, kKindItemList) && row >= 0) wantedType = 9;
   return handled;
 }
 
@@ -334,7 +329,7 @@ int32_t AttrConvertRangePair(const CAttributeRule& rule, CValue& out, const CVal
 }
 
 bool RangePairTextFor(const CAttributeRule& rule, int64_t row, std::u16string& out) {
-  if (!rule.target || rule.target->GetTypeCode() != kAttrKindRangeSlider ||
+  if (!rule.target || rule.target->GetTypeCode() != kTypeRangeSlider ||
       (rule.property != kAttrPropRangeLow && rule.property != kAttrPropRangeHigh)) {
     return false;
   }
@@ -370,10 +365,9 @@ bool ConvertAttributeForDisplay(const CAttributeRule& rule, int64_t row, const C
   const bool binary = type == kTypeBinary || type == kTypeBinary + 1;
   bool keepType = property == kAttrPropFontSize;
   if ((property == kAttrPropValue || property == kAttrPropImage) && binary && rule.target->AsImage()) keepType = true;
-  if ((kind == kTypeEdit || kind == kTypeFormattedStatic) &&
-      (rule.property == kAttrPropValue || rule.property == kAttrPropEditImage)) {
+  if (HasKindFlag(kind, kKindEditFamily) && (rule.property == kAttrPropValue || rule.property == kAttrPropEditImage)) {
     static_cast<void>(FormatWithEdit(rule.target, stored, out, shown));
-  } else if (kind == kAttrKindRangeSlider &&
+  } else if (kind == kTypeRangeSlider &&
              (rule.property == kAttrPropRangeLow || rule.property == kAttrPropRangeHigh) && row >= 0) {
     std::u16string text;
     if (RangePairTextFor(rule, row, text)) AttrSetText(out, text);

@@ -187,12 +187,12 @@ int32_t CTableColumn::GetEffectiveState() {
 }
 
 bool CTableColumn::AcceptsInput(int32_t /*mode*/) {
-  if (m_nCellKind == kTypeStatic || m_nCellKind == kTypeProgressBar) return false;
+  if (HasKindFlag(m_nCellKind, kKindDisplayCell)) return false;
   return IsVisibleSelf() && m_nState == 0;
 }
 
 bool CTableColumn::IsInputColumn() {
-  if (m_nCellKind != kTypeEdit && m_nCellKind != kTypeCheckBox && m_nCellKind != kTypeCombo) return false;
+  if (!HasKindFlag(m_nCellKind, kKindInputCell)) return false;
   CTableControl* table = GetTable();
   if (!table || table->GetBrowserMode() == 0) return false;
   return IsVisibleSelf() && table->CanSelect() && m_nState == 0 && StateOf(table) == 0;
@@ -208,17 +208,19 @@ int32_t EditInputKind(CElement* control) {
 }  // namespace
 
 bool IsTextInputKind(int32_t kind, CElement* control) {
-  return kind == kTypeStatic || (kind == kTypeEdit && EditInputKind(control) == 0);
+  // An edit takes text when its input is plain; a static shows it as it stands.
+  if (kind == kTypeEdit) return EditInputKind(control) == 0;
+  return kind == kTypeStatic;
 }
 
 bool IsNumericInputKind(int32_t kind, CElement* control) {
-  if (kind != kTypeEdit && kind != 10) return false;
+  if (!HasKindFlag(kind, kKindEditFamily)) return false;
   const int32_t input = EditInputKind(control);
   return input == 1 || input == 4;
 }
 
 bool IsDateInputKind(int32_t kind, CElement* control) {
-  if (kind != kTypeEdit && kind != 10) return false;
+  if (!HasKindFlag(kind, kKindEditFamily)) return false;
   const int32_t input = EditInputKind(control);
   return input == 2 || input == 3;
 }

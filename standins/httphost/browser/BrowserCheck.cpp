@@ -169,9 +169,11 @@ std::string AttributeOf(std::string_view tag, std::string_view name) {
 }
 
 // The elements of the host's page and of what the client script adds to it.
-constexpr std::string_view kPageTags[] = {"html", "head", "meta", "title", "style",  "body",  "h1",
-                                          "p",    "b",    "a",    "table", "tbody",  "tr",    "th",
-                                          "td",   "span", "form", "input", "button", "script"};
+constexpr std::string_view kPageTags[] = {
+    "html",   "head",  "meta",     "title", "style",  "body",   "h1",     "h2",   "p",     "b",
+    "a",      "div",   "section",  "span",  "form",   "input",  "button", "label", "fieldset", "select",
+    "option", "table", "thead",    "tbody", "tr",     "th",     "td",     "img",  "map",   "area",
+    "iframe", "hr",    "textarea", "object", "script"};
 
 size_t Count(std::string_view text, std::string_view what) {
   size_t count = 0;
@@ -221,18 +223,27 @@ CDumpedPage ReadDumpedPage(const std::string& full) {
     const size_t start = dom.find('>', status) + 1;
     page.sStatus = Unescape(std::string_view(dom).substr(start, dom.find("</p>", start) - start));
   }
-  // Each control's row and the property slots in it.
-  constexpr std::string_view kRow = "<tr class=\"qz-control\"";
-  constexpr std::string_view kSlot = "<span class=\"qz-prop\"";
-  for (size_t row = dom.find(kRow); row != std::string::npos; row = dom.find(kRow, row + 1)) {
-    const size_t rowEnd = std::min(dom.find("</tr>", row), dom.size());
-    const std::string_view text = std::string_view(dom).substr(row, rowEnd - row);
+  // Each control's section and the property slots in it: an element of the class
+  // "qz-prop" shows its text, a field its value attribute.
+  constexpr std::string_view kSection = "<section class=\"qz-control\"";
+  constexpr std::string_view kSlotClass = " class=\"qz-prop\"";
+  for (size_t section = dom.find(kSection); section != std::string::npos; section = dom.find(kSection, section + 1)) {
+    const size_t sectionEnd = std::min(dom.find("</section>", section), dom.size());
+    const std::string_view text = std::string_view(dom).substr(section, sectionEnd - section);
     const std::string alias = AttributeOf(text.substr(0, text.find('>')), "data-alias");
-    for (size_t slot = text.find(kSlot); slot != std::string_view::npos; slot = text.find(kSlot, slot + 1)) {
+    for (size_t slot = text.find(kSlotClass); slot != std::string_view::npos; slot = text.find(kSlotClass, slot + 1)) {
+      const size_t start = text.rfind('<', slot);
       const size_t open = text.find('>', slot);
-      const size_t close = text.find("</span>", open);
-      if (open == std::string_view::npos || close == std::string_view::npos) break;
-      const std::string property = AttributeOf(text.substr(slot, open - slot), "data-prop");
+      if (start == std::string_view::npos || open == std::string_view::npos) break;
+      const std::string_view tag = text.substr(start, open - start);
+      const std::string name(tag.substr(1, tag.find(' ') - 1));
+      const std::string property = AttributeOf(tag, "data-prop");
+      if (name == "input") {
+        page.values[{alias, property}] = AttributeOf(tag, "value");
+        continue;
+      }
+      const size_t close = text.find("</" + name + ">", open);
+      if (close == std::string_view::npos) break;
       const std::string_view inner = text.substr(open + 1, close - open - 1);
       if (inner.find('<') != std::string_view::npos) {
         page.tabProblems.push_back("markup inside the value of " + alias + " property " + property);

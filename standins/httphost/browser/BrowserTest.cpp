@@ -51,21 +51,44 @@ const std::string kScript = "</script><script>document.body.dataset.pwned=1</scr
 const std::string kFrameAddress = "javascript:document.body.dataset.pwned=1//\xE2\x82\xAC";
 const std::string kBeyondBmp = "\xF0\x9D\x84\x9E \"quoted\" 'single' <![CDATA[x]]> \xE2\x82\xAC";
 
-// The posts of the run, in order (the edit last: the read-back static shows its value).
+// The values the run posts to every kind, in order, before what a user does (the run
+// script's list: types into the edit and the rich text, ticks the second option, picks
+// the third radio button, switches on, picks the second country and the third town,
+// clicks the button, the link and the map's second area, selects the
+// table's second row, asks for its next page, sorts it by its first column, sends a file).
 const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"LIB_Titre", kEverySpecial},
+    {"FSTC_Total", kMarkup},
     {"LIB_Note", kMarkup},
+    {"HTM_Texte", kMarkup + kScript},
+    {"RTA_Texte", kScript},
     {"BTN_Valider", kScript},
     {"LIEN_Aide", kBeyondBmp},
+    {"IMG_Logo", kMarkup},
+    {"IMG_Vignette", kScript},
+    {"CAM_Entree", kFrameAddress},
+    {"MAP_Carte", kEverySpecial},
+    {"IFRM_Cadre", kFrameAddress},
+    {"HR_Trait", kEverySpecial},
+    {"CELL_Zone", kMarkup},
+    {"CELL_ZoneEx", kScript},
+    {"JAVA_Applet", kMarkup},
+    {"FLASH_Anim", kScript},
+    {"SL_Anim", kEverySpecial},
+    {"FLEX_Anim", kBeyondBmp},
+    {"TABLE_Commandes", kMarkup},
+    {"TVT_Rayons", kScript},
+    {"LOOP_Lignes", kEverySpecial},
+    {"LLOOP_Lignes", kMarkup},
     {"INT_Options", "1"},
     {"SEL_Mode", "2"},
-    {"INTER_Actif", "oui"},
-    {"HTM_Texte", kMarkup + kScript},
-    {"HR_Trait", kEverySpecial},
-    {"IFRM_Cadre", kFrameAddress},
-    {"SEL_Pays", "2"},
+    {"INTER_Actif", "non"},
+    {"SEL_Pays", "3"},
+    {"COMBO_Ville", "1"},
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
 };
+// What a user does: the run script's uses, each one post.
+constexpr size_t kUses = 14;
 
 // What a text becomes in an answer of the charset: in ISO-8859-1 (code page 1252) a
 // character the code page lacks is one '?', a pair of surrogates included.
@@ -104,7 +127,8 @@ std::string FindBrowser() {
 
 // Runs the browser headless on the address and answers the DOM it dumps (empty when it
 // failed or ran out of time; `log` then holds its error output).
-std::string DumpDom(const std::string& browser, const std::string& address, std::string& log) {
+std::string DumpDom(const std::string& browser, const std::string& address, std::string& log,
+                    const std::vector<std::string>& output = {"--dump-dom"}) {
   namespace fs = std::filesystem;
   char pattern[] = "/tmp/qzbrowser-XXXXXX";
   const char* made = mkdtemp(pattern);
@@ -118,7 +142,9 @@ std::string DumpDom(const std::string& browser, const std::string& address, std:
                                         profile,
                                         // The page's posts run after its load: the dump waits
                                         // for them (virtual time stops while they are pending).
-                                        "--virtual-time-budget=20000", "--dump-dom", address};
+                                        "--virtual-time-budget=20000"};
+  arguments.insert(arguments.end(), output.begin(), output.end());
+  arguments.push_back(address);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -188,9 +214,10 @@ class BrowserTest : public ::testing::Test {
     if (s_browser.empty()) return;
     s_module = new CPageModule(qzdemo::LibraryDirectory());
     s_host = new CHttpHost(*s_module);
+    // The posts of the two runs below (not those of the screenshots).
     s_host->SetObserver([](const CServedPost& post) {
       std::lock_guard<std::mutex> guard(s_lock);
-      s_served.push_back(post);
+      if (s_collect) s_served.push_back(post);
     });
     if (!s_module->IsReady() || !s_host->Start(0)) return;
     s_host->SetRunPosts(kPosts);
@@ -205,6 +232,8 @@ class BrowserTest : public ::testing::Test {
       });
     }
     for (auto& [charset, run] : runs) s_runs[charset] = run.get();
+    std::lock_guard<std::mutex> guard(s_lock);
+    s_collect = false;
   }
   static void TearDownTestSuite() {
     delete s_host;
@@ -225,7 +254,9 @@ class BrowserTest : public ::testing::Test {
   static std::map<ECharset, CBrowserRun> s_runs;
   static std::mutex s_lock;
   static std::vector<CServedPost> s_served;
+  static bool s_collect;
 };
+bool BrowserTest::s_collect = true;
 std::string BrowserTest::s_browser;
 std::mutex BrowserTest::s_lock;
 std::vector<CServedPost> BrowserTest::s_served;
@@ -245,10 +276,10 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
   for (CServedPost& post : std::vector<CServedPost>(s_served)) {
     if (post.eCharset == charset) served.push_back(std::move(post));
   }
-  ASSERT_EQ(served.size(), kPosts.size()) << dom;
+  ASSERT_EQ(served.size(), kPosts.size() + kUses) << dom;
   std::vector<CModuleAnswer> answers;
   for (const CServedPost& post : served) {
-    ASSERT_EQ(post.oResult.nHostStatus, 0) << post.oResult.sHostText;
+    ASSERT_EQ(post.oResult.nHostStatus, 0) << post.oRequest.sAlias << ": " << post.oResult.sHostText;
     ASSERT_EQ(post.oResult.tabAnswers.size(), 1u) << post.oRequest.sAlias;
     answers.push_back(post.oResult.tabAnswers.front());
     EXPECT_EQ(answers.back().sContentType,
@@ -256,12 +287,14 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
   }
 
   // The list answers its selection as a statement on its options (0-based), which the
-  // client script does not run: the answer itself must select the second row.
-  for (size_t i = 0; i < served.size(); ++i) {
-    if (served[i].oRequest.sAlias == "SEL_Pays") {
-      EXPECT_NE(answers[i].sBody.find("<JS>.options[1].selected=true</JS>"), std::string::npos) << answers[i].sBody;
-    }
-  }
+  // client runs on the list: the user's pick is the second row.
+  EXPECT_NE(answers[kPosts.size() + 4].sBody.find("<JS>.options[1].selected=true</JS>"), std::string::npos)
+      << answers[kPosts.size() + 4].sBody;
+  // The table's window requests reached it: the page shows the module's rows, sorted.
+  EXPECT_NE(answers[kPosts.size() + 10].sBody.find("<LISTE"), std::string::npos) << answers[kPosts.size() + 10].sBody;
+  EXPECT_NE(dom.find("<tbody><tr><td>Cahier</td>"), std::string::npos);
+  // The file reached the upload control.
+  EXPECT_EQ(served.back().oRequest.tabFiles.size(), 1u);
 
   // The page shows what the module answered, and nothing came in with a value.
   const std::vector<std::string> problems = CheckPage(answers, dom, kPageScripts);
@@ -276,16 +309,45 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
     std::string text;
   } shown[] = {
       {"LIB_Titre", "3", kEverySpecial},     {"LIB_Note", "3", kMarkup},
-      {"BTN_Valider", "3", kScript},         {"LIEN_Aide", "3", kBeyondBmp},
       {"HTM_Texte", "1", kMarkup + kScript}, {"IFRM_Cadre", "21", kFrameAddress},
-      {"LIB_Lu", "3", kPosts.back().second},
+      {"FLASH_Anim", "3", kScript},
+      // What the user did.
+      {"SAI_Nom", "1", "Dupont & fils"},     {"BTN_Valider", "3", kScript},
+      {"LIB_Lu", "3", "ligne 1\nligne 2"},
   };
   for (const auto& expected : shown) {
     const auto found = page.values.find({expected.alias, expected.property});
     ASSERT_NE(found, page.values.end()) << expected.alias;
     EXPECT_EQ(found->second, AsAnswered(expected.text, charset)) << expected.alias;
   }
-  EXPECT_EQ(page.sStatus, "run done: " + std::to_string(kPosts.size()) + " post(s)");
+  // The ticks and selections the module answered, as the page shows them.
+  for (const char* element : {
+           "<label><input type=\"checkbox\" name=\"INT_Options\" value=\"2\" checked=\"\">",
+           "<label><input type=\"radio\" name=\"SEL_Mode\" value=\"3\" checked=\"\">",
+       }) {
+    EXPECT_NE(dom.find(element), std::string::npos) << element;
+  }
+  EXPECT_EQ(page.sStatus, "run done: " + std::to_string(kPosts.size() + kUses) + " post(s)");
+}
+
+// The page as a user meets it and after a round of posts and uses, as pictures kept in
+// QZ_SCREENSHOT_DIR (the build's screenshots folder).
+TEST_F(BrowserTest, ScreenshotsOfThePageBeforeAndAfterARound) {
+  const char* folder = std::getenv("QZ_SCREENSHOT_DIR");
+  if (!folder || !*folder) GTEST_SKIP() << "QZ_SCREENSHOT_DIR names no folder";
+  std::filesystem::create_directories(folder);
+  const std::string base = "http://127.0.0.1:" + std::to_string(s_host->Port());
+  for (const auto& [name, address] : {std::pair<std::string, std::string>{"before", base + "/page/utf-8"},
+                                      {"after", base + "/run/utf-8"}}) {
+    const std::string path = std::string(folder) + "/demo-" + name + ".png";
+    std::filesystem::remove(path);
+    std::string log;
+    (void)DumpDom(s_browser, address, log, {"--window-size=1280,2200", "--hide-scrollbars", "--screenshot=" + path});
+    std::ifstream picture(path, std::ios::binary);
+    char signature[8] = {};
+    picture.read(signature, sizeof signature);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG") << name << ": " << log;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCharsets, BrowserCharsetTest, ::testing::Values(ECharset::kUtf8, ECharset::kLatin1),

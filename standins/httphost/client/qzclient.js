@@ -1,33 +1,24 @@
-// The stand-in host's client script: it posts a control's value, reads the module's
-// AJAX answer with the browser's XML parser and shows each <CHAMP>'s <PROP> values in
-// the control's row, always as text. It does nothing else: the answer's statements
-// (<JS>), options and other parts are not run or applied.
+// The stand-in host's client script: what a user does with a control posts it, and the
+// module's AJAX answer, read with the browser's XML parser, is applied to the page part
+// by part, as the framework's client applies it:
+// - a control's <PROP> values: into its element (a field's value, a caption, an image),
+//   always as text; the values of other properties are listed under it;
+// - a control's <OPTIONS>: the captions and ticks of its options, the rows of its list;
+// - a control's <JS> statements: run on the control's element (the module writes them
+//   and escapes the texts in them); the answer's own <JS>: run in the page;
+// - <LISTE> and <LIGNES>: the rows of the table a window request was for;
+// - <REDIR>: the page goes to the address (http, https or the site's own);
+// - <RESULTAT>: shown in the status line.
+// Nothing else of an answer is run, and no text is ever inserted as markup.
 'use strict';
 (function () {
   const ajaxAddress = document.body.dataset.ajax;
   const status = document.getElementById('qz-status');
+  const sections = new Map();
+  for (const section of document.querySelectorAll('section.qz-control')) sections.set(section.dataset.alias, section);
 
-  function controlRow(alias) {
-    for (const row of document.querySelectorAll('tr.qz-control')) {
-      if (row.dataset.alias === alias) return row;
-    }
-    return null;
-  }
-
-  // The row's slot of property `num`, made when the page has none yet.
-  function propertySlot(row, num) {
-    for (const slot of row.querySelectorAll('span.qz-prop')) {
-      if (slot.dataset.prop === num) return slot;
-    }
-    const item = document.createElement('span');
-    item.className = 'qz-other';
-    item.appendChild(document.createTextNode(' ' + num + ': '));
-    const slot = document.createElement('span');
-    slot.className = 'qz-prop';
-    slot.dataset.prop = num;
-    item.appendChild(slot);
-    row.querySelector('.qz-props').appendChild(item);
-    return slot;
+  function report(text) {
+    status.textContent = text;
   }
 
   function charsetOf(contentType) {
@@ -35,14 +26,116 @@
     return found ? found[1].trim() : 'utf-8';
   }
 
-  function report(text) {
-    status.textContent = text;
+  // An address the page may go to or load: the site's own, or http and https ones.
+  function safeAddress(text) {
+    if (!text) return null;
+    try {
+      const url = new URL(text, location.href);
+      return url.protocol === 'http:' || url.protocol === 'https:' ? url.href : null;
+    } catch (error) {
+      return null;
+    }
   }
 
-  // Posts the value; answers the number of values applied, or throws with what the
-  // host or the module answered instead.
-  async function post(alias, value) {
-    const response = await fetch(ajaxAddress, {method: 'POST', body: new URLSearchParams({alias, value})});
+  // The slot of property `num` in the control's list of other answered values.
+  function listedSlot(section, num) {
+    const list = section.querySelector('.qz-props');
+    for (const slot of list.querySelectorAll('.qz-prop')) {
+      if (slot.dataset.prop === num) return slot;
+    }
+    const line = document.createElement('div');
+    line.appendChild(document.createTextNode(num + ': '));
+    const slot = document.createElement('span');
+    slot.className = 'qz-prop';
+    slot.dataset.prop = num;
+    line.appendChild(slot);
+    list.appendChild(line);
+    return slot;
+  }
+
+  function applyProperty(section, num, text) {
+    const element = section.querySelector('.qz-element');
+    const slot = element.querySelector('.qz-prop[data-prop="' + num + '"]');
+    if (slot && (slot.tagName === 'INPUT' || slot.tagName === 'TEXTAREA')) {
+      slot.value = text;
+      slot.setAttribute('value', text);
+      if (slot.tagName === 'TEXTAREA') slot.textContent = text;
+    } else if (slot) {
+      slot.textContent = text;
+    } else {
+      listedSlot(section, num).textContent = text;
+    }
+    // A switch's box follows its value, a radio button's group its displayed index (from
+    // 0); an image shows a file of the site folder.
+    const box = element.querySelector('.qz-switch input');
+    if (box && num === '1') box.checked = text === box.dataset.on;
+    const radios = element.querySelectorAll('.qz-options input[type=radio]');
+    if (radios.length > 0 && num === '1' && radios[Number(text)]) radios[Number(text)].checked = true;
+    const image = element.querySelector('img.qz-image');
+    if (image && num === '1' && /^[A-Za-z0-9_-][A-Za-z0-9_.-]{0,63}$/.test(text)) image.src = '/site/' + text;
+    if (image && num === '34' && safeAddress(text)) image.src = safeAddress(text);
+  }
+
+  // What a control's statements act on: its element, or for options the list of their
+  // boxes (check boxes from 1, radio buttons from 0).
+  function statementTarget(section) {
+    const element = section.querySelector('.qz-element');
+    const select = element.querySelector('select');
+    if (select) return select;
+    const boxes = Array.from(element.querySelectorAll('.qz-options input'));
+    if (boxes.length > 0) return boxes[0].type === 'checkbox' ? [null].concat(boxes) : boxes;
+    return element.querySelector('input, textarea, button, a, img, iframe, span') || element;
+  }
+
+  function applyOptions(section, options) {
+    const element = section.querySelector('.qz-element');
+    const select = element.querySelector('select');
+    if (select) {
+      select.textContent = '';
+      for (const option of options.children) {
+        if (option.nodeName !== 'OPTION') continue;
+        select.appendChild(new Option(option.textContent));
+      }
+      return;
+    }
+    const labels = element.querySelectorAll('.qz-options label');
+    let i = 0;
+    for (const option of options.children) {
+      if (option.nodeName !== 'OPTION' || i >= labels.length) continue;
+      labels[i].querySelector('span').textContent = option.textContent;
+      if (option.hasAttribute('COCHE')) labels[i].querySelector('input').checked = option.getAttribute('COCHE') === '1';
+      ++i;
+    }
+  }
+
+  // The rows of a table part (<LISTE> or <LIGNES>), as text; a window's first row
+  // ("DEBUT", from 1) when the part says it.
+  function applyRows(section, part) {
+    const body = section && section.querySelector('table.qz-rows tbody');
+    if (!body) return;
+    const rows = part.nodeName === 'LIGNES' ? part : part.querySelector('LIGNES');
+    if (!rows) return;
+    const lines = Array.from(rows.children).filter((row) => row.nodeName === 'LIGNE');
+    if (!lines.some((row) => row.querySelector('COLONNE'))) return;
+    body.textContent = '';
+    if (part.hasAttribute('DEBUT')) section.dataset.start = String(Number(part.getAttribute('DEBUT')) - 1);
+    for (const line of lines) {
+      const row = body.insertRow();
+      for (const cell of line.children) {
+        if (cell.nodeName === 'COLONNE') row.insertCell().textContent = cell.textContent;
+      }
+    }
+  }
+
+  function runStatement(target, text) {
+    // The module's own statement, run on the control's element.
+    new Function('qzElement', 'qzElement' + text)(target);
+  }
+
+  // Posts the fields (an URLSearchParams or a FormData); answers the number of parts
+  // applied, or throws with what the host or the module answered instead.
+  async function send(alias, body) {
+    const response = await fetch(ajaxAddress, {method: 'POST', body});
     const contentType = response.headers.get('Content-Type') || '';
     const text = new TextDecoder(charsetOf(contentType)).decode(await response.arrayBuffer());
     if (!response.ok || !/^text\/xml\b/i.test(contentType)) {
@@ -56,25 +149,105 @@
       throw new Error('unreadable answer');
     }
     let applied = 0;
+    let result = null;
     for (const part of root.children) {
-      if (part.nodeName !== 'CHAMP') continue;
-      const row = controlRow(part.getAttribute('ALIAS'));
-      if (!row) continue;
-      for (const property of part.children) {
-        if (property.nodeName !== 'PROP') continue;
-        propertySlot(row, property.getAttribute('NUM')).textContent = property.textContent;
+      if (part.nodeName === 'CHAMP') {
+        const section = sections.get(part.getAttribute('ALIAS'));
+        if (!section) continue;
+        for (const item of part.children) {
+          if (item.nodeName === 'PROP') applyProperty(section, item.getAttribute('NUM'), item.textContent);
+          else if (item.nodeName === 'OPTIONS') applyOptions(section, item);
+          else if (item.nodeName === 'JS') runStatement(statementTarget(section), item.textContent);
+          else if (item.nodeName === 'LIGNES') applyRows(section, item);
+          else continue;
+          ++applied;
+        }
+      } else if (part.nodeName === 'LISTE') {
+        applyRows(sections.get(alias), part);
         ++applied;
+      } else if (part.nodeName === 'JS') {
+        new Function(part.textContent)();
+        ++applied;
+      } else if (part.nodeName === 'RESULTAT') {
+        result = part.textContent;
+      } else if (part.nodeName === 'REDIR') {
+        const address = safeAddress(part.textContent);
+        if (address) location.assign(address);
       }
     }
-    report(alias + ': ' + applied + ' value(s) applied');
+    report(alias + ': ' + applied + ' part(s) applied' + (result !== null ? '; result: ' + result : ''));
     return applied;
   }
-  window.qzPost = post;
 
-  for (const form of document.querySelectorAll('form.qz-post')) {
-    form.addEventListener('submit', (event) => {
+  function post(alias, value) {
+    return send(alias, new URLSearchParams({alias, value}));
+  }
+  function upload(alias, files) {
+    const form = new FormData();
+    form.append('alias', alias);
+    for (const file of files) form.append('Filedata', file, file.name);
+    return send(alias, form);
+  }
+  // The last post a use of the page made (the browser test waits for it).
+  window.qzLast = Promise.resolve(0);
+  function use(promise) {
+    window.qzLast = promise;
+    promise.catch(() => {});
+  }
+  window.qzPost = post;
+  window.qzUpload = upload;
+
+  for (const [alias, section] of sections) {
+    const element = section.querySelector('.qz-element');
+    const on = (selector, event, handler) => {
+      for (const node of element.querySelectorAll(selector)) {
+        node.addEventListener(event, (e) => {
+          e.preventDefault && event !== 'change' && e.preventDefault();
+          use(handler(node));
+        });
+      }
+    };
+    on('form.qz-send', 'submit', (form) => post(alias, form.elements.value.value));
+    on('.qz-options input[type=checkbox]', 'change', () => {
+      let bits = 0;
+      for (const box of element.querySelectorAll('.qz-options input')) if (box.checked) bits += Number(box.value);
+      return post(alias, String(bits));
+    });
+    on('.qz-options input[type=radio]', 'change', (box) => post(alias, box.value));
+    on('.qz-switch input', 'change', (box) => post(alias, box.checked ? box.dataset.on : box.dataset.off));
+    on('select', 'change', (select) => post(alias, String(select.selectedIndex + 1)));
+    on('button.qz-prop, a.qz-prop', 'click', (node) => post(alias, node.textContent));
+    on('area', 'click', (area) => post(alias, area.dataset.area));
+    on('form.qz-upload', 'submit', (form) => upload(alias, form.elements.Filedata.files));
+    // A row of a table: the browser's state of its rows selects it.
+    element.addEventListener('click', (event) => {
+      const row = event.target.closest('table.qz-rows tbody tr');
+      if (row) use(post(alias, ',,' + (Number(section.dataset.start || 0) + row.sectionRowIndex) + '..1'));
+    });
+    // A table's window: pages of three rows, sorted by a title's column (a second click
+    // reverses the order), or from the row the search finds.
+    const pageRows = 3;
+    function requestWindow(start, search) {
+      section.dataset.start = String(start);
+      const fields = {alias, window: [start, pageRows, section.dataset.column || -1, section.dataset.order || 0].join()};
+      if (search) fields.search = search;
+      return send(alias, new URLSearchParams(fields));
+    }
+    on('.qz-window button', 'click', (button) =>
+      requestWindow(Math.max(0, Number(section.dataset.start || 0) + Number(button.dataset.page) * pageRows)));
+    on('th[data-column]', 'click', (title) => {
+      const same = section.dataset.column === title.dataset.column;
+      section.dataset.order = same && section.dataset.order === '0' ? '1' : '0';
+      section.dataset.column = title.dataset.column;
+      return requestWindow(0);
+    });
+    on('.qz-search', 'change', (field) => {
+      if (!section.dataset.column) section.dataset.column = '0';
+      return requestWindow(0, field.value);
+    });
+    section.querySelector('form.qz-post').addEventListener('submit', (event) => {
       event.preventDefault();
-      post(form.dataset.alias, form.elements.value.value).catch(() => {});
+      use(post(alias, event.target.elements.value.value));
     });
   }
 })();

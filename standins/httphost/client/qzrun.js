@@ -1,18 +1,75 @@
-// The browser test's run: posts the values of the page's run list one after the
-// other through the client script, then says it is done in the status line and in
-// the body's data-run attribute ("done" or "failed").
+// The browser test's run. First the values of the page's run list, posted one after the
+// other to their controls. Then what a user does with each kind, through the page's own
+// elements and the client's handlers: types and posts, ticks, picks, switches, clicks
+// buttons, links and an area, selects a table's row, pages and sorts the table, sends a
+// file. At the end the
+// state the elements show (values, ticks, selections) is written into their attributes,
+// so that the dumped page carries it, and the body's data-run says "done" or "failed".
 'use strict';
 (async function () {
-  const posts = document.querySelectorAll('#qz-run li');
-  let count = 0;
+  const count = {posts: 0};
+  function element(alias, selector) {
+    const section = document.querySelector('section.qz-control[data-alias="' + alias + '"]');
+    return section.querySelector('.qz-element ' + selector);
+  }
+  async function done() {
+    await window.qzLast;
+    ++count.posts;
+  }
+  const uses = [
+    async () => {
+      const field = element('SAI_Nom', 'input');
+      field.value = 'Dupont & fils';
+      element('SAI_Nom', 'form').requestSubmit();
+    },
+    async () => element('INT_Options', 'label:nth-of-type(2) input').click(),
+    async () => element('SEL_Mode', 'label:nth-of-type(3) input').click(),
+    async () => element('INTER_Actif', 'input').click(),
+    async () => {
+      const list = element('SEL_Pays', 'select');
+      list.selectedIndex = 1;
+      list.dispatchEvent(new Event('change'));
+    },
+    async () => {
+      const combo = element('COMBO_Ville', 'select');
+      combo.selectedIndex = 2;
+      combo.dispatchEvent(new Event('change'));
+    },
+    async () => element('BTN_Valider', 'button').click(),
+    async () => element('LIEN_Aide', 'a').click(),
+    async () => element('MAP_Carte', 'area[data-area="2"]').click(),
+    async () => element('TABLE_Commandes', 'tbody tr:nth-child(2) td').click(),
+    async () => element('TABLE_Commandes', 'button[data-page="1"]').click(),
+    async () => element('TABLE_Commandes', 'th[data-column="0"]').click(),
+    async () => {
+      element('RTA_Texte', 'textarea').value = 'ligne 1\nligne 2';
+      element('RTA_Texte', 'form').requestSubmit();
+    },
+    async () => {
+      const files = new DataTransfer();
+      files.items.add(new File(['bonjour'], 'note.txt', {type: 'text/plain'}));
+      element('UPL_Fichier', 'input').files = files.files;
+      element('UPL_Fichier', 'form').requestSubmit();
+    },
+  ];
   try {
-    for (const item of posts) {
+    for (const item of document.querySelectorAll('#qz-run li')) {
       await window.qzPost(item.dataset.alias, item.dataset.value);
-      ++count;
+      ++count.posts;
     }
-    document.getElementById('qz-status').textContent = 'run done: ' + count + ' post(s)';
+    for (const use of uses) {
+      await use();
+      await done();
+    }
+    for (const field of document.querySelectorAll('.qz-element input, .qz-element textarea')) {
+      if (field.type === 'checkbox' || field.type === 'radio') field.toggleAttribute('checked', field.checked);
+      else if (field.type !== 'file') field.setAttribute('value', field.value);
+    }
+    for (const option of document.querySelectorAll('.qz-element option')) option.toggleAttribute('selected', option.selected);
+    document.getElementById('qz-status').textContent = 'run done: ' + count.posts + ' post(s)';
     document.body.dataset.run = 'done';
   } catch (error) {
+    document.getElementById('qz-status').textContent += ' (run failed: ' + error + ')';
     document.body.dataset.run = 'failed';
   }
 })();

@@ -19,10 +19,10 @@ constexpr const char* kDeclLatin1 = "<?xml version=\"1.0\" encoding=\"iso-8859-1
 // text, after a run that ended as `run` says.
 std::string Dom(const std::string& shown, const std::string& run = "done", const std::string& extra = "") {
   return "<!DOCTYPE html><html><head><title>t</title></head><body data-run=\"" + run +
-         "\"><table><tbody><tr class=\"qz-control\" data-alias=\"LIB\"><td>LIB</td><td><span class=\"qz-prop\" "
-         "data-prop=\"3\">" +
-         shown + "</span></td><td class=\"qz-props\"></td></tr>" + extra +
-         "</tbody></table><p id=\"qz-status\">run done</p><ol id=\"qz-run\" hidden=\"\"><li data-alias=\"LIB\" "
+         "\"><div id=\"qz-page\"><section class=\"qz-control\" data-alias=\"LIB\"><h2>LIB</h2><div "
+         "class=\"qz-element\"><span class=\"qz-prop\" data-prop=\"3\">" +
+         shown + "</span></div><div class=\"qz-props\"></div>" + extra +
+         "</section></div><p id=\"qz-status\">run done</p><ol id=\"qz-run\" hidden=\"\"><li data-alias=\"LIB\" "
          "data-value=\"<img id=&quot;qz-injected&quot;>\"></li></ol><script src=\"/qzclient.js\"></script></body>"
          "</html>";
 }
@@ -81,7 +81,8 @@ TEST(BrowserCheckTest, APageThatShowsOtherwiseOrTookMarkupInFails) {
       {"the value missing", Dom("&lt;b&gt;x&lt;/b&gt;").replace(Dom("").find("data-prop=\"3\""), 13, "data-prop=\"9\""),
        1},
       {"an element a value made", Dom("&lt;b&gt;x&lt;/b&gt;", "done", "<img id=\"qz-injected\" src=\"x\">"), 1},
-      {"an attribute a value made", Dom("&lt;b&gt;x&lt;/b&gt;", "done", "<td data-pwned=\"1\"></td>"), 1},
+      {"an attribute a value made", Dom("&lt;b&gt;x&lt;/b&gt;", "done", "<div data-pwned=\"1\"></div>"), 1},
+      {"an element the page does not make", Dom("&lt;b&gt;x&lt;/b&gt;", "done", "<svg></svg>"), 1},
       {"a script a value made", Dom("&lt;b&gt;x&lt;/b&gt;", "done", "<script>x()</script>"), 1},
       {"a run that failed", Dom("&lt;b&gt;x&lt;/b&gt;", "failed"), 1},
       {"a script fewer", Dom("&lt;b&gt;x&lt;/b&gt;"), 2},

@@ -333,12 +333,25 @@ TEST(HttpHostPageTest, ThePageWritesEveryTextAsText) {
   };
   const std::vector<std::pair<std::string, std::string>> run = {{"A\"<b>", "\"><img src=x onerror=y()>"}};
   const std::string html = RenderPage(controls, ECharset::kUtf8, &run);
-  EXPECT_NE(html.find("<tr class=\"qz-control\" data-alias=\"A&quot;&lt;b&gt;\"><td>A&quot;&lt;b&gt;</td>"),
-            std::string::npos);
+  EXPECT_NE(html.find("<section class=\"qz-control\" data-alias=\"A&quot;&lt;b&gt;\""), std::string::npos);
+  EXPECT_NE(html.find("<h2>A&quot;&lt;b&gt; "), std::string::npos);
   EXPECT_NE(html.find("&lt;/script&gt;&lt;script&gt;x()&lt;/script&gt;&amp;amp;&#39;"), std::string::npos);
   EXPECT_NE(html.find("data-value=\"&quot;&gt;&lt;img src=x onerror=y()&gt;\""), std::string::npos);
   EXPECT_EQ(html.find("<img"), std::string::npos);
   EXPECT_EQ(html.find("x()</script>"), std::string::npos);
+  // Every element shows the module's texts as text: values, options, rows, columns.
+  const std::string hostile = "\"'><img src=x onerror=y()><script>x()</script>";
+  for (ELook look : {ELook::kText, ELook::kTextInput, ELook::kTextArea, ELook::kCheckBoxes, ELook::kRadios,
+                     ELook::kSwitch, ELook::kList, ELook::kComboBox, ELook::kButton, ELook::kLink, ELook::kImage,
+                     ELook::kImageMap, ELook::kFrame, ELook::kRule, ELook::kUpload, ELook::kTable, ELook::kPlugin,
+                     ELook::kBox}) {
+    CControlView control{hostile, 3, hostile, 1, hostile, look, hostile, {hostile, hostile}, {true, false},
+                         {hostile}, {{hostile}}};
+    const std::string shown = RenderPage({control}, ECharset::kUtf8, nullptr);
+    EXPECT_EQ(shown.find("<img src=x"), std::string::npos) << static_cast<int>(look);
+    EXPECT_EQ(shown.find("<script>x()"), std::string::npos) << static_cast<int>(look);
+    EXPECT_EQ(shown.find("'>"), std::string::npos) << static_cast<int>(look);
+  }
 }
 
 }  // namespace

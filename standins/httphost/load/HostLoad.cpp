@@ -1,0 +1,215 @@
+// qzhttphost_load: a bounded load of concurrent posts over loopback, with the load
+// generator wrk (Debian package "wrk"). It serves the demonstration host and, beside it,
+// the HTTP library's floor: a server with the same settings whose one address answers a
+// fixed text of the same size and content type as the module's answer. wrk posts to each
+// for the same time with the same connections (each connection a session of its own on
+// the host), the floor first and the host second, twice; the figures are the better run
+// of each. The host's resident memory is read after a first warm-up run and after the
+// measured runs.
+//
+//   qzhttphost_load [--seconds N] [--connections N] [--check]
+//
+// It prints the requests per second of both, their ratio, the errors and the memory.
+// With --check it fails (exit 1) when a request failed or the host's memory grew by more
+// than 8 MB; the ratio is printed, not checked (it depends on the machine's other load).
+#include <httplib.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demo/DemoSupport.h"
+#include "standins/httphost/HttpHost.h"
+#include "standins/httphost/PageSession.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace qz::httphost;
+
+// The resident memory of this process, in KB.
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return -1;
+}
+
+struct CRun {
+  double dRequestsPerSecond = 0;
+  long nRequests = 0;
+  long nErrors = 0;  // socket errors and answers other than 2xx or 3xx
+  bool bRan = false;
+};
+
+// Runs wrk and reads its summary.
+CRun RunWrk(const std::string& url, const std::string& script, int seconds, int connections) {
+  CRun run;
+  const std::string output = "/tmp/qzload-" + std::to_string(getpid()) + ".txt";
+  std::vector<std::string> arguments = {"wrk",
+                                        "-t" + std::to_string(connections),
+                                        "-c" + std::to_string(connections),
+                                        "-d" + std::to_string(seconds) + "s",
+                                        "-s",
+                                        script,
+                                        url};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "wrk", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream file(output);
+  const std::string text((std::istreambuf_iterator<char>(file)), {});
+  std::remove(output.c_str());
+  std::smatch found;
+  if (std::regex_search(text, found, std::regex("Requests/sec:\\s+([0-9.]+)"))) {
+    run.dRequestsPerSecond = std::strtod(found[1].str().c_str(), nullptr);
+    run.bRan = true;
+  }
+  if (std::regex_search(text, found, std::regex("([0-9]+) requests in"))) run.nRequests = std::stol(found[1]);
+  if (std::regex_search(text, found, std::regex("Non-2xx or 3xx responses: ([0-9]+)"))) {
+    run.nErrors += std::stol(found[1]);
+  }
+  if (std::regex_search(text, found,
+                        std::regex("Socket errors: connect ([0-9]+), read ([0-9]+), write ([0-9]+), timeout ([0-9]+)"))) {
+    for (int i = 1; i <= 4; ++i) run.nErrors += std::stol(found[i]);
+  }
+  return run;
+}
+
+// The wrk script: every connection (one per wrk thread) posts with a cookie of its own.
+std::string WriteScript(const std::string& body, const std::vector<std::string>& cookies) {
+  const std::string path = "/tmp/qzload-" + std::to_string(getpid()) + ".lua";
+  std::ofstream script(path);
+  script << "local cookies = {";
+  for (const std::string& cookie : cookies) script << "\"" << cookie << "\",";
+  script << "}\nlocal made = 0\n"
+            "function setup(thread)\n  made = made + 1\n  thread:set(\"cookie\", cookies[made])\nend\n"
+            "function init(args)\n"
+            "  wrk.method = \"POST\"\n"
+            "  wrk.body = \""
+         << body
+         << "\"\n"
+            "  wrk.headers[\"Content-Type\"] = \"application/x-www-form-urlencoded\"\n"
+            "  wrk.headers[\"Cookie\"] = cookie\n"
+            "end\n";
+  return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int seconds = 10;
+  int connections = 4;
+  bool check = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+      seconds = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--connections") == 0 && i + 1 < argc) {
+      connections = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--check") == 0) {
+      check = true;
+    } else {
+      std::fprintf(stderr, "usage: qzhttphost_load [--seconds N] [--connections N] [--check]\n");
+      return 2;
+    }
+  }
+  if (seconds < 1 || connections < 1 || connections > 64) {
+    std::fprintf(stderr, "qzhttphost_load: 1 s or more, 1 to 64 connections\n");
+    return 2;
+  }
+  CPageModule module(qzdemo::LibraryDirectory());
+  if (!module.IsReady()) {
+    std::fprintf(stderr, "qzhttphost_load: %s\n", module.Error().c_str());
+    return 1;
+  }
+  CHostLimits limits;
+  CHttpHost host(module, limits);
+  if (!host.Start(0)) return 1;
+
+  // One session per connection, and the module's answer to the post the load repeats.
+  const std::string body = "alias=SAI_Nom&value=Dupont+%26+fils";
+  httplib::Client client("127.0.0.1", host.Port());
+  std::vector<std::string> cookies;
+  std::string answer;
+  std::string contentType;
+  for (int i = 0; i < connections; ++i) {
+    const auto page = client.Get("/page/utf-8");
+    if (!page || page->status != 200) return 1;
+    const std::string cookie = page->get_header_value("Set-Cookie");
+    cookies.push_back(cookie.substr(0, cookie.find(';')));
+    httplib::Headers headers = {{"Cookie", cookies.back()}};
+    const auto posted = client.Post("/ajax/utf-8", headers, body, "application/x-www-form-urlencoded");
+    if (!posted || posted->status != 200) return 1;
+    answer = posted->body;
+    contentType = posted->get_header_value("Content-Type");
+  }
+
+  // The floor: the same settings, a fixed answer of the same size.
+  httplib::Server floor;
+  ConfigureServer(floor, limits);
+  floor.Post("/ajax/utf-8", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(answer, contentType.c_str());
+  });
+  const int floorPort = floor.bind_to_any_port("127.0.0.1");
+  std::thread floorThread([&] { floor.listen_after_bind(); });
+
+  const std::string script = WriteScript(body, cookies);
+  const std::string hostUrl = "http://127.0.0.1:" + std::to_string(host.Port()) + "/ajax/utf-8";
+  const std::string floorUrl = "http://127.0.0.1:" + std::to_string(floorPort) + "/ajax/utf-8";
+  // A warm-up run: the allocator's and the threads' memory settle.
+  const CRun warmUp = RunWrk(hostUrl, script, std::max(1, seconds / 2), connections);
+  const long before = ResidentKb();
+  CRun floorBest;
+  CRun hostBest;
+  long errors = warmUp.nErrors;
+  long requests = 0;
+  bool ran = warmUp.bRan;
+  for (int round = 0; round < 2; ++round) {
+    const CRun floorRun = RunWrk(floorUrl, script, seconds, connections);
+    const CRun hostRun = RunWrk(hostUrl, script, seconds, connections);
+    ran = ran && floorRun.bRan && hostRun.bRan;
+    errors += floorRun.nErrors + hostRun.nErrors;
+    requests += hostRun.nRequests;
+    if (floorRun.dRequestsPerSecond > floorBest.dRequestsPerSecond) floorBest = floorRun;
+    if (hostRun.dRequestsPerSecond > hostBest.dRequestsPerSecond) hostBest = hostRun;
+  }
+  const long after = ResidentKb();
+  std::remove(script.c_str());
+  floor.stop();
+  floorThread.join();
+  host.Stop();
+
+  if (!ran) {
+    std::fprintf(stderr, "qzhttphost_load: wrk did not run (install the Debian package wrk)\n");
+    return 3;
+  }
+  const double ratio = floorBest.dRequestsPerSecond > 0 ? hostBest.dRequestsPerSecond / floorBest.dRequestsPerSecond : 0;
+  std::printf("%d connections, %d s per run, answer of %zu bytes\n", connections, seconds, answer.size());
+  std::printf("floor (fixed answer): %.0f requests/s\n", floorBest.dRequestsPerSecond);
+  std::printf("host (module answer): %.0f requests/s (%.2fx the floor)\n", hostBest.dRequestsPerSecond, ratio);
+  std::printf("errors: %ld; host posts measured: %ld\n", errors, requests);
+  std::printf("host memory: %ld KB after the warm-up, %ld KB after the measured runs (%+ld KB)\n", before, after,
+              after - before);
+  if (check && (errors != 0 || after - before > 8 * 1024)) return 1;
+  return 0;
+}

@@ -1,0 +1,130 @@
+// The demonstration page shows every built kind of the catalogue: as one of its
+// controls, as a part of one (options, columns, rows), or in the short list below of the
+// kinds that are no control of a page, each with its reason. A kind that becomes built
+// fails this test until the page shows it. Each control is shown as its own HTML
+// element.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "controls/framework/registry/ControlTypeList.h"
+#include "demo/DemoSupport.h"
+#include "standins/httphost/HttpHost.h"
+#include "standins/httphost/PageSession.h"
+
+namespace qz::httphost {
+namespace {
+
+struct CCatalogueRow {
+  int32_t nCode;
+  const char* szName;
+  const char* szCreator;
+  int32_t nParent;
+};
+#define QZ_CATALOGUE_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, ...) {CODE, #NAME, #CREATOR, PARENT},
+constexpr CCatalogueRow kCatalogue[] = {QZ_CONTROL_TYPE_LIST(QZ_CATALOGUE_ROW)};
+#undef QZ_CATALOGUE_ROW
+
+// Built kinds that are no control of a page, and why.
+const std::map<int32_t, const char*> kNotOnAPage = {
+    {kTypeBaseGroup, "a group gathers controls for the language; it shows nothing of its own"},
+    {kTypeGroup, "a group gathers controls for the language; it shows nothing of its own"},
+    {kTypeTabPane, "a pane of the tab control, which is not built"},
+    {kTypeNavItem, "an item of the navigation bar, which is not built"},
+    {kTypeBannerItem, "an item of the banner, which is not built"},
+    {kTypeDispPane, "a pane of its owner kind, which is not built"},
+    {kTypeOption, "an option of a menu or a popup, which are not built"},
+    {kTypePopupMenuOption, "an option of a popup menu, which is not built: a page's description refuses it alone"},
+    {kTypeChildLink, "an entry of an element's list of children, made by the language"},
+    {kTypeBreak, "a break of a bound looper or table: its groups come from a data file"},
+    {kTypeBreakPair, "a part of a break (above)"},
+    {kTypeTableColumnEx, "the column a tree-view table's saved description names; the tables made here take plain ones"},
+};
+
+TEST(PageKindsTest, EveryBuiltKindIsOnThePage) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  std::set<int32_t> onPage;
+  {
+    CPageSession session(module, ECharset::kUtf8);
+    for (int32_t kind : session.KindsInPage()) onPage.insert(kind);
+  }
+  std::map<int32_t, int32_t> parents;
+  for (const CCatalogueRow& row : kCatalogue) parents[row.nCode] = row.nParent;
+  // A kind is shown when the page holds it, or when it is a part of a shown kind.
+  auto shown = [&](int32_t code) {
+    for (int32_t depth = 0; code != -1 && depth < 4; ++depth) {
+      if (onPage.count(code)) return true;
+      code = parents[code];
+    }
+    return false;
+  };
+  for (const CCatalogueRow& row : kCatalogue) {
+    const bool built = std::strcmp(row.szCreator, "NotBuilt") != 0;
+    const bool listed = kNotOnAPage.count(row.nCode) != 0;
+    if (built && !listed) {
+      EXPECT_TRUE(shown(row.nCode)) << row.szName << " (" << row.nCode << ") is not on the page";
+    }
+    if (listed) {
+      EXPECT_TRUE(built) << row.szName << " is listed as not on a page but is not built";
+      EXPECT_FALSE(onPage.count(row.nCode)) << row.szName << " is listed as not on a page but the page holds it";
+    }
+  }
+}
+
+TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  std::vector<CControlView> controls;
+  {
+    CPageSession session(module, ECharset::kUtf8);
+    controls = session.LoadPage();
+  }
+  ASSERT_FALSE(controls.empty());
+  const std::map<ELook, std::vector<std::string>> kElements = {
+      {ELook::kText, {"<span class=\"qz-prop\""}},
+      {ELook::kTextInput, {"<input class=\"qz-prop\" data-prop=\"1\""}},
+      {ELook::kTextArea, {"<textarea class=\"qz-prop\""}},
+      {ELook::kCheckBoxes, {"<input type=\"checkbox\""}},
+      {ELook::kRadios, {"<input type=\"radio\""}},
+      {ELook::kSwitch, {"<label class=\"qz-switch\"><input type=\"checkbox\""}},
+      {ELook::kList, {"<select class=\"qz-select\" size=\"4\"><option"}},
+      {ELook::kComboBox, {"<select class=\"qz-select\"><option"}},
+      {ELook::kButton, {"<button class=\"qz-prop\""}},
+      {ELook::kLink, {"<a class=\"qz-prop\""}},
+      {ELook::kImage, {"<img class=\"qz-image\" src=\"/site/"}},
+      {ELook::kImageMap, {"<img class=\"qz-image\" src=\"/site/", "<area shape=\"rect\""}},
+      {ELook::kFrame, {"<iframe class=\"qz-frame\" sandbox"}},
+      {ELook::kRule, {"<hr>"}},
+      {ELook::kUpload, {"<input type=\"file\" name=\"Filedata\""}},
+      {ELook::kTable, {"<table class=\"qz-rows\"><thead><tr><th data-column=\"0\">", "<tbody><tr><td>"}},
+      {ELook::kPlugin, {"<object class=\"qz-plugin\""}},
+      {ELook::kBox, {"<div class=\"qz-box\">"}},
+  };
+  for (const CControlView& control : controls) {
+    SCOPED_TRACE(control.sAlias);
+    EXPECT_FALSE(control.sTakes.empty());
+    const std::string html = RenderPage({control}, ECharset::kUtf8, nullptr);
+    const size_t element = html.find("<div class=\"qz-element\">");
+    ASSERT_NE(element, std::string::npos);
+    const std::string shown = html.substr(element, html.find("<div class=\"qz-props\">") - element);
+    for (const std::string& part : kElements.at(control.eLook)) EXPECT_NE(shown.find(part), std::string::npos) << shown;
+    // Options and rows come from the module's state.
+    if (control.eLook == ELook::kCheckBoxes || control.eLook == ELook::kRadios || control.eLook == ELook::kList ||
+        control.eLook == ELook::kComboBox) {
+      EXPECT_GE(control.tabItems.size(), 2u);
+    }
+    if (control.eLook == ELook::kTable) {
+      EXPECT_FALSE(control.tabColumns.empty());
+      EXPECT_GE(control.tabRows.size(), 2u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qz::httphost
