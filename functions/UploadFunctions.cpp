@@ -1,5 +1,6 @@
 #include "functions/UploadFunctions.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -157,12 +158,14 @@ int32_t UploadedFileText(const CLanguageCall& call, void* const* arguments, bool
 }
 
 // The destination of the copy: the folder, '/', then the name; empty when no safe name
-// remains or the destination would be longer than 260 characters.
+// remains (`refused` then names the text that gave none) or the destination would be
+// longer than 260 characters.
 std::u16string CopyDestination(std::u16string_view folder, std::u16string_view fileName,
-                               std::u16string_view browserName, std::u16string& namePart) {
+                               std::u16string_view browserName, std::u16string& namePart, std::u16string& refused) {
   std::u16string destination =
       folder.empty() ? u"./" : JoinedPath(WithForwardSlashes(folder.substr(0, kMaxUploadCopyPath)), u"");
   const std::u16string browserPart = SafeFileName(browserName);
+  refused = fileName;
   if (!fileName.empty()) {
     namePart = SafeFileName(fileName);
     if (namePart.empty()) return {};
@@ -172,6 +175,7 @@ std::u16string CopyDestination(std::u16string_view folder, std::u16string_view f
     }
   } else {
     namePart = browserPart;
+    refused = browserName;
   }
   if (namePart.empty()) return {};
   destination += namePart;
@@ -187,10 +191,11 @@ int32_t CopyUploadedFile(const CLanguageCall& call, void* const* arguments, int3
   if (UploadEntryText(call, control, true, n, server) && UploadEntryText(call, control, false, n, browser) &&
       !server.empty() && !browser.empty()) {
     std::u16string namePart;
+    std::u16string refused;
     const std::u16string destination =
-        CopyDestination(UploadTextArg(arguments, 1), UploadTextArg(arguments, 2), browser, namePart);
+        CopyDestination(UploadTextArg(arguments, 1), UploadTextArg(arguments, 2), browser, namePart, refused);
     if (destination.empty()) {
-      call.SetError(errors::kErrBadParameterValue, UploadTextArg(arguments, 2));
+      call.SetError(errors::kErrBadParameterValue, refused.c_str());
     } else if (CopyPath(destination.c_str(), server.c_str(), call.Error())) {
       result = namePart;
     }
@@ -202,43 +207,50 @@ int32_t CopyUploadedFile(const CLanguageCall& call, void* const* arguments, int3
 // --- Answers ---
 
 // The header text: its first line the content type (as UTF-8), each further line a
-// header "name: value" added to the answer; a line without a name adds nothing.
-std::string ApplyHeaderText(const CLanguageCall& call, std::u16string_view text) {
-  std::u16string lines(text);
+// header "name: value" added to the answer; a line without a name adds nothing, an
+// unsafe one is refused with 310042. False (with 310042) when the content type is not
+// a header value or the charset not a token: nothing is to be sent then.
+bool ApplyHeaderText(const CLanguageCall& call, std::u16string_view text, const char16_t* charsetText,
+                     std::string& contentType, std::string& charset) {
   std::u16string normal;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] == u'\r') {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r') {
       normal += u'\n';
-      if (i + 1 < lines.size() && lines[i + 1] == u'\n') ++i;
+      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
     } else {
-      normal += lines[i];
+      normal += text[i];
     }
   }
-  std::string contentType;
-  size_t start = 0;
-  bool first = true;
+  const size_t firstEnd = std::min(normal.find(u'\n'), normal.size());
+  const std::u16string_view firstLine = std::u16string_view(normal).substr(0, firstEnd);
+  contentType = platform::Utf16ToUtf8(firstLine);
+  charset = platform::Utf16ToUtf8(charsetText ? charsetText : u"");
+  if (!IsHttpFieldValue(contentType)) {
+    call.SetError(errors::kErrBadParameterValue, std::u16string(firstLine).c_str());
+    return false;
+  }
+  if (!charset.empty() && !IsHttpToken(charset)) {
+    call.SetError(errors::kErrBadParameterValue, charsetText);
+    return false;
+  }
+  size_t start = firstEnd + 1;
   while (start <= normal.size()) {
     size_t end = normal.find(u'\n', start);
     if (end == std::u16string::npos) end = normal.size();
     const std::u16string_view line = std::u16string_view(normal).substr(start, end - start);
-    if (first) {
-      contentType = platform::Utf16ToUtf8(line);
-      first = false;
-    } else {
-      const size_t colon = line.find(u':');
-      const std::u16string name = TrimmedOfSpaces(line.substr(0, colon));
-      const std::u16string value = colon == std::u16string_view::npos ? u"" : TrimmedOfSpaces(line.substr(colon + 1));
-      if (!name.empty()) {
-        if (IsSafeAnswerHeader(name, value)) {
-          AddResponseHeader(nullptr, name.c_str(), value.c_str(), 0);
-        } else {
-          call.SetError(errors::kErrBadParameterValue, name.c_str());
-        }
+    const size_t colon = line.find(u':');
+    const std::u16string name = TrimmedOfSpaces(line.substr(0, colon));
+    const std::u16string value = colon == std::u16string_view::npos ? u"" : TrimmedOfSpaces(line.substr(colon + 1));
+    if (!name.empty()) {
+      if (IsSafeAnswerHeader(name, value)) {
+        AddResponseHeader(nullptr, name.c_str(), value.c_str(), 0);
+      } else {
+        call.SetError(errors::kErrBadParameterValue, name.c_str());
       }
     }
     start = end + 1;
   }
-  return contentType;
+  return true;
 }
 
 // The answer part of the engine's current page; null without a current page.
@@ -256,8 +268,9 @@ int32_t SendFileAnswer(const CLanguageCall& call, const char16_t* file, std::u16
     call.SetError(errors::kWarnEmptyFileAnswer);
     return 0;
   }
-  const std::string contentType = ApplyHeaderText(call, header);
-  const std::string charset = platform::Utf16ToUtf8(third ? third : u"");
+  std::string contentType;
+  std::string charset;
+  if (!ApplyHeaderText(call, header, third, contentType, charset)) return 0;
   CHttpAnswer answer(CurrentAnswerPart(), contentType.c_str(), charset.c_str());
   IWebRequest* request = FindCurrentRequest(nullptr, call.Error());
   if (request) (void)request->SendFile(file, &answer, call.Error());
@@ -267,8 +280,9 @@ int32_t SendFileAnswer(const CLanguageCall& call, const char16_t* file, std::u16
 int32_t SendBufferAnswer(const CLanguageCall& call, std::u16string_view header, const char16_t* third) {
   CValue value;
   (void)call.GetArgument(1, value);
-  const std::string contentType = ApplyHeaderText(call, header);
-  const std::string charset = platform::Utf16ToUtf8(third ? third : u"");
+  std::string contentType;
+  std::string charset;
+  if (!ApplyHeaderText(call, header, third, contentType, charset)) return 0;
   std::vector<uint8_t> bytes;
   const uint8_t type = value.GetTypeCode();
   if (type == kTypeWideText) {
@@ -328,9 +342,18 @@ std::u16string SafeFileName(std::u16string_view name) {
   // A name with both separators keeps only what follows the last of either.
   const size_t other = part.find_last_of(u"/\\");
   const std::u16string_view last = other == std::u16string_view::npos ? part : part.substr(other + 1);
-  if (last.empty() || last == u"." || last == u"..") return {};
-  for (const char16_t c : last) {
+  // A leading dot makes a hidden file, or a server's folder settings (".htaccess").
+  if (last.empty() || last.front() == u'.') return {};
+  for (size_t i = 0; i < last.size(); ++i) {
+    const char16_t c = last[i];
     if (c < 0x20 || c == 0x7F || c == u':') return {};
+    // A surrogate must pair: a lone one names no file.
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= last.size() || last[i + 1] < 0xDC00 || last[i + 1] > 0xDFFF) return {};
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return {};
+    }
   }
   return std::u16string(last);
 }
@@ -350,10 +373,7 @@ bool IsSafeAnswerHeader(std::u16string_view name, std::u16string_view value) {
   for (const char16_t c : name) {
     if (!IsHttpTokenCharacter(c)) return false;
   }
-  for (const char16_t c : value) {
-    if (c == u'\r' || c == u'\n' || c == 0) return false;
-  }
-  return true;
+  return IsHttpFieldValue(platform::Utf16ToUtf8(value));
 }
 
 bool CheckSitePath(std::u16string_view path, std::u16string_view base, bool mustExist, const char16_t* function,
@@ -375,13 +395,15 @@ bool CheckSitePath(std::u16string_view path, std::u16string_view base, bool must
     return false;
   }
   if (mustExist && !PathExists(slashed.c_str(), error)) return false;
+  // A folder is no image, whatever its name ends with.
+  const bool folder = DirectoryExists(slashed.c_str());
   const size_t slash = slashed.rfind(u'/');
   const std::u16string_view fileName =
       slash == std::u16string::npos ? std::u16string_view(slashed) : std::u16string_view(slashed).substr(slash + 1);
   const size_t dot = fileName.rfind(u'.');
   const std::u16string extension = dot == std::u16string_view::npos ? u"" : AsciiLowerCopy(fileName.substr(dot + 1));
   for (const std::u16string_view accepted : kSiteImageExtensions) {
-    if (extension == accepted) return true;
+    if (extension == accepted && !folder) return true;
   }
   if (error) error->SetError(errors::kErrExtensionRefused, function, given.c_str());
   return false;

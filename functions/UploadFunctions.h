@@ -15,21 +15,21 @@ namespace qz {
 class CXError;
 
 // The file-name part of a name given by a browser or a page: the text after its last
-// '/' or '\'. Empty when that part is empty, ".", "..", or holds ':' or a control
-// character (nothing safe to write under a folder).
+// '/' or '\'. Empty when that part is empty, starts with '.', or holds ':', a control
+// character or a lone surrogate (nothing safe to write under a folder).
 std::u16string SafeFileName(std::u16string_view name);
 // The extension of a file name (after its last '.'), when it is made of letters and
 // digits only; empty otherwise.
 std::u16string SafeExtension(std::u16string_view fileName);
-// Whether a header line's name is an HTTP token and neither the name nor the value
-// holds CR, LF or NUL.
+// Whether a header line's name is an HTTP token and its value holds no control
+// character but tab.
 bool IsSafeAnswerHeader(std::u16string_view name, std::u16string_view value);
 
 // The site-image path check: false (with 310176, 310173 or 310174 naming `function`,
 // or the existence test's error) unless the path, '\' read as '/', has no wildcard,
 // its real path (symbolic links resolved) lies strictly below the real path of `base`
-// on a folder boundary, it exists when asked, and its extension is an accepted image
-// extension. An empty base fails without error.
+// on a folder boundary, it exists when asked, and it is not a folder and its extension
+// is an accepted image extension. An empty base fails without error.
 bool CheckSitePath(std::u16string_view path, std::u16string_view base, bool mustExist, const char16_t* function,
                    CXError* error);
 

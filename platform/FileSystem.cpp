@@ -297,7 +297,7 @@ bool ToNativePath(const char16_t* path, std::string& native, uint32_t* error) {
 std::u16string FromNativePath(std::string_view native) { return Utf8ToUtf16(native); }
 
 FileHandle CreateFile(const char16_t* path, uint32_t access, uint32_t /*share*/, uint32_t creation,
-                      uint32_t /*flags*/) {
+                      uint32_t attributes) {
   std::string native;
   uint32_t error = 0;
   if (!ToNativePath(path, native, &error)) {
@@ -308,6 +308,7 @@ FileHandle CreateFile(const char16_t* path, uint32_t access, uint32_t /*share*/,
   // cannot stall the caller until some other process opens its other end; such a
   // handle is refused below and a file's handle blocks again.
   int flags = O_CLOEXEC | O_NONBLOCK;
+  if ((attributes & kFlagOpenReparsePoint) != 0) flags |= O_NOFOLLOW;
   bool read = (access & kGenericRead) != 0;
   bool write = (access & kGenericWrite) != 0;
   flags |= (read && write) ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
@@ -513,7 +514,8 @@ bool CopyFile(const char16_t* existing, const char16_t* target, bool failIfExist
   if (in == kInvalidFileHandle) return false;
   struct stat st {};
   fstat(static_cast<int>(in), &st);
-  FileHandle out = CreateFile(target, kGenericWrite, 0, failIfExists ? kCreateNew : kCreateAlways, 0);
+  FileHandle out =
+      CreateFile(target, kGenericWrite, 0, failIfExists ? kCreateNew : kCreateAlways, kFlagOpenReparsePoint);
   if (out == kInvalidFileHandle) {
     uint32_t error = GetLastSystemError();
     CloseHandle(in);

@@ -46,6 +46,9 @@ inline constexpr uint32_t kAttributeArchive = 0x20;
 inline constexpr uint32_t kAttributeNormal = 0x80;
 inline constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 inline constexpr uint32_t kFlagRandomAccess = 0x10000000u;
+// CreateFile opens a symbolic link met as the path's last component as itself rather
+// than its target; here such an open fails (123) instead of reaching the target.
+inline constexpr uint32_t kFlagOpenReparsePoint = 0x00200000u;
 // Seek origins.
 inline constexpr uint32_t kFileBegin = 0;
 inline constexpr uint32_t kFileCurrent = 1;
@@ -121,7 +124,8 @@ bool GetPathFromHandle(FileHandle handle, std::u16string& path);
 uint32_t GetFileAttributes(const char16_t* path);
 bool DeleteFile(const char16_t* path);
 // CopyFileW: copies data and permission bits; failIfExists gives 80 for an
-// existing target.
+// existing target. A symbolic link at the target is never followed: the copy fails
+// (123) rather than write wherever the link points.
 bool CopyFile(const char16_t* existing, const char16_t* target, bool failIfExists);
 // GetCurrentDirectoryW: the length written (without terminator), or the capacity
 // needed (with it) when the buffer is too small, 0 on failure.

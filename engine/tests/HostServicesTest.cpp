@@ -163,6 +163,16 @@ TEST(AnswerDescriptors, ContentTypesAndDefaults) {
   EXPECT_EQ(both.GetOwner(), nullptr);
   CHttpContent noType("", "utf-8");
   EXPECT_STREQ(noType.GetContentType(), "");
+  // Nothing given to a descriptor adds a line to the answer's header: a charset that
+  // is not a token is left out, a content type with a control character left empty.
+  CHttpContent split("text/html", "utf-8\r\nSet-Cookie: s=1");
+  EXPECT_STREQ(split.GetContentType(), "text/html");
+  CHttpContent spaced("text/html", "utf 8");
+  EXPECT_STREQ(spaced.GetContentType(), "text/html");
+  CHttpContent badType("text/html\r\nSet-Cookie: s=1", "utf-8");
+  EXPECT_STREQ(badType.GetContentType(), "");
+  CHttpContent tabbed("text/html;\tq=1", "utf-8");
+  EXPECT_STREQ(tabbed.GetContentType(), "text/html;\tq=1; charset=utf-8");
   CHttpAnswer answer(nullptr, "image/png", nullptr);
   EXPECT_EQ(answer.Content().GetOwner(), &answer);
   EXPECT_EQ(answer.GetStatus(), 200);

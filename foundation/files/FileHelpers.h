@@ -39,7 +39,8 @@ struct CFileStatusRecord {
 };
 
 bool DeletePath(const char16_t* path);
-// Copies existingName to newName, replacing it; 28125.
+// Copies existingName to newName, replacing it; 28125. A symbolic link at newName
+// is refused, never followed.
 [[nodiscard]] bool CopyPath(const char16_t* newName, const char16_t* existingName, CXError* error);
 // The attributes can be read; reports as GetAttributes.
 bool PathExists(const char16_t* path, CXError* error);

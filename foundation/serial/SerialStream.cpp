@@ -947,6 +947,7 @@ bool CSerialStream::Decompress() {
   // The header is checked (type, fixed bytes, sizes against the bytes held and
   // against the configured plain-size limit) before anything is done with it.
   if (CLzwCodec::InspectBlock(m_buffer + start, region, &info) != LzwBlockCheck::Ok) return false;
+  if (info.plainSize > m_plainCeiling) return false;
   // The coded region is exactly one block: bytes after it mean the sizes were altered.
   if (info.codedSize != region) return false;
   if (uint64_t(start) + info.plainSize > kMaxStreamSize) return false;

@@ -299,6 +299,10 @@ class CSerialStream : public CQZUnknown {
     m_decodeFailed = false;
   }
   uint32_t GetCodedRegionStart() const { return m_codedStart; }
+  // The most bytes this stream's coded region may decode to, below the module's
+  // plain-size limit: a reader that knows how small its data must be refuses a larger
+  // block before decoding it. Kept until changed.
+  void SetPlainCeiling(uint32_t bytes) { m_plainCeiling = bytes; }
   void Encode();
   // False when the coded region cannot be decoded (damaged, truncated, followed
   // by stray bytes or above the configured plain-size limit); the stream then
@@ -477,6 +481,7 @@ class CSerialStream : public CQZUnknown {
   uint8_t m_keyState[kScramblerKeySize] = {};
   ReadBounds m_block{0, 0, false};
   bool m_decodeFailed = false;  // the coded region as it stands does not decode
+  uint32_t m_plainCeiling = UINT32_MAX;
 
   // The block helpers open and close their blocks inline on a plain stream.
   friend class CStateBlockReader;

@@ -42,17 +42,31 @@ void CRowPositionToken::WritePayload() {
   }
 }
 
+namespace {
+
+constexpr uint32_t kMaxSavedKey = CRowPositionToken::kMaxKeyBytes + CRowPositionToken::kKeyFrameBytes;
+
+}  // namespace
+
 bool CRowPositionToken::ToText(CRefBuffer& out) {
   WritePayload();
+  if (Stream().GetLength() > kMaxSavedKey + (HasRecordKey() ? sizeof(int64_t) : kDigestSize)) return false;
   return ToBase64(out);
 }
 
 int32_t CRowPositionToken::LoadFromText(const char* text) {
   ClearPosition();
-  if (ImportBase64(text) != 1) return 0;
   CSerialStream& stream = Stream();
+  // A payload longer than the longest key and its position is refused before it is
+  // decoded: a short text could otherwise expand to a key of millions of characters.
+  stream.SetPlainCeiling(kMaxSavedKey + (HasRecordKey() ? sizeof(int64_t) : kDigestSize));
+  if (ImportBase64(text) != 1) return 0;
   try {
     m_key.Load(stream);
+    if (stream.GetPosition() > kMaxSavedKey) {
+      ClearPosition();
+      return 0;
+    }
     // A value that would stand for an object of this process is never read from
     // outside bytes.
     const uint8_t code = m_key.GetTypeCode();

@@ -37,6 +37,11 @@ class IRowTokenObject {
 class CRowPositionToken : public CStateToken {
  public:
   static constexpr size_t kDigestSize = 20;
+  // The most bytes a record key of a data file takes; the key's saved form adds its
+  // frame (at most kKeyFrameBytes). A token whose key is longer names no record: it
+  // is not made, and a text that holds one is refused before it is decoded.
+  static constexpr uint32_t kMaxKeyBytes = 4096;
+  static constexpr uint32_t kKeyFrameBytes = 16;
 
   explicit CRowPositionToken(const char16_t* key) : CStateToken(key) {}
   // Empties the key values, releases the linked item, then the token's own parts.
@@ -65,12 +70,13 @@ class CRowPositionToken : public CStateToken {
   // stream, which is reset first.
   void WritePayload();
   // The payload as token text (base64 of the coded stream). False when it could not
-  // be made.
+  // be made, or the key is longer than a record key can be.
   bool ToText(CRefBuffer& out);
   // Reads a token text from the browser: 1 when it is strict base64, decodes with
   // this token's key and holds exactly one saved value followed by exactly the
   // 8-byte record number or the 20-byte digest of this token's kind, with a value
-  // that holds no object; otherwise 0 and the position is the empty one.
+  // that holds no object and is no longer than a record key; otherwise 0 and the
+  // position is the empty one.
   int32_t LoadFromText(const char* text);
   // No value (or a null one), and record number -1 (kinds 51, 52, 79) or a digest of
   // twenty zero bytes.

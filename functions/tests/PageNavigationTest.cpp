@@ -917,6 +917,26 @@ std::vector<uint8_t> DescriptionInMode(const char16_t* name, int32_t mode) {
 
 void* HandOutVm(void* context) { return static_cast<IHostVmContext*>(static_cast<IHostLanguageContext*>(context)); }
 
+// A page opened for display that turns out to be a mini page is closed again: with
+// redirects refused that is error 310096; otherwise the request goes to its file.
+TEST_F(PageNavigationTest, AMiniPageOpenedForDisplayIsClosedAgain) {
+  m_project.m_pageKinds[u"PROJ.PAGE_M"] = 1;
+  const std::vector<uint8_t> mini = DescriptionInMode(u"PAGE_M", 1);
+  m_lang.SetDescription(m_context, mini.data(), mini.size());
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused);
+    Manager().SetRedirectRefused(refused);
+    m_component->GetError()->Clear();
+    CallWithName(87, u"PAGE_M");
+    EXPECT_EQ(ErrorId(), refused ? errors::kErrPageOpenRefused : 0);
+    EXPECT_EQ(Manager().FindLoadedPage(u"PAGE_M", nullptr), nullptr);
+  }
+  const std::vector<std::string> redirects = RequestLog("RedirectToFile ");
+  ASSERT_EQ(redirects.size(), 1u);
+  EXPECT_TRUE(redirects[0].ends_with("PAGE_M 302")) << redirects[0];
+  Manager().SetRedirectRefused(false);
+}
+
 class TargetOpeningTest : public PageNavigationTest {
  protected:
   void SetUp() override {

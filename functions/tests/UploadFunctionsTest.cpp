@@ -61,6 +61,7 @@ class CSiteTree {
     m_root = ::mkdtemp(pattern) ? pattern : "";
     ::mkdir(Site().c_str(), 0700);
     ::mkdir((Site() + "/img").c_str(), 0700);
+    ::mkdir((Site() + "/img/folder.png").c_str(), 0700);
     ::mkdir(Sibling().c_str(), 0700);
     WriteFile(Site() + "/img/logo.PNG", "LOGO");
     WriteFile(Site() + "/img/logo.pngx", "X");
@@ -138,44 +139,58 @@ TEST_F(UploadFunctionsTest, UploadedFileTextsByNumber) {
 
 // The copy writes under the folder with the browser's last name component, or the
 // name given (with the browser's extension when it has none); names that would leave
-// the folder are refused, and nothing is written outside it.
+// the folder, hidden names and names no file can have are refused with 310042, a link
+// planted in the folder is not followed, and nothing is written outside the folder.
 TEST_F(UploadFunctionsTest, CopyUploadedFileKeepsToItsFolder) {
   CSiteTree tree;
   const std::string target = tree.Root() + "/copies";
   ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
-  CUploadKind* upload = UploadWith({{u"C:\\Users\\moi\\photo.JPG", "JPEG"}, {u"../../evil", "EVIL"}});
+  ASSERT_EQ(::symlink((tree.Root() + "/outside.png").c_str(), (target + "/planted.png").c_str()), 0);
+  CUploadKind* upload = UploadWith(
+      {{u"C:\\Users\\moi\\photo.JPG", "JPEG"}, {u"../../evil", "EVIL"}, {u"a\xD800" u"b.png", "LONE"}, {u"...", "DOTS"}});
   CIfacePtr<CElementFacade> facade(upload->GetFacade());
   CElementFacade* control = facade.Get();
   const std::u16string folder = U16(target);
   const char16_t* folderText = folder.c_str();
-  const int32_t first = 1;
-  const int32_t second = 2;
+  const int32_t entries[] = {1, 2, 3, 4};
+  const char* bytes[] = {"JPEG", "EVIL", "LONE", "DOTS"};
   struct Case {
     const char16_t* name;
-    const int32_t* entry;
+    int32_t entry;
     const char* result;  // null: refused, nothing written
+    int32_t error;
   };
   const Case cases[] = {
-      {u"", &first, "photo.JPG"},
-      {u"renamed", &first, "renamed.JPG"},
-      {u"kept.bin", &first, "kept.bin"},
-      {u"..\\..\\escape", &first, "escape.JPG"},
-      {u"../../outside.png", &first, "outside.png"},
-      {u"..", &first, nullptr},
-      {u"a:b", &first, nullptr},
-      {u"bad\nname", &first, nullptr},
-      {u"", &second, "evil"},
+      {u"", 1, "photo.JPG", 0},
+      {u"renamed", 1, "renamed.JPG", 0},
+      {u"kept.bin", 1, "kept.bin", 0},
+      {u"..\\..\\escape", 1, "escape.JPG", 0},
+      {u"../../outside.png", 1, "outside.png", 0},
+      {u"..", 1, nullptr, errors::kErrBadParameterValue},
+      {u"a:b", 1, nullptr, errors::kErrBadParameterValue},
+      {u"bad\nname", 1, nullptr, errors::kErrBadParameterValue},
+      {u".htaccess", 1, nullptr, errors::kErrBadParameterValue},
+      {u"...", 1, nullptr, errors::kErrBadParameterValue},
+      {u"x\xDC00.png", 1, nullptr, errors::kErrBadParameterValue},
+      {u"", 2, "evil", 0},
+      {u"", 3, nullptr, errors::kErrBadParameterValue},
+      {u"", 4, nullptr, errors::kErrBadParameterValue},
+      {u"planted.png", 1, nullptr, -1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(platform::Utf16ToUtf8(c.name));
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.name) + " #" + std::to_string(c.entry));
     const char16_t* name = c.name;
-    const HostStubVmAnswer answer = Call(94, 2, {&control, &folderText, &name, c.entry});
+    const HostStubVmAnswer answer = Call(94, 2, {&control, &folderText, &name, &entries[c.entry - 1]});
     if (c.result) {
       EXPECT_EQ(std::string(answer.szText), c.result);
-      EXPECT_EQ(ReadFile(target + "/" + c.result), *c.entry == 1 ? "JPEG" : "EVIL");
+      EXPECT_EQ(ReadFile(target + "/" + c.result), bytes[c.entry - 1]);
     } else {
       EXPECT_TRUE(answer.bNullText);
-      EXPECT_NE(ErrorId(), 0);
+      if (c.error > 0) {
+        EXPECT_EQ(ErrorId(), c.error);
+      } else {
+        EXPECT_NE(m_component->GetError()->GetSystemError(), 0u);
+      }
     }
   }
   EXPECT_EQ(ReadFile(tree.Root() + "/outside.png"), "OUTSIDE");
@@ -184,8 +199,8 @@ TEST_F(UploadFunctionsTest, CopyUploadedFileKeepsToItsFolder) {
   EXPECT_EQ(SafeExtension(u"x.j/pg"), u"");
 }
 
-// Header lines of the answer functions and function 321: CR, LF and NUL are refused, and
-// names must be HTTP tokens.
+// Header lines of the answer functions and function 321: control characters other than
+// tab are refused, and names must be HTTP tokens.
 TEST_F(UploadFunctionsTest, AnswerHeadersRefuseInjection) {
   struct Case {
     const char16_t* name;
@@ -197,6 +212,11 @@ TEST_F(UploadFunctionsTest, AnswerHeadersRefuseInjection) {
       {u"X-Empty", u"", true},
       {u"X-Bad", u"a\r\nSet-Cookie: s=1", false},
       {u"X-Lf", u"a\nb", false},
+      {u"X-Tab", u"a\tb", true},
+      {u"X-Vt", u"a\vb", false},
+      {u"X-Ff", u"a\fb", false},
+      {u"X-Del", u"a\x7F", false},
+      {u"X-Latin", u"caf\u00E9", true},
       {u"Set-Cookie: s=1\r\nX", u"v", false},
       {u"Bad Name", u"v", false},
       {u"", u"v", false},
@@ -230,6 +250,48 @@ TEST_F(UploadFunctionsTest, AnswerHeadersRefuseInjection) {
   ASSERT_FALSE(answers.empty());
   EXPECT_EQ(answers.back().sContentType, "text/plain");
   EXPECT_EQ(answers.back().sBody, "<b>ok</b>");
+
+  // The charset of the three-argument forms is a token, and the content type a header
+  // value; otherwise the call is refused and nothing is sent, not even its headers.
+  const char16_t* file = u"/srv/files/page.html";
+  struct Charset {
+    const char16_t* header;
+    const char16_t* charset;
+    const char* contentType;  // null: refused
+  };
+  const Charset charsets[] = {
+      {u"text/html", u"utf-8", "text/html; charset=utf-8"},
+      {u"text/html", u"", "text/html"},
+      {u"text/html\nX-Side: 1", u"utf-8\r\nSet-Cookie: s=1", nullptr},
+      {u"text/html", u"utf-8\nX", nullptr},
+      {u"text/html", u"utf 8", nullptr},
+      {u"text/html", u"utf-8;x=\"1\"", nullptr},
+      {u"text/html\v; charset=x", u"", nullptr},
+  };
+  for (const Charset& c : charsets) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.charset));
+    for (const uint32_t function : {88u, 131u}) {
+      const size_t answersBefore = Answers().size();
+      const size_t headersBefore = m_web.Headers(m_request).size();
+      const char16_t* lines = c.header;
+      const char16_t* charset = c.charset;
+      if (function == 88) {
+        Call(88, 3, {&file, &lines, &charset});
+      } else {
+        Call(131, 3, {&body, &lines, &charset});
+      }
+      const std::vector<standin::HostWebClient::Answer> sent = Answers();
+      if (c.contentType) {
+        EXPECT_EQ(ErrorId(), 0);
+        ASSERT_EQ(sent.size(), answersBefore + 1);
+        EXPECT_EQ(sent.back().sContentType, c.contentType);
+      } else {
+        EXPECT_EQ(ErrorId(), errors::kErrBadParameterValue);
+        EXPECT_EQ(sent.size(), answersBefore);
+        EXPECT_EQ(m_web.Headers(m_request).size(), headersBefore);
+      }
+    }
+  }
 }
 
 TEST_F(UploadFunctionsTest, FileAnswersAndRequestParameters) {
@@ -279,6 +341,8 @@ TEST_F(UploadFunctionsTest, SiteImagePathsStayInTheirFolders) {
       {site + "\\img\\logo.PNG", true, 0},
       {site + "/img/new.jpeg", false, 0},
       {site + "/img/logo.pngx", true, errors::kErrExtensionRefused},
+      {site + "/img/folder.png", true, errors::kErrExtensionRefused},
+      {site + "/img/folder.png", false, errors::kErrExtensionRefused},
       {site + "/img/*.png", false, errors::kErrPathHasWildcard},
       {tree.Sibling() + "/stolen.png", true, errors::kErrPathOutsideFolder},
       {site + "/../outside.png", true, errors::kErrPathOutsideFolder},

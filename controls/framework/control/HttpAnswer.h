@@ -5,13 +5,23 @@
 // current request.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qz {
+
+// An HTTP token (letters, digits and !#$%&'*+-.^_`|~; not empty): what a header's
+// name or a charset may be.
+bool IsHttpToken(std::string_view text);
+// What an HTTP header's value may hold: visible characters, space and tab, and bytes
+// from 0x80 up (the UTF-8 of other characters); no other control character.
+bool IsHttpFieldValue(std::string_view text);
 
 class CHttpAnswer;
 
 // What an answer body is: its content type (with "; charset=" and the charset when
-// both are given), the kind 1 and the data pointer. The host reads it through these
+// both are given), the kind 1 and the data pointer. A content type that is not a
+// header value is left empty, and a charset that is not a token is left out, so that
+// nothing given can add lines to the answer's header. The host reads it through these
 // operations and reaches the enclosing answer through GetOwner.
 class CHttpContent {
  public:

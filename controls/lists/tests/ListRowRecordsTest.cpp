@@ -245,6 +245,38 @@ TEST_F(ListRowRecordsTest, BadTokenTextsAreRefused) {
   CRowPositionToken otherKey(u"ORDERS");  // made for another file
   otherKey.SetKeyKind(51);
   EXPECT_EQ(otherKey.LoadFromText(good.c_str()), 0);
+
+  // A key is no longer than a record key can be: a longer one is neither made into a
+  // text nor read from one (a short text expands to it), for either kind of token.
+  for (const int32_t kind : {51, 60}) {
+    SCOPED_TRACE(kind);
+    const auto keyOf = [&](size_t characters, bool& made) {
+      CRowPositionToken token(u"CUSTOMER");
+      token.SetKeyKind(kind);
+      RequireRefOk(token.Key().SetText(std::u16string(characters, u'k').c_str()));
+      token.RecordNumber() = 3;
+      CRefBuffer text;
+      made = token.ToText(text);
+      token.WritePayload();
+      EXPECT_TRUE(token.ToBase64(text));
+      return std::string(text.GetText());
+    };
+    bool made = false;
+    const std::string longest = keyOf(CRowPositionToken::kMaxKeyBytes / 2, made);
+    EXPECT_TRUE(made);
+    const std::string longer = keyOf(CRowPositionToken::kMaxKeyBytes / 2 + 8, made);
+    EXPECT_FALSE(made);
+    const std::string huge = keyOf(4'000'000, made);
+    EXPECT_LT(huge.size(), 20'000u);
+    CRowPositionToken token(u"CUSTOMER");
+    token.SetKeyKind(kind);
+    EXPECT_EQ(token.LoadFromText(longest.c_str()), 1);
+    EXPECT_EQ(std::u16string(token.Key().GetTextPtr()).size(), CRowPositionToken::kMaxKeyBytes / 2);
+    for (const std::string* text : {&longer, &huge}) {
+      EXPECT_EQ(token.LoadFromText(text->c_str()), 0);
+      EXPECT_TRUE(token.IsEmptyPosition());
+    }
+  }
 }
 
 // A token whose record vanished: with counting, error 310642 on the file; without,

@@ -12,6 +12,7 @@
 #include "controls/tables/table/TableControl.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
+#include "foundation/serial/CodecSettings.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/ValuePersistence.h"
@@ -30,6 +31,20 @@ constexpr uint64_t kUsualSavedCell = 44;
 constexpr uint64_t kContentHeadSize = 24;
 // Restored rows take their blocks from chunks of about this size.
 constexpr size_t kRowChunkBytes = 32768;
+// What a restore may build, by the bytes of the content: rows whose cells are small
+// or empty cost far more in memory than their saved form (a compressed state of a few
+// kilobytes can hold a million of them). Every saved cell takes at least ten bytes in
+// the form the rows read in place, and the rows of such cells at most about ten bytes
+// per byte of them; beyond twelve, or beyond twice the largest expanded state, the
+// content is refused before any row is made.
+constexpr uint64_t kRowBytesPerContentByte = 12;
+// A row made by the general reading takes its cells' block and its own text.
+constexpr uint64_t kRowAllocationOverhead = 32;
+
+bool WithinRestoreBudget(uint64_t rowBytes, uint64_t contentBytes) {
+  const uint64_t limit = 2 * uint64_t{CCodecSettings::GetMaxPlainSize()};
+  return rowBytes <= std::min(kRowBytesPerContentByte * contentBytes, limit);
+}
 
 // A saved value in its framed form (ValuePersistence.cpp): marker word, length of
 // what follows (int32), header size, type word, payload.
@@ -58,9 +73,12 @@ uint32_t SavedTextCharacters(uint32_t length) {
 
 // Whether every saved cell is one that the rows can take in place: the framed form
 // with the usual header, holding a wide text (type word 16) or the empty value, each
-// lying within the bytes. `starts` receives where each column's values begin.
-bool ScanTextCells(const uint8_t* data, size_t size, int64_t rows, int32_t columns, std::vector<size_t>& starts) {
+// lying within the bytes. `starts` receives where each column's values begin, and
+// `textRoom` the room their texts take in the rows.
+bool ScanTextCells(const uint8_t* data, size_t size, int64_t rows, int32_t columns, std::vector<size_t>& starts,
+                   uint64_t& textRoom) {
   size_t at = 0;
+  textRoom = 0;
   for (int32_t column = 0; column < columns; ++column) {
     starts[size_t(column)] = at;
     for (int64_t row = 0; row < rows; ++row) {
@@ -72,6 +90,7 @@ bool ScanTextCells(const uint8_t* data, size_t size, int64_t rows, int32_t colum
       if (Word(frame + kSavedValueFrame) != kSavedHeaderSize) return false;
       const uint16_t type = Word(frame + kSavedValueFrame + 2);
       if (type != kTypeWideText && type != kTypeEmpty) return false;
+      if (type == kTypeWideText) textRoom += CValue::HeldTextRoom(SavedTextCharacters(length));
       at += kSavedValueFrame + length;
     }
   }
@@ -273,8 +292,12 @@ std::optional<bool> CTableControl::RestoreContentInPlace(const CValue& value) {
     return std::nullopt;
   }
   std::vector<size_t> starts(static_cast<size_t>(columns));
-  if (!ScanTextCells(data, left, rows, columns, starts)) return std::nullopt;
+  uint64_t textRoom = 0;
+  if (!ScanTextCells(data, left, rows, columns, starts, textRoom)) return std::nullopt;
   DeleteAllRows();
+  const uint64_t rowBytes =
+      uint64_t(rows) * (sizeof(CListRowEntry) + CTableCells::BlockSize(static_cast<size_t>(columns), 0)) + textRoom;
+  if (!WithinRestoreBudget(rowBytes, size)) return false;
   std::vector<CValue> empties(static_cast<size_t>(columns));
   for (int32_t i = 0; i < columns; ++i) m_tabColumns[size_t(i)]->ResetToEmptyValue(empties[size_t(i)]);
   // Every row takes the one text of the empty values (shared, not a copy per row).
@@ -365,6 +388,10 @@ bool CTableControl::RestoreContent() {
   }
   DeleteAllRows();
   if (!readable) return true;
+  const uint64_t rowBytes = uint64_t(rows) * (sizeof(CListRowEntry) + sizeof(CTableCells*) + kRowAllocationOverhead +
+                                              CTableCells::BlockSize(static_cast<size_t>(columns), 0) +
+                                              (static_cast<uint64_t>(columns) + 1) * sizeof(char16_t));
+  if (!WithinRestoreBudget(rowBytes, stream.GetLength())) return false;
   std::vector<CValue> empties(static_cast<size_t>(columns));
   for (int32_t i = 0; i < columns; ++i) m_tabColumns[size_t(i)]->ResetToEmptyValue(empties[size_t(i)]);
   // The rows' cells, kept at hand for the column-by-column reading below.

@@ -2,6 +2,7 @@
 // rows' own blocks; any other form of a cell is read by the value's own reading, with
 // the same cells either way. Restored rows stay sound whatever is done with them.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <optional>
@@ -11,11 +12,23 @@
 #include "controls/tables/filter/ColumnFilter.h"
 #include "controls/tables/table/TableSort.h"
 #include "controls/tables/tests/TableTestSupport.h"
+#include "foundation/serial/CodecSettings.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/testing/AllocationSweep.h"
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/values/Value.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QZ_TABLE_CONTENT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QZ_TABLE_CONTENT_ASAN 1
+#endif
+#endif
+#if defined(QZ_TABLE_CONTENT_ASAN)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace qz::test {
 namespace table_content_test {
@@ -213,6 +226,60 @@ TEST(TableContentTest, RestoredRowsStaySound) {
     table->DeleteAllRows();
     ASSERT_TRUE(table->RestoreContent());
     EXPECT_EQ(Rows(*table), c.rows);
+  }
+}
+
+// The bytes the heap holds for the program's blocks.
+size_t HeapInUse() {
+#if defined(QZ_TABLE_CONTENT_ASAN)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// Content made to be expensive: many rows of small or empty cells. A restore builds
+// rows only while they take at most twelve bytes per byte of the content and at most
+// twice the largest expanded state; content that asks for more is refused before a
+// row is made. What it builds stays within that.
+TEST(TableContentTest, RestoringCostsInProportionToTheContent) {
+  CValue number;
+  number.SetInt(7);
+  struct Case {
+    const char* what;
+    std::vector<const char16_t*> columns;
+    Bytes cell;
+    uint32_t rows;
+    uint32_t plainLimit;  // 0: the default
+    bool restored;
+  } cases[] = {
+      {"empty cells read in place", {u"A"}, Saved(CValue()), 200000, 0, true},
+      {"short texts read in place", {u"A", u"B"}, SavedText("ab"), 100000, 0, true},
+      {"numbers", {u"A", u"B", u"C"}, Saved(number), 60000, 0, true},
+      {"the two-byte empty form", {u"A"}, Bytes{0, 0}, 1000000, 0, false},
+      {"the two-byte empty form, many columns", {u"A", u"B", u"C", u"D", u"E", u"F"}, Bytes{0, 0}, 100000, 0,
+       false},
+      {"more than twice the largest expanded state", {u"A"}, Saved(CValue()), 200000, 1 << 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.plainLimit) CCodecSettings::SetMaxPlainSize(c.plainLimit);
+    TablePtr table = MakeTable({});
+    for (const char16_t* name : c.columns) ASSERT_GE(table->AddColumn(name, kTypeEdit, -1, false), 0);
+    Bytes content = Head(c.rows);
+    content.reserve(content.size() + size_t{c.rows} * c.columns.size() * c.cell.size());
+    for (size_t n = 0; n < size_t{c.rows} * c.columns.size(); ++n) {
+      content.insert(content.end(), c.cell.begin(), c.cell.end());
+    }
+    SetContent(*table, content);
+    const size_t contentBytes = content.size();
+    content = Bytes();
+    const size_t before = HeapInUse();
+    EXPECT_EQ(table->RestoreContent(), c.restored);
+    const size_t built = HeapInUse() - std::min(before, HeapInUse());
+    CCodecSettings::SetMaxPlainSize(CCodecSettings::kDefaultMaxPlainSize);
+    EXPECT_EQ(table->GetRowCount(), c.restored ? int64_t{c.rows} : 0);
+    EXPECT_LE(built, contentBytes * 12 + 65536) << built / contentBytes << " bytes per byte of the content";
   }
 }
 

@@ -282,6 +282,22 @@ TEST_F(ImageFamilyKindTest, RefusedBlocksLeaveTheControlAsItWas) {
   older->SetPropertyByNumber(68, Text(u"avant"), 0);
   EXPECT_EQ(Load(*older, v1), 0);
   EXPECT_TRUE(older->GetThumbnailValue().IsEmpty());
+
+  // Version 2: the value's narrow text is read in code page 1252 and kept wide.
+  CValue narrow;
+  ASSERT_EQ(narrow.SetBufferFromText("caf\xE9"), kValueDone);
+  CSerialStream value(0, 64);
+  value.SetLength(0);
+  narrow.Save(value);
+  const Bytes framed(value.GetData(), value.GetData() + value.GetLength());
+  Bytes v2(thumbBytes.begin(), thumbBytes.begin() + static_cast<std::ptrdiff_t>(thumbAt) + 8);
+  PutWord(v2, thumbAt, 2);
+  PutWord(v2, thumbAt + 4, int32_t(4 + framed.size()));
+  v2.insert(v2.end(), framed.begin(), framed.end());
+  auto* second = Make<CThumbnailKind>(kTypeThumbnail, u"cible");
+  EXPECT_EQ(Load(*second, v2), 0);
+  EXPECT_EQ(second->GetThumbnailValue().GetTypeCode(), kTypeWideText);
+  EXPECT_EQ(ValueText(second, 68), "caf\xC3\xA9");
 }
 
 CValue Binary(const Bytes& bytes) {
