@@ -147,6 +147,16 @@ int32_t CListRowSource::StoreRecord(int32_t slot, IRowObject* object, int32_t fl
     if (object && m_pWindowOwner) m_pWindowOwner->ReleaseRowEntry(object, nullptr);
     return 0;
   }
+  // The window's room is made before the record, so that appending it cannot fail
+  // once it exists (it would be lost with the row it holds).
+  if (slot == GetWindowCount() && m_aWindow.size() == m_aWindow.capacity()) {
+    try {
+      m_aWindow.reserve(std::max<size_t>(8, m_aWindow.capacity() * 2));
+    } catch (...) {
+      if (object && m_pWindowOwner) m_pWindowOwner->ReleaseRowEntry(object, nullptr);
+      throw;
+    }
+  }
   CRowRecord* record = NewRecordHere(object);
   if (!record) return 0;
   if (flags & 1) record->m_nFlags |= CRowRecord::kReadAfterVanished;
