@@ -46,17 +46,26 @@ CTokenItem* TokenItem(IRowTokenObject* object) { return dynamic_cast<CTokenItem*
 void CListRowSource::ReleaseRecordParts(CRowRecord& record) {
   const int32_t position = record.m_nPositionId;
   record.m_nPositionId = -1;
-  FreePosition(position);
   IRowObject* object = record.m_pRowObject;
   IHostContentElement* element = record.m_pElement;
   record.m_pRowObject = nullptr;
   record.m_pElement = nullptr;
-  if (m_pWindowOwner) {
-    m_pWindowOwner->ReleaseRowEntry(object, element);
-  } else {
-    delete object;
-    if (element) element->Release();
+  // The row's entry goes even when freeing its position fails.
+  const auto releaseEntry = [&] {
+    if (m_pWindowOwner) {
+      m_pWindowOwner->ReleaseRowEntry(object, element);
+    } else {
+      delete object;
+      if (element) element->Release();
+    }
+  };
+  try {
+    FreePosition(position);
+  } catch (...) {
+    releaseEntry();
+    throw;
   }
+  releaseEntry();
 }
 
 void CListRowSource::ReleaseRecords() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <exception>
 
 #include "controls/lists/ListRowSource.h"
 #include "foundation/errors/ErrorTable.h"
@@ -107,9 +108,17 @@ int64_t CListRowSource::RowOfSlot(int32_t slot) const {
 void CListRowSource::ClearWindow() {
   std::vector<CRowRecord*> slots;
   slots.swap(m_aWindow);
+  // Every record is released, even after one of them failed to free its parts.
+  std::exception_ptr failure;
   for (CRowRecord* record : slots) {
-    if (record) record->Release();
+    if (!record) continue;
+    try {
+      record->Release();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void CListRowSource::AppendEmpty(int32_t count) {

@@ -4,8 +4,12 @@ namespace qz {
 
 void CRowRecord::Release() {
   if (--m_nRefCount > 0) return;
+  // The record goes even when releasing its parts fails.
+  struct CGone {
+    CRowRecord* pRecord;
+    ~CGone() { delete pRecord; }
+  } gone{this};
   if (m_pSource) m_pSource->ReleaseRecordParts(*this);
-  delete this;
 }
 
 int32_t CRowPositionArray::IndexOf(int64_t row) const {
