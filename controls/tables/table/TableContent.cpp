@@ -36,14 +36,17 @@ constexpr size_t kRowChunkBytes = 32768;
 // kilobytes can hold a million of them). Every saved cell takes at least ten bytes in
 // the form the rows read in place, and the rows of such cells at most about ten bytes
 // per byte of them; beyond twelve, or beyond twice the largest expanded state, the
-// content is refused before any row is made.
+// content is refused before any row is made. A small content's rows are always
+// allowed their few kilobytes: a few rows cost more than their bytes (each has its
+// blocks), and what a table saves must restore.
 constexpr uint64_t kRowBytesPerContentByte = 12;
+constexpr uint64_t kRowBytesAlwaysAllowed = 65536;
 // A row made by the general reading takes its cells' block and its own text.
 constexpr uint64_t kRowAllocationOverhead = 32;
 
 bool WithinRestoreBudget(uint64_t rowBytes, uint64_t contentBytes) {
   const uint64_t limit = 2 * uint64_t{CCodecSettings::GetMaxPlainSize()};
-  return rowBytes <= std::min(kRowBytesPerContentByte * contentBytes, limit);
+  return rowBytes <= std::min(std::max(kRowBytesPerContentByte * contentBytes, kRowBytesAlwaysAllowed), limit);
 }
 
 // A saved value in its framed form (ValuePersistence.cpp): marker word, length of
