@@ -22,7 +22,10 @@
 //     its getter answers) is changed through its facade during a tracked request, and
 //     the page's facade writes the request's AJAX answer: a failed change answers a
 //     numbered error, an answer written parses as XML, the tracking ends, and nothing is
-//     left behind.
+//     left behind;
+//   - each operation of its facade that changes the element (the table FacadeCalls, by
+//     the facade level that declares it) is called: nothing escapes to the caller and
+//     nothing is left behind.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -40,12 +43,29 @@
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/basic/button/ButtonFacades.h"
+#include "controls/basic/edit/EditFacade.h"
+#include "controls/basic/frame/InlineFrameFacade.h"
+#include "controls/basic/image/ImageFacade.h"
+#include "controls/basic/option/OptionFacades.h"
+#include "controls/basic/static/StaticControl.h"
+#include "controls/basic/static/StaticFacades.h"
+#include "controls/basic/upload/UploadFacade.h"
+#include "controls/framework/facades/ControlFacade.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/facades/ExtendedControlFacade.h"
+#include "controls/lists/combo/ComboBoxFacade.h"
+#include "controls/lists/list/ListFacade.h"
+#include "controls/loopers/LooperFacade.h"
+#include "controls/tables/column/TableColumnFacade.h"
+#include "controls/tables/table/TableFacade.h"
+#include "controls/tables/treeview/TreeViewTableFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/refs/RowStorage.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
 #include "engine/ajax/AjaxRenderer.h"
+#include "engine/kinds/KindCreator.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageFacade.h"
 #include "engine/tests/EngineTestSupport.h"
@@ -180,6 +200,205 @@ class CFacadeHold {
  private:
   CElementFacade* m_pFacade;
 };
+
+// ---- the facade operations that change an element ---------------------------------------------
+
+// An operation of a facade level that changes its element, with arguments it takes;
+// false when the facade is not of that level. A kind's facade takes the operations of
+// every level it derives from.
+struct CFacadeCall {
+  const char* pName;
+  bool (*pfnCall)(CElementFacade& facade);
+};
+
+template <class Level, class Call>
+bool OnLevel(CElementFacade& facade, Call call) {
+  auto* level = dynamic_cast<Level*>(&facade);
+  if (!level) return false;
+  call(*level);
+  return true;
+}
+
+// A value the host hands over (made before the operation).
+CValue TextValue(const char16_t* text) {
+  CValue value;
+  RequireRefOk(value.SetText(text));
+  return value;
+}
+
+// A facade answered by an operation is given back.
+void GiveBack(CElementFacade* facade) {
+  if (facade) facade->Release();
+}
+
+#define QZ_CALL(LEVEL, NAME, ...)                                                                          \
+  {                                                                                                        \
+#LEVEL "::" #NAME, [](CElementFacade & f) { return OnLevel<LEVEL>(f, [](LEVEL& c) { __VA_ARGS__; }); } \
+  }
+
+const std::vector<CFacadeCall>& FacadeCalls() {
+  static const std::vector<CFacadeCall> calls = {
+    QZ_CALL(CElementFacade, SetName, c.SetName(u"RENAMED")),
+    QZ_CALL(CElementFacade, SetUniqueId, c.SetUniqueId(7, 0)),
+    QZ_CALL(CElementFacade, SetMargins, const int32_t box[4] = {1, 2, 3, 4}; (void)c.SetMargins(box, box, box)),
+    QZ_CALL(CControlFacade, SetOption0, c.SetOption0(1)),
+    QZ_CALL(CControlFacade, SetOption1, c.SetOption1(1)),
+    QZ_CALL(CControlFacade, SetGroups, c.SetGroups(u"GR1,GR2")),
+    QZ_CALL(CControlFacade, SetExtra, c.SetExtra(3)),
+    QZ_CALL(CControlFacade, SetKeyedValues, CValue values[2]; values[0].SetInt(1);
+            RequireRefOk(values[1].SetText(u"value")); c.SetKeyedValues(4, 2, values)),
+    QZ_CALL(CControlFacade, SetDynamicCaption, c.SetDynamicCaption(1)),
+    QZ_CALL(CExtendedControlFacade, SetPosition, c.SetPosition(5, 6)),
+    QZ_CALL(CExtendedControlFacade, SetSize, c.SetSize(50, 20)),
+    QZ_CALL(CExtendedControlFacade, SetBorderWord, c.SetBorderWord(1, 2, 0)),
+    QZ_CALL(CExtendedControlFacade, SetStyleWord, c.SetStyleWord(9)),
+    QZ_CALL(CExtendedControlFacade, SetNumberListText, c.SetNumberListText(u"1,2,3")),
+    QZ_CALL(CExtendedControlFacade, SetSecondNumberList, c.SetSecondNumberList(u"4,5")),
+    // The element's own bytes, saved by the host before the operation.
+    QZ_CALL(
+        CExtendedControlFacade, LoadFromBuffer, CByteBuffer own; {
+          const AllocationSweep::Spare spare;
+          c.SaveToBuffer(&own);
+        } CXError error;
+        c.LoadFromBuffer(&own, &error)),
+    QZ_CALL(
+        CExtendedControlFacade, LoadStyleFromBuffer, CByteBuffer own; {
+          const AllocationSweep::Spare spare;
+          c.SaveStyleToBuffer(&own);
+        } CXError error;
+        c.LoadStyleFromBuffer(&own, &error)),
+    QZ_CALL(CExtendedControlFacade, RegisterNamesAgain, c.RegisterNamesAgain(1)),
+    QZ_CALL(CExtendedControlFacade, SetBindingFlag, c.SetBindingFlag(2, 1)),
+    QZ_CALL(CExtendedControlFacade, SetBindingName, c.SetBindingName(u"FILE.ITEM")),
+    QZ_CALL(CExtendedControlFacade, MarkPropertyModified, c.MarkPropertyModified(1)),
+    QZ_CALL(CEditFacade, SetInputKind, (void)c.SetInputKind(1)),
+    QZ_CALL(CEditFacade, SetEmptyShownBlank, c.SetEmptyShownBlank(1)),
+    QZ_CALL(CEditFacade, SetEmptyNumberIsNull, c.SetEmptyNumberIsNull(1)),
+    QZ_CALL(CEditFacade, SetMultiLine, c.SetMultiLine(1)),
+    QZ_CALL(CEditFacade, SetModeWord, c.SetModeWord(3)),
+    QZ_CALL(CEditFacade, SetAssistedInput, c.SetAssistedInput(1)),
+    QZ_CALL(CEditFacade, SetTypedText, c.SetTypedText(u"typed")),
+    QZ_CALL(CListFacade, AddItem, const CValue item = TextValue(u"item"); (void)c.AddItem(item)),
+    QZ_CALL(CListFacade, AddToSelection, c.AddToSelection(0)),
+    QZ_CALL(CListFacade, RemoveFromSelection, c.RemoveFromSelection(0)),
+    QZ_CALL(CListFacade, ClearSelection, c.ClearSelection()),
+    QZ_CALL(CListFacade, SelectExclusive, c.SelectExclusive(0)),
+    QZ_CALL(CListFacade, DeleteRow, c.DeleteRow(0)),
+    QZ_CALL(CListFacade, SetMultiSelect, c.SetMultiSelect(1)),
+    QZ_CALL(CListFacade, SetBrowseProcedures, c.SetBrowseProcedures(1)),
+    QZ_CALL(CListFacade, SetWindowed, c.SetWindowed(1)),
+    QZ_CALL(CListFacade, SetKeySections, c.SetKeySections(1)),
+    QZ_CALL(CListFacade, SetExtraFirstRow, c.SetExtraFirstRow(1, u"All", u"0")),
+    QZ_CALL(CListFacade, SetBrowseBatch, c.SetBrowseBatch(5)),
+    QZ_CALL(CListFacade, SetDisplayEventRow, c.SetDisplayEventRow(0)),
+    QZ_CALL(CListFacade, SetLoadBatch, c.SetLoadBatch(5)),
+    QZ_CALL(CListFacade, SelectFromText, c.SelectFromText(u"item", 0, 1, 0)),
+    QZ_CALL(CComboBoxFacade, AddItem, const CValue item = TextValue(u"item"); (void)c.AddItem(item)),
+    QZ_CALL(CComboBoxFacade, SelectRow, c.SelectRow(0)),
+    QZ_CALL(CComboBoxFacade, SetComboOption, c.SetComboOption(1)),
+    QZ_CALL(CComboBoxFacade, ClearRows, c.ClearRows()),
+    QZ_CALL(CComboBoxFacade, SetEditText, c.SetEditText(u"typed")),
+    QZ_CALL(CComboBoxFacade, SetBrowseBatch, c.SetBrowseBatch(5)),
+    QZ_CALL(CComboBoxFacade, SelectFromText, c.SelectFromText(u"item")),
+    QZ_CALL(CTableFacade, AddColumn, (void)c.AddColumn(u"COL_ADDED", 0)),
+    QZ_CALL(CTableFacade, InsertColumn, (void)c.InsertColumn(u"COL_INSERTED", 0, 0)),
+    QZ_CALL(CTableFacade, DeleteColumn, c.DeleteColumn(0)),
+    QZ_CALL(CTableFacade, SwapColumns, c.SwapColumns(0, 1)),
+    QZ_CALL(CTableFacade, AddRowFromText, (void)c.AddRowFromText(u"a\tb", 0)),
+    QZ_CALL(CTableFacade, DeleteTableRow, (void)c.DeleteTableRow(0)),
+    QZ_CALL(CTableFacade, SetHeaderGroupsUsed, c.SetHeaderGroupsUsed(1)),
+    QZ_CALL(CTableFacade, SetSelectionMode, c.SetSelectionMode(1)),
+    QZ_CALL(CTableFacade, SetTableOption0, c.SetTableOption0(1)),
+    QZ_CALL(CTableFacade, SetTableOption1, c.SetTableOption1(1)),
+    QZ_CALL(CTableFacade, SetTableOption2, c.SetTableOption2(1)),
+    QZ_CALL(CTableFacade, SetTableOption3, c.SetTableOption3(1)),
+    QZ_CALL(CTableFacade, SetTableOption4, c.SetTableOption4(1)),
+    QZ_CALL(CTableFacade, SetTableOption5, c.SetTableOption5(1)),
+    QZ_CALL(CTableFacade, SetRowsPerPage, c.SetRowsPerPage(10)),
+    QZ_CALL(CTableFacade, SetBrowserMode, c.SetBrowserMode(1)),
+    QZ_CALL(CTableFacade, SetHostValue, c.SetHostValue(1)),
+    QZ_CALL(CTableFacade, SetQuietAdd, c.SetQuietAdd(1)),
+    QZ_CALL(CTableFacade, MoveColumnToPosition, (void)c.MoveColumnToPosition(1, 0)),
+    QZ_CALL(CTableFacade, AddBreakAtEnd, (void)c.AddBreakAtEnd()),
+    QZ_CALL(CTableFacade, AddBreakAt, (void)c.AddBreakAt(0)),
+    QZ_CALL(CTableFacade, RemoveBreak, c.RemoveBreak(0)),
+    QZ_CALL(CTableFacade, SetBreakColumnName, c.SetBreakColumnName(0, u"COL")),
+    QZ_CALL(CTableFacade, SetBreakHeaderHeight, c.SetBreakHeaderHeight(0, 10)),
+    QZ_CALL(CTableFacade, SetBreakFooterHeight, c.SetBreakFooterHeight(0, 10)),
+    QZ_CALL(CTableFacade, SwapBreaks, c.SwapBreaks(0, 1)),
+    QZ_CALL(CTreeViewTableFacade, SetTreeColumn, (void)c.SetTreeColumn(0)),
+    QZ_CALL(CTreeViewTableFacade, SetPlusMinus, c.SetPlusMinus(u"plus.png", 1, 2, 3)),
+    QZ_CALL(CTreeViewTableFacade, SetCollapsedLevelImages, c.SetCollapsedLevelImages(u"a.png")),
+    QZ_CALL(CTreeViewTableFacade, SetExpandedLevelImages, c.SetExpandedLevelImages(u"b.png")),
+    QZ_CALL(CLooperFacade, AddAttributeColumn, (void)c.AddAttributeColumn(u"ATT_ADDED")),
+    QZ_CALL(CLooperFacade, AddAttributeColumnAt, (void)c.AddAttributeColumnAt(u"ATT_AT", 0)),
+    QZ_CALL(CLooperFacade, RenameColumn, (void)c.RenameColumn(0, u"RENAMED")),
+    QZ_CALL(CLooperFacade, SetColumnTarget, (void)c.SetColumnTarget(0, u"TARGET", 1)),
+    QZ_CALL(CLooperFacade, SetRowHeights, c.SetRowHeights(10, 20)),
+    QZ_CALL(CLooperFacade, SetOptionBit0, c.SetOptionBit0(1)),
+    QZ_CALL(CLooperFacade, SetExtraInteger, c.SetExtraInteger(2)),
+    QZ_CALL(CLooperFacade, SetExtraText, c.SetExtraText(u"extra")),
+    QZ_CALL(CLLoopFacade, SetStorageMode, c.SetStorageMode(1, 0)),
+    QZ_CALL(CTableColumnFacade, SetWidth, c.SetWidth(50)),
+    QZ_CALL(CTableColumnFacade, SetOption3, c.SetOption3(1)),
+    QZ_CALL(CTableColumnFacade, SetLinkKind, c.SetLinkKind(1)),
+    QZ_CALL(CTableColumnFacade, SetLinkTarget, c.SetLinkTarget(u"TARGET")),
+    QZ_CALL(CTableColumnFacade, SetSearchableOption, c.SetSearchableOption(1)),
+    QZ_CALL(CTableColumnFacade, SetLinkOptionBits, c.SetLinkOptionBits(1)),
+    QZ_CALL(CTableColumnFacade, ClearLinkOptionBits, c.ClearLinkOptionBits(1)),
+    QZ_CALL(CTableColumnFacade, SetMovable, c.SetMovable(1)),
+    QZ_CALL(CTableColumnFacade, SetResizable, c.SetResizable(1)),
+    QZ_CALL(CImageFacade, SetImagePath, c.SetImagePath(u"picture.png")),
+    QZ_CALL(CImageFacade, SetImageKind, c.SetImageKind(1)),
+    QZ_CALL(CImageFacade, SetDisplayKind, c.SetDisplayKind(1)),
+    QZ_CALL(CImageFacade, SetStyleMode, c.SetStyleMode(1)),
+    QZ_CALL(CImageFacade, SetListEnabled, c.SetListEnabled(1)),
+    QZ_CALL(CImageFacade, SetStartRunning, c.SetStartRunning(1)),
+    QZ_CALL(CImageFacade, SetListFromDirectory, c.SetListFromDirectory(1)),
+    QZ_CALL(CImageFacade, SetTemporisation, c.SetTemporisation(100)),
+    QZ_CALL(CUploadFacade, SetMultiple, c.SetMultiple(1)),
+    QZ_CALL(CUploadFacade, SetUploadOption, c.SetUploadOption(1)),
+    QZ_CALL(CLinkFacade, SetValueIsAddress, c.SetValueIsAddress(1)),
+    QZ_CALL(CLinkFacade, SetAddressPrefix, c.SetAddressPrefix(1, u"https://")),
+    QZ_CALL(CInlineFrameFacade, SetSource, c.SetSource(u"page.html")),
+    QZ_CALL(CHtmlStaticFacade, AddItem, GiveBack(c.AddItem())),
+    QZ_CALL(COptionListFacade, MoveOption, (void)c.MoveOption(1, 2)),
+    QZ_CALL(CCheckBoxFacade, SetOptionCount, c.SetOptionCount(4)),
+    QZ_CALL(CCheckBoxFacade, RemoveOption, (void)c.RemoveOption(1)),
+    QZ_CALL(CCheckBoxFacade, InsertNewOption, GiveBack(c.InsertNewOption(1))),
+  };
+  return calls;
+}
+
+#undef QZ_CALL
+
+// A test kind whose facade breaks the rule of the host entries: its operation is not
+// declared noexcept and does its work outside any guard, so a failed allocation reaches
+// the caller. The checklist must fail on it.
+class CUnguardedNoteFacade final : public CStaticFacade {
+ public:
+  explicit CUnguardedNoteFacade(CStaticControl& control) : CStaticFacade(control) {}
+  virtual void SetNote(const char16_t* note) { m_sNote = note; }
+
+ private:
+  std::u16string m_sNote;
+};
+
+class CUnguardedNoteKind final : public CStaticControl {
+ public:
+  explicit CUnguardedNoteKind(CElement* owner) : CStaticControl(owner) {}
+  CElementFacade* CreateFacade() override {
+    auto* facade = new CUnguardedNoteFacade(*this);
+    ReplaceFacade(facade);
+    return facade;
+  }
+};
+
+const CFacadeCall kUnguardedNote = {"CUnguardedNoteFacade::SetNote", [](CElementFacade& f) {
+                                      return OnLevel<CUnguardedNoteFacade>(f, [](CUnguardedNoteFacade& c) {
+                                        c.SetNote(u"a note longer than a short text");
+                                      });
+                                    }};
 
 // ---- the fixture ------------------------------------------------------------------------------
 
@@ -361,7 +580,12 @@ class KindChecklist : public EngineFixture {
       m_page.Reset(new CPage(nullptr, 0));
       static_cast<CPage*>(m_page.Get())->AfterCreate();
       CElement* made = nullptr;
-      if (CreateControl(code, m_page.Get(), false, made) != 1 || !made) return nullptr;
+      if (m_pfnMakeAlone) {
+        made = m_pfnMakeAlone(m_page.Get());
+      } else if (CreateControl(code, m_page.Get(), false, made) != 1) {
+        made = nullptr;
+      }
+      if (!made) return nullptr;
       m_aHeld.emplace_back(made);
       made->SetName(u"CHECKED");
       if (made->AsControl()) static_cast<CPage*>(m_page.Get())->AddChild(made, true);
@@ -497,11 +721,42 @@ class KindChecklist : public EngineFixture {
     return runs;
   }
 
+  // ---- facade operations ----
+
+  // Each operation of the table that the element's facade has, called with each
+  // allocation failing in turn: nothing escapes to the caller and nothing is left
+  // behind. Answers the runs of the sweeps; `called` gets the operations the facade has.
+  int64_t SweepFacadeCalls(int32_t code, const Bytes& home, const std::vector<CFacadeCall>& calls,
+                           std::vector<std::string>& called) {
+    int64_t runs = 0;
+    for (const CFacadeCall& call : calls) {
+      SCOPED_TRACE(call.pName);
+      bool applies = false;
+      const auto callOnce = [&](int64_t n) {
+        OnFreshElement(code, home, [&](CElement&, CElementFacade& facade, CPageFacade&) {
+          try {
+            applies = call.pfnCall(facade);
+          } catch (...) {
+            const AllocationSweep::Pause pause;  // the report's own blocks
+            ADD_FAILURE() << call.pName << " let an exception escape to its caller when allocation " << n << " failed";
+          }
+        });
+      };
+      callOnce(0);  // what the module makes once for good is made here
+      if (!applies) continue;
+      called.push_back(call.pName);
+      runs += RunAllocationSweep(callOnce);
+    }
+    return runs;
+  }
+
  protected:
   CPageFrame m_frame;
   CElementRef m_page;
   std::deque<CElementRef> m_aHeld;  // the element made alone, items made on demand
   bool m_bAttached = false;
+  // Makes the element of a kind that no seed holds (default: its catalogue row).
+  CElement* (*m_pfnMakeAlone)(CElement* page) = nullptr;
 };
 
 // ---- the rows ---------------------------------------------------------------------------------
@@ -530,6 +785,15 @@ TEST_P(KindChecklistRow, EachPropertyChangeIsAnsweredUnderEveryAllocationFailure
   RecordProperty("properties_taking_no_value", untaken);
 }
 
+// Each facade operation that changes the element, called under every allocation
+// failure: nothing reaches the caller, nothing is left behind.
+TEST_P(KindChecklistRow, ItsFacadeLetsNothingEscapeUnderEveryAllocationFailure) {
+  std::vector<std::string> called;
+  const int64_t runs = SweepFacadeCalls(GetParam().nCode, HomeOf(GetParam().nCode), FacadeCalls(), called);
+  RecordProperty("facade_sweep_runs", std::to_string(runs));
+  RecordProperty("facade_operations", std::to_string(called.size()));
+}
+
 // A kind built without a seed fails the checklist (a row that is not built yet stands
 // for it).
 TEST_F(KindChecklist, AKindWithoutASeedFails) {
@@ -537,6 +801,23 @@ TEST_F(KindChecklist, AKindWithoutASeedFails) {
   checklist = this;
   EXPECT_NONFATAL_FAILURE(checklist->CheckSeeds(CKindRow{kTypeRating, "Rating", kKindSaved, &KindPropertiesNone}),
                           "no seed kind_Rating");
+}
+
+// A facade operation that lets a failure out makes the checklist fail (a test kind whose
+// operation is unguarded stands for it).
+TEST_F(KindChecklist, AFacadeOperationThatLetsAFailureOutFails) {
+  static KindChecklist* checklist;
+  checklist = this;
+  m_pfnMakeAlone = [](CElement* page) {
+    CElement* made = nullptr;
+    return CreateKind<CUnguardedNoteKind>(&made, page) == 1 ? made : nullptr;
+  };
+  EXPECT_NONFATAL_FAILURE(
+      {
+        std::vector<std::string> called;
+        (void)checklist->SweepFacadeCalls(kTypeStatic, {}, {kUnguardedNote}, called);
+      },
+      "CUnguardedNoteFacade::SetNote let an exception escape to its caller");
 }
 
 // Every seed of the root form, the older forms and the pages of several kinds too.
