@@ -79,7 +79,9 @@ class VectorReader {
     const char* bytes = reinterpret_cast<const char*>(m_data.data() + m_position);
     uint32_t tail;
     std::memcpy(&tail, bytes + length + 1, 4);
-    if (tail != qz::CSerialStream::kTextTagTail) throw std::out_of_range("text");
+    // The checks the stream makes: the tail tag, the zero after the text and none in it.
+    if (tail != qz::CSerialStream::kTextTagTail || bytes[length] != 0 || std::memchr(bytes, 0, length) != nullptr)
+      throw std::out_of_range("text");
     out.resize(length);
     out.resize(qz::WideFromUtf8(bytes, length, out.data(), length));
     m_position += total - 8;
