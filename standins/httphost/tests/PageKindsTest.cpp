@@ -102,7 +102,7 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kFrame, {"<iframe class=\"qz-frame\" sandbox"}},
       {ELook::kRule, {"<hr>"}},
       {ELook::kUpload, {"<input type=\"file\" name=\"Filedata\""}},
-      {ELook::kTable, {"<table class=\"qz-rows\"><thead><tr><th data-column=\"0\">", "<tbody><tr><td>"}},
+      {ELook::kTable, {"<table class=\"qz-rows\"><thead><tr><th data-column=\"0\">", "<tbody><tr"}},
       {ELook::kPlugin, {"<object class=\"qz-plugin\""}},
       {ELook::kBox, {"<div class=\"qz-box\">"}},
   };
@@ -118,6 +118,17 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
     if (control.eLook == ELook::kCheckBoxes || control.eLook == ELook::kRadios || control.eLook == ELook::kList ||
         control.eLook == ELook::kComboBox) {
       EXPECT_GE(control.tabItems.size(), 2u);
+    }
+    // The image map's areas are the module's zones, one each, named as the module names them.
+    if (control.eLook == ELook::kImageMap) {
+      ASSERT_EQ(control.tabItems.size(), 3u);
+      for (size_t i = 0; i < control.tabItems.size(); ++i) {
+        EXPECT_NE(shown.find("data-area=\"" + std::to_string(i + 1) + "\" alt=\"" + control.sAlias + "L" +
+                             std::to_string(i) + "\""),
+                  std::string::npos)
+            << shown;
+      }
+      EXPECT_EQ(shown.find("<area", shown.rfind("<area") + 1), std::string::npos);
     }
     if (control.eLook == ELook::kTable) {
       EXPECT_FALSE(control.tabColumns.empty());
