@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <string_view>
 #include <utility>
 
@@ -424,7 +423,7 @@ CPageModule::CPageModule(const std::string& libraryDirectory) {
 
 CPageModule::~CPageModule() { m_pShared->Detach(); }
 
-// What lives on the session's thread: its open page.
+// What the session holds: its open page.
 struct CPageSession::CState {
   CState(CPageModule::CShared& shared, ECharset charset) : m(shared), charset(charset) {}
   CPageModule::CShared& m;
@@ -493,7 +492,8 @@ struct CPageSession::CState {
     if (!facade) return "the control has no facade";
     // A check box's options are ticked one by one, as the page's code ticks them: the
     // browser posts the sum of the ticked options' bits.
-    if (auto* items = dynamic_cast<IAjaxItemsKind*>(&element); items && element.GetTypeCode() == kTypeCheckBox) {
+    auto* items = element.GetTypeCode() == kTypeCheckBox ? dynamic_cast<IAjaxItemsKind*>(&element) : nullptr;
+    if (items) {
       const int32_t count = items->GetItemCount();
       char* end = nullptr;
       const long bits = std::strtol(value.c_str(), &end, 10);
@@ -609,8 +609,8 @@ struct CPageSession::CState {
     if (refused.empty()) {
       if (value) ReadBack(*element, design->nShown);
       (void)page->WriteRequestAnswer(1, nullptr, nullptr, nullptr);
-      for (const auto& answer : m.web.Answers(request)) {
-        result.tabAnswers.push_back({answer.nStatus, answer.sContentType, answer.sBody});
+      for (auto& answer : m.web.Answers(request)) {
+        result.tabAnswers.push_back({answer.nStatus, std::move(answer.sContentType), std::move(answer.sBody)});
       }
     } else {
       // The host shows the module's error in place of the answer.
@@ -625,54 +625,30 @@ struct CPageSession::CState {
 };
 
 CPageSession::CPageSession(CPageModule& module, ECharset charset) : m_module(module), m_eCharset(charset) {
-  m_thread = std::thread([this] { Loop(); });
-  Run([&] {
-    // The locale service answers this thread's pages with the charset's locale.
-    if (m_module.m_bReady) {
-      m_module.m_pShared->services.SetThreadLocale(charset == ECharset::kUtf8 ? m_module.m_pShared->unicodeLocale
-                                                                              : nullptr);
-    }
-    m_pState = std::make_unique<CState>(*m_module.m_pShared, charset);
-  });
+  Run([&] { m_pState = std::make_unique<CState>(*m_module.m_pShared, charset); });
 }
 
 CPageSession::~CPageSession() {
-  Run([&] {
-    m_pState.reset();
-    if (m_module.m_bReady) m_module.m_pShared->services.SetThreadLocale(nullptr);
-  });
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_bStop = true;
-  }
-  m_wake.notify_all();
-  m_thread.join();
+  Run([&] { m_pState.reset(); });
 }
 
 void CPageSession::Run(const std::function<void()>& job) {
-  std::packaged_task<void()> task(job);
-  std::future<void> done = task.get_future();
-  std::function<void()> call = [&task] { task(); };
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_jobs.push_back(&call);
+  std::lock_guard<std::mutex> guard(m_lock);
+  // The locale service answers the calling thread with the charset's locale while the
+  // page is in its hands, and with none again after.
+  const bool ready = m_module.m_bReady;
+  if (ready) {
+    m_module.m_pShared->services.SetThreadLocale(m_eCharset == ECharset::kUtf8 ? m_module.m_pShared->unicodeLocale
+                                                                               : nullptr);
   }
-  m_wake.notify_all();
-  done.get();
-}
-
-void CPageSession::Loop() {
-  for (;;) {
-    std::function<void()>* job = nullptr;
-    {
-      std::unique_lock<std::mutex> guard(m_lock);
-      m_wake.wait(guard, [&] { return m_bStop || !m_jobs.empty(); });
-      if (m_jobs.empty()) return;
-      job = m_jobs.front();
-      m_jobs.pop_front();
+  struct CReset {
+    CPageModule& module;
+    bool ready;
+    ~CReset() {
+      if (ready) module.m_pShared->services.SetThreadLocale(nullptr);
     }
-    (*job)();
-  }
+  } reset{m_module, ready};
+  job();
 }
 
 std::vector<CControlView> CPageSession::LoadPage() {
