@@ -344,11 +344,19 @@ std::string Element(const CControlView& control) {
       html = "<img class=\"qz-image\"" + Attribute("src", SiteAddress(control.sShown)) + Attribute("alt", control.sAlias) +
              " width=\"48\" height=\"48\"";
       if (control.eLook == ELook::kImage) return html + ">";
-      // Two areas, the image's halves: a click posts the area's number.
-      return html + Attribute("usemap", "#qz-map-" + control.sAlias) + "><map" +
-             Attribute("name", "qz-map-" + control.sAlias) +
-             "><area shape=\"rect\" coords=\"0,0,24,48\" href=\"#\" data-area=\"1\" alt=\"area 1\">"
-             "<area shape=\"rect\" coords=\"24,0,48,48\" href=\"#\" data-area=\"2\" alt=\"area 2\"></map>";
+      // One area per zone of the module's map, named as the module names it; the module
+      // keeps no geometry of a zone, so the zones share the image in equal strips. A
+      // click posts the zone's number (from 1).
+      html += Attribute("usemap", "#qz-map-" + control.sAlias) + "><map" + Attribute("name", "qz-map-" + control.sAlias) +
+              ">";
+      for (size_t i = 0; i < control.tabItems.size(); ++i) {
+        const size_t count = control.tabItems.size();
+        html += "<area shape=\"rect\"" +
+                Attribute("coords", std::to_string(48 * i / count) + ",0," + std::to_string(48 * (i + 1) / count) + ",48") +
+                " href=\"#\"" + Attribute("data-area", std::to_string(i + 1)) + Attribute("alt", control.tabItems[i]) +
+                Attribute("title", control.tabItems[i]) + ">";
+      }
+      return html + "</map>";
     }
     case ELook::kFrame:
       // The frame runs nothing of what it shows.

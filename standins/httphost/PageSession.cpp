@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "controls/basic/imagemap/ImageMapControl.h"
 #include "controls/basic/masks/HostLocale.h"
 #include "controls/basic/upload/UploadControl.h"
 #include "controls/framework/control/Control.h"
@@ -92,7 +93,8 @@ struct CDesignedControl {
   int32_t nShown;
   ELook eLook;
   const char* szTakes;
-  int32_t nOptions;       // options of a check box or radio button (0: none)
+  int32_t nOptions;       // options of a check box or radio button, zones of an image
+                          // map (0: none)
   const char* szCaption;  // property 3 of the kinds with a value (null: none)
   const char* szShown;    // the shown property as text (null: none)
   const char* szRows;     // rows the page's code fills at opening, one per line, cells
@@ -132,7 +134,7 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeWebcam, "CAM_Entree", "webcam", kValue, ELook::kImage, "an image address", 0, nullptr, "logo.png",
      nullptr},
     {kTypeImageMap, "MAP_Carte", "image map", kValue, ELook::kImageMap,
-     "an image of the site folder; a click on an area posts its number", 0, nullptr, "logo.png", nullptr},
+     "an image of the site folder; a click on a zone posts its number", 3, nullptr, "logo.png", nullptr},
     {kTypeInlineFrame, "IFRM_Cadre", "inline frame", kValue, ELook::kFrame, "an address (http or a page of the site)",
      0, nullptr, "about:blank", nullptr},
     {kTypeHorizontalRule, "HR_Trait", "horizontal rule", kCaption, ELook::kRule, "nothing: a line", 0, nullptr,
@@ -206,6 +208,11 @@ void DesignPage(CPage& page, std::string& problems) {
       made->Release();
       if (row.nType == kTypeCheckBox) static_cast<CCheckBoxKind*>(made)->SetOptionCount(row.nOptions);
       if (row.nType == kTypeRadio) static_cast<CRadioKind*>(made)->SetOptionCount(row.nOptions);
+      if (auto* map = dynamic_cast<CImageMapControl*>(made)) {
+        for (int32_t i = 0; i < row.nOptions; ++i) {
+          if (CElementFacade* zone = map->CreateZone()) zone->Release();
+        }
+      }
       if (row.nType == kTypeSwitch) {
         auto* control = static_cast<CSwitchKind*>(made);
         control->GetOption(0)->SetPropertyByNumber(61, Text("non"), 0);
@@ -258,6 +265,13 @@ void OpenPage(CPage& page) {
 // What the module's state gives for the control's element.
 void ReadParts(CElement& element, CControlView& view) {
   constexpr int64_t kMostRows = 200;
+  // An image map's zones, by name (the module keeps no geometry of a zone).
+  if (auto* map = dynamic_cast<CImageMapControl*>(&element)) {
+    for (int32_t i = 0; i < map->GetZoneCount(); ++i) {
+      CChildLinkElement* zone = map->GetZoneElement(i);
+      view.tabItems.push_back(zone ? platform::Utf16ToUtf8(zone->GetName()) : std::string());
+    }
+  }
   if (auto* items = dynamic_cast<IAjaxItemsKind*>(&element)) {
     for (int32_t i = 0; i < items->GetItemCount(); ++i) {
       CElement* item = items->GetItem(i);
