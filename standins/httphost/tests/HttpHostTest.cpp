@@ -331,6 +331,34 @@ TEST_F(HttpHostTest, ASessionPostedFromSeveralConnectionsAtOnceAnswersInItsOwnCh
   EXPECT_EQ(wrong.load(), 0) << example;
 }
 
+TEST_F(HttpHostTest, ATreesNodesFoldAndUnfoldThroughTheModule) {
+  const std::string cookie = CookieOf(Exchange(Port(), "GET /page/utf-8 HTTP/1.1\r\nHost: h\r\n\r\n"));
+  ASSERT_FALSE(cookie.empty());
+  auto rows = [&](const char* alias) {
+    return Exchange(Port(), WithCookie(std::string("GET /rows/utf-8?alias=") + alias + " HTTP/1.1\r\nHost: h\r\n\r\n",
+                                       cookie));
+  };
+  // The browser's state of the tree's rows: the first node folded, the second open.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> kSteps = {
+      {"0..1;1..0;2..0;3..0;4..0",
+       {"<tr data-row=\"0\"><td><button type=\"button\" class=\"qz-node\" data-folded=\"1\">+</button> Papeterie",
+        "<tr data-row=\"1\" hidden>", "<tr data-row=\"2\" hidden>", "<tr data-row=\"4\"><td>"}},
+      {"0..0;1..0;2..0;3..1;4..0",
+       {"<tr data-row=\"0\"><td><button type=\"button\" class=\"qz-node\" data-folded=\"0\">-</button> Papeterie",
+        "<tr data-row=\"1\"><td>", "<tr data-row=\"4\" hidden>"}},
+  };
+  for (const auto& [state, shown] : kSteps) {
+    SCOPED_TRACE(state);
+    const CRawAnswer posted =
+        Exchange(Port(), WithCookie(FormPost("/ajax/utf-8", "alias=TVT_Rayons&value=%2C%2C" + state), cookie));
+    ASSERT_EQ(posted.nStatus, 200) << posted.sBody;
+    const CRawAnswer answer = rows("TVT_Rayons");
+    ASSERT_EQ(answer.nStatus, 200) << answer.sBody;
+    for (const std::string& row : shown) EXPECT_NE(answer.sBody.find(row), std::string::npos) << answer.sBody;
+  }
+  EXPECT_EQ(rows("SAI_Nom").nStatus, 404);
+}
+
 TEST_F(HttpHostTest, HalfSentRequestsHoldOthersBackNoLongerThanTheIdleLimit) {
   // More half-sent requests than the pool has threads.
   std::vector<int> stalled;
