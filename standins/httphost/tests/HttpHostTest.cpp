@@ -217,8 +217,7 @@ TEST_F(HttpHostTest, APostedJsonStateReachesThePageAndItsRefusalTheBrowser) {
   // A state the page cannot read: the module's error, as the host shows it.
   answer = Exchange(Port(), FormPost("/ajax/utf-8", "alias=LIB_Titre&value=a&json=%7B%22LIB_Lu%22%3A"));
   EXPECT_EQ(answer.nStatus, 500);
-  EXPECT_EQ(answer.sBody, "The module refused the JSON state: it is no JSON object whose members name the page's "
-                          "controls\n");
+  EXPECT_EQ(answer.sBody, "The module refused the JSON state: Valeur invalide : <JSON>.\n");
   EXPECT_NE(answer.sHeaders.find("Content-Type: text/plain; charset=utf-8"), std::string::npos);
 }
 
