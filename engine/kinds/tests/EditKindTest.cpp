@@ -4,9 +4,8 @@
 // written into the AJAX answer.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
