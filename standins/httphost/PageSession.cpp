@@ -15,6 +15,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/framework/visit/ImageValueVisitor.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/table/TableFacade.h"
@@ -73,6 +74,24 @@ std::string ValueText(CElement& element, int32_t property) {
   CRefString text;
   if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return {};
   return platform::Utf16ToUtf8(text.GetText());
+}
+
+// The file of an image as the module resolved its value (its property 1 answers an
+// image reference); empty when it answers none.
+std::string ResolvedImage(CElement& element) {
+  CValue value;
+  try {
+    element.GetPropertyByNumber(kValue, value);
+  } catch (const CXError&) {
+    return {};
+  } catch (const CXPropNomImplemente&) {
+    return {};
+  }
+  CCountedHostObject* object = nullptr;
+  if (value.GetTypeCode() != kTypeFileRef || value.GetFileRef(object) != kValueDone || !object) return {};
+  auto* reference = dynamic_cast<IImageFileReference*>(object);
+  const char16_t* name = reference ? reference->GetFileName() : nullptr;
+  return name ? platform::Utf16ToUtf8(name) : std::string();
 }
 
 // The module's error as the host shows it: its message, else its number, else what the
@@ -502,10 +521,10 @@ struct CPageSession::CState {
       view.sKind = design->szKind;
       view.nShown = design->nShown;
       view.sShown = ValueText(*child, design->nShown);
-      // An image's value is resolved against the request's site folder, which a page
-      // shown outside a request has not: the designer's image stands for it.
+      // An image answers its value as the module resolved it: an image reference, whose
+      // file is what the page shows.
       if (view.sShown.empty() && (design->eLook == ELook::kImage || design->eLook == ELook::kImageMap)) {
-        view.sShown = design->szShown;
+        view.sShown = ResolvedImage(*child);
       }
       view.eLook = design->eLook;
       view.sTakes = design->szTakes;

@@ -137,5 +137,29 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
   }
 }
 
+TEST(PageKindsTest, AnImageShowsTheImageTheModuleHolds) {
+  // The page shows an image as the module's value names it, the designer's or a posted
+  // one alike.
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  auto shown = [&](const std::vector<CControlView>& controls, const std::string& alias) {
+    for (const CControlView& control : controls) {
+      if (control.sAlias == alias) return control.sShown;
+    }
+    return std::string("(no such control)");
+  };
+  EXPECT_EQ(shown(session.LoadPage(), "IMG_Logo"), "logo.png");
+  for (const char* alias : {"IMG_Logo", "MAP_Carte"}) {
+    CPostedRequest request;
+    request.sAlias = alias;
+    request.sValue = "autre.png";
+    ASSERT_EQ(session.Post(request).nHostStatus, 0) << alias;
+  }
+  const std::vector<CControlView> controls = session.Controls();
+  EXPECT_EQ(shown(controls, "IMG_Logo"), "autre.png");
+  EXPECT_EQ(shown(controls, "MAP_Carte"), "autre.png");
+}
+
 }  // namespace
 }  // namespace qz::httphost
