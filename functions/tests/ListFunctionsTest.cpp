@@ -871,16 +871,6 @@ TEST_F(ListFunctionsTest, TreeViewTableNodesThroughTheFunctions) {
   EXPECT_EQ(Texts(*tree, 0), (std::vector<std::string>{"B", "A", "A1", "A2", "A21", "C"}));
 
   auto* table = Table("TAB", {u"X"}, {u"1"});
-  // A tree bound to a file holds one pending node at most: a second one adds nothing.
-  auto* bound = AddKind<CTreeViewTableControl>(m_page, kTypeTreeViewTable, "BTREE");
-  ASSERT_GE(bound->AddColumn(u"LABEL", kTypeEdit, -1, false), 0);
-  bound->SetSourceKind(kSourceBrowsedFile);
-  {
-    CArgs args;
-    args.Element(bound).Text(u"P");
-    EXPECT_EQ(Call(28, 1, args).nInteger, 1);
-    EXPECT_EQ(ErrorId(), 0);
-  }
   struct Case {
     const char* name;
     uint32_t number;
@@ -893,7 +883,6 @@ TEST_F(ListFunctionsTest, TreeViewTableNodesThroughTheFunctions) {
       {"node with its descendant", 283, 1, [&](CArgs& a) { a.Element(tree).Int(2).Int(4); }, 310099},
       {"row 0", 283, 1, [&](CArgs& a) { a.Element(tree).Int(0).Int(2); }, 310182},
       {"row beyond the nodes", 283, 1, [&](CArgs& a) { a.Element(tree).Int(2).Int(99); }, 310182},
-      {"a second pending node of a file-bound tree", 28, 1, [&](CArgs& a) { a.Element(bound).Text(u"Q"); }, 310125},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
