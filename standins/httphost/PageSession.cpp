@@ -158,6 +158,10 @@ constexpr CDesignedControl kDesignedPage[] = {
      "Animation", nullptr},
     {kTypeFlex, "FLEX_Anim", "plug-in application", kCaption, ELook::kPlugin, "a caption (no plug-in runs)", 0,
      nullptr, "Application", nullptr},
+    {kTypeSlider, "POT_Volume", "slider", kValue, ELook::kTextInput,
+     "a whole number; the module keeps it between 0 and 100", 0, nullptr, "40", nullptr},
+    {kTypeRangeSlider, "POTI_Prix", "range slider", kValue, ELook::kTextInput,
+     "two whole numbers \"low,high\"; the module keeps 0 <= low <= high <= 100", 0, nullptr, "20", nullptr},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
      "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };
