@@ -56,8 +56,10 @@ void CRangeSliderFacade::SetUpperBinding(const char16_t* text) noexcept {
 }
 
 const char16_t* CRangeSliderFacade::GetUpperBinding() noexcept {
-  const char16_t* text = m_range.GetUpperBindingText();
-  return text ? text : u"";
+  return GuardedEntry<const char16_t*>(u"", [&] {
+    const char16_t* text = m_range.GetUpperBindingText();
+    return text ? text : u"";
+  });
 }
 
 }  // namespace qz
