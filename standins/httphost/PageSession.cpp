@@ -162,6 +162,10 @@ constexpr CDesignedControl kDesignedPage[] = {
      "a whole number; the module keeps it between 0 and 100", 0, nullptr, "40", nullptr},
     {kTypeRangeSlider, "POTI_Prix", "range slider", kValue, ELook::kTextInput,
      "two whole numbers \"low,high\"; the module keeps 0 <= low <= high <= 100", 0, nullptr, "20", nullptr},
+    {kTypeProgressBar, "PROGBAR_Avance", "progress bar", kValue, ELook::kTextInput,
+     "a number; the module keeps it between 0 and 100", 0, nullptr, "35", nullptr},
+    {kTypeRating, "RAT_Note", "rating", kValue, ELook::kTextInput,
+     "a number of stars; the module reads it in whole stars from 0 to 5", 0, nullptr, "3", nullptr},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
      "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };
