@@ -166,6 +166,7 @@ constexpr CDesignedControl kDesignedPage[] = {
      "a number; the module keeps it between 0 and 100", 0, nullptr, "35", nullptr},
     {kTypeRating, "RAT_Note", "rating", kValue, ELook::kTextInput,
      "a number of stars; the module reads it in whole stars from 0 to 5", 0, nullptr, "3", nullptr},
+    {kTypeHs, "HS_Volet", "collapsible pane", kCaption, ELook::kBox, "a caption", 0, nullptr, "Volet", nullptr},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
      "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };

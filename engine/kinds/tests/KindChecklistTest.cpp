@@ -256,7 +256,7 @@ TEST_P(KindChecklistRow, ItsSeedsLoadUnderEveryAllocationFailureAndSaveBackTheir
 TEST_F(KindChecklist, AKindWithoutASeedFails) {
   static KindChecklist* checklist;
   checklist = this;
-  EXPECT_NONFATAL_FAILURE(checklist->CheckSeeds(CKindRow{kTypeRating, "Rating", kKindSaved}), "no seed kind_Rating");
+  EXPECT_NONFATAL_FAILURE(checklist->CheckSeeds(CKindRow{kTypeMenu, "Menu", kKindSaved}), "no seed kind_Menu");
 }
 
 // Every seed of the root form, the older forms and the pages of several kinds too.
