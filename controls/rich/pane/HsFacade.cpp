@@ -10,10 +10,18 @@ CHsFacade::CHsFacade(CHsControl& pane) : CControlFacade(pane), m_pane(pane) {}
 
 void CHsFacade::SetInitialOpen(int32_t open) noexcept { m_pane.m_bInitialOpen = open; }
 int32_t CHsFacade::GetInitialOpen() noexcept { return m_pane.m_bInitialOpen; }
-void CHsFacade::SetClosedHeight(int32_t height) noexcept { m_pane.SetClosedHeight(height); }
-int32_t CHsFacade::GetClosedHeight() noexcept { return m_pane.GetClosedHeight(); }
-void CHsFacade::SetOpenHeight(int32_t height) noexcept { m_pane.SetOpenHeight(height); }
-int32_t CHsFacade::GetOpenHeight() noexcept { return m_pane.GetOpenHeight(); }
+void CHsFacade::SetClosedHeight(int32_t height) noexcept {
+  GuardedEntry([&] { m_pane.SetClosedHeight(height); });
+}
+int32_t CHsFacade::GetClosedHeight() noexcept {
+  return GuardedEntry([&] { return m_pane.GetClosedHeight(); });
+}
+void CHsFacade::SetOpenHeight(int32_t height) noexcept {
+  GuardedEntry([&] { m_pane.SetOpenHeight(height); });
+}
+int32_t CHsFacade::GetOpenHeight() noexcept {
+  return GuardedEntry([&] { return m_pane.GetOpenHeight(); });
+}
 void CHsFacade::SetSetting1(int32_t value) noexcept { m_pane.m_nSetting1 = value; }
 int32_t CHsFacade::GetSetting1() noexcept { return m_pane.m_nSetting1; }
 void CHsFacade::SetSetting2(int32_t value) noexcept { m_pane.m_nSetting2 = value; }
@@ -25,7 +33,11 @@ void CHsFacade::SaveToBuffer(CByteBuffer* buffer, int32_t withChildren) noexcept
   });
 }
 
-void CHsFacade::Open() noexcept { m_pane.SetOpen(true); }
-void CHsFacade::Close() noexcept { m_pane.SetOpen(false); }
+void CHsFacade::Open() noexcept {
+  GuardedEntry([&] { m_pane.SetOpen(true); });
+}
+void CHsFacade::Close() noexcept {
+  GuardedEntry([&] { m_pane.SetOpen(false); });
+}
 
 }  // namespace qz

@@ -9,7 +9,9 @@ namespace qz {
 
 CRatingFacade::CRatingFacade(CRatingControl& rating) : CControlFacade(rating), m_rating(rating) {}
 
-int32_t CRatingFacade::GetGranularity() noexcept { return m_rating.GetGranularity(); }
+int32_t CRatingFacade::GetGranularity() noexcept {
+  return GuardedEntry([&] { return m_rating.GetGranularity(); });
+}
 void CRatingFacade::SetGranularity(int32_t granularity) noexcept {
   GuardedEntry([&] { m_rating.SetGranularity(granularity); });
 }
