@@ -401,7 +401,9 @@ TEST_F(OptionFacadeTest, APostedChoiceReachesTheAnswerThroughTheModulesInterface
   EXPECT_NE(body.find("<CHAMP ALIAS=\"RADIO\" TYPE=\"6\">"), std::string::npos) << body;
   // The browser is given the chosen button's 0-based index.
   EXPECT_NE(body.find("<PROP NUM=\"1\">2</PROP>"), std::string::npos) << body;
-  EXPECT_NE(body.find("<CHAMP ALIAS=\"INTER\" TYPE=\"132\">"), std::string::npos) << body;
+  // The switch's entry carries its new value.
+  EXPECT_NE(body.find("<CHAMP ALIAS=\"INTER\" TYPE=\"132\"><PROP NUM=\"1\">oui</PROP></CHAMP>"), std::string::npos)
+      << body;
 }
 
 }  // namespace option_facade_test
