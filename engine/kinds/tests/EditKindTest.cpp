@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,44 @@ TEST_F(EditKindTest, ALineFeedInASingleLineFieldIsReported) {
   testing::StandInHost().Reset();
   edit->SetPropertyByNumber(1, text, 0);
   EXPECT_TRUE(Calls("Exec.ReportWarning").empty());
+}
+
+// Properties that belong to other kinds: a storage format (32) to dates, times and
+// durations, which any other field refuses with a warning (a read as a write); a
+// maximum length (7) to plain text fields, which another field refuses with 310072.
+TEST_F(EditKindTest, PropertiesOfOtherKindsAreRefused) {
+  CEditKind* text = AddEdit(m_page, "SAI_Texte", kEditKindText, nullptr);
+  CEditKind* number = AddEdit(m_page, "SAI_Nombre", kEditKindNumber, nullptr);
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    int32_t warning;
+  } cases[] = {
+      {"storage format set on a text", [&] { text->SetPropertyByNumber(32, TextValue("AAAAMMJJ"), 0); },
+       errors::kWarnValueTypeUnsupported},
+      {"storage format read from a text",
+       [&] {
+         CValue out;
+         text->GetPropertyByNumber(32, out);
+         EXPECT_TRUE(out.IsEmpty() || CValue::IsEmptyText(out));
+       },
+       errors::kWarnValueTypeUnsupported},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::StandInHost().Reset();
+    c.act();
+    const auto warnings = Calls("Exec.ReportWarning");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].anArgs[0], c.warning);
+  }
+  int32_t refused = 0;
+  try {
+    number->SetPropertyByNumber(7, IntValue(4), 0);
+  } catch (const CXError& error) {
+    refused = error.GetId();
+  }
+  EXPECT_EQ(refused, errors::kErrPropertyRefused);
 }
 
 TEST_F(EditKindTest, ANumberTooWideForItsMaskWarnsTheHost) {
