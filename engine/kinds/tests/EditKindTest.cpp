@@ -109,22 +109,11 @@ TEST_F(EditKindTest, APageOfEveryKindSavesAndLoadsBackByteForByte) {
   loaded->Release();
 }
 
-// Every allocation of loading a page of edit fields and of writing an edit's answer
-// fails in turn: the load ends whole or with the out-of-memory error, nothing leaks,
-// and nothing but the allocation failure reaches the caller.
-TEST_F(EditKindTest, LoadingAndAnsweringSurviveEveryFailedAllocation) {
-  std::vector<uint8_t> saved;
-  {
-    CElementRef designed(new CPage(nullptr, 0));
-    auto* page = static_cast<CPage*>(designed.Get());
-    page->AfterCreate();
-    page->SetName(u"PAGE_Saisie");
-    AddEveryKind(page);
-    saved = SavedPage(*page);
-  }
-  const int64_t loads = SweepPageLoad(saved);
-  EXPECT_GT(loads, 1);
-
+// Every allocation of writing an edit's answer fails in turn: an answer written is the
+// whole answer, nothing leaks, and nothing but the allocation failure reaches the
+// caller. (A page of edit fields of every kind is loaded under the same sweep by the
+// kind checklist, from its seed kind_Edit_every_field.)
+TEST_F(EditKindTest, AnsweringSurvivesEveryFailedAllocation) {
   CEditKind* edit = AddEdit(m_page, "EDT", kEditKindNumber, u"999 999,99");
   CValue value;
   (void)value.SetDouble(1234.5);
