@@ -2,6 +2,7 @@
 // or the cell control, the table's answers seen from the cell, and its saved block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "controls/basic/edit/EditControl.h"
@@ -11,14 +12,15 @@
 #include "controls/tables/column/AttributeColumn.h"
 #include "controls/tables/column/CellTableColumn.h"
 #include "controls/tables/column/RowControls.h"
+#include "controls/tables/cell/CellControl.h"
 #include "controls/tables/tests/TableTestSupport.h"
+#include "foundation/serial/StateBlock.h"
 #include "foundation/testing/SavedBytes.h"
 
 namespace qz::test {
 namespace cell_table_column_test {
 
 using CellColumnTest = ElementFixture;
-
 
 TEST_F(CellColumnTest, PropertiesGoToTheTargetOrTheCellControl) {
   TablePtr table = MakeTable({u"A"});
@@ -144,6 +146,44 @@ TEST_F(CellColumnTest, TheTargetNameIsSavedInBlock1401) {
     if (error == 0) {
       EXPECT_EQ(loaded->GetTargetName(), u"SAISIE");
     }
+    loaded->Release();
+  }
+}
+
+// A cell's older blocks: 15002 carries the options' bit 0 after the texts; blocks
+// before 15004 have no plane word, so the cell keeps its own.
+TEST_F(CellColumnTest, ACellLoadsItsOlderBlocks) {
+  auto* cell = new CCellControl(nullptr);
+  CSerialStream stream;
+  cell->SaveState(stream, CSerialOptions{});
+  const uint32_t bit = (cell->GetOptions() & 1u) ^ 1u;  // the other value than a new cell's
+  cell->Release();
+  const Bytes saved = Data(stream);
+  const Bytes version = Le32(kCellVersion);
+  const auto found = std::find_end(saved.begin(), saved.end(), version.begin(), version.end());
+  ASSERT_NE(found, saved.end());
+  const Bytes prefix(saved.begin(), found);
+  for (const int32_t old : {15001, 15002, 15003}) {
+    SCOPED_TRACE(old);
+    CSerialStream block;
+    {
+      CStateBlockWriter writer(block, old);
+      block.WriteTaggedUtf8(u"FILE", true);
+      block.WriteTaggedUtf8(u"ITEM", true);
+      if (old == 15002) block.WriteDword(int32_t(bit));
+      writer.End();
+    }
+    auto* loaded = new CCellControl(nullptr);
+    loaded->GetPlaneState()->SetOptions(7);
+    const uint32_t before = loaded->GetOptions() & 1u;
+    CSerialStream in;
+    Load(in, prefix << Data(block));
+    (void)in.ReadDwordValue();  // the type code
+    EXPECT_EQ(ErrorOf([&] { loaded->LoadState(in, CSerialOptions{}); }), 0);
+    EXPECT_EQ(loaded->GetText1(), u"FILE");
+    EXPECT_EQ(loaded->GetText2(), u"ITEM");
+    EXPECT_EQ(loaded->GetOptions() & 1u, old == 15002 ? bit : before);
+    EXPECT_EQ(loaded->GetPlaneState()->GetOptions(), 7u);
     loaded->Release();
   }
 }

@@ -4,9 +4,12 @@
 // the loaded page reads back the same property values as the page it came from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "controls/framework/element/KeptState.h"
@@ -340,6 +343,48 @@ TEST_F(StateRoundTripTest, AListRefusesASourceKindItDoesNotKnow) {
   }
   list->SetPropertyByNumber(67, Int(3), 1);
   EXPECT_NO_THROW(CElementRef(Loaded(SavedFresh(*static_cast<CPage*>(page.Get())))));
+}
+
+// A combo box's older block (version 701) holds its list part only: the option and the
+// edit text are not read from it, whatever follows.
+TEST_F(StateRoundTripTest, AComboBoxLoadsItsOlderBlockWithoutOptionAndEditText) {
+  using namespace state_round_trip_test;
+  CElementRef page;
+  auto* combo = dynamic_cast<CComboBoxControl*>(MakeKindPage(kTypeCombo, page, false));
+  ASSERT_NE(combo, nullptr);
+  combo->SetComboOption(5);
+  combo->SetEditText(u"abc");
+  const Bytes saved = SavedPlain(*static_cast<CPage*>(page.Get()));
+  CSerialStream tail;
+  tail.WriteDword(5);
+  tail.WriteTaggedUtf8(u"abc", false);
+  const Bytes rest(tail.GetData(), tail.GetData() + tail.GetLength());
+  // The combo box's block: its version, then a length that ends it right after the rest.
+  size_t block = 0;
+  for (size_t i = 0; i + 8 + rest.size() <= saved.size() && !block; ++i) {
+    uint32_t version = 0, length = 0;
+    std::memcpy(&version, &saved[i], 4);
+    std::memcpy(&length, &saved[i + 4], 4);
+    const size_t end = i + 4 + length;
+    if (version == uint32_t(kComboVersion) && end <= saved.size() && end >= rest.size() + i + 8 &&
+        std::equal(rest.begin(), rest.end(), saved.begin() + std::ptrdiff_t(end - rest.size()))) {
+      block = i;
+    }
+  }
+  ASSERT_NE(block, 0U);
+  for (const auto& [version, option, text] : {std::tuple{kComboVersion, 5, u"abc"}, std::tuple{701, 0, u""}}) {
+    SCOPED_TRACE(version);
+    Bytes changed = saved;
+    const auto word = uint32_t(version);
+    std::memcpy(&changed[block], &word, 4);
+    CElementRef loaded(Loaded(changed));
+    ASSERT_TRUE(loaded);
+    auto* again = dynamic_cast<CComboBoxControl*>(static_cast<CPage*>(loaded.Get())->GetChild(0));
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->GetList(), nullptr);
+    EXPECT_EQ(again->GetComboOption(), option);
+    EXPECT_EQ(again->GetEditText(), text);
+  }
 }
 
 }  // namespace qz::test
