@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <span>
 #include <string>
@@ -54,9 +55,14 @@
 #include "controls/framework/facades/ControlFacade.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/facades/ExtendedControlFacade.h"
+#include "controls/framework/facades/tests/HostEntryScan.h"
 #include "controls/lists/combo/ComboBoxFacade.h"
 #include "controls/lists/list/ListFacade.h"
 #include "controls/loopers/LooperFacade.h"
+#include "controls/rich/pane/HsFacade.h"
+#include "controls/rich/progress/ProgressBarFacade.h"
+#include "controls/rich/rating/RatingFacade.h"
+#include "controls/rich/slider/SliderFacade.h"
 #include "controls/tables/column/TableColumnFacade.h"
 #include "controls/tables/table/TableFacade.h"
 #include "controls/tables/treeview/TreeViewTableFacade.h"
@@ -66,6 +72,7 @@
 #include "controls/framework/visit/ElementVisitHelper.h"
 #include "engine/ajax/AjaxRenderer.h"
 #include "engine/kinds/KindCreator.h"
+#include "engine/kinds/tests/UnsweptKindFacade.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageFacade.h"
 #include "engine/tests/EngineTestSupport.h"
@@ -271,7 +278,7 @@ const std::vector<CFacadeCall>& FacadeCalls() {
     QZ_CALL(CExtendedControlFacade, SetBindingFlag, c.SetBindingFlag(2, 1)),
     QZ_CALL(CExtendedControlFacade, SetBindingName, c.SetBindingName(u"FILE.ITEM")),
     QZ_CALL(CExtendedControlFacade, MarkPropertyModified, c.MarkPropertyModified(1)),
-    QZ_CALL(CEditFacade, SetInputKind, (void)c.SetInputKind(1)),
+    QZ_CALL(CEditFacadeHead, SetInputKind, (void)c.SetInputKind(1)),
     QZ_CALL(CEditFacade, SetEmptyShownBlank, c.SetEmptyShownBlank(1)),
     QZ_CALL(CEditFacade, SetEmptyNumberIsNull, c.SetEmptyNumberIsNull(1)),
     QZ_CALL(CEditFacade, SetMultiLine, c.SetMultiLine(1)),
@@ -366,11 +373,151 @@ const std::vector<CFacadeCall>& FacadeCalls() {
     QZ_CALL(CCheckBoxFacade, SetOptionCount, c.SetOptionCount(4)),
     QZ_CALL(CCheckBoxFacade, RemoveOption, (void)c.RemoveOption(1)),
     QZ_CALL(CCheckBoxFacade, InsertNewOption, GiveBack(c.InsertNewOption(1))),
+    QZ_CALL(
+        CHtmlStaticFacade, RemoveItem, CElementFacade* item = nullptr; {
+          const AllocationSweep::Spare spare;
+          item = c.AddItem();
+        } c.RemoveItem(item)),  // it takes the reference AddItem gave
+    QZ_CALL(CHtmlStaticFacade, RenumberItems, c.RenumberItems()),
+    QZ_CALL(
+        CRadioButtonFacade, LoadAsCheckBox, CByteBuffer own; {
+          const AllocationSweep::Spare spare;
+          (void)c.SaveAsCheckBox(&own);
+        } CXError error;
+        (void)c.LoadAsCheckBox(&own, &error)),
+    QZ_CALL(CListFacade, SetSourceKind, c.SetSourceKind(1)),
+    QZ_CALL(CTableFacade, AddRowFromValueArray, CValue values[2]; values[0].SetInt(1);
+            RequireRefOk(values[1].SetText(u"b")); (void)c.AddRowFromValueArray(values, 2, 0)),
+    QZ_CALL(CTableFacade, ApplyPostedSelection, CXError error; (void)c.ApplyPostedSelection(u"0", 0, 0, 0, &error)),
+    QZ_CALL(CTableFacade, ApplyPostedRow, static const std::vector<std::string> texts{"a", "b"}; CXError error;
+            (void)c.ApplyPostedRow(0, 1, 0, &texts, &error)),
+    QZ_CALL(CTableFacade, SetBreakSavedColumn, c.SetBreakSavedColumn(0, 1)),
+    QZ_CALL(
+        CTreeViewTableFacade, LoadTableDescription, CByteBuffer own; {
+          const AllocationSweep::Spare spare;
+          (void)c.SaveTableDescription(&own);
+        }(void) c.LoadTableDescription(&own, nullptr)),
+    QZ_CALL(
+        CTableColumnFacade, LoadFromBuffer, CByteBuffer own; {
+          const AllocationSweep::Spare spare;
+          c.SaveToBuffer(&own);
+        } CXError error;
+        c.LoadFromBuffer(&own, &error)),
+    QZ_CALL(CTableColumnFacade, SetCellKind, CXError error; c.SetCellKind(1, &error)),
+    QZ_CALL(CCellTableColumnFacade, SetTargetName, c.SetTargetName(u"TARGET")),
+    QZ_CALL(CBreakFacade, SetInteger, c.SetInteger(1)),
+    QZ_CALL(CHsFacade, SetInitialOpen, c.SetInitialOpen(1)),
+    QZ_CALL(CHsFacade, SetClosedHeight, c.SetClosedHeight(10)),
+    QZ_CALL(CHsFacade, SetOpenHeight, c.SetOpenHeight(100)),
+    QZ_CALL(CHsFacade, SetSetting1, c.SetSetting1(1)),
+    QZ_CALL(CHsFacade, SetSetting2, c.SetSetting2(1)),
+    QZ_CALL(CProgressBarFacade, SetShowText, c.SetShowText(1)),
+    QZ_CALL(CProgressBarFacade, SetEmptyIfZero, c.SetEmptyIfZero(1)),
+    QZ_CALL(CProgressBarFacade, SetMask, c.SetMask(u"999 %")),
+    QZ_CALL(CRatingFacade, SetGranularity, c.SetGranularity(2)),
+    QZ_CALL(CRatingFacade, SetImagePerValue, c.SetImagePerValue(1)),
+    QZ_CALL(CRatingFacade, SetDrawPreviousWithZero, c.SetDrawPreviousWithZero(1)),
+    QZ_CALL(CRatingFacade, SetText2, c.SetText2(u"text")),
+    QZ_CALL(CSliderFacade, SetOption2, c.SetOption2(1)),
+    QZ_CALL(CSliderFacade, SetOption3, c.SetOption3(1)),
+    QZ_CALL(CSliderFacade, SetOption4, c.SetOption4(1)),
+    QZ_CALL(CSliderFacade, SetSelectionMode, c.SetSelectionMode(1)),
+    QZ_CALL(CSliderFacade, SetBackgroundExtension, c.SetBackgroundExtension(1)),
+    QZ_CALL(CRangeSliderFacade, SetUpperBinding, c.SetUpperBinding(u"FILE.UPPER")),
+    QZ_CALL(CPageFacade, SetStyleWord, c.SetStyleWord(9)),
+    QZ_CALL(CPageFacade, SetOption, (void)c.SetOption(1, 1)),
+    QZ_CALL(CPageFacade, AddGroupName, c.AddGroupName(u"GR1")),
+    QZ_CALL(CPageFacade, RemoveGroupName, c.RemoveGroupName(u"GR1")),
+    QZ_CALL(CPageFacade, RenameGroupName, c.RenameGroupName(u"GR1", u"GR2")),
+    QZ_CALL(CPageFacade, SetFlag3, c.SetFlag3()),
+    QZ_CALL(CPageFacade, SetHostWord, c.SetHostWord(1)),
+    QZ_CALL(CPageFacade, ApplyPostedJson, CValue value; CXError error;
+            (void)c.ApplyPostedJson("{\"A\":[1,\"two\"]}", &value, &error)),
+    QZ_CALL(CPageFacade, SetFrameList, c.SetFrameList(u"top,bottom")),
+    QZ_CALL(CPageFacade, SetPlaneOption0, c.SetPlaneOption0(1)),
+    QZ_CALL(CPageFacade, SetPlaneOption1, c.SetPlaneOption1(1)),
+    QZ_CALL(CPageFacade, SetHostTextB, c.SetHostTextB(u"text")),
+    QZ_CALL(CPageFacade, SetHostTextC, c.SetHostTextC(u"text")),
+    QZ_CALL(CPageFacade, SetVirtualPath, c.SetVirtualPath(u"/app/page")),
+    QZ_CALL(CPageFacade, BeginRequestTracking, c.BeginRequestTracking()),
+    QZ_CALL(CPageFacade, EndRequestTracking, c.BeginRequestTracking(); c.EndRequestTracking()),
+    QZ_CALL(CPageFacade, ClearRegisteredHostObjects, c.ClearRegisteredHostObjects()),
+    QZ_CALL(CPageFacade, SetLayoutMode, c.SetLayoutMode(1)),
+    QZ_CALL(CPageFacade, SetRightsPages, c.SetRightsPages(u"PAGE1,PAGE2")),
+    QZ_CALL(CPageFacade, SetFlag9, c.SetFlag9(1)),
+    QZ_CALL(CPageFacade, SetDeadline, CValue value; value.SetInt(60); c.SetDeadline(&value)),
+    QZ_CALL(CPageFacade, SetDeadlineText1, c.SetDeadlineText1(u"late")),
+    QZ_CALL(CPageFacade, SetDeadlineText2, c.SetDeadlineText2(u"later")),
+    QZ_CALL(CPageFacade, SetDeadlineFlags, c.SetDeadlineFlags(1, 1)),
   };
   return calls;
 }
 
 #undef QZ_CALL
+
+// The operations of the element facades that change their element but have no row in
+// FacadeCalls, each with why.
+const std::map<std::string, const char*>& LeftOutCalls() {
+  static const char* const kCounting = "the facade's reference count: the sweep's own hold of the facade rests on it";
+  static const char* const kOtherElement =
+      "takes another element (or its facade) made by the host: the sweep holds one element of the kind";
+  static const char* const kHostObject = "takes an object of the host that the stand-in host does not make";
+  static const std::map<std::string, const char*> leftOut = {
+      {"CElementFacade::AddRef", kCounting},
+      {"CElementFacade::Release", kCounting},
+      {"CElementFacade::Delete", "ends the element the sweep holds and checks"},
+      {"CElementFacade::SetAttachedObject", kHostObject},
+      {"CControlFacade::AddChild", kOtherElement},
+      {"CControlFacade::MoveChild", kOtherElement},
+      {"CControlFacade::RemoveChild", kOtherElement},
+      {"CCheckBoxFacade::InsertOption", kOtherElement},
+      {"CTableFacade::AddColumnForControl", kOtherElement},
+      {"CTableFacade::InsertColumnForControl", kOtherElement},
+      {"CTableFacade::InsertBreak", kOtherElement},
+      {"CBreakPairFacade::SetBreaksOwner", "the pair's facade is its source file's own and takes its owning element"},
+      {"CSliderFacade::SetPainterImages", kHostObject},
+      {"CPageFacade::RegisterHostObject", kHostObject},
+      {"CPageFacade::SetHostRef", kHostObject},
+  };
+  return leftOut;
+}
+
+// The folders of the module whose facades a host reaches.
+const std::vector<std::string> kModuleFolders = {"foundation", "drawing", "controls", "engine", "functions"};
+
+// Whether an operation changes its element, by the verb its name starts with.
+bool ChangesElement(const std::string& name) {
+  static const char* const verbs[] = {"Set",  "Add",   "Insert", "Remove", "Delete", "Clear",  "Move",
+                                      "Load", "Fill",  "Swap",   "Select", "Rename", "Register", "Mark",
+                                      "Append", "Reset", "Sort", "Replace", "Expand", "Collapse", "Attach",
+                                      "Detach", "Renumber", "Release", "Begin", "End", "Apply", "Toggle"};
+  for (const char* verb : verbs) {
+    const size_t n = std::char_traits<char>::length(verb);
+    if (name.compare(0, n, verb) == 0 && (name.size() == n || !std::islower(static_cast<unsigned char>(name[n])))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The operations of the element facades among `entries` that change their element and
+// neither have a row in `calls` (by their level or a level they override) nor are left out.
+std::vector<std::string> UnsweptCalls(const std::vector<CHostEntry>& entries, const std::vector<CFacadeCall>& calls,
+                                      const std::map<std::string, const char*>& leftOut) {
+  std::set<std::string> rows;
+  for (const CFacadeCall& call : calls) rows.insert(call.pName);
+  std::set<std::string> unswept;
+  for (const CHostEntry& entry : entries) {
+    const bool element = entry.cls == "CElementFacade" ||
+                         std::find(entry.ancestors.begin(), entry.ancestors.end(), "CElementFacade") != entry.ancestors.end();
+    if (!element || !ChangesElement(entry.name)) continue;
+    const std::string own = entry.cls + "::" + entry.name;
+    bool swept = rows.count(own) || leftOut.count(own);
+    for (const std::string& level : entry.ancestors) swept = swept || rows.count(level + "::" + entry.name);
+    if (!swept) unswept.insert(own);
+  }
+  return {unswept.begin(), unswept.end()};
+}
 
 // A test kind whose facade breaks the rule of the host entries: its operation is not
 // declared noexcept and does its work outside any guard, so a failed allocation reaches
@@ -819,6 +966,40 @@ TEST_F(KindChecklist, AFacadeOperationThatLetsAFailureOutFails) {
         (void)checklist->SweepFacadeCalls(kTypeStatic, {}, {kUnguardedNote}, called);
       },
       "CUnguardedNoteFacade::SetNote let an exception escape to its caller");
+}
+
+// Every operation of an element facade that changes its element has a row in the table of
+// the facade sweep, or is left out with its reason; a left-out operation still exists.
+TEST(KindChecklistFacadeTable, EveryOperationThatChangesAnElementIsSwept) {
+  const std::vector<CHostEntry> entries =
+      FindHostEntries(QZ_SOURCE_DIR, kModuleFolders, false);
+  for (const std::string& missing : UnsweptCalls(entries, FacadeCalls(), LeftOutCalls())) {
+    ADD_FAILURE() << missing << " changes its element and has no row in FacadeCalls";
+  }
+  std::set<std::string> declared;
+  for (const CHostEntry& entry : entries) declared.insert(entry.cls + "::" + entry.name);
+  for (const auto& [name, reason] : LeftOutCalls()) {
+    EXPECT_TRUE(declared.count(name)) << name << " is left out of the sweep but no facade declares it";
+  }
+}
+
+// A test kind's facade operation without a row is named; one given a row, or left
+// out, is not.
+TEST(KindChecklistFacadeTable, NamesATestKindsOperationWithoutARow) {
+  const std::string test = "engine/kinds/tests/UnsweptKindFacade.h";
+  std::vector<std::string> files = SourcesUnder(QZ_SOURCE_DIR, kModuleFolders, false);
+  files.push_back(test);
+  std::vector<CHostEntry> entries = FindHostEntriesIn(QZ_SOURCE_DIR, files);
+  // The test kind's own entries, known as the facades it derives from.
+  std::erase_if(entries, [&](const CHostEntry& entry) { return entry.file != test; });
+  EXPECT_EQ(UnsweptCalls(entries, FacadeCalls(), LeftOutCalls()),
+            std::vector<std::string>{"CUnsweptNoteFacade::SetNote"});
+  std::vector<CFacadeCall> withRow = FacadeCalls();
+  withRow.push_back({"CUnsweptNoteFacade::SetNote", nullptr});
+  EXPECT_EQ(UnsweptCalls(entries, withRow, LeftOutCalls()), std::vector<std::string>{});
+  std::map<std::string, const char*> leftOut = LeftOutCalls();
+  leftOut["CUnsweptNoteFacade::SetNote"] = "a test";
+  EXPECT_EQ(UnsweptCalls(entries, FacadeCalls(), leftOut), std::vector<std::string>{});
 }
 
 // Every seed of the root form, the older forms and the pages of several kinds too.

@@ -173,6 +173,15 @@ class CScanner {
     for (const auto& [name, source] : m_files) CheckExports(name, source.masked);
     return m_faults;
   }
+  std::vector<CHostEntry> Entries() {
+    (void)Run();
+    for (CHostEntry& entry : m_entries) {
+      std::set<std::string> ancestors;
+      Ancestors(entry.cls, ancestors, 0);
+      entry.ancestors.assign(ancestors.begin(), ancestors.end());
+    }
+    return m_entries;
+  }
 
  private:
   void FindClasses(const std::string& file, const std::string& m) {
@@ -237,6 +246,14 @@ class CScanner {
                        [&](const std::string& base) { return IsHost(base, depth + 1); });
   }
 
+  void Ancestors(const std::string& cls, std::set<std::string>& out, int depth) {
+    auto it = m_bases.find(cls);
+    if (it == m_bases.end() || depth > 32) return;
+    for (const std::string& base : it->second) {
+      if (out.insert(base).second) Ancestors(base, out, depth + 1);
+    }
+  }
+
   void Fault(const std::string& file, const std::string& entry, const char* reason) {
     m_faults.push_back(CEntryFault{file, entry, reason});
   }
@@ -289,6 +306,7 @@ class CScanner {
     if (name.empty() || (nameStart > 0 && m[nameStart - 1] == '~')) return;
     const size_t paramsClose = Closing(m, paren);
     const std::string entry = cls + "::" + name;
+    m_entries.push_back(CHostEntry{file, cls, name, {}});
     if (!HasWord(m, paramsClose, end, "noexcept")) Fault(file, entry, "not noexcept");
     if (bodyOpen != std::string::npos && CallsOutsideGuard(m, bodyOpen + 1, bodyClose)) {
       Fault(file, entry, "unguarded body");
@@ -337,6 +355,7 @@ class CScanner {
   std::map<std::string, std::vector<CClassSpan>> m_spans;
   std::set<size_t> m_seen;
   std::vector<CEntryFault> m_faults;
+  std::vector<CHostEntry> m_entries;
 };
 
 std::string ReadAll(const fs::path& path) {
@@ -348,8 +367,8 @@ std::string ReadAll(const fs::path& path) {
 
 }  // namespace
 
-std::vector<CEntryFault> FindUnguardedEntries(const std::string& root, const std::vector<std::string>& folders,
-                                              bool withTests) {
+std::vector<std::string> SourcesUnder(const std::string& root, const std::vector<std::string>& folders,
+                                      bool withTests) {
   std::vector<std::string> files;
   for (const std::string& folder : folders) {
     for (const auto& item : fs::recursive_directory_iterator(fs::path(root) / folder)) {
@@ -360,7 +379,29 @@ std::vector<CEntryFault> FindUnguardedEntries(const std::string& root, const std
       if (extension == ".h" || extension == ".cpp") files.push_back(relative);
     }
   }
-  return FindUnguardedEntriesIn(root, files);
+  return files;
+}
+
+std::vector<CEntryFault> FindUnguardedEntries(const std::string& root, const std::vector<std::string>& folders,
+                                              bool withTests) {
+  return FindUnguardedEntriesIn(root, SourcesUnder(root, folders, withTests));
+}
+
+std::vector<CHostEntry> FindHostEntries(const std::string& root, const std::vector<std::string>& folders,
+                                        bool withTests) {
+  return FindHostEntriesIn(root, SourcesUnder(root, folders, withTests));
+}
+
+std::vector<CHostEntry> FindHostEntriesIn(const std::string& root, const std::vector<std::string>& files) {
+  CScanner scanner;
+  for (const std::string& file : files) scanner.Add(file, ReadAll(fs::path(root) / file));
+  return scanner.Entries();
+}
+
+std::vector<CHostEntry> FindHostEntriesInTexts(const std::map<std::string, std::string>& sources) {
+  CScanner scanner;
+  for (const auto& [file, text] : sources) scanner.Add(file, text);
+  return scanner.Entries();
 }
 
 std::vector<CEntryFault> FindUnguardedEntriesIn(const std::string& root, const std::vector<std::string>& files) {

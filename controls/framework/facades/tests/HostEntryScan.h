@@ -24,6 +24,31 @@ struct CEntryFault {
   std::string reason;  // "not noexcept" or "unguarded body"
 };
 
+// A virtual operation of a host-visible class, as declared in its class.
+struct CHostEntry {
+  std::string file;                    // relative to the scanned root
+  std::string cls;                     // the class declaring it
+  std::string name;                    // the operation
+  std::vector<std::string> ancestors;  // every class the declaring class derives from, near and far
+};
+
+// The virtual operations of the host-visible classes under `root`/<folder> for each
+// folder (.h and .cpp); folders named tests are left out unless `withTests`.
+std::vector<CHostEntry> FindHostEntries(const std::string& root, const std::vector<std::string>& folders,
+                                        bool withTests);
+
+// The virtual operations of the host-visible classes of the given files (paths relative
+// to `root`), read together.
+std::vector<CHostEntry> FindHostEntriesIn(const std::string& root, const std::vector<std::string>& files);
+
+// The source files under `root`/<folder> for each folder (.h and .cpp), relative to
+// `root`; folders named tests are left out unless `withTests`.
+std::vector<std::string> SourcesUnder(const std::string& root, const std::vector<std::string>& folders,
+                                      bool withTests);
+
+// The virtual operations of the host-visible classes of sources given as texts, by file name.
+std::vector<CHostEntry> FindHostEntriesInTexts(const std::map<std::string, std::string>& sources);
+
 // The faults of the files under `root`/<folder> for each folder (.h and .cpp);
 // folders named tests are left out unless `withTests`.
 std::vector<CEntryFault> FindUnguardedEntries(const std::string& root, const std::vector<std::string>& folders,
