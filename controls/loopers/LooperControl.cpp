@@ -76,7 +76,7 @@ CElement* CLooperControl::FindElement(const char16_t* name, const char* alias, i
 
 void CLooperControl::PrepareOutput(int32_t argument) {
   CTableControl::PrepareOutput(argument);
-  if (!(GetTableOptions() & kTableRowControls)) return;
+  if (!LinksRowControls()) return;
   std::vector<CElement*> descendants;
   CollectChildren(descendants, 0);
   for (CElement* control : descendants) RegisterRowControl(this, control);

@@ -28,7 +28,7 @@ void RegisterRowControl(ITableColumnHost* host, CElement* control) {
   if (!host || !control) return;
   CElement* tableElement = host->GetTable();
   CTableControl* table = tableElement ? tableElement->AsTable() : nullptr;
-  if (!table || !(table->GetTableOptions() & kTableRowControls)) return;
+  if (!table || !table->LinksRowControls()) return;
   bool wanted = host->IsBoundToTableSource(control);
   if (!wanted && IsLooperInputKind(control->GetTypeCode())) {
     wanted = true;
