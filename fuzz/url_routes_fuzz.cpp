@@ -6,9 +6,12 @@
 // the route name, the group count, and spans that lie inside the address for
 // groups below that count; a miss leaves the sink reset. The file read as a set
 // gives segments that write back the bytes they were read from, and FindRoute
-// with the address as the name never faults. No input may take more than 100 ms of
+// with the address as the name never faults. No input may take more than 250 ms of
 // the thread's user-mode processor time: a route file whose pattern makes the regular-
-// expression engine's work grow faster than the pattern must be refused unread.
+// expression engine's work grow faster than the pattern must be refused unread. Such a
+// pattern takes seconds or minutes; the largest accepted patterns take tens of
+// milliseconds under the sanitizers, and up to twice that on a machine whose cores are
+// all busy (shared caches and sibling threads slow user time too).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +90,7 @@ int64_t ThreadMicroseconds() {
   return int64_t(usage.ru_utime.tv_sec) * 1000000 + usage.ru_utime.tv_usec;
 }
 
-constexpr int64_t kMostMicroseconds = 100000;
+constexpr int64_t kMostMicroseconds = 250000;
 
 void RunOne(const uint8_t* data, size_t size);
 
