@@ -694,7 +694,9 @@ int32_t CListRowSource::LoadFile(int32_t copyFlag, CXError* error) {
   int64_t limit = most;
   if (!sortHere && m_pOwner->MayFillFirstPageOnly()) {
     const int32_t page = PlusOne(m_pOwner->GetFirstPageRows());
-    if (!(m_pOwner->GetOptionsWord() & kListOptionWholeFile)) limit = page;
+    // A first page as large as the maximum reads up to the maximum: it is the
+    // maximum's read, which stops there and reports it.
+    if (!(m_pOwner->GetOptionsWord() & kListOptionWholeFile)) limit = std::min<int64_t>(page, most);
   }
 
   std::vector<CValue> keys;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "controls/framework/control/HostCalls.h"
 #include "controls/lists/ListRowSource.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/time/Clock.h"
@@ -688,8 +689,12 @@ int32_t CListRowSource::LoadCopyBatch() {
       m_bCountPending = 0;
       CXError local;
       ReportRowLimit(&local, most);
-      if (m_pWindowOwner && !(m_pOwner && m_pOwner->IsPageFlag3())) {
-        m_pWindowOwner->SendTextToRequest(local.GetMessage());
+      if (!(m_pOwner && m_pOwner->IsPageFlag3())) {
+        if (m_pWindowOwner) {
+          m_pWindowOwner->SendTextToRequest(local.GetMessage());
+        } else {
+          qz::SendTextToRequest(local.GetMessage());
+        }
       }
       return 0;
     }

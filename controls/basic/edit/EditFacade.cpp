@@ -36,15 +36,18 @@ int32_t CEditVisibilityAccess::GetStateJson(IItemStateSource* source, CValue& va
   });
 }
 
-CEditFacade::CEditFacade(CEditControl& edit) : CControlFacade(edit), m_edit(edit), m_second(*this, edit) {}
+CEditFacadeHead::CEditFacadeHead(CEditControl& edit) : CControlFacade(edit), m_edit(edit) {}
 
-int32_t CEditFacade::SetInputKind(int32_t kind) noexcept {
+CEditFacade::CEditFacade(CEditControl& edit)
+    : TExtendedControlGroup<CEditFacadeHead>(edit, edit), m_second(*this, edit) {}
+
+int32_t CEditFacadeHead::SetInputKind(int32_t kind) noexcept {
   return GuardedEntry<int32_t>(0, [&] { return m_edit.SetInputKind(kind); });
 }
-int32_t CEditFacade::GetEffectiveInputKind() noexcept {
+int32_t CEditFacadeHead::GetEffectiveInputKind() noexcept {
   return GuardedEntry([&] { return m_edit.GetEffectiveInputKind(); });
 }
-int32_t CEditFacade::IsTokenInput() noexcept {
+int32_t CEditFacadeHead::IsTokenInput() noexcept {
   return GuardedEntry([&] { return (m_edit.GetOptions() & kEditTokenInput) ? 1 : 0; });
 }
 

@@ -16,79 +16,78 @@ constexpr int32_t kRegisterAgain = 2;
 
 }  // namespace
 
-CExtendedControlFacade::CExtendedControlFacade(CControl& control) : CControlFacade(control), m_control(control) {}
+CExtendedControlFacade::CExtendedControlFacade(CControl& control)
+    : TExtendedControlGroup<CControlFacade>(control, control) {}
+CExtendedControlFacade::~CExtendedControlFacade() = default;
 
-void CExtendedControlFacade::SetPosition(int32_t x, int32_t y) noexcept {
+void CExtendedControlOperations::SetPosition(int32_t x, int32_t y) noexcept {
   GuardedEntry([&] { m_control.SetPositionWords(x, y); });
 }
-void CExtendedControlFacade::SetSize(int32_t width, int32_t height) noexcept {
+void CExtendedControlOperations::SetSize(int32_t width, int32_t height) noexcept {
   GuardedEntry([&] { m_control.SetSize(width, height); });
 }
-int32_t CExtendedControlFacade::GetX() noexcept {
+int32_t CExtendedControlOperations::GetX() noexcept {
   return GuardedEntry([&] { return m_control.GetX(); });
 }
-int32_t CExtendedControlFacade::GetY() noexcept {
+int32_t CExtendedControlOperations::GetY() noexcept {
   return GuardedEntry([&] { return m_control.GetY(); });
 }
-int32_t CExtendedControlFacade::GetWidth() noexcept {
+int32_t CExtendedControlOperations::GetWidth() noexcept {
   return GuardedEntry([&] { return m_control.GetWidth(); });
 }
-int32_t CExtendedControlFacade::GetHeight() noexcept {
+int32_t CExtendedControlOperations::GetHeight() noexcept {
   return GuardedEntry([&] { return m_control.GetHeight(); });
 }
 
-CElementFacade* CExtendedControlFacade::GetControlFacade() noexcept {
+CElementFacade* CExtendedControlOperations::GetControlFacade() noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
     CControl* control = m_control.AsControl();
     return control ? control->GetFacade() : nullptr;
   });
 }
 
-void CExtendedControlFacade::AnswerProcedureCall(IBrowserProcedureCall* call) noexcept {
+void CExtendedControlOperations::AnswerProcedureCall(IBrowserProcedureCall* call) noexcept {
   if (call) GuardedEntry([&] { m_control.AnswerBrowserProcedureCall(*call); });
 }
 
-void CExtendedControlFacade::SetBorderWord(int32_t kind, int32_t value, int32_t /*unused*/) noexcept {
+void CExtendedControlOperations::SetBorderWord(int32_t kind, int32_t value, int32_t /*unused*/) noexcept {
   GuardedEntry([&] { m_control.SetBorderWord(kind, value); });
 }
 
-void* CExtendedControlFacade::CreatePartWrapper(int32_t /*part*/) noexcept { return nullptr; }
-void* CExtendedControlFacade::CreateExtraPropertyList() noexcept { return nullptr; }
-
-int32_t CExtendedControlFacade::RunEvent(int32_t kind, int32_t forced, CXError* error) noexcept {
+int32_t CExtendedControlOperations::RunEvent(int32_t kind, int32_t forced, CXError* error) noexcept {
   return GuardedEntry<int32_t>(0, error, [&] { return RunEventWithMode(&m_control, kind, forced != 0, error); });
 }
 
-void CExtendedControlFacade::SetLocale(IHostLocale* locale, IHostCountedObject* context) noexcept {
+void CExtendedControlOperations::SetLocale(IHostLocale* locale, IHostCountedObject* context) noexcept {
   GuardedEntry([&] {
     if (locale != m_control.GetOwnLocale()) m_control.SetLocale(locale);
     m_control.SetResourceContext(context);
   });
 }
 
-int32_t CExtendedControlFacade::GetInnerWidth() noexcept {
+int32_t CExtendedControlOperations::GetInnerWidth() noexcept {
   return GuardedEntry<int32_t>(0, [&] { return m_control.GetInnerWidth(); });
 }
-int32_t CExtendedControlFacade::GetInnerHeight() noexcept {
+int32_t CExtendedControlOperations::GetInnerHeight() noexcept {
   return GuardedEntry<int32_t>(0, [&] { return m_control.GetInnerHeight(); });
 }
 
-void CExtendedControlFacade::SetStyleWord(int32_t word) noexcept {
+void CExtendedControlOperations::SetStyleWord(int32_t word) noexcept {
   GuardedEntry([&] {
     if (auto* style = dynamic_cast<CStyleRecord*>(m_control.GetStyleRecord())) style->SetExtraWord(word);
   });
 }
-int32_t CExtendedControlFacade::GetStyleWord() noexcept {
+int32_t CExtendedControlOperations::GetStyleWord() noexcept {
   return GuardedEntry([&]() -> int32_t {
     auto* style = dynamic_cast<CStyleRecord*>(m_control.GetStyleRecord());
     return style ? style->GetExtraWord() : 0;
   });
 }
 
-void CExtendedControlFacade::SetNumberListText(const char16_t* text) noexcept {
+void CExtendedControlOperations::SetNumberListText(const char16_t* text) noexcept {
   GuardedEntry([&] { m_control.SetNumberListText(text); });
 }
-const char16_t* CExtendedControlFacade::GetNumberListText() noexcept {
+const char16_t* CExtendedControlOperations::GetNumberListText() noexcept {
   return GuardedEntry<const char16_t*>(u"", [&] {
     COwnedString text;
     m_control.GetNumberListText(text);
@@ -97,20 +96,20 @@ const char16_t* CExtendedControlFacade::GetNumberListText() noexcept {
   });
 }
 
-void CExtendedControlFacade::SaveToBuffer(CByteBuffer* buffer) noexcept {
+void CExtendedControlOperations::SaveToBuffer(CByteBuffer* buffer) noexcept {
   if (buffer) GuardedEntry([&] { m_control.SaveToBuffer(*buffer); });
 }
-void CExtendedControlFacade::LoadFromBuffer(const CByteBuffer* buffer, CXError* error) noexcept {
+void CExtendedControlOperations::LoadFromBuffer(const CByteBuffer* buffer, CXError* error) noexcept {
   if (!buffer) return;
   (void)GuardedEntry<int32_t>(0, error, [&] {
     m_control.LoadFromBuffer(*buffer, m_control.GetLocale());
     return 1;
   });
 }
-void CExtendedControlFacade::SaveStyleToBuffer(CByteBuffer* buffer) noexcept {
+void CExtendedControlOperations::SaveStyleToBuffer(CByteBuffer* buffer) noexcept {
   if (buffer) GuardedEntry([&] { m_control.SaveStyleToBuffer(*buffer); });
 }
-void CExtendedControlFacade::LoadStyleFromBuffer(const CByteBuffer* buffer, CXError* error) noexcept {
+void CExtendedControlOperations::LoadStyleFromBuffer(const CByteBuffer* buffer, CXError* error) noexcept {
   if (!buffer) return;
   (void)GuardedEntry<int32_t>(0, error, [&] {
     m_control.LoadStyleFromBuffer(*buffer);
@@ -118,14 +117,14 @@ void CExtendedControlFacade::LoadStyleFromBuffer(const CByteBuffer* buffer, CXEr
   });
 }
 
-int32_t CExtendedControlFacade::ReloadFromBinding(CXError* error) noexcept {
+int32_t CExtendedControlOperations::ReloadFromBinding(CXError* error) noexcept {
   return GuardedEntry<int32_t>(0, error, [&] { return m_control.ReloadFromBinding(error); });
 }
 
-void CExtendedControlFacade::SetSecondNumberList(const char16_t* text) noexcept {
+void CExtendedControlOperations::SetSecondNumberList(const char16_t* text) noexcept {
   GuardedEntry([&] { m_control.SetNumberList2Text(text); });
 }
-const char16_t* CExtendedControlFacade::GetSecondNumberList() noexcept {
+const char16_t* CExtendedControlOperations::GetSecondNumberList() noexcept {
   return GuardedEntry<const char16_t*>(u"", [&] {
     COwnedString text;
     m_control.GetNumberList2Text(text);
@@ -134,41 +133,41 @@ const char16_t* CExtendedControlFacade::GetSecondNumberList() noexcept {
   });
 }
 
-CElementFacade* CExtendedControlFacade::GetParentControlFacade() noexcept {
+CElementFacade* CExtendedControlOperations::GetParentControlFacade() noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, [&] { return qz::GetParentControlFacade(m_control); });
 }
 
-void CExtendedControlFacade::RegisterNamesAgain(int32_t flag) noexcept {
+void CExtendedControlOperations::RegisterNamesAgain(int32_t flag) noexcept {
   GuardedEntry([&] {
     m_control.RegisterNames(flag ? kRegisterAgain : 0, m_control.GetAlias(), m_control.GetAlias(), m_control.GetPage());
   });
 }
 
-void CExtendedControlFacade::SetBindingFlag(int32_t bit, int32_t on) noexcept {
+void CExtendedControlOperations::SetBindingFlag(int32_t bit, int32_t on) noexcept {
   GuardedEntry([&] { (void)m_control.SetBindingFlag(bit, on != 0); });
 }
-int32_t CExtendedControlFacade::TestBindingFlag(int32_t bit) noexcept {
+int32_t CExtendedControlOperations::TestBindingFlag(int32_t bit) noexcept {
   return GuardedEntry([&]() -> int32_t {
     if (bit < 0 || bit > 31) return 0;
     return static_cast<int32_t>((m_control.GetBindingFlags() >> bit) & 1u);
   });
 }
 
-void CExtendedControlFacade::SetBindingName(const char16_t* name) noexcept {
+void CExtendedControlOperations::SetBindingName(const char16_t* name) noexcept {
   GuardedEntry([&] { m_control.SetBindingName(name); });
 }
-const char16_t* CExtendedControlFacade::GetBindingName() noexcept {
+const char16_t* CExtendedControlOperations::GetBindingName() noexcept {
   return GuardedEntry([&]() -> const char16_t* {
     const char16_t* name = m_control.GetBindingName();
     return name ? name : u"";
   });
 }
 
-void CExtendedControlFacade::MarkPropertyModified(int32_t property) noexcept {
+void CExtendedControlOperations::MarkPropertyModified(int32_t property) noexcept {
   GuardedEntry([&] { (void)BrowserServices().MarkPropertyRefModified(m_control, property, -1, -1, -1); });
 }
 
-int32_t CExtendedControlFacade::DrawContent(int32_t x, int32_t y, void* target, int32_t argument) noexcept {
+int32_t CExtendedControlOperations::DrawContent(int32_t x, int32_t y, void* target, int32_t argument) noexcept {
   return GuardedEntry<int32_t>(0, [&] { return m_control.DrawContent(x, y, target, argument); });
 }
 

@@ -891,8 +891,9 @@ int32_t CListControl::CompareTexts(const char16_t* a, const char16_t* b) const {
 
 int32_t CListControl::CompareRows(int64_t a, int64_t b) const { return CompareTexts(GetRowText(a), GetRowText(b)); }
 
-void CListControl::SortRows(bool ascending) {
-  if (m_nSourceKind == kSourceBrowsedFile || m_tabRows.size() < 2) {
+void CListControl::SortRows(bool ascending, int64_t first) {
+  first = std::max<int64_t>(first, 0);
+  if (m_nSourceKind == kSourceBrowsedFile || static_cast<int64_t>(m_tabRows.size()) - first < 2) {
     TakeComboCurrentRow();
     return;
   }
@@ -900,7 +901,7 @@ void CListControl::SortRows(bool ascending) {
   // selection follow their rows.
   std::vector<int64_t> order(m_tabRows.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int64_t x, int64_t y) {
+  std::stable_sort(order.begin() + first, order.end(), [&](int64_t x, int64_t y) {
     const int32_t c = CompareRows(x, y);
     return ascending ? c < 0 : c > 0;
   });
@@ -1519,6 +1520,21 @@ int64_t CListControl::ComputeRowCount(int64_t row) {
     if (!m_bRecordsLeft && !m_bInitContentRun) RunInitContentEvent();
     return GetRowCount();
   }
+  if (LoadsCopiedFileThroughRowSource()) {
+    // The row source loads further batches, up to the maximum.
+    struct Guard {
+      int32_t& flag;
+      ~Guard() { flag = 0; }
+    } guard{m_bReading};
+    m_bReading = 1;
+    while (m_bRecordsLeft && (row < 0 || row >= GetRowCount())) {
+      const int32_t more = m_oRowSource.ContinueCounting();
+      m_bRecordsLeft = m_oRowSource.IsCountPending() ? 1 : 0;
+      if (!more) break;
+    }
+    UpdateDisplayedRange();
+    return GetRowCount();
+  }
   IHostRecordContext* context = RecordContext();
   if (!context) return GetRowCount();
   struct Guard {
@@ -1589,6 +1605,18 @@ void CListControl::Refresh(int32_t mode, CXError* error) {
     return;
   }
   if (HasExtraFirstRow()) static_cast<void>(AppendItem(TextOfValue(m_oExtraCaption), 0));
+  if (LoadsCopiedFileThroughRowSource()) {
+    // The first page, or every record up to the maximum; a file with more records
+    // than the maximum keeps the maximum's rows and reports it.
+    CXError local;
+    CXError& failure = error ? *error : local;
+    const int32_t loaded = m_oRowSource.LoadFile((mode & 16) ? 1 : 0, &failure);
+    m_bRecordsLeft = m_oRowSource.IsCountPending() ? 1 : 0;
+    m_bRead = 1;
+    if (!loaded && !error && !failure.IsCleared()) m_oSourceOwner.ReportDataError(failure);
+    AfterRefresh(mode);
+    return;
+  }
   try {
     int64_t first = 0;
     if (m_nSourceKind == kSourceCopiedFile) {

@@ -233,7 +233,8 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   void DeleteMemoryRow(int64_t row, int32_t flags);
   void ClearRows();
   void SetContentFromText(const CValue& value, int32_t flags);
-  void SortRows(bool ascending);
+  // From `first` on (the rows before it stay where they are).
+  void SortRows(bool ascending, int64_t first = 0);
   int32_t MoveRow(int64_t from, int64_t to);
   int32_t SwapRows(int64_t a, int64_t b);
   int32_t CompareRows(int64_t a, int64_t b) const;
@@ -481,6 +482,10 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // number; -1 when none.
   int64_t FindRowOfRecord(IHostRecordContext& context, int64_t record, bool readAhead);
   bool IsBoundToFile() const;
+  // A copied file bound through the row source, which loads it (CopiesFileThroughRowSource).
+  bool LoadsCopiedFileThroughRowSource() const {
+    return m_nSourceKind == kSourceCopiedFile && m_bSourceBound != 0 && CopiesFileThroughRowSource();
+  }
   // The row source bound to the list's file (the search value, the browse procedures
   // and the per-row event with it); false with the binding's error in `error`.
   bool BindRowSource(IHostRecordContext* context, CXError* error);
@@ -507,7 +512,8 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
       const bool batch = page == kUnlimitedPage && m_list.GetTypeCode() == kTypeList && m_list.m_nBrowseBatch > 0;
       return batch ? m_list.m_nBrowseBatch : page;
     }
-    bool MayFillFirstPageOnly() override { return true; }
+    // A sorted list loads every record before it sorts them.
+    bool MayFillFirstPageOnly() override { return m_list.m_nSortMode == 0; }
     bool HasValueFilters() override { return false; }
     bool AreValueFiltersSuspended() override { return false; }
     int32_t TestValueFilters(CValue*, int32_t) override { return 1; }
@@ -525,9 +531,10 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
     void ReserveMemoryRows(int64_t count) override;
     void DeleteMemoryRow(int64_t row) override { m_list.DeleteMemoryRow(row, 0); }
     void SwapMemoryRows(int64_t a, int64_t b) override { static_cast<void>(m_list.SwapRows(a, b)); }
-    bool WantsOwnSort() override { return m_list.m_nSortMode != 0; }
-    bool UsesOwnComparer() override { return true; }
-    void SortRows() override { m_list.SortRows(true); }
+    // A sorted list sorts its rows' texts itself, below the extra first row.
+    bool WantsOwnSort() override { return false; }
+    bool UsesOwnComparer() override { return m_list.m_nSortMode != 0; }
+    void SortRows() override { m_list.SortRows(true, m_list.HasExtraFirstRow() ? 1 : 0); }
 
    private:
     CListControl& m_list;
@@ -633,6 +640,10 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // Whether a browsed file's rows stay in the window (a derived list that needs every
   // row in memory answers false).
   virtual bool KeepsFileRowsInWindow() const { return true; }
+  // Whether a copied file is loaded by the row source, which stops at the maximum
+  // (GetMaxRows) and counts the rest in batches; a derived list that reads its own
+  // records' cells answers false and reads the file record by record itself.
+  virtual bool CopiesFileThroughRowSource() const { return true; }
   // What a window row keeps in its data word, made from the record's values (the
   // table's cells); freed through ReleaseRowData with the row. The first value is
   // read first: it is the row's text.

@@ -945,6 +945,8 @@ class CTableControl : public CListControl,
   // window's records (TableWindowRows.cpp)
  protected:
   bool KeepsFileRowsInWindow() const override;
+  // A copied file's records are read one by one, each row's cells made from its record.
+  bool CopiesFileThroughRowSource() const override { return false; }
   void* MakeWindowRowData(CValue* values, int32_t count) override;
   // The cells of every row the table holds: its memory rows, else the window's rows.
   void ForEachHeldRowCells(const std::function<void(CTableCells*)>& visit);

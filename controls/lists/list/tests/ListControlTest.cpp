@@ -754,20 +754,47 @@ TEST_F(BoundListTest, ABrowsedFileReadsAPageAndOneRowThenFollowsTheScrolling) {
   EXPECT_EQ(Rows(*capped).back(), "N100\x1bK100\x1bK");  // the stored item in its key section
 }
 
-TEST_F(BoundListTest, ACopiedFileCountsEverythingAndTheExtraRowComesFirst) {
-  AddCustomers(30);
-  ListPtr list = BoundList(kSourceCopiedFile, 5);
-  list->SetLoadBatch(8);
-  list->SetExtraFirstRow(true, Text(u"(tous)"), Text(u""));
-  list->SetOption(kListAscending, false);
-  list->Refresh(2, nullptr);
-  EXPECT_EQ(list->GetRowCount(), 9);
-  EXPECT_EQ(platform::Utf16ToUtf8(list->GetRowText(0)), "(tous)");
-  CValue shown;
-  list->GetRowDisplayValue(shown, 1, 0);
-  EXPECT_EQ(AsText(shown), "N30");
-  EXPECT_EQ(Property(*list, 14), "31");
-  EXPECT_FALSE(list->HasRecordsLeft());
+// A copied file holds at most its maximum of records (the load batch): a file with
+// more keeps the first ones in the list's order and reports 310123, whether the
+// maximum is reached by the first page's read or by the batches counted after it.
+TEST_F(BoundListTest, ACopiedFileStopsAtItsMaximumAndTheExtraRowComesFirst) {
+  struct Case {
+    int64_t records;
+    int32_t page;  // 0: the first read goes up to the maximum
+    int64_t rows;  // without the extra first row
+    bool reported;
+  };
+  for (const Case& c : {Case{8, 5, 8, false}, Case{9, 5, 8, true}, Case{30, 5, 8, true}, Case{7, 0, 7, false},
+                        Case{8, 0, 8, false}, Case{9, 0, 8, true}, Case{30, 0, 8, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.records << " records, page " << c.page);
+    // A file of its own per case, with the customers' fields.
+    const std::u16string file = platform::Utf8ToUtf16("C" + std::to_string(c.records) + "P" + std::to_string(c.page));
+    ASSERT_TRUE(m_context.CreateFile(file.c_str(), {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}}));
+    for (int64_t i = 1; i <= c.records; ++i) {
+      ASSERT_TRUE(m_context.SetBuffer(file.c_str(), {Field::Integer(i), Field::Text("N" + std::to_string(i))}));
+      ASSERT_NE(m_context.Add(file.c_str()), 0);
+    }
+    ListPtr list = BoundList(kSourceCopiedFile, c.page);
+    list->SetSourceName(file.c_str());
+    list->SetLoadBatch(8);
+    list->SetExtraFirstRow(true, Text(u"(tous)"), Text(u""));
+    list->SetOption(kListAscending, false);
+    CXError error;
+    list->Refresh(2, &error);
+    EXPECT_EQ(Property(*list, 14), std::to_string(c.rows + 1));
+    EXPECT_EQ(list->GetRowCount(), c.rows + 1);
+    EXPECT_EQ(platform::Utf16ToUtf8(list->GetRowText(0)), "(tous)");
+    CValue shown;
+    list->GetRowDisplayValue(shown, 1, 0);
+    EXPECT_EQ(AsText(shown), "N" + std::to_string(c.records));
+    list->GetRowDisplayValue(shown, c.rows, 0);
+    EXPECT_EQ(AsText(shown), "N" + std::to_string(c.records - c.rows + 1));
+    EXPECT_FALSE(list->HasRecordsLeft());
+    // The first read reports into the caller's error; later batches to the request.
+    if (c.page == 0) {
+      EXPECT_EQ(error.GetId(), c.reported ? errors::kErrRowLimit : 0);
+    }
+  }
 }
 
 TEST_F(BoundListTest, LoadingAndFillingFromAFile) {
