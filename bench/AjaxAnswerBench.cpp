@@ -19,6 +19,7 @@
 #include "controls/framework/control/Control.h"
 #include "engine/ajax/AjaxAnswerWriter.h"
 #include "engine/ajax/AjaxListKinds.h"
+#include "foundation/text/TextConversion.h"
 #include "foundation/values/Value.h"
 #include "platform/TextCodec.h"
 
@@ -143,7 +144,11 @@ size_t WriteOurs(CBenchPage& page) {
 
 // The same document as a pugixml tree (element parts in the order of the access
 // list's sort, which is the order the writer uses).
+// The stored values are read into one value and converted through one buffer, both
+// reused from control to control.
 void BuildAnswerTree(pugi::xml_document& document, CBenchPage& page) {
+  CValue value;
+  std::string utf8;
   pugi::xml_node declaration = document.append_child(pugi::node_declaration);
   declaration.append_attribute("version") = "1.0";
   declaration.append_attribute("encoding") = "utf-8";
@@ -154,9 +159,14 @@ void BuildAnswerTree(pugi::xml_document& document, CBenchPage& page) {
     champ.append_attribute("TYPE") = 4;
     pugi::xml_node prop = champ.append_child("PROP");
     prop.append_attribute("NUM") = 38;
-    CValue value;
     entry.pElement->GetPropertyByNumber(38, value);
-    prop.text().set(platform::Utf16ToUtf8(value.GetTextPtr()).c_str());
+    const char16_t* text = value.GetTextPtr();
+    size_t units = 0;
+    while (text[units] != 0) ++units;
+    if (utf8.size() < 3 * units + 1) utf8.resize(3 * units + 1);
+    const size_t length = Utf8FromWide(text, units, utf8.data(), utf8.size());
+    utf8[length] = 0;
+    prop.text().set(utf8.data());
   }
   pugi::xml_node liste = root.append_child("LISTE");
   for (const char* name : {"NOMBRE", "FIN", "TYPE", "RUPTURES", "HAUTEURLIGNEVARIABLE", "TYPESELECTION"}) {

@@ -1,16 +1,25 @@
-// The stream codec against zlib (level 1) and LZ4 on the same inputs: a synthetic
+// The stream codec against raw deflate (zlib, level 1), libdeflate level 1, zstd level 1
+// and LZ4 on the same inputs: a synthetic
 // saved page state of about 1 MB, and 10,000 row tokens of 60 bytes each coded on
 // its own. Throughput counts plain bytes; "ratio" is coded size / plain size.
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 #include <zlib.h>
+#ifdef QZ_BENCH_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+#ifdef QZ_BENCH_HAVE_ZSTD
+#include <zstd.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,20 +138,26 @@ struct Ours {
   }
 };
 
-struct Zlib1 {
+// The peers at their best, as their own users would call them: each keeps its state
+// (or context) from turn to turn and writes into room sized once. Deflate is raw
+// (no Adler-32 or CRC: our blocks carry no checksum either).
+struct RawDeflate1 {
   z_stream deflater{};
   z_stream inflater{};
-  Zlib1() {
-    deflateInit(&deflater, 1);
-    inflateInit(&inflater);
+  RawDeflate1() {
+    deflateInit2(&deflater, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    inflateInit2(&inflater, -15);
   }
-  ~Zlib1() {
+  ~RawDeflate1() {
     deflateEnd(&deflater);
     inflateEnd(&inflater);
   }
+  RawDeflate1(const RawDeflate1&) = delete;
+  RawDeflate1& operator=(const RawDeflate1&) = delete;
   size_t Compress(const Bytes& in, Bytes& out) {
     deflateReset(&deflater);
-    out.resize(deflateBound(&deflater, uLong(in.size())));
+    const size_t bound = deflateBound(&deflater, uLong(in.size()));
+    if (out.size() < bound) out.resize(bound);
     deflater.next_in = const_cast<Bytef*>(in.data());
     deflater.avail_in = uInt(in.size());
     deflater.next_out = out.data();
@@ -161,11 +176,55 @@ struct Zlib1 {
   }
 };
 
-struct Lz4 {
+#ifdef QZ_BENCH_HAVE_LIBDEFLATE
+struct LibDeflate1 {
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
+  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  ~LibDeflate1() {
+    libdeflate_free_compressor(compressor);
+    libdeflate_free_decompressor(decompressor);
+  }
   size_t Compress(const Bytes& in, Bytes& out) {
-    out.resize(size_t(LZ4_compressBound(int(in.size()))));
-    return size_t(LZ4_compress_default(reinterpret_cast<const char*>(in.data()), reinterpret_cast<char*>(out.data()),
-                                       int(in.size()), int(out.size())));
+    const size_t bound = libdeflate_deflate_compress_bound(compressor, in.size());
+    if (out.size() < bound) out.resize(bound);
+    return libdeflate_deflate_compress(compressor, in.data(), in.size(), out.data(), out.size());
+  }
+  size_t Decompress(const uint8_t* in, size_t n, Bytes& out) {
+    size_t got = 0;
+    libdeflate_deflate_decompress(decompressor, in, n, out.data(), out.size(), &got);
+    return got;
+  }
+};
+#endif
+
+#ifdef QZ_BENCH_HAVE_ZSTD
+struct Zstd1 {
+  ZSTD_CCtx* cctx = ZSTD_createCCtx();
+  ZSTD_DCtx* dctx = ZSTD_createDCtx();
+  ~Zstd1() {
+    ZSTD_freeCCtx(cctx);
+    ZSTD_freeDCtx(dctx);
+  }
+  size_t Compress(const Bytes& in, Bytes& out) {
+    const size_t bound = ZSTD_compressBound(in.size());
+    if (out.size() < bound) out.resize(bound);
+    return ZSTD_compressCCtx(cctx, out.data(), out.size(), in.data(), in.size(), 1);
+  }
+  size_t Decompress(const uint8_t* in, size_t n, Bytes& out) {
+    return ZSTD_decompressDCtx(dctx, out.data(), out.size(), in, n);
+  }
+};
+#endif
+
+// LZ4 with its state kept (made once; the shared library exports no fast reset).
+struct Lz4Kept {
+  std::vector<char> lz4State = std::vector<char>(size_t(LZ4_sizeofState()));
+  size_t Compress(const Bytes& in, Bytes& out) {
+    const size_t bound = size_t(LZ4_compressBound(int(in.size())));
+    if (out.size() < bound) out.resize(bound);
+    return size_t(LZ4_compress_fast_extState(lz4State.data(), reinterpret_cast<const char*>(in.data()),
+                                                       reinterpret_cast<char*>(out.data()), int(in.size()),
+                                                       int(out.size()), 1));
   }
   size_t Decompress(const uint8_t* in, size_t n, Bytes& out) {
     return size_t(LZ4_decompress_safe(reinterpret_cast<const char*>(in), reinterpret_cast<char*>(out.data()), int(n),
@@ -269,7 +328,7 @@ void TokenCompressFreshCodec(benchmark::State& state) {
   state.counters["ratio"] = double(codedTotal) / double(plainTotal);
 }
 
-// --- pairs: ours and zlib level 1 on the same input, in a random order ----------
+// --- pairs: ours and the peers on the same input, in a random order ------------
 
 // Real text nobody in the project wrote: the licence texts and the changelogs that
 // Debian installs with every package (the changelogs decompressed), in name order,
@@ -319,6 +378,28 @@ struct OursBlock {
   }
 };
 
+// One contender of a codec pair: its coder, the coded input and its outputs.
+struct CodecSlot {
+  std::string name;
+  std::function<size_t(const Bytes&, Bytes&)> compress;
+  std::function<size_t(const uint8_t*, size_t, Bytes&)> decompress;
+  Bytes coded, out, plain;
+};
+
+template <class Codec>
+void AddCodec(std::vector<CodecSlot>& slots, std::vector<std::shared_ptr<void>>& keep, const char* name) {
+  auto codec = std::make_shared<Codec>();
+  keep.push_back(codec);
+  slots.push_back(CodecSlot{name, [c = codec.get()](const Bytes& in, Bytes& out) { return c->Compress(in, out); },
+                            [c = codec.get()](const uint8_t* in, size_t n, Bytes& out) {
+                              return c->Decompress(in, n, out);
+                            },
+                            {}, {}, {}});
+}
+
+// Ours against raw deflate level 1 (the first peer after ours, so "speed_deflate1"
+// is its time over ours), then libdeflate level 1, zstd level 1 and LZ4 as anchors;
+// "<name>_size" is each one's coded size over the plain size.
 void CodecPair(benchmark::State& state, const Bytes& (*input)(), bool decompress) {
   qzbench::FixAllocator();
   const Bytes& plain = input();
@@ -326,25 +407,40 @@ void CodecPair(benchmark::State& state, const Bytes& (*input)(), bool decompress
     state.SkipWithError("no input");
     return;
   }
-  OursBlock ours;
-  Zlib1 zlib;
-  Bytes oursCoded, zlibCoded, oursOut, zlibOut;
-  oursCoded.resize(ours.Compress(plain, oursCoded));
-  zlibCoded.resize(zlib.Compress(plain, zlibCoded));
-  Bytes oursPlain(plain.size()), zlibPlain(plain.size());
+  std::vector<CodecSlot> slots;
+  std::vector<std::shared_ptr<void>> keep;
+  AddCodec<OursBlock>(slots, keep, "ours");
+  AddCodec<RawDeflate1>(slots, keep, "deflate1");
+#ifdef QZ_BENCH_HAVE_LIBDEFLATE
+  AddCodec<LibDeflate1>(slots, keep, "libdeflate1");
+#endif
+#ifdef QZ_BENCH_HAVE_ZSTD
+  AddCodec<Zstd1>(slots, keep, "zstd1");
+#endif
+  AddCodec<Lz4Kept>(slots, keep, "lz4");
   std::vector<qzbench::Contender> contenders;
-  if (decompress) {
-    contenders = {{"ours", [&] { ours.Decompress(oursCoded.data(), oursCoded.size(), oursPlain); }},
-                  {"zlib1", [&] { zlib.Decompress(zlibCoded.data(), zlibCoded.size(), zlibPlain); }}};
-  } else {
-    contenders = {{"ours", [&] { ours.Compress(plain, oursOut); }},
-                  {"zlib1", [&] { zlib.Compress(plain, zlibOut); }}};
+  for (CodecSlot& slot : slots) {
+    slot.coded.resize(slot.compress(plain, slot.coded));
+    slot.plain.resize(plain.size());
+    slot.out.resize(plain.size() * 2 + 1024);  // room for every coder's bound, kept
+    if (decompress) {
+      contenders.push_back({slot.name, [&slot] { slot.decompress(slot.coded.data(), slot.coded.size(), slot.plain); }});
+    } else {
+      contenders.push_back({slot.name, [&slot, &plain] { slot.compress(plain, slot.out); }});
+    }
   }
   qzbench::RunInRandomOrder(state, contenders, 1.0);
-  if (decompress && (oursPlain != plain || zlibPlain != plain)) state.SkipWithError("decoded bytes differ");
+  for (const CodecSlot& slot : slots) {
+    if (decompress && slot.plain != plain) state.SkipWithError(("decoded bytes differ: " + slot.name).c_str());
+    state.counters[slot.name + "_size"] = double(slot.coded.size()) / double(plain.size());
+  }
   state.SetBytesProcessed(int64_t(state.iterations() * plain.size()));
-  state.counters["ours_ratio"] = double(oursCoded.size()) / double(plain.size());
-  state.counters["zlib1_ratio"] = double(zlibCoded.size()) / double(plain.size());
+}
+
+// The first 60 KB of the text corpus.
+const Bytes& SmallTextCorpus() {
+  static const Bytes input(TextCorpus().begin(), TextCorpus().begin() + std::min<size_t>(60000, TextCorpus().size()));
+  return input;
 }
 
 BENCHMARK_CAPTURE(CodecPair, PageCompress, PageInput, false)->Name("CodecPair/PageState1MB/Compress")->Unit(benchmark::kMillisecond);
@@ -353,19 +449,21 @@ BENCHMARK_CAPTURE(CodecPair, SmallPageCompress, SmallPageInput, false)->Name("Co
 BENCHMARK_CAPTURE(CodecPair, SmallPageDecompress, SmallPageInput, true)->Name("CodecPair/PageState60KB/Decompress")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CodecPair, TextCompress, TextCorpus, false)->Name("CodecPair/DebianText4MB/Compress")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CodecPair, TextDecompress, TextCorpus, true)->Name("CodecPair/DebianText4MB/Decompress")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CodecPair, SmallTextCompress, SmallTextCorpus, false)->Name("CodecPair/DebianText60KB/Compress")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CodecPair, SmallTextDecompress, SmallTextCorpus, true)->Name("CodecPair/DebianText60KB/Decompress")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_TEMPLATE(PageCompress, Ours)->Name("Codec/PageState1MB/Compress/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(PageCompress, Zlib1)->Name("Codec/PageState1MB/Compress/zlib1")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(PageCompress, Lz4)->Name("Codec/PageState1MB/Compress/lz4")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PageCompress, RawDeflate1)->Name("Codec/PageState1MB/Compress/deflate1")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PageCompress, Lz4Kept)->Name("Codec/PageState1MB/Compress/lz4")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(PageDecompress, Ours)->Name("Codec/PageState1MB/Decompress/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(PageDecompress, Zlib1)->Name("Codec/PageState1MB/Decompress/zlib1")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(PageDecompress, Lz4)->Name("Codec/PageState1MB/Decompress/lz4")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PageDecompress, RawDeflate1)->Name("Codec/PageState1MB/Decompress/deflate1")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PageDecompress, Lz4Kept)->Name("Codec/PageState1MB/Decompress/lz4")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(TokenCompress, Ours)->Name("Codec/RowTokens10k/Compress/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(TokenCompressFreshCodec)->Name("Codec/RowTokens10k/Compress/ours_fresh_codec")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(TokenCompress, Zlib1)->Name("Codec/RowTokens10k/Compress/zlib1")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(TokenCompress, Lz4)->Name("Codec/RowTokens10k/Compress/lz4")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(TokenCompress, RawDeflate1)->Name("Codec/RowTokens10k/Compress/deflate1")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(TokenCompress, Lz4Kept)->Name("Codec/RowTokens10k/Compress/lz4")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(TokenDecompress, Ours)->Name("Codec/RowTokens10k/Decompress/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(TokenDecompress, Zlib1)->Name("Codec/RowTokens10k/Decompress/zlib1")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(TokenDecompress, Lz4)->Name("Codec/RowTokens10k/Decompress/lz4")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(TokenDecompress, RawDeflate1)->Name("Codec/RowTokens10k/Decompress/deflate1")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(TokenDecompress, Lz4Kept)->Name("Codec/RowTokens10k/Decompress/lz4")->Unit(benchmark::kMillisecond);
 
 }  // namespace codec_bench

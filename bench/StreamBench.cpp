@@ -4,10 +4,12 @@
 // records add two tagged UTF-8 texts (a name and a caption, some with accents).
 // The stream reads and writes a record's fixed-size fields as one run (ReadFields,
 // WriteFields: one check of the room per run, as a saved block's fields are read and
-// written). The vector reader checks every field against the end and the text's tags,
-// decodes texts straight into its records' strings. The vector writer is a buffer with
-// a write cursor: its bytes are kept from turn to turn and grow by doubling only when a
-// field does not fit, as the stream's own buffer does (no resize per field).
+// written); the vector peer does the same: it checks its room once per record, then
+// copies the fields, checks a text's tags and decodes it straight into its record's
+// string. The vector writer is a buffer with a write cursor: its bytes are kept from
+// turn to turn and grow by doubling only when a field does not fit, as the stream's own
+// buffer does (no resize per field); a text is converted once into room made for its
+// longest form, as the stream writes an ASCII text in one pass.
 // "speed_vector" = vector's time / stream's time (above 1 the stream is faster).
 #include <benchmark/benchmark.h>
 
@@ -54,24 +56,32 @@ StreamRecord MakeStreamRecord(int i) {
 class VectorReader {
  public:
   explicit VectorReader(const std::vector<uint8_t>& data) : m_data(data) {}
+  // Checks that `bytes` more bytes remain, once for a record's fixed fields.
+  void Need(size_t bytes) {
+    if (m_data.size() - m_position < bytes) throw std::out_of_range("record");
+  }
+  // A field inside room checked by Need.
   template <class Field>
-  Field Get() {
-    if (m_data.size() - m_position < sizeof(Field)) throw std::out_of_range("field");
+  Field Take() {
     Field value;
     std::memcpy(&value, m_data.data() + m_position, sizeof(Field));
     m_position += sizeof(Field);
     return value;
   }
+  // A tagged text: its head checked once, decoded in one pass into the string.
   void Text(std::u16string& out) {
-    const uint32_t head = Get<uint32_t>();
-    const uint32_t total = Get<uint32_t>();
+    Need(8);
+    const uint32_t head = Take<uint32_t>();
+    const uint32_t total = Take<uint32_t>();
     if (head != qz::CSerialStream::kTextTagHead || total < 13 || m_data.size() - m_position < total - 8)
       throw std::out_of_range("text");
     const size_t length = total - 13;
     const char* bytes = reinterpret_cast<const char*>(m_data.data() + m_position);
     uint32_t tail;
     std::memcpy(&tail, bytes + length + 1, 4);
-    if (tail != qz::CSerialStream::kTextTagTail) throw std::out_of_range("text");
+    // The checks the stream makes: the tail tag, the zero after the text and none in it.
+    if (tail != qz::CSerialStream::kTextTagTail || bytes[length] != 0 || std::memchr(bytes, 0, length) != nullptr)
+      throw std::out_of_range("text");
     out.resize(length);
     out.resize(qz::WideFromUtf8(bytes, length, out.data(), length));
     m_position += total - 8;
@@ -91,22 +101,28 @@ struct CursorBuffer {
 class VectorWriter {
  public:
   explicit VectorWriter(CursorBuffer& data) : m_data(data) { m_data.length = 0; }
+  // Makes room for `bytes` more bytes, once for a record's fixed fields.
+  void Need(size_t bytes) { Room(bytes); }
+  // A field inside room made by Need.
   template <class Field>
   void Put(Field value) {
-    std::memcpy(Room(sizeof(Field)), &value, sizeof(Field));
+    std::memcpy(m_data.bytes.data() + m_data.length, &value, sizeof(Field));
     m_data.length += sizeof(Field);
   }
+  // A tagged text in one pass: room for the longest UTF-8 form is made once, the
+  // text converted into it and its length put in the head afterwards.
   void Text(const char16_t* text) {
     size_t n = 0;
     while (text[n] != 0) ++n;
-    const size_t utf8 = qz::Utf8FromWide(text, n, nullptr, 0);
-    Put(qz::CSerialStream::kTextTagHead);
-    Put(uint32_t(utf8 + 13));
-    uint8_t* at = Room(utf8 + 1);
-    qz::Utf8FromWide(text, n, reinterpret_cast<char*>(at), utf8);
-    at[utf8] = 0;
-    m_data.length += utf8 + 1;
-    Put(qz::CSerialStream::kTextTagTail);
+    uint8_t* at = Room(8 + 3 * n + 1 + 4);
+    const size_t utf8 = qz::Utf8FromWide(text, n, reinterpret_cast<char*>(at + 8), 3 * n);
+    const uint32_t head = qz::CSerialStream::kTextTagHead, total = uint32_t(utf8 + 13),
+                   tail = qz::CSerialStream::kTextTagTail;
+    std::memcpy(at, &head, 4);
+    std::memcpy(at + 4, &total, 4);
+    at[8 + utf8] = 0;
+    std::memcpy(at + 9 + utf8, &tail, 4);
+    m_data.length += utf8 + 13;
   }
 
  private:
@@ -137,6 +153,7 @@ void WriteVectorRecords(CursorBuffer& data, bool texts) {
   VectorWriter w(data);
   for (int i = 0; i < kStreamRecords; ++i) {
     const StreamRecord r = MakeStreamRecord(i);
+    w.Need(sizeof r.kind + sizeof r.flags + sizeof r.words + sizeof r.stamp);
     w.Put(r.kind);
     w.Put(r.flags);
     for (int32_t word : r.words) w.Put(word);
@@ -175,10 +192,11 @@ void ReadStreamRecords(qz::CSerialStream& stream, std::vector<ReadBackOwned>& ou
 void ReadVectorRecords(const std::vector<uint8_t>& data, std::vector<ReadBackPlain>& out, bool texts) {
   VectorReader reader(data);
   for (ReadBackPlain& r : out) {
-    r.fields.kind = reader.Get<uint8_t>();
-    r.fields.flags = reader.Get<uint16_t>();
-    for (int32_t& word : r.fields.words) word = reader.Get<int32_t>();
-    r.fields.stamp = reader.Get<int64_t>();
+    reader.Need(sizeof(uint8_t) + sizeof(uint16_t) + 6 * sizeof(int32_t) + sizeof(int64_t));
+    r.fields.kind = reader.Take<uint8_t>();
+    r.fields.flags = reader.Take<uint16_t>();
+    for (int32_t& word : r.fields.words) word = reader.Take<int32_t>();
+    r.fields.stamp = reader.Take<int64_t>();
     if (texts) {
       reader.Text(r.name);
       reader.Text(r.caption);

@@ -42,6 +42,7 @@ struct CPrefixPeer {
   std::vector<uint8_t> expanded;
   std::vector<int64_t> prefix;  // prefix[r] = visible rows before r
   std::vector<int64_t> visibleRows;
+  std::vector<uint8_t> visible;  // kept from rebuild to rebuild
 
   explicit CPrefixPeer(int64_t nodes) {
     parent.reserve(size_t(nodes));
@@ -58,7 +59,7 @@ struct CPrefixPeer {
   void Rebuild() {
     prefix.assign(1, 0);
     visibleRows.clear();
-    std::vector<uint8_t> visible(parent.size());
+    visible.resize(parent.size());
     for (size_t r = 0; r < parent.size(); ++r) {
       const int32_t p = parent[r];
       visible[r] = p < 0 || (expanded[size_t(p)] && visible[size_t(p)]);

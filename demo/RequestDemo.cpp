@@ -7,12 +7,11 @@
 // what happened at each step: which posted values and JSON members were applied and
 // which were passed over, and which posted values the saved state carries.
 //
-// The page's edit fields are real edit controls made by the control-type registry: the
-// browser's texts reach them through their posted-value handlers, they read them back
-// by their kind (text, date, number), and their handlers keep what the next request
-// needs. The other kinds of the page (check box, list) are small stand-ins of their
-// own here: they keep their properties in a table, report every change to the page
-// and answer what the answer writer asks of their kind.
+// Every control of the page is of a built kind, made by the control-type registry. The
+// edit fields take the browser's texts through their posted-value handlers, read them
+// back by their kind (text, date, number), and their handlers keep what the next
+// request needs. The list takes its selected row's number; the check box takes the sum
+// of its ticked options' bits (1, 2), which the host ticks one option at a time.
 #include <strings.h>
 
 #include <algorithm>
@@ -29,7 +28,6 @@
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/HostObjectHolder.h"
-#include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
@@ -41,9 +39,9 @@
 #include "engine/PageExports.h"
 #include "engine/PostedJson.h"
 #include "engine/ajax/AjaxKinds.h"
+#include "engine/kinds/OptionListKind.h"
 #include "engine/browser/PostedValues.h"
 #include "engine/page/Page.h"
-#include "engine/tracking/TrackedKind.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/PropNomImplemente.h"
@@ -62,83 +60,8 @@ using namespace qz;
 
 constexpr int32_t kValue = 1;
 constexpr int32_t kCaption = 3;
-constexpr int32_t kState = 12;
-constexpr int32_t kDisplayedText = 21;
-
-// The designer's texts of the stand-in kinds, by control name: item captions and
-// list rows (a real kind saves them with its own state).
-const char* DesignedCaption(const std::u16string& name) {
-  if (name == u"INT_Options_1") return "Livraison express";
-  if (name == u"INT_Options_2") return "Emballage cadeau";
-  return "";
-}
-const std::vector<std::string>& DesignedRows(const std::u16string& name) {
-  static const std::vector<std::string> countries = {"France", "Belgique", "Suisse"};
-  static const std::vector<std::string> none;
-  return name == u"SEL_Pays" ? countries : none;
-}
-
-// A stand-in control of the demonstration: a check box (5) with its items (51) or a
-// list (7).
-class CDemoControl final : public CControl, public ITrackedKind, public IAjaxItemsKind, public IAjaxListKind {
- public:
-  explicit CDemoControl(int32_t type) : CControl(nullptr, 0), m_nType(type) {}
-  int32_t GetTypeCode() const override { return m_nType; }
-  uint32_t GetObjectSize() override { return sizeof(*this); }
-
-  // Every change reaches the page, which records what the browser must refresh.
-  void SetPropertyByNumber(int32_t property, const CValue& value, int32_t /*notify*/) override {
-    m_tabProperties[property].Assign(value);
-    MarkPropertyModified(this, property);
-  }
-  void GetPropertyByNumber(int32_t property, CValue& result) override {
-    if (property == kDisplayedText) property = kValue;
-    auto it = m_tabProperties.find(property);
-    if (it != m_tabProperties.end()) {
-      result.Assign(it->second);
-    } else if (property == kCaption) {
-      RequireRefOk(result.SetText(platform::Utf8ToUtf16(DesignedCaption(GetName())).c_str()));
-    } else if (property == kValue || property == kState) {
-      result.SetInt(0);
-    } else {
-      throw CXPropNomImplemente();
-    }
-  }
-
-  // Check boxes: their items are their children.
-  int32_t GetItemCount() override { return AsContainer() ? AsContainer()->GetChildCount() : 0; }
-  bool IsItemChecked(int32_t item) override {
-    CValue value;
-    GetItem(item)->GetPropertyByNumber(kValue, value);
-    return value.GetDouble(0) != 0;
-  }
-  CElement* GetItem(int32_t item) override { return AsContainer()->GetChild(item); }
-
-  // Lists: their rows and the selected one (property 1, 1-based, 0 none).
-  int64_t GetRowCount() override { return static_cast<int64_t>(DesignedRows(GetName()).size()); }
-  void GetRowText(int64_t row, CValue& text) override {
-    RequireRefOk(text.SetText(platform::Utf8ToUtf16(DesignedRows(GetName())[static_cast<size_t>(row)]).c_str()));
-  }
-  void GetSelectedRows(std::vector<int64_t>& rows) override {
-    CValue value;
-    GetPropertyByNumber(kValue, value);
-    const double selected = value.GetDouble(0);
-    if (selected >= 1) rows.push_back(static_cast<int64_t>(selected) - 1);
-  }
-
- private:
-  int32_t m_nType;
-  std::map<int32_t, CValue> m_tabProperties;
-};
-
-// Saved children: edits from the registry, the other kinds from the stand-ins.
-CElement* MakeDemoControl(int32_t type, CContainerElement* owner) {
-  if (type == kTypeEdit) {
-    CElement* edit = nullptr;
-    return CreateControl(type, owner, false, edit) ? edit : nullptr;
-  }
-  return type == kTypeCheckBox || type == kTypeList || type == kTypeRadioOption ? new CDemoControl(type) : nullptr;
-}
+// The list's initial content: its rows, one per line.
+constexpr int32_t kListContent = 30;
 
 // An edit field of the kind, made by the registry, with a mask text (null: the kind's
 // own).
@@ -157,12 +80,20 @@ void AddEditField(CContainerElement& parent, const char16_t* name, int32_t kind,
   edit->Release();
 }
 
-CDemoControl* AddDemoControl(CContainerElement& parent, int32_t type, const char16_t* name) {
-  auto* control = new CDemoControl(type);
-  control->SetName(name);
-  parent.AddChild(control, true);
-  control->Release();
-  return control;
+// A control of the kind made by the registry, named, on the parent (null when not made).
+CElement* AddControl(CContainerElement& parent, int32_t type, const char16_t* name) {
+  CElement* made = nullptr;
+  if (!CreateControl(type, &parent, false, made) || !made) return nullptr;
+  made->SetName(name);
+  parent.AddChild(made, true);
+  made->Release();
+  return made;
+}
+
+CValue Text(const char* utf8) {
+  CValue value;
+  RequireRefOk(value.SetText(platform::Utf8ToUtf16(utf8).c_str()));
+  return value;
 }
 
 // The order page as its designer made it.
@@ -171,10 +102,35 @@ void BuildOrderPage(CPage& page) {
   AddEditField(page, u"SAI_Nom", kEditKindText, nullptr);
   AddEditField(page, u"SAI_Livraison", kEditKindDate, u"JJ/MM/AAAA");
   AddEditField(page, u"SAI_Quantite", kEditKindNumber, u"999 999");
-  CDemoControl* options = AddDemoControl(page, kTypeCheckBox, u"INT_Options");
-  AddDemoControl(*options, kTypeRadioOption, u"INT_Options_1");
-  AddDemoControl(*options, kTypeRadioOption, u"INT_Options_2");
-  AddDemoControl(page, kTypeList, u"SEL_Pays");
+  if (auto* options = static_cast<CCheckBoxKind*>(AddControl(page, kTypeCheckBox, u"INT_Options"))) {
+    options->SetOptionCount(2);
+    options->SetPropertyByNumber(kCaption, Text("Livraison express\tEmballage cadeau"), 0);
+  }
+  if (CElement* list = AddControl(page, kTypeList, u"SEL_Pays")) {
+    list->SetPropertyByNumber(kListContent, Text("France\r\nBelgique\r\nSuisse"), 0);
+  }
+}
+
+// The sum of the check box's ticked options' bits (option i: bit i - 1).
+int32_t TickedBits(IAjaxItemsKind& items) {
+  int32_t bits = 0;
+  for (int32_t i = 0; i < items.GetItemCount() && i < 30; ++i) bits |= items.IsItemChecked(i) ? 1 << i : 0;
+  return bits;
+}
+
+// The check box's options ticked one by one from the posted sum of bits, as the host
+// ticks them: through each option's facade (false when an option refuses).
+bool TickOptions(IAjaxItemsKind& items, int32_t bits) {
+  for (int32_t i = 0; i < items.GetItemCount() && i < 30; ++i) {
+    CElement* option = items.GetItem(i);
+    CIfacePtr<CElementFacade> facade(option ? option->GetFacade() : nullptr);
+    CValue ticked;
+    (void)ticked.SetInt((bits >> i) & 1);
+    if (!facade || GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kValue, ticked) == 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The control bearing the alias (compared without case), searched in the tree.
@@ -258,7 +214,6 @@ int main() {
   std::printf("module attached: page-engine manager ready\n");
 
   // 1. The page from its compiled description bytes (the designer's page saved).
-  SetSavedChildFactory(&MakeDemoControl);
   CByteBuffer description;
   {
     auto* designed = new CPage(nullptr, 0);
@@ -301,7 +256,7 @@ int main() {
       {"SAI_Livraison", "24/12/2026"},
       {"SAI_Quantite", "1 200"},
       {"SEL_Pays", "2"},
-      {"INT_Options_2", "1"},
+      {"INT_Options", "2"},
   };
   std::printf("2. request with posted values:\n");
   for (const auto& field : posted) {
@@ -341,12 +296,18 @@ int main() {
                   platform::Utf16ToUtf8(edit->Holder().GetDisplayText()).c_str());
       continue;
     }
+    bool set = false;
+    if (auto* items = element->GetTypeCode() == kTypeCheckBox ? dynamic_cast<IAjaxItemsKind*>(element) : nullptr) {
+      set = TickOptions(*items, std::atoi(field.value));
+      std::printf("     %s: %s (options ticked: %d)\n", field.field, set ? "options ticked" : "an option refused its tick",
+                  TickedBits(*items));
+      continue;
+    }
     CValue value;
     (void)value.SetInt(std::atoi(field.value));
-    int32_t set = 0;
     {
       CIfacePtr<CElementFacade> facade(element->GetFacade());
-      if (facade) set = manager->GetMainInterface()->SetPropertyByNumber(facade.Get(), kValue, value);
+      if (facade) set = manager->GetMainInterface()->SetPropertyByNumber(facade.Get(), kValue, value) != 0;
     }
     std::printf("     %s: %s %s\n", field.field, set ? "value set on" : "value refused by", element->GetAlias());
   }
@@ -464,6 +425,7 @@ int main() {
   }
   std::vector<const char*> carried;
   std::vector<const char*> lost;
+  std::vector<const char*> postedAgain;
   {
     auto* next = new CPage(nullptr, 0);
     try {
@@ -487,9 +449,19 @@ int main() {
                     platform::Utf16ToUtf8(held.GetTextPtr()).c_str(), shown.c_str());
         same = restored && shown == field.value;
       } else if (element) {
-        CValue shown;
-        element->GetPropertyByNumber(kValue, shown);
-        same = shown.GetDouble(0) == std::atoi(field.value);
+        // A list's selection and a check box's ticks are no part of their saved blocks:
+        // the browser posts them with every request, as it posted them with this one.
+        std::string now;
+        if (auto* items = element->GetTypeCode() == kTypeCheckBox ? dynamic_cast<IAjaxItemsKind*>(element) : nullptr) {
+          now = "options ticked " + std::to_string(TickedBits(*items));
+        } else {
+          CValue value;
+          element->GetPropertyByNumber(kValue, value);
+          now = "value " + std::to_string(static_cast<long long>(value.GetDouble(0)));
+        }
+        std::printf("     %s: as designed (%s): the browser posts it again\n", field.field, now.c_str());
+        postedAgain.push_back(field.field);
+        continue;
       }
       (same ? carried : lost).push_back(field.field);
     }
@@ -502,18 +474,14 @@ int main() {
   };
   std::printf("   posted values it carries: %s\n", list(carried).c_str());
   std::printf("   posted values it does not carry: %s\n", list(lost).c_str());
-  if (!lost.empty()) {
-    std::printf(
-        "   (the stand-in controls of this demonstration keep their values outside the saved\n"
-        "   state: the next request starts from the page as designed for those)\n");
-  }
+  std::printf("   posted values the next request takes from the browser again: %s\n", list(postedAgain).c_str());
 
   page->GetContextHolder()->Detach(false, false);
   page->Release();
   web.SetThreadRequest(nullptr);
   web.FreeRequest(request);
-  SetSavedChildFactory(nullptr);
   Execution(kCommandDetach, nullptr);
   ExternalTermLibrary();
-  return written ? 0 : Fail("no answer was written");
+  if (!written) return Fail("no answer was written");
+  return lost.empty() ? 0 : Fail("the saved state does not carry every posted value");
 }

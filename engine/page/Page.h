@@ -599,13 +599,20 @@ class CPage : public CVisualElement,
   CLinkRecord m_oLinkRecord;
   std::string m_sAliasBuffer;
 
-  // --- Kept saved bytes: the plain bytes of the page's last state save ---
+  // --- Kept saved bytes: the page's last state save, as it was answered ---
+  // They are kept coded (a tenth or less of their plain size) and decoded by the
+  // next save, whose unchanged controls copy their plain bytes.
  public:
   // Forgets them: the next save writes every control.
   void ForgetKeptBytes() { m_nKeptSave = 0; }
 
  private:
-  CStreamBytes m_aKeptBytes;  // the save stream's own buffer, handed over
+  // The plain bytes of the kept save (empty when they do not decode as kept).
+  CStreamBytes PlainOfKeptBytes() const;
+
+  CStreamBytes m_aKeptBytes;  // the last save's answered bytes: plain head, coded region
+  uint32_t m_nKeptCodedStart = 0;  // where their coded region starts
+  uint32_t m_nKeptPlainSize = 0;   // their plain size
   uint64_t m_nKeptSave = 0;   // the save that wrote them, 0 when none
   uint64_t m_nKeptEpoch = 0;  // the kept-state epoch when that save started
   CElementArenaHold m_pElementArena;  // the memory of the elements the last load made

@@ -16,6 +16,8 @@
 #include "engine/page/PageStateLoader.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
+#include "foundation/core/Allocation.h"
+#include "foundation/serial/LzwCodec.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
 #include "foundation/strings/OwnedString.h"
@@ -410,10 +412,27 @@ void CPage::LoadWithContext(CSerialStream& stream, const CSerialOptions& options
   ReadHeader(stream, options);
 }
 
+CStreamBytes CPage::PlainOfKeptBytes() const {
+  const uint8_t* const bytes = m_aKeptBytes.data();
+  const size_t size = m_aKeptBytes.size();
+  const uint32_t start = m_nKeptCodedStart;
+  if (bytes == nullptr || start > size || m_nKeptPlainSize < start) return {};
+  CLzwCodec codec;
+  const uint32_t region = m_nKeptPlainSize - start;
+  if (codec.PlainSize(bytes + start, size - start) != int64_t(region)) return {};
+  auto* plain = static_cast<uint8_t*>(AllocOrThrow(std::max<size_t>(m_nKeptPlainSize, 1)));
+  CStreamBytes held(plain, m_nKeptPlainSize);
+  if (start != 0) std::memcpy(plain, bytes, start);
+  codec.SetInput(bytes + start, size - start);
+  codec.SetOutput(plain + start, region);
+  if (codec.Decompress() != int64_t(region)) return {};
+  return held;
+}
+
 void CPage::SaveToBuffer(CByteBuffer& output) {
   // A page saved or loaded before starts with room for that state (and a margin for
   // growth) rather than a fixed size per element.
-  const uint64_t known = !m_aKeptBytes.empty() ? m_aKeptBytes.size() : m_nLoadedPlainSize;
+  const uint64_t known = m_nKeptPlainSize != 0 ? m_nKeptPlainSize : m_nLoadedPlainSize;
   const uint32_t initial = known == 0 ? StateInitialSize(m_aElements.size())
                                       : uint32_t(std::min<uint64_t>(known + known / 4 + 4096, kStateInitialCap));
   CSerialStream stream(0, kStateGrowth);
@@ -425,28 +444,38 @@ void CPage::SaveToBuffer(CByteBuffer& output) {
   kept.pStream = &stream;
   kept.nBits = options.nBits;
   kept.nId = NewKeptStateId();
+  CStreamBytes previous;
   if (m_nKeptSave != 0 && m_nKeptEpoch == epoch) {
-    kept.pPrevious = m_aKeptBytes.data();
-    kept.nPreviousSize = m_aKeptBytes.size();
-    kept.nPreviousId = m_nKeptSave;
+    previous = PlainOfKeptBytes();
+    if (!previous.empty()) {
+      kept.pPrevious = previous.data();
+      kept.nPreviousSize = previous.size();
+      kept.nPreviousId = m_nKeptSave;
+    }
   }
   m_nKeptSave = 0;  // a save that fails keeps nothing
   {
     const CKeptStateSaveScope scope(kept);
     WriteHeader(stream, options);
   }
-  // The page's save stream is coded by compression alone: its coded bytes wait aside,
-  // the stream's buffer, still plain, becomes the kept bytes, and the coded bytes go to
-  // the output in one copy. (A stream coded otherwise answers -1: not one of ours.)
+  // The page's save stream is coded by compression alone: its coded bytes wait aside
+  // and go to the output after the plain head. (A stream coded otherwise answers -1:
+  // not one of ours.) The output's bytes are what the page keeps.
   const uint32_t start = stream.GetCodedRegionStart();
   const int64_t coded = stream.EncodeAside();
   if (coded < 0) throw std::bad_alloc();
-  m_aKeptBytes = stream.TakeData();
+  const size_t answered = size_t(start) + size_t(coded);
+  auto* keptCopy = static_cast<uint8_t*>(AllocOrThrow(std::max<size_t>(answered, 1)));
+  CStreamBytes keptBytes(keptCopy, answered);
+  output.Resize(int32_t(answered));
+  if (start != 0) std::memcpy(output.GetData(), stream.GetData(), start);
+  if (coded != 0) std::memcpy(output.GetData() + start, stream.GetCodedBytes(), size_t(coded));
+  if (answered != 0) std::memcpy(keptCopy, output.GetData(), answered);
+  m_aKeptBytes = std::move(keptBytes);
+  m_nKeptCodedStart = start;
+  m_nKeptPlainSize = stream.GetLength();
   m_nKeptSave = kept.nId;
   m_nKeptEpoch = epoch;
-  output.Resize(int32_t(start + coded));
-  if (start != 0) std::memcpy(output.GetData(), m_aKeptBytes.data(), start);
-  if (coded != 0) std::memcpy(output.GetData() + start, stream.GetCodedBytes(), size_t(coded));
 }
 
 void CPage::LoadFromBuffer(const uint8_t* data, size_t size, bool skipChildren, void* context) {

@@ -1,5 +1,7 @@
 #include "foundation/serial/SerialStream.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -529,6 +531,14 @@ inline uint32_t TaggedBlockSize(const uint8_t* p, uint32_t available, bool empty
 // start as it would have.
 inline size_t DecodeUtf8Into(const char* bytes, size_t n, char16_t* out) {
   size_t i = 0;
+  // Eight ASCII bytes at a time, then byte by byte.
+  while (n - i >= 8) {
+    uint64_t block;
+    std::memcpy(&block, bytes + i, sizeof block);
+    if ((block & 0x8080808080808080ull) != 0) break;
+    for (size_t k = 0; k < 8; ++k) out[i + k] = char16_t(uint8_t(bytes[i + k]));
+    i += 8;
+  }
   while (i < n && uint8_t(bytes[i]) < 0x80) {
     out[i] = char16_t(uint8_t(bytes[i]));
     ++i;
@@ -634,7 +644,15 @@ bool CSerialStream::ReadLocatedText(RoomFn&& room, char16_t*& out, int32_t mode,
 
 bool CSerialStream::ReadOwnedText(COwnedString& out, int32_t mode, uint32_t codePage) {
   char16_t* text = nullptr;
-  const auto room = [](size_t units) { return static_cast<char16_t*>(AllocOrThrow((units + 1) * sizeof(char16_t))); };
+  // A text read again into the same string (a record read over and over, a saved
+  // block loaded into the control that saved it) goes into the block the string
+  // holds when it is large enough: no allocation and no free for it.
+  const auto room = [&out](size_t units) {
+    const size_t bytes = (units + 1) * sizeof(char16_t);
+    char16_t* held = out.GetBuffer();
+    if (held != nullptr && malloc_usable_size(held) >= bytes) return held;
+    return static_cast<char16_t*>(AllocOrThrow(bytes));
+  };
   if (!ReadLocatedText(room, text, mode, codePage)) return false;
   out.Attach(text);  // null empties
   return true;

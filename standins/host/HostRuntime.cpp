@@ -46,7 +46,8 @@ struct HostState {
   int32_t allocationFailure = 0;
   std::map<intptr_t, intptr_t> overrides;
   std::map<std::string, std::unique_ptr<int>> typeHandles;
-  size_t liveBlocks = 0;
+  // Counted without the lock: pages of several request threads allocate at once.
+  std::atomic<size_t> liveBlocks{0};
   // Services the main object makes with a maker set by the host's set-up.
   struct ServiceMaker {
     void* (*make)(void*);
@@ -153,9 +154,7 @@ class StubAllocator final : public IHostAllocator {
     Record("Free", {AsInt(data)});
     if (!data) return;
     std::free(HeaderOf(data));
-    HostState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    --s.liveBlocks;
+    State().liveBlocks.fetch_sub(1, std::memory_order_relaxed);
   }
 
   int32_t Allocate(void** holder, uint32_t bytes, int32_t hint) override {
@@ -168,9 +167,7 @@ class StubAllocator final : public IHostAllocator {
     auto* data = reinterpret_cast<uint8_t*>(header + 1);
     data[0] = data[1] = 0;
     *holder = data;
-    HostState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    ++s.liveBlocks;
+    State().liveBlocks.fetch_add(1, std::memory_order_relaxed);
     return 0;
   }
 
@@ -491,9 +488,7 @@ QZ_EXPORT void* HostStub_GetMemoryVisitor() {
 }
 
 QZ_EXPORT size_t HostStub_GetLiveBlocks() {
-  HostState& s = State();
-  std::lock_guard<std::mutex> guard(s.lock);
-  return s.liveBlocks;
+  return State().liveBlocks.load();
 }
 
 QZ_EXPORT void HostStub_SetRecording(int on) { State().recording.store(on != 0); }

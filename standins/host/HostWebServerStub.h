@@ -185,7 +185,7 @@ class HostWebClient : private CStubBinder {
       if (!m_getAnswer(request, i, &raw)) break;
       std::string body(raw.nBodySize, '\0');
       m_getAnswerBody(request, i, body.data(), body.size());
-      answers.push_back({raw.nStatus, raw.nKind, raw.szContentType, body});
+      answers.push_back({raw.nStatus, raw.nKind, raw.szContentType, std::move(body)});
     }
     return answers;
   }

@@ -4,6 +4,8 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <strings.h>
+
 #include <cctype>
 #include <condition_variable>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "platform/TextCodec.h"
 #include "standins/httphost/ClientScripts.h"
@@ -27,7 +30,7 @@ constexpr const char* kSessionCookie = "qzsession";
 // Requests one connection may carry before the server closes it.
 constexpr size_t kRequestsPerConnection = 10000;
 
-bool IsDecimal(const std::string& text) {
+bool IsDecimal(std::string_view text) {
   if (text.empty() || text.size() > 18) return false;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
@@ -53,6 +56,24 @@ const char* StatusText(int status) {
     if (row.status == status) return row.text;
   }
   return "Error";
+}
+
+// The request's headers of a name (letter case aside): how many, and the first one's
+// value. A plain scan of the few headers a request has: the library's own lookup folds
+// the case of every character of every name it compares, at a cost above the rest of
+// the host's work for a post.
+struct CHeader {
+  size_t nCount = 0;
+  std::string_view sValue;
+};
+CHeader FindHeader(const httplib::Request& request, std::string_view name) {
+  CHeader found;
+  for (const auto& [key, value] : request.headers) {
+    if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0 && found.nCount++ == 0) {
+      found.sValue = value;
+    }
+  }
+  return found;
 }
 
 // The charset named by the address's last segment.
@@ -139,7 +160,24 @@ bool DecodeFormText(std::string_view text, std::string& out) {
   return true;
 }
 
-using CFields = std::multimap<std::string, std::string>;
+// A form's fields in the order they came (a form has a few).
+struct CFields {
+  std::vector<std::pair<std::string, std::string>> tabFields;
+  size_t count(std::string_view name) const {
+    return static_cast<size_t>(std::count_if(tabFields.begin(), tabFields.end(),
+                                             [&](const auto& field) { return field.first == name; }));
+  }
+  std::string* emplace(std::string name, std::string value) {
+    tabFields.emplace_back(std::move(name), std::move(value));
+    return &tabFields.back().second;
+  }
+  std::string take(std::string_view name) {
+    for (auto& field : tabFields) {
+      if (field.first == name) return std::move(field.second);
+    }
+    return {};
+  }
+};
 
 // The fields of an URL-encoded form; false when a part is not well encoded.
 bool ParseForm(std::string_view body, CFields& fields) {
@@ -185,17 +223,17 @@ bool ParseWindow(const std::string& text, CWindowRequest& window) {
 
 // The value of the session cookie (empty when none, or not a token this host makes).
 std::string SessionToken(const httplib::Request& request) {
-  const std::string cookies = request.get_header_value("Cookie");
+  const std::string_view cookies = FindHeader(request, "Cookie").sValue;
   const std::string key = std::string(kSessionCookie) + "=";
   for (size_t at = 0; at < cookies.size();) {
     while (at < cookies.size() && (cookies[at] == ' ' || cookies[at] == ';')) ++at;
     const size_t end = std::min(cookies.find(';', at), cookies.size());
     if (cookies.compare(at, key.size(), key) == 0) {
-      const std::string token = cookies.substr(at + key.size(), end - at - key.size());
+      const std::string_view token = cookies.substr(at + key.size(), end - at - key.size());
       const bool wellFormed = token.size() == 32 && std::all_of(token.begin(), token.end(), [](char c) {
                                 return HexDigit(c) >= 0 && !(c >= 'A' && c <= 'F');
                               });
-      return wellFormed ? token : std::string();
+      return wellFormed ? std::string(token) : std::string();
     }
     at = end;
   }
@@ -306,11 +344,19 @@ std::string Element(const CControlView& control) {
       html = "<img class=\"qz-image\"" + Attribute("src", SiteAddress(control.sShown)) + Attribute("alt", control.sAlias) +
              " width=\"48\" height=\"48\"";
       if (control.eLook == ELook::kImage) return html + ">";
-      // Two areas, the image's halves: a click posts the area's number.
-      return html + Attribute("usemap", "#qz-map-" + control.sAlias) + "><map" +
-             Attribute("name", "qz-map-" + control.sAlias) +
-             "><area shape=\"rect\" coords=\"0,0,24,48\" href=\"#\" data-area=\"1\" alt=\"area 1\">"
-             "<area shape=\"rect\" coords=\"24,0,48,48\" href=\"#\" data-area=\"2\" alt=\"area 2\"></map>";
+      // One area per zone of the module's map, named as the module names it; the module
+      // keeps no geometry of a zone, so the zones share the image in equal strips. A
+      // click posts the zone's number (from 1).
+      html += Attribute("usemap", "#qz-map-" + control.sAlias) + "><map" + Attribute("name", "qz-map-" + control.sAlias) +
+              ">";
+      for (size_t i = 0; i < control.tabItems.size(); ++i) {
+        const size_t count = control.tabItems.size();
+        html += "<area shape=\"rect\"" +
+                Attribute("coords", std::to_string(48 * i / count) + ",0," + std::to_string(48 * (i + 1) / count) + ",48") +
+                " href=\"#\"" + Attribute("data-area", std::to_string(i + 1)) + Attribute("alt", control.tabItems[i]) +
+                Attribute("title", control.tabItems[i]) + ">";
+      }
+      return html + "</map>";
     }
     case ELook::kFrame:
       // The frame runs nothing of what it shows.
@@ -409,7 +455,7 @@ CHttpHost::CHttpHost(CPageModule& module, const CHostLimits& limits)
 CHttpHost::~CHttpHost() { Stop(); }
 
 size_t CHttpHost::SessionCount() const {
-  std::lock_guard<std::mutex> guard(m_lock);
+  std::shared_lock<std::shared_mutex> guard(m_sessionLock);
   return m_sessions.size();
 }
 
@@ -417,29 +463,41 @@ std::shared_ptr<CPageSession> CHttpHost::Session(const httplib::Request& request
                                                  std::string& token, bool& made) {
   token = SessionToken(request);
   made = false;
-  std::shared_ptr<CPageSession> closed;  // let go outside the lock
-  std::lock_guard<std::mutex> guard(m_lock);
+  std::string key;
   if (!token.empty()) {
-    const auto found = m_sessions.find(token + "/" + CharsetName(charset));
+    key = token + "/" + CharsetName(charset);
+    std::shared_lock<std::shared_mutex> guard(m_sessionLock);
+    const auto found = m_sessions.find(key);
     if (found != m_sessions.end()) {
-      found->second.nLastUse = ++m_nUses;
+      found->second.pLastUse->store(++m_nUses, std::memory_order_relaxed);
       return found->second.pSession;
     }
   } else {
     token = NewToken();
+    key = token + "/" + CharsetName(charset);
+  }
+  // A new session: its page opens on first use, outside the lock.
+  auto session = std::make_shared<CPageSession>(m_module, charset);
+  std::shared_ptr<CPageSession> closed;  // let go outside the lock
+  std::unique_lock<std::shared_mutex> guard(m_sessionLock);
+  if (const auto found = m_sessions.find(key); found != m_sessions.end()) {
+    // Opened meanwhile by another request of the same visitor.
+    closed = std::move(session);
+    found->second.pLastUse->store(++m_nUses, std::memory_order_relaxed);
+    return found->second.pSession;
   }
   if (m_sessions.size() >= std::max<size_t>(m_limits.nMaxSessions, 1)) {
     auto oldest = std::min_element(m_sessions.begin(), m_sessions.end(), [](const auto& a, const auto& b) {
-      return a.second.nLastUse < b.second.nLastUse;
+      return a.second.pLastUse->load(std::memory_order_relaxed) < b.second.pLastUse->load(std::memory_order_relaxed);
     });
     closed = std::move(oldest->second.pSession);
     m_sessions.erase(oldest);
   }
   made = true;
-  CSessionEntry& entry = m_sessions[token + "/" + CharsetName(charset)];
-  entry.pSession = std::make_shared<CPageSession>(m_module, charset);
-  entry.nLastUse = ++m_nUses;
-  return entry.pSession;
+  CSessionEntry& entry = m_sessions[key];
+  entry.pSession = session;
+  entry.pLastUse->store(++m_nUses, std::memory_order_relaxed);
+  return session;
 }
 
 void CHttpHost::Route() {
@@ -449,8 +507,8 @@ void CHttpHost::Route() {
   server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
     // A Content-Length the server would read leniently ("12abc", "-1", two of them)
     // is refused before the body is looked at.
-    const size_t lengths = request.get_header_value_count("Content-Length");
-    if (lengths > 1 || (lengths == 1 && !IsDecimal(request.get_header_value("Content-Length")))) {
+    const CHeader length = FindHeader(request, "Content-Length");
+    if (length.nCount > 1 || (length.nCount == 1 && !IsDecimal(length.sValue))) {
       Refuse(response, 400, "Bad request: the Content-Length is no decimal number.");
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -525,7 +583,8 @@ void CHttpHost::Route() {
     bool wellFormed = true;
     size_t received = 0;
     bool read = false;
-    if (request.is_multipart_form_data()) {
+    // As the server tells a multipart form (its own test looks the header up again).
+    if (FindHeader(request, "Content-Type").sValue.rfind("multipart/form-data", 0) == 0) {
       std::string* into = nullptr;
       std::string ignored;
       read = reader(
@@ -534,7 +593,7 @@ void CHttpHost::Route() {
               files.push_back({part.filename, {}});
               into = &files.back().sBytes;
             } else if (part.filename.empty()) {
-              into = &fields.emplace(part.name, std::string())->second;
+              into = fields.emplace(part.name, std::string());
             } else {
               wellFormed = false;
               into = &ignored;
@@ -574,10 +633,7 @@ void CHttpHost::Route() {
       return Refuse(response, 400, "Bad request: a post gives an alias with its value, or a JSON state.");
     }
     CPostedRequest& posted = served.oRequest;
-    auto field = [&](const char* name) {
-      const auto found = fields.find(name);
-      return found == fields.end() ? std::string() : found->second;
-    };
+    auto field = [&](const char* name) { return fields.take(name); };
     posted.sAlias = field("alias");
     posted.sValue = field("value");
     posted.sJson = field("json");
@@ -616,7 +672,9 @@ void CHttpHost::Route() {
       // The module's answer, byte for byte, with its content type.
       const CModuleAnswer& answer = result.tabAnswers.front();
       response.status = answer.nStatus > 0 ? answer.nStatus : 200;
-      response.set_content(answer.sBody, answer.sContentType.c_str());
+      // Copied when the observer is to see the answer too.
+      response.set_content(m_observer ? std::string(answer.sBody) : std::move(served.oResult.tabAnswers.front().sBody),
+                           answer.sContentType);
     }
     if (m_observer) m_observer(served);
   });
@@ -642,7 +700,7 @@ void CHttpHost::Stop() {
   }
   std::map<std::string, CSessionEntry> sessions;
   {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::unique_lock<std::shared_mutex> guard(m_sessionLock);
     sessions.swap(m_sessions);
   }
 }

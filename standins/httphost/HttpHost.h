@@ -18,8 +18,9 @@
 // <charset> is "utf-8" or "iso-8859-1".
 //
 // Sessions: a page or a post without a session (the cookie "qzsession") opens one; each
-// session is one page of one charset on a thread of its own. At most `nMaxSessions` are
-// open: a new one closes the one used longest ago.
+// session is one page of one charset, used by one request at a time (the requests of
+// different sessions run side by side, each on its connection's thread). At most
+// `nMaxSessions` are open: a new one closes the one used longest ago.
 //
 // Connections stay open for further requests (keep-alive); each is served by a thread
 // of a pool that grows up to `nMaxConnections`; a connection that sends nothing for
@@ -30,12 +31,14 @@
 // value or JSON state, a field given twice, or a text that is no UTF-8 text or holds a
 // NUL answers 400; a body over the limit 413; an address over the limit 414; an unknown
 // control 404. Nothing of a bad request reaches the module.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -95,7 +98,7 @@ class CHttpHost {
  private:
   struct CSessionEntry {
     std::shared_ptr<CPageSession> pSession;
-    uint64_t nLastUse = 0;
+    std::unique_ptr<std::atomic<uint64_t>> pLastUse = std::make_unique<std::atomic<uint64_t>>(0);
   };
   void Route();
   // The session the request's cookie names for the charset, or a new one (`token` then
@@ -109,10 +112,13 @@ class CHttpHost {
   std::thread m_thread;
   int m_nPort = 0;
   std::function<void(const CServedPost&)> m_observer;
-  mutable std::mutex m_lock;
+  mutable std::mutex m_lock;  // the run list
   std::vector<std::pair<std::string, std::string>> m_tabRunPosts;
+  // The sessions: found under a shared lock (the requests of open sessions run side by
+  // side), opened and closed under the exclusive one.
+  mutable std::shared_mutex m_sessionLock;
   std::map<std::string, CSessionEntry> m_sessions;
-  uint64_t m_nUses = 0;
+  std::atomic<uint64_t> m_nUses{0};
 };
 
 // The page's HTML (exposed for the tests): `run` adds the run list and its script.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <string_view>
 #include <utility>
 
+#include "controls/basic/imagemap/ImageMapControl.h"
 #include "controls/basic/masks/HostLocale.h"
 #include "controls/basic/upload/UploadControl.h"
 #include "controls/framework/control/Control.h"
@@ -93,7 +93,8 @@ struct CDesignedControl {
   int32_t nShown;
   ELook eLook;
   const char* szTakes;
-  int32_t nOptions;       // options of a check box or radio button (0: none)
+  int32_t nOptions;       // options of a check box or radio button, zones of an image
+                          // map (0: none)
   const char* szCaption;  // property 3 of the kinds with a value (null: none)
   const char* szShown;    // the shown property as text (null: none)
   const char* szRows;     // rows the page's code fills at opening, one per line, cells
@@ -133,7 +134,7 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeWebcam, "CAM_Entree", "webcam", kValue, ELook::kImage, "an image address", 0, nullptr, "logo.png",
      nullptr},
     {kTypeImageMap, "MAP_Carte", "image map", kValue, ELook::kImageMap,
-     "an image of the site folder; a click on an area posts its number", 0, nullptr, "logo.png", nullptr},
+     "an image of the site folder; a click on a zone posts its number", 3, nullptr, "logo.png", nullptr},
     {kTypeInlineFrame, "IFRM_Cadre", "inline frame", kValue, ELook::kFrame, "an address (http or a page of the site)",
      0, nullptr, "about:blank", nullptr},
     {kTypeHorizontalRule, "HR_Trait", "horizontal rule", kCaption, ELook::kRule, "nothing: a line", 0, nullptr,
@@ -207,6 +208,11 @@ void DesignPage(CPage& page, std::string& problems) {
       made->Release();
       if (row.nType == kTypeCheckBox) static_cast<CCheckBoxKind*>(made)->SetOptionCount(row.nOptions);
       if (row.nType == kTypeRadio) static_cast<CRadioKind*>(made)->SetOptionCount(row.nOptions);
+      if (auto* map = dynamic_cast<CImageMapControl*>(made)) {
+        for (int32_t i = 0; i < row.nOptions; ++i) {
+          if (CElementFacade* zone = map->CreateZone()) zone->Release();
+        }
+      }
       if (row.nType == kTypeSwitch) {
         auto* control = static_cast<CSwitchKind*>(made);
         control->GetOption(0)->SetPropertyByNumber(61, Text("non"), 0);
@@ -259,6 +265,13 @@ void OpenPage(CPage& page) {
 // What the module's state gives for the control's element.
 void ReadParts(CElement& element, CControlView& view) {
   constexpr int64_t kMostRows = 200;
+  // An image map's zones, by name (the module keeps no geometry of a zone).
+  if (auto* map = dynamic_cast<CImageMapControl*>(&element)) {
+    for (int32_t i = 0; i < map->GetZoneCount(); ++i) {
+      CChildLinkElement* zone = map->GetZoneElement(i);
+      view.tabItems.push_back(zone ? platform::Utf16ToUtf8(zone->GetName()) : std::string());
+    }
+  }
   if (auto* items = dynamic_cast<IAjaxItemsKind*>(&element)) {
     for (int32_t i = 0; i < items->GetItemCount(); ++i) {
       CElement* item = items->GetItem(i);
@@ -424,7 +437,7 @@ CPageModule::CPageModule(const std::string& libraryDirectory) {
 
 CPageModule::~CPageModule() { m_pShared->Detach(); }
 
-// What lives on the session's thread: its open page.
+// What the session holds: its open page.
 struct CPageSession::CState {
   CState(CPageModule::CShared& shared, ECharset charset) : m(shared), charset(charset) {}
   CPageModule::CShared& m;
@@ -493,7 +506,8 @@ struct CPageSession::CState {
     if (!facade) return "the control has no facade";
     // A check box's options are ticked one by one, as the page's code ticks them: the
     // browser posts the sum of the ticked options' bits.
-    if (auto* items = dynamic_cast<IAjaxItemsKind*>(&element); items && element.GetTypeCode() == kTypeCheckBox) {
+    auto* items = element.GetTypeCode() == kTypeCheckBox ? dynamic_cast<IAjaxItemsKind*>(&element) : nullptr;
+    if (items) {
       const int32_t count = items->GetItemCount();
       char* end = nullptr;
       const long bits = std::strtol(value.c_str(), &end, 10);
@@ -609,8 +623,8 @@ struct CPageSession::CState {
     if (refused.empty()) {
       if (value) ReadBack(*element, design->nShown);
       (void)page->WriteRequestAnswer(1, nullptr, nullptr, nullptr);
-      for (const auto& answer : m.web.Answers(request)) {
-        result.tabAnswers.push_back({answer.nStatus, answer.sContentType, answer.sBody});
+      for (auto& answer : m.web.Answers(request)) {
+        result.tabAnswers.push_back({answer.nStatus, std::move(answer.sContentType), std::move(answer.sBody)});
       }
     } else {
       // The host shows the module's error in place of the answer.
@@ -625,54 +639,30 @@ struct CPageSession::CState {
 };
 
 CPageSession::CPageSession(CPageModule& module, ECharset charset) : m_module(module), m_eCharset(charset) {
-  m_thread = std::thread([this] { Loop(); });
-  Run([&] {
-    // The locale service answers this thread's pages with the charset's locale.
-    if (m_module.m_bReady) {
-      m_module.m_pShared->services.SetThreadLocale(charset == ECharset::kUtf8 ? m_module.m_pShared->unicodeLocale
-                                                                              : nullptr);
-    }
-    m_pState = std::make_unique<CState>(*m_module.m_pShared, charset);
-  });
+  Run([&] { m_pState = std::make_unique<CState>(*m_module.m_pShared, charset); });
 }
 
 CPageSession::~CPageSession() {
-  Run([&] {
-    m_pState.reset();
-    if (m_module.m_bReady) m_module.m_pShared->services.SetThreadLocale(nullptr);
-  });
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_bStop = true;
-  }
-  m_wake.notify_all();
-  m_thread.join();
+  Run([&] { m_pState.reset(); });
 }
 
 void CPageSession::Run(const std::function<void()>& job) {
-  std::packaged_task<void()> task(job);
-  std::future<void> done = task.get_future();
-  std::function<void()> call = [&task] { task(); };
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_jobs.push_back(&call);
+  std::lock_guard<std::mutex> guard(m_lock);
+  // The locale service answers the calling thread with the charset's locale while the
+  // page is in its hands, and with none again after.
+  const bool ready = m_module.m_bReady;
+  if (ready) {
+    m_module.m_pShared->services.SetThreadLocale(m_eCharset == ECharset::kUtf8 ? m_module.m_pShared->unicodeLocale
+                                                                               : nullptr);
   }
-  m_wake.notify_all();
-  done.get();
-}
-
-void CPageSession::Loop() {
-  for (;;) {
-    std::function<void()>* job = nullptr;
-    {
-      std::unique_lock<std::mutex> guard(m_lock);
-      m_wake.wait(guard, [&] { return m_bStop || !m_jobs.empty(); });
-      if (m_jobs.empty()) return;
-      job = m_jobs.front();
-      m_jobs.pop_front();
+  struct CReset {
+    CPageModule& module;
+    bool ready;
+    ~CReset() {
+      if (ready) module.m_pShared->services.SetThreadLocale(nullptr);
     }
-    (*job)();
-  }
+  } reset{m_module, ready};
+  job();
 }
 
 std::vector<CControlView> CPageSession::LoadPage() {

@@ -3,19 +3,19 @@
 // through the module's exports with the stand-in host runtime and makes the
 // demonstration page's description once (one control of every built kind, saved as its
 // designer saved it). A `CPageSession` is one visitor's page of one answer charset,
-// loaded from that description, on a thread of its own: the request road of a post runs
-// there (the posted value reaches its control as the host hands it over, the page tracks
-// its changes and writes its AJAX answer through the web-server service, which is taken
-// exactly as the module sent it). Sessions run at the same time, each page on its own
-// thread; the HTTP server's threads never touch a page directly.
-#include <condition_variable>
+// loaded from that description. The request road of a post (the posted value reaches
+// its control as the host hands it over, the page tracks its changes and writes its AJAX
+// answer through the web-server service, which is taken exactly as the module sent it)
+// runs on the thread of the connection that carries the post, with the page held by that
+// thread alone: the module asks of a page only that one thread at a time uses it, and of
+// the host that the request and the locale it answers belong to the calling thread,
+// which the session sets for each call. Sessions run at the same time, each on the
+// thread of its own post.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace qz::httphost {
@@ -139,9 +139,9 @@ class CPageModule {
 
 class CPageSession {
  public:
-  // A session of the charset with no page open yet; its thread starts here.
+  // A session of the charset with no page open yet.
   CPageSession(CPageModule& module, ECharset charset);
-  // Closes the page and ends the thread.
+  // Closes the page.
   ~CPageSession();
   CPageSession(const CPageSession&) = delete;
   CPageSession& operator=(const CPageSession&) = delete;
@@ -162,19 +162,15 @@ class CPageSession {
 
  private:
   struct CState;
-  // Runs the job on the session's thread and waits for it.
+  // Runs the job on the calling thread, the page held by it alone, with the locale of the
+  // session's charset answered to that thread for the time of the job.
   void Run(const std::function<void()>& job);
-  void Loop();
 
   CPageModule& m_module;
   const ECharset m_eCharset;
   std::unique_ptr<CState> m_pState;
 
   std::mutex m_lock;
-  std::condition_variable m_wake;
-  std::deque<std::function<void()>*> m_jobs;
-  bool m_bStop = false;
-  std::thread m_thread;
 };
 
 }  // namespace qz::httphost

@@ -14,29 +14,68 @@
 // the container level of a page's state, between the page's header and its own blocks.
 // QZ_WRITE_KIND_SEEDS=<folder> writes the seed of a saved kind that has none: a page
 // holding one control of the kind made through its row, in its stable saved form.
+//
+// An element of every built kind, on the page of the first seed that holds one (else
+// made alone through its row), then takes the host's road with each allocation failing
+// in turn:
+//   - each property it implements (the rows of its property table and every property
+//     its getter answers) is changed through its facade during a tracked request, and
+//     the page's facade writes the request's AJAX answer: a failed change answers a
+//     numbered error, an answer written parses as XML, the tracking ends, and nothing is
+//     left behind;
+//   - each operation of its facade that changes the element (the table FacadeCalls, by
+//     the facade level that declares it) is called: nothing escapes to the caller and
+//     nothing is left behind.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
+#include <deque>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/basic/button/ButtonFacades.h"
+#include "controls/basic/edit/EditFacade.h"
+#include "controls/basic/frame/InlineFrameFacade.h"
+#include "controls/basic/image/ImageFacade.h"
+#include "controls/basic/option/OptionFacades.h"
+#include "controls/basic/static/StaticControl.h"
+#include "controls/basic/static/StaticFacades.h"
+#include "controls/basic/upload/UploadFacade.h"
+#include "controls/framework/facades/ControlFacade.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/facades/ExtendedControlFacade.h"
+#include "controls/lists/combo/ComboBoxFacade.h"
+#include "controls/lists/list/ListFacade.h"
+#include "controls/loopers/LooperFacade.h"
+#include "controls/tables/column/TableColumnFacade.h"
+#include "controls/tables/table/TableFacade.h"
+#include "controls/tables/treeview/TreeViewTableFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/framework/refs/RowStorage.h"
+#include "controls/framework/visit/ElementVisitHelper.h"
+#include "engine/ajax/AjaxRenderer.h"
+#include "engine/kinds/KindCreator.h"
 #include "engine/page/Page.h"
+#include "engine/page/PageFacade.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
+#include "foundation/strings/RefBuffer.h"
 #include "foundation/testing/AllocationSweep.h"
+#include "foundation/values/Value.h"
 
 namespace qz::test {
 namespace kind_checklist {
@@ -48,13 +87,15 @@ struct CKindRow {
   int32_t nCode;
   const char* pName;
   uint32_t nFlags;
+  KindPropertyTable (*pfnProperties)();
   friend void PrintTo(const CKindRow& row, std::ostream* out) { *out << row.pName << " (" << row.nCode << ")"; }
 };
 
 std::vector<CKindRow> BuiltRows() {
   std::vector<CKindRow> rows;
-#define QZ_BUILT_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, BEFORE, FROM, FLAGS, ...) \
-  if (&CREATOR != &NotBuilt) rows.push_back({CODE, #NAME, FLAGS});
+#define QZ_BUILT_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, BEFORE, FROM, FLAGS, STYLE, VALUE, IMAGE, CLICK, \
+                     ATTACHED, ORDER, REFRESH, PART, PROPERTIES)                                                   \
+  if (&CREATOR != &NotBuilt) rows.push_back({CODE, #NAME, FLAGS, &KindProperties##PROPERTIES});
   QZ_CONTROL_TYPE_LIST(QZ_BUILT_ROW)
 #undef QZ_BUILT_ROW
   return rows;
@@ -127,6 +168,238 @@ class CPageFrame {
   Bytes m_aTail;
 };
 
+// Every element a walk of the tree visits.
+class CElementCollector final : public IElementVisitor {
+ public:
+  int32_t VisitFacade(CElementFacade* facade) override {
+    m_aElements.push_back(&facade->GetElement());
+    return 0;
+  }
+  std::vector<CElement*> m_aElements;
+};
+
+// The request's renderer: the element parts are wanted.
+class CChecklistRenderer final : public IAjaxRenderer {
+ public:
+  uint32_t GetAnswerFlags() override { return kWantElementParts; }
+};
+
+// The facade of an element, with its reference given back at the end of the scope.
+class CFacadeHold {
+ public:
+  explicit CFacadeHold(CElementFacade* facade) : m_pFacade(facade) {}
+  CFacadeHold(const CFacadeHold&) = delete;
+  CFacadeHold& operator=(const CFacadeHold&) = delete;
+  ~CFacadeHold() {
+    if (m_pFacade) m_pFacade->Release();
+  }
+  CElementFacade* operator->() const { return m_pFacade; }
+  CElementFacade& operator*() const { return *m_pFacade; }
+  explicit operator bool() const { return m_pFacade != nullptr; }
+
+ private:
+  CElementFacade* m_pFacade;
+};
+
+// ---- the facade operations that change an element ---------------------------------------------
+
+// An operation of a facade level that changes its element, with arguments it takes;
+// false when the facade is not of that level. A kind's facade takes the operations of
+// every level it derives from.
+struct CFacadeCall {
+  const char* pName;
+  bool (*pfnCall)(CElementFacade& facade);
+};
+
+template <class Level, class Call>
+bool OnLevel(CElementFacade& facade, Call call) {
+  auto* level = dynamic_cast<Level*>(&facade);
+  if (!level) return false;
+  call(*level);
+  return true;
+}
+
+// A value the host hands over (made before the operation).
+CValue TextValue(const char16_t* text) {
+  CValue value;
+  RequireRefOk(value.SetText(text));
+  return value;
+}
+
+// A facade answered by an operation is given back.
+void GiveBack(CElementFacade* facade) {
+  if (facade) facade->Release();
+}
+
+#define QZ_CALL(LEVEL, NAME, ...)                                                                          \
+  {                                                                                                        \
+#LEVEL "::" #NAME, [](CElementFacade & f) { return OnLevel<LEVEL>(f, [](LEVEL& c) { __VA_ARGS__; }); } \
+  }
+
+const std::vector<CFacadeCall>& FacadeCalls() {
+  static const std::vector<CFacadeCall> calls = {
+    QZ_CALL(CElementFacade, SetName, c.SetName(u"RENAMED")),
+    QZ_CALL(CElementFacade, SetUniqueId, c.SetUniqueId(7, 0)),
+    QZ_CALL(CElementFacade, SetMargins, const int32_t box[4] = {1, 2, 3, 4}; (void)c.SetMargins(box, box, box)),
+    QZ_CALL(CControlFacade, SetOption0, c.SetOption0(1)),
+    QZ_CALL(CControlFacade, SetOption1, c.SetOption1(1)),
+    QZ_CALL(CControlFacade, SetGroups, c.SetGroups(u"GR1,GR2")),
+    QZ_CALL(CControlFacade, SetExtra, c.SetExtra(3)),
+    QZ_CALL(CControlFacade, SetKeyedValues, CValue values[2]; values[0].SetInt(1);
+            RequireRefOk(values[1].SetText(u"value")); c.SetKeyedValues(4, 2, values)),
+    QZ_CALL(CControlFacade, SetDynamicCaption, c.SetDynamicCaption(1)),
+    QZ_CALL(CExtendedControlFacade, SetPosition, c.SetPosition(5, 6)),
+    QZ_CALL(CExtendedControlFacade, SetSize, c.SetSize(50, 20)),
+    QZ_CALL(CExtendedControlFacade, SetBorderWord, c.SetBorderWord(1, 2, 0)),
+    QZ_CALL(CExtendedControlFacade, SetStyleWord, c.SetStyleWord(9)),
+    QZ_CALL(CExtendedControlFacade, SetNumberListText, c.SetNumberListText(u"1,2,3")),
+    QZ_CALL(CExtendedControlFacade, SetSecondNumberList, c.SetSecondNumberList(u"4,5")),
+    // The element's own bytes, saved by the host before the operation.
+    QZ_CALL(
+        CExtendedControlFacade, LoadFromBuffer, CByteBuffer own; {
+          const AllocationSweep::Spare spare;
+          c.SaveToBuffer(&own);
+        } CXError error;
+        c.LoadFromBuffer(&own, &error)),
+    QZ_CALL(
+        CExtendedControlFacade, LoadStyleFromBuffer, CByteBuffer own; {
+          const AllocationSweep::Spare spare;
+          c.SaveStyleToBuffer(&own);
+        } CXError error;
+        c.LoadStyleFromBuffer(&own, &error)),
+    QZ_CALL(CExtendedControlFacade, RegisterNamesAgain, c.RegisterNamesAgain(1)),
+    QZ_CALL(CExtendedControlFacade, SetBindingFlag, c.SetBindingFlag(2, 1)),
+    QZ_CALL(CExtendedControlFacade, SetBindingName, c.SetBindingName(u"FILE.ITEM")),
+    QZ_CALL(CExtendedControlFacade, MarkPropertyModified, c.MarkPropertyModified(1)),
+    QZ_CALL(CEditFacade, SetInputKind, (void)c.SetInputKind(1)),
+    QZ_CALL(CEditFacade, SetEmptyShownBlank, c.SetEmptyShownBlank(1)),
+    QZ_CALL(CEditFacade, SetEmptyNumberIsNull, c.SetEmptyNumberIsNull(1)),
+    QZ_CALL(CEditFacade, SetMultiLine, c.SetMultiLine(1)),
+    QZ_CALL(CEditFacade, SetModeWord, c.SetModeWord(3)),
+    QZ_CALL(CEditFacade, SetAssistedInput, c.SetAssistedInput(1)),
+    QZ_CALL(CEditFacade, SetTypedText, c.SetTypedText(u"typed")),
+    QZ_CALL(CListFacade, AddItem, const CValue item = TextValue(u"item"); (void)c.AddItem(item)),
+    QZ_CALL(CListFacade, AddToSelection, c.AddToSelection(0)),
+    QZ_CALL(CListFacade, RemoveFromSelection, c.RemoveFromSelection(0)),
+    QZ_CALL(CListFacade, ClearSelection, c.ClearSelection()),
+    QZ_CALL(CListFacade, SelectExclusive, c.SelectExclusive(0)),
+    QZ_CALL(CListFacade, DeleteRow, c.DeleteRow(0)),
+    QZ_CALL(CListFacade, SetMultiSelect, c.SetMultiSelect(1)),
+    QZ_CALL(CListFacade, SetBrowseProcedures, c.SetBrowseProcedures(1)),
+    QZ_CALL(CListFacade, SetWindowed, c.SetWindowed(1)),
+    QZ_CALL(CListFacade, SetKeySections, c.SetKeySections(1)),
+    QZ_CALL(CListFacade, SetExtraFirstRow, c.SetExtraFirstRow(1, u"All", u"0")),
+    QZ_CALL(CListFacade, SetBrowseBatch, c.SetBrowseBatch(5)),
+    QZ_CALL(CListFacade, SetDisplayEventRow, c.SetDisplayEventRow(0)),
+    QZ_CALL(CListFacade, SetLoadBatch, c.SetLoadBatch(5)),
+    QZ_CALL(CListFacade, SelectFromText, c.SelectFromText(u"item", 0, 1, 0)),
+    QZ_CALL(CComboBoxFacade, AddItem, const CValue item = TextValue(u"item"); (void)c.AddItem(item)),
+    QZ_CALL(CComboBoxFacade, SelectRow, c.SelectRow(0)),
+    QZ_CALL(CComboBoxFacade, SetComboOption, c.SetComboOption(1)),
+    QZ_CALL(CComboBoxFacade, ClearRows, c.ClearRows()),
+    QZ_CALL(CComboBoxFacade, SetEditText, c.SetEditText(u"typed")),
+    QZ_CALL(CComboBoxFacade, SetBrowseBatch, c.SetBrowseBatch(5)),
+    QZ_CALL(CComboBoxFacade, SelectFromText, c.SelectFromText(u"item")),
+    QZ_CALL(CTableFacade, AddColumn, (void)c.AddColumn(u"COL_ADDED", 0)),
+    QZ_CALL(CTableFacade, InsertColumn, (void)c.InsertColumn(u"COL_INSERTED", 0, 0)),
+    QZ_CALL(CTableFacade, DeleteColumn, c.DeleteColumn(0)),
+    QZ_CALL(CTableFacade, SwapColumns, c.SwapColumns(0, 1)),
+    QZ_CALL(CTableFacade, AddRowFromText, (void)c.AddRowFromText(u"a\tb", 0)),
+    QZ_CALL(CTableFacade, DeleteTableRow, (void)c.DeleteTableRow(0)),
+    QZ_CALL(CTableFacade, SetHeaderGroupsUsed, c.SetHeaderGroupsUsed(1)),
+    QZ_CALL(CTableFacade, SetSelectionMode, c.SetSelectionMode(1)),
+    QZ_CALL(CTableFacade, SetTableOption0, c.SetTableOption0(1)),
+    QZ_CALL(CTableFacade, SetTableOption1, c.SetTableOption1(1)),
+    QZ_CALL(CTableFacade, SetTableOption2, c.SetTableOption2(1)),
+    QZ_CALL(CTableFacade, SetTableOption3, c.SetTableOption3(1)),
+    QZ_CALL(CTableFacade, SetTableOption4, c.SetTableOption4(1)),
+    QZ_CALL(CTableFacade, SetTableOption5, c.SetTableOption5(1)),
+    QZ_CALL(CTableFacade, SetRowsPerPage, c.SetRowsPerPage(10)),
+    QZ_CALL(CTableFacade, SetBrowserMode, c.SetBrowserMode(1)),
+    QZ_CALL(CTableFacade, SetHostValue, c.SetHostValue(1)),
+    QZ_CALL(CTableFacade, SetQuietAdd, c.SetQuietAdd(1)),
+    QZ_CALL(CTableFacade, MoveColumnToPosition, (void)c.MoveColumnToPosition(1, 0)),
+    QZ_CALL(CTableFacade, AddBreakAtEnd, (void)c.AddBreakAtEnd()),
+    QZ_CALL(CTableFacade, AddBreakAt, (void)c.AddBreakAt(0)),
+    QZ_CALL(CTableFacade, RemoveBreak, c.RemoveBreak(0)),
+    QZ_CALL(CTableFacade, SetBreakColumnName, c.SetBreakColumnName(0, u"COL")),
+    QZ_CALL(CTableFacade, SetBreakHeaderHeight, c.SetBreakHeaderHeight(0, 10)),
+    QZ_CALL(CTableFacade, SetBreakFooterHeight, c.SetBreakFooterHeight(0, 10)),
+    QZ_CALL(CTableFacade, SwapBreaks, c.SwapBreaks(0, 1)),
+    QZ_CALL(CTreeViewTableFacade, SetTreeColumn, (void)c.SetTreeColumn(0)),
+    QZ_CALL(CTreeViewTableFacade, SetPlusMinus, c.SetPlusMinus(u"plus.png", 1, 2, 3)),
+    QZ_CALL(CTreeViewTableFacade, SetCollapsedLevelImages, c.SetCollapsedLevelImages(u"a.png")),
+    QZ_CALL(CTreeViewTableFacade, SetExpandedLevelImages, c.SetExpandedLevelImages(u"b.png")),
+    QZ_CALL(CLooperFacade, AddAttributeColumn, (void)c.AddAttributeColumn(u"ATT_ADDED")),
+    QZ_CALL(CLooperFacade, AddAttributeColumnAt, (void)c.AddAttributeColumnAt(u"ATT_AT", 0)),
+    QZ_CALL(CLooperFacade, RenameColumn, (void)c.RenameColumn(0, u"RENAMED")),
+    QZ_CALL(CLooperFacade, SetColumnTarget, (void)c.SetColumnTarget(0, u"TARGET", 1)),
+    QZ_CALL(CLooperFacade, SetRowHeights, c.SetRowHeights(10, 20)),
+    QZ_CALL(CLooperFacade, SetOptionBit0, c.SetOptionBit0(1)),
+    QZ_CALL(CLooperFacade, SetExtraInteger, c.SetExtraInteger(2)),
+    QZ_CALL(CLooperFacade, SetExtraText, c.SetExtraText(u"extra")),
+    QZ_CALL(CLLoopFacade, SetStorageMode, c.SetStorageMode(1, 0)),
+    QZ_CALL(CTableColumnFacade, SetWidth, c.SetWidth(50)),
+    QZ_CALL(CTableColumnFacade, SetOption3, c.SetOption3(1)),
+    QZ_CALL(CTableColumnFacade, SetLinkKind, c.SetLinkKind(1)),
+    QZ_CALL(CTableColumnFacade, SetLinkTarget, c.SetLinkTarget(u"TARGET")),
+    QZ_CALL(CTableColumnFacade, SetSearchableOption, c.SetSearchableOption(1)),
+    QZ_CALL(CTableColumnFacade, SetLinkOptionBits, c.SetLinkOptionBits(1)),
+    QZ_CALL(CTableColumnFacade, ClearLinkOptionBits, c.ClearLinkOptionBits(1)),
+    QZ_CALL(CTableColumnFacade, SetMovable, c.SetMovable(1)),
+    QZ_CALL(CTableColumnFacade, SetResizable, c.SetResizable(1)),
+    QZ_CALL(CImageFacade, SetImagePath, c.SetImagePath(u"picture.png")),
+    QZ_CALL(CImageFacade, SetImageKind, c.SetImageKind(1)),
+    QZ_CALL(CImageFacade, SetDisplayKind, c.SetDisplayKind(1)),
+    QZ_CALL(CImageFacade, SetStyleMode, c.SetStyleMode(1)),
+    QZ_CALL(CImageFacade, SetListEnabled, c.SetListEnabled(1)),
+    QZ_CALL(CImageFacade, SetStartRunning, c.SetStartRunning(1)),
+    QZ_CALL(CImageFacade, SetListFromDirectory, c.SetListFromDirectory(1)),
+    QZ_CALL(CImageFacade, SetTemporisation, c.SetTemporisation(100)),
+    QZ_CALL(CUploadFacade, SetMultiple, c.SetMultiple(1)),
+    QZ_CALL(CUploadFacade, SetUploadOption, c.SetUploadOption(1)),
+    QZ_CALL(CLinkFacade, SetValueIsAddress, c.SetValueIsAddress(1)),
+    QZ_CALL(CLinkFacade, SetAddressPrefix, c.SetAddressPrefix(1, u"https://")),
+    QZ_CALL(CInlineFrameFacade, SetSource, c.SetSource(u"page.html")),
+    QZ_CALL(CHtmlStaticFacade, AddItem, GiveBack(c.AddItem())),
+    QZ_CALL(COptionListFacade, MoveOption, (void)c.MoveOption(1, 2)),
+    QZ_CALL(CCheckBoxFacade, SetOptionCount, c.SetOptionCount(4)),
+    QZ_CALL(CCheckBoxFacade, RemoveOption, (void)c.RemoveOption(1)),
+    QZ_CALL(CCheckBoxFacade, InsertNewOption, GiveBack(c.InsertNewOption(1))),
+  };
+  return calls;
+}
+
+#undef QZ_CALL
+
+// A test kind whose facade breaks the rule of the host entries: its operation is not
+// declared noexcept and does its work outside any guard, so a failed allocation reaches
+// the caller. The checklist must fail on it.
+class CUnguardedNoteFacade final : public CStaticFacade {
+ public:
+  explicit CUnguardedNoteFacade(CStaticControl& control) : CStaticFacade(control) {}
+  virtual void SetNote(const char16_t* note) { m_sNote = note; }
+
+ private:
+  std::u16string m_sNote;
+};
+
+class CUnguardedNoteKind final : public CStaticControl {
+ public:
+  explicit CUnguardedNoteKind(CElement* owner) : CStaticControl(owner) {}
+  CElementFacade* CreateFacade() override {
+    auto* facade = new CUnguardedNoteFacade(*this);
+    ReplaceFacade(facade);
+    return facade;
+  }
+};
+
+const CFacadeCall kUnguardedNote = {"CUnguardedNoteFacade::SetNote", [](CElementFacade& f) {
+                                      return OnLevel<CUnguardedNoteFacade>(f, [](CUnguardedNoteFacade& c) {
+                                        c.SetNote(u"a note longer than a short text");
+                                      });
+                                    }};
+
 // ---- the fixture ------------------------------------------------------------------------------
 
 class KindChecklist : public EngineFixture {
@@ -191,8 +464,8 @@ class KindChecklist : public EngineFixture {
         .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
   }
 
-  // A seed's page built with each allocation failing in turn. A seed of a kind saves back to its own bytes; a seed of an older form saves to
-  // the bytes of its first load.
+  // A seed's page built with each allocation failing in turn. A seed of a kind saves back to its own bytes; a seed of
+  // an older form saves to the bytes of its first load.
   void SweepSeed(const CSeed& seed, bool ownBytes = true) {
     SCOPED_TRACE(seed.sName);
     const Bytes state = m_frame.Around(seed.aState);
@@ -225,7 +498,6 @@ class KindChecklist : public EngineFixture {
     });
   }
 
-
  public:
   // The seed checks of one row.
   void CheckSeeds(const CKindRow& row) {
@@ -239,8 +511,252 @@ class KindChecklist : public EngineFixture {
     for (const CSeed* seed : seeds) SweepSeed(*seed);
   }
 
+  // ---- an element of the kind on a page ----
+
+  // The first element of the kind reachable from the root: its children, the parts a
+  // walk of the tree visits, a table's columns and the items its facade answers by
+  // index (rows, cell references, options: made on demand, so kept in `held`).
+  static CElement* Find(CElement* root, int32_t code, std::deque<CElementRef>& held) {
+    std::vector<std::pair<CElement*, int>> pending{{root, 0}};
+    std::set<CElement*> seen;
+    while (!pending.empty()) {
+      const auto [element, depth] = pending.back();
+      pending.pop_back();
+      if (!element || !seen.insert(element).second) continue;
+      if (element->GetTypeCode() == code) return element;
+      CElementCollector collector;
+      CElementVisitHelper helper(collector, std::vector<uint32_t>(8, 0xFFFFFFFFu));
+      (void)helper.VisitRoot(element);
+      for (CElement* part : collector.m_aElements) pending.push_back({part, depth});
+      if (CContainerElement* container = element->AsContainer()) {
+        for (int32_t i = 0; i < container->GetChildCount(); ++i) pending.push_back({container->GetChild(i), depth});
+      }
+      if (auto* table = dynamic_cast<ICellTable*>(element)) {
+        for (int32_t i = 0; i < table->GetColumnCount(); ++i) pending.push_back({table->GetColumn(i), depth});
+      }
+      // Items made on demand make new items of their own: a few levels are enough.
+      if (depth < 3) {
+        const CFacadeHold facade(element->GetFacade());
+        CXError error;
+        if (CElementFacade* item = facade->GetItemByIndex(1, &error)) {
+          held.emplace_back(&item->GetElement());
+          held.back()->AddRef();
+          item->Release();
+          pending.push_back({held.back().Get(), depth + 1});
+        }
+      }
+    }
+    return nullptr;
+  }
+  // Where an element of the kind lives: the state of the first seed whose page holds
+  // one (the kind's own seeds first); none when no seed holds one.
+  Bytes HomeOf(int32_t code) {
+    std::vector<const CSeed*> order;
+    for (const bool own : {true, false}) {
+      for (const CSeed& seed : RootSeeds()) {
+        if ((seed.sName.rfind("kind_", 0) == 0) == own) order.push_back(&seed);
+      }
+    }
+    for (const CSeed* seed : order) {
+      const Bytes state = m_frame.Around(seed->aState);
+      CXError error;
+      CElementRef page(PageFromState(state, error));
+      std::deque<CElementRef> held;
+      if (page && Find(page.Get(), code, held)) return state;
+    }
+    return {};
+  }
+  // A page from the home (none: a new page, and the element made through its row,
+  // joining the page when it is a control), opened and attached to the host, and the
+  // element of the kind in it; null when there is none. The page goes with LetPageGo.
+  CElement* FreshElement(int32_t code, const Bytes& home) {
+    CElement* found = nullptr;
+    if (!home.empty()) {
+      CXError error;
+      m_page.Reset(PageFromState(home, error));
+      if (!m_page) return nullptr;
+      found = Find(m_page.Get(), code, m_aHeld);
+    } else {
+      m_page.Reset(new CPage(nullptr, 0));
+      static_cast<CPage*>(m_page.Get())->AfterCreate();
+      CElement* made = nullptr;
+      if (m_pfnMakeAlone) {
+        made = m_pfnMakeAlone(m_page.Get());
+      } else if (CreateControl(code, m_page.Get(), false, made) != 1) {
+        made = nullptr;
+      }
+      if (!made) return nullptr;
+      m_aHeld.emplace_back(made);
+      made->SetName(u"CHECKED");
+      if (made->AsControl()) static_cast<CPage*>(m_page.Get())->AddChild(made, true);
+      found = made;
+    }
+    if (!found) return nullptr;
+    auto* page = static_cast<CPage*>(m_page.Get());
+    page->Open(nullptr);
+    page->GetContextHolder()->Attach(Host(), page);
+    m_bAttached = true;
+    return found;
+  }
+  void LetPageGo() {
+    if (m_bAttached) static_cast<CPage*>(m_page.Get())->GetContextHolder()->Detach(false, false);
+    m_bAttached = false;
+    m_aHeld.clear();
+    m_page.Reset();
+  }
+  // Runs the step on the element of a fresh page, with its facade and the page's (as
+  // the host holds them), in a request of its own; the page and the request are made
+  // and let go outside the sweep's failures, so a block left after the run is one the
+  // step lost (what the host's request keeps goes with it).
+  template <class Step>
+  void OnFreshElement(int32_t code, const Bytes& home, Step step) {
+    struct CLetGo {
+      KindChecklist& checklist;
+      CElementFacade* pFacade = nullptr;
+      CElementFacade* pPageFacade = nullptr;
+      void* pRequest = nullptr;
+      ~CLetGo() {
+        const AllocationSweep::Spare spare;
+        if (pFacade) pFacade->Release();
+        if (pPageFacade) pPageFacade->Release();
+        checklist.LetPageGo();
+        checklist.m_web.SetThreadRequest(checklist.m_request);
+        checklist.m_web.FreeRequest(pRequest);
+      }
+    } letGo{*this};
+    CElement* element = nullptr;
+    {
+      const AllocationSweep::Spare spare;
+      letGo.pRequest = m_web.NewRequest();
+      m_web.SetThreadRequest(letGo.pRequest);
+      element = FreshElement(code, home);
+      if (!element) return;
+      letGo.pFacade = element->GetFacade();
+      letGo.pPageFacade = m_page->GetFacade();
+    }
+    auto* pageFacade = dynamic_cast<CPageFacade*>(letGo.pPageFacade);
+    ASSERT_NE(pageFacade, nullptr);
+    step(*element, *letGo.pFacade, *pageFacade);
+  }
+
+  // ---- property changes answered ----
+
+  // A change of a property: the value its facade takes.
+  struct CChange {
+    int32_t nProperty;
+    CValue value;
+  };
+  // The properties the kind implements (its table's rows and every property its getter
+  // answers), each with the first value its facade takes of a number, a text and the
+  // value it holds; `refused` gets those that take none.
+  static std::vector<CChange> Changes(CElement& element, KindPropertyTable table, std::vector<int32_t>& refused) {
+    std::set<int32_t> properties;
+    for (const CKindProperty& row : table) properties.insert(row.nProperty);
+    const CFacadeHold facade(element.GetFacade());
+    for (int32_t property = 0; property < kPropertyNumberCount; ++property) {
+      CValue held;
+      CXError error;
+      if (facade->GetProperty(property, held, &error) == 1) properties.insert(property);
+    }
+    std::vector<CChange> out;
+    for (const int32_t property : properties) {
+      CValue held, number, text;
+      CXError error;
+      const bool readable = facade->GetProperty(property, held, &error) == 1;
+      number.SetInt(1);
+      RequireRefOk(text.SetText(u"Ab"));
+      bool taken = false;
+      for (const CValue* candidate : {&number, &text, &held}) {
+        if (candidate == &held && !readable) break;
+        CXError refusal;
+        if (facade->SetProperty(property, *candidate, &refusal) == 1) {
+          out.push_back({property, CValue()});
+          out.back().value.Assign(*candidate);
+          taken = true;
+          break;
+        }
+      }
+      if (!taken) refused.push_back(property);
+    }
+    return out;
+  }
+
+  // Each property change of a tracked request, and the request's answer, with each
+  // allocation failing in turn. Answers the runs of the sweeps.
+  int64_t SweepPropertyAnswers(const CKindRow& row, const Bytes& home, std::vector<int32_t>& refused) {
+    std::vector<CChange> changes;
+    OnFreshElement(row.nCode, home, [&](CElement& element, CElementFacade&, CPageFacade&) {
+      changes = Changes(element, row.pfnProperties(), refused);
+    });
+    int64_t runs = 0;
+    for (const CChange& change : changes) {
+      SCOPED_TRACE("property " + std::to_string(change.nProperty));
+      const auto answer = [&](int64_t n) {
+        OnFreshElement(row.nCode, home, [&](CElement&, CElementFacade& facade, CPageFacade& page) {
+          CChecklistRenderer renderer;
+          CRefBuffer written;
+          page.BeginRequestTracking();
+          CXError error;
+          if (facade.SetProperty(change.nProperty, change.value, &error) != 1) {
+            EXPECT_EQ(error.GetId(), errors::kErrOutOfMemory)
+                << "allocation " << n << ": the change failed without its number";
+          }
+          const int32_t answered = page.WriteRequestAnswer(static_cast<IAjaxRenderer*>(&renderer), &written);
+          EXPECT_EQ(static_cast<CPage*>(m_page.Get())->GetTrackingState(), 0) << "allocation " << n;
+          if (answered != 1) {
+            EXPECT_EQ(written.GetLength(), 0) << "allocation " << n << ": an answer not written was handed over";
+            return;
+          }
+          const AllocationSweep::Pause pause;
+          const auto* text = reinterpret_cast<const char*>(written.GetBytes());
+          pugi::xml_document document;
+          const pugi::xml_parse_result parsed = document.load_buffer(text, size_t(written.GetLength()));
+          EXPECT_TRUE(parsed) << "allocation " << n << ": " << parsed.description() << "\n"
+                              << std::string(text, size_t(written.GetLength()));
+        });
+      };
+      answer(0);  // what the module makes once for good is made here
+      runs += RunAllocationSweep(answer);
+    }
+    return runs;
+  }
+
+  // ---- facade operations ----
+
+  // Each operation of the table that the element's facade has, called with each
+  // allocation failing in turn: nothing escapes to the caller and nothing is left
+  // behind. Answers the runs of the sweeps; `called` gets the operations the facade has.
+  int64_t SweepFacadeCalls(int32_t code, const Bytes& home, const std::vector<CFacadeCall>& calls,
+                           std::vector<std::string>& called) {
+    int64_t runs = 0;
+    for (const CFacadeCall& call : calls) {
+      SCOPED_TRACE(call.pName);
+      bool applies = false;
+      const auto callOnce = [&](int64_t n) {
+        OnFreshElement(code, home, [&](CElement&, CElementFacade& facade, CPageFacade&) {
+          try {
+            applies = call.pfnCall(facade);
+          } catch (...) {
+            const AllocationSweep::Pause pause;  // the report's own blocks
+            ADD_FAILURE() << call.pName << " let an exception escape to its caller when allocation " << n << " failed";
+          }
+        });
+      };
+      callOnce(0);  // what the module makes once for good is made here
+      if (!applies) continue;
+      called.push_back(call.pName);
+      runs += RunAllocationSweep(callOnce);
+    }
+    return runs;
+  }
+
  protected:
   CPageFrame m_frame;
+  CElementRef m_page;
+  std::deque<CElementRef> m_aHeld;  // the element made alone, items made on demand
+  bool m_bAttached = false;
+  // Makes the element of a kind that no seed holds (default: its catalogue row).
+  CElement* (*m_pfnMakeAlone)(CElement* page) = nullptr;
 };
 
 // ---- the rows ---------------------------------------------------------------------------------
@@ -251,12 +767,57 @@ class KindChecklistRow : public KindChecklist, public ::testing::WithParamInterf
 // all under every allocation failure and saves back to its bytes.
 TEST_P(KindChecklistRow, ItsSeedsLoadUnderEveryAllocationFailureAndSaveBackTheirBytes) { CheckSeeds(GetParam()); }
 
+// Each property the kind implements, changed through its facade in a tracked request,
+// is answered through the page's AJAX writer under every allocation failure.
+TEST_P(KindChecklistRow, EachPropertyChangeIsAnsweredUnderEveryAllocationFailure) {
+  const Bytes home = HomeOf(GetParam().nCode);
+  {
+    const AllocationSweep::Spare spare;
+    ASSERT_NE(FreshElement(GetParam().nCode, home), nullptr) << "no element of the kind";
+    LetPageGo();
+  }
+  std::vector<int32_t> refused;
+  const int64_t runs = SweepPropertyAnswers(GetParam(), home, refused);
+  RecordProperty("home", home.empty() ? "alone" : "seed");
+  RecordProperty("sweep_runs", std::to_string(runs));
+  std::string untaken;
+  for (const int32_t property : refused) untaken += std::to_string(property) + " ";
+  RecordProperty("properties_taking_no_value", untaken);
+}
+
+// Each facade operation that changes the element, called under every allocation
+// failure: nothing reaches the caller, nothing is left behind.
+TEST_P(KindChecklistRow, ItsFacadeLetsNothingEscapeUnderEveryAllocationFailure) {
+  std::vector<std::string> called;
+  const int64_t runs = SweepFacadeCalls(GetParam().nCode, HomeOf(GetParam().nCode), FacadeCalls(), called);
+  RecordProperty("facade_sweep_runs", std::to_string(runs));
+  RecordProperty("facade_operations", std::to_string(called.size()));
+}
+
 // A kind built without a seed fails the checklist (a row that is not built yet stands
 // for it).
 TEST_F(KindChecklist, AKindWithoutASeedFails) {
   static KindChecklist* checklist;
   checklist = this;
-  EXPECT_NONFATAL_FAILURE(checklist->CheckSeeds(CKindRow{kTypeRating, "Rating", kKindSaved}), "no seed kind_Rating");
+  EXPECT_NONFATAL_FAILURE(checklist->CheckSeeds(CKindRow{kTypeRating, "Rating", kKindSaved, &KindPropertiesNone}),
+                          "no seed kind_Rating");
+}
+
+// A facade operation that lets a failure out makes the checklist fail (a test kind whose
+// operation is unguarded stands for it).
+TEST_F(KindChecklist, AFacadeOperationThatLetsAFailureOutFails) {
+  static KindChecklist* checklist;
+  checklist = this;
+  m_pfnMakeAlone = [](CElement* page) {
+    CElement* made = nullptr;
+    return CreateKind<CUnguardedNoteKind>(&made, page) == 1 ? made : nullptr;
+  };
+  EXPECT_NONFATAL_FAILURE(
+      {
+        std::vector<std::string> called;
+        (void)checklist->SweepFacadeCalls(kTypeStatic, {}, {kUnguardedNote}, called);
+      },
+      "CUnguardedNoteFacade::SetNote let an exception escape to its caller");
 }
 
 // Every seed of the root form, the older forms and the pages of several kinds too.

@@ -166,6 +166,22 @@ TEST_F(SerialStreamTest, LongAndMixedTextsRoundTripInEveryHolder) {
   EXPECT_EQ(std::u16string(ref.GetText()), accents);
 }
 
+// One string read over and over takes every text whole, whether its block is larger
+// (kept) or smaller (replaced) than the text, and an empty text empties it.
+TEST_F(SerialStreamTest, TextsReadIntoOneStringInTurn) {
+  const std::u16string texts[] = {std::u16string(40, u'x'), u"ab", u"", std::u16string(100, u'y'),
+                                  u"café du commerce", u"z"};
+  CSerialStream s;
+  for (const std::u16string& text : texts) s.WriteTextInMode(text.c_str(), kTextModeTaggedOrZero, kCodePage1252);
+  s.Rewind();
+  COwnedString owned;
+  for (const std::u16string& text : texts) {
+    ASSERT_TRUE(s.ReadText(owned, kTextModeTaggedOrZero, kCodePage1252));
+    EXPECT_EQ(std::u16string(owned.GetText()), text);
+  }
+  EXPECT_EQ(s.GetPosition(), s.GetLength());
+}
+
 // The one-byte empty text is read only inside the block being read: a zero byte just
 // past its end is not the block's.
 TEST_F(SerialStreamTest, TextsStopAtTheBlockEnd) {

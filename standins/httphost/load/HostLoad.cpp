@@ -9,11 +9,14 @@
 //
 //   qzhttphost_load [--seconds N] [--connections N] [--check]
 //
-// It prints the requests per second of both, their ratio, the errors and the memory.
+// It prints the requests per second of both, their ratio, the CPU time this process
+// spent per request in each (the server's threads alone: wrk runs in its own process),
+// the errors and the memory.
 // With --check it fails (exit 1) when a request failed or the host's memory grew by more
 // than 8 MB; the ratio is printed, not checked (it depends on the machine's other load).
 #include <httplib.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +53,7 @@ long ResidentKb() {
 struct CRun {
   double dRequestsPerSecond = 0;
   long nRequests = 0;
+  double dCpuMicroseconds = 0;  // this process's user and system time over the run
   long nErrors = 0;  // socket errors and answers other than 2xx or 3xx
   bool bRan = false;
 };
@@ -76,7 +80,15 @@ CRun RunWrk(const std::string& url, const std::string& script, int seconds, int 
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return run;
   int status = 0;
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
   waitpid(pid, &status, 0);
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  auto microseconds = [](const rusage& usage) {
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+  };
+  run.dCpuMicroseconds = microseconds(after) - microseconds(before);
   std::ifstream file(output);
   const std::string text((std::istreambuf_iterator<char>(file)), {});
   std::remove(output.c_str());
@@ -205,8 +217,11 @@ int main(int argc, char** argv) {
   }
   const double ratio = floorBest.dRequestsPerSecond > 0 ? hostBest.dRequestsPerSecond / floorBest.dRequestsPerSecond : 0;
   std::printf("%d connections, %d s per run, answer of %zu bytes\n", connections, seconds, answer.size());
-  std::printf("floor (fixed answer): %.0f requests/s\n", floorBest.dRequestsPerSecond);
-  std::printf("host (module answer): %.0f requests/s (%.2fx the floor)\n", hostBest.dRequestsPerSecond, ratio);
+  auto perRequest = [](const CRun& run) { return run.nRequests > 0 ? run.dCpuMicroseconds / run.nRequests : 0.0; };
+  std::printf("floor (fixed answer): %.0f requests/s, %.1f us of CPU per request\n", floorBest.dRequestsPerSecond,
+              perRequest(floorBest));
+  std::printf("host (module answer): %.0f requests/s (%.2fx the floor), %.1f us of CPU per request\n",
+              hostBest.dRequestsPerSecond, ratio, perRequest(hostBest));
   std::printf("errors: %ld; host posts measured: %ld\n", errors, requests);
   std::printf("host memory: %ld KB after the warm-up, %ld KB after the measured runs (%+ld KB)\n", before, after,
               after - before);

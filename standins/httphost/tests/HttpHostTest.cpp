@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -288,6 +289,47 @@ TEST_F(HttpHostTest, SessionsKeepTheirOwnPagesAndTheirNumberIsBounded) {
   EXPECT_FALSE(CookieOf(Exchange(Port(), WithCookie(FormPost("/ajax/iso-8859-1", "alias=LIB_Titre&value=t"),
                                                     cookies[0])))
                    .empty());
+}
+
+TEST_F(HttpHostTest, ASessionPostedFromSeveralConnectionsAtOnceAnswersInItsOwnCharset) {
+  // Each session's posts run on the threads of the connections that carry them, one at a
+  // time per page: a page of each charset, each posted from three connections at once,
+  // answers every post whole and in its own charset (the locale is the session's, not the
+  // thread's last one).
+  struct CVisitor {
+    const char* szCharset;
+    std::string sCookie;
+    std::string sExpected;  // "e acute" as the charset writes it
+  };
+  std::vector<CVisitor> visitors = {{"utf-8", {}, "\xC3\xA9"}, {"iso-8859-1", {}, "\xE9"}};
+  for (CVisitor& visitor : visitors) {
+    visitor.sCookie =
+        CookieOf(Exchange(Port(), std::string("GET /page/") + visitor.szCharset + " HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_FALSE(visitor.sCookie.empty());
+  }
+  std::vector<std::thread> connections;
+  std::atomic<int> wrong{0};
+  std::string example;
+  std::mutex exampleLock;
+  for (int i = 0; i < 6; ++i) {
+    connections.emplace_back([&, i] {
+      const CVisitor& visitor = visitors[i % 2];
+      for (int n = 0; n < 25; ++n) {
+        const std::string value = "%C3%A9" + std::to_string(i) + "-" + std::to_string(n);
+        const CRawAnswer answer = Exchange(
+            Port(), WithCookie(FormPost(std::string("/ajax/") + visitor.szCharset, "alias=SAI_Nom&value=" + value),
+                               visitor.sCookie));
+        const std::string shown = ">" + visitor.sExpected + std::to_string(i) + "-" + std::to_string(n) + "</PROP>";
+        if (answer.nStatus != 200 || answer.sBody.find(shown) == std::string::npos) {
+          ++wrong;
+          std::lock_guard<std::mutex> guard(exampleLock);
+          example = answer.sHeaders + answer.sBody;
+        }
+      }
+    });
+  }
+  for (std::thread& connection : connections) connection.join();
+  EXPECT_EQ(wrong.load(), 0) << example;
 }
 
 TEST_F(HttpHostTest, HalfSentRequestsHoldOthersBackNoLongerThanTheIdleLimit) {

@@ -119,6 +119,17 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
         control.eLook == ELook::kComboBox) {
       EXPECT_GE(control.tabItems.size(), 2u);
     }
+    // The image map's areas are the module's zones, one each, named as the module names them.
+    if (control.eLook == ELook::kImageMap) {
+      ASSERT_EQ(control.tabItems.size(), 3u);
+      for (size_t i = 0; i < control.tabItems.size(); ++i) {
+        EXPECT_NE(shown.find("data-area=\"" + std::to_string(i + 1) + "\" alt=\"" + control.sAlias + "L" +
+                             std::to_string(i) + "\""),
+                  std::string::npos)
+            << shown;
+      }
+      EXPECT_EQ(shown.find("<area", shown.rfind("<area") + 1), std::string::npos);
+    }
     if (control.eLook == ELook::kTable) {
       EXPECT_FALSE(control.tabColumns.empty());
       EXPECT_GE(control.tabRows.size(), 2u);
