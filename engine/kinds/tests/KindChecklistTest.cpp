@@ -94,7 +94,7 @@ struct CKindRow {
 std::vector<CKindRow> BuiltRows() {
   std::vector<CKindRow> rows;
 #define QZ_BUILT_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, BEFORE, FROM, FLAGS, STYLE, VALUE, IMAGE, CLICK, \
-                     ATTACHED, ORDER, REFRESH, PART, PROPERTIES)                                                   \
+                     ATTACHED, ORDER, REFRESH, PART, PROPERTIES, ...)                                              \
   if (&CREATOR != &NotBuilt) rows.push_back({CODE, #NAME, FLAGS, &KindProperties##PROPERTIES});
   QZ_CONTROL_TYPE_LIST(QZ_BUILT_ROW)
 #undef QZ_BUILT_ROW
