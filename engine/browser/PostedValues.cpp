@@ -7,6 +7,8 @@
 
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/browser/EventHelper.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/time/DateTime.h"
 
@@ -119,11 +121,21 @@ bool VisitPipePair(CControlEventHelperBase& helper, const char* text, void* targ
 
 bool ReadPostedJson(const char* text, int32_t expectedKind, IPostedJsonTarget& target, CXError* error) {
   if (!text) return false;
+  // A text that cannot be read as the expected kind of JSON value is refused with
+  // its error, unless the host's service already gave one.
+  const auto unreadable = [&] {
+    if (error && error->IsCleared()) error->SetError(errors::kErrInvalidValue, u"JSON");
+    return false;
+  };
   IPostedJsonValue* value = BrowserServices().ParsePostedJson(text, error);
-  if (!value) return false;
+  if (!value) return unreadable();
   bool accepted = false;
   try {
-    accepted = value->GetKind() == expectedKind && value->HandContent(target, error) == 1;
+    if (value->GetKind() != expectedKind) {
+      value->Release();
+      return unreadable();
+    }
+    accepted = value->HandContent(target, error) == 1;
   } catch (...) {
     value->Release();
     throw;

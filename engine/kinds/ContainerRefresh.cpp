@@ -1,4 +1,4 @@
-// Internal pages, cells, composite controls, templates, popups and panes: their
+// Internal pages, composite controls, templates, popups and panes: their
 // look without the background image.
 #include "engine/tracking/KindRefreshRule.h"
 

@@ -1,4 +1,5 @@
-// Switches: the state tag only.
+// Switches: the state tag only; the whole control (what a change of its value asks
+// for) is its value, the value of its current option.
 #include "engine/ajax/KindAjaxParts.h"
 
 #include "engine/ajax/AjaxAnswerWriter.h"
@@ -12,6 +13,9 @@ class CSwitchAjaxParts final : public CKindAjaxParts {
   void WriteState(CAjaxAnswerWriter& writer, CElement* element, int32_t state) const override {
     (void)element;
     writer.WriteStateTag(state, nullptr, 0);
+  }
+  void WriteWhole(CAjaxAnswerWriter& writer, CElement* element) const override {
+    writer.WriteGenericValue(element, 1);
   }
 };
 

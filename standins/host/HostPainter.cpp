@@ -25,6 +25,7 @@
 #include "drawing/styles/ImageStyle.h"
 #include "platform/Export.h"
 #include "standins/host/HostPainterStub.h"
+#include "standins/host/HostRecord.h"
 
 namespace qz::standin {
 namespace {
@@ -45,6 +46,7 @@ PainterState& Painter() {
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* format, ...) {
+  if (!IsRecordingHostCalls()) return;  // a host that records nothing keeps no log either
   char line[512];
   va_list args;
   va_start(args, format);

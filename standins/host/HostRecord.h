@@ -16,6 +16,8 @@ namespace qz::standin {
 
 // Appends one call to the record (name, up to four integer arguments, a text).
 void RecordHostCall(const char* name, std::initializer_list<intptr_t> args, const char* text = nullptr);
+// Whether calls are recorded (HostStub_SetRecording): the other logs of the host follow it.
+bool IsRecordingHostCalls();
 // The allocator the host hands out with sub-code 13.
 IHostAllocator* HostAllocatorObject();
 // Forgets the answers set for the execution object (HostExecution.cpp).

@@ -395,6 +395,8 @@ void RecordHostCall(const char* name, std::initializer_list<intptr_t> args, cons
   Record(name, args, text);
 }
 
+bool IsRecordingHostCalls() { return State().recording.load(std::memory_order_relaxed); }
+
 IHostAllocator* HostAllocatorObject() { return &Objects().allocator; }
 
 }  // namespace qz::standin

@@ -301,6 +301,33 @@ std::string SiteAddress(const std::string& name) {
   return "/site/" + name;
 }
 
+// The rows of a table's body. A tree's row has its indent by level and, on a node with
+// children, the sign that folds or unfolds it; a row under a folded node is hidden (row
+// numbers, node states and what is hidden as the module holds them).
+std::string TableRows(const CControlView& control) {
+  std::string html;
+  for (size_t r = 0; r < control.tabRows.size(); ++r) {
+    const std::vector<std::string>& row = control.tabRows[r];
+    const CControlView::CNode* node = r < control.tabNodes.size() ? &control.tabNodes[r] : nullptr;
+    html += node ? "<tr" + Attribute("data-row", std::to_string(node->nRow)) + (node->bHidden ? " hidden>" : ">")
+                 : std::string("<tr>");
+    for (size_t c = 0; c < row.size(); ++c) {
+      html += "<td>";
+      if (node && c == 0) {
+        html += std::string(static_cast<size_t>(std::max(node->nLevel, 0)) * 2, ' ');
+        if (node->nState != 0) {
+          html += "<button type=\"button\" class=\"qz-node\"" +
+                  Attribute("data-folded", node->nState == 2 ? "1" : "0") + ">" + (node->nState == 2 ? "+" : "-") +
+                  "</button> ";
+        }
+      }
+      html += HtmlEscape(row[c]) + "</td>";
+    }
+    html += "</tr>";
+  }
+  return html;
+}
+
 // The control's own HTML element, from the module's state.
 std::string Element(const CControlView& control) {
   const std::string alias = HtmlEscape(control.sAlias);
@@ -376,11 +403,7 @@ std::string Element(const CControlView& control) {
         html += "<th data-column=\"" + std::to_string(i) + "\">" + HtmlEscape(control.tabColumns[i]) + "</th>";
       }
       html += "</tr></thead><tbody>";
-      for (const std::vector<std::string>& row : control.tabRows) {
-        html += "<tr>";
-        for (const std::string& cell : row) html += "<td>" + HtmlEscape(cell) + "</td>";
-        html += "</tr>";
-      }
+      html += TableRows(control);
       return html + "</tbody></table>";
     }
     case ELook::kPlugin:
@@ -548,6 +571,23 @@ void CHttpHost::Route() {
   };
   server.Get("/page/([a-z0-9-]+)", page(false));
   server.Get("/run/([a-z0-9-]+)", page(true));
+  // The rows of a table of the visitor's open page as the module holds them now (the
+  // page's client shows them again after a tree's nodes were folded or unfolded).
+  server.Get("/rows/([a-z0-9-]+)", [this](const httplib::Request& request, httplib::Response& response) {
+    ECharset charset;
+    if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
+    const std::string alias = request.get_param_value("alias");
+    std::string token;
+    bool made = false;
+    const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
+    if (made) SetSessionCookie(response, token);
+    for (const CControlView& control : session->Controls()) {
+      if (control.sAlias == alias && control.eLook == ELook::kTable) {
+        return response.set_content(TableRows(control), kHtml);
+      }
+    }
+    Refuse(response, 404, "No table of the page is named " + alias + ".");
+  });
   // The site folder's files (the page's images), opened only when their real path lies
   // inside the folder.
   server.Get("/site/([A-Za-z0-9_.-]+)", [](const httplib::Request& request, httplib::Response& response) {

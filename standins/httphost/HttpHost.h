@@ -9,6 +9,8 @@
 //   GET  /page/<charset>        the page, loaded afresh from its description
 //   GET  /run/<charset>         the page with the run list (SetRunPosts) and the script
 //                               that posts it on load (the browser test's page)
+//   GET  /rows/<charset>?alias=A  the rows of the visitor's table A as the module holds
+//                               them now (HTML; 404 when the page has no such table)
 //   GET  /qzclient.js, /qzrun.js
 //   POST /ajax/<charset>        form fields "alias" and "value" (a posted value), "json"
 //                               (the page's posted JSON state), or both; or a multipart

@@ -15,9 +15,11 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/framework/visit/ImageValueVisitor.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/table/TableFacade.h"
+#include "controls/tables/treeview/TreeViewTableControl.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageEngine.h"
@@ -74,6 +76,24 @@ std::string ValueText(CElement& element, int32_t property) {
   return platform::Utf16ToUtf8(text.GetText());
 }
 
+// The file of an image as the module resolved its value (its property 1 answers an
+// image reference); empty when it answers none.
+std::string ResolvedImage(CElement& element) {
+  CValue value;
+  try {
+    element.GetPropertyByNumber(kValue, value);
+  } catch (const CXError&) {
+    return {};
+  } catch (const CXPropNomImplemente&) {
+    return {};
+  }
+  CCountedHostObject* object = nullptr;
+  if (value.GetTypeCode() != kTypeFileRef || value.GetFileRef(object) != kValueDone || !object) return {};
+  auto* reference = dynamic_cast<IImageFileReference*>(object);
+  const char16_t* name = reference ? reference->GetFileName() : nullptr;
+  return name ? platform::Utf16ToUtf8(name) : std::string();
+}
+
 // The module's error as the host shows it: its message, else its number, else what the
 // refusal itself says (`otherwise`).
 std::string ErrorText(const CXError& error, const char* otherwise = "the module gave no reason") {
@@ -98,7 +118,9 @@ struct CDesignedControl {
   const char* szCaption;  // property 3 of the kinds with a value (null: none)
   const char* szShown;    // the shown property as text (null: none)
   const char* szRows;     // rows the page's code fills at opening, one per line, cells
-                          // split by tabs (the first line: the column titles)
+                          // split by tabs (the first line: the column titles); in a
+                          // tree-view table a line led by '>' is a child of the last
+                          // line without
 };
 constexpr CDesignedControl kDesignedPage[] = {
     {kTypeEdit, "SAI_Nom", "edit", kValue, ELook::kTextInput, "a text; the module answers it through its mask", 0,
@@ -143,8 +165,9 @@ constexpr CDesignedControl kDesignedPage[] = {
      nullptr, nullptr},
     {kTypeTable, "TABLE_Commandes", "table", kValue, ELook::kTable, "a row: a click selects it", 0, nullptr, nullptr,
      "Article\tQuantit\xC3\xA9\r\nStylo\t3\r\nCahier\t12\r\nR\xC3\xA8gle\t1\r\nGomme\t4\r\nCompas\t2\r\nCrayon\t9"},
-    {kTypeTreeViewTable, "TVT_Rayons", "tree-view table", kValue, ELook::kTable, "a row: a click selects it", 0,
-     nullptr, nullptr, "Rayon\r\nPapeterie\r\nLibrairie"},
+    {kTypeTreeViewTable, "TVT_Rayons", "tree-view table", kValue, ELook::kTable,
+     "a row: a click selects it; a node's sign expands or collapses it", 0, nullptr, nullptr,
+     "Rayon\r\nPapeterie\r\n>Stylos\r\n>Cahiers\r\nLibrairie\r\n>Romans"},
     {kTypeLooper, "LOOP_Lignes", "looper", kValue, ELook::kTable, "a row: a click selects it", 0, nullptr, nullptr,
      "Ligne\r\nPremi\xC3\xA8re\r\nDeuxi\xC3\xA8me"},
     {kTypeLLooper, "LLOOP_Lignes", "looper (generation 77)", kValue, ELook::kTable, "a row: a click selects it", 0,
@@ -255,9 +278,17 @@ void OpenPage(CPage& page) {
     auto* table = dynamic_cast<CTableControl*>(element);
     if (!table) continue;
     const std::vector<std::string> lines = Lines(row.szRows);
+    auto* tree = dynamic_cast<CTreeViewTableControl*>(table);
+    int64_t parent = -1;
     for (size_t i = 1; i < lines.size(); ++i) {
-      std::string text = lines[i];
-      (void)table->AddRowFromText(platform::Utf8ToUtf16(text), 0);
+      const std::string& text = lines[i];
+      if (!tree) {
+        (void)table->AddRowFromText(platform::Utf8ToUtf16(text), 0);
+      } else if (text.rfind('>', 0) == 0) {
+        (void)tree->AddChildRowFromText(platform::Utf8ToUtf16(text.substr(1)), parent);
+      } else {
+        parent = tree->AddChildRowFromText(platform::Utf8ToUtf16(text), -1);
+      }
     }
   }
 }
@@ -286,7 +317,13 @@ void ReadParts(CElement& element, CControlView& view) {
       CTableColumn* column = table->GetTableColumn(c);
       view.tabColumns.push_back(column ? ValueText(*column, kCaption) : std::string());
     }
+    auto* tree = dynamic_cast<CTreeViewTableControl*>(table);
     for (int64_t r = 0; r < std::min(table->GetRowCount(), kMostRows); ++r) {
+      // A tree's rows as the module holds them: those under a collapsed node are hidden.
+      if (tree) {
+        view.tabNodes.push_back({r, tree->GetLevel(r), tree->GetRowKind(r) == 13 ? tree->GetExpandState(r) : 0,
+                                 tree->IsRowHiddenByGroups(r)});
+      }
       std::vector<std::string> cells;
       for (int32_t c = 0; c < table->GetColumnCount(); ++c) {
         const CValue* value = table->GetCellValuePtr(c, r);
@@ -484,10 +521,10 @@ struct CPageSession::CState {
       view.sKind = design->szKind;
       view.nShown = design->nShown;
       view.sShown = ValueText(*child, design->nShown);
-      // An image's value is resolved against the request's site folder, which a page
-      // shown outside a request has not: the designer's image stands for it.
+      // An image answers its value as the module resolved it: an image reference, whose
+      // file is what the page shows.
       if (view.sShown.empty() && (design->eLook == ELook::kImage || design->eLook == ELook::kImageMap)) {
-        view.sShown = design->szShown;
+        view.sShown = ResolvedImage(*child);
       }
       view.eLook = design->eLook;
       view.sTakes = design->szTakes;
@@ -622,6 +659,7 @@ struct CPageSession::CState {
     }
     if (refused.empty()) {
       if (value) ReadBack(*element, design->nShown);
+
       (void)page->WriteRequestAnswer(1, nullptr, nullptr, nullptr);
       for (auto& answer : m.web.Answers(request)) {
         result.tabAnswers.push_back({answer.nStatus, std::move(answer.sContentType), std::move(answer.sBody)});

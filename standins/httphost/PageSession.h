@@ -74,6 +74,16 @@ struct CControlView {
   std::vector<bool> tabChecked;                // per item: checked or selected
   std::vector<std::string> tabColumns;         // a table's column titles
   std::vector<std::vector<std::string>> tabRows;  // a table's cells, row by row
+  // A tree-view table's rows: per row, its row number, its level (0 at the top), its
+  // node's state (1 expanded, 2 collapsed, 0 without children) and whether a collapsed
+  // node above hides it.
+  struct CNode {
+    int64_t nRow = 0;
+    int32_t nLevel = 0;
+    int32_t nState = 0;
+    bool bHidden = false;
+  };
+  std::vector<CNode> tabNodes;
 };
 
 // A file posted with a request (a part of a multipart form).

@@ -445,7 +445,11 @@ void CTreeRowCellRef::GetPropertyByNumber(int32_t property, CValue& result) {
   if (property == kPropTreeExpanded || property == 87 || property == 88) {
     if (ICellTable* table = Table()) {
       table->GetRowProperty(m_nRow, property, result);
-      if (property == kPropTreeExpanded) result.SetBoolean(result.GetAsBoolean(0) ? 0 : 1);
+      // A row that is gone, or not added yet, has no node to be expanded.
+      if (property == kPropTreeExpanded) {
+        const bool hasNode = table->IsValidRow(m_nRow, 0) && !table->IsPendingRow(m_nRow);
+        result.SetBoolean(hasNode && !result.GetAsBoolean(0) ? 1 : 0);
+      }
     } else {
       result.SetBoolean(0);
     }

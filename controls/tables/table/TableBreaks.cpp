@@ -277,8 +277,8 @@ std::vector<int32_t>* CTableControl::RowLevels(int64_t row, bool create) {
   if (it != m_mapRowLevels.end()) return &it->second;
   if (!create) return nullptr;
   const bool window = KeepsRowsInWindow();
-  const size_t held =
-      window ? size_t(GetKeptRowCount()) + size_t(std::max(GetDisplayedCount(), 0)) + 8 : size_t(GetEntryCount());
+  const size_t held = window ? size_t(GetKeptRowCount()) + size_t(std::max(GetDisplayedCount(), 0)) + 8
+                             : size_t(GetEntryCount());
   if (m_mapRowLevels.size() > held + kStaleLevelSlack) {
     // Rows deleted (or records gone from the window) since keep their entries: keep
     // only those of the rows there are.

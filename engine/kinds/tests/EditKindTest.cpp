@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,22 +109,11 @@ TEST_F(EditKindTest, APageOfEveryKindSavesAndLoadsBackByteForByte) {
   loaded->Release();
 }
 
-// Every allocation of loading a page of edit fields and of writing an edit's answer
-// fails in turn: the load ends whole or with the out-of-memory error, nothing leaks,
-// and nothing but the allocation failure reaches the caller.
-TEST_F(EditKindTest, LoadingAndAnsweringSurviveEveryFailedAllocation) {
-  std::vector<uint8_t> saved;
-  {
-    CElementRef designed(new CPage(nullptr, 0));
-    auto* page = static_cast<CPage*>(designed.Get());
-    page->AfterCreate();
-    page->SetName(u"PAGE_Saisie");
-    AddEveryKind(page);
-    saved = SavedPage(*page);
-  }
-  const int64_t loads = SweepPageLoad(saved);
-  EXPECT_GT(loads, 1);
-
+// Every allocation of writing an edit's answer fails in turn: an answer written is the
+// whole answer, nothing leaks, and nothing but the allocation failure reaches the
+// caller. (A page of edit fields of every kind is loaded under the same sweep by the
+// kind checklist, from its seed kind_Edit_every_field.)
+TEST_F(EditKindTest, AnsweringSurvivesEveryFailedAllocation) {
   CEditKind* edit = AddEdit(m_page, "EDT", kEditKindNumber, u"999 999,99");
   CValue value;
   (void)value.SetDouble(1234.5);
@@ -189,6 +179,44 @@ TEST_F(EditKindTest, ALineFeedInASingleLineFieldIsReported) {
   testing::StandInHost().Reset();
   edit->SetPropertyByNumber(1, text, 0);
   EXPECT_TRUE(Calls("Exec.ReportWarning").empty());
+}
+
+// Properties that belong to other kinds: a storage format (32) to dates, times and
+// durations, which any other field refuses with a warning (a read as a write); a
+// maximum length (7) to plain text fields, which another field refuses with 310072.
+TEST_F(EditKindTest, PropertiesOfOtherKindsAreRefused) {
+  CEditKind* text = AddEdit(m_page, "SAI_Texte", kEditKindText, nullptr);
+  CEditKind* number = AddEdit(m_page, "SAI_Nombre", kEditKindNumber, nullptr);
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    int32_t warning;
+  } cases[] = {
+      {"storage format set on a text", [&] { text->SetPropertyByNumber(32, TextValue("AAAAMMJJ"), 0); },
+       errors::kWarnValueTypeUnsupported},
+      {"storage format read from a text",
+       [&] {
+         CValue out;
+         text->GetPropertyByNumber(32, out);
+         EXPECT_TRUE(out.IsEmpty() || CValue::IsEmptyText(out));
+       },
+       errors::kWarnValueTypeUnsupported},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::StandInHost().Reset();
+    c.act();
+    const auto warnings = Calls("Exec.ReportWarning");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].anArgs[0], c.warning);
+  }
+  int32_t refused = 0;
+  try {
+    number->SetPropertyByNumber(7, IntValue(4), 0);
+  } catch (const CXError& error) {
+    refused = error.GetId();
+  }
+  EXPECT_EQ(refused, errors::kErrPropertyRefused);
 }
 
 TEST_F(EditKindTest, ANumberTooWideForItsMaskWarnsTheHost) {

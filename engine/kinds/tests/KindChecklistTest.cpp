@@ -688,6 +688,7 @@ class KindChecklist : public EngineFixture {
     OnFreshElement(row.nCode, home, [&](CElement& element, CElementFacade&, CPageFacade&) {
       changes = Changes(element, row.pfnProperties(), refused);
     });
+    ::testing::Test::RecordProperty("properties_changed", std::to_string(changes.size()));
     int64_t runs = 0;
     for (const CChange& change : changes) {
       SCOPED_TRACE("property " + std::to_string(change.nProperty));

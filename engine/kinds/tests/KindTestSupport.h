@@ -121,23 +121,6 @@ class CKindQuery final : public IValueQuery {
   int32_t m_kind;
 };
 
-// Loads of the saved page with each allocation failing in turn: a load either fails
-// for want of memory or gives the page that saves the same bytes. Answers the loads.
-inline int64_t SweepPageLoad(const std::vector<uint8_t>& saved) {
-  return RunAllocationSweep([&](int64_t) {
-    CElementRef made(new CPage(nullptr, 0));
-    auto* page = static_cast<CPage*>(made.Get());
-    page->AfterCreate();
-    try {
-      page->LoadFromBuffer(saved.data(), saved.size(), false, nullptr);
-    } catch (const CXError& error) {
-      EXPECT_EQ(error.GetId(), errors::kErrOutOfMemory);
-      return;
-    }
-    EXPECT_EQ(SavedPage(*page), saved);
-  });
-}
-
 // A control's saved bytes, its type code first, as the child list writes them.
 inline std::vector<uint8_t> SavedControl(CControl& control) {
   CSerialStream stream;

@@ -303,24 +303,11 @@ TEST_F(OptionFacadeTest, OptionColoursLiveInTheCheckStyleRecord) {
   loaded->Release();
 }
 
-// Loading a page of every option kind while each allocation in turn fails: the load
-// ends whole or with the out-of-memory error, and nothing leaks.
-TEST_F(OptionFacadeTest, OptionLoadsSurviveEveryFailedAllocation) {
-  std::vector<uint8_t> saved;
-  {
-    CElementRef designed(new CPage(nullptr, 0));
-    auto* page = static_cast<CPage*>(designed.Get());
-    page->AfterCreate();
-    page->SetName(u"PAGE_Choix");
-    auto* check = AddKind<CCheckBoxKind>(page, kTypeCheckBox, "CASE");
-    check->SetOptionCount(3);
-    check->SetPropertyByNumber(3, TextValue("a\tb\tc\r\nCases"), 0);
-    auto* radio = AddKind<CRadioKind>(page, kTypeRadio, "RADIO");
-    radio->SetPropertyByNumber(1, IntValue(2), 0);
-    auto* sw = AddKind<CSwitchKind>(page, kTypeSwitch, "INTER");
-    sw->GetOption(1)->SetPropertyByNumber(61, TextValue("oui"), 0);
-    saved = SavedPage(*page);
-  }
+// Making each option kind, and the radio facade's load of a check box's bytes, while
+// each allocation in turn fails: nothing half-made is left. (A page of every option kind
+// is loaded under the same sweep by the kind checklist, from its seed
+// kind_CheckBox_with_radio_and_switch.)
+TEST_F(OptionFacadeTest, OptionMakingAndLoadingSurviveEveryFailedAllocation) {
   // Making each kind (its default options) while each allocation fails: a half-made
   // option is freed. One of each is made first, so that what the module makes once
   // for good (its tables) is not counted as left behind.
@@ -336,12 +323,6 @@ TEST_F(OptionFacadeTest, OptionLoadsSurviveEveryFailedAllocation) {
       if (CreateControl(type, m_page, false, made) == 1 && made) made->Release();
     });
   }
-  {
-    SCOPED_TRACE("the page's load");
-    const int64_t loads = SweepPageLoad(saved);
-    EXPECT_GT(loads, 1);
-  }
-
   SCOPED_TRACE("the radio facade's load");
   // The radio facade's load of a check box's bytes, likewise.
   auto* radio = AddKind<CRadioKind>(m_page, kTypeRadio, "RADIO");
@@ -401,7 +382,9 @@ TEST_F(OptionFacadeTest, APostedChoiceReachesTheAnswerThroughTheModulesInterface
   EXPECT_NE(body.find("<CHAMP ALIAS=\"RADIO\" TYPE=\"6\">"), std::string::npos) << body;
   // The browser is given the chosen button's 0-based index.
   EXPECT_NE(body.find("<PROP NUM=\"1\">2</PROP>"), std::string::npos) << body;
-  EXPECT_NE(body.find("<CHAMP ALIAS=\"INTER\" TYPE=\"132\">"), std::string::npos) << body;
+  // The switch's entry carries its new value.
+  EXPECT_NE(body.find("<CHAMP ALIAS=\"INTER\" TYPE=\"132\"><PROP NUM=\"1\">oui</PROP></CHAMP>"), std::string::npos)
+      << body;
 }
 
 }  // namespace option_facade_test

@@ -14,10 +14,13 @@
 #include "controls/basic/masks/InputMask.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/framework/refs/SubElementRefs.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/TableKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/tracking/PropertyRef.h"
+#include "foundation/core/Holders.h"
 #include "foundation/testing/SavedBytes.h"
 #include "platform/TextCodec.h"
 
@@ -99,6 +102,29 @@ TEST_F(TableKindTest, ATableOnAPageThroughTheRequestRoad) {
 
   // Rows are the request's: the saved page is the same as before them.
   EXPECT_EQ(SavedPage(*loaded), before);
+}
+
+// The host sets a cell's caption through the module's main interface during a request:
+// the answer carries the new caption.
+TEST_F(TableKindTest, ACellsNewCaptionIsAnswered) {
+  for (int32_t type : {kTypeCell, kTypeCellEx}) {
+    SCOPED_TRACE(type);
+    CElement* made = nullptr;
+    ASSERT_EQ(CreateControl(type, m_page, false, made), 1);
+    const CElementRef owned(made);
+    made->SetName(u"ZONE");
+    made->AsControl()->SetAlias("ZONE");
+    m_page->AddChild(made, true);
+    m_page->BeginRequestTracking();
+    CIfacePtr<CElementFacade> facade(made->GetFacade());
+    EXPECT_EQ(Manager().GetMainInterface()->SetPropertyByNumber(facade.Get(), 3, TextValue("Zone <2>")), 1);
+    ASSERT_EQ(m_page->WriteRequestAnswer(1, nullptr, nullptr, nullptr), 1);
+    const auto answers = Answers();
+    ASSERT_FALSE(answers.empty());
+    const std::string& body = answers.back().sBody;
+    EXPECT_NE(body.find("<PROP NUM=\"3\">Zone &lt;2&gt;</PROP>"), std::string::npos) << body;
+    m_page->RemoveChild(made);
+  }
 }
 
 TEST_F(TableKindTest, CellControlsKeepTheirTextsAndValues) {

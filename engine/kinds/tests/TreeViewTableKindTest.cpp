@@ -134,6 +134,18 @@ TEST_F(TreeViewTableKindTest, ATreeViewTableOnAPageThroughTheRequestRoad) {
 
   // Rows are the request's: the saved page is the same as before them.
   EXPECT_EQ(SavedPage(*loaded), before);
+
+  // A cell whose row has no node any more (the rows gone) reads it as not expanded.
+  CElementRef first(tree->MakeTableObject(1));
+  ASSERT_NE(first.Get(), nullptr);
+  CElementFacade* firstCell = first->GetItemByIndex(2, &missing);
+  ASSERT_NE(firstCell, nullptr);
+  firstCell->GetElement().GetPropertyByNumber(72, value);
+  EXPECT_EQ(TextOf(value), "1");  // A is expanded
+  tree->DeleteAllRows();
+  firstCell->GetElement().GetPropertyByNumber(72, value);
+  EXPECT_EQ(TextOf(value), "0");
+  firstCell->Release();
 }
 
 }  // namespace qz::test

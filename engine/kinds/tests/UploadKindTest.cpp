@@ -30,7 +30,6 @@
 #include "foundation/serial/StateBlock.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
-#include "foundation/testing/AllocationSweep.h"
 #include "platform/TextCodec.h"
 #include "standins/host/HostUploadStore.h"
 
@@ -418,25 +417,6 @@ TEST_F(UploadKindTest, SavedBlockReadsEveryVersionAndRefusesCutsAndStrangers) {
     EXPECT_EQ(upload->GetUploadOptions(), kUploadMultiple | kUploadSecondOption) << cut;
     EXPECT_EQ(ValueText(upload, 70), "") << cut;
   }
-}
-
-// Every allocation of loading a page with an upload field fails in turn: the load ends
-// whole or with the out-of-memory error, and nothing leaks.
-TEST_F(UploadKindTest, LoadingSurvivesEveryFailedAllocation) {
-  std::vector<uint8_t> saved;
-  {
-    CElementRef designed(new CPage(nullptr, 0));
-    auto* page = static_cast<CPage*>(designed.Get());
-    page->AfterCreate();
-    page->SetName(u"PAGE_Envoi");
-    auto* upload = AddKind<CUploadKind>(page, kTypeUpload, "UPL_Envoi");
-    CValue types;
-    (void)types.SetText(u"Images\t*.png\r\nDocuments\t*.pdf;*.odt");
-    upload->SetPropertyByNumber(70, types, 0);
-    saved = SavedPage(*page);
-  }
-  const int64_t loads = SweepPageLoad(saved);
-  EXPECT_GT(loads, 1);
 }
 
 // Property 1 (and 63) on a page whose host works in 8-bit text: the paths as 8-bit

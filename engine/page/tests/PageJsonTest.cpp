@@ -7,6 +7,7 @@
 #include "controls/framework/element/SavedChildren.h"
 #include "engine/HostJsonContent.h"
 #include "engine/page/tests/PageTestSupport.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/XError.h"
@@ -278,6 +279,13 @@ TEST_F(PageJsonFixture, PostedSecuredProperties) {
   EXPECT_EQ(Apply(R"({"M_OPROPRIETESSECURISEES":{"A":{"40":1}}})", &error), 0);
   EXPECT_EQ(error.GetId(), 310011);  // the setter's error reaches the caller's object
   EXPECT_EQ(Apply(nullptr), 1);
+  // A text that is no JSON object is refused with its numbered error.
+  for (const char* unreadable : {"not json", "[1,2]", "{\"A\":", R"({"M_OPROPRIETESSECURISEES":{}} x)"}) {
+    CXError refused;
+    EXPECT_EQ(Apply(unreadable, &refused), 0) << unreadable;
+    EXPECT_EQ(refused.GetId(), errors::kErrInvalidValue) << unreadable;
+    EXPECT_NE(std::u16string(refused.GetMessage()), u"") << unreadable;
+  }
 }
 
 // The sets the host gave while the description was applied stay with the page's

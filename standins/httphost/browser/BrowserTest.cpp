@@ -55,7 +55,8 @@ const std::string kBeyondBmp = "\xF0\x9D\x84\x9E \"quoted\" 'single' <![CDATA[x]
 // script's list: types into the edit and the rich text, ticks the second option, picks
 // the third radio button, switches on, picks the second country and the third town,
 // clicks the button, the link and the map's second area, selects the
-// table's second row, asks for its next page, sorts it by its first column, sends a file).
+// table's second row, asks for its next page, sorts it by its first column, folds the
+// tree's two nodes and unfolds the first again, sends a file).
 const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"LIB_Titre", kEverySpecial},
     {"FSTC_Total", kMarkup},
@@ -88,7 +89,7 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
 };
 // What a user does: the run script's uses, each one post.
-constexpr size_t kUses = 14;
+constexpr size_t kUses = 17;
 
 // What a text becomes in an answer of the charset: in ISO-8859-1 (code page 1252) a
 // character the code page lacks is one '?', a pair of surrogates included.
@@ -293,6 +294,15 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
   // The table's window requests reached it: the page shows the module's rows, sorted.
   EXPECT_NE(answers[kPosts.size() + 10].sBody.find("<LISTE"), std::string::npos) << answers[kPosts.size() + 10].sBody;
   EXPECT_NE(dom.find("<tbody><tr><td>Cahier</td>"), std::string::npos);
+  // The tree's nodes, folded and unfolded through the module: the page shows the rows as
+  // the module holds them, the first node open with its rows, the second folded with its
+  // row hidden.
+  for (const char* row : {"<tr data-row=\"0\"><td><button type=\"button\" class=\"qz-node\" data-folded=\"0\">-</button>",
+                          "<tr data-row=\"1\"><td>", "<tr data-row=\"2\"><td>",
+                          "<tr data-row=\"3\"><td><button type=\"button\" class=\"qz-node\" data-folded=\"1\">+</button>",
+                          "<tr data-row=\"4\" hidden=\"\"><td>"}) {
+    EXPECT_NE(dom.find(row), std::string::npos) << row;
+  }
   // The file reached the upload control.
   EXPECT_EQ(served.back().oRequest.tabFiles.size(), 1u);
 

@@ -219,8 +219,26 @@
     on('button.qz-prop, a.qz-prop', 'click', (node) => post(alias, node.textContent));
     on('area', 'click', (area) => post(alias, area.dataset.area));
     on('form.qz-upload', 'submit', (form) => upload(alias, form.elements.Filedata.files));
+    // A tree's node sign: the browser's state of the tree's rows, the node folded or
+    // unfolded, goes to the module, and the rows are shown again as the module holds them.
+    function toggle(sign) {
+      const body = element.querySelector('table.qz-rows tbody');
+      const entries = Array.from(body.querySelectorAll('tr[data-row]'), (row) => {
+        const own = row.querySelector('button.qz-node');
+        const folded = own ? (own === sign) !== (own.dataset.folded === '1') : false;
+        return row.dataset.row + '..' + (folded ? '1' : '0');
+      });
+      return post(alias, ',,' + entries.join(';')).then(async () => {
+        const address = document.body.dataset.ajax.replace('/ajax/', '/rows/') + '?alias=' + encodeURIComponent(alias);
+        const response = await fetch(address, {credentials: 'same-origin'});
+        if (!response.ok) throw new Error('rows ' + response.status);
+        body.innerHTML = await response.text();
+      });
+    }
     // A row of a table: the browser's state of its rows selects it.
     element.addEventListener('click', (event) => {
+      const sign = event.target.closest('button.qz-node');
+      if (sign) return use(toggle(sign));
       const row = event.target.closest('table.qz-rows tbody tr');
       if (row) use(post(alias, ',,' + (Number(section.dataset.start || 0) + row.sectionRowIndex) + '..1'));
     });

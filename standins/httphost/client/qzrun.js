@@ -1,8 +1,8 @@
 // The browser test's run. First the values of the page's run list, posted one after the
 // other to their controls. Then what a user does with each kind, through the page's own
 // elements and the client's handlers: types and posts, ticks, picks, switches, clicks
-// buttons, links and an area, selects a table's row, pages and sorts the table, sends a
-// file. At the end the
+// buttons, links and an area, selects a table's row, pages and sorts the table, folds
+// and unfolds the tree's nodes, sends a file. At the end the
 // state the elements show (values, ticks, selections) is written into their attributes,
 // so that the dumped page carries it, and the body's data-run says "done" or "failed".
 'use strict';
@@ -41,6 +41,10 @@
     async () => element('TABLE_Commandes', 'tbody tr:nth-child(2) td').click(),
     async () => element('TABLE_Commandes', 'button[data-page="1"]').click(),
     async () => element('TABLE_Commandes', 'th[data-column="0"]').click(),
+    // The tree's nodes: both folded through the module, then the first unfolded again.
+    async () => element('TVT_Rayons', 'tr[data-row="0"] button.qz-node').click(),
+    async () => element('TVT_Rayons', 'tr[data-row="3"] button.qz-node').click(),
+    async () => element('TVT_Rayons', 'tr[data-row="0"] button.qz-node').click(),
     async () => {
       element('RTA_Texte', 'textarea').value = 'ligne 1\nligne 2';
       element('RTA_Texte', 'form').requestSubmit();

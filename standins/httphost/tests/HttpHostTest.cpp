@@ -217,8 +217,7 @@ TEST_F(HttpHostTest, APostedJsonStateReachesThePageAndItsRefusalTheBrowser) {
   // A state the page cannot read: the module's error, as the host shows it.
   answer = Exchange(Port(), FormPost("/ajax/utf-8", "alias=LIB_Titre&value=a&json=%7B%22LIB_Lu%22%3A"));
   EXPECT_EQ(answer.nStatus, 500);
-  EXPECT_EQ(answer.sBody, "The module refused the JSON state: it is no JSON object whose members name the page's "
-                          "controls\n");
+  EXPECT_EQ(answer.sBody, "The module refused the JSON state: Valeur invalide : <JSON>.\n");
   EXPECT_NE(answer.sHeaders.find("Content-Type: text/plain; charset=utf-8"), std::string::npos);
 }
 
@@ -330,6 +329,34 @@ TEST_F(HttpHostTest, ASessionPostedFromSeveralConnectionsAtOnceAnswersInItsOwnCh
   }
   for (std::thread& connection : connections) connection.join();
   EXPECT_EQ(wrong.load(), 0) << example;
+}
+
+TEST_F(HttpHostTest, ATreesNodesFoldAndUnfoldThroughTheModule) {
+  const std::string cookie = CookieOf(Exchange(Port(), "GET /page/utf-8 HTTP/1.1\r\nHost: h\r\n\r\n"));
+  ASSERT_FALSE(cookie.empty());
+  auto rows = [&](const char* alias) {
+    return Exchange(Port(), WithCookie(std::string("GET /rows/utf-8?alias=") + alias + " HTTP/1.1\r\nHost: h\r\n\r\n",
+                                       cookie));
+  };
+  // The browser's state of the tree's rows: the first node folded, the second open.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> kSteps = {
+      {"0..1;1..0;2..0;3..0;4..0",
+       {"<tr data-row=\"0\"><td><button type=\"button\" class=\"qz-node\" data-folded=\"1\">+</button> Papeterie",
+        "<tr data-row=\"1\" hidden>", "<tr data-row=\"2\" hidden>", "<tr data-row=\"4\"><td>"}},
+      {"0..0;1..0;2..0;3..1;4..0",
+       {"<tr data-row=\"0\"><td><button type=\"button\" class=\"qz-node\" data-folded=\"0\">-</button> Papeterie",
+        "<tr data-row=\"1\"><td>", "<tr data-row=\"4\" hidden>"}},
+  };
+  for (const auto& [state, shown] : kSteps) {
+    SCOPED_TRACE(state);
+    const CRawAnswer posted =
+        Exchange(Port(), WithCookie(FormPost("/ajax/utf-8", "alias=TVT_Rayons&value=%2C%2C" + state), cookie));
+    ASSERT_EQ(posted.nStatus, 200) << posted.sBody;
+    const CRawAnswer answer = rows("TVT_Rayons");
+    ASSERT_EQ(answer.nStatus, 200) << answer.sBody;
+    for (const std::string& row : shown) EXPECT_NE(answer.sBody.find(row), std::string::npos) << answer.sBody;
+  }
+  EXPECT_EQ(rows("SAI_Nom").nStatus, 404);
 }
 
 TEST_F(HttpHostTest, HalfSentRequestsHoldOthersBackNoLongerThanTheIdleLimit) {

@@ -102,7 +102,7 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kFrame, {"<iframe class=\"qz-frame\" sandbox"}},
       {ELook::kRule, {"<hr>"}},
       {ELook::kUpload, {"<input type=\"file\" name=\"Filedata\""}},
-      {ELook::kTable, {"<table class=\"qz-rows\"><thead><tr><th data-column=\"0\">", "<tbody><tr><td>"}},
+      {ELook::kTable, {"<table class=\"qz-rows\"><thead><tr><th data-column=\"0\">", "<tbody><tr"}},
       {ELook::kPlugin, {"<object class=\"qz-plugin\""}},
       {ELook::kBox, {"<div class=\"qz-box\">"}},
   };
@@ -135,6 +135,30 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       EXPECT_GE(control.tabRows.size(), 2u);
     }
   }
+}
+
+TEST(PageKindsTest, AnImageShowsTheImageTheModuleHolds) {
+  // The page shows an image as the module's value names it, the designer's or a posted
+  // one alike.
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  auto shown = [&](const std::vector<CControlView>& controls, const std::string& alias) {
+    for (const CControlView& control : controls) {
+      if (control.sAlias == alias) return control.sShown;
+    }
+    return std::string("(no such control)");
+  };
+  EXPECT_EQ(shown(session.LoadPage(), "IMG_Logo"), "logo.png");
+  for (const char* alias : {"IMG_Logo", "MAP_Carte"}) {
+    CPostedRequest request;
+    request.sAlias = alias;
+    request.sValue = "autre.png";
+    ASSERT_EQ(session.Post(request).nHostStatus, 0) << alias;
+  }
+  const std::vector<CControlView> controls = session.Controls();
+  EXPECT_EQ(shown(controls, "IMG_Logo"), "autre.png");
+  EXPECT_EQ(shown(controls, "MAP_Carte"), "autre.png");
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+// Cells: their look without the background image, as the other containers, and their
+// caption, which the browser shows.
+#include "engine/tracking/KindRefreshRule.h"
+
+namespace qz {
+
+namespace {
+
+constexpr int32_t kCaption = 3;
+
+int32_t ApplyCell(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
+  (void)page;
+  (void)element;
+  if (ref.m_nProperty == kCaption) return kRefreshAccepted;
+  return refresh::AcceptInClass(ref.m_nProperty, 0xDF);
+}
+
+}  // namespace
+
+const CKindRefreshRule& RefreshRuleCell() { return RefreshRuleOfStages<&ApplyCell>(); }
+
+}  // namespace qz
