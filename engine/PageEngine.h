@@ -111,6 +111,10 @@ class CPageEngine final : public IPageEngineLink {
   // Set: the page-opening functions do nothing and nested page runs are refused.
   void SetNavigationDisabled(bool on) { m_bNavigationDisabled = on; }
   bool IsNavigationDisabled() const { return m_bNavigationDisabled; }
+  // The default option word the host sets; sliders saved before their seventh setting
+  // existed take it from this word.
+  void SetDefaultOptionWord(int32_t word) { m_nDefaultOptionWord = word; }
+  int32_t GetDefaultOptionWord() const { return m_nDefaultOptionWord; }
   // Set: an operation that would redirect the browser reports an error instead; opening
   // a page for display or running one nested clears it.
   void SetRedirectRefused(bool on) { m_bRedirectRefused = on; }
@@ -349,6 +353,7 @@ class CPageEngine final : public IPageEngineLink {
   CValue m_aoTexts[4];
   int32_t m_anOptions[3] = {0, 0, 1};
   int32_t m_nCompatibility = 0;
+  int32_t m_nDefaultOptionWord = 0;
   int32_t m_nPageFlagCopy = 0;
   IObjectServices* m_pObjectServices = nullptr;
   CObjectServicesModule m_oObjectServices;

@@ -800,8 +800,8 @@ TEST_P(KindChecklistRow, ItsFacadeLetsNothingEscapeUnderEveryAllocationFailure) 
 TEST_F(KindChecklist, AKindWithoutASeedFails) {
   static KindChecklist* checklist;
   checklist = this;
-  EXPECT_NONFATAL_FAILURE(checklist->CheckSeeds(CKindRow{kTypeRating, "Rating", kKindSaved, &KindPropertiesNone}),
-                          "no seed kind_Rating");
+  EXPECT_NONFATAL_FAILURE(checklist->CheckSeeds(CKindRow{kTypeMenu, "Menu", kKindSaved, &KindPropertiesNone}),
+                          "no seed kind_Menu");
 }
 
 // A facade operation that lets a failure out makes the checklist fail (a test kind whose

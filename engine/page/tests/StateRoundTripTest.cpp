@@ -118,7 +118,10 @@ void SettleAsALoadDoes(CControl& control) {
     }
   }
   if (control.GetTypeCode() == kTypeHtmlText) control.SetCaptionState(CCaptionedElement::kCaptionPlainChecked);
-  if (dynamic_cast<CCellControl*>(&control)) control.SetPropertyByNumber(16, CValue(), 1);
+  // (The collapsible pane, a cell, keeps its pending value: property 16 is its initial state.)
+  if (dynamic_cast<CCellControl*>(&control) && control.GetTypeCode() != kTypeHs) {
+    control.SetPropertyByNumber(16, CValue(), 1);
+  }
   if (auto* combo = dynamic_cast<CComboBoxControl*>(&control); combo && combo->GetList()) {
     SettleAsALoadDoes(*combo->GetList());  // its list part
   }

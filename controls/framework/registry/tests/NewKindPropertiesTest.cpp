@@ -31,7 +31,7 @@ namespace {
 class CBadge final : public CControl {
  public:
   explicit CBadge(CElement* owner) : CControl(owner, 0) {}
-  int32_t GetTypeCode() const override { return kTypeRating; }
+  int32_t GetTypeCode() const override { return kTypeMenu; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
   QZ_KIND_ACCESSORS(QZ_BADGE_PROPERTIES)
 
@@ -77,14 +77,14 @@ TEST_F(NewKindPropertiesTest, ItsTableGivesItsColumnAndNothingElse) {
     return m.aby[static_cast<size_t>(property) * kTypes + static_cast<size_t>(type)];
   };
   // The rating's row names no table: the published column has the catalogue's cells only.
-  EXPECT_EQ(cell(gstCapabilityMatrix, kPropStarImageStates, kTypeRating), 0);
-  EXPECT_EQ(cell(gstCapabilityMatrix, kPropertyWithoutAccessors, kTypeRating), 12);
+  EXPECT_EQ(cell(gstCapabilityMatrix, kPropStarImageStates, kTypeMenu), 0);
+  EXPECT_EQ(cell(gstCapabilityMatrix, kPropertyWithoutAccessors, kTypeMenu), 12);
 
   CCapabilityMatrix matrix = gstCapabilityMatrix;
-  AddKindCells(matrix, kTypeRating, KindPropertiesBadge());
-  EXPECT_EQ(cell(matrix, kPropValue, kTypeRating), 15);
-  EXPECT_EQ(cell(matrix, kPropStarImageStates, kTypeRating), 15);
-  EXPECT_EQ(cell(matrix, kPropertyWithoutAccessors, kTypeRating), 12);  // the catalogue's stays
+  AddKindCells(matrix, kTypeMenu, KindPropertiesBadge());
+  EXPECT_EQ(cell(matrix, kPropValue, kTypeMenu), 15);
+  EXPECT_EQ(cell(matrix, kPropStarImageStates, kTypeMenu), 15);
+  EXPECT_EQ(cell(matrix, kPropertyWithoutAccessors, kTypeMenu), 12);  // the catalogue's stays
   size_t changed = 0;
   for (size_t i = 0; i < sizeof(matrix.aby); ++i) changed += matrix.aby[i] != gstCapabilityMatrix.aby[i];
   EXPECT_EQ(changed, 2u);

@@ -1,0 +1,101 @@
+// The saved blocks of the rich value kinds (slider, range slider, progress bar,
+// rating and collapsible pane) read from arbitrary bytes. The first byte picks the kind (its value modulo
+// the number of kinds); the rest stands in for the kind's own block after the blocks
+// of the levels below it, as a new control of the kind saves them. A control that
+// loads is saved again; those bytes must load into a new control and save the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "controls/framework/control/Control.h"
+#include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/rich/pane/HsControl.h"
+#include "controls/rich/progress/ProgressBarControl.h"
+#include "controls/rich/rating/RatingControl.h"
+#include "controls/rich/slider/SliderControl.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/XError.h"
+#include "foundation/serial/CodecSettings.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace rich_kinds_fuzz {
+
+using namespace qz;
+using fuzz::Loads;
+using fuzz::SameBytes;
+
+class CRichFuzzOwner final : public CContainerElement {
+ public:
+  CRichFuzzOwner() : CContainerElement(nullptr) { CElement::SetName(u"OWNER"); }
+  int32_t GetTypeCode() const override { return 40; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+};
+
+struct CKindCase {
+  int32_t nType;
+  int32_t nVersion;  // the version of the kind's own block, last in its bytes
+};
+constexpr CKindCase kKinds[] = {
+    {kTypeSlider, kSliderVersion},
+    {kTypeRangeSlider, kRangeSliderVersion},
+    {kTypeProgressBar, kProgressBarVersion},
+    {kTypeRating, kRatingVersion},
+    {kTypeHs, kHsVersion},
+};
+constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
+
+CControl* MakeControl(int32_t type, CRichFuzzOwner& owner) {
+  CElement* made = nullptr;
+  if (!CreateControl(type, &owner, false, made) || !made || !made->AsControl()) std::abort();
+  owner.AddChild(made, true);
+  made->Release();
+  return made->AsControl();
+}
+
+// A new control's bytes with its own block replaced by the input.
+CByteBuffer Framed(CControl& control, int32_t version, const uint8_t* data, size_t size) {
+  CByteBuffer saved;
+  control.SaveToBuffer(saved);
+  std::vector<uint8_t> bytes(saved.GetData(), saved.GetData() + saved.GetSize());
+  size_t at = bytes.size() >= 8 ? bytes.size() - 8 : 0;
+  for (; at > 0; --at) {
+    int32_t v = 0, length = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    std::memcpy(&length, bytes.data() + at + 4, 4);
+    if (v == version && size_t(length) == bytes.size() - at - 4) break;
+  }
+  if (at == 0) std::abort();
+  bytes.resize(at);
+  bytes.insert(bytes.end(), data, data + size);
+  CByteBuffer framed;
+  framed.Assign(bytes.data(), int32_t(bytes.size()));
+  return framed;
+}
+
+}  // namespace rich_kinds_fuzz
+
+extern "C" int QzFuzz_rich_kinds(const uint8_t* data, size_t size) {
+  using namespace rich_kinds_fuzz;
+  static const bool ready = (CCodecSettings::SetMaxPlainSize(1u << 20), true);
+  (void)ready;
+  if (size < 1 || size > 0x10000) return 0;
+  const CKindCase& kind = kKinds[data[0] % kKindCount];
+  auto* owner = new CRichFuzzOwner();
+  CControl* control = MakeControl(kind.nType, *owner);
+  const CByteBuffer input = Framed(*control, kind.nVersion, data + 1, size - 1);
+  CControl* loaded = MakeControl(kind.nType, *owner);
+  if (Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) {
+    CByteBuffer first;
+    loaded->SaveToBuffer(first);
+    CControl* again = MakeControl(kind.nType, *owner);
+    if (!Loads([&] { again->LoadFromBuffer(first, nullptr); })) std::abort();
+    CByteBuffer second;
+    again->SaveToBuffer(second);
+    if (!SameBytes(first, second)) std::abort();
+  }
+  owner->Release();
+  return 0;
+}
