@@ -194,6 +194,14 @@ TEST_F(ImageFunctionsTest, DifferentSizesStretchAndOmittedSizesTakeTheWholePictu
   IPaintSurface* shown = destination->GetDrawing(0);
   EXPECT_EQ(PixelAt(shown, 7, 3), kRed);
   EXPECT_EQ(PixelAt(shown, 0, 0), kRed);
+  // Mode -1 draws the whole source control at the destination box's corner, unstretched.
+  CImageControl* drawn = Image(CValue());
+  CElement* drawnTo = drawn;
+  args[0] = -1;
+  arguments[1] = &drawnTo;
+  EXPECT_EQ(Call(60, 19, arguments).nInteger, 1);
+  EXPECT_EQ(PixelAt(drawn->GetDrawing(0), 0, 0), kRed);
+  EXPECT_EQ(PixelAt(drawn->GetDrawing(0), 7, 3), kBlue);
   // Two arguments: the omitted mode copies the whole picture.
   CImageControl* again = Image(CValue());
   CElement* target = again;

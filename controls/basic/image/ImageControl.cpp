@@ -265,10 +265,10 @@ void CImageControl::ValidateImageValue(const CValue& value, bool check) {
     return;
   }
   const char16_t* name = GetName() ? GetName() : u"";
+  // Each check reports on its own: a stored-only value may warn twice.
   if (check) {
-    if (m_nImageKind == kImageKindStoredChecked) {
-      RaiseControlError(this, true, errors::kWarnImageNotToBeLoaded, name);
-    } else if (IsTextValue(value)) {
+    if (m_nImageKind == kImageKindStoredChecked) RaiseControlError(this, true, errors::kWarnImageNotToBeLoaded, name);
+    if (IsTextValue(value)) {
       IPageSite* page = GetPage();
       const bool older = page && page->GetCreatorVersion() < 7156;
       if (older && IsAbsolute(TextOfValue(value)))

@@ -265,6 +265,43 @@ TEST_F(ImageControlTest, ADescriptorWithAnImageObjectIsRefusedByAStoringKind) {
   EXPECT_EQ(object.count, 1);
 }
 
+// A checked value is stored whatever the checks say; each check warns on its own.
+TEST_F(ImageControlTest, CheckedValuesWarnByEachRuleAndAreKept) {
+  CTestPage page(u"PAGE");  // described before the relative-path rule
+  page.m_holder.Attach(Host(), nullptr);
+  DefaultHostObjectHolder().Attach(Host(), nullptr);
+  const struct {
+    const char* name;
+    int32_t kind;
+    bool onPage;
+    CValue value;
+    std::vector<int32_t> reports;
+  } cases[] = {
+      {"stored-only text", kImageKindStoredChecked, false, Text(u"a.png"), {310713}},
+      {"stored-only binary", kImageKindStoredChecked, false, Binary("GIF89a"), {310713, 310717}},
+      {"checked binary", kImageKindCheckedOnly, false, Binary("GIF89a"), {310717}},
+      {"stored binary", kImageKindStored, false, Binary("GIF89a"), {}},
+      {"absolute path on an older page", kImageKindCheckedOnly, true, Text(u"/img/a.png"), {310714}},
+      {"relative path on an older page", kImageKindCheckedOnly, true, Text(u"img/a.png"), {}},
+      {"absolute path off any page", kImageKindCheckedOnly, false, Text(u"/img/a.png"), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::StandInHost().Reset();
+    ImagePtr image(new CImageControl(c.onPage ? &page : nullptr), [](CImageControl* i) { i->Release(); });
+    image->SetName(u"IMG_Photo");
+    image->SetImageKind(c.kind);
+    EXPECT_EQ(SetError(*image, 1, c.value), 0);
+    std::vector<int32_t> reports;
+    for (const char* sink : {"Exec.ReportWarning", "Exec.ReportError"}) {
+      for (const auto& call : Calls(sink)) reports.push_back(static_cast<int32_t>(call.anArgs[0]));
+    }
+    EXPECT_EQ(reports, c.reports);
+    EXPECT_FALSE(image->GetImageValue().IsEmpty());
+  }
+  page.m_holder.Detach(false, false);
+}
+
 TEST_F(ImageControlTest, ADrawnImagesValueCarriesNoImageObjectAndCopiesIntoAStoringKind) {
   SizedImage object(4, 4);
   ImagePtr drawn = Image(kImageKindDrawn);
