@@ -24,17 +24,7 @@ constexpr int32_t kRowFindMask = 0xC;  // children and descendants only
 // The first of the two row heights among the table style record's words (V7, V8).
 constexpr int32_t kRowHeightWord = 7;
 
-bool IsActiveInputKind(int32_t type) {
-  switch (type) {
-    case kTypeEdit:
-    case kTypeCheckBox:
-    case kTypeRadio:
-    case kTypeList:
-    case kTypeCombo:
-    case kTypeSwitch: return true;
-    default: return IsTableKind(type);
-  }
-}
+bool IsActiveInputKind(int32_t type) { return HasKindFlag(type, kKindActiveInput) || IsTableKind(type); }
 
 // Whether the element and its owners up to the looper are visible.
 bool IsShownInRows(CElement* element, CElement* looper) {
@@ -76,7 +66,7 @@ CElement* CLooperControl::FindElement(const char16_t* name, const char* alias, i
 
 void CLooperControl::PrepareOutput(int32_t argument) {
   CTableControl::PrepareOutput(argument);
-  if (!(GetTableOptions() & kTableRowControls)) return;
+  if (!LinksRowControls()) return;
   std::vector<CElement*> descendants;
   CollectChildren(descendants, 0);
   for (CElement* control : descendants) RegisterRowControl(this, control);
@@ -170,7 +160,7 @@ bool CLooperControl::HasActiveInputControl() {
 
 bool CLooperControl::AllowsEditKind() { return CTableControl::AllowsEditKind() && HasActiveInputControl(); }
 
-bool CLooperControl::ShowsInputRow() { return (GetTableOptions() & kTableInputRow) != 0 && AllowsEditKind(); }
+bool CLooperControl::ShowsInputRow() { return IsInputRowShown() && AllowsEditKind(); }
 
 bool CLooperControl::NoColumnAcceptsInput(int32_t /*flag*/, int32_t /*kind*/) { return !AllowsEditKind(); }
 

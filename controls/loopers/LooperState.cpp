@@ -77,7 +77,7 @@ void CLooperControl::LoadLooperLevel(CSerialStream& stream, const CSerialOptions
   m_nExtraInteger = extraInteger;
   m_sExtraText.Set(extraText.GetText());
   m_nProperty109 = property109;
-  if (block.Version() < kRowControlsVersion) SetTableOptions(GetTableOptions() & ~kTableRowControls);
+  if (block.Version() < kRowControlsVersion) SetLinkRowControls(false);
 }
 
 void CLooperControl::LoadLegacyLevel(CSerialStream& stream, const CSerialOptions& options) {
@@ -129,7 +129,7 @@ void CLooperControl::LoadLegacyLevel(CSerialStream& stream, const CSerialOptions
   SetRowsPerLine(rowsPerLine);
   m_nOptionWord = optionWord;
   if (breaksRead) ReplaceBreaks(breaks);
-  if (version < kRowControlsVersion) SetTableOptions(GetTableOptions() & ~kTableRowControls);
+  if (version < kRowControlsVersion) SetLinkRowControls(false);
 }
 
 void CLLoopControl::SaveState(CSerialStream& stream, const CSerialOptions& options) {

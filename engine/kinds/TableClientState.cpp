@@ -8,6 +8,7 @@
 
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/tables/column/KindColumnCells.h"
 #include "controls/tables/table/TableControl.h"
 #include "engine/ajax/AjaxAnswerWriter.h"
 #include "engine/ajax/AjaxRenderer.h"
@@ -23,19 +24,6 @@
 namespace qz {
 
 namespace {
-
-// How the browser's scripts take a cell: the kinds of the client state, mapped from
-// the column's cell kind (a control type code).
-enum class ClientCellKind : int32_t { kText = 0, kImage = 8, kHtml = 14 };
-
-ClientCellKind ClientKindOf(int32_t cellKind) {
-  switch (cellKind) {
-    case kTypeImage: return ClientCellKind::kImage;
-    case kTypeHtmlText:
-    case kTypeHtmlStatic: return ClientCellKind::kHtml;
-    default: return ClientCellKind::kText;
-  }
-}
 
 std::u16string StateValueText(const CValue& value) {
   CRefString text;
@@ -86,17 +74,17 @@ int32_t CTableClientState::WriteStateMembers(bool last, CJsObjectWriter& writer)
       CValue value;
       m_table.GetCellValue(value, row, column);
       std::u16string text = StateValueText(value);
-      const ClientCellKind kind = ClientKindOf(col->GetCellKind());
-      if (kind == ClientCellKind::kImage && !text.empty()) {
+      const EClientCellKind kind = ColumnCellsOfKind(col->GetCellKind()).ClientCellKind();
+      if (kind == EClientCellKind::kImage && !text.empty()) {
         CRefString reduced;
         if (BrowserServices().ReduceResourcePath(m_table, text.c_str(), reduced) && reduced.GetText()) {
           text = reduced.GetText();
         }
       }
       writer.AppendByte('{');
-      writer.AddWideStringMember("m_oContenu", kind != ClientCellKind::kHtml, kJsEscaped, text.c_str(),
+      writer.AddWideStringMember("m_oContenu", kind != EClientCellKind::kHtml, kJsEscaped, text.c_str(),
                                  static_cast<int32_t>(text.size()));
-      if (kind == ClientCellKind::kHtml) writer.WriteBoolean("m_bHTML", true, true);
+      if (kind == EClientCellKind::kHtml) writer.WriteBoolean("m_bHTML", true, true);
       writer.AppendByte('}');
       if (column + 1 < columns) writer.AppendByte(',');
     }

@@ -46,7 +46,7 @@ CTableEventHelper::CTableEventHelper(CTableControl& table) : CControlEventHelper
 bool CTableEventHelper::AcceptsCellEvents(CTableControl& table, bool withOption) {
   if (table.IsInCellMode()) return true;
   if (table.GetSourceKind() == kSourceBrowsedFile || table.GetColumnCount() == 0) return false;
-  return !withOption || table.GetTableOption(1);
+  return !withOption || table.GetHostOption(1);
 }
 
 int32_t CTableEventHelper::CheckEvent(int32_t event, int32_t mode, CXError* error) {

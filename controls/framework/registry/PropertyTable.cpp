@@ -86,7 +86,7 @@ const CPropertyRow gstPropertyTable[kPropertyCount] = {
 CCapabilityMatrix MakeCapabilityMatrix() {
   CCapabilityMatrix matrix = kMatrix;
 #define QZ_KIND_TABLE_CELLS(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, NUMBER, NUMBER18, FLAGS, STYLE, VALUE, IMAGE, \
-                            CLICK, ATTACHED, ORDER, REFRESH, PART, PROPERTIES)                                         \
+                            CLICK, ATTACHED, ORDER, REFRESH, PART, PROPERTIES, ...)                                    \
   AddKindCells(matrix, CODE, KindProperties##PROPERTIES());
   QZ_CONTROL_TYPE_LIST(QZ_KIND_TABLE_CELLS)
 #undef QZ_KIND_TABLE_CELLS

@@ -274,7 +274,7 @@ TEST_F(LooperTest, ATablesBandHostsItsControlsColumns) {
 
   // Without option bit 5 the bands register nothing.
   Holder<CTableControl> quiet(new CTableControl(nullptr), [](CElement* e) { e->Release(); });
-  quiet->SetTableOptions(quiet->GetTableOptions() & ~kTableRowControls);
+  quiet->SetTableOptions(quiet->GetTableOptions() & ~kTableLinkRowControls);
   ASSERT_EQ(quiet->AddBreakAt(-1), 0);
   quiet->SetBreakText(0, u"G");
   AddTestChild(quiet->GetBand(0, true)->AsContainer(), u"COCHE", kTypeCheckBox);
@@ -426,7 +426,7 @@ TEST_F(LooperTest, RowControlsGetTheirAttributeColumns) {
   // Without option bit 5 nothing is registered.
   auto quiet = MakeLooper();
   AddTestChild(quiet.get(), u"SAISIE", kTypeEdit);
-  quiet->SetTableOptions(quiet->GetTableOptions() & ~kTableRowControls);
+  quiet->SetTableOptions(quiet->GetTableOptions() & ~kTableLinkRowControls);
   quiet->PrepareOutput(0);
   EXPECT_EQ(quiet->GetColumnCount(), 0);
   // A band's controls register through the band's host with the looper; the break
@@ -475,7 +475,7 @@ TEST_F(LooperTest, LooperBlocksByVersion) {
     EXPECT_EQ(ErrorOf([&] { looper->LoadLooperLevel(stream, CSerialOptions{}); }), c.error) << c.version;
     EXPECT_EQ(looper->GetProperty109Stored(), c.property109) << c.version;
     EXPECT_EQ(looper->GetExtraInteger(), c.extra) << c.version;
-    EXPECT_EQ((looper->GetTableOptions() & kTableRowControls) != 0, c.rowControls) << c.version;
+    EXPECT_EQ((looper->GetTableOptions() & kTableLinkRowControls) != 0, c.rowControls) << c.version;
     EXPECT_EQ(looper->GetRowsPerLine(), c.error ? 1 : 4) << c.version;
   }
   // Short blocks are overruns and leave the looper as it was.
@@ -593,7 +593,7 @@ TEST_F(LooperTest, OlderLooperLayouts) {
     EXPECT_EQ(looper->GetRowsPerLine(), c.rowsPerLine) << c.what;
     EXPECT_EQ(looper->GetOptionWord(), c.options) << c.what;
     EXPECT_EQ(looper->GetBreakCount(), c.breaks) << c.what;
-    EXPECT_EQ((looper->GetTableOptions() & kTableRowControls) != 0, c.rowControls) << c.what;
+    EXPECT_EQ((looper->GetTableOptions() & kTableLinkRowControls) != 0, c.rowControls) << c.what;
     if (c.breaks) {
       EXPECT_EQ(std::u16string(looper->GetBreakText(0)), u"GROUPE");
     }

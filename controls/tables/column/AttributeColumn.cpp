@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <string>
 
+#include "controls/basic/edit/EditColumnCells.h"
 #include "controls/basic/image/ImageControl.h"
 #include "controls/framework/control/VisualElement.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/tables/TableColumnHost.h"
+#include "controls/tables/column/KindColumnCells.h"
 #include "controls/tables/table/TableControl.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
@@ -404,12 +406,12 @@ void CAttributeColumn::ResetToEmptyValue(CValue& out) {
     if (m_nProperty == kAttrPropValue) {
       const int32_t kind = m_pTarget->GetTypeCode();
       if (kind == kTypeRating) {
-        EmptyValueOfKind(kind, m_pTarget, out);
+        ColumnCellsOfKind(kind).EmptyValue(m_pTarget, out);
       } else if (automatic) {
         // A target whose value cannot be read leaves the value as it is.
         static_cast<void>(GetCachedTargetValue(out));
       } else {
-        EmptyValueOfKind(kind, m_pTarget, out);
+        ColumnCellsOfKind(kind).EmptyValue(m_pTarget, out);
       }
       return;
     }

@@ -4,12 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "controls/basic/edit/EditControl.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/registry/ControlTypeList.h"
-#include "controls/framework/registry/ControlTypeRegistry.h"
-#include "controls/lists/combo/ComboBoxControl.h"
 #include "controls/tables/column/ColumnValues.h"
+#include "controls/tables/column/KindColumnCells.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/header/HeaderCell.h"
 #include "controls/tables/header/HeaderGroupStore.h"
@@ -27,12 +25,6 @@ namespace qz {
 namespace cell_attributes {
 
 constexpr uint32_t kPageFlag3 = 0x8;
-constexpr int32_t kPropListStored = 63;
-constexpr int32_t kPropListSelection = 30;
-constexpr int32_t kPropRangeLow = 89;
-constexpr int32_t kPropRangeHigh = 90;
-// The property classes 0 to 6 of IsTypeInMask (size to font).
-constexpr uint32_t kCalendarPropertyClasses = 0x7F;
 
 bool TryGet(CElement& control, int32_t property, CValue& out) {
   if (property == kPropVisible) {
@@ -97,32 +89,9 @@ void ApplyOne(CElement& control, CCellAttributeSnapshot& snapshot, int32_t prope
 
 bool CTableControl::IsValueAttribute(CElement* control, int32_t& kind) {
   if (!control) return false;
-  const int32_t type = control->GetTypeCode();
   CElement* owner = control->GetOwner();
   if (kind == kPropVisible && owner && owner->GetTypeCode() == kTypeDispPane) return true;
-  switch (type) {
-    case kTypeEdit: {
-      auto* edit = dynamic_cast<CEditControl*>(control);
-      return kind == 1 && edit && (edit->GetOptions() & kEditCalendarPopup) != 0;
-    }
-    case kTypeList:
-    case kTypeCombo:
-      if (kind == cell_attributes::kPropListSelection) {
-        kind = cell_attributes::kPropListStored;
-        return true;
-      }
-      return kind == cell_attributes::kPropListStored;
-    case kTypeCalendar: return kind == 1 || IsTypeInMask(kind, cell_attributes::kCalendarPropertyClasses) != 0;
-    case kTypeRangeSlider:
-    case kTypeSlider:
-      if (kind == 1 || (type == kTypeRangeSlider && kind == cell_attributes::kPropRangeHigh)) return true;
-      if (kind == cell_attributes::kPropRangeLow) {
-        kind = 1;
-        return true;
-      }
-      return false;
-    default: return false;
-  }
+  return ColumnCellsOfKind(control->GetTypeCode()).IsValueAttribute(control, kind);
 }
 
 void CTableColumn::ApplyCellAttributes(int64_t row, CCellAttributeSnapshot& snapshot) {

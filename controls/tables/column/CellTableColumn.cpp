@@ -5,6 +5,7 @@
 
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/tables/column/AttributeColumn.h"
+#include "controls/tables/column/KindColumnCells.h"
 #include "controls/tables/column/RowControls.h"
 #include "controls/tables/column/TableColumnFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
@@ -169,15 +170,19 @@ bool CCellTableColumn::FindControlColumn(CElement* control, int32_t& columnIndex
 }
 
 uint16_t CCellTableColumn::GetValueType() {
-  return m_pTarget ? ValueTypeOfKind(m_pTarget->GetTypeCode(), m_pTarget) : CTableColumn::GetValueType();
+  return m_pTarget ? ColumnCellsOfKind(m_pTarget->GetTypeCode()).ValueType(m_pTarget) : CTableColumn::GetValueType();
 }
 
 void CCellTableColumn::ResetToEmptyValue(CValue& out) {
   if (m_pTarget) {
-    EmptyValueOfKind(m_pTarget->GetTypeCode(), m_pTarget, out);
+    ColumnCellsOfKind(m_pTarget->GetTypeCode()).EmptyValue(m_pTarget, out);
   } else {
     CTableColumn::ResetToEmptyValue(out);
   }
+}
+
+bool CCellTableColumn::IsTextInput() {
+  return m_pTarget && ColumnCellsOfKind(m_pTarget->GetTypeCode()).TakesPlainText(m_pTarget);
 }
 
 bool CCellTableColumn::ConvertForDisplay(const CValue& stored, CValue& out) {
@@ -187,9 +192,8 @@ bool CCellTableColumn::ConvertForDisplay(const CValue& stored, CValue& out) {
 
 int32_t CCellTableColumn::ConvertInput(CValue& value, int64_t row) {
   if (!m_pTarget) return CTableColumn::ConvertInput(value, row);
-  if (m_pTarget->GetTypeCode() == kTypeCombo) {
-    if (const int32_t error = ConvertComboInput(GetTable(), m_pTarget, value, row); error != 0) return error;
-  }
+  const CKindColumnCells& cells = ColumnCellsOfKind(m_pTarget->GetTypeCode());
+  if (const int32_t error = cells.ConvertPostedInput(GetTable(), m_pTarget, value, row); error != 0) return error;
   CValue out;
   uint16_t wanted = 0;
   if (ConvertAttributeInputFor(CAttributeRule{*this, m_pTarget, 1, false}, out, value, row, wanted)) {

@@ -45,7 +45,7 @@ class CCellTableColumn final : public CTableColumn, public ITableColumnHost {
   // --- The column's value rules, by the target's kind ---
   uint16_t GetValueType() override;
   void ResetToEmptyValue(CValue& out) override;
-  bool IsTextInput() override { return m_pTarget && IsTextInputKind(m_pTarget->GetTypeCode(), m_pTarget); }
+  bool IsTextInput() override;
   bool IsNumericInput() override { return m_pTarget && IsNumericInputKind(m_pTarget->GetTypeCode(), m_pTarget); }
   bool IsDateInput() override { return m_pTarget && IsDateInputKind(m_pTarget->GetTypeCode(), m_pTarget); }
   // The attribute columns' display rule for the target's value (property 1).

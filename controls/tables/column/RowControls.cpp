@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "controls/framework/element/Element.h"
-#include "controls/framework/registry/ControlTypeList.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/tables/TableColumnHost.h"
 #include "controls/tables/table/TableControl.h"
 
@@ -19,16 +19,13 @@ constexpr int32_t kRowPropSecondValue = 90;
 
 }  // namespace
 
-bool IsLooperInputKind(int32_t type) {
-  static constexpr int32_t kInputKinds[] = {2, 5, 6, 7, 14, 34, 44, 47, 72, 85, 100, 132};
-  return std::find(std::begin(kInputKinds), std::end(kInputKinds), type) != std::end(kInputKinds);
-}
+bool IsLooperInputKind(int32_t type) { return HasKindFlag(type, kKindRowInput); }
 
 void RegisterRowControl(ITableColumnHost* host, CElement* control) {
   if (!host || !control) return;
   CElement* tableElement = host->GetTable();
   CTableControl* table = tableElement ? tableElement->AsTable() : nullptr;
-  if (!table || !(table->GetTableOptions() & kTableRowControls)) return;
+  if (!table || !table->LinksRowControls()) return;
   bool wanted = host->IsBoundToTableSource(control);
   if (!wanted && IsLooperInputKind(control->GetTypeCode())) {
     wanted = true;

@@ -9,9 +9,6 @@ namespace qz {
 class CElement;
 class ITableColumnHost;
 
-// The table option bit under which row controls get attribute columns.
-inline constexpr int32_t kTableRowControls = 0x20;
-
 // What a range slider answers of its mode (3: it holds two values).
 class IRangeSliderMode {
  public:

@@ -7,11 +7,10 @@
 
 #include "controls/basic/edit/EditControl.h"
 #include "controls/basic/image/ImageControl.h"
-#include "controls/basic/masks/InputMask.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "controls/lists/combo/ComboBoxControl.h"
 #include "controls/tables/TableColumnHost.h"
+#include "controls/tables/column/KindColumnCells.h"
 #include "controls/tables/table/TableControl.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -38,20 +37,6 @@ std::u16string TextOf(const CValue& value) {
 void SetTextValue(CValue& out, const std::u16string& text) { RequireRefOk(out.SetText(text.c_str())); }
 
 bool IsTextTypeCode(uint16_t type) { return IsTextCode(static_cast<uint8_t>(type)); }
-
-// A row number as the browser posts it: decimal digits only; -1 for anything else,
-// a number that does not fit included.
-int64_t PostedRowNumber(const CValue& value) {
-  int64_t number = 0;
-  if (!CValue::IsTextType(value.GetTypeCode())) return value.GetInt64Widened(number) == 0 ? number : -1;
-  const std::u16string text = TextOf(value);
-  if (text.empty() || text.size() > 18) return -1;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return -1;
-    number = number * 10 + (c - u'0');
-  }
-  return number;
-}
 
 int32_t StateOf(CElement* element) {
   CContainerElement* container = element ? element->AsContainer() : nullptr;
@@ -100,25 +85,7 @@ void CTableColumn::SetCellKind(int32_t kind) {
   ApplyKindDefaults();
 }
 
-void CTableColumn::ApplyKindDefaults() {
-  switch (m_nCellKind) {
-    case kTypeEdit:
-      if (auto* edit = dynamic_cast<CEditControl*>(m_pCellControl)) edit->SetOptions(edit->GetOptions() & ~0x10u);
-      break;
-    case kTypeCheckBox: m_nColumnFlags &= ~kColumnSearchable; break;
-    case kTypeImage:
-      m_nColumnFlags &= ~(kColumnSortable | kColumnSearchable);
-      m_nImageA = m_nImageB = 1;
-      if (CImageControl* image = m_pCellControl ? m_pCellControl->AsImage() : nullptr) image->SetDisplayKind(10);
-      break;
-    case kTypeCombo:
-      if (auto* combo = dynamic_cast<CComboBoxControl*>(m_pCellControl)) {
-        if (combo->GetList()) combo->GetList()->SetOption(kListWindowed, false);
-      }
-      break;
-    default: break;
-  }
-}
+void CTableColumn::ApplyKindDefaults() { ColumnCellsOfKind(m_nCellKind).ApplyColumnDefaults(*this, m_pCellControl); }
 
 uint32_t CTableColumn::GetMemoryFootprint(int32_t unused) {
   uint32_t size = CCaptionedElement::GetMemoryFootprint(unused) + sizeof(CTextStyle) +
@@ -207,12 +174,6 @@ int32_t EditInputKind(CElement* control) {
 
 }  // namespace
 
-bool IsTextInputKind(int32_t kind, CElement* control) {
-  // An edit takes text when its input is plain; a static shows it as it stands.
-  if (kind == kTypeEdit) return EditInputKind(control) == 0;
-  return kind == kTypeStatic;
-}
-
 bool IsNumericInputKind(int32_t kind, CElement* control) {
   if (!HasKindFlag(kind, kKindEditFamily)) return false;
   const int32_t input = EditInputKind(control);
@@ -225,7 +186,7 @@ bool IsDateInputKind(int32_t kind, CElement* control) {
   return input == 2 || input == 3;
 }
 
-bool CTableColumn::IsTextInput() { return IsTextInputKind(m_nCellKind, m_pCellControl); }
+bool CTableColumn::IsTextInput() { return ColumnCellsOfKind(m_nCellKind).TakesPlainText(m_pCellControl); }
 bool CTableColumn::IsNumericInput() { return IsNumericInputKind(m_nCellKind, m_pCellControl); }
 bool CTableColumn::IsDateInput() { return IsDateInputKind(m_nCellKind, m_pCellControl); }
 
@@ -264,141 +225,21 @@ void CTableColumn::RenameSource(const std::u16string& oldName, const std::u16str
 
 // ---- Values by kind -----------------------------------------------------------------
 
-uint16_t ValueTypeOfKind(int32_t kind, CElement* control) {
-  switch (kind) {
-    case kTypeEdit:
-      if (auto* edit = dynamic_cast<CEditControl*>(control)) {
-        const uint16_t type = edit->GetValueType();
-        return type == 0 || type > 200 ? uint16_t{110} : type;
-      }
-      return 110;
-    case kTypeCheckBox:
-    case kTypeSwitch: return kTypeBoolean;
-    case kTypeCombo: return 9;
-    case 31:
-    case kTypeCell: return 31;
-    case kTypeProgressBar:
-    case kTypeRating: return kTypeDouble;
-    default: return 110;
-  }
-}
+uint16_t CTableColumn::GetValueType() { return ColumnCellsOfKind(m_nCellKind).ValueType(m_pCellControl); }
 
-void EmptyValueOfKind(int32_t kind, CElement* control, CValue& out) {
-  switch (kind) {
-    case kTypeCheckBox:
-    case kTypeSwitch: out.SetBoolean(0); return;
-    case kTypeProgressBar:
-    case kTypeRating: out.SetDouble(0.0); return;
-    case kTypeEdit: {
-      const uint16_t type = ValueTypeOfKind(kind, control);
-      if (!IsTextTypeCode(type)) {
-        out.ResetToType(type);
-        return;
-      }
-      break;
-    }
-    default: break;
-  }
-  SetTextValue(out, u"");
-}
-
-uint16_t CTableColumn::GetValueType() { return ValueTypeOfKind(m_nCellKind, m_pCellControl); }
-
-void CTableColumn::ResetToEmptyValue(CValue& out) { EmptyValueOfKind(m_nCellKind, m_pCellControl, out); }
-
-namespace {
-
-// The units of a text before its first zero unit, within its `length` units: four
-// units at a time, as the cells the writer shows are short texts read once each.
-size_t UnitsBeforeZero(const char16_t* text, size_t length) {
-  constexpr uint64_t kOnes = 0x0001000100010001u;
-  constexpr uint64_t kHighs = 0x8000800080008000u;
-  size_t at = 0;
-  for (; at + 4 <= length; at += 4) {
-    uint64_t units = 0;
-    std::memcpy(&units, text + at, sizeof units);
-    if (((units - kOnes) & ~units & kHighs) != 0) break;
-  }
-  while (at < length && text[at] != 0) ++at;
-  return at;
-}
-
-}  // namespace
-
-bool FormatWithEdit(CElement* control, const CValue& stored, CValue& out, std::u16string& shown) {
-  // Once per displayed cell: the edit is known by its type code, and the text is read
-  // in place (a shared text is not copied).
-  CControl* asControl = control && control->GetTypeCode() == kTypeEdit ? control->AsControl() : nullptr;
-  auto* edit = static_cast<CEditControl*>(asControl);
-  CInputMask* mask = edit ? edit->GetMask() : nullptr;
-  if (!mask) return false;
-  // A wide text is read where it lies (the stored value is not changed), up to its
-  // first zero unit; any other value is converted in a scratch copy.
-  const char16_t* text = nullptr;
-  uint32_t length = 0;
-  if (stored.ViewWideText(text, length)) {
-    if (text[0] == 0) return false;
-    shown.clear();
-    mask->FormatValue(std::u16string_view(text, UnitsBeforeZero(text, length)), shown, edit);
-  } else {
-    if (stored.IsNull() || CValue::IsEmptyText(stored)) return false;
-    CValue scratch;
-    text = CValue::GetTextViaCopy(const_cast<CValue&>(stored), scratch);
-    shown.clear();
-    mask->FormatValue(text, shown, edit);
-  }
-  RequireRefOk(out.SetText(shown.c_str()));
-  return true;
-}
+void CTableColumn::ResetToEmptyValue(CValue& out) { ColumnCellsOfKind(m_nCellKind).EmptyValue(m_pCellControl, out); }
 
 bool CTableColumn::ConvertForDisplay(const CValue& stored, CValue& out) {
-  switch (m_nCellKind) {
-    case kTypeEdit:
-      if (FormatWithEdit(m_pCellControl, stored, out, m_sShown)) return true;
-      break;
-    case kTypeCheckBox:
-    case kTypeSwitch: {
-      int32_t on = 0;
-      if (stored.GetInt(on) != 0) on = CValue::IsEmptyText(stored) ? 0 : 1;
-      out.SetBoolean(on != 0);
-      return true;
-    }
-    case kTypeCombo: {
-      auto* combo = dynamic_cast<CComboBoxControl*>(m_pCellControl);
-      CListControl* list = combo ? combo->GetList() : nullptr;
-      if (!list) break;
-      const int64_t row = list->ValueToRow(stored);
-      if (row < 0) break;
-      list->GetRowDisplayValue(out, row, 0);
-      return true;
-    }
-    default: break;
-  }
+  if (ColumnCellsOfKind(m_nCellKind).ConvertForDisplay(m_pCellControl, stored, out, m_sShown)) return true;
   out = stored;
   return true;
 }
 
-int32_t ConvertComboInput(CTableControl* table, CElement* control, CValue& value, int64_t row) {
-  auto* combo = dynamic_cast<CComboBoxControl*>(control);
-  CListControl* list = combo ? combo->GetList() : nullptr;
-  if (row < 0 || !table || table->GetBrowserMode() == 0 || !list) return 0;
-  // The browser posts the row of the combo's list: a row it does not hold gives an
-  // empty value, never a read outside the list.
-  const int64_t chosen = PostedRowNumber(value);
-  if (chosen < 0 || chosen >= list->GetRowCount()) {
-    value.Clear();
-    return 0;
-  }
-  CValue stored;
-  list->GetRowStoredValue(chosen, false, stored);
-  value = stored;
-  return 0;
-}
-
 int32_t CTableColumn::ConvertInput(CValue& value, int64_t row) {
-  if (m_nCellKind == kTypeCombo) return ConvertComboInput(GetTable(), m_pCellControl, value, row);
-  // An image column keeps a file or memo reference as the content it stands for.
-  if (m_nCellKind == kTypeImage && value.GetTypeCode() == kTypeFileRef) static_cast<void>(LoadBinaryContent(value));
+  const CKindColumnCells& cells = ColumnCellsOfKind(m_nCellKind);
+  if (const int32_t error = cells.ConvertPostedInput(GetTable(), m_pCellControl, value, row); error != 0) return error;
+  // A file or memo reference stands for the content it holds.
+  if (cells.KeepsReferencedContent() && value.GetTypeCode() == kTypeFileRef) static_cast<void>(LoadBinaryContent(value));
   return 0;
 }
 
@@ -410,13 +251,10 @@ int32_t CTableColumn::StoreCellValue(CValue& out, const CValue& value, int64_t r
     ResetToEmptyValue(out);
     return 0;
   }
-  // A numeric edit keeps an empty text as it is, instead of reading it as 0.
-  if (m_nCellKind == kTypeEdit && CValue::IsEmptyText(input)) {
-    const int32_t kind = EditInputKind(m_pCellControl);
-    if (kind == 1 || kind == 4 || kind == 7) {
-      out = input;
-      return 0;
-    }
+  // Some cells keep an empty text as it is, instead of reading it as their type's.
+  if (CValue::IsEmptyText(input) && ColumnCellsOfKind(m_nCellKind).KeepsEmptyText(m_pCellControl)) {
+    out = input;
+    return 0;
   }
   out = input;
   const uint16_t type = out.GetTypeCode();

@@ -74,19 +74,11 @@ class CCellAttributeSnapshot {
   int32_t bOwnValue = 0;
 };
 
-// The per-kind rules of a column applied to a control of the kind (the cell control,
-// or the target of a cell-kind column).
-uint16_t ValueTypeOfKind(int32_t kind, CElement* control);
-void EmptyValueOfKind(int32_t kind, CElement* control, CValue& out);
-bool IsTextInputKind(int32_t kind, CElement* control);
+// Whether a control of the kind takes numbers or dates (the edit family by its input
+// kind). What else differs by the kind of a column's cells is the kind's
+// CKindColumnCells (KindColumnCells.h).
 bool IsNumericInputKind(int32_t kind, CElement* control);
 bool IsDateInputKind(int32_t kind, CElement* control);
-// A value formatted through the mask of an edit control (into `shown`, whose room is
-// reused); false when the control is no edit with a mask or the value is empty.
-bool FormatWithEdit(CElement* control, const CValue& stored, CValue& out, std::u16string& shown);
-// A combo's posted row number in a browser-side table replaced by the stored value of
-// that row of its list (a row the list does not hold gives an empty value).
-int32_t ConvertComboInput(CTableControl* table, CElement* combo, CValue& value, int64_t row);
 
 // The cells of one column, row by row, wherever the table keeps them.
 class IColumnCells {
@@ -170,6 +162,11 @@ class CTableColumn : public CCaptionedElement {
   // --- Options ---
   uint32_t GetColumnFlags() const { return m_nColumnFlags; }
   void SetColumnFlag(uint32_t bit, bool on) { m_nColumnFlags = on ? m_nColumnFlags | bit : m_nColumnFlags & ~bit; }
+  // The two integers an image column sets (-1 for the other kinds).
+  void SetImageIntegers(int32_t first, int32_t second) {
+    m_nImageA = first;
+    m_nImageB = second;
+  }
   int32_t GetWidth() const { return m_nWidth; }
   bool IsWidthSet() const { return m_bWidthSet != 0; }
   int32_t GetFilterOperator() const { return m_nFilterOperator; }

@@ -155,7 +155,7 @@ void CTableControl::ResolveBreakColumns() {
     }
     // The bands' controls get their value columns through the band, which their
     // columns then answer as host.
-    if (!(GetTableOptions() & kTableRowControls)) continue;
+    if (!LinksRowControls()) continue;
     for (const bool header : {true, false}) {
       CElement* band = GetBand(i, header);
       auto* host = dynamic_cast<IBandColumnHost*>(band);

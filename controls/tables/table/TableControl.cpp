@@ -498,7 +498,7 @@ bool CTableControl::IsInputPlaceholderRow(int64_t row) {
 }
 
 bool CTableControl::ShowsInputRow() {
-  if (m_nBrowserMode == 0 || !(m_nTableOptions & kTableInputRow) || !AllowsEditKind()) return false;
+  if (m_nBrowserMode == 0 || !IsInputRowShown() || !AllowsEditKind()) return false;
   return !IsBrowsingDataFile() || !HasRecordsLeft();
 }
 
@@ -1107,7 +1107,7 @@ bool CTableControl::LeaveRow(int64_t row, CXError* error) {
   if (!hadError && !target.IsCleared()) return false;
   if (row < 0) return true;
   if (ShowsInputRow() && IsRowEmpty(row) && IsPendingRow(row)) return true;
-  if (GetSourceName().empty() || !(m_nTableOptions & kTableWriteOnLeave)) return true;
+  if (GetSourceName().empty() || !WritesRowOnLeave()) return true;
   const int64_t saved = GetCurrentRow();
   SetCurrentRow(row, 2);
   try {

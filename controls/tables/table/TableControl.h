@@ -35,9 +35,17 @@ class CPropertySnapshot;
 class CXError;
 class CHeaderGroupStore;
 
-// Options of the table (m_nTableOptions).
+// Options of the table (m_nTableOptions). Bits 0 and 1 are kept for the host.
+// The input row is shown (an empty row the browser fills to add one).
 inline constexpr int32_t kTableInputRow = 0x4;
+// A row is written to the data file when the browser leaves it.
 inline constexpr int32_t kTableWriteOnLeave = 0x8;
+// Texts compare by code unit; also no multiple selection in the browser-side modes, and
+// selection mode 3 answered by a server-paged table that is not in state 0.
+inline constexpr int32_t kTableCompareByCodeUnit = 0x10;
+// The controls of the break bands and of the rows are linked to attribute columns of
+// their values (RowControls.h).
+inline constexpr int32_t kTableLinkRowControls = 0x20;
 inline constexpr int32_t kTableInitialOptions = 47;
 
 // Row flags of the table's additions.
@@ -614,8 +622,20 @@ class CTableControl : public CListControl,
   bool IsTableMultiSelect() const;
   // Selects the row as the table selects: added in multiple selection, else alone.
   void AddRowToSelection(int64_t row);
-  bool GetTableOption(int32_t bit) const { return (m_nTableOptions & (1 << bit)) != 0; }
-  void SetTableOption(int32_t bit, bool on);
+  // The option bits 0 and 1, kept for the host (other bits: false, nothing set).
+  bool GetHostOption(int32_t bit) const { return (bit == 0 || bit == 1) && (m_nTableOptions & (1 << bit)) != 0; }
+  void SetHostOption(int32_t bit, bool on);
+  // The named options (kTable... above).
+  bool IsInputRowShown() const { return (m_nTableOptions & kTableInputRow) != 0; }
+  // Recounts the displayed rows.
+  void SetInputRowShown(bool on);
+  bool WritesRowOnLeave() const { return (m_nTableOptions & kTableWriteOnLeave) != 0; }
+  void SetWriteRowOnLeave(bool on) { SetOptionBits(kTableWriteOnLeave, on); }
+  bool ComparesByCodeUnit() const { return (m_nTableOptions & kTableCompareByCodeUnit) != 0; }
+  void SetCompareByCodeUnit(bool on) { SetOptionBits(kTableCompareByCodeUnit, on); }
+  bool LinksRowControls() const { return (m_nTableOptions & kTableLinkRowControls) != 0; }
+  void SetLinkRowControls(bool on) { SetOptionBits(kTableLinkRowControls, on); }
+  void SetOptionBits(int32_t bits, bool on) { m_nTableOptions = on ? (m_nTableOptions | bits) : (m_nTableOptions & ~bits); }
   int32_t GetRowsPerPage() const { return m_nRowsPerPage; }
   void SetRowsPerPage(int32_t rows);
   int32_t GetHostValue() const { return m_nHostValue; }

@@ -133,14 +133,14 @@ int32_t CTableFacade::RefreshRow(int64_t row) noexcept {
   return GuardedEntry<int32_t>(0, [&] { return m_table.RefreshRow(row) ? 1 : 0; });
 }
 
-void CTableFacade::SetTableOption3(int32_t on) noexcept {
-  GuardedEntry([&] { m_table.SetTableOption(3, on != 0); });
+void CTableFacade::SetWriteRowOnLeave(int32_t on) noexcept {
+  GuardedEntry([&] { m_table.SetWriteRowOnLeave(on != 0); });
 }
-void CTableFacade::SetTableOption4(int32_t on) noexcept {
-  GuardedEntry([&] { m_table.SetTableOption(4, on != 0); });
+void CTableFacade::SetCompareByCodeUnit(int32_t on) noexcept {
+  GuardedEntry([&] { m_table.SetCompareByCodeUnit(on != 0); });
 }
-int32_t CTableFacade::GetTableOption4() noexcept {
-  return GuardedEntry([&] { return m_table.GetTableOption(4) ? 1 : 0; });
+int32_t CTableFacade::GetCompareByCodeUnit() noexcept {
+  return GuardedEntry([&] { return m_table.ComparesByCodeUnit() ? 1 : 0; });
 }
 void CTableFacade::SetRowsPerPage(int32_t rows) noexcept {
   GuardedEntry([&] { m_table.SetRowsPerPage(rows); });
@@ -148,8 +148,8 @@ void CTableFacade::SetRowsPerPage(int32_t rows) noexcept {
 int32_t CTableFacade::GetRowsPerPage() noexcept {
   return GuardedEntry([&] { return m_table.GetRowsPerPage(); });
 }
-int32_t CTableFacade::GetTableOption3() noexcept {
-  return GuardedEntry([&] { return m_table.GetTableOption(3) ? 1 : 0; });
+int32_t CTableFacade::GetWriteRowOnLeave() noexcept {
+  return GuardedEntry([&] { return m_table.WritesRowOnLeave() ? 1 : 0; });
 }
 
 uint32_t CTableFacade::GetCodePage() noexcept {
@@ -200,16 +200,16 @@ int32_t CTableFacade::GetSavedColumnCount() noexcept {
   return GuardedEntry([&] { return m_table.GetSavedColumnCount(); });
 }
 void CTableFacade::SetTableOption0(int32_t on) noexcept {
-  GuardedEntry([&] { m_table.SetTableOption(0, on != 0); });
+  GuardedEntry([&] { m_table.SetHostOption(0, on != 0); });
 }
 int32_t CTableFacade::GetTableOption0() noexcept {
-  return GuardedEntry([&] { return m_table.GetTableOption(0) ? 1 : 0; });
+  return GuardedEntry([&] { return m_table.GetHostOption(0) ? 1 : 0; });
 }
 void CTableFacade::SetTableOption1(int32_t on) noexcept {
-  GuardedEntry([&] { m_table.SetTableOption(1, on != 0); });
+  GuardedEntry([&] { m_table.SetHostOption(1, on != 0); });
 }
 int32_t CTableFacade::GetTableOption1() noexcept {
-  return GuardedEntry([&] { return m_table.GetTableOption(1) ? 1 : 0; });
+  return GuardedEntry([&] { return m_table.GetHostOption(1) ? 1 : 0; });
 }
 int32_t CTableFacade::GetHostValue() noexcept {
   return GuardedEntry([&] { return m_table.GetHostValue(); });
@@ -223,11 +223,11 @@ int32_t CTableFacade::GetQuietAdd() noexcept {
 void CTableFacade::SetQuietAdd(int32_t on) noexcept {
   GuardedEntry([&] { m_table.SetQuietAdd(on != 0); });
 }
-void CTableFacade::SetTableOption2(int32_t on) noexcept {
-  GuardedEntry([&] { m_table.SetTableOption(2, on != 0); });
+void CTableFacade::SetInputRowShown(int32_t on) noexcept {
+  GuardedEntry([&] { m_table.SetInputRowShown(on != 0); });
 }
-int32_t CTableFacade::GetTableOption2() noexcept {
-  return GuardedEntry([&] { return m_table.GetTableOption(2) ? 1 : 0; });
+int32_t CTableFacade::GetInputRowShown() noexcept {
+  return GuardedEntry([&] { return m_table.IsInputRowShown() ? 1 : 0; });
 }
 int32_t CTableFacade::SaveContent() noexcept {
   return GuardedEntry<int32_t>(0, [&] { return m_table.SaveContent() ? 1 : 0; });
@@ -303,11 +303,11 @@ int32_t CTableFacade::IsGroupFooterBoundary(int32_t level, int64_t row) noexcept
   return GuardedEntry<int32_t>(0, [&] { return m_table.IsFooterAt(level, row - 1) ? 1 : 0; });
 }
 
-void CTableFacade::SetTableOption5(int32_t on) noexcept {
-  GuardedEntry([&] { m_table.SetTableOption(5, on != 0); });
+void CTableFacade::SetLinkRowControls(int32_t on) noexcept {
+  GuardedEntry([&] { m_table.SetLinkRowControls(on != 0); });
 }
-int32_t CTableFacade::GetTableOption5() noexcept {
-  return GuardedEntry([&] { return m_table.GetTableOption(5) ? 1 : 0; });
+int32_t CTableFacade::GetLinkRowControls() noexcept {
+  return GuardedEntry([&] { return m_table.LinksRowControls() ? 1 : 0; });
 }
 
 }  // namespace qz

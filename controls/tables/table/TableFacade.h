@@ -46,12 +46,12 @@ class CTableFacade : public CListFacade {
   virtual int32_t ApplyPostedSelection(const char16_t* text, int32_t column, int64_t row, int32_t flags,
                                        CXError* error) noexcept;         // 20
   virtual int32_t RefreshRow(int64_t row) noexcept;                      // 21
-  virtual void SetTableOption3(int32_t on) noexcept;                     // 22
-  virtual void SetTableOption4(int32_t on) noexcept;                     // 23
-  virtual int32_t GetTableOption4() noexcept;                            // 24
+  virtual void SetWriteRowOnLeave(int32_t on) noexcept;                  // 22
+  virtual void SetCompareByCodeUnit(int32_t on) noexcept;               // 23
+  virtual int32_t GetCompareByCodeUnit() noexcept;                      // 24
   virtual void SetRowsPerPage(int32_t rows) noexcept;                    // 25
   virtual int32_t GetRowsPerPage() noexcept;                             // 26
-  virtual int32_t GetTableOption3() noexcept;                            // 27
+  virtual int32_t GetWriteRowOnLeave() noexcept;                         // 27
   virtual int32_t Reserved28() noexcept { return 0; }                    // 28
   virtual uint32_t GetCodePage() noexcept;                               // 29
   virtual int32_t FindColumnIndexByName(const char16_t* name) noexcept;  // 30
@@ -72,8 +72,8 @@ class CTableFacade : public CListFacade {
   virtual void SetHostValue(int32_t value) noexcept;                                // 44
   virtual int32_t GetQuietAdd() noexcept;                                           // 45
   virtual void SetQuietAdd(int32_t on) noexcept;                                    // 46
-  virtual void SetTableOption2(int32_t on) noexcept;                                // 47
-  virtual int32_t GetTableOption2() noexcept;                                       // 48
+  virtual void SetInputRowShown(int32_t on) noexcept;                               // 47
+  virtual int32_t GetInputRowShown() noexcept;                                      // 48
   virtual int32_t SaveContent() noexcept;                                           // 49
   virtual int32_t RestoreContent() noexcept;                                        // 50
   virtual int32_t MoveColumnToPosition(int32_t position, int32_t column) noexcept;  // 51
@@ -98,8 +98,8 @@ class CTableFacade : public CListFacade {
   // 69, 70: whether the 1-based row starts (ends) a group of the break level.
   virtual int32_t IsGroupHeaderBoundary(int32_t level, int64_t row) noexcept;
   virtual int32_t IsGroupFooterBoundary(int32_t level, int64_t row) noexcept;
-  virtual void SetTableOption5(int32_t on) noexcept;                                   // 71
-  virtual int32_t GetTableOption5() noexcept;                                          // 72
+  virtual void SetLinkRowControls(int32_t on) noexcept;                                // 71
+  virtual int32_t GetLinkRowControls() noexcept;                                       // 72
   virtual void Reserved73() noexcept {}                                                // 73
   virtual void Reserved74() noexcept {}                                                // 74
   virtual void Reserved75() noexcept {}                                                // 75

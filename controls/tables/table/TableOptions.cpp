@@ -70,7 +70,7 @@ void CTableControl::SetConfiguredSelectionMode(int32_t mode) {
 int32_t CTableControl::GetAnsweredSelectionMode() {
   if (m_nState == 5) return 0;
   if (m_nState != 0) {
-    if ((m_nTableOptions & 0x10) && m_nBrowserMode == 0) return 3;
+    if (ComparesByCodeUnit() && m_nBrowserMode == 0) return 3;
     switch (m_nEffectiveSelectionMode) {
       case 3: return 1;
       case 4: return 2;
@@ -82,7 +82,7 @@ int32_t CTableControl::GetAnsweredSelectionMode() {
 }
 
 bool CTableControl::IsTableMultiSelect() const {
-  return m_nBrowserMode != 0 && !(m_nTableOptions & 0x10) &&
+  return m_nBrowserMode != 0 && !ComparesByCodeUnit() &&
          (m_nEffectiveSelectionMode == 2 || m_nEffectiveSelectionMode == 4);
 }
 
@@ -98,10 +98,13 @@ void CTableControl::AddRowToSelection(int64_t row) {
   }
 }
 
-void CTableControl::SetTableOption(int32_t bit, bool on) {
-  if (bit < 0 || bit > 30) return;
-  m_nTableOptions = on ? (m_nTableOptions | (1 << bit)) : (m_nTableOptions & ~(1 << bit));
-  if (bit == 2) UpdateDisplayedRange();
+void CTableControl::SetHostOption(int32_t bit, bool on) {
+  if (bit == 0 || bit == 1) SetOptionBits(1 << bit, on);
+}
+
+void CTableControl::SetInputRowShown(bool on) {
+  SetOptionBits(kTableInputRow, on);
+  UpdateDisplayedRange();
 }
 
 void CTableControl::SetRowsPerPage(int32_t rows) {

@@ -30,8 +30,6 @@ constexpr int32_t kFindNoCaseWord = 0x10000001;
 constexpr int32_t kFindExactWord = 0x10000000;
 // Values the runtime marks: two of them are equal, and one reads as an empty text.
 constexpr uint16_t kValueMarked = 0x400;
-// Table option: texts in code-unit order.
-constexpr int32_t kTableCodeUnitOrder = 0x10;
 // Page flag: a sort leaves the remembered sort column alone.
 constexpr uint32_t kPageKeepsSortColumn = 0x8;
 // SortOnColumn's flags for SortRows (the keys are not kept in force).
@@ -170,7 +168,7 @@ int32_t CTableControl::CompareColumnTexts(int32_t column, const char16_t* a, con
       }
     }
   }
-  if (m_nTableOptions & kTableCodeUnitOrder) return CompareCodeUnits(a ? a : u"", b ? b : u"");
+  if (ComparesByCodeUnit()) return CompareCodeUnits(a ? a : u"", b ? b : u"");
   return CompareTexts(a, b);
 }
 

@@ -171,7 +171,7 @@ void CTableControl::LoadTableLevel(CSerialStream& stream, const CSerialOptions& 
   // The list's block holds the windowed-browsing bit: the mode is taken as it is.
   m_nBrowserMode = browserMode;
   if (description) SetOption(kListTableBit, (c & 1) != 0);
-  m_nTableOptions = version < 621 ? (tableOptions | 0x20) : tableOptions;
+  m_nTableOptions = version < 621 ? (tableOptions | kTableLinkRowControls) : tableOptions;
   m_nDefaultFilterOp = filterOp;
   m_nHostValue = hostValue;
   m_bQuietAdd = quietAdd;

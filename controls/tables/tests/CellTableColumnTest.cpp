@@ -75,7 +75,7 @@ TEST_F(CellColumnTest, PropertiesGoToTheTargetOrTheCellControl) {
 // other input control of the cell gets a value column of its own.
 TEST_F(CellColumnTest, OutputPreparationBindsAndRegistersTheCellsOtherControls) {
   TablePtr table = MakeTable({u"A"});
-  table->SetTableOptions(table->GetTableOptions() | kTableRowControls);
+  table->SetLinkRowControls(true);
   auto* column = new CCellTableColumn(table.get(), u"CELLS");
   ASSERT_GE(table->InsertColumn(column, -1), 0);
   column->Release();

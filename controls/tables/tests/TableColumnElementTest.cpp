@@ -11,6 +11,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/basic/edit/EditControl.h"
 #include "controls/lists/combo/ComboBoxControl.h"
+#include "controls/tables/column/KindColumnCells.h"
 #include "controls/tables/tests/TableTestSupport.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/serial/SerialStream.h"
@@ -115,6 +116,53 @@ TEST(TableColumnElementTest, ValuesByKind) {
   EXPECT_FALSE(text->AcceptsInput());
   text->ResetToEmptyValue(stored);
   EXPECT_TRUE(CValue::IsEmptyText(stored));
+}
+
+// What each kind's cells are comes from its catalogue row, also for kinds not built
+// (a cell column's target or an attribute column's may be of any kind).
+TEST(TableColumnElementTest, CellsOfEachKindFromItsCatalogueRow) {
+  struct Case {
+    int32_t kind;
+    uint16_t valueType;
+    uint8_t emptyType;  // the empty value's type; an empty text for the text types
+    EClientCellKind client;
+  } cases[] = {
+      {kTypeStatic, kTypeWideOwned, kTypeWideText, EClientCellKind::kText},
+      {kTypeEdit, kTypeWideOwned, kTypeWideText, EClientCellKind::kText},
+      {kTypeCheckBox, kTypeBoolean, kTypeBoolean, EClientCellKind::kText},
+      {kTypeSwitch, kTypeBoolean, kTypeBoolean, EClientCellKind::kText},
+      {kTypeCombo, kTypeInt64, kTypeWideText, EClientCellKind::kText},
+      {kTypeImage, kTypeWideOwned, kTypeWideText, EClientCellKind::kImage},
+      {kTypeImageMap, kTypeWideOwned, kTypeWideText, EClientCellKind::kText},
+      {kTypeHtmlText, kTypeWideOwned, kTypeWideText, EClientCellKind::kHtml},
+      {kTypeHtmlStatic, kTypeWideOwned, kTypeWideText, EClientCellKind::kHtml},
+      {kTypeCell, 31, kTypeWideText, EClientCellKind::kText},
+      {kTypeInternalPage, 31, kTypeWideText, EClientCellKind::kText},
+      {kTypeCellEx, kTypeWideOwned, kTypeWideText, EClientCellKind::kText},
+      {kTypeProgressBar, kTypeDouble, kTypeDouble, EClientCellKind::kText},
+      {kTypeRating, kTypeDouble, kTypeDouble, EClientCellKind::kText},
+      {kTypeSlider, kTypeWideOwned, kTypeWideText, EClientCellKind::kText},
+      {-1, kTypeWideOwned, kTypeWideText, EClientCellKind::kText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const CKindColumnCells& cells = ColumnCellsOfKind(c.kind);
+    EXPECT_EQ(cells.ValueType(nullptr), c.valueType);
+    CValue empty;
+    cells.EmptyValue(nullptr, empty);
+    if (c.emptyType == kTypeWideText) {
+      EXPECT_TRUE(CValue::IsEmptyText(empty));
+    } else {
+      EXPECT_EQ(empty.GetTypeCode(), c.emptyType);
+    }
+    EXPECT_EQ(cells.ClientCellKind(), c.client);
+  }
+  // The switch's cells show on or off like the check box's.
+  ColumnPtr onOff = MakeColumn(kTypeSwitch);
+  CValue shown;
+  ASSERT_TRUE(onOff->ConvertForDisplay(TableText("x"), shown));
+  EXPECT_EQ(shown.GetTypeCode(), kTypeBoolean);
+  EXPECT_EQ(TableAsText(shown), "1");
 }
 
 // --- Saved block ---

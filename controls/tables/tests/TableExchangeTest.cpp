@@ -483,7 +483,7 @@ TEST(TableExchangeTest, TheTableBlockVersions) {
   TablePtr table = MakeTable({});
   table->SetRowsPerPage(12);
   table->SetHostValue(77);
-  table->SetTableOption(5, false);
+  table->SetLinkRowControls(false);
   table->CListControl::SetProperty30(CValue());  // an empty text
   CSerialStream stream(0, 4096);
   table->SaveState(stream, CSerialOptions{});
@@ -504,7 +504,7 @@ TEST(TableExchangeTest, TheTableBlockVersions) {
               c.error)
         << c.version;
     if (c.error != 0) continue;
-    EXPECT_EQ(loaded->GetTableOption(5), c.bit5) << c.version;
+    EXPECT_EQ(loaded->LinksRowControls(), c.bit5) << c.version;
     EXPECT_TRUE(loaded->GetQuietAdd()) << c.version;
     // The empty content is bytes.
     EXPECT_EQ(loaded->GetInitialContent().GetTypeWord(), 28) << c.version;
@@ -776,6 +776,40 @@ TEST(TableExchangeTest, TheFacade) {
   EXPECT_FALSE(table->IsPrinting());
   EXPECT_FALSE(table->PrintForHost(nullptr, nullptr));
   facade->Release();
+}
+
+// Each option operation of the facade sets and reads its own bit of the options word,
+// and only that bit.
+TEST(TableExchangeTest, TheFacadesOptionOperationsEachOwnTheirBit) {
+  struct CCase {
+    const char* name;
+    int32_t bit;
+    void (CTableFacade::*set)(int32_t) noexcept;
+    int32_t (CTableFacade::*get)() noexcept;
+  };
+  const CCase cases[] = {
+      {"host option 0", 0x1, &CTableFacade::SetTableOption0, &CTableFacade::GetTableOption0},
+      {"host option 1", 0x2, &CTableFacade::SetTableOption1, &CTableFacade::GetTableOption1},
+      {"input row shown", kTableInputRow, &CTableFacade::SetInputRowShown, &CTableFacade::GetInputRowShown},
+      {"write on leave", kTableWriteOnLeave, &CTableFacade::SetWriteRowOnLeave, &CTableFacade::GetWriteRowOnLeave},
+      {"code units", kTableCompareByCodeUnit, &CTableFacade::SetCompareByCodeUnit,
+       &CTableFacade::GetCompareByCodeUnit},
+      {"row controls", kTableLinkRowControls, &CTableFacade::SetLinkRowControls, &CTableFacade::GetLinkRowControls},
+  };
+  for (const CCase& c : cases) {
+    TablePtr table = MakeTable({u"A"});
+    auto* facade = dynamic_cast<CTableFacade*>(table->GetFacade());
+    ASSERT_NE(facade, nullptr);
+    table->SetTableOptions(0);
+    (facade->*c.set)(1);
+    EXPECT_EQ(table->GetTableOptions(), c.bit) << c.name;
+    EXPECT_EQ((facade->*c.get)(), 1) << c.name;
+    table->SetTableOptions(~0);
+    (facade->*c.set)(0);
+    EXPECT_EQ(table->GetTableOptions(), ~c.bit) << c.name;
+    EXPECT_EQ((facade->*c.get)(), 0) << c.name;
+    facade->Release();
+  }
 }
 
 TEST(TableExchangeTest, TheFacadeReachesBreaksGridAndSnapshots) {

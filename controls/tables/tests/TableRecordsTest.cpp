@@ -85,7 +85,7 @@ class TableRecordsTest : public TableOrderFixture {
     table->GetTableColumn(1)->BindToItem(u"CLIENT.VILLE");
     table->SetSourceName(u"CLIENT");
     table->SetSourceKind(kind);
-    table->SetTableOptions(table->GetTableOptions() | kTableWriteOnLeave);
+    table->SetWriteRowOnLeave(true);
     return table;
   }
   void TearDown() override {
@@ -455,7 +455,7 @@ TEST_F(TableRecordsTest, ABrowsedFileIsSearchedBeyondTheRowsRead) {
 }
 
 // A copied file's key column orders its texts as the file's collation does (before
-// the code-unit order of option 0x10); other columns keep the table's order. The
+// the code-unit order of kTableCompareByCodeUnit); other columns keep the table's order. The
 // file's first key names itself.
 TEST_F(TableRecordsTest, ACopiedFilesKeyColumnSortsByTheFilesCollation) {
   AddClient(1, "b", "b");
@@ -463,7 +463,7 @@ TEST_F(TableRecordsTest, ACopiedFilesKeyColumnSortsByTheFilesCollation) {
   AddClient(3, "a", "a");
   AddClient(4, "C", "C");
   CFileTable* table = Table(kSourceCopiedFile);
-  table->SetTableOptions(table->GetTableOptions() | 0x10);
+  table->SetCompareByCodeUnit(true);
   table->SetBrowseItem(u"ID");
   table->Refresh(2, nullptr);
   ASSERT_EQ(table->GetRowCount(), 4);

@@ -98,7 +98,7 @@ TablePtr BrowsingTable() {
   TablePtr table = MakeTable({u"NOM", u"VILLE"});
   table->SetSourceName(u"CLIENT");
   table->SetSourceKind(kSourceBrowsedFile);
-  table->SetTableOptions(table->GetTableOptions() | kTableWriteOnLeave);
+  table->SetWriteRowOnLeave(true);
   return table;
 }
 

@@ -47,7 +47,7 @@ TEST_F(TableSortTest, CompareCellsByKindOfValue) {
 TEST_F(TableSortTest, CodeUnitOrderOption) {
   for (bool codeUnits : {false, true}) {
     TablePtr table = MakeFilledTable({u"C"}, {u"a", u"B", u"c"});
-    if (codeUnits) table->SetTableOptions(table->GetTableOptions() | 0x10);
+    if (codeUnits) table->SetCompareByCodeUnit(true);
     ASSERT_TRUE(table->SortOnColumn(0, kSortAscending));
     EXPECT_EQ(ColumnTexts(*table, 0), codeUnits ? "B,a,c" : "a,B,c");
   }

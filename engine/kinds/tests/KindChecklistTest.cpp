@@ -101,7 +101,7 @@ struct CKindRow {
 std::vector<CKindRow> BuiltRows() {
   std::vector<CKindRow> rows;
 #define QZ_BUILT_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, BEFORE, FROM, FLAGS, STYLE, VALUE, IMAGE, CLICK, \
-                     ATTACHED, ORDER, REFRESH, PART, PROPERTIES)                                                   \
+                     ATTACHED, ORDER, REFRESH, PART, PROPERTIES, ...)                                              \
   if (&CREATOR != &NotBuilt) rows.push_back({CODE, #NAME, FLAGS, &KindProperties##PROPERTIES});
   QZ_CONTROL_TYPE_LIST(QZ_BUILT_ROW)
 #undef QZ_BUILT_ROW
@@ -317,10 +317,10 @@ const std::vector<CFacadeCall>& FacadeCalls() {
     QZ_CALL(CTableFacade, SetSelectionMode, c.SetSelectionMode(1)),
     QZ_CALL(CTableFacade, SetTableOption0, c.SetTableOption0(1)),
     QZ_CALL(CTableFacade, SetTableOption1, c.SetTableOption1(1)),
-    QZ_CALL(CTableFacade, SetTableOption2, c.SetTableOption2(1)),
-    QZ_CALL(CTableFacade, SetTableOption3, c.SetTableOption3(1)),
-    QZ_CALL(CTableFacade, SetTableOption4, c.SetTableOption4(1)),
-    QZ_CALL(CTableFacade, SetTableOption5, c.SetTableOption5(1)),
+    QZ_CALL(CTableFacade, SetInputRowShown, c.SetInputRowShown(1)),
+    QZ_CALL(CTableFacade, SetWriteRowOnLeave, c.SetWriteRowOnLeave(1)),
+    QZ_CALL(CTableFacade, SetCompareByCodeUnit, c.SetCompareByCodeUnit(1)),
+    QZ_CALL(CTableFacade, SetLinkRowControls, c.SetLinkRowControls(1)),
     QZ_CALL(CTableFacade, SetRowsPerPage, c.SetRowsPerPage(10)),
     QZ_CALL(CTableFacade, SetBrowserMode, c.SetBrowserMode(1)),
     QZ_CALL(CTableFacade, SetHostValue, c.SetHostValue(1)),

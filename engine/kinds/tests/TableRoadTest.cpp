@@ -409,10 +409,10 @@ TEST_F(TableRoadTest, ChosenCells) {
   std::unique_ptr<CControlEventHelperBase> helper(m_table->CreateEventHelper(2));
   CXError error;
   // The table takes cell events only with its option bit 1.
-  m_table->SetTableOption(1, false);
+  m_table->SetHostOption(1, false);
   EXPECT_EQ(helper->CheckEvent(kTableEventCellChosen, 0, &error), kEventRefused);
   EXPECT_EQ(error.GetId(), 310165);
-  m_table->SetTableOption(1, true);
+  m_table->SetHostOption(1, true);
   // (-1, -1) and (-1, 0x7FFFFFFF) choose nothing.
   for (int64_t packed : {int64_t{-1}, int64_t{0x7FFFFFFFFFFFFFFF}}) {
     CValue none;
@@ -427,7 +427,7 @@ TEST_F(TableRoadTest, ChosenCells) {
   EXPECT_EQ(m_table->GetSelectionCount(), 0);
 
   // A table in its cell mode takes them first, even when it browses a data file.
-  m_table->SetTableOption(1, false);
+  m_table->SetHostOption(1, false);
   m_table->SetSourceKind(kSourceBrowsedFile);
   const struct {
     int32_t mode;

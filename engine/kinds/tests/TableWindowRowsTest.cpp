@@ -292,7 +292,7 @@ TEST_F(TableWindowRowsTest, APostedCellIsWrittenToItsRecord) {
   auto* table = Bind<CTableKind>(kTypeTable, "EDITED");
   ASSERT_NE(table, nullptr);
   table->SetBrowserMode(2);
-  table->SetTableOptions(table->GetTableOptions() | kTableWriteOnLeave);
+  table->SetWriteRowOnLeave(true);
   CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
   ASSERT_NE(facade.Get(), nullptr);
   const auto pageThree = [&] {
@@ -409,7 +409,7 @@ TEST_F(TableWindowRowsTest, UnwrittenCellsAndModifiedMarksOutliveTheWindow) {
   auto* table = Bind<CTableKind>(kTypeTable, "UNWRITTEN");
   ASSERT_NE(table, nullptr);
   table->SetBrowserMode(2);
-  table->SetTableOptions(table->GetTableOptions() & ~kTableWriteOnLeave);
+  table->SetWriteRowOnLeave(false);
   CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
   ASSERT_NE(facade.Get(), nullptr);
   CXError error;
@@ -541,7 +541,7 @@ TEST_F(TableWindowRowsTest, AddedAndDeletedRowsReachTheFile) {
     SCOPED_TRACE(c.inPlace);
     auto* table = Bind<CTableKind>(kTypeTable, c.inPlace ? "INPLACEWRITE" : "WRITING", u"SCRATCH", c.inPlace);
     ASSERT_NE(table, nullptr);
-    table->SetTableOptions(table->GetTableOptions() | kTableWriteOnLeave);
+    table->SetWriteRowOnLeave(true);
     const std::string name = std::string(c.text).substr(0, 3);
     const int64_t pending = table->AddRowFromText(platform::Utf8ToUtf16(c.text), 0);
     ASSERT_TRUE(table->IsPendingRow(pending));
@@ -558,7 +558,7 @@ TEST_F(TableWindowRowsTest, AddedAndDeletedRowsReachTheFile) {
     table->ScrollToTop();
     // A cell changed and not written (no write when left) stays with its record, which
     // moves up a row when a row above goes.
-    table->SetTableOptions(table->GetTableOptions() & ~kTableWriteOnLeave);
+    table->SetWriteRowOnLeave(false);
     const std::string edited = CellText(*table, 0, 10);
     const std::string below = CellText(*table, 0, 11);
     ASSERT_TRUE(table->SetCellValue(int32_t{0}, int64_t{10}, TextValue("Unwritten")));
@@ -793,7 +793,7 @@ TEST_F(TableWindowRowsTest, ASortCollapsesTheWindowsGroupsAgain) {
     auto* table = BindRuns(inPlace ? "RUNSORTS" : "RUNSORTS2", inPlace);
     ASSERT_NE(table, nullptr);
     table->GetTableColumn(1)->SetColumnFlag(kColumnSortable, true);
-    table->SetTableOptions(table->GetTableOptions() & ~kTableWriteOnLeave);
+    table->SetWriteRowOnLeave(false);
     CIfacePtr<CTableFacade> facade(dynamic_cast<CTableFacade*>(table->GetFacade()));
     ASSERT_NE(facade.Get(), nullptr);
     const auto at = [&](int64_t row) { return table->GetFirstDisplayedRow() + row; };

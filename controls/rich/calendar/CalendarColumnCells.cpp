@@ -1,0 +1,29 @@
+// The calendar as the cells of a table column (KindColumnCells.h): its value and its
+// size-to-font properties are what a column keeps per row.
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/framework/registry/PropertyList.h"
+#include "controls/tables/column/KindColumnCells.h"
+
+namespace qz {
+
+namespace {
+
+class CCalendarColumnCells final : public CKindColumnCells {
+ public:
+  bool IsValueAttribute(CElement* /*control*/, int32_t& property) const override {
+    return property == kPropValue || IsTypeInMask(property, kSizeToFontClasses) != 0;
+  }
+
+ private:
+  // The property classes 0 to 6 of IsTypeInMask (size to font).
+  static constexpr uint32_t kSizeToFontClasses = 0x7F;
+};
+
+}  // namespace
+
+const CKindColumnCells& ColumnCellsCalendar() {
+  static const CCalendarColumnCells cells;
+  return cells;
+}
+
+}  // namespace qz
