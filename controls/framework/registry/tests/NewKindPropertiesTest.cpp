@@ -1,51 +1,26 @@
-// A kind with a property no built kind has, added the way controls/README.md says: its
-// class, its table of properties and its accessors are all in its own file (this one),
-// and what the host learns of it (the capability matrix) comes from that table through
-// the kind's catalogue row alone.
+// A kind with a property no built kind has, added the way controls/README.md says: the
+// badge's class, its table of properties and its accessors are all in its own files
+// (BadgeKind.{h,cpp}), and what the host learns of it (the capability matrix) comes from
+// that table through the kind's catalogue row alone. Its place in the row-list family is
+// shown where the functions take it (functions/tests/NewKindFamilyTest.cpp).
 //
-// The catalogue is a compile-time list, so a test cannot add a row of its own: the
-// badge takes the code of the rating (not built, its row names no table) and the test
-// writes its table into a copy of the published matrix with the generator's own step,
-// the one the row's properties column would make it take.
+// The catalogue is a compile-time list, so a test cannot add a row of its own: the test
+// writes the badge's table into a copy of the published matrix with the generator's own
+// step, the one the row's properties column would make it take.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 
-#include "controls/framework/control/Control.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/KindProperties.h"
 #include "controls/framework/registry/PropertyTable.h"
+#include "controls/framework/registry/tests/BadgeKind.h"
 #include "foundation/errors/PropNomImplemente.h"
 
 namespace qz::test {
 namespace {
-
-// The badge's properties: a value, and the number of star images (1 to 5).
-#define QZ_BADGE_PROPERTIES(X)   \
-  X(1, Value, GetSet, 15)        \
-  X(82, StarImageStates, GetSet, 15)
-
-class CBadge final : public CControl {
- public:
-  explicit CBadge(CElement* owner) : CControl(owner, 0) {}
-  int32_t GetTypeCode() const override { return kTypeMenu; }
-  uint32_t GetObjectSize() override { return sizeof(*this); }
-  QZ_KIND_ACCESSORS(QZ_BADGE_PROPERTIES)
-
- private:
-  CValue m_oValue;
-  int32_t m_nStars = 1;
-};
-
-void CBadge::SetProperty1(const CValue& value) { m_oValue.Assign(value); }
-void CBadge::GetProperty1(CValue& result) { result.Assign(m_oValue); }
-void CBadge::SetProperty82(const CValue& value) { m_nStars = std::clamp(ValueToInteger(this, false, value), 1, 5); }
-void CBadge::GetProperty82(CValue& result) { result.SetInt(m_nStars); }
-
-QZ_KIND_PROPERTY_TABLE(Badge, QZ_BADGE_PROPERTIES)
 
 // A table that names a property twice, or one without accessors, is refused when it
 // compiles.
@@ -76,7 +51,7 @@ TEST_F(NewKindPropertiesTest, ItsTableGivesItsColumnAndNothingElse) {
   auto cell = [](const CCapabilityMatrix& m, int32_t property, int32_t type) {
     return m.aby[static_cast<size_t>(property) * kTypes + static_cast<size_t>(type)];
   };
-  // The rating's row names no table: the published column has the catalogue's cells only.
+  // The menu's row names no table: the published column has the catalogue's cells only.
   EXPECT_EQ(cell(gstCapabilityMatrix, kPropStarImageStates, kTypeMenu), 0);
   EXPECT_EQ(cell(gstCapabilityMatrix, kPropertyWithoutAccessors, kTypeMenu), 12);
 
