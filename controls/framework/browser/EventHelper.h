@@ -207,6 +207,18 @@ class CControlEventHelper : public CControlEventHelperBase {
   int32_t m_bAjax = 0;
 };
 
+// A control's helper whose posted text is read by one of the control's own methods.
+template <class Control, const char* (Control::*Parse)(const char*, CXError*)>
+class CParsingEventHelper final : public CControlEventHelper {
+ public:
+  CParsingEventHelper(Control& control, bool ownedByHandler)
+      : CControlEventHelper(&control, ownedByHandler), m_control(control) {}
+  const char* ParsePostedValue(const char* text, CXError* error) override { return (m_control.*Parse)(text, error); }
+
+ private:
+  Control& m_control;
+};
+
 // The event kind that event 0 runs on a control of that type code (16 for the kinds
 // that the table does not name).
 int32_t ClickEventKindOf(int32_t typeCode);

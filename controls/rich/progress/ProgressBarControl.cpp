@@ -26,15 +26,7 @@ namespace qz {
 
 namespace {
 
-class CProgressEventHelper final : public CControlEventHelper {
- public:
-  CProgressEventHelper(CProgressBarControl& bar, bool ownedByHandler)
-      : CControlEventHelper(&bar, ownedByHandler), m_bar(bar) {}
-  const char* ParsePostedValue(const char* text, CXError* error) override { return m_bar.ParsePostedValue(text, error); }
-
- private:
-  CProgressBarControl& m_bar;
-};
+using CProgressEventHelper = CParsingEventHelper<CProgressBarControl, &CProgressBarControl::ParsePostedValue>;
 
 constexpr uint32_t kColourUnsetWord = 0xFBADC0DEu;
 

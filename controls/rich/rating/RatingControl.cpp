@@ -23,17 +23,7 @@ namespace qz {
 
 namespace {
 
-class CRatingEventHelper final : public CControlEventHelper {
- public:
-  CRatingEventHelper(CRatingControl& rating, bool ownedByHandler)
-      : CControlEventHelper(&rating, ownedByHandler), m_rating(rating) {}
-  const char* ParsePostedValue(const char* text, CXError* error) override {
-    return m_rating.ParsePostedValue(text, error);
-  }
-
- private:
-  CRatingControl& m_rating;
-};
+using CRatingEventHelper = CParsingEventHelper<CRatingControl, &CRatingControl::ParsePostedValue>;
 
 // The text of the cursor property the rating sets at construction.
 constexpr const char16_t* kRatingCursorText = u"31000";

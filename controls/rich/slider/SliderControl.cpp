@@ -20,18 +20,7 @@ namespace qz {
 
 namespace {
 
-// The slider family's helper: the posted text's fields become the values.
-class CSliderEventHelper final : public CControlEventHelper {
- public:
-  CSliderEventHelper(CSliderControl& slider, bool ownedByHandler)
-      : CControlEventHelper(&slider, ownedByHandler), m_slider(slider) {}
-  const char* ParsePostedValue(const char* text, CXError* error) override {
-    return m_slider.ParsePostedFields(text, error);
-  }
-
- private:
-  CSliderControl& m_slider;
-};
+using CSliderEventHelper = CParsingEventHelper<CSliderControl, &CSliderControl::ParsePostedFields>;
 
 // The words the slider block keeps for older readers.
 constexpr int32_t kSliderKeptWord1 = 1;
