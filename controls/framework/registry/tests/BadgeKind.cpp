@@ -7,7 +7,12 @@
 
 namespace qz::test {
 
-CBadge::CBadge(CElement* owner) : CControl(owner, 0), m_pAwards(new CListControl(this)) {}
+// The awards are an internal part: the page does not list them among its controls.
+CBadge::CBadge(CElement* owner) : CControl(owner, 0) {
+  const bool previous = SetCreatingPart(true);
+  m_pAwards = new CListControl(this);
+  SetCreatingPart(previous);
+}
 
 CBadge::~CBadge() {
   m_pAwards->SetOwner(nullptr);
