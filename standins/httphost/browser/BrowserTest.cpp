@@ -86,6 +86,11 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"INTER_Actif", "non"},
     {"SEL_Pays", "3"},
     {"COMBO_Ville", "1"},
+    {"POT_Volume", "40"},
+    {"POTI_Prix", "30"},
+    {"PROGBAR_Avance", "25"},
+    {"RAT_Note", "3"},
+    {"HS_Volet", "1"},
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
 };
 // What a user does: the run script's uses, each one post.
