@@ -1,6 +1,8 @@
 #include "controls/framework/browser/EventHelper.h"
 
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/element/ContainerElement.h"
@@ -219,6 +221,17 @@ IPostedValueHandler* GetControlPostedValueHandler(CControlEventHelperBase* helpe
                                                   bool isPage) {
   if (helper) return helper->AsEventHelper()->GetPostedValueHandler();
   return CreateDefaultEventHelper(control, isPage)->GetPostedValueHandler();
+}
+
+const char* SetPropertyFromPostedField(CElement* element, int32_t property, const char* text, CXError* error) {
+  if (text == nullptr) return nullptr;
+  const char* comma = std::strchr(text, ',');
+  const std::string field = comma ? std::string(text, size_t(comma - text)) : std::string(text);
+  CValue value;
+  if (value.SetBufferFromText(field.c_str()) == 100) throw std::bad_alloc();
+  CXError local;
+  if (!TrySetProperty(element, property, value, 1, &local) && error) error->CopyFrom(local);
+  return comma ? comma + 1 : nullptr;
 }
 
 }  // namespace qz

@@ -207,6 +207,11 @@ class CControlEventHelper : public CControlEventHelperBase {
   int32_t m_bAjax = 0;
 };
 
+// Reads the posted text's first comma-separated field into the element's property (a
+// refusal goes into *error when one is given); answers the text after the comma, or
+// null after the last field.
+const char* SetPropertyFromPostedField(CElement* element, int32_t property, const char* text, CXError* error);
+
 // A control's helper whose posted text is read by one of the control's own methods.
 template <class Control, const char* (Control::*Parse)(const char*, CXError*)>
 class CParsingEventHelper final : public CControlEventHelper {

@@ -81,13 +81,7 @@ const char* CProgressBarControl::ParsePostedValue(const char* text, CXError* err
     CProgressBarControl& bar;
     ~CResume() { bar.SuspendClientState(-1); }
   } resume{*this};
-  const char* comma = std::strchr(text, ',');
-  const std::string field = comma ? std::string(text, size_t(comma - text)) : std::string(text);
-  CValue value;
-  if (value.SetBufferFromText(field.c_str()) == 100) throw std::bad_alloc();
-  CXError local;
-  if (!TrySetProperty(this, kPropValue, value, 1, &local) && error) error->CopyFrom(local);
-  return comma ? comma + 1 : nullptr;
+  return SetPropertyFromPostedField(this, kPropValue, text, error);
 }
 
 uint32_t CProgressBarControl::GetBarColourWord() const {

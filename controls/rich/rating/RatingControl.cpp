@@ -83,13 +83,7 @@ CControlEventHelperBase* CRatingControl::CreateDefaultEventHelper() { return new
 
 const char* CRatingControl::ParsePostedValue(const char* text, CXError* error) {
   if (text == nullptr) return nullptr;
-  const char* comma = std::strchr(text, ',');
-  const std::string field = comma ? std::string(text, size_t(comma - text)) : std::string(text);
-  CValue value;
-  if (value.SetBufferFromText(field.c_str()) == 100) throw std::bad_alloc();
-  CXError local;
-  if (!TrySetProperty(this, kPropValue, value, 1, &local) && error) error->CopyFrom(local);
-  return comma ? comma + 1 : nullptr;
+  return SetPropertyFromPostedField(this, kPropValue, text, error);
 }
 
 void CRatingControl::PrepareOutput(int32_t argument) {

@@ -111,13 +111,7 @@ void CSliderControl::GetProperty74(CValue& result) { (void)result.SetBoolean(m_b
 
 const char* CSliderControl::ParseField(const char* text, int32_t property, CXError* error) {
   if (text == nullptr) return nullptr;
-  const char* comma = std::strchr(text, ',');
-  const std::string field = comma ? std::string(text, size_t(comma - text)) : std::string(text);
-  CValue value;
-  if (value.SetBufferFromText(field.c_str()) == 100) throw std::bad_alloc();
-  CXError local;
-  if (!TrySetProperty(this, property, value, 1, &local) && error) error->CopyFrom(local);
-  return comma ? comma + 1 : nullptr;
+  return SetPropertyFromPostedField(this, property, text, error);
 }
 
 const char* CSliderControl::ParsePostedFields(const char* text, CXError* error) {
