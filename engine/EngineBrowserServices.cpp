@@ -158,6 +158,13 @@ bool CEngineBrowserServices::HasPageEngine() { return GetPageEngine() != nullptr
 
 CImageInfoCache* CEngineBrowserServices::GetImageInfoCache() { return &m_engine.GetImageInfoCache(); }
 
+bool CEngineBrowserServices::MapUnicodeText(std::u16string& text, int32_t mode) {
+  CXError error;
+  IComUnknown* service = m_engine.GetUnicodeService(&error);
+  if (!service || text.size() > size_t(INT32_MAX)) return false;
+  return static_cast<IHostUnicodeService*>(service)->MapText(text.data(), static_cast<int32_t>(text.size()), mode) != 0;
+}
+
 IImageInfoDatabase* CEngineBrowserServices::CreateImageInfoDatabase(CXError& error) {
   IHostMainObject* main = GetHostMainObject();
   if (!main) return nullptr;

@@ -55,6 +55,8 @@ class CEngineBrowserServices final : public IBrowserServices {
   // A new host database context ("JTContextExtended", kind 72, id 7) of the host's main
   // object; null with the host's reason in the error when it gives none.
   IImageInfoDatabase* CreateImageInfoDatabase(CXError& error) override;
+  // Through the manager's Unicode service, made on first use and kept.
+  bool MapUnicodeText(std::u16string& text, int32_t mode) override;
 
   // --- the host's JSON service ("ContenuJSON") ---
   IPostedJsonValue* ParsePostedJson(const char* text, CXError* error) override;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/control/HttpAnswer.h"
 #include "foundation/core/ComUnknown.h"
 #include "foundation/strings/RefString.h"
@@ -348,6 +349,18 @@ class IHostMainImageService : public IComUnknown {  // 0 QueryInterface, 1 AddRe
 
  protected:
   ~IHostMainImageService() = default;
+};
+
+// The Unicode service "UnicodeManager": the text mappings of the host's language.
+class IHostUnicodeService : public IComUnknown {  // 0 QueryInterface, 1 AddRef, 2 Release
+ public:
+  // 3: maps `length` characters of the text in place by the mode (kUnicodeMapFold: the
+  // form in which texts typed in either case compare equal); 1 when mapped, 0 when the
+  // mode is unknown (the text left as it was).
+  virtual int32_t MapText(char16_t* text, int32_t length, int32_t mode) = 0;
+
+ protected:
+  ~IHostUnicodeService() = default;
 };
 
 #undef QZ_HOST_RESERVED_SLOT

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "controls/basic/image/ImageControl.h"
+#include "controls/rich/captcha/CaptchaControl.h"
 #include "controls/framework/control/VisualElement.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
@@ -268,6 +269,25 @@ int32_t CopyImagePictureFunction(const CLanguageCall& call, void* const* argumen
 }
 int32_t SaveControlPictureFunction(const CLanguageCall& call, void* const* arguments, int32_t count) {
   return picture::HandBackBoolean(call, picture::SaveControlPicture(call, arguments, count));
+}
+
+// --- The captcha (functions 228 and 229) ---
+
+// The captcha an element is; otherwise the element error naming the captcha kind.
+CCaptchaControl* CaptchaOf(const CLanguageCall& call, CElement* element) {
+  if (auto* captcha = dynamic_cast<CCaptchaControl*>(element)) return captcha;
+  call.RaiseElementError(element, GetControlTypeDef(kTypeCaptcha).m_nNameMessage);
+  return nullptr;
+}
+
+int32_t NewCaptchaChallenge(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
+  if (CCaptchaControl* captcha = CaptchaOf(call, picture::ElementAt(arguments, 0))) captcha->PrepareOutput(0);
+  return 0;
+}
+
+int32_t CheckCaptchaAnswer(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
+  CCaptchaControl* captcha = CaptchaOf(call, picture::ElementAt(arguments, 0));
+  return picture::HandBackBoolean(call, captcha && captcha->CheckAnswer(picture::TextAt(arguments, 1)));
 }
 
 }  // namespace qz

@@ -1,6 +1,7 @@
 #pragma once
 // Functions 60 and 64 (ImageFunctions.cpp): the raster operations, the image file
-// types and the extension rule, and the stubs' work by form.
+// types and the extension rule, and the stubs' work by form; functions 228 and 229, the
+// captcha's new challenge and the check of an answer.
 #include <cstdint>
 #include <string>
 
@@ -44,6 +45,11 @@ int32_t SaveControlPictureForm(const CLanguageCall& call, void* const* arguments
   return SaveControlPictureFunction(call, arguments, Count);
 }
 
+// Function 228: the captcha's output preparation, which makes a new challenge.
+int32_t NewCaptchaChallenge(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+// Function 229: whether the text answers the captcha's challenge (renewed after it).
+int32_t CheckCaptchaAnswer(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+
 inline constexpr CBuiltStub kImageStubs[] = {
     {60, 1, &CopyControlPictureForm<2>},  {60, 2, &CopyControlPictureForm<3>},  {60, 3, &CopyControlPictureForm<4>},
     {60, 4, &CopyControlPictureForm<5>},  {60, 5, &CopyControlPictureForm<6>},  {60, 6, &CopyControlPictureForm<7>},
@@ -53,6 +59,7 @@ inline constexpr CBuiltStub kImageStubs[] = {
     {60, 26, &CopyImagePictureForm<7>},   {60, 27, &CopyImagePictureForm<8>},   {60, 28, &CopyImagePictureForm<9>},
     {60, 29, &CopyImagePictureForm<10>},  {64, 1, &SaveControlPictureForm<2>},  {64, 2, &SaveControlPictureForm<3>},
     {64, 3, &SaveControlPictureForm<4>},  {64, 4, &SaveControlPictureForm<5>},
+    {228, 1, &NewCaptchaChallenge},       {229, 1, &CheckCaptchaAnswer},
 };
 
 }  // namespace qz

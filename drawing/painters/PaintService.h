@@ -89,6 +89,14 @@ class IPaintSurface {
   virtual void GetSurfaceSize(int32_t* width, int32_t* height) = 0;
   // Slot 17: one more reference; Release drops one and frees the surface with the last.
   virtual void AddRef() = 0;
+  // Slot 18: the pixels of the rectangle at (x, y), `width` by `height`, as colour words
+  // 0x00BBGGRR, row after row, into `out` (width * height words); false, nothing
+  // written, when the rectangle does not lie inside the surface.
+  [[nodiscard]] virtual bool ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) = 0;
+  // Slot 19: the pixels written there, opaque, in the same form; false, nothing
+  // changed, when the rectangle does not lie inside the surface.
+  [[nodiscard]] virtual bool WritePixels(int32_t x, int32_t y, int32_t width, int32_t height,
+                                         const uint32_t* pixels) = 0;
 
  protected:
   ~IPaintSurface() = default;

@@ -74,6 +74,23 @@ class IRatingControl : public IPaintedControl {
   ~IRatingControl() = default;
 };
 
+class CDrawContext;
+
+// The captcha: it draws its challenge picture itself.
+class ICaptchaControl : public IPaintedControl {
+ public:
+  // Draws the current challenge picture into the context at its offset.
+  virtual void DrawChallenge(CDrawContext& context) = 0;
+  // The design-time preview: the value becomes the preview text (its picture always
+  // the same).
+  virtual void ShowPreview() = 0;
+  // Whether the module works at design time (host flag 4).
+  virtual bool IsDesignTime() = 0;
+
+ protected:
+  ~ICaptchaControl() = default;
+};
+
 // The boxes the slider family's geometry gives a painter, in control coordinates.
 struct CSliderBoxes {
   RECT rcTrack{};

@@ -443,6 +443,41 @@ class StubSurface final : public IPaintSurface {
     if (height) *height = cairo_image_surface_get_height(m_surface);
   }
 
+  // Pixels of cairo's premultiplied 0xAARRGGBB words, as colour words 0x00BBGGRR; a
+  // pixel with no paint at all reads as white, as on a surface the host clears.
+  bool ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) override {
+    SurfaceUse use(m_users);
+    Log("ReadPixels %d,%d,%d,%d", x, y, width, height);
+    if (!out || !Inside(x, y, width, height)) return false;
+    cairo_surface_flush(m_surface);
+    const int32_t stride = cairo_image_surface_get_stride(m_surface);
+    const unsigned char* data = cairo_image_surface_get_data(m_surface);
+    for (int32_t row = 0; row < height; ++row) {
+      const auto* from = reinterpret_cast<const uint32_t*>(data + (y + row) * stride) + x;
+      uint32_t* to = out + size_t(row) * size_t(width);
+      for (int32_t column = 0; column < width; ++column) to[column] = ColourOfPixel(from[column]);
+    }
+    return true;
+  }
+  bool WritePixels(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* pixels) override {
+    SurfaceUse use(m_users);
+    Log("WritePixels %d,%d,%d,%d", x, y, width, height);
+    if (!pixels || !Inside(x, y, width, height)) return false;
+    cairo_surface_flush(m_surface);
+    const int32_t stride = cairo_image_surface_get_stride(m_surface);
+    unsigned char* data = cairo_image_surface_get_data(m_surface);
+    for (int32_t row = 0; row < height; ++row) {
+      auto* to = reinterpret_cast<uint32_t*>(data + (y + row) * stride) + x;
+      const uint32_t* from = pixels + size_t(row) * size_t(width);
+      for (int32_t column = 0; column < width; ++column) {
+        const uint32_t c = from[column];
+        to[column] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+      }
+    }
+    cairo_surface_mark_dirty(m_surface);
+    return true;
+  }
+
   bool WritePng(const char* path) {
     cairo_surface_flush(m_surface);
     return cairo_surface_write_to_png(m_surface, path) == CAIRO_STATUS_SUCCESS;
@@ -493,6 +528,19 @@ class StubSurface final : public IPaintSurface {
   ~StubSurface() {
     cairo_destroy(m_cr);
     cairo_surface_destroy(m_surface);
+  }
+
+  bool Inside(int32_t x, int32_t y, int32_t width, int32_t height) const {
+    const int64_t sw = cairo_image_surface_get_width(m_surface), sh = cairo_image_surface_get_height(m_surface);
+    return x >= 0 && y >= 0 && width >= 0 && height >= 0 && int64_t{x} + width <= sw && int64_t{y} + height <= sh;
+  }
+
+  // Un-premultiplied over white, so that what was never painted is white.
+  static uint32_t ColourOfPixel(uint32_t pixel) {
+    const uint32_t alpha = pixel >> 24;
+    if (alpha == 0xFF) return ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu);
+    const auto over = [alpha](uint32_t premultiplied) { return premultiplied + (255 - alpha); };
+    return over(pixel & 0xFFu) << 16 | over((pixel >> 8) & 0xFFu) << 8 | over((pixel >> 16) & 0xFFu);
   }
 
   void Restore() {

@@ -22,6 +22,7 @@
 #include "standins/host/HostDrawingServicesStub.h"
 #include "standins/host/HostJsonContent.h"
 #include "standins/host/HostPainter.h"
+#include "standins/host/HostUnicodeManager.h"
 #include "standins/host/HostWebServer.h"
 #include "standins/host/HostXmlManager.h"
 #include "standins/host/HostRecord.h"
@@ -310,7 +311,7 @@ class StubMainObject final : public IHostMainObject {
       return static_cast<IHostMainImageService*>(new StubMainImageService());
     }
     if (kind == 76 && id == 59 && Narrow(name) == "UnicodeManager") {
-      return static_cast<IComUnknown*>(new StubNamedCountedObject<>("UnicodeManager"));
+      return NewUnicodeService();
     }
     return nullptr;
   }

@@ -11,6 +11,7 @@
 // nothing is found) until its owner lands. While no services object is installed a
 // helper sees neutral answers for all of them.
 #include <cstdint>
+#include <string>
 
 namespace qz {
 
@@ -50,6 +51,9 @@ class IRequestStorageObject {
  protected:
   ~IRequestStorageObject() = default;
 };
+
+// The mapping of the host's Unicode service that folds the case of compared texts.
+inline constexpr int32_t kUnicodeMapFold = 1;
 
 // Kinds of objects registered with the current request (its position 24).
 inline constexpr int32_t kRequestObjectFacade = 1;
@@ -125,6 +129,9 @@ class IBrowserServices {
   virtual IImageInfoDatabase* CreateImageInfoDatabase(CXError& /*error*/) { return nullptr; }
   // CPageEngine::GetImageInfoCache: the process's image-information store, or null.
   virtual CImageInfoCache* GetImageInfoCache() { return nullptr; }
+  // The host's Unicode service ("UnicodeManager") maps the text in place by the mode:
+  // false, the text unchanged, when the service is missing or refuses the mode.
+  virtual bool MapUnicodeText(std::u16string& /*text*/, int32_t /*mode*/) { return false; }
 };
 
 // The installed services, or the neutral ones when none is installed.
