@@ -1,0 +1,149 @@
+// The captcha's readers of outside bytes and texts. The first byte picks one (its
+// value modulo 3), the rest is the input:
+//   0  the captcha's own saved block, after the blocks of the levels below it as a new
+//      control saves them: a control that loads saves bytes that load into another and
+//      save the same;
+//   1  the bytes the host hands back to the posted-value handler's Load: refused bytes
+//      change nothing; taken ones save (Save) bytes that load into another captcha and
+//      give the same challenge and block;
+//   2  a text the browser posts for the control and a visitor's answer: the posted
+//      text never changes the challenge, the check answers and renews it, and an answer
+//      matches only a challenge that is not empty.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/rich/captcha/CaptchaControl.h"
+#include "controls/rich/captcha/CaptchaEventHelper.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/XError.h"
+#include "foundation/serial/CodecSettings.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/TextCodec.h"
+
+namespace captcha_fuzz {
+
+using namespace qz;
+using fuzz::Loads;
+using fuzz::SameBytes;
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+class CCaptchaFuzzOwner final : public CContainerElement {
+ public:
+  CCaptchaFuzzOwner() : CContainerElement(nullptr) { CElement::SetName(u"OWNER"); }
+  int32_t GetTypeCode() const override { return 40; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+};
+
+CCaptchaControl* MakeCaptcha(CCaptchaFuzzOwner& owner) {
+  CElement* made = nullptr;
+  if (!CreateControl(kTypeCaptcha, &owner, false, made) || !made) std::abort();
+  owner.AddChild(made, true);
+  made->Release();
+  auto* captcha = dynamic_cast<CCaptchaControl*>(made);
+  Check(captcha != nullptr);
+  return captcha;
+}
+
+// A new control's bytes with its own block replaced by the input.
+CByteBuffer Framed(CControl& control, const uint8_t* data, size_t size) {
+  CByteBuffer saved;
+  control.SaveToBuffer(saved);
+  std::vector<uint8_t> bytes(saved.GetData(), saved.GetData() + saved.GetSize());
+  size_t at = bytes.size() >= 8 ? bytes.size() - 8 : 0;
+  for (; at > 0; --at) {
+    int32_t v = 0, length = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    std::memcpy(&length, bytes.data() + at + 4, 4);
+    if (v == kCaptchaVersion && size_t(length) == bytes.size() - at - 4) break;
+  }
+  Check(at != 0);
+  bytes.resize(at);
+  bytes.insert(bytes.end(), data, data + size);
+  CByteBuffer framed;
+  framed.Assign(bytes.data(), int32_t(bytes.size()));
+  return framed;
+}
+
+void Block(CCaptchaFuzzOwner& owner, const uint8_t* data, size_t size) {
+  const CByteBuffer input = Framed(*MakeCaptcha(owner), data, size);
+  CCaptchaControl* loaded = MakeCaptcha(owner);
+  if (!Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) return;
+  CByteBuffer first;
+  loaded->SaveToBuffer(first);
+  CCaptchaControl* again = MakeCaptcha(owner);
+  Check(Loads([&] { again->LoadFromBuffer(first, nullptr); }));
+  CByteBuffer second;
+  again->SaveToBuffer(second);
+  Check(SameBytes(first, second));
+}
+
+void HandlerBytes(CCaptchaFuzzOwner& owner, const uint8_t* data, size_t size) {
+  CCaptchaControl* captcha = MakeCaptcha(owner);
+  captcha->SetChallenge(u"before");
+  const CCaptchaDistortion before = captcha->GetDistortion();
+  CCaptchaEventHelper helper(*captcha, false);
+  CByteBuffer bytes;
+  bytes.Assign(data, int32_t(size));
+  if (helper.GuardedLoad(bytes) == 0) {
+    Check(captcha->GetChallenge() == u"before");
+    Check(std::memcmp(&captcha->GetDistortion(), &before, kCaptchaBlockSize) == 0);
+    return;
+  }
+  CByteBuffer saved;
+  Check(helper.GuardedSave(saved) == 1);
+  CCaptchaControl* other = MakeCaptcha(owner);
+  CCaptchaEventHelper otherHelper(*other, false);
+  Check(otherHelper.GuardedLoad(saved) == 1);
+  Check(other->GetChallenge() == captcha->GetChallenge());
+  Check(std::memcmp(&other->GetDistortion(), &captcha->GetDistortion(), kCaptchaBlockSize) == 0);
+  (void)captcha->CheckAnswer(u"x");  // the picture's parameters, whatever they hold, are drawn from
+}
+
+void PostedAnswer(CCaptchaFuzzOwner& owner, const uint8_t* data, size_t size) {
+  CCaptchaControl* captcha = MakeCaptcha(owner);
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  captcha->SetPropertyByNumber(kPropSize, [&] {
+    CValue length;
+    (void)length.SetInt(size > 0 ? int32_t(data[0] % 12) - 2 : 8);
+    return length;
+  }(), 0);
+  const std::u16string shown = captcha->GetChallenge();
+  CCaptchaEventHelper helper(*captcha, false);
+  CXError error;
+  Check(helper.GuardedParsePostedValue(text.c_str(), &error) == nullptr);
+  Check(captcha->GetChallenge() == shown);
+  const std::u16string answer = platform::Utf8ToUtf16(text);
+  const bool right = captcha->CheckAnswer(answer);
+  Check(!right || !shown.empty());
+  Check(!right || captcha->Normalise(answer) == captcha->Normalise(shown));
+  // Renewed: the same answer does not pass again unless the new challenge reads the same.
+  if (right && captcha->Normalise(captcha->GetChallenge()) != captcha->Normalise(shown)) {
+    Check(!captcha->CheckAnswer(answer));
+  }
+}
+
+}  // namespace captcha_fuzz
+
+extern "C" int QzFuzz_captcha(const uint8_t* data, size_t size) {
+  using namespace captcha_fuzz;
+  static const bool ready = (CCodecSettings::SetMaxPlainSize(1u << 20), true);
+  (void)ready;
+  if (size < 1 || size > 0x10000) return 0;
+  auto* owner = new CCaptchaFuzzOwner();
+  switch (data[0] % 3) {
+    case 0: Block(*owner, data + 1, size - 1); break;
+    case 1: HandlerBytes(*owner, data + 1, size - 1); break;
+    default: PostedAnswer(*owner, data + 1, size - 1); break;
+  }
+  owner->Release();
+  return 0;
+}
