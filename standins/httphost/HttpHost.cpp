@@ -329,7 +329,7 @@ std::string TableRows(const CControlView& control) {
 }
 
 // The control's own HTML element, from the module's state.
-std::string Element(const CControlView& control) {
+std::string Element(const CControlView& control, const std::string& charset) {
   const std::string alias = HtmlEscape(control.sAlias);
   std::string html;
   switch (control.eLook) {
@@ -410,6 +410,11 @@ std::string Element(const CControlView& control) {
       return "<object class=\"qz-plugin\" type=\"application/x-qz-plugin\">" + Slot("span", control.nShown, control.sShown) +
              "</object>";
     case ELook::kBox: return "<div class=\"qz-box\">" + Slot("span", control.nShown, control.sShown) + "</div>";
+    case ELook::kPicture:
+      // The picture of the visitor's page, asked for again after each answer.
+      return "<img class=\"qz-picture\"" + Attribute("src", "/picture/" + charset + "?alias=" + control.sAlias) +
+             Attribute("alt", control.sAlias) + "><form class=\"qz-send\"><input name=\"value\" size=\"12\"" +
+             " autocomplete=\"off\"> <button>post</button></form>";
   }
   return html;
 }
@@ -440,7 +445,7 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
     html += "<section class=\"qz-control\" data-alias=\"" + alias + "\" data-type=\"" + std::to_string(control.nType) +
             "\" data-shown=\"" + std::to_string(control.nShown) + "\"><h2>" + alias + " <span class=\"qz-kind\">" +
             HtmlEscape(control.sKind) + "</span></h2>\n<p class=\"qz-takes\">takes " + HtmlEscape(control.sTakes) +
-            "</p>\n<div class=\"qz-element\">" + Element(control) +
+            "</p>\n<div class=\"qz-element\">" + Element(control, name) +
             "</div>\n<div class=\"qz-props\"></div>\n<form class=\"qz-post\"><input name=\"value\" size=\"18\" "
             "placeholder=\"any text\"> <button>post as property " +
             std::to_string(control.nShown) + "</button></form></section>\n";
@@ -587,6 +592,19 @@ void CHttpHost::Route() {
       }
     }
     Refuse(response, 404, "No table of the page is named " + alias + ".");
+  });
+  // The picture the module draws for a control of the visitor's open page.
+  server.Get("/picture/([a-z0-9-]+)", [this](const httplib::Request& request, httplib::Response& response) {
+    ECharset charset;
+    if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
+    std::string token;
+    bool made = false;
+    const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
+    if (made) SetSessionCookie(response, token);
+    const std::string png = session->Picture(request.get_param_value("alias"));
+    if (png.empty()) return Refuse(response, 404, "The module draws no picture for that control.");
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(png, "image/png");
   });
   // The site folder's files (the page's images), opened only when their real path lies
   // inside the folder.

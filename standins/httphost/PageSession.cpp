@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "controls/basic/image/ImageRendering.h"
 #include "controls/basic/imagemap/ImageMapControl.h"
 #include "controls/basic/masks/HostLocale.h"
 #include "controls/basic/upload/UploadControl.h"
@@ -15,6 +16,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/rich/captcha/CaptchaControl.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
@@ -30,6 +32,7 @@
 #include "foundation/core/Holders.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
+#include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 #include "foundation/values/ValueHooks.h"
@@ -47,6 +50,7 @@ namespace {
 
 constexpr int32_t kValue = 1;
 constexpr int32_t kCaption = 3;
+constexpr int32_t kDisplayedValue = 21;
 // The character set of a page whose texts are Unicode: its answers are UTF-8.
 constexpr int32_t kUnicodeCharset = 65001;
 constexpr int32_t kAjaxRequest = 1;
@@ -191,6 +195,9 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeRating, "RAT_Note", "rating", kValue, ELook::kTextInput,
      "a number of stars; the module reads it in whole stars from 0 to 5", 0, nullptr, "3", nullptr},
     {kTypeHs, "HS_Volet", "collapsible pane", kCaption, ELook::kBox, "a caption", 0, nullptr, "Volet", nullptr},
+    {kTypeCaptcha, "CAPTCHA_Code", "captcha", kDisplayedValue, ELook::kPicture,
+     "the text of its picture: the page's code checks it once (right or wrong), then the module draws another", 0,
+     nullptr, nullptr, nullptr},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
      "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };
@@ -238,6 +245,8 @@ void DesignPage(CPage& page, std::string& problems) {
       if (auto* control = dynamic_cast<CControl*>(made)) control->SetAlias(row.szAlias);
       page.AddChild(made, true);
       made->Release();
+      // The captcha's picture is drawn at its size.
+      if (auto* captcha = dynamic_cast<CCaptchaControl*>(made)) captcha->SetSize(160, 50);
       if (row.nType == kTypeCheckBox) static_cast<CCheckBoxKind*>(made)->SetOptionCount(row.nOptions);
       if (row.nType == kTypeRadio) static_cast<CRadioKind*>(made)->SetOptionCount(row.nOptions);
       if (auto* map = dynamic_cast<CImageMapControl*>(made)) {
@@ -284,6 +293,8 @@ void OpenPage(CPage& page) {
       CIfacePtr<CElementFacade> facade(element->GetFacade());
       if (facade) (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), row.nShown, Text(row.szShown));
     }
+    // The first challenge of a captcha (the language's new-challenge function).
+    if (auto* captcha = dynamic_cast<CCaptchaControl*>(element)) captcha->PrepareOutput(0);
     auto* table = dynamic_cast<CTableControl*>(element);
     if (!table) continue;
     const std::vector<std::string> lines = Lines(row.szRows);
@@ -627,6 +638,31 @@ struct CPageSession::CState {
                                                                    Text(ValueText(posted, property).c_str()));
   }
 
+  // The page's code after an answer to the captcha: the check (the work of the
+  // language's check function), shown as "right" or "wrong" by the read-back static.
+  void CheckAnswer(CCaptchaControl& captcha, const std::string& answer) {
+    const bool right = captcha.CheckAnswer(platform::Utf8ToUtf16(answer));
+    CElement* shown = page->FindElementByName(kReadBackAlias, false);
+    CIfacePtr<CElementFacade> facade(shown ? shown->GetFacade() : nullptr);
+    if (!facade) return;
+    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kCaption,
+                                                                   Text(right ? "right" : "wrong"));
+  }
+
+  // The control's picture as the module draws it, as PNG bytes.
+  std::string Picture(const std::string& alias) {
+    auto* image = dynamic_cast<CImageControl*>(page->FindElementByName(alias.c_str(), false));
+    if (!image) return {};
+    CValue picture;
+    int32_t kind = 0;
+    CXError error;
+    CRefBuffer bytes;
+    if (!RenderControlPicture(*image, false, picture, kind, &error) || picture.GetBinary(bytes) != kValueDone) {
+      return {};
+    }
+    return std::string(reinterpret_cast<const char*>(bytes.GetBytes()), static_cast<size_t>(bytes.GetLength()));
+  }
+
   CPostResult Post(const CPostedRequest& posted) {
     CPostResult result;
     if (!page && !Load()) {
@@ -667,7 +703,11 @@ struct CPageSession::CState {
       }
     }
     if (refused.empty()) {
-      if (value) ReadBack(*element, design->nShown);
+      if (auto* captcha = value ? dynamic_cast<CCaptchaControl*>(element) : nullptr) {
+        CheckAnswer(*captcha, posted.sValue);
+      } else if (value) {
+        ReadBack(*element, design->nShown);
+      }
 
       (void)page->WriteRequestAnswer(1, nullptr, nullptr, nullptr);
       for (auto& answer : m.web.Answers(request)) {
@@ -726,6 +766,14 @@ std::vector<int32_t> CPageSession::KindsInPage() {
     if (m_module.m_bReady && (m_pState->page || m_pState->Load())) CollectKinds(*m_pState->page, kinds);
   });
   return kinds;
+}
+
+std::string CPageSession::Picture(const std::string& alias) {
+  std::string png;
+  Run([&] {
+    if (m_module.m_bReady && (m_pState->page || m_pState->Load())) png = m_pState->Picture(alias);
+  });
+  return png;
 }
 
 std::vector<CControlView> CPageSession::Controls() {

@@ -56,6 +56,7 @@ enum class ELook {
   kTable,     // rows and columns (tables, loopers, tree-view tables)
   kPlugin,    // an object of a browser plug-in
   kBox,       // a box holding other controls (cells)
+  kPicture,   // a picture the module draws, with a field that posts a text to the control
 };
 
 // A control of the page as the host shows it: alias, type code, kind name and what it
@@ -169,6 +170,9 @@ class CPageSession {
   // Hands the request to the page (loaded first when none is open) and answers what was
   // sent.
   CPostResult Post(const CPostedRequest& request);
+  // The picture the module draws for the control of the open page, as PNG bytes (empty
+  // when it draws none).
+  std::string Picture(const std::string& alias);
 
  private:
   struct CState;

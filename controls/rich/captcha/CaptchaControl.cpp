@@ -447,13 +447,4 @@ void CCaptchaControl::LoadState(CSerialStream& stream, const CSerialOptions& opt
   SetImageKind(kImageKindAuto);
 }
 
-// The image's properties and the captcha's own (its rows replace the image's).
-#define QZ_CAPTCHA_TABLE(X)                                                                             \
-  X(1, Value, GetSet, 15) X(3, Caption, Base, 15) X(7, Size, GetSet, 15) X(10, Colour, Set, 15)           \
-  X(11, BackColour, Set, 15) X(21, DisplayedValue, Get, 15) X(31, Sorted, Base, 15) X(34, Image, Base, 15) \
-  X(56, CompareOptions, Base, 15) X(73, DisplayKind, Base, 15) X(96, HtmlCaption, Base, 0)               \
-  X(114, ImageMode, Base, 15) X(115, AlternativeText, Base, 15)
-QZ_KIND_PROPERTY_TABLE(Captcha, QZ_CAPTCHA_TABLE)
-#undef QZ_CAPTCHA_TABLE
-
 }  // namespace qz

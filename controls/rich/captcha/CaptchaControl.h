@@ -50,13 +50,14 @@ inline constexpr const char16_t* kCaptchaPreviewText = u"captcha";
 inline constexpr int32_t kCaptchaBlockSize = static_cast<int32_t>(sizeof(CCaptchaDistortion));
 
 // The properties CCaptchaControl implements: number, name, accessors, capability cell
-// (controls/framework/registry/KindProperties.h).
+// (controls/framework/registry/KindProperties.h). The host's published capability
+// matrix gives the captcha no cell, so its catalogue row names no property table.
 #define QZ_CAPTCHA_PROPERTIES(X)  \
-  X(1, Value, GetSet, 15)         \
-  X(7, Size, GetSet, 15)          \
-  X(10, Colour, Set, 15)          \
-  X(11, BackColour, Set, 15)      \
-  X(21, DisplayedValue, Get, 15)
+  X(1, Value, GetSet, 0)          \
+  X(7, Size, GetSet, 0)           \
+  X(10, Colour, Set, 0)           \
+  X(11, BackColour, Set, 0)       \
+  X(21, DisplayedValue, Get, 0)
 
 class CCaptchaControl : public CImageControl {
  public:

@@ -91,6 +91,7 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"PROGBAR_Avance", "25"},
     {"RAT_Note", "3"},
     {"HS_Volet", "1"},
+    {"CAPTCHA_Code", "abc"},
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
 };
 // What a user does: the run script's uses, each one post.
@@ -308,6 +309,20 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
                           "<tr data-row=\"4\" hidden=\"\"><td>"}) {
     EXPECT_NE(dom.find(row), std::string::npos) << row;
   }
+  // A wrong answer to the captcha: the page's code says so, the answer carries no
+  // challenge text as the control's value, and the page shows the module's picture.
+  for (size_t i = 0; i < kPosts.size(); ++i) {
+    if (kPosts[i].first != "CAPTCHA_Code") continue;
+    EXPECT_NE(answers[i].sBody.find("wrong"), std::string::npos) << answers[i].sBody;
+    EXPECT_EQ(answers[i].sBody.find("abc"), std::string::npos) << answers[i].sBody;
+  }
+  // (asked for again after the answer: its address carries a new number)
+  const size_t picture = dom.find("<img class=\"qz-picture\" src=\"");
+  ASSERT_NE(picture, std::string::npos);
+  const std::string address = dom.substr(picture, dom.find('>', picture) - picture);
+  EXPECT_NE(address.find("/picture/" + std::string(CharsetName(charset)) + "?alias=CAPTCHA_Code&amp;n="),
+            std::string::npos)
+      << address;
   // The file reached the upload control.
   EXPECT_EQ(served.back().oRequest.tabFiles.size(), 1u);
 

@@ -74,6 +74,9 @@
     const image = element.querySelector('img.qz-image');
     if (image && num === '1' && /^[A-Za-z0-9_-][A-Za-z0-9_.-]{0,63}$/.test(text)) image.src = '/site/' + text;
     if (image && num === '34' && safeAddress(text)) image.src = safeAddress(text);
+    // A picture the module draws is asked for again when the answer touches it.
+    const picture = element.querySelector('img.qz-picture');
+    if (picture) picture.src = picture.src.replace(/&n=\d+$/, '') + '&n=' + Date.now();
   }
 
   // What a control's statements act on: its element, or for options the list of their

@@ -105,6 +105,7 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kTable, {"<table class=\"qz-rows\"><thead><tr><th data-column=\"0\">", "<tbody><tr"}},
       {ELook::kPlugin, {"<object class=\"qz-plugin\""}},
       {ELook::kBox, {"<div class=\"qz-box\">"}},
+      {ELook::kPicture, {"<img class=\"qz-picture\" src=\"/picture/utf-8?alias=", "<form class=\"qz-send\">"}},
   };
   for (const CControlView& control : controls) {
     SCOPED_TRACE(control.sAlias);
@@ -159,6 +160,32 @@ TEST(PageKindsTest, AnImageShowsTheImageTheModuleHolds) {
   const std::vector<CControlView> controls = session.Controls();
   EXPECT_EQ(shown(controls, "IMG_Logo"), "autre.png");
   EXPECT_EQ(shown(controls, "MAP_Carte"), "autre.png");
+}
+
+// The captcha on the page: the module draws its picture (a PNG that changes after an
+// answer), the page shows no text of its challenge, and a wrong answer is read back as
+// wrong by the page's code.
+TEST(PageKindsTest, TheCaptchaShowsItsPictureAndChecksAnAnswer) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  const std::vector<CControlView> controls = session.LoadPage();
+  const std::string first = session.Picture("CAPTCHA_Code");
+  ASSERT_GT(first.size(), 8u);
+  EXPECT_EQ(first.substr(1, 3), "PNG");
+  for (const CControlView& control : controls) {
+    if (control.sAlias == "CAPTCHA_Code") {
+      EXPECT_EQ(control.sShown, "");
+    }
+  }
+  CPostedRequest request;
+  request.sAlias = "CAPTCHA_Code";
+  request.sValue = "abc";
+  const CPostResult result = session.Post(request);
+  ASSERT_EQ(result.nHostStatus, 0) << result.sHostText;
+  ASSERT_EQ(result.tabAnswers.size(), 1u);
+  EXPECT_NE(result.tabAnswers[0].sBody.find("wrong"), std::string::npos) << result.tabAnswers[0].sBody;
+  EXPECT_NE(session.Picture("CAPTCHA_Code"), first);  // a new challenge after the check
 }
 
 }  // namespace
