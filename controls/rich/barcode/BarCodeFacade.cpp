@@ -8,7 +8,9 @@ namespace qz {
 
 CBarCodeFacade::CBarCodeFacade(CBarCodeControl& barCode) : CImageFacade(barCode), m_barCode(barCode) {}
 
-int32_t CBarCodeFacade::GetKindWord() noexcept { return m_barCode.Parameters().GetKind(); }
+int32_t CBarCodeFacade::GetKindWord() noexcept {
+  return GuardedEntry([&] { return m_barCode.Parameters().GetKind(); });
+}
 void CBarCodeFacade::SetKindWord(int32_t kind) noexcept {
   GuardedEntry([&] {
     m_barCode.Parameters().SetKind(kind);
@@ -16,7 +18,9 @@ void CBarCodeFacade::SetKindWord(int32_t kind) noexcept {
   });
 }
 
-uint32_t CBarCodeFacade::GetFlagsWord() noexcept { return m_barCode.Parameters().GetFlags(); }
+uint32_t CBarCodeFacade::GetFlagsWord() noexcept {
+  return GuardedEntry([&] { return m_barCode.Parameters().GetFlags(); });
+}
 void CBarCodeFacade::SetFlagsWord(uint32_t flags) noexcept {
   GuardedEntry([&] {
     m_barCode.Parameters().SetFlags(flags);
@@ -32,12 +36,22 @@ const char16_t* CBarCodeFacade::GetText() noexcept {
   });
 }
 
-void CBarCodeFacade::SetFirstOption(int32_t value) noexcept { m_barCode.Parameters().m_nFirstOption = value; }
-void CBarCodeFacade::SetSecondOption(int32_t value) noexcept { m_barCode.Parameters().m_nSecondOption = value; }
-int32_t CBarCodeFacade::GetFirstOption() noexcept { return m_barCode.Parameters().m_nFirstOption; }
-int32_t CBarCodeFacade::GetSecondOption() noexcept { return m_barCode.Parameters().m_nSecondOption; }
+void CBarCodeFacade::SetFirstOption(int32_t value) noexcept {
+  GuardedEntry([&] { m_barCode.Parameters().m_nFirstOption = value; });
+}
+void CBarCodeFacade::SetSecondOption(int32_t value) noexcept {
+  GuardedEntry([&] { m_barCode.Parameters().m_nSecondOption = value; });
+}
+int32_t CBarCodeFacade::GetFirstOption() noexcept {
+  return GuardedEntry([&] { return m_barCode.Parameters().m_nFirstOption; });
+}
+int32_t CBarCodeFacade::GetSecondOption() noexcept {
+  return GuardedEntry([&] { return m_barCode.Parameters().m_nSecondOption; });
+}
 
-intptr_t CBarCodeFacade::GetExtensionWord() noexcept { return m_barCode.Parameters().m_nExtension; }
+intptr_t CBarCodeFacade::GetExtensionWord() noexcept {
+  return GuardedEntry([&] { return m_barCode.Parameters().m_nExtension; });
+}
 void CBarCodeFacade::SetExtensionWord(intptr_t word) noexcept {
   GuardedEntry([&] {
     m_barCode.Parameters().m_nExtension = word;
