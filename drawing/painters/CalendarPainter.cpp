@@ -171,9 +171,9 @@ CElementStyle* CCalendarPainter::DayStyle(CCalendarStyleSet& styles, int32_t row
 void CCalendarPainter::DrawPart(CDrawContext& target, CCalendarStyleSet& styles, CElementStyle* style,
                                 const RECT& rect, const std::u16string& text) {
   (void)styles;
-  style->SetRect(rect);
   style->SetHasCaption(text.empty() ? 0 : 1);
   style->SetTextAlignment(1, 1);
+  style->SetRect(rect);
   (void)style->Draw(target, text.c_str(), m_pCalendar->TestState4());
 }
 
@@ -206,7 +206,9 @@ void CCalendarPainter::DrawTitle(CDrawContext& target, CCalendarStyleSet& styles
   }
   // The month's name in the title text rectangle.
   const std::u16string text = m_pCalendar->FormatDate(m_pCalendar->GetDisplayedMonth(), kCalendarTitleMask);
-  CElementStyle* caption = CElementStyle::MakeOwnedCopy(title, nullptr);
+  // The text over the title bar just drawn: a copy of its style that draws no frame.
+  CElementStyle* caption = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
+  CElementStyle::MergeOverride(*caption, styles.S(CCalendarStyleSet::kTitle));
   caption->SetKind(0);
   DrawPart(target, styles, caption, GetTitleTextRect(), text);
   caption->Release();

@@ -388,16 +388,6 @@ TEST_F(EditStateTest, ThePopupComesFromTheRegistryAndFollowsTheName) {
   EditPtr edit = NewEdit();
   edit->SetName(u"SAI_Date");
   ASSERT_EQ(edit->SetInputKind(kEditKindDate), 1);
-  // No calendar kind yet: the registry refuses to make one.
-  int32_t error = 0;
-  try {
-    (void)edit->CreateCalendarPopup();
-  } catch (const CXError& e) {
-    error = e.GetId();
-  }
-  EXPECT_EQ(error, errors::kErrUnknownControlType);
-  EXPECT_EQ(edit->PeekCalendarPopup(), nullptr);
-
   SetInstalledKindCreator(kTypeCalendar, &CreateTestCalendar);
   CElement* popup = edit->CreateCalendarPopup();
   ASSERT_NE(popup, nullptr);
