@@ -57,12 +57,12 @@ inline constexpr std::u16string_view kPlainDateFormat = u"AAAAMMJJ";
 inline constexpr std::u16string_view kDefaultTitleFormat = u"MMMM AAAA";
 
 #define QZ_CALENDAR_PROPERTIES(X) \
-  X(1, Value, GetSet, 15)         \
+  X(1, Value, GetSet, 0)          \
   X(32, StorageFormat, GetSet, 0) \
-  X(34, Image, GetSet, 15)        \
-  X(64, Minimum, GetSet, 15)      \
-  X(65, Maximum, GetSet, 15)      \
-  X(91, FirstDayOfWeek, GetSet, 15)
+  X(34, Image, GetSet, 0)         \
+  X(64, Minimum, GetSet, 0)       \
+  X(65, Maximum, GetSet, 0)       \
+  X(91, FirstDayOfWeek, GetSet, 0)
 
 class CCalendarControl : public CControl {
  public:

@@ -190,7 +190,9 @@ TEST(PageKindsTest, ADatePostedToTheCalendarSelectsItsDay) {
   request.sValue = "20240230";
   ASSERT_EQ(session.Post(request).nHostStatus, 0);
   for (const CControlView& control : session.Controls()) {
-    if (control.sAlias == "CAL_Date") EXPECT_EQ(control.sShown, "20240422");
+    if (control.sAlias == "CAL_Date") {
+      EXPECT_EQ(control.sShown, "20240422");
+    }
   }
 }
 
