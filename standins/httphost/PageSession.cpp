@@ -199,6 +199,8 @@ constexpr CDesignedControl kDesignedPage[] = {
      nullptr},
     {kTypeBarCode, "BCOD_Article", "bar code", kValue, ELook::kTextInput,
      "a text; the module hands it to the bar-code service", 0, nullptr, "01234567890", nullptr},
+    {kTypeCalendar, "CAL_Date", "calendar", kValue, ELook::kTextInput,
+     "a date YYYYMMDD: the module selects that day and shows its month", 0, nullptr, "20240315", nullptr},
     {kTypeCaptcha, "CAPTCHA_Code", "captcha", kDisplayedValue, ELook::kPicture,
      "the text of its picture: the page's code checks it once (right or wrong), then the module draws another", 0,
      nullptr, nullptr, nullptr},

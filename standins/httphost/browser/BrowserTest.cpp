@@ -93,6 +93,7 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"HS_Volet", "1"},
     {"PEEL_Coin", kMarkup},
     {"BCOD_Article", kMarkup},
+    {"CAL_Date", "20240422"},
     {"CAPTCHA_Code", "abc"},
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
 };
