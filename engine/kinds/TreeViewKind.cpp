@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/kinds/KindCreator.h"
 #include "engine/page/Page.h"
 #include "foundation/text/Base64.h"
@@ -31,7 +32,7 @@ void CTreeViewKind::FillRenderContext(CTreeRenderContext& context) {
   if (GetTarget().empty()) return;
   const std::u16string name = platform::Utf8ToUtf16(GetTarget());
   CElement* frame = FindElement(name.c_str(), nullptr, kFindAnywhere);
-  if (!frame || (frame->GetTypeCode() != kTypeWebcam && frame->GetTypeCode() != kTypeInlineFrame)) return;
+  if (!frame || !HasKindFlag(frame->GetTypeCode(), kKindNamedFrame)) return;
   CPage* page = PageOfElement(*frame);
   if (!page) return;
   const char16_t* pageName = page->GetName();

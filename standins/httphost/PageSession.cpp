@@ -19,6 +19,7 @@
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/table/TableFacade.h"
+#include "controls/rich/treeview/TreeControl.h"
 #include "controls/tables/treeview/TreeViewTableControl.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/ModuleFrame.h"
@@ -191,6 +192,9 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeRating, "RAT_Note", "rating", kValue, ELook::kTextInput,
      "a number of stars; the module reads it in whole stars from 0 to 5", 0, nullptr, "3", nullptr},
     {kTypeHs, "HS_Volet", "collapsible pane", kCaption, ELook::kBox, "a caption", 0, nullptr, "Volet", nullptr},
+    {kTypeTreeView, "ARBRE_Rayons", "tree view", kValue, ELook::kText,
+     "nodes the page's code adds by path; the value posted is the list of expanded nodes", 0, nullptr, nullptr,
+     "Papeterie\tStylos\r\nPapeterie\tCahiers\r\nLibrairie\tRomans"},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
      "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };
@@ -262,7 +266,7 @@ void DesignPage(CPage& page, std::string& problems) {
             }
           }
         }
-      } else if (row.szRows) {
+      } else if (row.szRows && row.nType != kTypeTreeView) {
         made->SetPropertyByNumber(kListContent, Text(row.szRows), 0);
       }
       if (row.szCaption) made->SetPropertyByNumber(kCaption, Text(row.szCaption), 0);
@@ -283,6 +287,14 @@ void OpenPage(CPage& page) {
     if (element && row.szShown && ValueText(*element, row.nShown).empty()) {
       CIfacePtr<CElementFacade> facade(element->GetFacade());
       if (facade) (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), row.nShown, Text(row.szShown));
+    }
+    if (auto* tree = dynamic_cast<CTreeControl*>(element)) {
+      // A tree view's nodes, one path per line.
+      for (const std::string& path : Lines(row.szRows)) {
+        (void)tree->Nodes().AddNodeByPath(platform::Utf8ToUtf16(path), kTreeDefaultImage, kTreeDefaultImage, u"", 0,
+                                          u"");
+      }
+      continue;
     }
     auto* table = dynamic_cast<CTableControl*>(element);
     if (!table) continue;

@@ -353,7 +353,10 @@ void CTreeControl::SaveState(CSerialStream& stream, const CSerialOptions& option
 
 void CTreeControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
   CStaticControl::LoadState(stream, options);
-  if (!OwnsLevel(options, kTypeTreeView)) return;
+  if (OwnsLevel(options, kTypeTreeView)) LoadTreeLevel(stream, options);
+}
+
+void CTreeControl::LoadTreeLevel(CSerialStream& stream, const CSerialOptions& options) {
   CRichBlockReader block(stream, kTreeOldestVersion, kTreeNewestVersion);
   CRefBuffer target;
   if (!stream.ReadNarrowText(target)) ThrowModuleError(errors::kErrStreamOverrun);

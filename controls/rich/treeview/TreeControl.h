@@ -55,6 +55,10 @@ class CTreeControl : public CStaticControl, public ITreeNodes {
 
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+  // This level's block alone (after the levels below). The older form (load option
+  // bit 1) reads the flags by version: from 1 the keep-expansion word, from 2 the
+  // reserve-image-cell word (set before), and below 3 a target in code page 1252.
+  void LoadTreeLevel(CSerialStream& stream, const CSerialOptions& options);
 
   CTreeNodes& Nodes() { return m_oNodes; }
   const std::string& GetTarget() const { return m_sTarget; }

@@ -438,13 +438,14 @@ class CNodeWriter {
 }  // namespace
 
 void WriteTreeNodesHtml(CTreeNodes& nodes, CTreeRenderContext& context, std::string& html, std::string& expanded,
-                        std::string& script, size_t sizeHint) {
+                        std::string& script, size_t sizeHint, size_t* pieces) {
   expanded.clear();
   script.clear();
-  CHtmlPieces pieces(sizeHint ? sizeHint : size_t(nodes.Count()) * 1024);
-  CNodeWriter writer(context, pieces, expanded, script);
+  CHtmlPieces out(sizeHint ? sizeHint : size_t(nodes.Count()) * 1024);
+  CNodeWriter writer(context, out, expanded, script);
   writer.WriteChildren(nodes.Root(), 1);
-  html = pieces.Join();
+  if (pieces) *pieces = out.PieceCount();
+  html = out.Join();
   if (script.empty()) script = "''";
 }
 

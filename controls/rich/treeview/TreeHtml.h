@@ -98,8 +98,10 @@ class CHtmlPieces {
 // The nodes below the root as HTML, with the expanded list ("%26%26" between paths)
 // and the script's list ("," between paths; "''" when empty). `sizeHint` sizes the
 // output's first piece (0: an estimate from the node count).
+// `pieces`, when given, receives the number of pieces the output took (1: the first
+// piece held it all and the join took it as it was).
 void WriteTreeNodesHtml(CTreeNodes& nodes, CTreeRenderContext& context, std::string& html, std::string& expanded,
-                        std::string& script, size_t sizeHint = 0);
+                        std::string& script, size_t sizeHint = 0, size_t* pieces = nullptr);
 
 // The whole control: hidden inputs, script, and the nodes inside their division.
 // Every placeholder of the template is replaced in one pass, each by its value
