@@ -96,10 +96,10 @@ void AppendEscaped(std::string& out, std::string_view text, int mode) {
       default: break;
     }
     if (!escape) continue;
-    absl::StrAppend(&out, text.substr(run, i - run), escape);
+    absl::StrAppend(&out, absl::string_view(text.data() + run, i - run), escape);
     run = i + 1;
   }
-  absl::StrAppend(&out, text.substr(run));
+  out.append(text.data() + run, text.size() - run);
 }
 
 std::string Hex(uint64_t n) {
@@ -227,7 +227,7 @@ std::u16string IcuFold(std::u16string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const int32_t n = u_strFoldCase(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
                                   reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
-                                  U_FOLD_CASE_DEFAULT, &status);
+                                  0, &status);
   out.resize(U_SUCCESS(status) ? static_cast<size_t>(n) : 0);
   return out;
 }

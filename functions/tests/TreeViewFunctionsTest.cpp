@@ -280,7 +280,7 @@ TEST_F(TreeViewFunctionsTest, ExportHandsTheNodesToAProcedure) {
   std::vector<intptr_t> levels;
   for (size_t i = pushedBefore; i < pushed.size(); i += 5) {
     EXPECT_STREQ(pushed[i].szText, "ARBRE");
-    parents.push_back(pushed[i + 1].szText ? pushed[i + 1].szText : "");
+    parents.push_back(pushed[i + 1].szText);
     texts.push_back(pushed[i + 2].szText);
     levels.push_back(pushed[i + 3].anArgs[1]);
     EXPECT_EQ(pushed[i + 4].anArgs[1], 7);

@@ -28,7 +28,7 @@ std::string Base64Of(const std::string& bytes) {
   return out;
 }
 
-CValue TextValue(const char16_t* text) {
+CValue WideValue(const char16_t* text) {
   CValue value;
   (void)value.SetText(text);
   return value;
@@ -157,7 +157,7 @@ TEST_F(TreeViewKindTest, TheOlderFormReadsItsFlagsByVersion) {
 TEST_F(TreeViewKindTest, ThePostedListExpandsOnlyWithTheKeepFlag) {
   CTreeControl* tree = Tree();
   const std::string a = Base64Of("A");
-  tree->SetPropertyByNumber(1, TextValue(std::u16string(a.begin(), a.end()).c_str()), 0);
+  tree->SetPropertyByNumber(1, WideValue(std::u16string(a.begin(), a.end()).c_str()), 0);
   EXPECT_TRUE(tree->Nodes().FindNodeByPath(u"A")->IsExpanded());
   EXPECT_EQ(ValueText(tree, 1), "1");
   EXPECT_EQ(ValueText(tree, 14), "4");
@@ -165,7 +165,7 @@ TEST_F(TreeViewKindTest, ThePostedListExpandsOnlyWithTheKeepFlag) {
   auto* treeFacade = dynamic_cast<CTreeFacade*>(facade.Get());
   ASSERT_NE(treeFacade, nullptr);
   treeFacade->SetKeepExpansion(0);
-  tree->SetPropertyByNumber(1, TextValue(u"''"), 0);
+  tree->SetPropertyByNumber(1, WideValue(u"''"), 0);
   EXPECT_TRUE(tree->Nodes().FindNodeByPath(u"A")->IsExpanded());
   treeFacade->SetTarget(u"\u00e9");
   EXPECT_EQ(tree->GetTarget(), "\xC3\xA9");
@@ -178,19 +178,19 @@ TEST_F(TreeViewKindTest, NodesAreElementsByPathOrVisiblePosition) {
   (void)position.SetInt(2);  // A collapsed: A, D
   CIfacePtr<CElementFacade> second(tree->GetItemByKey(position, &error));
   ASSERT_TRUE(second);
-  EXPECT_EQ(ValueText(second->GetElement(), 1), "D");
-  CIfacePtr<CElementFacade> b(tree->GetItemByKey(TextValue(u"a\tb"), &error));
+  EXPECT_EQ(ValueText(&second->GetElement(), 1), "D");
+  CIfacePtr<CElementFacade> b(tree->GetItemByKey(WideValue(u"a\tb"), &error));
   ASSERT_TRUE(b);
-  EXPECT_EQ(ValueText(b->GetElement(), 1), "A\tB");
+  EXPECT_EQ(ValueText(&b->GetElement(), 1), "A\tB");
   CValue red;
   (void)red.SetInt(0x0000FF);
-  b->GetElement()->SetPropertyByNumber(10, red, 0);
+  b->GetElement().SetPropertyByNumber(10, red, 0);
   EXPECT_EQ(tree->Nodes().FindNodeByPath(u"A\tB")->GetColour(0), 0x0000FFu);
-  EXPECT_EQ(tree->GetItemByKey(TextValue(u"Q"), &error), nullptr);
+  EXPECT_EQ(tree->GetItemByKey(WideValue(u"Q"), &error), nullptr);
   EXPECT_EQ(error.GetId(), errors::kErrTreePathNotFound);
   // A node element kept after its node went finds nothing.
   tree->Nodes().DeleteNode(*tree->Nodes().FindNodeByPath(u"A\tB"));
-  EXPECT_EQ(ValueText(b->GetElement(), 1), "");
+  EXPECT_EQ(ValueText(&b->GetElement(), 1), "");
 }
 
 TEST_F(TreeViewKindTest, TheAjaxPartCarriesSelectionListsAndNodes) {
