@@ -195,6 +195,12 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeTreeView, "ARBRE_Rayons", "tree view", kValue, ELook::kText,
      "nodes the page's code adds by path; the value posted is the list of expanded nodes", 0, nullptr, nullptr,
      "Papeterie\tStylos\r\nPapeterie\tCahiers\r\nLibrairie\tRomans"},
+    {kTypePeel, "PEEL_Coin", "peel", kValue, ELook::kText, "an image path, shown as text", 0, nullptr, "logo.png",
+     nullptr},
+    {kTypeBarCode, "BCOD_Article", "bar code", kValue, ELook::kTextInput,
+     "a text; the module hands it to the bar-code service", 0, nullptr, "01234567890", nullptr},
+    {kTypeCalendar, "CAL_Date", "calendar", kValue, ELook::kTextInput,
+     "a date YYYYMMDD: the module selects that day and shows its month", 0, nullptr, "20240315", nullptr},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
      "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };
