@@ -209,6 +209,10 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeRating, "RAT_Note", "rating", kValue, ELook::kTextInput,
      "a number of stars; the module reads it in whole stars from 0 to 5", 0, nullptr, "3", nullptr},
     {kTypeHs, "HS_Volet", "collapsible pane", kCaption, ELook::kBox, "a caption", 0, nullptr, "Volet", nullptr},
+    {kTypePeel, "PEEL_Coin", "peel", kValue, ELook::kText, "an image path, shown as text", 0, nullptr, "logo.png",
+     nullptr},
+    {kTypeBarCode, "BCOD_Article", "bar code", kValue, ELook::kTextInput,
+     "a text; the module hands it to the bar-code service", 0, nullptr, "01234567890", nullptr},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
      "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };

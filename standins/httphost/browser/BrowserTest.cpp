@@ -91,6 +91,8 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"PROGBAR_Avance", "25"},
     {"RAT_Note", "3"},
     {"HS_Volet", "1"},
+    {"PEEL_Coin", kMarkup},
+    {"BCOD_Article", kMarkup},
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
 };
 // What a user does: the run script's uses, each one post.
