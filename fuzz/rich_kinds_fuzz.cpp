@@ -1,7 +1,7 @@
 // The saved blocks of the rich value kinds (slider, range slider, progress bar,
-// rating, collapsible pane, peel and bar code) read from arbitrary bytes. The first
-// byte picks the kind (its value modulo the number of kinds); the rest stands in for
-// the kind's own block after the blocks of the levels below it, as a new control of
+// rating, collapsible pane, peel, bar code and calendar) read from arbitrary bytes. The
+// first byte picks the kind (its value modulo the number of kinds); the rest stands in
+// for the kind's own block after the blocks of the levels below it, as a new control of
 // the kind saves them. A control that loads is saved again; those bytes must load into
 // a new control and save the same.
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/rich/barcode/BarCodeControl.h"
+#include "controls/rich/calendar/CalendarControl.h"
 #include "controls/rich/pane/HsControl.h"
 #include "controls/rich/peel/PeelControl.h"
 #include "controls/rich/progress/ProgressBarControl.h"
@@ -49,6 +50,7 @@ constexpr CKindCase kKinds[] = {
     {kTypeHs, kHsVersion},
     {kTypePeel, kPeelVersion},
     {kTypeBarCode, kBarCodeVersion},
+    {kTypeCalendar, kCalendarVersion},
 };
 constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 

@@ -213,6 +213,8 @@ constexpr CDesignedControl kDesignedPage[] = {
      nullptr},
     {kTypeBarCode, "BCOD_Article", "bar code", kValue, ELook::kTextInput,
      "a text; the module hands it to the bar-code service", 0, nullptr, "01234567890", nullptr},
+    {kTypeCalendar, "CAL_Date", "calendar", kValue, ELook::kTextInput,
+     "a date YYYYMMDD: the module selects that day and shows its month", 0, nullptr, "20240315", nullptr},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
      "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };

@@ -93,6 +93,7 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"HS_Volet", "1"},
     {"PEEL_Coin", kMarkup},
     {"BCOD_Article", kMarkup},
+    {"CAL_Date", "20240422"},
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
 };
 // What a user does: the run script's uses, each one post.
