@@ -77,6 +77,24 @@ std::string ValueText(CElement& element, int32_t property) {
   return platform::Utf16ToUtf8(text.GetText());
 }
 
+// The same as a text value (the empty text when the property reads nothing).
+CValue ValueAsText(CElement& element, int32_t property) {
+  CValue value;
+  bool read = true;
+  try {
+    element.GetPropertyByNumber(property, value);
+  } catch (const CXError&) {
+    read = false;
+  } catch (const CXPropNomImplemente&) {
+    read = false;
+  }
+  CRefString text;
+  read = read && CValue::CopyAsString(value, 0, nullptr, text) == kValueDone && text.GetText();
+  CValue shown;
+  RequireRefOk(shown.SetText(read ? text.GetText() : u""));
+  return shown;
+}
+
 // The file of an image as the module resolved its value (its property 1 answers an
 // image reference); empty when it answers none.
 std::string ResolvedImage(CElement& element) {
@@ -507,8 +525,14 @@ struct CPageSession::CState {
   CPageModule::CShared& m;
   const ECharset charset;
   CPage* page = nullptr;
+  // The session's request object, made at its first post and made new again after each
+  // (what stays the same for the session is set once).
+  void* request = nullptr;
 
-  ~CState() { Close(); }
+  ~CState() {
+    Close();
+    if (request) m.web.FreeRequest(request);
+  }
 
   void Close() {
     if (!page) return;
@@ -641,8 +665,7 @@ struct CPageSession::CState {
     if (!shown || shown == &posted) return;
     CIfacePtr<CElementFacade> facade(shown->GetFacade());
     if (!facade) return;
-    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kCaption,
-                                                                   Text(ValueText(posted, property).c_str()));
+    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kCaption, ValueAsText(posted, property));
   }
 
   CPostResult Post(const CPostedRequest& posted) {
@@ -663,10 +686,16 @@ struct CPageSession::CState {
         return result;
       }
     }
-    void* request = m.web.NewRequest();
+    if (!request) {
+      request = m.web.NewRequest();
+      m.web.SetAnswer(request, "GetRequestKind", kAjaxRequest);
+      m.web.SetAnswer(request, "IsUtf8Answer", charset == ECharset::kUtf8 ? 1 : 0);
+    }
     m.web.SetThreadRequest(request);
-    m.web.SetAnswer(request, "GetRequestKind", kAjaxRequest);
-    m.web.SetAnswer(request, "IsUtf8Answer", charset == ECharset::kUtf8 ? 1 : 0);
+    // As a host does, the request is the manager's cached one while the module serves
+    // it (this thread's: other sessions' threads cache their own).
+    CRequestHolder* holder = GetPageEngine()->GetRequestHolder();
+    holder->SetCurrentRequest(static_cast<IWebRequest*>(request));
     const bool value = element && posted.tabFiles.empty() && !posted.bWindow;
     if (value) m.web.SetParameter(request, posted.sAlias.c_str(), posted.sValue.c_str());
     page->BeginRequestTracking();
@@ -697,8 +726,9 @@ struct CPageSession::CState {
       result.nHostStatus = 500;
       result.sHostText = refused;
     }
+    holder->SetCurrentRequest(nullptr);
     m.web.SetThreadRequest(nullptr);
-    m.web.FreeRequest(request);
+    m.web.ResetRequest(request);
     return result;
   }
 };
