@@ -110,6 +110,36 @@ CUrlEscapeOptions::CUrlEscapeOptions(IHostOptionQuery* context) {
 
 // ---- the current request -----------------------------------------------------------------
 
+namespace {
+
+// The calling thread's cached request and the holder that set it.
+struct CThreadRequest {
+  uint64_t nHolder = 0;
+  IWebRequest* pRequest = nullptr;
+};
+thread_local CThreadRequest tCachedRequest;
+std::atomic<uint64_t> gHolderSerials{0};
+
+}  // namespace
+
+CRequestHolder::CRequestHolder() : m_nSerial(gHolderSerials.fetch_add(1) + 1) {}
+
+CRequestHolder::~CRequestHolder() {
+  if (tCachedRequest.nHolder == m_nSerial) tCachedRequest = {};
+}
+
+void CRequestHolder::SetCurrentRequest(IWebRequest* request) {
+  if (request) {
+    tCachedRequest = {m_nSerial, request};
+  } else if (tCachedRequest.nHolder == m_nSerial) {
+    tCachedRequest = {};
+  }
+}
+
+IWebRequest* CRequestHolder::GetCachedRequest() {
+  return tCachedRequest.nHolder == m_nSerial ? tCachedRequest.pRequest : nullptr;
+}
+
 IHostMainObject* GetHostMainObject() { return Module().pHostMainObject; }
 
 IWebRequest* GetCurrentRequest(CRequestHolder* holder, CXError* error) {

@@ -398,10 +398,12 @@ class CUrlEscapeOptions {
 // ---- the request holder and the current request ------------------------------------
 
 // An object that may carry a cached current request. The manager owns one; the host
-// sets the request at the start of a request and clears it afterwards.
+// sets the request at the start of a request and clears it afterwards. A host serves
+// several requests at once, each on its own thread: the cached request is the calling
+// thread's, so that one thread's request never answers another's lookup.
 class CRequestHolder {
  public:
-  CRequestHolder() = default;
+  CRequestHolder();
   CRequestHolder(const CRequestHolder&) = delete;
   CRequestHolder& operator=(const CRequestHolder&) = delete;
 
@@ -409,13 +411,15 @@ class CRequestHolder {
   virtual int32_t AddRef() = 0;                                // 1
   virtual int32_t Release() = 0;                               // 2
   virtual void* GetSecondInterface() = 0;                      // 3
-  virtual void SetCurrentRequest(IWebRequest* request) { m_pRequest.store(request); }  // 4
-  virtual IWebRequest* GetCachedRequest() { return m_pRequest.load(); }               // 5
+  virtual void SetCurrentRequest(IWebRequest* request);        // 4
+  virtual IWebRequest* GetCachedRequest();                     // 5
   virtual int32_t ReportRequestError(int32_t kind, intptr_t argument, const char16_t* text) = 0;  // 6
-  virtual ~CRequestHolder() = default;                          // 7
+  virtual ~CRequestHolder();                                   // 7
 
  private:
-  std::atomic<IWebRequest*> m_pRequest{nullptr};
+  // Tells this holder's cached request from another's (or a destroyed one's) in the
+  // thread's slot.
+  const uint64_t m_nSerial;
 };
 
 // The module's host main object (set by the attach; tests may replace it).

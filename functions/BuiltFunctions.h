@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "functions/BuiltStub.h"
 #include "functions/FillFunctions.h"
@@ -16,6 +17,7 @@
 #include "functions/PageFunctions.h"
 #include "functions/TableFunctions.h"
 #include "functions/TreeTableFunctions.h"
+#include "functions/TreeViewFunctions.h"
 #include "functions/UploadFunctions.h"
 #include "functions/table/Catalogue.h"
 
@@ -23,11 +25,19 @@ namespace qz {
 
 namespace built_stubs {
 
-template <size_t... Sizes>
-constexpr auto Join(const CBuiltStub (&... tables)[Sizes]) {
-  std::array<CBuiltStub, (Sizes + ...)> joined{};
+template <typename Table>
+constexpr size_t RowsOf(const Table& table) {
+  return static_cast<size_t>(std::end(table) - std::begin(table));
+}
+
+// The tables (arrays of rows, plain or std::array) one after another.
+template <typename... Tables>
+constexpr auto Join(const Tables&... tables) {
+  std::array<CBuiltStub, ((sizeof(Tables) / sizeof(CBuiltStub)) + ...)> joined{};
   size_t at = 0;
-  ((std::copy(tables, tables + Sizes, joined.begin() + static_cast<std::ptrdiff_t>(at)), at += Sizes), ...);
+  ((std::copy(std::begin(tables), std::end(tables), joined.begin() + static_cast<std::ptrdiff_t>(at)),
+    at += RowsOf(tables)),
+   ...);
   return joined;
 }
 
@@ -59,7 +69,7 @@ constexpr bool EveryStubOnce(const std::array<CBuiltStub, Size>& rows) {
 }  // namespace built_stubs
 
 inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs, kImageStubs, kUploadStubs, kListStubs,
-                                                      kTableStubs, kFillStubs, kTreeTableStubs);
+                                                      kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

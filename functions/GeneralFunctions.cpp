@@ -155,29 +155,6 @@ int32_t KeepPendingText(const CLanguageCall& call, void* const* arguments, uint3
   return 0;
 }
 
-// Functions 144, 146, 148, 154, 155, 158 and 161 work on tree views only: any other
-// control is 310101 with its name and the neutral result.
-int32_t CheckTreeView(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
-  const CElement* element = ElementArgument(arguments, 0);
-  if (!HasType(element, kTypeTreeView)) {
-    call.SetError(errors::kErrNotATreeView, NameOf(element));
-    call.HandBackNeutral(resultWord);
-    return 0;
-  }
-  return FunctionNotBuiltYet(call, resultWord);
-}
-
-// Function 153, integer form: the second argument stands for a path and must be 0 (no
-// path); any other value is 310106 and the null text.
-int32_t CheckPathIsText(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
-  if (ArgumentInt(arguments, 1) != 0) {
-    call.SetError(errors::kErrPathMustBeText);
-    call.HandBackNeutral(resultWord);
-    return 0;
-  }
-  return FunctionNotBuiltYet(call, resultWord);
-}
-
 // Functions 198 and 199 work on calendars only: any other control is the element error
 // naming the calendar kind, with the neutral result.
 int32_t CheckCalendar(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {

@@ -22,8 +22,6 @@ int32_t KeepPendingText(const CLanguageCall& call, void* const* arguments, uint3
 int32_t WriteAnswerLines0(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t WriteAnswerLines1(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 // Checking stubs: the argument checks of the stub; the work after them is not built yet.
-int32_t CheckTreeView(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
-int32_t CheckPathIsText(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t CheckCalendar(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 
 inline constexpr CBuiltStub kGeneralStubs[] = {
@@ -33,14 +31,6 @@ inline constexpr CBuiltStub kGeneralStubs[] = {
     {73, 1, &WrapInEscV},           //
     {85, 1, &AnswerTrue},           //
     {119, 1, &ReadUserAgent},       //
-    {144, 1, &CheckTreeView},       //
-    {146, 1, &CheckTreeView},       //
-    {148, 1, &CheckTreeView},       //
-    {153, 2, &CheckPathIsText},     //
-    {154, 1, &CheckTreeView},       //
-    {155, 1, &CheckTreeView},       //
-    {158, 1, &CheckTreeView},       //
-    {161, 1, &CheckTreeView},       //
     {167, 1, &WrapInEscI},          //
     {186, 1, &ShareTextIntoComponent},
     {193, 1, &EnclosingTabPaneName},  //

@@ -305,6 +305,10 @@ class CTreeStyleRecord : public CStyleRecord {
   EStyleRecordClass GetRecordClass() const override { return EStyleRecordClass::kTree; }
   CFontDescriptor& TreeFont() { return m_font; }
   uint32_t GetColour(int32_t n) const { return n >= 1 && n <= 3 ? m_colours[n - 1] : 0; }
+  // Colour n (1 the link text, 2 the link background, 3 one more); others are ignored.
+  void SetColour(int32_t n, uint32_t colour) {
+    if (n >= 1 && n <= 3) m_colours[n - 1] = colour;
+  }
 
  private:
   CFontDescriptor m_font;

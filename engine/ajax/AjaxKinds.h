@@ -81,10 +81,10 @@ class IAjaxEditKind {
 // Tree views (25).
 class IAjaxTreeViewKind {
  public:
-  virtual std::u16string GetSelectedPath() = 0;
-  virtual std::u16string GetExpandedNodes() = 0;
-  virtual std::u16string GetExpandedNodesTable() = 0;
-  virtual std::u16string GetNodes() = 0;
+  // In UTF-8, from one rendering: the selected path (base64 of the path with its
+  // hidden values), the expanded list, the script's list and the nodes' HTML.
+  virtual void GetTreeParts(std::string& selected, std::string& expanded, std::string& script,
+                            std::string& nodes) = 0;
 
  protected:
   ~IAjaxTreeViewKind() = default;

@@ -1,6 +1,8 @@
 // Tree views: the whole view as its selection, expanded nodes and nodes.
 #include "engine/ajax/KindAjaxParts.h"
 
+#include <string>
+
 #include "controls/framework/element/Element.h"
 #include "engine/ajax/AjaxAnswerWriter.h"
 #include "engine/ajax/AjaxKinds.h"
@@ -14,14 +16,20 @@ class CTreeViewAjaxParts final : public CKindAjaxParts {
   void WriteWhole(CAjaxAnswerWriter& writer, CElement* element) const override {
     auto* tree = dynamic_cast<IAjaxTreeViewKind*>(element);
     if (!tree) return;
+    std::string selected;
+    std::string expanded;
+    std::string script;
+    std::string nodes;
+    tree->GetTreeParts(selected, expanded, script, nodes);
+    // Each text is escaped for the answer's XML by the writer.
     writer.Raw("<TREEVIEW><SELECT>");
-    writer.Wide(tree->GetSelectedPath());
+    writer.Utf8(selected);
     writer.Raw("</SELECT><DEROULE>");
-    writer.Wide(tree->GetExpandedNodes());
+    writer.Utf8(expanded);
     writer.Raw("</DEROULE><DEROULETAB>");
-    writer.Wide(tree->GetExpandedNodesTable());
+    writer.Utf8(script);
     writer.Raw("</DEROULETAB><NOEUDS>");
-    writer.Wide(tree->GetNodes());
+    writer.Utf8(nodes);
     writer.Raw("</NOEUDS></TREEVIEW>");
   }
 };

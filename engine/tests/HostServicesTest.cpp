@@ -34,6 +34,40 @@ TEST_F(HostServices, ACachedRequestNeverCreatesTheService) {
   holder->SetCurrentRequest(nullptr);
 }
 
+// Requests served at once, each on its thread, each cached in the manager's holder by
+// the host: every lookup finds its own thread's request, none asks for the service, and
+// a thread that cached nothing is not answered another's.
+TEST_F(HostServices, EachThreadCachesItsOwnRequest) {
+  constexpr int kThreads = 6;
+  CRequestHolder* holder = Manager().GetRequestHolder();
+  std::vector<void*> requests(kThreads);
+  for (void*& request : requests) request = m_web.NewRequest();
+  std::atomic<int> wrong{0};
+  std::atomic<int> cached{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      auto* own = static_cast<IWebRequest*>(requests[static_cast<size_t>(t)]);
+      holder->SetCurrentRequest(own);
+      ++cached;
+      while (cached.load() < kThreads) std::this_thread::yield();
+      for (int i = 0; i < 200; ++i) {
+        if (GetCurrentRequest(nullptr, nullptr) != own) ++wrong;
+      }
+      holder->SetCurrentRequest(nullptr);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(CreatedServices(m_web), 0u);
+  holder->SetCurrentRequest(static_cast<IWebRequest*>(requests[0]));
+  IWebRequest* seen = nullptr;
+  std::thread([&] { seen = holder->GetCachedRequest(); }).join();
+  EXPECT_EQ(seen, nullptr);
+  holder->SetCurrentRequest(nullptr);
+  for (void* request : requests) m_web.FreeRequest(request);
+}
+
 TEST_F(HostServices, EachLookupCreatesAndReleasesTheService) {
   testing::StandInHost().Reset();
   EXPECT_EQ(FindCurrentRequest(nullptr), m_request);

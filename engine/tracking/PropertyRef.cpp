@@ -1,6 +1,7 @@
 #include "engine/tracking/PropertyRef.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <utility>
@@ -111,12 +112,38 @@ void CAccessList::Clear() {
   // Taken out first: an element told of the end of its access may record again.
   std::vector<CEntry> entries;
   entries.swap(m_tabEntries);
-  m_tabSlots.clear();
+  // The slots stay for the next request, emptied in place, unless a large request grew
+  // them.
+  constexpr size_t kKeptSlots = 256;
+  constexpr size_t kFewElements = 8;
+  if (m_tabSlots.size() > kKeptSlots) {
+    std::vector<CElementSlot>().swap(m_tabSlots);
+  } else if (m_nElements <= kFewElements) {
+    // A few elements: their slots are found first, then emptied (emptying one while
+    // looking for the others would cut their probe chains).
+    std::array<size_t, kFewElements> used{};
+    size_t count = 0;
+    for (const CEntry& entry : entries) {
+      if (count == m_nElements) break;
+      if (entry.nProperty < kFirstBitProperty || entry.nProperty > kLastBitProperty) continue;
+      const size_t slot = FindSlot(entry.pElement);
+      if (std::find(used.begin(), used.begin() + count, slot) == used.begin() + count) used[count++] = slot;
+    }
+    for (size_t i = 0; i < count; ++i) m_tabSlots[used[i]] = CElementSlot{nullptr, {0, 0, 0}};
+  } else {
+    std::fill(m_tabSlots.begin(), m_tabSlots.end(), CElementSlot{nullptr, {0, 0, 0}});
+  }
   m_nElements = 0;
   m_tabOddKeys.clear();
   for (const CEntry& entry : entries) {
     entry.pElement->OnAccessEnd(entry.nProperty);
     entry.pElement->Release();
+  }
+  // So do the entries' room, unless something was recorded meanwhile.
+  constexpr size_t kKeptEntries = 1024;
+  if (m_tabEntries.capacity() == 0 && entries.capacity() <= kKeptEntries) {
+    entries.clear();
+    m_tabEntries.swap(entries);
   }
 }
 
@@ -198,6 +225,8 @@ std::vector<CAccessList::CEntry> CAccessList::Sorted() const {
   // pairs sort on the identifier and the property alone; elements that share an
   // identifier (a damaged saved state) are found next to each other afterwards and
   // then kept apart in the order of their first recording.
+  // A request that recorded one pair (the usual post) is in order as it stands.
+  if (m_tabEntries.size() <= 1) return m_tabEntries;
   std::vector<CKeyed> keyed;
   keyed.reserve(m_tabEntries.size());
   for (const CEntry& entry : m_tabEntries) keyed.push_back(CKeyed{entry.pElement->GetUniqueId(), entry});

@@ -89,7 +89,10 @@ void CXError::CopyOrClean(const CXError& other) {
 CXError CXError::CopyConstructNoModule(const CXError& other) { return CXError(other, NoModuleTag{}); }
 
 CXError::~CXError() {
-  Clear();
+  // Most errors end as they began, holding nothing to give back.
+  const bool holds = m_pszMessage || m_pszContext || m_pszExtraText1 || m_pszModuleFile || m_pszModuleVersion ||
+                     m_pszSystemErrorText || m_pszExtraText2 || m_pszExtraText3 || !m_params.empty() || m_pChildren;
+  if (holds) Clear();
   m_nModuleNumber = 0;
 }
 

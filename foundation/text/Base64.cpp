@@ -22,14 +22,7 @@ constexpr std::array<uint8_t, 256> kDecode = MakeDecodeTable();
 
 }  // namespace
 
-size_t Base64EncodeAlloc(const void* bytes, size_t n, char** outText, size_t* outLength) {
-  if (outText == nullptr) return 0;
-  *outText = nullptr;
-  if (outLength != nullptr) *outLength = 0;
-  if ((bytes == nullptr && n != 0) || n / 3 >= (SIZE_MAX - 5) / 4) return 0;
-  const size_t length = 4 * ((n + 2) / 3);
-  char* text = static_cast<char*>(AllocOrNull(length + 1));
-  if (text == nullptr) return 0;
+size_t Base64EncodeTo(const void* bytes, size_t n, char* text) {
   const auto* in = static_cast<const uint8_t*>(bytes);
   size_t pos = 0;
   size_t i = 0;
@@ -48,6 +41,18 @@ size_t Base64EncodeAlloc(const void* bytes, size_t n, char** outText, size_t* ou
     text[pos++] = two ? kAlphabet[(group >> 6) & 63] : '=';
     text[pos++] = '=';
   }
+  return pos;
+}
+
+size_t Base64EncodeAlloc(const void* bytes, size_t n, char** outText, size_t* outLength) {
+  if (outText == nullptr) return 0;
+  *outText = nullptr;
+  if (outLength != nullptr) *outLength = 0;
+  if ((bytes == nullptr && n != 0) || n / 3 >= (SIZE_MAX - 5) / 4) return 0;
+  const size_t length = 4 * ((n + 2) / 3);
+  char* text = static_cast<char*>(AllocOrNull(length + 1));
+  if (text == nullptr) return 0;
+  const size_t pos = Base64EncodeTo(bytes, n, text);
   text[pos] = 0;
   *outText = text;
   if (outLength != nullptr) *outLength = pos;

@@ -14,6 +14,12 @@ namespace qz {
 // *outText is null and the answer is 0.
 size_t Base64EncodeAlloc(const void* bytes, size_t n, char** outText, size_t* outLength);
 
+// The encoded length of n bytes.
+constexpr size_t Base64EncodedLength(size_t n) { return 4 * ((n + 2) / 3); }
+// Encodes n bytes into `text`, which has room for Base64EncodedLength(n) characters
+// (no NUL is written); answers that length.
+size_t Base64EncodeTo(const void* bytes, size_t n, char* text);
+
 // Decodes n characters into a block of (⌊n/4⌋ + (n mod 4 ≠ 0 ? 1 : 0)) · 3 + 1
 // bytes allocated with malloc, NUL terminated after the decoded bytes, which the
 // caller frees. Answers the decoded length, also stored in *outLength when given.

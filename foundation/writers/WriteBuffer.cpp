@@ -9,8 +9,25 @@
 
 namespace qz {
 
+namespace {
+
+// One initial block kept per thread: a writer made for every answer takes the block the
+// last one gave back instead of asking the allocator for 32 KB each time.
+struct CSpareBlock {
+  char* pData = nullptr;
+  CSpareBlock() = default;
+  CSpareBlock(const CSpareBlock&) = delete;
+  CSpareBlock& operator=(const CSpareBlock&) = delete;
+  ~CSpareBlock() { std::free(pData); }
+};
+thread_local CSpareBlock tSpare;
+
+}  // namespace
+
 CWriteBuffer::CWriteBuffer() {
-  m_pData = static_cast<char*>(std::malloc(kInitialCapacity));
+  m_pData = tSpare.pData;
+  tSpare.pData = nullptr;
+  if (m_pData == nullptr) m_pData = static_cast<char*>(std::malloc(kInitialCapacity));
   if (m_pData == nullptr) throw std::bad_alloc();
   m_nCapacity = kInitialCapacity;
 }
@@ -62,7 +79,11 @@ bool CWriteBuffer::AppendWide(const char16_t* text, uint32_t codePage) {
 }
 
 void CWriteBuffer::FreeBuffer() noexcept {
-  std::free(m_pData);
+  if (m_nCapacity == kInitialCapacity && tSpare.pData == nullptr) {
+    tSpare.pData = m_pData;
+  } else {
+    std::free(m_pData);
+  }
   m_pData = nullptr;
   m_nUsed = 0;
   m_nCapacity = 0;

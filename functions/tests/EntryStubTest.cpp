@@ -243,7 +243,6 @@ TEST_F(EntryStubTest, ComponentKeepsTheTextsItIsGiven) {
 
 TEST_F(EntryStubTest, ControlsOfTheWrongKindAnswerTheirErrors) {
   auto* button = new test::CTestElement(nullptr, u"BOUTON1", 5);
-  auto* tree = new test::CTestElement(nullptr, u"ARBRE1", 25);
   const char16_t* path = u"A";
   // Tree-view functions: 310101 with the control's name and the neutral result.
   const struct {
@@ -257,16 +256,7 @@ TEST_F(EntryStubTest, ControlsOfTheWrongKindAnswerTheirErrors) {
     EXPECT_NE(std::u16string(component->error.GetMessage()).find(u"BOUTON1"), std::u16string::npos);
     EXPECT_EQ(answer.nResultType, c.resultType);
     EXPECT_EQ(answer.nInteger, 0);
-    // A tree view passes the check; the rest of the work is not built yet.
-    component->error.Clear();
-    Call(c.number, 1, {&tree, &path});
-    EXPECT_EQ(component->error.GetId(), errors::kErrFunctionNotFound) << c.number;
   }
-  // Function 153, integer form: a path number other than 0 is 310106.
-  int32_t one = 1;
-  component->error.Clear();
-  EXPECT_TRUE(Call(153, 2, {&tree, &one, &one}).bNullText);
-  EXPECT_EQ(component->error.GetId(), errors::kErrPathMustBeText);
   // Calendar functions: the element error naming the calendar kind.
   for (uint32_t number : {198u, 199u}) {
     component->error.Clear();
@@ -278,7 +268,6 @@ TEST_F(EntryStubTest, ControlsOfTheWrongKindAnswerTheirErrors) {
   HostStubVmAnswer pane = Call(193, 1, {&button});
   EXPECT_TRUE(pane.bNullText);
   button->Release();
-  tree->Release();
 }
 
 // Function 193 names the tab pane (kind 49) that holds a control; the tab control

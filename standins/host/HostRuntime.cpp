@@ -45,7 +45,7 @@ struct HostState {
   int32_t level = 2;
   uint32_t flags = 0;
   std::string failingType;
-  int32_t allocationFailure = 0;
+  std::atomic<int32_t> allocationFailure{0};  // read on every allocation, without the lock
   std::map<intptr_t, intptr_t> overrides;
   std::map<std::string, std::unique_ptr<int>> typeHandles;
   // Counted without the lock: pages of several request threads allocate at once.
@@ -193,8 +193,7 @@ class StubAllocator final : public IHostAllocator {
     if (int (*probe)(uint32_t) = s.allocationProbe.load()) {
       if (const int code = probe(bytes); code != 0) return code;
     }
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.allocationFailure;
+    return s.allocationFailure.load(std::memory_order_relaxed);
   }
 };
 

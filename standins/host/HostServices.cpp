@@ -3,6 +3,7 @@
 // parsed and written with pugixml), the image service with its image objects, and the
 // project loader. Every call is recorded ("Services.<operation>"); the answers are
 // settings the tests choose (HostServicesStub.h).
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -270,8 +271,15 @@ void* GetStandinHostService(int32_t kind) {
   static auto* images = new StubImageService();
   static auto* loader = new StubProjectLoader();
   static auto* json = new StubJsonService();
-  // Each service can be switched off ("Service<kind>" set to 0).
-  const std::string key = "Service" + std::to_string(kind);
+  // Each service can be switched off ("Service<kind>" set to 0); the names of the first
+  // kinds are made once, as every page asks for its services on every request.
+  static const auto* names = [] {
+    auto* made = new std::array<std::string, 32>();
+    for (size_t i = 0; i < made->size(); ++i) (*made)[i] = "Service" + std::to_string(i);
+    return made;
+  }();
+  const std::string key =
+      kind >= 0 && static_cast<size_t>(kind) < names->size() ? (*names)[size_t(kind)] : "Service" + std::to_string(kind);
   if (!ServiceAnswers().Get(key.c_str(), 1)) return nullptr;
   switch (kind) {
     case kHostServiceText: return static_cast<IHostTextService*>(text);

@@ -4,6 +4,7 @@
 // operations are logged as text lines.
 #include "standins/host/HostWebServer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/framework/element/Element.h"
@@ -194,7 +196,7 @@ class StubRequest final : public IWebRequest {
       }
     }
     std::lock_guard<std::mutex> guard(m_lock);
-    m_answers.push_back(answer);
+    m_answers.push_back(std::move(answer));
     return 1;
   }
   void GetBasePath(IOutText* out) override { Text("BasePath", out); }
@@ -552,7 +554,12 @@ class StubWebService final : public IWebServerService {
 StubRequest* AsRequest(void* request) { return static_cast<StubRequest*>(static_cast<IWebRequest*>(request)); }
 
 size_t CopyOut(const std::string& text, char* out, size_t capacity) {
-  if (out && capacity) std::snprintf(out, capacity, "%s", text.c_str());
+  if (out && capacity) {
+    // As far as the first NUL and the room allow, always terminated.
+    const size_t n = std::min({std::strlen(text.c_str()), capacity - 1});
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+  }
   return text.size();
 }
 
@@ -584,6 +591,19 @@ QZ_EXPORT void HostWeb_FreeRequest(void* request) {
   ForgetRequestParts(request);
   ForgetRequestUploads(request);
   delete AsRequest(request);
+}
+
+QZ_EXPORT void HostWeb_ResetRequest(void* request) {
+  ForgetRequestParts(request);
+  ForgetRequestUploads(request);
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  r->m_parameters.clear();
+  r->m_entries.clear();
+  r->m_answers.clear();
+  r->m_headers.clear();
+  r->m_log.clear();
+  r->m_css.clear();
 }
 
 QZ_EXPORT void HostWeb_SetThreadRequest(void* request) { tCurrentRequest = static_cast<qz::IWebRequest*>(request); }

@@ -9,6 +9,9 @@
 //   void   HostWeb_Reset(void);                  forget settings and counts (requests stay)
 //   void*  HostWeb_NewRequest(void);             a new request object (IWebRequest*)
 //   void   HostWeb_FreeRequest(void* request);
+//   void   HostWeb_ResetRequest(void* request)   the request as a new one for the next
+//          post: what was set with SetAnswer, SetText, AddKnownPage, SetServedPage and
+//          SetRunHook stays; parameters, answers, headers, log, parts and uploads go
 //   void   HostWeb_SetThreadRequest(void* request);  the calling thread's current request
 //   void   HostWeb_SetAnswer(void* request, const char* operation, intptr_t value);
 //          "GetServerFlag", "GetRequestKind", "IsUtf8Answer", "GetAjaxLoadMode", "ServerPageTest",
@@ -106,6 +109,7 @@ class HostWebClient : private CStubBinder {
     Bind(m_reset, "HostWeb_Reset");
     Bind(m_newRequest, "HostWeb_NewRequest");
     Bind(m_freeRequest, "HostWeb_FreeRequest");
+    Bind(m_resetRequest, "HostWeb_ResetRequest");
     Bind(m_setThreadRequest, "HostWeb_SetThreadRequest");
     Bind(m_setAnswer, "HostWeb_SetAnswer");
     Bind(m_setText, "HostWeb_SetText");
@@ -148,6 +152,7 @@ class HostWebClient : private CStubBinder {
   void Reset() const { m_reset(); }
   void* NewRequest() const { return m_newRequest(); }
   void FreeRequest(void* request) const { m_freeRequest(request); }
+  void ResetRequest(void* request) const { m_resetRequest(request); }
   void SetThreadRequest(void* request) const { m_setThreadRequest(request); }
   void SetAnswer(void* request, const char* operation, intptr_t value) const { m_setAnswer(request, operation, value); }
   void SetText(void* request, const char* what, const char16_t* text) const { m_setText(request, what, text); }
@@ -204,6 +209,7 @@ class HostWebClient : private CStubBinder {
   void (*m_reset)() = nullptr;
   void* (*m_newRequest)() = nullptr;
   void (*m_freeRequest)(void*) = nullptr;
+  void (*m_resetRequest)(void*) = nullptr;
   void (*m_setThreadRequest)(void*) = nullptr;
   void (*m_setAnswer)(void*, const char*, intptr_t) = nullptr;
   void (*m_setText)(void*, const char*, const char16_t*) = nullptr;

@@ -21,6 +21,7 @@
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/table/TableFacade.h"
+#include "controls/rich/treeview/TreeControl.h"
 #include "controls/tables/treeview/TreeViewTableControl.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/ModuleFrame.h"
@@ -78,6 +79,24 @@ std::string ValueText(CElement& element, int32_t property) {
   CRefString text;
   if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return {};
   return platform::Utf16ToUtf8(text.GetText());
+}
+
+// The same as a text value (the empty text when the property reads nothing).
+CValue ValueAsText(CElement& element, int32_t property) {
+  CValue value;
+  bool read = true;
+  try {
+    element.GetPropertyByNumber(property, value);
+  } catch (const CXError&) {
+    read = false;
+  } catch (const CXPropNomImplemente&) {
+    read = false;
+  }
+  CRefString text;
+  read = read && CValue::CopyAsString(value, 0, nullptr, text) == kValueDone && text.GetText();
+  CValue shown;
+  RequireRefOk(shown.SetText(read ? text.GetText() : u""));
+  return shown;
 }
 
 // The file of an image as the module resolved its value (its property 1 answers an
@@ -195,6 +214,9 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeRating, "RAT_Note", "rating", kValue, ELook::kTextInput,
      "a number of stars; the module reads it in whole stars from 0 to 5", 0, nullptr, "3", nullptr},
     {kTypeHs, "HS_Volet", "collapsible pane", kCaption, ELook::kBox, "a caption", 0, nullptr, "Volet", nullptr},
+    {kTypeTreeView, "ARBRE_Rayons", "tree view", kValue, ELook::kText,
+     "nodes the page's code adds by path; the value posted is the list of expanded nodes", 0, nullptr, nullptr,
+     "Papeterie\tStylos\r\nPapeterie\tCahiers\r\nLibrairie\tRomans"},
     {kTypePeel, "PEEL_Coin", "peel", kValue, ELook::kText, "an image path, shown as text", 0, nullptr, "logo.png",
      nullptr},
     {kTypeBarCode, "BCOD_Article", "bar code", kValue, ELook::kTextInput,
@@ -277,7 +299,7 @@ void DesignPage(CPage& page, std::string& problems) {
             }
           }
         }
-      } else if (row.szRows) {
+      } else if (row.szRows && row.nType != kTypeTreeView) {
         made->SetPropertyByNumber(kListContent, Text(row.szRows), 0);
       }
       if (row.szCaption) made->SetPropertyByNumber(kCaption, Text(row.szCaption), 0);
@@ -301,6 +323,14 @@ void OpenPage(CPage& page) {
     }
     // The first challenge of a captcha (the language's new-challenge function).
     if (auto* captcha = dynamic_cast<CCaptchaControl*>(element)) captcha->PrepareOutput(0);
+    if (auto* tree = dynamic_cast<CTreeControl*>(element)) {
+      // A tree view's nodes, one path per line.
+      for (const std::string& path : Lines(row.szRows)) {
+        (void)tree->Nodes().AddNodeByPath(platform::Utf8ToUtf16(path), kTreeDefaultImage, kTreeDefaultImage, u"", 0,
+                                          u"");
+      }
+      continue;
+    }
     auto* table = dynamic_cast<CTableControl*>(element);
     if (!table) continue;
     const std::vector<std::string> lines = Lines(row.szRows);
@@ -506,8 +536,14 @@ struct CPageSession::CState {
   CPageModule::CShared& m;
   const ECharset charset;
   CPage* page = nullptr;
+  // The session's request object, made at its first post and made new again after each
+  // (what stays the same for the session is set once).
+  void* request = nullptr;
 
-  ~CState() { Close(); }
+  ~CState() {
+    Close();
+    if (request) m.web.FreeRequest(request);
+  }
 
   void Close() {
     if (!page) return;
@@ -640,8 +676,7 @@ struct CPageSession::CState {
     if (!shown || shown == &posted) return;
     CIfacePtr<CElementFacade> facade(shown->GetFacade());
     if (!facade) return;
-    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kCaption,
-                                                                   Text(ValueText(posted, property).c_str()));
+    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kCaption, ValueAsText(posted, property));
   }
 
   // The page's code after an answer to the captcha: the check (the work of the
@@ -687,10 +722,16 @@ struct CPageSession::CState {
         return result;
       }
     }
-    void* request = m.web.NewRequest();
+    if (!request) {
+      request = m.web.NewRequest();
+      m.web.SetAnswer(request, "GetRequestKind", kAjaxRequest);
+      m.web.SetAnswer(request, "IsUtf8Answer", charset == ECharset::kUtf8 ? 1 : 0);
+    }
     m.web.SetThreadRequest(request);
-    m.web.SetAnswer(request, "GetRequestKind", kAjaxRequest);
-    m.web.SetAnswer(request, "IsUtf8Answer", charset == ECharset::kUtf8 ? 1 : 0);
+    // As a host does, the request is the manager's cached one while the module serves
+    // it (this thread's: other sessions' threads cache their own).
+    CRequestHolder* holder = GetPageEngine()->GetRequestHolder();
+    holder->SetCurrentRequest(static_cast<IWebRequest*>(request));
     const bool value = element && posted.tabFiles.empty() && !posted.bWindow;
     if (value) m.web.SetParameter(request, posted.sAlias.c_str(), posted.sValue.c_str());
     page->BeginRequestTracking();
@@ -725,8 +766,9 @@ struct CPageSession::CState {
       result.nHostStatus = 500;
       result.sHostText = refused;
     }
+    holder->SetCurrentRequest(nullptr);
     m.web.SetThreadRequest(nullptr);
-    m.web.FreeRequest(request);
+    m.web.ResetRequest(request);
     return result;
   }
 };

@@ -65,6 +65,15 @@ int32_t CallHostProcedure(CElement& element, void* procedure, void* arguments, b
   return host->CallProcedure(procedure, arguments, facade.Get(), error);
 }
 
+int32_t CallProcedureWithValues(CElement& element, void* procedure, const CValue* values, int32_t count,
+                                CXError* error) {
+  IHostExecution* host = element.GetHostObject();
+  if (!host) return 0;
+  for (int32_t i = 0; i < count; ++i) host->PushArgument(values[i]);
+  host->CloseArguments();
+  return CallHostProcedure(element, procedure, nullptr, false, host, error);
+}
+
 void* QueryHostService31(CElement& element, void* argument) {
   IHostExecution* host = element.GetHostObject();
   return host ? host->QueryObject(kHostObjectKind31, argument) : nullptr;

@@ -31,6 +31,13 @@ int32_t RunEventWithArguments(CElement* element, int32_t event, bool forced, con
 int32_t CallHostProcedure(CElement& element, void* procedure, void* arguments, bool modeFlag, IHostExecution* host,
                           CXError* error);
 
+// A procedure of the page's language called once with values: each value is pushed to
+// the element's host execution object, the argument list closed, and the procedure run
+// through CallHostProcedure (without mode 159). Answers the procedure's answer; 0
+// without host object. The enumerations of the trees hand their nodes over this way.
+int32_t CallProcedureWithValues(CElement& element, void* procedure, const CValue* values, int32_t count,
+                                CXError* error);
+
 // The host's object of kind 31 made from the argument; null without host object.
 void* QueryHostService31(CElement& element, void* argument);
 

@@ -1,5 +1,8 @@
 #include "controls/framework/control/HttpAnswer.h"
 
+#include <cstring>
+#include <string_view>
+
 namespace qz {
 
 bool IsHttpToken(std::string_view text) {
@@ -20,11 +23,23 @@ bool IsHttpFieldValue(std::string_view text) {
 }
 
 CHttpContent::CHttpContent(const char* contentType, const char* charset, const void* data) : m_pData(data) {
-  if (contentType && IsHttpFieldValue(contentType)) m_sContentType = contentType;
-  if (!m_sContentType.empty() && charset && IsHttpToken(charset)) {
-    m_sContentType += "; charset=";
-    m_sContentType += charset;
+  if (!contentType || !*contentType || !IsHttpFieldValue(contentType)) return;
+  constexpr std::string_view kCharset = "; charset=";
+  const std::string_view type(contentType);
+  const std::string_view set = charset && IsHttpToken(charset) ? std::string_view(charset) : std::string_view();
+  const size_t length = type.size() + (set.empty() ? 0 : kCharset.size() + set.size());
+  if (length < sizeof m_szType) {
+    char* out = m_szType;
+    for (const std::string_view part : {type, set.empty() ? std::string_view() : kCharset, set}) {
+      std::memcpy(out, part.data(), part.size());
+      out += part.size();
+    }
+    *out = 0;
+    return;
   }
+  m_sLongType.reserve(length);
+  m_sLongType.append(type);
+  if (!set.empty()) m_sLongType.append(kCharset).append(set);
 }
 
 CHttpAnswer::CHttpAnswer(IPageAnswerPart* page, const char* contentType, const char* charset, const void* data,

@@ -31,13 +31,16 @@ class CHttpContent {
   virtual ~CHttpContent() = default;
 
   virtual CHttpAnswer* GetOwner() { return m_pOwner; }                     // 0
-  virtual const char* GetContentType() { return m_sContentType.c_str(); }  // 1
-  virtual int32_t GetKind() { return m_nKind; }                            // 2
-  virtual const void* GetData() { return m_pData; }                        // 3
+  virtual const char* GetContentType() { return m_sLongType.empty() ? m_szType : m_sLongType.c_str(); }  // 1
+  virtual int32_t GetKind() { return m_nKind; }                                                        // 2
+  virtual const void* GetData() { return m_pData; }                                                    // 3
 
  private:
   friend class CHttpAnswer;
-  std::string m_sContentType;
+  // The content type text: in place when it is short (as the module's own are), on the
+  // heap otherwise.
+  char m_szType[48] = {};
+  std::string m_sLongType;
   int32_t m_nKind = 1;
   const void* m_pData;
   void* m_pBuffer = nullptr;

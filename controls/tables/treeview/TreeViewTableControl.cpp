@@ -10,6 +10,7 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/lists/RowSourceBase.h"
+#include "controls/lists/TreePath.h"
 #include "controls/tables/column/CellTableColumn.h"
 #include "controls/tables/column/LinkedTableColumn.h"
 #include "controls/tables/treeview/TreeViewTableFacade.h"
@@ -1074,8 +1075,8 @@ int64_t CTreeViewTableControl::FindChildByText(std::u16string_view text, int32_t
 }
 
 int64_t CTreeViewTableControl::FindRowByPath(std::u16string_view path, int64_t parent) {
-  const size_t tab = path.find(u'\t');
-  const std::u16string_view field = path.substr(0, tab);
+  bool more = false;
+  const std::u16string_view field = TakePathLevel(path, more);
   const int64_t from = parent < 0 ? 0 : parent + 1;
   if (from >= GetEntryCount()) return -1;
   int64_t row = FindChildByText(field, m_nTreeColumn, from, parent < 0 ? -1 : parent);
@@ -1084,8 +1085,8 @@ int64_t CTreeViewTableControl::FindRowByPath(std::u16string_view path, int64_t p
     static_cast<void>(value.SetText(std::u16string(field).c_str()));
     row = SeekUnderParent(value, m_nTreeColumn, kTreeSeekWhole, from, parent < 0 ? -1 : parent);
   }
-  if (row < 0 || tab == std::u16string_view::npos) return row;
-  return FindRowByPath(path.substr(tab + 1), row);
+  if (row < 0 || !more) return row;
+  return FindRowByPath(path, row);
 }
 
 std::u16string CTreeViewTableControl::GetRowPath(int64_t row) {
@@ -1093,7 +1094,7 @@ std::u16string CTreeViewTableControl::GetRowPath(int64_t row) {
   for (int64_t r = row; r >= 0; r = m_oTree.ParentRow(r)) chain.push_back(r);
   std::u16string path;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    if (!path.empty()) path += u'\t';
+    if (!path.empty()) path += kPathSeparator;
     path += CellText(*it, m_nTreeColumn);
   }
   return path;
@@ -1141,8 +1142,7 @@ int64_t CTreeViewTableControl::EnumerateSubtree(
 
 int64_t CTreeViewTableControl::EnumerateWithProcedure(int64_t row, void* procedure, const CValue& parameter,
                                                       int32_t depth, CXError* error) {
-  IHostExecution* host = GetHostObject();
-  if (!host) return 0;
+  if (!GetHostObject()) return 0;
   const bool narrow = !IsUnicodeElement();
   return EnumerateSubtree(row, depth, [&](int64_t, const std::u16string& path, const std::u16string& text, int32_t level) {
     CValue arguments[5];
@@ -1152,9 +1152,7 @@ int64_t CTreeViewTableControl::EnumerateWithProcedure(int64_t row, void* procedu
     if (narrow) static_cast<void>(CValue::ConvertToTextKind(0, 0, arguments[2]));
     static_cast<void>(arguments[3].SetInt(level));
     arguments[4] = parameter;
-    for (const CValue& argument : arguments) host->PushArgument(argument);
-    host->CloseArguments();
-    return CallHostProcedure(*this, procedure, nullptr, false, host, error) != 0;
+    return CallProcedureWithValues(*this, procedure, arguments, 5, error) != 0;
   });
 }
 

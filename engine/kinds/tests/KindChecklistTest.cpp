@@ -64,6 +64,7 @@
 #include "controls/rich/peel/PeelFacade.h"
 #include "controls/rich/progress/ProgressBarFacade.h"
 #include "controls/rich/rating/RatingFacade.h"
+#include "controls/rich/treeview/TreeFacade.h"
 #include "controls/rich/slider/SliderFacade.h"
 #include "controls/tables/column/TableColumnFacade.h"
 #include "controls/tables/table/TableFacade.h"
@@ -420,6 +421,9 @@ const std::vector<CFacadeCall>& FacadeCalls() {
     QZ_CALL(CRatingFacade, SetImagePerValue, c.SetImagePerValue(1)),
     QZ_CALL(CRatingFacade, SetDrawPreviousWithZero, c.SetDrawPreviousWithZero(1)),
     QZ_CALL(CRatingFacade, SetText2, c.SetText2(u"text")),
+    QZ_CALL(CTreeFacade, SetTarget, c.SetTarget(u"_blank")),
+    QZ_CALL(CTreeFacade, SetKeepExpansion, c.SetKeepExpansion(0)),
+    QZ_CALL(CTreeFacade, SetReserveImageCell, c.SetReserveImageCell(1)),
     QZ_CALL(CSliderFacade, SetOption2, c.SetOption2(1)),
     QZ_CALL(CSliderFacade, SetOption3, c.SetOption3(1)),
     QZ_CALL(CSliderFacade, SetOption4, c.SetOption4(1)),

@@ -231,6 +231,7 @@ TEST(ControlTypeRegistryTest, FamilyColumnsGiveTheSetsOfTheirKinds) {
        [](int32_t t) { return HasKindFlag(t, kKindRowInput); },
        {2, 5, 6, 7, 14, 34, 44, 47, 72, 85, 100, 132}},
       {"active inputs", [](int32_t t) { return HasKindFlag(t, kKindActiveInput); }, {2, 5, 6, 7, 14, 132}},
+      {"named frames", [](int32_t t) { return HasKindFlag(t, kKindNamedFrame); }, {20, 27}},
       {"integer values", [](int32_t t) { return ValueFormatOfKind(t) == EKindValueFormat::kInteger; }, {34, 44, 122}},
       {"double values", [](int32_t t) { return ValueFormatOfKind(t) == EKindValueFormat::kDouble; }, {85}},
       {"animated images",
