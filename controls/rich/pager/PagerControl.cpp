@@ -167,7 +167,7 @@ class CPagerEventHelper final : public CControlEventHelper {
 
 // ---- Navigator ----------------------------------------------------------------------------
 
-CPagerNavigator::CPagerNavigator(CListControl& list, bool /*ajax*/, bool /*postMode*/) : m_list(list) {
+CPagerNavigator::CPagerNavigator(CListControl& list, CShownPosition& known) : m_list(list) {
   const int32_t pageSize = list.GetPageSize();
   m_nPageSize = pageSize >= kUnlimitedPage ? 0 : pageSize;
   m_nTopRow = std::max<int64_t>(list.GetFirstDisplayedRow(), 0);
@@ -180,23 +180,37 @@ CPagerNavigator::CPagerNavigator(CListControl& list, bool /*ajax*/, bool /*postM
                                                            : m_nTopRow + kPagesCounted * m_nPageSize;
   const int64_t rows = browsesFile ? list.ComputeRowCount(limit) : list.GetRowCount();
   m_nRowCount = std::min(std::max<int64_t>(rows, 0), limit);
-  m_nTopRow = std::min(m_nTopRow, std::max<int64_t>(m_nRowCount, 0));
+  m_nTopRow = std::min(m_nTopRow, m_nRowCount);
   int64_t position = m_nTopRow;
   m_nShownCount = m_nRowCount;
   if (m_bCanHide) {
-    position = 0;
-    m_nShownCount = 0;
-    for (int64_t row = 0; row < m_nRowCount; ++row) {
-      if (row == m_nTopRow) position = m_nShownCount;
-      if (!(list.RowFlags(row) & kRowStepped)) ++m_nShownCount;
+    // From the position kept for the same rows when there is one: moving the window
+    // page by page counts a page's rows, not every row above it.
+    const bool same = known.nList == list.GetUniqueId() && known.nStamp == list.GetRowsStamp() && known.nRow >= 0 &&
+                      known.nRow <= list.GetRowCount();
+    if (!same) {
+      position = CountShown(0, m_nTopRow);
+    } else if (known.nRow <= m_nTopRow) {
+      position = known.nPosition + CountShown(known.nRow, m_nTopRow);
+    } else {
+      position = known.nPosition - CountShown(m_nTopRow, known.nRow);
     }
-    if (m_nTopRow >= m_nRowCount) position = m_nShownCount;
+    known = {list.GetUniqueId(), list.GetRowsStamp(), m_nTopRow, position};
+    m_nShownCount = position + CountShown(m_nTopRow, m_nRowCount);
   }
   if (m_nPageSize == 0) return;
   m_nCurrentPage = CeilDiv(position, m_nPageSize);
   m_nPageCount = CeilDiv(m_nShownCount, m_nPageSize);
   const int64_t rest = m_nShownCount % m_nPageSize;
   m_nLastPageRow = MoveRows(m_nRowCount, -(rest != 0 ? rest : m_nPageSize));
+}
+
+int64_t CPagerNavigator::CountShown(int64_t first, int64_t last) const {
+  int64_t shown = 0;
+  for (int64_t row = first; row < last; ++row) {
+    if (!(m_list.RowFlags(row) & kRowStepped)) ++shown;
+  }
+  return shown;
 }
 
 int64_t CPagerNavigator::NextShown(int64_t row) const {
@@ -485,7 +499,7 @@ void CPagerControl::Render() {
   CListControl* list = GetLinkedList();
   if (!list) return;
   const bool post = (m_nOptions & kPagerPostMode) != 0;
-  CPagerNavigator navigator(*list, (m_nState & kPagerAjax) != 0, post);
+  CPagerNavigator navigator(*list, m_oKnownPosition);
   const int64_t links = m_nPageLinks;
   const int64_t current = navigator.CurrentPage();
   const int64_t spread = (m_nState & kPagerCompatLayout) ? 9 : links - 1;

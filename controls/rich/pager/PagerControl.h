@@ -50,16 +50,26 @@ inline constexpr int32_t kPagerItemLast = 3;
 inline constexpr int32_t kPagerItemPage = 6;
 
 #define QZ_PAGER_PROPERTIES(X)   \
-  X(1, Value, GetSet, 15)        \
+  X(1, Value, GetSet, 0)         \
   X(3, Caption, GetSet, 0)       \
   X(16, PendingValue, GetSet, 0) \
   X(96, HtmlCaption, GetSet, 0)
+
+// The shown-row position of a row of a list, kept from one rendering to the next while
+// the list's rows are the same (its element and its rows' stamp).
+struct CShownPosition {
+  uint64_t nList = 0;
+  uint64_t nStamp = 0;
+  int64_t nRow = -1;
+  int64_t nPosition = 0;
+};
 
 // What the pager reads of its linked list for one rendering: page size P, top row R,
 // rows C and shown rows D (counted up to R + 11 P), and the row steps over shown rows.
 class CPagerNavigator {
  public:
-  CPagerNavigator(CListControl& list, bool ajax, bool postMode);
+  // `known` is the position kept from an earlier rendering, brought up to date.
+  CPagerNavigator(CListControl& list, CShownPosition& known);
 
   int64_t PageSize() const { return m_nPageSize; }
   int64_t TopRow() const { return m_nTopRow; }
@@ -77,6 +87,8 @@ class CPagerNavigator {
  private:
   int64_t NextShown(int64_t row) const;
   int64_t PreviousShown(int64_t row) const;
+  // The shown rows among rows first to last - 1.
+  int64_t CountShown(int64_t first, int64_t last) const;
 
   CListControl& m_list;
   bool m_bCanHide = false;
@@ -185,6 +197,7 @@ class CPagerControl : public CControl {
   CElementRef m_oList;
   std::unique_ptr<CNumericMask> m_pMask;
   std::string m_sHtml;
+  CShownPosition m_oKnownPosition;
   uint32_t m_nOutputCounter = 0;
   int32_t m_nState = 0;
 };
