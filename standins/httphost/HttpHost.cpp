@@ -410,6 +410,10 @@ std::string Element(const CControlView& control) {
       return "<object class=\"qz-plugin\" type=\"application/x-qz-plugin\">" + Slot("span", control.nShown, control.sShown) +
              "</object>";
     case ELook::kBox: return "<div class=\"qz-box\">" + Slot("span", control.nShown, control.sShown) + "</div>";
+    case ELook::kHtml:
+      // The module's fragment as markup (the module escaped every text in it); its
+      // source as text in a hidden slot, as every answered value is shown.
+      return "<div class=\"qz-html\">" + control.sShown + "</div>" + Slot("span", control.nShown, control.sShown, " hidden");
   }
   return html;
 }

@@ -56,6 +56,7 @@ enum class ELook {
   kTable,     // rows and columns (tables, loopers, tree-view tables)
   kPlugin,    // an object of a browser plug-in
   kBox,       // a box holding other controls (cells)
+  kHtml,      // a fragment of HTML the module wrote (a pager's links), shown as it is
 };
 
 // A control of the page as the host shows it: alias, type code, kind name and what it

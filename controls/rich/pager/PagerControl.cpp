@@ -379,6 +379,12 @@ void CPagerControl::GoToPostedRow(CValue* data) {
   if (row < 0 || row >= list->GetRowCount()) return;
   list->ScrollToRow(row);
   m_nState |= kPagerStale;
+  // The list shows other rows: the browser is told (and with it, of its pagers).
+  IPageSite* page = nullptr;
+  CElement* element = m_oList.Get();
+  if (element && PageTracksChanges(page)) {
+    page->RecordPropertyChange(element, CPropertyChange{-1, {-1, -1, -1, -1, -1}});
+  }
 }
 
 // ---- Rendering ----------------------------------------------------------------------------
