@@ -151,6 +151,10 @@ CElement* CPage::FindElementNotCached(const char* name, bool allowAttribute) {
 namespace {
 
 constexpr uint64_t kNoGeneration = UINT64_MAX;
+// Searches of unchanged trees that walk them before the index is made: making it costs
+// about one walk, and its slots about 40 bytes per element for as long as the page
+// lives.
+constexpr uint32_t kTreeWalksBeforeIndex = 16;
 
 // Elements that search below themselves their own way (table rows, row and cell
 // references, a page inside the page): with one of them in the tree, only the search
@@ -245,13 +249,19 @@ CElement* CPage::CTreeAliases::Find(const char* alias) const {
 CElement* CPage::FindInTreeIndex(const char* alias) {
   const uint64_t generation = GetElementTreeGeneration();
   if (generation != m_nTreeIndexGeneration) {
-    // Made again once the element trees held still from one search to the next:
-    // while they keep changing, each search walks the tree as it is.
-    const bool still = generation == m_nTreeSeenGeneration;
-    m_nTreeSeenGeneration = generation;
+    // Made again once the element trees held still for a few searches: while they
+    // keep changing, or while a page searches them only a few times (as a request
+    // does for its posted names, which the alias cache then answers), each search
+    // walks the tree as it is, and the page holds no index between its requests.
+    if (generation != m_nTreeSeenGeneration) {
+      m_nTreeSeenGeneration = generation;
+      m_nTreeSearchesSeen = 0;
+    }
     m_oTreeAliases.Clear();
     m_nTreeIndexGeneration = kNoGeneration;
-    if (!still) return CVisualElement::FindElement(nullptr, alias, kFindChildren | kFindDescendants);
+    if (++m_nTreeSearchesSeen <= kTreeWalksBeforeIndex) {
+      return CVisualElement::FindElement(nullptr, alias, kFindChildren | kFindDescendants);
+    }
     bool made = false;
     try {
       // Room for every listed element at once rather than growing through the walk.

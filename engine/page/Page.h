@@ -437,6 +437,7 @@ class CPage : public CVisualElement,
   CTreeAliases m_oTreeAliases;
   uint64_t m_nTreeIndexGeneration = UINT64_MAX;
   uint64_t m_nTreeSeenGeneration = UINT64_MAX;  // the generation at the last search
+  uint32_t m_nTreeSearchesSeen = 0;              // searches made at that generation
   bool m_bTreeIndexUsable = false;
   CAliasCache m_oAliasCache;           // counted
   CPageAliasIndex m_oAliasIndex;

@@ -558,7 +558,7 @@ TEST_F(ListFunctionsTest, PositioningAndColumns) {
   CArgs edit;
   edit.Element(table).Int(2);
   Call(255, 2, edit);
-  EXPECT_EQ(table->GetEditRow(), 1);
+  EXPECT_EQ(table->GetEditedCellRow(), 1);
   EXPECT_EQ(table->GetEditColumn(), 0);
 
   // Deleting a row, then every row.

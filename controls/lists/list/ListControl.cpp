@@ -1503,14 +1503,12 @@ int64_t CListControl::ReadRecords(IHostRecordContext& context, int64_t maximum) 
 int64_t CListControl::ComputeRowCount(int64_t row) {
   if (!m_bRecordsLeft || m_bReading) return GetRowCount();
   if (m_oRowSource.HasLinkWalk()) return ContinueLinkedLevels(row);
+  // One reading at a time: a batch's events may ask for the count again.
+  const CScopedRestore reading(&m_bReading);
+  m_bReading = 1;
   if (KeepsRowsInWindow()) {
     // The row source counts further batches (without reading the records when the
     // file can be skipped through) until the row is counted or the count is final.
-    struct Guard {
-      int32_t& flag;
-      ~Guard() { flag = 0; }
-    } guard{m_bReading};
-    m_bReading = 1;
     while (m_bRecordsLeft && (row < 0 || row >= m_nWindowRowCount)) {
       const int32_t more = m_oRowSource.ContinueCounting();
       RecountWindowRows();
@@ -1522,11 +1520,6 @@ int64_t CListControl::ComputeRowCount(int64_t row) {
   }
   if (LoadsCopiedFileThroughRowSource()) {
     // The row source loads further batches, up to the maximum.
-    struct Guard {
-      int32_t& flag;
-      ~Guard() { flag = 0; }
-    } guard{m_bReading};
-    m_bReading = 1;
     while (m_bRecordsLeft && (row < 0 || row >= GetRowCount())) {
       const int32_t more = m_oRowSource.ContinueCounting();
       m_bRecordsLeft = m_oRowSource.IsCountPending() ? 1 : 0;
@@ -1537,11 +1530,6 @@ int64_t CListControl::ComputeRowCount(int64_t row) {
   }
   IHostRecordContext* context = RecordContext();
   if (!context) return GetRowCount();
-  struct Guard {
-    int32_t& flag;
-    ~Guard() { flag = 0; }
-  } guard{m_bReading};
-  m_bReading = 1;
   while (m_bRecordsLeft && (row < 0 || row >= GetRowCount())) {
     int64_t batch = m_nSourceKind == kSourceCopiedFile ? (m_nLoadBatch > 0 ? m_nLoadBatch : kDefaultLoadBatch)
                                                        : (m_nBrowseBatch > 0 ? m_nBrowseBatch : kDefaultBrowseBatch);

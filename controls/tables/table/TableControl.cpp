@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "controls/framework/control/ElementEvents.h"
+#include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/tables/column/AttributeColumn.h"
@@ -1140,6 +1141,18 @@ void CTableControl::WriteRow(int64_t row) {
     // again and the record's row selected.
     if (GetSourceKind() == kSourceBrowsedFile && RecordContext()) RefreshOnCurrentRecord();
   }
+}
+
+int64_t CTableControl::GetEditRow(bool report) {
+  int32_t refusal = 0;
+  if (GetSourceKind() == kSourceInMemory || GetSourceName().empty()) {
+    refusal = errors::kWarnTableWithoutRowSource;
+  } else if (HasPendingRow()) {
+    refusal = errors::kWarnNewRowPending;
+  }
+  if (refusal == 0) return GetCurrentRow();
+  if (report) RaiseControlError(this, true, refusal);
+  return -1;
 }
 
 // ---- ICellTable ---------------------------------------------------------------------

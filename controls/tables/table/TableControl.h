@@ -90,6 +90,7 @@ class CTableControl : public CListControl,
                       public ITableColumnHost,
                       public ICellTable,
                       public ITableFamilyControl,
+                      public IIndexedTable,
                       public IRowBackground {
  public:
   explicit CTableControl(CElement* owner);
@@ -721,6 +722,20 @@ class CTableControl : public CListControl,
   // The background of the row's first cell's own data, else the row style's.
   uint32_t GetFirstCellBackColour(int64_t row);
 
+  // IIndexedTable (TABLE[i]): columns by name, the row's colours (its first cell's own
+  // data, which the row's colour properties set in every cell), the row from a text,
+  // the breaks and the columns' inner containers.
+  int32_t FindColumnIndex(const char16_t* name) override { return FindColumnIndexByName(name); }
+  bool GetRowColour(int64_t row, int32_t property, uint32_t& colour) override;
+  bool GetEffectiveRowTextColour(int64_t row, uint32_t& colour) override;
+  void InsertOrReplaceRow(int64_t row, const CRefString& text) override;
+  int32_t GetBreakPairCount() override { return GetBreakCount(); }
+  CBreakPair* GetBreakPair(int32_t i) override { return GetBreak(i); }
+  // A table's breaks carry no options word.
+  bool BreakHasOption1(int32_t /*i*/) override { return false; }
+  CElement* GetColumnContainer(int32_t column) override;
+  bool HasCellData(int64_t row, int32_t column) override { return GetCellData(row, column) != nullptr; }
+
  private:
   // Deletes the record of a data-file row and then the row; false with the error in
   // `error` when the record stays.
@@ -785,14 +800,18 @@ class CTableControl : public CListControl,
   // Cell editing asked by the language: the row and column the table opens for input
  public:
   void BeginCellEdit(int64_t row, int32_t column) {
-    m_nEditRow = row;
+    m_nEditedCellRow = row;
     m_nEditColumn = column;
   }
-  int64_t GetEditRow() const { return m_nEditRow; }
+  int64_t GetEditedCellRow() const { return m_nEditedCellRow; }
   int32_t GetEditColumn() const { return m_nEditColumn; }
+  // The row a record edit works on: the current row; -1 with 310613 when the table reads
+  // no rows from a source, or with 310614 while a new row waits to be written. With
+  // `report` the error is raised on the control as a warning.
+  virtual int64_t GetEditRow(bool report);
 
  private:
-  int64_t m_nEditRow = -1;
+  int64_t m_nEditedCellRow = -1;
   int32_t m_nEditColumn = -1;
 
   // Line stepping and client mode (loopers answer otherwise), the break list in the

@@ -274,6 +274,33 @@ uint32_t CTableControl::GetFirstCellBackColour(int64_t row) {
   return data ? data->GetBackColour() : GetRowStyle(row).GetBackColour();
 }
 
+bool CTableControl::GetRowColour(int64_t row, int32_t property, uint32_t& colour) {
+  const CCellData* data = GetCellData(row, 0);
+  if (!data) return false;
+  colour = property == 10 ? data->GetTextColour() : data->GetBackColour();
+  return true;
+}
+
+bool CTableControl::GetEffectiveRowTextColour(int64_t row, uint32_t& colour) {
+  if (row < 0 || row >= GetRowCount()) return false;
+  colour = GetRowStyle(row).GetTextColour();
+  return !IsNoColour(colour);
+}
+
+void CTableControl::InsertOrReplaceRow(int64_t row, const CRefString& text) {
+  const std::u16string_view line = text.GetText() ? std::u16string_view(text.GetText()) : std::u16string_view();
+  if (row < GetRowCount() || IsPendingRow(row)) {
+    static_cast<void>(ModifyRowFromText(line, row));
+  } else {
+    static_cast<void>(InsertRowFromText(line, row, 0));
+  }
+}
+
+CElement* CTableControl::GetColumnContainer(int32_t column) {
+  CTableColumn* col = GetTableColumn(column);
+  return col && col->AsContainer() ? col : nullptr;
+}
+
 bool CTableControl::GetCurrentRowBackColour(uint32_t& colour) {
   int64_t row = GetDisplayEventRow();
   if (row < 0) row = GetCurrentRow();

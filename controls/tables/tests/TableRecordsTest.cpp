@@ -191,6 +191,40 @@ TEST_F(TableRecordsTest, DeletionsTheFileCannotMake) {
   EXPECT_EQ(none.GetId(), errors::kErrNoDataContext);
 }
 
+// The row a record edit works on is the current row; a table that reads no source
+// (310613) and a browsed file with a new row waiting (310614) have none, and say why
+// on the control when asked to.
+TEST_F(TableRecordsTest, TheEditRowIsRefusedWithoutASourceAndWhileANewRowWaits) {
+  standin::HostExecutionClient exec{testing::StandInHost().Handle()};
+  DefaultHostObjectHolder().Attach(exec.Object(), nullptr);
+  const auto warnings = [] {
+    std::vector<intptr_t> numbers;
+    for (const HostStubCall& call : testing::StandInHost().CallsNamed("Exec.ReportWarning"))
+      numbers.push_back(call.anArgs[0]);
+    return numbers;
+  };
+  AddClient(1, "Bob", "Lyon");
+  auto* memory = new CFileTable(&m_context);
+  m_tables.emplace_back(memory);
+  memory->AddColumn(u"NOM", kTypeEdit, -1, false);
+  ASSERT_EQ(memory->AddRowFromText(u"Ann", 0), 0);
+  memory->SetCurrentRow(0, 2);
+  EXPECT_EQ(memory->GetEditRow(false), -1);
+  EXPECT_TRUE(warnings().empty());
+  EXPECT_EQ(memory->GetEditRow(true), -1);
+  EXPECT_EQ(warnings(), std::vector<intptr_t>{errors::kWarnTableWithoutRowSource});
+
+  CFileTable* browsed = Table(kSourceBrowsedFile);
+  browsed->Refresh(0, nullptr);
+  browsed->SetCurrentRow(0, 2);
+  EXPECT_EQ(browsed->GetEditRow(true), 0);
+  const int64_t pending = browsed->AddRowFromText(u"Cy\tNice", 0);
+  ASSERT_TRUE(browsed->IsPendingRow(pending));
+  EXPECT_EQ(browsed->GetEditRow(true), -1);
+  EXPECT_EQ(warnings(), (std::vector<intptr_t>{errors::kWarnTableWithoutRowSource, errors::kWarnNewRowPending}));
+  DefaultHostObjectHolder().Detach(false, false);
+}
+
 // An empty row inserted into a bound table takes the file's current key into the
 // column bound to the browse item.
 TEST_F(TableRecordsTest, AnInsertedEmptyRowTakesTheCurrentKey) {

@@ -796,7 +796,7 @@ void CTreeViewTableControl::ReadRecordValues(IHostRecordContext* context, CValue
   }
 }
 
-bool CTreeViewTableControl::ParentKeyOfRow(int64_t row, bool isNew, CRecordLink& link) {
+bool CTreeViewTableControl::ParentKeyOfRow(int64_t row, CRecordLink& link) {
   const bool single = IsSingleDescription();
   const int32_t level = GetLevel(row);
   CTreeLevel own;
@@ -822,10 +822,7 @@ bool CTreeViewTableControl::ParentKeyOfRow(int64_t row, bool isNew, CRecordLink&
   }
   // The parent's key is its record's parent item; a parent never written has none.
   const int32_t position = RecordPositionOfRow(parent);
-  if (position == -1 || !context->RestorePosition(position, kRestoreCurrent)) {
-    if (!isNew) return false;
-    ThrowModuleError(errors::kErrRowWithoutRecord, parent + 1, NameForErrors());
-  }
+  if (position == -1 || !context->RestorePosition(position, kRestoreCurrent)) return false;
   IHostDataItem* item = context->ItemAccessor(above.sSource.c_str(), above.sItems[3].c_str());
   const bool read = item && item->Read(link.vKey, 1, 0);
   if (item) item->Release();
@@ -848,6 +845,8 @@ void CTreeViewTableControl::BeforeRecordWritten(IHostRecordContext& context, con
 }
 
 void CTreeViewTableControl::WriteRowRecord(int64_t row, bool isNew) {
+  // A tree's rows are records read from its levels: a new row is never added to a file.
+  if (isNew) ThrowModuleError(errors::kErrHierarchicalTableAdd);
   m_oRecordLink = {};
   const struct CForget {
     CRecordLink& link;
@@ -856,7 +855,7 @@ void CTreeViewTableControl::WriteRowRecord(int64_t row, bool isNew) {
   if (ReadsLevelFiles() && GetRowNode(row)) {
     // The parent's record is read first: with a recursive link it lies in the same
     // file as the row's own, which is read (or filled) afterwards.
-    m_oRecordLink.bSet = ParentKeyOfRow(row, isNew, m_oRecordLink);
+    m_oRecordLink.bSet = ParentKeyOfRow(row, m_oRecordLink);
     static_cast<void>(SwitchToRowLevel(row));
     // The tree column shows the level's display item, as when the level was read.
     CTreeLevel level;

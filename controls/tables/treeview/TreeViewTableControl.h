@@ -254,6 +254,11 @@ class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, p
   void SetRowProperty(int64_t row, int32_t property, const CValue& value) override;
   void GetRowProperty(int64_t row, int32_t property, CValue& value) override;
   CElement* MakeTableObject(intptr_t argument) override;
+  // The table's refusals; a tree has no row to edit otherwise (-1).
+  int64_t GetEditRow(bool report) override {
+    static_cast<void>(CTableControl::GetEditRow(report));
+    return -1;
+  }
   // TVT[row][i] reaches the saved columns only.
   int32_t GetIndexedColumnCount() override { return GetSavedColumnCount(); }
   CTableColumn* CreateColumn(const char16_t* name, int32_t kind) override;
@@ -281,7 +286,8 @@ class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, p
   // empty value.
   void ReadRecordValues(IHostRecordContext* context, CValue* values, int32_t count, int32_t flags) override;
   // The row's record is written to its level's file, the row source switched to that
-  // level and the tree column bound to the level's display item first.
+  // level and the tree column bound to the level's display item first. A new row is
+  // refused (310186): the tree adds no records.
   void WriteRowRecord(int64_t row, bool isNew) override;
   // The record's link item takes the key of the row's parent (for a recursive link's
   // top-level row, the empty key of the top nodes).
@@ -360,8 +366,9 @@ class CTreeViewTableControl : public CTableControl, public CTreeLinkFirstFill, p
   bool ReadsMemoryContent() { return !RowSource().GetContentName().empty(); }
   std::u16string m_sTreeColumnItem;
   std::vector<IHostItemBinder*> m_tabElementBinders;
-  // The link item and key of the row's record; false when its level has none.
-  bool ParentKeyOfRow(int64_t row, bool isNew, CRecordLink& link);
+  // The link item and key of the row's record; false when its level has none or its
+  // parent has no record.
+  bool ParentKeyOfRow(int64_t row, CRecordLink& link);
 };
 
 }  // namespace qz

@@ -43,6 +43,40 @@ TEST_F(TableFamilyKindTest, TheTableObjectIsTheRowOfItsArgument) {
   tableFacade->Release();
 }
 
+// The row element finds its cell by the column's name; it reads and sets the row's
+// colours through its cells' own data, and takes a value as the row's TAB text.
+TEST_F(TableFamilyKindTest, TheTableObjectReachesItsRowsCellsAndColours) {
+  CEnginePage* page = AddPage(u"PAGE_Tableau");
+  auto* table = AddKind<CTableKind>(page, kTypeTable, "TABLE");
+  ASSERT_EQ(table->AddColumn(u"COL_NOM", kTypeEdit, -1, false), 0);
+  ASSERT_EQ(table->AddColumn(u"COL_CODE", kTypeEdit, -1, false), 1);
+  for (const char16_t* text : {u"un\t1", u"deux\t2", u"trois\t3"}) ASSERT_GE(table->AddRowFromText(text, 0), 0);
+  CElementFacade* tableFacade = table->GetFacade();
+  CElementFacade* row = m_proxy->CreateTableObject(AsArgument(tableFacade), 2);
+  ASSERT_NE(row, nullptr);
+  CElementFacade* cell = row->FindChildFacade(u"COL_CODE", 0);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(ValueText(&cell->GetElement(), 1), "2");
+  cell->Release();
+  EXPECT_EQ(row->FindChildFacade(u"COL_AUTRE", 0), nullptr);
+
+  CElement& element = row->GetElement();
+  CValue colour;
+  colour.SetInt(0x0000FF);
+  element.SetPropertyByNumber(10, colour, 0);
+  EXPECT_EQ(ValueText(&element, 10), std::to_string(0x0000FF));
+  for (int32_t column : {0, 1}) EXPECT_EQ(table->GetCellData(1, column)->GetTextColour(), 0x0000FFu) << column;
+  EXPECT_EQ(table->GetCellData(0, 0), nullptr);
+
+  CValue text;
+  RequireRefOk(text.SetText(u"zwei\tII"));
+  element.SetPropertyByNumber(1, text, 0);
+  EXPECT_EQ(table->GetRowTabText(1), u"zwei\tII");
+  EXPECT_EQ(table->GetRowCount(), 3);
+  row->Release();
+  tableFacade->Release();
+}
+
 TEST_F(TableFamilyKindTest, TheTableOperationMakesTheRowCurrent) {
   CTableKind* table = ThreeRowTable();
   CElementFacade* tableFacade = table->GetFacade();

@@ -22,6 +22,7 @@
 #include "engine/kinds/TreeViewTableKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/kinds/tests/RegionTownShopFixture.h"
+#include "foundation/errors/ErrorList.h"
 #include "foundation/testing/SavedBytes.h"
 #include "platform/TextCodec.h"
 #include "standins/host/StandinDataContext.h"
@@ -255,53 +256,38 @@ TEST_F(TreeViewTableLevelsTest, APausedReadingGoesOnInLaterBatches) {
   EXPECT_EQ(tree->Tree().CheckInvariants(), "");
 }
 
-// A row added under a parent and written goes to its level's file with its link item
-// holding the parent's key, so that reading the tree again puts it under its parent.
-// A new town takes its region's code, a new shop its town's number.
-TEST_F(TreeViewTableLevelsTest, ANewChildRecordCarriesItsParentsKey) {
+// A tree adds no records: a row added under a parent, or at the top, is a row of the
+// tree only, and the table's write of it is refused (310186) without touching a file.
+// A row read from a level is written back to its own file.
+TEST_F(TreeViewTableLevelsTest, ATreesNewRowIsNeverAddedToAFile) {
   CTreeViewTableKind* tree = Tree(0);
   CXError error;
   static_cast<CListControl*>(tree)->Refresh(0, &error);
   ASSERT_TRUE(error.IsCleared());
   const int64_t lille = 4;
-  const int64_t shop = tree->AddChildRowFromText(u"Anvil\t\t", lille);
-  ASSERT_EQ(shop, 7);
-  tree->SelectExclusive(shop);
-  tree->WriteCurrentRow();
-  const int64_t south = 8;
-  ASSERT_EQ(Rows(*tree)[size_t(south)], "South|S|");
-  const int64_t town = tree->AddChildRowFromText(u"Aix\t\t9", south);
-  tree->SelectExclusive(town);
-  tree->WriteCurrentRow();
-  EXPECT_EQ(Names(u"SHOP", 2), (std::vector<std::string>{"Anvil", "Bloom", "Mill", "Quay", "Zest"}));
-  EXPECT_EQ(Names(u"TOWN", 2), (std::vector<std::string>{"Aix", "Arles", "Arras", "Lille", "Nice"}));
-
-  static_cast<CListControl*>(tree)->Refresh(0, &error);
-  ASSERT_TRUE(error.IsCleared());
-  const std::vector<std::string> read = {"East|E|",  "North|N|",  ".Arras||3", "..Quay||", ".Lille||1", "..Anvil||",
-                                         "..Bloom||", "..Zest||", "South|S|",  ".Aix||9",  ".Arles||4", "..Mill||",
-                                         ".Nice||2"};
-  EXPECT_EQ(Rows(*tree), read);
-  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
-
-  // A parent whose record was never written gives its child no key: the write is
-  // refused and no record is added.
-  const int64_t region = tree->AddChildRowFromText(u"West\tW\t", -1);
-  const int64_t orphan = tree->AddChildRowFromText(u"Brest\t\t7", region);
-  tree->SelectExclusive(orphan);
-  try {
-    tree->WriteCurrentRow();
-    ADD_FAILURE() << "written without its parent's key";
-  } catch (const CXError& failure) {
-    EXPECT_EQ(failure.GetId(), 310068);
+  tree->SelectExclusive(lille);
+  EXPECT_EQ(tree->GetEditRow(false), -1);  // a tree has no record row to edit
+  for (const int64_t parent : {lille, int64_t{-1}}) {
+    const int64_t row = tree->AddChildRowFromText(u"Anvil\t\t", parent);
+    ASSERT_GE(row, 0);
+    tree->SelectExclusive(row);
+    try {
+      tree->WriteCurrentRow();
+      ADD_FAILURE() << "a new row of the tree was written under " << parent;
+    } catch (const CXError& failure) {
+      EXPECT_EQ(failure.GetId(), errors::kErrHierarchicalTableAdd);
+    }
   }
-  EXPECT_EQ(Names(u"TOWN", 2).size(), 5u);
+  EXPECT_EQ(Names(u"SHOP", 2), (std::vector<std::string>{"Bloom", "Mill", "Quay", "Zest"}));
+  EXPECT_EQ(Names(u"TOWN", 2), (std::vector<std::string>{"Arles", "Arras", "Lille", "Nice"}));
+  EXPECT_EQ(Names(u"REGION", 1), (std::vector<std::string>{"East", "North", "South"}));
+  EXPECT_EQ(tree->Tree().CheckInvariants(), "");
 }
 
-// With one file at every level ("@"), a new top-level row's link item takes the top
-// nodes' empty key (0 for an integer item) and a new child's its parent's number; the
-// parent's record, read from the same file, does not leak into the child's.
-TEST_F(TreeViewTableLevelsTest, ARecursiveLinkKeysNewTopRowsAndChildren) {
+// With one file at every level ("@"), a row written back keeps its parent's key in its
+// link item; the parent's record, read from the same file first, does not leak into
+// the row's own.
+TEST_F(TreeViewTableLevelsTest, ARecursiveLinkKeepsTheParentsKeyOfAWrittenRow) {
   ASSERT_TRUE(m_context.CreateFile(
       u"FAMILY", {{"ID", Field::kInteger, true}, {"NAME", Field::kText, true}, {"PARENT", Field::kInteger, true}}));
   for (auto [id, name, parent] : {std::tuple{1, "Ann", 0}, std::tuple{2, "Bob", 1}}) {
@@ -319,8 +305,8 @@ TEST_F(TreeViewTableLevelsTest, ARecursiveLinkKeysNewTopRowsAndChildren) {
   CXError error;
   static_cast<CListControl*>(tree)->Refresh(0, &error);
   ASSERT_EQ(Rows(*tree), (std::vector<std::string>{"Ann|1", ".Bob|2"}));
-  for (auto [text, parent] : {std::pair{u"Kim\t8", int64_t{0}}, std::pair{u"Zed\t7", int64_t{-1}}}) {
-    const int64_t row = tree->AddChildRowFromText(text, parent);
+  for (auto [row, name] : {std::pair{int64_t{1}, "Rob"}, std::pair{int64_t{0}, "Amy"}}) {
+    ASSERT_TRUE(tree->SetCellValue(0, row, TextValue(name)));
     tree->SelectExclusive(row);
     tree->WriteCurrentRow();
   }
@@ -329,9 +315,9 @@ TEST_F(TreeViewTableLevelsTest, ARecursiveLinkKeysNewTopRowsAndChildren) {
     const auto fields = m_context.Buffer(u"FAMILY");
     records.push_back(std::to_string(fields[0].integer) + fields[1].bytes + std::to_string(fields[2].integer));
   }
-  EXPECT_EQ(records, (std::vector<std::string>{"1Ann0", "2Bob1", "7Zed0", "8Kim1"}));
+  EXPECT_EQ(records, (std::vector<std::string>{"1Amy0", "2Rob1"}));
   static_cast<CListControl*>(tree)->Refresh(0, &error);
-  EXPECT_EQ(Rows(*tree), (std::vector<std::string>{"Ann|1", ".Bob|2", ".Kim|8", "Zed|7"}));
+  EXPECT_EQ(Rows(*tree), (std::vector<std::string>{"Amy|1", ".Rob|2"}));
   EXPECT_EQ(tree->Tree().CheckInvariants(), "");
 }
 
