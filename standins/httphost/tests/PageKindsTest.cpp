@@ -105,6 +105,8 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kTable, {"<table class=\"qz-rows\"><thead><tr><th data-column=\"0\">", "<tbody><tr"}},
       {ELook::kPlugin, {"<object class=\"qz-plugin\""}},
       {ELook::kBox, {"<div class=\"qz-box\">"}},
+      // The pager's links to the table's pages, the first one the current page.
+      {ELook::kHtml, {"<div class=\"qz-html\"><li class=\"premier\"><a class=", "TABLE_Commandes=2\""}},
   };
   for (const CControlView& control : controls) {
     SCOPED_TRACE(control.sAlias);
