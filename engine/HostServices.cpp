@@ -226,29 +226,4 @@ void AddResponseHeader(CRequestHolder* holder, const char16_t* name, const char1
   if (IWebRequest* request = FindCurrentRequest(holder)) request->AddHeader(name, value, option);
 }
 
-// ---- MainModel -----------------------------------------------------------------------------
-
-IHostModelService* GetMainModel(CXError* error) {
-  IHostMainObject* main = GetHostMainObject();
-  if (!main) return nullptr;
-  return static_cast<IHostModelService*>(
-      main->GetService(kServiceMainModel.nKind, kServiceMainModel.nId, kServiceMainModel.pszName, error));
-}
-
-void* GetMainModelObject(CXError* error) {
-  IHostModelService* model = GetMainModel(error);
-  if (!model) return nullptr;
-  void* object = model->GetObject();
-  model->Release();
-  return object;
-}
-
-void* GetMainModelItem(CXError* error) {
-  IHostModelService* model = GetMainModel(error);
-  if (!model) return nullptr;
-  void* item = model->GetItem();
-  model->Release();
-  return item;
-}
-
 }  // namespace qz

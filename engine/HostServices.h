@@ -13,6 +13,7 @@
 
 #include "controls/framework/control/HttpAnswer.h"
 #include "foundation/core/ComUnknown.h"
+#include "foundation/host/PlanningModel.h"
 #include "foundation/strings/RefString.h"
 
 namespace qz {
@@ -307,30 +308,6 @@ class IWebServerService {
   ~IWebServerService() = default;
 };
 
-// The host's model service "MainModel" (kind 11, id 70).
-class IHostModelService {
- public:
-  QZ_HOST_RESERVED_SLOT(0)
-  QZ_HOST_RESERVED_SLOT(1)
-  QZ_HOST_RESERVED_SLOT(2)
-  QZ_HOST_RESERVED_SLOT(3)
-  QZ_HOST_RESERVED_SLOT(4)
-  QZ_HOST_RESERVED_SLOT(5)
-  virtual void Release() = 0;  // 6
-  QZ_HOST_RESERVED_SLOT(7)
-  virtual void* GetItem() = 0;  // 8
-  QZ_HOST_RESERVED_SLOT(9)
-  QZ_HOST_RESERVED_SLOT(10)
-  QZ_HOST_RESERVED_SLOT(11)
-  QZ_HOST_RESERVED_SLOT(12)
-  QZ_HOST_RESERVED_SLOT(13)
-  QZ_HOST_RESERVED_SLOT(14)
-  virtual void* GetObject() = 0;  // 15: the caller owns the answer
-
- protected:
-  ~IHostModelService() = default;
-};
-
 // The image service "MainIMG": position 7 hands out the image object (a reference
 // for the caller).
 class IHostMainImageService : public IComUnknown {  // 0 QueryInterface, 1 AddRef, 2 Release
@@ -359,7 +336,7 @@ struct CNamedService {
   const char16_t* pszName;
 };
 inline constexpr CNamedService kServiceWebServer{19, 62, u"Oxta"};
-inline constexpr CNamedService kServiceMainModel{11, 70, u"MainModel"};
+inline constexpr CNamedService kServiceMainModel{kModelServiceKind, kModelServiceNumber, kModelServiceName};
 inline constexpr CNamedService kServiceImage{1, 25, u"MainIMG"};
 inline constexpr CNamedService kServiceUnicode{76, 59, u"UnicodeManager"};
 
@@ -461,12 +438,6 @@ bool GetRequestParameter(CRequestHolder* holder, const char* name, std::string& 
 // or without a request. The caller releases the answer.
 IHostJsonObject* ParseRequestJson(CRequestHolder* holder, const char* text, int32_t length, CXError* error);
 void AddResponseHeader(CRequestHolder* holder, const char16_t* name, const char16_t* value, int32_t option);
-
-// MainModel: the service itself, its object (position 15, owned by the caller) and
-// its item (position 8); null when MainModel cannot be had.
-IHostModelService* GetMainModel(CXError* error);
-void* GetMainModelObject(CXError* error);
-void* GetMainModelItem(CXError* error);
 
 // Lookups in progress (for tests: 0 when no web-server service is alive).
 int32_t GetWebServiceUseCount();

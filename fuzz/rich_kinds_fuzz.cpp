@@ -1,9 +1,10 @@
 // The saved blocks of the rich value kinds (slider, range slider, progress bar,
-// rating, collapsible pane and pager) read from arbitrary bytes. The first byte picks the kind (its value modulo
-// the number of kinds); the rest stands in for the kind's own block after the blocks
-// of the levels below it, as a new control of the kind saves them. A control that
-// loads is saved again; those bytes must load into a new control and save the same.
-// The pager also takes the bytes as the row a browser posts to it.
+// rating, collapsible pane, peel, bar code, calendar and pager) read from arbitrary
+// bytes. The first byte picks the kind (its value modulo the number of kinds); the rest
+// stands in for the kind's own block after the blocks of the levels below it, as a new
+// control of the kind saves them. A control that loads is saved again; those bytes must
+// load into a new control and save the same. The pager also takes the bytes as the row
+// a browser posts to it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,8 +15,11 @@
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/rich/barcode/BarCodeControl.h"
+#include "controls/rich/calendar/CalendarControl.h"
 #include "controls/rich/pager/PagerControl.h"
 #include "controls/rich/pane/HsControl.h"
+#include "controls/rich/peel/PeelControl.h"
 #include "controls/rich/progress/ProgressBarControl.h"
 #include "controls/rich/rating/RatingControl.h"
 #include "controls/rich/slider/SliderControl.h"
@@ -48,6 +52,9 @@ constexpr CKindCase kKinds[] = {
     {kTypeProgressBar, kProgressBarVersion},
     {kTypeRating, kRatingVersion},
     {kTypeHs, kHsVersion},
+    {kTypePeel, kPeelVersion},
+    {kTypeBarCode, kBarCodeVersion},
+    {kTypeCalendar, kCalendarVersion},
     {kTypePager, kPagerVersion},
 };
 constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);

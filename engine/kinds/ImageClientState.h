@@ -10,7 +10,7 @@ namespace qz {
 
 class CImageControl;
 
-class CImageClientState final : public CClientState {
+class CImageClientState : public CClientState {
  public:
   explicit CImageClientState(CImageControl* image);
 

@@ -5,8 +5,15 @@
 #include <new>
 #include <string>
 
+#include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/PageSite.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "engine/HostServices.h"
 #include "engine/kinds/ClientStateQuery.h"
 #include "engine/kinds/KindCreator.h"
+#include "foundation/core/Holders.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XError.h"
 #include "foundation/writers/JsObjectWriter.h"
 #include "platform/TextCodec.h"
 
@@ -50,6 +57,25 @@ int32_t CProgressBarClientState::WriteValue(IValueQuery& descriptor, CHostValueA
   std::snprintf(text, sizeof text, "%f", length * m_bar.GetPosition());
   if (answer.oValue.SetBufferFromText(text) == 100) throw std::bad_alloc();
   return 1;
+}
+
+int32_t CProgressBarClientState::UpdatePosition(int32_t property, int32_t a, int32_t b) {
+  if (property != kPropValue) return CClientState::UpdatePosition(property, a, b);
+  constexpr uint32_t kPageAllowsLiveProgress = 0x1;
+  IPageSite* page = m_bar.GetPage();
+  if (!page || !(page->GetFlagsWord() & kPageAllowsLiveProgress)) return 0;
+  IWebRequest* request = FindCurrentRequest(nullptr);
+  const CIfacePtr<CElementFacade> facade(m_bar.GetFacade());
+  const CRequestObjectPair record{0, facade.Get()};
+  CXError refused;
+  if (request && request->NoteControl(&record, &refused)) return 1;
+  (void)RaiseControlError(&m_bar, true, errors::kWarnProgressNotSent, m_bar.GetName() ? m_bar.GetName() : u"");
+  return 0;
+}
+
+void CProgressBarKind::NotifyPropertyChange(int32_t property) {
+  CProgressBarControl::NotifyPropertyChange(property);
+  if (property == kPropValue && GetClientState().m_nSuspend == 0) (void)GetClientState().UpdatePosition(property, 0, 0);
 }
 
 int32_t CProgressBarKind::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {

@@ -20,6 +20,11 @@ class CProgressBarClientState final : public CClientState {
   int32_t WriteStaticMembers(bool last, CJsObjectWriter& writer) override;
   int32_t WriteStateMembers(bool last, CJsObjectWriter& writer) override;
   [[nodiscard]] int32_t WriteValue(IValueQuery& descriptor, CHostValueAnswer& answer) override;
+  // The value's change (property 1) is not marked for the answer: on a page that
+  // allows live progress (its flag bit 0), the current request is asked to send the
+  // bar's progress at once, and warning 310715 is recorded on the bar when it refuses.
+  // Other properties are marked as by any control.
+  int32_t UpdatePosition(int32_t property, int32_t a, int32_t b) override;
 
  private:
   CProgressBarControl& m_bar;
@@ -38,6 +43,9 @@ class CProgressBarKind final : public CProgressBarControl, public ITrackedKind {
 
  protected:
   void SuspendClientState(int32_t delta) override { GetClientState().m_nSuspend += delta; }
+  // The painter is told; a change of the value reaches the client state too (its live
+  // progress), unless a posted value is being applied.
+  void NotifyPropertyChange(int32_t property) override;
 
  private:
   std::unique_ptr<CProgressBarClientState> m_pClientState;

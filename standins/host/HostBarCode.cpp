@@ -13,6 +13,7 @@
 #include "platform/Export.h"
 #include "standins/host/HostDrawingServicesStub.h"
 #include "standins/host/HostPainter.h"
+#include "standins/host/HostRecord.h"
 #include "standins/host/NamedAnswers.h"
 #include "standins/host/StandinText.h"
 
@@ -36,6 +37,7 @@ BarCodeState& BarCode() {
 
 void BarLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void BarLog(const char* format, ...) {
+  if (!IsRecordingHostCalls()) return;  // a host that records nothing keeps no log either
   char line[256];
   va_list args;
   va_start(args, format);

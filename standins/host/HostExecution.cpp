@@ -57,16 +57,42 @@ class StubRuntimeService final : public IHostRuntimeService {
   }
 };
 
+std::atomic<size_t> g_liveChildContexts{0};
+
+// The process's execution object (identifier 1), or a code context made inside
+// another for a composite control (identifiers from 2 on), which goes with its last
+// reference.
 class StubExecution final : public IHostExecution {
  public:
+  StubExecution() = default;
+  explicit StubExecution(uint64_t id) : m_id(id), m_child(true), m_refs(1) {
+    ++g_liveChildContexts;
+  }
   void AddRef() override {
     RecordHostCall("Exec.AddRef", {});
     m_refs.fetch_add(1);
   }
   void Release() override {
     RecordHostCall("Exec.Release", {});
-    m_refs.fetch_sub(1);
+    if (m_refs.fetch_sub(1) == 1 && m_child) {
+      RecordHostCall("Exec.ContextGone", {static_cast<intptr_t>(m_id)});
+      --g_liveChildContexts;
+      delete this;
+    }
   }
+  IHostExecution* CreateChildContext(int32_t zero, int32_t four, uint64_t parentId, void* hostObject) override {
+    RecordHostCall("Exec.CreateChildContext",
+                   {zero, four, static_cast<intptr_t>(parentId), AsInt(hostObject)});
+    if (!ExecSettings().Get("CreateChildContext", 1)) return nullptr;
+    static std::atomic<uint64_t> nextId{2};
+    return new StubExecution(nextId.fetch_add(1));
+  }
+  uint64_t GetContextId() override {
+    RecordHostCall("Exec.GetContextId", {static_cast<intptr_t>(m_id)});
+    return m_id;
+  }
+  void NotifyReset() override { RecordHostCall("Exec.NotifyReset", {static_cast<intptr_t>(m_id)}); }
+  void NotifyInitialised() override { RecordHostCall("Exec.NotifyInitialised", {static_cast<intptr_t>(m_id)}); }
   int32_t GetMode() override {
     RecordHostCall("Exec.GetMode", {});
     return static_cast<int32_t>(ExecSettings().Get("GetMode", 1));
@@ -75,7 +101,9 @@ class StubExecution final : public IHostExecution {
     RecordHostCall("Exec.GetTextWidth", {});
     return static_cast<int32_t>(ExecSettings().Get("GetTextWidth", 0));
   }
-  void SetOwnerFacade(CElementFacade* owner) override { RecordHostCall("Exec.SetOwnerFacade", {AsInt(owner)}); }
+  void SetOwnerFacade(CElementFacade* owner) override {
+    RecordHostCall("Exec.SetOwnerFacade", {AsInt(owner), static_cast<intptr_t>(m_id)});
+  }
   void ClearOwner() override { RecordHostCall("Exec.ClearOwner", {}); }
   void ClearOwnerFinal() override { RecordHostCall("Exec.ClearOwnerFinal", {}); }
   void Notify(int32_t code) override { RecordHostCall("Exec.Notify", {code}); }
@@ -133,7 +161,8 @@ class StubExecution final : public IHostExecution {
     return static_cast<int32_t>(ExecSettings().Get("IsPropertyAllowed", 1));
   }
   int32_t RunEventCode(IElementObject* element, uint64_t elementId, int32_t event, CXError* error) override {
-    RecordHostCall("Exec.RunEventCode", {AsInt(element), static_cast<intptr_t>(elementId), event, AsInt(error)});
+    RecordHostCall("Exec.RunEventCode", {AsInt(element), static_cast<intptr_t>(elementId), event, AsInt(error)},
+                   ("context " + std::to_string(m_id)).c_str());
     // The event's code, as a test writes it.
     if (EventHook& hook = TheEventHook(); hook.function) hook.function(hook.argument, event);
     // The code returns the integer set under "EventResult" (nothing when none is set).
@@ -233,6 +262,8 @@ class StubExecution final : public IHostExecution {
 
  private:
   static constexpr intptr_t kNoEventResult = INTPTR_MIN;
+  uint64_t m_id = 1;
+  bool m_child = false;
   std::atomic<int32_t> m_refs{0};
   StubDescription m_description;
   StubRuntimeService m_service;
@@ -265,6 +296,8 @@ QZ_EXPORT void HostStub_SetExecutionAnswer(const char* operation, intptr_t answe
 }
 
 QZ_EXPORT int32_t HostStub_GetExecutionRefCount() { return Execution().RefCount(); }
+
+QZ_EXPORT size_t HostStub_GetLiveContexts() { return g_liveChildContexts.load(); }
 
 QZ_EXPORT void HostStub_SetEventHook(void (*hook)(void*, int32_t), void* argument) {
   TheEventHook() = EventHook{hook, argument};

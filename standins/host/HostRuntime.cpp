@@ -21,6 +21,7 @@
 #include "platform/FileSystem.h"
 #include "standins/host/HostDrawingServicesStub.h"
 #include "standins/host/HostJsonContent.h"
+#include "standins/host/HostKitStub.h"
 #include "standins/host/HostPainter.h"
 #include "standins/host/HostWebServer.h"
 #include "standins/host/HostXmlManager.h"
@@ -303,6 +304,8 @@ class StubMainObject final : public IHostMainObject {
     if (void* made = MakeService(kind, id, Narrow(name))) return made;
     if (kind == 47 && id == 61 && Narrow(name) == "MainPnt") return NewPainterService();
     if (kind == 1 && id == 40 && Narrow(name) == "CodeBarre") return NewBarCodeService();
+    if (kind == 42 && id == 6 && Narrow(name) == "GrfGate") return NewChartGateService();
+    if (kind == 11 && id == 70 && Narrow(name) == "MainModel") return NewModelService();
     if (kind == 19 && id == 62 && Narrow(name) == "Oxta") return NewWebServerService();
     if (kind == 563 && id == 4 && Narrow(name) == "ContenuJSON") return NewJsonContentService();
     if (kind == 31 && id == 1 && Narrow(name) == "GestionnairePage") return StandinPageHostObject();

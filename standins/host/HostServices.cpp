@@ -22,6 +22,7 @@
 #include "platform/TextCodec.h"
 #include "standins/host/NamedAnswers.h"
 #include "standins/host/HostJsonContent.h"
+#include "standins/host/HostKitStub.h"
 #include "standins/host/HostRecord.h"
 #include "standins/host/StandinText.h"
 
@@ -281,6 +282,7 @@ void* GetStandinHostService(int32_t kind) {
     case kHostServiceVariables: return GetStandinPageVariables();
     case kHostServiceLocale: return StandinLocaleService();
     case kHostServiceContent: return g_contentContext.load();
+    case kHostServiceSettings: return StandinSettingStore();
     default: return nullptr;
   }
 }

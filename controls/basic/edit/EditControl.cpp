@@ -607,6 +607,7 @@ void CEditControl::SetValue(const CValue& value) {
     return;
   }
   StoreAndShow(value);
+  PassValueToPopup();
   if (m_pCurrency) {
     m_pCurrency->GetConvertedText(m_oHolder.GetValue(), m_sConvertedText);
     PropagateToLinked(m_oHolder.GetValue(), nullptr);
@@ -894,6 +895,14 @@ CElement* CEditControl::GetCalendarPopup() {
   // A date-only field: its storage format holds no hour nor second.
   const bool timePart = m_sStorageFormat.find_first_of(u"HS") != std::u16string::npos;
   return timePart ? nullptr : m_pCalendar;
+}
+
+void CEditControl::PassValueToPopup() {
+  if ((m_nOptions & kEditCalendarPopup) == 0 || !m_pCalendar) return;
+  CValue format;
+  RequireRefOk(format.SetText(m_sStorageFormat.c_str()));
+  m_pCalendar->SetPropertyByNumber(kPropStorageFormat, format, 0);
+  m_pCalendar->SetPropertyByNumber(kPropValue, m_oHolder.GetValue(), 0);
 }
 
 CElement* CEditControl::CreateCalendarPopup() {

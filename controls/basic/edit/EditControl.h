@@ -291,6 +291,8 @@ class CEditControl : public CControl {
   // that is there when one is. Raises the registry's error while no calendar kind is
   // built.
   CElement* CreateCalendarPopup();
+  // The popup takes the field's storage format, then its value.
+  void PassValueToPopup();
   // The popup follows the control's name (renaming, entering the names in the page).
   void SetName(const char16_t* name) override;
   // The popup is searched first, then the control.

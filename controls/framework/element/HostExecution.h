@@ -150,6 +150,19 @@ class IHostExecution {
   // Slot 30: the runtime's service object (a reference for the caller), or null when
   // the runtime has none.
   virtual IHostRuntimeService* GetRuntimeService() { return nullptr; }
+  // Slot 31: a new code context inside this one for a composite control (the
+  // arguments 0 and 4, the identifier it is made under, the host object the refresh
+  // carries or null), with one reference for the caller; null when the host makes none.
+  virtual IHostExecution* CreateChildContext(int32_t /*zero*/, int32_t /*four*/, uint64_t /*parentId*/,
+                                             void* /*hostObject*/) {
+    return nullptr;
+  }
+  // Slot 32: the identifier of this context (what child contexts are made under).
+  virtual uint64_t GetContextId() { return 0; }
+  // Slot 33: the page reset its access state.
+  virtual void NotifyReset() {}
+  // Slot 34: the initialisation of the composite that owns this context ended.
+  virtual void NotifyInitialised() {}
 
  protected:
   ~IHostExecution() = default;

@@ -25,6 +25,24 @@ enum HostServiceKind : int32_t {
   // The language variables shown as rows (IHostContentContext,
   // controls/lists/RowSourceHost.h).
   kHostServiceContent = 8,
+  // The per-user setting store of the code context (IHostSettingStore).
+  kHostServiceSettings = 9,
+};
+
+// The per-user setting store: texts kept under keys with a lifetime (whose meaning is
+// the host's; the dashboard writes 30, and 0x80000000 with an empty text to forget).
+class IHostSettingStore {
+ public:
+  // Slot 0: the text kept under the key, wide and as 8 bits, both valid until the
+  // next call; 1 when the key holds a text, else 0 with both empty.
+  virtual int32_t Read(const char16_t* key, const char16_t** text, const char** narrow) = 0;
+  // Slot 1: keeps the text under the key for the lifetime (the four words are 0);
+  // 1 when kept.
+  virtual int32_t Write(const char16_t* key, const char16_t* text, int32_t lifetime, int32_t zero1, int32_t zero2,
+                        int32_t zero3, int32_t zero4) = 0;
+
+ protected:
+  ~IHostSettingStore() = default;
 };
 
 // Dynamic captions ("[%" ... "%]" parts evaluated each time) and the host's text

@@ -224,6 +224,11 @@ CElementFacade* CRangeSliderControl::CreateFacade() {
   return facade;
 }
 
+CRangeSliderControl::CRangeSliderControl(CElement* owner) : CSliderControl(owner) {
+  // The upper binding's item or variable is the upper value.
+  m_upperBinding.Path().m_nProperty = kPropUpperValue;
+}
+
 uint32_t CRangeSliderControl::GetMemoryFootprint(int32_t unused) {
   const char16_t* text = GetUpperBindingText();
   const size_t length = text ? std::char_traits<char16_t>::length(text) : 0;
@@ -271,6 +276,21 @@ void CRangeSliderControl::PrepareOutput(int32_t argument) {
     CXError dropped;
     (void)m_upperBinding.ResolveVariable(this, &dropped);
   }
+}
+
+void CRangeSliderControl::Refresh(int32_t first, int32_t second) {
+  CSliderControl::Refresh(first, second);
+  m_upperBinding.Prepare();
+}
+
+int32_t CRangeSliderControl::ReadBoundValue(CXError* error) {
+  if (!CSliderControl::ReadBoundValue(error)) return 0;
+  return m_upperBinding.LoadElement(this, nullptr, error) ? 1 : 0;
+}
+
+int32_t CRangeSliderControl::WriteBoundValue(CXError* error) {
+  if (!CSliderControl::WriteBoundValue(error)) return 0;
+  return m_upperBinding.StoreElement(this, error) ? 1 : 0;
 }
 
 void CRangeSliderControl::Detach(void* record) {

@@ -13,6 +13,7 @@
 #include "controls/framework/control/Control.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/KindProperties.h"
+#include "controls/tables/column/RowControls.h"
 #include "drawing/painters/PaintedControls.h"
 
 namespace qz {
@@ -126,9 +127,9 @@ class CSliderControl : public CControl {
   CPaintView m_paintView{*this};
 };
 
-class CRangeSliderControl : public CSliderControl {
+class CRangeSliderControl : public CSliderControl, public IRangeSliderMode {
  public:
-  explicit CRangeSliderControl(CElement* owner) : CSliderControl(owner) {}
+  explicit CRangeSliderControl(CElement* owner);
   ~CRangeSliderControl() override;
 
   int32_t GetTypeCode() const override { return kTypeRangeSlider; }
@@ -145,6 +146,15 @@ class CRangeSliderControl : public CSliderControl {
   void PrepareOutput(int32_t argument) override;
   // The upper binding lets its bound item go, then the plain control's.
   void Detach(void* record) override;
+  // The plain control's, then the upper binding's.
+  void Refresh(int32_t first, int32_t second) override;
+  // Both bindings, the control's first, then the upper value's (property 90): 1 only
+  // when both did, the reason of the first that did not in the error object.
+  [[nodiscard]] int32_t ReadBoundValue(CXError* error) override;
+  [[nodiscard]] int32_t WriteBoundValue(CXError* error) override;
+  // The selection mode: in a row of a table or looper, mode 3 (between the two cursors)
+  // keeps the upper value per row too.
+  int32_t GetSliderMode() override { return m_eSelection; }
 
   void ClampValues(int32_t flag) override;
   // The value's field, then the upper value's.

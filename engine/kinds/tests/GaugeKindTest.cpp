@@ -232,6 +232,39 @@ TEST_F(ProgressBarKindTest, PostedValueAndClientState) {
   EXPECT_EQ(TextOf(answer.oValue), "50.000000");
 }
 
+// On an open page the bar's progress is sent at once through the request; a refusal
+// warns 310715. A posted value, or a page that is not open, sends nothing.
+TEST_F(ProgressBarKindTest, TheProgressIsSentAtOnceOnAnOpenPage) {
+  CProgressBarKind* bar = Bar();
+  auto notes = [&] {
+    size_t n = 0;
+    for (const std::string& line : m_web.Log(m_request)) n += line.rfind("NoteControl 0", 0) == 0 ? 1 : 0;
+    return n;
+  };
+  auto warnings = [&] {
+    size_t n = 0;
+    for (const auto& call : Calls("Exec.ReportWarning")) n += call.anArgs[0] == errors::kWarnProgressNotSent ? 1 : 0;
+    return n;
+  };
+  bar->SetPropertyByNumber(1, Real(40), 0);
+  EXPECT_EQ(notes(), 1u);
+  EXPECT_EQ(warnings(), 0u);
+  EXPECT_STREQ(Post(bar, "45"), nullptr);
+  EXPECT_EQ(notes(), 1u);
+
+  m_web.SetAnswer(m_request, "NoteControl", 0);
+  bar->SetPropertyByNumber(1, Real(50), 0);
+  EXPECT_EQ(notes(), 2u);
+  EXPECT_EQ(warnings(), 1u);
+
+  CElementRef closed(new CPage(nullptr, 0));
+  auto* page = static_cast<CPage*>(closed.Get());
+  page->AfterCreate();
+  CProgressBarKind* quiet = AddKind<CProgressBarKind>(page, kTypeProgressBar, "PROGBAR_Ferme");
+  quiet->SetPropertyByNumber(1, Real(10), 0);
+  EXPECT_EQ(notes(), 2u);
+}
+
 class RatingKindTest : public AjaxFixture {
  protected:
   CRatingKind* Rating(const char* alias = "RAT_Note") { return AddKind<CRatingKind>(m_page, kTypeRating, alias); }

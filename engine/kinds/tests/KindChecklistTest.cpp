@@ -59,8 +59,10 @@
 #include "controls/lists/combo/ComboBoxFacade.h"
 #include "controls/lists/list/ListFacade.h"
 #include "controls/loopers/LooperFacade.h"
+#include "controls/rich/barcode/BarCodeFacade.h"
 #include "controls/rich/pager/PagerFacade.h"
 #include "controls/rich/pane/HsFacade.h"
+#include "controls/rich/peel/PeelFacade.h"
 #include "controls/rich/progress/ProgressBarFacade.h"
 #include "controls/rich/rating/RatingFacade.h"
 #include "controls/rich/slider/SliderFacade.h"
@@ -433,6 +435,12 @@ const std::vector<CFacadeCall>& FacadeCalls() {
     QZ_CALL(CSliderFacade, SetSelectionMode, c.SetSelectionMode(1)),
     QZ_CALL(CSliderFacade, SetBackgroundExtension, c.SetBackgroundExtension(1)),
     QZ_CALL(CRangeSliderFacade, SetUpperBinding, c.SetUpperBinding(u"FILE.UPPER")),
+    QZ_CALL(CPeelFacade, SetMode, c.SetMode(1)),
+    QZ_CALL(CBarCodeFacade, SetKindWord, c.SetKindWord(2)),
+    QZ_CALL(CBarCodeFacade, SetFlagsWord, c.SetFlagsWord(0x12800000u)),
+    QZ_CALL(CBarCodeFacade, SetFirstOption, c.SetFirstOption(1)),
+    QZ_CALL(CBarCodeFacade, SetSecondOption, c.SetSecondOption(1)),
+    QZ_CALL(CBarCodeFacade, SetExtensionWord, c.SetExtensionWord(1)),
     QZ_CALL(CPageFacade, SetStyleWord, c.SetStyleWord(9)),
     QZ_CALL(CPageFacade, SetOption, (void)c.SetOption(1, 1)),
     QZ_CALL(CPageFacade, AddGroupName, c.AddGroupName(u"GR1")),

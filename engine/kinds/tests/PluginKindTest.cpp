@@ -163,29 +163,13 @@ TEST_F(PluginKindTest, TokenAndHintErrorsAreReportedOnTheField) {
   EXPECT_EQ(ValueText(edit, 58), "ligne\nsuite");  // stored first
 }
 
-// A calendar kind for the popup: a plain control under the calendar's code.
-class CPopupCalendar final : public CControl {
- public:
-  explicit CPopupCalendar(CElement* owner) : CControl(owner, 0) {}
-  int32_t GetTypeCode() const override { return kTypeCalendar; }
-  uint32_t GetObjectSize() override { return sizeof(*this); }
-};
-int32_t CreatePopupCalendar(CElement** out, CElement* parent) {
-  *out = new CPopupCalendar(parent);
-  return 1;
-}
-
-TEST_F(PluginKindTest, TheFacadeHandsOutThePopupOnceACalendarKindIsThere) {
+TEST_F(PluginKindTest, TheFacadeHandsOutThePopup) {
   auto* edit = AddKind<CEditKind>(m_page, kTypeEdit, "SAI_Date");
   ASSERT_NE(edit, nullptr);
   CIfacePtr<CElementFacade> facade(edit->GetFacade());
   auto* editFacade = dynamic_cast<CEditFacade*>(facade.Get());
   ASSERT_NE(editFacade, nullptr);
-  // No calendar kind: no popup, and the host sees no exception.
-  EXPECT_EQ(editFacade->GetCalendarFacade(), nullptr);
-  SetInstalledKindCreator(kTypeCalendar, &CreatePopupCalendar);
   CElementFacade* popup = editFacade->GetCalendarFacade();
-  SetInstalledKindCreator(kTypeCalendar, nullptr);
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(U8(edit->PeekCalendarPopup()->GetName()), "SAI_Date_CAL");
   popup->Release();

@@ -13,11 +13,13 @@
 #include "controls/rich/slider/SliderControl.h"
 #include "engine/PageEngine.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/kinds/LooperKind.h"
 #include "engine/kinds/SliderKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
+#include "standins/host/StandinDataContext.h"
 
 namespace qz::test {
 namespace slider_kind_test {
@@ -298,6 +300,75 @@ TEST_F(SliderKindTest, TheAjaxAnswerCarriesTheClientStateMembers) {
                         "</PROP>"),
             std::string::npos)
       << answer;
+}
+
+
+// In a looper that keeps its row controls' values, a range slider keeps its upper value
+// per row too when it shows the band between its cursors (mode 3), and only then.
+TEST_F(SliderKindTest, ALooperKeepsTheUpperValuePerRowInTheBetweenMode) {
+  for (int32_t mode : {kSliderSelectBetween, kSliderSelectFromMinimum}) {
+    SCOPED_TRACE(mode);
+    auto* looper = AddKind<CLooperKind>(m_page, kTypeLooper, mode == kSliderSelectBetween ? "BOUCLE3" : "BOUCLE1");
+    ASSERT_NE(looper, nullptr);
+    looper->SetTableOptions(looper->GetTableOptions() | kTableLinkRowControls);
+    auto* range = AddKind<CRangeSliderKind>(looper, kTypeRangeSlider, "POTI_Ligne");
+    ASSERT_NE(range, nullptr);
+    range->m_eSelection = mode;
+    looper->PrepareOutput(0);
+    int32_t index = -1;
+    EXPECT_NE(looper->FindAttributeColumn(range, kPropValue, index), nullptr);
+    EXPECT_EQ(looper->FindAttributeColumn(range, kPropUpperValue, index) != nullptr, mode == kSliderSelectBetween);
+  }
+}
+
+// Range sliders bound to items of the stand-in database: the value and the upper value
+// each through their own binding, both ways.
+class SliderBindingTest : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    ASSERT_TRUE(m_data.CreateFile(u"PRIX", {{"BAS", standin::data::Field::kInteger, false},
+                                            {"HAUT", standin::data::Field::kInteger, false}}));
+    ASSERT_TRUE(m_data.SetBuffer(u"PRIX", {standin::data::Field::Integer(15), standin::data::Field::Integer(70)}));
+    ASSERT_NE(m_data.Add(u"PRIX"), 0);
+    Manager().GetSecondInterface()->SetDefaultDataContext(&m_data);
+    m_page = new CPage(nullptr, 0);
+    m_page->AfterCreate();
+    ASSERT_TRUE(m_data.ReadFirst(u"PRIX", nullptr));
+  }
+  void TearDown() override {
+    m_page->Release();
+    Manager().GetSecondInterface()->SetDefaultDataContext(nullptr);
+    EngineFixture::TearDown();
+  }
+  int64_t Stored(size_t column) const { return m_data.Buffer(u"PRIX")[column].integer; }
+
+  standin::CStandinDataContext m_data;
+  CPage* m_page = nullptr;
+};
+
+TEST_F(SliderBindingTest, TheUpperValueIsReadAndWrittenThroughItsOwnBinding) {
+  auto* range = AddKind<CRangeSliderKind>(m_page, kTypeRangeSlider, "POTI_Prix");
+  ASSERT_NE(range, nullptr);
+  range->SetPropertyByNumber(20, TextValue("PRIX.BAS"), 0);
+  range->SetUpperBindingText(u"PRIX.HAUT");
+  CXError error;
+  ASSERT_EQ(range->ReadBoundValue(&error), 1);
+  EXPECT_EQ(range->GetValue(), 15);
+  EXPECT_EQ(range->GetUpperValue(), 70);
+
+  range->SetPropertyByNumber(90, Int(80), 0);
+  range->SetPropertyByNumber(1, Int(25), 0);
+  ASSERT_EQ(range->WriteBoundValue(&error), 1);
+  EXPECT_EQ(Stored(0), 25);
+  EXPECT_EQ(Stored(1), 80);
+
+  // Without an upper binding the upper value stays the control's.
+  range->SetUpperBindingText(nullptr);
+  ASSERT_TRUE(m_data.SetBuffer(u"PRIX", {standin::data::Field::Integer(5), standin::data::Field::Integer(9)}));
+  ASSERT_EQ(range->ReadBoundValue(&error), 1);
+  EXPECT_EQ(range->GetValue(), 5);
+  EXPECT_EQ(range->GetUpperValue(), 80);
 }
 
 }  // namespace slider_kind_test

@@ -91,6 +91,9 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"PROGBAR_Avance", "25"},
     {"RAT_Note", "3"},
     {"HS_Volet", "1"},
+    {"PEEL_Coin", kMarkup},
+    {"BCOD_Article", kMarkup},
+    {"CAL_Date", "20240422"},
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
     // A row that is no row: the pager leaves its table where it is.
     {"PGR_Commandes", kMarkup + kScript},

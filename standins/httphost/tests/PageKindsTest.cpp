@@ -165,3 +165,38 @@ TEST(PageKindsTest, AnImageShowsTheImageTheModuleHolds) {
 
 }  // namespace
 }  // namespace qz::httphost
+
+namespace qz::httphost {
+namespace {
+
+// A date posted to the calendar through the host: the module selects the day, moves to
+// its month and answers the month grid with the day's cell; a text that is no date
+// changes nothing.
+TEST(PageKindsTest, ADatePostedToTheCalendarSelectsItsDay) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  (void)session.LoadPage();
+  CPostedRequest request;
+  request.sAlias = "CAL_Date";
+  request.sValue = "20240422";
+  const CPostResult posted = session.Post(request);
+  ASSERT_EQ(posted.nHostStatus, 0) << posted.sHostText;
+  ASSERT_EQ(posted.tabAnswers.size(), 1u);
+  const std::string& body = posted.tabAnswers.front().sBody;
+  EXPECT_NE(body.find("<CHAMP ALIAS=\"CAL_Date\" TYPE=\"47\"><PROP NUM=\"-1\">&lt;tr "), std::string::npos) << body;
+  EXPECT_NE(body.find(".OnJourClick(event, &apos;20240422&apos;);&quot;&gt;&lt;span style=&quot;&quot;&gt;22&lt;/span&gt;"),
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find("<PROP NUM=\"1\">20240422</PROP>"), std::string::npos) << body;
+  request.sValue = "20240230";
+  ASSERT_EQ(session.Post(request).nHostStatus, 0);
+  for (const CControlView& control : session.Controls()) {
+    if (control.sAlias == "CAL_Date") {
+      EXPECT_EQ(control.sShown, "20240422");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qz::httphost

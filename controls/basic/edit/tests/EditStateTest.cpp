@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls/basic/edit/EditControl.h"
+#include "controls/rich/calendar/CalendarControl.h"
 #include "controls/basic/masks/InputMask.h"
 #include "controls/framework/control/tests/LegacyControlBlock.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -49,21 +50,6 @@ class CFormatEdit final : public CEditControl {
  private:
   int32_t m_format;
 };
-
-// A calendar kind for the tests: a plain control under the calendar's code, which
-// keeps the bounds it is given.
-class CTestCalendar final : public CControl {
- public:
-  explicit CTestCalendar(CElement* owner) : CControl(owner, 0) {}
-  int32_t GetTypeCode() const override { return kTypeCalendar; }
-  uint32_t GetObjectSize() override { return sizeof(*this); }
-  void SetProperty64(const CValue& value) override { lowBound = TextOf(value); }
-  std::string lowBound;
-};
-int32_t CreateTestCalendar(CElement** out, CElement* parent) {
-  *out = new CTestCalendar(parent);
-  return 1;
-}
 
 using EditPtr = std::unique_ptr<CEditControl, void (*)(CEditControl*)>;
 EditPtr NewEdit(int32_t format = kEditMaskDoublingFormat) {
@@ -176,13 +162,7 @@ std::vector<uint8_t> LegacyBytes(const CLegacyEdit& e) {
   return b.m_bytes;
 }
 
-class EditStateTest : public ElementFixture {
- protected:
-  void TearDown() override {
-    SetInstalledKindCreator(kTypeCalendar, nullptr);
-    ElementFixture::TearDown();
-  }
-};
+using EditStateTest = ElementFixture;
 
 TEST_F(EditStateTest, EarlierLayoutsLoadWithTheirFlagsAndFields) {
   struct Case {
@@ -388,17 +368,6 @@ TEST_F(EditStateTest, ThePopupComesFromTheRegistryAndFollowsTheName) {
   EditPtr edit = NewEdit();
   edit->SetName(u"SAI_Date");
   ASSERT_EQ(edit->SetInputKind(kEditKindDate), 1);
-  // No calendar kind yet: the registry refuses to make one.
-  int32_t error = 0;
-  try {
-    (void)edit->CreateCalendarPopup();
-  } catch (const CXError& e) {
-    error = e.GetId();
-  }
-  EXPECT_EQ(error, errors::kErrUnknownControlType);
-  EXPECT_EQ(edit->PeekCalendarPopup(), nullptr);
-
-  SetInstalledKindCreator(kTypeCalendar, &CreateTestCalendar);
   CElement* popup = edit->CreateCalendarPopup();
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(U8(popup->GetName()), "SAI_Date_CAL");
@@ -422,11 +391,10 @@ TEST_F(EditStateTest, ThePopupComesFromTheRegistryAndFollowsTheName) {
     notImplemented = true;
   }
   EXPECT_TRUE(notImplemented);
-  EXPECT_EQ(static_cast<CTestCalendar*>(popup)->lowBound, "20260101");
+  EXPECT_EQ(dynamic_cast<CCalendarControl&>(*popup).GetMinimum(), u"20260101");
 }
 
 TEST_F(EditStateTest, ThePopupsStateTravelsInsideTheBlock) {
-  SetInstalledKindCreator(kTypeCalendar, &CreateTestCalendar);
   EditPtr edit = NewEdit();
   edit->SetName(u"SAI_Jour");
   ASSERT_EQ(edit->SetInputKind(kEditKindDate), 1);
@@ -440,12 +408,6 @@ TEST_F(EditStateTest, ThePopupsStateTravelsInsideTheBlock) {
   EXPECT_EQ(U8(loaded->PeekCalendarPopup()->GetName()), "SAI_Jour_CAL");
   EXPECT_EQ(Saved(*loaded), bytes);
 
-  // Without a calendar kind the same bytes are refused, and nothing changes.
-  SetInstalledKindCreator(kTypeCalendar, nullptr);
-  EditPtr refused = NewEdit();
-  EXPECT_EQ(LoadError(*refused, bytes, false), errors::kErrUnknownControlType);
-  EXPECT_EQ(refused->GetEffectiveInputKind(), kEditKindText);
-  EXPECT_EQ(refused->PeekCalendarPopup(), nullptr);
   // A control without its popup saves no popup state, and says so in its word.
   EditPtr plain = NewEdit();
   plain->SetOptions(kEditCalendarPopup);

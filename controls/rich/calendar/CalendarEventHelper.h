@@ -1,0 +1,40 @@
+#pragma once
+// The calendar's browser-event helper: a day clicked (its date posted under the
+// calendar's alias followed by "_JOUR"), today, the previous and next month, and a
+// month the browser shows (posted under the alias followed by "_MOIS" during AJAX
+// exchanges).
+#include <cstdint>
+#include <string>
+
+#include "controls/framework/browser/EventHelper.h"
+
+namespace qz {
+
+class CCalendarControl;
+
+// Browser events of the calendar.
+inline constexpr int32_t kCalendarEventDay = 0;
+inline constexpr int32_t kCalendarEventToday = 2;
+inline constexpr int32_t kCalendarEventPrevious = 3;
+inline constexpr int32_t kCalendarEventNext = 4;
+inline constexpr int32_t kCalendarEventMonth = 6;
+
+class CCalendarEventHelper final : public CControlEventHelper {
+ public:
+  CCalendarEventHelper(CCalendarControl& calendar, bool ownedByHandler);
+  int32_t ProcessEvent(int32_t event, CValue* data, CXError* error) override;
+
+  // Exactly eight digits: year 1..9999, month 1..12, day 1..the month's length.
+  static bool IsValidPostedDate(const std::string& text);
+
+ private:
+  // The request parameter named the calendar's alias followed by the suffix.
+  bool ReadPosted(const char* suffix, std::string& out);
+  // The month posted under "_MOIS": shown with a report (notify) or stored silently;
+  // 1 when absent or no date.
+  int32_t ShowPostedMonth(bool notify);
+
+  CCalendarControl& m_calendar;
+};
+
+}  // namespace qz

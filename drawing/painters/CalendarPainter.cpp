@@ -1,0 +1,286 @@
+#include "drawing/painters/CalendarPainter.h"
+
+#include <algorithm>
+#include <string>
+
+#include "drawing/painters/DrawContext.h"
+#include "drawing/painters/PaintService.h"
+#include "drawing/styles/FrameStyle.h"
+#include "drawing/styles/StyleSets.h"
+
+namespace qz {
+namespace {
+
+// Which columns (rows) take one more pixel, by the remainder of the grid's width / 7
+// (height / 6).
+constexpr uint8_t kCalendarExtraColumn[7][7] = {
+    {0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 0, 0}, {0, 0, 1, 0, 1, 0, 0}, {0, 1, 0, 1, 0, 1, 0},
+    {1, 0, 1, 0, 1, 0, 1}, {1, 1, 0, 1, 0, 1, 1}, {1, 1, 1, 0, 1, 1, 1},
+};
+constexpr uint8_t kCalendarExtraRow[6][6] = {
+    {0, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0}, {0, 1, 0, 1, 0, 0},
+    {1, 0, 1, 0, 1, 0}, {1, 0, 1, 0, 1, 1}, {1, 1, 0, 1, 1, 1},
+};
+constexpr int32_t kCalendarButtonSide = 10;
+constexpr int32_t kCalendarNarrowFooter = 80;
+constexpr int32_t kCalendarFooterShift = 15;
+constexpr uint32_t kCalendarNoColour = 0xFF000000u;
+constexpr std::u16string_view kCalendarTitleMask = u"MMMM AAAA";
+
+int32_t CellMod7(int32_t n) { return ((n % 7) + 7) % 7; }
+int32_t RectWidthOf(const RECT& r) { return r.right - r.left; }
+int32_t RectHeightOf(const RECT& r) { return r.bottom - r.top; }
+
+// Which day flags merge which style, in order (after the row's parity).
+struct CCalendarDayMerge {
+  uint32_t nFlags;
+  int32_t nStyle;
+};
+constexpr CCalendarDayMerge kCalendarDayMerges[] = {
+    {kDaySunday, CCalendarStyleSet::kSunday},         {kDaySaturday, CCalendarStyleSet::kSaturday},
+    {kDayHoliday | kDayOtherHoliday, CCalendarStyleSet::kHoliday},
+    {kDayOutOfRange, CCalendarStyleSet::kOutOfRangeDay}, {kDayOtherMonth, CCalendarStyleSet::kOtherMonthDay},
+    {kDayToday, CCalendarStyleSet::kToday},           {kDaySelected, CCalendarStyleSet::kSelectedDay},
+};
+
+}  // namespace
+
+CCalendarPainter::CCalendarPainter(ICalendarPaintedControl* control) : CPainter(control), m_pCalendar(control) {}
+
+CCalendarPainter::~CCalendarPainter() = default;
+
+bool CCalendarPainter::HasGridLines() {
+  CCalendarStyleSet* styles = m_pCalendar->GetCalendarStyles();
+  return styles && styles->GetGridLines() != 0;
+}
+
+int32_t CCalendarPainter::GetRowHeight() {
+  const int32_t h = m_pCalendar->GetInnerHeight();
+  return (m_pCalendar->GetPaintOptions() & 0x2) ? h / 9 : h / 8;
+}
+
+RECT CCalendarPainter::GetTitleRect() { return RECT{0, 0, m_pCalendar->GetInnerWidth(), GetRowHeight()}; }
+
+RECT CCalendarPainter::GetGridRect() {
+  const int32_t r = GetRowHeight();
+  RECT grid{0, 2 * r, m_pCalendar->GetInnerWidth(), m_pCalendar->GetInnerHeight()};
+  if (HasGridLines()) grid.top += 1;
+  if (m_pCalendar->GetPaintOptions() & 0x2) grid.bottom -= r;
+  return grid;
+}
+
+RECT CCalendarPainter::GetWeekdayHeaderRect() {
+  const RECT grid = GetGridRect();
+  return RECT{grid.left, grid.top - GetRowHeight(), grid.right, grid.top};
+}
+
+RECT CCalendarPainter::GetPartRect(int32_t kind) {
+  const RECT title = GetTitleRect();
+  const RECT grid = GetGridRect();
+  // No button images are loaded by this painter: 10 x 10 chevron buttons.
+  const int32_t top = (title.top + title.bottom - kCalendarButtonSide) / 2;
+  if (kind == 2) return RECT{grid.left, top, grid.left + kCalendarButtonSide, top + kCalendarButtonSide};
+  if (kind == 3) return RECT{grid.right - kCalendarButtonSide, top, grid.right, top + kCalendarButtonSide};
+  return RECT{0, 0, 0, 0};
+}
+
+RECT CCalendarPainter::GetTitleTextRect() {
+  const RECT title = GetTitleRect();
+  return RECT{GetPartRect(2).right + 1, title.top, GetPartRect(3).left + 1, title.bottom};
+}
+
+RECT CCalendarPainter::GetFooterRect(int32_t captionWidth) {
+  const RECT grid = GetGridRect();
+  RECT footer{0, grid.bottom, m_pCalendar->GetInnerWidth(), grid.bottom + GetRowHeight()};
+  if (captionWidth + 8 > kCalendarNarrowFooter) {
+    const int32_t out = (captionWidth - 72) / 2;
+    footer.left -= out;
+    footer.right += out;
+  }
+  if (m_pCalendar->GetPaintOptions() & 0x40) footer.right += kCalendarFooterShift;
+  return footer;
+}
+
+RECT CCalendarPainter::GetCellRect(int32_t row, int32_t column) {
+  const RECT grid = GetGridRect();
+  const int32_t w = std::max(RectWidthOf(grid) / 7, 1);
+  const int32_t h = std::max(RectHeightOf(grid) / 6, 1);
+  const int32_t wr = std::clamp(RectWidthOf(grid) % 7, 0, 6);
+  const int32_t hr = std::clamp(RectHeightOf(grid) % 6, 0, 5);
+  int32_t left = grid.left, top = grid.top;
+  for (int32_t c = 0; c < column; ++c) left += w + kCalendarExtraColumn[wr][c];
+  for (int32_t r = 0; r < row; ++r) top += h + kCalendarExtraRow[hr][r];
+  return RECT{left, top, left + w + kCalendarExtraColumn[wr][column], top + h + kCalendarExtraRow[hr][row]};
+}
+
+int32_t CCalendarPainter::Lead() {
+  const int32_t d = CellMod7(DateDayOfWeek(m_pCalendar->GetDisplayedMonth()) - m_pCalendar->GetFirstDayOfWeek());
+  return d == 0 ? 7 : d;
+}
+
+void CCalendarPainter::GetCellDate(int32_t index, char16_t (&out)[kDateTextChars]) {
+  DateCopy(out, m_pCalendar->GetDisplayedMonth());
+  if (!IsValidDateText(TerminatedView(out))) {
+    out[0] = 0;
+    return;
+  }
+  if (!DateAddDays(out, index - 1)) out[0] = 0;
+}
+
+bool CCalendarPainter::GetDateCellRect(std::u16string_view date, int32_t mode, RECT& out) {
+  int year = 0, month = 0, day = 0;
+  if (date.size() != 8 || !ValidateDateText(date, year, month, day) || !IsValidDateText(date)) return false;
+  const std::u16string_view shown = m_pCalendar->GetDisplayedMonth();
+  int sy = 0, sm = 0, sd = 0;
+  if (!ValidateDateText(shown, sy, sm, sd)) return false;
+  const int32_t monthDelta = (year - sy) * 12 + (month - sm);
+  int32_t shift = 0;
+  if (monthDelta == -1 && mode == 2) {
+    shift = -DaysInMonth(month, year);
+  } else if (monthDelta == 1 && mode == 2) {
+    shift = DaysInMonth(sm, sy);
+  } else if (monthDelta != 0) {
+    return false;
+  }
+  const int32_t column = CellMod7(DateDayOfWeek(date) - m_pCalendar->GetFirstDayOfWeek());
+  const int32_t row = (day + Lead() + shift - 1) / 7;
+  if (row < 0 || row > 5) return false;
+  const RECT grid = GetGridRect();
+  const int32_t w = std::max(RectWidthOf(grid) / 7, 1);
+  const int32_t h = std::max(RectHeightOf(grid) / 6, 1);
+  out = RECT{grid.left + w * column, grid.top + h * row, grid.left + w * column + w, grid.top + h * row + h};
+  return true;
+}
+
+CElementStyle* CCalendarPainter::DayStyle(CCalendarStyleSet& styles, int32_t row, uint32_t flags) {
+  CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
+  auto merge = [&](int32_t n) { CElementStyle::MergeOverride(*style, styles.S(n)); };
+  merge(row % 2 ? CCalendarStyleSet::kOddRowDay : CCalendarStyleSet::kEvenRowDay);
+  const bool hidden = (m_pCalendar->GetPaintOptions() & 0x20) != 0;
+  if (hidden && (flags & kDayOtherMonth)) {
+    style->CopyFrom(styles.S(CCalendarStyleSet::kBaseDay));
+    merge(CCalendarStyleSet::kOtherMonthDay);
+    return style;
+  }
+  for (const CCalendarDayMerge& step : kCalendarDayMerges) {
+    if (flags & step.nFlags) merge(step.nStyle);
+  }
+  return style;
+}
+
+void CCalendarPainter::DrawPart(CDrawContext& target, CCalendarStyleSet& styles, CElementStyle* style,
+                                const RECT& rect, const std::u16string& text) {
+  (void)styles;
+  style->SetHasCaption(text.empty() ? 0 : 1);
+  style->SetTextAlignment(1, 1);
+  style->SetRect(rect);
+  (void)style->Draw(target, text.c_str(), m_pCalendar->TestState4());
+}
+
+void CCalendarPainter::DrawCellBorder(CDrawContext& target, const RECT& cell, bool lastColumn, bool lastRow,
+                                      uint32_t colour) {
+  IPaintSurface* surface = target.GetSurface();
+  if (!surface) return;
+  RECT r{cell.left, cell.top, cell.right + (lastColumn ? 0 : 1), cell.bottom + (lastRow ? 0 : 1)};
+  target.OffsetRect(r);
+  const CBrushSpec brush(colour);
+  const int32_t w = RectWidthOf(r), h = RectHeightOf(r);
+  surface->FillRect(&brush, 0, r.left, r.top, w, 1);
+  surface->FillRect(&brush, 0, r.left, r.bottom - 1, w, 1);
+  surface->FillRect(&brush, 0, r.left, r.top, 1, h);
+  surface->FillRect(&brush, 0, r.right - 1, r.top, 1, h);
+}
+
+void CCalendarPainter::DrawTitle(CDrawContext& target, CCalendarStyleSet& styles) {
+  CElementStyle* title = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
+  CElementStyle::MergeOverride(*title, styles.S(CCalendarStyleSet::kTitle));
+  DrawPart(target, styles, title, GetTitleRect(), u"");
+  // The buttons: the frame F over each part, a chevron inside (greyed when blocked).
+  for (int32_t kind : {2, 3}) {
+    CTextFrameStyle& frame = styles.Buttons();
+    frame.SetRect(GetPartRect(kind));
+    (void)frame.Draw(target, u"", false);
+    const bool blocked = m_pCalendar->IsNavigationBlocked(kind == 2 ? kNavigatePrevious : kNavigateNext);
+    const uint32_t colour = blocked || m_pCalendar->TestState4() ? 0x808080u : 0u;
+    DrawChevron(frame, target, kind == 2 ? 0 : 1, colour);
+  }
+  // The month's name in the title text rectangle.
+  const std::u16string text = m_pCalendar->FormatDate(m_pCalendar->GetDisplayedMonth(), kCalendarTitleMask);
+  // The text over the title bar just drawn: a copy of its style that draws no frame.
+  CElementStyle* caption = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
+  CElementStyle::MergeOverride(*caption, styles.S(CCalendarStyleSet::kTitle));
+  caption->SetKind(0);
+  DrawPart(target, styles, caption, GetTitleTextRect(), text);
+  caption->Release();
+  if (HasGridLines()) {
+    RECT border = GetTitleRect();
+    border.bottom += 1;
+    DrawCellBorder(target, border, true, true, styles.GetGridColour());
+  }
+  title->Release();
+}
+
+void CCalendarPainter::DrawWeekdayHeader(CDrawContext& target, CCalendarStyleSet& styles) {
+  const RECT header = GetWeekdayHeaderRect();
+  for (int32_t c = 0; c < kCalendarColumns; ++c) {
+    const RECT cell = GetCellRect(0, c);
+    const RECT rect{cell.left, header.top, cell.right, header.bottom};
+    CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
+    CElementStyle::MergeOverride(*style, styles.S(CCalendarStyleSet::kWeekdayHeader));
+    DrawPart(target, styles, style, rect, m_pCalendar->GetWeekdayName(c));
+    style->Release();
+    if (HasGridLines()) DrawCellBorder(target, rect, c == kCalendarColumns - 1, true, styles.GetGridColour());
+  }
+}
+
+void CCalendarPainter::DrawDays(CDrawContext& target, CCalendarStyleSet& styles) {
+  const bool hidden = (m_pCalendar->GetPaintOptions() & 0x20) != 0;
+  const int32_t lead = Lead();
+  for (int32_t r = 0; r < kCalendarRows; ++r) {
+    for (int32_t c = 0; c < kCalendarColumns; ++c) {
+      char16_t date[kDateTextChars] = {};
+      GetCellDate(1 - lead + 7 * r + c, date);
+      CCalendarDay day;
+      if (date[0]) m_pCalendar->GetDayInfo(day, TerminatedView(date));
+      CElementStyle* style = DayStyle(styles, r, day.nFlags);
+      std::u16string label;
+      if (date[0] && !(hidden && (day.nFlags & kDayOtherMonth))) label = std::u16string(TerminatedView(date).substr(6));
+      if (label.size() == 2 && label[0] == u'0') label.erase(0, 1);
+      const RECT cell = GetCellRect(r, c);
+      DrawPart(target, styles, style, cell, label);
+      style->Release();
+      if (HasGridLines()) {
+        DrawCellBorder(target, cell, c == kCalendarColumns - 1, r == kCalendarRows - 1, styles.GetGridColour());
+      }
+    }
+  }
+}
+
+void CCalendarPainter::DrawFooter(CDrawContext& target, CCalendarStyleSet& styles) {
+  const std::u16string caption = m_pCalendar->GetFooterText();
+  CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
+  CElementStyle::MergeOverride(*style, styles.S(CCalendarStyleSet::kFooter));
+  const RECT footer = GetFooterRect(0);
+  DrawPart(target, styles, style, footer, caption);
+  style->Release();
+  if (HasGridLines()) DrawCellBorder(target, footer, true, true, styles.GetGridColour());
+}
+
+void CCalendarPainter::Paint(CDrawContext& target) {
+  if (!m_pCalendar || !target.GetSurface()) return;
+  CCalendarStyleSet* styles = m_pCalendar->GetCalendarStyles();
+  if (!styles) return;
+  const uint32_t back = m_pCalendar->GetBackgroundColour();
+  if (back != kCalendarNoColour && back != 0xFFFFFFFFu) {
+    RECT box{0, 0, m_pCalendar->GetInnerWidth(), m_pCalendar->GetInnerHeight()};
+    target.OffsetRect(box);
+    const CBrushSpec brush(back);
+    target.GetSurface()->FillRect(&brush, 0, box.left, box.top, RectWidthOf(box), RectHeightOf(box));
+  }
+  DrawTitle(target, *styles);
+  DrawWeekdayHeader(target, *styles);
+  DrawDays(target, *styles);
+  if (m_pCalendar->GetPaintOptions() & 0x2) DrawFooter(target, *styles);
+}
+
+}  // namespace qz

@@ -1,0 +1,118 @@
+#pragma once
+// The calendar painter: a month sheet of a calendar control. A title bar with the month
+// and two navigation buttons, a row of weekday names, six weeks of seven days, and a
+// footer that names today when the control shows it. Each part takes its style from
+// the control's calendar style set, a day's style merged from the base day style and
+// the styles of its flags.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "drawing/painters/PaintedControls.h"
+#include "drawing/painters/Painter.h"
+#include "foundation/time/Date.h"
+
+namespace qz {
+
+class CCalendarStyleSet;
+class CDrawContext;
+class CElementStyle;
+
+inline constexpr int32_t kCalendarCells = 42;
+inline constexpr int32_t kCalendarRows = 6;
+inline constexpr int32_t kCalendarColumns = 7;
+
+// Flags of a day.
+inline constexpr uint32_t kDayEvenRow = 0x1;  // rows 0, 2, 4
+inline constexpr uint32_t kDayOddRow = 0x2;   // rows 1, 3, 5
+inline constexpr uint32_t kDayOtherMonth = 0x4;
+inline constexpr uint32_t kDayOutOfRange = 0x8;
+inline constexpr uint32_t kDaySunday = 0x10;
+inline constexpr uint32_t kDaySaturday = 0x20;
+inline constexpr uint32_t kDayToday = 0x40;
+inline constexpr uint32_t kDaySelected = 0x80;
+inline constexpr uint32_t kDayHoliday = 0x100;
+inline constexpr uint32_t kDayOtherHoliday = 0x1000;
+inline constexpr uint32_t kDayNotWorking = 0x2000;
+
+// One day of the grid: its flags, its day of the month (-1 when the cell shows
+// nothing), its day-cell element (null when none) and its date (empty when the day
+// cannot be chosen).
+struct CCalendarDay {
+  uint32_t nFlags = 0;
+  int32_t nDay = -1;
+  void* pCell = nullptr;
+  char16_t szDate[kDateTextChars] = {};
+};
+
+// Navigation directions of IsNavigationBlocked.
+inline constexpr int32_t kNavigatePrevious = 2;
+inline constexpr int32_t kNavigateNext = 1;
+
+// What the calendar painter reads of its control.
+class ICalendarPaintedControl : public IPaintedControl {
+ public:
+  // The control's option bits (0x2 footer, 0x20 other-month days hidden, 0x40 wider
+  // footer).
+  virtual uint32_t GetPaintOptions() = 0;
+  virtual int32_t GetFirstDayOfWeek() const = 0;
+  // The month shown, day 01.
+  virtual std::u16string_view GetDisplayedMonth() = 0;
+  virtual std::u16string_view GetToday() = 0;
+  virtual bool IsNavigationBlocked(int32_t direction) = 0;
+  virtual void GetDayInfo(CCalendarDay& day, std::u16string_view date) = 0;
+  virtual std::u16string GetWeekdayName(int32_t column) = 0;
+  virtual std::u16string FormatDate(std::u16string_view date, std::u16string_view mask) = 0;
+  virtual std::u16string GetFooterText() = 0;
+  virtual CCalendarStyleSet* GetCalendarStyles() = 0;
+  // 0xFF000000 or -1 when none.
+  virtual uint32_t GetBackgroundColour() = 0;
+
+ protected:
+  ~ICalendarPaintedControl() = default;
+};
+
+class CCalendarPainter : public CPainter {
+ public:
+  explicit CCalendarPainter(ICalendarPaintedControl* control);
+  ~CCalendarPainter() override;
+
+  // Geometry (inner box of the control).
+  int32_t GetRowHeight();
+  RECT GetTitleRect();
+  RECT GetGridRect();
+  RECT GetWeekdayHeaderRect();
+  // Kinds 2 (previous-month button) and 3 (next-month button).
+  RECT GetPartRect(int32_t kind);
+  RECT GetTitleTextRect();
+  RECT GetFooterRect(int32_t captionWidth);
+  // The cell at (row, column) with the remainder pixels of the calendar.
+  RECT GetCellRect(int32_t row, int32_t column);
+  // The cell of a date: mode 1 the displayed month only, mode 2 also the months before
+  // and after. False for an invalid date or one outside those months or rows.
+  bool GetDateCellRect(std::u16string_view date, int32_t mode, RECT& out);
+  // The date of a cell's day index (1 - lead + 7 row + column).
+  void GetCellDate(int32_t index, char16_t (&out)[kDateTextChars]);
+  bool HasGridLines();
+
+  void Reset() override {}
+  void Paint(CDrawContext& target) override;
+
+ private:
+  // Day index of cell 0 (1 minus the lead, which is 1..7).
+  int32_t Lead();
+  void DrawTitle(CDrawContext& target, CCalendarStyleSet& styles);
+  void DrawWeekdayHeader(CDrawContext& target, CCalendarStyleSet& styles);
+  void DrawDays(CDrawContext& target, CCalendarStyleSet& styles);
+  void DrawFooter(CDrawContext& target, CCalendarStyleSet& styles);
+  // S1 overridden by Sk, then drawn over the rectangle with the text (centred when
+  // `centre`); greyed in state 4.
+  void DrawPart(CDrawContext& target, CCalendarStyleSet& styles, CElementStyle* style, const RECT& rect,
+                const std::u16string& text);
+  void DrawCellBorder(CDrawContext& target, const RECT& cell, bool lastColumn, bool lastRow, uint32_t colour);
+  CElementStyle* DayStyle(CCalendarStyleSet& styles, int32_t row, uint32_t flags);
+
+  ICalendarPaintedControl* m_pCalendar;
+};
+
+}  // namespace qz

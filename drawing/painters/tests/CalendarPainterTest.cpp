@@ -1,0 +1,188 @@
+// The calendar painter on the stand-in painter service (cairo): its layout by the
+// rules of the month sheet, and the pixels of a sheet drawn into a surface and read
+// back from the PNG the service writes. The calendar is a small double of the
+// interface the calendar kind implements.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "drawing/painters/CalendarPainter.h"
+#include "drawing/painters/DrawContext.h"
+#include "drawing/palette/tests/PaletteTestSupport.h"
+#include "drawing/styles/StyleSets.h"
+#include "foundation/testing/TempDirectory.h"
+
+namespace qz {
+namespace calendar_painter_test {
+
+using CalendarPainterTest = test::DrawingServicesFixture;
+
+// The control option that shows the footer.
+constexpr uint32_t kCalendarFooterBit = 0x2;
+
+class CCalendarDouble final : public ICalendarPaintedControl {
+ public:
+  int32_t GetInnerWidth() override { return width; }
+  int32_t GetInnerHeight() override { return height; }
+  bool TestState4() override { return false; }
+  uint32_t GetPaintOptions() override { return options; }
+  int32_t GetFirstDayOfWeek() const override { return firstDay; }
+  std::u16string_view GetDisplayedMonth() override { return month; }
+  std::u16string_view GetToday() override { return u"20240229"; }
+  bool IsNavigationBlocked(int32_t) override { return false; }
+  void GetDayInfo(CCalendarDay& day, std::u16string_view date) override {
+    day = CCalendarDay{};
+    if (date.substr(0, 6) != month.substr(0, 6)) day.nFlags |= kDayOtherMonth;
+    if (date == u"20240229") day.nFlags |= kDayToday;
+    if (date == selected) day.nFlags |= kDaySelected;
+    const int weekday = DateDayOfWeek(date);
+    if (weekday == 0) day.nFlags |= kDaySunday;
+    if (weekday == 6) day.nFlags |= kDaySaturday;
+  }
+  std::u16string GetWeekdayName(int32_t column) override { return std::u16string(1, u"LMMJVSD"[column]); }
+  std::u16string FormatDate(std::u16string_view, std::u16string_view) override { return u"mars 2024"; }
+  std::u16string GetFooterText() override { return u"Total"; }
+  CCalendarStyleSet* GetCalendarStyles() override { return &styles; }
+  uint32_t GetBackgroundColour() override { return 0xFF000000u; }
+
+  int32_t width = 74;
+  int32_t height = 81;
+  uint32_t options = 0;
+  int32_t firstDay = 1;
+  std::u16string month = u"20240301";
+  std::u16string selected = u"20240315";
+  CCalendarStyleSet styles;
+};
+
+std::string RectText(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+TEST_F(CalendarPainterTest, TheSheetIsLaidOutByItsRules) {
+  struct CCase {
+    const char* what;
+    int32_t width, height;
+    uint32_t options;
+    int32_t gridLines;
+    const char* grid;
+    const char* cell;  // row 2, column 2
+    const char* previous;
+  };
+  const CCase cases[] = {
+      // 70 x 81 without footer: rows of 10, the grid from 20 (21 with grid lines) to 81;
+      // 61 = 6 x 10 + 1 gives row 2 one more pixel.
+      {"no lines", 70, 81, 0, 0, "0,20,70,81", "20,40,30,51", "0,0,10,10"},
+      {"lines", 70, 81, 0, 1, "0,21,70,81", "20,41,30,51", "0,0,10,10"},
+      // 74 wide: remainder 4 widens columns 0, 2, 4, 6; a footer takes the last ninth.
+      {"footer", 74, 90, kCalendarFooterBit, 0, "0,20,74,80", "21,40,32,50", "0,0,10,10"},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CCalendarDouble calendar;
+    calendar.width = c.width;
+    calendar.height = c.height;
+    calendar.options = c.options;
+    calendar.styles.SetGrid(c.gridLines, 0x808080u);
+    CCalendarPainter painter(&calendar);
+    EXPECT_EQ(RectText(painter.GetGridRect()), c.grid);
+    EXPECT_EQ(RectText(painter.GetCellRect(2, 2)), c.cell);
+    EXPECT_EQ(RectText(painter.GetPartRect(2)), c.previous);
+  }
+  // Cells of dates: mode 1 the month shown only, mode 2 also the months around it.
+  CCalendarDouble calendar;
+  calendar.styles.SetGrid(0, 0);
+  CCalendarPainter painter(&calendar);
+  RECT rect{};
+  ASSERT_TRUE(painter.GetDateCellRect(u"20240315", 1, rect));
+  EXPECT_EQ(RectText(rect), "40,40,50,50");  // row 2, column 4, without remainder pixels
+  EXPECT_FALSE(painter.GetDateCellRect(u"20240226", 1, rect));
+  ASSERT_TRUE(painter.GetDateCellRect(u"20240226", 2, rect));
+  EXPECT_EQ(RectText(rect), "0,20,10,30");
+  EXPECT_TRUE(painter.GetDateCellRect(u"20240407", 2, rect));
+  EXPECT_EQ(RectText(rect), "60,70,70,80");
+  EXPECT_FALSE(painter.GetDateCellRect(u"20240408", 2, rect));  // row 6
+  EXPECT_FALSE(painter.GetDateCellRect(u"20240230", 2, rect));
+  // A footer caption wider than 80 widens the footer on both sides.
+  calendar.options = kCalendarFooterBit;
+  EXPECT_EQ(RectText(painter.GetFooterRect(100)), "-14,72,88,81");
+}
+
+uint32_t PixelAt(cairo_surface_t* png, int x, int y) {
+  const unsigned char* data = cairo_image_surface_get_data(png);
+  const int stride = cairo_image_surface_get_stride(png);
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, data + y * stride + x * 4, 4);
+  return pixel;
+}
+
+// One solid colour imposed by a style.
+void Solid(CElementStyle& style, uint32_t colour) {
+  style.SetKind(CFrameStyle::kKindFilled);
+  style.SetBackColour(colour);
+  style.SetOptionBits(kStyleImposesBackColour | kStyleImposesFrame, true);
+}
+
+TEST_F(CalendarPainterTest, TheSheetIsDrawnInItsStylesColours) {
+  constexpr uint32_t kRed = 0x0000FFu, kGreen = 0x00FF00u, kBlue = 0xFF0000u, kWhite = 0xFFFFFFu;
+  // The module paints on the server in the designer's mode, where it lays texts out itself.
+  Module().nHostFlags |= kHostFlag4;
+  for (int32_t lines : {0, 1}) {
+    SCOPED_TRACE(lines);
+    CCalendarDouble calendar;
+    CCalendarStyleSet& s = calendar.styles;
+    s.SetGrid(lines, 0x808080u);
+    Solid(s.S(CCalendarStyleSet::kBaseDay), kWhite);
+    s.S(CCalendarStyleSet::kBaseDay).Caption().Font().KeptLogFont().lfHeight = -4;  // day numbers stay small
+    for (int32_t n : {CCalendarStyleSet::kOddRowDay, CCalendarStyleSet::kEvenRowDay, CCalendarStyleSet::kSaturday}) {
+      Solid(s.S(n), kWhite);
+    }
+    Solid(s.S(CCalendarStyleSet::kTitle), kRed);
+    Solid(s.S(CCalendarStyleSet::kToday), kGreen);
+    Solid(s.S(CCalendarStyleSet::kSelectedDay), kBlue);
+    CCalendarPainter painter(&calendar);
+    IPaintSurface* surface = CreatePaintSurface(CPaintSize{74, 81}, 0, 0);
+    ASSERT_NE(surface, nullptr);
+    {
+      CDrawContext context;
+      context.SetSurface(surface);
+      painter.Paint(context);
+    }
+    test::CTempDirectory directory;
+    const std::string path = directory.NativePath("calendar.png");
+    ASSERT_TRUE(test::StandInPainter().WritePng(surface, path));
+    surface->Release();
+    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    // Without grid lines: the title row red, today (29 February, row 0 column 3) green,
+    // the selected 15 March (row 2, column 4: 11 x 11 with the remainder pixels) blue,
+    // its neighbours white. Grid lines move the grid down one pixel and draw grey
+    // borders over the cells' edges.
+    const uint32_t top = lines ? 1 : 0;
+    const struct {
+      int x, y;
+      uint32_t pixel;
+    } pixels[] = {
+        {12, 2, 0xFFFF0000u},
+        {33, int(22 + top), 0xFF00FF00u},
+        {44, int(42 + top), 0xFF0000FFu},
+        {52, 50, 0xFF0000FFu},
+        {54, int(42 + top), 0xFFFFFFFFu},
+        {44, int(53 + top), 0xFFFFFFFFu},
+        {12, int(31 + top), 0xFFFFFFFFu},
+    };
+    for (const auto& p : pixels) EXPECT_EQ(PixelAt(png, p.x, p.y), p.pixel) << p.x << "," << p.y;
+    if (lines) {
+      EXPECT_EQ(PixelAt(png, 5, 21), 0xFF808080u);   // the top border of the first cell
+      EXPECT_EQ(PixelAt(png, 42, 45), 0xFF808080u);  // the border between columns 3 and 4
+    } else {
+      EXPECT_EQ(PixelAt(png, 42, 41), 0xFF0000FFu);  // the selected cell's first column
+    }
+    cairo_surface_destroy(png);
+  }
+}
+
+}  // namespace calendar_painter_test
+}  // namespace qz

@@ -1,0 +1,203 @@
+#include "engine/kinds/CalendarKind.h"
+
+#include <string>
+
+#include "controls/framework/browser/BrowserServices.h"
+#include "controls/rich/calendar/CalendarCellElement.h"
+#include "drawing/styles/StyleSets.h"
+#include "engine/PageEngine.h"
+#include "engine/browser/HostValueAnswer.h"
+#include "engine/kinds/ClientStateQuery.h"
+#include "engine/kinds/KindCreator.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/strings/HtmlText.h"
+#include "foundation/writers/JsObjectWriter.h"
+#include "platform/TextCodec.h"
+
+namespace qz {
+
+namespace {
+
+// The CSS class of each style of the grid (the calendar style set's members): the
+// cell's own class, then one per flag of the day, in the order they are written.
+struct CCalendarFlagClass {
+  uint32_t nFlag;
+  int32_t nStyle;
+};
+constexpr CCalendarFlagClass kCalendarFlagClasses[] = {
+    {kDayEvenRow, CCalendarStyleSet::kEvenRowDay},     {kDayOddRow, CCalendarStyleSet::kOddRowDay},
+    {kDaySunday, CCalendarStyleSet::kSunday},          {kDaySaturday, CCalendarStyleSet::kSaturday},
+    {kDayHoliday, CCalendarStyleSet::kHoliday},        {kDayOutOfRange, CCalendarStyleSet::kOutOfRangeDay},
+    {kDayOtherMonth, CCalendarStyleSet::kOtherMonthDay}, {kDayToday, CCalendarStyleSet::kToday},
+};
+
+std::string CalendarUtf8(std::u16string_view text) { return platform::Utf16ToUtf8(std::u16string(text)); }
+
+// The style's CSS class names (none when the style names none).
+std::string CalendarClassOf(CCalendarStyleSet* styles, int32_t n) {
+  if (!styles) return {};
+  const CRefBuffer& names = styles->S(n).GetStyleNames();
+  std::string text(names.GetText(), size_t(names.GetLength()));
+  // Class names are the designer's; keep only what a class attribute may hold.
+  std::string kept;
+  for (char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == ' ') {
+      kept.push_back(c);
+    }
+  }
+  return kept;
+}
+
+void AppendCalendarHtml(std::string& out, const std::string& utf8) {
+  CRefBuffer encoded;
+  const char* cursor = utf8.c_str();
+  while (*cursor) HtmlEncodeUtf8Char(cursor, encoded, false);
+  out.append(encoded.GetText(), size_t(encoded.GetLength()));
+}
+
+// "name:#RRGGBB;" for a plain colour, nothing otherwise.
+void AppendCalendarColour(std::string& out, const char* name, uint32_t colour) {
+  char text[24] = {};
+  if (colour > 0xFFFFFFu || !FormatCssColour(colour, text, 0xFF)) return;
+  out.append(name).append(":").append(text).append(";");
+}
+
+}  // namespace
+
+CCalendarClientState::CCalendarClientState(CCalendarControl& calendar)
+    : CClientState(&calendar), m_calendar(calendar) {}
+
+int32_t CCalendarClientState::UpdatePosition(int32_t property, int32_t a, int32_t b) {
+  return CClientState::UpdatePosition(property, a, property == -1 ? b : 0);
+}
+
+IElementSite* CCalendarClientState::GetCurrentRow(int32_t (&pair)[2]) {
+  CElement* owner = m_calendar.GetOwner();
+  if (owner && owner->GetTypeCode() == kTypeEdit) {
+    pair[0] = pair[1] = -1;
+    return nullptr;
+  }
+  return CClientState::GetCurrentRow(pair);
+}
+
+int32_t CCalendarClientState::WriteValue(IValueQuery& descriptor, CHostValueAnswer& answer) {
+  std::u16string text;
+  switch (descriptor.GetKind()) {
+    case kQueryCalendarTitle: {
+      const std::u16string& mask = m_calendar.GetTitleFormat();
+      text = m_calendar.FormatDate(m_calendar.GetDisplayedMonth(), mask.empty() ? kDefaultTitleFormat : mask);
+      break;
+    }
+    case kQueryCalendarWeekday: {
+      const char16_t* argument = descriptor.GetArgument();
+      const int32_t column = argument && argument[0] >= u'0' && argument[0] <= u'6' && !argument[1]
+                                 ? int32_t(argument[0] - u'0')
+                                 : -1;
+      text = m_calendar.GetWeekdayName(column);
+      break;
+    }
+    case kQueryCalendarCaption: text = m_calendar.GetCaption(); break;
+    case kQueryCalendarGrid: {
+      const std::string grid = WriteMonthGrid();
+      CRefBuffer bytes;
+      RequireRefOk(bytes.Assign(grid.data(), int32_t(grid.size())));
+      RequireRefOk(answer.oValue.SetBuffer(bytes));
+      answer.nFlags |= CHostValueAnswer::kFlagValue;
+      return 1;
+    }
+    case kQueryCalendarArrow: {
+      const char16_t* argument = descriptor.GetArgument();
+      const bool next = argument && argument[0] && !(argument[0] == u'0' && !argument[1]);
+      const bool blocked = m_calendar.IsNavigationBlocked(next ? kNavigateNext : kNavigatePrevious);
+      text = blocked ? u"0" : u"1";
+      break;
+    }
+    case kQueryCalendarMonth: text = std::u16string(m_calendar.GetDisplayedMonth()); break;
+    default: return CClientState::WriteValue(descriptor, answer);
+  }
+  RequireRefOk(answer.oValue.SetText(text.c_str()));
+  answer.nFlags |= CHostValueAnswer::kFlagValue;
+  return 1;
+}
+
+std::string CCalendarClientState::WriteMonthGrid() {
+  CCalendarDay days[kCalendarCells];
+  const int32_t rows = m_calendar.BuildMonthGrid(days);
+  CCalendarStyleSet* styles = m_calendar.GetCalendarStyles();
+  const std::string alias = m_calendar.GetAlias();
+  // The calendar's object in the page's scripts.
+  std::string object = "oGetObjetChamp('";
+  AppendCalendarHtml(object, alias);
+  object += "')";
+  const std::string rowStyle =
+      (m_calendar.GetOptions() & kCalendarFooter) ? "text-align:center;height:11%" : "text-align:center;height:12%";
+  std::string html;
+  for (int32_t row = 0; row < rows; ++row) {
+    html += "<tr style=\"" + rowStyle + "\">";
+    for (int32_t column = 0; column < kCalendarColumns; ++column) {
+      const CCalendarDay& day = days[row * kCalendarColumns + column];
+      const auto* cell = static_cast<const CCalendarCellElement*>(day.pCell);
+      html += "<td ";
+      if (cell && !cell->GetTooltip().empty()) {
+        html += " title=\"";
+        AppendCalendarHtml(html, CalendarUtf8(cell->GetTooltip()));
+        html += "\"";
+      }
+      html += " class=\"padding";
+      if (const std::string own = CalendarClassOf(styles, CCalendarStyleSet::kBaseDay); !own.empty()) html += " " + own;
+      for (const CCalendarFlagClass& flag : kCalendarFlagClasses) {
+        if (!(day.nFlags & flag.nFlag)) continue;
+        if (const std::string name = CalendarClassOf(styles, flag.nStyle); !name.empty()) html += " " + name;
+      }
+      html += "\" style=\"vertical-align:middle;";
+      if (cell) {
+        AppendCalendarColour(html, "background-color", cell->GetStyle().GetBackColour());
+        AppendCalendarColour(html, "color", cell->GetCellTextColour());
+      }
+      const std::u16string_view date = TerminatedView(day.szDate);
+      if (day.nDay > 0 && !date.empty()) {
+        const std::string digits = CalendarUtf8(date);
+        html += "cursor:pointer;\" onclick=\"" + object + ".OnJourClick(event, '" + digits + "');\">";
+        html += "<span style=\"\">" + std::to_string(day.nDay) + "</span>";
+      } else {
+        html += "\">";
+      }
+      html += "</td>";
+    }
+    html += "</tr>\r\n";
+  }
+  return html;
+}
+
+int32_t CCalendarKind::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
+  const int32_t kind = query.GetKind();
+  if (kind >= kQueryCalendarTitle && kind <= kQueryCalendarMonth) {
+    return AnswerFromClientState(GetClientState(), kind, answer);
+  }
+  return CCalendarControl::QueryInfo(query, answer);
+}
+
+bool CCalendarKind::IsHoliday(std::u16string_view date) {
+  CPageEngine* engine = GetPageEngine();
+  return engine && engine->Holidays().IsHoliday(date);
+}
+
+bool CCalendarKind::DropsLoadedCaption() {
+  CPageEngine* engine = GetPageEngine();
+  return engine && engine->GetPageFlagCopy() != 0;
+}
+
+void CCalendarKind::ReportMonthChange(int32_t /*reason*/, std::u16string_view /*previous*/,
+                                      std::u16string_view /*next*/) {
+  (void)GetClientState().UpdatePosition(-1, 0, 0);
+}
+
+void CCalendarKind::ReportCellChange(int32_t reason, CCalendarCellElement* /*cell*/) {
+  (void)GetClientState().UpdatePosition(-1, reason, 0);
+}
+
+// Row 47 of the kind catalogue.
+int32_t CreateCalendar(CElement** out, CElement* parent) { return CreateKind<CCalendarKind>(out, parent); }
+
+}  // namespace qz

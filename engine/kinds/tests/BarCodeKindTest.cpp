@@ -1,0 +1,189 @@
+// Bar codes on the production road: made by their catalogue row on a page attached to
+// the stand-in host, their alignment fields kept in the flags word, their value handed
+// to the stand-in "CodeBarre" service, their saved block read back at every version and
+// refused when bad, and their picture drawn by the service on the stand-in painter.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controls/framework/facades/ElementFacade.h"
+#include "controls/rich/barcode/BarCodeControl.h"
+#include "controls/rich/barcode/BarCodeFacade.h"
+#include "drawing/palette/tests/PaletteTestSupport.h"
+#include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/kinds/BarCodeKind.h"
+#include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/LevelBlockSupport.h"
+#include "foundation/core/Holders.h"
+#include "foundation/errors/ErrorTable.h"
+
+namespace qz::test {
+namespace bar_code_kind_test {
+
+using Lines = std::vector<std::string>;
+
+class BarCodeKindTest : public AjaxFixture {
+ protected:
+  void SetUp() override {
+    AjaxFixture::SetUp();
+    ASSERT_TRUE(StandInDrawing().IsLoaded());
+    StandInDrawing().Reset();
+  }
+  void TearDown() override {
+    AjaxFixture::TearDown();
+    StandInDrawing().Reset();
+  }
+  CBarCodeKind* BarCode(const char* alias = "BCOD_Article") {
+    return AddKind<CBarCodeKind>(m_page, kTypeBarCode, alias);
+  }
+  // The service's calls of one operation.
+  static size_t Calls(const char* operation) {
+    const Lines log = StandInDrawing().BarCodeLog();
+    return size_t(std::count_if(log.begin(), log.end(),
+                                [&](const std::string& line) { return line.rfind(operation, 0) == 0; }));
+  }
+};
+
+TEST_F(BarCodeKindTest, AlignmentsAreFieldsOfTheFlagsWord) {
+  CBarCodeKind* code = BarCode();
+  EXPECT_EQ(code->Parameters().GetFlags(), kBarCodeDefaultFlags);
+  EXPECT_EQ(ValueText(code, 53), "1");
+  EXPECT_EQ(ValueText(code, 54), "1");
+  struct CCase {
+    int32_t property;
+    CValue value;
+    uint32_t flags;  // the word after the write
+    const char* read;
+  };
+  const CCase cases[] = {
+      {54, IntValue(2), 0x12800000, "2"},  // bit 23 alone of 22..24
+      {54, IntValue(0), 0x13000000, "0"},
+      {54, IntValue(1), 0x12400000, "1"},
+      {53, IntValue(2), 0x18400000, "2"},  // bit 27 alone of 25..27
+      {53, CValue(), 0x14400000, "0"},     // an empty value counts as 0
+      {53, IntValue(3), 0x14400000, "0"},  // out of range: nothing changes
+      {54, IntValue(-1), 0x14400000, "1"},
+      {54, IntValue(32), 0x14400000, "1"},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.property);
+    code->SetPropertyByNumber(c.property, c.value, 0);
+    EXPECT_EQ(code->Parameters().GetFlags(), c.flags);
+    EXPECT_EQ(ValueText(code, c.property), c.read);
+  }
+}
+
+TEST_F(BarCodeKindTest, TheValueGoesToTheServiceAndColoursRebuildOnlyWhenChanged) {
+  CBarCodeKind* code = BarCode();
+  EXPECT_EQ(ValueText(code, 1), "01234567890");
+  code->SetSize(60, 20);
+  const size_t before = Calls("Encode");
+  code->SetPropertyByNumber(1, TextValue("978<2>"), 0);
+  EXPECT_EQ(ValueText(code, 1), "978<2>");
+  EXPECT_EQ(Calls("Encode"), before + 1);
+  EXPECT_TRUE(code->HasPicture());
+
+  const size_t checks = Calls("Check");
+  code->SetBackColour(kBarCodeWhite);  // its current colour
+  EXPECT_EQ(Calls("Check"), checks);
+  code->SetBackColour(0x00FF00);
+  EXPECT_EQ(Calls("Check"), checks + 1);
+  uint32_t colour = 0;
+  code->GetBackColour(colour);
+  EXPECT_EQ(colour, 0x00FF00u);
+
+  CIfacePtr<CElementFacade> facade(code->GetFacade());
+  auto* barCode = dynamic_cast<CBarCodeFacade*>(facade.Get());
+  ASSERT_NE(barCode, nullptr);
+  barCode->SetKindWord(4);  // the value is given again
+  EXPECT_EQ(Calls("Encode"), before + 2);
+  EXPECT_EQ(barCode->GetKindWord(), 4);
+  EXPECT_EQ(std::u16string(barCode->GetText()), u"978<2>");
+
+  // Without the service no picture, and the value is still the control's.
+  StandInDrawing().SetBarCodeAvailable(false);
+  CBarCodeKind* none = BarCode("BCOD_Sans");
+  none->SetPropertyByNumber(1, TextValue("42"), 0);
+  EXPECT_FALSE(none->HasPicture());
+  EXPECT_EQ(ValueText(none, 1), "42");
+}
+
+std::vector<uint8_t> BarCodeBlock(int32_t version) {
+  return LevelBlock(version, [&](CSerialStream& s) {
+    s.WriteFields(int32_t(7), int32_t(0x11000000));
+    if (version >= 2) s.WriteFields(int32_t(3), int32_t(4));
+    if (version >= 3) s.WriteDword(5);
+  });
+}
+
+TEST_F(BarCodeKindTest, TheBlockLoadsAtEveryVersionAndBadOnesAreRefused) {
+  CPage* loaded = LoadedBackPage(u"PAGE_Codes", [](CPage* page) {
+    auto* code = AddKind<CBarCodeKind>(page, kTypeBarCode, "BCOD_Article");
+    code->Parameters().SetKind(9);
+    code->SetPropertyByNumber(53, IntValue(2), 0);
+    code->Parameters().m_nSecondOption = 6;
+    code->Parameters().m_nExtension = 11;
+  });
+  auto* code = dynamic_cast<CBarCodeKind*>(loaded->FindElementByName("BCOD_Article", false));
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code->Parameters().GetKind(), 9);
+  EXPECT_EQ(ValueText(code, 53), "2");
+  EXPECT_EQ(code->Parameters().m_nSecondOption, 6);
+  EXPECT_EQ(code->Parameters().m_nExtension, 11);
+  loaded->Release();
+
+  struct CVersion {
+    int32_t version;
+    int32_t options;  // the first option read back
+    intptr_t extension;
+  };
+  for (const CVersion& v : {CVersion{1, 0, 0}, CVersion{2, 3, 0}, CVersion{3, 3, 5}, CVersion{101, 3, 5}}) {
+    CBarCodeKind* old = BarCode("BCOD_Ancien");
+    ASSERT_EQ(LoadErrorOf(old, WithLastBlock(old, kBarCodeVersion, BarCodeBlock(v.version))), 0) << v.version;
+    EXPECT_EQ(old->Parameters().GetKind(), 7);
+    EXPECT_EQ(ValueText(old, 54), "0");
+    EXPECT_EQ(old->Parameters().m_nFirstOption, v.options) << v.version;
+    EXPECT_EQ(old->Parameters().m_nExtension, v.extension) << v.version;
+  }
+
+  std::vector<uint8_t> cut = BarCodeBlock(kBarCodeVersion);
+  cut.resize(cut.size() - 2);
+  std::vector<uint8_t> overrun = BarCodeBlock(kBarCodeVersion);
+  const int32_t shortLength = 12;  // the length word and two of the five words
+  std::memcpy(overrun.data() + 4, &shortLength, 4);
+  struct CCase {
+    const char* what;
+    std::vector<uint8_t> block;
+    int32_t error;
+  };
+  const CCase cases[] = {
+      {"0", BarCodeBlock(0), errors::kErrVersionTooOld},
+      {"102", BarCodeBlock(102), errors::kErrVersionTooNew},
+      {"cut", cut, errors::kErrStreamOverrun},
+      {"read beyond its length", overrun, errors::kErrStreamOverrun},
+  };
+  for (const CCase& c : cases) {
+    CBarCodeKind* refused = BarCode("BCOD_Refus");
+    refused->Parameters().SetKind(42);
+    EXPECT_EQ(LoadErrorOf(refused, WithLastBlock(refused, kBarCodeVersion, c.block)), c.error) << c.what;
+    EXPECT_EQ(refused->Parameters().GetKind(), 42) << c.what;
+  }
+}
+
+TEST_F(BarCodeKindTest, TheClientStateIsTheImageFamilysWithItsOwnDrawer) {
+  CBarCodeKind* code = BarCode();
+  CKindQuery query(kQueryStaticMembers);
+  CHostValueAnswer answer;
+  ASSERT_EQ(AnswerValueQuery(code->GetBarCodeState(), query, answer), 1);
+  EXPECT_EQ(TextOf(answer.oValue), "{\"m_nTemporisation\":1000}");
+  const size_t before = Calls("SetOptionA");
+  EXPECT_EQ(code->GetBarCodeState().Drawing().SetOptionA(3), 1);
+  EXPECT_EQ(Calls("SetOptionA"), before + 1);
+}
+
+}  // namespace bar_code_kind_test
+}  // namespace qz::test

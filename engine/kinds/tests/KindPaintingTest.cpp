@@ -1,0 +1,174 @@
+// The painters drawing the rating, the range slider and the bar code on the stand-in
+// painter service (cairo), each made by the kind itself from its catalogue row and fed
+// by the kind's own data; the pixels are read back from the drawn surface.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "controls/framework/facades/ElementFacade.h"
+#include "controls/rich/slider/SliderFacade.h"
+#include "drawing/painters/DrawContext.h"
+#include "drawing/painters/RatingPainter.h"
+#include "drawing/palette/tests/PaletteTestSupport.h"
+#include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/kinds/BarCodeKind.h"
+#include "engine/kinds/RatingKind.h"
+#include "engine/kinds/SliderKind.h"
+#include "engine/kinds/tests/KindTestSupport.h"
+#include "foundation/core/Holders.h"
+#include "foundation/testing/TempDirectory.h"
+
+namespace qz::test {
+namespace kind_painting_test {
+
+constexpr uint32_t kRed = 0x0000FF;  // colours as the service takes them: 0x00BBGGRR
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kBlue = 0xFF0000;
+constexpr uint32_t kGrey = 0x808080;
+// The same colours as the pixels read back (0xAARRGGBB).
+constexpr uint32_t kRedPixel = 0xFFFF0000;
+constexpr uint32_t kGreenPixel = 0xFF00FF00;
+constexpr uint32_t kBluePixel = 0xFF0000FF;
+constexpr uint32_t kGreyPixel = 0xFF808080;
+constexpr uint32_t kBlackPixel = 0xFF000000;
+constexpr uint32_t kNothing = 0;
+
+// A surface of the service with its context, and its pixels once drawn.
+class CCanvas {
+ public:
+  CCanvas(int32_t width, int32_t height) : m_surface(CreatePaintSurface(CPaintSize{width, height}, 0, 0)) {
+    m_context.SetSurface(m_surface);
+  }
+  ~CCanvas() {
+    if (m_png) cairo_surface_destroy(m_png);
+    if (m_surface) m_surface->Release();
+  }
+  CCanvas(const CCanvas&) = delete;
+  CCanvas& operator=(const CCanvas&) = delete;
+  CDrawContext& Context() { return m_context; }
+  IPaintSurface* Surface() const { return m_surface; }
+  // The pixel (0xAARRGGBB) after the drawing.
+  uint32_t Pixel(int x, int y) {
+    if (!m_png) {
+      const std::string path = m_directory.NativePath("canvas.png");
+      EXPECT_TRUE(StandInPainter().WritePng(m_surface, path));
+      m_png = cairo_image_surface_create_from_png(path.c_str());
+    }
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, cairo_image_surface_get_data(m_png) + y * cairo_image_surface_get_stride(m_png) + x * 4, 4);
+    return pixel;
+  }
+
+ private:
+  IPaintSurface* m_surface;
+  CDrawContext m_context;
+  CTempDirectory m_directory;
+  cairo_surface_t* m_png = nullptr;
+};
+
+// An image of strips of colours side by side, each `cell` wide.
+IPaintImage* StripImage(std::initializer_list<uint32_t> colours, int32_t cell, int32_t height) {
+  IPaintSurface* surface = CreatePaintSurface(CPaintSize{cell * int32_t(colours.size()), height}, 0, 0);
+  int32_t x = 0;
+  for (uint32_t colour : colours) {
+    CBrushSpec brush(colour);
+    surface->FillRect(&brush, 0, x, 0, cell, height);
+    x += cell;
+  }
+  IPaintImage* image = CreatePaintImage(surface, 0);
+  surface->Release();
+  return image;
+}
+
+class KindPaintingTest : public AjaxFixture {
+ protected:
+  void SetUp() override {
+    AjaxFixture::SetUp();
+    ASSERT_TRUE(StandInPainter().IsLoaded());
+    ASSERT_TRUE(StandInDrawing().IsLoaded());
+    StandInDrawing().Reset();
+  }
+  void TearDown() override {
+    ReleaseSharedSurface();
+    AjaxFixture::TearDown();
+    StandInDrawing().Reset();
+  }
+};
+
+TEST_F(KindPaintingTest, TheRatingDrawsItsFullStarsThenItsEmptyOnes) {
+  auto* rating = AddKind<CRatingKind>(m_page, kTypeRating, "RAT_Note");
+  ASSERT_NE(rating, nullptr);
+  rating->SetSize(100, 20);
+  rating->SetPropertyByNumber(1, IntValue(3), 0);  // five stars, whole stars: 3 full
+  rating->CreatePainterAndHelper(kHelperKindPainter, 0);
+  auto* painter = dynamic_cast<CRatingPainter*>(rating->GetPainter());
+  ASSERT_NE(painter, nullptr);
+  // The four states of the built-in star: full, empty, and two the test does not use.
+  IPaintImage* star = StripImage({kRed, kGrey, kBlue, kGreen}, 20, 20);
+  painter->SetStarImage(star, 80, 20);
+  star->Release();
+  CCanvas canvas(100, 20);
+  painter->Paint(canvas.Context());
+  for (int x : {2, 30, 50, 59}) EXPECT_EQ(canvas.Pixel(x, 10), kRedPixel) << x;
+  for (int x : {61, 80, 99}) EXPECT_EQ(canvas.Pixel(x, 10), kGreyPixel) << x;
+}
+
+TEST_F(KindPaintingTest, TheRangeSliderDrawsItsTrackBandAndCursorsWhereItsValuesAre) {
+  auto* range = AddKind<CRangeSliderKind>(m_page, kTypeRangeSlider, "POTI_Prix");
+  ASSERT_NE(range, nullptr);
+  range->SetSize(200, 20);
+  range->SetPropertyByNumber(1, IntValue(20), 0);
+  range->SetPropertyByNumber(90, IntValue(60), 0);
+  range->m_eSelection = kSliderSelectBetween;
+  range->CreatePainterAndHelper(kHelperKindPainter, 0);
+  IPaintImage* track = StripImage({kGrey}, 4, 4);
+  IPaintImage* band = StripImage({kBlue}, 4, 4);
+  IPaintImage* first = StripImage({kRed}, 6, 20);
+  IPaintImage* second = StripImage({kGreen}, 6, 20);
+  {
+    CIfacePtr<CElementFacade> facade(range->GetFacade());
+    auto* slider = dynamic_cast<CSliderFacade*>(facade.Get());
+    ASSERT_NE(slider, nullptr);
+    slider->SetPainterImages(track, band, first, second);
+  }
+  for (IPaintImage* image : {track, band, first, second}) image->Release();
+  CCanvas canvas(200, 20);
+  range->GetPainter()->Paint(canvas.Context());
+  CSliderBoxes boxes;
+  range->GetSliderBoxes(boxes);
+  const int32_t middle = (boxes.rcTrack.top + boxes.rcTrack.bottom) / 2;
+  const int32_t firstX = (boxes.rcFirstCursor.left + boxes.rcFirstCursor.right) / 2;
+  const int32_t secondX = (boxes.rcSecondCursor.left + boxes.rcSecondCursor.right) / 2;
+  // The cursors centred on 20 % and 60 % of the track, the band between them.
+  EXPECT_NEAR(firstX, boxes.rcTrack.left + (boxes.rcTrack.right - boxes.rcTrack.left) * 20 / 100, 4);
+  EXPECT_NEAR(secondX, boxes.rcTrack.left + (boxes.rcTrack.right - boxes.rcTrack.left) * 60 / 100, 4);
+  EXPECT_EQ(canvas.Pixel(firstX, 1), kRedPixel);
+  EXPECT_EQ(canvas.Pixel(secondX, 1), kGreenPixel);
+  EXPECT_EQ(canvas.Pixel((firstX + secondX) / 2, middle), kBluePixel);
+  EXPECT_EQ(canvas.Pixel(boxes.rcTrack.left + 2, middle), kGreyPixel);
+  EXPECT_EQ(canvas.Pixel(boxes.rcTrack.right - 3, middle), kGreyPixel);
+  EXPECT_EQ(canvas.Pixel((firstX + secondX) / 2, 1), kNothing);
+}
+
+TEST_F(KindPaintingTest, TheBarCodeIsDrawnByTheServiceInTheControlsBox) {
+  auto* code = AddKind<CBarCodeKind>(m_page, kTypeBarCode, "BCOD_Article");
+  ASSERT_NE(code, nullptr);
+  code->SetSize(40, 12);
+  code->CreatePainterAndHelper(kHelperKindPainter, 0);
+  ASSERT_NE(code->GetPainter(), nullptr);
+  CCanvas canvas(60, 30);
+  canvas.Context().SetOffset(6, 4);
+  code->GetPainter()->Paint(canvas.Context());
+  EXPECT_EQ(canvas.Pixel(6, 4), kBlackPixel);  // a bar at the box's corner
+  EXPECT_EQ(canvas.Pixel(42, 9), kBlackPixel);  // the last bar
+  for (auto [x, y] : {std::pair{5, 4}, std::pair{6, 3}, std::pair{6, 16}, std::pair{46, 9}}) {
+    EXPECT_EQ(canvas.Pixel(x, y), kNothing) << x << "," << y;  // outside the moved box
+  }
+  const std::vector<std::string> log = StandInDrawing().BarCodeLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Draw surface 0"), log.end());
+}
+
+}  // namespace kind_painting_test
+}  // namespace qz::test
