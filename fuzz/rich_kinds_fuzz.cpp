@@ -1,13 +1,15 @@
 // The saved blocks of the rich value kinds (slider, range slider, progress bar,
-// rating, collapsible pane, peel, bar code and calendar) read from arbitrary bytes. The
-// first byte picks the kind (its value modulo the number of kinds); the rest stands in
-// for the kind's own block after the blocks of the levels below it, as a new control of
-// the kind saves them. A control that loads is saved again; those bytes must load into
-// a new control and save the same.
+// rating, collapsible pane, peel, bar code, calendar and pager) read from arbitrary
+// bytes. The first byte picks the kind (its value modulo the number of kinds); the rest
+// stands in for the kind's own block after the blocks of the levels below it, as a new
+// control of the kind saves them. A control that loads is saved again; those bytes must
+// load into a new control and save the same. The pager also takes the bytes as the row
+// a browser posts to it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "controls/framework/control/Control.h"
@@ -15,6 +17,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/rich/barcode/BarCodeControl.h"
 #include "controls/rich/calendar/CalendarControl.h"
+#include "controls/rich/pager/PagerControl.h"
 #include "controls/rich/pane/HsControl.h"
 #include "controls/rich/peel/PeelControl.h"
 #include "controls/rich/progress/ProgressBarControl.h"
@@ -23,6 +26,7 @@
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/CodecSettings.h"
+#include "foundation/values/Value.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace rich_kinds_fuzz {
@@ -51,6 +55,7 @@ constexpr CKindCase kKinds[] = {
     {kTypePeel, kPeelVersion},
     {kTypeBarCode, kBarCodeVersion},
     {kTypeCalendar, kCalendarVersion},
+    {kTypePager, kPagerVersion},
 };
 constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 
@@ -93,6 +98,11 @@ extern "C" int QzFuzz_rich_kinds(const uint8_t* data, size_t size) {
   auto* owner = new CRichFuzzOwner();
   CControl* control = MakeControl(kind.nType, *owner);
   const CByteBuffer input = Framed(*control, kind.nVersion, data + 1, size - 1);
+  if (auto* pager = dynamic_cast<CPagerControl*>(control)) {
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    CValue posted;
+    if (posted.SetBufferFromText(text.c_str()) < 100) pager->GoToPostedRow(&posted);
+  }
   CControl* loaded = MakeControl(kind.nType, *owner);
   if (Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) {
     CByteBuffer first;

@@ -415,6 +415,10 @@ std::string Element(const CControlView& control, const std::string& charset) {
       return "<img class=\"qz-picture\"" + Attribute("src", "/picture/" + charset + "?alias=" + control.sAlias) +
              Attribute("alt", control.sAlias) + "><form class=\"qz-send\"><input name=\"value\" size=\"12\"" +
              " autocomplete=\"off\"> <button>post</button></form>";
+    case ELook::kHtml:
+      // The module's fragment as markup (the module escaped every text in it); its
+      // source as text in a hidden slot, as every answered value is shown.
+      return "<div class=\"qz-html\">" + control.sShown + "</div>" + Slot("span", control.nShown, control.sShown, " hidden");
   }
   return html;
 }

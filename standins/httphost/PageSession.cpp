@@ -18,6 +18,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/rich/captcha/CaptchaControl.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
+#include "controls/rich/pager/PagerControl.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/table/TableFacade.h"
@@ -60,6 +61,15 @@ constexpr int32_t kListContent = 30;
 constexpr const char* kCountries = "France\r\nBelgique & <Luxembourg>\r\nSuisse \xE2\x82\xAC";
 // The static where the page's code shows what the posted control holds after a post.
 constexpr const char* kReadBackAlias = "LIB_Lu";
+// The pager, the table it pages (two rows a page) and the captions its designer gave
+// its arrows and separator, texts that must stay texts in its links.
+constexpr const char* kPagerAlias = "PGR_Commandes";
+constexpr const char16_t* kPagedTable = u"TABLE_Commandes";
+constexpr int32_t kPagedTableRows = 2;
+constexpr const char16_t* kPagerCaptions[] = {
+    u"<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">", u"</a><b id=\"qz-injected\">",
+    u"&gt; \" onclick=\"document.body.dataset.pwned=1", u"</script><script>document.body.dataset.pwned=1</script>",
+    u" \u00b7 "};
 
 CValue Text(const char* utf8) {
   CValue value;
@@ -226,6 +236,9 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeCaptcha, "CAPTCHA_Code", "captcha", kDisplayedValue, ELook::kPicture,
      "the text of its picture: the page's code checks it once (right or wrong), then the module draws another", 0,
      nullptr, nullptr, nullptr},
+    {kTypePager, kPagerAlias, "pager", kValue, ELook::kHtml,
+     "a row of the table TABLE_Commandes: a click on a link moves the table to its page", 0, nullptr, nullptr,
+     nullptr},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
      "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };
@@ -282,6 +295,11 @@ void DesignPage(CPage& page, std::string& problems) {
           if (CElementFacade* zone = map->CreateZone()) zone->Release();
         }
       }
+      if (auto* pager = dynamic_cast<CPagerControl*>(made)) {
+        pager->SetListName(kPagedTable);
+        pager->SetDisplayMode(0);  // every arrow written, greyed when it leads nowhere
+        for (int32_t i = 0; i < 5; ++i) pager->SetCaption(i, kPagerCaptions[i]);
+      }
       if (row.nType == kTypeSwitch) {
         auto* control = static_cast<CSwitchKind*>(made);
         control->GetOption(0)->SetPropertyByNumber(61, Text("non"), 0);
@@ -333,6 +351,7 @@ void OpenPage(CPage& page) {
     }
     auto* table = dynamic_cast<CTableControl*>(element);
     if (!table) continue;
+    if (table->GetName() == std::u16string_view(kPagedTable)) table->SetPageSize(kPagedTableRows);
     const std::vector<std::string> lines = Lines(row.szRows);
     auto* tree = dynamic_cast<CTreeViewTableControl*>(table);
     int64_t parent = -1;
@@ -623,6 +642,19 @@ struct CPageSession::CState {
         }
       }
       return {};
+    }
+    // A kind that shows a fragment of its own (the pager) takes the posted text as its
+    // browser event: the row its link leads to.
+    const CDesignedControl* design = DesignOf(element);
+    if (design && design->eLook == ELook::kHtml) {
+      auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+      if (!handler) return "the control takes no browser event";
+      CValue posted = Text(value.c_str());
+      CXError error;
+      const int32_t answer = handler->HandlePosted(0, &posted, &error);
+      handler->Release();
+      if (error.GetId() != 0) return ErrorText(error);
+      return answer == 0 ? std::string() : "the control refused the event";
     }
     const char* left = value.c_str();
     if (auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler())) {

@@ -57,6 +57,7 @@ enum class ELook {
   kPlugin,    // an object of a browser plug-in
   kBox,       // a box holding other controls (cells)
   kPicture,   // a picture the module draws, with a field that posts a text to the control
+  kHtml,      // a fragment of HTML the module wrote (a pager's links), shown as it is
 };
 
 // A control of the page as the host shows it: alias, type code, kind name and what it

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "controls/framework/registry/KindProperties.h"
@@ -56,6 +57,45 @@ struct CListRowEntry {
   int32_t nElement;   // handle of the row's element of a variable (kind 3), -1 none
 };
 static_assert(sizeof(void*) != 4 || sizeof(CListRowEntry) == 20, "a memory row is five 32-bit words");
+
+// The memory rows of a list, with a stamp that moves at every access that may change
+// them (any access through a non-const path): what is computed from the rows (the
+// count of shown rows before a row, kept by a pager) holds while the stamp is the same.
+class CRowEntries : public std::vector<CListRowEntry> {
+  using Base = std::vector<CListRowEntry>;
+
+ public:
+  uint64_t Stamp() const { return m_nStamp; }
+
+  using Base::operator[];
+  using Base::begin;
+  using Base::end;
+  using Base::rbegin;
+  using Base::rend;
+  using Base::data;
+  reference operator[](size_type i) { return Touched().Base::operator[](i); }
+  iterator begin() { return Touched().Base::begin(); }
+  iterator end() { return Touched().Base::end(); }
+  reverse_iterator rbegin() { return Touched().Base::rbegin(); }
+  reverse_iterator rend() { return Touched().Base::rend(); }
+  CListRowEntry* data() { return Touched().Base::data(); }
+  template <class... Args>
+  iterator insert(Args&&... args) { return Touched().Base::insert(std::forward<Args>(args)...); }
+  template <class... Args>
+  iterator erase(Args&&... args) { return Touched().Base::erase(std::forward<Args>(args)...); }
+  void push_back(const CListRowEntry& entry) { Touched().Base::push_back(entry); }
+  void pop_back() { Touched().Base::pop_back(); }
+  void clear() { Touched().Base::clear(); }
+  void resize(size_type n) { Touched().Base::resize(n); }
+  void swap(Base& other) { Touched().Base::swap(other); }
+
+ private:
+  CRowEntries& Touched() {
+    ++m_nStamp;
+    return *this;
+  }
+  uint64_t m_nStamp = 0;
+};
 
 // Row flags.
 inline constexpr uint32_t kRowSelected = 0x1;
@@ -187,6 +227,8 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // The text the row shows: its stored text without key section and ESC formatting.
   void GetRowShownText(CValue& out, int64_t row) const;
   uint32_t RowFlags(int64_t row) const;
+  // Moves whenever the memory rows may have changed.
+  uint64_t GetRowsStamp() const { return m_tabRows.Stamp(); }
 
   int64_t GetCurrentRow() const;
   int64_t GetValidCurrentRow() const;
@@ -551,7 +593,7 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   int32_t m_nPageSize = 0;
   int64_t m_nCurrentRow = -1;
   CRowSelection m_oSelection;
-  std::vector<CListRowEntry> m_tabRows;
+  CRowEntries m_tabRows;
   CValue m_oFilterValue;
   std::u16string m_sSourceName;
   std::u16string m_sBrowseItem;

@@ -60,6 +60,7 @@
 #include "controls/lists/list/ListFacade.h"
 #include "controls/loopers/LooperFacade.h"
 #include "controls/rich/barcode/BarCodeFacade.h"
+#include "controls/rich/pager/PagerFacade.h"
 #include "controls/rich/pane/HsFacade.h"
 #include "controls/rich/peel/PeelFacade.h"
 #include "controls/rich/progress/ProgressBarFacade.h"
@@ -417,6 +418,14 @@ const std::vector<CFacadeCall>& FacadeCalls() {
     QZ_CALL(CProgressBarFacade, SetShowText, c.SetShowText(1)),
     QZ_CALL(CProgressBarFacade, SetEmptyIfZero, c.SetEmptyIfZero(1)),
     QZ_CALL(CProgressBarFacade, SetMask, c.SetMask(u"999 %")),
+    QZ_CALL(CPagerFacade, SetListName, c.SetListName(u"LISTE")),
+    QZ_CALL(CPagerFacade, SetPostMode, c.SetPostMode(1)),
+    QZ_CALL(CPagerFacade, SetDisplayMode, c.SetDisplayMode(1)),
+    QZ_CALL(CPagerFacade, SetPageLinkCount, c.SetPageLinkCount(5)),
+    QZ_CALL(CPagerFacade, SetCaption, c.SetCaption(2, u"suivant")),
+    QZ_CALL(CPagerFacade, SetPageNumberMask, c.SetPageNumberMask(u"9 999")),
+    QZ_CALL(CPagerFacade, SetHideSingle, c.SetHideSingle(0)),
+    QZ_CALL(CPagerFacade, FormatPageNumber, (void)c.FormatPageNumber(12)),
     QZ_CALL(CRatingFacade, SetGranularity, c.SetGranularity(2)),
     QZ_CALL(CRatingFacade, SetImagePerValue, c.SetImagePerValue(1)),
     QZ_CALL(CRatingFacade, SetDrawPreviousWithZero, c.SetDrawPreviousWithZero(1)),

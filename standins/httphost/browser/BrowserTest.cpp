@@ -96,9 +96,13 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"CAL_Date", "20240422"},
     {"CAPTCHA_Code", "abc"},
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
+    // A row that is no row: the pager leaves its table where it is.
+    {"PGR_Commandes", kMarkup + kScript},
 };
 // What a user does: the run script's uses, each one post.
-constexpr size_t kUses = 17;
+constexpr size_t kUses = 18;
+// The use that clicks the pager's link to the table's third page.
+constexpr size_t kPagerUse = 15;
 
 // What a text becomes in an answer of the charset: in ISO-8859-1 (code page 1252) a
 // character the code page lacks is one '?', a pair of surrogates included.
@@ -326,6 +330,18 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
   EXPECT_NE(address.find("/picture/" + std::string(CharsetName(charset)) + "?alias=CAPTCHA_Code&amp;n="),
             std::string::npos)
       << address;
+  // The pager's link moved the table to its third page through the module: the pager
+  // answers its links again with the third page as the current one (a link without
+  // address), and its captions, markup and script as they were given, stay texts.
+  const std::string& paged = answers[kPosts.size() + kPagerUse].sBody;
+  EXPECT_NE(paged.find("<CHAMP ALIAS=\"PGR_Commandes\""), std::string::npos) << paged;
+  EXPECT_NE(dom.find("<div class=\"qz-html\">"), std::string::npos);
+  const size_t fragment = dom.find("<div class=\"qz-html\">");
+  const std::string links = dom.substr(fragment, dom.find("</div>", fragment) - fragment);
+  EXPECT_NE(links.find("TABLE_Commandes=2\""), std::string::npos) << "the link back to the second page";
+  EXPECT_EQ(links.find("TABLE_Commandes=4\""), std::string::npos) << "the third page is the current one";
+  EXPECT_NE(dom.find("&lt;img&nbsp;id=\"qz-injected\""), std::string::npos) << "the first caption, as text";
+  EXPECT_EQ(dom.find("pwned=\"1\""), std::string::npos);
   // The file reached the upload control.
   EXPECT_EQ(served.back().oRequest.tabFiles.size(), 1u);
 

@@ -9,7 +9,9 @@
 // - <LISTE> and <LIGNES>: the rows of the table a window request was for;
 // - <REDIR>: the page goes to the address (http, https or the site's own);
 // - <RESULTAT>: shown in the status line.
-// Nothing else of an answer is run, and no text is ever inserted as markup.
+// Nothing else of an answer is run, and no text is ever inserted as markup, but the
+// value of a control that shows a fragment of the module's own (a pager's links, in a
+// ".qz-html" element): the module writes it and escapes every text in it.
 'use strict';
 (function () {
   const ajaxAddress = document.body.dataset.ajax;
@@ -55,6 +57,8 @@
 
   function applyProperty(section, num, text) {
     const element = section.querySelector('.qz-element');
+    const fragment = element.querySelector('.qz-html');
+    if (fragment && num === '1') fragment.innerHTML = text;
     const slot = element.querySelector('.qz-prop[data-prop="' + num + '"]');
     if (slot && (slot.tagName === 'INPUT' || slot.tagName === 'TEXTAREA')) {
       slot.value = text;
@@ -240,6 +244,14 @@
     }
     // A row of a table: the browser's state of its rows selects it.
     element.addEventListener('click', (event) => {
+      // A pager's link: the row it leads to goes to the pager, which moves its table.
+      const link = event.target.closest('.qz-html a[href]');
+      if (link) {
+        event.preventDefault();
+        const row = /SCROLLTABLE&[^=&]*=(\d+)/.exec(link.getAttribute('href'));
+        if (row) use(post(alias, row[1]));
+        return;
+      }
       const sign = event.target.closest('button.qz-node');
       if (sign) return use(toggle(sign));
       const row = event.target.closest('table.qz-rows tbody tr');

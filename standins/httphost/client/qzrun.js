@@ -2,7 +2,7 @@
 // other to their controls. Then what a user does with each kind, through the page's own
 // elements and the client's handlers: types and posts, ticks, picks, switches, clicks
 // buttons, links and an area, selects a table's row, pages and sorts the table, folds
-// and unfolds the tree's nodes, sends a file. At the end the
+// and unfolds the tree's nodes, pages the table through its pager, sends a file. At the end the
 // state the elements show (values, ticks, selections) is written into their attributes,
 // so that the dumped page carries it, and the body's data-run says "done" or "failed".
 'use strict';
@@ -45,6 +45,8 @@
     async () => element('TVT_Rayons', 'tr[data-row="0"] button.qz-node').click(),
     async () => element('TVT_Rayons', 'tr[data-row="3"] button.qz-node').click(),
     async () => element('TVT_Rayons', 'tr[data-row="0"] button.qz-node').click(),
+    // The pager's link to the table's third page (rows 4 and 5).
+    async () => element('PGR_Commandes', '.qz-html a[href$="=4"]').click(),
     async () => {
       element('RTA_Texte', 'textarea').value = 'ligne 1\nligne 2';
       element('RTA_Texte', 'form').requestSubmit();

@@ -106,6 +106,8 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kPlugin, {"<object class=\"qz-plugin\""}},
       {ELook::kBox, {"<div class=\"qz-box\">"}},
       {ELook::kPicture, {"<img class=\"qz-picture\" src=\"/picture/utf-8?alias=", "<form class=\"qz-send\">"}},
+      // The pager's links to the table's pages, the first one the current page.
+      {ELook::kHtml, {"<div class=\"qz-html\"><li class=\"premier\"><a class=", "TABLE_Commandes=2\""}},
   };
   for (const CControlView& control : controls) {
     SCOPED_TRACE(control.sAlias);
