@@ -93,16 +93,38 @@ void CBarCodeControl::ReapplyValue() {
   SetProperty1(value);
 }
 
+namespace {
+constexpr int32_t kDefaultColour = -3;
+
+// True when the value asks for the control's default colour.
+bool GivesDefaultColour(const CValue& value) {
+  int32_t integer = 0;
+  return value.GetInt(integer) == kValueDone && integer == kDefaultColour;
+}
+}  // namespace
+
+void CBarCodeControl::SetProperty10(const CValue& value) {
+  CScopedRestore<bool> restore(&m_bDefaultColourGiven);
+  m_bDefaultColourGiven = GivesDefaultColour(value);
+  CImageControl::SetProperty10(value);
+}
+
+void CBarCodeControl::SetProperty11(const CValue& value) {
+  CScopedRestore<bool> restore(&m_bDefaultColourGiven);
+  m_bDefaultColourGiven = GivesDefaultColour(value);
+  CImageControl::SetProperty11(value);
+}
+
 void CBarCodeControl::SetTextColour(uint32_t colour) {
   CImageControl::SetTextColour(colour);
-  if (colour == m_parameters.GetBarColour()) return;
+  if (colour == m_parameters.GetBarColour() && !m_bDefaultColourGiven) return;
   m_parameters.SetBarColour(colour);
   (void)RebuildPicture(nullptr);
 }
 
 void CBarCodeControl::SetBackColour(uint32_t colour) {
   CImageControl::SetBackColour(colour);
-  if (colour == m_parameters.GetBackgroundColour()) return;
+  if (colour == m_parameters.GetBackgroundColour() && !m_bDefaultColourGiven) return;
   m_parameters.SetBackgroundColour(colour);
   (void)RebuildPicture(nullptr);
 }

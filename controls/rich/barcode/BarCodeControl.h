@@ -55,6 +55,9 @@ class CBarCodeControl : public CImageControl {
   // A colour that differs is stored, handed to the model and the picture rebuilt.
   void SetTextColour(uint32_t colour) override;
   void SetBackColour(uint32_t colour) override;
+  // A colour given as -3 (the control's default) always counts as a change.
+  void SetProperty10(const CValue& value) override;
+  void SetProperty11(const CValue& value) override;
 
   QZ_KIND_ACCESSORS(QZ_BAR_CODE_PROPERTIES)
 
@@ -105,6 +108,7 @@ class CBarCodeControl : public CImageControl {
   CPaintView m_paintView{*this};
   std::unique_ptr<CBarCodeDrawer> m_pModel;
   bool m_bPicture = false;
+  bool m_bDefaultColourGiven = false;  // while a colour property given as -3 is set
 };
 
 }  // namespace qz

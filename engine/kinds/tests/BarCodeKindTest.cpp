@@ -95,6 +95,15 @@ TEST_F(BarCodeKindTest, TheValueGoesToTheServiceAndColoursRebuildOnlyWhenChanged
   uint32_t colour = 0;
   code->GetBackColour(colour);
   EXPECT_EQ(colour, 0x00FF00u);
+  // The default colour given as -3 is a change even when it is the colour held.
+  code->SetPropertyByNumber(11, IntValue(-3), 0);
+  const size_t defaults = Calls("Check");
+  EXPECT_EQ(defaults, checks + 2);
+  code->SetPropertyByNumber(11, IntValue(-3), 0);
+  EXPECT_EQ(Calls("Check"), defaults + 1);
+  code->SetPropertyByNumber(10, IntValue(-3), 0);
+  code->SetPropertyByNumber(10, IntValue(-3), 0);
+  EXPECT_EQ(Calls("Check"), defaults + 3);
 
   CIfacePtr<CElementFacade> facade(code->GetFacade());
   auto* barCode = dynamic_cast<CBarCodeFacade*>(facade.Get());
