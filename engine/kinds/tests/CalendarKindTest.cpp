@@ -21,6 +21,7 @@
 #include "engine/kinds/ClientStateQuery.h"
 #include "engine/kinds/EditKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/LevelBlockSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
@@ -43,36 +44,6 @@ CValue Int(int32_t n) {
   return value;
 }
 std::string Narrow(std::u16string_view text) { return platform::Utf16ToUtf8(std::u16string(text)); }
-
-// The element's saved bytes with its last level's block replaced by `block`.
-std::vector<uint8_t> WithLevelBlock(CElement* element, const std::vector<uint8_t>& block) {
-  CByteBuffer saved;
-  element->AsControl()->SaveToBuffer(saved);
-  std::vector<uint8_t> bytes(saved.GetData(), saved.GetData() + saved.GetSize());
-  for (size_t at = bytes.size() >= 8 ? bytes.size() - 8 : 0; at > 0; --at) {
-    int32_t version = 0, length = 0;
-    std::memcpy(&version, bytes.data() + at, 4);
-    std::memcpy(&length, bytes.data() + at + 4, 4);
-    if (version == kCalendarVersion && size_t(length) == bytes.size() - at - 4) {
-      bytes.resize(at);
-      bytes.insert(bytes.end(), block.begin(), block.end());
-      return bytes;
-    }
-  }
-  ADD_FAILURE() << "no calendar block";
-  return bytes;
-}
-
-int32_t LoadError(CElement* element, const std::vector<uint8_t>& bytes) {
-  CByteBuffer buffer;
-  buffer.Assign(bytes.data(), int32_t(bytes.size()));
-  try {
-    element->AsControl()->LoadFromBuffer(buffer, nullptr);
-  } catch (const CXError& error) {
-    return error.GetId();
-  }
-  return 0;
-}
 
 // The calendar level's block of a version: the fields that version holds.
 std::vector<uint8_t> CalendarBlock(int32_t version, int32_t firstDay = 0, int32_t cut = 0) {
@@ -422,7 +393,7 @@ TEST_F(CalendarKindTest, EveryVersionLoadsAndBadBlocksAreRefused) {
   for (int32_t version = kCalendarOldestVersion; version <= kCalendarVersion; ++version) {
     SCOPED_TRACE(version);
     CCalendarKind* calendar = Calendar();
-    ASSERT_EQ(LoadError(calendar, WithLevelBlock(calendar, CalendarBlock(version, 0))), 0);
+    ASSERT_EQ(LoadErrorOf(calendar, WithLastBlock(calendar, kCalendarVersion, CalendarBlock(version, 0))), 0);
     EXPECT_EQ(calendar->GetOptions(), 0x20u);  // bit 0 is transient
     EXPECT_EQ(Narrow(calendar->GetMinimum()), "20240105");
     EXPECT_EQ(calendar->GetTitleFormat(), u"MMMM");
@@ -433,7 +404,7 @@ TEST_F(CalendarKindTest, EveryVersionLoadsAndBadBlocksAreRefused) {
   }
   // A first day out of the table is held to it.
   CCalendarKind* held = Calendar();
-  ASSERT_EQ(LoadError(held, WithLevelBlock(held, CalendarBlock(13005, 99))), 0);
+  ASSERT_EQ(LoadErrorOf(held, WithLastBlock(held, kCalendarVersion, CalendarBlock(13005, 99))), 0);
   EXPECT_EQ(ValueText(held, 91), "6");
   EXPECT_EQ(held->GetWeekdayName(0), u"g");
 
@@ -452,7 +423,7 @@ TEST_F(CalendarKindTest, EveryVersionLoadsAndBadBlocksAreRefused) {
     SCOPED_TRACE(c.what);
     CCalendarKind* calendar = Calendar();
     calendar->SetPropertyByNumber(64, Text(u"20230101"), 0);
-    EXPECT_EQ(LoadError(calendar, WithLevelBlock(calendar, c.block)), c.error);
+    EXPECT_EQ(LoadErrorOf(calendar, WithLastBlock(calendar, kCalendarVersion, c.block)), c.error);
     EXPECT_EQ(ValueText(calendar, 64), "20230101");
     EXPECT_EQ(calendar->GetTitleFormat(), u"MMMM AAAA");
   }

@@ -19,6 +19,7 @@
 #include "engine/kinds/ProgressBarKind.h"
 #include "engine/kinds/RatingKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/LevelBlockSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
@@ -35,38 +36,6 @@ CValue Int(int32_t n) {
   CValue value;
   value.SetInt(n);
   return value;
-}
-
-// The element's saved bytes with its last level's block (the current version, last
-// in the bytes) replaced by `block`.
-std::vector<uint8_t> WithLevelBlock(CElement* element, int32_t currentVersion, const std::vector<uint8_t>& block) {
-  CByteBuffer saved;
-  element->SaveToBuffer(saved);
-  std::vector<uint8_t> bytes(saved.GetData(), saved.GetData() + saved.GetSize());
-  for (size_t at = bytes.size() >= 8 ? bytes.size() - 8 : 0; at > 0; --at) {
-    int32_t version = 0, length = 0;
-    std::memcpy(&version, bytes.data() + at, 4);
-    std::memcpy(&length, bytes.data() + at + 4, 4);
-    if (version == currentVersion && size_t(length) == bytes.size() - at - 4) {
-      bytes.resize(at);
-      bytes.insert(bytes.end(), block.begin(), block.end());
-      return bytes;
-    }
-  }
-  ADD_FAILURE() << "no block of version " << currentVersion;
-  return bytes;
-}
-
-// The error of loading the bytes into the element, 0 when none.
-int32_t LoadError(CElement* element, const std::vector<uint8_t>& bytes) {
-  CByteBuffer buffer;
-  buffer.Assign(bytes.data(), int32_t(bytes.size()));
-  try {
-    element->AsControl()->LoadFromBuffer(buffer, nullptr);
-  } catch (const CXError& error) {
-    return error.GetId();
-  }
-  return 0;
 }
 
 // A block of a version whose fields `write` writes.
@@ -173,7 +142,7 @@ TEST_F(ProgressBarKindTest, ThePageSavesAndLoadsBackAndOldMasksAreNarrowTexts) {
     s.Write("\xE9t\xE9%", 4);  // code page 1252
     s.WriteDword(1);
   });
-  ASSERT_EQ(LoadError(old, WithLevelBlock(old, kProgressBarVersion, block)), 0);
+  ASSERT_EQ(LoadErrorOf(old, WithLastBlock(old, kProgressBarVersion, block)), 0);
   EXPECT_EQ(old->GetMaskText(), u"\u00E9t\u00E9%");
   EXPECT_EQ(ValueText(old, 64), "10");
   EXPECT_EQ(ValueText(old, 74), "1");
@@ -210,7 +179,7 @@ TEST_F(ProgressBarKindTest, BadBlocksAreRefused) {
   for (const CCase& c : cases) {
     CProgressBarKind* bar = Bar("PROGBAR_Refus");
     bar->SetMaskText(u"999");
-    EXPECT_EQ(LoadError(bar, WithLevelBlock(bar, kProgressBarVersion, c.block)), c.error) << c.what;
+    EXPECT_EQ(LoadErrorOf(bar, WithLastBlock(bar, kProgressBarVersion, c.block)), c.error) << c.what;
     EXPECT_EQ(bar->GetMaskText(), u"999") << c.what;
   }
 }
@@ -345,7 +314,7 @@ std::vector<uint8_t> RatingBlock(int32_t version, double scale) {
 TEST_F(RatingKindTest, EveryVersionLoadsAndAScaleOfZeroCountsAsOne) {
   for (int32_t version = 17001; version <= 17006; ++version) {
     CRatingKind* rating = Rating();
-    ASSERT_EQ(LoadError(rating, WithLevelBlock(rating, kRatingVersion, RatingBlock(version, 2.0))), 0) << version;
+    ASSERT_EQ(LoadErrorOf(rating, WithLastBlock(rating, kRatingVersion, RatingBlock(version, 2.0))), 0) << version;
     EXPECT_EQ(ValueText(rating, 65), "4");
     EXPECT_EQ(rating->GetGranularity(), kRatingHalfStars);
     EXPECT_EQ(ValueText(rating, 34), "etoile.png");
@@ -356,15 +325,15 @@ TEST_F(RatingKindTest, EveryVersionLoadsAndAScaleOfZeroCountsAsOne) {
     EXPECT_EQ(rating->GetScale(), version >= 17006 ? 2.0 : 1.0) << version;
   }
   CRatingKind* rating = Rating();
-  ASSERT_EQ(LoadError(rating, WithLevelBlock(rating, kRatingVersion, RatingBlock(17006, 0.0))), 0);
+  ASSERT_EQ(LoadErrorOf(rating, WithLastBlock(rating, kRatingVersion, RatingBlock(17006, 0.0))), 0);
   EXPECT_EQ(rating->GetScale(), 1.0);
   rating->SetPropertyByNumber(1, Real(3), 0);
   EXPECT_EQ(ValueText(rating, 1), "3");
-  EXPECT_EQ(LoadError(rating, WithLevelBlock(rating, kRatingVersion, RatingBlock(17202, 1.0))), errors::kErrVersionTooNew);
-  EXPECT_EQ(LoadError(rating, WithLevelBlock(rating, kRatingVersion, RatingBlock(17000, 1.0))), errors::kErrVersionTooOld);
+  EXPECT_EQ(LoadErrorOf(rating, WithLastBlock(rating, kRatingVersion, RatingBlock(17202, 1.0))), errors::kErrVersionTooNew);
+  EXPECT_EQ(LoadErrorOf(rating, WithLastBlock(rating, kRatingVersion, RatingBlock(17000, 1.0))), errors::kErrVersionTooOld);
   std::vector<uint8_t> cut = RatingBlock(17006, 1.0);
   cut.resize(cut.size() - 4);
-  EXPECT_EQ(LoadError(rating, WithLevelBlock(rating, kRatingVersion, cut)), errors::kErrStreamOverrun);
+  EXPECT_EQ(LoadErrorOf(rating, WithLastBlock(rating, kRatingVersion, cut)), errors::kErrStreamOverrun);
 }
 
 TEST_F(RatingKindTest, ThePageSavesAndLoadsBack) {
