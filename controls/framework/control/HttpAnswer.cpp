@@ -31,6 +31,7 @@ CHttpContent::CHttpContent(const char* contentType, const char* charset, const v
   if (length < sizeof m_szType) {
     char* out = m_szType;
     for (const std::string_view part : {type, set.empty() ? std::string_view() : kCharset, set}) {
+      if (part.empty()) continue;  // an empty view may hold no address at all
       std::memcpy(out, part.data(), part.size());
       out += part.size();
     }
