@@ -91,6 +91,8 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"PROGBAR_Avance", "25"},
     {"RAT_Note", "3"},
     {"HS_Volet", "1"},
+    // A path the tree does not hold: the tree keeps its selection.
+    {"ARBRE_Rayons", kMarkup},
     {"PEEL_Coin", kMarkup},
     {"BCOD_Article", kMarkup},
     {"CAL_Date", "20240422"},
