@@ -611,8 +611,6 @@ void CPagerControl::LoadPagerLevel(CSerialStream& stream, const CSerialOptions& 
   }
 }
 
-namespace {
-
 // What one pager level holds, read whole before the control takes it.
 struct CPagerLevel {
   std::u16string sListName;
@@ -623,6 +621,8 @@ struct CPagerLevel {
   std::array<std::string, kPagerClassCount> tabClasses;
   std::u16string sMask;
 };
+
+namespace {
 
 // The caption list, the class list and the mask, in the saved order (each list's
 // count bounded by the bytes left: a caption is at least one byte, a class text too).
@@ -644,13 +644,7 @@ void ReadLists(CSerialStream& stream, CRichBlockReader& block, CPagerLevel& leve
 
 }  // namespace
 
-void CPagerControl::LoadSavedLevel(CSerialStream& stream) {
-  CRichBlockReader block(stream, kPagerOldVersion, kPagerNewestVersion);
-  CPagerLevel level;
-  ReadTextOrFail(stream, level.sListName, kTextModeTaggedOrZero);
-  stream.ReadFields(level.nOptions, level.nDisplayMode, level.nPageLinks);
-  ReadLists(stream, block, level, kTextModeTaggedOrZero);
-  block.End();
+void CPagerControl::TakeLevel(CPagerLevel& level) {
   m_sListName.swap(level.sListName);
   m_nOptions = level.nOptions;
   m_nDisplayMode = level.nDisplayMode;
@@ -659,6 +653,16 @@ void CPagerControl::LoadSavedLevel(CSerialStream& stream) {
   m_tabClasses.swap(level.tabClasses);
   SetMaskText(level.sMask);
   m_nState |= kPagerStale;
+}
+
+void CPagerControl::LoadSavedLevel(CSerialStream& stream) {
+  CRichBlockReader block(stream, kPagerOldVersion, kPagerNewestVersion);
+  CPagerLevel level;
+  ReadTextOrFail(stream, level.sListName, kTextModeTaggedOrZero);
+  stream.ReadFields(level.nOptions, level.nDisplayMode, level.nPageLinks);
+  ReadLists(stream, block, level, kTextModeTaggedOrZero);
+  block.End();
+  TakeLevel(level);
 }
 
 void CPagerControl::LoadDescriptionLevel(CSerialStream& stream) {
@@ -690,14 +694,7 @@ void CPagerControl::LoadDescriptionLevel(CSerialStream& stream) {
   CRichBlockReader block(stream, LengthOnlyBlock{version});
   ReadLists(stream, block, level, kTextModeTaggedOrZero);
   block.End();
-  m_sListName.swap(level.sListName);
-  m_nOptions = level.nOptions;
-  m_nDisplayMode = level.nDisplayMode;
-  m_nPageLinks = level.nPageLinks;
-  m_tabCaptions.swap(level.tabCaptions);
-  m_tabClasses.swap(level.tabClasses);
-  SetMaskText(level.sMask);
-  m_nState |= kPagerStale;
+  TakeLevel(level);
 }
 
 QZ_KIND_PROPERTY_TABLE(Pager, QZ_PAGER_PROPERTIES)

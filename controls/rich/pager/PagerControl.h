@@ -105,6 +105,8 @@ class CPagerNavigator {
   int64_t m_nCachedRow = 0;
 };
 
+struct CPagerLevel;
+
 class CPagerControl : public CControl {
  public:
   explicit CPagerControl(CElement* owner);
@@ -186,6 +188,8 @@ class CPagerControl : public CControl {
   void AppendClass(std::string& out, int32_t style) const;
   void LoadDescriptionLevel(CSerialStream& stream);
   void LoadSavedLevel(CSerialStream& stream);
+  // A level read whole becomes the control's.
+  void TakeLevel(CPagerLevel& level);
 
   std::u16string m_sListName;
   std::array<std::u16string, kPagerCaptionCount> m_tabCaptions;
