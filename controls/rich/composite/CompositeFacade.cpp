@@ -9,8 +9,12 @@ namespace qz {
 CControlTemplateFacade::CControlTemplateFacade(CControlTemplate& control)
     : CControlFacade(control), m_template(control) {}
 
-void CControlTemplateFacade::SetUnnamed(int32_t on) noexcept { m_template.SetUnnamed(on != 0); }
-int32_t CControlTemplateFacade::IsUnnamed() noexcept { return m_template.IsUnnamed() ? 1 : 0; }
+void CControlTemplateFacade::SetUnnamed(int32_t on) noexcept {
+  GuardedEntry([&] { m_template.SetUnnamed(on != 0); });
+}
+int32_t CControlTemplateFacade::IsUnnamed() noexcept {
+  return GuardedEntry([&] { return m_template.IsUnnamed() ? 1 : 0; });
+}
 
 int32_t CControlTemplateFacade::LoadFromBytes(const CByteBuffer* buffer) noexcept {
   return GuardedEntry([&]() -> int32_t {

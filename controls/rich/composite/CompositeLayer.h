@@ -122,9 +122,6 @@ class TCompositeLayer : public Base {
     return answer;
   }
 
-  // The page reset its access state: the context hears it.
-  void NotifyPageReset() { NotifyContextReset(m_oContext); }
-
   // The declaration event, unless it ran since the last output preparation: true when
   // it ran without an error in `error` (or ran before).
   bool RunDeclarationOnce(const CDeclarationArguments& arguments, CXError* error) {
