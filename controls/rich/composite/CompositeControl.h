@@ -44,7 +44,11 @@ class CControlTemplate : public CCompositeControl {
  public:
   explicit CControlTemplate(CElement* owner) : CCompositeControl(owner) {}
 
-  int32_t GetTypeCode() const override { return (m_nTemplateFlags & kTemplateUnnamed) ? kTypeTemplateContent : kTypeTemplate; }
+  // The unnamed variant is the content kind of a template file.
+  int32_t GetTypeCode() const override {
+    if (IsUnnamed()) return kTypeTemplateContent;
+    return kTypeTemplate;
+  }
   uint32_t GetObjectSize() override { return sizeof(*this); }
   CElementFacade* CreateFacade() override;
   // The cell's property 96 again.

@@ -39,7 +39,11 @@ class CInternalPageControl : public CCompositeControl {
   explicit CInternalPageControl(CElement* owner) : CCompositeControl(owner) {}
   ~CInternalPageControl() override;
 
-  int32_t GetTypeCode() const override { return IsDescription() ? kTypeInternalPageContent : kTypeInternalPage; }
+  // The description variant is the content kind of an internal page.
+  int32_t GetTypeCode() const override {
+    if (IsDescription()) return kTypeInternalPageContent;
+    return kTypeInternalPage;
+  }
   uint32_t GetObjectSize() override { return sizeof(*this); }
   CElementFacade* CreateFacade() override;
   IHostDataContext* GetDataContext() override;
