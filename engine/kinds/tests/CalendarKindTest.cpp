@@ -95,6 +95,12 @@ class CalendarKindTest : public AjaxFixture {
     handler->Release();
     return answer;
   }
+  // The day cell of a date, through the calendar's facade.
+  static CIfacePtr<CElementFacade> CellOf(CCalendarKind* calendar, const char16_t* date) {
+    CIfacePtr<CElementFacade> facade(calendar->GetFacade());
+    CXError error;
+    return CIfacePtr<CElementFacade>(facade->GetItemByKey(Text(date), &error));
+  }
   std::string WholeAnswer(CElement* element) {
     CTestRenderer renderer(kParts);
     return Body(Answer({{element, -1}}, renderer));
@@ -489,9 +495,7 @@ TEST_F(CalendarKindTest, BrowserEventsSelectTheDayAndMoveTheMonth) {
 TEST_F(CalendarKindTest, TheAnswerCarriesTheMonthGridWithItsCells) {
   CCalendarKind* calendar = Calendar();
   calendar->SetPropertyByNumber(1, Text(u"20240315"), 0);
-  CIfacePtr<CElementFacade> facade(calendar->GetFacade());
-  CXError error;
-  CIfacePtr<CElementFacade> cell(facade->GetItemByKey(Text(u"20240314"), &error));
+  CIfacePtr<CElementFacade> cell = CellOf(calendar, u"20240314");
   ASSERT_TRUE(cell);
   cell->GetElement().SetPropertyByNumber(11, Int(0x0000FF), 0);  // red
   cell->GetElement().SetPropertyByNumber(39, Text(u"<Réunion>"), 0);
@@ -530,9 +534,7 @@ TEST_F(CalendarKindTest, TheAnswerCarriesTheMonthGridWithItsCells) {
 TEST_F(CalendarKindTest, ADaysFontAndAlignmentGoIntoItsCellsStyleEscaped) {
   CCalendarKind* calendar = Calendar();
   calendar->SetPropertyByNumber(1, Text(u"20240315"), 0);
-  CIfacePtr<CElementFacade> facade(calendar->GetFacade());
-  CXError error;
-  CIfacePtr<CElementFacade> cell(facade->GetItemByKey(Text(u"20240314"), &error));
+  CIfacePtr<CElementFacade> cell = CellOf(calendar, u"20240314");
   ASSERT_TRUE(cell);
   LOGFONTW font{};
   font.lfHeight = -16;  // 12 points
