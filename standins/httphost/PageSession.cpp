@@ -240,7 +240,6 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypePager, kPagerAlias, "pager", kValue, ELook::kHtml,
      "a row of the table TABLE_Commandes: a click on a link moves the table to its page", 0, nullptr, nullptr,
      nullptr},
-<<<<<<< HEAD
     {kTypeComposite, "SC_Bloc", "composite", kValue, ELook::kTextInput,
      "a value its own code would read and write (events 50 and 51); without code, the value kept", 0, nullptr,
      "bloc", nullptr},
@@ -254,11 +253,9 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeInternalPage, "IPAGE_Detail", "internal page", kCaption, ELook::kBox,
      "a caption; the page it shows (none named here) would give it its controls", 0, nullptr, "D\xC3\xA9tail",
      nullptr},
-=======
     {kTypeOrganizer, "ORG_Agenda", "organizer", kValue, ELook::kTextInput,
      "an appointment's number from 1: the module selects it (0 or a number past the last changes nothing)", 0,
      nullptr, nullptr, "R\xC3\xA9union\t202403050900\t202403051030\r\nRevue <b>&amp;</b>\t202403061400\t202403061500"},
->>>>>>> main
     {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
      "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };
