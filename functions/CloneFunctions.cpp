@@ -104,7 +104,7 @@ int32_t CheckCloneOrigin(const CLanguageCall& call, CElement& source, CElement& 
 }
 
 // The copy, its state, name and place; null after an error (the copy then gone).
-CElement* MakeClone(const CLanguageCall& call, CElement& source, CContainerElement& destination,
+CElement* MakeClone(CElement& source, CContainerElement& destination,
                     const std::u16string& name, int32_t mode, int32_t x, int32_t y) {
   CElement* copy = nullptr;
   if (CreateControl(source.GetTypeCode(), &destination, false, copy) != 1 || !copy) return nullptr;
@@ -146,7 +146,14 @@ int32_t CloneControl(const CLanguageCall& call, void* const* arguments, int32_t 
   if (source && dot != std::u16string::npos) {
     const std::u16string path = name.substr(0, dot);
     name = name.substr(dot + 1);
-    destination = source->FindElementByPath(path.c_str());
+    // Among the elements of the source's page, else through the runtime's lookup.
+    auto* page = dynamic_cast<CElement*>(source->GetPage());
+    destination = page ? page->FindElement(path.c_str(), nullptr, kFindBelow) : nullptr;
+    if (destination) {
+      destination->AddRef();
+    } else {
+      destination = source->FindElementByPath(path.c_str());
+    }
     heldDestination.Reset(destination);  // the lookup's reference
     if (!destination || !destination->AsContainer()) {
       call.SetError(errors::kErrElementNotFound, path.c_str(), u"?");
@@ -161,13 +168,15 @@ int32_t CloneControl(const CLanguageCall& call, void* const* arguments, int32_t 
       CContainerElement& container = *destination->AsContainer();
       if (container.FindElement(name.c_str(), nullptr, kFindBelow) != nullptr) {
         call.SetError(errors::kErrNameTaken, name.c_str());
-      } else if (CElement* copy = MakeClone(call, *source, container, name, mode, x, y)) {
+      } else if (CElement* copy = MakeClone(*source, container, name, mode, x, y)) {
         auto* page = dynamic_cast<CPage*>(copy->GetPage());
         bool open = page && page->IsActive();
         if (open) open = RunInitEvents(*copy, *page, call.Error()) && page->IsActive();
         if (open) {
           if (CControl* control = copy->AsControl()) control->FillFromBinding();
+          // The page shows the copy anew, and its container with it.
           (void)MarkPropertyModified(destination, -1);
+          (void)MarkPropertyModified(copy, -1);
           result = copy->GetFacade();
         }
       }
@@ -200,7 +209,7 @@ int32_t DeleteCloneFunction(const CLanguageCall& call, void* const* arguments, u
   const CElementRef hold((clone->AddRef(), clone));
   CElement* owner = clone->GetOwner();
   CContainerElement* container = owner ? owner->AsContainer() : nullptr;
-  clone->Detach(nullptr);
+  clone->AsContainer()->Detach(clone->GetHostObject());
   if (container) {
     (void)container->RemoveChild(clone);
     (void)MarkPropertyModified(owner, -1);

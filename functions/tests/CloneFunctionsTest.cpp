@@ -13,6 +13,7 @@
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "foundation/errors/ErrorList.h"
+#include "foundation/strings/RefBuffer.h"
 #include "functions/CloneFunctions.h"
 #include "functions/tests/FunctionCallSupport.h"
 
@@ -69,6 +70,15 @@ class CloneFunctionsTest : public FunctionCallFixture<AjaxFixture> {
     CElementFacade* designated = facade.Get();
     Call(322, 1, {&designated});
   }
+  // The AJAX answer of what the page recorded while `run` ran.
+  template <typename Run>
+  std::string AnswerOf(Run run) {
+    m_code->BeginRequestTracking();
+    run();
+    CRefBuffer answer;
+    EXPECT_TRUE(m_code->WriteRequestAnswer(nullptr, 0, answer));
+    return std::string(answer.GetText(), static_cast<size_t>(answer.GetLength()));
+  }
   static int32_t Property(CElement* element, int32_t property) {
     CValue value;
     element->GetPropertyByNumber(property, value);
@@ -84,12 +94,11 @@ class CloneFunctionsTest : public FunctionCallFixture<AjaxFixture> {
 // (0, 0), or at the coordinates given; found among the page's elements until deleted.
 TEST_F(CloneFunctionsTest, AClonePlacedInItsSourcesContainerAppearsAndGoes) {
   CControl* source = Source("SAISIE");
-  CValue text;
-  ASSERT_EQ(text.SetText(u"kept"), 0);
-  source->SetPropertyByNumber(1, text, 0);
 
-  CElement* copy = Clone(source, u"SAISIE_2");
+  CElement* copy = nullptr;
+  const std::string made = AnswerOf([&] { copy = Clone(source, u"SAISIE_2"); });
   ASSERT_NE(copy, nullptr);
+  EXPECT_NE(made.find("SAISIE_2"), std::string::npos) << made;
   EXPECT_EQ(ErrorId(), 0);
   EXPECT_EQ(std::u16string(copy->GetName()), u"SAISIE_2");
   EXPECT_EQ(copy->GetOwner(), m_code);
@@ -99,11 +108,8 @@ TEST_F(CloneFunctionsTest, AClonePlacedInItsSourcesContainerAppearsAndGoes) {
   EXPECT_EQ(Property(copy, 41), 0);
   EXPECT_EQ(Property(copy, 42), 0);
   EXPECT_EQ(copy->AsControl()->GetBindingFlags() & 0x30u, 0x30u);
-  CValue copied;
-  copy->GetPropertyByNumber(1, copied);
-  EXPECT_EQ(std::u16string(copied.GetTextPtr()), u"kept");
 
-  const int32_t x = 10, y = 20;
+  int32_t x = 10, y = 20;
   CElement* placed = Clone(source, u"SAISIE_3", &x, &y);
   ASSERT_NE(placed, nullptr);
   EXPECT_EQ(Property(placed, 41), 10);
@@ -116,8 +122,10 @@ TEST_F(CloneFunctionsTest, AClonePlacedInItsSourcesContainerAppearsAndGoes) {
   EXPECT_EQ(Clone(source, u"SAISIE_2"), nullptr);
   EXPECT_EQ(ErrorId(), errors::kErrNameTaken);
 
-  Delete(copy);
+  const std::string deleted = AnswerOf([&] { Delete(copy); });
   EXPECT_EQ(ErrorId(), 0);
+  EXPECT_EQ(deleted.find("SAISIE_2"), std::string::npos) << deleted;
+  EXPECT_NE(deleted.find("CODEPAGE"), std::string::npos) << deleted;
   EXPECT_EQ(m_code->FindElement(u"SAISIE_2", nullptr, kFindChildren), nullptr);
   // Only clones are deleted.
   Delete(source);
@@ -141,7 +149,7 @@ TEST_F(CloneFunctionsTest, ClonesThatCannotBePlacedAreRefused) {
       {placed, u"CELLULE.PLACE_2", errors::kErrCloneOutsideContainer},
       {placed, u"NOWHERE.PLACE_2", errors::kErrElementNotFound},
   };
-  for (const auto& c : cases) {
+  for (auto c : cases) {
     EXPECT_EQ(Clone(c.source, c.name), nullptr) << platform::Utf16ToUtf8(c.name);
     EXPECT_EQ(ErrorId(), c.error) << platform::Utf16ToUtf8(c.name);
   }

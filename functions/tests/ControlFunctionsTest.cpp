@@ -61,7 +61,7 @@ TEST_F(ControlFunctionsTest, HolidaysAreAddedListedAndLookedUp) {
     int64_t holiday;
   } cases[] = {{u"20261225", 1}, {u"20260704", 1}, {u"20270704", 0}, {u"20270501", 1},
                {u"1225", 0},     {u"202612250", 0}, {u"20270601", 0}};
-  for (const auto& c : cases) {
+  for (auto c : cases) {
     EXPECT_EQ(Call(204, 1, {&c.date}).nInteger, c.holiday) << platform::Utf16ToUtf8(c.date);
     EXPECT_EQ(ErrorId(), 0);
   }
@@ -73,7 +73,7 @@ TEST_F(ControlFunctionsTest, HolidaysAreAddedListedAndLookedUp) {
 TEST_F(ControlFunctionsTest, TheAutomaticColourCountsWhenNoIndexIsGiven) {
   EXPECT_EQ(Call(217, 1, {}).nInteger, int32_t(GetAutoColour(0, 0, nullptr, nullptr)));
   EXPECT_EQ(Call(217, 1, {}).nInteger, int32_t(GetAutoColour(1, 0, nullptr, nullptr)));
-  const int32_t one = 1, minus = -1, five = 5, mode = 3, zero = 0, below = -7;
+  int32_t one = 1, minus = -1, five = 5, mode = 3, zero = 0, below = -7;
   // An index n uses n - 1 and leaves the counter; -1 is the counter's next.
   EXPECT_EQ(Call(217, 2, {&one}).nInteger, int32_t(GetAutoColour(0, 0, nullptr, nullptr)));
   EXPECT_EQ(Call(217, 2, {&minus}).nInteger, int32_t(GetAutoColour(2, 0, nullptr, nullptr)));
@@ -90,7 +90,7 @@ TEST_F(ControlFunctionsTest, TheCalendarsDateTextForModeOne) {
   CElement* element = calendar;
   CElement* other = button;
   CElement* none = nullptr;
-  const int32_t one = 1, two = 2;
+  int32_t one = 1, two = 2;
   EXPECT_EQ(std::string(Call(200, 1, {&element}).szText), "20261217");
   EXPECT_EQ(std::string(Call(200, 2, {&element, &one}).szText), "20261217");
   EXPECT_TRUE(Call(200, 2, {&element, &two}).bNullText);
@@ -102,7 +102,7 @@ TEST_F(ControlFunctionsTest, TheCalendarsDateTextForModeOne) {
 }
 
 TEST_F(ControlFunctionsTest, NotAvailableFunctionsReportAndGoOn) {
-  const int32_t any = 4;
+  int32_t any = 4;
   Call(357, 1, {});
   Call(357, 2, {&any});
   EXPECT_EQ(Reported(), (std::vector<intptr_t>{errors::kInfoMessage, errors::kInfoMessage}));
@@ -144,7 +144,7 @@ TEST_F(ControlFunctionsTest, PageValuesNeedTheirPage) {
 TEST_F(ControlFunctionsTest, PendingValuesApplyToPagesAndContainersOnly) {
   Call(4, 1, {});
   EXPECT_EQ(ErrorId(), errors::kErrNoPage);
-  const int32_t yes = 1;
+  int32_t yes = 1;
   Call(4, 2, {&yes});
   EXPECT_EQ(ErrorId(), errors::kErrNoPage);
   GetPageEngine()->SetCurrentPage(m_page);

@@ -48,16 +48,16 @@ TEST_F(EditFunctionsTest, TokensAreAddedInsertedAndRemovedByPosition) {
       {99, u"end", 5, 0, u"front\r\nsecond\r\na\r\nb\r\nend"},
       {-1, u"refused", 0, errors::kErrIndexOutOfRange, u"front\r\nsecond\r\na\r\nb\r\nend"},
   };
-  for (const auto& i : inserts) {
+  for (auto i : inserts) {
     EXPECT_EQ(Call(353, 1, {&control, const_cast<int32_t*>(&i.position), &i.value}).nInteger, i.answer) << i.position;
     EXPECT_EQ(ErrorId(), i.error) << i.position;
     EXPECT_EQ(Tokens(edit), i.after) << i.position;
   }
-  const int32_t third = 3;
+  int32_t third = 3;
   EXPECT_EQ(Call(353, 2, {&control, &third, &c, &label}).nInteger, 3);
   EXPECT_EQ(Call(354, 1, {&control}).nInteger, 6);
 
-  const int32_t first = 1, beyond = 99;
+  int32_t first = 1, beyond = 99;
   const char16_t* unknown = u"zz";
   EXPECT_EQ(Call(355, 1, {&control, &unknown}).nInteger, 0);
   EXPECT_EQ(ErrorId(), errors::kErrTokenRefused);
@@ -73,7 +73,7 @@ TEST_F(EditFunctionsTest, TokensAreAddedInsertedAndRemovedByPosition) {
 TEST_F(EditFunctionsTest, TokenFunctionsNeedAFieldInTokenInput) {
   CElement* plain = Edit("SIMPLE");
   const char16_t* a = u"a";
-  const int32_t one = 1;
+  int32_t one = 1;
   const struct {
     uint32_t function, form;
     std::vector<void*> arguments;
@@ -81,7 +81,7 @@ TEST_F(EditFunctionsTest, TokenFunctionsNeedAFieldInTokenInput) {
       {352, 1, {&plain, &a}}, {353, 1, {&plain, const_cast<int32_t*>(&one), &a}}, {354, 1, {&plain}},
       {355, 1, {&plain, &a}}, {355, 2, {&plain, const_cast<int32_t*>(&one)}},        {356, 1, {&plain}},
   };
-  for (const auto& c : cases) {
+  for (auto c : cases) {
     EXPECT_EQ(Call(c.function, c.form, c.arguments).nInteger, 0) << c.function;
     EXPECT_EQ(ErrorId(), errors::kErrTokenInputOff) << c.function;
   }
@@ -100,7 +100,7 @@ TEST_F(EditFunctionsTest, AssistanceOptionsAndDropDownEntries) {
   };
   int32_t expected[5];
   edit->GetAssistedInputWordsOf(expected);
-  for (const auto& c : cases) {
+  for (auto c : cases) {
     CValue value = CValue::CValueFromInt(c.value);
     Call(294, 1, {&control, const_cast<int32_t*>(&c.option), &value});
     EXPECT_EQ(ErrorId(), c.error) << c.option << " " << c.value;
@@ -111,7 +111,7 @@ TEST_F(EditFunctionsTest, AssistanceOptionsAndDropDownEntries) {
   }
   CValue text;
   ASSERT_EQ(text.SetText(u"abc"), 0);
-  const int32_t two = 2;
+  int32_t two = 2;
   Call(294, 1, {&control, &two, &text});
   EXPECT_EQ(ErrorId(), errors::kErrParameterNotInteger);
 
