@@ -2,7 +2,6 @@
 
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/ExtraSwitches.h"
-#include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
@@ -16,9 +15,6 @@ namespace {
 // The switch catalogue: the switches with children.
 constexpr int32_t kChildrenOf0[] = {1, 2, 36, 3, 4, 5, 6, 7, 35, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
 constexpr int32_t kChildrenOf20[] = {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 41, 42, 43, 33, 34};
-
-// The kinds whose lists the set holds, in order.
-constexpr int32_t kSetKinds[] = {kTypeEdit, kTypeChart, kTypeDashboard};
 
 bool InRange(int32_t number) { return number >= 0 && number < kSwitchCount; }
 
@@ -192,7 +188,7 @@ void CVmObjectListSet::SetSwitch(int32_t number, int32_t on) { SetBit(m_anWords,
 
 void CVmObjectListSet::Fill() {
   if (!m_lists.empty()) return;
-  for (int32_t type : kSetKinds) {
+  for (int32_t type : m_kinds) {
     CElement* control = nullptr;
     try {
       if (CreateControl(type, nullptr, false, control) != 1) control = nullptr;

@@ -214,11 +214,12 @@ class CVmTypedObjectList final : public CVmObjectList, public IVmTypedSwitchList
   int32_t m_nTypeCode;
 };
 
-// The set: one typed list per kind that has switches (made on first use), and its own
-// word pair of global switches.
+// The set: one typed list per kind of `kinds` that has switches (made on first use, in
+// the order given), and its own word pair of global switches. The kinds are the
+// family whose lists the host walks (the edit control, the chart and the dashboard).
 class CVmObjectListSet final : public IVmSwitchSet, private ISwitchOwner {
  public:
-  CVmObjectListSet() = default;
+  explicit CVmObjectListSet(std::span<const int32_t> kinds = {}) : m_kinds(kinds.begin(), kinds.end()) {}
   CVmObjectListSet(const CVmObjectListSet&) = delete;
   CVmObjectListSet& operator=(const CVmObjectListSet&) = delete;
 
@@ -243,6 +244,7 @@ class CVmObjectListSet final : public IVmSwitchSet, private ISwitchOwner {
 
   std::atomic<int32_t> m_nRefs{1};
   uint32_t m_anWords[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+  std::vector<int32_t> m_kinds;
   std::vector<CVmTypedObjectList*> m_lists;
 };
 

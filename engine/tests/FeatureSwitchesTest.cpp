@@ -36,8 +36,11 @@ struct Held {
   T* operator->() const { return p; }
 };
 
+// The family whose lists the host walks.
+constexpr int32_t kSetKinds[] = {kTypeEdit, kTypeChart, kTypeDashboard};
+
 TEST(FeatureSwitchesTest, TheSetHoldsTheEditListAndSavesItsOwnWords) {
-  Held<CVmObjectListSet> set{new CVmObjectListSet()};
+  Held<CVmObjectListSet> set{new CVmObjectListSet(kSetKinds)};
   // Of the kinds with lists (edit, chart, dashboard) this module makes the edit.
   Held<IVmSwitchList> edit{set->FindList(kTypeEdit)};
   ASSERT_NE(edit.p, nullptr);
