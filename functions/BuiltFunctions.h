@@ -17,6 +17,7 @@
 #include "functions/GeneralFunctions.h"
 #include "functions/ImageFunctions.h"
 #include "functions/ListFunctions.h"
+#include "functions/OrganizerFunctions.h"
 #include "functions/PageFunctions.h"
 #include "functions/TableFunctions.h"
 #include "functions/TreeTableFunctions.h"
@@ -73,7 +74,7 @@ constexpr bool EveryStubOnce(const std::array<CBuiltStub, Size>& rows) {
 
 inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs, kImageStubs, kUploadStubs, kListStubs,
                                                       kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs, kControlStubs,
-                                                      kCloneStubs, kEditStubs);
+                                                      kCloneStubs, kEditStubs, kOrganizerStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/basic/edit/EditControl.h"
+#include "controls/basic/masks/HostLocale.h"
 #include "controls/basic/edit/EditFacade.h"
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -27,6 +28,8 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/testing/TestClock.h"
 #include "platform/TextCodec.h"
+#include "standins/host/HostServicesStub.h"
+#include "standins/host/HostStub.h"
 
 namespace qz::test {
 namespace calendar_kind_test {
@@ -91,6 +94,12 @@ class CalendarKindTest : public AjaxFixture {
     const int32_t answer = handler->HandlePosted(event, nullptr, error ? error : &own);
     handler->Release();
     return answer;
+  }
+  // The day cell of a date, through the calendar's facade.
+  static CIfacePtr<CElementFacade> CellOf(CCalendarKind* calendar, const char16_t* date) {
+    CIfacePtr<CElementFacade> facade(calendar->GetFacade());
+    CXError error;
+    return CIfacePtr<CElementFacade>(facade->GetItemByKey(Text(date), &error));
   }
   std::string WholeAnswer(CElement* element) {
     CTestRenderer renderer(kParts);
@@ -293,6 +302,36 @@ TEST_F(CalendarKindTest, LimitsHoldTheSelectionAndTheMonth) {
   EXPECT_EQ(Narrow(calendar->GetSelectedDate()), "20240412");
 }
 
+TEST_F(CalendarKindTest, TheLocaleDecidesTheWeekdayLettersAndNames) {
+  struct Case {
+    int32_t profile;  // 0 English, 1 French
+    int32_t kind;
+    bool keepsCase;
+    std::u16string letters;   // columns 0..6, Monday first
+    std::u16string column0;   // the name over the first column
+  };
+  const std::u16string hebrew = u"\u05D1\u05D2\u05D3\u05D4\u05D5\u05E9\u05D0";
+  for (const Case& c : {Case{1, 0, false, u"LMMJVSD", u"L"}, Case{1, 0, true, u"lmmjvsd", u"l"},
+                        Case{1, 40, false, hebrew, hebrew.substr(0, 1)}, Case{0, 34, false, u"MTWTFSS", u"Monday"},
+                        Case{1, 35, false, u"LMMJVSD", u"lundi"}}) {
+    SCOPED_TRACE(std::to_string(c.profile) + " kind " + std::to_string(c.kind));
+    void* locale = testing::StandInHost().NewLocale(c.profile);
+    testing::StandInHost().SetLocaleFlag(locale, kLocaleKind, c.kind);
+    testing::StandInHost().SetLocaleFlag(locale, kLocaleKeepsCase, c.keepsCase ? 1 : 0);
+    standin::HostServicesClient services{testing::StandInHost().Handle()};
+    services.SetLocale(locale);
+    const std::string alias = "CAL_Locale" + std::to_string(c.kind) + (c.keepsCase ? "k" : "");
+    CCalendarKind* calendar = Calendar(alias.c_str());
+    calendar->PrepareOutput(0);
+    std::u16string letters;
+    for (const char16_t letter : calendar->GetWeekdayLetters()) letters.push_back(letter);
+    EXPECT_EQ(Narrow(letters), Narrow(c.letters));
+    EXPECT_EQ(Narrow(calendar->GetWeekdayName(0)), Narrow(c.column0));
+    services.SetLocale(nullptr);
+    static_cast<IHostLocale*>(locale)->Release();
+  }
+}
+
 TEST_F(CalendarKindTest, TodayComesFromTheClockAndIsKeptTenSeconds) {
   CCalendarKind* calendar = Calendar();
   EXPECT_EQ(Narrow(calendar->GetToday()), "20240229");
@@ -456,9 +495,7 @@ TEST_F(CalendarKindTest, BrowserEventsSelectTheDayAndMoveTheMonth) {
 TEST_F(CalendarKindTest, TheAnswerCarriesTheMonthGridWithItsCells) {
   CCalendarKind* calendar = Calendar();
   calendar->SetPropertyByNumber(1, Text(u"20240315"), 0);
-  CIfacePtr<CElementFacade> facade(calendar->GetFacade());
-  CXError error;
-  CIfacePtr<CElementFacade> cell(facade->GetItemByKey(Text(u"20240314"), &error));
+  CIfacePtr<CElementFacade> cell = CellOf(calendar, u"20240314");
   ASSERT_TRUE(cell);
   cell->GetElement().SetPropertyByNumber(11, Int(0x0000FF), 0);  // red
   cell->GetElement().SetPropertyByNumber(39, Text(u"<Réunion>"), 0);
@@ -492,6 +529,38 @@ TEST_F(CalendarKindTest, TheAnswerCarriesTheMonthGridWithItsCells) {
   EXPECT_EQ(query(kQueryCalendarWeekday, u"0"), Narrow(calendar->GetWeekdayName(0)));
   EXPECT_EQ(query(kQueryCalendarWeekday, u"9"), "");
   EXPECT_FALSE(query(kQueryCalendarTitle).empty());
+}
+
+TEST_F(CalendarKindTest, ADaysFontAndAlignmentGoIntoItsCellsStyleEscaped) {
+  CCalendarKind* calendar = Calendar();
+  calendar->SetPropertyByNumber(1, Text(u"20240315"), 0);
+  CIfacePtr<CElementFacade> cell = CellOf(calendar, u"20240314");
+  ASSERT_TRUE(cell);
+  LOGFONTW font{};
+  font.lfHeight = -16;  // 12 points
+  font.lfWeight = 700;
+  font.lfItalic = 1;
+  const std::u16string face = u"A\";}</x>";  // a face that tries to leave its string
+  std::copy(face.begin(), face.end(), font.lfFaceName);
+  cell->GetElement().SetFont(font, nullptr, face.c_str(), kCellColourUnset);
+  cell->GetElement().SetPropertyByNumber(54, Int(1), 0);
+  // The alignment's CSS text comes from the request.
+  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+  const std::string answer = WholeAnswer(calendar);
+  // Escaped as a CSS string, then for the attribute, then for the XML answer.
+  EXPECT_NE(answer.find("font-family:&amp;quot;A\\22 ;}\\3C /x&amp;gt;&amp;quot;;font-weight:700;font-style:italic;"
+                        "font-size:12pt;vertical-align:css-54;cursor:pointer;"),
+            std::string::npos)
+      << answer;
+  // A day whose font was never set gets no font declarations.
+  EXPECT_EQ(answer.find("font-family", answer.find("font-family") + 1), std::string::npos);
+  // A size given as a text goes as it stands when it is a whole CSS value, never else.
+  for (const char16_t* size : {u"1.5em", u"1em;color:red"}) {
+    cell->GetElement().SetFont(font, size, face.c_str(), kCellColourUnset);
+    const std::string again = WholeAnswer(calendar);
+    EXPECT_EQ(again.find("font-size:1.5em;") != std::string::npos, size == std::u16string(u"1.5em")) << again;
+    EXPECT_EQ(again.find("color:red"), std::string::npos);
+  }
 }
 
 TEST_F(CalendarKindTest, AnEditFieldsPopupTakesItsValueAndGivesBackThePickedDate) {
