@@ -10,6 +10,9 @@
 #include <iterator>
 
 #include "functions/BuiltStub.h"
+#include "functions/CloneFunctions.h"
+#include "functions/ControlFunctions.h"
+#include "functions/EditFunctions.h"
 #include "functions/FillFunctions.h"
 #include "functions/GeneralFunctions.h"
 #include "functions/ImageFunctions.h"
@@ -70,8 +73,8 @@ constexpr bool EveryStubOnce(const std::array<CBuiltStub, Size>& rows) {
 }  // namespace built_stubs
 
 inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs, kImageStubs, kUploadStubs, kListStubs,
-                                                      kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs,
-                                                      kOrganizerStubs);
+                                                      kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs, kControlStubs,
+                                                      kCloneStubs, kEditStubs, kOrganizerStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

@@ -500,6 +500,13 @@ void CPageNavigation::ClosePageWithValue(const char16_t* name) {
   ClosePage(page, m_call.GetArgument(2, value) ? &value : nullptr);
 }
 
+CPage* CPageNavigation::FindPage(const char16_t* name) {
+  if (m_pEngine == nullptr) return nullptr;
+  if (name == nullptr || *name == u'\0') return CurrentPage();
+  CPageTarget target(name, CProjectOfTargets::Of(*this));
+  return FindLoaded(target);
+}
+
 void CPageNavigation::ShowPage(const char16_t* name) {
   if (m_pEngine == nullptr) return;
   if (name == nullptr) name = u"";

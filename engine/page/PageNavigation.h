@@ -91,6 +91,9 @@ class CPageNavigation {
   // The current page closed this way hands the current page back to the page that was
   // current when it was displayed, when that page is still open.
   void ClosePageWithValue(const char16_t* name);
+  // The loaded page the name designates (the empty name: the current page); null when
+  // none.
+  CPage* FindPage(const char16_t* name);
   // Functions 98 and 99 (the empty name: the current page).
   void ShowPage(const char16_t* name);
   // Functions 101, 102, 166: every open page closes and the target is displayed (a

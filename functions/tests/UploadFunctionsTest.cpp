@@ -28,6 +28,9 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/values/Value.h"
 #include "functions/CallContext.h"
+#include "functions/DeclaredTypes.h"
+#include "platform/Module.h"
+#include "standins/host/StandInHost.h"
 #include "functions/FunctionTable.h"
 #include "functions/UploadFunctions.h"
 #include "functions/tests/FunctionCallSupport.h"
@@ -135,6 +138,26 @@ TEST_F(UploadFunctionsTest, UploadedFileTextsByNumber) {
   upload->ClearReceivedFiles(true);
   EXPECT_TRUE(Call(91, 1, {&control}).bNullText);
   EXPECT_EQ(ErrorId(), errors::kErrNoUploadedFiles);
+}
+
+// The runtime reads the two texts of an uploaded-file object the control hands out
+// through the declared type's property rows.
+TEST_F(UploadFunctionsTest, TheRuntimeReadsTheUploadedFilesTexts) {
+  CUploadKind* upload = UploadWith({{u"C:\\docs\\a.txt", "A"}});
+  CXError error;
+  CUploadedFile* file = GetUploadedFile(*upload, 1, &error);
+  ASSERT_NE(file, nullptr);
+  using ReadFn = int32_t (*)(const void*, void*, uint32_t, HostStubVmAnswer*);
+  auto read = platform::GetModuleFunction<ReadFn>(testing::StandInHost().Handle(), "HostStub_ReadDeclaredProperty");
+  ASSERT_NE(read, nullptr);
+  const CDeclaredTypeDescriptor* type = gstDeclaredTypes[0];
+  HostStubVmAnswer answer{};
+  IValueObject* object = file;
+  EXPECT_EQ(read(type, object, 989, &answer), 1);
+  EXPECT_EQ(std::string(answer.szText), "C:\\docs\\a.txt");
+  EXPECT_EQ(read(type, object, 990, &answer), 1);
+  EXPECT_EQ(std::string(answer.szText), m_uploads.FilePath(m_request, 0));
+  file->Release();
 }
 
 // The copy writes under the folder with the browser's last name component, or the

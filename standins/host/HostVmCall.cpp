@@ -80,6 +80,14 @@ class StubVmCallHost final : public IVMCallHost {
         std::snprintf(answer.szText, sizeof answer.szText, "%s", Utf8(text).c_str());
         break;
       }
+      case 0x39: {
+        // A control's facade: its address in the integer (0: none).
+        void* facade = nullptr;
+        std::memcpy(&facade, value, sizeof facade);
+        answer.nInteger = static_cast<int64_t>(reinterpret_cast<intptr_t>(facade));
+        answer.bNullText = facade == nullptr;
+        break;
+      }
       case 0x1F: {
         // A language value: its type code in the text, the first word of its payload
         // (an integer's or a boolean's value) in the integer.

@@ -21,7 +21,8 @@ struct HostStubVmAnswer {
   int32_t nStubAnswer;        // 0 handled, 1 forwarded
   int32_t nResultCount;       // SetResult calls
   uint32_t nResultType;       // type code of the last one
-  int64_t nInteger;           // codes 1 and 8 (32 bits, sign-extended) and 9 (64 bits)
+  int64_t nInteger;           // codes 1 and 8 (32 bits, sign-extended) and 9 (64 bits); a facade's
+                              // address for code 0x39
   int32_t bNullText;          // a text result that was the null pointer
   char szText[256];           // UTF-8 of a text result (codes 19, 28, 121, 126, 130), cut to fit;
                               // for a value (code 0x1F) "type <its type code>", its first word in nInteger

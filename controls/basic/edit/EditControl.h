@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/framework/element/ExtraSwitches.h"
 #include "controls/framework/registry/KindProperties.h"
 #include "controls/basic/edit/EditCurrency.h"
 #include "controls/framework/control/Control.h"
@@ -103,6 +104,11 @@ class CEditTokenList {
   CEditToken& At(int32_t i) { return m_tokens[static_cast<size_t>(i)]; }
   void Clear() { m_tokens.clear(); }
   CEditToken& Append() { return m_tokens.emplace_back(); }
+  // A new token at the index (clamped to 0..count).
+  CEditToken& InsertAt(int32_t index) {
+    const int32_t at = index < 0 ? 0 : index > Count() ? Count() : index;
+    return *m_tokens.emplace(m_tokens.begin() + at);
+  }
   // False for an index outside 0..count-1.
   bool Remove(int32_t index);
   // The text of a token: its value's text.
@@ -179,13 +185,18 @@ class CEditItemVisibility final : public CItemVisibility {
   X(135, Tokens, Get, 5)              \
   X(136, TokensRemovable, GetSet, 15)
 
-class CEditControl : public CControl {
+class CEditControl : public CControl, public IExtraSwitches {
  public:
   explicit CEditControl(CElement* owner);
   ~CEditControl() override;
 
   int32_t GetTypeCode() const override { return kTypeEdit; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  // Switch 0 heads the edit's automatic features.
+  std::span<const int32_t> GetExtraSwitches() const override {
+    static constexpr int32_t kSwitches[] = {0};
+    return kSwitches;
+  }
   uint32_t GetMemoryFootprint(int32_t unused) override;
   CControlEventHelperBase* CreateEventHelper(int32_t mode) override;
   // The edit's facade (EditFacade.h), through which the host reaches the currency link.
@@ -305,6 +316,10 @@ class CEditControl : public CControl {
   // The five words: filter message, automatic opening, minimum characters, delay,
   // ignore case.
   void GetAssistedInputWordsOf(int32_t (&words)[5]) const;
+  // Word `option` (0 to 4) of the five; another option changes nothing.
+  void SetAssistedInputWord(int32_t option, int32_t value) {
+    if (option >= 0 && option < 5) m_aAssistedWords[option] = value;
+  }
   // The text the browser typed; the pending one until the list showed it.
   void SetTypedText(std::u16string_view text) { m_sTypedText.assign(text); }
   // The same from the browser: the displayed value (property 63) is reported changed.

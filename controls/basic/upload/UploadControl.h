@@ -201,6 +201,9 @@ class CUploadedFile final : public IValueObject {
   int32_t GetRefCount() const { return m_nRefCount; }
   const std::u16string& GetClientName() const { return m_sClientName; }
   const std::u16string& GetTempPath() const { return m_sTempPath; }
+  // The language writes both texts through the declared type's property rows.
+  void SetClientName(const char16_t* text) { m_sClientName = text ? text : u""; }
+  void SetTempPath(const char16_t* text) { m_sTempPath = text ? text : u""; }
 
  private:
   ~CUploadedFile() = default;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/framework/element/ExtraSwitches.h"
 #include "controls/framework/registry/KindProperties.h"
 #include "controls/basic/image/RowBackground.h"
 #include "controls/framework/control/TableFamily.h"
@@ -91,13 +92,19 @@ class CTableControl : public CListControl,
                       public ICellTable,
                       public ITableFamilyControl,
                       public IIndexedTable,
-                      public IRowBackground {
+                      public IRowBackground,
+                      public IExtraSwitches {
  public:
   explicit CTableControl(CElement* owner);
   ~CTableControl() override;
 
   int32_t GetTypeCode() const override { return kTypeTable; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  // Switch 37 heads the automatic features of tables and loopers.
+  std::span<const int32_t> GetExtraSwitches() const override {
+    static constexpr int32_t kSwitches[] = {37};
+    return kSwitches;
+  }
   CTableControl* AsTable() override { return this; }
   CElement* FindElement(const char16_t* name, const char* alias, int32_t flags) override;
   int32_t IsValidState(int32_t state) override { return static_cast<uint32_t>(state) < 6; }

@@ -1,0 +1,169 @@
+// Clones made and deleted by page code through the entry stubs of functions 323 and
+// 322, on a page whose code holds the clone-initialisation event of the controls that
+// may be cloned.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "controls/framework/control/Control.h"
+#include "controls/framework/control/ElementEvents.h"
+#include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/kinds/tests/KindTestSupport.h"
+#include "foundation/errors/ErrorList.h"
+#include "foundation/strings/RefBuffer.h"
+#include "functions/CloneFunctions.h"
+#include "functions/tests/FunctionCallSupport.h"
+
+namespace qz::test {
+namespace clone_functions_test {
+
+// A page whose code has a block for the clone event of the named elements.
+class CCodePage final : public CPage {
+ public:
+  CCodePage() : CPage(nullptr, 0) {}
+  bool FindEventCodeBlock(CElement* element, CElement*, int32_t event, int32_t, uint32_t& offset,
+                          uint32_t& length) override {
+    if (event != kEventCloneInitialise || !element || !withCode.count(element->GetAlias())) return false;
+    offset = 0;
+    length = 1;
+    return true;
+  }
+  std::set<std::string> withCode;
+};
+
+class CloneFunctionsTest : public FunctionCallFixture<AjaxFixture> {
+ protected:
+  void SetUp() override {
+    FunctionCallFixture<AjaxFixture>::SetUp();
+    m_code = new CCodePage();
+    m_code->SetAlias("CODEPAGE");
+    m_code->Open(nullptr);
+    m_code->GetContextHolder()->Attach(Host(), m_code);
+  }
+  void TearDown() override {
+    m_code->GetContextHolder()->Detach(false, false);
+    m_code->Release();
+    FunctionCallFixture<AjaxFixture>::TearDown();
+  }
+  // An edit of the page, with the code of its clone event, positioned by coordinates.
+  CControl* Source(const char* alias, bool positioned = true, bool code = true) {
+    auto* edit = AddKind<CControl>(m_code, kTypeEdit, alias);
+    if (positioned) (void)edit->SetBindingFlag(1, true);
+    if (code) m_code->withCode.insert(alias);
+    return edit;
+  }
+  // Function 323 on the control: the clone's element, or null.
+  CElement* Clone(CElement* source, const char16_t* name, const int32_t* x = nullptr, const int32_t* y = nullptr) {
+    CIfacePtr<CElementFacade> facade(source->GetFacade());
+    CElementFacade* designated = facade.Get();
+    HostStubVmAnswer answer = y ? Call(323, 3, {&designated, &name, const_cast<int32_t*>(x), const_cast<int32_t*>(y)})
+                              : x ? Call(323, 2, {&designated, &name, const_cast<int32_t*>(x)})
+                                  : Call(323, 1, {&designated, &name});
+    auto* made = reinterpret_cast<CElementFacade*>(static_cast<intptr_t>(answer.nInteger));
+    return made ? &made->GetElement() : nullptr;
+  }
+  void Delete(CElement* element) {
+    CIfacePtr<CElementFacade> facade(element->GetFacade());
+    CElementFacade* designated = facade.Get();
+    Call(322, 1, {&designated});
+  }
+  // The AJAX answer of what the page recorded while `run` ran.
+  template <typename Run>
+  std::string AnswerOf(Run run) {
+    m_code->BeginRequestTracking();
+    run();
+    CRefBuffer answer;
+    EXPECT_TRUE(m_code->WriteRequestAnswer(nullptr, 0, answer));
+    return std::string(answer.GetText(), static_cast<size_t>(answer.GetLength()));
+  }
+  static int32_t Property(CElement* element, int32_t property) {
+    CValue value;
+    element->GetPropertyByNumber(property, value);
+    int32_t n = -1;
+    (void)value.GetInt(n);
+    return n;
+  }
+
+  CCodePage* m_code = nullptr;
+};
+
+// Cloned in place: the source's state under the new name, a clone of the source at
+// (0, 0), or at the coordinates given; found among the page's elements until deleted.
+TEST_F(CloneFunctionsTest, AClonePlacedInItsSourcesContainerAppearsAndGoes) {
+  CControl* source = Source("SAISIE");
+
+  CElement* copy = nullptr;
+  const std::string made = AnswerOf([&] { copy = Clone(source, u"SAISIE_2"); });
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(made.find("SAISIE_2"), std::string::npos) << made;
+  EXPECT_EQ(ErrorId(), 0);
+  EXPECT_EQ(std::u16string(copy->GetName()), u"SAISIE_2");
+  EXPECT_EQ(copy->GetOwner(), m_code);
+  EXPECT_EQ(copy->GetCloneState(), 2);
+  EXPECT_EQ(std::u16string(copy->GetCloneInfo()), u"SAISIE");
+  EXPECT_EQ(m_code->FindElement(u"SAISIE_2", nullptr, kFindChildren), copy);
+  EXPECT_EQ(Property(copy, 41), 0);
+  EXPECT_EQ(Property(copy, 42), 0);
+  EXPECT_EQ(copy->AsControl()->GetBindingFlags() & 0x30u, 0x30u);
+
+  int32_t x = 10, y = 20;
+  CElement* placed = Clone(source, u"SAISIE_3", &x, &y);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(Property(placed, 41), 10);
+  EXPECT_EQ(Property(placed, 42), 20);
+  CElement* onlyX = Clone(source, u"SAISIE_4", &x);
+  ASSERT_NE(onlyX, nullptr);
+  EXPECT_EQ(Property(onlyX, 42), 0);
+
+  // The same name again is refused.
+  EXPECT_EQ(Clone(source, u"SAISIE_2"), nullptr);
+  EXPECT_EQ(ErrorId(), errors::kErrNameTaken);
+
+  const std::string deleted = AnswerOf([&] { Delete(copy); });
+  EXPECT_EQ(ErrorId(), 0);
+  EXPECT_EQ(deleted.find("SAISIE_2"), std::string::npos) << deleted;
+  EXPECT_NE(deleted.find("CODEPAGE"), std::string::npos) << deleted;
+  EXPECT_EQ(m_code->FindElement(u"SAISIE_2", nullptr, kFindChildren), nullptr);
+  // Only clones are deleted.
+  Delete(source);
+  EXPECT_EQ(ErrorId(), errors::kErrNotAClone);
+  EXPECT_EQ(source->GetOwner(), m_code);
+}
+
+TEST_F(CloneFunctionsTest, ClonesThatCannotBePlacedAreRefused) {
+  CControl* loose = Source("LIBRE", false);
+  CControl* silent = Source("MUET", true, false);
+  CControl* placed = Source("PLACE");
+  auto* cell = AddKind<CContainerElement>(m_code, kTypeCell, "CELLULE");
+  ASSERT_NE(cell, nullptr);
+  const struct {
+    CElement* source;
+    const char16_t* name;
+    int32_t error;
+  } cases[] = {
+      {loose, u"LIBRE_2", errors::kErrNotClonable},
+      {silent, u"MUET_2", errors::kErrNoEventCode},
+      {placed, u"CELLULE.PLACE_2", errors::kErrCloneOutsideContainer},
+      {placed, u"NOWHERE.PLACE_2", errors::kErrElementNotFound},
+  };
+  for (auto c : cases) {
+    EXPECT_EQ(Clone(c.source, c.name), nullptr) << platform::Utf16ToUtf8(c.name);
+    EXPECT_EQ(ErrorId(), c.error) << platform::Utf16ToUtf8(c.name);
+  }
+
+  // A source in a container that flows its children goes into another flowing
+  // container, not into one that does not flow.
+  m_code->SetOptions(m_code->GetOptions() | 0x2);
+  EXPECT_EQ(Clone(loose, u"CELLULE.LIBRE_3"), nullptr);
+  EXPECT_EQ(ErrorId(), errors::kErrCloneTargetNotFlowing);
+  cell->SetOptions(cell->GetOptions() | 0x2);
+  CElement* flowing = Clone(loose, u"CELLULE.LIBRE_3");
+  ASSERT_NE(flowing, nullptr);
+  EXPECT_EQ(flowing->GetOwner(), cell);
+}
+
+}  // namespace clone_functions_test
+}  // namespace qz::test
