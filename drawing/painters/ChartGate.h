@@ -163,6 +163,23 @@ struct CChartSeriesRequest {
 };
 static_assert(sizeof(CChartSeriesRequest) == 20);
 
+// What the browser draws a series from, besides its text and values (filled by the
+// series; the words the series has no use for stay as given).
+struct CChartSeriesInfo {
+  int32_t nThickness = 1;
+  uint32_t nColour = 0xFF000000;  // none: the automatic colour
+  int32_t nPointType = 0;
+  int32_t bSecondaryAxis = 0;
+  int32_t nSourceType = 0;
+  int32_t nType = 0;  // 0: the chart's type
+  int32_t nOpacity = 100;
+  int32_t nSmoothing = 0;
+  int32_t nPointSize = 0;
+  int32_t nNullValueDrawing = 0;
+  int32_t nLineType = 0;
+  int32_t bAutoUpdate = 0;
+};
+
 // Where a gateway reports why bytes did not become an object; the caller hands a
 // zeroed record and does not look at it.
 struct CChartStatus {
@@ -205,6 +222,11 @@ class IChartSeries {
   // Slot 4: its text, valid until the next call on the series.
   virtual const char16_t* GetText() = 0;
   virtual void SetText(const char16_t* text) = 0;  // slot 5
+  // Slot 6: its drawing record; slots 7 and 8: its values (GetValue answers 0 for a
+  // missing value, which *value then does not hold).
+  virtual void GetSeriesInfo(CChartSeriesInfo* info) = 0;
+  virtual int32_t GetValueCount() = 0;
+  virtual int32_t GetValue(int32_t i, double* value) = 0;
 
  protected:
   ~IChartSeries() = default;

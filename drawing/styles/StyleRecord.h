@@ -120,6 +120,10 @@ class CFontTableRecord : public CImageStyleRecord {
   bool GetResolvedFont(int32_t n, LOGFONTW& out, uint32_t& colour) const;
   CEntry& Entry(int32_t n) { return *m_entries[size_t(n)]; }
   const int32_t* GetWords() const { return m_words; }
+  // Word n (0 to 2; others ignored).
+  void SetWord(int32_t n, int32_t value) {
+    if (n >= 0 && n < 3) m_words[n] = value;
+  }
 
  private:
   std::vector<std::unique_ptr<CEntry>> m_entries;

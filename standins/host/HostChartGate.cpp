@@ -86,6 +86,16 @@ class StubChartSeries final : public IChartSeries {
     RecordHostCall("Chart.Series.SetText", {AsInt(this)}, ChartText(text).c_str());
     m_text = text ? text : u"";
   }
+  void GetSeriesInfo(CChartSeriesInfo* info) override {
+    RecordHostCall("Chart.Series.GetSeriesInfo", {AsInt(this)});
+    if (info) info->nPointSize = 4;
+  }
+  int32_t GetValueCount() override { return static_cast<int32_t>(m_values.size()); }
+  int32_t GetValue(int32_t i, double* value) override {
+    if (i < 0 || static_cast<size_t>(i) >= m_values.size() || !value || !std::isfinite(m_values[size_t(i)])) return 0;
+    *value = m_values[size_t(i)];
+    return 1;
+  }
 
   std::vector<double> m_values;
   std::u16string m_text;
@@ -236,6 +246,8 @@ class StubChartEngine final : public IChartEngine {
     RecordHostCall("Chart.CreateSeries", {AsInt(this), index, request ? request->nSize : -1});
     if (index < 0 || index >= kChartMaxSeries || !request || request->nSize != 20) return nullptr;
     if (!ChartGate().answers.Get("CreateSeries", 1)) return nullptr;
+    // Asked to (answer "CreateSeriesUnlisted"), the engine answers a series it does not list.
+    if (ChartGate().answers.Get("CreateSeriesUnlisted", 0)) return new StubChartSeries();
     while (m_series.size() <= static_cast<size_t>(index)) m_series.push_back(nullptr);
     for (StubChartSeries*& series : m_series) {
       if (!series) series = new StubChartSeries();
@@ -317,7 +329,8 @@ class StubChartEngine final : public IChartEngine {
   template <typename Block>
   static void Lend(Block** reference, Block& own) {
     if (!reference) return;
-    if (*reference) {
+    // Asked to (answer "LendBlocks"), the engine points the chart at its own block.
+    if (*reference && !ChartGate().answers.Get("LendBlocks", 0)) {
       **reference = own;  // the chart's copy, filled
     } else {
       *reference = &own;

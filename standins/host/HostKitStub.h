@@ -10,7 +10,9 @@
 //   void   HostChart_Reset(void);                       answers cleared, service on
 //   void   HostChart_SetAvailable(int on);              whether "GrfGate" is served
 //   void   HostChart_SetAnswer(const char* op, intptr_t answer);
-//          op: CreateGateway, CreateEngine, CreateSeries (0: the call answers null)
+//          op: CreateGateway, CreateEngine, CreateSeries (0: the call answers null);
+//          LendBlocks (1: engines point the chart at their own parameter blocks),
+//          CreateSeriesUnlisted (1: an engine's new series is answered but not listed)
 //   void   HostChart_SetValueText(const char* utf8);   what engines answer as the chart's
 //                                                       value (null: no value)
 //   void   HostChart_RaiseChange(intptr_t what);       every engine with a host callback

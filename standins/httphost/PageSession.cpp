@@ -17,6 +17,8 @@
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/rich/captcha/CaptchaControl.h"
+#include "controls/rich/chart/ChartControl.h"
+#include "controls/rich/chart/ChartEventHelper.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
 #include "controls/rich/pager/PagerControl.h"
 #include "controls/tables/column/TableColumn.h"
@@ -41,6 +43,8 @@
 #include "foundation/values/ValueHooks.h"
 #include "platform/Module.h"
 #include "platform/TextCodec.h"
+#include "foundation/serial/SerialStream.h"
+#include "standins/host/HostKitBytes.h"
 #include "standins/host/HostExecutionStub.h"
 #include "standins/host/HostServicesStub.h"
 #include "standins/host/HostStub.h"
@@ -62,6 +66,9 @@ constexpr int32_t kListContent = 30;
 constexpr const char* kCountries = "France\r\nBelgique & <Luxembourg>\r\nSuisse \xE2\x82\xAC";
 // The static where the page's code shows what the posted control holds after a post.
 constexpr const char* kReadBackAlias = "LIB_Lu";
+// The chart: its title is what it shows; its series are given at design time.
+constexpr const char* kChartAlias = "GRF_Ventes";
+constexpr int32_t kChartTitle = 17;
 // The pager, the table it pages (two rows a page) and the captions its designer gave
 // its arrows and separator, texts that must stay texts in its links.
 constexpr const char* kPagerAlias = "PGR_Commandes";
@@ -256,6 +263,10 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeOrganizer, "ORG_Agenda", "organizer", kValue, ELook::kTextInput,
      "an appointment's number from 1: the module selects it (0 or a number past the last changes nothing)", 0,
      nullptr, nullptr, "R\xC3\xA9union\t202403050900\t202403051030\r\nRevue <b>&amp;</b>\t202403061400\t202403061500"},
+    {kTypeChart, kChartAlias, "chart", kChartTitle, ELook::kPicture,
+     "the browser's options \"type,grid y,grid x,smoothing,gradient,relief,anti-aliasing,transparency,legend\": "
+     "the module applies those the chart allows and draws its two series again",
+     0, nullptr, "Ventes", nullptr},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
      "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };
@@ -311,6 +322,20 @@ void DesignPage(CPage& page, std::string& problems) {
         for (int32_t i = 0; i < row.nOptions; ++i) {
           if (CElementFacade* zone = map->CreateZone()) zone->Release();
         }
+      }
+      if (auto* chart = dynamic_cast<CChartControl*>(made)) {
+        chart->SetSize(240, 120);
+        chart->EnsureEngine();
+        CSerialStream series(0, 0);
+        const std::vector<std::vector<double>> values = {{3, 5, 2, 6}, {4, 1, 5, 3}};
+        series.WriteDword(int32_t(values.size()));
+        for (size_t i = 0; i < values.size(); ++i) {
+          const std::vector<uint8_t> bytes = standin::WriteChartSeries(values[i], i == 0 ? "Nord" : "Sud");
+          series.WriteDword(int32_t(bytes.size()));
+          series.Write(bytes.data(), uint32_t(bytes.size()));
+        }
+        series.WriteDword(0);  // no annex of its own
+        chart->ImportData(series.GetData(), series.GetLength());
       }
       if (auto* pager = dynamic_cast<CPagerControl*>(made)) {
         pager->SetListName(kPagedTable);
@@ -678,14 +703,15 @@ struct CPageSession::CState {
       return {};
     }
     // A kind that shows a fragment of its own (the pager) takes the posted text as its
-    // browser event: the row its link leads to.
+    // browser event: the row its link leads to; the chart takes its options as its event 5.
     const CDesignedControl* design = DesignOf(element);
-    if (design && design->eLook == ELook::kHtml) {
+    const bool chart = dynamic_cast<CChartControl*>(&element) != nullptr;
+    if (design && (design->eLook == ELook::kHtml || chart)) {
       auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
       if (!handler) return "the control takes no browser event";
       CValue posted = Text(value.c_str());
       CXError error;
-      const int32_t answer = handler->HandlePosted(0, &posted, &error);
+      const int32_t answer = handler->HandlePosted(chart ? kChartEventOptions : 0, &posted, &error);
       handler->Release();
       if (error.GetId() != 0) return ErrorText(error);
       return answer == 0 ? std::string() : "the control refused the event";
@@ -800,6 +826,8 @@ struct CPageSession::CState {
     holder->SetCurrentRequest(static_cast<IWebRequest*>(request));
     const bool value = element && posted.tabFiles.empty() && !posted.bWindow;
     if (value) m.web.SetParameter(request, posted.sAlias.c_str(), posted.sValue.c_str());
+    // The chart's browser options travel as the event's parameter.
+    if (value && dynamic_cast<CChartControl*>(element)) m.web.SetParameter(request, "QZ_PARAM_", posted.sValue.c_str());
     page->BeginRequestTracking();
     std::string refused;
     if (element) {

@@ -101,6 +101,8 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"CTPL_Modele", kMarkup},
     {"IPAGE_Detail", kScript},
     {"CAPTCHA_Code", "abc"},
+    // The chart's options as the browser posts them: the bar type (9), grids and relief.
+    {"GRF_Ventes", "9,0,1,1,1,1,1,0,2"},
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
     // A row that is no row: the pager leaves its table where it is.
     {"PGR_Commandes", kMarkup + kScript},
@@ -328,6 +330,11 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
     if (kPosts[i].first != "CAPTCHA_Code") continue;
     EXPECT_NE(answers[i].sBody.find("wrong"), std::string::npos) << answers[i].sBody;
     EXPECT_EQ(answers[i].sBody.find("abc"), std::string::npos) << answers[i].sBody;
+  }
+  // The chart's options came back through the module: the answer carries the chart.
+  for (size_t i = 0; i < kPosts.size(); ++i) {
+    if (kPosts[i].first != "GRF_Ventes") continue;
+    EXPECT_NE(answers[i].sBody.find("<CHAMP ALIAS=\"GRF_Ventes\""), std::string::npos) << answers[i].sBody;
   }
   // (asked for again after the answer: its address carries a new number)
   const size_t picture = dom.find("<img class=\"qz-picture\" src=\"");

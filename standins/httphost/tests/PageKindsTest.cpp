@@ -229,3 +229,31 @@ TEST(PageKindsTest, ADatePostedToTheCalendarSelectsItsDay) {
 
 }  // namespace
 }  // namespace qz::httphost
+
+namespace qz::httphost {
+namespace {
+
+// The chart on the page: its picture is drawn, and the options the browser posts come
+// back through the module, which answers the chart; an option text cut short is refused.
+TEST(PageKindsTest, TheChartIsDrawnAndTakesTheBrowsersOptions) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  (void)session.LoadPage();
+  const std::string picture = session.Picture("GRF_Ventes");
+  ASSERT_GT(picture.size(), 8u);
+  EXPECT_EQ(picture.substr(1, 3), "PNG");
+  CPostedRequest request;
+  request.sAlias = "GRF_Ventes";
+  request.sValue = "9,0,1,1,1,1,1,0,2";
+  const CPostResult posted = session.Post(request);
+  ASSERT_EQ(posted.nHostStatus, 0) << posted.sHostText;
+  ASSERT_EQ(posted.tabAnswers.size(), 1u);
+  EXPECT_NE(posted.tabAnswers.front().sBody.find("<CHAMP ALIAS=\"GRF_Ventes\""), std::string::npos)
+      << posted.tabAnswers.front().sBody;
+  request.sValue = "2,1";
+  EXPECT_EQ(session.Post(request).nHostStatus, 500);
+}
+
+}  // namespace
+}  // namespace qz::httphost
