@@ -95,6 +95,11 @@ class CMapKind final : public CMapControl, public ITrackedKind {
   CControlEventHelperBase* CreateEventHelper(int32_t mode) override {
     return mode == kBrowserHelperMode ? new CMapEventHelper(*this) : nullptr;
   }
+  // The browser's state is read by the map's helper, made when the host first asks.
+  IPostedValueHandler* GetPostedValueHandler() override {
+    if (!GetEventHelper()) CreatePainterAndHelper(kBrowserHelperMode, kBrowserHelperMode);
+    return CMapControl::GetPostedValueHandler();
+  }
   int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
 
  private:

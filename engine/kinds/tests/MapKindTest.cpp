@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/framework/browser/EventHelper.h"
+#include "controls/framework/element/HostQuery.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/rich/map/MapControl.h"
 #include "controls/rich/map/MapFacade.h"
@@ -104,13 +105,13 @@ TEST_F(MapKindTest, PostedMarkersAndRoutesComeBackInTheClientState) {
   EXPECT_EQ(State(),
             "{\"m_dLatitude\":48.856558,\"m_dLongitude\":2.350966,\"m_bAnimation\":false,\"m_nZoom\":12,"
             "\"m_tabMarqueurs\":["
-            "{\"m_sImage\":\"\",\"m_sDescription\":\"\\u003Cb\\u003E\\\"quai\\\"\\u003C\\/b\\u003E\","
+            "{\"m_sImage\":\"\",\"m_sDescription\":\"\\u003Cb\\u003E\\\"quai\\\"\\u003C/b\\u003E\","
             "\"m_sNom\":\"Gare\",\"m_sActionClic\":\"clic\",\"m_eAlignement\":3,"
             "\"m_dLatitude\":48.8443,\"m_dLongitude\":2.37431},"
             "{\"m_sImage\":\"img/tour.png\",\"m_sDescription\":\"\",\"m_sNom\":\"Tour\",\"m_sActionClic\":\"\","
             "\"m_eAlignement\":0,\"m_dLatitude\":48.85837,\"m_dLongitude\":2.294481}],"
             "\"m_tabItineraires\":[{\"m_tabPositions\":[{\"m_dLatitude\":48.8443,\"m_dLongitude\":2.37431},"
-            "{\"m_sAdresse\":\"1 rue \\u003C\\/script\\u003E\\u003Cscript\\u003Ex()\\u003C\\/script\\u003E\"}],"
+            "{\"m_sAdresse\":\"1 rue \\u003C/script\\u003E\\u003Cscript\\u003Ex()\\u003C/script\\u003E\"}],"
             "\"m_nMode\":4,\"m_cCouleur\":\"#00FF00\",\"m_nOpacite\":255,\"m_nEpaisseur\":8,\"m_nID\":7}]}");
   // The whole part carries both halves, escaped for XML as well.
   const std::string whole = Whole();
@@ -135,7 +136,7 @@ TEST_F(MapKindTest, PostedMarkersAndRoutesComeBackInTheClientState) {
   EXPECT_STREQ(Post(""), "");
   // An empty address centres on the coordinates posted (0, 0 without).
   EXPECT_EQ(Post(R"({"m_sAdresse":"","m_dLatitude":-33.5})"), nullptr);
-  EXPECT_EQ(State().substr(0, 44), "{\"m_dLatitude\":-33.5,\"m_dLongitude\":0,\"m_bA");
+  EXPECT_EQ(State().find("{\"m_dLatitude\":-33.5,\"m_dLongitude\":0,\"m_bA"), 0u);
 }
 
 // What the page's code asks of the map, as the next answer writes it.

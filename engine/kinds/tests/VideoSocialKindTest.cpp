@@ -70,8 +70,9 @@ TEST_F(VideoSocialKindTest, TheVideosSourcesChooseThePlayerItsStateWrites) {
   CVideoKind* video = Video();
   ASSERT_NE(video, nullptr);
   // No source: the default source.
-  EXPECT_EQ(video->GetClientState().WriteDescription().substr(0, 68),
-            "{\"sFichier\":\"\",\"m_sTypeMIME\":\"application/octet-stream\",\"eType\":7,");
+  EXPECT_EQ(video->GetClientState().WriteDescription().find(
+                "{\"sFichier\":\"\",\"m_sTypeMIME\":\"application/octet-stream\",\"eType\":7,"),
+            0u);
   video->SetPropertyByNumber(kPropValue, Text(u"https://video.example/watch?v=abcdefghijk&autoplay=0&t=30\r\n"
                                               u"https://vid.example/bcdefghijkl"),
                              0);
