@@ -104,7 +104,8 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     // the markers and answers them back as JSON texts.
     {"CARTE_Plan", "{\"m_nZoom\":9,\"m_tabMarqueurs\":[{\"m_sNom\":\"" + kScript +
                        "\",\"m_sImage\":\"/etc/passwd\",\"m_dLatitude\":45.5,\"m_dLongitude\":4.25}],"
-                       "\"m_tabItineraires\":[{\"m_tabPositions\":[{\"m_sAdresse\":\"" + kScript + "\"}]}]}"},
+                       "\"m_tabItineraires\":[{\"m_nID\":3,\"m_tabPositions\":[{\"m_sAdresse\":\"" + kScript +
+                       "\"}]}]}"},
     {"VIDEO_Clip", kMarkup + "\r\n" + kScript},
     {"SOC_Partage", kScript},
 };
