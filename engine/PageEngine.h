@@ -18,6 +18,7 @@
 #include "engine/EngineBrowserServices.h"
 #include "engine/EnginePage.h"
 #include "engine/HostServices.h"
+#include "engine/MapServiceTexts.h"
 #include "engine/PageEngineInterfaces.h"
 #include "engine/Palettes.h"
 #include "engine/RequestDigest.h"
@@ -98,6 +99,8 @@ class CPageEngine final : public IPageEngineLink {
   // The project's two values (-1 until the settings operation read them), handed by
   // address to the language runtime's calls.
   const int32_t* GetProjectValues() const { return m_anProjectValues; }
+  // The map service's credential and extra parameters (MapServiceTexts.h).
+  CMapServiceTexts& MapService() { return m_oMapService; }
 
   // --- the current request, for the controls (the manager's request holder) ---
   intptr_t WriteRequestAnswerText(const char16_t* text, int32_t option, CXError* error) override;
@@ -349,6 +352,7 @@ class CPageEngine final : public IPageEngineLink {
   IHostDataContext* m_pDefaultDataContext = nullptr;
   uint32_t m_nCreatingThread;
   int32_t m_anProjectValues[2] = {-1, -1};
+  CMapServiceTexts m_oMapService;
   bool m_bProjectValuesLoaded = false;
   CHolder m_oHolder{*this};
   std::vector<IEnginePage*> m_tabPages;

@@ -18,6 +18,7 @@
 #include "functions/ImageFunctions.h"
 #include "functions/ListFunctions.h"
 #include "functions/OrganizerFunctions.h"
+#include "functions/MapFunctions.h"
 #include "functions/PageFunctions.h"
 #include "functions/TableFunctions.h"
 #include "functions/TreeTableFunctions.h"
@@ -74,7 +75,7 @@ constexpr bool EveryStubOnce(const std::array<CBuiltStub, Size>& rows) {
 
 inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs, kImageStubs, kUploadStubs, kListStubs,
                                                       kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs, kControlStubs,
-                                                      kCloneStubs, kEditStubs, kOrganizerStubs);
+                                                      kCloneStubs, kEditStubs, kOrganizerStubs, kMapStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

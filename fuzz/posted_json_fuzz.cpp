@@ -8,7 +8,9 @@
 // bit 1 the AJAX page mode (posted variables become synchronised ones). With bit 2 the
 // text is instead the token state an edit field in token input posts, read through
 // the field's posted-value handler; the field's tokens must then read back as its
-// value. The rest is the posted text, cut at its first NUL as the browser's text
+// value. With bit 3 the text is the state a map posts, read through the map's
+// handler; the map's client state must then be one JSON object whose texts cannot
+// end a script. The rest is the posted text, cut at its first NUL as the browser's text
 // would be.
 //
 // The stand-in (libqzhostrt.so) is found in the build's library folder beside bin/.
@@ -19,6 +21,9 @@
 #include <string>
 
 #include "controls/basic/edit/EditControl.h"
+#include "engine/browser/JsonCheck.h"
+#include "engine/kinds/MapKind.h"
+#include "foundation/writers/JsObjectWriter.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
@@ -160,7 +165,28 @@ extern "C" int QzFuzz_posted_json(const uint8_t* data, size_t size) {
   AddFuzzControl(page, 14, "B", false);
 
   CXError error;
-  if (mode & 4) {
+  if (mode & 8) {
+    CElement* made = nullptr;
+    if (!CreateControl(kTypeMap, page, false, made) || !made) std::abort();
+    auto* map = dynamic_cast<CMapKind*>(made);
+    if (!map) std::abort();
+    map->SetName(u"CARTE");
+    page->AddChild(map, true);
+    map->Release();
+    CIfacePtr<CElementFacade> facade(map->GetFacade());
+    auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+    if (!handler) std::abort();
+    const char* left = handler->ParsePostedValue(text.c_str(), &error);
+    handler->Release();
+    if (left != nullptr && !text.empty() && text[0] != '\0') std::abort();  // the state is consumed
+    CJsObjectWriter writer;
+    writer.AppendByte('{');
+    (void)map->GetClientState().WriteStateMembers(true, writer);
+    writer.AppendByte('}');
+    const std::string_view written = writer.View();
+    if (!IsSingleJsonValue(written.data(), written.size())) std::abort();
+    if (written.find("</") != std::string_view::npos || written.find('<') != std::string_view::npos) std::abort();
+  } else if (mode & 4) {
     // A field in token input, made through the catalogue as a page makes it.
     CElement* made = nullptr;
     if (!CreateControl(kTypeEdit, page, false, made) || !made) std::abort();

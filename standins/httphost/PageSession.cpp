@@ -58,6 +58,8 @@ namespace {
 constexpr int32_t kValue = 1;
 constexpr int32_t kCaption = 3;
 constexpr int32_t kDisplayedValue = 21;
+// The zoom of a map (kept in its client state).
+constexpr int32_t kMapZoom = 107;
 // The character set of a page whose texts are Unicode: its answers are UTF-8.
 constexpr int32_t kUnicodeCharset = 65001;
 constexpr int32_t kAjaxRequest = 1;
@@ -244,6 +246,15 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeCaptcha, "CAPTCHA_Code", "captcha", kDisplayedValue, ELook::kPicture,
      "the text of its picture: the page's code checks it once (right or wrong), then the module draws another", 0,
      nullptr, nullptr, nullptr},
+    {kTypeMap, "CARTE_Plan", "map", kMapZoom, ELook::kTextArea,
+     "its state as the browser posts it, a JSON object (markers, routes, centre, zoom): the module keeps it and "
+     "answers it back; the zoom is read back",
+     0, nullptr, nullptr, nullptr},
+    {kTypeVideo, "VIDEO_Clip", "video", kValue, ELook::kTextInput,
+     "media addresses, one per line: the module chooses the player and writes its HTML", 0, nullptr, "clip.mp4",
+     nullptr},
+    {kTypeSocialNetwork, "SOC_Partage", "social-network link", kValue, ELook::kTextInput,
+     "the address to share: the module composes the link over the request's site", 0, nullptr, "page", nullptr},
     {kTypePager, kPagerAlias, "pager", kValue, ELook::kHtml,
      "a row of the table TABLE_Commandes: a click on a link moves the table to its page", 0, nullptr, nullptr,
      nullptr},

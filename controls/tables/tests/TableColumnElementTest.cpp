@@ -283,7 +283,7 @@ TEST(TableColumnElementTest, EarlierVersionsAndRefusals) {
 
 // A kind not built yet stands for an edit made without its style record, as the
 // earlier control layout of these bytes has none.
-constexpr int32_t kStandInKind = kTypeVideo;
+constexpr int32_t kStandInKind = kTypeDashboard;
 int32_t CreateBareEdit(CElement** out, CElement* parent) {
   *out = new CEditControl(parent);
   return 1;

@@ -64,6 +64,9 @@
 #include "controls/rich/pager/PagerFacade.h"
 #include "controls/rich/pane/HsFacade.h"
 #include "controls/rich/peel/PeelFacade.h"
+#include "controls/rich/map/MapFacade.h"
+#include "controls/rich/social/SocialNetworkFacade.h"
+#include "controls/rich/video/VideoFacade.h"
 #include "controls/rich/progress/ProgressBarFacade.h"
 #include "controls/rich/rating/RatingFacade.h"
 #include "controls/rich/treeview/TreeFacade.h"
@@ -525,6 +528,19 @@ const std::vector<CFacadeCall>& FacadeCalls() {
     QZ_CALL(CChartFacade, SetZoomY, c.SetZoomY(1)),
     QZ_CALL(CChartFacade, SetLabelsMayOverlap, c.SetLabelsMayOverlap(1)),
     QZ_CALL(CChartFacade, ImportData, c.ImportData("\0\0\0\0\0\0\0\0", 8)),
+    QZ_CALL(CMapFacade, SetSetting, c.SetSetting(3)),
+    QZ_CALL(CMapFacade, SetZoomControl, c.SetZoomControl(0)),
+    QZ_CALL(CMapFacade, SetDoubleTapZoom, c.SetDoubleTapZoom(0)),
+    QZ_CALL(CSocialNetworkFacade, SetKind, c.SetKind(4)),
+    QZ_CALL(CSocialNetworkFacade, SetMode, c.SetMode(3)),
+    QZ_CALL(CSocialNetworkFacade, SetSource, c.SetSource(3)),
+    QZ_CALL(CSocialNetworkFacade, SetOption2, c.SetOption2(1)),
+    QZ_CALL(CVideoFacade, AddTrack, c.AddTrack(1, 12, u"a.vtt", u"fr", 1)),
+    QZ_CALL(CVideoFacade, ClearTracks, c.ClearTracks()),
+    QZ_CALL(CVideoFacade, SetAutoStart, c.SetAutoStart(1)),
+    QZ_CALL(CVideoFacade, SetControlsMode, c.SetControlsMode(2)),
+    QZ_CALL(CVideoFacade, SetFullScreen, c.SetFullScreen(1)),
+    QZ_CALL(CVideoFacade, SetLoop, c.SetLoop(1)),
     QZ_CALL(CBarCodeFacade, SetKindWord, c.SetKindWord(2)),
     QZ_CALL(CBarCodeFacade, SetFlagsWord, c.SetFlagsWord(0x12800000u)),
     QZ_CALL(CBarCodeFacade, SetFirstOption, c.SetFirstOption(1)),

@@ -106,6 +106,14 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
     // A row that is no row: the pager leaves its table where it is.
     {"PGR_Commandes", kMarkup + kScript},
+    // A map's state with a hostile marker, image and route address: the module keeps
+    // the markers and answers them back as JSON texts.
+    {"CARTE_Plan", "{\"m_nZoom\":9,\"m_tabMarqueurs\":[{\"m_sNom\":\"" + kScript +
+                       "\",\"m_sImage\":\"/etc/passwd\",\"m_dLatitude\":45.5,\"m_dLongitude\":4.25}],"
+                       "\"m_tabItineraires\":[{\"m_nID\":3,\"m_tabPositions\":[{\"m_sAdresse\":\"" + kScript +
+                       "\"}]}]}"},
+    {"VIDEO_Clip", kMarkup + "\r\n" + kScript},
+    {"SOC_Partage", kScript},
 };
 // What a user does: the run script's uses, each one post.
 constexpr size_t kUses = 18;
@@ -335,6 +343,19 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
   for (size_t i = 0; i < kPosts.size(); ++i) {
     if (kPosts[i].first != "GRF_Ventes") continue;
     EXPECT_NE(answers[i].sBody.find("<CHAMP ALIAS=\"GRF_Ventes\""), std::string::npos) << answers[i].sBody;
+  }
+  // The map answers the marker it kept (its image, a server path, dropped), its zoom
+  // read back; the video's and the link's hostile texts stay texts of their answers.
+  for (size_t i = 0; i < kPosts.size(); ++i) {
+    const std::string& body = answers[i].sBody;
+    if (kPosts[i].first == "CARTE_Plan") {
+      EXPECT_NE(body.find("&quot;m_tabMarqueurs&quot;:[{&quot;m_sImage&quot;:&quot;&quot;"), std::string::npos) << body;
+      EXPECT_NE(body.find("&quot;m_dLatitude&quot;:45.5,&quot;m_dLongitude&quot;:4.25}]"), std::string::npos) << body;
+      EXPECT_EQ(body.find("/etc/passwd"), std::string::npos) << body;
+    }
+    if (kPosts[i].first == "CARTE_Plan" || kPosts[i].first == "VIDEO_Clip" || kPosts[i].first == "SOC_Partage") {
+      EXPECT_EQ(body.find("<script"), std::string::npos) << body;
+    }
   }
   // (asked for again after the answer: its address carries a new number)
   const size_t picture = dom.find("<img class=\"qz-picture\" src=\"");

@@ -1,0 +1,469 @@
+#include "engine/kinds/MapKind.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <new>
+
+#include "controls/framework/element/HostQuery.h"
+#include "controls/rich/map/MapServiceParameters.h"
+#include "engine/HostJsonContent.h"
+#include "engine/PageEngine.h"
+#include "engine/PostedJson.h"
+#include "engine/browser/HtmlWriters.h"
+#include "engine/kinds/ClientStateQuery.h"
+#include "engine/kinds/KindCreator.h"
+#include "foundation/files/FileHelpers.h"
+#include "foundation/values/Colour.h"
+#include "foundation/errors/XError.h"
+#include "foundation/writers/JsObjectWriter.h"
+
+namespace qz {
+
+namespace {
+
+constexpr uint32_t kLargestRouteColour = 0xFFFFFF;
+
+// Identifiers of routes the caller gave none: one process-wide counter, the first 1.
+std::atomic<int32_t> g_nRouteCounter{0};
+
+// A coordinate in its shortest form that reads back to the same double, so that a
+// position sent to the browser and posted back does not move.
+void AddCoordinateMember(CJsObjectWriter& writer, const char* name, bool last, double x) {
+  if (!std::isfinite(x)) {
+    writer.AddRealMember(name, last, x);
+    return;
+  }
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, x);
+  writer.AddMember(name, last, false, text, static_cast<int32_t>(written.ptr - text));
+}
+
+void AddTextMember(CJsObjectWriter& writer, const char* name, const std::u16string& text) {
+  writer.AddWideStringMember(name, false, kJsEscaped, text.c_str(), static_cast<int32_t>(text.size()));
+}
+
+void WritePosition(CJsObjectWriter& writer, const CGeoPosition& position, bool last) {
+  writer.AppendByte('{');
+  if (!position.sText.empty()) AddTextMember(writer, "m_sImage", position.sText);
+  if (!position.sAddress.empty()) {
+    writer.AddWideStringMember("m_sAdresse", true, kJsEscaped, position.sAddress.c_str(),
+                               static_cast<int32_t>(position.sAddress.size()));
+  } else {
+    AddCoordinateMember(writer, "m_dLatitude", false, position.dLatitude);
+    AddCoordinateMember(writer, "m_dLongitude", true, position.dLongitude);
+  }
+  writer.EndObject(last);
+}
+
+// The decimal route identifier of a text: above 0, digits only; 0 otherwise.
+int32_t RouteIdOf(const std::u16string& text) {
+  if (text.empty() || text.size() > 10) return 0;
+  int64_t n = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return 0;
+    n = n * 10 + (c - u'0');
+  }
+  return n > 0 && n <= INT32_MAX ? static_cast<int32_t>(n) : 0;
+}
+
+}  // namespace
+
+CMapClientState::CMapClientState(CMapControl& map) : CClientState(&map), m_map(map) {
+  m_oCentre.dLatitude = kMapDefaultLatitude;
+  m_oCentre.dLongitude = kMapDefaultLongitude;
+}
+
+CMapClientState::~CMapClientState() {
+  for (CMarkerHolder& holder : m_aMarkers) holder.pItem->Release();
+}
+
+int32_t CMapClientState::WriteStaticMembers(bool last, CJsObjectWriter& writer) {
+  WriteImageMember(&m_map, m_map.GetImage().c_str(), true, "m_sImage", writer);
+  writer.WriteBoolean("m_bAppelPCodeModif", false, m_bCallChangeCode);
+  m_bCallChangeCode = false;
+  writer.AddIntegerMember("m_eModeCarte", false, m_map.GetMapMode());
+  writer.WriteBoolean("m_bControleZoom", false, m_map.m_bZoomControl != 0);
+  writer.WriteBoolean("m_bAutoriseZoomParDoubleTap", last, m_map.m_bDoubleTapZoom != 0);
+  return 1;
+}
+
+int32_t CMapClientState::WriteStateMembers(bool last, CJsObjectWriter& writer) {
+  if (!m_oCentre.sAddress.empty()) {
+    AddTextMember(writer, "m_sAdresse", m_oCentre.sAddress);
+  } else {
+    AddCoordinateMember(writer, "m_dLatitude", false, m_oCentre.dLatitude);
+    AddCoordinateMember(writer, "m_dLongitude", false, m_oCentre.dLongitude);
+  }
+  writer.WriteBoolean("m_bAnimation", false, m_bAnimate);
+  writer.AddIntegerMember("m_nZoom", false, m_nZoom);
+  writer.AddMemberName("m_tabMarqueurs");
+  writer.AppendByte('[');
+  for (size_t i = 0; i < m_aMarkers.size(); ++i) {
+    const CMapItemObject& item = *m_aMarkers[i].pItem;
+    writer.AppendByte('{');
+    WriteImageMember(&m_map, item.sImage.c_str(), false, "m_sImage", writer);
+    AddTextMember(writer, "m_sDescription", item.sDescription);
+    AddTextMember(writer, "m_sNom", item.sName);
+    writer.AddValueTextMember("m_sActionClic", false, kJsEscaped, item.oAction);
+    writer.AddIntegerMember("m_eAlignement", false, item.nAlignment);
+    AddCoordinateMember(writer, "m_dLatitude", false, item.dLatitude);
+    AddCoordinateMember(writer, "m_dLongitude", true, item.dLongitude);
+    writer.EndObject(i + 1 == m_aMarkers.size());
+  }
+  writer.AppendByte(']');
+  writer.AppendByte(',');
+  writer.AddMemberName("m_tabItineraires");
+  writer.AppendByte('[');
+  for (size_t i = 0; i < m_aRoutes.size(); ++i) {
+    const CMapRoute& route = m_aRoutes[i];
+    writer.AppendByte('{');
+    writer.AddMemberName("m_tabPositions");
+    writer.AppendByte('[');
+    for (size_t p = 0; p < route.aPositions.size(); ++p) {
+      WritePosition(writer, route.aPositions[p], p + 1 == route.aPositions.size());
+    }
+    writer.AppendByte(']');
+    writer.AppendByte(',');
+    writer.AddIntegerMember("m_nMode", false, route.oStyle.nMode);
+    writer.AddColourMember("m_cCouleur", false, 0, true, route.oStyle.nColour, 0xFF);
+    writer.AddIntegerMember("m_nOpacite", false, route.oStyle.nOpacity);
+    writer.AddIntegerMember("m_nEpaisseur", false, route.oStyle.nThickness);
+    writer.AddIntegerMember("m_nID", true, route.nId);
+    writer.EndObject(i + 1 == m_aRoutes.size());
+  }
+  writer.AppendByte(']');
+  if (!last) writer.AppendByte(',');
+  return 1;
+}
+
+void CMapClientState::CenterOnCoordinates(double latitude, double longitude, bool animate, bool runChangeCode) {
+  m_oCentre.dLatitude = latitude;
+  m_oCentre.dLongitude = longitude;
+  m_oCentre.sAddress.clear();
+  if (runChangeCode) m_bCallChangeCode = true;
+  m_bAnimate = animate;
+}
+
+void CMapClientState::CenterOnAddress(const std::u16string& address, bool animate, bool runChangeCode) {
+  m_oCentre.dLatitude = 0;
+  m_oCentre.dLongitude = 0;
+  m_oCentre.sAddress = address;
+  if (runChangeCode) m_bCallChangeCode = true;
+  m_bAnimate = animate;
+}
+
+CMapClientState::CMarkerHolder* CMapClientState::FindMarker(const std::u16string& name) {
+  for (CMarkerHolder& holder : m_aMarkers) {
+    if (holder.pItem->sName == name) return &holder;
+  }
+  return nullptr;
+}
+
+int32_t CMapClientState::AddMarker(CMapItemObject& marker, bool changed) {
+  if (FindMarker(marker.sName)) return 1;
+  m_aMarkers.reserve(m_aMarkers.size() + 1);
+  auto* item = new CMapItemObject();
+  item->AssignFrom(marker);
+  m_aMarkers.push_back({item, changed});
+  return 1;
+}
+
+int32_t CMapClientState::RemoveMarker(const std::u16string& name) {
+  CMarkerHolder* holder = FindMarker(name);
+  if (!holder) return 0;
+  CMapItemObject* item = holder->pItem;
+  m_aMarkers.erase(m_aMarkers.begin() + (holder - m_aMarkers.data()));
+  item->Release();
+  return 1;
+}
+
+int32_t CMapClientState::UpdateMarker(CMapItemObject& marker) {
+  CMarkerHolder* holder = FindMarker(marker.sName);
+  if (!holder) return 0;
+  holder->pItem->AssignFrom(marker);
+  holder->bChanged = true;
+  return 1;
+}
+
+void CMapClientState::RemoveAllMarkers() {
+  std::vector<CMarkerHolder> markers;
+  markers.swap(m_aMarkers);
+  for (CMarkerHolder& holder : markers) holder.pItem->Release();
+}
+
+int32_t CMapClientState::AddRoute(std::vector<CGeoPosition>& positions, const CMapRouteStyle& style, int32_t id) {
+  CMapRoute route;
+  route.aPositions.swap(positions);
+  route.oStyle = style;
+  route.nId = id != -1 ? id : g_nRouteCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+  m_aRoutes.push_back(std::move(route));
+  return m_aRoutes.back().nId;
+}
+
+int32_t CMapClientState::RemoveRoute(const std::u16string& id) {
+  const int32_t n = RouteIdOf(id);
+  if (n <= 0) return 0;
+  const auto found = std::find_if(m_aRoutes.begin(), m_aRoutes.end(), [n](const CMapRoute& r) { return r.nId == n; });
+  if (found == m_aRoutes.end()) return 0;
+  m_aRoutes.erase(found);
+  return 1;
+}
+
+// --- the posted state ---
+
+namespace {
+
+bool ReadNumber(const CPostedJsonMember& value, double& out) {
+  const int32_t kind = value.GetKind();
+  if (kind != kHostJsonInteger && kind != kHostJsonReal) return false;
+  CValue read;
+  if (!value.ReadValue(read)) return false;
+  out = read.GetDouble(0);
+  return std::isfinite(out);
+}
+
+bool ReadInteger(const CPostedJsonMember& value, int32_t& out) {
+  if (value.GetKind() != kHostJsonInteger) return false;
+  CValue read;
+  return value.ReadValue(read) && read.GetInt(out) == 0;
+}
+
+bool ReadText(const CPostedJsonMember& value, std::u16string& out) {
+  if (value.GetKind() != kHostJsonText) return false;
+  std::u16string text;
+  if (!value.ReadText(text)) return false;
+  out = std::move(text);
+  return true;
+}
+
+// A marker image the browser names: kept only when it is a relative path to no file
+// of the server's (an absolute path or an existing file is dropped).
+std::u16string PostedMarkerImage(const std::u16string& text) {
+  if (text.empty()) return text;
+  if (!IsRelativePath(text.c_str()) || PathExists(text.c_str(), nullptr)) return {};
+  return text;
+}
+
+class CMarkerVisitor final : public IPostedJsonVisitor {
+ public:
+  explicit CMarkerVisitor(CMapItemObject& marker) : m_marker(marker) {}
+  int32_t VisitMember(std::u16string_view name, CPostedJsonMember& value, CXError* /*error*/) override {
+    std::u16string text;
+    double x = 0;
+    int32_t n = 0;
+    if (name == u"m_sImage") {
+      if (ReadText(value, text)) m_marker.sImage = PostedMarkerImage(text);
+    } else if (name == u"m_sDescription") {
+      (void)ReadText(value, m_marker.sDescription);
+    } else if (name == u"m_sNom") {
+      (void)ReadText(value, m_marker.sName);
+    } else if (name == u"m_sActionClic") {
+      CValue action;
+      if (value.ReadValue(action)) m_marker.oAction.Assign(action);
+    } else if (name == u"m_dLatitude") {
+      if (ReadNumber(value, x)) m_marker.dLatitude = x, m_marker.bHasPosition = true;
+    } else if (name == u"m_dLongitude") {
+      if (ReadNumber(value, x)) m_marker.dLongitude = x, m_marker.bHasPosition = true;
+    } else if (name == u"m_eAlignement") {
+      if (ReadInteger(value, n) && n >= 0 && n < kMarkerAlignmentCount) m_marker.nAlignment = n;
+    }
+    return kPostedJsonGoOn;
+  }
+
+ private:
+  CMapItemObject& m_marker;
+};
+
+// The members of one position: an address, or coordinates.
+class CPositionVisitor final : public IPostedJsonVisitor {
+ public:
+  explicit CPositionVisitor(CGeoPosition& position) : m_position(position) {}
+  int32_t VisitMember(std::u16string_view name, CPostedJsonMember& value, CXError* /*error*/) override {
+    double x = 0;
+    if (name == u"m_sAdresse") {
+      (void)ReadText(value, m_position.sAddress);
+    } else if (name == u"m_dLatitude") {
+      if (ReadNumber(value, x)) m_position.dLatitude = x;
+    } else if (name == u"m_dLongitude") {
+      if (ReadNumber(value, x)) m_position.dLongitude = x;
+    }
+    return kPostedJsonGoOn;
+  }
+  bool bChanged = false;
+
+ private:
+  CGeoPosition& m_position;
+};
+
+class CPositionArrayVisitor final : public IPostedJsonVisitor {
+ public:
+  explicit CPositionArrayVisitor(std::vector<CGeoPosition>& positions) : m_positions(positions) {}
+  int32_t VisitMember(std::u16string_view /*name*/, CPostedJsonMember& value, CXError* error) override {
+    if (value.GetKind() != kHostJsonObject) return kPostedJsonGoOn;
+    CGeoPosition position;
+    CPositionVisitor visitor(position);
+    (void)value.WalkMembers(visitor, error);
+    m_positions.push_back(std::move(position));
+    return kPostedJsonGoOn;
+  }
+
+ private:
+  std::vector<CGeoPosition>& m_positions;
+};
+
+class CRouteVisitor final : public IPostedJsonVisitor {
+ public:
+  int32_t VisitMember(std::u16string_view name, CPostedJsonMember& value, CXError* error) override {
+    std::u16string text;
+    int32_t n = 0;
+    if (name == u"m_tabPositions") {
+      // The route's own positions; the map's markers are not the route's to clear.
+      if (value.GetKind() == kHostJsonArray) {
+        m_route.aPositions.clear();
+        CPositionArrayVisitor visitor(m_route.aPositions);
+        (void)value.WalkElements(visitor, error);
+      }
+    } else if (name == u"m_nMode") {
+      if (ReadInteger(value, n)) m_route.oStyle.nMode = n;
+    } else if (name == u"m_cCouleur") {
+      uint32_t colour = 0;
+      double alpha = -1;
+      if (ReadText(value, text) && ParseCssColour(text, colour, alpha)) {
+        m_route.oStyle.nColour = std::min(colour, kLargestRouteColour);
+      }
+    } else if (name == u"m_nOpacite") {
+      if (ReadInteger(value, n) && n >= 0 && n <= 255) m_route.oStyle.nOpacity = n;
+    } else if (name == u"m_nEpaisseur") {
+      if (ReadInteger(value, n)) m_route.oStyle.nThickness = n;
+    } else if (name == u"m_nID") {
+      if (ReadInteger(value, n)) m_route.nId = n;
+    }
+    return kPostedJsonGoOn;
+  }
+  CMapRoute m_route;
+};
+
+// The elements of "m_tabMarqueurs" / "m_tabItineraires".
+class CMapArrayVisitor final : public IPostedJsonVisitor {
+ public:
+  CMapArrayVisitor(CMapControl& map, bool markers) : m_map(map), m_bMarkers(markers) {}
+  int32_t VisitMember(std::u16string_view /*name*/, CPostedJsonMember& value, CXError* error) override {
+    if (value.GetKind() != kHostJsonObject) return kPostedJsonGoOn;
+    if (m_bMarkers) {
+      auto* marker = new CMapItemObject();
+      try {
+        CMarkerVisitor visitor(*marker);
+        (void)value.WalkMembers(visitor, error);
+        (void)m_map.AddMarker(*marker, false);
+      } catch (...) {
+        marker->Release();
+        throw;
+      }
+      marker->Release();
+    } else {
+      CRouteVisitor visitor;
+      (void)value.WalkMembers(visitor, error);
+      (void)m_map.AddRoute(visitor.m_route.aPositions, visitor.m_route.oStyle, visitor.m_route.nId);
+    }
+    return kPostedJsonGoOn;
+  }
+
+ private:
+  CMapControl& m_map;
+  bool m_bMarkers;
+};
+
+class CMapStateVisitor final : public IPostedJsonVisitor {
+ public:
+  explicit CMapStateVisitor(CMapControl& map) : m_map(map) {}
+  int32_t VisitMember(std::u16string_view name, CPostedJsonMember& value, CXError* error) override {
+    double x = 0;
+    int32_t n = 0;
+    if (name == u"m_sAdresse") {
+      if (ReadText(value, m_position.sAddress)) bPositionChanged = true;
+    } else if (name == u"m_dLatitude") {
+      if (ReadNumber(value, x)) m_position.dLatitude = x, bPositionChanged = true;
+    } else if (name == u"m_dLongitude") {
+      if (ReadNumber(value, x)) m_position.dLongitude = x, bPositionChanged = true;
+    } else if (name == u"m_bAnimation") {
+      if (value.GetKind() == kHostJsonBoolean || value.GetKind() == kHostJsonInteger) {
+        CValue read;
+        if (value.ReadValue(read)) bAnimate = read.GetAsBoolean(1) != 0;
+      }
+    } else if (name == u"m_nZoom") {
+      if (ReadInteger(value, n)) {
+        if (IMapModel* model = m_map.GetMapModel()) (void)model->SetZoom(n);
+      }
+    } else if (name == u"m_tabMarqueurs" || name == u"m_tabItineraires") {
+      if (value.GetKind() != kHostJsonArray) return kPostedJsonGoOn;
+      const bool markers = name == u"m_tabMarqueurs";
+      if (markers) {
+        (void)m_map.RemoveAllMarkers();
+      } else {
+        (void)m_map.RemoveAllRoutes();
+      }
+      CMapArrayVisitor visitor(m_map, markers);
+      (void)value.WalkElements(visitor, error);
+    }
+    return kPostedJsonGoOn;
+  }
+
+  CGeoPosition m_position;
+  bool bPositionChanged = false;
+  bool bAnimate = true;
+
+ private:
+  CMapControl& m_map;
+};
+
+}  // namespace
+
+bool ReadPostedMapState(CMapControl& map, const char* text, CXError* error) {
+  CMapStateVisitor visitor(map);
+  const bool read = ReadPostedJson(text, kHostJsonObject, visitor, error);
+  if (visitor.bPositionChanged) {
+    if (!visitor.m_position.sAddress.empty()) {
+      (void)map.CenterOnAddress(visitor.m_position.sAddress, visitor.bAnimate, false);
+    } else {
+      (void)map.CenterOnCoordinates(visitor.m_position.dLatitude, visitor.m_position.dLongitude, visitor.bAnimate,
+                                    false);
+    }
+  }
+  return read;
+}
+
+const char* CMapEventHelper::ParsePostedValue(const char* text, CXError* /*error*/) {
+  if (!text || !*text) return text;
+  // The service's errors stay with the helper: a text that is not a state changes
+  // nothing further.
+  CXError local;
+  (void)ReadPostedMapState(m_map, text, &local);
+  // The next answer carries the state as the server kept it (what it dropped, gone).
+  if (auto* map = dynamic_cast<CMapKind*>(&m_map)) (void)map->GetClientState().UpdatePosition(-1, 0, 0);
+  return nullptr;
+}
+
+int32_t CMapKind::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
+  const int32_t kind = query.GetKind();
+  switch (kind) {
+    case kQueryStaticMembers:
+    case kQueryStateMembers: return AnswerFromClientState(GetClientState(), kind, answer);
+    case kQueryMapServiceParameters: {
+      CPageEngine* engine = GetPageEngine();
+      const std::string parameters =
+          engine ? BuildMapServiceParameters(engine->MapService().GetCredential(),
+                                             engine->MapService().GetExtraParameters())
+                 : std::string();
+      if (answer.oResult.SetBufferFromText(parameters.c_str()) == 100) throw std::bad_alloc();
+      return 1;
+    }
+    default: return CMapControl::QueryInfo(query, answer);
+  }
+}
+
+// Row 92 of the kind catalogue.
+int32_t CreateMap(CElement** out, CElement* parent) { return CreateKind<CMapKind>(out, parent); }
+
+}  // namespace qz
