@@ -19,6 +19,7 @@
 #include "controls/rich/captcha/CaptchaControl.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
 #include "controls/rich/pager/PagerControl.h"
+#include "controls/rich/sitemap/SiteMapControl.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/table/TableFacade.h"
@@ -42,6 +43,8 @@
 #include "platform/TextCodec.h"
 #include "standins/host/HostExecutionStub.h"
 #include "standins/host/HostServicesStub.h"
+#include "standins/host/HostSiteMapStub.h"
+#include "standins/host/SiteMapBytes.h"
 #include "standins/host/HostStub.h"
 #include "standins/host/HostUploadStore.h"
 #include "standins/host/HostWebServerStub.h"
@@ -70,6 +73,19 @@ constexpr const char16_t* kPagerCaptions[] = {
     u"<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">", u"</a><b id=\"qz-injected\">",
     u"&gt; \" onclick=\"document.body.dataset.pwned=1", u"</script><script>document.body.dataset.pwned=1</script>",
     u" \u00b7 "};
+
+// The project's site map as the host delivers it: the demonstration page under a shop's
+// pages, with titles and descriptions that must stay texts.
+std::vector<uint8_t> DemonstrationSiteMap() {
+  using standin::SiteMapPage;
+  const std::u16string hostile = u"<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">";
+  return standin::SiteMapBytes(
+      {{u"PAGE_Accueil", u"Accueil & <b>bienvenue</b>", u"\" onmouseover=\"document.title=1", {},
+        {{u"PAGE_Rayons", hostile, u"Nos rayons", {},
+          {{u"PAGE_Demonstration", u"D\u00e9monstration </a><script>document.body.dataset.pwned=1</script>", u"",
+            {}, {}}}}}},
+       {u"PAGE_Contact", u"Contact", u"", {}, {}}});
+}
 
 CValue Text(const char* utf8) {
   CValue value;
@@ -239,6 +255,13 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypePager, kPagerAlias, "pager", kValue, ELook::kHtml,
      "a row of the table TABLE_Commandes: a click on a link moves the table to its page", 0, nullptr, nullptr,
      nullptr},
+    {kTypeSiteMap, "PLAN_Site", "site map", kDisplayedValue, ELook::kHtml,
+     "the project's site map as nested tables: its pages' titles and descriptions stay texts; a click is taken "
+     "while the control is enabled",
+     0, nullptr, nullptr, nullptr},
+    {kTypeSiteMapPath, "FIL_Ariane", "site-map path", kDisplayedValue, ELook::kHtml,
+     "the way from the top of the site map down to this page; a click is taken while the control is enabled", 0,
+     nullptr, nullptr, nullptr},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
      "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };
@@ -339,6 +362,8 @@ void OpenPage(CPage& page) {
       CIfacePtr<CElementFacade> facade(element->GetFacade());
       if (facade) (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), row.nShown, Text(row.szShown));
     }
+    // The site maps read the project's site map (the path finds this page in it).
+    if (auto* siteMap = dynamic_cast<CSiteMapControlBase*>(element)) siteMap->PrepareOutput(0);
     // The first challenge of a captcha (the language's new-challenge function).
     if (auto* captcha = dynamic_cast<CCaptchaControl*>(element)) captcha->PrepareOutput(0);
     if (auto* tree = dynamic_cast<CTreeControl*>(element)) {
@@ -467,13 +492,15 @@ struct CPageModule::CShared {
         web(host.Handle()),
         execution(host.Handle()),
         services(host.Handle()),
-        uploads(host.Handle()) {}
+        uploads(host.Handle()),
+        siteMaps(libraryDirectory) {}
 
   standin::HostStubClient host;
   standin::HostWebClient web;
   standin::HostExecutionClient execution;
   standin::HostServicesClient services;
   standin::HostUploadClient uploads;
+  standin::HostSiteMapClient siteMaps;
   bool attached = false;
   void* unicodeLocale = nullptr;
   CByteBuffer description;
@@ -483,10 +510,13 @@ struct CPageModule::CShared {
       error = "cannot load the stand-in host libqzhostrt.so";
       return false;
     }
-    if (!web.IsLoaded() || !execution.IsLoaded() || !services.IsLoaded() || !uploads.IsLoaded()) {
+    if (!web.IsLoaded() || !execution.IsLoaded() || !services.IsLoaded() || !uploads.IsLoaded() ||
+        !siteMaps.IsLoaded()) {
       error = "cannot bind the stand-in web server";
       return false;
     }
+    const std::vector<uint8_t> siteMap = DemonstrationSiteMap();
+    siteMaps.SetData(siteMap.data(), siteMap.size());
     // A server keeps no record of the calls it served.
     host.SetRecording(false);
     bExternalInitLibrary(nullptr);
@@ -531,6 +561,8 @@ struct CPageModule::CShared {
   }
 
   void Detach() {
+    // The cache lets go of the module's site map before the module goes.
+    if (siteMaps.IsLoaded()) siteMaps.Reset();
     if (unicodeLocale) static_cast<IHostLocale*>(unicodeLocale)->Release();
     unicodeLocale = nullptr;
     if (attached) {
