@@ -153,6 +153,13 @@ void CNamedNode::AppendChild(CNamedNode* child) {
   owned.release();
 }
 
+std::vector<CNamedNode*> CNamedNode::Children() {
+  std::vector<CNamedNode*> children;
+  children.reserve(size_t(m_children.Count()));
+  ForEach<CNamedNode>(m_children, [&](CNamedNode* child) { children.push_back(child); });
+  return children;
+}
+
 bool CNamedNode::Equals(const CNamedNode& other) const {
   if (!EqualText(Name(), other.Name())) return false;
   const int32_t count = ConditionCount();
@@ -479,6 +486,13 @@ CNamedNode* CNamedNodeTree::FindBestMatch(INodeMatchContext& context) {
     }
   }
   return best;
+}
+
+std::vector<CNamedNode*> CNamedNodeTree::Roots() {
+  std::vector<CNamedNode*> roots;
+  roots.reserve(size_t(m_roots.Count()));
+  ForEach<CNamedNode>(m_roots, [&](CNamedNode* root) { roots.push_back(root); });
+  return roots;
 }
 
 void CNamedNodeTree::Clear() {

@@ -20,6 +20,7 @@
 // page 1252, the two texts in the code page of the language). Version 4251
 // holds name, first and second text one after the other, without blocks.
 #include <cstdint>
+#include <vector>
 
 #include "foundation/containers/CursorList.h"
 #include "foundation/containers/DynArray.h"
@@ -86,6 +87,8 @@ class CNamedNode {
   // Appends a child (taking ownership) and attaches it to this node.
   void AppendChild(CNamedNode* child);
   int32_t ChildCount() const { return m_children.Count(); }
+  // The children in order (the list's cursor moves: one reader at a time).
+  std::vector<CNamedNode*> Children();
   bool IsAttached() const { return m_bAttached; }
   CNamedNode* NextOfSameName() const { return m_pNextSameName; }
 
@@ -168,6 +171,8 @@ class CNamedNodeTree : public CQZUnknown {
   void Clear();
 
   int32_t RootCount() const { return m_roots.Count(); }
+  // The roots in order (the list's cursor moves: one reader at a time).
+  std::vector<CNamedNode*> Roots();
 
  private:
   struct ChainHead {

@@ -24,6 +24,7 @@
 #include "standins/host/NamedAnswers.h"
 #include "standins/host/HostJsonContent.h"
 #include "standins/host/HostKitStub.h"
+#include "standins/host/HostSiteMapStub.h"
 #include "standins/host/HostRecord.h"
 #include "standins/host/StandinText.h"
 
@@ -291,6 +292,7 @@ void* GetStandinHostService(int32_t kind) {
     case kHostServiceLocale: return StandinLocaleService();
     case kHostServiceContent: return g_contentContext.load();
     case kHostServiceSettings: return StandinSettingStore();
+    case kHostServiceSiteMap: return StandinSiteMapService();
     default: return nullptr;
   }
 }

@@ -21,6 +21,7 @@
 #include "controls/rich/chart/ChartEventHelper.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
 #include "controls/rich/pager/PagerControl.h"
+#include "controls/rich/sitemap/SiteMapControl.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/table/TableFacade.h"
@@ -47,6 +48,8 @@
 #include "standins/host/HostKitBytes.h"
 #include "standins/host/HostExecutionStub.h"
 #include "standins/host/HostServicesStub.h"
+#include "standins/host/HostSiteMapStub.h"
+#include "standins/host/SiteMapBytes.h"
 #include "standins/host/HostStub.h"
 #include "standins/host/HostUploadStore.h"
 #include "standins/host/HostWebServerStub.h"
@@ -80,6 +83,19 @@ constexpr const char16_t* kPagerCaptions[] = {
     u"<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">", u"</a><b id=\"qz-injected\">",
     u"&gt; \" onclick=\"document.body.dataset.pwned=1", u"</script><script>document.body.dataset.pwned=1</script>",
     u" \u00b7 "};
+
+// The project's site map as the host delivers it: the demonstration page under a shop's
+// pages, with titles and descriptions that must stay texts.
+std::vector<uint8_t> DemonstrationSiteMap() {
+  using standin::SiteMapPage;
+  const std::u16string hostile = u"<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">";
+  return standin::SiteMapBytes(
+      {{u"PAGE_Accueil", u"Accueil & <b>bienvenue</b>", u"\" onmouseover=\"document.title=1", {},
+        {{u"PAGE_Rayons", hostile, u"Nos rayons", {},
+          {{u"PAGE_Demonstration", u"D\u00e9monstration </a><script>document.body.dataset.pwned=1</script>", u"",
+            {}, {}}}}}},
+       {u"PAGE_Contact", u"Contact", u"", {}, {}}});
+}
 
 CValue Text(const char* utf8) {
   CValue value;
@@ -271,6 +287,13 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeInternalPage, "IPAGE_Detail", "internal page", kCaption, ELook::kBox,
      "a caption; the page it shows (none named here) would give it its controls", 0, nullptr, "D\xC3\xA9tail",
      nullptr},
+    {kTypeSiteMap, "PLAN_Site", "site map", kDisplayedValue, ELook::kHtml,
+     "the project's site map as nested tables: its pages' titles and descriptions stay texts; a click is taken "
+     "while the control is enabled",
+     0, nullptr, nullptr, nullptr},
+    {kTypeSiteMapPath, "FIL_Ariane", "site-map path", kDisplayedValue, ELook::kHtml,
+     "the way from the top of the site map down to this page; a click is taken while the control is enabled", 0,
+     nullptr, nullptr, nullptr},
     {kTypeOrganizer, "ORG_Agenda", "organizer", kValue, ELook::kTextInput,
      "an appointment's number from 1: the module selects it (0 or a number past the last changes nothing)", 0,
      nullptr, nullptr, "R\xC3\xA9union\t202403050900\t202403051030\r\nRevue <b>&amp;</b>\t202403061400\t202403061500"},
@@ -392,6 +415,8 @@ void OpenPage(CPage& page) {
       CIfacePtr<CElementFacade> facade(element->GetFacade());
       if (facade) (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), row.nShown, Text(row.szShown));
     }
+    // The site maps read the project's site map (the path finds this page in it).
+    if (auto* siteMap = dynamic_cast<CSiteMapControlBase*>(element)) siteMap->PrepareOutput(0);
     // The first challenge of a captcha (the language's new-challenge function).
     if (auto* captcha = dynamic_cast<CCaptchaControl*>(element)) captcha->PrepareOutput(0);
     if (auto* tree = dynamic_cast<CTreeControl*>(element)) {
@@ -537,13 +562,15 @@ struct CPageModule::CShared {
         web(host.Handle()),
         execution(host.Handle()),
         services(host.Handle()),
-        uploads(host.Handle()) {}
+        uploads(host.Handle()),
+        siteMaps(libraryDirectory) {}
 
   standin::HostStubClient host;
   standin::HostWebClient web;
   standin::HostExecutionClient execution;
   standin::HostServicesClient services;
   standin::HostUploadClient uploads;
+  standin::HostSiteMapClient siteMaps;
   bool attached = false;
   void* unicodeLocale = nullptr;
   CByteBuffer description;
@@ -553,10 +580,13 @@ struct CPageModule::CShared {
       error = "cannot load the stand-in host libqzhostrt.so";
       return false;
     }
-    if (!web.IsLoaded() || !execution.IsLoaded() || !services.IsLoaded() || !uploads.IsLoaded()) {
+    if (!web.IsLoaded() || !execution.IsLoaded() || !services.IsLoaded() || !uploads.IsLoaded() ||
+        !siteMaps.IsLoaded()) {
       error = "cannot bind the stand-in web server";
       return false;
     }
+    const std::vector<uint8_t> siteMap = DemonstrationSiteMap();
+    siteMaps.SetData(siteMap.data(), siteMap.size());
     // A server keeps no record of the calls it served.
     host.SetRecording(false);
     bExternalInitLibrary(nullptr);
@@ -601,6 +631,8 @@ struct CPageModule::CShared {
   }
 
   void Detach() {
+    // The cache lets go of the module's site map before the module goes.
+    if (siteMaps.IsLoaded()) siteMaps.Reset();
     if (unicodeLocale) static_cast<IHostLocale*>(unicodeLocale)->Release();
     unicodeLocale = nullptr;
     if (attached) {

@@ -9,6 +9,8 @@
 namespace qz {
 
 class CElementFacade;
+class IHostBufferOut;
+class IHostCountedObject;
 class IHostExecution;
 class IHostLocale;
 
@@ -27,6 +29,9 @@ enum HostServiceKind : int32_t {
   kHostServiceContent = 8,
   // The per-user setting store of the code context (IHostSettingStore).
   kHostServiceSettings = 9,
+  // The project's site map and the code context's per-project cache
+  // (IHostSiteMapService).
+  kHostServiceSiteMap = 10,
 };
 
 // The per-user setting store: texts kept under keys with a lifetime (whose meaning is
@@ -43,6 +48,28 @@ class IHostSettingStore {
 
  protected:
   ~IHostSettingStore() = default;
+};
+
+// The project's site map as the host delivers it, with the project description's
+// version stamp and a per-project cache where the module keeps the site map it read.
+class IHostSiteMapService {
+ public:
+  // Slot 0: the object kept in cache slot n, with a reference for the caller; null
+  // when the slot is empty.
+  virtual IHostCountedObject* GetCached(int32_t slot) = 0;
+  // Slot 1: keeps the object in slot n (the cache takes its own reference), releasing
+  // what the slot held.
+  virtual void SetCached(int32_t slot, IHostCountedObject* object) = 0;
+  // Slot 2: empties slot n, releasing what it held.
+  virtual void EmptyCached(int32_t slot) = 0;
+  // Slot 3: the version stamp of the project description.
+  virtual uint64_t GetDescriptionStamp() = 0;
+  // Slot 4: the serialized site map of the project into `out`: 1, or 0 with the
+  // host's error number in *errorId and its message (UTF-8) in `message`.
+  virtual int32_t GetSerializedSiteMap(IHostBufferOut* out, int32_t* errorId, IHostBufferOut* message) = 0;
+
+ protected:
+  ~IHostSiteMapService() = default;
 };
 
 // Dynamic captions ("[%" ... "%]" parts evaluated each time) and the host's text

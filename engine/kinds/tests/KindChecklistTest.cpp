@@ -69,6 +69,8 @@
 #include "controls/rich/video/VideoFacade.h"
 #include "controls/rich/progress/ProgressBarFacade.h"
 #include "controls/rich/rating/RatingFacade.h"
+#include "controls/rich/sitemap/SiteMapControl.h"
+#include "controls/rich/sitemap/SiteMapFacade.h"
 #include "controls/rich/treeview/TreeFacade.h"
 #include "controls/rich/slider/SliderFacade.h"
 #include "controls/rich/composite/CompositeFacade.h"
@@ -433,6 +435,19 @@ const std::vector<CFacadeCall>& FacadeCalls() {
     QZ_CALL(CPagerFacade, SetPageNumberMask, c.SetPageNumberMask(u"9 999")),
     QZ_CALL(CPagerFacade, SetHideSingle, c.SetHideSingle(0)),
     QZ_CALL(CPagerFacade, FormatPageNumber, (void)c.FormatPageNumber(12)),
+    QZ_CALL(CSiteMapFacade, SetLevelCount, c.SetLevelCount(5)),
+    QZ_CALL(CSiteMapFacade, SetLevelColumns, c.SetLevelColumns(0, 2)),
+    QZ_CALL(CSiteMapFacade, SetLevelIndent, c.SetLevelIndent(1, 10)),
+    QZ_CALL(CSiteMapFacade, SetLevelClass, const char16_t* names[] = {u"menu"}; c.SetLevelClass(0, names, 1)),
+    QZ_CALL(CSiteMapFacade, InsertItem, CSiteMapItem node; c.InsertItem(&node, 0, -1)),
+    QZ_CALL(CSiteMapFacade, RemoveItemOf, CSiteMapItem node; c.RemoveItemOf(&node)),
+    QZ_CALL(CSiteMapFacade, RemoveItem, c.RemoveItem(0)),
+    QZ_CALL(CSiteMapFacade, RemoveAllItems, c.RemoveAllItems()),
+    QZ_CALL(CSiteMapPathFacade, SetSeparator, c.SetSeparator(u" | ")),
+    QZ_CALL(CSiteMapPathFacade, SetSeparatorImage, c.SetSeparatorImage(1)),
+    QZ_CALL(CSiteMapPathFacade, SetLastLink, c.SetLastLink(1)),
+    QZ_CALL(CSiteMapPathFacade, SetClassText, const char16_t* names[] = {u"lien"}; c.SetClassText(0, names, 1)),
+    QZ_CALL(CSiteMapPathFacade, SelectItem, delete c.SelectItem(0, nullptr)),
     QZ_CALL(CRatingFacade, SetGranularity, c.SetGranularity(2)),
     QZ_CALL(CRatingFacade, SetImagePerValue, c.SetImagePerValue(1)),
     QZ_CALL(CRatingFacade, SetDrawPreviousWithZero, c.SetDrawPreviousWithZero(1)),

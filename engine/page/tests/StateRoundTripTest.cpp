@@ -18,6 +18,7 @@
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/lists/combo/ComboBoxControl.h"
+#include "controls/rich/sitemap/SiteMapControl.h"
 #include "controls/tables/cell/CellControl.h"
 #include "controls/tables/table/TableControl.h"
 #include "drawing/styles/StyleRecord.h"
@@ -127,6 +128,13 @@ void SettleAsALoadDoes(CControl& control) {
   }
   if (auto* combo = dynamic_cast<CComboBoxControl*>(&control); combo && combo->GetList()) {
     SettleAsALoadDoes(*combo->GetList());  // its list part
+  }
+  // A loaded site-map path writes a text separator, and names its empty classes.
+  if (auto* path = dynamic_cast<CSiteMapPathControl*>(&control)) {
+    path->SetSeparatorImage(false);
+    for (int32_t n = 0; n < kPathClassCount; ++n) {
+      if (path->GetClassText(n).empty()) path->SetClassText(n, std::string(path->GetAlias()) + "_" + std::to_string(n));
+    }
   }
 }
 

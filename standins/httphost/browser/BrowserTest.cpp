@@ -114,6 +114,9 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
                        "\"}]}]}"},
     {"VIDEO_Clip", kMarkup + "\r\n" + kScript},
     {"SOC_Partage", kScript},
+    // Clicks that carry markup and script: the site maps take them as clicks.
+    {"PLAN_Site", kMarkup + kScript},
+    {"FIL_Ariane", kScript},
 };
 // What a user does: the run script's uses, each one post.
 constexpr size_t kUses = 18;
@@ -376,6 +379,16 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
   EXPECT_EQ(links.find("TABLE_Commandes=4\""), std::string::npos) << "the third page is the current one";
   EXPECT_NE(dom.find("&lt;img&nbsp;id=\"qz-injected\""), std::string::npos) << "the first caption, as text";
   EXPECT_EQ(dom.find("pwned=\"1\""), std::string::npos);
+  // The site map and the way down to this page: the site map's titles and descriptions,
+  // markup and script as the host delivered them, stay texts.
+  EXPECT_NE(dom.find(">Accueil &amp; &lt;b&gt;bienvenue&lt;/b&gt;</a>"), std::string::npos) << "a title, as text";
+  EXPECT_NE(dom.find("&lt;/a&gt;&lt;script&gt;document.body.dataset.pwned=1&lt;/script&gt;</span>"),
+            std::string::npos)
+      << "the page's own title ends the way, as text";
+  EXPECT_EQ(dom.find("<img id=\"qz-injected\""), std::string::npos);
+  EXPECT_NE(dom.find(" title=\"&quot; onmouseover=&quot;document.title=1\""), std::string::npos)
+      << "a description, as an attribute's value";
+  EXPECT_EQ(dom.find(" onmouseover=\""), std::string::npos);
   // The file reached the upload control.
   EXPECT_EQ(served.back().oRequest.tabFiles.size(), 1u);
 

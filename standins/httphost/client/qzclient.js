@@ -58,7 +58,7 @@
   function applyProperty(section, num, text) {
     const element = section.querySelector('.qz-element');
     const fragment = element.querySelector('.qz-html');
-    if (fragment && num === '1') fragment.innerHTML = text;
+    if (fragment && (num === '1' || num === '21')) fragment.innerHTML = text;
     const slot = element.querySelector('.qz-prop[data-prop="' + num + '"]');
     if (slot && (slot.tagName === 'INPUT' || slot.tagName === 'TEXTAREA')) {
       slot.value = text;

@@ -108,8 +108,16 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kPlugin, {"<object class=\"qz-plugin\""}},
       {ELook::kBox, {"<div class=\"qz-box\">"}},
       {ELook::kPicture, {"<img class=\"qz-picture\" src=\"/picture/utf-8?alias=", "<form class=\"qz-send\">"}},
+  };
+  // The kinds that show a fragment of their own, each its fragment.
+  const std::map<std::string, std::vector<std::string>> kFragments = {
       // The pager's links to the table's pages, the first one the current page.
-      {ELook::kHtml, {"<div class=\"qz-html\"><li class=\"premier\"><a class=", "TABLE_Commandes=2\""}},
+      {"PGR_Commandes", {"<div class=\"qz-html\"><li class=\"premier\"><a class=", "TABLE_Commandes=2\""}},
+      // The site map's nested tables; the way down to this page, which ends it as text
+      // (outside a request the links that post the page back have no address: left out).
+      {"PLAN_Site", {"<div class=\"qz-html\"><table ", ">Contact</a>"}},
+      {"FIL_Ariane", {"<div class=\"qz-html\"><span class=\"FIL_Ariane_1\">&nbsp;&gt;&nbsp;</span>",
+                      "<span class=\"FIL_Ariane_2 FIL_Ariane_2\">"}},
   };
   for (const CControlView& control : controls) {
     SCOPED_TRACE(control.sAlias);
@@ -118,7 +126,9 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
     const size_t element = html.find("<div class=\"qz-element\">");
     ASSERT_NE(element, std::string::npos);
     const std::string shown = html.substr(element, html.find("<div class=\"qz-props\">") - element);
-    for (const std::string& part : kElements.at(control.eLook)) EXPECT_NE(shown.find(part), std::string::npos) << shown;
+    const std::vector<std::string>& parts =
+        control.eLook == ELook::kHtml ? kFragments.at(control.sAlias) : kElements.at(control.eLook);
+    for (const std::string& part : parts) EXPECT_NE(shown.find(part), std::string::npos) << shown;
     // Options and rows come from the module's state.
     if (control.eLook == ELook::kCheckBoxes || control.eLook == ELook::kRadios || control.eLook == ELook::kList ||
         control.eLook == ELook::kComboBox) {

@@ -391,7 +391,7 @@ TEST_F(ElementStateTest, WithoutAFactoryChildrenComeFromTheRegistrysRows) {
   SetSavedChildFactory(nullptr);
   // A page (not allowed in saved lists), a code above the table, and a kind allowed
   // whose creator is not built yet.
-  for (const int32_t type : {1, 200, -5, 23}) {
+  for (const int32_t type : {1, 200, -5, 111}) {
     CTestElement root(nullptr, nullptr);
     CSerialStream stream(0, 65536);
     Load(stream, ElementBlock("", 1) << AliasBlock("")
