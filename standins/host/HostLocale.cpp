@@ -159,6 +159,7 @@ class CStandInLocale final : public IHostLocale {
 
   int32_t GetCharset() override { return m_charset; }
   int32_t GetLanguage() override { return m_language; }
+  bool IsRightToLeft() override { return m_rightToLeft; }
 
   void SetText(int32_t item, const char16_t* text) {
     std::u16string value = text ? text : u"";
@@ -187,6 +188,8 @@ class CStandInLocale final : public IHostLocale {
       m_charset = value;
     } else if (item == kLocaleLanguage) {
       m_language = value;
+    } else if (item == kLocaleRightToLeft) {
+      m_rightToLeft = value != 0;
     } else if (item > kLocaleVersion && item < kFlagCount) {
       m_flags[static_cast<size_t>(item)] = value != 0;
     }
@@ -210,6 +213,7 @@ class CStandInLocale final : public IHostLocale {
   int32_t m_version = 7;
   int32_t m_charset = 0;
   int32_t m_language = 0;
+  bool m_rightToLeft = false;
   std::array<bool, kFlagCount> m_flags{false, true, true, true, true, true, false, false, false, false, false};
   static_assert(kFlagCount == 11);
   CProfile m_profile;

@@ -83,7 +83,7 @@ enum {
 };
 // Items of HostStub_SetLocaleFlag (all 0/1 except the version, the character set and
 // the language; a new locale has version 7, character set 0, language 0, every group
-// of settings present and none following the system).
+// of settings present and none following the system, and runs from left to right).
 enum {
   kLocaleVersion = 0,
   kLocaleHasDate = 1,
@@ -97,7 +97,8 @@ enum {
   kLocaleCurrencyFollows = 9,
   kLocaleNarrowGroupSpace = 10,
   kLocaleCharset = 11,
-  kLocaleLanguage = 12
+  kLocaleLanguage = 12,
+  kLocaleRightToLeft = 13
 };
 
 #ifdef __cplusplus

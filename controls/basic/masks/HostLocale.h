@@ -83,6 +83,8 @@ class IHostLocale {
   virtual int32_t GetCharset() { return 0; }
   // Slot 18: the locale's language number (0: none).
   virtual int32_t GetLanguage() { return 0; }
+  // Slot 19: whether the locale's texts run from right to left.
+  virtual bool IsRightToLeft() { return false; }
 
  protected:
   ~IHostLocale() = default;
