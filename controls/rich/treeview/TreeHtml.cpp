@@ -346,8 +346,9 @@ class CNodeWriter {
       m_plain += '\t';
       m_hidden += '\t';
     }
+    const size_t textStart = m_plain.size();
     platform::AppendUtf16ToUtf8(node.Text(), m_plain);
-    platform::AppendUtf16ToUtf8(node.Text(), m_hidden);
+    m_hidden.append(m_plain, textStart, std::string::npos);
     if (!node.m_sHidden.empty()) {
       m_hidden += "\x1bI";
       platform::AppendUtf16ToUtf8(node.m_sHidden, m_hidden);

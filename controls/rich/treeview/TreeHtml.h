@@ -65,7 +65,8 @@ std::string ResolveTreeImage(const CTreeRenderContext& context, std::u16string_v
 class CHtmlPieces {
  public:
   explicit CHtmlPieces(size_t firstPiece);
-  void Add(std::string_view bytes) {
+  // Inlined at every call, so that a literal's length and copy are known when compiled.
+  [[gnu::always_inline]] void Add(std::string_view bytes) {
     if (bytes.size() <= kStage - m_nStaged) {
       std::memcpy(m_aStage + m_nStaged, bytes.data(), bytes.size());
       m_nStaged += bytes.size();
