@@ -145,7 +145,8 @@ inline uint32_t Blend(const uint32_t* top, size_t width, uint32_t w00, uint32_t 
 bool WarpFixed(const CWarpTables& tables, const uint32_t* source, uint32_t* destination, int32_t width,
                int32_t height, uint32_t back) {
   std::vector<int32_t> across, diagonalX, diagonalY;
-  if (width < 2 || height < 2 || !Quantise(tables.across, across, 0) ||
+  constexpr int32_t kLargestSide = 1 << 20;  // sides in 1/256 of a pixel fit in 31 bits
+  if (width < 2 || height < 2 || width > kLargestSide || height > kLargestSide || !Quantise(tables.across, across, 0) ||
       !Quantise(tables.diagonalX, diagonalX, 0) || !Quantise(tables.diagonalY, diagonalY, 0)) {
     return false;
   }
