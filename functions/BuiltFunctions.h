@@ -14,6 +14,7 @@
 #include "functions/GeneralFunctions.h"
 #include "functions/ImageFunctions.h"
 #include "functions/ListFunctions.h"
+#include "functions/OrganizerFunctions.h"
 #include "functions/PageFunctions.h"
 #include "functions/TableFunctions.h"
 #include "functions/TreeTableFunctions.h"
@@ -69,7 +70,8 @@ constexpr bool EveryStubOnce(const std::array<CBuiltStub, Size>& rows) {
 }  // namespace built_stubs
 
 inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs, kImageStubs, kUploadStubs, kListStubs,
-                                                      kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs);
+                                                      kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs,
+                                                      kOrganizerStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

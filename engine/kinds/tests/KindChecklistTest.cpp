@@ -67,6 +67,9 @@
 #include "controls/rich/rating/RatingFacade.h"
 #include "controls/rich/treeview/TreeFacade.h"
 #include "controls/rich/slider/SliderFacade.h"
+#include "controls/rich/composite/CompositeFacade.h"
+#include "controls/rich/internalpage/InternalPageFacade.h"
+#include "controls/rich/popup/PopupFacade.h"
 #include "controls/tables/column/TableColumnFacade.h"
 #include "controls/tables/table/TableFacade.h"
 #include "controls/tables/treeview/TreeViewTableFacade.h"
@@ -440,6 +443,13 @@ const std::vector<CFacadeCall>& FacadeCalls() {
     QZ_CALL(CSliderFacade, SetBackgroundExtension, c.SetBackgroundExtension(1)),
     QZ_CALL(CRangeSliderFacade, SetUpperBinding, c.SetUpperBinding(u"FILE.UPPER")),
     QZ_CALL(CPeelFacade, SetMode, c.SetMode(1)),
+    QZ_CALL(CControlTemplateFacade, SetUnnamed, c.SetUnnamed(1)),
+    QZ_CALL(CControlTemplateFacade, LoadFromBytes, CByteBuffer bytes; c.SaveToBytes(&bytes); (void)c.LoadFromBytes(&bytes)),
+    QZ_CALL(CPopupFacade, SetPopupMode, c.SetPopupMode(0)),
+    QZ_CALL(CPopupFacade, SetPopupDelay, c.SetPopupDelay(15)),
+    QZ_CALL(CInternalPageFacade, SetDescription, c.SetDescription(1)),
+    QZ_CALL(CInternalPageFacade, SetOwnDataContext, c.SetOwnDataContext(1)),
+    QZ_CALL(CInternalPageFacade, SetPageName, c.SetPageName(u"PAGE_H")),
     QZ_CALL(CBarCodeFacade, SetKindWord, c.SetKindWord(2)),
     QZ_CALL(CBarCodeFacade, SetFlagsWord, c.SetFlagsWord(0x12800000u)),
     QZ_CALL(CBarCodeFacade, SetFirstOption, c.SetFirstOption(1)),

@@ -97,6 +97,10 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"PEEL_Coin", kMarkup},
     {"BCOD_Article", kMarkup},
     {"CAL_Date", "20240422"},
+    {"SC_Bloc", kEverySpecial},
+    {"CMP_Bloc", kBeyondBmp},
+    {"CTPL_Modele", kMarkup},
+    {"IPAGE_Detail", kScript},
     {"CAPTCHA_Code", "abc"},
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
     // A row that is no row: the pager leaves its table where it is.

@@ -44,6 +44,8 @@ const std::map<int32_t, const char*> kNotOnAPage = {
     {kTypeChildLink, "an entry of an element's list of children, made by the language"},
     {kTypeBreak, "a break of a bound looper or table: its groups come from a data file"},
     {kTypeBreakPair, "a part of a break (above)"},
+    {kTypeInternalPageContent, "the description element of a page an internal page shows: that page holds it alone"},
+    {kTypeTemplateContent, "the content of a template file: that file holds it alone"},
     {kTypeTableColumnEx, "the column a tree-view table's saved description names; the tables made here take plain ones"},
 };
 
