@@ -14,6 +14,7 @@
 
 #include "controls/framework/registry/ControlTypeList.h"
 #include "demo/DemoSupport.h"
+#include "foundation/text/Base64.h"
 #include "standins/httphost/HttpHost.h"
 #include "standins/httphost/PageSession.h"
 
@@ -108,6 +109,8 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kPlugin, {"<object class=\"qz-plugin\""}},
       {ELook::kBox, {"<div class=\"qz-box\">"}},
       {ELook::kPicture, {"<img class=\"qz-picture\" src=\"/picture/utf-8?alias=", "<form class=\"qz-send\">"}},
+      // The tree view's nodes as the module writes them, with its lists.
+      {ELook::kTree, {"<div class=\"qz-tree\" data-expanded=\"\" data-selected=\"\"><table style=", ">Papeterie</a>"}},
   };
   // The kinds that show a fragment of their own, each its fragment.
   const std::map<std::string, std::vector<std::string>> kFragments = {
@@ -263,6 +266,54 @@ TEST(PageKindsTest, TheChartIsDrawnAndTakesTheBrowsersOptions) {
       << posted.tabAnswers.front().sBody;
   request.sValue = "2,1";
   EXPECT_EQ(session.Post(request).nHostStatus, 500);
+}
+
+// The tree view on the page: it shows its nodes as the module writes them; a post of
+// its expanded nodes with a selected node answers the tree's part with both lists and
+// the nodes again, the node's children shown; a selection the tree does not hold
+// leaves the selection as it was.
+TEST(PageKindsTest, ATreeViewPostAnswersItsNodesWithTheirListsAgain) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  const auto tree = [](const std::vector<CControlView>& controls) {
+    for (const CControlView& control : controls) {
+      if (control.sAlias == "ARBRE_Rayons") return control;
+    }
+    return CControlView{};
+  };
+  const CControlView shown = tree(session.LoadPage());
+  ASSERT_EQ(shown.eLook, ELook::kTree);
+  EXPECT_NE(shown.sShown.find(">Librairie</a>"), std::string::npos) << shown.sShown;
+  EXPECT_EQ(shown.sShown.find("<img id=\"qz-injected\""), std::string::npos) << shown.sShown;
+  EXPECT_EQ(shown.sShown.find("style=\"display:block;\""), std::string::npos) << "every node starts collapsed";
+  EXPECT_EQ(shown.sTreeExpanded, "");
+
+  const auto base64 = [](const std::string& text) {
+    std::string out(Base64EncodedLength(text.size()), '\0');
+    out.resize(Base64EncodeTo(text.data(), text.size(), out.data()));
+    return out;
+  };
+  CPostedRequest request;
+  request.sAlias = "ARBRE_Rayons";
+  request.sValue = base64("Librairie");
+  request.sSelect = base64("Librairie\tRomans");
+  const CPostResult posted = session.Post(request);
+  ASSERT_EQ(posted.nHostStatus, 0) << posted.sHostText;
+  ASSERT_EQ(posted.tabAnswers.size(), 1u);
+  const std::string& body = posted.tabAnswers.front().sBody;
+  EXPECT_NE(body.find("<TREEVIEW><SELECT>" + request.sSelect + "</SELECT><DEROULE>" + request.sValue +
+                      "</DEROULE><DEROULETAB>" + request.sValue + "</DEROULETAB><NOEUDS>&lt;table "),
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find("style=&quot;display:block;&quot;"), std::string::npos) << body;
+  const CControlView after = tree(session.Controls());
+  EXPECT_EQ(after.sTreeSelected, request.sSelect);
+  EXPECT_EQ(after.sTreeExpanded, request.sValue);
+
+  request.sSelect = base64("Librairie\tAbsent");
+  ASSERT_EQ(session.Post(request).nHostStatus, 0);
+  EXPECT_EQ(tree(session.Controls()).sTreeSelected, base64("Librairie\tRomans"));
 }
 
 }  // namespace
