@@ -12,6 +12,7 @@
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/control/ResourcePaths.h"
+#include "controls/framework/control/SiteImageFile.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
@@ -79,23 +80,6 @@ IImageFileReference* FileReferenceOf(const CValue& value) {
   return dynamic_cast<IImageFileReference*>(object);
 }
 
-bool IsAbsolute(const std::u16string& path) {
-  if (!path.empty() && (path[0] == u'\\' || path[0] == u'/')) return true;
-  return path.size() >= 2 && path[1] == u':';
-}
-
-// Whether a component of the path is "..".
-bool HasParentComponent(const std::u16string& path) {
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find_first_of(u"\\/", start);
-    if (end == std::u16string::npos) end = path.size();
-    if (path.compare(start, end - start, u"..") == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 // A text that the browser reads as an image by itself: a "data:" URL or a CSS image
 // expression.
 bool IsBrowserImageText(const std::u16string& text) {
@@ -131,22 +115,6 @@ uint32_t BackColourOf(CElement* element) {
   return colour;
 }
 
-// Reads the whole open file when it is no larger than the limit.
-bool ReadOpenFile(platform::FileHandle file, std::vector<uint8_t>& bytes) {
-  uint64_t size = 0;
-  if (!platform::GetFileSize(file, &size) || size > kImageFileLimit) return false;
-  bytes.resize(static_cast<size_t>(size));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    uint32_t read = 0;
-    if (!platform::ReadFile(file, bytes.data() + done, static_cast<uint32_t>(bytes.size() - done), &read) ||
-        read == 0) {
-      return false;
-    }
-    done += read;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -271,7 +239,7 @@ void CImageControl::ValidateImageValue(const CValue& value, bool check) {
     if (IsTextValue(value)) {
       IPageSite* page = GetPage();
       const bool older = page && page->GetCreatorVersion() < 7156;
-      if (older && IsAbsolute(TextOfValue(value)))
+      if (older && IsSiteAbsolutePath(TextOfValue(value)))
         RaiseControlError(this, true, errors::kWarnImagePathNotRelative, name);
     } else if (IsBinaryValue(value) && m_nImageKind != kImageKindDrawn) {
       RaiseControlError(this, true, errors::kWarnBinaryImageRefused, name);
@@ -364,43 +332,8 @@ void CImageControl::ReloadImage() {
   }
 }
 
-namespace {
-
-// Opens an image file of the element's site, by its real path under the site
-// directory or the site's physical root; the full path into `file`. Invalid when the
-// path leaves the roots or the file cannot be opened.
-platform::FileHandle OpenSiteImageFile(CElement& element, const std::u16string& path, std::u16string& file) {
-  IPageSite* page = element.GetPage();
-  if (!page || path.empty() || HasEsc(path) || HasParentComponent(path)) return platform::kInvalidFileHandle;
-  std::u16string webFolder, languageFolder, siteDirectory, virtualRoot, physicalRoot;
-  if (!page->GetResourceFolders(webFolder, languageFolder, siteDirectory)) siteDirectory.clear();
-  if (!page->GetSiteRoots(virtualRoot, physicalRoot)) physicalRoot.clear();
-  if (IsAbsolute(path)) {
-    if (!MapSitePath(element, path, file)) file = path;
-  } else {
-    if (siteDirectory.empty() || !PathStaysInside(path)) return platform::kInvalidFileHandle;
-    file = siteDirectory + u"\\" + path;
-  }
-  const platform::FileHandle handle = platform::CreateFile(
-      file.c_str(), platform::kGenericRead, platform::kShareRead | platform::kShareWrite, platform::kOpenExisting, 0);
-  if (handle == platform::kInvalidFileHandle) return handle;
-  // Where the opened file really lies decides, whatever links the path went through.
-  const bool inside = (!siteDirectory.empty() && platform::IsOpenFileInside(handle, siteDirectory.c_str())) ||
-                      (!physicalRoot.empty() && platform::IsOpenFileInside(handle, physicalRoot.c_str()));
-  if (inside) return handle;
-  platform::CloseHandle(handle);
-  return platform::kInvalidFileHandle;
-}
-
-}  // namespace
-
 bool CImageControl::ReadImageFile(const std::u16string& path, std::vector<uint8_t>& bytes) {
-  std::u16string file;
-  const platform::FileHandle handle = OpenSiteImageFile(*this, path, file);
-  if (handle == platform::kInvalidFileHandle) return false;
-  const bool read = ReadOpenFile(handle, bytes);
-  platform::CloseHandle(handle);
-  return read;
+  return ReadSiteImageFile(*this, path, bytes);
 }
 
 bool CImageControl::FindSiteImageFile(const std::u16string& path, std::u16string& file) {

@@ -75,8 +75,6 @@ inline constexpr int32_t kSlideshowLast = 7;
 inline constexpr uint32_t kImageTransparent = 0xFF000000u;
 inline constexpr uint32_t kImageWhite = 0xFFFFFFu;
 
-// The largest image file read from disk.
-inline constexpr uint64_t kImageFileLimit = 64u * 1024 * 1024;
 
 // An image carried between the control and the language runtime as a type-30 value.
 // Made with one reference by its maker; deleted when the last one goes.

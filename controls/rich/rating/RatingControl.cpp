@@ -7,6 +7,7 @@
 #include <string>
 
 #include "controls/framework/browser/EventHelper.h"
+#include "controls/framework/control/SiteImageFile.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -89,6 +90,13 @@ const char* CRatingControl::ParsePostedValue(const char* text, CXError* error) {
 void CRatingControl::PrepareOutput(int32_t argument) {
   CControl::PrepareOutput(argument);
   m_nStarCountAtOutput = m_nNbEtoileMax;
+}
+
+IPaintImage* CRatingControl::LoadStarImage(const char16_t* name) {
+  if (HasHostFlag4()) return nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  return LoadSitePaintImage(*this, name ? name : u"", width, height);
 }
 
 double CRatingControl::GetRoundedValue() const {

@@ -80,6 +80,10 @@ class CRatingControl : public CControl {
 
   IRatingControl& PaintView() { return m_paintView; }
 
+  // The star image file the name gives, read from the page's site (null outside a
+  // served page or when it does not load; the failure is reported on the control).
+  IPaintImage* LoadStarImage(const char16_t* name);
+
  private:
   double m_dValeur = 0.0;
   int32_t m_nNbEtoileMax = 5;
@@ -109,7 +113,9 @@ class CRatingControl : public CControl {
       width = height = 0;
       return nullptr;
     }
-    IPaintImage* LoadImage(const char16_t* /*name*/, IPaintSurface* /*surface*/) override { return nullptr; }
+    IPaintImage* LoadImage(const char16_t* name, IPaintSurface* /*surface*/) override {
+      return m_rating.LoadStarImage(name);
+    }
 
    private:
     CRatingControl& m_rating;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "controls/framework/facades/ElementFacade.h"
@@ -18,7 +19,10 @@
 #include "engine/kinds/SliderKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "foundation/core/Holders.h"
+#include "engine/tests/EngineTestSupport.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/testing/TempDirectory.h"
+#include "platform/TextCodec.h"
 
 namespace qz::test {
 namespace kind_painting_test {
@@ -168,6 +172,89 @@ TEST_F(KindPaintingTest, TheBarCodeIsDrawnByTheServiceInTheControlsBox) {
   }
   const std::vector<std::string> log = StandInDrawing().BarCodeLog();
   EXPECT_NE(std::find(log.begin(), log.end(), "Draw surface 0"), log.end());
+}
+
+
+// The star image a rating names is read from its page's site, and only from there.
+class RatingStarImageTest : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    ASSERT_TRUE(StandInPainter().IsLoaded());
+    namespace fs = std::filesystem;
+    const fs::path root(m_directory.Native());
+    fs::create_directories(root / "site");
+    fs::create_directories(root / "outside");
+    // Full, empty and two unused states, 20 pixels each.
+    WriteStrip(root / "site" / "stars.png", {kRed, kGrey, kBlue, kGreen});
+    WriteStrip(root / "outside" / "stars.png", {kBlue, kBlue, kBlue, kBlue});
+    fs::create_symlink(root / "outside" / "stars.png", root / "site" / "link.png");
+    std::FILE* broken = std::fopen((root / "site" / "broken.png").c_str(), "wb");
+    ASSERT_NE(broken, nullptr);
+    std::fputs("not a picture", broken);
+    std::fclose(broken);
+    m_page.m_sSiteDirectory = m_directory.Path("site");
+    m_page.m_nFlagsWord = 1;  // the page takes its controls' reports as warnings
+    m_page.GetContextHolder()->Attach(Host(), &m_page);
+  }
+  void TearDown() override {
+    m_page.GetContextHolder()->Detach(false, false);
+    ReleaseSharedSurface();
+    EngineFixture::TearDown();
+  }
+  // A PNG file of 20-pixel strips of colours (0x00BBGGRR) side by side.
+  static void WriteStrip(const std::filesystem::path& file, std::initializer_list<uint32_t> colours) {
+    cairo_surface_t* strip = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20 * int(colours.size()), 20);
+    cairo_t* cr = cairo_create(strip);
+    int x = 0;
+    for (uint32_t colour : colours) {
+      cairo_set_source_rgb(cr, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0, (colour >> 16) / 255.0);
+      cairo_rectangle(cr, x, 0, 20, 20);
+      cairo_fill(cr);
+      x += 20;
+    }
+    cairo_destroy(cr);
+    EXPECT_EQ(cairo_surface_write_to_png(strip, file.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(strip);
+  }
+  CTempDirectory m_directory;
+  CEnginePage m_page{u"PAGE_Stars"};
+};
+
+TEST_F(RatingStarImageTest, TheStarImageComesFromThePagesSiteOnly) {
+  struct Case {
+    std::u16string name;
+    uint32_t fullStar;     // the pixel of a full star
+    int32_t warning;       // 0: none
+  };
+  const std::u16string outside = m_directory.Path("outside") + u"/stars.png";
+  for (const Case& c : {Case{u"stars.png", kRedPixel, 0},
+                        Case{u"link.png", kNothing, errors::kWarnImageMissing},  // a link leading out
+                        Case{u"../outside/stars.png", kNothing, errors::kWarnImageMissing},
+                        Case{outside, kNothing, errors::kWarnImageMissing},
+                        Case{u"missing.png", kNothing, errors::kWarnImageMissing},
+                        Case{u"broken.png", kNothing, errors::kWarnImageNotLoaded}}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.name));
+    CRefPtr<CRatingKind> rating(new CRatingKind(&m_page));
+    rating->SetSize(100, 20);
+    CValue name;
+    RequireRefOk(name.SetText(c.name.c_str()));
+    rating->SetPropertyByNumber(34, name, 0);
+    rating->SetPropertyByNumber(82, IntValue(4), 0);
+    rating->SetPropertyByNumber(1, IntValue(3), 0);
+    rating->CreatePainterAndHelper(kHelperKindPainter, 0);
+    ASSERT_NE(rating->GetPainter(), nullptr);
+    testing::StandInHost().Reset();
+    CCanvas canvas(100, 20);
+    rating->GetPainter()->Paint(canvas.Context());
+    EXPECT_EQ(canvas.Pixel(10, 10), c.fullStar);
+    EXPECT_EQ(canvas.Pixel(70, 10), c.warning ? kNothing : kGreyPixel);
+    const auto warnings = Calls("Exec.ReportWarning");
+    EXPECT_EQ(warnings.size(), c.warning ? 1u : 0u);
+    if (c.warning && !warnings.empty()) {
+      EXPECT_EQ(warnings[0].anArgs[0], c.warning);
+    }
+  }
 }
 
 }  // namespace kind_painting_test
