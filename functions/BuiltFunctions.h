@@ -10,10 +10,12 @@
 #include <iterator>
 
 #include "functions/BuiltStub.h"
+#include "functions/ControlFunctions.h"
 #include "functions/FillFunctions.h"
 #include "functions/GeneralFunctions.h"
 #include "functions/ImageFunctions.h"
 #include "functions/ListFunctions.h"
+#include "functions/MessageBoxFunctions.h"
 #include "functions/PageFunctions.h"
 #include "functions/TableFunctions.h"
 #include "functions/TreeTableFunctions.h"
@@ -69,7 +71,8 @@ constexpr bool EveryStubOnce(const std::array<CBuiltStub, Size>& rows) {
 }  // namespace built_stubs
 
 inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs, kImageStubs, kUploadStubs, kListStubs,
-                                                      kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs);
+                                                      kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs,
+                                                      kMessageBoxStubs, kControlStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

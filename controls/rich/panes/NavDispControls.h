@@ -17,8 +17,8 @@ inline constexpr int32_t kDispOldestVersion = 23002;
 inline constexpr int32_t kDispNewestVersion = 23099;
 
 #define QZ_NAV_PROPERTIES(X)  \
-  X(14, Occurrence, Base, 15) \
-  X(35, Alias, Base, 15)
+  X(14, Occurrence, Base, 0) \
+  X(35, Alias, Base, 0)
 
 class CNavControl : public CPaneListControl {
  public:
@@ -47,10 +47,10 @@ class CNavControl : public CPaneListControl {
 };
 
 #define QZ_DISP_PROPERTIES(X)  \
-  X(14, Occurrence, Base, 15)  \
-  X(35, Alias, Base, 15)       \
-  X(128, PaneLayoutFlag, GetSet, 15) \
-  X(129, PaneLayoutNumber, GetSet, 15)
+  X(14, Occurrence, Base, 0)  \
+  X(35, Alias, Base, 0)       \
+  X(128, PaneLayoutFlag, GetSet, 0) \
+  X(129, PaneLayoutNumber, GetSet, 0)
 
 class CDispControl : public CPaneListControl {
  public:

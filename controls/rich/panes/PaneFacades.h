@@ -22,14 +22,9 @@ class CPaneListFacade : public CControlFacade {
   explicit CPaneListFacade(CPaneListControl& list);
 
  protected:
-  void InsertExisting(CElementFacade* item, int32_t position) noexcept;
-  CElementFacade* AddNew(int32_t position, const char16_t* caption) noexcept;
-  void Delete(int32_t index) noexcept;
-  void DeleteAll() noexcept;
-  void Swap(int32_t a, int32_t b) noexcept;
-  int32_t Count() noexcept;
-  CElementFacade* Item(int32_t index) noexcept;
-  void Save(CByteBuffer* buffer, int32_t withChildren) noexcept;
+  // A new item at the position (its caption set when given); its facade.
+  CElementFacade* AddNew(int32_t position, const char16_t* caption);
+  void Save(CByteBuffer* buffer, int32_t withChildren);
 
   CPaneListControl& m_list;
 };

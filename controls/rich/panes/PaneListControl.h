@@ -146,9 +146,9 @@ class CPaneListControl : public CControl, public IPaneOwner {
 
 // The properties of the tab control: number, name, accessors, capability cell.
 #define QZ_TAB_PROPERTIES(X)   \
-  X(1, Value, GetSet, 15)      \
-  X(14, Occurrence, Base, 15)  \
-  X(35, Alias, Base, 15)
+  X(1, Value, GetSet, 0)      \
+  X(14, Occurrence, Base, 0)  \
+  X(35, Alias, Base, 0)
 
 class CTabControl : public CPaneListControl {
  public:
@@ -176,9 +176,9 @@ class CTabControl : public CPaneListControl {
 
 // The properties of the banner.
 #define QZ_BANNER_PROPERTIES(X) \
-  X(1, Value, Base, 15)         \
-  X(14, Occurrence, Base, 15)   \
-  X(35, Alias, Base, 15)
+  X(1, Value, Base, 0)         \
+  X(14, Occurrence, Base, 0)   \
+  X(35, Alias, Base, 0)
 
 class CBannerControl : public CTabControl {
  public:
