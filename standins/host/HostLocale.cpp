@@ -159,6 +159,8 @@ class CStandInLocale final : public IHostLocale {
 
   int32_t GetCharset() override { return m_charset; }
   int32_t GetLanguage() override { return m_language; }
+  int32_t GetKind() override { return m_kind; }
+  bool KeepsDayNameCase() override { return m_keepsCase; }
 
   void SetText(int32_t item, const char16_t* text) {
     std::u16string value = text ? text : u"";
@@ -187,6 +189,10 @@ class CStandInLocale final : public IHostLocale {
       m_charset = value;
     } else if (item == kLocaleLanguage) {
       m_language = value;
+    } else if (item == kLocaleKind) {
+      m_kind = value;
+    } else if (item == kLocaleKeepsCase) {
+      m_keepsCase = value != 0;
     } else if (item > kLocaleVersion && item < kFlagCount) {
       m_flags[static_cast<size_t>(item)] = value != 0;
     }
@@ -210,6 +216,8 @@ class CStandInLocale final : public IHostLocale {
   int32_t m_version = 7;
   int32_t m_charset = 0;
   int32_t m_language = 0;
+  int32_t m_kind = 0;
+  bool m_keepsCase = false;
   std::array<bool, kFlagCount> m_flags{false, true, true, true, true, true, false, false, false, false, false};
   static_assert(kFlagCount == 11);
   CProfile m_profile;

@@ -81,9 +81,10 @@ enum {
   kLocaleCurrency = 8,
   kLocaleCaption0 = 100  /* captions 0..23: 100..123 */
 };
-// Items of HostStub_SetLocaleFlag (all 0/1 except the version, the character set and
-// the language; a new locale has version 7, character set 0, language 0, every group
-// of settings present and none following the system).
+// Items of HostStub_SetLocaleFlag (all 0/1 except the version, the character set, the
+// language and the kind; a new locale has version 7, character set 0, language 0, kind
+// 0, every group of settings present, none following the system, and day names that
+// do not keep their case).
 enum {
   kLocaleVersion = 0,
   kLocaleHasDate = 1,
@@ -97,7 +98,9 @@ enum {
   kLocaleCurrencyFollows = 9,
   kLocaleNarrowGroupSpace = 10,
   kLocaleCharset = 11,
-  kLocaleLanguage = 12
+  kLocaleLanguage = 12,
+  kLocaleKind = 13,
+  kLocaleKeepsCase = 14
 };
 
 #ifdef __cplusplus

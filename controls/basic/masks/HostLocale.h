@@ -83,6 +83,11 @@ class IHostLocale {
   virtual int32_t GetCharset() { return 0; }
   // Slot 18: the locale's language number (0: none).
   virtual int32_t GetLanguage() { return 0; }
+  // Slot 19: the locale's kind (0: none). Calendars show kinds 34 and 35 with whole day
+  // names over their columns, and kind 40 with the Hebrew letters of the days.
+  virtual int32_t GetKind() { return 0; }
+  // Slot 20: whether day names keep their own case where one letter stands for a day.
+  virtual bool KeepsDayNameCase() { return false; }
 
  protected:
   ~IHostLocale() = default;

@@ -1,10 +1,12 @@
 #include "controls/rich/calendar/CalendarControl.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 
 #include "controls/basic/masks/DateTimeMask.h"
+#include "controls/basic/masks/HostLocale.h"
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/element/ElementErrors.h"
@@ -15,6 +17,7 @@
 #include "controls/rich/calendar/CalendarCellElement.h"
 #include "controls/rich/calendar/CalendarEventHelper.h"
 #include "drawing/styles/StyleSets.h"
+#include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/MessageTexts.h"
 #include "foundation/errors/XError.h"
@@ -33,6 +36,12 @@ constexpr int32_t kMsgFooterCaption = 25589;
 constexpr int32_t kApplySuspendsPainter = 0x10000;
 constexpr char16_t kArabicAlef = 0x0627;
 constexpr char16_t kArabicLam = 0x0644;
+// Locale kinds: whole day names over the columns; Hebrew day letters.
+constexpr int32_t kLocaleKindDayNames = 34;
+constexpr int32_t kLocaleKindDayNamesToo = 35;
+constexpr int32_t kLocaleKindHebrew = 40;
+// The Hebrew letters of the days, Sunday first.
+constexpr std::array<char16_t, 7> kHebrewDayLetters = {0x05D0, 0x05D1, 0x05D2, 0x05D3, 0x05D4, 0x05D5, 0x05E9};
 
 int32_t CalendarMod7(int32_t n) { return ((n % 7) + 7) % 7; }
 
@@ -440,7 +449,16 @@ void CCalendarControl::GetDayInfo(CCalendarDay& day, std::u16string_view date) {
 }
 
 std::u16string CCalendarControl::GetWeekdayName(int32_t column) {
-  if (column < 0 || column > 6 || m_aLetters[size_t(column)] == 0) return {};
+  if (column < 0 || column > 6) return {};
+  const CIfacePtr<IHostLocale> locale(GetLocale());
+  if (locale && (locale->GetKind() == kLocaleKindDayNames || locale->GetKind() == kLocaleKindDayNamesToo)) {
+    CDateTimeMask names(u"L", true);
+    ApplyLocale(names, 0);
+    std::u16string name;
+    if (names.GetWeekdayName(CalendarMod7(column + m_nFirstDay), name)) return name;
+    return {};
+  }
+  if (m_aLetters[size_t(column)] == 0) return {};
   return std::u16string(1, m_aLetters[size_t(column)]);
 }
 
@@ -460,13 +478,18 @@ void CCalendarControl::RefreshWeekdayLetters() {
   } else {
     CDateTimeMask names(u"JJJJ", true);
     ApplyLocale(names, 0);
+    const CIfacePtr<IHostLocale> locale(GetLocale());
+    const bool hebrew = locale && locale->GetKind() == kLocaleKindHebrew;
+    const bool keepCase = !locale || locale->KeepsDayNameCase();
     for (int32_t w = 0; w < 7; ++w) {
       std::u16string name;
-      if (!names.GetWeekdayName(w, name) || name.empty()) continue;
-      if (name.size() >= 3 && name[0] == kArabicAlef && name[1] == kArabicLam) {
+      const bool named = names.GetWeekdayName(w, name) && !name.empty();
+      if (named && name.size() >= 3 && name[0] == kArabicAlef && name[1] == kArabicLam) {
         letters[size_t(w)] = name[2];
-      } else {
-        letters[size_t(w)] = CDateTimeMask::MapCharToUpper(name[0]);
+      } else if (hebrew) {
+        letters[size_t(w)] = kHebrewDayLetters[size_t(w)];
+      } else if (named) {
+        letters[size_t(w)] = keepCase ? name[0] : CDateTimeMask::MapCharToUpper(name[0]);
       }
     }
   }

@@ -154,6 +154,8 @@ class CCalendarControl : public CControl {
   const std::u16string& GetCaption() const { return m_sCaption; }
   void SetCaption(std::u16string_view text) { m_sCaption.assign(text); }
   const std::u16string& GetWeekdayLettersText() const { return m_sWeekdayLetters; }
+  // The letters over the columns, column 0 the first day of the week.
+  const std::array<char16_t, 7>& GetWeekdayLetters() const { return m_aLetters; }
   // Kept only when exactly seven characters long.
   void SetWeekdayLettersText(std::u16string_view text);
   const std::u16string& GetValueFormat() const { return m_sValueFormat; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/basic/edit/EditControl.h"
+#include "controls/basic/masks/HostLocale.h"
 #include "controls/basic/edit/EditFacade.h"
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -27,6 +28,8 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/testing/TestClock.h"
 #include "platform/TextCodec.h"
+#include "standins/host/HostServicesStub.h"
+#include "standins/host/HostStub.h"
 
 namespace qz::test {
 namespace calendar_kind_test {
@@ -291,6 +294,36 @@ TEST_F(CalendarKindTest, LimitsHoldTheSelectionAndTheMonth) {
   calendar->SetPropertyByNumber(1, Text(u"12/04/2024"), 0);
   EXPECT_EQ(ValueText(calendar, 1), "12/04/2024");
   EXPECT_EQ(Narrow(calendar->GetSelectedDate()), "20240412");
+}
+
+TEST_F(CalendarKindTest, TheLocaleDecidesTheWeekdayLettersAndNames) {
+  struct Case {
+    int32_t profile;  // 0 English, 1 French
+    int32_t kind;
+    bool keepsCase;
+    std::u16string letters;   // columns 0..6, Monday first
+    std::u16string column0;   // the name over the first column
+  };
+  const std::u16string hebrew = u"\u05D1\u05D2\u05D3\u05D4\u05D5\u05E9\u05D0";
+  for (const Case& c : {Case{1, 0, false, u"LMMJVSD", u"L"}, Case{1, 0, true, u"lmmjvsd", u"l"},
+                        Case{1, 40, false, hebrew, hebrew.substr(0, 1)}, Case{0, 34, false, u"MTWTFSS", u"Monday"},
+                        Case{1, 35, false, u"LMMJVSD", u"lundi"}}) {
+    SCOPED_TRACE(std::to_string(c.profile) + " kind " + std::to_string(c.kind));
+    void* locale = testing::StandInHost().NewLocale(c.profile);
+    testing::StandInHost().SetLocaleFlag(locale, kLocaleKind, c.kind);
+    testing::StandInHost().SetLocaleFlag(locale, kLocaleKeepsCase, c.keepsCase ? 1 : 0);
+    standin::HostServicesClient services{testing::StandInHost().Handle()};
+    services.SetLocale(locale);
+    const std::string alias = "CAL_Locale" + std::to_string(c.kind) + (c.keepsCase ? "k" : "");
+    CCalendarKind* calendar = Calendar(alias.c_str());
+    calendar->PrepareOutput(0);
+    std::u16string letters;
+    for (const char16_t letter : calendar->GetWeekdayLetters()) letters.push_back(letter);
+    EXPECT_EQ(Narrow(letters), Narrow(c.letters));
+    EXPECT_EQ(Narrow(calendar->GetWeekdayName(0)), Narrow(c.column0));
+    services.SetLocale(nullptr);
+    static_cast<IHostLocale*>(locale)->Release();
+  }
 }
 
 TEST_F(CalendarKindTest, TodayComesFromTheClockAndIsKeptTenSeconds) {
