@@ -96,6 +96,11 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"PEEL_Coin", kMarkup},
     {"BCOD_Article", kMarkup},
     {"CAL_Date", "20240422"},
+    // Panes: the tab control and the banner select the pane posted.
+    {"ONG_Etapes", "2"},
+    {"BAN_Annonces", "3"},
+    {"NAV_Haut", kMarkup},
+    {"DISP_Zones", kScript},
     {"CAPTCHA_Code", "abc"},
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
     // A row that is no row: the pager leaves its table where it is.
@@ -324,6 +329,13 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
     if (kPosts[i].first != "CAPTCHA_Code") continue;
     EXPECT_NE(answers[i].sBody.find("wrong"), std::string::npos) << answers[i].sBody;
     EXPECT_EQ(answers[i].sBody.find("abc"), std::string::npos) << answers[i].sBody;
+  }
+  // The pane posted to the tab control and to the banner is selected: the module answers
+  // it as their value.
+  for (size_t i = 0; i < kPosts.size(); ++i) {
+    if (kPosts[i].first != "ONG_Etapes" && kPosts[i].first != "BAN_Annonces") continue;
+    EXPECT_NE(answers[i].sBody.find("<PROP NUM=\"1\">" + kPosts[i].second + "</PROP>"), std::string::npos)
+        << answers[i].sBody;
   }
   // (asked for again after the answer: its address carries a new number)
   const size_t picture = dom.find("<img class=\"qz-picture\" src=\"");
