@@ -16,6 +16,7 @@
 #include "functions/ImageFunctions.h"
 #include "functions/ListFunctions.h"
 #include "functions/MessageBoxFunctions.h"
+#include "functions/OrganizerFunctions.h"
 #include "functions/PageFunctions.h"
 #include "functions/TableFunctions.h"
 #include "functions/TreeTableFunctions.h"
@@ -72,7 +73,7 @@ constexpr bool EveryStubOnce(const std::array<CBuiltStub, Size>& rows) {
 
 inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs, kImageStubs, kUploadStubs, kListStubs,
                                                       kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs,
-                                                      kMessageBoxStubs, kControlStubs);
+                                                      kOrganizerStubs, kMessageBoxStubs, kControlStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

@@ -7,10 +7,12 @@
 #include "drawing/styles/StyleSets.h"
 #include "engine/PageEngine.h"
 #include "engine/browser/HostValueAnswer.h"
+#include "engine/browser/HtmlWriters.h"
 #include "engine/kinds/ClientStateQuery.h"
 #include "engine/kinds/KindCreator.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/HtmlText.h"
+#include "foundation/writers/CssText.h"
 #include "foundation/writers/JsObjectWriter.h"
 #include "platform/TextCodec.h"
 
@@ -61,6 +63,54 @@ void AppendCalendarColour(std::string& out, const char* name, uint32_t colour) {
   char text[24] = {};
   if (colour > 0xFFFFFFu || !FormatCssColour(colour, text, 0xFF)) return;
   out.append(name).append(":").append(text).append(";");
+}
+
+// The request's CSS text kinds of the cell's alignments (their property numbers).
+constexpr int32_t kCssHorizontalAlignment = 53;
+constexpr int32_t kCssVerticalAlignment = 54;
+
+// The declarations of the parts of a day's font and alignment that program code set,
+// escaped for the style attribute they go into.
+void AppendCellFontCss(std::string& html, const CCalendarCellElement& cell) {
+  const uint32_t changed = cell.GetChangeFlags();
+  const CTextStyle& caption = cell.GetStyle().Caption();
+  LOGFONTW font{};
+  caption.Font().GetLogFont(&font, nullptr, nullptr);
+  std::string css;
+  if (changed & kCellFaceChanged) {
+    std::u16string family = u"\"";
+    AppendCssStringText(family, std::u16string_view(font.lfFaceName));
+    family += u'"';
+    css += "font-family:" + CalendarUtf8(family) + ";";
+  }
+  if ((changed & kCellWeightChanged) && font.lfWeight >= 100 && font.lfWeight <= 900) {
+    css += "font-weight:" + std::to_string(font.lfWeight) + ";";
+  }
+  if (changed & kCellItalicChanged) css += font.lfItalic ? "font-style:italic;" : "font-style:normal;";
+  if (changed & kCellUnderlineChanged) css += font.lfUnderline ? "text-decoration:underline;" : "text-decoration:none;";
+  if (changed & kCellStrikeOutChanged) {
+    css += font.lfStrikeOut ? "text-decoration:line-through;" : "text-decoration:none;";
+  }
+  if (changed & kCellSizeChanged) {
+    // A height in pixels as points; else the size text, when it is a CSS value whole.
+    const CRefString& sizeText = caption.Font().GetSizeTextKept();
+    const std::u16string_view size(sizeText.GetText() ? sizeText.GetText() : u"", size_t(sizeText.GetLength()));
+    if (font.lfHeight != 0) {
+      const int64_t pixels = font.lfHeight < 0 ? -int64_t(font.lfHeight) : int64_t(font.lfHeight);
+      css += "font-size:" + std::to_string((pixels * 72 + 48) / 96) + "pt;";
+    } else if (!size.empty() && IsWholeCssValue(size)) {
+      css += "font-size:" + CalendarUtf8(size) + ";";
+    }
+  }
+  CRefBuffer alignment;
+  if (changed & kCellVAlignSet) {
+    AppendCssValueDeclaration(alignment, "vertical-align", caption.GetVAlign(), kCssVerticalAlignment);
+  }
+  if (changed & kCellHAlignSet) {
+    AppendCssValueDeclaration(alignment, "text-align", caption.GetHAlign(), kCssHorizontalAlignment);
+  }
+  if (alignment.GetText()) css.append(alignment.GetText(), size_t(alignment.GetLength()));
+  AppendCalendarHtml(html, css);
 }
 
 }  // namespace
@@ -154,6 +204,7 @@ std::string CCalendarClientState::WriteMonthGrid() {
       if (cell) {
         AppendCalendarColour(html, "background-color", cell->GetStyle().GetBackColour());
         AppendCalendarColour(html, "color", cell->GetCellTextColour());
+        AppendCellFontCss(html, *cell);
       }
       const std::u16string_view date = TerminatedView(day.szDate);
       if (day.nDay > 0 && !date.empty()) {

@@ -15,7 +15,13 @@ IHostModelService* GetMainModel(CXError* error) {
 void* GetMainModelObject(CXError* error) {
   IHostModelService* model = GetMainModel(error);
   if (!model) return nullptr;
-  void* object = model->GetObject();
+  void* object = nullptr;
+  try {
+    object = model->GetObject();
+  } catch (...) {
+    model->Release();
+    throw;
+  }
   model->Release();
   return object;
 }
@@ -31,7 +37,13 @@ void* GetMainModelItem(CXError* error) {
 IPlanningFactory* AcquirePlanningFactory(bool scheduler, CXError* error) {
   auto* object = static_cast<IModelObject*>(GetMainModelObject(error));
   if (!object) return nullptr;
-  IPlanningFactory* factory = scheduler ? object->GetSchedulerFactory(error) : object->GetOrganizerFactory(error);
+  IPlanningFactory* factory = nullptr;
+  try {
+    factory = scheduler ? object->GetSchedulerFactory(error) : object->GetOrganizerFactory(error);
+  } catch (...) {
+    object->Release();  // a host that ran out of memory keeps nothing of ours
+    throw;
+  }
   object->Release();
   return factory;
 }

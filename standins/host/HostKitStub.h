@@ -21,7 +21,7 @@
 //   void   HostPlanning_SetAnswer(const char* op, intptr_t answer);
 //          Factory, CreatePlanning, MakeValue, Add, Save (0: they fail); Level (16),
 //          Option (1), Restricted (0), AllDayZone (1), PlainWeekNumber (0), WeekFormat
-//          (0; 1: "S%1"), ResourceKind (1, for lists made afterwards)
+//          (0; 1: "S%1"; 2: "%s%n %1 %d%%"), ResourceKind (1, for lists made afterwards)
 //   size_t HostPlanning_GetLiveObjects(void);  services, model objects, factories,
 //                                              planning objects, appointments, resource
 //                                              lists and values alive

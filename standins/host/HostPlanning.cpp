@@ -489,7 +489,14 @@ class StubPlanning final : public IPlanning {
     ShowWeekOf(m_periodStart);
   }
   int32_t GetFirstDayOfWeek() override { return m_settings.nFirstDay; }
-  const char16_t* GetWeekFormat() override { return PlanningAnswer("WeekFormat", 0) ? u"S%1" : nullptr; }
+  // 1: "S%1"; 2: a designer's text holding printf directives besides "%1".
+  const char16_t* GetWeekFormat() override {
+    switch (PlanningAnswer("WeekFormat", 0)) {
+      case 0: return nullptr;
+      case 2: return u"%s%n %1 %d%%";
+      default: return u"S%1";
+    }
+  }
   int32_t IsPlainWeekNumber() override { return static_cast<int32_t>(PlanningAnswer("PlainWeekNumber", 0)); }
   int32_t IndexOf(IPlanningAppointment* appointment) override {
     auto found = std::find(m_items.begin(), m_items.end(), appointment);

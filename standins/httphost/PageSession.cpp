@@ -26,6 +26,7 @@
 #include "controls/tables/table/TableFacade.h"
 #include "controls/rich/treeview/TreeControl.h"
 #include "controls/tables/treeview/TreeViewTableControl.h"
+#include "controls/rich/organizer/OrganizerControl.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageEngine.h"
@@ -241,6 +242,9 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypePager, kPagerAlias, "pager", kValue, ELook::kHtml,
      "a row of the table TABLE_Commandes: a click on a link moves the table to its page", 0, nullptr, nullptr,
      nullptr},
+    {kTypeOrganizer, "ORG_Agenda", "organizer", kValue, ELook::kTextInput,
+     "an appointment's number from 1: the module selects it (0 or a number past the last changes nothing)", 0,
+     nullptr, nullptr, "R\xC3\xA9union\t202403050900\t202403051030\r\nRevue <b>&amp;</b>\t202403061400\t202403061500"},
     {kTypeTabControl, "ONG_Etapes", "tab control", kValue, ELook::kTextInput,
      "a pane number from 1: the module selects the pane when it can be chosen", 3, nullptr, "1", nullptr},
     {kTypeBanner, "BAN_Annonces", "banner", kValue, ELook::kTextInput,
@@ -334,7 +338,7 @@ void DesignPage(CPage& page, std::string& problems) {
             }
           }
         }
-      } else if (row.szRows && row.nType != kTypeTreeView) {
+      } else if (row.szRows && row.nType != kTypeTreeView && row.nType != kTypeOrganizer) {
         made->SetPropertyByNumber(kListContent, Text(row.szRows), 0);
       }
       if (row.szCaption) made->SetPropertyByNumber(kCaption, Text(row.szCaption), 0);
@@ -363,6 +367,23 @@ void OpenPage(CPage& page) {
       for (const std::string& path : Lines(row.szRows)) {
         (void)tree->Nodes().AddNodeByPath(platform::Utf8ToUtf16(path), kTreeDefaultImage, kTreeDefaultImage, u"", 0,
                                           u"");
+      }
+      continue;
+    }
+    if (auto* organizer = dynamic_cast<COrganizerControl*>(element); organizer && organizer->GetPlanning()) {
+      // An organizer's appointments, one per line: title, start and end (YYYYMMDDHHMM).
+      for (const std::string& line : Lines(row.szRows)) {
+        const std::vector<std::string> cells = Cells(line);
+        if (cells.size() < 3) continue;
+        CDateTime start;
+        CDateTime end;
+        if (start.SetFromText(platform::Utf8ToUtf16(cells[1])) != 0 || end.SetFromText(platform::Utf8ToUtf16(cells[2])) != 0) {
+          continue;
+        }
+        if (IPlanningAppointment* made = organizer->GetPlanning()->Add(0, &start, &end, 0xFF000001u, 0, 0, 0, 0)) {
+          made->SetText(kPlanningTitle, platform::Utf8ToUtf16(cells[0]).c_str());
+        }
+        if (organizer->GetCount() == 1) organizer->SetFirstDate(start, 1);
       }
       continue;
     }

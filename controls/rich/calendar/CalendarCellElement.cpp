@@ -119,7 +119,8 @@ void CCalendarCellElement::SetFont(const LOGFONTW& font, const char16_t* sizeTex
   if (before.lfItalic != after.lfItalic) m_nChanged |= kCellItalicChanged;
   if (before.lfUnderline != after.lfUnderline) m_nChanged |= kCellUnderlineChanged;
   if (before.lfStrikeOut != after.lfStrikeOut) m_nChanged |= kCellStrikeOutChanged;
-  if (sizeA != sizeB) m_nChanged |= kCellSizeChanged;
+  // A size given in pixels changes the height and leaves the size text empty.
+  if (sizeA != sizeB || before.lfHeight != after.lfHeight) m_nChanged |= kCellSizeChanged;
   Changed(46);
 }
 

@@ -95,6 +95,12 @@ class CalendarKindTest : public AjaxFixture {
     handler->Release();
     return answer;
   }
+  // The day cell of a date, through the calendar's facade.
+  static CIfacePtr<CElementFacade> CellOf(CCalendarKind* calendar, const char16_t* date) {
+    CIfacePtr<CElementFacade> facade(calendar->GetFacade());
+    CXError error;
+    return CIfacePtr<CElementFacade>(facade->GetItemByKey(Text(date), &error));
+  }
   std::string WholeAnswer(CElement* element) {
     CTestRenderer renderer(kParts);
     return Body(Answer({{element, -1}}, renderer));
@@ -489,9 +495,7 @@ TEST_F(CalendarKindTest, BrowserEventsSelectTheDayAndMoveTheMonth) {
 TEST_F(CalendarKindTest, TheAnswerCarriesTheMonthGridWithItsCells) {
   CCalendarKind* calendar = Calendar();
   calendar->SetPropertyByNumber(1, Text(u"20240315"), 0);
-  CIfacePtr<CElementFacade> facade(calendar->GetFacade());
-  CXError error;
-  CIfacePtr<CElementFacade> cell(facade->GetItemByKey(Text(u"20240314"), &error));
+  CIfacePtr<CElementFacade> cell = CellOf(calendar, u"20240314");
   ASSERT_TRUE(cell);
   cell->GetElement().SetPropertyByNumber(11, Int(0x0000FF), 0);  // red
   cell->GetElement().SetPropertyByNumber(39, Text(u"<Réunion>"), 0);
@@ -525,6 +529,38 @@ TEST_F(CalendarKindTest, TheAnswerCarriesTheMonthGridWithItsCells) {
   EXPECT_EQ(query(kQueryCalendarWeekday, u"0"), Narrow(calendar->GetWeekdayName(0)));
   EXPECT_EQ(query(kQueryCalendarWeekday, u"9"), "");
   EXPECT_FALSE(query(kQueryCalendarTitle).empty());
+}
+
+TEST_F(CalendarKindTest, ADaysFontAndAlignmentGoIntoItsCellsStyleEscaped) {
+  CCalendarKind* calendar = Calendar();
+  calendar->SetPropertyByNumber(1, Text(u"20240315"), 0);
+  CIfacePtr<CElementFacade> cell = CellOf(calendar, u"20240314");
+  ASSERT_TRUE(cell);
+  LOGFONTW font{};
+  font.lfHeight = -16;  // 12 points
+  font.lfWeight = 700;
+  font.lfItalic = 1;
+  const std::u16string face = u"A\";}</x>";  // a face that tries to leave its string
+  std::copy(face.begin(), face.end(), font.lfFaceName);
+  cell->GetElement().SetFont(font, nullptr, face.c_str(), kCellColourUnset);
+  cell->GetElement().SetPropertyByNumber(54, Int(1), 0);
+  // The alignment's CSS text comes from the request.
+  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+  const std::string answer = WholeAnswer(calendar);
+  // Escaped as a CSS string, then for the attribute, then for the XML answer.
+  EXPECT_NE(answer.find("font-family:&amp;quot;A\\22 ;}\\3C /x&amp;gt;&amp;quot;;font-weight:700;font-style:italic;"
+                        "font-size:12pt;vertical-align:css-54;cursor:pointer;"),
+            std::string::npos)
+      << answer;
+  // A day whose font was never set gets no font declarations.
+  EXPECT_EQ(answer.find("font-family", answer.find("font-family") + 1), std::string::npos);
+  // A size given as a text goes as it stands when it is a whole CSS value, never else.
+  for (const char16_t* size : {u"1.5em", u"1em;color:red"}) {
+    cell->GetElement().SetFont(font, size, face.c_str(), kCellColourUnset);
+    const std::string again = WholeAnswer(calendar);
+    EXPECT_EQ(again.find("font-size:1.5em;") != std::string::npos, size == std::u16string(u"1.5em")) << again;
+    EXPECT_EQ(again.find("color:red"), std::string::npos);
+  }
 }
 
 TEST_F(CalendarKindTest, AnEditFieldsPopupTakesItsValueAndGivesBackThePickedDate) {

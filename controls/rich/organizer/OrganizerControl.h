@@ -1,0 +1,247 @@
+#pragma once
+// COrganizerControl: the organizer (ORG), an agenda over a planning object of the
+// host's "MainModel" service. The planning object holds the appointments and the
+// displayed period; the organizer is the page's side of it: the selection, the
+// properties, the saved state, the appointment events run for program code (with the
+// change taken back when the code refuses it) and what the painter and the client
+// state are told. It keeps the calendar's first day of week, weekday letters and style
+// machinery; its value is the selected appointment's number.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/framework/binding/AttributeItemList.h"
+#include "controls/rich/calendar/CalendarControl.h"
+#include "controls/rich/organizer/AppointmentOrder.h"
+#include "foundation/host/PlanningModel.h"
+#include "foundation/time/DateTime.h"
+
+namespace qz {
+
+class COrganizerStyleSet;
+
+inline constexpr int32_t kOrganizerVersion = 1526;
+inline constexpr int32_t kOrganizerOldestVersion = 1500;
+inline constexpr int32_t kOrganizerNewestVersion = 1600;
+inline constexpr const char16_t* kOrganizerViewText = u"PI_KelpraVueRDV";
+
+// Flag bits (the facade's switches; the ones the organizer itself reads).
+inline constexpr uint32_t kOrganizerResize = 0x1;        // property 93
+inline constexpr uint32_t kOrganizerEditable = 0x2;      // property 92; also: moves
+inline constexpr uint32_t kOrganizerCreate = 0x4;        // property 94
+inline constexpr uint32_t kOrganizerNoTitleEdit = 0x20;  // property 95 inverted
+inline constexpr uint32_t kOrganizerShowTitles = 0x80;
+inline constexpr uint32_t kOrganizerRestrictedOff = 0x400;
+inline constexpr uint32_t kOrganizerDefaultFlags = 0x79F;
+
+// Events of program code about appointments.
+inline constexpr int32_t kEventAppointmentSelected = 130;
+inline constexpr int32_t kEventAppointmentMoved = 131;
+inline constexpr int32_t kEventAppointmentRange = 132;
+inline constexpr int32_t kEventAppointmentDelete = 134;
+inline constexpr int32_t kEventAppointmentCreated = 135;
+inline constexpr int32_t kEventAppointmentTitle = 137;
+inline constexpr int32_t kEventPeriodChanged = 138;
+
+// Selection modes.
+inline constexpr int32_t kSelectByBrowser = 1;  // dropped when event 130 refuses it
+inline constexpr int32_t kSelectCreated = 3;
+inline constexpr int32_t kSelectAndRedraw = 4;
+
+// Fill modes (property 67).
+inline constexpr int32_t kFillNone = 0;
+inline constexpr int32_t kFillRefused = 1;
+
+// Attribute ids of the attribute map: 0 to 13, then the fifteenth line's.
+inline constexpr int32_t kAttributeStart = 3;
+inline constexpr int32_t kAttributeEnd = 4;
+inline constexpr int32_t kAttributeLast = 100;
+
+#define QZ_ORGANIZER_PROPERTIES(X)                \
+  X(1, Value, GetSet, 0)                          \
+  X(13, Modified, Get, 0)                         \
+  X(22, SourceName, GetSet, 0)                    \
+  X(23, BrowseItem, GetSet, 0)                    \
+  X(24, DisplayItem, GetSet, 0)                   \
+  X(67, SourceKind, GetSet, 0)                    \
+  X(76, ThirdParameter, GetSet, 0)                \
+  X(77, SecondTimeStart, GetSet, 0)               \
+  X(78, SecondTimeEnd, GetSet, 0)                 \
+  X(79, DayHeaderFormat, GetSet, 0)               \
+  X(80, SecondParameter, GetSet, 0)               \
+  X(81, FirstParameter, GetSet, 0)                \
+  X(91, FirstDayOfWeek, Base, 0)                  \
+  X(92, AppointmentsEditable, GetSet, 0)          \
+  X(93, OrganizerBit0, GetSet, 0)                 \
+  X(94, OrganizerBit2, GetSet, 0)                 \
+  X(95, NoTitleEditOnCreate, GetSet, 0)
+
+class COrganizerControl : public CCalendarControl {
+ public:
+  using ViewRecord = std::array<int32_t, 5>;
+
+  explicit COrganizerControl(CElement* owner);
+  ~COrganizerControl() override;
+
+  int32_t GetTypeCode() const override { return kTypeOrganizer; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  int32_t AfterCreate() override;
+  void Detach(void* record) override;
+  void PrepareOutput(int32_t argument) override;
+  CPainter* CreatePainter(int32_t mode) override;
+  // The organizer's helper is the engine's (it reads posted JSON).
+  CControlEventHelperBase* CreateEventHelper(int32_t /*mode*/) override { return nullptr; }
+  CControlEventHelperBase* CreateDefaultEventHelper() override { return CVisualElement::CreateDefaultEventHelper(); }
+  int32_t ApplyPendingValue(int32_t /*flags*/) override { return 0; }
+  void SetFirstDayOfWeek(int32_t n) override;
+  bool IsSelectedDate(std::u16string_view /*date*/) override { return false; }
+
+  QZ_KIND_ACCESSORS(QZ_ORGANIZER_PROPERTIES)
+  void SetBackColour(uint32_t colour) override;
+
+  // The organizer's level only: the calendar's block is not written.
+  void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
+  void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+
+  // --- the planning object ---
+  IPlanning* GetPlanning() const { return m_pPlanning; }
+  IPlanningFactory* GetFactory() const { return m_pFactory; }
+  int32_t GetCount() const { return m_pPlanning ? m_pPlanning->GetCount() : 0; }
+  IPlanningAppointment* GetAt(int32_t index) const { return m_pPlanning ? m_pPlanning->GetAt(index) : nullptr; }
+  int32_t IndexOf(IPlanningAppointment* appointment) const;
+  int32_t GetPlanningMode() const { return m_pPlanning ? m_pPlanning->GetMode() : 1; }
+
+  // --- orders and colours ---
+  int32_t CompareAppointments(uint32_t flags, IPlanningAppointment& a, IPlanningAppointment& b);
+  int32_t CompareForDisplay(IPlanningAppointment& a, IPlanningAppointment& b);
+  static int32_t CompareSortKeys(IPlanningAppointment& a, IPlanningAppointment& b);
+  uint32_t GetAppointmentColour(IPlanningAppointment& appointment, bool option);
+  uint32_t GetCategoryColour(const char16_t* category, bool option);
+  // The appointments of [start, end] sorted for display, each with a reference the
+  // caller releases.
+  std::vector<IPlanningAppointment*> ListPeriod(const CDateTime& start, const CDateTime& end);
+  bool IsRestrictedView();
+
+  // --- selection ---
+  int32_t GetSelectedIndex() const { return m_nSelected; }
+  IPlanningAppointment* GetSelectedAppointment() const { return m_pSelected; }
+  bool IsSelectedAppointment(IPlanningAppointment* appointment) const {
+    return appointment && appointment == m_pSelected;
+  }
+  // Moves the selection to the appointment at the index (-1: none). Mode 1 runs
+  // event 130 first and leaves the selection when the code refuses it; mode 4 redraws.
+  void SelectAppointment(IPlanningAppointment* appointment, int32_t index, int32_t mode);
+  void ClearSelection();
+  void RemoveAppointment(int32_t index);
+  void ClearAppointments();
+  // n - 1 within 0 .. count - 1, else 310015 (n, name, count) into the error.
+  bool CheckIndex(int32_t n, CXError* error);
+  // The language value of appointment n (1-based; 310015 outside), a reference for the
+  // caller; null when none.
+  IPlanningValue* GetAppointmentByNumber(int32_t n, CXError* error);
+  // The index of the appointment a language value wraps: -1 for a value that wraps
+  // none (no error), and 310232 when the planning object cannot place it.
+  int32_t IndexOfValue(IPlanningValue* value, CXError* error);
+
+  // --- changes of the browser and of program code ---
+  bool IsAppointmentEditable(IPlanningAppointment* appointment);
+  bool CanMoveAppointment(IPlanningAppointment* appointment);
+  bool CanResizeAppointment(IPlanningAppointment* appointment);
+  bool CanCreateAppointment() { return TestState0() && (m_nFlags & kOrganizerCreate); }
+  bool CanRenameAppointment(IPlanningAppointment* appointment) {
+    return IsAppointmentEditable(appointment) && !(m_nFlags & kOrganizerNoTitleEdit);
+  }
+  // Event 131 decides; refused, the old range comes back. Answers whether it moved.
+  bool MoveAppointment(IPlanningAppointment* appointment, const CDateTime& start);
+  // Event 132 decides; refused, the old range comes back.
+  bool ChangeAppointmentRange(IPlanningAppointment* appointment, const CDateTime& start, const CDateTime& end);
+  // Added, selected and reported (event 135); removed again when refused.
+  IPlanningAppointment* CreateAppointment(bool allDay, const std::u16string& title, const CDateTime& start,
+                                          const CDateTime& end, uint32_t colour);
+  // Event 137 decides; refused, the old title comes back.
+  bool RenameAppointment(IPlanningAppointment* appointment, const std::u16string& title);
+  // Event 134 decides; accepted, the selected appointment goes.
+  bool DeleteSelectedAppointment();
+  // The period holding the date becomes the displayed one.
+  void SetFirstDate(const CDateTime& date, int32_t mode);
+  bool IsCreating() const { return m_bCreating != 0; }
+
+  // --- navigation and texts ---
+  void ShowPreviousPeriod();
+  void ShowNextPeriod();
+  void ShowNow();
+  int32_t GetWeekNumber(const CDateTime& date);
+  std::u16string FormatWeekLabel(const CDateTime& date);
+  int32_t GetTimeScaleSize();
+  const std::u16string& GetTimeMask() const { return m_sLocaleTimeMask.empty() ? m_sTimeMask : m_sLocaleTimeMask; }
+  void RefreshTimeMask();
+  int32_t GetDayRowHeight();
+  bool HasAllDayZone();
+  bool IsInMarkedRange(const CDateTime& dateTime, int32_t mode) const;
+  void SetMarkedRange(const CDateTime& start, const CDateTime& end, int32_t mode);
+
+  // --- fill from the bound source ---
+  int32_t GetFillMode() const { return m_pAttributes->m_nFillMode; }
+  CAttributeItemList& Attributes() { return *m_pAttributes; }
+  // 310163 when the start or the end item is not named.
+  bool FillFromBoundData(CXError* error);
+  void ReleaseBoundRow(IPlanningAppointment& appointment);
+
+  uint32_t GetFlags() const { return m_nFlags; }
+  void SetFlags(uint32_t flags) { m_nFlags = flags; }
+  int32_t GetOptionWordA() const { return m_nOptionA; }
+  int32_t GetViewKind() const { return m_nViewKind; }
+  const std::vector<ViewRecord>& GetViewRecords() const { return m_views; }
+  const std::u16string& GetDayHeaderFormat() const { return m_sDayHeaderFormat; }
+  COrganizerStyleSet* GetOrganizerStyles();
+
+  // Runs an appointment event for program code with the appointment as its argument;
+  // answers the code's integer when a result is wanted and it returned one, else 1.
+  int32_t RunAppointmentEvent(int32_t event, bool wantsResult, int32_t index);
+
+ protected:
+  // The client-state writer hears of changes (the engine's side).
+  virtual void ReportAppointmentChange(int32_t /*index*/) {}
+  virtual void ReportAllChanged() {}
+  virtual void ReportPeriodChange() {}
+  // Asks the browser to let the user type the new appointment's title.
+  virtual bool RequestTitleEdit(IPlanningAppointment* /*appointment*/) { return true; }
+  void Redraw();
+  // The page engine's compatibility word (0: the newest behaviour).
+  virtual int32_t GetCompatibilityWord() { return 0; }
+
+ private:
+  void ClearAppointmentsKeepingPlanning();
+  void ReportError(const CXError& error);
+  void ReleasePlanning();
+  void DropReference(IPlanningAppointment*& reference);
+  void Hold(IPlanningAppointment*& reference, IPlanningAppointment* appointment);
+  void SetFlag(uint32_t bit, bool on) { m_nFlags = on ? (m_nFlags | bit) : (m_nFlags & ~bit); }
+  // Language value of the appointment at the index (null, 310641 warned, when none).
+  IPlanningValue* MakeValue(int32_t index, CXError* error);
+
+  int32_t m_nSelected = -1;
+  IPlanningFactory* m_pFactory = nullptr;  // one reference
+  IPlanning* m_pPlanning = nullptr;        // one reference
+  int32_t m_nOptionA = 1;
+  int32_t m_nViewKind = 2;
+  int32_t m_nTimeScaleSize = 0;
+  uint32_t m_nFlags = kOrganizerDefaultFlags;
+  std::vector<ViewRecord> m_views;
+  CDateTime m_oMarkedStart;
+  CDateTime m_oMarkedEnd;
+  int32_t m_nMarkedMode = 1;
+  std::u16string m_sTimeMask = u"H:MM";
+  std::u16string m_sLocaleTimeMask;
+  std::u16string m_sDayHeaderFormat;
+  IPlanningAppointment* m_pSelected = nullptr;  // one reference each
+  IPlanningAppointment* m_pPending = nullptr;
+  int32_t m_bCreating = 0;
+  std::unique_ptr<CAttributeItemList> m_pAttributes;
+  std::array<int32_t, 2> m_facadeWords = {-1, 7};
+  std::array<int32_t, 4> m_periodWords = {0, 0, 34, 0};
+};
+
+}  // namespace qz

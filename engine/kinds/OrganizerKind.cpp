@@ -1,0 +1,463 @@
+#include "engine/kinds/OrganizerKind.h"
+
+#include <algorithm>
+#include <string>
+
+#include "controls/framework/element/PageSite.h"
+#include "engine/HostJsonContent.h"
+#include "engine/PostedJson.h"
+#include "engine/browser/PostedValues.h"
+#include "engine/kinds/ClientStateQuery.h"
+#include "engine/kinds/KindCreator.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XError.h"
+#include "foundation/strings/RefBuffer.h"
+#include "foundation/writers/JsObjectWriter.h"
+
+namespace qz {
+
+namespace {
+
+constexpr uint32_t kAgendaMsPerDay = 86400000u;
+constexpr uint32_t kAgendaDayEnd = 86399000u;  // 23:59:59.000
+// Page flags that end the helper's hold on what was posted after an event.
+constexpr uint32_t kAgendaPageFlagOpen = 0x1;
+constexpr uint32_t kAgendaPageFlag3 = 0x8;
+
+// The array members end with "]", a comma unless last, and CR LF.
+void AgendaEndArray(CJsObjectWriter& writer, bool last) {
+  writer.AppendByte(']');
+  if (!last) writer.AppendByte(',');
+  writer.AppendText("\r\n");
+}
+
+// An hour as the time mask shows it ("H", "HH" for the hour, "MM" for the minutes,
+// other characters as they stand).
+std::u16string AgendaHourLabel(const std::u16string& mask, int32_t hour) {
+  std::u16string out;
+  for (size_t i = 0; i < mask.size();) {
+    if (mask.compare(i, 2, u"HH") == 0) {
+      out += char16_t(u'0' + hour / 10);
+      out += char16_t(u'0' + hour % 10);
+      i += 2;
+    } else if (mask[i] == u'H') {
+      if (hour >= 10) out += char16_t(u'0' + hour / 10);
+      out += char16_t(u'0' + hour % 10);
+      ++i;
+    } else if (mask.compare(i, 2, u"MM") == 0) {
+      out += u"00";
+      i += 2;
+    } else {
+      out += mask[i++];
+    }
+  }
+  return out;
+}
+
+std::u16string AgendaDayLabel(const CDateTime& day) {
+  char16_t digits[kDateTimeDigitsChars] = {};
+  day.FormatDigits(digits);
+  return std::u16string(digits, 8);
+}
+
+// Collects the members of a posted structure as texts.
+class CAgendaPostedMembers final : public IPostedJsonVisitor {
+ public:
+  explicit CAgendaPostedMembers(std::vector<std::pair<std::string, std::u16string>>& out) : m_out(out) {}
+  int32_t VisitMember(std::u16string_view name, CPostedJsonMember& value, CXError* /*error*/) override {
+    std::u16string text;
+    if (!value.ReadText(text)) return kPostedJsonGoOn;
+    std::string narrow;
+    for (char16_t c : name) {
+      if (c > 0x7F) return kPostedJsonGoOn;  // no member of ours
+      narrow.push_back(char(c));
+    }
+    m_out.emplace_back(std::move(narrow), std::move(text));
+    return kPostedJsonGoOn;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::u16string>>& m_out;
+};
+
+std::string AgendaNarrow(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out.push_back(c < 0x80 ? char(c) : '?');
+  return out;
+}
+
+}  // namespace
+
+// ---- client state ----------------------------------------------------------------------
+
+CAgendaClientState::CAgendaClientState(COrganizerControl& organizer)
+    : CClientState(&organizer), m_organizer(organizer) {}
+
+int32_t CAgendaClientState::KeyOf(COrganizerControl& organizer, IPlanningAppointment* appointment) {
+  const int32_t index = organizer.IndexOf(appointment);
+  return index < 0 ? 0 : index + 1;
+}
+
+int32_t CAgendaClientState::UpdatePosition(int32_t property, int32_t a, int32_t b) {
+  if (a >= 0) NoteAllChanged();
+  return CClientState::UpdatePosition(property, a, property == -1 ? b : 0);
+}
+
+void CAgendaClientState::NoteChanged(int32_t index) {
+  if (m_bAllChanged) return;
+  if (index < 0) {
+    NoteAllChanged();
+    return;
+  }
+  const int32_t key = index + 1;
+  if (std::find(m_changed.begin(), m_changed.end(), key) == m_changed.end()) m_changed.push_back(key);
+}
+
+void CAgendaClientState::NoteAllChanged() {
+  m_bAllChanged = true;
+  m_changed.clear();
+}
+
+void CAgendaClientState::GetViewRange(CDateTime& start, CDateTime& end) {
+  IPlanning* planning = m_organizer.GetPlanning();
+  if (planning) planning->GetPeriod(&start, &end);
+  start.m_nMilliseconds = 0;
+  start.m_nSubMillis = 0;
+  end.m_nMilliseconds = kAgendaDayEnd;
+  end.m_nSubMillis = 0;
+}
+
+int32_t CAgendaClientState::WriteStaticMembers(bool last, CJsObjectWriter& writer) {
+  IPlanning* planning = m_organizer.GetPlanning();
+  CDateTime start;
+  CDateTime end;
+  GetViewRange(start, end);
+  writer.AddDateMember("m_oDateDebut", false, start);
+  writer.AddDateMember("m_oDateFin", false, end);
+  static constexpr const char* kResolutions[] = {"m_nResolution", "m_nResolutionGrille", "m_nResolutionDeplacement",
+                                                 "m_nResolutionTaille"};
+  static constexpr int32_t kResolutionKinds[] = {3, 2, 0, 1};
+  for (int i = 0; i < 4; ++i) {
+    writer.AddIntegerMember(kResolutions[i], false, planning ? planning->GetParameter(kResolutionKinds[i]) : 0);
+  }
+  if (IPlanningAppointment* selected = m_organizer.GetSelectedAppointment()) {
+    writer.AddIntegerMember("m_sIDSelection", false, KeyOf(m_organizer, selected));
+    writer.WriteBoolean("m_bEditTitreRDVSelection", false, selected == m_pEditTitle);
+  }
+  CDateTime dayStart;
+  CDateTime dayEnd;
+  if (planning) planning->GetDayRange(&dayStart, &dayEnd);
+  writer.AddIntegerMember("m_nHeureOuvrableMin", false, dayStart.m_nMilliseconds);
+  writer.AddIntegerMember("m_nHeureOuvrableMax", false, dayEnd.m_nMilliseconds);
+  writer.AddIntegerMember("m_nHeureAfficheMin", false, dayStart.m_nMilliseconds);
+  writer.AddIntegerMember("m_nHeureAfficheMax", false, dayEnd.m_nMilliseconds);
+  writer.AddIntegerMember("m_nPremierJourSemaine", false, m_organizer.GetFirstDayOfWeek());
+  const bool active = m_organizer.TestState0() != 0;
+  const uint32_t flags = m_organizer.GetFlags();
+  writer.WriteBoolean("m_bActif", false, active);
+  writer.WriteBoolean("m_bDeplacementRendezVous", false, active && (flags & kOrganizerEditable));
+  writer.WriteBoolean("m_bRedimensionnementRendezVous", false, active && (flags & kOrganizerResize));
+  writer.WriteBoolean("m_bEditionRendezVous", false, active && !(flags & kOrganizerNoTitleEdit));
+  writer.WriteBoolean("m_bSelectionPeriode", false, active && (flags & kOrganizerCreate));
+  writer.WriteBoolean("m_bSupprimeParUtilisateur", false, active && (flags & 0x40));
+  writer.WriteBoolean("m_bAfficherTitreRendezVous", false, (flags & kOrganizerShowTitles) != 0);
+  writer.AddIntegerMember("m_eModeSuperposition", false, m_organizer.GetOptionWordA());
+  const std::u16string& mask = m_organizer.GetTimeMask();
+  writer.AddMemberName("m_tabFormatHeure");
+  writer.AppendByte('[');
+  for (int32_t hour = 0; hour < 24; ++hour) {
+    const std::u16string label = AgendaHourLabel(mask, hour);
+    writer.AddWideStringMember(nullptr, hour == 23, kJsEscaped, label.c_str());
+  }
+  AgendaEndArray(writer, false);
+  writer.AddMemberName("m_tabJours");
+  writer.AppendByte('[');
+  CDateTime day = start;
+  for (int32_t n = 0; n < 42 && day.Compare(end) <= 0; ++n) {
+    CDateTime next = day;
+    const bool more = next.AddMilliseconds(kAgendaMsPerDay) && next.Compare(end) <= 0;
+    writer.AppendByte('{');
+    if (day.m_date.Word() == [] {
+          CSystemTime now{};
+          GetClock().GetLocalTime(now);
+          return CDate(now.wYear, now.wMonth, now.wDay).Word();
+        }()) {
+      writer.WriteBoolean("m_bAujourdhui", false, true);
+    }
+    std::u16string label = AgendaDayLabel(day);
+    label += u"|";
+    label += m_organizer.FormatWeekLabel(day);
+    writer.AddWideStringMember("m_sLibelle", true, kJsEscaped, label.c_str());
+    writer.AppendByte('}');
+    if (more) writer.AppendByte(',');
+    if (!more) break;
+    day = next;
+  }
+  AgendaEndArray(writer, false);
+  writer.WriteBoolean("m_bAccesAuxHeuresNonAffichees", false, (flags & 0x100) != 0);
+  writer.AddIntegerMember("m_eModeZoom", last, m_organizer.GetPlanningMode());
+  m_pEditTitle = nullptr;
+  return 1;
+}
+
+void CAgendaClientState::WriteAppointment(CJsObjectWriter& writer, IPlanningAppointment& appointment, bool last) {
+  writer.AppendByte('{');
+  writer.AddWideStringMember("m_sTitre", false, kJsEscaped, appointment.GetText(kPlanningTitle));
+  const uint32_t colour = m_organizer.GetAppointmentColour(appointment, false);
+  writer.AddColourMember("m_cFondContenu", false, 0, true, colour, 255);
+  CDateTime start;
+  CDateTime end;
+  appointment.GetRange(&start, &end);
+  writer.AddDateMember("m_oDateDebut", false, start);
+  writer.AddDateMember("m_oDateFin", false, end);
+  writer.AddWideStringMember("m_sContenu", false, kJsEscaped, appointment.GetText(kPlanningContent));
+  writer.AddWideStringMember("m_sCategorie", false, kJsEscaped, appointment.GetText(kPlanningCategory));
+  writer.AddWideStringMember("m_sIDUtilisateur", false, kJsEscaped, appointment.GetText(kPlanningUser));
+  writer.AddIntegerMember("m_nImportance", false, appointment.GetWord(kPlanningImportance));
+  writer.AddWideStringMember("m_sImage", false, kJsEscaped, appointment.GetText(kPlanningImage));
+  writer.WriteBoolean("m_bRepetee", false, appointment.IsRepeated() != 0);
+  writer.AddWideStringMember("m_sBulle", false, kJsEscaped, appointment.GetText(kPlanningTooltip));
+  writer.AddIntegerMember("m_nIndice", false, KeyOf(m_organizer, &appointment) - 1);
+  writer.WriteBoolean("m_bJourneeEntiere", false, appointment.GetWord(kPlanningAllDay) != 0);
+  writer.AddIntegerMember("m_sID", true, KeyOf(m_organizer, &appointment));
+  writer.AppendByte('}');
+  if (!last) writer.AppendByte(',');
+  writer.AppendText("\r\n");
+}
+
+int32_t CAgendaClientState::WriteStateMembers(bool last, CJsObjectWriter& writer) {
+  writer.WriteBoolean("m_bToutModifie", false, m_bAllChanged);
+  CDateTime start;
+  CDateTime end;
+  GetViewRange(start, end);
+  std::vector<IPlanningAppointment*> list = m_organizer.ListPeriod(start, end);
+  std::vector<IPlanningAppointment*> written;
+  for (IPlanningAppointment* appointment : list) {
+    if (m_bAllChanged || std::find(m_changed.begin(), m_changed.end(), KeyOf(m_organizer, appointment)) !=
+                             m_changed.end()) {
+      written.push_back(appointment);
+    }
+  }
+  writer.AddMemberName("m_tabRendezVous");
+  writer.AppendByte('[');
+  try {
+    for (size_t i = 0; i < written.size(); ++i) WriteAppointment(writer, *written[i], i + 1 == written.size());
+  } catch (...) {
+    for (IPlanningAppointment* appointment : list) appointment->Release();
+    throw;
+  }
+  for (IPlanningAppointment* appointment : list) appointment->Release();
+  AgendaEndArray(writer, last);
+  m_bAllChanged = false;
+  m_changed.clear();
+  return 1;
+}
+
+// ---- the kind --------------------------------------------------------------------------
+
+int32_t COrganizerKind::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
+  const int32_t kind = query.GetKind();
+  if (kind == kQueryStaticMembers || kind == kQueryStateMembers) {
+    return AnswerFromClientState(GetClientState(), kind, answer);
+  }
+  return COrganizerControl::QueryInfo(query, answer);
+}
+
+CControlEventHelperBase* COrganizerKind::CreateEventHelper(int32_t mode) {
+  return mode == kBrowserHelperMode ? new CAgendaEventHelper(*this, false) : nullptr;
+}
+
+CControlEventHelperBase* COrganizerKind::CreateDefaultEventHelper() { return new CAgendaEventHelper(*this, true); }
+
+void COrganizerKind::MarkChanged() { (void)GetClientState().CClientState::UpdatePosition(-1, -1, 0); }
+
+void COrganizerKind::ReportAppointmentChange(int32_t index) {
+  if (index < 0) return;
+  GetClientState().NoteChanged(index);
+  MarkChanged();
+}
+
+void COrganizerKind::ReportAllChanged() {
+  GetClientState().NoteAllChanged();
+  MarkChanged();
+}
+
+void COrganizerKind::ReportPeriodChange() { ReportAllChanged(); }
+
+bool COrganizerKind::RequestTitleEdit(IPlanningAppointment* appointment) {
+  GetClientState().SetEditTitle(appointment);
+  return true;
+}
+
+// ---- browser events --------------------------------------------------------------------
+
+CAgendaEventHelper::CAgendaEventHelper(COrganizerControl& organizer, bool ownedByHandler)
+    : CControlEventHelper(&organizer, ownedByHandler), m_organizer(organizer) {}
+
+CAgendaEventHelper::~CAgendaEventHelper() { Reset(); }
+
+void CAgendaEventHelper::Reset() {
+  m_bPosted = false;
+  m_members.clear();
+  if (m_pAppointment) m_pAppointment->Release();
+  m_pAppointment = nullptr;
+  m_nAppointment = -1;
+  m_oFirstDate = CDateTime();
+}
+
+const std::u16string* CAgendaEventHelper::Member(const char* name) const {
+  for (const auto& [key, value] : m_members) {
+    if (key == name) return &value;
+  }
+  return nullptr;
+}
+
+bool CAgendaEventHelper::ReadDate(const char* name, CDateTime& out) const {
+  const std::u16string* text = Member(name);
+  if (!text) return false;
+  const std::string narrow = AgendaNarrow(*text);
+  return ParsePostedDate(narrow.c_str(), out);
+}
+
+bool CAgendaEventHelper::ReadFlag(const char* name) const {
+  const std::u16string* text = Member(name);
+  if (!text) return false;
+  if (*text == u"true") return true;
+  int32_t n = 0;
+  const std::string narrow = AgendaNarrow(*text);
+  return ParsePostedInteger(narrow.c_str(), false, n) && n != 0;
+}
+
+const char* CAgendaEventHelper::ParsePostedValue(const char* text, CXError* error) {
+  if (!text || !*text) return text;
+  Reset();
+  const char* cursor = text;
+  CRefBuffer field;
+  bool more = TakeUpToComma(cursor, field);
+  if (field.GetLength() > 0 && ParsePostedDate(field.GetText(), m_oFirstDate)) {
+    if (!m_organizer.TestState4() && !IsAjax()) {
+      // An ordinary post shows the period at event 15.
+    } else if (!m_organizer.TestState4()) {
+      m_organizer.SetFirstDate(m_oFirstDate, 1);
+    }
+  }
+  if (!more) return nullptr;
+  more = TakeUpToComma(cursor, field);  // the second date: the scheduler's
+  if (!more || !cursor || !*cursor) return nullptr;
+  // The structure is the last field: it runs to the end of the text, commas included.
+  m_bPosted = true;
+  CAgendaPostedMembers visitor(m_members);
+  if (!ReadPostedJson(cursor, kHostJsonObject, visitor, error)) {
+    m_members.clear();
+  }
+  const std::u16string* id = Member("m_sID");
+  int32_t key = 0;
+  if (!id || !ParsePostedInteger(AgendaNarrow(*id).c_str(), false, key)) return nullptr;
+  IPlanningAppointment* found = key >= 1 ? m_organizer.GetAt(key - 1) : nullptr;
+  if (!found) {
+    if (error) error->SetError(IsAjax() ? errors::kErrNoAppointmentMatchesAjax : errors::kErrNoAppointmentMatches);
+    return nullptr;
+  }
+  found->AddRef();
+  m_pAppointment = found;
+  m_nAppointment = key - 1;
+  if (!m_organizer.IsSelectedAppointment(found)) m_organizer.SelectAppointment(found, m_nAppointment, kSelectByBrowser);
+  return nullptr;
+}
+
+int32_t CAgendaEventHelper::CheckEvent(int32_t event, int32_t mode, CXError* error) {
+  if (event >= kAgendaEventMoved && event <= kAgendaEventCreated) {
+    return CControlEventHelper::CheckEvent(event, kCheckState0Only, error);
+  }
+  if (event == kAgendaEventTitle || event == kAgendaEventPeriod) return CControlEventHelper::CheckEvent(event, mode, error);
+  if (error) error->SetError(errors::kErrEventRefused, event, m_organizer.GetName());
+  return kEventRefused;
+}
+
+int32_t CAgendaEventHelper::Run(int32_t event) {
+  IPlanningAppointment* appointment = m_pAppointment;
+  switch (event) {
+    case kAgendaEventMoved: {
+      if (!m_organizer.CanMoveAppointment(appointment)) return kEventRefused;
+      CDateTime start;
+      if (!ReadDate("m_oDateDebut", start)) return kEventRefused;
+      if (m_organizer.GetPlanningMode() == 2) {
+        CDateTime present;
+        CDateTime presentEnd;
+        appointment->GetRange(&present, &presentEnd);
+        start.m_nMilliseconds = present.m_nMilliseconds;
+        start.m_nSubMillis = 0;
+      }
+      m_organizer.MoveAppointment(appointment, start);
+      return kEventGoOn;
+    }
+    case kAgendaEventResized: {
+      if (!m_organizer.CanResizeAppointment(appointment)) return kEventRefused;
+      CDateTime start;
+      CDateTime end;
+      if (!ReadDate("m_oDateDebut", start) || !ReadDate("m_oDateFin", end)) return kEventRefused;
+      CDateTime present;
+      CDateTime presentEnd;
+      appointment->GetRange(&present, &presentEnd);
+      if (ReadFlag("m_bSansRedimDebut")) start = present;
+      if (ReadFlag("m_bSansRedimFin")) end = presentEnd;
+      m_organizer.ChangeAppointmentRange(appointment, start, end);
+      return kEventGoOn;
+    }
+    case kAgendaEventDelete:
+      if (!m_organizer.TestState0()) return kEventRefused;
+      m_organizer.DeleteSelectedAppointment();
+      return kEventGoOn;
+    case kAgendaEventCreated: {
+      if (!m_organizer.CanCreateAppointment()) return kEventRefused;
+      CDateTime start;
+      CDateTime end;
+      if (!ReadDate("m_oDateDebut", start) || !ReadDate("m_oDateFin", end)) return kEventRefused;
+      const std::u16string* title = Member("m_sTitre");
+      const bool allDay = m_organizer.GetPlanningMode() == 2 || ReadFlag("m_bJourneeEntiere");
+      m_organizer.CreateAppointment(allDay, title ? *title : std::u16string(), start, end, 0xFF000001u);
+      return kEventGoOn;
+    }
+    case kAgendaEventTitle: {
+      if (!m_organizer.CanRenameAppointment(appointment)) return kEventRefused;
+      const std::u16string* title = Member("m_sTitre");
+      m_organizer.RenameAppointment(appointment, title ? *title : std::u16string());
+      return kEventGoOn;
+    }
+    default:
+      break;
+  }
+  return kEventRefused;
+}
+
+int32_t CAgendaEventHelper::ProcessEvent(int32_t event, CValue* data, CXError* error) {
+  if (event < kAgendaEventMoved || event > kAgendaEventPeriod) {
+    Reset();
+    return CControlEventHelper::ProcessEvent(event, data, error);
+  }
+  if (event != kAgendaEventPeriod && !m_bPosted) return kEventRefused;
+  m_organizer.AddRef();
+  int32_t answer = kEventRefused;
+  try {
+    if (event == kAgendaEventPeriod) {
+      if (!m_organizer.TestState4()) {
+        if (!IsAjax() && m_oFirstDate.IsSet()) m_organizer.SetFirstDate(m_oFirstDate, 1);
+        answer = kEventGoOn;
+      }
+    } else {
+      answer = Run(event);
+    }
+  } catch (...) {
+    m_organizer.Release();
+    throw;
+  }
+  IPageSite* page = m_organizer.GetPage();
+  if (!page || (page->GetFlagsWord() & (kAgendaPageFlag3 | kAgendaPageFlagOpen))) Reset();
+  m_organizer.Release();
+  return answer;
+}
+
+// Row 76 of the kind catalogue.
+int32_t CreateOrganizer(CElement** out, CElement* parent) { return CreateKind<COrganizerKind>(out, parent); }
+
+}  // namespace qz

@@ -1,0 +1,106 @@
+#pragma once
+// The organizer as the engine meets it: its client-state writer (the view's range, the
+// planning object's resolutions and hours, what the browser may do, the hour labels,
+// the days and the appointments, each written again only when it changed), and its
+// browser-event helper (an appointment moved, resized, deleted, created or renamed in
+// the browser, and the period shown), which reads the structure the browser posts.
+// Elements of the registry's row 76 are of this class.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/framework/browser/EventHelper.h"
+#include "controls/rich/organizer/OrganizerControl.h"
+#include "engine/browser/ClientState.h"
+#include "engine/tracking/TrackedKind.h"
+
+namespace qz {
+
+// Browser events of the organizer.
+inline constexpr int32_t kAgendaEventMoved = 10;
+inline constexpr int32_t kAgendaEventResized = 11;
+inline constexpr int32_t kAgendaEventDelete = 12;
+inline constexpr int32_t kAgendaEventCreated = 13;
+inline constexpr int32_t kAgendaEventTitle = 14;
+inline constexpr int32_t kAgendaEventPeriod = 15;
+
+class CAgendaClientState final : public CClientState {
+ public:
+  explicit CAgendaClientState(COrganizerControl& organizer);
+  int32_t WriteStaticMembers(bool last, CJsObjectWriter& writer) override;
+  int32_t WriteStateMembers(bool last, CJsObjectWriter& writer) override;
+  int32_t UpdatePosition(int32_t property, int32_t a, int32_t b) override;
+
+  // The appointment at the index changed: it joins the next list (-1: everything).
+  void NoteChanged(int32_t index);
+  void NoteAllChanged();
+  void SetEditTitle(IPlanningAppointment* appointment) { m_pEditTitle = appointment; }
+  // The view's range: its first day at 00:00, its last at 23:59:59.000.
+  void GetViewRange(CDateTime& start, CDateTime& end);
+  // The identifier the browser gets for an appointment (its place counted from 1).
+  static int32_t KeyOf(COrganizerControl& organizer, IPlanningAppointment* appointment);
+
+ private:
+  void WriteAppointment(CJsObjectWriter& writer, IPlanningAppointment& appointment, bool last);
+
+  COrganizerControl& m_organizer;
+  IPlanningAppointment* m_pEditTitle = nullptr;  // not held
+  std::vector<int32_t> m_changed;                // keys
+  bool m_bAllChanged = true;
+};
+
+class COrganizerKind final : public COrganizerControl, public ITrackedKind {
+ public:
+  explicit COrganizerKind(CElement* owner) : COrganizerControl(owner) {}
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+
+  CAgendaClientState& GetClientState() {
+    if (!m_pClientState) m_pClientState = std::make_unique<CAgendaClientState>(*this);
+    return *m_pClientState;
+  }
+  int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
+  CControlEventHelperBase* CreateEventHelper(int32_t mode) override;
+  CControlEventHelperBase* CreateDefaultEventHelper() override;
+
+ protected:
+  void ReportAppointmentChange(int32_t index) override;
+  void ReportAllChanged() override;
+  void ReportPeriodChange() override;
+  bool RequestTitleEdit(IPlanningAppointment* appointment) override;
+
+ private:
+  void MarkChanged();
+  std::unique_ptr<CAgendaClientState> m_pClientState;
+};
+
+// The organizer's browser-event helper.
+class CAgendaEventHelper final : public CControlEventHelper {
+ public:
+  CAgendaEventHelper(COrganizerControl& organizer, bool ownedByHandler);
+  ~CAgendaEventHelper() override;
+  int32_t CheckEvent(int32_t event, int32_t mode, CXError* error) override;
+  int32_t ProcessEvent(int32_t event, CValue* data, CXError* error) override;
+  // "first date,second date,structure": the period the browser shows and the
+  // appointment the structure names (selected when it is not yet).
+  const char* ParsePostedValue(const char* text, CXError* error) override;
+
+  IPlanningAppointment* GetAppointment() const { return m_pAppointment; }
+  bool HasPosted() const { return m_bPosted; }
+
+ private:
+  void Reset();
+  bool ReadDate(const char* name, CDateTime& out) const;
+  bool ReadFlag(const char* name) const;
+  const std::u16string* Member(const char* name) const;
+  int32_t Run(int32_t event);
+
+  COrganizerControl& m_organizer;
+  bool m_bPosted = false;
+  std::vector<std::pair<std::string, std::u16string>> m_members;  // the posted structure
+  IPlanningAppointment* m_pAppointment = nullptr;                 // one reference
+  int32_t m_nAppointment = -1;
+  CDateTime m_oFirstDate;
+};
+
+}  // namespace qz

@@ -1,0 +1,439 @@
+// Organizers on the production road: made by their catalogue row on a page attached to
+// the stand-in host, whose "MainModel" gives their planning object. The orders of the
+// appointments as tables of cases, the properties, the saved block at its versions and
+// its refusals, the week label, and appointments changed through the browser's events,
+// accepted or refused by the program's event code, with the answer showing the result.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controls/framework/browser/EventHelper.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/kinds/OrganizerKind.h"
+#include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/LevelBlockSupport.h"
+#include "foundation/core/Holders.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/testing/TestClock.h"
+#include "foundation/values/Colour.h"
+#include "platform/TextCodec.h"
+#include "standins/host/HostExecutionStub.h"
+#include "standins/host/HostKitStub.h"
+#include "standins/host/StandInHost.h"
+
+namespace qz::test {
+namespace organizer_kind_test {
+
+constexpr uint32_t kParts = IAjaxRenderer::kWantElementParts;
+
+CValue Text(const char16_t* text) {
+  CValue value;
+  RequireRefOk(value.SetText(text));
+  return value;
+}
+CValue Int(int32_t n) {
+  CValue value;
+  value.SetInt(n);
+  return value;
+}
+CDateTime At(int day, int hour, int minute = 0) {
+  CDateTime t;
+  t.m_date = CDate(2024, 3, day);
+  t.m_nMilliseconds = uint32_t((hour * 60 + minute) * 60000);
+  return t;
+}
+std::string Narrow(std::u16string_view text) { return platform::Utf16ToUtf8(std::u16string(text)); }
+std::string TitleOf(IPlanningAppointment* a) { return a ? Narrow(a->GetText(kPlanningTitle)) : "<none>"; }
+
+standin::HostKitClient& Kit() {
+  static auto* kit = new standin::HostKitClient(QZ_LIB_DIR);
+  return *kit;
+}
+
+class OrganizerKindTest : public AjaxFixture {
+ protected:
+  void SetUp() override {
+    clock.local = CSystemTime{2024, 3, 1, 4, 10, 0, 0, 0};  // Monday 4 March 2024
+    AjaxFixture::SetUp();
+    kit.Reset();
+  }
+  void TearDown() override {
+    Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
+    AjaxFixture::TearDown();
+    kit.Reset();
+    exec.SetAnswer("EventResult", INTPTR_MIN);
+  }
+  COrganizerKind* Organizer(const char* alias = "ORG_Agenda") {
+    return AddKind<COrganizerKind>(m_page, kTypeOrganizer, alias);
+  }
+  static IPlanningAppointment* Add(COrganizerControl* organizer, const char16_t* title, const CDateTime& start,
+                                   const CDateTime& end, bool allDay = false) {
+    IPlanningAppointment* a =
+        organizer->GetPlanning()->Add(allDay ? 1 : 0, &start, &end, 0xFF000001u, 0, 0, 0, 0);
+    a->SetText(kPlanningTitle, title);
+    return a;
+  }
+  // The posted value through the control's handler, then the event.
+  int32_t Post(CElement* control, const std::string& posted, int32_t event, CXError* error = nullptr) {
+    Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+    CIfacePtr<CElementFacade> facade(control->GetFacade());
+    auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+    if (!handler) return -1;
+    CXError own;
+    (void)handler->ParsePostedValue(posted.c_str(), error ? error : &own);
+    const int32_t answer = handler->HandlePosted(event, nullptr, error ? error : &own);
+    handler->Release();
+    return answer;
+  }
+  std::string StateAnswer(CElement* element) {
+    CTestRenderer renderer(kParts);
+    return Body(Answer({{element, -1}}, renderer));
+  }
+  static std::string Ms(const CDateTime& t) { return std::to_string(t.ToUnixMilliseconds()); }
+
+  CFixedClock clock;
+  standin::HostKitClient& kit = Kit();
+  standin::HostExecutionClient exec{testing::StandInHost().Handle()};
+};
+
+// ---- orders ---------------------------------------------------------------------------
+
+TEST_F(OrganizerKindTest, TheGeneralOrderFollowsItsFlagSets) {
+  COrganizerKind* org = Organizer();
+  ASSERT_NE(org->GetPlanning(), nullptr);
+  // Same resource, same start and sort key; "day" is all-day and ends earlier, "late"
+  // ends later, its series starting earlier.
+  IPlanningAppointment* day = Add(org, u"day", At(5, 9), At(5, 10), true);
+  IPlanningAppointment* timed = Add(org, u"timed", At(5, 9), At(5, 12));
+  IPlanningAppointment* b = Add(org, u"b", At(6, 9), At(6, 10));
+  IPlanningAppointment* B = Add(org, u"B", At(6, 9), At(6, 10));
+  IPlanningAppointment* keyed = Add(org, u"keyed", At(6, 9), At(6, 10));
+  keyed->SetText(kPlanningResource, u"zz\x1bKALPHA\x1bK");
+  IPlanningAppointment* plain = Add(org, u"plain", At(6, 9), At(6, 10));
+  plain->SetText(kPlanningResource, u"alpha");
+  struct CCase {
+    const char* what;
+    uint32_t flags;
+    IPlanningAppointment* a;
+    IPlanningAppointment* b;
+    int32_t expected;
+  };
+  const CCase cases[] = {
+      {"0x1: all-day first", 0x1, day, timed, -1},
+      {"0x300: all-day first", 0x300, day, timed, -1},
+      {"0x80: all-day first", 0x80, day, timed, -1},
+      {"0x344: the later end first", 0x344, day, timed, 1},
+      {"0x144: the later end first", 0x144, day, timed, 1},
+      {"titles by code unit: B before b", 0x1, B, b, -1},
+      {"titles by code unit: b after B", 0x1, b, B, 1},
+      {"start before title", 0x1, timed, b, -1},
+      {"a key section compares alone, without case", 0, keyed, plain, -1},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(org->CompareAppointments(c.flags, *c.a, *c.b), c.expected);
+  }
+  // Without titles the key section and the plain resource are equal.
+  EXPECT_EQ(org->CompareAppointments(kOrderNoTitle, *keyed, *plain), 0);
+  // The sort keys, ascending or descending, before the starts (0x80) or after them (0x100).
+  b->SetWord(kPlanningSortKey, 2);
+  timed->SetWord(kPlanningSortKey, 5);
+  EXPECT_EQ(org->CompareAppointments(0x80, *b, *timed), -1);
+  EXPECT_EQ(org->CompareAppointments(0x280, *b, *timed), 1);
+  EXPECT_EQ(org->CompareAppointments(0x100, *b, *timed), 1);  // the start decides first
+  // The display order: deferred marks last, then sort keys.
+  timed->SetWord(kPlanningDeferred, 1);
+  EXPECT_EQ(org->CompareForDisplay(*timed, *b), 1);
+  std::vector<IPlanningAppointment*> list = {timed, b, B, day};
+  SortAppointments(list, 0x1);
+  std::vector<std::string> titles;
+  for (IPlanningAppointment* a : list) titles.push_back(TitleOf(a));
+  EXPECT_EQ(titles, (std::vector<std::string>{"day", "timed", "B", "b"}));
+}
+
+TEST_F(OrganizerKindTest, ColoursComeFromTheAppointmentOrItsCategory) {
+  COrganizerKind* org = Organizer();
+  IPlanningAppointment* own = Add(org, u"own", At(5, 9), At(5, 10));
+  own->SetWord(kPlanningColour, 0x123456);
+  EXPECT_EQ(org->GetAppointmentColour(*own, false), 0x123456u);
+  IPlanningAppointment* empty = Add(org, u"empty", At(5, 9), At(5, 10));
+  const uint32_t automatic = org->GetAppointmentColour(*empty, false);
+  EXPECT_EQ(automatic, GetAutoColour(ColourIndexOfText(u"", 0), 0, org, nullptr));
+  empty->SetWord(kPlanningColour, -3);
+  EXPECT_EQ(org->GetAppointmentColour(*empty, false), automatic);
+}
+
+// ---- properties and selection -----------------------------------------------------------
+
+TEST_F(OrganizerKindTest, PropertiesSelectAndKeepTheirSettings) {
+  COrganizerKind* org = Organizer();
+  Add(org, u"one", At(5, 9), At(5, 10));
+  Add(org, u"two", At(5, 11), At(5, 12));
+  EXPECT_EQ(ValueText(org, 1), "0");
+  org->SetPropertyByNumber(1, Int(2), 0);
+  EXPECT_EQ(ValueText(org, 1), "2");
+  EXPECT_EQ(TitleOf(org->GetSelectedAppointment()), "two");
+  // 0 and count + 1 leave the selection.
+  org->SetPropertyByNumber(1, Int(0), 0);
+  org->SetPropertyByNumber(1, Int(3), 0);
+  EXPECT_EQ(ValueText(org, 1), "2");
+  // The flag properties.
+  for (int32_t p : {92, 93, 94}) {
+    EXPECT_EQ(ValueText(org, p), "1") << p;
+    org->SetPropertyByNumber(p, Int(0), 0);
+    EXPECT_EQ(ValueText(org, p), "0") << p;
+  }
+  EXPECT_EQ(ValueText(org, 95), "1");
+  org->SetPropertyByNumber(95, Int(0), 0);
+  EXPECT_EQ(org->GetFlags() & kOrganizerNoTitleEdit, kOrganizerNoTitleEdit);
+  // The attribute names: 15 lines.
+  org->SetPropertyByNumber(24, Text(u"T\r\n\r\n\r\nD\r\nF\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nX"), 0);
+  EXPECT_EQ(ValueText(org, 24), "T\r\n\r\n\r\nD\r\nF\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nX");
+  // The second times as "HHMM".
+  org->SetPropertyByNumber(77, Text(u"0730"), 0);
+  org->SetPropertyByNumber(78, Text(u"1945"), 0);
+  EXPECT_EQ(ValueText(org, 77), "0730");
+  EXPECT_EQ(ValueText(org, 78), "1945");
+  // Fill mode 1 is refused; 0 empties.
+  try {
+    org->SetPropertyByNumber(67, Int(1), 0);
+    ADD_FAILURE() << "fill mode 1 was taken";
+  } catch (const CXError& error) {
+    EXPECT_EQ(error.GetId(), errors::kErrBadParameterValue);
+  }
+  org->SetPropertyByNumber(67, Int(0), 0);
+  EXPECT_EQ(org->GetCount(), 0);
+  EXPECT_EQ(ValueText(org, 1), "0");
+}
+
+TEST_F(OrganizerKindTest, NumbersAndValuesOfAppointmentsAreChecked) {
+  COrganizerKind* org = Organizer();
+  Add(org, u"one", At(5, 9), At(5, 10));
+  CXError error;
+  EXPECT_EQ(org->GetAppointmentByNumber(2, &error), nullptr);
+  EXPECT_EQ(error.GetId(), errors::kErrIndexOutOfRange);
+  IPlanningValue* value = org->GetAppointmentByNumber(1, &error);
+  ASSERT_NE(value, nullptr);
+  CXError none;
+  EXPECT_EQ(org->IndexOfValue(value, &none), 0);
+  EXPECT_EQ(none.GetId(), 0);
+  // A value whose appointment the planning object no longer holds: 310232.
+  org->SetPropertyByNumber(67, Int(0), 0);
+  CXError placed;
+  EXPECT_EQ(org->IndexOfValue(value, &placed), -1);
+  EXPECT_EQ(placed.GetId(), errors::kErrAppointmentUnidentified);
+  value->Release();
+}
+
+// ---- texts -------------------------------------------------------------------------------
+
+TEST_F(OrganizerKindTest, TheWeekLabelPutsTheNumberInPlaceOfPercentOne) {
+  COrganizerKind* org = Organizer();
+  CDateTime eighth;
+  eighth.m_date = CDate(2024, 1, 8);
+  EXPECT_EQ(org->GetWeekNumber(eighth), -1);  // no way to count it
+  m_page->SetFlagsBits(0x8);
+  EXPECT_EQ(org->GetWeekNumber(eighth), 2);
+  kit.SetPlanningAnswer("WeekFormat", 1);
+  EXPECT_EQ(Narrow(org->FormatWeekLabel(eighth)), "S2");
+  // A designer's text with printf directives stays as written: only "%1" is replaced.
+  kit.SetPlanningAnswer("WeekFormat", 2);
+  EXPECT_EQ(Narrow(org->FormatWeekLabel(eighth)), "%s%n 2 %d%%");
+  kit.SetPlanningAnswer("WeekFormat", 0);
+  kit.SetPlanningAnswer("PlainWeekNumber", 1);
+  EXPECT_EQ(Narrow(org->FormatWeekLabel(eighth)), "2");
+}
+
+TEST_F(OrganizerKindTest, TheTimeScaleSizeFollowsTheTimeMask) {
+  COrganizerKind* org = Organizer();
+  EXPECT_EQ(org->GetTimeScaleSize(), 48);  // "H:MM"
+}
+
+// ---- saved state ---------------------------------------------------------------------------
+
+TEST_F(OrganizerKindTest, ThePageSavesAndLoadsBackWithItsAppointments) {
+  CPage* loaded = LoadedBackPage(u"PAGE_Agenda", [](CPage* page) {
+    auto* org = AddKind<COrganizerKind>(page, kTypeOrganizer, "ORG_Agenda");
+    Add(org, u"Réunion", At(5, 9), At(5, 10, 30));
+    Add(org, u"Congé", At(6, 0), At(6, 23), true);
+    org->SetPropertyByNumber(79, Text(u"JJj"), 0);
+    org->SetPropertyByNumber(93, Int(0), 0);
+    org->SetPropertyByNumber(91, Int(0), 0);
+  });
+  auto* org = dynamic_cast<COrganizerKind*>(loaded->FindElementByName("ORG_Agenda", false));
+  ASSERT_NE(org, nullptr);
+  ASSERT_EQ(org->GetCount(), 2);
+  EXPECT_EQ(TitleOf(org->GetAt(0)), "Réunion");
+  EXPECT_EQ(org->GetAt(1)->GetWord(kPlanningAllDay), 1);
+  EXPECT_EQ(ValueText(org, 79), "JJj");
+  EXPECT_EQ(ValueText(org, 93), "0");
+  EXPECT_EQ(ValueText(org, 91), "0");
+  loaded->Release();
+}
+
+std::vector<uint8_t> Block1510(int32_t cut = 0) {
+  std::vector<uint8_t> block = LevelBlock(1510, [](CSerialStream& s) {
+    s.WriteDword(1);  // first day
+    s.WriteDword(3);  // option word A
+    s.WriteDword(1);  // bit 0
+    s.WriteDword(0);  // bit 1
+    s.WriteTaggedUtf8(u"PI_KelpraVueRDV", true);
+    for (uint32_t word : {0x07E80305u, 8u * 3600000u, 0x07E80305u, 18u * 3600000u}) s.WriteDword(int32_t(word));
+    s.WriteDword(1);  // bit 2
+    s.WriteDword(15);  // a
+    s.WriteDword(0);   // b
+    for (uint32_t word : {0x07E80305u, 6u * 3600000u, 0x07E80305u, 21u * 3600000u}) s.WriteDword(int32_t(word));
+    s.WriteDword(0);  // bit 3
+    s.WriteDword(0);  // ignored
+    s.WriteDword(1);  // bit 4
+    s.WriteDword(45);  // parameter kind 3
+    s.WriteDword(1);   // bit 5
+    CAttributeItemList attributes;
+    attributes.Save(s);
+    s.WriteTaggedUtf8(u"JJJ", true);
+    s.WriteDword(1);  // view kind
+  });
+  block.resize(block.size() - size_t(cut));
+  return block;
+}
+
+TEST_F(OrganizerKindTest, AnOldBlockLoadsItsFieldsAndBadBlocksAreRefused) {
+  COrganizerKind* org = Organizer();
+  ASSERT_EQ(LoadErrorOf(org, WithLastBlock(org, kOrganizerVersion, Block1510())), 0);
+  EXPECT_EQ(org->GetOptionWordA(), 3);
+  EXPECT_EQ(org->GetViewKind(), 1);
+  EXPECT_EQ(ValueText(org, 79), "JJJ");
+  EXPECT_EQ(ValueText(org, 76), "45");
+  EXPECT_EQ(ValueText(org, 77), "0800");
+  EXPECT_EQ(ValueText(org, 78), "1800");
+  CDateTime start, end;
+  org->GetPlanning()->GetDayRange(&start, &end);
+  EXPECT_EQ(start.m_nMilliseconds, 6u * 3600000u);
+  // Bits 0..5 from the block (bit 1 clear), 7, 8, 9 kept, 10 cleared, 11, 12, 13 set.
+  EXPECT_EQ(org->GetFlags(), 0x1u | 0x4u | 0x10u | 0x20u | 0x380u | 0x3800u);
+
+  struct CCase {
+    const char* what;
+    std::vector<uint8_t> block;
+    int32_t error;
+  };
+  const CCase cases[] = {
+      {"version 1499", LevelBlock(1499, [](CSerialStream&) {}), errors::kErrVersionTooOld},
+      {"version 1601", LevelBlock(1601, [](CSerialStream&) {}), errors::kErrVersionTooNew},
+      {"cut in its view kind", Block1510(2), errors::kErrStreamOverrun},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    COrganizerKind* other = Organizer("ORG_Autre");
+    other->SetPropertyByNumber(79, Text(u"kept"), 0);
+    EXPECT_EQ(LoadErrorOf(other, WithLastBlock(other, kOrganizerVersion, c.block)), c.error);
+    EXPECT_EQ(ValueText(other, 79), "kept");
+  }
+}
+
+// ---- the browser's changes -------------------------------------------------------------------
+
+TEST_F(OrganizerKindTest, AMovedAppointmentIsAcceptedOrRefusedByItsEvent) {
+  m_page->SetFlagsBits(0x5);  // events run, appointment events wanted
+  COrganizerKind* org = Organizer();
+  org->ShowNow();  // the week of 4 March
+  IPlanningAppointment* a = Add(org, u"Revue", At(5, 9), At(5, 10));
+  Add(org, u"Autre", At(5, 14), At(5, 15));
+  const std::string moved = "," "," R"({"m_sID":"1","m_oDateDebut":")" + Ms(At(7, 11)) + "\"}";
+
+  exec.SetAnswer("EventResult", 0);  // the program refuses
+  EXPECT_EQ(Post(org, moved, kAgendaEventMoved), 0);
+  CDateTime start, end;
+  a->GetRange(&start, &end);
+  EXPECT_TRUE(start == At(5, 9));
+  EXPECT_TRUE(end == At(5, 10));
+
+  exec.SetAnswer("EventResult", 1);  // the program accepts
+  (void)StateAnswer(org);            // everything written once
+  EXPECT_EQ(Post(org, moved, kAgendaEventMoved), 0);
+  a->GetRange(&start, &end);
+  EXPECT_TRUE(start == At(7, 11));
+  EXPECT_TRUE(end == At(7, 12));
+  // The answer carries the moved appointment only.
+  const std::string answer = StateAnswer(org);
+  EXPECT_NE(answer.find("&quot;m_bToutModifie&quot;:false"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("Revue"), std::string::npos) << answer;
+  EXPECT_EQ(answer.find("Autre"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("new Date(" + Ms(At(7, 11)) + ")"), std::string::npos) << answer;
+}
+
+TEST_F(OrganizerKindTest, BrowserCreationsRenamesAndDeletionsGoThroughTheirEvents) {
+  m_page->SetFlagsBits(0x5);
+  COrganizerKind* org = Organizer();
+  const std::string create = ",," R"({"m_sTitre":"Nouveau","m_oDateDebut":")" + Ms(At(5, 9)) +
+                             R"(","m_oDateFin":")" + Ms(At(5, 10)) + "\"}";
+  exec.SetAnswer("EventResult", 0);
+  EXPECT_EQ(Post(org, create, kAgendaEventCreated), 0);
+  EXPECT_EQ(org->GetCount(), 0);  // refused: removed again
+  exec.SetAnswer("EventResult", 1);
+  EXPECT_EQ(Post(org, create, kAgendaEventCreated), 0);
+  ASSERT_EQ(org->GetCount(), 1);
+  EXPECT_EQ(TitleOf(org->GetAt(0)), "Nouveau");
+  EXPECT_EQ(ValueText(org, 1), "1");
+  // Creating is refused when property 94 is off.
+  org->SetPropertyByNumber(94, Int(0), 0);
+  EXPECT_EQ(Post(org, create, kAgendaEventCreated), 1);
+  EXPECT_EQ(org->GetCount(), 1);
+
+  const std::string rename = ",," R"({"m_sID":"1","m_sTitre":"Renomm\u00e9"})";
+  exec.SetAnswer("EventResult", 0);
+  EXPECT_EQ(Post(org, rename, kAgendaEventTitle), 0);
+  EXPECT_EQ(TitleOf(org->GetAt(0)), "Nouveau");
+  exec.SetAnswer("EventResult", 1);
+  EXPECT_EQ(Post(org, rename, kAgendaEventTitle), 0);
+  EXPECT_EQ(TitleOf(org->GetAt(0)), "Renommé");
+
+  const std::string remove = ",," R"({"m_sID":"1"})";
+  exec.SetAnswer("EventResult", 0);
+  EXPECT_EQ(Post(org, remove, kAgendaEventDelete), 0);
+  EXPECT_EQ(org->GetCount(), 1);
+  exec.SetAnswer("EventResult", 1);
+  EXPECT_EQ(Post(org, remove, kAgendaEventDelete), 0);
+  EXPECT_EQ(org->GetCount(), 0);
+  EXPECT_EQ(ValueText(org, 1), "0");
+}
+
+TEST_F(OrganizerKindTest, BadPostsChangeNothing) {
+  m_page->SetFlagsBits(0x5);
+  COrganizerKind* org = Organizer();
+  IPlanningAppointment* a = Add(org, u"Revue", At(5, 9), At(5, 10));
+  struct CCase {
+    const char* what;
+    std::string posted;
+    int32_t event;
+    int32_t errorId;
+  };
+  const CCase cases[] = {
+      {"an unknown appointment", ",," R"({"m_sID":"7","m_oDateDebut":"0"})", kAgendaEventMoved,
+       errors::kErrNoAppointmentMatches},
+      {"no date", ",," R"({"m_sID":"1","m_oDateDebut":"x"})", kAgendaEventMoved, 0},
+      {"a date beyond the range", ",," R"({"m_sID":"1","m_oDateDebut":"99999999999999999999"})",
+       kAgendaEventMoved, 0},
+      {"no JSON", ",,{nope", kAgendaEventMoved, 0},
+      {"an end before the start", ",," R"({"m_sID":"1","m_oDateDebut":"1709629200000","m_oDateFin":"1"})",
+       kAgendaEventResized, 0},
+      {"an event the organizer does not know", ",,{}", 16, errors::kErrEventRefused},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CXError error;
+    (void)Post(org, c.posted, c.event, &error);
+    if (c.errorId) {
+      EXPECT_EQ(error.GetId(), c.errorId);
+    }
+    CDateTime start, end;
+    a->GetRange(&start, &end);
+    EXPECT_TRUE(start == At(5, 9));
+    EXPECT_TRUE(end == At(5, 10));
+  }
+}
+
+}  // namespace organizer_kind_test
+}  // namespace qz::test

@@ -1,0 +1,87 @@
+#include "functions/OrganizerFunctions.h"
+
+#include <cstring>
+
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/rich/organizer/OrganizerControl.h"
+#include "foundation/errors/ErrorTable.h"
+
+namespace qz {
+
+namespace {
+
+CElement* OrganizerElementAt(void* const* arguments, int index) {
+  return *static_cast<CElement* const*>(arguments[index]);
+}
+int32_t OrganizerIntAt(void* const* arguments, int index) {
+  int32_t value = 0;
+  std::memcpy(&value, arguments[index], sizeof value);
+  return value;
+}
+
+}  // namespace
+
+COrganizerControl* CheckOrganizerControl(const CLanguageCall& call, CElement* element) {
+  if (auto* organizer = dynamic_cast<COrganizerControl*>(element)) return organizer;
+  call.RaiseElementError(element, GetControlTypeDef(kTypeOrganizer).m_nNameMessage);
+  return nullptr;
+}
+
+void SelectOrganizerAppointment(const CLanguageCall& call, COrganizerControl* organizer, int32_t n) {
+  if (!organizer) return;
+  if (!organizer->CheckIndex(n, call.Error())) return;
+  organizer->SelectAppointment(organizer->GetAt(n - 1), n - 1, kSelectAndRedraw);
+}
+
+void DeselectOrganizerAppointment(const CLanguageCall& call, COrganizerControl* organizer, int32_t n) {
+  if (!organizer) return;
+  int32_t index = organizer->GetSelectedIndex();
+  if (n == -1) {
+    if (index < 0) return;
+  } else {
+    if (!organizer->CheckIndex(n, call.Error())) return;
+    index = n - 1;
+  }
+  IPlanningAppointment* appointment = organizer->GetAt(index);
+  if (appointment && organizer->IsSelectedAppointment(appointment)) organizer->ClearSelection();
+  organizer->PainterNotify(1, 0);
+}
+
+int32_t SelectAppointmentForm(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
+  SelectOrganizerAppointment(call, CheckOrganizerControl(call, OrganizerElementAt(arguments, 0)),
+                             OrganizerIntAt(arguments, 1));
+  return 0;
+}
+
+int32_t DeselectSelectedForm(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
+  DeselectOrganizerAppointment(call, CheckOrganizerControl(call, OrganizerElementAt(arguments, 0)), -1);
+  return 0;
+}
+
+int32_t DeselectAppointmentForm(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
+  DeselectOrganizerAppointment(call, CheckOrganizerControl(call, OrganizerElementAt(arguments, 0)),
+                               OrganizerIntAt(arguments, 1));
+  return 0;
+}
+
+int32_t RefillAppointmentsForm(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
+  COrganizerControl* organizer = CheckOrganizerControl(call, OrganizerElementAt(arguments, 0));
+  if (organizer && organizer->GetFillMode() != kFillNone) (void)organizer->FillFromBoundData(call.Error());
+  return 0;
+}
+
+int32_t PreviousPeriodForm(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
+  if (COrganizerControl* organizer = CheckOrganizerControl(call, OrganizerElementAt(arguments, 0))) {
+    organizer->ShowPreviousPeriod();
+  }
+  return 0;
+}
+
+int32_t NextPeriodForm(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
+  if (COrganizerControl* organizer = CheckOrganizerControl(call, OrganizerElementAt(arguments, 0))) {
+    organizer->ShowNextPeriod();
+  }
+  return 0;
+}
+
+}  // namespace qz
