@@ -1,7 +1,8 @@
 // The captcha's warp of a 400 x 100 picture against an image library's remap with
 // linear interpolation over the same map (OpenCV's cv::remap, when installed), in one
 // run (PairTiming.h). The warp makes its own map from the distortion as it goes; the
-// peer is handed the map made beforehand. Two pictures: a challenge's (dark strokes
+// peer is handed the map made beforehand (as floats, and once more converted to the
+// library's fixed-point form, its fastest). Two pictures: a challenge's (dark strokes
 // with soft edges on white, most of it background) and noise (every pixel its own).
 //   qzbench --benchmark_filter=CaptchaWarp --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
@@ -81,6 +82,15 @@ void Run(benchmark::State& state, const std::vector<uint32_t>& source) {
   contenders.push_back({"remap", [&] {
                           cv::remap(from, to, xs, ys, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
                           benchmark::DoNotOptimize(to.data);
+                        }});
+  // The library at its fastest: the map converted beforehand to its fixed-point form
+  // (whole coordinates and interpolation-table indexes, 1/32 of a pixel).
+  cv::Mat fixedXy, fixedFractions;
+  cv::convertMaps(xs, ys, fixedXy, fixedFractions, CV_16SC2);
+  cv::Mat toFixed(kHeight, kWidth, CV_8UC4);
+  contenders.push_back({"remap_fixed_map", [&] {
+                          cv::remap(from, toFixed, fixedXy, fixedFractions, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+                          benchmark::DoNotOptimize(toFixed.data);
                         }});
 #endif
   RunInRandomOrder(state, contenders, 1);

@@ -17,7 +17,6 @@
 #include <absl/strings/str_cat.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,16 +101,10 @@ void AppendEscaped(std::string& out, std::string_view text, int mode) {
   out.append(text.data() + run, text.size() - run);
 }
 
-std::string Hex(uint64_t n) {
-  char text[20];
-  const int length = std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(n));
-  return std::string(text, static_cast<size_t>(length));
-}
-
 struct CPeer {
   const CTreeRenderContext& c;
   std::string& out;
-  std::string plain, hidden, encoded, text, tooltip;
+  std::string plain, hidden, encoded, text, tooltip;  // kept from node to node
 
   void Children(const CTreeViewNode& parent, int level) {
     for (const CTreeViewNode* child : parent.Children()) Node(*child, level);
@@ -123,8 +116,10 @@ struct CPeer {
       plain += '\t';
       hidden += '\t';
     }
-    text = platform::Utf16ToUtf8(node.Text());
-    tooltip = platform::Utf16ToUtf8(node.m_sTooltip);
+    text.clear();
+    platform::AppendUtf16ToUtf8(node.Text(), text);
+    tooltip.clear();
+    platform::AppendUtf16ToUtf8(node.m_sTooltip, tooltip);
     plain += text;
     hidden += text;
     encoded.resize(Base64EncodedLength(hidden.size()));
@@ -132,8 +127,9 @@ struct CPeer {
     const bool children = node.HasChildren();
     const bool expanded = children && node.IsExpanded();
     const std::string& url = expanded ? c.sDefaultExpanded : c.sDefaultCollapsed;
-    const std::string id = Hex(node.Id());
-    const std::string width = std::to_string(level * 10);
+    // Numbers formatted by the peer's own converters, straight into the output.
+    const absl::Hex id(node.Id());
+    const int width = level * 10;
     absl::StrAppend(&out, "<table style=\"width:100%;height:16px\"><tr><td style=\"width:", width,
                     "px\"><img alt=\"\" style=\"width:", width, "px;height:10px\" src=\"", c.sSpacer,
                     "\"></td>\n<td style=\"width:16px\"", c.sAlignment, "><img alt=\"\" id=\"PLS_T", id,

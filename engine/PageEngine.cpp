@@ -434,6 +434,43 @@ void* CPageEngine::GetObjectServicesExport(const char* name) {
   return m_oObjectServices.hModule ? platform::GetModuleSymbol(m_oObjectServices.hModule, name) : nullptr;
 }
 
+CElement* CPageEngine::LoadHostedPage(CElement* enclosingPage, const char16_t* name, IHostExecution* /*context*/,
+                                      CXError* error) {
+  auto* enclosing = dynamic_cast<CPage*>(enclosingPage);
+  if (!enclosing || !name || !*name) return nullptr;
+  IHostProject* project = enclosing->GetContextProject();
+  if (!project) project = GetCurrentProject();
+  CPageTarget target(name, project);
+  CPageStateLoader loader;
+  CLoadPageArguments arguments;
+  arguments.pContext = project ? project->GetLanguageContext() : nullptr;
+  arguments.nOptions = kLoadDetached | kLoadNoRequestDescription;
+  arguments.chooser = CLoadModeChooser::Fixed(CPage::kLoadModeFirstChild96A);
+  arguments.pStateLoader = &loader;
+  try {
+    bool special = false;
+    auto* page = static_cast<CPage*>(LoadPage(target, arguments, special));
+    if (page && project) page->SetContextProject(project);
+    return page;
+  } catch (const CXError& thrown) {
+    if (error) error->CopyFrom(thrown);
+  }
+  return nullptr;
+}
+
+bool CPageEngine::PageHasOption(CElement* page, int32_t bit) {
+  auto* found = dynamic_cast<CPage*>(page);
+  return found && found->HasOption(bit);
+}
+
+void CPageEngine::ResetHostedPage(CElement* page) {
+  auto* hosted = dynamic_cast<CPage*>(page);
+  if (!hosted) return;
+  hosted->EndRequestTracking();
+  if (GetCurrentPage() == static_cast<IEnginePage*>(hosted)) SetCurrentPage(nullptr);
+  RemovePage(hosted);
+}
+
 int32_t CPageEngine::StartUiThread(int32_t startFlags, bool prepare, CXError* error) {
   if (GetRequestServerFlag(&m_oHolder) == 0) return 2;
   if (!m_pUiThread) {

@@ -34,6 +34,7 @@ class CElement;
 class CElementFacade;
 class CPageEngine;
 class CXError;
+class IHostExecution;
 class IHostProject;
 class IHostDataContext;
 class IUrlRouteSink;
@@ -140,6 +141,10 @@ class CPageEngine final : public IPageEngineLink {
   // The object-services interface (qz240obj's proxy 18), loading qz240obj on first need.
   IObjectServices* GetObjectServices(CXError* error);
   void* GetObjectServicesExport(const char* name) override;
+  CElement* LoadHostedPage(CElement* enclosingPage, const char16_t* name, IHostExecution* context,
+                           CXError* error) override;
+  bool PageHasOption(CElement* page, int32_t bit) override;
+  void ResetHostedPage(CElement* page) override;
   const CObjectServicesModule& GetObjectServicesModule() const { return m_oObjectServices; }
   // 1 started or already running, 2 not allowed by the request, 0 failed.
   [[nodiscard]] int32_t StartUiThread(int32_t startFlags, bool prepare, CXError* error);

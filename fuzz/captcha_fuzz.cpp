@@ -5,7 +5,7 @@
 //      save the same;
 //   1  the bytes the host hands back to the posted-value handler's Load: refused bytes
 //      change nothing; taken ones save (Save) bytes that load into another captcha and
-//      give the same challenge and block;
+//      give the same challenge and block, and their distortion warps a small picture;
 //   2  a text the browser posts for the control and a visitor's answer: the posted
 //      text never changes the challenge, the check answers and renews it, and an answer
 //      matches only a challenge that is not empty.
@@ -20,6 +20,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/rich/captcha/CaptchaControl.h"
 #include "controls/rich/captcha/CaptchaEventHelper.h"
+#include "controls/rich/captcha/CaptchaWarp.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/CodecSettings.h"
@@ -105,6 +106,14 @@ void HandlerBytes(CCaptchaFuzzOwner& owner, const uint8_t* data, size_t size) {
   Check(otherHelper.GuardedLoad(saved) == 1);
   Check(other->GetChallenge() == captcha->GetChallenge());
   Check(std::memcmp(&other->GetDistortion(), &captcha->GetDistortion(), kCaptchaBlockSize) == 0);
+  // The parameters, whatever they hold, warp a small picture: every pixel the warp
+  // writes is one of the picture's blends (no alpha), or left as it was.
+  constexpr int32_t kWidth = 7, kHeight = 5;
+  uint32_t source[kWidth * kHeight], warped[kWidth * kHeight];
+  for (int32_t i = 0; i < kWidth * kHeight; ++i) source[i] = uint32_t(i) * 0x0B0705u;
+  std::memset(warped, 0xAB, sizeof warped);
+  WarpCaptchaPixels(captcha->GetDistortion(), source, warped, kWidth, kHeight, 0xFFFFFFu);
+  for (const uint32_t pixel : warped) Check(pixel == 0xABABABABu || pixel <= 0xFFFFFFu);
   (void)captcha->CheckAnswer(u"x");  // the picture's parameters, whatever they hold, are drawn from
 }
 

@@ -161,6 +161,7 @@ class CStandInLocale final : public IHostLocale {
   int32_t GetLanguage() override { return m_language; }
   int32_t GetKind() override { return m_kind; }
   bool KeepsDayNameCase() override { return m_keepsCase; }
+  bool IsRightToLeft() override { return m_rightToLeft; }
 
   void SetText(int32_t item, const char16_t* text) {
     std::u16string value = text ? text : u"";
@@ -193,6 +194,8 @@ class CStandInLocale final : public IHostLocale {
       m_kind = value;
     } else if (item == kLocaleKeepsCase) {
       m_keepsCase = value != 0;
+    } else if (item == kLocaleRightToLeft) {
+      m_rightToLeft = value != 0;
     } else if (item > kLocaleVersion && item < kFlagCount) {
       m_flags[static_cast<size_t>(item)] = value != 0;
     }
@@ -218,6 +221,7 @@ class CStandInLocale final : public IHostLocale {
   int32_t m_language = 0;
   int32_t m_kind = 0;
   bool m_keepsCase = false;
+  bool m_rightToLeft = false;
   std::array<bool, kFlagCount> m_flags{false, true, true, true, true, true, false, false, false, false, false};
   static_assert(kFlagCount == 11);
   CProfile m_profile;

@@ -83,8 +83,8 @@ enum {
 };
 // Items of HostStub_SetLocaleFlag (all 0/1 except the version, the character set, the
 // language and the kind; a new locale has version 7, character set 0, language 0, kind
-// 0, every group of settings present, none following the system, and day names that
-// do not keep their case).
+// 0, every group of settings present, none following the system, day names that do
+// not keep their case, and texts that run from left to right).
 enum {
   kLocaleVersion = 0,
   kLocaleHasDate = 1,
@@ -100,7 +100,8 @@ enum {
   kLocaleCharset = 11,
   kLocaleLanguage = 12,
   kLocaleKind = 13,
-  kLocaleKeepsCase = 14
+  kLocaleKeepsCase = 14,
+  kLocaleRightToLeft = 15
 };
 
 #ifdef __cplusplus

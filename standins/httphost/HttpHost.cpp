@@ -415,6 +415,11 @@ std::string Element(const CControlView& control, const std::string& charset) {
       return "<img class=\"qz-picture\"" + Attribute("src", "/picture/" + charset + "?alias=" + control.sAlias) +
              Attribute("alt", control.sAlias) + "><form class=\"qz-send\"><input name=\"value\" size=\"12\"" +
              " autocomplete=\"off\"> <button>post</button></form>";
+    case ELook::kTree:
+      // The module's nodes as markup (the module escapes every text in them), with the
+      // lists the browser posts back: the expanded nodes and the selected one.
+      return "<div class=\"qz-tree\"" + Attribute("data-expanded", control.sTreeExpanded) +
+             Attribute("data-selected", control.sTreeSelected) + ">" + control.sShown + "</div>";
     case ELook::kHtml:
       // The module's fragment as markup (the module escaped every text in it); its
       // source as text in a hidden slot, as every answered value is shown.
@@ -684,14 +689,14 @@ void CHttpHost::Route() {
     if (!wellFormed) return Refuse(response, 400, "Bad request: the form is not well encoded.");
     // One alias with its value (or its files, or a window of its rows), a JSON state, or
     // both; each field at most once.
-    for (const char* field : {"alias", "value", "json", "window", "search"}) {
+    for (const char* field : {"alias", "value", "json", "window", "search", "select"}) {
       if (fields.count(field) > 1) return Refuse(response, 400, "Bad request: a field is given twice.");
     }
     const bool alias = fields.count("alias") == 1;
     const int what = static_cast<int>(fields.count("value")) + static_cast<int>(!files.empty()) +
                      static_cast<int>(fields.count("window"));
     if ((alias ? what != 1 : what != 0) || (!alias && fields.count("json") == 0) ||
-        (fields.count("search") && !fields.count("window"))) {
+        (fields.count("search") && !fields.count("window")) || (fields.count("select") && !fields.count("value"))) {
       return Refuse(response, 400, "Bad request: a post gives an alias with its value, or a JSON state.");
     }
     CPostedRequest& posted = served.oRequest;
@@ -699,6 +704,7 @@ void CHttpHost::Route() {
     posted.sAlias = field("alias");
     posted.sValue = field("value");
     posted.sJson = field("json");
+    posted.sSelect = field("select");
     if (fields.count("window")) {
       posted.bWindow = true;
       if (!ParseWindow(field("window"), posted.oWindow)) {
@@ -706,7 +712,8 @@ void CHttpHost::Route() {
       }
       posted.oWindow.sSearch = field("search");
     }
-    for (const std::string* text : {&posted.sAlias, &posted.sValue, &posted.sJson, &posted.oWindow.sSearch}) {
+    for (const std::string* text :
+         {&posted.sAlias, &posted.sValue, &posted.sJson, &posted.oWindow.sSearch, &posted.sSelect}) {
       if (std::memchr(text->data(), 0, text->size()) || !platform::IsValidUtf8(text->data(), text->size())) {
         return Refuse(response, 400, "Bad request: a posted text is no UTF-8 text or holds a NUL.");
       }

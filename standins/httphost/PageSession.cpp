@@ -62,6 +62,13 @@ constexpr int32_t kAjaxRequest = 1;
 // The list's initial content (property 30) and the rows it makes.
 constexpr int32_t kListContent = 30;
 constexpr const char* kCountries = "France\r\nBelgique & <Luxembourg>\r\nSuisse \xE2\x82\xAC";
+// The tree view's nodes, one path per line (levels split by tabs), among them texts
+// that must stay texts in its links, handlers and scripts.
+constexpr const char* kTreeRows =
+    "Papeterie\tStylos\r\nPapeterie\tCahiers\r\nLibrairie\tRomans\r\n"
+    "Librairie\t<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">\r\n"
+    "</script><script>document.body.dataset.pwned=1</script>\tO'Neil \"&amp;\" \\ fils');"
+    "document.body.dataset.pwned=1;('";
 // The static where the page's code shows what the posted control holds after a post.
 constexpr const char* kReadBackAlias = "LIB_Lu";
 // The pager, the table it pages (two rows a page) and the captions its designer gave
@@ -227,9 +234,10 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeRating, "RAT_Note", "rating", kValue, ELook::kTextInput,
      "a number of stars; the module reads it in whole stars from 0 to 5", 0, nullptr, "3", nullptr},
     {kTypeHs, "HS_Volet", "collapsible pane", kCaption, ELook::kBox, "a caption", 0, nullptr, "Volet", nullptr},
-    {kTypeTreeView, "ARBRE_Rayons", "tree view", kValue, ELook::kText,
-     "nodes the page's code adds by path; the value posted is the list of expanded nodes", 0, nullptr, nullptr,
-     "Papeterie\tStylos\r\nPapeterie\tCahiers\r\nLibrairie\tRomans"},
+    {kTypeTreeView, "ARBRE_Rayons", "tree view", kValue, ELook::kTree,
+     "nodes the page's code adds by path: a click on a node's sign posts the list of expanded nodes, a click on "
+     "its text selects it; the module answers the tree's nodes again",
+     0, nullptr, nullptr, kTreeRows},
     {kTypePeel, "PEEL_Coin", "peel", kValue, ELook::kText, "an image path, shown as text", 0, nullptr, "logo.png",
      nullptr},
     {kTypeBarCode, "BCOD_Article", "bar code", kValue, ELook::kTextInput,
@@ -241,6 +249,19 @@ constexpr CDesignedControl kDesignedPage[] = {
      nullptr, nullptr, nullptr},
     {kTypePager, kPagerAlias, "pager", kValue, ELook::kHtml,
      "a row of the table TABLE_Commandes: a click on a link moves the table to its page", 0, nullptr, nullptr,
+     nullptr},
+    {kTypeComposite, "SC_Bloc", "composite", kValue, ELook::kTextInput,
+     "a value its own code would read and write (events 50 and 51); without code, the value kept", 0, nullptr,
+     "bloc", nullptr},
+    {kTypeTemplate, "CTPL_Modele", "control template", kCaption, ELook::kBox, "a caption", 0, nullptr, "Mod\xC3\xA8le",
+     nullptr},
+    {kTypePopup, "POPUP_Aide", "popup", kCaption, ELook::kBox,
+     "a caption; the popup starts hidden until the page's code shows it", 0, nullptr, "Aide", nullptr},
+    {kTypeCmp, "CMP_Bloc", "CMP control", kValue, ELook::kTextInput,
+     "a value its own code would read and write (events 50 and 51); without code, the value kept", 0, nullptr,
+     "cmp", nullptr},
+    {kTypeInternalPage, "IPAGE_Detail", "internal page", kCaption, ELook::kBox,
+     "a caption; the page it shows (none named here) would give it its controls", 0, nullptr, "D\xC3\xA9tail",
      nullptr},
     {kTypeOrganizer, "ORG_Agenda", "organizer", kValue, ELook::kTextInput,
      "an appointment's number from 1: the module selects it (0 or a number past the last changes nothing)", 0,
@@ -647,6 +668,11 @@ struct CPageSession::CState {
       }
       view.eLook = design->eLook;
       view.sTakes = design->szTakes;
+      // A tree view shows its nodes as the module writes them, with its lists.
+      if (auto* tree = design->eLook == ELook::kTree ? dynamic_cast<IAjaxTreeViewKind*>(child) : nullptr) {
+        std::string script;
+        tree->GetTreeParts(view.sTreeSelected, view.sTreeExpanded, script, view.sShown);
+      }
       ReadParts(*child, view);
       views.push_back(std::move(view));
     }
@@ -760,6 +786,15 @@ struct CPageSession::CState {
                                                                    Text(right ? "right" : "wrong"));
   }
 
+  // The page's code after a click in the tree view (its click process): the node the
+  // browser selected becomes the tree's selection (the work of the language's select
+  // function; a path the tree does not hold leaves it as it was), and the tree is
+  // written again, with the nodes as the posted list expanded them.
+  void TreeClick(CTreeControl& tree, const std::string& selected) {
+    if (!selected.empty()) (void)tree.Nodes().SelectNode(platform::Utf8ToUtf16(selected));
+    tree.MarkChanged();
+  }
+
   // The control's picture as the module draws it, as PNG bytes.
   std::string Picture(const std::string& alias) {
     auto* image = dynamic_cast<CImageControl*>(page->FindElementByName(alias.c_str(), false));
@@ -822,6 +857,8 @@ struct CPageSession::CState {
     if (refused.empty()) {
       if (auto* captcha = value ? dynamic_cast<CCaptchaControl*>(element) : nullptr) {
         CheckAnswer(*captcha, posted.sValue);
+      } else if (auto* tree = value ? dynamic_cast<CTreeControl*>(element) : nullptr) {
+        TreeClick(*tree, posted.sSelect);
       } else if (value) {
         ReadBack(*element, design->nShown);
       }

@@ -58,6 +58,7 @@ enum class ELook {
   kBox,       // a box holding other controls (cells)
   kPicture,   // a picture the module draws, with a field that posts a text to the control
   kHtml,      // a fragment of HTML the module wrote (a pager's links), shown as it is
+  kTree,      // a tree view's nodes as the module writes them (nested tables with links)
 };
 
 // A control of the page as the host shows it: alias, type code, kind name and what it
@@ -86,6 +87,10 @@ struct CControlView {
     bool bHidden = false;
   };
   std::vector<CNode> tabNodes;
+  // A tree view's lists as the module writes them with its nodes (sShown): the
+  // expanded nodes ("%26%26" between base64 paths) and the selected path (base64).
+  std::string sTreeExpanded;
+  std::string sTreeSelected;
 };
 
 // A file posted with a request (a part of a multipart form).
@@ -111,6 +116,9 @@ struct CWindowRequest {
 struct CPostedRequest {
   std::string sAlias;
   std::string sValue;
+  // With a tree view's value: the node its browser selected (the hidden input
+  // "<alias>_AS": the node's path in base64); empty: none.
+  std::string sSelect;
   std::string sJson;
   std::vector<CPostedFile> tabFiles;
   bool bWindow = false;

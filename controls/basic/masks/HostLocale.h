@@ -88,6 +88,8 @@ class IHostLocale {
   virtual int32_t GetKind() { return 0; }
   // Slot 20: whether day names keep their own case where one letter stands for a day.
   virtual bool KeepsDayNameCase() { return false; }
+  // Slot 21: whether the locale's texts run from right to left.
+  virtual bool IsRightToLeft() { return false; }
 
  protected:
   ~IHostLocale() = default;

@@ -145,7 +145,7 @@ bool RunInitEvents(CElement& element, IPageSite& page, CXError* error) {
   } descendants;
   if (CContainerElement* container = element.AsContainer()) {
     std::vector<CElement*> collected;
-    container->CollectChildren(collected, 0);
+    container->CollectChildren(collected, kCollectOutsideComposites);
     descendants.tabElements.reserve(collected.size());
     for (CElement* next : collected) {
       descendants.tabElements.push_back(next);

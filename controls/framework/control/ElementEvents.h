@@ -49,6 +49,9 @@ void GetEventCodeText(CElement& element, IPageSite* page, std::string& out);
 int32_t RunEvent(CElement* element, int32_t event, int32_t runMode, CXError* error);
 // Run mode 1 when forced, else the page's tracking state.
 int32_t RunEventWithMode(CElement* element, int32_t event, bool forced, CXError* error);
+// The CollectChildren mode of the initialisation pass: the elements a composite
+// initialises itself (the controls inside it) are left to it.
+inline constexpr int32_t kCollectOutsideComposites = 2;
 // Runs the initialisation of each of the element's descendants (as its kind collects
 // them), in pre-order: a control's init operation (CControl::RunInitEvent), event 12 of
 // any other element; while the page keeps bit 0 of its flags word, false as soon as it

@@ -10,6 +10,7 @@ namespace qz {
 class CElement;
 class CHttpContent;
 class CXError;
+class IHostExecution;
 
 class IPageEngineLink {
  public:
@@ -28,6 +29,17 @@ class IPageEngineLink {
   // An export of the object-services module (qz240obj), which the manager loads on
   // first use: null when the module cannot be loaded or does not export the name.
   virtual void* GetObjectServicesExport(const char* name) = 0;
+  // The page an internal page shows: the page named `name` of the enclosing page's
+  // project, loaded for it in the internal-page load mode without being listed or
+  // opened; null when nothing loads (the reason in `error`, when given). One reference
+  // for the caller.
+  virtual CElement* LoadHostedPage(CElement* enclosingPage, const char16_t* name, IHostExecution* context,
+                                   CXError* error) = 0;
+  // Whether bit n of a page's option word is set (false for an element that is no page).
+  virtual bool PageHasOption(CElement* page, int32_t bit) = 0;
+  // A hosted page that stops being shown: its per-request lists and its registration
+  // with the manager are reset.
+  virtual void ResetHostedPage(CElement* page) = 0;
 
  protected:
   ~IPageEngineLink() = default;

@@ -243,13 +243,16 @@ void CContainerElement::LoadChildList(CSerialStream& stream, const CSerialOption
   // A fresh child has nothing to remove and nothing above it to forget.
   const bool fresh = std::exchange(tlsFreshChild, nullptr) == this && m_tabChildren.empty();
   if (!fresh) RemoveAllChildren();
+  // The children were saved whole, every level of each (SaveChildList): the level this
+  // container was loaded for is its own, not theirs.
+  const CSerialOptions childOptions{options.nBits, -1, -1};
   m_tabChildren.reserve(static_cast<size_t>(count));  // bounded by the bytes left
   for (int32_t i = 0; i < count; ++i) {
     const int32_t type = stream.ReadDwordValue();
     CElementRef child(CreateSavedChild(type, this));
     AddLoadedChild(child.Get());
     CFreshChildMark mark(child->AsContainer());
-    child->LoadState(stream, options);
+    child->LoadState(stream, childOptions);
   }
   // The children read their aliases in place, after joining the tree.
   if (count > 0) {

@@ -9,6 +9,7 @@
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostObjectHolder.h"
+#include "controls/basic/masks/HostLocale.h"
 #include "controls/rich/RichBlock.h"
 #include "controls/rich/captcha/CaptchaEventHelper.h"
 #include "controls/rich/captcha/CaptchaFacade.h"
@@ -351,6 +352,32 @@ void CCaptchaControl::DrawChallenge(CDrawContext& context) {
   DrawPicture(surface, context.GetX(), context.GetY(), width, height, background);
 }
 
+namespace {
+
+// The characters in the reverse order; a surrogate pair keeps its own.
+void ReverseCharacters(std::u16string& text) {
+  std::reverse(text.begin(), text.end());
+  // A surrogate pair stays in its order: reversed, its low half comes first.
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] >= 0xDC00 && text[i] <= 0xDFFF && text[i + 1] >= 0xD800 && text[i + 1] <= 0xDBFF) {
+      std::swap(text[i], text[i + 1]);
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
+std::u16string CCaptchaControl::TextInDrawingOrder() {
+  std::u16string text = m_sChallenge;
+  if (std::none_of(text.begin(), text.end(), [](char16_t c) { return c > 127; })) return text;
+  IHostLocale* locale = GetLocale();
+  const bool reversed = locale && locale->IsRightToLeft();
+  if (locale) locale->Release();
+  if (reversed) ReverseCharacters(text);
+  return text;
+}
+
 void CCaptchaControl::DrawPicture(IPaintSurface* target, int32_t x, int32_t y, int32_t width, int32_t height,
                                   uint32_t background) {
   if (width <= 0 || height <= 0 || m_sChallenge.empty()) return;
@@ -381,10 +408,11 @@ void CCaptchaControl::DrawPicture(IPaintSurface* target, int32_t x, int32_t y, i
     int32_t nHeight;
   };
   std::vector<CGlyph> glyphs;
-  glyphs.reserve(m_sChallenge.size());
+  const std::u16string shownText = TextInDrawingOrder();
+  glyphs.reserve(shownText.size());
   int64_t total = 0;
   int32_t tallest = 0;
-  for (const char16_t c : m_sChallenge) {
+  for (const char16_t c : shownText) {
     CGlyph glyph{{c, 0}, 0, 0};
     RECT box{0, 0, 0, 0};
     scratch.p->MeasureText(&options, font.p, glyph.text, &box);

@@ -143,6 +143,9 @@ class CCaptchaControl : public CImageControl {
   // The mode and its parameters for the value just set (the preview's from a generator
   // of the control's own).
   void DrawDistortion(bool preview);
+  // The challenge as drawn: reversed when it holds a character beyond ASCII and the
+  // element's locale runs from right to left.
+  std::u16string TextInDrawingOrder();
   // The challenge picture into a surface at (x, y), w x h, whose pixels hold the
   // background already.
   void DrawPicture(IPaintSurface* target, int32_t x, int32_t y, int32_t width, int32_t height,

@@ -136,6 +136,26 @@ void CHtmlPieces::NewPiece(size_t atLeast) {
   m_sCurrent.reserve(size);
 }
 
+void CHtmlPieces::Commit(std::string_view bytes) {
+  if (m_sCurrent.capacity() - m_sCurrent.size() < bytes.size()) NewPiece(bytes.size());
+  m_sCurrent.append(bytes.data(), bytes.size());
+}
+
+void CHtmlPieces::Flush() {
+  Commit(std::string_view(m_aStage, m_nStaged));
+  m_nStaged = 0;
+}
+
+void CHtmlPieces::AddLarge(std::string_view bytes) {
+  Flush();
+  if (bytes.size() < kStage) {
+    std::memcpy(m_aStage, bytes.data(), bytes.size());
+    m_nStaged = bytes.size();
+  } else {
+    Commit(bytes);
+  }
+}
+
 void CHtmlPieces::AddNumber(int64_t n) {
   char text[24];
   char* end = text + sizeof text;
@@ -189,32 +209,33 @@ void CHtmlPieces::AddEscaped(std::string_view utf8, EMode mode) {
 }
 
 void CHtmlPieces::AddEscaped(std::u16string_view text, EMode mode) {
-  // Through a small buffer of UTF-8, escaped on the way.
-  char buffer[512];
-  size_t used = 0;
+  // Straight into the buffer, escaped and in UTF-8 on the way; a character takes at
+  // most 7 bytes.
+  constexpr size_t kWidest = 8;
   const int m = static_cast<int>(mode);
-  auto flush = [&] {
-    Add(std::string_view(buffer, used));
-    used = 0;
-  };
+  char* out = m_aStage + m_nStaged;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (used > sizeof buffer - 16) flush();
+    if (static_cast<size_t>(out - m_aStage) > kStage - kWidest) {
+      m_nStaged = static_cast<size_t>(out - m_aStage);
+      Flush();
+      out = m_aStage;
+    }
     uint32_t c = text[i];
     if (c < 0x80) {
       if (kEscapes.abSafe[m][c]) {
-        buffer[used++] = static_cast<char>(c);
+        *out++ = static_cast<char>(c);
       } else if (const char* escape = EscapeOf(static_cast<unsigned char>(c), m)) {
         const size_t n = std::strlen(escape);
-        std::memcpy(buffer + used, escape, n);
-        used += n;
+        std::memcpy(out, escape, n);
+        out += n;
       } else {
-        buffer[used++] = static_cast<char>(c);
+        *out++ = static_cast<char>(c);
       }
       continue;
     }
     if (m >= 2 && (c == 0x2028 || c == 0x2029)) {
-      std::memcpy(buffer + used, c == 0x2028 ? "\\u2028" : "\\u2029", 6);
-      used += 6;
+      std::memcpy(out, c == 0x2028 ? "\\u2028" : "\\u2029", 6);
+      out += 6;
       continue;
     }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
@@ -223,20 +244,20 @@ void CHtmlPieces::AddEscaped(std::u16string_view text, EMode mode) {
       c = 0xFFFD;
     }
     if (c < 0x800) {
-      buffer[used++] = static_cast<char>(0xC0 | (c >> 6));
-      buffer[used++] = static_cast<char>(0x80 | (c & 0x3F));
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      buffer[used++] = static_cast<char>(0xE0 | (c >> 12));
-      buffer[used++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      buffer[used++] = static_cast<char>(0x80 | (c & 0x3F));
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      buffer[used++] = static_cast<char>(0xF0 | (c >> 18));
-      buffer[used++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      buffer[used++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      buffer[used++] = static_cast<char>(0x80 | (c & 0x3F));
+      *out++ = static_cast<char>(0xF0 | (c >> 18));
+      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
-  flush();
+  m_nStaged = static_cast<size_t>(out - m_aStage);
 }
 
 void CHtmlPieces::AddHtmlText(std::u16string_view text) { AddEscaped(text, EMode::kText); }
@@ -247,6 +268,7 @@ void CHtmlPieces::AddJsInAttribute(std::u16string_view text) { AddEscaped(text, 
 void CHtmlPieces::AddJs(std::string_view utf8) { AddEscaped(utf8, EMode::kJs); }
 
 std::string CHtmlPieces::Join() {
+  Flush();
   if (m_tabDone.empty()) return std::move(m_sCurrent);
   std::string out;
   out.reserve(Size());
@@ -265,31 +287,57 @@ namespace {
 class CNodeWriter {
  public:
   CNodeWriter(CTreeRenderContext& context, CHtmlPieces& out, std::string& expanded, std::string& script)
-      : m_context(context), m_out(out), m_expanded(expanded), m_script(script) {}
+      : m_context(context), m_out(out), m_expanded(expanded), m_script(script) {
+    // What every node writes the same, escaped once for the rendering.
+    m_sSpacer = Escaped(context.sSpacer, &CHtmlPieces::AddAttribute);
+    m_sPlus = Escaped(context.sPlusImage, &CHtmlPieces::AddAttribute);
+    m_sMinus = Escaped(context.sMinusImage, &CHtmlPieces::AddAttribute);
+    m_sClickHref = Escaped(context.sClickHref, &CHtmlPieces::AddAttribute);
+    m_sClickTarget =
+        Escaped(context.bServerClick ? std::string_view("_self") : std::string_view(context.sTarget), &CHtmlPieces::AddAttribute);
+    m_sTarget = Escaped(context.sTarget, &CHtmlPieces::AddAttribute);
+    m_sStyleClass = Escaped(context.sStyleClass, &CHtmlPieces::AddAttribute);
+  }
 
   void WriteChildren(CTreeViewNode& parent, int32_t level) {
     for (CTreeViewNode* child : parent.Children()) WriteNode(*child, level);
   }
 
  private:
-  const std::string& Resolve(int slot, const std::u16string& image, const std::string& defaultUrl) {
-    if (!m_context.bCached[slot] || m_context.sCachedImage[slot] != image) {
+  static std::string Escaped(std::string_view text, void (CHtmlPieces::*add)(std::string_view)) {
+    CHtmlPieces out(text.size() * 7);
+    (out.*add)(text);
+    return out.Join();
+  }
+
+  // An image's address, resolved into its cache slot, with its escaped forms (as an
+  // attribute, and as a script's string inside an attribute) made along.
+  struct CResolved {
+    const std::string& sUrl;
+    const std::string& sAttribute;
+    const std::string& sJs;
+  };
+  CResolved Resolve(int slot, const std::u16string& image, const std::string& defaultUrl) {
+    if (!m_context.bCached[slot] || m_context.sCachedImage[slot] != image || !m_bEscaped[slot]) {
       m_context.sCachedUrl[slot] = ResolveTreeImage(m_context, image, defaultUrl);
       m_context.sCachedImage[slot] = image;
       m_context.bCached[slot] = true;
+      m_sUrlAttribute[slot] = Escaped(m_context.sCachedUrl[slot], &CHtmlPieces::AddAttribute);
+      m_sUrlJs[slot] = Escaped(m_context.sCachedUrl[slot], &CHtmlPieces::AddJsInAttribute);
+      m_bEscaped[slot] = true;
     }
-    return m_context.sCachedUrl[slot];
+    return {m_context.sCachedUrl[slot], m_sUrlAttribute[slot], m_sUrlJs[slot]};
   }
 
   void WriteNode(CTreeViewNode& node, int32_t level) {
     CHtmlPieces& o = m_out;
     const CTreeRenderContext& c = m_context;
-    const std::string& collapsedUrl = Resolve(0, node.m_sCollapsedImage, c.sDefaultCollapsed);
-    const std::string& expandedUrl = Resolve(1, node.m_sExpandedImage, c.sDefaultExpanded);
+    const CResolved collapsedUrl = Resolve(0, node.m_sCollapsedImage, c.sDefaultCollapsed);
+    const CResolved expandedUrl = Resolve(1, node.m_sExpandedImage, c.sDefaultExpanded);
     const bool hasChildren = node.HasChildren();
     if (!hasChildren) node.SetExpanded(false);
     const bool expanded = node.IsExpanded();
-    const std::string& currentUrl = expanded ? expandedUrl : collapsedUrl;
+    const CResolved& currentUrl = expanded ? expandedUrl : collapsedUrl;
 
     // The level's plain and hidden forms on the path stacks.
     const size_t plainMark = m_plain.size();
@@ -298,8 +346,9 @@ class CNodeWriter {
       m_plain += '\t';
       m_hidden += '\t';
     }
+    const size_t textStart = m_plain.size();
     platform::AppendUtf16ToUtf8(node.Text(), m_plain);
-    platform::AppendUtf16ToUtf8(node.Text(), m_hidden);
+    m_hidden.append(m_plain, textStart, std::string::npos);
     if (!node.m_sHidden.empty()) {
       m_hidden += "\x1bI";
       platform::AppendUtf16ToUtf8(node.m_sHidden, m_hidden);
@@ -317,8 +366,8 @@ class CNodeWriter {
       if (!m_script.empty()) m_script += ',';
       m_script += p;
     }
-    const std::string_view toggleImage = !hasChildren ? c.sSpacer : expanded ? c.sMinusImage : c.sPlusImage;
-    const bool showImage = c.bReserveImageCell || currentUrl != c.sSpacer;
+    const std::string_view toggleImage = !hasChildren ? m_sSpacer : expanded ? m_sMinus : m_sPlus;
+    const bool showImage = c.bReserveImageCell || currentUrl.sUrl != c.sSpacer;
     const std::string_view width = showImage ? "16" : "0";
 
     o.Add("<table style=\"width:100%;height:16px\"><tr><td style=\"width:");
@@ -326,13 +375,13 @@ class CNodeWriter {
     o.Add("px\"><img alt=\"\" style=\"width:");
     o.AddNumber(int64_t(level) * 10);
     o.Add("px;height:10px\" src=\"");
-    o.AddAttribute(c.sSpacer);
+    o.Add(m_sSpacer);
     o.Add("\"></td>\n<td style=\"width:16px\"");
     o.Add(c.sAlignment);
     o.Add("><img alt=\"\" id=\"PLS_T");
     o.AddHex(node.Id());
     o.Add("\" width=\"9\" height=\"10\" src=\"");
-    o.AddAttribute(toggleImage);
+    o.Add(toggleImage);
     o.Add("\"");
     if (hasChildren) {
       o.Add(" ");
@@ -344,9 +393,9 @@ class CNodeWriter {
       o.Add("');NdExp('T");
       o.AddHex(node.Id());
       o.Add("','");
-      o.AddJsInAttribute(expandedUrl);
+      o.Add(expandedUrl.sJs);
       o.Add("','");
-      o.AddJsInAttribute(collapsedUrl);
+      o.Add(collapsedUrl.sJs);
       o.Add("');\"");
     }
     o.Add(">&nbsp;</td>\n<td style=\"width:");
@@ -360,11 +409,11 @@ class CNodeWriter {
     o.Add("\"");
     if (showImage) {
       o.Add(" src=\"");
-      o.AddAttribute(currentUrl);
+      o.Add(currentUrl.sAttribute);
       o.Add("\"");
     }
     o.Add("></td>\n<td>&nbsp;<a class=\"s-");
-    o.AddAttribute(c.sStyleClass);
+    o.Add(m_sStyleClass);
     if (c.nState == 4) o.Add(" klgrise");
     o.Add("\" style=\"");
     char colour[24];
@@ -384,13 +433,13 @@ class CNodeWriter {
     o.Add(prefix);
     o.Add("href=\"");
     if (node.m_sLink.empty()) {
-      o.AddAttribute(c.sClickHref);
+      o.Add(m_sClickHref);
       o.Add("\" target=\"");
-      o.AddAttribute(c.bServerClick ? std::string_view("_self") : std::string_view(c.sTarget));
+      o.Add(m_sClickTarget);
     } else {
       o.AddAttribute(std::u16string_view(node.m_sLink));
       o.Add("\" target=\"");
-      o.AddAttribute(c.sTarget);
+      o.Add(m_sTarget);
     }
     o.Add("\" ");
     o.Add(prefix);
@@ -433,6 +482,9 @@ class CNodeWriter {
   std::string m_plain;    // the path without hidden values, UTF-8
   std::string m_hidden;   // the path with hidden values, UTF-8
   std::string m_encoded;  // its base64 form
+  std::string m_sSpacer, m_sPlus, m_sMinus, m_sClickHref, m_sClickTarget, m_sTarget, m_sStyleClass;
+  std::string m_sUrlAttribute[2], m_sUrlJs[2];
+  bool m_bEscaped[2] = {false, false};
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 // attribute; the values in the script as JavaScript strings. Aliases are the
 // module's own identifiers.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,13 +60,19 @@ std::string ResolveTreeImage(const CTreeRenderContext& context, std::u16string_v
 
 // Output collected in pieces of reserved room and joined once: the first piece is
 // sized by the caller's hint, so that a rendering of a known size is one allocation
-// and its join takes the piece as it is.
+// and its join takes the piece as it is. Small writes gather in a buffer of the
+// object's own and reach the piece in blocks.
 class CHtmlPieces {
  public:
   explicit CHtmlPieces(size_t firstPiece);
-  void Add(std::string_view bytes) {
-    if (m_sCurrent.capacity() - m_sCurrent.size() < bytes.size()) NewPiece(bytes.size());
-    m_sCurrent.append(bytes.data(), bytes.size());
+  // Inlined at every call, so that a literal's length and copy are known when compiled.
+  [[gnu::always_inline]] void Add(std::string_view bytes) {
+    if (bytes.size() <= kStage - m_nStaged) {
+      std::memcpy(m_aStage + m_nStaged, bytes.data(), bytes.size());
+      m_nStaged += bytes.size();
+    } else {
+      AddLarge(bytes);
+    }
   }
   void AddNumber(int64_t n);
   void AddHex(uint64_t n);
@@ -79,13 +86,18 @@ class CHtmlPieces {
   void AddJsInAttribute(std::u16string_view text);
   // A JavaScript string (either quote) inside a script element.
   void AddJs(std::string_view utf8);
-  size_t Size() const { return m_nDone + m_sCurrent.size(); }
+  size_t Size() const { return m_nDone + m_sCurrent.size() + m_nStaged; }
   size_t PieceCount() const { return m_tabDone.size() + 1; }
   // The whole text; the pieces are left empty.
   std::string Join();
 
  private:
+  static constexpr size_t kStage = 8192;
   enum class EMode { kText, kAttribute, kJsInAttribute, kJs };
+  void AddLarge(std::string_view bytes);
+  // The buffer's bytes into the current piece.
+  void Flush();
+  void Commit(std::string_view bytes);
   void NewPiece(size_t atLeast);
   void AddEscaped(std::string_view utf8, EMode mode);
   void AddEscaped(std::u16string_view text, EMode mode);
@@ -93,6 +105,8 @@ class CHtmlPieces {
   std::vector<std::string> m_tabDone;
   std::string m_sCurrent;
   size_t m_nDone = 0;
+  size_t m_nStaged = 0;
+  char m_aStage[kStage];
 };
 
 // The nodes below the root as HTML, with the expanded list ("%26%26" between paths)

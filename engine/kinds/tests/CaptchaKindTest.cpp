@@ -23,6 +23,8 @@
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
 #include "platform/TextCodec.h"
+#include "controls/basic/masks/HostLocale.h"
+#include "standins/host/StandInHost.h"
 
 namespace qz::test {
 namespace captcha_kind {
@@ -165,6 +167,29 @@ TEST_F(CaptchaKindTest, AjaxOutputRegistersTheCaptchaOnce) {
   captcha->PrepareOutput(0);
   captcha->PrepareOutput(0);
   EXPECT_EQ(registrations(), 1);
+}
+
+// A challenge that holds a character beyond ASCII is drawn in the reverse order when
+// the element's locale runs from right to left; an ASCII challenge, or any under a
+// left-to-right locale, is drawn as it stands. (Unwarped, so that the order shows.)
+TEST_F(CaptchaKindTest, ARightToLeftLocaleReversesAChallengeBeyondAscii) {
+  SetHostFlag4(true);
+  int made = 0;
+  const auto drawn = [&](std::u16string_view challenge, bool rightToLeft) {
+    CCaptchaKind* captcha = AddCaptcha(("CAPTCHA_" + std::to_string(++made)).c_str());
+    void* locale = testing::StandInHost().NewLocale(0);
+    testing::StandInHost().SetLocaleFlag(locale, kLocaleRightToLeft, rightToLeft ? 1 : 0);
+    captcha->SetLocale(static_cast<IHostLocale*>(locale));
+    static_cast<IHostLocale*>(locale)->Release();
+    captcha->SetChallenge(challenge);
+    CCaptchaDistortion still;
+    still.p0 = still.p1 = still.p2 = still.px = still.py = 1;
+    captcha->SetChallengeBlock(reinterpret_cast<const uint8_t*>(&still), kCaptchaBlockSize);
+    return Picture(*captcha);
+  };
+  EXPECT_EQ(drawn(u"\u00e91x", true), drawn(u"x1\u00e9", false));
+  EXPECT_NE(drawn(u"\u00e91x", true), drawn(u"\u00e91x", false));
+  EXPECT_EQ(drawn(u"k3p", true), drawn(u"k3p", false));
 }
 
 }  // namespace captcha_kind

@@ -68,6 +68,9 @@
 #include "controls/rich/rating/RatingFacade.h"
 #include "controls/rich/treeview/TreeFacade.h"
 #include "controls/rich/slider/SliderFacade.h"
+#include "controls/rich/composite/CompositeFacade.h"
+#include "controls/rich/internalpage/InternalPageFacade.h"
+#include "controls/rich/popup/PopupFacade.h"
 #include "controls/tables/column/TableColumnFacade.h"
 #include "controls/tables/table/TableFacade.h"
 #include "controls/tables/treeview/TreeViewTableFacade.h"
@@ -441,6 +444,7 @@ const std::vector<CFacadeCall>& FacadeCalls() {
     QZ_CALL(CSliderFacade, SetBackgroundExtension, c.SetBackgroundExtension(1)),
     QZ_CALL(CRangeSliderFacade, SetUpperBinding, c.SetUpperBinding(u"FILE.UPPER")),
     QZ_CALL(CPeelFacade, SetMode, c.SetMode(1)),
+<<<<<<< HEAD
     QZ_CALL(CTabFacade, AddPane, GiveBack(c.AddPane(u"a"))),
     QZ_CALL(CTabFacade, AddPaneAt, GiveBack(c.AddPaneAt(u"a", 0))),
     QZ_CALL(CTabFacade, AppendPane, c.AppendPane(nullptr)),
@@ -469,6 +473,15 @@ const std::vector<CFacadeCall>& FacadeCalls() {
     QZ_CALL(CDispFacade, SetOption3, c.SetOption3(2)),
     QZ_CALL(CDispFacade, SetOption4, c.SetOption4(2)),
     QZ_CALL(CDispFacade, SetOption5, c.SetOption5(2)),
+=======
+    QZ_CALL(CControlTemplateFacade, SetUnnamed, c.SetUnnamed(1)),
+    QZ_CALL(CControlTemplateFacade, LoadFromBytes, CByteBuffer bytes; c.SaveToBytes(&bytes); (void)c.LoadFromBytes(&bytes)),
+    QZ_CALL(CPopupFacade, SetPopupMode, c.SetPopupMode(0)),
+    QZ_CALL(CPopupFacade, SetPopupDelay, c.SetPopupDelay(15)),
+    QZ_CALL(CInternalPageFacade, SetDescription, c.SetDescription(1)),
+    QZ_CALL(CInternalPageFacade, SetOwnDataContext, c.SetOwnDataContext(1)),
+    QZ_CALL(CInternalPageFacade, SetPageName, c.SetPageName(u"PAGE_H")),
+>>>>>>> main
     QZ_CALL(CBarCodeFacade, SetKindWord, c.SetKindWord(2)),
     QZ_CALL(CBarCodeFacade, SetFlagsWord, c.SetFlagsWord(0x12800000u)),
     QZ_CALL(CBarCodeFacade, SetFirstOption, c.SetFirstOption(1)),

@@ -201,11 +201,35 @@ CDumpedPage ReadDumpedPage(const std::string& full) {
     dom.erase(run, end == std::string::npos ? std::string::npos : end + 5 - run);
   }
   page.nScripts = Count(dom, "<script");
+  // Inside a tree view's nodes the module's handlers hold the nodes' paths as script
+  // strings, texts that may name what an injection would: what the check reads of a tag
+  // there leaves their values out (a handler a text made has a name of its own, and a
+  // handler that runs shows on the body).
+  std::vector<std::pair<size_t, size_t>> trees;
+  for (size_t at = dom.find("<div class=\"qz-tree\""); at != std::string::npos;
+       at = dom.find("<div class=\"qz-tree\"", at + 1)) {
+    trees.emplace_back(at, std::min(dom.find("</section>", at), dom.size()));
+  }
+  const auto inTree = [&](size_t at) {
+    return std::any_of(trees.begin(), trees.end(), [at](const auto& r) { return at >= r.first && at < r.second; });
+  };
   // Every '<' of the serialisation opens a tag (a '<' in text is written "&lt;"): each
   // must be one the host's page is made of, and carry no attribute a value brought.
   for (size_t at = dom.find('<'); at != std::string::npos; at = dom.find('<', at + 1)) {
     const size_t end = dom.find('>', at);
-    const std::string_view tag = std::string_view(dom).substr(at, end == std::string::npos ? end : end - at);
+    std::string_view tag = std::string_view(dom).substr(at, end == std::string::npos ? end : end - at);
+    std::string withoutHandlers;
+    if (inTree(at)) {
+      withoutHandlers = tag;
+      for (const std::string_view handler : {" onclick=\"", " ondblclick=\"", " data-onclick=\"", " data-ondblclick=\""}) {
+        const size_t from = withoutHandlers.find(handler);
+        if (from == std::string::npos) continue;
+        const size_t value = from + handler.size();
+        const size_t close = withoutHandlers.find('"', value);
+        withoutHandlers.erase(value, close == std::string::npos ? std::string::npos : close - value);
+      }
+      tag = withoutHandlers;
+    }
     if (tag.rfind("<!", 0) == 0) continue;
     const size_t nameStart = tag.size() > 1 && tag[1] == '/' ? 2 : 1;
     const std::string name(tag.substr(nameStart, tag.find_first_of(" />", nameStart) - nameStart));

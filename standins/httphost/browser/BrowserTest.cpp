@@ -29,6 +29,7 @@
 
 #include "demo/DemoSupport.h"
 #include "platform/CodePage1252.h"
+#include "foundation/text/Base64.h"
 #include "platform/TextCodec.h"
 #include "standins/httphost/HttpHost.h"
 #include "standins/httphost/PageSession.h"
@@ -96,20 +97,32 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"PEEL_Coin", kMarkup},
     {"BCOD_Article", kMarkup},
     {"CAL_Date", "20240422"},
+<<<<<<< HEAD
     // Panes: the tab control and the banner select the pane posted.
     {"ONG_Etapes", "2"},
     {"BAN_Annonces", "3"},
     {"NAV_Haut", kMarkup},
     {"DISP_Zones", kScript},
+=======
+    {"SC_Bloc", kEverySpecial},
+    {"CMP_Bloc", kBeyondBmp},
+    {"CTPL_Modele", kMarkup},
+    {"IPAGE_Detail", kScript},
+>>>>>>> main
     {"CAPTCHA_Code", "abc"},
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
     // A row that is no row: the pager leaves its table where it is.
     {"PGR_Commandes", kMarkup + kScript},
 };
 // What a user does: the run script's uses, each one post.
-constexpr size_t kUses = 18;
+constexpr size_t kUses = 20;
 // The use that clicks the pager's link to the table's third page.
 constexpr size_t kPagerUse = 15;
+// The uses that unfold the tree view's node "Librairie" and select its child whose text
+// is markup.
+constexpr size_t kTreeUnfold = 16;
+constexpr size_t kTreeSelect = 17;
+const std::string kTreeMarkupNode = "<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">";
 
 // What a text becomes in an answer of the charset: in ISO-8859-1 (code page 1252) a
 // character the code page lacks is one '?', a pair of surrogates included.
@@ -356,6 +369,37 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
   EXPECT_EQ(links.find("TABLE_Commandes=4\""), std::string::npos) << "the third page is the current one";
   EXPECT_NE(dom.find("&lt;img&nbsp;id=\"qz-injected\""), std::string::npos) << "the first caption, as text";
   EXPECT_EQ(dom.find("pwned=\"1\""), std::string::npos);
+  // The tree view's node unfolded and its child selected through the module: each
+  // answer carries the tree's part with its lists (base64 paths), the page shows the
+  // nodes the module wrote last, the node's children shown, and the texts that are
+  // markup or script stay texts (nothing ran: no "pwned" above).
+  const auto base64 = [](const std::string& text) {
+    std::string out(Base64EncodedLength(text.size()), '\0');
+    out.resize(Base64EncodeTo(text.data(), text.size(), out.data()));
+    return out;
+  };
+  const std::string unfolded = base64("Librairie");
+  const std::string selected = base64("Librairie\t" + kTreeMarkupNode);
+  EXPECT_NE(answers[kPosts.size() + kTreeUnfold].sBody.find("<TREEVIEW><SELECT></SELECT><DEROULE>" + unfolded +
+                                                            "</DEROULE>"),
+            std::string::npos)
+      << answers[kPosts.size() + kTreeUnfold].sBody;
+  EXPECT_NE(answers[kPosts.size() + kTreeSelect].sBody.find("<TREEVIEW><SELECT>" + selected + "</SELECT><DEROULE>" +
+                                                            unfolded + "</DEROULE>"),
+            std::string::npos)
+      << answers[kPosts.size() + kTreeSelect].sBody;
+  const size_t tree = dom.find("<div class=\"qz-tree\"");
+  ASSERT_NE(tree, std::string::npos);
+  const std::string nodes = dom.substr(tree, dom.find("</section>", tree) - tree);
+  EXPECT_NE(nodes.find("data-expanded=\"" + unfolded + "\""), std::string::npos) << nodes;
+  EXPECT_NE(nodes.find("data-selected=\"" + selected + "\""), std::string::npos) << nodes;
+  EXPECT_NE(nodes.find("style=\"display:block;\""), std::string::npos) << nodes;
+  EXPECT_NE(nodes.find(">&lt;img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\"&gt;</a>"),
+            std::string::npos)
+      << nodes;
+  EXPECT_NE(nodes.find(">&lt;/script&gt;&lt;script&gt;document.body.dataset.pwned=1&lt;/script&gt;</a>"),
+            std::string::npos)
+      << nodes;
   // The file reached the upload control.
   EXPECT_EQ(served.back().oRequest.tabFiles.size(), 1u);
 

@@ -7,6 +7,8 @@
 // - a control's <JS> statements: run on the control's element (the module writes them
 //   and escapes the texts in them); the answer's own <JS>: run in the page;
 // - <LISTE> and <LIGNES>: the rows of the table a window request was for;
+// - a control's <TREEVIEW>: a tree view's nodes as the module wrote them (the module
+//   escapes every text in them), its expanded nodes and its selected one;
 // - <REDIR>: the page goes to the address (http, https or the site's own);
 // - <RESULTAT>: shown in the status line.
 // Nothing else of an answer is run, and no text is ever inserted as markup, but the
@@ -134,6 +136,36 @@
     }
   }
 
+  // A tree view's part: its nodes, and the lists the browser posts back.
+  function applyTree(section, part) {
+    const tree = section.querySelector('.qz-tree');
+    if (!tree) return;
+    for (const item of part.children) {
+      if (item.nodeName === 'SELECT') tree.dataset.selected = item.textContent;
+      else if (item.nodeName === 'DEROULE') tree.dataset.expanded = item.textContent;
+      else if (item.nodeName === 'NOEUDS') tree.innerHTML = item.textContent;
+    }
+  }
+
+  // A handler the module wrote on a tree view's node, run with what it addresses given
+  // by the client: the page's hidden inputs of the tree (the selected path and its
+  // plain form) and the framework's functions (the node whose state changes). Answers
+  // what the handler set.
+  function runTreeHandler(alias, text) {
+    const set = {};
+    const input = (name) => ({
+      set value(value) {
+        set[name] = String(value);
+      },
+    });
+    const page = {[alias + '_AS']: input('selected'), [alias + '_ASN']: input('plain')};
+    const toggle = (path) => {
+      set.toggled = String(path);
+    };
+    new Function('_PAGE_', 'ChgState_' + alias, 'NdExp', 'Obj', text)(page, toggle, () => {}, () => ({onclick() {}}));
+    return set;
+  }
+
   function runStatement(target, text) {
     // The module's own statement, run on the control's element.
     new Function('qzElement', 'qzElement' + text)(target);
@@ -166,6 +198,7 @@
           else if (item.nodeName === 'OPTIONS') applyOptions(section, item);
           else if (item.nodeName === 'JS') runStatement(statementTarget(section), item.textContent);
           else if (item.nodeName === 'LIGNES') applyRows(section, item);
+          else if (item.nodeName === 'TREEVIEW') applyTree(section, item);
           else continue;
           ++applied;
         }
@@ -241,6 +274,39 @@
         if (!response.ok) throw new Error('rows ' + response.status);
         body.innerHTML = await response.text();
       });
+    }
+    // A tree view's node: a click on its sign posts the expanded nodes with the node's
+    // state changed, one on its text posts them with the node as the selected one;
+    // the module answers the tree again. The node's handlers (the framework's script)
+    // run here only through runTreeHandler, not as the page's own.
+    const tree = element.querySelector('.qz-tree');
+    if (tree) {
+      const postTree = (expanded, selected) => {
+        const fields = {alias, value: expanded.length > 0 ? expanded.join('%26%26') : "''"};
+        if (selected) fields.select = selected;
+        return send(alias, new URLSearchParams(fields));
+      };
+      tree.addEventListener(
+        'click',
+        (event) => {
+          const node = event.target.closest('img[id^="PLS_T"], a');
+          if (!node || !tree.contains(node)) return;
+          event.preventDefault();
+          event.stopPropagation();
+          const handler = node.getAttribute('onclick') || node.getAttribute('data-onclick');
+          if (!handler) return;
+          const set = runTreeHandler(alias, handler);
+          const expanded = (tree.dataset.expanded || '').split('%26%26').filter((path) => path && path !== "''");
+          if (node.tagName === 'IMG' && set.toggled !== undefined) {
+            const at = expanded.indexOf(set.toggled);
+            if (at >= 0) expanded.splice(at, 1);
+            else expanded.unshift(set.toggled);
+            use(postTree(expanded));
+          } else if (node.tagName === 'A' && set.selected) {
+            use(postTree(expanded, set.selected));
+          }
+        },
+        true);
     }
     // A row of a table: the browser's state of its rows selects it.
     element.addEventListener('click', (event) => {

@@ -2,7 +2,8 @@
 // other to their controls. Then what a user does with each kind, through the page's own
 // elements and the client's handlers: types and posts, ticks, picks, switches, clicks
 // buttons, links and an area, selects a table's row, pages and sorts the table, folds
-// and unfolds the tree's nodes, pages the table through its pager, sends a file. At the end the
+// and unfolds the tree's nodes, pages the table through its pager, unfolds a node of
+// the tree view and selects one, sends a file. At the end the
 // state the elements show (values, ticks, selections) is written into their attributes,
 // so that the dumped page carries it, and the body's data-run says "done" or "failed".
 'use strict';
@@ -11,6 +12,10 @@
   function element(alias, selector) {
     const section = document.querySelector('section.qz-control[data-alias="' + alias + '"]');
     return section.querySelector('.qz-element ' + selector);
+  }
+  // The link of the tree view's node whose text is `text`.
+  function treeNode(text) {
+    return Array.from(element('ARBRE_Rayons', '.qz-tree').querySelectorAll('a')).find((a) => a.textContent === text);
   }
   async function done() {
     await window.qzLast;
@@ -47,6 +52,10 @@
     async () => element('TVT_Rayons', 'tr[data-row="0"] button.qz-node').click(),
     // The pager's link to the table's third page (rows 4 and 5).
     async () => element('PGR_Commandes', '.qz-html a[href$="=4"]').click(),
+    // The tree view's node "Librairie": unfolded through the module, then its child
+    // whose text is markup selected.
+    async () => treeNode('Librairie').closest('table').querySelector('img[id^="PLS_T"]').click(),
+    async () => treeNode('<img id="qz-injected" src=x onerror="document.body.dataset.pwned=1">').click(),
     async () => {
       element('RTA_Texte', 'textarea').value = 'ligne 1\nligne 2';
       element('RTA_Texte', 'form').requestSubmit();

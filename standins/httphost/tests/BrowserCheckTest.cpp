@@ -86,11 +86,25 @@ TEST(BrowserCheckTest, APageThatShowsOtherwiseOrTookMarkupInFails) {
       {"a script a value made", Dom("&lt;b&gt;x&lt;/b&gt;", "done", "<script>x()</script>"), 1},
       {"a run that failed", Dom("&lt;b&gt;x&lt;/b&gt;", "failed"), 1},
       {"a script fewer", Dom("&lt;b&gt;x&lt;/b&gt;"), 2},
+      // In a tree view's nodes, an element a text made, or an attribute of its own.
+      {"an element a text made in a tree",
+       Dom("&lt;b&gt;x&lt;/b&gt;", "done", "<div class=\"qz-tree\"><a onclick=\"f('x')\"><img id=\"qz-injected\"></a></div>"),
+       1},
+      {"an attribute a text made in a tree",
+       Dom("&lt;b&gt;x&lt;/b&gt;", "done", "<div class=\"qz-tree\"><a onclick=\"f('x')\" data-pwned=\"1\"></a></div>"), 1},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(CheckPage({answer}, c.dom, c.scripts).empty()) << c.what;
   }
   EXPECT_TRUE(CheckPage({answer}, Dom("&lt;b&gt;x&lt;/b&gt;"), 1).empty());
+  // A tree view's handler holds a node's path as a script string: a text naming what
+  // an injection would stays in it.
+  EXPECT_TRUE(CheckPage({answer},
+                        Dom("&lt;b&gt;x&lt;/b&gt;", "done",
+                            "<div class=\"qz-tree\"><a onclick=\"f('\\x3Cimg id=\\&quot;qz-injected\\&quot; "
+                            "onerror=\\&quot;document.body.dataset.pwned=1\\&quot;&gt;')\">t</a></div>"),
+                        1)
+                  .empty());
 }
 
 }  // namespace

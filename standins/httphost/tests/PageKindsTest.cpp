@@ -14,6 +14,7 @@
 
 #include "controls/framework/registry/ControlTypeList.h"
 #include "demo/DemoSupport.h"
+#include "foundation/text/Base64.h"
 #include "standins/httphost/HttpHost.h"
 #include "standins/httphost/PageSession.h"
 
@@ -39,6 +40,8 @@ const std::map<int32_t, const char*> kNotOnAPage = {
     {kTypeChildLink, "an entry of an element's list of children, made by the language"},
     {kTypeBreak, "a break of a bound looper or table: its groups come from a data file"},
     {kTypeBreakPair, "a part of a break (above)"},
+    {kTypeInternalPageContent, "the description element of a page an internal page shows: that page holds it alone"},
+    {kTypeTemplateContent, "the content of a template file: that file holds it alone"},
     {kTypeTableColumnEx, "the column a tree-view table's saved description names; the tables made here take plain ones"},
 };
 
@@ -104,6 +107,8 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kPicture, {"<img class=\"qz-picture\" src=\"/picture/utf-8?alias=", "<form class=\"qz-send\">"}},
       // The pager's links to the table's pages, the first one the current page.
       {ELook::kHtml, {"<div class=\"qz-html\"><li class=\"premier\"><a class=", "TABLE_Commandes=2\""}},
+      // The tree view's nodes as the module writes them, with its lists.
+      {ELook::kTree, {"<div class=\"qz-tree\" data-expanded=\"\" data-selected=\"\"><table style=", ">Papeterie</a>"}},
   };
   for (const CControlView& control : controls) {
     SCOPED_TRACE(control.sAlias);
@@ -247,6 +252,60 @@ TEST(PageKindsTest, APanePostedToTheTabControlIsSelected) {
     }
   }
   EXPECT_TRUE(seen);
+}
+
+}  // namespace
+}  // namespace qz::httphost
+
+namespace qz::httphost {
+namespace {
+
+// The tree view on the page: it shows its nodes as the module writes them; a post of
+// its expanded nodes with a selected node answers the tree's part with both lists and
+// the nodes again, the node's children shown; a selection the tree does not hold
+// leaves the selection as it was.
+TEST(PageKindsTest, ATreeViewPostAnswersItsNodesWithTheirListsAgain) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  const auto tree = [](const std::vector<CControlView>& controls) {
+    for (const CControlView& control : controls) {
+      if (control.sAlias == "ARBRE_Rayons") return control;
+    }
+    return CControlView{};
+  };
+  const CControlView shown = tree(session.LoadPage());
+  ASSERT_EQ(shown.eLook, ELook::kTree);
+  EXPECT_NE(shown.sShown.find(">Librairie</a>"), std::string::npos) << shown.sShown;
+  EXPECT_EQ(shown.sShown.find("<img id=\"qz-injected\""), std::string::npos) << shown.sShown;
+  EXPECT_EQ(shown.sShown.find("style=\"display:block;\""), std::string::npos) << "every node starts collapsed";
+  EXPECT_EQ(shown.sTreeExpanded, "");
+
+  const auto base64 = [](const std::string& text) {
+    std::string out(Base64EncodedLength(text.size()), '\0');
+    out.resize(Base64EncodeTo(text.data(), text.size(), out.data()));
+    return out;
+  };
+  CPostedRequest request;
+  request.sAlias = "ARBRE_Rayons";
+  request.sValue = base64("Librairie");
+  request.sSelect = base64("Librairie\tRomans");
+  const CPostResult posted = session.Post(request);
+  ASSERT_EQ(posted.nHostStatus, 0) << posted.sHostText;
+  ASSERT_EQ(posted.tabAnswers.size(), 1u);
+  const std::string& body = posted.tabAnswers.front().sBody;
+  EXPECT_NE(body.find("<TREEVIEW><SELECT>" + request.sSelect + "</SELECT><DEROULE>" + request.sValue +
+                      "</DEROULE><DEROULETAB>" + request.sValue + "</DEROULETAB><NOEUDS>&lt;table "),
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find("style=&quot;display:block;&quot;"), std::string::npos) << body;
+  const CControlView after = tree(session.Controls());
+  EXPECT_EQ(after.sTreeSelected, request.sSelect);
+  EXPECT_EQ(after.sTreeExpanded, request.sValue);
+
+  request.sSelect = base64("Librairie\tAbsent");
+  ASSERT_EQ(session.Post(request).nHostStatus, 0);
+  EXPECT_EQ(tree(session.Controls()).sTreeSelected, base64("Librairie\tRomans"));
 }
 
 }  // namespace

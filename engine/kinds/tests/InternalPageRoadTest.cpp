@@ -1,0 +1,212 @@
+// An internal page on the production road: a page holding an internal page that shows
+// another page, opened through the page-engine proxy with the stand-in host; the
+// controls of both pages take posted values, the hosted page's controls are found in
+// the internal page's own name index, a closing event that refuses keeps the hosted
+// page, and the outer page closes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "controls/framework/element/HostExecution.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "engine/PageEngineProxy.h"
+#include "engine/kinds/CompositeKinds.h"
+#include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/page/Page.h"
+#include "engine/page/PageFacade.h"
+#include "engine/tests/EngineTestSupport.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/ErrorTable.h"
+
+namespace qz::test {
+namespace internal_page_road_test {
+
+constexpr intptr_t kEventWord = 0xD0000;
+
+std::vector<uint8_t> Saved(CPage& page) {
+  CByteBuffer buffer;
+  page.SaveToBuffer(buffer);
+  return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+CValue Text(const char16_t* text) {
+  CValue value;
+  RequireRefOk(value.SetText(text));
+  return value;
+}
+
+class InternalPageRoad : public LanguageContextFixture {
+ protected:
+  // The outer page: an edit field and an internal page that shows PAGE_H.
+  static std::vector<uint8_t> OuterDescription() {
+    CElementRef made(new CPage(nullptr, 0));
+    CPage& page = *static_cast<CPage*>(made.Get());
+    page.AfterCreate();
+    page.SetName(u"PAGE_O");
+    static_cast<void>(AddKind<CControl>(&page, kTypeEdit, "OUTER_EDT"));
+    if (auto* internal = AddKind<CInternalPageKind>(&page, kTypeInternalPage, "IPG")) {
+      internal->SetPageName(u"PAGE_H");  // nothing to load at design time
+    }
+    return Saved(page);
+  }
+  // The hosted page: one description element holding an edit field.
+  static std::vector<uint8_t> HostedDescription(int32_t contentType = kTypeInternalPageContent) {
+    CElementRef made(new CPage(nullptr, 0));
+    CPage& page = *static_cast<CPage*>(made.Get());
+    page.AfterCreate();
+    page.SetName(u"PAGE_H");
+    CElement* content = nullptr;
+    EXPECT_EQ(CreateControl(contentType, &page, false, content), 1);
+    if (content) {
+      content->SetName(u"CONTENT_H");
+      content->AsContainer()->SetAlias("CONTENT_H");
+      page.AddChild(content, true);
+      content->Release();
+      static_cast<void>(AddKind<CControl>(content->AsContainer(), kTypeEdit, "INNER_EDT"));
+    }
+    return Saved(page);
+  }
+  // Opens PAGE_O, whose internal page loads PAGE_H.
+  CElementFacade* OpenOuter(const std::vector<uint8_t>& hosted) {
+    const std::vector<uint8_t> outer = OuterDescription();
+    m_lang.QueueDescription(m_context, outer.data(), outer.size());
+    m_lang.SetDescription(m_context, hosted.data(), hosted.size());
+    CXError error;
+    CElementFacade* facade = m_proxy->OpenPageByName(u"PAGE_O", 65541, &m_project, &error);
+    EXPECT_TRUE(error.IsCleared()) << error.GetId();
+    return facade;
+  }
+  // A posted text as the host hands it: the control found from the page by name, the
+  // rest of its handler's parsing set as its value.
+  void Post(CElementFacade* page, const char16_t* name, const char* text) {
+    CElement* control = m_proxy->FindElement(name, page);
+    ASSERT_NE(control, nullptr);
+    CIfacePtr<CElementFacade> facade(control->GetFacade());
+    auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+    ASSERT_NE(handler, nullptr);
+    CXError error;
+    const char* left = handler->ParsePostedValue(text, &error);
+    handler->Release();
+    if (!left) return;  // the control took the text itself
+    const CValue value = Text(platform::Utf8ToUtf16(left).c_str());
+    EXPECT_EQ(m_proxy->SetProperty(control, 1, &value, &error), 1);
+  }
+  // The elements whose event (with the manager's word) ran, in order.
+  static std::vector<intptr_t> Ran(intptr_t event) {
+    std::vector<intptr_t> ran;
+    for (const HostStubCall& call : testing::StandInHost().CallsNamed("Exec.RunEventCode")) {
+      if (call.anArgs[2] == event + kEventWord) ran.push_back(call.anArgs[1]);
+    }
+    return ran;
+  }
+};
+
+TEST_F(InternalPageRoad, APageShowingAPageOpensTakesPostedValuesForBothAndCloses) {
+  CElementFacade* facade = OpenOuter(HostedDescription());
+  ASSERT_NE(facade, nullptr);
+  auto& page = dynamic_cast<CPage&>(facade->GetElement());
+  auto* internal = dynamic_cast<CInternalPageKind*>(page.FindElementByName("IPG", false));
+  ASSERT_NE(internal, nullptr);
+  ASSERT_NE(internal->GetHostedPage(), nullptr);
+  EXPECT_EQ(internal->GetOriginName(), u"CONTENT_H");
+  // The internal page keeps its own identity; the hosted content became its children.
+  EXPECT_STREQ(internal->GetAlias(), "IPG");
+  EXPECT_EQ(internal->GetTypeCode(), kTypeInternalPage);
+  ASSERT_EQ(internal->GetChildCount(), 1);
+  CElement* inner = internal->FindInside(u"INNER_EDT");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->GetOwner(), internal);
+  EXPECT_EQ(internal->FindElement(u"INNER_EDT", nullptr, kFindChildren), inner);
+  // Code inside that names the description element reaches the internal page.
+  EXPECT_EQ(internal->MatchesName(u"CONTENT_H", nullptr), 1);
+  // The hosted page was loaded in the internal-page mode and marked as hosted.
+  auto* hosted = dynamic_cast<CPage*>(internal->GetHostedPage());
+  ASSERT_NE(hosted, nullptr);
+  EXPECT_EQ(hosted->Settings().m_nLoadMode, CPage::kLoadModeFirstChild96A);
+  EXPECT_NE(hosted->GetFlagsWord() & CPage::kFlagRemoveWhenClosed, 0u);
+  // The internal page's code runs in a context of its own, made under the page's.
+  EXPECT_NE(internal->GetOwnContext().GetObject(), nullptr);
+  EXPECT_NE(internal->GetOwnContext().GetObject(), page.GetPageHolder()->GetObject());
+  EXPECT_EQ(inner->GetHostObject(), internal->GetOwnContext().GetObject());
+
+  // Posted values reach a control of each page.
+  Post(facade, u"OUTER_EDT", "dehors");
+  Post(facade, u"INNER_EDT", "dedans");
+  EXPECT_EQ(ValueText(page.FindElementByName("OUTER_EDT", false), 1), "dehors");
+  EXPECT_EQ(ValueText(inner, 1), "dedans");
+
+  // The internal page's declaration ran once, its init once, the inner edit's init once.
+  const std::vector<intptr_t> declarations = Ran(0);
+  EXPECT_EQ(std::count(declarations.begin(), declarations.end(), intptr_t(internal->GetUniqueId())), 1);
+  const std::vector<intptr_t> inits = Ran(12);
+  EXPECT_EQ(std::count(inits.begin(), inits.end(), intptr_t(internal->GetUniqueId())), 1);
+  EXPECT_EQ(std::count(inits.begin(), inits.end(), intptr_t(inner->GetUniqueId())), 1);
+
+  // A closing event that refuses keeps the hosted page; one that accepts lets it go.
+  m_exec.SetAnswer("RunEventCode", 0);
+  EXPECT_FALSE(internal->UnloadPage(nullptr));
+  EXPECT_NE(internal->GetHostedPage(), nullptr);
+  EXPECT_EQ(internal->GetChildCount(), 1);
+  EXPECT_FALSE(internal->OpenPage(u"PAGE_H", nullptr, nullptr));
+  m_exec.SetAnswer("RunEventCode", 1);
+  EXPECT_TRUE(internal->UnloadPage(nullptr));
+  EXPECT_EQ(internal->GetHostedPage(), nullptr);
+  EXPECT_EQ(internal->GetChildCount(), 0);
+  EXPECT_EQ(internal->FindInside(u"INNER_EDT"), nullptr);
+
+  // Shown again with a parameter, then an empty name unloads and reports 310197.
+  const std::vector<CValue> parameters{Text(u"p1")};
+  EXPECT_TRUE(internal->OpenPage(u"PAGE_H", &parameters, nullptr));
+  EXPECT_NE(internal->FindInside(u"INNER_EDT"), nullptr);
+  CXError error;
+  EXPECT_FALSE(internal->OpenPage(u"", nullptr, &error));
+  EXPECT_EQ(error.GetId(), errors::kErrEmptyPageName);
+  EXPECT_EQ(internal->GetHostedPage(), nullptr);
+
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+  EXPECT_FALSE(page.IsActive());
+  facade->Release();
+}
+
+TEST_F(InternalPageRoad, APageFileWithoutOneDescriptionElementIsNotShown) {
+  // The page file holds a composite, not the description of an internal page.
+  CElementFacade* facade = OpenOuter(HostedDescription(kTypeComposite));
+  ASSERT_NE(facade, nullptr);
+  auto& page = dynamic_cast<CPage&>(facade->GetElement());
+  auto* internal = dynamic_cast<CInternalPageKind*>(page.FindElementByName("IPG", false));
+  ASSERT_NE(internal, nullptr);
+  EXPECT_EQ(internal->GetHostedPage(), nullptr);
+  EXPECT_EQ(internal->GetChildCount(), 0);
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+  facade->Release();
+}
+
+TEST_F(InternalPageRoad, ASavedInternalPageKeepsItsNameAndFlagsButNoChildren) {
+  CElementFacade* facade = OpenOuter(HostedDescription());
+  ASSERT_NE(facade, nullptr);
+  auto& page = dynamic_cast<CPage&>(facade->GetElement());
+  auto* internal = dynamic_cast<CInternalPageKind*>(page.FindElementByName("IPG", false));
+  ASSERT_NE(internal, nullptr);
+  internal->SetOwnDataContext(true);
+  const std::vector<uint8_t> saved = SavedControl(*internal);
+  CElementRef other;
+  {
+    CElement* made = nullptr;
+    ASSERT_EQ(CreateControl(kTypeInternalPage, nullptr, false, made), 1);
+    other.Reset(made);
+  }
+  auto* restored = dynamic_cast<CInternalPageKind*>(other.Get());
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(LoadControl(*restored, saved), 0);
+  EXPECT_EQ(restored->GetPageName(), u"PAGE_H");
+  EXPECT_TRUE(restored->HasOwnDataContext());
+  EXPECT_EQ(restored->GetChildCount(), 0);
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+  facade->Release();
+}
+
+}  // namespace internal_page_road_test
+}  // namespace qz::test

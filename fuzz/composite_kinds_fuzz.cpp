@@ -1,0 +1,113 @@
+// The saved state of the composite family (composite, template, popup, CMP control,
+// internal page and its description element) read from arbitrary bytes. The first byte
+// picks the kind (its low bits, modulo the number of kinds) and the form: bit 7 clear,
+// the rest stands in for the kind's own block after the blocks of the levels below it,
+// as a new control of the kind saves them; bit 7 set, the rest is the whole state after
+// the type code, so that the older page-description form (its marker words and the
+// internal page's description fields) is reached too. A control that loads is saved
+// again; those bytes must load into a new control and save the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "controls/framework/control/Control.h"
+#include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/rich/composite/CompositeControl.h"
+#include "controls/rich/internalpage/InternalPageControl.h"
+#include "controls/rich/popup/PopupControl.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/errors/XError.h"
+#include "foundation/serial/CodecSettings.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace composite_kinds_fuzz {
+
+using namespace qz;
+using fuzz::Loads;
+using fuzz::SameBytes;
+
+class COwner final : public CContainerElement {
+ public:
+  COwner() : CContainerElement(nullptr) { CElement::SetName(u"OWNER"); }
+  int32_t GetTypeCode() const override { return 1; }
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+};
+
+struct CKindCase {
+  int32_t nType;
+  int32_t nVersion;  // the version of the kind's own block, last in its bytes
+};
+constexpr CKindCase kKinds[] = {
+    {kTypeComposite, kCompositeVersion},         {kTypeTemplate, kTemplateVersion},
+    {kTypeTemplateContent, kTemplateVersion},    {kTypePopup, kPopupVersion},
+    {kTypeCmp, kCmpVersion},                     {kTypeInternalPage, kInternalPageVersion},
+    {kTypeInternalPageContent, kInternalPageVersion},
+};
+constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
+
+CControl* MakeControl(int32_t type, COwner& owner) {
+  CElement* made = nullptr;
+  if (!CreateControl(type, &owner, false, made) || !made || !made->AsControl()) std::abort();
+  owner.AddChild(made, true);
+  made->Release();
+  return made->AsControl();
+}
+
+// A new control's bytes with its own block replaced by the input.
+CByteBuffer Framed(CControl& control, int32_t version, const uint8_t* data, size_t size) {
+  CByteBuffer saved;
+  control.SaveToBuffer(saved);
+  std::vector<uint8_t> bytes(saved.GetData(), saved.GetData() + saved.GetSize());
+  size_t at = bytes.size() >= 8 ? bytes.size() - 8 : 0;
+  for (; at > 0; --at) {
+    int32_t v = 0, length = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    std::memcpy(&length, bytes.data() + at + 4, 4);
+    if (v == version && size_t(length) == bytes.size() - at - 4) break;
+  }
+  if (at == 0) std::abort();
+  bytes.resize(at);
+  bytes.insert(bytes.end(), data, data + size);
+  CByteBuffer framed;
+  framed.Assign(bytes.data(), int32_t(bytes.size()));
+  return framed;
+}
+
+// The whole state after the kind's type code.
+CByteBuffer Whole(int32_t type, const uint8_t* data, size_t size) {
+  std::vector<uint8_t> bytes(4);
+  std::memcpy(bytes.data(), &type, 4);
+  bytes.insert(bytes.end(), data, data + size);
+  CByteBuffer whole;
+  whole.Assign(bytes.data(), int32_t(bytes.size()));
+  return whole;
+}
+
+}  // namespace composite_kinds_fuzz
+
+extern "C" int QzFuzz_composite_kinds(const uint8_t* data, size_t size) {
+  using namespace composite_kinds_fuzz;
+  static const bool ready = (CCodecSettings::SetMaxPlainSize(1u << 20), true);
+  (void)ready;
+  if (size < 1 || size > 0x10000) return 0;
+  const CKindCase& kind = kKinds[(data[0] & 0x7F) % kKindCount];
+  auto* owner = new COwner();
+  CControl* control = MakeControl(kind.nType, *owner);
+  const CByteBuffer input = (data[0] & 0x80) ? Whole(kind.nType, data + 1, size - 1)
+                                             : Framed(*control, kind.nVersion, data + 1, size - 1);
+  CControl* loaded = MakeControl(kind.nType, *owner);
+  if (Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) {
+    CByteBuffer first;
+    loaded->SaveToBuffer(first);
+    CControl* again = MakeControl(loaded->GetTypeCode(), *owner);
+    if (!Loads([&] { again->LoadFromBuffer(first, nullptr); })) std::abort();
+    CByteBuffer second;
+    again->SaveToBuffer(second);
+    if (!SameBytes(first, second)) std::abort();
+  }
+  owner->Release();
+  return 0;
+}
