@@ -97,18 +97,15 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"PEEL_Coin", kMarkup},
     {"BCOD_Article", kMarkup},
     {"CAL_Date", "20240422"},
-<<<<<<< HEAD
+    {"SC_Bloc", kEverySpecial},
+    {"CMP_Bloc", kBeyondBmp},
+    {"CTPL_Modele", kMarkup},
+    {"IPAGE_Detail", kScript},
     // Panes: the tab control and the banner select the pane posted.
     {"ONG_Etapes", "2"},
     {"BAN_Annonces", "3"},
     {"NAV_Haut", kMarkup},
     {"DISP_Zones", kScript},
-=======
-    {"SC_Bloc", kEverySpecial},
-    {"CMP_Bloc", kBeyondBmp},
-    {"CTPL_Modele", kMarkup},
-    {"IPAGE_Detail", kScript},
->>>>>>> main
     {"CAPTCHA_Code", "abc"},
     {"SAI_Nom", kEverySpecial + kMarkup + kScript},
     // A row that is no row: the pager leaves its table where it is.
