@@ -17,14 +17,16 @@
 #include "functions/GeneralFunctions.h"
 #include "functions/ImageFunctions.h"
 #include "functions/ListFunctions.h"
-#include "functions/OrganizerFunctions.h"
 #include "functions/MapFunctions.h"
+#include "functions/MessageBoxFunctions.h"
+#include "functions/OrganizerFunctions.h"
 #include "functions/PageFunctions.h"
+#include "functions/PaneFunctions.h"
+#include "functions/table/Catalogue.h"
 #include "functions/TableFunctions.h"
 #include "functions/TreeTableFunctions.h"
 #include "functions/TreeViewFunctions.h"
 #include "functions/UploadFunctions.h"
-#include "functions/table/Catalogue.h"
 
 namespace qz {
 
@@ -75,7 +77,8 @@ constexpr bool EveryStubOnce(const std::array<CBuiltStub, Size>& rows) {
 
 inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs, kImageStubs, kUploadStubs, kListStubs,
                                                       kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs, kControlStubs,
-                                                      kCloneStubs, kEditStubs, kOrganizerStubs, kMapStubs);
+                                                      kCloneStubs, kEditStubs, kOrganizerStubs, kMapStubs,
+                                                      kMessageBoxStubs, kPaneStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

@@ -1,5 +1,5 @@
 // The saved blocks of the rich value kinds (slider, range slider, progress bar,
-// rating, collapsible pane, peel, bar code, calendar, pager and organizer) read from arbitrary
+// rating, collapsible pane, peel, bar code, calendar, pager, organizer and the pane lists) read from arbitrary
 // bytes. The first byte picks the kind (its value modulo the number of kinds); the rest
 // stands in for the kind's own block after the blocks of the levels below it, as a new
 // control of the kind saves them. A control that loads is saved again; those bytes must
@@ -20,6 +20,8 @@
 #include "controls/rich/organizer/OrganizerControl.h"
 #include "controls/rich/pager/PagerControl.h"
 #include "controls/rich/pane/HsControl.h"
+#include "controls/rich/panes/NavDispControls.h"
+#include "controls/rich/panes/PaneListControl.h"
 #include "controls/rich/peel/PeelControl.h"
 #include "controls/rich/progress/ProgressBarControl.h"
 #include "controls/rich/rating/RatingControl.h"
@@ -58,6 +60,10 @@ constexpr CKindCase kKinds[] = {
     {kTypeCalendar, kCalendarVersion},
     {kTypePager, kPagerVersion},
     {kTypeOrganizer, kOrganizerVersion},
+    {kTypeTabControl, kTabVersion},
+    {kTypeBanner, kBannerVersion},
+    {kTypeNav, kNavVersion},
+    {kTypeDisp, kDispVersion},
 };
 constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 

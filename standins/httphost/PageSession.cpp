@@ -20,8 +20,10 @@
 #include "controls/rich/chart/ChartControl.h"
 #include "controls/rich/chart/ChartEventHelper.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
+#include "controls/framework/items/Panes.h"
 #include "controls/rich/pager/PagerControl.h"
 #include "controls/rich/sitemap/SiteMapControl.h"
+#include "controls/rich/panes/PaneListControl.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/table/TableFacade.h"
@@ -309,6 +311,14 @@ constexpr CDesignedControl kDesignedPage[] = {
      "the browser's options \"type,grid y,grid x,smoothing,gradient,relief,anti-aliasing,transparency,legend\": "
      "the module applies those the chart allows and draws its two series again",
      0, nullptr, "Ventes", nullptr},
+    {kTypeTabControl, "ONG_Etapes", "tab control", kValue, ELook::kTextInput,
+     "a pane number from 1: the module selects the pane when it can be chosen", 3, nullptr, "1", nullptr},
+    {kTypeBanner, "BAN_Annonces", "banner", kValue, ELook::kTextInput,
+     "a pane number from 1: the module shows the pane when it can be chosen", 3, nullptr, "1", nullptr},
+    {kTypeNav, "NAV_Haut", "navigation bar", kCaption, ELook::kBox, "a caption; its three items hold controls", 0,
+     nullptr, "Navigation", nullptr},
+    {kTypeDisp, "DISP_Zones", "pane layout", kCaption, ELook::kBox, "a caption; its panes hold controls", 2, nullptr,
+     "Zones", nullptr},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
      "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };
@@ -378,6 +388,12 @@ void DesignPage(CPage& page, std::string& problems) {
         }
         series.WriteDword(0);  // no annex of its own
         chart->ImportData(series.GetData(), series.GetLength());
+      // The panes of a tab control, a banner or a pane layout.
+      if (auto* panes = dynamic_cast<CPaneListControl*>(made); panes && row.nType != kTypeNav) {
+        for (int32_t i = 0; i < row.nOptions; ++i) {
+          CElement* pane = panes->CreateItemAt(i);
+          if (auto* tab = dynamic_cast<CTabPane*>(pane)) tab->SetCaptionText(platform::Utf8ToUtf16("Etape " + std::to_string(i + 1)).c_str());
+        }
       }
       if (auto* pager = dynamic_cast<CPagerControl*>(made)) {
         pager->SetListName(kPagedTable);

@@ -63,6 +63,7 @@
 #include "controls/rich/chart/ChartFacade.h"
 #include "controls/rich/pager/PagerFacade.h"
 #include "controls/rich/pane/HsFacade.h"
+#include "controls/rich/panes/PaneFacades.h"
 #include "controls/rich/peel/PeelFacade.h"
 #include "controls/rich/map/MapFacade.h"
 #include "controls/rich/social/SocialNetworkFacade.h"
@@ -556,6 +557,34 @@ const std::vector<CFacadeCall>& FacadeCalls() {
     QZ_CALL(CVideoFacade, SetControlsMode, c.SetControlsMode(2)),
     QZ_CALL(CVideoFacade, SetFullScreen, c.SetFullScreen(1)),
     QZ_CALL(CVideoFacade, SetLoop, c.SetLoop(1)),
+    QZ_CALL(CTabFacade, AddPane, GiveBack(c.AddPane(u"a"))),
+    QZ_CALL(CTabFacade, AddPaneAt, GiveBack(c.AddPaneAt(u"a", 0))),
+    QZ_CALL(CTabFacade, AppendPane, c.AppendPane(nullptr)),
+    QZ_CALL(CTabFacade, InsertPane, c.InsertPane(nullptr, 0)),
+    QZ_CALL(CTabFacade, DeletePane, c.DeletePane(0)),
+    QZ_CALL(CTabFacade, DeleteAllPanes, c.DeleteAllPanes()),
+    QZ_CALL(CTabFacade, SwapPanes, c.SwapPanes(0, 1)),
+    QZ_CALL(CBannerFacade, AddItem, GiveBack(c.AddItem())),
+    QZ_CALL(CBannerFacade, AddItemAt, GiveBack(c.AddItemAt(0))),
+    QZ_CALL(CBannerFacade, AppendItem, c.AppendItem(nullptr)),
+    QZ_CALL(CBannerFacade, InsertItem, c.InsertItem(nullptr, 0)),
+    QZ_CALL(CBannerFacade, DeleteItem, c.DeleteItem(0)),
+    QZ_CALL(CBannerFacade, DeleteAllItems, c.DeleteAllItems()),
+    QZ_CALL(CBannerFacade, SwapItems, c.SwapItems(0, 1)),
+    QZ_CALL(CBannerFacade, SetScrolling, c.SetScrolling(0)),
+    QZ_CALL(CDispFacade, AddPane, GiveBack(c.AddPane())),
+    QZ_CALL(CDispFacade, AppendPane, (void)c.AppendPane(nullptr)),
+    QZ_CALL(CDispFacade, CreatePaneAt, GiveBack(c.CreatePaneAt(0))),
+    QZ_CALL(CDispFacade, InsertPane, c.InsertPane(nullptr, 0)),
+    QZ_CALL(CDispFacade, DeletePane, c.DeletePane(0)),
+    QZ_CALL(CDispFacade, DeleteAllPanes, c.DeleteAllPanes()),
+    QZ_CALL(CDispFacade, SwapPanes, c.SwapPanes(0, 1)),
+    QZ_CALL(CDispFacade, SetProperty129, c.SetProperty129(2)),
+    QZ_CALL(CDispFacade, SetOption1, c.SetOption1(2)),
+    QZ_CALL(CDispFacade, SetOption2, c.SetOption2(2)),
+    QZ_CALL(CDispFacade, SetOption3, c.SetOption3(2)),
+    QZ_CALL(CDispFacade, SetOption4, c.SetOption4(2)),
+    QZ_CALL(CDispFacade, SetOption5, c.SetOption5(2)),
     QZ_CALL(CBarCodeFacade, SetKindWord, c.SetKindWord(2)),
     QZ_CALL(CBarCodeFacade, SetFlagsWord, c.SetFlagsWord(0x12800000u)),
     QZ_CALL(CBarCodeFacade, SetFirstOption, c.SetFirstOption(1)),

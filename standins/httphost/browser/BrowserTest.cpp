@@ -101,6 +101,11 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"CMP_Bloc", kBeyondBmp},
     {"CTPL_Modele", kMarkup},
     {"IPAGE_Detail", kScript},
+    // Panes: the tab control and the banner select the pane posted.
+    {"ONG_Etapes", "2"},
+    {"BAN_Annonces", "3"},
+    {"NAV_Haut", kMarkup},
+    {"DISP_Zones", kScript},
     {"CAPTCHA_Code", "abc"},
     // The chart's options as the browser posts them: the bar type (9), grids and relief.
     {"GRF_Ventes", "9,0,1,1,1,1,1,0,2"},
@@ -365,6 +370,13 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
     if (kPosts[i].first == "CARTE_Plan" || kPosts[i].first == "VIDEO_Clip" || kPosts[i].first == "SOC_Partage") {
       EXPECT_EQ(body.find("<script"), std::string::npos) << body;
     }
+  }
+  // The pane posted to the tab control and to the banner is selected: the module answers
+  // it as their value.
+  for (size_t i = 0; i < kPosts.size(); ++i) {
+    if (kPosts[i].first != "ONG_Etapes" && kPosts[i].first != "BAN_Annonces") continue;
+    EXPECT_NE(answers[i].sBody.find("<PROP NUM=\"1\">" + kPosts[i].second + "</PROP>"), std::string::npos)
+        << answers[i].sBody;
   }
   // (asked for again after the answer: its address carries a new number)
   const size_t picture = dom.find("<img class=\"qz-picture\" src=\"");

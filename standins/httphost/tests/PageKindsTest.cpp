@@ -35,10 +35,6 @@ constexpr CCatalogueRow kCatalogue[] = {QZ_CONTROL_TYPE_LIST(QZ_CATALOGUE_ROW)};
 const std::map<int32_t, const char*> kNotOnAPage = {
     {kTypeBaseGroup, "a group gathers controls for the language; it shows nothing of its own"},
     {kTypeGroup, "a group gathers controls for the language; it shows nothing of its own"},
-    {kTypeTabPane, "a pane of the tab control, which is not built"},
-    {kTypeNavItem, "an item of the navigation bar, which is not built"},
-    {kTypeBannerItem, "an item of the banner, which is not built"},
-    {kTypeDispPane, "a pane of its owner kind, which is not built"},
     {kTypeOption, "an option of a menu or a popup, which are not built"},
     {kTypePopupMenuOption, "an option of a popup menu, which is not built: a page's description refuses it alone"},
     {kTypeChildLink, "an entry of an element's list of children, made by the language"},
@@ -238,6 +234,34 @@ TEST(PageKindsTest, ADatePostedToTheCalendarSelectsItsDay) {
       EXPECT_EQ(control.sShown, "20240422");
     }
   }
+}
+
+// A pane number posted to the tab control through the host: the module selects that
+// pane and the answer carries the new value; a number naming no pane changes nothing.
+TEST(PageKindsTest, APanePostedToTheTabControlIsSelected) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  (void)session.LoadPage();
+  CPostedRequest request;
+  request.sAlias = "ONG_Etapes";
+  request.sValue = "3";
+  const CPostResult posted = session.Post(request);
+  ASSERT_EQ(posted.nHostStatus, 0) << posted.sHostText;
+  ASSERT_EQ(posted.tabAnswers.size(), 1u);
+  const std::string& body = posted.tabAnswers.front().sBody;
+  EXPECT_NE(body.find("<CHAMP ALIAS=\"ONG_Etapes\" TYPE=\"44\">"), std::string::npos) << body;
+  EXPECT_NE(body.find("<PROP NUM=\"1\">3</PROP>"), std::string::npos) << body;
+  request.sValue = "7";
+  ASSERT_EQ(session.Post(request).nHostStatus, 0);
+  bool seen = false;
+  for (const CControlView& control : session.Controls()) {
+    if (control.sAlias == "ONG_Etapes") {
+      seen = true;
+      EXPECT_EQ(control.sShown, "3");
+    }
+  }
+  EXPECT_TRUE(seen);
 }
 
 }  // namespace
