@@ -388,6 +388,7 @@ void DesignPage(CPage& page, std::string& problems) {
         }
         series.WriteDword(0);  // no annex of its own
         chart->ImportData(series.GetData(), series.GetLength());
+      }
       // The panes of a tab control, a banner or a pane layout.
       if (auto* panes = dynamic_cast<CPaneListControl*>(made); panes && row.nType != kTypeNav) {
         for (int32_t i = 0; i < row.nOptions; ++i) {
