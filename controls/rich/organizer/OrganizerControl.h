@@ -240,7 +240,6 @@ class COrganizerControl : public CCalendarControl {
   IPlanningAppointment* m_pPending = nullptr;
   int32_t m_bCreating = 0;
   std::unique_ptr<CAttributeItemList> m_pAttributes;
-  std::array<int32_t, 2> m_facadeWords = {-1, 7};
   std::array<int32_t, 4> m_periodWords = {0, 0, 34, 0};
 };
 
