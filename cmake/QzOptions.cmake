@@ -6,6 +6,9 @@ else()
   # Clang's -Wall holds -Woverloaded-virtual, which GCC's does not: both builds check
   # the same set.
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-overloaded-virtual>)
+  # The function table's compile-time checks walk the catalogue for every built stub:
+  # more steps than Clang's default allows, fewer than GCC's.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fconstexpr-steps=33554432>)
 endif()
 if(QZ_WERROR)
   add_compile_options(-Werror)
