@@ -25,6 +25,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/serial/CodecSettings.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/KindFuzzSupport.h"
 #include "platform/TextCodec.h"
 
 namespace captcha_fuzz {
@@ -37,45 +38,14 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-class CCaptchaFuzzOwner final : public CContainerElement {
- public:
-  CCaptchaFuzzOwner() : CContainerElement(nullptr) { CElement::SetName(u"OWNER"); }
-  int32_t GetTypeCode() const override { return 40; }
-  uint32_t GetObjectSize() override { return sizeof(*this); }
-};
-
-CCaptchaControl* MakeCaptcha(CCaptchaFuzzOwner& owner) {
-  CElement* made = nullptr;
-  if (!CreateControl(kTypeCaptcha, &owner, false, made) || !made) std::abort();
-  owner.AddChild(made, true);
-  made->Release();
-  auto* captcha = dynamic_cast<CCaptchaControl*>(made);
+CCaptchaControl* MakeCaptcha(fuzz::CKindFuzzOwner& owner) {
+  auto* captcha = dynamic_cast<CCaptchaControl*>(fuzz::MakeOwnedControl(kTypeCaptcha, owner));
   Check(captcha != nullptr);
   return captcha;
 }
 
-// A new control's bytes with its own block replaced by the input.
-CByteBuffer Framed(CControl& control, const uint8_t* data, size_t size) {
-  CByteBuffer saved;
-  control.SaveToBuffer(saved);
-  std::vector<uint8_t> bytes(saved.GetData(), saved.GetData() + saved.GetSize());
-  size_t at = bytes.size() >= 8 ? bytes.size() - 8 : 0;
-  for (; at > 0; --at) {
-    int32_t v = 0, length = 0;
-    std::memcpy(&v, bytes.data() + at, 4);
-    std::memcpy(&length, bytes.data() + at + 4, 4);
-    if (v == kCaptchaVersion && size_t(length) == bytes.size() - at - 4) break;
-  }
-  Check(at != 0);
-  bytes.resize(at);
-  bytes.insert(bytes.end(), data, data + size);
-  CByteBuffer framed;
-  framed.Assign(bytes.data(), int32_t(bytes.size()));
-  return framed;
-}
-
-void Block(CCaptchaFuzzOwner& owner, const uint8_t* data, size_t size) {
-  const CByteBuffer input = Framed(*MakeCaptcha(owner), data, size);
+void Block(fuzz::CKindFuzzOwner& owner, const uint8_t* data, size_t size) {
+  const CByteBuffer input = fuzz::WithOwnBlock(*MakeCaptcha(owner), kCaptchaVersion, data, size);
   CCaptchaControl* loaded = MakeCaptcha(owner);
   if (!Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) return;
   CByteBuffer first;
@@ -87,7 +57,7 @@ void Block(CCaptchaFuzzOwner& owner, const uint8_t* data, size_t size) {
   Check(SameBytes(first, second));
 }
 
-void HandlerBytes(CCaptchaFuzzOwner& owner, const uint8_t* data, size_t size) {
+void HandlerBytes(fuzz::CKindFuzzOwner& owner, const uint8_t* data, size_t size) {
   CCaptchaControl* captcha = MakeCaptcha(owner);
   captcha->SetChallenge(u"before");
   const CCaptchaDistortion before = captcha->GetDistortion();
@@ -117,7 +87,7 @@ void HandlerBytes(CCaptchaFuzzOwner& owner, const uint8_t* data, size_t size) {
   (void)captcha->CheckAnswer(u"x");  // the picture's parameters, whatever they hold, are drawn from
 }
 
-void PostedAnswer(CCaptchaFuzzOwner& owner, const uint8_t* data, size_t size) {
+void PostedAnswer(fuzz::CKindFuzzOwner& owner, const uint8_t* data, size_t size) {
   CCaptchaControl* captcha = MakeCaptcha(owner);
   const std::string text(reinterpret_cast<const char*>(data), size);
   captcha->SetPropertyByNumber(kPropSize, [&] {
@@ -147,7 +117,7 @@ extern "C" int QzFuzz_captcha(const uint8_t* data, size_t size) {
   static const bool ready = (CCodecSettings::SetMaxPlainSize(1u << 20), true);
   (void)ready;
   if (size < 1 || size > 0x10000) return 0;
-  auto* owner = new CCaptchaFuzzOwner();
+  auto* owner = new fuzz::CKindFuzzOwner();
   switch (data[0] % 3) {
     case 0: Block(*owner, data + 1, size - 1); break;
     case 1: HandlerBytes(*owner, data + 1, size - 1); break;

@@ -19,6 +19,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/serial/CodecSettings.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/KindFuzzSupport.h"
 
 namespace chart_fuzz {
 
@@ -26,41 +27,10 @@ using namespace qz;
 using fuzz::Loads;
 using fuzz::SameBytes;
 
-class CChartFuzzOwner final : public CContainerElement {
- public:
-  CChartFuzzOwner() : CContainerElement(nullptr) { CElement::SetName(u"OWNER"); }
-  int32_t GetTypeCode() const override { return 40; }
-  uint32_t GetObjectSize() override { return sizeof(*this); }
-};
-
-CChartControl* MakeChart(CChartFuzzOwner& owner) {
-  CElement* made = nullptr;
-  if (!CreateControl(kTypeChart, &owner, false, made) || !made) std::abort();
-  auto* chart = dynamic_cast<CChartControl*>(made);
+CChartControl* MakeChart(fuzz::CKindFuzzOwner& owner) {
+  auto* chart = dynamic_cast<CChartControl*>(fuzz::MakeOwnedControl(kTypeChart, owner));
   if (!chart) std::abort();
-  owner.AddChild(made, true);
-  made->Release();
   return chart;
-}
-
-// A new chart's bytes with its own block replaced by the input.
-CByteBuffer Framed(CControl& control, const uint8_t* data, size_t size) {
-  CByteBuffer saved;
-  control.SaveToBuffer(saved);
-  std::vector<uint8_t> bytes(saved.GetData(), saved.GetData() + saved.GetSize());
-  size_t at = bytes.size() >= 8 ? bytes.size() - 8 : 0;
-  for (; at > 0; --at) {
-    int32_t v = 0, length = 0;
-    std::memcpy(&v, bytes.data() + at, 4);
-    std::memcpy(&length, bytes.data() + at + 4, 4);
-    if (v == kChartVersion && size_t(length) == bytes.size() - at - 4) break;
-  }
-  if (at == 0) std::abort();
-  bytes.resize(at);
-  bytes.insert(bytes.end(), data, data + size);
-  CByteBuffer framed;
-  framed.Assign(bytes.data(), int32_t(bytes.size()));
-  return framed;
 }
 
 std::vector<uint8_t> Exported(CChartControl& chart) {
@@ -77,11 +47,11 @@ extern "C" int QzFuzz_chart(const uint8_t* data, size_t size) {
   static const bool ready = (CCodecSettings::SetMaxPlainSize(1u << 20), true);
   (void)ready;
   if (size < 1 || size > 0x10000) return 0;
-  auto* owner = new CChartFuzzOwner();
+  auto* owner = new fuzz::CKindFuzzOwner();
   CChartControl* chart = MakeChart(*owner);
   switch (data[0] % 3) {
     case 0: {
-      const CByteBuffer input = Framed(*chart, data + 1, size - 1);
+      const CByteBuffer input = fuzz::WithOwnBlock(*chart, kChartVersion, data + 1, size - 1);
       CChartControl* loaded = MakeChart(*owner);
       if (Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) {
         CByteBuffer first;

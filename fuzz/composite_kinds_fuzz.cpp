@@ -22,19 +22,13 @@
 #include "foundation/errors/XError.h"
 #include "foundation/serial/CodecSettings.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/KindFuzzSupport.h"
 
 namespace composite_kinds_fuzz {
 
 using namespace qz;
 using fuzz::Loads;
 using fuzz::SameBytes;
-
-class COwner final : public CContainerElement {
- public:
-  COwner() : CContainerElement(nullptr) { CElement::SetName(u"OWNER"); }
-  int32_t GetTypeCode() const override { return 1; }
-  uint32_t GetObjectSize() override { return sizeof(*this); }
-};
 
 struct CKindCase {
   int32_t nType;
@@ -47,34 +41,6 @@ constexpr CKindCase kKinds[] = {
     {kTypeInternalPageContent, kInternalPageVersion},
 };
 constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
-
-CControl* MakeControl(int32_t type, COwner& owner) {
-  CElement* made = nullptr;
-  if (!CreateControl(type, &owner, false, made) || !made || !made->AsControl()) std::abort();
-  owner.AddChild(made, true);
-  made->Release();
-  return made->AsControl();
-}
-
-// A new control's bytes with its own block replaced by the input.
-CByteBuffer Framed(CControl& control, int32_t version, const uint8_t* data, size_t size) {
-  CByteBuffer saved;
-  control.SaveToBuffer(saved);
-  std::vector<uint8_t> bytes(saved.GetData(), saved.GetData() + saved.GetSize());
-  size_t at = bytes.size() >= 8 ? bytes.size() - 8 : 0;
-  for (; at > 0; --at) {
-    int32_t v = 0, length = 0;
-    std::memcpy(&v, bytes.data() + at, 4);
-    std::memcpy(&length, bytes.data() + at + 4, 4);
-    if (v == version && size_t(length) == bytes.size() - at - 4) break;
-  }
-  if (at == 0) std::abort();
-  bytes.resize(at);
-  bytes.insert(bytes.end(), data, data + size);
-  CByteBuffer framed;
-  framed.Assign(bytes.data(), int32_t(bytes.size()));
-  return framed;
-}
 
 // The whole state after the kind's type code.
 CByteBuffer Whole(int32_t type, const uint8_t* data, size_t size) {
@@ -94,15 +60,15 @@ extern "C" int QzFuzz_composite_kinds(const uint8_t* data, size_t size) {
   (void)ready;
   if (size < 1 || size > 0x10000) return 0;
   const CKindCase& kind = kKinds[(data[0] & 0x7F) % kKindCount];
-  auto* owner = new COwner();
-  CControl* control = MakeControl(kind.nType, *owner);
+  auto* owner = new fuzz::CKindFuzzOwner(1);
+  CControl* control = fuzz::MakeOwnedControl(kind.nType, *owner);
   const CByteBuffer input = (data[0] & 0x80) ? Whole(kind.nType, data + 1, size - 1)
-                                             : Framed(*control, kind.nVersion, data + 1, size - 1);
-  CControl* loaded = MakeControl(kind.nType, *owner);
+                                             : fuzz::WithOwnBlock(*control, kind.nVersion, data + 1, size - 1);
+  CControl* loaded = fuzz::MakeOwnedControl(kind.nType, *owner);
   if (Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) {
     CByteBuffer first;
     loaded->SaveToBuffer(first);
-    CControl* again = MakeControl(loaded->GetTypeCode(), *owner);
+    CControl* again = fuzz::MakeOwnedControl(loaded->GetTypeCode(), *owner);
     if (!Loads([&] { again->LoadFromBuffer(first, nullptr); })) std::abort();
     CByteBuffer second;
     again->SaveToBuffer(second);

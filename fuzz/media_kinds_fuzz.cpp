@@ -23,6 +23,7 @@
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/serial/CodecSettings.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/KindFuzzSupport.h"
 #include "platform/TextCodec.h"
 
 namespace media_kinds_fuzz {
@@ -30,13 +31,6 @@ namespace media_kinds_fuzz {
 using namespace qz;
 using fuzz::Loads;
 using fuzz::SameBytes;
-
-class CMediaFuzzOwner final : public CContainerElement {
- public:
-  CMediaFuzzOwner() : CContainerElement(nullptr) { CElement::SetName(u"OWNER"); }
-  int32_t GetTypeCode() const override { return 40; }
-  uint32_t GetObjectSize() override { return sizeof(*this); }
-};
 
 struct CKindCase {
   int32_t nType;
@@ -47,33 +41,6 @@ constexpr CKindCase kKinds[] = {
     {kTypeVideo, kVideoVersion},
     {kTypeSocialNetwork, kSocialVersion},
 };
-
-CControl* MakeControl(int32_t type, CMediaFuzzOwner& owner) {
-  CElement* made = nullptr;
-  if (!CreateControl(type, &owner, false, made) || !made || !made->AsControl()) std::abort();
-  owner.AddChild(made, true);
-  made->Release();
-  return made->AsControl();
-}
-
-CByteBuffer Framed(CControl& control, int32_t version, const uint8_t* data, size_t size) {
-  CByteBuffer saved;
-  control.SaveToBuffer(saved);
-  std::vector<uint8_t> bytes(saved.GetData(), saved.GetData() + saved.GetSize());
-  size_t at = bytes.size() >= 8 ? bytes.size() - 8 : 0;
-  for (; at > 0; --at) {
-    int32_t v = 0, length = 0;
-    std::memcpy(&v, bytes.data() + at, 4);
-    std::memcpy(&length, bytes.data() + at + 4, 4);
-    if (v == version && size_t(length) == bytes.size() - at - 4) break;
-  }
-  if (at == 0) std::abort();
-  bytes.resize(at);
-  bytes.insert(bytes.end(), data, data + size);
-  CByteBuffer framed;
-  framed.Assign(bytes.data(), int32_t(bytes.size()));
-  return framed;
-}
 
 void CheckTexts(const std::string& text) {
   std::string id;
@@ -103,14 +70,14 @@ extern "C" int QzFuzz_media_kinds(const uint8_t* data, size_t size) {
   if (size < 1 || size > 0x10000) return 0;
   CheckTexts(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
   const CKindCase& kind = kKinds[data[0] % 3];
-  auto* owner = new CMediaFuzzOwner();
-  CControl* control = MakeControl(kind.nType, *owner);
-  const CByteBuffer input = Framed(*control, kind.nVersion, data + 1, size - 1);
-  CControl* loaded = MakeControl(kind.nType, *owner);
+  auto* owner = new fuzz::CKindFuzzOwner();
+  CControl* control = fuzz::MakeOwnedControl(kind.nType, *owner);
+  const CByteBuffer input = fuzz::WithOwnBlock(*control, kind.nVersion, data + 1, size - 1);
+  CControl* loaded = fuzz::MakeOwnedControl(kind.nType, *owner);
   if (Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) {
     CByteBuffer first;
     loaded->SaveToBuffer(first);
-    CControl* again = MakeControl(kind.nType, *owner);
+    CControl* again = fuzz::MakeOwnedControl(kind.nType, *owner);
     if (!Loads([&] { again->LoadFromBuffer(first, nullptr); })) std::abort();
     CByteBuffer second;
     again->SaveToBuffer(second);

@@ -31,19 +31,13 @@
 #include "foundation/serial/CodecSettings.h"
 #include "foundation/values/Value.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/KindFuzzSupport.h"
 
 namespace rich_kinds_fuzz {
 
 using namespace qz;
 using fuzz::Loads;
 using fuzz::SameBytes;
-
-class CRichFuzzOwner final : public CContainerElement {
- public:
-  CRichFuzzOwner() : CContainerElement(nullptr) { CElement::SetName(u"OWNER"); }
-  int32_t GetTypeCode() const override { return 40; }
-  uint32_t GetObjectSize() override { return sizeof(*this); }
-};
 
 struct CKindCase {
   int32_t nType;
@@ -67,34 +61,6 @@ constexpr CKindCase kKinds[] = {
 };
 constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 
-CControl* MakeControl(int32_t type, CRichFuzzOwner& owner) {
-  CElement* made = nullptr;
-  if (!CreateControl(type, &owner, false, made) || !made || !made->AsControl()) std::abort();
-  owner.AddChild(made, true);
-  made->Release();
-  return made->AsControl();
-}
-
-// A new control's bytes with its own block replaced by the input.
-CByteBuffer Framed(CControl& control, int32_t version, const uint8_t* data, size_t size) {
-  CByteBuffer saved;
-  control.SaveToBuffer(saved);
-  std::vector<uint8_t> bytes(saved.GetData(), saved.GetData() + saved.GetSize());
-  size_t at = bytes.size() >= 8 ? bytes.size() - 8 : 0;
-  for (; at > 0; --at) {
-    int32_t v = 0, length = 0;
-    std::memcpy(&v, bytes.data() + at, 4);
-    std::memcpy(&length, bytes.data() + at + 4, 4);
-    if (v == version && size_t(length) == bytes.size() - at - 4) break;
-  }
-  if (at == 0) std::abort();
-  bytes.resize(at);
-  bytes.insert(bytes.end(), data, data + size);
-  CByteBuffer framed;
-  framed.Assign(bytes.data(), int32_t(bytes.size()));
-  return framed;
-}
-
 }  // namespace rich_kinds_fuzz
 
 extern "C" int QzFuzz_rich_kinds(const uint8_t* data, size_t size) {
@@ -103,19 +69,19 @@ extern "C" int QzFuzz_rich_kinds(const uint8_t* data, size_t size) {
   (void)ready;
   if (size < 1 || size > 0x10000) return 0;
   const CKindCase& kind = kKinds[data[0] % kKindCount];
-  auto* owner = new CRichFuzzOwner();
-  CControl* control = MakeControl(kind.nType, *owner);
-  const CByteBuffer input = Framed(*control, kind.nVersion, data + 1, size - 1);
+  auto* owner = new fuzz::CKindFuzzOwner();
+  CControl* control = fuzz::MakeOwnedControl(kind.nType, *owner);
+  const CByteBuffer input = fuzz::WithOwnBlock(*control, kind.nVersion, data + 1, size - 1);
   if (auto* pager = dynamic_cast<CPagerControl*>(control)) {
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     CValue posted;
     if (posted.SetBufferFromText(text.c_str()) < 100) pager->GoToPostedRow(&posted);
   }
-  CControl* loaded = MakeControl(kind.nType, *owner);
+  CControl* loaded = fuzz::MakeOwnedControl(kind.nType, *owner);
   if (Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) {
     CByteBuffer first;
     loaded->SaveToBuffer(first);
-    CControl* again = MakeControl(kind.nType, *owner);
+    CControl* again = fuzz::MakeOwnedControl(kind.nType, *owner);
     if (!Loads([&] { again->LoadFromBuffer(first, nullptr); })) std::abort();
     CByteBuffer second;
     again->SaveToBuffer(second);
