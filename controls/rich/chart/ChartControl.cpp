@@ -1,6 +1,7 @@
 #include "controls/rich/chart/ChartControl.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -759,7 +760,9 @@ void CChartControl::GetProperty52(CValue& result) {
 }
 
 void CChartControl::SetProperty109(const CValue& value) {
-  m_nAnimationDuration = ValueToIntegerOrDefault(this, true, value, 30, 30) * 10;
+  // Tenths of a second to milliseconds, held within the integer's range.
+  const int64_t duration = int64_t(ValueToIntegerOrDefault(this, true, value, 30, 30)) * 10;
+  m_nAnimationDuration = int32_t(std::clamp<int64_t>(duration, INT32_MIN, INT32_MAX));
 }
 void CChartControl::GetProperty109(CValue& result) { result.SetInt(m_nAnimationDuration / 10); }
 

@@ -195,7 +195,7 @@ TEST_F(SiteMapKindTest, ConfiguredItemsChooseTheBranchesShown) {
   auto* mapFacade = dynamic_cast<CSiteMapFacade*>(facade.Get());
   ASSERT_NE(mapFacade, nullptr);
   // The second top-level node's first child, then its parent.
-  const int32_t path[] = {1, 0};
+  const int32_t path[] = {1, 0, 0};  // the third level does not exist
   int32_t flag = -1;
   std::unique_ptr<CSiteMapItem> b1(mapFacade->ItemAt(path, 2, &flag));
   ASSERT_NE(b1, nullptr);
