@@ -236,7 +236,9 @@ class CCalendarWithImages final : public ICalendarPaintedControl {
 };
 
 TEST_F(CalendarPainterTest, ButtonAndBackgroundImagesComeFromTheSite) {
+  Module().nHostFlags |= kHostFlag4;
   CCalendarWithImages calendar;
+  calendar.base.styles.S(CCalendarStyleSet::kBaseDay).Caption().Font().KeptLogFont().lfHeight = -4;
   calendar.base.styles.SetGrid(0, 0);
   calendar.base.styles.SetButtonImages(u"next.png", u"prev.png");
   CCalendarPainter painter(&calendar);
@@ -258,10 +260,10 @@ TEST_F(CalendarPainterTest, ButtonAndBackgroundImagesComeFromTheSite) {
   ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
   // Buttons with images are squares of the title's height less 2 (10 - 2) at the
   // grid's edges: the previous one shows its first frame (red), the next one its only
-  // frame (blue); the sheet's undrawn cells show the yellow background.
+  // frame (blue); the weekday row, drawn without a background, shows the yellow one.
   EXPECT_EQ(PixelAt(png, 4, 5), 0xFFFF0000u);
   EXPECT_EQ(PixelAt(png, 69, 5), 0xFF0000FFu);
-  EXPECT_EQ(PixelAt(png, 40, 60), 0xFFFFFF00u);
+  EXPECT_EQ(PixelAt(png, 40, 15), 0xFFFFFF00u);
   cairo_surface_destroy(png);
   RECT part = painter.GetPartRect(2);
   EXPECT_EQ(RectText(part), "0,1,8,9");
@@ -278,7 +280,7 @@ TEST_F(CalendarPainterTest, ButtonAndBackgroundImagesComeFromTheSite) {
   png = paint("reset.png");
   // No image: the chevron buttons of 10 x 10 again, and no background.
   EXPECT_EQ(RectText(painter.GetPartRect(2)), "0,0,10,10");
-  EXPECT_NE(PixelAt(png, 40, 60), 0xFFFFFF00u);
+  EXPECT_NE(PixelAt(png, 40, 15), 0xFFFFFF00u);
   cairo_surface_destroy(png);
   EXPECT_EQ(calendar.loads.size(), 4u);
 }

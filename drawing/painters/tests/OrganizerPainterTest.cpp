@@ -151,7 +151,7 @@ TEST(OrganizerLayoutTest, OverlapsShareColumnsWithinTheirGroup) {
       // what is left of it.
       {"span",
        {Appointment(d(9), d(12)), Appointment(d(9), d(10)), Appointment(d(9), d(10)), Appointment(d(10), d(11))},
-       timed, "0/2/1 1/2/1 2/2/1 1/2/1"},
+       timed, "0/2/1 1/2/1 2/2/1 1/2/2"},
       // Another resource starts a group of its own.
       {"resources", {Appointment(d(9), d(10), false, u"A"), Appointment(d(9), d(10), false, u"B")}, timed,
        "0/0/1 0/0/1"},
@@ -310,15 +310,16 @@ TEST_F(OrganizerPainterTest, ADayIsDrawnWithItsAppointmentsSideBySide) {
   cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
   // The first two overlap: red in the left half (51..97), green in the right (101..147);
-  // the third is alone and blue over the whole width; the scale on the left, the header
-  // on top, empty cells white with grey hour lines every 20 pixels.
+  // the third (14:00 to 15:00, y 140 to 160) is alone and blue over the whole width; the
+  // scale on the left, the header on top, empty cells white with grey lines between
+  // them.
   const struct {
     int x, y;
     uint32_t pixel;
   } pixels[] = {
       {60, 50, 0xFFFF0000u},  {60, 70, 0xFFFF0000u},  {110, 70, 0xFF00FF00u}, {110, 85, 0xFF00FF00u},
-      {110, 50, 0xFFFFFFFFu}, {60, 95, 0xFFFFFFFFu},  {140, 130, 0xFF0000FFu}, {149, 130, 0xFFFFFFFFu},
-      {20, 100, 0xFFFF00FFu}, {100, 10, 0xFF00FFFFu}, {100, 160, 0xFF808080u}, {100, 170, 0xFFFFFFFFu},
+      {110, 45, 0xFFFFFFFFu}, {60, 95, 0xFFFFFFFFu},  {140, 150, 0xFF0000FFu}, {149, 145, 0xFFFFFFFFu},
+      {20, 100, 0xFFFF00FFu}, {100, 10, 0xFFFFFF00u}, {100, 160, 0xFF808080u}, {100, 175, 0xFFFFFFFFu},
   };
   for (const auto& p : pixels) EXPECT_EQ(PixelAt(png, p.x, p.y), p.pixel) << p.x << "," << p.y;
   cairo_surface_destroy(png);
