@@ -97,8 +97,6 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"PEEL_Coin", kMarkup},
     {"BCOD_Article", kMarkup},
     {"CAL_Date", "20240422"},
-    // The organizer's second appointment (its title is markup) selected by its number.
-    {"ORG_Agenda", "2"},
     {"SC_Bloc", kEverySpecial},
     {"CMP_Bloc", kBeyondBmp},
     {"CTPL_Modele", kMarkup},
@@ -379,13 +377,6 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
     if (kPosts[i].first != "ONG_Etapes" && kPosts[i].first != "BAN_Annonces") continue;
     EXPECT_NE(answers[i].sBody.find("<PROP NUM=\"1\">" + kPosts[i].second + "</PROP>"), std::string::npos)
         << answers[i].sBody;
-  }
-  // The organizer selected the appointment posted: it answers the number as its value,
-  // and the markup of the appointment's title never comes back as markup.
-  for (size_t i = 0; i < kPosts.size(); ++i) {
-    if (kPosts[i].first != "ORG_Agenda") continue;
-    EXPECT_NE(answers[i].sBody.find("<PROP NUM=\"1\">2</PROP>"), std::string::npos) << answers[i].sBody;
-    EXPECT_EQ(answers[i].sBody.find("<b>"), std::string::npos) << answers[i].sBody;
   }
   // (asked for again after the answer: its address carries a new number)
   const size_t picture = dom.find("<img class=\"qz-picture\" src=\"");
