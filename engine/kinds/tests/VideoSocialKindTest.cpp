@@ -240,12 +240,9 @@ TEST_F(VideoSocialKindTest, TheSocialLinksPageSourcesTakeThePagesAddresses) {
       ASSERT_GE(link.size(), c.ending.size()) << where;
       EXPECT_EQ(link.substr(link.size() - c.ending.size()), c.ending) << where << ": " << link;
     }
-    // Source 2 is the path alone; source 1 is composed on the request's scheme and host.
-    if (c.source == 2 && !c.ending.empty()) {
+    // This request gives no scheme or host: both sources are the path alone.
+    if (!c.ending.empty()) {
       EXPECT_EQ(link, c.ending) << where;
-    }
-    if (c.source == 1 && !c.ending.empty()) {
-      EXPECT_EQ(link.rfind("http", 0), 0u) << where << ": " << link;
     }
   }
   page->SetPageMode(0);
