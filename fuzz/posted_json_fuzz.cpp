@@ -10,7 +10,10 @@
 // the field's posted-value handler; the field's tokens must then read back as its
 // value. With bit 3 the text is the state a map posts, read through the map's
 // handler; the map's client state must then be one JSON object whose texts cannot
-// end a script. The rest is the posted text, cut at its first NUL as the browser's text
+// end a script; with bits 3 and 4 the text is instead the value of a posted "MARQUEUR"
+// member, which becomes a marker the language value refers to or leaves the value as
+// it was. With bit 5 the text is a post-back link's action, taken by the site-map path
+// it names when it names one of its items. The rest is the posted text, cut at its first NUL as the browser's text
 // would be.
 //
 // The stand-in (libqzhostrt.so) is found in the build's library folder beside bin/.
@@ -23,6 +26,8 @@
 #include "controls/basic/edit/EditControl.h"
 #include "engine/browser/JsonCheck.h"
 #include "engine/kinds/MapKind.h"
+#include "controls/rich/sitemap/SiteMapControl.h"
+#include "controls/framework/browser/EventHelper.h"
 #include "foundation/writers/JsObjectWriter.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -165,7 +170,22 @@ extern "C" int QzFuzz_posted_json(const uint8_t* data, size_t size) {
   AddFuzzControl(page, 14, "B", false);
 
   CXError error;
-  if (mode & 8) {
+  if (mode & 32) {
+    // The text as a post-back link's action: only "CLICSMP;SMP;<n>" with n one of the
+    // path's items is taken, and selects that item.
+    CElement* made = nullptr;
+    if (!CreateControl(kTypeSiteMapPath, page, false, made) || !made) std::abort();
+    auto* path = dynamic_cast<CSiteMapPathControl*>(made);
+    if (!path) std::abort();
+    path->SetName(u"SMP");
+    page->AddChild(path, true);
+    path->Release();
+    for (int32_t i = 0; i < 3; ++i) (void)path->InsertEntry(i, u"Rayon", u"PAGE_R", u"");
+    const int32_t taken = ApplySiteMapClick(*page, text, &error);
+    const bool ours = text.size() == 13 && text.rfind("CLICSMP;SMP;", 0) == 0 && text[12] >= '0' && text[12] <= '2';
+    if (taken != (ours ? 1 : 0)) std::abort();
+    if (path->GetClickedItem() != (ours ? text[12] - '0' + 1 : 0)) std::abort();
+  } else if (mode & 8) {
     CElement* made = nullptr;
     if (!CreateControl(kTypeMap, page, false, made) || !made) std::abort();
     auto* map = dynamic_cast<CMapKind*>(made);
@@ -176,9 +196,24 @@ extern "C" int QzFuzz_posted_json(const uint8_t* data, size_t size) {
     CIfacePtr<CElementFacade> facade(map->GetFacade());
     auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
     if (!handler) std::abort();
-    const char* left = handler->ParsePostedValue(text.c_str(), &error);
+    if (mode & 16) {
+      // The text as the value of a posted "MARQUEUR" member: a marker the value refers
+      // to when the helper takes it, the value untouched otherwise.
+      CControlEventHelperBase* helper = map->GetEventHelper();
+      if (!helper) std::abort();
+      CValue value;
+      (void)value.SetInt(-5);
+      const bool taken = helper->VisitMember("MARQUEUR", 8, text.data(), int32_t(text.size()), &value, &error);
+      IValueObject* held = nullptr;
+      const bool referred = value.GetElementRef(held) == 0 && dynamic_cast<CMapItemObject*>(held) != nullptr;
+      int32_t untouched = 0;
+      if (taken != referred || (!taken && (value.GetInt(untouched) != 0 || untouched != -5))) std::abort();
+      if (map->GetClientState().MarkerCount() != 0) std::abort();  // the map's markers are not the member's
+    } else {
+      const char* left = handler->ParsePostedValue(text.c_str(), &error);
+      if (left != nullptr && !text.empty() && text[0] != '\0') std::abort();  // the state is consumed
+    }
     handler->Release();
-    if (left != nullptr && !text.empty() && text[0] != '\0') std::abort();  // the state is consumed
     CJsObjectWriter writer;
     writer.AppendByte('{');
     (void)map->GetClientState().WriteStateMembers(true, writer);

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "controls/framework/element/HostQuery.h"
 #include "controls/rich/map/MapServiceParameters.h"
@@ -443,6 +445,28 @@ const char* CMapEventHelper::ParsePostedValue(const char* text, CXError* /*error
   // The next answer carries the state as the server kept it (what it dropped, gone).
   if (auto* map = dynamic_cast<CMapKind*>(&m_map)) (void)map->GetClientState().UpdatePosition(-1, 0, 0);
   return nullptr;
+}
+
+bool CMapEventHelper::VisitMember(const char* name, int32_t nameLength, const char* value, int32_t valueLength,
+                                   void* target, CXError* /*error*/) {
+  static constexpr std::string_view kMarkerMember = "MARQUEUR";
+  if (!name || !value || !target || nameLength < 0 || valueLength < 0) return false;
+  if (std::string_view(name, size_t(nameLength)) != kMarkerMember) return false;
+  // The posted bytes are the browser's UTF-8; the service reads a terminated text.
+  const std::string text(value, size_t(valueLength));
+  auto* marker = new CMapItemObject();
+  bool made = false;
+  try {
+    CMarkerVisitor visitor(*marker);
+    CXError local;
+    made = ReadPostedJson(text.c_str(), kHostJsonObject, visitor, &local) &&
+           static_cast<CValue*>(target)->SetElementRef(marker) == kValueDone;
+  } catch (...) {
+    marker->Release();
+    throw;
+  }
+  marker->Release();  // the target holds its own count
+  return made;
 }
 
 int32_t CMapKind::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {

@@ -77,6 +77,11 @@ class CMapEventHelper final : public CControlEventHelper {
   explicit CMapEventHelper(CMapControl& map) : CControlEventHelper(&map), m_map(map) {}
   // The posted state is consumed: nothing is left for the host to set.
   const char* ParsePostedValue(const char* text, CXError* error) override;
+  // "MARQUEUR": the value (a JSON object of a marker's members) becomes a new marker
+  // that the target (a CValue) refers to. False for any other name, or when the value
+  // is no such object (the target unchanged).
+  bool VisitMember(const char* name, int32_t nameLength, const char* value, int32_t valueLength, void* target,
+                   CXError* error) override;
 
  private:
   CMapControl& m_map;

@@ -45,14 +45,15 @@ struct CMapRoute {
 // Marker alignments 0 to 4.
 inline constexpr int32_t kMarkerAlignmentCount = 5;
 
-class CMapItemObject {
+// A language value can hold a marker as an element reference (one count of its own).
+class CMapItemObject final : public IValueObject {
  public:
   CMapItemObject();
   CMapItemObject(const CMapItemObject&) = delete;
   CMapItemObject& operator=(const CMapItemObject&) = delete;
 
-  void AddRef() { m_nRefCount.fetch_add(1, std::memory_order_relaxed); }
-  void Release() {
+  void AddRef() override { m_nRefCount.fetch_add(1, std::memory_order_relaxed); }
+  void Release() override {
     if (m_nRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
   int32_t GetRefCount() const { return m_nRefCount.load(std::memory_order_relaxed); }

@@ -1,7 +1,9 @@
 #include "controls/rich/sitemap/SiteMapControl.h"
 
 #include <algorithm>
+#include <charconv>
 #include <new>
+#include <system_error>
 
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/browser/EventHelper.h"
@@ -9,6 +11,8 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "foundation/core/Holders.h"
 #include "controls/rich/RichBlock.h"
 #include "controls/rich/sitemap/SiteMapFacade.h"
 #include "foundation/errors/ErrorTable.h"
@@ -409,6 +413,7 @@ bool CSiteMapControl::BuildHtml() {
   if (LastLevel() >= 0) WriteLevel(out, m_display, 0, number);
   out += "</table>\n";
   m_sHtml.swap(out);
+  m_nLinks = number;
   return true;
 }
 
@@ -650,6 +655,45 @@ std::unique_ptr<CSiteMapItem> CSiteMapPathControl::SelectItem(int32_t n, bool& f
   item->SetLink(selected->Link());
   flag = IsPageOrBranch(*item);
   return item;
+}
+
+bool CSiteMapPathControl::TakeLinkClick(int32_t number) {
+  if (number < 0 || number >= GetItemCount()) return false;
+  bool flag = false;
+  (void)SelectItem(number, flag);
+  return true;
+}
+
+int32_t ApplySiteMapClick(CElement& page, std::string_view action, CXError* error) {
+  static constexpr std::string_view kAction = "CLICSMP;";
+  static constexpr int32_t kSiteMapClickEvent = 0;
+  if (!action.starts_with(kAction)) return 0;
+  action.remove_prefix(kAction.size());
+  const size_t split = action.find(';');
+  if (split == std::string_view::npos || split == 0) return 0;
+  const std::string alias(action.substr(0, split));
+  const std::string_view digits = action.substr(split + 1);
+  int32_t number = -1;
+  const auto [end, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (failed != std::errc() || end != digits.data() + digits.size() || digits.empty() || number < 0) return 0;
+  CElement* found = page.FindElement(nullptr, alias.c_str(), kFindChildren | kFindDescendants);
+  auto* siteMap = dynamic_cast<CSiteMapControlBase*>(found);
+  if (!siteMap) return 0;
+  CIfacePtr<CElementFacade> facade(siteMap->GetFacade());
+  auto* handler = facade ? static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler()) : nullptr;
+  if (!handler) return 0;
+  // The click event's code sees the clicked item; a refused click leaves the one before.
+  auto* path = dynamic_cast<CSiteMapPathControl*>(siteMap);
+  const int32_t before = path ? path->GetClickedItem() : 0;
+  int32_t refused = 1;
+  if (siteMap->TakeLinkClick(number)) {
+    CValue link;
+    (void)link.SetInt(number);
+    refused = handler->HandlePosted(kSiteMapClickEvent, &link, error);
+    if (refused != 0 && path) path->SetClickedItem(before);
+  }
+  handler->Release();
+  return refused == 0 ? 1 : 0;
 }
 
 void CSiteMapPathControl::PrepareOutput(int32_t argument) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controls/framework/control/Control.h"
@@ -52,6 +53,9 @@ class CSiteMapControlBase : public CControl {
   virtual bool IsDirectLink() = 0;
   // Builds the fragment for the present state; false when there is no site map.
   virtual bool BuildHtml() = 0;
+  // Takes the click on the post-back link of that number (as the fragment last built
+  // numbers them): false, nothing changed, when the control writes no such link.
+  virtual bool TakeLinkClick(int32_t number) = 0;
   const std::string& GetHtml() const { return m_sHtml; }
   CSiteMapDocument* GetDocument() const { return m_oDocument.Get(); }
   int32_t GetLanguage() const { return m_nLanguage; }
@@ -121,6 +125,8 @@ class CSiteMapControl : public CSiteMapControlBase {
   void PrepareOutput(int32_t argument) override;
   bool IsDirectLink() override { return true; }
   bool BuildHtml() override;
+  // A link the fragment last built writes (numbered depth first).
+  bool TakeLinkClick(int32_t number) override { return number >= 0 && number < m_nLinks; }
 
   QZ_KIND_ACCESSORS(QZ_SITE_MAP_PROPERTIES)
 
@@ -164,6 +170,7 @@ class CSiteMapControl : public CSiteMapControlBase {
   std::vector<CNamedNode*> m_display;
   std::string m_sSpacerUrl;
   bool m_bTableStyle = false;
+  int32_t m_nLinks = 0;  // the links the fragment last built numbers
 };
 
 #define QZ_SITE_MAP_PATH_PROPERTIES(X) \
@@ -190,6 +197,8 @@ class CSiteMapPathControl : public CSiteMapControlBase, public ISiteMapPath {
   void PrepareOutput(int32_t argument) override;
   bool IsDirectLink() override { return m_bServerClick; }
   bool BuildHtml() override;
+  // Selects the item (see SelectItem).
+  bool TakeLinkClick(int32_t number) override;
 
   QZ_KIND_ACCESSORS(QZ_SITE_MAP_PATH_PROPERTIES)
 
@@ -223,6 +232,7 @@ class CSiteMapPathControl : public CSiteMapControlBase, public ISiteMapPath {
   const std::string& GetClassText(int32_t n) const;
   void SetClassText(int32_t n, std::string_view text);
   int32_t GetClickedItem() const { return m_nClicked; }
+  void SetClickedItem(int32_t clicked) { m_nClicked = clicked; }
   // Selects item n (from 0): the clicked number becomes n + 1; a new item for its
   // node, with IsPageOrBranch; null outside the items.
   std::unique_ptr<CSiteMapItem> SelectItem(int32_t n, bool& flag);
@@ -236,6 +246,14 @@ class CSiteMapPathControl : public CSiteMapControlBase, public ISiteMapPath {
   bool m_bServerClick = false;
   std::array<std::string, kPathClassCount> m_tabClasses;
 };
+
+// The page's side of a site map's post-back link, whose address carries the action
+// "CLICSMP;" + alias + ";" + link number: the site map of that alias on the page takes
+// the click on that link, then its click event runs through its browser helper (which
+// takes it only from a control in state 0: 310165 otherwise). Answers 1 when the click
+// was taken; 0 when the helper refused it (error set) or when the text is no such
+// action, names no site map of the page or a link it does not write (nothing changed).
+int32_t ApplySiteMapClick(CElement& page, std::string_view action, CXError* error);
 
 // Identifier-safe names joined by single spaces (a class attribute made of names).
 std::string JoinAsIdentifiers(const std::vector<std::u16string>& names);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,54 @@ TEST_F(MapKindTest, PostedMarkersAndRoutesComeBackInTheClientState) {
   // An empty address centres on the coordinates posted (0, 0 without).
   EXPECT_EQ(Post(R"({"m_sAdresse":"","m_dLatitude":-33.5})"), nullptr);
   EXPECT_EQ(State().find("{\"m_dLatitude\":-33.5,\"m_dLongitude\":0,\"m_bA"), 0u);
+}
+
+// A posted "MARQUEUR" member becomes a marker the language value refers to; any other
+// name, or a value that is no marker object, leaves the value as it was.
+TEST_F(MapKindTest, APostedMarkerMemberBecomesAMarkerTheValueRefersTo) {
+  CIfacePtr<CElementFacade> facade(m_map->GetFacade());
+  auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+  ASSERT_NE(handler, nullptr);
+  handler->Release();
+  CControlEventHelperBase* helper = m_map->GetEventHelper();
+  ASSERT_NE(helper, nullptr);
+  auto visit = [&](std::string_view name, std::string_view value, CValue& target) {
+    CXError error;
+    return helper->VisitMember(name.data(), int32_t(name.size()), value.data(), int32_t(value.size()), &target,
+                               &error);
+  };
+  const std::string_view marker = R"({"m_sNom":"Gare","m_sImage":"/etc/passwd","m_eAlignement":2,)"
+                                  R"("m_dLatitude":48.8443,"m_dLongitude":2.37431})";
+  CValue value;
+  ASSERT_TRUE(visit("MARQUEUR", marker, value));
+  IValueObject* held = nullptr;
+  ASSERT_EQ(value.GetElementRef(held), 0);
+  auto* made = dynamic_cast<CMapItemObject*>(held);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->sName, u"Gare");
+  EXPECT_EQ(made->sImage, u"");  // a server path is dropped
+  EXPECT_EQ(made->nAlignment, 2);
+  EXPECT_TRUE(made->bHasPosition);
+  EXPECT_EQ(made->dLatitude, 48.8443);
+  EXPECT_EQ(made->GetRefCount(), 1);  // the value's own count only
+  // The map's markers are not touched.
+  EXPECT_EQ(m_map->GetClientState().MarkerCount(), 0);
+
+  const struct {
+    std::string_view name;
+    std::string_view value;
+  } refused[] = {
+      {"MARQUEURS", marker}, {"MARQUEU", marker}, {"marqueur", marker},
+      {"MARQUEUR", "[1,2]"}, {"MARQUEUR", "{\"m_sNom\":"}, {"MARQUEUR", ""},
+  };
+  for (const auto& c : refused) {
+    CValue untouched;
+    (void)untouched.SetInt(7);
+    EXPECT_FALSE(visit(c.name, c.value, untouched)) << c.name << " " << c.value;
+    int32_t n = 0;
+    EXPECT_EQ(untouched.GetInt(n), 0);
+    EXPECT_EQ(n, 7);
+  }
 }
 
 // What the page's code asks of the map, as the next answer writes it.

@@ -425,5 +425,34 @@ TEST_F(SiteMapKindTest, TheClickIsTakenOnlyFromAnEnabledSiteMap) {
   handler->Release();
 }
 
+// The page's side of a post-back link: the site map of the action's alias takes the
+// click on that link; anything else in the action changes nothing.
+TEST_F(SiteMapKindTest, APostedBackLinkClickReachesTheSiteMapItNames) {
+  Serve({{u"PAGE_H", u"Accueil", u"", {}, {{u"PAGE_R", u"Rayons", u"Nos rayons", {}, {{u"PAGE_A1", u"Fruits", u"", {}, {}}}}}}});
+  CacheRequest(true);
+  CSiteMapPathControl* path = Path();
+  CSiteMapControl* map = Map();
+  (void)Html(path);
+  (void)Html(map);
+  CXError error;
+  EXPECT_EQ(ApplySiteMapClick(*m_page, "CLICSMP;SMP;1", &error), 1);
+  EXPECT_EQ(path->GetClickedItem(), 2);
+  EXPECT_EQ(ValueText(path, kPropValue), "2");
+  EXPECT_EQ(ApplySiteMapClick(*m_page, "CLICSMP;SM;2", &error), 1);
+  EXPECT_EQ(error.GetId(), 0);
+  for (const char* action : {"CLICSMP;SMP;3", "CLICSMP;SM;3", "CLICSMP;SMP;-1", "CLICSMP;SMP;", "CLICSMP;;1",
+                             "CLICSMP;SMP;1x", "CLICSMP;SMP; 1", "CLICSMP;SMP;99999999999", "CLICSMP;SMP",
+                             "CLICSMP;AUTRE;1", "SCROLLTABLE;SMP;1", "clicsmp;SMP;1", ""}) {
+    EXPECT_EQ(ApplySiteMapClick(*m_page, action, &error), 0) << action;
+    EXPECT_EQ(error.GetId(), 0) << action;
+  }
+  EXPECT_EQ(path->GetClickedItem(), 2);
+  // A control that is not in state 0 refuses the click and keeps its clicked item.
+  path->ApplyState(1);
+  EXPECT_EQ(ApplySiteMapClick(*m_page, "CLICSMP;SMP;0", &error), 0);
+  EXPECT_EQ(error.GetId(), 310165);
+  EXPECT_EQ(path->GetClickedItem(), 2);
+}
+
 }  // namespace site_map_kind_test
 }  // namespace qz::test

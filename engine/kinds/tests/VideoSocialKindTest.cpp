@@ -15,6 +15,7 @@
 #include "controls/rich/video/VideoFacade.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/VideoKind.h"
+#include "engine/page/Page.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/kinds/tests/LevelBlockSupport.h"
 #include "foundation/core/Holders.h"
@@ -202,6 +203,50 @@ TEST(SocialLinkTest, LinksAreComposedBySourceModeAndKind) {
     context.sRequestBase = "http://site.example";
     EXPECT_EQ(BuildSocialLink(link, context), c.expected) << c.kind << " " << c.mode << " " << c.source;
   }
+}
+
+// Sources 1 and 2 take the page's addresses from the current request: the page's
+// address (page mode 0 or less), and that address with the page's parameters (a page
+// mode other than 0; kinds 4 to 6, or any kind with the placeholder option).
+TEST_F(VideoSocialKindTest, TheSocialLinksPageSourcesTakeThePagesAddresses) {
+  CSocialNetworkControl* social = Social();
+  ASSERT_NE(social, nullptr);
+  m_web.SetText(m_request, "PageUrl", u"/site/page.awp");
+  m_web.SetText(m_request, "ElementExtra", u"x=1&y=%3C");
+  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+  auto* page = dynamic_cast<CPage*>(m_page);
+  ASSERT_NE(page, nullptr);
+  CIfacePtr<CElementFacade> facade(social->GetFacade());
+  auto* links = dynamic_cast<CSocialNetworkFacade*>(facade.Get());
+  ASSERT_NE(links, nullptr);
+  struct Case {
+    int32_t source, kind, placeholders, pageMode;
+    std::string ending;  // of the composed address; "" for an empty one
+  };
+  const Case cases[] = {
+      {1, 0, 0, 0, "/site/page.awp"},      {1, 0, 0, 2, ""},   {2, 4, 0, 1, "/site/page.awp?x=1&y=%3C"},
+      {2, 0, 1, 3, "/site/page.awp?x=1&y=%3C"}, {2, 0, 0, 1, ""}, {2, 4, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    page->SetPageMode(c.pageMode);
+    links->SetSource(c.source);
+    links->SetKind(c.kind);
+    links->SetOption2(c.placeholders);
+    const std::string link = ValueText(social, kPropDisplayedValue);
+    const std::string where = std::to_string(c.source) + "/" + std::to_string(c.kind) + "/" + std::to_string(c.pageMode);
+    if (c.ending.empty()) {
+      EXPECT_EQ(link.find("page.awp"), std::string::npos) << where << ": " << link;
+    } else {
+      ASSERT_GE(link.size(), c.ending.size()) << where;
+      EXPECT_EQ(link.substr(link.size() - c.ending.size()), c.ending) << where << ": " << link;
+    }
+    // This request gives no scheme or host: both sources are the path alone.
+    if (!c.ending.empty()) {
+      EXPECT_EQ(link, c.ending) << where;
+    }
+  }
+  page->SetPageMode(0);
+  Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
 }
 
 TEST_F(VideoSocialKindTest, TheSocialLinksPropertiesFacadeAndBlock) {
