@@ -51,6 +51,12 @@ void CDashboardOccupancy::Reset(int32_t columns, int32_t rows) {
   m_aCount.assign(static_cast<size_t>(m_nColumns) * static_cast<size_t>(m_nRows), 0);
 }
 
+void CDashboardOccupancy::Shape(int32_t columns) {
+  m_nColumns = std::max(columns, 1);
+  m_nRows = 0;
+  m_aCount.clear();
+}
+
 bool CDashboardOccupancy::CellsOf(const RECT& rect, int32_t& c0, int32_t& c1, int32_t& r0, int32_t& r1) const {
   if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
   const int64_t first = std::max<int64_t>(FloorDiv(int64_t(rect.left) - m_nLeft, m_nCellW), 0);
@@ -169,7 +175,7 @@ void CDashboardControl::BuildOccupancy(CDashboardOccupancy& grid, const CDashboa
   grid.m_nLeft = GetLeftOffset();
   grid.m_nCellW = w;
   grid.m_nCellH = h;
-  grid.Reset(GetEffectiveColumns(), kGridRowLimit);  // sized to the widgets below
+  grid.Shape(GetEffectiveColumns());  // the cells' size only: the grid is sized to the widgets below
   int32_t rows = 0;
   for (int32_t i = 0; i < list.GetCount(); ++i) {
     const CDashboardWidget& widget = list[i];

@@ -63,6 +63,8 @@ class CDashboardOccupancy {
   int32_t Rows() const { return m_nRows; }
   int32_t Columns() const { return m_nColumns; }
   void Reset(int32_t columns, int32_t rows);
+  // The column count alone (no cells yet).
+  void Shape(int32_t columns);
   // Adds (delta 1) or removes (-1) the cells a rectangle meets.
   void Mark(const RECT& inner, int32_t delta);
   // Whether any cell of the block is taken (rows beyond the grid are free).
