@@ -18,6 +18,7 @@
 #include "functions/ImageFunctions.h"
 #include "functions/ListFunctions.h"
 #include "functions/MapFunctions.h"
+#include "functions/MenuFunctions.h"
 #include "functions/MessageBoxFunctions.h"
 #include "functions/OrganizerFunctions.h"
 #include "functions/PageFunctions.h"
@@ -78,7 +79,7 @@ constexpr bool EveryStubOnce(const std::array<CBuiltStub, Size>& rows) {
 inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs, kImageStubs, kUploadStubs, kListStubs,
                                                       kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs, kControlStubs,
                                                       kCloneStubs, kEditStubs, kOrganizerStubs, kMapStubs,
-                                                      kMessageBoxStubs, kPaneStubs);
+                                                      kMessageBoxStubs, kPaneStubs, kMenuStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 
