@@ -76,12 +76,25 @@ struct CLoadedOptions {
   std::vector<COptionElement*> options;
 };
 
-// Saved sub-options carry their type code: only the three option kinds are read.
+// The kinds an option tree holds (the menu's own items).
+bool IsOptionKind(int32_t kind) {
+  if (kind == kTypeMenuOption) return true;
+  if (kind == kTypeOption) return true;
+  return kind == kTypePopupMenuOption;
+}
+
+// Saved sub-options carry their type code: only the option kinds are read.
 int32_t CheckedOptionKind(int32_t kind, CSerialStream& stream) {
-  if (kind != kTypeMenuOption && kind != kTypeOption && kind != kTypePopupMenuOption) {
+  if (!IsOptionKind(kind)) {
     ThrowModuleError(errors::kErrStreamOverrun, int64_t(stream.GetPosition()), int64_t(stream.Remaining()));
   }
   return kind;
+}
+
+// Below version 702 a description names a sub-option's kind by a flag: a menu option or not.
+int32_t KindOfFlag(int32_t flag) {
+  if (flag != 0) return kTypeMenuOption;
+  return kTypeOption;
 }
 
 CSerialOptions SubOptionOptions(const CSerialOptions& options) { return {options.nBits, -1, -1}; }
@@ -442,8 +455,8 @@ void CMenuOption::LoadDescriptionLevel(CSerialStream& stream, const CSerialOptio
   loaded.subOptions.options.reserve(size_t(count));
   for (int32_t i = 0; i < count; ++i) {
     const int32_t word = stream.ReadDwordValue();
-    const int32_t kind = version < kMenuOptionVersion ? (word != 0 ? kTypeMenuOption : kTypeOption)
-                                                      : menu_detail::CheckedOptionKind(word, stream);
+    const int32_t kind =
+        version < kMenuOptionVersion ? menu_detail::KindOfFlag(word) : menu_detail::CheckedOptionKind(word, stream);
     loaded.subOptions.options.push_back(menu_detail::NewOption(this, kind));
     loaded.subOptions.options.back()->LoadState(stream, menu_detail::SubOptionOptions(options));
   }

@@ -81,7 +81,9 @@ void CMenuOptionFacade::InsertOption(CElementFacade* option, int32_t position) n
 }
 CElementFacade* CMenuOptionFacade::CreateOption(const char16_t* name, int32_t position, int32_t menuOption) noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, [&]() -> CElementFacade* {
-    COptionElement* made = m_option.CreateSubOption(name, position, menuOption ? kTypeMenuOption : kTypeOption);
+    int32_t kind = kTypeOption;
+    if (menuOption) kind = kTypeMenuOption;
+    COptionElement* made = m_option.CreateSubOption(name, position, kind);
     return made ? made->GetFacade() : nullptr;
   });
 }
