@@ -325,6 +325,9 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeMenu, kMenuAlias, "menu", kCaption, ELook::kTextInput,
      "an option's path (Fichier.Ouvrir): the click runs the option, and the page's code shows its caption", 0,
      nullptr, nullptr, nullptr},
+    {kTypeDashboard, "TDB_Accueil", "dashboard", kCaption, ELook::kBox,
+     "a caption; its widgets (none named here) would show pages of the site on its grid", 0, nullptr,
+     "Tableau de bord", nullptr},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
      "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };
