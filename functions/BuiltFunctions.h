@@ -19,6 +19,7 @@
 #include "functions/ImageFunctions.h"
 #include "functions/ListFunctions.h"
 #include "functions/MapFunctions.h"
+#include "functions/MenuFunctions.h"
 #include "functions/MessageBoxFunctions.h"
 #include "functions/OrganizerFunctions.h"
 #include "functions/PageFunctions.h"
@@ -79,7 +80,7 @@ constexpr bool EveryStubOnce(const std::array<CBuiltStub, Size>& rows) {
 inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs, kImageStubs, kUploadStubs, kListStubs,
                                                       kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs, kControlStubs,
                                                       kCloneStubs, kEditStubs, kOrganizerStubs, kMapStubs,
-                                                      kMessageBoxStubs, kPaneStubs, kDialogBoxStubs);
+                                                      kMessageBoxStubs, kPaneStubs, kDialogBoxStubs, kMenuStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

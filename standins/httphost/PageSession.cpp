@@ -21,6 +21,7 @@
 #include "controls/rich/chart/ChartEventHelper.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
 #include "controls/framework/items/Panes.h"
+#include "controls/rich/menu/MenuControl.h"
 #include "controls/rich/pager/PagerControl.h"
 #include "controls/rich/sitemap/SiteMapControl.h"
 #include "controls/rich/panes/PaneListControl.h"
@@ -80,6 +81,8 @@ constexpr const char* kTreeRows =
     "document.body.dataset.pwned=1;('";
 // The static where the page's code shows what the posted control holds after a post.
 constexpr const char* kReadBackAlias = "LIB_Lu";
+// The menu: Fichier (a menu option) > Ouvrir, Fermer; Aide (a popup-menu option).
+constexpr const char* kMenuAlias = "MENU_Principal";
 // The chart: its title is what it shows; its series are given at design time.
 constexpr const char* kChartAlias = "GRF_Ventes";
 constexpr int32_t kChartTitle = 17;
@@ -319,6 +322,9 @@ constexpr CDesignedControl kDesignedPage[] = {
      nullptr, "Navigation", nullptr},
     {kTypeDisp, "DISP_Zones", "pane layout", kCaption, ELook::kBox, "a caption; its panes hold controls", 2, nullptr,
      "Zones", nullptr},
+    {kTypeMenu, kMenuAlias, "menu", kCaption, ELook::kTextInput,
+     "an option's path (Fichier.Ouvrir): the click runs the option, and the page's code shows its caption", 0,
+     nullptr, nullptr, nullptr},
     {kTypeDashboard, "TDB_Accueil", "dashboard", kCaption, ELook::kBox,
      "a caption; its widgets (none named here) would show pages of the site on its grid", 0, nullptr,
      "Tableau de bord", nullptr},
@@ -398,6 +404,17 @@ void DesignPage(CPage& page, std::string& problems) {
           CElement* pane = panes->CreateItemAt(i);
           if (auto* tab = dynamic_cast<CTabPane*>(pane)) tab->SetCaptionText(platform::Utf8ToUtf16("Etape " + std::to_string(i + 1)).c_str());
         }
+      }
+      if (auto* menu = dynamic_cast<CMenuControl*>(made)) {
+        // Its binding name has no dot: a dotted path from the top-level options names one.
+        menu->SetBindingName(u"Menu");
+        CMenuOption* file = menu->Root().CreateSubOption(u"Fichier", -1, kTypeMenuOption)->AsMenuOption();
+        file->SetCaptionText(u"Fichier");
+        file->CreateSubOption(u"Ouvrir", -1, kTypeOption)->SetCaptionText(u"Ouvrir <le> fichier");
+        file->CreateSubOption(u"Fermer", 0, kTypeOption)->SetCaptionText(u"Fermer");
+        auto* help = static_cast<CPopupMenuOption*>(menu->Root().CreateSubOption(u"Aide", 0, kTypePopupMenuOption));
+        help->SetCaptionText(u"Aide");
+        help->SetPopupPath(u"POPUP_Aide");
       }
       if (auto* pager = dynamic_cast<CPagerControl*>(made)) {
         pager->SetListName(kPagedTable);
@@ -550,6 +567,12 @@ void ReadParts(CElement& element, CControlView& view) {
 // The type codes of the element and every element inside it.
 void CollectKinds(CElement& element, std::vector<int32_t>& kinds) {
   kinds.push_back(element.GetTypeCode());
+  // A menu's options hang from its root, not from its children.
+  if (auto* menu = dynamic_cast<CMenuControl*>(&element)) {
+    std::vector<CElement*> options;
+    menu->Root().CollectChildren(options, 0);
+    for (CElement* option : options) kinds.push_back(option->GetTypeCode());
+  }
   if (CContainerElement* container = element.AsContainer()) {
     for (int32_t i = 0; i < container->GetChildCount(); ++i) {
       if (CElement* child = container->GetChild(i)) CollectKinds(*child, kinds);
@@ -847,6 +870,20 @@ struct CPageSession::CState {
     (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kCaption, ValueAsText(posted, property));
   }
 
+  // The page's code after a click on a menu option (the option ran through the menu's
+  // helper): the read-back static shows the caption of the option the path names.
+  void MenuClick(CMenuControl& menu, const std::string& path) {
+    auto* option = dynamic_cast<COptionElement*>(menu.FindOptionByBindingName(platform::Utf8ToUtf16(path).c_str()));
+    CElement* shown = page->FindElementByName(kReadBackAlias, false);
+    CIfacePtr<CElementFacade> facade(shown ? shown->GetFacade() : nullptr);
+    if (!option || !facade) return;
+    COwnedString caption;
+    option->GetCaptionText(caption);
+    CValue text;
+    RequireRefOk(text.SetText(caption.GetText() ? caption.GetText() : u""));
+    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kCaption, text);
+  }
+
   // The page's code after an answer to the captcha: the check (the work of the
   // language's check function), shown as "right" or "wrong" by the read-back static.
   void CheckAnswer(CCaptchaControl& captcha, const std::string& answer) {
@@ -933,6 +970,8 @@ struct CPageSession::CState {
         CheckAnswer(*captcha, posted.sValue);
       } else if (auto* tree = value ? dynamic_cast<CTreeControl*>(element) : nullptr) {
         TreeClick(*tree, posted.sSelect);
+      } else if (auto* menu = value ? dynamic_cast<CMenuControl*>(element) : nullptr) {
+        MenuClick(*menu, posted.sValue);
       } else if (value) {
         ReadBack(*element, design->nShown);
       }

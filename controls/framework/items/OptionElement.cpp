@@ -1,5 +1,7 @@
 #include "controls/framework/items/OptionElement.h"
 
+#include <utility>
+
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/element/CloneLinks.h"
 #include "controls/framework/element/ElementErrors.h"
@@ -99,6 +101,10 @@ int32_t COptionElement::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
   }
 }
 
+int32_t COptionElement::GetCloneState() {
+  return (m_nOptionBits & kBitAddedByCode) ? 1 : CCaptionedElement::GetCloneState();
+}
+
 CElement* COptionElement::GetOwnerMenuOption() const {
   return m_pOwner && m_pOwner->GetTypeCode() == kTypeMenuOption ? m_pOwner : nullptr;
 }
@@ -144,6 +150,29 @@ void COptionElement::GetTextColour(uint32_t& colour) {
 void COptionElement::GetBackColour(uint32_t& colour) {
   CFontColourSet* set = GetEffectiveFontColours();
   colour = set ? set->Entry(kBackEntry).colour : kNoColour;
+}
+
+void COptionElement::DropOwnSetEqualTo(const CFontColourSet& set) {
+  if (m_pFontColours && m_pFontColours->IsSame(set)) {
+    m_pFontColours->Release();
+    m_pFontColours = nullptr;
+  }
+}
+
+void COptionElement::SetOwnFontColours(CFontColourSet* set) {
+  if (set) set->AddRef();
+  if (m_pFontColours) m_pFontColours->Release();
+  m_pFontColours = set;
+}
+
+void COptionElement::ResetLinkedObject() {
+  m_nOptionBits &= ~kBitPre707;
+  SetCloneRecord(nullptr);
+}
+
+void COptionElement::ExchangeLinkedObject(COptionElement& other) {
+  std::swap(m_pProcedure, other.m_pProcedure);
+  std::swap(m_pParameter, other.m_pParameter);
 }
 
 // --- Properties ---

@@ -77,6 +77,9 @@ class COptionElement : public CCaptionedElement {
   static constexpr uint32_t kBitSelected = 0x1;
   static constexpr uint32_t kBitOlder = 0x2;
   static constexpr uint32_t kBitPre707 = 0x4;
+  // An option the page's code added while the page ran (clone state 1): saved with the
+  // option bits, so that it can still be deleted after the page was restored.
+  static constexpr uint32_t kBitAddedByCode = 0x10;
   static constexpr uint32_t kDefaultBackColour = 0x00FFFFFF;
   // Font-and-colour set entries and words the option uses.
   static constexpr int32_t kTextEntry = 0;
@@ -98,6 +101,8 @@ class COptionElement : public CCaptionedElement {
   // Query 7: an empty 8-bit text; query 23: "1" when a procedure is attached or the
   // option has sub-options, else "0"; other queries as the captioned level.
   int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
+  // 1 for an option the page's code added; else as the container.
+  int32_t GetCloneState() override;
 
   void SetProperty1(const CValue& value) override;
   void GetProperty1(CValue& result) override;
@@ -154,6 +159,18 @@ class COptionElement : public CCaptionedElement {
   int32_t GetHeight() const { return m_nHeight; }
   IHostProcedure* GetProcedure() const { return m_pProcedure; }
   const CValue* GetParameter() const { return m_pParameter; }
+  void SetOptionBit(uint32_t bit, bool on) { m_nOptionBits = on ? (m_nOptionBits | bit) : (m_nOptionBits & ~bit); }
+  // Sizes a menu option hands down to its sub-options.
+  void SetOptionWidth(int32_t width) { m_nWidth = width; }
+  void SetOptionHeight(int32_t height) { m_nHeight = height; }
+  // The option's own font-and-colour set goes when it equals `set` (it inherits again).
+  void DropOwnSetEqualTo(const CFontColourSet& set);
+  // The option's own set: takes one reference (null: none), releasing the one it had.
+  void SetOwnFontColours(CFontColourSet* set);
+  // The linked object cleared: option bit 2 off and the shared empty clone record.
+  void ResetLinkedObject();
+  // Another option's link target, procedure and parameter, and this one's to it.
+  void ExchangeLinkedObject(COptionElement& other);
 
  protected:
   // The option's own set, made on first need as a copy of the inherited one.

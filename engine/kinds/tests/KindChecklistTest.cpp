@@ -66,6 +66,7 @@
 #include "controls/rich/panes/PaneFacades.h"
 #include "controls/rich/peel/PeelFacade.h"
 #include "controls/rich/map/MapFacade.h"
+#include "controls/rich/menu/MenuFacades.h"
 #include "controls/rich/social/SocialNetworkFacade.h"
 #include "controls/rich/video/VideoFacade.h"
 #include "controls/rich/progress/ProgressBarFacade.h"
@@ -564,6 +565,19 @@ const std::vector<CFacadeCall>& FacadeCalls() {
     QZ_CALL(CTabFacade, DeletePane, c.DeletePane(0)),
     QZ_CALL(CTabFacade, DeleteAllPanes, c.DeleteAllPanes()),
     QZ_CALL(CTabFacade, SwapPanes, c.SwapPanes(0, 1)),
+    QZ_CALL(CMenuFacade, SetOrientation, c.SetOrientation(1)),
+    QZ_CALL(CMenuFacade, SetOptionCaptionMode, c.SetOptionCaptionMode(3)),
+    QZ_CALL(CMenuOptionFacade, SetCaptionText, c.SetCaptionText(u"a")),
+    QZ_CALL(CMenuOptionFacade, SetSeparator, c.SetSeparator(1)),
+    QZ_CALL(CMenuOptionFacade, SetSelected, c.SetSelected(1)),
+    QZ_CALL(CMenuOptionFacade, RunSelection, CXError error; (void)c.RunSelection(&error)),
+    QZ_CALL(CMenuOptionFacade, SetSubMenuAllowed, c.SetSubMenuAllowed(0)),
+    QZ_CALL(CMenuOptionFacade, InsertOption, c.InsertOption(nullptr, 0)),
+    QZ_CALL(CMenuOptionFacade, CreateOption, GiveBack(c.CreateOption(u"a", -1, 1))),
+    QZ_CALL(CMenuOptionFacade, RemoveOption, c.RemoveOption(0)),
+    QZ_CALL(CMenuOptionFacade, SetOrientation, c.SetOrientation(0)),
+    QZ_CALL(CMenuOptionFacade, SetItemHeight, c.SetItemHeight(5)),
+    QZ_CALL(CMenuOptionFacade, SetItemWidth, c.SetItemWidth(5)),
     QZ_CALL(CBannerFacade, AddItem, GiveBack(c.AddItem())),
     QZ_CALL(CBannerFacade, AddItemAt, GiveBack(c.AddItemAt(0))),
     QZ_CALL(CBannerFacade, AppendItem, c.AppendItem(nullptr)),
@@ -1108,13 +1122,14 @@ TEST_P(KindChecklistRow, ItsFacadeLetsNothingEscapeUnderEveryAllocationFailure) 
   RecordProperty("facade_operations", std::to_string(called.size()));
 }
 
-// A kind built without a seed fails the checklist (a row that is not built yet stands
-// for it).
+// A kind built without a seed fails the checklist (a row named like no seed stands for
+// it).
 TEST_F(KindChecklist, AKindWithoutASeedFails) {
   static KindChecklist* checklist;
   checklist = this;
-  EXPECT_NONFATAL_FAILURE(checklist->CheckSeeds(CKindRow{kTypeMenu, "Menu", kKindSaved, &KindPropertiesNone}),
-                          "no seed kind_Menu");
+  EXPECT_NONFATAL_FAILURE(
+      checklist->CheckSeeds(CKindRow{kTypeMenu, "KindWithoutSeed", kKindSaved, &KindPropertiesNone}),
+      "no seed kind_KindWithoutSeed");
 }
 
 // A facade operation that lets a failure out makes the checklist fail (a test kind whose

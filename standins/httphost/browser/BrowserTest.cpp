@@ -123,6 +123,8 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     // Clicks that carry markup and script: the site maps take them as clicks.
     {"PLAN_Site", kMarkup + kScript},
     {"FIL_Ariane", kScript},
+    // A menu option's path: the option runs, and the page's code shows its caption.
+    {"MENU_Principal", "Fichier.Ouvrir"},
 };
 // What a user does: the run script's uses, each one post.
 constexpr size_t kUses = 20;
@@ -352,6 +354,13 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
     if (kPosts[i].first != "CAPTCHA_Code") continue;
     EXPECT_NE(answers[i].sBody.find("wrong"), std::string::npos) << answers[i].sBody;
     EXPECT_EQ(answers[i].sBody.find("abc"), std::string::npos) << answers[i].sBody;
+  }
+  // The option clicked in the menu ran through the module's menu helper: the page's
+  // code shows its caption, markup kept as text.
+  for (size_t i = 0; i < kPosts.size(); ++i) {
+    if (kPosts[i].first != "MENU_Principal") continue;
+    EXPECT_NE(answers[i].sBody.find("<CHAMP ALIAS=\"LIB_Lu\""), std::string::npos) << answers[i].sBody;
+    EXPECT_NE(answers[i].sBody.find("Ouvrir &lt;le&gt; fichier"), std::string::npos) << answers[i].sBody;
   }
   // The chart's options came back through the module: the answer carries the chart.
   for (size_t i = 0; i < kPosts.size(); ++i) {

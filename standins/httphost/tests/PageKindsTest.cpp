@@ -35,8 +35,6 @@ constexpr CCatalogueRow kCatalogue[] = {QZ_CONTROL_TYPE_LIST(QZ_CATALOGUE_ROW)};
 const std::map<int32_t, const char*> kNotOnAPage = {
     {kTypeBaseGroup, "a group gathers controls for the language; it shows nothing of its own"},
     {kTypeGroup, "a group gathers controls for the language; it shows nothing of its own"},
-    {kTypeOption, "an option of a menu or a popup, which are not built"},
-    {kTypePopupMenuOption, "an option of a popup menu, which is not built: a page's description refuses it alone"},
     {kTypeChildLink, "an entry of an element's list of children, made by the language"},
     {kTypeBreak, "a break of a bound looper or table: its groups come from a data file"},
     {kTypeBreakPair, "a part of a break (above)"},
@@ -262,6 +260,28 @@ TEST(PageKindsTest, APanePostedToTheTabControlIsSelected) {
     }
   }
   EXPECT_TRUE(seen);
+}
+
+// An option path posted to the menu through the host: the option runs through the
+// menu's helper and the page's code shows its caption; a path naming no option is
+// refused with the module's error.
+TEST(PageKindsTest, AnOptionPostedToTheMenuRuns) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  (void)session.LoadPage();
+  CPostedRequest request;
+  request.sAlias = "MENU_Principal";
+  request.sValue = "Fichier.Ouvrir";
+  const CPostResult posted = session.Post(request);
+  ASSERT_EQ(posted.nHostStatus, 0) << posted.sHostText;
+  ASSERT_EQ(posted.tabAnswers.size(), 1u);
+  const std::string& body = posted.tabAnswers.front().sBody;
+  EXPECT_NE(body.find("Ouvrir &lt;le&gt; fichier"), std::string::npos) << body;
+  request.sValue = "Fichier.Inconnu";
+  const CPostResult refused = session.Post(request);
+  EXPECT_EQ(refused.nHostStatus, 500);
+  EXPECT_NE(refused.sHostText.find("MENU_Principal"), std::string::npos) << refused.sHostText;
 }
 
 }  // namespace
