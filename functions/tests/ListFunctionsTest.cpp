@@ -316,14 +316,20 @@ TEST_F(ListFunctionsTest, SortingUsesTheFirstSixteenKeys) {
   EXPECT_EQ(Texts(*table, 0), (std::vector<std::string>{"a", "b", "b"}));
   EXPECT_EQ(Texts(*table, 1), (std::vector<std::string>{"9", "2", "1"}));
 
-  // An unknown key leaves the table as it is: 310028 and false (function 80's form
-  // answers true whatever happens).
+  // An unknown key leaves the table as it is: 310028 and false. Functions 80 and 117
+  // answer true whatever the sort gave, but not where it recorded an error.
   CArgs unknown;
   unknown.Element(table).Text(u"+CB").Text(u"NOPE");
   EXPECT_EQ(Call(129, 1, unknown).nInteger, 0);
   EXPECT_EQ(ErrorId(), 310028);
-  EXPECT_EQ(Call(80, 1, unknown).nInteger, 1);
-  EXPECT_EQ(ErrorId(), 310028);
+  for (const uint32_t function : {80u, 117u}) {
+    EXPECT_EQ(Call(function, 1, unknown).nInteger, 0) << function;
+    EXPECT_EQ(ErrorId(), 310028);
+  }
+  CArgs known;
+  known.Element(table).Text(u"CA");
+  EXPECT_EQ(Call(80, 1, known).nInteger, 1);
+  EXPECT_EQ(ErrorId(), 0);
   EXPECT_EQ(Texts(*table, 1), (std::vector<std::string>{"9", "2", "1"}));
 
   // The (element, flag) form: false cancels the kept keys; true then sorts on every
