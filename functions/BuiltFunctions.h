@@ -16,6 +16,7 @@
 #include "functions/CodeTextFunctions.h"
 #include "functions/ControlFunctions.h"
 #include "functions/CurrentPageFunctions.h"
+#include "functions/DialogBoxFunctions.h"
 #include "functions/EditFunctions.h"
 #include "functions/EngineSettingFunctions.h"
 #include "functions/FillFunctions.h"
@@ -84,7 +85,7 @@ constexpr bool EveryStubOnce(const std::array<CBuiltStub, Size>& rows) {
 inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs, kImageStubs, kUploadStubs, kListStubs,
                                                       kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs, kControlStubs,
                                                       kCloneStubs, kEditStubs, kOrganizerStubs, kMapStubs,
-                                                      kMessageBoxStubs, kPaneStubs, kRequestQueryStubs,
+                                                      kMessageBoxStubs, kPaneStubs, kDialogBoxStubs, kRequestQueryStubs,
                                                       kEngineSettingStubs, kAnswerWritingStubs, kCurrentPageStubs,
                                                       kCodeTextStubs, kBindingStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
