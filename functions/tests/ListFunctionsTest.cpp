@@ -259,7 +259,7 @@ TEST_F(ListFunctionsTest, SelectMoveAndSwapRowsOfAMemoryTable) {
     args.Element(table);
     EXPECT_EQ(Call(84, 1, args).nInteger, 2);
   }
-  // Move row 1 to row 3, then swap rows 1 and 4 (the move's answer is the new row + 1).
+  // Move row 1 to row 3 (the move's answer is the new row + 1), then swap rows 1 and 4.
   {
     CArgs args;
     args.Element(table).Int(1).Int(3);
@@ -269,7 +269,7 @@ TEST_F(ListFunctionsTest, SelectMoveAndSwapRowsOfAMemoryTable) {
   {
     CArgs args;
     args.Element(table).Int(1).Int(4);
-    EXPECT_EQ(Call(283, 1, args).nInteger, 4);
+    EXPECT_EQ(Call(283, 1, args).nResultCount, 0);  // the swap declares no result
   }
   EXPECT_EQ(Texts(*table, 0), (std::vector<std::string>{"r4", "r3", "r1", "r2"}));
   // A row onto itself changes nothing and answers it; a relative move by an offset text.
