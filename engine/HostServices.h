@@ -165,14 +165,16 @@ class IWebRequest {
   [[nodiscard]] virtual int32_t SendData(const void* bytes, uint32_t count, CHttpContent* content) = 0;
   QZ_HOST_RESERVED_SLOT(20)
   virtual void GetBasePath(IOutText* out) = 0;  // 21
-  QZ_HOST_RESERVED_SLOT(22)
-  QZ_HOST_RESERVED_SLOT(23)
+  // --- queries and settings the language functions hand over unchanged ---
+  virtual int32_t QueryInteger(int32_t argument) = 0;  // 22: the integer query with one integer
+  virtual int32_t QueryIntegerPlain() = 0;              // 23: the integer query without argument
   [[nodiscard]] virtual int32_t RegisterRequestObject(const CRequestObjectPair* pair, CXError* error) = 0;  // 24
-  QZ_HOST_RESERVED_SLOT(25)
-  QZ_HOST_RESERVED_SLOT(26)
-  QZ_HOST_RESERVED_SLOT(27)
-  QZ_HOST_RESERVED_SLOT(28)
-  QZ_HOST_RESERVED_SLOT(29)
+  virtual void QueryText(IOutText* out) = 0;              // 25: the request's text query
+  virtual int32_t SetBooleanSetting(int32_t on) = 0;     // 26: answers a boolean
+  virtual void QueryBuffer(int32_t zero, IOutBytes* out) = 0;  // 27: the buffer query as 8-bit text
+  virtual void SetMode(int32_t mode) = 0;                // 28: a mode of 0, 1 or 2
+  // 29: the text with the integer converted into 8-bit text.
+  virtual void ConvertText(const char16_t* text, int32_t integer, IOutBytes* out) = 0;
   QZ_HOST_RESERVED_SLOT(30)
   // 31: null when the page's description was loaded, else the error.
   virtual CXError* LoadPageDescription(CElementFacade* page, void* loadDescription, void* languageContext,

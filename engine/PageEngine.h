@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "controls/framework/control/PageEngineLink.h"
@@ -110,6 +111,11 @@ class CPageEngine final : public IPageEngineLink {
   void SetOptionWord(int i, int32_t value) { m_anOptions[i] = value; }
   // One of the four standard texts: 0 "+++++", 1 "#####", 2 "###", 3 empty.
   const CValue& GetStandardText(int i) const { return m_aoTexts[i]; }
+  // The language sets one of the four (function 53).
+  void SetStandardText(int i, const char16_t* text) { RequireRefOk(m_aoTexts[i].SetText(text ? text : u"")); }
+  // The 8-bit UTF-8 text setting the language stores (function 309); nothing reads it yet.
+  void SetUtf8TextSetting(std::string text) { m_sUtf8TextSetting = std::move(text); }
+  const std::string& GetUtf8TextSetting() const { return m_sUtf8TextSetting; }
 
   // --- navigation mode words (set by the host) ---
   // Set: the page-opening functions do nothing and nested page runs are refused.
@@ -360,6 +366,7 @@ class CPageEngine final : public IPageEngineLink {
   CContainerElement* m_pRoot = nullptr;
   std::shared_ptr<CUiThread> m_pUiThread;
   CValue m_aoTexts[4];
+  std::string m_sUtf8TextSetting;
   int32_t m_anOptions[3] = {0, 0, 1};
   int32_t m_nCompatibility = 0;
   int32_t m_nDefaultOptionWord = 0;

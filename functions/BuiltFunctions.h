@@ -9,11 +9,16 @@
 #include <cstdint>
 #include <iterator>
 
+#include "functions/AnswerWritingFunctions.h"
+#include "functions/BindingFunctions.h"
 #include "functions/BuiltStub.h"
 #include "functions/CloneFunctions.h"
+#include "functions/CodeTextFunctions.h"
 #include "functions/ControlFunctions.h"
+#include "functions/CurrentPageFunctions.h"
 #include "functions/DialogBoxFunctions.h"
 #include "functions/EditFunctions.h"
+#include "functions/EngineSettingFunctions.h"
 #include "functions/FillFunctions.h"
 #include "functions/GeneralFunctions.h"
 #include "functions/ImageFunctions.h"
@@ -24,6 +29,7 @@
 #include "functions/OrganizerFunctions.h"
 #include "functions/PageFunctions.h"
 #include "functions/PaneFunctions.h"
+#include "functions/RequestQueryFunctions.h"
 #include "functions/table/Catalogue.h"
 #include "functions/TableFunctions.h"
 #include "functions/TreeTableFunctions.h"
@@ -80,7 +86,9 @@ constexpr bool EveryStubOnce(const std::array<CBuiltStub, Size>& rows) {
 inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs, kImageStubs, kUploadStubs, kListStubs,
                                                       kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs, kControlStubs,
                                                       kCloneStubs, kEditStubs, kOrganizerStubs, kMapStubs,
-                                                      kMessageBoxStubs, kPaneStubs, kDialogBoxStubs, kMenuStubs);
+                                                      kMessageBoxStubs, kPaneStubs, kDialogBoxStubs, kMenuStubs,
+                                                      kRequestQueryStubs, kEngineSettingStubs, kAnswerWritingStubs,
+                                                      kCurrentPageStubs, kCodeTextStubs, kBindingStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

@@ -1,13 +1,16 @@
 #include "functions/GeneralFunctions.h"
 
 #include <cstring>
+#include <string>
 
 #include "controls/framework/element/Element.h"
 #include "controls/framework/registry/ControlTypeList.h"
+#include "controls/rich/calendar/CalendarControl.h"
 #include "engine/HostServices.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
+#include "foundation/time/Date.h"
 #include "functions/CallContext.h"
 
 #include <unistd.h>
@@ -155,16 +158,39 @@ int32_t KeepPendingText(const CLanguageCall& call, void* const* arguments, uint3
   return 0;
 }
 
+namespace {
+
 // Functions 198 and 199 work on calendars only: any other control is the element error
 // naming the calendar kind, with the neutral result.
-int32_t CheckCalendar(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
+CCalendarControl* CheckCalendar(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
   CElement* element = ElementArgument(arguments, 0);
-  if (!HasType(element, kTypeCalendar)) {
+  auto* calendar = HasType(element, kTypeCalendar) ? dynamic_cast<CCalendarControl*>(element) : nullptr;
+  if (!calendar) {
     call.RaiseElementError(element, kMsgCalendar);
     call.HandBackNeutral(resultWord);
-    return 0;
   }
-  return FunctionNotBuiltYet(call, resultWord);
+  return calendar;
+}
+
+}  // namespace
+
+// Function 198: the calendar's selected date ("YYYYMMDD", empty when none).
+int32_t CalendarSelectedDate(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
+  CCalendarControl* calendar = CheckCalendar(call, arguments, resultWord);
+  if (!calendar) return 0;
+  CRefString date;
+  const std::u16string text(calendar->GetSelectedDate());
+  if (!text.empty()) date.AssignText(text.c_str());
+  return HandBackText(call, date, kResultText79);
+}
+
+// Function 199: 1 when the calendar's selected date is a valid date, else 0.
+int32_t CalendarDateIsValid(const CLanguageCall& call, void* const* arguments, uint32_t resultWord) {
+  CCalendarControl* calendar = CheckCalendar(call, arguments, resultWord);
+  if (!calendar) return 0;
+  const int32_t valid = IsValidDateText(calendar->GetSelectedDate()) ? 1 : 0;
+  call.HandBack(&valid, kResultInteger);
+  return 0;
 }
 
 }  // namespace qz

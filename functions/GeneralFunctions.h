@@ -1,7 +1,7 @@
 #pragma once
 // The general language functions (GeneralFunctions.cpp): answer lines, the component's
 // counter and texts, the escape wrappers, the server variables, the enclosing tab pane,
-// and the argument checks of functions whose work is not built yet.
+// and the date of a calendar.
 #include <cstdint>
 
 #include "functions/BuiltStub.h"
@@ -21,8 +21,9 @@ int32_t KeepPendingText(const CLanguageCall& call, void* const* arguments, uint3
 // current request's answer with the flag 0 (function 1) or 1 (function 35).
 int32_t WriteAnswerLines0(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t WriteAnswerLines1(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
-// Checking stubs: the argument checks of the stub; the work after them is not built yet.
-int32_t CheckCalendar(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+// Functions 198 and 199: a calendar's selected date, and whether it is a valid date.
+int32_t CalendarSelectedDate(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t CalendarDateIsValid(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 
 inline constexpr CBuiltStub kGeneralStubs[] = {
     {1, 1, &WriteAnswerLines0},     //
@@ -34,8 +35,8 @@ inline constexpr CBuiltStub kGeneralStubs[] = {
     {167, 1, &WrapInEscI},          //
     {186, 1, &ShareTextIntoComponent},
     {193, 1, &EnclosingTabPaneName},  //
-    {198, 1, &CheckCalendar},         //
-    {199, 1, &CheckCalendar},         //
+    {198, 1, &CalendarSelectedDate},  //
+    {199, 1, &CalendarDateIsValid},   //
     {320, 2, &NthHttpVariable},       //
     {343, 1, &KeepPendingText},       //
 };

@@ -1048,14 +1048,19 @@ int32_t ListSortKeyTextWithFlag(const CLanguageCall& call, void* const* argument
   HandBackBoolean(call, table && SortWithFlag(list, *table, list_args::Int(arguments, 1) != 0));
   return 0;
 }
+// Functions 80 and 117 answer true whatever the sort gave, except where the sort
+// recorded an error (a key that names no column, a control that is no list): that
+// failure answers false, so that the error is not reported as a success.
 int32_t ListSortByKeysAlways(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  (void)SortByArgumentKeys(CListCall(call), list_args::Element(arguments, 0));
-  HandBackBoolean(call, true);
+  const CListCall list(call);
+  (void)SortByArgumentKeys(list, list_args::Element(arguments, 0));
+  HandBackBoolean(call, !list.HasError());
   return 0;
 }
 int32_t ListSortByKeyTextAlways(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  (void)SortByKeyText(CListCall(call), list_args::Text(arguments, 0));
-  HandBackBoolean(call, true);
+  const CListCall list(call);
+  (void)SortByKeyText(list, list_args::Text(arguments, 0));
+  HandBackBoolean(call, !list.HasError());
   return 0;
 }
 int32_t ListSortIfAllowed(const CLanguageCall& call, void* const* arguments, uint32_t) {
@@ -1191,7 +1196,13 @@ int32_t TableSwapRows(const CLanguageCall& call, void* const* arguments, uint32_
     if (resultWord == 0x01) HandBackBoolean(call, done);
     return 0;
   }
-  return MoveOnElement(call, arguments, false, kMoveSwap);
+  // Function 283 has no result: the rows move and nothing is handed back.
+  CListCall list(call);
+  CElement* control = CastListElement(list, element);
+  const int32_t moved =
+      control ? MoveRows(list, control, list_args::Int(arguments, 1), list_args::Int(arguments, 2), false, kMoveSwap) : 0;
+  if (resultWord != 0) HandBackInteger(call, moved);
+  return 0;
 }
 
 }  // namespace qz

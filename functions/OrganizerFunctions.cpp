@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/rich/organizer/OrganizerControl.h"
 #include "foundation/errors/ErrorTable.h"
+#include "functions/CallContext.h"
 
 namespace qz {
 
@@ -13,6 +15,13 @@ namespace {
 CElement* OrganizerElementAt(void* const* arguments, int index) {
   return *static_cast<CElement* const*>(arguments[index]);
 }
+// A control given as its facade (a detached facade gives none).
+CElement* OrganizerFacadeElementAt(void* const* arguments, int index) {
+  CElementFacade* facade = *static_cast<CElementFacade* const*>(arguments[index]);
+  return facade ? &facade->GetElement() : nullptr;
+}
+// The row of function 246 in the function table (247 is the next row).
+constexpr uint32_t kPreviousPeriodRow = 245;
 int32_t OrganizerIntAt(void* const* arguments, int index) {
   int32_t value = 0;
   std::memcpy(&value, arguments[index], sizeof value);
@@ -80,6 +89,35 @@ int32_t PreviousPeriodForm(const CLanguageCall& call, void* const* arguments, ui
 int32_t NextPeriodForm(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
   if (COrganizerControl* organizer = CheckOrganizerControl(call, OrganizerElementAt(arguments, 0))) {
     organizer->ShowNextPeriod();
+  }
+  return 0;
+}
+
+int32_t SelectAppointmentFacadeForm(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
+  SelectOrganizerAppointment(call, CheckOrganizerControl(call, OrganizerFacadeElementAt(arguments, 0)),
+                             OrganizerIntAt(arguments, 1));
+  return 0;
+}
+
+int32_t DeselectSelectedFacadeForm(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
+  DeselectOrganizerAppointment(call, CheckOrganizerControl(call, OrganizerFacadeElementAt(arguments, 0)), -1);
+  return 0;
+}
+
+int32_t DeselectAppointmentFacadeForm(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
+  DeselectOrganizerAppointment(call, CheckOrganizerControl(call, OrganizerFacadeElementAt(arguments, 0)),
+                               OrganizerIntAt(arguments, 1));
+  return 0;
+}
+
+int32_t StepPeriodFacadeForm(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
+  if (COrganizerControl* organizer = CheckOrganizerControl(call, OrganizerFacadeElementAt(arguments, 0))) {
+    const bool previous = !call.Context() || call.Context()->nFunctionPosition == kPreviousPeriodRow;
+    if (previous) {
+      organizer->ShowPreviousPeriod();
+    } else {
+      organizer->ShowNextPeriod();
+    }
   }
   return 0;
 }

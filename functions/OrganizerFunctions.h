@@ -28,11 +28,19 @@ int32_t DeselectAppointmentForm(const CLanguageCall& call, void* const* argument
 int32_t RefillAppointmentsForm(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t PreviousPeriodForm(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t NextPeriodForm(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+// The forms of 224, 225, 246 and 247 take the control as its facade (argument kind 0x39).
+int32_t SelectAppointmentFacadeForm(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t DeselectSelectedFacadeForm(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+int32_t DeselectAppointmentFacadeForm(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
+// 246 and 247 share one stub: the function called chooses the step.
+int32_t StepPeriodFacadeForm(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 
 inline constexpr CBuiltStub kOrganizerStubs[] = {
-    {224, 1, &SelectAppointmentForm},   {259, 1, &SelectAppointmentForm},   {225, 1, &DeselectSelectedForm},
-    {260, 1, &DeselectSelectedForm},    {225, 2, &DeselectAppointmentForm}, {260, 2, &DeselectAppointmentForm},
-    {261, 1, &RefillAppointmentsForm},  {262, 1, &PreviousPeriodForm},      {263, 1, &NextPeriodForm},
+    {224, 1, &SelectAppointmentFacadeForm},  {259, 1, &SelectAppointmentForm},
+    {225, 1, &DeselectSelectedFacadeForm},   {260, 1, &DeselectSelectedForm},
+    {225, 2, &DeselectAppointmentFacadeForm}, {260, 2, &DeselectAppointmentForm},
+    {261, 1, &RefillAppointmentsForm},       {262, 1, &PreviousPeriodForm},
+    {263, 1, &NextPeriodForm},               {246, 1, &StepPeriodFacadeForm},
 };
 
 }  // namespace qz

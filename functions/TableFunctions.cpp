@@ -67,6 +67,20 @@ int32_t Neutral(const CLanguageCall& call, uint32_t resultWord) {
 
 // ---- Counts and figures -----------------------------------------------------------
 
+// Function 34: the table's flag word becomes 1. Without a control argument the stub
+// would take the control whose code runs, which these functions are not told: the
+// reference error names none.
+int32_t TableFlagOfCurrent(const CLanguageCall& call, void* const*, uint32_t) {
+  CListCall(call).RaiseReferenceError(nullptr, errors::kErrTableNotAccessible);
+  return 0;
+}
+
+int32_t TableFlagOf(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  CListCall list(call);
+  if (CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), -1)) table->SetLanguageFlagWord(1);
+  return 0;
+}
+
 int32_t TableDeleteAllRows(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CListCall list(call);
   CTableControl* table = list.GetTableControl(list_args::Element(arguments, 0), kDeleteAllRow);

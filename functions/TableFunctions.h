@@ -8,6 +8,8 @@
 namespace qz {
 
 QZ_STUB_WORK(TableDeleteAllRows)  // 17, 109
+QZ_STUB_WORK(TableFlagOfCurrent)  // 34 ()
+QZ_STUB_WORK(TableFlagOf)         // 34 (table)
 QZ_STUB_WORK(TableRowCount)       // 18, 108 (table)
 QZ_STUB_WORK(TableFigure)         // 18, 108 (table, type)
 QZ_STUB_WORK(TableNth1)           // 19
@@ -50,6 +52,8 @@ QZ_STUB_WORK(TableSearchAllColumns4)
 
 inline constexpr CBuiltStub kTableStubs[] = {
     {17, 1, &TableDeleteAllRows},
+    {34, 1, &TableFlagOfCurrent},
+    {34, 2, &TableFlagOf},
     {18, 1, &TableRowCount},
     {18, 2, &TableFigure},
     {19, 1, &TableNth1},

@@ -131,6 +131,30 @@ int32_t EnumerateForm(const CLanguageCall& call, void* const* arguments, bool by
 
 }  // namespace tree_table_functions
 
+// Function 279: the number of children of a row's node (1-based row), or of the node a
+// path names; -1 without a tree-view table, a node or a row for the path.
+int32_t TreeChildCountAtRow(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  CListCall list(call);
+  int64_t count = -1;
+  if (CTreeViewTableControl* tree = tree_table_functions::GetTreeTableControl(list, list_args::Element(arguments, 0))) {
+    const int64_t row = int64_t(list_args::Int(arguments, 1)) - 1;
+    if (row >= 0 && tree->GetRowNode(row)) count = tree->GetChildCount(row);
+  }
+  HandBackInteger(call, static_cast<int32_t>(std::clamp<int64_t>(count, -1, INT32_MAX)));
+  return 0;
+}
+
+int32_t TreeChildCountAtPath(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  CListCall list(call);
+  int64_t count = -1;
+  if (CTreeViewTableControl* tree = tree_table_functions::GetTreeTableControl(list, list_args::Element(arguments, 0))) {
+    const int64_t row = tree->FindRowByPath(list_args::Text(arguments, 1), -1);
+    if (row >= 0 && tree->GetRowNode(row)) count = tree->GetChildCount(row);
+  }
+  HandBackInteger(call, static_cast<int32_t>(std::clamp<int64_t>(count, -1, INT32_MAX)));
+  return 0;
+}
+
 int32_t TreeCollapseByPath(const CLanguageCall& call, void* const* arguments, uint32_t) {
   tree_table_functions::CollapseOrExpandByPath(call, arguments, true);
   return 0;

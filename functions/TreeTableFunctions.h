@@ -17,6 +17,8 @@ QZ_STUB_WORK(TreeEnumeratePath4)    // 324 (table, path, procedure, option)
 QZ_STUB_WORK(TreeEnumeratePath3)    // 324 (table, path, procedure)
 QZ_STUB_WORK(TreeEnumerateRow4)     // 324 (table, row, procedure, option)
 QZ_STUB_WORK(TreeEnumerateRow3)     // 324 (table, row, procedure)
+QZ_STUB_WORK(TreeChildCountAtRow)   // 279 (table, row)
+QZ_STUB_WORK(TreeChildCountAtPath)  // 279 (table, path)
 
 class CListCall;
 class CElement;
@@ -36,6 +38,8 @@ inline constexpr CBuiltStub kTreeTableStubs[] = {
     {324, 2, &TreeEnumeratePath3},
     {324, 3, &TreeEnumerateRow4},
     {324, 4, &TreeEnumerateRow3},
+    {279, 1, &TreeChildCountAtRow},
+    {279, 2, &TreeChildCountAtPath},
 };
 
 }  // namespace qz

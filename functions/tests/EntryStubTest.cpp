@@ -146,10 +146,15 @@ TEST_F(EntryStubTest, DoNothingStubsAcceptTheirArguments) {
   EXPECT_TRUE(component->error.IsCleared());
 }
 
+// A stub of the test's own that takes the not-built route with an integer result.
+int32_t NotBuiltProbe(CFunctionCallContext* call, CComponentObject* component, void* const*) {
+  return FunctionNotBuiltYet(CLanguageCall(call, FunctionSideOf(component)), 0x08);
+}
+
 TEST_F(EntryStubTest, NotBuiltFunctionsRecordTheirNumberedError) {
-  const char16_t* text = u"G";
-  int element = 0;
-  HostStubVmAnswer answer = Call(77, 1, {&text});  // (7A) -> 08
+  HostStubVmAnswer answer{};
+  m_vm.Call(reinterpret_cast<void*>(&NotBuiltProbe), static_cast<CComponentObject*>(component), 76, nullptr, 0,
+            answer);
   EXPECT_EQ(answer.nStubAnswer, 0);
   EXPECT_EQ(component->error.GetId(), errors::kErrFunctionNotFound);
   EXPECT_EQ(component->error.GetSeverity(), kSeverityError);
@@ -160,7 +165,8 @@ TEST_F(EntryStubTest, NotBuiltFunctionsRecordTheirNumberedError) {
 
   SetFunctionNameLoader(&NameFunctions);
   component->error.Clear();
-  Call(34, 2, {&element});  // row 33
+  m_vm.Call(reinterpret_cast<void*>(&NotBuiltProbe), static_cast<CComponentObject*>(component), 33, nullptr, 0,
+            answer);  // row 33
   EXPECT_EQ(component->error.GetId(), errors::kErrFunctionNotFound);
   EXPECT_NE(std::u16string(component->error.GetMessage()).find(u"FonctionH"), std::u16string::npos);
 }

@@ -259,7 +259,7 @@ TEST_F(ListFunctionsTest, SelectMoveAndSwapRowsOfAMemoryTable) {
     args.Element(table);
     EXPECT_EQ(Call(84, 1, args).nInteger, 2);
   }
-  // Move row 1 to row 3, then swap rows 1 and 4 (the move's answer is the new row + 1).
+  // Move row 1 to row 3 (the move's answer is the new row + 1), then swap rows 1 and 4.
   {
     CArgs args;
     args.Element(table).Int(1).Int(3);
@@ -269,7 +269,7 @@ TEST_F(ListFunctionsTest, SelectMoveAndSwapRowsOfAMemoryTable) {
   {
     CArgs args;
     args.Element(table).Int(1).Int(4);
-    EXPECT_EQ(Call(283, 1, args).nInteger, 4);
+    EXPECT_EQ(Call(283, 1, args).nResultCount, 0);  // the swap declares no result
   }
   EXPECT_EQ(Texts(*table, 0), (std::vector<std::string>{"r4", "r3", "r1", "r2"}));
   // A row onto itself changes nothing and answers it; a relative move by an offset text.
@@ -316,14 +316,20 @@ TEST_F(ListFunctionsTest, SortingUsesTheFirstSixteenKeys) {
   EXPECT_EQ(Texts(*table, 0), (std::vector<std::string>{"a", "b", "b"}));
   EXPECT_EQ(Texts(*table, 1), (std::vector<std::string>{"9", "2", "1"}));
 
-  // An unknown key leaves the table as it is: 310028 and false (function 80's form
-  // answers true whatever happens).
+  // An unknown key leaves the table as it is: 310028 and false. Functions 80 and 117
+  // answer true whatever the sort gave, but not where it recorded an error.
   CArgs unknown;
   unknown.Element(table).Text(u"+CB").Text(u"NOPE");
   EXPECT_EQ(Call(129, 1, unknown).nInteger, 0);
   EXPECT_EQ(ErrorId(), 310028);
-  EXPECT_EQ(Call(80, 1, unknown).nInteger, 1);
-  EXPECT_EQ(ErrorId(), 310028);
+  for (const uint32_t function : {80u, 117u}) {
+    EXPECT_EQ(Call(function, 1, unknown).nInteger, 0) << function;
+    EXPECT_EQ(ErrorId(), 310028);
+  }
+  CArgs known;
+  known.Element(table).Text(u"CA");
+  EXPECT_EQ(Call(80, 1, known).nInteger, 1);
+  EXPECT_EQ(ErrorId(), 0);
   EXPECT_EQ(Texts(*table, 1), (std::vector<std::string>{"9", "2", "1"}));
 
   // The (element, flag) form: false cancels the kept keys; true then sorts on every

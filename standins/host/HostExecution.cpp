@@ -280,6 +280,16 @@ class StubExecution final : public IHostExecution {
     const std::string name = "Question." + std::to_string(question);
     return static_cast<int32_t>(ExecSettings().Get(name.c_str(), 0));
   }
+  // The text between "[" and "]", recorded with its kind; "ResolveText" set to 0 makes
+  // it fail.
+  int32_t ResolveText(int32_t kind, const char16_t* text, IHostBufferOut* out, CXError* /*error*/) override {
+    const std::string given = Utf8(text ? text : u"");
+    RecordHostCall("Exec.ResolveText", {kind}, given.c_str());
+    if (ExecSettings().Get("ResolveText", 1) == 0) return 0;
+    const std::string resolved = "[" + given + "]";
+    if (out) out->SetBytes(resolved.data(), resolved.size());
+    return 1;
+  }
   // The runtime's service object unless "GetRuntimeService" is set to 0.
   IHostRuntimeService* GetRuntimeService() override {
     RecordHostCall("Exec.GetRuntimeService", {});

@@ -9,6 +9,7 @@
 //   void    HostStub_SetEventHook(void (*hook)(void*, int32_t event), void* argument)
 //           called inside RunEventCode with the event (the event's code as a test
 //           writes it; null removes it; HostStub_Reset removes it)
+// ResolveText answers its text between "[" and "]" (answer "ResolveText" 0: it fails).
 // Calls are recorded as "Exec.<operation>"; reports carry the error's id and severity
 // and, as text, its context lines (the trace text).
 #include <stdint.h>

@@ -169,6 +169,43 @@ class StubRequest final : public IWebRequest {
     return ReadUploadFieldPart(static_cast<IWebRequest*>(this), field, part, out);
   }
   int32_t GetServerFlag() override { return Int("GetServerFlag"); }
+  // The queries and settings the language functions hand over: each is logged with its
+  // arguments and answers what was set under its name.
+  int32_t QueryInteger(int32_t argument) override {
+    Log("QueryInteger " + std::to_string(argument));
+    return Int("QueryInteger");
+  }
+  int32_t QueryIntegerPlain() override {
+    Log("QueryIntegerPlain");
+    return Int("QueryIntegerPlain");
+  }
+  void QueryText(IOutText* out) override {
+    Log("QueryText");
+    Text("QueryText", out);
+  }
+  int32_t SetBooleanSetting(int32_t on) override {
+    Log("SetBooleanSetting " + std::to_string(on));
+    return Int("SetBooleanSetting");
+  }
+  // The text "QueryBuffer" as UTF-8.
+  void QueryBuffer(int32_t zero, IOutBytes* out) override {
+    Log("QueryBuffer " + std::to_string(zero));
+    std::u16string text;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      auto found = m_texts.find("QueryBuffer");
+      if (found != m_texts.end()) text = found->second;
+    }
+    const std::string bytes = Utf8(text.c_str());
+    if (out) out->SetBytes(bytes.data(), bytes.size());
+  }
+  void SetMode(int32_t mode) override { Log("SetMode " + std::to_string(mode)); }
+  // The text as UTF-8 (the integer is logged).
+  void ConvertText(const char16_t* text, int32_t integer, IOutBytes* out) override {
+    const std::string bytes = Utf8(text);
+    Log("ConvertText " + bytes + " " + std::to_string(integer));
+    if (out) out->SetBytes(bytes.data(), bytes.size());
+  }
   void GetSiteDirectory(IOutText* out) override { Text("SiteDirectory", out); }
   int32_t GetRequestKind() override { return Int("GetRequestKind"); }
   void BeginCall(void* languageContext) override { Log("BeginCall " + Pointer(languageContext)); }

@@ -15,11 +15,15 @@
 //   void   HostWeb_SetThreadRequest(void* request);  the calling thread's current request
 //   void   HostWeb_SetAnswer(void* request, const char* operation, intptr_t value);
 //          "GetServerFlag", "GetRequestKind", "IsUtf8Answer", "GetAjaxLoadMode", "ServerPageTest",
-//          "ServedPageUnknown" (GetServedPage answers 0) (default 0)
+//          "ServedPageUnknown" (GetServedPage answers 0), "QueryInteger", "QueryIntegerPlain",
+//          "SetBooleanSetting" (default 0)
 //   void   HostWeb_SetText(void* request, const char* what, const char16_t* text);
 //          "SiteDirectory", "BasePath", "PageUrl", "ElementExtra", "ElementLanguage", "WebFolder",
 //          "Scheme" and "Host" (GetUrlPrefix), "PathText" (GetPathText), "RequestedPageName"
-//          and "RequestedPageAlias" (GetRequestedPage; no page while the name is unset)
+//          and "RequestedPageAlias" (GetRequestedPage; no page while the name is unset),
+//          "QueryText", "QueryBuffer" (as UTF-8). QueryInteger, QueryIntegerPlain,
+//          QueryText, SetBooleanSetting, QueryBuffer, SetMode and ConvertText (which
+//          answers its text as UTF-8) go to the log with their arguments.
 //   void*  HostWeb_NewDigest(void* request)   a new digest object of the request (an
 //          IDigestObject*, SHA-1; its release is logged as "StorageRelease")
 //   ControlCommand goes to the log ("ControlCommand <kind> <control or null>") and

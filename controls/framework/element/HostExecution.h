@@ -163,6 +163,12 @@ class IHostExecution {
   virtual void NotifyReset() {}
   // Slot 34: the initialisation of the composite that owns this context ended.
   virtual void NotifyInitialised() {}
+  // Slot 35: the runtime's text operation of a request kind applied to a text (kind 2:
+  // the text as the answer shows it); answers 1 with the result in `out` as UTF-8, 0
+  // when it failed (the runtime's error in `error`).
+  virtual int32_t ResolveText(int32_t /*kind*/, const char16_t* /*text*/, IHostBufferOut* /*out*/, CXError* /*error*/) {
+    return 0;
+  }
 
  protected:
   ~IHostExecution() = default;

@@ -274,6 +274,9 @@ class CTableControl : public CListControl,
 
   // --- Properties ---
   QZ_KIND_ACCESSORS(QZ_TABLE_PROPERTIES)
+  // The flag word the language sets (function 34); no operation reads it yet.
+  void SetLanguageFlagWord(int32_t word) { m_nLanguageFlagWord = word; }
+  int32_t GetLanguageFlagWord() const { return m_nLanguageFlagWord; }
 
   // --- Saved state: the list's block, then the table's (621) ---
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
@@ -521,6 +524,7 @@ class CTableControl : public CListControl,
 
   int32_t m_nSortColumn = -1;
   int32_t m_bSortSpecStored = 0;
+  int32_t m_nLanguageFlagWord = 0;
   CTableSortSpec m_oSortSpec;
   CValue m_oSearchValue;
   std::u16string m_sStoredSortItem;

@@ -1,0 +1,85 @@
+#include "functions/CurrentPageFunctions.h"
+
+#include "controls/framework/control/HttpAnswer.h"
+#include "controls/framework/element/Element.h"
+#include "controls/framework/element/PageSite.h"
+#include "engine/EnginePage.h"
+#include "engine/PageComponent.h"
+#include "engine/PageEngine.h"
+#include "engine/page/Page.h"
+#include "engine/page/PageNavigation.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/text/TextCompare.h"
+#include "foundation/values/Value.h"
+#include "functions/CallContext.h"
+
+namespace qz {
+namespace {
+
+inline constexpr uint32_t kCpResultBoolean = 0x01;
+inline constexpr uint32_t kCpResultText79 = 0x79;
+// The host string service's mapping of page texts.
+inline constexpr uint32_t kCpPageTextMapping = 1;
+
+CElement* CpCurrentPageElement() {
+  CPageEngine* engine = GetPageEngine();
+  IEnginePage* current = engine ? engine->GetCurrentPage() : nullptr;
+  return current ? current->GetPageElement() : nullptr;
+}
+
+// The text mapped through the host string service, handed back as code 0x79.
+int32_t CpHandBackMapped(const CLanguageCall& call, CRefString& text) {
+  if (!text.IsEmpty()) RequireRefOk(MapTextInPlace(text, kCpPageTextMapping));
+  const char16_t* data = text.IsEmpty() ? nullptr : text.GetText();
+  call.HandBack(&data, kCpResultText79);
+  return 0;
+}
+
+// The language call as the navigation operations read it.
+class CCpPageCallReader final : public INavigationCall {
+ public:
+  explicit CCpPageCallReader(const CLanguageCall& call) : m_call(call) {}
+  void GetFunctionName(CRefString& out) override { m_call.GetCurrentFunctionName(out); }
+  bool GetArgument(int32_t position, CValue& out) override { return m_call.GetArgument(position, out); }
+  int32_t GetFunctionRow() override { return m_call.Context() ? int32_t(m_call.Context()->nFunctionPosition) : -1; }
+
+ private:
+  const CLanguageCall& m_call;
+};
+
+}  // namespace
+
+// The current page's name; the empty text without a current page.
+int32_t CurrentPageName(const CLanguageCall& call, void* const*, uint32_t) {
+  CRefString name;
+  if (CElement* page = CpCurrentPageElement()) {
+    if (const char16_t* text = page->GetName()) name.AssignText(text);
+  }
+  return CpHandBackMapped(call, name);
+}
+
+// The text of the current page's answer part; the empty text without a current page.
+int32_t CurrentPageText(const CLanguageCall& call, void* const*, uint32_t) {
+  CRefString text;
+  CElement* page = CpCurrentPageElement();
+  IPageSite* site = page ? page->GetPage() : nullptr;
+  if (IPageAnswerPart* part = site ? site->GetAnswerPart() : nullptr) {
+    if (const char16_t* answer = part->GetAnswerText()) text.AssignText(answer);
+  }
+  return CpHandBackMapped(call, text);
+}
+
+// True when the name (the empty name: the current page) designates an open page.
+int32_t IsPageOpenFunction(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  int32_t open = 0;
+  if (auto* component = dynamic_cast<CPageComponent*>(call.Component())) {
+    const char16_t* name = *static_cast<const char16_t* const*>(arguments[0]);
+    CCpPageCallReader reader(call);
+    CPageNavigation navigation(*component, reader);
+    open = navigation.FindPage(name ? name : u"") != nullptr ? 1 : 0;
+  }
+  call.HandBack(&open, kCpResultBoolean);
+  return 0;
+}
+
+}  // namespace qz
