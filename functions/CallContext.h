@@ -12,6 +12,7 @@ namespace qz {
 class CRefString;
 class CValue;
 class CXError;
+class IDeclaredTypeHost;
 
 // The host's call interface of one call (an object of the host). Operations in slot order.
 class IVMCallHost {
@@ -27,6 +28,9 @@ class IVMCallHost {
   // Slot 2: argument `position` (from 1) as a language value into `out`; nonzero when the
   // argument exists.
   virtual int32_t GetArgumentValue(void* callHandle, int32_t position, CValue& out, CXError* error) = 0;
+  // Slot 3: the declared types' services of the call (procedure names, parameter
+  // objects); null when the host offers none.
+  virtual IDeclaredTypeHost* GetTypeHost() { return nullptr; }
 
  protected:
   ~IVMCallHost() = default;
