@@ -4,6 +4,7 @@
 // tasks) answered by the stand-in web server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -149,6 +150,17 @@ TEST_F(RequestFunctionsTest, ServerVariablesAreTheRequestsOwn) {
   m_web.SetAnswer(other, "ServerVariableSource", 1);
   EXPECT_EQ(Text(118, 1), "10.9.9.9");
   EXPECT_EQ(std::string(Call(230, 1, {&subject, &commonName}).szValueText), "Environment");
+
+  // Its headers by position are the environment's "HTTP_" entries.
+  ::setenv("HTTP_QZ_TEST_ONE", "1", 1);
+  std::vector<std::string> entries;
+  for (int32_t n = 1; n < 1000; ++n) {
+    HostStubVmAnswer answer = Call(320, 2, {&n});
+    if (answer.bNullText) break;
+    entries.push_back(answer.szText);
+  }
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "QZ_TEST_ONE=1"), entries.end());
+  ::unsetenv("HTTP_QZ_TEST_ONE");
 
   m_web.SetThreadRequest(nullptr);
   int32_t present = 4;
