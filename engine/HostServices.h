@@ -16,6 +16,7 @@
 #include "foundation/core/ComUnknown.h"
 #include "foundation/host/PlanningModel.h"
 #include "foundation/strings/RefString.h"
+#include "foundation/time/ScheduledTimeRule.h"
 
 namespace qz {
 
@@ -136,6 +137,42 @@ class IHostJsonObject {
 
  protected:
   ~IHostJsonObject() = default;
+};
+
+// The request's information record: five words and an 8-bit text (null: none).
+struct CRequestInfoRecord {
+  int32_t anWords[5];
+  const char* pszText;
+  int32_t nTextLength;  // bytes of the text (it may hold zero bytes)
+};
+
+struct CScheduledTaskRecord;
+
+// One scheduled task as the host hands it over when it lists them: every text and
+// byte block is the host's, copied by the receiver.
+struct CScheduledTaskView {
+  const char16_t* pszName;
+  const char16_t* pszProcedure;
+  const CScheduledTimeRule* pSchedule;
+  const uint8_t* pParameters;  // the saved parameter object
+  int32_t nParameterSize;
+  int32_t nCounter;
+  int32_t bOption;
+  const char16_t* pszFirstText;
+  const char16_t* pszSecondText;
+  int32_t bExtra;
+  int32_t nTime;
+};
+
+// What ListTasks fills: the host asks for the room of its count first (answer: the
+// entries made, 0 when none could be), then sets each entry.
+class IScheduledTaskList {
+ public:
+  virtual int32_t Allocate(int32_t count) = 0;                               // 0
+  virtual int32_t SetEntry(int32_t index, const CScheduledTaskView& entry) = 0;  // 1: 0 outside the entries
+
+ protected:
+  ~IScheduledTaskList() = default;
 };
 
 // The request being served and its answer. The module never releases it.
@@ -269,10 +306,38 @@ class IWebRequest {
   // 87: the description of the page the request addresses: its name and alias; 0 when
   // it addresses none.
   virtual int32_t GetRequestedPage(IOutText* name, IOutText* alias) = 0;
+  // --- server variables (the client's address and certificate, the HTTP headers) ---
+  // 88: where the request's server variables are: kServerVariablesOfRequest (read
+  // through 89 and 90), or kServerVariablesOfProcess for a host that serves one
+  // request per process (CGI), whose variables are the process environment.
+  virtual int32_t GetServerVariableSource() = 0;
+  // 89: the value of the server variable (ASCII name); 1 when it exists, 0 otherwise.
+  virtual int32_t GetServerVariable(const char* name, IOutText* out) = 0;
+  // 90: server variable `index` (from 0) as "NAME=value"; 0 past the last one.
+  virtual int32_t GetServerVariableAt(int32_t index, IOutText* out) = 0;
+  // --- the request's information record and the scheduled tasks ---
+  // 91: the information record (owned by the request; valid until the next call), or
+  // null when the request has none.
+  virtual const CRequestInfoRecord* GetInfoRecord() = 0;
+  // 92 and 93: adds or changes the task the record describes, with the component's
+  // pending text (null: none); non-zero when done.
+  virtual int32_t AddTask(const CScheduledTaskRecord* record, const char16_t* pendingText, CXError* error) = 0;
+  virtual int32_t ModifyTask(const CScheduledTaskRecord* record, const char16_t* pendingText, CXError* error) = 0;
+  // 94 and 95: commits or removes the task designated by its record, or (record null)
+  // by a name; `context` is the component's task context word. Non-zero when done.
+  virtual int32_t CommitTask(const CScheduledTaskRecord* record, const char16_t* name, int32_t context,
+                             CXError* error) = 0;
+  virtual int32_t RemoveTask(const CScheduledTaskRecord* record, const char16_t* name, int32_t context,
+                             CXError* error) = 0;
+  // 96: fills the list with the server's scheduled tasks; 0 when it cannot.
+  virtual int32_t ListTasks(IScheduledTaskList* list, int32_t context, CXError* error) = 0;
 
  protected:
   ~IWebRequest() = default;
 };
+
+inline constexpr int32_t kServerVariablesOfRequest = 0;
+inline constexpr int32_t kServerVariablesOfProcess = 1;
 
 // The object at position 4 of a request context: its position 5 is the request.
 class IWebRequestSource {

@@ -31,6 +31,7 @@ inline constexpr const char* kPageEngineVersionText = "24.0.89.0";
 inline constexpr int32_t kProxyPropertyCount = 137;
 inline constexpr int32_t kProxyControlTypeCount = 134;
 inline constexpr int32_t kRunPageCodeNotRun = int32_t(0x80000001u);
+inline constexpr const char16_t* kAutomaticLoginPage = u"PAGE_LoginModeAuto";
 
 // The eight link arguments of BuildLinkUrl: where the address goes, its form, and the
 // parameters the link passes to its page.
@@ -94,6 +95,11 @@ class CPageEngineProxy {
   virtual int32_t GetPropertyByNumber(CElement* element, int32_t property, CValue* value) noexcept;          // 32
   virtual CElementFacade* CreateTableObject(intptr_t first, intptr_t second) noexcept;                       // 33
   virtual int32_t GetHtmlIdentifier(CValue* value, IHostLanguageContext* context, CXError* error) noexcept;  // 34
+  // 35: the automatic-login question: the project's page "PAGE_LoginModeAuto" runs
+  // nested from the current page, and its returned value, read as a boolean, is the
+  // answer. False when this module has no component in the context, when the page cannot
+  // run or fails (its error in `error`), and when its value cannot be read as a boolean.
+  virtual int32_t AskAutomaticLogin(IHostLanguageContext* context, CElementFacade* calling, CXError* error) noexcept;
 
  protected:
   virtual ~CPageEngineProxy() = default;

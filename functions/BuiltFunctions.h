@@ -29,6 +29,7 @@
 #include "functions/OrganizerFunctions.h"
 #include "functions/PageFunctions.h"
 #include "functions/PaneFunctions.h"
+#include "functions/RequestFunctions.h"
 #include "functions/RequestQueryFunctions.h"
 #include "functions/table/Catalogue.h"
 #include "functions/TableFunctions.h"
@@ -88,7 +89,7 @@ inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs,
                                                       kCloneStubs, kEditStubs, kOrganizerStubs, kMapStubs,
                                                       kMessageBoxStubs, kPaneStubs, kDialogBoxStubs, kMenuStubs,
                                                       kRequestQueryStubs, kEngineSettingStubs, kAnswerWritingStubs,
-                                                      kCurrentPageStubs, kCodeTextStubs, kBindingStubs);
+                                                      kCurrentPageStubs, kCodeTextStubs, kBindingStubs, kRequestStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

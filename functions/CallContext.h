@@ -13,6 +13,7 @@ class CRefString;
 class CValue;
 class CValueArray;
 class CXError;
+class IDeclaredTypeHost;
 
 // The host's call interface of one call (an object of the host). Operations in slot order.
 class IVMCallHost {
@@ -33,6 +34,9 @@ class IVMCallHost {
   virtual int32_t GetArgumentArray(void* /*callHandle*/, int32_t /*position*/, const CValueArray*& /*out*/) {
     return 0;
   }
+  // Slot 4: the declared types' services of the call (procedure names, parameter
+  // objects); null when the host offers none.
+  virtual IDeclaredTypeHost* GetTypeHost() { return nullptr; }
 
  protected:
   ~IVMCallHost() = default;

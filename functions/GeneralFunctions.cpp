@@ -7,13 +7,13 @@
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/rich/calendar/CalendarControl.h"
 #include "engine/HostServices.h"
+#include "engine/ServerVariables.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/time/Date.h"
 #include "functions/CallContext.h"
 
-#include <unistd.h>
 
 namespace qz {
 namespace {
@@ -70,27 +70,11 @@ int32_t AnswerTrue(const CLanguageCall& call, void* const*, uint32_t) {
   return 0;
 }
 
+// The request's own header (a server variable of the current request).
 int32_t ReadUserAgent(const CLanguageCall& call, void* const*, uint32_t) {
   CRefString text;
-  if (!text.SetFromEnvironment(u"HTTP_USER_AGENT")) text.Empty();
+  (void)ReadServerVariable("HTTP_USER_AGENT", text, call.Error());
   return HandBackText(call, text, kResultText79);
-}
-
-// The n-th "HTTP_" entry of the process environment (n below 2: the first), without its
-// prefix: the variable's name, "=" and its value; none: the null text.
-int32_t NthHttpVariable(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  const int32_t wanted = ArgumentInt(arguments, 0) < 2 ? 1 : ArgumentInt(arguments, 0);
-  static constexpr char kPrefix[] = "HTTP_";
-  CRefString text;
-  int32_t seen = 0;
-  for (char** entry = environ; entry && *entry; ++entry) {
-    if (std::strncmp(*entry, kPrefix, sizeof kPrefix - 1) != 0) continue;
-    if (++seen == wanted) {
-      (void)text.SetFromBytes(*entry + sizeof kPrefix - 1, -1, 0, kCodePageUtf8);
-      break;
-    }
-  }
-  return HandBackText(call, text, kResultText82);
 }
 
 namespace {

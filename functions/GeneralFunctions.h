@@ -15,7 +15,6 @@ int32_t ReadUserAgent(const CLanguageCall& call, void* const* arguments, uint32_
 int32_t WrapInEscI(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t ShareTextIntoComponent(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t EnclosingTabPaneName(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
-int32_t NthHttpVariable(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 int32_t KeepPendingText(const CLanguageCall& call, void* const* arguments, uint32_t resultWord);
 // Functions 1 and 35: the text and the further arguments, one per line, written to the
 // current request's answer with the flag 0 (function 1) or 1 (function 35).
@@ -37,7 +36,6 @@ inline constexpr CBuiltStub kGeneralStubs[] = {
     {193, 1, &EnclosingTabPaneName},  //
     {198, 1, &CalendarSelectedDate},  //
     {199, 1, &CalendarDateIsValid},   //
-    {320, 2, &NthHttpVariable},       //
     {343, 1, &KeepPendingText},       //
 };
 

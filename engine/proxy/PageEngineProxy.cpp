@@ -224,6 +224,21 @@ int32_t CPageEngineProxy::RunPageCode(const char16_t* pageName, int32_t flag, IH
   });
 }
 
+int32_t CPageEngineProxy::AskAutomaticLogin(IHostLanguageContext* context, CElementFacade* /*calling*/,
+                                            CXError* error) noexcept {
+  return GuardedEntry<int32_t>(0, error, [&]() -> int32_t {
+    CPageComponent* component = ModuleComponent(context);
+    if (component == nullptr) return 0;
+    CPageNavigation navigation(*component);
+    CValue returned;
+    CXError runError;
+    const bool ran = navigation.RunNestedPage(kAutomaticLoginPage, true, returned, runError);
+    if (error && !runError.IsCleared()) error->CopyFrom(runError);
+    // A value that cannot be read as a boolean logs no one in.
+    return ran && returned.GetAsBoolean(0) != 0 ? 1 : 0;
+  });
+}
+
 int32_t CPageEngineProxy::MatchUrlRoute(const uint8_t* routeFile, uint32_t size, const char16_t* address,
                                         IUrlRouteSink* sink, CXError* error) noexcept {
   return GuardedEntry(0, error, [&] { return qz::MatchUrlRoute(routeFile, size, address, sink, error) ? 1 : 0; });

@@ -96,25 +96,18 @@ TEST_F(EntryStubTest, BuiltFunctionsHandBackTheirResults) {
   EXPECT_TRUE(component->error.IsCleared());
 }
 
-TEST_F(EntryStubTest, ServerVariablesComeFromTheEnvironment) {
+// Server variables are the current request's: without a request the process
+// environment is not read (RequestFunctionsTest covers the host that serves one request
+// per process, whose variables are the environment).
+TEST_F(EntryStubTest, ServerVariablesAreNotReadFromTheEnvironmentOutsideARequest) {
   ::setenv("HTTP_USER_AGENT", "Navigateur/1.0", 1);
+  ::setenv("HTTP_QZ_TEST_ONE", "1", 1);
   HostStubVmAnswer agent = Call(119, 1, {});
   EXPECT_EQ(agent.nResultType, 0x79u);
-  EXPECT_EQ(std::string(agent.szText), "Navigateur/1.0");
+  EXPECT_TRUE(agent.bNullText);
+  int32_t first = 1;
+  EXPECT_TRUE(Call(320, 2, {&first}).bNullText);
   ::unsetenv("HTTP_USER_AGENT");
-  EXPECT_TRUE(Call(119, 1, {}).bNullText);
-
-  ::setenv("HTTP_QZ_TEST_ONE", "1", 1);
-  std::vector<std::string> entries;
-  for (int32_t n = 1;; ++n) {
-    HostStubVmAnswer answer = Call(320, 2, {&n});
-    if (answer.bNullText) break;
-    entries.push_back(answer.szText);
-  }
-  EXPECT_NE(std::find(entries.begin(), entries.end(), "QZ_TEST_ONE=1"), entries.end());
-  int32_t zero = 0;
-  ASSERT_FALSE(entries.empty());
-  EXPECT_EQ(std::string(Call(320, 2, {&zero}).szText), entries.front());
   ::unsetenv("HTTP_QZ_TEST_ONE");
 }
 

@@ -803,6 +803,57 @@ TEST_F(NestedRunTest, ErrorsOfStatus2And4MayBeLowered) {
   m_exec.SetAnswer("Question.1", 0);
 }
 
+// The automatic-login question runs "PAGE_LoginModeAuto" nested and answers its value
+// as a boolean: false when the page cannot run, fails, gives no value or a value that
+// cannot be read as a boolean.
+struct LoginCase {
+  const char* label;
+  int32_t kind;  // 0 integer, 1 text, 2 no value, 3 the page is not known, 4 the run fails
+  int32_t number;
+  const char16_t* text;
+  int32_t expected;
+};
+
+TEST_F(NestedRunTest, AutomaticLoginAnswersTheLoginPagesValue) {
+  OpenCallingPage();
+  // The context's component of this module is the test's (the one the page's code calls with).
+  m_lang.SetAnswer(m_context, "FindComponent",
+                   reinterpret_cast<intptr_t>(static_cast<CComponentObject*>(m_component)));
+  static CValue s_value;
+  static PageNavigationTest* s_test = nullptr;
+  s_test = this;
+  auto close = [](void*, CElementFacade*, CXError*) { s_test->Call(192, 2, {&s_value}); };
+  auto closeEmpty = [](void*, CElementFacade*, CXError*) { s_test->Call(192, 1, {}); };
+  const LoginCase cases[] = {
+      {"true", 0, 1, nullptr, 1},        {"false", 0, 0, nullptr, 0},      {"seven", 0, 7, nullptr, 1},
+      {"text 1", 1, 0, u"1", 1},         {"text 0", 1, 0, u"0", 0},        {"not a boolean", 1, 0, u"yes!", 0},
+      {"no value", 2, 0, nullptr, 0},    {"no such page", 3, 0, nullptr, 0}, {"run fails", 4, 1, nullptr, 0},
+  };
+  for (const LoginCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    LaterLoadsGive(c.kind == 3 ? u"PAGE_Other" : kAutomaticLoginPage);
+    if (c.kind == 1) {
+      CRefString text(c.text);
+      s_value = CValue::CValueFromString(text);
+    } else {
+      s_value = CValue::CValueFromInt(c.number);
+    }
+    m_web.SetRunHook(m_request, c.kind == 2 ? +closeEmpty : +close, nullptr);
+    m_web.SetAnswer(m_request, "RunPage", c.kind == 4 ? 3 : 0);
+    CXError error;
+    EXPECT_EQ(m_proxy->AskAutomaticLogin(m_context, nullptr, &error), c.expected);
+    m_web.SetAnswer(m_request, "RunPage", 0);
+    EXPECT_EQ(std::u16string(CurrentPageName()), u"PAGE_A");
+  }
+  // A context without this module's component: false.
+  CXError error;
+  EXPECT_EQ(m_proxy->AskAutomaticLogin(nullptr, nullptr, &error), 0);
+  m_lang.SetAnswer(m_context, "FindComponent", 0);
+  EXPECT_EQ(m_proxy->AskAutomaticLogin(m_context, nullptr, &error), 0);
+  m_web.SetRunHook(m_request, nullptr, nullptr);
+  s_value = CValue();
+}
+
 // 177 answers the page's value as an integer, and 0x80000001 when nested runs are
 // disabled, refused or fail; 192 outside a nested run is 310122; a page cannot run
 // nested within itself (310118).

@@ -155,6 +155,9 @@ const CDeclaredPropertyRow* FindRow(const void* descriptor, uint32_t id) {
 }
 
 }  // namespace
+
+IDeclaredTypeHost* StandinTypeHost() { return &TypeHost(); }
+
 }  // namespace qz::standin
 
 using namespace qz;

@@ -1,6 +1,7 @@
 // Stand-in of the host's execution object: the object a context holder keeps, through
 // which element code runs and to which elements report warnings and errors. Every call
 // is recorded (names "Exec.<operation>"); the answers are settings the tests choose.
+#include "standins/host/HostValueArray.h"
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -112,6 +113,12 @@ class StubExecution final : public IHostExecution {
   }
   void NotifyReset() override { RecordHostCall("Exec.NotifyReset", {static_cast<intptr_t>(m_id)}); }
   void NotifyInitialised() override { RecordHostCall("Exec.NotifyInitialised", {static_cast<intptr_t>(m_id)}); }
+  // Refused while "CreateValueArray" is set to 0.
+  IHostValueArray* CreateValueArray() override {
+    RecordHostCall("Exec.CreateValueArray", {});
+    if (!ExecSettings().Get("CreateValueArray", 1)) return nullptr;
+    return new StubValueArray();
+  }
   int32_t GetMode() override {
     RecordHostCall("Exec.GetMode", {});
     return static_cast<int32_t>(ExecSettings().Get("GetMode", 1));

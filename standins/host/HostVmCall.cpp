@@ -11,10 +11,14 @@
 #include "functions/FunctionTable.h"
 #include "platform/Export.h"
 #include "standins/host/HostRecord.h"
+#include "standins/host/HostValueArray.h"
 #include "standins/host/HostVmCallStub.h"
 #include "standins/host/StandinText.h"
 
 namespace qz::standin {
+
+IDeclaredTypeHost* StandinTypeHost();  // HostDeclaredTypes.cpp
+
 namespace {
 
 std::atomic<HostStubArgumentReader> g_argumentReader{nullptr};
@@ -105,6 +109,28 @@ class StubVmCallHost final : public IVMCallHost {
         }
         break;
       }
+      case 0x70: {
+        // A runtime array: its element count in the integer, its description in the text.
+        const StubValueArray* array = nullptr;
+        std::memcpy(&array, value, sizeof array);
+        answer.bNullText = array == nullptr;
+        if (array) {
+          answer.nInteger = static_cast<int64_t>(array->Count());
+          std::snprintf(answer.szText, sizeof answer.szText, "%s", array->Describe().c_str());
+        }
+        break;
+      }
+      case 0x6F: {
+        // A scheduled task value: its name (a null object: the null text).
+        const CScheduledTaskValue* task = nullptr;
+        std::memcpy(&task, value, sizeof task);
+        answer.bNullText = task == nullptr;
+        if (task) {
+          std::snprintf(answer.szText, sizeof answer.szText, "%s",
+                        Utf8(const_cast<CScheduledTaskValue*>(task)->Record().sName.GetText()).c_str());
+        }
+        break;
+      }
       default: break;
     }
   }
@@ -128,6 +154,7 @@ class StubVmCallHost final : public IVMCallHost {
     HostStubArgumentReader reader = g_argumentReader.load();
     return reader && reader(state->arguments[position - 1], kHostStubReadArray, &out) == 1 && out ? 1 : 0;
   }
+  IDeclaredTypeHost* GetTypeHost() override { return StandinTypeHost(); }
 };
 
 StubVmCallHost& VmCallHost() {

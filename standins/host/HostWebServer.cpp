@@ -19,6 +19,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "engine/HostServices.h"
 #include "foundation/serial/TokenRequest.h"
+#include "functions/DeclaredTypes.h"
 #include "platform/Export.h"
 #include "standins/host/HostUploadStore.h"
 #include "standins/host/HostWebRequestParts.h"
@@ -28,8 +29,39 @@
 namespace qz::standin {
 namespace {
 
+// A scheduled task as the server keeps it.
+struct StoredTask {
+  std::u16string name;
+  std::u16string procedure;
+  CScheduledTimeRule schedule;
+  std::string parameters;
+  int32_t counter = 0;
+  int32_t option = 0;
+  std::u16string firstText;
+  std::u16string secondText;
+  int32_t extra = 0;
+  int32_t time = -1;
+};
+
+StoredTask TaskOf(const CScheduledTaskRecord& record) {
+  StoredTask task;
+  task.name = record.sName.GetText();
+  task.procedure = record.sProcedure.GetText();
+  task.schedule = record.oSchedule;
+  task.parameters.assign(record.oParameters.GetText(), size_t(record.oParameters.GetLength()));
+  task.counter = record.nCounter;
+  task.option = record.bOption;
+  task.firstText = record.sFirstText.GetText();
+  task.secondText = record.sSecondText.GetText();
+  task.extra = record.bExtra;
+  task.time = record.nTime;
+  return task;
+}
+
 struct WebState {
   std::mutex lock;
+  // The server's scheduled tasks (shared by its requests), in the order added.
+  std::vector<StoredTask> tasks;
   std::atomic<size_t> created{0};
   std::atomic<size_t> released{0};
   std::atomic<bool> available{true};
@@ -441,6 +473,106 @@ class StubRequest final : public IWebRequest {
   void EndRun() override { Log("EndRun"); }
   void AfterRun() override { Log("AfterRun"); }
 
+  // --- server variables: the request's own, set with HostWeb_SetServerVariable ---
+  int32_t GetServerVariableSource() override { return Int("ServerVariableSource"); }
+  int32_t GetServerVariable(const char* name, IOutText* out) override {
+    std::u16string value;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      auto found = std::find_if(m_variables.begin(), m_variables.end(),
+                                [&](const auto& v) { return v.first == (name ? name : ""); });
+      if (found == m_variables.end()) return 0;
+      value = found->second;
+    }
+    if (out) out->SetText(value.c_str(), static_cast<int32_t>(value.size()));
+    return 1;
+  }
+  int32_t GetServerVariableAt(int32_t index, IOutText* out) override {
+    std::u16string entry;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (index < 0 || static_cast<size_t>(index) >= m_variables.size()) return 0;
+      const auto& [name, value] = m_variables[static_cast<size_t>(index)];
+      entry.assign(name.begin(), name.end());
+      entry += u'=';
+      entry += value;
+    }
+    if (out) out->SetText(entry.c_str(), static_cast<int32_t>(entry.size()));
+    return 1;
+  }
+  const CRequestInfoRecord* GetInfoRecord() override {
+    Log("GetInfoRecord");
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_bInfoRecord) return nullptr;
+    m_info.pszText = m_sInfoText.c_str();
+    m_info.nTextLength = static_cast<int32_t>(m_sInfoText.size());
+    return &m_info;
+  }
+  // Tasks are the server's: added, changed, committed and removed by name.
+  int32_t AddTask(const CScheduledTaskRecord* record, const char16_t* pending, CXError*) override {
+    if (!record) return 0;
+    Log("AddTask " + Utf8(record->sName.GetText()) + " " + (pending ? Utf8(pending) : std::string("(null)")));
+    StoreTask(TaskOf(*record), true);
+    return 1;
+  }
+  int32_t ModifyTask(const CScheduledTaskRecord* record, const char16_t* pending, CXError*) override {
+    if (!record) return 0;
+    Log("ModifyTask " + Utf8(record->sName.GetText()) + " " + (pending ? Utf8(pending) : std::string("(null)")));
+    return StoreTask(TaskOf(*record), false) ? 1 : 0;
+  }
+  // A record is stored (added or replacing the task of its name); a name answers
+  // whether the server has a task of that name.
+  int32_t CommitTask(const CScheduledTaskRecord* record, const char16_t* name, int32_t context, CXError*) override {
+    const std::u16string key = record ? record->sName.GetText() : name ? name : u"";
+    Log(std::string("CommitTask ") + (record ? "record " : "name ") + Utf8(key.c_str()) + " " +
+        std::to_string(context));
+    if (record) {
+      StoreTask(TaskOf(*record), true);
+      return 1;
+    }
+    WebState& w = Web();
+    std::lock_guard<std::mutex> guard(w.lock);
+    return std::any_of(w.tasks.begin(), w.tasks.end(), [&](const StoredTask& t) { return t.name == key; }) ? 1 : 0;
+  }
+  int32_t RemoveTask(const CScheduledTaskRecord* record, const char16_t* name, int32_t context, CXError*) override {
+    const std::u16string key = record ? record->sName.GetText() : name ? name : u"";
+    Log(std::string("RemoveTask ") + (record ? "record " : "name ") + Utf8(key.c_str()) + " " +
+        std::to_string(context));
+    WebState& w = Web();
+    std::lock_guard<std::mutex> guard(w.lock);
+    const size_t before = w.tasks.size();
+    std::erase_if(w.tasks, [&](const StoredTask& t) { return t.name == key; });
+    return w.tasks.size() < before ? 1 : 0;
+  }
+  // Refused (0) while "ListTasksRefused" is set.
+  int32_t ListTasks(IScheduledTaskList* list, int32_t context, CXError*) override {
+    Log("ListTasks " + std::to_string(context));
+    if (Int("ListTasksRefused") != 0 || !list) return 0;
+    std::vector<StoredTask> tasks;
+    {
+      WebState& w = Web();
+      std::lock_guard<std::mutex> guard(w.lock);
+      tasks = w.tasks;
+    }
+    const int32_t made = list->Allocate(static_cast<int32_t>(tasks.size()));
+    for (int32_t i = 0; i < made && static_cast<size_t>(i) < tasks.size(); ++i) {
+      const StoredTask& t = tasks[static_cast<size_t>(i)];
+      const CScheduledTaskView view{t.name.c_str(),
+                                    t.procedure.c_str(),
+                                    &t.schedule,
+                                    reinterpret_cast<const uint8_t*>(t.parameters.data()),
+                                    static_cast<int32_t>(t.parameters.size()),
+                                    t.counter,
+                                    t.option,
+                                    t.firstText.c_str(),
+                                    t.secondText.c_str(),
+                                    t.extra,
+                                    t.time};
+      list->SetEntry(i, view);
+    }
+    return 1;
+  }
+
   // --- control ---
   std::mutex m_lock;
   std::map<std::string, intptr_t> m_ints;
@@ -458,12 +590,31 @@ class StubRequest final : public IWebRequest {
   std::vector<std::string> m_log;
   std::string m_css;
   void* m_pServedPage = nullptr;
+  std::vector<std::pair<std::string, std::u16string>> m_variables;
+  bool m_bInfoRecord = false;
+  CRequestInfoRecord m_info{};
+  std::string m_sInfoText;
   void (*m_runHook)(void*, CElementFacade*, CXError*) = nullptr;
   void* m_runHookArgument = nullptr;
 
   void Log(const std::string& line) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_log.push_back(line);
+  }
+
+  // Adds the task or replaces the one of its name; false when `add` is off and the
+  // server has none of that name.
+  static bool StoreTask(StoredTask task, bool add) {
+    WebState& w = Web();
+    std::lock_guard<std::mutex> guard(w.lock);
+    auto found = std::find_if(w.tasks.begin(), w.tasks.end(), [&](const StoredTask& t) { return t.name == task.name; });
+    if (found != w.tasks.end()) {
+      *found = std::move(task);
+      return true;
+    }
+    if (!add) return false;
+    w.tasks.push_back(std::move(task));
+    return true;
   }
 
  private:
@@ -619,6 +770,7 @@ QZ_EXPORT void HostWeb_Reset() {
   w.available = true;
   w.hook = nullptr;
   w.hookArgument = nullptr;
+  w.tasks.clear();
 }
 
 QZ_EXPORT void* HostWeb_NewRequest() { return static_cast<qz::IWebRequest*>(new StubRequest()); }
@@ -641,6 +793,7 @@ QZ_EXPORT void HostWeb_ResetRequest(void* request) {
   r->m_headers.clear();
   r->m_log.clear();
   r->m_css.clear();
+  r->m_variables.clear();
 }
 
 QZ_EXPORT void HostWeb_SetThreadRequest(void* request) { tCurrentRequest = static_cast<qz::IWebRequest*>(request); }
@@ -677,6 +830,34 @@ QZ_EXPORT void HostWeb_AddParameterEntry(void* request, const char* name, const 
   StubRequest* r = AsRequest(request);
   std::lock_guard<std::mutex> guard(r->m_lock);
   r->m_entries.push_back({name ? name : "", raw ? raw : "", value ? value : u""});
+}
+
+QZ_EXPORT void HostWeb_SetServerVariable(void* request, const char* name, const char16_t* value) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  const std::string key = name ? name : "";
+  std::erase_if(r->m_variables, [&](const auto& v) { return v.first == key; });
+  if (value) r->m_variables.emplace_back(key, value);
+}
+
+QZ_EXPORT void HostWeb_SetInfoRecord(void* request, const int32_t* words, const char* text, size_t textSize) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  r->m_bInfoRecord = words != nullptr;
+  if (words) std::memcpy(r->m_info.anWords, words, sizeof r->m_info.anWords);
+  r->m_sInfoText.assign(text ? text : "", text ? textSize : 0);
+}
+
+QZ_EXPORT void HostWeb_ClearTasks() {
+  WebState& w = Web();
+  std::lock_guard<std::mutex> guard(w.lock);
+  w.tasks.clear();
+}
+
+QZ_EXPORT size_t HostWeb_GetTaskCount() {
+  WebState& w = Web();
+  std::lock_guard<std::mutex> guard(w.lock);
+  return w.tasks.size();
 }
 
 QZ_EXPORT void HostWeb_SetServedPage(void* request, void* facade) {

@@ -52,6 +52,21 @@
 //   size_t HostWeb_GetPartsLogCount(void* request);
 //   int    HostWeb_GetPartsLogLine(void* request, size_t i, char* out, size_t capacity);
 //          "OfferTarget <target text> <value>" and "ParseName <name>", in order
+//   void   HostWeb_SetServerVariable(void* request, const char* name, const char16_t* value);
+//          a server variable of the request (GetServerVariable, GetServerVariableAt in the
+//          order set; null value: removed); HostWeb_SetAnswer(request,
+//          "ServerVariableSource", 1) makes the request say that its variables are the
+//          process environment (a one-request-per-process host)
+//   void   HostWeb_SetInfoRecord(void* request, const int32_t* words, const char* text,
+//                                size_t size);  the five words and the text of the
+//          information record (null words: none, the default); calls log "GetInfoRecord"
+//   void   HostWeb_ClearTasks(void); size_t HostWeb_GetTaskCount(void);
+//          the server's scheduled tasks, shared by every request: AddTask and a commit
+//          of a record store the task (replacing the one of its name), ModifyTask
+//          replaces, a commit by name answers whether it exists, RemoveTask removes by
+//          name, ListTasks lists them in order (0 while "ListTasksRefused" is set); each
+//          call is logged ("AddTask <name> <pending>", "CommitTask record|name <name>
+//          <context>", "RemoveTask ...", "ListTasks <context>")
 //   void   HostWeb_SetServedPage(void* request, void* facade);  the page GetServedPage
 //          answers (null: none, the default)
 //   void   HostWeb_SetRunHook(void* request, void (*hook)(void*, CElementFacade*, CXError*), void* argument);
@@ -138,6 +153,10 @@ class HostWebClient : private CStubBinder {
     Bind(m_setRunHook, "HostWeb_SetRunHook");
     Bind(m_newDigest, "HostWeb_NewDigest");
     Bind(m_addParameterEntry, "HostWeb_AddParameterEntry");
+    Bind(m_setServerVariable, "HostWeb_SetServerVariable");
+    Bind(m_setInfoRecord, "HostWeb_SetInfoRecord");
+    Bind(m_clearTasks, "HostWeb_ClearTasks");
+    Bind(m_getTaskCount, "HostWeb_GetTaskCount");
   }
 
   struct Answer {
@@ -178,6 +197,15 @@ class HostWebClient : private CStubBinder {
     return ReadLog(m_getPartsLogCount, m_getPartsLogLine, request);
   }
   void SetServedPage(void* request, void* facade) const { m_setServedPage(request, facade); }
+  // A server variable of the request (null value: removed).
+  void SetServerVariable(void* request, const char* name, const char16_t* value) const {
+    m_setServerVariable(request, name, value);
+  }
+  void SetInfoRecord(void* request, const int32_t* words, const std::string& text) const {
+    m_setInfoRecord(request, words, text.data(), text.size());
+  }
+  void ClearTasks() const { m_clearTasks(); }
+  size_t TaskCount() const { return m_getTaskCount(); }
   void SetRunHook(void* request, void (*hook)(void*, CElementFacade*, CXError*), void* argument) const {
     m_setRunHook(request, hook, argument);
   }
@@ -238,6 +266,10 @@ class HostWebClient : private CStubBinder {
   void (*m_setRunHook)(void*, void (*)(void*, CElementFacade*, CXError*), void*) = nullptr;
   void* (*m_newDigest)(void*) = nullptr;
   void (*m_addParameterEntry)(void*, const char*, const char*, const char16_t*) = nullptr;
+  void (*m_setServerVariable)(void*, const char*, const char16_t*) = nullptr;
+  void (*m_setInfoRecord)(void*, const int32_t*, const char*, size_t) = nullptr;
+  void (*m_clearTasks)() = nullptr;
+  size_t (*m_getTaskCount)() = nullptr;
 };
 
 }  // namespace qz::standin

@@ -489,6 +489,101 @@ CHttpHost::CHttpHost(CPageModule& module, const CHostLimits& limits)
   Route();
 }
 
+CHttpHost::CHttpHost(CPageModule& module, const CHostTls& tls, const CHostLimits& limits)
+    : m_module(module),
+      m_limits(limits),
+      m_pServer(std::make_unique<httplib::SSLServer>(tls.pCertificate, tls.pKey, tls.pClientAuthorities)) {
+  Route();
+}
+
+namespace {
+
+// A name's text as the servers write it: "/C=FR/O=Org/CN=Name".
+std::string NameText(X509_NAME* name) {
+  std::string text;
+  for (int i = 0; name && i < X509_NAME_entry_count(name); ++i) {
+    X509_NAME_ENTRY* entry = X509_NAME_get_entry(name, i);
+    const int nid = OBJ_obj2nid(X509_NAME_ENTRY_get_object(entry));
+    const char* shortName = nid == NID_undef ? nullptr : OBJ_nid2sn(nid);
+    unsigned char* utf8 = nullptr;
+    const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(entry));
+    if (shortName && length >= 0) {
+      text += "/";
+      text += shortName;
+      text += "=";
+      text.append(reinterpret_cast<const char*>(utf8), size_t(length));
+    }
+    OPENSSL_free(utf8);
+  }
+  return text;
+}
+
+// The name's fields one by one, under the prefix (the first entry of each field).
+void NameFields(X509_NAME* name, const std::string& prefix, std::vector<std::pair<std::string, std::string>>& out) {
+  static const struct {
+    int nid;
+    const char* suffix;
+  } kFields[] = {{NID_countryName, "C"},  {NID_stateOrProvinceName, "ST"}, {NID_localityName, "L"},
+                 {NID_organizationName, "O"}, {NID_organizationalUnitName, "OU"}, {NID_commonName, "CN"},
+                 {NID_title, "T"},        {NID_initials, "I"},             {NID_givenName, "G"},
+                 {NID_surname, "S"},      {NID_description, "D"},          {NID_userId, "UID"},
+                 {NID_pkcs9_emailAddress, "Email"}};
+  for (const auto& field : kFields) {
+    const int at = name ? X509_NAME_get_index_by_NID(name, field.nid, -1) : -1;
+    if (at < 0) continue;
+    unsigned char* utf8 = nullptr;
+    const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at)));
+    if (length >= 0) out.emplace_back(prefix + field.suffix, std::string(reinterpret_cast<const char*>(utf8), size_t(length)));
+    OPENSSL_free(utf8);
+  }
+}
+
+std::string SerialText(X509* certificate) {
+  BIGNUM* number = ASN1_INTEGER_to_BN(X509_get_serialNumber(certificate), nullptr);
+  char* hex = number ? BN_bn2hex(number) : nullptr;
+  std::string text = hex ? hex : "";
+  OPENSSL_free(hex);
+  BN_free(number);
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> RequestServerVariables(const httplib::Request& request) {
+  std::vector<std::pair<std::string, std::string>> variables;
+  variables.emplace_back("REMOTE_ADDR", request.remote_addr);
+  variables.emplace_back("REMOTE_PORT", std::to_string(request.remote_port));
+  variables.emplace_back("REQUEST_METHOD", request.method);
+  for (const auto& [key, value] : request.headers) {
+    std::string name;
+    for (char c : key) name.push_back(c == '-' ? '_' : char(std::toupper(static_cast<unsigned char>(c))));
+    if (name.empty() || name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos) continue;
+    if (name != "CONTENT_TYPE" && name != "CONTENT_LENGTH") name = "HTTP_" + name;
+    if (std::none_of(variables.begin(), variables.end(), [&](const auto& v) { return v.first == name; })) {
+      variables.emplace_back(name, value);
+    }
+  }
+  if (!request.ssl) return variables;
+  SSL* connection = const_cast<SSL*>(request.ssl);
+  variables.emplace_back("HTTPS", "on");
+  X509* certificate = SSL_get1_peer_certificate(connection);
+  if (!certificate) {
+    variables.emplace_back("SSL_CLIENT_VERIFY", "NONE");
+    return variables;
+  }
+  const long verified = SSL_get_verify_result(connection);
+  variables.emplace_back("SSL_CLIENT_VERIFY", verified == X509_V_OK ? std::string("SUCCESS")
+                                                                      : std::string("FAILED:") +
+                                                                            X509_verify_cert_error_string(verified));
+  variables.emplace_back("SSL_CLIENT_M_SERIAL", SerialText(certificate));
+  variables.emplace_back("SSL_CLIENT_S_DN", NameText(X509_get_subject_name(certificate)));
+  variables.emplace_back("SSL_CLIENT_I_DN", NameText(X509_get_issuer_name(certificate)));
+  NameFields(X509_get_subject_name(certificate), "SSL_CLIENT_S_DN_", variables);
+  NameFields(X509_get_issuer_name(certificate), "SSL_CLIENT_I_DN_", variables);
+  X509_free(certificate);
+  return variables;
+}
+
 CHttpHost::~CHttpHost() { Stop(); }
 
 size_t CHttpHost::SessionCount() const {
@@ -728,6 +823,8 @@ void CHttpHost::Route() {
     std::string token;
     bool made = false;
     const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
+    posted.tabServerVariables = RequestServerVariables(request);
+    posted.fnPageCode = m_pageCode;
     served.oResult = session->Post(posted);
     if (made) SetSessionCookie(response, token);
     const CPostResult& result = served.oResult;

@@ -52,6 +52,9 @@ namespace httplib {
 class Server;
 struct Request;
 }
+struct x509_st;
+struct evp_pkey_st;
+struct x509_store_st;
 
 namespace qz::httphost {
 
@@ -63,6 +66,23 @@ struct CHostLimits {
   size_t nMaxConnections = 64;
   int nIdleSeconds = 2;
 };
+
+// HTTPS with client certificates: the host's certificate and key, and the authorities
+// whose client certificates it accepts (a connection without one is refused). The
+// host keeps its own references; the store is the host's from then on.
+struct CHostTls {
+  x509_st* pCertificate = nullptr;
+  evp_pkey_st* pKey = nullptr;
+  x509_store_st* pClientAuthorities = nullptr;
+};
+
+// A request's server variables as a web server gives them to the page it serves:
+// REMOTE_ADDR and REMOTE_PORT, HTTPS, every header as HTTP_<NAME> (upper case, "-" as
+// "_"; CONTENT_TYPE and CONTENT_LENGTH without the prefix), and on HTTPS the client
+// certificate: SSL_CLIENT_VERIFY ("SUCCESS", "FAILED:<reason>" or "NONE"),
+// SSL_CLIENT_M_SERIAL, SSL_CLIENT_S_DN and SSL_CLIENT_I_DN ("/C=../CN=.."), and each
+// name field alone (SSL_CLIENT_S_DN_CN, SSL_CLIENT_I_DN_O, ...).
+std::vector<std::pair<std::string, std::string>> RequestServerVariables(const httplib::Request& request);
 
 // A post the host served and what it sent back.
 struct CServedPost {
@@ -78,6 +98,8 @@ void ConfigureServer(httplib::Server& server, const CHostLimits& limits);
 class CHttpHost {
  public:
   explicit CHttpHost(CPageModule& module, const CHostLimits& limits = {});
+  // Serves HTTPS (see CHostTls).
+  CHttpHost(CPageModule& module, const CHostTls& tls, const CHostLimits& limits = {});
   ~CHttpHost();
   CHttpHost(const CHttpHost&) = delete;
   CHttpHost& operator=(const CHttpHost&) = delete;
@@ -94,6 +116,10 @@ class CHttpHost {
   // Called with every post served, on the serving thread (the host itself keeps no
   // record of them). Set it before Start.
   void SetObserver(std::function<void(const CServedPost&)> observer) { m_observer = std::move(observer); }
+  // The page's code that each post runs on its own thread while its request is current
+  // (the host does not interpret a page's code: this is the code as a test writes it).
+  // Set it before Start.
+  void SetPageCode(std::function<void()> code) { m_pageCode = std::move(code); }
   // The sessions open now.
   size_t SessionCount() const;
 
@@ -114,6 +140,7 @@ class CHttpHost {
   std::thread m_thread;
   int m_nPort = 0;
   std::function<void(const CServedPost&)> m_observer;
+  std::function<void()> m_pageCode;
   mutable std::mutex m_lock;  // the run list
   std::vector<std::pair<std::string, std::string>> m_tabRunPosts;
   // The sessions: found under a shared lock (the requests of open sessions run side by

@@ -950,6 +950,9 @@ struct CPageSession::CState {
     if (value) m.web.SetParameter(request, posted.sAlias.c_str(), posted.sValue.c_str());
     // The chart's browser options travel as the event's parameter.
     if (value && dynamic_cast<CChartControl*>(element)) m.web.SetParameter(request, "QZ_PARAM_", posted.sValue.c_str());
+    for (const auto& [name, text] : posted.tabServerVariables) {
+      m.web.SetServerVariable(request, name.c_str(), platform::Utf8ToUtf16(text).c_str());
+    }
     page->BeginRequestTracking();
     std::string refused;
     if (element) {
@@ -965,6 +968,7 @@ struct CPageSession::CState {
                   ErrorText(error, "it is no JSON object whose members name the page's controls");
       }
     }
+    if (refused.empty() && posted.fnPageCode) posted.fnPageCode();
     if (refused.empty()) {
       if (auto* captcha = value ? dynamic_cast<CCaptchaControl*>(element) : nullptr) {
         CheckAnswer(*captcha, posted.sValue);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qz::httphost {
@@ -123,6 +124,12 @@ struct CPostedRequest {
   std::vector<CPostedFile> tabFiles;
   bool bWindow = false;
   CWindowRequest oWindow;
+  // The request's server variables (names and UTF-8 values): the connection's address,
+  // its client certificate when one was presented, and the headers as HTTP_ variables.
+  std::vector<std::pair<std::string, std::string>> tabServerVariables;
+  // The page's code of this request (the host's; empty: none): run on the request's
+  // thread while the request is current, after the posted value reached its control.
+  std::function<void()> fnPageCode;
 };
 
 // What a post gave: the module's answers (normally one), or the host's own refusal

@@ -13,6 +13,7 @@ namespace qz {
 
 class CValue;
 class CXError;
+class IValueObject;
 class CElementFacade;
 class IElementObject;
 
@@ -69,6 +70,22 @@ class IHostRuntimeService {
 
  protected:
   ~IHostRuntimeService() = default;
+};
+
+// A runtime array of values (the execution object's array creation): sized once for its
+// element type, then filled by index. Reference counted.
+class IHostValueArray {
+ public:
+  virtual void AddRef() = 0;   // slot 0
+  virtual void Release() = 0;  // slot 1
+  // Slot 2: room for `count` elements of the VM type; non-zero when made.
+  virtual int32_t Initialise(int32_t count, int32_t elementType) = 0;
+  // Slot 3: the object at the index (the array takes its own reference); 0, with the
+  // reason in the error object, when it cannot be stored.
+  virtual int32_t Store(int32_t index, IValueObject* value, CXError* error) = 0;
+
+ protected:
+  ~IHostValueArray() = default;
 };
 
 class IHostExecution {
@@ -169,6 +186,9 @@ class IHostExecution {
   virtual int32_t ResolveText(int32_t /*kind*/, const char16_t* /*text*/, IHostBufferOut* /*out*/, CXError* /*error*/) {
     return 0;
   }
+  // Slot 36: a new runtime array (one reference for the caller); null when the host
+  // cannot make one.
+  virtual IHostValueArray* CreateValueArray() { return nullptr; }
 
  protected:
   ~IHostExecution() = default;

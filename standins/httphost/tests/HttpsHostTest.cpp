@@ -1,0 +1,171 @@
+// The stand-in host over HTTPS with client certificates: two requests served at the same
+// time, each with its own certificate, each read by the page's code through the module's
+// functions. The certificate and the headers are the request's own server variables,
+// never the process's.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demo/DemoSupport.h"
+#include "engine/PageComponent.h"
+#include "foundation/values/Value.h"
+#include "functions/FunctionTable.h"
+#include "standins/host/HostStub.h"
+#include "standins/host/HostVmCallStub.h"
+#include "standins/httphost/HttpHost.h"
+#include "standins/httphost/PageSession.h"
+
+namespace qz::httphost {
+namespace {
+
+// A key and a certificate signed by the issuer (itself when none).
+struct CIdentity {
+  EVP_PKEY* pKey = nullptr;
+  X509* pCertificate = nullptr;
+  ~CIdentity() {
+    X509_free(pCertificate);
+    EVP_PKEY_free(pKey);
+  }
+};
+
+void MakeIdentity(CIdentity& out, const char* commonName, long serial, const CIdentity* issuer, bool authority) {
+  out.pKey = EVP_EC_gen("P-256");
+  out.pCertificate = X509_new();
+  X509_set_version(out.pCertificate, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(out.pCertificate), serial);
+  X509_gmtime_adj(X509_getm_notBefore(out.pCertificate), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(out.pCertificate), 3600);
+  X509_NAME* name = X509_get_subject_name(out.pCertificate);
+  X509_NAME_add_entry_by_txt(name, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("FR"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Test Org"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1,
+                             0);
+  X509_set_issuer_name(out.pCertificate, issuer ? X509_get_subject_name(issuer->pCertificate) : name);
+  X509_set_pubkey(out.pCertificate, out.pKey);
+  X509V3_CTX context;
+  X509V3_set_ctx(&context, issuer ? issuer->pCertificate : out.pCertificate, out.pCertificate, nullptr, nullptr, 0);
+  X509_EXTENSION* constraints = X509V3_EXT_conf_nid(nullptr, &context, NID_basic_constraints,
+                                                    authority ? "critical,CA:TRUE" : "CA:FALSE");
+  X509_add_ext(out.pCertificate, constraints, -1);
+  X509_EXTENSION_free(constraints);
+  X509_sign(out.pCertificate, issuer ? issuer->pKey : out.pKey, EVP_sha256());
+}
+
+// The page's code of every post: it reads the client's certificate (function 230, its
+// subject's common name and its serial) and the request's "X-Client" header (function
+// 320), after waiting until both posts are inside their code, so that they are served
+// at the same time.
+class CPageCode {
+ public:
+  void operator()() {
+    {
+      std::unique_lock<std::mutex> guard(m_lock);
+      ++m_nInside;
+      m_changed.notify_all();
+      m_changed.wait_for(guard, std::chrono::seconds(10), [&] { return m_nInside >= 2; });
+      m_bTogether = m_bTogether && m_nInside >= 2;
+    }
+    auto* component = static_cast<CPageComponent*>(static_cast<CComponentObject*>(CreatePageComponent()));
+    standin::HostStubClient host(qzdemo::LibraryDirectory());
+    standin::HostVmCallClient vm(host.Handle());
+    auto call = [&](uint32_t number, uint32_t form, std::vector<void*> arguments) {
+      const COverloadDef& overload = gstFunctionTable[number - 1].pOverloads[form - 1];
+      HostStubVmAnswer answer{};
+      vm.Call(reinterpret_cast<void*>(overload.pfnStub), static_cast<CComponentObject*>(component), number - 1,
+              arguments.data(), static_cast<uint32_t>(arguments.size()), answer);
+      return answer;
+    };
+    int32_t subject = 2;
+    int32_t commonName = 5;
+    int32_t serial = 1;
+    int32_t valid = 5;
+    const char16_t* header = u"x-client";
+    const std::string client = call(320, 1, {&header}).szText;
+    const std::string name = call(230, 1, {&subject, &commonName}).szValueText;
+    const std::string number = call(230, 2, {&serial}).szValueText;
+    const bool verified = call(230, 2, {&valid}).nInteger != 0;
+    component->Destroy();
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_read[client] = name + " " + number + (verified ? " valid" : " invalid");
+  }
+  std::map<std::string, std::string> Read() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_read;
+  }
+  bool Together() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_bTogether;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  int m_nInside = 0;
+  bool m_bTogether = true;
+  std::map<std::string, std::string> m_read;
+};
+
+TEST(HttpsHostTest, TwoRequestsAtOnceReadTheirOwnClientCertificates) {
+  CIdentity authority, server, alice, bob;
+  MakeIdentity(authority, "Test Authority", 1, nullptr, true);
+  MakeIdentity(server, "127.0.0.1", 2, &authority, false);
+  MakeIdentity(alice, "Alice", 0x1A2B, &authority, false);
+  MakeIdentity(bob, "Bob", 0x3C4D, &authority, false);
+  X509_STORE* authorities = X509_STORE_new();
+  X509_STORE_add_cert(authorities, authority.pCertificate);
+  // What the process environment says is no request's.
+  ::setenv("SSL_CLIENT_S_DN", "/CN=Environment", 1);
+  ::setenv("SSL_CLIENT_S_DN_CN", "Environment", 1);
+  ::setenv("HTTP_X_CLIENT", "environment", 1);
+
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageCode code;
+  {
+    CHttpHost host(module, CHostTls{server.pCertificate, server.pKey, authorities});
+    host.SetPageCode([&code] { code(); });
+    ASSERT_TRUE(host.Start(0));
+    auto post = [&](CIdentity& identity, const char* client, int& status) {
+      httplib::SSLClient https("127.0.0.1", host.Port(), identity.pCertificate, identity.pKey);
+      https.enable_server_certificate_verification(false);
+      https.set_read_timeout(20, 0);
+      const httplib::Headers headers = {{"X-Client", client}};
+      auto answer = https.Post("/ajax/utf-8", headers, "json=%7B%7D", "application/x-www-form-urlencoded");
+      status = answer ? answer->status : -1;
+    };
+    int aliceStatus = 0;
+    int bobStatus = 0;
+    std::thread first([&] { post(alice, "alice", aliceStatus); });
+    std::thread second([&] { post(bob, "bob", bobStatus); });
+    first.join();
+    second.join();
+    EXPECT_EQ(aliceStatus, 200);
+    EXPECT_EQ(bobStatus, 200);
+    // A client without a certificate is refused by the connection itself.
+    httplib::SSLClient anonymous("127.0.0.1", host.Port());
+    anonymous.enable_server_certificate_verification(false);
+    EXPECT_FALSE(anonymous.Post("/ajax/utf-8", "json=%7B%7D", "application/x-www-form-urlencoded"));
+    host.Stop();
+  }
+  ::unsetenv("SSL_CLIENT_S_DN");
+  ::unsetenv("SSL_CLIENT_S_DN_CN");
+  ::unsetenv("HTTP_X_CLIENT");
+  EXPECT_TRUE(code.Together());
+  const std::map<std::string, std::string> expected = {{"alice", "Alice 1A2B valid"}, {"bob", "Bob 3C4D valid"}};
+  EXPECT_EQ(code.Read(), expected);
+}
+
+}  // namespace
+}  // namespace qz::httphost
