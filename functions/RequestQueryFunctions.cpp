@@ -15,35 +15,35 @@
 namespace qz {
 namespace {
 
-inline constexpr uint32_t kRqResultBoolean = 0x01;
-inline constexpr uint32_t kRqResultInteger = 0x08;
-inline constexpr uint32_t kRqResultNarrowText = 0x13;
+inline constexpr uint32_t kQueryResultBoolean = 0x01;
+inline constexpr uint32_t kQueryResultInteger = 0x08;
+inline constexpr uint32_t kQueryResultNarrowText = 0x13;
 
-int32_t RqArgumentInt(void* const* arguments, int index) {
+int32_t QueryArgumentInt(void* const* arguments, int index) {
   int32_t value = 0;
   std::memcpy(&value, arguments[index], sizeof value);
   return value;
 }
 
-const char16_t* RqTextArgument(void* const* arguments, int index) {
+const char16_t* QueryTextArgument(void* const* arguments, int index) {
   return *static_cast<const char16_t* const*>(arguments[index]);
 }
 
 // The request the manager holds for the calling thread, read directly (no look-up
 // through the web-server service); null outside a request.
-IWebRequest* RqHeldRequest() {
+IWebRequest* QueryHeldRequest() {
   CPageEngine* engine = GetPageEngine();
   return engine ? engine->GetRequestHolder()->GetCachedRequest() : nullptr;
 }
 
 // The current request as the component finds it (a failed look-up goes to its error
 // object); null outside a request.
-IWebRequest* RqCurrentRequest(const CLanguageCall& call) {
+IWebRequest* QueryCurrentRequest(const CLanguageCall& call) {
   CPageEngine* engine = GetPageEngine();
   return FindCurrentRequest(engine ? engine->GetRequestHolder() : nullptr, call.Error());
 }
 
-int32_t RqHandBackInt(const CLanguageCall& call, int32_t value, uint32_t resultWord) {
+int32_t QueryHandBackInt(const CLanguageCall& call, int32_t value, uint32_t resultWord) {
   call.HandBack(&value, resultWord);
   return 0;
 }
@@ -58,7 +58,7 @@ class CRqOutNarrowText final : public IOutBytes {
   }
   int32_t HandBack(const CLanguageCall& call) const {
     const char* text = m_text.IsEmpty() ? nullptr : m_text.GetText();
-    call.HandBack(&text, kRqResultNarrowText);
+    call.HandBack(&text, kQueryResultNarrowText);
     return 0;
   }
 
@@ -69,20 +69,20 @@ class CRqOutNarrowText final : public IOutBytes {
 }  // namespace
 
 int32_t RequestIntegerQuery(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  IWebRequest* request = RqHeldRequest();
-  return RqHandBackInt(call, request ? request->QueryInteger(RqArgumentInt(arguments, 0)) : 0, kRqResultInteger);
+  IWebRequest* request = QueryHeldRequest();
+  return QueryHandBackInt(call, request ? request->QueryInteger(QueryArgumentInt(arguments, 0)) : 0, kQueryResultInteger);
 }
 
 int32_t RequestPlainIntegerQuery(const CLanguageCall& call, void* const*, uint32_t) {
-  IWebRequest* request = RqHeldRequest();
-  return RqHandBackInt(call, request ? request->QueryIntegerPlain() : 0, kRqResultInteger);
+  IWebRequest* request = QueryHeldRequest();
+  return QueryHandBackInt(call, request ? request->QueryIntegerPlain() : 0, kQueryResultInteger);
 }
 
 // Functions 106 (code 0x7E) and 128 (code 0x79) share the query; each hands the text
 // back with its own result word.
 int32_t RequestTextQuery(const CLanguageCall& call, void* const*, uint32_t resultWord) {
   CRefString text;
-  if (IWebRequest* request = RqCurrentRequest(call)) {
+  if (IWebRequest* request = QueryCurrentRequest(call)) {
     COutText out(text);
     request->QueryText(&out);
   }
@@ -101,36 +101,36 @@ int32_t RequestZoneParameter(const CLanguageCall& call, void* const*, uint32_t) 
     const long long read = std::strtoll(value.c_str(), nullptr, 10);
     zone = read > INT32_MAX ? INT32_MAX : read < INT32_MIN ? INT32_MIN : static_cast<int32_t>(read);
   }
-  return RqHandBackInt(call, zone, kRqResultInteger);
+  return QueryHandBackInt(call, zone, kQueryResultInteger);
 }
 
 int32_t RequestBooleanSetting(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  IWebRequest* request = RqCurrentRequest(call);
-  return RqHandBackInt(call, request && request->SetBooleanSetting(RqArgumentInt(arguments, 0)) ? 1 : 0, kRqResultBoolean);
+  IWebRequest* request = QueryCurrentRequest(call);
+  return QueryHandBackInt(call, request && request->SetBooleanSetting(QueryArgumentInt(arguments, 0)) ? 1 : 0, kQueryResultBoolean);
 }
 
 int32_t RequestBufferQuery(const CLanguageCall& call, void* const*, uint32_t) {
   CRqOutNarrowText text;
-  if (IWebRequest* request = RqHeldRequest()) request->QueryBuffer(0, &text);
+  if (IWebRequest* request = QueryHeldRequest()) request->QueryBuffer(0, &text);
   return text.HandBack(call);
 }
 
 // A mode above 2 (compared unsigned) is refused with 310042.
 int32_t RequestModeSetting(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  const int32_t mode = RqArgumentInt(arguments, 0);
+  const int32_t mode = QueryArgumentInt(arguments, 0);
   if (static_cast<uint32_t>(mode) > 2) {
     call.SetError(errors::kErrBadParameterValue, mode);
     return 0;
   }
-  if (IWebRequest* request = RqHeldRequest()) request->SetMode(mode);
+  if (IWebRequest* request = QueryHeldRequest()) request->SetMode(mode);
   return 0;
 }
 
 int32_t RequestTextConversion(const CLanguageCall& call, void* const* arguments, uint32_t) {
   CRqOutNarrowText text;
-  if (IWebRequest* request = RqHeldRequest()) {
-    const char16_t* source = RqTextArgument(arguments, 0);
-    request->ConvertText(source ? source : u"", RqArgumentInt(arguments, 1), &text);
+  if (IWebRequest* request = QueryHeldRequest()) {
+    const char16_t* source = QueryTextArgument(arguments, 0);
+    request->ConvertText(source ? source : u"", QueryArgumentInt(arguments, 1), &text);
   }
   return text.HandBack(call);
 }
