@@ -22,6 +22,7 @@
 #include "functions/OrganizerFunctions.h"
 #include "functions/PageFunctions.h"
 #include "functions/PaneFunctions.h"
+#include "functions/SchedulerFunctions.h"
 #include "functions/table/Catalogue.h"
 #include "functions/TableFunctions.h"
 #include "functions/TreeTableFunctions.h"
@@ -78,7 +79,7 @@ constexpr bool EveryStubOnce(const std::array<CBuiltStub, Size>& rows) {
 inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs, kImageStubs, kUploadStubs, kListStubs,
                                                       kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs, kControlStubs,
                                                       kCloneStubs, kEditStubs, kOrganizerStubs, kMapStubs,
-                                                      kMessageBoxStubs, kPaneStubs);
+                                                      kMessageBoxStubs, kPaneStubs, kSchedulerStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 
