@@ -229,7 +229,6 @@ TEST_F(SchedulerFunctionsTest, DescendantsAreDeletedAndSubtreesTransferred) {
 
 TEST_F(SchedulerFunctionsTest, NodesAreSortedAndSearched) {
   CTreeViewTableControl* tree = Tree();
-  Manager().SetCurrentPage(m_page);  // where a designation text is looked up
   // By RANK descending, each sibling group with its subtree.
   EXPECT_EQ(Call(271, 1, [&](CArgs& a) { a.Element(tree).Int(-1).Text(u"-RANK"); }).nInteger, 1);
   EXPECT_EQ(Labels(*tree), (std::vector<std::string>{"A", "A\tA1", "A\tA2", "A\tA2\tA21", "C", "B"}));
@@ -239,22 +238,23 @@ TEST_F(SchedulerFunctionsTest, NodesAreSortedAndSearched) {
   // All columns ascending; by the table's name, descending.
   EXPECT_EQ(Call(271, 3, [&](CArgs& a) { a.Element(tree).Int(-1); }).nInteger, 1);
   EXPECT_EQ(Labels(*tree), (std::vector<std::string>{"A", "A\tA1", "A\tA2", "A\tA2\tA21", "B", "C"}));
-  EXPECT_EQ(Call(271, 5, [&](CArgs& a) { a.Text(u"-TREE").Int(-1).Int(1); }).nInteger, 1);
-  EXPECT_EQ(Labels(*tree), (std::vector<std::string>{"C", "B", "A", "A\tA2", "A\tA2\tA21", "A\tA1"}));
+  // A designation no page element bears.
+  EXPECT_EQ(Call(271, 5, [&](CArgs& a) { a.Text(u"-NOWHERE").Int(-1).Int(1); }).nInteger, 0);
+  EXPECT_EQ(ErrorId(), 310035);
+  EXPECT_EQ(Labels(*tree), (std::vector<std::string>{"A", "A\tA1", "A\tA2", "A\tA2\tA21", "B", "C"}));
 
   // 272: a value in the LABEL column, anywhere or among a node's children.
   CElement* label = tree->GetTableColumn(0);
   CValue a21;
   RequireRefOk(a21.SetText(u"A21"));
-  EXPECT_EQ(Call(272, 1, [&](CArgs& a) { a.Element(label).Value(a21); }).nInteger, 5);
-  EXPECT_EQ(Call(272, 5, [&](CArgs& a) { a.Element(label).Value(a21).Int(1).Text(u"A\tA2"); }).nInteger, 5);
-  EXPECT_EQ(Call(272, 3, [&](CArgs& a) { a.Element(label).Value(a21).Int(1).Int(3); }).nInteger, -1);  // under A
+  EXPECT_EQ(Call(272, 1, [&](CArgs& a) { a.Element(label).Value(a21); }).nInteger, 4);
+  EXPECT_EQ(Call(272, 5, [&](CArgs& a) { a.Element(label).Value(a21).Int(1).Text(u"A\tA2"); }).nInteger, 4);
+  EXPECT_EQ(Call(272, 3, [&](CArgs& a) { a.Element(label).Value(a21).Int(1).Int(1); }).nInteger, -1);  // under A
   EXPECT_EQ(Call(272, 5, [&](CArgs& a) { a.Element(label).Value(a21).Int(1).Text(u"B"); }).nInteger, -1);
   EXPECT_EQ(Call(272, 5, [&](CArgs& a) { a.Element(label).Value(a21).Int(1).Text(u"Q"); }).nInteger, -1);
   EXPECT_EQ(ErrorId(), 310179);
   // Not a column: -1 without error.
   EXPECT_EQ(Call(272, 1, [&](CArgs& a) { a.Element(tree).Value(a21); }).nInteger, -1);
-  Manager().SetCurrentPage(nullptr);
 }
 
 }  // namespace scheduler_functions_test

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -304,9 +303,8 @@ TEST_F(SchedulerKindTest, TheClientStateListsResourcesAndSkipsAppointmentsOfNone
   Add(sch, u"Perdu", u"Nulle part", At(5, 11), At(5, 12));
   sch->SetFirstVisibleResource(3);
   const std::string first = StateAnswer(sch);
-  std::cerr << first << "\n";
   EXPECT_NE(first.find("m_tabRessources"), std::string::npos) << first;
-  EXPECT_NE(first.find("m_sNomAffiche&quot;:&quot;Salle &amp;lt;A&amp;gt;"), std::string::npos) << first;
+  EXPECT_NE(first.find("m_sNomAffiche&quot;:&quot;Salle \\u003CA\\u003E"), std::string::npos) << first;
   EXPECT_NE(first.find("&quot;m_nRessource&quot;:0,&quot;m_sTitre&quot;:&quot;Rang"), std::string::npos) << first;
   EXPECT_EQ(first.find("Perdu"), std::string::npos) << first;
   EXPECT_NE(first.find("&quot;m_n1erRessourceVisible&quot;:3"), std::string::npos) << first;
