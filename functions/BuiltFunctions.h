@@ -12,6 +12,7 @@
 #include "functions/BuiltStub.h"
 #include "functions/CloneFunctions.h"
 #include "functions/ControlFunctions.h"
+#include "functions/DialogBoxFunctions.h"
 #include "functions/EditFunctions.h"
 #include "functions/FillFunctions.h"
 #include "functions/GeneralFunctions.h"
@@ -79,7 +80,8 @@ constexpr bool EveryStubOnce(const std::array<CBuiltStub, Size>& rows) {
 inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs, kImageStubs, kUploadStubs, kListStubs,
                                                       kTableStubs, kFillStubs, kTreeTableStubs, kTreeViewStubs, kControlStubs,
                                                       kCloneStubs, kEditStubs, kOrganizerStubs, kMapStubs,
-                                                      kMessageBoxStubs, kPaneStubs, kSchedulerStubs);
+                                                      kMessageBoxStubs, kPaneStubs, kDialogBoxStubs,
+                                                      kSchedulerStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

@@ -11,6 +11,7 @@ namespace qz {
 
 class CRefString;
 class CValue;
+class CValueArray;
 class CXError;
 
 // The host's call interface of one call (an object of the host). Operations in slot order.
@@ -27,6 +28,11 @@ class IVMCallHost {
   // Slot 2: argument `position` (from 1) as a language value into `out`; nonzero when the
   // argument exists.
   virtual int32_t GetArgumentValue(void* callHandle, int32_t position, CValue& out, CXError* error) = 0;
+  // Slot 3: whether argument `position` (from 1) is an array of values (type word
+  // 0x1022); its values in `out` (owned by the host, valid during the call).
+  virtual int32_t GetArgumentArray(void* /*callHandle*/, int32_t /*position*/, const CValueArray*& /*out*/) {
+    return 0;
+  }
 
  protected:
   ~IVMCallHost() = default;

@@ -8,6 +8,8 @@
 #include "controls/lists/list/ListControl.h"
 #include "engine/page/Page.h"
 #include "foundation/errors/ErrorTable.h"
+#include "foundation/host/HostTokenValue.h"
+#include "foundation/host/PlanningModel.h"
 #include "foundation/values/Value.h"
 #include "functions/CallContext.h"
 #include "functions/ListCallSupport.h"
@@ -74,6 +76,33 @@ int32_t ClampTokenPosition(const CLanguageCall& call, CElement* element, const C
   }
   if (index == -1) return 0;
   return index > tokens.Count() ? tokens.Count() : static_cast<int32_t>(index);
+}
+
+// A token the program hands over (the language's token structure), added at the 0-based
+// index: its value text must pass the list's check, and a token with neither a value
+// nor a caption is refused (310242); the main model makes the language's tokens, so
+// without it nothing is added. Its 1-based position, or 0.
+int32_t AddTokenObject(const CLanguageCall& call, CElement* element, CEditTokenList& tokens, int32_t index,
+                       IHostTokenValue* object) {
+  if (object == nullptr) return 0;
+  const char16_t* value = object->GetValueText() ? object->GetValueText() : u"";
+  const char16_t* caption = object->GetCaption() ? object->GetCaption() : u"";
+  if (!AcceptsToken(call, element, tokens, value)) return 0;
+  if (*value == u'\0' && *caption == u'\0') {
+    call.SetError(errors::kErrOperationIgnored);
+    return 0;
+  }
+  IHostModelService* model = GetMainModel(nullptr);
+  if (model == nullptr) return 0;
+  model->Release();
+  const int32_t at = index < 0 ? 0 : index > tokens.Count() ? tokens.Count() : index;
+  CEditToken& token = tokens.InsertAt(at);
+  RequireRefOk(token.oValue.SetText(value));
+  token.sCaption = caption;
+  token.sHtmlCaption = object->GetHtmlCaption() ? object->GetHtmlCaption() : u"";
+  token.sTooltip = object->GetTooltip() ? object->GetTooltip() : u"";
+  (void)MarkPropertyModified(element, -1);
+  return at + 1;
 }
 
 }  // namespace
@@ -146,6 +175,28 @@ int32_t AppendToken3(const CLanguageCall& call, void* const* arguments, uint32_t
   HandBackInteger(call, tokens ? AddToken(call, element, tokens->Count(), list_args::Text(arguments, 1),
                                           list_args::Text(arguments, 2))
                                : 0);
+  return 0;
+}
+
+// Function 352 form 3: a token object at the end.
+int32_t AppendTokenObject(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  CElement* element = list_args::Element(arguments, 0);
+  CEditTokenList* tokens = TokensOf(call, element);
+  auto* object = *static_cast<IHostTokenValue* const*>(arguments[1]);
+  HandBackInteger(call, tokens ? AddTokenObject(call, element, *tokens, tokens->Count(), object) : 0);
+  return 0;
+}
+
+// Function 353 form 3: a token object at a position (as the value forms take it).
+int32_t InsertTokenObject(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  CElement* element = list_args::Element(arguments, 0);
+  int32_t answer = 0;
+  if (CEditTokenList* tokens = TokensOf(call, element)) {
+    const int32_t index = ClampTokenPosition(call, element, *tokens, list_args::Int(arguments, 1));
+    auto* object = *static_cast<IHostTokenValue* const*>(arguments[2]);
+    if (index >= 0) answer = AddTokenObject(call, element, *tokens, index, object);
+  }
+  HandBackInteger(call, answer);
   return 0;
 }
 

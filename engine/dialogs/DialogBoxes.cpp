@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "foundation/errors/MessageTexts.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
 
@@ -56,6 +57,69 @@ std::u16string WithoutAmpersands(const char16_t* text) {
 }
 
 }  // namespace
+
+CDialogBoxDescription::CDialogBoxDescription(const CDialogBoxDescription& other)
+    : title(other.title),
+      message(other.message),
+      image(other.image),
+      type(other.type),
+      defaultButton(other.defaultButton),
+      cancelButton(other.cancelButton),
+      buttons(other.buttons),
+      inputKind(other.inputKind),
+      input(other.input) {
+  SetCallback(other.callback);
+}
+
+CDialogBoxDescription& CDialogBoxDescription::operator=(const CDialogBoxDescription& other) {
+  if (this == &other) return *this;
+  title = other.title;
+  message = other.message;
+  image = other.image;
+  type = other.type;
+  defaultButton = other.defaultButton;
+  cancelButton = other.cancelButton;
+  buttons = other.buttons;
+  inputKind = other.inputKind;
+  input = other.input;
+  SetCallback(other.callback);
+  return *this;
+}
+
+CDialogBoxDescription::~CDialogBoxDescription() { SetCallback(nullptr); }
+
+CDialogBoxDescription CDialogBoxDescription::CopyWithoutCallback() const {
+  CDialogBoxDescription copy(*this);
+  copy.SetCallback(nullptr);
+  return copy;
+}
+
+void CDialogBoxDescription::SetCallback(IDialogCallback* procedure) {
+  if (procedure == callback) return;
+  if (procedure) procedure->AddRef();
+  IDialogCallback* previous = callback;
+  callback = procedure;
+  if (previous) previous->Release();
+}
+
+void CDialogBoxDescription::AddButton(const CRefString& label) {
+  CDialogButton button;
+  button.text = label;
+  button.number = static_cast<int32_t>(buttons.size()) + 1;
+  buttons.push_back(std::move(button));
+}
+
+void CDialogBoxDescription::AddButtonFromMessage(int32_t messageNumber) {
+  CRefString label;
+  (void)GetMessageText(gModuleErrorSource, messageNumber, label);
+  AddButton(label);
+}
+
+void CDialogBoxDescription::AddDefaultButtons() {
+  AddButtonFromMessage(kMsgDialogFirstButton);
+  AddButtonFromMessage(kMsgDialogSecondButton);
+  buttons.back().number = 0;
+}
 
 int32_t NormaliseMessageBoxKind(int32_t type, int32_t kind) {
   const CMessageBoxTypeDef* row = &kMessageBoxTypes[0];

@@ -75,19 +75,63 @@ inline constexpr int32_t kDialogInputWithOptionalLabel = 5;
 struct CDialogButton {
   CRefString text;  // may hold "&" marks of keyboard shortcuts
   int32_t number = 0;
+  CRefString second;  // a second text (empty for the buttons the functions add)
 };
 
-// The description of a dialog box (its least form: what the JSON is made of).
+// The procedure a dialog box calls back with its answer: a host object with a
+// validity test of its own.
+class IDialogCallback {
+ public:
+  virtual void AddRef() = 0;
+  virtual void Release() = 0;
+  // Its own validity test: non-zero when the procedure can be called.
+  virtual int32_t IsValid() = 0;
+  // Calls the procedure with the dialog's answer; failures go to `error`.
+  virtual void Call(int64_t answer, CXError* error) = 0;
+
+ protected:
+  ~IDialogCallback() = default;
+};
+
+// The type of a dialog box from its marker: "@1", "@2", "@3" give 1 to 3; any other
+// text gives 0 and is the image.
+inline constexpr int32_t kDialogTypeImage = 0;
+inline constexpr int32_t kDialogTypeDefault = 3;
+
+// The description of a dialog box: what the dialog JSON is made of, and the
+// procedure called back with the answer. Copying shares the texts, duplicates the
+// buttons and takes a reference on the callback (CopyWithoutCallback leaves it out).
 struct CDialogBoxDescription {
+  CDialogBoxDescription() = default;
+  CDialogBoxDescription(const CDialogBoxDescription& other);
+  CDialogBoxDescription& operator=(const CDialogBoxDescription& other);
+  ~CDialogBoxDescription();
+
   CRefString title;
   CRefString message;
   CRefString image;
-  int32_t type = 0;
+  int32_t type = kDialogTypeDefault;
   int32_t defaultButton = 0;  // index into buttons
   int32_t cancelButton = 0;   // index into buttons
   std::vector<CDialogButton> buttons;
+  int32_t inputKind = 0;
   IDialogInput* input = nullptr;  // borrowed; null without an input
+  IDialogCallback* callback = nullptr;  // one reference held; null without one
+
+  // A copy of every field but the callback.
+  CDialogBoxDescription CopyWithoutCallback() const;
+  // Holds the procedure (one reference), dropping the one held before.
+  void SetCallback(IDialogCallback* procedure);
+  // Appends a button whose value is the new button count (1 for the first).
+  void AddButton(const CRefString& label);
+  // A button labelled with the text of a message of the module's table (or the host's
+  // message callback).
+  void AddButtonFromMessage(int32_t messageNumber);
+  // The two buttons of a question: message 4543 answering 1, message 4544 answering 0.
+  void AddDefaultButtons();
 };
+inline constexpr int32_t kMsgDialogFirstButton = 4543;
+inline constexpr int32_t kMsgDialogSecondButton = 4544;
 
 // The host's JSON object as the dialog boxes build it (least interface of the object
 // made through IHostRuntime; the element queries read variables' JSON objects through

@@ -89,6 +89,11 @@ int64_t ShowDialogBox(IDialogCallSite& site, CDialogBoxDescription& description)
     CValue value;
     if (call.GetValeur()->ReadValue(value)) static_cast<void>(description.input->WriteValue(value));
   }
+  // The procedure given is called back with the answer once the dialog has ended.
+  if (answered && description.callback != nullptr) {
+    CComponentObject* component = site.GetComponent();
+    description.callback->Call(answer, component ? component->GetError() : nullptr);
+  }
   return answer;
 }
 

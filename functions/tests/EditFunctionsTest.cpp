@@ -9,10 +9,17 @@
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "foundation/errors/ErrorList.h"
+#include "foundation/host/HostTokenValue.h"
 #include "functions/tests/FunctionCallSupport.h"
+#include "standins/host/HostKitStub.h"
 
 namespace qz::test {
 namespace edit_functions_test {
+
+standin::HostKitClient& HostKit() {
+  static auto* kit = new standin::HostKitClient(QZ_LIB_DIR);
+  return *kit;
+}
 
 class EditFunctionsTest : public FunctionCallFixture<AjaxFixture> {
  protected:
@@ -130,6 +137,72 @@ TEST_F(EditFunctionsTest, AssistanceOptionsAndDropDownEntries) {
   EXPECT_EQ(edit->PeekDropDownList()->GetRowCount(), 1);
   Call(293, 1, {&control});
   EXPECT_EQ(edit->PeekDropDownList()->GetRowCount(), 0);
+}
+
+// The language's token structures, as the stand-in host makes them.
+class TokenObjects {
+ public:
+  using NewFn = void* (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*);
+  ~TokenObjects() {
+    for (IHostTokenValue* token : m_tokens) token->Release();
+  }
+  IHostTokenValue* New(const char16_t* value, const char16_t* caption, const char16_t* html = u"",
+                       const char16_t* tooltip = u"") {
+    static const auto make = platform::GetModuleFunction<NewFn>(testing::StandInHost().Handle(), "HostToken_New");
+    m_tokens.push_back(static_cast<IHostTokenValue*>(make(value, caption, html, tooltip)));
+    return m_tokens.back();
+  }
+
+ private:
+  std::vector<IHostTokenValue*> m_tokens;
+};
+
+TEST_F(EditFunctionsTest, TokenStructuresAreAddedAtTheEndOrAtAPosition) {
+  CEditControl* edit = Edit("JETONS", kEditTokenInput);
+  CElement* control = edit;
+  TokenObjects made;
+  IHostTokenValue* paris = made.New(u"75", u"Paris", u"<b>Paris</b>", u"Capitale");
+  IHostTokenValue* lyon = made.New(u"69", u"Lyon");
+  IHostTokenValue* labelOnly = made.New(u"", u"Sans valeur");
+  IHostTokenValue* empty = made.New(u"", u"");
+  EXPECT_EQ(Call(352, 3, {&control, &paris}).nInteger, 1);
+  const CEditToken& first = edit->GetTokens().At(0);
+  EXPECT_EQ(first.sCaption, u"Paris");
+  EXPECT_EQ(first.sHtmlCaption, u"<b>Paris</b>");
+  EXPECT_EQ(first.sTooltip, u"Capitale");
+
+  const struct {
+    uint32_t function;
+    int32_t position;
+    IHostTokenValue* token;
+    int64_t answer;
+    int32_t error;
+    const char16_t* after;
+  } cases[] = {
+      {353, 0, lyon, 1, 0, u"69\r\n75"},
+      {352, 0, paris, 0, errors::kErrTextAlreadyPresent, u"69\r\n75"},  // the list's own check
+      {352, 0, empty, 0, errors::kErrOperationIgnored, u"69\r\n75"},
+      {353, 9, labelOnly, 3, 0, u"69\r\n75\r\n"},
+      {353, -1, lyon, 0, errors::kErrIndexOutOfRange, u"69\r\n75\r\n"},
+  };
+  for (auto c : cases) {
+    const HostStubVmAnswer answer = c.function == 352 ? Call(352, 3, {&control, &c.token})
+                                                      : Call(353, 3, {&control, &c.position, &c.token});
+    EXPECT_EQ(answer.nInteger, c.answer) << c.function << " " << c.position;
+    EXPECT_EQ(ErrorId(), c.error) << c.function << " " << c.position;
+    EXPECT_EQ(Tokens(edit), c.after) << c.function << " " << c.position;
+  }
+
+  // The main model makes the language's tokens: without it nothing is added.
+  HostKit().SetPlanningAvailable(false);
+  EXPECT_EQ(Call(352, 3, {&control, &lyon}).nInteger, 0);
+  HostKit().SetPlanningAvailable(true);
+  EXPECT_EQ(edit->GetTokens().Count(), 3);
+  // A field that is not in token input refuses the structures as it refuses values.
+  CElement* plain = Edit("SIMPLE");
+  int32_t one = 1;
+  EXPECT_EQ(Call(353, 3, {&plain, &one, &lyon}).nInteger, 0);
+  EXPECT_EQ(ErrorId(), errors::kErrTokenInputOff);
 }
 
 }  // namespace edit_functions_test

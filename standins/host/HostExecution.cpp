@@ -47,6 +47,25 @@ EventHook& TheEventHook() {
 
 // The runtime's service object: what it is handed is recorded as
 // "Exec.Service.Forward" (number, flag bits; texts joined by '|').
+std::string FormatWithParameters(const std::vector<std::string>& pushed) {
+  const std::string format = pushed.empty() ? std::string() : pushed.front();
+  std::string out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    const char next = i + 1 < format.size() ? format[i + 1] : '\0';
+    if (format[i] == '%' && next == '%') {
+      out += '%';
+      ++i;
+    } else if (format[i] == '%' && next >= '1' && next <= '9') {
+      const size_t n = static_cast<size_t>(next - '0');
+      if (n < pushed.size()) out += pushed[n];
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
 class StubRuntimeService final : public IHostRuntimeService {
  public:
   void Release() override { RecordHostCall("Exec.Service.Release", {}); }
@@ -193,7 +212,14 @@ class StubExecution final : public IHostExecution {
     // starts with the address of the text's counted block).
     const char* text = nullptr;
     if (value.GetTypeCode() == kTypeNarrowText) std::memcpy(&text, value.m_oData.m_abyPayload, sizeof text);
-    m_pushedTexts.emplace_back(text ? text : "");
+    // Wide texts by their UTF-8, integers by their decimal digits.
+    if (!wide.empty()) {
+      m_pushedTexts.push_back(wide);
+    } else if (IsIntegerCode(value.GetTypeCode())) {
+      m_pushedTexts.push_back(std::to_string(word));
+    } else {
+      m_pushedTexts.emplace_back(text ? text : "");
+    }
   }
   void CloseArguments() override { RecordHostCall("Exec.CloseArguments", {}); }
   // Modes keep the values set (answers "Mode.<n>" until then, 0 by default).
@@ -235,6 +261,12 @@ class StubExecution final : public IHostExecution {
     const std::string name = "Runtime." + std::to_string(family) + "." + std::to_string(number);
     if (ExecSettings().Get(name.c_str(), 1) == 0) return 0;
     if (family == 10 && number == 61) m_fetched = pushed;
+    // The runtime's own function 81 formats its first argument with the others: "%n"
+    // becomes the n-th parameter (n from 1 to 9), "%%" a single "%".
+    if (family == 0 && number == 81 && result) {
+      const std::string answer = FormatWithParameters(pushed);
+      result->SetBytes(answer.data(), answer.size());
+    }
     if (family == 10 && number == 62 && result) {
       const std::string url = m_fetched.empty() ? std::string() : m_fetched.front();
       const std::string body = m_fetched.size() < 4 ? std::string() : m_fetched[3];

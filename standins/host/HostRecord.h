@@ -34,6 +34,9 @@ void ResetBindingSettings();
 void* StandinPageHostObject();
 // The further services of the execution object by kind (HostServices.cpp).
 void* GetStandinHostService(int32_t kind);
+// The boxes' built-in page calls (HostDialogs.cpp), and the reset of their answers.
+void* StandinDialogService();
+void ResetDialogSettings();
 // The locale service (HostLocaleService.cpp).
 void* StandinLocaleService();
 // The locale service answers no locale any more.

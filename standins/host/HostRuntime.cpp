@@ -416,6 +416,7 @@ QZ_EXPORT void HostStub_Reset() {
   ResetExecutionSettings();
   ResetVmCallSettings();
   ResetBindingSettings();
+  ResetDialogSettings();
   HostState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   s.calls.clear();

@@ -293,6 +293,7 @@ void* GetStandinHostService(int32_t kind) {
     case kHostServiceContent: return g_contentContext.load();
     case kHostServiceSettings: return StandinSettingStore();
     case kHostServiceSiteMap: return StandinSiteMapService();
+    case kHostServiceDialogs: return StandinDialogService();
     default: return nullptr;
   }
 }

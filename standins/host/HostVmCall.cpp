@@ -117,6 +117,17 @@ class StubVmCallHost final : public IVMCallHost {
     RecordHostCall("VM.GetArgumentValue", {position});
     return ReadArgument(callHandle, position, kHostStubReadValue, &out);
   }
+  int32_t GetArgumentArray(void* callHandle, int32_t position, const CValueArray*& out) override {
+    RecordHostCall("VM.GetArgumentArray", {position});
+    out = nullptr;
+    auto* state = static_cast<VmCallState*>(callHandle);
+    if (!state || position < 1 || static_cast<uint32_t>(position) > state->count || !state->arguments ||
+        !state->arguments[position - 1]) {
+      return 0;
+    }
+    HostStubArgumentReader reader = g_argumentReader.load();
+    return reader && reader(state->arguments[position - 1], kHostStubReadArray, &out) == 1 && out ? 1 : 0;
+  }
 };
 
 StubVmCallHost& VmCallHost() {

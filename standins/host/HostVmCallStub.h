@@ -31,7 +31,9 @@ struct HostStubVmAnswer {
   char szValueText[256];      // a value (code 0x1F) that is a wide text: its UTF-8, cut to fit
 };
 
-enum { kHostStubReadText = 1, kHostStubReadValue = 2 };
+// Kind 3 asks whether the argument is an array of values: the reader fills a
+// `const CValueArray*` and answers 1 for an array, 0 otherwise.
+enum { kHostStubReadText = 1, kHostStubReadValue = 2, kHostStubReadArray = 3 };
 typedef int32_t (*HostStubArgumentReader)(void* storage, int32_t kind, void* out);
 typedef int32_t (*HostStubCallEntryStubFn)(void*, void*, uint32_t, void* const*, uint32_t, struct HostStubVmAnswer*);
 typedef void (*HostStubSetArgumentReaderFn)(HostStubArgumentReader);

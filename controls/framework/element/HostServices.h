@@ -32,6 +32,9 @@ enum HostServiceKind : int32_t {
   // The project's site map and the code context's per-project cache
   // (IHostSiteMapService).
   kHostServiceSiteMap = 10,
+  // The message and dialog boxes' built-in page calls (IHostDialogService,
+  // engine/dialogs/DialogHost.h).
+  kHostServiceDialogs = 11,
 };
 
 // The per-user setting store: texts kept under keys with a lifetime (whose meaning is
