@@ -1,8 +1,10 @@
 // The order of 10,000 appointments of an organizer, for each of the five flag sets the
-// painters and the client state sort by: the module's sort (each appointment's keys
-// read once, resources folded once) against std::sort with the same comparison made
-// pair by pair through the appointments, resources compared by an ICU collator that
-// ignores case (the peer of the module's folded comparison).
+// painters and the client state sort by, against std::sort with the same comparison,
+// in one run (PairTiming.h). The peers are used at their best: each appointment's keys
+// are read once before sorting, as the module does, and the ICU peer compares the
+// resources by collation keys made once per appointment (a collator that ignores case,
+// the locale's form of the module's folded comparison), never pair by pair.
+// Counters: ns per appointment of each contender and their speeds against the module.
 #include <benchmark/benchmark.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "bench/BoundRuntime.h"
+#include "bench/PairTiming.h"
 #include "controls/rich/organizer/AppointmentOrder.h"
 #include "foundation/host/PlanningModel.h"
 #include "foundation/time/DateTime.h"
@@ -85,55 +88,36 @@ std::vector<IPlanningAppointment*> List() {
   return list;
 }
 
-// The general order through the appointments, pair by pair, resources by the collator.
-int32_t ComparePair(uint32_t flags, icu::Collator& collator, IPlanningAppointment& a, IPlanningAppointment& b) {
-  const auto sign = [](int64_t x, int64_t y) { return x < y ? -1 : (x > y ? 1 : 0); };
-  if (!(flags & kOrderNoResource)) {
-    const std::u16string ra = a.GetText(kPlanningResource);
-    const std::u16string rb = b.GetText(kPlanningResource);
-    UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult r = collator.compare(ra.data(), int32_t(ra.size()), rb.data(), int32_t(rb.size()), status);
-    if (r != UCOL_EQUAL) return r == UCOL_LESS ? -1 : 1;
-  }
-  const auto keys = [&] {
-    const int32_t o = sign(a.GetWord(kPlanningSortKey), b.GetWord(kPlanningSortKey));
-    return (flags & kOrderSortKeyDescending) ? -o : o;
-  };
-  CDateTime sa, ea, sb, eb;
-  a.GetRange(&sa, &ea);
-  b.GetRange(&sb, &eb);
-  int32_t c = 0;
-  if ((flags & kOrderSortKeyFirst) && (c = keys()) != 0) return c;
-  if (!(flags & kOrderNoStart) && (c = sign(sa.ToUnixMilliseconds(), sb.ToUnixMilliseconds())) != 0) return c;
-  if ((flags & kOrderSortKeyAfterStart) && (c = keys()) != 0) return c;
-  const bool da = a.GetWord(kPlanningAllDay) != 0, db = b.GetWord(kPlanningAllDay) != 0;
-  if (!(flags & kOrderNoAllDay) && da != db) return da ? -1 : 1;
-  if (!(flags & kOrderNoMasterStart) && (c = sign(sa.ToUnixMilliseconds(), sb.ToUnixMilliseconds())) != 0) return c;
-  if (!(flags & kOrderNoEnd) && (c = sign(eb.ToUnixMilliseconds(), ea.ToUnixMilliseconds())) != 0) return c;
-  if (!(flags & kOrderNoMasterEnd) && (c = sign(eb.ToUnixMilliseconds(), ea.ToUnixMilliseconds())) != 0) return c;
-  if (!(flags & kOrderNoTitle)) {
-    const int r = std::u16string(a.GetText(kPlanningTitle)).compare(b.GetText(kPlanningTitle));
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
-  }
-  return 0;
+// The keys of every appointment, read once.
+std::vector<CAppointmentKeys> ReadKeys(const std::vector<IPlanningAppointment*>& list) {
+  std::vector<CAppointmentKeys> keys;
+  keys.reserve(list.size());
+  for (IPlanningAppointment* a : list) keys.push_back(ReadAppointmentKeys(*a));
+  return keys;
 }
 
-void BM_AppointmentOrder_Module(benchmark::State& state) {
+// The resources' collation keys (case ignored) replace the folded resources: the same
+// comparison then orders them by the locale.
+void CollateResources(icu::Collator& collator, std::vector<CAppointmentKeys>& keys) {
+  std::vector<uint8_t> bytes(256);
+  for (CAppointmentKeys& k : keys) {
+    const char16_t* text = k.pAppointment->GetText(kPlanningResource);
+    const icu::UnicodeString resource(text);
+    int32_t n = collator.getSortKey(resource, bytes.data(), int32_t(bytes.size()));
+    if (n > int32_t(bytes.size())) {
+      bytes.resize(size_t(n));
+      n = collator.getSortKey(resource, bytes.data(), int32_t(bytes.size()));
+    }
+    // Bytes 1..255 kept as code units, so that the code-unit order is the byte order.
+    k.sResource.assign(bytes.begin(), bytes.begin() + std::max(n - 1, 0));
+  }
+}
+
+void BM_AppointmentOrder_Pair(benchmark::State& state) {
   if (!qzbench::BindRuntime()) {
     state.SkipWithError("no stand-in runtime");
     return;
   }
-  const uint32_t flags = kOrderSets[state.range(0)];
-  for (auto _ : state) {
-    std::vector<IPlanningAppointment*> list = List();
-    SortAppointments(list, flags);
-    benchmark::DoNotOptimize(list.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kCount);
-  state.SetLabel("flags " + std::to_string(flags));
-}
-
-void BM_AppointmentOrder_StdSortIcu(benchmark::State& state) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getFrench(), status));
   if (U_FAILURE(status)) {
@@ -142,18 +126,34 @@ void BM_AppointmentOrder_StdSortIcu(benchmark::State& state) {
   }
   collator->setStrength(icu::Collator::SECONDARY);  // case ignored
   const uint32_t flags = kOrderSets[state.range(0)];
-  for (auto _ : state) {
-    std::vector<IPlanningAppointment*> list = List();
-    std::sort(list.begin(), list.end(), [&](IPlanningAppointment* a, IPlanningAppointment* b) {
-      return ComparePair(flags, *collator, *a, *b) < 0;
+  std::vector<qzbench::Contender> contenders;
+  contenders.push_back({"module", [&] {
+                          std::vector<IPlanningAppointment*> list = List();
+                          SortAppointments(list, flags);
+                          benchmark::DoNotOptimize(list.data());
+                        }});
+  const auto stdSort = [flags](std::vector<CAppointmentKeys>& keys) {
+    std::sort(keys.begin(), keys.end(), [flags](const CAppointmentKeys& a, const CAppointmentKeys& b) {
+      return CompareAppointmentKeys(flags, a, b) < 0;
     });
+    std::vector<IPlanningAppointment*> list;
+    list.reserve(keys.size());
+    for (const CAppointmentKeys& k : keys) list.push_back(k.pAppointment);
     benchmark::DoNotOptimize(list.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  };
+  contenders.push_back({"std_sort", [&] {
+                          std::vector<CAppointmentKeys> keys = ReadKeys(List());
+                          stdSort(keys);
+                        }});
+  contenders.push_back({"std_sort_icu", [&] {
+                          std::vector<CAppointmentKeys> keys = ReadKeys(List());
+                          if (!(flags & kOrderNoResource)) CollateResources(*collator, keys);
+                          stdSort(keys);
+                        }});
+  qzbench::RunInRandomOrder(state, contenders, kCount);
   state.SetLabel("flags " + std::to_string(flags));
 }
 
-BENCHMARK(BM_AppointmentOrder_Module)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppointmentOrder_StdSortIcu)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppointmentOrder_Pair)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace appointment_order_bench

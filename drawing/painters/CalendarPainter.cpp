@@ -6,6 +6,7 @@
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/PaintService.h"
 #include "drawing/styles/FrameStyle.h"
+#include "drawing/styles/ImageStyle.h"
 #include "drawing/styles/StyleSets.h"
 
 namespace qz {
@@ -47,7 +48,71 @@ constexpr CCalendarDayMerge kCalendarDayMerges[] = {
 
 CCalendarPainter::CCalendarPainter(ICalendarPaintedControl* control) : CPainter(control), m_pCalendar(control) {}
 
-CCalendarPainter::~CCalendarPainter() = default;
+CCalendarPainter::~CCalendarPainter() {
+  ReleaseButtonImages();
+  if (m_pBackground) m_pBackground->Release();
+}
+
+void CCalendarPainter::ReleaseButtonImages() {
+  for (CButtonImage* button : {&m_previous, &m_next}) {
+    if (button->pImage) button->pImage->Release();
+    *button = CButtonImage{};
+  }
+  m_bButtonsLoaded = false;
+}
+
+void CCalendarPainter::LoadButtonImages(CCalendarStyleSet& styles) {
+  if (m_bButtonsLoaded) return;
+  ReleaseButtonImages();
+  m_bButtonsLoaded = true;
+  const struct {
+    CButtonImage* button;
+    const COwnedString* name;
+  } buttons[] = {{&m_previous, &styles.GetPreviousImage()}, {&m_next, &styles.GetNextImage()}};
+  for (const auto& b : buttons) {
+    const char16_t* name = b.name->Get();
+    if (!name || !*name) continue;
+    int32_t width = 0, height = 0;
+    b.button->pImage = m_pCalendar->LoadPaintImage(name, width, height);
+    // An image 1 to 5 times as wide as high holds that many frames side by side.
+    if (b.button->pImage && height > 0 && width % height == 0 && width / height >= 1 && width / height <= 5) {
+      b.button->nFrames = width / height;
+    }
+  }
+}
+
+bool CCalendarPainter::DrawButtonImage(CDrawContext& target, CCalendarStyleSet& styles, const CButtonImage& button,
+                                       const RECT& part) {
+  IPaintSurface* surface = target.GetSurface();
+  if (!button.pImage || !surface) return false;
+  CImageStyle style;
+  style.CopyFrom(styles.ButtonImageStyle());
+  style.SetDisplayKind(6);
+  style.SetSize(button.nFrames, 1);
+  (void)style.StepFrame(m_pCalendar->TestState4() && button.nFrames > 1 ? 3 : 1);
+  RECT destination = part;
+  target.OffsetRect(destination);
+  surface->DrawImage(button.pImage, &style, &destination, nullptr);
+  return true;
+}
+
+void CCalendarPainter::DrawBackgroundImage(CDrawContext& target, CCalendarStyleSet& styles) {
+  const std::u16string name = m_pCalendar->GetBackgroundImageName();
+  if (name != m_sBackgroundName) {
+    if (m_pBackground) m_pBackground->Release();
+    m_pBackground = nullptr;
+    m_sBackgroundName = name;
+    int32_t width = 0, height = 0;
+    if (!name.empty()) m_pBackground = m_pCalendar->LoadPaintImage(name, width, height);
+  }
+  IPaintSurface* surface = target.GetSurface();
+  if (!m_pBackground || !surface) return;
+  CImageStyle style;
+  style.CopyFrom(styles.BackgroundImageStyle());
+  RECT box{0, 0, m_pCalendar->GetInnerWidth(), m_pCalendar->GetInnerHeight()};
+  target.OffsetRect(box);
+  surface->DrawImage(m_pBackground, &style, &box, nullptr);
+}
 
 bool CCalendarPainter::HasGridLines() {
   CCalendarStyleSet* styles = m_pCalendar->GetCalendarStyles();
@@ -77,7 +142,13 @@ RECT CCalendarPainter::GetWeekdayHeaderRect() {
 RECT CCalendarPainter::GetPartRect(int32_t kind) {
   const RECT title = GetTitleRect();
   const RECT grid = GetGridRect();
-  // No button images are loaded by this painter: 10 x 10 chevron buttons.
+  // With an image, a square button of the title's height less 2; else 10 x 10.
+  const CButtonImage& button = kind == 2 ? m_previous : m_next;
+  if (button.pImage && (kind == 2 || kind == 3)) {
+    const int32_t side = std::max(RectHeightOf(title) - 2, 0);
+    if (kind == 2) return RECT{grid.left, title.top + 1, grid.left + side, title.bottom - 1};
+    return RECT{grid.right - side, title.top + 1, grid.right, title.bottom - 1};
+  }
   const int32_t top = (title.top + title.bottom - kCalendarButtonSide) / 2;
   if (kind == 2) return RECT{grid.left, top, grid.left + kCalendarButtonSide, top + kCalendarButtonSide};
   if (kind == 3) return RECT{grid.right - kCalendarButtonSide, top, grid.right, top + kCalendarButtonSide};
@@ -105,8 +176,9 @@ RECT CCalendarPainter::GetCellRect(int32_t row, int32_t column) {
   const RECT grid = GetGridRect();
   const int32_t w = std::max(RectWidthOf(grid) / 7, 1);
   const int32_t h = std::max(RectHeightOf(grid) / 6, 1);
-  const int32_t wr = std::clamp(RectWidthOf(grid) % 7, 0, 6);
-  const int32_t hr = std::clamp(RectHeightOf(grid) % 6, 0, 5);
+  const bool extra = AddsRemainderPixels();
+  const int32_t wr = extra ? std::clamp(RectWidthOf(grid) % 7, 0, 6) : 0;
+  const int32_t hr = extra ? std::clamp(RectHeightOf(grid) % 6, 0, 5) : 0;
   int32_t left = grid.left, top = grid.top;
   for (int32_t c = 0; c < column; ++c) left += w + kCalendarExtraColumn[wr][c];
   for (int32_t r = 0; r < row; ++r) top += h + kCalendarExtraRow[hr][r];
@@ -154,6 +226,7 @@ bool CCalendarPainter::GetDateCellRect(std::u16string_view date, int32_t mode, R
 
 CElementStyle* CCalendarPainter::DayStyle(CCalendarStyleSet& styles, int32_t row, uint32_t flags) {
   CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
+  AdjustDayStyle(*style);
   auto merge = [&](int32_t n) { CElementStyle::MergeOverride(*style, styles.S(n)); };
   merge(row % 2 ? CCalendarStyleSet::kOddRowDay : CCalendarStyleSet::kEvenRowDay);
   const bool hidden = (m_pCalendar->GetPaintOptions() & 0x20) != 0;
@@ -195,11 +268,15 @@ void CCalendarPainter::DrawTitle(CDrawContext& target, CCalendarStyleSet& styles
   CElementStyle* title = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
   CElementStyle::MergeOverride(*title, styles.S(CCalendarStyleSet::kTitle));
   DrawPart(target, styles, title, GetTitleRect(), u"");
-  // The buttons: the frame F over each part, a chevron inside (greyed when blocked).
+  LoadButtonImages(styles);
+  // The buttons: the frame F over each part, the button's image or a chevron inside
+  // (greyed when blocked).
   for (int32_t kind : {2, 3}) {
     CTextFrameStyle& frame = styles.Buttons();
-    frame.SetRect(GetPartRect(kind));
+    const RECT part = GetPartRect(kind);
+    frame.SetRect(part);
     (void)frame.Draw(target, u"", false);
+    if (DrawButtonImage(target, styles, kind == 2 ? m_previous : m_next, part)) continue;
     const bool blocked = m_pCalendar->IsNavigationBlocked(kind == 2 ? kNavigatePrevious : kNavigateNext);
     const uint32_t colour = blocked || m_pCalendar->TestState4() ? 0x808080u : 0u;
     DrawChevron(frame, target, kind == 2 ? 0 : 1, colour);
@@ -246,6 +323,10 @@ void CCalendarPainter::DrawDays(CDrawContext& target, CCalendarStyleSet& styles)
       std::u16string label;
       if (date[0] && !(hidden && (day.nFlags & kDayOtherMonth))) label = std::u16string(TerminatedView(date).substr(6));
       if (label.size() == 2 && label[0] == u'0') label.erase(0, 1);
+      // The organizer's month view names the month on its first day.
+      if (!KeepsDayNumbersPlain() && !(day.nFlags & kDayOtherMonth) && label == u"1") {
+        label = m_pCalendar->FormatDate(TerminatedView(date), u"(MMM. AAAA) J");
+      }
       const RECT cell = GetCellRect(r, c);
       DrawPart(target, styles, style, cell, label);
       style->Release();
@@ -277,6 +358,7 @@ void CCalendarPainter::Paint(CDrawContext& target) {
     const CBrushSpec brush(back);
     target.GetSurface()->FillRect(&brush, 0, box.left, box.top, RectWidthOf(box), RectHeightOf(box));
   }
+  DrawBackgroundImage(target, *styles);
   DrawTitle(target, *styles);
   DrawWeekdayHeader(target, *styles);
   DrawDays(target, *styles);

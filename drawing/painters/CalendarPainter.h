@@ -17,6 +17,7 @@ namespace qz {
 class CCalendarStyleSet;
 class CDrawContext;
 class CElementStyle;
+class IPaintImage;
 
 inline constexpr int32_t kCalendarCells = 42;
 inline constexpr int32_t kCalendarRows = 6;
@@ -67,6 +68,14 @@ class ICalendarPaintedControl : public IPaintedControl {
   virtual CCalendarStyleSet* GetCalendarStyles() = 0;
   // 0xFF000000 or -1 when none.
   virtual uint32_t GetBackgroundColour() = 0;
+  // The background image's name ("" when none).
+  virtual std::u16string GetBackgroundImageName() { return std::u16string(); }
+  // The image of the control's site a name gives, with its size (a reference for the
+  // caller); null when there is none.
+  virtual IPaintImage* LoadPaintImage(const std::u16string& /*name*/, int32_t& width, int32_t& height) {
+    width = height = 0;
+    return nullptr;
+  }
 
  protected:
   ~ICalendarPaintedControl() = default;
@@ -77,14 +86,15 @@ class CCalendarPainter : public CPainter {
   explicit CCalendarPainter(ICalendarPaintedControl* control);
   ~CCalendarPainter() override;
 
-  // Geometry (inner box of the control).
-  int32_t GetRowHeight();
-  RECT GetTitleRect();
-  RECT GetGridRect();
-  RECT GetWeekdayHeaderRect();
+  // Geometry (inner box of the control); the organizer lays its month sheet out in
+  // its own areas.
+  virtual int32_t GetRowHeight();
+  virtual RECT GetTitleRect();
+  virtual RECT GetGridRect();
+  virtual RECT GetWeekdayHeaderRect();
   // Kinds 2 (previous-month button) and 3 (next-month button).
-  RECT GetPartRect(int32_t kind);
-  RECT GetTitleTextRect();
+  virtual RECT GetPartRect(int32_t kind);
+  virtual RECT GetTitleTextRect();
   RECT GetFooterRect(int32_t captionWidth);
   // The cell at (row, column) with the remainder pixels of the calendar.
   RECT GetCellRect(int32_t row, int32_t column);
@@ -95,24 +105,49 @@ class CCalendarPainter : public CPainter {
   void GetCellDate(int32_t index, char16_t (&out)[kDateTextChars]);
   bool HasGridLines();
 
-  void Reset() override {}
+  // The button images are loaded again on the next paint.
+  void Reset() override { m_bButtonsLoaded = false; }
   void Paint(CDrawContext& target) override;
+
+ protected:
+  // Whether the grid's remainder pixels widen some columns and rows (the calendar's).
+  virtual bool AddsRemainderPixels() { return true; }
+  // The day-label source: whether day numbers stay plain, and a hook on a day's style
+  // before the merge.
+  virtual bool KeepsDayNumbersPlain() { return true; }
+  virtual void AdjustDayStyle(CElementStyle& /*style*/) {}
+  void DrawWeekdayHeader(CDrawContext& target, CCalendarStyleSet& styles);
+  void DrawDays(CDrawContext& target, CCalendarStyleSet& styles);
+  CElementStyle* DayStyle(CCalendarStyleSet& styles, int32_t row, uint32_t flags);
 
  private:
   // Day index of cell 0 (1 minus the lead, which is 1..7).
   int32_t Lead();
   void DrawTitle(CDrawContext& target, CCalendarStyleSet& styles);
-  void DrawWeekdayHeader(CDrawContext& target, CCalendarStyleSet& styles);
-  void DrawDays(CDrawContext& target, CCalendarStyleSet& styles);
   void DrawFooter(CDrawContext& target, CCalendarStyleSet& styles);
   // S1 overridden by Sk, then drawn over the rectangle with the text (centred when
   // `centre`); greyed in state 4.
   void DrawPart(CDrawContext& target, CCalendarStyleSet& styles, CElementStyle* style, const RECT& rect,
                 const std::u16string& text);
   void DrawCellBorder(CDrawContext& target, const RECT& cell, bool lastColumn, bool lastRow, uint32_t colour);
-  CElementStyle* DayStyle(CCalendarStyleSet& styles, int32_t row, uint32_t flags);
+
+  // A navigation button's image: the frames it holds side by side (1 to 5).
+  struct CButtonImage {
+    IPaintImage* pImage = nullptr;  // one reference
+    int32_t nFrames = 1;
+  };
+  void LoadButtonImages(CCalendarStyleSet& styles);
+  void ReleaseButtonImages();
+  void DrawBackgroundImage(CDrawContext& target, CCalendarStyleSet& styles);
+  // The button's image into its part rectangle; false without image.
+  bool DrawButtonImage(CDrawContext& target, CCalendarStyleSet& styles, const CButtonImage& button, const RECT& part);
 
   ICalendarPaintedControl* m_pCalendar;
+  CButtonImage m_previous;  // T2
+  CButtonImage m_next;      // T1
+  bool m_bButtonsLoaded = false;
+  IPaintImage* m_pBackground = nullptr;  // one reference
+  std::u16string m_sBackgroundName;
 };
 
 }  // namespace qz

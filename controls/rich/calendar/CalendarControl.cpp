@@ -9,6 +9,7 @@
 #include "controls/basic/masks/HostLocale.h"
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/control/ElementText.h"
+#include "controls/framework/control/SiteImageFile.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -108,6 +109,12 @@ CPainter* CCalendarControl::CreatePainter(int32_t mode) {
   if (mode != kHelperKindPainter) return nullptr;
   if (HasHostFlag4()) RefreshWeekdayLetters();
   return new CCalendarPainter(&m_paintView);
+}
+
+IPaintImage* CCalendarControl::CPaintView::LoadPaintImage(const std::u16string& name, int32_t& width,
+                                                          int32_t& height) {
+  width = height = 0;
+  return name.empty() ? nullptr : LoadSitePaintImage(m_calendar, name, width, height);
 }
 
 CControlEventHelperBase* CCalendarControl::CreateEventHelper(int32_t mode) {
@@ -450,14 +457,9 @@ void CCalendarControl::GetDayInfo(CCalendarDay& day, std::u16string_view date) {
 
 std::u16string CCalendarControl::GetWeekdayName(int32_t column) {
   if (column < 0 || column > 6) return {};
-  const CIfacePtr<IHostLocale> locale(GetLocale());
-  if (locale && (locale->GetKind() == kLocaleKindDayNames || locale->GetKind() == kLocaleKindDayNamesToo)) {
-    CDateTimeMask names(u"L", true);
-    ApplyLocale(names, 0);
-    std::u16string name;
-    if (names.GetWeekdayName(CalendarMod7(column + m_nFirstDay), name)) return name;
-    return {};
-  }
+  // Whole names, when the locale of the last refresh shows them, are kept with the
+  // letters: no host call per name.
+  if (!m_aNames[0].empty()) return m_aNames[size_t(CalendarMod7(column + m_nFirstDay))];
   if (m_aLetters[size_t(column)] == 0) return {};
   return std::u16string(1, m_aLetters[size_t(column)]);
 }
@@ -473,6 +475,20 @@ std::u16string CCalendarControl::FormatDate(std::u16string_view date, std::u16st
 
 void CCalendarControl::RefreshWeekdayLetters() {
   std::array<char16_t, 7> letters{};
+  for (std::u16string& name : m_aNames) name.clear();
+  {
+    const CIfacePtr<IHostLocale> locale(GetLocale());
+    if (locale && (locale->GetKind() == kLocaleKindDayNames || locale->GetKind() == kLocaleKindDayNamesToo)) {
+      CDateTimeMask names(u"L", true);
+      ApplyLocale(names, 0);
+      for (int32_t w = 0; w < 7; ++w) {
+        if (!names.GetWeekdayName(w, m_aNames[size_t(w)]) || m_aNames[size_t(w)].empty()) {
+          for (std::u16string& name : m_aNames) name.clear();
+          break;
+        }
+      }
+    }
+  }
   if (m_sWeekdayLetters.size() == 7) {
     std::copy(m_sWeekdayLetters.begin(), m_sWeekdayLetters.end(), letters.begin());
   } else {

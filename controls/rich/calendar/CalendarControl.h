@@ -194,6 +194,8 @@ class CCalendarControl : public CControl {
   DateText m_szTodayCache{};
   uint32_t m_nTodayTick = 0;
   std::array<char16_t, 7> m_aLetters{};
+  // The whole day names (weekday 0 Sunday) when the locale shows them, else empty.
+  std::array<std::u16string, 7> m_aNames{};
   std::u16string m_sImage;
   int32_t m_nFirstDay = 1;
   std::u16string m_sValueFormat{kPlainDateFormat};
@@ -223,6 +225,8 @@ class CCalendarControl : public CControl {
     std::u16string GetFooterText() override { return m_calendar.GetFooterText(); }
     CCalendarStyleSet* GetCalendarStyles() override { return m_calendar.GetCalendarStyles(); }
     uint32_t GetBackgroundColour() override { return m_calendar.m_nBackColour; }
+    std::u16string GetBackgroundImageName() override { return m_calendar.m_sImage; }
+    IPaintImage* LoadPaintImage(const std::u16string& name, int32_t& width, int32_t& height) override;
 
    private:
     CCalendarControl& m_calendar;

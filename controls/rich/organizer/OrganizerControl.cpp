@@ -185,7 +185,9 @@ void COrganizerControl::PrepareOutput(int32_t argument) {
   RefreshTimeMask();
 }
 
-CPainter* COrganizerControl::CreatePainter(int32_t /*mode*/) { return nullptr; }
+CPainter* COrganizerControl::CreatePainter(int32_t mode) {
+  return mode == kHelperKindPainter ? new COrganizerPainter(&m_organizerPaintView) : nullptr;
+}
 
 void COrganizerControl::SetFirstDayOfWeek(int32_t n) {
   CCalendarControl::SetFirstDayOfWeek(n);

@@ -16,6 +16,7 @@
 #include "controls/framework/binding/AttributeItemList.h"
 #include "controls/rich/calendar/CalendarControl.h"
 #include "controls/rich/organizer/AppointmentOrder.h"
+#include "drawing/painters/OrganizerPainter.h"
 #include "foundation/host/PlanningModel.h"
 #include "foundation/time/DateTime.h"
 
@@ -256,6 +257,63 @@ class COrganizerControl : public CCalendarControl {
   void SetFlag(uint32_t bit, bool on) { m_nFlags = on ? (m_nFlags | bit) : (m_nFlags & ~bit); }
   // Language value of the appointment at the index (null, 310641 warned, when none).
   IPlanningValue* MakeValue(int32_t index, CXError* error);
+
+  // What the organizer painter reads of the control (OrganizerPaintView.cpp).
+  class CPaintView final : public IOrganizerPaintedControl {
+   public:
+    explicit CPaintView(COrganizerControl& organizer) : m_organizer(organizer) {}
+    int32_t GetInnerWidth() override { return Calendar().GetInnerWidth(); }
+    int32_t GetInnerHeight() override { return Calendar().GetInnerHeight(); }
+    bool TestState4() override { return Calendar().TestState4(); }
+    uint32_t GetPaintOptions() override { return Calendar().GetPaintOptions(); }
+    int32_t GetFirstDayOfWeek() const override { return m_organizer.GetFirstDayOfWeek(); }
+    std::u16string_view GetDisplayedMonth() override { return Calendar().GetDisplayedMonth(); }
+    std::u16string_view GetToday() override { return Calendar().GetToday(); }
+    bool IsNavigationBlocked(int32_t direction) override { return Calendar().IsNavigationBlocked(direction); }
+    void GetDayInfo(CCalendarDay& day, std::u16string_view date) override { Calendar().GetDayInfo(day, date); }
+    std::u16string GetWeekdayName(int32_t column) override { return Calendar().GetWeekdayName(column); }
+    std::u16string FormatDate(std::u16string_view date, std::u16string_view mask) override {
+      return Calendar().FormatDate(date, mask);
+    }
+    std::u16string GetFooterText() override { return Calendar().GetFooterText(); }
+    CCalendarStyleSet* GetCalendarStyles() override { return Calendar().GetCalendarStyles(); }
+    uint32_t GetBackgroundColour() override { return Calendar().GetBackgroundColour(); }
+
+    int32_t GetViewMode() override;
+    void GetVisibleRange(int64_t& start, int64_t& end) override;
+    int32_t GetDisplayedDays() override;
+    bool IsDayHidden(int32_t /*dayNumber*/) override { return false; }
+    int64_t GetCellDuration() override;
+    int32_t GetTimeScaleSize() override { return m_organizer.GetTimeScaleSize(); }
+    bool HasBand() override { return m_organizer.HasAllDayZone(); }
+    bool IsMixed() override { return !m_organizer.HasAllDayZone(); }
+    int32_t GetBandHeight() override { return -1; }
+    int32_t GetBandLineCount() override { return 1; }
+    bool IsNavigationShown() override { return true; }
+    int32_t GetNavigationMode() override { return 1; }
+    bool CheckPlanningLevel() override { return false; }
+    bool IsWeekLabelFlag() override { return false; }
+    bool IsCascade() override { return false; }
+    bool ShowsTitles() override { return (m_organizer.m_nFlags & kOrganizerShowTitles) != 0; }
+    bool ExpandsOccurrences() override { return false; }
+    uint32_t GetOrganizerOptions() override { return m_organizer.m_nFlags; }
+    std::u16string FormatTime(int32_t msOfDay) override;
+    std::u16string FormatWeekLabel(int32_t dayNumber) override;
+    std::u16string GetHeaderMask() override { return m_organizer.m_sDayHeaderFormat; }
+    bool IsWorkingTime(int64_t /*time*/) override { return true; }
+    bool IsInMarkedRange(int64_t time, int32_t areaKind) override;
+    int64_t GetNow() override;
+    COrganizerStyleSet* GetOrganizerStyles() override { return m_organizer.GetOrganizerStyles(); }
+    void ListAppointments(int64_t start, int64_t end, int32_t flags, std::vector<CPaintedAppointment>& out) override;
+    int32_t CompareAppointments(int32_t order, const CPaintedAppointment& a, const CPaintedAppointment& b) override;
+    uint32_t ResolveColour(uint32_t colour) override;
+    bool MayGoOnDrawing() override { return true; }
+
+   private:
+    ICalendarPaintedControl& Calendar() { return m_organizer.PaintView(); }
+    COrganizerControl& m_organizer;
+  };
+  CPaintView m_organizerPaintView{*this};
 
   int32_t m_nSelected = -1;
   IPlanningFactory* m_pFactory = nullptr;  // one reference

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "drawing/painters/CalendarPainter.h"
 #include "drawing/painters/DrawContext.h"
@@ -182,6 +183,106 @@ TEST_F(CalendarPainterTest, TheSheetIsDrawnInItsStylesColours) {
     }
     cairo_surface_destroy(png);
   }
+}
+
+// A site image of one colour per frame, frames side by side (the double's site).
+IPaintImage* MakeFramesImage(const std::vector<uint32_t>& frames, int32_t side) {
+  IPaintSurface* surface = CreatePaintSurface(CPaintSize{side * int32_t(frames.size()), side}, 0, 0);
+  if (!surface) return nullptr;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const CBrushSpec brush(frames[i]);
+    surface->FillRect(&brush, 0, side * int32_t(i), 0, side, side);
+  }
+  IPaintImage* image = CreatePaintImage(surface, 0);
+  surface->Release();
+  return image;
+}
+
+class CCalendarWithImages final : public ICalendarPaintedControl {
+ public:
+  int32_t GetInnerWidth() override { return base.width; }
+  int32_t GetInnerHeight() override { return base.height; }
+  bool TestState4() override { return greyed; }
+  uint32_t GetPaintOptions() override { return 0; }
+  int32_t GetFirstDayOfWeek() const override { return 1; }
+  std::u16string_view GetDisplayedMonth() override { return base.month; }
+  std::u16string_view GetToday() override { return u"20240229"; }
+  bool IsNavigationBlocked(int32_t) override { return false; }
+  void GetDayInfo(CCalendarDay& day, std::u16string_view date) override { day = CCalendarDay{}; (void)date; }
+  std::u16string GetWeekdayName(int32_t) override { return u""; }
+  std::u16string FormatDate(std::u16string_view, std::u16string_view) override { return u""; }
+  std::u16string GetFooterText() override { return u""; }
+  CCalendarStyleSet* GetCalendarStyles() override { return &base.styles; }
+  uint32_t GetBackgroundColour() override { return 0xFF000000u; }
+  std::u16string GetBackgroundImageName() override { return background; }
+  IPaintImage* LoadPaintImage(const std::u16string& name, int32_t& width, int32_t& height) override {
+    loads.push_back(name);
+    // Three frames (red, green, blue) for the previous month, one blue frame for the
+    // next, a yellow background; any other name is no image of the site.
+    std::vector<uint32_t> frames;
+    if (name == u"prev.png") frames = {0x0000FFu, 0x00FF00u, 0xFF0000u};
+    if (name == u"next.png") frames = {0xFF0000u};
+    if (name == u"back.png") frames = {0x00FFFFu};
+    if (frames.empty()) return nullptr;
+    width = 10 * int32_t(frames.size());
+    height = 10;
+    return MakeFramesImage(frames, 10);
+  }
+
+  CCalendarDouble base;
+  bool greyed = false;
+  std::u16string background = u"back.png";
+  std::vector<std::u16string> loads;
+};
+
+TEST_F(CalendarPainterTest, ButtonAndBackgroundImagesComeFromTheSite) {
+  Module().nHostFlags |= kHostFlag4;
+  CCalendarWithImages calendar;
+  calendar.base.styles.S(CCalendarStyleSet::kBaseDay).Caption().Font().KeptLogFont().lfHeight = -4;
+  calendar.base.styles.SetGrid(0, 0);
+  calendar.base.styles.SetButtonImages(u"next.png", u"prev.png");
+  CCalendarPainter painter(&calendar);
+  const auto paint = [&](const char* name) {
+    IPaintSurface* surface = CreatePaintSurface(CPaintSize{74, 81}, 0, 0);
+    EXPECT_NE(surface, nullptr);
+    {
+      CDrawContext context;
+      context.SetSurface(surface);
+      painter.Paint(context);
+    }
+    test::CTempDirectory directory;
+    const std::string path = directory.NativePath(name);
+    EXPECT_TRUE(test::StandInPainter().WritePng(surface, path));
+    surface->Release();
+    return cairo_image_surface_create_from_png(path.c_str());
+  };
+  cairo_surface_t* png = paint("images.png");
+  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+  // Buttons with images are squares of the title's height less 2 (10 - 2) at the
+  // grid's edges: the previous one shows its first frame (red), the next one its only
+  // frame (blue); the weekday row, drawn without a background, shows the yellow one.
+  EXPECT_EQ(PixelAt(png, 4, 5), 0xFFFF0000u);
+  EXPECT_EQ(PixelAt(png, 69, 5), 0xFF0000FFu);
+  EXPECT_EQ(PixelAt(png, 40, 15), 0xFFFFFF00u);
+  cairo_surface_destroy(png);
+  RECT part = painter.GetPartRect(2);
+  EXPECT_EQ(RectText(part), "0,1,8,9");
+  // A greyed calendar shows the third frame; the images stay loaded between paints
+  // until the painter is reset, and the background follows its name.
+  calendar.greyed = true;
+  png = paint("greyed.png");
+  EXPECT_EQ(PixelAt(png, 4, 5), 0xFF0000FFu);
+  cairo_surface_destroy(png);
+  EXPECT_EQ(calendar.loads.size(), 3u);
+  painter.Reset();
+  calendar.background = u"";
+  calendar.base.styles.SetButtonImages(u"missing.png", u"");
+  png = paint("reset.png");
+  // No image: the chevron buttons of 10 x 10 again, and no background.
+  EXPECT_EQ(RectText(painter.GetPartRect(2)), "0,0,10,10");
+  EXPECT_NE(PixelAt(png, 40, 15), 0xFFFFFF00u);
+  cairo_surface_destroy(png);
+  EXPECT_EQ(calendar.loads.size(), 4u);
 }
 
 }  // namespace calendar_painter_test

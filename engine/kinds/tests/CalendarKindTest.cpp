@@ -327,7 +327,9 @@ TEST_F(CalendarKindTest, TheLocaleDecidesTheWeekdayLettersAndNames) {
     for (const char16_t letter : calendar->GetWeekdayLetters()) letters.push_back(letter);
     EXPECT_EQ(Narrow(letters), Narrow(c.letters));
     EXPECT_EQ(Narrow(calendar->GetWeekdayName(0)), Narrow(c.column0));
+    // The names are kept from the refresh before output: the host is not asked again.
     services.SetLocale(nullptr);
+    EXPECT_EQ(Narrow(calendar->GetWeekdayName(0)), Narrow(c.column0));
     static_cast<IHostLocale*>(locale)->Release();
   }
 }

@@ -1,0 +1,134 @@
+// What the organizer painter reads of the organizer: the displayed period of the
+// planning object as times on the painter's day-number scale, and its appointments as
+// painted records.
+#include <algorithm>
+#include <string>
+
+#include "controls/rich/organizer/OrganizerControl.h"
+#include "foundation/time/Date.h"
+#include "foundation/values/Colour.h"
+
+namespace qz {
+namespace {
+
+constexpr int64_t kOrgPaintCellDuration = 1800000;  // half-hour cells
+
+int64_t OrgPaintTime(const CDateTime& time) {
+  return int64_t(DayNumberOrZero(time.m_date)) * kOrganizerMsPerDay + int64_t(time.m_nMilliseconds);
+}
+
+CDateTime OrgDateTimeOf(int64_t time) {
+  const int64_t day = time / kOrganizerMsPerDay;
+  CDate date;
+  if (time < 0 || !DateFromDayNumber(day, date)) return CDateTime();
+  return CDateTime(date.m_nYear, date.m_nMonth, date.m_nDay, uint32_t(time - day * kOrganizerMsPerDay));
+}
+
+std::u16string OrgDigits(int32_t n, size_t width) {
+  std::string text = std::to_string(n);
+  if (text.size() < width) text.insert(0, width - text.size(), '0');
+  return std::u16string(text.begin(), text.end());
+}
+
+int32_t OrgCompare(int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+}  // namespace
+
+int32_t COrganizerControl::CPaintView::GetViewMode() { return kOrganizerDaysView; }
+
+void COrganizerControl::CPaintView::GetVisibleRange(int64_t& start, int64_t& end) {
+  start = end = 0;
+  IPlanning* planning = m_organizer.m_pPlanning;
+  if (!planning) return;
+  CDateTime first, last, dayStart, dayEnd;
+  planning->GetPeriod(&first, &last);
+  planning->GetDayRange(&dayStart, &dayEnd);
+  const int64_t firstDay = OrgPaintTime(first) / kOrganizerMsPerDay;
+  const int64_t lastDay = std::max(OrgPaintTime(last) / kOrganizerMsPerDay, firstDay);
+  start = firstDay * kOrganizerMsPerDay + std::clamp<int64_t>(dayStart.m_nMilliseconds, 0, kOrganizerDayEnd);
+  end = lastDay * kOrganizerMsPerDay + std::clamp<int64_t>(dayEnd.m_nMilliseconds, 0, kOrganizerDayEnd);
+  if (end <= start) end = lastDay * kOrganizerMsPerDay + kOrganizerDayEnd;
+}
+
+int32_t COrganizerControl::CPaintView::GetDisplayedDays() {
+  int64_t start = 0, end = 0;
+  GetVisibleRange(start, end);
+  return int32_t(std::clamp<int64_t>(end / kOrganizerMsPerDay - start / kOrganizerMsPerDay + 1, 1, 366));
+}
+
+int64_t COrganizerControl::CPaintView::GetCellDuration() { return kOrgPaintCellDuration; }
+
+std::u16string COrganizerControl::CPaintView::FormatTime(int32_t msOfDay) {
+  const int32_t minutes = msOfDay / 60000;
+  const std::u16string& mask = m_organizer.GetTimeMask();
+  const size_t width = mask.rfind(u"HH", 0) == 0 ? 2 : 1;
+  return OrgDigits(minutes / 60, width) + u":" + OrgDigits(minutes % 60, 2);
+}
+
+std::u16string COrganizerControl::CPaintView::FormatWeekLabel(int32_t dayNumber) {
+  return m_organizer.FormatWeekLabel(OrgDateTimeOf(int64_t(dayNumber) * kOrganizerMsPerDay));
+}
+
+bool COrganizerControl::CPaintView::IsInMarkedRange(int64_t time, int32_t areaKind) {
+  return m_organizer.IsInMarkedRange(OrgDateTimeOf(time), areaKind == kOrganizerBand ? 2 : 1);
+}
+
+int64_t COrganizerControl::CPaintView::GetNow() {
+  CDateTime now;
+  now.SetNow();
+  return OrgPaintTime(now);
+}
+
+void COrganizerControl::CPaintView::ListAppointments(int64_t start, int64_t end, int32_t /*flags*/,
+                                                     std::vector<CPaintedAppointment>& out) {
+  out.clear();
+  std::vector<IPlanningAppointment*> list = m_organizer.ListPeriod(OrgDateTimeOf(start), OrgDateTimeOf(end));
+  try {
+    out.reserve(list.size());
+    for (IPlanningAppointment* appointment : list) {
+      if (!appointment) continue;
+      CPaintedAppointment a;
+      CDateTime from, to;
+      appointment->GetRange(&from, &to);
+      a.nStart = OrgPaintTime(from);
+      a.nEnd = std::max(OrgPaintTime(to), a.nStart);
+      a.bAllDay = appointment->GetWord(kPlanningAllDay) != 0;
+      a.bSelected = m_organizer.IsSelectedAppointment(appointment);
+      const auto text = [&](int32_t which) {
+        const char16_t* t = appointment->GetText(which);
+        return t ? std::u16string(t) : std::u16string();
+      };
+      a.sTitle = text(kPlanningTitle);
+      a.sContent = text(kPlanningContent);
+      a.sResource = text(kPlanningResource);
+      a.nColour = m_organizer.GetAppointmentColour(*appointment, false);
+      out.push_back(std::move(a));
+    }
+  } catch (...) {
+    for (IPlanningAppointment* appointment : list) {
+      if (appointment) appointment->Release();
+    }
+    throw;
+  }
+  for (IPlanningAppointment* appointment : list) {
+    if (appointment) appointment->Release();
+  }
+}
+
+int32_t COrganizerControl::CPaintView::CompareAppointments(int32_t order, const CPaintedAppointment& a,
+                                                           const CPaintedAppointment& b) {
+  // Resources first (except in the drawing order), then starts, all-day first, the
+  // longer first, titles.
+  if (order != 4) {
+    if (const int32_t c = a.sResource.compare(b.sResource)) return c < 0 ? -1 : 1;
+  }
+  if (const int32_t c = OrgCompare(a.nStart, b.nStart)) return c;
+  if (a.bAllDay != b.bAllDay) return a.bAllDay ? -1 : 1;
+  if (const int32_t c = OrgCompare(b.nEnd, a.nEnd)) return c;
+  const int32_t c = a.sTitle.compare(b.sTitle);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+uint32_t COrganizerControl::CPaintView::ResolveColour(uint32_t colour) { return SpecialColourToRgb(colour); }
+
+}  // namespace qz
