@@ -55,7 +55,9 @@ class CPostedJsonRoot final : public IPostedJsonValue {
   int32_t GetKind() override { return m_pContent->GetKind(); }
   int32_t HandContent(IPostedJsonTarget& target, CXError* error) override {
     auto* visitor = dynamic_cast<IPostedJsonVisitor*>(&target);
-    return visitor ? WalkWithAdapter(*m_pContent, *visitor, error) : 0;
+    // An object's members, or an array's elements (each visited with an empty name).
+    if (!visitor) return 0;
+    return WalkWithAdapter(*m_pContent, *visitor, error, m_pContent->GetKind() == kHostJsonArray);
   }
   void Release() override { delete this; }
 

@@ -1,6 +1,7 @@
 // Clones of controls made and deleted by page code. A clone is a new control of its
 // source's kind that takes the source's saved state, placed in a container that flows
-// its children or, for a control positioned by coordinates, in its own container.
+// its children or, for a control positioned by coordinates, in its own container; a
+// clone of a table's column is a new column of a table, after the table's own columns.
 #include "functions/CloneFunctions.h"
 
 #include <string>
@@ -13,6 +14,8 @@
 #include "controls/framework/element/Element.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/tables/column/TableColumn.h"
+#include "controls/tables/table/TableControl.h"
 #include "engine/page/Page.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
@@ -52,18 +55,34 @@ CElement* NearestLooper(CElement* element) {
   return nullptr;
 }
 
+// The table a column is one of; null when it is no column of a table.
+CTableControl* TableOfColumn(CElement& source) {
+  auto* column = dynamic_cast<CTableColumn*>(&source);
+  CElement* owner = column ? column->GetOwner() : nullptr;
+  CTableControl* table = owner ? owner->AsTable() : nullptr;
+  return table && table->IndexOfColumn(column) >= 0 ? table : nullptr;
+}
+
 // The placement mode, or 0 after the error.
 int32_t CheckCloneOrigin(const CLanguageCall& call, CElement& source, CElement& destination) {
   const char16_t* sourceName = NameOf(&source);
   CControl* control = source.AsControl();
-  if (!control) {
-    // Only controls are cloned here: a table column is not an element of its own.
-    call.SetError(errors::kErrColumnNotClonable, sourceName);
-    return 0;
-  }
   CElement* owner = source.GetOwner();
   int32_t mode = 0;
-  if (Flows(owner)) {
+  if (!control) {
+    // A column of a table, into a table that is not a looper. Columns the table makes
+    // for itself at run time (attribute columns) are not cloned.
+    auto* column = dynamic_cast<CTableColumn*>(&source);
+    if (!TableOfColumn(source) || column->IsAutomatic()) {
+      call.SetError(errors::kErrColumnNotClonable, sourceName);
+      return 0;
+    }
+    if (!destination.AsTable() || destination.AsLooper()) {
+      call.SetError(errors::kErrColumnCloneNeedsTable, sourceName);
+      return 0;
+    }
+    mode = kCloneColumn;
+  } else if (Flows(owner)) {
     if (!Flows(&destination)) {
       call.SetError(errors::kErrCloneTargetNotFlowing, sourceName, NameOf(&destination));
       return 0;
@@ -80,7 +99,7 @@ int32_t CheckCloneOrigin(const CLanguageCall& call, CElement& source, CElement& 
     }
     mode = kCloneInPlace;
   }
-  if ((NearestLooper(owner) != nullptr) != (NearestLooper(&destination) != nullptr)) {
+  if (mode != kCloneColumn && (NearestLooper(owner) != nullptr) != (NearestLooper(&destination) != nullptr)) {
     call.SetError(errors::kErrClonePlacement, sourceName);
     return 0;
   }
@@ -103,13 +122,38 @@ int32_t CheckCloneOrigin(const CLanguageCall& call, CElement& source, CElement& 
   return mode;
 }
 
+// A new column of the table modelled on the source column, after the table's own
+// columns (before those it makes for itself); null when the table makes none.
+CElement* AddColumnLike(CTableControl& table, CElement& source, const std::u16string& name) {
+  auto& column = static_cast<CTableColumn&>(source);
+  int32_t position = 0;
+  while (position < table.GetColumnCount() && !table.GetTableColumn(position)->IsAutomatic()) ++position;
+  const int32_t index = table.AddColumn(name.c_str(), column.GetCellKind(), position, true);
+  return index < 0 ? nullptr : table.GetTableColumn(index);
+}
+
+// Takes the copy out of its container, or out of its table for a column.
+void RemoveCopy(CContainerElement& destination, CElement* copy) {
+  if (CTableControl* table = destination.AsTable(); table && dynamic_cast<CTableColumn*>(copy)) {
+    const int32_t index = table->IndexOfColumn(copy);
+    if (index >= 0) table->DeleteColumn(index);
+    return;
+  }
+  (void)destination.RemoveChild(copy);
+}
+
 // The copy, its state, name and place; null after an error (the copy then gone).
 CElement* MakeClone(CElement& source, CContainerElement& destination,
                     const std::u16string& name, int32_t mode, int32_t x, int32_t y) {
   CElement* copy = nullptr;
-  if (CreateControl(source.GetTypeCode(), &destination, false, copy) != 1 || !copy) return nullptr;
-  destination.AddChild(copy, true);
-  copy->Release();  // the destination holds it
+  if (mode == kCloneColumn) {
+    copy = AddColumnLike(*destination.AsTable(), source, name);
+    if (!copy) return nullptr;
+  } else {
+    if (CreateControl(source.GetTypeCode(), &destination, false, copy) != 1 || !copy) return nullptr;
+    destination.AddChild(copy, true);
+    copy->Release();  // the destination holds it
+  }
   try {
     (void)copy->CopyStateFrom(source);  // a failure throws
     const int32_t sourceState = source.GetCloneState();
@@ -130,7 +174,7 @@ CElement* MakeClone(CElement& source, CContainerElement& destination,
       copy->SetPropertyByNumber(kPropertyY, CValue::CValueFromInt(y == kCoordinateNotGiven ? 0 : y), 0);
     }
   } catch (...) {
-    (void)destination.RemoveChild(copy);
+    RemoveCopy(destination, copy);
     throw;
   }
   return copy;
@@ -211,7 +255,7 @@ int32_t DeleteCloneFunction(const CLanguageCall& call, void* const* arguments, u
   CContainerElement* container = owner ? owner->AsContainer() : nullptr;
   clone->AsContainer()->Detach(clone->GetHostObject());
   if (container) {
-    (void)container->RemoveChild(clone);
+    RemoveCopy(*container, clone);
     (void)MarkPropertyModified(owner, -1);
   }
   return 0;

@@ -8,6 +8,7 @@
 namespace qz {
 
 // The placement of a clone.
+inline constexpr int32_t kCloneColumn = 1;       // a column of a table into a table
 inline constexpr int32_t kCloneIntoFlow = 2;     // into a container that flows its children
 inline constexpr int32_t kCloneInPlace = 3;      // into its own container, at coordinates
 inline constexpr int32_t kCoordinateNotGiven = int32_t(0x80000000u);

@@ -20,8 +20,8 @@ namespace {
 // The property of the text shown (the drop-down list goes with it).
 constexpr int32_t kShownTextProperty = 63;
 // Filter operators option 0 accepts (besides 0).
-constexpr int32_t kFirstFilterOperator = 31978;
-constexpr int32_t kLastFilterOperator = 31989;
+constexpr int32_t kFirstAssistFilterOperator = 31978;
+constexpr int32_t kLastAssistFilterOperator = 31989;
 constexpr int32_t kOptionCount = 5;
 
 // The control as an edit control; another kind is the element error naming the kind.
@@ -144,7 +144,7 @@ int32_t SetEditAssistOption(const CLanguageCall& call, void* const* arguments, u
   }
   bool accepted = false;
   switch (option) {
-    case 0: accepted = value == 0 || (value >= kFirstFilterOperator && value <= kLastFilterOperator); break;
+    case 0: accepted = value == 0 || (value >= kFirstAssistFilterOperator && value <= kLastAssistFilterOperator); break;
     case 1:
     case 4: accepted = value == 0 || value == 1; break;
     case 2:

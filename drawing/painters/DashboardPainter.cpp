@@ -51,7 +51,7 @@ void CDashboardPainter::Paint(CDrawContext& target) {
   if (m_pDashboard->IsEditMode()) DrawEmptyCells(target);
   const int32_t count = m_pDashboard->GetWidgetCount();
   for (int32_t index = 0; index < count; ++index) {
-    const CDashboardWidget widget = m_pDashboard->GetWidget(index);
+    const CDashboardWidgetView widget = m_pDashboard->GetWidget(index);
     if (!widget.bVisible || !widget.pDrawer) continue;
     IPaintSurface* surface = target.GetSurface();
     if (!surface) return;  // neither an explicit nor a created surface
@@ -64,7 +64,7 @@ void CDashboardPainter::Paint(CDrawContext& target) {
 CDashboardHit CDashboardPainter::HitTest(IDashboardControl& control, int32_t x, int32_t y) {
   const int32_t count = control.GetWidgetCount();
   for (int32_t index = 0; index < count; ++index) {
-    const CDashboardWidget widget = control.GetWidget(index);
+    const CDashboardWidgetView widget = control.GetWidget(index);
     if (!widget.bVisible) continue;
     const DashboardZone zone = ZoneOf(widget.rect, x, y);
     if (zone != kZoneNone) return CDashboardHit{index, zone};

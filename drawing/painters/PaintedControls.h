@@ -116,7 +116,7 @@ class IDashboardDrawer {
   ~IDashboardDrawer() = default;
 };
 
-struct CDashboardWidget {
+struct CDashboardWidgetView {
   bool bVisible = false;
   RECT rect{};
   IDashboardDrawer* pDrawer = nullptr;  // borrowed; null: the widget draws nothing
@@ -127,7 +127,7 @@ class IDashboardControl : public IPaintedControl {
   // The page-flag test of the edit mode.
   virtual bool IsEditMode() = 0;
   virtual int32_t GetWidgetCount() = 0;
-  virtual CDashboardWidget GetWidget(int32_t index) = 0;
+  virtual CDashboardWidgetView GetWidget(int32_t index) = 0;
   // The grid's column count and cell height.
   virtual void GetCellSize(int32_t& columns, int32_t& cellHeight) = 0;
   // The layout's rectangle of a cell index.

@@ -60,7 +60,9 @@ TEST_F(PostedJsonFixture, MembersComeInTheirOrderAsLanguageValues) {
                                                     "f=2", "g=1", "h=4:9:-3000000000", "stop=4:8:0"}));
   CRecordingJsonVisitor other;
   EXPECT_FALSE(ReadPostedJson("[1]", kHostJsonObject, other, nullptr));  // not an object
-  EXPECT_TRUE(ReadPostedJson("[1]", kHostJsonArray, other, nullptr) == false);  // arrays have no members
+  EXPECT_TRUE(ReadPostedJson("[1]", kHostJsonArray, other, nullptr));  // an array's elements, without names
+  EXPECT_EQ(other.seen, (std::vector<std::string>{"=4:8:1"}));
+  other.seen.clear();
   EXPECT_TRUE(ReadPostedJson("{}", kHostJsonObject, other, nullptr));
   EXPECT_TRUE(other.seen.empty());
 }

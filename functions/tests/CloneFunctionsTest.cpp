@@ -10,9 +10,12 @@
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/tables/column/TableColumn.h"
+#include "controls/tables/table/TableControl.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "foundation/errors/ErrorList.h"
+#include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefBuffer.h"
 #include "functions/CloneFunctions.h"
 #include "functions/tests/FunctionCallSupport.h"
@@ -131,6 +134,54 @@ TEST_F(CloneFunctionsTest, AClonePlacedInItsSourcesContainerAppearsAndGoes) {
   Delete(source);
   EXPECT_EQ(ErrorId(), errors::kErrNotAClone);
   EXPECT_EQ(source->GetOwner(), m_code);
+}
+
+// A column of a table cloned into its table: a new column after the table's own, with
+// the source's state under the new name, gone again when the clone is deleted.
+TEST_F(CloneFunctionsTest, AColumnIsClonedIntoItsTableAndDeletedFromIt) {
+  auto* table = AddKind<CTableControl>(m_code, kTypeTable, "TABLE");
+  ASSERT_EQ(table->AddColumn(u"PRIX", kTypeEdit, -1, false), 0);
+  CTableColumn* source = table->GetTableColumn(0);
+  source->SetAlias("PRIX");
+  source->SetCaptionText(u"Prix TTC");
+  m_code->withCode.insert("PRIX");
+  // A column the table made for itself follows its own columns.
+  ASSERT_EQ(table->AddColumn(u"AUTO", kTypeEdit, -1, false), 1);
+  CTableColumn* automatic = table->GetTableColumn(1);
+  automatic->SetAlias("AUTO");
+  automatic->MarkAutomatic(u"AUTO");
+  m_code->withCode.insert("AUTO");
+
+  CElement* copy = Clone(source, u"PRIX_2");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(ErrorId(), 0);
+  ASSERT_EQ(table->GetColumnCount(), 3);
+  EXPECT_EQ(table->GetTableColumn(1), copy);
+  EXPECT_EQ(std::u16string(copy->GetName()), u"PRIX_2");
+  EXPECT_EQ(copy->GetCloneState(), 2);
+  EXPECT_EQ(std::u16string(copy->GetCloneInfo()), u"PRIX");
+  COwnedString caption;
+  static_cast<CTableColumn*>(copy)->GetCaptionText(caption);
+  EXPECT_EQ(std::u16string(caption.GetText()), u"Prix TTC");
+
+  // Refused: the same name again, a column the table made itself, a destination that
+  // is not a table.
+  EXPECT_EQ(Clone(source, u"PRIX_2"), nullptr);
+  EXPECT_EQ(ErrorId(), errors::kErrNameTaken);
+  EXPECT_EQ(Clone(automatic, u"AUTO_2"), nullptr);
+  EXPECT_EQ(ErrorId(), errors::kErrColumnNotClonable);
+  AddKind<CContainerElement>(m_code, kTypeCell, "CELLULE");
+  EXPECT_EQ(Clone(source, u"CELLULE.PRIX_3"), nullptr);
+  EXPECT_EQ(ErrorId(), errors::kErrColumnCloneNeedsTable);
+  EXPECT_EQ(table->GetColumnCount(), 3);
+
+  Delete(copy);
+  EXPECT_EQ(ErrorId(), 0);
+  EXPECT_EQ(table->GetColumnCount(), 2);
+  EXPECT_EQ(table->FindColumnByName(u"PRIX_2"), nullptr);
+  Delete(source);
+  EXPECT_EQ(ErrorId(), errors::kErrNotAClone);
+  EXPECT_EQ(table->GetColumnCount(), 2);
 }
 
 TEST_F(CloneFunctionsTest, ClonesThatCannotBePlacedAreRefused) {

@@ -323,6 +323,9 @@ constexpr CDesignedControl kDesignedPage[] = {
      nullptr, "Navigation", nullptr},
     {kTypeDisp, "DISP_Zones", "pane layout", kCaption, ELook::kBox, "a caption; its panes hold controls", 2, nullptr,
      "Zones", nullptr},
+    {kTypeDashboard, "TDB_Accueil", "dashboard", kCaption, ELook::kBox,
+     "a caption; its widgets (none named here) would show pages of the site on its grid", 0, nullptr,
+     "Tableau de bord", nullptr},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
      "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };

@@ -293,13 +293,27 @@ void CCalendarControl::SelectToday() {
 }
 
 void CCalendarControl::MoveDisplayedMonthTo(std::u16string_view date, int32_t reason) {
-  if (!IsValidDateText(View(m_szSelected)) || !IsValidDateText(date)) return;
+  if (!IsValidDateText(View(m_szSelected)) || !IsValidDateText(date) || ServesCurrentRow()) return;
   if (IsSameMonth(date, View(m_szDisplayedMonth))) return;
   const DateText previous = m_szDisplayedMonth;
   DateCopy(m_szDisplayedMonth.data(), date);
   DateSetDayDigits(m_szDisplayedMonth.data(), 1);
   const DateText next = m_szDisplayedMonth;
   OnDisplayedMonthChanged(reason, View(previous), View(next));
+}
+
+void CCalendarControl::BeginRowValue(int64_t row, int64_t current) {
+  m_bServingRow = true;
+  m_nServedRow = row;
+  m_nServedCurrentRow = current;
+  m_szSavedMonth = row == current ? DateText{} : m_szDisplayedMonth;
+}
+
+void CCalendarControl::EndRowValue() {
+  if (m_bServingRow && m_nServedRow != m_nServedCurrentRow) m_szDisplayedMonth = m_szSavedMonth;
+  m_bServingRow = false;
+  m_nServedRow = m_nServedCurrentRow = -1;
+  m_szSavedMonth = DateText{};
 }
 
 void CCalendarControl::SetDisplayedMonth(std::u16string_view date) {

@@ -133,6 +133,14 @@ class CCalendarControl : public CControl {
   std::u16string FormatDate(std::u16string_view date, std::u16string_view mask);
   void RefreshWeekdayLetters();
 
+  // A row of a table or looper shown through the calendar: the row served and the
+  // current row, until the calendar's own value is back. The current row's month stays
+  // the one the browser shows; another row's value moves the month only while it is
+  // shown.
+  void BeginRowValue(int64_t row, int64_t current);
+  void EndRowValue();
+  bool ServesCurrentRow() const { return m_bServingRow && m_nServedRow == m_nServedCurrentRow; }
+
   // Day cells.
   CCalendarCellElement* GetOrCreateCell(std::u16string_view date);
   CCalendarCellElement* FindCell(std::u16string_view date) const;
@@ -204,6 +212,10 @@ class CCalendarControl : public CControl {
   DateText m_szEffectiveMinimum{};
   DateText m_szEffectiveMaximum{};
   int32_t m_nMonthChangeGuard = 0;
+  bool m_bServingRow = false;
+  int64_t m_nServedRow = -1;
+  int64_t m_nServedCurrentRow = -1;
+  DateText m_szSavedMonth{};  // the month kept while another row is shown
 
   // What the calendar painter reads of the control.
   class CPaintView final : public ICalendarPaintedControl {

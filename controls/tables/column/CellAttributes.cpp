@@ -114,6 +114,7 @@ void CTableColumn::ApplyCellAttributes(int64_t row, CCellAttributeSnapshot& snap
     snapshot.nRow = row;
     snapshot.nCurrentRow = table->GetCurrentRow();
     snapshot.bOwnValue = 1;
+    ColumnCellsOfKind(control->GetTypeCode()).BeforeRowValue(control, row, snapshot.nCurrentRow);
   }
   if (map) {
     map->ForEach(
@@ -137,6 +138,7 @@ void CTableColumn::RestoreCellAttributes(CCellAttributeSnapshot& snapshot) {
   }
   snapshot.tabEntries.clear();
   if (snapshot.bOwnValue) {
+    if (control) ColumnCellsOfKind(control->GetTypeCode()).AfterRowValue(control, snapshot.nRow, snapshot.nCurrentRow);
     snapshot.nRow = snapshot.nCurrentRow = -1;
     snapshot.bOwnValue = 0;
   }
@@ -150,7 +152,7 @@ void CTableColumn::ShowWithCellAttributes(int64_t row, const CValue& raw, int32_
     CTableColumn& column;
     CCellAttributeSnapshot& snapshot;
     ~CRestore() {
-      if (!snapshot.tabEntries.empty()) column.RestoreCellAttributes(snapshot);
+      if (!snapshot.tabEntries.empty() || snapshot.bOwnValue) column.RestoreCellAttributes(snapshot);
     }
   } restore{*this, snapshot};
   ShowConverted(row, raw, mode, out);

@@ -49,6 +49,10 @@ class CKindColumnCells {
   virtual bool IsValueAttribute(CElement* control, int32_t& property) const;
   // How the browser takes a cell of the kind.
   virtual EClientCellKind ClientCellKind() const;
+  // A row's own value is about to be set on the control (`row` the row shown,
+  // `current` the table's current row), and the control's own value is back after it.
+  virtual void BeforeRowValue(CElement* /*control*/, int64_t /*row*/, int64_t /*current*/) const {}
+  virtual void AfterRowValue(CElement* /*control*/, int64_t /*row*/, int64_t /*current*/) const {}
 
  protected:
   ~CKindColumnCells() = default;

@@ -283,7 +283,19 @@ TEST(TableColumnElementTest, EarlierVersionsAndRefusals) {
 
 // A kind not built yet stands for an edit made without its style record, as the
 // earlier control layout of these bytes has none.
-constexpr int32_t kStandInKind = kTypeDashboard;
+// A kind whose catalogue row has no creator yet (a saved kind when there is one).
+inline int32_t UnbuiltKind() {
+  int32_t saved = -1, any = -1;
+#define QZ_UNBUILT_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, BEFORE, FROM, FLAGS, ...) \
+  if (&CREATOR == &NotBuilt) {                                                               \
+    if (any < 0) any = CODE;                                                                 \
+    if (saved < 0 && ((FLAGS) & kKindSaved)) saved = CODE;                                   \
+  }
+  QZ_CONTROL_TYPE_LIST(QZ_UNBUILT_ROW)
+#undef QZ_UNBUILT_ROW
+  return saved >= 0 ? saved : any;
+}
+const int32_t kStandInKind = UnbuiltKind();
 int32_t CreateBareEdit(CElement** out, CElement* parent) {
   *out = new CEditControl(parent);
   return 1;

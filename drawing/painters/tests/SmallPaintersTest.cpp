@@ -574,7 +574,7 @@ class CDashboardDouble final : public IDashboardControl {
   bool TestState4() override { return false; }
   bool IsEditMode() override { return editing; }
   int32_t GetWidgetCount() override { return int32_t(widgets.size()); }
-  CDashboardWidget GetWidget(int32_t index) override { return widgets[size_t(index)]; }
+  CDashboardWidgetView GetWidget(int32_t index) override { return widgets[size_t(index)]; }
   void GetCellSize(int32_t& c, int32_t& h) override {
     c = columns;
     h = cellHeight;
@@ -587,7 +587,7 @@ class CDashboardDouble final : public IDashboardControl {
   bool editing = true;
   int32_t columns = 3;
   int32_t cellHeight = 50;
-  std::vector<CDashboardWidget> widgets;
+  std::vector<CDashboardWidgetView> widgets;
   IDashboardDrawer* emptyCells = nullptr;
 };
 

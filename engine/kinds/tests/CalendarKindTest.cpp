@@ -17,6 +17,8 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/rich/calendar/CalendarCellElement.h"
 #include "controls/rich/calendar/CalendarEventHelper.h"
+#include "controls/tables/column/TableColumn.h"
+#include "controls/tables/tests/TableTestSupport.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/CalendarKind.h"
 #include "engine/kinds/ClientStateQuery.h"
@@ -345,6 +347,52 @@ TEST_F(CalendarKindTest, TodayComesFromTheClockAndIsKeptTenSeconds) {
   EXPECT_EQ(Narrow(calendar->GetToday()), "20240301");
   calendar->SetTodayOverride(u"20200101");
   EXPECT_EQ(Narrow(calendar->GetToday()), "20200101");
+}
+
+// ---- in the rows of a table ------------------------------------------------------------
+
+// A column whose cells are shown through the calendar: it notes the month the calendar
+// shows while a row's date is on it.
+class CCalendarRowColumn final : public CTableColumn {
+ public:
+  CCalendarRowColumn(CElement* owner, CCalendarControl* calendar)
+      : CTableColumn(owner, u"JOUR", kTypeStatic), m_pCalendar(calendar) {}
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+  CElement* GetCellAttributeControl() override { return m_pCalendar; }
+  int32_t GetOwnValueProperty() override { return 1; }
+  bool ConvertForDisplay(const CValue& stored, CValue& out) override {
+    months.push_back(Narrow(std::u16string(m_pCalendar->GetDisplayedMonth())));
+    out = stored;
+    return true;
+  }
+  std::vector<std::string> months;
+
+ private:
+  CCalendarControl* m_pCalendar;
+};
+
+TEST_F(CalendarKindTest, ARowsDateIsShownWithoutLosingTheMonthTheBrowserShows) {
+  CCalendarKind* calendar = Calendar();
+  calendar->SetPropertyByNumber(1, Text(u"20240229"), 0);
+  calendar->StoreDisplayedMonth(u"20240601");  // the user went on to June
+  TablePtr table = MakeTable({u"A"});
+  auto* column = new CCalendarRowColumn(table.get(), calendar);
+  const int32_t index = table->InsertColumn(column, -1);
+  column->Release();
+  ASSERT_GE(index, 0);
+  table->AddRowFromText(u"a\t20240510", 0);
+  table->AddRowFromText(u"b\t20241105", 0);
+  table->MarkCellAttributes();
+  table->SelectRow(0, false, false);
+  ASSERT_EQ(table->GetCurrentRow(), 0);
+  CValue out;
+  // Another row shows its own month, and June is back after it.
+  table->GetCellValue(out, 1, index);
+  // The current row keeps the month the browser shows.
+  table->GetCellValue(out, 0, index);
+  EXPECT_EQ(column->months, (std::vector<std::string>{"20241101", "20240601"}));
+  EXPECT_EQ(Narrow(std::u16string(calendar->GetDisplayedMonth())), "20240601");
+  EXPECT_EQ(Narrow(std::u16string(calendar->GetSelectedDate())), "20240229");
 }
 
 // ---- day cells --------------------------------------------------------------------------

@@ -387,11 +387,24 @@ TEST_F(ElementStateTest, BadBytesRaiseTheirNumberedErrors) {
   }
 }
 
+// A kind whose catalogue row has no creator yet (a saved kind when there is one).
+inline int32_t UnbuiltKind() {
+  int32_t saved = -1, any = -1;
+#define QZ_UNBUILT_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, BEFORE, FROM, FLAGS, ...) \
+  if (&CREATOR == &NotBuilt) {                                                               \
+    if (any < 0) any = CODE;                                                                 \
+    if (saved < 0 && ((FLAGS) & kKindSaved)) saved = CODE;                                   \
+  }
+  QZ_CONTROL_TYPE_LIST(QZ_UNBUILT_ROW)
+#undef QZ_UNBUILT_ROW
+  return saved >= 0 ? saved : any;
+}
+
 TEST_F(ElementStateTest, WithoutAFactoryChildrenComeFromTheRegistrysRows) {
   SetSavedChildFactory(nullptr);
   // A page (not allowed in saved lists), a code above the table, and a kind allowed
   // whose creator is not built yet.
-  for (const int32_t type : {1, 200, -5, 111}) {
+  for (const int32_t type : {1, 200, -5, UnbuiltKind()}) {
     CTestElement root(nullptr, nullptr);
     CSerialStream stream(0, 65536);
     Load(stream, ElementBlock("", 1) << AliasBlock("")

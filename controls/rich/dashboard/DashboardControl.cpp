@@ -1,0 +1,744 @@
+#include "controls/rich/dashboard/DashboardControl.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+#include "controls/framework/element/CodeContext.h"
+#include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/PageSite.h"
+#include "controls/framework/element/PropertyAccessors.h"
+#include "controls/rich/RichBlock.h"
+#include "foundation/errors/ErrorList.h"
+#include "foundation/errors/XError.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "foundation/serial/SerialStream.h"
+
+namespace qz {
+namespace {
+
+// Rows of the occupancy grid: below every widget a cell placement can reach.
+constexpr int32_t kGridRowLimit = 2 * (kWidgetMaxCell + kWidgetMaxSpan) + 2;
+constexpr int32_t kMaxEffectiveColumns = kWidgetMaxCell + 1;
+
+int32_t Clamp32(int64_t v) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+const uint16_t kEventRows[23][3] = {
+    {12, 0xFFFF, 2}, {202, 0xFFFF, 0}, {194, 0xFFFF, 2}, {203, 0xFFFF, 0}, {195, 0xFFFF, 2}, {204, 0xFFFF, 0},
+    {196, 0xFFFF, 2}, {205, 0xFFFF, 0}, {197, 0xFFFF, 2}, {259, 0xFFFF, 5}, {260, 0xFFFF, 0}, {30, 0xFFFF, 1},
+    {25, 0xFFFF, 1}, {33, 0xFFFF, 1}, {34, 0xFFFF, 1}, {35, 0xFFFF, 1}, {36, 0xFFFF, 1}, {40, 0xFFFF, 1},
+    {37, 0xFFFF, 1}, {39, 0xFFFF, 1}, {38, 0xFFFF, 1}, {268, 0xFFFF, 1}, {269, 0xFFFF, 1},
+};
+
+void Refuse(CXError* error, int32_t event, CElement& control) {
+  if (error) error->SetError(errors::kErrEventRefused, event, control.GetName());
+}
+
+}  // namespace
+
+QZ_KIND_PROPERTY_TABLE(Dashboard, QZ_DASHBOARD_PROPERTIES)
+
+// --- CDashboardOccupancy ---
+
+void CDashboardOccupancy::Reset(int32_t columns, int32_t rows) {
+  m_nColumns = std::max(columns, 1);
+  m_nRows = std::clamp(rows, 0, kGridRowLimit);
+  m_aCount.assign(static_cast<size_t>(m_nColumns) * static_cast<size_t>(m_nRows), 0);
+}
+
+bool CDashboardOccupancy::CellsOf(const RECT& rect, int32_t& c0, int32_t& c1, int32_t& r0, int32_t& r1) const {
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
+  const int64_t first = std::max<int64_t>(FloorDiv(int64_t(rect.left) - m_nLeft, m_nCellW), 0);
+  const int64_t last = std::min<int64_t>(CeilDiv(int64_t(rect.right) - m_nLeft, m_nCellW) - 1, m_nColumns - 1);
+  const int64_t top = std::max<int64_t>(FloorDiv(rect.top, m_nCellH), 0);
+  const int64_t bottom = std::min<int64_t>(CeilDiv(rect.bottom, m_nCellH) - 1, kGridRowLimit - 1);
+  if (first > last || top > bottom) return false;
+  c0 = int32_t(first), c1 = int32_t(last), r0 = int32_t(top), r1 = int32_t(bottom);
+  return true;
+}
+
+void CDashboardOccupancy::Mark(const RECT& inner, int32_t delta) {
+  int32_t c0, c1, r0, r1;
+  if (!CellsOf(inner, c0, c1, r0, r1)) return;
+  if (r1 >= m_nRows) {
+    // A widget placed below the grid: the grid grows to it.
+    m_nRows = r1 + 1;
+    m_aCount.resize(static_cast<size_t>(m_nColumns) * static_cast<size_t>(m_nRows), 0);
+  }
+  for (int32_t r = r0; r <= r1; ++r) {
+    uint16_t* row = &m_aCount[static_cast<size_t>(r) * static_cast<size_t>(m_nColumns)];
+    for (int32_t c = c0; c <= c1; ++c) row[c] = static_cast<uint16_t>(row[c] + delta);
+  }
+}
+
+bool CDashboardOccupancy::AnyTaken(int32_t column, int32_t row, int32_t columnSpan, int32_t rowSpan) const {
+  const int32_t lastRow = std::min<int64_t>(int64_t(row) + rowSpan, m_nRows) - 1;
+  const int32_t lastColumn = std::min(column + columnSpan, m_nColumns);
+  for (int32_t r = row; r <= lastRow; ++r) {
+    const uint16_t* cells = &m_aCount[static_cast<size_t>(r) * static_cast<size_t>(m_nColumns)];
+    for (int32_t c = column; c < lastColumn; ++c) {
+      if (cells[c]) return true;
+    }
+  }
+  return false;
+}
+
+// --- CDashboardControl ---
+
+CDashboardControl::~CDashboardControl() = default;
+
+const uint16_t* CDashboardControl::GetPropertyTable(int32_t& count, int32_t& stride) {
+  count = 23;
+  stride = sizeof(kEventRows[0]);
+  return kEventRows[0];
+}
+
+void CDashboardControl::GetCellSize(int32_t& w, int32_t& h) {
+  int64_t cw = int64_t(m_nCellWidth) + m_nSpacingX;
+  int64_t ch = int64_t(m_nCellHeight) + m_nSpacingY;
+  const int32_t mode = m_nLayoutOverride >= 0 ? m_nLayoutOverride : m_nLayoutMode;
+  if (mode == 2 && m_nColumnCount > 0) {
+    const int64_t quotient = GetInnerWidth() / m_nColumnCount;
+    if (quotient >= cw) {
+      cw = quotient;
+      ch = m_nCellHeight;
+    }
+  }
+  w = static_cast<int32_t>(std::clamp<int64_t>(cw, 1, std::numeric_limits<int32_t>::max()));
+  h = static_cast<int32_t>(std::clamp<int64_t>(ch, 1, std::numeric_limits<int32_t>::max()));
+}
+
+int32_t CDashboardControl::GetEffectiveColumns() {
+  int64_t n = std::max(m_nColumnCount, 1);
+  const int32_t mode = m_nLayoutOverride >= 0 ? m_nLayoutOverride : m_nLayoutMode;
+  if (mode == 1) n = std::max<int64_t>(n, GetInnerWidth() / std::max<int64_t>(int64_t(m_nCellWidth) + m_nSpacingX, 1));
+  return static_cast<int32_t>(std::min<int64_t>(n, kMaxEffectiveColumns));
+}
+
+int32_t CDashboardControl::GetLeftOffset() {
+  const int32_t mode = m_nLayoutOverride >= 0 ? m_nLayoutOverride : m_nLayoutMode;
+  if (mode != 0) return 0;
+  int32_t w, h;
+  GetCellSize(w, h);
+  const int64_t offset = (int64_t(GetInnerWidth()) - int64_t(w) * GetEffectiveColumns()) / 2;
+  return offset < 0 ? 0 : Clamp32(offset);
+}
+
+void CDashboardControl::ComputeRects(CDashboardPlacement& p) {
+  int32_t w, h;
+  GetCellSize(w, h);
+  const int64_t sx = m_nSpacingX, sy = m_nSpacingY;
+  const int64_t x = GetLeftOffset() + int64_t(p.nColumn) * w, y = int64_t(p.nRow) * h;
+  const int64_t right = x + int64_t(w) * p.nColumnSpan, bottom = y + int64_t(h) * p.nRowSpan;
+  p.outer = RECT{Clamp32(x), Clamp32(y), Clamp32(right), Clamp32(bottom)};
+  p.inner = RECT{Clamp32(x + sx / 2 + sx % 2), Clamp32(y + sy / 2 + sy % 2), Clamp32(right - sx / 2),
+                 Clamp32(bottom - sy / 2)};
+}
+
+bool CDashboardControl::Place(int64_t index, int64_t width, int64_t height, CDashboardPlacement& out, int32_t mode) {
+  int32_t w, h;
+  GetCellSize(w, h);
+  const int32_t n = GetEffectiveColumns();
+  if (index < 0) return false;
+  const int64_t row = index / n, column = index % n;
+  int64_t span = 1;
+  if (w < width) span = CeilDiv(width, w);
+  if (column + span > n) {
+    if (column > 0 && mode != 1) return false;
+    span = n - column;
+  }
+  int64_t rowSpan = h < height ? CeilDiv(height, h) : 1;
+  rowSpan = std::min<int64_t>(rowSpan, kWidgetMaxSpan);
+  out.nColumn = static_cast<int32_t>(column);
+  out.nRow = Clamp32(row);
+  out.nColumnSpan = static_cast<int32_t>(span);
+  out.nRowSpan = static_cast<int32_t>(rowSpan);
+  ComputeRects(out);
+  return true;
+}
+
+void CDashboardControl::BuildOccupancy(CDashboardOccupancy& grid, const CDashboardWidgetArray& list,
+                                       const CDashboardWidget* skip) {
+  int32_t w, h;
+  GetCellSize(w, h);
+  grid.m_nLeft = GetLeftOffset();
+  grid.m_nCellW = w;
+  grid.m_nCellH = h;
+  grid.Reset(GetEffectiveColumns(), kGridRowLimit);  // sized to the widgets below
+  int32_t rows = 0;
+  for (int32_t i = 0; i < list.GetCount(); ++i) {
+    const CDashboardWidget& widget = list[i];
+    int32_t c0, c1, r0, r1;
+    if (&widget == skip || !widget.IsVisible() || !grid.CellsOf(widget.m_oPlacement.inner, c0, c1, r0, r1)) continue;
+    rows = std::max(rows, r1 + 1);
+  }
+  grid.Reset(GetEffectiveColumns(), rows);
+  for (int32_t i = 0; i < list.GetCount(); ++i) {
+    const CDashboardWidget& widget = list[i];
+    if (&widget != skip && widget.IsVisible()) grid.Mark(widget.m_oPlacement.inner, 1);
+  }
+}
+
+bool CDashboardControl::PlaceFree(const CDashboardOccupancy& grid, int64_t index, int64_t width, int64_t height,
+                                  CDashboardPlacement& out, const RECT* excluded) {
+  if (!Place(index, width, height, out, 0)) return false;
+  if (grid.AnyTaken(out.nColumn, out.nRow, out.nColumnSpan, out.nRowSpan)) return false;
+  return !excluded || !RectsMeet(out.outer, *excluded);
+}
+
+CDashboardPlacement CDashboardControl::FindFreePlaceIn(const CDashboardWidgetArray& list, int64_t width,
+                                                       int64_t height, const RECT* excluded) {
+  CDashboardOccupancy grid;
+  BuildOccupancy(grid, list, nullptr);
+  CDashboardPlacement candidate;
+  for (int64_t index = 0;; ++index) {
+    if (PlaceFree(grid, index, width, height, candidate, excluded)) return candidate;
+  }
+}
+
+CDashboardPlacement CDashboardControl::FindFreePlace(int64_t width, int64_t height, const RECT* excluded) {
+  return FindFreePlaceIn(m_aWidgets, width, height, excluded);
+}
+
+bool CDashboardControl::HitTest(int32_t x, int32_t y, int32_t& column, int32_t& row) {
+  column = row = -1;
+  if (x < 0 || y < 0) return false;
+  int32_t w, h;
+  GetCellSize(w, h);
+  const int32_t left = GetLeftOffset();
+  if (x < left) return false;
+  const int32_t c = (x - left) / w;
+  if (c >= GetEffectiveColumns()) return false;
+  column = c;
+  row = y / h;
+  return true;
+}
+
+void CDashboardControl::GetUsedSize(int32_t& width, int32_t& height) {
+  const int32_t n = GetEffectiveColumns();
+  int64_t m = 0;
+  m_aWidgets.ForEach(
+      [&](int32_t, CDashboardWidget& widget) {
+        m = std::max<int64_t>(m, int64_t(widget.m_oPlacement.nRow) + widget.m_oPlacement.nRowSpan);
+        return true;
+      },
+      1);
+  const int32_t saved = m_nLayoutOverride;
+  m_nLayoutOverride = 0;
+  int32_t w = 1, h = 1;
+  try {
+    GetCellSize(w, h);
+  } catch (...) {
+    m_nLayoutOverride = saved;
+    throw;
+  }
+  m_nLayoutOverride = saved;
+  width = Clamp32(int64_t(n) * w);
+  height = Clamp32(m * h);
+}
+
+bool CDashboardControl::Compact() {
+  int32_t w, h;
+  GetCellSize(w, h);
+  const int32_t n = GetEffectiveColumns();
+  CDashboardOccupancy grid;
+  BuildOccupancy(grid, m_aWidgets, nullptr);
+  std::vector<CDashboardWidget*> order;
+  m_aWidgets.ForEach(
+      [&](int32_t, CDashboardWidget& widget) {
+        order.push_back(&widget);
+        return true;
+      },
+      1);
+  bool movedAny = false;
+  for (;;) {
+    // The first free cell (a one-cell placement always fits in mode 0).
+    int64_t freeIndex = 0;
+    for (;; ++freeIndex) {
+      const int64_t row = freeIndex / n;
+      if (row >= grid.Rows() || !grid.AnyTaken(int32_t(freeIndex % n), int32_t(row), 1, 1)) break;
+    }
+    const int32_t freeRow = static_cast<int32_t>(freeIndex / n), freeColumn = static_cast<int32_t>(freeIndex % n);
+    std::stable_sort(order.begin(), order.end(), [](const CDashboardWidget* a, const CDashboardWidget* b) {
+      if (a->m_oPlacement.nRow != b->m_oPlacement.nRow) return a->m_oPlacement.nRow < b->m_oPlacement.nRow;
+      return a->m_oPlacement.nColumn < b->m_oPlacement.nColumn;
+    });
+    bool moved = false;
+    for (CDashboardWidget* widget : order) {
+      const CDashboardPlacement& p = widget->m_oPlacement;
+      if (p.nRow < freeRow || (p.nRow == freeRow && p.nColumn < freeColumn)) continue;
+      CDashboardPlacement candidate;
+      const int64_t width = int64_t(p.outer.right) - p.outer.left, height = int64_t(p.outer.bottom) - p.outer.top;
+      if (!Place(freeIndex, width, height, candidate, 0)) continue;
+      if (grid.AnyTaken(candidate.nColumn, candidate.nRow, candidate.nColumnSpan, candidate.nRowSpan)) continue;
+      grid.Mark(p.inner, -1);
+      widget->m_oPlacement = candidate;
+      grid.Mark(candidate.inner, 1);
+      moved = movedAny = true;
+      break;
+    }
+    if (!moved) break;
+  }
+  if (movedAny) Relayout();
+  (void)w;
+  (void)h;
+  return movedAny;
+}
+
+void CDashboardControl::Relayout() {
+  m_aWidgets.ForEach(
+      [&](int32_t, CDashboardWidget& widget) {
+        if (widget.m_oPlacement.HasCell()) ComputeRects(widget.m_oPlacement);
+        return true;
+      },
+      1);
+}
+
+void CDashboardControl::FitWidget(CDashboardWidget& widget) {
+  CDashboardPlacement& p = widget.m_oPlacement;
+  if (p.HasCell() && int64_t(p.nColumn) + p.nColumnSpan <= GetEffectiveColumns()) return;
+  p = FindFreePlace(int64_t(p.outer.right) - p.outer.left, int64_t(p.outer.bottom) - p.outer.top);
+}
+
+void CDashboardControl::OnInnerSizeChanged(int32_t oldWidth, int32_t oldHeight, int32_t newWidth, int32_t newHeight,
+                                           int32_t reason) {
+  CCellControl::OnInnerSizeChanged(oldWidth, oldHeight, newWidth, newHeight, reason);
+  if (reason == 1) return;
+  if (m_nLayoutMode == 1 && m_bCompact) Compact();
+  Relayout();
+}
+
+// --- Widgets ---
+
+int32_t CDashboardControl::AddWidget(const std::u16string& pageName, const std::u16string& caption) {
+  int32_t w, h;
+  GetCellSize(w, h);
+  const CDashboardPlacement placement = FindFreePlace(w, h);
+  return m_aWidgets.AppendRecord(pageName, nullptr, caption.empty() ? pageName : caption, nullptr, placement);
+}
+
+void CDashboardControl::RemoveWidget(int32_t index) {
+  CDashboardWidget* widget = m_aWidgets.At(index);
+  if (!widget) return;
+  widget->SetPage(nullptr);
+  widget->m_bVisible = 0;
+  m_aWidgets.DeleteAt(index);
+}
+
+int32_t CDashboardControl::FindWidgetByName(const std::u16string& name) const {
+  for (int32_t i = 0; i < m_aWidgets.GetCount(); ++i) {
+    const std::u16string& page = m_aWidgets[i].m_sPageName;
+    if (page.size() == name.size() &&
+        std::equal(page.begin(), page.end(), name.begin(), [](char16_t a, char16_t b) {
+          auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+          return lower(a) == lower(b);
+        })) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+int32_t CDashboardControl::CountVisibleWidgets() const {
+  int32_t n = 0;
+  m_aWidgets.ForEach([&](int32_t, CDashboardWidget&) { return ++n, true; }, 1);
+  return n;
+}
+
+bool CDashboardControl::ResizeWidget(CDashboardWidget& widget, int32_t width, int32_t height) {
+  int32_t w, h;
+  GetCellSize(w, h);
+  width = std::max(width, w);
+  height = std::max(height, h);
+  const RECT& outer = widget.m_oPlacement.outer;
+  if (outer.right - int64_t(outer.left) == width && outer.bottom - int64_t(outer.top) == height) return false;
+  return MoveWidgetTo(widget, widget.m_oPlacement.nRow, widget.m_oPlacement.nColumn, width, height);
+}
+
+bool CDashboardControl::MoveWidget(CDashboardWidget& widget, int32_t x, int32_t y) {
+  const RECT& outer = widget.m_oPlacement.outer;
+  if (outer.left == x && outer.top == y) return false;
+  int32_t column, row;
+  if (!HitTest(x, y, column, row)) return false;
+  return MoveWidgetTo(widget, row, column, outer.right - outer.left, outer.bottom - outer.top);
+}
+
+bool CDashboardControl::MoveWidgetTo(CDashboardWidget& widget, int32_t row, int32_t column, int32_t width,
+                                     int32_t height) {
+  CDashboardPlacement placement;
+  if (!Place(int64_t(column) + int64_t(row) * GetEffectiveColumns(), width, height, placement, 1)) return false;
+  if (!PushOthers(widget, placement)) widget.m_oPlacement = placement;
+  return true;
+}
+
+bool CDashboardControl::PushOthers(CDashboardWidget& widget, const CDashboardPlacement& placement) {
+  if (!m_bPushMode) return false;
+  CDashboardWidgetArray list;
+  int32_t at = -1;
+  for (int32_t i = 0; i < m_aWidgets.GetCount(); ++i) {
+    const CDashboardWidget& record = m_aWidgets[i];
+    const bool same = &record == &widget ||
+                      (record.GetPage() ? record.GetPage() == widget.GetPage()
+                                        : !widget.GetPage() && record.m_sPageName == widget.m_sPageName &&
+                                              record.m_oPlacement.SameCell(widget.m_oPlacement));
+    if (same && at < 0) {
+      at = i;
+      continue;
+    }
+    list.AppendNew().CopyFrom(record);
+  }
+  if (list.FirstMeeting(placement.inner, nullptr) < 0) return false;
+  for (int32_t guard = 0; guard <= list.GetCount(); ++guard) {
+    const int32_t i = list.FirstMeeting(placement.inner, nullptr);
+    if (i < 0) break;
+    const RECT& outer = list[i].m_oPlacement.outer;
+    list[i].m_oPlacement = FindFreePlaceIn(list, int64_t(outer.right) - outer.left, int64_t(outer.bottom) - outer.top,
+                                           &placement.outer);
+  }
+  list.InsertCopy(at < 0 ? list.GetCount() : at, widget, placement);
+  ApplyConfiguration(list, 2, nullptr);
+  return true;
+}
+
+bool CDashboardControl::ApplyConfiguration(const CDashboardWidgetArray& list, uint32_t flags, CXError* /*error*/) {
+  if (flags & kApplyReplace) {
+    m_aWidgets.CopyAllFrom(list);
+  } else if (list.GetCount() == m_aWidgets.GetCount()) {
+    m_aWidgets.CopyPlacementsFrom(list);
+  }
+  if (!(flags & kApplyOnlyVisibility)) {
+    if (flags & kApplyVisibility) {
+      m_aWidgets.CopyVisibilityFrom(list);
+      m_aWidgets.ForEach(
+          [&](int32_t, CDashboardWidget& widget) {
+            widget.SetPage(nullptr);
+            widget.m_nFlags |= kWidgetRemovedByUser;
+            return true;
+          },
+          2);
+    }
+    if (flags & kApplyReplace15) {
+      m_aWidgets.ForEach(
+          [&](int32_t, CDashboardWidget& widget) {
+            CDashboardPlacement& p = widget.m_oPlacement;
+            if (p.nColumnSpan < 1 || p.nRowSpan < 1) p.nColumnSpan = p.nRowSpan = 1;
+            if (!p.HasCell()) {
+              int32_t w, h;
+              GetCellSize(w, h);
+              p = FindFreePlace(int64_t(w) * p.nColumnSpan, int64_t(h) * p.nRowSpan);
+            } else {
+              ComputeRects(p);
+            }
+            return true;
+          },
+          1);
+    }
+  } else if (flags & kApplyVisibility) {
+    m_aWidgets.CopyVisibilityFrom(list);
+  }
+  return true;
+}
+
+bool CDashboardControl::CheckArrangement(CDashboardWidgetArray& list, int32_t mode, CXError* error) {
+  bool ok = mode != 1 || list.GetCount() == m_aWidgets.GetCount();
+  for (int32_t i = 0; ok && i < list.GetCount(); ++i) {
+    CDashboardWidget& record = list[i];
+    CDashboardWidget* widget = m_aWidgets.At(i);
+    if (!widget) {
+      ok = mode == 2;
+      continue;
+    }
+    if (!record.IsVisible()) continue;
+    if (record.m_sPageName != widget->m_sPageName) {
+      ok = false;
+      break;
+    }
+    record.SetPage(widget->GetPage());
+  }
+  if (!ok && error) error->SetError(errors::kErrBadDashboardLayout, GetName());
+  return ok;
+}
+
+bool CDashboardControl::ApplyLoadedArrangement(CDashboardWidgetArray& list, CXError* error) {
+  const uint32_t flags = m_bPagesCreated ? 0x2002 : 0x6002;
+  const auto recompute = [&] {
+    list.ForEach(
+        [&](int32_t, CDashboardWidget& record) {
+          if (record.m_oPlacement.HasCell()) ComputeRects(record.m_oPlacement);
+          return true;
+        },
+        0);
+  };
+  CXError modeOne;
+  if (CheckArrangement(list, 1, &modeOne)) {
+    recompute();
+    return ApplyConfiguration(list, flags, error);
+  }
+  if (!CheckArrangement(list, 2, error)) return false;
+  // Reconcile: the list takes the widgets' count.
+  while (list.GetCount() > m_aWidgets.GetCount()) list.DeleteAt(list.GetCount() - 1);
+  if (list.GetCount() == 0) {
+    list.CopyAllFrom(m_aWidgets);
+  } else {
+    recompute();
+    for (int32_t i = list.GetCount(); i < m_aWidgets.GetCount(); ++i) {
+      CDashboardPlacement placement = m_aWidgets[i].m_oPlacement;
+      if (m_aWidgets[i].IsVisible() && list.FirstMeeting(placement.inner, nullptr) >= 0) {
+        placement = FindFreePlaceIn(list, int64_t(placement.outer.right) - placement.outer.left,
+                                    int64_t(placement.outer.bottom) - placement.outer.top, nullptr);
+      }
+      list.InsertCopy(list.GetCount(), m_aWidgets[i], placement);
+    }
+  }
+  recompute();
+  return ApplyConfiguration(list, flags, error);
+}
+
+bool CDashboardControl::SetArrangementText(std::u16string_view text, CXError* error) {
+  CDashboardWidgetArray list;
+  return list.ParseArrangementText(text, error) && ApplyLoadedArrangement(list, error);
+}
+
+bool CDashboardControl::ParseArrangementDocument(const char* /*text*/, CDashboardWidgetArray& list,
+                                                 CXError* /*error*/) {
+  list.RemoveAll();
+  return false;
+}
+
+std::u16string CDashboardControl::GetWidgetKey() {
+  IPageSite* page = GetPage();
+  CElement* pageElement = page ? page->GetPageElement() : nullptr;
+  return DashboardWidgetKey(pageElement ? pageElement->GetUniqueId() : 0, GetUniqueId());
+}
+
+void CDashboardControl::LoadUserArrangement(CXError* error) {
+  if (!m_bPersistent || m_aWidgets.GetCount() == 0) return;
+  std::u16string text;
+  std::string narrow;
+  const std::u16string key = GetWidgetKey();
+  if (!ReadSetting(*GetContextHolder(), key.c_str(), text, narrow)) return;
+  CDashboardWidgetArray list;
+  CXError textError;
+  if (!list.ParseArrangementText(text, &textError)) {
+    CXError documentError;
+    if (!ParseArrangementDocument(narrow.c_str(), list, &documentError)) return;
+  }
+  ApplyLoadedArrangement(list, error);
+}
+
+void CDashboardControl::StoreArrangement() {
+  const std::u16string text = m_aWidgets.BuildArrangementText();
+  const std::u16string key = GetWidgetKey();
+  (void)WriteSetting(*GetContextHolder(), key.c_str(), text.c_str(),
+                     text.empty() ? kDashboardForgetLifetime : kDashboardStoreLifetime);
+}
+
+void CDashboardControl::PrepareWidgets(CXError* error) {
+  if (m_bPrepared) return;
+  m_bPrepared = 1;
+  m_aInitial.CopyAllFrom(m_aWidgets);
+  LoadUserArrangement(error);
+  m_bPagesCreated = 1;
+  m_aWidgets.ForEach(
+      [&](int32_t, CDashboardWidget& widget) {
+        CDashboardPlacement& p = widget.m_oPlacement;
+        if (p.nColumnSpan < 1 || p.nRowSpan < 1) p.nColumnSpan = p.nRowSpan = 1;
+        if (!p.HasCell()) {
+          int32_t w, h;
+          GetCellSize(w, h);
+          p = FindFreePlace(int64_t(w) * p.nColumnSpan, int64_t(h) * p.nRowSpan);
+        }
+        ComputeRects(p);
+        return true;
+      },
+      1);
+}
+
+void CDashboardControl::AfterUserAction(int32_t /*type*/, int32_t /*index*/) {
+  if (m_bCompact) Compact();
+  m_bChanged = 1;
+  if (m_bPersistent && GetPage() && m_aWidgets.GetCount() > 0 && m_bChanged) StoreArrangement();
+}
+
+bool CDashboardControl::ShowWidget(int32_t index, CXError* /*error*/) {
+  CDashboardWidget* widget = m_aWidgets.At(index);
+  if (!widget) return false;
+  int32_t w, h;
+  GetCellSize(w, h);
+  const CDashboardPlacement& p = widget->m_oPlacement;
+  widget->m_oPlacement = FindFreePlace(int64_t(w) * std::max(p.nColumnSpan, 1), int64_t(h) * std::max(p.nRowSpan, 1));
+  widget->m_nFlags &= ~(kWidgetRemovedByUser | kWidgetHiddenByCode);
+  widget->m_bVisible = 1;
+  AfterUserAction(2, index);
+  return true;
+}
+
+bool CDashboardControl::RemoveWidgetByUser(int32_t index, CXError* /*error*/) {
+  CDashboardWidget* widget = m_aWidgets.At(index);
+  if (!widget) return false;
+  widget->m_nFlags |= kWidgetRemovedByUser;
+  widget->m_bVisible = 0;
+  widget->SetPage(nullptr);
+  AfterUserAction(3, index);
+  return true;
+}
+
+void CDashboardControl::RestoreInitialArrangement(CXError* error) {
+  ApplyConfiguration(m_aInitial, m_aInitial.GetCount() == m_aWidgets.GetCount() ? 0xA002 : 0xA001, error);
+  Relayout();
+  // The empty text forgets the user's stored arrangement.
+  if (m_bPersistent && GetPage()) {
+    const std::u16string key = GetWidgetKey();
+    (void)WriteSetting(*GetContextHolder(), key.c_str(), u"", kDashboardForgetLifetime);
+  }
+  m_bChanged = 0;
+}
+
+bool CDashboardControl::CheckUserAction(int32_t event, const CDashboardWidgetArray* posted, CXError* error) {
+  uint32_t needed = 0;
+  switch (event) {
+    case kDashboardEventShow: needed = kDashboardAdd; break;
+    case kDashboardEventRemove: needed = kDashboardDelete; break;
+    case kDashboardEventMoved:
+    case kDashboardEventResized:
+      needed = event == kDashboardEventMoved ? kDashboardMove : kDashboardResize;
+      if (!posted || posted->GetCount() != m_aWidgets.GetCount()) {
+        Refuse(error, event, *this);
+        return false;
+      }
+      // What the posted arrangement changes needs its own right too.
+      for (int32_t i = 0; i < posted->GetCount(); ++i) {
+        const CDashboardPlacement& now = m_aWidgets[i].m_oPlacement;
+        const CDashboardPlacement& then = (*posted)[i].m_oPlacement;
+        if (!now.SameCell(then)) needed |= kDashboardMove;
+        if (!now.SameSpans(then)) needed |= kDashboardResize;
+      }
+      break;
+    case kDashboardEventRestore: break;
+    default: return true;
+  }
+  if (!m_bEditMode || (m_nAllowedActions & needed) != needed) {
+    Refuse(error, event, *this);
+    return false;
+  }
+  return true;
+}
+
+int32_t CDashboardControl::ProcessUserEvent(int32_t event, int32_t widget, CDashboardWidgetArray* posted,
+                                            CXError* error) {
+  if (!m_aWidgets.IsValidIndex(widget)) widget = -1;
+  if (posted && widget >= posted->GetCount()) widget = -1;
+  if (event != kDashboardEventRestore && widget < 0) return 1;
+  if (!CheckUserAction(event, posted, error)) return 1;
+  switch (event) {
+    case kDashboardEventShow: return ShowWidget(widget, error) ? 0 : 1;
+    case kDashboardEventRemove: return RemoveWidgetByUser(widget, error) ? 0 : 1;
+    case kDashboardEventMoved:
+    case kDashboardEventResized:
+      if (!posted || !ApplyConfiguration(*posted, 0x8002, error)) return 1;
+      AfterUserAction(event == kDashboardEventMoved ? 0 : 1, widget);
+      return 0;
+    case kDashboardEventRestore: RestoreInitialArrangement(error); return 0;
+    default: return 1;
+  }
+}
+
+// --- Properties ---
+
+void CDashboardControl::GetProperty14(CValue& result) { result.SetInt(m_aWidgets.GetCount()); }
+void CDashboardControl::SetProperty96(const CValue&) { PropertyNotImplemented(); }
+void CDashboardControl::GetProperty96(CValue&) { PropertyNotImplemented(); }
+
+void CDashboardControl::SetProperty100(const CValue& value) {
+  int32_t n = 0;
+  if (value.GetSmallInt(n) != 0) n = 0;
+  if (n <= 0 || n == m_nColumnCount) return;
+  m_nColumnCount = n;
+  m_aWidgets.ForEach([&](int32_t, CDashboardWidget& widget) { return FitWidget(widget), true; }, 1);
+  Relayout();
+}
+void CDashboardControl::GetProperty100(CValue& result) { result.SetInt(GetEffectiveColumns()); }
+
+void CDashboardControl::SetProperty101(const CValue& value) {
+  const int32_t n = ValueToInteger(this, false, value);
+  if (n <= 0) return;
+  m_nCellWidth = n;
+  Relayout();
+}
+void CDashboardControl::GetProperty101(CValue& result) { result.SetInt(m_nCellWidth); }
+void CDashboardControl::SetProperty102(const CValue& value) {
+  const int32_t n = ValueToInteger(this, false, value);
+  if (n <= 0) return;
+  m_nCellHeight = n;
+  Relayout();
+}
+void CDashboardControl::GetProperty102(CValue& result) { result.SetInt(m_nCellHeight); }
+void CDashboardControl::SetProperty103(const CValue& value) { m_bCompact = value.GetAsBoolean(0) ? 1 : 0; }
+void CDashboardControl::GetProperty103(CValue& result) { result.SetBoolean(m_bCompact); }
+void CDashboardControl::SetProperty104(const CValue& value) {
+  m_nSpacingX = std::max(ValueToInteger(this, false, value), 0);
+  Relayout();
+}
+void CDashboardControl::GetProperty104(CValue& result) { result.SetInt(m_nSpacingX); }
+void CDashboardControl::SetProperty105(const CValue& value) {
+  m_nSpacingY = std::max(ValueToInteger(this, false, value), 0);
+  Relayout();
+}
+void CDashboardControl::GetProperty105(CValue& result) { result.SetInt(m_nSpacingY); }
+
+// --- Saved state ---
+
+void CDashboardControl::SaveState(CSerialStream& stream, const CSerialOptions& options) {
+  CSerialOptions level = CSerialOptions::CopyForLevel(options, GetTypeCode());
+  // The widget pages come back from their records, not from the saved children.
+  level.nBits |= 1u << CSerialOptions::kSaveNoChildren;
+  CCellControl::SaveState(stream, level);
+  if (level.nLevelType != -1) return;
+  CRichBlockWriter block(stream, kDashboardVersion);
+  stream.WriteDword(m_bPersistent);
+  m_aWidgets.SaveList(stream);
+  stream.WriteFields(m_nSpacingX, m_nSpacingY, m_nColumnCount, m_nCellWidth, m_nCellHeight, m_bCompact);
+  stream.WriteFields(m_nLayoutMode, int32_t(0), m_nHostWord);
+  stream.WriteTaggedUtf8(m_sMenuButtonAlias.c_str(), true);
+  block.End();
+}
+
+void CDashboardControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
+  const CSerialOptions level = CSerialOptions::CopyForLevel(options, GetTypeCode());
+  CCellControl::LoadState(stream, level);
+  if (level.nLevelType != -1) return;
+  CRichBlockReader block(stream, kDashboardOldestVersion, kDashboardNewestVersion);
+  const int32_t version = block.Version();
+  const int32_t persistent = stream.ReadDwordValue();
+  CDashboardWidgetArray widgets;
+  widgets.LoadList(stream, version);
+  int32_t spacingX = m_nSpacingX, spacingY = m_nSpacingY, columns = m_nColumnCount, cellWidth = m_nCellWidth,
+          cellHeight = m_nCellHeight, compact = m_bCompact, layout = m_nLayoutMode, hostWord = m_nHostWord;
+  std::u16string alias = m_sMenuButtonAlias;
+  if (version > 193) stream.ReadFields(spacingX, spacingY, columns, cellWidth, cellHeight);
+  if (version > 194) compact = stream.ReadDwordValue();
+  if (version > 195) layout = stream.ReadDwordValue();
+  if (version > 197) (void)stream.ReadDwordValue();
+  if (version > 198) {
+    hostWord = stream.ReadDwordValue();
+    if (!stream.ReadText(alias, kTextModeTaggedOrZero, 1252)) ThrowModuleError(errors::kErrStreamOverrun);
+  }
+  block.End();
+  // The grid's sizes are what every placement divides by.
+  if (spacingX < 0 || spacingY < 0 || columns < 1 || cellWidth < 1 || cellHeight < 1) {
+    ThrowModuleError(errors::kErrStreamOverrun);
+  }
+  m_bPersistent = persistent;
+  m_nSpacingX = spacingX, m_nSpacingY = spacingY, m_nColumnCount = columns;
+  m_nCellWidth = cellWidth, m_nCellHeight = cellHeight, m_bCompact = compact;
+  m_nLayoutMode = layout, m_nHostWord = hostWord;
+  m_sMenuButtonAlias = std::move(alias);
+  m_aWidgets.CopyAllFrom(widgets);
+}
+
+}  // namespace qz
