@@ -31,6 +31,7 @@
 #include "functions/PaneFunctions.h"
 #include "functions/RequestFunctions.h"
 #include "functions/RequestQueryFunctions.h"
+#include "functions/SchedulerFunctions.h"
 #include "functions/table/Catalogue.h"
 #include "functions/TableFunctions.h"
 #include "functions/TreeTableFunctions.h"
@@ -89,7 +90,8 @@ inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs,
                                                       kCloneStubs, kEditStubs, kOrganizerStubs, kMapStubs,
                                                       kMessageBoxStubs, kPaneStubs, kDialogBoxStubs, kMenuStubs,
                                                       kRequestQueryStubs, kEngineSettingStubs, kAnswerWritingStubs,
-                                                      kCurrentPageStubs, kCodeTextStubs, kBindingStubs, kRequestStubs);
+                                                      kCurrentPageStubs, kCodeTextStubs, kBindingStubs, kRequestStubs,
+                                                      kSchedulerStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

@@ -1,5 +1,6 @@
 // The saved blocks of the rich value kinds (slider, range slider, progress bar,
-// rating, collapsible pane, peel, bar code, calendar, pager, organizer and the pane lists) read from arbitrary
+// rating, collapsible pane, peel, bar code, calendar, pager, organizer, the pane lists
+// and the scheduler) read from arbitrary
 // bytes. The first byte picks the kind (its value modulo the number of kinds); the rest
 // stands in for the kind's own block after the blocks of the levels below it, as a new
 // control of the kind saves them. A control that loads is saved again; those bytes must
@@ -25,6 +26,7 @@
 #include "controls/rich/peel/PeelControl.h"
 #include "controls/rich/progress/ProgressBarControl.h"
 #include "controls/rich/rating/RatingControl.h"
+#include "controls/rich/scheduler/SchedulerControl.h"
 #include "controls/rich/slider/SliderControl.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/XError.h"
@@ -58,6 +60,7 @@ constexpr CKindCase kKinds[] = {
     {kTypeBanner, kBannerVersion},
     {kTypeNav, kNavVersion},
     {kTypeDisp, kDispVersion},
+    {kTypeScheduler, kSchedulerVersion},
 };
 constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 

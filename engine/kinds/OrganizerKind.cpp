@@ -201,7 +201,10 @@ int32_t CAgendaClientState::WriteStaticMembers(bool last, CJsObjectWriter& write
 }
 
 void CAgendaClientState::WriteAppointment(CJsObjectWriter& writer, IPlanningAppointment& appointment, bool last) {
+  int32_t resource = -1;
+  const int32_t kind = GetAppointmentKind(appointment, resource);
   writer.AppendByte('{');
+  if (kind == 2) writer.AddIntegerMember("m_nRessource", false, resource);
   writer.AddWideStringMember("m_sTitre", false, kJsEscaped, appointment.GetText(kPlanningTitle));
   const uint32_t colour = m_organizer.GetAppointmentColour(appointment, false);
   writer.AddColourMember("m_cFondContenu", false, 0, true, colour, 255);
@@ -233,6 +236,8 @@ int32_t CAgendaClientState::WriteStateMembers(bool last, CJsObjectWriter& writer
   std::vector<IPlanningAppointment*> list = m_organizer.ListPeriod(start, end);
   std::vector<IPlanningAppointment*> written;
   for (IPlanningAppointment* appointment : list) {
+    int32_t resource = -1;
+    if (GetAppointmentKind(*appointment, resource) == 3) continue;
     if (m_bAllChanged || std::find(m_changed.begin(), m_changed.end(), KeyOf(m_organizer, appointment)) !=
                              m_changed.end()) {
       written.push_back(appointment);
@@ -343,6 +348,8 @@ const char* CAgendaEventHelper::ParsePostedValue(const char* text, CXError* erro
   }
   if (!more) return nullptr;
   more = TakeUpToComma(cursor, field);  // the second date: the scheduler's
+  CDateTime second;
+  if (field.GetLength() > 0 && ParsePostedDate(field.GetText(), second)) ApplySecondDate(second);
   if (!more || !cursor || !*cursor) return nullptr;
   // The structure is the last field: it runs to the end of the text, commas included.
   m_bPosted = true;
@@ -388,7 +395,10 @@ int32_t CAgendaEventHelper::Run(int32_t event) {
         start.m_nMilliseconds = present.m_nMilliseconds;
         start.m_nSubMillis = 0;
       }
-      m_organizer.MoveAppointment(appointment, start);
+      std::u16string resource;
+      bool given = false;
+      if (!ReadResource(resource, given)) return kEventRefused;
+      m_organizer.MoveAppointmentTo(appointment, start, given ? &resource : nullptr);
       return kEventGoOn;
     }
     case kAgendaEventResized: {
@@ -414,8 +424,12 @@ int32_t CAgendaEventHelper::Run(int32_t event) {
       CDateTime end;
       if (!ReadDate("m_oDateDebut", start) || !ReadDate("m_oDateFin", end)) return kEventRefused;
       const std::u16string* title = Member("m_sTitre");
+      std::u16string resource;
+      bool given = false;
+      if (!ReadResource(resource, given)) return kEventRefused;
       const bool allDay = m_organizer.GetPlanningMode() == 2 || ReadFlag("m_bJourneeEntiere");
-      m_organizer.CreateAppointment(allDay, title ? *title : std::u16string(), start, end, 0xFF000001u);
+      m_organizer.CreateAppointment(allDay, title ? *title : std::u16string(), start, end, 0xFF000001u,
+                                    given ? &resource : nullptr);
       return kEventGoOn;
     }
     case kAgendaEventTitle: {

@@ -25,7 +25,7 @@ inline constexpr int32_t kAgendaEventCreated = 13;
 inline constexpr int32_t kAgendaEventTitle = 14;
 inline constexpr int32_t kAgendaEventPeriod = 15;
 
-class CAgendaClientState final : public CClientState {
+class CAgendaClientState : public CClientState {
  public:
   explicit CAgendaClientState(COrganizerControl& organizer);
   int32_t WriteStaticMembers(bool last, CJsObjectWriter& writer) override;
@@ -37,7 +37,9 @@ class CAgendaClientState final : public CClientState {
   void NoteAllChanged();
   void SetEditTitle(IPlanningAppointment* appointment) { m_pEditTitle = appointment; }
   // The view's range: its first day at 00:00, its last at 23:59:59.000.
-  void GetViewRange(CDateTime& start, CDateTime& end);
+  virtual void GetViewRange(CDateTime& start, CDateTime& end);
+  // How an appointment is written: 3 skips it, 2 writes it with its resource index.
+  virtual int32_t GetAppointmentKind(IPlanningAppointment& /*appointment*/, int32_t& /*resource*/) { return 1; }
   // The identifier the browser gets for an appointment (its place counted from 1).
   static int32_t KeyOf(COrganizerControl& organizer, IPlanningAppointment* appointment);
 
@@ -47,6 +49,8 @@ class CAgendaClientState final : public CClientState {
   COrganizerControl& m_organizer;
   IPlanningAppointment* m_pEditTitle = nullptr;  // not held
   std::vector<int32_t> m_changed;                // keys
+
+ protected:
   bool m_bAllChanged = true;
 };
 
@@ -75,7 +79,7 @@ class COrganizerKind final : public COrganizerControl, public ITrackedKind {
 };
 
 // The organizer's browser-event helper.
-class CAgendaEventHelper final : public CControlEventHelper {
+class CAgendaEventHelper : public CControlEventHelper {
  public:
   CAgendaEventHelper(COrganizerControl& organizer, bool ownedByHandler);
   ~CAgendaEventHelper() override;
@@ -88,11 +92,21 @@ class CAgendaEventHelper final : public CControlEventHelper {
   IPlanningAppointment* GetAppointment() const { return m_pAppointment; }
   bool HasPosted() const { return m_bPosted; }
 
+ protected:
+  // The resource the posted structure names (the organizer has none: true, empty).
+  virtual bool ReadResource(std::u16string& resource, bool& given) {
+    given = false;
+    resource.clear();
+    return true;
+  }
+  // The second date posted with the value (the scheduler's first visible time).
+  virtual void ApplySecondDate(const CDateTime& /*date*/) {}
+  const std::u16string* Member(const char* name) const;
+
  private:
   void Reset();
   bool ReadDate(const char* name, CDateTime& out) const;
   bool ReadFlag(const char* name) const;
-  const std::u16string* Member(const char* name) const;
   int32_t Run(int32_t event);
 
   COrganizerControl& m_organizer;

@@ -442,7 +442,8 @@ class StubPlanning final : public IPlanning {
     static_cast<StubAppointment*>(appointment)->m_words[kPlanningColour] = static_cast<int32_t>(colour);
     if (m_callback) m_callback->OnRedraw();
   }
-  int32_t GetMode() override { return m_settings.nMode; }
+  // A test may set the mode under "Mode" (1, 2 full day, 3 half day).
+  int32_t GetMode() override { return static_cast<int32_t>(PlanningAnswer("Mode", m_settings.nMode)); }
   int32_t GetOption() override { return static_cast<int32_t>(PlanningAnswer("Option", 1)); }
   int32_t IsRestricted() override { return static_cast<int32_t>(PlanningAnswer("Restricted", 0)); }
   int32_t HasAllDayZone() override { return static_cast<int32_t>(PlanningAnswer("AllDayZone", 1)); }

@@ -31,6 +31,7 @@
 #include "controls/rich/treeview/TreeControl.h"
 #include "controls/tables/treeview/TreeViewTableControl.h"
 #include "controls/rich/organizer/OrganizerControl.h"
+#include "controls/rich/scheduler/SchedulerControl.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageEngine.h"
@@ -310,6 +311,9 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeOrganizer, "ORG_Agenda", "organizer", kValue, ELook::kTextInput,
      "an appointment's number from 1: the module selects it (0 or a number past the last changes nothing)", 0,
      nullptr, nullptr, "R\xC3\xA9union\t202403050900\t202403051030\r\nRevue <b>&amp;</b>\t202403061400\t202403061500"},
+    {kTypeScheduler, "SCH_Salles", "scheduler", kValue, ELook::kTextInput,
+     "an appointment's number from 1: the module selects it; a move to another room runs its event", 0, nullptr,
+     nullptr, "Cours\t202403050900\t202403051000\tSalle A\r\nAtelier <i>\t202403061400\t202403061600\tSalle B"},
     {kTypeChart, kChartAlias, "chart", kChartTitle, ELook::kPicture,
      "the browser's options \"type,grid y,grid x,smoothing,gradient,relief,anti-aliasing,transparency,legend\": "
      "the module applies those the chart allows and draws its two series again",
@@ -438,7 +442,7 @@ void DesignPage(CPage& page, std::string& problems) {
             }
           }
         }
-      } else if (row.szRows && row.nType != kTypeTreeView && row.nType != kTypeOrganizer) {
+      } else if (row.szRows && row.nType != kTypeTreeView && !dynamic_cast<COrganizerControl*>(made)) {
         made->SetPropertyByNumber(kListContent, Text(row.szRows), 0);
       }
       if (row.szCaption) made->SetPropertyByNumber(kCaption, Text(row.szCaption), 0);
@@ -484,6 +488,12 @@ void OpenPage(CPage& page) {
         }
         if (IPlanningAppointment* made = organizer->GetPlanning()->Add(0, &start, &end, 0xFF000001u, 0, 0, 0, 0)) {
           made->SetText(kPlanningTitle, platform::Utf8ToUtf16(cells[0]).c_str());
+          // A scheduler's appointment names its resource, made on first use.
+          auto* scheduler = dynamic_cast<CSchedulerControl*>(organizer);
+          if (scheduler && cells.size() > 3) {
+            made->SetText(kPlanningResource, platform::Utf8ToUtf16(cells[3]).c_str());
+            scheduler->AdoptResource(*made);
+          }
         }
         if (organizer->GetCount() == 1) organizer->SetFirstDate(start, 1);
       }

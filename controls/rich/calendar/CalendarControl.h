@@ -76,6 +76,7 @@ class CCalendarControl : public CControl {
   uint32_t GetMemoryFootprint(int32_t unused) override;
   // calendar[date]: the facade of the day cell of the date (310129 for no date).
   CElementFacade* GetItemByKey(const CValue& key, CXError* error) override;
+  CElementFacade* CreateFacade() override;
   // Kind 1: the calendar painter.
   CPainter* CreatePainter(int32_t mode) override;
   CControlEventHelperBase* CreateEventHelper(int32_t mode) override;
@@ -118,6 +119,7 @@ class CCalendarControl : public CControl {
   bool IsInRange(std::u16string_view date);
   void SetRangeOverride(std::u16string_view minimum, std::u16string_view maximum);
   void SetTodayOverride(std::u16string_view date) { DateCopy(m_szTodayOverride.data(), date); }
+  void SetMonthOverride(std::u16string_view date) { DateCopy(m_szMonthOverride.data(), date); }
   void SetSelectedDate(std::u16string_view date) { DateCopy(m_szSelected.data(), date); }
   std::u16string_view GetSelectedDate() const { return View(m_szSelected); }
   std::u16string_view GetMinimum() const { return View(m_szMinimum); }

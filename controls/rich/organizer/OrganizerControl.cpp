@@ -159,7 +159,7 @@ void COrganizerControl::ReleasePlanning() {
 int32_t COrganizerControl::AfterCreate() {
   const int32_t made = CCalendarControl::AfterCreate();
   CXError error;
-  IPlanningFactory* factory = AcquirePlanningFactory(false, &error);
+  IPlanningFactory* factory = GetModelFactory(&error);
   IPlanning* planning = nullptr;
   try {
     planning = factory ? factory->CreatePlanning(&error) : nullptr;
@@ -300,7 +300,10 @@ void COrganizerControl::SelectAppointment(IPlanningAppointment* appointment, int
   if (previousAppointment) previousAppointment->Release();
   ReportAppointmentChange(previous);
   ReportAppointmentChange(m_nSelected);
-  if (mode == kSelectAndRedraw) Redraw();
+  if (mode == kSelectAndRedraw) {
+    OnSelectedByProgram(m_pSelected);
+    Redraw();
+  }
 }
 
 void COrganizerControl::ClearSelection() {
@@ -470,12 +473,16 @@ bool COrganizerControl::ChangeAppointmentRange(IPlanningAppointment* appointment
 
 IPlanningAppointment* COrganizerControl::CreateAppointment(bool allDay, const std::u16string& title,
                                                           const CDateTime& start, const CDateTime& end,
-                                                          uint32_t colour) {
+                                                          uint32_t colour, const std::u16string* resource) {
   if (!m_pPlanning || end.Compare(start) < 0) return nullptr;
   const COrganizerHold hold(*this);
   IPlanningAppointment* made = m_pPlanning->Add(allDay ? 1 : 0, &start, &end, colour, 0, 0, 0, 0);
   if (!made) return nullptr;
   if (!title.empty()) made->SetText(kPlanningTitle, title.c_str());
+  if (resource) {
+    made->SetText(kPlanningResource, resource->c_str());
+    OnAppointmentResource(*made);
+  }
   int32_t index = IndexOf(made);
   SelectAppointment(made, index, kSelectCreated);
   m_bCreating = 1;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/framework/binding/AttributeItemList.h"
@@ -97,6 +98,7 @@ class COrganizerControl : public CCalendarControl {
   CControlEventHelperBase* CreateDefaultEventHelper() override { return CVisualElement::CreateDefaultEventHelper(); }
   int32_t ApplyPendingValue(int32_t /*flags*/) override { return 0; }
   void SetFirstDayOfWeek(int32_t n) override;
+  CElementFacade* CreateFacade() override;
   bool IsSelectedDate(std::u16string_view /*date*/) override { return false; }
 
   QZ_KIND_ACCESSORS(QZ_ORGANIZER_PROPERTIES)
@@ -123,7 +125,7 @@ class COrganizerControl : public CCalendarControl {
   // The appointments of [start, end] sorted for display, each with a reference the
   // caller releases.
   std::vector<IPlanningAppointment*> ListPeriod(const CDateTime& start, const CDateTime& end);
-  bool IsRestrictedView();
+  virtual bool IsRestrictedView();
 
   // --- selection ---
   int32_t GetSelectedIndex() const { return m_nSelected; }
@@ -156,11 +158,17 @@ class COrganizerControl : public CCalendarControl {
   }
   // Event 131 decides; refused, the old range comes back. Answers whether it moved.
   bool MoveAppointment(IPlanningAppointment* appointment, const CDateTime& start);
+  // The browser's move, with the resource it names (the scheduler's; none here).
+  virtual bool MoveAppointmentTo(IPlanningAppointment* appointment, const CDateTime& start,
+                                 const std::u16string* /*resource*/) {
+    return MoveAppointment(appointment, start);
+  }
   // Event 132 decides; refused, the old range comes back.
   bool ChangeAppointmentRange(IPlanningAppointment* appointment, const CDateTime& start, const CDateTime& end);
   // Added, selected and reported (event 135); removed again when refused.
   IPlanningAppointment* CreateAppointment(bool allDay, const std::u16string& title, const CDateTime& start,
-                                          const CDateTime& end, uint32_t colour);
+                                          const CDateTime& end, uint32_t colour,
+                                          const std::u16string* resource = nullptr);
   // Event 137 decides; refused, the old title comes back.
   bool RenameAppointment(IPlanningAppointment* appointment, const std::u16string& title);
   // Event 134 decides; accepted, the selected appointment goes.
@@ -176,7 +184,10 @@ class COrganizerControl : public CCalendarControl {
   int32_t GetWeekNumber(const CDateTime& date);
   std::u16string FormatWeekLabel(const CDateTime& date);
   int32_t GetTimeScaleSize();
+  int32_t GetTimeScaleSizeWord() const { return m_nTimeScaleSize; }
   const std::u16string& GetTimeMask() const { return m_sLocaleTimeMask.empty() ? m_sTimeMask : m_sLocaleTimeMask; }
+  const std::u16string& GetLocaleTimeMask() const { return m_sLocaleTimeMask; }
+  void SetLocaleTimeMask(std::u16string mask) { m_sLocaleTimeMask = std::move(mask); }
   void RefreshTimeMask();
   int32_t GetDayRowHeight();
   bool HasAllDayZone();
@@ -195,6 +206,24 @@ class COrganizerControl : public CCalendarControl {
   int32_t GetOptionWordA() const { return m_nOptionA; }
   int32_t GetViewKind() const { return m_nViewKind; }
   const std::vector<ViewRecord>& GetViewRecords() const { return m_views; }
+  // Words the facade sets (the option word, the view kind and the third period word
+  // redraw).
+  void SetOptionWordA(int32_t value) {
+    m_nOptionA = value;
+    Redraw();
+  }
+  void SetViewKind(int32_t kind) {
+    m_nViewKind = kind;
+    Redraw();
+  }
+  int32_t GetThirdPeriodWord() const { return m_periodWords[2]; }
+  void SetThirdPeriodWord(int32_t value) {
+    m_periodWords[2] = value;
+    Redraw();
+  }
+  void SetTimeScaleSizeWord(int32_t size) { m_nTimeScaleSize = size; }
+  void SetViewRecords(std::vector<ViewRecord> records) { m_views = std::move(records); }
+  std::array<int32_t, 2>& FacadeWords() { return m_facadeWords; }
   const std::u16string& GetDayHeaderFormat() const { return m_sDayHeaderFormat; }
   COrganizerStyleSet* GetOrganizerStyles();
 
@@ -209,7 +238,13 @@ class COrganizerControl : public CCalendarControl {
   virtual void ReportPeriodChange() {}
   // Asks the browser to let the user type the new appointment's title.
   virtual bool RequestTitleEdit(IPlanningAppointment* /*appointment*/) { return true; }
-  void Redraw();
+  virtual void Redraw();
+  // The model factory of "MainModel" the control's planning object comes from.
+  virtual IPlanningFactory* GetModelFactory(CXError* error) { return AcquirePlanningFactory(false, error); }
+  // An appointment given a resource before it is reported (the scheduler adopts it).
+  virtual void OnAppointmentResource(IPlanningAppointment& /*appointment*/) {}
+  // The appointment program code selected (mode 4).
+  virtual void OnSelectedByProgram(IPlanningAppointment* /*appointment*/) {}
   // The page engine's compatibility word (0: the newest behaviour).
   virtual int32_t GetCompatibilityWord() { return 0; }
 
@@ -299,6 +334,7 @@ class COrganizerControl : public CCalendarControl {
   int32_t m_bCreating = 0;
   std::unique_ptr<CAttributeItemList> m_pAttributes;
   std::array<int32_t, 4> m_periodWords = {0, 0, 34, 0};
+  std::array<int32_t, 2> m_facadeWords = {-1, 7};
 };
 
 }  // namespace qz

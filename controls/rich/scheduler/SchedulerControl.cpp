@@ -1,0 +1,622 @@
+#include "controls/rich/scheduler/SchedulerControl.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/SerialOptions.h"
+#include "controls/rich/RichBlock.h"
+#include "drawing/painters/SchedulerPainter.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XError.h"
+#include "foundation/errors/XErrorModule31.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/strings/RefString.h"
+#include "foundation/time/Clock.h"
+#include "foundation/values/EscFormatting.h"
+#include "foundation/values/Value.h"
+#include "foundation/values/ValueHooks.h"
+
+namespace qz {
+
+namespace {
+
+// The language value of the resource list, as an element reference the host holds.
+class CSchResourceListValue final : public IValueObject {
+ public:
+  explicit CSchResourceListValue(IPlanningValue* value) : m_pValue(value) {}
+  void AddRef() override { m_nRefs.fetch_add(1); }
+  void Release() override {
+    if (m_nRefs.fetch_sub(1) == 1) {
+      m_pValue->Release();
+      delete this;
+    }
+  }
+
+ private:
+  ~CSchResourceListValue() = default;
+  IPlanningValue* m_pValue;  // one reference
+  std::atomic<int32_t> m_nRefs{1};
+};
+
+// A copy of an appointment taken before a move, put back when the move is refused.
+class CSchAppointmentCopy {
+ public:
+  explicit CSchAppointmentCopy(IPlanningAppointment& appointment)
+      : m_appointment(appointment), m_pCopy(appointment.Clone()) {}
+  ~CSchAppointmentCopy() {
+    if (m_pCopy) m_pCopy->Release();
+  }
+  CSchAppointmentCopy(const CSchAppointmentCopy&) = delete;
+  CSchAppointmentCopy& operator=(const CSchAppointmentCopy&) = delete;
+  void Restore() {
+    if (m_pCopy) m_appointment.RestoreFrom(m_pCopy);
+  }
+
+ private:
+  IPlanningAppointment& m_appointment;
+  IPlanningAppointment* m_pCopy;
+};
+
+class CSchHold {
+ public:
+  explicit CSchHold(CElement& element) : m_element(element) { m_element.AddRef(); }
+  ~CSchHold() { m_element.Release(); }
+  CSchHold(const CSchHold&) = delete;
+  CSchHold& operator=(const CSchHold&) = delete;
+
+ private:
+  CElement& m_element;
+};
+
+// A resource text as the list names it: its key section when it has one.
+std::u16string SchResourceName(const char16_t* text) {
+  if (!text) return {};
+  CRefString key;
+  if (ExtractEscKeySectionText(text, key) && key.GetText()) return std::u16string(key.GetText(), size_t(key.GetLength()));
+  return text;
+}
+
+// Hours of a time of day.
+double SchHoursOf(uint32_t ms) { return double(ms) / double(kSchedulerMsPerHour); }
+
+// A date-time text completed with "0" digits, or cut, to 17 digits.
+std::u16string SchSeventeenDigits(const char16_t* text) {
+  std::u16string digits = text ? text : u"";
+  digits.resize(17, u'0');
+  return digits;
+}
+
+}  // namespace
+
+// What the painter asks of a scheduler.
+class CSchedulerPaintView final : public ISchedulerPaintedControl {
+ public:
+  explicit CSchedulerPaintView(CSchedulerControl& scheduler) : m_scheduler(scheduler) {}
+  virtual ~CSchedulerPaintView() = default;
+  int32_t GetInnerWidth() override { return m_scheduler.GetInnerWidth(); }
+  int32_t GetInnerHeight() override { return m_scheduler.GetInnerHeight(); }
+  bool TestState4() override { return m_scheduler.TestState4() != 0; }
+  bool IsVertical() override { return m_scheduler.GetResourceKind() == 1; }
+  int32_t GetResourceCount() override { return m_scheduler.GetResourceCount(); }
+  int32_t GetOwnResourceSize(int32_t /*index*/) override { return -1; }
+  int32_t GetMinimumResourceSize() override { return std::max(1, m_scheduler.GetSizeWord(2)); }
+  bool FitsResources() override { return !m_scheduler.IsPageFlag3(); }
+  int32_t GetResourceHeaderSize() override { return m_scheduler.GetSizeWord(1); }
+  int32_t GetHeaderHeight() override { return 2 * m_scheduler.GetDayRowHeight(); }
+  int32_t GetHoursPerDay() override { return std::max(1, int32_t(std::ceil(m_scheduler.GetDisplayedHours()))); }
+  int32_t GetUnitSize() override { return std::max(1, m_scheduler.GetSizeWord(3)); }
+  bool ShowsTimes() override {
+    const int32_t mode = m_scheduler.GetPlanningMode();
+    return mode != kPlanningFullDay && mode != kPlanningHalfDay;
+  }
+  bool IsHalfDay() override { return m_scheduler.GetPlanningMode() == kPlanningHalfDay; }
+  int32_t GetDisplayedDayCount() override {
+    CDateTime start;
+    CDateTime end;
+    m_scheduler.GetDisplayedRange(start, end);
+    return std::max(1, end.GetDayNumber() - start.GetDayNumber() + 1);
+  }
+  int32_t GetFirstResourceOffset() override { return 0; }
+  uint32_t GetAreaColour() override { return 0xFFFFFFu; }
+  uint32_t GetLineColour() override { return 0xC0C0C0u; }
+  uint32_t GetResourceColour(int32_t /*index*/) override { return 0xFF000000u; }
+  uint32_t GetHeaderColour() override { return 0xE0E0E0u; }
+  void ListBars(std::vector<CSchedulerBar>& out) override {
+    out.clear();
+    CDateTime start;
+    CDateTime end;
+    m_scheduler.GetDisplayedRange(start, end);
+    std::vector<IPlanningAppointment*> list = m_scheduler.ListPeriod(start, end);
+    for (IPlanningAppointment* appointment : list) {
+      CDateTime from;
+      CDateTime to;
+      appointment->GetRange(&from, &to);
+      CSchedulerBar bar;
+      bar.nResource = m_scheduler.FindResource(appointment->GetText(kPlanningResource));
+      bar.nColour = m_scheduler.GetAppointmentColour(*appointment, false) & 0xFFFFFFu;
+      if (bar.nResource >= 0 &&
+          m_scheduler.GetTimePosition(&start, &end, from, 0, bar.nStartDay, bar.dStartFraction) &&
+          m_scheduler.GetTimePosition(&start, &end, to, 0, bar.nEndDay, bar.dEndFraction)) {
+        out.push_back(bar);
+      }
+      appointment->Release();
+    }
+  }
+
+ private:
+  CSchedulerControl& m_scheduler;
+};
+
+CSchedulerControl::CSchedulerControl(CElement* owner) : COrganizerControl(owner) { m_oDisplayedStart.SetNow(); }
+
+CPainter* CSchedulerControl::CreatePainter(int32_t mode) {
+  if (mode != kHelperKindPainter) return nullptr;
+  if (!m_pPaintView) m_pPaintView = std::make_unique<CSchedulerPaintView>(*this);
+  return new CSchedulerPainter(m_pPaintView.get());
+}
+
+CSchedulerControl::~CSchedulerControl() { ReleaseResources(); }
+
+void CSchedulerControl::ReleaseResources() {
+  if (m_pResources) {
+    m_pResources->Release();
+    m_pResources = nullptr;
+  }
+}
+
+IPlanningFactory* CSchedulerControl::GetModelFactory(CXError* error) { return AcquirePlanningFactory(true, error); }
+
+int32_t CSchedulerControl::AfterCreate() {
+  const int32_t made = COrganizerControl::AfterCreate();
+  ReleaseResources();
+  if (IPlanning* planning = GetPlanning()) m_pResources = planning->GetResourceList();
+  return made;
+}
+
+void CSchedulerControl::Detach(void* record) {
+  if (m_pResources) m_pResources->UnregisterCallbacks();
+  COrganizerControl::Detach(record);
+}
+
+void CSchedulerControl::SetFirstDayOfWeek(int32_t n) {
+  COrganizerControl::SetFirstDayOfWeek(n);
+  DropCachedRange();
+}
+
+void CSchedulerControl::Redraw() {
+  DropCachedRange();
+  COrganizerControl::Redraw();
+}
+
+bool CSchedulerControl::IsRestrictedView() {
+  if (GetFlags() & kOrganizerRestrictedOff) return false;
+  return COrganizerControl::IsRestrictedView();
+}
+
+// ---- resources -------------------------------------------------------------------------
+
+std::u16string CSchedulerControl::GetResourceText(int32_t index, int32_t kind) const {
+  const char16_t* text = m_pResources ? m_pResources->GetText(index, kind) : nullptr;
+  return text ? std::u16string(text) : std::u16string();
+}
+
+int32_t CSchedulerControl::FindResource(const char16_t* name) const {
+  if (!m_pResources) return -1;
+  const std::u16string wanted = SchResourceName(name);
+  return m_pResources->IndexOf(wanted.c_str());
+}
+
+int32_t CSchedulerControl::AddResource(const char16_t* name) {
+  if (!m_pResources) return -1;
+  const std::u16string text = SchResourceName(name);
+  return m_pResources->Add(text.c_str());
+}
+
+void CSchedulerControl::AdoptResource(IPlanningAppointment& appointment) {
+  const std::u16string name = SchResourceName(appointment.GetText(kPlanningResource));
+  if (m_pResources && m_pResources->IndexOf(name.c_str()) < 0) m_pResources->Add(name.c_str());
+}
+
+void CSchedulerControl::OnSelectedByProgram(IPlanningAppointment* appointment) {
+  m_nResourceWord = appointment ? FindResource(appointment->GetText(kPlanningResource)) : -1;
+}
+
+// ---- the displayed range ---------------------------------------------------------------
+
+void CSchedulerControl::GetDisplayedRange(CDateTime& start, CDateTime& end) {
+  IPlanning* planning = GetPlanning();
+  if (!planning) {
+    start = m_oDisplayedStart;
+    end = m_oDisplayedStart;
+    return;
+  }
+  if (!m_bRangeCached) {
+    CDateTime from;
+    CDateTime to;
+    planning->GetPeriod(&from, &to);
+    if (IsPageFlag3() && planning->IsPlainWeekNumber()) from.m_date = CDate(from.m_date.m_nYear, from.m_date.m_nMonth, 1);
+    CDateTime dayStart;
+    CDateTime dayEnd;
+    planning->GetDayRange(&dayStart, &dayEnd);
+    from.m_nMilliseconds = dayStart.m_nMilliseconds;
+    from.m_nSubMillis = 0;
+    const int32_t mode = planning->GetMode();
+    if (mode == kPlanningFullDay || mode == kPlanningHalfDay) {
+      from.m_nMilliseconds = 0;
+      to.m_nMilliseconds = kSchedulerDayEnd;
+      to.m_nSubMillis = 0;
+    }
+    m_oCachedStart = from;
+    m_oCachedEnd = to;
+    m_bRangeCached = 1;
+  }
+  start = m_oCachedStart;
+  end = m_oCachedEnd;
+}
+
+double CSchedulerControl::GetDisplayedHours() {
+  IPlanning* planning = GetPlanning();
+  if (!planning) return 24.0;
+  const int32_t mode = planning->GetMode();
+  if (mode == kPlanningFullDay || mode == kPlanningHalfDay) return 24.0;
+  CDateTime dayStart;
+  CDateTime dayEnd;
+  planning->GetDayRange(&dayStart, &dayEnd);
+  const uint32_t from = dayStart.m_nMilliseconds / kSchedulerMsPerHour * kSchedulerMsPerHour;
+  uint32_t to = dayEnd.m_nMilliseconds;
+  if (to % kSchedulerMsPerHour != 0) to = (to / kSchedulerMsPerHour + 1) * kSchedulerMsPerHour;
+  // Whole days x 24 + hours + minutes / 60 + seconds / 3600 of the difference.
+  const int64_t span = int64_t(to) - int64_t(from);
+  if (span <= 0) return 1.0;
+  const int64_t seconds = span / 1000;
+  const double hours = double(seconds / 86400) * 24.0 + double((seconds % 86400) / 3600) +
+                       double((seconds % 3600) / 60) / 60.0 + double(seconds % 60) / 3600.0;
+  return std::max(hours, 1.0);
+}
+
+CDateTime CSchedulerControl::GetFirstDisplayedDay() {
+  if (IsPageFlag3()) {
+    CDateTime start;
+    CDateTime end;
+    GetDisplayedRange(start, end);
+    return start;
+  }
+  return m_oDisplayedStart;
+}
+
+bool CSchedulerControl::GetTimePosition(const CDateTime* rangeStart, const CDateTime* rangeEnd, const CDateTime& at,
+                                        uint32_t flags, int32_t& day, double& fraction) {
+  CDateTime start;
+  CDateTime end;
+  if (rangeStart && rangeEnd) {
+    start = *rangeStart;
+    end = *rangeEnd;
+  } else {
+    GetDisplayedRange(start, end);
+  }
+  // The scheduler's range always carries the day range's times: nothing replaces them.
+  CDateTime time = at;
+  if (time.Compare(start) < 0) {
+    if (flags & kTimeBeforeRangeFails) return false;
+    time = start;
+  } else if (time.Compare(end) > 0) {
+    if (flags != 0) return false;
+    time = end;
+  }
+  const double hours = GetDisplayedHours();
+  double offset = SchHoursOf(time.m_nMilliseconds);
+  // The range's first hour, truncated like the displayed hours, unless whole days show.
+  if (hours < 24.0) offset -= std::floor(SchHoursOf(start.m_nMilliseconds));
+  fraction = std::clamp(offset / hours, 0.0, 1.0);
+  const int32_t from = start.GetDayNumber();
+  const int32_t to = time.GetDayNumber();
+  day = to - from;
+  IPlanning* planning = GetPlanning();
+  if (fraction >= 0.99 && !(planning && planning->GetOption())) {
+    ++day;
+    fraction = 0.0;
+  }
+  return true;
+}
+
+void CSchedulerControl::SetDisplayedStart(const CDateTime& date, int32_t reason) {
+  if (IsPageFlag3()) {
+    CDateTime start;
+    CDateTime end;
+    DropCachedRange();
+    GetDisplayedRange(start, end);
+    m_oDisplayedStart = start;
+  } else {
+    m_oDisplayedStart = date;
+  }
+  if (reason < 0) m_bRefreshPending = 1;
+  DropCachedRange();
+}
+
+void CSchedulerControl::ApplyChosenStart(const CDateTime& start) {
+  SetDisplayedStart(start, start.m_nMilliseconds < kSchedulerMsPerHour ? 1 : 2);
+}
+
+void CSchedulerControl::ShowNow() {
+  CDateTime start;
+  CDateTime end;
+  GetDisplayedRange(start, end);
+  CDateTime now;
+  now.SetNow();
+  now.m_nMilliseconds = start.m_nMilliseconds;
+  now.m_nSubMillis = 0;
+  if ((now.Compare(start) < 0 || now.Compare(end) > 0) && GetPlanning()) {
+    GetPlanning()->ShowPeriod(&now, 1);
+    DropCachedRange();
+  }
+  SetDisplayedStart(now, 1);
+  Redraw();
+}
+
+// ---- changes ---------------------------------------------------------------------------
+
+bool CSchedulerControl::MoveAppointmentTo(IPlanningAppointment* appointment, const CDateTime& start,
+                                          const std::u16string* resource) {
+  if (!appointment) return false;
+  if (IsRestrictedView()) {
+    if (IPlanningAppointment* master = appointment->GetMaster()) {
+      // A repeated appointment moves through its series.
+      master->Release();
+      return COrganizerControl::MoveAppointmentTo(appointment, start, nullptr);
+    }
+  }
+  CDateTime oldStart;
+  CDateTime oldEnd;
+  appointment->GetRange(&oldStart, &oldEnd);
+  const std::u16string present = SchResourceName(appointment->GetText(kPlanningResource));
+  const std::u16string wanted = resource ? SchResourceName(resource->c_str()) : present;
+  const bool resourceChanged = FoldResource(wanted.c_str()) != FoldResource(present.c_str());
+  if (start == oldStart && !resourceChanged) return false;
+  int64_t length = 0;
+  if (CDateTime::DiffMilliseconds(oldEnd, oldStart, length) != 0) length = 0;
+  CDateTime end = start;
+  if (!end.AddMilliseconds(length)) return false;
+
+  const CSchHold hold(*this);
+  appointment->AddRef();
+  CSchAppointmentCopy copy(*appointment);
+  appointment->SetRange(&start, &end);
+  const int32_t index = IndexOf(appointment);
+  bool accepted = true;
+  if (resourceChanged) {
+    appointment->SetText(kPlanningResource, wanted.c_str());
+    AdoptResource(*appointment);
+    ReportAppointmentChange(index);
+    accepted = RunAppointmentEvent(kEventAppointmentResource, true, GetSelectedIndex()) != 0;
+  } else {
+    ReportAppointmentChange(index);
+  }
+  if (accepted) accepted = RunAppointmentEvent(kEventAppointmentMoved, true, index) != 0;
+  if (!accepted) {
+    copy.Restore();
+    ReportAppointmentChange(index);
+  }
+  Redraw();
+  appointment->Release();
+  return accepted;
+}
+
+IPlanningAppointment* CSchedulerControl::AddAppointmentFromTexts(const char16_t* start, const char16_t* end,
+                                                                 const char16_t* resource) {
+  IPlanning* planning = GetPlanning();
+  if (!planning) return nullptr;
+  CDateTime from;
+  CDateTime to;
+  const std::u16string a = SchSeventeenDigits(start);
+  const std::u16string b = SchSeventeenDigits(end);
+  if (!IsValidDateTimeText(a) || !IsValidDateTimeText(b) || from.SetFromText(a) != 0 || to.SetFromText(b) != 0 ||
+      to.Compare(from) < 0) {
+    return nullptr;
+  }
+  IPlanningAppointment* made = planning->Add(0, &from, &to, 0xFF000001u, 0, 0, 0, 0);
+  if (!made) return nullptr;
+  made->SetText(kPlanningResource, SchResourceName(resource).c_str());
+  AdoptResource(*made);
+  ReportAllChanged();
+  Redraw();
+  return made;
+}
+
+void CSchedulerControl::SetSizeWord(int32_t n, int32_t value) {
+  switch (n) {
+    case 1:
+      m_sizeWords[0] = value;
+      if (GetResourceKind() != 1) PainterNotifyState(75, 0);
+      break;
+    case 2:
+      m_sizeWords[1] = std::max(value, 0);
+      break;
+    case 3: {
+      const int32_t next = std::max(value, 0);
+      const bool changed = next != m_sizeWords[2];
+      m_sizeWords[2] = next;
+      if (changed) Redraw();
+      break;
+    }
+    case 4:
+      m_sizeWords[3] = value <= 0 ? 1 : value;
+      break;
+    default:
+      break;
+  }
+}
+
+void CSchedulerControl::SetDisplayMode(int32_t mode) {
+  m_nDisplayMode = mode;
+  ReportAllChanged();
+  Redraw();
+}
+
+void CSchedulerControl::SetFirstVisibleTime(const CDateTime& at) {
+  m_oFirstVisible = at;
+  m_bFirstVisibleChanged = 1;
+}
+
+bool CSchedulerControl::TakeFirstVisible(CDateTime& out) {
+  out = m_oFirstVisible.IsSet() ? m_oFirstVisible : GetFirstDisplayedDay();
+  const bool changed = m_bFirstVisibleChanged != 0;
+  m_bFirstVisibleChanged = 0;
+  return changed;
+}
+
+void CSchedulerControl::SetMarkedResourceRange(const CDateTime& start, const CDateTime& end, int32_t resource) {
+  SetMarkedRange(start, end, 1);
+  m_nMarkedResource = resource;
+}
+
+bool CSchedulerControl::IsInMarkedRange(const CDateTime& dateTime, int32_t resource, int32_t mode) const {
+  if (m_nMarkedResource != -3 && (m_nMarkedResource == -1 || resource != m_nMarkedResource)) return false;
+  return COrganizerControl::IsInMarkedRange(dateTime, mode);
+}
+
+// ---- properties ------------------------------------------------------------------------
+
+void CSchedulerControl::SetProperty74(const CValue& value) {
+  const int32_t on = ValueToInteger(this, true, value) != 0 ? 1 : 0;
+  if (m_pResources && (m_pResources->GetSwitch() != 0) != (on != 0)) m_pResources->SetSwitch(on);
+}
+void CSchedulerControl::GetProperty74(CValue& result) { result.SetBoolean(GetResourceKind() == 1); }
+
+void CSchedulerControl::GetProperty75(CValue& result) {
+  IPlanningFactory* factory = GetFactory();
+  if (!factory || !m_pResources) {
+    result.Clear();
+    return;
+  }
+  IPlanningValue* made = factory->MakeResourceListValue(m_pResources);
+  if (!made) {
+    const char16_t* text = factory->GetErrorText();
+    ThrowModuleError(errors::kWarnNoAppointmentAtIndex, text ? text : u"");
+  }
+  auto* value = new CSchResourceListValue(made);
+  const int32_t set = result.SetElementRef(value);
+  value->Release();
+  RequireRefOk(set);
+}
+
+// ---- saved state -----------------------------------------------------------------------
+
+void CSchedulerControl::SaveState(CSerialStream& stream, const CSerialOptions& options) {
+  COrganizerControl::SaveState(stream, options);
+  if (!OwnsLevel(options, kTypeScheduler)) return;
+  CPlanningBytes bytes;
+  CXError error;
+  if (m_pResources && !m_pResources->Save(&bytes, &error)) {
+    if (error.GetId() == 0) ThrowModuleError(errors::kErrStreamOverrun);
+    throw _CXErrorModule31(error);
+  }
+  struct CFree {
+    IResourceList* list;
+    CPlanningBytes& bytes;
+    ~CFree() {
+      if (list && bytes.pData) list->FreeData(bytes.pData);
+    }
+  } freeBytes{m_pResources, bytes};
+  CRichBlockWriter block(stream, kSchedulerVersion);
+  stream.WriteDword(0);
+  for (int32_t word : m_sizeWords) stream.WriteDword(word);
+  stream.WriteDword(kSchedulerConstant);
+  stream.WriteTaggedUtf8(GetLocaleTimeMask().c_str(), true);
+  stream.WriteDword(int32_t(bytes.nSize));
+  if (bytes.nSize) stream.Write(bytes.pData, bytes.nSize);
+  stream.WriteDword(m_nOptionC);
+  stream.WriteDword(m_nOptionB);
+  const float constant = float(kSchedulerConstant);
+  stream.Write(&constant, sizeof(constant));
+  block.End();
+}
+
+void CSchedulerControl::LoadState(CSerialStream& stream, const CSerialOptions& options) {
+  COrganizerControl::LoadState(stream, options);
+  if (!OwnsLevel(options, kTypeScheduler)) return;
+  CRichBlockReader block(stream, kSchedulerOldestVersion, kSchedulerNewestVersion);
+  const int32_t v = block.Version();
+  // Everything is read first; the control and its resource list take it at the end.
+  bool hasOld1 = false;
+  int32_t old1 = 0;
+  if (v < 16009) {
+    old1 = stream.ReadDwordValue();
+    hasOld1 = true;
+  }
+  (void)stream.ReadDwordValue();
+  std::array<int32_t, 4> sizes{};
+  for (int32_t& word : sizes) word = stream.ReadDwordValue();
+  (void)stream.ReadDwordValue();
+  bool hasOld2 = false;
+  int32_t old2 = 0;
+  if (v >= 16006 && v <= 16008) {
+    old2 = stream.ReadDwordValue();
+    hasOld2 = true;
+  }
+  bool hasOldRange = false;
+  int32_t oldRange = 0;
+  if (v >= 16007 && v <= 16008) {
+    oldRange = stream.ReadDwordValue();
+    hasOldRange = true;
+  }
+  bool hasMask = false;
+  std::u16string mask;
+  if (v >= 16008) {
+    if (!stream.ReadText(mask, stream.GetDefaultTextMode(), 1252)) ThrowModuleError(errors::kErrStreamOverrun);
+    hasMask = true;
+  }
+  std::vector<uint8_t> resourceBytes;
+  const bool hasBuffer = v >= 16009;
+  if (hasBuffer) {
+    const uint32_t size = uint32_t(stream.ReadDwordValue());
+    if (size > block.Remaining()) ThrowModuleError(errors::kErrStreamOverrun);
+    resourceBytes.resize(size);
+    if (size) stream.Read(resourceBytes.data(), size);
+  }
+  int32_t optionC = m_nOptionC;
+  if (v >= 16010) optionC = stream.ReadDwordValue();
+  int32_t optionB = m_nOptionB;
+  if (v >= 16011) {
+    optionB = stream.ReadDwordValue();
+  } else if (GetCompatibilityWord() == 0) {
+    optionB = 1;
+  }
+  if (v >= 16012) {
+    uint8_t skipped[4];
+    stream.Read(skipped, sizeof(skipped));
+  }
+  block.End();
+
+  if (m_pResources) {
+    if (hasBuffer) {
+      CXError error;
+      if (!m_pResources->Load(resourceBytes.data(), uint32_t(resourceBytes.size()), &error)) {
+        if (error.GetId() == 0) ThrowModuleError(errors::kErrStreamOverrun);
+        throw _CXErrorModule31(error);
+      }
+    }
+    if (hasOld1) m_pResources->SetOldValue1(old1);
+    if (hasOld2) m_pResources->SetOldValue2(old2);
+    if (hasOldRange) {
+      const CDateTime first = GetFirstDisplayedDay();
+      m_pResources->SetOldRange(oldRange, &first);
+    }
+  }
+  m_sizeWords = sizes;
+  if (hasMask) SetLocaleTimeMask(mask);
+  m_nOptionC = optionC;
+  m_nOptionB = optionB;
+  DropCachedRange();
+  ReportAllChanged();
+}
+
+#define QZ_SCHEDULER_TABLE(X) QZ_ORGANIZER_PROPERTIES(X) QZ_SCHEDULER_PROPERTIES(X)
+QZ_KIND_PROPERTY_TABLE(Scheduler, QZ_SCHEDULER_TABLE)
+#undef QZ_SCHEDULER_TABLE
+
+}  // namespace qz

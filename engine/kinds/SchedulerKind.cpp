@@ -1,0 +1,164 @@
+#include "engine/kinds/SchedulerKind.h"
+
+#include <string>
+
+#include "engine/browser/PostedValues.h"
+#include "engine/kinds/ClientStateQuery.h"
+#include "engine/kinds/KindCreator.h"
+#include "foundation/writers/JsObjectWriter.h"
+
+namespace qz {
+
+namespace {
+
+// The number of '|' in a title-line format.
+int32_t SchBarsOf(const std::u16string& format) {
+  int32_t n = 0;
+  for (char16_t c : format) n += c == u'|' ? 1 : 0;
+  return n;
+}
+
+std::string SchNarrow(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out.push_back(c < 0x80 ? char(c) : '?');
+  return out;
+}
+
+}  // namespace
+
+// ---- client state ----------------------------------------------------------------------
+
+CSchedulerClientState::CSchedulerClientState(CSchedulerControl& scheduler)
+    : CAgendaClientState(scheduler), m_scheduler(scheduler) {}
+
+int32_t CSchedulerClientState::GetHourHeight() {
+  const std::u16string& mask = m_scheduler.GetTimeMask();
+  const int32_t own = m_scheduler.GetTimeScaleSizeWord();
+  if (own > 0) return own;
+  return mask.find(u"MM") != std::u16string::npos ? 60 : 48;
+}
+
+void CSchedulerClientState::GetViewRange(CDateTime& start, CDateTime& end) {
+  m_scheduler.GetDisplayedRange(start, end);
+}
+
+int32_t CSchedulerClientState::GetAppointmentKind(IPlanningAppointment& appointment, int32_t& resource) {
+  resource = m_scheduler.FindResource(appointment.GetText(kPlanningResource));
+  return resource < 0 ? 3 : 2;
+}
+
+int32_t CSchedulerClientState::WriteStaticMembers(bool last, CJsObjectWriter& writer) {
+  CAgendaClientState::WriteStaticMembers(false, writer);
+  IPlanning* planning = m_scheduler.GetPlanning();
+  const int32_t mode = planning ? planning->GetMode() : 1;
+  const bool timeScale = mode != kPlanningFullDay && mode != kPlanningHalfDay;
+  CDateTime first;
+  const bool changed = m_scheduler.TakeFirstVisible(first);
+  if (changed || !m_bWrote) {
+    if (changed && planning) {
+      // The time is brought into the planning object's day.
+      CDateTime dayStart;
+      CDateTime dayEnd;
+      planning->GetDayRange(&dayStart, &dayEnd);
+      if (first.m_nMilliseconds < dayStart.m_nMilliseconds) first.m_nMilliseconds = dayStart.m_nMilliseconds;
+      if (first.m_nMilliseconds > dayEnd.m_nMilliseconds) first.m_nMilliseconds = dayEnd.m_nMilliseconds;
+    }
+    writer.AddDateMember("m_oDateDateHeure1erLigneVisible", false, first);
+  }
+  const int32_t resource = m_scheduler.TakeFirstVisibleResource();
+  if (resource != -1) writer.AddIntegerMember("m_n1erRessourceVisible", false, resource);
+  const int32_t graduation = m_scheduler.GetSizeWord(4);
+  writer.AddIntegerMember("m_nDimensionPxGraduation", false, graduation);
+  if (IsVertical()) {
+    writer.AddIntegerMember("m_nHauteurLibJour", false, m_scheduler.GetSizeWord(2));
+  } else {
+    const int32_t bars = SchBarsOf(m_scheduler.GetDayHeaderFormat());
+    writer.WriteBoolean("m_bLigneTitreMois", false, bars >= 1);
+    writer.WriteBoolean("m_bLigneTitreSemaine", false, (m_scheduler.GetFlags() & 0x1000) != 0);
+    writer.WriteBoolean("m_bLigneTitreHeure", false, timeScale);
+    writer.WriteBoolean("m_bLigneTitreJourDouble", false, bars >= 2);
+    if (timeScale) {
+      const int32_t height = GetHourHeight();
+      writer.AddIntegerMember("m_nNbGraduationParHeureAffichee", false,
+                              graduation > 0 ? (height + graduation - 1) / graduation : height);
+    }
+  }
+  writer.AddIntegerMember("m_eModeAffichage", last, m_scheduler.GetDisplayMode());
+  m_bWrote = true;
+  return 1;
+}
+
+int32_t CSchedulerClientState::WriteStateMembers(bool last, CJsObjectWriter& writer) {
+  if (m_bAllChanged) {
+    writer.AddMemberName("m_tabRessources");
+    writer.AppendByte('[');
+    const int32_t count = m_scheduler.GetResourceCount();
+    for (int32_t i = 0; i < count; ++i) {
+      const std::u16string caption = m_scheduler.GetResourceText(i, 1);
+      writer.AppendByte('{');
+      writer.AddWideStringMember("m_sNomAffiche", true, kJsEscaped, caption.c_str());
+      writer.AppendByte('}');
+      if (i + 1 < count) writer.AppendByte(',');
+    }
+    writer.AppendText("],\r\n");
+  }
+  return CAgendaClientState::WriteStateMembers(last, writer);
+}
+
+// ---- the kind --------------------------------------------------------------------------
+
+int32_t CSchedulerKind::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
+  const int32_t kind = query.GetKind();
+  if (kind == kQueryStaticMembers || kind == kQueryStateMembers) {
+    return AnswerFromClientState(GetClientState(), kind, answer);
+  }
+  return CSchedulerControl::QueryInfo(query, answer);
+}
+
+CControlEventHelperBase* CSchedulerKind::CreateEventHelper(int32_t mode) {
+  return mode == kBrowserHelperMode ? new CSchedulerEventHelper(*this, false) : nullptr;
+}
+
+CControlEventHelperBase* CSchedulerKind::CreateDefaultEventHelper() { return new CSchedulerEventHelper(*this, true); }
+
+void CSchedulerKind::MarkChanged() { (void)GetClientState().CClientState::UpdatePosition(-1, -1, 0); }
+
+void CSchedulerKind::ReportAppointmentChange(int32_t index) {
+  if (index < 0) return;
+  GetClientState().NoteChanged(index);
+  MarkChanged();
+}
+
+void CSchedulerKind::ReportAllChanged() {
+  GetClientState().NoteAllChanged();
+  MarkChanged();
+}
+
+void CSchedulerKind::ReportPeriodChange() {
+  DropCachedRange();
+  ReportAllChanged();
+}
+
+bool CSchedulerKind::RequestTitleEdit(IPlanningAppointment* appointment) {
+  GetClientState().SetEditTitle(appointment);
+  return true;
+}
+
+// ---- browser events --------------------------------------------------------------------
+
+bool CSchedulerEventHelper::ReadResource(std::u16string& resource, bool& given) {
+  given = false;
+  resource.clear();
+  const std::u16string* text = Member("m_nRessource");
+  int32_t index = -1;
+  if (!text || !ParsePostedInteger(SchNarrow(*text).c_str(), false, index)) return false;
+  if (index < 0 || index >= m_scheduler.GetResourceCount()) return false;
+  resource = m_scheduler.GetResourceText(index, 0);
+  given = true;
+  return true;
+}
+
+// Row 80 of the kind catalogue.
+int32_t CreateScheduler(CElement** out, CElement* parent) { return CreateKind<CSchedulerKind>(out, parent); }
+
+}  // namespace qz

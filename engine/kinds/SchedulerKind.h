@@ -1,0 +1,76 @@
+#pragma once
+// The scheduler as the engine meets it: the organizer's client state with what only the
+// scheduler has (the first visible time and resource, the graduation, the title lines,
+// the display mode and the resources, each appointment written with its resource and
+// skipped when no resource bears it), and the organizer's browser-event helper reading
+// the resource an appointment is moved or created on and the first visible time.
+// Elements of the registry's row 80 are of this class.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "controls/rich/scheduler/SchedulerControl.h"
+#include "engine/kinds/OrganizerKind.h"
+#include "engine/tracking/TrackedKind.h"
+
+namespace qz {
+
+class CSchedulerClientState final : public CAgendaClientState {
+ public:
+  explicit CSchedulerClientState(CSchedulerControl& scheduler);
+  int32_t WriteStaticMembers(bool last, CJsObjectWriter& writer) override;
+  int32_t WriteStateMembers(bool last, CJsObjectWriter& writer) override;
+  int32_t GetAppointmentKind(IPlanningAppointment& appointment, int32_t& resource) override;
+  void GetViewRange(CDateTime& start, CDateTime& end) override;
+
+  // Resources across, time downwards (a resource list of kind 1).
+  bool IsVertical() const { return m_scheduler.GetResourceKind() == 1; }
+  // Pixels of an hour: the time-scale size when set, else 60 when the time mask shows
+  // minutes, else 48.
+  int32_t GetHourHeight();
+
+ private:
+  CSchedulerControl& m_scheduler;
+  bool m_bWrote = false;
+};
+
+class CSchedulerKind final : public CSchedulerControl, public ITrackedKind {
+ public:
+  explicit CSchedulerKind(CElement* owner) : CSchedulerControl(owner) {}
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+
+  CSchedulerClientState& GetClientState() {
+    if (!m_pClientState) m_pClientState = std::make_unique<CSchedulerClientState>(*this);
+    return *m_pClientState;
+  }
+  int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
+  CControlEventHelperBase* CreateEventHelper(int32_t mode) override;
+  CControlEventHelperBase* CreateDefaultEventHelper() override;
+
+ protected:
+  void ReportAppointmentChange(int32_t index) override;
+  void ReportAllChanged() override;
+  void ReportPeriodChange() override;
+  bool RequestTitleEdit(IPlanningAppointment* appointment) override;
+
+ private:
+  void MarkChanged();
+  std::unique_ptr<CSchedulerClientState> m_pClientState;
+};
+
+// The scheduler's browser-event helper.
+class CSchedulerEventHelper final : public CAgendaEventHelper {
+ public:
+  CSchedulerEventHelper(CSchedulerControl& scheduler, bool ownedByHandler)
+      : CAgendaEventHelper(scheduler, ownedByHandler), m_scheduler(scheduler) {}
+
+ protected:
+  // "m_nRessource": a resource index the list has, else refused.
+  bool ReadResource(std::u16string& resource, bool& given) override;
+  void ApplySecondDate(const CDateTime& date) override { m_scheduler.SetFirstVisibleTime(date); }
+
+ private:
+  CSchedulerControl& m_scheduler;
+};
+
+}  // namespace qz
