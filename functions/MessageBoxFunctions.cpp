@@ -7,8 +7,6 @@ namespace qz {
 
 namespace {
 
-const char16_t* TextArgument(void* const* arguments, int index) { return list_args::Text(arguments, index); }
-
 // Functions 183 and 184: a box of two buttons answering true for `yes`.
 int32_t AskTwoWays(const CLanguageCall& call, const char16_t* text, int32_t firstExtra, bool defaultYes, int32_t kind,
                    int32_t yes, int32_t no) {
@@ -37,27 +35,27 @@ int32_t ShowTextMessageBox(const CLanguageCall& call, const char16_t* text, int3
 }
 
 int32_t AskYesNoWithDefault(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  return AskTwoWays(call, TextArgument(arguments, 1), 3, list_args::Int(arguments, 0) != 0, kBoxYesNo, kBoxAnswerYes,
+  return AskTwoWays(call, list_args::Text(arguments, 1), 3, list_args::Int(arguments, 0) != 0, kBoxYesNo, kBoxAnswerYes,
                     kBoxAnswerNo);
 }
 int32_t AskYesNo(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  return AskTwoWays(call, TextArgument(arguments, 0), 2, true, kBoxYesNo, kBoxAnswerYes, kBoxAnswerNo);
+  return AskTwoWays(call, list_args::Text(arguments, 0), 2, true, kBoxYesNo, kBoxAnswerYes, kBoxAnswerNo);
 }
 int32_t AskOkCancelWithDefault(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  return AskTwoWays(call, TextArgument(arguments, 1), 3, list_args::Int(arguments, 0) != 0, kBoxOkCancel,
+  return AskTwoWays(call, list_args::Text(arguments, 1), 3, list_args::Int(arguments, 0) != 0, kBoxOkCancel,
                     kBoxAnswerOk, kBoxAnswerCancel);
 }
 int32_t AskOkCancel(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  return AskTwoWays(call, TextArgument(arguments, 0), 2, true, kBoxOkCancel, kBoxAnswerOk, kBoxAnswerCancel);
+  return AskTwoWays(call, list_args::Text(arguments, 0), 2, true, kBoxOkCancel, kBoxAnswerOk, kBoxAnswerCancel);
 }
 int32_t AskYesNoCancel(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  return AskThreeWays(call, TextArgument(arguments, 0), 2, 1);
+  return AskThreeWays(call, list_args::Text(arguments, 0), 2, 1);
 }
 int32_t AskYesNoCancelWithDefault(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  return AskThreeWays(call, TextArgument(arguments, 1), 3, list_args::Int(arguments, 0));
+  return AskThreeWays(call, list_args::Text(arguments, 1), 3, list_args::Int(arguments, 0));
 }
 int32_t ShowInformation(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  (void)ShowTextMessageBox(call, TextArgument(arguments, 0), 2, kBoxInformation, kBoxAnswerOk, kBoxAnswerOk);
+  (void)ShowTextMessageBox(call, list_args::Text(arguments, 0), 2, kBoxInformation, kBoxAnswerOk, kBoxAnswerOk);
   return 0;
 }
 
