@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -473,32 +474,67 @@ class StubRequest final : public IWebRequest {
   void EndRun() override { Log("EndRun"); }
   void AfterRun() override { Log("AfterRun"); }
 
-  // --- server variables: the request's own, set with HostWeb_SetServerVariable ---
+  // --- server variables: the request's own, set one by one with
+  // HostWeb_SetServerVariable, then those of the block HostWeb_SetServerVariableBlock gave ---
   int32_t GetServerVariableSource() override { return Int("ServerVariableSource"); }
   int32_t GetServerVariable(const char* name, IOutText* out) override {
+    const std::string_view wanted = name ? name : "";
     std::u16string value;
     {
       std::lock_guard<std::mutex> guard(m_lock);
-      auto found = std::find_if(m_variables.begin(), m_variables.end(),
-                                [&](const auto& v) { return v.first == (name ? name : ""); });
-      if (found == m_variables.end()) return 0;
-      value = found->second;
+      auto found = std::find_if(m_variables.begin(), m_variables.end(), [&](const auto& v) { return v.first == wanted; });
+      if (found != m_variables.end()) {
+        value = found->second;
+      } else {
+        bool inBlock = false;
+        ForEachBlockVariable([&](std::u16string_view entry) {
+          if (entry.size() <= wanted.size() || entry[wanted.size()] != u'=') return true;
+          for (size_t i = 0; i < wanted.size(); ++i) {
+            if (entry[i] != char16_t(static_cast<unsigned char>(wanted[i]))) return true;
+          }
+          value.assign(entry.substr(wanted.size() + 1));
+          inBlock = true;
+          return false;
+        });
+        if (!inBlock) return 0;
+      }
     }
     if (out) out->SetText(value.c_str(), static_cast<int32_t>(value.size()));
     return 1;
   }
   int32_t GetServerVariableAt(int32_t index, IOutText* out) override {
+    if (index < 0) return 0;
     std::u16string entry;
     {
       std::lock_guard<std::mutex> guard(m_lock);
-      if (index < 0 || static_cast<size_t>(index) >= m_variables.size()) return 0;
-      const auto& [name, value] = m_variables[static_cast<size_t>(index)];
-      entry.assign(name.begin(), name.end());
-      entry += u'=';
-      entry += value;
+      if (static_cast<size_t>(index) < m_variables.size()) {
+        const auto& [name, value] = m_variables[static_cast<size_t>(index)];
+        entry.assign(name.begin(), name.end());
+        entry += u'=';
+        entry += value;
+      } else {
+        size_t left = static_cast<size_t>(index) - m_variables.size();
+        ForEachBlockVariable([&](std::u16string_view text) {
+          if (left-- != 0) return true;
+          entry.assign(text);
+          return false;
+        });
+        if (entry.empty()) return 0;
+      }
     }
     if (out) out->SetText(entry.c_str(), static_cast<int32_t>(entry.size()));
     return 1;
+  }
+  // Each entry of the block in order, until `visit` answers false (under m_lock).
+  template <typename Visit>
+  void ForEachBlockVariable(Visit visit) const {
+    const std::u16string_view block = m_variableBlock;
+    for (size_t at = 0; at < block.size();) {
+      size_t end = block.find(u'\0', at);
+      if (end == std::u16string_view::npos) end = block.size();
+      if (end > at && !visit(block.substr(at, end - at))) return;
+      at = end + 1;
+    }
   }
   const CRequestInfoRecord* GetInfoRecord() override {
     Log("GetInfoRecord");
@@ -591,6 +627,7 @@ class StubRequest final : public IWebRequest {
   std::string m_css;
   void* m_pServedPage = nullptr;
   std::vector<std::pair<std::string, std::u16string>> m_variables;
+  std::u16string m_variableBlock;
   bool m_bInfoRecord = false;
   CRequestInfoRecord m_info{};
   std::string m_sInfoText;
@@ -794,6 +831,7 @@ QZ_EXPORT void HostWeb_ResetRequest(void* request) {
   r->m_log.clear();
   r->m_css.clear();
   r->m_variables.clear();
+  r->m_variableBlock.clear();
 }
 
 QZ_EXPORT void HostWeb_SetThreadRequest(void* request) { tCurrentRequest = static_cast<qz::IWebRequest*>(request); }
@@ -838,6 +876,12 @@ QZ_EXPORT void HostWeb_SetServerVariable(void* request, const char* name, const 
   const std::string key = name ? name : "";
   std::erase_if(r->m_variables, [&](const auto& v) { return v.first == key; });
   if (value) r->m_variables.emplace_back(key, value);
+}
+
+QZ_EXPORT void HostWeb_SetServerVariableBlock(void* request, const char16_t* block, size_t size) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  r->m_variableBlock.assign(block ? block : u"", block ? size : 0);
 }
 
 QZ_EXPORT void HostWeb_SetInfoRecord(void* request, const int32_t* words, const char* text, size_t textSize) {

@@ -519,7 +519,7 @@ std::string NameText(X509_NAME* name) {
 }
 
 // The name's fields one by one, under the prefix (the first entry of each field).
-void NameFields(X509_NAME* name, const std::string& prefix, std::vector<std::pair<std::string, std::string>>& out) {
+void NameFields(X509_NAME* name, std::string_view prefix, CServerVariableBlock& out) {
   static const struct {
     int nid;
     const char* suffix;
@@ -533,7 +533,11 @@ void NameFields(X509_NAME* name, const std::string& prefix, std::vector<std::pai
     if (at < 0) continue;
     unsigned char* utf8 = nullptr;
     const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at)));
-    if (length >= 0) out.emplace_back(prefix + field.suffix, std::string(reinterpret_cast<const char*>(utf8), size_t(length)));
+    if (length >= 0) {
+      std::string variable(prefix);
+      variable += field.suffix;
+      out.Add(variable, std::string_view(reinterpret_cast<const char*>(utf8), size_t(length)));
+    }
     OPENSSL_free(utf8);
   }
 }
@@ -549,35 +553,55 @@ std::string SerialText(X509* certificate) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> RequestServerVariables(const httplib::Request& request) {
-  std::vector<std::pair<std::string, std::string>> variables;
-  variables.emplace_back("REMOTE_ADDR", request.remote_addr);
-  variables.emplace_back("REMOTE_PORT", std::to_string(request.remote_port));
-  variables.emplace_back("REQUEST_METHOD", request.method);
+void CServerVariableBlock::Add(std::string_view name, std::string_view value) {
+  if (Find(name)) return;  // the first of a name stays
+  m_text.append(name);
+  m_text += '=';
+  for (const char c : value) {
+    if (c != '\0') m_text += c;  // a NUL would end the entry
+  }
+  m_text += '\0';
+}
+
+bool CServerVariableBlock::Find(std::string_view name) const {
+  for (size_t at = 0; at < m_text.size();) {
+    const size_t end = m_text.find('\0', at);
+    const std::string_view entry(m_text.data() + at, end - at);
+    if (entry.size() > name.size() && entry[name.size()] == '=' && entry.compare(0, name.size(), name) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+CServerVariableBlock RequestServerVariables(const httplib::Request& request) {
+  CServerVariableBlock variables;
+  char port[16];
+  std::snprintf(port, sizeof port, "%d", request.remote_port);
+  variables.Add("REMOTE_ADDR", request.remote_addr);
+  variables.Add("REMOTE_PORT", port);
+  variables.Add("REQUEST_METHOD", request.method);
+  std::string name;
   for (const auto& [key, value] : request.headers) {
-    std::string name;
+    name.clear();
     for (char c : key) name.push_back(c == '-' ? '_' : char(std::toupper(static_cast<unsigned char>(c))));
     if (name.empty() || name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos) continue;
-    if (name != "CONTENT_TYPE" && name != "CONTENT_LENGTH") name = "HTTP_" + name;
-    if (std::none_of(variables.begin(), variables.end(), [&](const auto& v) { return v.first == name; })) {
-      variables.emplace_back(name, value);
-    }
+    if (name != "CONTENT_TYPE" && name != "CONTENT_LENGTH") name.insert(0, "HTTP_");
+    variables.Add(name, value);
   }
   if (!request.ssl) return variables;
   SSL* connection = const_cast<SSL*>(request.ssl);
-  variables.emplace_back("HTTPS", "on");
+  variables.Add("HTTPS", "on");
   X509* certificate = SSL_get1_peer_certificate(connection);
   if (!certificate) {
-    variables.emplace_back("SSL_CLIENT_VERIFY", "NONE");
+    variables.Add("SSL_CLIENT_VERIFY", "NONE");
     return variables;
   }
   const long verified = SSL_get_verify_result(connection);
-  variables.emplace_back("SSL_CLIENT_VERIFY", verified == X509_V_OK ? std::string("SUCCESS")
-                                                                      : std::string("FAILED:") +
-                                                                            X509_verify_cert_error_string(verified));
-  variables.emplace_back("SSL_CLIENT_M_SERIAL", SerialText(certificate));
-  variables.emplace_back("SSL_CLIENT_S_DN", NameText(X509_get_subject_name(certificate)));
-  variables.emplace_back("SSL_CLIENT_I_DN", NameText(X509_get_issuer_name(certificate)));
+  variables.Add("SSL_CLIENT_VERIFY", verified == X509_V_OK ? std::string("SUCCESS")
+                                                           : std::string("FAILED:") + X509_verify_cert_error_string(verified));
+  variables.Add("SSL_CLIENT_M_SERIAL", SerialText(certificate));
+  variables.Add("SSL_CLIENT_S_DN", NameText(X509_get_subject_name(certificate)));
+  variables.Add("SSL_CLIENT_I_DN", NameText(X509_get_issuer_name(certificate)));
   NameFields(X509_get_subject_name(certificate), "SSL_CLIENT_S_DN_", variables);
   NameFields(X509_get_issuer_name(certificate), "SSL_CLIENT_I_DN_", variables);
   X509_free(certificate);
@@ -823,7 +847,7 @@ void CHttpHost::Route() {
     std::string token;
     bool made = false;
     const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
-    posted.tabServerVariables = RequestServerVariables(request);
+    posted.oServerVariables = RequestServerVariables(request);
     posted.fnPageCode = m_pageCode;
     served.oResult = session->Post(posted);
     if (made) SetSessionCookie(response, token);

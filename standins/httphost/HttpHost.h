@@ -82,7 +82,7 @@ struct CHostTls {
 // certificate: SSL_CLIENT_VERIFY ("SUCCESS", "FAILED:<reason>" or "NONE"),
 // SSL_CLIENT_M_SERIAL, SSL_CLIENT_S_DN and SSL_CLIENT_I_DN ("/C=../CN=.."), and each
 // name field alone (SSL_CLIENT_S_DN_CN, SSL_CLIENT_I_DN_O, ...).
-std::vector<std::pair<std::string, std::string>> RequestServerVariables(const httplib::Request& request);
+CServerVariableBlock RequestServerVariables(const httplib::Request& request);
 
 // A post the host served and what it sent back.
 struct CServedPost {

@@ -960,8 +960,9 @@ struct CPageSession::CState {
     if (value) m.web.SetParameter(request, posted.sAlias.c_str(), posted.sValue.c_str());
     // The chart's browser options travel as the event's parameter.
     if (value && dynamic_cast<CChartControl*>(element)) m.web.SetParameter(request, "QZ_PARAM_", posted.sValue.c_str());
-    for (const auto& [name, text] : posted.tabServerVariables) {
-      m.web.SetServerVariable(request, name.c_str(), platform::Utf8ToUtf16(text).c_str());
+    if (!posted.oServerVariables.Text().empty()) {
+      const std::u16string block = platform::Utf8ToUtf16(posted.oServerVariables.Text());
+      m.web.SetServerVariableBlock(request, block.data(), block.size());
     }
     page->BeginRequestTracking();
     std::string refused;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -114,6 +115,19 @@ struct CWindowRequest {
 // What one post hands the page, in this order: a posted value of one control (none when
 // the alias is empty), or the files of an upload control, or a table's window request;
 // then the page's JSON state (none when empty).
+// A request's server variables as one block of UTF-8 entries "NAME=value", each ended
+// by a NUL, made once per request and handed to the request whole (a NUL inside a value
+// is dropped). The first entry of a name stays.
+class CServerVariableBlock {
+ public:
+  void Add(std::string_view name, std::string_view value);
+  bool Find(std::string_view name) const;
+  const std::string& Text() const { return m_text; }
+
+ private:
+  std::string m_text;
+};
+
 struct CPostedRequest {
   std::string sAlias;
   std::string sValue;
@@ -124,9 +138,9 @@ struct CPostedRequest {
   std::vector<CPostedFile> tabFiles;
   bool bWindow = false;
   CWindowRequest oWindow;
-  // The request's server variables (names and UTF-8 values): the connection's address,
-  // its client certificate when one was presented, and the headers as HTTP_ variables.
-  std::vector<std::pair<std::string, std::string>> tabServerVariables;
+  // The request's server variables: the connection's address, its client certificate
+  // when one was presented, and the headers as HTTP_ variables.
+  CServerVariableBlock oServerVariables;
   // The page's code of this request (the host's; empty: none): run on the request's
   // thread while the request is current, after the posted value reached its control.
   std::function<void()> fnPageCode;
