@@ -31,11 +31,13 @@ namespace every_overload {
 
 // The functions with a form that still takes the not-built route (error 310188). Each
 // helper's landing removes its own; the list ends empty.
-const std::set<uint32_t> kStillNotBuilt = {
-    54,  55,  56,  57,  61,  77,  81,  90,  118, 168, 169, 170, 171, 172, 183, 184, 185, 187, 208, 209,
-    210, 211, 216, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 242, 243, 244, 264, 265, 266, 269,
-    270, 271, 272, 273, 274, 278, 280, 281, 282, 286, 288, 295, 296, 297, 298, 299, 300, 301, 302, 303,
-    304, 305, 318, 320, 325, 326, 329, 330, 331, 332, 333, 334, 335, 345, 346, 352, 353, 358, 362};
+const std::set<uint32_t> kStillNotBuilt = {54,  55,  56,  57,  61,  77,  81,  90,  187, 231, 232, 233, 234, 235,
+                                           236, 237, 238, 280, 281, 286, 288, 295, 296, 297, 298, 299, 300, 301,
+                                           302, 303, 304, 305, 318, 335, 362};
+
+// The message and dialog boxes record the same error when the host can run no dialog
+// page, which the stand-in host answers unless a test gives it one (their own tests do).
+const std::set<uint32_t> kBoxFunctions = {183, 184, 185, 345, 346, 358};
 
 // The forms over device contexts of functions 60 and 64: this system has no device
 // contexts (README, "What the system does not do"), so they stay on the not-built route.
@@ -146,7 +148,7 @@ TEST_F(EveryOverloadTest, EveryOverloadRunsItsStubAndHandsBackItsResult) {
   }
   std::set<uint32_t> unexpected;
   for (uint32_t number : notBuilt) {
-    if (!MayTakeNotBuiltRoute(number)) unexpected.insert(number);
+    if (!MayTakeNotBuiltRoute(number) && kBoxFunctions.count(number) == 0) unexpected.insert(number);
   }
   std::string list;
   for (uint32_t number : unexpected) list += " " + std::to_string(number);
