@@ -174,8 +174,9 @@ TEST_F(SchedulerFunctionsTest, NodesAreAddedInsertedQueriedAndWalked) {
   // The children of A: "Premier" then "+" until none; the keyword without case.
   const std::vector<std::pair<const char16_t*, int32_t>> walk = {
       {u"Premier", 3}, {u"+", 4}, {u"+", 5}, {u"+", -1}, {u"premier", 3}};
-  for (const auto& [keyword, row] : walk) {
-    EXPECT_EQ(Call(274, 3, [&](CArgs& a) { a.Element(tree).Int(2).Text(keyword); }).nInteger, row)
+  for (const auto& step : walk) {
+    const char16_t* keyword = step.first;
+    EXPECT_EQ(Call(274, 3, [&](CArgs& a) { a.Element(tree).Int(2).Text(keyword); }).nInteger, step.second)
         << platform::Utf16ToUtf8(keyword);
   }
   EXPECT_EQ(Call(274, 4, [&](CArgs& a) { a.Element(tree).Text(u"B").Text(u"PREMIER"); }).nInteger, 9);
