@@ -17,11 +17,13 @@
 // would be.
 //
 // The stand-in (libqzhostrt.so) is found in the build's library folder beside bin/.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "controls/basic/edit/EditControl.h"
 #include "engine/browser/JsonCheck.h"
@@ -182,9 +184,14 @@ extern "C" int QzFuzz_posted_json(const uint8_t* data, size_t size) {
     path->Release();
     for (int32_t i = 0; i < 3; ++i) (void)path->InsertEntry(i, u"Rayon", u"PAGE_R", u"");
     const int32_t taken = ApplySiteMapClick(*page, text, &error);
-    const bool ours = text.size() == 13 && text.rfind("CLICSMP;SMP;", 0) == 0 && text[12] >= '0' && text[12] <= '2';
+    // The number is decimal digits (leading zeros allowed) naming item 0, 1 or 2.
+    const std::string_view prefix = "CLICSMP;SMP;";
+    std::string_view digits = std::string_view(text).substr(std::min(text.size(), prefix.size()));
+    const bool allDigits = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    const bool ours = text.rfind(prefix, 0) == 0 && allDigits && digits.size() == 1 && digits[0] <= '2';
     if (taken != (ours ? 1 : 0)) std::abort();
-    if (path->GetClickedItem() != (ours ? text[12] - '0' + 1 : 0)) std::abort();
+    if (path->GetClickedItem() != (ours ? digits[0] - '0' + 1 : 0)) std::abort();
   } else if (mode & 8) {
     CElement* made = nullptr;
     if (!CreateControl(kTypeMap, page, false, made) || !made) std::abort();
