@@ -11,6 +11,7 @@
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/control/SiteImageFile.h"
 #include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/ElementHold.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -62,18 +63,6 @@ std::u16string ReadCalendarText(CSerialStream& stream) {
   if (!stream.ReadText(text, stream.GetDefaultTextMode(), 1252)) ThrowModuleError(errors::kErrStreamOverrun);
   return text;
 }
-
-// Holds the element for the duration of a call that may run host code.
-class CCalendarHold {
- public:
-  explicit CCalendarHold(CElement& element) : m_element(element) { m_element.AddRef(); }
-  ~CCalendarHold() { m_element.Release(); }
-  CCalendarHold(const CCalendarHold&) = delete;
-  CCalendarHold& operator=(const CCalendarHold&) = delete;
-
- private:
-  CElement& m_element;
-};
 
 }  // namespace
 
@@ -263,7 +252,7 @@ bool CCalendarControl::ClampDisplayedMonth() {
 void CCalendarControl::SelectDate(std::u16string_view date, int32_t origin, int32_t reason) {
   DateCopy(m_szSelected.data(), date);
   (void)ClampSelection();
-  CCalendarHold hold(*this);
+  CElementHold hold(*this);
   if (origin == 1 || origin == 2 || origin == 3 || origin == 7 || origin == 10) {
     CXError error;
     (void)RunEventWithMode(this, kEventDateSelected, false, &error);
@@ -341,7 +330,7 @@ void CCalendarControl::StepDisplayedMonth(int32_t reason) {
 void CCalendarControl::OnDisplayedMonthChanged(int32_t reason, std::u16string_view previous,
                                                std::u16string_view next) {
   (void)ClampDisplayedMonth();
-  CCalendarHold hold(*this);
+  CElementHold hold(*this);
   if (m_nMonthChangeGuard) return;
   struct CGuard {
     int32_t& flag;

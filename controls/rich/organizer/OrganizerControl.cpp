@@ -8,11 +8,13 @@
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/ElementHold.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/rich/RichBlock.h"
+#include "controls/rich/organizer/AppointmentCopy.h"
 #include "drawing/styles/StyleSets.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/MessageTexts.h"
@@ -93,37 +95,6 @@ class COrgAppointmentArgument final : public IValueObject {
   ~COrgAppointmentArgument() = default;
   IPlanningValue* m_pValue;  // one reference
   std::atomic<int32_t> m_nRefs{1};
-};
-
-// Holds the control during calls that run host code.
-class COrganizerHold {
- public:
-  explicit COrganizerHold(CElement& element) : m_element(element) { m_element.AddRef(); }
-  ~COrganizerHold() { m_element.Release(); }
-  COrganizerHold(const COrganizerHold&) = delete;
-  COrganizerHold& operator=(const COrganizerHold&) = delete;
-
- private:
-  CElement& m_element;
-};
-
-// A copy of an appointment taken before a change, put back when the change is refused.
-class COrgAppointmentCopy {
- public:
-  explicit COrgAppointmentCopy(IPlanningAppointment& appointment)
-      : m_appointment(appointment), m_pCopy(appointment.Clone()) {}
-  ~COrgAppointmentCopy() {
-    if (m_pCopy) m_pCopy->Release();
-  }
-  COrgAppointmentCopy(const COrgAppointmentCopy&) = delete;
-  COrgAppointmentCopy& operator=(const COrgAppointmentCopy&) = delete;
-  void Restore() {
-    if (m_pCopy) m_appointment.RestoreFrom(m_pCopy);
-  }
-
- private:
-  IPlanningAppointment& m_appointment;
-  IPlanningAppointment* m_pCopy;
 };
 
 }  // namespace
@@ -368,7 +339,7 @@ int32_t COrganizerControl::RunAppointmentEvent(int32_t event, bool wantsResult, 
   if (!(flags & kOrgPageRunsEvents) || !(flags & kOrgPageAppointmentEvents) || (flags & kOrgPageClosing)) return 1;
   IHostExecution* host = GetHostObject();
   if (!host) return 1;
-  const COrganizerHold hold(*this);
+  const CElementHold hold(*this);
   CXError error;
   if (index >= 0) {
     IPlanningValue* value = MakeValue(index, &error);
@@ -430,9 +401,9 @@ bool COrganizerControl::MoveAppointment(IPlanningAppointment* appointment, const
     master->Release();
     return ChangeAppointmentRange(appointment, start, end);
   }
-  const COrganizerHold hold(*this);
+  const CElementHold hold(*this);
   appointment->AddRef();
-  COrgAppointmentCopy copy(*appointment);
+  CAppointmentCopy copy(*appointment);
   appointment->SetRange(&start, &end);
   Redraw();
   const int32_t index = IndexOf(appointment);
@@ -454,9 +425,9 @@ bool COrganizerControl::ChangeAppointmentRange(IPlanningAppointment* appointment
   appointment->GetRange(&oldStart, &oldEnd);
   if (start == oldStart && end == oldEnd) return false;
   if (end.Compare(start) < 0) return false;
-  const COrganizerHold hold(*this);
+  const CElementHold hold(*this);
   appointment->AddRef();
-  COrgAppointmentCopy copy(*appointment);
+  CAppointmentCopy copy(*appointment);
   const int32_t index = IndexOf(appointment);
   ReportAppointmentChange(index);
   appointment->SetRange(&start, &end);
@@ -475,7 +446,7 @@ IPlanningAppointment* COrganizerControl::CreateAppointment(bool allDay, const st
                                                           const CDateTime& start, const CDateTime& end,
                                                           uint32_t colour, const std::u16string* resource) {
   if (!m_pPlanning || end.Compare(start) < 0) return nullptr;
-  const COrganizerHold hold(*this);
+  const CElementHold hold(*this);
   IPlanningAppointment* made = m_pPlanning->Add(allDay ? 1 : 0, &start, &end, colour, 0, 0, 0, 0);
   if (!made) return nullptr;
   if (!title.empty()) made->SetText(kPlanningTitle, title.c_str());
@@ -500,9 +471,9 @@ IPlanningAppointment* COrganizerControl::CreateAppointment(bool allDay, const st
 
 bool COrganizerControl::RenameAppointment(IPlanningAppointment* appointment, const std::u16string& title) {
   if (!appointment) return false;
-  const COrganizerHold hold(*this);
+  const CElementHold hold(*this);
   appointment->AddRef();
-  COrgAppointmentCopy copy(*appointment);
+  CAppointmentCopy copy(*appointment);
   appointment->SetText(kPlanningTitle, title.c_str());
   const int32_t index = IndexOf(appointment);
   ReportAppointmentChange(index);
@@ -517,7 +488,7 @@ bool COrganizerControl::RenameAppointment(IPlanningAppointment* appointment, con
 
 bool COrganizerControl::DeleteSelectedAppointment() {
   if (!m_pSelected) return false;
-  const COrganizerHold hold(*this);
+  const CElementHold hold(*this);
   IPlanningAppointment* selected = m_pSelected;
   selected->AddRef();
   const bool accepted = RunAppointmentEvent(kEventAppointmentDelete, true, m_nSelected) != 0;

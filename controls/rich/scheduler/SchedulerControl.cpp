@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/ElementHold.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/rich/RichBlock.h"
+#include "controls/rich/organizer/AppointmentCopy.h"
 #include "drawing/painters/SchedulerPainter.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
@@ -41,36 +43,6 @@ class CSchResourceListValue final : public IValueObject {
   ~CSchResourceListValue() = default;
   IPlanningValue* m_pValue;  // one reference
   std::atomic<int32_t> m_nRefs{1};
-};
-
-// A copy of an appointment taken before a move, put back when the move is refused.
-class CSchAppointmentCopy {
- public:
-  explicit CSchAppointmentCopy(IPlanningAppointment& appointment)
-      : m_appointment(appointment), m_pCopy(appointment.Clone()) {}
-  ~CSchAppointmentCopy() {
-    if (m_pCopy) m_pCopy->Release();
-  }
-  CSchAppointmentCopy(const CSchAppointmentCopy&) = delete;
-  CSchAppointmentCopy& operator=(const CSchAppointmentCopy&) = delete;
-  void Restore() {
-    if (m_pCopy) m_appointment.RestoreFrom(m_pCopy);
-  }
-
- private:
-  IPlanningAppointment& m_appointment;
-  IPlanningAppointment* m_pCopy;
-};
-
-class CSchHold {
- public:
-  explicit CSchHold(CElement& element) : m_element(element) { m_element.AddRef(); }
-  ~CSchHold() { m_element.Release(); }
-  CSchHold(const CSchHold&) = delete;
-  CSchHold& operator=(const CSchHold&) = delete;
-
- private:
-  CElement& m_element;
 };
 
 // A resource text as the list names it: its key section when it has one.
@@ -382,9 +354,9 @@ bool CSchedulerControl::MoveAppointmentTo(IPlanningAppointment* appointment, con
   CDateTime end = start;
   if (!end.AddMilliseconds(length)) return false;
 
-  const CSchHold hold(*this);
+  const CElementHold hold(*this);
   appointment->AddRef();
-  CSchAppointmentCopy copy(*appointment);
+  CAppointmentCopy copy(*appointment);
   appointment->SetRange(&start, &end);
   const int32_t index = IndexOf(appointment);
   bool accepted = true;
