@@ -671,6 +671,8 @@ int32_t ApplySiteMapClick(CElement& page, std::string_view action, CXError* erro
   action.remove_prefix(kAction.size());
   const size_t split = action.find(';');
   if (split == std::string_view::npos || split == 0) return 0;
+  // An alias holding a NUL would be found by the part before it.
+  if (action.substr(0, split).find('\0') != std::string_view::npos) return 0;
   const std::string alias(action.substr(0, split));
   const std::string_view digits = action.substr(split + 1);
   int32_t number = -1;

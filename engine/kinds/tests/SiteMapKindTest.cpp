@@ -446,6 +446,9 @@ TEST_F(SiteMapKindTest, APostedBackLinkClickReachesTheSiteMapItNames) {
     EXPECT_EQ(ApplySiteMapClick(*m_page, action, &error), 0) << action;
     EXPECT_EQ(error.GetId(), 0) << action;
   }
+  // An alias holding a NUL names no control, not the one its first part names.
+  using namespace std::string_view_literals;
+  EXPECT_EQ(ApplySiteMapClick(*m_page, "CLICSMP;SMP\0X;1"sv, &error), 0);
   EXPECT_EQ(path->GetClickedItem(), 2);
   // A control that is not in state 0 refuses the click and keeps its clicked item.
   path->ApplyState(1);
