@@ -787,9 +787,21 @@ struct CPageSession::CState {
   // for the kinds that read the browser's values, and what the handler leaves (or the
   // whole text, for the kinds without one) set as the control's shown property, as the
   // page's code would. Answers the module's refusal as the host shows it (empty: none).
-  std::string Apply(CElement& element, int32_t property, const std::string& value) {
+  std::string Apply(CElement& element, int32_t property, const std::string& value, int32_t event) {
     CIfacePtr<CElementFacade> facade(element.GetFacade());
     if (!facade) return "the control has no facade";
+    // A browser event with its value (an agenda's change in its own format): the
+    // control's handler reads the value, then runs the event.
+    if (event >= 0) {
+      auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+      if (!handler) return "the control takes no browser event";
+      CXError error;
+      (void)handler->ParsePostedValue(value.c_str(), &error);
+      const int32_t answer = error.GetId() == 0 ? handler->HandlePosted(event, nullptr, &error) : 0;
+      handler->Release();
+      if (error.GetId() != 0) return ErrorText(error);
+      return answer == 0 ? std::string() : "the control refused the event";
+    }
     // A check box's options are ticked one by one, as the page's code ticks them: the
     // browser posts the sum of the ticked options' bits.
     auto* items = element.GetTypeCode() == kTypeCheckBox ? dynamic_cast<IAjaxItemsKind*>(&element) : nullptr;
@@ -968,7 +980,7 @@ struct CPageSession::CState {
     std::string refused;
     if (element) {
       refused = posted.bWindow            ? Window(*element, posted.oWindow)
-                : posted.tabFiles.empty() ? Apply(*element, design->nShown, posted.sValue)
+                : posted.tabFiles.empty() ? Apply(*element, design->nShown, posted.sValue, posted.nEvent)
                                           : Upload(*element, request, posted.tabFiles);
       if (!refused.empty()) refused = "The module refused the value of " + posted.sAlias + ": " + refused;
     }
