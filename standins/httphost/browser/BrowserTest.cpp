@@ -136,7 +136,7 @@ constexpr size_t kTreeUnfold = 16;
 constexpr size_t kTreeSelect = 17;
 // The use that moves the scheduler's first appointment to the second room, in the
 // agenda's own format.
-constexpr size_t kSchedulerMove = 19;
+constexpr size_t kSchedulerMove = 18;
 const std::string kTreeMarkupNode = "<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">";
 
 // What a text becomes in an answer of the charset: in ISO-8859-1 (code page 1252) a
