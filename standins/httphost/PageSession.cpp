@@ -315,7 +315,10 @@ constexpr CDesignedControl kDesignedPage[] = {
      "ignored",
      0, nullptr, nullptr, "R\xC3\xA9union\t202403050900\t202403051030\r\nRevue <b>&amp;</b>\t202403061400\t202403061500"},
     {kTypeScheduler, "SCH_Salles", "scheduler", kValue, ELook::kTextInput,
-     "an appointment's number from 1: the module selects it; a move to another room runs its event", 0, nullptr,
+     "an appointment's number from 1: the module selects it; what its script posts with the move event (10), "
+     "\"first date,second date,structure\", moves the appointment \"m_sID\" to \"m_oDateDebut\" and the room "
+     "\"m_nRessource\", through events 139 and 131",
+     0, nullptr,
      nullptr, "Cours\t202403050900\t202403051000\tSalle A\r\nAtelier <i>\t202403061400\t202403061600\tSalle B"},
     {kTypeChart, kChartAlias, "chart", kChartTitle, ELook::kPicture,
      "the browser's options \"type,grid y,grid x,smoothing,gradient,relief,anti-aliasing,transparency,legend\": "
