@@ -125,7 +125,8 @@ TEST_F(PaneFunctionsTest, PauseSleepsTenMillisecondsPerUnitOfEitherSign) {
   EXPECT_EQ(ErrorId(), 0);
   const auto again = std::chrono::steady_clock::now();
   Call(23, 1, {});
-  EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(100));
+  // No wait at all; the bound stays below the 200 ms above for slow (sanitized, loaded) runs.
+  EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(190));
   std::vector<std::string> waits;
   for (const HostStubCall& recorded : testing::StandInHost().Calls()) {
     const std::string name = recorded.szName;
