@@ -12,6 +12,7 @@ namespace qz {
 class CRefString;
 class CValue;
 class CValueArray;
+class CElementFacade;
 class CXError;
 class IDeclaredTypeHost;
 
@@ -37,6 +38,15 @@ class IVMCallHost {
   // Slot 4: the declared types' services of the call (procedure names, parameter
   // objects); null when the host offers none.
   virtual IDeclaredTypeHost* GetTypeHost() { return nullptr; }
+  // Slot 5: the element whose code is running (its facade, no reference added); null
+  // when the call comes from no element's code.
+  virtual CElementFacade* GetCurrentCodeElement(void* /*callHandle*/) { return nullptr; }
+  // Slot 6: a structure of `count` integer components (0 each) for the call's result,
+  // the host's until the call ends; null when the host makes none. It is handed back
+  // by its address with result code 0x8B.
+  virtual void* MakeIntegerStructure(void* /*callHandle*/, int32_t /*count*/) { return nullptr; }
+  // Slot 7: component `index` (from 0) of such a structure.
+  virtual void SetStructureInteger(void* /*structure*/, int32_t /*index*/, int64_t /*value*/) {}
 
  protected:
   ~IVMCallHost() = default;

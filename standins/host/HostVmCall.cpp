@@ -2,6 +2,9 @@
 // record of its own, answers argument reads from the arguments it was given and keeps
 // what the stub hands back.
 #include <atomic>
+#include <deque>
+#include <string>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 
@@ -22,12 +25,19 @@ IDeclaredTypeHost* StandinTypeHost();  // HostDeclaredTypes.cpp
 namespace {
 
 std::atomic<HostStubArgumentReader> g_argumentReader{nullptr};
+std::atomic<void*> g_codeElement{nullptr};
+
+// A structure of integer components made for a call's result.
+struct StubStructure {
+  std::vector<int64_t> components;
+};
 
 // One call in progress: what the call interface reads and fills.
 struct VmCallState {
   void* const* arguments;
   uint32_t count;
   HostStubVmAnswer* answer;
+  std::deque<StubStructure> structures;
 };
 
 int32_t ReadArgument(void* callHandle, int32_t position, int32_t kind, void* out) {
@@ -82,6 +92,23 @@ class StubVmCallHost final : public IVMCallHost {
         std::memcpy(&text, value, sizeof text);
         answer.bNullText = text == nullptr;
         std::snprintf(answer.szText, sizeof answer.szText, "%s", Utf8(text).c_str());
+        break;
+      }
+      case 0x8B: {
+        // A structure: its component count in the integer, its components in the text
+        // ("3,1").
+        const StubStructure* structure = nullptr;
+        std::memcpy(&structure, value, sizeof structure);
+        answer.bNullText = structure == nullptr;
+        if (structure) {
+          answer.nInteger = static_cast<int64_t>(structure->components.size());
+          std::string text;
+          for (int64_t component : structure->components) {
+            if (!text.empty()) text += ',';
+            text += std::to_string(component);
+          }
+          std::snprintf(answer.szText, sizeof answer.szText, "%s", text.c_str());
+        }
         break;
       }
       case 0x39: {
@@ -155,6 +182,25 @@ class StubVmCallHost final : public IVMCallHost {
     return reader && reader(state->arguments[position - 1], kHostStubReadArray, &out) == 1 && out ? 1 : 0;
   }
   IDeclaredTypeHost* GetTypeHost() override { return StandinTypeHost(); }
+  CElementFacade* GetCurrentCodeElement(void* /*callHandle*/) override {
+    RecordHostCall("VM.GetCurrentCodeElement", {});
+    return static_cast<CElementFacade*>(g_codeElement.load());
+  }
+  void* MakeIntegerStructure(void* callHandle, int32_t count) override {
+    RecordHostCall("VM.MakeIntegerStructure", {count});
+    auto* state = static_cast<VmCallState*>(callHandle);
+    if (!state || count < 0 || count > 64) return nullptr;
+    StubStructure& made = state->structures.emplace_back();
+    made.components.assign(static_cast<size_t>(count), 0);
+    return &made;
+  }
+  void SetStructureInteger(void* structure, int32_t index, int64_t value) override {
+    RecordHostCall("VM.SetStructureInteger", {index, static_cast<intptr_t>(value)});
+    auto* made = static_cast<StubStructure*>(structure);
+    if (made && index >= 0 && static_cast<size_t>(index) < made->components.size()) {
+      made->components[static_cast<size_t>(index)] = value;
+    }
+  }
 };
 
 StubVmCallHost& VmCallHost() {
@@ -164,7 +210,10 @@ StubVmCallHost& VmCallHost() {
 
 }  // namespace
 
-void ResetVmCallSettings() { g_argumentReader.store(nullptr); }
+void ResetVmCallSettings() {
+  g_argumentReader.store(nullptr);
+  g_codeElement.store(nullptr);
+}
 
 }  // namespace qz::standin
 
@@ -174,7 +223,7 @@ QZ_EXPORT int32_t HostStub_CallEntryStub(void* stub, void* component, uint32_t f
                                          void* const* arguments, uint32_t argumentCount, HostStubVmAnswer* answer) {
   if (answer) *answer = HostStubVmAnswer{};
   if (!stub) return 0;
-  VmCallState state{arguments, argumentCount, answer};
+  VmCallState state{arguments, argumentCount, answer, {}};
   qz::CFunctionCallContext call{&VmCallHost(), 31, functionPosition, argumentCount, &state, nullptr};
   qz::EntryStubFn fn = nullptr;
   std::memcpy(&fn, &stub, sizeof fn);
@@ -188,3 +237,5 @@ QZ_EXPORT int32_t HostStub_CallEntryStub(void* stub, void* component, uint32_t f
 }
 
 QZ_EXPORT void HostStub_SetArgumentReader(HostStubArgumentReader reader) { g_argumentReader.store(reader); }
+
+QZ_EXPORT void HostStub_SetCodeElement(void* facade) { g_codeElement.store(facade); }

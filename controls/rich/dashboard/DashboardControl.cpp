@@ -9,6 +9,8 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/PropertyAccessors.h"
 #include "controls/rich/RichBlock.h"
+#include "controls/rich/dashboard/DashboardFacade.h"
+#include "controls/rich/dashboard/DashboardWidgetPage.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -96,7 +98,18 @@ bool CDashboardOccupancy::AnyTaken(int32_t column, int32_t row, int32_t columnSp
 
 // --- CDashboardControl ---
 
-CDashboardControl::~CDashboardControl() = default;
+CDashboardControl::~CDashboardControl() {
+  for (CDashboardWidgetItem* item : m_tabItems) {
+    item->ForgetDashboard();
+    item->Release();
+  }
+}
+
+CElementFacade* CDashboardControl::CreateFacade() {
+  auto* facade = new CDashboardFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 const uint16_t* CDashboardControl::GetPropertyTable(int32_t& count, int32_t& stride) {
   count = 23;
@@ -328,14 +341,6 @@ int32_t CDashboardControl::AddWidget(const std::u16string& pageName, const std::
   return m_aWidgets.AppendRecord(pageName, nullptr, caption.empty() ? pageName : caption, nullptr, placement);
 }
 
-void CDashboardControl::RemoveWidget(int32_t index) {
-  CDashboardWidget* widget = m_aWidgets.At(index);
-  if (!widget) return;
-  widget->SetPage(nullptr);
-  widget->m_bVisible = 0;
-  m_aWidgets.DeleteAt(index);
-}
-
 int32_t CDashboardControl::FindWidgetByName(const std::u16string& name) const {
   for (int32_t i = 0; i < m_aWidgets.GetCount(); ++i) {
     const std::u16string& page = m_aWidgets[i].m_sPageName;
@@ -411,22 +416,28 @@ bool CDashboardControl::PushOthers(CDashboardWidget& widget, const CDashboardPla
   return true;
 }
 
-bool CDashboardControl::ApplyConfiguration(const CDashboardWidgetArray& list, uint32_t flags, CXError* /*error*/) {
+bool CDashboardControl::ApplyConfiguration(const CDashboardWidgetArray& list, uint32_t flags, CXError* error) {
+  bool answer = true;
   if (flags & kApplyReplace) {
     m_aWidgets.CopyAllFrom(list);
   } else if (list.GetCount() == m_aWidgets.GetCount()) {
     m_aWidgets.CopyPlacementsFrom(list);
   }
   if (!(flags & kApplyOnlyVisibility)) {
+    const auto dropPage = [&](int32_t, CDashboardWidget& widget) {
+      if (CElement* page = widget.GetPage()) {
+        page->AddRef();
+        widget.SetPage(nullptr);
+        RemovePageElement(page);
+        page->Release();
+      }
+      widget.m_nFlags |= kWidgetRemovedByUser;
+      widget.m_bVisible = 0;
+      return true;
+    };
     if (flags & kApplyVisibility) {
       m_aWidgets.CopyVisibilityFrom(list);
-      m_aWidgets.ForEach(
-          [&](int32_t, CDashboardWidget& widget) {
-            widget.SetPage(nullptr);
-            widget.m_nFlags |= kWidgetRemovedByUser;
-            return true;
-          },
-          2);
+      m_aWidgets.ForEach(dropPage, 2);
     }
     if (flags & kApplyReplace15) {
       m_aWidgets.ForEach(
@@ -444,10 +455,32 @@ bool CDashboardControl::ApplyConfiguration(const CDashboardWidgetArray& list, ui
           },
           1);
     }
+    m_aWidgets.ForEach([&](int32_t, CDashboardWidget& widget) { return UpdatePageGeometry(widget), true; }, 1);
+    // Each widget's page follows its visible word (pages are made once the dashboard
+    // made them at all).
+    if ((flags & kApplyVisibility) && m_bPagesCreated) {
+      for (int32_t i = 0; i < m_aWidgets.GetCount(); ++i) {
+        CDashboardWidget& widget = m_aWidgets[i];
+        if (!widget.IsVisible()) {
+          if (widget.GetPage()) dropPage(i, widget);
+          continue;
+        }
+        const auto* page = dynamic_cast<const CDashboardWidgetPage*>(widget.GetPage());
+        if (page && page->IsPlaceholder()) widget.SetPage(nullptr);
+        if (widget.GetPage()) continue;
+        CElement* made = CreateWidgetPage(i, widget.m_sPageName, &widget.m_tabParameters, widget.m_oPlacement, error);
+        if (!made) {
+          answer = false;
+          continue;
+        }
+        widget.SetPage(made);
+        made->Release();
+      }
+    }
   } else if (flags & kApplyVisibility) {
     m_aWidgets.CopyVisibilityFrom(list);
   }
-  return true;
+  return answer;
 }
 
 bool CDashboardControl::CheckArrangement(CDashboardWidgetArray& list, int32_t mode, CXError* error) {
@@ -542,56 +575,6 @@ void CDashboardControl::StoreArrangement() {
   const std::u16string key = GetWidgetKey();
   (void)WriteSetting(*GetContextHolder(), key.c_str(), text.c_str(),
                      text.empty() ? kDashboardForgetLifetime : kDashboardStoreLifetime);
-}
-
-void CDashboardControl::PrepareWidgets(CXError* error) {
-  if (m_bPrepared) return;
-  m_bPrepared = 1;
-  m_aInitial.CopyAllFrom(m_aWidgets);
-  LoadUserArrangement(error);
-  m_bPagesCreated = 1;
-  m_aWidgets.ForEach(
-      [&](int32_t, CDashboardWidget& widget) {
-        CDashboardPlacement& p = widget.m_oPlacement;
-        if (p.nColumnSpan < 1 || p.nRowSpan < 1) p.nColumnSpan = p.nRowSpan = 1;
-        if (!p.HasCell()) {
-          int32_t w, h;
-          GetCellSize(w, h);
-          p = FindFreePlace(int64_t(w) * p.nColumnSpan, int64_t(h) * p.nRowSpan);
-        }
-        ComputeRects(p);
-        return true;
-      },
-      1);
-}
-
-void CDashboardControl::AfterUserAction(int32_t /*type*/, int32_t /*index*/) {
-  if (m_bCompact) Compact();
-  m_bChanged = 1;
-  if (m_bPersistent && GetPage() && m_aWidgets.GetCount() > 0 && m_bChanged) StoreArrangement();
-}
-
-bool CDashboardControl::ShowWidget(int32_t index, CXError* /*error*/) {
-  CDashboardWidget* widget = m_aWidgets.At(index);
-  if (!widget) return false;
-  int32_t w, h;
-  GetCellSize(w, h);
-  const CDashboardPlacement& p = widget->m_oPlacement;
-  widget->m_oPlacement = FindFreePlace(int64_t(w) * std::max(p.nColumnSpan, 1), int64_t(h) * std::max(p.nRowSpan, 1));
-  widget->m_nFlags &= ~(kWidgetRemovedByUser | kWidgetHiddenByCode);
-  widget->m_bVisible = 1;
-  AfterUserAction(2, index);
-  return true;
-}
-
-bool CDashboardControl::RemoveWidgetByUser(int32_t index, CXError* /*error*/) {
-  CDashboardWidget* widget = m_aWidgets.At(index);
-  if (!widget) return false;
-  widget->m_nFlags |= kWidgetRemovedByUser;
-  widget->m_bVisible = 0;
-  widget->SetPage(nullptr);
-  AfterUserAction(3, index);
-  return true;
 }
 
 void CDashboardControl::RestoreInitialArrangement(CXError* error) {
