@@ -7,6 +7,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/rich/dashboard/DashboardControl.h"
+#include "controls/rich/dashboard/DashboardWidgetPage.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
@@ -133,11 +134,11 @@ CDashboardControl* FindEnclosingDashboard(const CLanguageCall& call, int32_t& wi
   for (int32_t step = 0; element && element->GetTypeCode() != kTypePage && step < kDashOwnerWalkLimit; ++step) {
     CElement* owner = element->GetOwner();
     if (!owner || owner == start) break;
-    if (element->GetTypeCode() == kTypeInternalPage && owner->GetTypeCode() == kTypeDashboard) {
-      if (auto* dashboard = dynamic_cast<CDashboardControl*>(owner)) {
-        widget = dashboard->FindWidgetOfPage(element);
-        return dashboard;
-      }
+    // An internal page that a dashboard owns is one of its widget pages.
+    const auto* widgetPage = dynamic_cast<const CDashboardWidgetPage*>(element);
+    if (CDashboardControl* dashboard = widgetPage ? widgetPage->Dashboard() : nullptr) {
+      widget = dashboard->FindWidgetOfPage(element);
+      return dashboard;
     }
     element = owner;
   }

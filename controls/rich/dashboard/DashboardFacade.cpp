@@ -283,8 +283,10 @@ void CDashboardFacade::GetUsedSize(int32_t* width, int32_t* height) noexcept {
 }
 
 int32_t CDashboardFacade::HitTest(int32_t x, int32_t y, int32_t* column, int32_t* row) noexcept {
-  int32_t zone = 0;
-  return HitTestZone(x, y, column, row, &zone);
+  return GuardedEntry([&] {
+    int32_t zone = 0;
+    return HitTestZone(x, y, column, row, &zone);
+  });
 }
 
 int32_t CDashboardFacade::HitTestZone(int32_t x, int32_t y, int32_t* column, int32_t* row, int32_t* zone) noexcept {

@@ -99,6 +99,7 @@ class DashboardWidgetPageRoad : public LanguageContextFixture {
     EXPECT_EQ(CreateControl(kTypeInternalPageContent, &page, false, content), 1);
     if (content) {
       content->SetName(u"CONTENT_H");
+      if (CVisualElement* visual = content->AsVisual()) visual->SetSize(400, 200);
       page.AddChild(content, true);
       content->Release();
       static_cast<void>(AddKind<CControl>(content->AsContainer(), kTypeEdit, "INNER_EDT"));
@@ -259,6 +260,21 @@ TEST_F(DashboardWidgetPageRoad, ARemovalTheEventRefusesChangesNothingAndOneItAcc
   const std::vector<intptr_t> pageEvents = EventsOf(*shown);
   ASSERT_FALSE(pageEvents.empty());
   EXPECT_EQ(pageEvents.back(), kDashboardEventWidgetRefresh);
+  Close();
+}
+
+// A widget added with its page's size: hidden, placed nowhere, its spans those of the
+// page's description (400 x 200 on cells of 160).
+TEST_F(DashboardWidgetPageRoad, AWidgetAddedHiddenTakesItsPagesSize) {
+  CDashboardKind* board = Open();
+  ASSERT_NE(board, nullptr);
+  CXError error;
+  const std::vector<CValue> parameters{Text(u"p1")};
+  EXPECT_EQ(board->AddWidgetSizedToPage(u"PAGE_H", parameters, u"Plus", &error), 2);
+  EXPECT_EQ(ArrangementText(*board).substr(ArrangementText(*board).rfind('.') + 1), "PAGE_H,-1,-1,3,2,2,0");
+  EXPECT_EQ(board->Widgets()[2].m_tabParameters.size(), 1u);
+  EXPECT_EQ(board->Widgets()[2].GetPage(), nullptr);
+  EXPECT_EQ(board->AddWidgetSizedToPage(u"", parameters, u"", &error), -1);
   Close();
 }
 
