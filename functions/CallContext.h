@@ -12,9 +12,29 @@ namespace qz {
 class CRefString;
 class CValue;
 class CValueArray;
-class CElementFacade;
 class CXError;
+class CElementFacade;
 class IDeclaredTypeHost;
+
+// A runtime structure the call interface makes for the call's result (result code 140,
+// or 0x8B for a structure of integers):
+// a fixed number of members, each set once by index. Reference counted; the host takes
+// its own reference when the structure is handed back.
+class IHostStructure {
+ public:
+  virtual void AddRef() = 0;   // slot 0
+  virtual void Release() = 0;  // slot 1
+  // Slot 2: member `index` (from 0) becomes a copy of the text; 0 outside the members.
+  virtual int32_t SetMemberText(int32_t index, const char16_t* text) = 0;
+  // Slot 3: member `index` becomes the control's facade (the structure takes its own
+  // reference; null: none); 0 outside the members.
+  virtual int32_t SetMemberFacade(int32_t index, CElementFacade* facade) = 0;
+  // Slot 4: member `index` becomes the integer; 0 outside the members.
+  virtual int32_t SetMemberInteger(int32_t index, int64_t value) = 0;
+
+ protected:
+  ~IHostStructure() = default;
+};
 
 // The host's call interface of one call (an object of the host). Operations in slot order.
 class IVMCallHost {
@@ -38,15 +58,15 @@ class IVMCallHost {
   // Slot 4: the declared types' services of the call (procedure names, parameter
   // objects); null when the host offers none.
   virtual IDeclaredTypeHost* GetTypeHost() { return nullptr; }
-  // Slot 5: the element whose code is running (its facade, no reference added); null
-  // when the call comes from no element's code.
-  virtual CElementFacade* GetCurrentCodeElement(void* /*callHandle*/) { return nullptr; }
-  // Slot 6: a structure of `count` integer components (0 each) for the call's result,
-  // the host's until the call ends; null when the host makes none. It is handed back
-  // by its address with result code 0x8B.
-  virtual void* MakeIntegerStructure(void* /*callHandle*/, int32_t /*count*/) { return nullptr; }
-  // Slot 7: component `index` (from 0) of such a structure.
-  virtual void SetStructureInteger(void* /*structure*/, int32_t /*index*/, int64_t /*value*/) {}
+  // Slot 5: a new structure of `memberCount` members for the call's result, with one
+  // reference for the caller; null when the host makes none.
+  virtual IHostStructure* CreateStructure(void* /*callHandle*/, int32_t /*memberCount*/) { return nullptr; }
+  // Slots 6 and 7: the call waits (a pause) and the wait ended; always paired.
+  virtual void BeginWait(void* /*callHandle*/) {}
+  virtual void EndWait(void* /*callHandle*/) {}
+  // Slot 8: the element whose code the call runs in, by its facade (borrowed for the
+  // call); null when no element's code runs.
+  virtual CElementFacade* GetCodeOwner(void* /*callHandle*/) { return nullptr; }
 
  protected:
   ~IVMCallHost() = default;

@@ -105,14 +105,16 @@ void DashHandBackPlacement(const CLanguageCall& call, CDashboardControl* dashboa
     }
   }
   IVMCallHost* host = call.Host();
-  void* structure = host ? host->MakeIntegerStructure(call.Context()->pCallHandle, 2) : nullptr;
-  if (!structure) {
-    call.HandBackNeutral(kResultStructure);
-    return;
+  IHostStructure* structure = host && call.Context() ? host->CreateStructure(call.Context()->pCallHandle, 2) : nullptr;
+  if (structure) {
+    (void)structure->SetMemberInteger(0, first);
+    (void)structure->SetMemberInteger(1, second);
+  } else {
+    call.SetError(errors::kErrOutOfMemory, 2);
   }
-  host->SetStructureInteger(structure, 0, first);
-  host->SetStructureInteger(structure, 1, second);
+  // The host takes its own reference of what it is handed.
   call.HandBack(&structure, kResultStructure);
+  if (structure) structure->Release();
 }
 
 }  // namespace
@@ -128,7 +130,7 @@ CDashboardControl* CheckDashboardControl(const CLanguageCall& call, CElement* el
 CDashboardControl* FindEnclosingDashboard(const CLanguageCall& call, int32_t& widget) {
   widget = -1;
   IVMCallHost* host = call.Host();
-  CElementFacade* facade = host && call.Context() ? host->GetCurrentCodeElement(call.Context()->pCallHandle) : nullptr;
+  CElementFacade* facade = host && call.Context() ? host->GetCodeOwner(call.Context()->pCallHandle) : nullptr;
   CElement* start = facade ? &facade->GetElement() : nullptr;
   CElement* element = start;
   for (int32_t step = 0; element && element->GetTypeCode() != kTypePage && step < kDashOwnerWalkLimit; ++step) {

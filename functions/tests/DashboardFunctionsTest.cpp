@@ -52,7 +52,7 @@ class DashboardFunctionsTest : public FunctionCallFixture<AjaxFixture> {
     m_board->AddWidget(u"B", u"Stock");
   }
   void TearDown() override {
-    m_vm.SetCodeElement(nullptr);
+    m_vm.SetCodeOwner(nullptr);
     FunctionCallFixture<AjaxFixture>::TearDown();
   }
   HostStubVmAnswer Run(uint32_t number, uint32_t form, const CDashArgs& args) {
@@ -208,35 +208,35 @@ TEST_F(DashboardFunctionsTest, SizesAndCellsAndThePlaceOfAWidget) {
   }
   // 335: column and row from 1, or the outer rectangle's corner in pixels.
   Run(305, 3, CDashArgs().Element(m_board).Int(2).Int(3).Int(1));
-  EXPECT_STREQ(Run(335, 3, CDashArgs().Element(m_board).Int(2)).szText, "3,1");
+  EXPECT_STREQ(Run(335, 3, CDashArgs().Element(m_board).Int(2)).szText, "3|1");
   const RECT& outer = m_board->Widgets()[1].m_oPlacement.outer;
   const HostStubVmAnswer pixels = Run(335, 4, CDashArgs().Element(m_board).Int(2).Int(1));
   EXPECT_EQ(pixels.nResultType, kResultStructure);
-  EXPECT_EQ(std::string(pixels.szText), std::to_string(outer.left) + "," + std::to_string(outer.top));
-  EXPECT_STREQ(Run(335, 3, CDashArgs().Element(m_board).Int(3)).szText, "-1,-1");
+  EXPECT_EQ(std::string(pixels.szText), std::to_string(outer.left) + "|" + std::to_string(outer.top));
+  EXPECT_STREQ(Run(335, 3, CDashArgs().Element(m_board).Int(3)).szText, "-1|-1");
 }
 
 // Without a dashboard argument the functions act on the widget whose page's code runs.
 TEST_F(DashboardFunctionsTest, TheRunningWidgetPagesDashboardAndWidget) {
   // From the page itself: no dashboard shows it.
   CIfacePtr<CElementFacade> pageFacade(m_page->GetFacade());
-  m_vm.SetCodeElement(pageFacade.Get());
+  m_vm.SetCodeOwner(pageFacade.Get());
   Run(304, 1, CDashArgs().Int(2).Int(1));
   EXPECT_EQ(ErrorId(), errors::kErrNoDashboard);
   EXPECT_NE(ErrorText().find("F304"), std::string::npos) << ErrorText();
-  EXPECT_STREQ(Run(335, 1, CDashArgs()).szText, "-1,-1");
+  EXPECT_STREQ(Run(335, 1, CDashArgs()).szText, "-1|-1");
   EXPECT_EQ(Text(), "A,0,0,1,1,0,1.B,1,0,1,1,0,1");
 
   // From widget B's page: B changes.
   CIfacePtr<CElementFacade> widgetFacade(GivePage(1)->GetFacade());
-  m_vm.SetCodeElement(widgetFacade.Get());
+  m_vm.SetCodeOwner(widgetFacade.Get());
   Run(304, 1, CDashArgs().Int(2).Int(1));
   EXPECT_EQ(ErrorId(), 0);
   Run(305, 2, CDashArgs().Int(1).Int(2).Int(0));
   EXPECT_EQ(Text(), "A,0,0,1,1,0,1.B,0,1,2,1,0,1");
-  EXPECT_STREQ(Run(335, 1, CDashArgs()).szText, "1,2");
+  EXPECT_STREQ(Run(335, 1, CDashArgs()).szText, "1|2");
   EXPECT_STREQ(Run(335, 2, CDashArgs().Int(1)).szText,
-               (std::to_string(m_board->Widgets()[1].m_oPlacement.outer.left) + "," +
+               (std::to_string(m_board->Widgets()[1].m_oPlacement.outer.left) + "|" +
                 std::to_string(m_board->Widgets()[1].m_oPlacement.outer.top))
                    .c_str());
 }

@@ -31,8 +31,7 @@ namespace every_overload {
 
 // The functions with a form that still takes the not-built route (error 310188). Each
 // helper's landing removes its own; the list ends empty.
-const std::set<uint32_t> kStillNotBuilt = {54,  55,  56,  57,  61,  77,  81,  90,  187, 231, 232, 233, 234,
-                                           235, 236, 237, 238, 280, 281, 286, 288, 318, 362};
+const std::set<uint32_t> kStillNotBuilt = {56, 81, 90, 288, 362};
 
 // The message and dialog boxes record the same error when the host can run no dialog
 // page, which the stand-in host answers unless a test gives it one (their own tests do).

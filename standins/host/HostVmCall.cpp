@@ -2,12 +2,12 @@
 // record of its own, answers argument reads from the arguments it was given and keeps
 // what the stub hands back.
 #include <atomic>
-#include <deque>
-#include <string>
-#include <vector>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "controls/framework/facades/ElementFacade.h"
 #include "functions/CallContext.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
@@ -25,11 +25,71 @@ IDeclaredTypeHost* StandinTypeHost();  // HostDeclaredTypes.cpp
 namespace {
 
 std::atomic<HostStubArgumentReader> g_argumentReader{nullptr};
-std::atomic<void*> g_codeElement{nullptr};
+std::atomic<CElementFacade*> g_codeOwner{nullptr};
 
-// A structure of integer components made for a call's result.
-struct StubStructure {
-  std::vector<int64_t> components;
+// A structure of the runtime: texts and facades by member, described for the tests as
+// its members joined by '|' (a text as it is, a facade by its element's name in
+// brackets, an unset member as '-').
+class StubStructure final : public IHostStructure {
+ public:
+  explicit StubStructure(int32_t count) : m_members(static_cast<size_t>(count)) {}
+  void AddRef() override { ++m_refs; }
+  void Release() override {
+    if (--m_refs == 0) delete this;
+  }
+  int32_t SetMemberText(int32_t index, const char16_t* text) override {
+    Member* member = At(index);
+    if (!member) return 0;
+    member->text = Utf8(text);
+    member->set = true;
+    return 1;
+  }
+  int32_t SetMemberFacade(int32_t index, CElementFacade* facade) override {
+    Member* member = At(index);
+    if (!member) return 0;
+    if (facade) facade->AddRef();
+    if (member->facade) member->facade->Release();
+    member->facade = facade;
+    member->set = true;
+    return 1;
+  }
+  int32_t SetMemberInteger(int32_t index, int64_t value) override {
+    Member* member = At(index);
+    if (!member) return 0;
+    member->text = std::to_string(value);
+    member->set = true;
+    return 1;
+  }
+  std::string Describe() const {
+    std::string out;
+    for (const Member& member : m_members) {
+      if (&member != &m_members.front()) out += '|';
+      if (member.facade) {
+        out += "[" + Utf8(member.facade->GetName()) + "]";
+      } else {
+        out += member.set ? member.text : "-";
+      }
+    }
+    return out;
+  }
+
+ private:
+  struct Member {
+    std::string text;
+    CElementFacade* facade = nullptr;
+    bool set = false;
+  };
+  ~StubStructure() {
+    for (Member& member : m_members) {
+      if (member.facade) member.facade->Release();
+    }
+  }
+  Member* At(int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < m_members.size() ? &m_members[static_cast<size_t>(index)]
+                                                                          : nullptr;
+  }
+  std::atomic<int32_t> m_refs{1};
+  std::vector<Member> m_members;
 };
 
 // One call in progress: what the call interface reads and fills.
@@ -37,7 +97,6 @@ struct VmCallState {
   void* const* arguments;
   uint32_t count;
   HostStubVmAnswer* answer;
-  std::deque<StubStructure> structures;
 };
 
 int32_t ReadArgument(void* callHandle, int32_t position, int32_t kind, void* out) {
@@ -94,23 +153,6 @@ class StubVmCallHost final : public IVMCallHost {
         std::snprintf(answer.szText, sizeof answer.szText, "%s", Utf8(text).c_str());
         break;
       }
-      case 0x8B: {
-        // A structure: its component count in the integer, its components in the text
-        // ("3,1").
-        const StubStructure* structure = nullptr;
-        std::memcpy(&structure, value, sizeof structure);
-        answer.bNullText = structure == nullptr;
-        if (structure) {
-          answer.nInteger = static_cast<int64_t>(structure->components.size());
-          std::string text;
-          for (int64_t component : structure->components) {
-            if (!text.empty()) text += ',';
-            text += std::to_string(component);
-          }
-          std::snprintf(answer.szText, sizeof answer.szText, "%s", text.c_str());
-        }
-        break;
-      }
       case 0x39: {
         // A control's facade: its address in the integer (0: none).
         void* facade = nullptr;
@@ -145,6 +187,15 @@ class StubVmCallHost final : public IVMCallHost {
           answer.nInteger = static_cast<int64_t>(array->Count());
           std::snprintf(answer.szText, sizeof answer.szText, "%s", array->Describe().c_str());
         }
+        break;
+      }
+      case 0x8B:
+      case 0x8C: {
+        // A structure: its members described (a null object: the null text).
+        const StubStructure* structure = nullptr;
+        std::memcpy(&structure, value, sizeof structure);
+        answer.bNullText = structure == nullptr;
+        if (structure) std::snprintf(answer.szText, sizeof answer.szText, "%s", structure->Describe().c_str());
         break;
       }
       case 0x6F: {
@@ -182,25 +233,15 @@ class StubVmCallHost final : public IVMCallHost {
     return reader && reader(state->arguments[position - 1], kHostStubReadArray, &out) == 1 && out ? 1 : 0;
   }
   IDeclaredTypeHost* GetTypeHost() override { return StandinTypeHost(); }
-  CElementFacade* GetCurrentCodeElement(void* /*callHandle*/) override {
-    RecordHostCall("VM.GetCurrentCodeElement", {});
-    return static_cast<CElementFacade*>(g_codeElement.load());
+  // Refused while the execution answer "CreateStructure" is 0.
+  IHostStructure* CreateStructure(void* /*callHandle*/, int32_t memberCount) override {
+    RecordHostCall("VM.CreateStructure", {memberCount});
+    if (memberCount < 0 || !ExecutionAnswer("CreateStructure", 1)) return nullptr;
+    return new StubStructure(memberCount);
   }
-  void* MakeIntegerStructure(void* callHandle, int32_t count) override {
-    RecordHostCall("VM.MakeIntegerStructure", {count});
-    auto* state = static_cast<VmCallState*>(callHandle);
-    if (!state || count < 0 || count > 64) return nullptr;
-    StubStructure& made = state->structures.emplace_back();
-    made.components.assign(static_cast<size_t>(count), 0);
-    return &made;
-  }
-  void SetStructureInteger(void* structure, int32_t index, int64_t value) override {
-    RecordHostCall("VM.SetStructureInteger", {index, static_cast<intptr_t>(value)});
-    auto* made = static_cast<StubStructure*>(structure);
-    if (made && index >= 0 && static_cast<size_t>(index) < made->components.size()) {
-      made->components[static_cast<size_t>(index)] = value;
-    }
-  }
+  void BeginWait(void* /*callHandle*/) override { RecordHostCall("VM.BeginWait", {}); }
+  void EndWait(void* /*callHandle*/) override { RecordHostCall("VM.EndWait", {}); }
+  CElementFacade* GetCodeOwner(void* /*callHandle*/) override { return g_codeOwner.load(); }
 };
 
 StubVmCallHost& VmCallHost() {
@@ -212,7 +253,7 @@ StubVmCallHost& VmCallHost() {
 
 void ResetVmCallSettings() {
   g_argumentReader.store(nullptr);
-  g_codeElement.store(nullptr);
+  g_codeOwner.store(nullptr);
 }
 
 }  // namespace qz::standin
@@ -223,7 +264,7 @@ QZ_EXPORT int32_t HostStub_CallEntryStub(void* stub, void* component, uint32_t f
                                          void* const* arguments, uint32_t argumentCount, HostStubVmAnswer* answer) {
   if (answer) *answer = HostStubVmAnswer{};
   if (!stub) return 0;
-  VmCallState state{arguments, argumentCount, answer, {}};
+  VmCallState state{arguments, argumentCount, answer};
   qz::CFunctionCallContext call{&VmCallHost(), 31, functionPosition, argumentCount, &state, nullptr};
   qz::EntryStubFn fn = nullptr;
   std::memcpy(&fn, &stub, sizeof fn);
@@ -238,4 +279,4 @@ QZ_EXPORT int32_t HostStub_CallEntryStub(void* stub, void* component, uint32_t f
 
 QZ_EXPORT void HostStub_SetArgumentReader(HostStubArgumentReader reader) { g_argumentReader.store(reader); }
 
-QZ_EXPORT void HostStub_SetCodeElement(void* facade) { g_codeElement.store(facade); }
+QZ_EXPORT void HostStub_SetCodeOwner(void* facade) { g_codeOwner.store(static_cast<qz::CElementFacade*>(facade)); }

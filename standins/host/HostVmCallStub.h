@@ -12,14 +12,15 @@
 //           how the call interface reads argument storage as text or as a language value
 //           (the storage's layout is the caller's): kind 1 fills a text, kind 2 a value;
 //           without a reader, arguments exist but are not read. HostStub_Reset removes it.
-//   void    HostStub_SetCodeElement(void* facade)
-//           the element whose code runs, as the call interface answers it (null: none);
-//           HostStub_Reset clears it
-// A structure result (code 0x8B, made by the call interface's MakeIntegerStructure)
-// comes back as its component count in nInteger and its components in szText ("3,1").
+//   void    HostStub_SetCodeOwner(void* facade)
+//           the element (its CElementFacade*, borrowed) whose code the calls run in, as
+//           GetCodeOwner answers it; null: none. HostStub_Reset forgets it.
+// Structures (CreateStructure) describe themselves in a result of code 0x8C (or 0x8B):
+// their members joined by '|', a text or an integer as it is, a facade as its name in
+// brackets, an unset member as '-'; the execution answer "CreateStructure" 0 refuses them.
 // Calls are recorded as "VM.SetResult" (result type), "VM.GetArgumentText" and
-// "VM.GetArgumentValue" (position), "VM.GetCurrentCodeElement", "VM.MakeIntegerStructure"
-// (count) and "VM.SetStructureInteger" (index, value).
+// "VM.GetArgumentValue" (position), "VM.CreateStructure" (member count), "VM.BeginWait"
+// and "VM.EndWait".
 #include <stdint.h>
 
 // What one call left behind.
@@ -43,7 +44,7 @@ enum { kHostStubReadText = 1, kHostStubReadValue = 2, kHostStubReadArray = 3 };
 typedef int32_t (*HostStubArgumentReader)(void* storage, int32_t kind, void* out);
 typedef int32_t (*HostStubCallEntryStubFn)(void*, void*, uint32_t, void* const*, uint32_t, struct HostStubVmAnswer*);
 typedef void (*HostStubSetArgumentReaderFn)(HostStubArgumentReader);
-typedef void (*HostStubSetCodeElementFn)(void*);
+typedef void (*HostStubSetCodeOwnerFn)(void*);
 
 #ifdef __cplusplus
 #include "platform/Module.h"
@@ -55,20 +56,20 @@ class HostVmCallClient {
   explicit HostVmCallClient(platform::ModuleHandle module)
       : m_call(platform::GetModuleFunction<HostStubCallEntryStubFn>(module, "HostStub_CallEntryStub")),
         m_setReader(platform::GetModuleFunction<HostStubSetArgumentReaderFn>(module, "HostStub_SetArgumentReader")),
-        m_setCodeElement(platform::GetModuleFunction<HostStubSetCodeElementFn>(module, "HostStub_SetCodeElement")) {}
+        m_setCodeOwner(platform::GetModuleFunction<HostStubSetCodeOwnerFn>(module, "HostStub_SetCodeOwner")) {}
 
-  bool IsLoaded() const { return m_call && m_setReader && m_setCodeElement; }
+  bool IsLoaded() const { return m_call && m_setReader && m_setCodeOwner; }
   int32_t Call(void* stub, void* component, uint32_t functionPosition, void* const* arguments, uint32_t count,
                HostStubVmAnswer& answer) const {
     return m_call(stub, component, functionPosition, arguments, count, &answer);
   }
   void SetArgumentReader(HostStubArgumentReader reader) const { m_setReader(reader); }
-  void SetCodeElement(void* facade) const { m_setCodeElement(facade); }
+  void SetCodeOwner(void* facade) const { m_setCodeOwner(facade); }
 
  private:
   HostStubCallEntryStubFn m_call;
   HostStubSetArgumentReaderFn m_setReader;
-  HostStubSetCodeElementFn m_setCodeElement;
+  HostStubSetCodeOwnerFn m_setCodeOwner;
 };
 
 }  // namespace qz::standin
