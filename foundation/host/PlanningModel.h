@@ -128,7 +128,9 @@ class IPlanningCallback {
   virtual void OnReset() = 0;                       // 38: the planning object was reset
   virtual void Empty39() = 0;                       // 39
   virtual void Empty40() = 0;                       // 40
-  virtual void OnDisplayWordsReset() = 0;           // 41
+  // 41: the two display words go back to 0; the date is where the range starts again
+  // (null when none).
+  virtual void OnDisplayWordsReset(const CDateTime* date) = 0;
 
  protected:
   ~IPlanningCallback() = default;
@@ -270,6 +272,9 @@ class IPlanning {
   // Slot 35: the scheduler's resource list (a reference for the caller), null for an
   // organizer's planning object.
   virtual IResourceList* GetResourceList() = 0;
+  // Slot 36: the starts of the previous and the next period, the displayed one left as
+  // it is.
+  virtual void GetAdjacentPeriods(CDateTime* previous, CDateTime* next) = 0;
 
  protected:
   ~IPlanning() = default;

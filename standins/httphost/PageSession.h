@@ -121,6 +121,7 @@ struct CWindowRequest {
 class CServerVariableBlock {
  public:
   void Add(std::string_view name, std::string_view value);
+  void Reserve(size_t bytes) { m_text.reserve(bytes); }
   bool Find(std::string_view name) const;
   const std::string& Text() const { return m_text; }
 
@@ -134,6 +135,9 @@ struct CPostedRequest {
   // With a tree view's value: the node its browser selected (the hidden input
   // "<alias>_AS": the node's path in base64); empty: none.
   std::string sSelect;
+  // The browser event the value goes with (an agenda's move, for one), 0 to 9999; -1:
+  // none, the value is the control's.
+  int32_t nEvent = -1;
   std::string sJson;
   std::vector<CPostedFile> tabFiles;
   bool bWindow = false;
