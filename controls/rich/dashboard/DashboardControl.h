@@ -5,15 +5,16 @@
 // dashboard allows; the user's arrangement is kept in the host's setting store under
 // the dashboard's key and restored on the next visit.
 //
-// Placement questions (FindFreePlace, Compact) are answered over an occupancy grid of
-// the cells (CDashboardOccupancy) built from the widgets' inner rectangles, so that
-// their cost grows with the cells and the widgets, not with their product per cell.
+// Placement questions (FindFreePlace, Compact) are answered over the occupancy bitmap
+// of the cells (CDashboardGrid) built from the widgets' inner rectangles, so that their
+// cost grows with the rows and the widgets, not with their product per cell.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/KindProperties.h"
+#include "controls/rich/dashboard/DashboardGrid.h"
 #include "controls/rich/dashboard/DashboardWidget.h"
 #include "controls/tables/cell/CellControl.h"
 
@@ -77,28 +78,6 @@ inline constexpr int32_t kDashboardForgetLifetime = static_cast<int32_t>(0x80000
   X(104, SpacingX, GetSet, 0)      \
   X(105, SpacingY, GetSet, 0)
 
-// The cells the visible widgets' inner rectangles meet, counted per cell.
-class CDashboardOccupancy {
- public:
-  int32_t Rows() const { return m_nRows; }
-  int32_t Columns() const { return m_nColumns; }
-  void Reset(int32_t columns, int32_t rows);
-  // The column count alone (no cells yet).
-  void Shape(int32_t columns);
-  // Adds (delta 1) or removes (-1) the cells a rectangle meets.
-  void Mark(const RECT& inner, int32_t delta);
-  // Whether any cell of the block is taken (rows beyond the grid are free).
-  bool AnyTaken(int32_t column, int32_t row, int32_t columnSpan, int32_t rowSpan) const;
-  // The cell range a rectangle meets; false when it meets none.
-  bool CellsOf(const RECT& rect, int32_t& firstColumn, int32_t& lastColumn, int32_t& firstRow, int32_t& lastRow) const;
-
-  int32_t m_nLeft = 0, m_nCellW = 1, m_nCellH = 1;
-
- private:
-  int32_t m_nColumns = 0, m_nRows = 0;
-  std::vector<uint16_t> m_aCount;
-};
-
 class CDashboardControl : public CCellControl {
  public:
   explicit CDashboardControl(CElement* owner) : CCellControl(owner, 0) {}
@@ -121,6 +100,8 @@ class CDashboardControl : public CCellControl {
   CElementFacade* GetItemByIndex(int32_t index, CXError* error) override;
 
   // --- The grid ---
+  // The cell size, effective columns, left offset and spacing of the present layout.
+  CDashboardGeometry Geometry();
   void GetCellSize(int32_t& w, int32_t& h);
   int32_t GetEffectiveColumns();
   int32_t GetLeftOffset();
@@ -264,10 +245,6 @@ class CDashboardControl : public CCellControl {
   std::u16string m_sMenuButtonAlias;
 
  private:
-  void BuildOccupancy(CDashboardOccupancy& grid, const CDashboardWidgetArray& list, const CDashboardWidget* skip);
-  bool PlaceFree(const CDashboardOccupancy& grid, int64_t index, int64_t width, int64_t height,
-                 CDashboardPlacement& out, const RECT* excluded);
-
   CDashboardWidgetArray m_aWidgets;
   CDashboardWidgetArray m_aInitial;
   std::vector<CDashboardWidgetItem*> m_tabItems;  // counted
