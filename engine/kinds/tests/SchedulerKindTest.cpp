@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "drawing/painters/DrawContext.h"
+#include "drawing/painters/PaintService.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/SchedulerKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
@@ -467,6 +470,49 @@ TEST_F(SchedulerKindTest, OlderBlocksLoadTheirFieldsAndBadBlocksAreRefused) {
     EXPECT_EQ(LoadErrorOf(other, WithLastBlock(other, kSchedulerVersion, c.block)), c.error);
     EXPECT_EQ(other->GetSizeWord(1), 55);
   }
+}
+
+// ---- the painter over the scheduler itself ---------------------------------------------------
+
+TEST_F(SchedulerKindTest, ThePainterPlacesTheSchedulersOwnAppointments) {
+  kit.SetPlanningAnswer("ResourceKind", 2);  // resources down the side, time across
+  CSchedulerKind* sch = Scheduler();
+  ASSERT_NE(sch, nullptr);
+  sch->SetSize(400, 200);
+  sch->SetSizeWord(1, 80);  // resource headers 82 wide: the area from x 82
+  sch->SetSizeWord(3, 10);  // 10 pixels an hour: a day of 08:00-18:00 is 100 wide
+  sch->AddResource(u"Salle A");
+  sch->AddResource(u"Salle B");
+  // Tuesday 5 March: two overlapping appointments in Salle A, a milestone in Salle B.
+  const auto add = [&](const char16_t* resource, const CDateTime& start, const CDateTime& end, uint32_t colour) {
+    IPlanningAppointment* a = sch->GetPlanning()->Add(0, &start, &end, colour, 0, 0, 0, 0);
+    a->SetText(kPlanningResource, resource);
+    return sch->GetAppointmentColour(*a, false) & 0xFFFFFFu;
+  };
+  const uint32_t first = add(u"Salle A", At(5, 9), At(5, 10), 0x0000FFu);
+  const uint32_t second = add(u"Salle A", At(5, 9, 30), At(5, 11), 0x00FF00u);
+  const uint32_t milestone = add(u"Salle B", At(5, 12), At(5, 12), 0xFF0000u);
+  ASSERT_NE(first, second);
+  std::unique_ptr<CPainter> painter(sch->CreatePainter(kHelperKindPainter));
+  ASSERT_NE(painter, nullptr);
+  IPaintSurface* surface = CreatePaintSurface(CPaintSize{400, 200}, 0, 0);
+  ASSERT_NE(surface, nullptr);
+  {
+    CDrawContext context;
+    context.SetSurface(surface);
+    painter->Paint(context);
+  }
+  std::vector<uint32_t> pixels(400u * 200u);
+  ASSERT_TRUE(surface->ReadPixels(0, 0, 400, 200, pixels.data()));
+  surface->Release();
+  const auto at = [&](int x, int y) { return pixels[size_t(y) * 400u + size_t(x)] & 0xFFFFFFu; };
+  // Two header rows of 20 (days, hours): the area from y 40, two rows of 80. Tuesday
+  // starts at x 182; 09:00 at 192, 09:30 at 197, 10:00 at 202.
+  EXPECT_EQ(at(194, 100), first) << "09:00-10:00 in overlap column 0, at the row's bottom";
+  EXPECT_EQ(at(200, 60), second) << "09:30-11:00 in column 1, above it";
+  EXPECT_NE(at(194, 60), second) << "above 09:00 before 09:30 nothing";
+  EXPECT_EQ(at(222, 160), milestone) << "the milestone's square at 12:00 in Salle B";
+  EXPECT_NE(at(262, 160), milestone) << "past the square";
 }
 
 }  // namespace scheduler_kind_test
