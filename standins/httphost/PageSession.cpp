@@ -302,11 +302,12 @@ constexpr CDesignedControl kDesignedPage[] = {
      "a caption; the page it shows (none named here) would give it its controls", 0, nullptr, "D\xC3\xA9tail",
      nullptr},
     {kTypeSiteMap, "PLAN_Site", "site map", kDisplayedValue, ELook::kHtml,
-     "the project's site map as nested tables: its pages' titles and descriptions stay texts; a click is taken "
-     "while the control is enabled",
+     "the project's site map as nested tables: its pages' titles and descriptions stay texts; a link posts the "
+     "page back with its action (CLICSMP;PLAN_Site;n), taken while the control is enabled",
      0, nullptr, nullptr, nullptr},
     {kTypeSiteMapPath, "FIL_Ariane", "site-map path", kDisplayedValue, ELook::kHtml,
-     "the way from the top of the site map down to this page; a click is taken while the control is enabled", 0,
+     "the way from the top of the site map down to this page; a link posts the page back with its action "
+     "(CLICSMP;FIL_Ariane;n), taken while the control is enabled: the page's code shows the item clicked", 0,
      nullptr, nullptr, nullptr},
     {kTypeOrganizer, "ORG_Agenda", "organizer", kValue, ELook::kTextInput,
      "an appointment's number from 1: the module selects it (0 or a number past the last changes nothing)", 0,
@@ -811,6 +812,15 @@ struct CPageSession::CState {
       }
       return {};
     }
+    // A site map's link posts the page back with its action ("CLICSMP;alias;number"),
+    // which the page hands to the site map it names: this one only.
+    if (dynamic_cast<CSiteMapControlBase*>(&element)) {
+      const std::string own = std::string("CLICSMP;") + element.GetAlias() + ";";
+      if (value.rfind(own, 0) != 0) return "a site map takes its links' actions, " + own + "<number>";
+      CXError error;
+      if (ApplySiteMapClick(*page, value, &error) == 1) return {};
+      return ErrorText(error, "the site map writes no link of that number");
+    }
     // A kind that shows a fragment of its own (the pager) takes the posted text as its
     // browser event: the row its link leads to; the chart takes its options as its event 5.
     const CDesignedControl* design = DesignOf(element);
@@ -987,6 +997,9 @@ struct CPageSession::CState {
         TreeClick(*tree, posted.sSelect);
       } else if (auto* menu = value ? dynamic_cast<CMenuControl*>(element) : nullptr) {
         MenuClick(*menu, posted.sValue);
+      } else if (value && dynamic_cast<CSiteMapPathControl*>(element)) {
+        // The page's code after a click on the way down: the item clicked (from 1).
+        ReadBack(*element, kValue);
       } else if (value) {
         ReadBack(*element, design->nShown);
       }

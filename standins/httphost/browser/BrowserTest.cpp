@@ -120,9 +120,9 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
                        "\"}]}]}"},
     {"VIDEO_Clip", kMarkup + "\r\n" + kScript},
     {"SOC_Partage", kScript},
-    // Clicks that carry markup and script: the site maps take them as clicks.
-    {"PLAN_Site", kMarkup + kScript},
-    {"FIL_Ariane", kScript},
+    // Their links' post-back actions: the page hands each click to the site map named.
+    {"PLAN_Site", "CLICSMP;PLAN_Site;3"},
+    {"FIL_Ariane", "CLICSMP;FIL_Ariane;1"},
     // A menu option's path: the option runs, and the page's code shows its caption.
     {"MENU_Principal", "Fichier.Ouvrir"},
 };
@@ -361,6 +361,14 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
     if (kPosts[i].first != "MENU_Principal") continue;
     EXPECT_NE(answers[i].sBody.find("<CHAMP ALIAS=\"LIB_Lu\""), std::string::npos) << answers[i].sBody;
     EXPECT_NE(answers[i].sBody.find("Ouvrir &lt;le&gt; fichier"), std::string::npos) << answers[i].sBody;
+  }
+  // The way down took the click on its second item through the page's post-back
+  // action: the page's code shows the item clicked.
+  for (size_t i = 0; i < kPosts.size(); ++i) {
+    if (kPosts[i].first != "FIL_Ariane") continue;
+    const size_t shown = answers[i].sBody.find("<CHAMP ALIAS=\"LIB_Lu\"");
+    ASSERT_NE(shown, std::string::npos) << answers[i].sBody;
+    EXPECT_NE(answers[i].sBody.find(">2</PROP>", shown), std::string::npos) << answers[i].sBody;
   }
   // The chart's options came back through the module: the answer carries the chart.
   for (size_t i = 0; i < kPosts.size(); ++i) {
