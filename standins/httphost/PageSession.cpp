@@ -731,6 +731,8 @@ struct CPageSession::CState {
     CCaptchaControl* pCaptcha = nullptr;
     CTreeControl* pTree = nullptr;
     CMenuControl* pMenu = nullptr;
+    CSiteMapControlBase* pSiteMap = nullptr;
+    CSiteMapPathControl* pPath = nullptr;
   };
   std::array<CPostRoles, std::size(kDesignedPage)> roles;
 
@@ -738,7 +740,8 @@ struct CPageSession::CState {
     CPostRoles& found = roles[static_cast<size_t>(&design - kDesignedPage)];
     if (found.pFor != &element) {
       found = {&element, dynamic_cast<CChartControl*>(&element), dynamic_cast<CCaptchaControl*>(&element),
-               dynamic_cast<CTreeControl*>(&element), dynamic_cast<CMenuControl*>(&element)};
+               dynamic_cast<CTreeControl*>(&element), dynamic_cast<CMenuControl*>(&element),
+               dynamic_cast<CSiteMapControlBase*>(&element), dynamic_cast<CSiteMapPathControl*>(&element)};
     }
     return found;
   }
@@ -835,7 +838,7 @@ struct CPageSession::CState {
     }
     // A site map's link posts the page back with its action ("CLICSMP;alias;number"),
     // which the page hands to the site map it names: this one only.
-    if (dynamic_cast<CSiteMapControlBase*>(&element)) {
+    if (RolesOf(element, design).pSiteMap) {
       const std::string own = std::string("CLICSMP;") + element.GetAlias() + ";";
       if (value.rfind(own, 0) != 0) return "a site map takes its links' actions, " + own + "<number>";
       CXError error;
@@ -1017,7 +1020,7 @@ struct CPageSession::CState {
         TreeClick(*tree, posted.sSelect);
       } else if (auto* menu = value ? kind->pMenu : nullptr) {
         MenuClick(*menu, posted.sValue);
-      } else if (value && dynamic_cast<CSiteMapPathControl*>(element)) {
+      } else if (value && kind->pPath) {
         // The page's code after a click on the way down: the item clicked (from 1).
         ReadBack(*element, kValue);
       } else if (value) {
