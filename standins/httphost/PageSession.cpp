@@ -311,8 +311,10 @@ constexpr CDesignedControl kDesignedPage[] = {
      "(CLICSMP;FIL_Ariane;n), taken while the control is enabled: the page's code shows the item clicked", 0,
      nullptr, nullptr, nullptr},
     {kTypeOrganizer, "ORG_Agenda", "organizer", kValue, ELook::kTextInput,
-     "an appointment's number from 1: the module selects it (0 or a number past the last changes nothing)", 0,
-     nullptr, nullptr, "R\xC3\xA9union\t202403050900\t202403051030\r\nRevue <b>&amp;</b>\t202403061400\t202403061500"},
+     "what its script posts, \"first date,second date,structure\": the structure's \"m_sID\" (an "
+     "appointment's number from 1, as this page's answers name it) selects the appointment; a plain number is "
+     "ignored",
+     0, nullptr, nullptr, "R\xC3\xA9union\t202403050900\t202403051030\r\nRevue <b>&amp;</b>\t202403061400\t202403061500"},
     {kTypeScheduler, "SCH_Salles", "scheduler", kValue, ELook::kTextInput,
      "an appointment's number from 1: the module selects it; a move to another room runs its event", 0, nullptr,
      nullptr, "Cours\t202403050900\t202403051000\tSalle A\r\nAtelier <i>\t202403061400\t202403061600\tSalle B"},
