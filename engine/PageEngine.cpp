@@ -471,6 +471,27 @@ void CPageEngine::ResetHostedPage(CElement* page) {
   RemovePage(hosted);
 }
 
+IHostDataContext* CPageEngine::CopyDataContext(IHostDataContext* context, IHostExecution* codeContext) {
+  IHostMainObject* main = GetHostMainObject();
+  if (!main || !context) return nullptr;
+  CXError error;
+  auto* manager = static_cast<IHostDataManager*>(
+      main->GetService(kServiceDataCopies.nKind, kServiceDataCopies.nId, kServiceDataCopies.pszName, &error));
+  if (!manager) return nullptr;
+  IHostDataContext* copy = manager->CopyContext(context, codeContext);
+  manager->Release();
+  return copy;
+}
+
+void CPageEngine::ApplyHostedPageRights(CElement* hostedPage, CElement* control) {
+  auto* hosted = dynamic_cast<CPage*>(hostedPage);
+  CContainerElement* container = control ? control->AsContainer() : nullptr;
+  if (!hosted || !container) return;
+  std::vector<CElement*> inside;
+  container->CollectChildren(inside, 0);
+  hosted->ApplyUserRightsTo(inside);
+}
+
 int32_t CPageEngine::StartUiThread(int32_t startFlags, bool prepare, CXError* error) {
   if (GetRequestServerFlag(&m_oHolder) == 0) return 2;
   if (!m_pUiThread) {

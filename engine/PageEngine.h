@@ -154,6 +154,8 @@ class CPageEngine final : public IPageEngineLink {
                            CXError* error) override;
   bool PageHasOption(CElement* page, int32_t bit) override;
   void ResetHostedPage(CElement* page) override;
+  IHostDataContext* CopyDataContext(IHostDataContext* context, IHostExecution* codeContext) override;
+  void ApplyHostedPageRights(CElement* hostedPage, CElement* control) override;
   const CObjectServicesModule& GetObjectServicesModule() const { return m_oObjectServices; }
   // 1 started or already running, 2 not allowed by the request, 0 failed.
   [[nodiscard]] int32_t StartUiThread(int32_t startFlags, bool prepare, CXError* error);

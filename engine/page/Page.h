@@ -587,11 +587,15 @@ class CPage : public CVisualElement,
 
   // Applies the groupware rights of the current user to the page's controls.
   void ApplyUserRights();
+  // The rights of this page's entries (and of the pages its list names) given to other
+  // controls: those an internal page took over from this page.
+  void ApplyUserRightsTo(const std::vector<CElement*>& elements);
 
  private:
   void RebuildCloneList();
   void WriteCloneLevel(CJsObjectWriter& writer, int32_t first, bool& wroteAny);
-  void ApplyRightsOf(const char16_t* pageName, IHostGroupwareUser& user, int32_t depth);
+  void ApplyRightsOf(const char16_t* pageName, IHostGroupwareUser& user, int32_t depth,
+                     const std::vector<CElement*>& elements);
   void SettleDataContext();
   std::u16string& TextOfProperty(int32_t property);
 

@@ -25,6 +25,9 @@ struct CPageHostServiceName {
   const char16_t* pszName;
 };
 inline constexpr CPageHostServiceName kServiceDataManager = {76, 7, u"JTManager"};
+// The same database manager as the host's main object hands it out, for the copies of
+// a context that internal pages ask for.
+inline constexpr CPageHostServiceName kServiceDataCopies = {31, 7, u"JTManager"};
 // The manager's host object itself, asked of the host's main object (GetService) when
 // the host opens its first page.
 inline constexpr CPageHostServiceName kServicePageHost = {31, 1, u"GestionnairePage"};
@@ -37,6 +40,12 @@ class IHostDataManager {
   // Slot 1: a new database context derived from `context` in the mode (31 for a page
   // with its own context); null when it makes none.
   virtual IHostDataContext* DeriveContext(IHostDataContext* context, int32_t mode) = 0;
+  // Slot 2: an independent copy of the context for a code context (a page shown inside
+  // another with a context of its own); the host keeps it. Null when it makes none
+  // (older hosts make none).
+  virtual IHostDataContext* CopyContext(IHostDataContext* /*context*/, IHostExecution* /*codeContext*/) {
+    return nullptr;
+  }
 
  protected:
   ~IHostDataManager() = default;

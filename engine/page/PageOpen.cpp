@@ -115,14 +115,18 @@ void CPage::SettleDataContext() {
   }
 }
 
-void CPage::ApplyUserRights() {
+void CPage::ApplyUserRights() { ApplyUserRightsTo(m_aElements); }
+
+void CPage::ApplyUserRightsTo(const std::vector<CElement*>& elements) {
   IPageHostObject* host = GetPageHostObject();
   if (!host || !host->IsGroupwareActive(GetDataContext())) return;
   auto* user = static_cast<IHostGroupwareUser*>(
       host->GetService(kServiceGroupwareUser.nKind, kServiceGroupwareUser.nId, kServiceGroupwareUser.pszName));
   if (!user) return;
+  // The visitor works on a copy: a state change may add or remove controls.
+  const std::vector<CElement*> copy = elements;
   try {
-    ApplyRightsOf(nullptr, *user, 0);
+    ApplyRightsOf(nullptr, *user, 0, copy);
   } catch (...) {
     user->Release();
     throw;
@@ -130,9 +134,10 @@ void CPage::ApplyUserRights() {
   user->Release();
 }
 
-// The rights of the named page (null: this page) on this page's controls: the pages
-// its own list names first, then the entries of its name.
-void CPage::ApplyRightsOf(const char16_t* pageName, IHostGroupwareUser& user, int32_t depth) {
+// The rights of the named page (null: this page) on the controls given: the pages its
+// own list names first, then the entries of its name.
+void CPage::ApplyRightsOf(const char16_t* pageName, IHostGroupwareUser& user, int32_t depth,
+                          const std::vector<CElement*>& elements) {
   if (depth > kMaxRightsDepth) return;
   CPage* source = this;
   if (pageName) {
@@ -142,10 +147,9 @@ void CPage::ApplyRightsOf(const char16_t* pageName, IHostGroupwareUser& user, in
   }
   if (source) {
     for (const std::u16string& name : SplitCrLfList(source->m_oSettings.m_sRightsPages)) {
-      ApplyRightsOf(name.c_str(), user, depth + 1);
+      ApplyRightsOf(name.c_str(), user, depth + 1, elements);
     }
   }
-  const std::vector<CElement*> elements = m_aElements;
   CRightsApplier applier(elements);
   user.EnumerateRights(source ? source->GetName() : pageName, applier);
 }

@@ -1,7 +1,8 @@
 // The page-engine manager's host object as the stand-in host gives it (the main
 // object's service "GestionnairePage"): each page's host-side object is the stand-in
-// execution object; database contexts, facade checks and closing pages are recorded;
-// the groupware is off and neither "JTManager" nor "UmxUtilisateur" is served.
+// execution object; database contexts, facade checks and closing pages are recorded.
+// The named services ("JTManager", "UmxUtilisateur") are those a test set a maker for
+// (HostStub_SetServiceMaker); the groupware is active while "UmxUtilisateur" has one.
 #include <cstdint>
 
 #include "controls/framework/element/HostExecution.h"
@@ -36,11 +37,14 @@ class StubPageHost final : public IPageHostObject {
   }
   bool IsGroupwareActive(IHostDataContext* context) override {
     RecordHostCall("PageHost.IsGroupwareActive", {AsInt(context)});
-    return false;
+    void* user = MakeStandinService(kServiceGroupwareUser.nKind, kServiceGroupwareUser.nId,
+                                    kServiceGroupwareUser.pszName);
+    if (user) static_cast<IHostGroupwareUser*>(user)->Release();
+    return user != nullptr;
   }
   void* GetService(int32_t kind, int32_t id, const char16_t* name) override {
     RecordHostCall("PageHost.GetService", {kind, id}, Utf8(name).c_str());
-    return nullptr;
+    return MakeStandinService(kind, id, name);
   }
   void ReleaseDataContext(IHostDataContext* context) override {
     RecordHostCall("PageHost.ReleaseDataContext", {AsInt(context)});

@@ -35,6 +35,8 @@ IElementObject* StubCreatePeer(IElementObject* object);
 void ResetBindingSettings();
 // The page-engine manager's host object (HostPageHost.cpp), an IPageHostObject.
 void* StandinPageHostObject();
+// What a maker set for the service (HostStub_SetServiceMaker) makes; null without one.
+void* MakeStandinService(int32_t kind, int32_t id, const char16_t* name);
 // The further services of the execution object by kind (HostServices.cpp).
 void* GetStandinHostService(int32_t kind);
 // The boxes' built-in page calls (HostDialogs.cpp), and the reset of their answers.

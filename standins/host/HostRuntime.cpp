@@ -400,6 +400,8 @@ void RecordHostCall(const char* name, std::initializer_list<intptr_t> args, cons
 
 bool IsRecordingHostCalls() { return State().recording.load(std::memory_order_relaxed); }
 
+void* MakeStandinService(int32_t kind, int32_t id, const char16_t* name) { return MakeService(kind, id, Narrow(name)); }
+
 IHostAllocator* HostAllocatorObject() { return &Objects().allocator; }
 
 }  // namespace qz::standin

@@ -1,7 +1,9 @@
 #include "standins/host/StandinDataContext.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "controls/framework/element/HostExecution.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
@@ -608,6 +610,17 @@ void CStandinDataContext::Leave() {
 }
 
 const char16_t* CStandinDataContext::GetName() { return u"Stand-in database"; }
+
+void CStandinDataContext::ShareWithCodeContext(IHostExecution* codeContext) {
+  Record("ShareWithCodeContext", nullptr, nullptr, codeContext ? int64_t(codeContext->GetContextId()) : 0);
+  m_served.push_back(codeContext);
+}
+
+void CStandinDataContext::DropCodeContext(IHostExecution* codeContext) {
+  Record("DropCodeContext", nullptr, nullptr, codeContext ? int64_t(codeContext->GetContextId()) : 0);
+  const auto found = std::find(m_served.begin(), m_served.end(), codeContext);
+  if (found != m_served.end()) m_served.erase(found);
+}
 
 // ---------------------------------------------------------------------------
 // IHostRecordContext

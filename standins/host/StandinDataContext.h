@@ -117,6 +117,11 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
   void Leave() override;
   const char16_t* GetName() override;
   const char16_t* GetErrorText() override;
+  // Recorded with the code context's identifier; the contexts served are counted.
+  void ShareWithCodeContext(IHostExecution* codeContext) override;
+  void DropCodeContext(IHostExecution* codeContext) override;
+  // The code contexts shared and not dropped yet, in order.
+  const std::vector<IHostExecution*>& ServedCodeContexts() const { return m_served; }
 
   // IHostRecordContext (SavePosition, RestorePosition, FreePosition and FreeText are
   // shared with IHostDataContext)
@@ -327,6 +332,7 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
   int32_t m_failWriteCode = 0;
   CXError m_errorObject;
   const FileState* m_lastState = nullptr;  // the file of the last read
+  std::vector<IHostExecution*> m_served;
 };
 
 }  // namespace qz::standin

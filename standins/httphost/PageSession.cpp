@@ -303,11 +303,12 @@ constexpr CDesignedControl kDesignedPage[] = {
      "a caption; the page it shows (none named here) would give it its controls", 0, nullptr, "D\xC3\xA9tail",
      nullptr},
     {kTypeSiteMap, "PLAN_Site", "site map", kDisplayedValue, ELook::kHtml,
-     "the project's site map as nested tables: its pages' titles and descriptions stay texts; a click is taken "
-     "while the control is enabled",
+     "the project's site map as nested tables: its pages' titles and descriptions stay texts; a link posts the "
+     "page back with its action (CLICSMP;PLAN_Site;n), taken while the control is enabled",
      0, nullptr, nullptr, nullptr},
     {kTypeSiteMapPath, "FIL_Ariane", "site-map path", kDisplayedValue, ELook::kHtml,
-     "the way from the top of the site map down to this page; a click is taken while the control is enabled", 0,
+     "the way from the top of the site map down to this page; a link posts the page back with its action "
+     "(CLICSMP;FIL_Ariane;n), taken while the control is enabled: the page's code shows the item clicked", 0,
      nullptr, nullptr, nullptr},
     {kTypeOrganizer, "ORG_Agenda", "organizer", kValue, ELook::kTextInput,
      "what its script posts, \"first date,second date,structure\": the structure's \"m_sID\" (an "
@@ -735,6 +736,8 @@ struct CPageSession::CState {
     CCaptchaControl* pCaptcha = nullptr;
     CTreeControl* pTree = nullptr;
     CMenuControl* pMenu = nullptr;
+    CSiteMapControlBase* pSiteMap = nullptr;
+    CSiteMapPathControl* pPath = nullptr;
   };
   std::array<CPostRoles, std::size(kDesignedPage)> roles;
 
@@ -742,7 +745,8 @@ struct CPageSession::CState {
     CPostRoles& found = roles[static_cast<size_t>(&design - kDesignedPage)];
     if (found.pFor != &element) {
       found = {&element, dynamic_cast<CChartControl*>(&element), dynamic_cast<CCaptchaControl*>(&element),
-               dynamic_cast<CTreeControl*>(&element), dynamic_cast<CMenuControl*>(&element)};
+               dynamic_cast<CTreeControl*>(&element), dynamic_cast<CMenuControl*>(&element),
+               dynamic_cast<CSiteMapControlBase*>(&element), dynamic_cast<CSiteMapPathControl*>(&element)};
     }
     return found;
   }
@@ -848,6 +852,15 @@ struct CPageSession::CState {
         }
       }
       return {};
+    }
+    // A site map's link posts the page back with its action ("CLICSMP;alias;number"),
+    // which the page hands to the site map it names: this one only.
+    if (RolesOf(element, design).pSiteMap) {
+      const std::string own = std::string("CLICSMP;") + element.GetAlias() + ";";
+      if (value.rfind(own, 0) != 0) return "a site map takes its links' actions, " + own + "<number>";
+      CXError error;
+      if (ApplySiteMapClick(*page, value, &error) == 1) return {};
+      return ErrorText(error, "the site map writes no link of that number");
     }
     // A kind that shows a fragment of its own (the pager) takes the posted text as its
     // browser event: the row its link leads to; the chart takes its options as its event 5.
@@ -1024,6 +1037,9 @@ struct CPageSession::CState {
         TreeClick(*tree, posted.sSelect);
       } else if (auto* menu = value ? kind->pMenu : nullptr) {
         MenuClick(*menu, posted.sValue);
+      } else if (value && kind->pPath) {
+        // The page's code after a click on the way down: the item clicked (from 1).
+        ReadBack(*element, kValue);
       } else if (value) {
         ReadBack(*element, design->nShown);
       }

@@ -5,7 +5,7 @@
 
 namespace qz {
 
-CStaticFacade::CStaticFacade(CStaticControl& control) : CControlFacade(control) {}
+CStaticFacade::CStaticFacade(CControl& control) : CControlFacade(control) {}
 
 CHtmlStaticFacade::CHtmlStaticFacade(CHtmlStaticControl& control) : CStaticFacade(control), m_control(control) {}
 

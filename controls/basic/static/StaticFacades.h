@@ -1,7 +1,7 @@
 #pragma once
 // The facades of the static text family (made by their CreateFacade overrides). The
 // static text, the HTML text and the horizontal rule answer CStaticFacade, which has
-// the control facade's operations only; the HTML static's facade appends the
+// the control facade's operations only (the CMP control answers it too); the HTML static's facade appends the
 // operations on its items (positions in comments, going on from 117).
 #include <cstdint>
 
@@ -9,12 +9,12 @@
 
 namespace qz {
 
+class CControl;
 class CHtmlStaticControl;
-class CStaticControl;
 
 class CStaticFacade : public CControlFacade {
  public:
-  explicit CStaticFacade(CStaticControl& control);
+  explicit CStaticFacade(CControl& control);
 };
 
 class CHtmlStaticFacade : public CStaticFacade {

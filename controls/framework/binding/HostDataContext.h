@@ -16,6 +16,7 @@ namespace qz {
 
 class CValue;
 class CXError;
+class IHostExecution;
 
 // The description of one item of a data file.
 class IHostItemDescription {
@@ -98,6 +99,12 @@ class IHostDataContext {
   // none), for the messages of failed reads.
   virtual const char16_t* GetName() = 0;
   virtual const char16_t* GetErrorText() = 0;
+  // Slot 15: the context also serves that code context (the code of a page shown
+  // inside another works in the context it shares). Older hosts do nothing.
+  virtual void ShareWithCodeContext(IHostExecution* /*codeContext*/) {}
+  // Slot 16: that code context is gone; the context stops serving it. Older hosts do
+  // nothing.
+  virtual void DropCodeContext(IHostExecution* /*codeContext*/) {}
 
  protected:
   ~IHostDataContext() = default;

@@ -10,6 +10,7 @@ namespace qz {
 class CElement;
 class CHttpContent;
 class CXError;
+class IHostDataContext;
 class IHostExecution;
 
 class IPageEngineLink {
@@ -40,6 +41,13 @@ class IPageEngineLink {
   // A hosted page that stops being shown: its per-request lists and its registration
   // with the manager are reset.
   virtual void ResetHostedPage(CElement* page) = 0;
+  // An independent copy of a data context for a code context, made by the host's
+  // database manager; null when the host makes none.
+  virtual IHostDataContext* CopyDataContext(IHostDataContext* context, IHostExecution* codeContext) = 0;
+  // The groupware rights of the current user on the hosted page, given to the controls
+  // of `control` that the hosted page's entries name (nothing while the groupware is
+  // off).
+  virtual void ApplyHostedPageRights(CElement* hostedPage, CElement* control) = 0;
 
  protected:
   ~IPageEngineLink() = default;

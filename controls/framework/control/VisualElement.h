@@ -14,6 +14,7 @@
 namespace qz {
 
 class CInputMask;
+class CStylePartVisitor;
 class CXError;
 class IHostCountedObject;
 class IHostLocale;
@@ -90,8 +91,9 @@ class CVisualElement : public CCaptionedElement {
   virtual void CreateStyleSet();
   virtual void SetTextColour(uint32_t colour) { m_nTextColour = colour; }
   virtual void SetBackColour(uint32_t colour) { m_nBackColour = colour; }
-  // Kinds with parts call the visitor's creator for the part.
-  virtual void Accept(int32_t /*partKind*/, void* /*visitor*/) {}
+  // Kinds with style parts have the visitor make the wrapper of the part of that kind
+  // and answer non-zero; 0 for a kind they have no part of.
+  virtual int32_t Accept(int32_t /*partKind*/, CStylePartVisitor* /*visitor*/) { return 0; }
   // Mode 1: the server-side painter; mode 2: the client-state writer; null at this level.
   virtual CPainter* CreatePainter(int32_t /*mode*/) { return nullptr; }
   // Kinds with a browser-event helper make it for mode 2 only.

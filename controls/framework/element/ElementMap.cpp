@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "controls/framework/element/Element.h"
 #include "foundation/text/TextCompare.h"
@@ -52,6 +53,20 @@ bool CElementNameMap::RemoveKey(const char* key) {
   if (!element || !Remove(key)) return false;
   element->Release();
   return true;
+}
+
+void CElementNameMap::ReleaseElement(const CElement* element) {
+  if (!element || Count() == 0) return;
+  std::vector<std::string> keys;
+  int32_t cursor = 0;
+  void* value = nullptr;
+  const char* key = nullptr;
+  int32_t index = 0;
+  while (Next(cursor, &value, &key, &index)) {
+    if (value == element && key) keys.emplace_back(key);
+  }
+  EndIteration();
+  for (const std::string& found : keys) (void)RemoveKey(found.c_str());
 }
 
 void CElementNameMap::ReleaseAll() {

@@ -24,6 +24,8 @@ class CElementNameMap : public CKeyOwningHashMap {
   bool RemoveKey(const char* key);
   // Releases every element and empties the map.
   void ReleaseAll();
+  // Removes and releases every entry that maps to the element.
+  void ReleaseElement(const CElement* element);
 };
 
 class CElementNameIndex {
@@ -31,6 +33,8 @@ class CElementNameIndex {
   void Add(CElement* element);
   CElement* Find(const char16_t* name) const;
   void Clear() { m_map.ReleaseAll(); }
+  // Forgets the element under every name it is indexed by.
+  void Forget(const CElement* element) { m_map.ReleaseElement(element); }
   int32_t Count() const { return m_map.Count(); }
 
  private:

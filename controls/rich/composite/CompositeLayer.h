@@ -99,6 +99,12 @@ class TCompositeLayer : public Base {
     m_oContext.Detach(true, false);
     Base::Detach(record);
   }
+  // The page's reset notice (an element was added, removed or renamed): the code
+  // context hears it.
+  void OnTreeChanged(CElement* changed, CElement* other) override {
+    NotifyContextReset(m_oContext);
+    Base::OnTreeChanged(changed, other);
+  }
   void CollectChildren(std::vector<CElement*>& out, int32_t mode) override {
     if (mode == kCollectOutsideComposites) return;
     Base::CollectChildren(out, mode == kCollectOwnInitialisation ? kCollectOutsideComposites : mode);

@@ -5,6 +5,7 @@
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/control/PageEngineLink.h"
 #include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/binding/HostDataContext.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -12,6 +13,7 @@
 #include "controls/rich/internalpage/InternalPageFacade.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
@@ -63,6 +65,7 @@ class CHeldElement {
 }  // namespace
 
 CInternalPageControl::~CInternalPageControl() {
+  DropDataContext();
   m_oNameIndex.Clear();
   ReleaseHostedPage();
 }
@@ -172,7 +175,7 @@ bool CInternalPageControl::UnloadPage(CXError* error) {
   for (int32_t i = 0; i < GetChildCount(); ++i) {
     if (CContainerElement* child = GetChild(i)->AsContainer()) child->Detach(GetOwnContext().GetObject());
   }
-  m_pDataContext = nullptr;
+  DropDataContext();
   if (IPageEngineLink* link = PageEngineLink(); link && !HasHostFlag4()) link->ResetHostedPage(m_pHostedPage);
   DetachContext();
   RemoveAllChildren();
@@ -310,9 +313,47 @@ void CInternalPageControl::RegisterInsideNames() {
   }
 }
 
+IHostExecution* CInternalPageControl::HostedCodeContext() {
+  CHostObjectHolder* holder = m_pHostedPage ? m_pHostedPage->GetContextHolder() : nullptr;
+  if (holder && holder->GetObject()) return holder->GetObject();
+  return GetOwnContext().GetObject();
+}
+
 void CInternalPageControl::AttachDataContext() {
   if (IsDescription() || !m_pHostedPage) return;
-  m_pDataContext = m_pHostedPage->GetDataContext();
+  DropDataContext();
+  IHostDataContext* data = m_pHostedPage->GetDataContext();
+  if (!data) return;
+  IHostExecution* code = HostedCodeContext();
+  try {
+    if (HasOwnDataContext()) {
+      // A context of its own: the host's copy for the code context, when it makes one.
+      IPageEngineLink* link = PageEngineLink();
+      data = link ? link->CopyDataContext(data, code) : nullptr;
+      if (!data) return;
+    } else {
+      data->ShareWithCodeContext(code);
+    }
+  } catch (const CXError&) {
+    return;
+  } catch (const CXPropNomImplemente&) {
+    return;
+  }
+  m_pDataContext = data;
+  if (code) code->AddRef();
+  m_pDataCodeContext = code;
+}
+
+void CInternalPageControl::DropDataContext() {
+  IHostDataContext* data = std::exchange(m_pDataContext, nullptr);
+  IHostExecution* code = std::exchange(m_pDataCodeContext, nullptr);
+  if (data) data->DropCodeContext(code);
+  if (code) code->Release();
+}
+
+void CInternalPageControl::OnContextAttached() {
+  if (IsDescription() || !m_pHostedPage || !EnclosingPageOf(*this)) return;
+  if (IPageEngineLink* link = PageEngineLink()) link->ApplyHostedPageRights(m_pHostedPage, this);
 }
 
 // ---- the element's operations --------------------------------------------------------------
@@ -332,7 +373,7 @@ void CInternalPageControl::PrepareOutput(int32_t argument) {
 }
 
 void CInternalPageControl::Detach(void* record) {
-  m_pDataContext = nullptr;
+  DropDataContext();
   if (IPageEngineLink* link = PageEngineLink(); link && m_pHostedPage && !HasHostFlag4()) {
     link->ResetHostedPage(m_pHostedPage);
   }
@@ -347,6 +388,15 @@ void CInternalPageControl::CollectChildren(std::vector<CElement*>& out, int32_t 
 void CInternalPageControl::RemoveAllChildren() {
   m_oNameIndex.Clear();
   CCompositeControl::RemoveAllChildren();
+}
+
+void CInternalPageControl::OnTreeChanged(CElement* changed, CElement* other) {
+  CCompositeControl::OnTreeChanged(changed, other);
+  if (!changed || other == this) {
+    m_oNameIndex.Clear();
+  } else {
+    m_oNameIndex.Forget(changed);
+  }
 }
 
 // ---- saved state -----------------------------------------------------------------------------

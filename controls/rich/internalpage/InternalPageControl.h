@@ -61,6 +61,9 @@ class CInternalPageControl : public CCompositeControl {
   void Detach(void* record) override;
   void CollectChildren(std::vector<CElement*>& out, int32_t mode) override;
   void RemoveAllChildren() override;
+  // The composite's notice, then the name index lets go of what changed: everything
+  // when no element is named or the control itself is the other element.
+  void OnTreeChanged(CElement* changed, CElement* other) override;
 
   // --- Operations of the control variant (each answers false, or does nothing, on the
   // description variant) ---
@@ -96,13 +99,22 @@ class CInternalPageControl : public CCompositeControl {
 
  protected:
   uint64_t GetContextParentId(IHostExecution& enclosing) override;
+  // The groupware rights of the hosted page on the controls taken over from it.
+  void OnContextAttached() override;
 
  private:
   void SetFlagBit(uint32_t bit, bool on) { m_nPageFlags = on ? (m_nPageFlags | bit) : (m_nPageFlags & ~bit); }
   // Takes over the description element's content, keeping the control's identity.
   void AdoptDescription(CElement& description);
   void RegisterInsideNames();
+  // The hosted page's data context, shared with the code context, or (independent
+  // data context) the copy the host makes for it; an error of this step is dropped.
   void AttachDataContext();
+  // The data context stops serving the code context and is forgotten.
+  void DropDataContext();
+  // The code context the hosted page's code runs in: the hosted page's own, else the
+  // control's.
+  IHostExecution* HostedCodeContext();
   void ReleaseHostedPage();
   bool RunClosingEvent(CXError* error);
   void LoadDescriptionForm(CSerialStream& stream, const CSerialOptions& options);
@@ -112,6 +124,7 @@ class CInternalPageControl : public CCompositeControl {
   uint32_t m_nPageFlags = 0;
   std::u16string m_sOriginName;
   IHostDataContext* m_pDataContext = nullptr;  // the hosted page's, not counted
+  IHostExecution* m_pDataCodeContext = nullptr;  // the code context it serves, counted
   CElement* m_pHostedPage = nullptr;           // counted
   std::string m_sOriginAlias;
 };

@@ -20,6 +20,7 @@
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/strings/HtmlText.h"
+#include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
 #include "platform/TextCodec.h"
@@ -292,6 +293,20 @@ CControlEventHelperBase* CPagerControl::CreateDefaultEventHelper() { return new 
 void CPagerControl::NotifyPropertyChange(int32_t property) {
   CControl::NotifyPropertyChange(property);
   if (property == kPropValue) m_nState |= kPagerStale;
+}
+
+int32_t CPagerControl::Accept(int32_t partKind, CStylePartVisitor* visitor) {
+  if (!visitor || partKind < kPagerPartWhole || partKind > kPagerPartLastClass) return 0;
+  if (partKind == kPagerPartWhole) {
+    visitor->MakeIndexedPart(CStylePartWrapper::kFlagApplyToControl, 0);
+  } else {
+    visitor->MakeIndexedPart(0, partKind - kPagerPartWhole);
+  }
+  return 1;
+}
+
+void CPagerControl::GetPartIdentifierText(int32_t n, COwnedString& out) {
+  out.Set(platform::Utf8ToUtf16(GetClassText(n)).c_str());
 }
 
 CListControl* CPagerControl::GetLinkedList() const { return m_oList ? m_oList->AsRowList() : nullptr; }

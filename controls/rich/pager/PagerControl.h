@@ -17,6 +17,7 @@
 #include "controls/framework/control/Control.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/KindProperties.h"
+#include "controls/framework/styleparts/StylePartWrappers.h"
 
 namespace qz {
 
@@ -107,7 +108,12 @@ class CPagerNavigator {
 
 struct CPagerLevel;
 
-class CPagerControl : public CControl {
+// The pager's style parts: the pager itself (changes go to the control as well), and
+// its class texts 1 to 9 as indexed parts.
+inline constexpr int32_t kPagerPartWhole = 20;
+inline constexpr int32_t kPagerPartLastClass = 29;
+
+class CPagerControl : public CControl, public IStylePartHost {
  public:
   explicit CPagerControl(CElement* owner);
   ~CPagerControl() override;
@@ -120,6 +126,15 @@ class CPagerControl : public CControl {
   CControlEventHelperBase* CreateDefaultEventHelper() override;
   void NotifyPropertyChange(int32_t property) override;
   void PrepareOutput(int32_t argument) override;
+  int32_t Accept(int32_t partKind, CStylePartVisitor* visitor) override;
+
+  // --- Its style parts' wrappers ---
+  // A wrapper is done: the fragment is made again.
+  void OnStylePartUpdate() override { m_nState |= kPagerStale; }
+  bool IsEntryTracking() override { return false; }
+  void OnStyleEntryTracked(int32_t /*made*/, int32_t /*entry*/) override {}
+  // Class text n (0 to 9), empty for other numbers.
+  void GetPartIdentifierText(int32_t n, COwnedString& out) override;
 
   QZ_KIND_ACCESSORS(QZ_PAGER_PROPERTIES)
 

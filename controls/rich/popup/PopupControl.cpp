@@ -1,5 +1,6 @@
 #include "controls/rich/popup/PopupControl.h"
 
+#include "controls/basic/static/StaticFacades.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/rich/RichBlock.h"
@@ -59,6 +60,12 @@ void CPopupControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
   block.End();
   m_nPopupMode = mode;
   m_nPopupDelay = delay;
+}
+
+CElementFacade* CCmpControl::CreateFacade() {
+  auto* facade = new CStaticFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
 }
 
 const uint16_t* CCmpControl::GetPropertyTable(int32_t& count, int32_t& stride) {

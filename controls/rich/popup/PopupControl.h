@@ -60,6 +60,8 @@ class CCmpControl : public CCmpControlBase {
 
   int32_t GetTypeCode() const override { return kTypeCmp; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
+  // The static text's facade: the control facade's operations.
+  CElementFacade* CreateFacade() override;
   const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;

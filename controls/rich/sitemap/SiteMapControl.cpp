@@ -675,6 +675,8 @@ int32_t ApplySiteMapClick(CElement& page, std::string_view action, CXError* erro
   if (action.substr(0, split).find('\0') != std::string_view::npos) return 0;
   const std::string alias(action.substr(0, split));
   const std::string_view digits = action.substr(split + 1);
+  // Decimal digits as the links write them: no sign.
+  if (digits.empty() || digits.front() < '0' || digits.front() > '9') return 0;
   int32_t number = -1;
   const auto [end, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
   if (failed != std::errc() || end != digits.data() + digits.size() || digits.empty() || number < 0) return 0;

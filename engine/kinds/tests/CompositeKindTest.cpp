@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/basic/static/StaticFacades.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/rich/composite/CompositeFacade.h"
 #include "controls/rich/popup/PopupFacade.h"
@@ -323,6 +324,25 @@ TEST_F(CompositeKindTest, ATemplateCopiesItsChildrenButNotItsVariantThroughItsFa
   const int32_t word = 7;
   wrong.Assign(&word, 4);
   EXPECT_EQ(targetFacade.LoadFromBytes(&wrong), 0);
+}
+
+TEST_F(CompositeKindTest, ACmpControlAnswersTheStaticTextsFacadeWithItsThreeTexts) {
+  auto* cmp = Add<CCmpKind>(kTypeCmp, "CMP_F");
+  ASSERT_NE(cmp, nullptr);
+  CIfacePtr<CElementFacade> facade(cmp->GetFacade());
+  ASSERT_NE(dynamic_cast<CStaticFacade*>(facade.Get()), nullptr);
+  // Its texts and value through the facade, as the host sets them.
+  auto* main = GetPageEngine()->GetMainInterface();
+  const struct {
+    int32_t nProperty;
+    const char16_t* pszText;
+  } kTexts[] = {{119, u".a{color:red}"}, {120, u"<b>gras</b>"}, {121, u"alert(1)"}};
+  for (const auto& text : kTexts) {
+    EXPECT_EQ(main->SetPropertyByNumber(facade.Get(), text.nProperty, Text(text.pszText)), 1) << text.nProperty;
+    EXPECT_EQ(cmp->GetText(text.nProperty - 119), text.pszText);
+  }
+  EXPECT_EQ(main->SetPropertyByNumber(facade.Get(), 1, Text(u"valeur")), 1);
+  EXPECT_EQ(ValueText(cmp, 1), "valeur");
 }
 
 }  // namespace composite_kind_test

@@ -17,9 +17,11 @@
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageFacade.h"
+#include "engine/page/PageHost.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/ErrorTable.h"
+#include "standins/host/StandinDataContext.h"
 
 namespace qz::test {
 namespace internal_page_road_test {
@@ -53,7 +55,8 @@ class InternalPageRoad : public LanguageContextFixture {
     return Saved(page);
   }
   // The hosted page: one description element holding an edit field.
-  static std::vector<uint8_t> HostedDescription(int32_t contentType = kTypeInternalPageContent) {
+  static std::vector<uint8_t> HostedDescription(int32_t contentType = kTypeInternalPageContent,
+                                                bool ownDataContext = false, bool secondEdit = false) {
     CElementRef made(new CPage(nullptr, 0));
     CPage& page = *static_cast<CPage*>(made.Get());
     page.AfterCreate();
@@ -63,9 +66,13 @@ class InternalPageRoad : public LanguageContextFixture {
     if (content) {
       content->SetName(u"CONTENT_H");
       content->AsContainer()->SetAlias("CONTENT_H");
+      if (auto* description = dynamic_cast<CInternalPageKind*>(content)) description->SetOwnDataContext(ownDataContext);
       page.AddChild(content, true);
       content->Release();
-      static_cast<void>(AddKind<CControl>(content->AsContainer(), kTypeEdit, "INNER_EDT"));
+      if (CControl* inner = AddKind<CControl>(content->AsContainer(), kTypeEdit, "INNER_EDT")) {
+        inner->SetBindingName(u"CLIENT.NOM");
+      }
+      if (secondEdit) static_cast<void>(AddKind<CControl>(content->AsContainer(), kTypeEdit, "INNER_EDT2"));
     }
     return Saved(page);
   }
@@ -204,6 +211,165 @@ TEST_F(InternalPageRoad, ASavedInternalPageKeepsItsNameAndFlagsButNoChildren) {
   EXPECT_EQ(restored->GetPageName(), u"PAGE_H");
   EXPECT_TRUE(restored->HasOwnDataContext());
   EXPECT_EQ(restored->GetChildCount(), 0);
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+  facade->Release();
+}
+
+
+// The host's side of the database manager and the groupware, as the stand-in's main
+// object and page host object hand them out: the copies made and the rights of PAGE_H.
+class CRoadDataCopies final : public IHostDataManager {
+ public:
+  void Release() override {}
+  IHostDataContext* DeriveContext(IHostDataContext*, int32_t) override { return nullptr; }
+  IHostDataContext* CopyContext(IHostDataContext* context, IHostExecution* codeContext) override {
+    copied.push_back({context, codeContext});
+    return copy;
+  }
+  static void* Make(void* self) { return static_cast<IHostDataManager*>(static_cast<CRoadDataCopies*>(self)); }
+
+  std::vector<std::pair<IHostDataContext*, IHostExecution*>> copied;
+  IHostDataContext* copy = nullptr;
+};
+
+class CRoadRights final : public IHostGroupwareUser {
+ public:
+  void Release() override {}
+  void EnumerateRights(const char16_t* pageName, IRightsEntryVisitor& visitor) override {
+    asked.emplace_back(pageName ? pageName : u"");
+    if (pageName && std::u16string(pageName) == u"PAGE_H") visitor.VisitEntry(u"client.nom", 4);
+  }
+  static void* Make(void* self) { return static_cast<IHostGroupwareUser*>(static_cast<CRoadRights*>(self)); }
+
+  std::vector<std::u16string> asked;
+};
+
+class InternalPageContexts : public InternalPageRoad {
+ protected:
+  void SetUp() override {
+    InternalPageRoad::SetUp();
+    ASSERT_TRUE(m_data.Open());
+    ASSERT_TRUE(m_copy.Open());
+    m_copies.copy = &m_copy;
+    Manager().GetSecondInterface()->SetDefaultDataContext(&m_data);
+    testing::StandInHost().SetServiceMaker(kServiceDataCopies.nKind, kServiceDataCopies.nId, "JTManager",
+                                           &CRoadDataCopies::Make, &m_copies);
+  }
+  void TearDown() override {
+    // The pages, closed with the module, let go of the contexts below first.
+    testing::StandInHost().SetServiceMaker(kServiceDataCopies.nKind, kServiceDataCopies.nId, "JTManager", nullptr,
+                                           nullptr);
+    testing::StandInHost().SetServiceMaker(kServiceGroupwareUser.nKind, kServiceGroupwareUser.nId,
+                                           "UmxUtilisateur", nullptr, nullptr);
+    InternalPageRoad::TearDown();
+  }
+  CInternalPageKind* Internal(CElementFacade* facade) {
+    auto& page = dynamic_cast<CPage&>(facade->GetElement());
+    return dynamic_cast<CInternalPageKind*>(page.FindElementByName("IPG", false));
+  }
+  static size_t Count(const std::vector<std::string>& calls, const std::string& prefix) {
+    return size_t(std::count_if(calls.begin(), calls.end(),
+                                [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }));
+  }
+
+  standin::CStandinDataContext m_data;
+  standin::CStandinDataContext m_copy;
+  CRoadDataCopies m_copies;
+  CRoadRights m_rights;
+};
+
+TEST_F(InternalPageContexts, TheHostedPageSharesTheDataContextUntilItGoes) {
+  CElementFacade* facade = OpenOuter(HostedDescription());
+  ASSERT_NE(facade, nullptr);
+  CInternalPageKind* internal = Internal(facade);
+  ASSERT_NE(internal, nullptr);
+  CElement* inner = internal->FindInside(u"INNER_EDT");
+  ASSERT_NE(inner, nullptr);
+  // The hosted page's controls work in the page's context, which serves one code context.
+  EXPECT_EQ(inner->GetDataContext(), &m_data);
+  ASSERT_EQ(m_data.ServedCodeContexts().size(), 1u);
+  EXPECT_TRUE(m_copies.copied.empty());
+  // Unloaded, the context stops serving it; shown again, it serves the new one.
+  EXPECT_TRUE(internal->UnloadPage(nullptr));
+  EXPECT_TRUE(m_data.ServedCodeContexts().empty());
+  EXPECT_EQ(Count(m_data.Calls(), "DropCodeContext"), 1u);
+  EXPECT_TRUE(internal->OpenPage(u"PAGE_H", nullptr, nullptr));
+  EXPECT_EQ(m_data.ServedCodeContexts().size(), 1u);
+  // Closing the page lets it go too: nothing stays served.
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+  facade->Release();
+  EXPECT_TRUE(m_data.ServedCodeContexts().empty());
+}
+
+TEST_F(InternalPageContexts, AHostedPageWithAContextOfItsOwnWorksInTheHostsCopy) {
+  CElementFacade* facade = OpenOuter(HostedDescription(kTypeInternalPageContent, true));
+  ASSERT_NE(facade, nullptr);
+  CInternalPageKind* internal = Internal(facade);
+  ASSERT_NE(internal, nullptr);
+  EXPECT_TRUE(internal->HasOwnDataContext());
+  ASSERT_EQ(m_copies.copied.size(), 1u);
+  EXPECT_EQ(m_copies.copied[0].first, &m_data);
+  EXPECT_EQ(internal->FindInside(u"INNER_EDT")->GetDataContext(), &m_copy);
+  EXPECT_TRUE(m_data.ServedCodeContexts().empty());
+  // Unloaded, the copy stops serving the code context.
+  EXPECT_TRUE(internal->UnloadPage(nullptr));
+  EXPECT_EQ(Count(m_copy.Calls(), "DropCodeContext"), 1u);
+  // Without a copy from the host, the controls work in the page's context.
+  m_copies.copy = nullptr;
+  ASSERT_TRUE(internal->OpenPage(u"PAGE_H", nullptr, nullptr));
+  EXPECT_EQ(internal->FindInside(u"INNER_EDT")->GetDataContext(), &m_data);
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+  facade->Release();
+}
+
+TEST_F(InternalPageContexts, TheHostedPagesGroupwareRightsReachTheControlsTakenOver) {
+  testing::StandInHost().SetServiceMaker(kServiceGroupwareUser.nKind, kServiceGroupwareUser.nId, "UmxUtilisateur",
+                                         &CRoadRights::Make, &m_rights);
+  CElementFacade* facade = OpenOuter(HostedDescription());
+  ASSERT_NE(facade, nullptr);
+  CInternalPageKind* internal = Internal(facade);
+  ASSERT_NE(internal, nullptr);
+  CElement* inner = internal->FindInside(u"INNER_EDT");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_NE(std::find(m_rights.asked.begin(), m_rights.asked.end(), u"PAGE_H"), m_rights.asked.end());
+  EXPECT_EQ(inner->GetStateWord(), 4);
+  // The enclosing page's own controls keep theirs.
+  auto& page = dynamic_cast<CPage&>(facade->GetElement());
+  EXPECT_NE(page.FindElementByName("OUTER_EDT", false)->GetStateWord(), 4);
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+  facade->Release();
+}
+
+TEST_F(InternalPageContexts, ATreeChangeResetsTheCodeContextAndTheNamesInside) {
+  CElementFacade* facade = OpenOuter(HostedDescription(kTypeInternalPageContent, false, true));
+  ASSERT_NE(facade, nullptr);
+  CInternalPageKind* internal = Internal(facade);
+  ASSERT_NE(internal, nullptr);
+  auto& page = dynamic_cast<CPage&>(facade->GetElement());
+  CElement* inner = internal->FindInside(u"INNER_EDT");
+  CElement* second = internal->FindInside(u"INNER_EDT2");
+  ASSERT_NE(inner, nullptr);
+  ASSERT_NE(second, nullptr);
+  const uint64_t context = internal->GetOwnContext().GetObject()->GetContextId();
+  const auto resets = [context] {
+    size_t n = 0;
+    for (const HostStubCall& call : testing::StandInHost().CallsNamed("Exec.NotifyReset")) {
+      n += static_cast<uint64_t>(call.anArgs[0]) == context;
+    }
+    return n;
+  };
+  const size_t before = resets();
+  // A control inside changes (renamed, removed): the context hears it, the index lets
+  // go of that control alone; the control is still found among the children.
+  page.ElementTreeChanged(inner, nullptr);
+  EXPECT_EQ(resets(), before + 1);
+  EXPECT_EQ(internal->FindInside(u"INNER_EDT"), nullptr);
+  EXPECT_EQ(internal->FindInside(u"INNER_EDT2"), second);
+  EXPECT_EQ(internal->FindElement(u"INNER_EDT", nullptr, kFindChildren | kFindDescendants), inner);
+  // The internal page itself is the other element concerned: the index empties.
+  page.ElementTreeChanged(page.FindElementByName("OUTER_EDT", false), internal);
+  EXPECT_EQ(resets(), before + 2);
+  EXPECT_EQ(internal->FindInside(u"INNER_EDT2"), nullptr);
   EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
   facade->Release();
 }

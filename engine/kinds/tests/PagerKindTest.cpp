@@ -13,6 +13,7 @@
 #include "controls/basic/masks/NumericMask.h"
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/styleparts/StylePartWrappers.h"
 #include "controls/lists/list/ListControl.h"
 #include "controls/rich/pager/PagerControl.h"
 #include "controls/rich/pager/PagerFacade.h"
@@ -279,6 +280,42 @@ TEST_F(PagerKindTest, PreparingOutputLinksTheListByNameAndAddsTheStyleClasses) {
   pager->PrepareOutput(0);
   EXPECT_EQ(pager->GetLinkedList(), list);
   EXPECT_THROW(pager->SetPropertyByNumber(kPropCaption, Text("x"), 0), CXPropNomImplemente);
+}
+
+TEST_F(PagerKindTest, TheStylePartsAreThePagerAndItsClassTexts) {
+  CListControl* list = List(30, 10, 0);
+  CPagerControl* pager = Pager(list);
+  pager->PrepareOutput(0);  // the class texts named after the pager's styles
+  (void)Html(pager);
+  // Kind 20 is the pager itself (changes go to it too), 21 to 29 its class texts 1 to 9;
+  // no other kind has a part.
+  for (int32_t kind = 18; kind <= 31; ++kind) {
+    SCOPED_TRACE(kind);
+    CStylePartVisitor visitor(pager);
+    const bool part = kind >= 20 && kind <= 29;
+    EXPECT_EQ(pager->Accept(kind, &visitor), part ? 1 : 0);
+    auto* wrapper = dynamic_cast<CIndexedPartWrapper*>(visitor.GetWrapper());
+    ASSERT_EQ(wrapper != nullptr, part);
+    if (!part) continue;
+    const int32_t index = kind - 20;
+    EXPECT_EQ(wrapper->GetIndex(), index);
+    EXPECT_EQ(wrapper->GetPartFlags(), kind == 20 ? CStylePartWrapper::kFlagApplyToControl : 0u);
+    CRefBuffer identifier;
+    const char16_t* extra[] = {u"survol"};
+    wrapper->GetIdentifier(extra, 1, identifier);
+    EXPECT_EQ(std::string(identifier.GetText() ? identifier.GetText() : ""), pager->GetClassText(index) + " survol");
+    // The wrapper's facade is what the host is handed.
+    CIfacePtr<CElementFacade> facade(visitor.TakeFacade());
+    EXPECT_NE(facade.Get(), nullptr);
+  }
+  // A wrapper done makes the fragment again.
+  (void)Html(pager);
+  EXPECT_EQ(pager->GetStateBits() & kPagerStale, 0);
+  {
+    CStylePartVisitor visitor(pager);
+    ASSERT_EQ(pager->Accept(23, &visitor), 1);
+  }
+  EXPECT_NE(pager->GetStateBits() & kPagerStale, 0);
 }
 
 TEST_F(PagerKindTest, APostedRowMovesTheListThroughTheHandler) {

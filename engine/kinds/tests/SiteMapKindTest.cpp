@@ -440,7 +440,7 @@ TEST_F(SiteMapKindTest, APostedBackLinkClickReachesTheSiteMapItNames) {
   EXPECT_EQ(ValueText(path, kPropValue), "2");
   EXPECT_EQ(ApplySiteMapClick(*m_page, "CLICSMP;SM;2", &error), 1);
   EXPECT_EQ(error.GetId(), 0);
-  for (const char* action : {"CLICSMP;SMP;3", "CLICSMP;SM;3", "CLICSMP;SMP;-1", "CLICSMP;SMP;", "CLICSMP;;1",
+  for (const char* action : {"CLICSMP;SMP;3", "CLICSMP;SM;3", "CLICSMP;SMP;-1", "CLICSMP;SMP;-0", "CLICSMP;SMP;+0", "CLICSMP;SMP;", "CLICSMP;;1",
                              "CLICSMP;SMP;1x", "CLICSMP;SMP; 1", "CLICSMP;SMP;99999999999", "CLICSMP;SMP",
                              "CLICSMP;AUTRE;1", "SCROLLTABLE;SMP;1", "clicsmp;SMP;1", ""}) {
     EXPECT_EQ(ApplySiteMapClick(*m_page, action, &error), 0) << action;

@@ -120,9 +120,9 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
                        "\"}]}]}"},
     {"VIDEO_Clip", kMarkup + "\r\n" + kScript},
     {"SOC_Partage", kScript},
-    // Clicks that carry markup and script: the site maps take them as clicks.
-    {"PLAN_Site", kMarkup + kScript},
-    {"FIL_Ariane", kScript},
+    // Their links' post-back actions: the page hands each click to the site map named.
+    {"PLAN_Site", "CLICSMP;PLAN_Site;3"},
+    {"FIL_Ariane", "CLICSMP;FIL_Ariane;1"},
     // A menu option's path: the option runs, and the page's code shows its caption.
     {"MENU_Principal", "Fichier.Ouvrir"},
     // The organizer's own form, "first date,second date,structure": the structure names
@@ -367,6 +367,13 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
     if (kPosts[i].first != "MENU_Principal") continue;
     EXPECT_NE(answers[i].sBody.find("<CHAMP ALIAS=\"LIB_Lu\""), std::string::npos) << answers[i].sBody;
     EXPECT_NE(answers[i].sBody.find("Ouvrir &lt;le&gt; fichier"), std::string::npos) << answers[i].sBody;
+  }
+  // The way down took the click on its second item through the page's post-back
+  // action: the page's code shows the item clicked.
+  for (size_t i = 0; i < kPosts.size(); ++i) {
+    if (kPosts[i].first != "FIL_Ariane") continue;
+    EXPECT_NE(answers[i].sBody.find("<CHAMP ALIAS=\"LIB_Lu\" TYPE=\"3\"><PROP NUM=\"3\">2</PROP>"), std::string::npos)
+        << answers[i].sBody;
   }
   // The organizer took the post in its own form: the page's code reads the appointment
   // selected.

@@ -12,8 +12,9 @@
 // - <REDIR>: the page goes to the address (http, https or the site's own);
 // - <RESULTAT>: shown in the status line.
 // Nothing else of an answer is run, and no text is ever inserted as markup, but the
-// value of a control that shows a fragment of the module's own (a pager's links, in a
-// ".qz-html" element): the module writes it and escapes every text in it.
+// value of a control that shows a fragment of the module's own (a pager's or a site
+// map's links, in a ".qz-html" element): the module writes it and escapes every text in
+// it.
 'use strict';
 (function () {
   const ajaxAddress = document.body.dataset.ajax;
@@ -322,12 +323,17 @@
     }
     // A row of a table: the browser's state of its rows selects it.
     element.addEventListener('click', (event) => {
-      // A pager's link: the row it leads to goes to the pager, which moves its table.
+      // A pager's link: the row it leads to goes to the pager, which moves its table. A
+      // site map's link that posts the page back: its action ("CLICSMP;alias;number")
+      // goes to the page, which hands the click to the site map it names.
       const link = event.target.closest('.qz-html a[href]');
       if (link) {
         event.preventDefault();
-        const row = /SCROLLTABLE&[^=&]*=(\d+)/.exec(link.getAttribute('href'));
-        if (row) use(post(alias, row[1]));
+        const href = link.getAttribute('href');
+        const action = /[?&]QZ_ACTION_=(CLICSMP;[^&;]*;\d+)/.exec(href);
+        const row = /SCROLLTABLE&[^=&]*=(\d+)/.exec(href);
+        if (action) use(post(alias, action[1]));
+        else if (row) use(post(alias, row[1]));
         return;
       }
       const sign = event.target.closest('button.qz-node');

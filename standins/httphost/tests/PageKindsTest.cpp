@@ -284,6 +284,44 @@ TEST(PageKindsTest, AnOptionPostedToTheMenuRuns) {
   EXPECT_NE(refused.sHostText.find("MENU_Principal"), std::string::npos) << refused.sHostText;
 }
 
+// A site map's link posts the page back with its action: the page hands the click to
+// the site map the action names, and to no other control; a link the site map does not
+// write is refused.
+TEST(PageKindsTest, ASiteMapsClickGoesThroughThePagesPostBackAction) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  (void)session.LoadPage();
+  const struct {
+    const char* szAlias;
+    const char* szAction;
+    int32_t nStatus;
+  } kClicks[] = {
+      {"FIL_Ariane", "CLICSMP;FIL_Ariane;1", 0},
+      {"PLAN_Site", "CLICSMP;PLAN_Site;3", 0},
+      // Another control's action, a link not written, no action at all.
+      {"FIL_Ariane", "CLICSMP;PLAN_Site;1", 500},
+      {"FIL_Ariane", "CLICSMP;FIL_Ariane;7", 500},
+      {"PLAN_Site", "CLICSMP;PLAN_Site;4", 500},
+      {"FIL_Ariane", "<script>1</script>", 500},
+  };
+  for (const auto& click : kClicks) {
+    SCOPED_TRACE(click.szAction);
+    CPostedRequest request;
+    request.sAlias = click.szAlias;
+    request.sValue = click.szAction;
+    const CPostResult posted = session.Post(request);
+    EXPECT_EQ(posted.nHostStatus, click.nStatus) << posted.sHostText;
+    if (click.nStatus != 0 || std::string(click.szAlias) != "FIL_Ariane") continue;
+    // The page's code shows the item clicked (from 1).
+    ASSERT_EQ(posted.tabAnswers.size(), 1u);
+    const std::string& body = posted.tabAnswers.front().sBody;
+    const size_t shown = body.find("<CHAMP ALIAS=\"LIB_Lu\"");
+    ASSERT_NE(shown, std::string::npos) << body;
+    EXPECT_NE(body.find(">2</PROP>", shown), std::string::npos) << body;
+  }
+}
+
 }  // namespace
 }  // namespace qz::httphost
 
