@@ -93,7 +93,7 @@ class CDashboardControl : public CCellControl {
                           int32_t reason) override;
   CElementFacade* CreateFacade() override;
   // The first preparation of the output (the page open and running) makes the widget
-  // pages.
+  // pages; every preparation runs the refreshes asked for (0 when one answered 0).
   int32_t OnOutputPass1(int32_t b) override;
   // The facade of widget n's page (from 1): 310038 for a bad n; a widget without page
   // gets a placeholder once the pages exist, else 310194.

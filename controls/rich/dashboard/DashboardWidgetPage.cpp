@@ -97,15 +97,23 @@ void CDashboardWidgetPage::GetProperty18(CValue& result) {
 
 CDashboardWidgetPage* CreateWidgetPageElement(CDashboardControl& dashboard, int32_t kind, const RECT& rect) {
   const bool placeholder = kind == kWidgetPageNoLivePage || kind == kWidgetPageEarlyItem;
-  CElementRef made(new CDashboardWidgetPage(dashboard, placeholder));
+  // A placeholder is an internal part of the dashboard: it never enters the page's
+  // element list.
+  struct CDashPartScope {
+    CDashboardControl& rDashboard;
+    bool bBefore;
+    ~CDashPartScope() { static_cast<void>(rDashboard.SetCreatingPart(bBefore)); }
+  };
+  CElementRef made;
+  {
+    const CDashPartScope scope{dashboard, dashboard.SetCreatingPart(placeholder)};
+    made.Reset(new CDashboardWidgetPage(dashboard, placeholder));
+  }
   auto* page = static_cast<CDashboardWidgetPage*>(made.Get());
   page->SetDescription(false);
   if (!page->AfterCreate()) ThrowModuleError(errors::kErrOutOfMemory);
   page->SetPositionWords(rect.left, rect.top);
   page->SetSize(rect.right - rect.left, rect.bottom - rect.top);
-  if (placeholder) {
-    if (IPageSite* site = dashboard.GetPage()) site->RemoveControl(page);
-  }
   page->AddRef();
   return page;
 }

@@ -179,10 +179,10 @@ void CDashboardControl::CreateWidgetPages(CXError* error) {
 }
 
 int32_t CDashboardControl::OnOutputPass1(int32_t b) {
-  if (!m_bPagesCreated) {
-    CXError error;
-    CreateWidgetPages(&error);
-  }
+  CXError error;
+  if (!m_bPagesCreated) CreateWidgetPages(&error);
+  // The refreshes the request's code asked for run before the answer is written.
+  if (!ProcessRefreshes(&error)) return 0;
   return CCellControl::OnOutputPass1(b);
 }
 

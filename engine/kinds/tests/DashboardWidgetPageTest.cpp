@@ -148,11 +148,14 @@ class DashboardWidgetPageRoad : public LanguageContextFixture {
     return named;
   }
   void Mark() { m_nMark = testing::StandInHost().CallCount(); }
-  // The events of the element that ran since the mark, in order.
-  std::vector<intptr_t> EventsOf(const CElement& element) const {
+  // The events of the element that ran since the mark, in order (by its element object:
+  // two widget pages showing one page may share an identifier).
+  std::vector<intptr_t> EventsOf(CElement& element) const {
     std::vector<intptr_t> ran;
     for (const HostStubCall& call : CallsSinceMark("Exec.RunEventCode")) {
-      if (call.anArgs[1] == intptr_t(element.GetUniqueId())) ran.push_back(call.anArgs[2] - kEventWord);
+      if (call.anArgs[0] == reinterpret_cast<intptr_t>(element.GetElementObject())) {
+        ran.push_back(call.anArgs[2] - kEventWord);
+      }
     }
     return ran;
   }
@@ -275,6 +278,28 @@ TEST_F(DashboardWidgetPageRoad, AWidgetAddedHiddenTakesItsPagesSize) {
   EXPECT_EQ(board->Widgets()[2].m_tabParameters.size(), 1u);
   EXPECT_EQ(board->Widgets()[2].GetPage(), nullptr);
   EXPECT_EQ(board->AddWidgetSizedToPage(u"", parameters, u"", &error), -1);
+  Close();
+}
+
+// Refreshes asked by page name run event 198 on the pages that show it when the next
+// answer is prepared, once.
+TEST_F(DashboardWidgetPageRoad, RefreshesRunWhenTheNextAnswerIsPrepared) {
+  CDashboardKind* board = Open();
+  ASSERT_NE(board, nullptr);
+  CElement* first = board->Widgets()[0].GetPage();
+  CElement* second = board->Widgets()[1].GetPage();
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(board->MarkForRefresh(1, nullptr));
+  Mark();
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*m_facade).PrepareOutputPasses(0, 0, 0), 1);
+  EXPECT_EQ(EventsOf(*first), std::vector<intptr_t>{});
+  EXPECT_EQ(EventsOf(*second), std::vector<intptr_t>{kDashboardEventWidgetRefresh});
+  board->MarkForRefreshByName(u"page_h");
+  Mark();
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*m_facade).PrepareOutputPasses(0, 0, 0), 1);
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*m_facade).PrepareOutputPasses(0, 0, 0), 1);
+  EXPECT_EQ(EventsOf(*first), std::vector<intptr_t>{kDashboardEventWidgetRefresh});
+  EXPECT_EQ(EventsOf(*second), std::vector<intptr_t>{kDashboardEventWidgetRefresh});
   Close();
 }
 
