@@ -93,7 +93,7 @@ extern "C" int QzFuzz_dashboard_posted(const uint8_t* data, size_t size) {
   if (!handler) std::abort();
   CXError error;
   const char* left = handler->ParsePostedValue(text.c_str(), &error);
-  if (!text.empty() && left != nullptr) std::abort();  // the value is consumed
+  if (text.c_str()[0] != '\0' && left != nullptr) std::abort();  // a value (up to its first NUL) is consumed
   const int32_t answer = error.IsCleared() ? handler->HandlePosted(event, nullptr, &error) : 1;
   handler->Release();
   facade.Reset();
