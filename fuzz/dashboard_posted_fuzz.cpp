@@ -1,0 +1,111 @@
+// What a browser posts to a dashboard, read through the dashboard's handler with the
+// host's JSON service (the stand-in host's): "widget,changed," then the arrangement
+// document, followed by one of the events 17 to 21. The first byte chooses the event
+// (its value modulo 5), whether the dashboard is in edit mode (bit 3) and the actions
+// it allows (bits 4 to 7). An event the dashboard does not allow changes nothing; any
+// arrangement the dashboard ends with holds numbers within the ranges and writes a
+// text that reads back to itself; no parsed value of the host is left behind.
+//
+// The stand-in (libqzhostrt.so) is found in the build's library folder beside bin/.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "controls/framework/browser/EventHelper.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/registry/ControlTypeList.h"
+#include "engine/ModuleFrame.h"
+#include "engine/PageEngine.h"
+#include "engine/PageExports.h"
+#include "engine/kinds/DashboardKind.h"
+#include "foundation/core/Holders.h"
+#include "foundation/errors/XError.h"
+#include "foundation/values/ValueHooks.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/KindFuzzSupport.h"
+#include "platform/Module.h"
+
+namespace dashboard_posted_fuzz {
+
+using namespace qz;
+
+struct CDashFuzzHost {
+  platform::ModuleHandle module = nullptr;
+  int32_t (*liveObjects)() = nullptr;
+};
+
+CDashFuzzHost& DashHost() {
+  static CDashFuzzHost* host = [] {
+    auto* h = new CDashFuzzHost();
+    const std::string lib = platform::ModuleDirectoryOf(nullptr) + "/../lib";
+    platform::SetModuleDirectory(lib);
+    h->module = platform::LoadModule(lib + "/libqzhostrt.so");
+    if (!h->module) std::abort();
+    CAttachBlock block{12, h->module, 0, 0, nullptr};
+    if (Execution(kCommandAttach, &block) != 1 || !GetPageEngine()) std::abort();
+    if (bInitVKConvFromVM(h->module, 2, 1) != 1) std::abort();
+    h->liveObjects = platform::GetModuleFunction<int32_t (*)()>(h->module, "HostJson_GetLiveObjects");
+    auto recording = platform::GetModuleFunction<void (*)(int)>(h->module, "HostStub_SetRecording");
+    if (!h->liveObjects || !recording) std::abort();
+    recording(0);  // the host's call record would grow with every input
+    std::atexit([] {
+      for (int i = 0; i < 8 && GetPageEngine(); ++i) Execution(kCommandDetach, nullptr);
+    });
+    return h;
+  }();
+  return *host;
+}
+
+bool DashInRanges(const CDashboardWidgetArray& list) {
+  for (int32_t i = 0; i < list.GetCount(); ++i) {
+    for (int32_t field = 1; field <= kDashboardFieldCount; ++field) {
+      const CDashboardFieldRange& range = DashboardField(field);
+      const int32_t n = list[i].GetField(field);
+      if (n < range.nMinimum || n > range.nMaximum) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace dashboard_posted_fuzz
+
+extern "C" int QzFuzz_dashboard_posted(const uint8_t* data, size_t size) {
+  using namespace dashboard_posted_fuzz;
+  CDashFuzzHost& host = DashHost();
+  if (size == 0 || size > 0x10000) return 0;
+  const int32_t live = host.liveObjects();
+  const uint8_t mode = data[0];
+  const int32_t event = kDashboardEventShow + mode % 5;
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  auto* owner = new fuzz::CKindFuzzOwner();
+  auto* board = dynamic_cast<CDashboardKind*>(fuzz::MakeOwnedControl(kTypeDashboard, *owner));
+  if (!board) std::abort();
+  board->SetSize(700, 500);
+  for (const char16_t* name : {u"A", u"B", u"C"}) (void)board->AddWidget(name, name);
+  board->PrepareWidgets(nullptr);
+  if (mode & 8) board->SetEditMode(mode >> 4);
+  const std::u16string before = board->Widgets().BuildArrangementText();
+
+  CIfacePtr<CElementFacade> facade(board->GetFacade());
+  auto* handler = facade ? static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler()) : nullptr;
+  if (!handler) std::abort();
+  CXError error;
+  const char* left = handler->ParsePostedValue(text.c_str(), &error);
+  if (text.c_str()[0] != '\0' && left != nullptr) std::abort();  // a value (up to its first NUL) is consumed
+  const int32_t answer = error.IsCleared() ? handler->HandlePosted(event, nullptr, &error) : 1;
+  handler->Release();
+  facade.Reset();
+
+  const std::u16string after = board->Widgets().BuildArrangementText();
+  // Out of edit mode nothing the browser posts changes the widgets.
+  if (!(mode & 8) && after != before) std::abort();
+  if (answer != 0 && answer != 1) std::abort();
+  if (!DashInRanges(board->Widgets())) std::abort();
+  CDashboardWidgetArray again;
+  if (!again.ParseArrangementText(after, nullptr) || again.BuildArrangementText() != after) std::abort();
+  owner->Release();
+  if (host.liveObjects() != live) std::abort();
+  return 0;
+}
