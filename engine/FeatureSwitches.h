@@ -9,6 +9,7 @@
 // Interfaces are declared in slot order; the first three operations of each answer 2,
 // add a reference and release one.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -21,6 +22,11 @@ inline constexpr int32_t kSwitchCount = 64;
 inline constexpr int32_t kSwitchBlockVersion = 15101;
 inline constexpr int32_t kSwitchBlockLastVersion = 15199;
 inline constexpr uint32_t kSwitchBlockSize = 28;
+
+// The entry of a project's settings that holds its global switches (a saved switch
+// block), and the most bytes read from it.
+inline constexpr int32_t kProjectSwitchesEntry = 30;
+inline constexpr size_t kLargestSwitchBlock = 1 << 16;
 
 // The children of a switch in the switch catalogue (empty for a number without
 // children or outside 0 .. 63).

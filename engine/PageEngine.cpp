@@ -20,7 +20,7 @@
 #include "engine/Languages.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PropertyNameTable.h"
-#include "engine/RuntimeLists.h"
+#include "engine/FeatureSwitches.h"
 #include "engine/ThreadId.h"
 #include "engine/dialogs/BuiltInPagesResource.h"
 #include "engine/page/Page.h"
@@ -30,6 +30,8 @@
 #include "engine/proxy/PageOpening.h"
 #include "engine/routes/UrlRoutes.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/core/RefBlock.h"
+#include "foundation/strings/RefBuffer.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/values/Colour.h"
@@ -683,12 +685,35 @@ void CPageEngine::CSecond::StopUiThread() noexcept {
   GuardedEntry([&] { (void)m_engine.StopUiThread(); });
 }
 
-void* CPageEngine::CSecond::CreateRuntimeListA() noexcept {
-  return GuardedEntry([&] { return NewIntegerList(); });
+namespace {
+
+// The kinds whose switch lists the host walks in the set, in code order.
+std::span<const int32_t> HostSwitchListKinds() {
+  static const std::vector<int32_t> kinds = [] {
+    std::vector<int32_t> found;
+    for (int32_t code = 0; code < kControlTypeCount; ++code) {
+      if (HasKindFlag(code, kKindHostSwitchList)) found.push_back(code);
+    }
+    return found;
+  }();
+  return kinds;
 }
 
-void* CPageEngine::CSecond::CreateRuntimeListB() noexcept {
-  return GuardedEntry([&] { return NewTextList(); });
+}  // namespace
+
+void* CPageEngine::CSecond::CreateSwitchSet() noexcept {
+  return GuardedEntry<void*>(nullptr, [&]() -> void* {
+    LoadProjectValues();
+    auto* set = new CVmObjectListSet(HostSwitchListKinds());
+    uint32_t* words = set->Switches().GetSwitchWords();
+    words[0] = static_cast<uint32_t>(m_engine.m_anProjectValues[0]);
+    words[1] = static_cast<uint32_t>(m_engine.m_anProjectValues[1]);
+    return static_cast<IVmSwitchSet*>(set);
+  });
+}
+
+void* CPageEngine::CSecond::CreateSwitchList() noexcept {
+  return GuardedEntry<void*>(nullptr, [&]() -> void* { return static_cast<IVmSwitchList*>(CVmObjectList::CreateSelfOwned()); });
 }
 
 void CPageEngine::CSecond::LoadProjectValues() noexcept {
@@ -704,20 +729,20 @@ void CPageEngine::CSecond::LoadProjectValues() noexcept {
       std::vector<uint8_t> data;
     } settings;
     m_engine.m_bProjectValuesLoaded = true;
-    if (!m_engine.m_pCurrentProject->ReadSettingsEntry(kProjectValuesEntry, &settings) || settings.data.empty()) {
+    if (!m_engine.m_pCurrentProject->ReadSettingsEntry(kProjectSwitchesEntry, &settings) || settings.data.empty()) {
       return;
     }
-    // The settings fill a list of the runtime's for the time of the reading.
-    IRuntimeList* list = NewIntegerList();
-    if (list == nullptr) return;
-    int32_t first = 0;
-    int32_t second = 0;
-    if (ReadIntegerList(*list, settings.data.data(), settings.data.size()) && list->GetInteger(0, &first) &&
-        list->GetInteger(1, &second)) {
-      m_engine.m_anProjectValues[0] = first;
-      m_engine.m_anProjectValues[1] = second;
-    }
-    list->Release();
+    // The settings hold a saved switch block: a set of the runtime's reads it for the
+    // time of the reading (a block that does not read to its end changes nothing).
+    if (settings.data.size() > kLargestSwitchBlock) return;
+    CRefBuffer block;
+    RequireRefOk(block.AssignBinary(settings.data.data(), static_cast<int32_t>(settings.data.size())));
+    auto* set = new CVmObjectListSet();
+    set->Load(&block);
+    const uint32_t* words = set->Switches().GetSwitchWords();
+    m_engine.m_anProjectValues[0] = static_cast<int32_t>(words[0]);
+    m_engine.m_anProjectValues[1] = static_cast<int32_t>(words[1]);
+    set->Release();
   });
 }
 
