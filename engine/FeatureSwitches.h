@@ -17,6 +17,7 @@
 namespace qz {
 
 class CRefBuffer;
+class CXError;
 
 inline constexpr int32_t kSwitchCount = 64;
 inline constexpr int32_t kSwitchBlockVersion = 15101;
@@ -128,8 +129,10 @@ class IVmSwitchSet {
 };
 
 // Reads a switch block: false (and `words` untouched) unless the whole block reads
-// (versions 15101 to 15199, block ends checked; a missing second word reads -1).
-[[nodiscard]] bool ReadSwitchBlock(const uint8_t* bytes, uint32_t size, uint32_t words[2]);
+// (versions 15101 to 15199, block ends checked; a missing second word reads -1). The
+// reason of a refusal goes to `error` when one is given: 310014 or 310084 for a version
+// out of range, 310011 for an overrun or a block that ends too soon.
+[[nodiscard]] bool ReadSwitchBlock(const uint8_t* bytes, uint32_t size, uint32_t words[2], CXError* error = nullptr);
 // Writes the block of a word pair.
 void WriteSwitchBlock(const uint32_t words[2], CRefBuffer& out);
 

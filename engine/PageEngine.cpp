@@ -16,11 +16,11 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "foundation/errors/EntryGuard.h"
+#include "engine/FeatureSwitches.h"
 #include "engine/HostInterfaces.h"
 #include "engine/Languages.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PropertyNameTable.h"
-#include "engine/FeatureSwitches.h"
 #include "engine/ThreadId.h"
 #include "engine/dialogs/BuiltInPagesResource.h"
 #include "engine/page/Page.h"
@@ -30,8 +30,6 @@
 #include "engine/proxy/PageOpening.h"
 #include "engine/routes/UrlRoutes.h"
 #include "foundation/core/ByteBuffer.h"
-#include "foundation/core/RefBlock.h"
-#include "foundation/strings/RefBuffer.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/values/Colour.h"
@@ -713,36 +711,38 @@ void* CPageEngine::CSecond::CreateSwitchSet() noexcept {
 }
 
 void* CPageEngine::CSecond::CreateSwitchList() noexcept {
-  return GuardedEntry<void*>(nullptr, [&]() -> void* { return static_cast<IVmSwitchList*>(CVmObjectList::CreateSelfOwned()); });
+  return GuardedEntry<void*>(nullptr,
+                             [&]() -> void* { return static_cast<IVmSwitchList*>(CVmObjectList::CreateSelfOwned()); });
 }
 
 void CPageEngine::CSecond::LoadProjectValues() noexcept {
   // Read once, from the first current project: a later call keeps what was read.
   if (m_engine.m_bProjectValuesLoaded || m_engine.m_pCurrentProject == nullptr) return;
   GuardedEntry([&] {
+    // The entry's bytes; an entry larger than any switch block is not copied at all.
     class CSettingsBytes final : public IOutBytes {
      public:
       void SetBytes(const void* bytes, size_t count) override {
+        data.clear();
+        tooLarge = count > kLargestSwitchBlock;
+        if (bytes == nullptr || tooLarge) return;
         const auto* first = static_cast<const uint8_t*>(bytes);
-        data.assign(first, first + (bytes ? count : 0));
+        data.assign(first, first + count);
       }
       std::vector<uint8_t> data;
+      bool tooLarge = false;
     } settings;
     m_engine.m_bProjectValuesLoaded = true;
-    if (!m_engine.m_pCurrentProject->ReadSettingsEntry(kProjectSwitchesEntry, &settings) || settings.data.empty()) {
+    if (!m_engine.m_pCurrentProject->ReadSettingsEntry(kProjectSwitchesEntry, &settings) || settings.data.empty() ||
+        settings.tooLarge) {
       return;
     }
-    // The settings hold a saved switch block: a set of the runtime's reads it for the
-    // time of the reading (a block that does not read to its end changes nothing).
-    if (settings.data.size() > kLargestSwitchBlock) return;
-    CRefBuffer block;
-    RequireRefOk(block.AssignBinary(settings.data.data(), static_cast<int32_t>(settings.data.size())));
-    auto* set = new CVmObjectListSet();
-    set->Load(&block);
-    const uint32_t* words = set->Switches().GetSwitchWords();
+    // The entry holds a saved switch block: the words change only when it reads to its
+    // end (a refused block leaves every switch on).
+    uint32_t words[2];
+    if (!ReadSwitchBlock(settings.data.data(), static_cast<uint32_t>(settings.data.size()), words)) return;
     m_engine.m_anProjectValues[0] = static_cast<int32_t>(words[0]);
     m_engine.m_anProjectValues[1] = static_cast<int32_t>(words[1]);
-    set->Release();
   });
 }
 

@@ -1262,7 +1262,7 @@ std::vector<int32_t> SavedWords(const CRefBuffer& buffer) {
 // project's global switches (read from its settings when first needed), and a
 // self-owned list with every switch on.
 TEST_F(PageNavigationTest, TheManagerMakesTheSwitchSetWithTheProjectsGlobalSwitches) {
-  m_project.m_settings[30] = SwitchBlockBytes({15101, 24, 15101, 16, 2, int32_t(0xFFFFFFF0u), 0x7FFFFFFF});
+  m_project.m_settings[30] = SwitchBlockBytes({15101, 24, 15101, 16, 2, int32_t(0xFFFFFFF0u), 0x3FFFFFBF});
   Manager().SetCurrentProject(&m_project);
   IPageEngineSecond* second = Manager().GetSecondInterface();
   auto* set = static_cast<IVmSwitchSet*>(second->CreateSwitchSet());
@@ -1270,15 +1270,37 @@ TEST_F(PageNavigationTest, TheManagerMakesTheSwitchSetWithTheProjectsGlobalSwitc
   EXPECT_EQ(m_project.m_anSettingsReads, std::vector<int32_t>{30});
   CRefBuffer saved;
   set->Save(&saved);
-  EXPECT_EQ(SavedWords(saved), (std::vector<int32_t>{15101, 24, 15101, 16, 2, int32_t(0xFFFFFFF0u), 0x7FFFFFFF}));
-  // The kinds' lists: the edit's heads its switch 0; a kind without switches has none.
-  IVmSwitchList* edit = set->FindList(kTypeEdit);
-  ASSERT_NE(edit, nullptr);
-  IVmSwitchItem* item = edit->GetItem(0);
-  ASSERT_NE(item, nullptr);
-  item->Release();
-  edit->Release();
+  EXPECT_EQ(SavedWords(saved), (std::vector<int32_t>{15101, 24, 15101, 16, 2, int32_t(0xFFFFFFF0u), 0x3FFFFFBF}));
+  // One list per kind the catalogue names (the edit control, the chart, the
+  // dashboard), each headed by the kind's top-level switches and switching the set's
+  // words; a kind without switches has none.
+  const struct {
+    int32_t kind;
+    std::vector<int32_t> heads;
+  } kinds[] = {{kTypeEdit, {0}}, {kTypeChart, {20}}, {kTypeDashboard, {38, 39, 40}}};
+  for (int32_t index = 0; index < 3; ++index) {
+    IVmSwitchList* list = set->GetList(index);
+    ASSERT_NE(list, nullptr) << index;
+    EXPECT_EQ(list, set->FindList(kinds[index].kind)) << index;
+    list->Release();  // the reference FindList added
+    std::vector<int32_t> heads;
+    for (int32_t i = 0; IVmSwitchItem* item = list->GetItem(i); ++i) {
+      heads.push_back(item->GetNumber());
+      item->Release();
+    }
+    EXPECT_EQ(heads, kinds[index].heads) << index;
+    list->Release();
+  }
+  EXPECT_EQ(set->GetList(3), nullptr);
   EXPECT_EQ(set->FindList(kTypeButton), nullptr);
+  IVmSwitchList* dashboard = set->FindList(kTypeDashboard);
+  IVmSwitchItem* editing = dashboard->GetItem(0);  // switch 38, off in the project's words
+  EXPECT_EQ(editing->IsEnabled(), 0);
+  editing->SetEnabled(1);
+  editing->Release();
+  dashboard->Release();
+  set->Save(&saved);
+  EXPECT_EQ(SavedWords(saved)[6], 0x3FFFFFFF);
   set->Release();
 
   auto* list = static_cast<IVmSwitchList*>(second->CreateSwitchList());
