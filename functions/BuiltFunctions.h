@@ -26,6 +26,7 @@
 #include "functions/MapFunctions.h"
 #include "functions/MenuFunctions.h"
 #include "functions/MessageBoxFunctions.h"
+#include "functions/ObjectTextFunctions.h"
 #include "functions/OrganizerFunctions.h"
 #include "functions/PageFunctions.h"
 #include "functions/PaneFunctions.h"
@@ -91,7 +92,7 @@ inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs,
                                                       kMessageBoxStubs, kPaneStubs, kDialogBoxStubs, kMenuStubs,
                                                       kRequestQueryStubs, kEngineSettingStubs, kAnswerWritingStubs,
                                                       kCurrentPageStubs, kCodeTextStubs, kBindingStubs, kRequestStubs,
-                                                      kSchedulerStubs);
+                                                      kSchedulerStubs, kObjectTextStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

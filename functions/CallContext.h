@@ -14,6 +14,19 @@ class CValue;
 class CValueArray;
 class CXError;
 class IDeclaredTypeHost;
+class IOutText;
+struct CHostImageValue;
+
+// A conversion of texts the host offers a call (owned by the host, valid during the
+// call). Operations in slot order.
+class IHostTextConverter {
+ public:
+  // Slot 0: `text` converted into `out`; nonzero when it succeeded. `reserved` is 0.
+  virtual int32_t Convert(const char16_t* text, IOutText& out, int32_t reserved) = 0;
+
+ protected:
+  ~IHostTextConverter() = default;
+};
 
 // The host's call interface of one call (an object of the host). Operations in slot order.
 class IVMCallHost {
@@ -37,6 +50,13 @@ class IVMCallHost {
   // Slot 4: the declared types' services of the call (procedure names, parameter
   // objects); null when the host offers none.
   virtual IDeclaredTypeHost* GetTypeHost() { return nullptr; }
+  // Slot 5: a text for an image value that carries none (an image the host holds in
+  // memory, as the host lays its value out); nonzero when the host made one.
+  virtual int32_t GetImageValueText(void* /*callHandle*/, const CHostImageValue* /*image*/, IOutText& /*out*/) {
+    return 0;
+  }
+  // Slot 6: the text conversion of the call; null when the host offers none.
+  virtual IHostTextConverter* GetTextConverter() { return nullptr; }
 
  protected:
   ~IVMCallHost() = default;

@@ -12,8 +12,14 @@
 //           how the call interface reads argument storage as text or as a language value
 //           (the storage's layout is the caller's): kind 1 fills a text, kind 2 a value;
 //           without a reader, arguments exist but are not read. HostStub_Reset removes it.
+//   void    HostStub_SetObjectTexts(const char16_t* imageText, const char16_t* conversionPrefix)
+//           the text the call interface makes of an image value without text (null: it
+//           makes none), and the prefix its text conversion puts in front of a text
+//           (null: it offers no conversion; an empty text does not convert).
+//           HostStub_Reset removes both.
 // Calls are recorded as "VM.SetResult" (result type), "VM.GetArgumentText" and
-// "VM.GetArgumentValue" (position).
+// "VM.GetArgumentValue" (position), "VM.GetImageValueText", "VM.GetTextConverter" and
+// "VM.Convert" (the text).
 #include <stdint.h>
 
 // What one call left behind.
