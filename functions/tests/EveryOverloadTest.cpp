@@ -31,9 +31,7 @@ namespace every_overload {
 
 // The functions with a form that still takes the not-built route (error 310188). Each
 // helper's landing removes its own; the list ends empty.
-const std::set<uint32_t> kStillNotBuilt = {54,  55,  57,  61,  77,  187, 231, 232, 233, 234, 235, 236, 237,
-                                           238, 280, 281, 286, 295, 296, 297, 298, 299, 300, 301, 302, 303, 304,
-                                           305, 318, 335};
+const std::set<uint32_t> kStillNotBuilt = {295, 296, 297, 298, 299, 300, 301, 302, 303, 304, 305, 335};
 
 // The message and dialog boxes record the same error when the host can run no dialog
 // page, which the stand-in host answers unless a test gives it one (their own tests do).

@@ -7,7 +7,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "controls/framework/facades/ElementFacade.h"
 #include "engine/HostServices.h"
 #include "functions/CallContext.h"
 #include "foundation/strings/RefBuffer.h"
@@ -26,6 +28,65 @@ IDeclaredTypeHost* StandinTypeHost();  // HostDeclaredTypes.cpp
 namespace {
 
 std::atomic<HostStubArgumentReader> g_argumentReader{nullptr};
+std::atomic<CElementFacade*> g_codeOwner{nullptr};
+
+// A structure of the runtime: texts and facades by member, described for the tests as
+// its members joined by '|' (a text as it is, a facade by its element's name in
+// brackets, an unset member as '-').
+class StubStructure final : public IHostStructure {
+ public:
+  explicit StubStructure(int32_t count) : m_members(static_cast<size_t>(count)) {}
+  void AddRef() override { ++m_refs; }
+  void Release() override {
+    if (--m_refs == 0) delete this;
+  }
+  int32_t SetMemberText(int32_t index, const char16_t* text) override {
+    Member* member = At(index);
+    if (!member) return 0;
+    member->text = Utf8(text);
+    member->set = true;
+    return 1;
+  }
+  int32_t SetMemberFacade(int32_t index, CElementFacade* facade) override {
+    Member* member = At(index);
+    if (!member) return 0;
+    if (facade) facade->AddRef();
+    if (member->facade) member->facade->Release();
+    member->facade = facade;
+    member->set = true;
+    return 1;
+  }
+  std::string Describe() const {
+    std::string out;
+    for (const Member& member : m_members) {
+      if (&member != &m_members.front()) out += '|';
+      if (member.facade) {
+        out += "[" + Utf8(member.facade->GetName()) + "]";
+      } else {
+        out += member.set ? member.text : "-";
+      }
+    }
+    return out;
+  }
+
+ private:
+  struct Member {
+    std::string text;
+    CElementFacade* facade = nullptr;
+    bool set = false;
+  };
+  ~StubStructure() {
+    for (Member& member : m_members) {
+      if (member.facade) member.facade->Release();
+    }
+  }
+  Member* At(int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < m_members.size() ? &m_members[static_cast<size_t>(index)]
+                                                                          : nullptr;
+  }
+  std::atomic<int32_t> m_refs{1};
+  std::vector<Member> m_members;
+};
 
 // The texts a test gives the call interface's image-value text and text conversion
 // (none: the operation fails, or no conversion is offered).
@@ -154,6 +215,14 @@ class StubVmCallHost final : public IVMCallHost {
         }
         break;
       }
+      case 0x8C: {
+        // A structure: its members described (a null object: the null text).
+        const StubStructure* structure = nullptr;
+        std::memcpy(&structure, value, sizeof structure);
+        answer.bNullText = structure == nullptr;
+        if (structure) std::snprintf(answer.szText, sizeof answer.szText, "%s", structure->Describe().c_str());
+        break;
+      }
       case 0x6F: {
         // A scheduled task value: its name (a null object: the null text).
         const CScheduledTaskValue* task = nullptr;
@@ -189,6 +258,15 @@ class StubVmCallHost final : public IVMCallHost {
     return reader && reader(state->arguments[position - 1], kHostStubReadArray, &out) == 1 && out ? 1 : 0;
   }
   IDeclaredTypeHost* GetTypeHost() override { return StandinTypeHost(); }
+  // Refused while the execution answer "CreateStructure" is 0.
+  IHostStructure* CreateStructure(void* /*callHandle*/, int32_t memberCount) override {
+    RecordHostCall("VM.CreateStructure", {memberCount});
+    if (memberCount < 0 || !ExecutionAnswer("CreateStructure", 1)) return nullptr;
+    return new StubStructure(memberCount);
+  }
+  void BeginWait(void* /*callHandle*/) override { RecordHostCall("VM.BeginWait", {}); }
+  void EndWait(void* /*callHandle*/) override { RecordHostCall("VM.EndWait", {}); }
+  CElementFacade* GetCodeOwner(void* /*callHandle*/) override { return g_codeOwner.load(); }
   int32_t GetImageValueText(void*, const CHostImageValue* image, IOutText& out) override {
     RecordHostCall("VM.GetImageValueText", {image != nullptr ? 1 : 0});
     const std::lock_guard<std::mutex> guard(ObjectTexts().lock);
@@ -214,6 +292,7 @@ StubVmCallHost& VmCallHost() {
 
 void ResetVmCallSettings() {
   g_argumentReader.store(nullptr);
+  g_codeOwner.store(nullptr);
   const std::lock_guard<std::mutex> guard(ObjectTexts().lock);
   ObjectTexts().imageText.reset();
   ObjectTexts().conversionPrefix.reset();
@@ -242,6 +321,7 @@ QZ_EXPORT int32_t HostStub_CallEntryStub(void* stub, void* component, uint32_t f
 
 QZ_EXPORT void HostStub_SetArgumentReader(HostStubArgumentReader reader) { g_argumentReader.store(reader); }
 
+QZ_EXPORT void HostStub_SetCodeOwner(void* facade) { g_codeOwner.store(static_cast<qz::CElementFacade*>(facade)); }
 QZ_EXPORT void HostStub_SetObjectTexts(const char16_t* imageText, const char16_t* conversionPrefix) {
   const std::lock_guard<std::mutex> guard(ObjectTexts().lock);
   ObjectTexts().imageText.reset();
