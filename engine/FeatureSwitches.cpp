@@ -54,7 +54,7 @@ std::span<const int32_t> SwitchChildren(int32_t number) {
   return {};
 }
 
-bool ReadSwitchBlock(const uint8_t* bytes, uint32_t size, uint32_t words[2]) {
+bool ReadSwitchBlock(const uint8_t* bytes, uint32_t size, uint32_t words[2], CXError* error) {
   if (!bytes || size == 0) return false;
   try {
     CSerialStream stream;
@@ -68,7 +68,8 @@ bool ReadSwitchBlock(const uint8_t* bytes, uint32_t size, uint32_t words[2]) {
     words[0] = static_cast<uint32_t>(read[0]);
     words[1] = static_cast<uint32_t>(read[1]);
     return true;
-  } catch (const CXError&) {
+  } catch (const CXError& failure) {
+    if (error) error->CopyFrom(failure);
     return false;
   }
 }

@@ -9,6 +9,7 @@
 // Interfaces are declared in slot order; the first three operations of each answer 2,
 // add a reference and release one.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -16,11 +17,17 @@
 namespace qz {
 
 class CRefBuffer;
+class CXError;
 
 inline constexpr int32_t kSwitchCount = 64;
 inline constexpr int32_t kSwitchBlockVersion = 15101;
 inline constexpr int32_t kSwitchBlockLastVersion = 15199;
 inline constexpr uint32_t kSwitchBlockSize = 28;
+
+// The entry of a project's settings that holds its global switches (a saved switch
+// block), and the most bytes read from it.
+inline constexpr int32_t kProjectSwitchesEntry = 30;
+inline constexpr size_t kLargestSwitchBlock = 1 << 16;
 
 // The children of a switch in the switch catalogue (empty for a number without
 // children or outside 0 .. 63).
@@ -122,8 +129,10 @@ class IVmSwitchSet {
 };
 
 // Reads a switch block: false (and `words` untouched) unless the whole block reads
-// (versions 15101 to 15199, block ends checked; a missing second word reads -1).
-[[nodiscard]] bool ReadSwitchBlock(const uint8_t* bytes, uint32_t size, uint32_t words[2]);
+// (versions 15101 to 15199, block ends checked; a missing second word reads -1). The
+// reason of a refusal goes to `error` when one is given: 310014 or 310084 for a version
+// out of range, 310011 for an overrun or a block that ends too soon.
+[[nodiscard]] bool ReadSwitchBlock(const uint8_t* bytes, uint32_t size, uint32_t words[2], CXError* error = nullptr);
 // Writes the block of a word pair.
 void WriteSwitchBlock(const uint32_t words[2], CRefBuffer& out);
 

@@ -16,11 +16,11 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "foundation/errors/EntryGuard.h"
+#include "engine/FeatureSwitches.h"
 #include "engine/HostInterfaces.h"
 #include "engine/Languages.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PropertyNameTable.h"
-#include "engine/RuntimeLists.h"
 #include "engine/ThreadId.h"
 #include "engine/dialogs/BuiltInPagesResource.h"
 #include "engine/page/Page.h"
@@ -704,41 +704,66 @@ void CPageEngine::CSecond::StopUiThread() noexcept {
   GuardedEntry([&] { (void)m_engine.StopUiThread(); });
 }
 
-void* CPageEngine::CSecond::CreateRuntimeListA() noexcept {
-  return GuardedEntry([&] { return NewIntegerList(); });
+namespace {
+
+// The kinds whose switch lists the host walks in the set, in code order.
+std::span<const int32_t> HostSwitchListKinds() {
+  static const std::vector<int32_t> kinds = [] {
+    std::vector<int32_t> found;
+    for (int32_t code = 0; code < kControlTypeCount; ++code) {
+      if (HasKindFlag(code, kKindHostSwitchList)) found.push_back(code);
+    }
+    return found;
+  }();
+  return kinds;
 }
 
-void* CPageEngine::CSecond::CreateRuntimeListB() noexcept {
-  return GuardedEntry([&] { return NewTextList(); });
+}  // namespace
+
+void* CPageEngine::CSecond::CreateSwitchSet() noexcept {
+  return GuardedEntry<void*>(nullptr, [&]() -> void* {
+    LoadProjectValues();
+    auto* set = new CVmObjectListSet(HostSwitchListKinds());
+    uint32_t* words = set->Switches().GetSwitchWords();
+    words[0] = static_cast<uint32_t>(m_engine.m_anProjectValues[0]);
+    words[1] = static_cast<uint32_t>(m_engine.m_anProjectValues[1]);
+    return static_cast<IVmSwitchSet*>(set);
+  });
+}
+
+void* CPageEngine::CSecond::CreateSwitchList() noexcept {
+  return GuardedEntry<void*>(nullptr,
+                             [&]() -> void* { return static_cast<IVmSwitchList*>(CVmObjectList::CreateSelfOwned()); });
 }
 
 void CPageEngine::CSecond::LoadProjectValues() noexcept {
   // Read once, from the first current project: a later call keeps what was read.
   if (m_engine.m_bProjectValuesLoaded || m_engine.m_pCurrentProject == nullptr) return;
   GuardedEntry([&] {
+    // The entry's bytes; an entry larger than any switch block is not copied at all.
     class CSettingsBytes final : public IOutBytes {
      public:
       void SetBytes(const void* bytes, size_t count) override {
+        data.clear();
+        tooLarge = count > kLargestSwitchBlock;
+        if (bytes == nullptr || tooLarge) return;
         const auto* first = static_cast<const uint8_t*>(bytes);
-        data.assign(first, first + (bytes ? count : 0));
+        data.assign(first, first + count);
       }
       std::vector<uint8_t> data;
+      bool tooLarge = false;
     } settings;
     m_engine.m_bProjectValuesLoaded = true;
-    if (!m_engine.m_pCurrentProject->ReadSettingsEntry(kProjectValuesEntry, &settings) || settings.data.empty()) {
+    if (!m_engine.m_pCurrentProject->ReadSettingsEntry(kProjectSwitchesEntry, &settings) || settings.data.empty() ||
+        settings.tooLarge) {
       return;
     }
-    // The settings fill a list of the runtime's for the time of the reading.
-    IRuntimeList* list = NewIntegerList();
-    if (list == nullptr) return;
-    int32_t first = 0;
-    int32_t second = 0;
-    if (ReadIntegerList(*list, settings.data.data(), settings.data.size()) && list->GetInteger(0, &first) &&
-        list->GetInteger(1, &second)) {
-      m_engine.m_anProjectValues[0] = first;
-      m_engine.m_anProjectValues[1] = second;
-    }
-    list->Release();
+    // The entry holds a saved switch block: the words change only when it reads to its
+    // end (a refused block leaves every switch on).
+    uint32_t words[2];
+    if (!ReadSwitchBlock(settings.data.data(), static_cast<uint32_t>(settings.data.size()), words)) return;
+    m_engine.m_anProjectValues[0] = static_cast<int32_t>(words[0]);
+    m_engine.m_anProjectValues[1] = static_cast<int32_t>(words[1]);
   });
 }
 

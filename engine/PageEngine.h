@@ -97,8 +97,8 @@ class CPageEngine final : public IPageEngineLink {
   int32_t GetGenerationCode() const { return m_nGenerationCode; }
   // The 16-bit n plus the generation's code word (0x130000, 0x140000 or 0xD0000).
   uint32_t MakeHostFlagCode(uint16_t n) const override;
-  // The project's two values (-1 until the settings operation read them), handed by
-  // address to the language runtime's calls.
+  // The project's global feature switches (bit n is switch n; all on until the
+  // settings operation read them), handed by address to the language runtime's calls.
   const int32_t* GetProjectValues() const { return m_anProjectValues; }
   // The map service's credential and extra parameters (MapServiceTexts.h).
   CMapServiceTexts& MapService() { return m_oMapService; }
@@ -340,10 +340,13 @@ class CPageEngine final : public IPageEngineLink {
     [[nodiscard]] int32_t StartUiThread(int32_t startFlags, CXError* error) noexcept override;
     void StopUiThread() noexcept override;
     [[nodiscard]] int32_t PostToUiThread(intptr_t parameter, CXError* error) noexcept override;
-    // A new integer list and a new text list for the language runtime (the caller's
-    // reference; null when memory is short).
-    void* CreateRuntimeListA() noexcept override;
-    void* CreateRuntimeListB() noexcept override;
+    // The feature-switch objects the host walks (the caller's reference; null when
+    // memory is short): the set of the kinds' switch lists, whose own words are the
+    // project's global switches, and a self-owned list (every switch on).
+    void* CreateSwitchSet() noexcept override;
+    void* CreateSwitchList() noexcept override;
+    // Reads the project's global switches once from the current project's settings
+    // entry 30 (a saved switch block).
     void LoadProjectValues() noexcept override;
 
    private:

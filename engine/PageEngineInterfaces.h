@@ -96,8 +96,8 @@ class IPageEngineSecond {
   [[nodiscard]] virtual int32_t StartUiThread(int32_t startFlags, CXError* error) noexcept = 0;      // 19
   virtual void StopUiThread() noexcept = 0;                                                          // 20
   [[nodiscard]] virtual int32_t PostToUiThread(intptr_t parameter, CXError* error) noexcept = 0;     // 21
-  virtual void* CreateRuntimeListA() noexcept = 0;                                                   // 22
-  virtual void* CreateRuntimeListB() noexcept = 0;                                                   // 23
+  virtual void* CreateSwitchSet() noexcept = 0;                                                      // 22
+  virtual void* CreateSwitchList() noexcept = 0;                                                     // 23
   virtual void LoadProjectValues() noexcept = 0;                                                     // 24
 
  protected:

@@ -27,6 +27,7 @@
 #include "functions/MapFunctions.h"
 #include "functions/MenuFunctions.h"
 #include "functions/MessageBoxFunctions.h"
+#include "functions/ObjectTextFunctions.h"
 #include "functions/OrganizerFunctions.h"
 #include "functions/PageFunctions.h"
 #include "functions/PaneElementFunctions.h"
@@ -93,7 +94,8 @@ inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs,
                                                       kMessageBoxStubs, kPaneStubs, kDialogBoxStubs, kMenuStubs,
                                                       kRequestQueryStubs, kEngineSettingStubs, kAnswerWritingStubs,
                                                       kCurrentPageStubs, kCodeTextStubs, kBindingStubs, kRequestStubs,
-                                                      kSchedulerStubs, kPaneElementStubs, kDashboardStubs);
+                                                      kSchedulerStubs, kPaneElementStubs, kDashboardStubs,
+                                                      kObjectTextStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

@@ -15,6 +15,19 @@ class CValueArray;
 class CXError;
 class CElementFacade;
 class IDeclaredTypeHost;
+class IOutText;
+struct CHostImageValue;
+
+// A conversion of texts the host offers a call (owned by the host, valid during the
+// call). Operations in slot order.
+class IHostTextConverter {
+ public:
+  // Slot 0: `text` converted into `out`; nonzero when it succeeded. `reserved` is 0.
+  virtual int32_t Convert(const char16_t* text, IOutText& out, int32_t reserved) = 0;
+
+ protected:
+  ~IHostTextConverter() = default;
+};
 
 // A runtime structure the call interface makes for the call's result (result code 140,
 // or 0x8B for a structure of integers):
@@ -67,6 +80,13 @@ class IVMCallHost {
   // Slot 8: the element whose code the call runs in, by its facade (borrowed for the
   // call); null when no element's code runs.
   virtual CElementFacade* GetCodeOwner(void* /*callHandle*/) { return nullptr; }
+  // Slot 9: a text for an image value that carries none (an image the host holds in
+  // memory, as the host lays its value out); nonzero when the host made one.
+  virtual int32_t GetImageValueText(void* /*callHandle*/, const CHostImageValue* /*image*/, IOutText& /*out*/) {
+    return 0;
+  }
+  // Slot 10: the text conversion of the call; null when the host offers none.
+  virtual IHostTextConverter* GetTextConverter() { return nullptr; }
 
  protected:
   ~IVMCallHost() = default;

@@ -1,5 +1,7 @@
 #include "functions/CurrentPageFunctions.h"
 
+#include <string>
+
 #include "controls/framework/control/HttpAnswer.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/PageSite.h"
@@ -9,6 +11,7 @@
 #include "engine/page/Page.h"
 #include "engine/page/PageNavigation.h"
 #include "foundation/strings/RefString.h"
+#include "foundation/values/EscFormatting.h"
 #include "foundation/text/TextCompare.h"
 #include "foundation/values/Value.h"
 #include "functions/CallContext.h"
@@ -20,6 +23,9 @@ inline constexpr uint32_t kCpResultBoolean = 0x01;
 inline constexpr uint32_t kCpResultText79 = 0x79;
 // The host string service's mapping of page texts.
 inline constexpr uint32_t kCpPageTextMapping = 1;
+// The page's title property, and the character that stands for its base title.
+inline constexpr int32_t kCpTitleProperty = 17;
+inline constexpr char16_t kCpBaseTitleMark = u'\x04';
 
 CElement* CpCurrentPageElement() {
   CPageEngine* engine = GetPageEngine();
@@ -79,6 +85,28 @@ int32_t IsPageOpenFunction(const CLanguageCall& call, void* const* arguments, ui
     open = navigation.FindPage(name ? name : u"") != nullptr ? 1 : 0;
   }
   call.HandBack(&open, kCpResultBoolean);
+  return 0;
+}
+
+}  // namespace qz
+
+namespace qz {
+
+// Function 362: the current page's title. A leading U+0004 stands for the title the
+// page was loaded with, so that the same call made again (or after the page's state was
+// restored) gives the same title instead of stacking a second suffix. ESC formatting is
+// removed. Nothing without a current page.
+int32_t SetCurrentPageTitle(const CLanguageCall&, void* const* arguments, uint32_t) {
+  auto* page = dynamic_cast<CPage*>(CpCurrentPageElement());
+  if (!page) return 0;
+  const char16_t* given = *static_cast<const char16_t* const*>(arguments[0]);
+  std::u16string title = given ? given : u"";
+  if (!title.empty() && title.front() == kCpBaseTitleMark) title = page->GetBaseTitle() + title.substr(1);
+  CValue value;
+  RequireRefOk(value.SetText(title.c_str()));
+  StripEscFormattingFromValue(value, kEscPlainText);
+  page->SetProperty17(value);
+  (void)MarkPropertyModified(page, kCpTitleProperty);
   return 0;
 }
 

@@ -31,6 +31,20 @@ CEditControl* EditOf(const CLanguageCall& call, CElement* element) {
   return edit;
 }
 
+// The strict form: a field whose assisted input is on takes its drop-down entries and
+// their filtering from its data file, so the language does not change them (310191
+// with the function's and the field's names).
+CEditControl* EditOfStrict(const CLanguageCall& call, CElement* element) {
+  CEditControl* edit = EditOf(call, element);
+  if (edit && (edit->GetOptions() & kEditAssistedInput) != 0) {
+    CRefString function;
+    call.GetCurrentFunctionName(function);
+    call.SetError(errors::kErrControlBeingEdited, function.IsEmpty() ? u"" : function.GetText(), NameOf(edit));
+    return nullptr;
+  }
+  return edit;
+}
+
 // The token list of a field in token input; 310239 naming the control otherwise.
 CEditTokenList* TokensOf(const CLanguageCall& call, CElement* element) {
   auto* edit = element && element->GetTypeCode() == kTypeEdit ? dynamic_cast<CEditControl*>(element) : nullptr;
@@ -110,7 +124,7 @@ int32_t AddTokenObject(const CLanguageCall& call, CElement* element, CEditTokenL
 // Function 292: a new entry of the drop-down list; its index, -1 without an edit control.
 int32_t AddDropDownEntry(const CLanguageCall& call, void* const* arguments, uint32_t) {
   int32_t index = -1;
-  if (CEditControl* edit = EditOf(call, list_args::Element(arguments, 0))) {
+  if (CEditControl* edit = EditOfStrict(call, list_args::Element(arguments, 0))) {
     (void)MarkPropertyModified(edit, kShownTextProperty);
     if (CListControl* list = edit->GetDropDownList()) {
       index = static_cast<int32_t>(list->AppendItem(list_args::Text(arguments, 1), 0));
@@ -122,7 +136,7 @@ int32_t AddDropDownEntry(const CLanguageCall& call, void* const* arguments, uint
 
 // Function 293: the drop-down list, when there is one, emptied.
 int32_t ClearDropDownEntries(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  if (CEditControl* edit = EditOf(call, list_args::Element(arguments, 0))) {
+  if (CEditControl* edit = EditOfStrict(call, list_args::Element(arguments, 0))) {
     (void)MarkPropertyModified(edit, kShownTextProperty);
     if (CListControl* list = edit->PeekDropDownList()) list->ClearRows();
   }
@@ -130,11 +144,13 @@ int32_t ClearDropDownEntries(const CLanguageCall& call, void* const* arguments, 
 }
 
 // Function 294: option 0 the filter operator (0 or 31978 to 31989), 1 and 4 a switch
-// (0 or 1), 2 and 3 a count (0 or more).
+// (0 or 1), 2 and 3 a count (0 or more). The filter operator and the case rule (0 and
+// 4) are the strict ones.
 int32_t SetEditAssistOption(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  CEditControl* edit = EditOf(call, list_args::Element(arguments, 0));
-  if (!edit) return 0;
+  CElement* element = list_args::Element(arguments, 0);
   const int32_t option = list_args::Int(arguments, 1);
+  CEditControl* edit = option == 0 || option == 4 ? EditOfStrict(call, element) : EditOf(call, element);
+  if (!edit) return 0;
   CValue given(list_args::Value(arguments, 2));
   int32_t value = 0;
   if (given.GetInt(value) != 0) {

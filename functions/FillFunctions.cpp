@@ -1,11 +1,14 @@
 // The language functions that fill a list box, a table, a looper, a tree-view table or
-// a combo box's list from a data source of the host (functions 75, 76 and 79).
+// a combo box's list from a data source of the host (functions 75, 76 and 79), and a
+// list box or a combo box's list from a data file by its items (81).
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "controls/framework/element/Element.h"
+#include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/lists/ListRowSource.h"
 #include "controls/lists/list/ListControl.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
@@ -20,6 +23,9 @@ namespace fill_functions {
 
 constexpr int32_t kAnyRow = -1;
 constexpr uint32_t kResultBoolean = 0x01;
+// Data files of these kinds keep no stored item: a fill that names none clears the
+// list's.
+constexpr int32_t kFileKindsWithoutStoredItem[] = {55, 57};
 // Fill counts and modes of the three functions.
 constexpr int32_t kCountOfFunction76 = 8000;
 // Function 79's mode: items by name (bit 0 is not read by the fill).
@@ -226,6 +232,41 @@ int32_t ListFillFromData79f(const CLanguageCall& call, void* const* arguments, u
   Answer(call, resultWord,
          FillTableWithCount(list, list_args::Int(arguments, 0), source, list_args::Element(arguments, 2),
                             OptionalText(arguments, 3), OptionalText(arguments, 4)));
+  return 0;
+}
+
+// Function 81: the data source's number selects the data file (0: the list's own). A
+// list whose rows come from a source of its own is refused (310043); of the other
+// list-type kinds only the item lists (a list box, a combo box's list) are filled. The control counts as
+// wholly changed afterwards, also when the fill failed (its error is the call's).
+int32_t ListFillFromFile81(const CLanguageCall& call, void* const* arguments, uint32_t declared) {
+  using namespace fill_functions;
+  CListCall list(call);
+  CElement* control = list.ResolveListControl(list_args::FacadeElement(arguments, 0), errors::kErrNotAListControl);
+  if (!control) return 0;
+  CListControl* rows = GetListControl(control);
+  if (rows->GetSourceKind() != kSourceInMemory) {
+    list.RaiseTypedError(control, errors::kErrFileBoundListOperation);
+    return 0;
+  }
+  if (!HasKindFlag(control->GetTypeCode(), kKindItemList)) return 0;
+  const int32_t number = declared > 1 ? list_args::Int(arguments, 1) : 0;
+  const char16_t* display = declared > 2 ? OptionalText(arguments, 2) : nullptr;
+  const char16_t* browse = declared > 3 ? OptionalText(arguments, 3) : nullptr;
+  const char16_t* stored = declared > 4 ? OptionalText(arguments, 4) : nullptr;
+  try {
+    const std::u16string file = rows->DataFileOf(number);
+    if (!stored) {
+      const int32_t kind = rows->DataFileKind(file);
+      for (const int32_t keyless : kFileKindsWithoutStoredItem) {
+        if (kind == keyless) stored = u"";
+      }
+    }
+    rows->LoadDataFile(file, display, browse, stored);
+  } catch (const CXError& failure) {
+    if (CXError* error = list.Error()) error->CopyFrom(failure);
+  }
+  RecordWholeChange(control);
   return 0;
 }
 

@@ -14,12 +14,14 @@
 
 namespace qz {
 
-// The host's image value (argument kind 0x1E) as the tree-view functions read it: the
-// image's text and, when the value carries a multilingual part, the second language's
-// text (null when none).
+// The host's image value (argument kind 0x1E): the image's text and, when the value
+// carries a multilingual part, the second language's text (null when none); a value
+// that holds an image handle instead (which has no text here) has its handle word set.
+// Whatever else the host keeps in it (an image in memory) the host reads itself.
 struct CHostImageValue {
   const char16_t* pszText;
   const char16_t* pszOtherLanguage;
+  int32_t nImageHandle;
 };
 
 namespace tree_view_functions {

@@ -7,14 +7,21 @@
 #include <cstring>
 
 #include "engine/FeatureSwitches.h"
+#include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
 
 extern "C" int QzFuzz_feature_switches(const uint8_t* data, size_t size) {
   using namespace qz;
   if (size > 4096) return 0;
   uint32_t words[2] = {0x12345678u, 0x9ABCDEF0u};
-  const bool read = ReadSwitchBlock(data, static_cast<uint32_t>(size), words);
+  CXError error;
+  const bool read = ReadSwitchBlock(data, static_cast<uint32_t>(size), words, &error);
   if (!read && (words[0] != 0x12345678u || words[1] != 0x9ABCDEF0u)) std::abort();
+  // A refused block says why with a numbered error (an empty one has nothing to say);
+  // a block that reads records none.
+  const int32_t id = error.GetId();
+  if (read && !error.IsCleared()) std::abort();
+  if (!read && size > 0 && id != 310011 && id != 310014 && id != 310084) std::abort();
 
   CRefBuffer buffer;
   if (size > 0 && buffer.AssignBinary(data, static_cast<int32_t>(size)) != 0) return 0;

@@ -198,6 +198,11 @@ class IHostRecordContext {
   // designates nothing (ErrorObject says why). The caller releases it.
   virtual IHostDataSource* OpenDataSource(int32_t handle, const char16_t* name) = 0;
 
+  // Slot 51: the name of the data file a data source the language hands over reads
+  // (designated by its handle): a text freed by FreeText; null when the handle
+  // designates no source or a source that is no data file.
+  virtual char16_t* DataSourceFile(int32_t /*handle*/) { return nullptr; }
+
  protected:
   ~IHostRecordContext() = default;
 };

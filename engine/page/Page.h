@@ -83,6 +83,13 @@ struct CPageSettings {
   // The name of the page that was current when a display opened this one; closing this
   // page by function 348 makes that page current again. Not saved.
   std::u16string m_sPreviousPageName;
+  // The title the page had when it was first loaded (from its description, or from the
+  // state a page is made of): the base text of a title given with a leading U+0004.
+  // Later restores of the page's state leave it as it is. Not saved. While the title
+  // has not changed since, the title itself is the base (state 1) and no copy is made;
+  // the copy (state 2) is taken just before the title first changes.
+  std::u16string m_sBaseTitle;
+  uint8_t m_nBaseTitleState = 0;  // 0: not loaded yet
 };
 
 // A host object registered by a control of the page.
@@ -293,6 +300,8 @@ class CPage : public CVisualElement,
   }
 
   // --- Texts and words of the description and the host ---
+  // The base text of the title (CPageSettings::m_sBaseTitle).
+  const std::u16string& GetBaseTitle() const;
   CPageSettings& Settings() { return m_oSettings; }
   const CPageSettings& Settings() const { return m_oSettings; }
   CUrlParts& Target() { return m_oTarget; }
@@ -598,6 +607,8 @@ class CPage : public CVisualElement,
                      const std::vector<CElement*>& elements);
   void SettleDataContext();
   std::u16string& TextOfProperty(int32_t property);
+  // Before the title changes: the base text takes its own copy while it is the title.
+  void KeepBaseTitle();
 
   std::vector<CCloneEntry> m_aCloneList;
   int32_t m_nCloneListHead = -1;

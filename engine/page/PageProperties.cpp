@@ -116,7 +116,10 @@ void CPage::GetProperty11(CValue& result) {
   }
 }
 
-void CPage::SetProperty17(const CValue& value) { TextOfProperty(17) = PageValueText(value); }
+void CPage::SetProperty17(const CValue& value) {
+  KeepBaseTitle();
+  TextOfProperty(17) = PageValueText(value);
+}
 void CPage::GetProperty17(CValue& result) { RequireRefOk(result.SetText(TextOfProperty(17).c_str())); }
 void CPage::SetProperty22(const CValue& value) { TextOfProperty(22) = PageValueText(value); }
 void CPage::GetProperty22(CValue& result) { RequireRefOk(result.SetText(TextOfProperty(22).c_str())); }

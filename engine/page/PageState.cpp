@@ -408,6 +408,7 @@ void CPage::ReadHeader(CSerialStream& stream, const CSerialOptions& options) {
 }
 
 void CPage::LoadWithContext(CSerialStream& stream, const CSerialOptions& options, void* context) {
+  KeepBaseTitle();
   CPageLoadContextScope scope(context);
   ReadHeader(stream, options);
 }
@@ -478,6 +479,16 @@ void CPage::SaveToBuffer(CByteBuffer& output) {
   m_nKeptEpoch = epoch;
 }
 
+const std::u16string& CPage::GetBaseTitle() const {
+  return m_oSettings.m_nBaseTitleState == 1 ? m_oSettings.m_sTitle : m_oSettings.m_sBaseTitle;
+}
+
+void CPage::KeepBaseTitle() {
+  if (m_oSettings.m_nBaseTitleState != 1) return;
+  m_oSettings.m_sBaseTitle = m_oSettings.m_sTitle;
+  m_oSettings.m_nBaseTitleState = 2;
+}
+
 void CPage::LoadFromBuffer(const uint8_t* data, size_t size, bool skipChildren, void* context) {
   if (size > size_t(INT32_MAX)) ThrowModuleError(errors::kErrStreamOverrun, int64_t(0), int64_t(INT32_MAX));
   CSerialStream stream(0, kStateGrowth);
@@ -489,6 +500,7 @@ void CPage::LoadFromBuffer(const uint8_t* data, size_t size, bool skipChildren, 
   m_nLoadedPlainSize = 0;
   LoadWithContext(stream, options, context);
   m_nLoadedPlainSize = stream.GetLength();
+  if (m_oSettings.m_nBaseTitleState == 0) m_oSettings.m_nBaseTitleState = 1;
 }
 
 void CPage::CopyStateTo(CPage& other) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls/framework/registry/ControlTypeList.h"
+#include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
 
 namespace qz {
@@ -39,12 +40,32 @@ struct Held {
 // The family whose lists the host walks.
 constexpr int32_t kSetKinds[] = {kTypeEdit, kTypeChart, kTypeDashboard};
 
-TEST(FeatureSwitchesTest, TheSetHoldsTheEditListAndSavesItsOwnWords) {
+// The switch numbers of a list's items, in order.
+std::vector<int32_t> Numbers(IVmSwitchList* list) {
+  std::vector<int32_t> numbers;
+  for (int32_t i = 0; list != nullptr; ++i) {
+    IVmSwitchItem* item = list->GetItem(i);
+    if (!item) break;
+    numbers.push_back(item->GetNumber());
+    item->Release();
+  }
+  return numbers;
+}
+
+TEST(FeatureSwitchesTest, TheSetHoldsTheKindsListsAndSavesItsOwnWords) {
   Held<CVmObjectListSet> set{new CVmObjectListSet(kSetKinds)};
-  // Of the kinds with lists (edit, chart, dashboard) this module makes the edit.
+  // One list per kind, in the set's order, with the kind's top-level switches.
   Held<IVmSwitchList> edit{set->FindList(kTypeEdit)};
   ASSERT_NE(edit.p, nullptr);
   EXPECT_EQ(Held<IVmSwitchList>{set->GetList(0)}.p, edit.p);
+  Held<IVmSwitchList> chart{set->GetList(1)};
+  Held<IVmSwitchList> dashboard{set->GetList(2)};
+  EXPECT_EQ(Held<IVmSwitchList>{set->FindList(kTypeChart)}.p, chart.p);
+  EXPECT_EQ(Held<IVmSwitchList>{set->FindList(kTypeDashboard)}.p, dashboard.p);
+  EXPECT_EQ(Numbers(edit.p), Words({0}));
+  EXPECT_EQ(Numbers(chart.p), Words({20}));
+  EXPECT_EQ(Numbers(dashboard.p), Words({38, 39, 40}));
+  EXPECT_EQ(set->GetList(3), nullptr);
   EXPECT_EQ(set->FindList(9), nullptr);
   EXPECT_EQ(set->GetList(-1), nullptr);
   Held<IVmSwitchItem> head{edit->GetItem(0)};
@@ -114,24 +135,24 @@ TEST(FeatureSwitchesTest, AListSavesItsItemsAndTheirChildrenAndLoadsThemBack) {
 }
 
 // Only a block read to its end changes anything: a bad version, an overrun or a
-// truncation leaves the switches as they were.
+// truncation leaves the switches as they were, and the reader says which.
 TEST(FeatureSwitchesTest, ABlockThatDoesNotReadCompletelyChangesNothing) {
   const struct {
     const char* what;
     std::vector<int32_t> words;
-    bool applies;
+    int32_t error;  // 0: the block applies
     int32_t first, second;
   } cases[] = {
-      {"complete", {15101, 24, 15101, 16, 2, 5, 6}, true, 5, 6},
-      {"newest accepted version", {15199, 24, 15199, 16, 2, 5, 6}, true, 5, 6},
-      {"one value: the second is -1", {15101, 20, 15101, 12, 1, 5}, true, 5, -1},
-      {"no lengths: nothing checked", {15101, 0, 15101, 0, 2, 5, 6}, true, 5, 6},
-      {"newer outer version", {15200, 24, 15101, 16, 2, 5, 6}, false, 0, 0},
-      {"older inner version", {15101, 24, 15100, 16, 2, 5, 6}, false, 0, 0},
-      {"outer block overrun", {15101, 12, 15101, 16, 2, 5, 6}, false, 0, 0},
-      {"inner block overrun", {15101, 24, 15101, 8, 2, 5, 6}, false, 0, 0},
-      {"truncated", {15101, 24, 15101, 16, 2, 5}, false, 0, 0},
-      {"count beyond the data", {15101, 24, 15101, 16, 0x7FFFFFFF, 5, 6}, false, 0, 0},
+      {"complete", {15101, 24, 15101, 16, 2, 5, 6}, 0, 5, 6},
+      {"newest accepted version", {15199, 24, 15199, 16, 2, 5, 6}, 0, 5, 6},
+      {"one value: the second is -1", {15101, 20, 15101, 12, 1, 5}, 0, 5, -1},
+      {"no lengths: nothing checked", {15101, 0, 15101, 0, 2, 5, 6}, 0, 5, 6},
+      {"newer outer version", {15200, 24, 15101, 16, 2, 5, 6}, 310084, 0, 0},
+      {"older inner version", {15101, 24, 15100, 16, 2, 5, 6}, 310014, 0, 0},
+      {"outer block overrun", {15101, 12, 15101, 16, 2, 5, 6}, 310011, 0, 0},
+      {"inner block overrun", {15101, 24, 15101, 8, 2, 5, 6}, 310011, 0, 0},
+      {"truncated", {15101, 24, 15101, 16, 2, 5}, 310011, 0, 0},
+      {"count beyond the data", {15101, 24, 15101, 16, 0x7FFFFFFF, 5, 6}, 310011, 0, 0},
   };
   for (const auto& c : cases) {
     Held<CVmObjectListSet> set{new CVmObjectListSet()};
@@ -139,8 +160,16 @@ TEST(FeatureSwitchesTest, ABlockThatDoesNotReadCompletelyChangesNothing) {
     set->Load(&zeros);
     const CRefBuffer block = Block(c.words);
     set->Load(&block);
-    EXPECT_EQ(set->Words()[0], static_cast<uint32_t>(c.applies ? c.first : 0)) << c.what;
-    EXPECT_EQ(set->Words()[1], static_cast<uint32_t>(c.applies ? c.second : 0)) << c.what;
+    EXPECT_EQ(set->Words()[0], static_cast<uint32_t>(c.error == 0 ? c.first : 0)) << c.what;
+    EXPECT_EQ(set->Words()[1], static_cast<uint32_t>(c.error == 0 ? c.second : 0)) << c.what;
+    uint32_t words[2] = {7, 7};
+    CXError error;
+    EXPECT_EQ(ReadSwitchBlock(block.GetBytes(), static_cast<uint32_t>(block.GetLength()), words, &error), c.error == 0)
+        << c.what;
+    EXPECT_EQ(c.error == 0 ? 0 : error.GetId(), c.error) << c.what;
+    if (c.error != 0) {
+      EXPECT_EQ(words[0], 7u) << c.what;
+    }
   }
   // A missing or empty buffer does nothing.
   Held<CVmObjectListSet> set{new CVmObjectListSet()};

@@ -139,6 +139,33 @@ TEST_F(EditFunctionsTest, AssistanceOptionsAndDropDownEntries) {
   EXPECT_EQ(edit->PeekDropDownList()->GetRowCount(), 0);
 }
 
+// A field in assisted input takes its drop-down entries, filter operator and case rule
+// from its data file: 292, 293 and options 0 and 4 of 294 are refused with 310191 and
+// change nothing; the other options still apply.
+TEST_F(EditFunctionsTest, AFieldInAssistedInputRefusesTheStrictForms) {
+  CEditControl* edit = Edit("ASSISTE", kEditAssistedInput);
+  CElement* control = edit;
+  const char16_t* entry = u"first";
+  EXPECT_EQ(Call(292, 1, {&control, &entry}).nInteger, -1);
+  EXPECT_EQ(ErrorId(), errors::kErrControlBeingEdited);
+  EXPECT_EQ(edit->PeekDropDownList(), nullptr);
+  Call(293, 1, {&control});
+  EXPECT_EQ(ErrorId(), errors::kErrControlBeingEdited);
+  int32_t before[5];
+  edit->GetAssistedInputWordsOf(before);
+  const struct {
+    int32_t option, value, error;
+  } cases[] = {{0, 31980, errors::kErrControlBeingEdited}, {4, 0, errors::kErrControlBeingEdited}, {2, 3, 0}};
+  for (auto c : cases) {
+    CValue value = CValue::CValueFromInt(c.value);
+    Call(294, 1, {&control, const_cast<int32_t*>(&c.option), &value});
+    EXPECT_EQ(ErrorId(), c.error) << c.option;
+    int32_t words[5];
+    edit->GetAssistedInputWordsOf(words);
+    EXPECT_EQ(words[c.option], c.error == 0 ? c.value : before[c.option]) << c.option;
+  }
+}
+
 // The language's token structures, as the stand-in host makes them.
 class TokenObjects {
  public:

@@ -13,6 +13,7 @@
 #include "controls/rich/calendar/CalendarControl.h"
 #include "engine/PageEngine.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/page/Page.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/values/Value.h"
@@ -126,6 +127,42 @@ TEST_F(EngineSettingFunctionsTest, TheCurrentPageByNameAndText) {
   EXPECT_EQ(Call(97, 1, {&none}).nInteger, 1);
   EXPECT_EQ(Call(97, 1, {&other}).nInteger, 0);
   for (const uint32_t function : {120u, 164u}) EXPECT_EQ(Call(function, 1, {}).nResultType, 0x79u);
+}
+
+// 362 sets the current page's title: a leading U+0004 stands for the title the page
+// was loaded with, also after its state (holding the changed title) was restored, so
+// calls do not stack their suffixes; ESC formatting is removed; without a current page
+// nothing changes.
+TEST_F(EngineSettingFunctionsTest, ThePageTitleTakesItsBaseText) {
+  const char16_t* suffixed = u"\u0004 - Commandes";
+  Call(362, 1, {&suffixed});
+  EXPECT_EQ(ErrorId(), 0);
+  EXPECT_TRUE(m_page->Settings().m_sTitle.empty());
+
+  m_page->Settings().m_sTitle = u"Accueil";
+  CByteBuffer loaded;
+  m_page->SaveToBuffer(loaded);
+  m_page->LoadFromBuffer(loaded.GetData(), static_cast<size_t>(loaded.GetSize()), false, nullptr);
+  GetPageEngine()->SetCurrentPage(m_page);
+  const struct {
+    const char16_t* given;
+    const char16_t* title;
+  } cases[] = {
+      {u"\u0004 - Commandes", u"Accueil - Commandes"},
+      {u"\u0004 - Factures", u"Accueil - Factures"},
+      {u"Plain \u001BR(1)red\u0004", u"Plain red\u0004"},
+      {u"\u0004", u"Accueil"},
+  };
+  for (const auto& c : cases) {
+    const char16_t* given = c.given;
+    Call(362, 1, {&given});
+    EXPECT_EQ(m_page->Settings().m_sTitle, c.title);
+    // The state the next request restores holds the title just set.
+    CByteBuffer state;
+    m_page->SaveToBuffer(state);
+    m_page->LoadFromBuffer(state.GetData(), static_cast<size_t>(state.GetSize()), false, nullptr);
+    EXPECT_EQ(m_page->Settings().m_sTitle, c.title);
+  }
 }
 
 // 35 without arguments writes the runtime's value; 218 and 219 write the text the

@@ -22,6 +22,7 @@
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "foundation/errors/ErrorList.h"
+#include "foundation/values/EscFormatting.h"
 #include "foundation/values/Value.h"
 #include "functions/FunctionTable.h"
 #include "functions/tests/FunctionCallSupport.h"
@@ -821,6 +822,136 @@ TEST_F(FillFunctionsTest, RefusalsAndFailuresAnswerFalse) {
   CArgs args;
   args.Int(m_byId).Element(list);
   EXPECT_EQ(Call(79, 1, args).nInteger, 0);
+  EXPECT_EQ(ErrorId(), 310039);
+}
+
+// Function 81 fills a list box (or a combo box's list) from a data file by its items:
+// the number designates the file (0: the list's own), the texts the display, browse
+// and stored items (an absent one keeps the list's). Each row shows the display item
+// and keeps the stored one; a file of kind 55 or 57 keeps no stored item unless the
+// call names one.
+TEST_F(FillFunctionsTest, Function81FillsAListFromADataFileByItsItems) {
+  const auto rows = [](CListControl& list) {
+    std::vector<std::string> out;
+    for (int64_t r = 0; r < list.GetRowCount(); ++r) {
+      CValue shown;
+      list.GetRowShownText(shown, r);
+      std::string row = platform::Utf16ToUtf8(shown.GetTextPtr() ? shown.GetTextPtr() : u"");
+      CRefString key;
+      if (ExtractEscKeySectionText(list.GetRowText(r), key)) {
+        row += "=" + platform::Utf16ToUtf8(key.IsEmpty() ? u"" : key.GetText());
+      }
+      out.push_back(row);
+    }
+    return out;
+  };
+  CListControl* list = List("L81", {u"old"});
+  {
+    CArgs args;
+    args.Facade(list).Int(m_byId).Text(u"NAME").Text(u"NAME").Text(u"ID");
+    Call(81, 5, args);
+    EXPECT_EQ(ErrorId(), 0);
+  }
+  EXPECT_EQ(rows(*list), (std::vector<std::string>{"Amy=4", "Bob=2", "Cid=5", "Dan=3", "Eve=1"}));
+  EXPECT_EQ(list->GetSourceName(), u"CUSTOMER");
+  // The list's own file and items again: the rows are replaced, not added.
+  {
+    CArgs args;
+    args.Facade(list);
+    Call(81, 1, args);
+    EXPECT_EQ(ErrorId(), 0);
+  }
+  EXPECT_EQ(rows(*list), (std::vector<std::string>{"Amy=4", "Bob=2", "Cid=5", "Dan=3", "Eve=1"}));
+  {
+    CArgs args;
+    args.Facade(list).Int(0).Text(u"CITY");
+    Call(81, 3, args);
+  }
+  EXPECT_EQ(rows(*list), (std::vector<std::string>{"Nice=4", "Oslo=2", "Bern=5", "=3", "Rome=1"}));
+
+  // Without a display item the file's first item shows; without a browse item the
+  // records come in their numbers' order.
+  CListControl* plain = List("PLAIN");
+  {
+    CArgs args;
+    args.Facade(plain).Int(m_byName);
+    Call(81, 2, args);
+    EXPECT_EQ(ErrorId(), 0);
+  }
+  EXPECT_EQ(rows(*plain), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+
+  // The file's kind decides what an absent stored item means.
+  const struct {
+    int32_t kind;
+    const char16_t* stored;  // null: absent
+    const char* first;
+  } kinds[] = {{0, nullptr, "Amy=4"}, {55, nullptr, "Amy"}, {57, nullptr, "Amy"}, {55, u"ID", "Amy=4"}, {56, nullptr, "Amy=4"}};
+  int aliases = 0;
+  for (const auto& k : kinds) {
+    m_context.SetFileKind(u"CUSTOMER", k.kind);
+    const std::string alias = "KEYED" + std::to_string(++aliases);
+    CListControl* keyed = List(alias.c_str());
+    keyed->SetStoredItem(u"ID");
+    CArgs args;
+    args.Facade(keyed).Int(m_byId).Text(u"NAME").Text(u"NAME");
+    if (k.stored) args.Text(k.stored);
+    Call(81, k.stored ? 5 : 4, args);
+    EXPECT_EQ(ErrorId(), 0) << k.kind;
+    ASSERT_FALSE(rows(*keyed).empty()) << k.kind;
+    EXPECT_EQ(rows(*keyed).front(), k.first) << k.kind;
+  }
+  m_context.SetFileKind(u"CUSTOMER", 0);
+
+  // A combo box fills the list it holds.
+  auto* combo = AddKind<CComboBoxControl>(m_page, kTypeCombo, "CMB81");
+  {
+    CArgs args;
+    args.Facade(combo).Int(m_byId).Text(u"NAME").Text(u"NAME").Text(u"ID");
+    Call(81, 5, args);
+    EXPECT_EQ(ErrorId(), 0);
+  }
+  EXPECT_EQ(rows(*combo->GetList()).size(), 5u);
+}
+
+TEST_F(FillFunctionsTest, Function81RefusesWhatItCannotFill) {
+  auto* edit = AddKind<CControl>(m_page, kTypeEdit, "EDT81");
+  CListControl* list = List("KEPT81", {u"kept"});
+  CListControl* bound = List("BOUND81");
+  bound->SetSourceKind(kSourceBrowsedFile);
+  CTableControl* table = Table("TAB81", {u"N"}, {u"row"});
+  const struct {
+    const char* name;
+    CElement* control;
+    int32_t source;
+    int32_t error;
+  } cases[] = {
+      {"no list", edit, 0, 310005},
+      {"a file-bound list", bound, m_byId, 310043},
+      {"a table: nothing", table, m_byId, 0},
+      {"no file of its own", list, 0, 310039},
+      {"a source that designates nothing", list, 99, 310039},
+  };
+  for (const auto& c : cases) {
+    CArgs args;
+    args.Facade(c.control).Int(c.source).Text(u"NAME");
+    Call(81, 3, args);
+    EXPECT_EQ(ErrorId(), c.error) << c.name;
+  }
+  EXPECT_EQ(Rows(*list), (std::vector<std::string>{"kept"}));
+  EXPECT_EQ(table->GetRowCount(), 1);
+  // A failed read: the data context's error.
+  m_context.FailNextRead(70200);
+  {
+    CArgs args;
+    args.Facade(list).Int(m_byId).Text(u"NAME").Text(u"NAME");
+    Call(81, 4, args);
+    EXPECT_FALSE(m_component->GetError()->IsCleared());
+  }
+  // No data context: 310039.
+  m_page->SetDataContext(nullptr);
+  CArgs args;
+  args.Facade(list).Int(m_byId);
+  Call(81, 2, args);
   EXPECT_EQ(ErrorId(), 310039);
 }
 

@@ -8,13 +8,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "controls/framework/control/TableFamily.h"
 #include "engine/PageComponent.h"
-#include "engine/RuntimeLists.h"
+#include "engine/FeatureSwitches.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageNavigation.h"
 #include "engine/page/PageStateLoader.h"
@@ -24,6 +25,7 @@
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/ErrorTable.h"
+#include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
 #include "functions/CallContext.h"
 #include "functions/FunctionTable.h"
@@ -1240,41 +1242,87 @@ TEST_F(PageNavigationTest, TableObjectsComeFromTheTableFamily) {
   for (CElementFacade* facade : {tableFacade, looperFacade, editFacade}) facade->Release();
 }
 
-// ---- the language runtime's lists and the project's values ----
+// ---- the feature-switch objects and the project's global switches ----
 
-// The two creators make an integer list and a text list, each holding only its kind.
-TEST_F(PageNavigationTest, TheRuntimeListsHoldTheirKind) {
-  IPageEngineSecond* second = Manager().GetSecondInterface();
-  auto* integers = static_cast<IRuntimeList*>(second->CreateRuntimeListA());
-  auto* texts = static_cast<IRuntimeList*>(second->CreateRuntimeListB());
-  ASSERT_NE(integers, nullptr);
-  ASSERT_NE(texts, nullptr);
-  EXPECT_EQ(integers->AddInteger(7), 1);
-  EXPECT_EQ(integers->AddText(u"x"), 0);
-  EXPECT_EQ(texts->AddText(u"x"), 1);
-  EXPECT_EQ(texts->AddInteger(7), 0);
-  int32_t value = 0;
-  EXPECT_EQ(integers->GetInteger(0, &value), 1);
-  EXPECT_EQ(value, 7);
-  EXPECT_EQ(integers->GetInteger(1, &value), 0);
-  EXPECT_EQ(std::u16string(texts->GetText(0)), u"x");
-  EXPECT_EQ(texts->GetText(1), nullptr);
-  EXPECT_EQ(texts->GetInteger(0, &value), 0);
-  integers->Release();
-  texts->Release();
+// Little-endian bytes of 32-bit words.
+std::string SwitchBlockBytes(std::vector<int32_t> values) {
+  std::string bytes;
+  for (const int32_t v : values) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(char(uint32_t(v) >> shift & 0xFF));
+  }
+  return bytes;
+}
+std::vector<int32_t> SavedWords(const CRefBuffer& buffer) {
+  std::vector<int32_t> words(static_cast<size_t>(buffer.GetLength()) / 4);
+  std::memcpy(words.data(), buffer.GetBytes(), words.size() * 4);
+  return words;
 }
 
-// The settings operation reads the current project's settings entry 30 once: two
-// values or more give the first two; bytes that are not whole values, fewer than two
-// values or no entry leave -1; without a current project nothing is read yet.
-TEST_F(PageNavigationTest, TheProjectValuesAreReadOnceFromTheSettings) {
-  const auto words = [](std::vector<int32_t> values) {
-    std::string bytes;
-    for (const int32_t v : values) {
-      for (int shift = 0; shift < 32; shift += 8) bytes.push_back(char(uint32_t(v) >> shift & 0xFF));
+// The manager makes the set of the kinds' switch lists, whose own words are the
+// project's global switches (read from its settings when first needed), and a
+// self-owned list with every switch on.
+TEST_F(PageNavigationTest, TheManagerMakesTheSwitchSetWithTheProjectsGlobalSwitches) {
+  m_project.m_settings[30] = SwitchBlockBytes({15101, 24, 15101, 16, 2, int32_t(0xFFFFFFF0u), 0x3FFFFFBF});
+  Manager().SetCurrentProject(&m_project);
+  IPageEngineSecond* second = Manager().GetSecondInterface();
+  auto* set = static_cast<IVmSwitchSet*>(second->CreateSwitchSet());
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(m_project.m_anSettingsReads, std::vector<int32_t>{30});
+  CRefBuffer saved;
+  set->Save(&saved);
+  EXPECT_EQ(SavedWords(saved), (std::vector<int32_t>{15101, 24, 15101, 16, 2, int32_t(0xFFFFFFF0u), 0x3FFFFFBF}));
+  // One list per kind the catalogue names (the edit control, the chart, the
+  // dashboard), each headed by the kind's top-level switches and switching the set's
+  // words; a kind without switches has none.
+  const struct {
+    int32_t kind;
+    std::vector<int32_t> heads;
+  } kinds[] = {{kTypeEdit, {0}}, {kTypeChart, {20}}, {kTypeDashboard, {38, 39, 40}}};
+  for (int32_t index = 0; index < 3; ++index) {
+    IVmSwitchList* list = set->GetList(index);
+    ASSERT_NE(list, nullptr) << index;
+    EXPECT_EQ(list, set->FindList(kinds[index].kind)) << index;
+    list->Release();  // the reference FindList added
+    std::vector<int32_t> heads;
+    for (int32_t i = 0; IVmSwitchItem* item = list->GetItem(i); ++i) {
+      heads.push_back(item->GetNumber());
+      item->Release();
     }
-    return bytes;
-  };
+    EXPECT_EQ(heads, kinds[index].heads) << index;
+    list->Release();
+  }
+  EXPECT_EQ(set->GetList(3), nullptr);
+  EXPECT_EQ(set->FindList(kTypeButton), nullptr);
+  IVmSwitchList* dashboard = set->FindList(kTypeDashboard);
+  IVmSwitchItem* editing = dashboard->GetItem(0);  // switch 38, off in the project's words
+  EXPECT_EQ(editing->IsEnabled(), 0);
+  editing->SetEnabled(1);
+  editing->Release();
+  dashboard->Release();
+  set->Save(&saved);
+  EXPECT_EQ(SavedWords(saved)[6], 0x3FFFFFFF);
+  set->Release();
+
+  auto* list = static_cast<IVmSwitchList*>(second->CreateSwitchList());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetItem(0), nullptr);
+  list->Save(&saved);
+  EXPECT_EQ(SavedWords(saved), (std::vector<int32_t>{15101, 24, 15101, 16, 2, -1, -1}));
+  list->Release();
+  // Read once: a second set keeps the words read first.
+  m_project.m_settings[30] = SwitchBlockBytes({15101, 24, 15101, 16, 2, 1, 2});
+  set = static_cast<IVmSwitchSet*>(second->CreateSwitchSet());
+  set->Save(&saved);
+  EXPECT_EQ(SavedWords(saved)[5], int32_t(0xFFFFFFF0u));
+  set->Release();
+  EXPECT_EQ(m_project.m_anSettingsReads, std::vector<int32_t>{30});
+}
+
+// The settings operation reads the current project's settings entry 30 once, as a
+// saved switch block: a block that does not read to its end, or no entry, leaves every
+// switch on; without a current project nothing is read yet.
+TEST_F(PageNavigationTest, TheGlobalSwitchesAreReadOnceFromTheSettings) {
+  const std::string good = SwitchBlockBytes({15101, 24, 15101, 16, 2, 5, -9});
   struct Case {
     bool entry;
     std::string bytes;
@@ -1282,9 +1330,11 @@ TEST_F(PageNavigationTest, TheProjectValuesAreReadOnceFromTheSettings) {
     int32_t second;
   };
   const Case cases[] = {
-      {true, words({5, -9, 3}), 5, -9},
-      {true, words({5}), -1, -1},
-      {true, words({1, 2}) + "x", -1, -1},
+      {true, good, 5, -9},
+      {true, SwitchBlockBytes({15101, 20, 15101, 12, 1, 5}), 5, -1},  // a missing value is on
+      {true, SwitchBlockBytes({15200, 24, 15101, 16, 2, 5, -9}), -1, -1},
+      {true, good.substr(0, 26), -1, -1},
+      {true, SwitchBlockBytes({5, -9}), -1, -1},
       {true, "", -1, -1},
       {false, "", -1, -1},
   };
@@ -1301,7 +1351,7 @@ TEST_F(PageNavigationTest, TheProjectValuesAreReadOnceFromTheSettings) {
     EXPECT_TRUE(m_project.m_anSettingsReads.empty());
     Manager().SetCurrentProject(&m_project);
     second->LoadProjectValues();
-    m_project.m_settings[30] = words({8, 9});
+    m_project.m_settings[30] = SwitchBlockBytes({15101, 24, 15101, 16, 2, 8, 9});
     second->LoadProjectValues();  // read once
     EXPECT_EQ(m_project.m_anSettingsReads, std::vector<int32_t>{30});
     EXPECT_EQ(Manager().GetProjectValues()[0], c.first);

@@ -30,7 +30,7 @@ class CArgs {
   CArgs& Int(int32_t n) { return Add(&m_ints.emplace_back(n)); }
   CArgs& Text(const char16_t* text) { return Add(&m_texts.emplace_back(text)); }
   CArgs& Image(const char16_t* text, const char16_t* other = nullptr) {
-    const CHostImageValue* image = &m_images.emplace_back(CHostImageValue{text, other});
+    const CHostImageValue* image = &m_images.emplace_back(CHostImageValue{text, other, 0});
     return Add(&m_pointers.emplace_back(const_cast<CHostImageValue*>(image)));
   }
   CArgs& Object(void* object) { return Add(&m_pointers.emplace_back(object)); }

@@ -4,10 +4,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "controls/framework/facades/ElementFacade.h"
+#include "engine/HostServices.h"
 #include "functions/CallContext.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
@@ -90,6 +93,36 @@ class StubStructure final : public IHostStructure {
   }
   std::atomic<int32_t> m_refs{1};
   std::vector<Member> m_members;
+};
+
+// The texts a test gives the call interface's image-value text and text conversion
+// (none: the operation fails, or no conversion is offered).
+struct ObjectTextSettings {
+  std::mutex lock;
+  std::optional<std::u16string> imageText;
+  std::optional<std::u16string> conversionPrefix;
+};
+ObjectTextSettings& ObjectTexts() {
+  static auto* settings = new ObjectTextSettings();
+  return *settings;
+}
+
+// The call's text conversion: the prefix in front of the text; an empty text has
+// nothing to convert and fails.
+class StubTextConverter final : public IHostTextConverter {
+ public:
+  int32_t Convert(const char16_t* text, IOutText& out, int32_t reserved) override {
+    RecordHostCall("VM.Convert", {reserved}, Utf8(text).c_str());
+    if (!text || !*text) return 0;
+    std::u16string converted;
+    {
+      const std::lock_guard<std::mutex> guard(ObjectTexts().lock);
+      converted = ObjectTexts().conversionPrefix.value_or(u"");
+    }
+    converted += text;
+    out.SetText(converted.c_str(), static_cast<int32_t>(converted.size()));
+    return 1;
+  }
 };
 
 // One call in progress: what the call interface reads and fills.
@@ -242,6 +275,20 @@ class StubVmCallHost final : public IVMCallHost {
   void BeginWait(void* /*callHandle*/) override { RecordHostCall("VM.BeginWait", {}); }
   void EndWait(void* /*callHandle*/) override { RecordHostCall("VM.EndWait", {}); }
   CElementFacade* GetCodeOwner(void* /*callHandle*/) override { return g_codeOwner.load(); }
+  int32_t GetImageValueText(void*, const CHostImageValue* image, IOutText& out) override {
+    RecordHostCall("VM.GetImageValueText", {image != nullptr ? 1 : 0});
+    const std::lock_guard<std::mutex> guard(ObjectTexts().lock);
+    if (!ObjectTexts().imageText) return 0;
+    const std::u16string& text = *ObjectTexts().imageText;
+    out.SetText(text.c_str(), static_cast<int32_t>(text.size()));
+    return 1;
+  }
+  IHostTextConverter* GetTextConverter() override {
+    RecordHostCall("VM.GetTextConverter", {});
+    static auto* converter = new StubTextConverter();  // outlives every module that calls in
+    const std::lock_guard<std::mutex> guard(ObjectTexts().lock);
+    return ObjectTexts().conversionPrefix ? converter : nullptr;
+  }
 };
 
 StubVmCallHost& VmCallHost() {
@@ -254,6 +301,9 @@ StubVmCallHost& VmCallHost() {
 void ResetVmCallSettings() {
   g_argumentReader.store(nullptr);
   g_codeOwner.store(nullptr);
+  const std::lock_guard<std::mutex> guard(ObjectTexts().lock);
+  ObjectTexts().imageText.reset();
+  ObjectTexts().conversionPrefix.reset();
 }
 
 }  // namespace qz::standin
@@ -280,3 +330,10 @@ QZ_EXPORT int32_t HostStub_CallEntryStub(void* stub, void* component, uint32_t f
 QZ_EXPORT void HostStub_SetArgumentReader(HostStubArgumentReader reader) { g_argumentReader.store(reader); }
 
 QZ_EXPORT void HostStub_SetCodeOwner(void* facade) { g_codeOwner.store(static_cast<qz::CElementFacade*>(facade)); }
+QZ_EXPORT void HostStub_SetObjectTexts(const char16_t* imageText, const char16_t* conversionPrefix) {
+  const std::lock_guard<std::mutex> guard(ObjectTexts().lock);
+  ObjectTexts().imageText.reset();
+  ObjectTexts().conversionPrefix.reset();
+  if (imageText) ObjectTexts().imageText = std::u16string(imageText);
+  if (conversionPrefix) ObjectTexts().conversionPrefix = std::u16string(conversionPrefix);
+}

@@ -15,12 +15,18 @@
 //   void    HostStub_SetCodeOwner(void* facade)
 //           the element (its CElementFacade*, borrowed) whose code the calls run in, as
 //           GetCodeOwner answers it; null: none. HostStub_Reset forgets it.
+//   void    HostStub_SetObjectTexts(const char16_t* imageText, const char16_t* conversionPrefix)
+//           the text the call interface makes of an image value without text (null: it
+//           makes none), and the prefix its text conversion puts in front of a text
+//           (null: it offers no conversion; an empty text does not convert).
+//           HostStub_Reset removes both.
 // Structures (CreateStructure) describe themselves in a result of code 0x8C (or 0x8B):
 // their members joined by '|', a text or an integer as it is, a facade as its name in
 // brackets, an unset member as '-'; the execution answer "CreateStructure" 0 refuses them.
 // Calls are recorded as "VM.SetResult" (result type), "VM.GetArgumentText" and
 // "VM.GetArgumentValue" (position), "VM.CreateStructure" (member count), "VM.BeginWait"
-// and "VM.EndWait".
+// and "VM.EndWait", "VM.GetImageValueText", "VM.GetTextConverter" and "VM.Convert" (the
+// text).
 #include <stdint.h>
 
 // What one call left behind.

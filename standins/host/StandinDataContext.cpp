@@ -1309,4 +1309,14 @@ IHostDataSource* CStandinDataContext::OpenDataSource(int32_t handle, const char1
   return new CStandinDataSource(*this, m_dataSources[size_t(handle) - 1]);
 }
 
+char16_t* CStandinDataContext::DataSourceFile(int32_t handle) {
+  if (m_recording) m_calls.push_back("DataSourceFile(" + std::to_string(handle) + ")");
+  if (handle < 1 || size_t(handle) > m_dataSources.size()) return nullptr;
+  const int table = m_dataSources[size_t(handle) - 1].table;
+  for (const std::string& name : m_db.FileNames()) {
+    if (m_db.FindFile(name) == table) return HostText(platform::Utf8ToUtf16(name));
+  }
+  return nullptr;
+}
+
 }  // namespace qz::standin

@@ -190,6 +190,8 @@ class CStandinDataContext final : public IHostDataContext, public IHostRecordCon
   int32_t DefineDataSource(const char16_t* file, const char16_t* orderItem,
                            const std::vector<std::u16string>& items = {}, const char16_t* name = nullptr);
   IHostDataSource* OpenDataSource(int32_t handle, const char16_t* name) override;
+  // The file a defined data source reads (as it was created); null for an unknown handle.
+  char16_t* DataSourceFile(int32_t handle) override;
 
   // The moves of the row sources' view made so far (reads, skips, seeks, per-mille
   // positionings, reads by number), counted whether the call record is on or not.

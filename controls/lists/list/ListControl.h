@@ -646,6 +646,22 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
   // cannot be made.
   void FillFromData(int32_t source, const char16_t* name, int64_t count, int32_t mode);
 
+  // Filling from a data file by its items (ListLoadDataFile.cpp).
+  // The data file a data source the language hands over reads (0: the list's own data
+  // file). Raises 310039 without a data context or when the number designates no file.
+  std::u16string DataFileOf(int32_t source);
+  // The host's kind number of a data file (0 when the context does not tell).
+  int32_t DataFileKind(const std::u16string& file);
+  // Replaces the rows with the file's records in the order of the browse item, each
+  // row showing the display item with the stored item as its key section. Given items
+  // replace the list's (null keeps one) and the file becomes the list's data file; an
+  // empty display item is the file's first item. A combo box whose list then has a
+  // stored item is told that its items carry keys. Raises 310039 without a data
+  // context, the context's error when a read fails (the rows read before stay), 310027
+  // when a row cannot be made.
+  void LoadDataFile(const std::u16string& file, const char16_t* display, const char16_t* browse,
+                    const char16_t* stored);
+
  protected:
   // The source item each value of a new row comes from (-1: none).
   virtual std::vector<int32_t> MapDataSourceItems(IHostDataSource& source, int32_t mode);

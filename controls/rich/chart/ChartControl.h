@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "controls/basic/image/ImageControl.h"
+#include "controls/framework/element/ExtraSwitches.h"
 #include "controls/framework/items/ItemVisibility.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/KindProperties.h"
@@ -137,8 +138,16 @@ class CChartItemVisibility final : public CItemVisibility {
   CChartControl& m_chart;
 };
 
-class CChartControl : public CImageControl, public IChartHostCallback, public IChartColourProvider {
+class CChartControl : public CImageControl,
+                      public IChartHostCallback,
+                      public IChartColourProvider,
+                      public IExtraSwitches {
  public:
+  // The chart's automatic features hang from switch 20.
+  std::span<const int32_t> GetExtraSwitches() const override {
+    static constexpr int32_t kSwitches[] = {20};
+    return kSwitches;
+  }
   explicit CChartControl(CElement* owner);
   ~CChartControl() override;
 

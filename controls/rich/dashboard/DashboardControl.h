@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/element/ExtraSwitches.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/KindProperties.h"
 #include "controls/rich/dashboard/DashboardGrid.h"
@@ -78,8 +79,13 @@ inline constexpr int32_t kDashboardForgetLifetime = static_cast<int32_t>(0x80000
   X(104, SpacingX, GetSet, 0)      \
   X(105, SpacingY, GetSet, 0)
 
-class CDashboardControl : public CCellControl {
+class CDashboardControl : public CCellControl, public IExtraSwitches {
  public:
+  // Editing (38), restoring the first layout (39) and adding and removing widgets (40).
+  std::span<const int32_t> GetExtraSwitches() const override {
+    static constexpr int32_t kSwitches[] = {38, 39, 40};
+    return kSwitches;
+  }
   explicit CDashboardControl(CElement* owner) : CCellControl(owner, 0) {}
   ~CDashboardControl() override;
 
