@@ -365,7 +365,8 @@ class CTableControl : public CListControl,
   int32_t m_bQuietAdd = 0;
   std::string m_sPostedAnswer;
 
-  // Sorting, searching, breaks and row groups (TableSort.cpp, TableBreaks.cpp)
+  // Sorting, searching, breaks and row groups: the parts (TableSort.h, TableBreaks.h) and
+  // the table's side of them (TableOrdering.cpp, TableGroups.cpp)
  public:
   // --- Comparing and sorting ---
   // -1, 0 or 1: NULLs (or two marked values) are equal, texts compare as the column
@@ -1027,7 +1028,7 @@ class CTableControl : public CListControl,
   // The browsed file's rows kept beside the window for what they carry.
   int32_t GetKeptRowCount() { return KeepsRowsInWindow() ? GetKeptRecordCount() : 0; }
 
-  // Row groups over the rows of a table browsing its file in place (TableBreaks.cpp):
+  // Row groups over the rows of a table browsing its file in place (TableGroups.cpp):
   // the rows count from the window's first record, a group may start above the window
   // (row 0 then starts none) and run on below it (its rows are read into the window).
  public:
