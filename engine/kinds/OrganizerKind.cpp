@@ -4,6 +4,8 @@
 #include <string>
 
 #include "controls/framework/element/PageSite.h"
+#include "controls/rich/organizer/AppointmentToken.h"
+#include "drawing/styles/StyleSets.h"
 #include "engine/HostJsonContent.h"
 #include "engine/PostedJson.h"
 #include "engine/browser/PostedValues.h"
@@ -86,6 +88,62 @@ std::string AgendaNarrow(const std::u16string& text) {
   return out;
 }
 
+// A style of the control as the browser's scripts read it: its background, whether it
+// is the control's own, its vertical border and its CSS classes.
+void AgendaWriteStyle(CJsObjectWriter& writer, const char* name, const CFrameStyle& style, uint32_t controlBack) {
+  writer.AddMemberName(name);
+  writer.AppendByte('{');
+  const uint32_t back = style.GetBackColour();
+  writer.AddColourMember("m_cFond", false, 0, false, back, 255);
+  if (back == controlBack) writer.WriteBoolean("m_bFondAssorti", false, true);
+  const uint32_t border = style.GetBorderColour();
+  if (style.GetBorderWidth() > 0 && border <= 0xFFFFFFu) {
+    writer.AddIntegerMember("m_nBordureV", false, style.GetBorderWidth());
+    writer.AddColourMember("m_cBordureV", false, 0, true, border, 255);
+  }
+  const CRefBuffer& classes = style.GetStyleNames();
+  writer.AddEscapedMember("m_sClasses", true, classes.GetText() ? classes.GetText() : "",
+                          classes.GetText() ? classes.GetLength() : 0);
+  writer.EndObject(false);
+}
+
+// The style members, each the base day style (S1) overridden by a member of the
+// organizer's style set. The day kinds take the calendar's day styles; the labels,
+// appointments and band the organizer's: O1 the hour scale, O2 and O3 the appointment
+// and the selected one, O4 and O5 their contents, O6 the resources' labels, O7 the
+// all-day band, O8 the week row, O9 the month names, O10 and O11 the titles, S12 the
+// weekdays.
+enum EAgendaStyleWhen : int32_t { kAgendaStyleAlways, kAgendaStylePeriodButtons, kAgendaStyleGeneration23 };
+struct CAgendaStyleMember {
+  const char* szName;
+  bool bOrganizer;  // O members, else S
+  int32_t nMember;
+  EAgendaStyleWhen eWhen;
+};
+constexpr CAgendaStyleMember kAgendaStyleMembers[] = {
+    {"m_oStyleNormal", false, CCalendarStyleSet::kBaseDay, kAgendaStyleAlways},
+    {"m_oStyleSelection", false, CCalendarStyleSet::kSelectedDay, kAgendaStyleAlways},
+    {"m_oStyleAujourdhui", false, CCalendarStyleSet::kToday, kAgendaStyleAlways},
+    {"m_oStyleSamedi", false, CCalendarStyleSet::kSaturday, kAgendaStyleAlways},
+    {"m_oStyleDimanche", false, CCalendarStyleSet::kSunday, kAgendaStyleAlways},
+    {"m_oStyleHorsBornes", false, CCalendarStyleSet::kOutOfRangeDay, kAgendaStyleAlways},
+    {"m_oStyleHorsMois", false, CCalendarStyleSet::kOtherMonthDay, kAgendaStyleAlways},
+    {"m_oStyleLibRessource", true, 6, kAgendaStyleAlways},
+    {"m_oStyleLibJourSemaine", false, CCalendarStyleSet::kWeekdayHeader, kAgendaStyleAlways},
+    {"m_oStyleLibNumeroSemaine", true, 8, kAgendaStyleAlways},
+    {"m_oStyleLibNomMois", true, 9, kAgendaStyleAlways},
+    {"m_oStyleJourneeComplete", true, 7, kAgendaStyleAlways},
+    {"m_oStyleBtnSuivPrec", false, 0, kAgendaStylePeriodButtons},  // the buttons' frame
+    {"m_oStyleFerie", false, CCalendarStyleSet::kHoliday, kAgendaStyleAlways},
+    {"m_oStyleLibHeure", true, 1, kAgendaStyleAlways},
+    {"m_oStyleRendezVous", true, 2, kAgendaStyleAlways},
+    {"m_oStyleRendezVousSelect", true, 3, kAgendaStyleAlways},
+    {"m_oStyleLibContenu", true, 4, kAgendaStyleAlways},
+    {"m_oStyleLibContenuSelect", true, 5, kAgendaStyleAlways},
+    {"m_oStyleLibTitre", true, 10, kAgendaStyleGeneration23},
+    {"m_oStyleLibTitreSelect", true, 11, kAgendaStyleGeneration23},
+};
+
 }  // namespace
 
 // ---- client state ----------------------------------------------------------------------
@@ -141,7 +199,7 @@ int32_t CAgendaClientState::WriteStaticMembers(bool last, CJsObjectWriter& write
     writer.AddIntegerMember(kResolutions[i], false, planning ? planning->GetParameter(kResolutionKinds[i]) : 0);
   }
   if (IPlanningAppointment* selected = m_organizer.GetSelectedAppointment()) {
-    writer.AddIntegerMember("m_sIDSelection", false, KeyOf(m_organizer, selected));
+    WriteIdentifier(writer, "m_sIDSelection", *selected, false);
     writer.WriteBoolean("m_bEditTitreRDVSelection", false, selected == m_pEditTitle);
   }
   CDateTime dayStart;
@@ -161,6 +219,21 @@ int32_t CAgendaClientState::WriteStaticMembers(bool last, CJsObjectWriter& write
   writer.WriteBoolean("m_bSelectionPeriode", false, active && (flags & kOrganizerCreate));
   writer.WriteBoolean("m_bSupprimeParUtilisateur", false, active && (flags & 0x40));
   writer.WriteBoolean("m_bAfficherTitreRendezVous", false, (flags & kOrganizerShowTitles) != 0);
+  // The organizer always shows its period buttons.
+  const bool periodButtons = !m_organizer.TestState4();
+  COrganizerStyleSet* styles = m_organizer.GetOrganizerStyles();
+  if (periodButtons) {
+    CDateTime previous;
+    CDateTime next;
+    if (planning) planning->GetAdjacentPeriods(&previous, &next);
+    writer.AddDateMember("m_oDateDebutPrecedente", false, previous);
+    writer.AddDateMember("m_oDateDebutSuivante", false, next);
+    const auto image = [](const COwnedString& name) { return name.Get() ? name.Get() : u""; };
+    writer.AddWideStringMember("m_sImageBtnPeriodePrecedente", false, kJsEscaped,
+                               styles ? image(styles->GetPreviousImage()) : u"");
+    writer.AddWideStringMember("m_sImageBtnPeriodeSuivante", false, kJsEscaped,
+                               styles ? image(styles->GetNextImage()) : u"");
+  }
   writer.AddIntegerMember("m_eModeSuperposition", false, m_organizer.GetOptionWordA());
   const std::u16string& mask = m_organizer.GetTimeMask();
   writer.AddMemberName("m_tabFormatHeure");
@@ -194,10 +267,69 @@ int32_t CAgendaClientState::WriteStaticMembers(bool last, CJsObjectWriter& write
     day = next;
   }
   AgendaEndArray(writer, false);
+  if (styles) {
+    IPageSite* page = m_organizer.GetPage();
+    const bool generation23 = page && page->GetCreatorVersion() > 22;
+    const uint32_t controlBack = m_organizer.PaintView().GetBackgroundColour();
+    for (const CAgendaStyleMember& member : kAgendaStyleMembers) {
+      if ((member.eWhen == kAgendaStylePeriodButtons && !periodButtons) ||
+          (member.eWhen == kAgendaStyleGeneration23 && !generation23)) {
+        continue;
+      }
+      if (member.eWhen == kAgendaStylePeriodButtons) {
+        AgendaWriteStyle(writer, member.szName, styles->Buttons(), controlBack);
+        continue;
+      }
+      CElementStyle merged;
+      merged.CopyFrom(styles->S(CCalendarStyleSet::kBaseDay));
+      if (member.bOrganizer || member.nMember != CCalendarStyleSet::kBaseDay) {
+        CElementStyle::MergeOverride(merged, member.bOrganizer ? styles->O(member.nMember) : styles->S(member.nMember));
+      }
+      AgendaWriteStyle(writer, member.szName, merged, controlBack);
+    }
+    if (generation23) writer.WriteBoolean("m_bMargeFixes", false, (flags & 0x2000) != 0);
+  }
+  if (m_organizer.HasAllDayZone()) {
+    writer.AddIntegerMember("m_nHauteurZoneJourneeComplete", false, AllDayZoneHeight(start, end));
+  }
   writer.WriteBoolean("m_bAccesAuxHeuresNonAffichees", false, (flags & 0x100) != 0);
   writer.AddIntegerMember("m_eModeZoom", last, m_organizer.GetPlanningMode());
   m_pEditTitle = nullptr;
   return 1;
+}
+
+int32_t CAgendaClientState::AllDayZoneHeight(const CDateTime& start, const CDateTime& end) {
+  // As many rows as all-day appointments meet on one day of the view, one at least.
+  std::vector<IPlanningAppointment*> list = m_organizer.ListPeriod(start, end);
+  std::vector<std::pair<uint32_t, uint32_t>> days;  // first and last day words
+  for (IPlanningAppointment* appointment : list) {
+    if (appointment->GetWord(kPlanningAllDay) != 0) {
+      CDateTime from;
+      CDateTime to;
+      appointment->GetRange(&from, &to);
+      days.emplace_back(from.m_date.Word(), to.m_date.Word());
+    }
+    appointment->Release();
+  }
+  int32_t rows = 1;
+  for (const auto& day : days) {
+    int32_t meeting = 0;
+    for (const auto& other : days) {
+      if (other.first <= day.first && day.first <= other.second) ++meeting;
+    }
+    rows = std::max(rows, meeting);
+  }
+  return rows * m_organizer.GetDayRowHeight();
+}
+
+void CAgendaClientState::WriteIdentifier(CJsObjectWriter& writer, const char* name, IPlanningAppointment& appointment,
+                                         bool last) {
+  if (!IsAjaxAnswer()) {
+    writer.AddIntegerMember(name, last, KeyOf(m_organizer, &appointment));
+    return;
+  }
+  const std::string token = AppointmentTokenText(m_organizer, appointment);
+  writer.AddEscapedMember(name, last, token.c_str(), int32_t(token.size()));
 }
 
 void CAgendaClientState::WriteAppointment(CJsObjectWriter& writer, IPlanningAppointment& appointment, bool last) {
@@ -222,7 +354,7 @@ void CAgendaClientState::WriteAppointment(CJsObjectWriter& writer, IPlanningAppo
   writer.AddWideStringMember("m_sBulle", false, kJsEscaped, appointment.GetText(kPlanningTooltip));
   writer.AddIntegerMember("m_nIndice", false, KeyOf(m_organizer, &appointment) - 1);
   writer.WriteBoolean("m_bJourneeEntiere", false, appointment.GetWord(kPlanningAllDay) != 0);
-  writer.AddIntegerMember("m_sID", true, KeyOf(m_organizer, &appointment));
+  WriteIdentifier(writer, "m_sID", appointment, true);
   writer.AppendByte('}');
   if (!last) writer.AppendByte(',');
   writer.AppendText("\r\n");
@@ -358,16 +490,26 @@ const char* CAgendaEventHelper::ParsePostedValue(const char* text, CXError* erro
     m_members.clear();
   }
   const std::u16string* id = Member("m_sID");
-  int32_t key = 0;
-  if (!id || !ParsePostedInteger(AgendaNarrow(*id).c_str(), false, key)) return nullptr;
-  IPlanningAppointment* found = key >= 1 ? m_organizer.GetAt(key - 1) : nullptr;
+  if (!id) return nullptr;
+  // An AJAX exchange names the appointment by its token, an ordinary post by its key.
+  IPlanningAppointment* found = nullptr;
+  int32_t index = -1;
+  if (IsAjax()) {
+    if (id->empty()) return nullptr;
+    found = FindAppointmentByToken(m_organizer, AgendaNarrow(*id).c_str(), index);
+  } else {
+    int32_t key = 0;
+    if (!ParsePostedInteger(AgendaNarrow(*id).c_str(), false, key)) return nullptr;
+    index = key - 1;
+    found = key >= 1 ? m_organizer.GetAt(index) : nullptr;
+  }
   if (!found) {
     if (error) error->SetError(IsAjax() ? errors::kErrNoAppointmentMatchesAjax : errors::kErrNoAppointmentMatches);
     return nullptr;
   }
   found->AddRef();
   m_pAppointment = found;
-  m_nAppointment = key - 1;
+  m_nAppointment = index;
   if (!m_organizer.IsSelectedAppointment(found)) m_organizer.SelectAppointment(found, m_nAppointment, kSelectByBrowser);
   return nullptr;
 }

@@ -45,6 +45,12 @@ class CAgendaClientState : public CClientState {
 
  private:
   void WriteAppointment(CJsObjectWriter& writer, IPlanningAppointment& appointment, bool last);
+  // The all-day zone's height: a day row for each all-day appointment that meets one
+  // day of the view with the others, one row at least.
+  int32_t AllDayZoneHeight(const CDateTime& start, const CDateTime& end);
+  // "m_sID" and "m_sIDSelection": the appointment's token text in AJAX answers, else its
+  // key.
+  void WriteIdentifier(CJsObjectWriter& writer, const char* name, IPlanningAppointment& appointment, bool last);
 
   COrganizerControl& m_organizer;
   IPlanningAppointment* m_pEditTitle = nullptr;  // not held

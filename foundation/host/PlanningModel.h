@@ -270,6 +270,9 @@ class IPlanning {
   // Slot 35: the scheduler's resource list (a reference for the caller), null for an
   // organizer's planning object.
   virtual IResourceList* GetResourceList() = 0;
+  // Slot 36: the starts of the previous and the next period, the displayed one left as
+  // it is.
+  virtual void GetAdjacentPeriods(CDateTime* previous, CDateTime* next) = 0;
 
  protected:
   ~IPlanning() = default;

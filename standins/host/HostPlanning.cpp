@@ -513,6 +513,14 @@ class StubPlanning final : public IPlanning {
     if (m_resources) m_resources->AddRef();
     return m_resources;
   }
+  void GetAdjacentPeriods(CDateTime* previous, CDateTime* next) override {
+    const auto start = [&](int32_t days) {
+      const uint32_t moved = DateWord(DayNumber(m_periodStart) + days);
+      return CPlanTime{moved != 0 ? moved : m_periodStart, 0};
+    };
+    if (previous) ToDateTime(start(-7), previous);
+    if (next) ToDateTime(start(7), next);
+  }
 
   StubAppointment* Hold(StubAppointment* a) {
     a->m_held = true;

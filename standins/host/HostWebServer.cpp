@@ -22,6 +22,7 @@
 #include "foundation/serial/TokenRequest.h"
 #include "functions/DeclaredTypes.h"
 #include "platform/Export.h"
+#include "platform/TextCodec.h"
 #include "standins/host/HostUploadStore.h"
 #include "standins/host/HostWebRequestParts.h"
 #include "standins/host/HostWebServerStub.h"
@@ -487,12 +488,9 @@ class StubRequest final : public IWebRequest {
         value = found->second;
       } else {
         bool inBlock = false;
-        ForEachBlockVariable([&](std::u16string_view entry) {
-          if (entry.size() <= wanted.size() || entry[wanted.size()] != u'=') return true;
-          for (size_t i = 0; i < wanted.size(); ++i) {
-            if (entry[i] != char16_t(static_cast<unsigned char>(wanted[i]))) return true;
-          }
-          value.assign(entry.substr(wanted.size() + 1));
+        ForEachBlockVariable([&](std::string_view entry) {
+          if (entry.size() <= wanted.size() || entry[wanted.size()] != '=' || !entry.starts_with(wanted)) return true;
+          value = platform::Utf8ToUtf16(entry.substr(wanted.size() + 1));
           inBlock = true;
           return false;
         });
@@ -514,9 +512,9 @@ class StubRequest final : public IWebRequest {
         entry += value;
       } else {
         size_t left = static_cast<size_t>(index) - m_variables.size();
-        ForEachBlockVariable([&](std::u16string_view text) {
+        ForEachBlockVariable([&](std::string_view text) {
           if (left-- != 0) return true;
-          entry.assign(text);
+          entry = platform::Utf8ToUtf16(text);
           return false;
         });
         if (entry.empty()) return 0;
@@ -528,10 +526,10 @@ class StubRequest final : public IWebRequest {
   // Each entry of the block in order, until `visit` answers false (under m_lock).
   template <typename Visit>
   void ForEachBlockVariable(Visit visit) const {
-    const std::u16string_view block = m_variableBlock;
+    const std::string_view block = m_variableBlock;
     for (size_t at = 0; at < block.size();) {
-      size_t end = block.find(u'\0', at);
-      if (end == std::u16string_view::npos) end = block.size();
+      size_t end = block.find('\0', at);
+      if (end == std::string_view::npos) end = block.size();
       if (end > at && !visit(block.substr(at, end - at))) return;
       at = end + 1;
     }
@@ -627,7 +625,7 @@ class StubRequest final : public IWebRequest {
   std::string m_css;
   void* m_pServedPage = nullptr;
   std::vector<std::pair<std::string, std::u16string>> m_variables;
-  std::u16string m_variableBlock;
+  std::string m_variableBlock;  // UTF-8 entries "NAME=value", each ended by a NUL
   bool m_bInfoRecord = false;
   CRequestInfoRecord m_info{};
   std::string m_sInfoText;
@@ -878,10 +876,10 @@ QZ_EXPORT void HostWeb_SetServerVariable(void* request, const char* name, const 
   if (value) r->m_variables.emplace_back(key, value);
 }
 
-QZ_EXPORT void HostWeb_SetServerVariableBlock(void* request, const char16_t* block, size_t size) {
+QZ_EXPORT void HostWeb_SetServerVariableBlock(void* request, const char* block, size_t size) {
   StubRequest* r = AsRequest(request);
   std::lock_guard<std::mutex> guard(r->m_lock);
-  r->m_variableBlock.assign(block ? block : u"", block ? size : 0);
+  r->m_variableBlock.assign(block ? block : "", block ? size : 0);
 }
 
 QZ_EXPORT void HostWeb_SetInfoRecord(void* request, const int32_t* words, const char* text, size_t textSize) {

@@ -53,7 +53,7 @@
 //   int    HostWeb_GetPartsLogLine(void* request, size_t i, char* out, size_t capacity);
 //          "OfferTarget <target text> <value>" and "ParseName <name>", in order
 //   void   HostWeb_SetServerVariable(void* request, const char* name, const char16_t* value);
-//   void   HostWeb_SetServerVariableBlock(void* request, const char16_t* block, size_t size);
+//   void   HostWeb_SetServerVariableBlock(void* request, const char* block, size_t size);
 //          a server variable of the request (GetServerVariable, GetServerVariableAt in the
 //          order set; null value: removed); HostWeb_SetAnswer(request,
 //          "ServerVariableSource", 1) makes the request say that its variables are the
@@ -203,9 +203,9 @@ class HostWebClient : private CStubBinder {
   void SetServerVariable(void* request, const char* name, const char16_t* value) const {
     m_setServerVariable(request, name, value);
   }
-  // The request's server variables as one block of entries "NAME=value", each ended by a
-  // NUL (`size` units in all), kept beside those set one by one (which come first).
-  void SetServerVariableBlock(void* request, const char16_t* block, size_t size) const {
+  // The request's server variables as one block of UTF-8 entries "NAME=value", each ended
+  // by a NUL (`size` bytes in all), kept beside those set one by one (which come first).
+  void SetServerVariableBlock(void* request, const char* block, size_t size) const {
     m_setServerVariableBlock(request, block, size);
   }
   void SetInfoRecord(void* request, const int32_t* words, const std::string& text) const {
@@ -274,7 +274,7 @@ class HostWebClient : private CStubBinder {
   void* (*m_newDigest)(void*) = nullptr;
   void (*m_addParameterEntry)(void*, const char*, const char*, const char16_t*) = nullptr;
   void (*m_setServerVariable)(void*, const char*, const char16_t*) = nullptr;
-  void (*m_setServerVariableBlock)(void*, const char16_t*, size_t) = nullptr;
+  void (*m_setServerVariableBlock)(void*, const char*, size_t) = nullptr;
   void (*m_setInfoRecord)(void*, const int32_t*, const char*, size_t) = nullptr;
   void (*m_clearTasks)() = nullptr;
   size_t (*m_getTaskCount)() = nullptr;

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <charconv>
 #include <condition_variable>
 #include <cstring>
 #include <climits>
@@ -557,17 +558,24 @@ void CServerVariableBlock::Add(std::string_view name, std::string_view value) {
   if (Find(name)) return;  // the first of a name stays
   m_text.append(name);
   m_text += '=';
-  for (const char c : value) {
-    if (c != '\0') m_text += c;  // a NUL would end the entry
+  // A NUL would end the entry: it is dropped.
+  for (size_t at = 0; at < value.size();) {
+    const void* nul = std::memchr(value.data() + at, '\0', value.size() - at);
+    const size_t end = nul ? size_t(static_cast<const char*>(nul) - value.data()) : value.size();
+    m_text.append(value.data() + at, end - at);
+    at = end + 1;
   }
   m_text += '\0';
 }
 
 bool CServerVariableBlock::Find(std::string_view name) const {
+  // Each entry's name ends at its first '=' (a name holds none).
   for (size_t at = 0; at < m_text.size();) {
     const size_t end = m_text.find('\0', at);
-    const std::string_view entry(m_text.data() + at, end - at);
-    if (entry.size() > name.size() && entry[name.size()] == '=' && entry.compare(0, name.size(), name) == 0) return true;
+    if (end - at > name.size() && m_text[at + name.size()] == '=' &&
+        std::memcmp(m_text.data() + at, name.data(), name.size()) == 0) {
+      return true;
+    }
     at = end + 1;
   }
   return false;
@@ -575,18 +583,33 @@ bool CServerVariableBlock::Find(std::string_view name) const {
 
 CServerVariableBlock RequestServerVariables(const httplib::Request& request) {
   CServerVariableBlock variables;
+  variables.Reserve(512);  // a usual request's variables fit
   char port[16];
-  std::snprintf(port, sizeof port, "%d", request.remote_port);
+  const auto written = std::to_chars(port, port + sizeof port, request.remote_port);
   variables.Add("REMOTE_ADDR", request.remote_addr);
-  variables.Add("REMOTE_PORT", port);
+  variables.Add("REMOTE_PORT", std::string_view(port, size_t(written.ptr - port)));
   variables.Add("REQUEST_METHOD", request.method);
+  // A header's variable: HTTP_ and its name upper-cased, '-' made '_' (the content's type
+  // and length without the prefix); a name with any other character has none.
   std::string name;
   for (const auto& [key, value] : request.headers) {
-    name.clear();
-    for (char c : key) name.push_back(c == '-' ? '_' : char(std::toupper(static_cast<unsigned char>(c))));
-    if (name.empty() || name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos) continue;
-    if (name != "CONTENT_TYPE" && name != "CONTENT_LENGTH") name.insert(0, "HTTP_");
-    variables.Add(name, value);
+    name.assign("HTTP_");
+    bool named = !key.empty();
+    for (const char c : key) {
+      if (c >= 'a' && c <= 'z') {
+        name.push_back(char(c - 'a' + 'A'));
+      } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
+        name.push_back(c);
+      } else if (c == '-') {
+        name.push_back('_');
+      } else {
+        named = false;
+        break;
+      }
+    }
+    if (!named) continue;
+    const std::string_view bare = std::string_view(name).substr(5);
+    variables.Add(bare == "CONTENT_TYPE" || bare == "CONTENT_LENGTH" ? bare : std::string_view(name), value);
   }
   if (!request.ssl) return variables;
   SSL* connection = const_cast<SSL*>(request.ssl);

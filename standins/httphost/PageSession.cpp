@@ -1,6 +1,7 @@
 #include "standins/httphost/PageSession.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -309,8 +310,10 @@ constexpr CDesignedControl kDesignedPage[] = {
      "the way from the top of the site map down to this page; a click is taken while the control is enabled", 0,
      nullptr, nullptr, nullptr},
     {kTypeOrganizer, "ORG_Agenda", "organizer", kValue, ELook::kTextInput,
-     "an appointment's number from 1: the module selects it (0 or a number past the last changes nothing)", 0,
-     nullptr, nullptr, "R\xC3\xA9union\t202403050900\t202403051030\r\nRevue <b>&amp;</b>\t202403061400\t202403061500"},
+     "what its script posts, \"first date,second date,structure\": the structure's \"m_sID\" (an "
+     "appointment's number from 1, as this page's answers name it) selects the appointment; a plain number is "
+     "ignored",
+     0, nullptr, nullptr, "R\xC3\xA9union\t202403050900\t202403051030\r\nRevue <b>&amp;</b>\t202403061400\t202403061500"},
     {kTypeScheduler, "SCH_Salles", "scheduler", kValue, ELook::kTextInput,
      "an appointment's number from 1: the module selects it; a move to another room runs its event", 0, nullptr,
      nullptr, "Cours\t202403050900\t202403051000\tSalle A\r\nAtelier <i>\t202403061400\t202403061600\tSalle B"},
@@ -721,6 +724,25 @@ struct CPageSession::CState {
   // The session's request object, made at its first post and made new again after each
   // (what stays the same for the session is set once).
   void* request = nullptr;
+  // The kinds a post treats apart, found once per designed control: a cast through the
+  // kinds' deep bases costs more than the rest of the host's part of a post.
+  struct CPostRoles {
+    const CElement* pFor = nullptr;  // the control they were found for
+    CChartControl* pChart = nullptr;
+    CCaptchaControl* pCaptcha = nullptr;
+    CTreeControl* pTree = nullptr;
+    CMenuControl* pMenu = nullptr;
+  };
+  std::array<CPostRoles, std::size(kDesignedPage)> roles;
+
+  const CPostRoles& RolesOf(CElement& element, const CDesignedControl& design) {
+    CPostRoles& found = roles[static_cast<size_t>(&design - kDesignedPage)];
+    if (found.pFor != &element) {
+      found = {&element, dynamic_cast<CChartControl*>(&element), dynamic_cast<CCaptchaControl*>(&element),
+               dynamic_cast<CTreeControl*>(&element), dynamic_cast<CMenuControl*>(&element)};
+    }
+    return found;
+  }
 
   ~CState() {
     Close();
@@ -787,7 +809,8 @@ struct CPageSession::CState {
   // for the kinds that read the browser's values, and what the handler leaves (or the
   // whole text, for the kinds without one) set as the control's shown property, as the
   // page's code would. Answers the module's refusal as the host shows it (empty: none).
-  std::string Apply(CElement& element, int32_t property, const std::string& value) {
+  std::string Apply(CElement& element, const CDesignedControl& design, const std::string& value) {
+    const int32_t property = design.nShown;
     CIfacePtr<CElementFacade> facade(element.GetFacade());
     if (!facade) return "the control has no facade";
     // A check box's options are ticked one by one, as the page's code ticks them: the
@@ -813,9 +836,8 @@ struct CPageSession::CState {
     }
     // A kind that shows a fragment of its own (the pager) takes the posted text as its
     // browser event: the row its link leads to; the chart takes its options as its event 5.
-    const CDesignedControl* design = DesignOf(element);
-    const bool chart = dynamic_cast<CChartControl*>(&element) != nullptr;
-    if (design && (design->eLook == ELook::kHtml || chart)) {
+    const bool chart = RolesOf(element, design).pChart != nullptr;
+    if (design.eLook == ELook::kHtml || chart) {
       auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
       if (!handler) return "the control takes no browser event";
       CValue posted = Text(value.c_str());
@@ -959,16 +981,16 @@ struct CPageSession::CState {
     const bool value = element && posted.tabFiles.empty() && !posted.bWindow;
     if (value) m.web.SetParameter(request, posted.sAlias.c_str(), posted.sValue.c_str());
     // The chart's browser options travel as the event's parameter.
-    if (value && dynamic_cast<CChartControl*>(element)) m.web.SetParameter(request, "QZ_PARAM_", posted.sValue.c_str());
-    if (!posted.oServerVariables.Text().empty()) {
-      const std::u16string block = platform::Utf8ToUtf16(posted.oServerVariables.Text());
+    const CPostRoles* kind = element ? &RolesOf(*element, *design) : nullptr;
+    if (value && kind->pChart) m.web.SetParameter(request, "QZ_PARAM_", posted.sValue.c_str());
+    if (const std::string& block = posted.oServerVariables.Text(); !block.empty()) {
       m.web.SetServerVariableBlock(request, block.data(), block.size());
     }
     page->BeginRequestTracking();
     std::string refused;
     if (element) {
       refused = posted.bWindow            ? Window(*element, posted.oWindow)
-                : posted.tabFiles.empty() ? Apply(*element, design->nShown, posted.sValue)
+                : posted.tabFiles.empty() ? Apply(*element, *design, posted.sValue)
                                           : Upload(*element, request, posted.tabFiles);
       if (!refused.empty()) refused = "The module refused the value of " + posted.sAlias + ": " + refused;
     }
@@ -981,11 +1003,11 @@ struct CPageSession::CState {
     }
     if (refused.empty() && posted.fnPageCode) posted.fnPageCode();
     if (refused.empty()) {
-      if (auto* captcha = value ? dynamic_cast<CCaptchaControl*>(element) : nullptr) {
+      if (auto* captcha = value ? kind->pCaptcha : nullptr) {
         CheckAnswer(*captcha, posted.sValue);
-      } else if (auto* tree = value ? dynamic_cast<CTreeControl*>(element) : nullptr) {
+      } else if (auto* tree = value ? kind->pTree : nullptr) {
         TreeClick(*tree, posted.sSelect);
-      } else if (auto* menu = value ? dynamic_cast<CMenuControl*>(element) : nullptr) {
+      } else if (auto* menu = value ? kind->pMenu : nullptr) {
         MenuClick(*menu, posted.sValue);
       } else if (value) {
         ReadBack(*element, design->nShown);

@@ -121,6 +121,7 @@ struct CWindowRequest {
 class CServerVariableBlock {
  public:
   void Add(std::string_view name, std::string_view value);
+  void Reserve(size_t bytes) { m_text.reserve(bytes); }
   bool Find(std::string_view name) const;
   const std::string& Text() const { return m_text; }
 

@@ -296,6 +296,11 @@ void CCalendarControl::BeginRowValue(int64_t row, int64_t current) {
   m_nServedRow = row;
   m_nServedCurrentRow = current;
   m_szSavedMonth = row == current ? DateText{} : m_szDisplayedMonth;
+  // The current row is the one the browser works on: what it posted for the calendar
+  // applies to it.
+  if (row == current) {
+    if (auto* helper = dynamic_cast<CCalendarEventHelper*>(GetEventHelper())) helper->ApplyPendingInput();
+  }
 }
 
 void CCalendarControl::EndRowValue() {

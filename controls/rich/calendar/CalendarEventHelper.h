@@ -24,6 +24,14 @@ class CCalendarEventHelper final : public CControlEventHelper {
   CCalendarEventHelper(CCalendarControl& calendar, bool ownedByHandler);
   int32_t ProcessEvent(int32_t event, CValue* data, CXError* error) override;
 
+  // What the browser posted for the calendar in this request, applied before the
+  // current row of a table or looper is shown through it: the month the browser shows
+  // (posted under "_MOIS" during AJAX exchanges), kept without a report. Nothing when
+  // it posted none.
+  void ApplyPendingInput() {
+    if (IsAjax()) (void)ShowPostedMonth(false);
+  }
+
   // Exactly eight digits: year 1..9999, month 1..12, day 1..the month's length.
   static bool IsValidPostedDate(const std::string& text);
 

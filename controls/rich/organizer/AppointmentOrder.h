@@ -1,7 +1,7 @@
 #pragma once
 // The orders of an organizer's appointments. An appointment is compared through what
-// its planning object holds of it; for sorting many, each appointment's keys are read
-// once into a CAppointmentKeys record and the records are compared instead.
+// its planning object holds of it (CAppointmentKeys); for sorting many, each
+// appointment is read once and its keys packed into integer words (AppointmentOrder.cpp).
 //
 // The general order takes its steps in this order, each only when its flag allows, the
 // first difference deciding: resources without case (the key section of a resource
@@ -58,9 +58,9 @@ int32_t CompareAppointmentKeys(uint32_t flags, const CAppointmentKeys& a, const 
 // starts, lanes, titles.
 int32_t CompareKeysForDisplay(const CAppointmentKeys& a, const CAppointmentKeys& b);
 
-// Sorts the appointments (keys read once each) by the general order or, with
-// `display`, by the period's order. Stable, so that equal appointments keep their
-// places.
+// Sorts the appointments (each read once, nothing asked of them while sorting) by the
+// general order or, with `display`, by the period's order. Stable, so that equal
+// appointments keep their places. Null entries are dropped.
 void SortAppointments(std::vector<IPlanningAppointment*>& list, uint32_t flags, bool display = false);
 
 }  // namespace qz

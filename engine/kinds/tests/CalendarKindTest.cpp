@@ -395,6 +395,34 @@ TEST_F(CalendarKindTest, ARowsDateIsShownWithoutLosingTheMonthTheBrowserShows) {
   EXPECT_EQ(Narrow(std::u16string(calendar->GetSelectedDate())), "20240229");
 }
 
+// The month the browser posts for the calendar in an AJAX exchange is applied to the
+// current row before its value is shown; another row never takes it.
+TEST_F(CalendarKindTest, TheMonthPostedForTheCalendarIsAppliedToTheCurrentRowOnly) {
+  CCalendarKind* calendar = Calendar();
+  calendar->SetPropertyByNumber(1, Text(u"20240229"), 0);
+  calendar->StoreDisplayedMonth(u"20240601");
+  m_web.SetAnswer(m_request, "GetRequestKind", 1);  // an AJAX exchange
+  m_web.SetParameter(m_request, "CAL_Date_MOIS", "20240815");
+  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+  calendar->CreateHelpers(0);
+  ASSERT_NE(dynamic_cast<CCalendarEventHelper*>(calendar->GetEventHelper()), nullptr);
+  TablePtr table = MakeTable({u"A"});
+  auto* column = new CCalendarRowColumn(table.get(), calendar);
+  const int32_t index = table->InsertColumn(column, -1);
+  column->Release();
+  ASSERT_GE(index, 0);
+  table->AddRowFromText(u"a\t20240510", 0);
+  table->AddRowFromText(u"b\t20241105", 0);
+  table->MarkCellAttributes();
+  table->SelectRow(0, false, false);
+  CValue out;
+  table->GetCellValue(out, 1, index);
+  table->GetCellValue(out, 0, index);
+  EXPECT_EQ(column->months, (std::vector<std::string>{"20241101", "20240801"}));
+  EXPECT_EQ(Narrow(std::u16string(calendar->GetDisplayedMonth())), "20240801");
+  EXPECT_EQ(Narrow(std::u16string(calendar->GetSelectedDate())), "20240229");
+}
+
 // ---- day cells --------------------------------------------------------------------------
 
 TEST_F(CalendarKindTest, DayCellsAreOnePerDateAndKeepWhatIsSetOnThem) {

@@ -5,11 +5,16 @@
 // accepted or refused by the program's event code, with the answer showing the result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/rich/organizer/AppointmentToken.h"
+#include "drawing/styles/StyleSets.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/OrganizerKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
@@ -151,6 +156,95 @@ TEST_F(OrganizerKindTest, TheGeneralOrderFollowsItsFlagSets) {
   std::vector<std::string> titles;
   for (IPlanningAppointment* a : list) titles.push_back(TitleOf(a));
   EXPECT_EQ(titles, (std::vector<std::string>{"day", "timed", "B", "b"}));
+}
+
+// An appointment as a host might hold it, with a series of its own when given one: the
+// stand-in's appointments have no series.
+class COrderAppointment final : public IPlanningAppointment {
+ public:
+  void AddRef() override {}
+  void Release() override {}
+  int32_t IsValid() override { return 1; }
+  const char16_t* GetText(int32_t which) override { return texts[which].c_str(); }
+  void SetText(int32_t which, const char16_t* text) override { texts[which] = text; }
+  int32_t GetWord(int32_t which) override { return words[which]; }
+  void SetWord(int32_t which, int32_t value) override { words[which] = value; }
+  void* GetRowObject() override { return nullptr; }
+  void SetRowObject(void*) override {}
+  void GetRange(CDateTime* s, CDateTime* e) override {
+    *s = start;
+    *e = end;
+  }
+  void SetRange(const CDateTime* s, const CDateTime* e) override {
+    start = *s;
+    end = *e;
+  }
+  int32_t IsRepeated() override { return master != nullptr; }
+  IPlanningAppointment* GetMaster() override { return master; }
+  IPlanningAppointment* Clone() override { return nullptr; }
+  void RestoreFrom(IPlanningAppointment*) override {}
+
+  std::u16string texts[kPlanningTextCount];
+  int32_t words[kPlanningWordCount] = {};
+  CDateTime start;
+  CDateTime end;
+  COrderAppointment* master = nullptr;
+};
+
+// Sorting a list gives what a stable sort by the comparison of two appointments gives,
+// for every flag set, on lists with few values per key (so that every step is reached):
+// resources in several cases and with key sections, unset times, series, sort keys of
+// both signs, deferred marks and lanes.
+TEST_F(OrganizerKindTest, SortingAListAgreesWithTheComparisonOfTwo) {
+  std::mt19937 random(1526);
+  const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+  const std::u16string resources[] = {u"", u"Salle", u"salle", u"SALLE B", u"x\x1bKsalle\x1bK", u"Bureau"};
+  const std::u16string titles[] = {u"b", u"B", u"", u"\u00e9t\u00e9", u"b "};
+  for (int round = 0; round < 40; ++round) {
+    const int size = 1 + pick(60);
+    std::vector<std::unique_ptr<COrderAppointment>> made(size_t(size) + 4);
+    for (auto& a : made) a = std::make_unique<COrderAppointment>();
+    std::vector<IPlanningAppointment*> list;
+    for (int i = 0; i < size; ++i) {
+      COrderAppointment& a = *made[size_t(i)];
+      a.texts[kPlanningResource] = resources[pick(6)];
+      a.texts[kPlanningTitle] = titles[pick(5)];
+      if (pick(8) != 0) a.start = At(4 + pick(2), 9 + pick(2));
+      if (pick(8) != 0) a.end = At(5 + pick(2), 10 + pick(2));
+      a.words[kPlanningAllDay] = pick(3) == 0;
+      a.words[kPlanningSortKey] = pick(2) ? pick(3) - 1 : (pick(2) ? INT32_MIN : INT32_MAX);
+      a.words[kPlanningDeferred] = pick(4) == 0;
+      a.words[kPlanningLane] = pick(3);
+      if (pick(3) == 0) {
+        COrderAppointment& series = *made[size_t(size) + size_t(pick(4))];
+        series.start = At(1 + pick(2), 8);
+        series.end = At(9, 8 + pick(2));
+        a.master = &series;
+      }
+      list.push_back(&a);
+    }
+    if (round % 5 == 0) list.insert(list.begin() + pick(size), nullptr);
+    std::vector<uint32_t> flagSets(std::begin(kOrderSets), std::end(kOrderSets));
+    for (uint32_t extra : {0u, 0x280u, 0x3FFu, 0x20u, 0x6u, 0x181u, uint32_t(random() % 0x400)}) flagSets.push_back(extra);
+    for (int display = 0; display < 2; ++display) {
+      for (uint32_t flags : flagSets) {
+        SCOPED_TRACE("round " + std::to_string(round) + " flags " + std::to_string(flags) +
+                     (display ? " display" : ""));
+        std::vector<CAppointmentKeys> keys;
+        for (IPlanningAppointment* a : list) {
+          if (a) keys.push_back(ReadAppointmentKeys(*a));
+        }
+        std::stable_sort(keys.begin(), keys.end(), [&](const CAppointmentKeys& a, const CAppointmentKeys& b) {
+          return (display ? CompareKeysForDisplay(a, b) : CompareAppointmentKeys(flags, a, b)) < 0;
+        });
+        std::vector<IPlanningAppointment*> expected;
+        for (const CAppointmentKeys& k : keys) expected.push_back(k.pAppointment);
+        std::vector<IPlanningAppointment*> sorted = list;
+        SortAppointments(sorted, flags, display != 0);
+        ASSERT_EQ(sorted, expected);
+      }
+    }
+  }
 }
 
 TEST_F(OrganizerKindTest, ColoursComeFromTheAppointmentOrItsCategory) {
@@ -333,6 +427,61 @@ TEST_F(OrganizerKindTest, AnOldBlockLoadsItsFieldsAndBadBlocksAreRefused) {
   }
 }
 
+// The static members the browser's script starts from: the periods its buttons lead
+// to (the one shown left as it is), the styles, and the all-day zone's height.
+class COrgInfoQuery final : public IHostQuery {
+ public:
+  explicit COrgInfoQuery(int32_t kind) : m_nKind(kind) {}
+  int32_t GetKind() override { return m_nKind; }
+  int32_t GetSubKind() override { return 0; }
+  const char16_t* GetName() override { return u""; }
+
+ private:
+  int32_t m_nKind;
+};
+
+std::string StaticMembers(COrganizerKind* org) {
+  COrgInfoQuery query(kQueryStaticMembers);
+  CQueryAnswer answer;
+  EXPECT_EQ(org->QueryInfo(query, answer), 1);
+  return TextOf(answer.oResult);
+}
+
+TEST_F(OrganizerKindTest, TheStaticMembersCarryThePeriodsTheStylesAndTheAllDayZone) {
+  COrganizerKind* org = Organizer();
+  org->ShowNow();  // the week of 4 March
+  Add(org, u"Salon", At(5, 0), At(7, 0), true);
+  Add(org, u"Cong\u00e9", At(6, 0), At(6, 0), true);
+  Add(org, u"F\u00e9rie", At(8, 0), At(8, 0), true);
+  COrganizerStyleSet* styles = org->GetOrganizerStyles();
+  ASSERT_NE(styles, nullptr);
+  styles->O(2).SetBackColour(0x00FF00);
+  ASSERT_EQ(styles->O(2).StyleNames().Assign("rdv\"</script>", 13), 0);
+  styles->S(1).SetBackColour(0xFFFFFF);
+  const std::string members = StaticMembers(org);
+  CDateTime start, end;
+  org->GetPlanning()->GetPeriod(&start, &end);
+  EXPECT_TRUE(start.m_date == CDate(2024, 3, 4));  // still the week shown
+  struct CCase {
+    const char* what;
+    std::string text;
+  };
+  const CCase cases[] = {
+      {"the previous period", "\"m_oDateDebutPrecedente\":new Date(" + Ms(CDateTime(2024, 2, 26, 0)) + ")"},
+      {"the next period", "\"m_oDateDebutSuivante\":new Date(" + Ms(At(11, 0)) + ")"},
+      {"the appointment's style, its classes escaped", "\"m_oStyleRendezVous\":{\"m_cFond\":"},
+      {"classes", "\"m_sClasses\":\"rdv\\\"\\u003C/script\\u003E\"}"},
+      {"the buttons' frame, as transparent as the control", "\"m_oStyleBtnSuivPrec\":{\"m_cFond\":\"transparent\",\"m_bFondAssorti\":true,"},
+      {"a day style: the base day's border", "\"m_oStyleSamedi\":{\"m_cFond\":\"#E7EEF8\",\"m_nBordureV\":1,"},
+      {"two all-day appointments meet on the 6th: two rows of 20", "\"m_nHauteurZoneJourneeComplete\":40,"},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NE(members.find(c.text), std::string::npos) << members;
+  }
+  EXPECT_EQ(members.find("</script>"), std::string::npos) << members;
+}
+
 // ---- the browser's changes -------------------------------------------------------------------
 
 TEST_F(OrganizerKindTest, AMovedAppointmentIsAcceptedOrRefusedByItsEvent) {
@@ -398,6 +547,65 @@ TEST_F(OrganizerKindTest, BrowserCreationsRenamesAndDeletionsGoThroughTheirEvent
   EXPECT_EQ(Post(org, remove, kAgendaEventDelete), 0);
   EXPECT_EQ(org->GetCount(), 0);
   EXPECT_EQ(ValueText(org, 1), "0");
+}
+
+// In AJAX exchanges the browser gets each appointment's token as its identifier and
+// posts it back: the same appointment keeps its text while it does not change, a
+// changed one no longer matches (310162), and a key or a forged text names nothing.
+TEST_F(OrganizerKindTest, AjaxExchangesNameAppointmentsByTheirToken) {
+  m_page->SetFlagsBits(0x5);
+  m_page->SetPageMode(4);  // the page answers AJAX calls
+  m_web.SetAnswer(m_request, "GetRequestKind", 1);
+  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+  COrganizerKind* org = Organizer();
+  org->ShowNow();
+  Add(org, u"Revue", At(5, 9), At(5, 10));
+  IPlanningAppointment* second = Add(org, u"Autre", At(5, 9), At(5, 10));
+  const auto tokenOf = [&](IPlanningAppointment* a) { return AppointmentTokenText(*org, *a); };
+  const std::string token = tokenOf(second);
+  ASSERT_FALSE(token.empty());
+  EXPECT_EQ(tokenOf(second), token);             // the same text again
+  EXPECT_NE(tokenOf(org->GetAt(0)), token);      // another appointment, same start
+  const std::string answer = StateAnswer(org);
+  EXPECT_NE(answer.find("&quot;m_sID&quot;:&quot;" + token + "&quot;"), std::string::npos) << answer;
+
+  const auto select = [&](const std::string& id) { return ",," R"({"m_sID":")" + id + "\"}"; };
+  struct CCase {
+    const char* what;
+    std::string id;
+    int32_t errorId;
+    int32_t selected;  // property 1 afterwards
+  };
+  const CCase cases[] = {
+      {"the token names the second appointment", token, 0, 2},
+      {"a key is no token", "1", errors::kErrNoAppointmentMatchesAjax, 2},
+      {"a text that is no base64", "%%%", errors::kErrNoAppointmentMatchesAjax, 2},
+      {"a token of another control", "", errors::kErrNoAppointmentMatchesAjax, 2},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string id = c.id;
+    if (id.empty()) {  // made with another control's name as key
+      CAppointmentToken other(u"ORG_Autre");
+      CRefBuffer text;
+      ASSERT_TRUE(other.MakeText(*second, text));
+      id.assign(text.GetText(), size_t(text.GetLength()));
+    }
+    CXError error;
+    CIfacePtr<CElementFacade> facade(org->GetFacade());
+    auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+    ASSERT_NE(handler, nullptr);
+    (void)handler->ParsePostedValue(select(id).c_str(), &error);
+    handler->Release();
+    EXPECT_EQ(error.GetId(), c.errorId);
+    EXPECT_EQ(ValueText(org, 1), std::to_string(c.selected));
+  }
+  // A changed title changes the text; the old one matches nothing.
+  second->SetText(kPlanningTitle, u"Autre chose");
+  EXPECT_NE(tokenOf(second), token);
+  CXError error;
+  (void)Post(org, select(token), kAgendaEventTitle, &error);
+  EXPECT_EQ(error.GetId(), errors::kErrNoAppointmentMatchesAjax);
 }
 
 TEST_F(OrganizerKindTest, BadPostsChangeNothing) {

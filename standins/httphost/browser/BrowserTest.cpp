@@ -125,6 +125,9 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"FIL_Ariane", kScript},
     // A menu option's path: the option runs, and the page's code shows its caption.
     {"MENU_Principal", "Fichier.Ouvrir"},
+    // The organizer's own form, "first date,second date,structure": the structure names
+    // the second appointment, which is selected.
+    {"ORG_Agenda", "1710115200000,,{\"m_sID\":\"2\"}"},
 };
 // What a user does: the run script's uses, each one post.
 constexpr size_t kUses = 20;
@@ -361,6 +364,13 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
     if (kPosts[i].first != "MENU_Principal") continue;
     EXPECT_NE(answers[i].sBody.find("<CHAMP ALIAS=\"LIB_Lu\""), std::string::npos) << answers[i].sBody;
     EXPECT_NE(answers[i].sBody.find("Ouvrir &lt;le&gt; fichier"), std::string::npos) << answers[i].sBody;
+  }
+  // The organizer took the post in its own form: the page's code reads the appointment
+  // selected.
+  for (size_t i = 0; i < kPosts.size(); ++i) {
+    if (kPosts[i].first != "ORG_Agenda") continue;
+    EXPECT_NE(answers[i].sBody.find("<CHAMP ALIAS=\"LIB_Lu\" TYPE=\"3\"><PROP NUM=\"3\">2</PROP>"), std::string::npos)
+        << answers[i].sBody;
   }
   // The chart's options came back through the module: the answer carries the chart.
   for (size_t i = 0; i < kPosts.size(); ++i) {

@@ -290,6 +290,39 @@ TEST(PageKindsTest, AnOptionPostedToTheMenuRuns) {
 namespace qz::httphost {
 namespace {
 
+// The organizer takes what its script posts, "first date,second date,structure",
+// through the host: the structure's "m_sID" (on this page, whose answers name
+// appointments by their number) selects the appointment, the answer carrying the new
+// value; an identifier that names none is refused and a plain number is no post of
+// the organizer's: the selection stays.
+TEST(PageKindsTest, TheOrganizerTakesPostsInItsOwnForm) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  (void)session.LoadPage();
+  CPostedRequest request;
+  request.sAlias = "ORG_Agenda";
+  request.sValue = "1710115200000,,{\"m_sID\":\"2\"}";
+  const CPostResult selected = session.Post(request);
+  ASSERT_EQ(selected.nHostStatus, 0) << selected.sHostText;
+  ASSERT_EQ(selected.tabAnswers.size(), 1u);
+  const std::string& body = selected.tabAnswers.front().sBody;
+  EXPECT_NE(body.find("<CHAMP ALIAS=\"LIB_Lu\" TYPE=\"3\"><PROP NUM=\"3\">2</PROP>"), std::string::npos) << body;
+  const struct {
+    const char* value;
+    bool refused;
+  } others[] = {{",,{\"m_sID\":\"9\"}", true}, {"1", false}, {",,{\"m_sID\":\"x\"}", false}};
+  for (const auto& other : others) {
+    request.sValue = other.value;
+    EXPECT_EQ(session.Post(request).nHostStatus != 0, other.refused) << other.value;
+    for (const CControlView& control : session.Controls()) {
+      if (control.sAlias == "ORG_Agenda") {
+        EXPECT_EQ(control.sShown, "2") << other.value;
+      }
+    }
+  }
+}
+
 // The chart on the page: its picture is drawn, and the options the browser posts come
 // back through the module, which answers the chart; an option text cut short is refused.
 TEST(PageKindsTest, TheChartIsDrawnAndTakesTheBrowsersOptions) {
