@@ -203,7 +203,8 @@ class IWebRequest {
   QZ_HOST_RESERVED_SLOT(20)
   virtual void GetBasePath(IOutText* out) = 0;  // 21
   // --- queries and settings the language functions hand over unchanged ---
-  virtual int32_t QueryInteger(int32_t argument) = 0;  // 22: the integer query with one integer
+  // 22: the integer query with one integer: the request's level (-1 only reads it).
+  virtual int32_t QueryInteger(int32_t argument) = 0;
   virtual int32_t QueryIntegerPlain() = 0;              // 23: the integer query without argument
   [[nodiscard]] virtual int32_t RegisterRequestObject(const CRequestObjectPair* pair, CXError* error) = 0;  // 24
   virtual void QueryText(IOutText* out) = 0;              // 25: the request's text query
@@ -331,6 +332,16 @@ class IWebRequest {
                              CXError* error) = 0;
   // 96: fills the list with the server's scheduled tasks; 0 when it cannot.
   virtual int32_t ListTasks(IScheduledTaskList* list, int32_t context, CXError* error) = 0;
+  // --- popups in the browser (the browser side is the host's) ---
+  // 97: opens a popup: a page (its text; alias null) or a popup control of the page (its
+  // alias; the text empty), at a position code and x, y and a width (-1: the host's
+  // choice). A host without popups ignores it.
+  virtual void OpenPopup(CServiceCallContext* /*context*/, const char16_t* /*text*/, const char* /*alias*/,
+                         int32_t /*position*/, int32_t /*x*/, int32_t /*y*/, int32_t /*width*/) {}
+  // 98: shows a popup control (its alias) with an effect and its two values, and the
+  // popup's mode and delay. A host without popups ignores it.
+  virtual void ShowPopup(CServiceCallContext* /*context*/, const char* /*alias*/, int32_t /*effect*/,
+                         int32_t /*first*/, int32_t /*second*/, int32_t /*mode*/, int32_t /*delay*/) {}
 
  protected:
   ~IWebRequest() = default;

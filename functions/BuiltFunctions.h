@@ -28,6 +28,7 @@
 #include "functions/MessageBoxFunctions.h"
 #include "functions/OrganizerFunctions.h"
 #include "functions/PageFunctions.h"
+#include "functions/PaneElementFunctions.h"
 #include "functions/PaneFunctions.h"
 #include "functions/RequestFunctions.h"
 #include "functions/RequestQueryFunctions.h"
@@ -91,7 +92,7 @@ inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs,
                                                       kMessageBoxStubs, kPaneStubs, kDialogBoxStubs, kMenuStubs,
                                                       kRequestQueryStubs, kEngineSettingStubs, kAnswerWritingStubs,
                                                       kCurrentPageStubs, kCodeTextStubs, kBindingStubs, kRequestStubs,
-                                                      kSchedulerStubs);
+                                                      kSchedulerStubs, kPaneElementStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

@@ -13,7 +13,25 @@ class CRefString;
 class CValue;
 class CValueArray;
 class CXError;
+class CElementFacade;
 class IDeclaredTypeHost;
+
+// A runtime structure the call interface makes for the call's result (result code 140):
+// a fixed number of members, each set once by index. Reference counted; the host takes
+// its own reference when the structure is handed back.
+class IHostStructure {
+ public:
+  virtual void AddRef() = 0;   // slot 0
+  virtual void Release() = 0;  // slot 1
+  // Slot 2: member `index` (from 0) becomes a copy of the text; 0 outside the members.
+  virtual int32_t SetMemberText(int32_t index, const char16_t* text) = 0;
+  // Slot 3: member `index` becomes the control's facade (the structure takes its own
+  // reference; null: none); 0 outside the members.
+  virtual int32_t SetMemberFacade(int32_t index, CElementFacade* facade) = 0;
+
+ protected:
+  ~IHostStructure() = default;
+};
 
 // The host's call interface of one call (an object of the host). Operations in slot order.
 class IVMCallHost {
@@ -37,6 +55,15 @@ class IVMCallHost {
   // Slot 4: the declared types' services of the call (procedure names, parameter
   // objects); null when the host offers none.
   virtual IDeclaredTypeHost* GetTypeHost() { return nullptr; }
+  // Slot 5: a new structure of `memberCount` members for the call's result, with one
+  // reference for the caller; null when the host makes none.
+  virtual IHostStructure* CreateStructure(void* /*callHandle*/, int32_t /*memberCount*/) { return nullptr; }
+  // Slots 6 and 7: the call waits (a pause) and the wait ended; always paired.
+  virtual void BeginWait(void* /*callHandle*/) {}
+  virtual void EndWait(void* /*callHandle*/) {}
+  // Slot 8: the element whose code the call runs in, by its facade (borrowed for the
+  // call); null when no element's code runs.
+  virtual CElementFacade* GetCodeOwner(void* /*callHandle*/) { return nullptr; }
 
  protected:
   ~IVMCallHost() = default;

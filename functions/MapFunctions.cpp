@@ -12,6 +12,7 @@
 #include "foundation/values/Value.h"
 #include "foundation/values/ValueArray.h"
 #include "functions/ListCallSupport.h"
+#include "functions/PaneElementFunctions.h"
 #include "platform/TextCodec.h"
 
 namespace qz {
@@ -187,9 +188,10 @@ int32_t RemoveMapRouteWork(const CLanguageCall& call, void* const* arguments, ui
   return 0;
 }
 
-// 312: (), (map) every marker; (map, marker or name) that marker.
+// 312: (), (map) every marker; (map, marker or name) that marker. Without a map, the
+// control whose code runs.
 int32_t RemoveMapMarkers(const CLanguageCall& call, void* const* arguments, int32_t count) {
-  CMapControl* map = MapOf(call, count > 0 ? Argument<CElement*>(arguments, 0) : nullptr);
+  CMapControl* map = MapOf(call, count > 0 ? Argument<CElement*>(arguments, 0) : GetCurrentControl(call));
   bool done = false;
   if (map && count < 2) {
     done = map->RemoveAllMarkers() != 0;
@@ -205,7 +207,7 @@ int32_t RemoveMapMarkers(const CLanguageCall& call, void* const* arguments, int3
 
 // 313: (), (map): every marker and every route.
 int32_t ClearMap(const CLanguageCall& call, void* const* arguments, int32_t count) {
-  CMapControl* map = MapOf(call, count > 0 ? Argument<CElement*>(arguments, 0) : nullptr);
+  CMapControl* map = MapOf(call, count > 0 ? Argument<CElement*>(arguments, 0) : GetCurrentControl(call));
   if (map && (map->RemoveAllMarkers() | map->RemoveAllRoutes())) Changed(*map);
   return 0;
 }

@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/rich/panes/PaneListControl.h"
+#include "controls/rich/popup/PopupControl.h"
+#include "engine/HostServices.h"
 #include "engine/PageEngine.h"
 #include "engine/ThreadId.h"
 #include "engine/page/Page.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
+#include "functions/CallContext.h"
 #include "functions/ListCallSupport.h"
 
 namespace qz {
@@ -131,8 +135,28 @@ int32_t ChangePropertyWords(const CLanguageCall& call, CElement* element, const 
   return 0;
 }
 
+// The call interface is told that the call waits, and that the wait ended when this
+// goes (also when an exception passes).
+class CPaneWait {
+ public:
+  explicit CPaneWait(const CLanguageCall& call)
+      : m_host(call.Host()), m_handle(call.Context() ? call.Context()->pCallHandle : nullptr) {
+    if (m_host) m_host->BeginWait(m_handle);
+  }
+  CPaneWait(const CPaneWait&) = delete;
+  CPaneWait& operator=(const CPaneWait&) = delete;
+  ~CPaneWait() {
+    if (m_host) m_host->EndWait(m_handle);
+  }
+
+ private:
+  IVMCallHost* m_host;
+  void* m_handle;
+};
+
 // |n| * 10 milliseconds, computed in 64 bits (the smallest integer has no 32-bit opposite).
 int32_t Pause(const CLanguageCall& call, int32_t n) {
+  const CPaneWait wait(call);
   CPageEngine* engine = GetPageEngine();
   if (engine && engine->GetCreatingThread() != CurrentThreadId()) {
     CListCall(call).Warn(errors::kWarnPauseWrongThread);
@@ -146,7 +170,120 @@ int32_t Pause(const CLanguageCall& call, int32_t n) {
   return 0;
 }
 
+// ---- popups and the request's level --------------------------------------------------
+
+// The current request (a failed look-up goes to the call's error object); null outside one.
+IWebRequest* PaneCurrentRequest(const CLanguageCall& call) {
+  CPageEngine* engine = GetPageEngine();
+  return FindCurrentRequest(engine ? engine->GetRequestHolder() : nullptr, call.Error());
+}
+
+// The context of a popup call: the name of the function being executed.
+class CPanePopupContext {
+ public:
+  explicit CPanePopupContext(const CLanguageCall& call) : m_context(nullptr, FunctionName(call).GetText()) {}
+  CServiceCallContext* Get() { return &m_context; }
+
+ private:
+  static CRefString FunctionName(const CLanguageCall& call) {
+    CRefString name;
+    call.GetCurrentFunctionName(name);
+    return name;
+  }
+  CServiceCallContext m_context;
+};
+
+const char* PaneAliasOf(CElement* element) {
+  const char* alias = element ? element->GetAlias() : nullptr;
+  return alias ? alias : "";
+}
+
+int32_t PaneNameMessageOfPopup() { return GetControlTypeDef(kTypePopup).m_nNameMessage; }
+
+// The integer argument `index` when the form gives it, else the default.
+int32_t PaneIntOr(void* const* arguments, int index, int given, int32_t fallback) {
+  return index < given ? list_args::Int(arguments, index) : fallback;
+}
+
+void PaneOpenPopupPage(const CLanguageCall& call, const char16_t* text, int32_t position, int32_t x, int32_t y,
+                   int32_t width) {
+  CPanePopupContext context(call);
+  if (IWebRequest* request = PaneCurrentRequest(call)) request->OpenPopup(context.Get(), text, nullptr, position, x, y, width);
+}
+
+// A control that is not a popup is reported and opened all the same.
+void PaneOpenPopupControl(const CLanguageCall& call, CElement* popup, int32_t position, int32_t x, int32_t y) {
+  if (!dynamic_cast<CPopupControl*>(popup)) call.RaiseElementError(popup, PaneNameMessageOfPopup());
+  CPanePopupContext context(call);
+  if (IWebRequest* request = PaneCurrentRequest(call)) {
+    request->OpenPopup(context.Get(), u"", PaneAliasOf(popup), position, x, y, -1);
+  }
+}
+
+// A popup shows with its own mode (and, in mode 0, its own delay); another control is
+// reported and shown with mode 1 and delay 60.
+void PaneShowPopupControl(const CLanguageCall& call, CElement* element, int32_t effect, int32_t first, int32_t second) {
+  int32_t mode = kPopupDefaultMode;
+  int32_t delay = kPopupDefaultDelay;
+  if (auto* popup = dynamic_cast<CPopupControl*>(element)) {
+    mode = popup->GetPopupMode();
+    if (mode == 0) delay = popup->GetPopupDelay();
+  } else {
+    call.RaiseElementError(element, PaneNameMessageOfPopup());
+  }
+  CPanePopupContext context(call);
+  if (IWebRequest* request = PaneCurrentRequest(call)) {
+    request->ShowPopup(context.Get(), PaneAliasOf(element), effect, first, second, mode, delay);
+  }
+}
+
+// The request's level: -1 reads it; a level below -1 counts as -1, above 100 as 100.
+int32_t PaneRequestLevel(const CLanguageCall& call, int32_t level) {
+  constexpr int32_t kHighestLevel = 100;
+  level = level < -1 ? -1 : level > kHighestLevel ? kHighestLevel : level;
+  IWebRequest* request = PaneCurrentRequest(call);
+  HandBackInteger(call, request ? request->QueryInteger(level) : 0);
+  return 0;
+}
+
 }  // namespace
+
+template <int Given>
+int32_t OpenPopupPageForm(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  PaneOpenPopupPage(call, list_args::Text(arguments, 0), PaneIntOr(arguments, 1, Given, 0), PaneIntOr(arguments, 2, Given, -1),
+                PaneIntOr(arguments, 3, Given, -1), PaneIntOr(arguments, 4, Given, -1));
+  return 0;
+}
+template <int Given>
+int32_t OpenPopupControlForm(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  PaneOpenPopupControl(call, list_args::Element(arguments, 0), PaneIntOr(arguments, 1, Given, 0),
+                   PaneIntOr(arguments, 2, Given, -1), PaneIntOr(arguments, 3, Given, -1));
+  return 0;
+}
+template <int Given>
+int32_t ShowPopupControlForm(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  PaneShowPopupControl(call, list_args::Element(arguments, 0), PaneIntOr(arguments, 1, Given, 5),
+                   PaneIntOr(arguments, 2, Given, 0), PaneIntOr(arguments, 3, Given, 0));
+  return 0;
+}
+template int32_t OpenPopupPageForm<1>(const CLanguageCall&, void* const*, uint32_t);
+template int32_t OpenPopupPageForm<2>(const CLanguageCall&, void* const*, uint32_t);
+template int32_t OpenPopupPageForm<3>(const CLanguageCall&, void* const*, uint32_t);
+template int32_t OpenPopupPageForm<4>(const CLanguageCall&, void* const*, uint32_t);
+template int32_t OpenPopupPageForm<5>(const CLanguageCall&, void* const*, uint32_t);
+template int32_t OpenPopupControlForm<1>(const CLanguageCall&, void* const*, uint32_t);
+template int32_t OpenPopupControlForm<2>(const CLanguageCall&, void* const*, uint32_t);
+template int32_t OpenPopupControlForm<3>(const CLanguageCall&, void* const*, uint32_t);
+template int32_t OpenPopupControlForm<4>(const CLanguageCall&, void* const*, uint32_t);
+template int32_t ShowPopupControlForm<1>(const CLanguageCall&, void* const*, uint32_t);
+template int32_t ShowPopupControlForm<2>(const CLanguageCall&, void* const*, uint32_t);
+template int32_t ShowPopupControlForm<3>(const CLanguageCall&, void* const*, uint32_t);
+template int32_t ShowPopupControlForm<4>(const CLanguageCall&, void* const*, uint32_t);
+
+int32_t ReadRequestLevel(const CLanguageCall& call, void* const*, uint32_t) { return PaneRequestLevel(call, -1); }
+int32_t SetRequestLevel(const CLanguageCall& call, void* const* arguments, uint32_t) {
+  return PaneRequestLevel(call, list_args::Int(arguments, 0));
+}
 
 int32_t BannerStartScrolling(const CLanguageCall& call, void* const* arguments, uint32_t) {
   return BannerCommand(call, list_args::Element(arguments, 0), kBannerStart);

@@ -16,6 +16,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefString.h"
 #include "functions/ListCallSupport.h"
+#include "functions/PaneElementFunctions.h"
 #include "functions/TableFunctions.h"
 
 namespace qz {
@@ -67,11 +68,17 @@ int32_t Neutral(const CLanguageCall& call, uint32_t resultWord) {
 
 // ---- Counts and figures -----------------------------------------------------------
 
-// Function 34: the table's flag word becomes 1. Without a control argument the stub
-// would take the control whose code runs, which these functions are not told: the
-// reference error names none.
+// Function 34: the table's flag word becomes 1. Without a control argument, the table
+// is the control whose code runs; when no control's code runs, the reference error
+// names the element whose code runs (if any).
 int32_t TableFlagOfCurrent(const CLanguageCall& call, void* const*, uint32_t) {
-  CListCall(call).RaiseReferenceError(nullptr, errors::kErrTableNotAccessible);
+  CListCall list(call);
+  CElement* control = GetCurrentControl(call);
+  if (!control) {
+    list.RaiseReferenceError(GetCurrentElement(call), errors::kErrTableNotAccessible);
+    return 0;
+  }
+  if (CTableControl* table = list.GetTableControl(control, -1)) table->SetLanguageFlagWord(1);
   return 0;
 }
 

@@ -1,6 +1,6 @@
 // The saved blocks of the rich value kinds (slider, range slider, progress bar,
-// rating, collapsible pane, peel, bar code, calendar, pager, organizer, the pane lists
-// and the scheduler) read from arbitrary
+// rating, collapsible pane, peel, bar code, calendar, pager, organizer, the pane lists,
+// the scheduler and the menu with its tree of options) read from arbitrary
 // bytes. The first byte picks the kind (its value modulo the number of kinds); the rest
 // stands in for the kind's own block after the blocks of the levels below it, as a new
 // control of the kind saves them. A control that loads is saved again; those bytes must
@@ -18,6 +18,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/rich/barcode/BarCodeControl.h"
 #include "controls/rich/calendar/CalendarControl.h"
+#include "controls/rich/menu/MenuControl.h"
 #include "controls/rich/organizer/OrganizerControl.h"
 #include "controls/rich/pager/PagerControl.h"
 #include "controls/rich/pane/HsControl.h"
@@ -61,6 +62,7 @@ constexpr CKindCase kKinds[] = {
     {kTypeNav, kNavVersion},
     {kTypeDisp, kDispVersion},
     {kTypeScheduler, kSchedulerVersion},
+    {kTypeMenu, kMenuVersion},
 };
 constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "drawing/painters/DrawContext.h"
+#include "drawing/painters/OrganizerPainter.h"
 #include "drawing/painters/PaintService.h"
+#include "drawing/styles/ElementStyle.h"
 
 namespace qz {
 
@@ -14,13 +17,34 @@ namespace {
 constexpr int32_t kSchNotifyResourceSize = 75;
 constexpr uint32_t kSchDefaultResourceColour = 0xFF000000u;
 constexpr uint32_t kSchNoColour = 0xFFFFFFFFu;
+// The hour column of a vertical scheduler that shows no times.
+constexpr int32_t kSchPlainHourColumn = 144;
+constexpr int32_t kSchMsPerHour = 3600000;
+// The widest time a label shows: 23:59:59.999.
+constexpr int32_t kSchWidestTime = 86399999;
+// The style parts whose backgrounds fill what the drawing target has beyond the control.
+constexpr int32_t kSchPartAcross = 9;
+constexpr int32_t kSchPartAlong = 10;
+
+bool SchIsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 void SchFill(CDrawContext& target, RECT r, uint32_t colour) {
-  if (colour == kSchNoColour || r.right <= r.left || r.bottom <= r.top) return;
+  if (colour == kSchNoColour || SchIsEmpty(r)) return;
   target.OffsetRect(r);
   const CBrushSpec brush(colour);
   target.GetSurface()->FillRect(&brush, 0, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
+
+RECT SchIntersect(const RECT& a, const RECT& b) {
+  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+// The day number of a time in milliseconds from day number 0 (floor division).
+int64_t SchDayOf(int64_t time) {
+  return time >= 0 ? time / kOrganizerMsPerDay : -((-time - 1) / kOrganizerMsPerDay) - 1;
+}
+
+int32_t SchBarsIn(const std::u16string& mask) { return int32_t(std::count(mask.begin(), mask.end(), u'|')); }
 
 }  // namespace
 
@@ -55,6 +79,46 @@ int32_t CSchedulerPainter::GetHeaderValue() {
   return m_nHeaderValue;
 }
 
+// ---- the header rows ---------------------------------------------------------------------
+
+int32_t CSchedulerPainter::BarLabelCount(const std::u16string& mask) const { return SchBarsIn(mask); }
+
+int32_t CSchedulerPainter::GetHeaderRowCount() {
+  const bool vertical = m_pScheduler->IsVertical();
+  const bool week = m_pScheduler->IsWeekLabelFlag();
+  const int32_t bars = BarLabelCount(m_pScheduler->GetLabelMask());
+  int32_t rows = 1;
+  if (!vertical && week) ++rows;                                       // years
+  if (week || (!vertical && bars >= 1)) ++rows;                        // months
+  if (!vertical && (week ? m_pScheduler->HasUpperRow() : m_pScheduler->IsHeaderLevel())) ++rows;  // upper row
+  if (!week) ++rows;                                                   // days
+  if (m_pScheduler->ShowsTimes() && !m_pScheduler->IsHalfDay()) ++rows;  // hours
+  if (week || bars != 2) --rows;
+  return rows;
+}
+
+std::u16string CSchedulerPainter::GetHeaderMask() {
+  if (!m_pScheduler->IsWeekLabelFlag()) return u"JJJJ J MMMM AAAA";
+  return m_pScheduler->IsVertical() ? u"MMMM AAAA" : u"MMMM";
+}
+
+int32_t CSchedulerPainter::GetHeaderHeight() {
+  const int32_t row = m_pScheduler->GetHeaderRowHeight();
+  if (row <= 0) return m_pScheduler->GetHeaderHeight();
+  // Resources across: one row of resource headers above the area, then the band.
+  if (m_pScheduler->IsVertical()) return row + (m_pScheduler->HasBand() ? m_pScheduler->GetBandHeight() : 0);
+  return GetHeaderRowCount() * row;
+}
+
+int32_t CSchedulerPainter::GetTimeScaleWidth() {
+  if (!m_pScheduler->IsVertical()) return GetHeaderValue();
+  if (!m_pScheduler->ShowsTimes() || m_pScheduler->IsHalfDay()) return kSchPlainHourColumn;
+  const int32_t size = m_pScheduler->GetTimeScaleSize();
+  return size >= 0 ? size : GetHeaderValue();
+}
+
+// ---- the geometry ------------------------------------------------------------------------
+
 int32_t CSchedulerPainter::GetDaySize() {
   const int32_t hours = std::max(1, m_pScheduler->GetHoursPerDay());
   const int32_t unit = m_pScheduler->GetUnitSize();
@@ -67,12 +131,9 @@ int32_t CSchedulerPainter::GetPixelsPerHour() {
 }
 
 RECT CSchedulerPainter::GetAreaRect() {
-  const int32_t width = m_pScheduler->GetInnerWidth();
-  const int32_t height = m_pScheduler->GetInnerHeight();
-  const int32_t header = m_pScheduler->GetHeaderHeight();
   // Right of the resource headers (horizontal) or of the hour column (vertical), below
   // the header rows.
-  return RECT{GetHeaderValue(), header, width, height};
+  return RECT{GetTimeScaleWidth(), GetHeaderHeight(), m_pScheduler->GetInnerWidth(), m_pScheduler->GetInnerHeight()};
 }
 
 int32_t CSchedulerPainter::GetDefaultResourceSize() {
@@ -111,23 +172,136 @@ int32_t CSchedulerPainter::TimeOffset(int32_t day, double fraction) {
   return day * GetDaySize() + int32_t(std::floor(hours * fraction * GetPixelsPerHour() + 0.5));
 }
 
-RECT CSchedulerPainter::GetBarRect(const CSchedulerBar& bar) {
-  if (bar.nResource < 0 || bar.nResource >= m_pScheduler->GetResourceCount()) return RECT{0, 0, 0, 0};
+RECT CSchedulerPainter::GetBandCell(int32_t day, int32_t resource) {
   const RECT area = GetAreaRect();
-  const RECT row = GetResourceRect(bar.nResource);
-  const int32_t from = TimeOffset(bar.nStartDay, bar.dStartFraction);
-  const int32_t to = TimeOffset(bar.nEndDay, bar.dEndFraction);
-  RECT r{};
+  const RECT row = GetResourceRect(resource);
   if (m_pScheduler->IsVertical()) {
-    r = RECT{row.left + 1, area.top + from, row.right, area.top + to};
-    r.right -= 4;
-  } else {
-    r = RECT{area.left + from, row.top + 1, area.left + to, row.bottom};
-    r.right -= 4;
+    // One band row above the area, across the resource's column.
+    return RECT{row.left + 1, area.top - m_pScheduler->GetBandHeight(), row.right, area.top};
   }
+  const int32_t day0 = area.left + day * GetDaySize();
+  return RECT{day0, row.top + 1, day0 + GetDaySize(), row.bottom};
+}
+
+void CSchedulerPainter::LayoutBars(std::vector<CSchedulerBar>& bars, bool band) {
+  std::vector<CPaintedAppointment> painted(bars.size());
+  std::vector<CPaintedAppointment*> list;
+  for (size_t i = 0; i < bars.size(); ++i) {
+    CPaintedAppointment& a = painted[i];
+    a.nStart = bars[i].nStart;
+    a.nEnd = std::max(bars[i].nEnd, bars[i].nStart);
+    a.bAllDay = bars[i].bAllDay;
+    a.bMilestone = bars[i].bMilestone;
+    a.sResource = std::u16string(1, char16_t(u'0' + (bars[i].nResource & 0x7FFF)));
+    a.pKey = &bars[i];
+    list.push_back(&a);
+  }
+  CAppointmentLayoutMode mode;
+  mode.bBand = band;
+  mode.bMixed = !band;
+  // A resource's appointments together, by start, the longer first.
+  const CAppointmentCompare compare = [](int32_t /*order*/, const CPaintedAppointment& a,
+                                         const CPaintedAppointment& b) -> int32_t {
+    const int32_t ra = static_cast<const CSchedulerBar*>(a.pKey)->nResource;
+    const int32_t rb = static_cast<const CSchedulerBar*>(b.pKey)->nResource;
+    if (ra != rb) return ra < rb ? -1 : 1;
+    if (a.nStart != b.nStart) return a.nStart < b.nStart ? -1 : 1;
+    if (a.nEnd != b.nEnd) return a.nEnd > b.nEnd ? -1 : 1;
+    return 0;
+  };
+  LayoutAppointments(list, mode, compare);
+  for (size_t i = 0; i < bars.size(); ++i) {
+    bars[i].nColumn = painted[i].nColumn;
+    bars[i].nLastColumn = painted[i].nLastColumn;
+    bars[i].nSpan = painted[i].nSpan;
+  }
+}
+
+RECT CSchedulerPainter::GetBarRect(const CSchedulerBar& bar) {
+  const RECT none{0, 0, 0, 0};
+  if (bar.nResource < 0 || bar.nResource >= m_pScheduler->GetResourceCount()) return none;
+  const bool vertical = m_pScheduler->IsVertical();
+  const int32_t last = std::max(0, bar.nLastColumn);
+  const int32_t column = std::clamp(bar.nColumn, 0, last);
+  RECT r{};
+  if (bar.bAllDay) {
+    if (!m_pScheduler->HasBand()) return none;
+    // Stacked in the band: rows at column index x pitch.
+    RECT cell = GetBandCell(bar.nStartDay, bar.nResource);
+    if (!vertical) cell.right = GetBandCell(std::max(bar.nEndDay, bar.nStartDay), bar.nResource).right;
+    const int32_t height = cell.bottom - cell.top;
+    const int32_t line = m_pScheduler->GetLineHeight();
+    const int32_t e = (height - line) / (last + 1);
+    const int32_t pitch = e > line ? e : line;
+    r = cell;
+    r.top = cell.top + column * pitch;
+    r.bottom = std::min(cell.bottom, r.top + std::max(line, e));
+    if (!vertical) r.bottom += 4;
+  } else {
+    const RECT area = GetAreaRect();
+    const RECT row = GetResourceRect(bar.nResource);
+    const int32_t from = TimeOffset(bar.nStartDay, bar.dStartFraction);
+    const int32_t to = TimeOffset(bar.nEndDay, bar.dEndFraction);
+    r = vertical ? RECT{row.left + 1, area.top + from, row.right, area.top + to}
+                 : RECT{area.left + from, row.top + 1, area.left + to, row.bottom};
+    if (bar.bMilestone) {
+      // A square centred on its start, inside the working day only.
+      if (m_pScheduler->GetHoursPerDay() < 24) {
+        int32_t dayStart = 0;
+        int32_t dayEnd = 0;
+        m_pScheduler->GetWorkingDay(dayStart, dayEnd);
+        const int64_t ms = bar.nStart - SchDayOf(bar.nStart) * kOrganizerMsPerDay;
+        if (ms < dayStart || ms > dayEnd) return none;
+      }
+      const int32_t across = vertical ? r.right - r.left : r.bottom - r.top;
+      const int32_t half = std::max(0, (across - 2) / 2);
+      const int32_t cx = vertical ? (r.left + r.right) / 2 : r.left;
+      const int32_t cy = vertical ? r.top : (r.top + r.bottom) / 2;
+      return RECT{cx - half, cy - half, cx + half, cy + half};
+    }
+    if (bar.bImage) {
+      if (vertical) {
+        r.top -= 7;
+        r.bottom += 7;
+      } else {
+        r.left -= 7;
+        r.right += 7;
+      }
+    }
+    if (m_pScheduler->HasBaseBorder() && !vertical) {
+      r.left += 1;
+      r.right -= 1;
+    }
+    if (last > 0) {
+      const bool cascade = m_pScheduler->IsCascade();
+      if (vertical) {
+        const int32_t width = r.right - r.left;
+        if (cascade) {
+          r.left += column * int32_t(std::floor(0.3 * width)) / last;
+          r.right = r.left + int32_t(0.7 * width);
+        } else {
+          r.left += column * width / (last + 1);
+          r.right = r.left + width / (last + 1) * std::max(1, bar.nSpan);
+        }
+      } else {
+        // Along the row's height, column 0 at the bottom.
+        const int32_t height = r.bottom - r.top;
+        if (cascade) {
+          r.top += column * int32_t(std::floor(0.3 * height)) / last;
+          r.bottom = r.top + int32_t(0.7 * height);
+        } else {
+          r.top += height * (last - column) / (last + 1);
+          r.bottom = r.top + height / (last + 1) * std::max(1, bar.nSpan);
+        }
+      }
+    }
+  }
+  r.right -= 4;
   if (r.right < r.left) r.right = r.left;
   return r;
 }
+
+// ---- drawing ----------------------------------------------------------------------------
 
 void CSchedulerPainter::DrawBody(CDrawContext& target) {
   const RECT area = GetAreaRect();
@@ -156,7 +330,7 @@ void CSchedulerPainter::DrawResourceHeaders(CDrawContext& target) {
     RECT cell = GetResourceRect(i);
     if (m_pScheduler->IsVertical()) {
       cell.top = 0;
-      cell.bottom = area.top;
+      cell.bottom = area.top - (m_pScheduler->HasBand() ? m_pScheduler->GetBandHeight() : 0);
     } else {
       cell.left = 0;
       cell.right = area.left;
@@ -170,8 +344,10 @@ void CSchedulerPainter::DrawResourceHeaders(CDrawContext& target) {
 void CSchedulerPainter::DrawBars(CDrawContext& target) {
   std::vector<CSchedulerBar> bars;
   m_pScheduler->ListBars(bars);
+  LayoutBars(bars, m_pScheduler->HasBand());
   const RECT area = GetAreaRect();
-  // Clipped to the area and, across time, to the displayed days.
+  // Timed bars clipped to the area and, along time, to the displayed days; band rows to
+  // the band.
   RECT clip = area;
   const int32_t days = m_pScheduler->GetDisplayedDayCount() * GetDaySize();
   if (m_pScheduler->IsVertical()) {
@@ -179,13 +355,168 @@ void CSchedulerPainter::DrawBars(CDrawContext& target) {
   } else {
     clip.right = std::min(clip.right, area.left + days);
   }
+  RECT band = clip;
+  if (m_pScheduler->IsVertical()) band.top = area.top - m_pScheduler->GetBandHeight();
   for (const CSchedulerBar& bar : bars) {
-    RECT r = GetBarRect(bar);
-    r.left = std::max(r.left, clip.left);
-    r.top = std::max(r.top, clip.top);
-    r.right = std::min(r.right, clip.right);
-    r.bottom = std::min(r.bottom, clip.bottom);
+    const RECT r = SchIntersect(GetBarRect(bar), bar.bAllDay ? band : clip);
     SchFill(target, r, bar.nColour);
+  }
+}
+
+int32_t CSchedulerPainter::GetHourLabelSize(CDrawContext* target) {
+  const std::u16string widest = m_pScheduler->FormatHourLabel(kSchWidestTime);
+  CElementStyle* style = m_pScheduler->GetHourLabelStyle();
+  const CTextStyle own;
+  const CTextStyle& text = style ? style->Caption() : own;
+  const CTextExtent extent = widest.empty() ? CTextExtent{} : text.MeasureText(target, widest.c_str(), CTextExtent{100000, 100000}, 0);
+  const int32_t border = style ? style->GetBorderWidth() : 0;
+  return (m_pScheduler->IsVertical() ? extent.height : extent.width) + 2 * border;
+}
+
+void CSchedulerPainter::DrawLabel(CDrawContext& target, const RECT& cell, const std::u16string& text) {
+  if (text.empty() || SchIsEmpty(cell)) return;
+  CTextStyle label;
+  if (CElementStyle* style = m_pScheduler->GetHourLabelStyle()) label.CopyFrom(style->Caption());
+  label.SetAlignment(1, 1);
+  const uint32_t colour = label.GetTextColour();
+  label.DrawTextPlain(target, text.c_str(), &cell, colour <= 0xFFFFFFu ? colour : 0u);
+}
+
+void CSchedulerPainter::DrawHourLabels(CDrawContext& target, int32_t /*day*/, const RECT& row) {
+  if (!m_pScheduler->ShowsTimes() || m_pScheduler->IsHalfDay()) return;
+  const bool vertical = m_pScheduler->IsVertical();
+  const int32_t hours = std::max(1, m_pScheduler->GetHoursPerDay());
+  const int32_t p = GetPixelsPerHour();
+  const int32_t s = GetHourLabelSize(&target);
+  const int32_t step = HourLabelStep(p, s, false);
+  const bool centred = m_pScheduler->CentresHourLabels();
+  // The first hour a day shows: the working day's, truncated to the hour.
+  int32_t firstMs = 0;
+  if (hours < 24) {
+    int32_t dayEnd = 0;
+    m_pScheduler->GetWorkingDay(firstMs, dayEnd);
+    firstMs = firstMs / kSchMsPerHour * kSchMsPerHour;
+  }
+  const int32_t dayStart = vertical ? row.top : row.left;
+  const int32_t dayEnd = vertical ? row.bottom : row.right;
+  const uint32_t line = m_pScheduler->GetLineColour();
+  // Centred labels over several hours: the first cell ends one hour after the day's
+  // start and stays empty; the labels start one hour later.
+  const int32_t first = centred && step > 1 ? 1 : 0;
+  for (int32_t hour = first; hour < hours; hour += step) {
+    const int32_t from = dayStart + hour * p;
+    const int32_t to = std::min(dayEnd, from + step * p);
+    if (from >= dayEnd) break;
+    SchFill(target, vertical ? RECT{row.left, from, row.right, from + 1} : RECT{from, row.top, from + 1, row.bottom},
+            line);
+    if (vertical && hour != first && dayEnd - from < s) continue;  // no room left for a label
+    const std::u16string label = m_pScheduler->FormatHourLabel(firstMs + hour * kSchMsPerHour);
+    if (!centred) {
+      DrawLabel(target, vertical ? RECT{row.left, from, row.right, to} : RECT{from, row.top, to, row.bottom}, label);
+      continue;
+    }
+    // Centred on the cell's line; the day's first line has none.
+    if (from <= dayStart) continue;
+    const int32_t half = std::max(s, 1) / 2;
+    DrawLabel(target,
+              vertical ? RECT{row.left, from - half, row.right, from + half} : RECT{from - half, row.top, from + half, row.bottom},
+              label);
+  }
+}
+
+void CSchedulerPainter::DrawHeaders(CDrawContext& target) {
+  const RECT area = GetAreaRect();
+  const int32_t days = std::max(1, m_pScheduler->GetDisplayedDayCount());
+  const int32_t daySize = GetDaySize();
+  const uint32_t header = m_pScheduler->GetHeaderColour();
+  const uint32_t line = m_pScheduler->GetLineColour();
+  const bool times = m_pScheduler->ShowsTimes() && !m_pScheduler->IsHalfDay();
+  const bool week = m_pScheduler->IsWeekLabelFlag();
+  const std::u16string mask = GetHeaderMask();
+  if (m_pScheduler->IsVertical()) {
+    // Along time in the hour column: each day's label cell, then its hours.
+    const int32_t width = GetTimeScaleWidth();
+    const RECT column{0, area.top, width, area.bottom};
+    SchFill(target, column, header);
+    const int32_t pushed = target.PushClip(column);
+    const int32_t row = std::max(1, m_pScheduler->GetHeaderRowHeight());
+    for (int32_t day = 0; day < days; ++day) {
+      const int32_t top = area.top + day * daySize;
+      if (top >= area.bottom) break;
+      SchFill(target, RECT{0, top, width, top + 1}, line);
+      if (!week) DrawLabel(target, SchIntersect(RECT{0, top, width, top + row}, column), m_pScheduler->FormatDayLabel(day, mask));
+      DrawHourLabels(target, day, SchIntersect(RECT{0, top, width, top + daySize}, column));
+    }
+    (void)target.PopClip(pushed);
+    return;
+  }
+  // Across the top, from the bottom up: the hour row, the day row, then the upper,
+  // month and year rows as the control has them.
+  const int32_t rows = std::max(1, GetHeaderRowCount());
+  const int32_t height = area.top;
+  const int32_t rowHeight = std::max(1, height / rows);
+  const RECT headers{area.left, 0, area.right, height};
+  SchFill(target, headers, header);
+  const int32_t pushed = target.PushClip(headers);
+  int32_t bottom = height;
+  if (times) {
+    const int32_t top = bottom - rowHeight;
+    for (int32_t day = 0; day < days; ++day) {
+      const int32_t left = area.left + day * daySize;
+      if (left >= area.right) break;
+      DrawHourLabels(target, day, SchIntersect(RECT{left, top, left + daySize, bottom}, headers));
+    }
+    bottom = top;
+  }
+  if (!week && bottom > 0) {
+    const int32_t top = std::max(0, bottom - rowHeight);
+    for (int32_t day = 0; day < days; ++day) {
+      const int32_t left = area.left + day * daySize;
+      if (left >= area.right) break;
+      const RECT cell = SchIntersect(RECT{left, top, left + daySize, bottom}, headers);
+      SchFill(target, RECT{cell.left, cell.top, cell.left + 1, cell.bottom}, line);
+      DrawLabel(target, cell, m_pScheduler->FormatDayLabel(day, mask));
+    }
+    bottom = top;
+  }
+  // The rows above group the days: a cell per month (per year in the top row).
+  for (const std::u16string& groupMask : {std::u16string(u"MMMM AAAA"), std::u16string(u"AAAA")}) {
+    if (bottom <= 0) break;
+    const int32_t top = std::max(0, bottom - rowHeight);
+    int32_t groupStart = 0;
+    std::u16string label = m_pScheduler->FormatDayLabel(0, groupMask);
+    for (int32_t day = 1; day <= days; ++day) {
+      const std::u16string next = day < days ? m_pScheduler->FormatDayLabel(day, groupMask) : std::u16string(u"\n");
+      if (next == label && day < days) continue;
+      const RECT cell = SchIntersect(RECT{area.left + groupStart * daySize, top, area.left + day * daySize, bottom}, headers);
+      SchFill(target, RECT{cell.left, cell.top, cell.left + 1, cell.bottom}, line);
+      DrawLabel(target, cell, label);
+      groupStart = day;
+      label = next;
+    }
+    bottom = top;
+  }
+  (void)target.PopClip(pushed);
+}
+
+void CSchedulerPainter::DrawOverhang(CDrawContext& target) {
+  IPaintSurface* surface = target.GetSurface();
+  int32_t width = 0;
+  int32_t height = 0;
+  surface->GetSurfaceSize(&width, &height);
+  // In the control's coordinates.
+  width -= target.GetX();
+  height -= target.GetY();
+  const int32_t controlWidth = m_pScheduler->GetInnerWidth();
+  const int32_t controlHeight = m_pScheduler->GetInnerHeight();
+  const bool vertical = m_pScheduler->IsVertical();
+  if (width > controlWidth) {
+    SchFill(target, RECT{controlWidth, 0, width, GetHeaderHeight()},
+            m_pScheduler->GetPartColour(vertical ? kSchPartAcross : kSchPartAlong));
+  }
+  if (height > controlHeight) {
+    SchFill(target, RECT{0, controlHeight, GetTimeScaleWidth(), height},
+            m_pScheduler->GetPartColour(vertical ? kSchPartAlong : kSchPartAcross));
   }
 }
 
@@ -194,6 +525,8 @@ void CSchedulerPainter::Paint(CDrawContext& target) {
   DrawBody(target);
   DrawBars(target);
   DrawResourceHeaders(target);
+  DrawHeaders(target);
+  DrawOverhang(target);
 }
 
 }  // namespace qz

@@ -6,6 +6,7 @@
 // size wide; the resource headers stand before the rows, the day headers above the
 // area. The hour labels are thinned out when an hour is shorter than a label.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "drawing/painters/PaintedControls.h"
@@ -15,6 +16,7 @@
 namespace qz {
 
 class CDateTime;
+class CElementStyle;
 
 // An appointment as the painter draws it: its resource and where its start and end
 // fall (whole days from the displayed range's first day, and the fraction of the
@@ -26,6 +28,18 @@ struct CSchedulerBar {
   int32_t nEndDay = 0;
   double dEndFraction = 0.0;
   uint32_t nColour = 0;
+  // What the overlap layout reads: its range in milliseconds from day number 0
+  // (foundation/time/Date.h), an all-day appointment (drawn in the band), a milestone
+  // (a point in time, drawn as a square), an appointment with an image (wider).
+  int64_t nStart = 0;
+  int64_t nEnd = 0;
+  bool bAllDay = false;
+  bool bMilestone = false;
+  bool bImage = false;
+  // Written by the layout: its overlap column, the last column of its group, its span.
+  int32_t nColumn = 0;
+  int32_t nLastColumn = 0;
+  int32_t nSpan = 1;
 };
 
 // What the painter asks of the scheduler.
@@ -57,6 +71,38 @@ class ISchedulerPaintedControl : public IPaintedControl {
   virtual uint32_t GetHeaderColour() = 0;
   virtual void ListBars(std::vector<CSchedulerBar>& out) = 0;
 
+  // The header rows: the week-label flag, the label mask of the day headers ("|"
+  // separates its lines), the header level test and the source's upper-row answer, the
+  // height of one row (0: the header height as GetHeaderHeight gives it).
+  virtual bool IsWeekLabelFlag() { return false; }
+  virtual std::u16string GetLabelMask() { return {}; }
+  virtual bool IsHeaderLevel() { return false; }
+  virtual bool HasUpperRow() { return false; }
+  virtual int32_t GetHeaderRowHeight() { return 0; }
+  // The hour column of the vertical form (-1: as wide as the resource headers).
+  virtual int32_t GetTimeScaleSize() { return -1; }
+  // The band of all-day appointments and the height of their text line.
+  virtual bool HasBand() { return false; }
+  virtual int32_t GetBandHeight() { return 0; }
+  virtual int32_t GetLineHeight() { return 16; }
+  virtual bool IsCascade() { return false; }
+  // Whether the base style has a border colour (bars lose a pixel each side).
+  virtual bool HasBaseBorder() { return false; }
+  // The working day, milliseconds of the day (milestones outside it are not drawn).
+  virtual void GetWorkingDay(int32_t& startMs, int32_t& endMs) {
+    startMs = 0;
+    endMs = 86399999;
+  }
+  // The hour labels' style (O1; null: the painter's own) and text of a time of day;
+  // labels centred on their line (W6).
+  virtual CElementStyle* GetHourLabelStyle() { return nullptr; }
+  virtual std::u16string FormatHourLabel(int32_t /*msOfDay*/) { return {}; }
+  virtual bool CentresHourLabels() { return false; }
+  // A day header's label (day: whole days from the first displayed day).
+  virtual std::u16string FormatDayLabel(int32_t /*day*/, const std::u16string& /*mask*/) { return {}; }
+  // The background of the control's style part 9 or 10 (0xFFFFFFFF: none).
+  virtual uint32_t GetPartColour(int32_t /*part*/) { return 0xFFFFFFFFu; }
+
  protected:
   ~ISchedulerPaintedControl() = default;
 };
@@ -78,6 +124,17 @@ class CSchedulerPainter final : public CPainter {
 
   // The hours between two labels: p pixels per hour, a label s pixels long.
   static int32_t HourLabelStep(int32_t pixelsPerHour, int32_t labelSize, bool halfDay);
+  // The rows of the header: year, month, upper, day and hour rows as the control has
+  // them; and the mask of the day headers.
+  int32_t GetHeaderRowCount();
+  std::u16string GetHeaderMask();
+  int32_t GetHeaderHeight();
+  // The hour column (vertical) or the resource headers (horizontal).
+  int32_t GetTimeScaleWidth();
+  // The size of a label of the widest time, across the time axis' direction.
+  int32_t GetHourLabelSize(CDrawContext* target);
+  // Gives every bar its overlap column (the organizer's layout, one resource at a time).
+  static void LayoutBars(std::vector<CSchedulerBar>& bars, bool band);
   // The visible resources of an extent at an offset, each `size` long.
   static CResourceRange VisibleResources(int32_t count, int32_t size, int32_t offset, int32_t extent);
 
@@ -91,14 +148,23 @@ class CSchedulerPainter final : public CPainter {
   RECT GetAreaRect();
   // A resource's row (or column) over the whole area.
   RECT GetResourceRect(int32_t index);
-  // The rectangle of an appointment; empty when its resource is not shown.
+  // The rectangle of an appointment (its overlap column or band row, a milestone's
+  // square); empty when its resource is not shown, when it is all-day without a band,
+  // or when it is a milestone outside the working day.
   RECT GetBarRect(const CSchedulerBar& bar);
+  // The band cell of a day in a resource.
+  RECT GetBandCell(int32_t day, int32_t resource);
 
  private:
   int32_t TimeOffset(int32_t day, double fraction);
   void DrawBody(CDrawContext& target);
   void DrawResourceHeaders(CDrawContext& target);
   void DrawBars(CDrawContext& target);
+  void DrawHeaders(CDrawContext& target);
+  void DrawHourLabels(CDrawContext& target, int32_t day, const RECT& row);
+  void DrawLabel(CDrawContext& target, const RECT& cell, const std::u16string& text);
+  void DrawOverhang(CDrawContext& target);
+  int32_t BarLabelCount(const std::u16string& mask) const;
 
   ISchedulerPaintedControl* m_pScheduler;  // borrowed
   int32_t m_nHeaderValue = -1;

@@ -78,6 +78,7 @@ class COrganizerKind final : public COrganizerControl, public ITrackedKind {
   void ReportAllChanged() override;
   void ReportPeriodChange() override;
   bool RequestTitleEdit(IPlanningAppointment* appointment) override;
+  void ReportPlanningNotice(int32_t /*code*/) override { MarkChanged(); }
 
  private:
   void MarkChanged();

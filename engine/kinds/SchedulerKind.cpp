@@ -2,14 +2,20 @@
 
 #include <string>
 
+#include "controls/framework/browser/BrowserServices.h"
 #include "engine/browser/PostedValues.h"
 #include "engine/kinds/ClientStateQuery.h"
 #include "engine/kinds/KindCreator.h"
+#include "engine/page/Page.h"
 #include "foundation/writers/JsObjectWriter.h"
 
 namespace qz {
 
 namespace {
+
+// Page-description formats that changed what the client state carries.
+constexpr uint32_t kSchFormatResourcesAlways = 7116;
+constexpr uint32_t kSchFormatResourceIndex = 7117;
 
 // The number of '|' in a title-line format.
 int32_t SchBarsOf(const std::u16string& format) {
@@ -54,7 +60,8 @@ int32_t CSchedulerClientState::WriteStaticMembers(bool last, CJsObjectWriter& wr
   const bool timeScale = mode != kPlanningFullDay && mode != kPlanningHalfDay;
   CDateTime first;
   const bool changed = m_scheduler.TakeFirstVisible(first);
-  if (changed || !m_bWrote) {
+  const bool fullWrite = BrowserServices().GetPageRunMode(m_scheduler) == 0;
+  if (changed || fullWrite) {
     if (changed && planning) {
       // The time is brought into the planning object's day.
       CDateTime dayStart;
@@ -83,19 +90,28 @@ int32_t CSchedulerClientState::WriteStaticMembers(bool last, CJsObjectWriter& wr
                               graduation > 0 ? (height + graduation - 1) / graduation : height);
     }
   }
+  // Page descriptions before 7117 place the resources with a size of their own.
+  if (CPage::IsPageFormatBefore(&m_scheduler, kSchFormatResourceIndex)) {
+    writer.AddIntegerMember("m_nDimensionLateralePxRessource", false,
+                            IsVertical() ? m_scheduler.GetLayoutResourceSize() : m_scheduler.GetSizeWord(1));
+  }
   writer.AddIntegerMember("m_eModeAffichage", last, m_scheduler.GetDisplayMode());
-  m_bWrote = true;
   return 1;
 }
 
 int32_t CSchedulerClientState::WriteStateMembers(bool last, CJsObjectWriter& writer) {
-  if (m_bAllChanged) {
+  // Page descriptions before 7116 take the resources with every state, before 7117
+  // with their index.
+  if (m_bAllChanged || CPage::IsPageFormatBefore(&m_scheduler, kSchFormatResourcesAlways) ||
+      BrowserServices().GetPageRunMode(m_scheduler) == 0) {
+    const bool indexed = CPage::IsPageFormatBefore(&m_scheduler, kSchFormatResourceIndex);
     writer.AddMemberName("m_tabRessources");
     writer.AppendByte('[');
     const int32_t count = m_scheduler.GetResourceCount();
     for (int32_t i = 0; i < count; ++i) {
       const std::u16string caption = m_scheduler.GetResourceText(i, 1);
       writer.AppendByte('{');
+      if (indexed) writer.AddIntegerMember("m_nRessource", false, i);
       writer.AddWideStringMember("m_sNomAffiche", true, kJsEscaped, caption.c_str());
       writer.AppendByte('}');
       if (i + 1 < count) writer.AppendByte(',');

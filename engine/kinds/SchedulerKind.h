@@ -31,7 +31,6 @@ class CSchedulerClientState final : public CAgendaClientState {
 
  private:
   CSchedulerControl& m_scheduler;
-  bool m_bWrote = false;
 };
 
 class CSchedulerKind final : public CSchedulerControl, public ITrackedKind {
@@ -52,6 +51,7 @@ class CSchedulerKind final : public CSchedulerControl, public ITrackedKind {
   void ReportAllChanged() override;
   void ReportPeriodChange() override;
   bool RequestTitleEdit(IPlanningAppointment* appointment) override;
+  void ReportPlanningNotice(int32_t /*code*/) override { MarkChanged(); }
 
  private:
   void MarkChanged();

@@ -128,7 +128,9 @@ class IPlanningCallback {
   virtual void OnReset() = 0;                       // 38: the planning object was reset
   virtual void Empty39() = 0;                       // 39
   virtual void Empty40() = 0;                       // 40
-  virtual void OnDisplayWordsReset() = 0;           // 41
+  // 41: the two display words go back to 0; the date is where the range starts again
+  // (null when none).
+  virtual void OnDisplayWordsReset(const CDateTime* date) = 0;
 
  protected:
   ~IPlanningCallback() = default;

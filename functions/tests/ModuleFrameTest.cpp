@@ -78,26 +78,28 @@ TEST_F(ModuleFrame, EntryStubsRecordErrorsInThePageComponentWithTheHostsFunction
   ASSERT_TRUE(vm.IsLoaded());
   auto* component = static_cast<CComponentObject*>(CreatePageComponent());
   ASSERT_NE(component, nullptr);
-  int element = 0;
-  void* arguments[] = {&element};
+  // Function 64 over a device context (its fifth form) stays on the not-built route.
+  int64_t context = 0;
+  const char16_t* text = nullptr;
+  void* arguments[] = {&context, &text};
   const auto call = [&](uint32_t number) {
     component->GetError()->Clear();
     HostStubVmAnswer answer{};
-    void* stub = reinterpret_cast<void*>(gstFunctionTable[number - 1].pOverloads[0].pfnStub);
-    vm.Call(stub, component, number - 1, arguments, 1, answer);
+    void* stub = reinterpret_cast<void*>(gstFunctionTable[number - 1].pOverloads[4].pfnStub);
+    vm.Call(stub, component, number - 1, arguments, 2, answer);
     return answer;
   };
-  EXPECT_EQ(call(77).nStubAnswer, 0);
+  EXPECT_EQ(call(64).nStubAnswer, 0);
   EXPECT_EQ(component->GetError()->GetId(), errors::kErrFunctionNotFound);
-  EXPECT_EQ(std::u16string(component->GetError()->GetMessage()).find(u"Function76"), std::u16string::npos);
+  EXPECT_EQ(std::u16string(component->GetError()->GetMessage()).find(u"Function63"), std::u16string::npos);
 
   ASSERT_EQ(Attach(8), 1);
-  call(77);
+  call(64);
   EXPECT_EQ(component->GetError()->GetId(), errors::kErrFunctionNotFound);
-  EXPECT_NE(std::u16string(component->GetError()->GetMessage()).find(u"Function76"), std::u16string::npos);
+  EXPECT_NE(std::u16string(component->GetError()->GetMessage()).find(u"Function63"), std::u16string::npos);
   const std::vector<HostStubCall> named = Host().CallsNamed("GetFunctionName");
   ASSERT_EQ(named.size(), 1u);
-  EXPECT_EQ(named[0].anArgs[0], 76);  // the row
+  EXPECT_EQ(named[0].anArgs[0], 63);  // the row
   EXPECT_EQ(named[0].anArgs[1], -1);  // every form of the function
   // The component names the function of the host's call record it holds.
   CHostCallRecord record{nullptr, 0, 17, 0};

@@ -1,8 +1,9 @@
-// The banner, shade-colour, word-list, pause and message-box functions called as the
-// virtual machine calls their entry stubs, through the stand-in host, on controls of a
-// page.
+// The banner, shade-colour, word-list, pause, message-box, popup and request-level
+// functions called as the virtual machine calls their entry stubs, through the stand-in
+// host, on controls of a page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <deque>
@@ -12,6 +13,7 @@
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/PaneKinds.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "controls/rich/popup/PopupControl.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/errors/ErrorTable.h"
 #include "functions/PaneFunctions.h"
@@ -114,6 +116,7 @@ TEST_F(PaneFunctionsTest, WordsAreAddedToggledAndRemoved) {
   }
 }
 
+// The call interface hears of each wait, begun and ended, in that order.
 TEST_F(PaneFunctionsTest, PauseSleepsTenMillisecondsPerUnitOfEitherSign) {
   const auto start = std::chrono::steady_clock::now();
   RunInts(23, 2, {-20});
@@ -123,6 +126,78 @@ TEST_F(PaneFunctionsTest, PauseSleepsTenMillisecondsPerUnitOfEitherSign) {
   const auto again = std::chrono::steady_clock::now();
   Call(23, 1, {});
   EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(100));
+  std::vector<std::string> waits;
+  for (const HostStubCall& recorded : testing::StandInHost().Calls()) {
+    const std::string name = recorded.szName;
+    if (name == "VM.BeginWait" || name == "VM.EndWait") waits.push_back(name);
+  }
+  EXPECT_EQ(waits, (std::vector<std::string>{"VM.BeginWait", "VM.EndWait", "VM.BeginWait", "VM.EndWait"}));
+}
+
+// What each popup function hands to the current request: the page's text or the
+// popup's alias, its arguments or their defaults, and the popup's mode and delay.
+TEST_F(PaneFunctionsTest, PopupsAreHandedToTheCurrentRequest) {
+  auto* popup = AddKind<CPopupControl>(m_page, kTypePopup, "POPUP_Aide");
+  auto* quick = AddKind<CPopupControl>(m_page, kTypePopup, "POPUP_Vite");
+  quick->SetPopupMode(0);
+  quick->SetPopupDelay(15);
+  CTabKind* tab = AddKind<CTabKind>(m_page, kTypeTabControl, "ONG_Etapes");
+  struct CCase {
+    uint32_t function;
+    uint32_t form;
+    CElement* control;  // the first argument of 281 and 286 (280 takes the page's text)
+    std::vector<int32_t> numbers;
+    const char* logged;
+    int32_t error;
+  } kCases[] = {
+      {280, 1, nullptr, {}, "OpenPopup F280 PAGE_Aide (none) 0 -1 -1 -1", 0},
+      {280, 2, nullptr, {2, 10, 20, 300}, "OpenPopup F280 PAGE_Aide (none) 2 10 20 300", 0},
+      {280, 3, nullptr, {2, 10, 20}, "OpenPopup F280 PAGE_Aide (none) 2 10 20 -1", 0},
+      {280, 5, nullptr, {1}, "OpenPopup F280 PAGE_Aide (none) 1 -1 -1 -1", 0},
+      {281, 1, popup, {}, "OpenPopup F281  POPUP_Aide 0 -1 -1 -1", 0},
+      {281, 4, popup, {3, 5, 6}, "OpenPopup F281  POPUP_Aide 3 5 6 -1", 0},
+      {281, 1, tab, {}, "OpenPopup F281  ONG_Etapes 0 -1 -1 -1", errors::kErrWrongElementKind},
+      {286, 1, popup, {}, "ShowPopup F286 POPUP_Aide 5 0 0 1 60", 0},
+      {286, 4, quick, {2, 7, 8}, "ShowPopup F286 POPUP_Vite 2 7 8 0 15", 0},
+      {286, 2, tab, {4}, "ShowPopup F286 ONG_Etapes 4 0 0 1 60", errors::kErrWrongElementKind},
+  };
+  const char16_t* page = u"PAGE_Aide";
+  for (const bool inRequest : {true, false}) {
+    m_web.SetThreadRequest(inRequest ? m_request : nullptr);
+    for (const CCase& c : kCases) {
+      SCOPED_TRACE(c.logged);
+      m_web.ResetRequest(m_request);
+      std::vector<void*> arguments{c.function == 280 ? static_cast<void*>(&m_texts.emplace_back(page))
+                                                     : static_cast<void*>(&m_pointers.emplace_back(c.control))};
+      for (int32_t n : c.numbers) arguments.push_back(&m_ints.emplace_back(n));
+      Call(c.function, c.form, arguments);
+      EXPECT_EQ(ErrorId(), c.error);
+      const std::vector<std::string> log = m_web.Log(m_request);
+      EXPECT_EQ(std::count(log.begin(), log.end(), std::string(c.logged)), inRequest ? 1 : 0);
+    }
+  }
+  m_web.SetThreadRequest(m_request);
+}
+
+// The level goes to the request's integer query, bounded to -1 .. 100 (-1 reads it).
+TEST_F(PaneFunctionsTest, TheRequestLevelIsBounded) {
+  m_web.SetAnswer(m_request, "QueryInteger", 12);
+  struct CCase {
+    std::vector<int32_t> given;
+    const char* logged;
+  } kCases[] = {
+      {{}, "QueryInteger -1"},     {{50}, "QueryInteger 50"},    {{150}, "QueryInteger 100"},
+      {{-5}, "QueryInteger -1"},   {{INT_MIN}, "QueryInteger -1"}, {{INT_MAX}, "QueryInteger 100"},
+  };
+  for (const CCase& c : kCases) {
+    m_web.ResetRequest(m_request);
+    const HostStubVmAnswer answer = RunInts(187, c.given.empty() ? 1 : 2, c.given);
+    EXPECT_EQ(answer.nInteger, 12);
+    EXPECT_EQ(m_web.Log(m_request), std::vector<std::string>{c.logged});
+  }
+  m_web.SetThreadRequest(nullptr);
+  EXPECT_EQ(RunInts(187, 2, {5}).nInteger, 0);  // outside a request
+  m_web.SetThreadRequest(m_request);
 }
 
 TEST_F(PaneFunctionsTest, AMessageBoxThatCannotBeShownAnswersItsFallback) {

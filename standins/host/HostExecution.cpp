@@ -328,6 +328,8 @@ StubExecution& Execution() {
 
 }  // namespace
 
+intptr_t ExecutionAnswer(const char* operation, intptr_t fallback) { return ExecSettings().Get(operation, fallback); }
+
 void ResetExecutionSettings() {
   ExecSettings().Clear();
   Execution().ForgetPushedTexts();

@@ -27,6 +27,15 @@
 //   size_t HostPlanning_GetLiveObjects(void);  services, model objects, factories,
 //                                              planning objects, appointments, resource
 //                                              lists and values alive
+//   intptr_t HostPlanning_Notify(const char* what, intptr_t a, intptr_t b, CDateTime* date);
+//          the planning object whose control registered last reports to it: "Changed"
+//          (change a, the appointment at index b), "Colour" (of the appointment at a),
+//          "Removed" (the appointment at a goes, flags b), "Redraw", "Period" (a, b),
+//          "RefreshRequest", "State" (flags a), "Painter", "FirstDay" (a: 1 Monday ... 7),
+//          "State76", "Month" (the date), "Painter2", "Reset", "RangeReset" (the date or
+//          null), "DisplayWord" (a); its resource list's "Res.Redraw", "Res.PeriodStart"
+//          (kind a, the date, flag b), "Res.Period", "Res.FirstDay" (fills the date),
+//          "Res.Twelve", "Res.Holiday" (of the date)
 //   void   HostSettings_Reset(void);                    the store emptied
 //   void   HostSettings_SetAnswer(const char* op, intptr_t answer);   Write (0: refused)
 //   int32_t HostSettings_GetLifetime(const char* key);  the lifetime kept, -1 when none
@@ -48,6 +57,10 @@
 
 #include "platform/Module.h"
 #include "standins/host/StubBinder.h"
+
+namespace qz {
+class CDateTime;
+}  // namespace qz
 
 namespace qz::standin {
 
@@ -71,6 +84,7 @@ class HostKitClient : private CStubBinder {
     Bind(m_planAvailable, "HostPlanning_SetAvailable");
     Bind(m_planAnswer, "HostPlanning_SetAnswer");
     Bind(m_planLive, "HostPlanning_GetLiveObjects");
+    Bind(m_planNotify, "HostPlanning_Notify");
     Bind(m_settingsReset, "HostSettings_Reset");
     Bind(m_settingsAnswer, "HostSettings_SetAnswer");
     Bind(m_settingsLifetime, "HostSettings_GetLifetime");
@@ -92,6 +106,9 @@ class HostKitClient : private CStubBinder {
   void RaiseChartChange(intptr_t what) const { m_chartRaise(what); }
   void SetPlanningAvailable(bool on) const { m_planAvailable(on ? 1 : 0); }
   void SetPlanningAnswer(const char* operation, intptr_t answer) const { m_planAnswer(operation, answer); }
+  intptr_t NotifyPlanning(const char* what, intptr_t a = 0, intptr_t b = 0, CDateTime* date = nullptr) const {
+    return m_planNotify(what, a, b, date);
+  }
   void SetSettingsAnswer(const char* operation, intptr_t answer) const { m_settingsAnswer(operation, answer); }
   int32_t SettingLifetime(const char* key) const { return m_settingsLifetime(key); }
   // Kit objects alive (chart and planning objects, child contexts).
@@ -108,6 +125,7 @@ class HostKitClient : private CStubBinder {
   void (*m_planAvailable)(int) = nullptr;
   void (*m_planAnswer)(const char*, intptr_t) = nullptr;
   size_t (*m_planLive)() = nullptr;
+  intptr_t (*m_planNotify)(const char*, intptr_t, intptr_t, CDateTime*) = nullptr;
   void (*m_settingsReset)() = nullptr;
   void (*m_settingsAnswer)(const char*, intptr_t) = nullptr;
   int32_t (*m_settingsLifetime)(const char*) = nullptr;

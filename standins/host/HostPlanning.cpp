@@ -27,10 +27,15 @@
 namespace qz::standin {
 namespace {
 
+class StubPlanning;
+
 struct PlanningState {
   CNamedAnswers answers;
   std::atomic<bool> available{true};
   std::atomic<size_t> live{0};
+  // The planning objects whose control listens, in the order they were registered.
+  std::mutex listening;
+  std::vector<StubPlanning*> listeners;
 };
 
 PlanningState& Planning() {
@@ -81,8 +86,6 @@ uint32_t DateWord(int64_t days) {
   if (y < 1 || y > 9999) return 0;
   return static_cast<uint32_t>(y << 16 | m << 8 | d);
 }
-
-class StubPlanning;
 
 class StubAppointment final : public IPlanningAppointment {
  public:
@@ -292,6 +295,7 @@ class StubPlanning final : public IPlanning {
   void AddRef() override { m_refs.fetch_add(1); }
   void Release() override {
     if (m_refs.fetch_sub(1) == 1) {
+      Listen(false);
       Drop();
       if (m_resources) m_resources->Release();
       --Planning().live;
@@ -303,11 +307,13 @@ class StubPlanning final : public IPlanning {
     RecordHostCall("Plan.RegisterCallbacks", {AsInt(this), AsInt(callback), AsInt(style)});
     m_callback = callback;
     m_style = style;
+    Listen(callback != nullptr);
   }
   void UnregisterCallbacks() override {
     RecordHostCall("Plan.UnregisterCallbacks", {AsInt(this)});
     m_callback = nullptr;
     m_style = nullptr;
+    Listen(false);
   }
   int32_t Save(CPlanningBytes* out, CXError* error) override {
     RecordHostCall("Plan.Save", {AsInt(this), AsInt(error)});
@@ -528,9 +534,64 @@ class StubPlanning final : public IPlanning {
     return a;
   }
 
+  // What a test makes the planning object or its resource list report (see
+  // HostPlanning_Notify); answers the report's answer. The date is the caller's.
+  intptr_t Notify(const std::string& what, intptr_t a, intptr_t b, CDateTime* date) {
+    const auto item = [this](intptr_t index) -> IPlanningAppointment* {
+      return index >= 0 && static_cast<size_t>(index) < m_items.size() ? m_items[static_cast<size_t>(index)] : nullptr;
+    };
+    if (what.rfind("Res.", 0) == 0) {
+      IResourceCallback* first = m_resources ? m_resources->m_callback : nullptr;
+      IResourceViewCallback* second = m_resources ? m_resources->m_view : nullptr;
+      if (what == "Res.Redraw" && first) first->OnRedraw();
+      if (what == "Res.PeriodStart" && first) first->OnPeriodStart(static_cast<int32_t>(a), date, static_cast<int32_t>(b));
+      if (what == "Res.Period" && first) first->OnPeriodChanged();
+      if (what == "Res.FirstDay" && second && date) {
+        second->GetFirstDisplayedDay(date);
+        return 1;
+      }
+      if (what == "Res.Twelve" && second) second->RequestTwelveHourPosition();
+      if (what == "Res.Holiday" && second) return second->IsHoliday(date);
+      return 0;
+    }
+    IPlanningCallback* callback = m_callback;
+    if (!callback) return 0;
+    if (what == "Changed") callback->OnItemChanged(static_cast<int32_t>(a), item(b));
+    if (what == "Colour") return item(a) ? static_cast<intptr_t>(callback->GetAppointmentColour(item(a))) : 0;
+    if (what == "Removed" && item(a)) {
+      StubAppointment* gone = m_items[static_cast<size_t>(a)];
+      m_items.erase(m_items.begin() + a);
+      callback->OnAppointmentRemoved(gone, static_cast<int32_t>(a), static_cast<int32_t>(b));
+      gone->m_held = false;
+      gone->Release();
+    }
+    if (what == "Redraw") callback->OnRedraw();
+    if (what == "Period") callback->OnPeriodChanged(static_cast<int32_t>(a), static_cast<int32_t>(b), 0, 0);
+    if (what == "RefreshRequest") callback->OnRefreshRequest();
+    if (what == "State") callback->OnStateChange(static_cast<int32_t>(a));
+    if (what == "Painter") callback->OnPainterNotification();
+    if (what == "FirstDay") {
+      m_settings.nFirstDay = static_cast<int32_t>(a);
+      callback->OnFirstDayOfWeek(static_cast<int32_t>(a));
+    }
+    if (what == "State76") callback->OnPainterState76();
+    if (what == "Month") callback->OnDisplayedMonth(date);
+    if (what == "Painter2") callback->OnPainterNotification2();
+    if (what == "Reset") callback->OnReset();
+    if (what == "RangeReset") callback->OnDisplayWordsReset(date);
+    if (what == "DisplayWord" && m_style) return m_style->GetDisplayWord(static_cast<int32_t>(a));
+    return 0;
+  }
+
  private:
   ~StubPlanning() = default;
 
+  void Listen(bool on) {
+    std::lock_guard<std::mutex> guard(Planning().listening);
+    std::vector<StubPlanning*>& listeners = Planning().listeners;
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), this), listeners.end());
+    if (on) listeners.push_back(this);
+  }
   void Drop() {
     std::vector<StubAppointment*> items;
     items.swap(m_items);
@@ -724,3 +785,18 @@ QZ_EXPORT void HostPlanning_SetAnswer(const char* operation, intptr_t answer) {
 }
 
 QZ_EXPORT size_t HostPlanning_GetLiveObjects() { return Planning().live.load(); }
+
+QZ_EXPORT intptr_t HostPlanning_Notify(const char* what, intptr_t a, intptr_t b, qz::CDateTime* date) {
+  std::vector<StubPlanning*> listeners;
+  {
+    std::lock_guard<std::mutex> guard(Planning().listening);
+    listeners = Planning().listeners;
+  }
+  // The last planning object whose control listens reports.
+  if (listeners.empty() || !what) return 0;
+  StubPlanning* planning = listeners.back();
+  planning->AddRef();
+  const intptr_t answer = planning->Notify(what, a, b, date);
+  planning->Release();
+  return answer;
+}

@@ -22,7 +22,10 @@ bool IsRecordingHostCalls();
 IHostAllocator* HostAllocatorObject();
 // Forgets the answers set for the execution object (HostExecution.cpp).
 void ResetExecutionSettings();
-// Forgets the argument reader of the call interface (HostVmCall.cpp).
+// What the execution object's answers set under the name say (HostStub_SetExecutionAnswer;
+// the call interface's operations read theirs there too), the fallback when unset.
+intptr_t ExecutionAnswer(const char* operation, intptr_t fallback);
+// Forgets the argument reader and the code owner of the call interface (HostVmCall.cpp).
 void ResetVmCallSettings();
 // The runtime's data-binding side (HostBindingAccessor.cpp): a new accessor for a
 // link, the rewrite of a binding text, a control's peer, and the reset of its settings.

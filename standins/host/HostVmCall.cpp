@@ -4,7 +4,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "controls/framework/facades/ElementFacade.h"
 #include "functions/CallContext.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
@@ -22,6 +25,65 @@ IDeclaredTypeHost* StandinTypeHost();  // HostDeclaredTypes.cpp
 namespace {
 
 std::atomic<HostStubArgumentReader> g_argumentReader{nullptr};
+std::atomic<CElementFacade*> g_codeOwner{nullptr};
+
+// A structure of the runtime: texts and facades by member, described for the tests as
+// its members joined by '|' (a text as it is, a facade by its element's name in
+// brackets, an unset member as '-').
+class StubStructure final : public IHostStructure {
+ public:
+  explicit StubStructure(int32_t count) : m_members(static_cast<size_t>(count)) {}
+  void AddRef() override { ++m_refs; }
+  void Release() override {
+    if (--m_refs == 0) delete this;
+  }
+  int32_t SetMemberText(int32_t index, const char16_t* text) override {
+    Member* member = At(index);
+    if (!member) return 0;
+    member->text = Utf8(text);
+    member->set = true;
+    return 1;
+  }
+  int32_t SetMemberFacade(int32_t index, CElementFacade* facade) override {
+    Member* member = At(index);
+    if (!member) return 0;
+    if (facade) facade->AddRef();
+    if (member->facade) member->facade->Release();
+    member->facade = facade;
+    member->set = true;
+    return 1;
+  }
+  std::string Describe() const {
+    std::string out;
+    for (const Member& member : m_members) {
+      if (&member != &m_members.front()) out += '|';
+      if (member.facade) {
+        out += "[" + Utf8(member.facade->GetName()) + "]";
+      } else {
+        out += member.set ? member.text : "-";
+      }
+    }
+    return out;
+  }
+
+ private:
+  struct Member {
+    std::string text;
+    CElementFacade* facade = nullptr;
+    bool set = false;
+  };
+  ~StubStructure() {
+    for (Member& member : m_members) {
+      if (member.facade) member.facade->Release();
+    }
+  }
+  Member* At(int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < m_members.size() ? &m_members[static_cast<size_t>(index)]
+                                                                          : nullptr;
+  }
+  std::atomic<int32_t> m_refs{1};
+  std::vector<Member> m_members;
+};
 
 // One call in progress: what the call interface reads and fills.
 struct VmCallState {
@@ -120,6 +182,14 @@ class StubVmCallHost final : public IVMCallHost {
         }
         break;
       }
+      case 0x8C: {
+        // A structure: its members described (a null object: the null text).
+        const StubStructure* structure = nullptr;
+        std::memcpy(&structure, value, sizeof structure);
+        answer.bNullText = structure == nullptr;
+        if (structure) std::snprintf(answer.szText, sizeof answer.szText, "%s", structure->Describe().c_str());
+        break;
+      }
       case 0x6F: {
         // A scheduled task value: its name (a null object: the null text).
         const CScheduledTaskValue* task = nullptr;
@@ -155,6 +225,15 @@ class StubVmCallHost final : public IVMCallHost {
     return reader && reader(state->arguments[position - 1], kHostStubReadArray, &out) == 1 && out ? 1 : 0;
   }
   IDeclaredTypeHost* GetTypeHost() override { return StandinTypeHost(); }
+  // Refused while the execution answer "CreateStructure" is 0.
+  IHostStructure* CreateStructure(void* /*callHandle*/, int32_t memberCount) override {
+    RecordHostCall("VM.CreateStructure", {memberCount});
+    if (memberCount < 0 || !ExecutionAnswer("CreateStructure", 1)) return nullptr;
+    return new StubStructure(memberCount);
+  }
+  void BeginWait(void* /*callHandle*/) override { RecordHostCall("VM.BeginWait", {}); }
+  void EndWait(void* /*callHandle*/) override { RecordHostCall("VM.EndWait", {}); }
+  CElementFacade* GetCodeOwner(void* /*callHandle*/) override { return g_codeOwner.load(); }
 };
 
 StubVmCallHost& VmCallHost() {
@@ -164,7 +243,10 @@ StubVmCallHost& VmCallHost() {
 
 }  // namespace
 
-void ResetVmCallSettings() { g_argumentReader.store(nullptr); }
+void ResetVmCallSettings() {
+  g_argumentReader.store(nullptr);
+  g_codeOwner.store(nullptr);
+}
 
 }  // namespace qz::standin
 
@@ -188,3 +270,5 @@ QZ_EXPORT int32_t HostStub_CallEntryStub(void* stub, void* component, uint32_t f
 }
 
 QZ_EXPORT void HostStub_SetArgumentReader(HostStubArgumentReader reader) { g_argumentReader.store(reader); }
+
+QZ_EXPORT void HostStub_SetCodeOwner(void* facade) { g_codeOwner.store(static_cast<qz::CElementFacade*>(facade)); }

@@ -12,8 +12,15 @@
 //           how the call interface reads argument storage as text or as a language value
 //           (the storage's layout is the caller's): kind 1 fills a text, kind 2 a value;
 //           without a reader, arguments exist but are not read. HostStub_Reset removes it.
+//   void    HostStub_SetCodeOwner(void* facade)
+//           the element (its CElementFacade*, borrowed) whose code the calls run in, as
+//           GetCodeOwner answers it; null: none. HostStub_Reset forgets it.
+// Structures (CreateStructure) describe themselves in a result of code 0x8C: their
+// members joined by '|', a text as it is, a facade as its name in brackets, an unset
+// member as '-'; the execution answer "CreateStructure" 0 refuses them.
 // Calls are recorded as "VM.SetResult" (result type), "VM.GetArgumentText" and
-// "VM.GetArgumentValue" (position).
+// "VM.GetArgumentValue" (position), "VM.CreateStructure" (member count), "VM.BeginWait"
+// and "VM.EndWait".
 #include <stdint.h>
 
 // What one call left behind.
@@ -37,6 +44,7 @@ enum { kHostStubReadText = 1, kHostStubReadValue = 2, kHostStubReadArray = 3 };
 typedef int32_t (*HostStubArgumentReader)(void* storage, int32_t kind, void* out);
 typedef int32_t (*HostStubCallEntryStubFn)(void*, void*, uint32_t, void* const*, uint32_t, struct HostStubVmAnswer*);
 typedef void (*HostStubSetArgumentReaderFn)(HostStubArgumentReader);
+typedef void (*HostStubSetCodeOwnerFn)(void*);
 
 #ifdef __cplusplus
 #include "platform/Module.h"
@@ -47,18 +55,21 @@ class HostVmCallClient {
  public:
   explicit HostVmCallClient(platform::ModuleHandle module)
       : m_call(platform::GetModuleFunction<HostStubCallEntryStubFn>(module, "HostStub_CallEntryStub")),
-        m_setReader(platform::GetModuleFunction<HostStubSetArgumentReaderFn>(module, "HostStub_SetArgumentReader")) {}
+        m_setReader(platform::GetModuleFunction<HostStubSetArgumentReaderFn>(module, "HostStub_SetArgumentReader")),
+        m_setCodeOwner(platform::GetModuleFunction<HostStubSetCodeOwnerFn>(module, "HostStub_SetCodeOwner")) {}
 
-  bool IsLoaded() const { return m_call && m_setReader; }
+  bool IsLoaded() const { return m_call && m_setReader && m_setCodeOwner; }
   int32_t Call(void* stub, void* component, uint32_t functionPosition, void* const* arguments, uint32_t count,
                HostStubVmAnswer& answer) const {
     return m_call(stub, component, functionPosition, arguments, count, &answer);
   }
   void SetArgumentReader(HostStubArgumentReader reader) const { m_setReader(reader); }
+  void SetCodeOwner(void* facade) const { m_setCodeOwner(facade); }
 
  private:
   HostStubCallEntryStubFn m_call;
   HostStubSetArgumentReaderFn m_setReader;
+  HostStubSetCodeOwnerFn m_setCodeOwner;
 };
 
 }  // namespace qz::standin

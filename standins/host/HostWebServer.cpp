@@ -606,6 +606,23 @@ class StubRequest final : public IWebRequest {
     }
     return 1;
   }
+  // The popups go to the log with the calling function's name and every argument:
+  // "OpenPopup <function> <text> <alias or (none)> <position> <x> <y> <width>" and
+  // "ShowPopup <function> <alias> <effect> <first> <second> <mode> <delay>".
+  void OpenPopup(CServiceCallContext* context, const char16_t* text, const char* alias, int32_t position, int32_t x,
+                 int32_t y, int32_t width) override {
+    Log("OpenPopup " + CallerName(context) + " " + Utf8(text) + " " + (alias ? alias : "(none)") + " " +
+        std::to_string(position) + " " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width));
+  }
+  void ShowPopup(CServiceCallContext* context, const char* alias, int32_t effect, int32_t first, int32_t second,
+                 int32_t mode, int32_t delay) override {
+    Log("ShowPopup " + CallerName(context) + " " + (alias ? alias : "(none)") + " " + std::to_string(effect) + " " +
+        std::to_string(first) + " " + std::to_string(second) + " " + std::to_string(mode) + " " +
+        std::to_string(delay));
+  }
+  static std::string CallerName(CServiceCallContext* context) {
+    return context ? Utf8(context->GetFunctionName().GetText()) : "(no context)";
+  }
 
   // --- control ---
   std::mutex m_lock;

@@ -89,6 +89,9 @@
 //   void   HostWeb_SetContextHook(void (*hook)(void*), void* argument);
 //          called inside every GetRequestContext (null: none)
 // GetBaseUrl answers "http://" (scheme code 0), "https://" (1) or "" (2), then the host.
+// OpenPopup and ShowPopup go to the log with the calling function's name and every
+// argument: "OpenPopup <function> <text> <alias or (none)> <position> <x> <y> <width>",
+// "ShowPopup <function> <alias> <effect> <first> <second> <mode> <delay>".
 #include <stddef.h>
 #include <stdint.h>
 #ifndef __cplusplus

@@ -831,14 +831,15 @@ void CHttpHost::Route() {
     if (!wellFormed) return Refuse(response, 400, "Bad request: the form is not well encoded.");
     // One alias with its value (or its files, or a window of its rows), a JSON state, or
     // both; each field at most once.
-    for (const char* field : {"alias", "value", "json", "window", "search", "select"}) {
+    for (const char* field : {"alias", "value", "json", "window", "search", "select", "event"}) {
       if (fields.count(field) > 1) return Refuse(response, 400, "Bad request: a field is given twice.");
     }
     const bool alias = fields.count("alias") == 1;
     const int what = static_cast<int>(fields.count("value")) + static_cast<int>(!files.empty()) +
                      static_cast<int>(fields.count("window"));
     if ((alias ? what != 1 : what != 0) || (!alias && fields.count("json") == 0) ||
-        (fields.count("search") && !fields.count("window")) || (fields.count("select") && !fields.count("value"))) {
+        (fields.count("search") && !fields.count("window")) || (fields.count("select") && !fields.count("value")) ||
+        (fields.count("event") && !fields.count("value"))) {
       return Refuse(response, 400, "Bad request: a post gives an alias with its value, or a JSON state.");
     }
     CPostedRequest& posted = served.oRequest;
@@ -847,6 +848,15 @@ void CHttpHost::Route() {
     posted.sValue = field("value");
     posted.sJson = field("json");
     posted.sSelect = field("select");
+    if (fields.count("event")) {
+      // A browser event's number: one to four decimal digits.
+      const std::string event = field("event");
+      if (event.empty() || event.size() > 4 ||
+          event.find_first_not_of("0123456789") != std::string::npos) {
+        return Refuse(response, 400, "Bad request: an event is a number of one to four digits.");
+      }
+      posted.nEvent = std::stoi(event);
+    }
     if (fields.count("window")) {
       posted.bWindow = true;
       if (!ParseWindow(field("window"), posted.oWindow)) {

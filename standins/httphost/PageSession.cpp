@@ -315,7 +315,10 @@ constexpr CDesignedControl kDesignedPage[] = {
      "ignored",
      0, nullptr, nullptr, "R\xC3\xA9union\t202403050900\t202403051030\r\nRevue <b>&amp;</b>\t202403061400\t202403061500"},
     {kTypeScheduler, "SCH_Salles", "scheduler", kValue, ELook::kTextInput,
-     "an appointment's number from 1: the module selects it; a move to another room runs its event", 0, nullptr,
+     "an appointment's number from 1: the module selects it; what its script posts with the move event (10), "
+     "\"first date,second date,structure\", moves the appointment \"m_sID\" to \"m_oDateDebut\" and the room "
+     "\"m_nRessource\", through events 139 and 131",
+     0, nullptr,
      nullptr, "Cours\t202403050900\t202403051000\tSalle A\r\nAtelier <i>\t202403061400\t202403061600\tSalle B"},
     {kTypeChart, kChartAlias, "chart", kChartTitle, ELook::kPicture,
      "the browser's options \"type,grid y,grid x,smoothing,gradient,relief,anti-aliasing,transparency,legend\": "
@@ -809,10 +812,22 @@ struct CPageSession::CState {
   // for the kinds that read the browser's values, and what the handler leaves (or the
   // whole text, for the kinds without one) set as the control's shown property, as the
   // page's code would. Answers the module's refusal as the host shows it (empty: none).
-  std::string Apply(CElement& element, const CDesignedControl& design, const std::string& value) {
+  std::string Apply(CElement& element, const CDesignedControl& design, const std::string& value, int32_t event) {
     const int32_t property = design.nShown;
     CIfacePtr<CElementFacade> facade(element.GetFacade());
     if (!facade) return "the control has no facade";
+    // A browser event with its value (an agenda's change in its own format): the
+    // control's handler reads the value, then runs the event.
+    if (event >= 0) {
+      auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+      if (!handler) return "the control takes no browser event";
+      CXError error;
+      (void)handler->ParsePostedValue(value.c_str(), &error);
+      const int32_t answer = error.GetId() == 0 ? handler->HandlePosted(event, nullptr, &error) : 0;
+      handler->Release();
+      if (error.GetId() != 0) return ErrorText(error);
+      return answer == 0 ? std::string() : "the control refused the event";
+    }
     // A check box's options are ticked one by one, as the page's code ticks them: the
     // browser posts the sum of the ticked options' bits.
     auto* items = element.GetTypeCode() == kTypeCheckBox ? dynamic_cast<IAjaxItemsKind*>(&element) : nullptr;
@@ -990,7 +1005,7 @@ struct CPageSession::CState {
     std::string refused;
     if (element) {
       refused = posted.bWindow            ? Window(*element, posted.oWindow)
-                : posted.tabFiles.empty() ? Apply(*element, *design, posted.sValue)
+                : posted.tabFiles.empty() ? Apply(*element, *design, posted.sValue, posted.nEvent)
                                           : Upload(*element, request, posted.tabFiles);
       if (!refused.empty()) refused = "The module refused the value of " + posted.sAlias + ": " + refused;
     }

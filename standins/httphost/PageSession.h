@@ -135,6 +135,9 @@ struct CPostedRequest {
   // With a tree view's value: the node its browser selected (the hidden input
   // "<alias>_AS": the node's path in base64); empty: none.
   std::string sSelect;
+  // The browser event the value goes with (an agenda's move, for one), 0 to 9999; -1:
+  // none, the value is the control's.
+  int32_t nEvent = -1;
   std::string sJson;
   std::vector<CPostedFile> tabFiles;
   bool bWindow = false;

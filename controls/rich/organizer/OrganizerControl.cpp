@@ -15,6 +15,7 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/rich/RichBlock.h"
 #include "controls/rich/organizer/AppointmentCopy.h"
+#include "controls/rich/organizer/OrganizerCallbacks.h"
 #include "drawing/styles/StyleSets.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/MessageTexts.h"
@@ -118,6 +119,7 @@ void COrganizerControl::ClearAppointmentsKeepingPlanning() {
 void COrganizerControl::ReleasePlanning() {
   if (m_pPlanning) {
     m_pPlanning->UnregisterCallbacks();
+    m_bCallbacksRegistered = false;
     m_pPlanning->Release();
     m_pPlanning = nullptr;
   }
@@ -148,6 +150,7 @@ int32_t COrganizerControl::AfterCreate() {
 
 void COrganizerControl::Detach(void* record) {
   if (m_pPlanning) m_pPlanning->UnregisterCallbacks();
+  m_bCallbacksRegistered = false;
   CCalendarControl::Detach(record);
 }
 
@@ -228,7 +231,7 @@ uint32_t COrganizerControl::GetCategoryColour(const char16_t* category, bool opt
 std::vector<IPlanningAppointment*> COrganizerControl::ListPeriod(const CDateTime& start, const CDateTime& end) {
   std::vector<IPlanningAppointment*> list;
   if (!m_pPlanning) return list;
-  int32_t mode = m_pPlanning->GetMode() != 2 ? 9 : 1;
+  int32_t mode = GetListingMode();
   if (m_pPlanning->GetOption() && m_pPlanning->GetMode() != 3 && IsRestrictedView()) mode = mode == 9 ? 11 : 3;
   const int32_t count = m_pPlanning->ListRange(&start, &end, mode, nullptr, 0);
   if (count <= 0) return list;
@@ -289,7 +292,9 @@ void COrganizerControl::RemoveAppointment(int32_t index) {
   if (appointment == m_pPending) DropReference(m_pPending);
   ReleaseBoundRow(*appointment);
   m_pPlanning->RemoveAt(index);
-  if (m_nSelected > index) --m_nSelected;
+  // The selection keeps its appointment (the planning object's report may have moved it
+  // already).
+  if (m_pSelected) m_nSelected = IndexOf(m_pSelected);
   ReportAllChanged();
 }
 

@@ -23,6 +23,7 @@
 namespace qz {
 
 class COrganizerStyleSet;
+class COrganizerPlanningCallback;
 
 inline constexpr int32_t kOrganizerVersion = 1526;
 inline constexpr int32_t kOrganizerOldestVersion = 1500;
@@ -92,6 +93,8 @@ class COrganizerControl : public CCalendarControl {
   int32_t AfterCreate() override;
   void Detach(void* record) override;
   void PrepareOutput(int32_t argument) override;
+  // Also hands the planning object the control's callback interfaces.
+  void Refresh(int32_t first, int32_t second) override;
   CPainter* CreatePainter(int32_t mode) override;
   // The organizer's helper is the engine's (it reads posted JSON).
   CControlEventHelperBase* CreateEventHelper(int32_t /*mode*/) override { return nullptr; }
@@ -227,6 +230,26 @@ class COrganizerControl : public CCalendarControl {
   const std::u16string& GetDayHeaderFormat() const { return m_sDayHeaderFormat; }
   COrganizerStyleSet* GetOrganizerStyles();
 
+  // --- what the planning object tells the control (OrganizerCallbacks.cpp) ---
+  // Change n (0 to 23) of an item: the notification code it stands for, -1 for none.
+  static int32_t PlanningNoticeCode(int32_t change);
+  void OnPlanningItemChanged(int32_t change, void* item);
+  void OnPlanningRedraw() { Redraw(); }
+  void OnPlanningAppointmentRemoved(IPlanningAppointment* appointment, int32_t index, int32_t flags);
+  void OnPlanningRefreshRequest();
+  void OnPlanningFirstDayOfWeek(int32_t day);
+  void OnPlanningDisplayedMonth(const CDateTime* date);
+  void OnPlanningReset();
+  // The period the planning object shows moved (the scheduler applies its own range).
+  virtual void OnPlanningPeriodChanged(int32_t a, int32_t b, int32_t c, int32_t d);
+  virtual void OnPlanningStateChange(int32_t flags);
+  virtual void OnPlanningPainterState76() { PainterNotifyState(76, 0); }
+  // The two display words go back to 0 (the date: where the planning object's range
+  // starts again, for the scheduler).
+  virtual void OnPlanningRangeReset(const CDateTime* date);
+  int32_t GetDisplayWord(int32_t which) const { return which == 0 || which == 1 ? m_displayWords[size_t(which)] : 0; }
+  bool AreCallbacksRegistered() const { return m_bCallbacksRegistered; }
+
   // Runs an appointment event for program code with the appointment as its argument;
   // answers the code's integer when a result is wanted and it returned one, else 1.
   int32_t RunAppointmentEvent(int32_t event, bool wantsResult, int32_t index);
@@ -247,6 +270,11 @@ class COrganizerControl : public CCalendarControl {
   virtual void OnSelectedByProgram(IPlanningAppointment* /*appointment*/) {}
   // The page engine's compatibility word (0: the newest behaviour).
   virtual int32_t GetCompatibilityWord() { return 0; }
+  // The client-state writer hears of a notification code of the planning object.
+  virtual void ReportPlanningNotice(int32_t /*code*/) {}
+  // The planning object's listing mode of the displayed appointments: 9 lists the
+  // all-day band with them, 1 does not (the month view).
+  virtual int32_t GetListingMode() { return m_pPlanning && m_pPlanning->GetMode() == 2 ? 1 : 9; }
 
  private:
   void ClearAppointmentsKeepingPlanning();
@@ -335,6 +363,10 @@ class COrganizerControl : public CCalendarControl {
   std::unique_ptr<CAttributeItemList> m_pAttributes;
   std::array<int32_t, 4> m_periodWords = {0, 0, 34, 0};
   std::array<int32_t, 2> m_facadeWords = {-1, 7};
+  std::array<int32_t, 2> m_displayWords = {0, 0};
+  std::unique_ptr<COrganizerPlanningCallback> m_pCallback;
+  bool m_bCallbacksRegistered = false;
+  bool m_bPeriodEventRunning = false;
 };
 
 }  // namespace qz

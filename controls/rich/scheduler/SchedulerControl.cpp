@@ -13,6 +13,8 @@
 #include "controls/rich/RichBlock.h"
 #include "controls/rich/organizer/AppointmentCopy.h"
 #include "drawing/painters/SchedulerPainter.h"
+#include "drawing/styles/ElementStyle.h"
+#include "drawing/styles/StyleSets.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -55,6 +57,25 @@ std::u16string SchResourceName(const char16_t* text) {
 
 // Hours of a time of day.
 double SchHoursOf(uint32_t ms) { return double(ms) / double(kSchedulerMsPerHour); }
+
+// The planning object's state notification that a refresh was done.
+constexpr int32_t kSchStateRefreshed = 4096;
+// The mode in which the planning object is asked for the period holding a date.
+constexpr int32_t kSchShowPeriodOption = 0x40000002;
+
+// The control's flag of the week-label rows.
+constexpr uint32_t kSchWeekLabelFlag = 0x1000;
+
+// A time as the painter counts it: milliseconds from day number 0.
+int64_t SchPaintTime(const CDateTime& t) { return int64_t(t.GetDayNumber()) * kSchedulerMsPerDay + t.m_nMilliseconds; }
+
+// A number in at least `width` digits.
+std::u16string SchDigits(int32_t n, size_t width) {
+  std::u16string digits;
+  for (const char c : std::to_string(n)) digits.push_back(char16_t(c));
+  if (digits.size() < width) digits.insert(0, width - digits.size(), u'0');
+  return digits;
+}
 
 // A date-time text completed with "0" digits, or cut, to 17 digits.
 std::u16string SchSeventeenDigits(const char16_t* text) {
@@ -111,6 +132,13 @@ class CSchedulerPaintView final : public ISchedulerPaintedControl {
       CSchedulerBar bar;
       bar.nResource = m_scheduler.FindResource(appointment->GetText(kPlanningResource));
       bar.nColour = m_scheduler.GetAppointmentColour(*appointment, false) & 0xFFFFFFu;
+      bar.nStart = SchPaintTime(from);
+      bar.nEnd = std::max(SchPaintTime(to), bar.nStart);
+      bar.bAllDay = appointment->GetWord(kPlanningAllDay) != 0;
+      // An appointment without duration is a point in time: a milestone.
+      bar.bMilestone = !bar.bAllDay && bar.nEnd == bar.nStart;
+      const char16_t* image = appointment->GetText(kPlanningImage);
+      bar.bImage = image && *image;
       if (bar.nResource >= 0 &&
           m_scheduler.GetTimePosition(&start, &end, from, 0, bar.nStartDay, bar.dStartFraction) &&
           m_scheduler.GetTimePosition(&start, &end, to, 0, bar.nEndDay, bar.dEndFraction)) {
@@ -120,8 +148,82 @@ class CSchedulerPaintView final : public ISchedulerPaintedControl {
     }
   }
 
+  bool IsWeekLabelFlag() override { return (m_scheduler.GetFlags() & kSchWeekLabelFlag) != 0; }
+  std::u16string GetLabelMask() override { return m_scheduler.GetDayHeaderFormat(); }
+  int32_t GetHeaderRowHeight() override { return m_scheduler.GetDayRowHeight(); }
+  int32_t GetTimeScaleSize() override { return m_scheduler.GetTimeScaleSize(); }
+  bool HasBand() override { return m_scheduler.HasAllDayZone(); }
+  int32_t GetBandHeight() override { return m_scheduler.GetDayRowHeight(); }
+  void GetWorkingDay(int32_t& startMs, int32_t& endMs) override {
+    startMs = 0;
+    endMs = int32_t(kSchedulerMsPerDay) - 1;
+    if (IPlanning* planning = m_scheduler.GetPlanning()) {
+      CDateTime dayStart;
+      CDateTime dayEnd;
+      planning->GetDayRange(&dayStart, &dayEnd);
+      startMs = int32_t(dayStart.m_nMilliseconds);
+      endMs = int32_t(dayEnd.m_nMilliseconds);
+    }
+  }
+  CElementStyle* GetHourLabelStyle() override {
+    COrganizerStyleSet* styles = m_scheduler.GetOrganizerStyles();
+    return styles ? &styles->O(1) : nullptr;
+  }
+  std::u16string FormatHourLabel(int32_t msOfDay) override {
+    const int32_t minutes = msOfDay / 60000;
+    const bool wide = m_scheduler.GetTimeMask().rfind(u"HH", 0) == 0;
+    return SchDigits(minutes / 60, wide ? 2 : 1) + u":" + SchDigits(minutes % 60, 2);
+  }
+  bool CentresHourLabels() override {
+    COrganizerStyleSet* styles = m_scheduler.GetOrganizerStyles();
+    return styles && styles->GetW(6) != 0;
+  }
+  std::u16string FormatDayLabel(int32_t day, const std::u16string& mask) override {
+    CDateTime date = m_scheduler.GetFirstDisplayedDay();
+    date.m_nMilliseconds = 0;
+    date.m_nSubMillis = 0;
+    if (!date.AddMilliseconds(int64_t(day) * kSchedulerMsPerDay)) return {};
+    const CRefString& text = date.GetDateText();
+    return m_scheduler.FormatDate(std::u16string_view(text.GetText(), size_t(text.GetLength())), mask);
+  }
+  uint32_t GetPartColour(int32_t part) override {
+    COrganizerStyleSet* styles = m_scheduler.GetOrganizerStyles();
+    if (!styles) return 0xFFFFFFFFu;
+    const uint32_t colour = styles->S(part).GetBackColour();
+    return colour <= 0xFFFFFFu ? colour : 0xFFFFFFFFu;
+  }
+
  private:
   CSchedulerControl& m_scheduler;
+};
+
+// The scheduler's two interfaces handed to its resource list.
+class CSchedulerResourceCallbacks final : public IResourceCallback, public IResourceViewCallback {
+ public:
+  explicit CSchedulerResourceCallbacks(CSchedulerControl& scheduler) : m_scheduler(scheduler) {}
+  virtual ~CSchedulerResourceCallbacks() = default;
+  // Counted for the host's sake; the scheduler ends it.
+  void AddRef() override { m_nRefs.fetch_add(1); }
+  void Release() override { m_nRefs.fetch_sub(1); }
+  void OnRedraw() override { m_scheduler.OnPlanningRedraw(); }
+  void OnPeriodStart(int32_t kind, const CDateTime* date, int32_t flag) override {
+    m_scheduler.OnResourcePeriodStart(kind, date, flag);
+  }
+  void OnPeriodChanged() override { m_scheduler.OnPlanningPeriodChanged(0, 0, 0, 0); }
+  void GetFirstDisplayedDay(CDateTime* day) override {
+    if (day) *day = m_scheduler.GetFirstDisplayedDay();
+  }
+  void RequestTwelveHourPosition() override { m_scheduler.OnResourceTwelveHours(); }
+  int32_t IsHoliday(const CDateTime* date) override {
+    if (!date || !date->m_date.IsValid()) return 0;
+    CDateTime day = *date;
+    const CRefString& text = day.GetDateText();
+    return m_scheduler.IsHoliday(std::u16string_view(text.GetText(), size_t(text.GetLength()))) ? 1 : 0;
+  }
+
+ private:
+  CSchedulerControl& m_scheduler;
+  std::atomic<int32_t> m_nRefs{1};
 };
 
 CSchedulerControl::CSchedulerControl(CElement* owner) : COrganizerControl(owner) { m_oDisplayedStart.SetNow(); }
@@ -132,10 +234,17 @@ CPainter* CSchedulerControl::CreatePainter(int32_t mode) {
   return new CSchedulerPainter(m_pPaintView.get());
 }
 
+int32_t CSchedulerControl::GetLayoutResourceSize() {
+  if (!m_pPaintView) m_pPaintView = std::make_unique<CSchedulerPaintView>(*this);
+  CSchedulerPainter painter(m_pPaintView.get());
+  return painter.GetDefaultResourceSize();
+}
+
 CSchedulerControl::~CSchedulerControl() { ReleaseResources(); }
 
 void CSchedulerControl::ReleaseResources() {
   if (m_pResources) {
+    m_pResources->UnregisterCallbacks();
     m_pResources->Release();
     m_pResources = nullptr;
   }
@@ -148,6 +257,13 @@ int32_t CSchedulerControl::AfterCreate() {
   ReleaseResources();
   if (IPlanning* planning = GetPlanning()) m_pResources = planning->GetResourceList();
   return made;
+}
+
+void CSchedulerControl::Refresh(int32_t first, int32_t second) {
+  COrganizerControl::Refresh(first, second);
+  if (!m_pResources) return;
+  if (!m_pResourceCallbacks) m_pResourceCallbacks = std::make_unique<CSchedulerResourceCallbacks>(*this);
+  m_pResources->RegisterCallbacks(m_pResourceCallbacks.get(), m_pResourceCallbacks.get());
 }
 
 void CSchedulerControl::Detach(void* record) {
@@ -328,6 +444,76 @@ void CSchedulerControl::ShowNow() {
   }
   SetDisplayedStart(now, 1);
   Redraw();
+}
+
+// ---- what the planning object and the resource list tell ---------------------------------
+
+void CSchedulerControl::OnPlanningPeriodChanged(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/, int32_t /*d*/) {
+  DropCachedRange();
+  CDateTime start;
+  CDateTime end;
+  GetDisplayedRange(start, end);
+  ApplyChosenStart(start);
+  ReportPeriodChange();
+  Redraw();
+}
+
+void CSchedulerControl::OnPlanningStateChange(int32_t flags) {
+  if (flags == kSchStateRefreshed) {
+    m_bRefreshPending = 0;
+    return;
+  }
+  SetDisplayedStart(m_oDisplayedStart, 1);
+  ReportAllChanged();
+}
+
+void CSchedulerControl::OnPlanningPainterState76() {
+  COrganizerControl::OnPlanningPainterState76();
+  m_bRefreshPending = 0;
+}
+
+void CSchedulerControl::OnPlanningRangeReset(const CDateTime* date) {
+  COrganizerControl::OnPlanningRangeReset(date);
+  if (!date) return;
+  CDateTime start;
+  CDateTime end;
+  GetDisplayedRange(start, end);
+  const CDateTime first = GetFirstDisplayedDay();
+  if (date->Compare(start) < 0 || date->Compare(first) >= 0) return;
+  // The range starts again before the first displayed day: the day before it is shown.
+  CDateTime before = first;
+  if (!before.AddMilliseconds(-int64_t(kSchedulerMsPerDay))) return;
+  ApplyChosenStart(before);
+  ReportPeriodChange();
+  Redraw();
+}
+
+void CSchedulerControl::OnResourcePeriodStart(int32_t kind, const CDateTime* date, int32_t flag) {
+  if (!date) return;
+  CDateTime at = *date;
+  if (kind == 0 && flag == 0 && !at.AddMilliseconds(int64_t(kSchedulerMsPerDay))) return;
+  CDateTime start;
+  CDateTime end;
+  GetDisplayedRange(start, end);
+  if (at.Compare(start) >= 0 && at.Compare(end) <= 0) {
+    SetDisplayedStart(at, 1);
+  } else {
+    if (IPlanning* planning = GetPlanning()) planning->ShowPeriod(&at, kSchShowPeriodOption);
+    DropCachedRange();
+    if (kind != 4) SetDisplayedStart(at, 1);
+  }
+  Redraw();
+  RefreshTimeMask();
+}
+
+void CSchedulerControl::OnResourceTwelveHours() {
+  if (HasHostFlag4()) return;
+  CDateTime noon = GetFirstDisplayedDay();
+  noon.m_nMilliseconds = 0;
+  noon.m_nSubMillis = 0;
+  if (!noon.AddMilliseconds(int64_t(kSchedulerMsPerDay / 2))) return;
+  SetFirstVisibleTime(noon);
+  ReportAllChanged();
 }
 
 // ---- changes ---------------------------------------------------------------------------

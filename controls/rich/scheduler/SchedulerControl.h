@@ -48,6 +48,8 @@ class CSchedulerControl : public COrganizerControl {
   int32_t GetTypeCode() const override { return kTypeScheduler; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
   int32_t AfterCreate() override;
+  // Also hands the resource list the scheduler's two callback interfaces.
+  void Refresh(int32_t first, int32_t second) override;
   void Detach(void* record) override;
   void SetFirstDayOfWeek(int32_t n) override;
   CElementFacade* CreateFacade() override;
@@ -106,6 +108,8 @@ class CSchedulerControl : public COrganizerControl {
   // Adds an appointment from "YYYYMMDD..." texts completed to 17 digits, on a resource.
   IPlanningAppointment* AddAppointmentFromTexts(const char16_t* start, const char16_t* end, const char16_t* resource);
   void ShowNow();
+  // A resource's size across the resources as the painter lays them out.
+  int32_t GetLayoutResourceSize();
 
   // --- words the facade gets and sets ---
   // Size word 1 is the resource headers' size, 2 a resource's size, 3 the size of an
@@ -130,6 +134,17 @@ class CSchedulerControl : public COrganizerControl {
     m_nFirstVisibleResource = -1;
     return n;
   }
+  // --- what the planning object and the resource list tell the scheduler ---
+  void OnPlanningPeriodChanged(int32_t a, int32_t b, int32_t c, int32_t d) override;
+  void OnPlanningStateChange(int32_t flags) override;
+  void OnPlanningPainterState76() override;
+  void OnPlanningRangeReset(const CDateTime* date) override;
+  // A new period start (kind, date, flag): shown from there, or the planning object's
+  // period that holds it.
+  void OnResourcePeriodStart(int32_t kind, const CDateTime* date, int32_t flag);
+  // The view's first visible time becomes noon of the first displayed day.
+  void OnResourceTwelveHours();
+
   // The marked range on a resource (-3: any resource; -1 matches none).
   void SetMarkedResourceRange(const CDateTime& start, const CDateTime& end, int32_t resource);
   using COrganizerControl::IsInMarkedRange;
@@ -142,6 +157,8 @@ class CSchedulerControl : public COrganizerControl {
   bool IsRestrictedView() override;
   void DropCachedRange() { m_bRangeCached = 0; }
   void Redraw() override;
+  // The display mode is the listing mode (1 or 9).
+  int32_t GetListingMode() override { return m_nDisplayMode == 1 ? 1 : 9; }
 
  private:
   void ReleaseResources();
@@ -162,6 +179,7 @@ class CSchedulerControl : public COrganizerControl {
   int32_t m_bFirstVisibleChanged = 0;
   int32_t m_nFirstVisibleResource = -1;
   std::unique_ptr<class CSchedulerPaintView> m_pPaintView;
+  std::unique_ptr<class CSchedulerResourceCallbacks> m_pResourceCallbacks;
 };
 
 }  // namespace qz

@@ -22,6 +22,10 @@ constexpr uint32_t kLine = 0x000000u;   // black
 constexpr uint32_t kHeader = 0x808080u;
 constexpr uint32_t kBar = 0x0000FFu;    // red in COLORREF order
 constexpr uint32_t kOwn = 0x00FF00u;    // green
+constexpr uint32_t kOther = 0xFF0000u;  // blue
+constexpr uint32_t kThird = 0x00FFFFu;  // yellow
+constexpr uint32_t kPart9 = 0x404040u;
+constexpr uint32_t kPart10 = 0xC0C0C0u;
 
 class CSchedulerDouble final : public ISchedulerPaintedControl {
  public:
@@ -36,9 +40,9 @@ class CSchedulerDouble final : public ISchedulerPaintedControl {
   int32_t GetResourceHeaderSize() override { return headerSize; }
   int32_t GetHeaderHeight() override { return 10; }
   int32_t GetHoursPerDay() override { return 10; }
-  int32_t GetUnitSize() override { return 3; }  // 30 pixels a day, 3 an hour
-  bool ShowsTimes() override { return true; }
-  bool IsHalfDay() override { return false; }
+  int32_t GetUnitSize() override { return unit; }  // 3: 30 pixels a day, 3 an hour
+  bool ShowsTimes() override { return showsTimes; }
+  bool IsHalfDay() override { return halfDay; }
   int32_t GetDisplayedDayCount() override { return 2; }
   int32_t GetFirstResourceOffset() override { return 0; }
   uint32_t GetAreaColour() override { return kArea; }
@@ -46,6 +50,25 @@ class CSchedulerDouble final : public ISchedulerPaintedControl {
   uint32_t GetResourceColour(int32_t index) override { return index == 1 ? kOwn : 0xFF000000u; }
   uint32_t GetHeaderColour() override { return kHeader; }
   void ListBars(std::vector<CSchedulerBar>& out) override { out = bars; }
+  bool IsWeekLabelFlag() override { return week; }
+  std::u16string GetLabelMask() override { return labelMask; }
+  bool IsHeaderLevel() override { return headerLevel; }
+  bool HasUpperRow() override { return upperRow; }
+  int32_t GetHeaderRowHeight() override { return rowHeight; }
+  int32_t GetTimeScaleSize() override { return timeScale; }
+  bool HasBand() override { return band; }
+  bool IsCascade() override { return cascade; }
+  int32_t GetBandHeight() override { return 20; }
+  int32_t GetLineHeight() override { return 6; }
+  void GetWorkingDay(int32_t& startMs, int32_t& endMs) override {
+    startMs = 8 * 3600000;
+    endMs = 18 * 3600000;
+  }
+  std::u16string FormatHourLabel(int32_t msOfDay) override {
+    const int32_t hour = msOfDay / 3600000;
+    return std::u16string{char16_t(u'0' + hour / 10), char16_t(u'0' + hour % 10), u':', u'0', u'0'};
+  }
+  uint32_t GetPartColour(int32_t part) override { return part == 9 ? kPart9 : kPart10; }
 
   int32_t width = 120;
   int32_t height = 80;
@@ -55,7 +78,27 @@ class CSchedulerDouble final : public ISchedulerPaintedControl {
   int32_t ownSize = -1;
   int32_t headerSize = 18;  // the header value is 20
   std::vector<CSchedulerBar> bars;
+  bool week = false;
+  std::u16string labelMask;
+  bool headerLevel = false;
+  bool upperRow = false;
+  int32_t rowHeight = 0;
+  int32_t timeScale = -1;
+  bool band = false;
+  bool cascade = false;
+  bool showsTimes = true;
+  bool halfDay = false;
+  int32_t unit = 3;
 };
+
+// A bar of resource `resource` on day 0 of a 08:00-18:00 day, from `from` to `to` hours.
+CSchedulerBar Bar(int32_t resource, double from, double to, uint32_t colour) {
+  constexpr int64_t kDay0 = 19787LL * 86400000;  // 4 March 2024
+  CSchedulerBar bar{resource, 0, (from - 8) / 10, 0, (to - 8) / 10, colour};
+  bar.nStart = kDay0 + int64_t(from * 3600000);
+  bar.nEnd = kDay0 + int64_t(to * 3600000);
+  return bar;
+}
 
 class SchedulerPainterTest : public PainterFixture {
  protected:
@@ -178,6 +221,197 @@ TEST_F(SchedulerPainterTest, AVerticalSchedulerPutsResourcesAcrossAndTimeDownwar
       {"resource 0's header", 30, 5, kHeader},
   };
   for (const auto& e : expected) EXPECT_EQ(At(pixels, e.x, e.y), Argb(e.colour)) << e.what;
+}
+
+TEST(SchedulerPainterRulesTest, HeaderRowsAndMaskFollowTheLabelFlagsAndTheMask) {
+  struct CCase {
+    const char* what;
+    bool vertical, week;
+    const char16_t* mask;
+    bool headerLevel, upperRow, times, halfDay;
+    int32_t rows;
+    const char16_t* headerMask;
+  };
+  const CCase cases[] = {
+      {"days and hours", false, false, u"", false, false, true, false, 2, u"JJJJ J MMMM AAAA"},
+      {"days only", false, false, u"", false, false, false, false, 1, u"JJJJ J MMMM AAAA"},
+      {"half days show no hour row", false, false, u"", false, false, true, true, 1, u"JJJJ J MMMM AAAA"},
+      {"a month line", false, false, u"JJ|MMMM", false, false, true, false, 3, u"JJJJ J MMMM AAAA"},
+      {"a double day line keeps its row", false, false, u"JJ|MM|AA", false, false, true, false, 4, u"JJJJ J MMMM AAAA"},
+      {"the header level adds the upper row", false, false, u"", true, false, true, false, 3, u"JJJJ J MMMM AAAA"},
+      {"week labels: years, months, hours", false, true, u"", true, false, true, false, 3, u"MMMM"},
+      {"week labels with the upper row", false, true, u"", false, true, true, false, 4, u"MMMM"},
+      {"vertical: no year, no month line", true, false, u"JJ|MM", true, true, true, false, 2, u"JJJJ J MMMM AAAA"},
+      {"vertical week labels", true, true, u"", false, false, false, false, 1, u"MMMM AAAA"},
+  };
+  for (const CCase& c : cases) {
+    CSchedulerDouble control;
+    control.vertical = c.vertical;
+    control.week = c.week;
+    control.labelMask = c.mask;
+    control.headerLevel = c.headerLevel;
+    control.upperRow = c.upperRow;
+    control.showsTimes = c.times;
+    control.halfDay = c.halfDay;
+    control.rowHeight = 15;
+    CSchedulerPainter painter(&control);
+    EXPECT_EQ(painter.GetHeaderRowCount(), c.rows) << c.what;
+    EXPECT_EQ(painter.GetHeaderHeight(), c.vertical ? 15 : 15 * c.rows) << c.what;
+    EXPECT_TRUE(painter.GetHeaderMask() == c.headerMask) << c.what;
+  }
+}
+
+TEST(SchedulerPainterRulesTest, TheHourColumnOfAVerticalScheduler) {
+  struct CCase {
+    bool vertical, times, halfDay;
+    int32_t timeScale, width;
+  };
+  const CCase cases[] = {
+      {true, false, false, 60, 144},  // no times: 144 pixels
+      {true, true, true, 60, 144},    // half days too
+      {true, true, false, 60, 60},    // the control's time-scale size
+      {false, true, false, 60, 20},   // horizontal: the header value
+  };
+  for (const CCase& c : cases) {
+    CSchedulerDouble control;
+    control.vertical = c.vertical;
+    control.showsTimes = c.times;
+    control.halfDay = c.halfDay;
+    control.timeScale = c.timeScale;
+    CSchedulerPainter painter(&control);
+    EXPECT_EQ(painter.GetTimeScaleWidth(), c.width) << c.vertical << c.times << c.halfDay;
+  }
+}
+
+TEST(SchedulerPainterRulesTest, BarsGetTheirColumnsBandRowsAndMilestoneSquares) {
+  CSchedulerDouble control;
+  control.width = 400;
+  control.height = 200;
+  control.unit = 30;  // 300 pixels a day, 30 an hour; the area from x 20, y 10
+  // Rows of 20: resource 0 at y 10..30 (bars from 11), resource 1 at 30..50.
+  CSchedulerBar allDay = Bar(0, 0, 23.99, kBar);
+  allDay.bAllDay = true;
+  CSchedulerBar milestone = Bar(1, 12, 12, kBar);
+  milestone.bMilestone = true;
+  CSchedulerBar lateMilestone = Bar(1, 19, 19, kBar);
+  lateMilestone.bMilestone = true;
+  lateMilestone.dStartFraction = lateMilestone.dEndFraction = 1.0;
+  struct CCase {
+    const char* what;
+    bool vertical, band, cascade;
+    std::vector<CSchedulerBar> bars;
+    std::vector<RECT> rects;  // one per bar, in order
+  };
+  const std::vector<CCase> cases = {
+      // 9-10, 9:30-11, 10-10:30: columns 0, 1, 0 of two; column 0 at the bottom.
+      {"horizontal overlap",
+       false,
+       false,
+       false,
+       {Bar(0, 9, 10, kBar), Bar(0, 9.5, 11, kBar), Bar(0, 10, 10.5, kBar)},
+       {RECT{50, 20, 76, 29}, RECT{65, 11, 106, 20}, RECT{80, 20, 91, 29}}},
+      {"vertical overlap side by side",
+       true,
+       false,
+       false,
+       {Bar(0, 9, 10, kBar), Bar(0, 9.5, 11, kBar)},
+       {RECT{21, 40, 26, 70}, RECT{30, 55, 35, 100}}},
+      {"an appointment alone keeps its row", false, false, false, {Bar(1, 9, 10, kBar)}, {RECT{50, 31, 76, 50}}},
+      {"an all-day appointment without a band has none", false, false, false, {allDay}, {RECT{0, 0, 0, 0}}},
+      // The band row of day 0 in resource 0: pitch 6 (the line height), 4 more at the
+      // bottom, the right 4 pixels off.
+      {"an all-day appointment in the band", false, true, false, {allDay, allDay}, {RECT{20, 11, 316, 21}, RECT{20, 17, 316, 27}}},
+      // A square of side 2 x ((19 - 2) / 2) = 16 centred on 12:00 (x 140) in row 1.
+      {"a milestone in the working day", false, false, false, {milestone}, {RECT{132, 32, 148, 48}}},
+      {"a milestone after it", false, false, false, {lateMilestone}, {RECT{0, 0, 0, 0}}},
+      {"cascade: 70% of the height, moved down", false, false, true, {Bar(0, 9, 10, kBar), Bar(0, 9.5, 11, kBar)},
+       {RECT{50, 11, 76, 24}, RECT{65, 16, 106, 29}}},
+  };
+  for (const CCase& c : cases) {
+    control.vertical = c.vertical;
+    control.band = c.band;
+    control.cascade = c.cascade;
+    std::vector<CSchedulerBar> bars = c.bars;
+    CSchedulerPainter::LayoutBars(bars, c.band);
+    CSchedulerPainter painter(&control);
+    ASSERT_EQ(bars.size(), c.rects.size()) << c.what;
+    for (size_t i = 0; i < bars.size(); ++i) {
+      const RECT r = painter.GetBarRect(bars[i]);
+      const RECT& e = c.rects[i];
+      EXPECT_TRUE(r.left == e.left && r.top == e.top && r.right == e.right && r.bottom == e.bottom)
+          << c.what << " #" << i << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+  }
+}
+
+TEST_F(SchedulerPainterTest, OverlappingBarsBandRowsAndMilestonesArePainted) {
+  CSchedulerDouble control;
+  control.width = 400;
+  control.height = 200;
+  control.unit = 30;
+  control.band = true;
+  CSchedulerBar allDay = Bar(1, 0, 23.99, kThird);
+  allDay.bAllDay = true;
+  CSchedulerBar milestone = Bar(1, 12, 12, kOther);
+  milestone.bMilestone = true;
+  control.bars = {Bar(0, 9, 10, kBar), Bar(0, 9.5, 11, kOwn), Bar(0, 10, 10.5, kOther), allDay, milestone};
+  const std::vector<uint32_t> pixels = PaintPixels(control, 460, 220);
+  const struct {
+    const char* what;
+    int x, y;
+    uint32_t colour;
+  } expected[] = {
+      {"9-10 in column 0, below", 60, 25, kBar},
+      {"9:30-11 in column 1, above", 70, 15, kOwn},
+      {"above 9-10 before 9:30: the area", 60, 15, kArea},
+      {"10-10:30 back in column 0", 85, 25, kOther},
+      {"the all-day appointment's band row", 200, 33, kThird},
+      {"the milestone's square over it", 140, 36, kOther},
+      {"beside the milestone", 131, 36, kThird},
+      {"the strip right of the control over the headers", 430, 5, kPart10},
+      {"the strip below the control, one time scale wide", 10, 210, kPart9},
+  };
+  for (const auto& e : expected) EXPECT_EQ(At(pixels, e.x, e.y), Argb(e.colour)) << e.what;
+  EXPECT_NE(At(pixels, 430, 100), Argb(kPart10)) << "beside the control below the headers";
+  EXPECT_NE(At(pixels, 100, 210), Argb(kPart9)) << "below the control past the time scale";
+}
+
+TEST_F(SchedulerPainterTest, HourLabelsAreDrawnAtTheirStep) {
+  // 20 pixels an hour: labels "HH:00" need more, so they thin out to 2 or 4 hours.
+  CSchedulerDouble control;
+  control.width = 460;
+  control.height = 120;
+  control.unit = 20;
+  control.rowHeight = 20;  // two rows: days above hours; the area from y 40
+  IPaintSurface* surface = CreatePaintSurface(CPaintSize{460, 120}, 0, 0);
+  ASSERT_NE(surface, nullptr);
+  int32_t step = 0;
+  {
+    CDrawContext context;
+    context.SetSurface(surface);
+    CSchedulerPainter painter(&control);
+    const int32_t size = painter.GetHourLabelSize(&context);
+    ASSERT_GT(size, 20) << "the label's width";
+    step = CSchedulerPainter::HourLabelStep(20, size, false);
+  }
+  surface->Release();
+  ASSERT_GT(step, 1);
+  const std::vector<uint32_t> pixels = PaintPixels(control, 460, 120);
+  // A line starts each label's cell in the hour row (y 20..40) of day 0 (x from 20).
+  for (int32_t hour = 0; hour < 10; ++hour) {
+    const uint32_t at = At(pixels, 20 + hour * 20, 38);
+    if (hour % step == 0) {
+      EXPECT_EQ(at, Argb(kLine)) << hour;
+    } else {
+      EXPECT_EQ(at, Argb(kHeader)) << hour;
+    }
+  }
+  // The first label's text lies in its cell.
+  int32_t inked = 0;
+  for (int y = 21; y < 39; ++y) {
+    for (int x = 22; x < 20 + step * 20 - 1; ++x) inked += At(pixels, x, y) != Argb(kHeader) ? 1 : 0;
+  }
+  EXPECT_GT(inked, 0);
 }
 
 TEST_F(SchedulerPainterTest, ACode75NotificationRecomputesTheHeaderValue) {

@@ -316,6 +316,60 @@ TEST_F(SchedulerKindTest, TheClientStateListsResourcesAndSkipsAppointmentsOfNone
   EXPECT_NE(second.find("&quot;m_eModeAffichage&quot;:1"), std::string::npos) << second;
 }
 
+TEST_F(SchedulerKindTest, TheDisplayModeIsTheModeTheAppointmentsAreListedIn) {
+  CSchedulerKind* sch = Scheduler();
+  ASSERT_NE(sch, nullptr);
+  struct CCase {
+    int32_t displayMode;
+    bool restricted;  // the planning object's option on, the restricted view not switched off
+    intptr_t listed;
+  };
+  const CCase cases[] = {{1, false, 1}, {9, false, 9}, {1, true, 3}, {9, true, 11}};
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.displayMode * 10 + c.restricted);
+    sch->SetFlags(c.restricted ? kOrganizerDefaultFlags & ~kOrganizerRestrictedOff : kOrganizerDefaultFlags);
+    sch->SetDisplayMode(c.displayMode);
+    const size_t before = testing::StandInHost().CallsNamed("Plan.ListRange").size();
+    (void)StateAnswer(sch);
+    const std::vector<HostStubCall> listed = testing::StandInHost().CallsNamed("Plan.ListRange");
+    ASSERT_GT(listed.size(), before);
+    for (size_t i = before; i < listed.size(); ++i) EXPECT_EQ(listed[i].anArgs[3], c.listed);
+  }
+}
+
+TEST_F(SchedulerKindTest, OlderPageDescriptionsTakeResourcesWithEveryStateAndTheirIndexAndSize) {
+  struct CCase {
+    uint32_t format;
+    bool everyState;  // the resources come with a state that changed nothing
+    bool indexed;     // each resource carries its index, and the resource size is written
+  };
+  const CCase cases[] = {{7115, true, true}, {7116, false, true}, {7117, false, false}, {7158, false, false}};
+  kit.SetPlanningAnswer("ResourceKind", 2);  // resources down the side: the header size is written
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.format);
+    m_page->SetFormat(c.format);
+    CSchedulerKind* sch = Scheduler(("SCH_F" + std::to_string(c.format)).c_str());
+    ASSERT_NE(sch, nullptr);
+    sch->AddResource(u"Salle A");
+    sch->SetSizeWord(1, 111);
+    // Within a request: the first answer has everything changed, the second nothing.
+    m_page->BeginRequestTracking();
+    const std::string first = StateAnswer(sch);
+    const std::string second = StateAnswer(sch);
+    m_page->EndRequestTracking();
+    EXPECT_NE(first.find("m_tabRessources"), std::string::npos) << first;
+    EXPECT_EQ(second.find("m_tabRessources") != std::string::npos, c.everyState) << second;
+    EXPECT_EQ(first.find("{&quot;m_nRessource&quot;:0,&quot;m_sNomAffiche&quot;:&quot;Salle A") != std::string::npos,
+              c.indexed)
+        << first;
+    EXPECT_EQ(first.find("&quot;m_nDimensionLateralePxRessource&quot;:111,") != std::string::npos, c.indexed) << first;
+    // The first visible time goes with every state only outside a request (or once asked).
+    EXPECT_EQ(second.find("m_oDateDateHeure1erLigneVisible"), std::string::npos) << second;
+    EXPECT_NE(StateAnswer(sch).find("m_oDateDateHeure1erLigneVisible"), std::string::npos);
+  }
+  m_page->SetFormat(CPage::kDefaultFormat);
+}
+
 // ---- saved state ------------------------------------------------------------------------------
 
 TEST_F(SchedulerKindTest, ThePageSavesAndLoadsBackWithItsResources) {

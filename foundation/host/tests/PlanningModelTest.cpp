@@ -46,7 +46,7 @@ class CPlanningListener final : public IPlanningCallback, public IPlanningStyleC
   void OnReset() override { events.push_back("reset"); }
   void Empty39() override {}
   void Empty40() override {}
-  void OnDisplayWordsReset() override {}
+  void OnDisplayWordsReset(const CDateTime* /*date*/) override {}
   int32_t GetDisplayWord(int32_t) override { return 0; }
 
   static std::string Title(IPlanningAppointment* appointment) {

@@ -130,13 +130,16 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"ORG_Agenda", "1710115200000,,{\"m_sID\":\"2\"}"},
 };
 // What a user does: the run script's uses, each one post.
-constexpr size_t kUses = 20;
+constexpr size_t kUses = 21;
 // The use that clicks the pager's link to the table's third page.
 constexpr size_t kPagerUse = 15;
 // The uses that unfold the tree view's node "Librairie" and select its child whose text
 // is markup.
 constexpr size_t kTreeUnfold = 16;
 constexpr size_t kTreeSelect = 17;
+// The use that moves the scheduler's first appointment to the second room, in the
+// agenda's own format.
+constexpr size_t kSchedulerMove = 18;
 const std::string kTreeMarkupNode = "<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">";
 
 // What a text becomes in an answer of the charset: in ISO-8859-1 (code page 1252) a
@@ -459,6 +462,13 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
       << nodes;
   // The file reached the upload control.
   EXPECT_EQ(served.back().oRequest.tabFiles.size(), 1u);
+  // The scheduler's move, posted with its event in the agenda's format, ran its events
+  // and stuck: the answer's state has the first appointment in the second room.
+  const CServedPost& move = served[kPosts.size() + kSchedulerMove];
+  EXPECT_EQ(move.oRequest.sAlias, "SCH_Salles");
+  EXPECT_EQ(move.oRequest.nEvent, 10);
+  const std::string& moved = answers[kPosts.size() + kSchedulerMove].sBody;
+  EXPECT_NE(moved.find("&quot;m_nRessource&quot;:1,&quot;m_sTitre&quot;:&quot;Cours&quot;"), std::string::npos) << moved;
 
   // The page shows what the module answered, and nothing came in with a value.
   const std::vector<std::string> problems = CheckPage(answers, dom, kPageScripts);

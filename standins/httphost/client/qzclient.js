@@ -236,6 +236,18 @@
   }
   window.qzPost = post;
   window.qzUpload = upload;
+  // An agenda's change as its script posts it: the value "first date,second date,
+  // structure" (dates in milliseconds, both left out here) with the browser event.
+  function postEvent(alias, event, value) {
+    return send(alias, new URLSearchParams({alias, value, event: String(event)}));
+  }
+  // Moves an agenda's appointment (its identifier from 1) to a start and, for a
+  // scheduler, a resource (its index): the agenda's event 10.
+  window.qzAgendaMove = (alias, id, start, resource) => {
+    const structure = {m_sID: String(id), m_oDateDebut: String(start)};
+    if (resource !== undefined) structure.m_nRessource = String(resource);
+    use(postEvent(alias, 10, ',,' + JSON.stringify(structure)));
+  };
 
   for (const [alias, section] of sections) {
     const element = section.querySelector('.qz-element');

@@ -3,7 +3,8 @@
 // elements and the client's handlers: types and posts, ticks, picks, switches, clicks
 // buttons, links and an area, selects a table's row, pages and sorts the table, folds
 // and unfolds the tree's nodes, pages the table through its pager, unfolds a node of
-// the tree view and selects one, sends a file. At the end the
+// the tree view and selects one, moves the scheduler's appointment to another room,
+// types into the rich text, sends a file. At the end the
 // state the elements show (values, ticks, selections) is written into their attributes,
 // so that the dumped page carries it, and the body's data-run says "done" or "failed".
 'use strict';
@@ -56,6 +57,9 @@
     // whose text is markup selected.
     async () => treeNode('Librairie').closest('table').querySelector('img[id^="PLS_T"]').click(),
     async () => treeNode('<img id="qz-injected" src=x onerror="document.body.dataset.pwned=1">').click(),
+    // The scheduler's first appointment, "Cours" in the first room on 5 March 2024 at
+    // 09:00, moved to the second room at 11:00, as the agenda's script posts it.
+    async () => window.qzAgendaMove('SCH_Salles', 1, Date.UTC(2024, 2, 5, 11, 0), 1),
     async () => {
       element('RTA_Texte', 'textarea').value = 'ligne 1\nligne 2';
       element('RTA_Texte', 'form').requestSubmit();
