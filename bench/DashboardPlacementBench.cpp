@@ -2,7 +2,9 @@
 // each way, spread over 400 rows of 6 columns, none overlapping), against a peer
 // written here: the same rules over a bitmap of the cells (one 64-bit word per row, a
 // widget's block tested and set with masks, the widgets kept sorted by cell). The
-// module's path is expected within 1.5x of the peer's.
+// module's path is expected within 1.5x of the peer's. Run
+//   qzbench --benchmark_filter=Dashboard --benchmark_repetitions=5
+// and read speed_module (the module's time over the peer's).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/PairTiming.h"
 #include "controls/rich/dashboard/DashboardControl.h"
 
 namespace dashboard_bench {
@@ -145,49 +148,56 @@ class CBitmapGrid {
   std::vector<uint64_t> m_rows;
 };
 
-void BM_DashboardFindFreePlace(benchmark::State& state) {
+// Operations per timed turn (a turn of one operation would be mostly the clock's).
+constexpr int32_t kFindsPerTurn = 32;
+constexpr int32_t kCompactsPerTurn = 2;
+
+// Both contenders in one run, turn by turn in a random order: speed_module is the
+// module's time over the peer's.
+void BM_DashboardFindFreePlacePair(benchmark::State& state) {
   CBoard board;
   int32_t w, h;
   board.board->GetCellSize(w, h);
-  for (auto _ : state) {
-    CDashboardPlacement p = board.board->FindFreePlace(2 * w, 2 * h);
-    benchmark::DoNotOptimize(p);
-  }
-}
-BENCHMARK(BM_DashboardFindFreePlace);
-
-void BM_DashboardFindFreePlaceBitmapPeer(benchmark::State& state) {
   const std::vector<CCellBlock> blocks = RandomWidgets();
-  for (auto _ : state) {
-    CBitmapGrid grid(blocks);  // the peer reads the widgets each time, as the module does
-    CCellBlock b = grid.FindFreePlace(2, 2);
-    benchmark::DoNotOptimize(b);
-  }
+  std::vector<qzbench::Contender> contenders;
+  contenders.push_back({"peer", [&] {
+                          for (int32_t i = 0; i < kFindsPerTurn; ++i) {
+                            CBitmapGrid grid(blocks);  // the peer reads the widgets each time, as the module does
+                            CCellBlock b = grid.FindFreePlace(2, 2);
+                            benchmark::DoNotOptimize(b);
+                          }
+                        }});
+  contenders.push_back({"module", [&] {
+                          for (int32_t i = 0; i < kFindsPerTurn; ++i) {
+                            CDashboardPlacement p = board.board->FindFreePlace(2 * w, 2 * h);
+                            benchmark::DoNotOptimize(p);
+                          }
+                        }});
+  qzbench::RunInRandomOrder(state, contenders, kFindsPerTurn);
 }
-BENCHMARK(BM_DashboardFindFreePlaceBitmapPeer);
+BENCHMARK(BM_DashboardFindFreePlacePair);
 
-void BM_DashboardCompact(benchmark::State& state) {
+void BM_DashboardCompactPair(benchmark::State& state) {
   CBoard board;
-  int64_t moved = 0;
-  for (auto _ : state) {
-    board.board->Widgets().CopyAllFrom(board.initial);
-    moved += board.board->Compact();
-  }
-  benchmark::DoNotOptimize(moved);
-}
-BENCHMARK(BM_DashboardCompact);
-
-void BM_DashboardCompactBitmapPeer(benchmark::State& state) {
   const std::vector<CCellBlock> blocks = RandomWidgets();
-  CBoard board;  // the same copy of 200 records as the module's measure
   int64_t moves = 0;
-  for (auto _ : state) {
-    board.board->Widgets().CopyAllFrom(board.initial);
-    CBitmapGrid grid(blocks);
-    moves += grid.Compact();
-  }
+  std::vector<qzbench::Contender> contenders;
+  contenders.push_back({"peer", [&] {
+                          for (int32_t i = 0; i < kCompactsPerTurn; ++i) {
+                            board.board->Widgets().CopyAllFrom(board.initial);  // the same copy of 200 records
+                            CBitmapGrid grid(blocks);
+                            moves += grid.Compact();
+                          }
+                        }});
+  contenders.push_back({"module", [&] {
+                          for (int32_t i = 0; i < kCompactsPerTurn; ++i) {
+                            board.board->Widgets().CopyAllFrom(board.initial);
+                            moves += board.board->Compact();
+                          }
+                        }});
+  qzbench::RunInRandomOrder(state, contenders, kCompactsPerTurn);
   benchmark::DoNotOptimize(moves);
 }
-BENCHMARK(BM_DashboardCompactBitmapPeer);
+BENCHMARK(BM_DashboardCompactPair);
 
 }  // namespace dashboard_bench

@@ -16,6 +16,7 @@
 #include "functions/CodeTextFunctions.h"
 #include "functions/ControlFunctions.h"
 #include "functions/CurrentPageFunctions.h"
+#include "functions/DashboardFunctions.h"
 #include "functions/DialogBoxFunctions.h"
 #include "functions/EditFunctions.h"
 #include "functions/EngineSettingFunctions.h"
@@ -92,7 +93,7 @@ inline constexpr auto kBuiltStubs = built_stubs::Join(kGeneralStubs, kPageStubs,
                                                       kMessageBoxStubs, kPaneStubs, kDialogBoxStubs, kMenuStubs,
                                                       kRequestQueryStubs, kEngineSettingStubs, kAnswerWritingStubs,
                                                       kCurrentPageStubs, kCodeTextStubs, kBindingStubs, kRequestStubs,
-                                                      kSchedulerStubs, kPaneElementStubs);
+                                                      kSchedulerStubs, kPaneElementStubs, kDashboardStubs);
 static_assert(built_stubs::EveryStubIsACall(kBuiltStubs));
 static_assert(built_stubs::EveryStubOnce(kBuiltStubs));
 

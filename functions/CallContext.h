@@ -16,7 +16,8 @@ class CXError;
 class CElementFacade;
 class IDeclaredTypeHost;
 
-// A runtime structure the call interface makes for the call's result (result code 140):
+// A runtime structure the call interface makes for the call's result (result code 140,
+// or 0x8B for a structure of integers):
 // a fixed number of members, each set once by index. Reference counted; the host takes
 // its own reference when the structure is handed back.
 class IHostStructure {
@@ -28,6 +29,8 @@ class IHostStructure {
   // Slot 3: member `index` becomes the control's facade (the structure takes its own
   // reference; null: none); 0 outside the members.
   virtual int32_t SetMemberFacade(int32_t index, CElementFacade* facade) = 0;
+  // Slot 4: member `index` becomes the integer; 0 outside the members.
+  virtual int32_t SetMemberInteger(int32_t index, int64_t value) = 0;
 
  protected:
   ~IHostStructure() = default;

@@ -31,8 +31,7 @@ namespace every_overload {
 
 // The functions with a form that still takes the not-built route (error 310188). Each
 // helper's landing removes its own; the list ends empty.
-const std::set<uint32_t> kStillNotBuilt = {56,  81,  90,  288, 295, 296, 297, 298, 299, 300,
-                                           301, 302, 303, 304, 305, 335, 362};
+const std::set<uint32_t> kStillNotBuilt = {56, 81, 90, 288, 362};
 
 // The message and dialog boxes record the same error when the host can run no dialog
 // page, which the stand-in host answers unless a test gives it one (their own tests do).

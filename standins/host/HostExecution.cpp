@@ -119,6 +119,9 @@ class StubExecution final : public IHostExecution {
     if (!ExecSettings().Get("CreateValueArray", 1)) return nullptr;
     return new StubValueArray();
   }
+  void SetCurrentWidget(CElementFacade* page) override {
+    RecordHostCall("Exec.SetCurrentWidget", {AsInt(page), static_cast<intptr_t>(m_id)});
+  }
   int32_t GetMode() override {
     RecordHostCall("Exec.GetMode", {});
     return static_cast<int32_t>(ExecSettings().Get("GetMode", 1));

@@ -53,6 +53,13 @@ class StubStructure final : public IHostStructure {
     member->set = true;
     return 1;
   }
+  int32_t SetMemberInteger(int32_t index, int64_t value) override {
+    Member* member = At(index);
+    if (!member) return 0;
+    member->text = std::to_string(value);
+    member->set = true;
+    return 1;
+  }
   std::string Describe() const {
     std::string out;
     for (const Member& member : m_members) {
@@ -182,6 +189,7 @@ class StubVmCallHost final : public IVMCallHost {
         }
         break;
       }
+      case 0x8B:
       case 0x8C: {
         // A structure: its members described (a null object: the null text).
         const StubStructure* structure = nullptr;

@@ -15,9 +15,9 @@
 //   void    HostStub_SetCodeOwner(void* facade)
 //           the element (its CElementFacade*, borrowed) whose code the calls run in, as
 //           GetCodeOwner answers it; null: none. HostStub_Reset forgets it.
-// Structures (CreateStructure) describe themselves in a result of code 0x8C: their
-// members joined by '|', a text as it is, a facade as its name in brackets, an unset
-// member as '-'; the execution answer "CreateStructure" 0 refuses them.
+// Structures (CreateStructure) describe themselves in a result of code 0x8C (or 0x8B):
+// their members joined by '|', a text or an integer as it is, a facade as its name in
+// brackets, an unset member as '-'; the execution answer "CreateStructure" 0 refuses them.
 // Calls are recorded as "VM.SetResult" (result type), "VM.GetArgumentText" and
 // "VM.GetArgumentValue" (position), "VM.CreateStructure" (member count), "VM.BeginWait"
 // and "VM.EndWait".

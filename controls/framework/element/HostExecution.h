@@ -189,6 +189,9 @@ class IHostExecution {
   // Slot 36: a new runtime array (one reference for the caller); null when the host
   // cannot make one.
   virtual IHostValueArray* CreateValueArray() { return nullptr; }
+  // Slot 37: the widget page a dashboard event is about to run for (its facade; the
+  // page's code names it as the current widget).
+  virtual void SetCurrentWidget(CElementFacade* /*page*/) {}
 
  protected:
   ~IHostExecution() = default;

@@ -9,6 +9,8 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/PropertyAccessors.h"
 #include "controls/rich/RichBlock.h"
+#include "controls/rich/dashboard/DashboardFacade.h"
+#include "controls/rich/dashboard/DashboardWidgetPage.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -17,16 +19,43 @@
 namespace qz {
 namespace {
 
-// Rows of the occupancy grid: below every widget a cell placement can reach.
-constexpr int32_t kGridRowLimit = 2 * (kWidgetMaxCell + kWidgetMaxSpan) + 2;
-constexpr int32_t kMaxEffectiveColumns = kWidgetMaxCell + 1;
-
 int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
-int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// A visible widget in compaction: its cell (the sort key, ties in list order), the
+// spans its outer size takes and the cells it holds in the grid.
+struct CDashCompactEntry {
+  int32_t nRow, nColumn, nIndex;
+  int64_t nColumns, nRows;
+  CDashboardCells cells;
+  CDashboardWidget* pWidget;
+  bool operator<(const CDashCompactEntry& o) const {
+    if (nRow != o.nRow) return nRow < o.nRow;
+    if (nColumn != o.nColumn) return nColumn < o.nColumn;
+    return nIndex < o.nIndex;
+  }
+};
+
+bool DashSamePlacement(const CDashboardPlacement& a, const CDashboardPlacement& b) {
+  const auto same = [](const RECT& x, const RECT& y) {
+    return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+  };
+  return a.SameCell(b) && a.SameSpans(b) && same(a.inner, b.inner) && same(a.outer, b.outer);
+}
+
+// The spans of a placement's outer size (its own spans when the size is theirs, as it
+// is unless the rectangles were set apart from the cell).
+void DashCompactSpans(const CDashboardGeometry& g, CDashCompactEntry& entry) {
+  const CDashboardPlacement& p = entry.pWidget->m_oPlacement;
+  const int64_t width = int64_t(p.outer.right) - p.outer.left, height = int64_t(p.outer.bottom) - p.outer.top;
+  entry.nColumns = p.nColumnSpan >= 1 && width == int64_t(g.nCellW) * p.nColumnSpan ? p.nColumnSpan
+                                                                                     : g.ColumnSpanOf(width);
+  entry.nRows = p.nRowSpan >= 1 && height == int64_t(g.nCellH) * p.nRowSpan
+                    ? std::min<int64_t>(p.nRowSpan, kWidgetMaxSpan)
+                    : g.RowSpanOf(height);
+}
 
 const uint16_t kEventRows[23][3] = {
     {12, 0xFFFF, 2}, {202, 0xFFFF, 0}, {194, 0xFFFF, 2}, {203, 0xFFFF, 0}, {195, 0xFFFF, 2}, {204, 0xFFFF, 0},
@@ -43,60 +72,20 @@ void Refuse(CXError* error, int32_t event, CElement& control) {
 
 QZ_KIND_PROPERTY_TABLE(Dashboard, QZ_DASHBOARD_PROPERTIES)
 
-// --- CDashboardOccupancy ---
-
-void CDashboardOccupancy::Reset(int32_t columns, int32_t rows) {
-  m_nColumns = std::max(columns, 1);
-  m_nRows = std::clamp(rows, 0, kGridRowLimit);
-  m_aCount.assign(static_cast<size_t>(m_nColumns) * static_cast<size_t>(m_nRows), 0);
-}
-
-void CDashboardOccupancy::Shape(int32_t columns) {
-  m_nColumns = std::max(columns, 1);
-  m_nRows = 0;
-  m_aCount.clear();
-}
-
-bool CDashboardOccupancy::CellsOf(const RECT& rect, int32_t& c0, int32_t& c1, int32_t& r0, int32_t& r1) const {
-  if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
-  const int64_t first = std::max<int64_t>(FloorDiv(int64_t(rect.left) - m_nLeft, m_nCellW), 0);
-  const int64_t last = std::min<int64_t>(CeilDiv(int64_t(rect.right) - m_nLeft, m_nCellW) - 1, m_nColumns - 1);
-  const int64_t top = std::max<int64_t>(FloorDiv(rect.top, m_nCellH), 0);
-  const int64_t bottom = std::min<int64_t>(CeilDiv(rect.bottom, m_nCellH) - 1, kGridRowLimit - 1);
-  if (first > last || top > bottom) return false;
-  c0 = int32_t(first), c1 = int32_t(last), r0 = int32_t(top), r1 = int32_t(bottom);
-  return true;
-}
-
-void CDashboardOccupancy::Mark(const RECT& inner, int32_t delta) {
-  int32_t c0, c1, r0, r1;
-  if (!CellsOf(inner, c0, c1, r0, r1)) return;
-  if (r1 >= m_nRows) {
-    // A widget placed below the grid: the grid grows to it.
-    m_nRows = r1 + 1;
-    m_aCount.resize(static_cast<size_t>(m_nColumns) * static_cast<size_t>(m_nRows), 0);
-  }
-  for (int32_t r = r0; r <= r1; ++r) {
-    uint16_t* row = &m_aCount[static_cast<size_t>(r) * static_cast<size_t>(m_nColumns)];
-    for (int32_t c = c0; c <= c1; ++c) row[c] = static_cast<uint16_t>(row[c] + delta);
-  }
-}
-
-bool CDashboardOccupancy::AnyTaken(int32_t column, int32_t row, int32_t columnSpan, int32_t rowSpan) const {
-  const int32_t lastRow = std::min<int64_t>(int64_t(row) + rowSpan, m_nRows) - 1;
-  const int32_t lastColumn = std::min(column + columnSpan, m_nColumns);
-  for (int32_t r = row; r <= lastRow; ++r) {
-    const uint16_t* cells = &m_aCount[static_cast<size_t>(r) * static_cast<size_t>(m_nColumns)];
-    for (int32_t c = column; c < lastColumn; ++c) {
-      if (cells[c]) return true;
-    }
-  }
-  return false;
-}
-
 // --- CDashboardControl ---
 
-CDashboardControl::~CDashboardControl() = default;
+CDashboardControl::~CDashboardControl() {
+  for (CDashboardWidgetItem* item : m_tabItems) {
+    item->ForgetDashboard();
+    item->Release();
+  }
+}
+
+CElementFacade* CDashboardControl::CreateFacade() {
+  auto* facade = new CDashboardFacade(*this);
+  ReplaceFacade(facade);
+  return facade;
+}
 
 const uint16_t* CDashboardControl::GetPropertyTable(int32_t& count, int32_t& stride) {
   count = 23;
@@ -123,7 +112,7 @@ int32_t CDashboardControl::GetEffectiveColumns() {
   int64_t n = std::max(m_nColumnCount, 1);
   const int32_t mode = m_nLayoutOverride >= 0 ? m_nLayoutOverride : m_nLayoutMode;
   if (mode == 1) n = std::max<int64_t>(n, GetInnerWidth() / std::max<int64_t>(int64_t(m_nCellWidth) + m_nSpacingX, 1));
-  return static_cast<int32_t>(std::min<int64_t>(n, kMaxEffectiveColumns));
+  return static_cast<int32_t>(std::min<int64_t>(n, kDashboardMaxColumns));
 }
 
 int32_t CDashboardControl::GetLeftOffset() {
@@ -135,76 +124,25 @@ int32_t CDashboardControl::GetLeftOffset() {
   return offset < 0 ? 0 : Clamp32(offset);
 }
 
-void CDashboardControl::ComputeRects(CDashboardPlacement& p) {
-  int32_t w, h;
-  GetCellSize(w, h);
-  const int64_t sx = m_nSpacingX, sy = m_nSpacingY;
-  const int64_t x = GetLeftOffset() + int64_t(p.nColumn) * w, y = int64_t(p.nRow) * h;
-  const int64_t right = x + int64_t(w) * p.nColumnSpan, bottom = y + int64_t(h) * p.nRowSpan;
-  p.outer = RECT{Clamp32(x), Clamp32(y), Clamp32(right), Clamp32(bottom)};
-  p.inner = RECT{Clamp32(x + sx / 2 + sx % 2), Clamp32(y + sy / 2 + sy % 2), Clamp32(right - sx / 2),
-                 Clamp32(bottom - sy / 2)};
+CDashboardGeometry CDashboardControl::Geometry() {
+  CDashboardGeometry g;
+  GetCellSize(g.nCellW, g.nCellH);
+  g.nColumns = GetEffectiveColumns();
+  g.nLeft = GetLeftOffset();
+  g.nSpacingX = m_nSpacingX;
+  g.nSpacingY = m_nSpacingY;
+  return g;
 }
+
+void CDashboardControl::ComputeRects(CDashboardPlacement& p) { Geometry().ComputeRects(p); }
 
 bool CDashboardControl::Place(int64_t index, int64_t width, int64_t height, CDashboardPlacement& out, int32_t mode) {
-  int32_t w, h;
-  GetCellSize(w, h);
-  const int32_t n = GetEffectiveColumns();
-  if (index < 0) return false;
-  const int64_t row = index / n, column = index % n;
-  int64_t span = 1;
-  if (w < width) span = CeilDiv(width, w);
-  if (column + span > n) {
-    if (column > 0 && mode != 1) return false;
-    span = n - column;
-  }
-  int64_t rowSpan = h < height ? CeilDiv(height, h) : 1;
-  rowSpan = std::min<int64_t>(rowSpan, kWidgetMaxSpan);
-  out.nColumn = static_cast<int32_t>(column);
-  out.nRow = Clamp32(row);
-  out.nColumnSpan = static_cast<int32_t>(span);
-  out.nRowSpan = static_cast<int32_t>(rowSpan);
-  ComputeRects(out);
-  return true;
-}
-
-void CDashboardControl::BuildOccupancy(CDashboardOccupancy& grid, const CDashboardWidgetArray& list,
-                                       const CDashboardWidget* skip) {
-  int32_t w, h;
-  GetCellSize(w, h);
-  grid.m_nLeft = GetLeftOffset();
-  grid.m_nCellW = w;
-  grid.m_nCellH = h;
-  grid.Shape(GetEffectiveColumns());  // the cells' size only: the grid is sized to the widgets below
-  int32_t rows = 0;
-  for (int32_t i = 0; i < list.GetCount(); ++i) {
-    const CDashboardWidget& widget = list[i];
-    int32_t c0, c1, r0, r1;
-    if (&widget == skip || !widget.IsVisible() || !grid.CellsOf(widget.m_oPlacement.inner, c0, c1, r0, r1)) continue;
-    rows = std::max(rows, r1 + 1);
-  }
-  grid.Reset(GetEffectiveColumns(), rows);
-  for (int32_t i = 0; i < list.GetCount(); ++i) {
-    const CDashboardWidget& widget = list[i];
-    if (&widget != skip && widget.IsVisible()) grid.Mark(widget.m_oPlacement.inner, 1);
-  }
-}
-
-bool CDashboardControl::PlaceFree(const CDashboardOccupancy& grid, int64_t index, int64_t width, int64_t height,
-                                  CDashboardPlacement& out, const RECT* excluded) {
-  if (!Place(index, width, height, out, 0)) return false;
-  if (grid.AnyTaken(out.nColumn, out.nRow, out.nColumnSpan, out.nRowSpan)) return false;
-  return !excluded || !RectsMeet(out.outer, *excluded);
+  return Geometry().Place(index, width, height, out, mode);
 }
 
 CDashboardPlacement CDashboardControl::FindFreePlaceIn(const CDashboardWidgetArray& list, int64_t width,
                                                        int64_t height, const RECT* excluded) {
-  CDashboardOccupancy grid;
-  BuildOccupancy(grid, list, nullptr);
-  CDashboardPlacement candidate;
-  for (int64_t index = 0;; ++index) {
-    if (PlaceFree(grid, index, width, height, candidate, excluded)) return candidate;
-  }
+  return CDashboardGrid::FindFreePlaceAmong(Geometry(), list, width, height, excluded);
 }
 
 CDashboardPlacement CDashboardControl::FindFreePlace(int64_t width, int64_t height, const RECT* excluded) {
@@ -249,60 +187,84 @@ void CDashboardControl::GetUsedSize(int32_t& width, int32_t& height) {
 }
 
 bool CDashboardControl::Compact() {
-  int32_t w, h;
-  GetCellSize(w, h);
-  const int32_t n = GetEffectiveColumns();
-  CDashboardOccupancy grid;
-  BuildOccupancy(grid, m_aWidgets, nullptr);
-  std::vector<CDashboardWidget*> order;
-  m_aWidgets.ForEach(
-      [&](int32_t, CDashboardWidget& widget) {
-        order.push_back(&widget);
-        return true;
-      },
-      1);
+  CDashboardGrid grid(Geometry());
+  const CDashboardGeometry& g = grid.Geometry();
+  const int64_t n = g.nColumns;
+  std::vector<CDashCompactEntry> entries;
+  entries.reserve(static_cast<size_t>(m_aWidgets.GetCount()));
+  for (int32_t i = 0; i < m_aWidgets.GetCount(); ++i) {
+    CDashboardWidget& widget = m_aWidgets[i];
+    if (!widget.IsVisible()) continue;
+    CDashCompactEntry entry{widget.m_oPlacement.nRow, widget.m_oPlacement.nColumn, i, 1, 1, {}, &widget};
+    entry.cells = grid.Mark(widget.m_oPlacement);
+    DashCompactSpans(g, entry);
+    entries.push_back(entry);
+  }
+  // The entries in cell order (ties in list order).
+  std::vector<int32_t> order(entries.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+  const auto before = [&](int32_t a, int32_t b) { return entries[size_t(a)] < entries[size_t(b)]; };
+  std::sort(order.begin(), order.end(), before);
+  // Every cell before `from` is taken: the search for the first free cell resumes there.
+  int64_t from = 0;
   bool movedAny = false;
   for (;;) {
     // The first free cell (a one-cell placement always fits in mode 0).
-    int64_t freeIndex = 0;
-    for (;; ++freeIndex) {
-      const int64_t row = freeIndex / n;
-      if (row >= grid.Rows() || !grid.AnyTaken(int32_t(freeIndex % n), int32_t(row), 1, 1)) break;
+    const int64_t cell = grid.FirstFreeCell(from);
+    const int32_t freeRow = Clamp32(cell / n), freeColumn = static_cast<int32_t>(cell % n);
+    const CDashCompactEntry key{freeRow, freeColumn, std::numeric_limits<int32_t>::min(), 0, 0, {}, nullptr};
+    auto it = std::lower_bound(order.begin(), order.end(), key,
+                               [&](int32_t a, const CDashCompactEntry& k) { return entries[size_t(a)] < k; });
+    CDashboardPlacement moved;
+    for (; it != order.end(); ++it) {
+      const CDashCompactEntry& candidate = entries[size_t(*it)];
+      int64_t span = candidate.nColumns;
+      if (freeColumn + span > n) {
+        if (freeColumn > 0) continue;
+        span = n;
+      }
+      // Its own cells count: a widget never moves onto itself.
+      if (!grid.BlockFree(freeColumn, static_cast<int32_t>(span), freeRow, candidate.nRows)) continue;
+      moved = CDashboardPlacement{freeColumn, freeRow, static_cast<int32_t>(span),
+                                  static_cast<int32_t>(candidate.nRows), {}, {}};
+      g.ComputeRects(moved);
+      // A widget that would stay as it is (its inner rectangle empty: it takes no cell)
+      // does not move, or packing would never end.
+      if (!DashSamePlacement(moved, candidate.pWidget->m_oPlacement)) break;
     }
-    const int32_t freeRow = static_cast<int32_t>(freeIndex / n), freeColumn = static_cast<int32_t>(freeIndex % n);
-    std::stable_sort(order.begin(), order.end(), [](const CDashboardWidget* a, const CDashboardWidget* b) {
-      if (a->m_oPlacement.nRow != b->m_oPlacement.nRow) return a->m_oPlacement.nRow < b->m_oPlacement.nRow;
-      return a->m_oPlacement.nColumn < b->m_oPlacement.nColumn;
-    });
-    bool moved = false;
-    for (CDashboardWidget* widget : order) {
-      const CDashboardPlacement& p = widget->m_oPlacement;
-      if (p.nRow < freeRow || (p.nRow == freeRow && p.nColumn < freeColumn)) continue;
-      CDashboardPlacement candidate;
-      const int64_t width = int64_t(p.outer.right) - p.outer.left, height = int64_t(p.outer.bottom) - p.outer.top;
-      if (!Place(freeIndex, width, height, candidate, 0)) continue;
-      if (grid.AnyTaken(candidate.nColumn, candidate.nRow, candidate.nColumnSpan, candidate.nRowSpan)) continue;
-      grid.Mark(p.inner, -1);
-      widget->m_oPlacement = candidate;
-      grid.Mark(candidate.inner, 1);
-      moved = movedAny = true;
-      break;
+    if (it == order.end()) break;
+    CDashCompactEntry& entry = entries[size_t(*it)];
+    const CDashboardCells left = entry.cells;
+    grid.Clear(left);
+    if (grid.Overlapped()) {
+      // Cells the widget shared with others stay taken by them.
+      for (const CDashCompactEntry& other : entries) {
+        if (&other != &entry && CDashboardGrid::Intersects(other.cells, left)) grid.Take(other.cells);
+      }
     }
-    if (!moved) break;
+    entry.pWidget->m_oPlacement = moved;
+    entry.nRow = freeRow;
+    entry.nColumn = freeColumn;
+    entry.cells = grid.Mark(moved);
+    DashCompactSpans(g, entry);
+    // The first free cell is at or after this one, unless the widget left cells before it.
+    from = grid.BlockFree(freeColumn, 1, freeRow, 1) ? cell : cell + 1;
+    if (left.bValid) from = std::min(from, int64_t(left.nFirstRow) * n + left.nFirstColumn);
+    // Its cell is now at or before where it was: it moves up the order.
+    const auto to = std::lower_bound(order.begin(), it, *it, before);
+    std::rotate(to, it, it + 1);
+    movedAny = true;
   }
   if (movedAny) Relayout();
-  (void)w;
-  (void)h;
   return movedAny;
 }
 
 void CDashboardControl::Relayout() {
-  m_aWidgets.ForEach(
-      [&](int32_t, CDashboardWidget& widget) {
-        if (widget.m_oPlacement.HasCell()) ComputeRects(widget.m_oPlacement);
-        return true;
-      },
-      1);
+  const CDashboardGeometry g = Geometry();
+  for (int32_t i = 0; i < m_aWidgets.GetCount(); ++i) {
+    CDashboardPlacement& p = m_aWidgets[i].m_oPlacement;
+    if (m_aWidgets[i].IsVisible() && p.HasCell()) g.ComputeRects(p);
+  }
 }
 
 void CDashboardControl::FitWidget(CDashboardWidget& widget) {
@@ -326,14 +288,6 @@ int32_t CDashboardControl::AddWidget(const std::u16string& pageName, const std::
   GetCellSize(w, h);
   const CDashboardPlacement placement = FindFreePlace(w, h);
   return m_aWidgets.AppendRecord(pageName, nullptr, caption.empty() ? pageName : caption, nullptr, placement);
-}
-
-void CDashboardControl::RemoveWidget(int32_t index) {
-  CDashboardWidget* widget = m_aWidgets.At(index);
-  if (!widget) return;
-  widget->SetPage(nullptr);
-  widget->m_bVisible = 0;
-  m_aWidgets.DeleteAt(index);
 }
 
 int32_t CDashboardControl::FindWidgetByName(const std::u16string& name) const {
@@ -411,22 +365,28 @@ bool CDashboardControl::PushOthers(CDashboardWidget& widget, const CDashboardPla
   return true;
 }
 
-bool CDashboardControl::ApplyConfiguration(const CDashboardWidgetArray& list, uint32_t flags, CXError* /*error*/) {
+bool CDashboardControl::ApplyConfiguration(const CDashboardWidgetArray& list, uint32_t flags, CXError* error) {
+  bool answer = true;
   if (flags & kApplyReplace) {
     m_aWidgets.CopyAllFrom(list);
   } else if (list.GetCount() == m_aWidgets.GetCount()) {
     m_aWidgets.CopyPlacementsFrom(list);
   }
   if (!(flags & kApplyOnlyVisibility)) {
+    const auto dropPage = [&](int32_t, CDashboardWidget& widget) {
+      if (CElement* page = widget.GetPage()) {
+        page->AddRef();
+        widget.SetPage(nullptr);
+        RemovePageElement(page);
+        page->Release();
+      }
+      widget.m_nFlags |= kWidgetRemovedByUser;
+      widget.m_bVisible = 0;
+      return true;
+    };
     if (flags & kApplyVisibility) {
       m_aWidgets.CopyVisibilityFrom(list);
-      m_aWidgets.ForEach(
-          [&](int32_t, CDashboardWidget& widget) {
-            widget.SetPage(nullptr);
-            widget.m_nFlags |= kWidgetRemovedByUser;
-            return true;
-          },
-          2);
+      m_aWidgets.ForEach(dropPage, 2);
     }
     if (flags & kApplyReplace15) {
       m_aWidgets.ForEach(
@@ -444,10 +404,32 @@ bool CDashboardControl::ApplyConfiguration(const CDashboardWidgetArray& list, ui
           },
           1);
     }
+    m_aWidgets.ForEach([&](int32_t, CDashboardWidget& widget) { return UpdatePageGeometry(widget), true; }, 1);
+    // Each widget's page follows its visible word (pages are made once the dashboard
+    // made them at all).
+    if ((flags & kApplyVisibility) && m_bPagesCreated) {
+      for (int32_t i = 0; i < m_aWidgets.GetCount(); ++i) {
+        CDashboardWidget& widget = m_aWidgets[i];
+        if (!widget.IsVisible()) {
+          if (widget.GetPage()) dropPage(i, widget);
+          continue;
+        }
+        const auto* page = dynamic_cast<const CDashboardWidgetPage*>(widget.GetPage());
+        if (page && page->IsPlaceholder()) widget.SetPage(nullptr);
+        if (widget.GetPage()) continue;
+        CElement* made = CreateWidgetPage(i, widget.m_sPageName, &widget.m_tabParameters, widget.m_oPlacement, error);
+        if (!made) {
+          answer = false;
+          continue;
+        }
+        widget.SetPage(made);
+        made->Release();
+      }
+    }
   } else if (flags & kApplyVisibility) {
     m_aWidgets.CopyVisibilityFrom(list);
   }
-  return true;
+  return answer;
 }
 
 bool CDashboardControl::CheckArrangement(CDashboardWidgetArray& list, int32_t mode, CXError* error) {
@@ -542,56 +524,6 @@ void CDashboardControl::StoreArrangement() {
   const std::u16string key = GetWidgetKey();
   (void)WriteSetting(*GetContextHolder(), key.c_str(), text.c_str(),
                      text.empty() ? kDashboardForgetLifetime : kDashboardStoreLifetime);
-}
-
-void CDashboardControl::PrepareWidgets(CXError* error) {
-  if (m_bPrepared) return;
-  m_bPrepared = 1;
-  m_aInitial.CopyAllFrom(m_aWidgets);
-  LoadUserArrangement(error);
-  m_bPagesCreated = 1;
-  m_aWidgets.ForEach(
-      [&](int32_t, CDashboardWidget& widget) {
-        CDashboardPlacement& p = widget.m_oPlacement;
-        if (p.nColumnSpan < 1 || p.nRowSpan < 1) p.nColumnSpan = p.nRowSpan = 1;
-        if (!p.HasCell()) {
-          int32_t w, h;
-          GetCellSize(w, h);
-          p = FindFreePlace(int64_t(w) * p.nColumnSpan, int64_t(h) * p.nRowSpan);
-        }
-        ComputeRects(p);
-        return true;
-      },
-      1);
-}
-
-void CDashboardControl::AfterUserAction(int32_t /*type*/, int32_t /*index*/) {
-  if (m_bCompact) Compact();
-  m_bChanged = 1;
-  if (m_bPersistent && GetPage() && m_aWidgets.GetCount() > 0 && m_bChanged) StoreArrangement();
-}
-
-bool CDashboardControl::ShowWidget(int32_t index, CXError* /*error*/) {
-  CDashboardWidget* widget = m_aWidgets.At(index);
-  if (!widget) return false;
-  int32_t w, h;
-  GetCellSize(w, h);
-  const CDashboardPlacement& p = widget->m_oPlacement;
-  widget->m_oPlacement = FindFreePlace(int64_t(w) * std::max(p.nColumnSpan, 1), int64_t(h) * std::max(p.nRowSpan, 1));
-  widget->m_nFlags &= ~(kWidgetRemovedByUser | kWidgetHiddenByCode);
-  widget->m_bVisible = 1;
-  AfterUserAction(2, index);
-  return true;
-}
-
-bool CDashboardControl::RemoveWidgetByUser(int32_t index, CXError* /*error*/) {
-  CDashboardWidget* widget = m_aWidgets.At(index);
-  if (!widget) return false;
-  widget->m_nFlags |= kWidgetRemovedByUser;
-  widget->m_bVisible = 0;
-  widget->SetPage(nullptr);
-  AfterUserAction(3, index);
-  return true;
 }
 
 void CDashboardControl::RestoreInitialArrangement(CXError* error) {

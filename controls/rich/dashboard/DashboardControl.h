@@ -5,19 +5,23 @@
 // dashboard allows; the user's arrangement is kept in the host's setting store under
 // the dashboard's key and restored on the next visit.
 //
-// Placement questions (FindFreePlace, Compact) are answered over an occupancy grid of
-// the cells (CDashboardOccupancy) built from the widgets' inner rectangles, so that
-// their cost grows with the cells and the widgets, not with their product per cell.
+// Placement questions (FindFreePlace, Compact) are answered over the occupancy bitmap
+// of the cells (CDashboardGrid) built from the widgets' inner rectangles, so that their
+// cost grows with the rows and the widgets, not with their product per cell.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/KindProperties.h"
+#include "controls/rich/dashboard/DashboardGrid.h"
 #include "controls/rich/dashboard/DashboardWidget.h"
 #include "controls/tables/cell/CellControl.h"
 
 namespace qz {
+
+class CDashboardWidgetItem;
+class CDashboardWidgetPage;
 
 inline constexpr int32_t kDashboardVersion = 200;
 inline constexpr int32_t kDashboardOldestVersion = 190;
@@ -43,6 +47,23 @@ inline constexpr uint32_t kApplyVisibility = 0x2000;
 inline constexpr uint32_t kApplyOnlyVisibility = 0x4000;
 inline constexpr uint32_t kApplyReplace15 = 0x8000;
 
+// Dashboard events run for a widget (its page the host's current widget).
+inline constexpr int32_t kDashboardEventWidgetShown = 194;
+inline constexpr int32_t kDashboardEventWidgetRemoving = 195;
+inline constexpr int32_t kDashboardEventWidgetMoved = 196;
+inline constexpr int32_t kDashboardEventWidgetResized = 197;
+// The widget page's event of a refresh.
+inline constexpr int32_t kDashboardEventWidgetRefresh = 198;
+
+// Types of AfterUserAction.
+inline constexpr int32_t kUserActionMoved = 0;
+inline constexpr int32_t kUserActionResized = 1;
+inline constexpr int32_t kUserActionShown = 2;
+inline constexpr int32_t kUserActionRemoved = 3;
+
+// Mode of SetWidgetSpan, SetWidgetCell and Reflow: 0 pushes the widgets met aside.
+inline constexpr int32_t kReflowPushAside = 0;
+
 // Setting store lifetimes.
 inline constexpr int32_t kDashboardStoreLifetime = 30;
 inline constexpr int32_t kDashboardForgetLifetime = static_cast<int32_t>(0x80000000u);
@@ -57,28 +78,6 @@ inline constexpr int32_t kDashboardForgetLifetime = static_cast<int32_t>(0x80000
   X(104, SpacingX, GetSet, 0)      \
   X(105, SpacingY, GetSet, 0)
 
-// The cells the visible widgets' inner rectangles meet, counted per cell.
-class CDashboardOccupancy {
- public:
-  int32_t Rows() const { return m_nRows; }
-  int32_t Columns() const { return m_nColumns; }
-  void Reset(int32_t columns, int32_t rows);
-  // The column count alone (no cells yet).
-  void Shape(int32_t columns);
-  // Adds (delta 1) or removes (-1) the cells a rectangle meets.
-  void Mark(const RECT& inner, int32_t delta);
-  // Whether any cell of the block is taken (rows beyond the grid are free).
-  bool AnyTaken(int32_t column, int32_t row, int32_t columnSpan, int32_t rowSpan) const;
-  // The cell range a rectangle meets; false when it meets none.
-  bool CellsOf(const RECT& rect, int32_t& firstColumn, int32_t& lastColumn, int32_t& firstRow, int32_t& lastRow) const;
-
-  int32_t m_nLeft = 0, m_nCellW = 1, m_nCellH = 1;
-
- private:
-  int32_t m_nColumns = 0, m_nRows = 0;
-  std::vector<uint16_t> m_aCount;
-};
-
 class CDashboardControl : public CCellControl {
  public:
   explicit CDashboardControl(CElement* owner) : CCellControl(owner, 0) {}
@@ -92,8 +91,17 @@ class CDashboardControl : public CCellControl {
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
   void OnInnerSizeChanged(int32_t oldWidth, int32_t oldHeight, int32_t newWidth, int32_t newHeight,
                           int32_t reason) override;
+  CElementFacade* CreateFacade() override;
+  // The first preparation of the output (the page open and running) makes the widget
+  // pages.
+  int32_t OnOutputPass1(int32_t b) override;
+  // The facade of widget n's page (from 1): 310038 for a bad n; a widget without page
+  // gets a placeholder once the pages exist, else 310194.
+  CElementFacade* GetItemByIndex(int32_t index, CXError* error) override;
 
   // --- The grid ---
+  // The cell size, effective columns, left offset and spacing of the present layout.
+  CDashboardGeometry Geometry();
   void GetCellSize(int32_t& w, int32_t& h);
   int32_t GetEffectiveColumns();
   int32_t GetLeftOffset();
@@ -134,9 +142,64 @@ class CDashboardControl : public CCellControl {
   void RestoreInitialArrangement(CXError* error);
   // Copies the widgets into the initial arrangement and loads the user's (once).
   void PrepareWidgets(CXError* error);
+  // PrepareWidgets, then (once, on a live page) a page for every visible widget; a
+  // widget whose page cannot be shown becomes invisible and the error is reported.
+  void CreateWidgetPages(CXError* error);
+  bool ArePagesCreated() const { return m_bPagesCreated != 0; }
   bool ShowWidget(int32_t index, CXError* error);
+  // Event 195 first: when its code answers false, nothing changes.
   bool RemoveWidgetByUser(int32_t index, CXError* error);
   void AfterUserAction(int32_t type, int32_t index);
+
+  // --- Widget pages ---
+  // The widget whose page the element is; -1 when none.
+  int32_t FindWidgetOfPage(const CElement* page) const;
+  // A page for widget `index` showing the named page at the placement: a placeholder
+  // without a live page; null (the error in `error`) when the page cannot be shown.
+  CElement* CreateWidgetPage(int32_t index, const std::u16string& pageName, const std::vector<CValue>* parameters,
+                             const CDashboardPlacement& placement, CXError* error);
+  // Takes the page out of the dashboard (its content forgotten).
+  void RemovePageElement(CElement* page);
+  // The widget's page takes the widget's inner rectangle.
+  void UpdatePageGeometry(CDashboardWidget& widget);
+  // Dashboard event 194 to 197 for widget `index`, its page given to the host as the
+  // current widget; with `cancel`, true when the code answered a value that is false.
+  void RunWidgetEvent(int32_t event, int32_t index, CXError* error, bool* cancel);
+  // Property 18 of a widget page; throws a module error when the page cannot be shown.
+  void SetWidgetVisible(CDashboardWidgetPage& page, bool visible);
+
+  // --- What the language asks ---
+  // 310015 for a bad index.
+  bool MarkForRefresh(int32_t index, CXError* error);
+  // Every visible widget showing that page (every one for the empty name), once the
+  // pages exist.
+  void MarkForRefreshByName(const std::u16string& name);
+  // Event 198 on the page of every widget marked; false when one answered 0.
+  bool ProcessRefreshes(CXError* error);
+  // A hidden widget sized to the named page (its description's size), placed nowhere;
+  // -1 when the page cannot be read.
+  int32_t AddWidgetSizedToPage(const std::u16string& pageName, const std::vector<CValue>& parameters,
+                               const std::u16string& caption, CXError* error);
+  void RemoveAllWidgets();
+  // Spans from a size in pixels; 310200 when a span had to be raised to 1.
+  bool SetWidgetSizePixels(int32_t index, int32_t width, int32_t height, int32_t mode, CXError* error);
+  bool SetWidgetSpan(int32_t index, int32_t columns, int32_t rows, int32_t mode, CXError* error);
+  // The cell from a position in pixels; 310199 when the cell had to be corrected.
+  bool SetWidgetPositionPixels(int32_t index, int32_t x, int32_t y, int32_t mode, CXError* error);
+  bool SetWidgetCell(int32_t index, int32_t column, int32_t row, int32_t mode, CXError* error);
+  // The widget takes the placement; in mode 0 the visible widgets it meets move to free
+  // places first.
+  void Reflow(CDashboardWidget& widget, CDashboardPlacement placement, int32_t mode);
+  // The child control named by the menu-button alias; null when none.
+  CElement* GetMenuButtonControl();
+
+  // --- Widget items (the facade's) ---
+  // A new item for the record, kept until the dashboard goes; one reference for the
+  // caller.
+  CDashboardWidgetItem* KeepWidgetItem(CDashboardWidget& record);
+  // The widget an item describes: with a page when it is visible, else its record as
+  // it is; the item's record takes the new slot. Its index, or -1.
+  int32_t AddWidgetOfItem(CDashboardWidgetItem& item);
   // The store step: the arrangement text under the dashboard's key.
   void StoreArrangement();
   std::u16string GetWidgetKey();
@@ -151,6 +214,8 @@ class CDashboardControl : public CCellControl {
     m_bEditMode = 0;
     m_nAllowedActions = 0;
   }
+  // The allowed actions alone (edit mode as it is).
+  void SetAllowedActions(uint32_t allowed) { m_nAllowedActions = allowed; }
   bool IsEditMode() const { return m_bEditMode != 0; }
   uint32_t GetAllowedActions() const { return m_nAllowedActions; }
   // Whether the event may change the widgets: edit mode, and the allowed actions that
@@ -180,12 +245,9 @@ class CDashboardControl : public CCellControl {
   std::u16string m_sMenuButtonAlias;
 
  private:
-  void BuildOccupancy(CDashboardOccupancy& grid, const CDashboardWidgetArray& list, const CDashboardWidget* skip);
-  bool PlaceFree(const CDashboardOccupancy& grid, int64_t index, int64_t width, int64_t height,
-                 CDashboardPlacement& out, const RECT* excluded);
-
   CDashboardWidgetArray m_aWidgets;
   CDashboardWidgetArray m_aInitial;
+  std::vector<CDashboardWidgetItem*> m_tabItems;  // counted
   int32_t m_bEditMode = 0;
   uint32_t m_nAllowedActions = kDashboardAllActions;
   int32_t m_bPrepared = 0;

@@ -16,6 +16,7 @@
 #include "controls/rich/RichBlock.h"
 #include "controls/rich/organizer/AppointmentCopy.h"
 #include "controls/rich/organizer/OrganizerCallbacks.h"
+#include "controls/rich/organizer/OrganizerRowSource.h"
 #include "drawing/styles/StyleSets.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/MessageTexts.h"
@@ -107,6 +108,7 @@ COrganizerControl::COrganizerControl(CElement* owner)
 
 COrganizerControl::~COrganizerControl() {
   ClearAppointmentsKeepingPlanning();
+  m_pRowSource.reset();
   ReleasePlanning();
 }
 
@@ -414,7 +416,9 @@ bool COrganizerControl::MoveAppointment(IPlanningAppointment* appointment, const
   const int32_t index = IndexOf(appointment);
   ReportAppointmentChange(index);
   const bool accepted = RunAppointmentEvent(kEventAppointmentMoved, true, index) != 0;
-  if (!accepted) {
+  if (accepted) {
+    (void)WriteBackBoundRow(*appointment);
+  } else {
     copy.Restore();
     Redraw();
   }
@@ -438,7 +442,9 @@ bool COrganizerControl::ChangeAppointmentRange(IPlanningAppointment* appointment
   appointment->SetRange(&start, &end);
   ReportAppointmentChange(index);
   const bool accepted = RunAppointmentEvent(kEventAppointmentRange, true, index) != 0;
-  if (!accepted) {
+  if (accepted) {
+    (void)WriteBackBoundRow(*appointment);
+  } else {
     copy.Restore();
     ReportAppointmentChange(index);
   }
@@ -636,7 +642,36 @@ bool COrganizerControl::FillFromBoundData(CXError* error) {
   }
   ClearSelection();
   DropReference(m_pPending);
-  return true;
+  const CElementHold hold(*this);
+  if (!m_pRowSource) m_pRowSource = std::make_unique<COrganizerRowSource>(*this);
+  // The rows of the previous fill give way to the source's.
+  ClearAppointments();
+  m_pAttributes->SetOwner(this);
+  CXError failure;
+  const bool filled = m_pRowSource->Fill(GetDataContext(), &failure);
+  ReportAllChanged();
+  Redraw();
+  if (filled) return true;
+  IPageSite* page = GetPage();
+  if (page && (page->GetFlagsWord() & kOrgPageRunsEvents)) {
+    ReportWrappedError(this, true, GetName(), error, failure);
+  } else if (error) {
+    error->CopyFrom(failure);
+  }
+  return false;
+}
+
+void COrganizerControl::ResetBoundSource(int32_t readAhead) {
+  if (!m_pRowSource) m_pRowSource = std::make_unique<COrganizerRowSource>(*this);
+  m_pRowSource->Reset(readAhead);
+}
+
+bool COrganizerControl::WriteBackBoundRow(IPlanningAppointment& appointment) {
+  if (!m_pRowSource) return true;
+  CXError failure;
+  if (m_pRowSource->WriteBack(appointment, &failure)) return true;
+  if (!failure.IsCleared()) ReportError(failure);
+  return false;
 }
 
 void COrganizerControl::ReleaseBoundRow(IPlanningAppointment& appointment) {
@@ -710,8 +745,7 @@ void COrganizerControl::SetProperty67(const CValue& value) {
     ClearAppointments();
   } else if (mode != previous) {
     CXError error;
-    if (!FillFromBoundData(&error)) ThrowModuleError(errors::kErrAppointmentTimesUnbound, GetName(),
-                                                     m_pAttributes->m_sSource.GetText() ? m_pAttributes->m_sSource.GetText() : u"");
+    if (!FillFromBoundData(&error) && !error.IsCleared()) throw _CXErrorModule31(error);
   }
 }
 void COrganizerControl::GetProperty67(CValue& result) { result.SetInt(m_pAttributes->m_nFillMode); }

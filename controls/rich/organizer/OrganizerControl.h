@@ -24,6 +24,7 @@ namespace qz {
 
 class COrganizerStyleSet;
 class COrganizerPlanningCallback;
+class COrganizerRowSource;
 
 inline constexpr int32_t kOrganizerVersion = 1526;
 inline constexpr int32_t kOrganizerOldestVersion = 1500;
@@ -56,6 +57,8 @@ inline constexpr int32_t kSelectAndRedraw = 4;
 // Fill modes (property 67).
 inline constexpr int32_t kFillNone = 0;
 inline constexpr int32_t kFillRefused = 1;
+// The read-ahead word the facade's fill gives the source.
+inline constexpr int32_t kOrganizerFillReadAhead = 4000;
 
 // Attribute ids of the attribute map: 0 to 13, then the fifteenth line's.
 inline constexpr int32_t kAttributeStart = 3;
@@ -200,9 +203,17 @@ class COrganizerControl : public CCalendarControl {
   // --- fill from the bound source ---
   int32_t GetFillMode() const { return m_pAttributes->m_nFillMode; }
   CAttributeItemList& Attributes() { return *m_pAttributes; }
-  // 310163 when the start or the end item is not named.
+  // Reads the bound source into the planning object, one appointment per record (the
+  // appointments of the previous fill go). 310163 when the start or the end item is
+  // not named; the source's failure wrapped with 310136 when the page runs events.
   bool FillFromBoundData(CXError* error);
   void ReleaseBoundRow(IPlanningAppointment& appointment);
+  // The source state back to closed, with the read-ahead word of the next fill.
+  void ResetBoundSource(int32_t readAhead);
+  // The appointment's record takes its attributes (nothing for an unbound appointment);
+  // a failure is reported to the host. False when a write failed.
+  bool WriteBackBoundRow(IPlanningAppointment& appointment);
+  COrganizerRowSource* GetBoundSource() const { return m_pRowSource.get(); }
 
   uint32_t GetFlags() const { return m_nFlags; }
   void SetFlags(uint32_t flags) { m_nFlags = flags; }
@@ -361,6 +372,7 @@ class COrganizerControl : public CCalendarControl {
   IPlanningAppointment* m_pPending = nullptr;
   int32_t m_bCreating = 0;
   std::unique_ptr<CAttributeItemList> m_pAttributes;
+  std::unique_ptr<COrganizerRowSource> m_pRowSource;
   std::array<int32_t, 4> m_periodWords = {0, 0, 34, 0};
   std::array<int32_t, 2> m_facadeWords = {-1, 7};
   std::array<int32_t, 2> m_displayWords = {0, 0};

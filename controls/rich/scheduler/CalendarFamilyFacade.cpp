@@ -246,7 +246,10 @@ int32_t COrganizerFacade::GetFlag6() noexcept {
   return GuardedEntry([&] { return GetFlagBit(6); });
 }
 int32_t COrganizerFacade::Fill(CXError* error) noexcept {
-  return GuardedEntry(0, error, [&]() -> int32_t { return m_organizer.FillFromBoundData(error) ? 1 : 0; });
+  return GuardedEntry(0, error, [&]() -> int32_t {
+    m_organizer.ResetBoundSource(kOrganizerFillReadAhead);
+    return m_organizer.FillFromBoundData(error) ? 1 : 0;
+  });
 }
 int32_t COrganizerFacade::HasNoAppointment() noexcept {
   return GuardedEntry(1, [&]() -> int32_t { return m_organizer.GetCount() == 0 ? 1 : 0; });

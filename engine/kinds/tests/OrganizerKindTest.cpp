@@ -14,6 +14,7 @@
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/rich/organizer/AppointmentToken.h"
+#include "controls/rich/scheduler/CalendarFamilyFacade.h"
 #include "drawing/styles/StyleSets.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/OrganizerKind.h"
@@ -27,6 +28,7 @@
 #include "standins/host/HostExecutionStub.h"
 #include "standins/host/HostKitStub.h"
 #include "standins/host/StandInHost.h"
+#include "standins/host/StandinDataContext.h"
 
 namespace qz::test {
 namespace organizer_kind_test {
@@ -641,6 +643,133 @@ TEST_F(OrganizerKindTest, BadPostsChangeNothing) {
     EXPECT_TRUE(start == At(5, 9));
     EXPECT_TRUE(end == At(5, 10));
   }
+}
+
+// ---- the bound source ------------------------------------------------------------------
+
+using standin::data::Field;
+
+// Organizers bound to a file of the host's database context (the stand-in's, handed to
+// the page as the manager's default): the attribute map names the start, the end and
+// the title items.
+class OrganizerRowsTest : public OrganizerKindTest {
+ protected:
+  void SetUp() override {
+    OrganizerKindTest::SetUp();
+    ASSERT_TRUE(m_data.CreateFile(u"AGENDA", {{"ID", Field::kInteger, true},
+                                              {"TITLE", Field::kText, false},
+                                              {"START", Field::kText, false},
+                                              {"FINISH", Field::kText, false}}));
+    Record(2, "Dentist", "2024030514000000", "2024030515000000");
+    Record(1, "Review", "2024030509000000", "2024030510300000");
+    Record(3, "Train", "2024030707150000", "2024030708000000");
+    Manager().GetSecondInterface()->SetDefaultDataContext(&m_data);
+  }
+  void TearDown() override {
+    Manager().GetSecondInterface()->SetDefaultDataContext(nullptr);
+    OrganizerKindTest::TearDown();
+  }
+  void Record(int64_t id, const char* title, const char* start, const char* end) {
+    ASSERT_TRUE(m_data.SetBuffer(u"AGENDA", {Field::Integer(id), Field::Text(title), Field::Text(start),
+                                             Field::Text(end)}));
+    ASSERT_NE(m_data.Add(u"AGENDA"), 0) << m_data.Database().LastError();
+  }
+  // The record's start and end as stored.
+  std::string Stored(int64_t id) {
+    CValue key;
+    key.SetInt64(id);
+    if (!static_cast<IHostDataContext&>(m_data).Seek(u"AGENDA", u"ID", key, 0x201000)) return "<none>";
+    const std::vector<Field> record = m_data.Buffer(u"AGENDA");
+    return record[2].bytes + "-" + record[3].bytes;
+  }
+  // An organizer whose attribute map names the items (lines 3 and 4: start and end;
+  // the last line: the title), over the file.
+  COrganizerKind* Bound(const char16_t* end = u"FINISH", const char16_t* file = u"AGENDA",
+                        const char* alias = "ORG_Agenda") {
+    COrganizerKind* org = Organizer(alias);
+    org->SetPropertyByNumber(22, Text(file), 0);
+    org->SetPropertyByNumber(23, Text(u"ID"), 0);
+    const std::u16string lines = u"\r\n\r\n\r\nSTART\r\n" + std::u16string(end) + u"\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nTITLE";
+    org->SetPropertyByNumber(24, Text(lines.c_str()), 0);
+    return org;
+  }
+
+  standin::CStandinDataContext m_data;
+};
+
+TEST_F(OrganizerRowsTest, TheSourceFillsTheAppointmentsAndAMoveWritesItsRowBack) {
+  m_page->SetFlagsBits(0x5);
+  COrganizerKind* org = Bound();
+  org->ShowNow();
+  IPlanningAppointment* manual = Add(org, u"manual", At(4, 8), At(4, 9));
+  org->SelectAppointment(manual, 0, kSelectAndRedraw);
+  org->SetPropertyByNumber(67, Int(2), 0);  // a fill mode: the source is read
+  // The appointments of the file in the order of its browse item, each knowing its row;
+  // what was there before and the selection are gone.
+  ASSERT_EQ(org->GetCount(), 3);
+  EXPECT_EQ(org->GetSelectedAppointment(), nullptr);
+  const struct {
+    const char* title;
+    CDateTime start;
+    CDateTime end;
+  } expected[] = {{"Review", At(5, 9), At(5, 10, 30)}, {"Dentist", At(5, 14), At(5, 15)}, {"Train", At(7, 7, 15), At(7, 8)}};
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    IPlanningAppointment* a = org->GetAt(i);
+    EXPECT_EQ(TitleOf(a), expected[i].title);
+    CDateTime start, end;
+    a->GetRange(&start, &end);
+    EXPECT_TRUE(start == expected[i].start);
+    EXPECT_TRUE(end == expected[i].end);
+    EXPECT_EQ(a->GetWord(kPlanningSourceRow), i);
+    EXPECT_NE(a->GetRowObject(), nullptr);
+  }
+
+  // The second appointment moved by the browser: refused, its record stays; accepted,
+  // the record takes the new times and the other records stay.
+  const std::string moved = ",," R"({"m_sID":"2","m_oDateDebut":")" + Ms(At(6, 11)) + "\"}";
+  exec.SetAnswer("EventResult", 0);
+  (void)Post(org, moved, kAgendaEventMoved);
+  EXPECT_EQ(Stored(2), "2024030514000000-2024030515000000");
+  exec.SetAnswer("EventResult", 1);
+  (void)Post(org, moved, kAgendaEventMoved);
+  EXPECT_EQ(Stored(2), "20240306110000000-20240306120000000");
+  EXPECT_EQ(Stored(1), "2024030509000000-2024030510300000");
+  EXPECT_EQ(Stored(3), "2024030707150000-2024030708000000");
+
+  // A refill reads the file again: one appointment per record, never twice.
+  CXError error;
+  CIfacePtr<CElementFacade> facade(org->GetFacade());
+  EXPECT_EQ(dynamic_cast<COrganizerFacade&>(*facade.Get()).Fill(&error), 1);
+  EXPECT_TRUE(error.IsCleared());
+  ASSERT_EQ(org->GetCount(), 3);
+  CDateTime start, end;
+  org->GetAt(1)->GetRange(&start, &end);
+  EXPECT_TRUE(start == At(6, 11));
+}
+
+TEST_F(OrganizerRowsTest, AFillWithoutTimesOrSourceIsRefused) {
+  // The end item not named: 310163, nothing read.
+  COrganizerKind* org = Bound(u"");
+  try {
+    org->SetPropertyByNumber(67, Int(2), 0);
+    ADD_FAILURE() << "the fill went on without an end item";
+  } catch (const CXError& error) {
+    EXPECT_EQ(error.GetId(), errors::kErrAppointmentTimesUnbound);
+  }
+  EXPECT_EQ(org->GetCount(), 0);
+
+  // A file the context does not know: on the open page, the context's error wrapped
+  // with 310136 naming the control.
+  COrganizerKind* unknown = Bound(u"FINISH", u"NOSUCHFILE", "ORG_Unknown");
+  CXError error;
+  CIfacePtr<CElementFacade> facade(unknown->GetFacade());
+  EXPECT_EQ(dynamic_cast<COrganizerFacade&>(*facade.Get()).Fill(&error), 0);
+  EXPECT_EQ(error.GetId(), errors::kErrWrappedProcedure);
+  const std::string message = Narrow(error.GetMessage());
+  EXPECT_NE(message.find("ORG_Unknown"), std::string::npos) << message;
+  EXPECT_NE(message.find("unknown file NOSUCHFILE"), std::string::npos) << message;
+  EXPECT_EQ(unknown->GetCount(), 0);
 }
 
 }  // namespace organizer_kind_test

@@ -141,6 +141,7 @@ void PlainCompact(CDashboardControl& board, CDashboardWidgetArray& list) {
         continue;
       }
       if (list.FirstMeeting(candidate.outer, nullptr) >= 0) continue;
+      if (Placement(candidate) == Placement(p)) continue;  // a widget that would stay as it is does not move
       widget->m_oPlacement = candidate;
       moved = any = true;
       break;
@@ -161,33 +162,55 @@ std::string Arrangement(const CDashboardWidgetArray& list) {
   return text;
 }
 
-// Random arrangements (overlaps, hidden widgets, widgets without a cell, spacing of
-// odd sizes, every layout mode): the grid's free place and compaction give what the
-// rules give, widget by widget.
+// Random arrangements (overlaps, hidden widgets, widgets without a cell, rectangles
+// set apart from their cell, spacing of odd sizes and wider than a short cell, every
+// layout mode, grids of more than 64 columns, free places far below the first rows):
+// the grid's free place and compaction give what the rules give, widget by widget.
 TEST_F(DashboardGridTest, FreePlaceAndCompactionGiveWhatThePlainRulesGive) {
   std::mt19937 random(20261217);
-  for (int32_t round = 0; round < 60; ++round) {
+  for (int32_t round = 0; round < 80; ++round) {
     SCOPED_TRACE(round);
-    BoardPtr board = Board(400 + int32_t(random() % 900));
-    board->m_nLayoutMode = int32_t(random() % 3);
+    const bool wide = round % 4 == 3, deep = round % 4 == 2;
+    BoardPtr board = Board(wide ? 10000 + int32_t(random() % 10000) : 400 + int32_t(random() % 900));
+    board->m_nLayoutMode = wide ? 1 : int32_t(random() % 3);
     board->m_nSpacingX = int32_t(random() % 13);
     board->m_nSpacingY = int32_t(random() % 13);
     board->m_nColumnCount = 2 + int32_t(random() % 4);
+    if (round % 5 == 0) {
+      // Short cells: in layout mode 2 the spacing can leave whole cells out of a widget.
+      board->m_nCellHeight = 3 + int32_t(random() % 6);
+      board->m_nSpacingY = int32_t(random() % 26);
+    }
+    const int32_t n = board->GetEffectiveColumns();
+    if (deep) {
+      // A wall of whole rows with gaps of one row (no place for a block two rows
+      // high), down past the search's first rows.
+      const int32_t depth = 60 + int32_t(random() % 140);
+      for (int32_t row = 0, gap = 0; row < depth; ++row) {
+        gap = !gap && random() % 4 == 0;
+        if (!gap) AddAt(*board, u"R", 0, row, n, 1);
+      }
+    }
     const int32_t count = 1 + int32_t(random() % 40);
     for (int32_t i = 0; i < count; ++i) {
       const int32_t columns = 1 + int32_t(random() % 3), rows = 1 + int32_t(random() % 3);
-      const int32_t column = int32_t(random() % 5), row = int32_t(random() % 25);
+      const int32_t column = int32_t(random() % (wide ? n : 5)), row = int32_t(random() % (deep ? 200 : 25));
       CDashboardWidget& widget = AddAt(*board, u"W", column, row, columns, rows, random() % 5 != 0);
-      if (random() % 17 == 0) widget.m_oPlacement.nColumn = -1;
+      if (random() % 6 == 0) widget.m_oPlacement.nColumn = -1;
+      if (random() % 13 == 0) {
+        widget.m_oPlacement.inner.left += int32_t(random() % 7) - 3;
+        widget.m_oPlacement.inner.bottom += int32_t(random() % 7) - 3;
+      }
     }
     int32_t w, h;
     board->GetCellSize(w, h);
-    const int64_t width = int64_t(w) * (1 + random() % 3), height = int64_t(h) * (1 + random() % 3);
+    const int64_t width = int64_t(w) * (1 + random() % 3), height = int64_t(h) * ((deep ? 2 : 1) + random() % 3);
     const RECT excluded{0, h, w * 2, h * 3};
     for (const RECT* ex : {static_cast<const RECT*>(nullptr), &excluded}) {
       EXPECT_EQ(Placement(board->FindFreePlace(width, height, ex)),
                 Placement(PlainFindFreePlace(*board, board->Widgets(), width, height, ex)));
     }
+    if (deep) continue;  // the plain compaction of a wall takes minutes
     CDashboardWidgetArray plain;
     plain.CopyAllFrom(board->Widgets());
     PlainCompact(*board, plain);
@@ -204,6 +227,29 @@ TEST_F(DashboardGridTest, CompactionPacksWidgetsUpward) {
   EXPECT_TRUE(board->Compact());
   EXPECT_EQ(Utf8(board->Widgets().BuildArrangementText()), "A,0,0,1,1,0,1.B,1,0,2,1,0,1.C,0,0,1,1,0,0");
   EXPECT_FALSE(board->Compact());
+  // In layout mode 2 a vertical spacing beyond the cell height leaves the widgets'
+  // inner rectangles empty: they take no cell. The packing ends (it used to move the
+  // first widget onto its own place for ever).
+  // A widget whose rectangles were left at another cell leaves that cell when it moves
+  // to its own: the packing goes back to it.
+  BoardPtr stale = Board();
+  CDashboardWidget& s = AddAt(*stale, u"S", 1, 0);
+  CDashboardPlacement first{0, 0, 1, 1, {}, {}};
+  stale->ComputeRects(first);
+  s.m_oPlacement.inner = first.inner;
+  s.m_oPlacement.outer = first.outer;
+  AddAt(*stale, u"T", 0, 1);
+  EXPECT_TRUE(stale->Compact());
+  EXPECT_EQ(Utf8(stale->Widgets().BuildArrangementText()), "S,0,0,1,1,0,1.T,1,0,1,1,0,1");
+  BoardPtr flat = Board(900);
+  flat->m_nLayoutMode = 2;
+  flat->m_nCellHeight = 5;
+  flat->m_nSpacingY = 20;
+  AddAt(*flat, u"A", 0, 0);
+  AddAt(*flat, u"B", 2, 3);
+  EXPECT_TRUE(flat->Compact());
+  EXPECT_EQ(Utf8(flat->Widgets().BuildArrangementText()), "A,0,0,1,1,0,1.B,0,0,1,1,0,1");
+  EXPECT_FALSE(flat->Compact());
 }
 
 // --- Texts ---
